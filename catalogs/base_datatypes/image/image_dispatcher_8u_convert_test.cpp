@@ -33,7 +33,6 @@ Pixel OnePixel(const Pixel& in, int outChannels, Pixel out, Call call)
     return out;
 }
 
-constexpr int kSwap[3] = {2, 1, 0};
 constexpr prim::f32 kBgrWeights[3] = {0.114f, 0.587f, 0.299f};
 constexpr prim::f32 kBgrToYuv[3][4] = {
     {0.114f, 0.587f, 0.299f, 0.0f}, {0.5f, -0.33126f, -0.16874f, 128.0f}, {-0.08131f, -0.41869f, 0.5f, 128.0f}};

@@ -110,7 +110,8 @@ TEST_F(ImageTest, LayoutsAndDispatchersOfTheModels)
         EXPECT_EQ(layout.GetWidth(), c.layoutWidth) << c.colorModel;
         EXPECT_EQ(layout.GetHeight(), c.layoutHeight) << c.colorModel;
         EXPECT_EQ(image->GetElementChannels(), c.elementChannels) << c.colorModel;
-        EXPECT_EQ(typeid(*image->GetDispatcher()), c.dispatcher) << c.colorModel;
+        const auto& dispatcher = *image->GetDispatcher();
+        EXPECT_EQ(typeid(dispatcher), c.dispatcher) << c.colorModel;
         EXPECT_EQ(image->GetWidth(), 640);
         EXPECT_EQ(image->GetHeight(), 480);
         // The buffer holds the layout's rows.
