@@ -23,14 +23,14 @@ template <class T>
 void CheckAtLeast(const IMatrix<T>& matrix, const char* what, std::int32_t rows, std::int32_t columns)
 {
     if (matrix.GetRows() < rows || matrix.GetCols() < columns)
-        throw CLogicExceptionImpl(SizeText(what, matrix.GetRows(), matrix.GetCols(), rows, columns).c_str());
+        throw CLogicExceptionImpl("%s", SizeText(what, matrix.GetRows(), matrix.GetCols(), rows, columns).c_str());
 }
 
 template <class T>
 void CheckRow(const IMatrix<T>& matrix, const char* what, std::int32_t columns)
 {
     if (matrix.GetRows() != 1 || matrix.GetCols() != columns)
-        throw CLogicExceptionImpl(SizeText(what, matrix.GetRows(), matrix.GetCols(), 1, columns).c_str());
+        throw CLogicExceptionImpl("%s", SizeText(what, matrix.GetRows(), matrix.GetCols(), 1, columns).c_str());
 }
 
 }  // namespace
