@@ -31,7 +31,7 @@ class QEV_EXPORT CTQMaskedEdit : public CTQEdit {
     ~CTQMaskedEdit() override;
 
     // Window style first and flag word last (the reverse of CTQEdit::Create).
-    virtual BOOL Create(DWORD style, const QRect& rect, QWidget* parent, int id, DWORD flags);
+    BOOL Create(DWORD style, const QRect& rect, QWidget* parent, int id, DWORD flags) override;
 
     void SetMask(const char* mask);
     // NUL, line feed, carriage return and DEL are refused (false).
