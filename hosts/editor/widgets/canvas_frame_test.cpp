@@ -371,7 +371,7 @@ TEST_F(CanvasScript, TheContextMenuAndTheAlignToolbarRunTheirCommands)
     SaveScreenshot(Grab(), "script_align_toolbar.png");
 
     // Delete from the context menu of a.
-    QTimer::singleShot(200, [this] {
+    QTimer::singleShot(200, [] {
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         if (menu == nullptr)
             return;

@@ -183,7 +183,7 @@ juce::Component* ConnectionParamsChooser::PrefsTabComp::createComponentForPage(c
 ConnectionParamsChooser::DialogContent::~DialogContent() { setLookAndFeel(nullptr); }
 
 ConnectionParamsChooser::DialogContent::DialogContent(ConnectionParamsChooser& chooser)
-    : prefs(chooser), chooser_(chooser)
+    : prefs(chooser)
 {
     setSize(200, 235);
     addAndMakeVisible(prefs);

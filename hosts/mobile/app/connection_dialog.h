@@ -104,7 +104,6 @@ public:
         void confirm();
         void textEditorReturnKeyPressed(juce::TextEditor&) override { ok.triggerClick(); }
         void textEditorEscapeKeyPressed(juce::TextEditor&) override { cancel.triggerClick(); }
-        ConnectionParamsChooser& chooser_;
     };
 
     class ChooserDialog final : public juce::DialogWindow {

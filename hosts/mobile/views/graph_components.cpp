@@ -6,8 +6,6 @@
 namespace Qev::mobile {
 namespace {
 
-constexpr float kPi = juce::MathConstants<float>::pi;
-
 juce::String printG(double value)
 {
     char text[32];
