@@ -96,8 +96,6 @@ constexpr const char* kVector2DClass = std::is_same_v<T, std::int32_t> ? "vector
 template <class T>
 constexpr const char* kPoint3DClass =
     std::is_same_v<T, std::int32_t> ? "base_geometric_point_3d_int" : "base_geometric_point_3d_double";
-template <class T>
-constexpr const char* kVector3DClass = std::is_same_v<T, std::int32_t> ? "vector_3d_int" : "vector_3d_double";
 
 template <class T>
 using Trajectory2D = std::conditional_t<std::is_same_v<T, std::int32_t>, IIntGeometricTrajectory2D,
