@@ -12,7 +12,6 @@ namespace tqc {
 
 namespace {
 
-constexpr std::size_t kHugePage = std::size_t{2} << 20;
 constexpr std::size_t kPage = 4096;
 
 std::size_t RoundUp(std::size_t size, std::size_t unit) { return (size + unit - 1) / unit * unit; }
@@ -27,16 +26,16 @@ char* Align(char* at, std::size_t alignment)
 // dozen faults, so huge pages pay from an eighth of one on.
 PageMapping MapPages(std::size_t size)
 {
-    const bool huge = size >= kHugePage / 8;
-    size = RoundUp(std::max<std::size_t>(size, 1), huge ? kHugePage : kPage);
-    const std::size_t mapped = huge ? size + kHugePage : size;
+    const bool huge = size >= kHugePageSize / 8;
+    size = RoundUp(std::max<std::size_t>(size, 1), huge ? kHugePageSize : kPage);
+    const std::size_t mapped = huge ? size + kHugePageSize : size;
     void* raw = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (raw == MAP_FAILED)
         throw std::bad_alloc();
     char* at = static_cast<char*>(raw);
     if (huge) {
         // The huge pages inside the mapping; the pieces around them go back.
-        char* const aligned = Align(at, kHugePage);
+        char* const aligned = Align(at, kHugePageSize);
         if (aligned != at)
             ::munmap(at, static_cast<std::size_t>(aligned - at));
         if (const std::size_t after = static_cast<std::size_t>(at + mapped - (aligned + size)); after != 0)

@@ -22,6 +22,9 @@
 
 namespace tqc {
 
+// The processor's large page, which the system maps where it is advised to.
+inline constexpr std::size_t kHugePageSize = std::size_t{2} << 20;
+
 struct PageMapping {
     char* at;
     std::size_t size;

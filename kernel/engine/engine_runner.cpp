@@ -370,18 +370,20 @@ void CEngineRunner::RequestActivation()
         PostPass(kRequestPending);
 }
 
-std::uint32_t CEngineRunner::AddRequestAlarm(TIME time)
+void CEngineRunner::AddRequestAlarm(TIME time)
 {
     if (m_timeline.load(std::memory_order_acquire))
-        return AddTimelineAlarm(time, kRequestPending);
-    return GetClock()->AddAlarm(time, 0, kRequestCookie);
+        AddTimelineAlarm(time, kRequestPending);
+    else
+        GetClock()->AddAlarm(time, 0, kRequestCookie);
 }
 
-std::uint32_t CEngineRunner::AddActivationAlarm(TIME time)
+void CEngineRunner::AddActivationAlarm(TIME time)
 {
     if (m_timeline.load(std::memory_order_acquire))
-        return AddTimelineAlarm(time, kAlarmPending);
-    return GetClock()->AddAlarm(time, 0, kActivationCookie);
+        AddTimelineAlarm(time, kAlarmPending);
+    else
+        GetClock()->AddAlarm(time, 0, kActivationCookie);
 }
 
 // ---- The worker's timeline ---------------------------------------------------
@@ -399,7 +401,7 @@ struct LaterDue {
 
 }  // namespace
 
-std::uint32_t CEngineRunner::AddTimelineAlarm(TIME time, Pending kind)
+void CEngineRunner::AddTimelineAlarm(TIME time, Pending kind)
 {
     {
         TimelineLock lock(m_timelineLock);
@@ -407,7 +409,6 @@ std::uint32_t CEngineRunner::AddTimelineAlarm(TIME time, Pending kind)
         std::push_heap(m_dues.begin(), m_dues.end(), LaterDue{});
     }
     ArmTimeline();
-    return m_nextTimelineID.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 // While the clock runs, the timer waits for the earliest time due; a pass on

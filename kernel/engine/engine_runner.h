@@ -117,9 +117,9 @@ public:
 
     // A request pass as soon as possible (from any thread).
     void RequestActivation();
-    // Alarms on the clock that run a request pass or an alarm pass.
-    std::uint32_t AddRequestAlarm(TIME time);
-    std::uint32_t AddActivationAlarm(TIME time);
+    // Alarms on the clock that run a request pass or an alarm pass, once.
+    void AddRequestAlarm(TIME time);
+    void AddActivationAlarm(TIME time);
 
     // The kind of the pass executing blocks on this runner, PASS_NONE between
     // passes; read by the blocks a pass executes.
@@ -179,7 +179,7 @@ private:
     // The timeline the worker keeps (see the head of this file): a time of the
     // clock at which a pass of the kind is due, and the worker's timer set to
     // the earliest time due (ticks included) while the clock runs.
-    std::uint32_t AddTimelineAlarm(TIME time, Pending kind);
+    void AddTimelineAlarm(TIME time, Pending kind);
     void ArmTimeline();
     void StartTimeline();
     void ClearTimeline();
@@ -236,7 +236,6 @@ private:
     TIME m_tickPeriod = 0;
     TIME m_tickOrigin = 0;
     TIME m_nextTick = 0;
-    std::atomic<std::uint32_t> m_nextTimelineID{0};
 
     std::unique_ptr<CEventMonitor> m_monitor;
     // Makes the regions of what the passes read over into huge pages, from a

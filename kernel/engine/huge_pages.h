@@ -20,10 +20,12 @@
 #include <thread>
 #include <vector>
 
+#include "common/files/page_arena.h"
+
 namespace Qev {
 
 // The size of a huge page (the regions made over).
-inline constexpr std::size_t kHugePageSize = std::size_t{2} << 20;
+using tqc::kHugePageSize;
 
 // The huge-page-aligned regions that hold a set of addresses, each once, in
 // address order. An address costs a comparison with the region of the one
