@@ -6,7 +6,8 @@
 # any input that failed stay in build-fuzz/fuzz/<target>/ (a later run goes on
 # from that corpus). Prints the inputs each target tried; exits non-zero when a
 # target found a failing input. FUZZ_SEED fixes the fuzzers' random seed (the
-# test script's short run then starts the same way wherever it runs).
+# test script's short run then starts the same way wherever it runs);
+# FUZZ_BUILD_ONLY=1 builds them and runs none.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-600}
@@ -21,6 +22,7 @@ cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_CXX_COMPILER="$clang" -DCMAKE_C_COMP
 build_start=$SECONDS
 cmake --build "$dir" --target qev_fuzz_targets -j "$jobs"
 echo "fuzz: build $((SECONDS - build_start)) s"
+[[ ${FUZZ_BUILD_ONLY:-} == 1 ]] && exit 0
 
 # fuzz_targets.txt: one line per target, tab-separated: name, options, seed folders.
 mapfile -t lines <"$dir/fuzz_targets.txt"

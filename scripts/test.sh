@@ -12,6 +12,11 @@
 # server: scripts/services.sh) are started once, for the tests labelled with
 # them, and stopped at the end, also when a build or a test fails. At the end
 # a table gives the time of each phase and ccache's hits in each build.
+# When all three run, each build after the first is made in the background,
+# at a lower priority, while the tests of the one before run: the tests leave
+# most of the cores idle (they wait on clocks, servers and each other), and
+# the build takes what they leave. A background build's output goes to a log
+# in its folder, shown when it fails.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 # shellcheck source=scripts/services.sh
@@ -39,6 +44,7 @@ ccache_line() {
 }
 report() {
   local status=$?
+  stop_background_build
   qev_services_stop
   if ((${#phases[@]})); then
     echo "== phases ($(nproc) cores)"
@@ -104,13 +110,20 @@ available_mib() {
   done
   echo $((mib > 0 ? mib : 0))
 }
-asan_jobs() {
-  local available per=${QEV_ASAN_TEST_MIB:-1024} by_memory
-  available=$(available_mib)
-  by_memory=$((available / per))
+# jobs_by_memory <MiB a job>: one job per core, and at most one per that much
+# of the available memory (at least one).
+jobs_by_memory() {
+  local by_memory
+  by_memory=$(($(available_mib) / $1))
   ((by_memory >= 1)) || by_memory=1
   echo $((by_memory < jobs ? by_memory : jobs))
 }
+asan_jobs() { jobs_by_memory "${QEV_ASAN_TEST_MIB:-1024}"; }
+# A build's compiles run at most one per QEV_BUILD_JOB_MIB of available memory
+# (1536 unless set) as well: the largest test sources take about 0.8 GB each
+# under the sanitizers, and a build beside the tests of the one before shares
+# the memory with them.
+build_jobs() { jobs_by_memory "${QEV_BUILD_JOB_MIB:-1536}"; }
 
 run_tests() {
   local dir=$1 test_jobs=$2 services
@@ -137,34 +150,100 @@ run_tests() {
   return $status
 }
 
-for mode in "${modes[@]}"; do
-  if [[ $mode == fuzz ]]; then
-    echo "== fuzz targets (${fuzz_seconds} s each, all at once)"
-    mkdir -p "$root/build-fuzz"
-    export CCACHE_STATSLOG=$root/build-fuzz/ccache-stats.log
-    rm -f "$CCACHE_STATSLOG"
-    status=0
-    FUZZ_SEED=${FUZZ_SEED:-1} FUZZ_BUILD_JOBS=$jobs phase "fuzz: build and run" "$root/scripts/fuzz.sh" "$fuzz_seconds" || status=$?
-    ccache_line "$CCACHE_STATSLOG" fuzz
-    ((status == 0)) || exit $status
-  else
-    if [[ $mode == normal ]]; then
-      dir=$root/build
-      opts=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DQEV_WERROR=ON)
-      test_jobs=$jobs
-    else
-      dir=$root/build-asan
-      opts=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DQEV_SANITIZE=ON -DQEV_BUILD_BENCH=OFF -DQEV_WERROR=ON)
-      test_jobs=$(asan_jobs)
-    fi
-    echo "== $mode build ($dir)"
-    phase "$mode: configure" cmake -S "$root" -B "$dir" -G Ninja "${opts[@]}" >/dev/null
-    export CCACHE_STATSLOG=$dir/ccache-stats.log
-    rm -f "$CCACHE_STATSLOG"
-    phase "$mode: build" cmake --build "$dir" -j "$jobs"
-    ccache_line "$CCACHE_STATSLOG" "$mode"
-    unset CCACHE_STATSLOG
-    echo "== $mode tests (ctest -j $test_jobs)"
-    phase "$mode: tests (-j $test_jobs)" run_tests "$dir" "$test_jobs"
+build_dir() { [[ $1 == normal ]] && echo "$root/build" || echo "$root/build-$1"; }
+stats_log() { echo "$(build_dir "$1")/ccache-stats.log"; }
+
+# build_step <mode>: configures and builds one tree (for fuzz, the fuzz
+# targets' build alone), with ccache's log of that build's own compiles.
+build_step() {
+  local mode=$1 dir opts
+  dir=$(build_dir "$mode")
+  mkdir -p "$dir"
+  local -x CCACHE_STATSLOG
+  CCACHE_STATSLOG=$(stats_log "$mode")
+  case $mode in
+    fuzz) FUZZ_BUILD_ONLY=1 FUZZ_BUILD_JOBS=$(build_jobs) "$root/scripts/fuzz.sh"; return ;;
+    normal) opts=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DQEV_WERROR=ON) ;;
+    asan) opts=(-DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" -DQEV_SANITIZE=ON -DQEV_BUILD_BENCH=OFF -DQEV_WERROR=ON) ;;
+  esac
+  cmake -S "$root" -B "$dir" -G Ninja "${opts[@]}" >/dev/null
+  cmake --build "$dir" -j "$(build_jobs)"
+}
+
+# The build made in the background, if any: its mode, process and log.
+background_mode='' background_pid='' background_log=''
+start_background_build() {
+  local mode=$1 dir
+  dir=$(build_dir "$mode")
+  mkdir -p "$dir"
+  rm -f "$(stats_log "$mode")"
+  background_mode=$mode background_log=$dir/build.log
+  echo "== $mode build, in the background (its log: $background_log)"
+  (
+    start=$SECONDS status=0
+    renice -n 10 -p "$BASHPID" >/dev/null
+    build_step "$mode" >"$background_log" 2>&1 || status=$?
+    printf '%-28s %5d s\n' "$mode: build (background)" $((SECONDS - start)) >"$background_log.time"
+    exit $status
+  ) &
+  background_pid=$!
+}
+# finish_background_build: waits for it; shows the end of its log if it failed.
+finish_background_build() {
+  [[ -n $background_pid ]] || return 0
+  local status=0 mode=$background_mode
+  wait "$background_pid" || status=$?
+  background_pid=
+  [[ -f $background_log.time ]] && phases+=("$(cat "$background_log.time")")
+  ccache_line "$(stats_log "$mode")" "$mode"
+  if ((status != 0)); then
+    echo "test.sh: the $mode build failed; the end of its log ($background_log):" >&2
+    tail -n 80 "$background_log" >&2
   fi
-done
+  return $status
+}
+# Ends a background build and everything it started (a failed test or an
+# interrupt ends the run).
+stop_background_build() {
+  [[ -n $background_pid ]] || return 0
+  kill_tree() { local child; for child in $(pgrep -P "$1"); do kill_tree "$child"; done; kill "$1" 2>/dev/null || true; }
+  kill_tree "$background_pid"
+  wait "$background_pid" 2>/dev/null || true
+  background_pid=
+}
+
+test_step() {
+  local mode=$1 dir test_jobs
+  dir=$(build_dir "$mode")
+  [[ $mode == normal ]] && test_jobs=$jobs || test_jobs=$(asan_jobs)
+  echo "== $mode tests (ctest -j $test_jobs)"
+  phase "$mode: tests (-j $test_jobs)" run_tests "$dir" "$test_jobs"
+}
+fuzz_step() {
+  echo "== fuzz targets (${fuzz_seconds} s each, all at once)"
+  FUZZ_SEED=${FUZZ_SEED:-1} FUZZ_BUILD_JOBS=$(build_jobs) phase "fuzz: run" "$root/scripts/fuzz.sh" "$fuzz_seconds"
+}
+
+run_start=$SECONDS
+if [[ ${modes[*]} == "normal asan fuzz" ]]; then
+  echo "== normal build ($root/build)"
+  rm -f "$(stats_log normal)"
+  phase "normal: build" build_step normal
+  ccache_line "$(stats_log normal)" normal
+  start_background_build asan
+  test_step normal
+  finish_background_build
+  start_background_build fuzz
+  test_step asan
+  finish_background_build
+  fuzz_step
+else
+  for mode in "${modes[@]}"; do
+    echo "== $mode build"
+    rm -f "$(stats_log "$mode")"
+    phase "$mode: build" build_step "$mode"
+    ccache_line "$(stats_log "$mode")" "$mode"
+    if [[ $mode == fuzz ]]; then fuzz_step; else test_step "$mode"; fi
+  done
+fi
+phases+=("$(printf '%-28s %5d s' "whole run" $((SECONDS - run_start)))")
