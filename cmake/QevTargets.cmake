@@ -122,6 +122,32 @@ function(qev_share_test_sources)
   endforeach()
 endfunction()
 
+# _qev_unity_test_program(<target> <sources>...): the test program or benchmark
+# <target> compiles its own test sources (*_test.cpp, *_bench.cpp, the
+# fixtures of testing folders) QEV_UNITY_BATCH at a time, as one source each
+# batch: they include the same Boost, GoogleTest and kernel interfaces and
+# instantiate the same templates, which one compile of the batch parses once.
+# Any other source it lists (a block or a kernel source of a library under
+# test) is compiled alone, exactly as in its library. In a unity source every
+# source but the first is included as a header would be, and g++ then warns of
+# a class whose member's type is in an anonymous namespace of another source
+# (subobject-linkage): a fixture of an anonymous namespace used by its TEST_F
+# classes, harmless in a program's own source, so the warning is off for them.
+set(QEV_UNITY_BATCH 8 CACHE STRING "Test sources of a test program or benchmark compiled as one (0: each alone)")
+function(_qev_unity_test_program target)
+  if(NOT QEV_UNITY_BATCH)
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QEV_UNITY_BATCH})
+  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  foreach(source IN LISTS ARGN)
+    get_filename_component(path ${source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    if(NOT path MATCHES "(_test|_tests|_bench)\\.cpp$|/testing/|/tests?/")
+      set_source_files_properties(${path} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
+endfunction()
+
 # qev_add_test(<name> SOURCES ... [LIBS ...] [TIMEOUT <seconds>] [SERIAL]
 #              [SERIAL_CASES <gtest filter>] [COST <seconds>] [SERVICES <name>...])
 #
@@ -159,6 +185,7 @@ function(qev_add_test name)
   _qev_catalog_test_kernel(ARG_SOURCES ARG_LIBS)
   _qev_shared_test_sources(ARG_SOURCES ARG_LIBS)
   add_executable(${name} ${ARG_SOURCES})
+  _qev_unity_test_program(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR ${QEV_TEST_CAUSE})
   if(ARG_SERIAL_CASES)
@@ -236,6 +263,7 @@ function(qev_add_bench name)
   _qev_catalog_test_kernel(ARG_SOURCES ARG_LIBS)
   _qev_shared_test_sources(ARG_SOURCES ARG_LIBS)
   add_executable(${name} ${ARG_SOURCES})
+  _qev_unity_test_program(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark)
 endfunction()
 
