@@ -33,7 +33,7 @@
 #include "sdk/testing/catalog_kernel.h"
 #include "sdk/testing/sox.h"
 
-namespace {
+namespace gallery_test {
 
 using namespace Qev::testing;
 using tqc::testing::ReadAll;
@@ -1479,4 +1479,4 @@ INSTANTIATE_TEST_SUITE_P(Examples, ServedGallery, ::testing::ValuesIn(kServedExa
 INSTANTIATE_TEST_SUITE_P(Examples, FileGallery, ::testing::ValuesIn(kFileExamples),
                          [](const auto& info) { return TestNameOf(info.param.output); });
 
-}  // namespace
+}  // namespace gallery_test

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 namespace Qev {
-namespace {
+namespace audio_quantities_test {
 
 TEST(AudioQuantities, SamplesToTimeTruncatesTheProductAndGivesInfinityWithoutARate)
 {
@@ -40,5 +40,5 @@ TEST(AudioQuantities, SampleFormatBitsByCode)
     EXPECT_EQ(GetSampleFormatBits(0xFFFFFFFFu), 0);
 }
 
-}  // namespace
+}  // namespace audio_quantities_test
 }  // namespace Qev

@@ -13,7 +13,7 @@
 #include "common/drawing/bitmap.h"
 
 namespace Qev {
-namespace {
+namespace bitmap_resources_test {
 
 namespace fs = std::filesystem;
 using tqc::draw::CTQBitmap;
@@ -74,5 +74,5 @@ TEST_F(BitmapResourcesTest, FailuresNameTheFile)
     EXPECT_EQ(Failure([&] { BitmapResourceSource({one, one}); }), "Two bitmaps have the number 5");
 }
 
-}  // namespace
+}  // namespace bitmap_resources_test
 }  // namespace Qev

@@ -9,7 +9,7 @@
 #include "qev/IException.h"
 
 namespace Qev {
-namespace {
+namespace catalog_factory_test {
 
 // What the create function was called with.
 struct creation {
@@ -96,5 +96,5 @@ TEST(CatalogFactory, RegistrantWithoutCreateFunctionAndRegistrantLifetime)
     EXPECT_EQ(factory.GetCatalogCount(), 2);
 }
 
-}  // namespace
+}  // namespace catalog_factory_test
 }  // namespace Qev

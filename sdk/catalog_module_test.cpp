@@ -16,7 +16,7 @@
 #include "sdk/testing/catalog_block_fixture.h"
 
 namespace Qev::testing {
-namespace {
+namespace catalog_module_test {
 
 class PlainBlock : public CCatalogBlockImplBase {
 public:
@@ -262,5 +262,5 @@ TEST_F(CatalogModuleTest, PropertySetsOfABlock)
     }
 }
 
-}  // namespace
+}  // namespace catalog_module_test
 }  // namespace Qev::testing

@@ -13,7 +13,7 @@
 #include "qev/IClassInfo.h"
 
 namespace Qev {
-namespace {
+namespace class_info_and_exception_test {
 
 TEST(RegistrantObjects, ClassInfosKeepCopiesOfTheirTextsAndFreeThem)
 {
@@ -41,5 +41,5 @@ TEST(RegistrantObjects, AMemoryExceptionThrownByValueKeepsItsText)
     }
 }
 
-}  // namespace
+}  // namespace class_info_and_exception_test
 }  // namespace Qev

@@ -8,7 +8,7 @@
 #include "qev/IException.h"
 
 namespace Qev {
-namespace {
+namespace color_models_test {
 
 TEST(ColorModels, ChannelsOfEveryModel)
 {
@@ -99,5 +99,5 @@ TEST(ColorModels, RgbToHsv)
     }
 }
 
-}  // namespace
+}  // namespace color_models_test
 }  // namespace Qev

@@ -12,7 +12,7 @@
 #include "sdk/testing/catalog_block_fixture.h"
 
 namespace Qev::testing {
-namespace {
+namespace shared_parameters_test {
 
 class LetterboxBlock : public CCatalogBlockImplBase {
 public:
@@ -164,5 +164,5 @@ TEST(SharedParameters, TypeStepsOfTheRectanglesColoursAndFonts)
     }
 }
 
-}  // namespace
+}  // namespace shared_parameters_test
 }  // namespace Qev::testing

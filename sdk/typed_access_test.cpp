@@ -6,7 +6,7 @@
 #include "sdk/testing/catalog_block_fixture.h"
 
 namespace Qev::testing {
-namespace {
+namespace typed_access_test {
 
 // One int and one double output.
 class OutputsBlock : public CCatalogBlockImplBase {
@@ -83,5 +83,5 @@ TEST_F(TypedAccessTest, CloneIsEqualAndKeepsTheTimes)
     EXPECT_EQ(clone->GetMediaTime(), 300);
 }
 
-}  // namespace
+}  // namespace typed_access_test
 }  // namespace Qev::testing

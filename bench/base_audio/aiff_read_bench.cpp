@@ -21,7 +21,7 @@
 #include "common/files/test_process.h"
 #include "qev/IScalarDatatypes.h"
 
-namespace {
+namespace aiff_read_bench {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -123,6 +123,6 @@ void BM_AiffReadLibsndfile(benchmark::State& state)
 BENCHMARK(BM_AiffReadBlock)->Name("aiff_read/block");
 BENCHMARK(BM_AiffReadLibsndfile)->Name("aiff_read/libsndfile");
 
-}  // namespace
+}  // namespace aiff_read_bench
 
 BENCHMARK_MAIN();

@@ -16,7 +16,7 @@
 #include "qev/IMatrix.h"
 #include "sdk/testing/catalog_kernel.h"
 
-namespace {
+namespace kalman_bench {
 
 using namespace Qev;
 using namespace Qev::filtering;
@@ -124,6 +124,6 @@ BENCHMARK(BM_KalmanBlock)->Iterations(kSteps)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_KalmanStep)->Iterations(kSteps)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OpenCvKalman)->Iterations(kSteps)->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+}  // namespace kalman_bench
 
 BENCHMARK_MAIN();

@@ -22,7 +22,7 @@
 #include "catalogs/gesture/testing/blob_masks.h"
 #include "sdk/testing/catalog_kernel.h"
 
-namespace {
+namespace contour_extraction_bench {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -116,6 +116,6 @@ void BM_OpenCv(benchmark::State& state)
 BENCHMARK(BM_Block)->Name("contour_extraction/320x240/block")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OpenCv)->Name("contour_extraction/320x240/opencv")->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+}  // namespace contour_extraction_bench
 
 BENCHMARK_MAIN();

@@ -27,7 +27,7 @@
 #include "qev/IScalarDatatypes.h"
 #include "sdk/testing/catalog_kernel.h"
 
-namespace {
+namespace kinetic_energy_bench {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -220,6 +220,6 @@ BENCHMARK(BM_SetWalk)->Name("kinetic_energy/20_joints/set_walk")->Unit(benchmark
 BENCHMARK(BM_SetBulkWalk)->Name("kinetic_energy/20_joints/set_bulk_walk")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExecutionFloor)->Name("kinetic_energy/execution_floor/motion_duration")->Unit(benchmark::kMillisecond);
 
-}  // namespace
+}  // namespace kinetic_energy_bench
 
 BENCHMARK_MAIN();

@@ -22,7 +22,7 @@
 #include "qev/IImageInitInfo.h"
 #include "sdk/testing/catalog_kernel.h"
 
-namespace {
+namespace quantity_of_motion_bench {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -144,6 +144,6 @@ void BM_OpenCv(benchmark::State& state)
 BENCHMARK(BM_Block)->Name("quantity_of_motion/640x480/block")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OpenCv)->Name("quantity_of_motion/640x480/opencv")->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+}  // namespace quantity_of_motion_bench
 
 BENCHMARK_MAIN();

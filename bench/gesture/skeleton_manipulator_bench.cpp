@@ -29,7 +29,7 @@
 #include "qev/ILabelledSet.h"
 #include "sdk/testing/catalog_kernel.h"
 
-namespace {
+namespace skeleton_manipulator_bench {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -244,6 +244,6 @@ BENCHMARK(BM_SetBulkReadWrite)
     ->Name("skeleton_manipulator/20_joints/set_bulk_read_write")
     ->Unit(benchmark::kMillisecond);
 
-}  // namespace
+}  // namespace skeleton_manipulator_bench
 
 BENCHMARK_MAIN();

@@ -41,7 +41,7 @@
 #include "qev/IPatch.h"
 #include "sdk/testing/catalog_kernel.h"
 
-namespace {
+namespace blobs_bench {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -376,4 +376,4 @@ const bool kShapingRegistered = [] {
     return true;
 }();
 
-}  // namespace
+}  // namespace blobs_bench

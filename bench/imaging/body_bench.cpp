@@ -24,7 +24,7 @@
 #include "qev/IPoint2D.h"
 #include "sdk/testing/catalog_kernel.h"
 
-namespace {
+namespace body_bench {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -140,4 +140,4 @@ const bool kRegistered = [] {
     return true;
 }();
 
-}  // namespace
+}  // namespace body_bench

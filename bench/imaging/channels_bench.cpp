@@ -22,7 +22,7 @@
 #include "bench/imaging/frame_benches.h"
 #include "catalogs/imaging/channels/testing/channel_images.h"
 
-namespace {
+namespace channels_bench {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -148,4 +148,4 @@ void OpenCvBench(benchmark::State& state, OpInfo info, FrameSize size, bool allT
 
 const bool kRegistered = bench::RegisterFrameBenches<OpInfo>("channels", kOps, BlockBench, OpenCvBench);
 
-}  // namespace
+}  // namespace channels_bench

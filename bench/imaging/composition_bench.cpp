@@ -35,7 +35,7 @@
 #include "qev/IPoint2D.h"
 #include "qev/IRoi2D.h"
 
-namespace {
+namespace composition_bench {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -197,4 +197,4 @@ void OpenCvBench(benchmark::State& state, OpInfo info, FrameSize size, bool allT
 
 const bool kRegistered = bench::RegisterFrameBenches<OpInfo>("composition", kOps, BlockBench, OpenCvBench);
 
-}  // namespace
+}  // namespace composition_bench

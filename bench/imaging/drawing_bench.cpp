@@ -36,7 +36,7 @@
 #include "qev/ISize2D.h"
 #include "qev/IUserInterfaceDatatypes.h"
 
-namespace {
+namespace drawing_bench {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -213,6 +213,6 @@ void OpenCvBench(benchmark::State& state, OpInfo info, FrameSize size, bool allT
 
 const bool kRegistered = bench::RegisterFrameBenches<OpInfo>("drawing", kOps, BlockBench, OpenCvBench);
 
-}  // namespace
+}  // namespace drawing_bench
 
 BENCHMARK_MAIN();

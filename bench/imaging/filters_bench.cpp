@@ -34,7 +34,7 @@
 #include "qev/IMatrix.h"
 #include "qev/ISize2D.h"
 
-namespace {
+namespace filters_bench {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -214,4 +214,4 @@ void OpenCvBench(benchmark::State& state, OpInfo info, FrameSize size, bool allT
 
 const bool kRegistered = bench::RegisterFrameBenches<OpInfo>("filters", kOps, BlockBench, OpenCvBench);
 
-}  // namespace
+}  // namespace filters_bench

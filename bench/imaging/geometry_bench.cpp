@@ -29,7 +29,7 @@
 #include "qev/IPatch.h"
 #include "qev/IPoint2DDouble.h"
 
-namespace {
+namespace geometry_bench {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -176,4 +176,4 @@ void OpenCvBench(benchmark::State& state, OpInfo info, FrameSize size, bool allT
 
 const bool kRegistered = bench::RegisterFrameBenches<OpInfo>("geometry", kOps, BlockBench, OpenCvBench);
 
-}  // namespace
+}  // namespace geometry_bench

@@ -32,7 +32,7 @@
 #include "qev/IMatrix.h"
 #include "sdk/testing/catalog_kernel.h"
 
-namespace {
+namespace histogram_bench {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -243,4 +243,4 @@ const bool kRegistered = [] {
     return true;
 }();
 
-}  // namespace
+}  // namespace histogram_bench

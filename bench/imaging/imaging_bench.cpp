@@ -34,7 +34,7 @@
 #include "bench/imaging/frame_benches.h"
 #include "sdk/testing/catalog_kernel.h"
 
-namespace {
+namespace imaging_bench {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -248,6 +248,6 @@ void OpenCvBench(benchmark::State& state, OpInfo info, FrameSize size, bool allT
 
 const bool kRegistered = bench::RegisterFrameBenches<OpInfo>("converter", kOps, BlockBench, OpenCvBench);
 
-}  // namespace
+}  // namespace imaging_bench
 
 BENCHMARK_MAIN();

@@ -35,7 +35,7 @@
 #include "qev/IScalarDatatypes.h"
 #include "sdk/testing/catalog_kernel.h"
 
-namespace {
+namespace measures_bench {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -273,4 +273,4 @@ const bool kRegistered = [] {
     return true;
 }();
 
-}  // namespace
+}  // namespace measures_bench

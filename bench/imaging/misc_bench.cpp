@@ -24,7 +24,7 @@
 #include "bench/imaging/frame_benches.h"
 #include "catalogs/imaging/channels/testing/channel_images.h"
 
-namespace {
+namespace misc_bench {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -126,4 +126,4 @@ void OpenCvBench(benchmark::State& state, OpInfo info, FrameSize size, bool allT
 
 const bool kRegistered = bench::RegisterFrameBenches<OpInfo>("misc", kOps, BlockBench, OpenCvBench);
 
-}  // namespace
+}  // namespace misc_bench

@@ -38,7 +38,7 @@
 #include "common/primitives/core.h"
 #include "catalogs/imaging/channels/testing/channel_images.h"
 
-namespace {
+namespace motion_bench {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -266,4 +266,4 @@ void OpenCvBench(benchmark::State& state, OpInfo info, FrameSize size, bool allT
 
 const bool kRegistered = bench::RegisterFrameBenches<OpInfo>("motion", kOps, BlockBench, OpenCvBench);
 
-}  // namespace
+}  // namespace motion_bench

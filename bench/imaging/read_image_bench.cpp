@@ -29,7 +29,7 @@
 #include "qev/ISize2D.h"
 #include "sdk/testing/catalog_kernel.h"
 
-namespace {
+namespace read_image_bench {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -136,6 +136,6 @@ void OpenCvBench(benchmark::State& state, FileKind kind, FrameSize size)
 
 const bool kRegistered = RegisterFileBenches("read_image", kKinds, BlockBench, OpenCvBench);
 
-}  // namespace
+}  // namespace read_image_bench
 
 BENCHMARK_MAIN();

@@ -31,7 +31,7 @@
 #include "qev/IStringDatatypes.h"
 #include "sdk/testing/catalog_kernel.h"
 
-namespace {
+namespace shapes_bench {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -141,4 +141,4 @@ const bool kRegistered = [] {
     return true;
 }();
 
-}  // namespace
+}  // namespace shapes_bench

@@ -24,7 +24,7 @@
 #include "qev/IMemoryBuffer.h"
 #include "sdk/testing/catalog_kernel.h"
 
-namespace {
+namespace write_image_bench {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -137,6 +137,6 @@ void OpenCvBench(benchmark::State& state, FileKind kind, FrameSize size)
 
 const bool kRegistered = RegisterFileBenches("write_image", kKinds, BlockBench, OpenCvBench);
 
-}  // namespace
+}  // namespace write_image_bench
 
 BENCHMARK_MAIN();

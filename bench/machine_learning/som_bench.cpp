@@ -17,7 +17,7 @@
 
 #include "catalogs/machine_learning/som/self_organizing_map.h"
 
-namespace {
+namespace som_bench {
 
 using Qev::ml::CSelfOrganizingMap;
 
@@ -143,4 +143,4 @@ void BM_SomTrainPlain(benchmark::State& state)
 }
 BENCHMARK(BM_SomTrainPlain)->Name("som_train/plain")->Unit(benchmark::kMillisecond);
 
-}  // namespace
+}  // namespace som_bench

@@ -38,7 +38,7 @@
 #include "sdk/testing/catalog_kernel.h"
 #include "sdk/testing/run_state.h"
 
-namespace {
+namespace svm_bench {
 
 using namespace Qev;
 
@@ -287,6 +287,6 @@ void DirectPrediction(benchmark::State& state)
 }
 BENCHMARK(DirectPrediction)->Name("svm_predict/libsvm")->Unit(benchmark::kMillisecond)->UseRealTime();
 
-}  // namespace
+}  // namespace svm_bench
 
 BENCHMARK_MAIN();

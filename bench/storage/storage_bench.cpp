@@ -9,7 +9,7 @@
 #include "catalogs/patch_storage_qevx/serializer_support.h"
 #include "catalogs/patch_storage_qevx/testing/storage_fixture.h"
 
-namespace {
+namespace storage_bench {
 
 using Qev::counted;
 using Qev::CPatchImpl;
@@ -109,6 +109,6 @@ void BM_LoadPatchFromFile(benchmark::State& state)
 }
 BENCHMARK(BM_LoadPatchFromFile)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+}  // namespace storage_bench
 
 BENCHMARK_MAIN();

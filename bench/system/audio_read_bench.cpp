@@ -28,7 +28,7 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
-namespace {
+namespace audio_read_bench {
 
 using namespace Qev;
 using Qev::testing::DrivenBlock;
@@ -177,6 +177,6 @@ BENCHMARK_CAPTURE(AvLoopCase, wav, std::string(".wav"))->Name("audio_read/av_loo
 BENCHMARK_CAPTURE(Reader, mp3, std::string(".mp3"))->Name("audio_read/reader/mp3")->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(AvLoopCase, mp3, std::string(".mp3"))->Name("audio_read/av_loop/mp3")->Unit(benchmark::kMillisecond)->Iterations(3);
 
-}  // namespace
+}  // namespace audio_read_bench
 
 BENCHMARK_MAIN();

@@ -24,7 +24,7 @@
 #include "qev/IStringDatatypes.h"
 #include "sdk/testing/catalog_kernel.h"
 
-namespace {
+namespace broker_bench {
 
 using namespace Qev;
 using Qev::system::broker::EncodeMapBody;
@@ -164,6 +164,6 @@ void PlainRoundTrip(benchmark::State& state)
 }
 BENCHMARK(PlainRoundTrip)->Name("broker_map4/plain_sockets")->Unit(benchmark::kMillisecond)->UseRealTime();
 
-}  // namespace
+}  // namespace broker_bench
 
 BENCHMARK_MAIN();

@@ -22,7 +22,7 @@
 #include "sdk/testing/catalog_kernel.h"
 #include "sdk/typed_access.h"
 
-namespace {
+namespace display_bench {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -131,6 +131,6 @@ BENCHMARK(DisplayDrawBlock)->Name("display_draw/block")->Unit(benchmark::kMicros
 BENCHMARK(DisplayDrawBlockRegion)->Name("display_draw/block_region")->Unit(benchmark::kMicrosecond);
 BENCHMARK(DisplayDrawResizeAndBlit)->Name("display_draw/resize_and_blit")->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+}  // namespace display_bench
 
 BENCHMARK_MAIN();

@@ -20,7 +20,7 @@
 #include "qev/IStringDatatypes.h"
 #include "sdk/testing/catalog_kernel.h"
 
-namespace {
+namespace net_link_bench {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -134,6 +134,6 @@ void SocketEcho(benchmark::State& state)
 BENCHMARK(NetLinkBlocks)->Name("net_link/1KiB/blocks")->UseRealTime();
 BENCHMARK(SocketEcho)->Name("net_link/1KiB/socket_echo")->UseRealTime();
 
-}  // namespace
+}  // namespace net_link_bench
 
 BENCHMARK_MAIN();

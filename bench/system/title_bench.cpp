@@ -23,7 +23,7 @@
 #include "sdk/testing/catalog_kernel.h"
 #include "sdk/typed_access.h"
 
-namespace {
+namespace title_bench {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -140,6 +140,6 @@ void TitleThroughDrawing(benchmark::State& state)
 BENCHMARK(TitleThroughBlock)->Name("title/block")->Arg(640)->Arg(1920)->Unit(benchmark::kMicrosecond);
 BENCHMARK(TitleThroughDrawing)->Name("title/drawing")->Arg(640)->Arg(1920)->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+}  // namespace title_bench
 
 BENCHMARK_MAIN();

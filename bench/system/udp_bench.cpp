@@ -21,7 +21,7 @@
 #include "qev/IStringDatatypes.h"
 #include "sdk/testing/catalog_kernel.h"
 
-namespace {
+namespace udp_bench {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -139,6 +139,6 @@ void UdpSockets(benchmark::State& state)
 BENCHMARK(UdpBlocks)->Name("udp/32B_burst64/blocks")->UseRealTime();
 BENCHMARK(UdpSockets)->Name("udp/32B_burst64/sockets")->UseRealTime();
 
-}  // namespace
+}  // namespace udp_bench
 
 BENCHMARK_MAIN();

@@ -34,7 +34,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-namespace {
+namespace video_read_bench {
 
 using namespace Qev;
 using Qev::testing::MediaFile;
@@ -261,6 +261,6 @@ BENCHMARK(VideoReadAvSeekAndDecode)
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
 
-}  // namespace
+}  // namespace video_read_bench
 
 BENCHMARK_MAIN();

@@ -13,7 +13,7 @@
 #include "sdk/testing/catalog_kernel.h"
 #include "sdk/testing/run_state.h"
 
-namespace {
+namespace accumulator_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -121,4 +121,4 @@ TEST(Accumulator, ItsParametersKeepTheirDomainsAndFlags)
     EXPECT_EQ(block.GetInt("upper_bound_mode"), 0);
 }
 
-}  // namespace
+}  // namespace accumulator_test

@@ -17,7 +17,7 @@
 #include "catalogs/base/krlibs/random_distributions.h"
 #include "catalogs/base/note_fraction_difference.h"
 
-namespace {
+namespace base_algorithms_test {
 
 using namespace Qev;
 using ::testing::ElementsAre;
@@ -237,4 +237,4 @@ TEST(RandomSamplers, EachSamplerHasItsOwnSourceAndSeed)
     EXPECT_EQ(fourth.Compute(), x);
 }
 
-}  // namespace
+}  // namespace base_algorithms_test

@@ -16,7 +16,7 @@
 #include "qev/IKernelCatalogs.h"
 #include "sdk/testing/catalog_kernel.h"
 
-namespace {
+namespace base_module_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -288,4 +288,4 @@ TEST(BaseModule, TheKernelCatalogHasEveryClassByItsIdWithItsBitmap)
     EXPECT_FALSE(base->GetBlockClasses()->Contains("Accumulator"));
 }
 
-}  // namespace
+}  // namespace base_module_test

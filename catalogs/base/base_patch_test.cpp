@@ -14,7 +14,7 @@
 #include "qev/IScalarDatatypes.h"
 #include "sdk/testing/catalog_kernel.h"
 
-namespace {
+namespace base_patch_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -204,4 +204,4 @@ TEST(BaseExample, RunsInQevConsole)
     ExpectRunsInConsole(QEV_CONSOLE, kExample, folder);
 }
 
-}  // namespace
+}  // namespace base_patch_test

@@ -13,7 +13,7 @@
 #include "qev/IScalarDatatypes.h"
 #include "sdk/testing/catalog_kernel.h"
 
-namespace {
+namespace control_blocks_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -211,4 +211,4 @@ TEST(ThresholdCrossing, ItsPinsAndParameters)
     EXPECT_STREQ(pins.GetParameters()->GetItem("Threshold")->GetDescription(), "The value of the threshold.");
 }
 
-}  // namespace
+}  // namespace control_blocks_test

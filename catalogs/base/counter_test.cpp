@@ -16,7 +16,7 @@
 #include "sdk/testing/catalog_kernel.h"
 #include "sdk/testing/run_state.h"
 
-namespace {
+namespace counter_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -219,4 +219,4 @@ TEST(StoredCounter, ASignatureWithoutTheStartModesIsDeclaredAgainAsAManualCounte
                     .GetValue());
 }
 
-}  // namespace
+}  // namespace counter_test

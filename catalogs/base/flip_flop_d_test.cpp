@@ -11,7 +11,7 @@
 #include "qev/IScalarDatatypes.h"
 #include "sdk/testing/catalog_kernel.h"
 
-namespace {
+namespace flip_flop_d_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -130,4 +130,4 @@ TEST(FlipFlopD, AStartupValueOfAnotherFormatFailsInit)
     EXPECT_THAT(block.messages, Contains("0: \r\nThe two input image have different format"));
 }
 
-}  // namespace
+}  // namespace flip_flop_d_test

@@ -17,7 +17,7 @@
 #include "sdk/testing/catalog_kernel.h"
 #include "sdk/testing/run_state.h"
 
-namespace {
+namespace flow_blocks_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -214,4 +214,4 @@ TEST(ClockGenerator, EachActivationStampsTheBang)
     block.Finish();
 }
 
-}  // namespace
+}  // namespace flow_blocks_test

@@ -17,7 +17,7 @@
 #include "qev/ISerialize.h"
 #include "sdk/testing/catalog_kernel.h"
 
-namespace {
+namespace random_generator_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -240,4 +240,4 @@ TEST(RandomGenerator, ASavedPatchComesBackWithItsDistributionsAndIsSavedAgainThe
     EXPECT_EQ(ParameterInt(fresh, "Distribution"), 8);
 }
 
-}  // namespace
+}  // namespace random_generator_test

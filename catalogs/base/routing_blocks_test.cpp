@@ -19,7 +19,7 @@
 #include "sdk/testing/catalog_kernel.h"
 #include "sdk/testing/run_state.h"
 
-namespace {
+namespace routing_blocks_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -403,4 +403,4 @@ TEST(TypeCast, TheValuePassesWithItsTimesSwappedWhileReadWriteAndCopiedAfterACha
     }
 }
 
-}  // namespace
+}  // namespace routing_blocks_test

@@ -12,7 +12,7 @@
 #include "qev/IScalarDatatypes.h"
 #include "sdk/testing/catalog_kernel.h"
 
-namespace {
+namespace vector_blocks_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -167,4 +167,4 @@ TEST(InputsSubset, ThePinsFollowTheCountsAndStayFewerOutputsThanInputs)
     EXPECT_THAT(block.messages, IsEmpty());
 }
 
-}  // namespace
+}  // namespace vector_blocks_test

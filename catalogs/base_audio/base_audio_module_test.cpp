@@ -31,7 +31,7 @@
 #include "sdk/testing/catalog_kernel.h"
 #include "sdk/typed_access.h"
 
-namespace {
+namespace base_audio_module_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -317,4 +317,4 @@ TEST(BaseAudioHelpers, TheStaticTimeSeriesInterfaceAdmitsAudioBuffersAndTemporal
     EXPECT_FALSE(classes.count("image"));
 }
 
-}  // namespace
+}  // namespace base_audio_module_test

@@ -35,7 +35,7 @@
 #include "sdk/testing/catalog_kernel.h"
 #include "sdk/testing/sox.h"
 
-namespace {
+namespace console_test {
 
 namespace fs = std::filesystem;
 using namespace Qev;
@@ -121,9 +121,9 @@ TEST(BaseAudioConsole, TheThresholdDetectorsExcerptsStartAtTheirCrossingSamples)
     EXPECT_LT(Sine(kCrossingPhase - 1), kThreshold);
 }
 
-}  // namespace
+}  // namespace console_test
 
-namespace {
+namespace console_test {
 
 // MagnitudePhaseFft: a sine at bin 20 of 1024 points (861.33 Hz at 44100 Hz)
 // from QevBase's audio generator, its spectrum from the tests' FFT block, the
@@ -174,9 +174,9 @@ TEST(BaseAudioConsole, TheMagnitudeOfASinePeaksInItsBin)
     EXPECT_NEAR(magnitudes[20], 1024 * 0.5 / 2, 1e-6);
 }
 
-}  // namespace
+}  // namespace console_test
 
-namespace {
+namespace console_test {
 
 // MP3_FileReader: the 2 s tone (440 Hz left, 660 Hz right) played on the
 // console's real clock through QevBase's wave file writer, once, with Stop at
@@ -223,4 +223,4 @@ TEST(BaseAudioConsole, TheMp3ReadersToneIsWrittenAtItsLengthAndFrequencies)
     }
 }
 
-}  // namespace
+}  // namespace console_test

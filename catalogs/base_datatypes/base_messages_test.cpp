@@ -9,7 +9,7 @@
 #include "kernel/objects/sdk_utilities.h"
 
 namespace Qev::testing {
-namespace {
+namespace base_messages_test {
 
 TEST(BaseMessages, TheTableByNumber)
 {
@@ -70,5 +70,5 @@ TEST(BaseMessages, ThePrimitivesExceptionNamesTheLibraryAndTheStatus)
     EXPECT_THROW(CheckIppStatus(prim::Status::SizeErr), ILogicException);
 }
 
-}  // namespace
+}  // namespace base_messages_test
 }  // namespace Qev::testing

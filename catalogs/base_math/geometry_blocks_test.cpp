@@ -25,7 +25,7 @@
 #include "qev/IShapes3D.h"
 #include "sdk/testing/catalog_kernel.h"
 
-namespace {
+namespace geometry_blocks_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -691,4 +691,4 @@ TEST(Ellipsoid3D, AnEmptySetOrAFlatOneFailsTheActivationAndKeepsTheOutput)
     EXPECT_THAT(block.messages, ::testing::Contains(::testing::HasSubstr("singular")));
 }
 
-}  // namespace
+}  // namespace geometry_blocks_test

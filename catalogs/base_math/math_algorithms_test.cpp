@@ -18,7 +18,7 @@
 #include "catalogs/base_math/matrix/matrix_rescaler.h"
 #include "catalogs/base_math/matrix/points_distance.h"
 
-namespace {
+namespace math_algorithms_test {
 
 using namespace Qev::math;
 using RowMajor = Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>;
@@ -261,4 +261,4 @@ TEST(MathStringTable, HoldsTheTextsOfTheFileRemapAndSortBlocks)
         EXPECT_EQ(LookUpMathMessage(missing, 1033), nullptr) << missing;
 }
 
-}  // namespace
+}  // namespace math_algorithms_test

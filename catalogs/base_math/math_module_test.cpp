@@ -20,7 +20,7 @@
 #include "qev/IKernelCatalogs.h"
 #include "sdk/testing/catalog_kernel.h"
 
-namespace {
+namespace math_module_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -479,4 +479,4 @@ TEST(MathModule, TheKernelCatalogHasEveryClassWithItsBitmapAndTheNameOfCatalogBa
     EXPECT_FALSE(base->GetBlockClasses()->Contains("matrixinvert"));
 }
 
-}  // namespace
+}  // namespace math_module_test

@@ -21,7 +21,7 @@
 #include "qev/IStringDatatypes.h"
 #include "sdk/testing/catalog_kernel.h"
 
-namespace {
+namespace matrix_blocks_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -1400,4 +1400,4 @@ TEST(MatrixSum, TheModeReplacesTheOutputAndIntSumsWrapAround)
     EXPECT_EQ(dynamic_cast<IDouble&>(*doubles.Output("scalar")).GetValue(), 0.0);
 }
 
-}  // namespace
+}  // namespace matrix_blocks_test

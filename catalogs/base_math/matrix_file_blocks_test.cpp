@@ -17,7 +17,7 @@
 #include "catalogs/base_math/math_test_matrices.h"
 #include "sdk/testing/catalog_kernel.h"
 
-namespace {
+namespace matrix_file_blocks_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -296,4 +296,4 @@ TEST(MathSignalExample, RunsInQevConsoleAndWritesOneCycleOfTheFilteredSine)
     EXPECT_LT(peak, 1.0) << file;
 }
 
-}  // namespace
+}  // namespace matrix_file_blocks_test

@@ -13,7 +13,7 @@
 #include "catalogs/base_math/math_test_matrices.h"
 #include "sdk/testing/catalog_kernel.h"
 
-namespace {
+namespace matrix_item_blocks_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -384,4 +384,4 @@ TEST(MatrixLogRescaler, InputsThatDoNotFitAreRefusedWithAWarning)
     EXPECT_TRUE(odd.block.Execute());
 }
 
-}  // namespace
+}  // namespace matrix_item_blocks_test

@@ -20,7 +20,7 @@
 #include "qev/IScalarDatatypes.h"
 #include "sdk/testing/catalog_kernel.h"
 
-namespace {
+namespace matrix_patch_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -341,4 +341,4 @@ TEST(MathExample, RunsInQevConsole)
     ExpectRunsInConsole(QEV_CONSOLE, patch, folder);
 }
 
-}  // namespace
+}  // namespace matrix_patch_test

@@ -13,7 +13,7 @@
 #include "qev/IScalarDatatypes.h"
 #include "sdk/testing/catalog_kernel.h"
 
-namespace {
+namespace scalar_blocks_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -637,4 +637,4 @@ TEST(Motionless, TheBlockWakesUpAtTheDeadlineWithoutANewPosition)
     patch.Stop();
 }
 
-}  // namespace
+}  // namespace scalar_blocks_test

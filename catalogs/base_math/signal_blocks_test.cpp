@@ -10,7 +10,7 @@
 #include "qev/IScalarDatatypes.h"
 #include "sdk/testing/catalog_kernel.h"
 
-namespace {
+namespace signal_blocks_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -179,4 +179,4 @@ TEST(FIRFilter, TapsChangedWhileRunningCountFromTheNextInit)
     EXPECT_EQ(before.back(), 0.0);  // ten taps: the impulse has gone after ten samples
 }
 
-}  // namespace
+}  // namespace signal_blocks_test

@@ -19,7 +19,7 @@
 #include "qev/IScalarDatatypes.h"
 #include "sdk/testing/catalog_kernel.h"
 
-namespace {
+namespace vector_blocks_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -607,4 +607,4 @@ TEST(VectorSearch, AMatrixFailsInitAndAStartBeyondTheVectorReadsNothing)
     EXPECT_EQ(As<IInt>(block.Output("OutputMax")).GetValue(), 1);
 }
 
-}  // namespace
+}  // namespace vector_blocks_test

@@ -30,7 +30,7 @@
 #include "qev/IScalarDatatypes.h"
 #include "qev/IStringDatatypes.h"
 
-namespace {
+namespace strings_module_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -948,4 +948,4 @@ TEST(StringsUnderItalianLocale, NumberTextsKeepTheDot)
     std::setlocale(LC_ALL, "C");
 }
 
-}  // namespace
+}  // namespace strings_module_test

@@ -13,7 +13,7 @@
 #include "qev/IScalarDatatypes.h"
 #include "qev/IStringDatatypes.h"
 
-namespace {
+namespace strings_patch_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -162,9 +162,9 @@ TEST_F(StoredPatch, ATimeFormatterOfSixItemsTurnsItsCustomItemInto9)
     EXPECT_EQ(ParameterText(copy, "custom_format_string"), "%_S");
 }
 
-}  // namespace
+}  // namespace strings_patch_test
 
-namespace {
+namespace strings_patch_test {
 
 // The final string of the example patch, as the kernel runs it: the list's
 // text through the any-to-string converter, then the number with two digits.
@@ -210,4 +210,4 @@ TEST(StringsExample, RunsInQevConsole)
     ExpectRunsInConsole(QEV_CONSOLE, std::string(QEV_EXAMPLES) + "/strings_demo.qevx", folder);
 }
 
-}  // namespace
+}  // namespace strings_patch_test

@@ -20,7 +20,7 @@
 #include "qev/IDllSignature.h"
 #include "sdk/testing/catalog_kernel.h"
 
-namespace {
+namespace filtering_module_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -291,4 +291,4 @@ TEST(FilteringModule, ItsTextsAreReadByNumberThroughTheMessageFacet)
     tqc::UnregisterStringTable(&handle);
 }
 
-}  // namespace
+}  // namespace filtering_module_test

@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace {
+namespace interpolation_parameter_test {
 
 using namespace Qev;
 
@@ -54,4 +54,4 @@ TEST(InterpolationParameter, ValuesOutsideNearestCubicAndSuperSampleMeanLinear)
         EXPECT_EQ(GetInterpolationMode(c.value), c.mode) << c.value;
 }
 
-}  // namespace
+}  // namespace interpolation_parameter_test

@@ -16,7 +16,7 @@
 #include "sdk/implementation_part.h"
 #include "sdk/testing/catalog_kernel.h"
 
-namespace {
+namespace gesture_module_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -85,4 +85,4 @@ TEST(GestureModule, TheKernelStartsWithItsCatalogAndNoVtk)
     EXPECT_EQ(MappedFiles().find("libvtk"), std::string::npos);
 }
 
-}  // namespace
+}  // namespace gesture_module_test

@@ -12,7 +12,7 @@
 
 #include "common/files/test_folder.h"
 
-namespace {
+namespace font_list_test {
 
 using namespace Qev;
 using tqc::testing::TestFolder;
@@ -162,4 +162,4 @@ TEST(FontList, WithoutTheVariableTheFolderOfTheFontTheSystemPicksForArial)
     EXPECT_EQ(GetFontsFolder(), folder);
 }
 
-}  // namespace
+}  // namespace font_list_test

@@ -20,7 +20,7 @@
 #include "qev/ISize2D.h"
 #include "sdk/testing/catalog_kernel.h"
 
-namespace {
+namespace image_converter_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -518,4 +518,4 @@ TEST(StoredImageConverter, OlderSignaturesAreRebuiltWithTheirSettingsCarried)
     }
 }
 
-}  // namespace
+}  // namespace image_converter_test

@@ -15,7 +15,7 @@
 #include "sdk/testing/catalog_block_fixture.h"
 
 namespace Qev::testing {
-namespace {
+namespace imaging_block_test {
 
 // A block with an int, a bool, a combo and a parameter without a layout.
 class HelperBlock : public CImagingBlock {
@@ -112,5 +112,5 @@ TEST_F(ImagingBlockTest, AnImageInitInfoTheKernelCannotMakeIsACastFailure)
     EXPECT_EQ(LogicFailure([&] { CreateImageInitInfo(&services); }), "cast: Invalid type cast.\n");
 }
 
-}  // namespace
+}  // namespace imaging_block_test
 }  // namespace Qev::testing

@@ -20,7 +20,7 @@
 #include "sdk/catalog_block.h"
 #include "sdk/catalog_module.h"
 
-namespace {
+namespace imaging_classes_test {
 
 using namespace Qev;
 using namespace Qev::imaging;
@@ -417,4 +417,4 @@ TEST(ImagingRegistrants, AFailedConstructionReachesTheCallerAsAnExceptionOfTheFa
     EXPECT_EQ(signature->CreateBlock("extract_blob_from_list", &context), nullptr);
 }
 
-}  // namespace
+}  // namespace imaging_classes_test

@@ -18,7 +18,7 @@
 #include "sdk/implementation_part.h"
 #include "sdk/testing/catalog_kernel.h"
 
-namespace {
+namespace imaging_module_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -233,4 +233,4 @@ TEST(ImagingModule, InTheKernelCatalogBaseKeepsTheNameItsDatatypesModuleGives)
     }
 }
 
-}  // namespace
+}  // namespace imaging_module_test

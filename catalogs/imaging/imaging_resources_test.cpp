@@ -11,7 +11,7 @@
 #include "catalogs/imaging/imaging_icons.h"
 #include "catalogs/imaging/imaging_messages.h"
 
-namespace {
+namespace imaging_resources_test {
 
 using namespace Qev;
 using namespace Qev::imaging;
@@ -170,4 +170,4 @@ TEST(ImagingIcons, SixtySevenBitmapsOfFourEightOrTwentyFourBits)
         EXPECT_TRUE(bits == 4 || bits == 8 || bits == 24) << bits;
 }
 
-}  // namespace
+}  // namespace imaging_resources_test

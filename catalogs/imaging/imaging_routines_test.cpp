@@ -19,7 +19,7 @@
 #include "qev/IDatatypeLayouts.h"
 #include "sdk/testing/catalog_block_fixture.h"
 
-namespace {
+namespace imaging_routines_test {
 
 using namespace Qev;
 
@@ -226,4 +226,4 @@ TEST(ImagingRoutines, TheExceptionOfAFailedPrimitiveNamesTheLibraryItsVersionAnd
     EXPECT_NO_THROW(CheckIppStatus(prim::Status::Ok));
 }
 
-}  // namespace
+}  // namespace imaging_routines_test

@@ -19,7 +19,7 @@
 #include "qev/IKernelCatalogs.h"
 #include "sdk/testing/catalog_kernel.h"
 
-namespace {
+namespace ml_module_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -299,4 +299,4 @@ TEST(MachineLearningModule, TheKernelCatalogHasEveryClassAndMakesABlockOfEach)
     }
 }
 
-}  // namespace
+}  // namespace ml_module_test

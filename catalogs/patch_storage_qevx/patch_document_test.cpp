@@ -20,7 +20,7 @@
 #include "qev/IScalarDatatypes.h"
 
 namespace Qev::qevx::testing {
-namespace {
+namespace patch_document_test {
 
 using Qev::testing::KindsOf;
 using Qev::testing::ThrownText;
@@ -110,11 +110,11 @@ TEST_F(PatchDocumentTest, ASavedPatchLoadsEqualAndSavesTheSameDocument)
     EXPECT_TRUE(Messages(2).empty());
 }
 
-}  // namespace
+}  // namespace patch_document_test
 }  // namespace Qev::qevx::testing
 
 namespace Qev::qevx::testing {
-namespace {
+namespace patch_document_test {
 
 TEST_F(PatchDocumentTest, FixtureDocumentsOfEveryVersionLoad)
 {
@@ -751,5 +751,5 @@ TEST(StoredPatchFiles, AreReadByThePlainReaderAsTheLibraryReadsThem)
     EXPECT_GE(tqc::testing::ExpectPatchFilesReadPlainAsTheLibraryReadsThem(QEVX_TEST_DATA_DIR), 9);
 }
 
-}  // namespace
+}  // namespace patch_document_test
 }  // namespace Qev::qevx::testing

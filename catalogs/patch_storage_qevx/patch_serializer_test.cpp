@@ -6,7 +6,7 @@
 #include "catalogs/patch_storage_qevx/testing/storage_fixture.h"
 
 namespace Qev::qevx::testing {
-namespace {
+namespace patch_serializer_test {
 
 using Qev::testing::ThrownText;
 
@@ -115,5 +115,5 @@ TEST(PatchSerializerTest, OnlyTheCurrentVersionWrites)
     EXPECT_NE(ThrownText([&] { serializer->Serialize(test.patch.get(), "", nullptr); }), "");
 }
 
-}  // namespace
+}  // namespace patch_serializer_test
 }  // namespace Qev::qevx::testing

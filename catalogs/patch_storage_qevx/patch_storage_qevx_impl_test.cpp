@@ -14,7 +14,7 @@
 #include "qev/IStringDatatypes.h"
 
 namespace Qev::qevx::testing {
-namespace {
+namespace patch_storage_qevx_impl_test {
 
 namespace fs = std::filesystem;
 using Qev::testing::ThrownText;
@@ -328,5 +328,5 @@ TEST_F(PatchStorageTest, ThePatchObjectLoadsAndSavesThroughTheStorage)
     EXPECT_EQ(Labels(loaded.get()), "through");
 }
 
-}  // namespace
+}  // namespace patch_storage_qevx_impl_test
 }  // namespace Qev::qevx::testing

@@ -14,7 +14,7 @@
 #include "kernel/patch/testing/patch_object_kinds.h"
 #include "sdk/testing/catalog_kernel.h"
 
-namespace {
+namespace patch_text_kernel_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -113,7 +113,6 @@ TEST(PatchTextInTheKernel, AFailedPasteTakesBackWhatItMade)
     EXPECT_EQ(target.Patch().GetBlocks()->GetCount(), 1);
 }
 
-}  // namespace
 
 #if defined(__GLIBC__)
 // A chain of kernel blocks with the editor's properties, saved and loaded
@@ -151,3 +150,5 @@ TEST(PatchFileInTheKernel, ALoadLeavesNoHolesOfItsDocumentAmongThePatchsObjects)
     EXPECT_LT(freePerBlock, 512.0);
 }
 #endif
+
+}  // namespace patch_text_kernel_test

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace Qev::qevx {
-namespace {
+namespace relative_paths_test {
 
 TEST(RelativePathsTest, NamesAreWrittenRelativeToThePatchFolder)
 {
@@ -54,5 +54,5 @@ TEST(RelativePathsTest, ParentFolder)
     EXPECT_EQ(ParentFolder(""), "");
 }
 
-}  // namespace
+}  // namespace relative_paths_test
 }  // namespace Qev::qevx

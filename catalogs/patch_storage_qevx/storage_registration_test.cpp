@@ -12,7 +12,7 @@
 #include "qev/IDllSignature.h"
 
 namespace Qev::qevx::testing {
-namespace {
+namespace storage_registration_test {
 
 class ModuleTest : public ::testing::Test {
 protected:
@@ -89,5 +89,5 @@ TEST_F(ModuleTest, TheModuleMakesStorages)
     EXPECT_FALSE(storage->CanLoadText("<Settings/>"));
 }
 
-}  // namespace
+}  // namespace storage_registration_test
 }  // namespace Qev::qevx::testing

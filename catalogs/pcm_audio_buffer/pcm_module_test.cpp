@@ -27,7 +27,7 @@
 #include "qev/ITimeSeries.h"
 #include "sdk/testing/catalog_kernel.h"
 
-namespace {
+namespace pcm_module_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -311,4 +311,4 @@ TEST(PCMConverters, AudioToPCMTruncatesTheRateAndPCMToAudioKeepsTheShape)
     }
 }
 
-}  // namespace
+}  // namespace pcm_module_test

@@ -10,7 +10,7 @@
 #include "qev/IKernelEventDispatcher.h"
 #include "sdk/testing/catalog_kernel.h"
 
-namespace {
+namespace pcm_patch_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -66,4 +66,4 @@ TEST(PCMPatches, TheKernelsArithmeticOnDynamicBuffersReportsTheRefusedCastOnce)
         << texts.front();
 }
 
-}  // namespace
+}  // namespace pcm_patch_test

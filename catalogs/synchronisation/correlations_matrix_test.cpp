@@ -10,7 +10,7 @@
 
 #include "catalogs/synchronisation/recurrence_block_test_support.h"
 
-namespace {
+namespace correlations_matrix_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -117,4 +117,4 @@ TEST(CorrelationsMatrixBlock, AShorterCurveStopsTheExecuteAndAMissingOneFailsIni
     EXPECT_FALSE(block.Start());
 }
 
-}  // namespace
+}  // namespace correlations_matrix_test

@@ -10,7 +10,7 @@
 
 #include "catalogs/synchronisation/recurrence_block_test_support.h"
 
-namespace {
+namespace cross_recurrence_plot_block_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -98,4 +98,4 @@ TEST(CrossRecurrencePlotBlock, NegativeThresholdsAreRefusedWithTheEnginesText)
                 Contains("3: CKRCrossRecurrencePlot::SetEpsilon -- Epsilon should not be a negative number.\n"));
 }
 
-}  // namespace
+}  // namespace cross_recurrence_plot_block_test

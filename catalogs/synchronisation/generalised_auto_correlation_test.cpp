@@ -11,7 +11,7 @@
 
 #include "catalogs/synchronisation/recurrence_block_test_support.h"
 
-namespace {
+namespace generalised_auto_correlation_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -124,4 +124,4 @@ TEST(GeneralisedAutoCorrelationBlock, ANegativeEpsilonIsOutsideItsDomain)
     EXPECT_FALSE(block.block.SetInt("parameter_tau_min", 0));
 }
 
-}  // namespace
+}  // namespace generalised_auto_correlation_test

@@ -10,7 +10,7 @@
 
 #include "catalogs/synchronisation/recurrence_block_test_support.h"
 
-namespace {
+namespace recurrence_plot_block_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -195,4 +195,4 @@ TEST(RecurrencePlotBlock, AnInputWithoutTheTimeSeriesInterfaceFailsInit)
     EXPECT_THAT(plot.messages, Contains(HasSubstr("0: ")));
 }
 
-}  // namespace
+}  // namespace recurrence_plot_block_test

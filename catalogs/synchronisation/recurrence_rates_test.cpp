@@ -8,7 +8,7 @@
 #include "catalogs/synchronisation/KRLibs/recurrence_test_support.h"
 #include "catalogs/synchronisation/recurrence_rates.h"
 
-namespace {
+namespace recurrence_rates_test {
 
 using namespace KRLibs::testing;
 using Qev::synchronisation::CprIndex;
@@ -75,4 +75,4 @@ TEST(RecurrenceRates, RandomSeriesGiveTheRatesAndCorrelationsOfScipyAndNumpy)
         }
 }
 
-}  // namespace
+}  // namespace recurrence_rates_test

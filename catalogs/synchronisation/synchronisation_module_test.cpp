@@ -16,7 +16,7 @@
 #include "qev/IKernelCatalogs.h"
 #include "sdk/testing/catalog_kernel.h"
 
-namespace {
+namespace synchronisation_module_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -159,4 +159,4 @@ TEST(SynchronisationModule, TheKernelCatalogQevGPHoldsItsClasses)
     }
 }
 
-}  // namespace
+}  // namespace synchronisation_module_test

@@ -22,7 +22,7 @@
 #include "qev/IKernelServices.h"
 #include "sdk/testing/catalog_kernel.h"
 
-namespace {
+namespace system_module_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -415,7 +415,7 @@ TEST(SystemDevices, EnumeratorsMadeByTheKernelListTheScriptedDevicesByTheNamingR
     }
 }
 
-}  // namespace
+}  // namespace system_module_test
 
 // The devices the machine shows this test: two wave inputs (the second fails
 // its query), one wave output, three mixers of one product, no MIDI input,

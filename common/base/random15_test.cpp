@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-namespace {
+namespace random15_test {
 
 TEST(Random15, UnseededSequenceStartsAsTheClassicRunTime)
 {
@@ -52,4 +52,4 @@ TEST(Random15, GeneratorsKeepSequencesOfTheirOwn)
     EXPECT_EQ(second.next(), 41);
 }
 
-}  // namespace
+}  // namespace random15_test

@@ -10,7 +10,7 @@
 #include "common/drawing/test_frames.h"
 
 namespace tqc::draw {
-namespace {
+namespace bitmap_test {
 
 using namespace test;
 
@@ -295,5 +295,5 @@ TEST(DrawingBitmap, PngFilesDecodeToStraightAlpha) {
   EXPECT_FALSE(CTQBitmap::decodePng(cut, &error));
 }
 
-}  // namespace
+}  // namespace bitmap_test
 }  // namespace tqc::draw

@@ -5,7 +5,7 @@
 #include <cmath>
 
 namespace tqc::draw {
-namespace {
+namespace color_test {
 
 TEST(DrawingColors, UnitChannelsTruncateOrRoundAsEachEncodingSays) {
   struct Case {
@@ -53,5 +53,5 @@ TEST(DrawingColors, GreyUsesTheRec601Weights) {
   EXPECT_EQ(color::grey(0, 0, 255), 29);
 }
 
-}  // namespace
+}  // namespace color_test
 }  // namespace tqc::draw

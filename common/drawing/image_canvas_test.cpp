@@ -9,7 +9,7 @@
 #include "common/drawing/test_frames.h"
 
 namespace tqc::draw {
-namespace {
+namespace image_canvas_test {
 
 using namespace test;
 
@@ -602,5 +602,5 @@ TEST(ImageCanvas, AttachingAgainReusesTheCanvasAndLeavesUntouchedBuffersAlone) {
   EXPECT_TRUE(b.paddingIntact());
 }
 
-}  // namespace
+}  // namespace image_canvas_test
 }  // namespace tqc::draw

@@ -7,7 +7,7 @@
 #include "common/drawing/test_frames.h"
 
 namespace tqc::draw {
-namespace {
+namespace pixel_rows_test {
 
 using test::Frame;
 using test::kAllFormats;
@@ -62,5 +62,5 @@ TEST(DrawingPixelRows, ExpandOptionsSwapPremultiplyAndKey) {
   EXPECT_EQ(std::vector<uint8_t>(pre, pre + 8), (std::vector<uint8_t>{50, 100, 199, 128, 0, 0, 0, 0}));
 }
 
-}  // namespace
+}  // namespace pixel_rows_test
 }  // namespace tqc::draw

@@ -12,7 +12,7 @@
 #include "common/drawing/text_engine.h"
 
 namespace tqc::draw {
-namespace {
+namespace text_test {
 
 using namespace test;
 
@@ -338,5 +338,5 @@ TEST(DrawingText, AliasedFontsPaintOnlyTextAndBackgroundColours) {
   }
 }
 
-}  // namespace
+}  // namespace text_test
 }  // namespace tqc::draw

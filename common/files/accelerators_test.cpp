@@ -14,7 +14,7 @@ static bool operator==(const ACCEL& a, const ACCEL& b)
     return a.fVirt == b.fVirt && a.key == b.key && a.cmd == b.cmd;
 }
 
-namespace {
+namespace accelerators_test {
 
 TEST(AcceleratorTexts, ParseAndFormat)
 {
@@ -201,4 +201,4 @@ TEST(AccelTable, TranslatesTheKeyMessagesOfTheWindowLayer)
     DestroyWindow(window);
 }
 
-}  // namespace
+}  // namespace accelerators_test

@@ -15,7 +15,7 @@
 #include "common/base/exceptions.h"
 #include "common/files/test_folder.h"
 
-namespace {
+namespace file_find_test {
 
 namespace fs = std::filesystem;
 using tqc::testing::TestFolder;
@@ -378,4 +378,4 @@ TEST(FolderDeletion, AFolderThatIsALinkIsNotEntered)
     EXPECT_TRUE(fs::exists(folder / "target/keep"));
 }
 
-}  // namespace
+}  // namespace file_find_test

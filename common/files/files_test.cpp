@@ -15,7 +15,7 @@
 #include "common/files/registry_paths.h"
 #include "common/files/test_folder.h"
 
-namespace {
+namespace files_test {
 
 using tqc::testing::ReadAll;
 using tqc::testing::TestFolder;
@@ -343,4 +343,4 @@ TEST(RegistryKeyPaths, AreBuiltUnderTheRoot)
     EXPECT_EQ(tqc::GetInstallInfoKeyPath("Qevra"), "Software\\Tenquil\\Qevra\\InstallInfo");
 }
 
-}  // namespace
+}  // namespace files_test

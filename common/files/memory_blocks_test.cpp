@@ -9,7 +9,7 @@
 #include "common/base/exceptions.h"
 #include "common/text/tq_string.h"
 
-namespace {
+namespace memory_blocks_test {
 
 TEST(DynamicMemGrowth, CapacityGrowsInWholeSteps)
 {
@@ -205,4 +205,4 @@ TEST(GlobalMem, LocksCountAndFailuresThrow)
     EXPECT_EQ(GlobalFree(handle), nullptr);
 }
 
-}  // namespace
+}  // namespace memory_blocks_test

@@ -10,7 +10,7 @@
 #include "common/files/files.h"
 #include "common/files/test_folder.h"
 
-namespace {
+namespace module_resources_test {
 
 // A module of its own for the tests: any unique address serves as its handle.
 const int kModuleToken = 0;
@@ -151,4 +151,4 @@ TEST(ModuleFiles, TheProgramsFileAndFolder)
     EXPECT_EQ(tqc::GetModuleFilePath(kModule), "");
 }
 
-}  // namespace
+}  // namespace module_resources_test

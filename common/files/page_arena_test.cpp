@@ -12,7 +12,7 @@
 #include <vector>
 
 namespace tqc {
-namespace {
+namespace page_arena_test {
 
 // Blocks of many sizes and alignments, past several mappings: each one is
 // aligned as asked, and none overlaps another (each keeps the bytes written
@@ -103,5 +103,5 @@ TEST(PageArena, MadeInsideItsFirstBlockGivesBackEveryBlockWithItself)
     }
 }
 
-}  // namespace
+}  // namespace page_arena_test
 }  // namespace tqc

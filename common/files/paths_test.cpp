@@ -9,7 +9,7 @@
 #include "common/base/win32.h"
 #include "common/files/test_folder.h"
 
-namespace {
+namespace paths_test {
 
 std::string WorkingDirectory()
 {
@@ -181,4 +181,4 @@ TEST(MakeValidFileName, ReplacesReservedCharacters)
     EXPECT_EQ(tqc::MakeValidFileName("Grüße.txt"), "Grüße.txt");
 }
 
-}  // namespace
+}  // namespace paths_test

@@ -10,7 +10,7 @@
 #include "common/files/test_folder.h"
 #include "common/threads/platform/win32_api.h"
 
-namespace {
+namespace processes_test {
 
 using tqc::testing::ReadAll;
 using tqc::testing::TestFolder;
@@ -92,4 +92,4 @@ TEST(RunShellCommand, RefusesAnOverLongCommandInsteadOfCuttingIt)
     EXPECT_FALSE(std::filesystem::exists(marker));
 }
 
-}  // namespace
+}  // namespace processes_test

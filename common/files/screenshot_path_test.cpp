@@ -8,7 +8,7 @@
 #include "common/files/test_folder.h"
 
 namespace tqc::testing {
-namespace {
+namespace screenshot_path_test {
 
 TEST(ScreenshotPath, IsEmptyWhenNoFolderIsNamed)
 {
@@ -28,5 +28,5 @@ TEST(ScreenshotPath, NamesTheFileInTheFolderAndMakesTheFolder)
     EXPECT_EQ(ScreenshotPath("picture.png"), shots + "/picture.png");  // the folder already there
 }
 
-}  // namespace
+}  // namespace screenshot_path_test
 }  // namespace tqc::testing

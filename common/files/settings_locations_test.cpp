@@ -6,7 +6,7 @@
 #include "common/files/scoped_env.h"
 #include "common/files/test_folder.h"
 
-namespace {
+namespace settings_locations_test {
 
 using tqc::testing::ScopedEnv;
 
@@ -56,4 +56,4 @@ TEST(SettingsLocations, MachineStoreIsTheFirstFolderThatHoldsOne)
     EXPECT_EQ(tqc::FindMachineSettingsPath(), "");
 }
 
-}  // namespace
+}  // namespace settings_locations_test

@@ -9,7 +9,7 @@
 #include "common/system/test_fixtures/scoped_state.h"
 
 namespace tqc {
-namespace {
+namespace string_table_messages_test {
 
 using Messages = string_table_messages<char>::Messages;
 
@@ -130,5 +130,5 @@ TEST_F(StringTableMessages, AFolderInPlaceOfAFileGivesAnEmptyCatalog)
     m_facet.close(value);
 }
 
-}  // namespace
+}  // namespace string_table_messages_test
 }  // namespace tqc

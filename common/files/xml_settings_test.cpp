@@ -23,7 +23,7 @@
 #include "common/files/memory_blocks.h"
 #include "common/files/test_folder.h"
 
-namespace {
+namespace xml_settings_test {
 
 namespace fs = std::filesystem;
 using tqc::testing::ReadAll;
@@ -664,4 +664,4 @@ TEST(XmlRoutines, CheckKindsAndAttributes)
     tqc::XmlReleaseDocument(nullptr);
 }
 
-}  // namespace
+}  // namespace xml_settings_test

@@ -17,7 +17,7 @@
 #include <malloc.h>
 #endif
 
-namespace {
+namespace xml_tree_test {
 
 using tqc::XmlElement;
 using tqc::XmlTree;
@@ -229,4 +229,4 @@ TEST_F(XmlTreeTest, ATreeTakesNothingFromTheHeapAndNothingOfItsText)
 }
 #endif
 
-}  // namespace
+}  // namespace xml_tree_test

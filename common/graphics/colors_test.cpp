@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-namespace {
+namespace colors_test {
 
 using Qev::RGBColor;
 
@@ -41,4 +41,4 @@ TEST(COLORREFToRGB, DividesEachByteBy255)
     EXPECT_EQ(Qev::RGBToCOLORREF(Qev::COLORREFToRGB(0xFF123456)), 0x123456u);
 }
 
-}  // namespace
+}  // namespace colors_test

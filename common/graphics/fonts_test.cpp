@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-namespace {
+namespace fonts_test {
 
 using Qev::FontValue;
 
@@ -139,4 +139,4 @@ TEST(FontConversions, RoundTripKeepsWholeNumbers)
     EXPECT_STREQ(back.faceName, "Times New Roman");
 }
 
-}  // namespace
+}  // namespace fonts_test

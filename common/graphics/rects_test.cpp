@@ -21,7 +21,7 @@ std::ostream& operator<<(std::ostream& out, const RectD& r)
 }
 }  // namespace tqc::draw
 
-namespace {
+namespace rects_test {
 
 using Qev::IntPoint;
 using Qev::IntRect;
@@ -287,4 +287,4 @@ TEST(Rects, PointSeparation)
     EXPECT_DOUBLE_EQ(Qev::PointSeparation(IntPoint{-2'000'000'000, 0}, IntPoint{2'000'000'000, 0}), 4e9);
 }
 
-}  // namespace
+}  // namespace rects_test

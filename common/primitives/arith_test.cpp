@@ -12,7 +12,7 @@
 #include <vector>
 
 namespace prim {
-namespace {
+namespace arith_test {
 
 using test::Buf;
 
@@ -445,5 +445,5 @@ TEST(Silhouette8u, HalvingRoundsTiesToEvenAndTheThresholdKeepsItsLevel)
   EXPECT_EQ(levels, (std::vector<u8>{0, 0, 10, 255, 255}));
 }
 
-}  // namespace
+}  // namespace arith_test
 }  // namespace prim

@@ -9,7 +9,7 @@
 #include <vector>
 
 namespace prim {
-namespace {
+namespace color_test {
 
 using test::Buf;
 
@@ -338,5 +338,5 @@ TEST(PrimColor, I420PlanesToBgrAndRgbKeepsAlpha) {
   EXPECT_EQ(rgba[3], 7);
 }
 
-}  // namespace
+}  // namespace color_test
 }  // namespace prim

@@ -15,7 +15,7 @@
 #include <vector>
 
 namespace prim {
-namespace {
+namespace copy_test {
 
 using test::Buf;
 
@@ -417,5 +417,5 @@ TEST(PrimChecks, NullSizeStep) {
   EXPECT_EQ((copy<u8, C3>(a.cview(), {a.view().ptr, 5}, {4, 4})), Status::StepErr);
 }
 
-}  // namespace
+}  // namespace copy_test
 }  // namespace prim

@@ -10,7 +10,7 @@
 #include <vector>
 
 namespace prim {
-namespace {
+namespace filter_test {
 
 using test::Buf;
 
@@ -372,5 +372,5 @@ TEST(PrimFilter, CrossErodeDilateInPlace) {
     }
 }
 
-}  // namespace
+}  // namespace filter_test
 }  // namespace prim

@@ -11,7 +11,7 @@
 #include <vector>
 
 namespace prim {
-namespace {
+namespace geometry_test {
 
 using test::Buf;
 
@@ -249,5 +249,5 @@ TEST(PrimGeometry, Yuv422Resize) {
   }
 }
 
-}  // namespace
+}  // namespace geometry_test
 }  // namespace prim

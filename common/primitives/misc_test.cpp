@@ -16,7 +16,7 @@
 #include <vector>
 
 namespace prim {
-namespace {
+namespace misc_test {
 
 using test::Buf;
 
@@ -262,5 +262,5 @@ TEST(PrimThreads, AFailingPieceIsThrownByTheCall) {
   set_num_threads(1);
 }
 
-}  // namespace
+}  // namespace misc_test
 }  // namespace prim

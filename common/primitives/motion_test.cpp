@@ -9,7 +9,7 @@
 #include <deque>
 
 namespace prim {
-namespace {
+namespace motion_test {
 
 using test::Buf;
 
@@ -289,5 +289,5 @@ TEST(PrimOpticalFlow, FlatWindowIsLost) {
   EXPECT_EQ(to.y, 8.f);
 }
 
-}  // namespace
+}  // namespace motion_test
 }  // namespace prim

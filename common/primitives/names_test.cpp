@@ -17,7 +17,7 @@
 #include <string>
 
 namespace prim {
-namespace {
+namespace names_test {
 
 using test::Buf;
 
@@ -207,5 +207,5 @@ TEST(PrimNames, VisionModelRowsRun) {
   EXPECT_EQ(seen, int(calls.size()));
 }
 
-}  // namespace
+}  // namespace names_test
 }  // namespace prim

@@ -7,7 +7,7 @@
 #include <vector>
 
 namespace prim {
-namespace {
+namespace signal_test {
 
 std::vector<c64> naive_dft(const std::vector<f64>& x) {
   const std::size_t n = x.size();
@@ -263,5 +263,5 @@ TEST(PrimSignal, MixSumsWeightedChannels) {
   EXPECT_EQ(vmix(channels, gains, 2, d, 0), Status::SizeErr);
 }
 
-}  // namespace
+}  // namespace signal_test
 }  // namespace prim

@@ -10,7 +10,7 @@
 #include <vector>
 
 namespace prim {
-namespace {
+namespace stats_test {
 
 using test::Buf;
 
@@ -408,5 +408,5 @@ TEST(PrimStats, FirstNonZeroFollowsItsScanOrder) {
   }
 }
 
-}  // namespace
+}  // namespace stats_test
 }  // namespace prim

@@ -9,7 +9,7 @@
 #include <vector>
 
 namespace prim {
-namespace {
+namespace vision_test {
 
 using test::Buf;
 
@@ -166,5 +166,5 @@ TEST(PrimVision, TemplateMatchingNormalisations) {
   }
 }
 
-}  // namespace
+}  // namespace vision_test
 }  // namespace prim

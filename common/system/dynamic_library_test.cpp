@@ -10,7 +10,7 @@
 #include "common/base/system_error.h"
 #include "common/system/test_fixtures/scoped_state.h"
 
-namespace {
+namespace dynamic_library_test {
 
 namespace fs = boost::filesystem;
 using fixture::ScopedFolder;
@@ -245,4 +245,4 @@ TEST(DynamicLibraryPath, TheChangeStaysWhenTheLoadFails)
     EXPECT_EQ(path.Value(), "/nonexistent/a:/nonexistent/c");
 }
 
-} // namespace
+}  // namespace dynamic_library_test

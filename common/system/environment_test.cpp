@@ -7,7 +7,7 @@
 
 #include "common/system/test_fixtures/scoped_state.h"
 
-namespace {
+namespace environment_test {
 
 namespace fs = boost::filesystem;
 using fixture::ScopedFolder;
@@ -180,4 +180,4 @@ TEST_F(PathFolders, AreListedWithoutQuotes)
     EXPECT_EQ(tqc::GetPathFolders(), (std::list<fs::path>{"/a*b", "", "/c*", ""}));
 }
 
-} // namespace
+}  // namespace environment_test

@@ -10,7 +10,7 @@
 #include "common/system/dynamic_library.h"
 #include "common/system/test_fixtures/scoped_state.h"
 
-namespace {
+namespace module_path_test {
 
 namespace fs = boost::filesystem;
 
@@ -97,4 +97,4 @@ TEST(ModulePath, UnknownModulesAreSystemErrors)
     expect_not_found([&] { tqc::GetModulePath(static_cast<char*>(library.get_handle()) + 1); }, "base + 1");
 }
 
-} // namespace
+}  // namespace module_path_test

@@ -6,7 +6,7 @@
 
 #include "common/system/test_fixtures/scoped_state.h"
 
-namespace {
+namespace normalised_path_test {
 
 namespace fs = boost::filesystem;
 using Items = std::list<std::string>;
@@ -133,4 +133,4 @@ TEST(MakeRelativePathBase, ARelativeBaseStandsInTheCurrentDirectory)
     EXPECT_EQ(tqc::MakeRelativePath(root.path() / "b/c/d", "."), fs::path("c/d"));
 }
 
-} // namespace
+}  // namespace normalised_path_test

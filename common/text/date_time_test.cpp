@@ -10,7 +10,7 @@
 
 #include "common/base/exceptions.h"
 
-namespace {
+namespace date_time_test {
 
 constexpr std::int64_t kTicksPerSecond = 10'000'000;
 
@@ -426,9 +426,9 @@ TEST(CTQDateTime, DifferencesAndShiftsFollowTheStatusRule)
     EXPECT_TRUE((invalid + span).IsInvalid());
 }
 
-}  // namespace
+}  // namespace date_time_test
 
-namespace {
+namespace date_time_test {
 
 TEST(CTQDateTime, StorageTextsIgnoreTheProgramLocale)
 {
@@ -447,4 +447,4 @@ TEST(CTQDateTime, StorageTextsIgnoreTheProgramLocale)
     std::setlocale(LC_ALL, previous.c_str());
 }
 
-}  // namespace
+}  // namespace date_time_test

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace escaped_list_test {
 
 using Parts = std::vector<std::string>;
 
@@ -54,4 +54,4 @@ INSTANTIATE_TEST_SUITE_P(Cases, EscapedListSplit, ::testing::Values(
     SplitCase{"ab\\", {"ab"}},       // a trailing escape is dropped
     SplitCase{"\\", {}}));
 
-} // namespace
+}  // namespace escaped_list_test

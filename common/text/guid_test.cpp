@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace guid_test {
 
 const GUID kSample = {0x0F3C2A9E, 0x71B8, 0x4D0F, {0xA6, 0xE2, 0x91, 0xF7, 0xC0, 0x3B, 0x58, 0xD4}};
 
@@ -64,4 +64,4 @@ TEST(GuidText, EveryGuidReadsBack)
     }
 }
 
-}  // namespace
+}  // namespace guid_test

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 namespace tqc {
-namespace {
+namespace shared_text_test {
 
 TEST(SharedText, EqualTextsAreStoredOnceUntilTheirLastHolderGoes)
 {
@@ -98,5 +98,5 @@ TEST(SharedText, AModuleTakesItsTableWithItAndItsTextsOutliveIt)
     EXPECT_EQ(shared_text::distinct_count(), before + 1);  // this program's table only
 }
 
-}  // namespace
+}  // namespace shared_text_test
 }  // namespace tqc

@@ -7,7 +7,7 @@
 #include "common/text/date_time.h"
 #include "common/text/tq_string.h"
 
-namespace {
+namespace string_table_test {
 
 constexpr std::uint16_t kEnglish = 1033;
 constexpr std::uint16_t kItalian = 1040;
@@ -104,9 +104,9 @@ TEST_F(StringTables, UnregisteredModulesHaveNoTexts)
     EXPECT_FALSE(s.LoadString(kModule, 1, kItalian));
 }
 
-}  // namespace
+}  // namespace string_table_test
 
-namespace {
+namespace string_table_test {
 
 // Tables searched in order: the first table that answers wins, and for the
 // neutral language a table holding the id answers with its first entry even
@@ -140,4 +140,4 @@ TEST(StringTableIndex, AnswersAsSearchingTheTablesInTurn)
     }
 }
 
-}  // namespace
+}  // namespace string_table_test

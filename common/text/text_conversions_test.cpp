@@ -10,7 +10,7 @@
 
 #include "common/base/exceptions.h"
 
-namespace {
+namespace text_conversions_test {
 
 using tqc::KeyValueMap;
 using List = CTQString::List;
@@ -327,9 +327,9 @@ TEST(CommandLines, ReadSwitches)
     EXPECT_FALSE(tqc::ParseSwitchText("p", text));
 }
 
-}  // namespace
+}  // namespace text_conversions_test
 
-namespace {
+namespace text_conversions_test {
 
 TEST(NumberTexts, TextsParseBack)
 {
@@ -349,4 +349,4 @@ TEST(NumberTexts, TextsParseBack)
     }
 }
 
-}  // namespace
+}  // namespace text_conversions_test

@@ -7,7 +7,7 @@
 
 #include "common/base/exceptions.h"
 
-namespace {
+namespace time_span_test {
 
 CTQTimeSpan Span(int d, int h, int m, int s, int ms = 0, int us = 0, int ns = 0)
 {
@@ -202,9 +202,9 @@ TEST(CTQTimeSpan, ParsesUnits)
     }
 }
 
-}  // namespace
+}  // namespace time_span_test
 
-namespace {
+namespace time_span_test {
 
 TEST(CTQTimeSpan, CompactTextsParseBackAsUnits)
 {
@@ -216,4 +216,4 @@ TEST(CTQTimeSpan, CompactTextsParseBackAsUnits)
     }
 }
 
-}  // namespace
+}  // namespace time_span_test

@@ -10,7 +10,7 @@
 #include "common/base/exceptions.h"
 #include "common/text/tq_string.h"
 
-namespace {
+namespace tq_string_format_test {
 
 CTQString Formatted(const char* format, ...)
 {
@@ -146,4 +146,4 @@ TEST(CTQStringFormatMessage, RefusesMalformedMessages)
         EXPECT_THROW(Message(format, 1, "x"), CTQLogicException) << format;
 }
 
-}  // namespace
+}  // namespace tq_string_format_test

@@ -11,7 +11,7 @@
 
 #include "common/base/exceptions.h"
 
-namespace {
+namespace tq_string_test {
 
 using List = CTQString::List;
 
@@ -394,4 +394,4 @@ TEST(CTQString, OrdersBytesAsUnsigned)
     EXPECT_TRUE("b" != CTQString("a"));
 }
 
-}  // namespace
+}  // namespace tq_string_test

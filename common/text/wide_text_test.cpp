@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace wide_text_test {
 
 struct WideCase {
     std::string narrow;
@@ -102,4 +102,4 @@ TEST(WideText, WideStringsKnowTheirLength)
     tqc::FreeWideString(nullptr);
 }
 
-}  // namespace
+}  // namespace wide_text_test

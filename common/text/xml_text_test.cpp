@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace xml_text_test {
 
 struct Case {
     std::string text;
@@ -46,4 +46,4 @@ TEST(XmlForbiddenChar, FindsTheFirstCodePointAnXmlDocumentCannotHold)
     }
 }
 
-}  // namespace
+}  // namespace xml_text_test

@@ -20,10 +20,9 @@ using namespace std::chrono_literals;
 using qev_test::Gate;
 using qev_test::Log;
 
-namespace {
+namespace system_clock_test {
 using alarm_ptr = boost::shared_ptr<tqc::clock_types::alarm_info>;
 tqc::xtime Ms(int ms) { return tqc::add_duration(tqc::xtime{}, 0, ms, 0); }
-}  // namespace
 
 TEST(SystemClock, FiresInOrder) {
   tqc::system_clock clock(true, true);
@@ -169,13 +168,11 @@ TEST(SystemClock, LateAlarmsAreNotSkipped) {
 }
 
 
-namespace {
 double ProcessCpuSeconds() {
   timespec cpu{};
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
   return static_cast<double>(cpu.tv_sec) + static_cast<double>(cpu.tv_nsec) / 1e9;
 }
-}  // namespace
 
 // Alarms a millisecond apart: the thread sleeps until each one rather than
 // spinning through its last millisecond, and fires each at or after its time.
@@ -201,3 +198,5 @@ TEST(SystemClock, WaitsForEachAlarmWithoutSpinning) {
   for (int i = 1; i <= kAlarms; ++i)
     EXPECT_FALSE(tqc::time_less(fired[i - 1], tqc::add_duration(base, 0, i, 0))) << "alarm " << i << " fired early";
 }
+
+}  // namespace system_clock_test

@@ -13,7 +13,7 @@
 
 using namespace std::chrono_literals;
 
-namespace {
+namespace threads_test {
 
 struct StepThread : CTQThread {
   bool init_result = true;
@@ -60,7 +60,6 @@ struct QuitMsgThread : CTQMsgThread {
   }
 };
 
-}  // namespace
 
 TEST(CTQThread, DestroyedWithoutStartRunsNothing) {
   auto t0 = std::chrono::steady_clock::now();
@@ -261,3 +260,4 @@ TEST(ScopeGuards, StateSaverAndExceptionCaller) {
   EXPECT_EQ(calls, 1);
 }
 
+}  // namespace threads_test

@@ -16,10 +16,9 @@ using namespace std::chrono_literals;
 using qev_test::ElapsedMs;
 using Handle = qev_test::OwnedHandle;
 
-namespace {
+namespace waits_test {
 std::atomic<int> g_apc_count{0};
 void CountApc(UINT_PTR v) { g_apc_count += static_cast<int>(v); }
-}  // namespace
 
 TEST(Waits, TimeoutZeroPolls) {
   Handle e(CreateEventQ(TRUE, FALSE));
@@ -113,7 +112,6 @@ TEST(Waits, QuitFlag) {
   }).join();
 }
 
-namespace {
 std::mutex g_seen_m;
 std::vector<std::pair<HWND, UINT>> g_seen;
 LRESULT RecordProc(HWND h, UINT m, WPARAM, LPARAM) {
@@ -121,7 +119,6 @@ LRESULT RecordProc(HWND h, UINT m, WPARAM, LPARAM) {
   g_seen.emplace_back(h, m);
   return 0;
 }
-}  // namespace
 
 TEST(Waits, ThreadMessageReachesEveryTopLevelWindow) {
   g_seen.clear();
@@ -208,7 +205,6 @@ TEST(Waits, WaitForWindowMessages) {
 }
 
 
-namespace {
 std::atomic<int> g_filtered{0}, g_dispatched{0};
 bool TakeUser1(MSG* msg, void* user) {
   if (msg->message != WM_USER + 1) return false;
@@ -219,7 +215,6 @@ LRESULT CountProc(HWND, UINT m, WPARAM, LPARAM) {
   if (m == WM_USER + 1 || m == WM_USER + 2) ++g_dispatched;
   return 0;
 }
-}  // namespace
 
 TEST(Waits, FilterConsumesMessages) {
   std::thread([] {
@@ -247,3 +242,5 @@ TEST(Waits, WaitForAllHandles) {
   t.join();
   EXPECT_EQ(tqc::WaitForHandles(hs, 2, 0, false, false), -2);  // both were taken
 }
+
+}  // namespace waits_test

@@ -19,7 +19,7 @@ using qev_test::Gate;
 using qev_test::Log;
 namespace wt = tqc::worker_thread_types;
 
-namespace {
+namespace worker_pool_test {
 
 // Runs n functions on the pool; each waits (at most 10 s) until all n have
 // started, so the call ends quickly only when they really ran side by side.
@@ -46,7 +46,6 @@ ParallelRun RunTogether(tqc::bunch_of_worker_threads& pool, int n) {
   return result;
 }
 
-}  // namespace
 
 TEST(WorkerPool, SingleThreadedRunsInOrderOnCaller) {
   tqc::bunch_of_worker_threads pool(1);
@@ -202,3 +201,5 @@ TEST(WorkerPool, MacroAndIfThenElse) {
   tqc::if_then_else([] { return false; }, [&] { flag = true; }, [&] { flag = false; })();
   EXPECT_FALSE(flag);
 }
+
+}  // namespace worker_pool_test

@@ -15,7 +15,7 @@
 
 using namespace std::chrono_literals;
 
-namespace {
+namespace worker_team_test {
 
 // A share that waits (at most 10 s) until `wanted` threads are in it, so a
 // call ends quickly only when they really ran side by side.
@@ -190,4 +190,4 @@ TEST(WorkerTeam, TheThreadCountFollowsTheSetting) {
   }
 }
 
-}  // namespace
+}  // namespace worker_team_test

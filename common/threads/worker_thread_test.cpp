@@ -305,13 +305,12 @@ TEST(WorkerThread, StartAndExitHooks) {
   EXPECT_THROW(tqc::worker_thread([] { throw std::runtime_error("hook"); }, [] {}, "bad"), std::runtime_error);
 }
 
-namespace {
+namespace worker_thread_test {
 std::atomic<int> g_pumped{0};
 LRESULT PumpProc(HWND, UINT m, WPARAM, LPARAM) {
   if (m == WM_USER + 3) ++g_pumped;
   return 0;
 }
-}  // namespace
 
 TEST(WorkerThread, WaitDispatchesTheCallersMessages) {
   tqc::worker_thread w("pump");
@@ -328,3 +327,4 @@ TEST(WorkerThread, WaitDispatchesTheCallersMessages) {
   w.join();
 }
 
+}  // namespace worker_thread_test

@@ -6,7 +6,7 @@
 #include <string>
 
 namespace tqc::windows {
-namespace {
+namespace backend_module_test {
 
 TEST(BackendModuleTest, AMissingModuleFailsClearlyAndLeavesNothingLoaded)
 {
@@ -21,5 +21,5 @@ TEST(BackendModuleTest, AMissingModuleFailsClearlyAndLeavesNothingLoaded)
     module.Unload();
 }
 
-}  // namespace
+}  // namespace backend_module_test
 }  // namespace tqc::windows

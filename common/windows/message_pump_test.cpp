@@ -8,7 +8,7 @@
 #include "common/threads/platform/win32_api.h"
 
 namespace tqc::windows {
-namespace {
+namespace message_pump_test {
 
 LRESULT CountingProcedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM)
 {
@@ -63,5 +63,5 @@ TEST(MessagePumpTest, DescriptorWakesForPostsFromOtherThreadsUntilDrained)
     DrainThreadMessages(quit);
 }
 
-}  // namespace
+}  // namespace message_pump_test
 }  // namespace tqc::windows

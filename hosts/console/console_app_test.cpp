@@ -12,7 +12,7 @@
 #include "hosts/console/console_options.h"
 
 namespace Qev::console {
-namespace {
+namespace console_app_test {
 
 using testing::ElementsAre;
 using testing::HasSubstr;
@@ -133,5 +133,5 @@ TEST_F(ConsoleApp, HelpInTheChosenLanguage)
     EXPECT_THAT(italian.out, HasSubstr("Opzioni generali:"));
 }
 
-}  // namespace
+}  // namespace console_app_test
 }  // namespace Qev::console

@@ -9,7 +9,7 @@
 #include "common/system/module_path.h"
 
 namespace Qev::console {
-namespace {
+namespace console_messages_test {
 
 // The numbers every console text is fetched by.
 const int kMessageNumbers[] = {1,   101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115,
@@ -54,5 +54,5 @@ TEST(ConsoleMessages, TextsComeFromTheOpenCatalogOnly)
     EXPECT_EQ(GetMessageText(IDS_SERVICE_NAME), "");
 }
 
-}  // namespace
+}  // namespace console_messages_test
 }  // namespace Qev::console

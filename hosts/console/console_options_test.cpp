@@ -8,7 +8,7 @@
 #include "hosts/console/console_messages.h"
 
 namespace Qev::console {
-namespace {
+namespace console_options_test {
 
 namespace po = boost::program_options;
 using testing::HasSubstr;
@@ -113,5 +113,5 @@ TEST(ConsoleOptions, MalformedCommandLinesAreParserErrors)
         EXPECT_THROW(Parse(arguments), po::error) << testing::PrintToString(arguments);
 }
 
-}  // namespace
+}  // namespace console_options_test
 }  // namespace Qev::console

@@ -13,7 +13,7 @@
 #include "hosts/console/test_support.h"
 
 namespace Qev::console {
-namespace {
+namespace console_service_test {
 
 namespace po = boost::program_options;
 using tqc::testing::TestFolder;
@@ -113,5 +113,5 @@ TEST(ConsoleService, NotificationsReachTheServiceManagerSocket)
     EXPECT_EQ(manager.Receive(), "READY=1");
 }
 
-}  // namespace
+}  // namespace console_service_test
 }  // namespace Qev::console

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 namespace Qev::console {
-namespace {
+namespace kernel_failure_test {
 
 TEST(RunThenCleanUp, FailuresAreCopiedAndRaisedAfterTheCleanUp)
 {
@@ -36,5 +36,5 @@ TEST(RunThenCleanUp, FailuresAreCopiedAndRaisedAfterTheCleanUp)
     EXPECT_EQ(cleanUps, 3);
 }
 
-}  // namespace
+}  // namespace kernel_failure_test
 }  // namespace Qev::console

@@ -12,10 +12,10 @@
 #include <gtest/gtest.h>
 
 namespace Qev::console {
-namespace {
+namespace patch_run_test {
 
-using testing::ElementsAre;
-using testing::ElementsAreArray;
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
 using Events = std::vector<std::string>;
 
 // A kernel that records what the run asks of it; the calls named in
@@ -99,7 +99,7 @@ private:
     KeyScript m_script;
 };
 
-class PatchRun : public testing::Test {
+class PatchRun : public ::testing::Test {
 protected:
     PatchRun()
     {
@@ -296,8 +296,8 @@ TEST_F(PatchRun, ReloadingUsesTheAbsolutePathsOfTheFirstLoad)
     settings.runTime = 0.01;
     settings.reloadPatches = true;
     const std::vector<std::string> lines = Run();
-    EXPECT_THAT(lines, testing::Contains("Patch a.qevx loaded; assigned identifier 102"));
-    EXPECT_THAT(lines, testing::Contains("Patch 102 initialized"));
+    EXPECT_THAT(lines, ::testing::Contains("Patch a.qevx loaded; assigned identifier 102"));
+    EXPECT_THAT(lines, ::testing::Contains("Patch 102 initialized"));
     ASSERT_EQ(kernel.loadedPaths.size(), 2u);
     EXPECT_EQ(kernel.loadedPaths[1], kernel.loadedPaths[0]);
     EXPECT_TRUE(boost::filesystem::path(kernel.loadedPaths[1]).is_absolute());
@@ -344,15 +344,15 @@ TEST_F(PatchRun, TheCommandLineSetsTheKernelProperties)
     settings.serverKeyFile = "/etc/qev/key";
     // Server mode without patches still waits: ESC ends it.
     const std::vector<std::string> lines = Run([]() -> std::optional<int> { return KEY_ESC; });
-    EXPECT_THAT(kernel.properties, ElementsAre(testing::Pair("log_console", "true"),
-                                               testing::Pair("rcf_server", "true"),
-                                               testing::Pair("rcf_server_interface", "127.0.0.1"),
-                                               testing::Pair("rcf_server_key_file", "/etc/qev/key"),
-                                               testing::Pair("rcf_server_message_size", "4096"),
-                                               testing::Pair("rcf_server_patches_folder", "/srv/patches"),
-                                               testing::Pair("rcf_server_port", "7834")));
+    EXPECT_THAT(kernel.properties, ElementsAre(::testing::Pair("log_console", "true"),
+                                               ::testing::Pair("rcf_server", "true"),
+                                               ::testing::Pair("rcf_server_interface", "127.0.0.1"),
+                                               ::testing::Pair("rcf_server_key_file", "/etc/qev/key"),
+                                               ::testing::Pair("rcf_server_message_size", "4096"),
+                                               ::testing::Pair("rcf_server_patches_folder", "/srv/patches"),
+                                               ::testing::Pair("rcf_server_port", "7834")));
     EXPECT_THAT(kernel.events, ElementsAre("kernel Initialize", "ready", "kernel Deinitialize"));
-    EXPECT_THAT(lines, testing::Not(testing::Contains(testing::HasSubstr("not available"))));
+    EXPECT_THAT(lines, ::testing::Not(::testing::Contains(::testing::HasSubstr("not available"))));
 
     FakeRunKernel fresh;
     kernel = std::move(fresh);
@@ -363,5 +363,5 @@ TEST_F(PatchRun, TheCommandLineSetsTheKernelProperties)
     EXPECT_TRUE(kernel.properties.empty());
 }
 
-}  // namespace
+}  // namespace patch_run_test
 }  // namespace Qev::console

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 namespace Qev::console {
-namespace {
+namespace signal_watcher_test {
 
 TEST(SignalWatcher, StopSignalsReachTheCallbackOnItsThread)
 {
@@ -26,5 +26,5 @@ TEST(SignalWatcher, StopSignalsReachTheCallbackOnItsThread)
     EXPECT_FALSE(sigismember(&blocked, SIGHUP));
 }
 
-}  // namespace
+}  // namespace signal_watcher_test
 }  // namespace Qev::console

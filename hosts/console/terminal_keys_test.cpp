@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 namespace Qev::console {
-namespace {
+namespace terminal_keys_test {
 
 class Pipe {
 public:
@@ -90,5 +90,5 @@ TEST(TerminalKeys, ATerminalReadsSingleKeysWithoutEchoUntilTheObjectGoes)
     close(master);
 }
 
-}  // namespace
+}  // namespace terminal_keys_test
 }  // namespace Qev::console

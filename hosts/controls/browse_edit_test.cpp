@@ -16,7 +16,7 @@
 #include "hosts/controls/testing/modal.h"
 #include "hosts/controls/testing/qt_testing.h"
 
-namespace {
+namespace browse_edit_test {
 
 using tqc::testing::OnModal;
 using tqc::testing::TestWindow;
@@ -329,4 +329,4 @@ TEST(AccelEdit, TheDialogsKeyBecomesTheEditsAccelerator)
     EXPECT_EQ(edit.GetAccel()->accel.key, 0);
 }
 
-}  // namespace
+}  // namespace browse_edit_test

@@ -10,7 +10,7 @@
 #include "hosts/controls/model/shared_strings.h"
 #include "hosts/controls/testing/qt_testing.h"
 
-namespace {
+namespace button_test {
 
 using tqc::testing::PixelAt;
 
@@ -178,4 +178,4 @@ TEST_F(Button, ANewPaletteBringsTheDefaultColoursBack)
     QApplication::setPalette(saved);
 }
 
-}  // namespace
+}  // namespace button_test

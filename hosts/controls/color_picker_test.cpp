@@ -10,7 +10,7 @@
 #include "hosts/controls/model/shared_strings.h"
 #include "hosts/controls/testing/qt_testing.h"
 
-namespace {
+namespace color_picker_test {
 
 using tqc::testing::NotificationLog;
 using tqc::testing::PixelAt;
@@ -134,4 +134,4 @@ TEST(InPlaceColorPicker, ShowsItselfDropsDownAndGivesTheKeysBack)
     EXPECT_EQ(parent.keys.back(), Qt::Key_Return);
 }
 
-}  // namespace
+}  // namespace color_picker_test

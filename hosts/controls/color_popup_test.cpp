@@ -12,7 +12,7 @@
 #include "hosts/controls/model/shared_strings.h"
 #include "hosts/controls/testing/qt_testing.h"
 
-namespace {
+namespace color_popup_test {
 
 using tqc::testing::ClickAt;
 using tqc::testing::MoveTo;
@@ -309,4 +309,4 @@ TEST_F(ColorPopup, MoreColoursKeepsThePopupsCustomColours)
     ExpectClosed();
 }
 
-}  // namespace
+}  // namespace color_popup_test

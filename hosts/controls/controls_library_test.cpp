@@ -13,7 +13,7 @@
 #include "hosts/controls/testing/qt_testing.h"
 #include "hosts/controls/testing/rect_matchers.h"
 
-namespace {
+namespace controls_library_test {
 
 TEST(SharedResources, TheControlsPicturesAreTheSharedModulesResources)
 {
@@ -108,4 +108,4 @@ TEST(ControlsLibrary, TheXmlParserIsReadyOnceTheLibraryIsLoaded)
     EXPECT_NE(std::string(x.GetText()).find("caf\xc3\xa9.xml"), std::string::npos) << x.GetText();
 }
 
-}  // namespace
+}  // namespace controls_library_test

@@ -16,7 +16,7 @@
 #include "hosts/controls/subclass_chain.h"
 #include "hosts/controls/testing/qt_testing.h"
 
-namespace {
+namespace edit_test {
 
 using tqc::testing::TestWindow;
 
@@ -287,4 +287,4 @@ TEST(ComboBox, AReadOnlyComboIgnoresClicksAndArrowsButTakesTheFocus)
     EXPECT_TRUE(combo.IsReadOnly());
 }
 
-}  // namespace
+}  // namespace edit_test

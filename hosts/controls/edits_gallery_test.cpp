@@ -26,7 +26,7 @@
 #include "hosts/controls/testing/qt_testing.h"
 #include "hosts/controls/testing/screenshots.h"
 
-namespace {
+namespace edits_gallery_test {
 
 using tqc::testing::OnModal;
 using tqc::testing::SaveScreenshot;
@@ -220,4 +220,4 @@ TEST(EditsGallery, TheDialogsOfTheEdits)
     file->Browse();
 }
 
-}  // namespace
+}  // namespace edits_gallery_test

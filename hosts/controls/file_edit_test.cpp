@@ -19,7 +19,7 @@
 #include "hosts/controls/testing/modal.h"
 #include "hosts/controls/testing/qt_testing.h"
 
-namespace {
+namespace file_edit_test {
 
 using tqc::testing::OnModal;
 using tqc::testing::TestWindow;
@@ -211,4 +211,4 @@ TEST(FileDialog, ANullPositionIsRefused)
     EXPECT_EQ(edit.GetStartPosition(), 0u);
 }
 
-}  // namespace
+}  // namespace file_edit_test

@@ -22,7 +22,7 @@
 #include "hosts/controls/testing/qt_testing.h"
 #include "hosts/controls/testing/screenshots.h"
 
-namespace {
+namespace gallery_test {
 
 std::vector<std::string> g_caught;
 
@@ -211,4 +211,4 @@ TEST(Gallery, TheSharedPictures)
     Save(sheet, "shared_pictures.png");
 }
 
-}  // namespace
+}  // namespace gallery_test

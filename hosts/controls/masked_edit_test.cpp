@@ -16,7 +16,7 @@
 
 #include "hosts/controls/testing/qt_testing.h"
 
-namespace {
+namespace masked_edit_test {
 
 using tqc::testing::TestWindow;
 
@@ -303,4 +303,4 @@ TEST(MaskedEdit, WithoutAMaskItIsAPlainEdit)
     EXPECT_EQ(edit.beeps, 0);
 }
 
-}  // namespace
+}  // namespace masked_edit_test

@@ -10,7 +10,7 @@
 #include "common/base/exceptions.h"
 #include "hosts/controls/testing/qt_testing.h"
 
-namespace {
+namespace paint_dc_test {
 
 using tqc::testing::PixelAt;
 
@@ -168,4 +168,4 @@ TEST(MemDC, APainterThatDoesNotPaintIsRefused)
     EXPECT_THROW(CTQMemDC(nullptr, nullptr, false), CTQLogicException);
 }
 
-}  // namespace
+}  // namespace paint_dc_test

@@ -11,7 +11,7 @@
 #include "hosts/controls/shared_resources.h"
 #include "hosts/controls/testing/qt_testing.h"
 
-namespace {
+namespace picture_test {
 
 using tqc::testing::PixelAt;
 
@@ -261,4 +261,4 @@ TEST_F(PictureDrawing, TheDisabledLookIsEmbossed)
     EXPECT_EQ(target, disabled);
 }
 
-}  // namespace
+}  // namespace picture_test

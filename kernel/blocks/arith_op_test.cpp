@@ -8,7 +8,7 @@
 #include "kernel/blocks/testing/block_fixture.h"
 
 namespace Qev::testing {
-namespace {
+namespace arith_op_test {
 
 class ArithOpTest : public ::testing::Test {
 protected:
@@ -156,5 +156,5 @@ TEST_F(ArithOpTest, TwoGeneratorsGiveSumAndMaximum)
     EXPECT_EQ(ValueText(BlockFixture::Output(block, "chosen_input")), "1");
 }
 
-}  // namespace
+}  // namespace arith_op_test
 }  // namespace Qev::testing

@@ -6,7 +6,7 @@
 #include "kernel/blocks/testing/block_fixture.h"
 
 namespace Qev::testing {
-namespace {
+namespace bang_generator_test {
 
 constexpr std::uint16_t kKeyA = 0x41;
 
@@ -165,5 +165,5 @@ TEST_F(BangGeneratorTest, SystemKeysWithoutAHostWindowFailInit)
     EXPECT_TRUE(fixture.Prepare(block));
 }
 
-}  // namespace
+}  // namespace bang_generator_test
 }  // namespace Qev::testing

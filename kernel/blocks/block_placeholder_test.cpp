@@ -8,7 +8,7 @@
 #include "kernel/blocks/testing/block_fixture.h"
 
 namespace Qev::testing {
-namespace {
+namespace block_placeholder_test {
 
 constexpr const char* kInitText =
     "Init method invoked for a block stub (kernel object). The block cannot this run as the stub is simply a "
@@ -54,5 +54,5 @@ TEST(BlockPlaceholder, KeepsTheStoredPinsAcceptsChangesAndNeverRuns)
     EXPECT_TRUE(Posted(fixture.Messages(MESSAGE_LEVEL_ERROR), kExecuteText));
 }
 
-}  // namespace
+}  // namespace block_placeholder_test
 }  // namespace Qev::testing

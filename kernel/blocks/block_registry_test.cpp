@@ -13,7 +13,7 @@
 #include "kernel/blocks/testing/block_fixture.h"
 
 namespace Qev::testing {
-namespace {
+namespace block_registry_test {
 
 TEST(BlockRegistryTest, EveryRowIsUniqueCompleteAndCreatesItsBlock)
 {
@@ -171,5 +171,5 @@ TEST(BlockRegistryTest, TheStringTableIsSortedWithoutDuplicates)
         EXPECT_LT(entries[i - 1].id, entries[i].id) << entries[i].id;
 }
 
-}  // namespace
+}  // namespace block_registry_test
 }  // namespace Qev::testing

@@ -10,7 +10,7 @@
 #include "kernel/blocks/testing/throwing_int.h"
 
 namespace Qev::testing {
-namespace {
+namespace comparison_op_test {
 
 class ComparisonTest : public ::testing::Test {
 protected:
@@ -189,5 +189,5 @@ TEST_F(ComparisonTest, CompareWithValueBitmapFollowsTheOperationOnly)
     EXPECT_EQ(fixture.services.events.bitmapChanges.size(), 1u);
 }
 
-}  // namespace
+}  // namespace comparison_op_test
 }  // namespace Qev::testing

@@ -5,7 +5,7 @@
 #include "kernel/blocks/testing/block_fixture.h"
 
 namespace Qev::testing {
-namespace {
+namespace datatype_generator_test {
 
 class GeneratorTest : public ::testing::Test {
 protected:
@@ -114,5 +114,5 @@ TEST_F(GeneratorTest, InitFailsWhenTheOutputIsOfAnotherKind)
     EXPECT_EQ(errors.front(), "Invalid type cast.\n");
 }
 
-}  // namespace
+}  // namespace datatype_generator_test
 }  // namespace Qev::testing

@@ -10,7 +10,7 @@
 #include "kernel/blocks/testing/block_fixture.h"
 
 namespace Qev::testing {
-namespace {
+namespace delay_block_test {
 
 constexpr TIME kMs = 10000;
 
@@ -113,5 +113,5 @@ TEST_F(DelayTest, ADelayPastTheEndOfTimeNeverEmits)
     EXPECT_GT(fixture.engine.requestAlarms.back(), 200 * kMs);
 }
 
-}  // namespace
+}  // namespace delay_block_test
 }  // namespace Qev::testing

@@ -13,7 +13,7 @@
 #include "kernel/blocks/testing/throwing_int.h"
 
 namespace Qev::testing {
-namespace {
+namespace flow_blocks_test {
 
 class FlowTest : public ::testing::Test {
 protected:
@@ -328,11 +328,11 @@ TEST_F(WaitAllTest, TheNumberOfInputsAddsPairs)
     EXPECT_FALSE(fixture.SetParameter(block, "num_inputs", "257"));
 }
 
-}  // namespace
+}  // namespace flow_blocks_test
 }  // namespace Qev::testing
 
 namespace Qev::testing {
-namespace {
+namespace flow_blocks_test {
 
 // A standard exception in Execute is the block's own failure: its text is
 // posted as an error and Execute returns false.
@@ -351,5 +351,5 @@ TEST_F(FlowTest, TheSampleRateLimiterReportsAStandardException)
     EXPECT_EQ(fixture.Messages(MESSAGE_LEVEL_ERROR).front(), kSwapFailed);
 }
 
-}  // namespace
+}  // namespace flow_blocks_test
 }  // namespace Qev::testing

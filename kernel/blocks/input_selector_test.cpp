@@ -8,7 +8,7 @@
 #include "kernel/blocks/testing/block_fixture.h"
 
 namespace Qev::testing {
-namespace {
+namespace input_selector_test {
 
 class InputSelectorTest : public ::testing::Test {
 protected:
@@ -140,5 +140,5 @@ TEST_F(InputSelectorTest, FewerInputsNarrowTheSelection)
     EXPECT_FALSE(fixture.SetParameter(block, "num_inputs", "257"));
 }
 
-}  // namespace
+}  // namespace input_selector_test
 }  // namespace Qev::testing

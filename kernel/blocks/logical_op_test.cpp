@@ -12,7 +12,7 @@
 #include "qev/IMatrix.h"
 
 namespace Qev::testing {
-namespace {
+namespace logical_op_test {
 
 class LogicTest : public ::testing::Test {
 protected:
@@ -210,5 +210,5 @@ TEST_F(LogicTest, ScalarLogicalOperationRefusesScalarInputs)
     }
 }
 
-}  // namespace
+}  // namespace logical_op_test
 }  // namespace Qev::testing

@@ -14,7 +14,7 @@
 #include "qev/IMatrix.h"
 
 namespace Qev::testing {
-namespace {
+namespace moving_arith_op_test {
 
 std::string Text(ISerialize* object)
 {
@@ -257,5 +257,5 @@ TEST_F(MovingArithTest, TheIconFollowsTheOperation)
     EXPECT_EQ(fixture.services.events.bitmapChanges.size(), 1u);
 }
 
-}  // namespace
+}  // namespace moving_arith_op_test
 }  // namespace Qev::testing

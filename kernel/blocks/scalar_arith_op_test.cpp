@@ -8,7 +8,7 @@
 #include "kernel/blocks/threshold_op.h"
 
 namespace Qev::testing {
-namespace {
+namespace scalar_arith_op_test {
 
 class ScalarArithOpTest : public ::testing::Test {
 protected:
@@ -175,5 +175,5 @@ TEST_F(ScalarArithOpTest, ThresholdsWithTheDefaults)
     }
 }
 
-}  // namespace
+}  // namespace scalar_arith_op_test
 }  // namespace Qev::testing

@@ -11,7 +11,7 @@
 #include "kernel/patch/testing/fake_patch_storage.h"
 
 namespace Qev::testing {
-namespace {
+namespace special_folder_test {
 
 TEST(WideToString, AsciiNonAsciiAndInvalidCodePoints)
 {
@@ -103,5 +103,5 @@ TEST_F(SpecialFolderTest, ABlockOutsideAPatchFailsItsInit)
     EXPECT_EQ(fixture.Messages(MESSAGE_LEVEL_ERROR).front(), "Invalid type cast.\n");
 }
 
-}  // namespace
+}  // namespace special_folder_test
 }  // namespace Qev::testing

@@ -12,7 +12,7 @@
 #include "qev/IScalarDatatypes.h"
 
 namespace Qev::testing {
-namespace {
+namespace stored_signature_test {
 
 // The classes whose stored signature is checked (the matrix generators need
 // init infos that the test services cannot make; the placeholder keeps any
@@ -196,5 +196,5 @@ TEST(StoredSignatureTest, BlocksRefuseStoredSignaturesOfAnotherShape)
     }
 }
 
-}  // namespace
+}  // namespace stored_signature_test
 }  // namespace Qev::testing

@@ -10,7 +10,7 @@
 #include "qev/IDatatypeLayouts.h"
 
 namespace Qev::testing {
-namespace {
+namespace string_generator_test {
 
 class StringGeneratorTest : public ::testing::Test {
 protected:
@@ -76,5 +76,5 @@ TEST_F(StringGeneratorTest, EmitsItsValueAndIgnoresTypeChangesWhileRunning)
     EXPECT_EQ(ParameterIDs(block).count("filename_filter"), 0u);
 }
 
-}  // namespace
+}  // namespace string_generator_test
 }  // namespace Qev::testing

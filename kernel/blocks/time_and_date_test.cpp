@@ -9,7 +9,7 @@
 #include "kernel/blocks/testing/block_fixture.h"
 
 namespace Qev::testing {
-namespace {
+namespace time_and_date_test {
 
 constexpr TIME kSecond = 10000000;
 
@@ -114,5 +114,5 @@ TEST_F(TimeBlocksTest, ExtractTimeActualAndRaw)
     }
 }
 
-}  // namespace
+}  // namespace time_and_date_test
 }  // namespace Qev::testing

@@ -8,7 +8,7 @@
 #include "kernel/blocks/testing/block_fixture.h"
 
 namespace Qev::testing {
-namespace {
+namespace vector_block_test {
 
 TEST(VectorPositions, WrapBoundAndIgnore)
 {
@@ -106,5 +106,5 @@ TEST_F(VectorTest, ResizingWhileRunningKeepsTheHead)
     EXPECT_FALSE(fixture.SetParameter(block, "size", "70000"));
 }
 
-}  // namespace
+}  // namespace vector_block_test
 }  // namespace Qev::testing

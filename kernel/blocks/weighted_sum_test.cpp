@@ -9,7 +9,7 @@
 #include "kernel/objects/init_info_impl.h"
 
 namespace Qev::testing {
-namespace {
+namespace weighted_sum_test {
 
 using Values = std::vector<std::string>;
 
@@ -141,5 +141,5 @@ TEST_F(WeightedSumTest, AModeOutsideTheFourSumsNothing)
     }
 }
 
-}  // namespace
+}  // namespace weighted_sum_test
 }  // namespace Qev::testing

@@ -10,7 +10,7 @@
 #include "kernel/objects/module_bitmaps.h"
 
 namespace Qev {
-namespace {
+namespace catalog_cache_reader_test {
 
 using testing::FixtureModule;
 
@@ -321,5 +321,5 @@ TEST_F(CacheReaderTest, LanguageChoice)
     SetModuleLanguage(LANGUAGE_ENGLISH);
 }
 
-}  // namespace
+}  // namespace catalog_cache_reader_test
 }  // namespace Qev

@@ -12,7 +12,7 @@
 #include "kernel/objects/test_fixtures/fake_kernel_services.h"
 
 namespace Qev {
-namespace {
+namespace catalog_impl_test {
 
 using testing::FakeObject;
 
@@ -298,5 +298,5 @@ TEST_F(CatalogTest, BitmapIsACopyAndNullClearsIt)
     DeleteBitmap(picture);
 }
 
-}  // namespace
+}  // namespace catalog_impl_test
 }  // namespace Qev

@@ -9,7 +9,7 @@
 #include "qev/IException.h"
 
 namespace Qev {
-namespace {
+namespace catalog_list_test {
 
 using tqc::testing::ReadAll;
 using tqc::testing::TestFolder;
@@ -111,5 +111,5 @@ TEST_F(CatalogListTest, UnwritableFolderReportsTheOutputFile)
     }
 }
 
-}  // namespace
+}  // namespace catalog_list_test
 }  // namespace Qev

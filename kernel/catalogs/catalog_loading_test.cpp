@@ -13,7 +13,7 @@
 #include "kernel/objects/test_fixtures/fixture_module.h"
 
 namespace Qev {
-namespace {
+namespace catalog_loading_test {
 
 using testing::FixtureModule;
 using tqc::testing::ReadAll;
@@ -310,5 +310,5 @@ TEST_F(CatalogLoadingTest, CorruptedCacheIsReportedAndTheOthersStillLoad)
     EXPECT_EQ(dispatcher.sources[0], &source);
 }
 
-}  // namespace
+}  // namespace catalog_loading_test
 }  // namespace Qev

@@ -11,7 +11,7 @@
 #include "qev/IException.h"
 
 namespace Qev {
-namespace {
+namespace kernel_catalog_test {
 
 template <class C>
 std::vector<std::string> Ids(IObjectClassCollection<C>* classes)
@@ -156,5 +156,5 @@ TEST_F(KernelCatalogTest, CannotBeDisabled)
     EXPECT_THROW(catalog->CreatePatchStorage(nullptr), IMemoryException);
 }
 
-}  // namespace
+}  // namespace kernel_catalog_test
 }  // namespace Qev

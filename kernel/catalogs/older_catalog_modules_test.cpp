@@ -10,7 +10,7 @@
 #include "kernel/objects/test_fixtures/fixture_module.h"
 
 namespace Qev {
-namespace {
+namespace older_catalog_modules_test {
 
 using testing::FixtureModule;
 
@@ -91,5 +91,5 @@ TEST_F(OlderCatalogModulesTest, FailingKeysAreReportedAndSkipped)
     EXPECT_EQ(dispatcher.messages.size(), 3u);
 }
 
-}  // namespace
+}  // namespace older_catalog_modules_test
 }  // namespace Qev

@@ -11,7 +11,7 @@
 #include "qev/IException.h"
 
 namespace Qev {
-namespace {
+namespace user_dll_test {
 
 std::string Fixture(const std::string& name) { return std::string(QEV_CATALOG_FIXTURE_DIR) + "/" + name + ".so"; }
 
@@ -145,5 +145,5 @@ TEST(UserDll, MessagesAreInTheKernelStringTable)
     EXPECT_EQ(tqc::FindStringEntry(entries.data(), entries.size(), 2008, 1040), nullptr);
 }
 
-}  // namespace
+}  // namespace user_dll_test
 }  // namespace Qev

@@ -14,7 +14,7 @@
 #include "kernel/objects/test_fixtures/fake_kernel_services.h"
 
 namespace Qev {
-namespace {
+namespace app_window_thread_test {
 
 constexpr TIME kAbortTimeout = 300000000;  // 30 s
 
@@ -92,5 +92,5 @@ TEST(AppWndThreadTest, SinksOnAWorkerThreadAreDrainedByItsLoop)
     worker.stop_and_wait();
 }
 
-}  // namespace
+}  // namespace app_window_thread_test
 }  // namespace Qev

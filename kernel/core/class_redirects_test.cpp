@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace Qev {
-namespace {
+namespace class_redirects_test {
 
 struct RedirectCase {
     const char* catalogID;
@@ -97,5 +97,5 @@ TEST(ClassRedirectTablesTest, HoldEveryRow)
     EXPECT_EQ(Redirects().GetDatatypeTable().GetSize(), 63u);
 }
 
-}  // namespace
+}  // namespace class_redirects_test
 }  // namespace Qev

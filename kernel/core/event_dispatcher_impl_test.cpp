@@ -14,7 +14,7 @@
 #include "kernel/objects/test_fixtures/fake_kernel_services.h"
 
 namespace Qev {
-namespace {
+namespace event_dispatcher_impl_test {
 
 using testing::FakeSource;
 
@@ -285,5 +285,5 @@ TEST(EventDispatcherConstructionTest, RejectsABadCreationContext)
     EXPECT_THROW(CEventDispatcherImpl{&context}, ILogicException);
 }
 
-}  // namespace
+}  // namespace event_dispatcher_impl_test
 }  // namespace Qev

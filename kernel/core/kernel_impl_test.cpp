@@ -25,7 +25,7 @@
 #include "qev/IScalarDatatypes.h"
 
 namespace Qev {
-namespace {
+namespace kernel_impl_test {
 
 namespace fs = std::filesystem;
 
@@ -455,5 +455,5 @@ TEST_F(KernelTest, DestroyWithReferencesHeldIsLoggedAndDeferred)
     EXPECT_NE(log.find("The Qevra kernel has been shutdown"), std::string::npos);
 }
 
-}  // namespace
+}  // namespace kernel_impl_test
 }  // namespace Qev

@@ -13,7 +13,7 @@
 #include "kernel/objects/property_container_impl.h"
 
 namespace Qev {
-namespace {
+namespace kernel_properties_test {
 
 class XmlLibrary : public ::testing::Environment {
 public:
@@ -305,5 +305,5 @@ TEST(CatalogPropertiesTest, MissingFileIsAnError)
               "Cannot open input file " + (folder / "none.qevl"));
 }
 
-}  // namespace
+}  // namespace kernel_properties_test
 }  // namespace Qev

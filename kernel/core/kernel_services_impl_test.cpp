@@ -18,7 +18,7 @@
 #include "qev/IScalarDatatypes.h"
 
 namespace Qev {
-namespace {
+namespace kernel_services_impl_test {
 
 // A catalog of datatypes and converters between them, made for the conversion
 // cases; it makes no instances.
@@ -349,5 +349,5 @@ TEST(GenericDatatypes, OnlyTheKernelsGenericDatatypeIsGeneric)
     }
 }
 
-}  // namespace
+}  // namespace kernel_services_impl_test
 }  // namespace Qev

@@ -16,7 +16,7 @@
 #include "kernel/objects/test_fixtures/fake_kernel_services.h"
 
 namespace Qev {
-namespace {
+namespace logger_impl_test {
 
 using boost::posix_time::ptime;
 using boost::posix_time::time_from_string;
@@ -326,5 +326,5 @@ TEST_F(LoggerTest, ConcurrentWritersProduceIntactLines)
     EXPECT_EQ(total, static_cast<std::size_t>(kThreads * kLines));
 }
 
-}  // namespace
+}  // namespace logger_impl_test
 }  // namespace Qev

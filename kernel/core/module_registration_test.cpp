@@ -11,7 +11,7 @@
 #include "kernel/objects/exception_impl.h"
 
 namespace Qev {
-namespace {
+namespace module_registration_test {
 
 std::string TextOf(IError* error)
 {
@@ -159,5 +159,5 @@ TEST(ModuleRegistrationLockTest, LockFileIsCreatedOnceAndCutsLongErrors)
     EXPECT_EQ(std::string(long_error.GetDescription()).size(), 511u);
 }
 
-}  // namespace
+}  // namespace module_registration_test
 }  // namespace Qev

@@ -16,7 +16,7 @@
 #include "kernel/objects/test_fixtures/fake_kernel_services.h"
 
 namespace Qev {
-namespace {
+namespace msg_event_sinks_test {
 
 using testing::FakeSource;
 
@@ -243,5 +243,5 @@ TEST_F(MsgEventSinksTest, DetachOnAnotherThreadLeavesThatThreadsWindowAlone)
     EXPECT_EQ(CountThreadWindows(), before);
 }
 
-}  // namespace
+}  // namespace msg_event_sinks_test
 }  // namespace Qev

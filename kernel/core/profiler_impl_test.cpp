@@ -16,7 +16,7 @@
 #include "kernel/objects/test_fixtures/fake_kernel_services.h"
 
 namespace Qev {
-namespace {
+namespace profiler_impl_test {
 
 TEST(ProfilingStatisticsTest, StartsEmpty)
 {
@@ -500,5 +500,5 @@ TEST_F(ProfilerTest, EnabledFlagsAreStoredOnly)
     info->Release();
 }
 
-}  // namespace
+}  // namespace profiler_impl_test
 }  // namespace Qev

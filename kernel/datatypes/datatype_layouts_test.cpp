@@ -5,7 +5,7 @@
 #include "kernel/datatypes/test_support.h"
 
 namespace Qev {
-namespace {
+namespace datatype_layouts_test {
 
 using testing::Held;
 using testing::TextOf;
@@ -195,5 +195,5 @@ TEST_F(DatatypeLayouts, FoldernameText)
     }
 }
 
-}  // namespace
+}  // namespace datatype_layouts_test
 }  // namespace Qev

@@ -7,7 +7,7 @@
 #include "kernel/datatypes/kernel_scalars_fixture.h"
 
 namespace Qev {
-namespace {
+namespace date_datatypes_test {
 
 using testing::PayloadOf;
 using testing::TextOf;
@@ -199,5 +199,5 @@ TEST_F(DateDatatypes, CopySwapAndInit)
               "Datatypes are not compatible as they have different ClassIDs.\n");
 }
 
-}  // namespace
+}  // namespace date_datatypes_test
 }  // namespace Qev

@@ -8,7 +8,7 @@
 #include "kernel/datatypes/kernel_scalars_fixture.h"
 
 namespace Qev {
-namespace {
+namespace floating_datatypes_test {
 
 using testing::PayloadOf;
 using testing::TextOf;
@@ -221,5 +221,5 @@ TEST_F(FloatingScalars, PhysicalDoubleCopyAndSwapCarryThePrecision)
               "Double datatype (Kernel Catalog) does not require InitInfo for its initialization.\n");
 }
 
-}  // namespace
+}  // namespace floating_datatypes_test
 }  // namespace Qev

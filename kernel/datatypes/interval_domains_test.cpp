@@ -7,7 +7,7 @@
 #include "kernel/datatypes/kernel_scalars_fixture.h"
 
 namespace Qev {
-namespace {
+namespace interval_domains_test {
 
 using testing::Held;
 using testing::TextOf;
@@ -140,5 +140,5 @@ TEST_F(IntervalDomains, CopyAndBinaryForm)
     EXPECT_EQ(ThrownText([&] { d->CopyFrom(a.get()); }), "Invalid type cast.\n");
 }
 
-}  // namespace
+}  // namespace interval_domains_test
 }  // namespace Qev

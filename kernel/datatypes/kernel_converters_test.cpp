@@ -9,7 +9,7 @@
 
 
 namespace Qev {
-namespace {
+namespace kernel_converters_test {
 
 using testing::Held;
 using testing::TextOf;
@@ -209,5 +209,5 @@ TEST_F(KernelConverters, Matrices)
               "Invalid type cast.\n");
 }
 
-}  // namespace
+}  // namespace kernel_converters_test
 }  // namespace Qev

@@ -8,7 +8,7 @@
 #include "kernel/datatypes/kernel_scalars_fixture.h"
 
 namespace Qev {
-namespace {
+namespace labelled_set_datatype_test {
 
 using testing::Held;
 using testing::PayloadOf;
@@ -221,11 +221,11 @@ TEST_F(LabelledSet, ItemsVersionFollowsLabelsAndItemsNotValues)
               dynamic_cast<ILabelledItemArrays&>(*two).GetItemsVersion());
 }
 
-}  // namespace
+}  // namespace labelled_set_datatype_test
 }  // namespace Qev
 
 namespace Qev {
-namespace {
+namespace labelled_set_datatype_test {
 
 // The shared base on its own: each element carries its class in both forms.
 class BaseLabelledSet final : public CLabelledSetImplBase<ILabelledSet> {
@@ -261,5 +261,5 @@ TEST_F(LabelledSetBaseForms, ElementsCarryTheirClass)
     EXPECT_EQ(read->GetInitInfo(), nullptr);
 }
 
-}  // namespace
+}  // namespace labelled_set_datatype_test
 }  // namespace Qev

@@ -8,7 +8,7 @@
 #include "kernel/datatypes/kernel_scalars_fixture.h"
 
 namespace Qev {
-namespace {
+namespace list_datatype_test {
 
 using testing::Held;
 using testing::PayloadOf;
@@ -245,5 +245,5 @@ TEST_F(ListDatatype, CopyFromClonesAndSwapExchanges)
     EXPECT_EQ(ValuesOf(*other), (std::vector<std::int32_t>{7, 2}));
 }
 
-}  // namespace
+}  // namespace list_datatype_test
 }  // namespace Qev

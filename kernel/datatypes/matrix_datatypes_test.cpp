@@ -8,7 +8,7 @@
 #include "kernel/datatypes/kernel_scalars_fixture.h"
 
 namespace Qev {
-namespace {
+namespace matrix_datatypes_test {
 
 using testing::Held;
 using testing::PayloadOf;
@@ -243,5 +243,5 @@ TEST_F(MatrixDatatypes, IntMatrixLogic)
     EXPECT_EQ(ThrownText([&] { m->Or(Doubles(1, 4).get()); }), "Invalid type cast.\n");
 }
 
-}  // namespace
+}  // namespace matrix_datatypes_test
 }  // namespace Qev

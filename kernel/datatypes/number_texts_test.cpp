@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 namespace Qev::datatypes {
-namespace {
+namespace number_texts_test {
 
 struct IntCase {
     const char* text;
@@ -104,5 +104,5 @@ TEST(NumberTexts, FixedNotationHasTheAskedDecimals)
     EXPECT_EQ(FormatFixed(-0.5, 1), "-0.5");
 }
 
-}  // namespace
+}  // namespace number_texts_test
 }  // namespace Qev::datatypes

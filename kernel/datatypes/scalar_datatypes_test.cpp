@@ -5,7 +5,7 @@
 #include "kernel/datatypes/kernel_scalars_fixture.h"
 
 namespace Qev {
-namespace {
+namespace scalar_datatypes_test {
 
 using testing::Held;
 using testing::PayloadOf;
@@ -309,5 +309,5 @@ TEST_F(KernelScalars, AbsLeavesTheMostNegativeIntAsItIs)
     EXPECT_EQ(smallest->GetValue(), -2147483647 - 1);
 }
 
-}  // namespace
+}  // namespace scalar_datatypes_test
 }  // namespace Qev

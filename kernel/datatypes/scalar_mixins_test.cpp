@@ -8,7 +8,7 @@
 #include "kernel/datatypes/kernel_scalars_fixture.h"
 
 namespace Qev {
-namespace {
+namespace scalar_mixins_test {
 
 using testing::ThrownText;
 using ScalarMixins = testing::KernelScalarsFixture;
@@ -158,5 +158,5 @@ TEST_F(ScalarMixins, ByteComparesWithConvertedArguments)
     EXPECT_TRUE(b->GreaterInt(-250));  // -250 is 6 as a byte
 }
 
-}  // namespace
+}  // namespace scalar_mixins_test
 }  // namespace Qev

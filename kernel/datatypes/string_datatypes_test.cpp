@@ -5,7 +5,7 @@
 #include "kernel/datatypes/kernel_scalars_fixture.h"
 
 namespace Qev {
-namespace {
+namespace string_datatypes_test {
 
 using testing::PayloadOf;
 using testing::TextOf;
@@ -169,5 +169,5 @@ TEST_F(StringDatatypes, PairCopyAndSwap)
     EXPECT_EQ(ThrownText([&] { a->CopyFrom(s.get()); }), "Invalid type cast.\n");
 }
 
-}  // namespace
+}  // namespace string_datatypes_test
 }  // namespace Qev

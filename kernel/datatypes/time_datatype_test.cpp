@@ -5,7 +5,7 @@
 #include "kernel/datatypes/kernel_scalars_fixture.h"
 
 namespace Qev {
-namespace {
+namespace time_datatype_test {
 
 using testing::TextOf;
 using testing::ThrownText;
@@ -101,5 +101,5 @@ TEST_F(TimeDatatype, ArithmeticAndLogicOnTicks)
               "Time datatype (Kernel Catalog) does not require InitInfo for its initialization.\n");
 }
 
-}  // namespace
+}  // namespace time_datatype_test
 }  // namespace Qev

@@ -12,7 +12,7 @@
 using namespace std::string_literals;
 
 namespace Qev {
-namespace {
+namespace user_interface_datatypes_test {
 
 using testing::PayloadOf;
 using testing::TextOf;
@@ -221,5 +221,5 @@ TEST_F(UserInterfaceDatatypes, AcceleratorKeyAccelAndBinaryForm)
               "AcceleratorKey datatype does not require InitInfo for its initialization.\n");
 }
 
-}  // namespace
+}  // namespace user_interface_datatypes_test
 }  // namespace Qev

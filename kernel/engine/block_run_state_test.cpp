@@ -16,7 +16,7 @@
 #include "qev/IScalarDatatypes.h"
 
 namespace Qev::testing {
-namespace {
+namespace block_run_state_test {
 
 constexpr TIME kUnknown = static_cast<TIME>(0x8000000000000000ULL);
 
@@ -559,5 +559,5 @@ TEST_F(BlockRunStateTest, AnOutputFedBackToItsOwnBlockDoesNotAliasTheInput)
     Finish();
 }
 
-}  // namespace
+}  // namespace block_run_state_test
 }  // namespace Qev::testing

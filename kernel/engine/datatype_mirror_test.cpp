@@ -9,7 +9,7 @@
 #include "qev/IScalarDatatypes.h"
 
 namespace Qev::testing {
-namespace {
+namespace datatype_mirror_test {
 
 class DatatypeMirrorTest : public ::testing::Test {
 protected:
@@ -75,5 +75,5 @@ TEST_F(DatatypeMirrorTest, ANewSourceObjectIsCopiedFrom)
     EXPECT_EQ(interface_cast<IInt>(mirror.Get())->GetValue(), 11);
 }
 
-}  // namespace
+}  // namespace datatype_mirror_test
 }  // namespace Qev::testing

@@ -16,7 +16,7 @@
 #include "kernel/objects/exception_impl.h"
 
 namespace Qev {
-namespace {
+namespace device_mapper_test {
 
 // An enumerator that reports fixed ids, or fails after some of them.
 class ListedDevices final : public CDeviceEnumeration {
@@ -329,5 +329,5 @@ TEST_F(DeviceMapperTest, FailedSaveLeavesNoPartialFile)
     std::filesystem::remove_all(folder);
 }
 
-}  // namespace
+}  // namespace device_mapper_test
 }  // namespace Qev

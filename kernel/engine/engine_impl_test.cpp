@@ -16,7 +16,7 @@
 #include "qev/ISubpatchPinBlocks.h"
 
 namespace Qev::testing {
-namespace {
+namespace engine_impl_test {
 
 CBlockSchedulingInfoImpl& InfoOf(IBlockOperations& block)
 {
@@ -472,5 +472,5 @@ TEST_F(EngineImplTest, DestroyingARunningEngineStopsAndDeinitializesItsPatch)
     EXPECT_EQ(LogLines().back(), "Deinitializing patch \"\"\n");
 }
 
-}  // namespace
+}  // namespace engine_impl_test
 }  // namespace Qev::testing

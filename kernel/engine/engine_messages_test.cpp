@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace Qev {
-namespace {
+namespace engine_messages_test {
 
 TEST(EngineMessagesTest, TheStringTableIsSortedWithoutDuplicates)
 {
@@ -26,5 +26,5 @@ TEST(EngineMessagesTest, NumberedTextsFallBackToTheEnginesOwn)
         << "arguments are taken as they stand";
 }
 
-}  // namespace
+}  // namespace engine_messages_test
 }  // namespace Qev

@@ -21,7 +21,7 @@
 #include "kernel/objects/test_fixtures/fake_kernel_services.h"
 
 namespace Qev {
-namespace {
+namespace engine_runner_test {
 
 using testing::ExecutionLog;
 using testing::TestExecutable;
@@ -502,5 +502,5 @@ TEST_F(EngineRunnerTest, HostThreadDispatchesWhileItWaitsForAPhase)
     DestroyWindow(window);
 }
 
-}  // namespace
+}  // namespace engine_runner_test
 }  // namespace Qev

@@ -15,7 +15,7 @@
 #include "kernel/objects/exception_impl.h"
 
 namespace Qev {
-namespace {
+namespace event_monitor_test {
 
 using testing::IdentityBlock;
 
@@ -178,5 +178,5 @@ TEST_F(EventMonitorTest, RegisteringAHandleAgainReplacesItsBlock)
     EXPECT_EQ(m_monitor->GetEventCount(), 0u);
 }
 
-}  // namespace
+}  // namespace event_monitor_test
 }  // namespace Qev

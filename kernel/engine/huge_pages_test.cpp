@@ -13,7 +13,7 @@
 #include <vector>
 
 namespace Qev {
-namespace {
+namespace huge_pages_test {
 
 const void* At(std::uintptr_t address) { return reinterpret_cast<const void*>(address); }
 
@@ -177,5 +177,5 @@ TEST(HugePages, TheCollapseRunsAfterItsDelayAndAStopWithinItEndsItAtOnce)
     }
 }
 
-}  // namespace
+}  // namespace huge_pages_test
 }  // namespace Qev

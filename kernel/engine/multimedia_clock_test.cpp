@@ -13,7 +13,7 @@
 #include "kernel/objects/test_fixtures/fake_kernel_services.h"
 
 namespace Qev {
-namespace {
+namespace multimedia_clock_test {
 
 constexpr TIME kMs = 10000;  // TIME units per millisecond
 // Long enough for a loaded machine; a passing test never waits that long.
@@ -272,5 +272,5 @@ TEST_F(MultimediaClockTest, StartAfterStopRestartsTimeAndGrid)
     EXPECT_TRUE(restarted);
 }
 
-}  // namespace
+}  // namespace multimedia_clock_test
 }  // namespace Qev

@@ -9,7 +9,7 @@
 #include "kernel/patch/block_signature_impl.h"
 
 namespace Qev::testing {
-namespace {
+namespace patch_compilation_graph_test {
 
 // Blocks of the patch model's test class: input "a" is required for
 // initialization, "b" is optional. Every block of that class needs "a" fed,
@@ -149,5 +149,5 @@ TEST_F(CompiledPatchTest, KeptAnswersAreThoseOfThePins)
     kept.EndCompilation();
 }
 
-}  // namespace
+}  // namespace patch_compilation_graph_test
 }  // namespace Qev::testing

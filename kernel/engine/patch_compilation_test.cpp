@@ -12,7 +12,7 @@
 #include "kernel/engine/testing/test_block.h"
 
 namespace Qev {
-namespace {
+namespace patch_compilation_test {
 
 using testing::IdentityBlock;
 using PinKind = CompilationGraph::PinKind;
@@ -357,5 +357,5 @@ TEST(PatchCompilation, AChainOfAHundredThousandBlocks)
     EXPECT_EQ(compilation.ExcludedBlocks().back(), graph.At(kBlocks - 1));
 }
 
-}  // namespace
+}  // namespace patch_compilation_test
 }  // namespace Qev

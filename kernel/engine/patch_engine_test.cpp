@@ -22,7 +22,7 @@
 #include "qev/IScalarDatatypes.h"
 
 namespace Qev::testing {
-namespace {
+namespace patch_engine_test {
 
 constexpr TIME kMs = 10000;
 
@@ -382,5 +382,5 @@ TEST_F(PatchEngineTest, PatchWithALoopFailsToInitialize)
     EXPECT_EQ(reports, std::vector<std::string>{"Patch contains loops.\n"});
 }
 
-}  // namespace
+}  // namespace patch_engine_test
 }  // namespace Qev::testing

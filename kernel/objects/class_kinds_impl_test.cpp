@@ -5,7 +5,7 @@
 #include "kernel/objects/class_reference_impl.h"
 #include "kernel/objects/module_bitmaps.h"
 
-namespace {
+namespace class_kinds_impl_test {
 
 using Qev::CBlockClassImpl;
 
@@ -132,4 +132,4 @@ TEST(CategoryClass, ItemsComeInItemIdOrderAndAreReplacedAsAWhole)
     }
 }
 
-}  // namespace
+}  // namespace class_kinds_impl_test

@@ -4,7 +4,7 @@
 
 #include "kernel/objects/exception_impl.h"
 
-namespace {
+namespace class_reference_impl_test {
 
 using Collection = Qev::CObjectClassReferenceCollectionImpl;
 
@@ -93,4 +93,4 @@ TEST(ClassReferenceCollection, AddAllAndContainsAll)
     EXPECT_EQ(a.GetCount(), 0);
 }
 
-}  // namespace
+}  // namespace class_reference_impl_test

@@ -10,7 +10,7 @@
 
 #include "kernel/objects/compact_recursive_mutex.h"
 
-namespace {
+namespace collection_impl_test {
 
 class Item : public tqc::default_destroy<tqc::default_delete<tqc::reference_counted_class_impl<tqc::I_ReferenceCountedClass>>> {
 public:
@@ -175,8 +175,6 @@ TEST(ClassCollection, FindsByIdAfterContains)
     EXPECT_EQ(MessageOf([&] { collection.IndexOf("int"); }), RangeMessage(0, -1));
 }
 
-}  // namespace
-
 // An item that carries an instance id, for the object collection.
 struct Object : Held {
     explicit Object(Qev::INST_ID id) : instanceID(id) {}
@@ -207,8 +205,6 @@ TEST(ObjectCollection, FindsAndRemovesByInstanceID)
     EXPECT_EQ(objects.GetCount(), 1);
     objects.Clear();
 }
-
-namespace {
 
 // Threads that take the collections' lock again while they hold it, and
 // others that wait for it, each see the counter alone: every increment lands.
@@ -264,4 +260,4 @@ TEST(Collection, ManyThreadsAddAndReadAtOnce)
     collection.Clear();
 }
 
-}  // namespace
+}  // namespace collection_impl_test

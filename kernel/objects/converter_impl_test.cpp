@@ -8,7 +8,7 @@
 #include "kernel/objects/kernel_converter_classes.h"
 #include "kernel/objects/test_fixtures/fake_datatype.h"
 
-namespace {
+namespace converter_impl_test {
 
 using Qev::testing::FakeDatatype;
 using Qev::testing::ObjectModelServices;
@@ -125,4 +125,4 @@ TEST(KernelConverterClasses, TableOfSourcesDestinationsAndPrecisionDeltas)
     }
 }
 
-}  // namespace
+}  // namespace converter_impl_test

@@ -4,7 +4,7 @@
 
 #include "kernel/objects/test_fixtures/fake_datatype.h"
 
-namespace {
+namespace datatype_helpers_test {
 
 using Qev::TIME;
 using Qev::TIME_INFINITE;
@@ -215,4 +215,4 @@ TEST_F(DatatypeHelpers, FindsTheClassesImplementingEveryInterface)
     image.get()->Release();
 }
 
-}  // namespace
+}  // namespace datatype_helpers_test

@@ -14,7 +14,7 @@
 #include "kernel/objects/test_fixtures/fake_kernel_services.h"
 #include "kernel/objects/test_fixtures/fixture_module.h"
 
-namespace {
+namespace dll_signature_impl_test {
 
 using Qev::testing::FakeKernelServices;
 
@@ -317,9 +317,9 @@ TEST(DllSignature, ModuleStringTableFollowsTheModuleLanguage)
     EXPECT_STREQ(load(99), "");
 }
 
-}  // namespace
+}  // namespace dll_signature_impl_test
 
-namespace {
+namespace dll_signature_impl_test {
 
 // Registration runs once: an error passes out, and what was stored before it stays.
 TEST(DllSignature, RegistrationErrorsPassOutOnce)
@@ -395,4 +395,4 @@ TEST(DllSignature, ModuleTerminatesBeforeItsStaticObjectsAreDestroyed)
     EXPECT_TRUE(g_unloadReport.registrantListsGone);
 }
 
-}  // namespace
+}  // namespace dll_signature_impl_test

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace {
+namespace exception_impl_test {
 
 TEST(Exceptions, FixedMessages)
 {
@@ -103,4 +103,4 @@ TEST(Exceptions, CheckCastResultThrowsOnNull)
     EXPECT_THROW(Qev::CheckCastResult(static_cast<int*>(nullptr)), Qev::ICastException);
 }
 
-}  // namespace
+}  // namespace exception_impl_test

@@ -10,7 +10,7 @@
 #include "kernel/objects/sdk_utilities.h"
 #include "kernel/objects/test_fixtures/fake_datatype.h"
 
-namespace {
+namespace init_info_impl_test {
 
 using Qev::testing::ObjectModelServices;
 
@@ -211,4 +211,4 @@ TEST_F(LabelledSetInitInfo, RefusedInputsChangeNothing)
     EXPECT_EQ(Text(info.p), "kernel;int;2x2");
 }
 
-}  // namespace
+}  // namespace init_info_impl_test

@@ -31,7 +31,7 @@
 #include "kernel/objects/module.h"
 #include "kernel/objects/test_fixtures/fake_datatype.h"
 
-namespace {
+namespace kernel_factories_test {
 
 using Qev::kernel_object_kind;
 using Qev::testing::ObjectModelServices;
@@ -302,4 +302,4 @@ TEST(KernelObjectTable, RowsAreUniqueAndMakeTheirObjects)
     EXPECT_TRUE(ids.count("int-matrix") && ids.count("double-matrix") && ids.count("labeled_set"));
 }
 
-}  // namespace
+}  // namespace kernel_factories_test

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace labelled_collection_impl_test {
 
 // A counted item that reports its own deletion.
 class Item : public tqc::default_destroy<tqc::default_delete<tqc::reference_counted_class_impl<tqc::I_ReferenceCountedClass>>> {
@@ -246,4 +246,4 @@ TEST_F(LabelledCollection, AcceptVisitsEveryLabelOnceInOrder)
     EXPECT_EQ(visitor.seen, (std::vector<std::string>{"1=one", "2=two", "1=one", "2=two"}));
 }
 
-}  // namespace
+}  // namespace labelled_collection_impl_test

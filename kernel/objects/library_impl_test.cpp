@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace library_impl_test {
 
 TEST(Library, ChildLookupMakesEachIdOnce)
 {
@@ -26,4 +26,4 @@ TEST(Library, ChildLookupMakesEachIdOnce)
     root->Release();
 }
 
-}  // namespace
+}  // namespace library_impl_test

@@ -9,7 +9,7 @@
 #include "common/files/module_resources.h"
 #include "kernel/objects/module.h"
 
-namespace {
+namespace module_bitmaps_test {
 
 using tqc::draw::CTQBitmap;
 using tqc::draw::Rgba8;
@@ -112,4 +112,4 @@ TEST_F(ModuleBitmapsTest, ABitmapWhoseBytesChangedIsDecodedAgain)
     tqc::RegisterModuleResources(TestModule(), &kTable);
 }
 
-}  // namespace
+}  // namespace module_bitmaps_test

@@ -7,7 +7,7 @@
 #include "kernel/objects/registrants.h"
 #include "kernel/objects/test_fixtures/fake_datatype.h"
 
-namespace {
+namespace module_shutdown_test {
 
 using Qev::testing::ObjectModelServices;
 using Qev::testing::RecordingLogger;
@@ -150,4 +150,4 @@ TEST(Logging, KernelFlagsAndBlockLabels)
     EXPECT_EQ(Qev::GetBlockLabel(pointer), "Block 1");
 }
 
-}  // namespace
+}  // namespace module_shutdown_test

@@ -10,7 +10,7 @@
 
 #include "kernel/objects/module_bitmaps.h"
 
-namespace {
+namespace object_class_impl_test {
 
 using Qev::HBITMAP;
 
@@ -163,4 +163,4 @@ TEST(ObjectClass, DatatypeClassListsItsInterfacesOnce)
     EXPECT_TRUE(constant.GetInterfaces()->Contains("kernel", "container"));
 }
 
-}  // namespace
+}  // namespace object_class_impl_test

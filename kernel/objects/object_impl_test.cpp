@@ -9,7 +9,7 @@
 #include "kernel/objects/module.h"
 #include "kernel/objects/test_fixtures/fake_kernel_services.h"
 
-namespace {
+namespace object_impl_test {
 
 using Qev::testing::FakeKernelServices;
 
@@ -293,4 +293,4 @@ TEST(ModuleRecord, CreationContextsTakeConsecutiveIdentifiersFromOne)
     EXPECT_EQ(Qev::GetClockInterval(&services), 100000);
 }
 
-}  // namespace
+}  // namespace object_impl_test

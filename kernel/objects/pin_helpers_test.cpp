@@ -6,7 +6,7 @@
 #include "kernel/objects/property_container_impl.h"
 #include "kernel/objects/test_fixtures/fake_kernel_services.h"
 
-namespace {
+namespace pin_helpers_test {
 
 // A pin of kind I whose signature is a marker address.
 template <class I>
@@ -48,4 +48,4 @@ TEST(PinHelpers, ConcretePinsOnly)
     parameter->Release();
 }
 
-}  // namespace
+}  // namespace pin_helpers_test

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-namespace {
+namespace pin_info_test {
 
 using Qev::pin_info;
 
@@ -265,4 +265,4 @@ TEST(PinInfo, DelayingBlockPins)
     EXPECT_STREQ(output.get_inplace_id(), "");
 }
 
-}  // namespace
+}  // namespace pin_info_test

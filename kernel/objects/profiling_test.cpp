@@ -16,7 +16,7 @@
 #include "kernel/objects/object_class_impl.h"
 #include "kernel/objects/test_fixtures/fake_datatype.h"
 
-namespace {
+namespace profiling_test {
 
 using Qev::testing::ObjectModelServices;
 
@@ -295,9 +295,7 @@ TEST_F(Profiling, BlockReportListsEachBlocksOwnInfosOnce)
     EXPECT_NO_THROW(Qev::WriteBlockProfilingReport(&profiler, patch, ::testing::TempDir() + "missing/dir/x.txt"));
 }
 
-}  // namespace
 
-namespace {
 
 // The figures of counts, to compare two ways of counting the same samples.
 struct figures {
@@ -316,7 +314,6 @@ figures FiguresOf(const Qev::profiling_statistics_values& values)
     return {values.GetCount(), values.GetMean(), values.GetMin(), values.GetMax(), values.GetStdDev()};
 }
 
-}  // namespace
 
 TEST(SampleAccumulator, CountsAsTheLockedStatisticsWhereverTheSamplesGo)
 {
@@ -413,3 +410,5 @@ TEST(SampleAccumulator, ReadersOnOtherThreadsSeeWholeSamples)
     EXPECT_EQ(values.GetCount(), samples);
     EXPECT_EQ(values.GetMean(), kSample);
 }
+
+}  // namespace profiling_test

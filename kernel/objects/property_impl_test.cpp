@@ -11,7 +11,7 @@
 
 #include "kernel/objects/property_container_impl.h"
 
-namespace {
+namespace property_impl_test {
 
 using Qev::CPropertyImpl;
 
@@ -389,4 +389,4 @@ TEST(PropertyContainer, SetPropertyCopiesWithoutTakingTheProperty)
     EXPECT_EQ(container.GetPropertySet("kernel")->GetCount(), 0);
 }
 
-}  // namespace
+}  // namespace property_impl_test

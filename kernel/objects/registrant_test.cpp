@@ -4,7 +4,7 @@
 
 #include "kernel/objects/registrant_infos.h"
 
-namespace {
+namespace registrant_test {
 
 using Qev::block_class_registrant;
 using Qev::registrant_list;
@@ -174,4 +174,4 @@ TEST(RegistrantInfos, CategoryItemsInMapOrder)
     info->Release();
 }
 
-}  // namespace
+}  // namespace registrant_test

@@ -5,7 +5,7 @@
 #include <thread>
 #include <vector>
 
-namespace {
+namespace remembered_cast_test {
 
 using Qev::remembered_cast;
 
@@ -105,4 +105,4 @@ TEST(RememberedCast, ManyTypesFromManyThreadsGetTheirOwnAnswers)
     EXPECT_EQ(wrong, std::vector<int>(4, 0));
 }
 
-}  // namespace
+}  // namespace remembered_cast_test

@@ -10,7 +10,7 @@
 #include "kernel/objects/resource_table_messages.h"
 #include "kernel/objects/test_fixtures/fake_kernel_services.h"
 
-namespace {
+namespace sdk_utilities_test {
 
 TEST(StringArrays, MakeCloneSetAndFree)
 {
@@ -199,4 +199,4 @@ TEST(Arithmetic, Abs64)
     EXPECT_NO_THROW(Qev::DebugTraceString(boost::format("%1%") % 3));
 }
 
-}  // namespace
+}  // namespace sdk_utilities_test

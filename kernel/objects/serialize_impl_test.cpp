@@ -9,7 +9,7 @@
 #include "kernel/objects/object_impl.h"
 #include "kernel/objects/test_fixtures/fake_kernel_services.h"
 
-namespace {
+namespace serialize_impl_test {
 
 using Qev::SERIALIZATION_BUFFER;
 
@@ -181,4 +181,4 @@ TEST(SerializeDefaults, EmptyInputsChangeNothing)
     Qev::FreeSerializationBuffer(&empty);
 }
 
-}  // namespace
+}  // namespace serialize_impl_test

@@ -15,7 +15,7 @@
 #include "kernel/objects/pool_allocator.h"
 #include "kernel/objects/property_impl.h"
 
-namespace {
+namespace small_object_pool_test {
 
 using Qev::detail::kPooledAlignment;
 using Qev::detail::kPooledLargest;
@@ -146,4 +146,4 @@ TEST(SmallObjectPool, ContainersOverThePoolAllocatorKeepTheirNodesThere)
     EXPECT_EQ(allPooled(), before);
 }
 
-}  // namespace
+}  // namespace small_object_pool_test

@@ -10,7 +10,7 @@
 #include "kernel/patch/testing/fake_patch_services.h"
 
 namespace Qev::testing {
-namespace {
+namespace activation_infos_test {
 
 TEST(NextPeriodicTime, KeepsHalfAPeriodAwayFromTheStartOnAFixedGrid)
 {
@@ -235,5 +235,5 @@ TEST_F(ActivationInfoTest, EventHandlesFollowTheEngineAndTheKind)
     scheduling->AttachEngine(nullptr);
 }
 
-}  // namespace
+}  // namespace activation_infos_test
 }  // namespace Qev::testing

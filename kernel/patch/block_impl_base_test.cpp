@@ -15,7 +15,7 @@
 #include "kernel/patch/testing/fake_patch_services.h"
 
 namespace Qev::testing {
-namespace {
+namespace block_impl_base_test {
 
 // What a hook of the test block does.
 enum class Outcome { Succeed, Fail, ThrowKernel, ThrowStandard, ThrowForeign };
@@ -497,5 +497,5 @@ TEST_F(BlockBaseTest, KernelBlocksNeedTheirKernel)
               "Null pointer to kernel.\n");
 }
 
-}  // namespace
+}  // namespace block_impl_base_test
 }  // namespace Qev::testing

@@ -10,7 +10,7 @@
 #include "kernel/patch/testing/fake_patch_services.h"
 
 namespace Qev::testing {
-namespace {
+namespace block_layout_impl_test {
 
 class BlockLayoutTest : public ::testing::Test {
 protected:
@@ -154,5 +154,5 @@ TEST_F(BlockLayoutTest, WindowOperationsReachTheBlock)
               "Method has not been overriden inderived classes.\n");
 }
 
-}  // namespace
+}  // namespace block_layout_impl_test
 }  // namespace Qev::testing

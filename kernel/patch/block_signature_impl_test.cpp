@@ -11,7 +11,7 @@
 #include "qev/IScalarDatatypes.h"
 
 namespace Qev::testing {
-namespace {
+namespace block_signature_impl_test {
 
 // A link joined to its two pins' collections, as a patch would make it.
 class TestLink final : public CObjectImpl<CPropertyContainerImpl<ILink>, IObjectClass> {
@@ -403,5 +403,5 @@ TEST_F(BlockSignatureTest, SetPatchReachesEveryPin)
               &patch);
 }
 
-}  // namespace
+}  // namespace block_signature_impl_test
 }  // namespace Qev::testing

@@ -9,7 +9,7 @@
 #include "qev/IDatatypeLayouts.h"
 
 namespace Qev::testing {
-namespace {
+namespace block_support_test {
 
 class SupportBlock : public CBlockImplBase<IBlockOperations> {
 public:
@@ -265,5 +265,5 @@ TEST_F(BlockSupportTest, BlockNameIsTheLabelElseCatalogAndClass)
     EXPECT_EQ(block->GetBlockName(), "gate_1");
 }
 
-}  // namespace
+}  // namespace block_support_test
 }  // namespace Qev::testing

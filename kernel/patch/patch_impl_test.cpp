@@ -17,7 +17,7 @@
 #include "qev/IScalarDatatypes.h"
 
 namespace Qev::testing {
-namespace {
+namespace patch_impl_test {
 
 class PatchTest : public ::testing::Test {
 protected:
@@ -530,5 +530,5 @@ TEST_F(PatchTest, CustomObjects)
     EXPECT_EQ(patch->GetCustomObjects()->GetCount(), 0);
 }
 
-}  // namespace
+}  // namespace patch_impl_test
 }  // namespace Qev::testing

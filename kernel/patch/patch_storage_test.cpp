@@ -15,7 +15,7 @@
 #include "qev/IScalarDatatypes.h"
 
 namespace Qev::testing {
-namespace {
+namespace patch_storage_test {
 
 class PatchStorageTest : public ::testing::Test {
 protected:
@@ -231,5 +231,5 @@ TEST_F(PatchStorageTest, PatchStorageClassKeepsItsAttributes)
     EXPECT_STREQ(storageClass.GetName(), "XML");
 }
 
-}  // namespace
+}  // namespace patch_storage_test
 }  // namespace Qev::testing

@@ -14,7 +14,7 @@
 #include "qev/IScalarDatatypes.h"
 
 namespace Qev::testing {
-namespace {
+namespace pin_signature_impl_test {
 
 class PinSignatureTest : public ::testing::Test {
 protected:
@@ -297,5 +297,5 @@ TEST_F(PinSignatureTest, InputCopyIsKeptUnlessOneActivatingInputDrivesTheBlock)
     scheduling->AttachEngine(nullptr);
 }
 
-}  // namespace
+}  // namespace pin_signature_impl_test
 }  // namespace Qev::testing

@@ -11,7 +11,7 @@
 #include "qev/IScalarDatatypes.h"
 
 namespace Qev::testing {
-namespace {
+namespace scheduling_info_impl_test {
 
 class Predicate final : public IBlockActivationPredicate {
 public:
@@ -256,5 +256,5 @@ TEST_F(SchedulingInfoTest, ValuesDeliveredIntoStandardParameters)
     scheduling->AttachEngine(nullptr);
 }
 
-}  // namespace
+}  // namespace scheduling_info_impl_test
 }  // namespace Qev::testing

@@ -7,7 +7,7 @@
 #include "qev/ISubpatchPinBlocks.h"
 
 namespace Qev::testing {
-namespace {
+namespace subpatch_pin_names_test {
 
 class InputPinBlock final : public CBlockImplBase<ISubpatchInputPinBlock> {
 public:
@@ -142,5 +142,5 @@ TEST(SubpatchPinNames, LinkedPinBlocksInheritFromThePinAtTheOtherEnd)
     EXPECT_EQ(input->relabelled, 1);
 }
 
-}  // namespace
+}  // namespace subpatch_pin_names_test
 }  // namespace Qev::testing

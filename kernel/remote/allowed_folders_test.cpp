@@ -8,7 +8,7 @@
 #include "common/files/test_folder.h"
 
 namespace Qev::remote {
-namespace {
+namespace allowed_folders_test {
 
 namespace fs = std::filesystem;
 
@@ -73,5 +73,5 @@ TEST(AllowedFoldersTest, AListIsSplitAtColonsAndEmptyItemsAreLeftOut)
     EXPECT_EQ(AllowedFolders::SplitList("/a::/b c:"), (std::vector<std::string>{"/a", "/b c"}));
 }
 
-}  // namespace
+}  // namespace allowed_folders_test
 }  // namespace Qev::remote

@@ -12,7 +12,7 @@
 #include "qev/IImage.h"
 
 namespace Qev::remote {
-namespace {
+namespace datatype_conversion_test {
 
 using testing::FakeDatatype;
 using testing::ObjectModelServices;
@@ -128,5 +128,5 @@ TEST_F(DatatypeConversionTest, TheTimesOfAWrittenOutput)
     }
 }
 
-}  // namespace
+}  // namespace datatype_conversion_test
 }  // namespace Qev::remote

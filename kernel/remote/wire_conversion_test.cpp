@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 namespace Qev::remote {
-namespace {
+namespace wire_conversion_test {
 
 using boost::posix_time::microseconds;
 using boost::posix_time::seconds;
@@ -61,5 +61,5 @@ TEST(WireConversionTest, WorkedCases)
     EXPECT_EQ(ToInt(trigger{}), 0);
 }
 
-}  // namespace
+}  // namespace wire_conversion_test
 }  // namespace Qev::remote

@@ -18,7 +18,7 @@
 #include "libs/lab_geometry/test_support.h"
 
 namespace KRLibs {
-namespace {
+namespace geometric_2d_test {
 
 using namespace test;
 using std::numbers::pi;
@@ -834,5 +834,5 @@ TEST(BinaryForms2D, SizesAreCheckedAndTheFormsRoundTrip) {
   EXPECT_EQ(std::vector<int>({x, y, w, h}), std::vector<int>({40, 60, 30, 40}));
 }
 
-}  // namespace
+}  // namespace geometric_2d_test
 }  // namespace KRLibs

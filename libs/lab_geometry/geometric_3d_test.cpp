@@ -16,7 +16,7 @@
 #include "libs/lab_geometry/test_support.h"
 
 namespace KRLibs {
-namespace {
+namespace geometric_3d_test {
 
 using namespace test;
 using std::numbers::pi;
@@ -358,5 +358,5 @@ TEST(BinaryForms3D, VectorLayoutAndSizes) {
   EXPECT_TRUE(CKRGeometricPoint3D<double>().ReadBinary(nullptr, 3));
 }
 
-}  // namespace
+}  // namespace geometric_3d_test
 }  // namespace KRLibs

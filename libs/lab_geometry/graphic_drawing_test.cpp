@@ -20,7 +20,7 @@
 #include "libs/lab_geometry/graphic_rectangle_2d.h"
 
 namespace KRLibs {
-namespace {
+namespace graphic_drawing_test {
 
 using namespace test;
 using std::numbers::pi;
@@ -535,5 +535,5 @@ TEST(GraphicDrawing, ColoursInEachByteOrder) {
   EXPECT_EQ(beyond.rgb(5, 5).b, 0);
 }
 
-}  // namespace
+}  // namespace graphic_drawing_test
 }  // namespace KRLibs

@@ -13,7 +13,7 @@
 #include "libs/lab_geometry/test_support.h"
 
 namespace KRLibs {
-namespace {
+namespace graphic_objects_test {
 
 using namespace test;
 
@@ -151,5 +151,5 @@ TEST(GraphicObjects, EveryClassReadsTheFormItWrites) {
   EXPECT_TRUE(static_cast<const CKRGeometricPolyline2D<int>&>(back) == polygon);
 }
 
-}  // namespace
+}  // namespace graphic_objects_test
 }  // namespace KRLibs

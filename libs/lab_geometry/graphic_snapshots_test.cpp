@@ -23,7 +23,7 @@
 #endif
 
 namespace KRLibs {
-namespace {
+namespace graphic_snapshots_test {
 
 using std::numbers::pi;
 using tqc::draw::PixelFormat;
@@ -168,5 +168,5 @@ TEST(GraphicSnapshots, EveryShapeInEveryQuality) {
   }
 }
 
-}  // namespace
+}  // namespace graphic_snapshots_test
 }  // namespace KRLibs

@@ -8,7 +8,7 @@
 #include "libs/lab_geometry/test_support.h"
 
 namespace KRLibs {
-namespace {
+namespace kr_exceptions_test {
 
 using test::Description;
 
@@ -80,5 +80,5 @@ TEST(KRExceptions, CaughtThroughTheInterface) {
   FAIL();
 }
 
-}  // namespace
+}  // namespace kr_exceptions_test
 }  // namespace KRLibs

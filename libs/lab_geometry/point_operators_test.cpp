@@ -18,7 +18,7 @@
 #include "libs/lab_geometry/test_support.h"
 
 namespace KRLibs {
-namespace {
+namespace point_operators_test {
 
 using namespace test;
 
@@ -179,5 +179,5 @@ TEST(PointOperators, GraphicObjectsFromTheirParts) {
   EXPECT_EQ(polygon.GetNumberOfVertices(), 3);
 }
 
-}  // namespace
+}  // namespace point_operators_test
 }  // namespace KRLibs

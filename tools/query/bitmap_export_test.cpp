@@ -11,7 +11,7 @@
 #include "kernel/objects/module_bitmaps.h"
 
 namespace Qev::query {
-namespace {
+namespace bitmap_export_test {
 
 using tqc::draw::CTQBitmap;
 using tqc::draw::Rgba8;
@@ -114,5 +114,5 @@ TEST_F(BitmapExport, OnePixelIsAllFrameAndNoBitmapWritesNothing)
     EXPECT_NE(err.str().find("Failure: "), std::string::npos);
 }
 
-}  // namespace
+}  // namespace bitmap_export_test
 }  // namespace Qev::query

@@ -10,7 +10,7 @@
 #include "tools/query/query_messages.h"
 
 namespace Qev::query {
-namespace {
+namespace class_walk_test {
 
 // The warnings come from the English catalog beside the test program.
 class CatalogEnvironment : public ::testing::Environment {
@@ -132,5 +132,5 @@ TEST(BuildTypeList, ExpandsLowerCasesAndStopsAtNothing)
     EXPECT_EQ(KindBit("common"), 0u);
 }
 
-}  // namespace
+}  // namespace class_walk_test
 }  // namespace Qev::query

@@ -10,7 +10,7 @@
 #include "tools/query/text_formatter.h"
 
 namespace Qev::query {
-namespace {
+namespace formatters_test {
 
 class_descriptor BlurBlock()
 {
@@ -175,5 +175,5 @@ TEST(LatexFormatter, BlockWithoutInstanceHasItsSectionAndNoPinsOrNewPage)
                      "\\paragraph{Remarks}\nSoft.\n\n");
 }
 
-}  // namespace
+}  // namespace formatters_test
 }  // namespace Qev::query

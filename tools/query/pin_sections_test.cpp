@@ -14,7 +14,7 @@
 #include "tools/query/text_formatter.h"
 
 namespace Qev::query {
-namespace {
+namespace pin_sections_test {
 
 using Qev::testing::FakeBlock;
 using Qev::testing::FakeBlockClass;
@@ -124,5 +124,5 @@ TEST_F(PinSections, LatexShowsTheLastOutputInPlaceAndBothRequirementsInANestedTa
                                  "required\\_for\\_execution\\tabularnewline\n\\end{tabular}\n"));
 }
 
-}  // namespace
+}  // namespace pin_sections_test
 }  // namespace Qev::query

@@ -13,7 +13,7 @@
 #include "common/files/test_process.h"
 #include "sdk/testing/catalog_kernel.h"
 
-namespace {
+namespace audio_example_test {
 
 using namespace Qev::testing;
 
@@ -66,4 +66,4 @@ TEST(AudioExample, RunInQevConsoleItRecordsA440HzToneThatLibsndfileReads)
     EXPECT_NEAR(frequency, 440.0, 0.01);
 }
 
-}  // namespace
+}  // namespace audio_example_test

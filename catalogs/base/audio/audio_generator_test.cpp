@@ -17,7 +17,7 @@
 #include "sdk/testing/catalog_kernel.h"
 #include "sdk/testing/run_state.h"
 
-namespace {
+namespace audio_generator_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -288,4 +288,4 @@ TEST(AudioGenerator, ATone440HzMeasures440Hz)
     EXPECT_NEAR(frequency, 440.0, 0.01);
 }
 
-}  // namespace
+}  // namespace audio_generator_test

@@ -24,7 +24,7 @@
 #include "catalogs/base/audio/audio_test_buffers.h"
 #include "common/files/test_folder.h"
 
-namespace {
+namespace audio_save_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -327,4 +327,4 @@ TEST(WaveFileWriter, TheEngineWaitsForASlowDiskAndNothingIsDropped)
             << i;
 }
 
-}  // namespace
+}  // namespace audio_save_test

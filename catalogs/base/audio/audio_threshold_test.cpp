@@ -15,7 +15,7 @@
 #include "qev/ITemporalData.h"
 #include "sdk/typed_access.h"
 
-namespace {
+namespace audio_threshold_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -260,4 +260,4 @@ TEST(MultiChannelThreshold, TemporalDataGivesTemporalDataExcerpts)
     EXPECT_THAT(block.messages, IsEmpty());
 }
 
-}  // namespace
+}  // namespace audio_threshold_test

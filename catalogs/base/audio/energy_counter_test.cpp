@@ -11,7 +11,7 @@
 #include "catalogs/base/audio/audio_test_buffers.h"
 #include "qev/IScalarDatatypes.h"
 
-namespace {
+namespace energy_counter_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -82,4 +82,4 @@ TEST(SampleCounterByEnergy, OnlyTheFirstChannelCountsAndTheLengthMayChange)
     EXPECT_EQ(counter.block.messages.size(), 1u);
 }
 
-}  // namespace
+}  // namespace energy_counter_test

@@ -12,7 +12,7 @@
 #include "catalogs/base/audio/envelope_follower.h"
 #include "catalogs/base/audio/audio_test_buffers.h"
 
-namespace {
+namespace envelope_follower_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -122,4 +122,4 @@ TEST(EnvelopeFollower, TheEnvelopeRunsOnAcrossBuffersAndFollowsChanges)
     EXPECT_THAT(follower.block.messages, IsEmpty());
 }
 
-}  // namespace
+}  // namespace envelope_follower_test

@@ -12,7 +12,7 @@
 #include "qev/IMatrix.h"
 #include "qev/IScalarDatatypes.h"
 
-namespace {
+namespace statistics_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -156,4 +156,4 @@ TEST(TimeSeriesStatistics, Failures)
     }
 }
 
-}  // namespace
+}  // namespace statistics_test

@@ -11,7 +11,7 @@
 #include "catalogs/base/audio/wave_file.h"
 #include "common/files/test_folder.h"
 
-namespace {
+namespace wave_file_test {
 
 using Qev::base::WaveFile;
 
@@ -70,4 +70,4 @@ TEST(WaveFile, AFileThatCannotBeCreatedSaysWhy)
     EXPECT_FALSE(file.IsOpen());
 }
 
-}  // namespace
+}  // namespace wave_file_test

@@ -21,7 +21,7 @@
 #include "sdk/testing/catalog_kernel.h"
 #include "sdk/testing/run_state.h"
 
-namespace {
+namespace device_blocks_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -366,4 +366,4 @@ TEST(VideoTapeRecorder, ItsPinsAndItsPollingPeriod)
     EXPECT_EQ(timing->GetPeriod(), 200000);
 }
 
-}  // namespace
+}  // namespace device_blocks_test

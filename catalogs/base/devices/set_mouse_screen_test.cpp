@@ -16,7 +16,7 @@
 #include "qev/IScalarDatatypes.h"
 #include "sdk/testing/catalog_kernel.h"
 
-namespace {
+namespace set_mouse_screen_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -132,4 +132,4 @@ TEST_F(SetMouseOnAScreen, InAPatchEachNewCoordinateMovesThePointer)
     EXPECT_EQ(window->Pointer(), std::make_pair(60, 90));
 }
 
-}  // namespace
+}  // namespace set_mouse_screen_test

@@ -18,7 +18,7 @@
 #include "sdk/testing/catalog_kernel.h"
 #include "sdk/testing/run_state.h"
 
-namespace {
+namespace video_tape_recorder_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -219,4 +219,4 @@ TEST(RecorderInAPatch, TheEngineRunsItEvery20MsAndItFollowsTheRecorder)
     EXPECT_EQ(Deck().OpenCount(), 0);
 }
 
-}  // namespace
+}  // namespace video_tape_recorder_test

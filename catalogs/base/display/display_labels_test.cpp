@@ -6,7 +6,7 @@
 #include <limits>
 #include <string>
 
-namespace {
+namespace display_labels_test {
 
 using namespace Qev::base;
 
@@ -67,4 +67,4 @@ TEST(ScalarDisplayLabels, ALabelHoldsSixtyThreeBytesOfWholeCharacters)
     EXPECT_EQ(LabelText("short"), "short");
 }
 
-}  // namespace
+}  // namespace display_labels_test

@@ -17,7 +17,7 @@
 #include "qev/IScalarDatatypes.h"
 #include "sdk/testing/catalog_kernel.h"
 
-namespace {
+namespace display_patch_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -222,4 +222,4 @@ TEST(ImageBlocksExample, RunsInQevConsole)
     ExpectRunsInConsole(QEV_CONSOLE, kImageBlocksExample, folder);
 }
 
-}  // namespace
+}  // namespace display_patch_test

@@ -13,7 +13,7 @@
 #include "sdk/testing/catalog_kernel.h"
 #include "sdk/typed_access.h"
 
-namespace {
+namespace graphic_object_drawing_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -160,4 +160,4 @@ TEST(GraphicObjectDrawing, TheInputsFollowTheirNumberAndMustDraw)
     EXPECT_NE(wrong.messages.front().find("Invalid type cast."), std::string::npos) << wrong.messages.front();
 }
 
-}  // namespace
+}  // namespace graphic_object_drawing_test

@@ -20,7 +20,7 @@
 #include "sdk/testing/catalog_kernel.h"
 #include "sdk/typed_access.h"
 
-namespace {
+namespace matrix_to_image_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -308,4 +308,4 @@ TEST(MatrixToImage, AHueRampAsAPicture)
     EXPECT_TRUE(std::filesystem::exists(path));
 }
 
-}  // namespace
+}  // namespace matrix_to_image_test

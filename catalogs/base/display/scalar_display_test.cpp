@@ -16,7 +16,7 @@
 #include "qev/IScalarDatatypes.h"
 #include "sdk/testing/catalog_kernel.h"
 
-namespace {
+namespace scalar_display_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -247,4 +247,4 @@ TEST(ScalarDisplay, LabelsStayAcrossTheStartAndTheDialog)
     EXPECT_TRUE(Same(Painted(run.block, 2), Expected({{"Input 0", "-7.0000000000"}, {"Input 1", "12.0000000000"}})));
 }
 
-}  // namespace
+}  // namespace scalar_display_test

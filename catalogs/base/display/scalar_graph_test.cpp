@@ -13,7 +13,7 @@
 #include "sdk/testing/catalog_kernel.h"
 #include "sdk/typed_access.h"
 
-namespace {
+namespace scalar_graph_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -183,4 +183,4 @@ TEST(ScalarGraph, TheInputsFollowTheirNumberAndTheDurationIsAtLeastAMillisecond)
     EXPECT_NE(graph.block.messages.front().find("at least 1 ms"), std::string::npos);
 }
 
-}  // namespace
+}  // namespace scalar_graph_test

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace scalar_history_test {
 
 using Qev::base::CScalarHistory;
 
@@ -122,4 +122,4 @@ TEST(ScalarHistory, BeforeAllocateNothingIsTouched)
     history.Render(0);
 }
 
-}  // namespace
+}  // namespace scalar_history_test

@@ -17,7 +17,7 @@
 #include "qev/IMatrix.h"
 #include "sdk/testing/catalog_kernel.h"
 
-namespace {
+namespace strip_chart_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -310,4 +310,4 @@ TEST(AudioDrawing, NoChannelsFailsInitAndShapesMayChange)
     EXPECT_GT(Count(out, 29, 20, 300, 101, [](Bgr p) { return p.g == 255 && p.r == 0; }), 100);
 }
 
-}  // namespace
+}  // namespace strip_chart_test

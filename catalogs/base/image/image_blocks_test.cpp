@@ -19,7 +19,7 @@
 #include "qev/IScalarDatatypes.h"
 #include "sdk/testing/catalog_kernel.h"
 
-namespace {
+namespace image_blocks_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -813,4 +813,4 @@ TEST(ImageGetDescription, AnUnlinkedInputFailsInit)
     EXPECT_EQ(block.messages[0].substr(0, 3), "0: ");
 }
 
-}  // namespace
+}  // namespace image_blocks_test

@@ -15,7 +15,7 @@
 #include "qev/IScalarDatatypes.h"
 #include "sdk/testing/catalog_kernel.h"
 
-namespace {
+namespace midi_blocks_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -333,4 +333,4 @@ TEST(MidiTimecode, OtherMessagesAndPiecesOutOfOrder)
     EXPECT_THAT(backward.block.messages, IsEmpty());
 }
 
-}  // namespace
+}  // namespace midi_blocks_test

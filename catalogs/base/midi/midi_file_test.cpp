@@ -14,7 +14,7 @@
 #include "catalogs/base/midi/midi_test_files.h"
 #include "common/files/test_folder.h"
 
-namespace {
+namespace midi_file_test {
 
 using namespace Qev::base::midi;
 using namespace Qev::testing::midi;
@@ -235,4 +235,4 @@ TEST(BufferFile, OnlyExistingFilesOpenAndTheReasonIsTheSystems)
     }
 }
 
-}  // namespace
+}  // namespace midi_file_test

@@ -23,7 +23,7 @@
 #include "sdk/testing/catalog_kernel.h"
 #include "sdk/typed_access.h"
 
-namespace {
+namespace read_midi_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -283,4 +283,4 @@ TEST(ReadMidi, PlayedInAPatchThroughAFilterAndAField)
     EXPECT_EQ(statuses, (std::set<std::int32_t>{0x90}));
 }
 
-}  // namespace
+}  // namespace read_midi_test

@@ -18,7 +18,7 @@
 #include "qev/IPatch.h"
 #include "sdk/testing/catalog_kernel.h"
 
-namespace {
+namespace stored_midi_blocks_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -114,4 +114,4 @@ TEST(StoredMidiBlocks, AReaderOfAFifoDoesNotHoldTheConsole)
     EXPECT_THAT(tqc::testing::LoggedSince(logFolder, before), ::testing::HasSubstr("fifo.mid: Not a regular file"));
 }
 
-}  // namespace
+}  // namespace stored_midi_blocks_test

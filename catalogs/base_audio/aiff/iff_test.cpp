@@ -13,7 +13,7 @@
 
 #include "catalogs/base_audio/testing/aiff_bytes.h"
 
-namespace {
+namespace iff_test {
 
 using namespace Qev::testing::aiff;
 
@@ -189,4 +189,4 @@ INSTANTIATE_TEST_SUITE_P(
                       // The sign is ignored.
                       RateCase{std::string("\xC0\x0E\xAC\x44\0\0\0\0\0\0", 10), 44100}));
 
-}  // namespace
+}  // namespace iff_test

@@ -14,7 +14,7 @@
 #include "common/files/test_folder.h"
 #include "sdk/testing/run_state.h"
 
-namespace {
+namespace aiff_info_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -210,4 +210,4 @@ TEST(AiffInfo, AStoredSignatureIsRebuiltAfresh)
                                                           "output_num_samples"}));
 }
 
-}  // namespace
+}  // namespace aiff_info_test

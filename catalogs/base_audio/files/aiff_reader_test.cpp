@@ -23,7 +23,7 @@
 #include "sdk/testing/run_state.h"
 #include "sdk/testing/sox.h"
 
-namespace {
+namespace aiff_reader_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -614,4 +614,4 @@ TEST(AiffReaderSignature, AStoredSignatureOfThisFormIsKept)
     EXPECT_EQ(ParameterInt(back, "sample_format"), 3);
 }
 
-}  // namespace
+}  // namespace aiff_reader_test

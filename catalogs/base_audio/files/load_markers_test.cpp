@@ -14,7 +14,7 @@
 #include "common/files/test_folder.h"
 #include "sdk/testing/run_state.h"
 
-namespace {
+namespace load_markers_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -134,4 +134,4 @@ TEST(LoadMarkers, RandomBytesEndTheReading)
     EXPECT_TRUE(loader.block.Renewed("output_markers"));
 }
 
-}  // namespace
+}  // namespace load_markers_test

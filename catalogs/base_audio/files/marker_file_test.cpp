@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace marker_file_test {
 
 using namespace Qev::base_audio;
 
@@ -131,4 +131,4 @@ TEST(MarkerFiles, NumbersAreWrittenWithSeventeenDigits)
     EXPECT_EQ(Text("1 2 a\n3 4 b\n"), "1 2 a;3 4 b");
 }
 
-}  // namespace
+}  // namespace marker_file_test

@@ -25,7 +25,7 @@
 #include "qev/IScalarDatatypes.h"
 #include "sdk/testing/run_state.h"
 
-namespace {
+namespace mp3_file_reader_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -377,4 +377,4 @@ TEST(Mp3FileReader, ATruncatedFilePlaysWhatItHolds)
     block.Finish();
 }
 
-}  // namespace
+}  // namespace mp3_file_reader_test

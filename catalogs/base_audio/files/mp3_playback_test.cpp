@@ -14,7 +14,7 @@
 #include "catalogs/base_audio/files/mp3_playback.h"
 #include "catalogs/base_audio/testing/mp3_files.h"
 
-namespace {
+namespace mp3_playback_test {
 
 using namespace Qev;
 using namespace Qev::base_audio;
@@ -199,4 +199,4 @@ TEST(Mp3Playback, AClockFarAheadGivesTheWholeFileInOrder)
     EXPECT_EQ(hand.Joined(), mp3::Decoded(mp3::File("tone.mp3")));
 }
 
-}  // namespace
+}  // namespace mp3_playback_test

@@ -12,7 +12,7 @@
 #include "catalogs/base_audio/base_audio_classes.h"
 #include "catalogs/base_audio/output/playback_buffers.h"
 
-namespace {
+namespace playback_buffers_test {
 
 using Qev::base_audio::PlaybackBuffers;
 
@@ -176,4 +176,4 @@ TEST(BaseAudioClasses, TwentyRowsWithTheirIdsBitmapsAndCompanies)
     EXPECT_STREQ(Qev::base_audio::FindBlockClassRow("audio_threshold")->company, "tenquil");
 }
 
-}  // namespace
+}  // namespace playback_buffers_test

@@ -25,7 +25,7 @@
 #include "sdk/testing/run_state.h"
 #include "sdk/typed_access.h"
 
-namespace {
+namespace port_audio_output_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -311,7 +311,6 @@ TEST(PortAudioOutput, ItsParameterChoosesTheInputsTypeAtDesignTimeOnly)
     SetRunning(block, false);
 }
 
-}  // namespace
 
 // The JACK server of the test program's cases, started before the first
 // case and ended after the last. The machine's ALSA configuration has no
@@ -336,3 +335,5 @@ int main(int argc, char** argv)
     ::testing::AddGlobalTestEnvironment(new JackEnvironment);
     return RUN_ALL_TESTS();
 }
+
+}  // namespace port_audio_output_test

@@ -11,7 +11,7 @@
 
 #include "catalogs/base_audio/pcm/pcm_test_buffers.h"
 
-namespace {
+namespace compose_pcm_channels_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -196,4 +196,4 @@ TEST(ComposePCMChannels, NumInputsDeclaresAndRemovesInputs)
     EXPECT_FALSE(block.SetInt("num_inputs", 1));
 }
 
-}  // namespace
+}  // namespace compose_pcm_channels_test

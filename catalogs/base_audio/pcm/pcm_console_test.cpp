@@ -28,7 +28,7 @@
 #include "sdk/testing/catalog_kernel.h"
 #include "sdk/testing/sox.h"
 
-namespace {
+namespace pcm_console_test {
 
 namespace fs = std::filesystem;
 using namespace Qev;
@@ -154,4 +154,4 @@ TEST(PCMConsole, TwoAiffFilesJoinedComposedAndSwappedPlayAndRecordSampleForSampl
     }
 }
 
-}  // namespace
+}  // namespace pcm_console_test

@@ -15,7 +15,7 @@
 #include "qev/IAudioClock.h"
 #include "qev/IScalarDatatypes.h"
 
-namespace {
+namespace pcm_dynamic_to_static_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -264,4 +264,4 @@ TEST(DynamicToStaticPCMAudioBuffer, TheModeDeclaresItsPins)
     EXPECT_EQ(block.signatureChanges, 2);
 }
 
-}  // namespace
+}  // namespace pcm_dynamic_to_static_test

@@ -14,7 +14,7 @@
 #include "catalogs/base_audio/testing/matrix_parameters.h"
 #include "qev/IMatrix.h"
 
-namespace {
+namespace pcm_mixer_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -221,4 +221,4 @@ TEST(PCMAudioMixer, TheExportedMatrixShowsTheRampState)
     block.Finish();
 }
 
-}  // namespace
+}  // namespace pcm_mixer_test

@@ -12,7 +12,7 @@
 #include "catalogs/base_audio/testing/combo_items.h"
 #include "qev/IScalarDatatypes.h"
 
-namespace {
+namespace audio_features_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -149,4 +149,4 @@ TEST(AudioFeatures, ItsPinsAndItemsShowTheModulesTexts)
     EXPECT_EQ(block.GetInt("channel"), 0);
 }
 
-}  // namespace
+}  // namespace audio_features_test

@@ -14,7 +14,7 @@
 #include "qev/IMatrix.h"
 #include "qev/IScalarDatatypes.h"
 
-namespace {
+namespace audio_mixer_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -224,4 +224,4 @@ TEST(BaseAudioStrings, EachTextHasItsEnglishAndItalian)
     EXPECT_EQ(base_audio::LookUpBaseAudioMessage(1515, 1033), nullptr);
 }
 
-}  // namespace
+}  // namespace audio_mixer_test

@@ -18,7 +18,7 @@
 #include "qev/IBlockSchedulingInfo.h"
 #include "qev/IScalarDatatypes.h"
 
-namespace {
+namespace audio_sum_switch_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -275,4 +275,4 @@ TEST(AudioSwitch, ItsPinsKeepTheirIdsAndTexts)
                  "Maximum Value of the input switch to allow the copy of the input buffer on the output");
 }
 
-}  // namespace
+}  // namespace audio_sum_switch_test

@@ -16,7 +16,7 @@
 #include "catalogs/base_audio/testing/combo_items.h"
 #include "qev/IScalarDatatypes.h"
 
-namespace {
+namespace audio_threshold_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -366,4 +366,4 @@ TEST(ThresholdCrossingDetector, ItsPinsShowTheModulesTexts)
     EXPECT_TRUE(pins.GetParameters()->GetItem("threshold")->IsRunTime());
 }
 
-}  // namespace
+}  // namespace audio_threshold_test

@@ -14,7 +14,7 @@
 #include "qev/IMatrix.h"
 #include "qev/IScalarDatatypes.h"
 
-namespace {
+namespace channels_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -267,4 +267,4 @@ TEST(ExtractChannel, ATemporalDataInputIsTakenApartToo)
     block.Finish();
 }
 
-}  // namespace
+}  // namespace channels_test

@@ -13,7 +13,7 @@
 #include "catalogs/base/audio/audio_test_buffers.h"
 #include "qev/IScalarDatatypes.h"
 
-namespace {
+namespace rebuffer_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -380,4 +380,4 @@ TEST(RebufferAudio, AnInputOfAnotherFormatIsSkippedWithAWarning)
     EXPECT_EQ(stream.signals[0].samples, Ramp(0, kOut));
 }
 
-}  // namespace
+}  // namespace rebuffer_test

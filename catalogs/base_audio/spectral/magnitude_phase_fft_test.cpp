@@ -17,7 +17,7 @@
 #include "catalogs/base_audio/testing/fftw_spectra.h"
 #include "qev/IMatrix.h"
 
-namespace {
+namespace magnitude_phase_fft_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -175,4 +175,4 @@ TEST(MagnitudePhaseFft, ItsParametersKeepTheirTexts)
     EXPECT_EQ(block.GetInt("magnitude_scale"), 1);
 }
 
-}  // namespace
+}  // namespace magnitude_phase_fft_test

@@ -14,7 +14,7 @@
 #include "catalogs/base_audio/testing/fftw_spectra.h"
 #include "qev/IMatrix.h"
 
-namespace {
+namespace spectral_envelope_extractor_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -147,4 +147,4 @@ TEST(SpectralEnvelopExtractor, TheHarmonicsOfAToneFromFftw)
     EXPECT_GT(values[1], values[2]);
 }
 
-}  // namespace
+}  // namespace spectral_envelope_extractor_test

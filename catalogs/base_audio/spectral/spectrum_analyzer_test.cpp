@@ -12,7 +12,7 @@
 #include "catalogs/base_audio/testing/fft_buffers.h"
 #include "qev/IMatrix.h"
 
-namespace {
+namespace spectrum_analyzer_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -145,4 +145,4 @@ TEST(SpectrumAnalyzer, AnEdgeListOfAnotherRowCountIsRefused)
     EXPECT_TRUE(SetEdges(block, {{1000.0, 2000.0}}));
 }
 
-}  // namespace
+}  // namespace spectrum_analyzer_test

@@ -14,7 +14,7 @@
 #include "kernel/patch/counted.h"
 
 namespace Qev {
-namespace {
+namespace blob2d_test {
 
 using testing::BlockHolder;
 using testing::PayloadOf;
@@ -529,5 +529,5 @@ TEST_F(BlobTest, TheInitInfoForms)
     EXPECT_EQ(copy->GetImageHeight(), 480);
 }
 
-}  // namespace
+}  // namespace blob2d_test
 }  // namespace Qev

@@ -13,7 +13,7 @@
 #include "kernel/patch/counted.h"
 
 namespace Qev {
-namespace {
+namespace geometric_2d_test {
 
 using testing::PayloadOf;
 using testing::TextOf;
@@ -295,5 +295,5 @@ TEST_F(Geometric2DTest, GraphicShapesCarryStrokeAndFillAndDraw)
     EXPECT_EQ(TextOf(*line).substr(0, 16), "Graphic Line 2D\n");
 }
 
-}  // namespace
+}  // namespace geometric_2d_test
 }  // namespace Qev

@@ -12,7 +12,7 @@
 #include "kernel/patch/counted.h"
 
 namespace Qev {
-namespace {
+namespace labelled_set_2d_test {
 
 using testing::Held;
 using testing::TextOf;
@@ -109,5 +109,5 @@ TEST_F(LabelledSet2DTest, AGraphicSetDrawsItsDrawableItemsInLabelOrder)
     EXPECT_EQ(at(1, 0, 1), 255);  // nothing above
 }
 
-}  // namespace
+}  // namespace labelled_set_2d_test
 }  // namespace Qev

@@ -10,7 +10,7 @@
 #include "kernel/patch/counted.h"
 
 namespace Qev {
-namespace {
+namespace size_roi_2d_test {
 
 using testing::BlockHolder;
 using testing::PayloadOf;
@@ -132,5 +132,5 @@ TEST_F(SizeRoiTest, RegionsAndTheWholeImageFlag)
     EXPECT_EQ(PayloadOf(*copy).bytes.size(), 36u);
 }
 
-}  // namespace
+}  // namespace size_roi_2d_test
 }  // namespace Qev

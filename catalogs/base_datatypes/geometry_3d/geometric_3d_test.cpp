@@ -18,7 +18,7 @@
 #include "kernel/patch/counted.h"
 
 namespace Qev {
-namespace {
+namespace geometric_3d_test {
 
 using testing::PayloadOf;
 using testing::TextOf;
@@ -528,5 +528,5 @@ TEST_F(Geometric3DTest, CopyAndSwapTakeValuesAndAngles)
     EXPECT_EQ(a->GetCreationTime(), 42);
 }
 
-}  // namespace
+}  // namespace geometric_3d_test
 }  // namespace Qev

@@ -18,7 +18,7 @@
 #include "kernel/patch/counted.h"
 
 namespace Qev {
-namespace {
+namespace labelled_set_3d_test {
 
 using testing::Held;
 using testing::TextOf;
@@ -369,5 +369,5 @@ TEST_F(LabelledSet3DTest, ShortStringIsBoundedAndNeedsTheFaceOfEveryItem)
     EXPECT_STREQ(buffer, "kept");
 }
 
-}  // namespace
+}  // namespace labelled_set_3d_test
 }  // namespace Qev

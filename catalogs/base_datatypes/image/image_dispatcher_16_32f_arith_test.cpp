@@ -15,7 +15,7 @@
 #include "catalogs/base_datatypes/testing/reference_images.h"
 
 namespace Qev::testing {
-namespace {
+namespace image_dispatcher_16_32f_arith_test {
 
 struct Context {
     std::int32_t channels;
@@ -505,5 +505,5 @@ TEST_F(WideArithmetic, Failures)
     EXPECT_FLOAT_EQ(static_cast<float>(floats->GetPixel(0, 2, 0)), std::exp(1.0f));
 }
 
-}  // namespace
+}  // namespace image_dispatcher_16_32f_arith_test
 }  // namespace Qev::testing

@@ -16,7 +16,7 @@
 #include "common/primitives/copy.h"
 
 namespace Qev::testing {
-namespace {
+namespace image_dispatcher_16_32f_convert_test {
 
 class WideConversion : public ::testing::Test {
 protected:
@@ -415,5 +415,5 @@ TEST_F(WideConversion, PasteRoi)
     EXPECT_EQ(FailureText([&] { wide->PasteRoi(wide.get()); }), "std: Not implemented yet");
 }
 
-}  // namespace
+}  // namespace image_dispatcher_16_32f_convert_test
 }  // namespace Qev::testing

@@ -15,7 +15,7 @@
 #include "common/primitives/filter.h"
 
 namespace Qev::testing {
-namespace {
+namespace image_dispatcher_16_32f_filters_stats_geometry_test {
 
 class WideOther : public ::testing::Test {
 protected:
@@ -471,5 +471,5 @@ TEST_F(WideOther, OneChannelAlphaCompositeMatchesItsLoop)
     EXPECT_EQ(FailureText([&] { alpha->AlphaComposite(four.get(), 0); }), "image not compatible");
 }
 
-}  // namespace
+}  // namespace image_dispatcher_16_32f_filters_stats_geometry_test
 }  // namespace Qev::testing

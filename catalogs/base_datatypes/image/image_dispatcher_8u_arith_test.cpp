@@ -15,7 +15,7 @@
 #include "catalogs/base_datatypes/testing/reference_images.h"
 
 namespace Qev::testing {
-namespace {
+namespace image_dispatcher_8u_arith_test {
 
 using Byte = std::uint8_t;
 
@@ -353,5 +353,5 @@ TEST_F(EightBitArithmetic, MultiChannelComparisonsGiveMasks)
         }
 }
 
-}  // namespace
+}  // namespace image_dispatcher_8u_arith_test
 }  // namespace Qev::testing

@@ -19,7 +19,7 @@
 #include "common/primitives/geometry.h"
 
 namespace Qev::testing {
-namespace {
+namespace image_dispatcher_8u_convert_test {
 
 using Byte = std::uint8_t;
 using Pixel = std::vector<Byte>;
@@ -588,11 +588,11 @@ TEST_F(EightBitConversion, Resize)
               "Invalid interpolation 99: 0 (nearest), 1 (linear), 2 (cubic) or 3 (super-sampling)\n");
 }
 
-}  // namespace
+}  // namespace image_dispatcher_8u_convert_test
 }  // namespace Qev::testing
 
 namespace Qev::testing {
-namespace {
+namespace image_dispatcher_8u_convert_test {
 
 // The conversion chain of the image on 8-bit steps: a larger picture of
 // another colour model is the resize, then the colour conversion.
@@ -615,5 +615,5 @@ TEST_F(EightBitConversion, TheConversionChainUsesTheEightBitSteps)
     EXPECT_EQ(FailureText([&] { grey->Convert(packed.get(), INTERPOLATION_NEAREST, ALGORITHM_AUTOMATIC, 1); }), "");
 }
 
-}  // namespace
+}  // namespace image_dispatcher_8u_convert_test
 }  // namespace Qev::testing

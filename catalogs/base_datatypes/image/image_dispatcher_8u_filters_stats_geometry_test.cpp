@@ -17,7 +17,7 @@
 #include "common/primitives/pattern.h"
 
 namespace Qev::testing {
-namespace {
+namespace image_dispatcher_8u_filters_stats_geometry_test {
 
 using Byte = std::uint8_t;
 
@@ -613,5 +613,5 @@ TEST_F(EightBitOther, Alpha)
     EXPECT_EQ(FailureText([&] { rgb->AlphaPremultiply(); }), "std: Not implemented yet");
 }
 
-}  // namespace
+}  // namespace image_dispatcher_8u_filters_stats_geometry_test
 }  // namespace Qev::testing

@@ -16,7 +16,7 @@
 #include "kernel/datatypes/test_support.h"
 
 namespace Qev::testing {
-namespace {
+namespace image_files_test {
 
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
@@ -432,5 +432,5 @@ TEST_F(ImageFilesTest, BadFilesGetClearErrors)
               "Can only handle image type 2 and 10");
 }
 
-}  // namespace
+}  // namespace image_files_test
 }  // namespace Qev::testing

@@ -8,7 +8,7 @@
 #include "kernel/datatypes/test_support.h"
 
 namespace Qev::testing {
-namespace {
+namespace image_init_info_test {
 
 class ImageInitInfoTest : public ::testing::Test {
 protected:
@@ -188,5 +188,5 @@ TEST_F(ImageInitInfoTest, HasAlphaNamesTheAlphaForms)
     EXPECT_EQ(info->GetColorModel(), COLOR_MODEL_YUV);
 }
 
-}  // namespace
+}  // namespace image_init_info_test
 }  // namespace Qev::testing

@@ -15,7 +15,7 @@
 #include "kernel/datatypes/test_support.h"
 
 namespace Qev::testing {
-namespace {
+namespace image_operations_test {
 
 class ImageOperationsTest : public ::testing::Test {
 protected:
@@ -440,5 +440,5 @@ TEST_F(ImageOperationsTest, CopyShortcutsStayWithinTheSource)
     EXPECT_EQ(std::lround(big->GetPixel(2, 2, 0) * 255), 127);
 }
 
-}  // namespace
+}  // namespace image_operations_test
 }  // namespace Qev::testing

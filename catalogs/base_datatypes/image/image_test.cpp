@@ -13,7 +13,7 @@
 #include "kernel/datatypes/test_support.h"
 
 namespace Qev::testing {
-namespace {
+namespace image_test {
 
 class ImageTest : public ::testing::Test {
 protected:
@@ -506,5 +506,5 @@ TEST_F(ImageTest, ConvertBetweenEqualFormatsCopiesTheRoi)
     EXPECT_EQ(bgr->GetPixel(2, 3, 2), source->GetPixel(2, 3, 0));
 }
 
-}  // namespace
+}  // namespace image_test
 }  // namespace Qev::testing

@@ -12,7 +12,7 @@
 #include "qev/IImageInitInfo.h"
 
 namespace Qev::base {
-namespace {
+namespace tga_reader_test {
 
 struct TgaFile {
     std::uint8_t imageType = 2;
@@ -261,5 +261,5 @@ TEST(TgaReader, AFileThatCannotBeOpened)
     }
 }
 
-}  // namespace
+}  // namespace tga_reader_test
 }  // namespace Qev::base

@@ -15,7 +15,7 @@
 #include "kernel/datatypes/test_support.h"
 
 namespace Qev {
-namespace {
+namespace audio_buffer_test {
 
 using testing::BlockHolder;
 using testing::PayloadOf;
@@ -492,5 +492,5 @@ TEST_F(AudioBufferTest, FormsRoundTripAndRefuseOtherShapes)
     EXPECT_FALSE(m_services.New<CAudioBufferImpl>("audio_buffer")->Unserialize(nullptr));
 }
 
-}  // namespace
+}  // namespace audio_buffer_test
 }  // namespace Qev

@@ -16,7 +16,7 @@
 #include "qev/ITimeSeries.h"
 
 namespace Qev {
-namespace {
+namespace media_datatypes_test {
 
 using testing::BlockHolder;
 using testing::PayloadOf;
@@ -264,5 +264,5 @@ TEST_F(MediaDatatypesTest, RawDataIsAMemoryBufferOfAnySize)
     EXPECT_EQ(ThrownText([&] { memory->CopyFromBuffer(nullptr, 0); }), "Null pointer");
 }
 
-}  // namespace
+}  // namespace media_datatypes_test
 }  // namespace Qev

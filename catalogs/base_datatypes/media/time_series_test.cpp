@@ -13,7 +13,7 @@
 #include "kernel/datatypes/test_support.h"
 
 namespace Qev {
-namespace {
+namespace time_series_test {
 
 using testing::BlockHolder;
 using testing::PayloadOf;
@@ -207,5 +207,5 @@ TEST_F(TimeSeriesTest, DynamicDataCopiesTakeTheOthersShapeAndReadersCheckLengths
     }
 }
 
-}  // namespace
+}  // namespace time_series_test
 }  // namespace Qev

@@ -6,7 +6,7 @@
 
 #include "catalogs/base_math/generators/signal_generators.h"
 
-namespace {
+namespace signal_generators_test {
 
 using namespace KRLibs;
 
@@ -68,4 +68,4 @@ TEST(SignalGenerators, ReadsContinueTheWaveformAndARecomputeKeepsThePosition)
     EXPECT_EQ(g.readPosition, 0);
 }
 
-}  // namespace
+}  // namespace signal_generators_test

@@ -12,7 +12,7 @@
 
 #include "qev/IException.h"
 
-namespace {
+namespace ellipsoid_fit_test {
 
 using Qev::math::Ellipsoid;
 using Qev::math::EllipsoidFit;
@@ -139,4 +139,4 @@ TEST(EllipsoidFit, ATurnedBoxGivesItsTurnAndItsSemiAxes)
     EXPECT_NEAR(std::fabs(r(2, 1)), 1, 1e-6);  // y onto z
 }
 
-}  // namespace
+}  // namespace ellipsoid_fit_test

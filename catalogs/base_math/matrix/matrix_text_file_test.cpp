@@ -10,7 +10,7 @@
 #include "common/files/test_folder.h"
 #include "qev/IException.h"
 
-namespace {
+namespace matrix_text_file_test {
 
 using namespace Qev::math;
 using namespace std::string_literals;
@@ -119,4 +119,4 @@ TEST(MatrixTextFile, TheWriterTextHasCrLfLineEndsAndTheFileReadsBack)
     EXPECT_FALSE(WriteMatrixFileText(fifo, "1x1\n1\n"));
 }
 
-}  // namespace
+}  // namespace matrix_text_file_test

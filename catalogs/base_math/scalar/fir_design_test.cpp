@@ -10,7 +10,7 @@
 
 #include "catalogs/base_math/scalar/fir_design.h"
 
-namespace {
+namespace fir_design_test {
 
 using namespace Qev::math;
 
@@ -132,4 +132,4 @@ TEST(FirDesign, TheFilterIsTheConvolutionAndPrimingFillsTheDelayLine)
     EXPECT_DOUBLE_EQ(untouched.Push(1.0), taps[0]);
 }
 
-}  // namespace
+}  // namespace fir_design_test

@@ -13,7 +13,7 @@
 #include "catalogs/base_math/vector/vectors_from_file.h"
 #include "common/files/test_folder.h"
 
-namespace {
+namespace vectors_file_test {
 
 using Qev::math::VectorsFile;
 using ::testing::ElementsAre;
@@ -82,4 +82,4 @@ TEST(VectorsFile, RowNumbersOutsideTheFile)
         EXPECT_EQ(Block::RowFor(c.row, 4, c.mode), c.expected) << c.row << " " << c.mode;
 }
 
-}  // namespace
+}  // namespace vectors_file_test

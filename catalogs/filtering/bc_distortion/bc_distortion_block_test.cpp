@@ -19,7 +19,7 @@
 #include "qev/IScalarDatatypes.h"
 #include "sdk/testing/catalog_kernel.h"
 
-namespace {
+namespace bc_distortion_block_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -386,4 +386,4 @@ TEST(BrightnessChromaticityBlock, InAPatchItWritesTheMasksOfItsLinkedOutputsOnly
     operations.Done();
 }
 
-}  // namespace
+}  // namespace bc_distortion_block_test

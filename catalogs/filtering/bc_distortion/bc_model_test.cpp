@@ -18,7 +18,7 @@
 #include "common/primitives/test_support.h"
 #include "qev/IException.h"
 
-namespace {
+namespace bc_model_test {
 
 using namespace Qev::filtering;
 using Qev::filtering::testing::SceneFrame;
@@ -493,4 +493,4 @@ TEST(BrightnessChromaticityModel, OnTheSyntheticSequenceItFindsTheSquareAndTheSh
     EXPECT_GT(bandShaded / bandPixels, 0.9);
 }
 
-}  // namespace
+}  // namespace bc_model_test

@@ -20,7 +20,7 @@
 #include "catalogs/filtering/testing/synthetic_scene.h"
 #include "common/files/test_folder.h"
 
-namespace {
+namespace statistics_folder_test {
 
 using namespace Qev::filtering;
 using Qev::filtering::testing::SceneFrame;
@@ -401,4 +401,4 @@ TEST(StatisticsFolder, AnArchiveThatCannotBeWrittenIsReported)
               "Cannot open output file " + missing + "/statistics.xml\n");
 }
 
-}  // namespace
+}  // namespace statistics_folder_test

@@ -17,7 +17,7 @@
 #include "qev/IRoi2D.h"
 #include "qev/IScalarDatatypes.h"
 
-namespace {
+namespace camera_correction_block_test {
 
 using namespace Qev;
 using namespace Qev::filtering::testing;
@@ -141,4 +141,4 @@ TEST(CameraCorrectionBlock, ABlockStoredBeforeThePrincipalPointHadATypeReopensWi
     EXPECT_EQ(dynamic_cast<IDouble&>(*Pins(copy).GetParameters()->GetItem("R_F_C")->GetDatatype()).GetValue(), -0.25);
 }
 
-}  // namespace
+}  // namespace camera_correction_block_test

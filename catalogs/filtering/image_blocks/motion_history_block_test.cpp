@@ -9,7 +9,7 @@
 #include "catalogs/filtering/testing/image_blocks.h"
 #include "qev/IScalarDatatypes.h"
 
-namespace {
+namespace motion_history_block_test {
 
 using namespace Qev;
 using namespace Qev::filtering::testing;
@@ -259,4 +259,4 @@ TEST(MotionHistoryBlock, InitRefusesColourSignedAndAlphaImages)
     }
 }
 
-}  // namespace
+}  // namespace motion_history_block_test

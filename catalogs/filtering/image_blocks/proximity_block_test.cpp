@@ -16,7 +16,7 @@
 #include "qev/IBlockLayoutOperations.h"
 #include "qev/IDatatypeLayouts.h"
 
-namespace {
+namespace proximity_block_test {
 
 using namespace Qev;
 using namespace Qev::filtering::testing;
@@ -194,4 +194,4 @@ TEST(ProximityBlock, InitRefusesFormatsItCannotMatch)
     }
 }
 
-}  // namespace
+}  // namespace proximity_block_test

@@ -8,7 +8,7 @@
 #include "catalogs/filtering/testing/image_blocks.h"
 #include "qev/IRoi2D.h"
 
-namespace {
+namespace remap_block_test {
 
 using namespace Qev;
 using namespace Qev::filtering::testing;
@@ -121,4 +121,4 @@ TEST(RemapBlock, MapsOfAnotherSizeAfterInitAreSkippedWithAWarning)
     m.block.Finish();
 }
 
-}  // namespace
+}  // namespace remap_block_test

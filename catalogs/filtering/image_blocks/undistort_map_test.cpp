@@ -11,7 +11,7 @@
 
 #include "common/primitives/geometry.h"
 
-namespace {
+namespace undistort_map_test {
 
 struct Camera {
     double fx, fy, cx, cy, k1, k2, p1, p2;
@@ -84,4 +84,4 @@ TEST(UndistortMap, AFocalLengthOfZeroIsRefused)
               prim::Status::BadArgErr);
 }
 
-}  // namespace
+}  // namespace undistort_map_test

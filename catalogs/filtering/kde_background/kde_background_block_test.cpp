@@ -18,7 +18,7 @@
 #include "sdk/testing/catalog_kernel.h"
 #include "sdk/testing/run_state.h"
 
-namespace {
+namespace kde_background_block_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -303,4 +303,4 @@ TEST(NonParametricBlock, TheProbabilityHintChoosesTheSample)
     }
 }
 
-}  // namespace
+}  // namespace kde_background_block_test

@@ -16,7 +16,7 @@
 #include "common/base/sanitizer.h"
 
 namespace Qev::filtering {
-namespace {
+namespace kde_model_test {
 
 using Image = KernelDensityModel::Image;
 
@@ -457,5 +457,5 @@ TEST(SyntheticSequence, FindsTheSquareAndNotTheShadow)
     EXPECT_LT(shadowFlagged / shadowPixels, 0.03);
 }
 
-}  // namespace
+}  // namespace kde_model_test
 }  // namespace Qev::filtering

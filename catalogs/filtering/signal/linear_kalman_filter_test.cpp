@@ -19,7 +19,7 @@
 #include "qev/IMatrix.h"
 #include "sdk/testing/catalog_kernel.h"
 
-namespace {
+namespace linear_kalman_filter_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -462,4 +462,4 @@ TEST(LinearKalmanFilterBlock, WithAControlVectorLinkedItsStepsAddTheControlAsOpe
     CompareWithOpenCv(2'000, true);
 }
 
-}  // namespace
+}  // namespace linear_kalman_filter_test

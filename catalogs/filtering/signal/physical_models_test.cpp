@@ -16,7 +16,7 @@
 #include "qev/IScalarDatatypes.h"
 #include "sdk/testing/catalog_kernel.h"
 
-namespace {
+namespace physical_models_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -370,4 +370,4 @@ TEST(KinematicModelBlock, TheResetParameterBringsTheInitialStateAtOnceWithoutThe
     k.block.Finish();
 }
 
-}  // namespace
+}  // namespace physical_models_test

@@ -7,7 +7,7 @@
 #include "catalogs/gesture/body_movement/coarse_graining_means.h"
 
 namespace Qev::gesture {
-namespace {
+namespace coarse_graining_means_test {
 
 struct Case {
     std::vector<double> in;
@@ -53,5 +53,5 @@ INSTANTIATE_TEST_SUITE_P(Lengths, CoarseGrainedLengthTest,
                          ::testing::Values(LengthCase{10, 3, 3}, LengthCase{4, 5, 0}, LengthCase{7, 7, 1},
                                            LengthCase{10, 0, 0}, LengthCase{10, -3, -3}));
 
-}  // namespace
+}  // namespace coarse_graining_means_test
 }  // namespace Qev::gesture

@@ -11,7 +11,7 @@
 #include "qev/ITimeSeries.h"
 #include "sdk/testing/catalog_kernel.h"
 
-namespace {
+namespace coarse_graining_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -109,4 +109,4 @@ TEST(CoarseGrainingBlock, AFactorEqualToTheLengthGivesTheMeanOfTheChannel)
     EXPECT_EQ(Channel(block, 0), (std::vector<double>{5}));
 }
 
-}  // namespace
+}  // namespace coarse_graining_test

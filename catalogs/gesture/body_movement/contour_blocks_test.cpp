@@ -26,7 +26,7 @@
 #include "qev/IUserInterfaceDatatypes.h"
 #include "sdk/testing/catalog_kernel.h"
 
-namespace {
+namespace contour_blocks_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -631,4 +631,4 @@ TEST(ConvexHullBlock, TheHullOfASquareContourIsItsFourCorners)
     EXPECT_EQ(pins.GetOutputs()->GetCount(), 1);
 }
 
-}  // namespace
+}  // namespace contour_blocks_test

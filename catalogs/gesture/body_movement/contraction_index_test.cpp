@@ -16,7 +16,7 @@
 #include "catalogs/gesture/testing/blob_masks.h"
 #include "sdk/testing/catalog_kernel.h"
 
-namespace {
+namespace contraction_index_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -226,4 +226,4 @@ TEST(ContractionIndexBlock, SwitchesBringAndRemoveTheirOutputsButNeverTheLast)
     EXPECT_NEAR(Value(block, "OutputIndexEcc"), 0.0, 1e-12);
 }
 
-}  // namespace
+}  // namespace contraction_index_test

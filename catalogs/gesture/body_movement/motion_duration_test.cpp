@@ -11,7 +11,7 @@
 #include "qev/IScalarDatatypes.h"
 #include "sdk/testing/catalog_kernel.h"
 
-namespace {
+namespace motion_duration_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -123,4 +123,4 @@ TEST(MotionDuration, PinNamesComeFromTheModuleStringTable)
                  "phase. Otherwise, the last value is continuously returned.");
 }
 
-}  // namespace
+}  // namespace motion_duration_test

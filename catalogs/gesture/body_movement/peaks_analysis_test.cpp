@@ -14,7 +14,7 @@
 #include "qev/ITimeSeries.h"
 #include "sdk/testing/catalog_kernel.h"
 
-namespace {
+namespace peaks_analysis_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -138,4 +138,4 @@ TEST(PeaksAnalysisBlock, ItsPinsAndParameters)
     EXPECT_STREQ(pins.GetParameters()->GetItem("Threshold")->GetName(), "Threshold");
 }
 
-}  // namespace
+}  // namespace peaks_analysis_test

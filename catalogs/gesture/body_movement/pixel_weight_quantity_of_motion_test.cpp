@@ -15,7 +15,7 @@
 #include "catalogs/gesture/testing/blob_masks.h"
 #include "sdk/testing/catalog_kernel.h"
 
-namespace {
+namespace pixel_weight_quantity_of_motion_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -168,4 +168,4 @@ TEST(PixelWeightQuantityOfMotionBlock, PinsAndTheMedianSwitch)
     EXPECT_EQ(block.messages.front(), "3: Block Internal QOM : The window length must be at least 1.\n");
 }
 
-}  // namespace
+}  // namespace pixel_weight_quantity_of_motion_test

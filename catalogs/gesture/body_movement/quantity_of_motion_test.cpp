@@ -18,7 +18,7 @@
 #include "catalogs/gesture/testing/blob_masks.h"
 #include "sdk/testing/catalog_kernel.h"
 
-namespace {
+namespace quantity_of_motion_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -357,4 +357,4 @@ TEST(QuantityOfMotionBlock, ABlobOutsideTheFrameOrAFrameOfAnotherSizeWritesNothi
                                                         "the Euclidean weights cannot be measured.\n"}));
 }
 
-}  // namespace
+}  // namespace quantity_of_motion_test

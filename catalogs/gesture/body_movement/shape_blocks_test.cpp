@@ -20,7 +20,7 @@
 #include "catalogs/gesture/testing/blob_masks.h"
 #include "sdk/testing/catalog_kernel.h"
 
-namespace {
+namespace shape_blocks_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -226,4 +226,4 @@ TEST(EllipsoidSphericityBlock, SpheresLongerEllipsoidsAndEllipsoidsWithoutVolume
     EXPECT_TRUE(block.messages.empty()) << ::testing::PrintToString(block.messages);
 }
 
-}  // namespace
+}  // namespace shape_blocks_test

@@ -11,7 +11,7 @@
 
 #include "catalogs/gesture/body_movement/skeleton_label_presets.h"
 
-namespace {
+namespace skeleton_label_presets_test {
 
 using namespace Qev::gesture;
 
@@ -160,4 +160,4 @@ TEST(SkeletonLabelPresets, ALabelIsAJointOnlyAsWrittenAndTheCustomPresetHasNone)
     EXPECT_EQ(int(CustomLabels), 2);
 }
 
-}  // namespace
+}  // namespace skeleton_label_presets_test

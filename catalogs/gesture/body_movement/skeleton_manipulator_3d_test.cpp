@@ -36,7 +36,7 @@
 #include "qev/IScalarDatatypes.h"
 #include "sdk/testing/catalog_kernel.h"
 
-namespace {
+namespace skeleton_manipulator_3d_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -628,9 +628,7 @@ TEST(SkeletonManipulator3D, StoredInAPatchItLoadsWithItsSettingsAndItsProjectedO
     EXPECT_TRUE(Pins(back).GetParameters()->GetItem("InputType")->IsEnabled());
 }
 
-}  // namespace
 
-namespace {
 
 // Every 3D point or line of a set: its coordinates, then its angles.
 std::map<std::string, std::vector<double>> Items3D(ILabelledSet& set)
@@ -652,7 +650,6 @@ std::map<std::string, std::vector<double>> Items3D(ILabelledSet& set)
     return items;
 }
 
-}  // namespace
 
 // Between two frames the input's joints move in place, or are stored anew,
 // turned into another class, added, removed, relabelled or exchanged with
@@ -726,3 +723,5 @@ TEST(SkeletonManipulator3D, EveryChangeOfTheInputsItemsBetweenFramesIsSeen)
         EXPECT_TRUE(block.messages.empty()) << ::testing::PrintToString(block.messages);
     }
 }
+
+}  // namespace skeleton_manipulator_3d_test

@@ -23,7 +23,7 @@
 #include "qev/IScalarDatatypes.h"
 #include "sdk/testing/catalog_kernel.h"
 
-namespace {
+namespace symmetry_index_3d_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -452,4 +452,4 @@ TEST(SymmetryIndex3D, OutputAndReferenceTypesDeclareTheirPinsAgain)
     EXPECT_EQ(ParameterText(block.Block(), "ReferencePoint"), "neck");
 }
 
-}  // namespace
+}  // namespace symmetry_index_3d_test

@@ -19,7 +19,7 @@
 #include "qev/IKernelServices.h"
 #include "sdk/testing/catalog_kernel.h"
 
-namespace {
+namespace contour_datatypes_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -533,4 +533,4 @@ TEST(GraphicContourDrawing, OnePointLeavesTheImageUnchangedAndAFilledSquareFills
     EXPECT_EQ(image, expected);
 }
 
-}  // namespace
+}  // namespace contour_datatypes_test

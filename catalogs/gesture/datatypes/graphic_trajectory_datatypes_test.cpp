@@ -25,7 +25,7 @@
 #include "qev/IKernelServices.h"
 #include "sdk/testing/catalog_kernel.h"
 
-namespace {
+namespace graphic_trajectory_datatypes_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -443,4 +443,4 @@ TYPED_TEST(GraphicTrajectory, DrawsThePolylineThroughItsPointsAsTheLabLibraryDoe
     EXPECT_EQ(image, Blank()) << "width 0";
 }
 
-}  // namespace
+}  // namespace graphic_trajectory_datatypes_test

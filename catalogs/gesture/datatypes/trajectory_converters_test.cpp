@@ -23,7 +23,7 @@
 #include "qev/ITimeSeries.h"
 #include "sdk/testing/catalog_kernel.h"
 
-namespace {
+namespace trajectory_converters_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -429,4 +429,4 @@ TEST(TrajectoryConverters, InARunningPatchTheLinkDeliversWhatItsConvertersGiveDi
     EXPECT_EQ(inPatch.at("Hand_Point_3"), (std::array<double, 3>{1, 8, 0}));
 }
 
-}  // namespace
+}  // namespace trajectory_converters_test

@@ -30,7 +30,7 @@
 #include "qev/IObjectClassReference.h"
 #include "sdk/testing/catalog_kernel.h"
 
-namespace {
+namespace trajectory_datatypes_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -855,4 +855,4 @@ TEST(Trajectory3D, ItsStringJoinsThePiecesWithBlanksAndFillsAtMostTheCallersBuff
     EXPECT_EQ(guarded[kStringConversionBufferSize], '#');
 }
 
-}  // namespace
+}  // namespace trajectory_datatypes_test

@@ -14,7 +14,7 @@
 #include "catalogs/gesture/testing/blob_masks.h"
 #include "sdk/testing/catalog_kernel.h"
 
-namespace {
+namespace blob_symmetry_index_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -110,4 +110,4 @@ TEST(BlobSymmetryBlock, RefusesAnotherDatatypeAtInit)
     EXPECT_EQ(block.messages.front().substr(0, 3), "3: ");
 }
 
-}  // namespace
+}  // namespace blob_symmetry_index_test

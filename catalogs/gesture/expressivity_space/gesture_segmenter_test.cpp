@@ -23,7 +23,7 @@
 #include "qev/IScalarDatatypes.h"
 #include "sdk/testing/catalog_kernel.h"
 
-namespace {
+namespace gesture_segmenter_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -367,4 +367,4 @@ TEST(GestureSegmenter, StartsInAPatchWithNothingOnItsInput)
     patch.Stop();
 }
 
-}  // namespace
+}  // namespace gesture_segmenter_test

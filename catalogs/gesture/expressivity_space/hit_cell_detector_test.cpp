@@ -20,7 +20,7 @@
 #include "qev/IScalarDatatypes.h"
 #include "sdk/testing/catalog_kernel.h"
 
-namespace {
+namespace hit_cell_detector_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -263,4 +263,4 @@ TEST(HitCellDetector, QuantAlgChangedWhileRunningReplacesTheQuantizer)
     EXPECT_EQ(block.GetInt("QuantAlg"), 0);
 }
 
-}  // namespace
+}  // namespace hit_cell_detector_test

@@ -19,7 +19,7 @@
 #include "qev/IScalarDatatypes.h"
 #include "sdk/testing/catalog_kernel.h"
 
-namespace {
+namespace hit_region_detector_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -288,4 +288,4 @@ TEST(HitRegionDetector, AMaskValueOutsideTheRegionsIsReportedOncePerRun)
     EXPECT_EQ(Regions(block), (std::vector<std::int32_t>{0}));
 }
 
-}  // namespace
+}  // namespace hit_region_detector_test

@@ -12,7 +12,7 @@
 #include "qev/IScalarDatatypes.h"
 #include "sdk/testing/catalog_kernel.h"
 
-namespace {
+namespace impulsivity_index_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -116,4 +116,4 @@ TEST(Impulsivity, OutOfRangeInputsWarnAndLeaveTheGestureRunning)
     }
 }
 
-}  // namespace
+}  // namespace impulsivity_index_test

@@ -18,7 +18,7 @@
 #include "catalogs/gesture/testing/skeletons.h"
 #include "sdk/testing/catalog_kernel.h"
 
-namespace {
+namespace kinetic_energy_index_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -237,9 +237,7 @@ TEST(KineticEnergyIndex, AReferenceThatIsNotAPointFailsTheExecution)
     EXPECT_EQ(e.block.messages.front(), "3: Invalid type cast.\n") << "the cast exception, posted as an error";
 }
 
-}  // namespace
 
-namespace {
 
 // The listed joints that are points of the set, by label.
 std::map<std::string, Xyz> ListedPoints(Energy& e, ILabelledSet& set)
@@ -254,7 +252,6 @@ std::map<std::string, Xyz> ListedPoints(Energy& e, ILabelledSet& set)
     return points;
 }
 
-}  // namespace
 
 // The skeleton changed between two frames in place, or by items stored anew,
 // of another kind, added, removed or relabelled: each energy is the one of
@@ -320,3 +317,5 @@ TEST(KineticEnergyIndex, EveryChangeOfTheSkeletonsItemsBetweenFramesIsSeen)
         }
     }
 }
+
+}  // namespace kinetic_energy_index_test

@@ -14,7 +14,7 @@
 #include "qev/ITimeSeries.h"
 #include "sdk/testing/catalog_kernel.h"
 
-namespace {
+namespace periodicity_index_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -101,4 +101,4 @@ TEST(PeriodicityIndexBlock, ANegativeMIsRefusedAtInit)
     EXPECT_THAT(block.messages, ::testing::Contains("3: Periodicity index: the m parameter cannot be negative.\n"));
 }
 
-}  // namespace
+}  // namespace periodicity_index_test

@@ -9,7 +9,7 @@
 #include "common/primitives/stats.h"
 
 namespace Qev::gesture {
-namespace {
+namespace periodicity_transforms_test {
 
 std::vector<double> MeanFree(std::vector<double> x)
 {
@@ -103,5 +103,5 @@ TEST(PeriodicityTransformsTest, TheProjectionRepeatsTheMeansOfEachPhase)
     EXPECT_DOUBLE_EQ(RootMeanSquare(v.data(), 7), std::sqrt(140.0 / 7.0));
 }
 
-}  // namespace
+}  // namespace periodicity_transforms_test
 }  // namespace Qev::gesture

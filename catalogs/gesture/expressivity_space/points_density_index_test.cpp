@@ -15,7 +15,7 @@
 #include "qev/IScalarDatatypes.h"
 #include "sdk/testing/catalog_kernel.h"
 
-namespace {
+namespace points_density_index_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -119,4 +119,4 @@ TEST(PointsDensity3D, TheDistanceDimensionSwitchesTheIndexOutput)
     EXPECT_EQ(OutputIDs(block.Block()), (std::vector<std::string>{kIndex, kCentroid}));
 }
 
-}  // namespace
+}  // namespace points_density_index_test

@@ -28,7 +28,7 @@
 #include "qev/ISerialize.h"
 #include "sdk/testing/catalog_kernel.h"
 
-namespace {
+namespace position_depending_potentials_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -532,4 +532,4 @@ TEST(PositionDependingPotentials, KindTextsThatDoNotParseGiveTheDefaults)
     EXPECT_EQ(DoubleParameter(block.Block(), "StdDevX"), 1.0);
 }
 
-}  // namespace
+}  // namespace position_depending_potentials_test

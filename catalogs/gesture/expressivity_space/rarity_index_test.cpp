@@ -15,7 +15,7 @@
 #include "qev/IScalarDatatypes.h"
 #include "sdk/testing/catalog_kernel.h"
 
-namespace {
+namespace rarity_index_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -130,4 +130,4 @@ TEST(RarityIndexBlock, BinsOfTwoRowsAreRefused)
     EXPECT_THAT(block.messages, Contains("3: ILogicException"));
 }
 
-}  // namespace
+}  // namespace rarity_index_test

@@ -8,7 +8,7 @@
 #include "catalogs/gesture/expressivity_space/rarity_measures.h"
 
 namespace Qev::gesture {
-namespace {
+namespace rarity_measures_test {
 
 const std::vector<double> kWidths = {0.3, 0.3, 0.4};
 
@@ -75,5 +75,5 @@ TEST(RarityMeasuresTest, TheHistoryKeepsTheLastBinsOnly)
     EXPECT_NEAR(history.Push(2, 3), -std::log((1.0 - 2.0 / 6.0) / 3.0 + 1e-16), 1e-15);
 }
 
-}  // namespace
+}  // namespace rarity_measures_test
 }  // namespace Qev::gesture

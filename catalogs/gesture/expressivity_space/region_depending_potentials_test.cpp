@@ -28,7 +28,7 @@
 #include "qev/ISerialize.h"
 #include "sdk/testing/catalog_kernel.h"
 
-namespace {
+namespace region_depending_potentials_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -800,4 +800,4 @@ TEST(RegionDependingPotentials, AStoredPotentialTypeOfNoKindFallsBackToTheDefaul
     EXPECT_EQ(Occurrences(KernelLog(), "stored potential type 7"), before + 1) << KernelLog();
 }
 
-}  // namespace
+}  // namespace region_depending_potentials_test

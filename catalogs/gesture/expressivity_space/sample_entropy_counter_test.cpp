@@ -11,7 +11,7 @@
 #include "catalogs/gesture/expressivity_space/sample_entropy_counter.h"
 
 namespace Qev::gesture {
-namespace {
+namespace sample_entropy_counter_test {
 
 // Sample entropy with template length t: among the templates starting at
 // 0 .. N - t - 1, B pairs match over t samples and A of them over t + 1.
@@ -144,5 +144,5 @@ TEST(SampleEntropyCounterTest, NormalisingGivesZeroMeanAndUnitPopulationDeviatio
         EXPECT_DOUBLE_EQ(x[i], expected[i]);
 }
 
-}  // namespace
+}  // namespace sample_entropy_counter_test
 }  // namespace Qev::gesture

@@ -14,7 +14,7 @@
 #include "qev/ITimeSeries.h"
 #include "sdk/testing/catalog_kernel.h"
 
-namespace {
+namespace sample_entropy_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -145,4 +145,4 @@ INSTANTIATE_TEST_SUITE_P(
         LengthCase{0, false, "3: Sample entropy: the m parameter must be at least 1.\n"},
         LengthCase{-3, false, "3: Sample entropy: the m parameter must be at least 1.\n"}));
 
-}  // namespace
+}  // namespace sample_entropy_test

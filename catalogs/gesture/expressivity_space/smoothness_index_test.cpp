@@ -23,7 +23,7 @@
 #include "qev/ITimeSeries.h"
 #include "sdk/testing/catalog_kernel.h"
 
-namespace {
+namespace smoothness_index_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -448,4 +448,4 @@ TEST_P(StoredSmoothnessIndex, LoadsWithoutARebuild)
 
 INSTANTIATE_TEST_SUITE_P(Forms, StoredSmoothnessIndex, ::testing::Bool());
 
-}  // namespace
+}  // namespace smoothness_index_test

@@ -20,7 +20,7 @@
 #include "qev/IScalarDatatypes.h"
 #include "sdk/testing/catalog_kernel.h"
 
-namespace {
+namespace weighted_point_list_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -336,4 +336,4 @@ TEST(WeightedPointList, ASavedPatchRestoresItsListAndAListThatDoesNotMatchIsDecl
     EXPECT_EQ(Weight(broken, "left_wrist"), -999.0);
 }
 
-}  // namespace
+}  // namespace weighted_point_list_test

@@ -25,7 +25,7 @@
 #include "libs/lab_geometry/test_support.h"
 
 namespace KRLibs {
-namespace {
+namespace contour_containers_test {
 
 using test::Description;
 using IntContour = CKRGeometricContour2D_T<CKRGeometricPoint2D<int>>;
@@ -409,5 +409,5 @@ TEST(GraphicContour, DrawsRealPointsRelativeToTheImage)
     EXPECT_EQ(image[14 * kSide + 8], 255);
 }
 
-}  // namespace
+}  // namespace contour_containers_test
 }  // namespace KRLibs

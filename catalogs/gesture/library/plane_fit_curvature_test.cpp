@@ -15,7 +15,7 @@
 #include "catalogs/gesture/library/vtk_messages.h"
 
 namespace KRLibs {
-namespace {
+namespace plane_fit_curvature_test {
 
 using Point = std::array<double, 3>;
 
@@ -177,5 +177,5 @@ TEST(AverageCurvature, TooManyNaNValuesGiveTheInvalidValue)
     EXPECT_FALSE(log.texts.empty());
 }
 
-}  // namespace
+}  // namespace plane_fit_curvature_test
 }  // namespace KRLibs

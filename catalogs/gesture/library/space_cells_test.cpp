@@ -14,7 +14,7 @@
 #include "libs/lab_geometry/test_support.h"
 
 namespace KRLibs {
-namespace {
+namespace space_cells_test {
 
 using test::ThrownMessage;
 
@@ -311,5 +311,5 @@ TEST(HitRegionDetector, Refusals)
     EXPECT_EQ(mask, std::vector<int>(kMask, kMask + 8));
 }
 
-}  // namespace
+}  // namespace space_cells_test
 }  // namespace KRLibs

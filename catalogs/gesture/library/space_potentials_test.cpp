@@ -20,7 +20,7 @@
 #include "libs/lab_geometry/test_support.h"
 
 namespace KRLibs {
-namespace {
+namespace space_potentials_test {
 
 using test::ThrownMessage;
 
@@ -720,5 +720,5 @@ TEST(SpacePotentials, RefusalTexts)
         EXPECT_EQ(ThrownMessage(r.action), r.message) << r.what;
 }
 
-}  // namespace
+}  // namespace space_potentials_test
 }  // namespace KRLibs

@@ -8,7 +8,7 @@
 #include "catalogs/gesture/library/streaming_min.h"
 #include "libs/lab_geometry/test_support.h"
 
-namespace {
+namespace streaming_min_test {
 
 using KRLibs::CKRStreamingMin_T;
 
@@ -84,4 +84,4 @@ TEST(StreamingMin, RefusesADelayAboveTheTimeoutAndKeepsTheOldValues)
     EXPECT_EQ(minimum.GetTimeout(), 7);
 }
 
-}  // namespace
+}  // namespace streaming_min_test

@@ -16,7 +16,7 @@
 #include "libs/lab_geometry/test_support.h"
 
 namespace KRLibs {
-namespace {
+namespace trajectory_containers_test {
 
 using test::Description;
 using Int2D = CKRGeometricTrajectory2D_T<int>;
@@ -457,5 +457,5 @@ TEST(Attributes, RateAndLabelChangeNeitherPointsNorLength)
     EXPECT_EQ(trajectory.Get3DCurvatureInvalidValue(), 999.0);
 }
 
-}  // namespace
+}  // namespace trajectory_containers_test
 }  // namespace KRLibs

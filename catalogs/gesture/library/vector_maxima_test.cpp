@@ -15,7 +15,7 @@
 #include "catalogs/gesture/library/plugin_version.h"
 
 namespace KRLibs {
-namespace {
+namespace vector_maxima_test {
 
 struct Peak {
     int position;
@@ -177,5 +177,5 @@ TEST(PluginVersion, ItsThreeNumbersInOrder)
     EXPECT_EQ(v.GetRevision(), 0);
 }
 
-}  // namespace
+}  // namespace vector_maxima_test
 }  // namespace KRLibs

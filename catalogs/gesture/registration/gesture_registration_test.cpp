@@ -27,7 +27,7 @@
 #include "qev/IKernelServices.h"
 #include "sdk/testing/catalog_kernel.h"
 
-namespace {
+namespace gesture_registration_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -765,4 +765,4 @@ TEST(GestureRegistrationInKernel, EveryClassIsMadeByItsIds)
         EXPECT_EQ(catalog->GetDatatypeConverterClasses()->GetByID(row.id)->GetPrecisionDelta(), 2) << row.id;
 }
 
-}  // namespace
+}  // namespace gesture_registration_test

@@ -18,7 +18,7 @@
 #include "qev/IUserInterfaceDatatypes.h"
 #include "sdk/testing/catalog_kernel.h"
 
-namespace {
+namespace labelled_set_to_trajectory_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -296,4 +296,4 @@ TEST(LabelledSetToTrajectory, TheNumberTypeOfTheKindRetypesBothPinsWithOneEvent)
     EXPECT_TRUE(scheduling->GetEventBasedActivationInfo()->IsInputActivation("InputPoint"));
 }
 
-}  // namespace
+}  // namespace labelled_set_to_trajectory_test

@@ -24,7 +24,7 @@
 #include "qev/IKernelServices.h"
 #include "sdk/testing/catalog_kernel.h"
 
-namespace {
+namespace point_blocks_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -291,4 +291,4 @@ TEST(TrajectoryBlocks, TheModuleRegistersThemInEnglishWithTheirLibraryBitmapComp
                  "The retrieved output point.");
 }
 
-}  // namespace
+}  // namespace point_blocks_test

@@ -18,7 +18,7 @@
 #include "qev/ITimeSeries.h"
 #include "sdk/testing/catalog_kernel.h"
 
-namespace {
+namespace trajectory_features_1d_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -326,4 +326,4 @@ TEST(Kinematics1D, TheInputModeSwapsTheInputAndTheDimensionRenamesTheFeatures)
     EXPECT_NEAR(Outputs(f, 20, [](int n) { return 2.0 * n; }).back(), 24.0, 1e-9);
 }
 
-}  // namespace
+}  // namespace trajectory_features_1d_test

@@ -22,7 +22,7 @@
 #include "sdk/testing/catalog_kernel.h"
 #include "sdk/testing/run_state.h"
 
-namespace {
+namespace trajectory_features_2d_3d_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -419,4 +419,4 @@ TEST(StoredKinematics2D3D, LoadWithTheirSettingsAndPins)
     EXPECT_EQ(ParameterInt(spatialBack, "Standard_Deviation_Lenght"), 7);
 }
 
-}  // namespace
+}  // namespace trajectory_features_2d_3d_test

@@ -18,7 +18,7 @@
 #include "qev/IUserInterfaceDatatypes.h"
 #include "sdk/testing/catalog_kernel.h"
 
-namespace {
+namespace trajectory_from_points_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -292,4 +292,4 @@ TEST(StoredTrajectoryBlocks, LoadWithTheirKindSettingsAndInPlaceOutputs)
     ExpectInPlaceIdRestored(kCatalog, "RemovePoint", "OutputTrajectory", "InputTrajectory", folder);
 }
 
-}  // namespace
+}  // namespace trajectory_from_points_test

@@ -26,7 +26,7 @@
 #include "qev/IShapes3D.h"
 #include "sdk/testing/catalog_kernel.h"
 
-namespace {
+namespace trajectory_measures_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -420,4 +420,4 @@ TEST(TrajectoryMeasures, LoadedBlocksShowThePictureOfTheirFeature)
               7.5);
 }
 
-}  // namespace
+}  // namespace trajectory_measures_test

@@ -21,7 +21,7 @@
 #include "qev/IUserInterfaceDatatypes.h"
 #include "sdk/testing/catalog_kernel.h"
 
-namespace {
+namespace trajectory_properties_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -425,4 +425,4 @@ TEST(StoredPropertyBlocks, LoadWithTheirKindAndTheirOptionalOutputs)
     EXPECT_EQ(OutputIDs(propertiesBack), (std::vector<std::string>{"Size", "IsSizeFixed", "MaxSize"}));
 }
 
-}  // namespace
+}  // namespace trajectory_properties_test

@@ -24,7 +24,7 @@
 #include "qev/ISize2D.h"
 #include "sdk/testing/catalog_kernel.h"
 
-namespace {
+namespace histogram_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -639,4 +639,4 @@ TEST(HistogramBlocksInAPatch, AFramesOwnHistogramProjectsBackOntoIt)
     EXPECT_EQ(cv::countNonZero(projected != 31), 0) << projected;
 }
 
-}  // namespace
+}  // namespace histogram_test

@@ -14,7 +14,7 @@
 #include "catalogs/imaging/blobs/resize_blob.h"
 #include "catalogs/imaging/blobs/testing/blob_references.h"
 
-namespace {
+namespace blob_routines_test {
 
 using namespace Qev;
 
@@ -96,9 +96,9 @@ TEST(BlobRoutines, TheBrightBoxCoversTheEdgesOfTheArea)
               (std::array<std::int32_t, 4>{0, 1, 3, 2}));
 }
 
-}  // namespace
+}  // namespace blob_routines_test
 
-namespace {
+namespace blob_routines_test {
 
 using namespace Qev::blob_references;
 
@@ -147,4 +147,4 @@ TEST(BlobRuns, JoinedRunsMatchAFloodFillAndEveryPairOfRuns)
             }
 }
 
-}  // namespace
+}  // namespace blob_routines_test

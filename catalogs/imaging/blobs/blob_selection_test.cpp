@@ -24,7 +24,7 @@
 #include "qev/IScalarDatatypes.h"
 #include "sdk/testing/catalog_kernel.h"
 
-namespace {
+namespace blob_selection_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -195,9 +195,9 @@ TEST(ExtractBlobFromList, RefusesAListOfAnotherElementClass)
     EXPECT_FALSE(block.Start());
 }
 
-}  // namespace
+}  // namespace blob_selection_test
 
-namespace {
+namespace blob_selection_test {
 
 // ---- Sub-blob ---------------------------------------------------------------------
 
@@ -273,9 +273,9 @@ TEST(ExtractSubBlob, TheRegionInputFollowsTheRegionType)
     EXPECT_EQ(inputs->GetCount(), 2);
 }
 
-}  // namespace
+}  // namespace blob_selection_test
 
-namespace {
+namespace blob_selection_test {
 
 // ---- Resize blob ------------------------------------------------------------------
 
@@ -420,9 +420,9 @@ TEST(ResizeBlob, ThePerAxisFormIsStoredAndLoadedAgain)
     EXPECT_TRUE(Pins(again).GetOutputs()->Contains("output_vertical_scale_factor"));
 }
 
-}  // namespace
+}  // namespace blob_selection_test
 
-namespace {
+namespace blob_selection_test {
 
 // ---- Colour blobs ------------------------------------------------------------------
 
@@ -577,4 +577,4 @@ TEST(ExtractColorBlobs, TheBlobCountAndTheSearchTypeReshapeTheParameters)
     EXPECT_EQ(parameters->GetCount(), 3);
 }
 
-}  // namespace
+}  // namespace blob_selection_test

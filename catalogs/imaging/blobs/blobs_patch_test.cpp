@@ -18,7 +18,7 @@
 #include "qev/IShapes2D.h"
 #include "sdk/testing/catalog_kernel.h"
 
-namespace {
+namespace blobs_patch_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -188,4 +188,4 @@ TEST(BlobsPatch, TheBodyBlocksRunOnASingleBlob)
                  "geometric_labelled_set_2d_double");
 }
 
-}  // namespace
+}  // namespace blobs_patch_test

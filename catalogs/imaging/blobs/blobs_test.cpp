@@ -21,7 +21,7 @@
 #include "catalogs/imaging/blobs/testing/blob_references.h"
 #include "sdk/testing/catalog_kernel.h"
 
-namespace {
+namespace blobs_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -518,4 +518,4 @@ TEST(ExtractSingleBlob, RefusesOtherThanBwOf8BitsThePixelModelFirst)
                   "3: This block only supports BW images as input\n");
 }
 
-}  // namespace
+}  // namespace blobs_test

@@ -23,7 +23,7 @@
 #include "qev/IShapes2D.h"
 #include "sdk/testing/catalog_kernel.h"
 
-namespace {
+namespace body_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -649,4 +649,4 @@ TEST(BlobSubRegions, AMaskWithoutAFullPixelGivesAnEmptyList)
     }
 }
 
-}  // namespace
+}  // namespace body_test

@@ -18,7 +18,7 @@
 #include "qev/IPatch.h"
 #include "qev/IScalarDatatypes.h"
 
-namespace {
+namespace channels_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -345,4 +345,4 @@ TEST(SetAlphaChannel, AnAlphaImageOfAnotherSizeOrModelIsRefusedByCheck)
     }
 }
 
-}  // namespace
+}  // namespace channels_test

@@ -14,7 +14,7 @@
 #include "qev/IUserInterfaceDatatypes.h"
 #include "sdk/testing/catalog_kernel.h"
 
-namespace {
+namespace color_to_rgb_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -175,4 +175,4 @@ TEST(ColorToRgbForms, AFormChangedWhileRunningIsTakenAtTheNextInit)
     EXPECT_EQ(Outputs(block, 2), (std::vector<double>{0.9, 0.8, 0.7}));
 }
 
-}  // namespace
+}  // namespace color_to_rgb_test

@@ -18,7 +18,7 @@
 #include "qev/IScalarDatatypes.h"
 #include "qev/IUserInterfaceDatatypes.h"
 
-namespace {
+namespace get_pixel_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -340,4 +340,4 @@ TEST(GetPixel, TheFormsRebuildTheirPins)
     EXPECT_EQ(block.signatureChanges, 2);
 }
 
-}  // namespace
+}  // namespace get_pixel_test

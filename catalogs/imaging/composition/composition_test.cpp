@@ -31,7 +31,7 @@
 #include "qev/IScalarDatatypes.h"
 #include "qev/ISize2D.h"
 
-namespace {
+namespace composition_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -1037,4 +1037,4 @@ TEST(ConcatenateSignature, AStoredBlockKeepsItsInputsAndOrder)
     EXPECT_EQ(ParameterInt(join, "mode"), 1);
 }
 
-}  // namespace
+}  // namespace composition_test

@@ -29,7 +29,7 @@
 #include "qev/IStringDatatypes.h"
 #include "sdk/testing/catalog_kernel.h"
 
-namespace {
+namespace draw_text_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -357,4 +357,4 @@ TEST(DrawText, WhileRunningTheFontBitmapIsMadeAgainOnlyForANewSizeOrFont)
                              "font " + names[1] + " 16x16 italic=0 bold=1 underlined=0 outline=0 thickness=0 -> #3"}));
 }
 
-}  // namespace
+}  // namespace draw_text_test

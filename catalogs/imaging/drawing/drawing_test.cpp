@@ -24,7 +24,7 @@
 #include "qev/IUserInterfaceDatatypes.h"
 #include "sdk/testing/catalog_kernel.h"
 
-namespace {
+namespace drawing_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -645,4 +645,4 @@ TEST(DrawBlobSignature, AStoredFormWithoutBackgroundBecomesFromInputWithTheConst
     EXPECT_EQ(InPlaceIdOf(block), kBackgroundImage);
 }
 
-}  // namespace
+}  // namespace drawing_test

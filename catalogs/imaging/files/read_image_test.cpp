@@ -32,7 +32,7 @@
 #include "qev/IStringDatatypes.h"
 #include "sdk/testing/catalog_kernel.h"
 
-namespace {
+namespace read_image_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -853,4 +853,4 @@ TEST(ReadImageCue, AJobAbortedByTheStopShowsAnErrorAfterTheRestart)
     EXPECT_EQ(run.CueStatus(), 3);
 }
 
-}  // namespace
+}  // namespace read_image_test

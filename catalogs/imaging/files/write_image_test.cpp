@@ -23,7 +23,7 @@
 #include "qev/IScalarDatatypes.h"
 #include "sdk/testing/catalog_kernel.h"
 
-namespace {
+namespace write_image_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -331,4 +331,4 @@ TEST(StoredWriteImage, AnIntegerQualityIsCarriedOverAsAFraction)
     }
 }
 
-}  // namespace
+}  // namespace write_image_test

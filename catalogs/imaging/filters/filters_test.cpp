@@ -21,7 +21,7 @@
 #include "qev/ISize2D.h"
 #include "sdk/testing/run_state.h"
 
-namespace {
+namespace filters_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -786,9 +786,9 @@ TEST(CannyExamples, EdgesStayInTheRegionAndALargerFrameIsTakenWhole)
     EXPECT_TRUE(SameSamples(MatOf(block.Output(kCannyOutput)), OpenCvCanny(MatOf(input), 50, 150)));
 }
 
-}  // namespace
+}  // namespace filters_test
 
-namespace {
+namespace filters_test {
 
 // Frames smaller than the filters' masks, and a region of no pixels: every
 // block runs without reading or writing outside its images.
@@ -840,9 +840,9 @@ TEST(CannyExamples, ANegativeLowThresholdFailsTheActivation)
     EXPECT_NE(block.messages.back().find("Ipp library returned an error."), std::string::npos) << block.messages.back();
 }
 
-}  // namespace
+}  // namespace filters_test
 
-namespace {
+namespace filters_test {
 
 // A user kernel of NaN, infinite and huge coefficients on 8-bit and float
 // frames: the activation runs (integer images take the coefficients cut to
@@ -866,4 +866,4 @@ TEST(GenericFilterRefusals, NanInfiniteAndHugeCoefficientsAreTakenWithoutFault)
     }
 }
 
-}  // namespace
+}  // namespace filters_test

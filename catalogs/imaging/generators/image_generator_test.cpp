@@ -18,7 +18,7 @@
 #include "qev/IUserInterfaceDatatypes.h"
 #include "sdk/testing/catalog_kernel.h"
 
-namespace {
+namespace image_generator_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -253,4 +253,4 @@ TEST(StoredImageGenerator, HasAlphaTurnsTheColourModelIntoItsAlphaForm)
     }
 }
 
-}  // namespace
+}  // namespace image_generator_test

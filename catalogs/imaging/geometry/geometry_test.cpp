@@ -25,7 +25,7 @@
 #include "catalogs/imaging/channels/testing/channel_images.h"
 #include "sdk/testing/catalog_kernel.h"
 
-namespace {
+namespace geometry_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -886,4 +886,4 @@ TEST(ResizeImage, AnInputWithoutAFormatFailsInit)
     EXPECT_NE(block.messages.back().find("Invalid image width"), std::string::npos);
 }
 
-}  // namespace
+}  // namespace geometry_test

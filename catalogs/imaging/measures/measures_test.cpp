@@ -24,7 +24,7 @@
 #include "qev/IScalarDatatypes.h"
 #include "sdk/testing/catalog_kernel.h"
 
-namespace {
+namespace measures_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -813,4 +813,4 @@ TEST(ImageGetRoi, WorkedExamples)
     }
 }
 
-}  // namespace
+}  // namespace measures_test

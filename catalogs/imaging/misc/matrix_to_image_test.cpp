@@ -16,7 +16,7 @@
 #include "qev/IPins.h"
 #include "qev/IRoi2D.h"
 
-namespace {
+namespace matrix_to_image_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -215,9 +215,9 @@ TEST(MatrixToImage, AMatrixThatChangesItsSizeWhileRunningGetsAnImageOfItsSize)
     }
 }
 
-}  // namespace
+}  // namespace matrix_to_image_test
 
-namespace {
+namespace matrix_to_image_test {
 
 // An empty matrix is refused by the image it would make: Init fails with
 // the image's message, and nothing runs.
@@ -230,4 +230,4 @@ TEST(MatrixToImageEdges, AnEmptyMatrixFailsInit)
     EXPECT_EQ(run.block.messages.front().substr(0, 3), "0: ") << ::testing::PrintToString(run.block.messages);
 }
 
-}  // namespace
+}  // namespace matrix_to_image_test

@@ -21,7 +21,7 @@
 #include "qev/IMatrix.h"
 #include "qev/IScalarDatatypes.h"
 
-namespace {
+namespace misc_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -469,4 +469,4 @@ TEST(ChangeInterlaceMode, AnotherFieldOrderMovesTheRowsAsTheImageDoes)
     EXPECT_EQ(Image(input).GetFieldParity(), Image(reference.get()).GetFieldParity());
 }
 
-}  // namespace
+}  // namespace misc_test

@@ -16,7 +16,7 @@
 #include "qev/IScalarDatatypes.h"
 #include "sdk/testing/run_state.h"
 
-namespace {
+namespace foreground_detection_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -274,4 +274,4 @@ INSTANTIATE_TEST_SUITE_P(Models, ForegroundDetectionSequence,
                                            SequenceCase{"GaussianBgr", 1, COLOR_MODEL_BGR}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-}  // namespace
+}  // namespace foreground_detection_test

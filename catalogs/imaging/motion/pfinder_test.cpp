@@ -18,7 +18,7 @@
 #include "catalogs/imaging/channels/testing/channel_images.h"
 #include "sdk/testing/run_state.h"
 
-namespace {
+namespace pfinder_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -520,4 +520,4 @@ TEST(PFinderRun, AColourInputIsRefused)
     EXPECT_EQ(block.messages.front(), "3: The PFinder block only works with monochromatic images\n");
 }
 
-}  // namespace
+}  // namespace pfinder_test

@@ -15,7 +15,7 @@
 #include "catalogs/imaging/motion/video_gram.h"
 #include "qev/IScalarDatatypes.h"
 
-namespace {
+namespace video_gram_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -243,4 +243,4 @@ TEST(VideoGramRefusal, AFrameOfAnotherSizeIsIgnoredWithAWarning)
               "2: The input image is 50 x 20 pixels instead of 5 x 2 as at the start: the frame is ignored\n");
 }
 
-}  // namespace
+}  // namespace video_gram_test

@@ -11,7 +11,7 @@
 #include "qev/IMatrix.h"
 #include "sdk/testing/catalog_kernel.h"
 
-namespace {
+namespace histograms_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -249,4 +249,4 @@ TEST(BlobHistograms, ABlobOfAnotherImageSizeIsMeasuredWithinTheSizeReadAtInit)
     EXPECT_EQ(run.Measure(10, 0, {"##########", "##########"}), Placed(kVertical, 10, {2, 2}));
 }
 
-}  // namespace
+}  // namespace histograms_test

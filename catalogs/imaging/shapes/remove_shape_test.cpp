@@ -12,7 +12,7 @@
 #include "common/files/test_folder.h"
 #include "sdk/testing/catalog_kernel.h"
 
-namespace {
+namespace remove_shape_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -140,4 +140,4 @@ TEST(RemoveShape, AStoredOutputOutOfPlaceIsDeclaredAfresh)
         ExpectInPlaceIdRestored("base", v.classID, "input_shape_list", "input_shape_list", folder);
 }
 
-}  // namespace
+}  // namespace remove_shape_test

@@ -21,7 +21,7 @@
 #include "common/files/test_folder.h"
 #include "sdk/testing/catalog_kernel.h"
 
-namespace {
+namespace select_tracked_shapes_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -342,4 +342,4 @@ TEST(SelectMultipleTrackedShapes, APatchKeepsTheSlotsAndTheParametersOfTheModes)
     }
 }
 
-}  // namespace
+}  // namespace select_tracked_shapes_test

@@ -14,7 +14,7 @@
 #include "catalogs/imaging/shapes/testing/shape_inputs.h"
 #include "sdk/testing/catalog_kernel.h"
 
-namespace {
+namespace shape_faces_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -89,4 +89,4 @@ TEST(ShapeFaces, EitherFaceAdmitsTheCollectionAndTheOtherFailsEachExecutionThatM
     }
 }
 
-}  // namespace
+}  // namespace shape_faces_test

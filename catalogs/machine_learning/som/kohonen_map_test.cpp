@@ -17,7 +17,7 @@
 #include "sdk/testing/catalog_kernel.h"
 #include "sdk/testing/run_state.h"
 
-namespace {
+namespace kohonen_map_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -316,4 +316,4 @@ TEST(KohonenMap, NimbraPresetFillsTheCornersOfAFourComponentMap)
     EXPECT_TRUE(HasMessage(block, "KohonenMap: this operation is possible only if the input vector size is 4.\n"));
 }
 
-}  // namespace
+}  // namespace kohonen_map_test

@@ -10,7 +10,7 @@
 #include <random>
 #include <vector>
 
-namespace {
+namespace self_organizing_map_test {
 
 using Qev::ml::CSelfOrganizingMap;
 using Qev::ml::CSomNode;
@@ -336,4 +336,4 @@ TEST(SomTraining, QuantisationErrorOfThreeClustersFalls)
     EXPECT_LT(after, 0.1);
 }
 
-}  // namespace
+}  // namespace self_organizing_map_test

@@ -18,7 +18,7 @@
 #include "sdk/testing/catalog_kernel.h"
 #include "sdk/testing/run_state.h"
 
-namespace {
+namespace libsvm_save_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -198,4 +198,4 @@ TEST(LibSvmSave, ItsFilesAreReadBySvmTrainAndSvmScale)
     EXPECT_EQ(lines.substr(0, 2), "1 ");
 }
 
-}  // namespace
+}  // namespace libsvm_save_test

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-namespace {
+namespace svm_library_test {
 
 using namespace Qev::ml;
 using Qev::ml::testing::DefaultParameters;
@@ -118,4 +118,4 @@ TEST(SvmParameters, LibsvmGivesItsTextForWhatItRefuses)
     }
 }
 
-}  // namespace
+}  // namespace svm_library_test

@@ -21,7 +21,7 @@
 #include "sdk/testing/catalog_kernel.h"
 #include "sdk/testing/run_state.h"
 
-namespace {
+namespace svm_predict_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -362,4 +362,4 @@ TEST(SvmPredict, AModelFileOfTheOlderFormWithAnIntegerDegreeLoads)
     EXPECT_EQ(predictor.Values(), (std::vector<double>{1, -1, 1}));
 }
 
-}  // namespace
+}  // namespace svm_predict_test

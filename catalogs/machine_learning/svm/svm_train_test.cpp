@@ -20,7 +20,7 @@
 #include "sdk/testing/catalog_kernel.h"
 #include "sdk/testing/run_state.h"
 
-namespace {
+namespace svm_train_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -482,4 +482,4 @@ TEST(SvmTrain, WithoutScalingTheRangesOutputGoesAndTheRawValuesAreTrainedOn)
     EXPECT_FALSE(Exists(trainer.Log()));
 }
 
-}  // namespace
+}  // namespace svm_train_test

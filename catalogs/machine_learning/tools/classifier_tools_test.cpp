@@ -18,7 +18,7 @@
 #include "sdk/testing/catalog_kernel.h"
 #include "sdk/testing/run_state.h"
 
-namespace {
+namespace classifier_tools_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -744,4 +744,4 @@ TEST(VectorRescaler, ABoundThatWouldNotLieBelowTheOtherIsRefused)
     }
 }
 
-}  // namespace
+}  // namespace classifier_tools_test

@@ -3,7 +3,7 @@
 
 #include "catalogs/machine_learning/tools/standardize.h"
 
-namespace {
+namespace significant_digits_test {
 
 using Qev::ml::Sig;
 
@@ -22,4 +22,4 @@ TEST(Standardize, SigKeepsTheSignificantDigitsRoundingHalfAwayFromZero)
         EXPECT_DOUBLE_EQ(Sig(c.value, c.digits), c.expected) << c.value << " to " << c.digits;
 }
 
-}  // namespace
+}  // namespace significant_digits_test

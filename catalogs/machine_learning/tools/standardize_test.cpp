@@ -19,7 +19,7 @@
 #include "sdk/testing/catalog_kernel.h"
 #include "sdk/testing/run_state.h"
 
-namespace {
+namespace standardize_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -407,4 +407,4 @@ TEST(Standardize, RandomSetsGiveStandardScalersResultsInBothVariants)
     }
 }
 
-}  // namespace
+}  // namespace standardize_test

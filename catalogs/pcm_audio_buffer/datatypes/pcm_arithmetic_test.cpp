@@ -17,7 +17,7 @@
 #include "sdk/ipp_exception.h"
 
 namespace Qev {
-namespace {
+namespace pcm_arithmetic_test {
 
 using testing::ThrownText;
 using Values = std::vector<double>;
@@ -484,5 +484,5 @@ TEST_F(PCMArithmeticTest, TheDynamicBufferHasTheScalarOperationsOnly)
     EXPECT_EQ(ThrownText([&] { dynamic->MultiplyDouble(0.5); }), "");
 }
 
-}  // namespace
+}  // namespace pcm_arithmetic_test
 }  // namespace Qev

@@ -15,7 +15,7 @@
 #include "kernel/datatypes/test_support.h"
 
 namespace Qev {
-namespace {
+namespace pcm_audio_buffer_test {
 
 using testing::BlockHolder;
 using testing::PayloadOf;
@@ -405,5 +405,5 @@ TEST_F(PCMAudioBufferTest, ArithmeticOperandsAndMixSourcesOfAnotherShapeAreRefus
     EXPECT_EQ(BytesOf(*buffer), before);
 }
 
-}  // namespace
+}  // namespace pcm_audio_buffer_test
 }  // namespace Qev

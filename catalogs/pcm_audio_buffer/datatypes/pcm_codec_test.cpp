@@ -16,7 +16,7 @@
 #include "qev/IAudioBuffer.h"
 
 namespace Qev::PCMAudioBuffer {
-namespace {
+namespace pcm_codec_test {
 
 using Bytes = std::vector<std::uint8_t>;
 using testing::ThrownText;
@@ -271,5 +271,5 @@ TEST(PCMCodecTest, EqualFormatsKeepTheSamplesWhereTheGenericPathDrifts)
     EXPECT_EQ(widened, (std::vector<std::int16_t>{-32768, -100, 0, -1, 0, 0, 32767, 5, 0}));
 }
 
-}  // namespace
+}  // namespace pcm_codec_test
 }  // namespace Qev::PCMAudioBuffer

@@ -10,7 +10,7 @@
 #include "catalogs/synchronisation/KRLibs/cross_recurrence_plot.h"
 #include "catalogs/synchronisation/KRLibs/recurrence_test_support.h"
 
-namespace {
+namespace cross_recurrence_plot_test {
 
 using KRLibs::CKRCrossRecurrencePlot;
 using namespace KRLibs::testing;
@@ -111,4 +111,4 @@ TEST(CrossRecurrencePlot, RandomPairsGiveTheMatricesOfScipysCdist)
     }
 }
 
-}  // namespace
+}  // namespace cross_recurrence_plot_test

@@ -11,7 +11,7 @@
 #include "catalogs/synchronisation/KRLibs/geometric_point.h"
 #include "catalogs/synchronisation/KRLibs/recurrence_test_support.h"
 
-namespace {
+namespace geometric_point_test {
 
 using KRLibs::CKRGeometricPoint_T;
 using Point = CKRGeometricPoint_T<double>;
@@ -148,4 +148,4 @@ TEST(GeometricPoint, TheDistanceOfEachOrder)
     EXPECT_EQ(Make({}).Distance(Make({})), 0);
 }
 
-}  // namespace
+}  // namespace geometric_point_test

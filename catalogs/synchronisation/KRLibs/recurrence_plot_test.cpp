@@ -10,7 +10,7 @@
 #include "catalogs/synchronisation/KRLibs/recurrence_plot.h"
 #include "catalogs/synchronisation/KRLibs/recurrence_test_support.h"
 
-namespace {
+namespace recurrence_plot_test {
 
 using KRLibs::CKRRecurrencePlot;
 using namespace KRLibs::testing;
@@ -151,4 +151,4 @@ TEST(RecurrencePlot, RandomSeriesGiveTheMatricesOfScipysCdist)
     }
 }
 
-}  // namespace
+}  // namespace recurrence_plot_test

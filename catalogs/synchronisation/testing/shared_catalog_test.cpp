@@ -9,7 +9,7 @@
 #include "qev/IKernelCatalogs.h"
 #include "sdk/testing/catalog_kernel.h"
 
-namespace {
+namespace shared_catalog_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -39,4 +39,4 @@ TEST(SharedCatalog, TheKernelListsTheClassesOfBothModulesUnderQevGP)
     EXPECT_NE(standIn.get(), nullptr);
 }
 
-}  // namespace
+}  // namespace shared_catalog_test

@@ -14,7 +14,7 @@
 #include "qev/IScalarDatatypes.h"
 #include "sdk/testing/catalog_kernel.h"
 
-namespace {
+namespace function_evaluator_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -250,4 +250,4 @@ TEST(FunctionEvaluatorPatch, AStoredSignatureWhoseInputsDoNotMatchNumInputsIsDec
     EXPECT_EQ(ParameterText(copy, "expression"), "x1+x2");
 }
 
-}  // namespace
+}  // namespace function_evaluator_test

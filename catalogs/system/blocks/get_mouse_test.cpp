@@ -19,7 +19,7 @@
 #include "qev/IScalarDatatypes.h"
 #include "sdk/testing/catalog_kernel.h"
 
-namespace {
+namespace get_mouse_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -232,4 +232,4 @@ TEST(GetMousePatch, APatchSavedWithoutDomainLoadsWithIntegerCoordinates)
     EXPECT_EQ(ParameterInt(copy, "XResolution"), 352);
 }
 
-}  // namespace
+}  // namespace get_mouse_test

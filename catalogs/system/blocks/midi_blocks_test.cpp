@@ -26,7 +26,7 @@
 #include "qev/IScalarDatatypes.h"
 #include "sdk/testing/catalog_kernel.h"
 
-namespace {
+namespace midi_blocks_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -553,7 +553,7 @@ TEST_F(MidiBlocks, ABlockOnAPortThatCannotBeOpenedReportsItAndFailsItsInit)
     Midi().RefuseOutput(3, nullptr);
 }
 
-}  // namespace
+}  // namespace midi_blocks_test
 
 // The MIDI ports the machine shows this test: four inputs, the second failing
 // its query, and no outputs.

@@ -23,7 +23,7 @@
 #include "qev/IKernelServices.h"
 #include "sdk/testing/catalog_kernel.h"
 
-namespace {
+namespace midi_ports_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -258,4 +258,4 @@ TEST_F(MidiPorts, TenThousandNotesThroughAnInputAndAnOutputBlockArriveInOrderNon
         ASSERT_EQ(received[static_cast<std::size_t>(i)].bytes, NoteMessage(i)) << "message " << i;
 }
 
-}  // namespace
+}  // namespace midi_ports_test

@@ -18,7 +18,7 @@
 #include "qev/IScalarDatatypes.h"
 #include "sdk/testing/catalog_kernel.h"
 
-namespace {
+namespace mixer_output_test {
 
 using namespace Qev;
 using namespace Qev::system;
@@ -301,4 +301,4 @@ TEST(MixerConsole, APatchSetsAFaderFromACounterAndTheMixerRecordsItsValues)
     std::cout << values.size() << " fader values recorded over the console's two runs\n";
 }
 
-}  // namespace
+}  // namespace mixer_output_test

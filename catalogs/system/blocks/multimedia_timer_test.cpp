@@ -12,7 +12,7 @@
 #include "qev/IScalarDatatypes.h"
 #include "sdk/testing/catalog_kernel.h"
 
-namespace {
+namespace multimedia_timer_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -201,4 +201,4 @@ TEST(MultimediaTimerPatch, NoActivationFollowsAStopDuringABurstOfTicks)
     }
 }
 
-}  // namespace
+}  // namespace multimedia_timer_test

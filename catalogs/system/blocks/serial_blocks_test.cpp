@@ -37,7 +37,7 @@
 #include "qev/IScalarDatatypes.h"
 #include "sdk/testing/catalog_kernel.h"
 
-namespace {
+namespace serial_blocks_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -388,7 +388,7 @@ TEST(SerialConsole, APatchInTheConsoleEchoes64KiBSentFromAnotherProcessIntactAnd
     EXPECT_TRUE(echoed == bytes);
 }
 
-}  // namespace
+}  // namespace serial_blocks_test
 
 // The module's settings live in a folder of the test's own.
 int main(int argc, char** argv)

@@ -29,7 +29,7 @@
 #include "qev/IScalarDatatypes.h"
 #include "sdk/testing/catalog_kernel.h"
 
-namespace {
+namespace wave_input_jack_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -241,4 +241,4 @@ TEST(WaveInputWithoutSound, TheConsolesPatchFailsItsInitWithoutTheSoundLibraries
         EXPECT_EQ(output.find(chatter), std::string::npos) << chatter << "\n" << output;
 }
 
-}  // namespace
+}  // namespace wave_input_jack_test

@@ -25,7 +25,7 @@
 #include "sdk/testing/catalog_kernel.h"
 #include "sdk/testing/run_state.h"
 
-namespace {
+namespace wave_input_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -425,7 +425,7 @@ TEST_F(WaveInputBlock, TheLostCountPinsExistExactlyWhileTheCountIsEnabled)
     EXPECT_EQ(block.signatureChanges, 2);
 }
 
-}  // namespace
+}  // namespace wave_input_test
 
 // The scripted inputs are the machine's, for the module in this program.
 int main(int argc, char** argv)

@@ -29,7 +29,7 @@
 #include "qev/IScalarDatatypes.h"
 #include "sdk/testing/catalog_kernel.h"
 
-namespace {
+namespace wave_output_jack_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -252,4 +252,4 @@ TEST(WaveOutputWithoutSound, TheConsolesPatchReportsTheMissingDeviceOnceAndEndsN
     EXPECT_EQ(output.find(kLost), std::string::npos) << output;
 }
 
-}  // namespace
+}  // namespace wave_output_jack_test

@@ -19,7 +19,7 @@
 #include "sdk/testing/catalog_kernel.h"
 #include "sdk/testing/run_state.h"
 
-namespace {
+namespace wave_output_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -325,4 +325,4 @@ TEST(WaveOutputBlock, DoneClosesAtOnceAndDiscardsWhatWasNotPlayed)
     EXPECT_EQ(ScriptedPlayback().Play(3, 2), 0u) << "nothing is told back after the close";
 }
 
-}  // namespace
+}  // namespace wave_output_test

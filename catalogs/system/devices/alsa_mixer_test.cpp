@@ -9,7 +9,7 @@
 #include "catalogs/system/devices/device_backends.h"
 #include "catalogs/system/devices/mixer_layer.h"
 
-namespace {
+namespace alsa_mixer_test {
 
 using namespace Qev::system;
 
@@ -48,4 +48,4 @@ TEST(AlsaMixers, EveryCardOpensWithAPlaybackAndACaptureLineOfFadersAndSwitches)
     }
 }
 
-}  // namespace
+}  // namespace alsa_mixer_test

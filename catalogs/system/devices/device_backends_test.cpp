@@ -12,7 +12,7 @@
 #include "qev/IException.h"
 #include "sdk/module_resources.h"
 
-namespace {
+namespace device_backends_test {
 
 using namespace Qev::system;
 using Strings = std::vector<std::string>;
@@ -102,4 +102,4 @@ TEST(DeviceLists, ABackendSetForAClassReplacesTheOneBefore)
     EXPECT_EQ(IndexedBackend(device_classes::kMidiIn), nullptr);
 }
 
-}  // namespace
+}  // namespace device_backends_test

@@ -11,7 +11,7 @@
 #include "catalogs/system/devices/testing/mixer_script.h"
 #include "qev/IException.h"
 
-namespace {
+namespace mixer_device_test {
 
 using namespace Qev;
 using namespace Qev::system;
@@ -274,4 +274,4 @@ TEST_F(MixerDevice, EachOpeningHasItsOwnNumber)
     device->CloseDevice();
 }
 
-}  // namespace
+}  // namespace mixer_device_test

@@ -14,7 +14,7 @@
 
 #include "catalogs/system/devices/periodic_timer.h"
 
-namespace {
+namespace periodic_timer_test {
 
 using namespace Qev::system;
 using ::testing::ElementsAreArray;
@@ -164,4 +164,4 @@ TEST(PeriodicTimer, NoTickRunsAfterTheTimerIsDestroyed)
     }
 }
 
-}  // namespace
+}  // namespace periodic_timer_test

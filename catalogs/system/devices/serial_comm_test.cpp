@@ -17,7 +17,7 @@
 #include "catalogs/system/devices/testing/pty_pair.h"
 #include "common/threads/testing/thread_count.h"
 
-namespace {
+namespace serial_comm_test {
 
 using namespace Qev::system;
 using Qev::system::testing::PtyPair;
@@ -231,4 +231,4 @@ TEST_F(SerialComm, TheLineHangingUpEndsTheReadThreadOnceWithTheError)
     EXPECT_TRUE(ThreadsBecome(m_threadsBefore)) << "a joined thread can stay listed a moment";
 }
 
-}  // namespace
+}  // namespace serial_comm_test

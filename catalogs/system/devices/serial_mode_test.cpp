@@ -6,7 +6,7 @@
 
 #include "catalogs/system/devices/serial_mode.h"
 
-namespace {
+namespace serial_mode_test {
 
 using namespace Qev::system;
 
@@ -124,4 +124,4 @@ TEST(SerialModeText, ANewSizeThatMakesTheKeptStopBitsUnsendableIsRefused)
     EXPECT_EQ(Described(settings).dataBits, 5);
 }
 
-}  // namespace
+}  // namespace serial_mode_test

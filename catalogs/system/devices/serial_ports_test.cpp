@@ -10,7 +10,7 @@
 #include "common/files/test_folder.h"
 #include "common/files/xml_settings.h"
 
-namespace {
+namespace serial_ports_test {
 
 using namespace Qev::system;
 
@@ -49,4 +49,4 @@ TEST(SerialPorts, TheFortyNamesAreTheStandardPortsUnlessPlacedElsewhere)
     check({{"COM3", "/dev/ttyUSB0"}});
 }
 
-}  // namespace
+}  // namespace serial_ports_test

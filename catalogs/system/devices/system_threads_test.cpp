@@ -15,7 +15,7 @@
 
 #include "catalogs/system/devices/system_threads.h"
 
-namespace {
+namespace system_threads_test {
 
 using namespace Qev::system;
 
@@ -196,4 +196,4 @@ TEST(SystemThreads, TheAutoResetEventWakesOneWaitAndTheAbortWins)
     EXPECT_EQ(event.WaitOr(abort, 0), 1);
 }
 
-}  // namespace
+}  // namespace system_threads_test

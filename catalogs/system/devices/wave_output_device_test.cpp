@@ -21,7 +21,7 @@
 #include "qev/IKernelServices.h"
 #include "sdk/testing/catalog_kernel.h"
 
-namespace {
+namespace wave_output_device_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -285,4 +285,4 @@ TEST(WaveOutput, AStreamThatStopsPostsOneErrorAndLaterBuffersAreDroppedButGivenB
     device->Close(&user);
 }
 
-}  // namespace
+}  // namespace wave_output_device_test

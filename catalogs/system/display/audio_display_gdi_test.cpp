@@ -13,7 +13,7 @@
 #include "qev/IBlockOperations.h"
 #include "sdk/testing/run_state.h"
 
-namespace {
+namespace audio_display_gdi_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -194,4 +194,4 @@ TEST(AudioDisplay, AStoredSignatureWithTheOldWindowParametersIsLoadedWithAWarnin
     }
 }
 
-}  // namespace
+}  // namespace audio_display_gdi_test

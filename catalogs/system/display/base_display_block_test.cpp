@@ -15,7 +15,7 @@
 #include "qev/IPoint2D.h"
 #include "qev/IShapes2D.h"
 
-namespace {
+namespace base_display_block_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -333,4 +333,4 @@ TEST(DisplayBase, AFrameStreamWithTheDisplayDrawingConcurrently)
     }
 }
 
-}  // namespace
+}  // namespace base_display_block_test

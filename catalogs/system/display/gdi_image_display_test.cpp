@@ -12,7 +12,7 @@
 #include "catalogs/system/display/display_test_images.h"
 #include "qev/IBlockOperations.h"
 
-namespace {
+namespace gdi_image_display_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -209,4 +209,4 @@ TEST(ImageDisplay, AStoredSignatureWithTheOldWindowParametersIsLoadedWithAWarnin
     }
 }
 
-}  // namespace
+}  // namespace gdi_image_display_test

@@ -12,7 +12,7 @@
 #include <vector>
 
 namespace KRLibs {
-namespace {
+namespace kr_audio_window_test {
 
 using Rgb = std::array<int, 3>;
 
@@ -256,5 +256,5 @@ TEST(KRAudioWindow, DrawsCleanlyWhileAnotherThreadSetsChannelData)
     for (int x = 28; x < 320; x += 37) EXPECT_FALSE(w.LitRows(x).empty()) << x;
 }
 
-}  // namespace
+}  // namespace kr_audio_window_test
 }  // namespace KRLibs

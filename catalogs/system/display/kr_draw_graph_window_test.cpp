@@ -11,7 +11,7 @@
 #include <vector>
 
 namespace KRLibs {
-namespace {
+namespace kr_draw_graph_window_test {
 
 using Rgb = std::array<int, 3>;
 using Column = KRDrawGraphXvsTimeWindow::Column;
@@ -254,5 +254,5 @@ TEST(KRDrawGraphXvsTimeWindow, ValuesPushedWhileTheGraphDrawsAreAllFoldedIn)
     EXPECT_EQ(g.graph.LatestTime(), (kPoints - 1) / 5);
 }
 
-}  // namespace
+}  // namespace kr_draw_graph_window_test
 }  // namespace KRLibs

@@ -24,7 +24,7 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
-namespace {
+namespace mouse_display_console_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -198,4 +198,4 @@ TEST(MouseClickDisplayInTheConsole, AClickAndADragInItsWindowsGiveThePointAndThe
         << out;
 }
 
-}  // namespace
+}  // namespace mouse_display_console_test

@@ -17,7 +17,7 @@
 #include "qev/IShapes2D.h"
 #include "sdk/testing/run_state.h"
 
-namespace {
+namespace mouse_display_gdi_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -241,4 +241,4 @@ TEST(MouseClickDisplay, TheWindowParametersFollowTheWindowAndTheCaptionTitlesIt)
     display.Finish();
 }
 
-}  // namespace
+}  // namespace mouse_display_gdi_test

@@ -17,7 +17,7 @@
 #include "qev/IUserInterfaceDatatypes.h"
 #include "sdk/testing/run_state.h"
 
-namespace {
+namespace scalar_graph_display_gdi_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -197,4 +197,4 @@ TEST(ScalarGraph, ADisplaySmallerThanTheCanvasShowsTheWholeCanvasShrunk)
     EXPECT_NEAR(rows.front(), 30, 3);
 }
 
-}  // namespace
+}  // namespace scalar_graph_display_gdi_test

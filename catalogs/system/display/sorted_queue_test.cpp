@@ -9,7 +9,7 @@
 #include "sdk/testing/catalog_kernel.h"
 #include "sdk/typed_access.h"
 
-namespace {
+namespace sorted_queue_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -134,4 +134,4 @@ TEST(SortedQueue, PushDropsAQuarterAndOneOfAFullQueueAndPurgeEmptiesIt)
     EXPECT_FALSE(q.queue.Peek());
 }
 
-}  // namespace
+}  // namespace sorted_queue_test

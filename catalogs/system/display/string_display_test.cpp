@@ -19,7 +19,7 @@
 #include "qev/IBlockLayoutOperations.h"
 #include "sdk/testing/catalog_kernel.h"
 
-namespace {
+namespace string_display_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -293,4 +293,4 @@ TEST(DisplayTexts, HaveTheirEnglishAndItalianTexts)
             EXPECT_NE(LookUpSystemMessage(unsigned(id), language), nullptr) << id << " " << language;
 }
 
-}  // namespace
+}  // namespace string_display_test

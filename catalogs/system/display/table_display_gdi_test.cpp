@@ -13,7 +13,7 @@
 #include "qev/IMatrix.h"
 #include "sdk/testing/catalog_kernel.h"
 
-namespace {
+namespace table_display_gdi_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -194,4 +194,4 @@ TEST(MatrixDisplayPatch, DoubleBufferingTurnedOffWhileRunningDrawsStraightToTheC
     patch.Stop();
 }
 
-}  // namespace
+}  // namespace table_display_gdi_test

@@ -23,7 +23,7 @@
 #include "sdk/testing/run_state.h"
 
 namespace Qev {
-namespace {
+namespace audio_file_reader_test {
 
 using testing::AudioByCommand;
 using testing::DrivenBlock;
@@ -505,5 +505,5 @@ TEST(AudioFileReader, AGotoPlaysTheNextBufferThenTheGotoTime)
     reader.Finish();
 }
 
-}  // namespace
+}  // namespace audio_file_reader_test
 }  // namespace Qev

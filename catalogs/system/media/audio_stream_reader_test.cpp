@@ -19,7 +19,7 @@
 #include "common/files/test_folder.h"
 
 namespace Qev {
-namespace {
+namespace audio_stream_reader_test {
 
 using testing::AudioByCommand;
 using testing::MediaFile;
@@ -269,5 +269,5 @@ TEST(AudioStreamReader, NamesWithoutAudioFailWithAnExceptionAtOnce)
     }
 }
 
-}  // namespace
+}  // namespace audio_stream_reader_test
 }  // namespace Qev

@@ -12,7 +12,7 @@
 #include "qev/reference_counted.h"
 
 namespace Qev {
-namespace {
+namespace av_synchronizer_test {
 
 constexpr TIME kUnknown = CAudioVideoSyncronizer::kUnknownTime;
 
@@ -149,5 +149,5 @@ TEST(AudioVideoSyncronizer, TheWaitForSlavesEndsWhenTheyAreReadyOrAtItsLimit)
     EXPECT_TRUE(sync.WaitForSlaves("m", 0ms, 40ms));
 }
 
-}  // namespace
+}  // namespace av_synchronizer_test
 }  // namespace Qev

@@ -9,7 +9,7 @@
 #include "catalogs/system/media/media_test_files.h"
 
 namespace Qev {
-namespace {
+namespace media_file_info_test {
 
 using testing::ExpectFailureText;
 using testing::MediaFile;
@@ -103,5 +103,5 @@ TEST(MediaFileInfoOpen, AFileTheLibrariesCannotReadThrowsTheirText)
     }
 }
 
-}  // namespace
+}  // namespace media_file_info_test
 }  // namespace Qev

@@ -20,7 +20,7 @@
 #include "sdk/typed_access.h"
 
 namespace Qev {
-namespace {
+namespace movie_video_grabber_test {
 
 using media::MediaSubtype;
 using testing::DecodedByCommand;
@@ -446,5 +446,5 @@ TEST(GrabberClose, WhileAFrameIsAwaitedReturnsAndWakesTheWaiter)
     grabber->Close();
 }
 
-}  // namespace
+}  // namespace movie_video_grabber_test
 }  // namespace Qev

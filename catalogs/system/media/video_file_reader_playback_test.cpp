@@ -28,7 +28,7 @@
 #include "sdk/testing/run_state.h"
 
 namespace Qev {
-namespace {
+namespace video_file_reader_playback_test {
 
 using testing::DrivenBlock;
 using testing::MediaFile;
@@ -541,5 +541,5 @@ TEST(VideoFileReaderPatch, AfterAGotoOnTheMasterTheSlaveShowsItsFrameAndThePatch
     EXPECT_EQ(stopped.wait_for(std::chrono::seconds(20)), std::future_status::ready);
 }
 
-}  // namespace
+}  // namespace video_file_reader_playback_test
 }  // namespace Qev

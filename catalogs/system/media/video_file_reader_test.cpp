@@ -32,7 +32,7 @@
 #include "sdk/testing/catalog_kernel.h"
 
 namespace Qev {
-namespace {
+namespace video_file_reader_test {
 
 using testing::DrivenBlock;
 using testing::MediaFile;
@@ -558,5 +558,5 @@ TEST(VideoFileReader, AMasterWhoseSlaveNeverGetsReadyKeepsItsMovieAndSaysSo)
     }
 }
 
-}  // namespace
+}  // namespace video_file_reader_test
 }  // namespace Qev

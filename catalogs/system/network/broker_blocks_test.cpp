@@ -25,7 +25,7 @@
 #include "sdk/testing/catalog_kernel.h"
 
 namespace Qev::system {
-namespace {
+namespace broker_blocks_test {
 
 using broker::BrokerDestination;
 using broker::BrokerMessage;
@@ -416,5 +416,5 @@ TEST(SenderNumbers, WrapToTheLowestWithTheMinusSignInTheId)
     }
 }
 
-}  // namespace
+}  // namespace broker_blocks_test
 }  // namespace Qev::system

@@ -27,7 +27,7 @@
 #include "sdk/testing/catalog_kernel.h"
 
 namespace Qev::system {
-namespace {
+namespace semaine_block_test {
 
 using broker::BrokerDestination;
 using broker::BrokerMessage;
@@ -279,5 +279,5 @@ TEST_F(SemaineQevraCommunication, OwnBrokerRestartedUnderARunningComponentIsConn
     component.Finish();
 }
 
-}  // namespace
+}  // namespace semaine_block_test
 }  // namespace Qev::system

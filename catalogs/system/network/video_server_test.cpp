@@ -27,7 +27,7 @@
 #include "sdk/testing/catalog_kernel.h"
 
 namespace Qev::system {
-namespace {
+namespace video_server_test {
 
 using namespace std::chrono_literals;
 using http::server::testing::RawClient;
@@ -453,5 +453,5 @@ TEST(GetFromVideoServer, ASilentPeerAndAnEndlessOneAreCutOff)
     }
 }
 
-}  // namespace
+}  // namespace video_server_test
 }  // namespace Qev::system

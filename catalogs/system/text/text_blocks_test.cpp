@@ -28,7 +28,7 @@
 #include "qev/IScalarDatatypes.h"
 #include "sdk/testing/catalog_kernel.h"
 
-namespace {
+namespace text_blocks_test {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -449,9 +449,9 @@ TEST(TitleMachine, AMissingFaceWarnsOnceAndDrawsInArial)
     EXPECT_EQ(Differing(drawn.bgr, Expected(COLOR_MODEL_BGR, PIXEL_MODEL_8U, t, "Arial")), 0u);
 }
 
-}  // namespace
+}  // namespace text_blocks_test
 
-namespace {
+namespace text_blocks_test {
 
 // The matrix a matrix file holds: its rows of numbers after the "RxC" line.
 std::vector<std::vector<long>> MatrixFile(const std::string& path)
@@ -539,4 +539,4 @@ TEST(TitleMachineConsole, APatchTitlesAMovieInsideTheTextsBoxAlone)
     EXPECT_EQ(outside, 0);
 }
 
-}  // namespace
+}  // namespace text_blocks_test

@@ -11,7 +11,7 @@
 #include "common/threads/platform/win32_api.h"
 #include "common/threads/precise_time.h"
 
-namespace {
+namespace hub_module_test {
 
 std::string FixturePath() {
   char exe[PATH_MAX] = {};
@@ -44,7 +44,6 @@ class HubAcrossModules : public ::testing::Test {
   void* module_ = nullptr;
 };
 
-}  // namespace
 
 TEST_F(HubAcrossModules, MessagesReachTheOneQueueOfTheThread) {
   auto post = Get<BOOL (*)(DWORD, UINT)>("fixture_post_to_thread_windows");
@@ -92,3 +91,5 @@ TEST_F(HubAcrossModules, PreciseTimeAgrees) {
   EXPECT_LE(before.sec * 1000000000LL + before.nsec, in_module);
   EXPECT_LE(in_module, after.sec * 1000000000LL + after.nsec);
 }
+
+}  // namespace hub_module_test

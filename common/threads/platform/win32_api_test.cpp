@@ -261,11 +261,10 @@ TEST(Messages, GetMessageWakesOnPostFromAnotherThread) {
   CloseHandle(ready);
 }
 
-namespace {
+namespace win32_api_test {
 std::atomic<int> g_timer_hits{0};
 void TimerProc(HWND, UINT, UINT_PTR, DWORD) { ++g_timer_hits; }
 LRESULT ReturnProc(HWND, UINT m, WPARAM w, LPARAM) { return static_cast<LRESULT>(m + w); }
-}  // namespace
 
 TEST(Messages, TimersAndSendMessage) {
   std::thread([] {
@@ -296,7 +295,6 @@ TEST(Messages, TimersAndSendMessage) {
 }
 
 
-namespace {
 
 // What the hooks of the next tests saw, in call order.
 std::vector<std::string> g_hookCalls;
@@ -325,7 +323,6 @@ LRESULT KeyboardHook(int code, WPARAM wparam, LPARAM lparam) {
   return code == HC_ACTION && wparam == 0x41 ? 1 : next;
 }
 
-}  // namespace
 
 // Message hooks see what the thread takes from its queue, newest hook first,
 // and may change it; a peek that leaves the message queued passes no hook.
@@ -395,3 +392,5 @@ TEST(Hooks, RefusedWithoutAThreadQueueOrForEveryThread) {
   release = true;
   idle.join();
 }
+
+}  // namespace win32_api_test

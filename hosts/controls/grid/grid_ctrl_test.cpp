@@ -21,7 +21,7 @@
 #include "hosts/controls/testing/screenshots.h"
 
 namespace tqc {
-namespace {
+namespace grid_ctrl_test {
 
 using testing::SaveScreenshot;
 using testing::TestWindow;
@@ -483,5 +483,5 @@ TEST(Gallery, TheGridWithHeadersSelectionAndATitleTip)
     EXPECT_EQ(shot.pixelColor(w.Centre(6, 5) + QPoint(25, 0)), QColor(255, 230, 160));
 }
 
-}  // namespace
+}  // namespace grid_ctrl_test
 }  // namespace tqc

@@ -9,7 +9,7 @@
 #include "hosts/controls/grid/grid_schedule.h"
 
 namespace tqc {
-namespace {
+namespace grid_model_test {
 
 struct Told {
     int code;
@@ -608,5 +608,5 @@ TEST(GridPrint, PagesAcrossAndDown)
     EXPECT_EQ(scaledPage.cy, 6400 * 96 / 600 * 3 / 4);
 }
 
-}  // namespace
+}  // namespace grid_model_test
 }  // namespace tqc

@@ -14,7 +14,7 @@
 #include "hosts/controls/testing/screenshots.h"
 
 namespace tqc {
-namespace {
+namespace matrix_edit_dlg_test {
 
 CTQValue RealMatrix(int rows, int columns)
 {
@@ -117,5 +117,5 @@ TEST(Gallery, TheMatrixEditDialog)
     tqc::testing::SaveScreenshot(dialog.grab().toImage(), "matrix_dialog.png");
 }
 
-}  // namespace
+}  // namespace matrix_edit_dlg_test
 }  // namespace tqc

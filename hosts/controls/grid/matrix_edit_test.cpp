@@ -6,7 +6,7 @@
 #include "hosts/controls/model/matrix.h"
 
 namespace tqc {
-namespace {
+namespace matrix_edit_test {
 
 // Counts the size questions and answers them.
 struct SizeQuestions {
@@ -129,5 +129,5 @@ TEST(MatrixEdit, TheDialogIsNoLargerThanTheWorkArea)
     EXPECT_EQ(huge.cy, 1000);
 }
 
-}  // namespace
+}  // namespace matrix_edit_test
 }  // namespace tqc

@@ -4,7 +4,7 @@
 
 #include "common/base/exceptions.h"
 
-namespace {
+namespace task_list_ctrl_test {
 
 // Opens the protected lookups to the test.
 class TaskList : public CTQTaskListCtrl {
@@ -42,4 +42,4 @@ TEST(TaskListCtrl, FieldColumnsItemsAndColours)
     EXPECT_THROW(list.GetColor(static_cast<CTQTaskListCtrl::EColor>(8)), CTQIndexException);
 }
 
-}  // namespace
+}  // namespace task_list_ctrl_test

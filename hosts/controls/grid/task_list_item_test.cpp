@@ -8,7 +8,7 @@
 
 #include "common/base/exceptions.h"
 
-namespace {
+namespace task_list_item_test {
 
 std::string S(const CTQString& s)
 {
@@ -119,4 +119,4 @@ TEST(TaskListItem, Comparisons)
     EXPECT_TRUE(c.IsComplete());
 }
 
-}  // namespace
+}  // namespace task_list_item_test

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 namespace tqc {
-namespace {
+namespace auto_complete_test {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
@@ -225,5 +225,5 @@ TEST(Completion, TheListAlwaysOptionShowsItAtOnce)
     EXPECT_EQ(logic.GetSelection(), 0);
 }
 
-}  // namespace
+}  // namespace auto_complete_test
 }  // namespace tqc

@@ -4,7 +4,7 @@
 
 
 namespace tqc {
-namespace {
+namespace browse_button_test {
 
 TEST(BrowseFrame, AnAutomaticButtonIsEightTenthsOfTheHeight)
 {
@@ -93,5 +93,5 @@ INSTANTIATE_TEST_SUITE_P(Table, Dots,
                                            DotsCase{{0, 0, 17, 20}, 20, 1, {5, 11, 4, 1}},
                                            DotsCase{{10, 0, 30, 30}, 30, 0, {14, 14, 5, 2}}));
 
-}  // namespace
+}  // namespace browse_button_test
 }  // namespace tqc

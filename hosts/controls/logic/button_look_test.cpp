@@ -4,7 +4,7 @@
 
 #include "hosts/controls/testing/rect_matchers.h"
 
-namespace {
+namespace button_look_test {
 
 using tqc::CTQButtonLook;
 using tqc::TQButtonBorder;
@@ -146,4 +146,4 @@ TEST_F(ButtonLook, WhichIconShows)
     EXPECT_TRUE(look.Plan(kItem, {}, kIcon, true, true).useOutIcon);
 }
 
-}  // namespace
+}  // namespace button_look_test

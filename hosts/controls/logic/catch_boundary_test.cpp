@@ -8,7 +8,7 @@
 
 #include "common/base/exceptions.h"
 
-namespace {
+namespace catch_boundary_test {
 
 std::vector<std::string> g_reports;
 
@@ -37,4 +37,4 @@ TEST(CatchBoundary, StopsAndReportsWhatTheBodyThrows)
     EXPECT_EQ(tqc::SetCaughtExceptionReporter(previous), &Collect);
 }
 
-}  // namespace
+}  // namespace catch_boundary_test

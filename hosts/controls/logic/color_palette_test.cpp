@@ -6,7 +6,7 @@
 
 #include "hosts/controls/model/shared_strings.h"
 
-namespace {
+namespace color_palette_test {
 
 using tqc::CTQColorPaletteLayout;
 using tqc::PaletteKey;
@@ -184,4 +184,4 @@ TEST(ColorPopupSelection, EntriesAndTheirColours)
     EXPECT_EQ(selection.Result(TQCPN_SELENDOK), RGB(40, 40, 40));
 }
 
-}  // namespace
+}  // namespace color_palette_test

@@ -6,7 +6,7 @@
 
 #include "hosts/controls/model/shared_strings.h"
 
-namespace {
+namespace color_picker_state_test {
 
 using tqc::CTQColorPickerState;
 using tqc::PickerNotification;
@@ -114,4 +114,4 @@ TEST(ColorPickerGeometry, Looks)
     EXPECT_TRUE(tqc::LayoutColorValue({10, 0, 110, 20}, false, 2).colorBox == (CTQRect{12, 2, 108, 18}));
 }
 
-}  // namespace
+}  // namespace color_picker_state_test

@@ -7,7 +7,7 @@
 #include <fstream>
 
 namespace tqc {
-namespace {
+namespace file_paths_test {
 
 using ::testing::ElementsAre;
 
@@ -150,5 +150,5 @@ TEST(FullPaths, AreFoldedLexically)
     EXPECT_EQ(MakeFullPath("x/", "/w"), "/w/x/");
 }
 
-}  // namespace
+}  // namespace file_paths_test
 }  // namespace tqc

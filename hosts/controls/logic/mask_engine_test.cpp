@@ -7,7 +7,7 @@
 #include <string>
 
 namespace tqc {
-namespace {
+namespace mask_engine_test {
 
 // A "##/##" edit with prompt "0", as the date and time rows use.
 MaskEngine DateMask(const char* mask = "##/##")
@@ -243,11 +243,11 @@ TEST(MaskEngine, SeparatorsOfTheLocaleStandInTheMask)
     EXPECT_EQ(engine.GetDisplayText(), " , . . - ");
 }
 
-}  // namespace
+}  // namespace mask_engine_test
 }  // namespace tqc
 
 namespace tqc {
-namespace {
+namespace mask_engine_test {
 
 // Random keys, selections, pastes and assignments on random masks: the shown
 // text keeps one character per position, input positions hold only what they
@@ -300,5 +300,5 @@ TEST(MaskEngine, RandomEditingKeepsTheMasksShape)
     }
 }
 
-}  // namespace
+}  // namespace mask_engine_test
 }  // namespace tqc

@@ -6,7 +6,7 @@
 
 #include "common/base/exceptions.h"
 
-namespace {
+namespace monitor_test {
 
 HMONITOR Token(int n)
 {
@@ -139,4 +139,4 @@ TEST(NoMonitor, LookupsFailWithInvalidData)
     tqc::SetMonitorSource(previous);
 }
 
-}  // namespace
+}  // namespace monitor_test

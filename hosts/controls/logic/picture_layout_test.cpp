@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace picture_layout_test {
 
 using tqc::PictureBox;
 using tqc::PictureTile;
@@ -63,4 +63,4 @@ TEST(PictureRects, NormalisingSwapsReversedEdges)
     EXPECT_EQ(tqc::BoxOf(r), (PictureBox{10, 20, 20, 20}));
 }
 
-}  // namespace
+}  // namespace picture_layout_test

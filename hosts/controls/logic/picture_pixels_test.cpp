@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace picture_pixels_test {
 
 using Pixels = std::array<std::uint8_t, 16>;  // four pixels: blue, green, red, alpha
 
@@ -30,4 +30,4 @@ TEST(PicturePixels, TheEmbossShapeIsEveryPixelButPureWhite)
     EXPECT_EQ(out, (Pixels{0, 0, 0, 0, 1, 2, 3, 255, 1, 2, 3, 255, 0, 0, 0, 0}));
 }
 
-}  // namespace
+}  // namespace picture_pixels_test

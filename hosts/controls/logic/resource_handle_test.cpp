@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace resource_handle_test {
 
 const char kFirst = 0;
 const char kSecond = 0;
@@ -22,4 +22,4 @@ TEST(ResourceHandle, GuardsSwitchTheCurrentModuleAndPutItBack)
     EXPECT_EQ(tqc::GetResourceHandle(), nullptr);
 }
 
-}  // namespace
+}  // namespace resource_handle_test

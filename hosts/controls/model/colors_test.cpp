@@ -4,7 +4,7 @@
 
 #include "common/base/exceptions.h"
 
-namespace {
+namespace colors_test {
 
 TEST(Colors, TranslateColorResolvesOleColors)
 {
@@ -68,4 +68,4 @@ TEST(Colors, SystemColorTable)
     EXPECT_THROW(tqc::SetSysColor(-1, 0), CTQIndexException);
 }
 
-}  // namespace
+}  // namespace colors_test

@@ -12,7 +12,7 @@
 #include "hosts/controls/model/shared_strings.h"
 #include "hosts/controls/model/property_test_support.h"
 
-namespace {
+namespace compound_properties_test {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
@@ -530,4 +530,4 @@ TEST(CompoundProperties, AFontOfTheDefaultSizeIsStoredSoThatItLoadsBack)
     EXPECT_EQ(font.GetValue().GetFont()->lfUnderline, 1);
 }
 
-}  // namespace
+}  // namespace compound_properties_test

@@ -7,7 +7,7 @@
 
 #include "common/base/exceptions.h"
 
-namespace {
+namespace matrix_test {
 
 template <class T>
 std::vector<T> Elements(const CTQMatrixT<T>& m)
@@ -181,4 +181,4 @@ TEST(Matrix, ShapesBeyondTheCountFieldAreRefused)
     EXPECT_EQ(CTQMatrixT<int>(0, INT32_MAX).GetCount(), 0);
 }
 
-}  // namespace
+}  // namespace matrix_test

@@ -4,7 +4,7 @@
 
 #include "common/base/exceptions.h"
 
-namespace {
+namespace meas_units_test {
 
 using Unit = CTQTimeMeasUnit;
 
@@ -75,4 +75,4 @@ TEST(MeasUnits, ProductsWrapInTheUnitsType)
     EXPECT_EQ(CTQMeasUnit<unsigned>(3, 1).ConvertTo(4000000000u, CTQMeasUnit<unsigned>(1, 1)), 3410065408u);  // modulo 2^32
 }
 
-}  // namespace
+}  // namespace meas_units_test

@@ -8,7 +8,7 @@
 #include "common/base/exceptions.h"
 #include "hosts/controls/model/geometry.h"
 
-namespace {
+namespace numeric_test {
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
@@ -123,4 +123,4 @@ TEST(RealRects, NormalizeAndRound)
     EXPECT_EQ(rounded.bottom, -2);
 }
 
-}  // namespace
+}  // namespace numeric_test

@@ -13,7 +13,7 @@
 #include "common/files/test_folder.h"
 #include "hosts/controls/model/property_test_support.h"
 
-namespace {
+namespace property_kinds_test {
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
@@ -531,4 +531,4 @@ TEST(PropertyKinds, StoredTextsReadBackIntoTheirKinds)
     EXPECT_EQ(TextOf(bad.GetValue()), "A");
 }
 
-}  // namespace
+}  // namespace property_kinds_test

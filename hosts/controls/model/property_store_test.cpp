@@ -20,7 +20,7 @@
 #include "hosts/controls/model/property_kinds.h"
 #include "hosts/controls/model/property_test_support.h"
 
-namespace {
+namespace property_store_test {
 
 using ::testing::HasSubstr;
 using ::testing::Not;
@@ -216,4 +216,4 @@ TEST(PropertyStore, StoresGetTheEditorsKey)
     EXPECT_EQ(file.Open()->ReadScrambledString("", "Text"), "hidden");
 }
 
-}  // namespace
+}  // namespace property_store_test

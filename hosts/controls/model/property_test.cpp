@@ -11,7 +11,7 @@
 #include "hosts/controls/model/property_kinds.h"
 #include "hosts/controls/model/property_test_support.h"
 
-namespace {
+namespace property_test {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
@@ -514,4 +514,4 @@ TEST(PropertyModel, AValueTheKindRefusesOnLoadIsThrownAndTheValueKept)
     EXPECT_EQ(p.GetValue().GetInt(), 5);
 }
 
-}  // namespace
+}  // namespace property_test

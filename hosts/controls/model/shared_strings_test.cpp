@@ -7,7 +7,7 @@
 
 #include "common/base/exceptions.h"
 
-namespace {
+namespace shared_strings_test {
 
 std::vector<unsigned> SharedStringIds()
 {
@@ -55,4 +55,4 @@ TEST(SharedStrings, TheModuleHandleIsOne)
     EXPECT_EQ(TQShared_GetModuleHINSTANCE(), TQShared_GetModuleHINSTANCE());
 }
 
-}  // namespace
+}  // namespace shared_strings_test

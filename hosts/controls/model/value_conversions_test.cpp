@@ -10,7 +10,7 @@
 #include "hosts/controls/model/numeric.h"
 #include "hosts/controls/model/value.h"
 
-namespace {
+namespace value_conversions_test {
 
 using V = CTQValue;
 
@@ -488,4 +488,4 @@ TEST(ValueConversions, AsBool)
 }
 
 
-}  // namespace
+}  // namespace value_conversions_test

@@ -10,7 +10,7 @@
 
 #include "common/base/exceptions.h"
 
-namespace {
+namespace value_test {
 
 using V = CTQValue;
 
@@ -327,4 +327,4 @@ TEST(Value, AcceleratorsCompareByTheirFields)
     EXPECT_FALSE(V(a) == V(ACCEL{FVIRTKEY, 'S', 8}));
 }
 
-}  // namespace
+}  // namespace value_test

@@ -9,7 +9,7 @@
 #include "hosts/controls/proptree/prop_tree_rows.h"
 
 namespace tqc {
-namespace {
+namespace prop_tree_model_test {
 
 struct Told {
     int code;
@@ -432,5 +432,5 @@ TEST_F(PropTreeFixture, FinishingAnEditTwiceAppliesAndNotifiesOnce)
     EXPECT_EQ(host.Count(NotifyValueChanged), 1);
 }
 
-}  // namespace
+}  // namespace prop_tree_model_test
 }  // namespace tqc

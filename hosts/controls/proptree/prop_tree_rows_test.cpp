@@ -7,7 +7,7 @@
 #include "hosts/controls/proptree/prop_tree_model.h"
 
 namespace tqc {
-namespace {
+namespace prop_tree_rows_test {
 
 // Counts the value changes the rows report to their tree.
 class ChangeCounter : public CTQPropTreeHost {
@@ -138,5 +138,5 @@ TEST_F(RowsFixture, ComboRowsAndPasswords)
     EXPECT_STREQ(secret->GetStoredText(), "pa\xc3\xa9ss");
 }
 
-}  // namespace
+}  // namespace prop_tree_rows_test
 }  // namespace tqc

@@ -11,7 +11,7 @@
 #include "hosts/controls/proptree/prop_tree_rows.h"
 
 namespace tqc {
-namespace {
+namespace prop_tree_time_test {
 
 constexpr std::int64_t kMs = 10000;
 constexpr std::int64_t kSecond = 1000 * kMs;
@@ -183,5 +183,5 @@ TEST(SpanRow, InfiniteAndUnknownApplyAndAClearedRowShowsNothing)
     EXPECT_STREQ(row.GetValueText(), "00:00:42");
 }
 
-}  // namespace
+}  // namespace prop_tree_time_test
 }  // namespace tqc

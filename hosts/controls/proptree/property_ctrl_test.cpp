@@ -29,7 +29,7 @@
 #include "kernel/objects/module_bitmaps.h"
 
 namespace tqc {
-namespace {
+namespace property_ctrl_test {
 
 using testing::Int;
 using testing::RecordingHandler;
@@ -526,5 +526,5 @@ TEST(PropertyCtrlLayout, BindingIntoAPlaceholderHappensOnce)
     EXPECT_EQ(ctrl.GetSplitterWidth(), 300);
 }
 
-}  // namespace
+}  // namespace property_ctrl_test
 }  // namespace tqc

@@ -12,7 +12,7 @@
 #include "hosts/controls/model/property_test_support.h"
 
 namespace tqc {
-namespace {
+namespace property_linker_test {
 
 using testing::Int;
 using testing::RecordingHandler;
@@ -358,5 +358,5 @@ TEST(LinkerFailures, ARowOfAnotherClassIsACastError)
     linker.Cleanup();
 }
 
-}  // namespace
+}  // namespace property_linker_test
 }  // namespace tqc

@@ -10,7 +10,7 @@
 #include <fstream>
 
 namespace qev::editor {
-namespace {
+namespace command_line_test {
 
 namespace fs = std::filesystem;
 
@@ -104,5 +104,5 @@ TEST(CommandLineArgumentsTest, TheProgramsNameIsNotAnArgument)
     EXPECT_EQ(CommandLineArguments(3, argv), (std::vector<std::string>{"-dde", "x.qevx"}));
 }
 
-}  // namespace
+}  // namespace command_line_test
 }  // namespace qev::editor

@@ -23,7 +23,7 @@
 extern char** environ;
 
 namespace qev::editor {
-namespace {
+namespace shell_hand_over_test {
 
 namespace fs = std::filesystem;
 
@@ -297,5 +297,5 @@ TEST_F(ShellHandOverTest, OneEditorServesASocketAndAnEmptyRequestIsOne)
     EXPECT_TRUE(fs::is_directory(socket));
 }
 
-}  // namespace
+}  // namespace shell_hand_over_test
 }  // namespace qev::editor

@@ -18,7 +18,7 @@
 #include "hosts/editor/core/editor_strings.h"
 
 namespace qev::editor {
-namespace {
+namespace bars_model_test {
 
 // ---- Console ----------------------------------------------------------------------------------
 
@@ -499,5 +499,5 @@ TEST(ProfilingReport, TheExportIndentsByLevelAndLeavesTheKernelOut)
     EXPECT_TRUE(BuildProfilingTree(ProfilingSnapshot{}, false).empty());
 }
 
-}  // namespace
+}  // namespace bars_model_test
 }  // namespace qev::editor

@@ -8,7 +8,7 @@
 #include <vector>
 
 namespace qev::editor {
-namespace {
+namespace canvas_drop_test {
 
 class Canvas final : public ICatalogDropTarget {
  public:
@@ -64,5 +64,5 @@ TEST(CanvasDropTest, EachKindOnACanvasThatTakesItOrRefusesIt)
     EXPECT_FALSE(DropOnCanvas(block, nullptr, 1, 1));
 }
 
-}  // namespace
+}  // namespace canvas_drop_test
 }  // namespace qev::editor

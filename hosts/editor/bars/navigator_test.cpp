@@ -20,7 +20,7 @@ static std::ostream& operator<<(std::ostream& out, const CTQRect& r)
 }
 
 namespace qev::editor {
-namespace {
+namespace navigator_test {
 
 TEST(NavigatorLayoutTest, ThePictureFillsTheWidthOrTheHeightAndTheRestIsTheEmptyBand)
 {
@@ -94,5 +94,5 @@ TEST(NavigatorLayoutTest, TheFrameIsTheShownPartScaledClippedAndShrinksWithTheZo
     EXPECT_DOUBLE_EQ(point.y, 100);
 }
 
-}  // namespace
+}  // namespace navigator_test
 }  // namespace qev::editor

@@ -14,7 +14,7 @@
 
 using namespace canvas_test;
 
-namespace {
+namespace draw_action_test {
 
 // An action that only counts; its Undo can run a nested request or fail.
 class Counting : public CTQDrawAction {
@@ -95,7 +95,6 @@ class History : public ::testing::Test {
     int redone = 0;
 };
 
-}  // namespace
 
 TEST_F(History, TheModifiedFlagFollowsTheSavePoint)
 {
@@ -389,3 +388,5 @@ TEST(PostedCommands, ACommandPostedByAViewThatIsGoneDoesNotRun)
     EXPECT_EQ(queue.RunPending(), 1);
     EXPECT_EQ(undone, 1);
 }
+
+}  // namespace draw_action_test

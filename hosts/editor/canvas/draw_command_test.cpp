@@ -10,7 +10,7 @@
 
 using namespace canvas_test;
 
-namespace {
+namespace draw_command_test {
 
 std::vector<int> Ids(const CTQDrawCommandSet& set)
 {
@@ -77,7 +77,6 @@ class ViewCommands : public ::testing::Test {
     Box* b = nullptr;
 };
 
-}  // namespace
 
 TEST(DrawCommandSet, CommandsStaySortedByGroupAndEqualGroupsKeepTheirOrder)
 {
@@ -206,3 +205,5 @@ TEST_F(ViewCommands, TheEditMenuIsRebuiltWithThePropertiesAndRoutesObjectCommand
     EXPECT_FALSE(view.GetCommandUI(kCmdEditClear).enabled);
     EXPECT_TRUE(view.GetCommandUI(kCmdEditSelectAll).enabled);
 }
+
+}  // namespace draw_command_test

@@ -6,7 +6,7 @@
 #include "hosts/editor/canvas/canvas_test_support.h"
 #include "hosts/editor/canvas/draw_view.h"
 
-namespace {
+namespace draw_link_test {
 
 using canvas_test::Box;
 using canvas_test::FakeViewport;
@@ -262,4 +262,4 @@ TEST_F(LinkTest, APinOnTheSideOfAnInputKeepsTheOffsetInItsZone)
     EXPECT_EQ(link->GetPoints().back().y, 74);
 }
 
-}  // namespace
+}  // namespace draw_link_test

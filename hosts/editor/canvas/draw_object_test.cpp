@@ -5,7 +5,7 @@
 #include "hosts/editor/canvas/canvas_test_support.h"
 #include "hosts/editor/canvas/draw_view.h"
 
-namespace {
+namespace draw_object_test {
 
 using canvas_test::Box;
 using canvas_test::FakeViewport;
@@ -324,4 +324,4 @@ TEST(DrawObject, StackingCommandsWorkOnTheSelection)
     EXPECT_EQ(view.IndexOfObject(a), 1);
 }
 
-}  // namespace
+}  // namespace draw_object_test

@@ -9,7 +9,7 @@
 
 using namespace canvas_test;
 
-namespace {
+namespace draw_view_interaction_test {
 
 constexpr int kShift = CTQDrawTrackInfo::kShift;
 constexpr int kCtrl = CTQDrawTrackInfo::kCtrl;
@@ -49,7 +49,6 @@ class Interaction : public ::testing::Test {
     TrackedBox* b = nullptr;
 };
 
-}  // namespace
 
 TEST_F(Interaction, APressAndReleaseSelectsCtrlTogglesAndTheEmptyCanvasClearsAndFocuses)
 {
@@ -516,3 +515,5 @@ TEST_F(Interaction, TheCursorAndTheHoverTextFollowWhatIsUnderThePointer)
     view.OnSetCursor({380, 60});
     EXPECT_EQ(view.GetCursorKind(), 3) << "a body that cannot be edited";
 }
+
+}  // namespace draw_view_interaction_test

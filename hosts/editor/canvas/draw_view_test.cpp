@@ -6,7 +6,7 @@
 #include "hosts/editor/canvas/canvas_test_support.h"
 #include "hosts/editor/canvas/draw_link.h"
 
-namespace {
+namespace draw_view_test {
 
 using canvas_test::Box;
 using canvas_test::FakeViewport;
@@ -358,7 +358,7 @@ TEST(DrawViewActivation, TheHostGivesTheMdiModeAndActivatesTheFrame)
     EXPECT_EQ(CTQDrawView::GetActiveDrawView(), nullptr);
 }
 
-}  // namespace
+}  // namespace draw_view_test
 
 TEST(DrawViewIndex, AnIdentifierChangedAfterTheObjectJoinedIsFoundByItsNewValueOnly)
 {

@@ -10,7 +10,7 @@
 #include "common/files/xml_settings.h"
 #include "hosts/editor/core/reg_key.h"
 
-namespace {
+namespace app_ext_test {
 
 class AppExtTest : public ::testing::Test {
  protected:
@@ -105,4 +105,4 @@ TEST_F(AppExtTest, DeletingAKeyTreeTakesEveryKeyBelowIt)
     EXPECT_EQ(DeleteRegKeyTree(store, app.GetBaseKeyPath(), ""), ERROR_INVALID_PARAMETER);
 }
 
-}  // namespace
+}  // namespace app_ext_test

@@ -9,7 +9,7 @@
 #include "common/files/test_folder.h"
 #include "hosts/editor/core/editor_strings.h"
 
-namespace {
+namespace console_test {
 
 using namespace qev::editor;
 using tqc::testing::ReadAll;
@@ -250,4 +250,4 @@ TEST(MessageLog, AFileThatOutgrowsTheQuotaIsRotatedAndTheOldestRemoved)
     EXPECT_EQ(FilesOf(folder.Path()).size(), 2u);
 }
 
-}  // namespace
+}  // namespace console_test

@@ -10,7 +10,7 @@
 #include "hosts/editor/core/testing_kernel.h"
 
 namespace qev::editor {
-namespace {
+namespace editor_kernel_test {
 
 using namespace testing;
 
@@ -220,5 +220,5 @@ TEST(AboutTexts, InstallInformationElseTheProgramsOwn)
     }
 }
 
-}  // namespace
+}  // namespace editor_kernel_test
 }  // namespace qev::editor

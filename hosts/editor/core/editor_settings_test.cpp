@@ -11,7 +11,7 @@
 #include "hosts/editor/core/app_ext.h"
 #include "hosts/editor/core/editor_strings.h"
 
-namespace {
+namespace editor_settings_test {
 
 using namespace qev::editor;
 using tqc::testing::ScopedEnv;
@@ -322,4 +322,4 @@ TEST(InstallInfo, IsReadFromTheFirstMachineStoreWhichStaysUnchanged)
     EXPECT_FALSE(ReadInstallInfo("Qevra", none));
 }
 
-}  // namespace
+}  // namespace editor_settings_test

@@ -12,7 +12,7 @@
 
 #include "common/files/test_folder.h"
 
-namespace {
+namespace file_watcher_test {
 
 using namespace std::chrono_literals;
 using tqc::testing::TestFolder;
@@ -151,4 +151,4 @@ TEST(FileWatcher, PostsItsCodesToTheWindow)
     DestroyWindow(window);
 }
 
-}  // namespace
+}  // namespace file_watcher_test

@@ -8,7 +8,7 @@
 #include <vector>
 
 namespace qev::editor {
-namespace {
+namespace gui_lock_test {
 
 // Records what the lock asks of the interface, with the tick of each step.
 class RecordingHost final : public IGuiLockHost {
@@ -150,5 +150,5 @@ TEST(WaitBand, AThreeHundredPixelBandWrapsAfterSeventyFiveTicks)
     EXPECT_EQ(NextBandOffset(0, 3), 0);
 }
 
-}  // namespace
+}  // namespace gui_lock_test
 }  // namespace qev::editor

@@ -17,7 +17,7 @@
 #include "qev/IBlockSchedulingInfo.h"
 
 namespace qev::editor {
-namespace {
+namespace patch_doc_manager_test {
 
 using namespace testing;
 namespace fs = std::filesystem;
@@ -354,5 +354,5 @@ TEST_F(PatchDocManagerTest, TheRunTimeGrowsWhileTheTreeRunsAndEndsWithItsStop)
     EXPECT_EQ(root->GetRunTime(), 0);
 }
 
-}  // namespace
+}  // namespace patch_doc_manager_test
 }  // namespace qev::editor

@@ -11,7 +11,7 @@
 #include "hosts/editor/core/testing_document.h"
 
 namespace qev::editor {
-namespace {
+namespace patch_document_test {
 
 using namespace testing;
 
@@ -154,5 +154,5 @@ TEST_F(PatchDocumentTest, AutoSaveOnLockSavesBeforeTheRunAndProfilingIsResetAtEv
     document.OnSystemStop();
 }
 
-}  // namespace
+}  // namespace patch_document_test
 }  // namespace qev::editor

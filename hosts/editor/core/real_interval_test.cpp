@@ -6,7 +6,7 @@
 
 #include "common/base/exceptions.h"
 
-namespace {
+namespace real_interval_test {
 
 constexpr int kNone = CTQRealInterval::kNoBound;
 constexpr int kOpen = CTQRealInterval::kOpen;
@@ -50,4 +50,4 @@ TEST(RealInterval, HoldsAValueOrIsRefused)
     }
 }
 
-}  // namespace
+}  // namespace real_interval_test

@@ -8,7 +8,7 @@
 #include "common/files/scoped_env.h"
 #include "common/files/test_folder.h"
 
-namespace {
+namespace shell_test {
 
 using tqc::testing::ScopedEnv;
 using tqc::testing::TestFolder;
@@ -104,4 +104,4 @@ TEST(AppSyncMutex, TheSecondHolderIsNotTheFirstInstance)
     EXPECT_THROW(refused.Create("Qevra"), CTQWin32Exception);
 }
 
-}  // namespace
+}  // namespace shell_test

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace {
+namespace static_tables_test {
 
 using namespace qev::editor;
 
@@ -53,4 +53,4 @@ TEST(StaticTables, TheClassTestGoesByNameAlongTheBases)
     EXPECT_EQ(DowncastByName<Window>(static_cast<Window*>(nullptr), &kWnd), nullptr);
 }
 
-}  // namespace
+}  // namespace static_tables_test

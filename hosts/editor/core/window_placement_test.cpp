@@ -10,7 +10,7 @@
 #include "hosts/controls/logic/monitor.h"
 #include "hosts/editor/core/app_ext.h"
 
-namespace {
+namespace window_placement_test {
 
 bool operator==(const CTQRect& a, const CTQRect& b)
 {
@@ -178,4 +178,4 @@ TEST(WindowPlacement, WithoutAMonitorApplyThrows)
     tqc::SetMonitorSource(previous);
 }
 
-}  // namespace
+}  // namespace window_placement_test

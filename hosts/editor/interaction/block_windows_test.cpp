@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 namespace qev::editor {
-namespace {
+namespace block_windows_test {
 
 using Entries = std::vector<std::pair<std::string, std::string>>;
 
@@ -36,5 +36,5 @@ TEST(BlockWindowState, WithoutAToolkitTheLoadedStateIsSavedAsItWasRead)
     }
 }
 
-}  // namespace
+}  // namespace block_windows_test
 }  // namespace qev::editor

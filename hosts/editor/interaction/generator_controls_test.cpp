@@ -10,7 +10,7 @@
 
 #include "hosts/controls/testing/screenshots.h"
 
-namespace {
+namespace generator_controls_test {
 
 class RecordingView final : public IGeneratorControlOwner {
  public:
@@ -167,4 +167,4 @@ TEST_F(GeneratorControlsTest, SliderRequestsSetTheValues)
     tqc::testing::SaveScreenshot(canvas.grab().toImage(), "generator_sliders.png");
 }
 
-}  // namespace
+}  // namespace generator_controls_test

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace generator_sliders_test {
 
 TEST(IntSliderModel, PageStepIsATenthButAtLeastTheStep)
 {
@@ -84,4 +84,4 @@ TEST(DoubleSliderModel, AScrollPastTheEndClampsToTheMaximum)
     EXPECT_EQ(slider.PositionOf(2.0), -1000000);
 }
 
-}  // namespace
+}  // namespace generator_sliders_test

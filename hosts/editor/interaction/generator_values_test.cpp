@@ -5,7 +5,7 @@
 #include <limits>
 
 namespace qev::editor {
-namespace {
+namespace generator_values_test {
 
 TEST(ConstantValueText, IntsInDecimalDoublesWithSeventeenDigits)
 {
@@ -31,5 +31,5 @@ TEST(ConstantValueText, IntsInDecimalDoublesWithSeventeenDigits)
     for (const auto& c : cases) EXPECT_EQ(ConstantValueText(c.kind, c.value), c.text) << c.text;
 }
 
-}  // namespace
+}  // namespace generator_values_test
 }  // namespace qev::editor

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace qev::editor {
-namespace {
+namespace hyperlink_errors_test {
 
 TEST(HyperlinkErrors, EachCodeHasItsTextAndOthersTheUnknownOne)
 {
@@ -21,5 +21,5 @@ TEST(HyperlinkErrors, EachCodeHasItsTextAndOthersTheUnknownOne)
     EXPECT_EQ(HyperlinkErrorMessage(3), "Unable to open hyperlink:\n\nThe specified path was not found.");
 }
 
-}  // namespace
+}  // namespace hyperlink_errors_test
 }  // namespace qev::editor

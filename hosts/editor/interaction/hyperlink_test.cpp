@@ -17,7 +17,7 @@
 #include "hosts/controls/testing/screenshots.h"
 #include "hosts/editor/core/editor_strings.h"
 
-namespace {
+namespace hyperlink_test {
 
 namespace fs = std::filesystem;
 
@@ -121,4 +121,4 @@ TEST_F(HyperlinkTest, ATargetWithoutAProgramShowsTheTextForCode31)
     EXPECT_FALSE(link->IsVisited());
 }
 
-}  // namespace
+}  // namespace hyperlink_test

@@ -4,7 +4,7 @@
 
 #include "hosts/editor/canvas/canvas_test_support.h"
 
-namespace {
+namespace sync_pins_test {
 
 using canvas_test::Box;
 
@@ -91,4 +91,4 @@ TEST(SyncPins, OnlyAVisiblePinIsDrawnAndLinkedAndTheFlagsAreItsKinds)
     EXPECT_EQ(surface.polygons[0].fill, RGB(255, 255, 255));
 }
 
-}  // namespace
+}  // namespace sync_pins_test

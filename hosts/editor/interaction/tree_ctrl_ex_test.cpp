@@ -14,7 +14,7 @@
 
 #include "hosts/controls/testing/screenshots.h"
 
-namespace {
+namespace tree_ctrl_ex_test {
 
 class TreeCtrlExTest : public ::testing::Test {
  protected:
@@ -131,4 +131,4 @@ TEST_F(TreeCtrlExTest, TheTipGoesWithItsItem)
     EXPECT_EQ(Tip(), nullptr);
 }
 
-}  // namespace
+}  // namespace tree_ctrl_ex_test

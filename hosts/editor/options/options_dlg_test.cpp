@@ -31,7 +31,7 @@
 #include "hosts/editor/options/options_takeover.h"
 
 namespace qev::editor::testing {
-namespace {
+namespace options_dlg_test {
 
 class SearchHost final : public IOptionsHost {
  public:
@@ -402,11 +402,11 @@ TEST_F(OptionsDlgTest, TheDevicePageKeepsTheAliasesOfClassesItDoesNotShow)
     EXPECT_NE(saved.find("back"), std::string::npos) << saved;
 }
 
-}  // namespace
+}  // namespace options_dlg_test
 }  // namespace qev::editor::testing
 
 namespace qev::editor::testing {
-namespace {
+namespace options_dlg_test {
 
 class ShowOptionsTest : public EditorKernelTest {
  protected:
@@ -578,12 +578,12 @@ TEST_F(ShowOptionsTest, OkAppliesCancelKeepsAndTheLastPageIsRememberedEitherWay)
     EXPECT_EQ(app->GetSettings().lastOptSelectedPage, kPageEditor);
 }
 
-}  // namespace
+}  // namespace options_dlg_test
 }  // namespace qev::editor::testing
 
 #ifdef QEV_RECORDER_MODULE
 namespace qev::editor::testing {
-namespace {
+namespace options_dlg_test {
 
 // A kernel with a catalog whose device class enumerates one recorder.
 class DeviceMappingTest : public EditorKernelTest {
@@ -746,6 +746,6 @@ TEST_F(DeviceMappingTest, AliasesThatAreNoUtf8ComeBackByteForByteAfterOk)
     EXPECT_NE(saved.find("<catalog_id>absent_\xfe\xc3</catalog_id>"), std::string::npos) << saved;
 }
 
-}  // namespace
+}  // namespace options_dlg_test
 }  // namespace qev::editor::testing
 #endif

@@ -24,7 +24,7 @@
 #include "hosts/editor/options/tree_prop_sheet.h"
 
 namespace qev::editor {
-namespace {
+namespace sheet_and_list_test {
 
 class TestSheet final : public CTQTreePropSheet {
  public:
@@ -634,5 +634,5 @@ TEST_F(ComboListTest, TheDropDownTakesTheFocusBackTwiceAndTheThirdLossCancels)
     EXPECT_EQ(chosen.count(), 0);
 }
 
-}  // namespace
+}  // namespace sheet_and_list_test
 }  // namespace qev::editor

@@ -9,7 +9,7 @@ inline bool operator==(const CTQRectReal& a, const CTQRectReal& b)
 }
 
 namespace qev::editor {
-namespace {
+namespace block_geometry_test {
 
 struct SizeCase {
     const char* name;
@@ -113,5 +113,5 @@ TEST(BlockGeometry, TheBitmapIsCentredOnWholePixelHalves)
     EXPECT_EQ(PlaceBlock(in, {0, 0}, {30, 40}).ownerDrawnArea, (CTQRectReal{8, 8, 22, 32}));
 }
 
-}  // namespace
+}  // namespace block_geometry_test
 }  // namespace qev::editor

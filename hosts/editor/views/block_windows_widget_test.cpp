@@ -22,7 +22,7 @@
 #include "qev/IBlockOperations.h"
 
 namespace qev::editor {
-namespace {
+namespace block_windows_widget_test {
 
 using namespace testing;
 
@@ -215,5 +215,5 @@ TEST_F(BlockWindowsWidgetTest, TheCustomWindowGoesWithItsViewAndABlockWithoutOne
     EXPECT_TRUE(ShownDialogs<CBlockCustomDlg>().empty());
 }
 
-}  // namespace
+}  // namespace block_windows_widget_test
 }  // namespace qev::editor

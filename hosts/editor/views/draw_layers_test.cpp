@@ -6,7 +6,7 @@
 #include "hosts/editor/canvas/canvas_test_support.h"
 
 namespace qev::editor {
-namespace {
+namespace draw_layers_test {
 
 using canvas_test::FakeViewport;
 using canvas_test::RecordingSurface;
@@ -157,5 +157,5 @@ TEST_F(LayersTest, ABorderOfZeroDrawsNoOutlineAndATransparentRectangleOnlyItsOut
     ASSERT_EQ(std::count_if(transparent.shapes.begin(), transparent.shapes.end(), [](auto& s) { return s.kind == 'L'; }), 1);
 }
 
-}  // namespace
+}  // namespace draw_layers_test
 }  // namespace qev::editor

@@ -14,7 +14,7 @@
 #include "hosts/editor/views/testing_views.h"
 
 namespace qev::editor {
-namespace {
+namespace editing_kernel_test {
 
 using namespace testing;
 
@@ -492,5 +492,5 @@ TEST_F(EditingKernelTest, UndoingPastTheRuntimeChangesPointReturnsThePatchToItsS
     }
 }
 
-}  // namespace
+}  // namespace editing_kernel_test
 }  // namespace qev::editor

@@ -18,7 +18,7 @@
 #include "qev/IScalarDatatypes.h"
 
 namespace qev::editor {
-namespace {
+namespace generator_views_test {
 
 using namespace testing;
 
@@ -392,5 +392,5 @@ TEST_F(GeneratorViewsTest, ABoolGeneratorSetTrueByTheKernelInARunShowsItsButtonO
     opened.document.OnSystemStop();
 }
 
-}  // namespace
+}  // namespace generator_views_test
 }  // namespace qev::editor

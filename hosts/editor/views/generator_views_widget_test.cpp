@@ -25,7 +25,7 @@
 #include "qev/IScalarDatatypes.h"
 
 namespace qev::editor {
-namespace {
+namespace generator_views_widget_test {
 
 using namespace testing;
 
@@ -198,5 +198,5 @@ TEST_F(GeneratorViewsWidgetTest, ASelectedSliderViewsOutputPinStartsALinkAndItsS
     }
 }
 
-}  // namespace
+}  // namespace generator_views_widget_test
 }  // namespace qev::editor

@@ -9,7 +9,7 @@
 #include "kernel/objects/property_container_impl.h"
 
 namespace qev::editor {
-namespace {
+namespace gui_mdi_test {
 
 class Container : public Qev::CPropertyContainerImpl<Qev::IPropertyContainer> {};
 
@@ -108,5 +108,5 @@ TEST_F(GuiMdiTest, TheDefaultingReadersGiveTheirDefault)
     EXPECT_THROW(GetGuiInt(&object, "Private.ObjID"), Qev::IException);
 }
 
-}  // namespace
+}  // namespace gui_mdi_test
 }  // namespace qev::editor

@@ -16,7 +16,7 @@
 #include "hosts/editor/views/testing_views.h"
 
 namespace qev::editor {
-namespace {
+namespace gui_objects_kernel_test {
 
 using namespace testing;
 
@@ -680,6 +680,6 @@ TEST_F(GuiObjectsKernelTest, APatchPinIsDrawnInItsColoursAtTheZoom)
     }
 }
 
-}  // namespace
+}  // namespace gui_objects_kernel_test
 }  // namespace qev::editor
 

@@ -5,7 +5,7 @@
 #include "hosts/editor/views/patch_pin_view.h"
 
 namespace qev::editor {
-namespace {
+namespace patch_pin_view_test {
 
 bool Equal(const CTQRectReal& a, const CTQRectReal& b)
 {
@@ -56,5 +56,5 @@ TEST(PatchPinLayout, ANarrowPinAcrossItsStripsWritesInTheSmallFont)
             << c.size.cx << "x" << c.size.cy << " orientation " << c.orientation;
 }
 
-}  // namespace
+}  // namespace patch_pin_view_test
 }  // namespace qev::editor

@@ -25,7 +25,7 @@
 #include "qev/IScalarDatatypes.h"
 
 namespace qev::editor {
-namespace {
+namespace patch_view_kernel_test {
 
 using namespace testing;
 
@@ -565,5 +565,5 @@ TEST_F(PatchViewKernelTest, ZoomStepsStopAtTheirBounds)
     }
 }
 
-}  // namespace
+}  // namespace patch_view_kernel_test
 }  // namespace qev::editor

@@ -32,7 +32,7 @@
 #include "qev/IScalarDatatypes.h"
 
 namespace qev::editor {
-namespace {
+namespace patch_view_widget_test {
 
 using namespace testing;
 using tqc::testing::ClickAt;
@@ -552,5 +552,5 @@ TEST_F(PatchViewWidgetTest, AScriptWithALabelAndALinkedPatchPinUndoesAndRedoesEv
     EXPECT_EQ(LayoutText(canvas), last);
 }
 
-}  // namespace
+}  // namespace patch_view_widget_test
 }  // namespace qev::editor

@@ -17,7 +17,7 @@
 #include "hosts/editor/views/testing_views.h"
 
 namespace qev::editor {
-namespace {
+namespace subpatch_kernel_test {
 
 using namespace testing;
 namespace fs = std::filesystem;
@@ -522,5 +522,5 @@ TEST_F(SubpatchKernelTest, AParameterPinIsASmallBoxWhoseOutputTakesAStripAndWhos
     }
 }
 
-}  // namespace
+}  // namespace subpatch_kernel_test
 }  // namespace qev::editor

@@ -20,7 +20,7 @@
 
 using namespace canvas_test;
 
-namespace {
+namespace canvas_frame_test {
 
 using tqc::testing::SaveScreenshot;
 
@@ -114,7 +114,6 @@ class CanvasScript : public ::testing::Test {
     PinnedBox* q = nullptr;
 };
 
-}  // namespace
 
 TEST_F(CanvasScript, RubberBandMoveWithSnapAndResizeByAHandleEachUndoneAndRedone)
 {
@@ -247,7 +246,6 @@ TEST_F(CanvasScript, ArrowKeysWithAndWithoutShiftAndZoomInAndOut)
     }
 }
 
-namespace {
 
 // A label: a caption in its rectangle, in an orientation.
 class Label : public CTQDrawObject {
@@ -283,7 +281,6 @@ class Label : public CTQDrawObject {
 
 bool IsText(QColor c) { return c.blue() > c.red() + 60 && c.blue() > c.green() + 60; }
 
-}  // namespace
 
 TEST(TextInRect, FourOrientationsAtThreeZoomsWithATransparentBackground)
 {
@@ -417,3 +414,5 @@ TEST_F(CanvasScript, AnEmptiedNumberIsRefusedAndRecordsNothing)
     EXPECT_EQ(a->GetPos().x, 48);
     EXPECT_EQ(view.GetHistory().UndoCount(), 0);
 }
+
+}  // namespace canvas_frame_test

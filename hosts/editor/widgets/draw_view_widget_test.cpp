@@ -11,7 +11,7 @@
 #include "hosts/controls/testing/screenshots.h"
 #include "hosts/editor/canvas/draw_link.h"
 
-namespace {
+namespace draw_view_widget_test {
 
 // A block: a grey body with an output pin on the right and an input pin on the left.
 class Block : public CTQDrawObject {
@@ -142,4 +142,4 @@ TEST(DrawViewWidget, PrintsTheCanvasToPdf)
         QFile::copy(path, QString::fromStdString(kept));
 }
 
-}  // namespace
+}  // namespace draw_view_widget_test

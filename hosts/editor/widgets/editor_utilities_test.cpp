@@ -11,7 +11,7 @@
 
 #include "hosts/controls/testing/screenshots.h"
 
-namespace {
+namespace editor_utilities_test {
 
 constexpr std::uint32_t kTeal = 0x808000;   // RGB(0, 128, 128)
 constexpr std::uint32_t kWhite = 0xFFFFFF;
@@ -102,4 +102,4 @@ TEST(BrowseForFolder, ACancelOrAChoiceOutsideTheRootGivesNothing)
     EXPECT_TRUE(path.isEmpty());
 }
 
-}  // namespace
+}  // namespace editor_utilities_test

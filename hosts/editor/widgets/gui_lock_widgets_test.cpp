@@ -19,7 +19,7 @@
 #include "common/files/screenshot_path.h"
 
 namespace qev::editor {
-namespace {
+namespace gui_lock_widgets_test {
 
 struct LockedWindow {
     LockedWindow()
@@ -106,5 +106,5 @@ TEST(QtGuiLock, WhatTheCallThrowsComesBackAfterTheUnlock)
     EXPECT_TRUE(f.window.isEnabled());
 }
 
-}  // namespace
+}  // namespace gui_lock_widgets_test
 }  // namespace qev::editor

@@ -11,7 +11,7 @@
 #include "hosts/controls/testing/screenshots.h"
 
 namespace qev::editor {
-namespace {
+namespace text_viewer_test {
 
 TEST(TextViewer, APlainTextIsShownWrappedAndTheCloseButtonKeepsToTheCorner)
 {
@@ -46,5 +46,5 @@ TEST(TextViewer, APlainTextIsShownWrappedAndTheCloseButtonKeepsToTheCorner)
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
 }
 
-}  // namespace
+}  // namespace text_viewer_test
 }  // namespace qev::editor

@@ -7,7 +7,7 @@
 #include <string>
 
 namespace Qev::mobile {
-namespace {
+namespace constant_value_test {
 
 ConstantIntMatrix intMatrix(int rows, int columns, std::vector<std::int32_t> elements)
 {
@@ -120,5 +120,5 @@ TEST(ConstantValue, TheTextFormIgnoresTheProcesssNumberLocale)
         GTEST_SKIP() << "no locale with a decimal comma here; the C locale was checked";
 }
 
-}  // namespace
+}  // namespace constant_value_test
 }  // namespace Qev::mobile

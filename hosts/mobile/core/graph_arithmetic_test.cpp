@@ -8,7 +8,7 @@
 #include <limits>
 
 namespace Qev::mobile::graph {
-namespace {
+namespace graph_arithmetic_test {
 
 TEST(GraphArithmetic, GridLinesFallOnRoundedStepsInsideThePlot)
 {
@@ -179,5 +179,5 @@ TEST(GraphArithmetic, TheMeasureLabelTurnsAwayFromTheEdges)
     EXPECT_EQ(measureLabelPosition(10, 260, 400, 300), (PixelPoint{30, 190}));
 }
 
-}  // namespace
+}  // namespace graph_arithmetic_test
 }  // namespace Qev::mobile::graph

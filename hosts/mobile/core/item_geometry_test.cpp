@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 namespace Qev::mobile {
-namespace {
+namespace item_geometry_test {
 
 TEST(ItemGeometry, ALineSitsInTheRectangleOfItsPointsGrownByHalfItsThickness)
 {
@@ -55,5 +55,5 @@ TEST(ItemGeometry, TheCrossIsPaintedInTranslucentRed)
     EXPECT_EQ(image.getPixelAt(1, 1).getAlpha(), 0);
 }
 
-}  // namespace
+}  // namespace item_geometry_test
 }  // namespace Qev::mobile

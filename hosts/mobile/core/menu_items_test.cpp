@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 namespace Qev::mobile {
-namespace {
+namespace menu_items_test {
 
 using testing::expectSameElement;
 using testing::parseXml;
@@ -173,5 +173,5 @@ TEST(MenuItems, ValidationClearsTheLinksTheOutlineLacks)
     EXPECT_TRUE(testing::deliverMessagesUntil([&] { return mixerChanges.changes > 0 && rootChanges.changes > 0; }));
 }
 
-}  // namespace
+}  // namespace menu_items_test
 }  // namespace Qev::mobile

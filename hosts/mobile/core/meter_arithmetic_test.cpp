@@ -8,7 +8,7 @@
 #include <limits>
 
 namespace Qev::mobile::meter {
-namespace {
+namespace meter_arithmetic_test {
 
 TEST(MeterArithmetic, ValuesAreLimitedAndSkewed)
 {
@@ -122,5 +122,5 @@ TEST(MeterArithmetic, LevelFractionsAndAnEmptyRange)
     EXPECT_EQ(levelPeakFraction(3, 3, 7), 1.0f);
 }
 
-}  // namespace
+}  // namespace meter_arithmetic_test
 }  // namespace Qev::mobile::meter

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 namespace Qev::mobile {
-namespace {
+namespace patch_outline_test {
 
 using testing::parseXml;
 
@@ -266,5 +266,5 @@ TEST(PatchOutline, ALoadStartsTheBlockListAfresh)
     EXPECT_EQ(outline.blocks[0]->label, "c");
 }
 
-}  // namespace
+}  // namespace patch_outline_test
 }  // namespace Qev::mobile

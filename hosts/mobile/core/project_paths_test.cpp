@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 namespace Qev::mobile {
-namespace {
+namespace project_paths_test {
 
 // Real folders under a temporary root R: R/proj (the project's, with logs/),
 // R/data, and R/link, a symbolic link to R/proj. The project file R/proj/a.qevrad
@@ -84,5 +84,5 @@ TEST_F(ProjectPaths, SharedFoldersAreTheSameExistingDirectories)
         EXPECT_EQ(relativePath(c.target, c.base), c.relative) << c.target << " from " << c.base;
 }
 
-}  // namespace
+}  // namespace project_paths_test
 }  // namespace Qev::mobile

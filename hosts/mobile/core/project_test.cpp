@@ -14,7 +14,7 @@
 #include <set>
 
 namespace Qev::mobile {
-namespace {
+namespace project_test {
 
 using testing::expectSameElement;
 using testing::parseXml;
@@ -568,5 +568,5 @@ TEST_F(ProjectTest, LinksThatNameNothingOfTheOutlineAreEachReported)
     EXPECT_EQ(unresolved[4].link.getDescription(), "mixer_solo");
 }
 
-}  // namespace
+}  // namespace project_test
 }  // namespace Qev::mobile

@@ -10,7 +10,7 @@
 #include <string>
 
 namespace Qev::mobile {
-namespace {
+namespace runtime_settings_test {
 
 using testing::fileBytes;
 
@@ -341,5 +341,5 @@ TEST_F(RuntimeSettingsTest, ConnectionRecordsAndTheirKeys)
     EXPECT_EQ(logging.log_tablename, "kept");
 }
 
-}  // namespace
+}  // namespace runtime_settings_test
 }  // namespace Qev::mobile

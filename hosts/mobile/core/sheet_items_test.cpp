@@ -12,7 +12,7 @@
 #include <limits>
 
 namespace Qev::mobile {
-namespace {
+namespace sheet_items_test {
 
 using testing::expectSameElement;
 using testing::parseXml;
@@ -495,5 +495,5 @@ TEST(FontElement, TheElementSetsWhatItGivesOnTheDefaultFont)
     EXPECT_EQ(kept.getHeight(), 30.0f);
 }
 
-}  // namespace
+}  // namespace sheet_items_test
 }  // namespace Qev::mobile

@@ -7,7 +7,7 @@
 #include <limits>
 
 namespace Qev::mobile {
-namespace {
+namespace value_text_test {
 
 TEST(ValueText, BooleansReadTrueOnlyFromTheirFirstCharacter)
 {
@@ -126,5 +126,5 @@ TEST(ValueText, WrittenAttributesReadBackInTheirForms)
     EXPECT_EQ(number, std::numeric_limits<int>::min());
 }
 
-}  // namespace
+}  // namespace value_text_test
 }  // namespace Qev::mobile

@@ -9,7 +9,7 @@
 #include <string>
 
 namespace Qev::mobile {
-namespace {
+namespace xml_files_test {
 
 std::string nested(int depth)
 {
@@ -81,5 +81,5 @@ TEST(XmlFiles, OnlyRegularWellFormedShallowFilesAreRead)
     EXPECT_EQ(readXmlFile(pipe), nullptr);  // returns at once: a pipe is never opened
 }
 
-}  // namespace
+}  // namespace xml_files_test
 }  // namespace Qev::mobile

@@ -15,7 +15,7 @@
 #include <thread>
 
 namespace Qev::mobile {
-namespace {
+namespace kernel_manager_test {
 
 using namespace std::chrono_literals;
 using namespace Qev::remote;
@@ -675,5 +675,5 @@ TEST(AccessKeys, AKeyLastsForTheRunWhenTheStoreCannotBeReached)
     EXPECT_EQ(noStore.keyFor("h:3"), "typed");
 }
 
-}  // namespace
+}  // namespace kernel_manager_test
 }  // namespace Qev::mobile

@@ -8,7 +8,7 @@
 #include <limits>
 
 namespace Qev::mobile {
-namespace {
+namespace wire_value_conversions_test {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
@@ -92,5 +92,5 @@ TEST(WireValueConversions, AMemoryBlockReadsTrueWhenItHoldsBytes)
     EXPECT_EQ(valueToDouble(Qev::output_value(Qev::memory_block{{'4', '2'}})), 0.0);
 }
 
-}  // namespace
+}  // namespace wire_value_conversions_test
 }  // namespace Qev::mobile

@@ -9,7 +9,7 @@
 #include <vector>
 
 namespace Qev::mobile {
-namespace {
+namespace control_widgets_test {
 
 constexpr juce::uint32 kRed = 0xffff0000;
 constexpr juce::uint32 kBlue = 0xff0000ff;
@@ -213,5 +213,5 @@ TEST(TextButtonEx, TheTextIsDrawnInTheButtonsOwnFont)
     }
 }
 
-}  // namespace
+}  // namespace control_widgets_test
 }  // namespace Qev::mobile

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 namespace Qev::mobile {
-namespace {
+namespace image_decoding_test {
 
 juce::MemoryBlock jpegOf(const juce::Image& image)
 {
@@ -42,5 +42,5 @@ TEST(ImageDecoding, AJpegBecomesAnUprightImageAndOtherBytesNone)
     EXPECT_FALSE(format.canUnderstand(text));
 }
 
-}  // namespace
+}  // namespace image_decoding_test
 }  // namespace Qev::mobile

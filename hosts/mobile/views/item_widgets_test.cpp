@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 namespace Qev::mobile {
-namespace {
+namespace item_widgets_test {
 
 using testing::keepForALook;
 using testing::painted;
@@ -317,5 +317,5 @@ TEST(ItemViewSetUp, DrawItemsPaintInSheetCoordinates)
     EXPECT_EQ(pixelsLike(image, juce::Colours::black, {62, 10, 36, 1}), 36);  // "Picture not found" frame
 }
 
-}  // namespace
+}  // namespace item_widgets_test
 }  // namespace Qev::mobile

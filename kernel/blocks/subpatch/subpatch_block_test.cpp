@@ -15,7 +15,7 @@
 #include "qev/IDatatypeLayouts.h"
 
 namespace Qev::testing {
-namespace {
+namespace subpatch_block_test {
 
 IBlockOperations* OperationsOf(IBlock* block) { return dynamic_cast<IBlockOperations*>(block); }
 
@@ -668,5 +668,5 @@ TEST(ForLoopIterationCount, CountsInSixtyFourBits)
         EXPECT_EQ(ForLoopIterationCount(c.begin, c.end, c.step), c.count) << c.begin << " " << c.end << " " << c.step;
 }
 
-}  // namespace
+}  // namespace subpatch_block_test
 }  // namespace Qev::testing

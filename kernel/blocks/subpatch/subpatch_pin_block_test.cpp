@@ -9,7 +9,7 @@
 #include "kernel/patch/scheduling_info_impl.h"
 
 namespace Qev::testing {
-namespace {
+namespace subpatch_pin_block_test {
 
 class SubpatchPinBlockTest : public ::testing::Test, protected SubpatchFixture {
 protected:
@@ -192,5 +192,5 @@ TEST_F(SubpatchPinBlockTest, ConfiguringAParameterPinTypesItWithOneSignatureEven
     EXPECT_EQ(loaded->GetParameterDatatype(), nullptr);
 }
 
-}  // namespace
+}  // namespace subpatch_pin_block_test
 }  // namespace Qev::testing

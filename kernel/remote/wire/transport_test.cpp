@@ -15,7 +15,7 @@
 #include "qev/remote/RemoteTransport.h"
 
 namespace Qev::remote {
-namespace {
+namespace transport_test {
 
 using namespace std::chrono_literals;
 
@@ -410,5 +410,5 @@ TEST(RemoteTransportTest, KeyFilesMustBeTheOwnersOnly)
     std::filesystem::remove_all(folder);
 }
 
-}  // namespace
+}  // namespace transport_test
 }  // namespace Qev::remote

@@ -9,7 +9,7 @@
 #include "qev/remote/RemoteProtocol.h"
 
 namespace Qev::remote {
-namespace {
+namespace wire_values_test {
 
 template <class T>
 std::string Write(const T& value)
@@ -237,5 +237,5 @@ TEST(WireValuesTest, DispatchErrorsFollowTheFunctionID)
     }
 }
 
-}  // namespace
+}  // namespace wire_values_test
 }  // namespace Qev::remote

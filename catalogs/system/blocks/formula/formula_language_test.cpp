@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace formula_language_test {
 
 using namespace Qev::system::formula;
 
@@ -187,4 +187,4 @@ TEST(FormulaParse, NestedCallsParseInTimeLinearInTheirNesting)
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
 }
 
-}  // namespace
+}  // namespace formula_language_test

@@ -10,7 +10,7 @@
 
 #include "common/drawing/text.h"
 
-namespace {
+namespace formula_picture_test {
 
 using namespace Qev::system::formula;
 using tqc::draw::CTQBitmap;
@@ -213,4 +213,4 @@ TEST(FormulaPicture, APictureIsNeverWiderThanACanvasDraws)
     EXPECT_GT(picture.height(), 0);
 }
 
-}  // namespace
+}  // namespace formula_picture_test

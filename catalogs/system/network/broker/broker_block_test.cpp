@@ -13,7 +13,7 @@
 #include "sdk/testing/catalog_block_fixture.h"
 
 namespace Qev::system::broker {
-namespace {
+namespace broker_block_test {
 
 template <const BrokerBlockKind& Kind>
 class FeatureBlock : public CBrokerBlock {
@@ -280,5 +280,5 @@ TEST_F(BrokerBlockTest, TwoReceiversAndOneSenderAcquireOnceAndReleaseOnce)
     EXPECT_EQ(BrokerLibraryUseCount(), 0);
 }
 
-}  // namespace
+}  // namespace broker_block_test
 }  // namespace Qev::system::broker

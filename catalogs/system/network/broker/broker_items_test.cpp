@@ -8,7 +8,7 @@
 #include <stdexcept>
 
 namespace Qev::system::broker {
-namespace {
+namespace broker_items_test {
 
 struct ReadCase {
     const char* what;
@@ -123,5 +123,5 @@ TEST(ItemConversions, MissingAndMistypedItemsAreErrors)
     EXPECT_THROW(ConverterFor(4).Write(std::string("1"), map, "x"), std::logic_error);
 }
 
-}  // namespace
+}  // namespace broker_items_test
 }  // namespace Qev::system::broker

@@ -12,7 +12,7 @@
 #include "catalogs/system/network/broker/broker_library.h"
 
 namespace Qev::system::broker {
-namespace {
+namespace broker_message_test {
 
 MapBody EveryType()
 {
@@ -136,5 +136,5 @@ TEST(BrokerConnection, AnEmptyDestinationNameIsRefused)
     EXPECT_FALSE(connection.IsOpen());
 }
 
-}  // namespace
+}  // namespace broker_message_test
 }  // namespace Qev::system::broker

@@ -21,7 +21,7 @@
 #include "catalogs/system/network/broker/failover_connection.h"
 
 namespace Qev::system::broker {
-namespace {
+namespace stomp_connection_test {
 
 using namespace std::chrono_literals;
 
@@ -227,5 +227,5 @@ TEST(FailoverAddress, AFirstConnectThatNobodyAnswersFailsWithItsReason)
     ReleaseBrokerLibrary();
 }
 
-}  // namespace
+}  // namespace stomp_connection_test
 }  // namespace Qev::system::broker

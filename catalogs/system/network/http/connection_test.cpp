@@ -24,7 +24,7 @@
 #include "common/files/test_folder.h"
 
 namespace http::server {
-namespace {
+namespace connection_test {
 
 using namespace std::chrono_literals;
 using boost::asio::ip::tcp;
@@ -198,5 +198,5 @@ TEST_F(ConnectionTest, AThousandConnectionsOpenedAndClosedLeaveNoConnectionBehin
     EXPECT_EQ(open, 0u);
 }
 
-}  // namespace
+}  // namespace connection_test
 }  // namespace http::server

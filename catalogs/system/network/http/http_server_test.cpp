@@ -23,7 +23,7 @@
 #include "kernel/remote/wire/testing/free_port.h"
 
 namespace http::server {
-namespace {
+namespace http_server_test {
 
 using namespace std::chrono_literals;
 using testing::RawClient;
@@ -393,5 +393,5 @@ TEST_F(HttpServerTest, CurlReadsFramesFilesAndErrors)
     EXPECT_EQ(Curl(base + "/", &status), "<p>index</p>");
 }
 
-}  // namespace
+}  // namespace http_server_test
 }  // namespace http::server

@@ -28,7 +28,7 @@
 #include "sdk/testing/catalog_kernel.h"
 
 namespace Qev::system {
-namespace {
+namespace net_blocks_test {
 
 using namespace std::chrono_literals;
 using Qev::testing::DrivenBlock;
@@ -754,13 +754,13 @@ TEST(NetLinkPatches, AGeneratorsValuesReachTheOtherPatch)
     sending.Stop();
 }
 
-}  // namespace
+}  // namespace net_blocks_test
 }  // namespace Qev::system
 
 // ---- Between two QevConsole processes ------------------------------------------------------
 
 namespace Qev::system {
-namespace {
+namespace net_blocks_test {
 
 // What one connection to a sender gets: the announcement and the first value.
 struct Heard {
@@ -887,5 +887,5 @@ TEST(NetLinkConsoles, AnIntAStringAndAnImageReachTheOtherConsoleUnchanged)
     EXPECT_EQ(sending->Err(), "");
 }
 
-}  // namespace
+}  // namespace net_blocks_test
 }  // namespace Qev::system

@@ -11,7 +11,7 @@
 #include "catalogs/system/network/patch_link/net_messages.h"
 
 namespace Qev::system::patch_link {
-namespace {
+namespace net_datatype_info_test {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -196,5 +196,5 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadCase{"truncated length", Bytes{1, 0}, kMessageSizeCap, false, 0,
                                sockets::IoStatus::Closed}));
 
-}  // namespace
+}  // namespace net_datatype_info_test
 }  // namespace Qev::system::patch_link

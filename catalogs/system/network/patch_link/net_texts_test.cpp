@@ -8,7 +8,7 @@
 #include "catalogs/system/system_messages.h"
 
 namespace Qev::system {
-namespace {
+namespace net_texts_test {
 
 struct Text {
     int id;
@@ -52,5 +52,5 @@ TEST(NetBlockTexts, TheSendersPinsHaveTextsInBothLanguages)
                  LookUpSystemMessage(IDS_NET_SENDER_FILTER_DESCRIPTION, 1040));
 }
 
-}  // namespace
+}  // namespace net_texts_test
 }  // namespace Qev::system

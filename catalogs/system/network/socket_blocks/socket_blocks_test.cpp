@@ -32,7 +32,7 @@
 #include "sdk/testing/run_state.h"
 
 namespace Qev::system {
-namespace {
+namespace socket_blocks_test {
 
 using namespace std::chrono_literals;
 using Qev::testing::DrivenBlock;
@@ -873,5 +873,5 @@ TEST(WakeOnLanBlock, TwoTriggersWithAnActivationBetweenSendTwoPackets)
         GTEST_SKIP() << skipped;
 }
 
-}  // namespace
+}  // namespace socket_blocks_test
 }  // namespace Qev::system

@@ -9,7 +9,7 @@
 #include <vector>
 
 namespace Qev::system::udp {
-namespace {
+namespace udp_values_test {
 
 std::vector<std::uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
 
@@ -88,5 +88,5 @@ TEST(DatagramReader, NumbersAreWholeLittleEndianValuesAndAPartialOneIsCounted)
     EXPECT_EQ(values.partialBytes, 7u);
 }
 
-}  // namespace
+}  // namespace udp_values_test
 }  // namespace Qev::system::udp

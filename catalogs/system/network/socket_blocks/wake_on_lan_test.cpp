@@ -21,7 +21,7 @@
 #include "sdk/testing/catalog_block_fixture.h"
 
 namespace Qev {
-namespace {
+namespace wake_on_lan_test {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -188,5 +188,5 @@ TEST_F(WakeOnLanLoopback, AnAddressEndingInsideAPairNamesTheTerminator)
     Finish(*block);
 }
 
-}  // namespace
+}  // namespace wake_on_lan_test
 }  // namespace Qev

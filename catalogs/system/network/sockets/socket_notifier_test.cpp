@@ -18,7 +18,7 @@
 #include "catalogs/system/network/sockets/socket_log.h"
 
 namespace Qev::system::sockets {
-namespace {
+namespace socket_notifier_test {
 
 using namespace std::chrono_literals;
 
@@ -215,5 +215,5 @@ TEST(SocketLog, IsShownOrHiddenAtOnceAndLogsEachLine)
     EXPECT_FALSE(log.IsShown());
 }
 
-}  // namespace
+}  // namespace socket_notifier_test
 }  // namespace Qev::system::sockets

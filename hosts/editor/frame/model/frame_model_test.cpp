@@ -11,7 +11,7 @@
 #include "hosts/editor/core/app_ext.h"
 
 namespace qev::editor {
-namespace {
+namespace frame_model_test {
 
 TEST(ChildFrameTitle, ShowsWindowNumberModifiedMarkAndRunning)
 {
@@ -246,5 +246,5 @@ TEST(FrameResources, DocumentMenuTextsAndButtonNames)
     }
 }
 
-}  // namespace
+}  // namespace frame_model_test
 }  // namespace qev::editor

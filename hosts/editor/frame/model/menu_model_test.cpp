@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 namespace qev::editor {
-namespace {
+namespace menu_model_test {
 
 constexpr BYTE kCtrl = FVIRTKEY | FCONTROL;
 
@@ -90,5 +90,5 @@ TEST(ToolbarResource, SeparatorsTakeNoImageAndTheLastToolbarAppliedWins)
     EXPECT_EQ(icons.Find(0), (std::pair<unsigned, int>{0, -1}));
 }
 
-}  // namespace
+}  // namespace menu_model_test
 }  // namespace qev::editor
