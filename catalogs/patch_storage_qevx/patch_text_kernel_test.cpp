@@ -113,7 +113,6 @@ TEST(PatchTextInTheKernel, AFailedPasteTakesBackWhatItMade)
     EXPECT_EQ(target.Patch().GetBlocks()->GetCount(), 1);
 }
 
-
 #if defined(__GLIBC__)
 // A chain of kernel blocks with the editor's properties, saved and loaded
 // again: the document's elements, several times the bytes of the blocks made

@@ -60,7 +60,6 @@ struct QuitMsgThread : CTQMsgThread {
   }
 };
 
-
 TEST(CTQThread, DestroyedWithoutStartRunsNothing) {
   auto t0 = std::chrono::steady_clock::now();
   std::atomic<int> steps{0};

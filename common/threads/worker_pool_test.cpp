@@ -46,7 +46,6 @@ ParallelRun RunTogether(tqc::bunch_of_worker_threads& pool, int n) {
   return result;
 }
 
-
 TEST(WorkerPool, SingleThreadedRunsInOrderOnCaller) {
   tqc::bunch_of_worker_threads pool(1);
   Log log;

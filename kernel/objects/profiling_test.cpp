@@ -295,8 +295,6 @@ TEST_F(Profiling, BlockReportListsEachBlocksOwnInfosOnce)
     EXPECT_NO_THROW(Qev::WriteBlockProfilingReport(&profiler, patch, ::testing::TempDir() + "missing/dir/x.txt"));
 }
 
-
-
 // The figures of counts, to compare two ways of counting the same samples.
 struct figures {
     std::int64_t count, mean, min, max;
@@ -313,7 +311,6 @@ figures FiguresOf(const Qev::profiling_statistics_values& values)
 {
     return {values.GetCount(), values.GetMean(), values.GetMin(), values.GetMax(), values.GetStdDev()};
 }
-
 
 TEST(SampleAccumulator, CountsAsTheLockedStatisticsWhereverTheSamplesGo)
 {

@@ -311,7 +311,6 @@ TEST(PortAudioOutput, ItsParameterChoosesTheInputsTypeAtDesignTimeOnly)
     SetRunning(block, false);
 }
 
-
 // The JACK server of the test program's cases, started before the first
 // case and ended after the last. The machine's ALSA configuration has no
 // device (PortAudio 19.6 stops the process on an empty ALSA configuration,

@@ -628,8 +628,6 @@ TEST(SkeletonManipulator3D, StoredInAPatchItLoadsWithItsSettingsAndItsProjectedO
     EXPECT_TRUE(Pins(back).GetParameters()->GetItem("InputType")->IsEnabled());
 }
 
-
-
 // Every 3D point or line of a set: its coordinates, then its angles.
 std::map<std::string, std::vector<double>> Items3D(ILabelledSet& set)
 {
@@ -649,7 +647,6 @@ std::map<std::string, std::vector<double>> Items3D(ILabelledSet& set)
     }
     return items;
 }
-
 
 // Between two frames the input's joints move in place, or are stored anew,
 // turned into another class, added, removed, relabelled or exchanged with

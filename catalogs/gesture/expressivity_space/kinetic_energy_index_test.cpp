@@ -237,8 +237,6 @@ TEST(KineticEnergyIndex, AReferenceThatIsNotAPointFailsTheExecution)
     EXPECT_EQ(e.block.messages.front(), "3: Invalid type cast.\n") << "the cast exception, posted as an error";
 }
 
-
-
 // The listed joints that are points of the set, by label.
 std::map<std::string, Xyz> ListedPoints(Energy& e, ILabelledSet& set)
 {
@@ -251,7 +249,6 @@ std::map<std::string, Xyz> ListedPoints(Energy& e, ILabelledSet& set)
             points[at->GetLabel()] = {p->GetX(), p->GetY(), p->GetZ()};
     return points;
 }
-
 
 // The skeleton changed between two frames in place, or by items stored anew,
 // of another kind, added, removed or relabelled: each energy is the one of

@@ -44,7 +44,6 @@ class HubAcrossModules : public ::testing::Test {
   void* module_ = nullptr;
 };
 
-
 TEST_F(HubAcrossModules, MessagesReachTheOneQueueOfTheThread) {
   auto post = Get<BOOL (*)(DWORD, UINT)>("fixture_post_to_thread_windows");
   auto take = Get<UINT (*)()>("fixture_take_thread_message");

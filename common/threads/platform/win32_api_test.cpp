@@ -295,7 +295,6 @@ TEST(Messages, TimersAndSendMessage) {
 }
 
 
-
 // What the hooks of the next tests saw, in call order.
 std::vector<std::string> g_hookCalls;
 HHOOK g_older = nullptr;
@@ -322,7 +321,6 @@ LRESULT KeyboardHook(int code, WPARAM wparam, LPARAM lparam) {
   const LRESULT next = CallNextHookEx(g_newer, code, wparam, lparam);
   return code == HC_ACTION && wparam == 0x41 ? 1 : next;
 }
-
 
 // Message hooks see what the thread takes from its queue, newest hook first,
 // and may change it; a peek that leaves the message queued passes no hook.

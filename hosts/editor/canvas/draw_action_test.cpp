@@ -95,7 +95,6 @@ class History : public ::testing::Test {
     int redone = 0;
 };
 
-
 TEST_F(History, TheModifiedFlagFollowsTheSavePoint)
 {
     // Saved with an empty list; one action recorded and undone: not modified; redone: modified.

@@ -77,7 +77,6 @@ class ViewCommands : public ::testing::Test {
     Box* b = nullptr;
 };
 
-
 TEST(DrawCommandSet, CommandsStaySortedByGroupAndEqualGroupsKeepTheirOrder)
 {
     CTQDrawCommand editor = CTQDrawCommand::FromTexts(41000, kGroupEditor, "Editor", "", 0, nullptr, 3);

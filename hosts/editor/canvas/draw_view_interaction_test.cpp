@@ -49,7 +49,6 @@ class Interaction : public ::testing::Test {
     TrackedBox* b = nullptr;
 };
 
-
 TEST_F(Interaction, APressAndReleaseSelectsCtrlTogglesAndTheEmptyCanvasClearsAndFocuses)
 {
     Click({60, 60});

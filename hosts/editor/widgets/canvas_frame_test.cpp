@@ -114,7 +114,6 @@ class CanvasScript : public ::testing::Test {
     PinnedBox* q = nullptr;
 };
 
-
 TEST_F(CanvasScript, RubberBandMoveWithSnapAndResizeByAHandleEachUndoneAndRedone)
 {
     // Rubber band around both top boxes.
@@ -246,7 +245,6 @@ TEST_F(CanvasScript, ArrowKeysWithAndWithoutShiftAndZoomInAndOut)
     }
 }
 
-
 // A label: a caption in its rectangle, in an orientation.
 class Label : public CTQDrawObject {
  public:
@@ -280,7 +278,6 @@ class Label : public CTQDrawObject {
 };
 
 bool IsText(QColor c) { return c.blue() > c.red() + 60 && c.blue() > c.green() + 60; }
-
 
 TEST(TextInRect, FourOrientationsAtThreeZoomsWithATransparentBackground)
 {
