@@ -157,8 +157,8 @@ TEST_F(BlockBaseTest, FailuresOfLifeHooksAreReportedAndContained)
     const std::string kernel =
         "Block tests::adder: unhandled exception of type Qev::IException in method Execute; exception message "
         "is kernel trouble\n";
-    const std::string foreign = "Block tests::adder: unhandled exception of type Qev::testing::(anonymous "
-                                "namespace)::ForeignError in method Execute; exception message is \n";
+    const std::string foreign = "Block tests::adder: unhandled exception of type "
+                                "Qev::testing::block_impl_base_test::ForeignError in method Execute; exception message is \n";
     const Case cases[] = {
         {Outcome::Fail, 2, {}, {failed}, {"3 " + failed}},
         {Outcome::Fail, 1, {}, {failed}, {}},

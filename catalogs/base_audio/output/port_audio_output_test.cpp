@@ -328,11 +328,11 @@ private:
     JackServer m_server;
 };
 
+}  // namespace port_audio_output_test
+
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
-    ::testing::AddGlobalTestEnvironment(new JackEnvironment);
+    ::testing::AddGlobalTestEnvironment(new port_audio_output_test::JackEnvironment);
     return RUN_ALL_TESTS();
 }
-
-}  // namespace port_audio_output_test
