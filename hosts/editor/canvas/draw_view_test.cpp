@@ -358,8 +358,6 @@ TEST(DrawViewActivation, TheHostGivesTheMdiModeAndActivatesTheFrame)
     EXPECT_EQ(CTQDrawView::GetActiveDrawView(), nullptr);
 }
 
-}  // namespace draw_view_test
-
 TEST(DrawViewIndex, AnIdentifierChangedAfterTheObjectJoinedIsFoundByItsNewValueOnly)
 {
     CTQDrawView view;
@@ -377,3 +375,5 @@ TEST(DrawViewIndex, AnIdentifierChangedAfterTheObjectJoinedIsFoundByItsNewValueO
     EXPECT_EQ(view.FindObject(900), nullptr);
     delete box;
 }
+
+}  // namespace draw_view_test
