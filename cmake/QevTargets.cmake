@@ -122,29 +122,107 @@ function(qev_share_test_sources)
   endforeach()
 endfunction()
 
-# _qev_unity_test_program(<target> <sources>...): the test program or benchmark
-# <target> compiles its own test sources (*_test.cpp, *_bench.cpp, the
-# fixtures of testing folders) QEV_UNITY_BATCH at a time, as one source each
-# batch: they include the same Boost, GoogleTest and kernel interfaces and
-# instantiate the same templates, which one compile of the batch parses once.
-# Any other source it lists (a block or a kernel source of a library under
-# test) is compiled alone, exactly as in its library. In a unity source every
-# source but the first is included as a header would be, and g++ then warns of
-# a class whose member's type is in an anonymous namespace of another source
-# (subobject-linkage): a fixture of an anonymous namespace used by its TEST_F
-# classes, harmless in a program's own source, so the warning is off for them.
+# _qev_write_if_changed(<file> <text>): writes the file only when its text
+# changes, so that what includes it is not compiled again for nothing.
+function(_qev_write_if_changed file text)
+  if(EXISTS ${file})
+    file(READ ${file} old_text)
+  else()
+    set(old_text "")
+  endif()
+  if(NOT old_text STREQUAL text)
+    file(WRITE ${file} "${text}")
+  endif()
+endfunction()
+
+# Test programs and benchmarks (qev_add_test, qev_add_bench) compile their own
+# test sources (*_test.cpp, *_bench.cpp, the fixtures of testing folders)
+# QEV_UNITY_BATCH at a time, as one source each batch: they include the same
+# Boost, GoogleTest and kernel interfaces and instantiate the same templates,
+# which one compile of the batch parses once. Any other source a program lists
+# (a block or a kernel source of a library under test, a generated source, a
+# test source with options of its own) is compiled alone, exactly as in its
+# library. The batch sources include the tree's sources by their path in the
+# tree, so that they are the same text in any checkout and the compiler cache
+# serves them there too. In a batch every source but the first is included as
+# a header would be, and g++ then warns of a class whose member's type is in an
+# anonymous namespace of another source (subobject-linkage): a fixture of an
+# anonymous namespace used by its TEST_F classes, harmless in a program's own
+# source, so the warning is off for these programs.
 set(QEV_UNITY_BATCH 8 CACHE STRING "Test sources of a test program or benchmark compiled as one (0: each alone)")
 function(_qev_unity_test_program target)
-  if(NOT QEV_UNITY_BATCH)
-    return()
+  if(QEV_UNITY_BATCH)
+    set_property(GLOBAL APPEND PROPERTY QEV_UNITY_TEST_PROGRAMS ${target})
   endif()
-  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QEV_UNITY_BATCH})
-  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
-  foreach(source IN LISTS ARGN)
-    get_filename_component(path ${source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
-    if(NOT path MATCHES "(_test|_tests|_bench)\\.cpp$|/testing/|/tests?/")
-      set_source_files_properties(${path} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+endfunction()
+
+# qev_make_unity_test_programs(): called once every target is defined (and its
+# sources' properties set): writes the batch sources of the programs above
+# into <build>/unity/<target>/.
+function(qev_make_unity_test_programs)
+  get_property(targets GLOBAL PROPERTY QEV_UNITY_TEST_PROGRAMS)
+  foreach(target IN LISTS targets)
+    get_target_property(folder ${target} SOURCE_DIR)
+    get_target_property(sources ${target} SOURCES)
+    # A source's properties are its folder's: one that another kind of target
+    # of the folder compiles (a fuzz target, a library) stays a source.
+    get_property(neighbours DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+    set(compiled_elsewhere)
+    foreach(neighbour IN LISTS neighbours)
+      if(neighbour IN_LIST targets)
+        continue()
+      endif()
+      get_target_property(neighbour_sources ${neighbour} SOURCES)
+      foreach(source IN LISTS neighbour_sources)
+        get_filename_component(path ${source} ABSOLUTE BASE_DIR ${folder})
+        list(APPEND compiled_elsewhere ${path})
+      endforeach()
+    endforeach()
+    set(batched)
+    foreach(source IN LISTS sources)
+      get_filename_component(path ${source} ABSOLUTE BASE_DIR ${folder})
+      if(path IN_LIST compiled_elsewhere)
+        continue()
+      endif()
+      file(RELATIVE_PATH in_build ${PROJECT_BINARY_DIR} ${path})
+      file(RELATIVE_PATH in_tree ${PROJECT_SOURCE_DIR} ${path})
+      if(NOT in_build MATCHES "^\\.\\./" OR in_tree MATCHES "^\\.\\./" OR
+         NOT in_tree MATCHES "(_test|_tests|_bench)\\.cpp$|(^|/)testing/|(^|/)tests?/")
+        continue()
+      endif()
+      set(own)
+      foreach(property COMPILE_OPTIONS COMPILE_DEFINITIONS INCLUDE_DIRECTORIES COMPILE_FLAGS SKIP_UNITY_BUILD_INCLUSION)
+        get_source_file_property(value ${path} DIRECTORY ${folder} ${property})
+        if(value)
+          set(own TRUE)
+        endif()
+      endforeach()
+      if(NOT own)
+        list(APPEND batched ${in_tree})
+      endif()
+    endforeach()
+    list(LENGTH batched count)
+    if(count EQUAL 0)
+      continue()
     endif()
+    set(unity_sources)
+    set(index 0)
+    math(EXPR last "${count} - 1")
+    foreach(start RANGE 0 ${last} ${QEV_UNITY_BATCH})
+      list(SUBLIST batched ${start} ${QEV_UNITY_BATCH} batch)
+      set(text "// Test sources of ${target} compiled as one (generated).\n")
+      foreach(relative IN LISTS batch)
+        string(APPEND text "#include \"${relative}\"\n")
+        set_source_files_properties(${PROJECT_SOURCE_DIR}/${relative} DIRECTORY ${folder} PROPERTIES HEADER_FILE_ONLY ON)
+      endforeach()
+      set(file ${PROJECT_BINARY_DIR}/unity/${target}/batch_${index}.cpp)
+      _qev_write_if_changed(${file} "${text}")
+      list(APPEND unity_sources ${file})
+      math(EXPR index "${index} + 1")
+    endforeach()
+    target_sources(${target} PRIVATE ${unity_sources})
+    target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
+    target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   endforeach()
 endfunction()
 
@@ -423,15 +501,7 @@ function(qev_move_build_paths)
     set(folder ${PROJECT_BINARY_DIR}/build_paths)
     # Written only when it changes: every source of the target includes it.
     set(header_file ${folder}/${target}.h)
-    set(header_text "// The build's paths that ${target} is compiled with (generated).\n#pragma once\n${linkage}${header}")
-    if(EXISTS ${header_file})
-      file(READ ${header_file} old_text)
-    else()
-      set(old_text "")
-    endif()
-    if(NOT old_text STREQUAL header_text)
-      file(WRITE ${header_file} "${header_text}")
-    endif()
+    _qev_write_if_changed(${header_file} "// The build's paths that ${target} is compiled with (generated).\n#pragma once\n${linkage}${header}")
     file(GENERATE OUTPUT ${folder}/${target}.cpp
          CONTENT "// The build's paths that ${target} is compiled with (generated).\n${linkage}${source}")
     set_property(TARGET ${target} PROPERTY COMPILE_DEFINITIONS "${kept}")
