@@ -259,10 +259,14 @@ TEST_F(ConsoleDisplays, WindowsShowTheBlocksFramesAndFollowTheUser)
     Process console = Console();
     ASSERT_TRUE(console.Started());
     const XScreen& screen = *m_screen;
-    // A window by its title (the block's name), once it is on the screen.
+    // A window by its title (the block's name), once it is on the screen and
+    // has taken its size (a loaded machine can show it mapped before that).
     const auto window = [&](const char* title) {
         std::optional<WindowOnScreen> found;
-        WaitFor([&] { return (found = screen.Find(title)).has_value() || console.HasEnded(); });
+        WaitFor([&] {
+            found = screen.Find(title);
+            return (found && (found->width > 1 || found->height > 1)) || console.HasEnded();
+        });
         return found;
     };
     // Waits until the window with that title passes the check.
