@@ -120,9 +120,9 @@ jobs_by_memory() {
 }
 asan_jobs() { jobs_by_memory "${QEV_ASAN_TEST_MIB:-1024}"; }
 # A build's compiles run at most one per QEV_BUILD_JOB_MIB of available memory
-# (1536 unless set) as well: the largest test sources take about 0.8 GB each
-# under the sanitizers, and a build beside the tests of the one before shares
-# the memory with them.
+# (1536 unless set) as well: a batch of test sources takes up to 1.4 GB under
+# the sanitizers, and a build beside the tests of the one before shares the
+# memory with them.
 build_jobs() { jobs_by_memory "${QEV_BUILD_JOB_MIB:-1536}"; }
 
 run_tests() {
@@ -166,7 +166,7 @@ build_step() {
     normal) opts=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DQEV_WERROR=ON) ;;
     # -Og: g++ compiles the sanitizers' instrumentation in little more than
     # half the time of -O1 (a batch of eight test sources 46 s against 86),
-    # and the tests run as fast.
+    # and the tests run about as fast.
     asan) opts=(-DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-Og -g1" -DQEV_SANITIZE=ON -DQEV_BUILD_BENCH=OFF -DQEV_WERROR=ON) ;;
   esac
   cmake -S "$root" -B "$dir" -G Ninja "${opts[@]}" >/dev/null
