@@ -145,4 +145,14 @@ protected:
     }
 };
 
+// The kernel's blocks derive from CKernelBlockImplBase<IKernelBlock>: its
+// members, and those of the bases it adds, are compiled once, in
+// kernel_block.cpp, instead of in every block's source.
+extern template class CBlockInterfaces<IKernelBlock>;
+extern template class CPropertyContainerImpl<CBlockInterfaces<IKernelBlock>>;
+extern template class CObjectImpl<CPropertyContainerImpl<CBlockInterfaces<IKernelBlock>>, IBlockClass>;
+extern template class CSignedObjectImpl<CPropertyContainerImpl<CBlockInterfaces<IKernelBlock>>, IBlockClass>;
+extern template class CBlockImplBase<IKernelBlock>;
+extern template class CKernelBlockImplBase<IKernelBlock>;
+
 }  // namespace Qev

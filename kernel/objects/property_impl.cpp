@@ -260,3 +260,9 @@ std::int32_t CPropertyCollectionImpl::Search(const char* name) const
 }
 
 }  // namespace Qev
+
+namespace Qev {
+
+template class CCollectionImpl<IPropertyCollection>;
+
+}  // namespace Qev

@@ -155,6 +155,9 @@ private:
         m_value[sizeof(property_detail::compact_text)];
 };
 
+// Compiled once, in property_impl.cpp.
+extern template class CCollectionImpl<IPropertyCollection>;
+
 class CPropertyCollectionImpl : public CCollectionImpl<IPropertyCollection> {
 public:
     explicit CPropertyCollectionImpl(const char* name) : m_name(name) {}

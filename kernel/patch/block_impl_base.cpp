@@ -58,3 +58,13 @@ std::string Format512(const char* format, std::va_list args) noexcept
 }
 
 }  // namespace Qev::block_detail
+
+namespace Qev {
+
+template class CBlockInterfaces<IBlockOperations>;
+template class CPropertyContainerImpl<CBlockInterfaces<IBlockOperations>>;
+template class CObjectImpl<CPropertyContainerImpl<CBlockInterfaces<IBlockOperations>>, IBlockClass>;
+template class CSignedObjectImpl<CPropertyContainerImpl<CBlockInterfaces<IBlockOperations>>, IBlockClass>;
+template class CBlockImplBase<IBlockOperations>;
+
+}  // namespace Qev

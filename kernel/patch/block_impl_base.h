@@ -1231,4 +1231,13 @@ private:
     IKernel* m_kernel = nullptr;
 };
 
+// Catalog and kernel blocks derive from CBlockImplBase<IBlockOperations>: its
+// members, and those of the bases it adds, are compiled once, in
+// block_impl_base.cpp, instead of in every block's source.
+extern template class CBlockInterfaces<IBlockOperations>;
+extern template class CPropertyContainerImpl<CBlockInterfaces<IBlockOperations>>;
+extern template class CObjectImpl<CPropertyContainerImpl<CBlockInterfaces<IBlockOperations>>, IBlockClass>;
+extern template class CSignedObjectImpl<CPropertyContainerImpl<CBlockInterfaces<IBlockOperations>>, IBlockClass>;
+extern template class CBlockImplBase<IBlockOperations>;
+
 }  // namespace Qev
