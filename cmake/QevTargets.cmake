@@ -149,10 +149,21 @@ endfunction()
 # anonymous namespace of another source (subobject-linkage): a fixture of an
 # anonymous namespace used by its TEST_F classes, harmless in a program's own
 # source, so the warning is off for these programs.
+#
+# A test program's batches are compiled with QEV_TEST_OPTIMIZATION last on the
+# command line (-O1 unless set; empty: the build type's level): a test's own
+# code is set-up and checks, which -O1 compiles in about three quarters of the
+# time of -O2, and the code under test comes optimised from its libraries.
+# (-Og would save more, but a test program whose batches were at -Og and its
+# libraries at -O2 ended in std::terminate where an exception thrown in a
+# library's Boost serializer should have reached the test.) Benchmarks keep
+# the build type's level: their baselines are their own code.
 set(QEV_UNITY_BATCH 8 CACHE STRING "Test sources of a test program or benchmark compiled as one (0: each alone)")
-function(_qev_unity_test_program target)
+set(QEV_TEST_OPTIMIZATION "-O1" CACHE STRING "Optimisation of a test program's own batched sources (empty: the build type's)")
+function(_qev_unity_test_program target kind)
   if(QEV_UNITY_BATCH)
     set_property(GLOBAL APPEND PROPERTY QEV_UNITY_TEST_PROGRAMS ${target})
+    set_property(TARGET ${target} PROPERTY QEV_UNITY_KIND ${kind})
   endif()
 endfunction()
 
@@ -221,6 +232,10 @@ function(qev_make_unity_test_programs)
       math(EXPR index "${index} + 1")
     endforeach()
     target_sources(${target} PRIVATE ${unity_sources})
+    get_target_property(kind ${target} QEV_UNITY_KIND)
+    if(kind STREQUAL "test" AND QEV_TEST_OPTIMIZATION)
+      set_source_files_properties(${unity_sources} DIRECTORY ${folder} PROPERTIES COMPILE_OPTIONS "${QEV_TEST_OPTIMIZATION}")
+    endif()
     target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
     target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   endforeach()
@@ -263,7 +278,7 @@ function(qev_add_test name)
   _qev_catalog_test_kernel(ARG_SOURCES ARG_LIBS)
   _qev_shared_test_sources(ARG_SOURCES ARG_LIBS)
   add_executable(${name} ${ARG_SOURCES})
-  _qev_unity_test_program(${name} ${ARG_SOURCES})
+  _qev_unity_test_program(${name} test)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR ${QEV_TEST_CAUSE})
   if(ARG_SERIAL_CASES)
@@ -341,7 +356,7 @@ function(qev_add_bench name)
   _qev_catalog_test_kernel(ARG_SOURCES ARG_LIBS)
   _qev_shared_test_sources(ARG_SOURCES ARG_LIBS)
   add_executable(${name} ${ARG_SOURCES})
-  _qev_unity_test_program(${name} ${ARG_SOURCES})
+  _qev_unity_test_program(${name} bench)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark)
 endfunction()
 
