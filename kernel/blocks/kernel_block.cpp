@@ -2,11 +2,7 @@
 
 namespace Qev {
 
-template class CBlockInterfaces<IKernelBlock>;
-template class CPropertyContainerImpl<CBlockInterfaces<IKernelBlock>>;
-template class CObjectImpl<CPropertyContainerImpl<CBlockInterfaces<IKernelBlock>>, IBlockClass>;
-template class CSignedObjectImpl<CPropertyContainerImpl<CBlockInterfaces<IKernelBlock>>, IBlockClass>;
-template class CBlockImplBase<IKernelBlock>;
+QEV_BLOCK_BASE_INSTANCES(, IKernelBlock);
 template class CKernelBlockImplBase<IKernelBlock>;
 
 }  // namespace Qev

@@ -145,14 +145,9 @@ protected:
     }
 };
 
-// The kernel's blocks derive from CKernelBlockImplBase<IKernelBlock>: its
-// members, and those of the bases it adds, are compiled once, in
-// kernel_block.cpp, instead of in every block's source.
-extern template class CBlockInterfaces<IKernelBlock>;
-extern template class CPropertyContainerImpl<CBlockInterfaces<IKernelBlock>>;
-extern template class CObjectImpl<CPropertyContainerImpl<CBlockInterfaces<IKernelBlock>>, IBlockClass>;
-extern template class CSignedObjectImpl<CPropertyContainerImpl<CBlockInterfaces<IKernelBlock>>, IBlockClass>;
-extern template class CBlockImplBase<IKernelBlock>;
+// The kernel's blocks derive from CKernelBlockImplBase<IKernelBlock>, made
+// in kernel_block.cpp.
+QEV_BLOCK_BASE_INSTANCES(extern, IKernelBlock);
 extern template class CKernelBlockImplBase<IKernelBlock>;
 
 }  // namespace Qev

@@ -61,10 +61,6 @@ std::string Format512(const char* format, std::va_list args) noexcept
 
 namespace Qev {
 
-template class CBlockInterfaces<IBlockOperations>;
-template class CPropertyContainerImpl<CBlockInterfaces<IBlockOperations>>;
-template class CObjectImpl<CPropertyContainerImpl<CBlockInterfaces<IBlockOperations>>, IBlockClass>;
-template class CSignedObjectImpl<CPropertyContainerImpl<CBlockInterfaces<IBlockOperations>>, IBlockClass>;
-template class CBlockImplBase<IBlockOperations>;
+QEV_BLOCK_BASE_INSTANCES(, IBlockOperations);
 
 }  // namespace Qev

@@ -1231,13 +1231,19 @@ private:
     IKernel* m_kernel = nullptr;
 };
 
-// Catalog and kernel blocks derive from CBlockImplBase<IBlockOperations>: its
-// members, and those of the bases it adds, are compiled once, in
-// block_impl_base.cpp, instead of in every block's source.
-extern template class CBlockInterfaces<IBlockOperations>;
-extern template class CPropertyContainerImpl<CBlockInterfaces<IBlockOperations>>;
-extern template class CObjectImpl<CPropertyContainerImpl<CBlockInterfaces<IBlockOperations>>, IBlockClass>;
-extern template class CSignedObjectImpl<CPropertyContainerImpl<CBlockInterfaces<IBlockOperations>>, IBlockClass>;
-extern template class CBlockImplBase<IBlockOperations>;
+// The block base and the bases it adds, instantiated for the interface I:
+// QEV_BLOCK_BASE_INSTANCES(extern, I) in a header declares the instantiation
+// that one source makes with QEV_BLOCK_BASE_INSTANCES(, I), so that every
+// block deriving from it does not compile the same members again.
+#define QEV_BLOCK_BASE_INSTANCES(prefix, I)                                                          \
+    prefix template class CBlockInterfaces<I>;                                                      \
+    prefix template class CPropertyContainerImpl<CBlockInterfaces<I>>;                              \
+    prefix template class CObjectImpl<CPropertyContainerImpl<CBlockInterfaces<I>>, IBlockClass>;    \
+    prefix template class CSignedObjectImpl<CPropertyContainerImpl<CBlockInterfaces<I>>, IBlockClass>; \
+    prefix template class CBlockImplBase<I>
+
+// Catalog blocks derive from CBlockImplBase<IBlockOperations>, made in
+// block_impl_base.cpp.
+QEV_BLOCK_BASE_INSTANCES(extern, IBlockOperations);
 
 }  // namespace Qev
