@@ -150,8 +150,9 @@ endfunction()
 # anonymous namespace used by its TEST_F classes, harmless in a program's own
 # source, so the warning is off for these programs.
 #
-# A test program's batches are compiled with QEV_TEST_OPTIMIZATION last on the
-# command line (-O1 unless set; empty: the build type's level): a test's own
+# In the normal build, a test program's batches are compiled with
+# QEV_TEST_OPTIMIZATION last on the command line (-O1 unless set; empty: the
+# build type's level; the sanitizer build keeps its -Og): a test's own
 # code is set-up and checks, which -O1 compiles in about three quarters of the
 # time of -O2, and the code under test comes optimised from its libraries.
 # (-Og would save more, but a test program whose batches were at -Og and its
@@ -233,7 +234,7 @@ function(qev_make_unity_test_programs)
     endforeach()
     target_sources(${target} PRIVATE ${unity_sources})
     get_target_property(kind ${target} QEV_UNITY_KIND)
-    if(kind STREQUAL "test" AND QEV_TEST_OPTIMIZATION)
+    if(kind STREQUAL "test" AND QEV_TEST_OPTIMIZATION AND NOT QEV_SANITIZE)
       set_source_files_properties(${unity_sources} DIRECTORY ${folder} PROPERTIES COMPILE_OPTIONS "${QEV_TEST_OPTIMIZATION}")
     endif()
     target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
