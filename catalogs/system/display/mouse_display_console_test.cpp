@@ -176,8 +176,11 @@ TEST(MouseClickDisplayInTheConsole, AClickAndADragInItsWindowsGiveThePointAndThe
     // width while running resizes its client area, a new caption retitles it.
     EXPECT_EQ(mouse.WidthAt(kClickX + 5, kTop + 5), kDefaultSize);
     EXPECT_EQ(mouse.TitleAt(kClickX + 5, kTop + 5), "Click Display");
+    // The client sets the width, then the caption: under load the second can
+    // come a while after the first is seen.
     const auto resized = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (mouse.WidthAt(kClickX + 5, kTop + 5) != 300 && std::chrono::steady_clock::now() < resized)
+    while ((mouse.WidthAt(kClickX + 5, kTop + 5) != 300 || mouse.TitleAt(kClickX + 5, kTop + 5) != "Clicks") &&
+           std::chrono::steady_clock::now() < resized)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(mouse.WidthAt(kClickX + 5, kTop + 5), 300);
     EXPECT_EQ(mouse.TitleAt(kClickX + 5, kTop + 5), "Clicks");
