@@ -4,8 +4,14 @@
 // guard their own contents; the list of sets is not guarded. Most objects
 // (pins above all) never have a set, and a block or a link has one: the list
 // is one allocation, made with the first set.
+//
+// Texts set on an object without sets (a patch file's editor properties) wait
+// packed in one allocation (property_detail::pending_texts) and become sets
+// and properties, in the order given, when anything else is asked of the
+// container; whether one of them is there is answered from the packed form.
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <utility>
 
@@ -83,19 +89,16 @@ public:
 
     void AddPropertySet(const char* setName) override
     {
-        if (HasPropertySet(setName))
-            return;
-        try {
-            m_sets.reserve_one();
-            CPropertyCollectionImpl* set = new CPropertyCollectionImpl(setName);
-            set->AddRef();
-            m_sets.push_back(set);
-        } catch (const std::bad_alloc&) {
-            throw CLogicExceptionImpl("Out of memory.\n");
-        }
+        MakePendingSets();
+        if (Search(m_sets, setName) < 0)
+            AddSet(m_sets, setName);
     }
 
-    std::int32_t GetPropertySetCount() const override { return static_cast<std::int32_t>(m_sets.size()); }
+    std::int32_t GetPropertySetCount() const override
+    {
+        MakePendingSets();
+        return static_cast<std::int32_t>(m_sets.size());
+    }
 
     IPropertyCollection* GetPropertySet(const char* setName) override
     {
@@ -104,16 +107,26 @@ public:
 
     IPropertyCollection* GetPropertySetAt(std::int32_t index) override
     {
+        MakePendingSets();
         if (index < 0 || index >= GetPropertySetCount())
             throw CLogicExceptionImpl("Property set index is out of range.\n");
         return m_sets[static_cast<std::size_t>(index)];
     }
 
-    bool HasPropertySet(const char* setName) const override { return Search(setName) >= 0; }
+    bool HasPropertySet(const char* setName) const override
+    {
+        MakePendingSets();
+        return Search(m_sets, setName) >= 0;
+    }
 
     bool HasProperty(const char* setName, const char* name) const override
     {
-        const std::int32_t index = Search(setName);
+        if (!m_pending.empty()) {
+            const std::lock_guard guard(property_detail::PendingTextsLock(this));
+            if (!m_pending.empty())
+                return m_pending.Contains(setName, name);
+        }
+        const std::int32_t index = Search(m_sets, setName);
         return index >= 0 && m_sets[static_cast<std::size_t>(index)]->Contains(name);
     }
 
@@ -127,11 +140,22 @@ public:
     {
         if (!property)
             throw CLogicExceptionImpl("Null pointer to property.\n");
-        GetOrAddProperty(SetForWriting(setName), property->GetName(), property->GetType())->SetValue(property);
+        Write(setName, property->GetName(), property->GetType())->SetValue(property);
     }
 
     void SetPropertyValueFromText(const char* setName, const char* name, const char* text) override
     {
+        if (property_detail::pending_texts::Fits(text)) {
+            const std::lock_guard guard(property_detail::PendingTextsLock(this));
+            if (!m_pending.empty() || m_sets.size() == 0) {
+                try {
+                    m_pending.Append(setName, name, text);
+                } catch (const std::bad_alloc&) {
+                    throw CLogicExceptionImpl("Out of memory.\n");
+                }
+                return;
+            }
+        }
         Write(setName, name, PROPERTY_TYPE_STRING)->SetValueFromText(text);
     }
 
@@ -196,6 +220,7 @@ public:
 
     void RemoveProperty(const char* setName, const char* name) override
     {
+        MakePendingSets();
         IPropertyCollection* set = GetPropertySet(setName);
         set->RemoveAt(set->IndexOf(name));
     }
@@ -205,7 +230,8 @@ public:
     // The index of the set of that name (null counts as the empty name).
     std::int32_t IndexOfPropertySet(const char* setName) const
     {
-        const std::int32_t index = Search(setName);
+        MakePendingSets();
+        const std::int32_t index = Search(m_sets, setName);
         if (index < 0)
             throw CLogicExceptionImpl("Property set index is out of range.\n");
         return index;
@@ -213,7 +239,7 @@ public:
 
     // The property of that name in the set, whatever its type; made when missing.
     // A null name is the empty name.
-    IProperty* GetOrAddProperty(CPropertyCollectionImpl* set, const char* name, std::int32_t type)
+    static IProperty* GetOrAddProperty(CPropertyCollectionImpl* set, const char* name, std::int32_t type)
     {
         return RethrowStdExceptions([&]() -> IProperty* {
             if (IProperty* property = set->Find(name))
@@ -226,6 +252,10 @@ public:
 
     void ReleasePropertySets()
     {
+        {
+            const std::lock_guard guard(property_detail::PendingTextsLock(this));
+            m_pending.Free();
+        }
         detail::property_set_list sets;
         sets.swap(m_sets);
         for (std::size_t i = 0; i < sets.size(); ++i)
@@ -233,34 +263,75 @@ public:
     }
 
 private:
-    std::int32_t Search(const char* setName) const
+    static std::int32_t Search(const detail::property_set_list& sets, const char* setName)
     {
-        for (std::size_t i = 0; i < m_sets.size(); ++i)
-            if (detail::SameID(m_sets[i]->GetName(), setName))
+        for (std::size_t i = 0; i < sets.size(); ++i)
+            if (detail::SameID(sets[i]->GetName(), setName))
                 return static_cast<std::int32_t>(i);
         return -1;
     }
 
-    IProperty* Find(const char* setName, const char* name) { return GetPropertySet(setName)->GetProperty(name); }
-
-    // The set of that name, made when missing: one search when it is there.
-    CPropertyCollectionImpl* SetForWriting(const char* setName)
+    // A new set at the end of the list.
+    static void AddSet(detail::property_set_list& sets, const char* setName)
     {
-        std::int32_t index = Search(setName);
-        if (index < 0) {
-            AddPropertySet(setName);
-            index = IndexOfPropertySet(setName);
+        try {
+            sets.reserve_one();
+            CPropertyCollectionImpl* set = new CPropertyCollectionImpl(setName);
+            set->AddRef();
+            sets.push_back(set);
+        } catch (const std::bad_alloc&) {
+            throw CLogicExceptionImpl("Out of memory.\n");
         }
-        return m_sets[static_cast<std::size_t>(index)];
     }
+
+    // The set of that name in the list, made when missing: one search when it is there.
+    static CPropertyCollectionImpl* SetForWriting(detail::property_set_list& sets, const char* setName)
+    {
+        std::int32_t index = Search(sets, setName);
+        if (index < 0) {
+            AddSet(sets, setName);
+            index = static_cast<std::int32_t>(sets.size()) - 1;
+        }
+        return sets[static_cast<std::size_t>(index)];
+    }
+
+    IProperty* Find(const char* setName, const char* name) { return GetPropertySet(setName)->GetProperty(name); }
 
     IProperty* Write(const char* setName, const char* name, std::int32_t type)
     {
-        return GetOrAddProperty(SetForWriting(setName), name, type);
+        MakePendingSets();
+        return GetOrAddProperty(SetForWriting(m_sets, setName), name, type);
     }
 
-    // Every set is made by AddPropertySet.
-    detail::property_set_list m_sets;
+    // The pending texts made into sets and properties, as if each had been set
+    // in turn. The sets are made aside and take the place of the empty list at
+    // once, so that another thread sees either the pending texts or all the
+    // sets. A failure leaves the texts pending.
+    void MakePendingSets() const
+    {
+        if (m_pending.empty())
+            return;
+        const std::lock_guard guard(property_detail::PendingTextsLock(this));
+        if (m_pending.empty())
+            return;
+        detail::property_set_list sets;
+        try {
+            m_pending.ForEach([&](const char* setName, const char* name, const char* text) {
+                GetOrAddProperty(SetForWriting(sets, setName), name, PROPERTY_TYPE_STRING)->SetValueFromText(text);
+            });
+        } catch (...) {
+            for (std::size_t i = 0; i < sets.size(); ++i)
+                sets[i]->Release();
+            throw;
+        }
+        m_sets.swap(sets);
+        m_pending.Free();
+    }
+
+    // Every set is made by AddSet; both are changed by a const reader making
+    // the pending texts into sets.
+    mutable detail::property_set_list m_sets;
+    mutable property_detail::pending_texts m_pending;
 };
 
 }  // namespace Qev

@@ -1,5 +1,6 @@
 #include "kernel/objects/property_impl.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <limits>
@@ -119,6 +120,113 @@ compact_text& compact_text::operator=(const char* text)
     delete[] HeapText();
     std::memcpy(m_bytes, bytes, kBytes);
     return *this;
+}
+
+bool pending_texts::Fits(const char* text) noexcept
+{
+    return text && std::strlen(text) < kSetMark;
+}
+
+std::size_t pending_texts::RecordBytes(std::size_t textLength) noexcept
+{
+    // The name, the mark, the text and its end, to the next multiple of 8.
+    return (sizeof(tqc::shared_text) + 1 + textLength + 1 + 7) / 8 * 8;
+}
+
+pending_texts::Record pending_texts::At(std::size_t offset) const noexcept
+{
+    const auto* name = std::launder(reinterpret_cast<const tqc::shared_text*>(Bytes() + offset));
+    const auto mark = static_cast<unsigned char>(Bytes()[offset + sizeof(tqc::shared_text)]);
+    return {name->c_str(), mark == kSetMark, Bytes() + offset + sizeof(tqc::shared_text) + 1};
+}
+
+std::size_t pending_texts::Next(std::size_t offset) const noexcept
+{
+    const auto mark = static_cast<unsigned char>(Bytes()[offset + sizeof(tqc::shared_text)]);
+    return offset + RecordBytes(mark == kSetMark ? 0 : mark);
+}
+
+void pending_texts::Reserve(std::size_t bytes)
+{
+    void* const old = Storage();
+    const std::size_t used = old ? Head().used : kHeader;
+    const std::size_t capacity = old ? Head().capacity : 0;
+    if (used + bytes <= capacity)
+        return;
+    // Half as much again: an editor's set of a dozen short texts ends in one
+    // or two steps from the first size.
+    const std::size_t grown = std::max<std::size_t>(std::max<std::size_t>(used + bytes, 96), (used + bytes) * 3 / 2);
+    const std::size_t room = (grown + 7) / 8 * 8;
+    if (room > std::numeric_limits<std::uint32_t>::max())
+        throw std::length_error("too many pending properties");
+    char* storage = static_cast<char*>(detail::PoolAllocate(room));
+    ::new (storage) header{static_cast<std::uint32_t>(used), static_cast<std::uint32_t>(room),
+                           old ? Head().lastSet : 0};
+    // The names move over; the old records are left without holders.
+    for (std::size_t offset = kHeader; old && offset < used; offset = Next(offset)) {
+        auto* name = std::launder(reinterpret_cast<tqc::shared_text*>(Bytes() + offset));
+        ::new (storage + offset) tqc::shared_text(std::move(*name));
+        name->~shared_text();
+        const std::size_t end = Next(offset);
+        std::memcpy(storage + offset + sizeof(tqc::shared_text), Bytes() + offset + sizeof(tqc::shared_text),
+                    end - offset - sizeof(tqc::shared_text));
+    }
+    if (old)
+        detail::PoolFree(old, capacity);
+    m_storage.store(storage, std::memory_order_release);
+}
+
+void pending_texts::Put(const tqc::shared_text& name, unsigned char mark, const char* text, std::size_t length) noexcept
+{
+    char* record = Bytes() + Head().used;
+    ::new (record) tqc::shared_text(name);
+    record[sizeof(tqc::shared_text)] = static_cast<char>(mark);
+    std::memcpy(record + sizeof(tqc::shared_text) + 1, text, length);
+    record[sizeof(tqc::shared_text) + 1 + length] = '\0';
+    if (mark == kSetMark)
+        Head().lastSet = Head().used;
+    Head().used += static_cast<std::uint32_t>(RecordBytes(length));
+}
+
+void pending_texts::Append(const char* setName, const char* name, const char* text)
+{
+    const std::size_t length = std::strlen(text);
+    const tqc::shared_text set(setName);
+    const bool sameSet =
+        Storage() && Head().lastSet != 0 &&
+        *std::launder(reinterpret_cast<const tqc::shared_text*>(Bytes() + Head().lastSet)) == set;
+    const tqc::shared_text property(name);
+    Reserve((sameSet ? 0 : RecordBytes(0)) + RecordBytes(length));
+    if (!sameSet)
+        Put(set, kSetMark, "", 0);
+    Put(property, static_cast<unsigned char>(length), text, length);
+}
+
+bool pending_texts::Contains(const char* setName, const char* name) const noexcept
+{
+    bool found = false;
+    ForEach([&](const char* set, const char* property, const char*) {
+        found = found || (detail::SameID(set, setName) && detail::SameID(property, name));
+    });
+    return found;
+}
+
+void pending_texts::Free() noexcept
+{
+    void* storage = Storage();
+    if (!storage)
+        return;
+    for (std::size_t offset = kHeader; offset < Head().used; offset = Next(offset))
+        std::launder(reinterpret_cast<tqc::shared_text*>(Bytes() + offset))->~shared_text();
+    const std::size_t capacity = Head().capacity;
+    m_storage.store(nullptr, std::memory_order_release);
+    detail::PoolFree(storage, capacity);
+}
+
+detail::compact_spin_mutex& PendingTextsLock(const void* owner) noexcept
+{
+    static constinit detail::compact_spin_mutex locks[16];
+    return locks[(reinterpret_cast<std::uintptr_t>(owner) >> 6) % 16];
 }
 
 }  // namespace property_detail

@@ -1,5 +1,6 @@
 #pragma once
 // Properties (one named, typed value) and named, ordered sets of them.
+#include <atomic>
 #include <cstdint>
 #include <new>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "common/text/shared_text.h"
 #include "kernel/objects/collection_impl.h"
+#include "kernel/objects/compact_spin_mutex.h"
 #include "kernel/objects/small_object_pool.h"
 #include "qev/IProperty.h"
 
@@ -83,6 +85,74 @@ bool VisitType(std::int32_t code, F&& f)
         return false;
     }
 }
+
+// Text properties given to an object that has no property set yet, as a patch
+// file gives a block's and a link's editor properties, packed in one
+// allocation until something asks for the sets: of thousands of blocks
+// running, only those the editor or the remote looks at ever make objects of
+// them. Records in order, each at a multiple of 8 bytes: a shared name, then
+// a byte of 0xFF for the start of a set (the name is the set's) or the text's
+// length, then the text and its end. Holds nothing while empty.
+class pending_texts {
+public:
+    pending_texts() = default;
+    pending_texts(const pending_texts&) = delete;
+    pending_texts& operator=(const pending_texts&) = delete;
+    ~pending_texts() { Free(); }
+
+    // Acquires what was written before the texts were made into sets.
+    bool empty() const noexcept { return m_storage.load(std::memory_order_acquire) == nullptr; }
+    // Whether the text fits a record (not null, shorter than 255 characters).
+    static bool Fits(const char* text) noexcept;
+    // After the ones before; a failed allocation leaves the list as it was.
+    void Append(const char* setName, const char* name, const char* text);
+    // Whether a property of that name was given in a set of that name.
+    bool Contains(const char* setName, const char* name) const noexcept;
+    // f(set, name, text) for each property, in the order given.
+    template <class F>
+    void ForEach(F&& f) const
+    {
+        const char* set = "";
+        for (std::size_t offset = kHeader; Storage() && offset < Head().used; offset = Next(offset)) {
+            const Record record = At(offset);
+            if (record.set)
+                set = record.name;
+            else
+                f(set, record.name, record.text);
+        }
+    }
+    void Free() noexcept;
+
+private:
+    struct header {
+        std::uint32_t used;      // bytes, the header's included
+        std::uint32_t capacity;  // bytes
+        std::uint32_t lastSet;   // the offset of the last set's record, 0 before the first
+    };
+    struct Record {
+        const char* name;
+        bool set;
+        const char* text;
+    };
+    static constexpr std::size_t kHeader = 16;
+    static constexpr unsigned char kSetMark = 0xFF;
+    static_assert(sizeof(header) <= kHeader);
+    static std::size_t RecordBytes(std::size_t textLength) noexcept;
+    void* Storage() const noexcept { return m_storage.load(std::memory_order_relaxed); }
+    header& Head() const noexcept { return *static_cast<header*>(Storage()); }
+    char* Bytes() const noexcept { return static_cast<char*>(Storage()); }
+    Record At(std::size_t offset) const noexcept;
+    std::size_t Next(std::size_t offset) const noexcept;
+    // Room for `bytes` more; a failed allocation leaves the list as it was.
+    void Reserve(std::size_t bytes);
+    void Put(const tqc::shared_text& name, unsigned char mark, const char* text, std::size_t length) noexcept;
+
+    std::atomic<void*> m_storage{nullptr};
+};
+
+// The lock that orders the pending texts of an object and the making of its
+// sets from them: one of a few shared by every object.
+detail::compact_spin_mutex& PendingTextsLock(const void* owner) noexcept;
 
 }  // namespace property_detail
 

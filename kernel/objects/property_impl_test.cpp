@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <clocale>
 #include <cmath>
 #include <limits>
 #include <locale>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "kernel/objects/property_container_impl.h"
@@ -387,6 +389,138 @@ TEST(PropertyContainer, SetPropertyCopiesWithoutTakingTheProperty)
     container.ClearPropertySet("kernel");
     EXPECT_TRUE(container.HasPropertySet("kernel"));
     EXPECT_EQ(container.GetPropertySet("kernel")->GetCount(), 0);
+}
+
+struct GivenText {
+    const char* set;
+    const char* name;
+    std::string text;
+};
+
+// What a container holds, set by set in order: "set{name=text,...}".
+std::string Contents(Qev::IPropertyContainer& container)
+{
+    std::string all;
+    for (std::int32_t s = 0; s < container.GetPropertySetCount(); ++s) {
+        Qev::IPropertyCollection* set = container.GetPropertySetAt(s);
+        all += std::string(set->GetName()) + "{";
+        for (std::int32_t p = 0; p < set->GetCount(); ++p) {
+            const Qev::IProperty* property = set->GetAt(p);
+            all += std::string(property->GetName()) + "=" + TextOf(*property) + "/" +
+                   std::to_string(property->GetType()) + ",";
+        }
+        all += "}";
+    }
+    return all;
+}
+
+// Texts given to a container without sets wait packed and become the same
+// sets, properties and order as when each makes its property at once (a
+// container that already has a set): repeated names, sets given in turns,
+// null and empty names, texts around the packed form's longest (254
+// characters) and texts the packed form leaves to the properties.
+TEST(PropertyContainer, TextsGivenBeforeAnySetBecomeTheSameSets)
+{
+    const std::string longest(254, 'x');
+    const std::string tooLong(255, 'y');
+    const std::vector<std::vector<GivenText>> cases = {
+        {},
+        {{"gui-mdi", "Appearance.Pos", "40;40"}},
+        {{"gui-mdi", "Appearance.Pos", "40;40"}, {"gui-mdi", "Private.ZOrder", "0"},
+         {"gui-mdi", "Private.ExportedParams", ""}, {"gui-mdi", "Appearance.Pos", "80;40"}},
+        {{"a", "p", "1"}, {"b", "p", "2"}, {"a", "q", "3"}, {"b", "p", "4"}, {"a", "p", "5"}},
+        {{nullptr, nullptr, "null names"}, {"", "", "empty names"}, {nullptr, "n", longest}},
+        {{"s", "short", "1"}, {"s", "long", tooLong}, {"s", "after", "2"}, {"t", "longest", longest}},
+        {{"s", "long first", tooLong}, {"s", "then", "3"}},
+    };
+    for (std::size_t c = 0; c < cases.size(); ++c) {
+        // Twenty names make the packed form grow more than once.
+        std::vector<GivenText> given = cases[c];
+        std::vector<std::string> names(20);
+        for (int i = 0; c == 2 && i < 20; ++i) {
+            names[static_cast<std::size_t>(i)] = i % 2 ? "Odd" : "Name" + std::to_string(i);
+            given.push_back({"gui-mdi", names[static_cast<std::size_t>(i)].c_str(), std::to_string(i)});
+        }
+        Container pending, immediate;
+        immediate.AddPropertySet("first");
+        for (const GivenText& text : given) {
+            pending.SetPropertyValueFromText(text.set, text.name, text.text.c_str());
+            immediate.SetPropertyValueFromText(text.set, text.name, text.text.c_str());
+        }
+        for (const GivenText& text : given)
+            EXPECT_TRUE(pending.HasProperty(text.set, text.name)) << c;
+        EXPECT_FALSE(pending.HasProperty("gui-mdi", "missing"));
+        EXPECT_FALSE(pending.HasProperty("missing", "p"));
+        std::string expected = Contents(immediate);
+        expected.erase(0, std::string("first{}").size());
+        EXPECT_EQ(Contents(pending), expected) << c;
+        // Once made, the sets are the container's as any others.
+        pending.SetPropertyValueFromText("a", "p", "after");
+        EXPECT_EQ(TextOf(*pending.GetPropertySet("a")->GetProperty("p")), "after");
+    }
+}
+
+// Until something else is asked of them, pending texts make no property
+// objects, whether one of them is there included; then all at once.
+TEST(PropertyContainer, PendingTextsMakeNoObjectsUntilAskedFor)
+{
+    if (!Qev::detail::PoolsInUse())
+        GTEST_SKIP() << "the pools of small objects pass allocations through";
+    const std::size_t before = Qev::detail::PooledSlotsInUse(sizeof(CPropertyImpl));
+    {
+        Container container;
+        for (int i = 0; i < 12; ++i)
+            container.SetPropertyValueFromText("gui-mdi", ("Private.Name" + std::to_string(i)).c_str(), "0");
+        EXPECT_TRUE(container.HasProperty("gui-mdi", "Private.Name11"));
+        EXPECT_FALSE(container.HasProperty("gui-mdi", "Private.Name12"));
+        EXPECT_EQ(Qev::detail::PooledSlotsInUse(sizeof(CPropertyImpl)), before);
+        EXPECT_TRUE(container.HasPropertySet("gui-mdi"));
+        EXPECT_EQ(Qev::detail::PooledSlotsInUse(sizeof(CPropertyImpl)), before + 12);
+    }
+    EXPECT_EQ(Qev::detail::PooledSlotsInUse(sizeof(CPropertyImpl)), before);
+    {
+        // A container given back with its texts still pending frees them.
+        Container container;
+        container.SetPropertyValueFromText("gui-mdi", "p", "1");
+    }
+    EXPECT_EQ(Qev::detail::PooledSlotsInUse(sizeof(CPropertyImpl)), before);
+}
+
+// Threads that ask a container for its sets at the same time, as the editor's
+// and the remote's may, all find every set and property, each made once.
+TEST(PropertyContainer, ThreadsAskingTogetherFindEveryPendingText)
+{
+    constexpr int kThreads = 6;
+    constexpr int kTexts = 20;
+    for (int round = 0; round < 50; ++round) {
+        Container container;
+        for (int i = 0; i < kTexts; ++i)
+            container.SetPropertyValueFromText(i % 3 ? "gui-mdi" : "other", ("p" + std::to_string(i)).c_str(),
+                                               std::to_string(i).c_str());
+        std::atomic<int> ready{0};
+        std::atomic<int> wrong{0};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t)
+            threads.emplace_back([&, t] {
+                ready.fetch_add(1);
+                while (ready.load() < kThreads) {
+                }
+                for (int k = 0; k < kTexts; ++k) {
+                    const int i = (k + t * 7) % kTexts;
+                    char text[8] = {};
+                    container.GetPropertyValueAsText(i % 3 ? "gui-mdi" : "other", ("p" + std::to_string(i)).c_str(),
+                                                     text, sizeof text);
+                    if (std::to_string(i) != text)
+                        wrong.fetch_add(1);
+                }
+            });
+        for (std::thread& thread : threads)
+            thread.join();
+        EXPECT_EQ(wrong.load(), 0);
+        ASSERT_EQ(container.GetPropertySetCount(), 2);
+        EXPECT_EQ(container.GetPropertySet("gui-mdi")->GetCount() + container.GetPropertySet("other")->GetCount(),
+                  kTexts);
+    }
 }
 
 }  // namespace property_impl_test
