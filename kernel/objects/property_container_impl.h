@@ -13,6 +13,7 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <type_traits>
 #include <utility>
 
 #include "kernel/objects/exception_impl.h"
@@ -77,9 +78,24 @@ private:
     void* m_storage = nullptr;
 };
 
+// In place of the pending texts for objects that never get a patch file's
+// editor properties (pins): nothing waits, and it takes no room.
+struct no_pending_texts {
+    static bool Fits(const char*) noexcept { return false; }
+    bool empty() const noexcept { return true; }
+    void Append(const char*, const char*, const char*) noexcept {}
+    bool Contains(const char*, const char*) const noexcept { return false; }
+    template <class F>
+    void ForEach(F&&) const noexcept
+    {
+    }
+    void Free() noexcept {}
+};
+
 }  // namespace detail
 
-template <class I>
+// PendingTexts: whether texts given before any set wait packed (see above).
+template <class I, bool PendingTexts = true>
 class CPropertyContainerImpl : public I {
 public:
     CPropertyContainerImpl() = default;
@@ -145,7 +161,7 @@ public:
 
     void SetPropertyValueFromText(const char* setName, const char* name, const char* text) override
     {
-        if (property_detail::pending_texts::Fits(text)) {
+        if (Pending::Fits(text)) {
             const std::lock_guard guard(property_detail::PendingTextsLock(this));
             if (!m_pending.empty() || m_sets.size() == 0) {
                 try {
@@ -331,7 +347,8 @@ private:
     // Every set is made by AddSet; both are changed by a const reader making
     // the pending texts into sets.
     mutable detail::property_set_list m_sets;
-    mutable property_detail::pending_texts m_pending;
+    using Pending = std::conditional_t<PendingTexts, property_detail::pending_texts, detail::no_pending_texts>;
+    [[no_unique_address]] mutable Pending m_pending;
 };
 
 }  // namespace Qev

@@ -21,11 +21,13 @@ const ILinkCollection* NoLinks();
 
 // The incoming and outgoing links of a pin. The const getters lend NoLinks()
 // while the pin has no collection; the others make it on first use. Destroying
-// a pin releases both collections without disconnecting anything.
+// a pin releases both collections without disconnecting anything. A patch
+// file seldom gives a pin properties: they are made at once, and the pin has
+// no room for pending texts.
 template <class I>
-class CPinImpl : public CObjectImpl<CPropertyContainerImpl<I>, IObjectClass> {
+class CPinImpl : public CObjectImpl<CPropertyContainerImpl<I, false>, IObjectClass> {
 public:
-    using Base = CObjectImpl<CPropertyContainerImpl<I>, IObjectClass>;
+    using Base = CObjectImpl<CPropertyContainerImpl<I, false>, IObjectClass>;
     // Storage from the pools of small kernel objects.
     static void* operator new(std::size_t size) { return detail::PoolAllocate(size); }
     static void operator delete(void* p, std::size_t size) noexcept { detail::PoolFree(p, size); }
