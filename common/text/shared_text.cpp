@@ -99,7 +99,9 @@ shared_text::~shared_text()
         delete &owner;
 }
 
-const char* shared_text::c_str() const noexcept { return m_entry ? m_entry->text.c_str() : ""; }
+const char* shared_text::c_str() const noexcept { return c_str(m_entry); }
+
+const char* shared_text::c_str(const entry* held) noexcept { return held ? held->text.c_str() : ""; }
 
 std::string_view shared_text::view() const noexcept
 {

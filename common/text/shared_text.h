@@ -13,6 +13,8 @@ namespace tqc {
 
 class shared_text {
 public:
+    struct entry;
+
     // The empty text (holds nothing).
     shared_text() = default;
     explicit shared_text(std::string_view text);
@@ -35,10 +37,27 @@ public:
     // Two texts of one module's table are equal exactly when their characters are.
     friend bool operator==(const shared_text& a, const shared_text& b) noexcept { return a.m_entry == b.m_entry; }
 
+    // For storage that keeps holders as plain bytes: the holder's reference as
+    // a pointer (the holder is left empty), a holder that takes such a
+    // reference over, the pointer of a holder that keeps its reference, and
+    // the text of a held pointer.
+    entry* release() noexcept
+    {
+        entry* held = m_entry;
+        m_entry = nullptr;
+        return held;
+    }
+    static shared_text adopt(entry* held) noexcept
+    {
+        shared_text text;
+        text.m_entry = held;
+        return text;
+    }
+    const entry* held() const noexcept { return m_entry; }
+    static const char* c_str(const entry* held) noexcept;
+
     // The number of distinct texts held in this module's table (for tests).
     static std::size_t distinct_count();
-
-    struct entry;
 
 private:
     entry* m_entry = nullptr;

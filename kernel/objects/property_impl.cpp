@@ -129,20 +129,26 @@ bool pending_texts::Fits(const char* text) noexcept
 
 std::size_t pending_texts::RecordBytes(std::size_t textLength) noexcept
 {
-    // The name, the mark, the text and its end, to the next multiple of 8.
-    return (sizeof(tqc::shared_text) + 1 + textLength + 1 + 7) / 8 * 8;
+    // The name, the mark, the text and its end.
+    return sizeof(held_name) + 1 + textLength + 1;
+}
+
+pending_texts::held_name pending_texts::NameAt(std::size_t offset) const noexcept
+{
+    held_name name = nullptr;
+    std::memcpy(&name, Bytes() + offset, sizeof name);
+    return name;
 }
 
 pending_texts::Record pending_texts::At(std::size_t offset) const noexcept
 {
-    const auto* name = std::launder(reinterpret_cast<const tqc::shared_text*>(Bytes() + offset));
-    const auto mark = static_cast<unsigned char>(Bytes()[offset + sizeof(tqc::shared_text)]);
-    return {name->c_str(), mark == kSetMark, Bytes() + offset + sizeof(tqc::shared_text) + 1};
+    const auto mark = static_cast<unsigned char>(Bytes()[offset + sizeof(held_name)]);
+    return {tqc::shared_text::c_str(NameAt(offset)), mark == kSetMark, Bytes() + offset + sizeof(held_name) + 1};
 }
 
 std::size_t pending_texts::Next(std::size_t offset) const noexcept
 {
-    const auto mark = static_cast<unsigned char>(Bytes()[offset + sizeof(tqc::shared_text)]);
+    const auto mark = static_cast<unsigned char>(Bytes()[offset + sizeof(held_name)]);
     return offset + RecordBytes(mark == kSetMark ? 0 : mark);
 }
 
@@ -153,24 +159,19 @@ void pending_texts::Reserve(std::size_t bytes)
     const std::size_t capacity = old ? Head().capacity : 0;
     if (used + bytes <= capacity)
         return;
-    // Half as much again: an editor's set of a dozen short texts ends in one
-    // or two steps from the first size.
-    const std::size_t grown = std::max<std::size_t>(std::max<std::size_t>(used + bytes, 96), (used + bytes) * 3 / 2);
-    const std::size_t room = (grown + 7) / 8 * 8;
+    // Exactly what the records need: the texts stay packed while the object
+    // lives, and a patch file gives an object's few properties one after the
+    // other, so the copies of a growth by one record are short. The slots
+    // left behind are of the sizes that the next object's growth takes again.
+    const std::size_t room = (used + bytes + 7) / 8 * 8;
     if (room > std::numeric_limits<std::uint32_t>::max())
         throw std::length_error("too many pending properties");
     char* storage = static_cast<char*>(detail::PoolAllocate(room));
+    // The records are plain bytes (the names' references go with them).
+    if (old)
+        std::memcpy(storage + kHeader, Bytes() + kHeader, used - kHeader);
     ::new (storage) header{static_cast<std::uint32_t>(used), static_cast<std::uint32_t>(room),
                            old ? Head().lastSet : 0};
-    // The names move over; the old records are left without holders.
-    for (std::size_t offset = kHeader; old && offset < used; offset = Next(offset)) {
-        auto* name = std::launder(reinterpret_cast<tqc::shared_text*>(Bytes() + offset));
-        ::new (storage + offset) tqc::shared_text(std::move(*name));
-        name->~shared_text();
-        const std::size_t end = Next(offset);
-        std::memcpy(storage + offset + sizeof(tqc::shared_text), Bytes() + offset + sizeof(tqc::shared_text),
-                    end - offset - sizeof(tqc::shared_text));
-    }
     if (old)
         detail::PoolFree(old, capacity);
     m_storage.store(storage, std::memory_order_release);
@@ -179,10 +180,11 @@ void pending_texts::Reserve(std::size_t bytes)
 void pending_texts::Put(const tqc::shared_text& name, unsigned char mark, const char* text, std::size_t length) noexcept
 {
     char* record = Bytes() + Head().used;
-    ::new (record) tqc::shared_text(name);
-    record[sizeof(tqc::shared_text)] = static_cast<char>(mark);
-    std::memcpy(record + sizeof(tqc::shared_text) + 1, text, length);
-    record[sizeof(tqc::shared_text) + 1 + length] = '\0';
+    held_name held = tqc::shared_text(name).release();
+    std::memcpy(record, &held, sizeof held);
+    record[sizeof held] = static_cast<char>(mark);
+    std::memcpy(record + sizeof held + 1, text, length);
+    record[sizeof held + 1 + length] = '\0';
     if (mark == kSetMark)
         Head().lastSet = Head().used;
     Head().used += static_cast<std::uint32_t>(RecordBytes(length));
@@ -192,9 +194,7 @@ void pending_texts::Append(const char* setName, const char* name, const char* te
 {
     const std::size_t length = std::strlen(text);
     const tqc::shared_text set(setName);
-    const bool sameSet =
-        Storage() && Head().lastSet != 0 &&
-        *std::launder(reinterpret_cast<const tqc::shared_text*>(Bytes() + Head().lastSet)) == set;
+    const bool sameSet = Storage() && Head().lastSet != 0 && NameAt(Head().lastSet) == set.held();
     const tqc::shared_text property(name);
     Reserve((sameSet ? 0 : RecordBytes(0)) + RecordBytes(length));
     if (!sameSet)
@@ -217,7 +217,7 @@ void pending_texts::Free() noexcept
     if (!storage)
         return;
     for (std::size_t offset = kHeader; offset < Head().used; offset = Next(offset))
-        std::launder(reinterpret_cast<tqc::shared_text*>(Bytes() + offset))->~shared_text();
+        tqc::shared_text::adopt(const_cast<tqc::shared_text::entry*>(NameAt(offset)));
     const std::size_t capacity = Head().capacity;
     m_storage.store(nullptr, std::memory_order_release);
     detail::PoolFree(storage, capacity);

@@ -90,9 +90,10 @@ bool VisitType(std::int32_t code, F&& f)
 // file gives a block's and a link's editor properties, packed in one
 // allocation until something asks for the sets: of thousands of blocks
 // running, only those the editor or the remote looks at ever make objects of
-// them. Records in order, each at a multiple of 8 bytes: a shared name, then
-// a byte of 0xFF for the start of a set (the name is the set's) or the text's
-// length, then the text and its end. Holds nothing while empty.
+// them. Records in order, one right after the other: a shared name's held
+// pointer (tqc::shared_text::release), then a byte of 0xFF for the start of a
+// set (the name is the set's) or the text's length, then the text and its
+// end. Holds nothing while empty.
 class pending_texts {
 public:
     pending_texts() = default;
@@ -134,9 +135,9 @@ private:
         bool set;
         const char* text;
     };
-    static constexpr std::size_t kHeader = 16;
+    static constexpr std::size_t kHeader = sizeof(header);
     static constexpr unsigned char kSetMark = 0xFF;
-    static_assert(sizeof(header) <= kHeader);
+    using held_name = const tqc::shared_text::entry*;
     static std::size_t RecordBytes(std::size_t textLength) noexcept;
     void* Storage() const noexcept { return m_storage.load(std::memory_order_relaxed); }
     header& Head() const noexcept { return *static_cast<header*>(Storage()); }
@@ -146,6 +147,7 @@ private:
     // Room for `bytes` more; a failed allocation leaves the list as it was.
     void Reserve(std::size_t bytes);
     void Put(const tqc::shared_text& name, unsigned char mark, const char* text, std::size_t length) noexcept;
+    held_name NameAt(std::size_t offset) const noexcept;
 
     std::atomic<void*> m_storage{nullptr};
 };

@@ -486,6 +486,31 @@ TEST(PropertyContainer, PendingTextsMakeNoObjectsUntilAskedFor)
     EXPECT_EQ(Qev::detail::PooledSlotsInUse(sizeof(CPropertyImpl)), before);
 }
 
+// Pending texts of every length up to two dozen (records of every size one
+// after the other) read back as given, and hold their names' shared texts
+// until the container is given back, whether or not the sets were made.
+TEST(PropertyContainer, PendingTextsOfEveryLengthHoldTheirNamesUntilGivenBack)
+{
+    const std::size_t before = tqc::shared_text::distinct_count();
+    for (const bool make : {false, true}) {
+        {
+            Container container;
+            for (std::size_t length = 0; length < 24; ++length)
+                container.SetPropertyValueFromText(length % 3 ? "pending odd" : "pending even",
+                                                   ("Pending.Name" + std::to_string(length)).c_str(),
+                                                   std::string(length, static_cast<char>('a' + length)).c_str());
+            EXPECT_EQ(tqc::shared_text::distinct_count(), before + 2 + 24);
+            for (std::size_t length = 0; make && length < 24; ++length) {
+                char text[32] = {};
+                container.GetPropertyValueAsText(length % 3 ? "pending odd" : "pending even",
+                                                 ("Pending.Name" + std::to_string(length)).c_str(), text, sizeof text);
+                EXPECT_EQ(std::string(text), std::string(length, static_cast<char>('a' + length))) << length;
+            }
+        }
+        EXPECT_EQ(tqc::shared_text::distinct_count(), before) << make;
+    }
+}
+
 // Threads that ask a container for its sets at the same time, as the editor's
 // and the remote's may, all find every set and property, each made once.
 TEST(PropertyContainer, ThreadsAskingTogetherFindEveryPendingText)
