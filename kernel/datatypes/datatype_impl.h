@@ -3,10 +3,13 @@
 // the reliability and the IDatatype defaults, over the object model's object and
 // serialization templates. The kernel catalog's datatypes derive from
 // CKernelDatatypeImpl.
+#include <atomic>
+#include <cstddef>
 #include <utility>
 
 #include "kernel/datatypes/datatype_messages.h"
 #include "kernel/objects/init_info_impl.h"
+#include "kernel/objects/made_on_first_use.h"
 #include "kernel/objects/object_impl.h"
 #include "kernel/objects/sdk_utilities.h"
 #include "kernel/objects/serialize_impl.h"
@@ -30,6 +33,42 @@ IDatatype* CreateInitialisedDatatype(IKernelServices* services, const char* cata
 // A new datatype of the source's catalog and class, initialised with the source's
 // init info; neither value nor times are copied. Creation failures propagate.
 IDatatype* CloneDatatypeWithInitInfo(IKernelServices* services, IDatatype* source);
+
+namespace detail {
+
+// The times and the reliability that a value seldom carries beside its
+// creation time.
+struct datatype_rare_times {
+    TIME presentation = TIME_UNKNOWN;
+    TIME media = TIME_UNKNOWN;
+    TIME mediaDuration = TIME_UNKNOWN;
+    TIME duration = 0;
+    double reliability = 1.0;
+
+    // Storage from the pools of small kernel objects.
+    static void* operator new(std::size_t size) { return PoolAllocate(size); }
+    static void operator delete(void* p, std::size_t size) noexcept { PoolFree(p, size); }
+};
+
+inline constexpr datatype_rare_times kDefaultRareTimes{};
+
+// The rare times kept apart (see CDatatypeImpl), the defaults while none is made.
+inline const datatype_rare_times& RareTimes(const owned_on_first_use<datatype_rare_times>& slot) noexcept
+{
+    const datatype_rare_times* times = slot.made();
+    return times ? *times : kDefaultRareTimes;
+}
+
+// A value equal to the default changes nothing while the times are not made.
+template <class T>
+void SetRareTime(const owned_on_first_use<datatype_rare_times>& slot, T datatype_rare_times::*member, T value)
+{
+    if (!slot.made() && value == kDefaultRareTimes.*member)
+        return;
+    slot.get().*member = value;
+}
+
+}  // namespace detail
 
 template <class I, class C = IDatatypeClass>
 class CDatatypeImpl : public CSignedObjectImpl<CSerializeImpl<I>, C> {
@@ -64,24 +103,31 @@ public:
 
     TIME GetCreationTime() const override { return m_creationTime; }
     void SetCreationTime(TIME time) override { m_creationTime = time; }
-    TIME GetPresentationTime() const override { return m_presentationTime; }
-    void SetPresentationTime(TIME time) override { m_presentationTime = time; }
-    TIME GetMediaTime() const override { return m_mediaTime; }
-    void SetMediaTime(TIME time) override { m_mediaTime = time; }
-    TIME GetDuration() const override { return m_duration; }
-    void SetDuration(TIME time) override { m_duration = time; }
-    TIME GetMediaDuration() const override { return m_mediaDuration; }
-    void SetMediaDuration(TIME time) override { m_mediaDuration = time; }
-    void SetReliability(double reliability) override { m_reliability = reliability; }
-    double GetReliability() const override { return m_reliability; }
+    TIME GetPresentationTime() const override { return detail::RareTimes(m_rare).presentation; }
+    void SetPresentationTime(TIME time) override { SetRare(&Rare::presentation, time); }
+    TIME GetMediaTime() const override { return detail::RareTimes(m_rare).media; }
+    void SetMediaTime(TIME time) override { SetRare(&Rare::media, time); }
+    TIME GetDuration() const override { return detail::RareTimes(m_rare).duration; }
+    void SetDuration(TIME time) override { SetRare(&Rare::duration, time); }
+    TIME GetMediaDuration() const override { return detail::RareTimes(m_rare).mediaDuration; }
+    void SetMediaDuration(TIME time) override { SetRare(&Rare::mediaDuration, time); }
+    void SetReliability(double reliability) override { SetRare(&Rare::reliability, reliability); }
+    double GetReliability() const override { return detail::RareTimes(m_rare).reliability; }
 
 private:
-    TIME m_presentationTime = TIME_UNKNOWN;
+    using Rare = detail::datatype_rare_times;
+    template <class T>
+    void SetRare(T Rare::*member, T value)
+    {
+        detail::SetRareTime(m_rare, member, value);
+    }
+
+    // The creation time, which every pass reads and stamps, in the object;
+    // the others apart, made at the first change from their defaults: most
+    // datatypes (the parameters of thousands of blocks) keep the defaults all
+    // their lives and hold one pointer instead of 40 bytes.
     TIME m_creationTime = TIME_UNKNOWN;
-    TIME m_mediaTime = TIME_UNKNOWN;
-    TIME m_mediaDuration = TIME_UNKNOWN;
-    TIME m_duration = 0;
-    double m_reliability = 1.0;
+    detail::owned_on_first_use<Rare> m_rare;
 };
 
 template <class I>

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cmath>
+#include <thread>
+
 #include "kernel/datatypes/kernel_scalars_fixture.h"
+#include "kernel/objects/small_object_pool.h"
 
 namespace Qev {
 namespace scalar_datatypes_test {
@@ -44,6 +49,88 @@ TEST_F(KernelScalars, TimeAttributesStoreReservedValuesUnchanged)
     EXPECT_EQ(d->GetDuration(), TIME_UNKNOWN);
     EXPECT_EQ(d->GetMediaDuration(), 42);
     EXPECT_EQ(d->GetReliability(), 1.5);
+}
+
+// The times beside the creation time and the reliability are kept apart once
+// one of them leaves its default, and only then; each keeps its own value.
+TEST_F(KernelScalars, RareTimesTakeRoomOnlyOnceOneLeavesItsDefault)
+{
+    using Rare = detail::datatype_rare_times;
+    struct Case {
+        const char* name;
+        void (*set)(IDatatype&, double);
+        double (*get)(const IDatatype&);
+        double fallback;
+    };
+    const Case cases[] = {
+        {"presentation", [](IDatatype& d, double v) { d.SetPresentationTime(static_cast<TIME>(v)); },
+         [](const IDatatype& d) { return static_cast<double>(d.GetPresentationTime()); },
+         static_cast<double>(TIME_UNKNOWN)},
+        {"media", [](IDatatype& d, double v) { d.SetMediaTime(static_cast<TIME>(v)); },
+         [](const IDatatype& d) { return static_cast<double>(d.GetMediaTime()); }, static_cast<double>(TIME_UNKNOWN)},
+        {"media duration", [](IDatatype& d, double v) { d.SetMediaDuration(static_cast<TIME>(v)); },
+         [](const IDatatype& d) { return static_cast<double>(d.GetMediaDuration()); },
+         static_cast<double>(TIME_UNKNOWN)},
+        {"duration", [](IDatatype& d, double v) { d.SetDuration(static_cast<TIME>(v)); },
+         [](const IDatatype& d) { return static_cast<double>(d.GetDuration()); }, 0.0},
+        {"reliability", [](IDatatype& d, double v) { d.SetReliability(v); },
+         [](const IDatatype& d) { return d.GetReliability(); }, 1.0},
+    };
+    // The rare times made beside those before (none counted without the pools).
+    const bool pooled = detail::PoolsInUse();
+    const std::size_t before = detail::PooledSlotsInUse(sizeof(Rare));
+    const auto made = [&] { return pooled ? detail::PooledSlotsInUse(sizeof(Rare)) - before : 0; };
+    const std::size_t one = pooled ? 1 : 0;
+    for (const Case& c : cases) {
+        {
+            auto d = Make<IDatatype>("int");
+            d->SetCreationTime(5);
+            c.set(*d, c.fallback);
+            EXPECT_EQ(c.get(*d), c.fallback) << c.name;
+            EXPECT_EQ(made(), 0u) << c.name;
+            c.set(*d, 12);
+            EXPECT_EQ(c.get(*d), 12) << c.name;
+            EXPECT_EQ(made(), one) << c.name;
+            for (const Case& other : cases) {
+                if (&other != &c) {
+                    EXPECT_EQ(other.get(*d), other.fallback) << c.name << " " << other.name;
+                }
+            }
+            EXPECT_EQ(d->GetCreationTime(), 5) << c.name;
+            c.set(*d, c.fallback);
+            EXPECT_EQ(c.get(*d), c.fallback) << c.name;
+        }
+        EXPECT_EQ(made(), 0u) << c.name;
+    }
+    auto d = Make<IDatatype>("int");
+    d->SetReliability(std::nan(""));
+    EXPECT_TRUE(std::isnan(d->GetReliability()));
+}
+
+// Threads that set different rare times of one fresh value at once all keep theirs.
+TEST_F(KernelScalars, RareTimesSetTogetherFromThreadsAreAllKept)
+{
+    for (int round = 0; round < 50; ++round) {
+        auto d = Make<IDatatype>("int");
+        std::atomic<int> ready{0};
+        const auto start = [&ready] {
+            ready.fetch_add(1);
+            while (ready.load() < 2) {
+            }
+        };
+        std::thread media([&] {
+            start();
+            d->SetMediaTime(7);
+        });
+        std::thread reliability([&] {
+            start();
+            d->SetReliability(0.5);
+        });
+        media.join();
+        reliability.join();
+        EXPECT_EQ(d->GetMediaTime(), 7);
+        EXPECT_EQ(d->GetReliability(), 0.5);
+    }
 }
 
 TEST_F(KernelScalars, TriggerHasNoFormsAndEqualsOnlyItself)
