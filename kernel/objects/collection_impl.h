@@ -259,9 +259,11 @@ protected:
     }
 
 private:
+    // First: it fills the room that the reference count leaves before the
+    // lock's alignment.
+    std::int32_t m_cachedIndex = 0;
     mutable detail::compact_recursive_mutex m_lock;
     detail::item_list<T*> m_items;
-    std::int32_t m_cachedIndex = 0;
 };
 
 namespace detail {

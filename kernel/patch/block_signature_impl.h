@@ -258,6 +258,8 @@ private:
         std::array<counted<IParameterPinSignature>, static_cast<std::size_t>(StandardParameter::Count) - kRunTimeCount>;
     std::array<detail::made_on_first_use<IParameterPinSignature>, kRunTimeCount> m_members;
     std::array<std::atomic<std::int32_t>, kRunTimeCount> m_values{};
+    // After the five values, in the room before the next pointer.
+    bool m_classTexts = false;
     std::unique_ptr<DisplayMembers> m_displayMembers;
     detail::made_on_first_use<CBlockSyncInPinSignatureImpl> m_syncIn;
     detail::made_on_first_use<CBlockSyncOutPinSignatureImpl> m_syncOut;
@@ -265,7 +267,6 @@ private:
     // removal returns stays valid until the next removal.
     counted<IBlockPinSignature> m_lastRemoved;
     IPatchLinkage* m_patch = nullptr;
-    bool m_classTexts = false;
 };
 
 // The sync pins of any block signature as the kernel walks them: the kernel's

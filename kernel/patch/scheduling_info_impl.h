@@ -157,12 +157,12 @@ private:
     std::atomic<std::int32_t> m_runState{0};
     std::atomic<TIME> m_activationTime{0};
     std::atomic<bool> m_active{true};
+    bool m_isSubpatch;  // beside the flag: the next member is aligned to 4
     std::int32_t m_runLevel = 1;
     std::int32_t m_syncInMode = 1;
     std::int32_t m_effectiveSyncInMode = 1;
     std::atomic<std::int32_t> m_asyncMode{0};
     CBlockSyncInPinImpl* m_syncInPin = nullptr;
-    bool m_isSubpatch;
 };
 
 }  // namespace Qev
