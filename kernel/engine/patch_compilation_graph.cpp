@@ -33,13 +33,24 @@ void AppendPins(Collection* signatures, Pins& pins)
         pins.push_back(static_cast<IPin*>(signatures->GetAt(i)->GetPin()));
 }
 
-// The standard parameters made so far: the others have no links.
+// The pins of parameters made so far: the others have no links.
+template <class Pins>
+void AppendPins(IPinSignatureCollection<IParameterPinSignature>* signatures, Pins& pins)
+{
+    const std::int32_t count = signatures ? signatures->GetCount() : 0;
+    for (std::int32_t i = 0; i < count; ++i)
+        if (IBlockPin* pin = MadeParameterPin(signatures->GetAt(i)))
+            pins.push_back(static_cast<IPin*>(pin));
+}
+
+// The same of the standard parameters made so far.
 template <class Pins>
 void AppendPins(const CBlockSignatureImpl::KernelParameters* signatures, Pins& pins)
 {
     for (std::int32_t i = 0; i < signatures->GetCount(); ++i)
         if (IParameterPinSignature* parameter = signatures->MadeAt(i))
-            pins.push_back(static_cast<IPin*>(parameter->GetPin()));
+            if (IBlockPin* pin = MadeParameterPin(parameter))
+                pins.push_back(static_cast<IPin*>(pin));
 }
 
 template <class Collection>

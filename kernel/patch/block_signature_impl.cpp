@@ -162,13 +162,10 @@ counted<CParameterPinSignatureImpl> CBlockSignatureImpl::NewStandardParameter(St
     const StandardDefinition& definition = Definition(parameter);
     IKernelServices* services = const_cast<CBlockSignatureImpl*>(this)->GetKernelServices();
     IObjectClass* datatypeClass = ResolveClass("kernel", definition.classID, true);
-    counted<CBlockParameterPinImpl> pin(new CBlockParameterPinImpl(services, m_block));
     counted<CParameterPinSignatureImpl> signature(
-        new CParameterPinSignatureImpl(datatypeClass, pin.get(), services, m_block, definition.id,
+        new CParameterPinSignatureImpl(datatypeClass, services, m_block, definition.id,
                                        MessageText(definition.nameID).c_str(),
                                        MessageText(definition.descriptionID).c_str()));
-    pin->SetPinSignature(signature.get());
-    pin->SetPatch(m_patch);
     signature->SetRunTime(definition.runTime);
     signature->SetDesignTime(true);
     if (!text.empty() && !signature->GetDatatype()->UnserializeFromText(text.c_str()))
@@ -277,13 +274,8 @@ CParameterPinSignatureImpl* CBlockSignatureImpl::NewParameter(IObjectClass* data
                                                               const char* domainClassID, IDatatypeInitInfo* initInfo,
                                                               std::int32_t groupIndex)
 {
-    IKernelServices* services = GetKernelServices();
-    counted<CBlockParameterPinImpl> pin(new CBlockParameterPinImpl(services, m_block));
-    pin->SetPatch(m_patch);
-    auto* signature = new CParameterPinSignatureImpl(datatypeClass, pin.get(), services, m_block, id,
-                                                     domainCatalogID, domainClassID, initInfo, groupIndex);
-    pin->SetPinSignature(signature);
-    return signature;
+    return new CParameterPinSignatureImpl(datatypeClass, GetKernelServices(), m_block, id, domainCatalogID,
+                                          domainClassID, initInfo, groupIndex);
 }
 
 void CBlockSignatureImpl::InsertByGroup(IParameterPinSignature* parameter)
@@ -336,7 +328,7 @@ IParameterPinSignature* CBlockSignatureImpl::AddParameter(const char* id, const 
                     return existing;
                 counted<IParameterPinSignature> replacement(
                     NewParameter(datatypeClass, id, domainCatalogID, domainClassID, initInfo, groupIndex));
-                UnlinkAll(existing->GetPin(), true);
+                UnlinkAll(MadeParameterPin(existing), true);
                 m_parameters->SetAt(index, replacement.get());
                 return replacement.get();
             }
@@ -518,7 +510,10 @@ T* CBlockSignatureImpl::RemovePin(CPinSignatureCollectionImpl<T>& collection, co
         return nullptr;
     T* removed = collection.GetAt(index);
     m_lastRemoved.reset(removed);
-    UnlinkAll(removed->GetPin(), incoming);
+    if constexpr (std::is_same_v<T, IParameterPinSignature>)
+        UnlinkAll(MadeParameterPin(removed), incoming);
+    else
+        UnlinkAll(removed->GetPin(), incoming);
     collection.RemoveAt(collection.IndexOf(id));
     PinsChanged();
     return removed;
@@ -588,13 +583,17 @@ void CBlockSignatureImpl::SetPatch(IPatchLinkage* patch)
         for (std::int32_t i = 0; i < collection.GetCount(); ++i)
             setPatch(collection.GetAt(i)->GetPin());
     };
-    setAll(*m_parameters);
     setAll(*m_inputs);
     setAll(*m_outputs);
-    // A parameter made later learns the patch when it is made.
+    // A parameter made later, or a parameter's pin made later, learns the
+    // patch when it is made.
+    for (std::int32_t i = 0; i < m_parameters->GetCount(); ++i)
+        if (IBlockPin* pin = MadeParameterPin(m_parameters->GetAt(i)))
+            setPatch(pin);
     for (std::int32_t i = 0; i < m_kernelParameters.GetCount(); ++i)
         if (IParameterPinSignature* parameter = m_kernelParameters.MadeAt(i))
-            setPatch(parameter->GetPin());
+            if (IBlockPin* pin = MadeParameterPin(parameter))
+                setPatch(pin);
     if (CBlockSyncInPinSignatureImpl* syncIn = m_syncIn.made())
         syncIn->GetRuntimePin()->SetPatch(patch);
     if (CBlockSyncOutPinSignatureImpl* syncOut = m_syncOut.made())

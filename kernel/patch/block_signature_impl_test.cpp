@@ -403,5 +403,51 @@ TEST_F(BlockSignatureTest, SetPatchReachesEveryPin)
               &patch);
 }
 
+TEST_F(BlockSignatureTest, AParameterMakesItsPinWhenFirstAskedForAndJoinsItToThePatch)
+{
+    auto block = MakeBlock();
+    auto* signature = dynamic_cast<CBlockSignatureImpl*>(&block->Signature());
+    signature->AddParameter("early", "kernel", "int", "", "", nullptr, 0);
+    signature->AddParameter("late", "kernel", "int", "", "", nullptr, 0);
+    signature->AddParameter("never", "kernel", "int", "", "", nullptr, 0);
+    signature->AddOutput("out", "kernel", "int", nullptr, nullptr, 0);
+    const auto parameter = [&](const char* id) {
+        return dynamic_cast<CParameterPinSignatureImpl*>(signature->GetParameter(id));
+    };
+    for (const char* id : {"early", "late", "never"})
+        EXPECT_EQ(parameter(id)->MadePin(), nullptr) << id;
+
+    // A pin made before the block joins a patch learns it with the others;
+    // one made after takes it from the block's signature. Either points back
+    // to its signature and block, and is the same pin at every ask.
+    IBlockPin* early = parameter("early")->GetPin();
+    RecordingPatch patch;
+    signature->SetPatch(&patch);
+    EXPECT_EQ(parameter("late")->MadePin(), nullptr);
+    EXPECT_EQ(parameter("never")->MadePin(), nullptr);
+    IBlockPin* late = parameter("late")->GetPin();
+    auto* logLevel = dynamic_cast<CParameterPinSignatureImpl*>(signature->GetLogLevelParameter());
+    EXPECT_EQ(logLevel->MadePin(), nullptr);
+    IBlockPin* standard = logLevel->GetPin();
+    for (IBlockPin* pin : {early, late, standard}) {
+        const auto* made = dynamic_cast<const CBlockParameterPinImpl*>(pin);
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->GetPatch(), &patch);
+        EXPECT_EQ(made->GetBlock(), block.get());
+        EXPECT_EQ(made->GetPinSignature()->GetPin(), pin);
+    }
+    EXPECT_EQ(dynamic_cast<const IParameterPinSignature*>(late->GetPinSignature()), parameter("late"));
+
+    // Removing a linked parameter unlinks its pin; one whose pin was never
+    // made has no links and asks the patch for nothing.
+    IPin* out = signature->GetOutputs()->GetAt(0)->GetPin();
+    counted<ILink> link(new TestLink(&services, out, late));
+    EXPECT_NE(signature->RemoveParameter("late"), nullptr);
+    ASSERT_EQ(patch.unlinked.size(), 1u);
+    EXPECT_EQ(patch.unlinked[0].second, late);
+    EXPECT_NE(signature->RemoveParameter("never"), nullptr);
+    EXPECT_EQ(patch.unlinked.size(), 1u);
+}
+
 }  // namespace block_signature_impl_test
 }  // namespace Qev::testing

@@ -67,8 +67,8 @@ bool IsPatchPin(const IPin* pin) { return remembered_cast<const CPatchPinImpl>(p
 
 bool IsSyncIn(const IPin* pin) { return remembered_cast<const CBlockSyncInPinImpl>(pin) != nullptr; }
 
-// Every pin of a block: inputs, outputs, parameters, the standard parameters
-// and sync pins made so far (the others have no links).
+// Every pin of a block: inputs, outputs, the pins of parameters and of
+// standard parameters and the sync pins made so far (the others have no links).
 std::vector<IBlockPin*> PinsOf(CBlockSignatureImpl& signature)
 {
     std::vector<IBlockPin*> pins;
@@ -78,11 +78,15 @@ std::vector<IBlockPin*> PinsOf(CBlockSignatureImpl& signature)
     };
     collect(signature.GetInputs());
     collect(signature.GetOutputs());
-    collect(signature.GetParameters());
+    IPinSignatureCollection<IParameterPinSignature>* parameters = signature.GetParameters();
+    for (std::int32_t i = 0; i < parameters->GetCount(); ++i)
+        if (IBlockPin* pin = MadeParameterPin(parameters->GetAt(i)))
+            pins.push_back(pin);
     const CBlockSignatureImpl::KernelParameters& standard = *signature.GetKernelParameters();
     for (std::int32_t i = 0; i < standard.GetCount(); ++i)
         if (IParameterPinSignature* parameter = standard.MadeAt(i))
-            pins.push_back(parameter->GetPin());
+            if (IBlockPin* pin = MadeParameterPin(parameter))
+                pins.push_back(pin);
     if (ISyncInPinSignature* syncIn = signature.MadeSyncInSignature())
         pins.push_back(syncIn->GetPin());
     if (ISyncOutPinSignature* syncOut = signature.MadeSyncOutSignature())

@@ -2,6 +2,7 @@
 
 #include "kernel/objects/remembered_cast.h"
 #include "kernel/patch/activation_infos.h"
+#include "kernel/patch/block_signature_impl.h"
 #include "kernel/patch/patch_messages.h"
 #include "kernel/patch/patch_model_support.h"
 #include "kernel/patch/scheduling_info_impl.h"
@@ -165,7 +166,7 @@ COutputPinSignatureImpl::ListenerHandle COutputPinSignatureImpl::AddValueListene
     Listeners& listeners = m_listeners.get();
     std::lock_guard<std::recursive_mutex> guard(listeners.lock);
     listeners.list.push_back(handle);
-    m_listenerCount.store(listeners.list.size(), std::memory_order_release);
+    m_listenerCount.store(static_cast<std::uint32_t>(listeners.list.size()), std::memory_order_release);
     NoteValueListenerChange();
     return handle;
 }
@@ -177,7 +178,7 @@ void COutputPinSignatureImpl::RemoveValueListener(const ListenerHandle& handle)
         return;
     std::lock_guard<std::recursive_mutex> guard(listeners->lock);
     listeners->list.remove(handle);
-    m_listenerCount.store(listeners->list.size(), std::memory_order_release);
+    m_listenerCount.store(static_cast<std::uint32_t>(listeners->list.size()), std::memory_order_release);
     NoteValueListenerChange();
 }
 
@@ -196,11 +197,11 @@ void COutputPinSignatureImpl::NotifyValueListeners(TIME time)
 
 // ---- Parameters -------------------------------------------------------------
 
-CParameterPinSignatureImpl::CParameterPinSignatureImpl(IObjectClass* datatypeClass, CBlockParameterPinImpl* pin,
-                                                       IKernelServices* services, IBlock* block, const char* id,
-                                                       const char* domainCatalogID, const char* domainClassID,
-                                                       IDatatypeInitInfo* initInfo, std::int32_t groupIndex)
-    : CBlockPinSignatureImpl(datatypeClass, pin, services, block, id, "", "", PinTextTable::Parameter)
+CParameterPinSignatureImpl::CParameterPinSignatureImpl(IObjectClass* datatypeClass, IKernelServices* services,
+                                                       IBlock* block, const char* id, const char* domainCatalogID,
+                                                       const char* domainClassID, IDatatypeInitInfo* initInfo,
+                                                       std::int32_t groupIndex)
+    : CBlockPinSignatureImpl(datatypeClass, nullptr, services, block, id, "", "", PinTextTable::Parameter)
 {
     CreateParameterDatatype(initInfo);
     if (!IsEmptyText(domainCatalogID) && !IsEmptyText(domainClassID))
@@ -208,10 +209,11 @@ CParameterPinSignatureImpl::CParameterPinSignatureImpl(IObjectClass* datatypeCla
     SetGroupIndex(groupIndex);
 }
 
-CParameterPinSignatureImpl::CParameterPinSignatureImpl(IObjectClass* datatypeClass, CBlockParameterPinImpl* pin,
-                                                       IKernelServices* services, IBlock* block, const char* id,
-                                                       const char* name, const char* description)
-    : CBlockPinSignatureImpl(datatypeClass, pin, services, block, id, name, description, PinTextTable::Parameter)
+CParameterPinSignatureImpl::CParameterPinSignatureImpl(IObjectClass* datatypeClass, IKernelServices* services,
+                                                       IBlock* block, const char* id, const char* name,
+                                                       const char* description)
+    : CBlockPinSignatureImpl(datatypeClass, nullptr, services, block, id, name, description,
+                             PinTextTable::Parameter)
 {
     CreateParameterDatatype(nullptr);
 }
@@ -259,6 +261,23 @@ void CParameterPinSignatureImpl::DestroyPin(CBlockParameterPinImpl* pin) const
 {
     if (pin)
         pin->Destroy();
+}
+
+CBlockParameterPinImpl* CParameterPinSignatureImpl::NewPin() const
+{
+    auto* block = remembered_cast<IBlockOperations>(GetOwnerBlock());
+    auto* signature = block ? remembered_cast<CBlockSignatureImpl>(block->GetSignature()) : nullptr;
+    CBlockParameterPinImpl* pin = CreatePin();
+    pin->SetPinSignature(const_cast<CParameterPinSignatureImpl*>(this));
+    pin->SetPatch(signature ? signature->GetPatch() : nullptr);
+    return pin;
+}
+
+IBlockPin* MadeParameterPin(IParameterPinSignature* parameter)
+{
+    if (auto* own = remembered_cast<CParameterPinSignatureImpl>(parameter))
+        return own->MadePin();
+    return parameter->GetPin();
 }
 
 }  // namespace Qev

@@ -1,7 +1,8 @@
 #pragma once
 // Pin signatures and their collections. Each signature holds its run-time pin
-// (counted); the pin points back without a reference. Ids, names and
-// descriptions are shared texts: every block of a class holds one copy of each.
+// (counted; a parameter's is made when first asked for); the pin points back
+// without a reference. Ids, names and descriptions are shared texts: every
+// block of a class holds one copy of each.
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -9,10 +10,12 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <type_traits>
 
 #include "common/text/shared_text.h"
 #include "kernel/objects/class_reference_impl.h"
 #include "kernel/objects/collection_impl.h"
+#include "kernel/objects/made_on_first_use.h"
 #include "kernel/objects/object_impl.h"
 #include "kernel/objects/small_object_pool.h"
 #include "kernel/patch/block_pins.h"
@@ -34,10 +37,12 @@ public:
     {
         if (!services)
             throw CLogicExceptionImpl("Null pointer to kernel services.\n");
-        if (!pin)
+        // A parameter may be given no pin: it makes its own when first asked.
+        if (!pin && !std::is_same_v<P, CBlockParameterPinImpl>)
             throw CLogicExceptionImpl("Null pointer to kernel pin.\n");
         m_services = services;
-        m_pin.reset(pin);
+        if (pin)
+            m_pin.get([pin] { return pin; });
     }
     CPinSignatureImpl(const CPinSignatureImpl&) = delete;
     CPinSignatureImpl& operator=(const CPinSignatureImpl&) = delete;
@@ -46,22 +51,47 @@ public:
     const char* GetID() const override { return m_id.c_str(); }
     const char* GetName() const override { return m_name.c_str(); }
     const char* GetDescription() const override { return m_description.c_str(); }
-    IBlockPin* GetPin() override { return m_pin.get(); }
-    const IBlockPin* GetPin() const override { return m_pin.get(); }
+    IBlockPin* GetPin() override { return GetRuntimePin(); }
+    const IBlockPin* GetPin() const override { return GetRuntimePin(); }
 
-    P* GetRuntimePin() const { return m_pin.get(); }
+    // The pin, made by NewPin when the signature was given none.
+    P* GetRuntimePin() const
+    {
+        P* made = m_pin.made();
+        return made ? made : m_pin.get([this] { return CheckedNewPin(); });
+    }
+    // Null while the pin is not made (it has no links then).
+    P* MadePin() const { return m_pin.made(); }
     IKernelServices* GetServices() const { return m_services; }
     void SetDatatypeClass(IObjectClass* datatypeClass) { m_datatypeClass = datatypeClass; }
     void SetName(const char* name) { m_name = tqc::shared_text(name); }
     void SetDescription(const char* description) { m_description = tqc::shared_text(description); }
 
+protected:
+    // The group index of a block's pin (see CBlockPinSignatureImpl): kept
+    // here, where it fills the room that the reference count leaves before
+    // the pointers.
+    std::int32_t m_groupIndex = 0;
+
+    // A new pin (no reference taken) for a signature made without one; the
+    // signatures that are always given theirs make none.
+    virtual P* NewPin() const { return nullptr; }
+
 private:
+    P* CheckedNewPin() const
+    {
+        P* pin = NewPin();
+        if (!pin)
+            throw CLogicExceptionImpl("Null pointer to kernel pin.\n");
+        return pin;
+    }
+
     IKernelServices* m_services = nullptr;
     IObjectClass* m_datatypeClass;
     tqc::shared_text m_id;
     tqc::shared_text m_name;
     tqc::shared_text m_description;
-    counted<P> m_pin;
+    detail::made_on_first_use<P> m_pin;
 };
 
 // The datatype class that the patch resolved for an input or output (see
@@ -90,15 +120,19 @@ public:
         m_block = block;
     }
     // A pin that links keep alive no longer points to its signature.
-    ~CBlockPinSignatureImpl() override { this->GetRuntimePin()->SetPinSignature(nullptr); }
+    ~CBlockPinSignatureImpl() override
+    {
+        if (P* pin = this->MadePin())
+            pin->SetPinSignature(nullptr);
+    }
 
     const char* GetName() const override { return ClassText(true, Base::GetName()); }
     const char* GetDescription() const override { return ClassText(false, Base::GetDescription()); }
 
     IDatatype* GetDatatype() override { return m_datatype.get(); }
     const IDatatype* GetDatatype() const override { return m_datatype.get(); }
-    std::int32_t GetGroupIndex() const override { return m_groupIndex; }
-    void SetGroupIndex(std::int32_t index) override { m_groupIndex = index; }
+    std::int32_t GetGroupIndex() const override { return this->m_groupIndex; }
+    void SetGroupIndex(std::int32_t index) override { this->m_groupIndex = index; }
     void SetDatatype(IDatatype* datatype) override { m_datatype.reset(datatype); }
 
     IBlock* GetOwnerBlock() const { return m_block; }
@@ -112,7 +146,6 @@ private:
 
     IBlock* m_block = nullptr;
     counted<IDatatype> m_datatype;
-    std::int32_t m_groupIndex = 0;
     PinTextTable m_table;
 };
 
@@ -179,19 +212,20 @@ public:
     ResolvedDatatype& Resolved() { return m_resolved; }
 
 private:
+    // In an order that leaves the least room between them.
     bool m_requiredForInitialization;
     bool m_requiredForExecution;
     bool m_readWrite;
+    std::int32_t m_inputTag = 0;
     CObjectClassReferenceCollectionImpl m_requiredInterfaces;
     counted<IDatatype> m_inputCopy;
-    bool m_copyNeeded = false;
-    std::int32_t m_inputTag = 0;
     // Made with the first listener: most inputs never have one.
     struct Listener {
         std::mutex lock;
         ValueListener function;
     };
     detail::owned_on_first_use<Listener> m_listener;
+    bool m_copyNeeded = false;
     std::atomic<bool> m_hasListener{false};  // read without the lock on every delivery
     ResolvedDatatype m_resolved;
 };
@@ -229,6 +263,10 @@ public:
 private:
     IInputPinSignature* InputNamed(const tqc::shared_text& id) const;
 
+    // The size of the list, read without the lock: most outputs have no
+    // listener, and every execution of their block notifies them. First: it
+    // fills the room after the text table's byte.
+    std::atomic<std::uint32_t> m_listenerCount{0};
     tqc::shared_text m_inPlaceID;
     tqc::shared_text m_inheritedID;
     // Made with the first listener: most outputs never have one.
@@ -237,34 +275,34 @@ private:
         std::list<ListenerHandle> list;
     };
     detail::owned_on_first_use<Listeners> m_listeners;
-    // The size of the list, read without the lock: most outputs have no
-    // listener, and every execution of their block notifies them.
-    std::atomic<std::size_t> m_listenerCount{0};
     ResolvedDatatype m_resolved;
 };
 
 class CParameterPinSignatureImpl : public CBlockPinSignatureImpl<IParameterPinSignature, CBlockParameterPinImpl> {
 public:
+    // A parameter's pin is made when first asked for (GetPin), joined to the
+    // patch of the block's signature then: most parameters are never linked,
+    // and nobody asks for their pins.
     // A user parameter.
-    CParameterPinSignatureImpl(IObjectClass* datatypeClass, CBlockParameterPinImpl* pin, IKernelServices* services,
-                               IBlock* block, const char* id, const char* domainCatalogID, const char* domainClassID,
-                               IDatatypeInitInfo* initInfo, std::int32_t groupIndex);
+    CParameterPinSignatureImpl(IObjectClass* datatypeClass, IKernelServices* services, IBlock* block, const char* id,
+                               const char* domainCatalogID, const char* domainClassID, IDatatypeInitInfo* initInfo,
+                               std::int32_t groupIndex);
     // A standard kernel parameter: texts, no domain, no init info.
-    CParameterPinSignatureImpl(IObjectClass* datatypeClass, CBlockParameterPinImpl* pin, IKernelServices* services,
-                               IBlock* block, const char* id, const char* name, const char* description);
+    CParameterPinSignatureImpl(IObjectClass* datatypeClass, IKernelServices* services, IBlock* block, const char* id,
+                               const char* name, const char* description);
 
     IDatatypeDomain* GetDomain() override { return m_domain.get(); }
     const IDatatypeDomain* GetDomain() const override { return m_domain.get(); }
-    void SetEnabled(bool enabled) override { m_enabled = enabled; }
-    bool IsEnabled() const override { return m_enabled; }
-    void SetDesignTime(bool designTime) override { m_designTime = designTime; }
-    bool IsDesignTime() const override { return m_designTime; }
-    void SetRunTime(bool runTime) override { m_runTime = runTime; }
-    bool IsRunTime() const override { return m_runTime; }
-    void SetDesignTimeInitInfo(bool designTime) override { m_designTimeInitInfo = designTime; }
-    bool IsDesignTimeInitInfo() const override { return m_designTimeInitInfo; }
-    void SetRunTimeInitInfo(bool runTime) override { m_runTimeInitInfo = runTime; }
-    bool IsRunTimeInitInfo() const override { return m_runTimeInitInfo; }
+    void SetEnabled(bool enabled) override { SetFlag(kEnabled, enabled); }
+    bool IsEnabled() const override { return HasFlag(kEnabled); }
+    void SetDesignTime(bool designTime) override { SetFlag(kDesignTime, designTime); }
+    bool IsDesignTime() const override { return HasFlag(kDesignTime); }
+    void SetRunTime(bool runTime) override { SetFlag(kRunTime, runTime); }
+    bool IsRunTime() const override { return HasFlag(kRunTime); }
+    void SetDesignTimeInitInfo(bool designTime) override { SetFlag(kDesignTimeInitInfo, designTime); }
+    bool IsDesignTimeInitInfo() const override { return HasFlag(kDesignTimeInitInfo); }
+    void SetRunTimeInitInfo(bool runTime) override { SetFlag(kRunTimeInitInfo, runTime); }
+    bool IsRunTimeInitInfo() const override { return HasFlag(kRunTimeInitInfo); }
     void SetRemoveDuplicatesMode(std::int32_t mode) override { m_removeDuplicatesMode = mode; }
     std::int32_t GetRemoveDuplicatesMode() const override { return m_removeDuplicatesMode; }
     bool GetRemoveDuplicates() const override;
@@ -276,17 +314,32 @@ public:
     CBlockParameterPinImpl* CreatePin() const;
     void DestroyPin(CBlockParameterPinImpl* pin) const;
 
+protected:
+    CBlockParameterPinImpl* NewPin() const override;
+
 private:
     void CreateDomain(const char* catalogID, const char* classID);
+
+    // The five settings in one byte, so that the mode and the domain follow
+    // without room between them; each is set alone, from any thread.
+    static constexpr std::uint8_t kEnabled = 1;
+    static constexpr std::uint8_t kDesignTime = 2;
+    static constexpr std::uint8_t kRunTime = 4;
+    static constexpr std::uint8_t kDesignTimeInitInfo = 8;
+    static constexpr std::uint8_t kRunTimeInitInfo = 16;
+    bool HasFlag(std::uint8_t flag) const { return (m_flags.load(std::memory_order_relaxed) & flag) != 0; }
+    void SetFlag(std::uint8_t flag, bool on)
+    {
+        if (on)
+            m_flags.fetch_or(flag, std::memory_order_relaxed);
+        else
+            m_flags.fetch_and(static_cast<std::uint8_t>(~flag), std::memory_order_relaxed);
+    }
 
     // The kernel-wide default of remove duplicates, read from the kernel's
     // property when first needed (-1 until then): most parameters never ask.
     mutable std::atomic<std::int8_t> m_kernelRemoveDuplicates{-1};
-    bool m_enabled = true;
-    bool m_designTime = true;
-    bool m_runTime = true;
-    bool m_designTimeInitInfo = true;
-    bool m_runTimeInitInfo = false;
+    std::atomic<std::uint8_t> m_flags{kEnabled | kDesignTime | kRunTime | kDesignTimeInitInfo};
     std::int32_t m_removeDuplicatesMode = 0;
     counted<IDatatypeDomain> m_domain;
 };
@@ -306,6 +359,10 @@ public:
     {
     }
 };
+
+// The parameter's pin when it is made (null otherwise: it has no links then);
+// a parameter of another implementation is asked for its pin.
+IBlockPin* MadeParameterPin(IParameterPinSignature* parameter);
 
 // A collection of pin signatures, also searched by pin id.
 template <class T>
