@@ -367,10 +367,6 @@ std::int32_t CPropertyCollectionImpl::Search(const char* name) const
     return -1;
 }
 
-}  // namespace Qev
-
-namespace Qev {
-
 template class CCollectionImpl<IPropertyCollection>;
 
 }  // namespace Qev
