@@ -22,7 +22,7 @@ class CTQMdiWindowArea final : public ITQWindowArea {
     void SetSaveHandler(std::function<void(QMdiSubWindow*)> save) { m_save = std::move(save); }
 
     std::vector<ChildWindow> GetWindows() const override;
-    ChildWindow GetActive() const override { return m_area.activeSubWindow(); }
+    ChildWindow GetActive() const override { return m_area.currentSubWindow(); }
     std::string GetTitle(ChildWindow window) const override;
     bool IsMinimized(ChildWindow window) const override;
     void Restore(ChildWindow window) override;

@@ -244,6 +244,23 @@ TEST_F(EditorProgramTest, TheDemoOpensInItsWindowRunsStopsAndClosesWithTheFrame)
     child->OnUpdateFrameTitle();
     EXPECT_EQ(child->windowTitle(), "demo.qevx");
 
+    // Another program with the focus (here, the events of its taking it)
+    // leaves the patch window the current one, and its document's menus on
+    // the menu line.
+    QEvent programDeactivated(QEvent::ApplicationDeactivate);
+    QApplication::sendEvent(qApp, &programDeactivated);
+    for (QWidget* widget : frame->findChildren<QWidget*>()) {
+        QEvent windowDeactivated(QEvent::WindowDeactivate);
+        QApplication::sendEvent(widget, &windowDeactivated);
+    }
+    QApplication::processEvents();
+    EXPECT_EQ(frame->GetActiveChild(), child);
+    ASSERT_NE(frame->GetMenu("&File"), nullptr);
+    EXPECT_NE(frame->GetMenu("&File")->FindCommand(ID_FILE_CLOSE), nullptr);
+    EXPECT_TRUE(frame->GetCommandState(ID_FILE_CLOSE).enabled);
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame, kShowWaitMs));
+
     // Its window closes the unmodified document.
     EXPECT_TRUE(child->close());
     QTest::qWait(50);

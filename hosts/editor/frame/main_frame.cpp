@@ -579,9 +579,12 @@ CChildFrame* CMainFrame::AddChildFrame(IFrameDocument& document, CTQDrawView& vi
     return child;
 }
 
+// The current child, also while another window has the focus (a dialog, a
+// popup, another program): the MDI area's active window is none then, and the
+// menu line would fall back to the one without a document meanwhile.
 CChildFrame* CMainFrame::GetActiveChild() const
 {
-    return dynamic_cast<CChildFrame*>(m_workspace->activeSubWindow());
+    return dynamic_cast<CChildFrame*>(m_workspace->currentSubWindow());
 }
 
 IFrameDocument* CMainFrame::GetActiveDocument() const
@@ -618,7 +621,7 @@ void CMainFrame::OnChildClosing(CChildFrame& child)
 
 void CMainFrame::OnActiveChildChanged()
 {
-    QMdiSubWindow* active = m_workspace->activeSubWindow();
+    QMdiSubWindow* active = m_workspace->currentSubWindow();
     const bool rebuilt = (active != nullptr) != m_documentMenu;
     if (rebuilt)
         BuildMenuBar();
@@ -717,7 +720,7 @@ void CMainFrame::ApplyMDITabs(bool on)
     // The new tab bar has a tab for every child, the hidden ones too.
     UpdateTabs();
     if (!on && maximize)
-        if (QMdiSubWindow* active = m_workspace->activeSubWindow())
+        if (QMdiSubWindow* active = m_workspace->currentSubWindow())
             active->showMaximized();
     m_switchingTabs = false;
     m_maximize.Set(maximize);
@@ -762,7 +765,7 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
         const QPoint global = static_cast<QContextMenuEvent*>(event)->globalPos();
         if (!ActivateTabAt(global))
             break;
-        if (QMdiSubWindow* child = m_workspace->activeSubWindow())
+        if (QMdiSubWindow* child = m_workspace->currentSubWindow())
             if (QMenu* menu = child->systemMenu())
                 tqc::CatchBoundary("window menu", [&] { menu->exec(global); });
         return true;
@@ -857,7 +860,7 @@ void CMainFrame::FillWindowMenu(CTQMenu& menu)
         const unsigned id = CTQMenu::CommandOf(action);
         if (IsChildCommand(id)) {
             action->setCheckable(true);
-            action->setChecked(windows[id - ID_FIRST_MDI_CHILD] == m_workspace->activeSubWindow());
+            action->setChecked(windows[id - ID_FIRST_MDI_CHILD] == m_workspace->currentSubWindow());
         }
     }
 }
@@ -918,7 +921,7 @@ bool CMainFrame::OnFrameCommand(unsigned id)
         m_host.OnMDITabsChanged(AreMDITabsOn());
         return true;
     case ID_WINDOW_CLOSE:
-        if (QMdiSubWindow* active = m_workspace->activeSubWindow())
+        if (QMdiSubWindow* active = m_workspace->currentSubWindow())
             active->close();
         return true;
     case ID_WINDOW_CLOSE_ALL:
