@@ -159,9 +159,20 @@ bool CEngineRunner::InitializePhase(ExecutableList order, IClock* clock, bool ta
 
 bool CEngineRunner::CheckPhase()
 {
-    RequireInitialized();
-    if (!InitOrDeinitialize([](CExecutableObject& e) { return e.Check(); }))
+    if (!CheckExecutables())
         return false;
+    SetPassRegions();
+    return true;
+}
+
+bool CEngineRunner::CheckExecutables()
+{
+    RequireInitialized();
+    return InitOrDeinitialize([](CExecutableObject& e) { return e.Check(); });
+}
+
+void CEngineRunner::SetPassRegions()
+{
     // What the passes read stays where it is from here on: its regions are
     // made over into huge pages once the run has started.
     CHugePageRegions regions;
@@ -169,7 +180,6 @@ bool CEngineRunner::CheckPhase()
     for (const auto& executable : m_executables)
         executable->AddPassAddresses(regions);
     m_hugePages->SetRegions(regions.Regions());
-    return true;
 }
 
 template <class Hook>

@@ -87,6 +87,11 @@ public:
     bool InitializePhase(ExecutableList order, IClock* clock, bool takeClock, TIME period, std::int32_t runLevel,
                          std::int32_t clockMode);
     bool CheckPhase();
+    // The check phase in two steps, for a caller that completes the
+    // executables' run state between them: the executables' checks, then the
+    // regions of what the passes read, taken from that run state.
+    bool CheckExecutables();
+    void SetPassRegions();
     bool StartPhase();
     void StopPhase();
     void DeinitializePhase();

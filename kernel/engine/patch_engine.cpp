@@ -163,10 +163,13 @@ bool CPatchEngine::Check()
 
 bool CPatchEngine::CheckPhase()
 {
-    if (!m_runner.CheckPhase())
+    if (!m_runner.CheckExecutables())
         return false;
+    // The objects each block reads are known once every block is checked;
+    // the passes' regions are taken after them, so that they hold them too.
     for (CExecutableBlock* executable : m_executableBlocks)
         executable->RunState().AfterPatchCheck();
+    m_runner.SetPassRegions();
     return true;
 }
 
