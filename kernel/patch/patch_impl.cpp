@@ -481,7 +481,7 @@ ILink* CPatchImpl::Link(IPin* source, IPin* target)
     ValidatePin(target);
     if (!CanLink(source, target))
         throw MessageException(patch_messages::kPinsCannotBeLinked);
-    counted<ILink> link(new CLinkImpl(GetKernelServices(), this, source, target));
+    counted<ILink> link(new CLinkImpl(GetKernelServices(), source, target));
     m_links->Add(link.get());
     ForgetResolvedFrom(target);
     ApplySubpatchPinNames(source, target);

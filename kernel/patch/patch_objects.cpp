@@ -6,8 +6,7 @@
 
 namespace Qev {
 
-CLinkImpl::CLinkImpl(IKernelServices* services, CPatchImpl* patch, IPin* source, IPin* target)
-    : CObjectImpl(services, nullptr), m_patch(patch)
+CLinkImpl::CLinkImpl(IKernelServices* services, IPin* source, IPin* target) : CObjectImpl(services, nullptr)
 {
     if (!source)
         throw CLogicExceptionImpl("Null source pin in link.\n");

@@ -26,7 +26,7 @@ public:
     // Storage from the pools of small kernel objects.
     static void* operator new(std::size_t size) { return detail::PoolAllocate(size); }
     static void operator delete(void* p, std::size_t size) noexcept { detail::PoolFree(p, size); }
-    CLinkImpl(IKernelServices* services, CPatchImpl* patch, IPin* source, IPin* target);
+    CLinkImpl(IKernelServices* services, IPin* source, IPin* target);
 
     IPin* GetSourcePin() override { return m_source.get(); }
     const IPin* GetSourcePin() const override { return m_source.get(); }
@@ -35,7 +35,6 @@ public:
     void Disconnect() override;
 
 private:
-    CPatchImpl* m_patch;
     counted<IPin> m_source;
     counted<IPin> m_target;
 };
