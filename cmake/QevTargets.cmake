@@ -18,6 +18,12 @@ function(qev_add_shared_library name)
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
 endfunction()
 
+# The registrations of a build take the kernel folder's lock one after the
+# other: side by side, on a machine whose cores were all busy (a sanitizer
+# build beside the tests of another under load), the last of twenty waited
+# past the lock's 15 seconds and failed the build.
+set_property(GLOBAL APPEND PROPERTY JOB_POOLS qev_registration=1)
+
 # qev_register_catalog_module(<target>)
 #
 # A catalog module of the build: it is built into the folder "Catalogs" of the
@@ -35,6 +41,7 @@ function(qev_register_catalog_module target)
     COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
     DEPENDS ${target} qev_register_module
     COMMENT "Registering catalog module ${target} in ${QEV_OUTPUT_DIR}"
+    JOB_POOL qev_registration
     VERBATIM)
   add_custom_target(${target}_registration ALL DEPENDS ${stamp})
 endfunction()
