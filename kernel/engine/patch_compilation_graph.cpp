@@ -33,24 +33,11 @@ void AppendPins(Collection* signatures, Pins& pins)
         pins.push_back(static_cast<IPin*>(signatures->GetAt(i)->GetPin()));
 }
 
-// The pins of parameters made so far: the others have no links.
+// The pins of the parameters and standard parameters made so far.
 template <class Pins>
-void AppendPins(IPinSignatureCollection<IParameterPinSignature>* signatures, Pins& pins)
+void AppendParameterPins(const CBlockSignatureImpl& signature, Pins& pins)
 {
-    const std::int32_t count = signatures ? signatures->GetCount() : 0;
-    for (std::int32_t i = 0; i < count; ++i)
-        if (IBlockPin* pin = MadeParameterPin(signatures->GetAt(i)))
-            pins.push_back(static_cast<IPin*>(pin));
-}
-
-// The same of the standard parameters made so far.
-template <class Pins>
-void AppendPins(const CBlockSignatureImpl::KernelParameters* signatures, Pins& pins)
-{
-    for (std::int32_t i = 0; i < signatures->GetCount(); ++i)
-        if (IParameterPinSignature* parameter = signatures->MadeAt(i))
-            if (IBlockPin* pin = MadeParameterPin(parameter))
-                pins.push_back(static_cast<IPin*>(pin));
+    signature.ForEachMadeParameterPin([&](IBlockPin* pin) { pins.push_back(static_cast<IPin*>(pin)); });
 }
 
 template <class Collection>
@@ -102,8 +89,7 @@ CPatchCompilationGraph::BlockPins CPatchCompilationGraph::AllPinsOf(IBlock* bloc
     BlockPins pins{KeptPins(&m_kept->arena), KeptPins(&m_kept->arena), KeptPins(&m_kept->arena)};
     AppendPins(signature.GetInputs(), pins.inputs);
     AppendPins(signature.GetOutputs(), pins.outputs);
-    AppendPins(signature.GetParameters(), pins.parameters);
-    AppendPins(signature.GetKernelParameters(), pins.parameters);
+    AppendParameterPins(signature, pins.parameters);
     pins.syncIn = PinOf(signature.MadeSyncInSignature());
     pins.syncOut = PinOf(signature.MadeSyncOutSignature());
     auto keep = [&](Pin pin, PinKind kind) -> PinInfo& {
@@ -154,8 +140,8 @@ std::vector<CompilationGraph::Pin> CPatchCompilationGraph::Parameters(IBlock* bl
     if (m_kept)
         return Answer(KeptPinsOf(block).parameters);
     CBlockSignatureImpl& signature = Signature(block);
-    std::vector<Pin> pins = PinsOf(signature.GetParameters());
-    AppendPins(signature.GetKernelParameters(), pins);
+    std::vector<Pin> pins;
+    AppendParameterPins(signature, pins);
     return pins;
 }
 

@@ -268,14 +268,13 @@ public:
 
     void ReleasePropertySets()
     {
-        {
+        if (!m_pending.empty()) {
             const std::lock_guard guard(property_detail::PendingTextsLock(this));
             m_pending.Free();
         }
         detail::property_set_list sets;
         sets.swap(m_sets);
-        for (std::size_t i = 0; i < sets.size(); ++i)
-            sets[i]->Release();
+        ReleaseAll(sets);
     }
 
 private:
@@ -285,6 +284,12 @@ private:
             if (detail::SameID(sets[i]->GetName(), setName))
                 return static_cast<std::int32_t>(i);
         return -1;
+    }
+
+    static void ReleaseAll(const detail::property_set_list& sets) noexcept
+    {
+        for (std::size_t i = 0; i < sets.size(); ++i)
+            sets[i]->Release();
     }
 
     // A new set at the end of the list.
@@ -336,8 +341,7 @@ private:
                 GetOrAddProperty(SetForWriting(sets, setName), name, PROPERTY_TYPE_STRING)->SetValueFromText(text);
             });
         } catch (...) {
-            for (std::size_t i = 0; i < sets.size(); ++i)
-                sets[i]->Release();
+            ReleaseAll(sets);
             throw;
         }
         m_sets.swap(sets);

@@ -587,13 +587,7 @@ void CBlockSignatureImpl::SetPatch(IPatchLinkage* patch)
     setAll(*m_outputs);
     // A parameter made later, or a parameter's pin made later, learns the
     // patch when it is made.
-    for (std::int32_t i = 0; i < m_parameters->GetCount(); ++i)
-        if (IBlockPin* pin = MadeParameterPin(m_parameters->GetAt(i)))
-            setPatch(pin);
-    for (std::int32_t i = 0; i < m_kernelParameters.GetCount(); ++i)
-        if (IParameterPinSignature* parameter = m_kernelParameters.MadeAt(i))
-            if (IBlockPin* pin = MadeParameterPin(parameter))
-                setPatch(pin);
+    ForEachMadeParameterPin(setPatch);
     if (CBlockSyncInPinSignatureImpl* syncIn = m_syncIn.made())
         syncIn->GetRuntimePin()->SetPatch(patch);
     if (CBlockSyncOutPinSignatureImpl* syncOut = m_syncOut.made())

@@ -211,6 +211,19 @@ public:
         std::uint8_t m_count = 0;
     };
     const KernelParameters* GetKernelParameters() const { return &m_kernelParameters; }
+    // f(pin) for each parameter pin made so far, the block's own parameters
+    // first, then the standard ones: the others have no links.
+    template <class F>
+    void ForEachMadeParameterPin(F&& f) const
+    {
+        for (std::int32_t i = 0; i < m_parameters->GetCount(); ++i)
+            if (IBlockPin* pin = MadeParameterPin(m_parameters->GetAt(i)))
+                f(pin);
+        for (std::int32_t i = 0; i < m_kernelParameters.GetCount(); ++i)
+            if (IParameterPinSignature* parameter = m_kernelParameters.MadeAt(i))
+                if (IBlockPin* pin = MadeParameterPin(parameter))
+                    f(pin);
+    }
     IBlockOperations* GetOwner() const { return m_block; }
 
 private:

@@ -78,15 +78,7 @@ std::vector<IBlockPin*> PinsOf(CBlockSignatureImpl& signature)
     };
     collect(signature.GetInputs());
     collect(signature.GetOutputs());
-    IPinSignatureCollection<IParameterPinSignature>* parameters = signature.GetParameters();
-    for (std::int32_t i = 0; i < parameters->GetCount(); ++i)
-        if (IBlockPin* pin = MadeParameterPin(parameters->GetAt(i)))
-            pins.push_back(pin);
-    const CBlockSignatureImpl::KernelParameters& standard = *signature.GetKernelParameters();
-    for (std::int32_t i = 0; i < standard.GetCount(); ++i)
-        if (IParameterPinSignature* parameter = standard.MadeAt(i))
-            if (IBlockPin* pin = MadeParameterPin(parameter))
-                pins.push_back(pin);
+    signature.ForEachMadeParameterPin([&](IBlockPin* pin) { pins.push_back(pin); });
     if (ISyncInPinSignature* syncIn = signature.MadeSyncInSignature())
         pins.push_back(syncIn->GetPin());
     if (ISyncOutPinSignature* syncOut = signature.MadeSyncOutSignature())

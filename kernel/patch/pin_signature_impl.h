@@ -57,8 +57,7 @@ public:
     // The pin, made by NewPin when the signature was given none.
     P* GetRuntimePin() const
     {
-        P* made = m_pin.made();
-        return made ? made : m_pin.get([this] { return CheckedNewPin(); });
+        return m_pin.get([this] { return CheckedNewPin(); });
     }
     // Null while the pin is not made (it has no links then).
     P* MadePin() const { return m_pin.made(); }
