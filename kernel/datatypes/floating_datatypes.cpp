@@ -1,7 +1,9 @@
 #include "kernel/datatypes/floating_datatypes.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <utility>
 
@@ -40,14 +42,38 @@ std::int32_t SignificantDecimals(double value, double rounded, std::int32_t prec
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(decimals, 0, kMaxDecimals));
 }
 
+// Below this the unit of the rounding may be a subnormal number, far from its
+// power of ten, and so may the product: such values round through the decimal.
+constexpr double kSmallestRoundedByArithmetic = 1e-290;
+
+// x rounded to n (1 to 16) significant digits through its correctly rounded
+// decimal and the double nearest to that, which is stable from the first
+// rounding on (exact halves go to the even digit here).
+double RoundThroughDecimal(double x, std::int32_t n)
+{
+    char digits[32];
+    const auto written = std::to_chars(digits, digits + sizeof digits, x, std::chars_format::scientific, n - 1);
+    double result = 0;
+    if (std::from_chars(digits, written.ptr, result).ec == std::errc::result_out_of_range)
+        return std::fabs(x) > 1 ? std::copysign(std::numeric_limits<double>::infinity(), x) : 0.0;
+    return result == 0 ? 0.0 : result;
+}
+
 }  // namespace
 
+// Seventeen significant digits name every double, so rounding to them or more
+// keeps the value. At sixteen the digits' unit can be finer than the double's
+// spacing, where the quotient below is an integer that is no longer exact and
+// adding a half would move it to the even neighbour at each turn.
 double RoundToSignificantDigits(double x, std::int32_t n)
 {
     if (x == 0)
         return 0.0;
-    if (!std::isfinite(x))
+    if (!std::isfinite(x) || n >= 17)
         return x;
+    if (n >= 1 && (n == 16 || std::fabs(x) < kSmallestRoundedByArithmetic))
+        return RoundThroughDecimal(x, n);
+    // Below sixteen digits the quotient stays under 2^52, where adding a half is exact.
     const double m = std::pow(10.0, std::floor(std::log10(std::fabs(x)) - n + 1));
     if (!std::isfinite(m))
         return 0.0;  // rounded to a unit far above the value

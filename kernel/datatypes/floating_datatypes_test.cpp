@@ -34,6 +34,28 @@ TEST(RoundToSignificantDigits, Examples)
     EXPECT_FALSE(std::signbit(RoundToSignificantDigits(-0.0001, 0)));
 }
 
+// A value once rounded stays put, at every precision: a physical double read
+// from its own text must not move at each turn. At sixteen digits an integer
+// quotient used to be nudged to the even neighbour each time; among subnormal
+// numbers the unit of the rounding was far from its power of ten.
+TEST(RoundToSignificantDigits, RoundingAgainKeepsTheValue)
+{
+    const double values[] = {
+        -8.3711609936428045e298, 8371160993642805, 0.1, 2.0 / 3.0, 9.999999999999999e22, 1e-300,
+        std::numeric_limits<double>::max(), std::numeric_limits<double>::denorm_min(), 5.9604644775390625e-08,
+        6.6445433663366339e-316, 2.59037e-320, -1.5e-305,
+    };
+    for (double value : values)
+        for (std::int32_t n = 1; n <= 18; ++n) {
+            const double once = RoundToSignificantDigits(value, n);
+            EXPECT_EQ(RoundToSignificantDigits(once, n), once) << value << " at " << n;
+        }
+    EXPECT_EQ(RoundToSignificantDigits(8371160993642805, 16), 8371160993642805);
+    EXPECT_EQ(RoundToSignificantDigits(0.1, 17), 0.1);
+    EXPECT_EQ(RoundToSignificantDigits(std::numeric_limits<double>::max(), 16), kInf);
+    EXPECT_EQ(RoundToSignificantDigits(6.6445433663366339e-316, 6), 6.64454e-316);
+}
+
 TEST_F(FloatingScalars, DoubleTextForm)
 {
     EXPECT_EQ(TextOf(*Double(1.0 / 3.0)), "0.33333333333333331");
