@@ -37,9 +37,8 @@ IDatatype* CloneDatatypeWithInitInfo(IKernelServices* services, IDatatype* sourc
 namespace detail {
 
 // The times and the reliability that a value seldom carries beside its
-// creation time.
+// creation and presentation times.
 struct datatype_rare_times {
-    TIME presentation = TIME_UNKNOWN;
     TIME media = TIME_UNKNOWN;
     TIME mediaDuration = TIME_UNKNOWN;
     TIME duration = 0;
@@ -103,8 +102,8 @@ public:
 
     TIME GetCreationTime() const override { return m_creationTime; }
     void SetCreationTime(TIME time) override { m_creationTime = time; }
-    TIME GetPresentationTime() const override { return detail::RareTimes(m_rare).presentation; }
-    void SetPresentationTime(TIME time) override { SetRare(&Rare::presentation, time); }
+    TIME GetPresentationTime() const override { return m_presentationTime; }
+    void SetPresentationTime(TIME time) override { m_presentationTime = time; }
     TIME GetMediaTime() const override { return detail::RareTimes(m_rare).media; }
     void SetMediaTime(TIME time) override { SetRare(&Rare::media, time); }
     TIME GetDuration() const override { return detail::RareTimes(m_rare).duration; }
@@ -122,11 +121,13 @@ private:
         detail::SetRareTime(m_rare, member, value);
     }
 
-    // The creation time, which every pass reads and stamps, in the object;
-    // the others apart, made at the first change from their defaults: most
-    // datatypes (the parameters of thousands of blocks) keep the defaults all
-    // their lives and hold one pointer instead of 40 bytes.
+    // The creation and presentation times, which every pass of a running block
+    // reads and stamps on its outputs, in the object; the others apart, made at
+    // the first change from their defaults: most datatypes (the parameters of
+    // thousands of blocks) keep the defaults all their lives and hold one
+    // pointer instead of 32 bytes.
     TIME m_creationTime = TIME_UNKNOWN;
+    TIME m_presentationTime = TIME_UNKNOWN;
     detail::owned_on_first_use<Rare> m_rare;
 };
 

@@ -51,8 +51,9 @@ TEST_F(KernelScalars, TimeAttributesStoreReservedValuesUnchanged)
     EXPECT_EQ(d->GetReliability(), 1.5);
 }
 
-// The times beside the creation time and the reliability are kept apart once
-// one of them leaves its default, and only then; each keeps its own value.
+// The times beside the creation and presentation times, and the reliability,
+// are kept apart once one of them leaves its default, and only then; each keeps
+// its own value.
 TEST_F(KernelScalars, RareTimesTakeRoomOnlyOnceOneLeavesItsDefault)
 {
     using Rare = detail::datatype_rare_times;
@@ -63,9 +64,6 @@ TEST_F(KernelScalars, RareTimesTakeRoomOnlyOnceOneLeavesItsDefault)
         double fallback;
     };
     const Case cases[] = {
-        {"presentation", [](IDatatype& d, double v) { d.SetPresentationTime(static_cast<TIME>(v)); },
-         [](const IDatatype& d) { return static_cast<double>(d.GetPresentationTime()); },
-         static_cast<double>(TIME_UNKNOWN)},
         {"media", [](IDatatype& d, double v) { d.SetMediaTime(static_cast<TIME>(v)); },
          [](const IDatatype& d) { return static_cast<double>(d.GetMediaTime()); }, static_cast<double>(TIME_UNKNOWN)},
         {"media duration", [](IDatatype& d, double v) { d.SetMediaDuration(static_cast<TIME>(v)); },
