@@ -9,7 +9,10 @@
 namespace Qev {
 
 // x rounded to n significant decimal digits, half away from zero; 0 (never -0.0)
-// for 0. With n = 0 the result is 0 or a signed power of ten.
+// for 0. With n = 0 the result is 0 or a signed power of ten; with 17 or more,
+// x itself. At 16 digits and below 1e-290 it is the double nearest to the
+// correctly rounded decimal, where an exact half goes to the even digit. A
+// value rounded to one digit or more rounds to itself again.
 double RoundToSignificantDigits(double x, std::int32_t n);
 
 class CDoubleImpl final
