@@ -15,16 +15,13 @@ option(QEV_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer"
 option(QEV_WERROR "Treat warnings as errors" OFF)
 option(QEV_BUILD_BENCH "Build the benchmarks under bench/" ON)
 
-# lld links several times faster than the default linker (a 58 MB test program
-# of the tree: about 1.2 s against 6.3 s), and the tree links some two hundred
-# programs and modules.
-option(QEV_LLD "Link with lld where it is installed" ON)
-if(QEV_LLD)
-  find_program(QEV_LD_LLD ld.lld)
-  if(QEV_LD_LLD)
-    add_link_options(-fuse-ld=lld)
-  endif()
-endif()
+# The builds link with the toolchain's own linker. lld (14, Debian 12) keeps
+# one entry per start address in the unwinder's search table of
+# .eh_frame_hdr, and where an empty function (an unreachable body, an empty
+# cold part) shares its address with the next function, it kept the empty
+# one's: exceptions thrown through that function ended the process (the
+# remote panel's runtime had one such function). The test "unwind_tables"
+# checks every program and module of the build for it.
 
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM)
