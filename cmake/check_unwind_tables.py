@@ -101,8 +101,16 @@ def function_name(path, address):
 def main(paths):
     checked = failed = 0
     for path in elf_files(paths):
+        try:
+            lost = unreachable_functions(path)
+        except FileNotFoundError:
+            continue  # gone since the walk found it
+        except (OSError, ValueError, struct.error) as error:
+            checked += 1
+            failed += 1
+            print(f"{path}: its unwind tables could not be read: {error}")
+            continue
         checked += 1
-        lost = unreachable_functions(path)
         if lost:
             failed += 1
             print(f"{path}: {len(lost)} function(s) that an exception cannot unwind through, "
