@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <functional>
 
@@ -26,6 +27,8 @@ constexpr std::size_t kSmallPages = kHugePageSize / kSmallPageSize;
 // Of the region's small pages, how many must be in memory: the rest are
 // filled in by the huge page (an eighth of it at most).
 constexpr std::size_t kMinResident = kSmallPages - kSmallPages / 8;
+// How often a collapse that the system found busy for a moment is asked again.
+constexpr int kCollapseAttempts = 3;
 
 }  // namespace
 
@@ -54,7 +57,17 @@ bool CollapseHugePage(const void* region) noexcept
         return false;
     const auto count = static_cast<std::size_t>(
         std::count_if(resident.begin(), resident.end(), [](unsigned char page) { return (page & 1) != 0; }));
-    return count >= kMinResident && madvise(start, kHugePageSize, MADV_COLLAPSE) == 0;
+    if (count < kMinResident)
+        return false;
+    // EAGAIN: a page of the region was busy for a moment (being reclaimed or
+    // migrated); ENOMEM and the others stand.
+    for (int attempt = 0; attempt < kCollapseAttempts; ++attempt) {
+        if (madvise(start, kHugePageSize, MADV_COLLAPSE) == 0)
+            return true;
+        if (errno != EAGAIN)
+            return false;
+    }
+    return false;
 }
 
 void CHugePageCollapse::SetRegions(std::span<const void* const> regions)

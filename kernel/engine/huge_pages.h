@@ -55,7 +55,8 @@ private:
 
 // Makes a region over into a huge page now, if most of its small pages are
 // in memory already (a region mostly untouched would fill in the rest) and
-// the system can: whether it is one now. Its bytes are kept either way.
+// the system can (a region it finds busy for a moment is asked again):
+// whether it is one now. Its bytes are kept either way.
 bool CollapseHugePage(const void* region) noexcept;
 
 // Makes regions over one at a time on a thread of its own, a while after it

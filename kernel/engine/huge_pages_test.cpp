@@ -159,7 +159,12 @@ TEST(HugePages, TheCollapseRunsAfterItsDelayAndAStopWithinItEndsItAtOnce)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         collapse.Stop();
         if (SystemHasHugePages()) {
-            EXPECT_EQ(collapse.Collapsed(), count);
+            // The system may refuse a region a huge page when it has no free
+            // one (a busy machine's memory in small pieces): what the thread
+            // counts is what the system made over, and that is not nothing.
+            const std::size_t made = memory.HugeKilobytes() / (kHugePageSize / 1024);
+            EXPECT_EQ(collapse.Collapsed(), made);
+            EXPECT_GT(made, 0u);
         }
         for (std::size_t region = 0; region < count; ++region)
             for (std::size_t page = 0; page < kSmallPages; ++page)
