@@ -12,8 +12,8 @@ unreachable, and an exception thrown through it ends the process with
 std::terminate.
 
 Usage: check_unwind_tables.py PATH...
-Every ELF program and shared object named or under the folders (object files and
-CMake's own folders aside) is read. Exits 1 naming the functions that the
+Every ELF program and shared object named or under the folders (object files
+and CMake's own folders aside) is read. Exits 1 naming the functions that the
 table does not reach, 2 when there was nothing to check.
 """
 import os
@@ -80,7 +80,8 @@ def unreachable_functions(path):
     lost = []
     for m in re.finditer(r" FDE cie=[0-9a-f]+ pc=([0-9a-f]+)\.\.([0-9a-f]+)", described):
         begin, end = int(m.group(1), 16), int(m.group(2), 16)
-        if end > begin and ranges.get(begin, -1) == 0:
+        # No entry at its start, or an empty function's: the search misses it.
+        if end > begin and ranges.get(begin, 0) == 0:
             lost.append(begin)
     return lost
 
