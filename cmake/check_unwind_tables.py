@@ -90,12 +90,12 @@ def function_name(path, address):
     """The symbol of a non-empty function at the address (empty ones share it)."""
     symbols = subprocess.run(["nm", "-C", "-S", "--defined-only", path], capture_output=True,
                              text=True).stdout.splitlines()
-    wanted = f"{address:016x} "
+    # "address size type name" for the symbols whose size is known.
+    sized = re.compile(f"^{address:016x} ([0-9a-f]+) [a-zA-Z] (.*)$")
     for line in symbols:
-        if line.startswith(wanted):
-            fields = line.split(" ", 3)
-            if len(fields) == 4 and int(fields[1], 16) > 0:
-                return fields[3]
+        m = sized.match(line)
+        if m and int(m.group(1), 16) > 0:
+            return m.group(2)
     return "?"
 
 
