@@ -10,11 +10,13 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
 
 #include "qev/IEngine.h"
+#include "qev/IException.h"
 #include "qev/IKernel.h"
 #include "qev/IPatch.h"
 #include "hosts/loader/kernel_loader.h"
@@ -40,15 +42,8 @@ void Row(const char* step)
                 info.fordblks, ResidentBytes());
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+int Run(const CKernelLoader& loader, const std::string& path)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "Usage: %s <patch file>\n", argv[0]);
-        return 2;
-    }
-    CKernelLoader loader(DEFAULT_KERNEL_LIBRARY, false);
     counted_ref<IKernel> kernel = loader.CreateKernel(false);
     kernel->Initialize(nullptr, KERNEL_INIT_OLDER_CATALOG_MODULES | KERNEL_INIT_CATALOG_LIST |
                                     KERNEL_INIT_KEEP_DEVICE_MAP | KERNEL_INIT_NO_REMOTE_SERVER);
@@ -56,7 +51,7 @@ int main(int argc, char** argv)
     Row("kernel");
     {
         counted_ref<IPatch> patch(kernel->CreatePatch());
-        patch->LoadPatch(argv[1], nullptr, nullptr);
+        patch->LoadPatch(path.c_str(), nullptr, nullptr);
         Row("loaded");
         counted_ref<IEngine> engine(kernel->CreateEngine());
         const bool initialized = engine->Initialize(patch.get(), nullptr, RUN_LEVEL_PRODUCTION, 0);
@@ -77,4 +72,35 @@ int main(int argc, char** argv)
     }
     kernel->Deinitialize();
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "Usage: %s <patch file>\n", argv[0]);
+        return 2;
+    }
+    // The kernel resolves a relative patch name against its own folder; the
+    // name given is one of the working folder.
+    std::error_code error;
+    const std::string path = std::filesystem::absolute(argv[1], error).string();
+    if (error) {
+        std::fprintf(stderr, "%s: %s\n", argv[1], error.message().c_str());
+        return 2;
+    }
+    // Caught while the kernel library that threw is still loaded.
+    CKernelLoader loader(DEFAULT_KERNEL_LIBRARY, false);
+    try {
+        return Run(loader, path);
+    } catch (const IException& e) {
+        std::string text = e.GetDescription();
+        while (!text.empty() && text.back() == '\n')
+            text.pop_back();
+        std::fprintf(stderr, "%s: %s\n", path.c_str(), text.c_str());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s: %s\n", path.c_str(), e.what());
+    }
+    return 1;
 }
