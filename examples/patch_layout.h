@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -53,15 +54,16 @@ public:
             links.push_back(linked->GetAt(i));
 
         const std::map<IBlock*, int> columns = Columns(blocks, links);
+        const SyncUsers sync = SyncUsersOf(links);
         std::map<int, double> nextTop;
         int order = 0;
         for (IBlock* block : blocks) {
             const int column = columns.at(block);
-            const Size size = SizeOf(block, links);
+            const Size size = SizeOf(block, sync);
             double& top = nextTop.try_emplace(column, m_metrics.top).first->second;
             const char* label = patch.GetBlockLabel(block);
             WriteBlock(block, label != nullptr ? label : "", m_metrics.left + column * m_metrics.columnPitch, top, size,
-                       order++, links);
+                       order++, sync);
             top += size.height + m_metrics.rowGap;
             if (auto* subpatch = dynamic_cast<ISubpatchBlockOperations*>(block); subpatch && subpatch->HasPatch())
                 Apply(*subpatch->GetPatch());
@@ -85,14 +87,22 @@ private:
         auto* blockPin = dynamic_cast<IBlockPin*>(pin);
         return blockPin != nullptr ? blockPin->GetBlock() : nullptr;
     }
-    static bool Uses(IBlock* block, const std::vector<ILink*>& links, bool syncIn)
+    // The blocks with a link on their sync input and on their sync output.
+    struct SyncUsers {
+        std::set<IBlock*> in;
+        std::set<IBlock*> out;
+        bool Uses(IBlock* block, bool syncIn) const { return (syncIn ? in : out).contains(block); }
+    };
+    static SyncUsers SyncUsersOf(const std::vector<ILink*>& links)
     {
-        return std::any_of(links.begin(), links.end(), [&](ILink* link) {
-            IPin* pin = syncIn ? link->GetTargetPin() : link->GetSourcePin();
-            const bool sync = syncIn ? dynamic_cast<ISyncInPin*>(pin) != nullptr
-                                     : dynamic_cast<ISyncOutPin*>(pin) != nullptr;
-            return sync && BlockOf(pin) == block;
-        });
+        SyncUsers users;
+        for (ILink* link : links) {
+            if (IPin* target = link->GetTargetPin(); dynamic_cast<ISyncInPin*>(target) != nullptr)
+                users.in.insert(BlockOf(target));
+            if (IPin* source = link->GetSourcePin(); dynamic_cast<ISyncOutPin*>(source) != nullptr)
+                users.out.insert(BlockOf(source));
+        }
+        return users;
     }
 
     // The longest chain of links from a block that nothing feeds; a loop
@@ -102,13 +112,44 @@ private:
         std::map<IBlock*, int> columns;
         for (IBlock* block : blocks)
             columns[block] = 0;
+        // The links between two different blocks of the patch.
+        std::vector<std::pair<IBlock*, IBlock*>> edges;
+        for (ILink* link : links) {
+            IBlock* from = BlockOf(link->GetSourcePin());
+            IBlock* to = BlockOf(link->GetTargetPin());
+            if (from != nullptr && to != nullptr && from != to && columns.contains(from) && columns.contains(to))
+                edges.emplace_back(from, to);
+        }
+        // Without a loop, a block is placed once every block that feeds it is:
+        // one step per link. A loop takes the rounds below.
+        std::map<IBlock*, int> feeders;
+        std::map<IBlock*, std::vector<IBlock*>> fed;
+        for (const auto& [from, to] : edges) {
+            ++feeders[to];
+            fed[from].push_back(to);
+        }
+        std::vector<IBlock*> ready;
+        for (const auto& [block, column] : columns)
+            if (!feeders.contains(block))
+                ready.push_back(block);
+        std::size_t placed = 0;
+        while (!ready.empty()) {
+            IBlock* block = ready.back();
+            ready.pop_back();
+            ++placed;
+            for (IBlock* to : fed[block]) {
+                columns[to] = std::max(columns[to], columns[block] + 1);
+                if (--feeders[to] == 0)
+                    ready.push_back(to);
+            }
+        }
+        if (placed == columns.size())
+            return columns;
+        for (auto& [block, column] : columns)
+            column = 0;
         for (std::size_t round = 0; round < blocks.size(); ++round) {
             bool moved = false;
-            for (ILink* link : links) {
-                IBlock* from = BlockOf(link->GetSourcePin());
-                IBlock* to = BlockOf(link->GetTargetPin());
-                if (from == nullptr || to == nullptr || from == to || !columns.contains(from) || !columns.contains(to))
-                    continue;
+            for (const auto& [from, to] : edges) {
                 if (columns[to] < columns[from] + 1) {
                     columns[to] = columns[from] + 1;
                     moved = true;
@@ -128,7 +169,7 @@ private:
 
     // Generator views keep the size they are given; other blocks take the
     // size their pins need, at least the minimum.
-    Size SizeOf(IBlock* block, const std::vector<ILink*>& links) const
+    Size SizeOf(IBlock* block, const SyncUsers& sync) const
     {
         const std::string type = ClassOf(block);
         if (type == "bang_generator" || type == "bool_generator")
@@ -136,8 +177,8 @@ private:
         if (type == "int_generator" || type == "double_generator")
             return {150, 20};
         IBlockSignatureOperations& signature = Signature(block);
-        const std::int32_t inputs = signature.GetInputs()->GetCount() + (Uses(block, links, true) ? 1 : 0);
-        const std::int32_t outputs = signature.GetOutputs()->GetCount() + (Uses(block, links, false) ? 1 : 0);
+        const std::int32_t inputs = signature.GetInputs()->GetCount() + (sync.Uses(block, true) ? 1 : 0);
+        const std::int32_t outputs = signature.GetOutputs()->GetCount() + (sync.Uses(block, false) ? 1 : 0);
         const std::int32_t pins = std::max(inputs, outputs);
         const double extent = pins > 0 ? 15.0 * pins - 5 + 10 : 0;
         return {m_metrics.blockWidth, std::max(m_metrics.minimumHeight, extent)};
@@ -155,7 +196,7 @@ private:
     }
 
     static void WriteBlock(IBlock* block, const std::string& label, double x, double y, Size size, int order,
-                           const std::vector<ILink*>& links)
+                           const SyncUsers& sync)
     {
         auto* object = dynamic_cast<IPropertyContainer*>(block);
         object->AddPropertySet("gui-mdi");
@@ -165,8 +206,8 @@ private:
         Put(object, "Private.ZOrder", std::to_string(order));
         Put(object, "Private.ExportedParams", "");
         Put(object, "Private.Selected", "0");
-        Put(object, "DisplaySyncInVisible", Uses(block, links, true) ? "1" : "0");
-        Put(object, "DisplaySyncOutVisible", Uses(block, links, false) ? "1" : "0");
+        Put(object, "DisplaySyncInVisible", sync.Uses(block, true) ? "1" : "0");
+        Put(object, "DisplaySyncOutVisible", sync.Uses(block, false) ? "1" : "0");
 
         const std::string type = ClassOf(block);
         if (type == "bang_generator" || type == "bool_generator") {
