@@ -19,6 +19,10 @@ TEST(ModuleShutdown, TerminatesOnceAndLetsTheModuleRecordAgain)
 {
     Qev::HINSTANCE first = &g_anchor;
     Qev::HINSTANCE second = &g_anchor + 1;
+    // Another case run before it in the same process may have recorded the
+    // module (the cases that need it record it when nobody has).
+    if (Qev::GetModuleInstance())
+        Qev::TerminateModule();
     ASSERT_TRUE(Qev::InitModule(first, "shutdown"));
     Qev::registrant_list<Qev::block_class_registrant>::instances = new std::vector<Qev::block_class_registrant*>();
     Qev::GetDllSignatureForLanguage(Qev::LANGUAGE_ENGLISH);
