@@ -171,7 +171,7 @@ public:
         if (!m_activationValues[index])
             return AddSampleSince(ProfilingEntry(profiling::kExecute, user), start);
         const std::int64_t end = tqc::fast_counter();
-        m_activationSamples[index].add(tqc::fast_counter_ns(end - start) / 100);
+        m_activationSamples[index].add(end - start);
         return end;
     }
     // After Done: no pin signature of the block keeps a datatype object.
@@ -316,10 +316,11 @@ private:
     // is likely to read, its inputs' and its own parameters' datatypes, for
     // the prefetch.
     run_list<const IDatatype*> m_readObjects;
-    // The activations' samples ("all", "user") and the statistics they have
-    // joined (null: not joined).
+    // The activations' samples ("all", "user"), in the fast counter's counts,
+    // and the statistics they have joined (null: not joined).
     std::array<profiling_statistics_values*, 2> m_activationValues{};
-    std::array<sample_accumulator, 2> m_activationSamples;
+    std::array<sample_accumulator, 2> m_activationSamples{sample_accumulator{sample_accumulator::in_counter_counts},
+                                                          sample_accumulator{sample_accumulator::in_counter_counts}};
 
     const Shared& m_shared;
     run_list<CInputPinSignatureImpl*> m_inputs;

@@ -109,13 +109,33 @@ sample_counts sample_accumulator::copy() const noexcept
             const sample_counts counts = read();
             std::atomic_thread_fence(std::memory_order_acquire);
             if (m_sequence.load(std::memory_order_relaxed) == before)
-                return reset ? sample_counts{} : counts;
+                return reset ? sample_counts{} : in_ticks(counts);
         }
         // The writer is between two steps: a few nanoseconds, unless it was
         // preempted there.
         if (tries > 64)
             std::this_thread::yield();
     }
+}
+
+sample_counts sample_accumulator::in_ticks(const sample_counts& counts) const noexcept
+{
+    if (!m_counterCounts || counts.count == 0)
+        return counts;
+    // Each bound and the sum as fast_counter_ns gives them; the squares
+    // through the ticks per count, in the precision of a long double.
+    const auto ticks = [](std::int64_t value) { return tqc::fast_counter_ns(value) / 100; };
+    const tqc::fast_counter_scale& scale = tqc::fast_counter_calibration();
+    const long double ticksPerCount =
+        (scale.cycles ? std::ldexp(static_cast<long double>(scale.mult), -scale.shift) : 1.0L) / 100;
+    sample_counts result;
+    result.count = counts.count;
+    result.sum = ticks(counts.sum);
+    result.min = ticks(counts.min);
+    result.max = ticks(counts.max);
+    result.squareSum = static_cast<sample_counts::square_sum>(static_cast<long double>(counts.squareSum) *
+                                                             ticksPerCount * ticksPerCount);
+    return result;
 }
 
 void profiling_statistics_values::Reset()

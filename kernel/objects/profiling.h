@@ -88,9 +88,16 @@ struct sample_counts {
 // take a consistent copy: a copy is read again while a sample is being added.
 // A reset asked for from another thread is done by the writer at its next
 // sample; copies show no sample from the request on.
+// Samples are 100-ns ticks, or differences of two tqc::fast_counter readings
+// when the accumulator is made for counts: the writer then adds the counter's
+// difference as it is, and the copies and takes turn the counts into ticks
+// (so the scaling costs the reader, not every sample).
 class sample_accumulator {
 public:
     sample_accumulator() = default;
+    struct in_counter_counts_t {};
+    static constexpr in_counter_counts_t in_counter_counts{};
+    explicit sample_accumulator(in_counter_counts_t) noexcept : m_counterCounts(true) {}
     sample_accumulator(const sample_accumulator&) = delete;
     sample_accumulator& operator=(const sample_accumulator&) = delete;
 
@@ -114,10 +121,12 @@ public:
         const bool reset = m_resetRequested.load(std::memory_order_relaxed);
         const sample_counts counts = reset ? sample_counts{} : read();
         publish(sample_counts{}, reset);
-        return counts;
+        return in_ticks(counts);
     }
 
 private:
+    // The counts as ticks (unchanged when the samples are ticks).
+    sample_counts in_ticks(const sample_counts& counts) const noexcept;
     sample_counts read() const noexcept
     {
         sample_counts counts;
@@ -152,6 +161,7 @@ private:
 
     std::atomic<std::uint32_t> m_sequence{0};
     std::atomic<bool> m_resetRequested{false};
+    bool m_counterCounts = false;
     std::atomic<std::int64_t> m_count{0};
     std::atomic<std::int64_t> m_sum{0};
     std::atomic<std::int64_t> m_min{TIME_INFINITE};

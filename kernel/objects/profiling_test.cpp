@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <unistd.h>
 #include <fstream>
@@ -343,6 +344,44 @@ TEST(SampleAccumulator, CountsAsTheLockedStatisticsWhereverTheSamplesGo)
             EXPECT_EQ(FiguresOf(accumulator.copy()), FiguresOf(Qev::sample_counts{}));
         }
     }
+}
+
+// An accumulator of fast-counter differences shows them in ticks: the bounds
+// and the mean as the ticks of the counts, the spread as that of the samples
+// each turned into ticks, whether it is read joined or after it left.
+TEST(SampleAccumulator, CounterCountsAreShownInTicks)
+{
+    const auto ticks = [](std::int64_t counts) { return tqc::fast_counter_ns(counts) / 100; };
+    const std::vector<std::int64_t> samples = {1'000'003, 7'500'011, 2'250'000, 40'000'037, 3};
+    std::int64_t sum = 0;
+    double tickSum = 0, tickSquares = 0;
+    for (std::int64_t sample : samples) {
+        sum += sample;
+        const double ns = static_cast<double>(tqc::fast_counter_ns(sample)) / 100;
+        tickSum += ns;
+        tickSquares += ns * ns;
+    }
+    const auto count = static_cast<double>(samples.size());
+    const double mean = tickSum / count;
+    const double spread = std::sqrt(tickSquares / count - mean * mean);
+
+    Qev::profiling_statistics_values values;
+    Qev::sample_accumulator accumulator(Qev::sample_accumulator::in_counter_counts);
+    values.Join(&accumulator);
+    for (std::int64_t sample : samples)
+        accumulator.add(sample);
+    for (int read = 0; read < 2; ++read) {
+        SCOPED_TRACE(read == 0 ? "joined" : "left");
+        EXPECT_EQ(values.GetCount(), 5);
+        EXPECT_EQ(values.GetMin(), ticks(3));
+        EXPECT_EQ(values.GetMax(), ticks(40'000'037));
+        EXPECT_EQ(values.GetMean(), ticks(sum) / 5);
+        // The integer mean of the ticks enters the spread: one tick of room.
+        EXPECT_NEAR(values.GetStdDev(), spread, 1.0);
+        values.Leave(&accumulator);
+    }
+    EXPECT_EQ(accumulator.copy().count, 0);
+    EXPECT_GT(ticks(40'000'037), 0) << "the counter runs at a few GHz at most";
 }
 
 TEST(SampleAccumulator, AResetAskedForElsewhereEmptiesItBeforeTheNextSample)
