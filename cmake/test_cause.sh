@@ -4,7 +4,8 @@
 # than in the code (a thread or process refused for want of resources, the
 # leak checker unable to stop the process's threads), a last line names that
 # cause, with the machine's load and free memory, so that such a failure is
-# not read as a fault of the code under test; the test fails all the same.
+# not read as a fault of the code under test; the test fails all the same. A
+# leak report that shows none of the tree's own frames says how to see them.
 # A test program's listing of its cases (--gtest_list_tests) runs untouched.
 for arg in "$@"; do
   [[ $arg == --gtest_list_tests ]] && exec "$@"
@@ -27,5 +28,18 @@ if [[ -n $cause ]]; then
   available=$(awk '/^MemAvailable:/ {printf "%d MiB", $2 / 1024}' /proc/meminfo 2>/dev/null)
   threads=$(ulimit -u 2>/dev/null)
   echo "test_cause: FAILED UNDER LOAD: $cause. Load average $load, memory available $available, thread limit $threads; run the test alone to check it." >&2
+fi
+# A leak report none of whose stacks reaches a frame of this tree's code (the
+# fast unwinder stops at the first library built without frame pointers, such
+# as Qt's) is told so, with the way to see the whole stacks.
+if grep -q 'ERROR: LeakSanitizer: detected memory leaks' "$log" &&
+  ! awk '/^(Direct|Indirect) leak of/ { stack = 1; next }
+         stack && /^ *#[0-9]+ / {
+           if ($0 !~ /\((\/usr)?\/lib\// && $0 !~ /libsanitizer|asan_|lsan_|\/sysdeps\//) ours = 1
+           next
+         }
+         { stack = 0 }
+         END { exit ours ? 0 : 1 }' "$log"; then
+  echo "test_cause: the leak report names no frame of this tree's code, only system libraries (the fast unwinder stops in them); run the test with LSAN_OPTIONS=fast_unwind_on_malloc=0 added to see where the memory was allocated." >&2
 fi
 exit "$status"
