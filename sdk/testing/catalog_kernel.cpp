@@ -17,6 +17,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <thread>
 
 #include "common/files/test_process.h"
@@ -612,12 +613,21 @@ bool RunningPatch::Start()
     return m_engine->Check() && m_engine->Start();
 }
 
+void RunningPatch::Halt()
+{
+    if (!m_running || m_halted)
+        return;
+    m_halted = true;
+    m_engine->Stop();
+}
+
 void RunningPatch::Stop()
 {
     if (!m_running)
         return;
     m_running = false;
-    m_engine->Stop();
+    if (!std::exchange(m_halted, false))
+        m_engine->Stop();
     m_engine->Deinitialize();
 }
 

@@ -222,6 +222,10 @@ public:
     void Link(IBlock* from, const char* output, IBlock* to, const char* input);
     IPatch& Patch() const { return *m_patch.get(); }
     bool Start();
+    // Ends the passes (the engine's Stop, which waits for the pass in hand)
+    // and leaves the run's objects as the last pass left them, to be read
+    // without a pass writing them meanwhile, until Stop.
+    void Halt();
     void Stop();
     // Waits up to 20 s for the condition; its last answer.
     static bool WaitFor(const std::function<bool()>& condition);
@@ -230,6 +234,7 @@ private:
     Held<IPatch> m_patch;
     Held<IEngine> m_engine;
     bool m_running = false;
+    bool m_halted = false;
 };
 
 std::string StringOf(IBlock* block, const char* outputID);

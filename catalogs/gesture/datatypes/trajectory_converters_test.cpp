@@ -403,6 +403,10 @@ TEST(TrajectoryConverters, InARunningPatchTheLinkDeliversWhatItsConvertersGiveDi
     };
     ASSERT_TRUE(RunningPatch::WaitFor(throughTheLink))
         << trajectory->GetNumberOfPoints() << " points, " << (delivered() ? delivered()->GetCount() : -1) << " items";
+    // The pass that brought the last point may still be converting it into
+    // the set: what it left is read once the passes have ended.
+    patch.Halt();
+    ASSERT_TRUE(throughTheLink());
     const std::vector<std::array<double, 3>> points = PointsOf<kinds::DoubleGeometric2D>(*trajectory);
     ASSERT_GE(points.size(), 4u);
     const Items inPatch = ItemsOf(*delivered());
