@@ -94,12 +94,16 @@ bool CMotionless::OnInit()
     }
 }
 
-void CMotionless::RequestAt(TIME deadline, TIME now)
+void CMotionless::RequestAt(TIME deadline)
 {
     if (m_requested == deadline)
         return;
     m_requested = deadline;
-    GetSchedulingInfo()->GetOnRequestActivationInfo()->GetActivationRequest()->RequestActivation(deadline - now);
+    // The engine adds the delay to the time of the pass, not to the clock's
+    // time now, which a busy machine puts well after it: a delay from now
+    // would wake the block before its deadline, and it asks only once.
+    GetSchedulingInfo()->GetOnRequestActivationInfo()->GetActivationRequest()->RequestActivation(deadline -
+                                                                                                 PassTime());
 }
 
 bool CMotionless::OnExecute()
@@ -113,7 +117,7 @@ bool CMotionless::OnExecute()
                             std::llabs(static_cast<long long>(y) - m_referenceY) <= m_deltaY;
         if (inside) {
             if (now < m_deadline) {
-                RequestAt(m_deadline, now);
+                RequestAt(m_deadline);
             } else {
                 m_output->SetValue(true);
                 m_output->SetCreationTime(now);
@@ -123,7 +127,7 @@ bool CMotionless::OnExecute()
             m_referenceY = m_previousY;
             m_output->SetValue(false);
             m_deadline = now + m_duration;
-            RequestAt(m_deadline, now);
+            RequestAt(m_deadline);
             m_output->SetCreationTime(now);
         }
         m_previousX = x;

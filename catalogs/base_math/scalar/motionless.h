@@ -32,7 +32,7 @@ protected:
 private:
     void TakeParameters();
     // One activation at the deadline, unless one is pending for it already.
-    void RequestAt(TIME deadline, TIME now);
+    void RequestAt(TIME deadline);
 
     IInt* m_inputX = nullptr;
     IInt* m_inputY = nullptr;
