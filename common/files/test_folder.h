@@ -1,21 +1,30 @@
 #pragma once
 // A fresh folder for a test, removed with everything in it at the end.
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
+#include <system_error>
 
 namespace tqc::testing {
 
 class TestFolder {
  public:
-    TestFolder()
+    TestFolder() : TestFolder(std::filesystem::temp_directory_path()) {}
+    // Below another folder, e.g. MemoryFolder().
+    explicit TestFolder(const std::filesystem::path& parent)
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "qev_files_XXXXXX").string();
-        m_path = ::mkdtemp(pattern.data());
+        std::string pattern = (parent / "qev_files_XXXXXX").string();
+        const char* made = ::mkdtemp(pattern.data());
+        if (!made)
+            throw std::filesystem::filesystem_error("cannot make a test folder", parent,
+                                                    std::error_code(errno, std::generic_category()));
+        m_path = made;
     }
     TestFolder(const TestFolder&) = delete;
     TestFolder& operator=(const TestFolder&) = delete;
@@ -46,6 +55,18 @@ class TestFolder {
  private:
     std::string m_path;
 };
+
+// A folder in memory (/dev/shm) when the machine has one, else the temporary
+// folder: for the files that a running patch writes at every pass, which a
+// disk busy with other work can hold up for a good part of a second.
+inline std::filesystem::path MemoryFolder()
+{
+    const std::filesystem::path memory("/dev/shm");
+    std::error_code ignored;
+    if (std::filesystem::is_directory(memory, ignored) && ::access(memory.c_str(), W_OK | X_OK) == 0)
+        return memory;
+    return std::filesystem::temp_directory_path();
+}
 
 inline std::string ReadAll(const std::string& path)
 {

@@ -159,9 +159,24 @@ double LastNumber(const std::string& path)
     return words.size() < 2 ? -1.0 : std::strtod(words.back().c_str(), nullptr);
 }
 
+// The same, read again while the file is caught being written (for at most a
+// second): the count written before the one being written is as good.
+double CountWritten(const std::string& path)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    double count = LastNumber(path);
+    while (count < 0 && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        count = LastNumber(path);
+    }
+    return count;
+}
+
 TEST_F(WaveInputOnJack, APatchInTheConsoleCountsTwoSecondsOfBuffersAtTheServersRate)
 {
-    tqc::testing::TestFolder folder;
+    // The patch rewrites its count file at every buffer: in memory, so that a
+    // disk busy with other work does not hold the passes up.
+    tqc::testing::TestFolder folder(tqc::testing::MemoryFolder());
     const std::string patchFile = folder / "wave_count.qevx";
     {
         // The console's default input is the first device: JACK's.
@@ -192,10 +207,10 @@ TEST_F(WaveInputOnJack, APatchInTheConsoleCountsTwoSecondsOfBuffersAtTheServersR
     ASSERT_TRUE(console.Started());
     const std::string counts = folder / "wave_count.txt";
     ASSERT_TRUE(RunningPatch::WaitFor([&] { return LastNumber(counts) >= 5.0; })) << "no count written\n" << console.Out();
-    const double firstCount = LastNumber(counts);
+    const double firstCount = CountWritten(counts);
     const std::size_t firstCycle = cycles.Cycles();
     std::this_thread::sleep_for(std::chrono::seconds(2));
-    const double lastCount = LastNumber(counts);
+    const double lastCount = CountWritten(counts);
     const std::size_t lastCycle = cycles.Cycles();
     const double expected = static_cast<double>(lastCycle - firstCycle) * kPeriod / kSamples;
     EXPECT_GT(lastCycle - firstCycle, 80u) << "the server's cycles over 2 s";
