@@ -402,23 +402,25 @@ TEST(RemoteEndToEnd, SubpatchPinsReadWatchAndSetWhileThePatchRuns)
         [&] { return sink.Has(sink.listed, "gain=3.000000") && sink.Has(sink.listed, "result=6.000000"); }));
     channel.SetNotificationMode(0);
 
-    // After removal nothing more arrives for the pins.
+    // After removal nothing more arrives for the pins: neither the new gain
+    // nor the new result, values that no earlier step gave them. (A
+    // notification of an earlier change may still be on its way when the
+    // listeners go: it comes over the subscription, not with the calls'
+    // answers.)
     channel.RemoveSubpatchOutputPinListener("result");
     channel.RemoveSubpatchParameterPinListener("gain");
     channel.RemoveSubpatchParameterPinListener("gain");  // again: no effect
-    {
-        std::lock_guard lock(sink.mutex);
-        sink.pins.clear();
-        sink.result.reset();
-    }
     channel.set_subpatch_parameter_pin_value("gain", 7.0);
     channel.set_block_parameter_value("generator", "value", 1.0);
     EXPECT_TRUE(resultIs(7.0));
     std::this_thread::sleep_for(300ms);
     {
         std::lock_guard lock(sink.mutex);
-        EXPECT_TRUE(sink.pins.empty());
-        EXPECT_FALSE(sink.result.has_value());
+        std::string told;
+        for (const std::string& pin : sink.pins)
+            told += pin + " ";
+        EXPECT_FALSE(sink.Has(sink.pins, "gain=7.000000")) << told;
+        EXPECT_NE(sink.result, std::optional<double>(7.0));
     }
     channel.StopPatch();
 }
