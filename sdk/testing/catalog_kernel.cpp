@@ -17,8 +17,8 @@
 #include <regex>
 #include <sstream>
 #include <string>
-#include <utility>
 #include <thread>
+#include <utility>
 
 #include "common/files/test_process.h"
 #include "qev/CatalogModuleExports.h"

@@ -13,6 +13,7 @@
 
 #include "common/files/files.h"
 #include "common/files/memory_blocks.h"
+#include "common/files/test_folder.h"
 #include "common/files/xml_settings.h"
 
 namespace {
@@ -27,9 +28,7 @@ const std::string& FilePath()
     static const std::string path = [] {
         tqc::XmlInitialize();
         // Memory-backed where the system has it: every save waits for its file to be durable.
-        const std::filesystem::path memory("/dev/shm");
-        const std::filesystem::path folder =
-            std::filesystem::is_directory(memory) ? memory : std::filesystem::temp_directory_path();
+        const std::filesystem::path folder = tqc::testing::MemoryFolder();
         std::string pattern = (folder / "qev_settings_fuzz_XXXXXX").string();
         static const std::string made = ::mkdtemp(pattern.data());
         std::atexit([] {
