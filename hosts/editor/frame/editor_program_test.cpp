@@ -2671,17 +2671,21 @@ TEST_F(EditorProgramTest, EveryKernelBlockClassHasItsPictureAndTheBlockViewDraws
 
 // Once a menu pops up, its item whose text begins with `text` clicked through
 // the window (or, with `byKey`, made current and taken with Return: a menu
-// shown while a button is held takes no click of another button).
-void ChooseFromNextPopup(const QString& text, bool* chosen, bool byKey = false)
+// shown while a button is held takes no click of another button). `seen` is
+// told of the menu first, while it is still up.
+void ChooseFromNextPopup(const QString& text, bool* chosen, bool byKey = false,
+                         std::function<void(QMenu&)> seen = {})
 {
     auto* timer = new QTimer;
     timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [timer, text, chosen, byKey] {
+    QObject::connect(timer, &QTimer::timeout, [timer, text, chosen, byKey, seen = std::move(seen)] {
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         if (menu == nullptr || !menu->isVisible())
             return;
         timer->stop();
         timer->deleteLater();
+        if (seen)
+            seen(*menu);
         for (QAction* action : menu->actions())
             if (action->text().remove('&').startsWith(text) && action->isEnabled()) {
                 *chosen = true;
@@ -2838,19 +2842,13 @@ TEST_F(EditorProgramTest, ATabsRightPressShowsItsWindowsMenuAndADragOverATabBrin
     bool chosen = false;
     QMenu* shown = nullptr;
     std::string activeWhenShown;
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()); menu && !shown) {
-            shown = menu;
-            activeWhenShown = titleOfActive();
-        }
+    ChooseFromNextPopup("Close", &chosen, true, [&](QMenu& menu) {
+        shown = &menu;
+        activeWhenShown = titleOfActive();
     });
-    watch.start(10);
-    ChooseFromNextPopup("Close", &chosen, true);
     tqc::testing::MoveTo(tabs, firstTab);
     tqc::testing::PressAt(tabs, firstTab, Qt::RightButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return chosen; }, 3000));
-    watch.stop();
     tqc::testing::ReleaseAt(tabs, firstTab, Qt::RightButton);
     ASSERT_NE(shown, nullptr);
     EXPECT_NE(activeWhenShown.find("first_tab"), std::string::npos) << activeWhenShown;
