@@ -19,6 +19,7 @@
 #include "qev/IDatatype.h"
 #include "qev/IKernelServices.h"
 #include "qev/ILabelledSet.h"
+#include "qev/IPoint2DDouble.h"
 #include "qev/ITemporalData.h"
 #include "qev/ITimeSeries.h"
 #include "sdk/testing/catalog_kernel.h"
@@ -392,25 +393,32 @@ TEST(TrajectoryConverters, InARunningPatchTheLinkDeliversWhatItsConvertersGiveDi
     auto* trajectory = dynamic_cast<IDoubleGeometricTrajectory2D*>(
         Pins(fromPoints).GetOutputs()->GetItem("OutputTrajectory")->GetDatatype());
     ASSERT_NE(trajectory, nullptr);
+    auto* written = dynamic_cast<IPoint2DDouble*>(Pins(source).GetOutputs()->GetItem("output")->GetDatatype());
+    ASSERT_NE(written, nullptr);
     const auto delivered = [&]() -> ILabelledSet* {
         return dynamic_cast<ILabelledSet*>(Pins(toTrajectories).GetInputs()->GetItem("InputPoint")->GetDatatype());
     };
-    // Until the source's last point, (2.5, 5), has come through the link.
-    const auto throughTheLink = [&] {
-        const std::int32_t count = trajectory->GetNumberOfPoints();
-        return count > 0 && PointsOf<kinds::DoubleGeometric2D>(*trajectory).front() == std::array<double, 3>{2.5, 5, 0} &&
-               delivered() && delivered()->GetCount() == count;
+    // While the passes run they rebuild the trajectory's points and the set's
+    // items, so only the stamps are watched: until the source has written its
+    // last point, (2.5, 5), and the trajectory stamped after it has come
+    // through the link with its stamp.
+    const auto stamped = [&] {
+        return written->GetX() == 2.5 && written->GetCreationTime() != 0 &&
+               trajectory->GetCreationTime() >= written->GetCreationTime() && delivered() &&
+               delivered()->GetCreationTime() == trajectory->GetCreationTime();
     };
-    ASSERT_TRUE(RunningPatch::WaitFor(throughTheLink))
-        << trajectory->GetNumberOfPoints() << " points, " << (delivered() ? delivered()->GetCount() : -1) << " items";
+    ASSERT_TRUE(RunningPatch::WaitFor(stamped))
+        << "last point written at " << written->GetCreationTime() << ", trajectory stamped "
+        << trajectory->GetCreationTime() << ", set " << (delivered() ? delivered()->GetCreationTime() : -1);
     // The pass that brought the last point may still be converting it into
     // the set: what it left is read once the passes have ended.
     patch.Halt();
-    ASSERT_TRUE(throughTheLink());
     const std::vector<std::array<double, 3>> points = PointsOf<kinds::DoubleGeometric2D>(*trajectory);
     ASSERT_GE(points.size(), 4u);
+    ASSERT_EQ(points.front(), (std::array<double, 3>{2.5, 5, 0}));
+    ASSERT_EQ(delivered()->GetCount(), trajectory->GetNumberOfPoints());
     const Items inPatch = ItemsOf(*delivered());
-    const TIME stamped = delivered()->GetCreationTime();
+    const TIME inPatchStamp = delivered()->GetCreationTime();
 
     // The same converters called on the block's trajectory: geometric to
     // graphic, into a trajectory made as the kernel makes it (not
@@ -426,8 +434,8 @@ TEST(TrajectoryConverters, InARunningPatchTheLinkDeliversWhatItsConvertersGiveDi
     auto set = BaseDatatype<ILabelledSet>("graphic_labeled_set_2d_double");
     chain->GetAt(1)->Convert(graphic.get(), set.get());
     patch.Stop();
-    EXPECT_NE(stamped, 0);
-    EXPECT_EQ(stamped, set->GetCreationTime());
+    EXPECT_NE(inPatchStamp, 0);
+    EXPECT_EQ(inPatchStamp, set->GetCreationTime());
     EXPECT_EQ(inPatch, ItemsOf(*set.get()));
     EXPECT_EQ(inPatch.at("Hand_Point_0"), (std::array<double, 3>{2.5, 5, 0}));
     EXPECT_EQ(inPatch.at("Hand_Point_3"), (std::array<double, 3>{1, 8, 0}));
