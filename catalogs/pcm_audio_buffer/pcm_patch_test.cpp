@@ -50,7 +50,14 @@ TEST(PCMPatches, TheKernelsArithmeticOnDynamicBuffersReportsTheRefusedCastOnce)
     patch.Link(second, "output", sum, "input_2");
     Messages messages(sum);
     ASSERT_TRUE(patch.Start());
-    EXPECT_TRUE(RunningPatch::WaitFor([&] { return !messages.Texts().empty(); }));
+    // The failed call posts the cast's error, then the block's error in
+    // Execute as it returns: what follows is counted from the second.
+    EXPECT_TRUE(RunningPatch::WaitFor([&] {
+        for (const std::string& text : messages.Texts())
+            if (text.find("error in method Execute") != std::string::npos)
+                return true;
+        return false;
+    })) << ::testing::PrintToString(messages.Texts());
     // More passes of the clock, with new buffers on both inputs.
     const auto before = messages.Texts().size();
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
