@@ -245,16 +245,22 @@ TEST(MatrixFileReader, ReloadAndAChangedFileNameReadTheFileWhileThePatchRuns)
     IBlock* reader = patch.Add("base", "doublematrix_from_file", "reader");
     ASSERT_TRUE(SetString(reader, "filename", first));
     ASSERT_TRUE(patch.Start());
-    const auto items = [&] {
+    // A load replaces the matrix's items and then stamps it: the items of each
+    // load are read once its stamp has come, not while the pass replaces them.
+    TIME stamp = 0;
+    const auto loaded = [&] {
         auto* output = Pins(reader).GetOutputs()->GetItem("value")->GetDatatype();
+        if (!RunningPatch::WaitFor([&] { return output->GetCreationTime() > stamp; }))
+            return std::vector<double>{};
+        stamp = output->GetCreationTime();
         return Items<double>(output);
     };
-    EXPECT_TRUE(RunningPatch::WaitFor([&] { return items() == std::vector<double>{1, 2}; }));
+    EXPECT_EQ(loaded(), (std::vector<double>{1, 2}));
     folder.Write("a.txt", "3 4\n");
     ASSERT_TRUE(SetParameter(reader, "reload", "trigger", [](IDatatype* d) { d->SetCreationTime(1); }));
-    EXPECT_TRUE(RunningPatch::WaitFor([&] { return items() == std::vector<double>{3, 4}; }));
+    EXPECT_EQ(loaded(), (std::vector<double>{3, 4}));
     ASSERT_TRUE(SetString(reader, "filename", second));
-    EXPECT_TRUE(RunningPatch::WaitFor([&] { return items() == std::vector<double>{5, 6}; }));
+    EXPECT_EQ(loaded(), (std::vector<double>{5, 6}));
     patch.Stop();
 }
 

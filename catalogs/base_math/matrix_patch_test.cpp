@@ -99,11 +99,9 @@ TEST(MatrixPatch, AChainFromTheDistanceMatrixRunsAtThePatchStart)
     ASSERT_TRUE(patch.Start());
     // The column sums of the transposed inverse are the row sums of the inverse.
     const Eigen::Vector3d rowSums = DistanceGrid().inverse().rowwise().sum();
-    std::vector<double> sums;
-    EXPECT_TRUE(RunningPatch::WaitFor([&] {
-        sums = DoublesOf(sum, "matrix");
-        return sums.size() == 3 && CreationOf(sum, "matrix") != 0;
-    }));
+    // The sum writes its values before it stamps them, once: read once stamped.
+    EXPECT_TRUE(RunningPatch::WaitFor([&] { return CreationOf(sum, "matrix") != 0; }));
+    const std::vector<double> sums = DoublesOf(sum, "matrix");
     ASSERT_EQ(sums.size(), 3u);
     for (int k = 0; k < 3; ++k)
         EXPECT_NEAR(sums[static_cast<std::size_t>(k)], rowSums(k), 1e-12) << k;
@@ -306,12 +304,8 @@ std::vector<double> RowSumsOf(const std::string& path)
     EXPECT_NE(sums, nullptr);
     if (!sums || !run.Start())
         return {};
-    std::vector<double> values;
-    RunningPatch::WaitFor([&] {
-        values = DoublesOf(sums, "matrix");
-        return CreationOf(sums, "matrix") != 0;
-    });
-    return values;
+    RunningPatch::WaitFor([&] { return CreationOf(sums, "matrix") != 0; });
+    return DoublesOf(sums, "matrix");
 }
 
 TEST(MathExample, ThePatchWrittenThroughTheKernelSumsTheGridBesideItsInverse)

@@ -164,6 +164,9 @@ void ExpectRunsTheImageBlocksExample(const std::string& path)
                samples->GetCreationTime() > 0;
     })) << chart->GetCreationTime() << " " << width->GetCreationTime() << " " << histogram->GetCreationTime() << " "
          << samples->GetCreationTime() << " " << grey->GetCreationTime() << " " << tinted->GetCreationTime();
+    // The ramp runs at every pass and the blocks rewrite their images as it
+    // goes: they are read once the passes have ended.
+    run.Halt();
     auto& picture = dynamic_cast<IImage&>(*grey);
     ASSERT_EQ(picture.GetColorModel(), COLOR_MODEL_BW);
     ASSERT_EQ(picture.GetWidth(), 64);

@@ -31,6 +31,7 @@
 #include "qev/ISize2D.h"
 #include "qev/IStringDatatypes.h"
 #include "sdk/testing/catalog_kernel.h"
+#include "sdk/testing/parameter_events.h"
 
 namespace read_image_test {
 
@@ -825,9 +826,12 @@ TEST(ReadImageCue, AJobAbortedByTheStopShowsAnErrorAfterTheRestart)
     ASSERT_TRUE(run.Cue(first));
     ASSERT_TRUE(run.patch.Start());
     ASSERT_TRUE(RunningPatch::WaitFor([&] { return loads.Waiting() == 1; }));
-    // The second job waits behind the first, which runs.
+    // The second job waits behind the first, which runs. The engine hands
+    // the cue to the block between passes and then tells of it.
+    ParameterEvents cues(run.reader);
     ASSERT_TRUE(run.Cue(second));
-    ASSERT_TRUE(RunningPatch::WaitFor([&] { return ParameterText(run.reader, "cue_image_path") == second; }));
+    ASSERT_TRUE(RunningPatch::WaitFor([&] { return cues.Count("cue_image_path") == 1; }));
+    ASSERT_EQ(ParameterText(run.reader, "cue_image_path"), second);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(run.CueStatus(), 1);
     const std::int32_t started = loads.Started();

@@ -14,12 +14,12 @@
 
 #include "catalogs/system/media/audio_file_reader.h"
 #include "catalogs/system/media/media_test_files.h"
-#include "catalogs/system/media/parameter_events.h"
 #include "common/files/test_folder.h"
 #include "qev/IAudioBuffer.h"
 #include "qev/IScalarDatatypes.h"
 #include "qev/ITimeSeries.h"
 #include "sdk/testing/catalog_kernel.h"
+#include "sdk/testing/parameter_events.h"
 #include "sdk/testing/run_state.h"
 
 namespace Qev {

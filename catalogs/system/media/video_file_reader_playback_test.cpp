@@ -18,13 +18,13 @@
 #include <vector>
 
 #include "catalogs/system/media/media_test_files.h"
-#include "catalogs/system/media/parameter_events.h"
 #include "common/files/test_folder.h"
 #include "qev/IBlockSchedulingInfo.h"
 #include "qev/IImage.h"
 #include "qev/IKernelEventDispatcher.h"
 #include "qev/IScalarDatatypes.h"
 #include "sdk/testing/catalog_kernel.h"
+#include "sdk/testing/parameter_events.h"
 #include "sdk/testing/run_state.h"
 
 namespace Qev {

@@ -21,7 +21,6 @@
 
 #include "catalogs/system/media/decoder_candidates.h"
 #include "catalogs/system/media/media_test_files.h"
-#include "catalogs/system/media/parameter_events.h"
 #include "catalogs/system/media/video_file_reader.h"
 #include "common/files/test_folder.h"
 #include "qev/IImage.h"
@@ -30,6 +29,7 @@
 #include "qev/IRoi2D.h"
 #include "qev/ISize2D.h"
 #include "sdk/testing/catalog_kernel.h"
+#include "sdk/testing/parameter_events.h"
 
 namespace Qev {
 namespace video_file_reader_test {

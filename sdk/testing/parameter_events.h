@@ -1,5 +1,5 @@
 #pragma once
-// For the media tests: the parameter-value events of a block while this
+// For the catalogs' tests: the parameter-value events of a block while this
 // lives, in order: the ids, and the values of the int parameters.
 #include <algorithm>
 #include <cstdint>
