@@ -333,23 +333,23 @@ endfunction()
 # qev_add_xvfb_test(<name> <test executable target>)
 #
 # Runs a test executable of Qt widgets once more on an X server of its own
-# (xvfb-run -a, a free display number), on Qt's X11 platform; nothing where
-# xvfb-run is missing. Under X11 the D-Bus and Mesa driver libraries keep
-# allocations to the end of the process (the driver is unloaded before the leak
-# check can name it), so the sanitizer build checks leaks in the runs on the
-# off-screen platform only. No session bus either: without its address the
+# (scripts/own-x-server.sh: Xvfb on a display it picks itself), on Qt's X11
+# platform; nothing where Xvfb is missing. Under X11 the D-Bus and Mesa driver
+# libraries keep allocations to the end of the process (the driver is unloaded
+# before the leak check can name it), so the sanitizer build checks leaks in
+# the runs on the off-screen platform only. No session bus either: without its address the
 # D-Bus library would start one by forking the multi-threaded test, and under
 # the sanitizers the forked child can hang on the allocator's lock.
 function(qev_add_xvfb_test name target)
-  find_program(QEV_XVFB_RUN xvfb-run)
-  if(NOT QEV_XVFB_RUN)
+  find_program(QEV_XVFB Xvfb)
+  if(NOT QEV_XVFB)
     return()
   endif()
   set(environment "QT_QPA_PLATFORM=xcb;LIBGL_ALWAYS_SOFTWARE=1;DBUS_SESSION_BUS_ADDRESS=disabled:")
   if(QEV_SANITIZE)
     list(APPEND environment "ASAN_OPTIONS=detect_leaks=0")
   endif()
-  add_test(NAME ${name} COMMAND ${QEV_TEST_CAUSE} ${QEV_XVFB_RUN} -a -s "-screen 0 1024x768x24" $<TARGET_FILE:${target}>)
+  add_test(NAME ${name} COMMAND ${QEV_TEST_CAUSE} ${PROJECT_SOURCE_DIR}/scripts/own-x-server.sh $<TARGET_FILE:${target}>)
   # A whole test program on a server of its own: among the longest tests, so
   # it starts early (COST) when CTest has no times of its own yet.
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 300 COST 20)

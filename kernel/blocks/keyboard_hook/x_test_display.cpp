@@ -2,9 +2,9 @@
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,15 +20,39 @@ constexpr const char* kServer = "/usr/bin/Xvfb";
 
 class x_server {
 public:
+    // The server picks a free display itself and writes its number on the
+    // pipe once it accepts clients: test programs started at once never take
+    // the same number, as guessing one from the lock files in /tmp could.
     x_server()
     {
         if (access(kServer, X_OK) != 0)
             return;
-        for (int number = 90 + getpid() % 50; number < 200 && m_name.empty(); ++number) {
-            struct stat lock;
-            if (stat(("/tmp/.X" + std::to_string(number) + "-lock").c_str(), &lock) != 0)
-                Start(":" + std::to_string(number));
+        int pipe[2];
+        if (::pipe(pipe) != 0)
+            return;
+        std::vector<std::string> arguments = {"Xvfb",     "-displayfd", std::to_string(pipe[1]), "-nolisten", "tcp",
+                                              "-screen", "0",          "320x240x24"};
+        std::vector<char*> argv;
+        for (std::string& argument : arguments)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        pid_t pid = 0;
+        const bool spawned = posix_spawn(&pid, kServer, nullptr, nullptr, argv.data(), environ) == 0;
+        ::close(pipe[1]);
+        const std::string number = spawned ? DisplayNumber(pipe[0]) : std::string();
+        ::close(pipe[0]);
+        if (!spawned)
+            return;
+        const std::string name = ":" + number;
+        if (!number.empty())
+            m_display = XOpenDisplay(name.c_str());
+        if (!m_display) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+            return;
         }
+        m_pid = pid;
+        m_name = name;
     }
     ~x_server()
     {
@@ -43,30 +67,16 @@ public:
     Display* Connection() const { return m_display; }
 
 private:
-    void Start(const std::string& name)
+    // The line the server writes on the pipe; empty when it ends first or
+    // writes nothing within 10 s.
+    static std::string DisplayNumber(int from)
     {
-        std::vector<std::string> arguments = {"Xvfb", name, "-nolisten", "tcp", "-screen", "0", "320x240x24"};
-        std::vector<char*> argv;
-        for (std::string& argument : arguments)
-            argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        pid_t pid = 0;
-        if (posix_spawn(&pid, kServer, nullptr, nullptr, argv.data(), environ) != 0)
-            return;
-        // Up to 10 s for the server to accept connections.
-        for (int attempt = 0; attempt < 200; ++attempt) {
-            if (waitpid(pid, nullptr, WNOHANG) == pid)
-                return;  // it gave up, probably on the display number
-            if (Display* display = XOpenDisplay(name.c_str())) {
-                m_display = display;
-                m_pid = pid;
-                m_name = name;
-                return;
-            }
-            usleep(50000);
-        }
-        kill(pid, SIGTERM);
-        waitpid(pid, nullptr, 0);
+        std::string number;
+        pollfd ready{from, POLLIN, 0};
+        char c = 0;
+        while (::poll(&ready, 1, 10000) == 1 && ::read(from, &c, 1) == 1 && c != '\n')
+            number += c;
+        return c == '\n' ? number : std::string();
     }
 
     pid_t m_pid = -1;
