@@ -419,9 +419,10 @@ const FileExample kFileExamples[] = {
      1e-12},
     {"recurrence_plot_demo.qevx", "recurrence_plot_demo.txt", 16, 16, RecurrenceOfTheSineCycle(), 0.0},
     {"cpr_demo.qevx", "cpr_demo.txt", 2, 2, CprOfTheSineAndTheCosine(), 1e-12},
+    // The square stops at the seventh and at the eleventh tick of 10 ms.
     {"background_subtraction_demo.qevx", "background_subtraction_demo.txt", 12, 16, MaskOfTheSquareWhereItStops(),
-     0.0},
-    {"kde_background_demo.qevx", "kde_background_demo.txt", 12, 16, MaskOfTheSquareWhereItStops(), 0.0},
+     0.0, 1.0},
+    {"kde_background_demo.qevx", "kde_background_demo.txt", 12, 16, MaskOfTheSquareWhereItStops(), 0.0, 1.0},
     // A 2 x 2 square stepping round a ring of twelve columns, its history
     // of four frames: four columns of two pixels moved recently beside the
     // square's four pixels, a quantity of motion of 2 at every frame once
@@ -442,11 +443,12 @@ const FileExample kFileExamples[] = {
     // (5 to 35) for a shared machine, whose late stop lets more ticks in.
     {"system_timer_demo.qevx", "system_timer_demo.txt", 1, 1, {20}, 15},
     // The generator's table takes pi to ten digits: the means agree within
-    // 1e-9.
-    {"classifier_tools_demo.qevx", "classifier_tools_demo_histogram.txt", 1, 5, HistogramOfThreeSineCycles(), 1e-12},
-    {"classifier_tools_demo.qevx", "classifier_tools_demo_subsampled.txt", 1, 2, HalfCycleMeansOfTheSine(), 1e-9},
+    // 1e-9. Its gate closes at the 52nd tick of 1 ms.
+    {"classifier_tools_demo.qevx", "classifier_tools_demo_histogram.txt", 1, 5, HistogramOfThreeSineCycles(), 1e-12,
+     1.0},
+    {"classifier_tools_demo.qevx", "classifier_tools_demo_subsampled.txt", 1, 2, HalfCycleMeansOfTheSine(), 1e-9, 1.0},
     // 0, 5, 10 and 20 of [0, 10] onto [-1, 1], 20 beyond it on the same line.
-    {"classifier_tools_demo.qevx", "classifier_tools_demo_rescaled.txt", 1, 4, {-1, 0, 1, 3}, 1e-15},
+    {"classifier_tools_demo.qevx", "classifier_tools_demo_rescaled.txt", 1, 4, {-1, 0, 1, 3}, 1e-15, 1.0},
     {"kalman_demo.qevx", "kalman_demo.txt", 1, 6, LastRowOfTheKalmanExample(), 1e-9, 1.0},
     // The ramp 4 x over 64 columns and 16 rows, as fractions of 255: its
     // minimum, maximum, mean, deviation and sum, and the barycentre's area
