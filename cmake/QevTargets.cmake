@@ -337,9 +337,10 @@ endfunction()
 # platform; nothing where Xvfb is missing. Under X11 the D-Bus and Mesa driver
 # libraries keep allocations to the end of the process (the driver is unloaded
 # before the leak check can name it), so the sanitizer build checks leaks in
-# the runs on the off-screen platform only. No session bus either: without its address the
-# D-Bus library would start one by forking the multi-threaded test, and under
-# the sanitizers the forked child can hang on the allocator's lock.
+# the runs on the off-screen platform only. No session bus either: without its
+# address the D-Bus library would start one by forking the multi-threaded
+# test, and under the sanitizers the forked child can hang on the allocator's
+# lock.
 function(qev_add_xvfb_test name target)
   find_program(QEV_XVFB Xvfb)
   if(NOT QEV_XVFB)

@@ -419,7 +419,8 @@ const FileExample kFileExamples[] = {
      1e-12},
     {"recurrence_plot_demo.qevx", "recurrence_plot_demo.txt", 16, 16, RecurrenceOfTheSineCycle(), 0.0},
     {"cpr_demo.qevx", "cpr_demo.txt", 2, 2, CprOfTheSineAndTheCosine(), 1e-12},
-    // The square stops at the seventh and at the eleventh tick of 10 ms.
+    // The square reaches its last place at the 7th tick of 10 ms in the first,
+    // at the 11th in the second.
     {"background_subtraction_demo.qevx", "background_subtraction_demo.txt", 12, 16, MaskOfTheSquareWhereItStops(),
      0.0, 1.0},
     {"kde_background_demo.qevx", "kde_background_demo.txt", 12, 16, MaskOfTheSquareWhereItStops(), 0.0, 1.0},
