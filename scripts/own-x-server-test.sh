@@ -56,5 +56,10 @@ grep -q "xvfb did not start" "$work/err" && grep -q "no screen here" "$work/err"
   fail "a server that cannot start: no reason told: $(cat "$work/err")"
 [[ -s $work/out ]] && fail "a server that cannot start: the command ran"
 
+# No command: a usage error, no server started.
+"$here/own-x-server.sh" 2>"$work/err"
+status=$?
+((status == 2)) && grep -q usage "$work/err" || fail "no command: status $status (expected 2 and the usage)"
+
 ((failures == 0)) && echo "own-x-server: all passed"
 exit $((failures > 0))

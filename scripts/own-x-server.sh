@@ -5,7 +5,9 @@
 # which once it accepts clients (services.sh's Xvfb), so that many programs
 # started at once never take the same display number, as guessing one from
 # the lock files in /tmp does. The command's exit status is passed through;
-# when the server does not come up, the status is 1 and the reason is told.
+# when the server does not come up, the status is 1 and the reason is told;
+# without a command, 2 and the usage.
+(($# > 0)) || { echo "usage: own-x-server.sh <command> [arguments...]" >&2; exit 2; }
 source "$(dirname "${BASH_SOURCE[0]}")/services.sh"
 trap qev_services_stop EXIT
 trap 'exit 143' TERM
