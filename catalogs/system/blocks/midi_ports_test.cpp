@@ -37,13 +37,20 @@ constexpr const char* kSinkName = "loop sink";
 constexpr int kNotes = 10000;
 constexpr int kBatch = 100;
 
-// The id of the enumerator's first device whose name holds the text; empty when none does.
-std::string ListedID(const char* classID, const char* text)
+// The id of the enumerator's first device whose name holds the text; empty
+// when none does, with the names listed in `listed`.
+std::string ListedID(const char* classID, const char* text, std::string& listed)
 {
     Held<IDeviceEnumerator> enumerator(Services().CreateDeviceEnumerator("system", classID));
-    for (std::int32_t i = 0; i < enumerator->GetDeviceCount(); ++i)
-        if (std::string(enumerator->GetDeviceName(i)).find(text) != std::string::npos)
+    listed.clear();
+    for (std::int32_t i = 0; i < enumerator->GetDeviceCount(); ++i) {
+        const std::string name = enumerator->GetDeviceName(i);
+        if (name.find(text) != std::string::npos)
             return enumerator->GetDeviceID(i);
+        listed += " \"" + name + "\"";
+    }
+    if (listed.empty())
+        listed = " none";
     return {};
 }
 
@@ -90,10 +97,13 @@ protected:
             GTEST_SKIP() << why << ": no MIDI ports to test";
         std::cout << "MIDI through " << (m_loop.OnJack() ? "JACK (no ALSA sequencer here)" : "the ALSA sequencer")
                   << "\n";
-        const std::string source = ListedID(kMidiIn, MidiLoop::kSource);
-        const std::string sink = ListedID(kMidiOut, MidiLoop::kSink);
-        ASSERT_FALSE(source.empty()) << "the test's source port is not listed";
-        ASSERT_FALSE(sink.empty()) << "the test's sink port is not listed";
+        std::string listed;
+        const std::string source = ListedID(kMidiIn, MidiLoop::kSource, listed);
+        ASSERT_FALSE(source.empty()) << "the test's source port is not listed; inputs listed:" << listed << ". "
+                                     << m_loop.Describe();
+        const std::string sink = ListedID(kMidiOut, MidiLoop::kSink, listed);
+        ASSERT_FALSE(sink.empty()) << "the test's sink port is not listed; outputs listed:" << listed << ". "
+                                   << m_loop.Describe();
         IDeviceMapper* mapper = TestKernel().GetDeviceMapper();
         mapper->MapVirtualDevice("system", kMidiIn, source.c_str(), kSourceName);
         mapper->MapVirtualDevice("system", kMidiOut, sink.c_str(), kSinkName);
@@ -106,6 +116,19 @@ protected:
     system::IMidiOutDevice* Out()
     {
         return dynamic_cast<system::IMidiOutDevice*>(Services().CreateDevice("system", kMidiOut, kSinkName));
+    }
+
+    // Runs an opening of a device: its refusal (the kernel's exception) as a
+    // failure with the device's text and the server's state.
+    template <class Open>
+    ::testing::AssertionResult Opens(Open&& open)
+    {
+        try {
+            open();
+            return ::testing::AssertionSuccess();
+        } catch (const IException& e) {
+            return ::testing::AssertionFailure() << e.GetDescription() << ". " << m_loop.Describe();
+        }
     }
 
     MidiLoop m_loop;
@@ -123,8 +146,8 @@ TEST_F(MidiPorts, ANoteOnSentFromOnePortArrivesAtTheOtherAlsoOnceBothWereClosedA
         SCOPED_TRACE(round);
         m_loop.ClearReceived();
         Listener listener;
-        in->Open(&listener);
-        out->OpenDevice();
+        ASSERT_TRUE(Opens([&] { in->Open(&listener); }));
+        ASSERT_TRUE(Opens([&] { out->OpenDevice(); }));
         const std::uint8_t velocity = 0x64 + round;
         std::string why;
         EXPECT_TRUE(m_loop.Deliver({.send = [&] { m_loop.Send({0x90, 0x3C, velocity}); },
@@ -156,8 +179,9 @@ TEST_F(MidiPorts, ANoteOnSentFromOnePortArrivesAtTheOtherAlsoOnceBothWereClosedA
 TEST_F(MidiPorts, ThreeSystemExclusiveMessagesInARowAllArrive)
 {
     system::IMidiInDevice* in = In();
+    ASSERT_NE(in, nullptr);
     Listener listener;
-    in->Open(&listener);
+    ASSERT_TRUE(Opens([&] { in->Open(&listener); }));
     std::vector<Bytes> sysexes;
     Bytes expected;
     for (std::uint8_t i = 1; i <= 3; ++i) {
@@ -185,6 +209,7 @@ TEST_F(MidiPorts, ThreeSystemExclusiveMessagesInARowAllArrive)
 TEST_F(MidiPorts, ClosingWhileMessagesKeepComingNeverHangsAndThePortWorksAfterwards)
 {
     system::IMidiInDevice* in = In();
+    ASSERT_NE(in, nullptr);
     std::atomic<bool> done{false};
     auto sending = std::async(std::launch::async, [&] {
         const Bytes sysex = {0xF0, 0x7D, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0xF7};
@@ -197,7 +222,7 @@ TEST_F(MidiPorts, ClosingWhileMessagesKeepComingNeverHangsAndThePortWorksAfterwa
     auto cycling = std::async(std::launch::async, [&] {
         for (int i = 0; i < 200; ++i) {
             Listener listener;
-            in->Open(&listener);
+            ASSERT_TRUE(Opens([&] { in->Open(&listener); })) << "opening " << i;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
             in->Close(&listener);
         }
@@ -207,7 +232,7 @@ TEST_F(MidiPorts, ClosingWhileMessagesKeepComingNeverHangsAndThePortWorksAfterwa
     ASSERT_TRUE(finished) << "opening and closing the port hung";
     ASSERT_EQ(sending.wait_for(std::chrono::seconds(20)), std::future_status::ready);
     Listener listener;
-    in->Open(&listener);
+    ASSERT_TRUE(Opens([&] { in->Open(&listener); }));
     const auto heardNoteOff = [&]() -> std::size_t {
         std::lock_guard guard(listener.lock);
         return static_cast<std::size_t>(std::count(listener.shorts.begin(), listener.shorts.end(), 0x4080u));

@@ -44,7 +44,11 @@ constexpr const char* kWiringClientName = "Qevra Midi";
 bool JackServerRuns()
 {
     jack_status_t status{};
-    jack_client_t* probe = jack_client_open("Qevra Midi probe", JackNoStartServer, &status);
+    jack_client_t* probe = nullptr;
+    {
+        const media::JackClientOpening opening;
+        probe = jack_client_open("Qevra Midi probe", JackNoStartServer, &status);
+    }
     if (!probe)
         return false;
     jack_client_close(probe);
@@ -93,6 +97,8 @@ std::unique_ptr<Client> MakeClient(const std::string& clientName, std::string& e
         return nullptr;
     }
     try {
+        // On JACK the client opens as it is made.
+        const media::JackClientOpening opening;
         return std::make_unique<Client>(api, clientName);
     } catch (const RtMidiError& e) {
         error = e.getMessage();
@@ -418,7 +424,11 @@ private:
         if (!JackServerRuns())
             throw std::runtime_error(kNoJackServer);
         jack_status_t status{};
-        jack_client_t* client = jack_client_open(kWiringClientName, JackNoStartServer, &status);
+        jack_client_t* client = nullptr;
+        {
+            const media::JackClientOpening opening;
+            client = jack_client_open(kWiringClientName, JackNoStartServer, &status);
+        }
         if (!client)
             throw std::runtime_error(kNoJackServer);
         jack_on_shutdown(client, &JackPorts::ServerWent, this);

@@ -9,6 +9,8 @@
 #include <sstream>
 #include <thread>
 
+#include "common/media/sound_libraries.h"
+
 namespace Qev::system::testing {
 
 namespace {
@@ -49,7 +51,10 @@ bool MidiLoop::Start(std::string& why)
         return false;
     }
     if (m_onJack) {
-        m_xrunWatch = jack_client_open("qevra xruns", JackNoStartServer, nullptr);
+        {
+            const media::JackClientOpening opening;
+            m_xrunWatch = jack_client_open("qevra xruns", JackNoStartServer, nullptr);
+        }
         if (m_xrunWatch)
             jack_on_shutdown(m_xrunWatch, &MidiLoop::ShutDown, this);
         if (m_xrunWatch &&
