@@ -61,6 +61,12 @@ JackClientOpening::~JackClientOpening()
         t_opening = false;
 }
 
+jack_client_t* OpenJackClient(const char* name)
+{
+    const JackClientOpening opening;
+    return jack_client_open(name, JackNoStartServer, nullptr);
+}
+
 void QuietSoundLibraries()
 {
     static std::once_flag quieted;

@@ -6,6 +6,8 @@
 // silenced first (once per process), then PortAudio is initialised.
 #include <portaudio.h>
 
+typedef struct _jack_client jack_client_t;
+
 namespace Qev::media {
 
 // Pa_Initialize's result; each successful call is balanced by Pa_Terminate.
@@ -34,5 +36,9 @@ private:
     int m_file = -1;
     bool m_outer = false;
 };
+
+// A client of the server that JACK_DEFAULT_SERVER names (none is started),
+// opened while the above is held; null when it does not open.
+jack_client_t* OpenJackClient(const char* name);
 
 }  // namespace Qev::media

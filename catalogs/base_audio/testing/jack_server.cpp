@@ -147,10 +147,7 @@ std::string JackServer::LogTail(std::size_t lines) const
 JackRecorder::JackRecorder(int channels, std::size_t capacity)
     : m_channels(static_cast<std::size_t>(channels), std::vector<float>(capacity))
 {
-    {
-        const media::JackClientOpening opening;
-        m_client = jack_client_open("qev_recorder", JackNoStartServer, nullptr);
-    }
+    m_client = media::OpenJackClient("qev_recorder");
     if (!m_client)
         return;
     for (int c = 0; c < channels; ++c) {
@@ -233,10 +230,7 @@ std::vector<float> JackRecorder::Interleaved(std::size_t frames) const
 
 JackTone::JackTone(double frequency, float amplitude) : m_amplitude(amplitude)
 {
-    {
-        const media::JackClientOpening opening;
-        m_client = jack_client_open("qev_tone", JackNoStartServer, nullptr);
-    }
+    m_client = media::OpenJackClient("qev_tone");
     if (!m_client)
         return;
     m_step = 2.0 * std::numbers::pi * frequency / static_cast<double>(jack_get_sample_rate(m_client));

@@ -43,12 +43,7 @@ constexpr const char* kWiringClientName = "Qevra Midi";
 // can be set, to the error output: the server is looked for first.
 bool JackServerRuns()
 {
-    jack_status_t status{};
-    jack_client_t* probe = nullptr;
-    {
-        const media::JackClientOpening opening;
-        probe = jack_client_open("Qevra Midi probe", JackNoStartServer, &status);
-    }
+    jack_client_t* probe = media::OpenJackClient("Qevra Midi probe");
     if (!probe)
         return false;
     jack_client_close(probe);
@@ -423,12 +418,7 @@ private:
         m_lost = false;
         if (!JackServerRuns())
             throw std::runtime_error(kNoJackServer);
-        jack_status_t status{};
-        jack_client_t* client = nullptr;
-        {
-            const media::JackClientOpening opening;
-            client = jack_client_open(kWiringClientName, JackNoStartServer, &status);
-        }
+        jack_client_t* client = media::OpenJackClient(kWiringClientName);
         if (!client)
             throw std::runtime_error(kNoJackServer);
         jack_on_shutdown(client, &JackPorts::ServerWent, this);

@@ -51,10 +51,7 @@ bool MidiLoop::Start(std::string& why)
         return false;
     }
     if (m_onJack) {
-        {
-            const media::JackClientOpening opening;
-            m_xrunWatch = jack_client_open("qevra xruns", JackNoStartServer, nullptr);
-        }
+        m_xrunWatch = media::OpenJackClient("qevra xruns");
         if (m_xrunWatch)
             jack_on_shutdown(m_xrunWatch, &MidiLoop::ShutDown, this);
         if (m_xrunWatch &&
