@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <fstream>
@@ -11,6 +12,10 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#ifndef MADV_COLLAPSE
+#define MADV_COLLAPSE 25
+#endif
 
 namespace Qev {
 namespace huge_pages_test {
@@ -62,6 +67,16 @@ bool SystemHasHugePages()
     std::string modes;
     std::getline(enabled, modes);
     return modes.find("[madvise]") != std::string::npos;
+}
+
+// Whether the system itself refuses the region a huge page for want of one
+// (asked directly, once more), rather than the region being refused before
+// the system is asked.
+bool SystemRefusesHugePage(const void* region)
+{
+    if (madvise(const_cast<void*>(region), kHugePageSize, MADV_COLLAPSE) == 0)
+        return false;
+    return errno == ENOMEM || errno == EAGAIN;
 }
 
 // Anonymous memory of whole regions, aligned, of which the first pages of
@@ -123,10 +138,17 @@ TEST(HugePages, OnlyARegionMostlyInMemoryIsMadeOverAndItKeepsItsBytes)
         const bool collapsed = CollapseHugePage(memory.Region(0));
         for (std::size_t page = 0; page < c.writtenPages; ++page)
             ASSERT_EQ(memory.Byte(0, page), Regions::Value(0, page)) << "page " << page;
-        if (SystemHasHugePages()) {
-            EXPECT_EQ(collapsed, c.madeOver);
-            EXPECT_EQ(memory.HugeKilobytes(), c.madeOver ? kHugePageSize / 1024 : 0u);
+        if (!SystemHasHugePages())
+            continue;
+        if (c.madeOver && !collapsed && SystemRefusesHugePage(memory.Region(0))) {
+            // A busy machine may have no huge page free for it (its memory in
+            // small pieces, or its group's limit reached): the region stays
+            // as it was.
+            EXPECT_EQ(memory.HugeKilobytes(), 0u);
+            continue;
         }
+        EXPECT_EQ(collapsed, c.madeOver);
+        EXPECT_EQ(memory.HugeKilobytes(), c.madeOver ? kHugePageSize / 1024 : 0u);
     }
     EXPECT_FALSE(CollapseHugePage(nullptr));
 }
