@@ -815,12 +815,17 @@ TEST(FilteringGallery, RunInQevConsoleItSavesTheLearnedBackgroundBesideThePatch)
 // column c) leaves each point within about the points' own spread of its
 // best-matching node, where an untrained map of weights in [0, 1) leaves
 // them about 0.1 or more away, and gives each centre a node of its own.
+// The map keeps its training from the first repetition to the second, and a
+// late tick is skipped, not made up: each run is long enough for the 150
+// patterns on a busy machine (300 ms on an idle one), so that the first
+// trains the map whole and the second only runs it.
 TEST(MachineLearningGallery, RunInQevConsoleItsTrainedMapFitsItsPointsAndKeepsTheCentresApart)
 {
+    constexpr double kRunSeconds = 1.0;
     const TestFolder folder;
     const std::string patch = folder / "kohonen_demo.qevx";
     std::filesystem::copy_file(std::string(QEV_EXAMPLES) + "/kohonen_demo.qevx", patch);
-    EXPECT_THAT(LogErrorsOfConsoleRun(patch, folder), ::testing::IsEmpty());
+    EXPECT_THAT(LogErrorsOfConsoleRun(patch, folder, kRunSeconds), ::testing::IsEmpty());
     const std::string text = ReadAll(folder / "kohonen_demo.txt");
     const MatrixText map = ParsedMatrix(text);
     constexpr int kSide = 4;

@@ -4,9 +4,9 @@
 //
 //   points (30 x 2 double matrix: row r about centre r % 3)
 //        -> row (Matrix Extract, 1 x 2 from the row the counter names)
-//        -> som (Kohonen Map: 4 x 4 nodes, patterns of 2, 60 training
+//        -> som (Kohonen Map: 4 x 4 nodes, patterns of 2, 150 training
 //           iterations, then running)
-//   tick (a bang every 1 ms) -> steps (Counter: 0 to 29, circular)
+//   tick (a bang every 2 ms) -> steps (Counter: 0 to 29, circular)
 //                            -> row.start_row
 //   provide (a bang every 20 ms) -> som."Provide map"
 //   som.KohonenMapOutputMapMatrix (8 x 4: weight i of node (r, c) at
@@ -30,7 +30,11 @@ constexpr double kSpread = 0.05;
 constexpr std::int32_t kSide = 4;
 constexpr std::int32_t kPatternLength = 2;
 constexpr std::int32_t kIterations = 5 * kPoints;
-constexpr TIME kTickPeriod = 5000;       // 0.5 ms in 100-ns ticks
+// The counter's step reaches the map through the extract's requested
+// activation: a tick that came before it (an engine late by a period)
+// would step the counter past a point, so the tick leaves a loaded machine
+// time for it.
+constexpr TIME kTickPeriod = 20000;      // 2 ms in 100-ns ticks
 constexpr TIME kProvidePeriod = 200000;  // 20 ms
 constexpr std::int32_t kCircular = 2;
 
