@@ -781,16 +781,7 @@ TEST(RegionDependingPotentials, AStoredPotentialTypeOfNoKindFallsBackToTheDefaul
     ASSERT_TRUE(SetInt(block, "NumOfRegions", 4));
     ASSERT_TRUE(SetInt(block, "PotentialType", 2));
     const std::size_t before = Occurrences(KernelLog(), "stored potential type 7");
-    bool edited = false;
-    const Held<IPatch> loaded = SavedAndLoaded(patch.Patch(), folder / "seven.qevx", [&](std::string text) {
-        const std::size_t parameter = text.find("id=\"PotentialType\"");
-        const std::size_t value = text.find("<Value>2</Value>", parameter);
-        edited = parameter != std::string::npos && value != std::string::npos;
-        if (edited)
-            text.replace(value, 16, "<Value>7</Value>");
-        return text;
-    });
-    ASSERT_TRUE(edited);
+    const Held<IPatch> loaded = LoadedWithPotentialTypeSeven(patch.Patch(), folder / "seven.qevx", 2);
     IBlock* back = Labelled(*loaded.get(), "regions");
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(ParameterInt(back, "PotentialType"), 0);
