@@ -1,6 +1,13 @@
 #include "catalogs/gesture/library/vector_maxima.h"
+#include "catalogs/gesture/library/plugin_version.h"
 
 namespace KRLibs {
+
+namespace {
+constexpr CKRPluginVersionImpl kPluginVersion(1, 0, 0);
+}  // namespace
+
+const IKRPluginVersion& PeaksLibraryVersion() { return kPluginVersion; }
 
 template <typename T>
 CKRVectorMaxima_T<T>::CKRVectorMaxima_T(unsigned length) : m_length(length)

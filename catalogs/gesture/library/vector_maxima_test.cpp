@@ -189,11 +189,23 @@ TEST(VectorMaxima, InteriorPeaksOfRandomSignalsAreThoseOfADirectScan)
 
 TEST(PluginVersion, ItsThreeNumbersInOrder)
 {
-    constexpr CKRPluginVersionImpl version(1, 0, 0);
+    constexpr CKRPluginVersionImpl version(4, 5, 6);
     const IKRPluginVersion& v = version;
-    EXPECT_EQ(v.GetMajor(), 1);
-    EXPECT_EQ(v.GetMinor(), 0);
-    EXPECT_EQ(v.GetRevision(), 0);
+    EXPECT_EQ(v.GetMajor(), 4);
+    EXPECT_EQ(v.GetMinor(), 5);
+    EXPECT_EQ(v.GetRevision(), 6);
+}
+
+TEST(PluginVersion, TheCatalogsTwoVersionObjectsAreOneZeroZero)
+{
+    const IKRPluginVersion& peaks = PeaksLibraryVersion();
+    const IKRPluginVersion& trajectories = TrajectoryLibraryVersion();
+    EXPECT_NE(&peaks, &trajectories);
+    for (const IKRPluginVersion* v : {&peaks, &trajectories}) {
+        EXPECT_EQ(v->GetMajor(), 1);
+        EXPECT_EQ(v->GetMinor(), 0);
+        EXPECT_EQ(v->GetRevision(), 0);
+    }
 }
 
 }  // namespace vector_maxima_test
