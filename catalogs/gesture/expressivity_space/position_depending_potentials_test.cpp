@@ -16,7 +16,6 @@
 #include <utility>
 #include <vector>
 
-#include "catalogs/gesture/testing/kernel_log.h"
 #include "catalogs/gesture/testing/potentials_testing.h"
 #include "common/files/test_folder.h"
 #include "qev/IBlockLayoutOperations.h"
@@ -28,6 +27,7 @@
 #include "qev/IScalarDatatypes.h"
 #include "qev/ISerialize.h"
 #include "sdk/testing/catalog_kernel.h"
+#include "sdk/testing/kernel_log.h"
 
 namespace position_depending_potentials_test {
 
