@@ -153,6 +153,7 @@ const WrittenExample kWrittenExamples[] = {
     {QEV_MAKE_VIDEO_SERVER_DEMO, "video_server_demo.qevx"},
     {QEV_MAKE_MOTION_DURATION_DEMO, "motion_duration_demo.qevx"},
     {QEV_MAKE_WINDOW_DISPLAYS_DEMO, "window_displays_demo.qevx"},
+    {QEV_MAKE_GESTURE_DEMO, "gesture_demo.qevx"},
 };
 
 class Gallery : public ::testing::TestWithParam<WrittenExample> {};
@@ -1121,6 +1122,32 @@ TEST(VideoReaderGallery, RunInQevConsoleTheMoviesFramesAreWrittenOneAfterTheOthe
     EXPECT_GE(frames.size(), 25u) << ::testing::PrintToString(frames);
     EXPECT_EQ(frames.back(), 49);
     EXPECT_EQ(ParsedMatrix(ReadAll(text)).items, std::vector<double>(48, 196.0));
+}
+
+// The gesture example written with its movie and run by QevConsole: the
+// dot's path through the trajectory blocks. Ten points span nine frames of 2
+// pixels along x of a 64-pixel frame: 18/64 along x, 0 along y, a length of
+// 18/64 and a directness of 1, once the window has filled (the movie opens
+// on the reader's worker thread, late on a loaded machine).
+TEST(GalleryGesture, TheTrajectoryBlocksFollowTheDotOfTheMovie)
+{
+    const TestFolder folder;
+    const std::string patch =
+        WrittenLikeExample(QEV_MAKE_GESTURE_DEMO, std::string(QEV_EXAMPLES) + "/gesture_demo.qevx", folder);
+    ASSERT_TRUE(std::filesystem::exists(folder / "gesture_demo.mkv"));
+    tqc::testing::TestProcess run({QEV_CONSOLE, patch, "--nowindow", "--num-repetitions", "1", "--max-execution-time",
+                                   "3", "--console-log"},
+                                  folder / "run.out", folder / "run.err");
+    ASSERT_TRUE(run.Started());
+    EXPECT_EQ(run.Wait(), 0) << run.Err();
+    EXPECT_EQ(run.Err(), "");
+    EXPECT_THAT(LogErrorsIn(ReadAll(folder / "run.out")), ::testing::IsEmpty());
+    const MatrixText row = ParsedMatrix(ReadAll(folder / "gesture_demo.txt"));
+    ASSERT_EQ(row.rows, 1);
+    ASSERT_EQ(row.columns, 4);
+    const std::vector<double> expected = {18.0 / 64, 0.0, 18.0 / 64, 1.0};
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_NEAR(row.items[i], expected[i], 1e-12) << i;
 }
 
 // Red, green, blue of the generator's colour bars from the left: white,
