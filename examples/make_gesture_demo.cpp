@@ -24,21 +24,12 @@
 // The kernel folder must have QevBaseDatatypes, QevBase, QevBaseMath,
 // QevBaseImaging, QevSystem and QevGestureProcessing registered.
 // Usage: qev_make_gesture_demo <kernel library> <output file>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <stdexcept>
-#include <string>
-
-#include "examples/patch_builder.h"
-#include "qev/ISize2D.h"
+#include "examples/movie_reader.h"
 
 namespace {
 
 using namespace Qev;
 
-constexpr std::int32_t kBw = 0;
-constexpr std::int32_t kNearest = 0;
 constexpr std::int32_t kStopAtTheEnd = 0;
 constexpr std::int32_t kFloatingPointGeometry = 0;
 constexpr std::int32_t kDoubleGeometric2D = 1;
@@ -51,33 +42,15 @@ constexpr std::int32_t kLength = 0;
 constexpr std::int32_t kDirectness = 1;
 constexpr std::int32_t kByRow = 0;
 constexpr const char* kMovie = "gesture_demo.mkv";
-
-// The same bytes at every run: no muxer or encoder stamps.
-bool WriteMovie(const std::filesystem::path& folder)
-{
-    const std::string command = std::string(QEV_FFMPEG_COMMAND) +
-                                " -hide_banner -nostdin -loglevel error -y -f lavfi -i "
-                                "\"color=c=black:s=64x48:r=25:d=0.8,format=gray,"
-                                "geq=lum='255*lt(hypot(X-8-2*N,Y-24),2.5)'\" -c:v ffv1 "
-                                "-fflags +bitexact -flags:v +bitexact -map_metadata -1 " +
-                                (folder / kMovie).string();
-    return std::system(command.c_str()) == 0;
-}
+constexpr const char* kSource =
+    "color=c=black:s=64x48:r=25:d=0.8,format=gray,geq=lum='255*lt(hypot(X-8-2*N,Y-24),2.5)'";
 
 counted_ref<IPatch> BuildGestureDemo(examples::PatchBuilder& b)
 {
     counted_ref<IPatch> patch(b.Kernel().CreatePatch());
     IPatch& p = *patch.get();
-    IBlock* movie = b.Add(p, "system", "video-file-reader_ver_2", "movie");
-    b.SetString(p, movie, "filename", kMovie);
-    counted_ref<IDatatype> size(b.Services().CreateDatatype("base", "size2d_int"));
-    dynamic_cast<ISize2DInt&>(*size.get()).SetValue(64, 48);
-    if (!p.SetBlockParameterValue(movie, "size", size.get()))
-        throw std::runtime_error("Parameter refused: size");
-    b.SetInt(p, movie, "color_model", kBw);
-    b.SetInt(p, movie, "interpolation", kNearest);
     // Stopped at the end, without a frame: the path ends with the movie.
-    b.SetInt(p, movie, "eof", kStopAtTheEnd);
+    IBlock* movie = examples::AddMovieReader(b, p, "movie", kMovie, 64, 48, kStopAtTheEnd);
     b.SetBool(p, movie, "genearte_frame_on_stop_and_pause", false);
     IBlock* centre = b.Add(p, "base", "image_baricenter", "centre");
     b.SetInt(p, centre, "geometry-type", kFloatingPointGeometry);
@@ -124,12 +97,5 @@ counted_ref<IPatch> BuildGestureDemo(examples::PatchBuilder& b)
 
 int main(int argc, char** argv)
 {
-    const int written = Qev::examples::WritePatch(argc, argv, &BuildGestureDemo);
-    if (written != 0)
-        return written;
-    if (!WriteMovie(std::filesystem::absolute(argv[2]).parent_path())) {
-        std::fprintf(stderr, "ffmpeg did not write the movie\n");
-        return 1;
-    }
-    return 0;
+    return Qev::examples::WritePatchWithMovie(argc, argv, &BuildGestureDemo, kMovie, kSource);
 }
