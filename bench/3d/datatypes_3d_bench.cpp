@@ -3,7 +3,9 @@
 // texture coordinates, 8 192 and 131 072 faces), each beside memcpy of as
 // many bytes in the same run: into a new block (Serialize), into buffers
 // that exist (Unserialize and CopyFrom into an object of the same shape);
-// MakeRectangle filling the grid, per vertex.
+// MakeRectangle filling the grid, per vertex. A space of 100 objects of 16
+// cells a side, its form written and read, and the space emptied and filled
+// again with copies, beside memcpy of as many bytes into a new block.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -132,8 +134,80 @@ void BM_MakeRectangle(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * object->GetVertexCount());
 }
 
+constexpr int kSpaceObjects = 100;
+constexpr std::int32_t kSpaceCells = 16;
+
+counted<ISpace3D> Space()
+{
+    counted<ISpace3D> space = testing::New3D<ISpace3D>(testing::Services3D(), catalog_3d::kSpaceClassID);
+    counted<IObj3D> object = GridObject(kSpaceCells);
+    for (int i = 0; i < kSpaceObjects; ++i) {
+        object->SetPosition(i, 0, 0);
+        space->AddObject(object.get());
+    }
+    return space;
+}
+
+void BM_SpaceSerialize(benchmark::State& state)
+{
+    counted<ISpace3D> space = Space();
+    std::uint32_t size = 0;
+    for (auto _ : state) {
+        SERIALIZATION_BUFFER* block = space->Serialize();
+        size = block->size;
+        benchmark::DoNotOptimize(block);
+        space->FreeSerializeBuffer(block);
+    }
+    Bytes(state, size);
+}
+
+void BM_SpaceUnserialize(benchmark::State& state)
+{
+    counted<ISpace3D> space = Space();
+    counted<ISpace3D> target = testing::New3D<ISpace3D>(testing::Services3D(), catalog_3d::kSpaceClassID);
+    SERIALIZATION_BUFFER* block = space->Serialize();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(target->Unserialize(block));
+    Bytes(state, block->size);
+    space->FreeSerializeBuffer(block);
+}
+
+// As a composition block fills its space at each activation: Clear, then
+// AddObject of each object (a copy made through the services).
+void BM_SpaceRefill(benchmark::State& state)
+{
+    counted<ISpace3D> space = Space();
+    counted<IObj3D> object = GridObject(kSpaceCells);
+    SERIALIZATION_BUFFER* block = space->Serialize();
+    for (auto _ : state) {
+        space->Clear();
+        for (int i = 0; i < kSpaceObjects; ++i)
+            space->AddObject(object.get());
+    }
+    Bytes(state, block->size);
+    space->FreeSerializeBuffer(block);
+}
+
+void BM_SpaceMemcpy(benchmark::State& state)
+{
+    counted<ISpace3D> space = Space();
+    SERIALIZATION_BUFFER* block = space->Serialize();
+    for (auto _ : state) {
+        SERIALIZATION_BUFFER* copy = AllocSerializationBuffer(block->size);
+        std::memcpy(SerializationBufferData(copy), SerializationBufferData(block), block->size);
+        benchmark::DoNotOptimize(copy);
+        FreeSerializationBuffer(&copy);
+    }
+    Bytes(state, block->size);
+    space->FreeSerializeBuffer(block);
+}
+
 }  // namespace
 
+BENCHMARK(BM_SpaceSerialize);
+BENCHMARK(BM_SpaceUnserialize);
+BENCHMARK(BM_SpaceRefill);
+BENCHMARK(BM_SpaceMemcpy);
 BENCHMARK(BM_Serialize)->Arg(64)->Arg(256);
 BENCHMARK(BM_SerializeMemcpy)->Arg(64)->Arg(256);
 BENCHMARK(BM_Unserialize)->Arg(64)->Arg(256);

@@ -1,7 +1,7 @@
 // The module Qev3D in the kernel library: its datatypes made by the kernel
-// by (catalog, class), the object's init info with them, and the object's
-// lights and material made anew through the kernel when it reads its binary
-// form.
+// by (catalog, class), the object's init info with them, the object's lights
+// and material made anew through the kernel when it reads its binary form,
+// and a space that copies its objects and reads its form through the kernel.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -90,6 +90,40 @@ TEST(Module3D, AnObjectReadThroughTheKernelMakesItsLightsAndMaterialThere)
     const Held<IDatatype> clone(CloneDatatype(&Services(), source.get()));
     EXPECT_TRUE(clone->IsEqual(source.get()));
     EXPECT_NE(Adopted(dynamic_cast<IObj3D&>(*clone.get()).GetLight(2)).get(), light.get());
+}
+
+TEST(Module3D, ASpaceCopiesItsObjectsAndReadsItsFormThroughTheKernel)
+{
+    Held<ISpace3D> space = Made<ISpace3D>("3D_space");
+    ASSERT_TRUE(space.get());
+    EXPECT_EQ(space->GetInitInfo(), nullptr);
+    space->Init(nullptr);
+    Held<IObj3DInitInfo> info(dynamic_cast<IObj3DInitInfo*>(Services().CreateDatatypeInitInfo("3D", "3D_object")));
+    info->SetVertexCount(1);
+    info->SetSphereCount(1);
+    Held<IObj3D> ball = Made<IObj3D>("3D_object");
+    ball->Init(info.get());
+    ball->MakeSpherePrimitive(0, 0, -2, 0.5f, 0xFF00FF00);
+    space->AddObject(ball.get());
+    space->AddObject(ball.get());
+    Held<ILight3D> light = Made<ILight3D>("3D_light");
+    light->SetEnabled(true);
+    space->SetLight(1, light.get());
+    const counted<IObj3D> copy = Adopted(space->GetObject(1));
+    EXPECT_NE(copy.get(), ball.get());
+    EXPECT_STREQ(copy->GetClass()->GetID(), "3D_object");
+    EXPECT_EQ(copy->GetSpheres()[0].radius, 0.5f);
+
+    Held<ISpace3D> read = Made<ISpace3D>("3D_space");
+    SERIALIZATION_BUFFER* block = space->Serialize();
+    ASSERT_TRUE(read->Unserialize(block));
+    space->FreeSerializeBuffer(block);
+    EXPECT_EQ(read->GetObjectCount(), 2);
+    EXPECT_TRUE(read->GetLightsEnabled());
+    EXPECT_STREQ(Adopted(read->GetLight(0))->GetClass()->GetID(), "3D_light");
+    EXPECT_EQ(BytesOf(*read.get()), BytesOf(*space.get()));
+    const Held<IDatatype> clone(CloneDatatype(&Services(), space.get()));
+    EXPECT_TRUE(clone->IsEqual(space.get()));
 }
 
 }  // namespace module_3d_test

@@ -1,7 +1,7 @@
 // The registration of the module Qev3D, catalog "3D": the catalog in English
 // and Italian, the person and the licence its classes name, and its
-// datatypes, in this order: the light, the material and the object (with its
-// init info). The classes name the company "sorvel", which the base
+// datatypes, in this order: the light, the material, the object (with its
+// init info) and the space. The classes name the company "sorvel", which the base
 // datatypes module registers.
 #include <cstdint>
 
@@ -10,6 +10,7 @@
 #include "catalogs/3d/datatypes/material_3d.h"
 #include "catalogs/3d/datatypes/obj_3d.h"
 #include "catalogs/3d/datatypes/obj_3d_init_info.h"
+#include "catalogs/3d/datatypes/space_3d.h"
 #include "kernel/objects/registrants.h"
 #include "sdk/catalog_module.h"
 #include "sdk/module_resources.h"
@@ -82,5 +83,8 @@ datatype_class_registrant g_object =
     std::move(Datatype({catalog_3d::kObjectClassID, "object3D", "Tridimensional object", "Oggetto tridimensionale"},
                        &CreateClassInstance<CObj3DImpl>)
                   .init_info_factory(&CreateInitInfoInstance<CObj3DInitInfoImpl>));
+datatype_class_registrant g_space =
+    Datatype({catalog_3d::kSpaceClassID, "space3D", "Tridimensional space", "Spazio tridimensionale"},
+             &CreateClassInstance<CSpace3DImpl>);
 
 }  // namespace

@@ -42,6 +42,7 @@ constexpr DatatypeRow kDatatypes[] = {
     {"3D_material", "Material3D", "Stores information on material", "Contiene le caratteristiche di un materiale",
      false},
     {"3D_object", "object3D", "Tridimensional object", "Oggetto tridimensionale", true},
+    {"3D_space", "space3D", "Tridimensional space", "Spazio tridimensionale", false},
 };
 
 class Module3DLanguage : public ::testing::TestWithParam<CatalogRecordCase> {};
@@ -55,8 +56,8 @@ TEST_P(Module3DLanguage, GivesTheCatalogRecordAndTheDatatypesOfTheLanguage)
         ASSERT_NE(signature, nullptr);
         EXPECT_EQ(signature->GetBlockClassInfos()->GetCount(), 0);
         auto* datatypes = signature->GetDatatypeClassInfos();
-        ASSERT_EQ(datatypes->GetCount(), 3);
-        for (std::int32_t i = 0; i < 3; ++i) {
+        ASSERT_EQ(datatypes->GetCount(), 4);
+        for (std::int32_t i = 0; i < 4; ++i) {
             const DatatypeRow& row = kDatatypes[i];
             IDatatypeClassInfo* info = datatypes->GetAt(i);
             SCOPED_TRACE(row.id);

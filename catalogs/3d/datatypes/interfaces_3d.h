@@ -5,6 +5,8 @@
 //   ("3D", "3D_material")  IMaterial3D  how a surface answers the light
 //   ("3D", "3D_object")    IObj3D       a mesh or a set of primitives, shaped
 //                                       by its init info IObj3DInitInfo
+//   ("3D", "3D_space")     ISpace3D     a scene: objects, lights, background
+//                                       and axes, walked by a CSpaceVisitorAbs
 // Lights and materials are plain values without an init info. The records
 // the objects hold (faces, lines, spheres, ellipsoids, triangles, texture) are
 // in records_3d.h. Operations keep this order: the module's code calls them
@@ -24,6 +26,7 @@ inline constexpr const char* kCatalogID = "3D";
 inline constexpr const char* kLightClassID = "3D_light";
 inline constexpr const char* kMaterialClassID = "3D_material";
 inline constexpr const char* kObjectClassID = "3D_object";
+inline constexpr const char* kSpaceClassID = "3D_space";
 }  // namespace catalog_3d
 
 // Light types.
@@ -219,6 +222,66 @@ public:
 
 protected:
     ~IObj3D() = default;
+};
+
+class ISpace3D;
+
+// What walks a space (ISpace3D::Accept): the space first, then each object.
+class CSpaceVisitorAbs {
+public:
+    virtual void VisitObject(IObj3D* object) = 0;
+    virtual void VisitSpace(ISpace3D* space) = 0;
+
+protected:
+    ~CSpaceVisitorAbs() = default;
+};
+
+// A whole scene: an ordered list of objects (each the space's own copy),
+// four lights that act on every object, a background colour and image, and
+// the scale and mirroring of the axes. A space has no init info.
+class QEV_EXPORT ISpace3D : public IDatatype {
+public:
+    // Removes the objects and the lights; lights and background light off,
+    // axis scale (1, 1, 1), no flips. The background colour and image stay.
+    virtual void Clear() = 0;
+    virtual PackedColor GetBackgroundColor() const = 0;
+    // The background image's file name; null without a background record.
+    virtual const char* GetBackgroundFileName() const = 0;
+    virtual std::int32_t GetObjectCount() const = 0;
+    // The object at a position, 0 first; null for another index.
+    virtual IObj3D* GetObject(std::int32_t index) = 0;
+    virtual void SetBackgroundColor(PackedColor color) = 0;
+    // Appends a copy made through the kernel services (class, init info,
+    // value and times); a null object changes nothing.
+    virtual void AddObject(IObj3D* object) = 0;
+    // Whether one of the lights was on when a light was last set.
+    virtual bool GetLightsEnabled() const = 0;
+    // Slots 0 to 3 (null empties one); other indices are ignored (null).
+    virtual void SetLight(std::int32_t index, ILight3D* light) = 0;
+    virtual ILight3D* GetLight(std::int32_t index) = 0;
+    // VisitSpace with the space, then VisitObject with each object in order.
+    virtual void Accept(CSpaceVisitorAbs* visitor) = 0;
+    // Copies the record into the space's own (a null record changes
+    // nothing); the space's record when it is valid, else null.
+    virtual void SetBackground(const STextureInfo* background) = 0;
+    virtual STextureInfo* GetBackground() = 0;
+    virtual const STextureInfo* GetBackground() const = 0;
+    // The scale of the whole scene along x, y and z.
+    virtual void SetAxisScale(float x, float y, float z) = 0;
+    virtual void SetAxisScale(const float* scale) = 0;
+    virtual void GetAxisScale(float* x, float* y, float* z) const = 0;
+    virtual const float* GetAxisScale() const = 0;
+    // Mirrors the scene along x, y and z.
+    virtual void SetAxisFlip(bool x, bool y, bool z) = 0;
+    virtual void SetAxisFlip(const bool* flip) = 0;
+    virtual void GetAxisFlip(bool* x, bool* y, bool* z) const = 0;
+    virtual const bool* GetAxisFlip() const = 0;
+    // Whether the lights act on the background image too.
+    virtual void SetBackgroundLight(bool lit) = 0;
+    virtual bool GetBackgroundLight() const = 0;
+
+protected:
+    ~ISpace3D() = default;
 };
 
 }  // namespace Qev

@@ -18,11 +18,9 @@ using datatypes_3d::PartBlock;
 namespace {
 
 constexpr std::uint32_t kTextLimit = 1023;
-// The init info's block, the placement, alpha and the texture flag: the
-// body's bytes beside the arrays, the lights, the material and the record.
-constexpr std::uint64_t kFixedFormBytes = 4 + Obj3DCounts::kBodySize + 3 * sizeof(SObjVector) + 4 + 4;
-constexpr std::int32_t kNoTexture = 0;
-constexpr std::int32_t kWithTexture = 1;
+// The init info's block, the placement and alpha: the body's bytes beside
+// the arrays, the lights, the material and the texture record.
+constexpr std::uint64_t kFixedFormBytes = 4 + Obj3DCounts::kBodySize + 3 * sizeof(SObjVector) + 4;
 
 template <class T>
 std::uint64_t ArrayBytes(std::int32_t count)
@@ -266,38 +264,47 @@ void CObj3DImpl::Swap(IDatatype* other)
 
 // ---- Binary form ---------------------------------------------------------------------------
 
-SERIALIZATION_BUFFER* CObj3DImpl::Serialize()
+Obj3DForm CObj3DImpl::PrepareForm() const
 {
-    const Obj3DCounts counts = m_arrays.Counts();
-    const std::vector<PartBlock> lights = m_lights.Blocks();
-    const PartBlock material(m_material.get());
-    for (const PartBlock& light : lights)
+    Obj3DForm form;
+    form.lights = m_lights.Blocks();
+    form.material = PartBlock(m_material.get());
+    for (const PartBlock& light : form.lights)
         if (!light.Made())
-            return nullptr;
-    if (m_material && !material.Made())
-        return nullptr;
-    const STextureInfo* texture = m_texture.Record();
-    const std::uint64_t size = kFixedFormBytes + Obj3DArrays::FormSize(counts) +
-                               datatypes_3d::LightSlots::FormSize(lights) + material.FormSize() +
-                               (texture ? texture_form::Size(*texture) : 0);
-    if (size > std::numeric_limits<std::uint32_t>::max())
-        return nullptr;
-    SERIALIZATION_BUFFER* buffer = AllocSerializationBuffer(static_cast<std::uint32_t>(size));
-    if (!buffer)
-        return nullptr;
-    datatypes::PayloadWriter writer(buffer);
+            return form;
+    if (m_material && !form.material.Made())
+        return form;
+    form.size = kFixedFormBytes + Obj3DArrays::FormSize(m_arrays.Counts()) +
+                datatypes_3d::LightSlots::FormSize(form.lights) + form.material.FormSize() +
+                texture_form::OptionalSize(m_texture.Record());
+    form.made = true;
+    return form;
+}
+
+void CObj3DImpl::WriteForm(datatypes::PayloadWriter& writer, const Obj3DForm& form) const
+{
     writer.Put(Obj3DCounts::kBodySize);
-    counts.Write(writer);
+    m_arrays.Counts().Write(writer);
     m_arrays.Write(writer);
     WritePoint(writer, m_origin);
     WritePoint(writer, m_position);
     WritePoint(writer, m_rotation);
-    datatypes_3d::LightSlots::Write(writer, lights);
-    material.Write(writer);
+    datatypes_3d::LightSlots::Write(writer, form.lights);
+    form.material.Write(writer);
     writer.Put(m_alpha);
-    writer.Put(texture ? kWithTexture : kNoTexture);
-    if (texture)
-        texture_form::Write(writer, *texture);
+    texture_form::WriteOptional(writer, m_texture.Record());
+}
+
+SERIALIZATION_BUFFER* CObj3DImpl::Serialize()
+{
+    const Obj3DForm form = PrepareForm();
+    if (!form.made || form.size > std::numeric_limits<std::uint32_t>::max())
+        return nullptr;
+    SERIALIZATION_BUFFER* buffer = AllocSerializationBuffer(static_cast<std::uint32_t>(form.size));
+    if (!buffer)
+        return nullptr;
+    datatypes::PayloadWriter writer(buffer);
+    WriteForm(writer, form);
     return buffer;
 }
 
@@ -305,8 +312,13 @@ bool CObj3DImpl::Unserialize(const SERIALIZATION_BUFFER* buffer)
 {
     if (!buffer)
         return true;
+    datatypes::PayloadReader reader(buffer);
+    return ReadForm(reader);
+}
+
+bool CObj3DImpl::ReadForm(datatypes::PayloadReader& reader)
+{
     try {
-        datatypes::PayloadReader reader(buffer);
         std::uint32_t infoSize = 0;
         if (!reader.Get(infoSize) || infoSize != Obj3DCounts::kBodySize || reader.Left() < infoSize)
             return false;
@@ -336,17 +348,8 @@ bool CObj3DImpl::Unserialize(const SERIALIZATION_BUFFER* buffer)
                 return false;
         }
         float alpha = 0;
-        std::int32_t textureFlag = kNoTexture;
-        if (!reader.Get(alpha) || !reader.Get(textureFlag) || (textureFlag != kNoTexture && textureFlag != kWithTexture))
-            return false;
         TextureSlot texture;
-        if (textureFlag == kWithTexture) {
-            std::unique_ptr<STextureInfo> record = texture_form::Read(reader);
-            if (!record)
-                return false;
-            texture.Reset(std::move(record));
-        }
-        if (reader.Left() != 0)
+        if (!reader.Get(alpha) || !texture_form::ReadOptional(reader, texture) || reader.Left() != 0)
             return false;
         // Into the arrays the object has when they have the block's counts
         // (a value that changes from frame to frame keeps its shape), else

@@ -69,6 +69,15 @@ struct Obj3DArrays {
     void CopyElements(const Obj3DArrays& other);
 };
 
+// The object's binary form made ready to be written: its parts' blocks and
+// its length (made false when a part gave no block).
+struct Obj3DForm {
+    std::vector<datatypes_3d::PartBlock> lights;
+    datatypes_3d::PartBlock material;
+    std::uint64_t size = 0;
+    bool made = false;
+};
+
 class CObj3DImpl final : public CDatatypeImpl<IObj3D> {
 public:
     explicit CObj3DImpl(const OBJECT_CREATIONCTX* context);
@@ -152,6 +161,13 @@ public:
     void MakeBox(IGeometricRectangle3DDouble* box, PackedColor color) override;
 
     const Obj3DArrays& Arrays() const { return m_arrays; }
+
+    // The binary form in steps, for a space that writes its objects into its
+    // own form and reads them from it.
+    Obj3DForm PrepareForm() const;
+    void WriteForm(datatypes::PayloadWriter& writer, const Obj3DForm& form) const;
+    // Reads a form that is the whole of the reader's bytes.
+    bool ReadForm(datatypes::PayloadReader& reader);
 
 private:
     template <class T>

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "catalogs/3d/datatypes/texture_info.h"
+#include "catalogs/3d/testing/forms_3d.h"
 #include "catalogs/3d/testing/references.h"
 #include "catalogs/3d/testing/services_3d.h"
 #include "kernel/datatypes/test_support.h"
@@ -37,33 +38,6 @@ CObj3DInitInfoImpl& InitInfoOf(IObj3D& object) { return dynamic_cast<CObj3DInitI
 
 // Every kind of element, a few of each.
 constexpr Obj3DCounts kEveryKind{5, true, 2, 3, 4, 2, 1, 2, 3};
-
-// Little-endian fields appended one after another.
-class Form {
-public:
-    template <class T>
-    Form& Put(const T& value)
-    {
-        const auto* bytes = reinterpret_cast<const char*>(&value);
-        m_bytes.append(bytes, sizeof value);
-        return *this;
-    }
-    Form& Bytes(const std::string& bytes)
-    {
-        m_bytes += bytes;
-        return *this;
-    }
-    Form& Zeros(std::size_t count) { return Bytes(std::string(count, '\0')); }
-    Form& Counts(const Obj3DCounts& c)
-    {
-        Put(std::uint32_t{36}).Put(c.vertices).Put(std::int32_t{c.colors ? 1 : 0}).Put(c.normals).Put(c.texCoords);
-        return Put(c.faces).Put(c.lines).Put(c.spheres).Put(c.ellipses).Put(c.triangles);
-    }
-    const std::string& bytes() const { return m_bytes; }
-
-private:
-    std::string m_bytes;
-};
 
 // The object of kEveryKind with every element, placement, two lights (in
 // slots 1 and 3), a material and a texture record with pixels.
@@ -592,15 +566,6 @@ TEST(Obj3D, AnObjectNeverInitialisedReadsBackAsOne)
     EXPECT_THROW(copy->GetVertices(), IException);
 }
 
-// Refused blocks leave the object as it was.
-void ExpectRefused(IObj3D& object, const std::string& bytes)
-{
-    const std::string before = BytesOf(object);
-    const BlockHolder block(bytes);
-    EXPECT_FALSE(object.Unserialize(block.block));
-    EXPECT_EQ(BytesOf(object), before);
-}
-
 TEST(Obj3D, EveryTruncationAndALongerBlockAreRefused)
 {
     const std::string bytes = BytesOf(*Filled());
@@ -652,27 +617,13 @@ std::string WithTexture(const std::string& record)
     return Form().Put(std::uint32_t{0}).Put(std::uint32_t{0}).Put(1.0f).Put(std::int32_t{1}).Bytes(record).bytes();
 }
 
-struct InconsistentCase {
-    const char* name;
-    std::function<std::string()> bytes;
-    bool accepted;
-};
-void PrintTo(const InconsistentCase& c, std::ostream* out) { *out << c.name; }
-
-class InconsistentBlock : public ::testing::TestWithParam<InconsistentCase> {};
+class InconsistentBlock : public ::testing::TestWithParam<FormCase> {};
 
 TEST_P(InconsistentBlock, IsRefusedOrReadWhole)
 {
     counted<IObj3D> object = NewObject({2, true, 0, 0, 1, 0, 0, 0, 0});
     object->SetAlpha(0.75f);
-    const std::string bytes = GetParam().bytes();
-    if (!GetParam().accepted) {
-        ExpectRefused(*object, bytes);
-        return;
-    }
-    const BlockHolder block(bytes);
-    ASSERT_TRUE(object->Unserialize(block.block));
-    EXPECT_EQ(BytesOf(*object), bytes);
+    ExpectFormCase(*object, GetParam());
 }
 
 constexpr Obj3DCounts kTwoVertices{2, false, 0, 0, 0, 0, 0, 0, 0};
@@ -680,26 +631,26 @@ constexpr Obj3DCounts kTwoVertices{2, false, 0, 0, 0, 0, 0, 0, 0};
 INSTANTIATE_TEST_SUITE_P(
     Obj3D, InconsistentBlock,
     ::testing::Values(
-        InconsistentCase{"Consistent", [] { return ObjectForm(kTwoVertices, 48, NoPartsAfterPlacement()); }, true},
+        FormCase{"Consistent", [] { return ObjectForm(kTwoVertices, 48, NoPartsAfterPlacement()); }, true},
         // Counts that claim more elements than the block holds, or fewer.
-        InconsistentCase{"MoreVertices",
+        FormCase{"MoreVertices",
                          [] { return ObjectForm({3, false, 0, 0, 0, 0, 0, 0, 0}, 48, NoPartsAfterPlacement()); },
                          false},
-        InconsistentCase{"FewerVertices",
+        FormCase{"FewerVertices",
                          [] { return ObjectForm({1, false, 0, 0, 0, 0, 0, 0, 0}, 48, NoPartsAfterPlacement()); },
                          false},
-        InconsistentCase{"HugeFaceCount",
+        FormCase{"HugeFaceCount",
                          [] { return ObjectForm({2, false, 0, 0, 0x7FFFFFFF, 0, 0, 0, 0}, 48, NoPartsAfterPlacement()); },
                          false},
-        InconsistentCase{"ColoursWithoutTheirBytes",
+        FormCase{"ColoursWithoutTheirBytes",
                          [] { return ObjectForm({2, true, 0, 0, 0, 0, 0, 0, 0}, 48, NoPartsAfterPlacement()); }, false},
-        InconsistentCase{"NegativeCount",
+        FormCase{"NegativeCount",
                          [] { return ObjectForm({2, false, -1, 0, 0, 0, 0, 0, 0}, 48, NoPartsAfterPlacement()); },
                          false},
-        InconsistentCase{"NoVerticesButFaces",
+        FormCase{"NoVerticesButFaces",
                          [] { return ObjectForm({0, false, 0, 0, 1, 0, 0, 0, 0}, 40, NoPartsAfterPlacement()); },
                          false},
-        InconsistentCase{"InitInfoOfAnotherLength",
+        FormCase{"InitInfoOfAnotherLength",
                          [] {
                              std::string bytes = ObjectForm(kTwoVertices, 48, NoPartsAfterPlacement());
                              bytes[0] = 35;
@@ -707,72 +658,72 @@ INSTANTIATE_TEST_SUITE_P(
                          },
                          false},
         // Parts.
-        InconsistentCase{"ALightOf108Bytes",
+        FormCase{"ALightOf108Bytes",
                          [] {
                              return ObjectForm(kTwoVertices, 48,
                                                Form().Put(std::uint32_t{1}).Bytes(LightBlock(108)).Put(std::uint32_t{0})
                                                    .Put(1.0f).Put(std::int32_t{0}).bytes());
                          },
                          false},
-        InconsistentCase{"ALightCountPastTheBlock",
+        FormCase{"ALightCountPastTheBlock",
                          [] {
                              return ObjectForm(kTwoVertices, 48,
                                                Form().Put(std::uint32_t{0xFFFFFFFF}).Put(std::uint32_t{0}).Put(1.0f)
                                                    .Put(std::int32_t{0}).bytes());
                          },
                          false},
-        InconsistentCase{"AMaterialOf67Bytes",
+        FormCase{"AMaterialOf67Bytes",
                          [] {
                              return ObjectForm(kTwoVertices, 48,
                                                Form().Put(std::uint32_t{0}).Put(std::uint32_t{67}).Zeros(67).Put(1.0f)
                                                    .Put(std::int32_t{0}).bytes());
                          },
                          false},
-        InconsistentCase{"AMaterialLongerThanTheBlock",
+        FormCase{"AMaterialLongerThanTheBlock",
                          [] {
                              return ObjectForm(kTwoVertices, 48,
                                                Form().Put(std::uint32_t{0}).Put(std::uint32_t{68}).Zeros(8).bytes());
                          },
                          false},
-        InconsistentCase{"ATextureFlagOf2",
+        FormCase{"ATextureFlagOf2",
                          [] {
                              return ObjectForm(kTwoVertices, 48,
                                                Form().Put(std::uint32_t{0}).Put(std::uint32_t{0}).Put(1.0f)
                                                    .Put(std::int32_t{2}).bytes());
                          },
                          false},
-        InconsistentCase{"ATextureWithItsPixels",
+        FormCase{"ATextureWithItsPixels",
                          [] { return ObjectForm(kTwoVertices, 48, WithTexture(TextureRecord("a", 6, 2, 1, 0, 6))); },
                          true},
-        InconsistentCase{"ATextureWithoutPixels",
+        FormCase{"ATextureWithoutPixels",
                          [] { return ObjectForm(kTwoVertices, 48, WithTexture(TextureRecord("a", -1, -1, -1, 0, 0))); },
                          true},
-        InconsistentCase{"APixelCountThatIsNotTheImages",
+        FormCase{"APixelCountThatIsNotTheImages",
                          [] { return ObjectForm(kTwoVertices, 48, WithTexture(TextureRecord("", 6, 2, 2, 0, 6))); },
                          false},
-        InconsistentCase{"AnImageWhoseSizeOverflowsItsPixelCount",
+        FormCase{"AnImageWhoseSizeOverflowsItsPixelCount",
                          [] {
                              return ObjectForm(kTwoVertices, 48,
                                                WithTexture(TextureRecord("", 6, 0x7FFFFFFF, 0x7FFFFFFF, 1, 6)));
                          },
                          false},
-        InconsistentCase{"PixelsPastTheBlock",
+        FormCase{"PixelsPastTheBlock",
                          [] { return ObjectForm(kTwoVertices, 48, WithTexture(TextureRecord("", 8, 2, 1, 1, 4))); },
                          false},
-        InconsistentCase{"ANameWithAZeroByte",
+        FormCase{"ANameWithAZeroByte",
                          [] {
                              return ObjectForm(kTwoVertices, 48,
                                                WithTexture(TextureRecord(std::string("a\0b", 3), -1, -1, -1, 0, 0)));
                          },
                          false},
-        InconsistentCase{"ANameLongerThanTheBlock",
+        FormCase{"ANameLongerThanTheBlock",
                          [] {
                              std::string record = TextureRecord("abc", -1, -1, -1, 0, 0);
                              record[0] = 'x';
                              return ObjectForm(kTwoVertices, 48, WithTexture(record));
                          },
                          false}),
-    [](const ::testing::TestParamInfo<InconsistentCase>& info) { return std::string(info.param.name); });
+    FormCaseName);
 
 TEST(Obj3D, MoreThanFourLightBlocksFillTheFourSlots)
 {

@@ -235,4 +235,32 @@ std::unique_ptr<STextureInfo> Read(datatypes::PayloadReader& reader)
     return record;
 }
 
+namespace {
+constexpr std::int32_t kAbsent = 0;
+constexpr std::int32_t kPresent = 1;
+}  // namespace
+
+std::uint64_t OptionalSize(const STextureInfo* record) { return 4 + (record ? Size(*record) : 0); }
+
+void WriteOptional(datatypes::PayloadWriter& writer, const STextureInfo* record)
+{
+    writer.Put(record ? kPresent : kAbsent);
+    if (record)
+        Write(writer, *record);
+}
+
+bool ReadOptional(datatypes::PayloadReader& reader, TextureSlot& slot)
+{
+    std::int32_t flag = kAbsent;
+    if (!reader.Get(flag) || (flag != kAbsent && flag != kPresent))
+        return false;
+    if (flag == kAbsent)
+        return true;
+    std::unique_ptr<STextureInfo> record = Read(reader);
+    if (!record)
+        return false;
+    slot.Reset(std::move(record));
+    return true;
+}
+
 }  // namespace Qev::texture_form

@@ -26,6 +26,20 @@ std::unique_ptr<STextureInfo> Read(datatypes::PayloadReader& reader);
 }  // namespace Qev::texture_form
 
 namespace Qev {
+class TextureSlot;
+}
+
+namespace Qev::texture_form {
+
+// A record that may be absent: an int32 flag (1 when the record follows,
+// else 0), then the record. Reading refuses another flag.
+std::uint64_t OptionalSize(const STextureInfo* record);
+void WriteOptional(datatypes::PayloadWriter& writer, const STextureInfo* record);
+bool ReadOptional(datatypes::PayloadReader& reader, TextureSlot& slot);
+
+}  // namespace Qev::texture_form
+
+namespace Qev {
 
 // The record of an object's texture or of a space's background.
 class TextureSlot {

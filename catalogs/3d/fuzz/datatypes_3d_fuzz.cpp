@@ -1,6 +1,6 @@
 // Feeds arbitrary blocks to the readers of the 3D datatypes' binary forms
-// (the first byte picks the light, the material, the object's init info or
-// the object; the rest is the block). Checks beside memory safety: a block
+// (the first byte picks the light, the material, the object's init info, the
+// object or the space; the rest is the block). Checks beside memory safety: a block
 // that is refused leaves the value as it was; a block that is read writes a
 // block that reads back into a new value and writes itself unchanged; the
 // text form stays within 1023 characters.
@@ -36,10 +36,24 @@ void Check(bool condition)
         std::abort();
 }
 
+constexpr std::uint8_t kKinds = 5;
+constexpr std::uint8_t kInitInfoKind = 2;
+
+counted<IObj3D> Object()
+{
+    counted<IObj3D> object = testing::NewObject(Services(), {4, true, 1, 4, 2, 1, 1, 1, 1});
+    object->MakeRectangle(0, 0, 0, 1, 1, 0xFFFFFFFF);
+    object->SetLight(1, testing::New3D<ILight3D>(Services(), catalog_3d::kLightClassID).get());
+    STextureInfo texture;
+    texture.SetFileName("texture.png");
+    object->SetTexture(&texture);
+    return object;
+}
+
 // A value of the kind, away from its defaults.
 counted<ISerialize> Make(std::uint8_t kind)
 {
-    switch (kind % 4) {
+    switch (kind % kKinds) {
     case 0: {
         counted<ILight3D> light = testing::New3D<ILight3D>(Services(), catalog_3d::kLightClassID);
         light->SetEnabled(true);
@@ -53,14 +67,17 @@ counted<ISerialize> Make(std::uint8_t kind)
     }
     case 2:
         return counted<ISerialize>(testing::NewObjectInitInfo(Services(), {4, true, 1, 4, 2, 0, 0, 0, 0}).get());
+    case 3:
+        return counted<ISerialize>(Object().get());
     default: {
-        counted<IObj3D> object = testing::NewObject(Services(), {4, true, 1, 4, 2, 1, 1, 1, 1});
-        object->MakeRectangle(0, 0, 0, 1, 1, 0xFFFFFFFF);
-        object->SetLight(1, testing::New3D<ILight3D>(Services(), catalog_3d::kLightClassID).get());
-        STextureInfo texture;
-        texture.SetFileName("texture.png");
-        object->SetTexture(&texture);
-        return counted<ISerialize>(object.get());
+        counted<ISpace3D> space = testing::New3D<ISpace3D>(Services(), catalog_3d::kSpaceClassID);
+        space->AddObject(Object().get());
+        space->SetLight(2, testing::New3D<ILight3D>(Services(), catalog_3d::kLightClassID).get());
+        STextureInfo background;
+        background.SetFileName("sky.png");
+        space->SetBackground(&background);
+        space->SetAxisScale(1, 2, 3);
+        return counted<ISerialize>(space.get());
     }
     }
 }
@@ -94,7 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(Bytes(*again) == written);
     Check(again->IsEqual(value.get()));
     char* text = value->SerializeAsText();
-    Check(!text || std::strlen(text) <= 1023 || data[0] % 4 == 2);
+    Check(!text || std::strlen(text) <= 1023 || data[0] % kKinds == kInitInfoKind);
     value->FreeSerializeText(text);
     return 0;
 }

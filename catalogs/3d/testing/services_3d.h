@@ -7,6 +7,7 @@
 #include "catalogs/3d/datatypes/material_3d.h"
 #include "catalogs/3d/datatypes/obj_3d.h"
 #include "catalogs/3d/datatypes/obj_3d_init_info.h"
+#include "catalogs/3d/datatypes/space_3d.h"
 #include "kernel/datatypes/fake_kernel_services.h"
 #include "kernel/objects/object_impl.h"
 #include "kernel/patch/counted.h"
@@ -19,6 +20,7 @@ inline void Register3DClasses(FakeDatatypeServices& services)
     services.Register<CMaterial3DImpl>(catalog_3d::kCatalogID, catalog_3d::kMaterialClassID);
     services.Register<CObj3DImpl>(catalog_3d::kCatalogID, catalog_3d::kObjectClassID);
     services.RegisterInitInfo<CObj3DInitInfoImpl>(catalog_3d::kCatalogID, catalog_3d::kObjectClassID);
+    services.Register<CSpace3DImpl>(catalog_3d::kCatalogID, catalog_3d::kSpaceClassID);
 }
 
 // The services of a test program or a fuzz target, with the 3D classes;
