@@ -251,10 +251,11 @@ private:
         bool silent = false;
         if (seek) {
             reader->Seek(std::max<TIME>(target - period, 0));
-            reader->Read(period);
+            buffersRead = 0;
+            ReadBuffer();
             position = reader->GetLastStartTime();
             while (position + period <= target) {
-                reader->Read(period);
+                ReadBuffer();
                 const TIME next = reader->GetLastStartTime();
                 if (next == position) {
                     position += period;
@@ -265,7 +266,7 @@ private:
             lastRead = position;
         } else {
             const TIME previous = position;
-            reader->Read(period);
+            ReadBuffer();
             position = reader->GetLastStartTime();
             silent = position == lastRead;
             lastRead = position;
@@ -279,6 +280,23 @@ private:
         else
             Convert(output);
         output->SetMediaDuration(length);
+    }
+
+    // The file's frames of the next output buffer: as many as the buffer's
+    // samples at the file's rate, counted from the last seek so that no
+    // fraction of a frame is lost from buffer to buffer (the period, a whole
+    // number of 100 ns ticks, would give one frame less now and then).
+    void ReadBuffer()
+    {
+        const IAudioBufferInitInfo& format = *owner->m_outputInfo;
+        const double outputRate = format.GetSamplingRate();
+        const double ratio = outputRate > 0.0 ? reader->GetSampleRate() / outputRate : 1.0;
+        const double samples = std::max(format.GetSamplesPerChannel(), 0);
+        const auto framesAt = [&](std::int64_t buffers) {
+            return std::llround(static_cast<double>(buffers) * samples * ratio);
+        };
+        reader->ReadFrames(framesAt(buffersRead + 1) - framesAt(buffersRead));
+        ++buffersRead;
     }
 
     // The block read into the output's format.
@@ -320,6 +338,8 @@ private:
     // position the reader gave last.
     TIME position = 0;
     TIME lastRead = 0;
+    // Output buffers read since the last seek.
+    std::int64_t buffersRead = 0;
 
     // The ring: `count` decoded buffers from `head` on, the seek asked for,
     // and who sleeps.
