@@ -1,9 +1,8 @@
 // ThresholdCrossingDetector driven through its hooks on buffers built here:
 // which sample crosses in each direction and sign mode, its index in the
 // stream, and the excerpts cut around it across buffer boundaries (offsets
-// before, at and after the crossing), normalised or not. The test kernel
-// registers this module before QevBase, so "audio_threshold" is this
-// module's class here.
+// before, at and after the crossing), normalised or not, and on streams of
+// sine buffers.
 #include <gtest/gtest.h>
 
 #include <cmath>
