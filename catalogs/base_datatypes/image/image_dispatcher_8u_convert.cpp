@@ -125,7 +125,7 @@ void CImageImpl::COpDispatcher8u<Channels>::ConvertToOneChannel(CImageImpl& sour
     const bool yuyv = colorModel == COLOR_MODEL_YUYV;
     const prim::Packed422 packing = yuyv ? prim::Packed422::Yuyv : prim::Packed422::Uyvy;
     const bool otherOrder = from == (yuyv ? COLOR_MODEL_UYVY : COLOR_MODEL_YUYV);
-    if (from != COLOR_MODEL_RGB && from != COLOR_MODEL_BGRA && !otherOrder && !(yuyv && from == COLOR_MODEL_BGR))
+    if (from != COLOR_MODEL_RGB && from != COLOR_MODEL_BGR && from != COLOR_MODEL_BGRA && !otherOrder)
         InvalidColorModel();
     if (IsEmpty(size))
         return;
@@ -147,7 +147,10 @@ void CImageImpl::COpDispatcher8u<Channels>::ConvertToThreeChannels(CImageImpl& s
     CImageImpl& owner = this->Owner();
     const std::int32_t to = owner.GetColorModel();
     const std::int32_t from = source.GetColorModel();
-    if (from == COLOR_MODEL_YV12 || from > COLOR_MODEL_HSV || from < 0)
+    // No picture is made into 4:2:0 planes: the pair fails rather than leave
+    // them as they were.
+    if (from == COLOR_MODEL_YV12 || from > COLOR_MODEL_HSV || from < 0 || to == COLOR_MODEL_I420 ||
+        to == COLOR_MODEL_YV12)
         InvalidColorModel();
     const bool rgb = to == COLOR_MODEL_RGB, bgr = to == COLOR_MODEL_BGR, yuv = to == COLOR_MODEL_YUV;
     const bool hsv = to == COLOR_MODEL_HSV;
