@@ -17,6 +17,7 @@
 #include "catalogs/system/media/audio_stream_reader.h"
 #include "catalogs/system/media/av_synchronizer.h"
 #include "catalogs/system/media/player_parameters.h"
+#include "catalogs/system/system_messages.h"
 #include "qev/IException.h"
 #include "qev/ITimeSeries.h"
 
@@ -580,7 +581,7 @@ void CAudioFileReaderImplMMStream::InitSignature()
                          kDefaultEof);
     RegisterParameter(TriggerParameter("play", "Play", "Start (or resume) playing the selected file"));
     RegisterParameter(TriggerParameter("pause", "Pause", "Pause at the currently reached frame"));
-    RegisterParameter(TriggerParameter("stop", "Stop", "Stop playing, silence is produced as output"));
+    RegisterParameter(TriggerParameter("stop", "Stop", "").description(system::IDS_AUDIO_READER_STOP_DESCRIPTION));
     RegisterStringParameter(MasterIdParameterInfo("master_id"), "");
     RegisterIntParameter(SyncTypeParameterInfo("sync_type"), SYNC_STANDALONE);
     RegisterBoolParameter(pin_info("auto_generate_mediatime")

@@ -13,6 +13,7 @@
 #include "catalogs/system/media/player_parameters.h"
 #include "catalogs/system/media/decoder_candidates.h"
 #include "catalogs/system/media/media_file_info.h"
+#include "catalogs/system/system_messages.h"
 #include "kernel/objects/profiling.h"
 #include "kernel/patch/patch_model_support.h"
 #include "qev/IException.h"
@@ -162,9 +163,8 @@ void CVideoFileReaderImpl2::InitSignature()
     RegisterParameter(TriggerParameter("endto", "Change Duration", "Change Duration"));
 
     RegisterIntParameter(
-        ComboParameter("interpolation", "Interpolation",
-                       "Specifies the interpolation used when the image is resized",
-                       {"Nearest neighbour", "Linear", "Cubic"}),
+        ComboParameter("interpolation", "Interpolation", "", {"Nearest neighbour", "Linear", "Cubic"})
+            .description(system::IDS_VIDEO_READER_INTERPOLATION_DESCRIPTION),
         kDefaultInterpolation);
     RegisterIntParameter(ComboParameter("algorithm", "Algorithm",
                                         "Typpe of algorithm used when performing operations on images",
