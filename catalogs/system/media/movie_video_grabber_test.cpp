@@ -195,6 +195,91 @@ INSTANTIATE_TEST_SUITE_P(Times, GrabberSeek,
                                            SeekCase{"grey_mpeg4.avi", 13, 3}, SeekCase{"grey_mpeg4.avi", 30, 3},
                                            SeekCase{"grey_mpeg4.avi", 48, 3}));
 
+// ---- Seeks on every container, against the command's own seek ----------------------------
+
+// The index a frame of the index files shows: bit b in columns 4b to 4b + 3
+// (one sample of their middle, the grey level of any channel).
+std::int32_t IndexIn(const std::uint8_t* pixels, std::int32_t step, std::int32_t channels)
+{
+    std::int32_t index = 0;
+    for (int b = 0; b < 16; ++b)
+        if (pixels[4 * step + (4 * b + 2) * channels] > 128)
+            index |= 1 << b;
+    return index;
+}
+
+std::int32_t IndexOf(IImage& image)
+{
+    return IndexIn(static_cast<const std::uint8_t*>(image.GetBuffer()), image.GetStep(), image.GetChannelCount());
+}
+
+std::int32_t IndexByCommand(const std::string& file, TIME time)
+{
+    const std::vector<std::uint8_t> frame = testing::FrameAtByCommand(file, time, "gray");
+    EXPECT_EQ(frame.size(), 64u * 8u);
+    return frame.size() == 64u * 8u ? IndexIn(frame.data(), 64, 1) : -1;
+}
+
+struct ContainerSeekCase {
+    const char* file;
+    TIME start;               // where the grabber opens
+    std::vector<TIME> gotos;  // then sought in turn
+};
+
+void PrintTo(const ContainerSeekCase& c, std::ostream* out) { *out << c.file; }
+
+class GrabberSeekOnContainers : public ::testing::TestWithParam<ContainerSeekCase> {};
+
+// The frame the grabber gives after opening at a start time, and after each
+// seek, is the frame the command's own seek gives, and the next frames
+// follow it one by one: times between two frames, near the start, far into
+// a long file, back and forth.
+TEST_P(GrabberSeekOnContainers, LandsOnTheFrameTheCommandsSeekGives)
+{
+    const ContainerSeekCase& c = GetParam();
+    const std::string file = MediaFile(c.file);
+    auto [grabber, image] = Open(c.file, COLOR_MODEL_BGR, 64, 8, MediaSubtype::RGB24, false, c.start);
+    const auto expectAt = [&, &grabber = grabber, &image = image](TIME time) {
+        SCOPED_TRACE(std::to_string(time));
+        const std::int32_t expected = IndexByCommand(file, time);
+        ASSERT_TRUE(FrameWithin(*grabber, 0, std::chrono::seconds(20)));
+        ASSERT_TRUE(grabber->TakeFrame(0, image.get()));
+        EXPECT_EQ(IndexOf(*image), expected);
+        for (std::int32_t next = expected + 1; next < expected + 3; ++next) {
+            ASSERT_TRUE(Next(*grabber, *image));
+            EXPECT_EQ(IndexOf(*image), next);
+        }
+    };
+    expectAt(c.start);
+    for (const TIME time : c.gotos) {
+        grabber->Seek(time);
+        expectAt(time);
+    }
+    grabber->Close();
+}
+
+constexpr TIME kSecond = 10'000'000;
+INSTANTIATE_TEST_SUITE_P(
+    Files, GrabberSeekOnContainers,
+    ::testing::Values(
+        // 25 fps: 1.5 s and 3.5 s lie between two frames.
+        ContainerSeekCase{"index_mjpeg.avi", 0, {15 * kSecond / 10, 35 * kSecond / 10, kSecond / 2, 6 * kSecond}},
+        ContainerSeekCase{"index_mjpeg.avi", 251 * kSecond / 100, {kSecond}},
+        // 30 minutes at 10 fps, a start and gotos between two frames far in.
+        ContainerSeekCase{"index_mjpeg_long.avi", 170005 * kSecond / 100, {179005 * kSecond / 100, 10005 * kSecond / 100}},
+        ContainerSeekCase{"index_h264.ts", 0, {3 * kSecond, 10 * kSecond, 55 * kSecond / 10, kSecond / 5}},
+        ContainerSeekCase{"index_h264.ts", 25 * kSecond / 10, {}},
+        ContainerSeekCase{"index_h264.mp4", 0, {3 * kSecond, 10 * kSecond, 55 * kSecond / 10, kSecond / 5}},
+        ContainerSeekCase{"index_h264.mkv", 0, {3 * kSecond, 10 * kSecond, 55 * kSecond / 10, kSecond / 5}},
+        ContainerSeekCase{"index_vp8.webm", 0, {3 * kSecond, 55 * kSecond / 10, 7 * kSecond, kSecond / 5}}),
+    [](const auto& info) {
+        std::string name = info.param.file;
+        for (char& ch : name)
+            if (ch == '.')
+                ch = '_';
+        return name + "_" + std::to_string(info.index);
+    });
+
 class GrabberSeekToTheEnd : public ::testing::TestWithParam<const char*> {};
 
 // In the MPEG-4 clip the seek lands on the key frame 48, before the last
