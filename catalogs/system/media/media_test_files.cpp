@@ -104,6 +104,8 @@ void Make(const std::string& name)
                    path));
     } else if (name == "index_vp8.webm") {
         Run(Ffmpeg(IndexClip("25", "8") + " -c:v libvpx -crf 4 -b:v 1M -g 50 -pix_fmt yuv420p " + path));
+    } else if (name == "bars_ffv1.mkv") {
+        Run(Ffmpeg("-f lavfi -i smptebars=size=140x80:rate=25:duration=1 -pix_fmt yuv444p -c:v ffv1 " + path));
     } else if (name == "random.bin") {
         folder.Write(name, tqc::testing::PseudoRandomBytes(4096));
     }

@@ -32,6 +32,7 @@
 //                     the same at 25 fps for 12 s as H.264, a key frame every
 //                     50 frames and B frames, in MPEG-TS, MPEG-4 and Matroska
 //   index_vp8.webm    the same for 8 s as VP8 in WebM
+//   bars_ffv1.mkv     the colour bars test pattern, 140 x 80, 1 s, 4:4:4 (FFV1)
 #include <cstdint>
 #include <string>
 #include <vector>
