@@ -197,11 +197,8 @@ void CImageImpl::COpDispatcher8u<Channels>::ConvertToThreeChannels(CImageImpl& s
                 Check(prim::swap_channels<T, prim::C3>(s, d, size, kSwapOrder));
             else if (yuv)
                 Check(prim::color_twist<T, prim::C3>(s, d, size, kBgrToYuv));
-            else if (hsv) {
-                // The HSV conversion reads each block of pixels before it writes them.
-                Check(prim::swap_channels<T, prim::C3>(s, d, size, kSwapOrder));
-                Check(prim::rgb_to_hsv<prim::C3>(d, d, size));
-            }
+            else if (hsv)
+                Check(prim::bgr_to_hsv<prim::C3>(s, d, size));
         });
     case COLOR_MODEL_YUV: {
         const prim::Size size = whole({source.m_layout->GetWidth(), source.m_layout->GetHeight()});
@@ -321,10 +318,8 @@ void CImageImpl::COpDispatcher8u<Channels>::ConvertToFourChannels(CImageImpl& so
                 Check(prim::swap_channels<T, prim::AC4>(s, d, size, kSwapOrder));
             else if (yuva)
                 Check(prim::color_twist<T, prim::AC4>(s, d, size, kBgrToYuv));
-            else {
-                Check(prim::swap_channels<T, prim::AC4>(s, d, size, kSwapOrder));
-                Check(prim::rgb_to_hsv<prim::AC4>(d, d, size));
-            }
+            else
+                Check(prim::bgr_to_hsv<prim::AC4>(s, d, size));
             return;
         case COLOR_MODEL_RGBA:
             if (bgra)
