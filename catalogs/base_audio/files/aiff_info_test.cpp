@@ -61,6 +61,8 @@ struct CountCase {
     bool warned;
 };
 
+void PrintTo(const CountCase& c, std::ostream* out) { *out << c.frames << " frames"; }
+
 class AiffInfoCounts : public ::testing::TestWithParam<CountCase> {};
 
 TEST_P(AiffInfoCounts, AreGivenAsTheOutputHoldsThem)
@@ -86,7 +88,8 @@ INSTANTIATE_TEST_SUITE_P(Headers, AiffInfoCounts,
                          ::testing::Values(CountCase{0, 0, false}, CountCase{441000, 441000, false},
                                            CountCase{2147483647u, 2147483647, false},
                                            CountCase{2147483648u, 2147483647, true},
-                                           CountCase{4294967295u, 2147483647, true}));
+                                           CountCase{4294967295u, 2147483647, true}),
+                         [](const auto& info) { return "frames" + std::to_string(info.param.frames); });
 
 struct MarkersCase {
     std::int32_t type;
