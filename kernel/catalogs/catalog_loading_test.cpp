@@ -293,6 +293,44 @@ TEST_F(CatalogLoadingTest, RecordsNamedByTwoModulesOfACatalogAreListedOnce)
     }
 }
 
+// Both modules of catalog "demo" register the class ids "counter", "sample"
+// and "wave_input": each is reported once, naming both module files, and the
+// second module's class is the catalog's, listed once and made by that module.
+TEST_F(CatalogLoadingTest, AClassIdRegisteredAgainIsReportedAndTheSecondModulesClassIsUsed)
+{
+    ASSERT_EQ(RegisterFailure("catalog_demo_a"), "");
+    ASSERT_EQ(RegisterFailure("catalog_demo_b"), "");
+    auto catalogs = LoadUserCatalogs(kernel, catalogsFolder);
+    ASSERT_EQ(catalogs.size(), 1u);
+    CUserCatalogImpl* demo = catalogs[0].get();
+    const std::string first = demo->GetModules()[0]->GetFileName();
+    const std::string second = demo->GetModules()[1]->GetFileName();
+    EXPECT_TRUE(std::filesystem::equivalent(first, FixtureModule("catalog_demo_a")));
+    EXPECT_TRUE(std::filesystem::equivalent(second, FixtureModule("catalog_demo_b")));
+    const auto report = [&](const std::string& kind, const std::string& id) {
+        return "The " + kind + " (\"demo\", \"" + id + "\") of module \"" + first +
+               "\" is registered again by module \"" + second + "\": the class of \"" + second + "\" is used\n";
+    };
+    EXPECT_EQ(dispatcher.messages,
+              (std::vector<std::pair<std::int32_t, std::string>>{
+                  {MESSAGE_LEVEL_WARNING, report("block class", "counter")},
+                  {MESSAGE_LEVEL_WARNING, report("datatype class", "sample")},
+                  {MESSAGE_LEVEL_WARNING, report("device class", "wave_input")}}));
+    EXPECT_EQ(demo->GetBlockClasses()->GetCount(), 1);
+    EXPECT_EQ(demo->GetDatatypeClasses()->GetCount(), 1);
+    EXPECT_EQ(demo->FindModule(CUserCatalogImpl::kBlockClass, "counter"), demo->GetModules()[1].get());
+
+    IBlockClass* counter = demo->GetBlockClasses()->GetByID("counter");
+    IBlock* block = demo->CreateBlock(counter);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(block->GetClass(), counter);
+    tqc::dynamic_library module(FixtureModule("catalog_demo_b"), tqc::dynamic_library::keep_path);
+    auto destroyed = reinterpret_cast<fixture_count_t>(module.get_proc_address("fixture_destroyed_count"));
+    const int before = destroyed();
+    demo->DestroyObject(block);
+    EXPECT_EQ(destroyed(), before + 1);
+}
+
 TEST_F(CatalogLoadingTest, CorruptedCacheIsReportedAndTheOthersStillLoad)
 {
     ASSERT_EQ(RegisterFailure("catalog_demo_a"), "");
