@@ -307,7 +307,8 @@ TEST(XmlPart, IsLoadedForADocumentThePlainReaderDeclinesAndItsAbsenceIsSaid)
     EXPECT_EQ(plain.code, 0) << plain.output;
     const ConsoleRun missing = RunConsole(folder, kernel, crlf, "missing");
     EXPECT_NE(missing.code, 0) << missing.output;
-    EXPECT_THAT(missing.output, ::testing::HasSubstr("The XML part \"QevXml.so\" cannot be loaded: "));
+    EXPECT_THAT(missing.output,
+                ::testing::HasSubstr("The XML part \"" + kernel.Library(kXmlPart) + "\" cannot be loaded: "));
     EXPECT_THAT(missing.output, ::testing::HasSubstr("cannot open shared object file"));
 }
 

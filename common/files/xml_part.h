@@ -10,10 +10,10 @@
 // the plain reader reads the catalog list, the description caches and the
 // patches of a start without it.
 //
-// The part is loaded once per module (common/system/part_on_first_use.h), by
-// its file name, which the loader looks for on the module's run path: the
-// kernel folder, where the kernel library, the programs and the Catalogs
-// folder's modules find it. When it loads, the part starts the XML library,
+// The part is loaded once per module (common/system/part_on_first_use.h),
+// from the folder of the module whose code needs it, or the folder above it:
+// the kernel folder, where the kernel library and the programs lie and above
+// the Catalogs folder's modules. When it loads, the part starts the XML library,
 // which stays started to the end of the process. Where the part is needed and
 // cannot be loaded, the call that needed it throws XmlPartUnavailable (the
 // settings store: a CTQXmlException of the same text).
@@ -40,8 +40,8 @@ namespace tqc {
 // The part's file name.
 inline constexpr const char* kXmlPartFile = "QevXml.so";
 
-// The part is needed and cannot be loaded: "The XML part "QevXml.so" cannot be
-// loaded: " and the loader's reason (or the export the file lacks).
+// The part is needed and cannot be loaded: "The XML part "<its path>" cannot
+// be loaded: " and the loader's reason (or the export the file lacks).
 struct XmlPartUnavailable : std::runtime_error {
     using std::runtime_error::runtime_error;
 };

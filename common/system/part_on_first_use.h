@@ -36,10 +36,9 @@ struct PartLoadError : std::runtime_error {
 
 class PartOnFirstUse {
 public:
-    // The part's file, worked out when it is first needed: a path, or a file
-    // name alone, which the loader looks for as it looks for the libraries of
-    // the module that holds this code (its run path: the module's own folder
-    // and, for a catalog module, the kernel folder above it).
+    // The part's file, worked out when it is first needed: a path (a name
+    // alone would be looked for on the run path of whatever calls the loader,
+    // which under the sanitizers is their wrapper of it).
     using FileFunction = std::string (*)();
 
     // `exports` are the names the part must export, in the order Exports gives them.
