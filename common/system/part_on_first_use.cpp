@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <utility>
 
 namespace tqc {
@@ -26,8 +27,11 @@ PartLoadError::PartLoadError(std::string file, std::string reason, std::string m
 }
 
 PartOnFirstUse::PartOnFirstUse(FileFunction file, std::initializer_list<const char*> exports)
-    : m_file(file), m_names(exports), m_addresses(exports.size(), nullptr)
+    : m_file(file), m_count(exports.size())
 {
+    if (m_count > kMostExports)
+        throw std::length_error("A part loaded on first use exports at most four functions");
+    std::copy(exports.begin(), exports.end(), m_names.begin());
 }
 
 void* const* PartOnFirstUse::Exports()
@@ -45,7 +49,7 @@ void* const* PartOnFirstUse::Exports()
         const char* reason = dlerror();
         throw PartLoadError(file, reason ? reason : "unknown reason", {});
     }
-    for (std::size_t i = 0; i < m_names.size(); ++i) {
+    for (std::size_t i = 0; i < m_count; ++i) {
         m_addresses[i] = dlsym(handle, m_names[i]);
         if (!m_addresses[i]) {
             dlclose(handle);

@@ -15,13 +15,15 @@
 //
 // An object of this class is meant to live in static storage that is never
 // destroyed (its users place it there), so that it may still be asked at
-// process exit.
+// process exit; it holds nothing on the heap, so that a module unloaded with
+// it leaves nothing behind.
+#include <array>
 #include <atomic>
+#include <cstddef>
 #include <initializer_list>
 #include <mutex>
 #include <stdexcept>
 #include <string>
-#include <vector>
 
 namespace tqc {
 
@@ -41,7 +43,11 @@ public:
     // which under the sanitizers is their wrapper of it).
     using FileFunction = std::string (*)();
 
-    // `exports` are the names the part must export, in the order Exports gives them.
+    // The most exports a part may be asked for.
+    static constexpr std::size_t kMostExports = 4;
+
+    // `exports` are the names the part must export (at most kMostExports), in
+    // the order Exports gives them.
     PartOnFirstUse(FileFunction file, std::initializer_list<const char*> exports);
     PartOnFirstUse(const PartOnFirstUse&) = delete;
     PartOnFirstUse& operator=(const PartOnFirstUse&) = delete;
@@ -56,8 +62,9 @@ public:
 
 private:
     FileFunction m_file;
-    std::vector<const char*> m_names;
-    std::vector<void*> m_addresses;
+    std::array<const char*, kMostExports> m_names{};
+    std::array<void*, kMostExports> m_addresses{};
+    std::size_t m_count = 0;
     std::mutex m_lock;
     std::atomic<void* const*> m_loaded{nullptr};
     std::atomic<int> m_loads{0};
