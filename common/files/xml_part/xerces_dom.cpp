@@ -1,4 +1,7 @@
 // The DOM documents of data files on the XML library (common/files/xml_document.h).
+#include <array>
+#include <string>
+
 #include <xercesc/dom/DOM.hpp>
 #include <xercesc/framework/MemBufFormatTarget.hpp>
 #include <xercesc/framework/MemBufInputSource.hpp>
@@ -11,6 +14,7 @@
 #include "common/files/xml_part/xerces_guard.h"
 #include "common/files/xml_part/xerces_part.h"
 #include "common/files/xml_part/xerces_routines.h"
+#include "common/text/wide_text.h"
 
 namespace tqc::xml_part {
 
@@ -47,8 +51,30 @@ void WalkElements(x::DOMNode* start, F&& visit)
     iterator->release();
 }
 
-// A name or a text in the library's form (names repeat: each call converts its own).
-std::u16string Wide(std::string_view text) { return XmlFromUtf8(text); }
+// A name or a text in the library's form, NUL-terminated: a short one (every
+// name, most values) in place, a longer one on the heap.
+class Wide {
+public:
+    explicit Wide(std::string_view text)
+    {
+        if (text.size() < kInPlace) {
+            m_inPlace[Utf8ToUtf16(text.data(), text.size(), m_inPlace.data())] = u'\0';
+            m_text = m_inPlace.data();
+        } else {
+            m_long = XmlFromUtf8(text);
+            m_text = m_long.c_str();
+        }
+    }
+    Wide(const Wide&) = delete;
+    Wide& operator=(const Wide&) = delete;
+    const XMLCh* c_str() const { return m_text; }
+
+private:
+    static constexpr std::size_t kInPlace = 96;  // never more units than bytes
+    std::array<XMLCh, kInPlace> m_inPlace;
+    std::u16string m_long;
+    const XMLCh* m_text = nullptr;
+};
 
 class XercesDomCalls final : public XmlDom {
 public:
@@ -115,7 +141,7 @@ public:
     xml::Element* FindElement(xml::Node* start, const char* name) const override
     {
         return DomGuarded([&] {
-            const std::u16string wanted = Wide(name);
+            const Wide wanted(name);
             x::DOMElement* found = nullptr;
             WalkElements(DomNodeOf(start), [&](x::DOMElement* element) {
                 if (!x::XMLString::equals(element->getNodeName(), wanted.c_str()))
@@ -130,7 +156,7 @@ public:
     std::vector<xml::Element*> FindElements(xml::Node* start, const char* name) const override
     {
         return DomGuarded([&] {
-            const std::u16string wanted = name ? Wide(name) : std::u16string();
+            const Wide wanted(name ? name : "");
             std::vector<xml::Element*> found;
             WalkElements(DomNodeOf(start), [&](x::DOMElement* element) {
                 if (!name || x::XMLString::equals(element->getNodeName(), wanted.c_str()))
@@ -145,9 +171,9 @@ public:
                                            std::string_view value) const override
     {
         return DomGuarded([&] {
-            const std::u16string wanted = Wide(name);
-            const std::u16string attributeName = Wide(attribute);
-            const std::u16string wantedValue = Wide(value);
+            const Wide wanted(name);
+            const Wide attributeName(attribute);
+            const Wide wantedValue(value);
             x::DOMElement* found = nullptr;
             WalkElements(DomNodeOf(start), [&](x::DOMElement* element) {
                 if (!x::XMLString::equals(element->getNodeName(), wanted.c_str()))
@@ -165,7 +191,8 @@ public:
     bool GetAttribute(const xml::Element* element, const char* name, std::string& value) const override
     {
         return DomGuarded([&] {
-            const x::DOMAttr* attribute = ElementOf(element)->getAttributeNode(Wide(name).c_str());
+            const Wide wanted(name);
+            const x::DOMAttr* attribute = ElementOf(element)->getAttributeNode(wanted.c_str());
             if (!attribute)
                 return false;
             value = XmlToUtf8(attribute->getValue());
@@ -175,7 +202,11 @@ public:
 
     void SetAttribute(xml::Element* element, const char* name, std::string_view value) const override
     {
-        DomGuarded([&] { ElementOf(element)->setAttribute(Wide(name).c_str(), Wide(value).c_str()); });
+        DomGuarded([&] {
+            const Wide wideName(name);
+            const Wide wideValue(value);
+            ElementOf(element)->setAttribute(wideName.c_str(), wideValue.c_str());
+        });
     }
 
     bool GetText(const xml::Element* element, std::string& text) const override
@@ -204,7 +235,8 @@ public:
     {
         return DomGuarded([&] {
             x::DOMNode* node = DomNodeOf(parent);
-            x::DOMElement* element = OwnerOf(node)->createElement(Wide(name).c_str());
+            const Wide wideName(name);
+            x::DOMElement* element = OwnerOf(node)->createElement(wideName.c_str());
             node->appendChild(element);
             return NodeOf(static_cast<x::DOMNode*>(element));
         });
@@ -214,7 +246,8 @@ public:
     {
         DomGuarded([&] {
             x::DOMElement* node = ElementOf(element);
-            node->appendChild(node->getOwnerDocument()->createTextNode(Wide(text).c_str()));
+            const Wide wideText(text);
+            node->appendChild(node->getOwnerDocument()->createTextNode(wideText.c_str()));
         });
     }
 
@@ -222,7 +255,7 @@ public:
     {
         DomGuarded([&] {
             x::DOMElement* node = ElementOf(element);
-            const std::u16string value = Wide(text);
+            const Wide value(text);
             x::DOMNode* child = node->getFirstChild();
             if (child == nullptr)
                 node->appendChild(node->getOwnerDocument()->createTextNode(value.c_str()));
