@@ -16,13 +16,19 @@ namespace {
 using GetPartFunction = const XmlPart* (*)();
 constexpr const char* kGetPartExport = "QevXml_GetPart";
 
-// The part beside the module that holds this code (the kernel library, a
-// program) or in the folder above it (a catalog module in the kernel folder's
-// "Catalogs"): a path of its own, not the loader's search, which a process
-// whose dlopen is wrapped (the sanitizers') makes from the wrapper's folder.
+// The part the process has loaded already, by its name (one part serves every
+// module of a process), else the part beside the module that holds this code
+// (the kernel library, a program) or in the folder above it (a catalog module
+// in the kernel folder's "Catalogs"): a path of its own, not the loader's
+// search, which a process whose dlopen is wrapped (the sanitizers') makes from
+// the wrapper's folder.
 std::string PartFile()
 {
     namespace fs = std::filesystem;
+    if (void* loaded = dlopen(kXmlPartFile, RTLD_NOW | RTLD_NOLOAD)) {
+        dlclose(loaded);
+        return kXmlPartFile;
+    }
     Dl_info info{};
     if (dladdr(reinterpret_cast<const void*>(&PartFile), &info) == 0 || !info.dli_fname)
         return kXmlPartFile;

@@ -10,10 +10,11 @@
 // the plain reader reads the catalog list, the description caches and the
 // patches of a start without it.
 //
-// The part is loaded once per module (common/system/part_on_first_use.h),
-// from the folder of the module whose code needs it, or the folder above it:
-// the kernel folder, where the kernel library and the programs lie and above
-// the Catalogs folder's modules. When it loads, the part starts the XML library,
+// The part is loaded once per module (common/system/part_on_first_use.h):
+// the one the process has loaded already, else the one in the folder of the
+// module whose code needs it, or the folder above it: the kernel folder, where
+// the kernel library and the programs lie and above the Catalogs folder's
+// modules. When it loads, the part starts the XML library,
 // which stays started to the end of the process. Where the part is needed and
 // cannot be loaded, the call that needed it throws XmlPartUnavailable (the
 // settings store: a CTQXmlException of the same text).
