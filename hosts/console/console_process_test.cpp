@@ -100,10 +100,14 @@ TEST(ConsoleProcess, HelpInBothLanguages)
     EXPECT_EQ(english.Wait(), 0);
     EXPECT_THAT(english.Out(), HasSubstr("General options:"));
     EXPECT_THAT(english.Out(), HasSubstr("--max-execution-time arg"));
+    // The grace period of a stop and the exit status when it runs out.
+    EXPECT_THAT(english.Out(), HasSubstr("has not returned 3 s after the stop, the program logs the block and its "
+                                         "method and ends with exit status 251."));
 
     ConsoleProcess italian({"--it", "-h"});
     EXPECT_EQ(italian.Wait(), 0);
     EXPECT_THAT(italian.Out(), HasSubstr("Opzioni generali:"));
+    EXPECT_THAT(italian.Out(), HasSubstr("termina con lo stato di uscita 251."));
 
     // On a system without the Italian locale the messages are Italian all the
     // same, and the program says what is missing. (The C library keeps a few

@@ -11,6 +11,7 @@
 #include "kernel/core/display/block_display_manager.h"
 #include "qev/IEngine.h"
 #include "qev/IEngineServices.h"
+#include "qev/IEngineStop.h"
 #include "qev/IPatch.h"
 
 namespace Qev::console {
@@ -55,6 +56,19 @@ public:
         HideDisplays();
         if (HoldsPatch())
             m_engine->Deinitialize();
+    }
+    void RequestStop() override
+    {
+        if (auto* stop = dynamic_cast<IEngineStop*>(m_engine.get()))
+            stop->RequestStop();
+    }
+    std::string CallInProgress() override
+    {
+        auto* stop = dynamic_cast<IEngineStop*>(m_engine.get());
+        SEngineCallInProgress call{};
+        if (!stop || !stop->GetCallInProgress(&call))
+            return {};
+        return "\"" + std::string(call.label) + "\" (" + call.catalogID + ", " + call.classID + ") in " + call.method;
     }
 
 private:

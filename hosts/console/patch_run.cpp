@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
 #include <ostream>
+#include <thread>
 #include <vector>
 
 #include "common/system/normalised_path.h"
@@ -23,6 +27,106 @@ struct RunEntry {
 };
 
 enum class WaitEnd { Repetition, AllRepetitions };
+
+// What a phase's thread leaves for the run's thread.
+struct PhaseCall {
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool finished = false;
+    bool result = false;
+    std::exception_ptr failure;
+};
+
+// One phase of an engine on a thread of its own, the run's thread waiting for
+// it: without limit until the stop is requested or the time to stop has come
+// (from the start, for the phases that follow the end of a repetition), then
+// STOP_GRACE_SECONDS at most, asking the engine to stop meanwhile. A call that has not returned by
+// then is left behind: the hook names it, and the run fails with NotReturned.
+// The phase's exceptions reach the caller.
+using Clock = std::chrono::steady_clock;
+
+bool BoundedPhase(IRunEngine& engine, const char* phase, std::function<bool()> call, StopRequest& stop,
+                  bool afterStop, std::optional<Clock::time_point> stopAt, const RunHooks& hooks)
+{
+    const auto state = std::make_shared<PhaseCall>();
+    std::thread thread([state, call = std::move(call)] {
+        bool result = false;
+        std::exception_ptr failure;
+        try {
+            result = call();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        const std::lock_guard lock(state->mutex);
+        state->result = result;
+        state->failure = failure;
+        state->finished = true;
+        state->ended.notify_all();
+    });
+    std::optional<Clock::time_point> deadline;
+    std::unique_lock lock(state->mutex);
+    while (!state->finished) {
+        const bool stopping = afterStop || stop.IsRequested() || (stopAt && Clock::now() >= *stopAt);
+        if (stopping && !deadline)
+            deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                          std::chrono::duration<double>(STOP_GRACE_SECONDS));
+        if (stopping) {
+            // Again at every poll: a request made before the phase began is
+            // one the engine forgets as the phase begins.
+            lock.unlock();
+            engine.RequestStop();
+            lock.lock();
+            if (state->finished || Clock::now() >= *deadline)
+                break;
+        }
+        state->ended.wait_for(lock, std::chrono::duration<double>(POLL_SECONDS));
+    }
+    if (!state->finished) {
+        lock.unlock();
+        thread.detach();
+        std::string call = engine.CallInProgress();
+        if (call.empty())
+            call = std::string("the engine's ") + phase;
+        if (hooks.notReturned)
+            hooks.notReturned(call);
+        throw NotReturned{call};
+    }
+    lock.unlock();
+    thread.join();
+    if (state->failure)
+        std::rethrow_exception(state->failure);
+    return state->result;
+}
+
+// The engine's phases, each bounded as BoundedPhase says.
+class BoundedEngine {
+public:
+    BoundedEngine(IRunEngine& engine, StopRequest& stop, const RunHooks& hooks)
+        : m_engine(engine), m_stop(stop), m_hooks(hooks)
+    {
+    }
+    bool Initialize() { return Run("Initialize", [this] { return m_engine.Initialize(); }, false); }
+    bool Check() { return Run("Check", [this] { return m_engine.Check(); }, false); }
+    // A start still in progress when the run time is over (its start pass
+    // executing a block that does not return) is stopped then.
+    bool Start(std::optional<Clock::time_point> runEnd)
+    {
+        return Run("Start", [this] { return m_engine.Start(); }, false, runEnd);
+    }
+    void Stop() { Run("Stop", [this] { m_engine.Stop(); return true; }, true); }
+    void Deinitialize() { Run("Deinitialize", [this] { m_engine.Deinitialize(); return true; }, true); }
+
+private:
+    bool Run(const char* phase, std::function<bool()> call, bool afterStop,
+             std::optional<Clock::time_point> stopAt = std::nullopt)
+    {
+        return BoundedPhase(m_engine, phase, std::move(call), m_stop, afterStop, stopAt, m_hooks);
+    }
+
+    IRunEngine& m_engine;
+    StopRequest& m_stop;
+    const RunHooks& m_hooks;
+};
 
 void LoadEntry(IRunKernel& kernel, RunEntry& entry, std::ostream& out)
 {
@@ -91,38 +195,48 @@ WaitEnd WaitPhase(double runTime, bool escDisabled, StopRequest& stop, IKeySourc
     }
 }
 
-// One repetition with fresh engines; true when it ends all repetitions.
+// One repetition with fresh engines; true when it ends all repetitions. A
+// stop requested while the engines initialise or start also ends them all.
 bool RunRepetition(std::vector<RunEntry>& entries, double runTime, const ConsoleSettings& settings,
-                   StopRequest& stop, IKeySource& keys, std::ostream& out)
+                   StopRequest& stop, IKeySource& keys, std::ostream& out, const RunHooks& hooks)
 {
-    for (RunEntry& entry : entries)
-        entry.engine = entry.patch->CreateEngine();
-
-    std::vector<IRunEngine*> initialised;
-    bool allInitialised = true;
+    std::vector<BoundedEngine> engines;
+    engines.reserve(entries.size());
     for (RunEntry& entry : entries) {
-        initialised.push_back(entry.engine.get());
-        if (!entry.engine->Initialize() || !entry.engine->Check()) {
+        entry.engine = entry.patch->CreateEngine();
+        engines.emplace_back(*entry.engine, stop, hooks);
+    }
+
+    std::vector<BoundedEngine*> initialised;
+    bool allInitialised = true;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        initialised.push_back(&engines[i]);
+        if (!engines[i].Initialize() || !engines[i].Check()) {
             allInitialised = false;
             break;
         }
-        out << "Patch " << entry.patch->InstanceId() << " initialized" << std::endl;
+        out << "Patch " << entries[i].patch->InstanceId() << " initialized" << std::endl;
     }
 
-    std::vector<IRunEngine*> started;
+    std::vector<BoundedEngine*> started;
     bool allStarted = allInitialised;
-    for (IRunEngine* engine : initialised) {
+    std::optional<Clock::time_point> runEnd;
+    if (runTime > 0.0 && runTime <= LONGEST_WAIT_SECONDS)
+        runEnd = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(runTime));
+    for (BoundedEngine* engine : initialised) {
         if (!allStarted)
             break;
         started.push_back(engine);
-        allStarted = engine->Start();
+        allStarted = engine->Start(runEnd);
     }
 
-    const bool endsAll = allStarted && WaitPhase(runTime, settings.escDisabled, stop, keys) == WaitEnd::AllRepetitions;
+    const bool endsAll =
+        (allStarted && WaitPhase(runTime, settings.escDisabled, stop, keys) == WaitEnd::AllRepetitions) ||
+        stop.IsRequested();
 
-    for (IRunEngine* engine : started)
+    for (BoundedEngine* engine : started)
         engine->Stop();
-    for (IRunEngine* engine : initialised)
+    for (BoundedEngine* engine : initialised)
         engine->Deinitialize();
     for (RunEntry& entry : entries)
         entry.engine.reset();
@@ -130,7 +244,7 @@ bool RunRepetition(std::vector<RunEntry>& entries, double runTime, const Console
 }
 
 void RunRepetitions(IRunKernel& kernel, std::vector<RunEntry>& entries, const ConsoleSettings& settings,
-                    StopRequest& stop, IKeySource& keys, std::ostream& out)
+                    StopRequest& stop, IKeySource& keys, std::ostream& out, const RunHooks& hooks)
 {
     const std::int32_t count = settings.repetitions;
     for (std::int32_t i = 0; i < count; ++i) {
@@ -150,7 +264,7 @@ void RunRepetitions(IRunKernel& kernel, std::vector<RunEntry>& entries, const Co
         }
         const bool last = i == count - 1;
         const double runTime = last && settings.lastRepetitionUnlimited ? 0.0 : settings.runTime;
-        if (RunRepetition(entries, runTime, settings, stop, keys, out))
+        if (RunRepetition(entries, runTime, settings, stop, keys, out, hooks))
             return;
     }
 }
@@ -179,7 +293,7 @@ void RunPatches(IRunKernel& kernel, const ConsoleSettings& settings, StopRequest
             }
             if (hooks.ready)
                 hooks.ready();
-            RunRepetitions(kernel, entries, settings, stop, keys, out);
+            RunRepetitions(kernel, entries, settings, stop, keys, out, hooks);
         },
         [&] {
             entries.clear();

@@ -1,11 +1,18 @@
 #include "hosts/console/patch_run.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <map>
 #include <set>
 #include <sstream>
+#include <thread>
+
+#include <pthread.h>
+#include <signal.h>
 
 #include <boost/filesystem/operations.hpp>
 #include <gmock/gmock.h>
@@ -26,8 +33,11 @@ public:
     std::set<std::string> failing;
     std::map<std::string, std::string> properties;
     std::vector<std::string> loadedPaths;
-    // Called with every engine call, on the thread of the run.
+    // Called with every engine call, on the thread of the phase.
     std::function<void(const std::string&)> onEngineCall;
+    // The engines' stop requests, and what they say is in progress.
+    int stopRequests = 0;
+    std::string callInProgress;
 
     bool Happened(const std::string& event) const
     {
@@ -56,6 +66,8 @@ private:
         bool Start() override { return Call("Start"); }
         void Stop() override { Call("Stop"); }
         void Deinitialize() override { Call("Deinitialize"); }
+        void RequestStop() override { ++m_kernel.stopRequests; }
+        std::string CallInProgress() override { return m_kernel.callInProgress; }
 
     private:
         bool Call(const std::string& what)
@@ -111,7 +123,7 @@ protected:
     {
         ScriptedKeys source(std::move(keys));
         std::ostringstream out;
-        RunPatches(kernel, settings, stop, source, out, {[this] { kernel.events.push_back("ready"); }});
+        RunPatches(kernel, settings, stop, source, out, {[this] { kernel.events.push_back("ready"); }, {}});
         std::vector<std::string> lines;
         std::istringstream in(out.str());
         for (std::string line; std::getline(in, line);)
@@ -287,6 +299,76 @@ TEST_F(PatchRun, AStopRequestDuringTheDelayEndsTheRun)
     EXPECT_THAT(kernel.events, ElementsAreArray(Join({{"kernel Initialize", "load a", "ready"},
                                                       FullRepetition({"a.1"}),
                                                       {"kernel Deinitialize"}})));
+}
+
+// A gate that nothing opens: a call that waits at it never returns. It is
+// never destroyed, so that the threads left waiting at it outlive the test.
+void NeverReturn()
+{
+    static auto* const gate = new std::pair<std::mutex, std::condition_variable>;
+    std::unique_lock lock(gate->first);
+    gate->second.wait(lock, [] { return false; });
+}
+
+// A call of an engine that has not returned STOP_GRACE_SECONDS after the stop
+// is named to the hook, and the run fails without waiting for it: a stop
+// after the run time that never returns, a start that has not returned when
+// the run time is over, and an initialisation that never returns once a stop
+// was requested (the engine asked to stop meanwhile).
+TEST_F(PatchRun, ACallThatDoesNotReturnAfterTheStopIsNamedAndLeftBehind)
+{
+    struct Case {
+        const char* stuck;
+        double runTime;
+        bool stopDuringTheCall;
+    };
+    for (const Case& c :
+         {Case{"a.1 Stop", 0.01, false}, Case{"a.1 Start", 0.5, false}, Case{"a.1 Initialize", 0.0, true}}) {
+        SCOPED_TRACE(c.stuck);
+        FakeRunKernel fresh;
+        kernel = std::move(fresh);
+        StopRequest caseStop;
+        settings.patches = {"a.qevx"};
+        settings.runTime = c.runTime;
+        kernel.callInProgress = "\"busy\" (test, busy) in Execute";
+        std::atomic<bool> entered{false};
+        kernel.onEngineCall = [&](const std::string& event) {
+            if (event != c.stuck)
+                return;
+            entered = true;
+            NeverReturn();
+        };
+        std::thread requester;
+        if (c.stopDuringTheCall)
+            requester = std::thread([&] {
+                while (!entered)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                caseStop.Request();
+            });
+        std::string named;
+        const RunHooks hooks{{}, [&](const std::string& call) { named = call; }};
+        ScriptedKeys keys({});
+        std::ostringstream out;
+        // The calls left behind keep their threads to the end of the test
+        // program: they take none of the stop signals that other tests send
+        // to the process.
+        sigset_t signals, previous;
+        sigfillset(&signals);
+        pthread_sigmask(SIG_BLOCK, &signals, &previous);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_THROW(RunPatches(kernel, settings, caseStop, keys, out, hooks), NotReturned);
+        const auto took = std::chrono::steady_clock::now() - start;
+        pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+        if (requester.joinable())
+            requester.join();
+        EXPECT_EQ(named, "\"busy\" (test, busy) in Execute");
+        EXPECT_GE(took, std::chrono::duration<double>(c.runTime + STOP_GRACE_SECONDS));
+        EXPECT_LT(took, std::chrono::duration<double>(c.runTime + STOP_GRACE_SECONDS + 1.0));
+        EXPECT_EQ(kernel.events.back(), c.stuck);
+        if (c.stopDuringTheCall) {
+            EXPECT_GT(kernel.stopRequests, 0);
+        }
+    }
 }
 
 TEST_F(PatchRun, ReloadingUsesTheAbsolutePathsOfTheFirstLoad)

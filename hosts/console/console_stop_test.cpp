@@ -1,0 +1,257 @@
+// QevConsole processes stopping patches whose blocks keep the engine busy (the
+// console tests' module of misbehaving blocks, catalog "console_test"): at
+// the run time, at SIGTERM and at a remote client's stop, each within its
+// bound, the wave file that a writer downstream holds closed whole; a block
+// whose execution never returns ends the program within the grace period,
+// named in the log.
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <csignal>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "common/files/test_folder.h"
+#include "common/files/test_process.h"
+#include "hosts/console/console_app.h"
+#include "hosts/console/patch_run.h"
+#include "kernel/remote/wire/testing/free_port.h"
+#include "sdk/testing/catalog_kernel.h"
+
+namespace Qev::console_stop_test {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Qev::testing::RunningPatch;
+using tqc::testing::TestFolder;
+using tqc::testing::TestProcess;
+using ::testing::HasSubstr;
+
+constexpr auto kPatience = std::chrono::seconds(60);
+
+// Waits (a minute at most) until the condition holds; its last answer.
+bool WaitUntil(const std::function<bool()>& condition)
+{
+    const auto limit = Clock::now() + kPatience;
+    while (!condition()) {
+        if (Clock::now() > limit)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+// A PCM wave file as its writer leaves it once closed: the RIFF size and the
+// data chunk's size say the file's own length, and it holds samples.
+bool WaveFileWhole(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto field = [&bytes](std::size_t at) {
+        std::uint32_t value = 0;
+        std::memcpy(&value, bytes.data() + at, sizeof value);
+        return value;
+    };
+    const std::size_t data = bytes.find("data", 12);
+    if (bytes.size() < 44 || bytes.compare(0, 4, "RIFF") != 0 || data == std::string::npos ||
+        data + 8 >= bytes.size())
+        return false;
+    return field(4) == bytes.size() - 8 && field(data + 4) == bytes.size() - data - 8;
+}
+
+// The patch of the case: the block of the class (catalog "console_test")
+// clocking an audio generator, whose buffers a wave file writer records into
+// "out.wav" beside the patch. The buffers are short (kSamples): a block that
+// asks again at once clocks some ten thousand a second.
+std::string BusyPatch(const TestFolder& folder, const char* classID)
+{
+    constexpr std::int32_t kCustomSamples = 8;
+    constexpr std::int32_t kSamples = 16;
+    RunningPatch patch;
+    IBlock* busy = patch.Add("console_test", classID, "busy");
+    IBlock* tone = patch.Add("base", "GeneratorBufferAudio", "tone");
+    EXPECT_TRUE(Qev::testing::SetInt(tone, "typesample", kCustomSamples));
+    EXPECT_TRUE(Qev::testing::SetInt(tone, "samples", kSamples));
+    IBlock* wave = patch.Add("base", "audiosave", "wave");
+    EXPECT_TRUE(Qev::testing::SetString(wave, "file", folder / "out.wav"));
+    patch.Link(busy, "bang", tone, "Input_Clock");
+    patch.Link(tone, "output_buffer", wave, "input_audio_stream");
+    const std::string path = folder / (std::string(classID) + ".qevx");
+    Qev::testing::SavedAndLoaded(patch.Patch(), path);
+    return path;
+}
+
+// QevConsole on the test kernel's folder, where the console tests' module is
+// registered.
+class Console {
+public:
+    Console(const TestFolder& folder, const std::string& patch, std::vector<std::string> options)
+        : m_process(Arguments(patch, std::move(options)), folder / "console.out", folder / "console.err")
+    {
+        EXPECT_TRUE(m_process.Started());
+    }
+
+    // Waits until the patch runs; the time it was seen running.
+    Clock::time_point WaitUntilRunning()
+    {
+        EXPECT_TRUE(WaitUntil([this] { return Out().find("initialized\n") != std::string::npos || Ended(); }))
+            << Out();
+        EXPECT_THAT(Out(), HasSubstr("initialized\n")) << Err();
+        return Clock::now();
+    }
+    // The identifier the kernel gave the patch, as the console printed it.
+    std::string PatchIdentifier() const
+    {
+        const std::string marker = "assigned identifier ";
+        const std::string out = Out();
+        const std::size_t at = out.find(marker);
+        return at == std::string::npos ? "" : out.substr(at + marker.size(), out.find('\n', at) - at - marker.size());
+    }
+    bool Ended() { return m_process.HasEnded(); }
+    int Wait() { return m_process.Wait(); }
+    void Signal(int signal) { m_process.Signal(signal); }
+    std::string Out() const { return m_process.Out(); }
+    std::string Err() const { return m_process.Err(); }
+
+private:
+    static std::vector<std::string> Arguments(const std::string& patch, std::vector<std::string> options)
+    {
+        std::vector<std::string> arguments = {QEV_CONSOLE, "--kernel=" + Qev::testing::ConsoleKernelLibrary(),
+                                               patch, "--nowindow", "--disable-esc"};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        return arguments;
+    }
+
+    TestProcess m_process;
+};
+
+// The remote test client's commands against the server on the port; its
+// exit status.
+int RemoteClient(const TestFolder& folder, int port, const std::vector<std::string>& commands)
+{
+    std::vector<std::string> arguments = {QEV_REMOTE_CLIENT, "--port", std::to_string(port)};
+    arguments.insert(arguments.end(), commands.begin(), commands.end());
+    TestProcess client(arguments, folder / "client.out", folder / "client.err");
+    const int status = client.Wait();
+    EXPECT_EQ(status, 0) << client.Out() << client.Err();
+    return status;
+}
+
+enum class Ending { RunTime, Sigterm, RemoteStop };
+
+struct BusyCase {
+    const char* classID;
+    Ending ending;
+};
+
+void PrintTo(const BusyCase& c, std::ostream* out)
+{
+    *out << c.classID << (c.ending == Ending::RunTime ? " at the run time"
+                          : c.ending == Ending::Sigterm ? " at SIGTERM"
+                                                        : " at the remote stop");
+}
+
+class BusyBlocks : public ::testing::TestWithParam<BusyCase> {};
+
+// A block that asks for its activation again at once, and one whose every
+// execution takes five of its periods, each stop at the run time of 1 s
+// within 2 s of the start, and at SIGTERM and at a remote client's stop
+// within 1 s; the wave file written downstream is closed whole.
+TEST_P(BusyBlocks, StopWithinTheirBoundAndTheWriterClosesItsFile)
+{
+    const BusyCase& c = GetParam();
+    const TestFolder folder;
+    const std::string patch = BusyPatch(folder, c.classID);
+    const int port = Qev::remote::testing::FreeTcpPort();
+    std::vector<std::string> options;
+    if (c.ending == Ending::RunTime)
+        options = {"--max-execution-time", "1"};
+    else
+        options = {"--rcf-server", "--server-port", std::to_string(port), "--server-path", folder.Path()};
+    Console console(folder, patch, options);
+    const Clock::time_point running = console.WaitUntilRunning();
+    const std::string wave = folder / "out.wav";
+    const auto closed = [&] { return WaveFileWhole(wave); };
+    // Some buffers are written before the stop.
+    ASSERT_TRUE(WaitUntil([&] {
+        return (std::filesystem::exists(wave) && std::filesystem::file_size(wave) > 44) || console.Ended();
+    }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(closed());
+
+    const Clock::time_point asked = Clock::now();
+    double bound = 1.0;
+    switch (c.ending) {
+    case Ending::RunTime:
+        ASSERT_TRUE(WaitUntil(closed));
+        EXPECT_LT(SecondsSince(running), 2.0);
+        break;
+    case Ending::Sigterm:
+        console.Signal(SIGTERM);
+        ASSERT_TRUE(WaitUntil(closed));
+        EXPECT_LT(SecondsSince(asked), bound);
+        break;
+    case Ending::RemoteStop:
+        RemoteClient(folder, port, {"connect", console.PatchIdentifier(), "stop"});
+        EXPECT_TRUE(closed());
+        EXPECT_LT(SecondsSince(asked), bound);
+        console.Signal(SIGTERM);
+        break;
+    }
+    EXPECT_EQ(console.Wait(), 0) << console.Err();
+    EXPECT_TRUE(closed());
+    EXPECT_EQ(console.Err(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Console, BusyBlocks,
+                         ::testing::Values(BusyCase{"asks_again", Ending::RunTime},
+                                           BusyCase{"asks_again", Ending::Sigterm},
+                                           BusyCase{"asks_again", Ending::RemoteStop},
+                                           BusyCase{"overruns", Ending::RunTime},
+                                           BusyCase{"overruns", Ending::Sigterm},
+                                           BusyCase{"overruns", Ending::RemoteStop}));
+
+// A block whose execution never returns: at the run time and at SIGTERM the
+// program ends within the grace period (and a second) of the stop, with its
+// own exit status, the block and its method in the log and on the error
+// stream.
+TEST(Console, ABlockThatNeverReturnsEndsTheProgramWithinTheGracePeriod)
+{
+    for (const bool signalled : {false, true}) {
+        SCOPED_TRACE(signalled ? "SIGTERM" : "run time");
+        const TestFolder folder;
+        const std::string patch = BusyPatch(folder, "never_returns");
+        std::vector<std::string> options = {"--console-log"};
+        if (!signalled)
+            options.insert(options.end(), {"--max-execution-time", "1"});
+        Console console(folder, patch, options);
+        const Clock::time_point running = console.WaitUntilRunning();
+        Clock::time_point asked = running + std::chrono::seconds(1);
+        if (signalled) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            asked = Clock::now();
+            console.Signal(SIGTERM);
+        }
+        ASSERT_TRUE(WaitUntil([&] { return console.Ended(); }));
+        const double took = std::chrono::duration<double>(Clock::now() - asked).count();
+        EXPECT_LT(took, Qev::console::STOP_GRACE_SECONDS + 1.0);
+        EXPECT_GE(took, Qev::console::STOP_GRACE_SECONDS - 0.2);
+        EXPECT_EQ(console.Wait(), Qev::console::EXIT_BLOCK_NOT_RETURNED & 0xff);
+        const std::string text = "The block \"busy\" (console_test, never_returns) in Execute has not returned 3 s "
+                                 "after the stop; the program ends without stopping the patch.";
+        EXPECT_THAT(console.Out(), HasSubstr(text));
+        EXPECT_EQ(console.Err(), text + "\n");
+    }
+}
+
+}  // namespace
+}  // namespace Qev::console_stop_test
