@@ -20,9 +20,11 @@
 
 #include "common/files/test_folder.h"
 #include "common/files/test_process.h"
+#include "common/files/test_x_server.h"
 #include "hosts/console/console_app.h"
 #include "hosts/console/patch_run.h"
 #include "kernel/remote/wire/testing/free_port.h"
+#include "qev/IScalarDatatypes.h"
 #include "sdk/testing/catalog_kernel.h"
 
 namespace Qev::console_stop_test {
@@ -94,8 +96,10 @@ std::string BusyPatch(const TestFolder& folder, const char* classID)
 // registered.
 class Console {
 public:
-    Console(const TestFolder& folder, const std::string& patch, std::vector<std::string> options)
-        : m_process(Arguments(patch, std::move(options)), folder / "console.out", folder / "console.err")
+    Console(const TestFolder& folder, const std::string& patch, std::vector<std::string> options,
+            const std::vector<std::string>& environment = {})
+        : m_process(Arguments(patch, std::move(options)), folder / "console.out", folder / "console.err",
+                    environment)
     {
         EXPECT_TRUE(m_process.Started());
     }
@@ -251,6 +255,46 @@ TEST(Console, ABlockThatNeverReturnsEndsTheProgramWithinTheGracePeriod)
         EXPECT_THAT(console.Out(), HasSubstr(text));
         EXPECT_EQ(console.Err(), text + "\n");
     }
+}
+
+// The X server going away (killed) under a patch that reads the mouse: the
+// block says so, the process is hung up, and the console stops and
+// deinitialises the patch before it ends, so that the wave file written
+// beside it is closed whole (Xlib ended the process at once, exit status 1).
+TEST(Console, ALostDisplayStopsAndDeinitialisesThePatchFirst)
+{
+    const TestFolder folder;
+    tqc::testing::TestXServer server(QEV_XVFB_PROGRAM, folder.Path());
+    ASSERT_FALSE(server.Name().empty()) << tqc::testing::ReadAll(folder / "xvfb.err");
+    RunningPatch patch;
+    IBlock* tick = patch.Add("kernel", "bang_generator", "tick");
+    EXPECT_TRUE(Qev::testing::SetParameter(tick, "periodic", "bool",
+                                           [](IDatatype* d) { dynamic_cast<IBool&>(*d).SetValue(true); }));
+    EXPECT_TRUE(Qev::testing::SetParameter(tick, "period", "time",
+                                           [](IDatatype* d) { dynamic_cast<ITime&>(*d).SetValue(100'000); }));
+    IBlock* mouse = patch.Add("system", "GetMouse", "mouse");
+    patch.Link(tick, "bang", mouse, "Sync");
+    IBlock* tone = patch.Add("base", "GeneratorBufferAudio", "tone");
+    IBlock* wave = patch.Add("base", "audiosave", "wave");
+    EXPECT_TRUE(Qev::testing::SetString(wave, "file", folder / "out.wav"));
+    patch.Link(tick, "bang", tone, "Input_Clock");
+    patch.Link(tone, "output_buffer", wave, "input_audio_stream");
+    Qev::testing::SavedAndLoaded(patch.Patch(), folder / "mouse.qevx");
+
+    Console console(folder, folder / "mouse.qevx", {"--console-log"}, {"DISPLAY=" + server.Name()});
+    console.WaitUntilRunning();
+    const std::string file = folder / "out.wav";
+    ASSERT_TRUE(WaitUntil([&] {
+        return (std::filesystem::exists(file) && std::filesystem::file_size(file) > 44) || console.Ended();
+    }));
+    EXPECT_FALSE(WaveFileWhole(file));
+    server.Kill();
+    ASSERT_TRUE(WaitUntil([&] { return console.Ended(); }));
+    EXPECT_EQ(console.Wait(), 0) << console.Err();
+    EXPECT_TRUE(WaveFileWhole(file));
+    const std::string log = console.Out();
+    EXPECT_THAT(log, HasSubstr("The X display went away: the mouse position is no longer read."));
+    EXPECT_THAT(log, HasSubstr("Deinitializing patch \"" + folder / "mouse.qevx" + "\""));
 }
 
 }  // namespace
