@@ -9,11 +9,14 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <csignal>
+
+#include <unistd.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -37,6 +40,7 @@ using tqc::testing::TestProcess;
 using ::testing::HasSubstr;
 
 constexpr auto kPatience = std::chrono::seconds(60);
+constexpr const char* kFfmpeg = "/usr/bin/ffmpeg";
 
 // Waits (a minute at most) until the condition holds; its last answer.
 bool WaitUntil(const std::function<bool()>& condition)
@@ -121,6 +125,7 @@ public:
         return at == std::string::npos ? "" : out.substr(at + marker.size(), out.find('\n', at) - at - marker.size());
     }
     bool Ended() { return m_process.HasEnded(); }
+    pid_t Pid() const { return m_process.Pid(); }
     int Wait() { return m_process.Wait(); }
     void Signal(int signal) { m_process.Signal(signal); }
     std::string Out() const { return m_process.Out(); }
@@ -295,6 +300,147 @@ TEST(Console, ALostDisplayStopsAndDeinitialisesThePatchFirst)
     const std::string log = console.Out();
     EXPECT_THAT(log, HasSubstr("The X display went away: the mouse position is no longer read."));
     EXPECT_THAT(log, HasSubstr("Deinitializing patch \"" + folder / "mouse.qevx" + "\""));
+}
+
+// ---- The real catalogs' blocks that kept the engine busy --------------------------------
+
+bool SetDouble(IBlock* block, const char* id, double value)
+{
+    return Qev::testing::SetParameter(block, id, "double",
+                                      [value](IDatatype* d) { dynamic_cast<IDouble&>(*d).SetValue(value); });
+}
+
+// A media file made by the ffmpeg command from its lavfi source; false when
+// the command is missing or fails.
+bool MadeByFfmpeg(const TestFolder& folder, const std::vector<std::string>& arguments)
+{
+    if (!std::filesystem::exists(kFfmpeg))
+        return false;
+    std::vector<std::string> command = {kFfmpeg, "-loglevel", "error", "-y", "-f", "lavfi"};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    TestProcess ffmpeg(command, folder / "ffmpeg.out", folder / "ffmpeg.err");
+    return ffmpeg.Wait() == 0;
+}
+
+// The processor time a process has used, in seconds (/proc/<pid>/stat).
+double CpuSeconds(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The fields after the command's closing parenthesis: state is the 3rd
+    // field, utime the 14th and stime the 15th.
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    double ticks = 0.0;
+    for (int n = 3; n <= 15 && fields >> field; ++n)
+        if (n >= 14)
+            ticks += std::stod(field);
+    return ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+// EmptyTrajectoryGenerator stored with a sampling rate of 1e12 Hz (a period
+// of no tick: it ran at every pass, and a LibSVMSave behind it wrote 280 MB
+// in six minutes): the run is refused at once with the rate's message.
+TEST(Console, AGeneratorRateWithoutAPeriodIsRefused)
+{
+    const TestFolder folder;
+    RunningPatch patch;
+    patch.Add("QevGP", "EmptyTrajectoryGenerator", "generator");
+    Qev::testing::SavedAndLoaded(patch.Patch(), folder / "rate.qevx", [](std::string text) {
+        const std::string stored = "<Value>25</Value>";
+        const std::size_t at = text.find(stored);
+        EXPECT_NE(at, std::string::npos);
+        return at == std::string::npos ? text : text.replace(at, stored.size(), "<Value>1e12</Value>");
+    });
+    const Clock::time_point start = Clock::now();
+    Console console(folder, folder / "rate.qevx", {"--console-log", "--max-execution-time", "30"});
+    ASSERT_TRUE(WaitUntil([&] { return console.Ended(); }));
+    EXPECT_LT(SecondsSince(start), 20.0) << "refused, not run for the run time";
+    EXPECT_EQ(console.Wait(), 0) << console.Err();
+    EXPECT_THAT(console.Out(), HasSubstr("EmptyTrajectoryGenerator: the sampling rate 1e+12 Hz gives no period of "
+                                         "the patch clock"));
+    EXPECT_THAT(console.Out(), ::testing::Not(::testing::ContainsRegex("Patch [0-9]+ initialized")));
+}
+
+// A VideoFileReader stored paused re-shows its frame at the movie's rate (it
+// had no period and ran at every pass, a whole core): under 5 % of a core,
+// and it stops at SIGTERM within a second.
+TEST(Console, APausedVideoReaderIsIdleAndStops)
+{
+    const TestFolder folder;
+    if (!MadeByFfmpeg(folder, {"-i", "testsrc=size=320x240:rate=25", "-t", "4", "-c:v", "ffv1", folder / "movie.mkv"}))
+        GTEST_SKIP() << "no movie: " << tqc::testing::ReadAll(folder / "ffmpeg.err");
+    RunningPatch patch;
+    IBlock* reader = patch.Add("system", "video-file-reader_ver_2", "reader");
+    ASSERT_TRUE(Qev::testing::SetString(reader, "filename", folder / "movie.mkv"));
+    constexpr std::int32_t kPaused = 1;
+    ASSERT_TRUE(Qev::testing::SetInt(reader, "status", kPaused));
+    Qev::testing::SavedAndLoaded(patch.Patch(), folder / "paused.qevx");
+    Console console(folder, folder / "paused.qevx", {});
+    console.WaitUntilRunning();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const double before = CpuSeconds(console.Pid());
+    const Clock::time_point from = Clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const double share = (CpuSeconds(console.Pid()) - before) / SecondsSince(from);
+    EXPECT_LT(share, 0.05);
+    const Clock::time_point asked = Clock::now();
+    console.Signal(SIGTERM);
+    ASSERT_TRUE(WaitUntil([&] { return console.Ended(); }));
+    EXPECT_LT(SecondsSince(asked), 1.0);
+    EXPECT_EQ(console.Wait(), 0) << console.Err();
+}
+
+// The entropy example with buffers of 40 000 samples on its 100 ms tick (an
+// execution takes longer than the tick) and a Morphological Operation of two
+// thousand million iterations (an execution of hours): both stop at the run
+// time, the morphology in its iterations.
+TEST(Console, LongExecutionsStopAtTheRunTime)
+{
+    const TestFolder folder;
+    {
+        RunningPatch patch;
+        IBlock* tick = patch.Add("kernel", "bang_generator", "tick");
+        EXPECT_TRUE(Qev::testing::SetParameter(tick, "periodic", "bool",
+                                               [](IDatatype* d) { dynamic_cast<IBool&>(*d).SetValue(true); }));
+        IBlock* tone = patch.Add("base", "GeneratorBufferAudio", "tone");
+        constexpr std::int32_t kCustomRate = 3;
+        constexpr std::int32_t kCustomSamples = 8;
+        EXPECT_TRUE(Qev::testing::SetInt(tone, "typefrequence", kCustomRate));
+        EXPECT_TRUE(Qev::testing::SetInt(tone, "frequence", 1600));
+        EXPECT_TRUE(Qev::testing::SetInt(tone, "typesample", kCustomSamples));
+        EXPECT_TRUE(Qev::testing::SetInt(tone, "samples", 40000));
+        IBlock* coarse = patch.Add("QevGP", "coarsegraining", "coarse");
+        IBlock* entropy = patch.Add("QevGP", "sampleentropy", "entropy");
+        EXPECT_TRUE(SetDouble(entropy, "sampleentropyr", 0.2));
+        patch.Link(tick, "bang", tone, "Input_Clock");
+        patch.Link(tone, "output_buffer", coarse, "coarsegraininginput");
+        patch.Link(coarse, "coarsegrainingoutput", entropy, "sampleentropyinput");
+        Qev::testing::SavedAndLoaded(patch.Patch(), folder / "entropy.qevx");
+    }
+    const bool still = MadeByFfmpeg(folder, {"-i", "color=c=gray:s=64x64", "-frames:v", "1", folder / "grey.png"});
+    if (still) {
+        RunningPatch patch;
+        IBlock* reader = patch.Add("system", "video-file-reader_ver_2", "reader");
+        EXPECT_TRUE(Qev::testing::SetString(reader, "filename", folder / "grey.png"));
+        constexpr std::int32_t kBlackAndWhite = 0;
+        EXPECT_TRUE(Qev::testing::SetInt(reader, "color_model", kBlackAndWhite));
+        IBlock* morphology = patch.Add("base", "image-morphological-op", "morphology");
+        EXPECT_TRUE(Qev::testing::SetInt(morphology, "iteractions", 2'000'000'000));
+        patch.Link(reader, "video_stream", morphology, "input_video_stream");
+        Qev::testing::SavedAndLoaded(patch.Patch(), folder / "morphology.qevx");
+    }
+    for (const char* name : {"entropy", "morphology"}) {
+        SCOPED_TRACE(name);
+        if (std::string(name) == "morphology" && !still)
+            continue;
+        Console console(folder, folder / (std::string(name) + ".qevx"), {"--console-log", "--max-execution-time", "1"});
+        const Clock::time_point running = console.WaitUntilRunning();
+        ASSERT_TRUE(WaitUntil([&] { return console.Ended(); }));
+        EXPECT_LT(SecondsSince(running), 3.0);
+        EXPECT_EQ(console.Wait(), 0) << console.Err();
+        EXPECT_THAT(console.Out(), HasSubstr("Deinitializing patch"));
+    }
 }
 
 }  // namespace
