@@ -304,6 +304,40 @@ TEST(ConsoleProcess, AStopSignalEndsTheProgramWhileAPatchLoads)
     EXPECT_THAT(run.Out(), Not(HasSubstr("loaded; assigned identifier")));
 }
 
+// A stop while the patches are loaded again before a repetition cancels the
+// load in progress: the console ends within a second, as at any other stop,
+// where it went on loading (a patch of thousands of blocks of one label takes
+// seconds).
+TEST(ConsoleProcess, AStopCancelsTheLoadOfARepetition)
+{
+    if (!PatchStorageRegistered())
+        GTEST_SKIP() << kNoPatchStorage;
+    const std::string patch = ReadAll(kPatch);
+    const std::size_t start = patch.find("<Block "), end = patch.find("</Block>") + 8;
+    std::string blocks;
+    for (int i = 0; i < 8000; ++i)
+        blocks += patch.substr(start, end - start);
+    TestFolder folder;
+    const std::string path = folder / "reloaded.qevx";
+    WriteText(path, patch);
+    ConsoleProcess run({path, "--nowindow", "--disable-esc", "--destroy-patches", "--num-repetitions", "2",
+                        "--max-execution-time", "0.5"});
+    ASSERT_TRUE(run.WaitForOutput("initialized\n")) << run.Err();
+    // The second repetition loads the large patch.
+    WriteText(folder / "large.qevx", patch.substr(0, start) + blocks + patch.substr(end));
+    fs::rename(folder / "large.qevx", path);
+    ASSERT_TRUE(run.WaitForOutput("Repetition 2 of 2\n")) << run.Err();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_FALSE(run.HasEnded());
+    const auto signalled = std::chrono::steady_clock::now();
+    run.Signal(SIGTERM);
+    EXPECT_EQ(run.Wait(), 0) << run.Out() << run.Err();
+    EXPECT_LT(std::chrono::steady_clock::now() - signalled, std::chrono::seconds(2));
+    const std::string out = run.Out();
+    EXPECT_EQ(out.find("loaded; assigned identifier"), out.rfind("loaded; assigned identifier")) << out;
+    EXPECT_EQ(run.Err(), "");
+}
+
 TEST(ConsoleProcess, ADisplayThatCannotBeReachedRunsThePatchesWithoutWindows)
 {
     if (!PatchStorageRegistered())

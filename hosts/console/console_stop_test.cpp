@@ -4,6 +4,7 @@
 // bound, the wave file that a writer downstream holds closed whole; a block
 // whose execution never returns ends the program within the grace period,
 // named in the log.
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -262,6 +263,17 @@ TEST(Console, ABlockThatNeverReturnsEndsTheProgramWithinTheGracePeriod)
     }
 }
 
+// The kernel's bang generator "tick", periodic at the period.
+IBlock* AddTick(RunningPatch& patch, TIME period)
+{
+    IBlock* tick = patch.Add("kernel", "bang_generator", "tick");
+    EXPECT_TRUE(Qev::testing::SetParameter(tick, "periodic", "bool",
+                                           [](IDatatype* d) { dynamic_cast<IBool&>(*d).SetValue(true); }));
+    EXPECT_TRUE(Qev::testing::SetParameter(tick, "period", "time",
+                                           [period](IDatatype* d) { dynamic_cast<ITime&>(*d).SetValue(period); }));
+    return tick;
+}
+
 // The X server going away (killed) under a patch that reads the mouse: the
 // block says so, the process is hung up, and the console stops and
 // deinitialises the patch before it ends, so that the wave file written
@@ -272,11 +284,7 @@ TEST(Console, ALostDisplayStopsAndDeinitialisesThePatchFirst)
     tqc::testing::TestXServer server(QEV_XVFB_PROGRAM, folder.Path());
     ASSERT_FALSE(server.Name().empty()) << tqc::testing::ReadAll(folder / "xvfb.err");
     RunningPatch patch;
-    IBlock* tick = patch.Add("kernel", "bang_generator", "tick");
-    EXPECT_TRUE(Qev::testing::SetParameter(tick, "periodic", "bool",
-                                           [](IDatatype* d) { dynamic_cast<IBool&>(*d).SetValue(true); }));
-    EXPECT_TRUE(Qev::testing::SetParameter(tick, "period", "time",
-                                           [](IDatatype* d) { dynamic_cast<ITime&>(*d).SetValue(100'000); }));
+    IBlock* tick = AddTick(patch, 100'000);
     IBlock* mouse = patch.Add("system", "GetMouse", "mouse");
     patch.Link(tick, "bang", mouse, "Sync");
     IBlock* tone = patch.Add("base", "GeneratorBufferAudio", "tone");
@@ -300,6 +308,35 @@ TEST(Console, ALostDisplayStopsAndDeinitialisesThePatchFirst)
     const std::string log = console.Out();
     EXPECT_THAT(log, HasSubstr("The X display went away: the mouse position is no longer read."));
     EXPECT_THAT(log, HasSubstr("Deinitializing patch \"" + folder / "mouse.qevx" + "\""));
+}
+
+// A remote client stops the console's run and starts the patch again: the
+// passes come again (its periodic bang is seen), and a SIGTERM then ends the
+// console.
+TEST(Console, ARemoteStopThenStartRunsThePatchAgain)
+{
+    const TestFolder folder;
+    RunningPatch patch;
+    AddTick(patch, 100'000);
+    Qev::testing::SavedAndLoaded(patch.Patch(), folder / "tick.qevx");
+    const int port = Qev::remote::testing::FreeTcpPort();
+    Console console(folder, folder / "tick.qevx",
+                    {"--rcf-server", "--server-port", std::to_string(port), "--server-path", folder.Path()});
+    console.WaitUntilRunning();
+    const Clock::time_point asked = Clock::now();
+    ASSERT_EQ(RemoteClient(folder, port,
+                           {"connect", console.PatchIdentifier(), "stop", "stopped", "start", "stopped", "watch", "tick",
+                            "bang", "1"}),
+              0);
+    EXPECT_LT(SecondsSince(asked), 10.0);
+    const std::string out = tqc::testing::ReadAll(folder / "client.out");
+    const std::string started = "stopped\ntrue\nstarted\nfalse\n";
+    const std::size_t at = out.find(started);
+    ASSERT_NE(at, std::string::npos) << out;
+    const std::string watched = out.substr(at + started.size());
+    EXPECT_GE(std::count(watched.begin(), watched.end(), '\n'), 5) << "the restarted patch's bangs:\n" << watched;
+    console.Signal(SIGTERM);
+    EXPECT_EQ(console.Wait(), 0) << console.Err();
 }
 
 // ---- The real catalogs' blocks that kept the engine busy --------------------------------
@@ -400,9 +437,7 @@ TEST(Console, LongExecutionsStopAtTheRunTime)
     const TestFolder folder;
     {
         RunningPatch patch;
-        IBlock* tick = patch.Add("kernel", "bang_generator", "tick");
-        EXPECT_TRUE(Qev::testing::SetParameter(tick, "periodic", "bool",
-                                               [](IDatatype* d) { dynamic_cast<IBool&>(*d).SetValue(true); }));
+        IBlock* tick = AddTick(patch, 1'000'000);
         IBlock* tone = patch.Add("base", "GeneratorBufferAudio", "tone");
         constexpr std::int32_t kCustomRate = 3;
         constexpr std::int32_t kCustomSamples = 8;

@@ -28,8 +28,8 @@ struct RunEntry {
 
 enum class WaitEnd { Repetition, AllRepetitions };
 
-// What a phase's thread leaves for the run's thread.
-struct PhaseCall {
+// What a call's thread leaves for the run's thread.
+struct BoundedCallState {
     std::mutex mutex;
     std::condition_variable ended;
     bool finished = false;
@@ -37,18 +37,26 @@ struct PhaseCall {
     std::exception_ptr failure;
 };
 
-// One phase of an engine on a thread of its own, the run's thread waiting for
-// it: without limit until the stop is requested or the time to stop has come
-// (from the start, for the phases that follow the end of a repetition), then
-// STOP_GRACE_SECONDS at most, asking the engine to stop meanwhile. A call that has not returned by
-// then is left behind: the hook names it, and the run fails with NotReturned.
-// The phase's exceptions reach the caller.
 using Clock = std::chrono::steady_clock;
 
-bool BoundedPhase(IRunEngine& engine, const char* phase, std::function<bool()> call, StopRequest& stop,
-                  bool afterStop, std::optional<Clock::time_point> stopAt, const RunHooks& hooks)
+// How a bounded call is asked to stop and named when it has not returned.
+struct CallStop {
+    std::function<void()> request;
+    std::function<std::string()> inProgress;
+};
+
+// One call (an engine's phase, a patch's load) on a thread of its own, the
+// run's thread waiting for it: without limit until the stop is requested or
+// the time to stop has come (from the start, for the phases that follow the
+// end of a repetition), then STOP_GRACE_SECONDS at most, asking the call to
+// stop meanwhile (again at every poll: an engine forgets a request made before
+// its phase began). A call that has not returned by then is left behind: the
+// hook names it, and the run fails with NotReturned. The call's exceptions
+// reach the caller.
+bool BoundedCall(std::function<bool()> call, const CallStop& how, StopRequest& stop, bool afterStop,
+                 std::optional<Clock::time_point> stopAt, const RunHooks& hooks)
 {
-    const auto state = std::make_shared<PhaseCall>();
+    const auto state = std::make_shared<BoundedCallState>();
     std::thread thread([state, call = std::move(call)] {
         bool result = false;
         std::exception_ptr failure;
@@ -71,10 +79,8 @@ bool BoundedPhase(IRunEngine& engine, const char* phase, std::function<bool()> c
             deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                           std::chrono::duration<double>(STOP_GRACE_SECONDS));
         if (stopping) {
-            // Again at every poll: a request made before the phase began is
-            // one the engine forgets as the phase begins.
             lock.unlock();
-            engine.RequestStop();
+            how.request();
             lock.lock();
             if (state->finished || Clock::now() >= *deadline)
                 break;
@@ -84,12 +90,10 @@ bool BoundedPhase(IRunEngine& engine, const char* phase, std::function<bool()> c
     if (!state->finished) {
         lock.unlock();
         thread.detach();
-        std::string call = engine.CallInProgress();
-        if (call.empty())
-            call = std::string("the engine's ") + phase;
+        const std::string named = how.inProgress();
         if (hooks.notReturned)
-            hooks.notReturned(call);
-        throw NotReturned{call};
+            hooks.notReturned(named);
+        throw NotReturned{named};
     }
     lock.unlock();
     thread.join();
@@ -98,7 +102,7 @@ bool BoundedPhase(IRunEngine& engine, const char* phase, std::function<bool()> c
     return state->result;
 }
 
-// The engine's phases, each bounded as BoundedPhase says.
+// The engine's phases, each bounded as BoundedCall says.
 class BoundedEngine {
 public:
     BoundedEngine(IRunEngine& engine, StopRequest& stop, const RunHooks& hooks)
@@ -120,7 +124,12 @@ private:
     bool Run(const char* phase, std::function<bool()> call, bool afterStop,
              std::optional<Clock::time_point> stopAt = std::nullopt)
     {
-        return BoundedPhase(m_engine, phase, std::move(call), m_stop, afterStop, stopAt, m_hooks);
+        const CallStop how{[this] { m_engine.RequestStop(); },
+                           [this, phase] {
+                               const std::string call = m_engine.CallInProgress();
+                               return call.empty() ? std::string("the engine's ") + phase : call;
+                           }};
+        return BoundedCall(std::move(call), how, m_stop, afterStop, stopAt, m_hooks);
     }
 
     IRunEngine& m_engine;
@@ -128,9 +137,20 @@ private:
     const RunHooks& m_hooks;
 };
 
-void LoadEntry(IRunKernel& kernel, RunEntry& entry, std::ostream& out)
+// A load, bounded as a phase is: a stop cancels it (it then fails with the
+// kernel's text, which the caller drops when the stop ends the run).
+void LoadEntry(IRunKernel& kernel, RunEntry& entry, std::ostream& out, StopRequest& stop, const RunHooks& hooks)
 {
-    entry.patch = kernel.LoadPatch(entry.absolutePath);
+    const auto loaded = std::make_shared<std::unique_ptr<IRunPatch>>();
+    const std::string path = entry.absolutePath;
+    const CallStop how{[&kernel] { kernel.CancelLoad(); }, [path] { return "the load of the patch \"" + path + "\""; }};
+    BoundedCall(
+        [&kernel, path, loaded] {
+            *loaded = kernel.LoadPatch(path);
+            return true;
+        },
+        how, stop, false, std::nullopt, hooks);
+    entry.patch = std::move(*loaded);
     out << "Patch " << entry.pathAsGiven << " loaded; assigned identifier " << entry.patch->InstanceId() << std::endl;
 }
 
@@ -258,8 +278,15 @@ void RunRepetitions(IRunKernel& kernel, std::vector<RunEntry>& entries, const Co
                 for (RunEntry& entry : entries)
                     entry.patch.reset();
                 // The same files as the first time, wherever the working folder is now.
-                for (RunEntry& entry : entries)
-                    LoadEntry(kernel, entry, out);
+                try {
+                    for (RunEntry& entry : entries)
+                        LoadEntry(kernel, entry, out, stop, hooks);
+                } catch (const IException&) {
+                    // A load that a stop cancelled ends the run as the stop does.
+                    if (stop.IsRequested())
+                        return;
+                    throw;
+                }
             }
         }
         const bool last = i == count - 1;
@@ -289,7 +316,7 @@ void RunPatches(IRunKernel& kernel, const ConsoleSettings& settings, StopRequest
                 RunEntry& entry = entries.emplace_back();
                 entry.pathAsGiven = path;
                 entry.absolutePath = tqc::MakeAbsolutePath(path).string();
-                LoadEntry(kernel, entry, out);
+                LoadEntry(kernel, entry, out, stop, hooks);
             }
             if (hooks.ready)
                 hooks.ready();

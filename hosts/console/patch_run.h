@@ -63,6 +63,9 @@ public:
     virtual void Initialize() = 0;
     virtual void Deinitialize() = 0;
     virtual std::unique_ptr<IRunPatch> LoadPatch(const std::string& path) = 0;
+    // From another thread, while LoadPatch runs: the load ends early and
+    // fails (nothing when no load is in progress).
+    virtual void CancelLoad() = 0;
 };
 
 // Keys typed while a repetition waits.

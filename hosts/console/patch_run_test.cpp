@@ -1,5 +1,7 @@
 #include "hosts/console/patch_run.h"
 
+#include "hosts/console/kernel_failure.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -54,8 +56,20 @@ public:
         loadedPaths.push_back(path);
         const std::string name = boost::filesystem::path(path).stem().string();
         events.push_back("load " + name);
+        if (onLoad)
+            onLoad(name);
         return std::make_unique<Patch>(*this, name, 100 + loadedPaths.size());
     }
+    void CancelLoad() override
+    {
+        ++loadCancels;
+        if (onCancel)
+            onCancel();
+    }
+    std::function<void()> onCancel;
+    // Called with every load, on the thread of the load.
+    std::function<void(const std::string&)> onLoad;
+    int loadCancels = 0;
 
 private:
     class Engine final : public IRunEngine {
@@ -369,6 +383,39 @@ TEST_F(PatchRun, ACallThatDoesNotReturnAfterTheStopIsNamedAndLeftBehind)
             EXPECT_GT(kernel.stopRequests, 0);
         }
     }
+}
+
+// A stop while the patches are loaded again before a repetition cancels the
+// load in progress (the kernel is asked to) and ends the run as the stop
+// does, without the load's failure.
+TEST_F(PatchRun, AStopDuringAReloadCancelsItAndEndsTheRun)
+{
+    settings.patches = {"a.qevx"};
+    settings.repetitions = 2;
+    settings.runTime = 0.01;
+    settings.reloadPatches = true;
+    std::mutex gateLock;
+    std::condition_variable gate;
+    bool cancelled = false;
+    int loads = 0;
+    kernel.onLoad = [&](const std::string&) {
+        if (++loads < 2)
+            return;
+        stop.Request();
+        // The second load waits for its cancellation, then fails as the kernel's does.
+        std::unique_lock lock(gateLock);
+        gate.wait_for(lock, std::chrono::seconds(20), [&] { return cancelled; });
+        throw KernelFailure("Cannot load the patch: The load of the patch was cancelled.");
+    };
+    kernel.onCancel = [&] {
+        const std::lock_guard lock(gateLock);
+        cancelled = true;
+        gate.notify_all();
+    };
+    EXPECT_NO_THROW(Run());
+    EXPECT_GT(kernel.loadCancels, 0);
+    EXPECT_EQ(loads, 2);
+    EXPECT_EQ(kernel.events.back(), "kernel Deinitialize");
 }
 
 TEST_F(PatchRun, ReloadingUsesTheAbsolutePathsOfTheFirstLoad)
