@@ -278,23 +278,15 @@ TEST_F(EditorProgramTest, TheDemoOpensInItsWindowRunsStopsAndClosesWithTheFrame)
 }
 
 // A patch of one block (the console tests' "overruns") whose executions last
-// the given milliseconds, every 10 ms, written through a kernel of the test's
-// folder.
-std::string OverrunningPatch(const std::string& kernelLibrary, const std::string& path, std::int32_t executeMs)
+// the given milliseconds, every 10 ms, written through the program's kernel.
+std::string OverrunningPatch(Qev::IKernel& kernel, const std::string& path, std::int32_t executeMs)
 {
-    Qev::CKernelLoader loader(kernelLibrary, false);
-    Qev::counted_ref<Qev::IKernel> kernel = loader.CreateKernel(false);
-    kernel->Initialize(nullptr, Qev::KERNEL_INIT_OLDER_CATALOG_MODULES | Qev::KERNEL_INIT_CATALOG_LIST |
-                                    Qev::KERNEL_INIT_NO_REMOTE_SERVER);
-    {
-        Qev::examples::PatchBuilder b(*kernel.get());
-        Qev::counted_ref<Qev::IPatch> patch(kernel->CreatePatch());
-        Qev::IBlock* busy = b.Add(*patch.get(), "console_test", "overruns", "busy");
-        b.SetTime(*patch.get(), busy, "period", 100'000);
-        b.SetInt(*patch.get(), busy, "execute_ms", executeMs);
-        patch->SavePatch(path.c_str(), "base", "qevx");
-    }
-    kernel->Deinitialize();
+    Qev::examples::PatchBuilder b(kernel);
+    Qev::counted_ref<Qev::IPatch> patch(kernel.CreatePatch());
+    Qev::IBlock* busy = b.Add(*patch.get(), "console_test", "overruns", "busy");
+    b.SetTime(*patch.get(), busy, "period", 100'000);
+    b.SetInt(*patch.get(), busy, "execute_ms", executeMs);
+    patch->SavePatch(path.c_str(), "base", "qevx");
     return path;
 }
 
@@ -304,17 +296,17 @@ std::string OverrunningPatch(const std::string& kernelLibrary, const std::string
 // moves) and, 3 s after the stop, the message console names the block.
 TEST_F(EditorProgramTest, TheStopOfAnOverrunningPatchKeepsTheWindowAnsweringAndNamesTheBlockInHand)
 {
+    ASSERT_TRUE(app.InitInstance());
+    CMainFrame* frame = frames.GetFrame();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
     for (const bool isSlow : {false, true}) {
         SCOPED_TRACE(isSlow ? "6 s executions" : "50 ms executions");
-        const std::string patch = OverrunningPatch(s_folder->kernel, s_folder->folder / "overruns.qevx",
+        const std::string patch = OverrunningPatch(*app.GetKernel()->GetKernel(),
+                                                   s_folder->folder / (isSlow ? "overruns_6s.qevx" : "overruns.qevx"),
                                                    isSlow ? 6000 : 50);
-        Program run(s_folder->folder.Path(), s_folder->kernel, {patch});
-        ASSERT_TRUE(run.started);
-        CMainFrame* frame = run.frame;
-        ASSERT_NE(frame, nullptr);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
-        ASSERT_EQ(run.app.GetDocuments()->GetDocuments().size(), 1u);
-        CPatchDocument* document = run.app.GetDocuments()->GetDocuments().front();
+        CPatchDocument* document = app.GetDocuments()->OpenDocumentFile(patch);
+        ASSERT_NE(document, nullptr);
         frame->OnCommand(ID_SYSTEM_START);
         ASSERT_TRUE(document->IsRunning());
         // The block is in its first execution.
@@ -348,8 +340,9 @@ TEST_F(EditorProgramTest, TheStopOfAnOverrunningPatchKeepsTheWindowAnsweringAndN
             EXPECT_LT(ms, 1000);
             EXPECT_FALSE(frame->GetConsoleBar()->GetEdit().toPlainText().replace("\nWRN> ", "").contains(named));
         }
-        EXPECT_TRUE(frame->close());
     }
+    EXPECT_TRUE(frame->close());
+    app.ExitInstance();
 }
 
 // The program started with CloseOnFail on a file it cannot open ends with
