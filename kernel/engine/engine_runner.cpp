@@ -686,6 +686,11 @@ bool CEngineRunner::ExecuteFrom(ExecutableList::const_iterator first, TIME now, 
     std::int64_t lastCount = CExecutableObject::kNoCount;
     const auto end = m_executables.cend();
     const CallScope call(*this, kExecuteCall, nullptr);
+    // The request that ends the pass: the top-level runner's, which a host
+    // sets from another thread (a nested runner's own is set on this one,
+    // between passes).
+    const std::atomic<bool>& stopRequested = *StopRequestFlag();
+    std::atomic<CExecutableObject*>& inHand = m_callExecutable;
     // How many objects ahead of the executed one the object itself and each
     // stage of what it reads are fetched, and how many of the object's first
     // lines (an executable block keeps what an activation reads there).
@@ -704,9 +709,9 @@ bool CEngineRunner::ExecuteFrom(ExecutableList::const_iterator first, TIME now, 
                 first[kStageAhead[stage]]->Prefetch(stage);
         // A stop requested: the blocks after the one in hand wait for the
         // next start.
-        if (IsStopRequested())
+        if (stopRequested.load(std::memory_order_relaxed))
             break;
-        m_callExecutable.store(first->get(), std::memory_order_relaxed);
+        inHand.store(first->get(), std::memory_order_relaxed);
         bool executed = false;
         result = (*first)->Execute(now, kind, &executed, lastCount) && result;
         count += executed ? 1 : 0;
