@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -112,9 +113,11 @@ public:
     // Waits until the patch runs; the time it was seen running.
     Clock::time_point WaitUntilRunning()
     {
-        EXPECT_TRUE(WaitUntil([this] { return Out().find("initialized\n") != std::string::npos || Ended(); }))
-            << Out();
-        EXPECT_THAT(Out(), HasSubstr("initialized\n")) << Err();
+        // "Patch <id> initialized" (the kernel's log says it is initialized too).
+        const std::regex running("Patch [0-9]+ initialized\n");
+        const auto isRunning = [&] { return std::regex_search(Out(), running); };
+        EXPECT_TRUE(WaitUntil([&] { return isRunning() || Ended(); })) << Out();
+        EXPECT_TRUE(isRunning()) << Err();
         return Clock::now();
     }
     // The identifier the kernel gave the patch, as the console printed it.
@@ -431,7 +434,8 @@ TEST(Console, APausedVideoReaderIsIdleAndStops)
 // The entropy example with buffers of 40 000 samples on its 100 ms tick (an
 // execution takes longer than the tick) and a Morphological Operation of two
 // thousand million iterations (an execution of hours): both stop at the run
-// time, the morphology in its iterations.
+// time, the entropy once its execution in hand returns, the morphology in its
+// iterations, without the grace period's end of the program.
 TEST(Console, LongExecutionsStopAtTheRunTime)
 {
     const TestFolder folder;
@@ -472,7 +476,7 @@ TEST(Console, LongExecutionsStopAtTheRunTime)
         Console console(folder, folder / (std::string(name) + ".qevx"), {"--console-log", "--max-execution-time", "1"});
         const Clock::time_point running = console.WaitUntilRunning();
         ASSERT_TRUE(WaitUntil([&] { return console.Ended(); }));
-        EXPECT_LT(SecondsSince(running), 3.0);
+        EXPECT_LT(SecondsSince(running), 1.0 + Qev::console::STOP_GRACE_SECONDS + 1.0);
         EXPECT_EQ(console.Wait(), 0) << console.Err();
         EXPECT_THAT(console.Out(), HasSubstr("Deinitializing patch"));
     }
