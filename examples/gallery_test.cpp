@@ -175,6 +175,7 @@ const WrittenExample kWrittenExamples[] = {
     {QEV_MAKE_MOTION_DURATION_DEMO, "motion_duration_demo.qevx"},
     {QEV_MAKE_WINDOW_DISPLAYS_DEMO, "window_displays_demo.qevx"},
     {QEV_MAKE_GESTURE_DEMO, "gesture_demo.qevx"},
+    {QEV_MAKE_OPENCV_DEMO, "opencv_demo.qevx"},
 };
 
 class Gallery : public ::testing::TestWithParam<WrittenExample> {};
@@ -424,6 +425,17 @@ std::vector<double> SmoothnessOfTheSineCycle()
     return {100.0, std::fabs(a) / std::pow(1 + v * v, 1.5), v};
 }
 
+// The OpenCV example's picture: the 10 x 10 white square at rows and columns
+// 5 to 14 of 20, eroded by a 3 x 3 rectangle, 255 on rows and columns 6 to 13.
+std::vector<double> ErodedSquare()
+{
+    std::vector<double> samples;
+    for (int r = 0; r < 20; ++r)
+        for (int c = 0; c < 20; ++c)
+            samples.push_back(r >= 6 && r <= 13 && c >= 6 && c <= 13 ? 255 : 0);
+    return samples;
+}
+
 const FileExample kFileExamples[] = {
     {"math_demo.qevx", "math_demo.txt", 3, 1, RowSumsOfTheGridBesideItsInverse(), 1e-12},
     {"math_signal_demo.qevx", "math_signal_demo.txt", 10, 1, FilteredSineCycle(), 1e-9},
@@ -492,6 +504,7 @@ const FileExample kFileExamples[] = {
     // A square wave of 10 samples a cycle cut into 0/1: motion and pause
     // phases of half the period each, 5 frames.
     {"motion_duration_demo.qevx", "motion_duration_demo.txt", 1, 2, {5.0, 5.0}, 0.0},
+    {"opencv_demo.qevx", "opencv_demo.txt", 20, 20, ErodedSquare(), 0.0},
 };
 
 class FileGallery : public ::testing::TestWithParam<FileExample> {};
