@@ -1,8 +1,8 @@
 // The module QevRGB-D_Common in the kernel library, beside the base
 // datatypes module: users made by the kernel by (catalog, class) and by the
-// class of the older catalog "KINECT", with the init info of their class, and
-// labelled sets of users as the RGB-D extractors deliver them, copied and
-// written through the kernel.
+// class of the older catalog "KINECT" (so are its blocks), with the init info
+// of their class, and labelled sets of users as the RGB-D extractors deliver
+// them, copied and written through the kernel.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -11,6 +11,7 @@
 #include "catalogs/rgbd_common/datatypes/k_user_interfaces.h"
 #include "catalogs/rgbd_common/testing/users.h"
 #include "kernel/objects/datatype_helpers.h"
+#include "qev/IBlock.h"
 #include "sdk/testing/catalog_kernel.h"
 
 namespace rgbd_common_module_test {
@@ -53,6 +54,20 @@ TEST(RgbdCommonModule, APatchOfTheOlderKinectCatalogGetsTheUser)
     ASSERT_TRUE(user.get());
     EXPECT_NE(dynamic_cast<IK_User*>(user.get()), nullptr);
     EXPECT_STREQ(user->GetClass()->GetID(), "K_User");
+}
+
+TEST(RgbdCommonModule, TheBlocksOfTheOlderKinectCatalogLoadAsTheirClassesHere)
+{
+    struct Redirect {
+        const char* older;
+        const char* current;
+    } redirects[] = {{"ZidaveVariDozivur", "UsersDataManager"}, {"DrawKinectSkeleton", "Draw2DSkeleton"}};
+    for (const Redirect& r : redirects) {
+        SCOPED_TRACE(r.older);
+        Held<IBlock> block(Services().CreateBlock("KINECT", r.older));
+        ASSERT_TRUE(block.get());
+        EXPECT_STREQ(block->GetClass()->GetID(), r.current);
+    }
 }
 
 TEST(RgbdCommonModule, ASetOfUsersCopiesThemThroughTheKernel)

@@ -1,10 +1,12 @@
 // The registration of the module QevRGB-D_Common, each check in a process
 // that loads the module alone: its exports, its catalog record with its
-// bitmap, and its classes with the person, company and licence they name.
+// bitmap, its three blocks and its datatype in the order of registration with
+// the people, companies and licence they name, and its bitmaps' sizes.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "qev/CatalogModuleExports.h"
 #include "qev/IClassInfo.h"
@@ -31,6 +33,34 @@ TEST(RgbdCommonModule, ItsExportsNameTheModuleInEnglishAlone)
     });
 }
 
+struct BlockRow {
+    const char* id;
+    const char* name;
+    const char* library;
+    std::int32_t bitmap;
+    std::vector<std::string> authors;
+    const char* company;
+    const char* licence;
+    bool notes;
+};
+const BlockRow kBlocks[] = {
+    {"Draw2DSkeleton", "Draw2DSkeleton", "ImageAndVideo.RGB-D Cameras", 110, {"RGB-D_Common_author"},
+     "RGB-D_Common_company", "RGB-D_Common_license", true},
+    {"CreateSkeleton3D-Double", "CreateSkeleton3D", "DataStructures.LabelledSet", 116,
+     {"sorvel_datatypes_author"}, "sorvel", "dedo_rerover", false},
+    {"UsersDataManager", "UsersDataManager", "ImageAndVideo.RGB-D Cameras", 108, {"RGB-D_Common_author"},
+     "RGB-D_Common_company", "RGB-D_Common_license", false},
+};
+
+template <class Info>
+std::vector<std::string> Authors(const Info& info)
+{
+    std::vector<std::string> authors;
+    for (std::int32_t i = 0; i < info.GetAuthors()->count; ++i)
+        authors.emplace_back(info.GetAuthors()->items[i]);
+    return authors;
+}
+
 class RgbdCommonLanguage : public ::testing::TestWithParam<CatalogRecordCase> {};
 
 TEST_P(RgbdCommonLanguage, GivesTheEnglishRecordsOfItsClasses)
@@ -40,6 +70,22 @@ TEST_P(RgbdCommonLanguage, GivesTheEnglishRecordsOfItsClasses)
         ExpectCatalogRecord(module, "RGB-D_Common", 101, c);
         IDllSignature* signature = ModuleSignature(module, c.language);
         ASSERT_NE(signature, nullptr);
+        auto* blocks = signature->GetBlockClassInfos();
+        ASSERT_EQ(blocks->GetCount(), 3);
+        for (std::int32_t i = 0; i < 3; ++i) {
+            const BlockRow& row = kBlocks[i];
+            ILibraryObjectClassInfo* info = blocks->GetAt(i);
+            SCOPED_TRACE(row.id);
+            EXPECT_STREQ(info->GetID(), row.id);
+            EXPECT_STREQ(info->GetName(), row.name);
+            EXPECT_STREQ(info->GetLibrary(), row.library);
+            EXPECT_EQ(info->GetBitmap(), row.bitmap);
+            EXPECT_EQ(Authors(*info), row.authors);
+            EXPECT_STREQ(info->GetCompany(), row.company);
+            EXPECT_STREQ(info->GetLicence(), row.licence);
+            EXPECT_EQ(std::string(info->GetNotes() ? info->GetNotes() : "").empty(), !row.notes);
+        }
+        EXPECT_EQ(std::string(blocks->GetAt(1)->GetDescription()).back(), ' ');
         auto* datatypes = signature->GetDatatypeClassInfos();
         ASSERT_EQ(datatypes->GetCount(), 1);
         IDatatypeClassInfo* user = datatypes->GetAt(0);
@@ -49,15 +95,19 @@ TEST_P(RgbdCommonLanguage, GivesTheEnglishRecordsOfItsClasses)
         EXPECT_TRUE(user->HasInitInfo());
         EXPECT_STREQ(user->GetCompany(), "RGB-D_Common_company");
         EXPECT_STREQ(user->GetLicence(), "RGB-D_Common_license");
-        ASSERT_EQ(user->GetAuthors()->count, 1);
-        EXPECT_STREQ(user->GetAuthors()->items[0], "RGB-D_Common_author");
-        ASSERT_EQ(signature->GetCompanyInfos()->GetCount(), 1);
-        EXPECT_STREQ(signature->GetCompanyInfos()->GetAt(0)->GetID(), "RGB-D_Common_company");
+        EXPECT_EQ(Authors(*user), std::vector<std::string>{"RGB-D_Common_author"});
+        std::vector<std::string> companies, authors;
+        for (std::int32_t i = 0; i < signature->GetCompanyInfos()->GetCount(); ++i)
+            companies.emplace_back(signature->GetCompanyInfos()->GetAt(i)->GetID());
+        for (std::int32_t i = 0; i < signature->GetAuthorInfos()->GetCount(); ++i)
+            authors.emplace_back(signature->GetAuthorInfos()->GetAt(i)->GetID());
+        EXPECT_EQ(companies, (std::vector<std::string>{"RGB-D_Common_company", "sorvel"}));
+        EXPECT_EQ(authors, (std::vector<std::string>{"RGB-D_Common_author", "sorvel_datatypes_author"}));
         EXPECT_STREQ(signature->GetCompanyInfos()->GetAt(0)->GetName(), "Sorvel");
-        ASSERT_EQ(signature->GetLicenceInfos()->GetCount(), 1);
-        EXPECT_STREQ(signature->GetLicenceInfos()->GetAt(0)->GetID(), "RGB-D_Common_license");
-        ASSERT_EQ(signature->GetAuthorInfos()->GetCount(), 1);
-        EXPECT_STREQ(signature->GetAuthorInfos()->GetAt(0)->GetID(), "RGB-D_Common_author");
+        std::vector<std::string> licences;
+        for (std::int32_t i = 0; i < signature->GetLicenceInfos()->GetCount(); ++i)
+            licences.emplace_back(signature->GetLicenceInfos()->GetAt(i)->GetID());
+        EXPECT_EQ(licences, (std::vector<std::string>{"RGB-D_Common_license", "dedo_rerover"}));
     });
 }
 
@@ -65,13 +115,20 @@ INSTANTIATE_TEST_SUITE_P(Languages, RgbdCommonLanguage,
                          ::testing::Values(CatalogRecordCase{1033, 1033, "RGB-D Common", kDescription},
                                            CatalogRecordCase{1040, 1033, "RGB-D Common", kDescription}));
 
-TEST(RgbdCommonModule, ItsCatalogBitmapIs32By32)
+TEST(RgbdCommonModule, ItsBitmapsHaveTheirSizes)
 {
     InOwnProcess(QEV_RGBD_COMMON_MODULE, [](void* module) {
-        const BitmapFormat format = ModuleBitmapFormat(module, 101);
-        EXPECT_EQ(format.width, 32);
-        EXPECT_EQ(format.height, 32);
-        EXPECT_EQ(format.bits, 24);
+        struct Size {
+            std::uint32_t id;
+            std::int32_t width, height;
+        } sizes[] = {{101, 32, 32}, {108, 112, 48}, {110, 48, 80}, {116, 42, 42}};
+        for (const Size& size : sizes) {
+            SCOPED_TRACE(size.id);
+            const BitmapFormat format = ModuleBitmapFormat(module, size.id);
+            EXPECT_EQ(format.width, size.width);
+            EXPECT_EQ(format.height, size.height);
+            EXPECT_EQ(format.bits, 24);
+        }
     });
 }
 

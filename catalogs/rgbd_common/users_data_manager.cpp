@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "qev/IInitInfos.h"
+#include "sdk/combo_parameters.h"
 
 namespace Qev {
 
@@ -104,14 +105,6 @@ pin_info TimeoutInfo(bool enabled)
     return timeout;
 }
 
-pin_info ComboInfo(const char* id, const char* name, const char* description, const std::vector<std::string>& items)
-{
-    pin_info info(id);
-    info.name(name).description(description);
-    info.combo(items, true, true);
-    return info;
-}
-
 }  // namespace
 
 CUsersDataManager::CUsersDataManager(const OBJECT_CREATIONCTX* context) : CCatalogBlock(context)
@@ -139,7 +132,8 @@ void CUsersDataManager::InitSignature()
             .run_time(false),
         false);
     m_extractMode = RegisterIntParameter(
-        ComboInfo(kExtractMode, "Selection Mode", "The way the block will select a single user", kExtractModes),
+        ComboParameterInfo(kExtractMode, "Selection Mode", "The way the block will select a single user",
+                           kExtractModes),
         kByUserID);
     m_reserveOutput = RegisterBoolParameter(
         pin_info(kReserveOutput).name("Reserve output")
@@ -148,11 +142,10 @@ void CUsersDataManager::InitSignature()
                          "condition is reached\nif set to false an output can be reassigned to a new user if the "
                          "users'ordering changes"),
         true);
-    m_remotionMode = RegisterIntParameter(ComboInfo(kRemotionMode, "Remotion Mode",
-                                                    "The way the block will remove a single user from the selected "
-                                                    "users",
-                                                    kRemotionModes),
-                                          kOnUserLost);
+    m_remotionMode = RegisterIntParameter(
+        ComboParameterInfo(kRemotionMode, "Remotion Mode",
+                           "The way the block will remove a single user from the selected users", kRemotionModes),
+        kOnUserLost);
     m_remotionTimeout = RegisterDoubleParameter(TimeoutInfo(false), kDefaultTimeout);
     RegisterParameter(pin_info(kReferencePoint).name("Reference Point").description("Reference Point")
                           .type_catalog_id(kBase).type_class_id("base_geometric_point_3d_double"));
@@ -434,7 +427,9 @@ bool CUsersDataManager::Select(std::vector<bool>& filled, std::map<std::string, 
         for (const auto& [label, index] : m_assignment) {
             const auto seen = m_lastSeen.find(label);
             const bool recent = seen != m_lastSeen.end() && static_cast<double>(now - seen->second) < timeout;
-            if (recent && index >= 0 && static_cast<std::size_t>(index) < count && !filled[static_cast<std::size_t>(index)]) {
+            const bool vacant = index >= 0 && static_cast<std::size_t>(index) < count &&
+                              !filled[static_cast<std::size_t>(index)];
+            if (recent && vacant) {
                 selected[label] = index;
                 filled[static_cast<std::size_t>(index)] = true;
                 away.push_back(label);

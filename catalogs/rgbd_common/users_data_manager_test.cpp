@@ -126,7 +126,9 @@ struct Scenario {
 void PrintTo(const Scenario& s, std::ostream* out) { *out << s.name; }
 
 const auto kNothing = [](Manager&) {};
-const auto kOutputs = [](std::int32_t n) { return [n](DrivenBlock& b) { ASSERT_TRUE(b.SetInt("Number_Of_Outputs", n)); }; };
+const auto kOutputs = [](std::int32_t n) {
+    return [n](DrivenBlock& b) { ASSERT_TRUE(b.SetInt("Number_Of_Outputs", n)); };
+};
 
 std::vector<UserSpec> Eleven()
 {
@@ -422,7 +424,8 @@ TEST(UsersDataManager, TheGroupsComeBackFromASavedPatchWithAndWithoutTheFace)
     IBlock* face = patch.Add(kCatalog, kClass, "face");
     ASSERT_TRUE(SetInt(plain, "Number_Of_Outputs", 2));
     ASSERT_TRUE(SetInt(face, "Number_Of_Outputs", 3));
-    ASSERT_TRUE(SetParameter(face, "Output_Face", "bool", [](IDatatype* d) { dynamic_cast<IBool&>(*d).SetValue(true); }));
+    ASSERT_TRUE(
+        SetParameter(face, "Output_Face", "bool", [](IDatatype* d) { dynamic_cast<IBool&>(*d).SetValue(true); }));
     ASSERT_TRUE(SetInt(face, "Remotion_mode", 2));
     const Held<IPatch> loaded = SavedAndLoaded(patch.Patch(), folder / "users.qevx");
     IBlock* plainAgain = Labelled(*loaded.get(), "plain");

@@ -491,7 +491,8 @@ bool CK_UserImpl::Unserialize(const SERIALIZATION_BUFFER* buffer)
     if (!buffer || buffer->size == 0)
         return true;
     const std::uint8_t* body = SerializationBufferData(buffer);
-    const std::string_view start(reinterpret_cast<const char*>(body), std::min<std::size_t>(buffer->size, kBlocksKey.size() + 1));
+    const std::string_view start(reinterpret_cast<const char*>(body),
+                                 std::min<std::size_t>(buffer->size, kBlocksKey.size() + 1));
     if (start.substr(0, kBlocksKey.size()) == kBlocksKey && start.size() > kBlocksKey.size() &&
         start[kBlocksKey.size()] == rgbd::kTokenSeparator)
         return UnserializeBlocks(body + kBlocksKey.size() + 1, buffer->size - kBlocksKey.size() - 1);

@@ -144,7 +144,8 @@ TEST_P(KUserReading, ReadsOrRefusesTheText)
     const std::string before = TextOf(*user);
     const std::string text = c.text();
     std::string outcome;
-    const std::string thrown = ThrownText([&] { outcome = user->UnserializeFromText(text.c_str()) ? "true" : "false"; });
+    const std::string thrown =
+        ThrownText([&] { outcome = user->UnserializeFromText(text.c_str()) ? "true" : "false"; });
     EXPECT_EQ(thrown.empty() ? outcome : thrown, c.outcome);
     switch (c.after) {
     case After::Unchanged: EXPECT_EQ(TextOf(*user), before); break;

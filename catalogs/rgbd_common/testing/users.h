@@ -110,7 +110,9 @@ inline counted<IK_User> FullUser(IKernelServices& services, const std::string& j
 {
     counted<IK_User> user = NewUser(services);
     AddJoints(services, *user,
-              {{jointPrefix + "head", 0.5, 0.1, 2.0}, {jointPrefix + "neck", 0.5, 0.2, 2.1}, {jointPrefix + "torso", 0.5, 0.4, 2.2}});
+              {{jointPrefix + "head", 0.5, 0.1, 2.0},
+               {jointPrefix + "neck", 0.5, 0.2, 2.1},
+               {jointPrefix + "torso", 0.5, 0.4, 2.2}});
     SetDiagonalMask(*user, 100, 50, 4, 3);
     counted<ILabelledSet> face2D = NewAs<ILabelledSet>(services, "base", "geometric_labelled_set_2d_double");
     Add(*face2D, "nose", Point2D(services, 0.5, 0.12));
