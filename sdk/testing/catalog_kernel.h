@@ -213,6 +213,21 @@ private:
     IBlock* m_block;
 };
 
+// The repaints a display block asks of its window while this lives (its
+// owner-drawn-area-changed events).
+class Repaints final : public IKernelEventDispatcher::IOwnerDrawnAreaChangedCallback {
+public:
+    explicit Repaints(IBlock* block) : m_block(block) { Dispatcher().RegisterOwnerDrawnAreaChangedCallback(block, this); }
+    ~Repaints() { Dispatcher().UnregisterOwnerDrawnAreaChangedCallback(m_block, this); }
+    Repaints(const Repaints&) = delete;
+    Repaints& operator=(const Repaints&) = delete;
+    void OnOwnerDrawnAreaChanged(const IObject*) override { ++count; }
+    int count = 0;
+
+private:
+    IBlock* m_block;
+};
+
 // A patch run by the kernel's engine: blocks added by (catalog id, class id).
 class RunningPatch {
 public:
