@@ -132,6 +132,15 @@ bool CBaseGraphBlock::IsInitialized() const
     return scheduling && scheduling->GetRunState() != 0;
 }
 
+bool CBaseGraphBlock::ResetIfInitialized()
+{
+    if (!IsInitialized())
+        return false;
+    const std::lock_guard lock(m_mutex);
+    Reset();
+    return true;
+}
+
 void CBaseGraphBlock::InvalidateRenderer()
 {
     if (m_renderer)
@@ -510,10 +519,7 @@ bool CBaseGraphBlock::ApplyAxisParameter(char axis, CGraphAxis& model, const Axi
 void CBaseGraphBlock::OnChangedParameter(const std::string& id)
 {
     if (id == kReset) {
-        if (IsInitialized()) {
-            const std::lock_guard lock(m_mutex);
-            Reset();
-        }
+        ResetIfInitialized();
         return;
     }
     // The families and parameters of the base; nothing else takes the lock.

@@ -67,6 +67,8 @@ protected:
 
     // Whether the engine has initialised the block (from Init to Done).
     bool IsInitialized() const;
+    // Resets the graph (with the lock) when the block is initialised; whether it did.
+    bool ResetIfInitialized();
     void InvalidateRenderer();
 
     // Families of parameters that share an id prefix and a display name.

@@ -239,6 +239,76 @@ TEST(GraphOverlay, AScalarOverlayPlotsTheValuesItWasGiven)
     block.Finish();
 }
 
+// The scalar graphs over images: three values of 5 (of [0, 10]) delivered to
+// the first input, drawn at their sample, time or reference.
+struct ScalarOverlayCase {
+    const char* name;
+    const char* classID;
+    std::int32_t colorModel;
+    double x;  // where the second value lies
+};
+
+const ScalarOverlayCase kScalarOverlays[] = {
+    {"samples over BGRA", "scalar_value_vs_sample_overlay", COLOR_MODEL_BGRA, 1},
+    {"samples over BGR", "scalar_value_vs_sample_overlay", COLOR_MODEL_BGR, 1},
+    {"samples over grey", "scalar_value_vs_sample_overlay", COLOR_MODEL_BW, 1},
+    {"time over BGR", "scalar_value_vs_time_overlay", COLOR_MODEL_BGR, 2.5},
+    {"reference over grey", "scalar_value_vs_value_overlay", COLOR_MODEL_BW, 0.5},
+};
+
+class ScalarOverlays : public ::testing::TestWithParam<ScalarOverlayCase> {};
+
+TEST_P(ScalarOverlays, TheValuesArePaintedOverTheImage)
+{
+    const ScalarOverlayCase& c = GetParam();
+    DrivenBlock block(c.classID, kFixture);
+    ASSERT_NO_FATAL_FAILURE(OverTheImage(block.Block()));
+    const bool time = std::string(c.classID).find("time") != std::string::npos;
+    const bool reference = std::string(c.classID).find("value_overlay") != std::string::npos;
+    if (reference) {
+        ASSERT_TRUE(SetInt(block.Block(), "x_axis_range_mode", 0));
+        block.Feed("reference_input", "double");
+    }
+    IImage& image = FeedImage(block, c.colorModel, PIXEL_MODEL_8U, 120, 80, 77);
+    IDatatype* value = block.Feed("input_1", "double");
+    ASSERT_TRUE(block.Start()) << ::testing::PrintToString(block.messages);
+    auto* callback = dynamic_cast<IInputPinSignature::ICallback*>(block.Block());
+    ASSERT_NE(callback, nullptr);
+    IInputPinSignature* input = Pins(block.Block()).GetInputs()->GetItem("input_1");
+    for (int i = 0; i < 3; ++i) {
+        if (reference) {
+            IInputPinSignature* x = Pins(block.Block()).GetInputs()->GetItem("reference_input");
+            dynamic_cast<IDouble&>(*x->GetDatatype()).SetValue(0.25 * (i + 1));
+            callback->OnInputValue(x, x->GetDatatype());
+        }
+        dynamic_cast<IDouble&>(*value).SetValue(5);
+        // Times of 1.5, 2.5 and 3.5 s for the time graph.
+        value->SetPresentationTime(15000000 + 10000000 * TIME{i});
+        callback->OnInputValue(input, value);
+    }
+    if (time)
+        block.Clock().now = 35000000;
+    ASSERT_TRUE(block.Execute());
+    const DevicePoint p = TheFixture().Where(block.Block(), c.x, 5);
+    EXPECT_EQ(p.y, 40);
+    const std::vector<double> green = GreenIn(c.colorModel, PIXEL_MODEL_8U);
+    for (std::size_t channel = 0; channel < green.size(); ++channel) {
+        EXPECT_NEAR(image.GetPixel(std::int32_t(p.y), std::int32_t(p.x), std::int32_t(channel)), green[channel],
+                    1.0 / 255)
+            << channel;
+        EXPECT_NEAR(image.GetPixel(20, 66, std::int32_t(channel)), 77.0 / 255, 1.0 / 255) << channel;
+    }
+    block.Finish();
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ScalarOverlays, ::testing::ValuesIn(kScalarOverlays),
+                         [](const ::testing::TestParamInfo<ScalarOverlayCase>& info) {
+                             std::string name;
+                             for (const char* c = info.param.name; *c; ++c)
+                                 name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+                             return name;
+                         });
+
 TEST(GraphOverlay, AnInputThatIsNoImageFailsInit)
 {
     DrivenBlock block("scalar_kind_overlay", kFixture);

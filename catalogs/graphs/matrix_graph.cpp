@@ -114,11 +114,8 @@ void CBaseMatrixGraph::OnChangedParameter(const std::string& id)
             [this](std::size_t i) { RemovePlotParameters(i); });
         return;
     }
-    if (id == kSampleMode && IsInitialized()) {
-        const std::lock_guard lock(m_mutex);
-        Reset();
+    if (id == kSampleMode && ResetIfInitialized())
         return;
-    }
     const std::lock_guard lock(m_mutex);
     if (!ApplyPlotParameters(m_plot_count, id))
         CBaseGraphBlock::OnChangedParameter(id);

@@ -8,6 +8,8 @@ namespace Qev {
 namespace {
 
 constexpr const char* kNumInputs = "num_inputs";
+constexpr const char* kVisibleSamples = "num_visible_samples";
+constexpr const char* kInvisibleSamples = "num_invisible_samples";
 constexpr std::int32_t kDefaultInputs = 1;
 
 }  // namespace
@@ -23,6 +25,28 @@ void CBaseScalarGraph::InitSignature()
         .lower_bound(1, true);
     m_num_inputs.reset(RegisterIntParameter(inputs, kDefaultInputs));
     OnChangedParameter(kNumInputs);
+}
+
+void CBaseScalarGraph::RegisterSampleCounts(std::int32_t visibleMinimum, const char* visibleDescription,
+                                            counted<IInt>& visible, counted<IInt>& invisible)
+{
+    pin_info shown(kVisibleSamples);
+    shown.name("Visible samples").description(visibleDescription).int_domain(true).lower_bound(visibleMinimum, true);
+    visible.reset(RegisterIntParameter(shown, kDefaultSampleCount));
+    OnChangedParameter(kVisibleSamples);
+    pin_info kept(kInvisibleSamples);
+    kept.name("Invisible samples")
+        .description("Number of invisible samples, used for autoscale")
+        .int_domain(true)
+        .lower_bound(0, true);
+    invisible.reset(RegisterIntParameter(kept, kDefaultSampleCount));
+}
+
+void CBaseScalarGraph::CheckSampleCounts(counted<IInt>& visible, counted<IInt>& invisible)
+{
+    visible.reset(GetParameterDatatype<IInt>(kVisibleSamples));
+    OnChangedParameter(kVisibleSamples);
+    invisible.reset(GetParameterDatatype<IInt>(kInvisibleSamples));
 }
 
 void CBaseScalarGraph::AddPlotInput(std::size_t index)

@@ -48,6 +48,14 @@ protected:
     // One value of input `index`, with the inputs' lock held.
     virtual void AddSample(std::int32_t index, IDouble* value) = 0;
 
+    static constexpr std::int32_t kDefaultSampleCount = 100;
+    // The history sizes of the kinds that keep samples: "num_visible_samples"
+    // (at least `visibleMinimum`) and "num_invisible_samples" (at least 0),
+    // both kDefaultSampleCount.
+    void RegisterSampleCounts(std::int32_t visibleMinimum, const char* visibleDescription,
+                              counted<IInt>& visible, counted<IInt>& invisible);
+    void CheckSampleCounts(counted<IInt>& visible, counted<IInt>& invisible);
+
     // Whether values are taken now (from Init to Done); under the inputs' lock.
     bool IsAccepting() const { return m_accepting; }
 
