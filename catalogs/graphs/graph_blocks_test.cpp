@@ -13,13 +13,11 @@
 #include <vector>
 
 #include "catalogs/graphs/graph_display.h"
+#include "catalogs/graphs/testing/graph_blocks_fixture.h"
 #include "catalogs/graphs/testing/test_kinds.h"
 #include "common/drawing/image_canvas.h"
 #include "common/drawing/test_frames.h"
 #include "kernel/blocks/testing/manual_clock.h"
-#include "kernel/datatypes/matrix_datatypes.h"
-#include "kernel/datatypes/string_datatypes.h"
-#include "kernel/datatypes/user_interface_datatypes.h"
 #include "kernel/objects/init_info_impl.h"
 #include "kernel/patch/pin_signature_impl.h"
 #include "qev/IDatatypeDomains.h"
@@ -30,33 +28,14 @@
 namespace Qev::testing {
 namespace {
 
-class GraphBlockTest : public CatalogBlockTest {
+class GraphBlockTest : public GraphBlocksTest {
 protected:
-    GraphBlockTest()
-    {
-        services.RegisterDatatype<CStringImpl>("kernel", "string");
-        services.RegisterDatatype<CFontImpl>("kernel", "font");
-        services.RegisterDatatype<CRGBColorImpl>("kernel", "rgbcolor");
-        services.RegisterDatatype<CDoubleMatrixImpl>("kernel", "double-matrix");
-    }
-    IParameterPinSignature* Parameter(CCatalogBlockImplBase& block, const char* id)
-    {
-        return block.Signature().GetParameters()->GetItem(id);
-    }
     template <class T>
     T& Value(CCatalogBlockImplBase& block, const char* id)
     {
         return dynamic_cast<T&>(*Parameter(block, id)->GetDatatype());
     }
     // Sets a parameter as a user does; the block's answer.
-    bool SetInt(CCatalogBlockImplBase& block, const char* id, std::int32_t value)
-    {
-        return block.SetParameterValue(Parameter(block, id), NewInt(value).get());
-    }
-    bool SetDouble(CCatalogBlockImplBase& block, const char* id, double value)
-    {
-        return block.SetParameterValue(Parameter(block, id), NewDouble(value).get());
-    }
     bool SetString(CCatalogBlockImplBase& block, const char* id, const char* text)
     {
         counted<IDatatype> value(services.CreateDatatype("kernel", "string"));
@@ -77,14 +56,8 @@ protected:
     // A new double matrix of that shape, its values 0, 1, 2, ... row by row.
     counted<IDatatype> Matrix(std::int32_t rows, std::int32_t columns)
     {
-        OBJECT_CREATIONCTX context;
-        context.instanceID = services.NewInstanceID();
-        context.kernelServices = &services;
-        counted<IDatatypeInitInfo> shape(new CDoubleMatrixInitInfoImpl(&context));
-        dynamic_cast<IMatrixInitInfo&>(*shape).rows = rows;
-        dynamic_cast<IMatrixInitInfo&>(*shape).columns = columns;
         counted<IDatatype> matrix(services.CreateDatatype("kernel", "double-matrix"));
-        matrix->Init(shape.get());
+        matrix->Init(MatrixShape(rows, columns).get());
         auto& cells = dynamic_cast<IMatrix<double>&>(*matrix);
         for (std::int32_t i = 0; i < rows * columns; ++i)
             cells.GetData()[i] = i;
@@ -532,14 +505,8 @@ TEST_F(GraphBlockTest, AMatrixOfAnotherShapeResetsThePlotsBeforeItIsRead)
     ASSERT_TRUE(Init(*block));
     ASSERT_TRUE(block->Execute());
     for (const auto& [rows, columns] : {std::pair{6, 9}, std::pair{2, 2}}) {
-        OBJECT_CREATIONCTX context;
-        context.instanceID = services.NewInstanceID();
-        context.kernelServices = &services;
-        counted<IDatatypeInitInfo> shape(new CDoubleMatrixInitInfoImpl(&context));
-        dynamic_cast<IMatrixInitInfo&>(*shape).rows = rows;
-        dynamic_cast<IMatrixInitInfo&>(*shape).columns = columns;
         matrix->Done();
-        matrix->Init(shape.get());
+        matrix->Init(MatrixShape(rows, columns).get());
         ASSERT_TRUE(block->Execute());
         EXPECT_EQ(block->GraphInfo().GetNumPlots(), std::size_t(rows));
         EXPECT_EQ(block->GraphInfo().GetPlot(0).GetStroke(0).points.size(), std::size_t(columns));

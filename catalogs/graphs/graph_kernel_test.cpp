@@ -1,14 +1,16 @@
 // The display and overlay variants in the kernel library, over the test kinds
-// of the graphs fixture module: overlays painting over images of several
-// formats in place, the display asking for repaints, numbered inputs and
-// their links through a save and a load, and QevConsole showing a display
-// on an X server (the case skips without one; qev_graphs_kernel_xvfb_test
-// runs the program on one of its own).
+// of the graphs fixture module and the scalar graphs' overlays of QevGraphs:
+// overlays painting over images of several formats in place, the display
+// asking for repaints, numbered inputs and their links through a save and a
+// load, and QevConsole showing a display on an X server (the case skips
+// without one; qev_graphs_kernel_xvfb_test runs the program on one of its
+// own).
 #include <dlfcn.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -17,6 +19,7 @@
 #include <thread>
 
 #include "catalogs/graphs/graph_renderer.h"
+#include "catalogs/graphs/testing/bare_plot_area.h"
 #include "common/files/test_folder.h"
 #include "common/files/test_process.h"
 #include "hosts/window_qt/testing/x_screen.h"
@@ -60,26 +63,9 @@ const Fixture& TheFixture()
     return fixture;
 }
 
-bool SetDouble(IBlock* block, const char* id, double value)
-{
-    return SetParameter(block, id, "double", [&](IDatatype* d) { dynamic_cast<IDouble&>(*d).SetValue(value); });
-}
-bool SetBool(IBlock* block, const char* id, bool value)
-{
-    return SetParameter(block, id, "bool", [&](IDatatype* d) { dynamic_cast<IBool&>(*d).SetValue(value); });
-}
-
-// Transparent canvas and plot background, nothing around the plot area.
-void OverTheImage(IBlock* block)
-{
-    ASSERT_TRUE(SetBool(block, "canvas_fill_transparent", true));
-    ASSERT_TRUE(SetBool(block, "plot_bgnd_fill_transparent", true));
-    ASSERT_TRUE(SetInt(block, "legend_pos", 0));
-    ASSERT_TRUE(SetInt(block, "x_axis_tick_labels_pos", 0));
-    ASSERT_TRUE(SetInt(block, "y_axis_tick_labels_pos", 0));
-    ASSERT_TRUE(SetInt(block, "y_axis_range_mode", 0));
-    ASSERT_TRUE(SetDouble(block, "y_axis_range_max", 10));
-}
+// Transparent canvas and plot background, nothing around the plot area, Y
+// over [0, 10].
+void OverTheImage(IBlock* block) { BarePlotArea(block, 0, 10); }
 
 // An image of the format on the block's "input_image", every byte `fill`.
 IImage& FeedImage(DrivenBlock& block, std::int32_t colorModel, std::int32_t pixelModel, std::int32_t width,
@@ -245,15 +231,20 @@ struct ScalarOverlayCase {
     const char* name;
     const char* classID;
     std::int32_t colorModel;
-    double x;  // where the second value lies
+    // The columns the line of values runs between on the 120 pixels: the
+    // samples 0 to 2 of three visible lie on [0, 80), the 2 s from the first
+    // value to the last fill the width, 0.25 to 0.75 of the reference axis
+    // [0, 1] lie on [30, 90).
+    std::int32_t first;
+    std::int32_t last;
 };
 
 const ScalarOverlayCase kScalarOverlays[] = {
-    {"samples over BGRA", "scalar_value_vs_sample_overlay", COLOR_MODEL_BGRA, 1},
-    {"samples over BGR", "scalar_value_vs_sample_overlay", COLOR_MODEL_BGR, 1},
-    {"samples over grey", "scalar_value_vs_sample_overlay", COLOR_MODEL_BW, 1},
-    {"time over BGR", "scalar_value_vs_time_overlay", COLOR_MODEL_BGR, 2.5},
-    {"reference over grey", "scalar_value_vs_value_overlay", COLOR_MODEL_BW, 0.5},
+    {"samples over BGRA", "scalar_value_vs_sample_graph_overlay", COLOR_MODEL_BGRA, 0, 79},
+    {"samples over BGR", "scalar_value_vs_sample_graph_overlay", COLOR_MODEL_BGR, 0, 79},
+    {"samples over grey", "scalar_value_vs_sample_graph_overlay", COLOR_MODEL_BW, 0, 79},
+    {"time over BGR", "scalar_value_vs_time_graph_overlay", COLOR_MODEL_BGR, 0, 119},
+    {"reference over grey", "scalar_value_vs_value_graph_overlay", COLOR_MODEL_BW, 30, 89},
 };
 
 class ScalarOverlays : public ::testing::TestWithParam<ScalarOverlayCase> {};
@@ -261,13 +252,19 @@ class ScalarOverlays : public ::testing::TestWithParam<ScalarOverlayCase> {};
 TEST_P(ScalarOverlays, TheValuesArePaintedOverTheImage)
 {
     const ScalarOverlayCase& c = GetParam();
-    DrivenBlock block(c.classID, kFixture);
+    DrivenBlock block(c.classID, "system");
     ASSERT_NO_FATAL_FAILURE(OverTheImage(block.Block()));
     const bool time = std::string(c.classID).find("time") != std::string::npos;
-    const bool reference = std::string(c.classID).find("value_overlay") != std::string::npos;
+    const bool reference = std::string(c.classID).find("vs_value") != std::string::npos;
     if (reference) {
         ASSERT_TRUE(SetInt(block.Block(), "x_axis_range_mode", 0));
         block.Feed("reference_input", "double");
+    } else if (time) {
+        // The 2 s from the first value to the last.
+        ASSERT_TRUE(SetParameter(block.Block(), "visible_duration", "time",
+                                 [](IDatatype* d) { dynamic_cast<ITime&>(*d).SetValue(20000000); }));
+    } else {
+        ASSERT_TRUE(SetInt(block.Block(), "num_visible_samples", 3));
     }
     IImage& image = FeedImage(block, c.colorModel, PIXEL_MODEL_8U, 120, 80, 77);
     IDatatype* value = block.Feed("input_1", "double");
@@ -289,15 +286,29 @@ TEST_P(ScalarOverlays, TheValuesArePaintedOverTheImage)
     if (time)
         block.Clock().now = 35000000;
     ASSERT_TRUE(block.Execute());
-    const DevicePoint p = TheFixture().Where(block.Block(), c.x, 5);
-    EXPECT_EQ(p.y, 40);
+    // The values of 5 lie on row 40 of the bare plot area: that row is
+    // painted the plot's green somewhere, rows 20 and 60 nowhere, and the
+    // image stays as it was away from the line.
     const std::vector<double> green = GreenIn(c.colorModel, PIXEL_MODEL_8U);
-    for (std::size_t channel = 0; channel < green.size(); ++channel) {
-        EXPECT_NEAR(image.GetPixel(std::int32_t(p.y), std::int32_t(p.x), std::int32_t(channel)), green[channel],
-                    1.0 / 255)
-            << channel;
-        EXPECT_NEAR(image.GetPixel(20, 66, std::int32_t(channel)), 77.0 / 255, 1.0 / 255) << channel;
-    }
+    const auto greenColumns = [&](std::int32_t row) {
+        std::vector<std::int32_t> columns;
+        for (std::int32_t x = 0; x < 120; ++x) {
+            bool isGreen = true;
+            for (std::size_t channel = 0; channel < green.size(); ++channel)
+                isGreen = isGreen && std::abs(image.GetPixel(row, x, std::int32_t(channel)) - green[channel]) <= 1.0 / 255;
+            if (isGreen)
+                columns.push_back(x);
+        }
+        return columns;
+    };
+    const std::vector<std::int32_t> line = greenColumns(40);
+    ASSERT_FALSE(line.empty());
+    EXPECT_EQ(line.front(), c.first);
+    EXPECT_EQ(line.back(), c.last);
+    EXPECT_TRUE(greenColumns(20).empty());
+    EXPECT_TRUE(greenColumns(60).empty());
+    for (std::size_t channel = 0; channel < green.size(); ++channel)
+        EXPECT_NEAR(image.GetPixel(20, 63, std::int32_t(channel)), 77.0 / 255, 1.0 / 255) << channel;
     block.Finish();
 }
 

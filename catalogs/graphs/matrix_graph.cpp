@@ -147,17 +147,25 @@ void CBaseMatrixGraph::Reset()
     CBaseGraphBlock::Reset();
     if (!m_sample_mode)
         return;
-    const std::int32_t rows = m_input ? m_input->GetRows() : 0, columns = m_input ? m_input->GetCols() : 0;
-    m_rows = rows;
-    m_columns = columns;
-    m_by_row = m_input || m_sample_mode->GetValue() != SAMPLE_AUTOMATIC
-                   ? ReadsByRow(m_sample_mode->GetValue(), rows, columns, m_by_row)
+    const MatrixData data = GetMatrixData();
+    m_rows = data.rows;
+    m_columns = data.columns;
+    m_by_row = data.values || m_sample_mode->GetValue() != SAMPLE_AUTOMATIC
+                   ? ReadsByRow(m_sample_mode->GetValue(), data.rows, data.columns, m_by_row)
                    : m_by_row;
+}
+
+CBaseMatrixGraph::MatrixData CBaseMatrixGraph::GetMatrixData() const
+{
+    if (!m_input)
+        return {};
+    return {m_input->GetData(), m_input->GetRows(), m_input->GetCols()};
 }
 
 bool CBaseMatrixGraph::FollowInputShape()
 {
-    if (!m_input || (m_input->GetRows() == m_rows && m_input->GetCols() == m_columns))
+    const MatrixData data = GetMatrixData();
+    if (data.rows == m_rows && data.columns == m_columns)
         return false;
     Reset();
     return true;

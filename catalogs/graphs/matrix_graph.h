@@ -34,6 +34,15 @@ public:
     bool IsByRow() const { return m_by_row; }
     std::int32_t ConfiguredPlots() const { return m_plot_count; }
 
+    // The values plotted, row-major, with their shape.
+    struct MatrixData {
+        const double* values = nullptr;
+        std::int32_t rows = 0;
+        std::int32_t columns = 0;
+        // Entry (row, column).
+        double At(std::int32_t row, std::int32_t column) const { return values[std::size_t(row) * std::size_t(columns) + std::size_t(column)]; }
+    };
+
 protected:
     void InitSignature() override;
     void CheckSignature() override;
@@ -49,10 +58,12 @@ protected:
     }
     // The model gets n plots; the configured ones take their parameters.
     void ApplyPlotSettings(std::int32_t n);
-    // Resets the graph when the input matrix no longer has the shape the
-    // last reset saw (plots, ranges and any copy follow the new shape before
-    // the matrix is read); the caller holds the lock. True when it reset.
+    // Resets the graph when the matrix plotted no longer has the shape the
+    // last reset saw (plots and ranges follow the new shape before the matrix
+    // is read); the caller holds the lock. True when it reset.
     bool FollowInputShape();
+    // The matrix plotted: the input's own (an overlay plots a copy of it).
+    virtual MatrixData GetMatrixData() const;
     std::int32_t XAxisScale() const { return m_x_axis_scale ? m_x_axis_scale->GetValue() : SCALE_LINEAR; }
     std::int32_t YAxisScale() const { return m_y_axis_scale ? m_y_axis_scale->GetValue() : SCALE_LINEAR; }
 

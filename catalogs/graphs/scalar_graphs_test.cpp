@@ -10,11 +10,9 @@
 #include <vector>
 
 #include "catalogs/graphs/scalar_graph_displays.h"
+#include "catalogs/graphs/testing/graph_blocks_fixture.h"
 #include "kernel/blocks/testing/manual_clock.h"
-#include "kernel/datatypes/string_datatypes.h"
-#include "kernel/datatypes/user_interface_datatypes.h"
 #include "kernel/patch/pin_signature_impl.h"
-#include "sdk/testing/catalog_block_fixture.h"
 
 namespace Qev::testing {
 namespace {
@@ -27,22 +25,8 @@ public:
     using K::AddSample;
 };
 
-class ScalarGraphTest : public CatalogBlockTest {
+class ScalarGraphTest : public GraphBlocksTest {
 protected:
-    ScalarGraphTest()
-    {
-        services.RegisterDatatype<CStringImpl>("kernel", "string");
-        services.RegisterDatatype<CFontImpl>("kernel", "font");
-        services.RegisterDatatype<CRGBColorImpl>("kernel", "rgbcolor");
-    }
-    IParameterPinSignature* Parameter(CCatalogBlockImplBase& block, const char* id)
-    {
-        return block.Signature().GetParameters()->GetItem(id);
-    }
-    bool SetInt(CCatalogBlockImplBase& block, const char* id, std::int32_t value)
-    {
-        return block.SetParameterValue(Parameter(block, id), NewInt(value).get());
-    }
     bool SetTime(CCatalogBlockImplBase& block, const char* id, TIME value)
     {
         counted<IDatatype> time(services.CreateDatatype("kernel", "time"));

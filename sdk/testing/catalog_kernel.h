@@ -277,6 +277,8 @@ void ExpectInPlaceIdRestored(const char* catalogID, const char* classID, const c
 bool SetParameter(IBlock* block, const char* id, const char* classID, const std::function<void(IDatatype*)>& fill);
 bool SetString(IBlock* block, const char* id, const std::string& text);
 bool SetInt(IBlock* block, const char* id, std::int32_t value);
+bool SetBool(IBlock* block, const char* id, bool value);
+bool SetDouble(IBlock* block, const char* id, double value);
 std::string ParameterText(IBlock* block, const char* id);
 // The text form of the block's private data.
 std::string PrivateDataText(IBlock* block);

@@ -9,17 +9,12 @@
 //   scalar_kind_overlay  CGraphOverlay over the same kind
 //   matrix_kind_display  CGraphDisplay over the matrix kind, run by "input"
 //   matrix_kind_overlay  CGraphOverlay over the matrix kind
-//   scalar_value_vs_sample_overlay, scalar_value_vs_time_overlay,
-//   scalar_value_vs_value_overlay: the scalar graphs' overlays
 #include <cstdint>
 #include <mutex>
 
 #include "catalogs/graphs/graph_display.h"
 #include "catalogs/graphs/scalar_graph_displays.h"
 #include "catalogs/graphs/graph_overlay.h"
-#include "catalogs/graphs/scalar_value_vs_sample.h"
-#include "catalogs/graphs/scalar_value_vs_time.h"
-#include "catalogs/graphs/scalar_value_vs_value.h"
 #include "catalogs/graphs/testing/test_kinds.h"
 #include "kernel/objects/registrants.h"
 #include "kernel/objects/sdk_utilities.h"
@@ -73,19 +68,6 @@ block_class_registrant g_matrixOverlay = block_class_registrant("matrix_kind_ove
     .add_language(1033).name("MatrixKindOverlay").description("The matrix test kind over an image").library("Fixture")
     .registrant()
     .factory(&Create<CGraphOverlay<CTestMatrixKind>>);
-
-block_class_registrant g_sampleOverlay = block_class_registrant("scalar_value_vs_sample_overlay")
-    .add_language(1033).name("ScalarValueVsSampleOverlay").description("Values against samples over an image")
-    .library("Fixture").registrant()
-    .factory(&Create<CGraphOverlay<CScalarValueVsSample>>);
-block_class_registrant g_timeOverlay = block_class_registrant("scalar_value_vs_time_overlay")
-    .add_language(1033).name("ScalarValueVsTimeOverlay").description("Values against time over an image")
-    .library("Fixture").registrant()
-    .factory(&Create<CGraphOverlay<CScalarValueVsTime>>);
-block_class_registrant g_valueOverlay = block_class_registrant("scalar_value_vs_value_overlay")
-    .add_language(1033).name("ScalarValueVsValueOverlay").description("Values against a reference over an image")
-    .library("Fixture").registrant()
-    .factory(&Create<CGraphOverlay<CScalarValueVsValue>>);
 
 }  // namespace
 

@@ -54,10 +54,9 @@ protected:
     void Reset() override
     {
         CBaseMatrixGraph::Reset();
-        if (!m_input)
-            return;
-        const std::int32_t plots = m_by_row ? m_input->GetRows() : m_input->GetCols();
-        const std::int32_t points = m_by_row ? m_input->GetCols() : m_input->GetRows();
+        const MatrixData data = GetMatrixData();
+        const std::int32_t plots = m_by_row ? data.rows : data.columns;
+        const std::int32_t points = m_by_row ? data.columns : data.rows;
         m_graph_info->GetXAxis().SetRange(0, points);
         ApplyPlotSettings(plots);
         for (CGraphPlot& plot : m_graph_info->GetPlots())
@@ -67,14 +66,14 @@ protected:
     {
         const std::lock_guard lock(m_mutex);
         FollowInputShape();
-        const std::int32_t rows = m_input->GetRows(), columns = m_input->GetCols();
-        const std::int32_t points = m_by_row ? columns : rows;
+        const MatrixData data = GetMatrixData();
+        const std::int32_t points = m_by_row ? data.columns : data.rows;
         for (std::size_t i = 0; i < m_graph_info->GetNumPlots(); ++i) {
             auto& stroke = m_graph_info->GetPlot(i).GetStroke(0).points;
             stroke.clear();
             for (std::int32_t j = 0; j < points; ++j)
-                stroke.push_back({double(j), ScaleValue(m_by_row ? m_input->GetValue(std::int32_t(i), j)
-                                                                 : m_input->GetValue(j, std::int32_t(i)),
+                stroke.push_back({double(j), ScaleValue(m_by_row ? data.At(std::int32_t(i), j)
+                                                                 : data.At(j, std::int32_t(i)),
                                                         YAxisScale())});
         }
         if (m_graph_info->GetYAxis().Autoscale(*m_graph_info))
