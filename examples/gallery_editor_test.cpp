@@ -106,7 +106,8 @@ INSTANTIATE_TEST_SUITE_P(Examples, GalleryInEditor,
                                            "hit_regions_demo.qevx", "region_potentials_demo.qevx",
                                            "contour_demo.qevx",
                                            "video_server_demo.qevx", "motion_duration_demo.qevx",
-                                           "window_displays_demo.qevx", "graphs_demo.qevx"),
+                                           "window_displays_demo.qevx", "graphs_demo.qevx",
+                                           "gesture_demo.qevx"),
                          [](const auto& info) {
                              std::string name = info.param;
                              name = name.substr(0, name.find('.'));

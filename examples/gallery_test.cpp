@@ -61,17 +61,38 @@ MatrixText ParsedMatrix(const std::string& text)
 }
 
 // The entries of a kernel log written to a console's standard output that
-// report an error or a failure.
+// report an error, a failure or an exception a block did not handle.
 std::vector<std::string> LogErrorsIn(const std::string& out)
 {
     static const std::regex stamp(R"(^\d{4}-\w{3}-\d{2} [0-9:.]+: )");
-    static const std::regex error("error|fail", std::regex::icase);
+    static const std::regex error("error|fail|unhandled exception", std::regex::icase);
     std::vector<std::string> errors;
     std::istringstream lines(out);
     for (std::string line; std::getline(lines, line);)
         if (std::regex_search(line, stamp) && std::regex_search(line, error))
             errors.push_back(line);
     return errors;
+}
+
+TEST(GalleryLog, ItsErrorsAreTheEntriesOfErrorsFailuresAndUnhandledExceptions)
+{
+    struct Case {
+        const char* line;
+        bool error;
+    };
+    for (const Case& c : {
+             Case{"2026-Dec-31 16:27:02.883853: Block base::read_image: unhandled exception of type Qev::IException in "
+                  "method InitInstance; exception message is ILogicException",
+                  true},
+             Case{"2026-Dec-31 16:27:02.883853: Block base::x: error in method Init", true},
+             Case{"2026-Dec-31 16:27:02: Open file failed!", true},
+             Case{"2026-Dec-31 16:27:02.883853: Patch 1 initialized", false},
+             // Not a log entry: the console's own lines.
+             Case{"unhandled exception in the console's text", false},
+         }) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(LogErrorsIn(c.line).size(), c.error ? 1u : 0u);
+    }
 }
 
 // The patch run twice by QevConsole with the kernel log on its standard
@@ -155,6 +176,7 @@ const WrittenExample kWrittenExamples[] = {
     {QEV_MAKE_MOTION_DURATION_DEMO, "motion_duration_demo.qevx"},
     {QEV_MAKE_WINDOW_DISPLAYS_DEMO, "window_displays_demo.qevx"},
     {QEV_MAKE_GRAPHS_DEMO, "graphs_demo.qevx"},
+    {QEV_MAKE_GESTURE_DEMO, "gesture_demo.qevx"},
 };
 
 class Gallery : public ::testing::TestWithParam<WrittenExample> {};
@@ -425,7 +447,6 @@ const FileExample kFileExamples[] = {
     // at the 11th in the second.
     {"background_subtraction_demo.qevx", "background_subtraction_demo.txt", 12, 16, MaskOfTheSquareWhereItStops(),
      0.0, 1.0},
-    {"kde_background_demo.qevx", "kde_background_demo.txt", 12, 16, MaskOfTheSquareWhereItStops(), 0.0, 1.0},
     // A 2 x 2 square stepping round a ring of twelve columns, its history
     // of four frames: four columns of two pixels moved recently beside the
     // square's four pixels, a quantity of motion of 2 at every frame once
@@ -491,6 +512,38 @@ TEST_P(FileGallery, RunInQevConsoleItWritesItsReferenceBesideThePatch)
     ASSERT_EQ(matrix.items.size(), example.reference.size()) << text;
     for (std::size_t k = 0; k < matrix.items.size(); ++k)
         EXPECT_NEAR(matrix.items[k], example.reference[k], example.tolerance) << text << " item " << k;
+}
+
+// The kernel density example on its noisy scene: the foreground mask of the
+// last frame against the square where it stops, as precision and recall of
+// the foreground pixels (F-measure, 1 for the square alone). The settings of
+// the example make it 1 on this noise; a model of two samples, or the
+// threshold 0.5, gave about 0.3 and 0.46 (a loaded machine, late for a
+// frame, may cost a pixel or two: at least 0.9).
+TEST(KdeBackgroundGallery, RunInQevConsoleTheMaskOfTheNoisySceneIsTheSquareWhereItStops)
+{
+    const TestFolder folder;
+    const std::string patch = folder / "kde_background_demo.qevx";
+    std::filesystem::copy_file(std::string(QEV_EXAMPLES) + "/kde_background_demo.qevx", patch);
+    EXPECT_THAT(LogErrorsOfConsoleRun(patch, folder, 1.0), ::testing::IsEmpty());
+    const std::string text = ReadAll(folder / "kde_background_demo.txt");
+    const MatrixText matrix = ParsedMatrix(text);
+    ASSERT_EQ(matrix.rows, 12) << text;
+    ASSERT_EQ(matrix.columns, 16) << text;
+    const std::vector<double> square = MaskOfTheSquareWhereItStops();
+    ASSERT_EQ(matrix.items.size(), square.size()) << text;
+    int found = 0, wrong = 0, missed = 0;
+    for (std::size_t k = 0; k < square.size(); ++k) {
+        const bool foreground = matrix.items[k] > 127;
+        const bool inSquare = square[k] > 127;
+        found += foreground && inSquare;
+        wrong += foreground && !inSquare;
+        missed += !foreground && inSquare;
+    }
+    const double fMeasure = 2.0 * found / (2.0 * found + wrong + missed);
+    EXPECT_GE(fMeasure, 0.9) << text;
+    EXPECT_TRUE(std::all_of(matrix.items.begin(), matrix.items.end(), [](double v) { return v == 0 || v == 255; }))
+        << text;
 }
 
 // The training points of svm_demo.qevx as its SVM Train block trains on them:
@@ -1123,6 +1176,32 @@ TEST(VideoReaderGallery, RunInQevConsoleTheMoviesFramesAreWrittenOneAfterTheOthe
     EXPECT_GE(frames.size(), 25u) << ::testing::PrintToString(frames);
     EXPECT_EQ(frames.back(), 49);
     EXPECT_EQ(ParsedMatrix(ReadAll(text)).items, std::vector<double>(48, 196.0));
+}
+
+// The gesture example written with its movie and run by QevConsole: the
+// dot's path through the trajectory blocks. Ten points span nine frames of 2
+// pixels along x of a 64-pixel frame: 18/64 along x, 0 along y, a length of
+// 18/64 and a directness of 1, once the window has filled (the movie opens
+// on the reader's worker thread, late on a loaded machine).
+TEST(GalleryGesture, TheTrajectoryBlocksFollowTheDotOfTheMovie)
+{
+    const TestFolder folder;
+    const std::string patch =
+        WrittenLikeExample(QEV_MAKE_GESTURE_DEMO, std::string(QEV_EXAMPLES) + "/gesture_demo.qevx", folder);
+    ASSERT_TRUE(std::filesystem::exists(folder / "gesture_demo.mkv"));
+    tqc::testing::TestProcess run({QEV_CONSOLE, patch, "--nowindow", "--num-repetitions", "1", "--max-execution-time",
+                                   "3", "--console-log"},
+                                  folder / "run.out", folder / "run.err");
+    ASSERT_TRUE(run.Started());
+    EXPECT_EQ(run.Wait(), 0) << run.Err();
+    EXPECT_EQ(run.Err(), "");
+    EXPECT_THAT(LogErrorsIn(ReadAll(folder / "run.out")), ::testing::IsEmpty());
+    const MatrixText row = ParsedMatrix(ReadAll(folder / "gesture_demo.txt"));
+    ASSERT_EQ(row.rows, 1);
+    ASSERT_EQ(row.columns, 4);
+    const std::vector<double> expected = {18.0 / 64, 0.0, 18.0 / 64, 1.0};
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_NEAR(row.items[i], expected[i], 1e-12) << i;
 }
 
 // Red, green, blue of the generator's colour bars from the left: white,

@@ -1,6 +1,8 @@
 #include "catalogs/machine_learning/svm/svm_library.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <iterator>
 #include <mutex>
 #include <new>
@@ -74,6 +76,11 @@ NodeArray MakeNodes(const double* row, int columns, int& largestIndex, FeatureRa
     if (ranges)
         ranges->first = false;
     return nodes;
+}
+
+bool AllFinite(const double* values, int count)
+{
+    return std::all_of(values, values + count, [](double x) { return std::isfinite(x); });
 }
 
 void FillFeatureNodes(const double* row, int columns, svm_node* nodes)
