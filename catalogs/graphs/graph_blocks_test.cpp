@@ -361,7 +361,12 @@ TEST_F(GraphBlockTest, ARestoredBlockTakesItsStoredValuesAndOneLackingAParameter
     EXPECT_TRUE(fresh->Signature().GetParameters()->Contains("legend_pos"));
     EXPECT_EQ(Value<IInt>(*fresh, "legend_pos").GetValue(), LEGEND_RIGHT);
     EXPECT_EQ(fresh->GraphInfo().GetXAxis().GetLabel(), "t");
-    EXPECT_FALSE(Posted(MESSAGE_LEVEL_CRITICAL_ERROR).empty());
+    // Told once, as a warning.
+    EXPECT_TRUE(Posted(MESSAGE_LEVEL_CRITICAL_ERROR).empty());
+    const std::vector<std::string> warnings = Posted(MESSAGE_LEVEL_WARNING);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings.front().find("refused in method InitInstance, is declared afresh"), std::string::npos)
+        << warnings.front();
 }
 
 // ---- The matrix base ------------------------------------------------------------------
