@@ -8,6 +8,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "catalogs/system/blocks/function_evaluator.h"
 #include "catalogs/system/blocks/get_mouse.h"
@@ -193,7 +194,6 @@ constexpr AuthorRow kAuthors[] = {
     {"system_formula_author", "Sorvel formula team", "Author of the function evaluator"},
     {"system_network_author", "Sorvel network team", "Author of the network blocks"},
     {"system_messaging_author", "Sorvel messaging team", "Author of the message-broker blocks"},
-    {"system_component_author", "Sorvel component engineer", "Author of the component-middleware block"},
     {"system_video_server_author", "Morvane video team", "Author of the HTTP video server and client"},
 };
 
@@ -565,6 +565,7 @@ block_class_registrant g_videoServer =
     VideoServerBlock<CVideoServer>("video-server", "HTTPVideoServer", "ImageAndVideo.Output");
 block_class_registrant g_getFromVideoServer =
     VideoServerBlock<CGetFromVideoServer>("get-from-video-server", "GetFromHTTPVideoServer", "ImageAndVideo.Input");
+// Its author is registered by the component kit's own catalog, not here.
 block_class_registrant g_componentBlock = [] {
     block_class_registrant registrant("SemaineQevraCommunication");
     registrant.add_language(kEnglish)
@@ -632,6 +633,28 @@ block_class_registrant g_titleMachine = [] {
     registrant.licences().add(kSystemLicence);
     registrant.companies().add(kTenquil);
     return std::move(registrant.factory(&CreateClassInstance<CTitleMachine>));
+}();
+
+// Last of the module's static objects: each class is listed in the languages
+// it has texts in and no other, so the English-only classes stay out of the
+// Italian signature; a device enumerator, which has no texts, belongs to the
+// English signature alone.
+template <class R>
+void KeepToOwnLanguages(bool english)
+{
+    if (std::vector<R*>* registrants = registrant_list<R>::instances)
+        for (R* registrant : *registrants) {
+            if (english && registrant->get_languages().empty())
+                registrant->add_language(kEnglish);
+            registrant->language_fallback(false);
+        }
+}
+
+const bool g_keptToOwnLanguages = [] {
+    KeepToOwnLanguages<block_class_registrant>(false);
+    KeepToOwnLanguages<device_class_registrant>(false);
+    KeepToOwnLanguages<device_enumerator_class_registrant>(true);
+    return true;
 }();
 
 }  // namespace
