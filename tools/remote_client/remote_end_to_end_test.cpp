@@ -813,6 +813,40 @@ TEST(RemoteEndToEnd, KernelServicesCasesAndDispatchErrors)
     EXPECT_EQ(console.End(), 0) << console.Err();
 }
 
+// A patch that a channel stopped and started again runs on once the channel
+// has gone with its connection, as it ran: the console ends as usual.
+TEST(RemoteEndToEnd, APatchAChannelRestartedRunsOnAfterTheChannelLeaves)
+{
+    ServerConsole console;
+    ASSERT_TRUE(console.WaitForOutput("loaded; assigned identifier"));
+    std::uint64_t demo = 0;
+    {
+        auto connection = console.Connect();
+        KernelServicesClient services(*connection);
+        demo = OpenDemo(services);
+        ASSERT_NE(demo, 0u);
+        PatchControlChannelClient channel(*connection, services.ConnectPatch("", demo));
+        const auto limit = std::chrono::steady_clock::now() + 20s;
+        while (channel.IsStopped() && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(10ms);
+        channel.StopPatch();
+        ASSERT_TRUE(channel.IsStopped());
+        ASSERT_TRUE(channel.StartPatch());
+        ASSERT_FALSE(channel.IsStopped());
+    }
+    // The connection closed: its channel went. The patch still runs.
+    auto connection = console.Connect();
+    KernelServicesClient services(*connection);
+    PatchControlChannelClient after(*connection, services.ConnectPatch("", demo));
+    EXPECT_FALSE(after.IsStopped());
+    EXPECT_TRUE(WaitForOutput(after, "scale", 10.0));
+    const std::int64_t first = after.GetPatchTime().total_microseconds();
+    std::this_thread::sleep_for(200ms);
+    EXPECT_GT(after.GetPatchTime().total_microseconds(), first);
+    connection.reset();
+    EXPECT_EQ(console.End(), 0) << console.Err();
+}
+
 TEST(RemoteEndToEnd, ChannelsEndWithDisconnectOrTheirConnectionAndFiftyAtMost)
 {
     ServerConsole console;
