@@ -551,18 +551,28 @@ block_class_registrant g_brokerSender = BrokerBlock<CActiveMQSender>("ActiveMQSe
 // A block of the HTTP video server and its client, in English alone, by the
 // video, network and devices teams.
 template <class Block>
-block_class_registrant VideoServerBlock(const char* id, const char* name, const char* category)
+block_class_registrant VideoServerBlock(const char* id, const char* name, const char* category,
+                                        const char* details = nullptr)
 {
     block_class_registrant registrant(id);
-    registrant.add_language(kEnglish).name(name).description("").library(category).bitmap(kVideoServerBitmap);
+    auto& english = registrant.add_language(kEnglish);
+    english.name(name).description("").library(category).bitmap(kVideoServerBitmap);
+    if (details)
+        english.details(details);
     registrant.authors().add("system_video_server_author").add("system_network_author").add("system_devices_author");
     registrant.licences().add(kSystemLicence);
     registrant.companies().add(kMorvane);
     return std::move(registrant.factory(&CreateClassInstance<Block>));
 }
 
-block_class_registrant g_videoServer =
-    VideoServerBlock<CVideoServer>("video-server", "HTTPVideoServer", "ImageAndVideo.Output");
+constexpr const char* kVideoServerDetails =
+    "At most 64 clients are connected at once, 32 from one address. At a cap the connection that has waited "
+    "longest without a whole request is closed to admit the new one; when every connection is being answered the "
+    "new one is refused. A client that sends nothing for 10 s, or is not answered within 30 s of its connecting, "
+    "is closed. Refusals and closed connections are told as warnings, at most once a second.";
+
+block_class_registrant g_videoServer = VideoServerBlock<CVideoServer>("video-server", "HTTPVideoServer",
+                                                                      "ImageAndVideo.Output", kVideoServerDetails);
 block_class_registrant g_getFromVideoServer =
     VideoServerBlock<CGetFromVideoServer>("get-from-video-server", "GetFromHTTPVideoServer", "ImageAndVideo.Input");
 // Its author is registered by the component kit's own catalog, not here.
@@ -595,7 +605,13 @@ block_class_registrant g_netReceiver = NetBlock<CNetReceiverImpl>(
     "net_receiver",
     {"NetReceiver", "Receive data from the network.", "Discontinued.Peripherals.Network.Other", 8059});
 block_class_registrant g_netSender = NetBlock<CNetSenderImpl>(
-    "net_sender", {"NetSender", "Send data to the network.", "Discontinued.Peripherals.Network.Other", 8058});
+    "net_sender",
+    {"NetSender", "Send data to the network.", "Discontinued.Peripherals.Network.Other", 8058,
+     "New receivers are taken in at once, whatever the ones before them do: each has 5 s to send its filter (at "
+     "most 64 KiB) or is closed. At most 64 receivers are connected at once, 16 from one address; at a cap the "
+     "connection that has waited longest for its filter makes room, and when all are receivers the new one is "
+     "refused, with a warning at most once a second. A receiver that cannot take a whole value at once is "
+     "dropped."});
 block_class_registrant g_clientTcp = NetBlock<CClientTCPImpl>(
     "client_tcp", {"TCPClient", "This block send the data received in input over a TCP connection",
                    "Peripherals.Network.TCP", 115});

@@ -19,10 +19,15 @@
 
 #include <boost/asio.hpp>
 
+#include "common/net/connection_admission.h"
+#include "common/net/throttled_log.h"
+
 namespace Qev::remote {
 
 namespace asio = boost::asio;
 using asio::ip::tcp;
+using tqc::net::ConnectionAdmission;
+using tqc::net::ThrottledLog;
 
 namespace {
 
@@ -701,36 +706,6 @@ void CheckServerConfig(const ServerConfig& config)
 
 namespace {
 
-// A log line that a flood would repeat: written at most once a second, with
-// the number of the like events since the last line.
-class ThrottledLog {
-public:
-    void Write(const std::function<void(const std::string&)>& log, const std::string& line)
-    {
-        if (!log)
-            return;
-        std::uint64_t skipped = 0;
-        {
-            std::lock_guard lock(m_mutex);
-            const auto now = std::chrono::steady_clock::now();
-            if (m_written && now - m_last < std::chrono::seconds(1)) {
-                ++m_skipped;
-                return;
-            }
-            m_written = true;
-            m_last = now;
-            skipped = std::exchange(m_skipped, 0);
-        }
-        log(skipped == 0 ? line : line + " (and " + std::to_string(skipped) + " more like it in the last second)");
-    }
-
-private:
-    std::mutex m_mutex;
-    bool m_written = false;
-    std::chrono::steady_clock::time_point m_last;
-    std::uint64_t m_skipped = 0;
-};
-
 }  // namespace
 
 struct Server::Impl {
@@ -751,7 +726,7 @@ struct Server::Impl {
     std::atomic<bool> stopping{false};
     mutable std::mutex mutex;
     std::map<ConnectionID, std::shared_ptr<Connection>> connections;
-    std::map<std::string, std::size_t> perAddress;
+    std::optional<ConnectionAdmission> admission;  // under the mutex
     std::map<std::string, std::set<ConnectionID>> subscribers;
     ConnectionID nextID = 1;
     ThrottledLog refusedOverall;
@@ -780,8 +755,9 @@ struct Server::Impl {
 
 class Server::Connection : public std::enable_shared_from_this<Server::Connection> {
 public:
-    Connection(Server& server, ConnectionID id, std::string peer, asio::io_context& context, tcp::socket socket)
-        : id(id), peer(std::move(peer)), m_server(server), m_impl(*server.m_impl), m_context(context),
+    Connection(Server& server, ConnectionID id, ConnectionAdmission::Id admitted, asio::io_context& context,
+               tcp::socket socket)
+        : id(id), admitted(admitted), m_server(server), m_impl(*server.m_impl), m_context(context),
           m_strand(asio::make_strand(context)), m_socket(std::move(socket)), m_deadline(m_strand)
     {
     }
@@ -817,7 +793,7 @@ public:
     }
 
     const ConnectionID id;
-    const std::string peer;
+    const ConnectionAdmission::Id admitted;
 
     // The body of each of the server's threads: its context.
     static void Run(Server& server, asio::io_context& context);
@@ -1154,8 +1130,7 @@ private:
         }
         std::lock_guard lock(m_impl.mutex);
         m_impl.connections.erase(id);
-        if (auto it = m_impl.perAddress.find(peer); it != m_impl.perAddress.end() && --it->second == 0)
-            m_impl.perAddress.erase(it);
+        m_impl.admission->Release(admitted);
     }
 
     static std::string Frame(const std::string& body)
@@ -1201,6 +1176,10 @@ Server::Server(const ServerConfig& config, IServerHandler& handler)
 {
     CheckServerConfig(config);
     m_impl->config = config;
+    // The remote server refuses at its caps: a connection that has not given
+    // its key closes at its handshake deadline.
+    m_impl->admission.emplace(
+        ConnectionAdmission::Limits{config.maxConnections, config.maxConnectionsPerAddress, false});
     m_impl->config.threads = std::max(1u, config.threads);
     const tcp::endpoint endpoint(asio::ip::make_address(config.interfaceAddress), config.port);
     try {
@@ -1294,21 +1273,16 @@ void Server::Connection::Admit(Server& server, asio::io_context& context, tcp::s
         std::lock_guard lock(impl.mutex);
         if (impl.stopping)
             return;
-        std::size_t& fromPeer = impl.perAddress[peer];
-        if (impl.connections.size() >= impl.config.maxConnections) {
-            refusal = "[RCF] Refused a connection from " + peer + ": " + std::to_string(impl.connections.size()) +
-                      " connections are open, the most the server takes";
-        } else if (fromPeer >= impl.config.maxConnectionsPerAddress) {
-            refusals = &impl.refusedFromAddress;
-            refusal = "[RCF] Refused a connection from " + peer + ": " + std::to_string(fromPeer) +
-                      " connections from that address are open, the most the server takes from one address";
-        } else {
-            connection = std::make_shared<Connection>(server, impl.nextID++, peer, context, std::move(socket));
+        const ConnectionAdmission::Decision admitted = impl.admission->Admit(peer);
+        if (admitted.admitted) {
+            connection =
+                std::make_shared<Connection>(server, impl.nextID++, admitted.id, context, std::move(socket));
             impl.connections[connection->id] = connection;
-            ++fromPeer;
+        } else {
+            if (admitted.cap == ConnectionAdmission::Cap::kAddress)
+                refusals = &impl.refusedFromAddress;
+            refusal = "[RCF] Refused a connection from " + peer + ": " + admitted.refusal;
         }
-        if (fromPeer == 0)
-            impl.perAddress.erase(peer);
     } catch (const std::exception& e) {
         refusal = "[RCF] Refused a connection from " + peer + ": " + e.what();
     }

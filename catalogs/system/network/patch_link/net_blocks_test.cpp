@@ -621,22 +621,24 @@ TEST(NetSender, AClientThatVanishesMidFilterIsClosedAndTheNextServed)
     sender.block.Finish();
 }
 
-// A client that connects and says nothing waits at most 5 s: the next one
-// is served after that.
-TEST(NetSender, ASilentClientIsClosedAfterFiveSecondsAndTheNextIsServed)
+// Ten clients that connect and say nothing delay no receiver that comes
+// after them (at most one filter's wait): each is closed after its 5 s.
+TEST(NetSender, TenSilentClientsDelayARealReceiverByAtMostOneDeadline)
 {
+    // The sender's wait for a filter.
+    constexpr std::chrono::milliseconds kFilterWait(5000);
     Sender sender;
     ASSERT_TRUE(sender.block.Start());
-    RawPeer silent = RawPeer::Connect(sender.port);
-    std::this_thread::sleep_for(50ms);
+    std::vector<RawPeer> silent;
+    for (int i = 0; i < 10; ++i)
+        silent.push_back(RawPeer::Connect(sender.port));
     Receiver next(sender.port);
     const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(next.Start());
-    const auto waited = std::chrono::steady_clock::now() - start;
-    EXPECT_GT(waited, 4s);
-    EXPECT_LT(waited, 8s);
-    EXPECT_TRUE(silent.ClosedWithin(1000ms));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kFilterWait);
     SendUntilReceived(sender, next, 1);
+    for (RawPeer& peer : silent)
+        EXPECT_TRUE(peer.ClosedWithin(kFilterWait + 5000ms));
     next.block.Finish();
     sender.block.Finish();
 }
