@@ -622,7 +622,10 @@ block_class_registrant g_sendToPsyclone = NetBlock<CSendToPsycloneImpl>(
 block_class_registrant g_clientUdp = NetBlock<CClientUDPImpl>(
     "client_upd", {"UdpClient", "UDP client", "Discontinued.Peripherals.Network.UDP", 127});
 block_class_registrant g_serverUdp = NetBlock<CServerUDPImpl>(
-    "server_udp", {"UdpServer", "UDP server", "Discontinued.Peripherals.Network.UDP", 128});
+    "server_udp",
+    {"UdpServer", "UDP server", "Discontinued.Peripherals.Network.UDP", 128,
+     "At most 4096 values (and 1 MiB of text) wait for the patch: past that the oldest are dropped, and a warning "
+     "counts them, at most once a second and once more when the patch stops."});
 block_class_registrant g_wakeOnLan = NetBlock<CWakeOnLanImpl>(
     "wake_on_lan",
     {"WakeOnLAN", "Send a magic packet over the network to wakeup a PC.", "Peripherals.Network", 8057});

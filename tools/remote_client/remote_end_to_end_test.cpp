@@ -1184,6 +1184,80 @@ TEST(RemoteEndToEnd, AClientThatNeverReadsLeavesTheConsolesMemoryBoundedWhileOth
     RecordProperty("most_kB_over_start", std::to_string(most - memory));
 }
 
+// The UDP example on a port of the test's own, under a flood of datagrams
+// of 1024 NULs (1024 empty strings each) for 10 s: the console's resident
+// memory stays within 64 MiB of what it was, its UdpServer drops the oldest
+// values and says so, and the patch still takes a value sent after it.
+TEST(RemoteEndToEnd, AUdpFloodOfTenSecondsLeavesTheConsolesMemoryBoundedAndThePatchRunning)
+{
+    constexpr long kBoundKiB = 64 * 1024;
+    TestFolder folder;
+    const std::uint16_t udpPort = remote::testing::FreeTcpPort();
+    std::string patch = tqc::testing::ReadAll(kExamples + "/udp_demo.qevx");
+    for (std::size_t at = patch.find("41177"); at != std::string::npos; at = patch.find("41177", at))
+        patch.replace(at, 5, std::to_string(udpPort));
+    const std::string file = folder / "udp_flood.qevx";
+    std::ofstream(file, std::ios::binary) << patch;
+    ServerConsole console({"--console-log"}, {file}, folder.Path());
+    ASSERT_TRUE(console.WaitForOutput("loaded; assigned identifier"));
+    auto connection = console.Connect();
+    KernelServicesClient services(*connection);
+    std::uint64_t id = 0;
+    const auto found = std::chrono::steady_clock::now() + 20s;
+    while (id == 0 && std::chrono::steady_clock::now() < found) {
+        for (std::uint64_t open : services.GetOpenPatches())
+            if (services.GetPatchName(open).find("udp_flood.qevx") != std::string::npos)
+                id = open;
+        std::this_thread::sleep_for(20ms);
+    }
+    ASSERT_NE(id, 0u);
+    PatchControlChannelClient channel(*connection, services.ConnectPatch("", id));
+    // The output has no value until the block's first Execute.
+    std::string unread;
+    const auto text = [&] {
+        try {
+            const output_value value = channel.GetBlockOutputValue("recv", "output_data");
+            const std::string* held = boost::get<std::string>(&value);
+            return held ? *held : std::string();
+        } catch (const std::exception& e) {
+            unread = e.what();
+            return std::string();
+        }
+    };
+    const long memory = ProcessStatus(console.Pid(), "VmRSS");
+    const int sender = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    to.sin_port = htons(udpPort);
+    const std::string nuls(1024, '\0');
+    long most = memory;
+    const auto flood = std::chrono::steady_clock::now() + 10s;
+    for (int i = 0; std::chrono::steady_clock::now() < flood; ++i) {
+        ::sendto(sender, nuls.data(), nuls.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+        if (i % 1000 == 0)
+            most = std::max(most, ProcessStatus(console.Pid(), "VmRSS"));
+    }
+    EXPECT_TRUE(console.Running());
+    // Sent until the patch has taken it, among the example's own counts.
+    const std::string after = std::string("after the flood") + '\0';
+    bool taken = false;
+    const auto limit = std::chrono::steady_clock::now() + 20s;
+    while (!taken && std::chrono::steady_clock::now() < limit) {
+        ::sendto(sender, after.data(), after.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+        std::this_thread::sleep_for(2ms);
+        taken = text() == "after the flood";
+    }
+    ::close(sender);
+    EXPECT_TRUE(taken) << unread << "\n" << console.Out();
+    if (kMemoryFiguresHold) {
+        EXPECT_LT(most - memory, kBoundKiB) << "KiB at the start: " << memory << ", at most " << most;
+    }
+    connection.reset();
+    console.End();
+    EXPECT_NE(console.Out().find("values were dropped, the oldest first"), std::string::npos) << console.Out();
+}
+
 TEST(RemoteEndToEnd, AKeyFileGuardsTheServerAndNonLoopbackNeedsIt)
 {
     TestFolder folder;
