@@ -468,7 +468,9 @@ public:
             counted_ref<IOutputPinSignature> output = GetBlockOutputSignature(block, id);
             GuardedCast<COutputPinSignatureImpl>(output.get());
             datatype = output->GetDatatype();
-            if (datatype && declined && !IsScalarDatatype(datatype)) {
+            if (datatype && declined) {
+                if (std::optional<output_value> scalar = ToScalarOutputValue(datatype))
+                    return std::move(*scalar);
                 *declined = true;
                 return trigger{};
             }
@@ -572,7 +574,9 @@ public:
         try {
             IOutputPinSignature* output = PinOutput(pinID);
             IDatatype* datatype = output ? output->GetDatatype() : nullptr;
-            if (datatype && declined && !IsScalarDatatype(datatype)) {
+            if (datatype && declined) {
+                if (std::optional<output_value> scalar = ToScalarOutputValue(datatype))
+                    return std::move(*scalar);
                 *declined = true;
                 return trigger{};
             }

@@ -1,5 +1,6 @@
 #include "qev/remote/RemoteTransport.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -91,12 +92,13 @@ public:
         m_start += 4 + static_cast<std::size_t>(size);
         return true;
     }
-    // One read of what the socket holds, without waiting. Throws for a
-    // broken connection or a stream that ends inside a frame.
-    Read Fill(int socket)
+    // One read of what the socket holds, without waiting unless asked to.
+    // Throws for a broken connection or a stream that ends inside a frame.
+    // `wait`: the read waits for bytes (up to the socket's receive time-out).
+    Read Fill(int socket, bool wait = false)
     {
         Reserve();
-        const ssize_t got = ::recv(socket, &m_bytes[m_end], m_bytes.size() - m_end, MSG_DONTWAIT);
+        const ssize_t got = ::recv(socket, &m_bytes[m_end], m_bytes.size() - m_end, wait ? 0 : MSG_DONTWAIT);
         if (got > 0) {
             m_end += static_cast<std::size_t>(got);
             return Read::kData;
@@ -273,6 +275,13 @@ ClientConnection::ClientConnection(const std::string& host, std::uint16_t port, 
         throw ConnectionError("The server at " + where + " closed the connection: its access key was not accepted");
     if (failure)
         throw ConnectionError("Cannot connect to " + where + ": " + failure.message());
+    // From here on the socket waits in its reads (a caller waits in its own
+    // for its reply), each wait bounded by the time-out.
+    const int descriptor = socket.native_handle();
+    const int flags = ::fcntl(descriptor, F_GETFL);
+    if (flags >= 0)
+        ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK);
+    SetTimeout(timeoutMilliseconds);
     m_open = true;
     m_reader = std::thread([this] { ReadLoop(); });
 }
@@ -289,6 +298,15 @@ ClientConnection::~ClientConnection()
     if (m_reader.joinable())
         m_reader.join();
     m_socket->socket.close(ignored);
+}
+
+void ClientConnection::SetTimeout(std::uint32_t milliseconds)
+{
+    m_timeout = milliseconds;
+    timeval wait{};
+    wait.tv_sec = static_cast<time_t>(milliseconds / 1000);
+    wait.tv_usec = static_cast<suseconds_t>((milliseconds % 1000) * 1000);
+    ::setsockopt(m_socket->socket.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
 }
 
 void ClientConnection::Fail(const std::string& why)
@@ -316,6 +334,9 @@ void ClientConnection::Fail(const std::string& why)
 bool ClientConnection::ReadAvailable(bool readerThread, const Pending* until)
 {
     std::string body;
+    // A caller waits in its first read for its reply (the socket's receive
+    // time-out is the connection's); every other read takes what is there.
+    bool wait = until != nullptr;
     for (;;) {
         bool done = false;
         // Every whole frame held is handled: what is left is a frame whose
@@ -326,7 +347,9 @@ bool ClientConnection::ReadAvailable(bool readerThread, const Pending* until)
         }
         if (done)
             return true;
-        switch (m_reading->frames.Fill(m_socket->socket.native_handle())) {
+        const FrameReader::Read read = m_reading->frames.Fill(m_socket->socket.native_handle(), wait);
+        wait = false;
+        switch (read) {
         case FrameReader::Read::kData:
             continue;
         case FrameReader::Read::kNothing:
@@ -356,14 +379,14 @@ void ClientConnection::ReleaseRole(std::unique_lock<std::mutex>& role)
 
 void ClientConnection::HandleFrame(std::string& body, bool readerThread)
 {
-    MessageBuffer buffer(body);
-    WireIArchive in(buffer);
-    std::uint8_t kind = 0;
-    in >> kind;
-    if (kind == REPLY) {
-        std::uint64_t id = 0;
-        std::uint8_t status = 0;
-        in >> id >> status;
+    // A reply's header is its first bytes as the archive lays them out (the
+    // kind, the request id little-endian, the status): read without one.
+    constexpr std::size_t kReplyHeader = 1 + 8 + 1;
+    if (!body.empty() && static_cast<std::uint8_t>(body[0]) == REPLY) {
+        if (body.size() < kReplyHeader)
+            throw std::runtime_error("the server sent a reply without its header");
+        const std::uint64_t id = GetLittleEndian(reinterpret_cast<const std::uint8_t*>(body.data()) + 1, 8);
+        const auto status = static_cast<std::uint8_t>(body[kReplyHeader - 1]);
         std::shared_ptr<Pending> call;
         {
             std::lock_guard lock(m_mutex);
@@ -375,11 +398,15 @@ void ClientConnection::HandleFrame(std::string& body, bool readerThread)
         }
         std::lock_guard lock(call->mutex);
         call->status = status;
-        call->payload = body.substr(body.size() - buffer.Left());
+        call->payload = body.substr(kReplyHeader);
         call->finished = true;
         call->done.notify_all();
         return;
     }
+    MessageBuffer buffer(body);
+    WireIArchive in(buffer);
+    std::uint8_t kind = 0;
+    in >> kind;
     if (kind != NOTIFICATION)
         throw std::runtime_error("the server sent a message of unknown kind");
     if (!readerThread) {
@@ -493,14 +520,11 @@ std::string ClientConnection::Exchange(RequestHeader& header,
         if (role) {
             // This caller reads until its reply has come.
             try {
-                // The socket is waited on before each read: a reply rarely
-                // comes before the caller looks.
+                // Each round waits in its first read, at most the socket's
+                // receive time-out.
                 while (!call->finished.load()) {
-                    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline -
-                                                                                   std::chrono::steady_clock::now());
-                    if (left.count() <= 0 || !WaitReadable(m_socket->socket.native_handle(),
-                                                           static_cast<int>(left.count()))) {
-                        timedOut = !call->finished.load();
+                    if (std::chrono::steady_clock::now() >= deadline) {
+                        timedOut = true;
                         break;
                     }
                     if (!ReadAvailable(false, call.get())) {

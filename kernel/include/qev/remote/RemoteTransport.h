@@ -46,7 +46,8 @@ public:
     ClientConnection(const ClientConnection&) = delete;
     ClientConnection& operator=(const ClientConnection&) = delete;
 
-    void SetTimeout(std::uint32_t milliseconds) { m_timeout = milliseconds; }
+    // Also the longest wait of each read of a reply.
+    void SetTimeout(std::uint32_t milliseconds);
     std::uint32_t Timeout() const { return m_timeout; }
     // The longest message this end reads; a longer one breaks the connection.
     void SetMaxMessageSize(std::uint32_t bytes) { m_maxMessageSize = bytes; }
