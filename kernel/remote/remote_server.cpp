@@ -225,12 +225,12 @@ public:
         // The patch runs on as it ran when the channel goes: an engine this
         // channel started and the patch still runs under is left running,
         // held by the server until it stops; one it did not start is never
-        // touched.
+        // touched, and one of its own that was stopped through another
+        // channel has already let the patch go.
         m_worker.Execute([this] {
-            if (m_engine && PatchEngine().get() == m_engine.get())
-                m_server.KeepRunning(m_patch, std::exchange(m_engine, counted_ref<IEngine>()));
-            else
-                StopOwnEngine();
+            counted_ref<IEngine> engine = std::exchange(m_engine, counted_ref<IEngine>());
+            if (engine && PatchEngine().get() == engine.get())
+                m_server.KeepRunning(m_patch, std::move(engine));
         });
     }
 
@@ -275,14 +275,14 @@ public:
     }
 
     // Stops the engine the patch runs under, whoever started it (the host
-    // that runs the patch, another channel): it stops and lets the patch go.
+    // that runs the patch, this channel or another): it stops and lets the
+    // patch go. An engine this channel started before holds nothing more
+    // once the patch no longer runs under it (another channel stopped it, or
+    // this stop does).
     void StopPatch()
     {
         m_worker.Execute([this] {
-            if (m_engine) {
-                StopOwnEngine();
-                return;
-            }
+            m_engine = counted_ref<IEngine>();
             counted_ref<IEngine> engine(PatchEngine());
             if (!engine)
                 return;
@@ -848,15 +848,6 @@ private:
     {
         if (IKernelEventDispatcher* dispatcher = Dispatcher())
             dispatcher->UnregisterParameterValueChangedCallback(dynamic_cast<IObject*>(watch.block), &watch);
-    }
-
-    void StopOwnEngine()
-    {
-        if (!m_engine)
-            return;
-        m_engine->Stop();
-        m_engine->Deinitialize();
-        m_engine = counted_ref<IEngine>();
     }
 
     struct ParameterListener {

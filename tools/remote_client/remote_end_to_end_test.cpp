@@ -829,6 +829,9 @@ TEST(RemoteEndToEnd, APatchAChannelRestartedRunsOnAfterTheChannelLeaves)
         const auto limit = std::chrono::steady_clock::now() + 20s;
         while (channel.IsStopped() && std::chrono::steady_clock::now() < limit)
             std::this_thread::sleep_for(10ms);
+        // The console's run has started once its output comes (its engine
+        // is the patch's from the start of its initialisation on).
+        ASSERT_TRUE(WaitForOutput(channel, "scale", 10.0));
         channel.StopPatch();
         ASSERT_TRUE(channel.IsStopped());
         ASSERT_TRUE(channel.StartPatch());
@@ -844,6 +847,74 @@ TEST(RemoteEndToEnd, APatchAChannelRestartedRunsOnAfterTheChannelLeaves)
     std::this_thread::sleep_for(200ms);
     EXPECT_GT(after.GetPatchTime().total_microseconds(), first);
     connection.reset();
+    EXPECT_EQ(console.End(), 0) << console.Err();
+}
+
+// Two connections take turns: each stop stops the run in progress, whichever
+// channel started it, and each start runs the patch again; the channel whose
+// run the other stopped neither stops the other's run when it goes nor fails
+// its own stop.
+TEST(RemoteEndToEnd, StopsAndStartsOfTwoConnectionsEachReachTheRunInProgress)
+{
+    ServerConsole console;
+    ASSERT_TRUE(console.WaitForOutput("loaded; assigned identifier"));
+    auto first = console.Connect();
+    auto second = console.Connect();
+    KernelServicesClient firstServices(*first);
+    KernelServicesClient secondServices(*second);
+    const std::uint64_t demo = OpenDemo(firstServices);
+    ASSERT_NE(demo, 0u);
+    PatchControlChannelClient a(*first, firstServices.ConnectPatch("", demo));
+    auto b = std::make_unique<PatchControlChannelClient>(*second, secondServices.ConnectPatch("", demo));
+    const auto limit = std::chrono::steady_clock::now() + 20s;
+    while (a.IsStopped() && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(WaitForOutput(a, "scale", 10.0));
+
+    struct Step {
+        char who;
+        bool start;
+    };
+    const Step steps[] = {
+        {'a', false}, {'a', true},   // the console's run stopped, a's own started
+        {'b', false}, {'b', true},   // a's run stopped by b, b's own started
+        {'a', false},                // a stops b's run (a still remembers its own)
+        {'a', true},  {'b', false},  // b stops a's run again
+        {'b', true},                 // b's run, which b's going leaves running
+    };
+    int index = 0;
+    for (const Step& step : steps) {
+        PatchControlChannelClient& channel = step.who == 'a' ? a : *b;
+        SCOPED_TRACE(std::string("step ") + std::to_string(index++) + ": " + step.who +
+                     (step.start ? " starts" : " stops"));
+        if (step.start) {
+            EXPECT_TRUE(channel.StartPatch());
+            EXPECT_FALSE(a.IsStopped());
+            EXPECT_FALSE(b->IsStopped());
+            EXPECT_TRUE(WaitForOutput(channel, "scale", 10.0));
+        } else {
+            EXPECT_EQ(RemoteErrorOf([&] { channel.StopPatch(); }), "(no error)");
+            EXPECT_TRUE(a.IsStopped());
+            EXPECT_TRUE(b->IsStopped());
+        }
+    }
+    // b goes with its run in progress; a, whose own run b stopped, sees it on.
+    secondServices.DisconnectPatch(b->GetToken());
+    b.reset();
+    EXPECT_FALSE(a.IsStopped());
+    const std::int64_t time = a.GetPatchTime().total_microseconds();
+    const auto later = std::chrono::steady_clock::now() + 10s;
+    while (a.GetPatchTime().total_microseconds() <= time && std::chrono::steady_clock::now() < later)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_GT(a.GetPatchTime().total_microseconds(), time);
+    // a's going leaves it running too; a last stop ends it before the console.
+    firstServices.DisconnectPatch(a.GetToken());
+    PatchControlChannelClient last(*second, secondServices.ConnectPatch("", demo));
+    EXPECT_FALSE(last.IsStopped());
+    EXPECT_EQ(RemoteErrorOf([&] { last.StopPatch(); }), "(no error)");
+    EXPECT_TRUE(last.IsStopped());
+    first.reset();
+    second.reset();
     EXPECT_EQ(console.End(), 0) << console.Err();
 }
 
