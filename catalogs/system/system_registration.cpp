@@ -569,7 +569,8 @@ constexpr const char* kVideoServerDetails =
     "At most 64 clients are connected at once, 32 from one address. At a cap the connection that has waited "
     "longest without a whole request is closed to admit the new one; when every connection is being answered the "
     "new one is refused. A client that sends nothing for 10 s, or is not answered within 30 s of its connecting, "
-    "is closed. Refusals and closed connections are told as warnings, at most once a second.";
+    "is closed. Refusals and closed connections are told as warnings, at most once a second, and those not "
+    "told yet are counted once more when the server stops.";
 
 block_class_registrant g_videoServer = VideoServerBlock<CVideoServer>("video-server", "HTTPVideoServer",
                                                                       "ImageAndVideo.Output", kVideoServerDetails);
@@ -610,8 +611,8 @@ block_class_registrant g_netSender = NetBlock<CNetSenderImpl>(
      "New receivers are taken in at once, whatever the ones before them do: each has 5 s to send its filter (at "
      "most 64 KiB) or is closed. At most 64 receivers are connected at once, 16 from one address; at a cap the "
      "connection that has waited longest for its filter makes room, and when all are receivers the new one is "
-     "refused, with a warning at most once a second. A receiver that cannot take a whole value at once is "
-     "dropped."});
+     "refused, with a warning at most once a second (those not told yet are counted once more when the block "
+     "stops). A receiver that cannot take a whole value at once is dropped."});
 block_class_registrant g_clientTcp = NetBlock<CClientTCPImpl>(
     "client_tcp", {"TCPClient", "This block send the data received in input over a TCP connection",
                    "Peripherals.Network.TCP", 115});

@@ -149,6 +149,14 @@ void connection_manager::stop_all()
         m_admission.Release(id);
     }
     m_connections.clear();
+    // What the last second's lines left untold is told as the server stops.
+    m_refused.Flush(m_log, [](std::uint64_t count) {
+        return "Refused " + std::to_string(count) + " more connections before stopping";
+    });
+    m_displaced.Flush(m_log, [](std::uint64_t count) {
+        return "Closed " + std::to_string(count) +
+               " more connections that had waited longest without a request before stopping";
+    });
 }
 
 }  // namespace http::server

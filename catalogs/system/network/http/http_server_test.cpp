@@ -343,6 +343,68 @@ TEST_F(HttpServerTest, AThousandIdleConnectionsLeaveAWellBehavedClientServedWith
         << lines.front();
 }
 
+// Every connection refused or displaced at a cap is counted in the log by
+// the time the server has stopped: the lines a flood repeats within a second
+// are told as a count on the next line, or on a last one at the stop.
+TEST_F(HttpServerTest, EveryConnectionRefusedOrDisplacedAtACapIsCountedInTheLogOnceStopped)
+{
+    struct Case {
+        bool displace;
+        std::string line;   // an event's own line begins so
+        std::string count;  // the stop's count line ends so
+    };
+    const Case cases[] = {
+        {false, "Refused a connection from 127.0.0.1", " more connections before stopping"},
+        {true, "Closed the connection that had waited longest without a request",
+         " more connections that had waited longest without a request before stopping"},
+    };
+    constexpr int kCap = 4;
+    constexpr int kClients = 40;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.displace ? "displacing" : "refusing");
+        std::vector<std::string> lines;
+        std::mutex linesLock;
+        server_limits limits;
+        limits.connections = {kCap, kCap, c.displace};
+        RunningServer running(Root(), true, 2, 0, [&](const std::string& line) {
+            std::lock_guard lock(linesLock);
+            lines.push_back(line);
+        }, limits);
+        std::vector<RawClient> idle(kClients);
+        for (RawClient& client : idle)
+            ASSERT_TRUE(client.Connect(running.port()));
+        // The server has decided on each once all but the cap's are closed.
+        std::vector<bool> ended(kClients, false);
+        int closed = 0;
+        const auto limit = std::chrono::steady_clock::now() + 20s;
+        while (closed < kClients - kCap && std::chrono::steady_clock::now() < limit)
+            for (int i = 0; i < kClients; ++i)
+                if (!ended[i]) {
+                    bool end = false;
+                    idle[i].ReadToEnd(&end, 0ms);
+                    if (end) {
+                        ended[i] = true;
+                        ++closed;
+                    }
+                }
+        ASSERT_EQ(closed, kClients - kCap);
+        running.Stop();
+        std::uint64_t counted = 0;
+        std::lock_guard lock(linesLock);
+        for (const std::string& line : lines) {
+            if (line.rfind(c.line, 0) == 0) {
+                counted += 1;
+                if (const auto more = line.find(" (and "); more != std::string::npos)
+                    counted += std::stoull(line.substr(more + 6));
+            } else if (line.size() > c.count.size() &&
+                       line.compare(line.size() - c.count.size(), c.count.size(), c.count) == 0) {
+                counted += std::stoull(line.substr(line.find(' ') + 1));
+            }
+        }
+        EXPECT_EQ(counted, std::uint64_t(kClients - kCap)) << ::testing::PrintToString(lines);
+    }
+}
+
 // A silent connection is closed after the idle time; one that drips its
 // request, never silent for long, after the whole request's time.
 TEST_F(HttpServerTest, ASilentConnectionEndsAfterTheIdleTimeAndADripperAfterTheRequestTime)

@@ -9,9 +9,10 @@
 // answered is the new one refused. A connection silent for the idle time, or
 // not answered within the request time, is closed (connection.h). Refusals
 // and displacements are reported through the log function, at most once a
-// second. An accept that fails (other than an aborted connection, which is
-// simply accepted again) is reported the same way and accepting starts again
-// after kAcceptRetryDelay.
+// second, and those not reported yet are counted once more at the stop. An
+// accept that fails (other than an aborted connection, which is simply
+// accepted again) is reported the same way and accepting starts again after
+// kAcceptRetryDelay.
 #include <chrono>
 #include <cstddef>
 #include <cstdint>

@@ -643,6 +643,43 @@ TEST(NetSender, TenSilentClientsDelayARealReceiverByAtMostOneDeadline)
     sender.block.Finish();
 }
 
+// Past the cap of receivers from one address, every connection refused is
+// counted in the block's warnings by the time it is done: those a flood
+// repeats within a second are told as a count on the next one, or on a last
+// one as the sender stops accepting.
+TEST(NetSender, EveryConnectionRefusedPastTheCapIsCountedOnceDone)
+{
+    constexpr int kPerAddress = 16;  // the sender's cap of receivers from one address
+    constexpr int kRefused = 20;
+    Sender sender;
+    ASSERT_TRUE(sender.block.Start());
+    std::vector<RawPeer> served;
+    for (int i = 0; i < kPerAddress; ++i) {
+        served.push_back(RawPeer::Connect(sender.port));
+        served.back().Send(Word(0));  // an empty filter takes every value
+        ASSERT_EQ(served.back().Read(4, 10000ms).size(), 4u) << "receiver " << i << " was not served";
+    }
+    for (int i = 0; i < kRefused; ++i) {
+        RawPeer refused = RawPeer::Connect(sender.port);
+        EXPECT_TRUE(refused.ClosedWithin(10000ms)) << "connection " << i;
+    }
+    sender.block.Finish();
+    const std::string line = "CNetSenderImpl: refused a connection from 127.0.0.1";
+    const std::string count = " more connections before it stopped accepting";
+    std::uint64_t counted = 0;
+    for (const std::string& message : sender.block.messages) {
+        if (const auto at = message.find(line); at != std::string::npos) {
+            counted += 1;
+            if (const auto more = message.find(" (and ", at); more != std::string::npos)
+                counted += std::stoull(message.substr(more + 6));
+        } else if (const auto end = message.find(count); end != std::string::npos) {
+            const auto number = message.rfind(' ', end - 1);
+            counted += std::stoull(message.substr(number + 1, end - number - 1));
+        }
+    }
+    EXPECT_EQ(counted, std::uint64_t(kRefused)) << ::testing::PrintToString(sender.block.messages);
+}
+
 struct HostileSender {
     const char* what;
     Bytes script;

@@ -407,6 +407,12 @@ void CNetSenderImpl::StopAccepting()
     }
     if (m_acceptThread.joinable())
         m_acceptThread.join();
+    // What the last second's warnings left untold is told as accepting stops.
+    m_refusals.Flush([this](const std::string& line) { NotifyWarning("%s\n", line.c_str()); },
+                     [](std::uint64_t count) {
+                         return "CNetSenderImpl: refused " + std::to_string(count) +
+                                " more connections before it stopped accepting";
+                     });
 }
 
 void CNetSenderImpl::DestroyServerSocket()

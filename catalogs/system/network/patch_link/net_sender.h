@@ -11,7 +11,8 @@
 // is closed. At most 64 receivers are connected at once, 16 from one address;
 // at a cap the connection that has waited longest without its filter makes
 // room, and only when all are receivers is the new one refused (a Warning
-// line, at most once a second). A receiver that closes its end, or cannot
+// line, at most once a second, and a count of those not told yet when
+// accepting stops). A receiver that closes its end, or cannot
 // take a whole value at once, is dropped.
 //
 // Input:      input_data (generic, required; every new value runs Execute)
