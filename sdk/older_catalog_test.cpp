@@ -36,10 +36,12 @@ namespace fs = std::filesystem;
 using testing::ExceptionText;
 
 // A module loaded into the test (the same handle as the kernel's, once the
-// kernel loads it too).
+// kernel loads it too). It stays mapped after its last dlclose, as the kernel
+// library does in the test kernel: what its start-up allocated for the life of
+// the process would otherwise be reported as lost by the leak checker.
 class Module {
 public:
-    explicit Module(const char* path) : m_handle(::dlopen(path, RTLD_NOW | RTLD_LOCAL))
+    explicit Module(const char* path) : m_handle(::dlopen(path, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE))
     {
         if (!m_handle)
             throw std::runtime_error(::dlerror());
