@@ -418,6 +418,8 @@ TEST(FreeFrameHost, ALibraryReplacedByAnotherKindIsRefusedAtCreation)
         {"gl_effect", " dll is not a CPU plugin.\n"},
         {"no_entry", " dll is not a free frame plugin.\n"},
     };
+    // The catalog is built, over the library as it was, before it is replaced.
+    Services();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.replacement);
         const std::string file = Folders().Root() + "/plugins/invert_both.so";
@@ -431,7 +433,7 @@ TEST(FreeFrameHost, ALibraryReplacedByAnotherKindIsRefusedAtCreation)
         } catch (const std::exception& e) {
             thrown = e.what();
         }
-        EXPECT_NE(thrown.find("Invert both -- The " + file + c.text), std::string::npos) << thrown;
+        EXPECT_NE(thrown.find("Invert both -- The " + file + c.text), std::string::npos) << "[" << thrown << "]";
     }
 }
 

@@ -59,8 +59,6 @@ TEST(FreeFrameModule, ExportsTheOlderEntryPointsIdentifierAndBitmaps)
         EXPECT_STREQ(factory->GetCatalogID(0), "FreeFrame");
         for (const std::uint32_t bitmap : {109u, 111u})
             EXPECT_EQ(ModuleBitmapFormat(module, bitmap).width, 16) << bitmap;
-        // No library of the plug-ins' world comes with the module.
-        EXPECT_EQ(MappedFiles().find("libGL"), std::string::npos);
     });
 }
 

@@ -1,8 +1,9 @@
 #include "catalogs/freeframe/rgb565_buffer.h"
 
+#include <cstddef>
 #include <cstring>
 
-#include "common/primitives/color.h"
+#include "common/primitives/bgr565.h"
 #include "qev/IImageInitInfo.h"
 
 namespace Qev::freeframe {
@@ -31,9 +32,14 @@ bool Rgb565Buffer::Load(const IImage& image)
     // frames in 16-bit mode too, and one that trusts it must not write past the copy.
     const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     m_pixels.assign((pixels * 3 + 1) / 2, 0);
-    const prim::CView<prim::u8> from{static_cast<const prim::u8*>(image.GetBuffer()), image.GetStep()};
-    const prim::View<prim::u16> to{m_pixels.data(), m_step};
-    return prim::bgr_to_bgr565(from, to, {width, height}) == prim::Status::Ok;
+    const auto* rows = static_cast<const std::uint8_t*>(image.GetBuffer());
+    for (std::int32_t y = 0; y < height; ++y) {
+        const std::uint8_t* from = rows + static_cast<std::ptrdiff_t>(y) * image.GetStep();
+        std::uint16_t* to = m_pixels.data() + static_cast<std::ptrdiff_t>(y) * width;
+        for (std::int32_t x = 0; x < width; ++x)
+            to[x] = prim::pack_bgr565(from + 3 * x);
+    }
+    return true;
 }
 
 void Rgb565Buffer::Store(IImage& image) const
@@ -41,9 +47,13 @@ void Rgb565Buffer::Store(IImage& image) const
     if (!IsBgr8(image) || image.GetWidth() != m_width || image.GetHeight() != m_height || m_pixels.empty() ||
         !image.GetBuffer())
         return;
-    const prim::CView<prim::u16> from{m_pixels.data(), m_step};
-    const prim::View<prim::u8> to{static_cast<prim::u8*>(image.GetBuffer()), image.GetStep()};
-    prim::bgr565_to_bgr(from, to, {m_width, m_height});
+    auto* rows = static_cast<std::uint8_t*>(image.GetBuffer());
+    for (std::int32_t y = 0; y < m_height; ++y) {
+        const std::uint16_t* from = m_pixels.data() + static_cast<std::ptrdiff_t>(y) * m_width;
+        std::uint8_t* to = rows + static_cast<std::ptrdiff_t>(y) * image.GetStep();
+        for (std::int32_t x = 0; x < m_width; ++x)
+            prim::unpack_bgr565(from[x], to + 3 * x);
+    }
 }
 
 void Rgb565Buffer::Clear()
