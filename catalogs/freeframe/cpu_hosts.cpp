@@ -6,7 +6,6 @@
 
 #include "kernel/patch/counted.h"
 #include "qev/IImageInitInfo.h"
-#include "sdk/image_format_texts.h"
 
 namespace Qev::freeframe {
 
@@ -14,11 +13,6 @@ namespace {
 
 constexpr const char* kOutputID = "output";
 constexpr const char* kFirstInputID = "input1";
-constexpr const char* kDisableID = "parameterDisablePlugin";
-constexpr const char* kSizeID = "size";
-constexpr const char* kHasAlphaID = "has_alpha";
-constexpr const char* kOrientationID = "parameterImageOrientation";
-constexpr const char* kSourceParamsID = "parameterSourceParams";
 constexpr const char* kProcessingError = "FreeFrame error in processing the input image.\n";
 constexpr const char* kInputsChanged =
     "The input images changed their format after Init: the FreeFrame plugin is not given them.\n";
@@ -26,14 +20,6 @@ constexpr const char* kOutputChanged =
     "The output image changed its format after Init: the FreeFrame plugin is not given it.\n";
 
 std::string InputID(std::int32_t number) { return "input" + std::to_string(number); }
-
-pin_info InputPin(std::int32_t number)
-{
-    return pin_info(InputID(number))
-        .name("Input " + std::to_string(number))
-        .description("This is free frame plugin input number " + std::to_string(number))
-        .image_type();
-}
 
 pin_info OutputPin()
 {
@@ -71,9 +57,7 @@ void CFreeFrameCPUEffectHost::InitSignature()
         RegisterInput(InputPin(i).required(true));
         SetActivatingInput(InputID(i).c_str(), true);
     }
-    m_disable = RegisterBoolParameter(
-        pin_info(kDisableID).name("Disable plugin").description("Disable the plugin").design_time(true).run_time(true),
-        false);
+    m_disable = RegisterDisableParameter(false);
     pin_info output = OutputPin();
     if (!m_frameCopy)
         output.inplace_id(kFirstInputID);
@@ -88,7 +72,7 @@ void CFreeFrameCPUEffectHost::CheckSignature()
         GetInputSignature(InputID(i).c_str());
         SetActivatingInput(InputID(i).c_str(), true);
     }
-    m_disable = GetParameterDatatype<IBool>(kDisableID);
+    m_disable = FetchDisableParameter();
     if (m_frameCopy || m_inputCount == 0)
         GetOutputSignature(kOutputID);
     else
@@ -267,71 +251,23 @@ void CFreeFrameCPUEffectHost::OnDone()
 // ---- Source -------------------------------------------------------------------------------------------------
 
 CFreeFrameCPUSourceHost::CFreeFrameCPUSourceHost(const OBJECT_CREATIONCTX* context)
-    : CFreeFrameHostBase(context),
+    : CFreeFrameSourceHostBase(context),
       m_frameCopy(Plugin().GetProcessingPreference() == FF_CAP_PREFER_COPY ||
-                  Plugin().GetProcessingPreference() == FF_CAP_PREFER_BOTH),
-      m_inputCount(std::max(Plugin().GetMinInputFrames(), 0))
+                  Plugin().GetProcessingPreference() == FF_CAP_PREFER_BOTH)
 {
     CheckKind(FF_SOURCE, false);
 }
 
 void CFreeFrameCPUSourceHost::InitSignature()
 {
-    CFreeFrameHostBase::InitSignature();
-    GetSchedulingInfo()->SetEventBasedActivation(false);
-    for (std::int32_t i = 1; i <= m_inputCount; ++i)
-        RegisterInput(InputPin(i).required(false));
-    RegisterParameter(
-        pin_info(kSizeID).name("Size").description(kImageSizeDescription).size2d_int_type().design_time(true).run_time(
-            false));
-    m_size = GetParameterDatatype<ISize2DInt>(kSizeID);
-    m_size->SetValue(kDefaultSourceWidth, kDefaultSourceHeight);
-    m_hasAlpha = RegisterBoolParameter(pin_info(kHasAlphaID)
-                                           .name("Has alpha")
-                                           .description("Specifies whether the image has an alpha channel. Note that "
-                                                        "alpha channel is supported only with RGB, BGR, or YUV images. "
-                                                        "In all other cases this parameter should be set to false.")
-                                           .design_time(true)
-                                           .run_time(false),
-                                       false);
-    m_flip = RegisterBoolParameter(pin_info(kOrientationID)
-                                       .name("flip image")
-                                       .description("the image is generated with vertical axis inverted.")
-                                       .design_time(true)
-                                       .run_time(false),
-                                   false);
-    if (m_inputCount > 0) {
-        RegisterParameter(pin_info(kSourceParamsID)
-                              .name("Source params")
-                              .description("Load information provided on source input pins.")
-                              .trigger_type()
-                              .design_time(true)
-                              .run_time(true));
-        m_sourceParams = GetParameterDatatype<ITrigger>(kSourceParamsID);
-    }
+    RegisterSourceSignature();
     RegisterOutput(OutputPin());
 }
 
 void CFreeFrameCPUSourceHost::CheckSignature()
 {
-    CFreeFrameHostBase::CheckSignature();
-    GetSchedulingInfo()->SetEventBasedActivation(false);
-    for (std::int32_t i = 1; i <= m_inputCount; ++i)
-        GetInputSignature(InputID(i).c_str());
-    m_size = GetParameterDatatype<ISize2DInt>(kSizeID);
-    m_hasAlpha = GetParameterDatatype<IBool>(kHasAlphaID);
-    m_flip = GetParameterDatatype<IBool>(kOrientationID);
-    if (m_inputCount > 0)
-        m_sourceParams = GetParameterDatatype<ITrigger>(kSourceParamsID);
+    FetchSourceSignature();
     GetOutputSignature(kOutputID);
-}
-
-void CFreeFrameCPUSourceHost::DoneSignature()
-{
-    m_size = nullptr;
-    m_hasAlpha = m_flip = nullptr;
-    m_sourceParams = nullptr;
-    CFreeFrameHostBase::DoneSignature();
 }
 
 bool CFreeFrameCPUSourceHost::OnInit()

@@ -23,13 +23,9 @@
 #include <cstdint>
 
 #include "catalogs/freeframe/host_base.h"
-#include "qev/IScalarDatatypes.h"
-#include "qev/ISize2D.h"
 
 namespace Qev::freeframe {
 
-inline constexpr std::int32_t kDefaultSourceWidth = 352;
-inline constexpr std::int32_t kDefaultSourceHeight = 288;
 // The output of an effect without inputs in frame-copy mode.
 inline constexpr std::int32_t kInputlessOutputWidth = 372;
 inline constexpr std::int32_t kInputlessOutputHeight = 288;
@@ -61,25 +57,19 @@ private:
     std::int32_t m_colorModel = 0;
 };
 
-class CFreeFrameCPUSourceHost final : public CFreeFrameHostBase {
+class CFreeFrameCPUSourceHost final : public CFreeFrameSourceHostBase {
 public:
     explicit CFreeFrameCPUSourceHost(const OBJECT_CREATIONCTX* context);
 
 protected:
     void InitSignature() override;
     void CheckSignature() override;
-    void DoneSignature() override;
     bool OnInit() override;
     bool OnExecute() override;
     void OnDone() override;
 
 private:
     const bool m_frameCopy;
-    const std::int32_t m_inputCount;
-    ISize2DInt* m_size = nullptr;
-    IBool* m_hasAlpha = nullptr;
-    IBool* m_flip = nullptr;
-    ITrigger* m_sourceParams = nullptr;
     std::int32_t m_width = 0;
     std::int32_t m_height = 0;
     std::int32_t m_colorModel = 0;

@@ -34,9 +34,11 @@ namespace fs = std::filesystem;
 
 constexpr const char* kCatalog = "FreeFrame";
 
+}  // namespace
+
 // Every test plug-in, under its own file name, in the folder the settings
 // store names; made before the test kernel starts (which builds the catalog).
-testing::PluginFolders& Folders()
+testing::PluginFolders& HostTestFolders()
 {
     static testing::PluginFolders* folders = [] {
         auto* made = new testing::PluginFolders();
@@ -49,6 +51,10 @@ testing::PluginFolders& Folders()
     }();
     return *folders;
 }
+
+namespace {
+
+testing::PluginFolders& Folders() { return HostTestFolders(); }
 
 class Environment final : public ::testing::Environment {
 public:

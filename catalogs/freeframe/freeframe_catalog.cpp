@@ -1,6 +1,7 @@
 #include "catalogs/freeframe/freeframe_catalog.h"
 
 #include "catalogs/freeframe/cpu_hosts.h"
+#include "catalogs/freeframe/gpu_hosts.h"
 #include "catalogs/freeframe/plugin_discovery.h"
 #include "common/system/module_path.h"
 #include "kernel/objects/dll_signature_impl.h"
@@ -137,11 +138,15 @@ R* CFreeFramesCatalogImpl::FromSignature(R* (IDllSignature::*create)(const char*
 
 IBlock* CFreeFramesCatalogImpl::InstantiateBlock(IKernelServices* services, IBlockClass* blockClass)
 {
-    // The host of the class's kind; the OpenGL kinds, and every other class, are the signature's.
+    // The host of the class's kind; every other class is the signature's.
     if (dynamic_cast<CFreeFrameCPUSourceBlockClass*>(blockClass))
         return MakeCatalogObject<CFreeFrameCPUSourceHost>(services, blockClass);
     if (dynamic_cast<CFreeFrameCPUEffectBlockClass*>(blockClass))
         return MakeCatalogObject<CFreeFrameCPUEffectHost>(services, blockClass);
+    if (dynamic_cast<CFreeFrameGPUSourceBlockClass*>(blockClass))
+        return MakeCatalogObject<CFreeFrameGPUSourceHost>(services, blockClass);
+    if (dynamic_cast<CFreeFrameGPUEffectBlockClass*>(blockClass))
+        return MakeCatalogObject<CFreeFrameGPUEffectHost>(services, blockClass);
     return FromSignature(&IDllSignature::CreateBlock, services, blockClass);
 }
 

@@ -1,18 +1,28 @@
 #include "catalogs/freeframe/host_base.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 
 #include "catalogs/freeframe/plugin_discovery.h"
+#include "catalogs/freeframe/plugin_info_window.h"
 #include "kernel/objects/exception_impl.h"
 #include "qev/IDatatypeDomains.h"
 #include "qev/IScalarDatatypes.h"
 #include "qev/IStringDatatypes.h"
+#include "sdk/image_format_texts.h"
 
 namespace Qev::freeframe {
 
 namespace {
 
+constexpr const char* kDisableID = "parameterDisablePlugin";
+constexpr const char* kSizeID = "size";
+constexpr const char* kHasAlphaID = "has_alpha";
+constexpr const char* kOrientationID = "parameterImageOrientation";
+constexpr const char* kSourceParamsID = "parameterSourceParams";
+constexpr std::int32_t kDefaultSourceWidth = 352;
+constexpr std::int32_t kDefaultSourceHeight = 288;
 constexpr double kParameterMinimum = 0.0;
 constexpr double kParameterMaximum = 1.0;
 
@@ -208,13 +218,19 @@ void CFreeFrameHostBase::OnChangedParameter(const std::string& id)
                                   m_parameters[index].name.c_str());
 }
 
+bool CFreeFrameHostBase::InitialisePlugin()
+{
+    if (m_plugin->Initialise())
+        return true;
+    NotifyError("Error in initilizing FreeFrame plugin.\n");
+    return false;
+}
+
 bool CFreeFrameHostBase::InitialiseAndInstantiate(std::int32_t width, std::int32_t height, std::uint32_t bitDepth,
                                                   std::uint32_t orientation)
 {
-    if (!m_plugin->Initialise()) {
-        NotifyError("Error in initilizing FreeFrame plugin.\n");
+    if (!InitialisePlugin())
         return false;
-    }
     if (width < 0 || height < 0 ||
         !m_plugin->Instantiate(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), bitDepth,
                                orientation)) {
@@ -234,6 +250,89 @@ void CFreeFrameHostBase::OnDone()
     m_outputBuffer.Clear();
     m_outputFrame.Clear();
     m_16BitMode = false;
+}
+
+pin_info CFreeFrameHostBase::InputPin(std::int32_t number)
+{
+    return pin_info("input" + std::to_string(number))
+        .name("Input " + std::to_string(number))
+        .description("This is free frame plugin input number " + std::to_string(number))
+        .image_type();
+}
+
+IBool* CFreeFrameHostBase::RegisterDisableParameter(bool value)
+{
+    return RegisterBoolParameter(
+        pin_info(kDisableID).name("Disable plugin").description("Disable the plugin").design_time(true).run_time(true),
+        value);
+}
+
+IBool* CFreeFrameHostBase::FetchDisableParameter() { return GetParameterDatatype<IBool>(kDisableID); }
+
+std::vector<std::string> CFreeFrameHostBase::PluginInfoTexts() const { return {PluginInfoText(*m_plugin)}; }
+
+// ---- Sources ------------------------------------------------------------------------------------------------
+
+CFreeFrameSourceHostBase::CFreeFrameSourceHostBase(const OBJECT_CREATIONCTX* context)
+    : CFreeFrameHostBase(context), m_inputCount(std::max(Plugin().GetMinInputFrames(), 0))
+{
+}
+
+void CFreeFrameSourceHostBase::RegisterSourceSignature()
+{
+    CFreeFrameHostBase::InitSignature();
+    GetSchedulingInfo()->SetEventBasedActivation(false);
+    for (std::int32_t i = 1; i <= m_inputCount; ++i)
+        RegisterInput(InputPin(i).required(false));
+    RegisterParameter(
+        pin_info(kSizeID).name("Size").description(kImageSizeDescription).size2d_int_type().design_time(true).run_time(
+            false));
+    m_size = GetParameterDatatype<ISize2DInt>(kSizeID);
+    m_size->SetValue(kDefaultSourceWidth, kDefaultSourceHeight);
+    m_hasAlpha = RegisterBoolParameter(pin_info(kHasAlphaID)
+                                           .name("Has alpha")
+                                           .description("Specifies whether the image has an alpha channel. Note that "
+                                                        "alpha channel is supported only with RGB, BGR, or YUV images. "
+                                                        "In all other cases this parameter should be set to false.")
+                                           .design_time(true)
+                                           .run_time(false),
+                                       false);
+    m_flip = RegisterBoolParameter(pin_info(kOrientationID)
+                                       .name("flip image")
+                                       .description("the image is generated with vertical axis inverted.")
+                                       .design_time(true)
+                                       .run_time(false),
+                                   false);
+    if (m_inputCount > 0) {
+        RegisterParameter(pin_info(kSourceParamsID)
+                              .name("Source params")
+                              .description("Load information provided on source input pins.")
+                              .trigger_type()
+                              .design_time(true)
+                              .run_time(true));
+        m_sourceParams = GetParameterDatatype<ITrigger>(kSourceParamsID);
+    }
+}
+
+void CFreeFrameSourceHostBase::FetchSourceSignature()
+{
+    CFreeFrameHostBase::CheckSignature();
+    GetSchedulingInfo()->SetEventBasedActivation(false);
+    for (std::int32_t i = 1; i <= m_inputCount; ++i)
+        GetInputSignature(("input" + std::to_string(i)).c_str());
+    m_size = GetParameterDatatype<ISize2DInt>(kSizeID);
+    m_hasAlpha = GetParameterDatatype<IBool>(kHasAlphaID);
+    m_flip = GetParameterDatatype<IBool>(kOrientationID);
+    if (m_inputCount > 0)
+        m_sourceParams = GetParameterDatatype<ITrigger>(kSourceParamsID);
+}
+
+void CFreeFrameSourceHostBase::DoneSignature()
+{
+    m_size = nullptr;
+    m_hasAlpha = m_flip = nullptr;
+    m_sourceParams = nullptr;
+    CFreeFrameHostBase::DoneSignature();
 }
 
 }  // namespace Qev::freeframe

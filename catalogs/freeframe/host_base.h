@@ -23,6 +23,8 @@
 #include "catalogs/freeframe/freeframe_plugin.h"
 #include "catalogs/freeframe/rgb565_buffer.h"
 #include "qev/IImage.h"
+#include "qev/IScalarDatatypes.h"
+#include "qev/ISize2D.h"
 #include "sdk/catalog_block.h"
 
 namespace Qev::freeframe {
@@ -52,12 +54,24 @@ protected:
     const std::string& PluginPath() const { return m_plugin->GetPath(); }
     std::string ClassName() const;
 
-    // The part of Init the kinds share: FF_INITIALISE, then an instance of
+    // FF_INITIALISE; a failure notified.
+    bool InitialisePlugin();
+    // The part of Init the CPU kinds share: FF_INITIALISE, then an instance of
     // the frame size, bit depth and orientation; each failure notified.
     bool InitialiseAndInstantiate(std::int32_t width, std::int32_t height, std::uint32_t bitDepth,
                                   std::uint32_t orientation);
     // Sets the output's creation time to the block clock's current time.
     void StampOutput(IDatatype* output) const { output->SetCreationTime(Now()); }
+
+    // The plug-in's input "input<number>" (base image), "Input <number>".
+    static pin_info InputPin(std::int32_t number);
+    // The effects' "parameterDisablePlugin" (bool, design and run time).
+    IBool* RegisterDisableParameter(bool value);
+    IBool* FetchDisableParameter();
+
+    // What the block shows of its plug-in (plugin_info_window.h), one text per
+    // piece; the OpenGL kinds add their warning.
+    virtual std::vector<std::string> PluginInfoTexts() const;
 
     // Filled by the kinds' Init, emptied by Done.
     std::vector<IImage*> m_inputs;
@@ -83,6 +97,27 @@ private:
 
     std::vector<PluginParameter> m_parameters;
     std::unique_ptr<CFreeFramePlugin> m_plugin;
+};
+
+// What the two source kinds share: no activation by their inputs (the
+// plug-in's minimum input count of them, not required, not read), and the
+// parameters size (352 x 288), has_alpha (false) and
+// parameterImageOrientation (false), all at design time, and with inputs
+// parameterSourceParams (trigger, not read).
+class CFreeFrameSourceHostBase : public CFreeFrameHostBase {
+protected:
+    explicit CFreeFrameSourceHostBase(const OBJECT_CREATIONCTX* context);
+
+    // The base's part, then the inputs and the source parameters.
+    void RegisterSourceSignature();
+    void FetchSourceSignature();
+    void DoneSignature() override;
+
+    const std::int32_t m_inputCount;
+    ISize2DInt* m_size = nullptr;
+    IBool* m_hasAlpha = nullptr;
+    IBool* m_flip = nullptr;
+    ITrigger* m_sourceParams = nullptr;
 };
 
 }  // namespace Qev::freeframe
