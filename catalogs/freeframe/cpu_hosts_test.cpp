@@ -400,6 +400,23 @@ TEST(FreeFrameSource, MakesFramesOfItsSizeAndFormat)
     EXPECT_EQ(Folders().TakeCalls("source"), (Calls{"source 14 0", "source 14 0", "source 14 0"}));
 }
 
+TEST(FreeFrameSource, ASizeThatMakesNoImageFailsInitWithoutAnInstance)
+{
+    const struct {
+        std::int32_t width, height;
+    } cases[] = {{0, 0}, {-1, 5}, {70000, 70000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.width << " x " << c.height);
+        DrivenBlock block(Source("source").c_str(), kCatalog);
+        block.SetValue("size", "size2d_int", nullptr,
+                       [&](IDatatype* d) { dynamic_cast<ISize2DInt&>(*d).SetValue(c.width, c.height); }, "base");
+        Folders().TakeCalls();
+        EXPECT_FALSE(block.Start());
+        for (const std::string& call : Folders().TakeCalls("source"))
+            EXPECT_EQ(call.rfind("source 11 ", 0), std::string::npos) << call;
+    }
+}
+
 TEST(FreeFrameSource, FlippedInPlaceSourceOfTheDefaultSize)
 {
     DrivenBlock block(Source("source_in_place").c_str(), kCatalog);
