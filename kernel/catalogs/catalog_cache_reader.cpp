@@ -17,9 +17,8 @@
 #include <system_error>
 #include <vector>
 
-#include <xercesc/util/XMLException.hpp>
-
 #include "common/files/paths.h"
+#include "common/files/xml_part.h"
 #include "common/files/xml_tree.h"
 #include "common/text/text_conversions.h"
 #include "kernel/catalogs/catalog_messages.h"
@@ -632,8 +631,9 @@ CUserCatalogImpl::CUserCatalogImpl(const CatalogKernel& kernel, const std::strin
     SetBitmap(kUserCatalogBitmap);
     try {
         CacheReader(*this, catalogsFolder).Read(cacheFileName);
-    } catch (const xercesc::XMLException&) {
-        throw CIOExceptionImpl();
+    } catch (const tqc::XmlPartUnavailable& e) {
+        // A cache the plain reader declines, and no XML part to read it.
+        throw CLogicExceptionImpl(std::string(e.what()));
     }
 }
 

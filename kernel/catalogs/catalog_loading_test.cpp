@@ -8,12 +8,14 @@
 #include "common/system/dynamic_library.h"
 #include "kernel/catalogs/catalog_cache_testing.h"
 #include "kernel/catalogs/catalog_list.h"
-#include "kernel/catalogs/xml_dom.h"
+#include "common/files/xml_document.h"
 #include "kernel/objects/module_bitmaps.h"
 #include "kernel/objects/test_fixtures/fixture_module.h"
 
 namespace Qev {
 namespace catalog_loading_test {
+
+namespace xml = tqc::xml;
 
 using testing::FixtureModule;
 using tqc::testing::ReadAll;
@@ -68,12 +70,12 @@ TEST_F(CatalogLoadingTest, RegistrationWritesTheCacheAndTheList)
     ASSERT_EQ(RegisterFailure("catalog_demo_a"), "");
     EXPECT_EQ(List(), (CatalogList{{"demo", "demo_c.qevc"}}));
     const xml::Document cache = xml::Document::Parse(CachePath("demo_c.qevc"));
-    xml::DOMElement* root = cache.get()->getDocumentElement();
+    xml::Element* root = cache.Root();
     EXPECT_EQ(xml::GetAttribute(root, "Version"), "1.0");
     EXPECT_EQ(xml::GetAttribute(root, "ID"), "demo");
     // A registrant module describes itself in every language it declares.
-    xml::DOMElement* english = xml::FindElementByID(cache.get(), "Language", "0x409");
-    xml::DOMElement* italian = xml::FindElementByID(cache.get(), "Language", "0x410");
+    xml::Element* english = xml::FindElementByID(cache.get(), "Language", "0x409");
+    xml::Element* italian = xml::FindElementByID(cache.get(), "Language", "0x410");
     ASSERT_NE(english, nullptr);
     ASSERT_NE(italian, nullptr);
     EXPECT_EQ(Count(cache, "Language"), 2u);
@@ -83,7 +85,7 @@ TEST_F(CatalogLoadingTest, RegistrationWritesTheCacheAndTheList)
     EXPECT_EQ(xml::GetText(xml::FindElement(xml::FindElement(italian, "BlockClass"), "Libraries")), "Prova.Contatori");
     EXPECT_EQ(xml::GetAttribute(english, "BitmapID"), "0");
     EXPECT_EQ(xml::GetAttribute(italian, "BitmapID"), "0");
-    xml::DOMElement* module = xml::FindElement(cache.get(), "Module");
+    xml::Element* module = xml::FindElement(cache.get(), "Module");
     EXPECT_EQ(xml::GetAttribute(module, "ID"), "catalog_demo_a_{3F2A9C1E-7B4D-4E21-8C5A-1D9E6B0F2A47}");
     const std::string stored = xml::GetAttribute(module, "FileName");
     EXPECT_NE(stored.front(), '/');
@@ -96,10 +98,10 @@ TEST_F(CatalogLoadingTest, RegistrationWritesTheCacheAndTheList)
     std::string text = xml::GetText(xml::FindElementByID(cache.get(), "Bitmap", "1"));
     std::erase(text, '\n');
     EXPECT_EQ(text, "KAAAAAIAAAACAAAAAQAYAAAAAAAQAAAAAAAAAAAAAAAAAAAAAAAAAP8AAP8AAAAA/wAA/wAAAAA=");
-    xml::DOMElement* device = xml::FindElement(cache.get(), "DeviceClass");
+    xml::Element* device = xml::FindElement(cache.get(), "DeviceClass");
     EXPECT_EQ(xml::GetAttribute(device, "Shared"), "1");
     EXPECT_EQ(Count(cache, "BlockClass"), 2u);  // one per language
-    xml::DOMElement* block = xml::FindElement(english, "BlockClass");
+    xml::Element* block = xml::FindElement(english, "BlockClass");
     EXPECT_EQ(xml::GetAttribute(block, "BitmapID"), "1");
     EXPECT_EQ(xml::GetText(xml::FindElement(block, "Libraries")), "Test.Counters;Other");
     EXPECT_EQ(xml::FindElements(block, "AuthorTag").size(), 2u);
