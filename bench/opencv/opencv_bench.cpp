@@ -4,7 +4,11 @@
 //   blur3: ImageBlur, 3 x 3, grey (cv::blur with the edges repeated);
 //   erode3: ImageMorphologicOperatorOpenCV, erosion by the 3 x 3 rectangle,
 //     grey (cv::erode);
-//   bayer_bg: OpenCVBayerToRGB, type 0 (cv::cvtColor, COLOR_BayerBG2BGR).
+//   bayer_bg: OpenCVBayerToRGB, type 0 (cv::cvtColor, COLOR_BayerBG2BGR);
+//   haar: HaarCascadeDetection with the tests' square cascade (scale 1.2,
+//     2 neighbours) on a black frame with six bright squares, its mask and
+//     list beside cv::CascadeClassifier::detectMultiScale with the same
+//     settings.
 // Names: opencv/<operation>/<1|all>/<block|opencv>: OpenCV on one thread
 // (cv::setNumThreads(1)) or on all, for the block's calls and the bare ones
 // alike. The blur and the erosion work in place, on both sides, each call on
@@ -14,12 +18,16 @@
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
+#include <opencv2/objdetect.hpp>
 
 #include <cstdint>
 #include <functional>
 #include <string>
 
+#include "catalogs/opencv/testing/square_cascade.h"
+#include "common/files/test_folder.h"
 #include "qev/ISize2D.h"
+#include "qev/IStringDatatypes.h"
 #include "sdk/testing/image_mats.h"
 
 namespace opencv_bench {
@@ -106,8 +114,71 @@ void OpenCVBench(benchmark::State& state, const Operation* op, bool all)
     Count(state);
 }
 
+// ---- Detection ----------------------------------------------------------------------
+
+const tqc::testing::TestFolder& Folder()
+{
+    static const tqc::testing::TestFolder folder;
+    return folder;
+}
+const std::string& Cascade()
+{
+    static const std::string path = WriteSquareCascade(Folder().Path());
+    return path;
+}
+
+void DrawSquares(IDatatype* image)
+{
+    image->Init(ImageInfo(COLOR_MODEL_BW, PIXEL_MODEL_8U, kWidth, kHeight).get());
+    cv::Mat pixels = MatOf(image);
+    pixels.setTo(0);
+    for (int i = 0; i < 6; ++i)
+        pixels(cv::Rect(40 + 90 * (i % 3), 60 + 200 * (i / 3), kCascadeSquare, kCascadeSquare)).setTo(255);
+}
+
+void HaarBlockBench(benchmark::State& state, bool all)
+{
+    SetThreads(all);
+    DrivenBlock block("haarcascade");
+    DrawSquares(block.Feed("haarcascadeinputimage", "image", "base"));
+    block.SetString("haarcascadeclassifierpath", Cascade());
+    if (!block.Start() || !block.Execute() || !block.messages.empty()) {
+        state.SkipWithError("the block did not run");
+        return;
+    }
+    for (auto _ : state)
+        block.Execute();
+    Count(state);
+}
+
+void HaarOpenCVBench(benchmark::State& state, bool all)
+{
+    SetThreads(all);
+    Held<IDatatype> image(Services().CreateDatatype("base", "image"));
+    DrawSquares(image.get());
+    const cv::Mat frame = MatOf(image.get());
+    cv::CascadeClassifier classifier(Cascade());
+    std::vector<cv::Rect> found;
+    for (auto _ : state) {
+        classifier.detectMultiScale(frame, found, 1.2, 2, 1, cv::Size(), cv::Size());
+        benchmark::DoNotOptimize(found.data());
+    }
+    if (found.size() != 6)
+        state.SkipWithError("OpenCV did not find the six squares");
+    Count(state);
+}
+
 bool Register()
 {
+    for (const bool all : {false, true}) {
+        const std::string name = std::string("opencv/haar/") + (all ? "all" : "1");
+        benchmark::RegisterBenchmark((name + "/block").c_str(), HaarBlockBench, all)
+            ->Unit(benchmark::kMicrosecond)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark((name + "/opencv").c_str(), HaarOpenCVBench, all)
+            ->Unit(benchmark::kMicrosecond)
+            ->UseRealTime();
+    }
     for (const bool all : {false, true})
         for (const Operation& op : kOperations) {
             const std::string name = std::string("opencv/") + op.name + "/" + (all ? "all" : "1");

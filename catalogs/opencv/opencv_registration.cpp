@@ -12,6 +12,8 @@
 
 #include "catalogs/opencv/bayer_to_rgb.h"
 #include "catalogs/opencv/blur.h"
+#include "catalogs/opencv/face_detection.h"
+#include "catalogs/opencv/haar_cascade.h"
 #include "catalogs/opencv/morphology.h"
 #include "catalogs/opencv/opencv_classes.h"
 #include "kernel/objects/dll_signature_impl.h"
@@ -50,6 +52,8 @@ const std::vector<BoundBlock>& Blocks()
         {"opencv_bayer_to_rgb", &CreateClassInstance<CBayer2RGB>},
         {"opencv_image_blur", &CreateClassInstance<CBlur>},
         {"opencv_image_morphologic", &CreateClassInstance<CMorph>},
+        {"FaceDetection", &CreateClassInstance<CFaceDetection>},
+        {"haarcascade", &CreateClassInstance<CHaarCascade>},
     };
     return blocks;
 }
