@@ -8,7 +8,15 @@
 //   haar: HaarCascadeDetection with the tests' square cascade (scale 1.2,
 //     2 neighbours) on a black frame with six bright squares, its mask and
 //     list beside cv::CascadeClassifier::detectMultiScale with the same
-//     settings.
+//     settings;
+//   good_features: BestPointsToTrack asked for 10 corners of a smooth
+//     texture on black (its request fired outside the timing) beside
+//     cv::goodFeaturesToTrack;
+//   lk_tracker: LukasKanade following 10 points through two frames of that
+//     texture moved 2 pixels back and forth (the frame copied into its input
+//     outside the timing; 3 levels, a 5 x 5 window) beside
+//     cv::buildOpticalFlowPyramid and cv::calcOpticalFlowPyrLK on the same
+//     frames.
 // Names: opencv/<operation>/<1|all>/<block|opencv>: OpenCV on one thread
 // (cv::setNumThreads(1)) or on all, for the block's calls and the bare ones
 // alike. The blur and the erosion work in place, on both sides, each call on
@@ -19,12 +27,16 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 #include <opencv2/objdetect.hpp>
+#include <opencv2/video/tracking.hpp>
 
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "catalogs/opencv/testing/square_cascade.h"
+#include "catalogs/opencv/testing/tracking_scenes.h"
 #include "common/files/test_folder.h"
 #include "qev/ISize2D.h"
 #include "qev/IStringDatatypes.h"
@@ -168,8 +180,120 @@ void HaarOpenCVBench(benchmark::State& state, bool all)
     Count(state);
 }
 
+// ---- Tracking ------------------------------------------------------------------------
+
+const cv::Size kFrameSize{kWidth, kHeight};
+
+// A 400 x 300 textured patch on black in the middle of the frame, moved
+// 2 pixels right in every second frame: no point leaves it.
+cv::Mat TrackingFrame(int k)
+{
+    static const cv::Mat texture = Texture({400, 300}, 3);
+    cv::Mat frame = cv::Mat::zeros(kFrameSize, CV_8U);
+    texture.copyTo(frame(cv::Rect(120 + 2 * (k % 2), 90, 400, 300)));
+    return frame;
+}
+
+void GoodFeaturesBlockBench(benchmark::State& state, bool all)
+{
+    SetThreads(all);
+    DrivenBlock block("Good_Features");
+    IDatatype* image = block.Feed("input_image", "image", "base");
+    image->Init(ImageInfo(COLOR_MODEL_BW, PIXEL_MODEL_8U, kWidth, kHeight).get());
+    Show(image, TrackingFrame(0));
+    if (!block.Start()) {
+        state.SkipWithError("the block did not start");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        block.FireTrigger("load");
+        state.ResumeTiming();
+        block.Execute();
+    }
+    if (PointsOf(block.Output("output_geometric_labeled_set")).size() != 10)
+        state.SkipWithError("the block did not find 10 corners");
+    Count(state);
+}
+
+void GoodFeaturesOpenCVBench(benchmark::State& state, bool all)
+{
+    SetThreads(all);
+    const cv::Mat frame = TrackingFrame(0);
+    std::vector<cv::Point2f> corners;
+    for (auto _ : state) {
+        cv::goodFeaturesToTrack(frame, corners, 10, 0.01, 10.0, cv::noArray(), 3, false, 0.04);
+        benchmark::DoNotOptimize(corners.data());
+    }
+    Count(state);
+}
+
+void TrackerBlockBench(benchmark::State& state, bool all)
+{
+    SetThreads(all);
+    DrivenBlock block("LKTracker");
+    const LinkedOutput link(block, "output_point_list");
+    IDatatype* image = block.Feed("input_video_stream", "image", "base");
+    image->Init(ImageInfo(COLOR_MODEL_BW, PIXEL_MODEL_8U, kWidth, kHeight).get());
+    const cv::Mat frames[] = {TrackingFrame(0), TrackingFrame(1)};
+    Show(image, frames[0]);
+    if (!block.Start() || !block.Execute()) {
+        state.SkipWithError("the block did not run");
+        return;
+    }
+    int k = 1;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Show(image, frames[k++ % 2]);
+        state.ResumeTiming();
+        block.Execute();
+    }
+    for (const LabelledPoint& p : PointsOf(block.Output("output_point_list")))
+        if (p.weight != 1.0)
+            state.SkipWithError("the block lost a point");
+    Count(state);
+}
+
+void TrackerOpenCVBench(benchmark::State& state, bool all)
+{
+    SetThreads(all);
+    const cv::Mat frames[] = {TrackingFrame(0), TrackingFrame(1)};
+    std::vector<cv::Point2f> points[2];
+    cv::goodFeaturesToTrack(frames[0], points[0], 10, 0.01, 10.0, cv::noArray(), 3, false, 0.04);
+    std::vector<cv::Mat> pyramids[2];
+    const cv::Size window(5, 5);
+    cv::buildOpticalFlowPyramid(frames[0], pyramids[0], window, 3);
+    std::vector<std::uint8_t> status;
+    std::vector<float> errors;
+    const cv::TermCriteria criteria(cv::TermCriteria::COUNT | cv::TermCriteria::EPS, 10, 0.1);
+    int k = 1;
+    for (auto _ : state) {
+        const int now = k % 2, before = 1 - now;
+        cv::buildOpticalFlowPyramid(frames[now], pyramids[now], window, 3);
+        cv::calcOpticalFlowPyrLK(pyramids[before], pyramids[now], points[before], points[now], status, errors, window,
+                                 3, criteria);
+        benchmark::DoNotOptimize(points[now].data());
+        ++k;
+    }
+    Count(state);
+}
+
 bool Register()
 {
+    for (const bool all : {false, true}) {
+        const std::string suffix = all ? "/all" : "/1";
+        using Bench = void (*)(benchmark::State&, bool);
+        for (const auto& [name, block, opencv] :
+             {std::tuple<const char*, Bench, Bench>{"good_features", GoodFeaturesBlockBench, GoodFeaturesOpenCVBench},
+              std::tuple<const char*, Bench, Bench>{"lk_tracker", TrackerBlockBench, TrackerOpenCVBench}}) {
+            benchmark::RegisterBenchmark((std::string("opencv/") + name + suffix + "/block").c_str(), block, all)
+                ->Unit(benchmark::kMicrosecond)
+                ->UseRealTime();
+            benchmark::RegisterBenchmark((std::string("opencv/") + name + suffix + "/opencv").c_str(), opencv, all)
+                ->Unit(benchmark::kMicrosecond)
+                ->UseRealTime();
+        }
+    }
     for (const bool all : {false, true}) {
         const std::string name = std::string("opencv/haar/") + (all ? "all" : "1");
         benchmark::RegisterBenchmark((name + "/block").c_str(), HaarBlockBench, all)

@@ -67,6 +67,8 @@ bool IsBuilt(const std::string& id)
         "opencv_image_morphologic",
         "FaceDetection",
         "haarcascade",
+        "Good_Features",
+        "LKTracker",
     };
     return std::find(built.begin(), built.end(), id) != built.end();
 }
@@ -99,6 +101,8 @@ const struct {
      "faces; however, other objects can be detected according to the trained data which is being used. The output "
      "is a list of rectangles each surrounding a zone were an object has been detected"},
     {"FitEllipse", "Computes the ellipse fitting the input points."},
+    {"Good_Features",
+     "Find corners with big eigenvalues in the image: i.e. points best candidates to be tracked. "},
     {"Point2DOperations", "The block extract point from a geometric labelled set and calculate some features. "},
 };
 

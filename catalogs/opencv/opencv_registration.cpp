@@ -13,7 +13,9 @@
 #include "catalogs/opencv/bayer_to_rgb.h"
 #include "catalogs/opencv/blur.h"
 #include "catalogs/opencv/face_detection.h"
+#include "catalogs/opencv/good_features.h"
 #include "catalogs/opencv/haar_cascade.h"
+#include "catalogs/opencv/lk_tracker.h"
 #include "catalogs/opencv/morphology.h"
 #include "catalogs/opencv/opencv_classes.h"
 #include "kernel/objects/dll_signature_impl.h"
@@ -54,6 +56,8 @@ const std::vector<BoundBlock>& Blocks()
         {"opencv_image_morphologic", &CreateClassInstance<CMorph>},
         {"FaceDetection", &CreateClassInstance<CFaceDetection>},
         {"haarcascade", &CreateClassInstance<CHaarCascade>},
+        {"Good_Features", &CreateClassInstance<CGoodFeatures>},
+        {"LKTracker", &CreateClassInstance<CLKTracker>},
     };
     return blocks;
 }
