@@ -16,7 +16,11 @@
 //     texture moved 2 pixels back and forth (the frame copied into its input
 //     outside the timing; 3 levels, a 5 x 5 window) beside
 //     cv::buildOpticalFlowPyramid and cv::calcOpticalFlowPyrLK on the same
-//     frames.
+//     frames;
+//   lk_pyramid: LukasKanadeTracker following the same 10 points through the
+//     same frames over the primitives' pyramid (rate 2, 3 levels, the 5-tap
+//     box kernel) and flow (window 5, 5 iterations) beside OpenCV's Gaussian
+//     pyramid and flow with 3 levels and a 5 x 5 window.
 // Names: opencv/<operation>/<1|all>/<block|opencv>: OpenCV on one thread
 // (cv::setNumThreads(1)) or on all, for the block's calls and the bare ones
 // alike. The blur and the erosion work in place, on both sides, each call on
@@ -278,6 +282,58 @@ void TrackerOpenCVBench(benchmark::State& state, bool all)
     Count(state);
 }
 
+// A labelled set of the first frame's 10 corners, as fractions.
+Held<IDatatype> CornerSet()
+{
+    std::vector<cv::Point2f> corners;
+    cv::goodFeaturesToTrack(TrackingFrame(0), corners, 10, 0.01, 10.0, cv::noArray(), 3, false, 0.04);
+    Held<IDatatype> set(Services().CreateDatatype("base", "geometric_labelled_set_2d_double"));
+    set->Init(nullptr);
+    Held<IDatatype> point(Services().CreateDatatype("base", "point_2d_double"));
+    point->Init(nullptr);
+    for (std::size_t i = 0; i < corners.size(); ++i) {
+        dynamic_cast<IPoint2DDouble&>(*point.get()).SetPoint(corners[i].x / kWidth, corners[i].y / kHeight);
+        const Held<ILabelledSet::iterator_type> added(
+            dynamic_cast<ILabelledSet&>(*set.get()).AddItem(("Label " + std::to_string(i)).c_str(), point.get()));
+    }
+    Renew(set.get());
+    return set;
+}
+
+void PyramidTrackerBlockBench(benchmark::State& state, bool all)
+{
+    SetThreads(all);
+    DrivenBlock block("Lukas_Kanade_Tracker");
+    IDatatype* image = block.Feed("input_image", "image", "base");
+    image->Init(ImageInfo(COLOR_MODEL_BW, PIXEL_MODEL_8U, kWidth, kHeight).get());
+    block.SetInt("level", 3);
+    block.SetInt("window_size", 5);
+    block.SetDouble("max_distance", 100.0);
+    const cv::Mat frames[] = {TrackingFrame(0), TrackingFrame(1)};
+    Show(image, frames[0]);
+    if (!block.Start()) {
+        state.SkipWithError("the block did not start");
+        return;
+    }
+    // The set arrives once the block runs, as a new value.
+    const Held<IDatatype> set = CornerSet();
+    Pins(block.Block()).GetInputs()->GetItem("input_geometric_labeled_set")->SetDatatype(set.get());
+    if (!block.Execute()) {
+        state.SkipWithError("the block did not run");
+        return;
+    }
+    int k = 1;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Show(image, frames[k++ % 2]);
+        state.ResumeTiming();
+        block.Execute();
+    }
+    if (!block.messages.empty() || PointsOf(block.Output("output_geometric_labeled_set")).size() != 10)
+        state.SkipWithError("the block did not follow the points");
+    Count(state);
+}
+
 bool Register()
 {
     for (const bool all : {false, true}) {
@@ -285,7 +341,8 @@ bool Register()
         using Bench = void (*)(benchmark::State&, bool);
         for (const auto& [name, block, opencv] :
              {std::tuple<const char*, Bench, Bench>{"good_features", GoodFeaturesBlockBench, GoodFeaturesOpenCVBench},
-              std::tuple<const char*, Bench, Bench>{"lk_tracker", TrackerBlockBench, TrackerOpenCVBench}}) {
+              std::tuple<const char*, Bench, Bench>{"lk_tracker", TrackerBlockBench, TrackerOpenCVBench},
+              std::tuple<const char*, Bench, Bench>{"lk_pyramid", PyramidTrackerBlockBench, TrackerOpenCVBench}}) {
             benchmark::RegisterBenchmark((std::string("opencv/") + name + suffix + "/block").c_str(), block, all)
                 ->Unit(benchmark::kMicrosecond)
                 ->UseRealTime();

@@ -69,6 +69,7 @@ bool IsBuilt(const std::string& id)
         "haarcascade",
         "Good_Features",
         "LKTracker",
+        "Lukas_Kanade_Tracker",
     };
     return std::find(built.begin(), built.end(), id) != built.end();
 }

@@ -15,6 +15,7 @@
 #include "catalogs/opencv/face_detection.h"
 #include "catalogs/opencv/good_features.h"
 #include "catalogs/opencv/haar_cascade.h"
+#include "catalogs/opencv/lk_pyramid_tracker.h"
 #include "catalogs/opencv/lk_tracker.h"
 #include "catalogs/opencv/morphology.h"
 #include "catalogs/opencv/opencv_classes.h"
@@ -58,6 +59,7 @@ const std::vector<BoundBlock>& Blocks()
         {"haarcascade", &CreateClassInstance<CHaarCascade>},
         {"Good_Features", &CreateClassInstance<CGoodFeatures>},
         {"LKTracker", &CreateClassInstance<CLKTracker>},
+        {"Lukas_Kanade_Tracker", &CreateClassInstance<CLKIpp>},
     };
     return blocks;
 }
