@@ -20,7 +20,11 @@
 //   lk_pyramid: LukasKanadeTracker following the same 10 points through the
 //     same frames over the primitives' pyramid (rate 2, 3 levels, the 5-tap
 //     box kernel) and flow (window 5, 5 iterations) beside OpenCV's Gaussian
-//     pyramid and flow with 3 levels and a 5 x 5 window.
+//     pyramid and flow with 3 levels and a 5 x 5 window;
+//   avi_mjpg: AviWriter writing a BGR frame of a colour texture to an AVI
+//     file with the custom code MJPG at 25 frames a second beside a bare
+//     cv::VideoWriter::write of the same frame to another file (200 frames
+//     each, so that the files stay small).
 // Names: opencv/<operation>/<1|all>/<block|opencv>: OpenCV on one thread
 // (cv::setNumThreads(1)) or on all, for the block's calls and the bare ones
 // alike. The blur and the erosion work in place, on both sides, each call on
@@ -32,8 +36,10 @@
 #include <opencv2/imgproc.hpp>
 #include <opencv2/objdetect.hpp>
 #include <opencv2/video/tracking.hpp>
+#include <opencv2/videoio.hpp>
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <tuple>
@@ -334,8 +340,73 @@ void PyramidTrackerBlockBench(benchmark::State& state, bool all)
     Count(state);
 }
 
+// ---- Writing ----------------------------------------------------------------------
+
+constexpr int kWrittenFrames = 200;
+
+cv::Mat ColourFrame()
+{
+    cv::Mat planes[] = {Texture({kWidth, kHeight}, 11), Texture({kWidth, kHeight}, 12), Texture({kWidth, kHeight}, 13)};
+    cv::Mat frame;
+    cv::merge(planes, 3, frame);
+    return frame;
+}
+
+void AviBlockBench(benchmark::State& state, bool all)
+{
+    SetThreads(all);
+    const std::string path = (std::filesystem::path(Folder().Path()) / "block.avi").string();
+    {
+        DrivenBlock block("opencv_avi_writer");
+        IDatatype* image = block.Feed("input_image", "image", "base");
+        image->Init(ImageInfo(COLOR_MODEL_BGR, PIXEL_MODEL_8U, kWidth, kHeight).get());
+        Show(image, ColourFrame());
+        block.SetString("fourcc", "MJPG");
+        block.SetString("name_file", path);
+        if (!block.Start() || !block.messages.empty()) {
+            state.SkipWithError("the block did not open its file");
+            return;
+        }
+        for (auto _ : state)
+            block.Execute();
+        block.Finish();
+    }
+    std::filesystem::remove(path);
+    Count(state);
+}
+
+void AviOpenCVBench(benchmark::State& state, bool all)
+{
+    SetThreads(all);
+    const std::string path = (std::filesystem::path(Folder().Path()) / "opencv.avi").string();
+    const cv::Mat frame = ColourFrame();
+    {
+        cv::VideoWriter writer(path, cv::CAP_FFMPEG, cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), 25.0,
+                               frame.size(), true);
+        if (!writer.isOpened()) {
+            state.SkipWithError("no writer");
+            return;
+        }
+        for (auto _ : state)
+            writer.write(frame);
+    }
+    std::filesystem::remove(path);
+    Count(state);
+}
+
 bool Register()
 {
+    for (const bool all : {false, true}) {
+        const std::string name = std::string("opencv/avi_mjpg/") + (all ? "all" : "1");
+        benchmark::RegisterBenchmark((name + "/block").c_str(), AviBlockBench, all)
+            ->Unit(benchmark::kMicrosecond)
+            ->Iterations(kWrittenFrames)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark((name + "/opencv").c_str(), AviOpenCVBench, all)
+            ->Unit(benchmark::kMicrosecond)
+            ->Iterations(kWrittenFrames)
+            ->UseRealTime();
+    }
     for (const bool all : {false, true}) {
         const std::string suffix = all ? "/all" : "/1";
         using Bench = void (*)(benchmark::State&, bool);

@@ -70,6 +70,7 @@ bool IsBuilt(const std::string& id)
         "Good_Features",
         "LKTracker",
         "Lukas_Kanade_Tracker",
+        "opencv_avi_writer",
     };
     return std::find(built.begin(), built.end(), id) != built.end();
 }

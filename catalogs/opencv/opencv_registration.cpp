@@ -10,6 +10,7 @@
 #include <span>
 #include <vector>
 
+#include "catalogs/opencv/avi_writer.h"
 #include "catalogs/opencv/bayer_to_rgb.h"
 #include "catalogs/opencv/blur.h"
 #include "catalogs/opencv/face_detection.h"
@@ -60,6 +61,7 @@ const std::vector<BoundBlock>& Blocks()
         {"Good_Features", &CreateClassInstance<CGoodFeatures>},
         {"LKTracker", &CreateClassInstance<CLKTracker>},
         {"Lukas_Kanade_Tracker", &CreateClassInstance<CLKIpp>},
+        {"opencv_avi_writer", &CreateClassInstance<CWriteFrame>},
     };
     return blocks;
 }
