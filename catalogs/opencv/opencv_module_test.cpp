@@ -65,6 +65,7 @@ bool IsBuilt(const std::string& id)
         "opencv_bayer_to_rgb",
         "opencv_image_blur",
         "opencv_image_morphologic",
+        "circular_hough_transform",
     };
     return std::find(built.begin(), built.end(), id) != built.end();
 }

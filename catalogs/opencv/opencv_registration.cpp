@@ -12,6 +12,7 @@
 
 #include "catalogs/opencv/bayer_to_rgb.h"
 #include "catalogs/opencv/blur.h"
+#include "catalogs/opencv/circular_hough.h"
 #include "catalogs/opencv/morphology.h"
 #include "catalogs/opencv/opencv_classes.h"
 #include "kernel/objects/dll_signature_impl.h"
@@ -50,6 +51,7 @@ const std::vector<BoundBlock>& Blocks()
         {"opencv_bayer_to_rgb", &CreateClassInstance<CBayer2RGB>},
         {"opencv_image_blur", &CreateClassInstance<CBlur>},
         {"opencv_image_morphologic", &CreateClassInstance<CMorph>},
+        {"circular_hough_transform", &CreateClassInstance<CCircularHoughTransform>},
     };
     return blocks;
 }
