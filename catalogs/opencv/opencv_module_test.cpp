@@ -66,6 +66,7 @@ bool IsBuilt(const std::string& id)
         "opencv_image_blur",
         "opencv_image_morphologic",
         "circular_hough_transform",
+        "image_optical_flow",
     };
     return std::find(built.begin(), built.end(), id) != built.end();
 }

@@ -15,6 +15,8 @@
 #include "catalogs/opencv/circular_hough.h"
 #include "catalogs/opencv/morphology.h"
 #include "catalogs/opencv/opencv_classes.h"
+#include "catalogs/opencv/opencv_messages.h"
+#include "catalogs/opencv/optical_flow.h"
 #include "kernel/objects/dll_signature_impl.h"
 #include "kernel/objects/registrants.h"
 #include "sdk/base_catalog_records.h"
@@ -41,7 +43,11 @@ constexpr ModuleIcon kIcons[] = {
 };
 
 // After the SDK's own start-up (priority 101).
-__attribute__((constructor(102))) void StartModule() { RegisterModuleIcons(kIcons); }
+__attribute__((constructor(102))) void StartModule()
+{
+    RegisterModuleStringTable(&LookUpOpenCVMessage);
+    RegisterModuleIcons(kIcons);
+}
 
 // The blocks of the module, one line each (in any order: they register in
 // the order of their records).
@@ -52,6 +58,7 @@ const std::vector<BoundBlock>& Blocks()
         {"opencv_image_blur", &CreateClassInstance<CBlur>},
         {"opencv_image_morphologic", &CreateClassInstance<CMorph>},
         {"circular_hough_transform", &CreateClassInstance<CCircularHoughTransform>},
+        {"image_optical_flow", &CreateClassInstance<COpticalFlow>},
     };
     return blocks;
 }
