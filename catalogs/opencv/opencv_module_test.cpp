@@ -67,6 +67,7 @@ bool IsBuilt(const std::string& id)
         "opencv_image_morphologic",
         "circular_hough_transform",
         "image_optical_flow",
+        "stereocorrespondence",
     };
     return std::find(built.begin(), built.end(), id) != built.end();
 }

@@ -17,6 +17,7 @@
 #include "catalogs/opencv/opencv_classes.h"
 #include "catalogs/opencv/opencv_messages.h"
 #include "catalogs/opencv/optical_flow.h"
+#include "catalogs/opencv/stereo_correspondence.h"
 #include "kernel/objects/dll_signature_impl.h"
 #include "kernel/objects/registrants.h"
 #include "sdk/base_catalog_records.h"
@@ -59,6 +60,7 @@ const std::vector<BoundBlock>& Blocks()
         {"opencv_image_morphologic", &CreateClassInstance<CMorph>},
         {"circular_hough_transform", &CreateClassInstance<CCircularHoughTransform>},
         {"image_optical_flow", &CreateClassInstance<COpticalFlow>},
+        {"stereocorrespondence", &CreateClassInstance<StereoCorrespondence>},
     };
     return blocks;
 }
