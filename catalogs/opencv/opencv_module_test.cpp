@@ -68,6 +68,8 @@ bool IsBuilt(const std::string& id)
         "circular_hough_transform",
         "image_optical_flow",
         "stereocorrespondence",
+        "Point2DOperations",
+        "FitEllipse",
     };
     return std::find(built.begin(), built.end(), id) != built.end();
 }

@@ -13,10 +13,12 @@
 #include "catalogs/opencv/bayer_to_rgb.h"
 #include "catalogs/opencv/blur.h"
 #include "catalogs/opencv/circular_hough.h"
+#include "catalogs/opencv/fit_ellipse.h"
 #include "catalogs/opencv/morphology.h"
 #include "catalogs/opencv/opencv_classes.h"
 #include "catalogs/opencv/opencv_messages.h"
 #include "catalogs/opencv/optical_flow.h"
+#include "catalogs/opencv/point2d_operations.h"
 #include "catalogs/opencv/stereo_correspondence.h"
 #include "kernel/objects/dll_signature_impl.h"
 #include "kernel/objects/registrants.h"
@@ -61,6 +63,8 @@ const std::vector<BoundBlock>& Blocks()
         {"circular_hough_transform", &CreateClassInstance<CCircularHoughTransform>},
         {"image_optical_flow", &CreateClassInstance<COpticalFlow>},
         {"stereocorrespondence", &CreateClassInstance<StereoCorrespondence>},
+        {"Point2DOperations", &CreateClassInstance<CPoint2DOperations>},
+        {"FitEllipse", &CreateClassInstance<CFitEllipse>},
     };
     return blocks;
 }
