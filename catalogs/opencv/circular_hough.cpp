@@ -280,9 +280,12 @@ bool CCircularHoughTransform::OnExecute()
                                                      m_accumulatorThreshold->GetValue(), m_rows,
                                                      [this] { return IsStopRequested(); });
         else
+            // A circle centred on the picture with a radius beyond its width
+            // + height lies wholly outside it: the radii are searched up to there.
             cv::HoughCircles(grey, circles, cv::HOUGH_GRADIENT, m_resolution->GetValue(), m_minDistance->GetValue(),
                              m_cannyThreshold->GetValue(), m_accumulatorThreshold->GetValue(),
-                             m_minimumRadius->GetValue(), m_maximumRadius->GetValue());
+                             std::min(m_minimumRadius->GetValue(), grey.cols + grey.rows),
+                             std::min(m_maximumRadius->GetValue(), grey.cols + grey.rows));
 
         colour.setTo(cv::Scalar::all(0));
         for (std::int32_t i = 0; i < m_rows; ++i) {

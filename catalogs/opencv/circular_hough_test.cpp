@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -455,6 +456,25 @@ TEST(CircularHough, ValuesBeyondThePictureOrCrossedRadiiAreRefused)
     SetRunning(running, true);
     EXPECT_TRUE(running.SetInt("min_distance", kWidth));
     EXPECT_TRUE(running.SetInt("maximum_radius", kWidth));
+}
+
+// Radii far beyond the picture, set while the patch is edited, end at once
+// with no circle.
+TEST(CircularHough, RadiiFarBeyondThePictureFindNothingQuickly)
+{
+    for (const std::int32_t method : {0, 1}) {
+        SCOPED_TRACE(method);
+        DrivenBlock block(kClass);
+        FeedPicture(block, [](cv::Mat& m) { cv::circle(m, {40, 36}, 12, cv::Scalar(255), 1, cv::LINE_8); });
+        ASSERT_TRUE(block.SetInt("param_method", method));
+        ASSERT_TRUE(block.SetInt("maximum_radius", 1 << 30));
+        ASSERT_TRUE(block.SetInt("minimum_radius", (1 << 30) - 1));
+        ASSERT_TRUE(block.Start());
+        ASSERT_TRUE(block.Execute()) << ::testing::PrintToString(block.messages);
+        for (const auto& row : RowsOf(block.Output(kMatrix)))
+            EXPECT_EQ(row, (std::vector<std::int32_t>{0, 0, 0}));
+    }
+    EXPECT_THROW(CircleOffsets(kLargestRadius + 1), std::invalid_argument);
 }
 
 TEST(CircularHough, AnInputWithoutInitInfoIsAnInvalidCastAtDebugLevel)

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
+#include <string>
 
 namespace Qev::opencv::hough {
 
@@ -25,6 +27,9 @@ std::vector<Offset> CircleOffsets(std::int32_t radius)
     std::vector<Offset> offsets;
     if (radius < 1)
         return offsets;
+    if (radius > kLargestRadius)
+        throw std::invalid_argument("The circle's radius " + std::to_string(radius) + " is beyond " +
+                                    std::to_string(kLargestRadius));
     const std::int32_t steps = 8 * radius;
     offsets.reserve(static_cast<std::size_t>(steps));
     const double r = radius;
@@ -138,6 +143,8 @@ std::vector<cv::Vec3f> HoughCirclesFixedRadius(cv::Mat& picture, std::int32_t ra
     cv::Mat edges;
     cv::Canny(picture, edges, cannyThreshold / 2, cannyThreshold, kCannyAperture);
     edges.copyTo(picture);
+    if (static_cast<std::int64_t>(radius) > static_cast<std::int64_t>(picture.cols) + picture.rows)
+        return {};
     const Accumulator accumulator = AccumulateCircle(picture, CircleOffsets(radius), stop);
     std::vector<Candidate> candidates = FindCircleMaxima(accumulator, maximumCircles, minDistance, stop);
     NormalizeVotes(candidates);

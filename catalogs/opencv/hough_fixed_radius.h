@@ -23,9 +23,13 @@ struct Offset {
     bool operator==(const Offset&) const = default;
 };
 
+// The largest radius whose steps are listed (8R of them).
+inline constexpr std::int32_t kLargestRadius = 1 << 24;
+
 // The steps around the circle of radius R: for j = 0 .. 8R - 1, the angle
 // j * 2 pi / 8R, dy = ceil(R cos) and dx = ceil(R sin); a step equal to the
-// one kept before it is skipped (consecutive repeats only). None for R < 1.
+// one kept before it is skipped (consecutive repeats only). None for R < 1;
+// std::invalid_argument beyond kLargestRadius.
 std::vector<Offset> CircleOffsets(std::int32_t radius);
 
 // The accumulator: one 8-bit cell per byte of the picture's rows (the
@@ -72,7 +76,8 @@ void RejectWeakCircles(std::vector<Candidate>& candidates, std::int32_t threshol
 
 // The whole search on the grey picture, which receives its Canny edges
 // (thresholds T / 2 and T, aperture 3): the circles (x, y, R) of the entries
-// left at a position with x > 0 and y > 0, in the list's order.
+// left at a position with x > 0 and y > 0, in the list's order. A radius
+// beyond the picture's width + height votes nowhere inside: no circles.
 std::vector<cv::Vec3f> HoughCirclesFixedRadius(cv::Mat& picture, std::int32_t radius, std::int32_t minDistance,
                                                std::int32_t cannyThreshold, std::int32_t accumulatorThreshold,
                                                std::int32_t maximumCircles, const StopAsked& stop = nullptr);

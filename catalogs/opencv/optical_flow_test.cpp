@@ -166,6 +166,15 @@ TEST(DenseFlow, SizesTheAlgorithmsCannotWorkWithAreErrors)
     EXPECT_THROW(flow::BlockMatching(a, a, {4, 4}, {1, 1}, {1, 1}, dx, dy), flow::FlowError);
 }
 
+// A reach far beyond the pictures looks only where a block fits.
+TEST(DenseFlow, BlockMatchingWithAHugeReachEndsAtOnce)
+{
+    const Pair pair = Moved({40, 32}, 1, 0);
+    cv::Mat dx(28, 36, CV_32F), dy(28, 36, CV_32F);
+    flow::BlockMatching(pair.a, pair.b, {4, 4}, {1, 1}, {1 << 30, 1 << 30}, dx, dy);
+    EXPECT_NEAR(InteriorMean(dx, 6)[0], 1.0, 0.25);
+}
+
 // Of equal sums, the smaller displacement: a flat picture matches everywhere.
 TEST(DenseFlow, BlockMatchingKeepsTheSmallerDisplacementOfEqualSums)
 {

@@ -209,4 +209,11 @@ TEST(StereoCorrespondence, AShiftBeyondTheDisparitiesIsNotFound)
     EXPECT_LE(largest, 48.0);
 }
 
+// More disparities than the picture has columns match nothing more.
+TEST(StereoCorrespondence, DisparitiesBeyondTheWidthAreNoFurtherLabels)
+{
+    const Stereogram pair = Dots({24, 16}, [](int, int) { return -3; });
+    EXPECT_TRUE(SameSamples(DepthOf(pair, 1 << 30), DepthOf(pair, 24)));
+}
+
 }  // namespace stereo_correspondence_test

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -50,14 +51,15 @@ void BlockMatching(const cv::Mat& a, const cv::Mat& b, cv::Size block, cv::Size 
             std::int64_t bestDistance = 0;
             int bestX = 0;
             int bestY = 0;
-            for (int sy = -range.height; sy <= range.height; ++sy) {
+            // Only the displacements that keep the block inside B.
+            const int firstY = std::max(-range.height, -ay);
+            const int endY = std::min(range.height, lastY - ay);
+            const int firstX = std::max(-range.width, -ax);
+            const int endX = std::min(range.width, lastX - ax);
+            for (int sy = firstY; sy <= endY; ++sy) {
                 const int by = ay + sy;
-                if (by < 0 || by > lastY)
-                    continue;
-                for (int sx = -range.width; sx <= range.width; ++sx) {
+                for (int sx = firstX; sx <= endX; ++sx) {
                     const int bx = ax + sx;
-                    if (bx < 0 || bx > lastX)
-                        continue;
                     const double sum = AbsoluteDifferences(first, second, ax, ay, bx, by, block);
                     const std::int64_t distance = static_cast<std::int64_t>(sx) * sx + static_cast<std::int64_t>(sy) * sy;
                     if (sum < best || (sum == best && distance < bestDistance)) {

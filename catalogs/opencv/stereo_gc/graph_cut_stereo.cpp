@@ -133,6 +133,12 @@ bool Expand(const Problem& problem, cv::Mat& labels, std::int32_t alpha)
     return changed;
 }
 
+// No pixel matches at a disparity of the picture's width or more.
+std::int32_t LabelledDisparities(const StereoSettings& settings, std::int32_t width)
+{
+    return std::clamp(settings.disparities, 1, std::max(width, 1));
+}
+
 void Require(const cv::Mat& left, const cv::Mat& right)
 {
     if (left.type() != CV_8UC1 || right.type() != CV_8UC1 || left.size() != right.size())
@@ -145,7 +151,7 @@ cv::Mat LabelDisparities(const cv::Mat& reference, const cv::Mat& other, std::in
                          const StereoSettings& settings, const StopAsked& stop)
 {
     Require(reference, other);
-    const std::int32_t disparities = std::max(settings.disparities, 1);
+    const std::int32_t disparities = LabelledDisparities(settings, reference.cols);
     const Problem problem{reference, other, direction, disparities + 1};
     // From every pixel occluded, which every pixel may be.
     cv::Mat labels(reference.size(), CV_32SC1, cv::Scalar(disparities));
@@ -175,7 +181,7 @@ void FindStereoCorrespondence(const cv::Mat& left, const cv::Mat& right, const S
                               cv::Mat& leftDisparity, cv::Mat& rightDisparity, const StopAsked& stop)
 {
     Require(left, right);
-    const std::int32_t disparities = std::max(settings.disparities, 1);
+    const std::int32_t disparities = LabelledDisparities(settings, left.cols);
     const cv::Mat leftLabels = LabelDisparities(left, right, -1, settings, stop);
     const cv::Mat rightLabels = LabelDisparities(right, left, +1, settings, stop);
     leftDisparity.create(left.size(), CV_16SC1);
