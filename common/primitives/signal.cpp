@@ -180,6 +180,25 @@ f64 bessel_i0(f64 x) {
   }
   return sum;
 }
+
+// Up to this argument the power series of I0 converges within its terms and
+// stays finite; the Kaiser windows of longer frames take the logarithms.
+constexpr f64 kSeriesLimit = 600;
+// From this argument on the asymptotic expansion is exact to the last bit.
+constexpr f64 kAsymptoticFrom = 100;
+
+// log(I0(x)) - x for x >= kAsymptoticFrom: -log(2 pi x) / 2 plus the log of
+// sum over k of ((2k - 1)!!)^2 / (k! (8x)^k).
+f64 log_scaled_bessel_i0(f64 x) {
+  f64 sum = 1, term = 1;
+  for (int k = 1; k < 60; ++k) {
+    const f64 odd = 2.0 * k - 1;
+    term *= odd * odd / (8.0 * k * x);
+    sum += term;
+    if (term < sum * 1e-17) break;
+  }
+  return std::log(sum) - 0.5 * std::log(kTwoPi * x);
+}
 }  // namespace
 
 Status win_bartlett(f64* x, int n) {
@@ -196,10 +215,22 @@ Status win_hann(f64* x, int n) {
 }
 Status win_kaiser(f64* x, int n, f32 alpha) {
   if (!(alpha >= 0)) return Status::BadArgErr;
-  const f64 half = (n - 1) / 2.0, norm = bessel_i0(alpha * half);
+  const f64 half = (n - 1) / 2.0, b = alpha * half;
+  if (b <= kSeriesLimit) {
+    const f64 norm = bessel_i0(b);
+    return apply_window(x, n, [&](int k, f64) {
+      const f64 d = k - half;
+      return bessel_i0(alpha * std::sqrt(std::max(0.0, half * half - d * d))) / norm;
+    });
+  }
+  // I0(b) itself overflows: the ratio is taken as the exponent of the
+  // difference of the logarithms, the large parts a - b cancelled exactly.
+  const f64 scaled_b = log_scaled_bessel_i0(b);
   return apply_window(x, n, [&](int k, f64) {
-    const f64 d = k - half;
-    return bessel_i0(alpha * std::sqrt(std::max(0.0, half * half - d * d))) / norm;
+    const f64 d = k - half, r = std::sqrt(std::max(0.0, half * half - d * d)), a = alpha * r;
+    if (a < kAsymptoticFrom) return std::exp(std::log(bessel_i0(a)) - b - scaled_b);
+    const f64 a_minus_b = -alpha * d * d / (r + half);
+    return std::exp(a_minus_b + log_scaled_bessel_i0(a) - scaled_b);
   });
 }
 

@@ -99,6 +99,25 @@ TEST(PrimSignal, Windows) {
   EXPECT_NEAR(ka[4], 1.0, 1e-15);
 }
 
+// Frames of 2048 points and more at alpha 1: I0 of the edge argument
+// overflows a double (e^1023.5 at 2048 points), which made every coefficient
+// NaN or 0; the oracle takes I0 in long double, whose range holds it.
+TEST(PrimSignal, KaiserWindowsOfLongFramesStayFinite) {
+  for (const int n : {1024, 2048, 4096, 16384}) {
+    std::vector<f64> ka(std::size_t(n), 1.0);
+    ASSERT_EQ(win_kaiser(ka.data(), n, 1.0f), Status::Ok);
+    const long double h = (n - 1) / 2.0L, norm = std::log(std::cyl_bessel_il(0, h));
+    for (int k = 0; k < n; ++k) {
+      const long double d = k - h;
+      const double expected = double(std::exp(std::log(std::cyl_bessel_il(0, std::sqrt(h * h - d * d))) - norm));
+      const double got = ka[std::size_t(k)];
+      ASSERT_TRUE(std::isfinite(got)) << n << " " << k;
+      ASSERT_NEAR(got, expected, 1e-12 * expected + 1e-300) << n << " " << k;
+    }
+    EXPECT_EQ(ka[std::size_t(n / 2)], ka[std::size_t(n / 2 - 1)]) << n;
+  }
+}
+
 TEST(PrimSignal, FirDesignAndOneSampleFilter) {
   const int len = 21;
   std::vector<f64> lp(len), hp(len), bp(len);
