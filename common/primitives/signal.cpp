@@ -79,13 +79,25 @@ Status RealFft::forward(const f64* src, f64* dst) const {
   Impl& im = *impl_;
   std::lock_guard<std::mutex> lock(im.busy);
   const int n = n_;
-  std::memcpy(im.real, src, sizeof(f64) * std::size_t(n));
-  fftw_execute(im.fwd);
+  // The plan reads a source of the alignment of its own input where it is
+  // (an out-of-place real transform leaves its input as it was); any other
+  // source is copied first.
+  if (src != dst && fftw_alignment_of(const_cast<f64*>(src)) == fftw_alignment_of(im.real)) {
+    fftw_execute_dft_r2c(im.fwd, const_cast<f64*>(src), im.spec);
+  } else {
+    std::memcpy(im.real, src, sizeof(f64) * std::size_t(n));
+    fftw_execute(im.fwd);
+  }
   const f64 s = norm_ == FftNorm::DivFwdByN ? 1.0 / n : norm_ == FftNorm::DivBySqrtN ? 1.0 / std::sqrt(f64(n)) : 1.0;
   dst[0] = im.spec[0][0] * s;
-  for (int k = 1; k < (n + 1) / 2; ++k) {
-    dst[2 * k - 1] = im.spec[k][0] * s;
-    dst[2 * k] = im.spec[k][1] * s;
+  if (s == 1.0 && n > 2) {
+    // R1, I1, ..., R(n/2-1), I(n/2-1) lie in the bins' memory as they are.
+    std::memcpy(dst + 1, &im.spec[1][0], sizeof(f64) * std::size_t(2 * ((n + 1) / 2 - 1)));
+  } else {
+    for (int k = 1; k < (n + 1) / 2; ++k) {
+      dst[2 * k - 1] = im.spec[k][0] * s;
+      dst[2 * k] = im.spec[k][1] * s;
+    }
   }
   if (n % 2 == 0 && n > 1) dst[n - 1] = im.spec[n / 2][0] * s;
   return Status::Ok;

@@ -53,6 +53,38 @@ TEST(PrimSignal, FftPackLayoutAndRoundTrip) {
   EXPECT_EQ(RealFft::create(3, FftNorm(3), Hint::None, &bad), Status::FftFlagErr);
 }
 
+// A source of the plan's alignment is read where it is, any other one is
+// copied first, and a transform in place overwrites its source: the same
+// spectrum every way, and the sources left as they were.
+TEST(PrimSignal, FftForwardFromAnySource) {
+  for (int order : {1, 2, 5, 11}) {
+    const int n = 1 << order;
+    for (FftNorm norm : {FftNorm::NoReScale, FftNorm::DivFwdByN}) {
+      std::unique_ptr<RealFft> fft;
+      ASSERT_EQ(RealFft::create(order, norm, Hint::Accurate, &fft), Status::Ok);
+      const auto x = random_vec(n, unsigned(order + 20));
+      const std::size_t size = static_cast<std::size_t>(n);
+      std::vector<f64> aligned(x), shifted(size + 1), in_place(x), a(size), b(size);
+      std::copy(x.begin(), x.end(), shifted.begin() + 1);
+      ASSERT_EQ(fft->forward(aligned.data(), a.data()), Status::Ok);
+      ASSERT_EQ(fft->forward(shifted.data() + 1, b.data()), Status::Ok);
+      ASSERT_EQ(fft->forward(in_place.data(), in_place.data()), Status::Ok);
+      EXPECT_EQ(a, b) << n;
+      EXPECT_EQ(a, in_place) << n;
+      EXPECT_EQ(aligned, x) << n;
+      EXPECT_EQ(std::vector<f64>(shifted.begin() + 1, shifted.end()), x) << n;
+      const auto ref = naive_dft(x);
+      const double s = norm == FftNorm::DivFwdByN ? 1.0 / n : 1.0;
+      EXPECT_NEAR(a[0], ref[0].real() * s, 1e-9);
+      EXPECT_NEAR(a[std::size_t(n - 1)], ref[std::size_t(n / 2)].real() * s, 1e-9);
+      for (int k = 1; k < n / 2; ++k) {
+        ASSERT_NEAR(a[std::size_t(2 * k - 1)], ref[std::size_t(k)].real() * s, 1e-9) << n << " " << k;
+        ASSERT_NEAR(a[std::size_t(2 * k)], ref[std::size_t(k)].imag() * s, 1e-9) << n << " " << k;
+      }
+    }
+  }
+}
+
 TEST(PrimSignal, MulPackIsCircularConvolution) {
   const int n = 16;
   std::unique_ptr<RealFft> fft;
