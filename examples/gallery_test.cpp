@@ -154,6 +154,7 @@ const WrittenExample kWrittenExamples[] = {
     {QEV_MAKE_MOTION_DURATION_DEMO, "motion_duration_demo.qevx"},
     {QEV_MAKE_WINDOW_DISPLAYS_DEMO, "window_displays_demo.qevx"},
     {QEV_MAKE_GESTURE_DEMO, "gesture_demo.qevx"},
+    {QEV_MAKE_AUDIO_ANALYSIS_DEMO, "audio_analysis_demo.qevx"},
 };
 
 class Gallery : public ::testing::TestWithParam<WrittenExample> {};
@@ -1013,6 +1014,56 @@ TEST(BaseAudioGallery, RunInQevConsoleTheRebufferedMixKeepsBothTonesSampleBySamp
         if (std::abs(f - 440.0) >= 50.0 && std::abs(f - 660.0) >= 50.0) {
             EXPECT_GT(spectrum[1].first, 10.0 * magnitude) << f;
         }
+    }
+}
+
+// The audio analysis example run twice by QevConsole with its windows, on
+// Qt's off-screen platform (the FFT display drawn in the console's block
+// window): the pitch of the 441 Hz sine written as 441, and the wave file
+// the tone one 1024-sample buffer late (the first buffer silent) within the
+// wave writer's 16-bit step; the kernel log without an error.
+TEST(AudioAnalysisGallery, RunInQevConsoleWithItsWindowsThePitchIs441AndTheToneComesBackOneBufferLate)
+{
+    const TestFolder folder;
+    const std::string patch = folder / "audio_analysis_demo.qevx";
+    std::filesystem::copy_file(std::string(QEV_EXAMPLES) + "/audio_analysis_demo.qevx", patch);
+    const std::string runtime = folder.MakeFolder("runtime");
+    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+    // The off-screen platform's warnings about its own limits (no size
+    // hints) are no fault of the patch.
+    tqc::testing::TestProcess run({QEV_CONSOLE, patch, "--num-repetitions", "2", "--max-execution-time", "0.5",
+                                   "--console-log"},
+                                  folder / "run.out", folder / "run.err",
+                                  {"QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + runtime,
+                                   "QT_LOGGING_RULES=default.warning=false"});
+    ASSERT_TRUE(run.Started());
+    EXPECT_EQ(run.Wait(), 0) << run.Err();
+    EXPECT_EQ(run.Err(), "");
+    const std::string out = ReadAll(folder / "run.out");
+    EXPECT_THAT(LogErrorsIn(out), ::testing::IsEmpty());
+    EXPECT_THAT(out, ::testing::HasSubstr("FFT Size=1024"));
+
+    const std::string text = ReadAll(folder / "audio_analysis_demo.txt");
+    const MatrixText pitch = ParsedMatrix(text);
+    ASSERT_EQ(pitch.rows, 1) << text;
+    ASSERT_EQ(pitch.columns, 1) << text;
+    ASSERT_EQ(pitch.items.size(), 1u) << text;
+    EXPECT_EQ(pitch.items[0], 441.0) << text;
+
+    SF_INFO format{};
+    SNDFILE* file = sf_open((folder / "audio_analysis_demo.wav").c_str(), SFM_READ, &format);
+    ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+    EXPECT_EQ(format.channels, 1);
+    EXPECT_EQ(format.samplerate, 44100);
+    ASSERT_GE(format.frames, 4 * 1024);
+    EXPECT_EQ(format.frames % 1024, 0);
+    std::vector<short> samples(static_cast<std::size_t>(format.frames));
+    ASSERT_EQ(sf_readf_short(file, samples.data(), format.frames), format.frames);
+    sf_close(file);
+    for (std::size_t n = 0; n < samples.size(); ++n) {
+        const double tone =
+            n < 1024 ? 0.0 : 0.5 * std::sin(2.0 * std::numbers::pi * 441.0 * static_cast<double>(n - 1024) / 44100.0);
+        ASSERT_NEAR(samples[n], tone * 32767.0, 1.0) << n;
     }
 }
 

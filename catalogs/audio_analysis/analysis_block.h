@@ -25,6 +25,21 @@ bool PostingAsDebug(CCatalogBlock& block, F&& hook, bool onException)
     }
 }
 
+// Runs the look-ups of a CheckSignature; when one throws a kernel exception
+// (a pin or parameter missing, a datatype of another class), its text is
+// posted as a Debug message and the signature is declared afresh.
+template <class Check, class Declare>
+void CheckOrDeclareAfresh(CCatalogBlock& block, Check&& check, Declare&& declare)
+{
+    try {
+        std::forward<Check>(check)();
+    } catch (const IException& e) {
+        block.NotifyDebug("%s", e.GetDescription());
+        block.Signature().Clear();
+        std::forward<Declare>(declare)();
+    }
+}
+
 // A sampling rate truncated toward zero, as the blocks keep it; 0 for one
 // that no int holds (NaN, infinite, huge).
 inline std::int32_t TruncatedRate(double rate)

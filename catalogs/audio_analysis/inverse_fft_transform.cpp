@@ -30,14 +30,13 @@ void CIFFTransform::InitSignature()
 
 void CIFFTransform::CheckSignature()
 {
-    try {
-        GetInputSignature(kInput);
-        GetOutputSignature(kOutput);
-    } catch (const IException& e) {
-        NotifyDebug("%s", e.GetDescription());
-        Signature().Clear();
-        InitSignature();
-    }
+    CheckOrDeclareAfresh(
+        *this,
+        [this] {
+            GetInputSignature(kInput);
+            GetOutputSignature(kOutput);
+        },
+        [this] { InitSignature(); });
 }
 
 bool CIFFTransform::OnInit()
