@@ -60,17 +60,38 @@ MatrixText ParsedMatrix(const std::string& text)
 }
 
 // The entries of a kernel log written to a console's standard output that
-// report an error or a failure.
+// report an error, a failure or an exception a block did not handle.
 std::vector<std::string> LogErrorsIn(const std::string& out)
 {
     static const std::regex stamp(R"(^\d{4}-\w{3}-\d{2} [0-9:.]+: )");
-    static const std::regex error("error|fail", std::regex::icase);
+    static const std::regex error("error|fail|unhandled exception", std::regex::icase);
     std::vector<std::string> errors;
     std::istringstream lines(out);
     for (std::string line; std::getline(lines, line);)
         if (std::regex_search(line, stamp) && std::regex_search(line, error))
             errors.push_back(line);
     return errors;
+}
+
+TEST(GalleryLog, ItsErrorsAreTheEntriesOfErrorsFailuresAndUnhandledExceptions)
+{
+    struct Case {
+        const char* line;
+        bool error;
+    };
+    for (const Case& c : {
+             Case{"2026-Dec-31 16:27:02.883853: Block base::read_image: unhandled exception of type Qev::IException in "
+                  "method InitInstance; exception message is ILogicException",
+                  true},
+             Case{"2026-Dec-31 16:27:02.883853: Block base::x: error in method Init", true},
+             Case{"2026-Dec-31 16:27:02: Open file failed!", true},
+             Case{"2026-Dec-31 16:27:02.883853: Patch 1 initialized", false},
+             // Not a log entry: the console's own lines.
+             Case{"unhandled exception in the console's text", false},
+         }) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(LogErrorsIn(c.line).size(), c.error ? 1u : 0u);
+    }
 }
 
 // The patch run twice by QevConsole with the kernel log on its standard

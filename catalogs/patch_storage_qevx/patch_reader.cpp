@@ -287,7 +287,7 @@ counted<IBlock> PatchReader::ReadBlock(IPatch* patch, XmlElement* element, bool 
             attributes.Add(attribute.name, Attribute(element, attribute.name));
     }
 
-    counted<IBlock> block = CreateBlock(patch, attributes);
+    counted<IBlock> block = CreateBlock(patch, element, attributes);
     IBlockOperations& operations = Operations(block.get());
     const tqc::XmlText& label = attributes.at("label");
     ReadProperties(block.get(), element->FirstChild());
@@ -304,12 +304,25 @@ counted<IBlock> PatchReader::ReadBlock(IPatch* patch, XmlElement* element, bool 
     return block;
 }
 
-counted<IBlock> PatchReader::CreateBlock(IPatch* patch, const Attributes& attributes)
+counted<IBlock> PatchReader::CreateBlock(IPatch* patch, XmlElement* element, const Attributes& attributes)
 {
     const tqc::XmlText& catalogID = attributes.at("catalog");
     const tqc::XmlText& classID = attributes.at("class-id");
+    const char* madeCatalogID = catalogID.c_str();
+    const char* madeClassID = classID.c_str();
+    IPatchModelServices& model = PatchModelServices(m_services);
+    const auto toldByAPin = [&] {
+        for (const auto& [list, item] :
+             {std::pair{"Parameters", "Parameter"}, {"Inputs", "Input"}, {"Outputs", "Output"}})
+            for (XmlElement* pin = Child(Child(element, list), item); pin; pin = Next(pin, item))
+                if (model.FindStoredBlockClass(catalogID.c_str(), classID.c_str(), Attribute(pin, "id").c_str(),
+                                               &madeCatalogID, &madeClassID))
+                    return true;
+        return false;
+    };
+    toldByAPin();
     try {
-        return counted<IBlock>(m_services->CreateBlock(catalogID.c_str(), classID.c_str()));
+        return counted<IBlock>(m_services->CreateBlock(madeCatalogID, madeClassID));
     } catch (const IException& e) {
         if (!m_usePlaceholder)
             throw;

@@ -20,6 +20,7 @@
 //             400000 when the mode is chosen again), number_of_samples (int, at
 //             least 1, default 1764) or "frame per seconds" (double, default 25)
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "catalogs/base_audio/processing/audio_block.h"
@@ -54,8 +55,8 @@ private:
     double RequestedDuration(double rate) const;
     void ExecuteSliding(ITimeSeries& input, ITimeSeries& output);
     void ExecuteNormal(ITimeSeries& input, ITimeSeries& output);
-    void Copy(const ITimeSeries& input, std::int64_t from, ITimeSeries& output, std::int64_t to,
-              std::int64_t count) const;
+    // Samples [from, from + count) of every channel of the input to `to` on.
+    void Copy(std::int64_t from, std::int64_t to, std::int64_t count);
     // The time attributes of an output buffer that starts at input sample `read`.
     void StampStart(std::int64_t read);
     // The output buffer is complete: stamped and signalled to the linked blocks.
@@ -78,6 +79,8 @@ private:
     std::int64_t m_appliedDelay = 0;
     TIME m_presentation = TIME_UNKNOWN;  // P
     std::vector<std::vector<double>> m_window;  // sliding mode: N_out samples per channel
+    // Per channel, the input's and the output's samples in this execution.
+    std::vector<std::pair<const double*, double*>> m_channelData;
 };
 
 }  // namespace Qev

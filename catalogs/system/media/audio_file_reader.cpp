@@ -17,6 +17,7 @@
 #include "catalogs/system/media/audio_stream_reader.h"
 #include "catalogs/system/media/av_synchronizer.h"
 #include "catalogs/system/media/player_parameters.h"
+#include "catalogs/system/system_messages.h"
 #include "qev/IException.h"
 #include "qev/ITimeSeries.h"
 
@@ -251,10 +252,11 @@ private:
         bool silent = false;
         if (seek) {
             reader->Seek(std::max<TIME>(target - period, 0));
-            reader->Read(period);
+            buffersRead = 0;
+            ReadBuffer();
             position = reader->GetLastStartTime();
             while (position + period <= target) {
-                reader->Read(period);
+                ReadBuffer();
                 const TIME next = reader->GetLastStartTime();
                 if (next == position) {
                     position += period;
@@ -265,7 +267,7 @@ private:
             lastRead = position;
         } else {
             const TIME previous = position;
-            reader->Read(period);
+            ReadBuffer();
             position = reader->GetLastStartTime();
             silent = position == lastRead;
             lastRead = position;
@@ -279,6 +281,23 @@ private:
         else
             Convert(output);
         output->SetMediaDuration(length);
+    }
+
+    // The file's frames of the next output buffer: as many as the buffer's
+    // samples at the file's rate, counted from the last seek so that no
+    // fraction of a frame is lost from buffer to buffer (the period, a whole
+    // number of 100 ns ticks, would give one frame less now and then).
+    void ReadBuffer()
+    {
+        const IAudioBufferInitInfo& format = *owner->m_outputInfo;
+        const double outputRate = format.GetSamplingRate();
+        const double ratio = outputRate > 0.0 ? reader->GetSampleRate() / outputRate : 1.0;
+        const double samples = std::max(format.GetSamplesPerChannel(), 0);
+        const auto framesAt = [&](std::int64_t buffers) {
+            return std::llround(static_cast<double>(buffers) * samples * ratio);
+        };
+        reader->ReadFrames(framesAt(buffersRead + 1) - framesAt(buffersRead));
+        ++buffersRead;
     }
 
     // The block read into the output's format.
@@ -320,6 +339,8 @@ private:
     // position the reader gave last.
     TIME position = 0;
     TIME lastRead = 0;
+    // Output buffers read since the last seek.
+    std::int64_t buffersRead = 0;
 
     // The ring: `count` decoded buffers from `head` on, the seek asked for,
     // and who sleeps.
@@ -560,7 +581,7 @@ void CAudioFileReaderImplMMStream::InitSignature()
                          kDefaultEof);
     RegisterParameter(TriggerParameter("play", "Play", "Start (or resume) playing the selected file"));
     RegisterParameter(TriggerParameter("pause", "Pause", "Pause at the currently reached frame"));
-    RegisterParameter(TriggerParameter("stop", "Stop", "Stop playing, silence is produced as output"));
+    RegisterParameter(TriggerParameter("stop", "Stop", "").description(system::IDS_AUDIO_READER_STOP_DESCRIPTION));
     RegisterStringParameter(MasterIdParameterInfo("master_id"), "");
     RegisterIntParameter(SyncTypeParameterInfo("sync_type"), SYNC_STANDALONE);
     RegisterBoolParameter(pin_info("auto_generate_mediatime")

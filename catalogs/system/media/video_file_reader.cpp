@@ -8,11 +8,13 @@
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
+#include <vector>
 
 #include "catalogs/system/media/av_synchronizer.h"
 #include "catalogs/system/media/player_parameters.h"
 #include "catalogs/system/media/decoder_candidates.h"
 #include "catalogs/system/media/media_file_info.h"
+#include "catalogs/system/system_messages.h"
 #include "kernel/objects/profiling.h"
 #include "kernel/patch/patch_model_support.h"
 #include "qev/IException.h"
@@ -162,9 +164,8 @@ void CVideoFileReaderImpl2::InitSignature()
     RegisterParameter(TriggerParameter("endto", "Change Duration", "Change Duration"));
 
     RegisterIntParameter(
-        ComboParameter("interpolation", "Interpolation",
-                       "Specifies the interpolation used when the image is resized",
-                       {"Nearest neighbour", "Linear", "Cubic"}),
+        ComboParameter("interpolation", "Interpolation", "", {"Nearest neighbour", "Linear", "Cubic"})
+            .description(system::IDS_VIDEO_READER_INTERPOLATION_DESCRIPTION),
         kDefaultInterpolation);
     RegisterIntParameter(ComboParameter("algorithm", "Algorithm",
                                         "Typpe of algorithm used when performing operations on images",
@@ -919,7 +920,33 @@ bool CVideoFileReaderImpl2::ProduceFrame(bool wait)
 
 void CVideoFileReaderImpl2::FillBlack()
 {
-    m_videoStream->Fill(std::uint8_t{0});
+    // Black in the YUV models of 8-bit samples is Y 0 with the chroma at its
+    // middle: zeros there show green.
+    std::vector<std::uint8_t> pattern;
+    if (m_videoStream->GetPixelModel() == PIXEL_MODEL_8U) {
+        switch (m_videoStream->GetColorModel()) {
+        case COLOR_MODEL_YUYV: pattern = {0, 128}; break;
+        case COLOR_MODEL_UYVY: pattern = {128, 0}; break;
+        case COLOR_MODEL_YUV: pattern = {0, 128, 128}; break;
+        case COLOR_MODEL_YUVA: pattern = {0, 128, 128, 0}; break;
+        default: break;
+        }
+    }
+    if (pattern.empty()) {
+        m_videoStream->Fill(std::uint8_t{0});
+    } else {
+        auto* rows = static_cast<std::uint8_t*>(m_videoStream->GetBuffer());
+        const std::size_t bytes = static_cast<std::size_t>(m_videoStream->GetWidth()) *
+                                  (m_videoStream->GetColorModel() == COLOR_MODEL_YUYV ||
+                                           m_videoStream->GetColorModel() == COLOR_MODEL_UYVY
+                                       ? 2
+                                       : pattern.size());
+        for (std::int32_t y = 0; y < m_videoStream->GetHeight(); ++y) {
+            std::uint8_t* row = rows + static_cast<std::ptrdiff_t>(y) * m_videoStream->GetStep();
+            for (std::size_t i = 0; i < bytes; ++i)
+                row[i] = pattern[i % pattern.size()];
+        }
+    }
     m_videoStream->SetMediaTime(0);
 }
 

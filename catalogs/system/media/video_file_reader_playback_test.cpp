@@ -21,11 +21,13 @@
 #include "common/files/test_folder.h"
 #include "qev/IBlockSchedulingInfo.h"
 #include "qev/IImage.h"
+#include "qev/IImageInitInfo.h"
 #include "qev/IKernelEventDispatcher.h"
 #include "qev/IScalarDatatypes.h"
 #include "sdk/testing/catalog_kernel.h"
 #include "sdk/testing/parameter_events.h"
 #include "sdk/testing/run_state.h"
+#include "sdk/typed_access.h"
 
 namespace Qev {
 namespace video_file_reader_playback_test {
@@ -288,6 +290,99 @@ TEST(VideoFileReaderEnd, WithStopOrPauseTheStatusChangesAndIsNotified)
             expect(frame);
     }
 }
+
+// The index an index file's frame shows (media_test_files.h).
+int IndexShown(IImage& image)
+{
+    const auto* pixels = static_cast<const std::uint8_t*>(image.GetBuffer());
+    int index = 0;
+    for (int b = 0; b < 16; ++b)
+        if (pixels[4 * image.GetStep() + (4 * b + 2) * image.GetChannelCount()] > 128)
+            index |= 1 << b;
+    return index;
+}
+
+bool IsBlack(IImage& image)
+{
+    const auto* pixels = static_cast<const std::uint8_t*>(image.GetBuffer());
+    for (int y = 0; y < image.GetHeight(); ++y)
+        for (int x = 0; x < image.GetWidth() * image.GetChannelCount(); ++x)
+            if (pixels[y * image.GetStep() + x] != 0)
+                return false;
+    return true;
+}
+
+struct EndCase {
+    const char* file;
+    std::int32_t eof;
+    int last;  // the file's last frame
+    std::int32_t colorModel = COLOR_MODEL_BGR;
+};
+
+// The image as the image datatype turns it into BGR.
+counted<IImage> AsBgr(IImage& image)
+{
+    auto info = CreateDatatypeInitInfoAs<IImageInitInfo>(&testing::Services(), "base", "image");
+    info->SetColorModel(COLOR_MODEL_BGR);
+    info->SetPixelModel(PIXEL_MODEL_8U);
+    info->SetWidth(image.GetWidth());
+    info->SetHeight(image.GetHeight());
+    counted<IImage> bgr = CreateDatatypeAs<IImage>(&testing::Services(), "base", "image");
+    bgr->Init(info.get());
+    dynamic_cast<IImageConversion&>(*bgr).ConvertFrom(&image, INTERPOLATION_LINEAR, ALGORITHM_ACCURATE, 0);
+    return bgr;
+}
+
+void PrintTo(const EndCase& c, std::ostream* out) { *out << c.file << " eof " << c.eof; }
+
+class VideoFileReaderEndOfFile : public ::testing::TestWithParam<EndCase> {};
+
+// Played at the frame rate to the end: the last frame is shown as it is,
+// with its own media time; then Loop shows the first frame and the next,
+// Stop one black frame and nothing more (black in YUYV too, not the green of
+// zero chroma).
+TEST_P(VideoFileReaderEndOfFile, TheLastFrameIsShownThenTheStartOrOneBlackFrame)
+{
+    const EndCase& c = GetParam();
+    DrivenBlock reader(kReader, "system");
+    ASSERT_TRUE(reader.SetString("filename", MediaFile(c.file)));
+    ASSERT_TRUE(reader.SetInt("eof", c.eof));
+    ASSERT_TRUE(reader.SetInt("color_model", c.colorModel));
+    ASSERT_TRUE(Started(reader));
+    Executed(reader);
+    ASSERT_TRUE(GoTo(reader, (c.last - 3) * kFrame));
+    struct Shown {
+        int index;
+        TIME time;
+    };
+    std::vector<Shown> shown;
+    for (int i = 0; i < 10 && shown.size() < 6; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        if (Executed(reader) != kNothing)
+            shown.push_back({IndexShown(*AsBgr(Frame(reader))), Frame(reader).GetMediaTime()});
+    }
+    ASSERT_GE(shown.size(), 5u);
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(shown[k].index, c.last - 3 + k) << k;
+        EXPECT_EQ(shown[k].time, (c.last - 3 + k) * kFrame) << k;
+    }
+    if (c.eof == 2) {
+        EXPECT_EQ(shown[4].index, 0);
+        ASSERT_GE(shown.size(), 6u);
+        EXPECT_EQ(shown[5].index, 1);
+        EXPECT_EQ(reader.GetInt("status"), 2);
+    } else {
+        EXPECT_TRUE(IsBlack(*AsBgr(Frame(reader))));
+        EXPECT_EQ(shown.size(), 5u);
+        EXPECT_EQ(reader.GetInt("status"), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, VideoFileReaderEndOfFile,
+                         ::testing::Values(EndCase{"index_mjpeg.avi", 2, 199}, EndCase{"index_mjpeg.avi", 0, 199},
+                                           EndCase{"index_h264.mp4", 2, 299}, EndCase{"index_h264.mp4", 0, 299},
+                                           EndCase{"index_h264.ts", 2, 299}, EndCase{"index_h264.ts", 0, 299},
+                                           EndCase{"index_h264.mp4", 0, 299, COLOR_MODEL_YUYV}));
 
 TEST(VideoFileReaderGoTo, TwoSecondsGivesFrameFiftyNextPlayingOrPaused)
 {
