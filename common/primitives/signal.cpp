@@ -352,18 +352,53 @@ Status BiquadCascade::create(const f64* taps, int sections, const f64* delay, st
   return Status::Ok;
 }
 
-Status BiquadCascade::filter(const f64* src, f64* dst, int len) {
-  if (Status st = vcheck(src, len); !ok(st)) return st;
-  if (!dst) return Status::NullPtrErr;
+namespace {
+// A cascade of a fixed number of sections, their taps and states in locals
+// through the whole call: the sections of one sample overlap those of the
+// next, where states kept in memory (which dst may alias) tie every step to
+// a store and a load.
+template <std::size_t S, class Section>
+void filter_cascade(Section* sections, const f64* src, f64* dst, int len) {
+  f64 b0[S], b1[S], b2[S], a1[S], a2[S], z1[S], z2[S];
+  for (std::size_t k = 0; k < S; ++k) {
+    b0[k] = sections[k].b0, b1[k] = sections[k].b1, b2[k] = sections[k].b2;
+    a1[k] = sections[k].a1, a2[k] = sections[k].a2, z1[k] = sections[k].z1, z2[k] = sections[k].z2;
+  }
   for (int i = 0; i < len; ++i) {
     f64 x = src[i];
-    for (auto& s : sections_) {
-      const f64 y = s.b0 * x + s.z1;
-      s.z1 = s.b1 * x - s.a1 * y + s.z2;
-      s.z2 = s.b2 * x - s.a2 * y;
+    for (std::size_t k = 0; k < S; ++k) {
+      const f64 y = b0[k] * x + z1[k];
+      z1[k] = b1[k] * x - a1[k] * y + z2[k];
+      z2[k] = b2[k] * x - a2[k] * y;
       x = y;
     }
     dst[i] = x;
+  }
+  for (std::size_t k = 0; k < S; ++k) sections[k].z1 = z1[k], sections[k].z2 = z2[k];
+}
+}  // namespace
+
+Status BiquadCascade::filter(const f64* src, f64* dst, int len) {
+  if (Status st = vcheck(src, len); !ok(st)) return st;
+  if (!dst) return Status::NullPtrErr;
+  Section* s = sections_.data();
+  switch (sections_.size()) {
+    case 1: filter_cascade<1>(s, src, dst, len); return Status::Ok;
+    case 2: filter_cascade<2>(s, src, dst, len); return Status::Ok;
+    case 3: filter_cascade<3>(s, src, dst, len); return Status::Ok;
+    case 4: filter_cascade<4>(s, src, dst, len); return Status::Ok;
+    default: break;
+  }
+  // Longer cascades four sections at a time, the first pass from the source
+  // and the others in place.
+  const f64* from = src;
+  std::size_t k = 0;
+  for (; k + 4 <= sections_.size(); k += 4, from = dst) filter_cascade<4>(s + k, from, dst, len);
+  switch (sections_.size() - k) {
+    case 1: filter_cascade<1>(s + k, from, dst, len); break;
+    case 2: filter_cascade<2>(s + k, from, dst, len); break;
+    case 3: filter_cascade<3>(s + k, from, dst, len); break;
+    default: break;
   }
   return Status::Ok;
 }

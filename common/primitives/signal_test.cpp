@@ -197,6 +197,42 @@ TEST(PrimSignal, BiquadHistoryCarriesAcrossCalls) {
   }
 }
 
+// Cascades of one to nine sections, into another buffer and in place, in two
+// calls, against the difference equations section after section (direct form
+// I, unnormalised taps).
+TEST(PrimSignal, BiquadCascadesOfAnyLength) {
+  const auto x = random_vec(200, 21);
+  for (int sections = 1; sections <= 9; ++sections) {
+    std::vector<f64> taps;
+    for (int k = 0; k < sections; ++k) {
+      const f64 r = 0.5 + 0.04 * k, w = 0.3 + 0.2 * k;
+      taps.insert(taps.end(), {0.3 + 0.1 * k, -0.2, 0.1, 2.0, -4.0 * r * std::cos(w), 2.0 * r * r});
+    }
+    std::vector<f64> expected(x);
+    for (int k = 0; k < sections; ++k) {
+      const f64* t = taps.data() + 6 * k;
+      std::vector<f64> y(expected.size(), 0.0);
+      for (std::size_t i = 0; i < y.size(); ++i) {
+        const f64 x1 = i >= 1 ? expected[i - 1] : 0, x2 = i >= 2 ? expected[i - 2] : 0;
+        const f64 y1 = i >= 1 ? y[i - 1] : 0, y2 = i >= 2 ? y[i - 2] : 0;
+        y[i] = (t[0] * expected[i] + t[1] * x1 + t[2] * x2 - t[4] * y1 - t[5] * y2) / t[3];
+      }
+      expected = y;
+    }
+    std::unique_ptr<BiquadCascade> apart, in_place;
+    ASSERT_EQ(BiquadCascade::create(taps.data(), sections, nullptr, &apart), Status::Ok);
+    ASSERT_EQ(BiquadCascade::create(taps.data(), sections, nullptr, &in_place), Status::Ok);
+    std::vector<f64> out(x.size()), same(x);
+    ASSERT_EQ(apart->filter(x.data(), out.data(), 120), Status::Ok);
+    ASSERT_EQ(apart->filter(x.data() + 120, out.data() + 120, 80), Status::Ok);
+    ASSERT_EQ(in_place->filter(same.data(), same.data(), 200), Status::Ok);
+    for (std::size_t i = 0; i < x.size(); ++i) {
+      ASSERT_NEAR(out[i], expected[i], 1e-12 * (1 + std::fabs(expected[i]))) << sections << " " << i;
+      ASSERT_EQ(same[i], out[i]) << sections << " " << i;
+    }
+  }
+}
+
 TEST(PrimSignal, Correlations) {
   const f64 x[4] = {1, 2, 3, 4};
   f64 ac[4];
