@@ -176,6 +176,7 @@ const WrittenExample kWrittenExamples[] = {
     {QEV_MAKE_WINDOW_DISPLAYS_DEMO, "window_displays_demo.qevx"},
     {QEV_MAKE_GESTURE_DEMO, "gesture_demo.qevx"},
     {QEV_MAKE_AUDIO_ANALYSIS_DEMO, "audio_analysis_demo.qevx"},
+    {QEV_MAKE_AUDITORY_DEMO, "auditory_demo.qevx"},
 };
 
 class Gallery : public ::testing::TestWithParam<WrittenExample> {};
@@ -1086,6 +1087,41 @@ TEST(AudioAnalysisGallery, RunInQevConsoleWithItsWindowsThePitchIs441AndTheToneC
             n < 1024 ? 0.0 : 0.5 * std::sin(2.0 * std::numbers::pi * 441.0 * static_cast<double>(n - 1024) / 44100.0);
         ASSERT_NEAR(samples[n], tone * 32767.0, 1.0) << n;
     }
+}
+
+// The auditory example run in QevConsole: the cochleogram of the 1 kHz tone
+// written as 64 rows of 512 samples, and the row of the most energy the band
+// whose centre frequency lies nearest 1 kHz (the bank's design: 64 bands of
+// 100 Hz to 11025 Hz at 22050 Hz, highest first).
+TEST(AuditoryGallery, RunInQevConsoleTheBandNearest1kHzCarriesTheMostEnergy)
+{
+    const TestFolder folder;
+    const std::string patch = folder / "auditory_demo.qevx";
+    std::filesystem::copy_file(std::string(QEV_EXAMPLES) + "/auditory_demo.qevx", patch);
+    EXPECT_THAT(LogErrorsOfConsoleRun(patch, folder), ::testing::IsEmpty());
+    const MatrixText matrix = ParsedMatrix(ReadAll(folder / "auditory_demo.txt"));
+    ASSERT_EQ(matrix.rows, 64);
+    ASSERT_EQ(matrix.columns, 512);
+    ASSERT_EQ(matrix.items.size(), 64u * 512u);
+    const double q = 9.26449 * 24.7;
+    int strongest = 0, nearest = 0;
+    double most = -1.0;
+    for (int band = 0; band < 64; ++band) {
+        double energy = 0.0;
+        for (int i = 0; i < 512; ++i)
+            energy += std::pow(matrix.items[static_cast<std::size_t>(band * 512 + i)], 2);
+        if (energy > most) {
+            most = energy;
+            strongest = band;
+        }
+        const auto centre = [&](int b) {
+            return -q + std::exp((b + 1) * (std::log(100.0 + q) - std::log(11025.0 + q)) / 64.0) * (11025.0 + q);
+        };
+        if (std::fabs(centre(band) - 1000.0) < std::fabs(centre(nearest) - 1000.0))
+            nearest = band;
+    }
+    EXPECT_EQ(strongest, nearest);
+    EXPECT_GT(most, 0.0);
 }
 
 // A copy of the example with the port in place of the stored one in its two

@@ -28,6 +28,7 @@
 #include "kernel/patch/block_impl_base.h"
 #include "qev/IBlockOperations.h"
 #include "qev/IClock.h"
+#include "qev/IKernelEventDispatcher.h"
 #include "qev/IScalarDatatypes.h"
 #include "qev/IStringDatatypes.h"
 #include "sdk/typed_access.h"
@@ -73,6 +74,14 @@ protected:
     void SetActivatingInput(const char* id, bool activates)
     {
         GetSchedulingInfo()->GetEventBasedActivationInfo()->SetInputActivation(id, activates);
+    }
+    // Enables or disables the parameter and tells the views (the
+    // parameter-enabled event).
+    void EnableParameter(const char* id, bool enabled)
+    {
+        GetParameterSignature(id)->SetEnabled(enabled);
+        if (auto* events = dynamic_cast<IKernelEventDispatcher*>(GetEventDispatcher()))
+            events->FireParameterEnabled(this, id, enabled);
     }
     // Asks the engine for one activation now (nothing while no engine runs
     // the block); on-request activation must be on.

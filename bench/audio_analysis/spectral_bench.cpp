@@ -27,7 +27,7 @@
 #include "common/files/test_folder.h"
 #include "qev/IFftBuffer.h"
 
-namespace {
+namespace spectral_bench {
 
 using namespace Qev;
 using namespace Qev::testing;
@@ -223,8 +223,8 @@ void BM_FftNumpy(benchmark::State& state)
             std::fwrite(channel.data(), sizeof(double), channel.size(), out);
         std::fclose(out);
     }
-    const std::string command = std::string(QEV_BENCH_PYTHON3) + " " + script + " " + samples + " " + std::to_string(n) +
-                                " " + std::to_string(kChannels) + " 2>/dev/null";
+    const std::string command = std::string(QEV_BENCH_PYTHON3) + " " + script + " " + samples + " " +
+                                std::to_string(n) + " " + std::to_string(kChannels) + " 2>/dev/null";
     double rate = 0.0;
     for (auto _ : state) {
         std::FILE* run = ::popen(command.c_str(), "r");
@@ -246,6 +246,6 @@ BENCHMARK_CAPTURE(BM_FftDirect, magnitudes, true)->Name("fft/fftw")->Arg(1024)->
 BENCHMARK_CAPTURE(BM_FftDirect, bins, false)->Name("fft/fftw_bins")->Arg(1024)->Arg(4096);
 BENCHMARK(BM_FftNumpy)->Name("fft/numpy")->Arg(1024)->Arg(4096)->Iterations(1);
 
-}  // namespace
+}  // namespace spectral_bench
 
 BENCHMARK_MAIN();

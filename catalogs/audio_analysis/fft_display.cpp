@@ -23,7 +23,8 @@ CFFTDisplay::CFFTDisplay(const OBJECT_CREATIONCTX* context) : CBaseWindow(contex
 void CFFTDisplay::InitSignature()
 {
     pin_info input(kInput);
-    input.name("fft_data").description("The FFT buffer to display").audio_fftbuffer_type().required(true).read_write(true);
+    input.name("fft_data").description("The FFT buffer to display").audio_fftbuffer_type();
+    input.required(true).read_write(true);
     input.required_interfaces(false).add("kernel", "static_time_series");
     RegisterInput(input);
     CBaseWindow::InitSignature();

@@ -66,8 +66,9 @@ void CFFTransform::InitSignature()
     input.name(IDS_INPUT_BUFFER).description(IDS_INPUT_BUFFER_DESCRIPTION).required(true);
     input.required_interfaces(false).add("kernel", "static_time_series");
     RegisterKernelInput(input, "generic_datatype");
-    RegisterOutput(
-        pin_info(kOutput).name(IDS_OUTPUT_FFT_BUFFER).description(IDS_OUTPUT_FFT_BUFFER_DESCRIPTION).audio_fftbuffer_type());
+    pin_info output(kOutput);
+    output.name(IDS_OUTPUT_FFT_BUFFER).description(IDS_OUTPUT_FFT_BUFFER_DESCRIPTION).audio_fftbuffer_type();
+    RegisterOutput(output);
 }
 
 void CFFTransform::CheckSignature()
@@ -105,7 +106,8 @@ bool CFFTransform::Prepare()
     m_shape = {m_input->GetNumChannels(), samples};
     m_hop = samples;
 
-    const std::optional<spectral::FftSize> size = ChooseFrameSize(*this, m_size->GetValue(), samples, m_rate, kSizeTexts);
+    const std::optional<spectral::FftSize> size =
+        ChooseFrameSize(*this, m_size->GetValue(), samples, m_rate, kSizeTexts);
     if (!size)
         return false;
     m_n = size->size;

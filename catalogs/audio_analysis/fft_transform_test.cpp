@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "catalogs/audio_analysis/testing/noise.h"
 #include "catalogs/base/audio/audio_test_buffers.h"
 #include "catalogs/base_audio/testing/fftw_spectra.h"
 #include "qev/IFftBuffer.h"
@@ -25,16 +26,6 @@ using namespace Qev::testing;
 constexpr const char* kFft = "fast_fourier_transform";
 constexpr const char* kInverse = "inv_fast_fourier_transform";
 constexpr double kRate = 44100.0;
-
-std::vector<double> Noise(std::size_t n, unsigned seed)
-{
-    std::mt19937 generator(seed);
-    std::uniform_real_distribution<double> uniform(-1.0, 1.0);
-    std::vector<double> samples(n);
-    for (double& x : samples)
-        x = uniform(generator);
-    return samples;
-}
 
 // Channels of `samples` samples each, cut from per-channel streams at buffer
 // index k.
@@ -198,7 +189,8 @@ TEST_P(FftFrames, SpectraMatchFftwOfTheWindowedHistory)
             // The newest 1024 samples, ending with buffer k.
             std::vector<double> frame(kN, 0.0);
             for (std::size_t i = 0; i < kN; ++i) {
-                const std::ptrdiff_t at = static_cast<std::ptrdiff_t>((k + 1) * kHop) - static_cast<std::ptrdiff_t>(kN - i);
+                const std::ptrdiff_t at =
+                    static_cast<std::ptrdiff_t>((k + 1) * kHop) - static_cast<std::ptrdiff_t>(kN - i);
                 frame[i] = at >= 0 ? streams[ch][static_cast<std::size_t>(at)] : 0.0;
             }
             double mean = 0.0;

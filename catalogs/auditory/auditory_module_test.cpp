@@ -1,0 +1,99 @@
+// The module QevAuditory as the kernel meets it: its exports and its
+// signature (English alone, Italian asked falls back to it) with its two
+// block classes; the kernel's listing of catalog "base", under which the
+// catalog list files the module, with both classes in "Audio.AuditoryModel";
+// the blocks' code loaded only once a block is made.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "qev/CatalogModuleExports.h"
+#include "qev/ICatalog.h"
+#include "qev/IClassInfo.h"
+#include "qev/IDllSignature.h"
+#include "qev/IKernelCatalogs.h"
+#include "qev/IObjectClass.h"
+#include "sdk/testing/catalog_kernel.h"
+
+namespace auditory_module_test {
+
+using namespace Qev;
+using namespace Qev::testing;
+
+struct BlockRow {
+    const char* id;
+    const char* name;
+    const char* description;
+    std::uint32_t bitmap;
+};
+const BlockRow kBlocks[] = {
+    {"cochleogram", "Cochleogram", "Computes the cochleogram of the input audio buffer.", 113},
+    {"filter_bank", "FilterBank", "Filter bank", 109},
+};
+
+TEST(AuditoryModule, ItsSignatureHoldsTwoBlockClassesInEnglishAlone)
+{
+    InOwnProcess(QEV_AUDITORY_MODULE, [](void* module) {
+        EXPECT_STREQ(ModuleExport<QevUserDll_GetDllIdentifier_t>(module, "QevUserDll_GetDllIdentifier")(),
+                     "Auditory_319872a8-db49-431b-901b-656870327ee7");
+        EXPECT_EQ(ModuleExport<QevUserDll_GetDllLanguageIDCount_t>(module, "QevUserDll_GetDllLanguageIDCount")(), 1);
+        IDllSignature* signature = ModuleSignature(module, 1040);
+        ASSERT_NE(signature, nullptr);
+        EXPECT_EQ(signature->GetLanguageID(), 1033);
+        EXPECT_STREQ(signature->GetCatalogID(), "base");
+        auto* blocks = signature->GetBlockClassInfos();
+        ASSERT_EQ(blocks->GetCount(), 2);
+        for (std::int32_t i = 0; i < 2; ++i) {
+            ILibraryObjectClassInfo* info = blocks->GetAt(i);
+            const BlockRow& row = kBlocks[i];
+            SCOPED_TRACE(row.id);
+            EXPECT_STREQ(info->GetID(), row.id);
+            EXPECT_STREQ(info->GetName(), row.name);
+            EXPECT_STREQ(info->GetDescription(), row.description);
+            EXPECT_STREQ(info->GetLibrary(), "Audio.AuditoryModel");
+            EXPECT_EQ(info->GetBitmap(), row.bitmap);
+            EXPECT_EQ(ModuleBitmapFormat(module, row.bitmap).width, 48);
+            EXPECT_STREQ(info->GetCompany(), "sorvel");
+            EXPECT_STREQ(info->GetLicence(), "dedo_rerover");
+        }
+    });
+}
+
+// The sub-library of that id, or null.
+ILibrary* Child(ILibrary* library, const std::string& id)
+{
+    ICollection<ILibrary>* children = library ? library->GetLibraries() : nullptr;
+    for (std::int32_t i = 0; children && i < children->GetCount(); ++i)
+        if (children->GetAt(i)->GetID() && id == children->GetAt(i)->GetID())
+            return children->GetAt(i);
+    return nullptr;
+}
+
+// In a process of its own: the kernel started on the test's folder, where the
+// module is registered beside the base datatypes module.
+TEST(AuditoryModule, TheKernelListsBothClassesUnderCatalogBase)
+{
+    InOwnProcess([] {
+        auto* catalogs = dynamic_cast<IKernelCatalogs*>(&Services());
+        ASSERT_NE(catalogs, nullptr);
+        ICatalog* base = catalogs->GetCatalogs()->GetByID("base");
+        ASSERT_NE(base, nullptr);
+        ILibrary* model = Child(Child(base->GetLibrary(), "Audio"), "AuditoryModel");
+        ASSERT_NE(model, nullptr);
+        for (const BlockRow& row : kBlocks) {
+            SCOPED_TRACE(row.id);
+            IBlockClass* blockClass = base->GetBlockClasses()->GetByID(row.id);
+            ASSERT_NE(blockClass, nullptr);
+            EXPECT_STREQ(blockClass->GetName(), row.name);
+            EXPECT_NE(blockClass->GetBitmap(), nullptr);
+            EXPECT_TRUE(model->GetBlockClasses()->Contains(row.id));
+        }
+        EXPECT_EQ(MappedFiles().find("QevAuditory_impl"), std::string::npos);
+        Held<IBlock> block(Services().CreateBlock("base", "filter_bank"));
+        ASSERT_NE(block.get(), nullptr);
+        EXPECT_NE(MappedFiles().find("QevAuditory_impl"), std::string::npos);
+    });
+}
+
+}  // namespace auditory_module_test
