@@ -150,6 +150,23 @@ Status mul_pack(const f64* a, const f64* b, f64* d, int n) {
 }
 Status mul_pack(const f64* src, f64* srcdst, int n) { return mul_pack(src, srcdst, srcdst, n); }
 
+Status add_mul_pack(const f64* a, const f64* b, f64* d, int n) {
+  if (Status st = vcheck(a, n); !ok(st)) return st;
+  if (!b || !d) return Status::NullPtrErr;
+  d[0] += a[0] * b[0];
+  const int pairs = (n + 1) / 2 - 1;
+  const f64* ap = a + 1;
+  const f64* bp = b + 1;
+  f64* dp = d + 1;
+  for (int k = 0; k < pairs; ++k) {
+    const f64 ar = ap[2 * k], ai = ap[2 * k + 1], br = bp[2 * k], bi = bp[2 * k + 1];
+    dp[2 * k] += ar * br - ai * bi;
+    dp[2 * k + 1] += ar * bi + ai * br;
+  }
+  if (n % 2 == 0 && n > 1) d[n - 1] += a[n - 1] * b[n - 1];
+  return Status::Ok;
+}
+
 Status magnitude(const c64* s, f64* d, int n) {
   if (Status st = vcheck(s, n); !ok(st)) return st;
   if (!d) return Status::NullPtrErr;

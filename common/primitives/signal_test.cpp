@@ -111,6 +111,18 @@ TEST(PrimSignal, MulPackIsCircularConvolution) {
   EXPECT_EQ(w[0], 25);
 }
 
+// The product of two packed spectra added to a third: the pack of the
+// accumulator's spectrum plus the circular convolution's.
+TEST(PrimSignal, AddMulPackAccumulatesTheProduct) {
+  for (int n : {1, 2, 4, 16, 64}) {
+    const auto a = random_vec(n, 31), b = random_vec(n, 32), c = random_vec(n, 33);
+    std::vector<f64> product(static_cast<std::size_t>(n)), sum(c);
+    ASSERT_EQ(mul_pack(a.data(), b.data(), product.data(), n), Status::Ok);
+    ASSERT_EQ(add_mul_pack(a.data(), b.data(), sum.data(), n), Status::Ok);
+    for (int i = 0; i < n; ++i) EXPECT_NEAR(sum[std::size_t(i)], c[std::size_t(i)] + product[std::size_t(i)], 1e-14);
+  }
+}
+
 TEST(PrimSignal, Windows) {
   const int n = 9;
   std::vector<f64> hann(n, 1), ham(n, 1), bl(n, 1), bt(n, 1), ka(n, 1);
