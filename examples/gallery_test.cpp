@@ -177,6 +177,7 @@ const WrittenExample kWrittenExamples[] = {
     {QEV_MAKE_GESTURE_DEMO, "gesture_demo.qevx"},
     {QEV_MAKE_AUDIO_ANALYSIS_DEMO, "audio_analysis_demo.qevx"},
     {QEV_MAKE_AUDITORY_DEMO, "auditory_demo.qevx"},
+    {QEV_MAKE_CONVOLUTION_DEMO, "convolution_demo.qevx"},
 };
 
 class Gallery : public ::testing::TestWithParam<WrittenExample> {};
@@ -1122,6 +1123,42 @@ TEST(AuditoryGallery, RunInQevConsoleTheBandNearest1kHzCarriesTheMostEnergy)
     }
     EXPECT_EQ(strongest, nearest);
     EXPECT_GT(most, 0.0);
+}
+
+// The convolution example writes its three-tap response beside the patch;
+// run in QevConsole, its wave file is the 1 kHz tone convolved with the taps
+// (times 0.1 / 36000, the block's scales) within the wave writer's 16-bit
+// step, in whole 512-sample buffers.
+TEST(ConvolutionGallery, RunInQevConsoleTheToneComesOutConvolvedWithTheTaps)
+{
+    const TestFolder written;
+    WrittenLikeExample(QEV_MAKE_CONVOLUTION_DEMO, std::string(QEV_EXAMPLES) + "/convolution_demo.qevx", written);
+    const std::string shipped = std::string(QEV_EXAMPLES) + "/convolution_demo_ir.wav";
+    EXPECT_EQ(ReadAll(written / "convolution_demo_ir.wav"), ReadAll(shipped));
+
+    const TestFolder folder;
+    const std::string patch = folder / "convolution_demo.qevx";
+    std::filesystem::copy_file(std::string(QEV_EXAMPLES) + "/convolution_demo.qevx", patch);
+    std::filesystem::copy_file(shipped, folder / "convolution_demo_ir.wav");
+    EXPECT_THAT(LogErrorsOfConsoleRun(patch, folder), ::testing::IsEmpty());
+
+    SF_INFO format{};
+    SNDFILE* file = sf_open((folder / "convolution_demo.wav").c_str(), SFM_READ, &format);
+    ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+    EXPECT_EQ(format.channels, 1);
+    EXPECT_EQ(format.samplerate, 16000);
+    ASSERT_GE(format.frames, 2 * 512);
+    EXPECT_EQ(format.frames % 512, 0);
+    std::vector<short> samples(static_cast<std::size_t>(format.frames));
+    ASSERT_EQ(sf_readf_short(file, samples.data(), format.frames), format.frames);
+    sf_close(file);
+    const double taps[] = {30000.0, -15000.0, 7500.0};
+    for (std::size_t n = 0; n < samples.size(); ++n) {
+        double y = 0.0;
+        for (std::size_t k = 0; k < 3 && k <= n; ++k)
+            y += taps[k] * 0.9 * std::sin(2.0 * std::numbers::pi * 1000.0 * static_cast<double>(n - k) / 16000.0);
+        ASSERT_NEAR(samples[n], y * 0.1 / 36000.0 * 32767.0, 1.0) << n;
+    }
 }
 
 // A copy of the example with the port in place of the stored one in its two

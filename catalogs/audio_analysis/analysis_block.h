@@ -1,8 +1,7 @@
 #pragma once
-// What the blocks of the audio analysis module share: the guard of the hooks
-// that post a kernel exception as a Debug message, the frame size chosen and
-// traced at Init, and the check that an input still has the shape the block
-// took at Init.
+// What the blocks of the audio analysis module share: the look-ups of a
+// stored signature, the frame size chosen and traced at Init, and the check
+// that an input still has the shape the block took at Init.
 #include <cstdint>
 #include <optional>
 #include <utility>
@@ -11,19 +10,6 @@
 #include "sdk/spectral_tables.h"
 
 namespace Qev::audio_analysis {
-
-// Runs the hook; an exception of the kernel family is posted as a Debug
-// message with its description and the hook answers `onException`.
-template <class F>
-bool PostingAsDebug(CCatalogBlock& block, F&& hook, bool onException)
-{
-    try {
-        return std::forward<F>(hook)();
-    } catch (const IException& e) {
-        block.NotifyDebug("%s", e.GetDescription());
-        return onException;
-    }
-}
 
 // Runs the look-ups of a CheckSignature; when one throws a kernel exception
 // (a pin or parameter missing, a datatype of another class), its text is

@@ -29,16 +29,8 @@ using namespace Qev::testing;
 
 std::string Text(const char* text) { return text ? text : ""; }
 
-struct BlockRow {
-    const char* id;
-    const char* name;
-    const char* description;
-    std::vector<std::string> categories;
-    std::uint32_t bitmap;
-};
-const BlockRow kBlocks[] = {
-    {"FFTDisplay",
-     "FFTDisplay",
+const std::vector<BlockClassRow> kBlocks = {
+    {"FFTDisplay", "FFTDisplay",
      "This block visualizes graphically the FFT spectrum using the Windows GDI library.\r\nWhen the datatype "
      "frequently changes, drawing the FFT waveform generates a very high refesh rate. In this case some personal "
      "computers seem not responsive because the miss the processing power required to both refresh the display and "
@@ -46,24 +38,23 @@ const BlockRow kBlocks[] = {
      "'time limited'.\r\n-- REMARKS --\r\n\r\n\r\n-- ERRORS --\r\n'Found outdated version of GDI display block, "
      "ignored parameter list: <LIST>'\nThe parameters loaded from the patch and listed into the <LIST> are ignored "
      "because relative to one old version of DisplayGDI block.\n",
-     {"Audio.Analysis.Frequency", "Audio.Output"},
-     103},
-    {"fast_fourier_transform", "FFTTransform", "FFT Transform", {"Audio.Analysis", "TimeSeries.Analysis"}, 114},
-    {"inv_fast_fourier_transform", "IFFTransform", "Inverse FFT Transform", {"Audio.Analysis"}, 115},
-    {"pitch_estimate", "PitchCorr", "Pitch based on autocorrelation", {"Audio.Analysis.Time"}, 117},
-    {"scalar_to_audio_conversion",
-     "ScalarToAudio",
-     "Generates an audio buffer for each scalar input value.",
-     {"Audio.Converter"},
-     145},
+     "Audio.Analysis.Frequency;Audio.Output", 103},
+    {"fast_fourier_transform", "FFTTransform", "FFT Transform", "Audio.Analysis;TimeSeries.Analysis", 114},
+    {"inv_fast_fourier_transform", "IFFTransform", "Inverse FFT Transform", "Audio.Analysis", 115},
+    {"pitch_estimate", "PitchCorr", "Pitch based on autocorrelation", "Audio.Analysis.Time", 117},
+    {"scalar_to_audio_conversion", "ScalarToAudio", "Generates an audio buffer for each scalar input value.",
+     "Audio.Converter", 145},
 };
 
-std::string Joined(const std::vector<std::string>& paths)
+// The category paths of a library text, ";" between them.
+std::vector<std::string> Paths(const std::string& library)
 {
-    std::string text;
-    for (const std::string& path : paths)
-        text += (text.empty() ? "" : ";") + path;
-    return text;
+    std::vector<std::string> paths;
+    std::size_t from = 0;
+    for (std::size_t at; (at = library.find(';', from)) != std::string::npos; from = at + 1)
+        paths.push_back(library.substr(from, at - from));
+    paths.push_back(library.substr(from));
+    return paths;
 }
 
 TEST(AudioAnalysisModule, ItsExportsIdentifyItInEnglishAlone)
@@ -84,23 +75,11 @@ TEST(AudioAnalysisModule, ItsSignatureHoldsTheFiveBlockClasses)
         IDllSignature* signature = ModuleSignature(module, 1040);
         ASSERT_NE(signature, nullptr);
         EXPECT_EQ(signature->GetLanguageID(), 1033);
-        EXPECT_STREQ(signature->GetCatalogID(), "base");
+        ExpectBlockClassRows(module, 1040, kBlocks, 48);
         auto* blocks = signature->GetBlockClassInfos();
-        ASSERT_EQ(blocks->GetCount(), 5);
-        for (std::int32_t i = 0; i < 5; ++i) {
-            ILibraryObjectClassInfo* info = blocks->GetAt(i);
-            const BlockRow& row = kBlocks[i];
-            SCOPED_TRACE(row.id);
-            EXPECT_STREQ(info->GetID(), row.id);
-            EXPECT_STREQ(info->GetName(), row.name);
-            EXPECT_STREQ(info->GetDescription(), row.description);
-            EXPECT_EQ(Text(info->GetLibrary()), Joined(row.categories));
-            EXPECT_EQ(info->GetBitmap(), row.bitmap);
-            EXPECT_EQ(ModuleBitmapFormat(module, row.bitmap).width, 48);
-            EXPECT_STREQ(info->GetCompany(), "sorvel");
-            EXPECT_STREQ(info->GetLicence(), "dedo_rerover");
-            ASSERT_EQ(info->GetAuthors()->count, 1);
-            EXPECT_STREQ(info->GetAuthors()->items[0], "lorin_seddal");
+        for (std::int32_t i = 0; i < blocks->GetCount(); ++i) {
+            ASSERT_EQ(blocks->GetAt(i)->GetAuthors()->count, 1);
+            EXPECT_STREQ(blocks->GetAt(i)->GetAuthors()->items[0], "lorin_seddal");
         }
         EXPECT_EQ(signature->GetAuthorInfos()->GetCount(), 1);
         EXPECT_EQ(signature->GetDatatypeClassInfos()->GetCount(), 0);
@@ -130,7 +109,7 @@ TEST(AudioAnalysisModule, TheKernelListsItsClassesUnderCatalogBaseWithoutFftw)
         ASSERT_NE(catalogs, nullptr);
         ICatalog* base = catalogs->GetCatalogs()->GetByID("base");
         ASSERT_NE(base, nullptr);
-        for (const BlockRow& row : kBlocks) {
+        for (const BlockClassRow& row : kBlocks) {
             SCOPED_TRACE(row.id);
             IBlockClass* blockClass = base->GetBlockClasses()->GetByID(row.id);
             ASSERT_NE(blockClass, nullptr);
@@ -138,7 +117,7 @@ TEST(AudioAnalysisModule, TheKernelListsItsClassesUnderCatalogBaseWithoutFftw)
             EXPECT_NE(blockClass->GetBitmap(), nullptr);
             std::vector<std::string> paths;
             FiledAt(base->GetLibrary(), "", row.id, paths);
-            std::vector<std::string> expected = row.categories;
+            std::vector<std::string> expected = Paths(row.library);
             std::sort(paths.begin(), paths.end());
             std::sort(expected.begin(), expected.end());
             EXPECT_EQ(paths, expected);

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "qev/CatalogModuleExports.h"
 #include "qev/ICatalog.h"
@@ -21,15 +22,9 @@ namespace auditory_module_test {
 using namespace Qev;
 using namespace Qev::testing;
 
-struct BlockRow {
-    const char* id;
-    const char* name;
-    const char* description;
-    std::uint32_t bitmap;
-};
-const BlockRow kBlocks[] = {
-    {"cochleogram", "Cochleogram", "Computes the cochleogram of the input audio buffer.", 113},
-    {"filter_bank", "FilterBank", "Filter bank", 109},
+const std::vector<BlockClassRow> kBlocks = {
+    {"cochleogram", "Cochleogram", "Computes the cochleogram of the input audio buffer.", "Audio.AuditoryModel", 113},
+    {"filter_bank", "FilterBank", "Filter bank", "Audio.AuditoryModel", 109},
 };
 
 TEST(AuditoryModule, ItsSignatureHoldsTwoBlockClassesInEnglishAlone)
@@ -38,25 +33,9 @@ TEST(AuditoryModule, ItsSignatureHoldsTwoBlockClassesInEnglishAlone)
         EXPECT_STREQ(ModuleExport<QevUserDll_GetDllIdentifier_t>(module, "QevUserDll_GetDllIdentifier")(),
                      "Auditory_319872a8-db49-431b-901b-656870327ee7");
         EXPECT_EQ(ModuleExport<QevUserDll_GetDllLanguageIDCount_t>(module, "QevUserDll_GetDllLanguageIDCount")(), 1);
-        IDllSignature* signature = ModuleSignature(module, 1040);
-        ASSERT_NE(signature, nullptr);
-        EXPECT_EQ(signature->GetLanguageID(), 1033);
-        EXPECT_STREQ(signature->GetCatalogID(), "base");
-        auto* blocks = signature->GetBlockClassInfos();
-        ASSERT_EQ(blocks->GetCount(), 2);
-        for (std::int32_t i = 0; i < 2; ++i) {
-            ILibraryObjectClassInfo* info = blocks->GetAt(i);
-            const BlockRow& row = kBlocks[i];
-            SCOPED_TRACE(row.id);
-            EXPECT_STREQ(info->GetID(), row.id);
-            EXPECT_STREQ(info->GetName(), row.name);
-            EXPECT_STREQ(info->GetDescription(), row.description);
-            EXPECT_STREQ(info->GetLibrary(), "Audio.AuditoryModel");
-            EXPECT_EQ(info->GetBitmap(), row.bitmap);
-            EXPECT_EQ(ModuleBitmapFormat(module, row.bitmap).width, 48);
-            EXPECT_STREQ(info->GetCompany(), "sorvel");
-            EXPECT_STREQ(info->GetLicence(), "dedo_rerover");
-        }
+        // Asked in Italian: the English texts, the only ones.
+        EXPECT_EQ(ModuleSignature(module, 1040)->GetLanguageID(), 1033);
+        ExpectBlockClassRows(module, 1040, kBlocks, 48);
     });
 }
 
@@ -81,7 +60,7 @@ TEST(AuditoryModule, TheKernelListsBothClassesUnderCatalogBase)
         ASSERT_NE(base, nullptr);
         ILibrary* model = Child(Child(base->GetLibrary(), "Audio"), "AuditoryModel");
         ASSERT_NE(model, nullptr);
-        for (const BlockRow& row : kBlocks) {
+        for (const BlockClassRow& row : kBlocks) {
             SCOPED_TRACE(row.id);
             IBlockClass* blockClass = base->GetBlockClasses()->GetByID(row.id);
             ASSERT_NE(blockClass, nullptr);

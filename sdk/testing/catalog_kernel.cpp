@@ -265,6 +265,29 @@ void ExpectCatalogRecord(void* module, const char* catalogID, std::int32_t bitma
     EXPECT_EQ(signature->GetValue(), bitmap);
 }
 
+void ExpectBlockClassRows(void* module, std::int32_t language, const std::vector<BlockClassRow>& rows,
+                          std::int32_t bitmapWidth)
+{
+    IDllSignature* signature = ModuleSignature(module, language);
+    ASSERT_NE(signature, nullptr) << language;
+    EXPECT_STREQ(signature->GetCatalogID(), "base");
+    auto* blocks = signature->GetBlockClassInfos();
+    ASSERT_EQ(blocks->GetCount(), static_cast<std::int32_t>(rows.size()));
+    for (std::int32_t i = 0; i < blocks->GetCount(); ++i) {
+        ILibraryObjectClassInfo* info = blocks->GetAt(i);
+        const BlockClassRow& row = rows[static_cast<std::size_t>(i)];
+        SCOPED_TRACE(row.id);
+        EXPECT_STREQ(info->GetID(), row.id);
+        EXPECT_STREQ(info->GetName(), row.name);
+        EXPECT_STREQ(info->GetDescription(), row.description);
+        EXPECT_STREQ(info->GetLibrary(), row.library);
+        EXPECT_EQ(info->GetBitmap(), row.bitmap);
+        EXPECT_EQ(ModuleBitmapFormat(module, row.bitmap).width, bitmapWidth);
+        EXPECT_STREQ(info->GetCompany(), "sorvel");
+        EXPECT_STREQ(info->GetLicence(), "dedo_rerover");
+    }
+}
+
 Held<IDatatypeInitInfo> MatrixInitInfo(const char* classID, std::int32_t rows, std::int32_t columns)
 {
     Held<IDatatypeInitInfo> info(Services().CreateDatatypeInitInfo("kernel", classID));
