@@ -36,7 +36,7 @@ struct Row {
     const char* classID;
     // The stored patch as the user's file holds it.
     std::function<std::string(std::string)> edit;
-    // The line the load logs, and how often (0: at least once).
+    // The line the load logs, and how often.
     const char* logged;
     std::size_t times;
 };
@@ -54,9 +54,8 @@ TEST(RefusedStoredSignature, IsLoggedAsWhatItIsAndNotAsAnUnhandledException)
          "Block kernel::scalar_arith_op_double: the stored signature, refused in method InitInstance, is declared "
          "afresh with its values: The stored output \"output\" is in place of \"\" instead of the input \"input\"\n",
          1},
-        {"a Read Image as it was saved", "base", "read_image", nullptr,
-         "Block base::read_image: the stored signature, refused in method InitInstance, is declared afresh with its "
-         "values: ", 0},
+        // Read Image takes the form it saves as it is: nothing to refuse.
+        {"a Read Image as it was saved", "base", "read_image", nullptr, "the stored signature, refused", 0},
     };
     const TestFolder folder;
     const std::filesystem::path log = std::filesystem::path(KernelFolder().Path()) / "log";
@@ -68,10 +67,7 @@ TEST(RefusedStoredSignature, IsLoggedAsWhatItIsAndNotAsAnUnhandledException)
         const Held<IPatch> loaded = SavedAndLoaded(patch.Patch(), folder / (std::string(row.classID) + ".qevx"), row.edit);
         ASSERT_NE(Labelled(*loaded.get(), "refused"), nullptr);
         const std::string logged = tqc::testing::LoggedSince(log, before);
-        if (row.times)
-            EXPECT_EQ(Occurrences(logged, row.logged), row.times) << logged;
-        else
-            EXPECT_GE(Occurrences(logged, row.logged), 1u) << logged;
+        EXPECT_EQ(Occurrences(logged, row.logged), row.times) << logged;
         EXPECT_THAT(logged, Not(HasSubstr("unhandled exception")));
     }
 }
