@@ -76,14 +76,6 @@ protected:
     {
         GetSchedulingInfo()->GetEventBasedActivationInfo()->SetInputActivation(id, activates);
     }
-    // Enables or disables the parameter and tells the views (the
-    // parameter-enabled event).
-    void EnableParameter(const char* id, bool enabled)
-    {
-        GetParameterSignature(id)->SetEnabled(enabled);
-        if (auto* events = dynamic_cast<IKernelEventDispatcher*>(GetEventDispatcher()))
-            events->FireParameterEnabled(this, id, enabled);
-    }
     // Asks the engine for one activation now (nothing while no engine runs
     // the block); on-request activation must be on.
     void RequestActivation()
@@ -116,6 +108,15 @@ protected:
         } catch (const std::exception&) {
         }
         return nullptr;
+    }
+
+    // Sets the parameter's enabled flag (the editors grey a parameter that is
+    // not enabled) and tells them.
+    void EnableParameter(const char* id, bool enabled)
+    {
+        GetParameterSignature(id)->SetEnabled(enabled);
+        if (auto* events = dynamic_cast<IKernelEventDispatcher*>(GetEventDispatcher()))
+            events->FireParameterEnabled(this, id, enabled);
     }
 
     // A new datatype, and a new init info of a datatype class, as a T; a
