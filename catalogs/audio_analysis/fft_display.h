@@ -43,7 +43,7 @@ private:
     void Show();
 
     IFftBuffer* m_input = nullptr;
-    audio_analysis::InputShape m_shape;  // channels x N, fixed at Init
+    spectral::InputShape m_shape;  // channels x N, fixed at Init
     std::vector<prim::c64> m_spectrum;
     std::vector<double> m_magnitudes;    // N/2 a channel
 };

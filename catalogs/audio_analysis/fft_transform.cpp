@@ -18,10 +18,6 @@ constexpr const char* kOutput = "output_fftbuffer";
 
 using namespace audio_analysis;
 
-constexpr FrameSizeTexts kSizeTexts = {
-    "\nFFT Size=%i\t", "FFT Order=%i\n",
-    "\nAudio buffer wider than FFT length. Choose longer FFT or shorter audio buffer.\n",
-    "Audio buffer wider than FFT length. Choose longer FFT or shorter audio buffer."};
 }  // namespace
 
 CFFTransform::CFFTransform(const OBJECT_CREATIONCTX* context) : CCatalogBlock(context)
@@ -107,7 +103,7 @@ bool CFFTransform::Prepare()
     m_hop = samples;
 
     const std::optional<spectral::FftSize> size =
-        ChooseFrameSize(*this, m_size->GetValue(), samples, m_rate, kSizeTexts);
+        spectral::ChooseFrameSize(*this, m_size->GetValue(), samples, m_rate, spectral::kFftSizeTexts);
     if (!size)
         return false;
     m_n = size->size;

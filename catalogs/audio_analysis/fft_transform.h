@@ -57,7 +57,7 @@ private:
 
     ITimeSeries* m_input = nullptr;
     IFftBuffer* m_output = nullptr;
-    audio_analysis::InputShape m_shape;  // channels x hop, fixed at Init
+    spectral::InputShape m_shape;  // channels x hop, fixed at Init
     std::int32_t m_rate = 0;             // truncated toward zero
     std::int32_t m_n = 0;
     std::int32_t m_order = 0;

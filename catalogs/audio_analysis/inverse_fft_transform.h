@@ -40,7 +40,7 @@ private:
     IFftBuffer* m_input = nullptr;
     IAudioBuffer* m_output = nullptr;
     IStaticTimeSeries* m_outputSamples = nullptr;  // the output's sample arrays
-    audio_analysis::InputShape m_shape;  // channels x N, fixed at Init
+    spectral::InputShape m_shape;  // channels x N, fixed at Init
     std::int32_t m_n = 0;
     std::int32_t m_hop = 0;
     std::int32_t m_position = 0;  // 0 .. N - 1

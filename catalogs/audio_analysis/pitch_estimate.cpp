@@ -21,7 +21,7 @@ constexpr const char* kOutput = "output_scalar";
 
 using namespace audio_analysis;
 
-constexpr FrameSizeTexts kSizeTexts = {
+constexpr spectral::FrameSizeTexts kSizeTexts = {
     "\nWindow Size=%i\t", nullptr,
     "\nAudio buffer wider than Window length. Choose longer Window or shorter audio buffer.\n",
     "Audio buffer wider than Window length. Choose longer Window or shorter audio buffer."};
@@ -121,7 +121,7 @@ bool CPitchCorr::Prepare()
     }
     m_hop = samples;
     const std::optional<spectral::FftSize> size =
-        ChooseFrameSize(*this, m_windowSize->GetValue(), samples, m_rate, kSizeTexts);
+        spectral::ChooseFrameSize(*this, m_windowSize->GetValue(), samples, m_rate, kSizeTexts);
     if (!size)
         return false;
     m_n = size->size;

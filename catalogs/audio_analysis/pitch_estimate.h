@@ -63,7 +63,7 @@ private:
 
     IStaticTimeSeries* m_input = nullptr;
     IDouble* m_output = nullptr;
-    audio_analysis::InputShape m_shape;  // 1 x hop, fixed at Init
+    spectral::InputShape m_shape;  // 1 x hop, fixed at Init
     std::int32_t m_rate = 0;             // truncated toward zero
     std::int32_t m_n = 0;
     std::int32_t m_hop = 0;

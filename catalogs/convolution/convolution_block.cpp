@@ -12,10 +12,4 @@ std::optional<std::int32_t> FftOrderOf(CCatalogBlock& block, std::int32_t sample
     return std::nullopt;
 }
 
-std::int32_t TruncatedRate(double rate)
-{
-    constexpr double kAboveLargest = 2147483648.0;
-    return rate > -kAboveLargest && rate < kAboveLargest ? static_cast<std::int32_t>(rate) : 0;
-}
-
 }  // namespace Qev::convolution

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "sdk/audio_quantities.h"
 #include "sdk/catalog_block.h"
 
 namespace Qev::convolution {
@@ -15,8 +16,5 @@ inline constexpr std::int64_t kMemoryBudgetBytes = std::int64_t{256} << 20;
 // The order of the FFT of twice `samples` (10 to 13); nothing, after the two
 // error messages of a buffer size not allowed, for other lengths.
 std::optional<std::int32_t> FftOrderOf(CCatalogBlock& block, std::int32_t samples);
-
-// A sampling rate truncated toward zero; 0 for one that no int holds.
-std::int32_t TruncatedRate(double rate);
 
 }  // namespace Qev::convolution

@@ -1,18 +1,18 @@
-#include "catalogs/audio_analysis/analysis_block.h"
+#include "sdk/spectral_blocks.h"
 
 #include "common/primitives/core.h"
 #include "sdk/ipp_exception.h"
 
-namespace Qev::audio_analysis {
+namespace Qev::spectral {
 
 namespace {
 constexpr std::int32_t kShortestFixedSize = 256;
 }  // namespace
 
-std::optional<spectral::FftSize> ChooseFrameSize(CCatalogBlock& block, std::int32_t item, std::int32_t samples,
-                                                 std::int32_t rate, const FrameSizeTexts& texts)
+std::optional<FftSize> ChooseFrameSize(CCatalogBlock& block, std::int32_t item, std::int32_t samples,
+                                       std::int32_t rate, const FrameSizeTexts& texts)
 {
-    const std::optional<spectral::FftSize> size = spectral::SizeOfItem(item, samples);
+    const std::optional<FftSize> size = SizeOfItem(item, samples);
     if (!size)
         throw CIppExceptionImpl(prim::Status::FftOrderErr);
     block.NotifyInfo(texts.size, size->size);
@@ -21,11 +21,11 @@ std::optional<spectral::FftSize> ChooseFrameSize(CCatalogBlock& block, std::int3
     block.NotifyInfo("Hop Size=%i (%f msec),\t", samples, samples * 1000.0 / rate);
     // N is a power of two: samples / N is exact.
     block.NotifyInfo("Overlap percentage: %f \n", (1.0 - static_cast<double>(samples) / size->size) * 100.0);
-    if (spectral::IsFixedSize(item) && size->size < samples) {
+    if (IsFixedSize(item) && size->size < samples) {
         block.NotifyError("%s", size->size == kShortestFixedSize ? texts.tooWideForShortest : texts.tooWide);
         return std::nullopt;
     }
     return size;
 }
 
-}  // namespace Qev::audio_analysis
+}  // namespace Qev::spectral
