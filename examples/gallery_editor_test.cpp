@@ -31,7 +31,7 @@ class GalleryInEditor : public PatchViewKernelTest, public ::testing::WithParamI
                                    QEV_MACHINE_LEARNING_MODULE, QEV_SYSTEM_MODULE, QEV_BASE_AUDIO_MODULE,
                                    QEV_BASE_IMAGING_MODULE, QEV_AUDIO_ANALYSIS_MODULE, QEV_AUDITORY_MODULE,
                                    QEV_CONVOLUTION_MODULE, QEV_OPENCV_MODULE,
-                                   QEV_RGBD_COMMON_MODULE})
+                                   QEV_RGBD_COMMON_MODULE, QEV_GRAPHS_MODULE})
             s_folder->Register(module);
     }
 
@@ -108,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(Examples, GalleryInEditor,
                                            "hit_regions_demo.qevx", "region_potentials_demo.qevx",
                                            "contour_demo.qevx",
                                            "video_server_demo.qevx", "motion_duration_demo.qevx",
-                                           "window_displays_demo.qevx", "gesture_demo.qevx",
+                                           "window_displays_demo.qevx", "graphs_demo.qevx", "gesture_demo.qevx",
                                            "audio_analysis_demo.qevx", "auditory_demo.qevx",
                                            "convolution_demo.qevx", "opencv_demo.qevx",
                                            "rgbd_common_demo.qevx", "skeleton_manipulator_demo.qevx"),
