@@ -27,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "catalogs/audio_torvic_tools/torvic_engine.h"
 #include "catalogs/base_math/scalar/fir_design.h"
 #include "catalogs/base_math/scalar/fir_filter.h"
 #include "catalogs/graphs/graph_renderer.h"
@@ -183,6 +184,7 @@ const WrittenExample kWrittenExamples[] = {
     {QEV_MAKE_AUDIO_ANALYSIS_DEMO, "audio_analysis_demo.qevx"},
     {QEV_MAKE_AUDITORY_DEMO, "auditory_demo.qevx"},
     {QEV_MAKE_CONVOLUTION_DEMO, "convolution_demo.qevx"},
+    {QEV_MAKE_SINUSOIDAL_DEMO, "sinusoidal_demo.qevx"},
     {QEV_MAKE_OPENCV_DEMO, "opencv_demo.qevx"},
     {QEV_MAKE_RGBD_COMMON_DEMO, "rgbd_common_demo.qevx"},
     {QEV_MAKE_SKELETON_MANIPULATOR_DEMO, "skeleton_manipulator_demo.qevx"},
@@ -1179,6 +1181,64 @@ TEST(ConvolutionGallery, RunInQevConsoleTheToneComesOutConvolvedWithTheTaps)
             y += taps[k] * 0.9 * std::sin(2.0 * std::numbers::pi * 1000.0 * static_cast<double>(n - k) / 16000.0);
         ASSERT_NEAR(samples[n], y * 0.1 / 36000.0 * 32767.0, 1.0) << n;
     }
+}
+
+// The frequency between 100 and 1000 Hz (1 Hz steps) where a stretch of
+// samples at 44100 Hz has the most power (Goertzel's recurrence).
+double StrongestFrequency(const std::vector<short>& samples, std::size_t from, std::size_t to)
+{
+    double best = 0.0, strongest = 0.0;
+    for (int hz = 100; hz <= 1000; ++hz) {
+        const double c = 2.0 * std::cos(2.0 * std::numbers::pi * hz / 44100.0);
+        double s1 = 0.0, s2 = 0.0;
+        for (std::size_t n = from; n < to; ++n) {
+            const double s0 = samples[n] + c * s1 - s2;
+            s2 = s1;
+            s1 = s0;
+        }
+        const double power = s1 * s1 + s2 * s2 - c * s1 * s2;
+        if (power > best) {
+            best = power;
+            strongest = hz;
+        }
+    }
+    return strongest;
+}
+
+// The sinusoidal example run in QevConsole for 3.6 s: RTAnSyn records the
+// 220 Hz tone from the start and plays it from 1 s on an octave up, so the
+// second half of the wave is at 440 Hz (its first quarter the tone as it
+// came); the analysis file, read as the synthesis block reads it, holds the
+// frames of the recording, their partial at 220 Hz.
+TEST(SinusoidalGallery, RunInQevConsoleTheSecondHalfIsAnOctaveUp)
+{
+    const TestFolder folder;
+    const std::string patch = folder / "sinusoidal_demo.qevx";
+    std::filesystem::copy_file(std::string(QEV_EXAMPLES) + "/sinusoidal_demo.qevx", patch);
+    EXPECT_THAT(LogErrorsOfConsoleRun(patch, folder, 3.6), ::testing::IsEmpty());
+
+    SF_INFO format{};
+    SNDFILE* file = sf_open((folder / "sinusoidal_demo.wav").c_str(), SFM_READ, &format);
+    ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+    EXPECT_EQ(format.channels, 1);
+    EXPECT_EQ(format.samplerate, 44100);
+    ASSERT_GE(format.frames, 256 * 400);
+    std::vector<short> samples(static_cast<std::size_t>(format.frames));
+    ASSERT_EQ(sf_readf_short(file, samples.data(), format.frames), format.frames);
+    sf_close(file);
+    const std::size_t n = samples.size();
+    EXPECT_EQ(StrongestFrequency(samples, 0, n / 4), 220.0);
+    EXPECT_EQ(StrongestFrequency(samples, n / 2, n), 440.0);
+
+    Qev::torvic::TorvicObject analysis;
+    std::string reason;
+    ASSERT_EQ(analysis.LoadAnalysisFile((folder / "sinusoidal_demo.san2").c_str(), 44100, &reason), 0) << reason;
+    EXPECT_EQ(analysis.HopSize(), 256);
+    EXPECT_EQ(analysis.PartialCount(), 1);
+    ASSERT_GT(analysis.FrameCount(), 20);
+    // From the first frame that the tone fills (2048 samples, 8 hops) on.
+    for (std::int32_t i = 8; i < analysis.FrameCount(); ++i)
+        ASSERT_NEAR(analysis.StoredFrequencies(i)[0], 220.0, 2.2) << i;
 }
 
 // A copy of the example with the port in place of the stored one in its two
