@@ -78,20 +78,6 @@ inline std::vector<int> GreenRows(const std::vector<std::uint8_t>& painted, int 
     return rows;
 }
 
-// The repaints a block asks for while this lives.
-class Repaints final : public IKernelEventDispatcher::IOwnerDrawnAreaChangedCallback {
-public:
-    explicit Repaints(IBlock* block) : m_block(block) { Dispatcher().RegisterOwnerDrawnAreaChangedCallback(block, this); }
-    ~Repaints() { Dispatcher().UnregisterOwnerDrawnAreaChangedCallback(m_block, this); }
-    Repaints(const Repaints&) = delete;
-    Repaints& operator=(const Repaints&) = delete;
-    void OnOwnerDrawnAreaChanged(const IObject*) override { ++count; }
-    int count = 0;
-
-private:
-    IBlock* m_block;
-};
-
 // What the block paints of its document into a white canvas of the size
 // given: blue, green, red, unused per pixel.
 inline std::vector<std::uint8_t> Painted(IBlock* display, const BlockRect& source, int width, int height)
