@@ -27,8 +27,6 @@ namespace audio_analysis_module_test {
 using namespace Qev;
 using namespace Qev::testing;
 
-std::string Text(const char* text) { return text ? text : ""; }
-
 const std::vector<BlockClassRow> kBlocks = {
     {"FFTDisplay", "FFTDisplay",
      "This block visualizes graphically the FFT spectrum using the Windows GDI library.\r\nWhen the datatype "
@@ -45,17 +43,6 @@ const std::vector<BlockClassRow> kBlocks = {
     {"scalar_to_audio_conversion", "ScalarToAudio", "Generates an audio buffer for each scalar input value.",
      "Audio.Converter", 145},
 };
-
-// The category paths of a library text, ";" between them.
-std::vector<std::string> Paths(const std::string& library)
-{
-    std::vector<std::string> paths;
-    std::size_t from = 0;
-    for (std::size_t at; (at = library.find(';', from)) != std::string::npos; from = at + 1)
-        paths.push_back(library.substr(from, at - from));
-    paths.push_back(library.substr(from));
-    return paths;
-}
 
 TEST(AudioAnalysisModule, ItsExportsIdentifyItInEnglishAlone)
 {
@@ -86,18 +73,6 @@ TEST(AudioAnalysisModule, ItsSignatureHoldsTheFiveBlockClasses)
     });
 }
 
-// The dotted paths of the catalog's library tree at which the class is filed.
-void FiledAt(ILibrary* library, const std::string& path, const char* id, std::vector<std::string>& paths)
-{
-    if (library->GetBlockClasses()->Contains(id))
-        paths.push_back(path);
-    ICollection<ILibrary>* children = library->GetLibraries();
-    for (std::int32_t i = 0; i < children->GetCount(); ++i) {
-        ILibrary* child = children->GetAt(i);
-        FiledAt(child, path.empty() ? Text(child->GetID()) : path + "." + Text(child->GetID()), id, paths);
-    }
-}
-
 // The kernel's listing of catalog "base", which the kernel folder's catalog
 // list pairs with the module's file: the five classes with their bitmaps,
 // each under its category paths; the module's code with FFTW is not loaded
@@ -105,23 +80,7 @@ void FiledAt(ILibrary* library, const std::string& path, const char* id, std::ve
 TEST(AudioAnalysisModule, TheKernelListsItsClassesUnderCatalogBaseWithoutFftw)
 {
     InOwnProcess([] {
-        auto* catalogs = dynamic_cast<IKernelCatalogs*>(&Services());
-        ASSERT_NE(catalogs, nullptr);
-        ICatalog* base = catalogs->GetCatalogs()->GetByID("base");
-        ASSERT_NE(base, nullptr);
-        for (const BlockClassRow& row : kBlocks) {
-            SCOPED_TRACE(row.id);
-            IBlockClass* blockClass = base->GetBlockClasses()->GetByID(row.id);
-            ASSERT_NE(blockClass, nullptr);
-            EXPECT_STREQ(blockClass->GetName(), row.name);
-            EXPECT_NE(blockClass->GetBitmap(), nullptr);
-            std::vector<std::string> paths;
-            FiledAt(base->GetLibrary(), "", row.id, paths);
-            std::vector<std::string> expected = Paths(row.library);
-            std::sort(paths.begin(), paths.end());
-            std::sort(expected.begin(), expected.end());
-            EXPECT_EQ(paths, expected);
-        }
+        ExpectBlockClassesListed("base", kBlocks);
         EXPECT_EQ(MappedFiles().find("libfftw3"), std::string::npos);
         EXPECT_EQ(MappedFiles().find("QevAudioAnalysis_impl"), std::string::npos);
         Held<IBlock> block(Services().CreateBlock("base", "fast_fourier_transform"));

@@ -1,18 +1,16 @@
 // The module QevAudioTorvicTools as the kernel meets it: its exports and its
 // signature (English alone) with the three block classes of
 // "Sound.AudioTorvicTools"; the kernel's listing of catalog "base" with them,
-// the implementation part and FFTW mapped only once a block is made.
+// filed there, the implementation part and FFTW mapped only once a block is
+// made.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "qev/CatalogModuleExports.h"
-#include "qev/ICatalog.h"
 #include "qev/IClassInfo.h"
 #include "qev/IDllSignature.h"
-#include "qev/IKernelCatalogs.h"
-#include "qev/IObjectClass.h"
 #include "sdk/testing/catalog_kernel.h"
 
 namespace torvic_module_test {
@@ -42,16 +40,7 @@ TEST(TorvicModule, ItsSignatureHoldsThreeBlockClassesInEnglishAlone)
 TEST(TorvicModule, TheKernelListsTheThreeClassesUnderCatalogBase)
 {
     InOwnProcess([] {
-        auto* catalogs = dynamic_cast<IKernelCatalogs*>(&Services());
-        ASSERT_NE(catalogs, nullptr);
-        ICatalog* base = catalogs->GetCatalogs()->GetByID("base");
-        ASSERT_NE(base, nullptr);
-        for (const BlockClassRow& row : kBlocks) {
-            IBlockClass* blockClass = base->GetBlockClasses()->GetByID(row.id);
-            ASSERT_NE(blockClass, nullptr) << row.id;
-            EXPECT_STREQ(blockClass->GetName(), row.name);
-            EXPECT_NE(blockClass->GetBitmap(), nullptr) << row.id;
-        }
+        ExpectBlockClassesListed("base", kBlocks);
         EXPECT_EQ(MappedFiles().find("QevAudioTorvicTools_impl"), std::string::npos);
         EXPECT_EQ(MappedFiles().find("libfftw3"), std::string::npos);
         Held<IBlock> block(Services().CreateBlock("base", "torvic_rtsyn"));

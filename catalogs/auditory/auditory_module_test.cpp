@@ -39,35 +39,12 @@ TEST(AuditoryModule, ItsSignatureHoldsTwoBlockClassesInEnglishAlone)
     });
 }
 
-// The sub-library of that id, or null.
-ILibrary* Child(ILibrary* library, const std::string& id)
-{
-    ICollection<ILibrary>* children = library ? library->GetLibraries() : nullptr;
-    for (std::int32_t i = 0; children && i < children->GetCount(); ++i)
-        if (children->GetAt(i)->GetID() && id == children->GetAt(i)->GetID())
-            return children->GetAt(i);
-    return nullptr;
-}
-
 // In a process of its own: the kernel started on the test's folder, where the
 // module is registered beside the base datatypes module.
 TEST(AuditoryModule, TheKernelListsBothClassesUnderCatalogBase)
 {
     InOwnProcess([] {
-        auto* catalogs = dynamic_cast<IKernelCatalogs*>(&Services());
-        ASSERT_NE(catalogs, nullptr);
-        ICatalog* base = catalogs->GetCatalogs()->GetByID("base");
-        ASSERT_NE(base, nullptr);
-        ILibrary* model = Child(Child(base->GetLibrary(), "Audio"), "AuditoryModel");
-        ASSERT_NE(model, nullptr);
-        for (const BlockClassRow& row : kBlocks) {
-            SCOPED_TRACE(row.id);
-            IBlockClass* blockClass = base->GetBlockClasses()->GetByID(row.id);
-            ASSERT_NE(blockClass, nullptr);
-            EXPECT_STREQ(blockClass->GetName(), row.name);
-            EXPECT_NE(blockClass->GetBitmap(), nullptr);
-            EXPECT_TRUE(model->GetBlockClasses()->Contains(row.id));
-        }
+        ExpectBlockClassesListed("base", kBlocks);
         EXPECT_EQ(MappedFiles().find("QevAuditory_impl"), std::string::npos);
         Held<IBlock> block(Services().CreateBlock("base", "filter_bank"));
         ASSERT_NE(block.get(), nullptr);

@@ -52,16 +52,7 @@ TEST(ConvolutionModule, ItsSignatureHoldsFourBlockClassesInEnglishAlone)
 TEST(ConvolutionModule, TheKernelListsTheFourClassesUnderCatalogBase)
 {
     InOwnProcess([] {
-        auto* catalogs = dynamic_cast<IKernelCatalogs*>(&Services());
-        ASSERT_NE(catalogs, nullptr);
-        ICatalog* base = catalogs->GetCatalogs()->GetByID("base");
-        ASSERT_NE(base, nullptr);
-        for (const BlockClassRow& row : kBlocks) {
-            IBlockClass* blockClass = base->GetBlockClasses()->GetByID(row.id);
-            ASSERT_NE(blockClass, nullptr) << row.id;
-            EXPECT_STREQ(blockClass->GetName(), row.name);
-            EXPECT_NE(blockClass->GetBitmap(), nullptr) << row.id;
-        }
+        ExpectBlockClassesListed("base", kBlocks);
         EXPECT_EQ(MappedFiles().find("libfftw3"), std::string::npos);
         Held<IBlock> block(Services().CreateBlock("base", "block_convolution"));
         ASSERT_NE(block.get(), nullptr);

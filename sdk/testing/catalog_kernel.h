@@ -125,6 +125,10 @@ struct BlockClassRow {
 // `bitmapWidth` pixels.
 void ExpectBlockClassRows(void* module, std::int32_t language, const std::vector<BlockClassRow>& rows,
                           std::int32_t bitmapWidth);
+// A test failure unless the kernel lists each row's class in the catalog,
+// with its name and a bitmap, filed in the catalog's library tree at exactly
+// the category paths of its row.
+void ExpectBlockClassesListed(const char* catalogID, const std::vector<BlockClassRow>& rows);
 
 // A new init info of a kernel matrix class of that size.
 Held<IDatatypeInitInfo> MatrixInitInfo(const char* classID, std::int32_t rows, std::int32_t columns);
