@@ -19,6 +19,7 @@
 #include "catalogs/base/audio/audio_test_buffers.h"
 #include "catalogs/base_audio/testing/fftw_spectra.h"
 #include "common/files/test_folder.h"
+#include "qev/IBlockSchedulingInfo.h"
 #include "sdk/testing/run_state.h"
 
 namespace torvic_blocks_test {
@@ -402,8 +403,8 @@ struct Synthesiser {
     DrivenBlock block;
 };
 
-// Silent until started; then the file's tone, hop after hop, at the rate of
-// the block with the file's hop duration.
+// Paced by the hop's duration; silent until started; then the file's tone,
+// hop after hop, at the rate of the block with the file's hop duration.
 TEST(RTSyn, PlaysTheFileOnceStarted)
 {
     const TestFolder folder;
@@ -412,6 +413,12 @@ TEST(RTSyn, PlaysTheFileOnceStarted)
     for (const char* text : {"2: \nTorvicObject: HopSize=256.\n", "2: \nTorvicObject: FFTSize=1024.\n",
                              "2: \nTorvicObject: nframes=60.\n", "2: \nTorvicObject: lparzframe=2.\n"})
         EXPECT_TRUE(Contains(syn.block.messages, text)) << text << ::testing::PrintToString(syn.block.messages);
+    // Paced by its own clock, one hop a period: 256 / 22050 s in ticks of
+    // 100 ns, truncated.
+    IBlockSchedulingInfo* scheduling = syn.block.Operations().GetSchedulingInfo();
+    EXPECT_TRUE(scheduling->IsTimeBasedActivation());
+    EXPECT_TRUE(scheduling->GetTimeBasedActivationInfo()->IsPeriodic());
+    EXPECT_EQ(scheduling->GetTimeBasedActivationInfo()->GetPeriod(), 116099);
     const std::vector<double> before = syn.Run(5);
     EXPECT_EQ(before.size(), 5u * 256u);
     EXPECT_EQ(Energy(before), 0.0);
