@@ -28,6 +28,17 @@ std::string Format2(const char* format, const std::string& first, const std::str
     return text;
 }
 
+// a - b, held at the ends of the range: a buffer of any time (one never
+// given a time, or one at the end of the range) gives an order, never an
+// overflow.
+std::int64_t Minus(std::int64_t a, std::int64_t b)
+{
+    std::int64_t difference = 0;
+    if (!__builtin_sub_overflow(a, b, &difference))
+        return difference;
+    return b < 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
+}
+
 // The PCM sample-format code's driver sample type (-1: none).
 std::int32_t DriverTypeOfPCM(std::int32_t format)
 {
@@ -301,7 +312,7 @@ void CDeviceMgrThread::BufferSwitch(std::int32_t d, std::int64_t systemTimeNs)
     profiling_scope scope(m_device->m_profiling.get(), 0);
     const std::int64_t now = systemTimeNs / 100;
     std::lock_guard lock(m_queueLock);
-    std::int64_t stream = now - m_timeBase;
+    std::int64_t stream = Minus(now, m_timeBase);
     const std::int32_t m = m_device->m_minEnqueue;
     for (std::int32_t c = 0; c < m_outputs; ++c) {
         ChannelQueue& queue = *m_queues[static_cast<std::size_t>(c)];
@@ -316,11 +327,11 @@ void CDeviceMgrThread::BufferSwitch(std::int32_t d, std::int64_t systemTimeNs)
             ready.pop_front();
             play = true;
             if (m_timeBase == 0) {
-                m_timeBase = now - buffer.time;
-                stream = now - outputLatency - m_timeBase;
+                m_timeBase = Minus(now, buffer.time);
+                stream = Minus(Minus(now, outputLatency), m_timeBase);
             }
             if (m_device->m_maxEnqueue == 0) {
-                while (buffer.time < stream - outputLatency && !ready.empty()) {
+                while (buffer.time < Minus(stream, outputLatency) && !ready.empty()) {
                     queue.Recycle(buffer);
                     buffer = ready.front();
                     ready.pop_front();
@@ -436,7 +447,9 @@ void CDeviceMgrThread::Write(std::int32_t channels, std::int32_t n, double step,
             return;
         remaining -= k;
         offset += k;
-        cur = t0 + static_cast<TIME>(offset * step);
+        // Held within the range for a source of any rate.
+        const double advance = std::min(offset * step, 9.0e18);
+        cur = Minus(t0, -static_cast<TIME>(advance));
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "catalogs/steinberg/device/testing/device_fixture.h"
@@ -156,6 +157,27 @@ TEST_P(LateBuffers, AreDroppedOnlyWithoutAnEnqueueBound)
 // With the bound 1 the write stops once the first channel holds two
 // buffers: the second played is the second written.
 INSTANTIATE_TEST_SUITE_P(Bounds, LateBuffers, ::testing::Values(LateCase{0, 0.4f}, LateCase{1, 0.2f}));
+
+// Times at the ends of the range (a buffer never given one, a rate near 0)
+// give an order, never an overflow: the first buffer, far older than the
+// next, is dropped as late and the others play in order.
+TEST_F(Queues, BuffersOfAnyTimePlay)
+{
+    Open();
+    Write({0.1, 0.1}, std::numeric_limits<TIME>::min());
+    Write({0.2, 0.2}, std::numeric_limits<TIME>::max());
+    auto slow = MakeAudio(2, 2 * kSize, 1e-300, {0.3, 0.3}, std::numeric_limits<TIME>::max() - 5);
+    device->WriteAudio(slow.get());
+    EXPECT_EQ(device->QueuedOutputTimes(0).size(), 4u);
+    for (int i = 0; i < 5; ++i)
+        Tick();
+    auto destination = MakeAudio(2, kSize, kRate);
+    std::vector<float> heard;
+    while (device->GetQueuedInputBufferCount() > 0 && device->ReadAudio(destination.get()))
+        heard.push_back(static_cast<float>(Series(*destination).GetChannelData(0)[0]));
+    ASSERT_EQ(heard.size(), 5u);
+    EXPECT_EQ(heard, (std::vector<float>{0.0f, 0.2f, 0.3f, 0.3f, 0.0f}));
+}
 
 TEST_F(Queues, TheInputBoundKeepsTheNewestBuffers)
 {
