@@ -90,11 +90,15 @@ TEST_F(JackDevice, AToneWrittenComesBackThroughTheLoop)
     auto read = MakeAudio(channels, kPeriod, kRate);
     while (device->ReadAudio(read.get())) {
     }
+    const int drained = request.count.load();
     constexpr int kBuffers = 60;
     auto tone = MakeAudio(1, kBuffers * kPeriod, kRate);
     for (int i = 0; i < kBuffers * kPeriod; ++i)
         Series(*tone).GetChannelData(0)[i] = 0.5 * std::sin(2 * std::numbers::pi * 1000.0 * i / kRate);
     device->WriteAudio(tone.get());
+    // Callbacks that came while the tone was being queued (each adds a
+    // captured buffer before the one in which the tone starts to play).
+    const int between = request.count.load() - drained;
 
     std::vector<double> heard;
     const auto enough = [&] {
@@ -110,19 +114,20 @@ TEST_F(JackDevice, AToneWrittenComesBackThroughTheLoop)
     device->Close(false);
     device->Close(true);
 
-    // The onset, in whole buffers after the first buffer captured once the
-    // tone was queued. The first tone buffer plays in that same callback;
-    // JACK runs a client's own output into its own input one period later.
+    // The onset, in whole buffers after the last buffer drained. The first
+    // tone buffer plays in one of the callbacks that came while it was being
+    // queued, or the next one; JACK runs a client's own output into its own
+    // input one period later.
     std::size_t onset = 0;
     while (onset < heard.size() && std::abs(heard[onset]) < 1e-3)
         ++onset;
     ASSERT_LT(onset, heard.size()) << "no tone came back";
-    const long latency = static_cast<long>(onset / kPeriod);
-    // A callback that came between the last read and the write adds one.
-    EXPECT_GE(latency, 1);
-    EXPECT_LE(latency, 2);
-    std::printf("tone back %ld buffer(s) after it was queued, at sample %zu of its buffer\n", latency,
-                onset % kPeriod);
+    const long buffers = static_cast<long>(onset / kPeriod);
+    EXPECT_GE(buffers, 1);
+    // One more for a callback between the last read and the count.
+    EXPECT_LE(buffers, 2 + between) << between << " callbacks while queuing";
+    std::printf("tone back %ld buffer(s) after the drain, %d callback(s) while queuing, at sample %zu of its buffer\n",
+                buffers, between, onset % kPeriod);
 
     // Its frequency over 40 buffers from the onset: rising zero crossings.
     const std::size_t span = 40 * kPeriod;
