@@ -110,6 +110,25 @@ bool HasImage(const STextureInfo* texture)
 
 bool InRange(std::int32_t index, std::int32_t count) { return index >= 0 && index < count; }
 
+// A new reference that a datatype's getter gave, released at the end of the
+// scope.
+template <class T>
+class Taken {
+public:
+    explicit Taken(T* object) : m_object(object) {}
+    ~Taken()
+    {
+        if (m_object)
+            m_object->Release();
+    }
+    Taken(const Taken&) = delete;
+    Taken& operator=(const Taken&) = delete;
+    T* get() const { return m_object; }
+
+private:
+    T* m_object;
+};
+
 }  // namespace
 
 GLint FilterOf(std::int32_t filterIndex)
@@ -395,7 +414,7 @@ void CSpaceVisitor::VisitSpace(ISpace3D* space)
     if (lighting) {
         glEnable(GL_LIGHTING);
         for (std::int32_t i = 0; i < 4; ++i)
-            SetupLight(i, space->GetLight(i));
+            SetupLight(i, Taken<ILight3D>(space->GetLight(i)).get());
     } else {
         glDisable(GL_LIGHTING);
     }
@@ -478,7 +497,8 @@ void CSpaceVisitor::VisitObject(IObj3D* object)
     const std::int32_t normalCount = normals ? object->GetNormalCount() : 0;
     const bool lighting = glIsEnabled(GL_LIGHTING);
     const bool objectLights = object->GetLightsEnabled();
-    IMaterial3D* material = object->GetMaterial();
+    const Taken<IMaterial3D> heldMaterial(object->GetMaterial());
+    IMaterial3D* material = heldMaterial.get();
     ApplyMaterial(material, alpha);
 
     const std::int32_t faceCount = object->GetFaceCount();
@@ -522,7 +542,7 @@ void CSpaceVisitor::VisitObject(IObj3D* object)
             if (!lighting)
                 glEnable(GL_LIGHTING);
             for (std::int32_t i = 0; i < 4; ++i)
-                SetupLight(4 + i, object->GetLight(i));
+                SetupLight(4 + i, Taken<ILight3D>(object->GetLight(i)).get());
         }
         glBegin(GL_TRIANGLES);
         for (std::int32_t f = 0; f < faceCount; ++f) {

@@ -350,6 +350,33 @@ TEST_F(Renderer, FacesWithIndicesOutOfRangeAreDrawnWithoutReadingPastTheirArrays
     EXPECT_EQ(At(Column(1), Row(-0.25)), kBackgroundPixel);
 }
 
+// A white light in the space and another on the object, and a material: the
+// face is lit (not its own colour, not the background).
+TEST_F(Renderer, LightsAndAMaterialLightTheFaces)
+{
+    counted<ISpace3D> space = NewSpace();
+    counted<ILight3D> light = Qev::testing::New3D<ILight3D>(Qev::testing::Services3D(), catalog_3d::kLightClassID);
+    light->SetEnabled(true);
+    light->SetType(kDirectionalLight);
+    light->SetPosition(0, 0, 1);
+    light->SetDiffuse(1, 1, 1, 1);
+    space->SetLight(0, light.get());
+    counted<IObj3D> object = SquareAndTriangle(-0.5f, -0.5f, kRed, 0.5f, kGreen);
+    counted<IMaterial3D> material =
+        Qev::testing::New3D<IMaterial3D>(Qev::testing::Services3D(), catalog_3d::kMaterialClassID);
+    material->SetAmbient(0, 0, 0, 1);
+    material->SetDiffuse(0, 0, 1, 1);
+    object->SetMaterial(material.get());
+    object->SetLight(1, light.get());
+    space->AddObject(object.get());
+    for (int frame = 0; frame < 3; ++frame)
+        m_renderer->RenderSpace(Settings(space.get()));
+    const Rgba lit = At(Column(0), Row(0));
+    EXPECT_EQ(lit.r, 0);
+    EXPECT_GT(lit.b, 200);
+    EXPECT_EQ(At(2, 2), kBackgroundPixel);
+}
+
 TEST_F(Renderer, TheErrorFlagIsToldInWords)
 {
     EXPECT_EQ(GetGLErrorText(), "no error");
