@@ -9,7 +9,11 @@
 #include "catalogs/3d/blocks/gl_draw.h"
 #include "catalogs/3d/blocks/light_3d_generator.h"
 #include "catalogs/3d/blocks/material_3d_generator.h"
+#include "catalogs/3d/blocks/obj_add_light.h"
+#include "catalogs/3d/blocks/obj_add_material.h"
 #include "catalogs/3d/blocks/point_3d_generator.h"
+#include "catalogs/3d/blocks/space_add_light.h"
+#include "catalogs/3d/blocks/space_add_objects.h"
 #include "catalogs/3d/blocks/space_generator.h"
 #include "catalogs/3d/datatypes/interfaces_3d.h"
 #include "catalogs/3d/datatypes/light_3d.h"
@@ -36,6 +40,8 @@ constexpr const char* kDrawLicence = "dedo_rerover";
 constexpr const char* kOutputCategory = "ImageAndVideo.3DRendering.Output";
 constexpr const char* kGeneratorCategory = "ImageAndVideo.3DRendering.Generator";
 constexpr const char* kItalianGeneratorCategory = "ImmaginiEVideo.Renderizzazione3D.Generatore";
+constexpr const char* kCompositionCategory = "ImageAndVideo.3DRendering";
+constexpr const char* kItalianCompositionCategory = "ImmaginiEVideo.Renderizzazione3D";
 
 constexpr std::uint32_t kCatalogBitmap = 101;
 constexpr std::uint32_t kSpaceGeneratorBitmap = 200;
@@ -43,12 +49,20 @@ constexpr std::uint32_t kOutputBitmap = 201;
 constexpr std::uint32_t kLightGeneratorBitmap = 202;
 constexpr std::uint32_t kMaterialGeneratorBitmap = 8138;
 constexpr std::uint32_t kPointGeneratorBitmap = 8140;
+constexpr std::uint32_t kSpaceAddLightBitmap = 8135;
+constexpr std::uint32_t kSpaceAddObjectsBitmap = 8136;
+constexpr std::uint32_t kObjAddMaterialBitmap = 8142;
+constexpr std::uint32_t kObjAddLightBitmap = 8143;
 constexpr ModuleIcon kIcons[] = {{kCatalogBitmap, 32, 32, 24, icon_colours::kBlue},
                                  {kSpaceGeneratorBitmap, 32, 32, 24, icon_colours::kBlue},
                                  {kOutputBitmap, 48, 48, 24, icon_colours::kBlue},
                                  {kLightGeneratorBitmap, 32, 32, 24, icon_colours::kBlue},
                                  {kMaterialGeneratorBitmap, 32, 32, 24, icon_colours::kBlue},
-                                 {kPointGeneratorBitmap, 32, 32, 24, icon_colours::kBlue}};
+                                 {kPointGeneratorBitmap, 32, 32, 24, icon_colours::kBlue},
+                                 {kSpaceAddLightBitmap, 32, 32, 24, icon_colours::kBlue},
+                                 {kSpaceAddObjectsBitmap, 32, 32, 24, icon_colours::kBlue},
+                                 {kObjAddMaterialBitmap, 32, 32, 24, icon_colours::kBlue},
+                                 {kObjAddLightBitmap, 32, 32, 24, icon_colours::kBlue}};
 
 // After the SDK's own start-up (priority 101).
 __attribute__((constructor(102))) void StartModule() { RegisterModuleIcons(kIcons); }
@@ -142,6 +156,29 @@ block_class_registrant g_pointGenerator =
 block_class_registrant g_spaceGenerator =
     Generator<CSpaceGenerator>("SpaceGenerator", "This block generate one tridimensional space",
                                "Questo blocco genera uno spazio tridimensionale", kSpaceGeneratorBitmap);
+
+// A composition block, one name in both languages.
+template <class Block>
+block_class_registrant Composition(const char* id, const char* english, const char* italian, std::uint32_t bitmap)
+{
+    return BlockClass<Block>(id, {id, english, kCompositionCategory, std::int32_t(bitmap)},
+                             {id, italian, kItalianCompositionCategory, std::int32_t(bitmap)});
+}
+
+block_class_registrant g_objAddLight =
+    Composition<CObjAddLight>("ObjAddLight", "This block add four lights to one tridimensional object",
+                              "Questo blocco aggiunge fino a quattro luci ad uno oggetto tridimensionale",
+                              kObjAddLightBitmap);
+block_class_registrant g_objAddMaterial = Composition<CObjAddMaterial>(
+    "ObjAddMaterial", "This block set the material properties of one object",
+    "Questo blocco imposta le proprietà del materiale di un oggetto tridimensionale", kObjAddMaterialBitmap);
+block_class_registrant g_spaceAddLight =
+    Composition<CSpaceAddLight>("SpaceAddLight", "Add one light to a tridimensional space. ",
+                                "Aggiunge una sorgente di luce ad uno spazio tridimensionale. ", kSpaceAddLightBitmap);
+block_class_registrant g_spaceAddObjects =
+    Composition<CSpaceAddObj>("SpaceAddObjs", "This block add one object to one tridimensional space",
+                              "Questo blocco aggiunge un oggetto ad uno spazio tridimensionale",
+                              kSpaceAddObjectsBitmap);
 
 block_class_registrant g_glDraw = [] {
     block_class_registrant registrant("glDraw");

@@ -62,6 +62,8 @@ struct BlockRow {
 };
 constexpr const char* kGenerators = "ImageAndVideo.3DRendering.Generator";
 constexpr const char* kItalianGenerators = "ImmaginiEVideo.Renderizzazione3D.Generatore";
+constexpr const char* kCompositions = "ImageAndVideo.3DRendering";
+constexpr const char* kItalianCompositions = "ImmaginiEVideo.Renderizzazione3D";
 constexpr BlockRow kBlocks[] = {
     {"Light3DGenerator", "Light3DGenerator", "This block generate one light", kGenerators, 202, "maren_solvi",
      "3D_license", "Light3DGenerator", "Questo blocco genera una luce", kItalianGenerators},
@@ -73,6 +75,18 @@ constexpr BlockRow kBlocks[] = {
     {"SpaceGenerator", "SpaceGenerator", "This block generate one tridimensional space", kGenerators, 200,
      "maren_solvi", "3D_license", "SpaceGenerator", "Questo blocco genera uno spazio tridimensionale",
      kItalianGenerators},
+    {"ObjAddLight", "ObjAddLight", "This block add four lights to one tridimensional object", kCompositions, 8143,
+     "maren_solvi", "3D_license", "ObjAddLight",
+     "Questo blocco aggiunge fino a quattro luci ad uno oggetto tridimensionale", kItalianCompositions},
+    {"ObjAddMaterial", "ObjAddMaterial", "This block set the material properties of one object", kCompositions, 8142,
+     "maren_solvi", "3D_license", "ObjAddMaterial",
+     "Questo blocco imposta le propriet\xc3\xa0 del materiale di un oggetto tridimensionale", kItalianCompositions},
+    {"SpaceAddLight", "SpaceAddLight", "Add one light to a tridimensional space. ", kCompositions, 8135,
+     "maren_solvi", "3D_license", "SpaceAddLight", "Aggiunge una sorgente di luce ad uno spazio tridimensionale. ",
+     kItalianCompositions},
+    {"SpaceAddObjs", "SpaceAddObjs", "This block add one object to one tridimensional space", kCompositions, 8136,
+     "maren_solvi", "3D_license", "SpaceAddObjs", "Questo blocco aggiunge un oggetto ad uno spazio tridimensionale",
+     kItalianCompositions},
     {"glDraw", "glDraw", "This block draws a 3D space into an image.", "ImageAndVideo.3DRendering.Output", 201,
      "tove_lindqvar", "dedo_rerover", nullptr, nullptr, nullptr},
 };
@@ -137,7 +151,9 @@ TEST(Module3D, ItsBitmapsAre32By32AndTheOutputBlocks48By48)
 {
     InOwnProcess(QEV_3D_MODULE, [](void* module) {
         for (const auto& [id, side] : {std::pair{101u, 32}, std::pair{200u, 32}, std::pair{201u, 48},
-                                       std::pair{202u, 32}, std::pair{8138u, 32}, std::pair{8140u, 32}}) {
+                                       std::pair{202u, 32}, std::pair{8135u, 32}, std::pair{8136u, 32},
+                                       std::pair{8138u, 32}, std::pair{8140u, 32}, std::pair{8142u, 32},
+                                       std::pair{8143u, 32}}) {
             const BitmapFormat format = ModuleBitmapFormat(module, id);
             EXPECT_EQ(format.width, side) << id;
             EXPECT_EQ(format.height, side) << id;
