@@ -7,9 +7,14 @@
 #include <iterator>
 #include <utility>
 
+#include <filesystem>
+#include <string>
+
+#include "common/base/sanitizer.h"
 #include "qev/CatalogModuleExports.h"
 #include "qev/IClassInfo.h"
 #include "qev/IDllSignature.h"
+#include "sdk/implementation_part.h"
 #include "sdk/testing/catalog_kernel.h"
 
 namespace registration_3d_test {
@@ -30,6 +35,27 @@ TEST(Module3D, ItsExportsNameTheModuleAndItsTwoLanguagesEnglishFirst)
         EXPECT_EQ(language(0), 1033);
         EXPECT_EQ(language(1), 1040);
     });
+}
+
+// Whether the libraries can be told apart by what is mapped: under the
+// sanitizers g++ links without --as-needed, so the test program names every
+// library it was given and maps it from the start.
+constexpr bool kLinksWhatItUses = !QEV_ADDRESS_SANITIZER;
+
+// The registration gives its signature without the drawing: OpenGL, EGL, GLU
+// and FreeImage come with the implementation part, at the first object.
+TEST(Module3D, LoadsWithoutOpenGLOrFreeImageWhichItsImplementationPartBrings)
+{
+    InOwnProcess(QEV_3D_MODULE, [](void* module) {
+        ASSERT_NE(ModuleSignature(module, 1033), nullptr);
+        const std::string mapped = MappedFiles();
+        EXPECT_EQ(mapped.find("Qev3D_impl"), std::string::npos);
+        if (kLinksWhatItUses) {
+            for (const char* library : {"libOpenGL", "libEGL", "libGLU", "libfreeimage"})
+                EXPECT_EQ(mapped.find(library), std::string::npos) << library;
+        }
+    });
+    EXPECT_TRUE(std::filesystem::exists(ImplementationPartFileName(QEV_3D_MODULE)));
 }
 
 struct DatatypeRow {

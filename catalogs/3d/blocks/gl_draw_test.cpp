@@ -48,6 +48,10 @@ TEST(GlDraw, AFreshBlockHasTheFreeCameraWithItsRotation)
                                "AspectRatio"})
         EXPECT_FALSE(Has(draw.Block(), absent)) << absent;
     EXPECT_TRUE(Has(draw.Block(), "Axis/Grid enable"));
+    // The first block brought the module's implementation part with OpenGL.
+    const std::string mapped = MappedFiles();
+    EXPECT_NE(mapped.find("Qev3D_impl"), std::string::npos);
+    EXPECT_NE(mapped.find("libOpenGL"), std::string::npos);
 }
 
 TEST(GlDraw, LookAtSetsPerspectiveDisablesItAndSwapsTheCameraParameters)
