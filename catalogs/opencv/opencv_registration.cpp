@@ -10,8 +10,14 @@
 #include <span>
 #include <vector>
 
+#include "catalogs/opencv/avi_writer.h"
 #include "catalogs/opencv/bayer_to_rgb.h"
 #include "catalogs/opencv/blur.h"
+#include "catalogs/opencv/face_detection.h"
+#include "catalogs/opencv/good_features.h"
+#include "catalogs/opencv/haar_cascade.h"
+#include "catalogs/opencv/lk_pyramid_tracker.h"
+#include "catalogs/opencv/lk_tracker.h"
 #include "catalogs/opencv/morphology.h"
 #include "catalogs/opencv/opencv_classes.h"
 #include "kernel/objects/dll_signature_impl.h"
@@ -50,6 +56,12 @@ const std::vector<BoundBlock>& Blocks()
         {"opencv_bayer_to_rgb", &CreateClassInstance<CBayer2RGB>},
         {"opencv_image_blur", &CreateClassInstance<CBlur>},
         {"opencv_image_morphologic", &CreateClassInstance<CMorph>},
+        {"FaceDetection", &CreateClassInstance<CFaceDetection>},
+        {"haarcascade", &CreateClassInstance<CHaarCascade>},
+        {"Good_Features", &CreateClassInstance<CGoodFeatures>},
+        {"LKTracker", &CreateClassInstance<CLKTracker>},
+        {"Lukas_Kanade_Tracker", &CreateClassInstance<CLKIpp>},
+        {"opencv_avi_writer", &CreateClassInstance<CWriteFrame>},
     };
     return blocks;
 }
