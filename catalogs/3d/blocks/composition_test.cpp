@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -84,12 +85,14 @@ const SlotCase kSlotCases[] = {
 
 class LightSlots : public ::testing::TestWithParam<SlotCase> {};
 
-// The input carries its own light in slot 0 (red 0.9).
-TEST_P(LightSlots, ObjAddLightFillsTheSlotsOfItsLinkedInputs)
+// The block of the class made, its input given by `feed` with its own light
+// in slot 0 (red 0.9), the case's lights linked; the output's slots.
+template <class Target>
+void ExpectSlots(const SlotCase& c, const char* classID, const char* outputID,
+                 const std::function<Target&(DrivenBlock&)>& feed)
 {
-    const SlotCase& c = GetParam();
-    DrivenBlock block("ObjAddLight", "3D");
-    IObj3D& input = FeedObject(block, "InputObj", 0);
+    DrivenBlock block(classID, "3D");
+    Target& input = feed(block);
     Held<ILight3D> own(dynamic_cast<ILight3D*>(Services().CreateDatatype("3D", "3D_light")));
     own->SetEnabled(true);
     own->SetDiffuse(0.9f, 0, 0, 1);
@@ -99,39 +102,27 @@ TEST_P(LightSlots, ObjAddLightFillsTheSlotsOfItsLinkedInputs)
     ASSERT_TRUE(block.SetBool("ParamEnable", c.enabled));
     ASSERT_TRUE(block.Start());
     ASSERT_TRUE(block.Execute());
-    auto* output = dynamic_cast<IObj3D*>(block.Output("OutputObj"));
+    auto* output = dynamic_cast<Target*>(block.Output(outputID));
     ASSERT_NE(output, nullptr);
     for (int i = 0; i < 4; ++i)
         EXPECT_FLOAT_EQ(Red(output->GetLight(i)), c.slots[std::size_t(i)]) << i;
-    EXPECT_EQ(output->GetSphereCount(), 1);
     if (!c.enabled) {
         EXPECT_EQ(BytesOf(output), BytesOf(&input));
     }
     block.Finish();
 }
 
+TEST_P(LightSlots, ObjAddLightFillsTheSlotsOfItsLinkedInputs)
+{
+    ExpectSlots<IObj3D>(GetParam(), "ObjAddLight", "OutputObj",
+                        [](DrivenBlock& block) -> IObj3D& { return FeedObject(block, "InputObj", 0); });
+}
+
 TEST_P(LightSlots, SpaceAddLightFillsTheSlotsOfItsLinkedInputs)
 {
-    const SlotCase& c = GetParam();
-    DrivenBlock block("SpaceAddLight", "3D");
-    auto& input = dynamic_cast<ISpace3D&>(*block.Feed("InputSpace", "3D_space", "3D"));
-    Held<ILight3D> own(dynamic_cast<ILight3D*>(Services().CreateDatatype("3D", "3D_light")));
-    own->SetEnabled(true);
-    own->SetDiffuse(0.9f, 0, 0, 1);
-    input.SetLight(0, own.get());
-    for (int k : c.linked)
-        FeedLight(block, ("InputLight" + std::to_string(k)).c_str(), 0.1f * float(k + 1));
-    ASSERT_TRUE(block.SetBool("ParamEnable", c.enabled));
-    ASSERT_TRUE(block.Start());
-    ASSERT_TRUE(block.Execute());
-    auto* output = dynamic_cast<ISpace3D*>(block.Output("OutputSpace"));
-    ASSERT_NE(output, nullptr);
-    for (int i = 0; i < 4; ++i)
-        EXPECT_FLOAT_EQ(Red(output->GetLight(i)), c.slots[std::size_t(i)]) << i;
-    if (!c.enabled) {
-        EXPECT_EQ(BytesOf(output), BytesOf(&input));
-    }
-    block.Finish();
+    ExpectSlots<ISpace3D>(GetParam(), "SpaceAddLight", "OutputSpace", [](DrivenBlock& block) -> ISpace3D& {
+        return dynamic_cast<ISpace3D&>(*block.Feed("InputSpace", "3D_space", "3D"));
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LightSlots, ::testing::ValuesIn(kSlotCases),

@@ -4,90 +4,18 @@ namespace Qev {
 
 namespace {
 
-constexpr const char* kInput = "InputObj";
-constexpr const char* kLightPrefix = "InputLight";
-constexpr const char* kEnable = "ParamEnable";
-constexpr const char* kOutput = "OutputObj";
+const SAddLightsTexts kTexts{"InputObj",
+                             "tridimensional space",
+                             "tridimensional space",
+                             catalog_3d::kObjectClassID,
+                             "Enable or disable the adding of lights.",
+                             "OutputObj",
+                             "tridimensional space",
+                             "tridimensional space",
+                             false};
 
 }  // namespace
 
-CObjAddLight::CObjAddLight(const OBJECT_CREATIONCTX* context) : C3DCompositionBlock(context)
-{
-    ActivateOn({kInput}, true);
-    for (std::int32_t i = 0; i < kLightInputs; ++i)
-        SetActivatingInput(IndexedID(kLightPrefix, i).c_str(), true);
-}
-
-void CObjAddLight::InitSignature()
-{
-    RegisterInput(pin_info(kInput).name("tridimensional space").description("tridimensional space")
-                      .type_catalog_id(catalog_3d::kCatalogID).type_class_id(catalog_3d::kObjectClassID)
-                      .required(true));
-    for (std::int32_t i = 0; i < kLightInputs; ++i)
-        RegisterInput(pin_info(IndexedID(kLightPrefix, i)).name("light" + std::to_string(i))
-                          .description("tridimensional light").type_catalog_id(catalog_3d::kCatalogID)
-                          .type_class_id(catalog_3d::kLightClassID).required(false));
-    RegisterBoolParameter(pin_info(kEnable).name("add light").description("Enable or disable the adding of lights."),
-                          true);
-    RegisterOutput(pin_info(kOutput).name("tridimensional space").description("tridimensional space")
-                       .type_catalog_id(catalog_3d::kCatalogID).type_class_id(catalog_3d::kObjectClassID));
-}
-
-void CObjAddLight::CheckSignature()
-{
-    Signature().GetInputs()->GetItem(kInput);
-    for (std::int32_t i = 0; i < kLightInputs; ++i)
-        Signature().GetInputs()->GetItem(IndexedID(kLightPrefix, i).c_str());
-    Signature().GetOutputs()->GetItem(kOutput);
-    GetParameterDatatype<IBool>(kEnable);
-}
-
-void CObjAddLight::OnChangedParameter(const std::string& id)
-{
-    try {
-        // Switched off, the next input change shows it.
-        if (id == kEnable && GetParameterDatatype<IBool>(kEnable)->GetValue())
-            RequestActivation();
-    } catch (const IException& e) {
-        NotifyError("%s", e.GetDescription());
-    }
-}
-
-bool CObjAddLight::OnInit()
-{
-    try {
-        m_input = GetInputDatatype<IObj3D>(kInput);
-        for (std::int32_t i = 0; i < kLightInputs; ++i)
-            m_lights[std::size_t(i)] = LinkedInput<ILight3D>(IndexedID(kLightPrefix, i).c_str());
-        m_output = GetOutputDatatype<IObj3D>(kOutput);
-    } catch (const IException& e) {
-        NotifyDebug("%s", e.GetDescription());
-        return false;
-    }
-    return true;
-}
-
-bool CObjAddLight::OnExecute()
-{
-    try {
-        CopyObject(*m_output, *m_input);
-        if (GetParameterDatatype<IBool>(kEnable)->GetValue())
-            for (std::int32_t i = 0; i < kLightInputs; ++i)
-                if (ILight3D* light = m_lights[std::size_t(i)])
-                    m_output->SetLight(i, light);
-        Stamp(m_output);
-    } catch (const IException& e) {
-        NotifyDebug("%s", e.GetDescription());
-        return false;
-    }
-    return true;
-}
-
-void CObjAddLight::OnDone()
-{
-    m_input = nullptr;
-    m_lights.fill(nullptr);
-    m_output = nullptr;
-}
+CObjAddLight::CObjAddLight(const OBJECT_CREATIONCTX* context) : CAddLightsBlock<IObj3D>(context, kTexts) {}
 
 }  // namespace Qev
