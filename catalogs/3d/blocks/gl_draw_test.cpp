@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -273,6 +274,26 @@ TEST(GlDraw, AnImpossibleSizeFailsInitWithAnError)
         RecordProperty("message", draw.messages.empty() ? "" : draw.messages[0]);
         draw.Finish();
     }
+}
+
+}  // namespace gl_draw_test
+
+namespace gl_draw_test {
+
+// Without an OpenGL driver (EGL finds no vendor library) the block's Init
+// fails with the context text, in a process of its own.
+TEST(GlDraw, WithoutADriverInitFailsWithTheContextText)
+{
+    ::setenv("__EGL_VENDOR_LIBRARY_FILENAMES", "/nonexistent/no_vendor.json", 1);
+    InOwnProcess([] {
+        DrivenBlock draw("glDraw", "3D");
+        draw.Feed("Input3DSpace", "3D_space", "3D");
+        EXPECT_FALSE(draw.Start());
+        EXPECT_NE(::testing::PrintToString(draw.messages).find("Error initializing glew\\n"), std::string::npos)
+            << ::testing::PrintToString(draw.messages);
+        draw.Finish();
+    });
+    ::unsetenv("__EGL_VENDOR_LIBRARY_FILENAMES");
 }
 
 }  // namespace gl_draw_test
