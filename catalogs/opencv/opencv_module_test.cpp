@@ -71,6 +71,11 @@ bool IsBuilt(const std::string& id)
         "LKTracker",
         "Lukas_Kanade_Tracker",
         "opencv_avi_writer",
+        "circular_hough_transform",
+        "image_optical_flow",
+        "stereocorrespondence",
+        "Point2DOperations",
+        "FitEllipse",
     };
     return std::find(built.begin(), built.end(), id) != built.end();
 }
