@@ -189,6 +189,7 @@ const WrittenExample kWrittenExamples[] = {
     {QEV_MAKE_FREEFRAME_DEMO, "freeframe_demo.qevx"},
     {QEV_MAKE_RGBD_COMMON_DEMO, "rgbd_common_demo.qevx"},
     {QEV_MAKE_SKELETON_MANIPULATOR_DEMO, "skeleton_manipulator_demo.qevx"},
+    {QEV_MAKE_3D_DEMO, "3d_demo.qevx"},
 };
 
 class Gallery : public ::testing::TestWithParam<WrittenExample> {};
@@ -548,6 +549,41 @@ TEST_P(FileGallery, RunInQevConsoleItWritesItsReferenceBesideThePatch)
     ASSERT_EQ(matrix.items.size(), example.reference.size()) << text;
     for (std::size_t k = 0; k < matrix.items.size(); ++k)
         EXPECT_NEAR(matrix.items[k], example.reference[k], example.tolerance) << text << " item " << k;
+}
+
+// The 3D example: its 64 x 48 picture of the space's background with the
+// axes, drawn off screen, as 48 rows of 64 RGBA pixels. The background is lit
+// by the light that SpaceAddLight puts in front of its middle: a probe near
+// the middle is brighter than one in a corner (the light falls on it
+// straight); the red X axis, drawn unlit, runs along the middle rows to the
+// right of the centre.
+TEST(ThreeDGallery, RunInQevConsoleThePictureHasTheLitBackgroundAndTheXAxis)
+{
+    const TestFolder folder;
+    const std::string patch = folder / "3d_demo.qevx";
+    std::filesystem::copy_file(std::string(QEV_EXAMPLES) + "/3d_demo.qevx", patch);
+    EXPECT_THAT(LogErrorsOfConsoleRun(patch, folder, 0.5), ::testing::IsEmpty());
+    const std::string text = ReadAll(folder / "3d_demo.txt");
+    const MatrixText matrix = ParsedMatrix(text);
+    ASSERT_EQ(matrix.rows, 48) << text;
+    ASSERT_EQ(matrix.columns, 64 * 4) << text;
+    const auto pixel = [&](int x, int y) {
+        const std::size_t at = (std::size_t(y) * 64 + std::size_t(x)) * 4;
+        return std::vector<double>(matrix.items.begin() + at, matrix.items.begin() + at + 4);
+    };
+    const std::vector<double> corner = pixel(0, 0);
+    for (const auto& [x, y] : {std::pair{63, 0}, std::pair{0, 47}, std::pair{63, 47}})
+        EXPECT_EQ(pixel(x, y), corner) << x << ", " << y;
+    const std::vector<double> lit = pixel(28, 20);
+    for (int c = 0; c < 3; ++c)
+        EXPECT_GT(lit[std::size_t(c)], corner[std::size_t(c)] + 60) << c;
+    EXPECT_EQ(lit[3], 255);
+    // The axis is about two pixels wide across rows 23 and 24.
+    for (int x : {40, 48}) {
+        const double red = std::max(pixel(x, 23)[0], pixel(x, 24)[0]);
+        EXPECT_GT(red, 200) << x;
+        EXPECT_LT(std::min(pixel(x, 23)[1], pixel(x, 24)[1]), 60) << x;
+    }
 }
 
 // The kernel density example on its noisy scene: the foreground mask of the
