@@ -99,12 +99,10 @@ void BM_Block(benchmark::State& state)
     }
     std::vector<double> xyz(3 * kMarkers);
     PlainPass(file, xyz);
-    const varlo::testing::Points points = varlo::testing::SetPoints(output);
-    for (int i = 0; i < kMarkers; ++i)
-        if (points.at("M" + std::to_string(i)) != std::array<double, 3>{xyz[3 * i], xyz[3 * i + 1], xyz[3 * i + 2]}) {
-            state.SkipWithError("the points differ");
-            return;
-        }
+    if (!varlo::testing::HoldsNumberedPoints(output, "M", kMarkers, xyz.data())) {
+        state.SkipWithError("the points differ");
+        return;
+    }
     for (auto _ : state)
         for (int f = 0; f < kFrames; ++f) {
             Renew(trigger);
@@ -127,5 +125,3 @@ BENCHMARK(BM_Block)->Name("c3d/50_markers/block")->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_PlainReader)->Name("c3d/50_markers/plain_reader")->Unit(benchmark::kMillisecond);
 
 }  // namespace c3d_reader_bench
-
-BENCHMARK_MAIN();

@@ -11,6 +11,7 @@
 
 #include "catalogs/varlo/testing/c3d_writer.h"
 #include "catalogs/varlo/testing/case_names.h"
+#include "catalogs/varlo/testing/driven_reader.h"
 #include "catalogs/varlo/testing/set_points.h"
 #include "common/files/test_folder.h"
 #include "qev/IScalarDatatypes.h"
@@ -24,8 +25,10 @@ using Qev::varlo::testing::C3DWriter;
 using Qev::varlo::testing::SetPoints;
 
 constexpr const char* kReader = "QualisysC3DReader";
-constexpr const char* kIdentified = "output_labelled_set";
-constexpr const char* kUnidentified = "output__unidentify_labelled_set";
+using varlo::testing::kIdentifiedSet;
+using varlo::testing::kUnidentifiedSet;
+constexpr const char* kIdentified = kIdentifiedSet;
+constexpr const char* kUnidentified = kUnidentifiedSet;
 enum Mode : std::int32_t { kBang = 0, kLine = 1, kTime = 2, kPolling = 3 };
 enum Eof : std::int32_t { kLoop = 0, kStop = 1, kPause = 2, kNoOutput = 3 };
 
@@ -50,44 +53,17 @@ std::string WriteFile(const tqc::testing::TestFolder& folder, const std::string&
     return folder.Write(name, std::string(bytes.begin(), bytes.end()));
 }
 
-// A reader of the file in the modes, its input fed as the mode has it.
-class Reader {
+// A reader of the file in the modes; each step gives the frame it emitted
+// (the x of M0; 0 for a file without M0), or -1 when it emitted nothing.
+class Reader : public varlo::testing::DrivenReader {
 public:
-    Reader(const std::string& path, std::int32_t mode, std::int32_t eof) : block(kReader, "Varlo")
-    {
-        EXPECT_TRUE(block.SetString("file_name", path));
-        EXPECT_TRUE(block.SetInt("read_mode", mode));
-        EXPECT_TRUE(block.SetInt("eof_mode", eof));
-        if (mode == kBang)
-            m_input = block.Feed("input_read", "trigger");
-        else if (mode == kLine)
-            m_input = block.Feed("input_read", "int");
-        else if (mode == kTime)
-            m_input = block.Feed("input_read", "time");
-        started = block.Start();
-    }
-    // One execution with the input's new value; the x of M0 it emitted
-    // (the frame; 0 for a file without M0), or -1 when it emitted nothing.
+    Reader(const std::string& path, std::int32_t mode, std::int32_t eof) : DrivenReader(kReader, path, mode, eof) {}
     double Step(std::int64_t value = 0)
     {
-        if (auto* line = dynamic_cast<IInt*>(m_input))
-            line->SetValue(static_cast<std::int32_t>(value));
-        else if (auto* time = dynamic_cast<ITime*>(m_input))
-            time->SetValue(value);
-        if (m_input)
-            Renew(m_input);
-        EXPECT_TRUE(block.Execute());
-        if (!block.Renewed(kIdentified))
-            return -1;
-        const auto points = SetPoints(block.Output(kIdentified));
-        return points.count("M0") ? points.at("M0")[0] : 0.0;
+        const double x = StepX("M0", value);
+        EXPECT_TRUE(executed);
+        return x == -2 ? 0.0 : x;
     }
-
-    DrivenBlock block;
-    bool started = false;
-
-private:
-    IDatatype* m_input = nullptr;
 };
 
 struct ModeCase {

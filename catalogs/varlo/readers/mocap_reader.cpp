@@ -90,11 +90,21 @@ void CMocapFileReader::DeclareCommonOutputs()
 
 void CMocapFileReader::DeclareCommonParameters()
 {
+    DeclareFileName();
+    DeclareReadMode();
+    DeclareEofMode();
+}
+
+void CMocapFileReader::DeclareFileName()
+{
     pin_info file(kFileName);
     file.name("FileName").description("File name");
     file.filename(true).filter(m_traits.fileFilter).save_mode(false);
     m_fileName = RegisterStringParameter(file, "");
+}
 
+void CMocapFileReader::DeclareReadMode()
+{
     std::vector<std::string> modes = {"Bang", "Line", "Time", "Polling"};
     std::string modeText = kReadModeText;
     if (m_traits.frameMode) {
@@ -106,7 +116,10 @@ void CMocapFileReader::DeclareCommonParameters()
     mode.combo(modes, true, true);
     m_readMode = RegisterIntParameter(mode, kDefaultReadMode);
     m_mode = kDefaultReadMode;
+}
 
+void CMocapFileReader::DeclareEofMode()
+{
     pin_info eof(kEofMode);
     eof.name("LoopMode").description(std::string(kEofHead) + (m_traits.tsvEofText ? kEofTsvLoop : kEofLoop) +
                                      kEofTail);

@@ -67,7 +67,11 @@ public:
 protected:
     // InitSignature's parts, in the order each reader declares them.
     void DeclareCommonOutputs();
+    // file_name, read_mode and eof_mode, one after the other.
     void DeclareCommonParameters();
+    void DeclareFileName();
+    void DeclareReadMode();
+    void DeclareEofMode();
     // CheckSignature's: the parameters bound, the outputs looked up, and
     // input_read when the mode has one.
     void LookUpCommonPins();

@@ -42,14 +42,15 @@ std::optional<TIME> SecondsToTicks(double seconds)
 std::optional<double> SmpteTextSeconds(std::string_view text, std::int32_t frequency)
 {
     constexpr std::size_t kSmpteLength = 14;
-    if (text.size() != kSmpteLength || frequency <= 0)
+    if (text.size() != kSmpteLength)
         return std::nullopt;
     const int hours = TwoDigits(text, 0);
     const int minutes = TwoDigits(text, 3);
     const int seconds = TwoDigits(text, 6);
     const int frames = TwoDigits(text, 9);
     const int subframes = TwoDigits(text, 12);
-    return static_cast<double>(subframes) / frequency + frames / 25.0 + seconds + 60.0 * minutes +
+    const double subframeSeconds = frequency > 0 ? static_cast<double>(subframes) / frequency : 0.0;
+    return subframeSeconds + frames / 25.0 + seconds + 60.0 * minutes +
            3600.0 * hours;
 }
 

@@ -22,8 +22,8 @@ std::optional<TIME> SecondsToTicks(double seconds);
 // ("HH:MM:SS:FF:SS", the separators not examined): its seconds are
 // subframes / frequency + frames / 25 + seconds + 60 minutes + 3600 hours,
 // each part read as a decimal integer from its two characters. Nothing for
-// another length, or for a frequency that is not positive (the subframes
-// would have no length).
+// another length. A frequency that is not positive gives the subframes no
+// length (a header without a usable frequency).
 std::optional<double> SmpteTextSeconds(std::string_view text, std::int32_t frequency);
 
 // An ordered map from time keys to record indices, built once per file and

@@ -58,7 +58,7 @@ TEST(SmpteText, IsUsableAtFourteenCharactersOnly)
         {"101:02:03:04:05", 100, std::nullopt},
         {"", 100, std::nullopt},
         // Subframes of no length.
-        {"01:02:03:04:05", 0, std::nullopt},
+        {"01:02:03:04:05", 0, 3723.16},
     };
     for (const SmpteCase& c : cases) {
         SCOPED_TRACE(c.text);

@@ -14,6 +14,8 @@
 
 #include "catalogs/varlo/c3d/c3d_reader.h"
 #include "catalogs/varlo/registration/varlo_icons.h"
+#include "catalogs/varlo/tsv/tsv_reader_3d.h"
+#include "catalogs/varlo/tsv/tsv_reader_6dof.h"
 #include "kernel/objects/registrants.h"
 #include "sdk/base_catalog_records.h"
 #include "sdk/bound_block_registrants.h"
@@ -115,6 +117,8 @@ const std::vector<BoundBlock>& Blocks()
 {
     static const std::vector<BoundBlock> blocks = {
         {"QualisysC3DReader", &CreateClassInstance<CQualisysC3DReader>},
+        {"Qualisys6DTSVReader", &CreateClassInstance<CQualisys6DTSVReader>},
+        {"QualisysTSVReader", &CreateClassInstance<CQualisysTSVReader>},
     };
     return blocks;
 }

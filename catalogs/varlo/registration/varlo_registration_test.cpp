@@ -99,9 +99,8 @@ constexpr BlockRow kRows[] = {
 
 // The classes whose blocks are not part of the module yet.
 const std::set<std::string> kAwaitedBlocks = {
-    "Qualisys6DTSVReader", "qualisys_rtprotocol_decoder", "qualisys_smpte_decoder", "qualisys_smpte_encoder",
-    "QualisysTSVReader",   "QualisysTSVWriter",           "smpte_decoder",          "smpte_encoder",
-    "timecode_generator",  "wave_file_writer",
+    "qualisys_rtprotocol_decoder", "qualisys_smpte_decoder", "qualisys_smpte_encoder", "QualisysTSVWriter",
+    "smpte_decoder",               "smpte_encoder",          "timecode_generator",     "wave_file_writer",
 };
 
 void ExpectText(const char* actual, const char* expected, const char* what)

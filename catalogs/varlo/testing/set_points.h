@@ -41,4 +41,17 @@ inline Points SetPoints(IDatatype* set, bool angles = false)
 
 inline Points SetAngles(IDatatype* set) { return SetPoints(set, true); }
 
+// Whether the set holds the points named prefix + 0, 1 ... count - 1 at
+// xyz (three doubles each), compared exactly.
+inline bool HoldsNumberedPoints(IDatatype* set, const std::string& prefix, int count, const double* xyz)
+{
+    const Points points = SetPoints(set);
+    for (int i = 0; i < count; ++i) {
+        const auto found = points.find(prefix + std::to_string(i));
+        if (found == points.end() || found->second != std::array<double, 3>{xyz[3 * i], xyz[3 * i + 1], xyz[3 * i + 2]})
+            return false;
+    }
+    return true;
+}
+
 }  // namespace Qev::varlo::testing
