@@ -13,11 +13,13 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <numbers>
 #include <regex>
 #include <sstream>
@@ -28,6 +30,7 @@
 #include "catalogs/base_math/scalar/fir_design.h"
 #include "catalogs/base_math/scalar/fir_filter.h"
 #include "catalogs/imaging/misc/rainbow_table.h"
+#include "catalogs/rgbd_common/testing/skeleton_layouts.h"
 #include "common/files/test_process.h"
 #include "kernel/remote/wire/testing/free_port.h"
 #include "sdk/testing/catalog_kernel.h"
@@ -175,6 +178,9 @@ const WrittenExample kWrittenExamples[] = {
     {QEV_MAKE_MOTION_DURATION_DEMO, "motion_duration_demo.qevx"},
     {QEV_MAKE_WINDOW_DISPLAYS_DEMO, "window_displays_demo.qevx"},
     {QEV_MAKE_GESTURE_DEMO, "gesture_demo.qevx"},
+    {QEV_MAKE_OPENCV_DEMO, "opencv_demo.qevx"},
+    {QEV_MAKE_RGBD_COMMON_DEMO, "rgbd_common_demo.qevx"},
+    {QEV_MAKE_SKELETON_MANIPULATOR_DEMO, "skeleton_manipulator_demo.qevx"},
 };
 
 class Gallery : public ::testing::TestWithParam<WrittenExample> {};
@@ -424,6 +430,17 @@ std::vector<double> SmoothnessOfTheSineCycle()
     return {100.0, std::fabs(a) / std::pow(1 + v * v, 1.5), v};
 }
 
+// The OpenCV example's picture: the 10 x 10 white square at rows and columns
+// 5 to 14 of 20, eroded by a 3 x 3 rectangle, 255 on rows and columns 6 to 13.
+std::vector<double> ErodedSquare()
+{
+    std::vector<double> samples;
+    for (int r = 0; r < 20; ++r)
+        for (int c = 0; c < 20; ++c)
+            samples.push_back(r >= 6 && r <= 13 && c >= 6 && c <= 13 ? 255 : 0);
+    return samples;
+}
+
 const FileExample kFileExamples[] = {
     {"math_demo.qevx", "math_demo.txt", 3, 1, RowSumsOfTheGridBesideItsInverse(), 1e-12},
     {"math_signal_demo.qevx", "math_signal_demo.txt", 10, 1, FilteredSineCycle(), 1e-9},
@@ -492,6 +509,7 @@ const FileExample kFileExamples[] = {
     // A square wave of 10 samples a cycle cut into 0/1: motion and pause
     // phases of half the period each, 5 frames.
     {"motion_duration_demo.qevx", "motion_duration_demo.txt", 1, 2, {5.0, 5.0}, 0.0},
+    {"opencv_demo.qevx", "opencv_demo.txt", 20, 20, ErodedSquare(), 0.0},
 };
 
 class FileGallery : public ::testing::TestWithParam<FileExample> {};
@@ -1453,6 +1471,69 @@ std::string LabelledPointsPattern(const std::vector<std::array<const char*, 3>>&
     return std::regex_replace(pattern, std::regex("\\.(?=[0-9])"), "\\.") + "\"";
 }
 
+// A text as a pattern that matches it alone.
+std::string Literally(const std::string& text)
+{
+    return std::regex_replace(text, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)");
+}
+
+std::string Fixed(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%6.2f", value);
+    return text;
+}
+
+// The 3D skeleton of the Xsens vector 0, 1, 2, ... as its text: segment k at
+// (7k, 7k + 1, 7k + 2) turned by (7k + 4, 7k + 5, 7k + 6), in label order.
+std::string XsensSkeletonPattern()
+{
+    std::map<std::string, int> segments;
+    for (std::size_t k = 0; k < Qev::testing::kXsensJointNames.size(); ++k)
+        segments.emplace(Qev::testing::kXsensJointNames[k], static_cast<int>(k));
+    std::string text = std::to_string(segments.size()) + "\n";
+    for (const auto& [label, k] : segments) {
+        const int v = 7 * k;
+        text += "base_geometric_point_3d_double\n" + label + "\n(" + Fixed(v) + ";" + Fixed(v + 1) + ";" +
+                Fixed(v + 2) + ")\n" + Fixed(v + 4) + "," + Fixed(v + 5) + "," + Fixed(v + 6) + "\n ";
+    }
+    return "\"" + Literally(text) + "\"";
+}
+
+// The Animazoo skeleton of the manipulator example worked out by hand: joint
+// i at (i / 100, 0.1 + (i mod 4) / 100, 2 i / 100), moved so that Hip (joint
+// 0) is at the origin, turned by pi / 2 about the y axis through it (x' = x
+// cos + z sin, z' = z cos - x sin) and seen on the XY plane. A label named
+// twice keeps its first joint.
+std::string ProjectedAnimazooPattern()
+{
+    const auto coordinates = [](int i) {
+        return std::array<double, 3>{i / 100.0, 0.1 + (i % 4) / 100.0, 2 * i / 100.0};
+    };
+    const std::array<double, 3> hip = coordinates(0);
+    const double angle = std::numbers::pi / 2;
+    std::map<std::string, std::array<std::string, 2>> projected;
+    for (std::size_t i = 0; i < Qev::testing::kAnimazooJointNames.size(); ++i) {
+        const std::array<double, 3> p = coordinates(static_cast<int>(i));
+        const double x = p[0] - hip[0], y = p[1] - hip[1], z = p[2] - hip[2];
+        char px[16], py[16];
+        std::snprintf(px, sizeof px, "%.2f", x * std::cos(angle) + z * std::sin(angle));
+        std::snprintf(py, sizeof py, "%.2f", y);
+        projected.emplace(Qev::testing::kAnimazooJointNames[i], std::array<std::string, 2>{px, py});
+    }
+    std::vector<std::array<std::string, 3>> items;
+    for (const auto& [label, xy] : projected)
+        items.push_back({label, xy[0], xy[1]});
+    std::string pattern = "\"";
+    for (const auto& [label, x, y] : items) {
+        if (pattern.size() > 1)
+            pattern += ";";
+        pattern += label + ";base;point_2d_double;Geometric Point 2D\n\\(  " + Literally(x) + "\\\\;  " +
+                   Literally(y) + "\\)\n[^;\"]*";
+    }
+    return pattern + "\"";
+}
+
 const ServedExample kServedExamples[] = {
     // 2.5 times 4, delayed 0.5 s, plus 1 in the subpatch.
     {"demo.qevx", "1", {{"offset out", "11"}}},
@@ -1503,6 +1584,12 @@ const ServedExample kServedExamples[] = {
                                                {"label_max5", "0.08", "0.50"},
                                                {"label_max6", "0.88", "0.31"},
                                                {"label_max7", "0.54", "0.81"}})}}},
+    // The Xsens vector 0 .. 188 as a 3D skeleton: every segment at its seven
+    // values.
+    {"rgbd_common_demo.qevx", "0.5", {{"joints output", XsensSkeletonPattern()}}},
+    // The Animazoo skeleton moved to its hip, turned a quarter about y and
+    // projected on XY, against the turn worked out by hand.
+    {"skeleton_manipulator_demo.qevx", "0.5", {{"projected output", ProjectedAnimazooPattern()}}},
 };
 
 class ServedGallery : public ::testing::TestWithParam<ServedExample> {};

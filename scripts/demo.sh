@@ -22,7 +22,8 @@ cmake --build "$dir" -j "$(nproc)" --target QevConsole QevKernel4 QevWindowQt qe
   QevPatchStorageQevx_registration QevBaseDatatypes_registration QevBase_registration QevBaseMath_registration \
   QevBaseStrings_registration QevPCMAudioBuffer_registration QevGestureProcessingSynchronization_registration \
   QevMachineLearning_registration QevFiltering_registration QevGestureProcessing_registration \
-  QevSystem_registration QevBaseAudio_registration QevBaseImaging_registration qev_make_video_reader_demo \
+  QevSystem_registration QevBaseAudio_registration QevBaseImaging_registration QevRGB-D_Common_registration \
+  qev_make_video_reader_demo \
   qev_make_gesture_demo
 console=$dir/bin/QevConsole
 
@@ -141,6 +142,10 @@ served udp_demo.qevx 0.5 join output_string
 served hit_regions_demo.qevx 0.5 hits output occupations output_string
 # The region potentials example: the potential of each of the three regions.
 served region_potentials_demo.qevx 0.5 values output
+# The RGB-D common example: the Xsens vector's 3D skeleton.
+served rgbd_common_demo.qevx 0.5 joints output
+# The skeleton manipulator example: the Animazoo skeleton turned and projected.
+served skeleton_manipulator_demo.qevx 0.5 projected output
 
 # The scalar displays' windows, where a display is there.
 if [[ -n ${DISPLAY:-} ]]; then

@@ -101,6 +101,7 @@ void PatchReader::Read(IPatch* patch, XmlElement* root)
     m_blockTable.clear();
     m_patchPinTable.clear();
     m_initInfoClasses.clear();
+    m_root = patch;
     if (m_version >= 3)
         top = Child(top, "Patch");
     if (top)
@@ -269,8 +270,12 @@ void PatchReader::ReadBlocks(IPatch* patch, XmlElement* patchElement, bool topLe
     // thread of its own once the patch is read, so that its pieces are not
     // the next allocations of the objects the patch is made of.
     XmlElement* blocks = Child(patchElement, "Blocks");
-    for (XmlElement* element = Child(blocks, "Block"); element; element = Next(element, "Block"))
+    for (XmlElement* element = Child(blocks, "Block"); element; element = Next(element, "Block")) {
+        // A load cancelled from another thread ends before its next block.
+        if (m_root && m_root->IsLoadCancelled())
+            throw StorageError(MSG_LOAD_CANCELLED);
         ReadBlock(patch, element, topLevel);
+    }
 }
 
 counted<IBlock> PatchReader::ReadBlock(IPatch* patch, XmlElement* element, bool topLevel)

@@ -120,6 +120,7 @@ private:
 
     IKernelServices* m_services;
     int m_version;
+    IPatch* m_root = nullptr;  // the patch a load fills (its cancellation)
     std::string m_folder;
     ReadScope m_scope;
     bool m_usePlaceholder;

@@ -21,6 +21,7 @@ enum StorageMessageID : unsigned {
     MSG_LINK_DROPPED = 108,
     // printf form: the block's description, the error text.
     MSG_BLOCK_PLACEHELD = 109,
+    MSG_LOAD_CANCELLED = 110,
 };
 
 // The text of a message; empty for an unknown id.

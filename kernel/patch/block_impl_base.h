@@ -550,6 +550,9 @@ public:
         }
     }
     bool IsRunning() const { return m_scheduling && m_scheduling->GetRunState() != 0; }
+    // Whether the engine running the block was asked to stop (see
+    // IBlockSchedulingInfo::IsStopRequested); false without one.
+    bool IsStopRequested() const { return m_scheduling && m_scheduling->IsStopRequested(); }
     bool IsStopped() const { return !IsRunning(); }
 
     void NotifyMessage(std::int32_t level, const char* text);

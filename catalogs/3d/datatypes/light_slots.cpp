@@ -49,27 +49,27 @@ LightSlots LightSlots::Clones(IKernelServices* services) const
     return clones;
 }
 
-std::vector<PartBlock> LightSlots::Blocks() const
+std::vector<datatypes::PartBlock> LightSlots::Blocks() const
 {
-    std::vector<PartBlock> blocks;
+    std::vector<datatypes::PartBlock> blocks;
     for (const counted<ILight3D>& slot : m_slots)
         if (slot)
             blocks.emplace_back(slot.get());
     return blocks;
 }
 
-std::uint64_t LightSlots::FormSize(const std::vector<PartBlock>& blocks)
+std::uint64_t LightSlots::FormSize(const std::vector<datatypes::PartBlock>& blocks)
 {
     std::uint64_t size = 4;
-    for (const PartBlock& block : blocks)
+    for (const datatypes::PartBlock& block : blocks)
         size += block.FormSize();
     return size;
 }
 
-void LightSlots::Write(datatypes::PayloadWriter& writer, const std::vector<PartBlock>& blocks)
+void LightSlots::Write(datatypes::PayloadWriter& writer, const std::vector<datatypes::PartBlock>& blocks)
 {
     writer.Put(static_cast<std::uint32_t>(blocks.size()));
-    for (const PartBlock& block : blocks)
+    for (const datatypes::PartBlock& block : blocks)
         block.Write(writer);
 }
 
@@ -79,7 +79,7 @@ bool LightSlots::Read(datatypes::PayloadReader& reader, IKernelServices* service
     if (!reader.Get(count))
         return false;
     for (std::uint32_t i = 0; i < count; ++i) {
-        const OwnedBlock block = TakePart(reader);
+        const datatypes::OwnedBlock block = datatypes::TakePart(reader);
         if (!block)
             return false;
         if (i >= static_cast<std::uint32_t>(kCount) || block->size == 0)

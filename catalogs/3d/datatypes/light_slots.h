@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "catalogs/3d/datatypes/interfaces_3d.h"
-#include "catalogs/3d/datatypes/nested_blocks.h"
+#include "kernel/datatypes/nested_blocks.h"
 #include "kernel/datatypes/binary_form.h"
 #include "kernel/patch/counted.h"
 #include "qev/IKernelServices.h"
@@ -36,9 +36,9 @@ public:
 
     // The blocks of the occupied slots, in slot order; Made() false for a
     // light that gave none.
-    std::vector<PartBlock> Blocks() const;
-    static std::uint64_t FormSize(const std::vector<PartBlock>& blocks);
-    static void Write(datatypes::PayloadWriter& writer, const std::vector<PartBlock>& blocks);
+    std::vector<datatypes::PartBlock> Blocks() const;
+    static std::uint64_t FormSize(const std::vector<datatypes::PartBlock>& blocks);
+    static void Write(datatypes::PayloadWriter& writer, const std::vector<datatypes::PartBlock>& blocks);
     // The count and the blocks: each light made through the services and read
     // into slots from 0, a block of length 0 leaving its slot empty, those
     // past the fourth passed over. False when the form ends early or a light

@@ -7,13 +7,13 @@
 
 #include "catalogs/3d/datatypes/color_fields.h"
 #include "catalogs/3d/datatypes/messages_3d.h"
-#include "catalogs/3d/datatypes/nested_blocks.h"
+#include "kernel/datatypes/nested_blocks.h"
 #include "kernel/objects/datatype_helpers.h"
 
 namespace Qev {
 
 using datatypes_3d::Deliver;
-using datatypes_3d::PartBlock;
+using datatypes::PartBlock;
 
 namespace {
 
@@ -337,7 +337,7 @@ bool CObj3DImpl::ReadForm(datatypes::PayloadReader& reader)
         datatypes_3d::LightSlots lights;
         if (!datatypes_3d::LightSlots::Read(reader, this->GetKernelServices(), lights))
             return false;
-        const datatypes_3d::OwnedBlock materialBlock = datatypes_3d::TakePart(reader);
+        const datatypes::OwnedBlock materialBlock = datatypes::TakePart(reader);
         if (!materialBlock)
             return false;
         counted<IMaterial3D> material;

@@ -72,8 +72,8 @@ struct Obj3DArrays {
 // The object's binary form made ready to be written: its parts' blocks and
 // its length (made false when a part gave no block).
 struct Obj3DForm {
-    std::vector<datatypes_3d::PartBlock> lights;
-    datatypes_3d::PartBlock material;
+    std::vector<datatypes::PartBlock> lights;
+    datatypes::PartBlock material;
     std::uint64_t size = 0;
     bool made = false;
 };

@@ -6,16 +6,16 @@
 #include <utility>
 
 #include "catalogs/3d/datatypes/color_fields.h"
-#include "catalogs/3d/datatypes/nested_blocks.h"
+#include "kernel/datatypes/nested_blocks.h"
 #include "catalogs/3d/datatypes/obj_3d.h"
 #include "kernel/objects/datatype_helpers.h"
 
 namespace Qev {
 
 using datatypes_3d::Deliver;
-using datatypes_3d::OwnedBlock;
-using datatypes_3d::PartBlock;
-using datatypes_3d::TakePart;
+using datatypes::OwnedBlock;
+using datatypes::PartBlock;
+using datatypes::TakePart;
 
 namespace {
 
@@ -254,7 +254,7 @@ bool ReadObject(IObj3D& object, datatypes::PayloadReader& form)
 {
     if (auto* own = dynamic_cast<CObj3DImpl*>(&object))
         return own->ReadForm(form);
-    datatypes_3d::OwnedBlock block(AllocSerializationBuffer(static_cast<std::uint32_t>(form.Left())));
+    datatypes::OwnedBlock block(AllocSerializationBuffer(static_cast<std::uint32_t>(form.Left())));
     if (!block)
         throw CMemoryExceptionImpl();
     form.GetBytes(SerializationBufferData(block.get()), form.Left());

@@ -510,8 +510,13 @@ CAudioFileReaderImplMMStream::BufferShape CAudioFileReaderImplMMStream::ShapeFor
                                                                                double framesPerSecond,
                                                                                TIME previousPeriod)
 {
+    // A rate or a frame count beyond TIME gives no period (the casts below
+    // would not hold it).
+    constexpr double kBeyondTime = 9223372036854775808.0;
     switch (buffering) {
     case BUFFER_SAMPLES: {
+        if (!(rate < kBeyondTime))
+            return {samples, 0};
         const auto whole = static_cast<std::int64_t>(std::trunc(rate));
         return {samples, whole > 0 ? static_cast<TIME>(samples) * kTicksPerSecond / whole : previousPeriod};
     }
@@ -521,6 +526,8 @@ CAudioFileReaderImplMMStream::BufferShape CAudioFileReaderImplMMStream::ShapeFor
                                : 0,
                 bufferTime};
     case BUFFER_FPS: {
+        if (!(framesPerSecond < kBeyondTime))
+            return {0, 0};
         const auto whole = static_cast<std::int64_t>(std::trunc(framesPerSecond));
         return {framesPerSecond > 0.0 ? static_cast<std::int32_t>(std::trunc(rate / framesPerSecond)) : 0,
                 whole > 0 ? kTicksPerSecond / whole : previousPeriod};
@@ -530,19 +537,42 @@ CAudioFileReaderImplMMStream::BufferShape CAudioFileReaderImplMMStream::ShapeFor
     }
 }
 
-CAudioFileReaderImplMMStream::BufferShape CAudioFileReaderImplMMStream::Shape(double rate)
+CAudioFileReaderImplMMStream::BufferShape CAudioFileReaderImplMMStream::Shape(double rate, const std::string& id,
+                                                                            IDatatype* value)
 {
     const std::int32_t buffering = m_buffering->GetValue();
     std::int32_t samples = kDefaultSamples;
     TIME bufferTime = kDefaultBufferTime;
     double framesPerSecond = kDefaultFramesPerSecond;
-    if (IInt* p = FindParameterDatatype<IInt>("number_of_samples"))
+    const auto given = [&](const char* parameter) -> IDatatype* {
+        return id == parameter && value ? value : FindParameterDatatype<IDatatype>(parameter);
+    };
+    if (auto* p = dynamic_cast<IInt*>(given("number_of_samples")))
         samples = p->GetValue();
-    if (ITime* p = FindParameterDatatype<ITime>("buffer_time"))
+    if (auto* p = dynamic_cast<ITime*>(given("buffer_time")))
         bufferTime = p->GetValue();
-    if (IDouble* p = FindParameterDatatype<IDouble>("frame_per_second"))
+    if (auto* p = dynamic_cast<IDouble*>(given("frame_per_second")))
         framesPerSecond = p->GetValue();
     return ShapeFor(buffering, rate, samples, bufferTime, framesPerSecond, m_period);
+}
+
+bool CAudioFileReaderImplMMStream::HasClockPeriod(const BufferShape& shape, double rate)
+{
+    if (shape.period >= 1)
+        return true;
+    NotifyError(kShapeGivesNoPeriod, rate, shape.samples, static_cast<long long>(shape.period));
+    return false;
+}
+
+// The rate and the buffer size must give a period of the clock.
+bool CAudioFileReaderImplMMStream::OnChangingParameter(const std::string& id, IDatatype* value)
+{
+    const bool size = std::find(std::begin(kSizeParameters), std::end(kSizeParameters), id) != std::end(kSizeParameters);
+    if (id == "sampling_rate") {
+        auto* rate = dynamic_cast<IDouble*>(value);
+        return !rate || HasClockPeriod(Shape(rate->GetValue()), rate->GetValue());
+    }
+    return !size || HasClockPeriod(Shape(m_samplingRate->GetValue(), id, value), m_samplingRate->GetValue());
 }
 
 // ---- Signature ------------------------------------------------------------------------------
@@ -841,6 +871,9 @@ void CAudioFileReaderImplMMStream::ConfigureActivation()
 bool CAudioFileReaderImplMMStream::OnInit()
 {
     try {
+        // A stored rate or size that was never checked.
+        if (!HasClockPeriod(Shape(m_samplingRate->GetValue()), m_samplingRate->GetValue()))
+            return false;
         m_initialising = true;
         m_syncType = SYNC_STANDALONE;
         SetFileReady(false);

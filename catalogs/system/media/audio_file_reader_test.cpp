@@ -56,6 +56,34 @@ TEST(AudioFileReaderShape, GivesSamplesAndPeriodByTheBufferingType)
     }
 }
 
+// A rate or a buffer size whose period is no tick of the patch clock (the
+// reader would be due at every pass) is refused with its message; a stored
+// one fails the Init. Rates and frame counts beyond TIME give no period.
+TEST(AudioFileReaderShape, ARateOrSizeThatGivesNoPeriodOfTheClockIsRefused)
+{
+    EXPECT_EQ(CAudioFileReaderImplMMStream::ShapeFor(0, 1e300, 1764, 0, 0.0, 123).period, 0);
+    EXPECT_EQ(CAudioFileReaderImplMMStream::ShapeFor(2, 44100.0, 0, 0, 1e300, 123).period, 0);
+    constexpr std::int32_t kByTime = 1;
+    constexpr std::int32_t kByFramesPerSecond = 2;
+    DrivenBlock reader(kReader, "system");
+    EXPECT_FALSE(reader.SetDouble("sampling_rate", 1e12));
+    EXPECT_FALSE(reader.SetDouble("sampling_rate", 1e300));
+    EXPECT_EQ(reader.messages.front(),
+              "3: AudioFileReader: the sampling rate 1e+12 and the buffer size give buffers of 1764 samples every 0 "
+              "ticks of 100 ns, a period that the patch clock has not: it must be at least one tick.\n");
+    ASSERT_TRUE(reader.SetDouble("sampling_rate", 44100.0));
+    ASSERT_TRUE(reader.SetInt("type_of_buffering", kByTime));
+    EXPECT_FALSE(reader.SetValue("buffer_time", "time", nullptr, [](IDatatype* d) { dynamic_cast<ITime&>(*d).SetValue(0); }));
+    EXPECT_FALSE(reader.SetValue("buffer_time", "time", nullptr, [](IDatatype* d) { dynamic_cast<ITime&>(*d).SetValue(-400'000); }));
+    ASSERT_TRUE(reader.SetValue("buffer_time", "time", nullptr, [](IDatatype* d) { dynamic_cast<ITime&>(*d).SetValue(200'000); }));
+    ASSERT_TRUE(reader.SetInt("type_of_buffering", kByFramesPerSecond));
+    EXPECT_FALSE(reader.SetDouble("frame_per_second", 2e7));
+    EXPECT_FALSE(reader.SetDouble("frame_per_second", 1e300));
+    ASSERT_TRUE(reader.SetDouble("frame_per_second", 50.0));
+    ASSERT_TRUE(reader.Start());
+    EXPECT_EQ(reader.Operations().GetSchedulingInfo()->GetTimeBasedActivationInfo()->GetPeriod(), 200'000);
+}
+
 IAudioBuffer& Buffer(DrivenBlock& reader) { return dynamic_cast<IAudioBuffer&>(*reader.Output("audio_stream")); }
 
 std::vector<double> Channel(DrivenBlock& reader, std::int32_t channel)

@@ -19,6 +19,7 @@
 #include "kernel/patch/patch_model_support.h"
 #include "qev/IException.h"
 #include "qev/IProfiler.h"
+#include "sdk/clock_period.h"
 #include "sdk/shared_parameters.h"
 
 namespace Qev {
@@ -959,14 +960,28 @@ ROI_2D_INT CVideoFileReaderImpl2::FrameRequest() const
 
 // ---- Player state -----------------------------------------------------------------------
 
+std::optional<TIME> CVideoFileReaderImpl2::FramePeriodAt(double playbackRate) const
+{
+    return ClockPeriodOf(10'000'000.0 / (playbackRate * m_fps->GetValue()));
+}
+
 TIME CVideoFileReaderImpl2::FramePeriod() const
 {
-    // A rate that gives no period of at least one tick (none, or beyond any
-    // clock) keeps the one in use.
-    const double period = 10'000'000.0 / (m_playbackRate->GetValue() * m_fps->GetValue());
-    if (!(period >= 1.0 && period < 1e15))
-        return m_framePeriod;
-    return static_cast<TIME>(period);
+    // A rate that gives no period of the clock (none, or beyond its range)
+    // keeps the one in use: a file's rate may give it as well as a refused
+    // playback rate.
+    return FramePeriodAt(m_playbackRate->GetValue()).value_or(m_framePeriod);
+}
+
+// Once the file's rate is known, a playback rate must give a frame period.
+bool CVideoFileReaderImpl2::OnChangingParameter(const std::string& id, IDatatype* value)
+{
+    auto* rate = dynamic_cast<IDouble*>(value);
+    if (id != "playback_rate" || !rate || !m_fps || m_fps->GetValue() == 0.0 || FramePeriodAt(rate->GetValue()))
+        return true;
+    NotifyError(kRateGivesNoPeriod, rate->GetValue(), m_fps->GetValue(),
+                10'000'000.0 / (rate->GetValue() * m_fps->GetValue()));
+    return false;
 }
 
 void CVideoFileReaderImpl2::ApplyPlayerStatus()
@@ -985,8 +1000,17 @@ void CVideoFileReaderImpl2::ApplyPlayerStatus()
         RequestActivation();
         m_refresh = true;
     } else if (status == STATUS_PAUSED) {
-        if (m_framePeriod > 0)
+        // The paused frame again at the frame rate, with the frame period as
+        // the activation's own (without it the block was due at every pass);
+        // a still (no rate) once.
+        if (fps != 0.0) {
+            m_framePeriod = FramePeriod();
+            m_timeActivation->SetPeriod(m_framePeriod);
             m_timeActivation->SetPeriodic(true);
+        } else {
+            m_timeActivation->SetPeriodic(false);
+            RequestActivation();
+        }
         if (m_firstExecution)
             RequestActivation();
         m_refresh = true;

@@ -3,6 +3,7 @@
 // player states and commands on the test clock, the end of the file, going
 // to and ending at a time, a slave following its master (driven, and in a
 // patch run by the engine), and bad input.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <FreeImage.h>
@@ -193,8 +194,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Before the first frame both seeks land on it.
         StateCase{"frame down at the first frame stays there", false, true,
                   {Fire("pause"), Exec(0), Fire("framedown"), Exec(0), Fire("framedown"), Exec(0)}},
+        // A paused still is not periodic either (periodic at no rate, it was
+        // due at every pass of the engine).
         StateCase{"stepping a still pauses it and changes nothing else", true, true,
-                  {Exec(25), Fire("frameup"), StatusIs(1), PeriodicIs(true), Exec(25), Fire("framedown"), Exec(25),
+                  {Exec(25), Fire("frameup"), StatusIs(1), PeriodicIs(false), Exec(25), Fire("framedown"), Exec(25),
                    Fire("play"), StatusIs(2), Exec(25)}}),
     [](const ::testing::TestParamInfo<StateCase>& info) {
         std::string name;
@@ -456,6 +459,40 @@ TEST(VideoFileReaderBadInput, TimesPastTheEndOrBeforeTheStartAndBadRatesKeepTheM
         EXPECT_GT(frame, 1);
         EXPECT_EQ(Frame(reader).GetDuration(), kFrame);
     }
+}
+
+// A reader stored paused re-emits its frame at the frame rate: the clock's
+// activation takes the frame period (without it, the activation had no period
+// and the block was due at every pass, a core's worth of work); a still
+// stored paused is shown once. A playback rate whose frame period is no tick
+// of the clock is refused once the file's rate is known.
+TEST(VideoFileReaderBadInput, PausedReadersTakeTheFramePeriodAndRatesWithoutOneAreRefused)
+{
+    const TestFolder folder;
+    constexpr std::int32_t kPaused = 1;
+    DrivenBlock movie(kReader, "system");
+    ASSERT_TRUE(movie.SetString("filename", MediaFile("grey_long_ffv1.mkv")));
+    ASSERT_TRUE(movie.SetInt("status", kPaused));
+    ASSERT_TRUE(Started(movie));
+    EXPECT_TRUE(Periodic(movie));
+    EXPECT_EQ(movie.Operations().GetSchedulingInfo()->GetTimeBasedActivationInfo()->GetPeriod(), kFrame);
+    EXPECT_EQ(Executed(movie), 0);
+    EXPECT_EQ(Executed(movie), 0);
+    EXPECT_FALSE(movie.SetDouble("playback_rate", 1e6));
+    EXPECT_THAT(movie.messages,
+                ::testing::ElementsAre("3: VideoFileReader: the playback rate 1e+06 at 25 frames per second gives a "
+                                       "frame period of 0.4 ticks of 100 ns, which the patch clock has not: it must "
+                                       "be at least one tick and within the clock's range.\n"));
+    EXPECT_EQ(movie.Operations().GetSchedulingInfo()->GetTimeBasedActivationInfo()->GetPeriod(), kFrame);
+    ASSERT_TRUE(movie.SetDouble("playback_rate", 100.0));
+    EXPECT_EQ(movie.Operations().GetSchedulingInfo()->GetTimeBasedActivationInfo()->GetPeriod(), kFrame / 100);
+
+    DrivenBlock still(kReader, "system");
+    ASSERT_TRUE(still.SetString("filename", GreyStill(folder, 100)));
+    ASSERT_TRUE(still.SetInt("status", kPaused));
+    ASSERT_TRUE(Started(still));
+    EXPECT_FALSE(Periodic(still));
+    EXPECT_EQ(Executed(still), 25);
 }
 
 TEST(VideoFileReaderBadInput, AFileReplacedWhilePausedIsShownPausedFromItsStart)

@@ -85,6 +85,7 @@
 #include "hosts/editor/views/testing_views.h"
 #include "hosts/editor/widgets/draw_view_widget.h"
 #include "hosts/editor/widgets/text_viewer.h"
+#include "examples/patch_builder.h"
 #include "hosts/loader/kernel_loader.h"
 #include "qev/IBlockOperations.h"
 #include "qev/ICatalog.h"
@@ -118,6 +119,7 @@ class EditorProgramTest : public EditorKernelTest {
         s_folder->Register(QEV_FIXTURE_MODULE);
         s_folder->Register(QEV_BASE_DATATYPES_MODULE);
         s_folder->Register(QEV_BASE_MODULE);
+        s_folder->Register(QEV_CONSOLE_TEST_MODULE);
     }
     void SetUp() override
     {
@@ -273,6 +275,74 @@ TEST_F(EditorProgramTest, TheDemoOpensInItsWindowRunsStopsAndClosesWithTheFrame)
     EXPECT_TRUE(frame->close());
     app.ExitInstance();
     EXPECT_TRUE(boxes.boxes.empty());
+}
+
+// A patch of one block (the console tests' "overruns") whose executions last
+// the given milliseconds, every 10 ms, written through the program's kernel.
+std::string OverrunningPatch(Qev::IKernel& kernel, const std::string& path, std::int32_t executeMs)
+{
+    Qev::examples::PatchBuilder b(kernel);
+    Qev::counted_ref<Qev::IPatch> patch(kernel.CreatePatch());
+    Qev::IBlock* busy = b.Add(*patch.get(), "console_test", "overruns", "busy");
+    b.SetTime(*patch.get(), busy, "period", 100'000);
+    b.SetInt(*patch.get(), busy, "execute_ms", executeMs);
+    patch->SavePatch(path.c_str(), "base", "qevx");
+    return path;
+}
+
+// The Stop of a patch whose block overruns its period: it takes the block in
+// hand and no more (the pass after it never begins). While that block keeps
+// it waiting, the window goes on answering (its timers run, the wait dialog
+// moves) and, 3 s after the stop, the message console names the block.
+TEST_F(EditorProgramTest, TheStopOfAnOverrunningPatchKeepsTheWindowAnsweringAndNamesTheBlockInHand)
+{
+    ASSERT_TRUE(app.InitInstance());
+    CMainFrame* frame = frames.GetFrame();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    for (const bool isSlow : {false, true}) {
+        SCOPED_TRACE(isSlow ? "6 s executions" : "50 ms executions");
+        const std::string patch = OverrunningPatch(*app.GetKernel()->GetKernel(),
+                                                   s_folder->folder / (isSlow ? "overruns_6s.qevx" : "overruns.qevx"),
+                                                   isSlow ? 6000 : 50);
+        CPatchDocument* document = app.GetDocuments()->OpenDocumentFile(patch);
+        ASSERT_NE(document, nullptr);
+        frame->OnCommand(ID_SYSTEM_START);
+        ASSERT_TRUE(document->IsRunning());
+        // The block is in its first execution.
+        QTest::qWait(300);
+        int ticks = 0;
+        QTimer answering;
+        QObject::connect(&answering, &QTimer::timeout, [&ticks] { ++ticks; });
+        answering.start(100);
+        QString consoleWhileWaiting;
+        if (isSlow)
+            QTimer::singleShot(4500, [&] {
+                // The console wraps its lines at its width: the message is joined again.
+                consoleWhileWaiting = frame->GetConsoleBar()->GetEdit().toPlainText().replace("\nWRN> ", "");
+                Shot(*frame, "editor_stop_waiting_for_a_block");
+            });
+        QElapsedTimer took;
+        took.start();
+        frame->OnCommand(ID_SYSTEM_STOP);
+        const qint64 ms = took.elapsed();
+        answering.stop();
+        EXPECT_FALSE(document->IsRunning());
+        const QString named = "The block \"busy\" (console_test, overruns) in Execute has not returned 3 s after the "
+                              "stop: the patch stops once it returns.";
+        if (isSlow) {
+            EXPECT_GT(ms, 4500);
+            EXPECT_LT(ms, 12000);
+            EXPECT_GE(ticks, 30) << "the window's timers ran while the stop waited";
+            EXPECT_TRUE(consoleWhileWaiting.contains(named)) << consoleWhileWaiting.right(400).toStdString();
+            Shot(*frame, "editor_stopped_after_the_block");
+        } else {
+            EXPECT_LT(ms, 1000);
+            EXPECT_FALSE(frame->GetConsoleBar()->GetEdit().toPlainText().replace("\nWRN> ", "").contains(named));
+        }
+    }
+    EXPECT_TRUE(frame->close());
+    app.ExitInstance();
 }
 
 // The program started with CloseOnFail on a file it cannot open ends with

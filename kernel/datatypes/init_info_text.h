@@ -1,5 +1,5 @@
 #pragma once
-// The key/value text form of the module's numeric init infos, for example
+// The key/value text form of the numeric init infos of the catalogs, for example
 // "num_channels=2;num_samples=512;sampling_rate=48000": keys in byte order,
 // integers in decimal, doubles in their shortest exact form.
 #include <cstdint>

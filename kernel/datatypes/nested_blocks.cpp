@@ -1,4 +1,4 @@
-#include "catalogs/3d/datatypes/nested_blocks.h"
+#include "kernel/datatypes/nested_blocks.h"
 
 #include <cstring>
 #include <utility>
@@ -6,7 +6,7 @@
 #include "kernel/objects/exception_impl.h"
 #include "kernel/objects/serialize_impl.h"
 
-namespace Qev::datatypes_3d {
+namespace Qev::datatypes {
 
 PartBlock::PartBlock(ISerialize* part) : m_part(part), m_block(part ? part->Serialize() : nullptr) {}
 
@@ -34,14 +34,14 @@ void PartBlock::Free()
     m_block = nullptr;
 }
 
-void PartBlock::Write(datatypes::PayloadWriter& writer) const
+void PartBlock::Write(PayloadWriter& writer) const
 {
     writer.Put(BodySize());
     if (m_block)
         writer.PutBytes(SerializationBufferData(m_block), m_block->size);
 }
 
-OwnedBlock TakePart(datatypes::PayloadReader& reader)
+OwnedBlock TakePart(PayloadReader& reader)
 {
     std::uint32_t size = 0;
     if (!reader.Get(size))
@@ -59,4 +59,4 @@ OwnedBlock TakePart(datatypes::PayloadReader& reader)
     return block;
 }
 
-}  // namespace Qev::datatypes_3d
+}  // namespace Qev::datatypes

@@ -1,4 +1,4 @@
-#include "catalogs/base_datatypes/media/init_info_text.h"
+#include "kernel/datatypes/init_info_text.h"
 
 #include <string.h>
 

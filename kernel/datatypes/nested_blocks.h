@@ -1,5 +1,5 @@
 #pragma once
-// The parts of a composite 3D datatype inside its binary form: each a 32-bit
+// The parts of a composite datatype inside its binary form: each a 32-bit
 // length and the body of the part's own block.
 #include <cstdint>
 #include <cstdlib>
@@ -8,7 +8,7 @@
 #include "kernel/datatypes/binary_form.h"
 #include "qev/ISerialize.h"
 
-namespace Qev::datatypes_3d {
+namespace Qev::datatypes {
 
 // The block a part gives (its Serialize), handed back to the part (its
 // FreeSerializeBuffer) when this goes.
@@ -25,7 +25,7 @@ public:
     std::uint32_t BodySize() const { return m_block ? m_block->size : 0; }
     // The length word and the body.
     std::uint64_t FormSize() const { return 4u + std::uint64_t{BodySize()}; }
-    void Write(datatypes::PayloadWriter& writer) const;
+    void Write(PayloadWriter& writer) const;
 
 private:
     void Free();
@@ -35,7 +35,7 @@ private:
 };
 
 // Writes an empty part: a length of 0.
-inline void WriteEmptyPart(datatypes::PayloadWriter& writer) { writer.Put(std::uint32_t{0}); }
+inline void WriteEmptyPart(PayloadWriter& writer) { writer.Put(std::uint32_t{0}); }
 
 struct FreeBlock {
     void operator()(SERIALIZATION_BUFFER* block) const { std::free(block); }
@@ -44,6 +44,6 @@ using OwnedBlock = std::unique_ptr<SERIALIZATION_BUFFER, FreeBlock>;
 
 // The next part of a form as a block of its own (a length and that many
 // bytes), or null when the form ends before it does.
-OwnedBlock TakePart(datatypes::PayloadReader& reader);
+OwnedBlock TakePart(PayloadReader& reader);
 
-}  // namespace Qev::datatypes_3d
+}  // namespace Qev::datatypes
