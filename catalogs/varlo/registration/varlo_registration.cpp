@@ -16,6 +16,7 @@
 #include "catalogs/varlo/registration/varlo_icons.h"
 #include "catalogs/varlo/tsv/tsv_reader_3d.h"
 #include "catalogs/varlo/tsv/tsv_reader_6dof.h"
+#include "catalogs/varlo/tsv/tsv_writer.h"
 #include "kernel/objects/registrants.h"
 #include "sdk/base_catalog_records.h"
 #include "sdk/bound_block_registrants.h"
@@ -47,6 +48,22 @@ constexpr const char* kTsvDescription =
     "- Export time data for every frame\n"
     "- Export column headers\n"
     "- Include TSV header\n";
+
+constexpr const char* kTsvWriterNotes =
+    "By default, the block writes the data in a Qualisys compatible format. To this aim, an header is written in "
+    "the file which is needed by Qualisys to correctly read the data; the header is needed even if you plan to read "
+    "the generated file through the Qevra QualisysTsvreader block.\r\n"
+    "However, the user can decide to omit such header; this makes the resulting file not compatible with the "
+    "Qualisys software, but easier to be imported in third parties software (e.g., Calc, Excel, Matlab). In this "
+    "case, since the column names are not written: it is up to the user to remember the meaning of each column\r\n"
+    "\r\n"
+    "'Labels mode' parameter: the column number of the generated file must uniquely identify a marker (label), "
+    "otherwise reading back the file will be impossible. However, the labels available in the input dataset might "
+    "change during time (e.g., missing markers when capturing, new markers available, etc), thus, the problem arises "
+    "to decide which labels (and hence which columns) will be written to file. The user can select among six "
+    "possible solutions, through the 'Labels mode' parameter:\r\n"
+    " Custom: the user can specify the number of labels and, for each label, its value. Note that the set of "
+    "user-specified labels is furtherly processed by the block to get rid of empty or duplicate labels";
 
 // The bit layout of the packed SMPTE integer (the dash is an en dash).
 constexpr const char* kSmpteLayout =
@@ -97,7 +114,7 @@ constexpr ClassRecord kRecords[] = {
     {"QualisysTSVWriter", "QualisysTSVWriter",
      "Writes to file a geometric labelled set of 3d points. Points coordinates are written as tab-separated "
      "values, using the same format of the Qualisys software.",
-     nullptr, nullptr, "Varlo.TSV.Output", 8201, true},
+     nullptr, kTsvWriterNotes, "Varlo.TSV.Output", 8201, true},
     {"smpte_decoder", "SmpteDecoder", "Decodes an SMPTE timecode from the audio signal.", kLtcDetails, kFunding,
      "Varlo;Audio.Converter", 102, false},
     {"smpte_encoder", "SmpteEncoder", "Encodes an SMPTE timecode to an audio signal.", kLtcDetails, kFunding,
@@ -119,6 +136,7 @@ const std::vector<BoundBlock>& Blocks()
         {"QualisysC3DReader", &CreateClassInstance<CQualisysC3DReader>},
         {"Qualisys6DTSVReader", &CreateClassInstance<CQualisys6DTSVReader>},
         {"QualisysTSVReader", &CreateClassInstance<CQualisysTSVReader>},
+        {"QualisysTSVWriter", &CreateClassInstance<CQualisysTSVWriter>},
     };
     return blocks;
 }

@@ -43,6 +43,22 @@ constexpr const char* kSmpteLayout =
     " Bit 22 \xE2\x80\x93 30: Sub frame\r\n"
     " Bit 31: Valid bit\r\n";
 
+constexpr const char* kTsvWriterNotes =
+    "By default, the block writes the data in a Qualisys compatible format. To this aim, an header is written in "
+    "the file which is needed by Qualisys to correctly read the data; the header is needed even if you plan to read "
+    "the generated file through the Qevra QualisysTsvreader block.\r\n"
+    "However, the user can decide to omit such header; this makes the resulting file not compatible with the "
+    "Qualisys software, but easier to be imported in third parties software (e.g., Calc, Excel, Matlab). In this "
+    "case, since the column names are not written: it is up to the user to remember the meaning of each column\r\n"
+    "\r\n"
+    "'Labels mode' parameter: the column number of the generated file must uniquely identify a marker (label), "
+    "otherwise reading back the file will be impossible. However, the labels available in the input dataset might "
+    "change during time (e.g., missing markers when capturing, new markers available, etc), thus, the problem arises "
+    "to decide which labels (and hence which columns) will be written to file. The user can select among six "
+    "possible solutions, through the 'Labels mode' parameter:\r\n"
+    " Custom: the user can specify the number of labels and, for each label, its value. Note that the set of "
+    "user-specified labels is furtherly processed by the block to get rid of empty or duplicate labels";
+
 // The catalog's classes. A null description is the implementer's text, whose
 // opening is given instead; a null details or notes has none, an empty one
 // the implementer's.
@@ -86,7 +102,7 @@ constexpr BlockRow kRows[] = {
     {"QualisysTSVWriter", "QualisysTSVWriter", "Varlo.TSV.Output", 8201, "dedo_rerover", kFilesAuthor,
      "Writes to file a geometric labelled set of 3d points. Points coordinates are written as tab-separated "
      "values, using the same format of the Qualisys software.",
-     nullptr, kImplementers},
+     nullptr, kTsvWriterNotes},
     {"smpte_decoder", "SmpteDecoder", "Varlo;Audio.Converter", 102, "license", kAuthor,
      "Decodes an SMPTE timecode from the audio signal.", kImplementers, kImplementers},
     {"smpte_encoder", "SmpteEncoder", "Varlo;Audio.Converter", 105, "license", kAuthor,
@@ -99,8 +115,8 @@ constexpr BlockRow kRows[] = {
 
 // The classes whose blocks are not part of the module yet.
 const std::set<std::string> kAwaitedBlocks = {
-    "qualisys_rtprotocol_decoder", "qualisys_smpte_decoder", "qualisys_smpte_encoder", "QualisysTSVWriter",
-    "smpte_decoder",               "smpte_encoder",          "timecode_generator",     "wave_file_writer",
+    "qualisys_rtprotocol_decoder", "qualisys_smpte_decoder", "qualisys_smpte_encoder", "smpte_decoder",
+    "smpte_encoder",               "timecode_generator",     "wave_file_writer",
 };
 
 void ExpectText(const char* actual, const char* expected, const char* what)
