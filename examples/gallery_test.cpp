@@ -29,6 +29,7 @@
 
 #include "catalogs/base_math/scalar/fir_design.h"
 #include "catalogs/base_math/scalar/fir_filter.h"
+#include "catalogs/graphs/graph_renderer.h"
 #include "catalogs/imaging/misc/rainbow_table.h"
 #include "catalogs/rgbd_common/testing/skeleton_layouts.h"
 #include "common/files/test_process.h"
@@ -177,6 +178,7 @@ const WrittenExample kWrittenExamples[] = {
     {QEV_MAKE_VIDEO_SERVER_DEMO, "video_server_demo.qevx"},
     {QEV_MAKE_MOTION_DURATION_DEMO, "motion_duration_demo.qevx"},
     {QEV_MAKE_WINDOW_DISPLAYS_DEMO, "window_displays_demo.qevx"},
+    {QEV_MAKE_GRAPHS_DEMO, "graphs_demo.qevx"},
     {QEV_MAKE_GESTURE_DEMO, "gesture_demo.qevx"},
     {QEV_MAKE_OPENCV_DEMO, "opencv_demo.qevx"},
     {QEV_MAKE_RGBD_COMMON_DEMO, "rgbd_common_demo.qevx"},
@@ -1691,6 +1693,63 @@ TEST_P(ServedGallery, ReadThroughTheTestClientItsOutputsHoldWhatItComputed)
             << outputs[k] << " = " << value << "\n" << out << ReadAll(folder / "client.err");
     }
     EXPECT_THAT(LogErrorsIn(ReadAll(folder / "server.out")), ::testing::IsEmpty());
+}
+
+// The graphs example's two pictures, written as grey matrices: laid out as a
+// renderer here lays out the same graph (the same texts, fonts, ranges), the
+// plots' greys lie where their samples lie (plot 1 green 150, plot 2 red 76,
+// plot 3 blue 29, as grey levels) and the grey picture (64) shows through
+// the plot area elsewhere.
+struct GraphProbe {
+    double x, y;
+    int grey;
+};
+
+void ExpectGraphProbes(const std::string& file, Qev::CGraphInfo& info, const std::vector<GraphProbe>& probes)
+{
+    SCOPED_TRACE(file);
+    const MatrixText picture = ParsedMatrix(ReadAll(file));
+    ASSERT_EQ(picture.rows, 160);
+    ASSERT_EQ(picture.columns, 240);
+    ASSERT_EQ(picture.items.size(), 160u * 240u);
+    Qev::CGraphRenderer renderer(info);
+    std::vector<std::uint8_t> pixels(240 * 160 * 4);
+    tqc::draw::CTQImageCanvas canvas({pixels.data(), 240, 160, 240 * 4, tqc::draw::PixelFormat::Bgrx32});
+    renderer.Render(&canvas, Qev::GraphSize{240, 160}, 0);
+    for (const GraphProbe& probe : probes) {
+        const Qev::DevicePoint p = renderer.DataToDevice(probe.x, probe.y);
+        ASSERT_TRUE(p.x >= 0 && p.x < 240 && p.y >= 0 && p.y < 160) << probe.x << ", " << probe.y;
+        EXPECT_NEAR(picture.items[std::size_t(p.y) * 240 + std::size_t(p.x)], probe.grey, 1)
+            << "(" << probe.x << ", " << probe.y << ") at " << p.x << ", " << p.y;
+    }
+}
+
+TEST(GraphsGallery, RunInQevConsoleTheGraphsAreDrawnOverTheGreyPictures)
+{
+    const TestFolder folder;
+    const std::string patch =
+        WrittenLikeExample(QEV_MAKE_GRAPHS_DEMO, std::string(QEV_EXAMPLES) + "/graphs_demo.qevx", folder);
+    // Long enough for the 40 ticks of the count on a loaded machine.
+    EXPECT_THAT(LogErrorsOfConsoleRun(patch, folder, 1.0), ::testing::IsEmpty());
+
+    // Samples 1 to 40 at x 0 to 39, 20 visible: X [20, 40]; sample k of the
+    // ramp is k, of the sine 10 sin(2 pi (k - 1) / 20).
+    Qev::CGraphInfo scalar;
+    scalar.SetNumPlots(2);
+    scalar.GetPlot(0).SetLabel("ramp");
+    scalar.GetPlot(1).SetLabel("sine");
+    scalar.GetXAxis().SetRange(20, 40);
+    scalar.GetYAxis().SetRange(-12, 42);
+    ExpectGraphProbes(folder / "graphs_demo_scalar.txt", scalar,
+                      {{25, 26, 150}, {25, 10, 76}, {33, 34, 150}, {33, 10 * std::sin(2 * std::numbers::pi * 33 / 20), 76},
+                       {25, 35, 64}, {37, 0, 64}});
+    // Row r of the matrix at column c is (r + 1) c: X [0, 5].
+    Qev::CGraphInfo matrix;
+    matrix.SetNumPlots(3);
+    matrix.GetXAxis().SetRange(0, 5);
+    matrix.GetYAxis().SetRange(-1, 13);
+    ExpectGraphProbes(folder / "graphs_demo_matrix.txt", matrix,
+                      {{2, 2, 150}, {2, 4, 76}, {2, 6, 29}, {3, 9, 29}, {2, 10, 64}, {4.5, 1, 64}});
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, ServedGallery, ::testing::ValuesIn(kServedExamples),

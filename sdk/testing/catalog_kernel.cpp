@@ -369,6 +369,14 @@ bool SetInt(IBlock* block, const char* id, std::int32_t value)
 {
     return SetParameter(block, id, "int", [&](IDatatype* d) { As<IInt>(d).SetValue(value); });
 }
+bool SetBool(IBlock* block, const char* id, bool value)
+{
+    return SetParameter(block, id, "bool", [&](IDatatype* d) { As<IBool>(d).SetValue(value); });
+}
+bool SetDouble(IBlock* block, const char* id, double value)
+{
+    return SetParameter(block, id, "double", [&](IDatatype* d) { As<IDouble>(d).SetValue(value); });
+}
 std::string PrivateDataText(IBlock* block)
 {
     ISerialize* data = dynamic_cast<IBlockOperations&>(*block).GetPrivateData();

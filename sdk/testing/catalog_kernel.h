@@ -223,6 +223,21 @@ private:
     IBlock* m_block;
 };
 
+// The repaints a display block asks of its window while this lives (its
+// owner-drawn-area-changed events).
+class Repaints final : public IKernelEventDispatcher::IOwnerDrawnAreaChangedCallback {
+public:
+    explicit Repaints(IBlock* block) : m_block(block) { Dispatcher().RegisterOwnerDrawnAreaChangedCallback(block, this); }
+    ~Repaints() { Dispatcher().UnregisterOwnerDrawnAreaChangedCallback(m_block, this); }
+    Repaints(const Repaints&) = delete;
+    Repaints& operator=(const Repaints&) = delete;
+    void OnOwnerDrawnAreaChanged(const IObject*) override { ++count; }
+    int count = 0;
+
+private:
+    IBlock* m_block;
+};
+
 // A patch run by the kernel's engine: blocks added by (catalog id, class id).
 class RunningPatch {
 public:
@@ -272,6 +287,8 @@ void ExpectInPlaceIdRestored(const char* catalogID, const char* classID, const c
 bool SetParameter(IBlock* block, const char* id, const char* classID, const std::function<void(IDatatype*)>& fill);
 bool SetString(IBlock* block, const char* id, const std::string& text);
 bool SetInt(IBlock* block, const char* id, std::int32_t value);
+bool SetBool(IBlock* block, const char* id, bool value);
+bool SetDouble(IBlock* block, const char* id, double value);
 std::string ParameterText(IBlock* block, const char* id);
 // The text form of the block's private data.
 std::string PrivateDataText(IBlock* block);

@@ -1,5 +1,5 @@
 // SVM Train in a patch that QevConsole runs: one new row of two classes every
-// 10 ms, Incremental mode and a size limit of four rows. Each new row past the
+// 40 ms, Incremental mode and a size limit of four rows. Each new row past the
 // limit forces one training and no more (the activation that publishes a
 // model brings no row), so the training log counts the rows past the limit
 // however long the patch then runs without input; a row that holds a value
@@ -29,8 +29,10 @@ using tqc::testing::TestFolder;
 using Row = std::vector<double>;
 
 constexpr std::int32_t kMaxSize = 4;
-constexpr TIME kTickPeriod = 100000;  // 10 ms in 100-ns ticks
-constexpr double kRunSeconds = 1.0;   // the rows end after about 0.1 s
+// A tick slow enough that an engine late on a busy machine does not step the
+// counter twice before the selector has given the row of the first step.
+constexpr TIME kTickPeriod = 400000;  // 40 ms in 100-ns ticks
+constexpr double kRunSeconds = 1.5;   // the rows end after about 0.3 s
 
 int CountOf(const std::string& text, const std::string& part)
 {
