@@ -29,6 +29,7 @@ public:
     // The labels of the file's points, in record order.
     void SetLabels(std::vector<std::string> labels);
     std::size_t LabelCount() const { return m_labels.size(); }
+    const std::vector<std::string>& Labels() const { return m_labels; }
 
     // Writes the points of the labels whose `present` flag is set (null: all),
     // point i at xyz[3i .. 3i + 2] and, when `angles` is not null, its angles

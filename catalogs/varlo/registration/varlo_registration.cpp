@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "catalogs/varlo/c3d/c3d_reader.h"
+#include "catalogs/varlo/qtm/rt_decoder.h"
 #include "catalogs/varlo/registration/varlo_icons.h"
+#include "catalogs/varlo/timecode/packed_smpte.h"
 #include "catalogs/varlo/tsv/tsv_reader_3d.h"
 #include "catalogs/varlo/tsv/tsv_reader_6dof.h"
 #include "catalogs/varlo/tsv/tsv_writer.h"
@@ -137,6 +139,9 @@ const std::vector<BoundBlock>& Blocks()
         {"Qualisys6DTSVReader", &CreateClassInstance<CQualisys6DTSVReader>},
         {"QualisysTSVReader", &CreateClassInstance<CQualisysTSVReader>},
         {"QualisysTSVWriter", &CreateClassInstance<CQualisysTSVWriter>},
+        {"qualisys_rtprotocol_decoder", &CreateClassInstance<CQualisysRTProtocolDecoder>},
+        {"qualisys_smpte_decoder", &CreateClassInstance<CQualisysSMPTEDecoder>},
+        {"qualisys_smpte_encoder", &CreateClassInstance<CQualisysSMPTEEncoder>},
     };
     return blocks;
 }

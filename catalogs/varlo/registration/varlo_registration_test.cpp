@@ -115,8 +115,10 @@ constexpr BlockRow kRows[] = {
 
 // The classes whose blocks are not part of the module yet.
 const std::set<std::string> kAwaitedBlocks = {
-    "qualisys_rtprotocol_decoder", "qualisys_smpte_decoder", "qualisys_smpte_encoder", "smpte_decoder",
-    "smpte_encoder",               "timecode_generator",     "wave_file_writer",
+    "smpte_decoder",
+    "smpte_encoder",
+    "timecode_generator",
+    "wave_file_writer",
 };
 
 void ExpectText(const char* actual, const char* expected, const char* what)
