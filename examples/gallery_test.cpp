@@ -1729,8 +1729,12 @@ TEST(GraphsGallery, RunInQevConsoleTheGraphsAreDrawnOverTheGreyPictures)
     const TestFolder folder;
     const std::string patch =
         WrittenLikeExample(QEV_MAKE_GRAPHS_DEMO, std::string(QEV_EXAMPLES) + "/graphs_demo.qevx", folder);
-    // Long enough for the 40 ticks of the count on a loaded machine.
-    EXPECT_THAT(LogErrorsOfConsoleRun(patch, folder, 1.0), ::testing::IsEmpty());
+    // Long enough for the 40 ticks of the count on a loaded machine: each
+    // tick lays the graphs' text out and draws two pictures, slow in the
+    // sanitizer build: of 14 such runs at once beside other builds, runs of
+    // 1 s (and of 2 s at a tenth of the tick rate) ended before the 40th
+    // sample in most; runs of 5 s all drew the 40.
+    EXPECT_THAT(LogErrorsOfConsoleRun(patch, folder, 5.0), ::testing::IsEmpty());
 
     // Samples 1 to 40 at x 0 to 39, 20 visible: X [20, 40]; sample k of the
     // ramp is k, of the sine 10 sin(2 pi (k - 1) / 20).

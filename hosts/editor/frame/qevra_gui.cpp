@@ -3,6 +3,7 @@
 // main window's factory. Files named on the command line open at start; with
 // the flag dde they go to an editor already running, when there is one.
 #include <QApplication>
+#include <QThreadPool>
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -93,6 +94,10 @@ int Main(int argc, char** argv)
             result = 1;
         }
     }
+    // Qt draws large pictures on its global thread pool: its threads are ended
+    // here, while the program runs, not by the pool's destruction at exit, where
+    // a thread still ending beside the exit left its thread data unfreed.
+    QThreadPool::globalInstance()->waitForDone();
     tqc::XmlTerminate();
     return result;
 }
