@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "catalogs/varlo/c3d/c3d_reader.h"
+#include "catalogs/varlo/ltc/smpte_decoder.h"
+#include "catalogs/varlo/ltc/smpte_encoder.h"
 #include "catalogs/varlo/qtm/rt_decoder.h"
 #include "catalogs/varlo/registration/varlo_icons.h"
 #include "catalogs/varlo/timecode/packed_smpte.h"
@@ -142,6 +144,9 @@ const std::vector<BoundBlock>& Blocks()
         {"qualisys_rtprotocol_decoder", &CreateClassInstance<CQualisysRTProtocolDecoder>},
         {"qualisys_smpte_decoder", &CreateClassInstance<CQualisysSMPTEDecoder>},
         {"qualisys_smpte_encoder", &CreateClassInstance<CQualisysSMPTEEncoder>},
+        {"smpte_decoder", &CreateClassInstance<CSMPTEDecoder>},
+        {"smpte_encoder", &CreateClassInstance<CSMPTEEncoder>},
+        {"timecode_generator", &CreateClassInstance<CTimeCodeGenerator>},
     };
     return blocks;
 }

@@ -115,9 +115,6 @@ constexpr BlockRow kRows[] = {
 
 // The classes whose blocks are not part of the module yet.
 const std::set<std::string> kAwaitedBlocks = {
-    "smpte_decoder",
-    "smpte_encoder",
-    "timecode_generator",
     "wave_file_writer",
 };
 
