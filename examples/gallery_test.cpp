@@ -181,6 +181,7 @@ const WrittenExample kWrittenExamples[] = {
     {QEV_MAKE_GRAPHS_DEMO, "graphs_demo.qevx"},
     {QEV_MAKE_GESTURE_DEMO, "gesture_demo.qevx"},
     {QEV_MAKE_OPENCV_DEMO, "opencv_demo.qevx"},
+    {QEV_MAKE_FREEFRAME_DEMO, "freeframe_demo.qevx"},
     {QEV_MAKE_RGBD_COMMON_DEMO, "rgbd_common_demo.qevx"},
     {QEV_MAKE_SKELETON_MANIPULATOR_DEMO, "skeleton_manipulator_demo.qevx"},
     {QEV_MAKE_MOCAP_DEMO, "mocap_demo.qevx"},
@@ -444,6 +445,17 @@ std::vector<double> ErodedSquare()
     return samples;
 }
 
+// The FreeFrame example's picture: the 4 x 4 ramp of grey levels 17 (4 r + c)
+// made BGR and inverted by the plug-in, three samples a pixel.
+std::vector<double> InvertedRampInBgr()
+{
+    std::vector<double> samples;
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            samples.insert(samples.end(), 3, 255 - 17 * (4 * r + c));
+    return samples;
+}
+
 const FileExample kFileExamples[] = {
     {"math_demo.qevx", "math_demo.txt", 3, 1, RowSumsOfTheGridBesideItsInverse(), 1e-12},
     {"math_signal_demo.qevx", "math_signal_demo.txt", 10, 1, FilteredSineCycle(), 1e-9},
@@ -513,6 +525,7 @@ const FileExample kFileExamples[] = {
     // phases of half the period each, 5 frames.
     {"motion_duration_demo.qevx", "motion_duration_demo.txt", 1, 2, {5.0, 5.0}, 0.0},
     {"opencv_demo.qevx", "opencv_demo.txt", 20, 20, ErodedSquare(), 0.0},
+    {"freeframe_demo.qevx", "freeframe_demo.txt", 4, 12, InvertedRampInBgr(), 0.0},
 };
 
 class FileGallery : public ::testing::TestWithParam<FileExample> {};

@@ -70,7 +70,9 @@ public:
         // A test program that maps its modules' devices does so as a host
         // does; the others keep the device map empty.
         const std::int32_t kDeviceMap = TestMapsDevices() ? 0 : KERNEL_INIT_KEEP_DEVICE_MAP;
-        kernel->Initialize(nullptr, KERNEL_INIT_CATALOG_LIST | kDeviceMap | KERNEL_INIT_NO_REMOTE_SERVER);
+        // Modules of the older kind are loaded from the folder's list, as a host loads them.
+        kernel->Initialize(nullptr, KERNEL_INIT_OLDER_CATALOG_MODULES | KERNEL_INIT_CATALOG_LIST | kDeviceMap |
+                                        KERNEL_INIT_NO_REMOTE_SERVER);
     }
     void TearDown() override
     {
