@@ -16,6 +16,7 @@
 #include "qev/IAudioClock.h"
 #include "qev/IPCMAudioBuffer.h"
 #include "qev/IScalarDatatypes.h"
+#include "common/files/test_folder.h"
 #include "sdk/testing/catalog_kernel.h"
 #include "sdk/testing/run_state.h"
 #include "sdk/typed_access.h"
@@ -456,6 +457,33 @@ TEST(LtcBlocks, TheOptionalOutputsFollowTheirParameters)
     EXPECT_EQ(OutputIDs(encoder.Block()), (std::vector<std::string>{"output", "timecode_output"}));
     // reset is a run-time trigger only.
     EXPECT_FALSE(encoder.FireTrigger("reset"));
+}
+
+// A stored decoder of the older form, whose bool enable_output_offset stood
+// for the correction mode: declared afresh, with Output offset for true and
+// None for false.
+TEST(SmpteDecoder, AStoredOffsetSwitchBecomesItsCorrectionMode)
+{
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on);
+        tqc::testing::TestFolder folder;
+        RunningPatch patch;
+        IBlock* block = patch.Add("Varlo", "smpte_decoder", "decoder");
+        ASSERT_NE(block, nullptr);
+        ASSERT_TRUE(SetBool(block, "enable_output_locked", on));
+        Held<IPatch> loaded = SavedAndLoaded(patch.Patch(), folder / "older.qevx", [](std::string text) {
+            text = WithoutParameter(text, "output_correction_mode");
+            for (std::size_t at = text.find("enable_output_locked"); at != std::string::npos;
+                 at = text.find("enable_output_locked", at))
+                text.replace(at, std::string("enable_output_locked").size(), "enable_output_offset");
+            return text;
+        });
+        IBlock* back = Labelled(*loaded.get(), "decoder");
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(ParameterInt(back, "output_correction_mode"), on ? 1 : 0);
+        EXPECT_EQ(OutputIDs(back), on ? (std::vector<std::string>{"output", "output_offset"})
+                                      : std::vector<std::string>{"output"});
+    }
 }
 
 }  // namespace ltc_blocks_test
