@@ -87,7 +87,8 @@ std::vector<LTCFrameExt> LibraryWords(const std::vector<std::int16_t>& samples, 
     std::vector<short> chunk;
     for (std::size_t at = 0; at < samples.size(); at += 1024) {
         const std::size_t end = std::min({samples.size(), at + 1024, (at / buffer + 1) * buffer});
-        chunk.assign(samples.begin() + static_cast<std::ptrdiff_t>(at), samples.begin() + static_cast<std::ptrdiff_t>(end));
+        chunk.assign(samples.begin() + static_cast<std::ptrdiff_t>(at),
+                     samples.begin() + static_cast<std::ptrdiff_t>(end));
         ltc_decoder_write_s16(decoder, chunk.data(), chunk.size(), static_cast<ltc_off_t>(at));
         LTCFrameExt word;
         while (ltc_decoder_read(decoder, &word) > 0) {
@@ -230,7 +231,8 @@ Decoded Decode(const std::vector<std::int16_t>& samples, std::int32_t size, cons
     EXPECT_TRUE(block.Start());
     const bool offsets = FindOutputOf(block, "output_offset");
     std::vector<std::int16_t> frames(static_cast<std::size_t>(size) * channels);
-    for (std::size_t at = 0; at + static_cast<std::size_t>(size) <= samples.size(); at += static_cast<std::size_t>(size)) {
+    const auto step = static_cast<std::size_t>(size);
+    for (std::size_t at = 0; at + step <= samples.size(); at += step) {
         std::fill(frames.begin(), frames.end(), 0);
         for (std::size_t k = 0; k < static_cast<std::size_t>(size); ++k)
             frames[k * channels + channel] = samples[at + k];

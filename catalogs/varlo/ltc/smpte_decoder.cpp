@@ -222,7 +222,8 @@ bool CSMPTEDecoder::OnExecute()
         }
     }
     m_bufferStart += m_samples;
-    const bool locked = m_bufferStart > 3 * m_frameSamples && std::llabs(m_bufferStart - m_lastEnd) < 3 * m_frameSamples;
+    const bool locked =
+        m_bufferStart > 3 * m_frameSamples && std::llabs(m_bufferStart - m_lastEnd) < 3 * m_frameSamples;
     if (locked && completed) {
         if (m_offsetOutput) {
             m_offsetOutput->SetValue(static_cast<std::int32_t>(offset));

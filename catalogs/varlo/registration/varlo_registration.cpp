@@ -21,6 +21,7 @@
 #include "catalogs/varlo/tsv/tsv_reader_3d.h"
 #include "catalogs/varlo/tsv/tsv_reader_6dof.h"
 #include "catalogs/varlo/tsv/tsv_writer.h"
+#include "catalogs/varlo/wave/wave_file_writer.h"
 #include "kernel/objects/registrants.h"
 #include "sdk/base_catalog_records.h"
 #include "sdk/bound_block_registrants.h"
@@ -147,6 +148,7 @@ const std::vector<BoundBlock>& Blocks()
         {"smpte_decoder", &CreateClassInstance<CSMPTEDecoder>},
         {"smpte_encoder", &CreateClassInstance<CSMPTEEncoder>},
         {"timecode_generator", &CreateClassInstance<CTimeCodeGenerator>},
+        {"wave_file_writer", &CreateClassInstance<CWaveFileWriter>},
     };
     return blocks;
 }

@@ -113,10 +113,8 @@ constexpr BlockRow kRows[] = {
      "Write the input time series as a wav file.", nullptr, kImplementers},
 };
 
-// The classes whose blocks are not part of the module yet.
-const std::set<std::string> kAwaitedBlocks = {
-    "wave_file_writer",
-};
+// The classes whose blocks are not part of the module yet: none now.
+const std::set<std::string> kAwaitedBlocks = {};
 
 void ExpectText(const char* actual, const char* expected, const char* what)
 {
