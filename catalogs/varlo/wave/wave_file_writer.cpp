@@ -26,6 +26,8 @@ constexpr std::int32_t kNoMetadata = 0;
 constexpr std::int32_t kInfoChunk = 1;
 constexpr std::int32_t kIxml = 2;
 constexpr std::int32_t kDefaultMetadata = kIxml;
+// The most buffers handed to the writer and not yet written.
+constexpr std::size_t kMostCopies = 8;
 
 }  // namespace
 
@@ -123,6 +125,8 @@ void CWaveFileWriter::OnChangedParameter(const std::string& id)
 {
     if (id != kFileName || !m_initialised)
         return;
+    // The buffers handed over so far belong to the file before.
+    WaitForWrites();
     QueueClose();
     QueueOpen();
 }
@@ -132,16 +136,10 @@ bool CWaveFileWriter::OnInit()
     m_input = GetInputSignature(kInput)->GetDatatype();
     if (!dynamic_cast<IStaticTimeSeriesInitInfo*>(m_input->GetInitInfo()))
         throw CCastExceptionImpl();
-    for (int k = 0; k < 2; ++k) {
-        m_copies[k] = CreateDatatypeLike<IDatatype>(GetKernelServices(), m_input);
-        if (!m_copies[k])
-            throw CCastExceptionImpl();
-        m_copies[k]->Init(m_input->GetInitInfo());
-        m_series[k] = dynamic_cast<IStaticTimeSeries*>(m_copies[k].get());
-        if (!m_series[k])
-            throw CCastExceptionImpl();
-    }
-    m_executions = 0;
+    m_copies.clear();
+    m_free.clear();
+    m_handed.clear();
+    m_free.push_back(AcquireCopy());
     const auto& info = dynamic_cast<IStaticTimeSeriesInitInfo&>(*m_input->GetInitInfo());
     m_sampleRate = info.GetSamplingRate();
     m_channels = static_cast<std::uint16_t>(std::clamp(info.GetChannels(), 0, 0xFFFF));
@@ -161,21 +159,76 @@ void CWaveFileWriter::PostFailures()
         NotifyError("Failed to write file %s\n", name.c_str());
 }
 
+IDatatype* CWaveFileWriter::AcquireCopy()
+{
+    std::unique_lock lock(m_copiesLock);
+    if (m_free.empty() && m_copies.size() < kMostCopies) {
+        counted<IDatatype> copy = CreateDatatypeLike<IDatatype>(GetKernelServices(), m_input);
+        if (!copy)
+            throw CCastExceptionImpl();
+        copy->Init(m_input->GetInitInfo());
+        if (!dynamic_cast<IStaticTimeSeries*>(copy.get()))
+            throw CCastExceptionImpl();
+        m_copies.push_back(std::move(copy));
+        return m_copies.back().get();
+    }
+    m_freed.wait(lock, [this] { return !m_free.empty(); });
+    IDatatype* copy = m_free.back();
+    m_free.pop_back();
+    return copy;
+}
+
+void CWaveFileWriter::WaitForWrites()
+{
+    if (m_drain) {
+        Completion drain = std::move(m_drain);
+        m_drain.reset();
+        drain->wait();
+    }
+}
+
 bool CWaveFileWriter::OnExecute()
 {
-    const std::size_t k = m_executions++ % 2;
-    // A failure of a queued job is raised here.
-    for (Completion* completion : {&m_writes[k], &m_lastOpen})
-        if (*completion) {
-            Completion done = std::move(*completion);
-            completion->reset();
-            done->wait();
-        }
+    if (m_lastOpen) {
+        Completion open = std::move(m_lastOpen);
+        m_lastOpen.reset();
+        open->wait();
+    }
     PostFailures();
-    m_input->Swap(m_copies[k].get());
-    IStaticTimeSeries* buffer = m_series[k];
-    m_writes[k] = m_writer->async_execute([this, buffer] { WriteWaveBuffer(buffer); });
+    IDatatype* copy = AcquireCopy();
+    m_input->Swap(copy);
+    bool queue = false;
+    {
+        const std::lock_guard lock(m_copiesLock);
+        m_handed.push_back(copy);
+        queue = !m_draining;
+        m_draining = true;
+    }
+    if (queue)
+        m_drain = m_writer->async_execute([this] { DrainBuffers(); });
     return true;
+}
+
+void CWaveFileWriter::DrainBuffers()
+{
+    for (;;) {
+        IDatatype* copy = nullptr;
+        {
+            const std::lock_guard lock(m_copiesLock);
+            if (m_handed.empty()) {
+                m_draining = false;
+                return;
+            }
+            copy = m_handed.front();
+            m_handed.pop_front();
+        }
+        WriteWaveBuffer(dynamic_cast<IStaticTimeSeries*>(copy));
+        {
+            const std::lock_guard lock(m_copiesLock);
+            m_free.push_back(copy);
+        }
+        m_freed.notify_one();
+    }
 }
 
 void CWaveFileWriter::OnDone()
@@ -185,15 +238,13 @@ void CWaveFileWriter::OnDone()
         // The recording is whole once its close has run.
         m_writer->execute([] {});
     }
-    for (Completion& write : m_writes)
-        write.reset();
+    m_drain.reset();
     m_lastOpen.reset();
     PostFailures();
     m_input = nullptr;
-    for (int k = 0; k < 2; ++k) {
-        m_copies[k].reset();
-        m_series[k] = nullptr;
-    }
+    m_free.clear();
+    m_handed.clear();
+    m_copies.clear();
     m_initialised = false;
 }
 

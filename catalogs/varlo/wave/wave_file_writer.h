@@ -3,10 +3,10 @@
 // its input, one buffer an activation, as a wave file of 32-bit float
 // samples (wave_format.h), with its tags as a LIST/INFO chunk or an iXML
 // chunk. The file work runs on a writer thread of the block's own: an
-// execution exchanges the input's contents with one of two working copies
-// (the input is read-write), after the write of that copy two executions
-// before has completed, and queues its write; so the writer takes one buffer
-// while the engine brings the next.
+// execution exchanges the input's contents with a free working copy (the
+// input is read-write) and hands it to the writer, which writes the copies
+// handed to it in their order and frees them; the engine waits only when
+// the writer is eight buffers behind.
 //
 // Input:      input (a static time series; activates; read-write)
 // Parameters: param_filename (a new name while running closes the file and
@@ -22,7 +22,9 @@
 // leaves it as it was (or absent). No message for a name that cannot be
 // written at the opening; a file that cannot be written at the close is told
 // ("Failed to write file %s\n") at the next execution, or at Done.
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -58,6 +60,9 @@ private:
     // The jobs of the writer thread.
     void OpenWaveFile(const std::string& name, const varlo::wave::Tags& tags, std::int32_t mode);
     void WriteWaveBuffer(IStaticTimeSeries* buffer);
+    void DrainBuffers();
+    IDatatype* AcquireCopy();
+    void WaitForWrites();
     void CloseWaveFile(const varlo::wave::Tags& tags);
 
     IString* m_fileName = nullptr;
@@ -65,15 +70,19 @@ private:
 
     std::unique_ptr<tqc::worker_thread> m_writer;
     using Completion = boost::shared_ptr<tqc::worker_thread_types::async_execute_info_void>;
-    // The two working copies, the completions of their last writes, and the
+    IDatatype* m_input = nullptr;
+    // The working copies: free ones, and those handed to the writer in their
+    // order; whether a drain of them is queued, its completion, and the
     // completion of the opening queued last (after the close of the file
     // before).
-    IDatatype* m_input = nullptr;
-    counted<IDatatype> m_copies[2];
-    IStaticTimeSeries* m_series[2] = {nullptr, nullptr};
-    Completion m_writes[2];
+    std::vector<counted<IDatatype>> m_copies;
+    std::mutex m_copiesLock;
+    std::condition_variable m_freed;
+    std::vector<IDatatype*> m_free;
+    std::deque<IDatatype*> m_handed;
+    bool m_draining = false;
+    Completion m_drain;
     Completion m_lastOpen;
-    std::uint64_t m_executions = 0;
     double m_sampleRate = 0;
     std::uint16_t m_channels = 0;
     bool m_initialised = false;
