@@ -572,7 +572,12 @@ std::int32_t CASIODeviceImpl::Open(bool input)
     if (m_thread)
         return 0;
     m_thread = std::make_unique<CDeviceMgrThread>(this);
-    m_thread->Start();
+    try {
+        m_thread->Start();
+    } catch (...) {
+        m_thread.reset();  // never started: it ends without its steps
+        throw;
+    }
     if (!m_thread->JoinInit(AbortTimeoutMs()))
         throw CLogicExceptionImpl(Format2(kInitTimeout, m_thread->Name()).c_str());
     if (m_thread->InitFailed())
@@ -594,8 +599,11 @@ void CASIODeviceImpl::Close(bool input)
 void CASIODeviceImpl::EndManagerThread()
 {
     if (m_thread) {
-        m_thread->SetExitTimeout(AbortTimeoutMs());
-        m_thread->Stop(AbortTimeoutMs());
+        // A start-up still running past the abort timeout (a slow driver) is
+        // waited for here, while the thread object is whole: its steps use
+        // the manager thread's members, which go with it.
+        if (!m_thread->Stop(AbortTimeoutMs()))
+            m_thread->WaitForExit(INFINITE);
         m_thread.reset();
     }
     m_inputOpened = m_outputOpened = false;

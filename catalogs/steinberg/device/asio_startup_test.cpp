@@ -57,6 +57,23 @@ INSTANTIATE_TEST_SUITE_P(Steps, StartUpFailure,
                                            FailingStep{"getLatencies", 0, "ASIO::getLatencies() failed"},
                                            FailingStep{"start", 0, "ASIO::start() failed"}));
 
+TEST_F(SimulatedDeviceTest, ADriverSlowerThanTheAbortTimeoutGivesTheTimeoutText)
+{
+    IKernelServices& services = Qev::testing::Services();
+    const TIME timeout = services.GetPropertyTime("kernel", "abort_timeout");
+    services.SetPropertyTime("kernel", "abort_timeout", 2'000'000);  // 200 ms
+    Settings().initDelayMs = 1500;
+    {
+        auto device = MakeDevice(kSimulatedDriverID);
+        EXPECT_EQ(OpenError(*device, false), "Initialization of ASIO device 'Simulated loopback' failed. Timeout expired.");
+        EXPECT_EQ(OpenError(*device, true), "") << "a later Open waits for nothing";
+        device->Close(false);
+        device->Close(true);
+        EXPECT_FALSE(device->HasManagerThread());
+    }
+    services.SetPropertyTime("kernel", "abort_timeout", timeout);
+}
+
 TEST_F(SimulatedDeviceTest, AnIdOfNoDriverFailsWithAnEmptyReason)
 {
     const std::string id = "{8E2BC6E0-1A3C-11D3-8F79-00A0C9D5E1A4}";

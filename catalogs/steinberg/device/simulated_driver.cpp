@@ -43,6 +43,7 @@ public:
     std::string GetDriverName() override { return kSimulatedDriverName; }
     bool Init(std::string& message) override
     {
+        std::this_thread::sleep_for(std::chrono::milliseconds(m_settings.initDelayMs));
         if (Fails("init")) {
             message = "simulated failure";
             return false;

@@ -33,6 +33,8 @@ struct SimulatedDriverSettings {
     std::int32_t failingCall = 0;
     std::int32_t failingCode = -998;
     bool paced = true;
+    // How long Init takes.
+    std::int32_t initDelayMs = 0;
 };
 
 // The settings the next simulated driver is made with.
