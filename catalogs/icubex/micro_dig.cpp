@@ -255,12 +255,15 @@ void CmicroDig::ReportLost()
 
 void CmicroDig::OnBytes(const std::uint8_t* bytes, std::size_t count)
 {
-    for (std::size_t i = 0; i < count; ++i) {
+    // A message at a time: the stop flag is looked at before each.
+    std::size_t done = 0;
+    while (done < count) {
         if (m_stopFlag.load()) {
             m_parser.Clear();
             return;
         }
-        if (m_parser.Push(bytes[i], m_frames, *this) && m_frames.Available() >= kFramesPerActivation)
+        done += m_parser.PushMessage(bytes + done, count - done, m_frames, *this);
+        if (bytes[done - 1] == kSysExEnd && m_frames.Available() >= kFramesPerActivation)
             RequestActivation();
         if (m_status.load() < kStatusReceiving && !m_stopFlag.load()) {
             SetStatus(kStatusReceiving);

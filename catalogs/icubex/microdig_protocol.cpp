@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace Qev::icubex {
 
@@ -159,31 +160,7 @@ std::string HexText(const std::uint8_t* bytes, std::size_t count)
 
 // ---- Frame ring ---------------------------------------------------------------
 
-bool FrameRing::Push(const Frame& frame)
-{
-    const std::uint64_t write = m_write.load(std::memory_order_relaxed);
-    // Only the consumer's own index frees slots: a frame it may be reading is
-    // never written over.
-    if (write - m_read.load(std::memory_order_acquire) >= kCapacity) {
-        m_lost.fetch_add(1, std::memory_order_relaxed);
-        return false;
-    }
-    m_frames[write % kCapacity] = frame;
-    m_write.store(write + 1, std::memory_order_release);
-    return true;
-}
-
 void FrameRing::Discard() { m_floor.store(m_write.load(std::memory_order_acquire), std::memory_order_release); }
-
-std::uint64_t FrameRing::ReadIndex() const
-{
-    return std::max(m_read.load(std::memory_order_relaxed), m_floor.load(std::memory_order_acquire));
-}
-
-std::size_t FrameRing::Available() const
-{
-    return static_cast<std::size_t>(m_write.load(std::memory_order_acquire) - ReadIndex());
-}
 
 bool FrameRing::Take(Frame* out, std::size_t count)
 {
@@ -200,24 +177,80 @@ void FrameRing::DropWaiting() { m_read.store(m_write.load(std::memory_order_acqu
 
 // ---- Parser -------------------------------------------------------------------
 
-bool MicroDigParser::Push(std::uint8_t byte, FrameRing& frames, MessageListener& listener)
+void MicroDigParser::Refresh()
 {
-    if (Waiting() == kRingSize) {
-        ++m_read;
-        ++m_lost;
+    const std::uint16_t packed = m_channels.load(std::memory_order_relaxed);
+    if (packed != m_unpackedFrom || m_tableBytes == 0) {
+        m_unpackedFrom = packed;
+        m_unpacked = ChannelTable::Unpacked(packed);
+        m_tableBytes = m_unpacked.CountFrameBytes();
+        m_values = 0;
+        for (int c = 0; c < kChannelCount; ++c)
+            if (m_unpacked.enabled[c]) {
+                m_valueChannel[static_cast<std::size_t>(m_values)] = static_cast<std::uint8_t>(c);
+                m_valueHigh[static_cast<std::size_t>(m_values++)] = m_unpacked.high[c];
+            }
     }
-    m_ring[m_write++ % kRingSize] = byte;
-    if (byte != kSysExEnd)
+    m_budgetNow = m_budget.load(std::memory_order_relaxed);
+}
+
+bool MicroDigParser::ParseWholeDataMessage(const std::uint8_t* message, std::size_t size, FrameRing& frames)
+{
+    // The same frame as the state table gives: every value whole (the budget
+    // is the table's). Both callers hand over a message whose only F7 is its
+    // last byte (the ring is parsed at each F7 and left empty), so no data
+    // byte is an end.
+    const int budget = m_budgetNow;
+    if (budget == 0 || budget != m_tableBytes || size != static_cast<std::size_t>(5 + budget) ||
+        message[0] != kSysExStart || message[1] != kManufacturer || message[3] != kDataCommand)
         return false;
-    ParsePacket(frames, listener);
+    const std::uint8_t* data = message + 4;
+    Frame frame;
+    if (m_values == kChannelCount && budget == 2 * kChannelCount) {
+        // Every channel at high resolution, the stream as the block sets it.
+        for (int c = 0; c < kChannelCount; ++c)
+            frame.values[c] = static_cast<std::uint16_t>(8 * data[2 * c] + (data[2 * c + 1] >> 2));
+        frames.Push(frame);
+        return true;
+    }
+    for (int v = 0; v < m_values; ++v) {
+        const std::uint8_t b1 = *data++;
+        if (m_valueHigh[static_cast<std::size_t>(v)])
+            frame.values[m_valueChannel[static_cast<std::size_t>(v)]] = static_cast<std::uint16_t>(8 * b1 + (*data++ >> 2));
+        else
+            frame.values[m_valueChannel[static_cast<std::size_t>(v)]] = b1;
+    }
+    frames.Push(frame);
     return true;
+}
+
+std::size_t MicroDigParser::PushMessage(const std::uint8_t* bytes, std::size_t count, FrameRing& frames,
+                                        MessageListener& listener)
+{
+    const auto* end = static_cast<const std::uint8_t*>(std::memchr(bytes, kSysExEnd, count));
+    const std::size_t taken = end ? static_cast<std::size_t>(end - bytes) + 1 : count;
+    if (end && Empty()) {
+        Refresh();
+        if (ParseWholeDataMessage(bytes, taken, frames))
+            return taken;
+    }
+    for (std::size_t i = 0; i < taken; ++i)
+        Push(bytes[i], frames, listener);
+    return taken;
 }
 
 void MicroDigParser::ParsePacket(FrameRing& frames, MessageListener& listener)
 {
-    const ChannelTable channels = Channels();
+    Refresh();
+    // A whole message that does not wrap round the ring is decoded where it lies.
+    if (m_read % kRingSize + Waiting() <= kRingSize &&
+        ParseWholeDataMessage(&m_ring[m_read % kRingSize], Waiting(), frames)) {
+        m_read = m_write;
+        return;
+    }
+    const ChannelTable& channels = m_unpacked;
+    int budget = m_budgetNow;
     Frame frame;
-    int budget = m_budget.load(std::memory_order_relaxed);
     int cursor = 0;
     int state = 0;
     std::uint8_t command = 0;

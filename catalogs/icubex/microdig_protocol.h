@@ -121,13 +121,28 @@ public:
 
     // Producer: stores the frame, or drops it (and counts it) when the ring
     // is full.
-    bool Push(const Frame& frame);
+    bool Push(const Frame& frame)
+    {
+        const std::uint64_t write = m_write.load(std::memory_order_relaxed);
+        // Only the consumer's own index frees slots: a frame it may be
+        // reading is never written over.
+        if (write - m_read.load(std::memory_order_acquire) >= kCapacity) {
+            m_lost.fetch_add(1, std::memory_order_relaxed);
+            return false;
+        }
+        m_frames[write % kCapacity] = frame;
+        m_write.store(write + 1, std::memory_order_release);
+        return true;
+    }
     // Producer, or anyone while no producer runs: the frames stored so far
     // are no longer waiting.
     void Discard();
 
     // Consumer: frames waiting.
-    std::size_t Available() const;
+    std::size_t Available() const
+    {
+        return static_cast<std::size_t>(m_write.load(std::memory_order_acquire) - ReadIndex());
+    }
     // Consumer: the `count` oldest frames into `out`, false (nothing taken)
     // when fewer wait.
     bool Take(Frame* out, std::size_t count);
@@ -139,7 +154,12 @@ public:
     void ResetLost() { m_lost.store(0, std::memory_order_relaxed); }
 
 private:
-    std::uint64_t ReadIndex() const;
+    std::uint64_t ReadIndex() const
+    {
+        const std::uint64_t read = m_read.load(std::memory_order_relaxed);
+        const std::uint64_t floor = m_floor.load(std::memory_order_acquire);
+        return read > floor ? read : floor;
+    }
 
     std::vector<Frame> m_frames;
     std::atomic<std::uint64_t> m_write{0};
@@ -173,7 +193,23 @@ public:
     void SetFrameBudget(int bytes) { m_budget.store(static_cast<std::uint8_t>(bytes), std::memory_order_relaxed); }
 
     // True when the byte ended a message (an F7 was parsed).
-    bool Push(std::uint8_t byte, FrameRing& frames, MessageListener& listener);
+    bool Push(std::uint8_t byte, FrameRing& frames, MessageListener& listener)
+    {
+        if (Waiting() == kRingSize) {
+            ++m_read;
+            ++m_lost;
+        }
+        m_ring[m_write++ % kRingSize] = byte;
+        if (byte != kSysExEnd)
+            return false;
+        ParsePacket(frames, listener);
+        return true;
+    }
+    // Pushes the bytes up to the first F7 (all of them when there is none);
+    // the number pushed. Parsing as Push does, but a whole message that comes
+    // in one piece while the ring is empty is decoded where it lies.
+    std::size_t PushMessage(const std::uint8_t* bytes, std::size_t count, FrameRing& frames,
+                            MessageListener& listener);
     // Empties the byte ring.
     void Clear() { m_read = m_write = 0; }
     std::size_t Waiting() const { return m_write - m_read; }
@@ -182,6 +218,12 @@ public:
 
 private:
     void ParsePacket(FrameRing& frames, MessageListener& listener);
+    // A data message that fills the ring exactly as the channel table says,
+    // decoded at once; false (nothing taken) for any other.
+    bool ParseWholeDataMessage(const std::uint8_t* message, std::size_t size, FrameRing& frames);
+    // The channel table and budget for the next message.
+    void Refresh();
+    std::uint8_t At(std::size_t offset) const { return m_ring[(m_read + offset) % kRingSize]; }
     bool Empty() const { return m_read == m_write; }
     std::uint8_t Peek() const { return m_ring[m_read % kRingSize]; }
     std::uint8_t TakeByte() { return m_ring[m_read++ % kRingSize]; }
@@ -192,6 +234,15 @@ private:
     std::uint64_t m_lost = 0;
     std::atomic<std::uint16_t> m_channels{ChannelTable::AllOnHigh().Packed()};
     std::atomic<std::uint8_t> m_budget{16};
+    // The table last unpacked, the data bytes it sets, and for each value of
+    // a data message its channel and whether it has two bytes.
+    std::uint16_t m_unpackedFrom = 0;
+    ChannelTable m_unpacked;
+    int m_tableBytes = 0;
+    int m_budgetNow = 0;
+    int m_values = 0;
+    std::array<std::uint8_t, kChannelCount> m_valueChannel{};
+    std::array<bool, kChannelCount> m_valueHigh{};
 };
 
 }  // namespace Qev::icubex

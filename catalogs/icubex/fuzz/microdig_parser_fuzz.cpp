@@ -4,7 +4,9 @@
 // never holds more than its size and is empty after each message end, every
 // frame stored holds 0 in the channels that are off and values within range at
 // high resolution (8 x 255 + 63 at most; 255 at low), and no frame is stored unless it ends
-// a message.
+// a message; and the same stream pushed a message at a time (as the block's
+// reader pushes it, whole data messages decoded where they lie) gives the
+// same frames.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -51,5 +53,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     std::abort();
             }
     }
+    // Again, a message at a time, against a byte at a time.
+    static FrameRing bytewise;
+    static FrameRing messagewise;
+    bytewise.DropWaiting();
+    messagewise.DropWaiting();
+    MicroDigParser one;
+    MicroDigParser whole;
+    for (MicroDigParser* p : {&one, &whole}) {
+        p->SetChannels(table);
+        p->SetFrameBudget(table.CountFrameBytes());
+    }
+    for (std::size_t i = 2; i < size; ++i)
+        one.Push(data[i], bytewise, quiet);
+    for (std::size_t i = 2; i < size;)
+        i += whole.PushMessage(data + i, size - i, messagewise, quiet);
+    Frame a;
+    Frame b;
+    while (bytewise.Take(&a, 1)) {
+        if (!messagewise.Take(&b, 1) || a.values != b.values)
+            std::abort();
+    }
+    if (messagewise.Available() != 0 || one.Waiting() != whole.Waiting())
+        std::abort();
     return 0;
 }
