@@ -4,6 +4,8 @@
 // set-up message with a status message (status 0x0A) and the system reset
 // with the reset acknowledgement, and while channels are streamed sends one
 // data message per interval with every streamed channel at high resolution.
+// Streaming starts at the resolution message of channel 7, the last of a
+// start, and ends when every stream is off.
 // The values are a ramp: sample n of channel c is (n + 100 c) mod 1024.
 // A reset or all streams off ends the streaming; the sample count goes on.
 #include <fcntl.h>
@@ -180,17 +182,24 @@ private:
             m_interval = interval > 0 ? interval : 1;
         } else if (command == 0x01 && message.size() == 6) {
             const int channel = message[4] & 0x07;
-            const bool on = (message[4] & 0x40) != 0;
-            m_enabled[static_cast<std::size_t>(channel)] = on;
-            bool any = false;
-            for (bool e : m_enabled)
-                any = any || e;
-            if (any && !m_streaming) {
-                m_firstOfStream = m_sample;
-                next = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_interval);
-            }
-            m_streaming = any;
+            m_enabled[static_cast<std::size_t>(channel)] = (message[4] & 0x40) != 0;
+            if (!AnyEnabled())
+                m_streaming = false;
+        } else if (command == 0x02 && message.size() == 6 && message[4] == 0x47 && AnyEnabled() && !m_streaming) {
+            // The last message of a start: streaming begins with every
+            // channel's setting known.
+            m_firstOfStream = m_sample;
+            next = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_interval);
+            m_streaming = true;
         }
+    }
+
+    bool AnyEnabled() const
+    {
+        for (bool e : m_enabled)
+            if (e)
+                return true;
+        return false;
     }
 
     void SendData()
