@@ -4,14 +4,15 @@
 // catalog "system" in English. Classes of the older kind carry English and
 // Italian records (but "dsound_input", English alone), classes of the newer
 // kind one English record; a device enumerator has no texts. Each class's
-// rows are turned on here as its code is built.
+// rows are turned on here as its code is built. In the registration part the
+// factories reach the implementation part (sdk/implementation_part.h).
 #include <cstdint>
 
 #include "catalogs/system_directx/sound/dsound_devices.h"
+#include "kernel/objects/class_info_impl.h"
 #include "kernel/objects/dll_signature_impl.h"
-#include "kernel/objects/registrants.h"
 #include "sdk/catalog_module.h"
-#include "sdk/registrant_languages.h"
+#include "sdk/implementation_part.h"
 
 namespace {
 
@@ -25,43 +26,42 @@ constexpr const char* kSystemLicence = "system_license";
 
 CDllSignatureImpl g_signature("system", kEnglish);
 
-// A device class of the older kind: English and Italian records, the three
-// authors of the sound devices, company "tenquil", licence "system_license".
-device_class_registrant SoundDevice(const char* id, const char* english, const char* description,
-                                    const char* italian, const char* italianDescription,
-                                    IObject* (*factory)(const OBJECT_CREATIONCTX*))
-{
-    return device_class_registrant(id)
-        .add_language(kEnglish).name(english).description(description).registrant()
-        .add_language(kItalian).name(italian).description(italianDescription).registrant()
-        .authors().add("system_audio_author").add("system_audio_second_author").add("system_devices_author")
-            .this_class_ref()
-        .licences().add(kSystemLicence).this_class_ref()
-        .companies().add(kTenquil).this_class_ref()
-        .factory(factory);
-}
+// ---- Classes of the older kind: one class info per class and language --------------
 
-device_class_registrant g_soundOutput = SoundDevice("dsoundoutput_device", "DirectSound output device",
-    "Output sound device based on Microsoft DirectSound", "Dispositivo di uscita DirectSound",
-    "Dispositivo di uscita audio basato su Microsoft DirectSound", &CreateClassInstance<CDSoundOutputDeviceImpl>);
-device_enumerator_class_registrant g_soundOutputs = device_enumerator_class_registrant("dsoundoutput_device")
-    .flag(false)
-    .factory(&CreateClassInstance<CDSoundOutputDeviceEnumeratorImpl>);
+// The three authors of the sound devices and blocks.
+char kAudioAuthor[] = "system_audio_author";
+char kAudioSecondAuthor[] = "system_audio_second_author";
+char kDevicesAuthor[] = "system_devices_author";
+char* kSoundAuthorIDs[] = {kAudioAuthor, kAudioSecondAuthor, kDevicesAuthor};
+const STRING_ARRAY kSoundAuthors = {kSoundAuthorIDs, 3};
 
-device_class_registrant g_soundInput = SoundDevice("dsoundinput_device", "DirectSound input device",
-    "Input sound device based on Microsoft DirectSound", "Dispositivo di acquisizione DirectSound",
-    "Dispositivo di acquisizione audio basato su Microsoft DirectSound", &CreateClassInstance<CDSoundInputDeviceImpl>);
-device_enumerator_class_registrant g_soundInputs = device_enumerator_class_registrant("dsoundinput_device")
-    .flag(false)
-    .factory(&CreateClassInstance<CDSoundInputDeviceEnumeratorImpl>);
+inline constexpr char kSoundOutputID[] = "dsoundoutput_device";
+inline constexpr char kSoundInputID[] = "dsoundinput_device";
 
-// Last of the module's static objects: each class is listed in the languages
-// it has texts in and no other; a device enumerator, which has no texts,
-// belongs to the English signature alone.
-const bool g_keptToOwnLanguages = [] {
-    KeepRegistrantsToOwnLanguages<device_class_registrant>(false);
-    KeepRegistrantsToOwnLanguages<device_enumerator_class_registrant>(true);
-    return true;
-}();
+constexpr auto kSoundOutputFactory = &ImplementedAs<ImplementationClassKind::kDevice, kSoundOutputID,
+                                                    &CreateClassInstance<CDSoundOutputDeviceImpl>>;
+constexpr auto kSoundOutputsFactory = &ImplementedAs<ImplementationClassKind::kDeviceEnumerator, kSoundOutputID,
+                                                     &CreateClassInstance<CDSoundOutputDeviceEnumeratorImpl>>;
+constexpr auto kSoundInputFactory = &ImplementedAs<ImplementationClassKind::kDevice, kSoundInputID,
+                                                   &CreateClassInstance<CDSoundInputDeviceImpl>>;
+constexpr auto kSoundInputsFactory = &ImplementedAs<ImplementationClassKind::kDeviceEnumerator, kSoundInputID,
+                                                    &CreateClassInstance<CDSoundInputDeviceEnumeratorImpl>>;
+
+CDeviceClassInfoImpl g_soundOutputEnglish(kSoundOutputID, "DirectSound output device",
+    "Output sound device based on Microsoft DirectSound", &kSoundAuthors, kTenquil, kSystemLicence,
+    kSoundOutputFactory, 0, kEnglish);
+CDeviceClassInfoImpl g_soundOutputItalian(kSoundOutputID, "Dispositivo di uscita DirectSound",
+    "Dispositivo di uscita audio basato su Microsoft DirectSound", &kSoundAuthors, kTenquil, kSystemLicence,
+    kSoundOutputFactory, 0, kItalian);
+CDeviceEnumeratorInfoImpl g_soundOutputs(kSoundOutputID, false, kSoundOutputsFactory);
+
+CDeviceClassInfoImpl g_soundInputEnglish(kSoundInputID, "DirectSound input device",
+    "Input sound device based on Microsoft DirectSound", &kSoundAuthors, kTenquil, kSystemLicence,
+    kSoundInputFactory, 0, kEnglish);
+CDeviceClassInfoImpl g_soundInputItalian(kSoundInputID, "Dispositivo di acquisizione DirectSound",
+    "Dispositivo di acquisizione audio basato su Microsoft DirectSound", &kSoundAuthors, kTenquil, kSystemLicence,
+    kSoundInputFactory, 0, kItalian);
+CDeviceEnumeratorInfoImpl g_soundInputs(kSoundInputID, false, kSoundInputsFactory);
+
 
 }  // namespace
