@@ -347,7 +347,9 @@ TEST_F(DirectXSoundOnJack, ACaptureDeviceOpensStartsAndStopsItsEndpointOnItsMana
     Held<IDSoundInputDevice> input = InputDevice(m_endpoint);
     ASSERT_NE(input.get(), nullptr);
     input->SetSamplesPerBuffer(kPeriod);
+    EXPECT_EQ(input->GetActualPhysicalBufferDuration(), 0);
     input->Init(nullptr);
+    EXPECT_EQ(input->GetActualPhysicalBufferDuration(), 10245351);  // 41 blocks of 1102 frames at 44100 Hz
     EXPECT_EQ(PortsOf("PortAudio", JackPortIsInput), 0u);  // opened when started
     ASSERT_TRUE(input->Start());
     EXPECT_TRUE(RunningPatch::WaitFor([] { return PortsOf("PortAudio", JackPortIsInput) == 2; }));
@@ -394,6 +396,17 @@ TEST_F(DirectXSoundOnJack, AFormatTheEndpointRefusesFailsInitWithItsReasonOrWith
         Held<IDSoundInputDevice> input = InputDevice(m_endpoint);
         input->SetSamplingRate(c.rate);
         EXPECT_EQ(FailureOf([&] { input->Init(nullptr); }), "Error initializing dsound device input");
+    }
+    // Sizes that would divide by zero or make empty blocks.
+    Held<IDSoundInputDevice> input = InputDevice(m_endpoint);
+    for (auto set : {+[](IDSoundInputDevice* d) { d->SetSamplesPerBuffer(0); },
+                     +[](IDSoundInputDevice* d) { d->SetSamplesPerBuffer(-1102); },
+                     +[](IDSoundInputDevice* d) { d->SetNumChannels(0); }}) {
+        input->SetSamplesPerBuffer(kPeriod);
+        input->SetNumChannels(2);
+        set(input.get());
+        EXPECT_EQ(FailureOf([&] { input->Init(nullptr); }), "Error initializing dsound device input");
+        EXPECT_EQ(input->GetActualPhysicalBufferDuration(), 0);
     }
 }
 

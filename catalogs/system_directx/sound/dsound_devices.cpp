@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "catalogs/system/devices/port_audio_stream.h"
+#include "catalogs/system_directx/sound/capture_sizing.h"
 #include "kernel/objects/exception_impl.h"
 
 namespace Qev::directx {
@@ -250,9 +251,15 @@ void CDSoundInputDeviceImpl::Init(IBlockActivationRequest* request)
 {
     Done();
     std::lock_guard guard(m_lock);
+    m_actualDuration = 0;
+    const std::optional<CaptureSizing> sizing = SizeCapture(m_samples, m_rate, m_channels, m_physicalDuration,
+                                                            m_maxDelay);
+    if (!sizing)
+        throw CLogicExceptionImpl("%s", kCaptureErrorText);
     m_request = request;
     m_thread = StartManagerThread(EndpointKind::kCapture, GetDeviceID(), {m_rate, m_channels, m_samples},
                                   m_abortTimeout);
+    m_actualDuration = sizing->actualDuration;
 }
 
 void CDSoundInputDeviceImpl::Done()

@@ -8,8 +8,12 @@
 // reports the device ready or raises the start-up's message. Done aborts the
 // thread; a later Init builds everything again.
 //
-// The capture device opens its endpoint (16-bit samples, its channels, rate
-// and samples per buffer) when started and closes it when stopped; the
+// The capture device's Init sizes its ring and pool first (capture_sizing.h):
+// sizes it cannot have (samples or rate of 0 or less, no channels) fail it
+// with the start-up's error text, and once started up the device reports the
+// ring's actual duration. It opens its endpoint (16-bit samples, its
+// channels, rate and samples per buffer) when started and closes it when
+// stopped; the
 // render device opens its endpoint (stereo, 16-bit) at Init and keeps it
 // until Done, playing silence until the render engine gives it buffers. The
 // capture engine's ring and pool and the render engine's queue come with
