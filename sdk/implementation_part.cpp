@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/system/part_on_first_use.h"
+#include "kernel/objects/dll_signature_impl.h"
 #include "kernel/objects/registrants.h"
 
 namespace Qev {
@@ -106,12 +107,41 @@ R* FindRegistrant(const char* classID)
                               classID ? classID : "");
 }
 
+// The object of a class that an explicit class info of the module declares
+// (listed in the English signature, whatever its other languages); null when
+// none declares it.
+IObject* CreateOfExplicitInfo(ImplementationClassKind kind, const char* classID, const OBJECT_CREATIONCTX* context)
+{
+    CDllSignatureImpl* english = GetDllSignatureForLanguage(LANGUAGE_ENGLISH);
+    switch (kind) {
+    case ImplementationClassKind::kBlock:
+        if (english->GetBlockClassInfos()->Contains(classID))
+            return english->CreateBlock(classID, context);
+        break;
+    case ImplementationClassKind::kDevice:
+        if (english->GetDeviceClassInfos()->Contains(classID))
+            return english->CreateDevice(classID, context);
+        break;
+    case ImplementationClassKind::kDeviceEnumerator:
+        if (english->GetDeviceEnumeratorInfos()->Contains(classID))
+            return english->CreateDeviceEnumerator(classID, context);
+        break;
+    default:
+        break;
+    }
+    return nullptr;
+}
+
 template <class R>
-IObject* CreateOf(const char* kindName, const char* classID, const OBJECT_CREATIONCTX* context)
+IObject* CreateOf(ImplementationClassKind kind, const char* kindName, const char* classID,
+                  const OBJECT_CREATIONCTX* context)
 {
     R* registrant = FindRegistrant<R>(classID);
-    if (!registrant)
+    if (!registrant) {
+        if (IObject* made = CreateOfExplicitInfo(kind, classID, context))
+            return made;
         RefuseMissingClass(kindName, classID);
+    }
     return RethrowStdExceptions([&] { return registrant->get_factory()(context); });
 }
 
@@ -154,21 +184,21 @@ IObject* CreateImplementationObject(ImplementationClassKind kind, const char* cl
 {
     switch (kind) {
     case ImplementationClassKind::kBlock:
-        return CreateOf<block_class_registrant>("block", classID, context);
+        return CreateOf<block_class_registrant>(kind, "block", classID, context);
     case ImplementationClassKind::kDatatype:
-        return CreateOf<datatype_class_registrant>("datatype", classID, context);
+        return CreateOf<datatype_class_registrant>(kind, "datatype", classID, context);
     case ImplementationClassKind::kDatatypeConverter:
-        return CreateOf<datatype_converter_class_registrant>("datatype converter", classID, context);
+        return CreateOf<datatype_converter_class_registrant>(kind, "datatype converter", classID, context);
     case ImplementationClassKind::kDevice:
-        return CreateOf<device_class_registrant>("device", classID, context);
+        return CreateOf<device_class_registrant>(kind, "device", classID, context);
     case ImplementationClassKind::kDeviceEnumerator:
-        return CreateOf<device_enumerator_class_registrant>("device enumerator", classID, context);
+        return CreateOf<device_enumerator_class_registrant>(kind, "device enumerator", classID, context);
     case ImplementationClassKind::kPatchStorage:
-        return CreateOf<patch_storage_class_registrant>("patch storage", classID, context);
+        return CreateOf<patch_storage_class_registrant>(kind, "patch storage", classID, context);
     case ImplementationClassKind::kCatalog:
-        return CreateOf<catalog_class_registrant>("catalog", classID, context);
+        return CreateOf<catalog_class_registrant>(kind, "catalog", classID, context);
     case ImplementationClassKind::kDatatypeInterface:
-        return CreateOf<datatype_interface_class_registrant>("datatype interface", classID, context);
+        return CreateOf<datatype_interface_class_registrant>(kind, "datatype interface", classID, context);
     case ImplementationClassKind::kDatatypeInitInfo:
         break;
     }
@@ -181,6 +211,12 @@ IDatatypeInitInfo* CreateImplementationInitInfo(const char* classID, const OBJEC
     if (!registrant || registrant->get_init_info_factory().empty())
         RefuseMissingClass("datatype init info", classID);
     return RethrowStdExceptions([&] { return registrant->get_init_info_factory()(context); });
+}
+
+IObject* CreateInImplementationPart(ImplementationClassKind kind, const char* classID,
+                                    const OBJECT_CREATIONCTX* context)
+{
+    return static_cast<IObject*>(LoadPart()(static_cast<std::int32_t>(kind), classID, context));
 }
 
 void RefuseUnboundFactory()

@@ -70,6 +70,11 @@ IDatatypeInitInfo* CreateImplementationInitInfo(const char* classID, const OBJEC
 // the binding: a logic exception.
 [[noreturn]] void RefuseUnboundFactory();
 
+// Registration part: the object of the class of that kind and id, made by the
+// implementation part (loaded the first time).
+IObject* CreateInImplementationPart(ImplementationClassKind kind, const char* classID,
+                                    const OBJECT_CREATIONCTX* context);
+
 }  // namespace sdk_detail
 
 // The file name of the implementation part of the module whose file is given:
@@ -84,6 +89,24 @@ auto ImplementedBy(const OBJECT_CREATIONCTX* context) -> decltype(Factory(contex
 #ifdef QEV_CATALOG_REGISTRATION_PART
     static_cast<void>(context);
     sdk_detail::RefuseUnboundFactory();
+#else
+    return Factory(context);
+#endif
+}
+
+// The factory of a class declared by an explicit class info (the older
+// registration form, kernel/objects/class_info_impl.h) in a module of two
+// parts: in the registration part the implementation part makes the object of
+// that kind and id, which there is made by Factory. The id is an object of
+// static storage ("inline constexpr char kMyID[] = ...").
+//
+//   CDeviceClassInfoImpl g_info(kMyID, "My device", ..., &Qev::ImplementedAs<ImplementationClassKind::kDevice,
+//                               kMyID, &Qev::CreateClassInstance<CMyDevice>>, 0, 1033);
+template <ImplementationClassKind Kind, const char* ClassID, auto Factory>
+IObject* ImplementedAs(const OBJECT_CREATIONCTX* context)
+{
+#ifdef QEV_CATALOG_REGISTRATION_PART
+    return sdk_detail::CreateInImplementationPart(Kind, ClassID, context);
 #else
     return Factory(context);
 #endif

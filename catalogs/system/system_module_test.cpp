@@ -85,10 +85,7 @@ IDllSignature* SignatureOf(void* module, std::int32_t language)
 template <class C>
 std::set<std::string> IDs(C* collection)
 {
-    std::set<std::string> ids;
-    for (std::int32_t i = 0; i < collection->GetCount(); ++i)
-        ids.insert(collection->GetAt(i)->GetID());
-    return ids;
+    return ClassIDs(collection);
 }
 
 std::set<std::string> Built(Kind kind)

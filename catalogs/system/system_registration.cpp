@@ -52,6 +52,7 @@
 #include "kernel/objects/sdk_utilities.h"
 #include "sdk/block_class_texts.h"
 #include "sdk/catalog_module.h"
+#include "sdk/registrant_languages.h"
 #include "sdk/module_resources.h"
 
 namespace {
@@ -659,21 +660,10 @@ block_class_registrant g_titleMachine = [] {
 // it has texts in and no other, so the English-only classes stay out of the
 // Italian signature; a device enumerator, which has no texts, belongs to the
 // English signature alone.
-template <class R>
-void KeepToOwnLanguages(bool english)
-{
-    if (std::vector<R*>* registrants = registrant_list<R>::instances)
-        for (R* registrant : *registrants) {
-            if (english && registrant->get_languages().empty())
-                registrant->add_language(kEnglish);
-            registrant->language_fallback(false);
-        }
-}
-
 const bool g_keptToOwnLanguages = [] {
-    KeepToOwnLanguages<block_class_registrant>(false);
-    KeepToOwnLanguages<device_class_registrant>(false);
-    KeepToOwnLanguages<device_enumerator_class_registrant>(true);
+    KeepRegistrantsToOwnLanguages<block_class_registrant>(false);
+    KeepRegistrantsToOwnLanguages<device_class_registrant>(false);
+    KeepRegistrantsToOwnLanguages<device_enumerator_class_registrant>(true);
     return true;
 }();
 

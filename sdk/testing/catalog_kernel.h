@@ -17,6 +17,7 @@
 #include <functional>
 #include <mutex>
 #include <ostream>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -87,6 +88,16 @@ std::string MappedFiles();
 
 // The module's signature for the language, through its exports.
 IDllSignature* ModuleSignature(void* module, std::int32_t language);
+
+// The ids of the class infos of a signature's collection.
+template <class C>
+std::set<std::string> ClassIDs(C* collection)
+{
+    std::set<std::string> ids;
+    for (std::int32_t i = 0; i < collection->GetCount(); ++i)
+        ids.insert(collection->GetAt(i)->GetID());
+    return ids;
+}
 
 // The size and depth of the module's bitmap resource of that id, as its info
 // header gives them; a test failure, and zeros, unless the module has it and

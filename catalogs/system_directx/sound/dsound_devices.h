@@ -1,0 +1,289 @@
+#pragma once
+// The sound devices of catalog "system": the capture device
+// ("dsoundinput_device") and the render device ("dsoundoutput_device"), each
+// standing for one endpoint (dsound_endpoints.h) named by its GUID text, and
+// their enumerators. Blocks set a device's values, then Init it: Init starts
+// the device's manager thread, on which every call of the endpoint layer is
+// made, and waits for its start-up (the abort time-out / 10000 ms) before it
+// reports the device ready or raises the start-up's message. Done aborts the
+// thread; a later Init builds everything again.
+//
+// The capture device's Init sizes its ring and pool first (capture_sizing.h):
+// sizes it cannot have (samples or rate of 0 or less, no channels) fail it
+// with the start-up's error text, and once started up the device reports the
+// ring's actual duration. It opens its endpoint (16-bit samples, its
+// channels, rate and samples per buffer) when started and closes it when
+// stopped; the
+// render device opens its endpoint (stereo, 16-bit) at Init and keeps it
+// until Done, playing silence until the render engine gives it buffers. The
+// capture engine's ring and pool and the render engine's queue come with
+// their own code: until then the capture device has no buffers and the
+// render device drops what it is given.
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "catalogs/system/devices/system_devices.h"
+#include "catalogs/system_directx/sound/dsound_endpoints.h"
+#include "catalogs/system_directx/sound/dsound_results.h"
+#include "common/threads/threads.h"
+#include "qev/IAudioBuffer.h"
+#include "qev/IBlockSchedulingInfo.h"
+#include "qev/IClock.h"
+#include "qev/IDevice.h"
+#include "sdk/catalog_device.h"
+
+namespace Qev {
+
+class QEV_EXPORT IDSoundInputDevice : public IDevice {
+public:
+    virtual void Init(IBlockActivationRequest* request) = 0;
+    virtual void Done() = 0;
+    virtual bool Start() = 0;
+    virtual std::uint32_t Stop() = 0;
+    virtual void SetPhysicalBufferDuration(TIME duration) = 0;
+    virtual TIME GetPhysicalBufferDuration() const = 0;
+    virtual TIME GetActualPhysicalBufferDuration() const = 0;
+    virtual void SetMaxDelay(TIME delay) = 0;
+    virtual TIME GetMaxDelay() const = 0;
+    virtual void SetSamplesPerBuffer(std::int32_t samples) = 0;
+    virtual std::int32_t GetSamplesPerBuffer() const = 0;
+    virtual void SetSamplingRate(std::int32_t rate) = 0;
+    virtual std::int32_t GetSamplingRate() const = 0;
+    virtual void SetNumChannels(std::uint16_t channels) = 0;
+    virtual std::uint16_t GetNumChannels() const = 0;
+    virtual bool HasBuffers() = 0;
+    virtual IAudioBuffer* GetBuffer() = 0;
+    virtual void ReleaseBuffer(IAudioBuffer* buffer) = 0;
+
+protected:
+    ~IDSoundInputDevice() = default;
+};
+
+class QEV_EXPORT IDSoundOutputDevice : public IDevice {
+public:
+    virtual void Init() = 0;
+    virtual void Start() = 0;
+    virtual void Stop() = 0;
+    virtual void Done() = 0;
+    virtual void SetClock(IClock* clock) = 0;
+    virtual IClock* GetClock() const = 0;
+    virtual void SetSamplesPerBuffer(std::int32_t samples) = 0;
+    virtual std::int32_t GetSamplesPerBuffer() const = 0;
+    virtual void SetSamplingRate(std::int32_t rate) = 0;
+    virtual std::int32_t GetSamplingRate() const = 0;
+    virtual void SetVolume(double volume) = 0;
+    virtual double GetVolume() const = 0;
+    virtual void SetPhysicalBufferDuration(TIME duration) = 0;
+    virtual TIME GetPhysicalBufferDuration() const = 0;
+    virtual TIME GetActualPhysicalBufferDuration() const = 0;
+    virtual void SetDelay(TIME delay) = 0;
+    virtual TIME GetDelay() const = 0;
+    virtual void PlayBuffer(IAudioBuffer* buffer) = 0;
+
+protected:
+    ~IDSoundOutputDevice() = default;
+};
+
+namespace directx {
+
+// The devices' values before any is set.
+inline constexpr std::int32_t kDefaultSamplesPerBuffer = 44100;
+inline constexpr std::int32_t kDefaultSamplingRate = 44100;
+inline constexpr std::uint16_t kDefaultChannels = 2;
+inline constexpr TIME kDefaultPhysicalBufferDuration = 10000000;
+inline constexpr TIME kDefaultMaxDelay = 10000000;
+inline constexpr double kDefaultVolume = 1.0;
+// The render endpoint's channels.
+inline constexpr std::int32_t kRenderChannels = 2;
+
+// The start-up messages.
+inline constexpr const char* kCaptureTimeoutText = "Timeout initializing dsound device input";
+inline constexpr const char* kCaptureErrorText = "Error initializing dsound device input";
+inline constexpr const char* kRenderTimeoutText = "Timeout initializing dsound output device";
+inline constexpr const char* kRenderErrorText = "Error initializing dsound output device";
+inline constexpr const char* kEnumerationFailedText = "Failed to enumerate DirectSound devices\n";
+inline constexpr const char* kEnumerationThreadName = "DirectSound::DeviceEnumeratorThread";
+
+// The milliseconds the start-up is waited for: the abort time-out (100 ns
+// units) / 10000, 0 for a negative time-out, at most the longest finite wait.
+std::uint32_t StartupWaitMs(TIME abortTimeout);
+
+// The format an endpoint is opened with.
+struct EndpointFormat {
+    std::int32_t rate = kDefaultSamplingRate;
+    std::int32_t channels = kDefaultChannels;
+    std::int32_t frames = kDefaultSamplesPerBuffer;
+};
+
+// A device's manager thread: its start-up finds the endpoint of the device's
+// id and checks the format; the stream is opened on it when asked (Open, Close),
+// and closed when the thread ends.
+class CSoundManagerThread final : public CTQAbortableThread {
+public:
+    CSoundManagerThread(EndpointKind kind, std::string deviceID, EndpointFormat format);
+    // Aborts a thread that was begun and waits for its end.
+    ~CSoundManagerThread() override;
+
+    // Lets the thread run its start-up.
+    void Begin();
+
+    // The reason of a failed start-up: the text of the endpoint layer's
+    // result, empty when the id is no GUID or the result has no text.
+    std::string ErrorText() const;
+    // Opens (true) or closes the stream on the thread and waits for it; the
+    // result of the opening: 0, or the code of its failure (kGeneric when the
+    // layer's error has no code of its own).
+    ResultCode Open();
+    ResultCode Close();
+    // Whether the stream is open (and its callbacks running), and the frames
+    // it has moved since it opened.
+    bool IsStreaming() const { return m_streaming.load(); }
+    std::uint64_t StreamedFrames() const { return m_frames.load(); }
+
+protected:
+    bool InitInstance() override;
+    void Run() override;
+    void ExitInstance() override;
+
+private:
+    struct Stream;
+    ResultCode Ask(bool open);
+    ResultCode Apply(bool open);
+
+    const EndpointKind m_kind;
+    const std::string m_deviceID;
+    const EndpointFormat m_format;
+    Endpoint m_endpoint;
+    std::string m_error;
+    std::unique_ptr<Stream> m_stream;  // the thread's own
+    std::atomic<bool> m_streaming{false};
+    std::atomic<std::uint64_t> m_frames{0};
+
+    bool m_begun = false;
+    HANDLE m_command = nullptr;
+    mutable std::mutex m_lock;
+    std::condition_variable m_answered;
+    bool m_asked = false;
+    bool m_wantOpen = false;
+    bool m_answer = false;
+    ResultCode m_result = 0;
+};
+
+// The capture device.
+class CDSoundInputDeviceImpl final : public CDeviceImpl<IDSoundInputDevice> {
+public:
+    explicit CDSoundInputDeviceImpl(const OBJECT_CREATIONCTX* context);
+    ~CDSoundInputDeviceImpl() override;
+
+    void Init(IBlockActivationRequest* request) override;
+    void Done() override;
+    bool Start() override;
+    std::uint32_t Stop() override;
+    void SetPhysicalBufferDuration(TIME duration) override { m_physicalDuration = duration; }
+    TIME GetPhysicalBufferDuration() const override { return m_physicalDuration; }
+    TIME GetActualPhysicalBufferDuration() const override { return m_actualDuration; }
+    void SetMaxDelay(TIME delay) override { m_maxDelay = delay; }
+    TIME GetMaxDelay() const override { return m_maxDelay; }
+    void SetSamplesPerBuffer(std::int32_t samples) override { m_samples = samples; }
+    std::int32_t GetSamplesPerBuffer() const override { return m_samples; }
+    void SetSamplingRate(std::int32_t rate) override { m_rate = rate; }
+    std::int32_t GetSamplingRate() const override { return m_rate; }
+    void SetNumChannels(std::uint16_t channels) override { m_channels = channels; }
+    std::uint16_t GetNumChannels() const override { return m_channels; }
+    bool HasBuffers() override { return false; }
+    IAudioBuffer* GetBuffer() override { return nullptr; }
+    void ReleaseBuffer(IAudioBuffer*) override {}
+
+    // The manager thread while the device is initialised (null otherwise).
+    const CSoundManagerThread* ManagerThread() const { return m_thread.get(); }
+
+private:
+    TIME m_abortTimeout;
+    std::int32_t m_samples = kDefaultSamplesPerBuffer;
+    std::int32_t m_rate = kDefaultSamplingRate;
+    std::uint16_t m_channels = kDefaultChannels;
+    TIME m_physicalDuration = kDefaultPhysicalBufferDuration;
+    TIME m_actualDuration = 0;
+    TIME m_maxDelay = kDefaultMaxDelay;
+    IBlockActivationRequest* m_request = nullptr;
+    std::recursive_mutex m_lock;
+    std::unique_ptr<CSoundManagerThread> m_thread;
+};
+
+// The render device.
+class CDSoundOutputDeviceImpl final : public CDeviceImpl<IDSoundOutputDevice> {
+public:
+    explicit CDSoundOutputDeviceImpl(const OBJECT_CREATIONCTX* context);
+    ~CDSoundOutputDeviceImpl() override;
+
+    void Init() override;
+    void Start() override;
+    void Stop() override;
+    void Done() override;
+    void SetClock(IClock* clock) override { m_clock = clock; }
+    IClock* GetClock() const override { return m_clock; }
+    void SetSamplesPerBuffer(std::int32_t samples) override { m_samples = samples; }
+    std::int32_t GetSamplesPerBuffer() const override { return m_samples; }
+    void SetSamplingRate(std::int32_t rate) override { m_rate = rate; }
+    std::int32_t GetSamplingRate() const override { return m_rate; }
+    void SetVolume(double volume) override { m_volume = volume; }
+    double GetVolume() const override { return m_volume; }
+    void SetPhysicalBufferDuration(TIME duration) override { m_physicalDuration = duration; }
+    TIME GetPhysicalBufferDuration() const override { return m_physicalDuration; }
+    TIME GetActualPhysicalBufferDuration() const override { return m_actualDuration; }
+    void SetDelay(TIME delay) override { m_delay = delay; }
+    TIME GetDelay() const override { return m_delay; }
+    void PlayBuffer(IAudioBuffer*) override {}
+
+    bool IsStarted() const { return m_started.load(); }
+    const CSoundManagerThread* ManagerThread() const { return m_thread.get(); }
+
+private:
+    TIME m_abortTimeout;
+    std::int32_t m_samples = kDefaultSamplesPerBuffer;
+    std::int32_t m_rate = kDefaultSamplingRate;
+    double m_volume = kDefaultVolume;
+    IClock* m_clock = nullptr;
+    TIME m_physicalDuration = kDefaultPhysicalBufferDuration;
+    TIME m_actualDuration = 0;
+    TIME m_delay = 0;
+    std::atomic<bool> m_started{false};
+    std::unique_ptr<CSoundManagerThread> m_thread;
+};
+
+// The thread one enumeration runs on, filling the lists with the endpoints
+// of the kind.
+class CDeviceEnumeratorThread final : public CTQAbortableThread {
+public:
+    CDeviceEnumeratorThread(EndpointKind kind, EndpointLists* lists) : m_kind(kind), m_lists(lists) {}
+
+protected:
+    void Run() override;
+
+private:
+    EndpointKind m_kind;
+    EndpointLists* m_lists;
+};
+
+// The endpoints of the kind, listed on an enumeration thread that has ended
+// when this returns; the logic exception kEnumerationFailedText when the
+// thread cannot be made or run.
+system::DeviceList EnumerateEndpoints(EndpointKind kind);
+
+template <EndpointKind Kind>
+class CDSoundDeviceEnumeratorImpl final : public system::CDeviceEnumeratorImplBase {
+public:
+    explicit CDSoundDeviceEnumeratorImpl(const OBJECT_CREATIONCTX* context)
+        : CDeviceEnumeratorImplBase(context, EnumerateEndpoints(Kind))
+    {
+    }
+};
+using CDSoundInputDeviceEnumeratorImpl = CDSoundDeviceEnumeratorImpl<EndpointKind::kCapture>;
+using CDSoundOutputDeviceEnumeratorImpl = CDSoundDeviceEnumeratorImpl<EndpointKind::kRender>;
+
+}  // namespace directx
+}  // namespace Qev

@@ -1,0 +1,413 @@
+// The module QevSystemDirectX as the kernel meets it: its signature against
+// the class table, a start that maps none of its sound libraries, and its
+// sound devices and enumerators made by the kernel: their start-up messages
+// without a server, and on a JACK server of the test's own (the dummy
+// driver at 44100 Hz, 1102 frames a cycle) its endpoint listed, opened,
+// started and stopped. The server cases skip with a message where jackd
+// cannot start.
+#include <dlfcn.h>
+
+#include <gtest/gtest.h>
+
+#include <jack/jack.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "catalogs/base_audio/testing/jack_server.h"
+#include "catalogs/system_directx/sound/dsound_devices.h"
+#include "qev/CatalogModuleExports.h"
+#include "qev/IClassInfo.h"
+#include "qev/IDevice.h"
+#include "qev/IDeviceMapper.h"
+#include "qev/IDllSignature.h"
+#include "qev/IException.h"
+#include "qev/IKernelServices.h"
+#include "sdk/testing/catalog_kernel.h"
+
+namespace directx_module_test {
+
+using namespace Qev;
+using namespace Qev::testing;
+
+// Every class of the module, in the order it registers them. A row is turned
+// on when its class is built: with the last one on, the English signature
+// holds exactly 20 classes.
+enum class Kind { kBlock, kDevice, kEnumerator };
+enum class Form { kOlder, kNewer };
+struct ClassRow {
+    const char* id;
+    Kind kind;
+    Form form;
+    const char* english;  // null for an enumerator
+    const char* italian;  // null: no Italian record
+    const char* category;
+    const char* italianCategory;
+    std::int32_t bitmap;
+    bool built;
+};
+
+const std::vector<ClassRow>& ClassTable()
+{
+    static const std::vector<ClassRow> rows = {
+        {"dsoundoutput_device", Kind::kDevice, Form::kOlder, "DirectSound output device",
+         "Dispositivo di uscita DirectSound", nullptr, nullptr, 0, true},
+        {"dsoundoutput_device", Kind::kEnumerator, Form::kOlder, nullptr, nullptr, nullptr, nullptr, 0, true},
+        {"dsoundinput_device", Kind::kDevice, Form::kOlder, "DirectSound input device",
+         "Dispositivo di acquisizione DirectSound", nullptr, nullptr, 0, true},
+        {"dsoundinput_device", Kind::kEnumerator, Form::kOlder, nullptr, nullptr, nullptr, nullptr, 0, true},
+        {"dsound_input", Kind::kBlock, Form::kOlder, "DirectSoundInput", nullptr, "Audio.Input", nullptr, 104, false},
+        {"dsound_output", Kind::kBlock, Form::kOlder, "DirectSoundOutput", "DirectSound Output", "Audio.Output",
+         "Audio.Uscite", 103, false},
+        {"D3DImageDisplay", Kind::kBlock, Form::kNewer, "DisplayDirectX-Interact", nullptr, "ImageAndVideo.Output",
+         nullptr, 141, false},
+        {"image_display", Kind::kBlock, Form::kNewer, "DisplayDirectX", nullptr, "ImageAndVideo.Output", nullptr, 102,
+         false},
+        {"screen_capture", Kind::kBlock, Form::kNewer, "ScreenCapture", nullptr, "ImageAndVideo.Input", nullptr, 101,
+         false},
+        {"video_tape_recorder_device", Kind::kDevice, Form::kNewer, "VideoTapeRecorderDevice", nullptr, nullptr,
+         nullptr, 0, false},
+        {"video_tape_recorder_device", Kind::kEnumerator, Form::kNewer, nullptr, nullptr, nullptr, nullptr, 0, false},
+        {"WDMVideoinput_device", Kind::kDevice, Form::kOlder, "WDM video input device",
+         "Dispositivo di acquisizione video", nullptr, nullptr, 0, false},
+        {"WDMVideoinput_device", Kind::kEnumerator, Form::kOlder, nullptr, nullptr, nullptr, nullptr, 0, false},
+        {"wdmvideo_input", Kind::kBlock, Form::kOlder, "FrameGrabber", "Acquisizione Periferica WDM ",
+         "ImageAndVideo.Input", "Immagini.Input", 139, false},
+        {"joystick_device", Kind::kEnumerator, Form::kNewer, nullptr, nullptr, nullptr, nullptr, 0, false},
+        {"joystick_device", Kind::kDevice, Form::kNewer, "Joystick device", nullptr, nullptr, nullptr, 0, false},
+        {"Joystick", Kind::kBlock, Form::kNewer, "Joystick", nullptr, "Peripherals.Joystick", nullptr, 105, false},
+        {"dshow_file_player_device", Kind::kDevice, Form::kNewer, "DShowFilePlayerDevice", nullptr, nullptr, nullptr,
+         0, false},
+        {"dshow_file_player_device", Kind::kEnumerator, Form::kNewer, nullptr, nullptr, nullptr, nullptr, 0, false},
+        {"file_player", Kind::kBlock, Form::kNewer, "FilePlayer", nullptr, "Audio.Output", nullptr, 140, false},
+    };
+    return rows;
+}
+
+// The id of the endpoint "system" of PortAudio's JACK host API, in every run.
+constexpr const char* kJackEndpoint = "{7A634B62-C4E1-5D0E-A068-8EFD5B0BE2B5}";
+
+
+std::set<std::string> Built(Kind kind, bool italian = false)
+{
+    std::set<std::string> ids;
+    for (const ClassRow& row : ClassTable())
+        if (row.kind == kind && row.built && (!italian || row.italian))
+            ids.insert(row.id);
+    return ids;
+}
+
+TEST(DirectXModule, TheClassTableHoldsTwentyClassesInCatalogSystemWithTheirLanguagesByForm)
+{
+    EXPECT_EQ(ClassTable().size(), 20u);
+    for (const ClassRow& row : ClassTable()) {
+        SCOPED_TRACE(row.id);
+        // The newer form has one English record; the older one an Italian one too, but "dsound_input".
+        if (row.kind == Kind::kEnumerator)
+            continue;
+        const bool italian = row.form == Form::kOlder && std::string(row.id) != "dsound_input";
+        EXPECT_EQ(row.italian != nullptr, italian);
+    }
+    const auto frameGrabber = std::find_if(ClassTable().begin(), ClassTable().end(),
+                                           [](const ClassRow& row) { return std::string(row.id) == "wdmvideo_input"; });
+    ASSERT_NE(frameGrabber, ClassTable().end());
+    EXPECT_EQ(std::string(frameGrabber->italian), "Acquisizione Periferica WDM ");  // the trailing blank kept
+}
+
+TEST(DirectXModule, ItsSignaturesListTheBuiltRowsInCatalogSystemWithTheirTexts)
+{
+    InOwnProcess(QEV_DIRECTX_MODULE, [](void* module) {
+        EXPECT_STREQ(ModuleExport<const char* (*)()>(module, "QevUserDll_GetDllIdentifier")(),
+                     "SystemDirectX_A29D68D1-957B-4a10-9897-D46709CBE80D");
+        IDllSignature* english = ModuleSignature(module, 1033);
+        ASSERT_NE(english, nullptr);
+        EXPECT_STREQ(english->GetCatalogID(), "system");
+        EXPECT_EQ(ClassIDs(english->GetBlockClassInfos()), Built(Kind::kBlock));
+        EXPECT_EQ(ClassIDs(english->GetDeviceClassInfos()), Built(Kind::kDevice));
+        EXPECT_EQ(ClassIDs(english->GetDeviceEnumeratorInfos()), Built(Kind::kEnumerator));
+        // No records of its own: catalog "system" and its people are another module's.
+        EXPECT_EQ(english->GetAuthorInfos()->GetCount(), 0);
+        EXPECT_EQ(english->GetCompanyInfos()->GetCount(), 0);
+        EXPECT_EQ(english->GetLicenceInfos()->GetCount(), 0);
+
+        IDllSignature* italian = ModuleSignature(module, 1040);
+        ASSERT_NE(italian, nullptr);
+        EXPECT_STREQ(italian->GetCatalogID(), "system");
+        EXPECT_EQ(ClassIDs(italian->GetDeviceClassInfos()), Built(Kind::kDevice, true));
+        EXPECT_EQ(ClassIDs(italian->GetBlockClassInfos()), Built(Kind::kBlock, true));
+        EXPECT_TRUE(ClassIDs(italian->GetDeviceEnumeratorInfos()).empty());
+
+        for (const ClassRow& row : ClassTable()) {
+            if (!row.built || row.kind != Kind::kDevice)
+                continue;
+            SCOPED_TRACE(row.id);
+            auto* info = english->GetDeviceClassInfos()->GetByID(row.id);
+            ASSERT_NE(info, nullptr);
+            EXPECT_STREQ(info->GetName(), row.english);
+            EXPECT_STREQ(info->GetCompany(), "tenquil");
+            EXPECT_STREQ(info->GetLicence(), "system_license");
+            EXPECT_EQ(info->GetAuthors()->count, 3);
+            EXPECT_EQ(info->GetBitmap(), row.bitmap);
+            if (row.italian) {
+                auto* italianInfo = italian->GetDeviceClassInfos()->GetByID(row.id);
+                ASSERT_NE(italianInfo, nullptr);
+                EXPECT_STREQ(italianInfo->GetName(), row.italian);
+            }
+        }
+        auto* enumerators = english->GetDeviceEnumeratorInfos();
+        for (std::int32_t i = 0; i < enumerators->GetCount(); ++i)
+            EXPECT_FALSE(enumerators->GetAt(i)->GetFlag()) << enumerators->GetAt(i)->GetID();
+    });
+}
+
+TEST(DirectXModule, ItsRegistrationLoadsWithoutItsImplementationPart)
+{
+    InOwnProcess(QEV_DIRECTX_MODULE, [](void* module) {
+        ASSERT_NE(ModuleSignature(module, 1033), nullptr);
+        // The part with PortAudio (which this test program links itself) is not mapped.
+        EXPECT_EQ(MappedFiles().find("QevSystemDirectX_impl"), std::string::npos);
+    });
+}
+
+// ---- Devices made by the kernel ----------------------------------------------------
+
+std::string Description(const IException& e) { return e.GetDescription(); }
+
+// The device of the class for the physical id, through a virtual device of
+// the test's mapped onto it.
+IDevice* Device(const char* classID, const std::string& physicalID)
+{
+    const std::string virtualID = std::string("test ") + classID;
+    TestKernel().GetDeviceMapper()->MapVirtualDevice("system", classID, physicalID.c_str(), virtualID.c_str());
+    return Services().CreateDevice("system", classID, virtualID.c_str());
+}
+
+Held<IDSoundInputDevice> InputDevice(const std::string& physicalID)
+{
+    IDevice* device = Device("dsoundinput_device", physicalID);
+    auto* input = dynamic_cast<IDSoundInputDevice*>(device);
+    EXPECT_NE(input, nullptr);
+    return Held<IDSoundInputDevice>(input);
+}
+
+Held<IDSoundOutputDevice> OutputDevice(const std::string& physicalID)
+{
+    IDevice* device = Device("dsoundoutput_device", physicalID);
+    auto* output = dynamic_cast<IDSoundOutputDevice*>(device);
+    EXPECT_NE(output, nullptr);
+    return Held<IDSoundOutputDevice>(output);
+}
+
+template <class F>
+std::string FailureOf(F call)
+{
+    try {
+        call();
+    } catch (const IException& e) {
+        return Description(e);
+    }
+    return "(no failure)";
+}
+
+// No JACK server of that name, and no server started for a look.
+void WithoutServer()
+{
+    setenv("JACK_DEFAULT_SERVER", "qev-directx-no-server", 1);
+    setenv("JACK_NO_START_SERVER", "1", 1);
+}
+
+// The kernel's abort time-out for the devices made in the scope.
+class AbortTimeout {
+public:
+    explicit AbortTimeout(TIME timeout) : m_previous(Services().GetPropertyTime("kernel", "abort_timeout"))
+    {
+        Services().SetPropertyTime("kernel", "abort_timeout", timeout);
+    }
+    ~AbortTimeout() { Services().SetPropertyTime("kernel", "abort_timeout", m_previous); }
+
+private:
+    TIME m_previous;
+};
+
+TEST(DirectXSoundDevices, WithoutEndpointsEachEnumeratorListsNoneAndRefusesIndexZeroWithTheRangeZeroToMinusOne)
+{
+    WithoutServer();
+    for (const char* classID : {"dsoundinput_device", "dsoundoutput_device"}) {
+        SCOPED_TRACE(classID);
+        Held<IDeviceEnumerator> enumerator(Services().CreateDeviceEnumerator("system", classID));
+        ASSERT_NE(enumerator.get(), nullptr);
+        EXPECT_EQ(enumerator->GetDeviceCount(), 0);
+        EXPECT_EQ(FailureOf([&] { enumerator->GetDeviceID(0); }),
+                  "Error while accessing a collection.\nValid range index is [0--1]\nRequired index is 0.\n");
+        EXPECT_EQ(FailureOf([&] { enumerator->GetDeviceName(0); }),
+                  "Error while accessing a collection.\nValid range index is [0--1]\nRequired index is 0.\n");
+    }
+}
+
+TEST(DirectXSoundDevices, AnIdThatIsNoGuidOrNamesNoEndpointFailsInitWithTheStartUpTexts)
+{
+    WithoutServer();
+    const std::string absent = kJackEndpoint;
+    struct Case {
+        std::string id;
+        const char* capture;
+        const char* render;
+    };
+    for (const Case& c : {Case{"0", "Error initializing dsound device input", "Error initializing dsound output device"},
+                          Case{"", "Error initializing dsound device input", "Error initializing dsound output device"},
+                          Case{"{not a guid}", "Error initializing dsound device input",
+                               "Error initializing dsound output device"},
+                          Case{absent, "Error initializing dsound device input",
+                               "Error initializing dsound output device: No sound driver is available for use"}}) {
+        SCOPED_TRACE(c.id);
+        Held<IDSoundInputDevice> input = InputDevice(c.id);
+        ASSERT_NE(input.get(), nullptr);
+        EXPECT_EQ(FailureOf([&] { input->Init(nullptr); }), c.capture);
+        EXPECT_FALSE(input->Start());
+        Held<IDSoundOutputDevice> output = OutputDevice(c.id);
+        ASSERT_NE(output.get(), nullptr);
+        EXPECT_EQ(FailureOf([&] { output->Init(); }), c.render);
+        output->Done();
+        input->Done();
+    }
+}
+
+TEST(DirectXSoundDevices, AnAbortTimeoutBelowAMillisecondTimesTheStartUpOut)
+{
+    WithoutServer();
+    const std::string id = kJackEndpoint;
+    AbortTimeout timeout(9999);  // 9999 / 10000 = 0 ms
+    Held<IDSoundInputDevice> input = InputDevice(id);
+    ASSERT_NE(input.get(), nullptr);
+    EXPECT_EQ(FailureOf([&] { input->Init(nullptr); }), "Timeout initializing dsound device input");
+    Held<IDSoundOutputDevice> output = OutputDevice(id);
+    ASSERT_NE(output.get(), nullptr);
+    EXPECT_EQ(FailureOf([&] { output->Init(); }), "Timeout initializing dsound output device");
+}
+
+// ---- On a JACK server --------------------------------------------------------------
+
+constexpr int kRate = 44100;
+constexpr int kPeriod = 1102;
+
+// The ports of the clients whose names start with `client`, of the kind.
+std::size_t PortsOf(const std::string& client, unsigned long flags)
+{
+    jack_status_t status{};
+    jack_client_t* look = jack_client_open("qev-directx-look", JackNoStartServer, &status);
+    if (!look)
+        return 0;
+    std::size_t count = 0;
+    if (const char** ports = jack_get_ports(look, ("^" + client).c_str(), JACK_DEFAULT_AUDIO_TYPE, flags)) {
+        while (ports[count])
+            ++count;
+        jack_free(ports);
+    }
+    jack_client_close(look);
+    return count;
+}
+
+class DirectXSoundOnJack : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!m_server.Start(kRate, kPeriod))
+            GTEST_SKIP() << "jackd did not start: " << m_server.LogTail(5);
+        m_endpoint = kJackEndpoint;
+    }
+
+    JackServer m_server;
+    std::string m_endpoint;
+};
+
+TEST_F(DirectXSoundOnJack, TheEnumeratorsListTheServersEndpointByItsStableGuid)
+{
+    for (const char* classID : {"dsoundinput_device", "dsoundoutput_device"}) {
+        SCOPED_TRACE(classID);
+        Held<IDeviceEnumerator> enumerator(Services().CreateDeviceEnumerator("system", classID));
+        ASSERT_NE(enumerator.get(), nullptr);
+        std::vector<std::string> ids, names;
+        for (std::int32_t i = 0; i < enumerator->GetDeviceCount(); ++i) {
+            ids.push_back(enumerator->GetDeviceID(i));
+            names.push_back(enumerator->GetDeviceName(i));
+        }
+        EXPECT_EQ(ids, std::vector<std::string>{m_endpoint});
+        EXPECT_EQ(names, std::vector<std::string>{"system"});
+    }
+}
+
+TEST_F(DirectXSoundOnJack, ACaptureDeviceOpensStartsAndStopsItsEndpointOnItsManagerThread)
+{
+    Held<IDSoundInputDevice> input = InputDevice(m_endpoint);
+    ASSERT_NE(input.get(), nullptr);
+    input->SetSamplesPerBuffer(kPeriod);
+    EXPECT_EQ(input->GetActualPhysicalBufferDuration(), 0);
+    input->Init(nullptr);
+    EXPECT_EQ(input->GetActualPhysicalBufferDuration(), 10245351);  // 41 blocks of 1102 frames at 44100 Hz
+    EXPECT_EQ(PortsOf("PortAudio", JackPortIsInput), 0u);  // opened when started
+    ASSERT_TRUE(input->Start());
+    EXPECT_TRUE(RunningPatch::WaitFor([] { return PortsOf("PortAudio", JackPortIsInput) == 2; }));
+    EXPECT_EQ(input->Stop(), 0u);
+    EXPECT_TRUE(RunningPatch::WaitFor([] { return PortsOf("PortAudio", JackPortIsInput) == 0; }));
+    // Started again after a stop, and let go by Done.
+    ASSERT_TRUE(input->Start());
+    EXPECT_TRUE(RunningPatch::WaitFor([] { return PortsOf("PortAudio", JackPortIsInput) == 2; }));
+    input->Done();
+    EXPECT_TRUE(RunningPatch::WaitFor([] { return PortsOf("PortAudio", JackPortIsInput) == 0; }));
+    EXPECT_FALSE(input->Start());
+}
+
+TEST_F(DirectXSoundOnJack, ARenderDeviceOpensItsEndpointAtInitAndLetsItGoAtDone)
+{
+    Held<IDSoundOutputDevice> output = OutputDevice(m_endpoint);
+    ASSERT_NE(output.get(), nullptr);
+    output->Init();
+    EXPECT_TRUE(RunningPatch::WaitFor([] { return PortsOf("PortAudio", JackPortIsOutput) == 2; }));
+    JackRecorder recorder(2, 0);
+    ASSERT_TRUE(recorder.IsOpen());
+    ASSERT_TRUE(recorder.ConnectFrom("PortAudio"));
+    const std::size_t cycles = recorder.Cycles();
+    EXPECT_TRUE(RunningPatch::WaitFor([&] { return recorder.Cycles() > cycles + 4; }));
+    output->Start();
+    output->Stop();
+    output->Done();
+    EXPECT_TRUE(RunningPatch::WaitFor([] { return PortsOf("PortAudio", JackPortIsOutput) == 0; }));
+}
+
+TEST_F(DirectXSoundOnJack, AFormatTheEndpointRefusesFailsInitWithItsReasonOrWithoutOne)
+{
+    struct Case {
+        std::int32_t rate;
+        const char* render;
+    };
+    for (const Case& c : {Case{48000, "Error initializing dsound output device: The specified WAVE format is not supported"},
+                          Case{0, "Error initializing dsound output device"}}) {
+        SCOPED_TRACE(c.rate);
+        Held<IDSoundOutputDevice> output = OutputDevice(m_endpoint);
+        ASSERT_NE(output.get(), nullptr);
+        output->SetSamplingRate(c.rate);
+        EXPECT_EQ(FailureOf([&] { output->Init(); }), c.render);
+        Held<IDSoundInputDevice> input = InputDevice(m_endpoint);
+        input->SetSamplingRate(c.rate);
+        EXPECT_EQ(FailureOf([&] { input->Init(nullptr); }), "Error initializing dsound device input");
+    }
+    // Sizes that would divide by zero or make empty blocks.
+    Held<IDSoundInputDevice> input = InputDevice(m_endpoint);
+    for (auto set : {+[](IDSoundInputDevice* d) { d->SetSamplesPerBuffer(0); },
+                     +[](IDSoundInputDevice* d) { d->SetSamplesPerBuffer(-1102); },
+                     +[](IDSoundInputDevice* d) { d->SetNumChannels(0); }}) {
+        input->SetSamplesPerBuffer(kPeriod);
+        input->SetNumChannels(2);
+        set(input.get());
+        EXPECT_EQ(FailureOf([&] { input->Init(nullptr); }), "Error initializing dsound device input");
+        EXPECT_EQ(input->GetActualPhysicalBufferDuration(), 0);
+    }
+}
+
+}  // namespace directx_module_test
