@@ -3,6 +3,8 @@
 // their libraries (".dll" names included) and the failures of creation; the
 // init info's block and serial form; and the rules that turn registry texts
 // into class names, libraries and companies.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -29,6 +31,8 @@ std::string Component(const std::string& name) { return std::string(QEV_LEGACY_T
 
 // {0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9}
 constexpr com::CLSID kOther{0x0A1B2C3D, 0x4E5F, 0x6071, {0x82, 0x93, 0xA4, 0xB5, 0xC6, 0xD7, 0xE8, 0xF9}};
+constexpr com::CLSID kFolder{0x0A1B2C3E, 0x4E5F, 0x6071, {0x82, 0x93, 0xA4, 0xB5, 0xC6, 0xD7, 0xE8, 0xF9}};
+constexpr com::CLSID kUnregistered{0x0A1B2C3F, 0x4E5F, 0x6071, {0x82, 0x93, 0xA4, 0xB5, 0xC6, 0xD7, 0xE8, 0xF9}};
 
 TEST(LegacyComponentLayer, GuidsAreWrittenBracedInUpperCaseAndReadInEitherCase)
 {
@@ -111,7 +115,11 @@ TEST(LegacyComponentLayer, CreatesARegisteredComponentFromItsLibrary)
 TEST(LegacyComponentLayer, CreationFailuresHaveTheirResults)
 {
     RegisteredComponents registry;
+    const std::string fifo = registry.Root() + "/fifo.so";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     registry.Write({{testing::kScalarClsid, {}, "A.B.C.1", "", registry.Root() + "/missing.dll"},
+                    {kOther, {}, "A.B.C.1", "", fifo},
+                    {kFolder, {}, "A.B.C.1", "", registry.Folder("folder.so")},
                     {testing::kStringClsid, {}, "A.B.C.1", "", Component("QevKernel.so")},
                     {testing::kThresholdClsid, {}, "A.B.C.1", "", Component("scalar.so")}});
     struct Case {
@@ -120,7 +128,9 @@ TEST(LegacyComponentLayer, CreationFailuresHaveTheirResults)
         HRESULT expected;
         const char* what;
     };
-    for (const Case& c : {Case{kOther, com::IID_ILegacyCOMDatatype, com::REGDB_E_CLASSNOTREG, "not registered"},
+    for (const Case& c : {Case{kUnregistered, com::IID_ILegacyCOMDatatype, com::REGDB_E_CLASSNOTREG, "not registered"},
+                          Case{kOther, com::IID_ILegacyCOMDatatype, com::CO_E_DLLNOTFOUND, "a FIFO, not waited for"},
+                          Case{kFolder, com::IID_ILegacyCOMDatatype, com::CO_E_DLLNOTFOUND, "a folder"},
                           Case{testing::kScalarClsid, com::IID_ILegacyCOMDatatype, com::CO_E_DLLNOTFOUND, "no library"},
                           Case{testing::kStringClsid, com::IID_ILegacyCOMDatatype, com::CO_E_ERRORINDLL,
                                "library without DllGetClassObject"},

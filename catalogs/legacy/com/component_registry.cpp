@@ -204,6 +204,10 @@ HRESULT CoCreateInstance(const CLSID& clsid, IUnknown* outer, std::uint32_t cont
     // may outlive any one caller.
     static std::mutex lock;
     static std::map<std::string, void*> loaded;
+    // A path must name a regular file: dlopen would wait for ever on a FIFO.
+    std::error_code error;
+    if (library.find('/') != std::string::npos && !fs::is_regular_file(library, error))
+        return CO_E_DLLNOTFOUND;
     void* handle = nullptr;
     {
         const std::lock_guard<std::mutex> guard(lock);
