@@ -189,6 +189,8 @@ const WrittenExample kWrittenExamples[] = {
     {QEV_MAKE_FREEFRAME_DEMO, "freeframe_demo.qevx"},
     {QEV_MAKE_RGBD_COMMON_DEMO, "rgbd_common_demo.qevx"},
     {QEV_MAKE_SKELETON_MANIPULATOR_DEMO, "skeleton_manipulator_demo.qevx"},
+    {QEV_MAKE_3D_DEMO, "3d_demo.qevx"},
+    {QEV_MAKE_MOCAP_DEMO, "mocap_demo.qevx"},
 };
 
 class Gallery : public ::testing::TestWithParam<WrittenExample> {};
@@ -550,6 +552,41 @@ TEST_P(FileGallery, RunInQevConsoleItWritesItsReferenceBesideThePatch)
         EXPECT_NEAR(matrix.items[k], example.reference[k], example.tolerance) << text << " item " << k;
 }
 
+// The 3D example: its 64 x 48 picture of the space's background with the
+// axes, drawn off screen, as 48 rows of 64 RGBA pixels. The background is lit
+// by the light that SpaceAddLight puts in front of its middle: a probe near
+// the middle is brighter than one in a corner (the light falls on it
+// straight); the red X axis, drawn unlit, runs along the middle rows to the
+// right of the centre.
+TEST(ThreeDGallery, RunInQevConsoleThePictureHasTheLitBackgroundAndTheXAxis)
+{
+    const TestFolder folder;
+    const std::string patch = folder / "3d_demo.qevx";
+    std::filesystem::copy_file(std::string(QEV_EXAMPLES) + "/3d_demo.qevx", patch);
+    EXPECT_THAT(LogErrorsOfConsoleRun(patch, folder, 0.5), ::testing::IsEmpty());
+    const std::string text = ReadAll(folder / "3d_demo.txt");
+    const MatrixText matrix = ParsedMatrix(text);
+    ASSERT_EQ(matrix.rows, 48) << text;
+    ASSERT_EQ(matrix.columns, 64 * 4) << text;
+    const auto pixel = [&](int x, int y) {
+        const std::size_t at = (std::size_t(y) * 64 + std::size_t(x)) * 4;
+        return std::vector<double>(matrix.items.begin() + at, matrix.items.begin() + at + 4);
+    };
+    const std::vector<double> corner = pixel(0, 0);
+    for (const auto& [x, y] : {std::pair{63, 0}, std::pair{0, 47}, std::pair{63, 47}})
+        EXPECT_EQ(pixel(x, y), corner) << x << ", " << y;
+    const std::vector<double> lit = pixel(28, 20);
+    for (int c = 0; c < 3; ++c)
+        EXPECT_GT(lit[std::size_t(c)], corner[std::size_t(c)] + 60) << c;
+    EXPECT_EQ(lit[3], 255);
+    // The axis is about two pixels wide across rows 23 and 24.
+    for (int x : {40, 48}) {
+        const double red = std::max(pixel(x, 23)[0], pixel(x, 24)[0]);
+        EXPECT_GT(red, 200) << x;
+        EXPECT_LT(std::min(pixel(x, 23)[1], pixel(x, 24)[1]), 60) << x;
+    }
+}
+
 // The kernel density example on its noisy scene: the foreground mask of the
 // last frame against the square where it stops, as precision and recall of
 // the foreground pixels (F-measure, 1 for the square alone). The settings of
@@ -770,6 +807,51 @@ TEST(AiffGallery, RunInQevConsoleTheWaveFileHoldsTheSoundFilesBuffersInTurn)
     ASSERT_LT(first, 4u) << "the first buffer is none of the file's";
     for (std::size_t k = 0; k < samples.size() / 1000; ++k)
         ASSERT_EQ(buffer(k), sourceBuffer((first + k) % 4)) << "buffer " << k;
+}
+
+// The motion-capture example writes its C3D file beside the patch; run in
+// QevConsole, its TSV file holds a header, the titles and one line per frame
+// that the clock's bangs read, in order from frame 1, each marker on its
+// circle (radius 100 (i + 1), angle 2 pi k / 100 + i pi / 3, height 50 i for
+// frame k), and NO_OF_FRAMES counts the lines.
+TEST(MocapGallery, RunInQevConsoleTheTsvFileHoldsEveryMarkerOnItsCircle)
+{
+    const TestFolder written;
+    WrittenLikeExample(QEV_MAKE_MOCAP_DEMO, std::string(QEV_EXAMPLES) + "/mocap_demo.qevx", written);
+    const std::string shipped = std::string(QEV_EXAMPLES) + "/mocap_demo.c3d";
+    EXPECT_EQ(ReadAll(written / "mocap_demo.c3d"), ReadAll(shipped));
+
+    const TestFolder folder;
+    const std::string patch = folder / "mocap_demo.qevx";
+    std::filesystem::copy_file(std::string(QEV_EXAMPLES) + "/mocap_demo.qevx", patch);
+    std::filesystem::copy_file(shipped, folder / "mocap_demo.c3d");
+    EXPECT_THAT(LogErrorsOfConsoleRun(patch, folder, 0.5), ::testing::IsEmpty());
+    std::istringstream text(ReadAll(folder / "mocap_demo.tsv"));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(text, line);)
+        lines.push_back(line);
+    ASSERT_GE(lines.size(), 13u) << "a header, the titles and two frames at least";
+    EXPECT_EQ(lines[9], "MARKER_NAMES\tM1\tM2\tM3");
+    EXPECT_EQ(lines[10], "Frame\tM1 X\tM1 Y\tM1 Z\tM2 X\tM2 Y\tM2 Z\tM3 X\tM3 Y\tM3 Z\t");
+    const std::size_t frames = lines.size() - 11;
+    EXPECT_LE(frames, 100u);
+    const std::string count = std::to_string(frames);
+    EXPECT_EQ(lines[0], "NO_OF_FRAMES\t" + count + std::string(10 - count.size(), ' '));
+    for (std::size_t f = 0; f < frames; ++f) {
+        std::istringstream fields(lines[11 + f]);
+        int frame = 0;
+        ASSERT_TRUE(fields >> frame) << lines[11 + f];
+        EXPECT_EQ(frame, static_cast<int>(f) + 1);
+        for (int i = 0; i < 3; ++i) {
+            const double angle = 2.0 * std::numbers::pi * static_cast<double>(f) / 100.0 + i * std::numbers::pi / 3.0;
+            const double expected[] = {100.0 * (i + 1) * std::cos(angle), 100.0 * (i + 1) * std::sin(angle), 50.0 * i};
+            for (const double value : expected) {
+                double read = 0;
+                ASSERT_TRUE(fields >> read) << lines[11 + f];
+                EXPECT_NEAR(read, value, 1e-4) << "frame " << frame << ", marker M" << i + 1;
+            }
+        }
+    }
 }
 
 // The model that the example's trainings write beside the patch classifies

@@ -227,6 +227,22 @@ void InOwnProcess(const char* modulePath, const std::function<void(void* module)
     });
 }
 
+std::string FreshModuleCopy(const tqc::testing::TestFolder& folder, const std::string& module)
+{
+    namespace fs = std::filesystem;
+    const fs::path original(module);
+    const fs::path catalogs = fs::path(folder.Path()) / "Catalogs";
+    fs::create_directories(catalogs);
+    const fs::path copy = catalogs / original.filename();
+    fs::copy_file(original, copy, fs::copy_options::overwrite_existing);
+    for (const fs::directory_entry& entry : fs::directory_iterator(original.parent_path().parent_path())) {
+        const fs::path link = fs::path(folder.Path()) / entry.path().filename();
+        if (entry.path().extension() == ".so" && entry.is_regular_file() && !fs::exists(fs::symlink_status(link)))
+            fs::create_symlink(entry.path(), link);
+    }
+    return copy.string();
+}
+
 BitmapFormat ModuleBitmapFormat(void* module, std::uint32_t id)
 {
     const auto find = ModuleExport<QevModule_FindResource_t>(module, kModuleResourceExport);

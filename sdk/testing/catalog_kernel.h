@@ -63,6 +63,13 @@ IBlockSignatureOperations& Pins(IBlock* block);
 // verdict is the child's exit status. What the test does before the call
 // must therefore not load the module nor start the test kernel.
 void InOwnProcess(const char* modulePath, const std::function<void(void* module)>& checks);
+
+// A copy of a catalog module in the folder, which no process of the test has
+// loaded yet, laid out as the build's kernel folder is: the copy in its
+// "Catalogs" folder and the libraries beside the module's own folder linked
+// beside that one, so that the copy finds what it was linked with whatever
+// the test program itself maps. Its path.
+std::string FreshModuleCopy(const tqc::testing::TestFolder& folder, const std::string& module);
 // The same without a module: the checks run in a fresh process of their own
 // (for what the test kernel's start loads, for instance).
 void InOwnProcess(const std::function<void()>& checks);

@@ -1312,15 +1312,19 @@ TEST(RemoteEndToEnd, AUdpFloodOfTenSecondsLeavesTheConsolesMemoryBoundedAndThePa
     EXPECT_TRUE(console.Running());
     // Sent until the patch has taken it, among the example's own counts.
     const std::string after = std::string("after the flood") + '\0';
+    // (Twice, on a machine loaded by a whole test run, the value was not seen
+    // within 20 s; the output's last text is told if it is not seen in 60.)
     bool taken = false;
-    const auto limit = std::chrono::steady_clock::now() + 20s;
+    std::string last;
+    const auto limit = std::chrono::steady_clock::now() + 60s;
     while (!taken && std::chrono::steady_clock::now() < limit) {
         ::sendto(sender, after.data(), after.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
         std::this_thread::sleep_for(2ms);
-        taken = text() == "after the flood";
+        last = text();
+        taken = last == "after the flood";
     }
     ::close(sender);
-    EXPECT_TRUE(taken) << unread << "\n" << console.Out();
+    EXPECT_TRUE(taken) << "the output held \"" << last << "\" " << unread << "\n" << console.Out();
     if (kMemoryFiguresHold) {
         EXPECT_LT(most - memory, kBoundKiB) << "KiB at the start: " << memory << ", at most " << most;
     }
