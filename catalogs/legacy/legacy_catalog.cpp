@@ -9,6 +9,7 @@
 
 #include "catalogs/legacy/com/component_registry.h"
 #include "catalogs/legacy/com/legacy_interfaces.h"
+#include "catalogs/legacy/datatype/legacy_datatype.h"
 #include "catalogs/legacy/datatype/legacy_init_info.h"
 #include "catalogs/legacy/legacy_messages.h"
 #include "common/base/exceptions.h"
@@ -117,6 +118,7 @@ void CLegacyCatalogImpl::StartComThread()
 {
     m_comThread = std::make_unique<tqc::worker_thread>(std::string());
     m_context = RunOnComThread<CLegacyThreadContext*>(*m_comThread, [this] {
+        m_comThreadID = std::this_thread::get_id();
         auto context = std::make_unique<CLegacyThreadContext>(this);
         com::CoInitializeEx(nullptr, com::COINIT_MULTITHREADED);
         context->Acquire(m_guiThreadTimeout);
@@ -207,10 +209,12 @@ IBlock* CLegacyCatalogImpl::InstantiateBlock(IKernelServices*, IBlockClass*)
     return nullptr;
 }
 
-IDatatype* CLegacyCatalogImpl::InstantiateDatatype(IKernelServices*, IDatatypeClass*)
+IDatatype* CLegacyCatalogImpl::InstantiateDatatype(IKernelServices* services, IDatatypeClass* datatypeClass)
 {
-    // The datatype wrapper comes with the legacy values' own layer.
-    return nullptr;
+    return OnComThread<IDatatype>(services, datatypeClass,
+                                  [](CLegacyThreadContext&, const OBJECT_CREATIONCTX& context) -> IDatatype* {
+                                      return new CLegacyDatatypeImpl(&context);
+                                  });
 }
 
 IDatatypeInitInfo* CLegacyCatalogImpl::InstantiateDatatypeInitInfo(IKernelServices* services,
@@ -221,7 +225,7 @@ IDatatypeInitInfo* CLegacyCatalogImpl::InstantiateDatatypeInitInfo(IKernelServic
 
 IDatatypeConverter* CLegacyCatalogImpl::InstantiateDatatypeConverter(IKernelServices*, IDatatypeConverterClass*)
 {
-    // The converters come with the legacy values' own layer.
+    // The converters come with their own step.
     return nullptr;
 }
 

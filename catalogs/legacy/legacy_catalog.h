@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "catalogs/legacy/legacy_thread_context.h"
 #include "catalogs/legacy/legacy_timer_service.h"
@@ -55,6 +56,8 @@ public:
 
     CLegacyThreadContext* GetThreadContext() { return m_context; }
     tqc::worker_thread* GetComThread() { return m_comThread.get(); }
+    // Whether the caller runs on the COM thread (where work for it runs at once).
+    bool IsComThread() const { return std::this_thread::get_id() == m_comThreadID; }
     // Whether the previous generation's kernel library was found.
     bool HasLegacyKernel() const { return m_legacyKernel != nullptr; }
 
@@ -84,6 +87,7 @@ private:
 
     legacy::CLegacyTimerService m_timers;
     std::unique_ptr<tqc::worker_thread> m_comThread;
+    std::thread::id m_comThreadID;
     CLegacyThreadContext* m_context = nullptr;
     TIME m_guiThreadTimeout = kLegacyGUIThreadTimeout;
     void* m_legacyKernel = nullptr;

@@ -266,7 +266,9 @@ TEST(LegacyModule, WithTheStandInKernelTheCatalogIsEnabledAndInitInfosCarryTheDe
                         {testing::kStringClsid, {com::CATID_LegacyDatatypes}, "Sorvel.Datatypes.String.1", "",
                          Component("string.dll")},
                         {testing::kThresholdClsid, {com::CATID_LegacyBlocks}, "Sorvel.Imaging.Threshold.1",
-                         "Imaging", Component("threshold.dll")}},
+                         "Imaging", Component("threshold.dll")},
+                        {kLowerCompany, {com::CATID_LegacyDatatypes}, "Sorvel.Datatypes.Lost.1", "",
+                         registry.Root() + "/lost.dll"}},
                        folder);
         ICatalog* catalog = LegacyCatalog();
         ASSERT_NE(catalog, nullptr);
@@ -293,7 +295,28 @@ TEST(LegacyModule, WithTheStandInKernelTheCatalogIsEnabledAndInitInfosCarryTheDe
             EXPECT_EQ(none->Serialize(), nullptr) << id;
             catalog->DestroyObject(none);
         }
-        // What comes with the wrappers of later steps is not there yet.
+        // A scalar value made by the kernel's catalog, its component made on the COM thread.
+        IDatatypeClass* scalarClass = catalog->GetDatatypeClasses()->GetByID(kScalar);
+        IDatatype* value = catalog->CreateDatatype(scalarClass);
+        ASSERT_NE(value, nullptr);
+        IDatatypeInitInfo* scalarInfo = catalog->CreateDatatypeInitInfo(scalarClass);
+        value->Init(scalarInfo);
+        ASSERT_TRUE(value->UnserializeFromText("42"));
+        char* text = value->SerializeAsText();
+        ASSERT_NE(text, nullptr);
+        EXPECT_STREQ(text, "42");
+        value->FreeSerializeText(text);
+        catalog->DestroyObject(value);
+        catalog->DestroyObject(scalarInfo);
+
+        // A class whose component is not registered: made, and its Init fails with 370.
+        IDatatypeClass* lost = catalog->GetDatatypeClasses()->GetByID(com::GuidText(kLowerCompany).c_str());
+        IDatatype* unmade = catalog->CreateDatatype(lost);
+        ASSERT_NE(unmade, nullptr);
+        EXPECT_EQ(Thrown([&] { unmade->Init(nullptr); }), "Legacy datatype initialization failed.");
+        catalog->DestroyObject(unmade);
+
+        // What comes with the block wrapper's own step is not there yet.
         EXPECT_EQ(Thrown([&] { catalog->CreateBlock(catalog->GetBlockClasses()->GetAt(0)); }),
                   "Catalog error: failed to instantiate block.\n");
     });

@@ -41,6 +41,34 @@ protected:
     ~ILegacyCOMDatatype() = default;
 };
 
+// {DEE0EC69-7DE1-4CC6-B189-312119C56414}
+inline constexpr IID IID_ILegacyCOMScalar{0xDEE0EC69, 0x7DE1, 0x4CC6, {0xB1, 0x89, 0x31, 0x21, 0x19, 0xC5, 0x64, 0x14}};
+
+// The scalar's own interface: its kind (0 integer, any other value double)
+// and its value. The slots between are the component's own.
+class ILegacyCOMScalar : public IUnknown {
+public:
+    virtual HRESULT Reserved3() = 0;
+    virtual HRESULT Reserved4() = 0;
+    virtual HRESULT Reserved5() = 0;
+    virtual HRESULT Reserved6() = 0;
+    virtual HRESULT Reserved7() = 0;
+    virtual HRESULT Reserved8() = 0;
+    virtual HRESULT Reserved9() = 0;
+    virtual HRESULT Reserved10() = 0;
+    virtual HRESULT GetType(std::int32_t* type) = 0;   // 11
+    virtual HRESULT Reserved12() = 0;
+    virtual HRESULT Reserved13() = 0;
+    virtual HRESULT SetInt(std::int32_t value) = 0;    // 14
+    virtual HRESULT SetDouble(double value) = 0;       // 15
+    virtual HRESULT Reserved16() = 0;
+    virtual HRESULT GetInt(std::int32_t* value) = 0;   // 17
+    virtual HRESULT GetDouble(double* value) = 0;      // 18
+
+protected:
+    ~ILegacyCOMScalar() = default;
+};
+
 class ILegacyCOMBlock : public IUnknown {
 public:
     virtual HRESULT Attach(IUnknown* manager) = 0;                               // 3

@@ -3,6 +3,8 @@
 // (kind, integer, double).
 #include <cstring>
 
+#include "catalogs/legacy/com/legacy_interfaces.h"
+
 #include "catalogs/legacy/testing/component_support.h"
 #include "catalogs/legacy/testing/test_components.h"
 
@@ -17,8 +19,49 @@ struct ScalarBytes {
     bool operator==(const ScalarBytes&) const = default;
 };
 
+class ScalarComponent;
+
+// The scalar interface of the component, answering for it.
+class ScalarInterface final : public com::ILegacyCOMScalar {
+public:
+    explicit ScalarInterface(ScalarComponent& owner) : m_owner(owner) {}
+
+    HRESULT QueryInterface(const com::IID& iid, void** object) override;
+    std::uint32_t AddRef() override;
+    std::uint32_t Release() override;
+    HRESULT Reserved3() override { return E_NOTIMPL; }
+    HRESULT Reserved4() override { return E_NOTIMPL; }
+    HRESULT Reserved5() override { return E_NOTIMPL; }
+    HRESULT Reserved6() override { return E_NOTIMPL; }
+    HRESULT Reserved7() override { return E_NOTIMPL; }
+    HRESULT Reserved8() override { return E_NOTIMPL; }
+    HRESULT Reserved9() override { return E_NOTIMPL; }
+    HRESULT Reserved10() override { return E_NOTIMPL; }
+    HRESULT GetType(std::int32_t* type) override;
+    HRESULT Reserved12() override { return E_NOTIMPL; }
+    HRESULT Reserved13() override { return E_NOTIMPL; }
+    HRESULT SetInt(std::int32_t value) override;
+    HRESULT SetDouble(double value) override;
+    HRESULT Reserved16() override { return E_NOTIMPL; }
+    HRESULT GetInt(std::int32_t* value) override;
+    HRESULT GetDouble(double* value) override;
+
+private:
+    ScalarComponent& m_owner;
+};
+
 class ScalarComponent final : public DatatypeComponent<ScalarComponent, kScalarClsid> {
 public:
+    HRESULT QueryInterface(const com::IID& iid, void** object) override
+    {
+        if (object && com::SameGuid(iid, com::IID_ILegacyCOMScalar)) {
+            *object = &m_scalar;
+            AddRef();
+            return S_OK;
+        }
+        return DatatypeComponent::QueryInterface(iid, object);
+    }
+
     static constexpr const void* kInitData = kScalarInitData;
     static constexpr std::int32_t kInitDataSize = sizeof(kScalarInitData);
 
@@ -57,7 +100,51 @@ public:
     }
 
     ScalarBytes value{};
+
+private:
+    ScalarInterface m_scalar{*this};
 };
+
+HRESULT ScalarInterface::QueryInterface(const com::IID& iid, void** object)
+{
+    return m_owner.QueryInterface(iid, object);
+}
+std::uint32_t ScalarInterface::AddRef() { return m_owner.AddRef(); }
+std::uint32_t ScalarInterface::Release() { return m_owner.Release(); }
+HRESULT ScalarInterface::GetType(std::int32_t* type)
+{
+    if (!type)
+        return E_POINTER;
+    *type = m_owner.value.kind;
+    return S_OK;
+}
+HRESULT ScalarInterface::SetInt(std::int32_t v)
+{
+    m_owner.value.integer = v;
+    m_owner.value.real = v;
+    return S_OK;
+}
+HRESULT ScalarInterface::SetDouble(double v)
+{
+    m_owner.value.real = v;
+    // Truncated where it fits, 0 otherwise (NaN among them).
+    m_owner.value.integer = v > -2147483649.0 && v < 2147483648.0 ? static_cast<std::int32_t>(v) : 0;
+    return S_OK;
+}
+HRESULT ScalarInterface::GetInt(std::int32_t* v)
+{
+    if (!v)
+        return E_POINTER;
+    *v = m_owner.value.integer;
+    return S_OK;
+}
+HRESULT ScalarInterface::GetDouble(double* v)
+{
+    if (!v)
+        return E_POINTER;
+    *v = m_owner.value.real;
+    return S_OK;
+}
 
 }  // namespace
 
