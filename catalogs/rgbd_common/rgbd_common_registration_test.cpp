@@ -52,15 +52,6 @@ const BlockRow kBlocks[] = {
      "RGB-D_Common_company", "RGB-D_Common_license", false},
 };
 
-template <class Info>
-std::vector<std::string> Authors(const Info& info)
-{
-    std::vector<std::string> authors;
-    for (std::int32_t i = 0; i < info.GetAuthors()->count; ++i)
-        authors.emplace_back(info.GetAuthors()->items[i]);
-    return authors;
-}
-
 class RgbdCommonLanguage : public ::testing::TestWithParam<CatalogRecordCase> {};
 
 TEST_P(RgbdCommonLanguage, GivesTheEnglishRecordsOfItsClasses)
@@ -80,7 +71,7 @@ TEST_P(RgbdCommonLanguage, GivesTheEnglishRecordsOfItsClasses)
             EXPECT_STREQ(info->GetName(), row.name);
             EXPECT_STREQ(info->GetLibrary(), row.library);
             EXPECT_EQ(info->GetBitmap(), row.bitmap);
-            EXPECT_EQ(Authors(*info), row.authors);
+            EXPECT_EQ(AuthorsOf(*info), row.authors);
             EXPECT_STREQ(info->GetCompany(), row.company);
             EXPECT_STREQ(info->GetLicence(), row.licence);
             EXPECT_EQ(std::string(info->GetNotes() ? info->GetNotes() : "").empty(), !row.notes);
@@ -95,7 +86,7 @@ TEST_P(RgbdCommonLanguage, GivesTheEnglishRecordsOfItsClasses)
         EXPECT_TRUE(user->HasInitInfo());
         EXPECT_STREQ(user->GetCompany(), "RGB-D_Common_company");
         EXPECT_STREQ(user->GetLicence(), "RGB-D_Common_license");
-        EXPECT_EQ(Authors(*user), std::vector<std::string>{"RGB-D_Common_author"});
+        EXPECT_EQ(AuthorsOf(*user), std::vector<std::string>{"RGB-D_Common_author"});
         std::vector<std::string> companies, authors;
         for (std::int32_t i = 0; i < signature->GetCompanyInfos()->GetCount(); ++i)
             companies.emplace_back(signature->GetCompanyInfos()->GetAt(i)->GetID());

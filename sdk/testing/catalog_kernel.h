@@ -113,6 +113,16 @@ inline void PrintTo(const CatalogRecordCase& record, std::ostream* out)
 {
     *out << record.language << " answered in " << record.answered;
 }
+// The author ids a class info of a module's signature names, in order.
+template <class Info>
+std::vector<std::string> AuthorsOf(const Info& info)
+{
+    std::vector<std::string> authors;
+    for (std::int32_t i = 0; i < info.GetAuthors()->count; ++i)
+        authors.emplace_back(info.GetAuthors()->items[i]);
+    return authors;
+}
+
 // A test failure unless the module's signature for the case's language is
 // the catalog's record of the case, with the catalog's bitmap.
 void ExpectCatalogRecord(void* module, const char* catalogID, std::int32_t bitmap, const CatalogRecordCase& record);

@@ -1,7 +1,7 @@
 #pragma once
-// Helpers of the module's fuzz targets: little-endian fields read from the
+// Helpers of the modules' fuzz targets: little-endian fields read from the
 // front of the input, the text and the bytes of an object, a block of bytes,
-// and a failed check that stops the run.
+// a failed check that stops the run, and a read of either form.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -10,6 +10,7 @@
 #include <string>
 
 #include "kernel/objects/serialize_impl.h"
+#include "qev/IException.h"
 
 namespace Qev::fuzz {
 
@@ -67,6 +68,22 @@ inline SERIALIZATION_BUFFER* Block(const std::string& bytes)
 {
     std::fprintf(stderr, "%s\n", what);
     std::abort();
+}
+
+// The bytes read as the object's text or as its block; a reader that raises
+// fails the run.
+inline bool Read(ISerialize& object, const std::string& bytes, bool text)
+{
+    try {
+        if (text)
+            return object.UnserializeFromText(bytes.c_str());
+        SERIALIZATION_BUFFER* block = Block(bytes);
+        const bool read = object.Unserialize(block);
+        FreeSerializationBuffer(&block);
+        return read;
+    } catch (const IException&) {
+        Fail("a reader raised");
+    }
 }
 
 }  // namespace Qev::fuzz

@@ -22,30 +22,16 @@
 namespace {
 
 using namespace Qev;
-using fuzz::Block;
 using fuzz::Bytes;
 using fuzz::Fail;
 using fuzz::Input;
+using fuzz::Read;
 using fuzz::Text;
 
 testing::PCMServices& Services()
 {
     static auto* services = new testing::PCMServices();
     return *services;
-}
-
-bool Read(ISerialize& object, const std::string& rest, bool text)
-{
-    try {
-        if (text)
-            return object.UnserializeFromText(rest.c_str());
-        SERIALIZATION_BUFFER* block = Block(rest);
-        const bool read = object.Unserialize(block);
-        FreeSerializationBuffer(&block);
-        return read;
-    } catch (const IException&) {
-        Fail("a reader raised");
-    }
 }
 
 // Reads into `object`; checks the rules above against a second object made

@@ -1,0 +1,110 @@
+#include "catalogs/leap/datatypes/hand.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "catalogs/leap/datatypes/leap_forms.h"
+
+namespace Qev {
+
+namespace {
+
+// The payload without the ids, and the items of the text without them.
+constexpr std::size_t kFixedPayload = 144;
+constexpr std::size_t kFixedItems = 19;
+// The item that holds the number of ids.
+constexpr std::size_t kCountItem = 7;
+
+}  // namespace
+
+void CHandImpl::Reset()
+{
+    SetID(0);
+    SetPalmPosition(0, 0, 0);
+    SetPalmVelocity(0, 0, 0);
+    ClearPointableIDs();
+    SetSphereCenter(0, 0, 0);
+    SetSphereRadius(0);
+    SetStabilizedPalmPosition(0, 0, 0);
+    SetTimeVisible(0);
+    SetPitch(0);
+    SetRoll(0);
+    SetYaw(0);
+}
+
+SERIALIZATION_BUFFER* CHandImpl::Serialize()
+{
+    const std::size_t idBytes = std::max(leap::kReservedTextBytes * m_ids.size(), leap::StoredSize(m_ids));
+    SERIALIZATION_BUFFER* buffer = leap::NewBlock(kFixedPayload + idBytes);
+    if (!buffer)
+        return nullptr;
+    datatypes::PayloadWriter writer(buffer);
+    writer.Put(m_id);
+    writer.Put(m_leading);
+    leap::PutIDs(writer, m_ids);
+    writer.Put(m_trailing);
+    return buffer;
+}
+
+bool CHandImpl::Unserialize(const SERIALIZATION_BUFFER* buffer)
+{
+    m_ids.clear();
+    if (!buffer || buffer->size == 0)
+        return true;
+    // The ids go straight into the emptied list, which a refused block leaves
+    // empty again; the numbers are taken once the whole block has read.
+    datatypes::PayloadReader reader(buffer);
+    std::int32_t id = 0;
+    Leading leading;
+    Trailing trailing;
+    if (!reader.Get(id) || !reader.Get(leading) || !leap::GetIDs(reader, m_ids) || !reader.Get(trailing)) {
+        m_ids.clear();
+        return false;
+    }
+    m_id = id;
+    m_leading = leading;
+    m_trailing = trailing;
+    return true;
+}
+
+char* CHandImpl::SerializeAsText()
+{
+    std::vector<std::string> items;
+    items.reserve(kFixedItems + m_ids.size());
+    items.push_back(leap::FormatNumber(m_id));
+    for (double value : m_leading)
+        items.push_back(leap::FormatNumber(value));
+    items.push_back(leap::FormatNumber(static_cast<std::int32_t>(m_ids.size())));
+    items.insert(items.end(), m_ids.begin(), m_ids.end());
+    for (double value : m_trailing)
+        items.push_back(leap::FormatNumber(value));
+    return leap::JoinedText(items);
+}
+
+bool CHandImpl::UnserializeFromText(const char* text)
+{
+    const std::vector<std::string> items = leap::SplitItems(text);
+    if (items.size() < kFixedItems)
+        return false;
+    std::int32_t count = 0;
+    if (!leap::ParseNumber(items[kCountItem], count) || count < 0 ||
+        items.size() != kFixedItems + static_cast<std::size_t>(count))
+        return false;
+    m_ids.clear();
+    auto item = items.begin();
+    if (!leap::ParseNumber(*item++, m_id))
+        return false;
+    for (double& value : m_leading)
+        if (!leap::ParseNumber(*item++, value))
+            return false;
+    ++item;
+    for (std::int32_t i = 0; i < count; ++i)
+        m_ids.push_back(*item++);
+    for (double& value : m_trailing)
+        if (!leap::ParseNumber(*item++, value))
+            return false;
+    return true;
+}
+
+}  // namespace Qev

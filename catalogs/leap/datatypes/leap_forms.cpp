@@ -1,0 +1,139 @@
+#include "catalogs/leap/datatypes/leap_forms.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+#include <boost/lexical_cast.hpp>
+
+#include "common/text/escaped_list.h"
+#include "kernel/datatypes/number_texts.h"
+
+namespace Qev::leap {
+
+std::string FormatNumber(std::int32_t value) { return boost::lexical_cast<std::string>(value); }
+
+std::string FormatNumber(double value)
+{
+    // The words of the special values are those of the stored texts, whatever
+    // the library's own are.
+    if (std::isnan(value))
+        return std::signbit(value) ? "-nan" : "nan";
+    if (std::isinf(value))
+        return value < 0 ? "-infinity" : "infinity";
+    // The conversion Boost.LexicalCast makes of a double, without its stream
+    // machinery around it.
+    char text[32];
+    const int length = std::snprintf(text, sizeof text, "%.*g", 17, value);
+    return std::string(text, static_cast<std::size_t>(length));
+}
+
+namespace {
+template <class T>
+bool Parse(const std::string& item, T& value)
+{
+    T read{};
+    if (!boost::conversion::try_lexical_convert(item, read))
+        return false;
+    value = read;
+    return true;
+}
+}  // namespace
+
+bool ParseNumber(const std::string& item, std::int32_t& value) { return Parse(item, value); }
+
+bool ParseNumber(const std::string& item, double& value) { return Parse(item, value); }
+
+std::string JoinItems(const std::vector<std::string>& items) { return tqc::JoinEscaped(items, kSeparator, kEscape); }
+
+std::vector<std::string> SplitItems(const char* text)
+{
+    return tqc::SplitEscaped(text ? std::string_view(text) : std::string_view(), kSeparator, kEscape);
+}
+
+char* JoinedText(const std::vector<std::string>& items) { return datatypes::DuplicateText(JoinItems(items)); }
+
+std::string_view StoredText(const std::string& text) { return std::string_view(text.c_str()); }
+
+std::size_t StoredSize(const LeapIDList& ids)
+{
+    std::size_t size = 0;
+    for (const std::string& id : ids)
+        size += StoredText(id).size() + 1;
+    return size;
+}
+
+std::size_t FieldSize(const std::string& text) { return std::max(kReservedTextBytes, StoredText(text).size() + 1); }
+
+void PutText(datatypes::PayloadWriter& writer, const std::string& text)
+{
+    const std::string_view stored = StoredText(text);
+    writer.PutBytes(stored.data(), stored.size());
+    writer.Put('\0');
+}
+
+bool GetText(datatypes::PayloadReader& reader, std::string& text)
+{
+    const auto* start = reinterpret_cast<const char*>(reader.Position());
+    const void* end = reader.Left() ? std::memchr(start, '\0', reader.Left()) : nullptr;
+    if (!end)
+        return false;
+    const std::size_t length = static_cast<std::size_t>(static_cast<const char*>(end) - start);
+    text.assign(start, length);
+    reader.Take(length + 1);
+    return true;
+}
+
+void PutField(datatypes::PayloadWriter& writer, const std::string& text)
+{
+    const std::string_view stored = StoredText(text);
+    writer.PutBytes(stored.data(), stored.size());
+    // The block is zero-filled: the zero bytes after the text are there.
+    writer.Skip(FieldSize(text) - stored.size());
+}
+
+bool GetField(datatypes::PayloadReader& reader, std::string& text)
+{
+    datatypes::PayloadReader field = reader;
+    if (!GetText(field, text))
+        return false;
+    return reader.Take(std::max(kReservedTextBytes, text.size() + 1)) != nullptr;
+}
+
+void PutIDs(datatypes::PayloadWriter& writer, const LeapIDList& ids)
+{
+    writer.Put(static_cast<std::int32_t>(ids.size()));
+    for (const std::string& id : ids)
+        PutText(writer, id);
+}
+
+bool GetIDs(datatypes::PayloadReader& reader, LeapIDList& ids)
+{
+    std::int32_t count = 0;
+    if (!reader.Get(count) || count < 0)
+        return false;
+    // Each id takes one byte at least: a count beyond what is left is refused
+    // before anything is set aside for it.
+    if (static_cast<std::size_t>(count) > reader.Left())
+        return false;
+    ids.clear();
+    ids.reserve(static_cast<std::size_t>(count));
+    for (std::int32_t i = 0; i < count; ++i) {
+        std::string id;
+        if (!GetText(reader, id))
+            return false;
+        ids.push_back(std::move(id));
+    }
+    return true;
+}
+
+SERIALIZATION_BUFFER* NewBlock(std::size_t payloadSize)
+{
+    if (payloadSize > std::numeric_limits<std::uint32_t>::max())
+        return nullptr;
+    return AllocSerializationBuffer(static_cast<std::uint32_t>(payloadSize));
+}
+
+}  // namespace Qev::leap
