@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "catalogs/freeframe/testing/library_paths.h"
+#include "sdk/testing/library_paths.h"
 #include "catalogs/freeframe/testing/plugin_folders.h"
 #include "common/files/test_process.h"
 #include "qev/CatalogModuleExports.h"
@@ -97,7 +97,7 @@ TEST(FreeFrameModule, KernelCatalogHasAClassForEachPluginOfTheConfiguredFolders)
 
         ICatalog* catalog = KernelCatalog("FreeFrame");
         ASSERT_NE(catalog, nullptr);
-        EXPECT_EQ(testing::LibraryPaths(catalog->GetLibrary()),
+        EXPECT_EQ(Qev::testing::LibraryPaths(catalog->GetLibrary()),
                   (std::map<std::string, std::string>{
                       {"FreeFrame10Effect_Blur", "ImageAndVideo.FreeFramePlugins.Blur_old.Effects"},
                       {"FreeFrameGPUEffect_Turn", "ImageAndVideo.FreeFramePlugins.Effects.GPU"},

@@ -18,7 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "catalogs/freeframe/freeframe_plugin.h"
-#include "catalogs/freeframe/testing/library_paths.h"
+#include "sdk/testing/library_paths.h"
 #include "catalogs/freeframe/testing/plugin_folders.h"
 #include "sdk/older_catalog.h"
 
@@ -45,7 +45,7 @@ protected:
     {
         const counted_ref<COlderCatalogImpl> catalog(new COlderCatalogImpl(nullptr, "FreeFrame", "", ""));
         ScanPluginFolders(*catalog.get(), scanned, [this](const std::string& text) { notes.push_back(text); });
-        std::map<std::string, std::string> filed = testing::LibraryPaths(catalog->GetLibrary());
+        std::map<std::string, std::string> filed = Qev::testing::LibraryPaths(catalog->GetLibrary());
         std::map<std::string, ClassSeen> classes;
         IObjectClassCollection<IBlockClass>* blocks = catalog->GetBlockClasses();
         for (std::int32_t i = 0; i < blocks->GetSize(); ++i) {

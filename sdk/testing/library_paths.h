@@ -1,11 +1,12 @@
 #pragma once
-// For the FreeFrame tests: where a catalog's library tree files each block class.
+// For the tests of catalogs that build their library tree: where the tree
+// files each block class.
 #include <map>
 #include <string>
 
 #include "qev/IObjectClass.h"
 
-namespace Qev::freeframe::testing {
+namespace Qev::testing {
 
 // The dotted library paths below `library` under which each block class is
 // filed, by class id ("A.B;C" for a class in two libraries).
@@ -28,4 +29,4 @@ inline std::map<std::string, std::string> LibraryPaths(ILibrary* root)
     return filed;
 }
 
-}  // namespace Qev::freeframe::testing
+}  // namespace Qev::testing

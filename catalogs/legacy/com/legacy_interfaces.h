@@ -1,0 +1,101 @@
+#pragma once
+// The interfaces of the previous generation's components that the legacy
+// catalog calls, slot by slot, and the two component categories they are
+// registered in. The components themselves are outside this system; the
+// in-tree test components (catalogs/legacy/testing/) implement these layouts.
+#include <cstdint>
+
+#include "catalogs/legacy/com/com_types.h"
+
+namespace Qev::legacy::com {
+
+// Component categories: {B9CF8309-3948-11D4-A28A-97AD26084D74} blocks,
+// {B9CF8310-3948-11D4-A28A-97AD26084D74} datatypes.
+inline constexpr GUID CATID_LegacyBlocks{0xB9CF8309, 0x3948, 0x11D4, {0xA2, 0x8A, 0x97, 0xAD, 0x26, 0x08, 0x4D, 0x74}};
+inline constexpr GUID CATID_LegacyDatatypes{0xB9CF8310, 0x3948, 0x11D4,
+                                            {0xA2, 0x8A, 0x97, 0xAD, 0x26, 0x08, 0x4D, 0x74}};
+
+// {2553D7E1-3947-11D4-A28A-97AD26084D74}
+inline constexpr IID IID_ILegacyCOMDatatype{0x2553D7E1, 0x3947, 0x11D4,
+                                            {0xA2, 0x8A, 0x97, 0xAD, 0x26, 0x08, 0x4D, 0x74}};
+// {2553D7E0-3947-11D4-A28A-97AD26084D74}
+inline constexpr IID IID_ILegacyCOMBlock{0x2553D7E0, 0x3947, 0x11D4, {0xA2, 0x8A, 0x97, 0xAD, 0x26, 0x08, 0x4D, 0x74}};
+
+// Every legacy value. Init data and serial forms are the component's own
+// bytes behind a 32-bit length (the serialisation buffer convention).
+class ILegacyCOMDatatype : public IUnknown {
+public:
+    virtual HRESULT Init(const void* initData) = 0;                              // 3
+    virtual HRESULT Deinit() = 0;                                                // 4
+    virtual HRESULT CopyFrom(ILegacyCOMDatatype* source) = 0;                    // 5
+    virtual HRESULT GetClassID(CLSID* clsid) = 0;                                // 6
+    virtual HRESULT IsEqual(ILegacyCOMDatatype* other) = 0;                      // 7: S_OK equal, S_FALSE not
+    virtual HRESULT Serialize(void* destination) = 0;                            // 8
+    virtual HRESULT Unserialize(std::int32_t length, const void* data) = 0;      // 9
+    virtual HRESULT Reset() = 0;                                                 // 10
+    virtual HRESULT GetDefaultInitData(const void** initData) = 0;              // 11
+    virtual HRESULT GetInitDataSize(std::int32_t* size) = 0;                     // 12
+    virtual HRESULT GetSerializedSize(std::int32_t* size) = 0;                   // 13
+
+protected:
+    ~ILegacyCOMDatatype() = default;
+};
+
+// {DEE0EC69-7DE1-4CC6-B189-312119C56414}
+inline constexpr IID IID_ILegacyCOMScalar{0xDEE0EC69, 0x7DE1, 0x4CC6, {0xB1, 0x89, 0x31, 0x21, 0x19, 0xC5, 0x64, 0x14}};
+
+// The scalar's own interface: its kind (0 integer, any other value double)
+// and its value. The slots between are the component's own.
+class ILegacyCOMScalar : public IUnknown {
+public:
+    virtual HRESULT Reserved3() = 0;
+    virtual HRESULT Reserved4() = 0;
+    virtual HRESULT Reserved5() = 0;
+    virtual HRESULT Reserved6() = 0;
+    virtual HRESULT Reserved7() = 0;
+    virtual HRESULT Reserved8() = 0;
+    virtual HRESULT Reserved9() = 0;
+    virtual HRESULT Reserved10() = 0;
+    virtual HRESULT GetType(std::int32_t* type) = 0;   // 11
+    virtual HRESULT Reserved12() = 0;
+    virtual HRESULT Reserved13() = 0;
+    virtual HRESULT SetInt(std::int32_t value) = 0;    // 14
+    virtual HRESULT SetDouble(double value) = 0;       // 15
+    virtual HRESULT Reserved16() = 0;
+    virtual HRESULT GetInt(std::int32_t* value) = 0;   // 17
+    virtual HRESULT GetDouble(double* value) = 0;      // 18
+
+protected:
+    ~ILegacyCOMScalar() = default;
+};
+
+class ILegacyCOMBlock : public IUnknown {
+public:
+    virtual HRESULT Attach(IUnknown* manager) = 0;                               // 3
+    virtual HRESULT Detach() = 0;                                                // 4
+    virtual HRESULT Initialize(IUnknown* scheduler) = 0;                         // 5
+    virtual HRESULT Deinitialize() = 0;                                          // 6
+    virtual HRESULT GetDescriptor(const void** descriptor) = 0;                  // 7
+    virtual HRESULT SetParam(std::int32_t index, const void* value) = 0;         // 8
+    virtual HRESULT GetParam(std::int32_t index, void* value) = 0;               // 9
+    virtual HRESULT Prepare() = 0;                                               // 10
+    virtual HRESULT CheckComponent() = 0;                                        // 11
+    virtual HRESULT StartComponent() = 0;                                        // 12
+    virtual HRESULT ExecuteComponent(std::int32_t, std::int32_t) = 0;            // 13
+    virtual HRESULT StopComponent() = 0;                                         // 14
+    virtual HRESULT DoneComponent() = 0;                                         // 15
+    virtual HRESULT OpenCustomDlg(void** window) = 0;                            // 16
+    virtual HRESULT CloseCustomDlg() = 0;                                        // 17
+    virtual HRESULT OpenAboutDlg(void** window) = 0;                             // 18
+    virtual HRESULT CloseAboutDlg() = 0;                                         // 19
+    virtual HRESULT OnPaint(void* context, std::int32_t left, std::int32_t top, std::int32_t right,
+                            std::int32_t bottom) = 0;                            // 20
+    virtual HRESULT GetPrivateDataSize(std::uint32_t* size) = 0;                 // 21
+    virtual HRESULT GetPrivateData(void* destination) = 0;                       // 22
+    virtual HRESULT SetPrivateData(std::uint32_t size, const void* bytes) = 0;   // 23
+
+protected:
+    ~ILegacyCOMBlock() = default;
+};
+
+}  // namespace Qev::legacy::com

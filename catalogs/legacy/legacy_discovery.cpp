@@ -1,0 +1,218 @@
+#include "catalogs/legacy/legacy_discovery.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "catalogs/legacy/com/component_registry.h"
+#include "catalogs/legacy/com/legacy_interfaces.h"
+#include "catalogs/legacy/legacy_catalog.h"
+#include "catalogs/legacy/legacy_messages.h"
+#include "qev/IException.h"
+
+namespace Qev {
+
+namespace legacy {
+
+namespace {
+
+struct CompanyVariants {
+    const char* companyID;
+    std::vector<const char*> texts;
+};
+
+// The first group that holds the text wins.
+const CompanyVariants kCompanyMap[] = {
+    {"tenquil", {"Tenquil", "Tenquil Srl", "Tenquil S.r.l.", "Tenqil"}},
+    {"sorvel",
+     {"Sorvel", "Sorvel Labs", "SorvelLabs", "Sorvel_Labs", "Sorvel-Labs", "SorvelLab", "DIMS", "Uniterra",
+      "DIMS Uniterra", "DIMS_Uniterra", "DIMS-Uniterra", "Sorvel DIMS", "Sorvel_DIMS", "Sorvel-DIMS-Uniterra",
+      "Sorvel_DIMS_Uniterra", "DIMS-ULR", "DIMS_ULR", "MarcoVetri", "Sorvel La"}},
+    {"orvane", {"Orvane", "Orvane Instruments"}},
+    {"ulr", {"ULR"}},
+    {"sonora", {"Sonora_Consortium"}},
+};
+
+bool SameTextIgnoringCase(const std::string& a, const char* b)
+{
+    const std::string other(b);
+    return a.size() == other.size() && std::equal(a.begin(), a.end(), other.begin(), [](char x, char y) {
+               const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+               return lower(x) == lower(y);
+           });
+}
+
+std::vector<std::string> Split(const std::string& text, char separator)
+{
+    std::vector<std::string> items;
+    std::string::size_type start = 0;
+    for (;;) {
+        const std::string::size_type end = text.find(separator, start);
+        items.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos)
+            return items;
+        start = end + 1;
+    }
+}
+
+// The four keys of an accepted class, read in order; the ProgID and libraries, or none.
+struct ClassKeys {
+    std::string progID;
+    std::string libraries;
+};
+
+std::optional<ClassKeys> ReadClassKeys(const com::ComponentRegistry& registry, const com::CLSID& clsid)
+{
+    ClassKeys keys;
+    for (const char* subkey : {"Version", "ProgID", "QevLibraries", "InprocServer32"}) {
+        const std::optional<std::string> value = registry.ClsidSubkeyValue(clsid, subkey);
+        if (!value)
+            return std::nullopt;
+        if (std::string(subkey) == "ProgID")
+            keys.progID = *value;
+        else if (std::string(subkey) == "QevLibraries")
+            keys.libraries = *value;
+    }
+    // At least three "." (four tokens).
+    if (std::count(keys.progID.begin(), keys.progID.end(), '.') < 3)
+        return std::nullopt;
+    return keys;
+}
+
+struct Side {
+    const char* catalogID;
+    const char* classID;
+};
+
+struct ConverterRow {
+    const char* id;
+    Side source;
+    Side destination;
+    std::int32_t precisionDelta;
+    unsigned name;
+    unsigned description;
+};
+
+constexpr const char* kCatalogID = kLegacyCatalogID;
+
+const ConverterRow kConverters[] = {
+    {"any-to-legacyany", Side{"", ""}, Side{kCatalogID, kAny}, 2, 2025, 2026},
+    {"legacyany-to-anylegacy", Side{kCatalogID, kAny}, Side{kCatalogID, ""}, 2, 2053, 2054},
+    {"legacyscalar_to_double", Side{kCatalogID, kScalar}, Side{"kernel", "double"}, 2, 2008, 2009},
+    {"legacyscalar_to_int", Side{kCatalogID, kScalar}, Side{"kernel", "int"}, 1, 2011, 2010},
+    {"legacystring_to_string", Side{kCatalogID, kString}, Side{"kernel", "string"}, 2, 2013, 2012},
+    {"legacybang_to_trigger", Side{kCatalogID, kBang}, Side{"kernel", "trigger"}, 2, 2016, 2015},
+    {"legacyaudio-to-audio", Side{kCatalogID, kAudio}, Side{"base", "audio_buffer"}, 2, 2023, 2024},
+    {"audio-to-legacyaudio", Side{"base", "audio_buffer"}, Side{kCatalogID, kAudio}, 2, 2031, 2032},
+    {"legacyscalar-to-bool", Side{kCatalogID, kScalar}, Side{"kernel", "bool"}, 1, 2063, 2062},
+    {"legacyscalar-to-byte", Side{kCatalogID, kScalar}, Side{"kernel", "byte"}, 1, 2066, 2067},
+    {"legacymidibuffer-to-midibuffer", Side{kCatalogID, kMidiBuffer}, Side{"base", "midibuffer"}, 2, 2074, 2073},
+    {"midibuffer-to-legacymidibuffer", Side{"base", "midibuffer"}, Side{kCatalogID, kMidiBuffer}, 2, 2076, 2075},
+    {"legacymidi-to-midi", Side{kCatalogID, kMidi}, Side{"base", "midi"}, 2, 2059, 2060},
+    {"midi-to-legacymidi", Side{"base", "midi"}, Side{kCatalogID, kMidi}, 2, 2057, 2058},
+    {"image-to-legacyimage", Side{"base", "image"}, Side{kCatalogID, kImage}, 2, 2036, 2037},
+    {"legacyimage-to-image", Side{kCatalogID, kImage}, Side{"base", "image"}, 2, 2042, 2043},
+    {"double-to-legacyscalar", Side{"kernel", "double"}, Side{kCatalogID, kScalar}, 2, 2027, 2028},
+    {"bool-to-legacyscalar", Side{"kernel", "bool"}, Side{kCatalogID, kScalar}, 0, 2065, 2064},
+    {"byte-to-legacyscalar", Side{"kernel", "byte"}, Side{kCatalogID, kScalar}, 0, 2068, 2069},
+    {"trigger-to-legacybang", Side{"kernel", "trigger"}, Side{kCatalogID, kBang}, 0, 2071, 2070},
+    {"int-to-legacyscalar", Side{"kernel", "int"}, Side{kCatalogID, kScalar}, 2, 2029, 2030},
+    {"legacymatrix-to-intmatrix", Side{kCatalogID, kMatrix}, Side{"kernel", "int-matrix"}, 2, 2045, 2046},
+    {"intmatrix-to-legacymatrix", Side{"kernel", "int-matrix"}, Side{kCatalogID, kMatrix}, 2, 2047, 2048},
+    {"legacymatrix-to-doublematrix", Side{kCatalogID, kMatrix}, Side{"kernel", "double-matrix"}, 2, 2049, 2050},
+    {"doublematrix-to-legacymatrix", Side{"kernel", "double-matrix"}, Side{kCatalogID, kMatrix}, 2, 2051, 2052},
+};
+
+}  // namespace
+
+std::string MapLegacyCompany(const std::string& company)
+{
+    for (const CompanyVariants& group : kCompanyMap)
+        for (const char* text : group.texts)
+            if (SameTextIgnoringCase(company, text))
+                return group.companyID;
+    return {};
+}
+
+std::string DeprecatedLibraries(const std::string& libraries)
+{
+    if (libraries.empty())
+        return {};
+    std::string joined;
+    for (const std::string& item : Split(libraries, ';')) {
+        if (!joined.empty())
+            joined += ';';
+        joined += std::string(kDeprecatedLibrary) + "." + item;
+    }
+    return joined;
+}
+
+}  // namespace legacy
+
+using namespace legacy;
+
+namespace {
+
+// The company of the class, when the text maps to a registered one.
+template <class C>
+void SetCompanyOf(CLegacyCatalogImpl& catalog, C& objectClass, const std::string& companyText)
+{
+    const std::string companyID = MapLegacyCompany(companyText);
+    if (companyID.empty())
+        return;
+    try {
+        IObjectClassCollection<IObjectClass>* companies = catalog.GetCompanyClasses();
+        if (companies->Contains(companyID.c_str()))
+            objectClass.SetCompany(companies->GetByID(companyID.c_str()));
+    } catch (const IException&) {
+        // A company that cannot be found leaves the class without one.
+    }
+}
+
+}  // namespace
+
+bool CLegacyThreadContext::DiscoverComponents()
+{
+    CLegacyCatalogImpl& catalog = *m_catalog;
+    const com::ComponentRegistry registry;
+
+    for (const com::CLSID& clsid : registry.ClassesOfCategory(com::CATID_LegacyBlocks)) {
+        const std::optional<ClassKeys> keys = ReadClassKeys(registry, clsid);
+        if (!keys)
+            continue;
+        const std::vector<std::string> tokens = Split(keys->progID, '.');
+        const counted_ref<CBlockClassImpl> blockClass(
+            new CBlockClassImpl(&catalog, com::GuidText(clsid).c_str(), tokens[2].c_str(), ""));
+        blockClass->SetBitmap(kLegacyBlockBitmap);
+        catalog.AddBlockClass(blockClass.get(), DeprecatedLibraries(keys->libraries).c_str());
+        SetCompanyOf(catalog, *blockClass.get(), tokens[0]);
+    }
+
+    for (const com::CLSID& clsid : registry.ClassesOfCategory(com::CATID_LegacyDatatypes)) {
+        const std::optional<ClassKeys> keys = ReadClassKeys(registry, clsid);
+        if (!keys)
+            continue;
+        const std::vector<std::string> tokens = Split(keys->progID, '.');
+        const counted_ref<CDatatypeClassImpl> datatypeClass(
+            new CDatatypeClassImpl(&catalog, com::GuidText(clsid).c_str(), tokens[2].c_str(), keys->progID.c_str()));
+        catalog.AddDatatypeClass(datatypeClass.get());
+        SetCompanyOf(catalog, *datatypeClass.get(), tokens[0]);
+    }
+
+    // The fixed classes.
+    catalog.AddDatatypeClass(counted_ref<CDatatypeClassImpl>(
+                                 new CDatatypeClassImpl(&catalog, kAny, LegacyMessage(IDS_ANY_DATATYPE_NAME).c_str(),
+                                                        LegacyMessage(IDS_ANY_DATATYPE_DESCRIPTION).c_str()))
+                                 .get());
+    for (const ConverterRow& row : kConverters)
+        catalog.AddDatatypeConverterClass(
+            counted_ref<COlderDatatypeConverterClassImpl>(
+                new COlderDatatypeConverterClassImpl(&catalog, row.id, LegacyMessage(row.name).c_str(),
+                                                     LegacyMessage(row.description).c_str(), row.source.catalogID,
+                                                     row.source.classID, row.destination.catalogID,
+                                                     row.destination.classID, row.precisionDelta))
+                .get());
+    return true;
+}
+
+}  // namespace Qev

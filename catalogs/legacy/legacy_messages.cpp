@@ -1,0 +1,85 @@
+#include "catalogs/legacy/legacy_messages.h"
+
+#include "common/text/string_table.h"
+#include "kernel/objects/sdk_utilities.h"
+
+namespace Qev::legacy {
+
+namespace {
+
+constexpr std::uint16_t kEnglish = 1033;
+
+const tqc::StringTableEntry kMessages[] = {
+    {IDS_THREAD_CREATION_FAILED, kEnglish, "Failed to create a new thread."},
+    {IDS_GUI_THREAD_NO_MEMORY, kEnglish, "Error creating Legacy GUI thread."},
+    {IDS_GUI_THREAD_FAILED, kEnglish, "Error creating Legacy GUI thread."},
+    {IDS_DATATYPE_INIT_FAILED, kEnglish, "Legacy datatype initialization failed."},
+    {IDS_CATALOG_NAME, kEnglish, "Legacy"},
+    {IDS_CATALOG_DESCRIPTION, kEnglish, "Legacy Catalog"},
+    {IDS_ANY_DATATYPE_NAME, kEnglish, "Legacy \"Any\" datatype."},
+    {IDS_ANY_DATATYPE_DESCRIPTION, kEnglish,
+     "Implements the fatures of the generic datatype (\"Any\") of the Legacy catalog."},
+    {IDS_COPY_MISMATCH, kEnglish,
+     "Error while trying to copy legacy datatypes. Destination pointer is 0x%p whereas source ptr is 0x%p.\n"},
+    {2008, kEnglish, "LegacyScalarToDouble"},
+    {2009, kEnglish, "Convertes a legacy Scalar datatype to a Double"},
+    {2010, kEnglish, "Convertes a legacy Scalar datatype to an Integer"},
+    {2011, kEnglish, "LegacyScalarToInt"},
+    {2012, kEnglish, "Convertes a legacy String datatype to a String"},
+    {2013, kEnglish, "LegacyStringToString"},
+    {2015, kEnglish, "Convertes a legacy Bang datatype to a Trigger"},
+    {2016, kEnglish, "LegacyBangToTrigger"},
+    {2023, kEnglish, "LegacyAudioToSystemAudio"},
+    {2024, kEnglish, "Convertes a legacy Audio datatype to a System Audio buffer"},
+    {2025, kEnglish, "AnythingToLegacyAny"},
+    {2026, kEnglish, "Converts any Qevra datatype to the legacy any datatype."},
+    {2027, kEnglish, "DoubleToLegacyScalar"},
+    {2028, kEnglish, "Convertes a double datatype to a legacy Scalar datatype"},
+    {2029, kEnglish, "IntToLegacyScalar"},
+    {2030, kEnglish, "Convertes a int datatype to a legacy Scalar datatype"},
+    {2031, kEnglish, "SystemAudioToLegacyAudio"},
+    {2032, kEnglish, "Convertes a system Audio datatype to a Legacy Audio buffer"},
+    {2036, kEnglish, "SystemImageToLegacyImage"},
+    {2037, kEnglish, "Converts a system Image datatype to a Legacy Image buffer"},
+    {2042, kEnglish, "LegacyImageToSystemImage"},
+    {2043, kEnglish, "Converts a Legacy Image datatype to a system Image buffer"},
+    {2045, kEnglish, "LegacyMatrixToIntMatrix"},
+    {2046, kEnglish, "Converts a Legacy Matrix datatype to a kernel Int Matrix"},
+    {2047, kEnglish, "IntMatrixToLegacyMatrix"},
+    {2048, kEnglish, "Converts a Int Matrix to a legacy matrix datatype."},
+    {2049, kEnglish, "LegacyMatrixToDoubleMatrix"},
+    {2050, kEnglish, "Converts a Legacy Matrix datatype to a kernel Double Matrix"},
+    {2051, kEnglish, "DoubleMatrixToLegacyMatrix"},
+    {2052, kEnglish, "Converts a Double Matrix to a legacy matrix datatype."},
+    {2053, kEnglish, "Legacy Any to Any Legacy"},
+    {2054, kEnglish, "Converts a legacy any datatype to any legacy datatypr"},
+    {2057, kEnglish, "SystemMIDIToLegacyMIDI"},
+    {2058, kEnglish, "Convertes a system MIDI datatype to a Legacy MIDI"},
+    {2059, kEnglish, "LegacyMIDIToSystemMIDI"},
+    {2060, kEnglish, "Convertes a legacy MIDI datatype to a System MIDI"},
+    {2062, kEnglish, "Converts a legacy scalar datatype (integer or boolean) to a boolean datatype."},
+    {2063, kEnglish, "LegacyScalarToBool"},
+    {2064, kEnglish, "Convertes a bool datatype to a legacy Scalar datatype"},
+    {2065, kEnglish, "BoolToLegacyScalar"},
+    {2066, kEnglish, "LegacyScalarToByte"},
+    {2067, kEnglish, "Converts a legacy scalar datatype (int or double) to a scalar datatype"},
+    {2068, kEnglish, "LegacyByteToScalar"},
+    {2069, kEnglish, "Converts byte datatype to a legacy scalar datatype (int)"},
+    {2070, kEnglish, "Converts trigger datatype to a legacy bang datatype (int)"},
+    {2071, kEnglish, "TriggerToLegacyBang"},
+    {2073, kEnglish, "Convertes a legacy MIDIBuffer datatype to a System MIDI buffer"},
+    {2074, kEnglish, "LegacyMIDIBufferToSystemMIDIBuffer"},
+    {2075, kEnglish, "Convertes a system MIDIBuffer datatype to a Legacy MIDI buffer"},
+    {2076, kEnglish, "SystemMIDIBufferToLegacyMIDIBuffer"},
+};
+
+}  // namespace
+
+const char* LookUpLegacyMessage(unsigned id, std::uint16_t language)
+{
+    return tqc::FindStringEntry(kMessages, id, language);
+}
+
+std::string LegacyMessage(unsigned id) { return LoadResourceString(static_cast<int>(id)); }
+
+}  // namespace Qev::legacy

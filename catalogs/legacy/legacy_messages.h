@@ -1,0 +1,28 @@
+#pragma once
+// The string table of the module QevLegacy (English alone): the catalog's
+// texts, the failures of its threads, the generic datatype's texts and the
+// names and descriptions of its converters.
+#include <cstdint>
+#include <string>
+
+namespace Qev::legacy {
+
+enum StringID : unsigned {
+    IDS_THREAD_CREATION_FAILED = 314,
+    IDS_GUI_THREAD_NO_MEMORY = 319,
+    IDS_GUI_THREAD_FAILED = 320,
+    IDS_DATATYPE_INIT_FAILED = 370,
+    IDS_CATALOG_NAME = 2004,
+    IDS_CATALOG_DESCRIPTION = 2005,
+    IDS_ANY_DATATYPE_NAME = 2006,
+    IDS_ANY_DATATYPE_DESCRIPTION = 2007,
+    IDS_COPY_MISMATCH = 2061,
+};
+
+// The lookup the module registers as its string table.
+const char* LookUpLegacyMessage(unsigned id, std::uint16_t language);
+
+// The text of an id in the module's language ("" when there is none).
+std::string LegacyMessage(unsigned id);
+
+}  // namespace Qev::legacy

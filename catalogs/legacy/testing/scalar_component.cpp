@@ -1,0 +1,158 @@
+// The test component of the legacy scalar: its kind (0 integer, 1 double)
+// comes from its init data, and its value is kept as 16 bytes of its own
+// (kind, integer, double).
+#include <cstring>
+
+#include "catalogs/legacy/com/legacy_interfaces.h"
+
+#include "catalogs/legacy/testing/component_support.h"
+#include "catalogs/legacy/testing/test_components.h"
+
+namespace Qev::legacy::testing {
+
+namespace {
+
+struct ScalarBytes {
+    std::int32_t kind;
+    std::int32_t integer;
+    double real;
+    bool operator==(const ScalarBytes&) const = default;
+};
+
+class ScalarComponent;
+
+// The scalar interface of the component, answering for it.
+class ScalarInterface final : public com::ILegacyCOMScalar {
+public:
+    explicit ScalarInterface(ScalarComponent& owner) : m_owner(owner) {}
+
+    HRESULT QueryInterface(const com::IID& iid, void** object) override;
+    std::uint32_t AddRef() override;
+    std::uint32_t Release() override;
+    HRESULT Reserved3() override { return E_NOTIMPL; }
+    HRESULT Reserved4() override { return E_NOTIMPL; }
+    HRESULT Reserved5() override { return E_NOTIMPL; }
+    HRESULT Reserved6() override { return E_NOTIMPL; }
+    HRESULT Reserved7() override { return E_NOTIMPL; }
+    HRESULT Reserved8() override { return E_NOTIMPL; }
+    HRESULT Reserved9() override { return E_NOTIMPL; }
+    HRESULT Reserved10() override { return E_NOTIMPL; }
+    HRESULT GetType(std::int32_t* type) override;
+    HRESULT Reserved12() override { return E_NOTIMPL; }
+    HRESULT Reserved13() override { return E_NOTIMPL; }
+    HRESULT SetInt(std::int32_t value) override;
+    HRESULT SetDouble(double value) override;
+    HRESULT Reserved16() override { return E_NOTIMPL; }
+    HRESULT GetInt(std::int32_t* value) override;
+    HRESULT GetDouble(double* value) override;
+
+private:
+    ScalarComponent& m_owner;
+};
+
+class ScalarComponent final : public DatatypeComponent<ScalarComponent, kScalarClsid> {
+public:
+    HRESULT QueryInterface(const com::IID& iid, void** object) override
+    {
+        if (object && com::SameGuid(iid, com::IID_ILegacyCOMScalar)) {
+            *object = &m_scalar;
+            AddRef();
+            return S_OK;
+        }
+        return DatatypeComponent::QueryInterface(iid, object);
+    }
+
+    static constexpr const void* kInitData = kScalarInitData;
+    static constexpr std::int32_t kInitDataSize = sizeof(kScalarInitData);
+
+    HRESULT Init(const void* initData) override
+    {
+        value = ScalarBytes{};
+        if (initData) {
+            std::uint32_t words[2] = {0, 0};
+            std::memcpy(words, initData, sizeof(std::uint32_t));
+            if (words[0] >= sizeof(std::uint32_t))
+                std::memcpy(&words[1], static_cast<const std::uint8_t*>(initData) + 4, sizeof(std::uint32_t));
+            value.kind = static_cast<std::int32_t>(words[1]);
+        }
+        return S_OK;
+    }
+    HRESULT Serialize(void* destination) override
+    {
+        if (!destination)
+            return E_POINTER;
+        std::memcpy(destination, &value, sizeof(ScalarBytes));
+        return S_OK;
+    }
+    HRESULT Unserialize(std::int32_t length, const void* data) override
+    {
+        if (!data || length != static_cast<std::int32_t>(sizeof(ScalarBytes)))
+            return E_INVALIDARG;
+        std::memcpy(&value, data, sizeof(ScalarBytes));
+        return S_OK;
+    }
+    HRESULT GetSerializedSize(std::int32_t* size) override
+    {
+        if (!size)
+            return E_POINTER;
+        *size = static_cast<std::int32_t>(sizeof(ScalarBytes));
+        return S_OK;
+    }
+
+    ScalarBytes value{};
+
+private:
+    ScalarInterface m_scalar{*this};
+};
+
+HRESULT ScalarInterface::QueryInterface(const com::IID& iid, void** object)
+{
+    return m_owner.QueryInterface(iid, object);
+}
+std::uint32_t ScalarInterface::AddRef() { return m_owner.AddRef(); }
+std::uint32_t ScalarInterface::Release() { return m_owner.Release(); }
+HRESULT ScalarInterface::GetType(std::int32_t* type)
+{
+    if (!type)
+        return E_POINTER;
+    *type = m_owner.value.kind;
+    return S_OK;
+}
+HRESULT ScalarInterface::SetInt(std::int32_t v)
+{
+    m_owner.value.integer = v;
+    m_owner.value.real = v;
+    return S_OK;
+}
+HRESULT ScalarInterface::SetDouble(double v)
+{
+    m_owner.value.real = v;
+    // Truncated where it fits, 0 otherwise (NaN among them).
+    m_owner.value.integer = v > -2147483649.0 && v < 2147483648.0 ? static_cast<std::int32_t>(v) : 0;
+    return S_OK;
+}
+HRESULT ScalarInterface::GetInt(std::int32_t* v)
+{
+    if (!v)
+        return E_POINTER;
+    *v = m_owner.value.integer;
+    return S_OK;
+}
+HRESULT ScalarInterface::GetDouble(double* v)
+{
+    if (!v)
+        return E_POINTER;
+    *v = m_owner.value.real;
+    return S_OK;
+}
+
+}  // namespace
+
+}  // namespace Qev::legacy::testing
+
+extern "C" __attribute__((visibility("default"))) HRESULT DllGetClassObject(const GUID& clsid, const GUID& iid,
+                                                                             void** object)
+{
+    using namespace Qev::legacy::testing;
+    return GetClassObject<ScalarComponent>(kScalarClsid, clsid, iid, object);
+}

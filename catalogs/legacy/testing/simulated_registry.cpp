@@ -1,0 +1,32 @@
+// Writes the store of the simulated components (the file named by the first
+// argument), whose libraries lie beside it: the scalar and string datatypes
+// and the threshold block.
+#include <cstdio>
+
+#include "catalogs/legacy/com/legacy_interfaces.h"
+#include "catalogs/legacy/testing/registry_writer.h"
+#include "catalogs/legacy/testing/test_components.h"
+
+int main(int argc, char** argv)
+{
+    using namespace Qev::legacy;
+    using namespace Qev::legacy::testing;
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <registry file>\n", argv[0]);
+        return 2;
+    }
+    try {
+        WriteRegistry(argv[1],
+                      {{kScalarClsid, {com::CATID_LegacyDatatypes}, "Sorvel.Datatypes.Scalar.1", "", "scalar.dll"},
+                       {kStringClsid, {com::CATID_LegacyDatatypes}, "Sorvel.Datatypes.String.1", "", "string.dll"},
+                       {kThresholdClsid, {com::CATID_LegacyBlocks}, "Sorvel.Imaging.Threshold.1", "Imaging.Filters",
+                        "threshold.dll"}},
+                      std::nullopt);
+    } catch (const CTQException& e) {
+        char text[512];
+        e.FormatDescription(text, sizeof text);
+        std::fprintf(stderr, "%s\n", text);
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,21 @@
+#pragma once
+// The test components and what the tests know of them: their CLSIDs and the
+// default init data of the scalar (a 32-bit length 4, then its kind: 0
+// integer). The string has no init data; the threshold block only answers
+// for its interface.
+#include <cstdint>
+
+#include "catalogs/legacy/com/com_types.h"
+
+namespace Qev::legacy::testing {
+
+// {44AFB1CB-88EF-4AD7-894E-DC44F59F33E2}, the legacy scalar.
+inline constexpr com::CLSID kScalarClsid{0x44AFB1CB, 0x88EF, 0x4AD7, {0x89, 0x4E, 0xDC, 0x44, 0xF5, 0x9F, 0x33, 0xE2}};
+// {DF357CAF-E8AB-41AF-B775-76F0C0255B1C}, the legacy string.
+inline constexpr com::CLSID kStringClsid{0xDF357CAF, 0xE8AB, 0x41AF, {0xB7, 0x75, 0x76, 0xF0, 0xC0, 0x25, 0x5B, 0x1C}};
+// {6E1B0C52-3D7A-4F18-9B2E-5A0C7D41E963}, a threshold block of our own.
+inline constexpr com::CLSID kThresholdClsid{0x6E1B0C52, 0x3D7A, 0x4F18, {0x9B, 0x2E, 0x5A, 0x0C, 0x7D, 0x41, 0xE9, 0x63}};
+
+inline constexpr std::uint32_t kScalarInitData[2] = {4, 0};
+
+}  // namespace Qev::legacy::testing
