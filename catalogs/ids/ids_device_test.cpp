@@ -367,6 +367,20 @@ TEST_F(IDSDevice, MirrorFlagsTurnReverseRowsOrReverseColumns)
     }
 }
 
+TEST_F(IDSDevice, AreaBeyondTheFormatCopiesOnlyWhatTheMemoryHolds)
+{
+    auto s = Scripted();
+    Consumer consumer;
+    auto device = MakeDevice("7");
+    ASSERT_TRUE(device->AddCallback(&consumer));
+    device->SetImageFormat(1, 4, 2);
+    device->StartCapture(true, true, 0, 0, 4000, 2000, 4);
+    s->Frame(4, 2, 100);
+    ASSERT_TRUE(consumer.WaitFrames(1));
+    EXPECT_EQ(Fetch(*device, 4, 2), (std::vector<int>{113, 112, 111, 110, 103, 102, 101, 100}));
+    device->RemoveCallback(&consumer);
+}
+
 TEST_F(IDSDevice, TwoFramesBeforeOneFetchGiveOnlyTheNewer)
 {
     auto s = Scripted();
