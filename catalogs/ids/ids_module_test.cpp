@@ -17,6 +17,7 @@
 #include "qev/IDllSignature.h"
 #include "qev/IKernelServices.h"
 #include "sdk/testing/catalog_kernel.h"
+#include "sdk/testing/kernel_log.h"
 
 namespace ids_module_test {
 
@@ -96,6 +97,17 @@ TEST(IDSModule, TheKernelReachesTheSimulatedCamera)
         EXPECT_STREQ(enumerator->GetDeviceID(0), "1");
         EXPECT_STREQ(enumerator->GetDeviceName(0), "UI-SIM");
         EXPECT_NE(MappedFiles().find("QevIDS_impl.so"), std::string::npos);
+    });
+}
+
+TEST(IDSModule, WithoutTheCameraLibraryNothingIsListedAndTheLogSaysSo)
+{
+    InOwnProcess([] {
+        ::unsetenv("QEV_IDS_SIMULATED");
+        Held<IDeviceEnumerator> enumerator(Services().CreateDeviceEnumerator("IDS", "ids_grabber"));
+        ASSERT_TRUE(enumerator);
+        EXPECT_EQ(enumerator->GetDeviceCount(), 0);
+        EXPECT_EQ(Occurrences(KernelLog(), "IDS uEye library not available"), 1u) << KernelLog();
     });
 }
 
