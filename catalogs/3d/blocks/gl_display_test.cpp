@@ -16,6 +16,7 @@
 #include "qev/IScalarDatatypes.h"
 #include "qev/IShapes3D.h"
 #include "sdk/testing/catalog_kernel.h"
+#include "common/files/test_folder.h"
 
 namespace gl_display_test {
 
@@ -231,6 +232,47 @@ TEST_F(GlDisplayWindow, ADragTurnsTheCameraByItsLastMoveOnly)
     ASSERT_TRUE(m_display->Execute());
     EXPECT_FALSE(Has(m_display->Block(), "CameraRotation"));
     EXPECT_EQ(Point(m_display->Block(), "ViewTarget"), (std::vector<double>{0, 0, 0}));
+}
+
+}  // namespace gl_display_test
+
+namespace gl_display_test {
+
+// A display stored before it had "filtering" comes back with it at Linear;
+// the stored signature of the older form that had "DisplaySize" is refused
+// (the kernel declares the block afresh).
+TEST(GlDisplay, AStoredBlockWithoutFilteringGainsItAndTheOlderFormIsDeclaredAfresh)
+{
+    const tqc::testing::TestFolder folder;
+    RunningPatch patch;
+    IBlock* display = patch.Add("3D", "GlDisplay", "display");
+    ASSERT_NE(display, nullptr);
+    Held<IPatch> loaded = SavedAndLoaded(patch.Patch(), folder / "display.qevx", [](std::string document) {
+        return WithoutParameter(document, "filtering");
+    });
+    ASSERT_TRUE(loaded);
+    IBlock* again = Labelled(*loaded.get(), "display");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(dynamic_cast<IInt*>(Parameter(again, "filtering")->GetDatatype())->GetValue(), 1);
+
+    Held<IPatch> older = SavedAndLoaded(patch.Patch(), folder / "older.qevx", [](std::string document) {
+        // A copy of the stored ImageFlip under the older id, beside it.
+        const std::size_t at = document.find("id=\"ImageFlip\"");
+        EXPECT_NE(at, std::string::npos);
+        if (at == std::string::npos)
+            return document;
+        const std::size_t begin = document.rfind("<Parameter ", at);
+        const std::size_t end = document.find("</Parameter>", at) + std::string("</Parameter>").size();
+        std::string copy = document.substr(begin, end - begin);
+        copy.replace(copy.find("id=\"ImageFlip\""), std::string("id=\"ImageFlip\"").size(), "id=\"DisplaySize\"");
+        document.insert(end, copy);
+        return document;
+    });
+    ASSERT_TRUE(older);
+    IBlock* fresh = Labelled(*older.get(), "display");
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_FALSE(Has(fresh, "DisplaySize"));
+    EXPECT_TRUE(Has(fresh, "ImageFlip"));
 }
 
 }  // namespace gl_display_test
