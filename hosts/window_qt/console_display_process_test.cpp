@@ -531,4 +531,50 @@ TEST_F(ConsoleDisplays, TheImageDisplayShowsAGeneratedFrame)
     EXPECT_EQ(console.Wait(), 0) << console.Output();
 }
 
+// QevConsole under Xvfb runs a space of one background colour shown by the
+// 3D catalog's display with its axes on: the window, drawn through the
+// display window's OpenGL context, shows the background at its corners and
+// the axes, not the background, where they cross in its middle.
+TEST_F(ConsoleDisplays, TheThreeDDisplayShowsItsSpaceInItsWindow)
+{
+    constexpr int kWidth = 160, kHeight = 120;
+    ASSERT_EQ(m_kernelFolder->Register(QEV_BASE_DATATYPES_MODULE), "");
+    ASSERT_EQ(m_kernelFolder->Register(QEV_3D_MODULE), "");
+    ASSERT_NO_FATAL_FAILURE(Patch([](Qev::IKernel& kernel, Qev::IPatch& patch) {
+        Qev::IBlockOperations& space = AddBlock(kernel, patch, "3D", "SpaceGenerator", "space");
+        const Qev::RGB_COLOR_VALUE background{0.2f, 0.4f, 0.6f};
+        dynamic_cast<Qev::IRGBColor*>(ParameterOf(space, "BgColor"))->SetValue(&background);
+        Qev::IBlockOperations& display = AddBlock(kernel, patch, "3D", "GlDisplay", "display");
+        dynamic_cast<Qev::IInt*>(ParameterOf(display, "CanvasWidth"))->SetValue(kWidth);
+        dynamic_cast<Qev::IInt*>(ParameterOf(display, "CanvasHeight"))->SetValue(kHeight);
+        dynamic_cast<Qev::IBool*>(ParameterOf(display, "axisGrid"))->SetValue(true);
+        auto pin = [](Qev::IBlockOperations& block, bool output, const char* id) {
+            auto& signature = dynamic_cast<Qev::IBlockSignatureOperations&>(*block.GetSignature());
+            return output ? signature.GetOutputs()->GetItem(id)->GetPin() : signature.GetInputs()->GetItem(id)->GetPin();
+        };
+        if (!patch.Link(pin(space, true, "OutputSpace"), pin(display, false, "InputSpace")))
+            throw std::runtime_error("the space does not link");
+    }));
+    Process console = Console();
+    ASSERT_TRUE(console.Started());
+    const XScreen& screen = *m_screen;
+    std::optional<WindowOnScreen> window;
+    ASSERT_TRUE(WaitFor([&] {
+        window = screen.Find("Display3D");
+        if (!window) return console.HasEnded();
+        if (window->x != 0 || window->y != 0) screen.Move(window->id, 0, 0);
+        return (window->x == 0 && window->y == 0 && window->width == kWidth && window->height == kHeight) ||
+               console.HasEnded();
+    }) && !console.HasEnded()) << console.Output();
+    const tqc::draw::Rgba8 background{51, 102, 153, 255};
+    const auto shown = [&] {
+        return screen.Shows({0, 0, 8, 8}, background) && screen.Shows({kWidth - 8, kHeight - 8, 8, 8}, background) &&
+               !screen.Shows({kWidth / 2 - 4, kHeight / 2 - 4, 9, 9}, background);
+    };
+    EXPECT_TRUE(WaitFor([&] { return shown() || console.HasEnded(); }) && !console.HasEnded()) << console.Output();
+    EXPECT_TRUE(screen.Keep("three_d_display.png", {0, 0, kWidth, kHeight}));
+    console.Signal(SIGINT);
+    EXPECT_EQ(console.Wait(), 0) << console.Output();
+}
+
 }  // namespace
