@@ -273,6 +273,12 @@ bool CGlDisplay::OnInit()
         m_input = GetInputDatatype<ISpace3D>(kInput);
         m_width = GetParameterDatatype<IInt>(kCanvasWidth)->GetValue();
         m_height = GetParameterDatatype<IInt>(kCanvasHeight)->GetValue();
+        if (m_width < 1 || m_height < 1) {
+            // No picture to draw, and no proportion for the perspective.
+            NotifyError("The canvas of %d x %d pixels has no picture: its sides must be at least 1.\n", m_width,
+                        m_height);
+            return false;
+        }
         m_documentSize = {m_width, m_height};
         counted<ISpace3D> pending = NewDatatype<ISpace3D>(catalog_3d::kCatalogID, catalog_3d::kSpaceClassID);
         counted<ISpace3D> render = NewDatatype<ISpace3D>(catalog_3d::kCatalogID, catalog_3d::kSpaceClassID);

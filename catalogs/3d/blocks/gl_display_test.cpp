@@ -7,16 +7,17 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "catalogs/3d/datatypes/interfaces_3d.h"
 #include "catalogs/3d/testing/offscreen_fixture.h"
 #include "catalogs/3d/testing/square_object.h"
+#include "common/files/test_folder.h"
 #include "qev/IBlockOpenGLDisplayLayout.h"
 #include "qev/IScalarDatatypes.h"
 #include "qev/IShapes3D.h"
 #include "sdk/testing/catalog_kernel.h"
-#include "common/files/test_folder.h"
 
 namespace gl_display_test {
 
@@ -247,9 +248,8 @@ TEST(GlDisplay, AStoredBlockWithoutFilteringGainsItAndTheOlderFormIsDeclaredAfre
     RunningPatch patch;
     IBlock* display = patch.Add("3D", "GlDisplay", "display");
     ASSERT_NE(display, nullptr);
-    Held<IPatch> loaded = SavedAndLoaded(patch.Patch(), folder / "display.qevx", [](std::string document) {
-        return WithoutParameter(document, "filtering");
-    });
+    Held<IPatch> loaded = SavedAndLoaded(patch.Patch(), folder / "display.qevx",
+                                         [](std::string document) { return WithoutParameter(document, "filtering"); });
     ASSERT_TRUE(loaded);
     IBlock* again = Labelled(*loaded.get(), "display");
     ASSERT_NE(again, nullptr);
@@ -273,6 +273,22 @@ TEST(GlDisplay, AStoredBlockWithoutFilteringGainsItAndTheOlderFormIsDeclaredAfre
     ASSERT_NE(fresh, nullptr);
     EXPECT_FALSE(Has(fresh, "DisplaySize"));
     EXPECT_TRUE(Has(fresh, "ImageFlip"));
+}
+
+TEST(GlDisplay, ACanvasWithoutPixelsFailsInitWithAnError)
+{
+    for (const auto& [width, height] : {std::pair{0, 48}, std::pair{64, -1}}) {
+        DrivenBlock display("GlDisplay", "3D");
+        ASSERT_TRUE(display.SetInt("CanvasWidth", width));
+        ASSERT_TRUE(display.SetInt("CanvasHeight", height));
+        display.Feed("InputSpace", "3D_space", "3D");
+        display.messages.clear();
+        EXPECT_FALSE(display.Start()) << width << " x " << height;
+        ASSERT_FALSE(display.messages.empty()) << width << " x " << height;
+        RecordProperty("messages", ::testing::PrintToString(display.messages));
+        EXPECT_EQ(display.messages[0].rfind("3: The canvas of ", 0), 0u) << display.messages[0];
+        display.Finish();
+    }
 }
 
 }  // namespace gl_display_test
