@@ -352,6 +352,9 @@ void CGlDisplay::OnDone()
     m_render = counted<ISpace3D>();
     m_input = nullptr;
     m_redraw = true;
+    // The textures belong to the window's context: the next paint, with it
+    // current, lets them go.
+    m_texturesStale = true;
 }
 
 void CGlDisplay::FreeTextures()
@@ -397,6 +400,8 @@ bool CGlDisplay::DrawOpenGL(const BlockRect&, const BlockRect& destination, std:
         }
         if (!m_renderer)
             InitOpenGL();
+        if (m_texturesStale.exchange(false))
+            FreeTextures();
         gl3d::RenderSettings s;
         s.space = m_render.get();
         FillViewSettings(s, m_width, m_height);

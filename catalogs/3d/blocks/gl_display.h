@@ -78,6 +78,8 @@ private:
     counted<ISpace3D> m_render;
     std::int32_t m_frames = 0;
     std::atomic<bool> m_redraw{true};
+    // Set by Done: the textures of the last run are freed at the next paint.
+    std::atomic<bool> m_texturesStale{false};
     std::atomic<std::int32_t> m_filterIndex{gl3d::kDefaultFilterIndex};
     std::int32_t m_width = kDefaultWidth;
     std::int32_t m_height = kDefaultHeight;

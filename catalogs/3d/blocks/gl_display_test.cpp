@@ -199,6 +199,15 @@ TEST_F(GlDisplayWindow, TheNewestSpaceByCreationTimeIsShown)
     EXPECT_EQ(At(2, 2), (Rgba{0, 200, 0, 255})) << Picture();
     EXPECT_EQ(At(32, 24), (Rgba{0, 200, 0, 255})) << Picture();
     EXPECT_TRUE(m_display->messages.empty()) << ::testing::PrintToString(m_display->messages);
+
+    // A second run in the same window starts from an empty scene.
+    m_display->Finish();
+    ASSERT_TRUE(m_display->Start());
+    Arrive(PackColor(200, 0, 0, 255), true, 3000);
+    ASSERT_TRUE(m_display->Execute());
+    ASSERT_TRUE(Paint());
+    EXPECT_EQ(At(2, 2), (Rgba{200, 0, 0, 255})) << Picture();
+    EXPECT_TRUE(m_display->messages.empty()) << ::testing::PrintToString(m_display->messages);
 }
 
 TEST_F(GlDisplayWindow, ADragTurnsTheCameraByItsLastMoveOnly)
