@@ -10,6 +10,7 @@
 //              axes of length 3 and the grid on the YZ plane, seen edge on)
 //     -> samples (ImageToMatrix)
 //     -> file (WriteMatrixToFile - int: "3d_demo.txt")
+//   lit -> view (Display3D: a 160 x 120 window of the same camera)
 //
 // The file holds 48 rows of 64 RGBA pixels: the background, lit by the lamp
 // in front of its middle, bright there and dim in the corners, and the red X
@@ -27,6 +28,8 @@ using namespace Qev;
 
 constexpr std::int32_t kWidth = 64;
 constexpr std::int32_t kHeight = 48;
+constexpr std::int32_t kViewWidth = 160;
+constexpr std::int32_t kViewHeight = 120;
 constexpr std::int32_t kGridYZ = 2;
 constexpr std::int32_t kPositional = 1;
 
@@ -58,6 +61,10 @@ counted_ref<IPatch> Build3DDemo(examples::PatchBuilder& b)
     b.Link(p, lit, "OutputSpace", draw, "Input3DSpace");
     b.Link(p, draw, "OutputImage", samples, "input_image");
     b.Link(p, samples, "output_matrix", file, "value");
+    IBlock* view = b.Add(p, "3D", "GlDisplay", "view");
+    b.SetInt(p, view, "CanvasWidth", kViewWidth);
+    b.SetInt(p, view, "CanvasHeight", kViewHeight);
+    b.Link(p, lit, "OutputSpace", view, "InputSpace");
     return patch;
 }
 

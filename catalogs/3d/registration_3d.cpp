@@ -6,6 +6,7 @@
 // licence "dedo_rerover", which other modules register.
 #include <cstdint>
 
+#include "catalogs/3d/blocks/gl_display.h"
 #include "catalogs/3d/blocks/gl_draw.h"
 #include "catalogs/3d/blocks/light_3d_generator.h"
 #include "catalogs/3d/blocks/material_3d_generator.h"
@@ -179,6 +180,11 @@ block_class_registrant g_spaceAddObjects =
     Composition<CSpaceAddObj>("SpaceAddObjs", "This block add one object to one tridimensional space",
                               "Questo blocco aggiunge un oggetto ad uno spazio tridimensionale",
                               kSpaceAddObjectsBitmap);
+
+block_class_registrant g_glDisplay = BlockClass<CGlDisplay>(
+    "GlDisplay", {"Display3D", "Display a tridimensional space (OpenGL Library). ", kOutputCategory, kOutputBitmap},
+    {"Display3D", "Visualizza uno spazio tridimensionale (Librearia OpenGL).", "ImmaginiEVideo.Renderizzazione3D.Output",
+     kOutputBitmap});
 
 block_class_registrant g_glDraw = [] {
     block_class_registrant registrant("glDraw");

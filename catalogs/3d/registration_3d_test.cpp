@@ -113,6 +113,9 @@ constexpr BlockRow kBlocks[] = {
     {"SpaceAddObjs", "SpaceAddObjs", "This block add one object to one tridimensional space", kCompositions, 8136,
      "maren_solvi", "3D_license", "SpaceAddObjs", "Questo blocco aggiunge un oggetto ad uno spazio tridimensionale",
      kItalianCompositions},
+    {"GlDisplay", "Display3D", "Display a tridimensional space (OpenGL Library). ", "ImageAndVideo.3DRendering.Output",
+     201, "maren_solvi", "3D_license", "Display3D", "Visualizza uno spazio tridimensionale (Librearia OpenGL).",
+     "ImmaginiEVideo.Renderizzazione3D.Output"},
     {"glDraw", "glDraw", "This block draws a 3D space into an image.", "ImageAndVideo.3DRendering.Output", 201,
      "tove_lindqvar", "dedo_rerover", nullptr, nullptr, nullptr},
 };

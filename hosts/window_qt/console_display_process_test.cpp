@@ -16,6 +16,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "common/files/test_folder.h"
@@ -222,6 +223,19 @@ protected:
         m_patch = m_folder / "displays.qevx";
         ASSERT_NO_FATAL_FAILURE(WritePatch(m_kernel, m_patch, build));
         ASSERT_TRUE(fs::exists(m_patch));
+    }
+    // Waits until the window of that title is on the screen at that size,
+    // moving it to the top left corner; false when the console ended first.
+    bool AtTopLeft(Process& console, const char* title, int width, int height) const
+    {
+        const XScreen& screen = *m_screen;
+        return WaitFor([&] {
+            const std::optional<WindowOnScreen> window = screen.Find(title);
+            if (!window) return console.HasEnded();
+            if (window->x != 0 || window->y != 0) screen.Move(window->id, 0, 0);
+            return (window->x == 0 && window->y == 0 && window->width == width && window->height == height) ||
+                   console.HasEnded();
+        }) && !console.HasEnded();
     }
     Process Console()
     {
@@ -527,6 +541,81 @@ TEST_F(ConsoleDisplays, TheImageDisplayShowsAGeneratedFrame)
     };
     EXPECT_TRUE(WaitFor([&] { return shown() || console.HasEnded(); }) && !console.HasEnded()) << console.Output();
     EXPECT_TRUE(screen.Keep("image_display_frame.png"));
+    console.Signal(SIGINT);
+    EXPECT_EQ(console.Wait(), 0) << console.Output();
+}
+
+// QevConsole under Xvfb runs a space of one background colour shown by the
+// 3D catalog's display with its axes on: the window, drawn through the
+// display window's OpenGL context, shows the background at its corners and
+// the axes, not the background, where they cross in its middle.
+TEST_F(ConsoleDisplays, TheThreeDDisplayShowsItsSpaceInItsWindow)
+{
+    constexpr int kWidth = 160, kHeight = 120;
+    ASSERT_EQ(m_kernelFolder->Register(QEV_BASE_DATATYPES_MODULE), "");
+    ASSERT_EQ(m_kernelFolder->Register(QEV_3D_MODULE), "");
+    ASSERT_NO_FATAL_FAILURE(Patch([](Qev::IKernel& kernel, Qev::IPatch& patch) {
+        Qev::IBlockOperations& space = AddBlock(kernel, patch, "3D", "SpaceGenerator", "space");
+        const Qev::RGB_COLOR_VALUE background{0.2f, 0.4f, 0.6f};
+        dynamic_cast<Qev::IRGBColor*>(ParameterOf(space, "BgColor"))->SetValue(&background);
+        Qev::IBlockOperations& display = AddBlock(kernel, patch, "3D", "GlDisplay", "display");
+        dynamic_cast<Qev::IInt*>(ParameterOf(display, "CanvasWidth"))->SetValue(kWidth);
+        dynamic_cast<Qev::IInt*>(ParameterOf(display, "CanvasHeight"))->SetValue(kHeight);
+        dynamic_cast<Qev::IBool*>(ParameterOf(display, "axisGrid"))->SetValue(true);
+        auto pin = [](Qev::IBlockOperations& block, bool output, const char* id) {
+            auto& signature = dynamic_cast<Qev::IBlockSignatureOperations&>(*block.GetSignature());
+            return output ? signature.GetOutputs()->GetItem(id)->GetPin() : signature.GetInputs()->GetItem(id)->GetPin();
+        };
+        if (!patch.Link(pin(space, true, "OutputSpace"), pin(display, false, "InputSpace")))
+            throw std::runtime_error("the space does not link");
+    }));
+    Process console = Console();
+    ASSERT_TRUE(console.Started());
+    const XScreen& screen = *m_screen;
+    ASSERT_TRUE(AtTopLeft(console, "Display3D", kWidth, kHeight)) << console.Output();
+    const tqc::draw::Rgba8 background{51, 102, 153, 255};
+    const auto shown = [&] {
+        return screen.Shows({0, 0, 8, 8}, background) && screen.Shows({kWidth - 8, kHeight - 8, 8, 8}, background) &&
+               !screen.Shows({kWidth / 2 - 4, kHeight / 2 - 4, 9, 9}, background);
+    };
+    EXPECT_TRUE(WaitFor([&] { return shown() || console.HasEnded(); }) && !console.HasEnded()) << console.Output();
+    EXPECT_TRUE(screen.Keep("three_d_display.png", {0, 0, kWidth, kHeight}));
+    console.Signal(SIGINT);
+    EXPECT_EQ(console.Wait(), 0) << console.Output();
+}
+
+// QevConsole under Xvfb runs the 3D example, whose display shows the space
+// lit by the lamp in front of its middle: the four corners of its window of
+// one grey, the middle more than 60 levels brighter.
+TEST_F(ConsoleDisplays, TheThreeDExampleShowsItsLitSpaceInTheDisplayWindow)
+{
+    constexpr int kWidth = 160, kHeight = 120;
+    for (const char* module : {QEV_BASE_DATATYPES_MODULE, QEV_BASE_MODULE, QEV_3D_MODULE})
+        ASSERT_EQ(m_kernelFolder->Register(module), "");
+    m_patch = m_folder / "3d_demo.qevx";
+    fs::copy_file(std::string(QEV_EXAMPLES) + "/3d_demo.qevx", m_patch);
+    Process console = Console();
+    ASSERT_TRUE(console.Started());
+    const XScreen& screen = *m_screen;
+    ASSERT_TRUE(AtTopLeft(console, "Display3D", kWidth, kHeight)) << console.Output();
+    const auto grey = [&](int x, int y) {
+        const std::optional<tqc::draw::Rgba8> pixel = screen.PixelAt(x, y);
+        return pixel ? (pixel->r + pixel->g + pixel->b) / 3 : -1;
+    };
+    // The light falls off alike towards the four corners (within the
+    // rounding of the software rasteriser).
+    const auto shown = [&] {
+        const int corner = grey(0, 0);
+        if (corner <= 0) return false;
+        for (const auto& [x, y] : {std::pair{kWidth - 1, 0}, std::pair{0, kHeight - 1}, std::pair{kWidth - 1, kHeight - 1}})
+            if (std::abs(grey(x, y) - corner) > 3) return false;
+        return grey(kWidth / 2, kHeight / 2) > corner + 60;
+    };
+    EXPECT_TRUE(WaitFor([&] { return shown() || console.HasEnded(); }) && !console.HasEnded())
+        << console.Output() << " corner " << grey(0, 0) << " middle " << grey(kWidth / 2, kHeight / 2);
+    RecordProperty("corner", grey(0, 0));
+    RecordProperty("middle", grey(kWidth / 2, kHeight / 2));
+    EXPECT_TRUE(screen.Keep("three_d_example_display.png", {0, 0, kWidth, kHeight}));
     console.Signal(SIGINT);
     EXPECT_EQ(console.Wait(), 0) << console.Output();
 }

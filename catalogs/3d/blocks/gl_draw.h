@@ -18,10 +18,10 @@
 //   ParameterCameraRot (free, field of view), FOV and AspectRatio (field of
 //   view), each declared again with the value it last had.
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 
+#include "catalogs/3d/blocks/camera_view_block.h"
 #include "catalogs/3d/datatypes/interfaces_3d.h"
 #include "catalogs/3d/render/offscreen_target.h"
 #include "catalogs/3d/render/space_renderer.h"
@@ -29,19 +29,15 @@
 #include "kernel/patch/counted.h"
 #include "qev/IImage.h"
 #include "qev/IShapes3D.h"
-#include "sdk/catalog_block.h"
 
 namespace Qev {
 
-class CglDraw final : public CCatalogBlock {
+class CglDraw final : public CCameraViewBlock {
 public:
     static constexpr std::int32_t kDefaultWidth = 640;
     static constexpr std::int32_t kDefaultHeight = 480;
     static constexpr double kDefaultZNear = 1;
     static constexpr double kDefaultZFar = 10;
-    static constexpr double kDefaultFieldOfView = 60;
-    // 4/3 as a float.
-    static constexpr double kDefaultAspectRatio = double(4.0f / 3.0f);
     static constexpr const char* kContextError = "Error initializing glew\n";
     static constexpr const char* kFrameBufferError = "Error initializing glew frame buffer\n";
 
@@ -59,21 +55,8 @@ protected:
     void OnDone() override;
 
 private:
-    std::int32_t CameraType() const;
-    std::int32_t ProjectionType() const;
-    void RemoveDynamicParameters();
-    void AddDynamicParameters();
-    // The values of the dynamic parameters declared now, kept for when they
-    // are declared again.
-    void RememberDynamicValues();
-    double DoubleParameter(const char* id, double absent) const;
-    gl3d::SVector3d PointParameter(const char* id) const;
     void RenderToImage();
     void ReleaseGL();
-
-    // Values of the dynamic parameters while they are not declared.
-    std::map<std::string, double> m_doubles;
-    std::map<std::string, gl3d::SVector3d> m_points;
 
     ISpace3D* m_input = nullptr;
     IImage* m_output = nullptr;

@@ -79,6 +79,16 @@ std::optional<WindowOnScreen> XScreen::Find(const std::string& title) const
     return std::nullopt;
 }
 
+std::optional<tqc::draw::Rgba8> XScreen::PixelAt(int x, int y) const
+{
+    if (x < 0 || y < 0 || x >= Width() || y >= Height()) return std::nullopt;
+    XImage* image = XGetImage(m_connection->display, m_connection->Root(), x, y, 1, 1, AllPlanes, ZPixmap);
+    if (!image) return std::nullopt;
+    const unsigned long pixel = XGetPixel(image, 0, 0);
+    XDestroyImage(image);
+    return tqc::draw::Rgba8{std::uint8_t(pixel >> 16), std::uint8_t(pixel >> 8), std::uint8_t(pixel), 255};
+}
+
 bool XScreen::Shows(const AreaOnScreen& area, tqc::draw::Rgba8 color) const
 {
     const int left = std::max(area.x, 0), top = std::max(area.y, 0);

@@ -40,6 +40,8 @@ public:
     std::optional<WindowOnScreen> Find(const std::string& title) const;
     // True when every pixel of the area of the screen has the colour.
     bool Shows(const AreaOnScreen& area, tqc::draw::Rgba8 color) const;
+    // The colour of one pixel of the screen (alpha 255), if it is on it.
+    std::optional<tqc::draw::Rgba8> PixelAt(int x, int y) const;
     // The whole screen, or an area of it, as a PNG file; false when it
     // cannot be written.
     bool SavePng(const std::string& path) const;
