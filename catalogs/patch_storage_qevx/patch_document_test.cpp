@@ -363,6 +363,49 @@ TEST_F(PatchDocumentTest, RefusedValuesAndImpossibleLinksAreReported)
                   "A stored link cannot be established and is not kept: source 1:out.\n"}));
 }
 
+// A stored value outside the stored domain (a patch file written elsewhere, or
+// edited) is brought into it as a set would never have let it out, with a
+// warning; what lies inside stays.
+TEST_F(PatchDocumentTest, StoredValuesOutsideTheirDomainsAreBroughtIntoThem)
+{
+    struct Case {
+        const char* type;
+        const char* value;
+        const char* domain;  // kernel int-domain or double-domain text
+        const char* kept;
+        bool warned;
+    };
+    const Case cases[] = {
+        {"int", "0", "1;1;0;0", "1", true},                     // at least 1
+        {"int", "2147483647", "1;1;65536;1", "65536", true},  // at most 65536
+        {"int", "5", "0;1;5;2", "4", true},                     // the exclusive bound itself
+        {"int", "3", "0;1;5;2", "3", false},
+        {"double", "nan", "0.5;1;2;1", "0.5", true},           // not a number with bounds
+        {"double", "nan", "0;0;0;0", "nan", false},            // and without
+        {"double", "-inf", "0;1;0;0", "0", true},
+        {"double", "100", "0;1;10;1", "10", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " " + c.value + " in " + c.domain);
+        services.inner.events.messages.clear();
+        const std::string document =
+            std::string("<MainPatch version=\"6\"><Patch><Blocks>"
+                        "<Block id=\"1\" catalog=\"tests\" class-id=\"adder\" label=\"first\"><Parameters>"
+                        "<Parameter catalog=\"kernel\" class-id=\"") +
+            c.type + "\" id=\"gain\"><Value>" + c.value + "</Value><Domain catalog=\"kernel\" class-id=\"" + c.type +
+            "-domain\">" + c.domain + "</Domain></Parameter></Parameters></Block></Blocks></Patch></MainPatch>";
+        const std::string described = LoadDescribed(document);
+        EXPECT_NE(described.find(std::string("parameter gain = ") + c.kept + " "), std::string::npos) << described;
+        const std::vector<std::string> warned = Messages(2);
+        EXPECT_EQ(warned.size(), c.warned ? 1u : 0u);
+        if (c.warned && !warned.empty()) {
+            EXPECT_EQ(warned[0], std::string("The stored value of parameter \"gain\" of block \"first\" lies outside "
+                                             "its domain: \"") +
+                                     c.value + "\" is kept as \"" + c.kept + "\".\n");
+        }
+    }
+}
+
 TEST_F(PatchDocumentTest, ABlockThatRefusesItsSignatureIsReportedFromVersion3On)
 {
     struct Case {

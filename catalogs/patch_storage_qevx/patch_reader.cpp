@@ -13,6 +13,7 @@
 #include "catalogs/patch_storage_qevx/serializer_support.h"
 #include "catalogs/patch_storage_qevx/standard_attributes.h"
 #include "catalogs/patch_storage_qevx/storage_messages.h"
+#include "kernel/patch/block_impl_base.h"
 #include "kernel/patch/patch_model_support.h"
 #include "qev/IKernel.h"
 #include "qev/IStringDatatypes.h"
@@ -434,7 +435,20 @@ void PatchReader::ReadParameter(const BlockContext& context, XmlElement* element
     if (const XmlElement* value = Child(element, "Value"))
         ReadValue(context, parameter, value);
     ReadDomain(parameter, element);
+    KeepInDomain(context, parameter);
     ReadLayout(context, parameter, element);
+}
+
+void PatchReader::KeepInDomain(const BlockContext& context, IParameterPinSignature* parameter)
+{
+    IDatatypeDomain* domain = parameter->GetDomain();
+    IDatatype* value = parameter->GetDatatype();
+    if (!domain || !value || DomainAdmits(*domain, value))
+        return;
+    const std::string stored = ObjectText(value);
+    BringIntoDomain(*domain, value);
+    Warn(context.patch, Format(StorageMessage(MSG_VALUE_OUT_OF_DOMAIN), std::string(parameter->GetID()),
+                               context.label, stored, ObjectText(value)));
 }
 
 void PatchReader::ReadValue(const BlockContext& context, IParameterPinSignature* parameter,
