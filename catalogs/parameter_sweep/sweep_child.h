@@ -1,0 +1,38 @@
+#pragma once
+// The cases of one block class, run in the sweep's child process on a kernel
+// of its own. Case 0 runs the block with its defaults; then each parameter in
+// turn takes each of its hostile values (sweep_values.h), once set as a user
+// sets it and once stored in a patch file that the patch storage loads. Each
+// case makes a fresh block and runs its life as the engine would: Init, Check,
+// Start, three Executes on a default value at each input (the triggers fired
+// and run-time parameters set while it runs), Stop and Done.
+//
+// A case's faults: a life hook or a load that fails with no message of the
+// block's own (only the block base's "error in method" or an exception
+// without a text), a loaded value left outside the parameter's declared
+// domain, an exception that escapes to the host, an allocation refused under
+// the process's memory limit. A crash or a case that never ends is found by
+// the parent.
+#include <string>
+
+namespace Qev::sweep {
+
+struct ClassRun {
+    std::string kernelLibrary;  // the kernel library to load
+    std::string kernelFolder;   // its folder, with the registered catalogs
+    std::string workFolder;     // where the hostile files and patch files go
+    std::string catalogID;
+    std::string classID;
+    int firstCase = 0;
+    std::string onlyCase;  // the label of the one case to run, or empty for all from firstCase
+};
+
+// Runs the cases and reports them on the report pipe; the exit status.
+int RunClass(const ClassRun& run);
+
+// Prints "<catalog>\t<class>" for each block class of the module's
+// signature, or of every catalog the kernel loaded ("kernel" first).
+int ListModuleClasses(const std::string& modulePath);
+int ListKernelClasses(const std::string& kernelLibrary, const std::string& kernelFolder);
+
+}  // namespace Qev::sweep
