@@ -349,6 +349,41 @@ std::FILE* OpenRegularFileStream(const char* path)
     return stream;
 }
 
+std::FILE* OpenRegularFileForWriting(const char* path, bool append)
+{
+    const int fd = ::open(path, O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC | (append ? O_APPEND : 0), kPublicFileMode);
+    if (fd < 0) {
+        // A FIFO without a reader answers ENXIO at once: refused like any FIFO.
+        if (errno == ENXIO) {
+            errno = 0;
+            FailWith(ERROR_ACCESS_DENIED);
+        } else {
+            FailWithErrno();
+        }
+        return nullptr;
+    }
+    struct stat info {};
+    const int flags = ::fcntl(fd, F_GETFL);
+    std::FILE* stream = nullptr;
+    int error = 0;
+    if (::fstat(fd, &info) != 0 || flags < 0) {
+        error = errno;
+        FailWithErrno();
+    } else if (!S_ISREG(info.st_mode)) {
+        error = S_ISDIR(info.st_mode) ? EISDIR : 0;
+        FailWith(ERROR_ACCESS_DENIED);
+    } else if ((!append && ::ftruncate(fd, 0) != 0) || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 ||
+               !(stream = ::fdopen(fd, append ? "ab" : "wb"))) {
+        error = errno;
+        FailWithErrno();
+    }
+    if (!stream) {
+        ::close(fd);
+        errno = error;
+    }
+    return stream;
+}
+
 bool CheckRegularFile(const char* path)
 {
     std::FILE* stream = OpenRegularFileStream(path);
@@ -483,7 +518,12 @@ bool ReplacingFile::Open(const CTQString& path, bool keepContent)
 {
     if (!Prepare(path, keepContent))
         return false;
-    m_stream = std::fopen(m_temporary.GetString(), "ab");
+    // Read and write anywhere (a header patched at the end), starting at the end.
+    m_stream = std::fopen(m_temporary.GetString(), "r+b");
+    if (m_stream && std::fseek(m_stream, 0, SEEK_END) != 0) {
+        std::fclose(m_stream);
+        m_stream = nullptr;
+    }
     if (!m_stream) {
         FailWithErrno();
         const DWORD error = GetLastError();

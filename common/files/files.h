@@ -88,6 +88,14 @@ std::string RegularFileFailureText(const std::string& path);
 // exist: what a block adds to its own "cannot open" text.
 std::string RegularFileRefusal(const std::string& path);
 
+// A regular file opened for writing as a C stream in binary mode, created
+// when missing, truncated or (with `append`) written at its end: for a writer
+// that writes a file as it goes (a stream of rows, a log). A FIFO is opened
+// without waiting for a reader and refused like a folder or a device
+// (ERROR_ACCESS_DENIED, errno as OpenRegularFileStream leaves it), and only
+// a regular file is truncated. Null on failure.
+std::FILE* OpenRegularFileForWriting(const char* path, bool append);
+
 // Whole-file writes: the file is created or truncated.
 bool WriteFileFromMem(const void* buffer, std::size_t size, const CTQString& path);
 bool WriteFileFromGlobalMem(HGLOBAL handle, std::size_t size, const CTQString& path);
@@ -121,8 +129,9 @@ public:
     ReplacingFile(const ReplacingFile&) = delete;
     ReplacingFile& operator=(const ReplacingFile&) = delete;
 
-    // Makes the file beside the target and opens it as a C stream for writing
-    // at its end (binary mode). False on failure, with the last error set.
+    // Makes the file beside the target and opens it as a C stream for reading
+    // and writing (binary mode), at its end. False on failure, with the last
+    // error set.
     bool Open(const CTQString& path, bool keepContent);
     // Makes the file beside the target without opening it: a writer that
     // takes a file name writes TemporaryName().

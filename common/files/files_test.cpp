@@ -437,6 +437,32 @@ TEST(ReplacingFile, AStreamReplacesItsTargetWhenCommittedAndNeverWhenAbandoned)
     EXPECT_FALSE(fresh.Open(folder.Path().c_str(), false));
 }
 
+TEST(OpenRegularFileForWriting, WritesARegularFileAndRefusesAnythingElseWithoutWaiting)
+{
+    const TestFolder folder;
+    const std::string path = folder.Write("rows.txt", "old\n");
+    std::FILE* appended = tqc::OpenRegularFileForWriting(path.c_str(), true);
+    ASSERT_NE(appended, nullptr);
+    std::fputs("more\n", appended);
+    std::fclose(appended);
+    EXPECT_EQ(ReadAll(path), "old\nmore\n");
+    std::FILE* truncated = tqc::OpenRegularFileForWriting(path.c_str(), false);
+    ASSERT_NE(truncated, nullptr);
+    EXPECT_EQ(::fcntl(::fileno(truncated), F_GETFL) & O_NONBLOCK, 0);
+    std::fputs("new\n", truncated);
+    std::fclose(truncated);
+    EXPECT_EQ(ReadAll(path), "new\n");
+
+    const std::string fifo = folder / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& refused : {fifo, folder.Path(), std::string("/dev/null")}) {
+        SCOPED_TRACE(refused);
+        EXPECT_EQ(tqc::OpenRegularFileForWriting(refused.c_str(), false), nullptr);
+        EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    }
+    EXPECT_EQ(tqc::RegularFileFailureText(fifo), "\"" + fifo + "\" is not a regular file (a FIFO, a device or a socket)");
+}
+
 TEST(RegistryKeyPaths, AreBuiltUnderTheRoot)
 {
     EXPECT_EQ(tqc::GetRegistryRoot(), "Software\\Tenquil\\");
