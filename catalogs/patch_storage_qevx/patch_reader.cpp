@@ -374,6 +374,9 @@ void PatchReader::InitializeBlock(IPatch* patch, IBlock* block, IBlockOperations
                                std::string(e.GetDescription() ? e.GetDescription() : "")));
         throw;
     }
+    // What the block took from the stored signature: a block that refuses a
+    // stored value has declared itself afresh by now.
+    KeepInDomains(patch, operations, label);
 }
 
 void PatchReader::ApplyStandardAttributes(IBlockOperations& operations, const Attributes& attributes)
@@ -435,20 +438,24 @@ void PatchReader::ReadParameter(const BlockContext& context, XmlElement* element
     if (const XmlElement* value = Child(element, "Value"))
         ReadValue(context, parameter, value);
     ReadDomain(parameter, element);
-    KeepInDomain(context, parameter);
     ReadLayout(context, parameter, element);
 }
 
-void PatchReader::KeepInDomain(const BlockContext& context, IParameterPinSignature* parameter)
+void PatchReader::KeepInDomains(IPatch* patch, IBlockOperations& operations, const tqc::XmlText& label)
 {
-    IDatatypeDomain* domain = parameter->GetDomain();
-    IDatatype* value = parameter->GetDatatype();
-    if (!domain || !value || DomainAdmits(*domain, value))
-        return;
-    const std::string stored = ObjectText(value);
-    BringIntoDomain(*domain, value);
-    Warn(context.patch, Format(StorageMessage(MSG_VALUE_OUT_OF_DOMAIN), std::string(parameter->GetID()),
-                               context.label, stored, ObjectText(value)));
+    IBlockSignatureOperations* signature = m_signatures(operations.GetSignature());
+    IPinSignatureCollection<IParameterPinSignature>* parameters = signature ? signature->GetParameters() : nullptr;
+    for (std::int32_t i = 0; parameters && i < parameters->GetCount(); ++i) {
+        IParameterPinSignature* parameter = parameters->GetAt(i);
+        IDatatypeDomain* domain = parameter->GetDomain();
+        IDatatype* value = parameter->GetDatatype();
+        if (!domain || !value || DomainAdmits(*domain, value))
+            continue;
+        const std::string stored = ObjectText(value);
+        BringIntoDomain(*domain, value);
+        Warn(patch, Format(StorageMessage(MSG_VALUE_OUT_OF_DOMAIN), std::string(parameter->GetID()),
+                           std::string(label), stored, ObjectText(value)));
+    }
 }
 
 void PatchReader::ReadValue(const BlockContext& context, IParameterPinSignature* parameter,

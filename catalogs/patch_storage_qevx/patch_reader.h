@@ -93,9 +93,10 @@ private:
     counted<IDatatypeInitInfo> ReadInitInfo(const tqc::XmlText& catalogID, const tqc::XmlText& classID,
                                             XmlElement* parameterElement);
     void ReadDomain(IParameterPinSignature* parameter, XmlElement* parameterElement);
-    // A value outside its stored domain is brought into it, with a warning:
-    // a set would not have let it in, and the block counts on its domain.
-    void KeepInDomain(const BlockContext& context, IParameterPinSignature* parameter);
+    // Once the block has taken its stored signature, each value outside its
+    // parameter's domain is brought into it, with a warning: a set would not
+    // have let it in, and the block counts on its domain.
+    void KeepInDomains(IPatch* patch, IBlockOperations& operations, const tqc::XmlText& label);
     void ReadLayout(const BlockContext& context, IParameterPinSignature* parameter, XmlElement* parameterElement);
     void ReadInput(const BlockContext& context, XmlElement* element);
     void ReadOutput(const BlockContext& context, XmlElement* element);
