@@ -6,13 +6,16 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "catalogs/base_datatypes/image/freeimage_support.h"
 #include "catalogs/base_datatypes/image/image.h"
 #include "catalogs/base_datatypes/image/image_dispatcher.h"
 #include "catalogs/base_datatypes/image/tga_reader.h"
+#include "common/files/files.h"
 #include "kernel/objects/serialize_impl.h"
 #include "sdk/color_models.h"
 
@@ -387,16 +390,25 @@ void CImageImpl::SaveFile(std::int32_t format, double, const char* fileName)
         throw CLogicExceptionImpl("Cannot save image: this FormatType is not supported for writing\n");
     CheckInitialised();
     CheckWritablePath(fileName);
-    Wrapped(
-        [&] {
-            const FreeImageBitmap bitmap = BuildBitmap(*this, fif);
-            ClearFreeImageMessage();
-            if (!FreeImage_Save(fif, bitmap.Get(), fileName, 0))
-                FreeImageFailure();
-        },
-        [&](const char* message) {
-            throw CLogicExceptionImpl("Failed to save FreeImage bitmap to file %s: %s\n", fileName, message);
-        });
+    std::string failure;
+    const auto failed = [&](const char* message) { failure = message && *message ? message : "the encoder failed"; };
+    std::optional<FreeImageBitmap> bitmap;
+    Wrapped([&] { bitmap.emplace(BuildBitmap(*this, fif)); }, failed);
+    // The encoder writes a file beside the one named, which takes its place
+    // only once written whole: a failed save leaves the old file as it was.
+    if (failure.empty() && !tqc::ReplaceFileThrough(fileName, [&](const CTQString& temporary) {
+            Wrapped(
+                [&] {
+                    ClearFreeImageMessage();
+                    if (!FreeImage_Save(fif, bitmap->Get(), temporary.GetString(), 0))
+                        FreeImageFailure();
+                },
+                failed);
+            return failure.empty();
+        }) && failure.empty())
+        failure = tqc::RegularFileFailureText(fileName);
+    if (!failure.empty())
+        throw CLogicExceptionImpl("Failed to save FreeImage bitmap to file %s: %s\n", fileName, failure.c_str());
 }
 
 namespace {
