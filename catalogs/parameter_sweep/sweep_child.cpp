@@ -157,22 +157,23 @@ public:
         const std::lock_guard<std::mutex> lock(m_lock);
         m_messages.emplace_back(static_cast<int>(level), Text(text));
     }
-    // Whether a message that says something (a message, a warning or an
-    // error, not the bare failure text) has come.
+    // Whether a message that says something (not the bare failure text) has
+    // come, at any level: some blocks tell why they fail at their Debug level.
     bool HasOwnMessage()
     {
         const std::lock_guard<std::mutex> lock(m_lock);
         for (const auto& [level, text] : m_messages)
-            if (level >= MESSAGE_LEVEL_MESSAGE && !IsBareFailureText(text))
+            if (!IsBareFailureText(text) && !text.empty())
                 return true;
         return false;
     }
-    std::vector<std::string> Texts()
+    // The texts of the messages of the level or above.
+    std::vector<std::string> Texts(int lowest = MESSAGE_LEVEL_MESSAGE)
     {
         const std::lock_guard<std::mutex> lock(m_lock);
         std::vector<std::string> texts;
         for (const auto& [level, text] : m_messages)
-            if (level >= MESSAGE_LEVEL_MESSAGE)
+            if (level >= lowest)
                 texts.push_back(text);
         return texts;
     }
@@ -200,6 +201,7 @@ struct Case {
     int parameter = -1;  // none: the defaults
     SweepValue value;
     bool stored = false;
+    bool withoutDomain = false;  // stored in a file without the parameter's domain
 };
 
 IBlockOperations& Operations(IBlock* block) { return dynamic_cast<IBlockOperations&>(*block); }
@@ -283,30 +285,45 @@ std::vector<SweepValue> ValuesOf(const Parameter& parameter, const HostileFiles&
     }
 }
 
-std::vector<Case> CasesOf(const std::vector<Parameter>& parameters, const HostileFiles& files)
-{
-    std::vector<Case> cases(1);
-    cases[0].label = "defaults";
-    for (std::size_t p = 0; p < parameters.size(); ++p)
-        for (const SweepValue& value : ValuesOf(parameters[p], files))
-            for (const bool stored : {false, true}) {
-                if (value.storedOnly && !stored)
-                    continue;
-                Case added;
-                added.label = parameters[p].id + " = " + value.label + (stored ? " (stored)" : " (set)");
-                added.parameter = static_cast<int>(p);
-                added.value = value;
-                added.stored = stored;
-                cases.push_back(added);
-            }
-    return cases;
-}
-
 // Whether the value lies in the declared domain.
 bool IntAdmitted(const Bounds<std::int32_t>& b, std::int32_t v)
 {
     return !(b.hasMin && (v < b.min || (b.minExclusive && v == b.min))) &&
            !(b.hasMax && (v > b.max || (b.maxExclusive && v == b.max)));
+}
+bool DoubleAdmitted(const Bounds<double>& b, double v);
+
+// Whether the parameter's declared domain admits the value.
+bool Admitted(const Parameter& parameter, const SweepValue& value)
+{
+    if (parameter.kind == ParameterKind::kInt)
+        return IntAdmitted(parameter.intBounds, static_cast<std::int32_t>(value.integer));
+    if (parameter.kind == ParameterKind::kDouble)
+        return DoubleAdmitted(parameter.doubleBounds, value.real);
+    return true;
+}
+
+std::vector<Case> CasesOf(const std::vector<Parameter>& parameters, const HostileFiles& files)
+{
+    std::vector<Case> cases(1);
+    cases[0].label = "defaults";
+    for (std::size_t p = 0; p < parameters.size(); ++p)
+        for (const SweepValue& value : ValuesOf(parameters[p], files)) {
+            const bool outside = !value.storedOnly && !Admitted(parameters[p], value);
+            for (const int form : {0, 1, 2}) {
+                if ((value.storedOnly && form == 0) || (form == 2 && !outside))
+                    continue;
+                Case added;
+                added.label = parameters[p].id + " = " + value.label +
+                              (form == 0 ? " (set)" : form == 1 ? " (stored)" : " (stored without its domain)");
+                added.parameter = static_cast<int>(p);
+                added.value = value;
+                added.stored = form > 0;
+                added.withoutDomain = form == 2;
+                cases.push_back(added);
+            }
+        }
+    return cases;
 }
 // As the kernel's double domain has it: an exclusive bound moved inward by
 // the double epsilon, as an absolute amount.
@@ -410,6 +427,48 @@ private:
     IKernel* m_kernel = nullptr;
 };
 
+// "id=text" split at its first "=".
+std::pair<std::string, std::string> Split(const std::string& entry)
+{
+    const std::size_t equals = entry.find('=');
+    return equals == std::string::npos ? std::pair{entry, std::string()}
+                                       : std::pair{entry.substr(0, equals), entry.substr(equals + 1)};
+}
+
+// A fresh block of the class with the run's presets set; what refused a
+// preset in `refusal`.
+Held<IBlock> MakeBlock(Kernel& kernel, const ClassRun& run, std::string* refusal = nullptr,
+                       MessageRecorder* messages = nullptr)
+{
+    Held<IBlock> block(kernel.Services().CreateBlock(run.catalogID.c_str(), run.classID.c_str()));
+    if (!block)
+        throw std::runtime_error("the kernel made no block of the class");
+    if (messages)
+        messages->Watch(block.get());
+    Operations(block.get()).InitInstance(nullptr, nullptr, nullptr);
+    auto& model = dynamic_cast<IPatchModelServices&>(kernel.Services());
+    for (const std::string& preset : run.presets) {
+        const auto [id, text] = Split(preset);
+        auto* parameters = Signature(block.get()).GetParameters();
+        bool taken = false;
+        if (parameters->Contains(id.c_str())) {
+            IParameterPinSignature* parameter = parameters->GetItem(id.c_str());
+            const IObjectClass* type = parameter->GetDatatypeClass();
+            const std::string catalog = Text(model.GetClassCatalogID(type));
+            Held<IDatatype> value(kernel.Services().CreateDatatype(catalog.c_str(), type->GetID()));
+            if (IDatatypeInitInfo* info = parameter->GetDatatype()->GetInitInfo())
+                value->Init(info);
+            if (Text(type->GetID()) == "trigger")
+                value->SetCreationTime(1);
+            taken = (text.empty() || value->UnserializeFromText(text.c_str())) &&
+                    Operations(block.get()).SetParameterValue(parameter, value.get());
+        }
+        if (!taken && refusal)
+            *refusal += (refusal->empty() ? "" : ", ") + preset;
+    }
+    return block;
+}
+
 // ---- One case ------------------------------------------------------------------
 
 // A fault found by the case, reported at once.
@@ -510,6 +569,19 @@ const char* ShapeName(Shape shape)
     }
 }
 
+Shape ShapeFromName(const std::string& name)
+{
+    static const std::pair<const char*, Shape> kNames[] = {
+        {"BGR", Shape::kColour},           {"BW", Shape::kGrey},         {"BW32F", Shape::kGreyFloat},
+        {"BGRA", Shape::kColourAlpha},     {"1CH", Shape::kOneChannel},  {"2CH", Shape::kTwoChannels},
+        {"3CH", Shape::kThreeChannels},
+    };
+    for (const auto& [text, shape] : kNames)
+        if (name == text)
+            return shape;
+    return Shape::kAsDeclared;
+}
+
 // Gives the init info the shape (what an init info of that kind has).
 void ShapeInitInfo(IDatatypeInitInfo* info, Shape shape)
 {
@@ -553,6 +625,11 @@ public:
         }
         for (const std::string& text : messages.Texts())
             faults.Detail(kMessageKey, Printable(text, 400));
+        // A failure without a message is told apart by what the block posted
+        // to its debug level, when it did.
+        if (faults.Count() > 0)
+            for (const std::string& text : messages.Texts(MESSAGE_LEVEL_DEBUG))
+                faults.Detail(kDebugKey, Printable(text, 400));
         m_messages = nullptr;
         return outcome;
     }
@@ -560,12 +637,7 @@ public:
 private:
     Held<IBlock> NewBlock()
     {
-        Held<IBlock> block(m_kernel.Services().CreateBlock(m_run.catalogID.c_str(), m_run.classID.c_str()));
-        if (!block)
-            throw std::runtime_error("the kernel made no block of the class");
-        Operations(block.get()).InitInstance(nullptr, nullptr, nullptr);
-        m_messages->Watch(block.get());
-        return block;
+        return MakeBlock(m_kernel, m_run, nullptr, m_messages);
     }
 
     Held<IDatatype> NewValue(ParameterKind kind, const SweepValue& value)
@@ -633,6 +705,8 @@ private:
         }
         if (c.value.storedOnly && !ReplaceStoredValue(path, parameter.id, c.value.text))
             return "no stored value to replace";
+        if (c.withoutDomain && !RemoveStoredDomain(path, parameter.id))
+            return "no stored domain to remove";
 
         Held<IPatch> loaded(m_kernel.Get().CreatePatch());
         m_messages->Watch(loaded.get());
@@ -662,7 +736,9 @@ private:
                 admitted = IntAdmitted(parameter.intBounds, dynamic_cast<IInt&>(*held).GetValue());
             else if (parameter.kind == ParameterKind::kDouble)
                 admitted = DoubleAdmitted(parameter.doubleBounds, dynamic_cast<IDouble&>(*held).GetValue());
-            if (!admitted)
+            // Without its domain in the file nothing brings the value in: the
+            // block has to refuse it itself (at Init, with a message).
+            if (!admitted && !c.withoutDomain)
                 m_faults->Add("the loaded block holds " + text + ", outside the parameter's domain");
             outcome += " as " + text;
         } else {
@@ -673,23 +749,51 @@ private:
         return outcome;
     }
 
-    // The stored <Value> of the parameter replaced by the text.
-    static bool ReplaceStoredValue(const std::string& path, const std::string& id, const std::string& text)
+    // The element of the parameter in the stored document (between <Parameter
+    // ... id="id" ...> and its </Parameter>) edited by the function.
+    static bool EditStoredParameter(const std::string& path, const std::string& id,
+                                    const std::function<bool(std::string&)>& edit)
     {
         std::ifstream in(path, std::ios::binary);
         std::stringstream whole;
         whole << in.rdbuf();
         std::string document = whole.str();
-        const std::size_t parameter = document.find("id=\"" + id + "\"");
-        if (parameter == std::string::npos)
+        const std::size_t at = document.find(" id=\"" + id + "\"");
+        const std::size_t start = document.rfind("<Parameter ", at);
+        const std::size_t end = document.find("</Parameter>", at);
+        if (at == std::string::npos || start == std::string::npos || end == std::string::npos)
             return false;
-        const std::size_t open = document.find("<Value>", parameter);
-        const std::size_t close = document.find("</Value>", parameter);
-        if (open == std::string::npos || close == std::string::npos || close < open)
+        std::string element = document.substr(start, end - start);
+        if (!edit(element))
             return false;
-        document.replace(open + 7, close - open - 7, text);
+        document.replace(start, end - start, element);
         std::ofstream(path, std::ios::binary | std::ios::trunc) << document;
         return true;
+    }
+    // The stored <Value> of the parameter replaced by the text.
+    static bool ReplaceStoredValue(const std::string& path, const std::string& id, const std::string& text)
+    {
+        return EditStoredParameter(path, id, [&](std::string& element) {
+            const std::size_t open = element.find("<Value>");
+            const std::size_t close = element.find("</Value>");
+            if (open == std::string::npos || close == std::string::npos || close < open)
+                return false;
+            element.replace(open + 7, close - open - 7, text);
+            return true;
+        });
+    }
+    // The stored <Domain> of the parameter emptied, as a file written before
+    // the parameter had a domain holds it.
+    static bool RemoveStoredDomain(const std::string& path, const std::string& id)
+    {
+        return EditStoredParameter(path, id, [&](std::string& element) {
+            const std::size_t open = element.find("<Domain");
+            const std::size_t close = element.find("</Domain>");
+            if (open == std::string::npos || close == std::string::npos || close < open)
+                return false;
+            element.replace(open, close + 9 - open, "<Domain/>");
+            return true;
+        });
     }
 
     // A default value at each input that a datatype can be made for, as an
@@ -726,7 +830,15 @@ private:
         if (chosen == m_choices.end())
             return MakeValue(catalog, id, Shape::kAsDeclared);
         const InputValue& value = chosen->second;
-        return value.catalog ? MakeValue(value.catalog, value.id, value.shape) : MakeValue(catalog, id, value.shape);
+        if (value.catalog)
+            return MakeValue(value.catalog, value.id, value.shape);
+        // A shape given to a generic input: a picture or a series of it.
+        if (id == "generic_datatype") {
+            const bool series = value.shape == Shape::kOneChannel || value.shape == Shape::kTwoChannels ||
+                                value.shape == Shape::kThreeChannels;
+            return MakeValue("base", series ? "temporal_data" : "image", value.shape);
+        }
+        return MakeValue(catalog, id, value.shape);
     }
 
     void FeedInputs(IBlock* block, std::vector<Held<IDatatype>>& held)
@@ -739,6 +851,10 @@ private:
             Held<IDatatype> datatype = InputValueOf(input);
             if (!datatype)
                 continue;
+            for (const std::string& entry : m_run.inputTexts)
+                if (const auto [id, text] = Split(entry); id == Text(input->GetID()) &&
+                                                          !datatype->UnserializeFromText(text.c_str()))
+                    m_faults->Add("the value \"" + text + "\" given to input " + id + " was refused");
             input->SetDatatype(datatype.get());
             held.push_back(datatype);
         }
@@ -750,13 +866,17 @@ public:
     // Init, or the first when none does.
     void ChooseInputValues()
     {
-        Held<IBlock> block(m_kernel.Services().CreateBlock(m_run.catalogID.c_str(), m_run.classID.c_str()));
-        Operations(block.get()).InitInstance(nullptr, nullptr, nullptr);
+        Held<IBlock> block = MakeBlock(m_kernel, m_run);
+        // Inputs the run gives a shape of its own.
+        for (const std::string& entry : m_run.inputShapes) {
+            const auto [id, name] = Split(entry);
+            m_choices.insert_or_assign(id, InputValue{nullptr, nullptr, ShapeFromName(name)});
+        }
         std::map<std::string, std::vector<InputValue>> lists;
         auto* inputs = Signature(block.get()).GetInputs();
         for (std::int32_t i = 0; i < inputs->GetCount(); ++i) {
             IInputPinSignature* input = inputs->GetAt(i);
-            if (!input->GetDatatypeClass())
+            if (!input->GetDatatypeClass() || m_choices.count(Text(input->GetID())))
                 continue;
             Held<IDatatype> own = InputValueOf(input);
             if (!own)
@@ -951,10 +1071,10 @@ int RunClass(const ClassRun& run)
         const HostileFiles files = MakeHostileFiles(run.workFolder);
         std::vector<Parameter> parameters;
         {
-            Held<IBlock> reference(kernel.Services().CreateBlock(run.catalogID.c_str(), run.classID.c_str()));
-            if (!reference)
-                throw std::runtime_error("the kernel made no block of the class");
-            Operations(reference.get()).InitInstance(nullptr, nullptr, nullptr);
+            std::string refused;
+            Held<IBlock> reference = MakeBlock(kernel, run, &refused);
+            if (!refused.empty())
+                throw std::runtime_error("the block refused the presets " + refused);
             parameters = ParametersOf(kernel.Services(), reference.get());
             Operations(reference.get()).DoneInstance();
         }

@@ -8,12 +8,13 @@
 // and run-time parameters set while it runs), Stop and Done.
 //
 // A case's faults: a life hook or a load that fails with no message of the
-// block's own (only the block base's "error in method" or an exception
-// without a text), a loaded value left outside the parameter's declared
+// block's own at any level (only the block base's "error in method" or an
+// exception without a text), a loaded value left outside the parameter's declared
 // domain, an exception that escapes to the host, an allocation refused under
 // the process's memory limit. A crash or a case that never ends is found by
 // the parent.
 #include <string>
+#include <vector>
 
 namespace Qev::sweep {
 
@@ -25,6 +26,14 @@ struct ClassRun {
     std::string classID;
     int firstCase = 0;
     std::string onlyCase;  // the label of the one case to run, or empty for all from firstCase
+    // Set on every fresh block before its case, in order, as "id=text" (the
+    // parameter's text form; "id=" fires a trigger): a mode that declares the
+    // parameters a case is about, a file to load.
+    std::vector<std::string> presets;
+    // Inputs given a shape ("id=BGRA": BGR, BW, BW32F, BGRA, 1CH, 2CH, 3CH)
+    // or a value ("id=text", the datatype's text form) instead of their own.
+    std::vector<std::string> inputShapes;
+    std::vector<std::string> inputTexts;
 };
 
 // Runs the cases and reports them on the report pipe; the exit status.

@@ -8,12 +8,23 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "catalogs/parameter_sweep/sweep_child.h"
 #include "catalogs/parameter_sweep/sweep_protocol.h"
 #include "common/base/sanitizer.h"
 
 namespace {
+
+// The values after each occurrence of the option.
+std::vector<std::string> Options(int argc, char** argv, const char* name)
+{
+    std::vector<std::string> values;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], name) == 0)
+            values.emplace_back(argv[++i]);
+    return values;
+}
 
 // The value after the option, or the text given.
 std::string Option(int argc, char** argv, const char* name, const char* otherwise = "")
@@ -51,6 +62,9 @@ int main(int argc, char** argv)
         run.workFolder = Option(argc, argv, "--work", ".");
         run.firstCase = std::atoi(Option(argc, argv, "--from", "0").c_str());
         run.onlyCase = Option(argc, argv, "--only");
+        run.presets = Options(argc, argv, "--preset");
+        run.inputShapes = Options(argc, argv, "--input-shape");
+        run.inputTexts = Options(argc, argv, "--input-text");
         return RunClass(run);
     }
     if (argc == 3 && std::strcmp(argv[1], kListModuleMode) == 0)

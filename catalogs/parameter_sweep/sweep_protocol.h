@@ -31,6 +31,7 @@ inline constexpr const char* kLoadedKey = "loaded";        // 1 when the patch f
 inline constexpr const char* kStoredValueKey = "stored";   // the value the loaded block holds
 inline constexpr const char* kInitKey = "init";            // 1 when Init succeeded
 inline constexpr const char* kMessageKey = "message";      // a message of the block or the load
+inline constexpr const char* kDebugKey = "debug";          // any message, of a case with a fault
 inline constexpr const char* kSecondsKey = "seconds";      // the case's time
 
 }  // namespace Qev::sweep

@@ -178,6 +178,7 @@ private:
             arguments.push_back("--only");
             arguments.push_back(m_onlyCase);
         }
+        arguments.insert(arguments.end(), m_options.childOptions.begin(), m_options.childOptions.end());
         const int spawned = Spawn(arguments, m_environment, child->folder + "/out.txt", child->folder + "/err.txt",
                                   pipe[1], child->folder, child->pid);
         ::close(pipe[1]);

@@ -21,6 +21,9 @@ struct RunnerOptions {
     double caseSeconds = 0;     // a case that takes longer has hung
     int jobs = 1;               // children at once
     int restarts = 0;           // children started again after a fault, per class
+    // Options handed to every child: "--preset", "--input-shape" and
+    // "--input-text", each followed by its value (sweep_child.h).
+    std::vector<std::string> childOptions;
 };
 
 struct CaseRecord {

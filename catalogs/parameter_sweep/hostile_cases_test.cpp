@@ -1,0 +1,242 @@
+// The hostile cases found by trying the catalogs as their users would, one row
+// each, run as the sweep runs a case (in a child process of its own, with the
+// sweep's memory and time limits): what the block answers, and that it
+// answers at once. Each row failed before its block was mended: a crash, a
+// case that never ended, an allocation past the limit, a value taken
+// silently, a file destroyed by a failed save.
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "catalogs/parameter_sweep/sweep_environment.h"
+
+namespace Qev::sweep {
+
+namespace hostile_cases_test {
+
+// Files a row needs, made in the row's folder ("{folder}" in its options and
+// its expectations stands for that folder).
+using Fixture = std::function<void(const std::string& folder)>;
+
+struct HostileCase {
+    const char* name;
+    const char* catalog;
+    const char* classID;
+    std::vector<std::string> options;  // child options (sweep_child.h): presets and inputs
+    const char* label;                 // the case, as the sweep names it
+    // What the case must show (null: anything): the block's answer to the set,
+    // the value the loaded block holds, Init's answer, a text among the
+    // messages.
+    const char* accepted = nullptr;
+    const char* stored = nullptr;
+    const char* init = nullptr;
+    const char* message = nullptr;
+    Fixture fixture = nullptr;
+    // A file that must be byte for byte what the fixture made once the case ran.
+    const char* unchanged = nullptr;
+};
+
+void PrintTo(const HostileCase& c, std::ostream* out) { *out << c.name; }
+
+std::string Replaced(std::string text, const std::string& folder)
+{
+    for (std::size_t at; (at = text.find("{folder}")) != std::string::npos;)
+        text.replace(at, 8, folder);
+    return text;
+}
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream whole;
+    whole << in.rdbuf();
+    return whole.str();
+}
+
+void Write(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+void Fifo(const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0) << path; }
+
+// A model of two support vectors of LIBSVM's own form, with lines of the
+// header or of the vectors replaced.
+// (The per-class counts are left out when the total is replaced: LIBSVM reads
+// a model without them.)
+std::string Model(const std::string& totalSv = "2", const std::string& vectors = "1 1:1 \n-1 1:-1 \n")
+{
+    return "svm_type c_svc\nkernel_type linear\nnr_class 2\ntotal_sv " + totalSv + "\nrho 0\nlabel 1 -1\n" +
+           (totalSv == "2" ? "nr_sv 1 1\n" : "") + "SV\n" + vectors;
+}
+
+// The statistics archive of a model of the sweep's 64 x 48 pictures, in its folder.
+void StatisticsArchive(const std::string& folder)
+{
+    std::filesystem::create_directories(folder);
+    Write(folder + "/statistics.xml",
+          "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>\n<!DOCTYPE boost_serialization>\n"
+          "<boost_serialization signature=\"serialization::archive\" version=\"18\">\n"
+          "<statistics class_id=\"0\" tracking_level=\"0\" version=\"0\">\n\t<width>64</width>\n\t<height>48</height>\n"
+          "\t<tauCD>-2.5</tauCD>\n\t<tauAlpha1>-0.75</tauAlpha1>\n\t<tauAlpha2>1.25</tauAlpha2>\n"
+          "\t<tauAlphaLow>-20</tauAlphaLow>\n\t<meanFilename>mean.qevimg</meanFilename>\n"
+          "\t<standardDeviationFilename>standard_deviation.qevimg</standardDeviationFilename>\n"
+          "\t<varianceFilename>variance.qevimg</varianceFilename>\n"
+          "\t<brightnessRMSFilename>brightness_rms.qevimg</brightnessRMSFilename>\n"
+          "\t<chromaticityRMSFilename>chromaticity_rms.qevimg</chromaticityRMSFilename>\n</statistics>\n"
+          "</boost_serialization>\n\n");
+}
+
+const std::vector<HostileCase>& Cases()
+{
+    static const std::vector<HostileCase> cases = {
+        // Sizes and counts without an upper bound.
+        {"MorphologyIterationsAreBounded", "base", "image-morphological-op", {}, "iteractions = 2^31-1 (set)", "0"},
+        {"MorphologyIterationsOfAnOlderFileAreRefusedAtInit", "base", "image-morphological-op", {},
+         "iteractions = 2^31-1 (stored without its domain)", nullptr, "2147483647", "0",
+         "Iterations is 2147483647: it must lie between 0 and 1000."},
+        {"HistogramBinsAreBounded", "base", "image_histogram", {}, "num_bins = max+1 (set)", "0"},
+        {"HistogramBinsOfAnOlderFileAreRefusedAtInit", "base", "image_histogram", {},
+         "num_bins = 2^31-1 (stored without its domain)", nullptr, nullptr, "0",
+         "The number of bins is 2147483647, past the limit of 65536."},
+        {"SmoothnessBufferIsBounded", "QevGP", "smoothnessindex", {}, "stdlength = 2^31-1 (set)", "0"},
+        {"SmoothnessBufferOfAnOlderFileIsRefusedAtInit", "QevGP", "smoothnessindex", {},
+         "stdlength = 2^31-1 (stored without its domain)", nullptr, nullptr, "0",
+         "The standard deviation buffer length is 2147483647, past the limit of 1048576."},
+        {"PeriodicityBestPeriodsAreBounded", "QevGP", "PeriodicityIndex", {"--preset", "PeriodicityIndexAlgorithmType=1"},
+         "PeriodicityIndexM = 2^31-1 (set)", "0"},
+        {"PeriodicityBestPeriodsOfAnOlderFileAreRefusedAtInit", "QevGP", "PeriodicityIndex",
+         {"--preset", "PeriodicityIndexAlgorithmType=1"}, "PeriodicityIndexM = 2^31-1 (stored without its domain)",
+         nullptr, nullptr, "0", "m is 2147483647"},
+        {"TrajectoryFilterOrderIsBounded", "QevGP", "TrajectoryFeatures-2D", {}, "Filter_Order = 2^31-1 (set)", "0"},
+        {"TrajectoryFilterOrderOfAnOlderFileIsRefusedAtInitWithAMessage", "QevGP", "TrajectoryFeatures-2D", {},
+         "Filter_Order = 2^31-1 (stored without its domain)", nullptr, nullptr, "0",
+         "The filter order is 2147483647: it must lie between 5 and 1024."},
+        {"SegmenterFilterOrderOfAnOlderFileIsRefusedAtInitWithAMessage", "QevGP", "GestureSegmenter", {},
+         "Filter_Order = 2^31-1 (stored without its domain)", nullptr, nullptr, "0",
+         "The filter order is 2147483647: it must lie between 5 and 1024."},
+        {"ColourBlobCountIsBounded", "base", "extract_color_blobs", {}, "num_blobs = 2^31-1 (set)", "0"},
+        {"ColourBlobCountOfAnOlderFileGivesAFreshBlock", "base", "extract_color_blobs", {},
+         "num_blobs = 2^31-1 (stored without its domain)", nullptr, "1"},
+        {"TrackedShapeCountIsBounded", "base", "select_multiple_tracked_blobs", {}, "num_blobs = 2^31-1 (set)", "0"},
+        {"TrackedShapeCountOfAnOlderFileGivesAFreshBlock", "base", "select_multiple_tracked_blobs", {},
+         "num_blobs = 2^31-1 (stored without its domain)", nullptr, "1"},
+        {"RebufferLengthPastTheLargestBufferSaysSo", "base", "rebufferaudio", {"--preset", "bufferinf type=1"},
+         "number_of_samples = 2^31-1 (stored without its domain)", nullptr, nullptr, "0",
+         "past the largest buffer of 1073741824 bytes"},
+        // Casts and arithmetic that overflow.
+        {"ResizeFactorNotANumberIsRefused", "base", "resize_blob", {}, "param_scale_factor = NaN (set)", "0"},
+        {"ResizeFactorInfinityIsRefusedAtInit", "base", "resize_blob", {}, "param_scale_factor = +inf (set)", "1",
+         nullptr, "0", "The scale factor inf is not a finite number above 0."},
+        {"MotionDurationRateZeroIsRefused", "QevGP", "MotionDuration", {"--preset", "MeasureUnit=1"},
+         "SamplingRate = min (set)", "0"},
+        {"MotionDurationRateNotANumberIsRefused", "QevGP", "MotionDuration", {"--preset", "MeasureUnit=1"},
+         "SamplingRate = NaN (set)", "0"},
+        {"MotionDurationRateOfAnOlderFileIsRefusedAtInit", "QevGP", "MotionDuration", {"--preset", "MeasureUnit=1"},
+         "SamplingRate = -1 (stored without its domain)", nullptr, nullptr, "0",
+         "is not a finite number of executions per second above 0"},
+        {"PointListWeightNotANumberIsRefused", "QevGP", "GestureSegmenter",
+         {"--preset", "FileName={folder}/points.txt", "--preset", "LoadFromFile="}, "defaults", nullptr, nullptr,
+         nullptr, "the weight of Head is not a finite number",
+         [](const std::string& folder) { Write(folder + "/points.txt", "2\nHead nan\nNeck 1.00000\n"); }},
+        // A stored value outside its domain.
+        {"HistGeneratorBinsZeroInAPatchFileIsBroughtIntoTheDomain", "QevML", "HistGenerator", {},
+         "NumberOfBins = min-1 (stored)", nullptr, "1", "1"},
+        {"HistGeneratorHistogramsZeroInAPatchFileIsBroughtIntoTheDomain", "QevML", "HistGenerator", {},
+         "NumberOfHistograms = min-1 (stored)", nullptr, "1", "1"},
+        {"HistGeneratorBinsZeroOfAnOlderFileAreRefusedAtInit", "QevML", "HistGenerator", {},
+         "NumberOfBins = min-1 (stored without its domain)", nullptr, "0", "0",
+         "The number of bins is 0: it must be at least 1."},
+        // A FIFO named as a file answers at once.
+        {"SegmenterPointListFifo", "QevGP", "GestureSegmenter",
+         {"--preset", "FileName={folder}/list.fifo", "--preset", "LoadFromFile="}, "defaults", nullptr, nullptr,
+         nullptr, "\"{folder}/list.fifo\" is not a regular file",
+         [](const std::string& folder) { Fifo(folder + "/list.fifo"); }},
+        {"SymmetryCoupleListFifo", "QevGP", "SymmetryIndex-3D",
+         {"--preset", "FileName={folder}/couples.fifo", "--preset", "LoadFromFile="}, "defaults", nullptr, nullptr,
+         nullptr, "\"{folder}/couples.fifo\" is not a regular file",
+         [](const std::string& folder) { Fifo(folder + "/couples.fifo"); }},
+        {"SvmPredictModelFifo", "QevML", "SVM", {}, "ModelFileName = FIFO (set)", "1", nullptr, "0",
+         "is not a regular file"},
+        {"LibSvmSaveFileFifo", "QevML", "LibSVMSave", {}, "FileName = FIFO (set)", "1", nullptr, "0",
+         "is not a regular file"},
+        {"StatisticsFolderImageFifo", "base", "bg_brightness_cromaticity_distortion",
+         {"--preset", "folder_name={folder}/stats", "--input-shape", "video_stream=BGR"}, "defaults", nullptr,
+         nullptr, nullptr, "mean.qevimg cannot be opened: \"{folder}/stats/mean.qevimg\" is not a regular file",
+         [](const std::string& folder) {
+             StatisticsArchive(folder + "/stats");
+             Fifo(folder + "/stats/mean.qevimg");
+         }},
+        // Files a third-party reader takes, checked first.
+        {"SvmModelOfAHugeSupportVectorCount", "QevML", "SVM", {"--preset", "ModelFileName={folder}/huge.txt"},
+         "defaults", nullptr, nullptr, "0", "the file holds 2 support vectors, not the 999999999 of \"total_sv\"",
+         [](const std::string& folder) { Write(folder + "/huge.txt", Model("999999999")); }},
+        {"SvmModelCutShort", "QevML", "SVM", {"--preset", "ModelFileName={folder}/short.txt"}, "defaults", nullptr,
+         nullptr, "0", "the file holds 1 support vectors, not the 2 of \"total_sv\"",
+         [](const std::string& folder) { Write(folder + "/short.txt", Model("2", "1 1:1 \n")); }},
+        {"SvmModelWithABadSupportVectorLine", "QevML", "SVM", {"--preset", "ModelFileName={folder}/bad.txt"},
+         "defaults", nullptr, nullptr, "0", "holds an unusable feature \"1:x\"",
+         [](const std::string& folder) { Write(folder + "/bad.txt", Model("2", "1 1:1 \n-1 1:x \n")); }},
+        // A failed save leaves the file it would replace.
+        {"WriteImageThatFailsLeavesTheFileAsItWas", "base", "write_image",
+         {"--preset", "path={folder}/keep.jpg", "--input-shape", "input=BGRA"}, "defaults", nullptr, nullptr,
+         "1", "Failed to save FreeImage bitmap to file {folder}/keep.jpg",
+         [](const std::string& folder) { Write(folder + "/keep.jpg", std::string("\xff\xd8\xff\xe0 an old picture", 19)); },
+         "{folder}/keep.jpg"},
+        {"WriteImageGifThatFailsLeavesTheFileAsItWas", "base", "write_image",
+         {"--preset", "path={folder}/keep.gif", "--input-shape", "input=BGRA"}, "defaults", nullptr, nullptr,
+         "1", nullptr, [](const std::string& folder) { Write(folder + "/keep.gif", "GIF89a an old picture"); },
+         "{folder}/keep.gif"},
+    };
+    return cases;
+}
+
+class HostileCases : public ::testing::TestWithParam<HostileCase> {};
+
+TEST_P(HostileCases, AnswerAtOnceAndAsExpected)
+{
+    const HostileCase& c = GetParam();
+    SweepEnvironment environment;
+    const tqc::testing::TestFolder fixtures;
+    if (c.fixture)
+        c.fixture(fixtures.Path());
+    const std::string kept = c.unchanged ? ReadAll(Replaced(c.unchanged, fixtures.Path())) : "";
+    RunnerOptions options = environment.Options();
+    for (const std::string& option : c.options)
+        options.childOptions.push_back(Replaced(option, fixtures.Path()));
+    const std::vector<ClassResult> results = SweepClasses(options, {{c.catalog, c.classID}}, c.label);
+    ASSERT_EQ(results.size(), 1u);
+    const ClassResult& result = results[0];
+    std::ostringstream faults;
+    for (const std::string& fault : result.faults)
+        faults << "\n  " << fault;
+    EXPECT_TRUE(result.faults.empty()) << faults.str();
+    ASSERT_EQ(result.records.size(), 1u) << "no case " << c.label << faults.str();
+    const CaseRecord& record = result.records[0];
+    EXPECT_FALSE(record.outcome.empty()) << "the case never ended";
+    std::string messages;
+    for (const auto& [key, value] : record.details)
+        if (key == "message")
+            messages += value + "\n";
+    EXPECT_EQ(record.Detail("accepted", "any"), c.accepted ? c.accepted : record.Detail("accepted", "any"))
+        << messages;
+    EXPECT_EQ(record.Detail("stored", "any"), c.stored ? c.stored : record.Detail("stored", "any")) << messages;
+    EXPECT_EQ(record.Detail("init", "any"), c.init ? c.init : record.Detail("init", "any")) << messages;
+    EXPECT_NE(messages.find(c.message ? Replaced(c.message, fixtures.Path()) : ""), std::string::npos) << messages;
+    // At once: a FIFO is never waited on, a count past its limit never tried.
+    EXPECT_LT(std::stod(record.Detail("seconds", "1000")), 10.0) << record.outcome;
+    EXPECT_EQ(c.unchanged ? ReadAll(Replaced(c.unchanged, fixtures.Path())) : kept, kept) << "the file was touched";
+}
+
+std::string CaseName(const ::testing::TestParamInfo<HostileCase>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(Issue, HostileCases, ::testing::ValuesIn(Cases()), CaseName);
+
+}  // namespace hostile_cases_test
+
+}  // namespace Qev::sweep
