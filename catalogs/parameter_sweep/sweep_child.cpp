@@ -710,6 +710,9 @@ private:
 
         Held<IPatch> loaded(m_kernel.Get().CreatePatch());
         m_messages->Watch(loaded.get());
+        // The patch storage posts what it refused as the kernel's.
+        if (auto* kernel = dynamic_cast<IObject*>(&m_kernel.Get()))
+            m_messages->Watch(kernel);
         try {
             loaded->LoadPatch(path.c_str(), "base", "qevx");
         } catch (const IException& e) {

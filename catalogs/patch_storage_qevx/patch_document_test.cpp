@@ -364,9 +364,10 @@ TEST_F(PatchDocumentTest, RefusedValuesAndImpossibleLinksAreReported)
 }
 
 // A stored value outside the stored domain (a patch file written elsewhere, or
-// edited) is brought into it as a set would never have let it out, with a
-// warning; what lies inside stays.
-TEST_F(PatchDocumentTest, StoredValuesOutsideTheirDomainsAreBroughtIntoThem)
+// edited) is refused as a set would refuse it, with a warning: the parameter
+// keeps its default. A stored parameter of another class than the class
+// declares is the block's to read.
+TEST_F(PatchDocumentTest, StoredValuesOutsideTheirDomainsAreRefused)
 {
     struct Case {
         const char* type;
@@ -376,14 +377,12 @@ TEST_F(PatchDocumentTest, StoredValuesOutsideTheirDomainsAreBroughtIntoThem)
         bool warned;
     };
     const Case cases[] = {
-        {"int", "0", "1;1;0;0", "1", true},                     // at least 1
-        {"int", "2147483647", "1;1;65536;1", "65536", true},  // at most 65536
-        {"int", "5", "0;1;5;2", "4", true},                     // the exclusive bound itself
+        {"int", "7", "1;1;0;0", "7", false},
+        {"int", "0", "1;1;0;0", "0", true},  // at least 1: the default 0 kept
+        {"int", "2147483647", "1;1;65536;1", "0", true},
+        {"int", "5", "0;1;5;2", "0", true},  // the exclusive bound itself
         {"int", "3", "0;1;5;2", "3", false},
-        {"double", "nan", "0.5;1;2;1", "0.5", true},           // not a number with bounds
-        {"double", "nan", "0;0;0;0", "nan", false},            // and without
-        {"double", "-inf", "0;1;0;0", "0", true},
-        {"double", "100", "0;1;10;1", "10", true},
+        {"double", "nan", "0.5;1;2;1", "nan", false},  // not of the class's own "gain"
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.type) + " " + c.value + " in " + c.domain);
@@ -400,8 +399,8 @@ TEST_F(PatchDocumentTest, StoredValuesOutsideTheirDomainsAreBroughtIntoThem)
         EXPECT_EQ(warned.size(), c.warned ? 1u : 0u);
         if (c.warned && !warned.empty()) {
             EXPECT_EQ(warned[0], std::string("The stored value of parameter \"gain\" of block \"first\" lies outside "
-                                             "its domain: \"") +
-                                     c.value + "\" is kept as \"" + c.kept + "\".\n");
+                                             "its domain and is not kept: \"") +
+                                     c.value + "\".\n");
         }
     }
 }

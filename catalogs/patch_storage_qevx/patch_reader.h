@@ -93,10 +93,18 @@ private:
     counted<IDatatypeInitInfo> ReadInitInfo(const tqc::XmlText& catalogID, const tqc::XmlText& classID,
                                             XmlElement* parameterElement);
     void ReadDomain(IParameterPinSignature* parameter, XmlElement* parameterElement);
-    // Once the block has taken its stored signature, each value outside its
-    // parameter's domain is brought into it, with a warning: a set would not
-    // have let it in, and the block counts on its domain.
-    void KeepInDomains(IPatch* patch, IBlockOperations& operations, const tqc::XmlText& label);
+    // Each stored value outside its stored domain, of a parameter the class
+    // still declares, is taken out of the stored signature with a warning (a
+    // set would not have let it in, and the block counts on its domain): the
+    // parameters as the class declares them.
+    struct Dropped {
+        counted<IBlock> reference;  // a block of the class as it declares itself
+        std::vector<counted<IParameterPinSignature>> parameters;  // its parameters of the values dropped
+    };
+    Dropped DropValuesOutsideDomains(const BlockContext& context, const Attributes& attributes);
+    // A dropped parameter that the block did not declare afresh, added as
+    // its class declares it; the reference block ended.
+    void RestoreDropped(IBlockOperations& operations, Dropped& dropped);
     void ReadLayout(const BlockContext& context, IParameterPinSignature* parameter, XmlElement* parameterElement);
     void ReadInput(const BlockContext& context, XmlElement* element);
     void ReadOutput(const BlockContext& context, XmlElement* element);

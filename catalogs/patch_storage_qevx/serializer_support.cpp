@@ -1,15 +1,12 @@
 #include "catalogs/patch_storage_qevx/serializer_support.h"
 
-#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <vector>
 
 #include "kernel/patch/patch_model_support.h"
-#include "qev/IDatatypeDomains.h"
 #include "qev/IKernel.h"
-#include "qev/IScalarDatatypes.h"
 
 namespace Qev::qevx {
 
@@ -78,33 +75,6 @@ bool ReadObjectText(ISerialize* object, const tqc::XmlText& text)
     } catch (const std::exception&) {
         return false;
     }
-}
-
-void BringIntoDomain(IDatatypeDomain& domain, IDatatype* value)
-{
-    auto* real = dynamic_cast<IDouble*>(value);
-    auto* interval = dynamic_cast<IDoubleDomain*>(&domain);
-    if (real && interval && std::isnan(real->GetValue())) {
-        // The domain's clamp compares not-a-number with neither bound.
-        double minimum = 0, maximum = 0;
-        std::int32_t minimumKind = 0, maximumKind = 0;
-        interval->GetBounds(&minimum, &minimumKind, &maximum, &maximumKind);
-        real->SetValue(minimumKind != DOMAIN_BOUND_NONE ? minimum : maximum);
-    }
-    auto* bounds = dynamic_cast<IIntDomain*>(&domain);
-    auto* number = dynamic_cast<IInt*>(value);
-    if (!bounds || !number) {
-        domain.Clamp(value);
-        return;
-    }
-    std::int32_t minimum = 0, minimumKind = 0, maximum = 0, maximumKind = 0;
-    bounds->GetBounds(&minimum, &minimumKind, &maximum, &maximumKind);
-    std::int64_t kept = number->GetValue();
-    if (minimumKind != DOMAIN_BOUND_NONE)
-        kept = std::max<std::int64_t>(kept, std::int64_t{minimum} + (minimumKind == DOMAIN_BOUND_EXCLUSIVE ? 1 : 0));
-    if (maximumKind != DOMAIN_BOUND_NONE)
-        kept = std::min<std::int64_t>(kept, std::int64_t{maximum} - (maximumKind == DOMAIN_BOUND_EXCLUSIVE ? 1 : 0));
-    number->SetValue(static_cast<std::int32_t>(kept));
 }
 
 std::string PropertyText(IPropertyContainer& container, const char* setName, const char* name)

@@ -135,11 +135,6 @@ std::string ObjectText(ISerialize* object);
 // refuses it or throws.
 bool ReadObjectText(ISerialize* object, const tqc::XmlText& text);
 
-// Brings a parameter's value into its domain: an integer to the nearest value
-// the domain admits (an exclusive bound is not admitted), not-a-number to the
-// lower bound (or the upper), any other value as the domain clamps it.
-void BringIntoDomain(IDatatypeDomain& domain, IDatatype* value);
-
 // The text of a property ("" when missing or unreadable).
 std::string PropertyText(IPropertyContainer& container, const char* setName, const char* name);
 

@@ -21,7 +21,7 @@ enum StorageMessageID : unsigned {
     MSG_LINK_DROPPED = 108,
     // printf form: the block's description, the error text.
     MSG_BLOCK_PLACEHELD = 109,
-    // printf form: the parameter id, the block label, the stored value, the value kept.
+    // printf form: the parameter id, the block label, the stored value.
     MSG_VALUE_OUT_OF_DOMAIN = 110,
 };
 
