@@ -365,10 +365,9 @@ void PatchReader::InitializeBlock(IPatch* patch, IBlock* block, IBlockOperations
         for (XmlElement* output = Child(list, "Output"); output; output = Next(output, "Output"))
             ReadOutput(context, output);
     const tqc::XmlText& privateData = Text(Child(element, "PrivateData"));
-    // A value outside its domain is refused as a set refuses it: the block
-    // finds its signature without the parameter and declares itself afresh,
-    // taking the other stored values as they are set.
-    Dropped dropped = DropValuesOutsideDomains(context, attributes);
+    // A value outside its domain is refused as a set refuses it: the
+    // parameter keeps the default of its class.
+    RefuseValuesOutsideDomains(context, attributes);
 
     try {
         operations.InitInstance(signature.get(), layout.get(), privateData.c_str());
@@ -378,7 +377,6 @@ void PatchReader::InitializeBlock(IPatch* patch, IBlock* block, IBlockOperations
                                std::string(e.GetDescription() ? e.GetDescription() : "")));
         throw;
     }
-    RestoreDropped(operations, dropped);
 }
 
 void PatchReader::ApplyStandardAttributes(IBlockOperations& operations, const Attributes& attributes)
@@ -443,7 +441,7 @@ void PatchReader::ReadParameter(const BlockContext& context, XmlElement* element
     ReadLayout(context, parameter, element);
 }
 
-PatchReader::Dropped PatchReader::DropValuesOutsideDomains(const BlockContext& context, const Attributes& attributes)
+void PatchReader::RefuseValuesOutsideDomains(const BlockContext& context, const Attributes& attributes)
 {
     std::vector<std::string> outside;
     IPinSignatureCollection<IParameterPinSignature>* stored = context.signature.GetParameters();
@@ -454,62 +452,31 @@ PatchReader::Dropped PatchReader::DropValuesOutsideDomains(const BlockContext& c
         if (domain && value && !DomainAdmits(*domain, value))
             outside.emplace_back(parameter->GetID());
     }
-    Dropped dropped;
     if (outside.empty())
-        return dropped;
+        return;
     // What the class declares today: a stored parameter it no longer declares
     // (the earlier form of one) is the block's to read.
+    counted<IBlock> reference;
     try {
-        dropped.reference.reset(
-            m_services->CreateBlock(attributes.at("catalog").c_str(), attributes.at("class-id").c_str()));
+        reference.reset(m_services->CreateBlock(attributes.at("catalog").c_str(), attributes.at("class-id").c_str()));
     } catch (const IException&) {
-        return dropped;  // a placeholder keeps what was stored
+        return;  // a placeholder keeps what was stored
     }
-    IBlockOperations& declaring = Operations(dropped.reference.get());
+    IBlockOperations& declaring = Operations(reference.get());
     declaring.InitInstance(nullptr, nullptr, nullptr);
     IPinSignatureCollection<IParameterPinSignature>* declared = Signature(declaring.GetSignature()).GetParameters();
     for (const std::string& id : outside) {
         if (!declared->Contains(id.c_str()))
             continue;
         IParameterPinSignature* parameter = stored->GetItem(id.c_str());
-        if (!SameClass(m_services, parameter->GetDatatypeClass(), declared->GetItem(id.c_str())->GetDatatypeClass()))
+        IParameterPinSignature* own = declared->GetItem(id.c_str());
+        if (!SameClass(m_services, parameter->GetDatatypeClass(), own->GetDatatypeClass()) || !own->GetDatatype())
             continue;
         Warn(context.patch, Format(StorageMessage(MSG_VALUE_OUT_OF_DOMAIN), id, std::string(context.label),
                                    ObjectText(parameter->GetDatatype())));
-        dropped.parameters.emplace_back(declared->GetItem(id.c_str()));
-        context.signature.RemoveParameter(id.c_str());
+        parameter->GetDatatype()->CopyFrom(own->GetDatatype());
     }
-    return dropped;
-}
-
-void PatchReader::RestoreDropped(IBlockOperations& operations, Dropped& dropped)
-{
-    if (!dropped.reference)
-        return;
-    IBlockSignatureOperations& signature = Signature(operations.GetSignature());
-    for (const counted<IParameterPinSignature>& declared : dropped.parameters) {
-        if (signature.GetParameters()->Contains(declared->GetID()))
-            continue;
-        // A block that took the signature without looking the parameter up:
-        // it gets the parameter as its class declares it, at its default.
-        IObjectClass* type = declared->GetDatatypeClass();
-        IDatatypeDomain* domain = declared->GetDomain();
-        const IObjectClass* domainClass = domain ? domain->GetClass() : nullptr;
-        IDatatype* value = declared->GetDatatype();
-        IParameterPinSignature* copy = signature.AddParameterEx(
-            declared->GetID(), declared->GetName(), declared->GetDescription(), CatalogIDOf(m_services, type).c_str(),
-            type ? type->GetID() : "", CatalogIDOf(m_services, domainClass).c_str(),
-            domainClass ? domainClass->GetID() : "", value ? value->GetInitInfo() : nullptr, declared->GetGroupIndex());
-        copy->SetDesignTime(declared->IsDesignTime());
-        copy->SetRunTime(declared->IsRunTime());
-        if (value && copy->GetDatatype())
-            copy->GetDatatype()->CopyFrom(value);
-        if (domain && copy->GetDomain())
-            copy->GetDomain()->CopyFrom(domain);
-    }
-    dropped.parameters.clear();
-    Operations(dropped.reference.get()).DoneInstance();
-    dropped.reference.reset();
+    declaring.DoneInstance();
 }
 
 void PatchReader::ReadValue(const BlockContext& context, IParameterPinSignature* parameter,

@@ -93,18 +93,10 @@ private:
     counted<IDatatypeInitInfo> ReadInitInfo(const tqc::XmlText& catalogID, const tqc::XmlText& classID,
                                             XmlElement* parameterElement);
     void ReadDomain(IParameterPinSignature* parameter, XmlElement* parameterElement);
-    // Each stored value outside its stored domain, of a parameter the class
-    // still declares, is taken out of the stored signature with a warning (a
-    // set would not have let it in, and the block counts on its domain): the
-    // parameters as the class declares them.
-    struct Dropped {
-        counted<IBlock> reference;  // a block of the class as it declares itself
-        std::vector<counted<IParameterPinSignature>> parameters;  // its parameters of the values dropped
-    };
-    Dropped DropValuesOutsideDomains(const BlockContext& context, const Attributes& attributes);
-    // A dropped parameter that the block did not declare afresh, added as
-    // its class declares it; the reference block ended.
-    void RestoreDropped(IBlockOperations& operations, Dropped& dropped);
+    // Each stored value outside its stored domain, of a parameter the block's
+    // class still declares, is refused with a warning, as a set would refuse
+    // it: the parameter takes its class's default before the block reads it.
+    void RefuseValuesOutsideDomains(const BlockContext& context, const Attributes& attributes);
     void ReadLayout(const BlockContext& context, IParameterPinSignature* parameter, XmlElement* parameterElement);
     void ReadInput(const BlockContext& context, XmlElement* element);
     void ReadOutput(const BlockContext& context, XmlElement* element);
