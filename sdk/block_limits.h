@@ -15,6 +15,7 @@
 #include <string>
 
 #include "kernel/blocks/operand_inputs.h"
+#include "kernel/objects/exception_impl.h"
 
 namespace Qev::limits {
 
@@ -40,6 +41,10 @@ inline constexpr std::int32_t kMaxHistogramBins = 1 << 16;
 // least-squares fit solves a system of that many unknowns at Init, and a
 // higher order only fits noise.
 inline constexpr std::int32_t kMaxFilterOrder = 1024;
+
+// The most digits after the point that a double's exact decimal form has
+// (the smallest subnormal's): a printf precision past it only pads.
+inline constexpr std::int32_t kMaxFractionDigits = 1074;
 
 // The most pins, or groups of parameters (a colour, a label and thresholds
 // per blob), that a block declares from a count parameter: declaring goes
@@ -72,6 +77,18 @@ template <class T>
 constexpr bool CheckedAdd(T a, T b, T& result)
 {
     return !__builtin_add_overflow(a, b, &result);
+}
+
+// A stored count outside [lowest, highest], from a patch file that holds no
+// domain for it (one written before the domain had its bound): a logic
+// exception that names it, which has the block declared afresh when it is
+// thrown from CheckSignature.
+inline void CheckStoredCount(const char* what, std::int64_t value, std::int64_t lowest, std::int64_t highest)
+{
+    if (value < lowest || value > highest)
+        throw CLogicExceptionImpl("%s is %lld: it must lie between %lld and %lld.\n", what,
+                                  static_cast<long long>(value), static_cast<long long>(lowest),
+                                  static_cast<long long>(highest));
 }
 
 // The text of a refused count: "<what> is <value>, past the limit of <limit>".

@@ -92,34 +92,36 @@ void StatisticsArchive(const std::string& folder)
           "</boost_serialization>\n\n");
 }
 
+// What the patch storage says of a stored value it refuses (a value outside
+// the stored domain, or outside a bound the class declares that a file of
+// before that bound does not store).
+constexpr const char* kRefused = "lies outside its domain and is not kept";
+
 const std::vector<HostileCase>& Cases()
 {
     static const std::vector<HostileCase> cases = {
         // Sizes and counts without an upper bound.
         {"MorphologyIterationsAreBounded", "base", "image-morphological-op", {}, "iteractions = 2^31-1 (set)", "0"},
-        {"MorphologyIterationsOfAnOlderFileAreRefusedAtInit", "base", "image-morphological-op", {},
-         "iteractions = 2^31-1 (stored without its domain)", nullptr, "2147483647", "0",
-         "Iterations is 2147483647: it must lie between 0 and 1000."},
+        {"MorphologyIterationsOfAnOlderFileAreRefused", "base", "image-morphological-op", {},
+         "iteractions = 2^31-1 (stored without its domain)", nullptr, "1", "1", kRefused},
         {"HistogramBinsAreBounded", "base", "image_histogram", {}, "num_bins = max+1 (set)", "0"},
-        {"HistogramBinsOfAnOlderFileAreRefusedAtInit", "base", "image_histogram", {},
-         "num_bins = 2^31-1 (stored without its domain)", nullptr, nullptr, "0",
-         "The number of bins is 2147483647, past the limit of 65536."},
+        {"HistogramBinsOfAnOlderFileAreRefused", "base", "image_histogram", {},
+         "num_bins = 2^31-1 (stored without its domain)", nullptr, "256", "1", kRefused},
         {"SmoothnessBufferIsBounded", "QevGP", "smoothnessindex", {}, "stdlength = 2^31-1 (set)", "0"},
-        {"SmoothnessBufferOfAnOlderFileIsRefusedAtInit", "QevGP", "smoothnessindex", {},
-         "stdlength = 2^31-1 (stored without its domain)", nullptr, nullptr, "0",
-         "The standard deviation buffer length is 2147483647, past the limit of 1048576."},
+        {"SmoothnessBufferOfAnOlderFileIsRefused", "QevGP", "smoothnessindex", {},
+         "stdlength = 2^31-1 (stored without its domain)", nullptr, "75", "1", kRefused},
         {"PeriodicityBestPeriodsAreBounded", "QevGP", "PeriodicityIndex", {"--preset", "PeriodicityIndexAlgorithmType=1"},
          "PeriodicityIndexM = 2^31-1 (set)", "0"},
+        // A parameter that the class declares only in another mode is the
+        // block's to refuse, at Init.
         {"PeriodicityBestPeriodsOfAnOlderFileAreRefusedAtInit", "QevGP", "PeriodicityIndex",
          {"--preset", "PeriodicityIndexAlgorithmType=1"}, "PeriodicityIndexM = 2^31-1 (stored without its domain)",
-         nullptr, nullptr, "0", "m is 2147483647"},
+         nullptr, "2147483647", "0", "m is 2147483647"},
         {"TrajectoryFilterOrderIsBounded", "QevGP", "TrajectoryFeatures-2D", {}, "Filter_Order = 2^31-1 (set)", "0"},
-        {"TrajectoryFilterOrderOfAnOlderFileIsRefusedAtInitWithAMessage", "QevGP", "TrajectoryFeatures-2D", {},
-         "Filter_Order = 2^31-1 (stored without its domain)", nullptr, nullptr, "0",
-         "The filter order is 2147483647: it must lie between 5 and 1024."},
-        {"SegmenterFilterOrderOfAnOlderFileIsRefusedAtInitWithAMessage", "QevGP", "GestureSegmenter", {},
-         "Filter_Order = 2^31-1 (stored without its domain)", nullptr, nullptr, "0",
-         "The filter order is 2147483647: it must lie between 5 and 1024."},
+        {"TrajectoryFilterOrderOfAnOlderFileIsRefused", "QevGP", "TrajectoryFeatures-2D", {},
+         "Filter_Order = 2^31-1 (stored without its domain)", nullptr, "15", "1", kRefused},
+        {"SegmenterFilterOrderOfAnOlderFileIsRefused", "QevGP", "GestureSegmenter", {},
+         "Filter_Order = 2^31-1 (stored without its domain)", nullptr, "15", "1", kRefused},
         {"ColourBlobCountIsBounded", "base", "extract_color_blobs", {}, "num_blobs = 2^31-1 (set)", "0"},
         {"ColourBlobCountOfAnOlderFileGivesAFreshBlock", "base", "extract_color_blobs", {},
          "num_blobs = 2^31-1 (stored without its domain)", nullptr, "1"},
@@ -137,9 +139,8 @@ const std::vector<HostileCase>& Cases()
          "SamplingRate = min (set)", "0"},
         {"MotionDurationRateNotANumberIsRefused", "QevGP", "MotionDuration", {"--preset", "MeasureUnit=1"},
          "SamplingRate = NaN (set)", "0"},
-        {"MotionDurationRateOfAnOlderFileIsRefusedAtInit", "QevGP", "MotionDuration", {"--preset", "MeasureUnit=1"},
-         "SamplingRate = -1 (stored without its domain)", nullptr, nullptr, "0",
-         "is not a finite number of executions per second above 0"},
+        {"MotionDurationRateOfAnOlderFileIsRefused", "QevGP", "MotionDuration", {"--preset", "MeasureUnit=1"},
+         "SamplingRate = -1 (stored without its domain)", nullptr, "25", "1", kRefused},
         {"PointListWeightNotANumberIsRefused", "QevGP", "GestureSegmenter",
          {"--preset", "FileName={folder}/points.txt", "--preset", "LoadFromFile="}, "defaults", nullptr, nullptr,
          nullptr, "the weight of Head is not a finite number",
@@ -149,9 +150,8 @@ const std::vector<HostileCase>& Cases()
          nullptr, "25", "1", "lies outside its domain and is not kept: \"0\""},
         {"HistGeneratorHistogramsZeroInAPatchFileAreRefused", "QevML", "HistGenerator", {},
          "NumberOfHistograms = min-1 (stored)", nullptr, "1", "1", "lies outside its domain and is not kept: \"0\""},
-        {"HistGeneratorBinsZeroOfAnOlderFileAreRefusedAtInit", "QevML", "HistGenerator", {},
-         "NumberOfBins = min-1 (stored without its domain)", nullptr, "0", "0",
-         "The number of bins is 0: it must be at least 1."},
+        {"HistGeneratorBinsZeroOfAnOlderFileAreRefused", "QevML", "HistGenerator", {},
+         "NumberOfBins = min-1 (stored without its domain)", nullptr, "25", "1", kRefused},
         // A FIFO named as a file answers at once.
         {"SegmenterPointListFifo", "QevGP", "GestureSegmenter",
          {"--preset", "FileName={folder}/list.fifo", "--preset", "LoadFromFile="}, "defaults", nullptr, nullptr,

@@ -5,6 +5,7 @@
 
 #include "kernel/objects/datatype_helpers.h"
 #include "qev/IUserInterfaceDatatypes.h"
+#include "sdk/block_limits.h"
 
 namespace Qev {
 
@@ -55,7 +56,7 @@ void CDrawGraphImpl::InitSignature()
                                                 kDefaultDuration);
     pin_info count(kInputCount);
     count.name("Numer of input").description("Numbero of input").run_time(false);
-    count.int_domain(true).lower_bound(1, true);
+    count.int_domain(true).lower_bound(1, true).upper_bound(limits::kMaxDeclaredPins, true);
     m_inputCount = RegisterIntParameter(count, kDefaultInputs);
     m_inputs = kDefaultInputs;
     m_min = RegisterDoubleParameter(pin_info(kMin).name("Min").description("Min value"), kDefaultMin);

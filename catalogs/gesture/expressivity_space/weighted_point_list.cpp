@@ -297,10 +297,11 @@ bool CWeightedPointList::ReadPointsList()
 {
     m_labels.clear();
     const std::int32_t count = m_count->GetValue();
-    m_labelVector.assign(count > 0 ? static_cast<std::size_t>(count) : 0, std::string());
+    // The stored list first: a count that it does not match is not trusted.
     IComboDatatypeLayout* combo = m_block.GetComboLayout(kPointsList);
-    if (combo->GetItemCount() != count)
+    if (combo->GetItemCount() != count || count > limits::kMaxDeclaredPins)
         return false;
+    m_labelVector.assign(count > 0 ? static_cast<std::size_t>(count) : 0, std::string());
     auto* parameters = m_block.Signature().GetParameters();
     std::int32_t found = 0;
     for (std::int32_t i = 0; i < count; ++i) {

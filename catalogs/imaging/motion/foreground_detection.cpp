@@ -1,6 +1,7 @@
 #include "catalogs/imaging/motion/foreground_detection.h"
 
 #include "kernel/objects/sdk_utilities.h"
+#include "sdk/block_limits.h"
 
 namespace Qev {
 
@@ -57,9 +58,10 @@ pin_info DesignTime(const char* id, const char* name, const char* description)
     return pin_info(id).name(name).description(description).run_time(false);
 }
 
+// Counts of levels and samples: up to the longest window a block keeps.
 pin_info AtLeast(pin_info info, std::int32_t minimum)
 {
-    info.int_domain(true).lower_bound(minimum, true);
+    info.int_domain(true).lower_bound(minimum, true).upper_bound(limits::kMaxWindowLength, true);
     return info;
 }
 

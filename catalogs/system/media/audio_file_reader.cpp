@@ -19,6 +19,7 @@
 #include "catalogs/system/media/player_parameters.h"
 #include "qev/IException.h"
 #include "qev/ITimeSeries.h"
+#include "sdk/block_limits.h"
 
 namespace Qev {
 
@@ -545,7 +546,7 @@ void CAudioFileReaderImplMMStream::InitSignature()
         .description("Specifiies the number of channels of the output buffer. Can be mono (1 channel) or stereo (2 "
                      "channels).")
         .run_time(false);
-    channels.int_domain(true).lower_bound(1, true);
+    channels.int_domain(true).lower_bound(1, true).upper_bound(limits::kMaxDeclaredPins, true);
     RegisterIntParameter(channels, kDefaultChannels);
     RegisterParameter(media::MediaStartTimeParameter());
     GetParameterDatatype<ITime>("media_startime")->SetValue(0);
