@@ -14,7 +14,6 @@
 #include <limits>
 #include <string>
 
-#include "kernel/blocks/operand_inputs.h"
 #include "kernel/objects/exception_impl.h"
 
 namespace Qev::limits {
@@ -49,8 +48,10 @@ inline constexpr std::int32_t kMaxFractionDigits = 1074;
 // The most pins, or groups of parameters (a colour, a label and thresholds
 // per blob), that a block declares from a count parameter: declaring goes
 // over those already there, so the time grows with the square of the count.
-// It is also the kernel's own bound on operand inputs.
-inline constexpr std::int32_t kMaxDeclaredPins = kMaxOperandInputs;
+// It is also the kernel's own bound on operand inputs (kMaxOperandInputs),
+// said here without the kernel's block headers, which a catalog source does
+// not take in.
+inline constexpr std::int32_t kMaxDeclaredPins = 256;
 
 // The odd order a polynomial filter takes for the order asked: an even one
 // raised by one, lowered by one at the limit.
