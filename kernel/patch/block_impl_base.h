@@ -241,6 +241,9 @@ public:
     {
         m_clock = clock;
         m_engineServices = engineServices;
+        // A run starts without the texts posted before it (while the block
+        // was loaded or set): the same text at Init is the run's reason.
+        ResetNotifiedMessages();
         return RunLifeHook("Init", [this] { return OnInit(); });
     }
     bool Check() override { return RunLifeHook("Check", [this] { return OnCheck(); }); }
