@@ -128,6 +128,12 @@ const std::vector<HostileCase>& Cases()
         {"TrackedShapeCountIsBounded", "base", "select_multiple_tracked_blobs", {}, "num_blobs = 2^31-1 (set)", "0"},
         {"TrackedShapeCountOfAnOlderFileGivesAFreshBlock", "base", "select_multiple_tracked_blobs", {},
          "num_blobs = 2^31-1 (stored without its domain)", nullptr, "1"},
+        {"MatrixComposerInputsPastWhatABlockDeclaresAreRefused", "base", "Matrix Composer", {},
+         "Columns = max (set)", "0", nullptr, nullptr,
+         "MatrixComposer: 1048576 inputs are more than a block can have (256 at most)."},
+        {"MatrixComposerColumnsOfAnOlderFileAreRefused", "base", "Matrix Composer", {},
+         "Columns = 2^31-1 (stored without its domain)", nullptr, "1", "1", kRefused},
+        {"AudioThresholdDelayIsBounded", "base", "audio_threshold", {}, "sample_offset = 2^31-1 (set)", "0"},
         {"RebufferLengthPastTheLargestBufferSaysSo", "base", "rebufferaudio", {"--preset", "bufferinf type=1"},
          "number_of_samples = 2^31-1 (stored without its domain)", nullptr, nullptr, "0",
          "past the largest buffer of 1073741824 bytes"},
@@ -145,6 +151,8 @@ const std::vector<HostileCase>& Cases()
          {"--preset", "FileName={folder}/points.txt", "--preset", "LoadFromFile="}, "defaults", nullptr, nullptr,
          nullptr, "the weight of Head is not a finite number",
          [](const std::string& folder) { Write(folder + "/points.txt", "2\nHead nan\nNeck 1.00000\n"); }},
+        {"DrawGraphRangeOfNoFiniteNumberIsRefused", "base", "DrawGraph", {}, "Min = -inf (set)", "0", nullptr,
+         nullptr, "The range's bound -inf is not a finite number."},
         // A stored value outside its domain.
         {"HistGeneratorBinsZeroInAPatchFileAreRefused", "QevML", "HistGenerator", {}, "NumberOfBins = min-1 (stored)",
          nullptr, "25", "1", "lies outside its domain and is not kept: \"0\""},
@@ -152,6 +160,33 @@ const std::vector<HostileCase>& Cases()
          "NumberOfHistograms = min-1 (stored)", nullptr, "1", "1", "lies outside its domain and is not kept: \"0\""},
         {"HistGeneratorBinsZeroOfAnOlderFileAreRefused", "QevML", "HistGenerator", {},
          "NumberOfBins = min-1 (stored without its domain)", nullptr, "25", "1", kRefused},
+        // A value that its potential kind keeps in the private data too, and
+        // that is no number there, is not taken from it.
+        {"PotentialFactorNotANumberIsNotTakenFromThePrivateData", "QevGP", "PositionDependingPotentials", {},
+         "IncrementFactor = NaN (stored)", nullptr, "1"},
+        // A stored signature that its stored modes do not make gives a
+        // fresh block, where Init failed saying nothing.
+        {"VectorGeneratorFunctionPastItsTableGivesAFreshBlock", "base", "VectorGenerator", {},
+         "OutputFunction = 1 (stored)", nullptr, nullptr, "1"},
+        {"SymmetryOutputTypeWithoutItsOutputGivesAFreshBlock", "QevGP", "SymmetryIndex-3D", {},
+         "OutputType = max (stored)", nullptr, nullptr, "1"},
+        {"MatrixDescriptionModeWithoutItsParametersGivesAFreshBlock", "base", "matrix_getdescription", {},
+         "description_output_mode = max (stored)", nullptr, nullptr, "1"},
+        {"MouseDisplayTypeWithoutItsOutputGivesAFreshBlock", "system", "mouse_display_gdi",
+         {"--input-shape", "input_image=BGR"}, "Type = max (stored)", nullptr, nullptr, "1"},
+        // What a block lacks to run is said, where Init or Execute failed
+        // saying nothing.
+        {"ReadMidiWithoutAFileSaysSo", "base", "ReadMidi", {}, "defaults", nullptr, nullptr, "0",
+         "ReadMidi: no MIDI file is named"},
+        // The reason the load gave is given again by Init.
+        {"ReadMidiMissingFileOfAPatchFileIsToldAgainAtInit", "base", "ReadMidi", {}, "File = missing file (stored)",
+         nullptr, nullptr, "0", "missing.file: No such file or directory"},
+        {"SymmetryWithAnEmptyCoupleListSaysSo", "QevGP", "SymmetryIndex-3D", {}, "InputType = max (set)", "1",
+         nullptr, "0", "The list of joint couples is empty"},
+        {"EllipsoidOfAnEmptySetSaysSo", "base", "ellipsoid_3d", {}, "defaults", nullptr, nullptr, "1",
+         "the input set holds no 3D point"},
+        {"NetReceiverHostThatIsNoAddressSaysSo", "system", "net_receiver", {}, "Host = missing file (set)", "1",
+         nullptr, "0", "is no IPv4 address and could not be resolved to one."},
         // A FIFO named as a file answers at once.
         {"SegmenterPointListFifo", "QevGP", "GestureSegmenter",
          {"--preset", "FileName={folder}/list.fifo", "--preset", "LoadFromFile="}, "defaults", nullptr, nullptr,

@@ -6,8 +6,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <iterator>
-#include <limits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +13,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <new>
@@ -22,6 +22,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "catalogs/parameter_sweep/sweep_protocol.h"
@@ -190,6 +191,10 @@ private:
 struct Parameter {
     std::string id;
     ParameterKind kind = ParameterKind::kOther;
+    // Whether the default lies in the declared domain: a domain that the
+    // machine empties (a mixer's lines where there is no mixer) admits not
+    // even the default, and is not held against a loaded value.
+    bool defaultAdmitted = true;
     bool designTime = true;
     bool runTime = true;
     Bounds<std::int32_t> intBounds;
@@ -251,6 +256,26 @@ Bounds<T> BoundsOf(IDatatypeDomain* domain)
     return bounds;
 }
 
+bool IntAdmitted(const Bounds<std::int32_t>& b, std::int32_t v);
+bool DoubleAdmitted(const Bounds<double>& b, double v);
+
+// The classes that take their parameters' values again from their private
+// data, each value as the class's own computation takes it: a finite value
+// past the domain loaded from there is kept by design (the potentials'
+// kinds: a time constant of 0 counts as 1), one that is no number is not.
+constexpr std::pair<const char*, const char*> kValuesFromPrivateData[] = {
+    {"QevGP", "PositionDependingPotentials"},
+    {"QevGP", "RegionDependingPotentials"},
+};
+
+bool TakesValuesFromPrivateData(const std::string& catalogID, const std::string& classID)
+{
+    for (const auto& [catalog, block] : kValuesFromPrivateData)
+        if (catalogID == catalog && classID == block)
+            return true;
+    return false;
+}
+
 std::vector<Parameter> ParametersOf(IKernelServices& services, IBlock* block)
 {
     std::vector<Parameter> parameters;
@@ -264,6 +289,11 @@ std::vector<Parameter> ParametersOf(IKernelServices& services, IBlock* block)
         parameter.runTime = signature->IsRunTime();
         parameter.intBounds = BoundsOf<std::int32_t, IIntDomain>(signature->GetDomain());
         parameter.doubleBounds = BoundsOf<double, IDoubleDomain>(signature->GetDomain());
+        IDatatype* value = signature->GetDatatype();
+        if (auto* number = dynamic_cast<IInt*>(value); number && parameter.kind == ParameterKind::kInt)
+            parameter.defaultAdmitted = IntAdmitted(parameter.intBounds, number->GetValue());
+        if (auto* real = dynamic_cast<IDouble*>(value); real && parameter.kind == ParameterKind::kDouble)
+            parameter.defaultAdmitted = DoubleAdmitted(parameter.doubleBounds, real->GetValue());
         parameters.push_back(parameter);
     }
     return parameters;
@@ -291,7 +321,6 @@ bool IntAdmitted(const Bounds<std::int32_t>& b, std::int32_t v)
     return !(b.hasMin && (v < b.min || (b.minExclusive && v == b.min))) &&
            !(b.hasMax && (v > b.max || (b.maxExclusive && v == b.max)));
 }
-bool DoubleAdmitted(const Bounds<double>& b, double v);
 
 // Whether the parameter's declared domain admits the value.
 bool Admitted(const Parameter& parameter, const SweepValue& value)
@@ -735,13 +764,16 @@ private:
             const std::string text = ValueText(held, parameter.kind);
             m_faults->Detail(kStoredValueKey, text);
             bool admitted = true;
-            if (parameter.kind == ParameterKind::kInt)
-                admitted = IntAdmitted(parameter.intBounds, dynamic_cast<IInt&>(*held).GetValue());
-            else if (parameter.kind == ParameterKind::kDouble)
-                admitted = DoubleAdmitted(parameter.doubleBounds, dynamic_cast<IDouble&>(*held).GetValue());
+            const bool privateData = TakesValuesFromPrivateData(m_run.catalogID, m_run.classID);
+            if (parameter.kind == ParameterKind::kInt) {
+                admitted = privateData || IntAdmitted(parameter.intBounds, dynamic_cast<IInt&>(*held).GetValue());
+            } else if (parameter.kind == ParameterKind::kDouble) {
+                const double number = dynamic_cast<IDouble&>(*held).GetValue();
+                admitted = (privateData && std::isfinite(number)) || DoubleAdmitted(parameter.doubleBounds, number);
+            }
             // Without its domain in the file nothing brings the value in: the
             // block has to refuse it itself (at Init, with a message).
-            if (!admitted && !c.withoutDomain)
+            if (!admitted && !c.withoutDomain && parameter.defaultAdmitted)
                 m_faults->Add("the loaded block holds " + text + ", outside the parameter's domain");
             outcome += " as " + text;
         } else {

@@ -394,19 +394,32 @@ void CImageImpl::SaveFile(std::int32_t format, double, const char* fileName)
     const auto failed = [&](const char* message) { failure = message && *message ? message : "the encoder failed"; };
     std::optional<FreeImageBitmap> bitmap;
     Wrapped([&] { bitmap.emplace(BuildBitmap(*this, fif)); }, failed);
+    const auto encode = [&](const char* path) {
+        Wrapped(
+            [&] {
+                ClearFreeImageMessage();
+                if (!FreeImage_Save(fif, bitmap->Get(), path, 0))
+                    FreeImageFailure();
+            },
+            failed);
+        return failure.empty();
+    };
     // The encoder writes a file beside the one named, which takes its place
     // only once written whole: a failed save leaves the old file as it was.
+    bool encoded = false;
     if (failure.empty() && !tqc::ReplaceFileThrough(fileName, [&](const CTQString& temporary) {
-            Wrapped(
-                [&] {
-                    ClearFreeImageMessage();
-                    if (!FreeImage_Save(fif, bitmap->Get(), temporary.GetString(), 0))
-                        FreeImageFailure();
-                },
-                failed);
-            return failure.empty();
-        }) && failure.empty())
-        failure = tqc::RegularFileFailureText(fileName);
+            encoded = true;
+            return encode(temporary.GetString());
+        }) && failure.empty()) {
+        // Where no file could be made beside a file that is not there (no
+        // folder holds it), the encoder is given the name itself and tells
+        // why it cannot write it.
+        struct stat status;
+        if (!encoded && ::stat(fileName, &status) != 0)
+            encode(fileName);
+        else
+            failure = tqc::RegularFileFailureText(fileName);
+    }
     if (!failure.empty())
         throw CLogicExceptionImpl("Failed to save FreeImage bitmap to file %s: %s\n", fileName, failure.c_str());
 }

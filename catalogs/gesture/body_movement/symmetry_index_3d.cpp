@@ -197,9 +197,15 @@ void C3DSymmetryIndex::CacheParameters()
 void C3DSymmetryIndex::CheckSignature()
 {
     GetInputSignature(kInput);
-    GetOutputSignature(kOutput);
     CacheParameters();
-    ReadPointsList();
+    // The output of the stored output type: a file edited by hand that
+    // changed one and not the other has the block declared afresh.
+    const char* stored = GetOutputSignature(kOutput)->GetDatatypeClass()->GetID();
+    const char* expected = m_outputType->GetValue() == kComponents ? kPointClass : "double";
+    if (std::strcmp(stored, expected) != 0)
+        throw CLogicExceptionImpl("The stored output is of the class \"%s\", its output type makes it \"%s\".\n",
+                                  stored, expected);
+    ReadPointsList(false);
 }
 
 void C3DSymmetryIndex::DoneSignature()
@@ -247,13 +253,19 @@ void C3DSymmetryIndex::RegisterPointsList()
     m_pointsList->SetValue(0);
 }
 
-bool C3DSymmetryIndex::ReadPointsList()
+bool C3DSymmetryIndex::ReadPointsList(bool report)
 {
     IComboDatatypeLayout* combo = GetComboLayout(kPointsList);
     const std::int32_t items = combo->GetItemCount();
     m_couples.clear();
-    if (items != m_pointsNumber->GetValue())
+    if (items != m_pointsNumber->GetValue()) {
+        if (report && m_pointsNumber->GetValue() <= 0)
+            NotifyError("The list of joint couples is empty: there is no symmetry to measure.\n");
+        else if (report)
+            NotifyError("The list shows %d joint couples where Points Number counts %d.\n", items,
+                        m_pointsNumber->GetValue());
         return false;
+    }
     for (std::int32_t i = 0; i < items; ++i) {
         const char* text = combo->GetItem(i);
         if (!m_couples.append_unique(text ? text : "")) {
@@ -440,9 +452,11 @@ bool C3DSymmetryIndex::OnInit()
         counted<IDatatype> working = NewDatatype<IDatatype>("base", kSet3DClass);
         m_working = CheckCastResult(dynamic_cast<ILabelledSet*>(working.get()));
         m_workingDatatype = working;
-        return ReadPointsList();
-    } catch (const IException&) {
-    } catch (const std::exception&) {
+        return ReadPointsList(true);
+    } catch (const IException& e) {
+        NotifyError("%s", e.GetDescription());
+    } catch (const std::exception& e) {
+        NotifyError("%s\n", e.what());
     }
     return false;
 }

@@ -68,7 +68,8 @@ private:
     void CacheParameters();
     void ApplyLabelPreset();
     void RegisterPointsList();
-    bool ReadPointsList();
+    // With `report`, a list that does not match Points Number is an error.
+    bool ReadPointsList(bool report);
     bool AddJointCouple();
     bool DeleteJointCouple();
     bool LoadJointCouples();

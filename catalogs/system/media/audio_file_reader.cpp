@@ -617,7 +617,7 @@ void CAudioFileReaderImplMMStream::DeclareSizeParameter(std::int32_t buffering)
         samples.name("number of samples")
             .description("It specifies the number of samples for each buffer. Usually 1764.")
             .run_time(false);
-        samples.int_domain(true).lower_bound(1, true);
+        samples.int_domain(true).lower_bound(1, true).upper_bound(limits::kMaxWindowLength, true);
         RegisterIntParameter(samples, kDefaultSamples);
         break;
     }
