@@ -7,8 +7,10 @@
 #   demo     QevConsole on examples/demo.qevx, the same way;
 #   xerces, icu  a program that only opens Debian's XML parser library (with
 #            the network stack it links: curl, GnuTLS, Kerberos, LDAP ...), or
-#            only the ICU library that the parser's transcoding needs: their
-#            difference is what the network stack costs every start.
+#            only the ICU library that the parser's transcoding needs: what a
+#            start would pay that mapped the parser (the console's starts map
+#            neither: the XML part QevXml.so loads at the first document the
+#            plain reader declines).
 # Each round runs every program once, interleaved, pinned to the same cores;
 # the figure is the median of the rounds in milliseconds. With a second build
 # folder the same programs of that build run in the same rounds (the baseline).

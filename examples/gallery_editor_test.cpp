@@ -29,7 +29,8 @@ class GalleryInEditor : public PatchViewKernelTest, public ::testing::WithParamI
                                    QEV_BASE_STRINGS_MODULE, QEV_SYNCHRONISATION_MODULE,
                                    QEV_PCM_MODULE, QEV_FILTERING_MODULE, QEV_GESTURE_MODULE,
                                    QEV_MACHINE_LEARNING_MODULE, QEV_SYSTEM_MODULE, QEV_BASE_AUDIO_MODULE,
-                                   QEV_BASE_IMAGING_MODULE})
+                                   QEV_BASE_IMAGING_MODULE, QEV_OPENCV_MODULE,
+                                   QEV_RGBD_COMMON_MODULE, QEV_GRAPHS_MODULE})
             s_folder->Register(module);
     }
 
@@ -106,7 +107,8 @@ INSTANTIATE_TEST_SUITE_P(Examples, GalleryInEditor,
                                            "hit_regions_demo.qevx", "region_potentials_demo.qevx",
                                            "contour_demo.qevx",
                                            "video_server_demo.qevx", "motion_duration_demo.qevx",
-                                           "window_displays_demo.qevx"),
+                                           "window_displays_demo.qevx", "graphs_demo.qevx", "gesture_demo.qevx",
+                                           "opencv_demo.qevx", "rgbd_common_demo.qevx", "skeleton_manipulator_demo.qevx"),
                          [](const auto& info) {
                              std::string name = info.param;
                              name = name.substr(0, name.find('.'));

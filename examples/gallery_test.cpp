@@ -13,11 +13,13 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <numbers>
 #include <regex>
 #include <sstream>
@@ -27,7 +29,9 @@
 
 #include "catalogs/base_math/scalar/fir_design.h"
 #include "catalogs/base_math/scalar/fir_filter.h"
+#include "catalogs/graphs/graph_renderer.h"
 #include "catalogs/imaging/misc/rainbow_table.h"
+#include "catalogs/rgbd_common/testing/skeleton_layouts.h"
 #include "common/files/test_process.h"
 #include "kernel/remote/wire/testing/free_port.h"
 #include "sdk/testing/catalog_kernel.h"
@@ -60,17 +64,38 @@ MatrixText ParsedMatrix(const std::string& text)
 }
 
 // The entries of a kernel log written to a console's standard output that
-// report an error or a failure.
+// report an error, a failure or an exception a block did not handle.
 std::vector<std::string> LogErrorsIn(const std::string& out)
 {
     static const std::regex stamp(R"(^\d{4}-\w{3}-\d{2} [0-9:.]+: )");
-    static const std::regex error("error|fail", std::regex::icase);
+    static const std::regex error("error|fail|unhandled exception", std::regex::icase);
     std::vector<std::string> errors;
     std::istringstream lines(out);
     for (std::string line; std::getline(lines, line);)
         if (std::regex_search(line, stamp) && std::regex_search(line, error))
             errors.push_back(line);
     return errors;
+}
+
+TEST(GalleryLog, ItsErrorsAreTheEntriesOfErrorsFailuresAndUnhandledExceptions)
+{
+    struct Case {
+        const char* line;
+        bool error;
+    };
+    for (const Case& c : {
+             Case{"2026-Dec-31 16:27:02.883853: Block base::read_image: unhandled exception of type Qev::IException in "
+                  "method InitInstance; exception message is ILogicException",
+                  true},
+             Case{"2026-Dec-31 16:27:02.883853: Block base::x: error in method Init", true},
+             Case{"2026-Dec-31 16:27:02: Open file failed!", true},
+             Case{"2026-Dec-31 16:27:02.883853: Patch 1 initialized", false},
+             // Not a log entry: the console's own lines.
+             Case{"unhandled exception in the console's text", false},
+         }) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(LogErrorsIn(c.line).size(), c.error ? 1u : 0u);
+    }
 }
 
 // The patch run twice by QevConsole with the kernel log on its standard
@@ -153,6 +178,11 @@ const WrittenExample kWrittenExamples[] = {
     {QEV_MAKE_VIDEO_SERVER_DEMO, "video_server_demo.qevx"},
     {QEV_MAKE_MOTION_DURATION_DEMO, "motion_duration_demo.qevx"},
     {QEV_MAKE_WINDOW_DISPLAYS_DEMO, "window_displays_demo.qevx"},
+    {QEV_MAKE_GRAPHS_DEMO, "graphs_demo.qevx"},
+    {QEV_MAKE_GESTURE_DEMO, "gesture_demo.qevx"},
+    {QEV_MAKE_OPENCV_DEMO, "opencv_demo.qevx"},
+    {QEV_MAKE_RGBD_COMMON_DEMO, "rgbd_common_demo.qevx"},
+    {QEV_MAKE_SKELETON_MANIPULATOR_DEMO, "skeleton_manipulator_demo.qevx"},
 };
 
 class Gallery : public ::testing::TestWithParam<WrittenExample> {};
@@ -402,6 +432,17 @@ std::vector<double> SmoothnessOfTheSineCycle()
     return {100.0, std::fabs(a) / std::pow(1 + v * v, 1.5), v};
 }
 
+// The OpenCV example's picture: the 10 x 10 white square at rows and columns
+// 5 to 14 of 20, eroded by a 3 x 3 rectangle, 255 on rows and columns 6 to 13.
+std::vector<double> ErodedSquare()
+{
+    std::vector<double> samples;
+    for (int r = 0; r < 20; ++r)
+        for (int c = 0; c < 20; ++c)
+            samples.push_back(r >= 6 && r <= 13 && c >= 6 && c <= 13 ? 255 : 0);
+    return samples;
+}
+
 const FileExample kFileExamples[] = {
     {"math_demo.qevx", "math_demo.txt", 3, 1, RowSumsOfTheGridBesideItsInverse(), 1e-12},
     {"math_signal_demo.qevx", "math_signal_demo.txt", 10, 1, FilteredSineCycle(), 1e-9},
@@ -423,7 +464,6 @@ const FileExample kFileExamples[] = {
     // at the 11th in the second.
     {"background_subtraction_demo.qevx", "background_subtraction_demo.txt", 12, 16, MaskOfTheSquareWhereItStops(),
      0.0, 1.0},
-    {"kde_background_demo.qevx", "kde_background_demo.txt", 12, 16, MaskOfTheSquareWhereItStops(), 0.0, 1.0},
     // A 2 x 2 square stepping round a ring of twelve columns, its history
     // of four frames: four columns of two pixels moved recently beside the
     // square's four pixels, a quantity of motion of 2 at every frame once
@@ -471,6 +511,7 @@ const FileExample kFileExamples[] = {
     // A square wave of 10 samples a cycle cut into 0/1: motion and pause
     // phases of half the period each, 5 frames.
     {"motion_duration_demo.qevx", "motion_duration_demo.txt", 1, 2, {5.0, 5.0}, 0.0},
+    {"opencv_demo.qevx", "opencv_demo.txt", 20, 20, ErodedSquare(), 0.0},
 };
 
 class FileGallery : public ::testing::TestWithParam<FileExample> {};
@@ -489,6 +530,38 @@ TEST_P(FileGallery, RunInQevConsoleItWritesItsReferenceBesideThePatch)
     ASSERT_EQ(matrix.items.size(), example.reference.size()) << text;
     for (std::size_t k = 0; k < matrix.items.size(); ++k)
         EXPECT_NEAR(matrix.items[k], example.reference[k], example.tolerance) << text << " item " << k;
+}
+
+// The kernel density example on its noisy scene: the foreground mask of the
+// last frame against the square where it stops, as precision and recall of
+// the foreground pixels (F-measure, 1 for the square alone). The settings of
+// the example make it 1 on this noise; a model of two samples, or the
+// threshold 0.5, gave about 0.3 and 0.46 (a loaded machine, late for a
+// frame, may cost a pixel or two: at least 0.9).
+TEST(KdeBackgroundGallery, RunInQevConsoleTheMaskOfTheNoisySceneIsTheSquareWhereItStops)
+{
+    const TestFolder folder;
+    const std::string patch = folder / "kde_background_demo.qevx";
+    std::filesystem::copy_file(std::string(QEV_EXAMPLES) + "/kde_background_demo.qevx", patch);
+    EXPECT_THAT(LogErrorsOfConsoleRun(patch, folder, 1.0), ::testing::IsEmpty());
+    const std::string text = ReadAll(folder / "kde_background_demo.txt");
+    const MatrixText matrix = ParsedMatrix(text);
+    ASSERT_EQ(matrix.rows, 12) << text;
+    ASSERT_EQ(matrix.columns, 16) << text;
+    const std::vector<double> square = MaskOfTheSquareWhereItStops();
+    ASSERT_EQ(matrix.items.size(), square.size()) << text;
+    int found = 0, wrong = 0, missed = 0;
+    for (std::size_t k = 0; k < square.size(); ++k) {
+        const bool foreground = matrix.items[k] > 127;
+        const bool inSquare = square[k] > 127;
+        found += foreground && inSquare;
+        wrong += foreground && !inSquare;
+        missed += !foreground && inSquare;
+    }
+    const double fMeasure = 2.0 * found / (2.0 * found + wrong + missed);
+    EXPECT_GE(fMeasure, 0.9) << text;
+    EXPECT_TRUE(std::all_of(matrix.items.begin(), matrix.items.end(), [](double v) { return v == 0 || v == 255; }))
+        << text;
 }
 
 // The training points of svm_demo.qevx as its SVM Train block trains on them:
@@ -1123,6 +1196,32 @@ TEST(VideoReaderGallery, RunInQevConsoleTheMoviesFramesAreWrittenOneAfterTheOthe
     EXPECT_EQ(ParsedMatrix(ReadAll(text)).items, std::vector<double>(48, 196.0));
 }
 
+// The gesture example written with its movie and run by QevConsole: the
+// dot's path through the trajectory blocks. Ten points span nine frames of 2
+// pixels along x of a 64-pixel frame: 18/64 along x, 0 along y, a length of
+// 18/64 and a directness of 1, once the window has filled (the movie opens
+// on the reader's worker thread, late on a loaded machine).
+TEST(GalleryGesture, TheTrajectoryBlocksFollowTheDotOfTheMovie)
+{
+    const TestFolder folder;
+    const std::string patch =
+        WrittenLikeExample(QEV_MAKE_GESTURE_DEMO, std::string(QEV_EXAMPLES) + "/gesture_demo.qevx", folder);
+    ASSERT_TRUE(std::filesystem::exists(folder / "gesture_demo.mkv"));
+    tqc::testing::TestProcess run({QEV_CONSOLE, patch, "--nowindow", "--num-repetitions", "1", "--max-execution-time",
+                                   "3", "--console-log"},
+                                  folder / "run.out", folder / "run.err");
+    ASSERT_TRUE(run.Started());
+    EXPECT_EQ(run.Wait(), 0) << run.Err();
+    EXPECT_EQ(run.Err(), "");
+    EXPECT_THAT(LogErrorsIn(ReadAll(folder / "run.out")), ::testing::IsEmpty());
+    const MatrixText row = ParsedMatrix(ReadAll(folder / "gesture_demo.txt"));
+    ASSERT_EQ(row.rows, 1);
+    ASSERT_EQ(row.columns, 4);
+    const std::vector<double> expected = {18.0 / 64, 0.0, 18.0 / 64, 1.0};
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_NEAR(row.items[i], expected[i], 1e-12) << i;
+}
+
 // Red, green, blue of the generator's colour bars from the left: white,
 // yellow, cyan, green, magenta, red, blue, black.
 constexpr int kColourBars[8][3] = {{1, 1, 1}, {1, 1, 0}, {0, 1, 1}, {0, 1, 0}, {1, 0, 1}, {1, 0, 0}, {0, 0, 1}, {0, 0, 0}};
@@ -1374,6 +1473,69 @@ std::string LabelledPointsPattern(const std::vector<std::array<const char*, 3>>&
     return std::regex_replace(pattern, std::regex("\\.(?=[0-9])"), "\\.") + "\"";
 }
 
+// A text as a pattern that matches it alone.
+std::string Literally(const std::string& text)
+{
+    return std::regex_replace(text, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)");
+}
+
+std::string Fixed(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%6.2f", value);
+    return text;
+}
+
+// The 3D skeleton of the Xsens vector 0, 1, 2, ... as its text: segment k at
+// (7k, 7k + 1, 7k + 2) turned by (7k + 4, 7k + 5, 7k + 6), in label order.
+std::string XsensSkeletonPattern()
+{
+    std::map<std::string, int> segments;
+    for (std::size_t k = 0; k < Qev::testing::kXsensJointNames.size(); ++k)
+        segments.emplace(Qev::testing::kXsensJointNames[k], static_cast<int>(k));
+    std::string text = std::to_string(segments.size()) + "\n";
+    for (const auto& [label, k] : segments) {
+        const int v = 7 * k;
+        text += "base_geometric_point_3d_double\n" + label + "\n(" + Fixed(v) + ";" + Fixed(v + 1) + ";" +
+                Fixed(v + 2) + ")\n" + Fixed(v + 4) + "," + Fixed(v + 5) + "," + Fixed(v + 6) + "\n ";
+    }
+    return "\"" + Literally(text) + "\"";
+}
+
+// The Animazoo skeleton of the manipulator example worked out by hand: joint
+// i at (i / 100, 0.1 + (i mod 4) / 100, 2 i / 100), moved so that Hip (joint
+// 0) is at the origin, turned by pi / 2 about the y axis through it (x' = x
+// cos + z sin, z' = z cos - x sin) and seen on the XY plane. A label named
+// twice keeps its first joint.
+std::string ProjectedAnimazooPattern()
+{
+    const auto coordinates = [](int i) {
+        return std::array<double, 3>{i / 100.0, 0.1 + (i % 4) / 100.0, 2 * i / 100.0};
+    };
+    const std::array<double, 3> hip = coordinates(0);
+    const double angle = std::numbers::pi / 2;
+    std::map<std::string, std::array<std::string, 2>> projected;
+    for (std::size_t i = 0; i < Qev::testing::kAnimazooJointNames.size(); ++i) {
+        const std::array<double, 3> p = coordinates(static_cast<int>(i));
+        const double x = p[0] - hip[0], y = p[1] - hip[1], z = p[2] - hip[2];
+        char px[16], py[16];
+        std::snprintf(px, sizeof px, "%.2f", x * std::cos(angle) + z * std::sin(angle));
+        std::snprintf(py, sizeof py, "%.2f", y);
+        projected.emplace(Qev::testing::kAnimazooJointNames[i], std::array<std::string, 2>{px, py});
+    }
+    std::vector<std::array<std::string, 3>> items;
+    for (const auto& [label, xy] : projected)
+        items.push_back({label, xy[0], xy[1]});
+    std::string pattern = "\"";
+    for (const auto& [label, x, y] : items) {
+        if (pattern.size() > 1)
+            pattern += ";";
+        pattern += label + ";base;point_2d_double;Geometric Point 2D\n\\(  " + Literally(x) + "\\\\;  " +
+                   Literally(y) + "\\)\n[^;\"]*";
+    }
+    return pattern + "\"";
+}
+
 const ServedExample kServedExamples[] = {
     // 2.5 times 4, delayed 0.5 s, plus 1 in the subpatch.
     {"demo.qevx", "1", {{"offset out", "11"}}},
@@ -1424,6 +1586,12 @@ const ServedExample kServedExamples[] = {
                                                {"label_max5", "0.08", "0.50"},
                                                {"label_max6", "0.88", "0.31"},
                                                {"label_max7", "0.54", "0.81"}})}}},
+    // The Xsens vector 0 .. 188 as a 3D skeleton: every segment at its seven
+    // values.
+    {"rgbd_common_demo.qevx", "0.5", {{"joints output", XsensSkeletonPattern()}}},
+    // The Animazoo skeleton moved to its hip, turned a quarter about y and
+    // projected on XY, against the turn worked out by hand.
+    {"skeleton_manipulator_demo.qevx", "0.5", {{"projected output", ProjectedAnimazooPattern()}}},
 };
 
 class ServedGallery : public ::testing::TestWithParam<ServedExample> {};
@@ -1479,6 +1647,63 @@ TEST_P(ServedGallery, ReadThroughTheTestClientItsOutputsHoldWhatItComputed)
             << outputs[k] << " = " << value << "\n" << out << ReadAll(folder / "client.err");
     }
     EXPECT_THAT(LogErrorsIn(ReadAll(folder / "server.out")), ::testing::IsEmpty());
+}
+
+// The graphs example's two pictures, written as grey matrices: laid out as a
+// renderer here lays out the same graph (the same texts, fonts, ranges), the
+// plots' greys lie where their samples lie (plot 1 green 150, plot 2 red 76,
+// plot 3 blue 29, as grey levels) and the grey picture (64) shows through
+// the plot area elsewhere.
+struct GraphProbe {
+    double x, y;
+    int grey;
+};
+
+void ExpectGraphProbes(const std::string& file, Qev::CGraphInfo& info, const std::vector<GraphProbe>& probes)
+{
+    SCOPED_TRACE(file);
+    const MatrixText picture = ParsedMatrix(ReadAll(file));
+    ASSERT_EQ(picture.rows, 160);
+    ASSERT_EQ(picture.columns, 240);
+    ASSERT_EQ(picture.items.size(), 160u * 240u);
+    Qev::CGraphRenderer renderer(info);
+    std::vector<std::uint8_t> pixels(240 * 160 * 4);
+    tqc::draw::CTQImageCanvas canvas({pixels.data(), 240, 160, 240 * 4, tqc::draw::PixelFormat::Bgrx32});
+    renderer.Render(&canvas, Qev::GraphSize{240, 160}, 0);
+    for (const GraphProbe& probe : probes) {
+        const Qev::DevicePoint p = renderer.DataToDevice(probe.x, probe.y);
+        ASSERT_TRUE(p.x >= 0 && p.x < 240 && p.y >= 0 && p.y < 160) << probe.x << ", " << probe.y;
+        EXPECT_NEAR(picture.items[std::size_t(p.y) * 240 + std::size_t(p.x)], probe.grey, 1)
+            << "(" << probe.x << ", " << probe.y << ") at " << p.x << ", " << p.y;
+    }
+}
+
+TEST(GraphsGallery, RunInQevConsoleTheGraphsAreDrawnOverTheGreyPictures)
+{
+    const TestFolder folder;
+    const std::string patch =
+        WrittenLikeExample(QEV_MAKE_GRAPHS_DEMO, std::string(QEV_EXAMPLES) + "/graphs_demo.qevx", folder);
+    // Long enough for the 40 ticks of the count on a loaded machine.
+    EXPECT_THAT(LogErrorsOfConsoleRun(patch, folder, 1.0), ::testing::IsEmpty());
+
+    // Samples 1 to 40 at x 0 to 39, 20 visible: X [20, 40]; sample k of the
+    // ramp is k, of the sine 10 sin(2 pi (k - 1) / 20).
+    Qev::CGraphInfo scalar;
+    scalar.SetNumPlots(2);
+    scalar.GetPlot(0).SetLabel("ramp");
+    scalar.GetPlot(1).SetLabel("sine");
+    scalar.GetXAxis().SetRange(20, 40);
+    scalar.GetYAxis().SetRange(-12, 42);
+    ExpectGraphProbes(folder / "graphs_demo_scalar.txt", scalar,
+                      {{25, 26, 150}, {25, 10, 76}, {33, 34, 150}, {33, 10 * std::sin(2 * std::numbers::pi * 33 / 20), 76},
+                       {25, 35, 64}, {37, 0, 64}});
+    // Row r of the matrix at column c is (r + 1) c: X [0, 5].
+    Qev::CGraphInfo matrix;
+    matrix.SetNumPlots(3);
+    matrix.GetXAxis().SetRange(0, 5);
+    matrix.GetYAxis().SetRange(-1, 13);
+    ExpectGraphProbes(folder / "graphs_demo_matrix.txt", matrix,
+                      {{2, 2, 150}, {2, 4, 76}, {2, 6, 29}, {3, 9, 29}, {2, 10, 64}, {4.5, 1, 64}});
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, ServedGallery, ::testing::ValuesIn(kServedExamples),

@@ -2,7 +2,9 @@
 // The scene of the background subtraction examples: a 16 x 12 coloured
 // background (a blue hue whose value varies with the place) and a grey layer
 // over it, summed into RGB frames. The layer holds the faint grain of a frame
-// of the empty scene, or that grain with a white 4 x 4 square at rows 4 to 7.
+// of the empty scene, or that grain with a white 4 x 4 square at rows 4 to 7;
+// or, for a noisy scene, a noise of its own in every frame, with or without
+// the square.
 //
 //   scene (double matrix generator, its sync-in on tick) -> background
 //        (MatrixDisplay: RGB, the matrix on the value channel of a blue hue)
@@ -26,6 +28,25 @@ constexpr std::int32_t kSquareRow = 4;
 inline double Grain(std::int32_t r, std::int32_t c, std::int32_t frame)
 {
     return ((r * 7 + c * 3 + frame * 2) % 3) / 255.0;
+}
+
+// A noise of 0 to 20 grey levels, of its own in every frame: a hash of the
+// place and the frame, the same at every run.
+inline double Noise(std::int32_t r, std::int32_t c, std::int32_t frame)
+{
+    std::uint32_t h = static_cast<std::uint32_t>(r) * 73856093u ^ static_cast<std::uint32_t>(c) * 19349663u ^
+                      static_cast<std::uint32_t>(frame + 1) * 83492791u;
+    h ^= h >> 13;
+    h *= 0x5bd1e995u;
+    h ^= h >> 15;
+    return static_cast<double>(h % 21) / 255.0;
+}
+
+// The noise of the frame with the white square at the column given.
+inline double SquareOnNoise(std::int32_t r, std::int32_t c, std::int32_t left, std::int32_t frame)
+{
+    const bool inside = r >= kSquareRow && r < kSquareRow + kSquare && c >= left && c < left + kSquare;
+    return inside ? 1.0 : Noise(r, c, frame);
 }
 
 // The grain of frame 0 with the white square at the column given.

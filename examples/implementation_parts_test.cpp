@@ -4,9 +4,11 @@
 // object it maps (LD_DEBUG=files). A kernel-only patch maps the same objects
 // beside the registration parts whether the base catalogs are registered or
 // not, and none of their third-party libraries, nor the system catalog's code
-// with its sound libraries; a module whose implementation part is missing or
-// broken refuses its own blocks with the loader's reason, and the other
-// examples still run.
+// with its sound libraries, nor the XML part with the XML library and its
+// network stack; a module whose implementation part is missing or broken
+// refuses its own blocks with the loader's reason, and the other examples
+// still run; a kernel folder without the XML part runs plain patches and
+// refuses another with the loader's reason.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -40,16 +42,16 @@ const std::vector<std::string> kCatalogLibraries = {
     "libfreeimage", "libopencv", "libfftw3", "libboost_regex", "libpango", "libXtst", "libgomp",
     "libIlmImf",    "libOpenEXR", "libjxr",  "libraw",         "libtbb",   "liblapack", "libblas"};
 
-// The stand-in for the XML parser's curl library, where the build made one
-// (kernel/library/curl_on_demand.cpp), and what the real library would map.
-const char* const kCurlOnDemand = "qev_curl_on_demand.so";
-const std::vector<std::string> kNetworkLibraries = {"libcurl-gnutls", "libgnutls", "libkrb5", "libldap", "libssh2"};
-
-bool HasCurlOnDemand() { return fs::exists(fs::path(QEV_KERNEL_LIBRARY).parent_path() / kCurlOnDemand); }
+// The XML part beside the kernel, and what it maps: the XML library, its
+// transcoding library and curl's network stack.
+const char* const kXmlPart = "QevXml.so";
+const std::vector<std::string> kXmlLibraries = {"libxerces", "libicu", "libcurl", "libgnutls", "libkrb5",
+                                                "libldap", "libssh2"};
 
 // A kernel folder of the test's own: the build's kernel library with the
-// process hub and the key library beside it, and in its "Catalogs" folder
-// copies of the named modules (both parts), registered there.
+// process hub, the key library and the XML part beside it, and in its
+// "Catalogs" folder copies of the named modules (both parts), registered
+// there.
 class KernelFolder {
 public:
     KernelFolder(const TestFolder& folder, const std::string& name, const std::vector<std::string>& modules)
@@ -57,7 +59,7 @@ public:
     {
         const fs::path kernel(QEV_KERNEL_LIBRARY);
         fs::copy_file(kernel, m_path + "/" + kernel.filename().string());
-        for (const char* library : {"qev_platform.so", "QevKeyboardHook.so", kCurlOnDemand})
+        for (const char* library : {"qev_platform.so", "QevKeyboardHook.so", kXmlPart})
             if (fs::exists(kernel.parent_path() / library))
                 fs::copy_file(kernel.parent_path() / library, m_path + "/" + library);
         m_kernel = m_path + "/" + kernel.filename().string();
@@ -73,6 +75,7 @@ public:
     }
 
     const std::string& Kernel() const { return m_kernel; }
+    std::string Library(const std::string& file) const { return m_path + "/" + file; }
     std::string Catalog(const std::string& file) const { return m_path + "/Catalogs/" + file; }
 
 private:
@@ -188,20 +191,14 @@ TEST(KernelOnlyPatch, MapsTheSameObjectsWithOrWithoutTheBaseCatalogsAndNoneOfThe
         for (const std::string& library : kCatalogLibraries)
             EXPECT_EQ(object.find(library), std::string::npos) << object;
 #endif
-    // With the stand-in beside the kernel, the parser's network stack waits
-    // for a network URL. (In the sanitizer build the console itself links
-    // the parser, so the real curl is mapped before the kernel loader runs.)
-#if QEV_ADDRESS_SANITIZER
-    constexpr bool consoleLinksTheParser = true;
-#else
-    constexpr bool consoleLinksTheParser = false;
-#endif
-    if (!consoleLinksTheParser && HasCurlOnDemand()) {
-        EXPECT_EQ(InCatalogs(alone.mapped, false).count(kCurlOnDemand), 1u);
-        for (const std::string& object : beside.mapped)
-            for (const std::string& library : kNetworkLibraries)
+    // The patch, the catalog list and the caches are plain documents: the XML
+    // part and its libraries wait for a document the plain reader declines.
+    for (const ConsoleRun* run : {&alone, &beside})
+        for (const std::string& object : run->mapped) {
+            EXPECT_EQ(object.find(kXmlPart), std::string::npos) << object;
+            for (const std::string& library : kXmlLibraries)
                 EXPECT_EQ(object.find(library), std::string::npos) << object;
-    }
+        }
     std::cout << "shared objects mapped for the kernel-only patch: " << alone.mapped.size()
               << " with the storage alone, " << beside.mapped.size() << " with the base catalogs ("
               << outsideBeside.size() << " outside the catalogs folder in both)\n";
@@ -276,6 +273,43 @@ TEST_P(BrokenImplementationPart, RefusesItsBlocksWithTheLoadersReasonAndTheOther
         EXPECT_EQ(other.code, 0) << example << "\n" << other.output;
         EXPECT_THAT(other.output, ::testing::Not(::testing::HasSubstr("_impl.so"))) << example;
     }
+}
+
+// A patch file with another system's line ends, which the plain reader
+// declines for the XML library to read.
+std::string WithCarriageReturns(const TestFolder& folder, const std::string& example)
+{
+    std::string text = ReadAll(std::string(QEV_EXAMPLES) + "/" + example);
+    std::string crlf;
+    for (char c : text)
+        crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    const std::string path = folder / ("crlf_" + example);
+    std::ofstream(path, std::ios::binary) << crlf;
+    return path;
+}
+
+// The XML part is loaded by the first document that needs it: a patch that
+// the plain reader declines maps it, once, and runs as the plain one does.
+// Without the part beside the kernel, plain patches still run and the other
+// is refused with the part's file and the loader's reason.
+TEST(XmlPart, IsLoadedForADocumentThePlainReaderDeclinesAndItsAbsenceIsSaid)
+{
+    TestFolder folder;
+    const KernelFolder kernel(folder, "kernel", {kStorage});
+    const std::string crlf = WithCarriageReturns(folder, "demo.qevx");
+    const ConsoleRun declined = RunConsole(folder, kernel, crlf, "declined");
+    ASSERT_EQ(declined.code, 0) << declined.output;
+    EXPECT_EQ(InCatalogs(declined.mapped, false).count(kXmlPart), 1u) << Joined(declined.mapped);
+    EXPECT_THAT(declined.output, ::testing::HasSubstr("initialized"));
+
+    fs::remove(kernel.Library(kXmlPart));
+    const ConsoleRun plain = RunConsole(folder, kernel, CopiedExample(folder, "demo.qevx"), "plain");
+    EXPECT_EQ(plain.code, 0) << plain.output;
+    const ConsoleRun missing = RunConsole(folder, kernel, crlf, "missing");
+    EXPECT_NE(missing.code, 0) << missing.output;
+    EXPECT_THAT(missing.output,
+                ::testing::HasSubstr("The XML part \"" + kernel.Library(kXmlPart) + "\" cannot be loaded: "));
+    EXPECT_THAT(missing.output, ::testing::HasSubstr("cannot open shared object file"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Parts, BrokenImplementationPart,

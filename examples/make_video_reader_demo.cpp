@@ -17,48 +17,21 @@
 // The kernel folder must have QevBaseDatatypes, QevBase, QevBaseMath and
 // QevSystem registered.
 // Usage: qev_make_video_reader_demo <kernel library> <output file>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <stdexcept>
-#include <string>
-
-#include "examples/patch_builder.h"
-#include "qev/ISize2D.h"
+#include "examples/movie_reader.h"
 
 namespace {
 
 using namespace Qev;
 
-constexpr std::int32_t kBw = 0;
-constexpr std::int32_t kNearest = 0;
 constexpr std::int32_t kPauseAtTheEnd = 1;
 constexpr const char* kMovie = "video_reader_demo.mkv";
-
-// The same bytes at every run: no muxer or encoder stamps.
-bool WriteMovie(const std::filesystem::path& folder)
-{
-    const std::string command = std::string(QEV_FFMPEG_COMMAND) +
-                                " -hide_banner -nostdin -loglevel error -y -f lavfi -i "
-                                "\"color=c=black:s=64x48:r=25:d=2,format=gray,geq=lum='4*N'\" -c:v ffv1 "
-                                "-fflags +bitexact -flags:v +bitexact -map_metadata -1 " +
-                                (folder / kMovie).string();
-    return std::system(command.c_str()) == 0;
-}
+constexpr const char* kSource = "color=c=black:s=64x48:r=25:d=2,format=gray,geq=lum='4*N'";
 
 counted_ref<IPatch> BuildVideoReaderDemo(examples::PatchBuilder& b)
 {
     counted_ref<IPatch> patch(b.Kernel().CreatePatch());
     IPatch& p = *patch.get();
-    IBlock* movie = b.Add(p, "system", "video-file-reader_ver_2", "movie");
-    b.SetString(p, movie, "filename", kMovie);
-    counted_ref<IDatatype> size(b.Services().CreateDatatype("base", "size2d_int"));
-    dynamic_cast<ISize2DInt&>(*size.get()).SetValue(8, 6);
-    if (!p.SetBlockParameterValue(movie, "size", size.get()))
-        throw std::runtime_error("Parameter refused: size");
-    b.SetInt(p, movie, "color_model", kBw);
-    b.SetInt(p, movie, "interpolation", kNearest);
-    b.SetInt(p, movie, "eof", kPauseAtTheEnd);
+    IBlock* movie = examples::AddMovieReader(b, p, "movie", kMovie, 8, 6, kPauseAtTheEnd);
     IBlock* samples = b.Add(p, "base", "image_to_matrix", "samples");
     IBlock* levels = b.Add(p, "base", "intmatrix_to_file", "levels");
     b.SetString(p, levels, "filename", "video_reader_demo.txt");
@@ -72,12 +45,5 @@ counted_ref<IPatch> BuildVideoReaderDemo(examples::PatchBuilder& b)
 
 int main(int argc, char** argv)
 {
-    const int written = Qev::examples::WritePatch(argc, argv, &BuildVideoReaderDemo);
-    if (written != 0)
-        return written;
-    if (!WriteMovie(std::filesystem::absolute(argv[2]).parent_path())) {
-        std::fprintf(stderr, "ffmpeg did not write the movie\n");
-        return 1;
-    }
-    return 0;
+    return Qev::examples::WritePatchWithMovie(argc, argv, &BuildVideoReaderDemo, kMovie, kSource);
 }

@@ -107,6 +107,9 @@ public:
         Set(patch, block, id, datatype.get());
     }
 
+    // Any datatype as the parameter's value.
+    void SetValue(IPatch& patch, IBlock* block, const char* id, IDatatype* value) { Set(patch, block, id, value); }
+
     // A rows x columns double (or int) matrix whose item (r, c) is item(r, c).
     void SetDoubleMatrix(IPatch& patch, IBlock* block, const char* id, std::int32_t rows, std::int32_t columns,
                          const std::function<double(std::int32_t, std::int32_t)>& item)

@@ -22,7 +22,9 @@ cmake --build "$dir" -j "$(nproc)" --target QevConsole QevKernel4 QevWindowQt qe
   QevPatchStorageQevx_registration QevBaseDatatypes_registration QevBase_registration QevBaseMath_registration \
   QevBaseStrings_registration QevPCMAudioBuffer_registration QevGestureProcessingSynchronization_registration \
   QevMachineLearning_registration QevFiltering_registration QevGestureProcessing_registration \
-  QevSystem_registration QevBaseAudio_registration QevBaseImaging_registration qev_make_video_reader_demo
+  QevSystem_registration QevBaseAudio_registration QevBaseImaging_registration QevRGB-D_Common_registration \
+  qev_make_video_reader_demo \
+  qev_make_gesture_demo
 console=$dir/bin/QevConsole
 
 if (($#)) && [[ $1 == -- ]]; then
@@ -105,10 +107,12 @@ served() {
 }
 
 echo "Example gallery, outputs in $out:"
-# The video reader example's movie, made by the ffmpeg command beside the
-# patch by the program that writes the example.
+# The movies of the video reader and gesture examples, made by the ffmpeg
+# command beside the patch by the programs that write the examples.
 "$dir/bin/qev_make_video_reader_demo" "$dir/bin/QevKernel4.so" "$out/video_reader_demo.qevx" ||
   { echo "video_reader_demo.qevx: FAILED to make its movie"; failed=1; }
+"$dir/bin/qev_make_gesture_demo" "$dir/bin/QevKernel4.so" "$out/gesture_demo.qevx" ||
+  { echo "gesture_demo.qevx: FAILED to make its movie"; failed=1; }
 served demo.qevx 1 offset out
 served base_demo.qevx 0.5 latch Output count Output steps output dice RandomOutput
 for patch in math_demo.qevx math_signal_demo.qevx points_distance_demo.qevx midi_demo.qevx \
@@ -120,7 +124,7 @@ for patch in math_demo.qevx math_signal_demo.qevx points_distance_demo.qevx midi
     kde_background_demo.qevx measure_demo.qevx media_reader_demo.qevx blob_shape_demo.qevx \
     histogram_blocks_demo.qevx rainbow_demo.qevx drawing_demo.qevx geometry_demo.qevx \
     composition_demo.qevx filters_demo.qevx smoothness_demo.qevx silhouette_demo.qevx video_server_demo.qevx \
-    motion_duration_demo.qevx; do
+    motion_duration_demo.qevx gesture_demo.qevx; do
   run "$patch" 1
 done
 served image_blocks_demo.qevx 0.5 describe out_sing_info
@@ -138,6 +142,10 @@ served udp_demo.qevx 0.5 join output_string
 served hit_regions_demo.qevx 0.5 hits output occupations output_string
 # The region potentials example: the potential of each of the three regions.
 served region_potentials_demo.qevx 0.5 values output
+# The RGB-D common example: the Xsens vector's 3D skeleton.
+served rgbd_common_demo.qevx 0.5 joints output
+# The skeleton manipulator example: the Animazoo skeleton turned and projected.
+served skeleton_manipulator_demo.qevx 0.5 projected output
 
 # The scalar displays' windows, where a display is there.
 if [[ -n ${DISPLAY:-} ]]; then

@@ -28,6 +28,7 @@
 #include "kernel/patch/block_impl_base.h"
 #include "qev/IBlockOperations.h"
 #include "qev/IClock.h"
+#include "qev/IKernelEventDispatcher.h"
 #include "qev/IScalarDatatypes.h"
 #include "qev/IStringDatatypes.h"
 #include "sdk/typed_access.h"
@@ -106,6 +107,15 @@ protected:
         } catch (const std::exception&) {
         }
         return nullptr;
+    }
+
+    // Sets the parameter's enabled flag (the editors grey a parameter that is
+    // not enabled) and tells them.
+    void EnableParameter(const char* id, bool enabled)
+    {
+        GetParameterSignature(id)->SetEnabled(enabled);
+        if (auto* events = dynamic_cast<IKernelEventDispatcher*>(GetEventDispatcher()))
+            events->FireParameterEnabled(this, id, enabled);
     }
 
     // A new datatype, and a new init info of a datatype class, as a T; a

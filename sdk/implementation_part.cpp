@@ -2,7 +2,6 @@
 
 #include <dlfcn.h>
 
-#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -11,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/system/part_on_first_use.h"
 #include "kernel/objects/registrants.h"
 
 namespace Qev {
@@ -23,23 +23,6 @@ using CountFunction = std::int32_t (*)();
 constexpr const char* kCreateExport = "QevImplementation_CreateObject";
 constexpr const char* kCountExport = "QevImplementation_GetObjectCount";
 
-// The loaded part. Never destroyed: objects of the part may be released by the
-// kernel at exit after this module's statics are gone. It lives in the
-// module's own storage, so a registration part that is unloaded leaves no
-// block behind it.
-struct LoadedPart {
-    std::mutex lock;
-    std::atomic<CreateFunction> create{nullptr};
-    std::atomic<CountFunction> count{nullptr};
-};
-
-LoadedPart& Part()
-{
-    alignas(LoadedPart) static unsigned char storage[sizeof(LoadedPart)];
-    static LoadedPart* part = new (storage) LoadedPart();
-    return *part;
-}
-
 std::string ThisModuleFile()
 {
     Dl_info info{};
@@ -48,36 +31,33 @@ std::string ThisModuleFile()
     return info.dli_fname;
 }
 
-// The part's creation function, loading the part the first time. A part that
-// cannot be loaded is tried again by the next object: the file may be put back.
+std::string ThisModulesPartFile() { return ImplementationPartFileName(ThisModuleFile()); }
+
+// The part, beside this module. Never destroyed: objects of the part may be
+// released by the kernel at exit after this module's statics are gone. It
+// lives in the module's own storage, so a registration part that is unloaded
+// leaves no block behind it.
+tqc::PartOnFirstUse& Part()
+{
+    alignas(tqc::PartOnFirstUse) static unsigned char storage[sizeof(tqc::PartOnFirstUse)];
+    static tqc::PartOnFirstUse* part =
+        new (storage) tqc::PartOnFirstUse(&ThisModulesPartFile, {kCreateExport, kCountExport});
+    return *part;
+}
+
+// The part's creation function, loading the part the first time.
 CreateFunction LoadPart()
 {
-    LoadedPart& part = Part();
-    if (CreateFunction create = part.create.load(std::memory_order_acquire))
-        return create;
-    std::lock_guard<std::mutex> guard(part.lock);
-    if (CreateFunction create = part.create.load(std::memory_order_acquire))
-        return create;
-    const std::string module = ThisModuleFile();
-    const std::string file = ImplementationPartFileName(module);
-    dlerror();
-    // The part stays loaded: its objects may outlive any owner the kernel knows.
-    void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
-    if (!handle) {
-        const char* reason = dlerror();
+    try {
+        return reinterpret_cast<CreateFunction>(Part().Exports()[0]);
+    } catch (const tqc::PartLoadError& e) {
+        const std::string module = ThisModuleFile();
+        if (!e.missingExport.empty())
+            throw CLogicExceptionImpl("\"%s\" is not the implementation part of catalog module \"%s\": it exports no %s",
+                                      e.file.c_str(), module.c_str(), e.missingExport.c_str());
         throw CLogicExceptionImpl("The implementation part \"%s\" of catalog module \"%s\" cannot be loaded: %s",
-                                  file.c_str(), module.c_str(), reason ? reason : "unknown reason");
+                                  e.file.c_str(), module.c_str(), e.reason.c_str());
     }
-    auto create = reinterpret_cast<CreateFunction>(dlsym(handle, kCreateExport));
-    auto count = reinterpret_cast<CountFunction>(dlsym(handle, kCountExport));
-    if (!create || !count) {
-        dlclose(handle);
-        throw CLogicExceptionImpl("\"%s\" is not the implementation part of catalog module \"%s\": it exports no %s",
-                                  file.c_str(), module.c_str(), create ? kCountExport : kCreateExport);
-    }
-    part.count.store(count, std::memory_order_release);
-    part.create.store(create, std::memory_order_release);
-    return create;
 }
 
 template <class R>
@@ -165,8 +145,8 @@ void BindFactoriesToImplementationPart()
 
 std::int32_t GetImplementationPartObjectCount()
 {
-    const CountFunction count = Part().count.load(std::memory_order_acquire);
-    return count ? count() : 0;
+    tqc::PartOnFirstUse& part = Part();
+    return part.IsLoaded() ? reinterpret_cast<CountFunction>(part.Exports()[1])() : 0;
 }
 
 IObject* CreateImplementationObject(ImplementationClassKind kind, const char* classID,

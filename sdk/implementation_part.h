@@ -18,7 +18,9 @@
 // with Qev::CreateClassInstance<T> (sdk/catalog_module.h) or, for a factory of
 // the module's own, Qev::ImplementedBy<&MyFactory>; in the registration part
 // neither reaches T or MyFactory, so nothing of the classes' code is linked
-// there. When the implementation part cannot be loaded (a missing file, a
+// there. The part is loaded as every part of the system's own that waits for
+// its first use (common/system/part_on_first_use.h). When the implementation
+// part cannot be loaded (a missing file, a
 // missing system library), making an object of the module throws a logic
 // exception naming the file and the loader's reason; the module's other
 // records, the other modules and the kernel go on.

@@ -2,11 +2,14 @@
 // of radius 100 with seven lobes 20 deep) through the contour container,
 // beside OpenCV's convexHull and convexityDefects called directly on the
 // same points in thousandths, in the same run. Both sides give the hull's
-// vertices and the deepest points of the defects at least 1 deep; the
-// container's hull is recomputed every time (its oldest point is moved to
-// the front, which turns the same closed contour).
+// vertices and the deepest points of the defects at least 1 deep, on the
+// same points in the same order: the container's hull is recomputed every
+// time (its oldest point is moved to the front, which turns the same closed
+// contour), and OpenCV's points are turned alike (on points in the same
+// order at every call OpenCV took a third less time).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -55,6 +58,8 @@ void BM_OpenCVHullAndDefects(benchmark::State& state)
     for (const auto& [x, y] : Lobed())
         stored.emplace_back(static_cast<float>(x), static_cast<float>(y));
     for (auto _ : state) {
+        // The same closed contour turned by one point, as the container's.
+        std::rotate(stored.begin(), stored.begin() + 1, stored.end());
         std::vector<cv::Point> points(stored.size());
         for (std::size_t i = 0; i < stored.size(); ++i)
             points[i] = cv::Point(static_cast<int>(stored[i].x * 1000.0f), static_cast<int>(stored[i].y * 1000.0f));

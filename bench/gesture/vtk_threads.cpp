@@ -3,4 +3,14 @@
 
 #include <vtkSMPTools.h>
 
-void UseVtkThreads(int count) { vtkSMPTools::Initialize(count); }
+// VTK sizes its thread pool once per process: one thread is its sequential
+// backend instead, any other count its threads' backend sized again.
+void UseVtkThreads(int count)
+{
+    if (count == 1) {
+        vtkSMPTools::SetBackend("Sequential");
+        return;
+    }
+    vtkSMPTools::SetBackend("STDThread");
+    vtkSMPTools::Initialize(count);
+}

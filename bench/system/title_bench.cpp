@@ -2,9 +2,11 @@
 // one thread, DejaVu Sans at 24 points in a 400 x 120 box at the centre:
 //   title/block/<width>     TitleMachine's Execute, driven through the kernel
 //                           library, drawing in the frame's own memory
-//   title/drawing/<width>   the drawing layer's drawTextInBox on a BGRA copy
-//                           of the box's region of the frame, and the copy
-//                           back into the frame
+//   title/drawing/<width>   the drawing layer's drawTextInBox on the frame
+//                           itself, its BGR rows, one canvas kept and attached
+//                           to the frame at each call, as the block keeps one:
+//                           the same layout kept between frames, the same
+//                           drawing, without the block and the kernel
 // Before timing, each case checks that it changed the frame and skips with an
 // error otherwise.
 #include <benchmark/benchmark.h>
@@ -90,38 +92,19 @@ void TitleThroughBlock(benchmark::State& state)
 void TitleThroughDrawing(benchmark::State& state)
 {
     const int width = int(state.range(0)), height = HeightFor(width);
-    const std::ptrdiff_t step = std::ptrdiff_t(width) * 3;
+    const int step = width * 3;
     std::vector<std::uint8_t> frame(std::size_t(step) * std::size_t(height), 128);
-    std::vector<std::uint8_t> region(std::size_t(kBoxWidth) * kBoxHeight * 4);
-    const int left = width / 2 - kBoxWidth / 2, top = height / 2 - kBoxHeight / 2;
-    draw::FontSpec font = draw::fontFromPoints(kFace, kPoints);
+    const draw::FontSpec font = draw::fontFromPoints(kFace, kPoints);
     draw::TextFormat format;
     format.horizontal = draw::HAlign::Center;
     format.vertical = draw::VAlign::Center;
+    const draw::RectD box{width / 2.0 - kBoxWidth / 2.0, height / 2.0 - kBoxHeight / 2.0, double(kBoxWidth),
+                          double(kBoxHeight)};
     draw::CTQImageCanvas canvas;
     auto once = [&] {
-        for (int y = 0; y < kBoxHeight; ++y) {
-            const std::uint8_t* from = frame.data() + std::size_t(top + y) * std::size_t(step) + std::size_t(left) * 3;
-            std::uint8_t* to = region.data() + std::size_t(y) * kBoxWidth * 4;
-            for (int x = 0; x < kBoxWidth; ++x) {
-                to[4 * x] = from[3 * x];
-                to[4 * x + 1] = from[3 * x + 1];
-                to[4 * x + 2] = from[3 * x + 2];
-                to[4 * x + 3] = 255;
-            }
-        }
-        canvas.attach({region.data(), kBoxWidth, kBoxHeight, kBoxWidth * 4, draw::PixelFormat::Bgra32});
-        canvas.drawTextInBox(kText, font, {0, 0, 0, 255}, {0, 0, double(kBoxWidth), double(kBoxHeight)}, format);
+        canvas.attach({frame.data(), width, height, step, draw::PixelFormat::Bgr24});
+        canvas.drawTextInBox(kText, font, {0, 0, 0, 255}, box, format);
         canvas.detach();
-        for (int y = 0; y < kBoxHeight; ++y) {
-            const std::uint8_t* from = region.data() + std::size_t(y) * kBoxWidth * 4;
-            std::uint8_t* to = frame.data() + std::size_t(top + y) * std::size_t(step) + std::size_t(left) * 3;
-            for (int x = 0; x < kBoxWidth; ++x) {
-                to[3 * x] = from[4 * x];
-                to[3 * x + 1] = from[4 * x + 1];
-                to[3 * x + 2] = from[4 * x + 2];
-            }
-        }
     };
     once();
     bool changed = false;

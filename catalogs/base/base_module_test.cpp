@@ -178,7 +178,7 @@ const std::vector<ClassRow>& ExpectedClasses()
          132, ""},
         {"MessageFilter", "MessageFilter", "This block filters a MIDI message", "Peripherals.Midi.Processing", 133,
          ""},
-        {"audio_threshold", "Multi-ChannelThreshold",
+        {"audio_threshold_multi", "Multi-ChannelThreshold",
          "Detects wether the audio signal has gone over a specified threshold; provides the sample where the "
          "threshold has been exceeded",
          "Audio.Analysis.Time;TimeSeries.Analysis", 8135, ""},

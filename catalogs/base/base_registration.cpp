@@ -303,7 +303,7 @@ block_class_registrant g_classes[] = {
                        {"MessageField", "This block extracts a MIDI message field", kMidiProcessing, 132}),
     Row<CMessageFilter>("MessageFilter",
                         {"MessageFilter", "This block filters a MIDI message", kMidiProcessing, 133}),
-    Row<CAudioThresholdMulti>("audio_threshold",
+    Row<CAudioThresholdMulti>("audio_threshold_multi",
                               {"Multi-ChannelThreshold", kThresholdDescription, kTimeAnalysis, 8135}),
     Row<CCounterEn>("Counter Sample by Energy",
                     {"SampleCounterByEnergyPerc", "Count values by a given percentual of energy", kTimeAnalysis, 8098}),

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "catalogs/base_audio/base_audio_classes.h"
+#include "common/files/test_folder.h"
 #include "kernel/blocks/testing/manual_clock.h"
 #include "kernel/objects/datatype_helpers.h"
 #include "kernel/objects/pin_info.h"
@@ -127,13 +128,18 @@ TEST(BaseAudioModule, StartsWithoutPortAudioNorTheMediaLibraries)
     });
 }
 
-// Turned on when the last block of the module is built.
-TEST(BaseAudioModule, DISABLED_ItRegistersExactlyTwentyClasses)
+// Every class of the table is built and registered, each once.
+TEST(BaseAudioModule, ItRegistersExactlyTwentyClasses)
 {
     InOwnProcess(QEV_BASE_AUDIO_MODULE, [](void* module) {
         IDllSignature* signature = ModuleSignature(module, 1033);
         ASSERT_NE(signature, nullptr);
-        EXPECT_EQ(signature->GetBlockClassInfos()->GetCount(), 20);
+        IObjectClassCollection<ILibraryObjectClassInfo>* infos = signature->GetBlockClassInfos();
+        EXPECT_EQ(infos->GetCount(), 20);
+        std::set<std::string> ids;
+        for (std::int32_t i = 0; i < infos->GetCount(); ++i)
+            ids.insert(Text(infos->GetAt(i)->GetID()));
+        EXPECT_EQ(ids, kBuilt);
     });
 }
 
@@ -230,34 +236,53 @@ TEST(BaseAudioHooks, AThrowingHookPostsTheCriticalErrorAndLogsItOnlyAboveLogLeve
     }
 }
 
-// ---- One class id in two modules of catalog "base" ---------------------------------
+// ---- The threshold classes of catalog "base" ---------------------------------------
 
-// ("base", "audio_threshold") is a row of this module and a class of QevBase.
-// A catalog's class is found by id in the order the modules registered (QevBase
-// stands before QevBaseAudio in the test's kernel folder): a patch with the id
-// gets QevBase's class, before and after this module's row is built, and runs.
-TEST(BaseAudioCatalog, AClassIdOfBothModulesGivesQevBasesClassAndItsPatchRuns)
+// ("base", "audio_threshold") is this module's ThresholdCrossingDetector, where
+// the system catalog's old id leads; QevBase's multi-channel threshold is
+// ("base", "audio_threshold_multi"). Patches that stored the multi-channel
+// threshold under the old id (its channel output and its under-threshold
+// count tell it) load as that class again, with their settings; the
+// detector's own stay the detector.
+TEST(BaseAudioCatalog, TheThresholdIdIsTheDetectorsAndStoredMultiChannelThresholdsLoadAsTheirs)
 {
-    ASSERT_NE(base_audio::FindBlockClassRow("audio_threshold"), nullptr);
-    Held<IBlock> made(Services().CreateBlock("base", "audio_threshold"));
-    ASSERT_NE(made.get(), nullptr);
-    EXPECT_STREQ(made->GetClass()->GetName(), "Multi-ChannelThreshold");
+    struct Made {
+        const char* catalogID;
+        const char* classID;
+        const char* name;
+    };
+    for (const Made& m : {Made{"base", "audio_threshold", "ThresholdCrossingDetector"},
+                          Made{"system", "audio_threshold", "ThresholdCrossingDetector"},
+                          Made{"base", "audio_threshold_multi", "Multi-ChannelThreshold"}}) {
+        Held<IBlock> made(Services().CreateBlock(m.catalogID, m.classID));
+        ASSERT_NE(made.get(), nullptr) << m.classID;
+        EXPECT_STREQ(made->GetClass()->GetName(), m.name) << m.catalogID << " " << m.classID;
+    }
 
+    const tqc::testing::TestFolder folder;
     RunningPatch patch;
-    IBlock* tick = patch.Add("kernel", "bang_generator", "tick");
-    ASSERT_TRUE(SetParameter(tick, "periodic", "bool", [](IDatatype* d) { dynamic_cast<IBool&>(*d).SetValue(true); }));
-    ASSERT_TRUE(SetParameter(tick, "period", "time", [](IDatatype* d) { dynamic_cast<ITime&>(*d).SetValue(100000); }));
-    IBlock* tone = patch.Add("base", "GeneratorBufferAudio", "tone");
-    IBlock* threshold = patch.Add("base", "audio_threshold", "threshold");
-    EXPECT_STREQ(threshold->GetClass()->GetName(), "Multi-ChannelThreshold");
-    patch.Link(tick, "bang", tone, "Input_Clock");
-    patch.Link(tone, "output_buffer", threshold, "input_audio_stream");
-    ASSERT_TRUE(patch.Start());
-    IDatatype* index = Pins(threshold).GetOutputs()->GetItem("output_samplendx")->GetDatatype();
-    ASSERT_NE(index, nullptr);
-    const TIME before = index->GetCreationTime();
-    EXPECT_TRUE(RunningPatch::WaitFor([&] { return index->GetCreationTime() != before; }));
-    patch.Stop();
+    IBlock* multi = patch.Add("base", "audio_threshold_multi", "multi");
+    ASSERT_TRUE(SetInt(multi, "sample_offset_out", 3));
+    IBlock* single = patch.Add("base", "audio_threshold", "single");
+    ASSERT_TRUE(SetInt(single, "channel", 1));
+    std::size_t renamed = 0;
+    Held<IPatch> loaded = SavedAndLoaded(patch.Patch(), folder / "thresholds.qevx", [&](std::string text) {
+        const std::string from = "class-id=\"audio_threshold_multi\"", to = "class-id=\"audio_threshold\"";
+        for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+            text.replace(at, from.size(), to);
+            ++renamed;
+        }
+        return text;
+    });
+    EXPECT_EQ(renamed, 1u);
+    IBlock* loadedMulti = Labelled(*loaded.get(), "multi");
+    IBlock* loadedSingle = Labelled(*loaded.get(), "single");
+    ASSERT_NE(loadedMulti, nullptr);
+    ASSERT_NE(loadedSingle, nullptr);
+    EXPECT_STREQ(loadedMulti->GetClass()->GetName(), "Multi-ChannelThreshold");
+    EXPECT_EQ(ParameterInt(loadedMulti, "sample_offset_out"), 3);
+    EXPECT_STREQ(loadedSingle->GetClass()->GetName(), "ThresholdCrossingDetector");
+    EXPECT_EQ(ParameterInt(loadedSingle, "channel"), 1);
 }
 
 // ---- The helpers of the module's blocks -------------------------------------------

@@ -7,15 +7,11 @@
 // tells the file's format and gives its samples back: mono, whole excerpts,
 // each the sine from its crossing sample on.
 //
-// The console runs on the test kernel's folder. QevBase registers a class of
-// the same id, ("base", "audio_threshold"), its multi-channel threshold, and
-// which of the two a lookup by id finds depends on the catalog's class
-// collection (its cursor on one of the two equal ids). In this folder, QevBase
-// registered before this module, the console's patch gets this module's
-// class; the multi-channel one would cut stereo excerpts out of the stereo
-// stream, so the mono file tells which class ran. The test program's own
-// kernel may make either class while writing the patch: their stored
-// parameters share their ids, and the console's kernel takes them over.
+// The console runs on the test kernel's folder, QevBase registered beside
+// this module: ("base", "audio_threshold") is this module's detector, and
+// QevBase's multi-channel threshold, which would cut stereo excerpts out of
+// the stereo stream, has an id of its own; the mono file tells which class
+// ran.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -268,7 +268,7 @@ TEST_F(StoredMatrixPatch, BlocksWithPinsOfTheirParametersComeBackAsTheyWere)
     EXPECT_TRUE(Pins(Labelled(copy, "stat")).GetParameters()->Contains("percent"));
     EXPECT_THAT(OutputIdsOf(Labelled(copy, "sum")), ElementsAre("scalar"));
     // Every stored signature is taken as it is: no block fell back to a new one.
-    EXPECT_THAT(log.Since(), Not(HasSubstr("unhandled exception")));
+    EXPECT_THAT(log.Since(), Not(HasSubstr("is declared afresh")));
 }
 
 TEST_F(StoredMatrixPatch, ADamagedExtractionIsDeclaredAgainWithTheKindOfItsType)

@@ -38,14 +38,6 @@ protected:
         info.combo(items, true, true);
         return info;
     }
-
-    // Sets the parameter's enabled flag and tells the editors.
-    void EnableParameter(const char* id, bool enabled)
-    {
-        GetParameterSignature(id)->SetEnabled(enabled);
-        if (auto* events = dynamic_cast<IKernelEventDispatcher*>(GetEventDispatcher()))
-            events->FireParameterEnabled(this, id, enabled);
-    }
 };
 
 }  // namespace Qev

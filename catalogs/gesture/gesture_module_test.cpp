@@ -73,16 +73,20 @@ TEST(GestureModule, LoadsWithoutVtkWhichItsImplementationPartBrings)
     EXPECT_TRUE(std::filesystem::exists(implementation)) << implementation;
 }
 
+// In a process of its own: the blocks that earlier tests made have brought
+// the implementation part, with VTK, into this one.
 TEST(GestureModule, TheKernelStartsWithItsCatalogAndNoVtk)
 {
-    auto* catalogs = dynamic_cast<IKernelCatalogs*>(&Services());
-    ASSERT_NE(catalogs, nullptr);
-    ICatalog* gesture = catalogs->GetCatalogs()->GetByID("QevGP");
-    ASSERT_NE(gesture, nullptr);
-    EXPECT_STREQ(gesture->GetName(), "Gesture Processing");
-    EXPECT_STREQ(gesture->GetDescription(), kEnglishDescription);
-    EXPECT_EQ(gesture->GetBlockClasses()->GetCount(), 43);
-    EXPECT_EQ(MappedFiles().find("libvtk"), std::string::npos);
+    InOwnProcess([] {
+        auto* catalogs = dynamic_cast<IKernelCatalogs*>(&Services());
+        ASSERT_NE(catalogs, nullptr);
+        ICatalog* gesture = catalogs->GetCatalogs()->GetByID("QevGP");
+        ASSERT_NE(gesture, nullptr);
+        EXPECT_STREQ(gesture->GetName(), "Gesture Processing");
+        EXPECT_STREQ(gesture->GetDescription(), kEnglishDescription);
+        EXPECT_EQ(gesture->GetBlockClasses()->GetCount(), 43);
+        EXPECT_EQ(MappedFiles().find("libvtk"), std::string::npos);
+    });
 }
 
 }  // namespace gesture_module_test

@@ -3,7 +3,9 @@
 // interface into an image of the chosen colour model, pixel model and size,
 // resampled by the chosen interpolation and optionally letterboxed. Every
 // setting keeps the input's value by default, so that the defaults copy the
-// input. The output takes all the input's time attributes.
+// input. The output takes all the input's time attributes. A pair of colour
+// models that the image datatype does not convert (into 4:2:0 planes or a
+// model with alpha first) is said at Init, with the pair; its frames fail.
 //
 // Input:      input (any datatype with "image_conversion")
 // Output:     output (the input's class)
@@ -19,6 +21,7 @@
 // size, has_alpha turns RGB, BGR, YUV and HSV into their alpha models, and a
 // colour model combo of another number of items takes the current one.
 #include <cstdint>
+#include <string>
 
 #include "catalogs/imaging/imaging_block.h"
 #include "qev/IImage.h"
@@ -52,6 +55,9 @@ protected:
     void OnDone() override;
 
 private:
+    // Why the image datatype does not convert pictures of the one format
+    // into the other (its failure's text); empty when it does.
+    std::string RefusedConversion(const IBaseImageInitInfo& from, const IBaseImageInitInfo& to);
     // The region of interest the output gets before each conversion.
     void SetOutputRoi();
 

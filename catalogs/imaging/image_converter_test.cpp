@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,16 @@ namespace image_converter_test {
 using namespace Qev;
 using namespace Qev::testing;
 using tqc::testing::TestFolder;
+
+// The colour model's name as the messages give it.
+std::string ColorModelText(std::int32_t code)
+{
+    switch (code) {
+    case COLOR_MODEL_ARGB: return "ARGB";
+    case COLOR_MODEL_ABGR: return "ABGR";
+    default: return std::to_string(code);
+    }
+}
 
 struct Format {
     std::int32_t colorModel;
@@ -236,7 +248,14 @@ TEST(ImageConverter, WorkedExamples)
         EXPECT_EQ(image.GetHeight(), c.output.height);
         EXPECT_EQ(RequestedRoi(output), c.outputRoi);
         if (c.error) {
-            EXPECT_EQ(converter.block.messages, std::vector<std::string>{c.error});
+            // Said once at Init, with the pair; then the datatype's failure.
+            ASSERT_EQ(converter.block.messages.size(), 2u);
+            EXPECT_EQ(converter.block.messages[0].rfind("2: The colour model " + ColorModelText(c.output.colorModel) +
+                                                            " cannot be made of a BGR picture (Invalid color model)",
+                                                        0),
+                      0u)
+                << converter.block.messages[0];
+            EXPECT_EQ(converter.block.messages[1], c.error);
             EXPECT_NE(output->GetCreationTime(), created);
             continue;
         }
@@ -312,8 +331,10 @@ void ExpectLikeTheDatatype(const Setting& s)
         EXPECT_TRUE(output->IsEqual(reference.get()));
         EXPECT_TRUE(converter.block.messages.empty()) << ::testing::PrintToString(converter.block.messages);
     } else {
-        ASSERT_EQ(converter.block.messages.size(), 1u) << failure;
-        EXPECT_EQ(converter.block.messages[0], "3: " + failure);
+        // The pair is said to fail at Init, and then fails.
+        ASSERT_EQ(converter.block.messages.size(), 2u) << failure;
+        EXPECT_EQ(converter.block.messages[0].rfind("2: The colour model ", 0), 0u) << converter.block.messages[0];
+        EXPECT_EQ(converter.block.messages[1], "3: " + failure);
     }
 }
 
@@ -331,6 +352,56 @@ TEST(ImageConverter, EveryColourModelValueConvertsAsTheImageDatatypeDoes)
             expected.colorModel = value == 0 ? source : codes[value];
             ExpectLikeTheDatatype({"color_model", value, input, expected});
         }
+}
+
+// Every colour model item on an 8-bit BGR picture: made and then saved as
+// Write Image saves it (the image's own file writer), or said at Init to be
+// a pair the image datatype refuses, whose frames then fail. UYVY was once
+// refused at each frame; I420 and YV12 were left black, and a YV12 picture
+// could not be saved.
+TEST(ImageConverter, EveryColourModelItemOfABgrPictureIsMadeAndSavedOrSaidToBeRefused)
+{
+    const char* const names[] = {"", "BW", "RGB", "BGR", "YUV", "YUYV", "UYVY", "I420", "YV12", "HSV",
+                                 "RGBA", "BGRA", "YUVA", "HSVA", "ARGB", "ABGR", "AYUV", "AHSV"};
+    const std::int32_t codes[] = {COLOR_MODEL_NONE, COLOR_MODEL_BW,   COLOR_MODEL_RGB,  COLOR_MODEL_BGR,
+                                  COLOR_MODEL_YUV,  COLOR_MODEL_YUYV, COLOR_MODEL_UYVY, COLOR_MODEL_I420,
+                                  COLOR_MODEL_YV12, COLOR_MODEL_HSV,  COLOR_MODEL_RGBA, COLOR_MODEL_BGRA,
+                                  COLOR_MODEL_YUVA, COLOR_MODEL_HSVA, COLOR_MODEL_ARGB, COLOR_MODEL_ABGR,
+                                  COLOR_MODEL_AYUV, COLOR_MODEL_AHSV};
+    // What the image datatype does not make of BGR: 4:2:0 planes and the
+    // models with alpha first.
+    const std::set<std::int32_t> refused = {COLOR_MODEL_I420, COLOR_MODEL_YV12, COLOR_MODEL_ARGB,
+                                            COLOR_MODEL_ABGR, COLOR_MODEL_AYUV, COLOR_MODEL_AHSV};
+    const TestFolder folder;
+    for (std::int32_t value = 1; value < 18; ++value) {
+        SCOPED_TRACE(names[value]);
+        LinkedConverter converter;
+        ASSERT_TRUE(converter.block.SetInt("color_model", value));
+        IDatatype* input = converter.Feed({COLOR_MODEL_BGR, PIXEL_MODEL_8U, 32, 16});
+        const std::int32_t model = codes[value];
+        ASSERT_TRUE(converter.block.Start());
+        Renew(input);
+        ASSERT_TRUE(converter.block.Execute());
+        if (refused.count(model) != 0) {
+            EXPECT_EQ(converter.block.messages,
+                      (std::vector<std::string>{"2: The colour model " + std::string(names[value]) +
+                                                    " cannot be made of a BGR picture (Invalid color model): every "
+                                                    "frame will fail\n",
+                                                "3: Invalid color model"}));
+            continue;
+        }
+        EXPECT_TRUE(converter.block.messages.empty()) << ::testing::PrintToString(converter.block.messages);
+        EXPECT_EQ(Image(converter.Output()).GetColorModel(), model);
+        const std::string path = folder / (std::string(names[value]) + ".png");
+        std::string failure;
+        try {
+            dynamic_cast<IImageExchangeFormat&>(*converter.Output()).SaveToFile(-1, 0.9, path.c_str());
+        } catch (const IException& e) {
+            failure = e.GetDescription();
+        }
+        EXPECT_EQ(failure, "");
+        EXPECT_GT(std::filesystem::file_size(path), 0u);
+    }
 }
 
 TEST(ImageConverter, EveryPixelModelValueConvertsAsTheImageDatatypeDoes)

@@ -85,13 +85,6 @@ std::int32_t CImagingBlock::GetParameterComboItemCount(const char* id) const
     return GetComboLayout(id)->GetItemCount();
 }
 
-void CImagingBlock::EnableParameter(const char* id, bool enabled)
-{
-    GetParameterSignature(id)->SetEnabled(enabled);
-    if (auto* events = dynamic_cast<IKernelEventDispatcher*>(GetEventDispatcher()))
-        events->FireParameterEnabled(this, id, enabled);
-}
-
 void CImagingBlock::SetOutputClass(const char* outputID, const std::string& catalogID, const std::string& classID)
 {
     IDatatype* current = FindOutputDatatype<IDatatype>(outputID);

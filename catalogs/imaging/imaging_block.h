@@ -85,8 +85,6 @@ protected:
     // layout is no combo. Stored signatures whose combo has an older number
     // of items are told apart by it.
     std::int32_t GetParameterComboItemCount(const char* id) const;
-    // Sets the parameter's enabled flag and tells the editors.
-    void EnableParameter(const char* id, bool enabled);
     // Gives the output the datatype class (catalog id, class id), unless its
     // object is of that class already: that object, which the output's
     // readers share, then stays.

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -20,7 +21,12 @@ const std::vector<Shard>& Shards()
             const std::size_t last = entry.rfind('=');
             if (first == std::string::npos || last == first)
                 continue;
-            const std::string name = entry.substr(0, first);
+            // A test's name holds letters, digits and underscores alone
+            // ("QevRGB-D_Common" is swept as "QevRGB_D_Common").
+            std::string name = entry.substr(0, first);
+            for (char& c : name)
+                if (!std::isalnum(static_cast<unsigned char>(c)))
+                    c = '_';
             const std::string path = entry.substr(first + 1, last - first - 1);
             const int count = std::max(1, std::atoi(entry.c_str() + last + 1));
             for (int i = 0; i < count; ++i)
@@ -41,6 +47,11 @@ SweepEnvironment::SweepEnvironment()
     const std::filesystem::path kernelFolder = std::filesystem::path(m_folder.Path()) / "kernel";
     std::filesystem::create_directories(kernelFolder);
     std::filesystem::create_symlink(library.parent_path() / "Catalogs", kernelFolder / "Catalogs");
+    // The XML part that the patch storage reads and writes through lies
+    // beside the kernel, as in the kernel's own folder.
+    for (const char* part : {"QevXml.so"})
+        if (std::filesystem::exists(library.parent_path() / part))
+            std::filesystem::create_symlink(library.parent_path() / part, kernelFolder / part);
     m_options.program = std::filesystem::read_symlink("/proc/self/exe").string();
     m_options.kernelLibrary = library.string();
     m_options.kernelFolder = kernelFolder.string();

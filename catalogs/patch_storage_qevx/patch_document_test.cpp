@@ -789,7 +789,6 @@ TEST_F(PatchDocumentTest, SubpatchesNestAsDeepAsTheBoundAndADeeperDocumentIsRefu
 // reader reads them without the XML library, to the library's own tree.
 TEST(StoredPatchFiles, AreReadByThePlainReaderAsTheLibraryReadsThem)
 {
-    const XmlPlatform platform;
     EXPECT_GE(tqc::testing::ExpectPatchFilesReadPlainAsTheLibraryReadsThem(QEVX_TEST_DATA_DIR), 9);
 }
 

@@ -105,6 +105,7 @@ void PatchReader::Read(IPatch* patch, XmlElement* root)
     m_blockTable.clear();
     m_patchPinTable.clear();
     m_initInfoClasses.clear();
+    m_root = patch;
     if (m_version >= 3)
         top = Child(top, "Patch");
     if (top)
@@ -273,8 +274,12 @@ void PatchReader::ReadBlocks(IPatch* patch, XmlElement* patchElement, bool topLe
     // thread of its own once the patch is read, so that its pieces are not
     // the next allocations of the objects the patch is made of.
     XmlElement* blocks = Child(patchElement, "Blocks");
-    for (XmlElement* element = Child(blocks, "Block"); element; element = Next(element, "Block"))
+    for (XmlElement* element = Child(blocks, "Block"); element; element = Next(element, "Block")) {
+        // A load cancelled from another thread ends before its next block.
+        if (m_root && m_root->IsLoadCancelled())
+            throw StorageError(MSG_LOAD_CANCELLED);
         ReadBlock(patch, element, topLevel);
+    }
 }
 
 counted<IBlock> PatchReader::ReadBlock(IPatch* patch, XmlElement* element, bool topLevel)
@@ -291,7 +296,7 @@ counted<IBlock> PatchReader::ReadBlock(IPatch* patch, XmlElement* element, bool 
             attributes.Add(attribute.name, Attribute(element, attribute.name));
     }
 
-    counted<IBlock> block = CreateBlock(patch, attributes);
+    counted<IBlock> block = CreateBlock(patch, element, attributes);
     IBlockOperations& operations = Operations(block.get());
     const tqc::XmlText& label = attributes.at("label");
     ReadProperties(block.get(), element->FirstChild());
@@ -308,12 +313,25 @@ counted<IBlock> PatchReader::ReadBlock(IPatch* patch, XmlElement* element, bool 
     return block;
 }
 
-counted<IBlock> PatchReader::CreateBlock(IPatch* patch, const Attributes& attributes)
+counted<IBlock> PatchReader::CreateBlock(IPatch* patch, XmlElement* element, const Attributes& attributes)
 {
     const tqc::XmlText& catalogID = attributes.at("catalog");
     const tqc::XmlText& classID = attributes.at("class-id");
+    const char* madeCatalogID = catalogID.c_str();
+    const char* madeClassID = classID.c_str();
+    IPatchModelServices& model = PatchModelServices(m_services);
+    const auto toldByAPin = [&] {
+        for (const auto& [list, item] :
+             {std::pair{"Parameters", "Parameter"}, {"Inputs", "Input"}, {"Outputs", "Output"}})
+            for (XmlElement* pin = Child(Child(element, list), item); pin; pin = Next(pin, item))
+                if (model.FindStoredBlockClass(catalogID.c_str(), classID.c_str(), Attribute(pin, "id").c_str(),
+                                               &madeCatalogID, &madeClassID))
+                    return true;
+        return false;
+    };
+    toldByAPin();
     try {
-        return counted<IBlock>(m_services->CreateBlock(catalogID.c_str(), classID.c_str()));
+        return counted<IBlock>(m_services->CreateBlock(madeCatalogID, madeClassID));
     } catch (const IException& e) {
         if (!m_usePlaceholder)
             throw;

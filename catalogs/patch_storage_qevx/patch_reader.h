@@ -83,7 +83,10 @@ private:
     void ReadProperties(IObject* object, XmlElement* first);
     void ReadBlocks(IPatch* patch, XmlElement* patchElement, bool topLevel);
     counted<IBlock> ReadBlock(IPatch* patch, XmlElement* element, bool topLevel);
-    counted<IBlock> CreateBlock(IPatch* patch, const Attributes& attributes);
+    // The stored element's block: of the stored ids, or of the class that
+    // the kernel tells by a stored pin when the ids were once another
+    // class's too.
+    counted<IBlock> CreateBlock(IPatch* patch, XmlElement* element, const Attributes& attributes);
     void InitializeBlock(IPatch* patch, IBlock* block, IBlockOperations& operations, XmlElement* element,
                          const Attributes& attributes);
     void ReadNestedPatch(IPatch* patch, IBlock* block, XmlElement* element, std::string_view label);
@@ -130,6 +133,7 @@ private:
 
     IKernelServices* m_services;
     int m_version;
+    IPatch* m_root = nullptr;  // the patch a load fills (its cancellation)
     std::string m_folder;
     ReadScope m_scope;
     bool m_usePlaceholder;

@@ -12,7 +12,7 @@ CPatchSerializer::CPatchSerializer(IKernelServices* services, int version) : m_s
 {
 }
 
-OwnedDocument CPatchSerializer::Serialize(IPatch* patch, const std::string& path, IPatchObjectCollection* selection)
+WrittenDocument CPatchSerializer::Serialize(IPatch* patch, const std::string& path, IPatchObjectCollection* selection)
 {
     if (m_version != kCurrentVersion)
         throw CLogicExceptionImpl("Patch documents of version %d are only read.\n", m_version);

@@ -42,7 +42,7 @@ public:
     // The document of the patch (of the selected objects when a selection is
     // given); file names are made relative to the folder of the path. Only
     // the current version writes.
-    OwnedDocument Serialize(IPatch* patch, const std::string& path, IPatchObjectCollection* selection);
+    WrittenDocument Serialize(IPatch* patch, const std::string& path, IPatchObjectCollection* selection);
 
     // Adds the document's objects to the patch; relative file names start at
     // the folder of the path (none for an empty path). A document that holds

@@ -12,7 +12,6 @@ using Qev::testing::ThrownText;
 
 TEST(PatchSerializerTest, VersionTextsChooseTheSerializer)
 {
-    const XmlPlatform xml;
     struct Case {
         const char* text;
         int version;  // 0: refused with message 105
@@ -33,7 +32,6 @@ TEST(PatchSerializerTest, VersionTextsChooseTheSerializer)
 
 TEST(PatchSerializerTest, TheDocumentElementNamesTheVersion)
 {
-    const XmlPlatform xml;
     struct Case {
         const char* document;
         const char* version;
@@ -58,7 +56,6 @@ TEST(PatchSerializerTest, TheDocumentElementNamesTheVersion)
 // instruction is added to it.
 TEST(PatchSerializerTest, ParsedElementsKeepTheTextThatStartsThem)
 {
-    const XmlPlatform xml;
     const char text[] = "<MainPatch version=\"6\">\n"
                         "  <A>  </A>\n"
                         "  <B> <C/> x <D/>\n  </B>\n"
@@ -94,7 +91,6 @@ TEST(PatchSerializerTest, ParsedElementsKeepTheTextThatStartsThem)
 // without running out of stack.
 TEST(PatchSerializerTest, DeeplyNestedDocumentsAreBuiltAndReleased)
 {
-    const XmlPlatform xml;
     constexpr int kDepth = 200000;
     std::string text;
     for (int i = 0; i < kDepth; ++i)

@@ -17,12 +17,11 @@
 #include <utility>
 #include <vector>
 
-#include <xercesc/util/XMLException.hpp>
-
 #include "catalogs/patch_storage_qevx/patch_edit.h"
 #include "catalogs/patch_storage_qevx/patch_serializer.h"
 #include "catalogs/patch_storage_qevx/serializer_support.h"
 #include "common/base/win32.h"
+#include "common/files/xml_part.h"
 #include "kernel/objects/exception_impl.h"
 #include "kernel/patch/patch_model_support.h"
 
@@ -105,12 +104,21 @@ void DiscardApart(ParsedDocument document)
     });
 }
 
+// A document the plain reader declines needs the XML part: where it cannot
+// be loaded, the load says so.
+[[noreturn]] void PartUnavailable(const tqc::XmlPartUnavailable& e)
+{
+    throw CLogicExceptionImpl("%s", e.what());
+}
+
 ParsedDocument ParsePatchFile(const std::string& path)
 {
     try {
         return ParseFileApart(path);
     } catch (const XmlSyntaxError&) {
         throw CLogicExceptionImpl("%s", kSyntaxErrors);
+    } catch (const tqc::XmlPartUnavailable& e) {
+        PartUnavailable(e);
     }
 }
 
@@ -218,8 +226,8 @@ bool CPatchStorageQevxImpl::CanLoadFile(const char* pathname)
         return true;
     } catch (const XmlSyntaxError&) {
         return false;
-    } catch (const xercesc::XMLException&) {
-        return false;
+    } catch (const tqc::XmlPartUnavailable& e) {
+        PartUnavailable(e);
     }
 }
 
@@ -231,13 +239,11 @@ bool CPatchStorageQevxImpl::CanLoadText(const char* text)
             return ParsedDocument::FromText(input.data(), input.size(), "the patch text");
         } catch (const XmlSyntaxError&) {
             throw CLogicExceptionImpl("%s", kSyntaxErrors);
+        } catch (const tqc::XmlPartUnavailable& e) {
+            PartUnavailable(e);
         }
     }();
-    try {
-        return !ReadDocumentVersion(document.Root()).empty();
-    } catch (const xercesc::XMLException&) {
-        return false;
-    }
+    return !ReadDocumentVersion(document.Root()).empty();
 }
 
 bool CPatchStorageQevxImpl::CanLoadBinary(const void*, std::int32_t) { return false; }
@@ -265,11 +271,7 @@ void CPatchStorageQevxImpl::LoadPatch(IPatch* patch, const char* pathname)
         ParsedDocument document = checked && checked->path == path && checked->identity == file.identity
                                       ? std::move(checked->document)
                                       : ParsePatchFile(path);
-        try {
-            ReadInto(GetKernelServices(), patch, document, path, nullptr, true);
-        } catch (const xercesc::XMLException&) {
-            throw CIOExceptionImpl();
-        }
+        ReadInto(GetKernelServices(), patch, document, path, nullptr, true);
         DiscardApart(std::move(document));
     } catch (const IException& error) {
         Post(patch, error);
@@ -284,15 +286,15 @@ void CPatchStorageQevxImpl::SavePatch(IPatch* patch, const char* pathname)
     try {
         target = ResolvePath(patch, pathname);
         const std::unique_ptr<CPatchSerializer> serializer = CreatePatchSerializer(GetKernelServices(), "");
-        const OwnedDocument document = serializer->Serialize(patch, target, nullptr);
-        bytes = WriteDocument(document.get());
+        const WrittenDocument document = serializer->Serialize(patch, target, nullptr);
+        bytes = document.Text();
     } catch (const IException& error) {
         Post(patch, error);
         throw;
-    } catch (const xercesc::XMLException&) {
+    } catch (const tqc::xml::DomError&) {
         throw CIOExceptionImpl();
-    } catch (const xercesc::DOMException&) {
-        throw CIOExceptionImpl();
+    } catch (const tqc::XmlPartUnavailable& e) {
+        PartUnavailable(e);
     }
     // The target is replaced only by a complete file.
     const std::string temporary = target + kTemporarySuffix;
@@ -311,12 +313,12 @@ char* CPatchStorageQevxImpl::SavePatchToText(IPatch* patch, IPatchObjectCollecti
     try {
         try {
             const std::unique_ptr<CPatchSerializer> serializer = CreatePatchSerializer(GetKernelServices(), "");
-            const OwnedDocument document = serializer->Serialize(patch, "", selection);
-            bytes = WriteDocument(document.get());
-        } catch (const xercesc::XMLException&) {
+            const WrittenDocument document = serializer->Serialize(patch, "", selection);
+            bytes = document.Text();
+        } catch (const tqc::xml::DomError&) {
             throw CIOExceptionImpl();
-        } catch (const xercesc::DOMException&) {
-            throw CIOExceptionImpl();
+        } catch (const tqc::XmlPartUnavailable& e) {
+            PartUnavailable(e);
         }
     } catch (const IException& error) {
         Post(patch, error);
@@ -339,13 +341,13 @@ void CPatchStorageQevxImpl::LoadPatchFromText(IPatch* patch, const char* text, I
                 return ParsedDocument::FromText(input.data(), input.size(), "the patch text");
             } catch (const XmlSyntaxError&) {
                 throw CLogicExceptionImpl();
+            } catch (const tqc::XmlPartUnavailable& e) {
+                PartUnavailable(e);
             }
         }();
         ReadInto(GetKernelServices(), patch, document, "", created, false);
-    } catch (const xercesc::DOMException&) {
+    } catch (const tqc::xml::DomError&) {
         throw CLogicExceptionImpl();
-    } catch (const xercesc::XMLException&) {
-        throw CIOExceptionImpl();
     }
 }
 

@@ -63,7 +63,6 @@ private:
     // message of the patch.
     void Post(IPatch* patch, const IException& error);
 
-    XmlPlatform m_xml;
     KernelFolderLookup m_kernelFolder;
     // Hosts may check and load from several threads at once.
     std::mutex m_checkedLock;

@@ -83,36 +83,32 @@ PatchWriter::PatchWriter(IKernelServices* services, const std::string& path, IPa
         m_selection = SelectionIDs(selection);
 }
 
-OwnedDocument PatchWriter::Write(IPatch* patch)
+WrittenDocument PatchWriter::Write(IPatch* patch)
 {
-    OwnedDocument document;
-    m_document = document.get();
-    DOMElement* root = m_document->createElement(m_names("MainPatch"));
-    m_document->appendChild(root);
+    WrittenDocument document = WrittenDocument::Create("MainPatch");
+    WrittenElement* root = document.Root();
     SetAttribute(root, "version", std::to_string(kCurrentVersion));
     WritePatch(root, patch, true);
-    m_document = nullptr;
     return document;
 }
 
-DOMElement* PatchWriter::Append(DOMNode* parent, const char* name)
+WrittenElement* PatchWriter::Append(WrittenElement* parent, const char* name)
 {
-    DOMElement* element = m_document->createElement(m_names(name));
-    parent->appendChild(element);
-    return element;
+    return tqc::xml::AppendElement(parent, name);
 }
 
-void PatchWriter::SetAttribute(DOMElement* element, const char* name, const std::string& value)
+void PatchWriter::SetAttribute(WrittenElement* element, const char* name, const std::string& value)
 {
     CheckText(name, value);
-    element->setAttribute(m_names(name), FromUtf8(value).c_str());
+    tqc::xml::SetAttributeUnchecked(element, name, value);
 }
 
-void PatchWriter::SetText(DOMElement* element, const std::string& text)
+void PatchWriter::SetText(WrittenElement* element, const std::string& text)
 {
-    CheckText(ToUtf8(element->getTagName()).c_str(), text);
-    if (!text.empty())
-        element->appendChild(m_document->createTextNode(FromUtf8(text).c_str()));
+    if (!tqc::FindXmlForbiddenChar(text))
+        tqc::xml::AppendTextUnchecked(element, text);
+    else
+        CheckText(tqc::xml::GetNodeName(element).c_str(), text);
 }
 
 const std::string& PatchWriter::CatalogOf(const IObjectClass* objectClass)
@@ -128,42 +124,42 @@ bool PatchWriter::Selected(const IObject* object) const
     return !m_selection || m_selection->count(object->GetInstanceID()) != 0;
 }
 
-void PatchWriter::WritePatch(DOMNode* parent, IPatch* patch, bool selected)
+void PatchWriter::WritePatch(WrittenElement* parent, IPatch* patch, bool selected)
 {
     // Nested patches are written whole, whatever the selection.
     std::optional<std::set<INST_ID>> selection;
     if (!selected)
         std::swap(selection, m_selection);
 
-    DOMElement* element = Append(parent, "Patch");
+    WrittenElement* element = Append(parent, "Patch");
     WriteProperties(element, patch);
 
-    DOMElement* blocks = Append(element, "Blocks");
+    WrittenElement* blocks = Append(element, "Blocks");
     IObjectCollection<IBlock>* blockList = patch->GetBlocks();
     for (std::int32_t i = 0; i < blockList->GetCount(); ++i)
         if (IBlock* block = blockList->GetAt(i); Selected(block))
             WriteBlock(blocks, patch, block);
 
-    DOMElement* pins = Append(element, "PatchPins");
+    WrittenElement* pins = Append(element, "PatchPins");
     IObjectCollection<IPatchPin>* pinList = patch->GetPatchPins();
     for (std::int32_t i = 0; i < pinList->GetCount(); ++i) {
         IPatchPin* pin = pinList->GetAt(i);
         if (!Selected(pin))
             continue;
         const Place place(*this, "patch pin \"" + Shown(pin->GetName() ? pin->GetName() : "") + "\"");
-        DOMElement* pinElement = Append(pins, "PatchPin");
+        WrittenElement* pinElement = Append(pins, "PatchPin");
         SetAttribute(pinElement, "id", std::to_string(pin->GetInstanceID()));
         SetAttribute(pinElement, "name", pin->GetName() ? pin->GetName() : "");
         WriteProperties(pinElement, pin);
     }
 
-    DOMElement* customObjects = Append(element, "CustomObjects");
+    WrittenElement* customObjects = Append(element, "CustomObjects");
     ICollection<ICustomObject>* objectList = patch->GetCustomObjects();
     for (std::int32_t i = 0; i < objectList->GetCount(); ++i)
         if (ICustomObject* object = objectList->GetAt(i); Selected(object))
             WriteProperties(Append(customObjects, "CustomObject"), object);
 
-    DOMElement* links = Append(element, "Links");
+    WrittenElement* links = Append(element, "Links");
     ILinkCollection* linkList = patch->GetLinks();
     for (std::int32_t i = 0; i < linkList->GetCount(); ++i) {
         ILink* link = linkList->GetAt(i);
@@ -179,15 +175,15 @@ void PatchWriter::WritePatch(DOMNode* parent, IPatch* patch, bool selected)
         std::swap(selection, m_selection);
 }
 
-void PatchWriter::WriteProperties(DOMNode* parent, IObject* object)
+void PatchWriter::WriteProperties(WrittenElement* parent, IObject* object)
 {
-    DOMElement* element = Append(parent, "Properties");
+    WrittenElement* element = Append(parent, "Properties");
     IPropertyContainer& container = PropertiesOf(object);
     for (std::int32_t s = 0; s < container.GetPropertySetCount(); ++s) {
         IPropertyCollection* set = container.GetPropertySetAt(s);
         if (!set)
             continue;
-        DOMElement* setElement = Append(element, "PropertySet");
+        WrittenElement* setElement = Append(element, "PropertySet");
         SetAttribute(setElement, "name", set->GetName() ? set->GetName() : "");
         for (std::int32_t p = 0; p < set->GetCount(); ++p) {
             const IProperty* property = set->GetAt(p);
@@ -196,7 +192,7 @@ void PatchWriter::WriteProperties(DOMNode* parent, IObject* object)
             const std::string name = property->GetName() ? property->GetName() : "";
             const Place place(*this, "property \"" + Shown(set->GetName() ? set->GetName() : "") + "/" + Shown(name) +
                                          "\"");
-            DOMElement* propertyElement = Append(setElement, "Property");
+            WrittenElement* propertyElement = Append(setElement, "Property");
             SetAttribute(propertyElement, "name", name);
             const std::int32_t length = property->GetValueAsText(nullptr, 0);
             if (length > 1) {
@@ -209,11 +205,11 @@ void PatchWriter::WriteProperties(DOMNode* parent, IObject* object)
     }
 }
 
-void PatchWriter::WriteBlock(DOMNode* parent, IPatch* patch, IBlock* block)
+void PatchWriter::WriteBlock(WrittenElement* parent, IPatch* patch, IBlock* block)
 {
     const char* label = patch->GetBlockLabel(block);
     const Place place(*this, "block \"" + Shown(label ? label : "") + "\"");
-    DOMElement* element = Append(parent, "Block");
+    WrittenElement* element = Append(parent, "Block");
     WriteBlockAttributes(element, patch, block);
     WriteProperties(element, block);
 
@@ -235,7 +231,7 @@ void PatchWriter::WriteBlock(DOMNode* parent, IPatch* patch, IBlock* block)
     SetText(Append(element, "PrivateData"), ObjectText(BlockOperations(block).GetPrivateData()));
 }
 
-void PatchWriter::WriteBlockAttributes(DOMElement* element, IPatch* patch, IBlock* block)
+void PatchWriter::WriteBlockAttributes(WrittenElement* element, IPatch* patch, IBlock* block)
 {
     std::string catalogID = CatalogOf(block->GetClass());
     std::string classID = ClassIDOf(block->GetClass());
@@ -284,9 +280,9 @@ std::string PatchWriter::ValueText(IBlock* block, IParameterPinSignature* parame
     return MakeRelativeName(name, m_folder);
 }
 
-void PatchWriter::WriteParameters(DOMNode* parent, IBlock* block)
+void PatchWriter::WriteParameters(WrittenElement* parent, IBlock* block)
 {
-    DOMElement* list = Append(parent, "Parameters");
+    WrittenElement* list = Append(parent, "Parameters");
     IBlockSignatureOperations& signature = SignatureOf(block);
     const bool withTexts = !signature.GetClassTexts();
     IBlockLayoutOperations* layout = LayoutOf(block);
@@ -294,7 +290,7 @@ void PatchWriter::WriteParameters(DOMNode* parent, IBlock* block)
     for (std::int32_t i = 0; i < parameters->GetCount(); ++i) {
         IParameterPinSignature* parameter = parameters->GetAt(i);
         const Place place(*this, "parameter \"" + Shown(parameter->GetID() ? parameter->GetID() : "") + "\"");
-        DOMElement* element = Append(list, "Parameter");
+        WrittenElement* element = Append(list, "Parameter");
         SetAttribute(element, "catalog", CatalogOf(parameter->GetDatatypeClass()));
         SetAttribute(element, "class-id", ClassIDOf(parameter->GetDatatypeClass()));
         SetAttribute(element, "id", parameter->GetID());
@@ -308,13 +304,13 @@ void PatchWriter::WriteParameters(DOMNode* parent, IBlock* block)
         SetAttribute(element, "group_index", std::to_string(parameter->GetGroupIndex()));
 
         SetText(Append(element, "Value"), ValueText(block, parameter));
-        DOMElement* domain = Append(element, "Domain");
+        WrittenElement* domain = Append(element, "Domain");
         if (IDatatypeDomain* object = parameter->GetDomain()) {
             SetAttribute(domain, "catalog", CatalogOf(object->GetClass()));
             SetAttribute(domain, "class-id", ClassIDOf(object->GetClass()));
             SetText(domain, ObjectText(object));
         }
-        DOMElement* layoutElement = Append(element, "Layout");
+        WrittenElement* layoutElement = Append(element, "Layout");
         if (IDatatypeLayout* object = layout ? layout->GetParameterLayout(parameter->GetID()) : nullptr) {
             SetAttribute(layoutElement, "catalog", CatalogOf(object->GetClass()));
             SetAttribute(layoutElement, "class-id", ClassIDOf(object->GetClass()));
@@ -324,16 +320,16 @@ void PatchWriter::WriteParameters(DOMNode* parent, IBlock* block)
     }
 }
 
-void PatchWriter::WriteInputs(DOMNode* parent, IBlock* block)
+void PatchWriter::WriteInputs(WrittenElement* parent, IBlock* block)
 {
-    DOMElement* list = Append(parent, "Inputs");
+    WrittenElement* list = Append(parent, "Inputs");
     IBlockSignatureOperations& signature = SignatureOf(block);
     const bool withTexts = !signature.GetClassTexts();
     IPinSignatureCollection<IInputPinSignature>* inputs = signature.GetInputs();
     for (std::int32_t i = 0; i < inputs->GetCount(); ++i) {
         IInputPinSignature* input = inputs->GetAt(i);
         const Place place(*this, "input \"" + Shown(input->GetID() ? input->GetID() : "") + "\"");
-        DOMElement* element = Append(list, "Input");
+        WrittenElement* element = Append(list, "Input");
         SetAttribute(element, "id", input->GetID());
         if (withTexts) {
             SetAttribute(element, "name", input->GetName() ? input->GetName() : "");
@@ -345,11 +341,11 @@ void PatchWriter::WriteInputs(DOMNode* parent, IBlock* block)
         SetAttribute(element, "group_index", std::to_string(input->GetGroupIndex()));
         SetAttribute(element, "catalog", CatalogOf(input->GetDatatypeClass()));
         SetAttribute(element, "class-id", ClassIDOf(input->GetDatatypeClass()));
-        DOMElement* interfaces = Append(element, "RequiredInterfaces");
+        WrittenElement* interfaces = Append(element, "RequiredInterfaces");
         if (const IObjectClassReferenceCollection* required = input->GetRequiredInterfaces()) {
             for (std::int32_t r = 0; r < required->GetCount(); ++r) {
                 const IObjectClassReference* reference = required->GetAt(r);
-                DOMElement* entry = Append(interfaces, "RequiredInterface");
+                WrittenElement* entry = Append(interfaces, "RequiredInterface");
                 SetAttribute(entry, "catalog", reference->GetCatalogID() ? reference->GetCatalogID() : "");
                 SetAttribute(entry, "class-id", reference->GetClassID() ? reference->GetClassID() : "");
             }
@@ -357,16 +353,16 @@ void PatchWriter::WriteInputs(DOMNode* parent, IBlock* block)
     }
 }
 
-void PatchWriter::WriteOutputs(DOMNode* parent, IBlock* block)
+void PatchWriter::WriteOutputs(WrittenElement* parent, IBlock* block)
 {
-    DOMElement* list = Append(parent, "Outputs");
+    WrittenElement* list = Append(parent, "Outputs");
     IBlockSignatureOperations& signature = SignatureOf(block);
     const bool withTexts = !signature.GetClassTexts();
     IPinSignatureCollection<IOutputPinSignature>* outputs = signature.GetOutputs();
     for (std::int32_t i = 0; i < outputs->GetCount(); ++i) {
         IOutputPinSignature* output = outputs->GetAt(i);
         const Place place(*this, "output \"" + Shown(output->GetID() ? output->GetID() : "") + "\"");
-        DOMElement* element = Append(list, "Output");
+        WrittenElement* element = Append(list, "Output");
         SetAttribute(element, "catalog", CatalogOf(output->GetDatatypeClass()));
         SetAttribute(element, "class-id", ClassIDOf(output->GetDatatypeClass()));
         SetAttribute(element, "id", output->GetID());
@@ -380,23 +376,23 @@ void PatchWriter::WriteOutputs(DOMNode* parent, IBlock* block)
     }
 }
 
-void PatchWriter::WriteLink(DOMNode* parent, ILink* link)
+void PatchWriter::WriteLink(WrittenElement* parent, ILink* link)
 {
     IPin* source = link->GetSourcePin();
     IPin* target = link->GetTargetPin();
     if (!source || !target)
         throw StorageError(MSG_NULL_PIN);
-    DOMElement* element = Append(parent, "Link");
-    DOMElement* sourceElement = Append(element, "Pin");
+    WrittenElement* element = Append(parent, "Link");
+    WrittenElement* sourceElement = Append(element, "Pin");
     SetAttribute(sourceElement, "type", "source");
     WritePinEnd(sourceElement, source, false);
-    DOMElement* targetElement = Append(element, "Pin");
+    WrittenElement* targetElement = Append(element, "Pin");
     SetAttribute(targetElement, "type", "target");
     WritePinEnd(targetElement, target, true);
     WriteProperties(element, link);
 }
 
-void PatchWriter::WritePinEnd(DOMElement* element, IPin* pin, bool target)
+void PatchWriter::WritePinEnd(WrittenElement* element, IPin* pin, bool target)
 {
     if (auto* patchPin = dynamic_cast<IPatchPin*>(pin)) {
         SetAttribute(element, "patchpin", std::to_string(patchPin->GetInstanceID()));

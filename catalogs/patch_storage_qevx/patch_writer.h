@@ -19,7 +19,7 @@ public:
     // Relative file names start at the folder of the path (none for "").
     PatchWriter(IKernelServices* services, const std::string& path, IPatchObjectCollection* selection);
 
-    OwnedDocument Write(IPatch* patch);
+    WrittenDocument Write(IPatch* patch);
 
 private:
     // Names what is being written (a block, a pin, a property) for as long as
@@ -37,20 +37,20 @@ private:
 
     // Throws when the text holds a character that a document cannot hold.
     void CheckText(const char* what, const std::string& text) const;
-    DOMElement* Append(DOMNode* parent, const char* name);
-    void SetAttribute(DOMElement* element, const char* name, const std::string& value);
-    void SetText(DOMElement* element, const std::string& text);
+    WrittenElement* Append(WrittenElement* parent, const char* name);
+    void SetAttribute(WrittenElement* element, const char* name, const std::string& value);
+    void SetText(WrittenElement* element, const std::string& text);
 
     bool Selected(const IObject* object) const;
-    void WritePatch(DOMNode* parent, IPatch* patch, bool selected);
-    void WriteProperties(DOMNode* parent, IObject* object);
-    void WriteBlock(DOMNode* parent, IPatch* patch, IBlock* block);
-    void WriteBlockAttributes(DOMElement* element, IPatch* patch, IBlock* block);
-    void WriteParameters(DOMNode* parent, IBlock* block);
-    void WriteInputs(DOMNode* parent, IBlock* block);
-    void WriteOutputs(DOMNode* parent, IBlock* block);
-    void WriteLink(DOMNode* parent, ILink* link);
-    void WritePinEnd(DOMElement* element, IPin* pin, bool target);
+    void WritePatch(WrittenElement* parent, IPatch* patch, bool selected);
+    void WriteProperties(WrittenElement* parent, IObject* object);
+    void WriteBlock(WrittenElement* parent, IPatch* patch, IBlock* block);
+    void WriteBlockAttributes(WrittenElement* element, IPatch* patch, IBlock* block);
+    void WriteParameters(WrittenElement* parent, IBlock* block);
+    void WriteInputs(WrittenElement* parent, IBlock* block);
+    void WriteOutputs(WrittenElement* parent, IBlock* block);
+    void WriteLink(WrittenElement* parent, ILink* link);
+    void WritePinEnd(WrittenElement* element, IPin* pin, bool target);
     std::string ValueText(IBlock* block, IParameterPinSignature* parameter);
     // The catalog id of a class, asked of the kernel services once per class.
     const std::string& CatalogOf(const IObjectClass* objectClass);
@@ -59,8 +59,6 @@ private:
     std::string m_folder;
     std::optional<std::set<INST_ID>> m_selection;
     bool m_relativeNames;
-    DOMDocument* m_document = nullptr;
-    XmlNames m_names;
     std::map<const IObjectClass*, std::string> m_catalogs;
     std::vector<std::string> m_places;
     int m_nesting = 0;  // subpatch levels around the patch being written

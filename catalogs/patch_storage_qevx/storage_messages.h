@@ -21,8 +21,9 @@ enum StorageMessageID : unsigned {
     MSG_LINK_DROPPED = 108,
     // printf form: the block's description, the error text.
     MSG_BLOCK_PLACEHELD = 109,
+    MSG_LOAD_CANCELLED = 110,
     // printf form: the parameter id, the block label, the stored value.
-    MSG_VALUE_OUT_OF_DOMAIN = 110,
+    MSG_VALUE_OUT_OF_DOMAIN = 111,
 };
 
 // The text of a message; empty for an unknown id.

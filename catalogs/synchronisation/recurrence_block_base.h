@@ -233,13 +233,6 @@ private:
         m_thresholdCount = n;
     }
 
-    void EnableParameter(const char* id, bool enabled)
-    {
-        GetParameterSignature(id)->SetEnabled(enabled);
-        if (auto* events = dynamic_cast<IKernelEventDispatcher*>(GetEventDispatcher()))
-            events->FireParameterEnabled(this, id, enabled);
-    }
-
     // A new thresholds vector of n values: entries beyond the old count
     // become 0.5 (and the editors are told), the engine is sized for n.
     void ThresholdsChanged()

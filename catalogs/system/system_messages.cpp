@@ -323,6 +323,12 @@ const tqc::StringTableEntry kMessages[] = {
     {IDS_WAVE_INPUT_STOPPED, kItalian, "Il dispositivo audio di ingresso %s ha smesso di acquisire: %s.\n"},
     {IDS_WAVE_OUTPUT_STOPPED, kEnglish, "The audio output device %s stopped playing: %s.\n"},
     {IDS_WAVE_OUTPUT_STOPPED, kItalian, "Il dispositivo audio di uscita %s ha smesso di riprodurre: %s.\n"},
+    {IDS_VIDEO_READER_INTERPOLATION_DESCRIPTION, kEnglish, "Specifies the interpolation used when the image is resized"},
+    {IDS_VIDEO_READER_INTERPOLATION_DESCRIPTION, kItalian,
+     "Specifica il tipo di interpolazione da utilizzare in caso di ridimensionamento"},
+    {IDS_AUDIO_READER_STOP_DESCRIPTION, kEnglish, "Stop playing, silence is produced as output"},
+    {IDS_AUDIO_READER_STOP_DESCRIPTION, kItalian,
+     "Ferma la riproduzione, viene generato un segnale nullo (silenzio) in uscita"},
 };
 
 }  // namespace

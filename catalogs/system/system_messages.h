@@ -196,6 +196,9 @@ enum StringID : int {
     IDS_MATRIX_DISPLAY_DIGITS = 2041,
     IDS_MATRIX_DISPLAY_FONT = 2042,
     IDS_MATRIX_DISPLAY_FONT_DESCRIPTION = 2043,
+    // The media file readers' texts that have an Italian version.
+    IDS_VIDEO_READER_INTERPOLATION_DESCRIPTION = 2101,
+    IDS_AUDIO_READER_STOP_DESCRIPTION = 2102,
 };
 
 // The lookup the module registers as its string table.

@@ -12,9 +12,11 @@
 // Double ("%.17g", the value's full precision), Boolean (1 or 0), String, Date
 // (the storage text of CTQDateTime), Binary (Base64).
 //
-// Files are read and written in UTF-8 by the Xerces-C DOM; a file is parsed with
-// no DTD loaded and no external entity resolved. Every failure is thrown: XML and
-// DOM failures as CTQXmlException, file-system failures as CTQWin32Exception.
+// Files are read and written in UTF-8 by the Xerces-C DOM, in the XML part
+// (common/files/xml_part.h), which the first store made loads; a file is
+// parsed with no DTD loaded and no external entity resolved. Every failure is
+// thrown: XML and DOM failures, and a part that cannot be loaded, as
+// CTQXmlException, file-system failures as CTQWin32Exception.
 //
 // What the store holds can always be saved: a write of a text (value, key or
 // value name) that is not UTF-8 or holds a character that XML cannot hold
@@ -22,38 +24,26 @@
 // deeper than kMaxKeyDepth. A save writes a new file that replaces the old one
 // at once, so a save that fails leaves the last good file.
 //
-// The XML library must be initialised in the process (tqc::XmlInitialize)
-// before a store is opened. A store has no lock; one thread uses it at a time.
+// The DOM routines and node filters the store works with are the part's own
+// (common/files/xml_part/xerces_routines.h). A store has no lock; one thread
+// uses it at a time.
 #include <cstddef>
 #include <cstdint>
 #include <list>
 #include <memory>
 
-#include <xercesc/dom/DOMNodeFilter.hpp>
-#include <xercesc/sax/ErrorHandler.hpp>
-#include <xercesc/util/XercesDefs.hpp>
-
 #include "common/base/exceptions.h"
 #include "common/text/date_time.h"
-
-XERCES_CPP_NAMESPACE_BEGIN
-class SAXParser;
-class SecurityManager;
-class XercesDOMParser;
-class XMLFormatTarget;
-XERCES_CPP_NAMESPACE_END
 #include "common/text/tq_string.h"
 
 class CTQLocalMem;
 
-XERCES_CPP_NAMESPACE_BEGIN
-class DOMDocument;
-class DOMElement;
-class DOMException;
-class DOMNode;
-class XMLException;
-class XercesDOMParser;
-XERCES_CPP_NAMESPACE_END
+namespace tqc {
+class XmlSettingsStore;
+namespace xml {
+struct Node;
+}
+}  // namespace tqc
 
 // ---- Exception --------------------------------------------------------------------
 
@@ -61,10 +51,6 @@ XERCES_CPP_NAMESPACE_END
 class QEV_EXPORT CTQXmlException : public CTQLogicException {
  public:
     explicit CTQXmlException(const char* text = nullptr) noexcept;
-    // The text of the DOM error code (none for an unknown code).
-    explicit CTQXmlException(const xercesc::DOMException& e) noexcept;
-    // The library's message, in UTF-8; no text when the library is not initialised.
-    explicit CTQXmlException(const xercesc::XMLException& e) noexcept;
     CTQXmlException(const CTQXmlException& other) noexcept;
     CTQXmlException& operator=(const CTQXmlException& other) noexcept;
     ~CTQXmlException() override;
@@ -79,127 +65,14 @@ class QEV_EXPORT CTQXmlException : public CTQLogicException {
     char* m_text = nullptr;
 };
 
-// ---- Node filters ------------------------------------------------------------------
-
-namespace tqc::detail {
-struct XmlTextDeleter {
-    void operator()(XMLCh* text) const noexcept;
-};
-// A text in the library's UTF-16 form, owned.
-using XmlText = std::unique_ptr<XMLCh, XmlTextDeleter>;
-// The UTF-16 form of a UTF-8 text (null: the empty text).
-XmlText ToXmlText(const char* text);
-}  // namespace tqc::detail
-
-// Accepts the elements of a name; rejects (or skips) the others.
-class CTQXmlFilter_Elem : public xercesc::DOMNodeFilter {
- public:
-    CTQXmlFilter_Elem(const char* name, bool reject);
-    FilterAction acceptNode(const xercesc::DOMNode* node) const override;
-
- protected:
-    bool IsNamed(const xercesc::DOMNode* node) const noexcept;
-    FilterAction Refused() const noexcept { return m_reject ? FILTER_REJECT : FILTER_SKIP; }
-
- private:
-    tqc::detail::XmlText m_name;
-    bool m_reject;
-};
-
-// As CTQXmlFilter_Elem, and the element's attribute has the given value.
-class CTQXmlFilter_Attribute : public CTQXmlFilter_Elem {
- public:
-    CTQXmlFilter_Attribute(const char* name, const char* attribute, const char* value, bool reject);
-    FilterAction acceptNode(const xercesc::DOMNode* node) const override;
-
- private:
-    tqc::detail::XmlText m_attribute;
-    tqc::detail::XmlText m_value;
-};
-
-// Accepts the children of a node (of a name, when one is given); rejects the rest.
-class CTQXmlFilter_WalkChildElems : public xercesc::DOMNodeFilter {
- public:
-    CTQXmlFilter_WalkChildElems(const xercesc::DOMNode* parent, const char* name);
-    FilterAction acceptNode(const xercesc::DOMNode* node) const override;
-
- private:
-    const xercesc::DOMNode* m_parent;
-    tqc::detail::XmlText m_name;
-};
-
-// As CTQXmlFilter_WalkChildElems, and the child's attribute has the given value.
-class CTQXmlFilter_WalkChildElemsAttr : public CTQXmlFilter_WalkChildElems {
- public:
-    CTQXmlFilter_WalkChildElemsAttr(const xercesc::DOMNode* parent, const char* name, const char* attribute,
-                                    const char* value);
-    FilterAction acceptNode(const xercesc::DOMNode* node) const override;
-
- private:
-    tqc::detail::XmlText m_attribute;
-    tqc::detail::XmlText m_value;
-};
-
-// ---- DOM routines --------------------------------------------------------------------
-// Every DOM or XML failure they meet is thrown as CTQXmlException; a node of the
-// wrong kind or a missing attribute is DOM error 4.
 namespace tqc {
 
+// Counted starts and stops of the XML library, for a host that starts it
+// around its use of the store: the first loads the XML part (which keeps its
+// own start of the library to the end of the process). A part that cannot be
+// loaded is a CTQXmlException.
 void XmlInitialize();
 void XmlTerminate();
-
-xercesc::DOMDocument* XmlCreateDocument();
-void XmlReleaseDocument(xercesc::DOMDocument* document);
-
-// The first element of the name (with the attribute value) at or below the start
-// node (the document when null); null when there is none.
-xercesc::DOMElement* XmlFindElement(xercesc::DOMNode* start, const char* name);
-xercesc::DOMElement* XmlFindElementWithAttribute(xercesc::DOMNode* start, const char* name, const char* attribute,
-                                                 const char* value);
-xercesc::DOMElement* XmlAppendElement(xercesc::DOMNode* parent, const char* name);
-
-CTQString XmlGetElementName(const xercesc::DOMNode* node);
-CTQString XmlGetAttribute(const xercesc::DOMElement* element, const char* name);
-void XmlSetAttribute(xercesc::DOMElement* element, const char* name, const char* value);
-// The text of the element's first child ("" without children).
-CTQString XmlGetText(const xercesc::DOMElement* element);
-void XmlSetText(xercesc::DOMElement* element, const char* text);
-void XmlCheckElement(const xercesc::DOMNode* node, const char* name);
-void XmlCheckText(const xercesc::DOMNode* node);
-// The node serialised with pretty printing.
-CTQString XmlNodeToString(const xercesc::DOMNode* node);
-// Serialises a node with pretty printing, in UTF-8; false when the writer fails.
-bool XmlSerialize(const xercesc::DOMNode* node, xercesc::XMLFormatTarget& target);
-
-}  // namespace tqc
-
-// ---- Parsing data documents --------------------------------------------------------------
-
-// Counts a parser's errors instead of stopping at them.
-class CTQXmlErrorCounter : public xercesc::ErrorHandler {
- public:
-    void warning(const xercesc::SAXParseException&) override {}
-    void error(const xercesc::SAXParseException&) override { ++m_count; }
-    void fatalError(const xercesc::SAXParseException&) override { ++m_count; }
-    void resetErrors() override { m_count = 0; }
-    std::size_t GetCount() const noexcept { return m_count; }
-
- private:
-    std::size_t m_count = 0;
-};
-
-namespace tqc {
-
-// Sets a DOM parser up for documents that are plain data: no validation, no
-// DTD loaded, no external entity resolved, at most `entityLimit` expansions of
-// the entities of an internal subset, and errors counted by `errors` instead
-// of stopping the parse. The parser refers to `security` and `errors` while it
-// parses.
-void XmlSetUpDataParser(xercesc::XercesDOMParser& parser, xercesc::SecurityManager& security, XMLSize_t entityLimit,
-                        CTQXmlErrorCounter& errors);
-// The same set-up of a parser that builds no document.
-void XmlSetUpDataParser(xercesc::SAXParser& parser, xercesc::SecurityManager& security, XMLSize_t entityLimit,
-                        CTQXmlErrorCounter& errors);
 
 }  // namespace tqc
 
@@ -246,10 +119,10 @@ class CTQXmlSettings {
     // Saves a modified store and closes it.
     void Close();
 
-    bool IsOpen() const noexcept { return m_document != nullptr; }
-    bool IsModified() const noexcept { return m_modified; }
-    const CTQString& GetFileName() const noexcept { return m_fileName; }
-    const CTQString& GetStoreName() const noexcept { return m_storeName; }
+    bool IsOpen() const noexcept;
+    bool IsModified() const noexcept;
+    const CTQString& GetFileName() const noexcept;
+    const CTQString& GetStoreName() const noexcept;
 
     // The key that scrambles the texts of Read/WriteScrambledString. There is no
     // built-in key: the owner of the store sets it; without one, those calls throw.
@@ -298,23 +171,15 @@ class CTQXmlSettings {
     void DeleteValue(const char* path, const char* name);
 
     // The key element of a path, created along the path when asked for.
-    xercesc::DOMElement* FindKey(const char* path, bool create);
+    tqc::xml::Node* FindKey(const char* path, bool create);
     // The value element of a key, checked for (or, with create, given) the type.
-    xercesc::DOMElement* FindValue(xercesc::DOMElement* key, const char* name, int type, bool create);
+    tqc::xml::Node* FindValue(tqc::xml::Node* key, const char* name, int type, bool create);
+    // The text of a value element as the file holds it, and a key or value
+    // element serialised (what a file holds of it).
+    CTQString GetValueText(const tqc::xml::Node* value);
+    CTQString NodeToString(const tqc::xml::Node* node);
 
  private:
-    void ReleaseDocument() noexcept;
-    void CreateStore(const char* fileName);
-    CTQString ReadText(const char* path, const char* name, int type);
-    void WriteText(const char* text, const char* path, const char* name, int type);
-    void GetChildNames(const char* path, const char* element, std::list<CTQString>& names);
-    const char* RequireScrambleKey() const;
-
-    std::unique_ptr<xercesc::XercesDOMParser> m_parser;
-    xercesc::DOMDocument* m_document = nullptr;
-    xercesc::DOMElement* m_root = nullptr;
-    CTQString m_fileName;
-    bool m_modified = false;
-    CTQString m_storeName;
-    CTQString m_scrambleKey;
+    // The document, kept in the XML part.
+    std::unique_ptr<tqc::XmlSettingsStore> m_store;
 };

@@ -15,10 +15,6 @@
 #include <string>
 #include <vector>
 
-#include <xercesc/dom/DOM.hpp>
-#include <xercesc/framework/MemoryManager.hpp>
-#include <xercesc/util/RuntimeException.hpp>
-
 #include "common/base/win32.h"
 #include "common/files/memory_blocks.h"
 #include "common/files/test_folder.h"
@@ -28,13 +24,6 @@ namespace xml_settings_test {
 namespace fs = std::filesystem;
 using tqc::testing::ReadAll;
 using tqc::testing::TestFolder;
-
-class XmlLibrary : public ::testing::Environment {
- public:
-    void SetUp() override { tqc::XmlInitialize(); }
-    void TearDown() override { tqc::XmlTerminate(); }
-};
-[[maybe_unused]] const auto* const kXmlLibrary = ::testing::AddGlobalTestEnvironment(new XmlLibrary);
 
 // Expects a store operation to throw CTQXmlException with the text.
 template <typename Operation>
@@ -434,7 +423,7 @@ TEST_F(XmlSettingsTest, KeysAndValuesFollowTheirPaths)
     CTQXmlSettings settings(File().c_str(), false);
     settings.WriteInteger(7, "A/B", "V");
     EXPECT_EQ(settings.ReadInteger("A\\B", "V"), 7);
-    const CTQString xml = tqc::XmlNodeToString(settings.FindKey("", false));
+    const CTQString xml = settings.NodeToString(settings.FindKey("", false));
     EXPECT_NE(std::string(xml).find("<Key Name=\"A\">"), std::string::npos) << xml.GetString();
     EXPECT_NE(std::string(xml).find("<Key Name=\"B\">"), std::string::npos);
     EXPECT_NE(std::string(xml).find("<Value Name=\"V\" Type=\"Integer\">7</Value>"), std::string::npos);
@@ -597,7 +586,6 @@ TEST(XmlException, DescribesItselfWithItsText)
         {CTQXmlException::FromDomCode(8), "<XML Exception> An attempt was made to reference a node in a context where "
                                           "it does not exist."},
         {CTQXmlException::FromDomCode(17), "<XML Exception> "},
-        {CTQXmlException(xercesc::DOMException(3)), "<XML Exception> A node was inserted somewhere it doesn't belong."},
     };
     for (const Case& c : cases) {
         EXPECT_STREQ(c.exception.GetDescription(), c.description);
@@ -607,61 +595,6 @@ TEST(XmlException, DescribesItselfWithItsText)
     char small[8];
     CTQXmlException("long text").FormatDescription(small, sizeof small);
     EXPECT_STREQ(small, "<XML Ex");
-}
-
-// Memory of the test's own, which outlives a shut-down of the parser.
-class PlainMemory final : public xercesc::MemoryManager {
- public:
-    xercesc::MemoryManager* getExceptionMemoryManager() override { return this; }
-    void* allocate(XMLSize_t size) override { return ::operator new(size); }
-    void deallocate(void* p) override { ::operator delete(p); }
-};
-
-TEST(XmlException, TakesTheParsersMessageOnlyWhileTheParserIsInitialised)
-{
-    PlainMemory memory;
-    const xercesc::RuntimeException e(__FILE__, __LINE__, xercesc::XMLExcepts::File_CouldNotOpenFile, u"caf\u00e9.xml",
-                                      nullptr, nullptr, nullptr, &memory);
-    const CTQXmlException early(e);
-    ASSERT_NE(early.GetText(), nullptr);
-    EXPECT_NE(std::string(early.GetText()).find("caf\xc3\xa9.xml"), std::string::npos) << early.GetText();
-    // Shut down, the parser has no transcoding service to read its message with.
-    tqc::XmlTerminate();
-    const CTQXmlException late(e);
-    tqc::XmlInitialize();
-    EXPECT_EQ(late.GetText(), nullptr);
-    EXPECT_STREQ(late.GetDescription(), "<XML Exception> ");
-}
-
-TEST(XmlRoutines, CheckKindsAndAttributes)
-{
-    xercesc::DOMDocument* document = tqc::XmlCreateDocument();
-    xercesc::DOMElement* root = tqc::XmlAppendElement(document, "Root");
-    xercesc::DOMElement* child = tqc::XmlAppendElement(root, "Child");
-    tqc::XmlSetAttribute(child, "Name", "c");
-    tqc::XmlSetText(child, "text");
-    EXPECT_EQ(tqc::XmlGetText(child), "text");
-    tqc::XmlSetText(child, "other");
-    EXPECT_EQ(tqc::XmlGetText(child), "other");
-    EXPECT_EQ(tqc::XmlGetElementName(child), "Child");
-    EXPECT_EQ(tqc::XmlFindElementWithAttribute(document, "Child", "Name", "c"), child);
-    EXPECT_EQ(tqc::XmlFindElementWithAttribute(document, "Child", "Name", "d"), nullptr);
-    EXPECT_EQ(tqc::XmlFindElement(document, "Root"), root);
-    EXPECT_NO_THROW(tqc::XmlCheckElement(child, "Child"));
-    EXPECT_NO_THROW(tqc::XmlCheckText(child->getFirstChild()));
-
-    const char* wrong = "A node was used in a different document than the one that created it (that doesn't support it).";
-    ExpectXmlError([&] { tqc::XmlGetText(root); }, wrong);  // the first child is an element
-    ExpectXmlError([&] { tqc::XmlSetText(root, "x"); }, wrong);
-    ExpectXmlError([&] { tqc::XmlGetAttribute(child, "Missing"); }, wrong);
-    ExpectXmlError([&] { tqc::XmlCheckElement(child, "Root"); }, wrong);
-    ExpectXmlError([&] { tqc::XmlCheckText(root); }, wrong);
-    ExpectXmlError([&] { tqc::XmlGetElementName(child->getFirstChild()); }, wrong);
-    ExpectXmlError([&] { tqc::XmlAppendElement(root, "bad name"); },
-                   "An invalid or illegal character was specified, such as in a name: XML allows neither that "
-                   "character in a document nor that name character in a name.");
-    tqc::XmlReleaseDocument(document);
-    tqc::XmlReleaseDocument(nullptr);
 }
 
 }  // namespace xml_settings_test

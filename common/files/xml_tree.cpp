@@ -11,17 +11,8 @@
 #include <unordered_map>
 #include <utility>
 
-#include <xercesc/framework/MemBufInputSource.hpp>
-#include <xercesc/framework/XMLAttr.hpp>
-#include <xercesc/framework/XMLDocumentHandler.hpp>
-#include <xercesc/framework/XMLElementDecl.hpp>
-#include <xercesc/parsers/SAXParser.hpp>
-#include <xercesc/util/OutOfMemoryException.hpp>
-#include <xercesc/util/SecurityManager.hpp>
-#include <xercesc/util/XMLString.hpp>
-
 #include "common/files/page_arena.h"
-#include "common/files/xml_settings.h"
+#include "common/files/xml_part.h"
 #include "common/text/wide_text.h"
 
 #include <fcntl.h>
@@ -33,25 +24,17 @@
 
 namespace tqc {
 
-namespace x = xercesc;
-
 namespace {
 
-using XmlString = std::basic_string<XMLCh>;
-
-constexpr XMLCh kMemoryId[] = {u'x', u'm', u'l', 0};
-
-// Upper bound of the entities a parsed document may expand.
-constexpr XMLSize_t kEntityExpansionLimit = 10000;
-
-using XmlView = std::basic_string_view<XMLCh>;
+using XmlString = std::u16string;
+using XmlView = std::u16string_view;
 
 // FNV-1a over the UTF-16 units of a name.
 struct XmlViewHash {
     std::size_t operator()(XmlView name) const noexcept
     {
         std::size_t hash = 14695981039346656037ull;
-        for (XMLCh c : name)
+        for (char16_t c : name)
             hash = (hash ^ static_cast<std::size_t>(c)) * 1099511628211ull;
         return hash;
     }
@@ -102,7 +85,7 @@ private:
 namespace {
 
 // The UTF-16 text as UTF-8 in the arena.
-XmlText ToUtf8(XmlArena& arena, const XMLCh* text, std::size_t length)
+XmlText ToUtf8(XmlArena& arena, const char16_t* text, std::size_t length)
 {
     if (length == 0)
         return {};
@@ -119,7 +102,7 @@ XmlText ToUtf8(XmlArena& arena, const XMLCh* text, std::size_t length)
     return arena.EndText(out, Utf16ToUtf8(text, length, out));
 }
 
-XmlText ToUtf8(XmlArena& arena, const XMLCh* text) { return ToUtf8(arena, text, x::XMLString::stringLen(text)); }
+XmlText ToUtf8(XmlArena& arena, std::u16string_view text) { return ToUtf8(arena, text.data(), text.size()); }
 
 }  // namespace
 
@@ -138,26 +121,25 @@ const XmlText* XmlElement::FindAttribute(std::string_view name) const
     return nullptr;
 }
 
-// Builds the element tree from the parser's events. Only the text that starts
-// an element is gathered: once a child element, a comment, a processing
-// instruction or a CDATA section comes, the element's text is complete.
-class XmlTreeBuilder final : public x::XMLDocumentHandler {
+// Builds the element tree from the XML library's events. Only the text that
+// starts an element is gathered: once a child element, a comment, a
+// processing instruction or a CDATA section comes, the element's text is
+// complete.
+class XmlTreeBuilder final : public XmlParseEvents {
 public:
     explicit XmlTreeBuilder(XmlArena& arena) : m_arena(arena) {}
 
     XmlElement* Root() const { return m_root; }
+    bool HasRoot() const override { return m_root != nullptr; }
 
-    void startElement(const x::XMLElementDecl& declaration, const unsigned int, const XMLCh* const,
-                      const x::RefVectorOf<x::XMLAttr>& attributes, const XMLSize_t count, const bool isEmpty,
-                      const bool) override
+    void StartElement(std::u16string_view name, const XmlEventAttribute* attributes, std::size_t count,
+                      bool isEmpty) override
     {
         EndText();
-        XmlElement* const element = m_arena.MakeElement(Name(declaration.getFullName()));
+        XmlElement* const element = m_arena.MakeElement(Name(name));
         XmlAttribute* const list = m_arena.MakeAttributes(count);
-        for (XMLSize_t i = 0; i < count; ++i) {
-            const x::XMLAttr* attribute = attributes.elementAt(i);
-            new (list + i) XmlAttribute{Name(attribute->getQName()), ToUtf8(m_arena, attribute->getValue())};
-        }
+        for (std::size_t i = 0; i < count; ++i)
+            new (list + i) XmlAttribute{Name(attributes[i].name), ToUtf8(m_arena, attributes[i].value)};
         element->m_attributes = list;
         element->m_attributeCount = count;
         if (m_open.empty()) {
@@ -173,38 +155,26 @@ public:
             m_inText = true;
         }
     }
-    void endElement(const x::XMLElementDecl&, const unsigned int, const bool, const XMLCh* const) override
+    void EndElement() override
     {
         EndText();
         if (!m_open.empty())
             m_open.pop_back();
     }
-    void docCharacters(const XMLCh* const chars, const XMLSize_t length, const bool cdataSection) override
+    void Characters(std::u16string_view text, bool cdataSection) override
     {
         if (cdataSection)
             EndText();
         else if (m_inText)
-            m_text.append(chars, length);
+            m_text.append(text);
     }
-    void docComment(const XMLCh* const) override { EndText(); }
-    void docPI(const XMLCh* const, const XMLCh* const) override { EndText(); }
-    void ignorableWhitespace(const XMLCh* const chars, const XMLSize_t length, const bool cdataSection) override
-    {
-        docCharacters(chars, length, cdataSection);
-    }
-    void startDocument() override {}
-    void endDocument() override {}
-    void resetDocument() override {}
-    void startEntityReference(const x::XMLEntityDecl&) override {}
-    void endEntityReference(const x::XMLEntityDecl&) override {}
-    void XMLDecl(const XMLCh* const, const XMLCh* const, const XMLCh* const, const XMLCh* const) override {}
+    void Markup() override { EndText(); }
 
 private:
     // A document repeats a few names many times: each is transcoded once,
     // then found by its UTF-16 text.
-    XmlText Name(const XMLCh* name)
+    XmlText Name(XmlView text)
     {
-        const XmlView text(name, x::XMLString::stringLen(name));
         if (const auto known = m_byText.find(text); known != m_byText.end())
             return known->second;
         const XmlText kept = ToUtf8(m_arena, text.data(), text.size());
@@ -804,27 +774,19 @@ private:
 
 namespace {
 
-// Parses the source into the tree of the document in the arena; the same
-// safe set-up as every data document, and the whole document is checked
-// before the tree is handed out.
-template <class Source>
-XmlElement* ParseTree(const Source& source, const std::string& what, XmlArena& arena)
+// The library's tree of the text, or of the file at the path, in the arena
+// (the XML part checks the whole document before the tree is handed out).
+XmlElement* ParseTree(const char* text, std::size_t length, const std::string& what, XmlArena& arena)
 {
-    x::SecurityManager security;
-    CTQXmlErrorCounter errors;
     XmlTreeBuilder builder(arena);
-    x::SAXParser parser;
-    tqc::XmlSetUpDataParser(parser, security, kEntityExpansionLimit, errors);
-    parser.installAdvDocHandler(&builder);
-    try {
-        parser.parse(source);
-    } catch (const x::XMLException&) {
-        throw XmlSyntaxError("cannot read " + what);
-    } catch (const x::OutOfMemoryException&) {
-        throw XmlSyntaxError("out of memory while reading " + what);
-    }
-    if (errors.GetCount() != 0 || !builder.Root())
-        throw XmlSyntaxError("not a well-formed document: " + what);
+    GetXmlPart().ParseText(text, length, what, builder);
+    return builder.Root();
+}
+
+XmlElement* ParseTree(const std::string& path, XmlArena& arena)
+{
+    XmlTreeBuilder builder(arena);
+    GetXmlPart().ParseFile(path, builder);
     return builder.Root();
 }
 
@@ -921,9 +883,14 @@ XmlTree XmlTree::FromFile(const std::string& path)
     FileBytes bytes;
     if (ReadPlainFile(path, bytes))
         return FromText(bytes.data(), bytes.size(), path);
+    // What is there and is no regular file (a folder, a FIFO, a device) is
+    // never opened: the library would wait on a FIFO for a writer.
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
+        throw XmlSyntaxError("cannot read " + path + ": not a regular file");
     XmlTree document(ExpectedTreeBytes(0));
     XmlArena arena(*document.m_memory);
-    document.m_root = ParseTree(path.c_str(), path, arena);
+    document.m_root = ParseTree(path, arena);
     return document;
 }
 
@@ -947,9 +914,8 @@ std::optional<XmlTree> XmlTree::FromPlainText(const char* text, std::size_t leng
 XmlTree XmlTree::FromTextByLibrary(const char* text, std::size_t length, const std::string& what)
 {
     XmlTree document(ExpectedTreeBytes(length));
-    const x::MemBufInputSource source(reinterpret_cast<const XMLByte*>(text), length, kMemoryId, false);
     XmlArena arena(*document.m_memory);
-    document.m_root = ParseTree(source, what, arena);
+    document.m_root = ParseTree(text, length, what, arena);
     return document;
 }
 

@@ -80,7 +80,8 @@ class XmlTree {
 public:
     // The file's tree; XmlSyntaxError when it cannot be read or is not well
     // formed. A regular file is read whole first, whatever bytes its path
-    // holds, and its text is read as FromText reads it.
+    // holds, and its text is read as FromText reads it; what is no regular
+    // file (a folder, a FIFO) is refused unopened.
     static XmlTree FromFile(const std::string& path);
     // The text in memory; `what` names it in the error.
     static XmlTree FromText(const char* text, std::size_t length, const std::string& what = "the document text");
@@ -88,9 +89,12 @@ public:
     // The two ways the above take. A plain document (UTF-8, no DTD, no CDATA
     // section, no processing instruction but the XML declaration, no carriage
     // return, ASCII names) is read by a reader of its own, which is several
-    // times faster than the XML library; anything else, and any fault, is left
-    // to the library, which gives the tree or the error. Both give the same
-    // tree of the same text.
+    // times faster than the XML library and needs none of it; anything else,
+    // and any fault, is left to the library, which gives the tree or the
+    // error. The library is in the XML part (common/files/xml_part.h), loaded
+    // by the first document left to it: where the part cannot be loaded, such
+    // a document throws XmlPartUnavailable. Both give the same tree of the
+    // same text.
     // The tree of a plain, well-formed document; nothing otherwise.
     static std::optional<XmlTree> FromPlainText(const char* text, std::size_t length);
     // The tree the XML library builds.

@@ -342,8 +342,11 @@ inline void hsv8_pixel(f32 r, f32 g, f32 b, u8& hue, u8& sat_out, u8& value) {
 // Blocks of pixels are split into planes, converted plane-wise (which the
 // compiler turns into vector code) and interleaved again. Each block is read
 // whole before it is written, so the source may be the destination.
-template <int S>
+// R0 is the place of red in a source pixel (0 for RGB, 2 for BGR), blue at
+// the other end: BGR is converted in the same single pass.
+template <int S, int R0>
 PRIM_HOT void row_rgb_to_hsv(const u8* s, u8* d, std::size_t npix) {
+  constexpr int B0 = 2 - R0;
   constexpr std::size_t B = 32;
   std::size_t i = 0;
   for (; i + B <= npix; i += B) {
@@ -351,9 +354,9 @@ PRIM_HOT void row_rgb_to_hsv(const u8* s, u8* d, std::size_t npix) {
     u8 h[B], sa[B], v[B];
     const u8* p = s + i * S;
     for (std::size_t j = 0; j < B; ++j) {
-      r[j] = p[j * S];
+      r[j] = p[j * S + R0];
       g[j] = p[j * S + 1];
-      b[j] = p[j * S + 2];
+      b[j] = p[j * S + B0];
     }
     for (std::size_t j = 0; j < B; ++j) hsv8_pixel(r[j], g[j], b[j], h[j], sa[j], v[j]);
     u8* q = d + i * S;
@@ -363,19 +366,31 @@ PRIM_HOT void row_rgb_to_hsv(const u8* s, u8* d, std::size_t npix) {
       q[j * S + 2] = v[j];
     }
   }
-  for (; i < npix; ++i) hsv8_pixel(s[i * S], s[i * S + 1], s[i * S + 2], d[i * S], d[i * S + 1], d[i * S + 2]);
+  for (; i < npix; ++i) {
+    const u8* p = s + i * S;
+    hsv8_pixel(p[R0], p[1], p[B0], d[i * S], d[i * S + 1], d[i * S + 2]);
+  }
+}
+
+template <int S, int R0>
+Status to_hsv(CView<u8> src, View<u8> dst, Size roi) {
+  if (Status st = check_views(roi, S, src); !ok(st)) return st;
+  if (Status st = check_views(roi, S, dst); !ok(st)) return st;
+  for_rows(roi.height, 32, [&](int y0, int y1) {
+    for (int y = y0; y < y1; ++y) row_rgb_to_hsv<S, R0>(src.row(y), dst.row(y), std::size_t(roi.width));
+  });
+  return Status::Ok;
 }
 }  // namespace
 
 template <Ch L>
 Status rgb_to_hsv(CView<u8> src, View<u8> dst, Size roi) {
-  constexpr int S = stride_of(L);
-  if (Status st = check_views(roi, S, src); !ok(st)) return st;
-  if (Status st = check_views(roi, S, dst); !ok(st)) return st;
-  for_rows(roi.height, 32, [&](int y0, int y1) {
-    for (int y = y0; y < y1; ++y) row_rgb_to_hsv<S>(src.row(y), dst.row(y), std::size_t(roi.width));
-  });
-  return Status::Ok;
+  return to_hsv<stride_of(L), 0>(src, dst, roi);
+}
+
+template <Ch L>
+Status bgr_to_hsv(CView<u8> src, View<u8> dst, Size roi) {
+  return to_hsv<stride_of(L), 2>(src, dst, roi);
 }
 
 template <Ch L>
@@ -573,6 +588,7 @@ PRIM_GRAY(f32)
   template Status rgb_to_yuv<L>(CView<u8>, View<u8>, Size);      \
   template Status yuv_to_rgb<L>(CView<u8>, View<u8>, Size);      \
   template Status rgb_to_hsv<L>(CView<u8>, View<u8>, Size);      \
+  template Status bgr_to_hsv<L>(CView<u8>, View<u8>, Size);      \
   template Status hsv_to_rgb<L>(CView<u8>, View<u8>, Size);      \
   template Status rgb_to_422<L>(CView<u8>, View<u8>, Size, RgbOrder, Packed422);
 PRIM_COLOR_L(Ch::C3)

@@ -32,6 +32,8 @@ template <Ch L> Status yuv_to_rgb(CView<u8> src, View<u8> dst, Size roi);
 // HSV with every component over the full 8-bit range: V = max, S = 255 (max - min) / max,
 // H = hue in degrees * 255 / 360. Grey pixels get H = 0, S = 0.
 template <Ch L> Status rgb_to_hsv(CView<u8> src, View<u8> dst, Size roi);
+// The same from BGR (BGRA) pixels, in one pass; in place too.
+template <Ch L> Status bgr_to_hsv(CView<u8> src, View<u8> dst, Size roi);
 template <Ch L> Status hsv_to_rgb(CView<u8> src, View<u8> dst, Size roi);
 
 // 16-bit BGR565 (blue in the low five bits) and back (the low bits repeat the high ones).

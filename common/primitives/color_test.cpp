@@ -211,6 +211,33 @@ TEST(PrimColor, HsvMatchesDefinitionAndRoundTrips) {
     }
 }
 
+// BGR and BGRA pixels give what their RGB order gives, in place too, and
+// leave the destination's alpha.
+TEST(PrimColor, HsvOfBgrIsHsvOfTheSameColoursInRgbOrder) {
+  for (const int width : {64, 37}) {
+    Buf<u8> bgr(width, 5, 3), rgb(width, 5, 3), fromRgb(width, 5, 3), fromBgr(width, 5, 3);
+    bgr.random(44, 0, 255);
+    for (int y = 0; y < 5; ++y)
+      for (int x = 0; x < width; ++x)
+        for (int c = 0; c < 3; ++c) rgb.at(x, y, c) = bgr.at(x, y, 2 - c);
+    ASSERT_EQ(rgb_to_hsv<C3>(rgb.cview(), fromRgb.view(), {width, 5}), Status::Ok);
+    ASSERT_EQ(bgr_to_hsv<C3>(bgr.cview(), fromBgr.view(), {width, 5}), Status::Ok);
+    ASSERT_EQ(bgr_to_hsv<C3>(bgr.cview(), bgr.view(), {width, 5}), Status::Ok);
+    for (int y = 0; y < 5; ++y)
+      for (int x = 0; x < width; ++x)
+        for (int c = 0; c < 3; ++c) {
+          ASSERT_EQ(fromBgr.at(x, y, c), fromRgb.at(x, y, c)) << x << "," << y;
+          ASSERT_EQ(bgr.at(x, y, c), fromRgb.at(x, y, c)) << x << "," << y;
+        }
+  }
+  Buf<u8> bgra(16, 2, 4), hsva(16, 2, 4);
+  bgra.random(45, 0, 255);
+  hsva.random(46, 0, 255);
+  const u8 alpha = hsva.at(3, 1, 3);
+  ASSERT_EQ(bgr_to_hsv<AC4>(bgra.cview(), hsva.view(), {16, 2}), Status::Ok);
+  EXPECT_EQ(hsva.at(3, 1, 3), alpha);
+}
+
 TEST(PrimColor, YuvRoundTripAndCoefficients) {
   const u8 white[3] = {255, 255, 255}, red[3] = {255, 0, 0};
   u8 y[3];

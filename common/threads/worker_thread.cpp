@@ -33,6 +33,10 @@ void worker_thread::run() {
     return m_timer_set && m_timer_function && !m_stopping && !m_aborting &&
            !time_less(precise_now(), m_timer_due);
   };
+  // Whether the last round ran the timer: then the calls queued by now go
+  // first, so that a timer always due (a pass longer than its period) cannot
+  // keep them from running.
+  bool timer_ran = false;
   for (;;) {
     lock.lock();
     if (m_queue.empty() && !timer_due()) {
@@ -66,9 +70,10 @@ void worker_thread::run() {
       m_sleeping = false;
       if (m_stopping && m_queue.empty()) break;
     }
-    if (timer_due()) {
+    if (timer_due() && !(timer_ran && !m_queue.empty())) {
       // The timer goes before the calls queued meanwhile, which the next
       // round takes; it is unset first, so that its function may set it again.
+      timer_ran = true;
       m_timer_set = false;
       const boost::function<void()> function = m_timer_function;
       lock.unlock();
@@ -80,6 +85,7 @@ void worker_thread::run() {
       last_activity = steady::now();
       continue;
     }
+    timer_ran = false;
     std::list<record_ptr> batch;
     batch.swap(m_queue);
     lock.unlock();

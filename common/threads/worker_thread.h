@@ -226,7 +226,9 @@ class worker_thread : public worker_thread_base {
 
   // The timer: once the time set (a time of tqc::precise_now) has come, the
   // loop runs the timer function on the worker, ahead of the calls queued by
-  // then, and the timer is unset until it is set again. Setting it moves it;
+  // then, and the timer is unset until it is set again. The timer and the
+  // queue take turns: after the timer function ran, the calls queued by then
+  // run before it runs again, however soon its next time comes. Setting it moves it;
   // a worker waiting for a later time, or for calls only, is woken to wait
   // for the new one. Nothing runs while no function is given, nor once the
   // worker stops or aborts.

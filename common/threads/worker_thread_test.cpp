@@ -293,6 +293,32 @@ TEST(WorkerThread, IdleEnabledWithoutIdleFunctionsDoesNotSpin) {
   w.join();
 }
 
+// A timer function that is due again as soon as it returns (a pass that
+// takes longer than its period) still lets the calls queued meanwhile run.
+TEST(WorkerThread, ATimerAlwaysDueLetsQueuedCallsRun) {
+  tqc::worker_thread w("busy timer");
+  std::atomic<int> ticks{0};
+  w.set_timer_function([&] {
+    ++ticks;
+    std::this_thread::sleep_for(1ms);
+    w.set_timer(tqc::precise_now());
+  });
+  w.set_timer(tqc::precise_now());
+  while (ticks.load() < 3) std::this_thread::sleep_for(1ms);
+  auto call = w.async_execute([] {});
+  const auto limit = steady_clock::now() + 20s;
+  while (!call->is_completed() && steady_clock::now() < limit) std::this_thread::sleep_for(1ms);
+  EXPECT_TRUE(call->is_completed());
+  // The timer goes on after the call.
+  const int before = ticks.load();
+  while (ticks.load() == before && steady_clock::now() < limit) std::this_thread::sleep_for(1ms);
+  EXPECT_GT(ticks.load(), before);
+  w.cancel_timer();
+  w.set_timer_function({});
+  w.stop_and_wait();
+  w.join();
+}
+
 TEST(WorkerThread, StartAndExitHooks) {
   std::atomic<bool> started{false}, exited{false};
   {

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <optional>
 #include <cstdlib>
+#include <iostream>
 #include <ostream>
 
 #include <unistd.h>
@@ -18,7 +19,10 @@
 #include "hosts/console/kernel_run_target.h"
 #include "hosts/console/terminal_keys.h"
 #include "hosts/loader/kernel_loader.h"
+#include "qev/IEventDispatcher.h"
 #include "qev/IException.h"
+#include "qev/ILogger.h"
+#include "qev/IPatchModelServices.h"
 
 namespace Qev::console {
 
@@ -48,11 +52,31 @@ public:
 class RunKeys final : public IKeySource {
 public:
     void Open() { m_keys.emplace(STDIN_FILENO); }
+    // Gives the terminal its mode back.
+    void Close() { m_keys.reset(); }
     std::optional<int> ReadPendingKey() override { return m_keys ? m_keys->ReadPendingKey() : std::nullopt; }
 
 private:
     std::optional<TerminalKeys> m_keys;
 };
+
+// A block's call that did not return after the stop: the kernel's log and the
+// error stream say which, and the process ends at once, leaving the call (and
+// the patch) as it is; nothing that waits for it runs.
+[[noreturn]] void EndWithoutTheCall(IKernel& kernel, RunKeys& keys, const std::string& call)
+{
+    const std::string text =
+        (GetMessageFormat(IDS_ERROR_BLOCK_NOT_RETURNED) % call % STOP_GRACE_SECONDS).str();
+    if (auto* services = dynamic_cast<IPatchModelServices*>(kernel.GetKernelServices()))
+        if (ILogger* logger = services->GetLogger())
+            logger->Log(MESSAGE_LEVEL_ERROR, (text + "\n").c_str());
+    std::cout.flush();
+    std::cerr << text << std::endl;
+    keys.Close();
+    if (g_service)
+        NotifyServiceManager("STOPPING=1");
+    std::_Exit(EXIT_BLOCK_NOT_RETURNED);
+}
 
 void Run(IKernel& kernel, const ConsoleSettings& settings, std::ostream& out, const RunHooks& hooks = {})
 {
@@ -73,11 +97,12 @@ void Run(IKernel& kernel, const ConsoleSettings& settings, std::ostream& out, co
     KernelRunTarget target(kernel, windows.Backend(), settings.closableWindows);
     RunKeys keys;
     const RunHooks begin{[&] {
-        scope.Begin();
-        keys.Open();
-        if (hooks.ready)
-            hooks.ready();
-    }};
+                             scope.Begin();
+                             keys.Open();
+                             if (hooks.ready)
+                                 hooks.ready();
+                         },
+                         [&](const std::string& call) { EndWithoutTheCall(kernel, keys, call); }};
     RunPatches(target, settings, ProcessStopRequest(), keys, out, begin);
 }
 
@@ -88,7 +113,7 @@ void RunAsService(IKernel& kernel, const ConsoleSettings& settings, std::ostream
 {
     g_service = true;
     NotifyServiceManager("STATUS=Starting");
-    Run(kernel, settings, out, RunHooks{[] { NotifyServiceManager("READY=1\nSTATUS=Running"); }});
+    Run(kernel, settings, out, RunHooks{[] { NotifyServiceManager("READY=1\nSTATUS=Running"); }, {}});
     NotifyServiceManager("STOPPING=1");
 }
 
@@ -137,7 +162,10 @@ int HandleCommandLine(const std::vector<std::string>& arguments, std::ostream& o
     const po::variables_map values =
         ParseCommandLine(options, std::vector<std::string>(arguments.begin() + 1, arguments.end()));
     if (values.count("help")) {
-        out << options << "\n";
+        out << options << "\n"
+            << (GetMessageFormat(IDS_COMMANDLINE_STOP_NOTE) % STOP_GRACE_SECONDS % (EXIT_BLOCK_NOT_RETURNED & 0xff))
+                   .str()
+            << "\n";
         return 0;
     }
     const ConsoleSettings settings = SettingsFrom(values);

@@ -4,7 +4,9 @@
 // version line and patch runs. Returns the exit code: 0 success (also help
 // printed, nothing to do), -1 contradictory service options, -2 an error
 // reported with "Error: " or "error: ", -3 an exception of an unknown type,
-// -4 the message catalog cannot be opened.
+// -4 the message catalog cannot be opened. A block's call that has not
+// returned STOP_GRACE_SECONDS after a stop ends the process at once with -5
+// (251 to the shell), the block and its method in the log.
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@ inline constexpr int EXIT_SERVICE_OPTIONS = -1;
 inline constexpr int EXIT_ERROR = -2;
 inline constexpr int EXIT_UNKNOWN_EXCEPTION = -3;
 inline constexpr int EXIT_NO_CATALOG = -4;
+inline constexpr int EXIT_BLOCK_NOT_RETURNED = -5;
 
 // arguments[0] is the program as it was typed.
 int ConsoleMain(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);

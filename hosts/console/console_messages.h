@@ -62,6 +62,8 @@ enum MessageId : int {
     IDS_COMMANDLINE_DISABLE_SPACE_KEY = 143,
     IDS_COMMANDLINE_ENABLECLOSEWINDOW = 144,
     IDS_COMMANDLINE_SERVERKEYFILE = 145,
+    IDS_COMMANDLINE_STOP_NOTE = 146,
+    IDS_ERROR_BLOCK_NOT_RETURNED = 147,
 };
 
 // The program's messages: the key names of its catalog, the open catalog and

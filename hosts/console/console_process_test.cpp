@@ -100,10 +100,14 @@ TEST(ConsoleProcess, HelpInBothLanguages)
     EXPECT_EQ(english.Wait(), 0);
     EXPECT_THAT(english.Out(), HasSubstr("General options:"));
     EXPECT_THAT(english.Out(), HasSubstr("--max-execution-time arg"));
+    // The grace period of a stop and the exit status when it runs out.
+    EXPECT_THAT(english.Out(), HasSubstr("has not returned 3 s after the stop, the program logs the block and its "
+                                         "method and ends with exit status 251."));
 
     ConsoleProcess italian({"--it", "-h"});
     EXPECT_EQ(italian.Wait(), 0);
     EXPECT_THAT(italian.Out(), HasSubstr("Opzioni generali:"));
+    EXPECT_THAT(italian.Out(), HasSubstr("termina con lo stato di uscita 251."));
 
     // On a system without the Italian locale the messages are Italian all the
     // same, and the program says what is missing. (The C library keeps a few
@@ -298,6 +302,40 @@ TEST(ConsoleProcess, AStopSignalEndsTheProgramWhileAPatchLoads)
     EXPECT_EQ(run.Wait(), 128 + SIGINT) << run.Out() << run.Err();
     EXPECT_LT(std::chrono::steady_clock::now() - signalled, std::chrono::seconds(2));
     EXPECT_THAT(run.Out(), Not(HasSubstr("loaded; assigned identifier")));
+}
+
+// A stop while the patches are loaded again before a repetition cancels the
+// load in progress: the console ends within a second, as at any other stop,
+// where it went on loading (a patch of thousands of blocks of one label takes
+// seconds).
+TEST(ConsoleProcess, AStopCancelsTheLoadOfARepetition)
+{
+    if (!PatchStorageRegistered())
+        GTEST_SKIP() << kNoPatchStorage;
+    const std::string patch = ReadAll(kPatch);
+    const std::size_t start = patch.find("<Block "), end = patch.find("</Block>") + 8;
+    std::string blocks;
+    for (int i = 0; i < 8000; ++i)
+        blocks += patch.substr(start, end - start);
+    TestFolder folder;
+    const std::string path = folder / "reloaded.qevx";
+    WriteText(path, patch);
+    ConsoleProcess run({path, "--nowindow", "--disable-esc", "--destroy-patches", "--num-repetitions", "2",
+                        "--max-execution-time", "0.5"});
+    ASSERT_TRUE(run.WaitForOutput("initialized\n")) << run.Err();
+    // The second repetition loads the large patch.
+    WriteText(folder / "large.qevx", patch.substr(0, start) + blocks + patch.substr(end));
+    fs::rename(folder / "large.qevx", path);
+    ASSERT_TRUE(run.WaitForOutput("Repetition 2 of 2\n")) << run.Err();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_FALSE(run.HasEnded());
+    const auto signalled = std::chrono::steady_clock::now();
+    run.Signal(SIGTERM);
+    EXPECT_EQ(run.Wait(), 0) << run.Out() << run.Err();
+    EXPECT_LT(std::chrono::steady_clock::now() - signalled, std::chrono::seconds(2));
+    const std::string out = run.Out();
+    EXPECT_EQ(out.find("loaded; assigned identifier"), out.rfind("loaded; assigned identifier")) << out;
+    EXPECT_EQ(run.Err(), "");
 }
 
 TEST(ConsoleProcess, ADisplayThatCannotBeReachedRunsThePatchesWithoutWindows)

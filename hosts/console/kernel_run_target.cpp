@@ -11,6 +11,7 @@
 #include "kernel/core/display/block_display_manager.h"
 #include "qev/IEngine.h"
 #include "qev/IEngineServices.h"
+#include "qev/IEngineStop.h"
 #include "qev/IPatch.h"
 
 namespace Qev::console {
@@ -55,6 +56,19 @@ public:
         HideDisplays();
         if (HoldsPatch())
             m_engine->Deinitialize();
+    }
+    void RequestStop() override
+    {
+        if (auto* stop = dynamic_cast<IEngineStop*>(m_engine.get()))
+            stop->RequestStop();
+    }
+    std::string CallInProgress() override
+    {
+        auto* stop = dynamic_cast<IEngineStop*>(m_engine.get());
+        SEngineCallInProgress call{};
+        if (!stop || !stop->GetCallInProgress(&call))
+            return {};
+        return "\"" + std::string(call.label) + "\" (" + call.catalogID + ", " + call.classID + ") in " + call.method;
     }
 
 private:
@@ -103,6 +117,7 @@ public:
     {
         m_patch->LoadPatch(path.c_str(), catalogID, classID);
     }
+    IPatch* Patch() const { return m_patch.get(); }
 
 private:
     IKernel& m_kernel;
@@ -184,6 +199,21 @@ std::unique_ptr<IRunPatch> KernelRunTarget::LoadPatch(const std::string& path)
         throw failure("The specified patch file is not a regular file");
 
     auto patch = std::make_unique<KernelRunPatch>(m_kernel, m_kernel.CreatePatch(), m_windows, m_closableWindows);
+    // The patch that CancelLoad reaches, until the load has ended one way or
+    // the other (before the patch goes).
+    struct Loading {
+        KernelRunTarget& target;
+        explicit Loading(KernelRunTarget& t, IPatch* patch) : target(t)
+        {
+            const std::lock_guard lock(target.m_loadingLock);
+            target.m_loading = patch;
+        }
+        ~Loading()
+        {
+            const std::lock_guard lock(target.m_loadingLock);
+            target.m_loading = nullptr;
+        }
+    } loading(*this, patch->Patch());
     try {
         patch->Load(path);
     } catch (const IException& error) {
@@ -200,6 +230,17 @@ std::unique_ptr<IRunPatch> KernelRunTarget::LoadPatch(const std::string& path)
         }
     }
     return patch;
+}
+
+}  // namespace Qev::console
+
+namespace Qev::console {
+
+void KernelRunTarget::CancelLoad()
+{
+    const std::lock_guard lock(m_loadingLock);
+    if (m_loading)
+        m_loading->CancelLoad();
 }
 
 }  // namespace Qev::console

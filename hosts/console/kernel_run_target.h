@@ -1,5 +1,7 @@
 #pragma once
 // The patch-run interfaces over a kernel of the kernel library.
+#include <mutex>
+
 #include "common/windows/window_backend.h"
 #include "hosts/console/patch_run.h"
 #include "kernel/core/counted_ref.h"
@@ -30,6 +32,8 @@ public:
     // a regular file is loaded; every failure names the file, and a file that
     // no storage recognises gets the default storage's own error.
     std::unique_ptr<IRunPatch> LoadPatch(const std::string& path) override;
+    // The patch object's own cancellation of the load in progress.
+    void CancelLoad() override;
 
 private:
     IPropertyContainer& Properties();
@@ -40,6 +44,8 @@ private:
     tqc::windows::IWindowBackend* m_windows;
     bool m_closableWindows;
     HWND m_hostWindow = nullptr;
+    std::mutex m_loadingLock;  // guards the one below, which LoadPatch holds
+    IPatch* m_loading = nullptr;
 };
 
 }  // namespace Qev::console

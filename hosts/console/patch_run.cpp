@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
 #include <ostream>
+#include <thread>
 #include <vector>
 
 #include "common/system/normalised_path.h"
@@ -24,9 +28,129 @@ struct RunEntry {
 
 enum class WaitEnd { Repetition, AllRepetitions };
 
-void LoadEntry(IRunKernel& kernel, RunEntry& entry, std::ostream& out)
+// What a call's thread leaves for the run's thread.
+struct BoundedCallState {
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool finished = false;
+    bool result = false;
+    std::exception_ptr failure;
+};
+
+using Clock = std::chrono::steady_clock;
+
+// How a bounded call is asked to stop and named when it has not returned.
+struct CallStop {
+    std::function<void()> request;
+    std::function<std::string()> inProgress;
+};
+
+// One call (an engine's phase, a patch's load) on a thread of its own, the
+// run's thread waiting for it: without limit until the stop is requested or
+// the time to stop has come (from the start, for the phases that follow the
+// end of a repetition), then STOP_GRACE_SECONDS at most, asking the call to
+// stop meanwhile (again at every poll: an engine forgets a request made before
+// its phase began). A call that has not returned by then is left behind: the
+// hook names it, and the run fails with NotReturned. The call's exceptions
+// reach the caller.
+bool BoundedCall(std::function<bool()> call, const CallStop& how, StopRequest& stop, bool afterStop,
+                 std::optional<Clock::time_point> stopAt, const RunHooks& hooks)
 {
-    entry.patch = kernel.LoadPatch(entry.absolutePath);
+    const auto state = std::make_shared<BoundedCallState>();
+    std::thread thread([state, call = std::move(call)] {
+        bool result = false;
+        std::exception_ptr failure;
+        try {
+            result = call();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        const std::lock_guard lock(state->mutex);
+        state->result = result;
+        state->failure = failure;
+        state->finished = true;
+        state->ended.notify_all();
+    });
+    std::optional<Clock::time_point> deadline;
+    std::unique_lock lock(state->mutex);
+    while (!state->finished) {
+        const bool stopping = afterStop || stop.IsRequested() || (stopAt && Clock::now() >= *stopAt);
+        if (stopping && !deadline)
+            deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                          std::chrono::duration<double>(STOP_GRACE_SECONDS));
+        if (stopping) {
+            lock.unlock();
+            how.request();
+            lock.lock();
+            if (state->finished || Clock::now() >= *deadline)
+                break;
+        }
+        state->ended.wait_for(lock, std::chrono::duration<double>(POLL_SECONDS));
+    }
+    if (!state->finished) {
+        lock.unlock();
+        thread.detach();
+        const std::string named = how.inProgress();
+        if (hooks.notReturned)
+            hooks.notReturned(named);
+        throw NotReturned{named};
+    }
+    lock.unlock();
+    thread.join();
+    if (state->failure)
+        std::rethrow_exception(state->failure);
+    return state->result;
+}
+
+// The engine's phases, each bounded as BoundedCall says.
+class BoundedEngine {
+public:
+    BoundedEngine(IRunEngine& engine, StopRequest& stop, const RunHooks& hooks)
+        : m_engine(engine), m_stop(stop), m_hooks(hooks)
+    {
+    }
+    bool Initialize() { return Run("Initialize", [this] { return m_engine.Initialize(); }, false); }
+    bool Check() { return Run("Check", [this] { return m_engine.Check(); }, false); }
+    // A start still in progress when the run time is over (its start pass
+    // executing a block that does not return) is stopped then.
+    bool Start(std::optional<Clock::time_point> runEnd)
+    {
+        return Run("Start", [this] { return m_engine.Start(); }, false, runEnd);
+    }
+    void Stop() { Run("Stop", [this] { m_engine.Stop(); return true; }, true); }
+    void Deinitialize() { Run("Deinitialize", [this] { m_engine.Deinitialize(); return true; }, true); }
+
+private:
+    bool Run(const char* phase, std::function<bool()> call, bool afterStop,
+             std::optional<Clock::time_point> stopAt = std::nullopt)
+    {
+        const CallStop how{[this] { m_engine.RequestStop(); },
+                           [this, phase] {
+                               const std::string call = m_engine.CallInProgress();
+                               return call.empty() ? std::string("the engine's ") + phase : call;
+                           }};
+        return BoundedCall(std::move(call), how, m_stop, afterStop, stopAt, m_hooks);
+    }
+
+    IRunEngine& m_engine;
+    StopRequest& m_stop;
+    const RunHooks& m_hooks;
+};
+
+// A load, bounded as a phase is: a stop cancels it (it then fails with the
+// kernel's text, which the caller drops when the stop ends the run).
+void LoadEntry(IRunKernel& kernel, RunEntry& entry, std::ostream& out, StopRequest& stop, const RunHooks& hooks)
+{
+    const auto loaded = std::make_shared<std::unique_ptr<IRunPatch>>();
+    const std::string path = entry.absolutePath;
+    const CallStop how{[&kernel] { kernel.CancelLoad(); }, [path] { return "the load of the patch \"" + path + "\""; }};
+    BoundedCall(
+        [&kernel, path, loaded] {
+            *loaded = kernel.LoadPatch(path);
+            return true;
+        },
+        how, stop, false, std::nullopt, hooks);
+    entry.patch = std::move(*loaded);
     out << "Patch " << entry.pathAsGiven << " loaded; assigned identifier " << entry.patch->InstanceId() << std::endl;
 }
 
@@ -91,38 +215,48 @@ WaitEnd WaitPhase(double runTime, bool escDisabled, StopRequest& stop, IKeySourc
     }
 }
 
-// One repetition with fresh engines; true when it ends all repetitions.
+// One repetition with fresh engines; true when it ends all repetitions. A
+// stop requested while the engines initialise or start also ends them all.
 bool RunRepetition(std::vector<RunEntry>& entries, double runTime, const ConsoleSettings& settings,
-                   StopRequest& stop, IKeySource& keys, std::ostream& out)
+                   StopRequest& stop, IKeySource& keys, std::ostream& out, const RunHooks& hooks)
 {
-    for (RunEntry& entry : entries)
-        entry.engine = entry.patch->CreateEngine();
-
-    std::vector<IRunEngine*> initialised;
-    bool allInitialised = true;
+    std::vector<BoundedEngine> engines;
+    engines.reserve(entries.size());
     for (RunEntry& entry : entries) {
-        initialised.push_back(entry.engine.get());
-        if (!entry.engine->Initialize() || !entry.engine->Check()) {
+        entry.engine = entry.patch->CreateEngine();
+        engines.emplace_back(*entry.engine, stop, hooks);
+    }
+
+    std::vector<BoundedEngine*> initialised;
+    bool allInitialised = true;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        initialised.push_back(&engines[i]);
+        if (!engines[i].Initialize() || !engines[i].Check()) {
             allInitialised = false;
             break;
         }
-        out << "Patch " << entry.patch->InstanceId() << " initialized" << std::endl;
+        out << "Patch " << entries[i].patch->InstanceId() << " initialized" << std::endl;
     }
 
-    std::vector<IRunEngine*> started;
+    std::vector<BoundedEngine*> started;
     bool allStarted = allInitialised;
-    for (IRunEngine* engine : initialised) {
+    std::optional<Clock::time_point> runEnd;
+    if (runTime > 0.0 && runTime <= LONGEST_WAIT_SECONDS)
+        runEnd = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(runTime));
+    for (BoundedEngine* engine : initialised) {
         if (!allStarted)
             break;
         started.push_back(engine);
-        allStarted = engine->Start();
+        allStarted = engine->Start(runEnd);
     }
 
-    const bool endsAll = allStarted && WaitPhase(runTime, settings.escDisabled, stop, keys) == WaitEnd::AllRepetitions;
+    const bool endsAll =
+        (allStarted && WaitPhase(runTime, settings.escDisabled, stop, keys) == WaitEnd::AllRepetitions) ||
+        stop.IsRequested();
 
-    for (IRunEngine* engine : started)
+    for (BoundedEngine* engine : started)
         engine->Stop();
-    for (IRunEngine* engine : initialised)
+    for (BoundedEngine* engine : initialised)
         engine->Deinitialize();
     for (RunEntry& entry : entries)
         entry.engine.reset();
@@ -130,7 +264,7 @@ bool RunRepetition(std::vector<RunEntry>& entries, double runTime, const Console
 }
 
 void RunRepetitions(IRunKernel& kernel, std::vector<RunEntry>& entries, const ConsoleSettings& settings,
-                    StopRequest& stop, IKeySource& keys, std::ostream& out)
+                    StopRequest& stop, IKeySource& keys, std::ostream& out, const RunHooks& hooks)
 {
     const std::int32_t count = settings.repetitions;
     for (std::int32_t i = 0; i < count; ++i) {
@@ -144,13 +278,20 @@ void RunRepetitions(IRunKernel& kernel, std::vector<RunEntry>& entries, const Co
                 for (RunEntry& entry : entries)
                     entry.patch.reset();
                 // The same files as the first time, wherever the working folder is now.
-                for (RunEntry& entry : entries)
-                    LoadEntry(kernel, entry, out);
+                try {
+                    for (RunEntry& entry : entries)
+                        LoadEntry(kernel, entry, out, stop, hooks);
+                } catch (const IException&) {
+                    // A load that a stop cancelled ends the run as the stop does.
+                    if (stop.IsRequested())
+                        return;
+                    throw;
+                }
             }
         }
         const bool last = i == count - 1;
         const double runTime = last && settings.lastRepetitionUnlimited ? 0.0 : settings.runTime;
-        if (RunRepetition(entries, runTime, settings, stop, keys, out))
+        if (RunRepetition(entries, runTime, settings, stop, keys, out, hooks))
             return;
     }
 }
@@ -175,11 +316,11 @@ void RunPatches(IRunKernel& kernel, const ConsoleSettings& settings, StopRequest
                 RunEntry& entry = entries.emplace_back();
                 entry.pathAsGiven = path;
                 entry.absolutePath = tqc::MakeAbsolutePath(path).string();
-                LoadEntry(kernel, entry, out);
+                LoadEntry(kernel, entry, out, stop, hooks);
             }
             if (hooks.ready)
                 hooks.ready();
-            RunRepetitions(kernel, entries, settings, stop, keys, out);
+            RunRepetitions(kernel, entries, settings, stop, keys, out, hooks);
         },
         [&] {
             entries.clear();

@@ -21,7 +21,15 @@
 
 namespace Qev::console {
 
-// The engine of one patch in one repetition.
+// How long a call of an engine may take to return once the run has been
+// asked to stop (the run time, ESC, SPACE, a stop signal): a call that has not
+// returned by then is one of a block that does not return, and the run ends
+// without it (RunHooks::notReturned).
+inline constexpr double STOP_GRACE_SECONDS = 3.0;
+
+// The engine of one patch in one repetition. The run calls the phases from a
+// thread of its own, one at a time, and RequestStop and CallInProgress from
+// its own thread meanwhile.
 class IRunEngine {
 public:
     virtual ~IRunEngine() = default;
@@ -30,6 +38,12 @@ public:
     virtual bool Start() = 0;
     virtual void Stop() = 0;
     virtual void Deinitialize() = 0;
+    // At once, while a phase may be in progress: the engine ends its passes
+    // after the block in hand, and its Init or Check before the next block.
+    virtual void RequestStop() = 0;
+    // The block call the engine is in, as `"label" (catalog, class) in
+    // Method`; empty between calls.
+    virtual std::string CallInProgress() = 0;
 };
 
 class IRunPatch {
@@ -49,6 +63,9 @@ public:
     virtual void Initialize() = 0;
     virtual void Deinitialize() = 0;
     virtual std::unique_ptr<IRunPatch> LoadPatch(const std::string& path) = 0;
+    // From another thread, while LoadPatch runs: the load ends early and
+    // fails (nothing when no load is in progress).
+    virtual void CancelLoad() = 0;
 };
 
 // Keys typed while a repetition waits.
@@ -65,6 +82,19 @@ inline constexpr int KEY_SPACE = 32;
 struct RunHooks {
     // Called once the kernel is initialised and the patches are loaded.
     std::function<void()> ready;
+    // Called on the run's thread when a call of an engine has not returned
+    // STOP_GRACE_SECONDS after the stop, with the call the engine is in (or
+    // the phase, when no block's call is in progress). A program ends there;
+    // when the hook returns, the run fails with a NotReturned, leaving the
+    // call behind.
+    std::function<void(const std::string& call)> notReturned;
+};
+
+// A call of an engine that did not return within the grace period. It is
+// no standard exception: nothing that would wait for the call (the kernel's
+// deinitialisation) runs as it passes (see RunThenCleanUp).
+struct NotReturned {
+    std::string call;
 };
 
 // Whether the settings ask for a run: patches, or server mode without them.

@@ -1,11 +1,20 @@
 #include "hosts/console/patch_run.h"
 
+#include "hosts/console/kernel_failure.h"
+
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <map>
 #include <set>
 #include <sstream>
+#include <thread>
+
+#include <pthread.h>
+#include <signal.h>
 
 #include <boost/filesystem/operations.hpp>
 #include <gmock/gmock.h>
@@ -26,8 +35,11 @@ public:
     std::set<std::string> failing;
     std::map<std::string, std::string> properties;
     std::vector<std::string> loadedPaths;
-    // Called with every engine call, on the thread of the run.
+    // Called with every engine call, on the thread of the phase.
     std::function<void(const std::string&)> onEngineCall;
+    // The engines' stop requests, and what they say is in progress.
+    int stopRequests = 0;
+    std::string callInProgress;
 
     bool Happened(const std::string& event) const
     {
@@ -44,8 +56,20 @@ public:
         loadedPaths.push_back(path);
         const std::string name = boost::filesystem::path(path).stem().string();
         events.push_back("load " + name);
+        if (onLoad)
+            onLoad(name);
         return std::make_unique<Patch>(*this, name, 100 + loadedPaths.size());
     }
+    void CancelLoad() override
+    {
+        ++loadCancels;
+        if (onCancel)
+            onCancel();
+    }
+    std::function<void()> onCancel;
+    // Called with every load, on the thread of the load.
+    std::function<void(const std::string&)> onLoad;
+    int loadCancels = 0;
 
 private:
     class Engine final : public IRunEngine {
@@ -56,6 +80,8 @@ private:
         bool Start() override { return Call("Start"); }
         void Stop() override { Call("Stop"); }
         void Deinitialize() override { Call("Deinitialize"); }
+        void RequestStop() override { ++m_kernel.stopRequests; }
+        std::string CallInProgress() override { return m_kernel.callInProgress; }
 
     private:
         bool Call(const std::string& what)
@@ -111,7 +137,7 @@ protected:
     {
         ScriptedKeys source(std::move(keys));
         std::ostringstream out;
-        RunPatches(kernel, settings, stop, source, out, {[this] { kernel.events.push_back("ready"); }});
+        RunPatches(kernel, settings, stop, source, out, {[this] { kernel.events.push_back("ready"); }, {}});
         std::vector<std::string> lines;
         std::istringstream in(out.str());
         for (std::string line; std::getline(in, line);)
@@ -287,6 +313,109 @@ TEST_F(PatchRun, AStopRequestDuringTheDelayEndsTheRun)
     EXPECT_THAT(kernel.events, ElementsAreArray(Join({{"kernel Initialize", "load a", "ready"},
                                                       FullRepetition({"a.1"}),
                                                       {"kernel Deinitialize"}})));
+}
+
+// A gate that nothing opens: a call that waits at it never returns. It is
+// never destroyed, so that the threads left waiting at it outlive the test.
+void NeverReturn()
+{
+    static auto* const gate = new std::pair<std::mutex, std::condition_variable>;
+    std::unique_lock lock(gate->first);
+    gate->second.wait(lock, [] { return false; });
+}
+
+// A call of an engine that has not returned STOP_GRACE_SECONDS after the stop
+// is named to the hook, and the run fails without waiting for it: a stop
+// after the run time that never returns, a start that has not returned when
+// the run time is over, and an initialisation that never returns once a stop
+// was requested (the engine asked to stop meanwhile).
+TEST_F(PatchRun, ACallThatDoesNotReturnAfterTheStopIsNamedAndLeftBehind)
+{
+    struct Case {
+        const char* stuck;
+        double runTime;
+        bool stopDuringTheCall;
+    };
+    for (const Case& c :
+         {Case{"a.1 Stop", 0.01, false}, Case{"a.1 Start", 0.5, false}, Case{"a.1 Initialize", 0.0, true}}) {
+        SCOPED_TRACE(c.stuck);
+        FakeRunKernel fresh;
+        kernel = std::move(fresh);
+        StopRequest caseStop;
+        settings.patches = {"a.qevx"};
+        settings.runTime = c.runTime;
+        kernel.callInProgress = "\"busy\" (test, busy) in Execute";
+        std::atomic<bool> entered{false};
+        kernel.onEngineCall = [&](const std::string& event) {
+            if (event != c.stuck)
+                return;
+            entered = true;
+            NeverReturn();
+        };
+        std::thread requester;
+        if (c.stopDuringTheCall)
+            requester = std::thread([&] {
+                while (!entered)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                caseStop.Request();
+            });
+        std::string named;
+        const RunHooks hooks{{}, [&](const std::string& call) { named = call; }};
+        ScriptedKeys keys({});
+        std::ostringstream out;
+        // The calls left behind keep their threads to the end of the test
+        // program: they take none of the stop signals that other tests send
+        // to the process.
+        sigset_t signals, previous;
+        sigfillset(&signals);
+        pthread_sigmask(SIG_BLOCK, &signals, &previous);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_THROW(RunPatches(kernel, settings, caseStop, keys, out, hooks), NotReturned);
+        const auto took = std::chrono::steady_clock::now() - start;
+        pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+        if (requester.joinable())
+            requester.join();
+        EXPECT_EQ(named, "\"busy\" (test, busy) in Execute");
+        EXPECT_GE(took, std::chrono::duration<double>(c.runTime + STOP_GRACE_SECONDS));
+        EXPECT_LT(took, std::chrono::duration<double>(c.runTime + STOP_GRACE_SECONDS + 1.0));
+        EXPECT_EQ(kernel.events.back(), c.stuck);
+        if (c.stopDuringTheCall) {
+            EXPECT_GT(kernel.stopRequests, 0);
+        }
+    }
+}
+
+// A stop while the patches are loaded again before a repetition cancels the
+// load in progress (the kernel is asked to) and ends the run as the stop
+// does, without the load's failure.
+TEST_F(PatchRun, AStopDuringAReloadCancelsItAndEndsTheRun)
+{
+    settings.patches = {"a.qevx"};
+    settings.repetitions = 2;
+    settings.runTime = 0.01;
+    settings.reloadPatches = true;
+    std::mutex gateLock;
+    std::condition_variable gate;
+    bool cancelled = false;
+    int loads = 0;
+    kernel.onLoad = [&](const std::string&) {
+        if (++loads < 2)
+            return;
+        stop.Request();
+        // The second load waits for its cancellation, then fails as the kernel's does.
+        std::unique_lock lock(gateLock);
+        gate.wait_for(lock, std::chrono::seconds(20), [&] { return cancelled; });
+        throw KernelFailure("Cannot load the patch: The load of the patch was cancelled.");
+    };
+    kernel.onCancel = [&] {
+        const std::lock_guard lock(gateLock);
+        cancelled = true;
+        gate.notify_all();
+    };
+    EXPECT_NO_THROW(Run());
+    EXPECT_GT(kernel.loadCancels, 0);
+    EXPECT_EQ(loads, 2);
+    EXPECT_EQ(kernel.events.back(), "kernel Deinitialize");
 }
 
 TEST_F(PatchRun, ReloadingUsesTheAbsolutePathsOfTheFirstLoad)

@@ -7,7 +7,7 @@
 #include <xercesc/dom/DOMDocument.hpp>
 #include <xercesc/util/RuntimeException.hpp>
 
-#include "common/files/xml_settings.h"
+#include "common/files/xml_part/xerces_routines.h"
 #include "hosts/controls/model/shared_strings.h"
 #include "hosts/controls/shared_resources.h"
 #include "hosts/controls/testing/qt_testing.h"
@@ -97,13 +97,14 @@ TEST(ControlsLibrary, AGuardedWindowIsValidUntilItGoes)
 
 TEST(ControlsLibrary, TheXmlParserIsReadyOnceTheLibraryIsLoaded)
 {
-    // No initialisation of our own: the library did it when it was loaded.
+    // No initialisation of our own: the library did it when it was loaded
+    // (through the XML part, which started the parser).
     xercesc::DOMDocument* document = tqc::XmlCreateDocument();
     ASSERT_NE(document, nullptr);
     tqc::XmlReleaseDocument(document);
     // The parser's messages come out in UTF-8, parameters and all.
     const xercesc::RuntimeException e(__FILE__, __LINE__, xercesc::XMLExcepts::File_CouldNotOpenFile, u"caf\u00e9.xml");
-    const CTQXmlException x(e);
+    const CTQXmlException x = tqc::XmlExceptionOf(e);
     ASSERT_NE(x.GetText(), nullptr);
     EXPECT_NE(std::string(x.GetText()).find("caf\xc3\xa9.xml"), std::string::npos) << x.GetText();
 }

@@ -1,7 +1,5 @@
 #include "hosts/loader/kernel_loader.h"
 
-#include <dlfcn.h>
-
 #include <stdexcept>
 
 #include <boost/algorithm/string/predicate.hpp>
@@ -22,29 +20,6 @@ constexpr const char* GET_REVISION_EXPORT = "QevKernel_GetRevision";
 constexpr const char* GET_DESCRIPTION_EXPORT = "QevKernel_GetDescription";
 constexpr const char* CREATE_EXPORT = "QevKernel_Create";
 constexpr const char* DESTROY_EXPORT = "QevKernel_Destroy";
-
-// The XML parser library that the kernel links may link libcurl-gnutls for
-// documents named by network URLs, and with it curl's TLS, Kerberos and LDAP
-// libraries, which the dynamic loader maps and initialises at every start.
-// Where the build found that (kernel/library/curl_on_demand.cpp), a stand-in
-// of the same name beside the kernel library meets that dependency and opens
-// the real library at the parser's first network URL. It is mapped before the
-// kernel, unless a libcurl-gnutls is mapped already, and stays mapped for the
-// rest of the process, as the parser's references into it do.
-constexpr const char* CURL_LIBRARY_NAME = "libcurl-gnutls.so.4";
-constexpr const char* CURL_ON_DEMAND_FILE = "qev_curl_on_demand.so";
-
-void MapCurlOnDemand(const fs::path& kernelFolder)
-{
-    if (void* mapped = dlopen(CURL_LIBRARY_NAME, RTLD_NOW | RTLD_NOLOAD)) {
-        dlclose(mapped);
-        return;
-    }
-    const fs::path standIn = kernelFolder / CURL_ON_DEMAND_FILE;
-    boost::system::error_code error;
-    if (fs::exists(standIn, error))
-        static_cast<void>(dlopen(standIn.c_str(), RTLD_NOW | RTLD_LOCAL));
-}
 
 std::string SharedObjectName(const std::string& name)
 {
@@ -81,7 +56,6 @@ CKernelLoader::CKernelLoader(const std::string& libraryPath, bool searchFirst, K
 
 void CKernelLoader::Load(const KernelLibraryNames& names, bool searchFirst)
 {
-    MapCurlOnDemand(fs::path(names.fullPath).parent_path());
     const std::string& first = searchFirst ? names.plainName : names.fullPath;
     const std::string& second = searchFirst ? names.fullPath : names.plainName;
     try {

@@ -105,15 +105,15 @@ private:
 };
 
 // A kernel folder of the test's own: the build's kernel library (with the
-// process hub and the system-wide key library beside it) with the patch
-// storage and the display blocks' module registered in it.
+// process hub, the system-wide key library and the XML part beside it) with
+// the patch storage and the display blocks' module registered in it.
 class KernelFolder {
 public:
     explicit KernelFolder(const TestFolder& folder) : m_folder(folder)
     {
         const fs::path kernel(QEV_KERNEL_LIBRARY);
         fs::copy_file(kernel, folder / kernel.filename().string());
-        for (const char* module : {"qev_platform.so", "QevKeyboardHook.so"})
+        for (const char* module : {"qev_platform.so", "QevKeyboardHook.so", "QevXml.so"})
             if (fs::exists(kernel.parent_path() / module)) fs::copy_file(kernel.parent_path() / module, folder / module);
         m_kernel = folder / kernel.filename().string();
     }

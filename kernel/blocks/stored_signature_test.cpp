@@ -46,8 +46,8 @@ changed_parameter ChangeableParameter(IBlockOperations* block)
 // Whether the block reported a stored signature that its check refused.
 bool Rebuilt(const BlockFixture& fixture)
 {
-    for (const std::string& text : fixture.Messages(MESSAGE_LEVEL_CRITICAL_ERROR))
-        if (text.find("InitInstance") != std::string::npos)
+    for (const std::string& text : fixture.Messages(MESSAGE_LEVEL_WARNING))
+        if (text.find("refused in method InitInstance, is declared afresh") != std::string::npos)
             return true;
     return false;
 }
@@ -66,7 +66,7 @@ TEST(StoredSignatureTest, EveryBlockKeepsAStoredSignatureOfItsOwnClassWithItsVal
         }
         fixture.ClearEvents();
         IBlockOperations* loaded = fixture.Make(row.classID, stored->GetSignature(), stored->GetLayout());
-        EXPECT_FALSE(Rebuilt(fixture)) << ::testing::PrintToString(fixture.Messages(MESSAGE_LEVEL_CRITICAL_ERROR));
+        EXPECT_FALSE(Rebuilt(fixture)) << ::testing::PrintToString(fixture.Messages(MESSAGE_LEVEL_WARNING));
         EXPECT_EQ(loaded->GetSignature(), stored->GetSignature());
         if (!changed.id.empty()) {
             EXPECT_EQ(ValueText(BlockFixture::Parameter(loaded, changed.id.c_str())), changed.value) << changed.id;
@@ -143,7 +143,9 @@ TEST(StoredSignatureTest, AStoredOutputThatLostItsInPlaceIdIsRebuilt)
         IBlockOperations* loaded = fixture.Make(row.classID, stored->GetSignature(), stored->GetLayout());
         ASSERT_TRUE(Rebuilt(fixture));
         const std::string reason = "The stored output \"" + id + "\" is in place of \"\" instead of the input \"" + input + "\"";
-        EXPECT_NE(fixture.Messages(MESSAGE_LEVEL_CRITICAL_ERROR).front().find(reason), std::string::npos)
+        EXPECT_NE(fixture.Messages(MESSAGE_LEVEL_WARNING).front().find(reason), std::string::npos)
+            << fixture.Messages(MESSAGE_LEVEL_WARNING).front();
+        EXPECT_TRUE(fixture.Messages(MESSAGE_LEVEL_CRITICAL_ERROR).empty())
             << fixture.Messages(MESSAGE_LEVEL_CRITICAL_ERROR).front();
         EXPECT_STREQ(BlockFixture::Pins(loaded).GetOutputs()->GetItem(id.c_str())->GetInPlaceId(), input.c_str());
     }
@@ -189,8 +191,8 @@ TEST(StoredSignatureTest, BlocksRefuseStoredSignaturesOfAnotherShape)
         IBlockOperations* loaded = fixture.Make(c.classID, stored->GetSignature(), stored->GetLayout());
         ASSERT_TRUE(Rebuilt(fixture));
         if (c.reason) {
-            EXPECT_NE(fixture.Messages(MESSAGE_LEVEL_CRITICAL_ERROR).front().find(c.reason), std::string::npos)
-                << fixture.Messages(MESSAGE_LEVEL_CRITICAL_ERROR).front();
+            EXPECT_NE(fixture.Messages(MESSAGE_LEVEL_WARNING).front().find(c.reason), std::string::npos)
+                << fixture.Messages(MESSAGE_LEVEL_WARNING).front();
         }
         EXPECT_NE(loaded->GetSignature(), stored->GetSignature());
     }

@@ -2,6 +2,7 @@
 // catalog, binds the modules that the cache names and keeps, for every class,
 // the module that provides it. The reader never writes the cache.
 #include <array>
+#include <cctype>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -16,9 +17,8 @@
 #include <system_error>
 #include <vector>
 
-#include <xercesc/util/XMLException.hpp>
-
 #include "common/files/paths.h"
+#include "common/files/xml_part.h"
 #include "common/files/xml_tree.h"
 #include "common/text/text_conversions.h"
 #include "kernel/catalogs/catalog_messages.h"
@@ -359,14 +359,50 @@ ClassReferences CUserCatalogImpl::CacheReader::ReadReferences(XmlElement* elemen
 // Reads every class element of a kind below the language. `make` builds the
 // class object from the element and the common texts and adds it to the
 // catalog (or leaves it out).
+namespace {
+
+// "block class" for "BlockClass": the kind as a message names it.
+std::string KindText(const char* kind)
+{
+    std::string text;
+    for (const char* c = kind; *c; ++c) {
+        if (std::isupper(static_cast<unsigned char>(*c)) && !text.empty())
+            text += ' ';
+        text += static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
+    }
+    return text;
+}
+
+}  // namespace
+
 template <class C, class F>
 void CUserCatalogImpl::CacheReader::ReadClassElements(XmlElement* language, const char* kind, bool strict, F&& make)
 {
-    for (XmlElement* element : tqc::XmlFindElements(language, kind)) {
+    const std::vector<XmlElement*> elements = tqc::XmlFindElements(language, kind);
+    // A class id that a second module registers again is that module's: the
+    // module table has always made its objects through the later element,
+    // and the catalog lists that element's class alone, so that a class
+    // found by id is the class its objects are made of.
+    std::map<std::string, XmlElement*> taken;
+    for (XmlElement* element : elements) {
+        if (!HasAttribute(element, "ID") || !HasAttribute(element, "Module"))
+            continue;
+        if (m_loadedModules.count(std::string(RequiredAttribute(element, "Module"))) != 0)
+            taken[std::string(RequiredAttribute(element, "ID"))] = element;
+    }
+    for (XmlElement* element : elements) {
         CUserDll* module = nullptr;
         const std::optional<ClassTexts> texts = ReadClassTexts(element, true, strict, &module);
         if (!texts)
             continue;
+        if (XmlElement* winner = taken[texts->id]; winner != element) {
+            const std::string& used =
+                m_loadedModules[std::string(RequiredAttribute(winner, "Module"))]->GetFileName();
+            NotifyEventDispatcherWarning(m_catalog.m_kernel.dispatcher, m_catalog.m_kernel.messageSource,
+                                         MESSAGE_CLASS_REGISTERED_AGAIN, KindText(kind).c_str(), m_catalog.GetID(),
+                                         texts->id.c_str(), module->GetFileName().c_str(), used.c_str(), used.c_str());
+            continue;
+        }
         m_catalog.m_moduleTable[{kind, texts->id}] = counted_ref<CUserDll>(module);
         m_references[kind][texts->id] = ReadReferences(element, strict);
         counted_ref<C> created(make(element, *texts));
@@ -595,8 +631,9 @@ CUserCatalogImpl::CUserCatalogImpl(const CatalogKernel& kernel, const std::strin
     SetBitmap(kUserCatalogBitmap);
     try {
         CacheReader(*this, catalogsFolder).Read(cacheFileName);
-    } catch (const xercesc::XMLException&) {
-        throw CIOExceptionImpl();
+    } catch (const tqc::XmlPartUnavailable& e) {
+        // A cache the plain reader declines, and no XML part to read it.
+        throw CLogicExceptionImpl(std::string(e.what()));
     }
 }
 

@@ -12,26 +12,24 @@
 #include <map>
 #include <optional>
 
-#include <xercesc/util/Base64.hpp>
-#include <xercesc/util/PlatformUtils.hpp>
-
 #include "common/files/paths.h"
-#include "common/files/xml_settings.h"
+#include "common/files/xml_document.h"
 #include "common/text/text_conversions.h"
 #include "kernel/catalogs/catalog_list.h"
 #include "kernel/catalogs/catalog_messages.h"
 #include "kernel/catalogs/dib_header.h"
 #include "kernel/catalogs/user_catalog.h"
-#include "kernel/catalogs/xml_dom.h"
 #include "kernel/objects/exception_impl.h"
 #include "kernel/objects/module_bitmaps.h"
 #include "kernel/objects/sdk_utilities.h"
 
 namespace Qev {
 
+namespace xml = tqc::xml;
+
 namespace {
 
-using xml::DOMElement;
+using xml::Element;
 
 constexpr const char* kGenericFailure = "<Logic Exception>";
 
@@ -49,7 +47,7 @@ std::string FormatMessage(const char* format, Args... args)
 
 [[noreturn]] void Fail() { throw CacheWriteError(std::string(kGenericFailure)); }
 
-DOMElement* Required(DOMElement* element)
+Element* Required(Element* element)
 {
     if (element == nullptr)
         Fail();
@@ -69,7 +67,7 @@ struct BitmapNumbers {
     std::map<std::int32_t, unsigned> numbers;
     unsigned next = 0;
 
-    void SetBitmapID(DOMElement* element, std::int32_t resourceID)
+    void SetBitmapID(Element* element, std::int32_t resourceID)
     {
         if (resourceID == 0)
             return;
@@ -95,16 +93,16 @@ public:
     {
     }
 
-    void WriteLanguage(DOMElement* languages, xml::DOMDocument* document, IDllSignature* english,
+    void WriteLanguage(Element* languages, xml::Node* document, IDllSignature* english,
                        IDllSignature* signature, LANGID language);
-    void WriteBitmap(DOMElement* bitmaps, std::int32_t resourceID, unsigned number) const;
+    void WriteBitmap(Element* bitmaps, std::int32_t resourceID, unsigned number) const;
 
 private:
-    DOMElement* ObjectClassNode(DOMElement* container, const char* element, IObjectClassInfo* info);
-    DOMElement* SignedObjectClassNode(DOMElement* container, const char* element, ISignedObjectClassInfo* info,
+    Element* ObjectClassNode(Element* container, const char* element, IObjectClassInfo* info);
+    Element* SignedObjectClassNode(Element* container, const char* element, ISignedObjectClassInfo* info,
                                       bool strict);
     template <class I, class F>
-    void WriteKind(DOMElement* language, const char* containerName, bool required, IObjectClassCollection<I>* infos,
+    void WriteKind(Element* language, const char* containerName, bool required, IObjectClassCollection<I>* infos,
                    F&& write);
 
     const CUserDll& m_module;
@@ -114,10 +112,10 @@ private:
     std::string& m_where;
 };
 
-DOMElement* CacheWriter::ObjectClassNode(DOMElement* container, const char* element, IObjectClassInfo* info)
+Element* CacheWriter::ObjectClassNode(Element* container, const char* element, IObjectClassInfo* info)
 {
     m_where = std::string(element) + " \"" + xml::Printable(Text(info->GetID())) + "\" (language " + m_language + ")";
-    DOMElement* node = xml::AppendElement(container, element);
+    Element* node = xml::AppendElement(container, element);
     xml::SetAttribute(node, "ID", Text(info->GetID()));
     xml::SetAttribute(node, "Module", m_identifier);
     m_bitmaps.SetBitmapID(node, info->GetBitmap());
@@ -128,7 +126,7 @@ DOMElement* CacheWriter::ObjectClassNode(DOMElement* container, const char* elem
     return node;
 }
 
-DOMElement* CacheWriter::SignedObjectClassNode(DOMElement* container, const char* element,
+Element* CacheWriter::SignedObjectClassNode(Element* container, const char* element,
                                                ISignedObjectClassInfo* info, bool strict)
 {
     const std::string company = Text(info->GetCompany());
@@ -150,17 +148,17 @@ DOMElement* CacheWriter::SignedObjectClassNode(DOMElement* container, const char
     if (missing)
         Refuse(info, element, missing);
 
-    DOMElement* node = ObjectClassNode(container, element, info);
-    DOMElement* tags = xml::AppendElement(node, "AuthorTags");
+    Element* node = ObjectClassNode(container, element, info);
+    Element* tags = xml::AppendElement(node, "AuthorTags");
     for (std::int32_t i = 0; authors && i < authors->count; ++i)
         xml::AppendTextElement(tags, "AuthorTag", authors->items[i]);
     xml::AppendTextElement(node, "CompanyTag", company);
     xml::AppendTextElement(node, "LicenceTag", licence);
-    DOMElement* items = xml::AppendElement(node, "CategoryItems");
+    Element* items = xml::AppendElement(node, "CategoryItems");
     const STRING_TRIPLE_ARRAY* categories = info->GetCategories();
     for (std::int32_t i = 0; categories && i < categories->count; ++i) {
         const STRING_TRIPLE item = GetStringTripleArrayItem(categories, i);
-        DOMElement* entry = xml::AppendElement(items, "CategoryItem");
+        Element* entry = xml::AppendElement(items, "CategoryItem");
         xml::SetAttribute(entry, "CatalogID", Text(item.first));
         xml::SetAttribute(entry, "ClassID", Text(item.second));
         xml::SetAttribute(entry, "ID", Text(item.third));
@@ -169,10 +167,10 @@ DOMElement* CacheWriter::SignedObjectClassNode(DOMElement* container, const char
 }
 
 template <class I, class F>
-void CacheWriter::WriteKind(DOMElement* language, const char* containerName, bool required,
+void CacheWriter::WriteKind(Element* language, const char* containerName, bool required,
                             IObjectClassCollection<I>* infos, F&& write)
 {
-    DOMElement* container = xml::FindElement(language, containerName);
+    Element* container = xml::FindElement(language, containerName);
     if (container == nullptr) {
         if (required)
             Fail();
@@ -183,23 +181,22 @@ void CacheWriter::WriteKind(DOMElement* language, const char* containerName, boo
 }
 
 // Replaces the element's first text (keeping a name when the new one is empty).
-void UpdateText(DOMElement* element, const std::string& text)
+void UpdateText(Element* element, const std::string& text)
 {
-    const xml::DOMNode* child = element->getFirstChild();
-    if (child != nullptr && child->getNodeType() != xml::DOMNode::TEXT_NODE)
+    if (xml::StartsWithMarkup(element))
         Fail();
     if (text.empty() && !xml::GetTextOrEmpty(element).empty())
         return;
     xml::SetText(element, text);
 }
 
-void CacheWriter::WriteLanguage(DOMElement* languages, xml::DOMDocument* document, IDllSignature* english,
+void CacheWriter::WriteLanguage(Element* languages, xml::Node* document, IDllSignature* english,
                                 IDllSignature* signature, LANGID language)
 {
     const std::string id = CUserCatalogImpl::LanguageElementID(language);
     m_language = id;
     m_where = "the catalog (language " + id + ")";
-    DOMElement* node = xml::FindElementByID(document, "Language", id);
+    Element* node = xml::FindElementByID(document, "Language", id);
     if (node) {
         UpdateText(Required(xml::FindElement(node, "CatalogName")), Text(signature->GetText1()));
         UpdateText(Required(xml::FindElement(node, "CatalogDescr")), Text(signature->GetText2()));
@@ -214,76 +211,76 @@ void CacheWriter::WriteLanguage(DOMElement* languages, xml::DOMDocument* documen
     m_bitmaps.SetBitmapID(node, signature->GetValue());
 
     auto library = [&](const char* element) {
-        return [this, element](DOMElement* c, ILibraryObjectClassInfo* info) {
+        return [this, element](Element* c, ILibraryObjectClassInfo* info) {
             // The reader drops a class without library path.
             const std::string libraries = Text(info->GetLibrary());
             if (libraries.empty())
                 Refuse(info, element, "library path");
-            DOMElement* n = SignedObjectClassNode(c, element, info, false);
+            Element* n = SignedObjectClassNode(c, element, info, false);
             xml::AppendTextElement(n, "Libraries", libraries);
         };
     };
     WriteKind(node, "BlockClasses", true, signature->GetBlockClassInfos(), library("BlockClass"));
     WriteKind(node, "SubpatchClasses", true, signature->GetSubpatchClassInfos(), library("SubpatchClass"));
     WriteKind(node, "DatatypeClasses", true, signature->GetDatatypeClassInfos(),
-              [this](DOMElement* c, IDatatypeClassInfo* info) {
-                  DOMElement* n = SignedObjectClassNode(c, "DatatypeClass", info, true);
-                  DOMElement* interfaces = xml::AppendElement(n, "Interfaces");
+              [this](Element* c, IDatatypeClassInfo* info) {
+                  Element* n = SignedObjectClassNode(c, "DatatypeClass", info, true);
+                  Element* interfaces = xml::AppendElement(n, "Interfaces");
                   IObjectClassReferenceCollection* references = info->GetInterfaces();
                   for (std::int32_t i = 0; references && i < references->GetCount(); ++i) {
-                      DOMElement* entry = xml::AppendElement(interfaces, "Interface");
+                      Element* entry = xml::AppendElement(interfaces, "Interface");
                       xml::SetAttribute(entry, "ID", Text(references->GetAt(i)->GetClassID()));
                       xml::SetAttribute(entry, "Catalog", Text(references->GetAt(i)->GetCatalogID()));
                   }
               });
     WriteKind(node, "DatatypeConverterClasses", false, signature->GetDatatypeConverterClassInfos(),
-              [this](DOMElement* c, IDatatypeConverterClassInfo* info) {
-                  DOMElement* n = SignedObjectClassNode(c, "DatatypeConverterClass", info, true);
-                  DOMElement* source = xml::AppendElement(n, "SourceDatatype");
+              [this](Element* c, IDatatypeConverterClassInfo* info) {
+                  Element* n = SignedObjectClassNode(c, "DatatypeConverterClass", info, true);
+                  Element* source = xml::AppendElement(n, "SourceDatatype");
                   xml::SetAttribute(source, "CatalogID", Text(info->GetSourceCatalogID()));
                   xml::SetAttribute(source, "ClassID", Text(info->GetSourceClassID()));
-                  DOMElement* dest = xml::AppendElement(n, "DestDatatype");
+                  Element* dest = xml::AppendElement(n, "DestDatatype");
                   xml::SetAttribute(dest, "CatalogID", Text(info->GetDestCatalogID()));
                   xml::SetAttribute(dest, "ClassID", Text(info->GetDestClassID()));
                   xml::SetAttribute(n, "PrecisionDelta", std::to_string(info->GetPrecisionDelta()));
               });
     WriteKind(node, "DatatypeInterfaceClasses", false, signature->GetDatatypeInterfaceClassInfos(),
-              [this](DOMElement* c, ISignedObjectClassInfo* info) {
+              [this](Element* c, ISignedObjectClassInfo* info) {
                   SignedObjectClassNode(c, "DatatypeInterfaceClass", info, false);
               });
     IObjectClassCollection<IDeviceEnumeratorInfo>* enumerators = english->GetDeviceEnumeratorInfos();
     WriteKind(node, "DeviceClasses", true, signature->GetDeviceClassInfos(),
-              [this, enumerators](DOMElement* c, ISignedObjectClassInfo* info) {
+              [this, enumerators](Element* c, ISignedObjectClassInfo* info) {
                   const bool shared = enumerators->GetByID(info->GetID())->GetFlag();
-                  DOMElement* n = SignedObjectClassNode(c, "DeviceClass", info, true);
+                  Element* n = SignedObjectClassNode(c, "DeviceClass", info, true);
                   xml::SetAttribute(n, "Shared", shared ? "1" : "0");
               });
     WriteKind(node, "ClockClasses", true, signature->GetClockClassInfos(),
-              [this](DOMElement* c, ISignedObjectClassInfo* info) {
+              [this](Element* c, ISignedObjectClassInfo* info) {
                   SignedObjectClassNode(c, "ClockClass", info, false);
               });
     WriteKind(node, "PatchStorageClasses", false, signature->GetPatchStorageClassInfos(),
-              [this](DOMElement* c, IPatchStorageClassInfo* info) {
-                  DOMElement* n = SignedObjectClassNode(c, "PatchStorageClass", info, true);
+              [this](Element* c, IPatchStorageClassInfo* info) {
+                  Element* n = SignedObjectClassNode(c, "PatchStorageClass", info, true);
                   xml::SetAttribute(n, "TextFormat", info->IsTextFormat() ? "1" : "0");
                   xml::SetAttribute(n, "CanLoad", info->CanLoad() ? "1" : "0");
                   xml::SetAttribute(n, "CanSave", info->CanSave() ? "1" : "0");
                   xml::SetAttribute(n, "FileExtensions", Text(info->GetFileExtensions()));
               });
     auto plain = [this](const char* element) {
-        return [this, element](DOMElement* c, IObjectClassInfo* info) { ObjectClassNode(c, element, info); };
+        return [this, element](Element* c, IObjectClassInfo* info) { ObjectClassNode(c, element, info); };
     };
     WriteKind(node, "AuthorClasses", true, signature->GetAuthorInfos(), plain("AuthorClass"));
     WriteKind(node, "CompanyClasses", true, signature->GetCompanyInfos(), plain("CompanyClass"));
     WriteKind(node, "LicenceClasses", true, signature->GetLicenceInfos(), plain("LicenceClass"));
     WriteKind(node, "CategoryClasses", false, signature->GetCategoryClassInfos(),
-              [this](DOMElement* c, ICategoryClassInfo* info) {
-                  DOMElement* n = ObjectClassNode(c, "CategoryClass", info);
-                  DOMElement* items = xml::AppendElement(n, "CategoryItems");
+              [this](Element* c, ICategoryClassInfo* info) {
+                  Element* n = ObjectClassNode(c, "CategoryClass", info);
+                  Element* items = xml::AppendElement(n, "CategoryItems");
                   STRING_TRIPLE_ARRAY* list = info->GetItems();
                   for (std::int32_t i = 0; list && i < list->count; ++i) {
                       const STRING_TRIPLE item = GetStringTripleArrayItem(list, i);
-                      DOMElement* entry = xml::AppendElement(items, "CategoryItem");
+                      Element* entry = xml::AppendElement(items, "CategoryItem");
                       xml::SetAttribute(entry, "ID", Text(item.first));
                       xml::SetAttribute(entry, "Name", Text(item.second));
                       xml::SetAttribute(entry, "Descr", Text(item.third));
@@ -292,9 +289,9 @@ void CacheWriter::WriteLanguage(DOMElement* languages, xml::DOMDocument* documen
               });
 }
 
-void CacheWriter::WriteBitmap(DOMElement* bitmaps, std::int32_t resourceID, unsigned number) const
+void CacheWriter::WriteBitmap(Element* bitmaps, std::int32_t resourceID, unsigned number) const
 {
-    DOMElement* node = xml::AppendElement(bitmaps, "Bitmap");
+    Element* node = xml::AppendElement(bitmaps, "Bitmap");
     xml::SetAttribute(node, "ID", std::to_string(number));
     xml::SetAttribute(node, "Module", m_identifier);
     const void* data = nullptr;
@@ -309,26 +306,21 @@ void CacheWriter::WriteBitmap(DOMElement* bitmaps, std::int32_t resourceID, unsi
         throw CacheWriteError(FormatMessage("<Logic Exception>: \"CUserCatalogImpl::CreateBitmapNode -- bitmap size "
                                             "mismatch: expected %d, found %d\n\"",
                                             static_cast<int>(expected), static_cast<int>(size)));
-    XMLSize_t length = 0;
-    XMLByte* encoded = xercesc::Base64::encode(bytes, size, &length);
-    xml::DOMNode* text = node->getOwnerDocument()->createTextNode(
-        tqc::detail::ToXmlText(reinterpret_cast<const char*>(encoded)).get());
-    xercesc::XMLPlatformUtils::fgMemoryManager->deallocate(encoded);
-    node->appendChild(text);
+    xml::AppendText(node, xml::Base64(bytes, size));
 }
 
 // Removes every element of the module's classes and bitmaps, and its Module.
-void RemoveModuleElements(xml::DOMDocument* document, const std::string& identifier)
+void RemoveModuleElements(xml::Node* document, const std::string& identifier)
 {
     constexpr const char* kinds[] = {"BlockClass",     "SubpatchClass",  "DatatypeClass", "DatatypeConverterClass",
                                      "DatatypeInterfaceClass", "DeviceClass", "ClockClass", "PatchStorageClass",
                                      "AuthorClass",    "CompanyClass",   "LicenceClass",  "CategoryClass", "Bitmap"};
     for (const char* kind : kinds)
-        for (DOMElement* element : xml::FindElements(document, kind))
+        for (Element* element : xml::FindElements(document, kind))
             if (xml::HasAttribute(element, "Module") && xml::GetAttribute(element, "Module") == identifier)
-                element->getParentNode()->removeChild(element)->release();
-    if (DOMElement* module = xml::FindElementByID(document, "Module", identifier))
-        module->getParentNode()->removeChild(module)->release();
+                xml::Remove(element);
+    if (Element* module = xml::FindElementByID(document, "Module", identifier))
+        xml::Remove(module);
 }
 
 std::string CachePath(const std::string& catalogsFolder, const std::string& fileName)
@@ -352,8 +344,8 @@ void Registering(const std::string& modulePath, const std::string& where, F&& st
                                             where.c_str(), e.problem.c_str(), e.shown.c_str()));
     } catch (const IException& e) {
         throw CLogicExceptionImpl(MESSAGE_REGISTRATION_FAILED, modulePath.c_str(), e.GetDescription());
-    } catch (const xercesc::DOMException& e) {
-        throw CLogicExceptionImpl(xml::ToUtf8(e.getMessage()));
+    } catch (const xml::DomError& e) {
+        throw CLogicExceptionImpl(std::string(e.what()));
     } catch (const xml::ParseError&) {
         Fail();
     } catch (const std::exception& e) {
@@ -405,7 +397,7 @@ void CUserCatalogImpl::RegisterModule(const std::string& catalogsFolder, const s
             RemoveModuleElements(document->get(), identifier);
         } else {
             document.emplace(xml::Document::Create("Catalog"));
-            DOMElement* root = document->get()->getDocumentElement();
+            Element* root = document->Root();
             xml::SetAttribute(root, "Version", "1.0");
             xml::SetAttribute(root, "ID", catalogID);
             xml::AppendElement(root, "Languages");
@@ -415,17 +407,17 @@ void CUserCatalogImpl::RegisterModule(const std::string& catalogsFolder, const s
             list.emplace_back(catalogID, fileName);
             listChanged = true;
         }
-        xml::DOMDocument* dom = document->get();
+        xml::Node* dom = document->get();
 
-        DOMElement* moduleNode = xml::AppendElement(Required(xml::FindElement(dom, "Modules")), "Module");
+        Element* moduleNode = xml::AppendElement(Required(xml::FindElement(dom, "Modules")), "Module");
         xml::SetAttribute(moduleNode, "ID", identifier);
         xml::SetAttribute(moduleNode, "FileName", StoredModulePath(catalogsFolder, modulePath));
 
-        DOMElement* bitmaps = Required(xml::FindElement(dom, "Bitmaps"));
+        Element* bitmaps = Required(xml::FindElement(dom, "Bitmaps"));
         BitmapNumbers numbers;
         if (!tqc::ParseUnsigned(xml::GetAttribute(bitmaps, "NextID").c_str(), numbers.next, 10))
             Fail();
-        DOMElement* languages = Required(xml::FindElement(dom, "Languages"));
+        Element* languages = Required(xml::FindElement(dom, "Languages"));
         CacheWriter writer(*module.get(), identifier, numbers, where);
         const std::int32_t count = module->GetDllLanguageIDCount();
         for (std::int32_t i = 0; i < count; ++i) {

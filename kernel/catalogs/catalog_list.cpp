@@ -12,10 +12,13 @@
 #include <boost/serialization/utility.hpp>
 #include <boost/serialization/vector.hpp>
 
-#include "kernel/catalogs/xml_dom.h"
+#include "common/files/xml_document.h"
+#include "common/files/xml_part.h"
 #include "kernel/objects/exception_impl.h"
 
 namespace Qev {
+
+namespace xml = tqc::xml;
 
 namespace {
 
@@ -27,7 +30,7 @@ std::string ListPath(const std::string& catalogsFolder)
 // Texts of the older form are cut as the fixed buffers of its readers cut them.
 constexpr std::size_t kLegacyTextLimit = 4095;
 
-std::string LegacyText(const xml::DOMElement* element)
+std::string LegacyText(const xml::Element* element)
 {
     std::string text = xml::GetText(element);
     if (text.size() > kLegacyTextLimit)
@@ -38,7 +41,7 @@ std::string LegacyText(const xml::DOMElement* element)
 void ReadLegacyList(const std::string& path, CatalogList& list)
 {
     const xml::Document document = xml::Document::Parse(path);
-    const std::vector<xml::DOMElement*> elements = xml::AllElements(document.get());
+    const std::vector<xml::Element*> elements = xml::AllElements(document.get());
     list.clear();
     if (elements.empty() || xml::GetNodeName(elements[0]) != "Catalogs")
         throw CLogicExceptionImpl();
@@ -107,10 +110,10 @@ void LoadLegacyCatalogList(const std::string& catalogsFolder, CatalogList& list)
         ReadLegacyList(path, list);
     } catch (const xml::ParseError&) {
         throw CLogicExceptionImpl();
-    } catch (const xercesc::DOMException&) {
+    } catch (const xml::DomError&) {
         throw CLogicExceptionImpl();
-    } catch (const xercesc::XMLException&) {
-        throw CIOExceptionImpl();
+    } catch (const tqc::XmlPartUnavailable& e) {
+        throw CLogicExceptionImpl(std::string(e.what()));
     }
 }
 

@@ -8,12 +8,14 @@
 #include "common/system/dynamic_library.h"
 #include "kernel/catalogs/catalog_cache_testing.h"
 #include "kernel/catalogs/catalog_list.h"
-#include "kernel/catalogs/xml_dom.h"
+#include "common/files/xml_document.h"
 #include "kernel/objects/module_bitmaps.h"
 #include "kernel/objects/test_fixtures/fixture_module.h"
 
 namespace Qev {
 namespace catalog_loading_test {
+
+namespace xml = tqc::xml;
 
 using testing::FixtureModule;
 using tqc::testing::ReadAll;
@@ -68,12 +70,12 @@ TEST_F(CatalogLoadingTest, RegistrationWritesTheCacheAndTheList)
     ASSERT_EQ(RegisterFailure("catalog_demo_a"), "");
     EXPECT_EQ(List(), (CatalogList{{"demo", "demo_c.qevc"}}));
     const xml::Document cache = xml::Document::Parse(CachePath("demo_c.qevc"));
-    xml::DOMElement* root = cache.get()->getDocumentElement();
+    xml::Element* root = cache.Root();
     EXPECT_EQ(xml::GetAttribute(root, "Version"), "1.0");
     EXPECT_EQ(xml::GetAttribute(root, "ID"), "demo");
     // A registrant module describes itself in every language it declares.
-    xml::DOMElement* english = xml::FindElementByID(cache.get(), "Language", "0x409");
-    xml::DOMElement* italian = xml::FindElementByID(cache.get(), "Language", "0x410");
+    xml::Element* english = xml::FindElementByID(cache.get(), "Language", "0x409");
+    xml::Element* italian = xml::FindElementByID(cache.get(), "Language", "0x410");
     ASSERT_NE(english, nullptr);
     ASSERT_NE(italian, nullptr);
     EXPECT_EQ(Count(cache, "Language"), 2u);
@@ -83,7 +85,7 @@ TEST_F(CatalogLoadingTest, RegistrationWritesTheCacheAndTheList)
     EXPECT_EQ(xml::GetText(xml::FindElement(xml::FindElement(italian, "BlockClass"), "Libraries")), "Prova.Contatori");
     EXPECT_EQ(xml::GetAttribute(english, "BitmapID"), "0");
     EXPECT_EQ(xml::GetAttribute(italian, "BitmapID"), "0");
-    xml::DOMElement* module = xml::FindElement(cache.get(), "Module");
+    xml::Element* module = xml::FindElement(cache.get(), "Module");
     EXPECT_EQ(xml::GetAttribute(module, "ID"), "catalog_demo_a_{3F2A9C1E-7B4D-4E21-8C5A-1D9E6B0F2A47}");
     const std::string stored = xml::GetAttribute(module, "FileName");
     EXPECT_NE(stored.front(), '/');
@@ -96,10 +98,10 @@ TEST_F(CatalogLoadingTest, RegistrationWritesTheCacheAndTheList)
     std::string text = xml::GetText(xml::FindElementByID(cache.get(), "Bitmap", "1"));
     std::erase(text, '\n');
     EXPECT_EQ(text, "KAAAAAIAAAACAAAAAQAYAAAAAAAQAAAAAAAAAAAAAAAAAAAAAAAAAP8AAP8AAAAA/wAA/wAAAAA=");
-    xml::DOMElement* device = xml::FindElement(cache.get(), "DeviceClass");
+    xml::Element* device = xml::FindElement(cache.get(), "DeviceClass");
     EXPECT_EQ(xml::GetAttribute(device, "Shared"), "1");
     EXPECT_EQ(Count(cache, "BlockClass"), 2u);  // one per language
-    xml::DOMElement* block = xml::FindElement(english, "BlockClass");
+    xml::Element* block = xml::FindElement(english, "BlockClass");
     EXPECT_EQ(xml::GetAttribute(block, "BitmapID"), "1");
     EXPECT_EQ(xml::GetText(xml::FindElement(block, "Libraries")), "Test.Counters;Other");
     EXPECT_EQ(xml::FindElements(block, "AuthorTag").size(), 2u);
@@ -291,6 +293,44 @@ TEST_F(CatalogLoadingTest, RecordsNamedByTwoModulesOfACatalogAreListedOnce)
         EXPECT_EQ(demo->GetLicenceClasses()->GetCount(), 1) << unregistered;
         EXPECT_STREQ(demo->GetBlockClasses()->GetByID("counter")->GetCompany()->GetName(), "Tenquil");
     }
+}
+
+// Both modules of catalog "demo" register the class ids "counter", "sample"
+// and "wave_input": each is reported once, naming both module files, and the
+// second module's class is the catalog's, listed once and made by that module.
+TEST_F(CatalogLoadingTest, AClassIdRegisteredAgainIsReportedAndTheSecondModulesClassIsUsed)
+{
+    ASSERT_EQ(RegisterFailure("catalog_demo_a"), "");
+    ASSERT_EQ(RegisterFailure("catalog_demo_b"), "");
+    auto catalogs = LoadUserCatalogs(kernel, catalogsFolder);
+    ASSERT_EQ(catalogs.size(), 1u);
+    CUserCatalogImpl* demo = catalogs[0].get();
+    const std::string first = demo->GetModules()[0]->GetFileName();
+    const std::string second = demo->GetModules()[1]->GetFileName();
+    EXPECT_TRUE(std::filesystem::equivalent(first, FixtureModule("catalog_demo_a")));
+    EXPECT_TRUE(std::filesystem::equivalent(second, FixtureModule("catalog_demo_b")));
+    const auto report = [&](const std::string& kind, const std::string& id) {
+        return "The " + kind + " (\"demo\", \"" + id + "\") of module \"" + first +
+               "\" is registered again by module \"" + second + "\": the class of \"" + second + "\" is used\n";
+    };
+    EXPECT_EQ(dispatcher.messages,
+              (std::vector<std::pair<std::int32_t, std::string>>{
+                  {MESSAGE_LEVEL_WARNING, report("block class", "counter")},
+                  {MESSAGE_LEVEL_WARNING, report("datatype class", "sample")},
+                  {MESSAGE_LEVEL_WARNING, report("device class", "wave_input")}}));
+    EXPECT_EQ(demo->GetBlockClasses()->GetCount(), 1);
+    EXPECT_EQ(demo->GetDatatypeClasses()->GetCount(), 1);
+    EXPECT_EQ(demo->FindModule(CUserCatalogImpl::kBlockClass, "counter"), demo->GetModules()[1].get());
+
+    IBlockClass* counter = demo->GetBlockClasses()->GetByID("counter");
+    IBlock* block = demo->CreateBlock(counter);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(block->GetClass(), counter);
+    tqc::dynamic_library module(FixtureModule("catalog_demo_b"), tqc::dynamic_library::keep_path);
+    auto destroyed = reinterpret_cast<fixture_count_t>(module.get_proc_address("fixture_destroyed_count"));
+    const int before = destroyed();
+    demo->DestroyObject(block);
+    EXPECT_EQ(destroyed(), before + 1);
 }
 
 TEST_F(CatalogLoadingTest, CorruptedCacheIsReportedAndTheOthersStillLoad)

@@ -32,6 +32,12 @@ inline constexpr const char* MESSAGE_MODULE_NOT_MINIMAL =
 inline constexpr const char* MESSAGE_CATALOG_DISABLED =
     "Catalog Error: catalog is disabled, cannot instantiate objects.\n";
 inline constexpr const char* MESSAGE_BLOCK_MISSES_LIBRARY = "Block (%s,%s) misses library info\n";
+// A class id of a catalog that a second module registers again (kind, catalog
+// id, class id, the first module's file, the second's, and again the
+// second's, whose class the catalog takes).
+inline constexpr const char* MESSAGE_CLASS_REGISTERED_AGAIN =
+    "The %s (\"%s\", \"%s\") of module \"%s\" is registered again by module \"%s\": the class of \"%s\" "
+    "is used\n";
 inline constexpr const char* MESSAGE_REGISTRATION_FAILED = "Exception while loading user dll '%s': %s\n";
 // A text of the module that a cache cannot hold (module path, element or
 // attribute name, what it belongs to, what is wrong, the text with its stray

@@ -6,13 +6,16 @@
 
 #include "common/base/exceptions.h"
 #include "common/files/paths.h"
+#include "common/files/xml_document.h"
 #include "common/files/xml_settings.h"
+#include "common/files/xml_tree.h"
 #include "kernel/catalogs/catalog_messages.h"
-#include "kernel/catalogs/xml_dom.h"
 #include "kernel/objects/exception_impl.h"
 #include "kernel/objects/sdk_utilities.h"
 
 namespace Qev {
+
+namespace xml = tqc::xml;
 
 namespace {
 
@@ -53,6 +56,20 @@ std::list<CTQString> KeyNames(CTQXmlSettings& store)
     return names;
 }
 
+// Whether the list holds its root element alone, as every registration of a
+// current module leaves it: such a list is read without the settings store
+// (and without the XML library it needs).
+bool ListsNoModule(const std::string& path)
+{
+    try {
+        const tqc::XmlTree list = tqc::XmlTree::FromFile(path);
+        const tqc::XmlElement* root = list.Root();
+        return root && root->Is(CATALOG_FACTORIES_STORE) && !root->FirstChild();
+    } catch (const std::exception&) {
+        return false;  // the store reads it and reports what it finds
+    }
+}
+
 void RemoveKeysOf(const std::string& kernelFolder, const std::string& identifier)
 {
     CTQXmlSettings store(CATALOG_FACTORIES_STORE, StorePath(kernelFolder).c_str());
@@ -68,8 +85,8 @@ void LoadOlderCatalogModules(const CatalogKernel& kernel, const std::string& ker
                              const std::string& minimumSDKVersion, OlderCatalogModules& loaded)
 {
     const std::string path = StorePath(kernelFolder);
-    // A kernel folder without older modules has no list yet.
-    if (!std::filesystem::exists(path))
+    // A kernel folder without older modules has no list yet, or an empty one.
+    if (!std::filesystem::exists(path) || ListsNoModule(path))
         return;
     WithStore([&] {
         CTQXmlSettings store(CATALOG_FACTORIES_STORE);

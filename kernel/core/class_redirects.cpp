@@ -219,6 +219,16 @@ const ClassRedirectTable::Row kDatatypeRedirects[] = {
     {"KINECT", "K_User", "RGB-D_Common", "K_User"},
 };
 
+// ("base", "audio_threshold") is the single-channel threshold crossing
+// detector of the base audio module, where the stored patches of the system
+// catalog's id lead. The multi-channel threshold of the base module was
+// stored under it too: its patches hold its channel output and its
+// under-threshold count, which the detector has not.
+const StoredFormRedirect kStoredForms[] = {
+    {"base", "audio_threshold", "output_sample_channel", "base", "audio_threshold_multi"},
+    {"base", "audio_threshold", "sample_offset_out", "base", "audio_threshold_multi"},
+};
+
 std::string StringFromNullable(const char* text) { return text ? text : ""; }
 
 }  // namespace
@@ -242,6 +252,17 @@ ClassIdPair ClassRedirects::RedirectBlockClass(const char* catalogID, const char
     if (ids.first == "Epix")
         ids.first = "epix";
     return m_blocks.Redirect(std::move(ids));
+}
+
+const StoredFormRedirect* ClassRedirects::FindStoredForm(const char* catalogID, const char* classID,
+                                                         const char* pinID) const
+{
+    const ClassIdPair ids = RedirectBlockClass(catalogID, classID);
+    const std::string pin = StringFromNullable(pinID);
+    for (const StoredFormRedirect& row : kStoredForms)
+        if (ids.first == row.catalogID && ids.second == row.classID && pin == row.pinID)
+            return &row;
+    return nullptr;
 }
 
 ClassIdPair ClassRedirects::RedirectDatatypeClass(const char* catalogID, const char* classID) const

@@ -47,12 +47,28 @@ private:
     std::unordered_set<std::string_view> m_oldClassIDs;
 };
 
-// Both tables of the kernel services. Null ids are taken as empty.
+// Old block ids that two classes were stored under, told apart by a pin that
+// only one of them has: a stored block of the id whose stored signature
+// holds the pin is made of the row's class.
+struct StoredFormRedirect {
+    const char* catalogID;
+    const char* classID;
+    const char* pinID;
+    const char* newCatalogID;
+    const char* newClassID;
+};
+
+// Both tables of the kernel services, and the stored forms. Null ids are
+// taken as empty.
 class ClassRedirects {
 public:
     ClassRedirects();
 
     ClassIdPair RedirectBlockClass(const char* catalogID, const char* classID) const;
+    // The row for a stored block of (catalog id, class id), its ids first
+    // passed through the block table, whose stored signature holds the pin;
+    // null when there is none.
+    const StoredFormRedirect* FindStoredForm(const char* catalogID, const char* classID, const char* pinID) const;
     ClassIdPair RedirectDatatypeClass(const char* catalogID, const char* classID) const;
 
     const ClassRedirectTable& GetBlockTable() const { return m_blocks; }

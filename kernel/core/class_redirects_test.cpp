@@ -91,6 +91,48 @@ INSTANTIATE_TEST_SUITE_P(
                       RedirectCase{"kernel", "const_generator", "kernel", "const_generator"},
                       RedirectCase{nullptr, "image", "", "image"}));
 
+struct StoredFormCase {
+    const char* catalogID;
+    const char* classID;
+    const char* pinID;
+    const char* newClassID;  // null: the stored ids stand
+};
+
+void PrintTo(const StoredFormCase& c, std::ostream* out)
+{
+    *out << (c.catalogID ? c.catalogID : "null") << " " << (c.classID ? c.classID : "null") << " "
+         << (c.pinID ? c.pinID : "null");
+}
+
+class StoredFormTest : public ::testing::TestWithParam<StoredFormCase> {};
+
+// The multi-channel threshold's pins under the single-channel detector's id
+// (also as the system catalog stored it) give the multi-channel class; the
+// pins both have, or the detector's own, leave the id.
+TEST_P(StoredFormTest, AStoredPinTellsTheClassOfAnIdOfTwo)
+{
+    const StoredFormCase& c = GetParam();
+    const StoredFormRedirect* row = Redirects().FindStoredForm(c.catalogID, c.classID, c.pinID);
+    if (!c.newClassID) {
+        EXPECT_EQ(row, nullptr);
+        return;
+    }
+    ASSERT_NE(row, nullptr);
+    EXPECT_STREQ(row->newCatalogID, "base");
+    EXPECT_STREQ(row->newClassID, c.newClassID);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StoredFormTest,
+    ::testing::Values(StoredFormCase{"base", "audio_threshold", "output_sample_channel", "audio_threshold_multi"},
+                      StoredFormCase{"base", "audio_threshold", "sample_offset_out", "audio_threshold_multi"},
+                      StoredFormCase{"system", "audio_threshold", "output_sample_channel", "audio_threshold_multi"},
+                      StoredFormCase{"base", "audio_threshold", "channel", nullptr},
+                      StoredFormCase{"base", "audio_threshold", "output_samplendx", nullptr},
+                      StoredFormCase{"base", "audio_threshold_multi", "output_sample_channel", nullptr},
+                      StoredFormCase{"base", "ThresholdCrossing", "output_sample_channel", nullptr},
+                      StoredFormCase{nullptr, nullptr, nullptr, nullptr}));
+
 TEST(ClassRedirectTablesTest, HoldEveryRow)
 {
     EXPECT_EQ(Redirects().GetBlockTable().GetSize(), 145u);

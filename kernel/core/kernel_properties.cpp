@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <system_error>
 #include <fstream>
 #include <locale>
 #include <memory>
@@ -255,6 +256,12 @@ const LegacyProperty kLegacyProperties[] = {
 
 void LoadOlderKernelStore(IPropertyContainer& container, const std::string& path)
 {
+    // A kernel folder without the file (no properties saved yet) is told as a
+    // store that cannot load it would tell it, without the settings store and
+    // the XML library it needs.
+    std::error_code missing;
+    if (!std::filesystem::exists(path, missing))
+        throw CLogicExceptionImpl("%s", MESSAGE_KERNEL_PROPERTIES_LOAD_FAILED);
     CTQXmlSettings store("Qevra_Kernel_Properties");
     try {
         store.Load(path.c_str());

@@ -201,6 +201,19 @@ IBlockClass* CKernelServicesImpl::GetBlockClass(const char* catalogID, const cha
     return LookupRedirected(&ICatalog::GetBlockClasses, m_redirects.RedirectBlockClass(catalogID, classID));
 }
 
+bool CKernelServicesImpl::FindStoredBlockClass(const char* catalogID, const char* classID, const char* pinID,
+                                               const char** newCatalogID, const char** newClassID)
+{
+    const StoredFormRedirect* row = m_redirects.FindStoredForm(catalogID, classID, pinID);
+    if (!row)
+        return false;
+    if (newCatalogID)
+        *newCatalogID = row->newCatalogID;
+    if (newClassID)
+        *newClassID = row->newClassID;
+    return true;
+}
+
 IBlock* CKernelServicesImpl::CreateBlock(const char* catalogID, const char* classID)
 {
     return Make(&ICatalog::GetBlockClasses, &ICatalog::CreateBlock, m_redirects.RedirectBlockClass(catalogID, classID));

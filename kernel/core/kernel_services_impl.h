@@ -95,6 +95,8 @@ public:
     ICatalog* GetCatalog(const char* catalogID) const;
 
     IBlockClass* GetBlockClass(const char* catalogID, const char* classID) override;
+    bool FindStoredBlockClass(const char* catalogID, const char* classID, const char* pinID,
+                              const char** newCatalogID, const char** newClassID) override;
     IBlock* CreateSubpatch(const char* catalogID, const char* classID) override;
     ISignedObjectClass* GetSubpatchClass(const char* catalogID, const char* classID) override;
     // Throws the not-found exception for an unknown class.

@@ -357,6 +357,34 @@ TEST_F(BlockRunStateTest, ValueListenersOfInputsSeeWhatTheirLinksDeliver)
     Finish();
 }
 
+// The callback of an input (the interface catalog blocks reach) is that
+// listener: it hears each delivered value until it is taken away.
+TEST_F(BlockRunStateTest, AnInputsCallbackHearsEveryDeliveryUntilRemoved)
+{
+    struct Callback final : IInputPinSignature::ICallback {
+        void OnInputValue(IInputPinSignature* input, IDatatype* value) override
+        {
+            heard.emplace_back(input, ValueText(value));
+        }
+        std::vector<std::pair<IInputPinSignature*, std::string>> heard;
+    } callback;
+    SourceBlock* source = Source("source");
+    SinkBlock* sink = Sink("sink", "int");
+    Link(source, "out", sink, "in");
+    IInputPinSignature* input = sink->GetInputSignature("in");
+    input->SetCallback(&callback);
+    ASSERT_TRUE(Run());
+    for (int value : {4, 5}) {
+        source->value = value;
+        Tick();
+    }
+    input->SetCallback(nullptr);
+    source->value = 6;
+    Tick();
+    EXPECT_EQ(callback.heard, (std::vector<std::pair<IInputPinSignature*, std::string>>{{input, "4"}, {input, "5"}}));
+    Finish();
+}
+
 // Change detection compares creation times; the presentation time of a changed
 // value is the pass time unless the block set it.
 TEST_F(BlockRunStateTest, ChangeFlagsAndPresentationTimes)

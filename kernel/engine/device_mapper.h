@@ -5,9 +5,10 @@
 //
 // The file is a Boost.Serialization XML archive; archives written by older
 // versions of the library (version 10 among them) are read, and a save writes
-// the version of the library in use. Reading the legacy layout needs the XML
-// library initialised in the process (tqc::XmlInitialize). A save goes to a temporary file beside the
-// target that then replaces it, so that a failed save leaves the old file.
+// the version of the library in use. The legacy layout is read by the
+// settings store, whose XML part loads then. A save goes to a temporary file
+// beside the target that then replaces it, so that a failed save leaves the
+// old file.
 //
 // The devices of a class are enumerated when the class is first looked up, not
 // when it is registered: an enumerator may start a device layer (a sound

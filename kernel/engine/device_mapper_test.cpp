@@ -52,7 +52,7 @@ std::string Description(const std::function<void()>& f)
 
 class DeviceMapperTest : public ::testing::Test {
 protected:
-    // The kernel initialises the XML library once per process.
+    // The XML library started as a host starts it around its use of the store.
     DeviceMapperTest() { tqc::XmlInitialize(); }
     ~DeviceMapperTest() override
     {

@@ -82,6 +82,32 @@ CEngineImpl::~CEngineImpl()
 
 bool CEngineImpl::IsPaused() const { return Runner().IsPaused(); }
 
+namespace {
+
+template <std::size_t N>
+void CopyCut(char (&field)[N], const std::string& text)
+{
+    const std::size_t length = std::min(text.size(), N - 1);
+    text.copy(field, length);
+    field[length] = '\0';
+}
+
+}  // namespace
+
+bool CEngineImpl::GetCallInProgress(SEngineCallInProgress* call) const
+{
+    CEngineRunner::CallMethod method = CEngineRunner::kNoCall;
+    IBlock* block = Runner().GetCallInProgress(&method);
+    if (!call || !block)
+        return false;
+    const IObjectClass* blockClass = block->GetClass();
+    CopyCut(call->label, LabelOf(block));
+    CopyCut(call->catalogID, CatalogIDOf(block->GetKernelServices(), blockClass));
+    CopyCut(call->classID, blockClass ? TextOrEmpty(blockClass->GetID()) : "");
+    CopyCut(call->method, CEngineRunner::CallMethodName(method));
+    return true;
+}
+
 // ---- Phases ------------------------------------------------------------------
 
 template <class R>

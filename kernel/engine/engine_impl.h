@@ -24,6 +24,7 @@
 #include "kernel/patch/profiling_names.h"
 #include "qev/IEngine.h"
 #include "qev/IEngineNesting.h"
+#include "qev/IEngineStop.h"
 #include "qev/IEngineServices.h"
 #include "qev/IProfiler.h"
 
@@ -59,6 +60,7 @@ class CEngineImpl final : public CObjectImpl<IEngine>,
                           public ICommandTarget,
                           public IEngineServices,
                           public IEngineNesting,
+                          public IEngineStop,
                           public IPatchEngine {
 public:
     explicit CEngineImpl(const CEngineEnvironment& environment);
@@ -117,6 +119,11 @@ public:
     bool AnyExecutableActivatedBy(std::int32_t kind, TIME time) override;
     std::size_t GetActivationChangeCount() const override { return m_patchEngine.GetActivationChangeCount(); }
     bool HasDeferredCalls() const override { return Runner().HasDeferredCalls(); }
+
+    // ---- IEngineStop ---------------------------------------------------------------
+    void RequestStop() override { Runner().MarkStopRequested(); }
+    bool IsStopRequested() const override { return Runner().IsStopRequested(); }
+    bool GetCallInProgress(SEngineCallInProgress* call) const override;
 
     // ---- IPatchEngine: what the patch posts while its engine runs.
     void PostParameterChange(IBlock* block, IParameterPinSignature* parameter, IDatatype* value,

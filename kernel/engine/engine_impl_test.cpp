@@ -428,6 +428,10 @@ TEST_F(EngineImplTest, ANestedEngineRunsOnePassPerExecutionOnItsCallersThread)
     engine->SetPaused(true);
     InfoOf(*requested).GetOnRequestActivationInfo()->GetActivationRequest()->RequestActivation();
     engine->SetPaused(false);
+    // A stop requested before the pass begins would keep it from executing.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (requested->executions == 0 && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     engine->Stop();
     EXPECT_EQ(requested->executions, 1);
     EXPECT_EQ(requested->thread, host->initThread);

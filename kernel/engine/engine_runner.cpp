@@ -25,6 +25,68 @@ using TimelineLock = std::lock_guard<std::mutex>;
 
 }  // namespace
 
+// Records the call of one block's method for GetCallInProgress, and gives
+// back what was recorded before when it ends (a pass run from inside a
+// block's Execute).
+class CEngineRunner::CallScope {
+public:
+    CallScope(CEngineRunner& runner, CallMethod method, CExecutableObject* executable, IBlock* block = nullptr)
+        : m_runner(runner),
+          m_executable(runner.m_callExecutable.exchange(executable, std::memory_order_relaxed)),
+          m_block(runner.m_callBlock.exchange(block, std::memory_order_relaxed)),
+          m_method(runner.m_callMethod.exchange(method, std::memory_order_release))
+    {
+    }
+    ~CallScope()
+    {
+        m_runner.m_callMethod.store(m_method, std::memory_order_release);
+        m_runner.m_callBlock.store(m_block, std::memory_order_relaxed);
+        m_runner.m_callExecutable.store(m_executable, std::memory_order_relaxed);
+    }
+    CallScope(const CallScope&) = delete;
+    CallScope& operator=(const CallScope&) = delete;
+
+private:
+    CEngineRunner& m_runner;
+    CExecutableObject* const m_executable;
+    IBlock* const m_block;
+    const std::int32_t m_method;
+};
+
+IBlock* CEngineRunner::GetCallInProgress(CallMethod* method) const
+{
+    const auto call = static_cast<CallMethod>(m_callMethod.load(std::memory_order_acquire));
+    CExecutableObject* executable = m_callExecutable.load(std::memory_order_relaxed);
+    IBlock* block = executable ? executable->GetBlock() : m_callBlock.load(std::memory_order_relaxed);
+    if (call == kNoCall || !block)
+        return nullptr;
+    if (method)
+        *method = call;
+    return block;
+}
+
+const char* CEngineRunner::CallMethodName(CallMethod method)
+{
+    switch (method) {
+    case kInitCall:
+        return "Init";
+    case kCheckCall:
+        return "Check";
+    case kStartCall:
+        return "Start";
+    case kExecuteCall:
+        return "Execute";
+    case kSetParameterValueCall:
+        return "SetParameterValue";
+    case kStopCall:
+        return "Stop";
+    case kDoneCall:
+        return "Done";
+    default:
+        return "";
+    }
+}
+
 CEngineRunner::CEngineRunner(CEventMonitor::RequestFunction request, CEventMonitor::ReportFunction report)
     : m_monitor(std::make_unique<CEventMonitor>(std::move(request), std::move(report))),
       m_hugePages(std::make_unique<CHugePageCollapse>())
@@ -136,6 +198,7 @@ bool CEngineRunner::InitializePhase(ExecutableList order, IClock* clock, bool ta
     // A run in progress keeps its blocks and its clock.
     if (m_initialized)
         throw CLogicExceptionImpl(engine_messages::kAlreadyInitialized);
+    m_stopRequested.store(false, std::memory_order_release);
     m_executables = std::move(order);
     m_initialized = true;
     clock->AddRef();
@@ -154,7 +217,7 @@ bool CEngineRunner::InitializePhase(ExecutableList order, IClock* clock, bool ta
     }
     for (const auto& executable : m_executables)
         executable->Attach();
-    return InitOrDeinitialize([=](CExecutableObject& e) { return e.Init(runLevel, clockMode); });
+    return InitOrDeinitialize(kInitCall, [=](CExecutableObject& e) { return e.Init(runLevel, clockMode); });
 }
 
 bool CEngineRunner::CheckPhase()
@@ -168,7 +231,7 @@ bool CEngineRunner::CheckPhase()
 bool CEngineRunner::CheckExecutables()
 {
     RequireInitialized();
-    return InitOrDeinitialize([](CExecutableObject& e) { return e.Check(); });
+    return InitOrDeinitialize(kCheckCall, [](CExecutableObject& e) { return e.Check(); });
 }
 
 void CEngineRunner::SetPassRegions()
@@ -183,10 +246,16 @@ void CEngineRunner::SetPassRegions()
 }
 
 template <class Hook>
-bool CEngineRunner::InitOrDeinitialize(const Hook& hook)
+bool CEngineRunner::InitOrDeinitialize(CallMethod method, const Hook& hook)
 {
     for (const auto& executable : m_executables) {
-        if (!hook(*executable)) {
+        // A stop requested meanwhile: the blocks not yet called are not.
+        bool done = !IsStopRequested();
+        if (done) {
+            const CallScope call(*this, method, executable.get());
+            done = hook(*executable);
+        }
+        if (!done) {
             DeinitializePhase();
             return false;
         }
@@ -220,6 +289,7 @@ bool CEngineRunner::StartPhase()
     for (const auto& executable : m_executables) {
         // The clock keeps running until Stop, but no pass executes a block of
         // a patch whose Start failed.
+        const CallScope call(*this, kStartCall, executable.get());
         if (!executable->Start())
             return false;
     }
@@ -257,8 +327,10 @@ void CEngineRunner::StopPhase()
         StateLock lock(m_stateLock);
         m_stopping = true;
     }
-    for (const auto& executable : m_executables)
+    for (const auto& executable : m_executables) {
+        const CallScope call(*this, kStopCall, executable.get());
         executable->Stop();
+    }
     if (!IsNested()) {
         m_clock.load()->Stop();
         ClearTimeline();
@@ -274,8 +346,10 @@ void CEngineRunner::DeinitializePhase()
         return;
     m_initialized = false;
     m_hugePages->SetRegions({});
-    for (const auto& executable : m_executables)
+    for (const auto& executable : m_executables) {
+        const CallScope call(*this, kDoneCall, executable.get());
         executable->Done();
+    }
     for (const auto& executable : m_executables)
         executable->Detach();
     ClearTimeline();
@@ -484,6 +558,10 @@ void CEngineRunner::OnTimeline()
         if (m_stopping)
             return;
     }
+    // The stop waits behind: nothing due runs before it, and the timer is
+    // not set again.
+    if (IsStopRequested())
+        return;
     const TIME now = clock->GetTime();
     std::array<bool, kPendingKinds> due{};
     {
@@ -607,6 +685,12 @@ bool CEngineRunner::ExecuteFrom(ExecutableList::const_iterator first, TIME now, 
     std::size_t count = 0;
     std::int64_t lastCount = CExecutableObject::kNoCount;
     const auto end = m_executables.cend();
+    const CallScope call(*this, kExecuteCall, nullptr);
+    // The request that ends the pass: the top-level runner's, which a host
+    // sets from another thread (a nested runner's own is set on this one,
+    // between passes).
+    const std::atomic<bool>& stopRequested = *StopRequestFlag();
+    std::atomic<CExecutableObject*>& inHand = m_callExecutable;
     // How many objects ahead of the executed one the object itself and each
     // stage of what it reads are fetched, and how many of the object's first
     // lines (an executable block keeps what an activation reads there).
@@ -623,6 +707,11 @@ bool CEngineRunner::ExecuteFrom(ExecutableList::const_iterator first, TIME now, 
         for (int stage = 0; stage < CExecutableObject::kPrefetchStages; ++stage)
             if (left > kStageAhead[stage])
                 first[kStageAhead[stage]]->Prefetch(stage);
+        // A stop requested: the blocks after the one in hand wait for the
+        // next start.
+        if (stopRequested.load(std::memory_order_relaxed))
+            break;
+        inHand.store(first->get(), std::memory_order_relaxed);
         bool executed = false;
         result = (*first)->Execute(now, kind, &executed, lastCount) && result;
         count += executed ? 1 : 0;
@@ -660,6 +749,7 @@ void CEngineRunner::RunDeferredCalls(IBlock* block)
         m_deferred.erase(entry);
         m_deferredCount.fetch_sub(calls.size(), std::memory_order_release);
     }
+    const CallScope scope(*this, kSetParameterValueCall, nullptr, block);
     for (auto& call : calls)
         call();
 }
@@ -674,9 +764,11 @@ void CEngineRunner::ApplyDeferredCalls()
         table.swap(m_deferred);
         m_deferredCount.store(0, std::memory_order_release);
     }
-    for (auto& [block, calls] : table)
+    for (auto& [block, calls] : table) {
+        const CallScope scope(*this, kSetParameterValueCall, nullptr, block);
         for (auto& call : calls)
             call();
+    }
 }
 
 }  // namespace Qev

@@ -76,11 +76,40 @@ public:
     bool Start();
     // Marks the stop as requested before it waits for the pass in progress.
     void Stop();
-    // From a stop's request to the next Start, from any thread: blocks that run
-    // long end early.
+    // From a stop's request to the next Initialize or Start, from any thread:
+    // a pass ends after the block it is executing, no pass executes a block,
+    // the Init and Check phases end before the next block's, and blocks that
+    // run long end early. A nested runner also follows its outer runner's
+    // request.
     void MarkStopRequested() { m_stopRequested.store(true, std::memory_order_release); }
-    bool IsStopRequested() const { return m_stopRequested.load(std::memory_order_acquire); }
+    bool IsStopRequested() const
+    {
+        return m_stopRequested.load(std::memory_order_acquire) ||
+               (m_outerStop && m_outerStop->load(std::memory_order_acquire));
+    }
+    // The request of the runner that runs this nested one's outer patch (null:
+    // none); only between Deinitialize and Initialize.
+    void SetOuterStopRequest(const std::atomic<bool>* outer) { m_outerStop = outer; }
+    // The request that the runners nested under this one follow: the
+    // top-level runner's (the one that a host stops from another thread).
+    const std::atomic<bool>* StopRequestFlag() const { return m_outerStop ? m_outerStop : &m_stopRequested; }
     void Deinitialize();
+
+    // The methods of a block that the phases and passes call.
+    enum CallMethod : std::int32_t {
+        kNoCall,
+        kInitCall,
+        kCheckCall,
+        kStartCall,
+        kExecuteCall,
+        kSetParameterValueCall,
+        kStopCall,
+        kDoneCall
+    };
+    // The block whose call the phase or pass in progress is in (null between
+    // calls) and the method; from any thread.
+    IBlock* GetCallInProgress(CallMethod* method) const;
+    static const char* CallMethodName(CallMethod method);
 
     // The same phases on the caller's thread, for callers that already run on
     // the thread of the phases (see RunPhase).
@@ -198,7 +227,7 @@ private:
     // Runs the hook of every executable in order; the first failure
     // deinitializes the engine.
     template <class Hook>
-    bool InitOrDeinitialize(const Hook& hook);
+    bool InitOrDeinitialize(CallMethod method, const Hook& hook);
     // Raises "Engine has not been initialized.\n" before Initialize.
     void RequireInitialized() const;
 
@@ -219,6 +248,14 @@ private:
     std::recursive_mutex m_stateLock;
     bool m_stopping = false;
     std::atomic<bool> m_stopRequested{false};
+    const std::atomic<bool>* m_outerStop = nullptr;
+
+    // The call in progress (see GetCallInProgress): the executable whose
+    // method runs, or the block of a deferred call.
+    class CallScope;
+    std::atomic<CExecutableObject*> m_callExecutable{nullptr};
+    std::atomic<IBlock*> m_callBlock{nullptr};
+    std::atomic<std::int32_t> m_callMethod{kNoCall};
 
     std::mutex m_deferredLock;
     std::atomic<std::size_t> m_deferredCount{0};

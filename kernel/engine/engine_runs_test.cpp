@@ -8,7 +8,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <algorithm>
 #include <fstream>
+#include <future>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -23,6 +25,7 @@
 #include "kernel/objects/profiling.h"
 #include "kernel/patch/block_signature_impl.h"
 #include "kernel/patch/scheduling_info_impl.h"
+#include "qev/IEngineStop.h"
 #include "qev/IScalarDatatypes.h"
 
 namespace Qev::testing {
@@ -106,6 +109,103 @@ protected:
         if (fail)
             return false;
         throw ForeignFailure{7};
+    }
+};
+
+// Blocks that keep the engine busy, as a block with a period of no length, a
+// block that asks for its activation again at once, or one whose Execute
+// takes longer than its period would; each gives a value to its output at
+// every execution. `tame` makes it switch its activations off at its next
+// execution, so that a test that failed can still end its run.
+class BusyBlock final : public CKernelBlock {
+public:
+    enum Mode { kAsksAgain, kNoPeriod, kOverruns };
+    BusyBlock(const OBJECT_CREATIONCTX* context, IKernel* kernel) : CKernelBlock(context, kernel) {}
+
+    Mode mode = kAsksAgain;
+    std::atomic<int> executions{0};
+    std::atomic<bool> tame{false};
+
+protected:
+    void InitSignature() override
+    {
+        RegisterOutput(pin_info("out").name("Out").type_catalog_id("kernel").type_class_id("int"));
+    }
+    bool OnInit() override
+    {
+        IBlockSchedulingInfo* scheduling = GetSchedulingInfo();
+        if (mode == kAsksAgain) {
+            scheduling->SetOnRequestActivation(true);
+            ActivateOnTickOrStart(false);
+            return true;
+        }
+        scheduling->SetTimeBasedActivation(true);
+        ITimeBasedActivationInfo* time = scheduling->GetTimeBasedActivationInfo();
+        time->SetPeriod(mode == kNoPeriod ? 0 : kMs);
+        time->SetPeriodic(true);
+        return true;
+    }
+    bool OnExecute() override
+    {
+        if (tame) {
+            GetSchedulingInfo()->DisableActivations();
+            return true;
+        }
+        ++executions;
+        IInt* out = GetOutputDatatype<IInt>("out");
+        out->SetValue(executions);
+        out->SetCreationTime(std::max(GetEngineServices()->GetCurrentTime(), out->GetCreationTime() + 1));
+        if (mode == kOverruns)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (mode == kAsksAgain)
+            RequestActivationNow();
+        return true;
+    }
+};
+
+// A block whose Execute on a clock tick (or its Init, with inInit) waits
+// until the stop of its engine is requested.
+class WaitsForTheStopBlock final : public CKernelBlock {
+public:
+    WaitsForTheStopBlock(const OBJECT_CREATIONCTX* context, IKernel* kernel) : CKernelBlock(context, kernel)
+    {
+        ActivateOnTickOrStart(true);
+    }
+
+    bool inInit = false;
+    std::atomic<bool> waiting{false};
+    std::atomic<int> inits{0};
+
+protected:
+    void InitSignature() override
+    {
+        RegisterOutput(pin_info("out").name("Out").type_catalog_id("kernel").type_class_id("int"));
+    }
+    bool OnInit() override
+    {
+        ++inits;
+        if (inInit)
+            WaitForTheStop();
+        return true;
+    }
+    bool OnExecute() override
+    {
+        IInt* out = GetOutputDatatype<IInt>("out");
+        out->SetValue(1);
+        out->SetCreationTime(GetEngineServices()->GetCurrentTime());
+        WaitForTheStop();
+        return true;
+    }
+
+private:
+    void WaitForTheStop()
+    {
+        waiting = true;
+        const ISchedulingEngine* engine = dynamic_cast<CBlockSchedulingInfoImpl&>(*GetSchedulingInfo()).GetEngine();
+        const auto limit = std::chrono::steady_clock::now() + kPatience;
+        while (!engine->IsStopRequested() && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        waiting = false;
     }
 };
 
@@ -314,6 +414,11 @@ TEST_F(EngineRunsTest, AForeignExceptionFailsOnlyItsBlock)
     ASSERT_TRUE(Link(generator, "output", probe, "input"));
     ASSERT_TRUE(Run(*engine));
     ASSERT_TRUE(probe->WaitRecords(5, kPatience));
+    // The stop ends a pass with the block in hand: the thrower may come after
+    // the probe in the pass that gave the fifth record.
+    const auto limit = std::chrono::steady_clock::now() + kPatience;
+    while (thrower->executions < 5 && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     Finish(*engine);
     EXPECT_GE(thrower->executions, 5);
     const std::vector<std::string> critical = Messages(MESSAGE_LEVEL_CRITICAL_ERROR);
@@ -430,6 +535,94 @@ TEST_F(EngineRunsTest, ACompilationLeavesNoHolesAmongTheRunsObjects)
     EXPECT_LT(freePerBlock, 256.0);
 }
 #endif
+
+// Whatever is due, the stop goes first: a block that asks for its
+// activation again at once, one with a period of no length (always due) and
+// one whose every Execute takes twenty of its periods each stop within a
+// second, and the block downstream of it gets no value after the stop.
+TEST_F(EngineRunsTest, NothingDueKeepsTheStopWaiting)
+{
+    for (const BusyBlock::Mode mode : {BusyBlock::kAsksAgain, BusyBlock::kNoPeriod, BusyBlock::kOverruns}) {
+        SCOPED_TRACE(mode);
+        patch.reset(new CPatchImpl(&services, Kernel()));
+        auto* busy = Make<BusyBlock>("busy");
+        busy->mode = mode;
+        auto* probe = Make<CProbeBlock>("probe");
+        ASSERT_TRUE(Link(busy, "out", probe, "input"));
+        ASSERT_TRUE(Run(*engine));
+        ASSERT_TRUE(probe->WaitRecords(3, kPatience));
+        const auto asked = std::chrono::steady_clock::now();
+        auto stopped = std::async(std::launch::async, [this] { engine->Stop(); });
+        const bool inTime = stopped.wait_for(std::chrono::seconds(1)) == std::future_status::ready;
+        EXPECT_TRUE(inTime) << "the stop waited behind what was due";
+        if (!inTime)
+            busy->tame = true;
+        stopped.get();
+        EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(1));
+        const std::size_t records = probe->Records().size();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_EQ(probe->Records().size(), records);
+        engine->Deinitialize();
+    }
+}
+
+// A stop requested from another thread returns at once; the pass in
+// progress ends with the block it is executing (the block after it in the
+// pass does not run), and meanwhile the engine names the block and its
+// method.
+TEST_F(EngineRunsTest, AStopRequestedEndsThePassAfterTheBlockInHand)
+{
+    auto* waiter = Make<WaitsForTheStopBlock>("waiter");
+    auto* probe = Make<CProbeBlock>("probe");
+    ASSERT_TRUE(Link(waiter, "out", probe, "input"));
+    auto* stop = dynamic_cast<IEngineStop*>(engine.get());
+    ASSERT_NE(stop, nullptr);
+    SEngineCallInProgress call{};
+    EXPECT_FALSE(stop->GetCallInProgress(&call));
+    ASSERT_TRUE(Run(*engine));
+    const auto limit = std::chrono::steady_clock::now() + kPatience;
+    while (!waiter->waiting && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(waiter->waiting);
+    ASSERT_TRUE(stop->GetCallInProgress(&call));
+    EXPECT_EQ(std::string(call.label), "waiter");
+    EXPECT_EQ(std::string(call.classID), "caller's block");
+    EXPECT_EQ(std::string(call.method), "Execute");
+    EXPECT_FALSE(stop->IsStopRequested());
+    stop->RequestStop();
+    EXPECT_TRUE(stop->IsStopRequested());
+    engine->Stop();
+    EXPECT_TRUE(probe->Records().empty());
+    EXPECT_FALSE(stop->GetCallInProgress(&call));
+    engine->Deinitialize();
+    // The next run starts without the request.
+    ASSERT_TRUE(engine->Initialize(patch.get(), nullptr, RUN_LEVEL_PRODUCTION, 0));
+    EXPECT_FALSE(stop->IsStopRequested());
+    engine->Deinitialize();
+}
+
+// A stop requested while a block's Init is in hand: the blocks after it are
+// not initialised, and the engine deinitialises the patch.
+TEST_F(EngineRunsTest, AStopRequestedDuringInitEndsItBeforeTheNextBlock)
+{
+    // Whichever of the two the order puts first waits.
+    auto* first = Make<WaitsForTheStopBlock>("first");
+    auto* second = Make<WaitsForTheStopBlock>("second");
+    first->inInit = second->inInit = true;
+    auto* stop = dynamic_cast<IEngineStop*>(engine.get());
+    auto initialised = std::async(std::launch::async,
+                                  [this] { return engine->Initialize(patch.get(), nullptr, RUN_LEVEL_PRODUCTION, 0); });
+    const auto limit = std::chrono::steady_clock::now() + kPatience;
+    while (!first->waiting && !second->waiting && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    SEngineCallInProgress call{};
+    ASSERT_TRUE(stop->GetCallInProgress(&call));
+    EXPECT_EQ(std::string(call.method), "Init");
+    stop->RequestStop();
+    EXPECT_FALSE(initialised.get());
+    EXPECT_EQ(first->inits + second->inits, 1);
+    EXPECT_FALSE(InfoOf(first).IsAttached());
+}
 
 }  // namespace
 }  // namespace Qev::testing

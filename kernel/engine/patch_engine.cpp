@@ -239,6 +239,10 @@ void CPatchEngine::SetParent(ISchedulingEngine* parent, IEngineServices* parentS
     if (parent && !m_parentServices)
         throw CCastExceptionImpl();
     m_runner.SetParent(m_parentServices);
+    // The passes of a nested run end as soon as the outer run's stop is
+    // requested; an outer engine of another kind is asked between passes.
+    const auto* outer = dynamic_cast<CPatchEngine*>(parent);
+    m_runner.SetOuterStopRequest(outer ? outer->Runner().StopRequestFlag() : nullptr);
 }
 
 // ---- Scheduling --------------------------------------------------------------

@@ -3,7 +3,6 @@
 #include <array>
 #include <span>
 
-#include "common/files/xml_settings.h"
 #include "kernel/blocks/block_messages.h"
 #include "kernel/catalogs/catalog_messages.h"
 #include "kernel/core/core_messages.h"
@@ -43,38 +42,18 @@ const tqc::StringTableIndex& KernelStringIndex()
     return index;
 }
 
-// Made on first use: the start-up runs before the library's static objects.
-KernelModuleStart& StartState()
-{
-    static KernelModuleStart start;
-    return start;
-}
-
 // Runs when the library is loaded, before its static objects are made.
 __attribute__((constructor(101))) void AttachKernelModule()
 {
     if (!InitModule(GetThisModuleHandle(), "kernel"))
         return;
     SetModuleStringTable(&LookUpKernelString);
-    try {
-        tqc::XmlInitialize();
-        StartState().xmlReady = true;
-    } catch (const std::exception& e) {
-        StartState().xmlError = e.what();
-    } catch (...) {
-        StartState().xmlError = "unknown failure";
-    }
 }
 
 // The string-table registry is this library's own (the common library is
 // compiled into every module) and may already be gone at process exit: the
 // table is not unregistered.
-__attribute__((destructor)) void DetachKernelModule()
-{
-    if (StartState().xmlReady)
-        tqc::XmlTerminate();
-    TerminateModule();
-}
+__attribute__((destructor)) void DetachKernelModule() { TerminateModule(); }
 
 }  // namespace
 
@@ -83,12 +62,8 @@ const char* LookUpKernelString(unsigned id, std::uint16_t language)
     return KernelStringIndex().Find(id, language);
 }
 
-const KernelModuleStart& GetKernelModuleStart() { return StartState(); }
-
-IKernel* CreateKernel(const char* kernelFolder, bool flag, const KernelModuleStart& start)
+IKernel* CreateKernel(const char* kernelFolder, bool flag)
 {
-    if (!start.xmlReady)
-        throw CLogicExceptionImpl("The XML parser could not be initialised: %s\n", start.xmlError.c_str());
     return new CKernelImpl(kernelFolder ? kernelFolder : "", flag);
 }
 

@@ -108,4 +108,35 @@ To* remembered_cast(From* from)
     return result;
 }
 
+// The same answer remembered for the objects of one loop only, whatever
+// module their types come from: while the loop holds them, no type of theirs
+// can be unloaded. A loop over many objects of one class (the items of a
+// set) casts the first through the runtime and the others by an addition.
+template <class To, class From>
+class cast_memo {
+public:
+    To* operator()(From* from)
+    {
+        using Byte = std::conditional_t<std::is_const_v<From>, const char, char>;
+        if (!from)
+            return nullptr;
+        Byte* top =
+            static_cast<Byte*>(dynamic_cast<std::conditional_t<std::is_const_v<From>, const void*, void*>>(from));
+        const std::type_info* type = &typeid(*from);
+        const std::ptrdiff_t offset = reinterpret_cast<Byte*>(from) - top;
+        if (type == m_type && offset == m_from)
+            return m_to == detail::kCastFails ? nullptr : reinterpret_cast<To*>(top + m_to);
+        To* result = dynamic_cast<To*>(from);
+        m_type = type;
+        m_from = offset;
+        m_to = result ? reinterpret_cast<const char*>(result) - static_cast<const char*>(top) : detail::kCastFails;
+        return result;
+    }
+
+private:
+    const std::type_info* m_type = nullptr;
+    std::ptrdiff_t m_from = 0;
+    std::ptrdiff_t m_to = 0;
+};
+
 }  // namespace Qev

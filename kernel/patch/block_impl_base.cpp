@@ -44,6 +44,16 @@ std::string UnhandledExceptionText(const std::string& blockName, const std::stri
            "; exception message is " + (message ? message : "") + "\n";
 }
 
+std::string RefusedSignatureText(const std::string& blockName, const char* reason)
+{
+    std::string why = reason ? reason : "";
+    while (!why.empty() && (why.back() == '\n' || why.back() == '\r'))
+        why.pop_back();
+    return "Block " + blockName + ": the stored signature, refused in method InitInstance, is declared afresh with "
+                                  "its values: " +
+           why + "\n";
+}
+
 std::string Format512(const char* format, std::va_list args) noexcept
 {
     char buffer[512];

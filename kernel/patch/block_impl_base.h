@@ -133,6 +133,10 @@ std::string CurrentExceptionType() noexcept;
 std::string UnhandledExceptionText(const std::string& blockName, const std::string& type, const char* method,
                                    const char* message);
 
+// "Block %1%: the stored signature, refused in method InitInstance, is
+// declared afresh with its values: %2%\n", the reason without its own line end.
+std::string RefusedSignatureText(const std::string& blockName, const char* reason);
+
 // The kernel-log entry of one call of a block operation: the first text opens
 // the entry, the later ones of the same call are appended to it. Nothing is
 // asked of the kernel services until a text is written, so a call that writes
@@ -210,7 +214,8 @@ public:
             LoadPrivateData(privateData);
             RunSignatureHook(log, "CheckSignature", [this] { CheckSignature(); });
         } catch (const IException& e) {
-            ReportUnhandled(log, "Qev::IException", "InitInstance", e.GetDescription());
+            // Handled: the block declares its own signature with the stored values.
+            ReportRefusedSignature(e.GetDescription());
             ReplaceSignature(kept.get());
             Signature().Clear();
             if (auto* blockLayout = dynamic_cast<IBlockLayoutOperations*>(m_layout.get()))
@@ -553,6 +558,9 @@ public:
         }
     }
     bool IsRunning() const { return m_scheduling && m_scheduling->GetRunState() != 0; }
+    // Whether the engine running the block was asked to stop (see
+    // IBlockSchedulingInfo::IsStopRequested); false without one.
+    bool IsStopRequested() const { return m_scheduling && m_scheduling->IsStopRequested(); }
     bool IsStopped() const { return !IsRunning(); }
 
     void NotifyMessage(std::int32_t level, const char* text);
@@ -700,6 +708,13 @@ private:
         if (logLevel > 1)
             log.error(text);
         NotifyMessage(MESSAGE_LEVEL_ERROR, text.c_str());
+    }
+    // A stored signature the block refused (an earlier version's, one that
+    // lost an in-place id): what it does then, posted once as a warning.
+    void ReportRefusedSignature(const char* reason)
+    {
+        const std::string text = block_detail::RefusedSignatureText(GetBlockName(), reason);
+        NotifyMessage(MESSAGE_LEVEL_WARNING, text.c_str());
     }
     void ReportUnhandled(block_detail::call_log& log, const std::string& type, const char* method,
                          const char* message)

@@ -265,10 +265,12 @@ TEST_F(BlockBaseTest, RejectedStoredSignatureFallsBackToAFreshOneWithTheStoredVa
     EXPECT_EQ(loaded->calls, (std::vector<std::string>{"CheckSignature", "InitSignature", "OnChangingParameter gain"}));
     EXPECT_EQ(loaded->GetSignature(), own);
     EXPECT_EQ(ValueText(loaded->GetParameterSignature("gain")->GetDatatype()), "42");
+    // Handled, it is told as what it is, once, as a warning.
     ASSERT_EQ(services.events.messages.size(), 1u);
+    EXPECT_EQ(services.events.messages[0].level, MESSAGE_LEVEL_WARNING);
     EXPECT_EQ(services.events.messages[0].text,
-              "Block tests::adder: unhandled exception of type Qev::IException in method InitInstance; exception "
-              "message is stale signature\n");
+              "Block tests::adder: the stored signature, refused in method InitInstance, is declared afresh with its "
+              "values: stale signature\n");
 
     // Accepted, the stored signature becomes the block's.
     counted<TestBlock> accepted(new TestBlock(services, blockClass));

@@ -3,6 +3,7 @@
 // between their pins, patch pins and custom objects; bracketed edits that send
 // one topology notification; parameter changes; loading and saving through
 // patch storages.
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -62,6 +63,8 @@ public:
     void RemoveCustomObject(ICustomObject* object) override;
     ICollection<ICustomObject>* GetCustomObjects() override { return m_customObjects.get(); }
     void LoadPatch(const char* pathname, const char* storageCatalogID, const char* storageClassID) override;
+    void CancelLoad() override { m_loadCancelled.store(true, std::memory_order_release); }
+    bool IsLoadCancelled() const override { return m_loadCancelled.load(std::memory_order_acquire); }
     void SavePatch(const char* pathname, const char* storageCatalogID, const char* storageClassID) override;
     char* SavePatchToText(IPatchObjectCollection* selection, const char* storageCatalogID,
                           const char* storageClassID) override;
@@ -126,6 +129,8 @@ public:
 private:
     // Closes the patch's own update bracket; a failing notification is swallowed.
     class Bracket;
+
+    std::atomic<bool> m_loadCancelled{false};
 
     void EndUpdateNotification();
     void Upstream(IPin* pin, PinSet& visited, PinSet& result);

@@ -65,6 +65,7 @@ counted<IPatchStorage> CPatchImpl::StorageForSaving(const char*& catalogID, cons
 void CPatchImpl::LoadPatch(const char* pathname, const char* storageCatalogID, const char* storageClassID)
 {
     Bracket bracket(*this);
+    m_loadCancelled.store(false, std::memory_order_release);
     const std::string call = StorageCall("LoadPatch", pathname, storageCatalogID, storageClassID);
     Log(MESSAGE_LEVEL_MESSAGE, call + "\n");
     const char* catalogID = storageCatalogID;

@@ -99,6 +99,15 @@ void CInputPinSignatureImpl::SetValueListener(ValueListener listener)
     NoteValueListenerChange();
 }
 
+void CInputPinSignatureImpl::SetCallback(ICallback* callback)
+{
+    if (!callback) {
+        SetValueListener({});
+        return;
+    }
+    SetValueListener([callback](IInputPinSignature* input, IDatatype* value) { callback->OnInputValue(input, value); });
+}
+
 // The listener runs outside the lock, so that it may replace itself.
 void CInputPinSignatureImpl::NotifyValueListener(IDatatype* value)
 {

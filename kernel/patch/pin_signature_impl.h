@@ -188,6 +188,8 @@ public:
     const IObjectClassReferenceCollection* GetRequiredInterfaces() const override { return &m_requiredInterfaces; }
     std::int32_t GetInputTag() const override { return m_inputTag; }
     void SetInputTag(std::int32_t tag) override { m_inputTag = tag; }
+    // The callback is the value listener.
+    void SetCallback(ICallback* callback) override;
 
     // The private copy of the linked datatype that the engine keeps (may be null).
     IDatatype* GetInputCopy() const { return m_inputCopy.get(); }

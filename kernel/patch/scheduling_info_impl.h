@@ -63,6 +63,11 @@ public:
     std::int32_t GetSyncInMode() const override { return m_syncInMode; }
     void DisableActivations() override;
     std::int32_t GetAsyncMode() const override { return m_asyncMode.load(std::memory_order_acquire); }
+    bool IsStopRequested() const override
+    {
+        const ISchedulingEngine* engine = GetEngine();
+        return engine && engine->IsStopRequested();
+    }
     void SetAsyncMode(std::int32_t mode) { m_asyncMode.store(mode, std::memory_order_release); }
 
     // ---- Engine side --------------------------------------------------------

@@ -1,6 +1,11 @@
 #include "libs/x_pointer/x_pointer.h"
 
+#include <atomic>
+#include <csignal>
 #include <cstdlib>
+#include <mutex>
+
+#include <unistd.h>
 
 #if QEV_HAVE_XTEST
 #include <X11/Xlib.h>
@@ -40,7 +45,28 @@ struct XPointer::Connection {
     explicit Connection(Display* d) : display(d) {}
     ~Connection() { XCloseDisplay(display); }
     Display* display;
+    std::atomic<bool> lost{false};
 };
+
+namespace {
+
+// Xlib's handler of a broken connection ends the process unless one of the
+// program's returns: this one returns for every display. A display without
+// an exit handler of its own (see below) still ends the process, as before.
+int ReturnFromLostConnection(Display*) { return 0; }
+
+// The exit handler of the pointer's display: the connection is lost for good
+// (Xlib answers every later request at once, with a failure), and the process
+// is hung up once.
+void OnConnectionLost(Display*, void* connection)
+{
+    static_cast<XPointer::Connection*>(connection)->lost = true;
+    static std::atomic<bool> hungUp{false};
+    if (!hungUp.exchange(true))
+        ::kill(::getpid(), SIGHUP);
+}
+
+}  // namespace
 
 std::unique_ptr<XPointer> XPointer::Open(std::string& why, Use use)
 {
@@ -55,6 +81,9 @@ std::unique_ptr<XPointer> XPointer::Open(std::string& why, Use use)
         return nullptr;
     }
     auto connection = std::make_unique<Connection>(display);
+    static std::once_flag handlerSet;
+    std::call_once(handlerSet, [] { XSetIOErrorHandler(&ReturnFromLostConnection); });
+    XSetIOErrorExitHandler(display, &OnConnectionLost, connection.get());
     int event = 0, error = 0, major = 0, minor = 0;
     if (use == kMoveAndClick && !XTestQueryExtension(display, &event, &error, &major, &minor)) {
         why = std::string("the X11 display ") + name + " has no XTest extension";
@@ -63,8 +92,12 @@ std::unique_ptr<XPointer> XPointer::Open(std::string& why, Use use)
     return std::unique_ptr<XPointer>(new XPointer(std::move(connection)));
 }
 
+bool XPointer::IsLost() const { return m_connection->lost; }
+
 std::optional<XPointer::Position> XPointer::Where()
 {
+    if (IsLost())
+        return std::nullopt;
     Display* display = m_connection->display;
     Window root = None, child = None;
     int rootX = 0, rootY = 0, localX = 0, localY = 0;
@@ -77,6 +110,8 @@ std::optional<XPointer::Position> XPointer::Where()
 
 void XPointer::MoveTo(int x, int y)
 {
+    if (IsLost())
+        return;
     Display* display = m_connection->display;
     XTestFakeMotionEvent(display, DefaultScreen(display), x, y, CurrentTime);
     // Done once the call returns: a click that follows finds the pointer there.
@@ -85,6 +120,8 @@ void XPointer::MoveTo(int x, int y)
 
 std::optional<XPointer::Target> XPointer::WindowAt(int x, int y)
 {
+    if (IsLost())
+        return std::nullopt;
     Display* display = m_connection->display;
     const Window root = DefaultRootWindow(display);
     if (x < 0 || y < 0 || x >= DisplayWidth(display, DefaultScreen(display)) ||
@@ -108,6 +145,8 @@ std::optional<XPointer::Target> XPointer::WindowAt(int x, int y)
 
 void XPointer::Click(const Target& target, int screenX, int screenY, Button button)
 {
+    if (IsLost())
+        return;
     Display* display = m_connection->display;
     const ErrorsIgnored guard(display);
     XEvent event{};
@@ -141,6 +180,7 @@ std::unique_ptr<XPointer> XPointer::Open(std::string& why, Use)
     return nullptr;
 }
 
+bool XPointer::IsLost() const { return false; }
 std::optional<XPointer::Position> XPointer::Where() { return std::nullopt; }
 void XPointer::MoveTo(int, int) {}
 std::optional<XPointer::Target> XPointer::WindowAt(int, int) { return std::nullopt; }

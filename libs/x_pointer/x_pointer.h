@@ -4,6 +4,14 @@
 // user would move it (XTest), the window under a screen point, and a click
 // sent to that window alone (not an input event of the whole display).
 // Nothing of Xlib leaks into this header.
+//
+// The X server may go away while the pointer is open (killed, the session
+// ended). Xlib would then end the whole process at once, leaving every patch
+// running as it is and the files its writers hold unclosed. Instead the
+// connection is marked lost, the call that met the loss and every later one
+// answer as off the screen (IsLost tells why), and the process is sent a
+// hang-up (SIGHUP), as the end of its terminal or session sends it: the
+// console stops and deinitialises its patches before it ends.
 #include <memory>
 #include <optional>
 #include <string>
@@ -30,6 +38,9 @@ public:
     };
     std::optional<Position> Where();
 
+    // Whether the X server went away (see the head of this file).
+    bool IsLost() const;
+
     // Moves the pointer to the point of the screen.
     void MoveTo(int x, int y);
 
@@ -48,8 +59,10 @@ public:
     // nearest ancestor that listens to buttons) at the target's point.
     void Click(const Target& target, int screenX, int screenY, Button button);
 
-private:
+    // The display's connection (the library's own).
     struct Connection;
+
+private:
     explicit XPointer(std::unique_ptr<Connection> connection);
     std::unique_ptr<Connection> m_connection;
 };

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -126,27 +127,99 @@ IDllSignature* ModuleSignature(void* module, std::int32_t language)
     return signature ? signature(language) : nullptr;
 }
 
-void InOwnProcess(const char* modulePath, const std::function<void(void* module)>& checks)
+namespace {
+
+// Set in a child of InOwnProcess: the number of the call, within its test,
+// that the child runs.
+constexpr const char* kOwnProcessVariable = "QEV_TEST_OWN_PROCESS_CALL";
+
+// The calls of InOwnProcess made by the running test so far.
+struct OwnProcessCalls {
+    std::string test;
+    int count = 0;
+};
+
+std::string RunningTestName()
 {
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    return info ? std::string(info->test_suite_name()) + "." + info->name() : std::string();
+}
+
+// The number of this call within the running test, from 1.
+int NextOwnProcessCall()
+{
+    static OwnProcessCalls calls;
+    const std::string test = RunningTestName();
+    if (calls.test != test) {
+        calls.test = test;
+        calls.count = 0;
+    }
+    return ++calls.count;
+}
+
+// In the parent: this program started again on the running test alone, told
+// which call to run; a test failure unless it ends with 0.
+void RunInChild(int call)
+{
+    const std::string filter = "--gtest_filter=" + RunningTestName();
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    std::fflush(stdout);
+    std::fflush(stderr);
     const pid_t child = ::fork();
     ASSERT_NE(child, -1);
     if (child == 0) {
-        try {
-            void* module = ::dlopen(modulePath, RTLD_NOW | RTLD_LOCAL);
-            if (!module) {
-                std::fprintf(stderr, "%s\n", ::dlerror());
-                ::_exit(2);
-            }
-            checks(module);
-        } catch (const IException& e) {
-            std::fprintf(stderr, "%s\n", e.GetDescription());
-            ::_exit(3);
-        }
-        ::_exit(::testing::Test::HasFailure() ? 1 : 0);
+        ::setenv(kOwnProcessVariable, std::to_string(call).c_str(), 1);
+        ::execl(self.c_str(), self.c_str(), filter.c_str(), static_cast<char*>(nullptr));
+        std::fprintf(stderr, "cannot start %s again\n", self.c_str());
+        ::_exit(4);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child process ended with " << status;
+}
+
+// Whether the checks of this call run here (a child started for it: their
+// failures are the test's, which then goes on as it would, and the child ends
+// as the test program does), are skipped here (a child started for another
+// call), or go to a new child.
+enum class OwnProcessRole { kRunHere, kSkip, kStartChild };
+
+OwnProcessRole RoleOf(int call)
+{
+    const char* chosen = std::getenv(kOwnProcessVariable);
+    if (!chosen)
+        return OwnProcessRole::kStartChild;
+    return std::to_string(call) == chosen ? OwnProcessRole::kRunHere : OwnProcessRole::kSkip;
+}
+
+}  // namespace
+
+void InOwnProcess(const std::function<void()>& checks)
+{
+    const int call = NextOwnProcessCall();
+    switch (RoleOf(call)) {
+    case OwnProcessRole::kRunHere:
+        try {
+            checks();
+        } catch (const IException& e) {
+            ADD_FAILURE() << e.GetDescription();
+        }
+        return;
+    case OwnProcessRole::kSkip:
+        return;
+    case OwnProcessRole::kStartChild:
+        RunInChild(call);
+        return;
+    }
+}
+
+void InOwnProcess(const char* modulePath, const std::function<void(void* module)>& checks)
+{
+    InOwnProcess([&] {
+        void* module = ::dlopen(modulePath, RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(module, nullptr) << ::dlerror();
+        checks(module);
+    });
 }
 
 BitmapFormat ModuleBitmapFormat(void* module, std::uint32_t id)
@@ -296,6 +369,14 @@ bool SetInt(IBlock* block, const char* id, std::int32_t value)
 {
     return SetParameter(block, id, "int", [&](IDatatype* d) { As<IInt>(d).SetValue(value); });
 }
+bool SetBool(IBlock* block, const char* id, bool value)
+{
+    return SetParameter(block, id, "bool", [&](IDatatype* d) { As<IBool>(d).SetValue(value); });
+}
+bool SetDouble(IBlock* block, const char* id, double value)
+{
+    return SetParameter(block, id, "double", [&](IDatatype* d) { As<IDouble>(d).SetValue(value); });
+}
 std::string PrivateDataText(IBlock* block)
 {
     ISerialize* data = dynamic_cast<IBlockOperations&>(*block).GetPrivateData();
@@ -336,7 +417,7 @@ std::string ConsoleKernelLibrary()
     TestKernel();
     const std::filesystem::path library(QEV_KERNEL_LIBRARY);
     const std::filesystem::path folder(KernelFolder().Path());
-    for (const char* name : {"qev_platform.so", "QevKeyboardHook.so"})
+    for (const char* name : {"qev_platform.so", "QevKeyboardHook.so", "QevXml.so"})
         if (std::filesystem::exists(library.parent_path() / name) && !std::filesystem::exists(folder / name))
             std::filesystem::create_symlink(library.parent_path() / name, folder / name);
     const std::filesystem::path kernel = folder / library.filename();

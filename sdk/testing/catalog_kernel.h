@@ -55,7 +55,17 @@ IBlockSignatureOperations& Pins(IBlock* block);
 // Runs the checks in a child process that loads the module alone (a module
 // builds its class infos once, in the first language it is asked for); the
 // test fails when a check fails there or the module does not load.
+//
+// The child is this test program started afresh on the test alone (not a
+// copy of this process, which earlier tests may have left with libraries
+// loaded and modules asked): the whole test runs there, this call (the N-th
+// of the test) with its checks and the test's other calls skipped, and its
+// verdict is the child's exit status. What the test does before the call
+// must therefore not load the module nor start the test kernel.
 void InOwnProcess(const char* modulePath, const std::function<void(void* module)>& checks);
+// The same without a module: the checks run in a fresh process of their own
+// (for what the test kernel's start loads, for instance).
+void InOwnProcess(const std::function<void()>& checks);
 
 // An entry point that the module loaded by InOwnProcess exports, as a
 // function of type F (null when it has none).
@@ -213,6 +223,21 @@ private:
     IBlock* m_block;
 };
 
+// The repaints a display block asks of its window while this lives (its
+// owner-drawn-area-changed events).
+class Repaints final : public IKernelEventDispatcher::IOwnerDrawnAreaChangedCallback {
+public:
+    explicit Repaints(IBlock* block) : m_block(block) { Dispatcher().RegisterOwnerDrawnAreaChangedCallback(block, this); }
+    ~Repaints() { Dispatcher().UnregisterOwnerDrawnAreaChangedCallback(m_block, this); }
+    Repaints(const Repaints&) = delete;
+    Repaints& operator=(const Repaints&) = delete;
+    void OnOwnerDrawnAreaChanged(const IObject*) override { ++count; }
+    int count = 0;
+
+private:
+    IBlock* m_block;
+};
+
 // A patch run by the kernel's engine: blocks added by (catalog id, class id).
 class RunningPatch {
 public:
@@ -262,6 +287,8 @@ void ExpectInPlaceIdRestored(const char* catalogID, const char* classID, const c
 bool SetParameter(IBlock* block, const char* id, const char* classID, const std::function<void(IDatatype*)>& fill);
 bool SetString(IBlock* block, const char* id, const std::string& text);
 bool SetInt(IBlock* block, const char* id, std::int32_t value);
+bool SetBool(IBlock* block, const char* id, bool value);
+bool SetDouble(IBlock* block, const char* id, double value);
 std::string ParameterText(IBlock* block, const char* id);
 // The text form of the block's private data.
 std::string PrivateDataText(IBlock* block);

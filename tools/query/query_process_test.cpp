@@ -254,10 +254,12 @@ TEST_F(ToolProcess, EscapedTextOfAnyCharactersCompiles)
 
 TEST_F(ToolProcess, RegisteredExampleModuleIsListedUntilUnregistered)
 {
-    // A kernel folder of its own: the kernel library and its platform library.
+    // A kernel folder of its own: the kernel library, its platform library and
+    // the XML part that a registration writes the description cache through.
     const fs::path kernel = fs::path(QEV_KERNEL_LIBRARY);
     fs::copy_file(kernel, m_folder / kernel.filename());
-    fs::copy_file(kernel.parent_path() / "qev_platform.so", m_folder / "qev_platform.so");
+    for (const char* library : {"qev_platform.so", "QevXml.so"})
+        fs::copy_file(kernel.parent_path() / library, m_folder / library);
     const std::string kernelOption = Quoted((m_folder / kernel.filename()).string());
     const std::string module = Quoted(QEV_SDK_EXAMPLE_MODULE);
     const std::string query = "--text_out -q --catalog=sdk_example --kernel=" + kernelOption + " blocks";

@@ -1,5 +1,5 @@
 #pragma once
-// Multi-channel threshold ("audio_threshold"): finds the first sample of a
+// Multi-channel threshold ("audio_threshold_multi"): finds the first sample of a
 // time series (audio buffer or temporal data) that crosses a threshold, over
 // all channels (the earliest index wins, then the lowest channel), reports its
 // value, its absolute sample index and its channel at once, and then cuts a
@@ -8,6 +8,10 @@
 // writes it as a new series of the input's kind. While an excerpt is being
 // completed no crossing is searched for. Sample 0 of a buffer is never a
 // crossing (its predecessor is in the previous buffer).
+//
+// Its patches were once stored as ("base", "audio_threshold"), the id of the
+// base audio module's single-channel detector: the kernel makes those that
+// hold its channel output or its under-threshold count of this class.
 //
 // Input:      input_audio_stream (a static time series)
 // Outputs:    output_sample (the input's class, sample_length samples),

@@ -54,7 +54,7 @@ struct Threshold {
     double Value() { return dynamic_cast<IDouble&>(*block.Output("output_value")).GetValue(); }
     int Index() { return dynamic_cast<IInt&>(*block.Output("output_samplendx")).GetValue(); }
     int Channel() { return dynamic_cast<IInt&>(*block.Output("output_sample_channel")).GetValue(); }
-    DrivenBlock block{"audio_threshold"};
+    DrivenBlock block{"audio_threshold_multi"};
     IDatatype* input = nullptr;
     Held<IDatatype> sample;
     TIME presentation = 0;
@@ -221,7 +221,7 @@ TEST(MultiChannelThreshold, TheIndexCountsAcrossBuffers)
 // of the input's channels, rate and range.
 TEST(MultiChannelThreshold, TemporalDataGivesTemporalDataExcerpts)
 {
-    DrivenBlock block("audio_threshold");
+    DrivenBlock block("audio_threshold_multi");
     IDatatype* input = block.Feed("input_audio_stream", "temporal_data", "base");
     Held<IDatatype> sample(Services().CreateDatatype("base", "temporal_data"));
     Pins(block.Block()).GetOutputs()->GetItem("output_sample")->SetDatatype(sample.get());

@@ -122,18 +122,6 @@ TEST(ScalarDisplay, TheValuesShownWhileRunning)
     EXPECT_TRUE(Same(Painted(run.block, 3), Expected({{"Input 0", "0.00000"}, {"Input 1", "0.00000"}, {"Input 2", "0.00000"}})));
 }
 
-// Each value the block stores repaints its area.
-class Repaints final : public IKernelEventDispatcher::IOwnerDrawnAreaChangedCallback {
-public:
-    explicit Repaints(IBlock* block) : m_block(block) { Dispatcher().RegisterOwnerDrawnAreaChangedCallback(block, this); }
-    ~Repaints() { Dispatcher().UnregisterOwnerDrawnAreaChangedCallback(m_block, this); }
-    void OnOwnerDrawnAreaChanged(const IObject*) override { ++count; }
-    int count = 0;
-
-private:
-    IBlock* m_block;
-};
-
 // A docked display narrower than a label and its value: the value is drawn
 // whole and nothing of the label falls on it or on the space before it.
 TEST(ScalarDisplay, InAnAreaTooNarrowForBothTheValueStaysWholeAndTheLabelIsCut)
@@ -181,6 +169,7 @@ TEST(ScalarDisplay, InAnAreaTooNarrowForBothTheValueStaysWholeAndTheLabelIsCut)
     EXPECT_GT(labelInk, 0) << "the label's start is drawn";
 }
 
+// Each value the block stores repaints its area.
 TEST(ScalarDisplay, EachActivationRepaints)
 {
     Running run({"double"});

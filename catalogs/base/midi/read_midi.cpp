@@ -156,11 +156,43 @@ void ReadMidi::RegisterClockInput()
         RegisterInput(pin_info(kClockInput).name("Sync").description("Sync").audio_clock_type());
 }
 
-// The player divides by the velocity: it must be a positive number.
+// The player divides by the velocity: it must be a positive number, and the
+// period it gives one of the clock.
 bool ReadMidi::OnChangingParameter(const std::string& id, IDatatype* value)
 {
-    auto* velocity = dynamic_cast<IDouble*>(value);
-    return id != kVelocity || !velocity || (std::isfinite(velocity->GetValue()) && velocity->GetValue() > 0.0);
+    if (auto* velocity = dynamic_cast<IDouble*>(value); id == kVelocity && velocity) {
+        const double v = velocity->GetValue();
+        return std::isfinite(v) && v > 0.0 && HasClockPeriod(m_syncMode->GetValue(), v, m_periodic->GetValue());
+    }
+    if (auto* period = dynamic_cast<ITime*>(value); id == kPeriodic && period)
+        return HasClockPeriod(kUserPeriod, m_velocityParameter->GetValue(), period->GetValue());
+    return true;
+}
+
+double ReadMidi::PeriodTicks(std::int32_t sync, double velocity, TIME userPeriod) const
+{
+    if (sync == kUserPeriod)
+        return static_cast<double>(userPeriod) / velocity;
+    // Before the file is read, a quarter of one tick.
+    const double ticksPerQuarter = m_song.ticksPerQuarter > 0 ? m_song.ticksPerQuarter : 1.0;
+    return InternalTicks(m_beatsPerMinute, ticksPerQuarter * velocity);
+}
+
+bool ReadMidi::HasClockPeriod(std::int32_t sync, double velocity, TIME userPeriod)
+{
+    if (sync == kAudioClock)
+        return true;
+    const double ticks = PeriodTicks(sync, velocity, userPeriod);
+    if (ClockPeriodOf(ticks))
+        return true;
+    NotifyError(kNoClockPeriod, velocity, ticks);
+    return false;
+}
+
+void ReadMidi::FollowPeriod(std::int32_t sync)
+{
+    if (const std::optional<TIME> period = ClockPeriodOf(PeriodTicks(sync, m_velocity, m_periodic->GetValue())))
+        GetSchedulingInfo()->GetTimeBasedActivationInfo()->SetPeriod(*period);
 }
 
 void ReadMidi::OnChangedParameter(const std::string& id)
@@ -203,16 +235,13 @@ void ReadMidi::OnChangedParameter(const std::string& id)
         } else if (id == kVelocity) {
             m_velocity = m_velocityParameter->GetValue();
             m_tickFactor = m_song.ticksPerQuarter * m_velocity;
-            IBlockSchedulingInfo& scheduling = *GetSchedulingInfo();
             if (m_syncMode->GetValue() == kUserPeriod) {
                 if (IsRunning())
-                    scheduling.GetTimeBasedActivationInfo()->SetPeriod(
-                        static_cast<TIME>(m_periodic->GetValue() / m_velocity));
+                    FollowPeriod(kUserPeriod);
             } else {
                 m_msPerTick = 60000.0 / (m_beatsPerMinute * m_tickFactor);
                 if (IsRunning() && m_syncMode->GetValue() == kInternalClock)
-                    scheduling.GetTimeBasedActivationInfo()->SetPeriod(
-                        InternalPeriod(m_beatsPerMinute, m_tickFactor));
+                    FollowPeriod(kInternalClock);
             }
         } else if (id == kDeviceMode) {
             auto& outputs = *Signature().GetOutputs();
@@ -252,6 +281,9 @@ bool ReadMidi::OnInit()
                 return false;
             // Every run starts at the default tempo until the file sets one.
             m_beatsPerMinute = kStartBeatsPerMinute;
+            // A stored velocity or period that was never checked.
+            if (!HasClockPeriod(sync, m_velocity, m_periodic->GetValue()))
+                return false;
             m_tickFactor = m_song.ticksPerQuarter * m_velocity;
             m_msPerTick = 60000.0 / (m_beatsPerMinute * m_tickFactor);
             for (MidiTrack& track : m_song.tracks)
@@ -291,8 +323,7 @@ bool ReadMidi::OnInit()
                 scheduling.GetEventBasedActivationInfo()->AddKernelEvent("kernel", "patch-start");
                 ITimeBasedActivationInfo* time = scheduling.GetTimeBasedActivationInfo();
                 time->SetPeriodic(true);
-                time->SetPeriod(sync == kInternalClock ? InternalPeriod(m_beatsPerMinute, m_tickFactor)
-                                                       : static_cast<TIME>(m_periodic->GetValue() / m_velocity));
+                FollowPeriod(sync);
                 time->SetPhase(0);
             }
             m_pending = -1;
@@ -385,8 +416,7 @@ void ReadMidi::PlayTick(std::int32_t device, std::int32_t sync, std::int32_t buf
         if (track.tempo[track.cursor]) {
             if (sync == kInternalClock) {
                 SetTempo(word);
-                GetSchedulingInfo()->GetTimeBasedActivationInfo()->SetPeriod(
-                    InternalPeriod(m_beatsPerMinute, m_tickFactor));
+                FollowPeriod(kInternalClock);
             }
         } else if (!track.timeSignature[track.cursor]) {
             if (device == kMultiChannel) {

@@ -23,9 +23,14 @@
 // Parameters: File (file name to open; none fails Init), Eof (bool, restart at the end,
 //             true), sync_mode (combo, 0), Periodic (time, 1 ms), device_mode
 //             (combo, 0), buffer_length (int ms, 40): design time; Velocity
-//             (double > 0, 1.0): design and run time
+//             (double > 0, 1.0): design and run time. A velocity (or a
+//             period) that gives no period of the patch clock (under one
+//             tick of 100 ns, or beyond the clock's range) is refused with
+//             kNoClockPeriod, and fails the Init; a tempo of the file that
+//             gives none keeps the period in use.
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +39,7 @@
 #include "qev/IAudioClock.h"
 #include "qev/IDateDatatypes.h"
 #include "qev/IMIDI.h"
+#include "sdk/clock_period.h"
 
 namespace Qev {
 
@@ -50,10 +56,15 @@ public:
     static constexpr double kStartBeatsPerMinute = 120.0;
     static constexpr const char* kFilter = "Midi files (*.mid)|*.mid|All files (*.*)|*.*||";
 
-    // One tick of the internal clock in 100-ns ticks.
-    static TIME InternalPeriod(double beatsPerMinute, double tickFactor)
+    static constexpr const char* kNoClockPeriod =
+        "ReadMidi: the velocity %g gives a period of %g ticks of 100 ns, which the patch clock has not: it must be "
+        "at least one tick and within the clock's range.\n";
+
+    // One tick of the internal clock in 100-ns ticks, as a real number (the
+    // clock's period is its whole part, see kNoClockPeriod).
+    static double InternalTicks(double beatsPerMinute, double tickFactor)
     {
-        return static_cast<TIME>(600'000'000.0 / (beatsPerMinute * tickFactor));
+        return 600'000'000.0 / (beatsPerMinute * tickFactor);
     }
     static double BeatsPerMinute(std::uint32_t tempo) { return std::trunc(60'000'000.0 / tempo); }
 
@@ -68,6 +79,13 @@ protected:
 
 private:
     bool LoadFile();
+    // The period of the sync mode at the velocity, the tempo and the file's
+    // ticks per quarter in use (in ticks of 100 ns, as a real number); false
+    // after posting kNoClockPeriod when the clock has no such period.
+    double PeriodTicks(std::int32_t sync, double velocity, TIME userPeriod) const;
+    bool HasClockPeriod(std::int32_t sync, double velocity, TIME userPeriod);
+    // Sets the period of the activation (unless the clock has none).
+    void FollowPeriod(std::int32_t sync);
     void TrackOutputs(bool bind);
     void RemoveTrackOutputs();
     void RegisterMixedOutput();

@@ -112,6 +112,54 @@ TEST(ReadMidi, TheInternalClockTicksAtTheFilesTempo)
     EXPECT_FALSE(reader.block.SetDouble("Velocity", -1.0));
 }
 
+// A velocity or a period that gives no period of the patch clock (a tick of
+// the song shorter than 100 ns would make the block due at every pass, one
+// beyond the clock's range a period long past) is refused with its message,
+// and fails the Init when the file read at the start shows it; a tempo of the
+// file that gives none keeps the period in use.
+TEST(ReadMidi, AVelocityThatGivesNoPeriodOfTheClockIsRefused)
+{
+    const tqc::testing::TestFolder folder;
+    const std::string file = WriteFile(
+        folder / "fast.mid",
+        Join({Header(0, 1, 96), Track(Join({At(1, Tempo(1)), At(1, {0x90, 60, 1}), At(0, EndOfTrack())}))}));
+    {
+        Reader reader(file);
+        for (const double velocity : {1e9, 1e-300})
+            EXPECT_FALSE(reader.block.SetDouble("Velocity", velocity)) << velocity;
+        EXPECT_THAT(reader.block.messages,
+                    ElementsAre("3: ReadMidi: the velocity 1e+09 gives a period of 5.20833e-05 ticks of 100 ns, "
+                                "which the patch clock has not: it must be at least one tick and within the "
+                                "clock's range.\n",
+                                ::testing::HasSubstr("the velocity 1e-300 gives a period of 5.20833e+304 ticks")));
+        constexpr std::int32_t kUserPeriod = 2;
+        ASSERT_TRUE(reader.block.SetInt("sync_mode", kUserPeriod));
+        EXPECT_FALSE(reader.block.SetValue("Periodic", "time", nullptr,
+                                           [](IDatatype* d) { dynamic_cast<ITime&>(*d).SetValue(0); }));
+        ASSERT_TRUE(reader.block.SetValue("Periodic", "time", nullptr,
+                                          [](IDatatype* d) { dynamic_cast<ITime&>(*d).SetValue(10000); }));
+        EXPECT_FALSE(reader.block.SetDouble("Velocity", 1e5));
+        ASSERT_TRUE(reader.block.SetDouble("Velocity", 2.0));
+        ASSERT_TRUE(reader.block.Start());
+        EXPECT_EQ(Timing(reader.block).GetPeriod(), 5000);
+    }
+    {
+        // The file's tempo of a microsecond a quarter: its ticks last a tenth of 100 ns.
+        Reader reader(file);
+        ASSERT_TRUE(reader.block.Start());
+        EXPECT_EQ(Timing(reader.block).GetPeriod(), 52083);
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(reader.block.Execute());
+        EXPECT_EQ(Timing(reader.block).GetPeriod(), 52083);
+    }
+    // Before the file is read, the velocity is taken for one tick a quarter.
+    DrivenBlock block("ReadMidi");
+    ASSERT_TRUE(block.SetDouble("Velocity", 1e6));
+    ASSERT_TRUE(block.SetString("File", file));
+    EXPECT_FALSE(block.Start());
+    EXPECT_THAT(block.messages, ::testing::Contains(::testing::HasSubstr("the velocity 1e+06 gives a period of")));
+}
+
 TEST(ReadMidi, MixedChannelWritesOneMessagePerActivation)
 {
     const tqc::testing::TestFolder folder;

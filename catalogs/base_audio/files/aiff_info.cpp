@@ -1,6 +1,8 @@
 #include "catalogs/base_audio/files/aiff_info.h"
 
+#include <algorithm>
 #include <exception>
+#include <limits>
 #include <set>
 
 #include "catalogs/base_audio/aiff/iff.h"
@@ -96,6 +98,10 @@ bool CAiffInfo::OnExecute()
 
 void CAiffInfo::ReadFile(const std::string& path)
 {
+    if (const std::string reason = base_audio::UnreadableFileReason(path); !reason.empty()) {
+        NotifyError("The AIFF file cannot be read: %s\n", reason.c_str());
+        return;
+    }
     std::ifstream in = base_audio::OpenBinaryStream(path);
     const auto [form, index] = iff::build_chunk_index(in);
     if (form != "AIFF") {
@@ -137,7 +143,13 @@ void CAiffInfo::ReadFile(const std::string& path)
         m_markers->SetCreationTime(now);
     }
     m_channels->SetValue(format.num_channels);
-    m_samples->SetValue(static_cast<std::int32_t>(format.num_sample_frames));
+    // The output is a signed 32-bit count: a larger one is given as the
+    // largest it holds, and said.
+    constexpr std::uint32_t kLargestCount = std::numeric_limits<std::int32_t>::max();
+    if (format.num_sample_frames > kLargestCount)
+        NotifyWarning("The file has %u sample frames, more than the output can give: it gives %d\n",
+                      static_cast<unsigned>(format.num_sample_frames), static_cast<int>(kLargestCount));
+    m_samples->SetValue(static_cast<std::int32_t>(std::min(format.num_sample_frames, kLargestCount)));
     m_bitsPerSample->SetValue(format.sample_size);
     m_samplingRate->SetValue(static_cast<std::int32_t>(rate));
     for (IInt* output : {m_channels, m_samples, m_bitsPerSample, m_samplingRate})

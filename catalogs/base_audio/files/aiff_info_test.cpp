@@ -52,6 +52,45 @@ TEST(AiffInfo, PublishesTheFormatOfTheFile)
     EXPECT_TRUE(info.block.messages.empty());
 }
 
+// The count output is a signed 32-bit int: a header's count beyond it is
+// given as the largest the output holds, with a warning, never as a
+// negative number.
+struct CountCase {
+    std::uint32_t frames;
+    std::int32_t given;
+    bool warned;
+};
+
+void PrintTo(const CountCase& c, std::ostream* out) { *out << c.frames << " frames"; }
+
+class AiffInfoCounts : public ::testing::TestWithParam<CountCase> {};
+
+TEST_P(AiffInfoCounts, AreGivenAsTheOutputHoldsThem)
+{
+    const CountCase& c = GetParam();
+    const TestFolder folder;
+    const std::string path = folder / "count.aiff";
+    WriteFile(path, Form(Common(1, c.frames, 16, 8000) + Sound(std::string(40, '\0'))));
+    Info info(path);
+    ASSERT_TRUE(info.block.Start());
+    ASSERT_TRUE(info.block.Execute());
+    EXPECT_EQ(info.Int("output_num_samples"), c.given);
+    EXPECT_EQ(info.Int("output_sampling_rate"), 8000);
+    if (c.warned)
+        EXPECT_EQ(info.block.messages,
+                  std::vector<std::string>{"2: The file has " + std::to_string(c.frames) +
+                                           " sample frames, more than the output can give: it gives 2147483647\n"});
+    else
+        EXPECT_TRUE(info.block.messages.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Headers, AiffInfoCounts,
+                         ::testing::Values(CountCase{0, 0, false}, CountCase{441000, 441000, false},
+                                           CountCase{2147483647u, 2147483647, false},
+                                           CountCase{2147483648u, 2147483647, true},
+                                           CountCase{4294967295u, 2147483647, true}),
+                         [](const auto& info) { return "frames" + std::to_string(info.param.frames); });
+
 struct MarkersCase {
     std::int32_t type;
     double rate;
@@ -145,10 +184,10 @@ TEST_P(AiffInfoRefuses, BadFilesWithAnErrorAndKeepsItsOutputs)
 
 INSTANTIATE_TEST_SUITE_P(
     Files, AiffInfoRefuses,
-    ::testing::Values(RefusedCase{"Missing", "-", "File is not of type AIFF"},
+    ::testing::Values(RefusedCase{"Missing", "-", "The AIFF file cannot be read: it does not exist\n"},
                       RefusedCase{"Empty", "", "File is not of type AIFF"},
-                      RefusedCase{"Folder", "/", "File is not of type AIFF"},
-                      RefusedCase{"Fifo", "|", "File is not of type AIFF"},
+                      RefusedCase{"Folder", "/", "The AIFF file cannot be read: it is a folder\n"},
+                      RefusedCase{"Fifo", "|", "The AIFF file cannot be read: it is not a regular file\n"},
                       RefusedCase{"Compressed", Form(Common(2, 10, 16, 8000), "AIFC"), "File is not of type AIFF"},
                       RefusedCase{"Wave", std::string("RIFF\x10\0\0\0WAVEfmt ", 16), "File is not of type AIFF"},
                       RefusedCase{"RandomBytes", std::string("\x8f\x12\xee\x01\x19\x00\x7f\x42\x13\x37", 10),

@@ -541,6 +541,11 @@ bool CAiffReader::Load()
 bool CAiffReader::LoadFile(const std::string& path)
 {
     CloseFile();
+    if (const std::string reason = base_audio::UnreadableFileReason(path); !reason.empty()) {
+        m_index.clear();
+        NotifyError("The AIFF file cannot be read: %s\n", reason.c_str());
+        return false;
+    }
     std::ifstream in = base_audio::OpenBinaryStream(path);
     auto [form, index] = iff::build_chunk_index(in);
     m_index = std::move(index);

@@ -492,10 +492,10 @@ TEST_P(AiffReaderRefuses, BadFilesWithAnErrorAndGivesSilence)
 INSTANTIATE_TEST_SUITE_P(
     Files, AiffReaderRefuses,
     ::testing::Values(
-        RefusedCase{"Missing", "-", "Supported file is AIFF,  format not supported\n"},
+        RefusedCase{"Missing", "-", "The AIFF file cannot be read: it does not exist\n"},
         RefusedCase{"Empty", "", "Supported file is AIFF,  format not supported\n"},
-        RefusedCase{"Folder", "/", "Supported file is AIFF,  format not supported\n"},
-        RefusedCase{"Fifo", "|", "Supported file is AIFF,  format not supported\n"},
+        RefusedCase{"Folder", "/", "The AIFF file cannot be read: it is a folder\n"},
+        RefusedCase{"Fifo", "|", "The AIFF file cannot be read: it is not a regular file\n"},
         RefusedCase{"Compressed", Form(Common(1, 10, 16, 44100), "AIFC"),
                     "Supported file is AIFF, AIFC format not supported\n"},
         RefusedCase{"Wave", std::string("RIFF\x10\0\0\0WAVEfmt ", 16), "Supported file is AIFF, WAVE format not supported\n"},

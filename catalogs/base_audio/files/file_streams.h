@@ -4,6 +4,8 @@
 // FIFO with nobody writing to it would hold the engine's thread for good).
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <ios>
 #include <string>
@@ -14,6 +16,24 @@ inline bool IsRegularFile(const std::string& path)
 {
     struct stat info;
     return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// Why the path names no file that can be read, as a message ends it
+// ("it does not exist", "it is a folder", ...); empty for a regular file
+// that opens.
+inline std::string UnreadableFileReason(const std::string& path)
+{
+    struct stat info;
+    if (path.empty() || ::stat(path.c_str(), &info) != 0)
+        return path.empty() || errno == ENOENT || errno == ENOTDIR ? "it does not exist" : std::strerror(errno);
+    if (S_ISDIR(info.st_mode))
+        return "it is a folder";
+    if (!S_ISREG(info.st_mode))
+        return "it is not a regular file";
+    std::ifstream probe(path, std::ios::in | std::ios::binary);
+    if (!probe.is_open())
+        return errno != 0 ? std::strerror(errno) : "it cannot be opened";
+    return {};
 }
 
 // The file as a binary stream that skips no white space; a stream that reads

@@ -72,8 +72,15 @@ void CLoadMarkers::ReadMarkings(const std::string& path)
     } catch (const base_audio::UnsupportedEncoding& e) {
         throw CLogicExceptionImpl("%s", e.what());
     }
-    for (const std::int32_t line : file.badLines)
-        NotifyWarning("Error parsing file at line %d\n", line);
+    // Both kinds of refused lines, in the order of the file.
+    auto notUtf8 = file.notUtf8Lines.begin();
+    auto bad = file.badLines.begin();
+    while (notUtf8 != file.notUtf8Lines.end() || bad != file.badLines.end()) {
+        if (bad == file.badLines.end() || (notUtf8 != file.notUtf8Lines.end() && *notUtf8 < *bad))
+            NotifyWarning("Line %d of the marker file is not UTF-8 text: it is skipped\n", *notUtf8++);
+        else
+            NotifyWarning("Error parsing file at line %d\n", *bad++);
+    }
     m_markings = std::move(file.markings);
 }
 

@@ -64,13 +64,14 @@ TEST(LoadMarkers, LinesThatDoNotParseAreWarnedOfByNumber)
 {
     const TestFolder folder;
     const std::string path = folder / "bad.txt";
-    WriteFile(path, "1 2 a\n  # not a comment\n# a comment\n0.5\n3 4 caf\xC3\xA9\n5 6 b\n");
+    WriteFile(path, "1 2 a\n  # not a comment\n# a comment\n0.5\n3 4 caf\xC3\xA9\n5 6 b\n7 8 caf\xE9\n");
     Loader loader(path);
     ASSERT_TRUE(loader.block.Start());
     ASSERT_TRUE(loader.block.Execute());
-    EXPECT_EQ(loader.block.messages, (std::vector<std::string>{"2: Error parsing file at line 2\n",
-                                                               "2: Error parsing file at line 4\n"}));
-    EXPECT_EQ(loader.Text(), "1 2 a;5 6 b");
+    EXPECT_EQ(loader.block.messages,
+              (std::vector<std::string>{"2: Error parsing file at line 2\n", "2: Error parsing file at line 4\n",
+                                        "2: Line 7 of the marker file is not UTF-8 text: it is skipped\n"}));
+    EXPECT_EQ(loader.Text(), "1 2 a;3 4 caf\xC3\xA9;5 6 b");
 }
 
 TEST(LoadMarkers, AnEncodingItCannotReadIsRefusedAndTriedAgain)

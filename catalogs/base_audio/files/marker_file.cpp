@@ -9,6 +9,7 @@
 #include <boost/spirit/include/qi.hpp>
 
 #include "common/files/text_signatures.h"
+#include "common/text/wide_text.h"
 
 namespace Qev::base_audio {
 
@@ -24,13 +25,7 @@ bool IsComment(const std::string& line)
     return line.starts_with("//") || line.starts_with('#') || line.starts_with(';');
 }
 
-bool HasHighByte(const std::string& line)
-{
-    for (const char c : line)
-        if (static_cast<unsigned char>(c) > 0x7F)
-            return true;
-    return false;
-}
+bool IsUtf8(const std::string& line) { return tqc::ValidUtf8Length(line.data(), line.size()) == line.size(); }
 
 // Skips the byte-order mark at the start of the stream (UTF-8's) or refuses
 // the encoding it names; without one the stream is left at its start.
@@ -94,7 +89,7 @@ bool ParseMarkerLine(const std::string& line, std::vector<Marking>& markings)
         if (!qi::phrase_parse(at, end, qi::double_ >> qi::double_, qi::ascii::space, marking.start, marking.end))
             return false;
         it = at;
-        while (it != end && *it != '\r' && *it != '\n' && static_cast<unsigned char>(*it) <= 0x7F)
+        while (it != end && *it != '\r' && *it != '\n')
             marking.label.push_back(*it++);
         skipWhite();
         if (marking.start == marking.end && it == end)
@@ -120,8 +115,12 @@ MarkerFile ReadMarkerFile(std::istream& in)
             file.badLines.push_back(number);
             break;
         }
-        if (line.empty() || IsComment(line) || HasHighByte(line))
+        if (line.empty() || IsComment(line))
             continue;
+        if (!IsUtf8(line)) {
+            file.notUtf8Lines.push_back(number);
+            continue;
+        }
         if (!ParseMarkerLine(line, file.markings))
             file.badLines.push_back(number);
     }

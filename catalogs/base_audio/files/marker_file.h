@@ -2,7 +2,8 @@
 // Marker (label) text files: one marking per line, start and end in seconds
 // and a label, e.g. "0.429569<TAB>1.277098<TAB>Part 1". A line may hold
 // several markings; empty lines and lines starting with "//", "#" or ";" are
-// skipped, and so are lines with bytes above 0x7F. A point marking (start
+// skipped. Labels are UTF-8 text (accented letters and all); a line that is
+// not UTF-8 is skipped and named. A point marking (start
 // equal to end) alone at the end of its line ends at the largest double; one
 // followed by another on its line ends where that one starts.
 #include <cstdint>
@@ -34,6 +35,8 @@ struct MarkerFile {
     // The numbers (from 1) of the lines that did not parse, in order; a line
     // longer than kMaxMarkerLineLength is the last one and ends the reading.
     std::vector<std::int32_t> badLines;
+    // The numbers of the lines skipped for bytes that are not UTF-8 text.
+    std::vector<std::int32_t> notUtf8Lines;
 };
 
 // The markings of the stream (opened in binary mode: CR LF and LF end a

@@ -30,6 +30,7 @@ struct FileCase {
     std::string bytes;
     std::string text;                  // the formatted markings
     std::vector<std::int32_t> badLines;
+    std::vector<std::int32_t> notUtf8Lines = {};
 };
 
 void PrintTo(const FileCase& c, std::ostream* out) { *out << c.name; }
@@ -42,6 +43,7 @@ TEST_P(MarkerLines, GiveTheirMarkings)
     const MarkerFile file = Read(c.bytes);
     EXPECT_EQ(FormatMarkings(file.markings), c.text);
     EXPECT_EQ(file.badLines, c.badLines);
+    EXPECT_EQ(file.notUtf8Lines, c.notUtf8Lines);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -57,7 +59,14 @@ INSTANTIATE_TEST_SUITE_P(
         FileCase{"CommentsAndEmptyLines", "// c\n#c\n;c\n\n\r\n5 6 x\n", "5 6 x", {}},
         // Not a comment after leading spaces: it fails to parse on line 1.
         FileCase{"IndentedHashIsNoComment", "  # c\n1 2 y\n", "1 2 y", {1}},
-        FileCase{"AccentedLineSkipped", "1 2 caf\xC3\xA9\n3 4 ok\n", "3 4 ok", {}},
+        // Labels are UTF-8: accented letters and other scripts are kept,
+        // with or without the mark; a line that is not UTF-8 (Latin-1 here,
+        // or cut inside a character) is skipped and named.
+        FileCase{"AccentedLabelKept", "1 2 caf\xC3\xA9\n3 4 ok\n", "1 2 caf\xC3\xA9;3 4 ok", {}},
+        FileCase{"AccentedLabelAfterTheMark", "\xEF\xBB\xBF" "0.5\t1\tN\xC3\xBCrnberg \xE2\x82\xAC\n",
+                 "0.5 1 N\xC3\xBCrnberg \xE2\x82\xAC", {}},
+        FileCase{"LatinOneLineNamed", "1 2 a\n3 4 caf\xE9\n5 6 b\n", "1 2 a;5 6 b", {}, {2}},
+        FileCase{"CutCharacterNamed", "1 2 \xC3\n3 4 ok\n", "3 4 ok", {}, {1}},
         FileCase{"SingleNumber", "1 2 a\n\n0.5\n", "1 2 a", {3}},
         FileCase{"FileOrderKept", "3 4 c\n1 2 a\n2 3 b\n", "3 4 c;1 2 a;2 3 b", {}},
         FileCase{"NumberForms", "+.5 1. e\n-1e2 2E-1 f\n", "0.5 1 e;-100 0.20000000000000001 f", {}},

@@ -280,6 +280,10 @@ bool CAudioThreshold::OnExecute()
                             Emit();
                         else
                             m_capturing = true;
+                        // Scanning goes on with the next buffer, whose first
+                        // sample follows this buffer's last, not the one
+                        // before the crossing.
+                        m_previous = m_signMode->GetValue() == kSigned ? x[n - 1] : std::fabs(x[n - 1]);
                     }
                 }
                 // Between excerpts the history follows the stream.

@@ -1,9 +1,8 @@
 // ThresholdCrossingDetector driven through its hooks on buffers built here:
 // which sample crosses in each direction and sign mode, its index in the
 // stream, and the excerpts cut around it across buffer boundaries (offsets
-// before, at and after the crossing), normalised or not. The test kernel
-// registers this module before QevBase, so "audio_threshold" is this
-// module's class here.
+// before, at and after the crossing), normalised or not, and on streams of
+// sine buffers.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -290,6 +289,78 @@ INSTANTIATE_TEST_SUITE_P(
         // A crossing while an excerpt fills is not one; after it, scanning
         // goes on.
         ExcerptCase{"crossingsWhileFillingAreIgnored", 0, 1024, 512, {612, 900, 2100}, {{3, 612}, {6, 2100}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- A stream of sine buffers ------------------------------------------------------------
+
+// A sine such as the audio generator makes, cut into buffers: each excerpt
+// starts at the first upward crossing from where scanning goes on (the
+// buffer after the one that completed the previous excerpt), compared with
+// the true sample before it, in whichever buffer that lies.
+struct SineCase {
+    const char* name;
+    double frequency;
+    int bufferSize;
+    std::int32_t length;
+    int buffers;
+};
+
+void PrintTo(const SineCase& c, std::ostream* out) { *out << c.name; }
+
+class ThresholdOnASine : public ::testing::TestWithParam<SineCase> {};
+
+TEST_P(ThresholdOnASine, EveryExcerptStartsAtATrueCrossing)
+{
+    const SineCase& c = GetParam();
+    constexpr double kThreshold = 0.4;
+    const auto sample = [&](std::int64_t n) {
+        return 0.5 * std::sin(2.0 * std::acos(-1.0) * c.frequency * static_cast<double>(n) / kRate);
+    };
+    Settings s = With(kUp, kSigned, c.length);
+    s.threshold = kThreshold;
+    Detector detector(s);
+    const std::int64_t size = c.bufferSize;
+    // Where the detector scans from (the first buffer after Init has no
+    // sample before it), and the buffer that completes the excerpt.
+    std::int64_t scanFrom = size;
+    std::int64_t completing = -1, start = -1;
+    int excerpts = 0, wrong = 0;
+    for (int k = 0; k < c.buffers; ++k) {
+        std::vector<double> buffer(static_cast<std::size_t>(size));
+        for (std::int64_t i = 0; i < size; ++i)
+            buffer[static_cast<std::size_t>(i)] = sample(k * size + i);
+        if (detector.Push({buffer})) {
+            std::int64_t expected = scanFrom;
+            while (!(sample(expected - 1) < kThreshold && sample(expected) >= kThreshold))
+                ++expected;
+            if (detector.Index() != expected && ++wrong <= 3)
+                ADD_FAILURE() << "buffer " << k << ": a crossing at " << detector.Index() << " instead of " << expected;
+            start = detector.Index();
+            completing = (start + c.length - 1) / size;
+            scanFrom = (completing + 1) * size;
+        }
+        EXPECT_EQ(detector.block.Renewed(kExcerpt), k == completing) << "buffer " << k;
+        if (k == completing) {
+            ++excerpts;
+            EXPECT_EQ(detector.Excerpt().front(), sample(start)) << "buffer " << k;
+        }
+    }
+    EXPECT_GT(excerpts, c.buffers / 10);
+    EXPECT_EQ(wrong, 0) << "of " << excerpts << " excerpts";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ThresholdOnASine,
+    ::testing::Values(
+        // 100 samples a cycle in buffers of 441: an excerpt of 50 ends in the
+        // buffer of its crossing whenever the crossing comes early in it.
+        SineCase{"excerptsEndingInTheirBuffer", 441.0, 441, 50, 200},
+        // An excerpt longer than a buffer ends in a later one.
+        SineCase{"excerptsOverSeveralBuffers", 441.0, 441, 882, 200},
+        // A cycle of 48000 / 1000 = 48 samples, buffers of 512, excerpts of 20.
+        SineCase{"shortCyclesInLongBuffers", 1000.0, 512, 20, 200},
+        // Buffers shorter than a cycle: many buffers hold no crossing.
+        SineCase{"longCyclesInShortBuffers", 100.0, 64, 30, 400}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ThresholdCrossingDetector, WhileAnExcerptFillsNoCrossingIsReported)

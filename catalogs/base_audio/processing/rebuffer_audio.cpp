@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "common/primitives/copy.h"
@@ -195,12 +196,11 @@ bool CRebufferAudio::OnExecute()
     return true;
 }
 
-void CRebufferAudio::Copy(const ITimeSeries& input, std::int64_t from, ITimeSeries& output, std::int64_t to,
-                          std::int64_t count) const
+void CRebufferAudio::Copy(std::int64_t from, std::int64_t to, std::int64_t count)
 {
-    for (std::int32_t c = 0; c < m_format.channels; ++c)
-        CheckIppStatus(prim::vcopy<prim::f64>(input.GetChannelData(c) + from, output.GetChannelData(c) + to,
-                                              static_cast<int>(count)));
+    for (std::size_t c = 0; c < m_channelData.size(); ++c)
+        std::memcpy(m_channelData[c].second + to, m_channelData[c].first + from,
+                    static_cast<std::size_t>(count) * sizeof(double));
 }
 
 void CRebufferAudio::ExecuteSliding(ITimeSeries& input, ITimeSeries& output)
@@ -227,6 +227,10 @@ void CRebufferAudio::ExecuteSliding(ITimeSeries& input, ITimeSeries& output)
 
 void CRebufferAudio::ExecuteNormal(ITimeSeries& input, ITimeSeries& output)
 {
+    // The channels' samples, asked once for every copy of this buffer.
+    m_channelData.resize(static_cast<std::size_t>(m_format.channels));
+    for (std::int32_t c = 0; c < m_format.channels; ++c)
+        m_channelData[static_cast<std::size_t>(c)] = {input.GetChannelData(c), output.GetChannelData(c)};
     const std::int64_t in = m_format.samples;
     std::int64_t read = 0;
     if (m_write < 0) {
@@ -247,11 +251,11 @@ void CRebufferAudio::ExecuteNormal(ITimeSeries& input, ITimeSeries& output)
         const std::int64_t rest = in - read;
         const std::int64_t room = m_outputSamples - m_write;
         if (rest < room) {
-            Copy(input, read, output, m_write, rest);
+            Copy(read, m_write, rest);
             read += rest;
             m_write += rest;
         } else {
-            Copy(input, read, output, m_write, room);
+            Copy(read, m_write, room);
             read += room;
             Complete();
             m_write = 0;

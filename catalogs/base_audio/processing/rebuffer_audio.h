@@ -22,6 +22,7 @@
 //             an output buffer of all its channels past the largest buffer of
 //             sdk/block_limits.h is refused at Init
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "catalogs/base_audio/processing/audio_block.h"
@@ -59,8 +60,8 @@ private:
     double RequestedDuration(double rate) const;
     void ExecuteSliding(ITimeSeries& input, ITimeSeries& output);
     void ExecuteNormal(ITimeSeries& input, ITimeSeries& output);
-    void Copy(const ITimeSeries& input, std::int64_t from, ITimeSeries& output, std::int64_t to,
-              std::int64_t count) const;
+    // Samples [from, from + count) of every channel of the input to `to` on.
+    void Copy(std::int64_t from, std::int64_t to, std::int64_t count);
     // The time attributes of an output buffer that starts at input sample `read`.
     void StampStart(std::int64_t read);
     // The output buffer is complete: stamped and signalled to the linked blocks.
@@ -83,6 +84,8 @@ private:
     std::int64_t m_appliedDelay = 0;
     TIME m_presentation = TIME_UNKNOWN;  // P
     std::vector<std::vector<double>> m_window;  // sliding mode: N_out samples per channel
+    // Per channel, the input's and the output's samples in this execution.
+    std::vector<std::pair<const double*, double*>> m_channelData;
 };
 
 }  // namespace Qev

@@ -4,31 +4,22 @@
 //
 // Binary form: width and height, two 32-bit little-endian integers. Text form:
 // the key/value text of init infos, "height=480;width=640". A read that fails
-// leaves the init info as it was.
+// leaves the init info as it was (size_init_info.h).
 #include <cstdint>
 
-#include "kernel/objects/init_info_impl.h"
+#include "kernel/datatypes/size_init_info.h"
 #include "qev/IBlob2D.h"
 
 namespace Qev {
 
-class CBlob2DInitInfoImpl : public CDatatypeInitInfoImpl<IBlob2DInitInfo> {
+class CBlob2DInitInfoImpl : public CSizeInitInfoImpl<IBlob2DInitInfo> {
 public:
-    explicit CBlob2DInitInfoImpl(const OBJECT_CREATIONCTX* context) : CDatatypeInitInfoImpl(context) {}
+    explicit CBlob2DInitInfoImpl(const OBJECT_CREATIONCTX* context) : CSizeInitInfoImpl(context, "width", "height") {}
 
     std::int32_t GetImageWidth() const override { return m_width; }
     void SetImageWidth(std::int32_t width) override { m_width = width; }
     std::int32_t GetImageHeight() const override { return m_height; }
     void SetImageHeight(std::int32_t height) override { m_height = height; }
-
-    SERIALIZATION_BUFFER* Serialize() override;
-    bool Unserialize(const SERIALIZATION_BUFFER* buffer) override;
-    char* SerializeAsText() override;
-    bool UnserializeFromText(const char* text) override;
-
-private:
-    std::int32_t m_width = 0;
-    std::int32_t m_height = 0;
 };
 
 }  // namespace Qev

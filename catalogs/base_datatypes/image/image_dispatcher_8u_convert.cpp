@@ -125,7 +125,7 @@ void CImageImpl::COpDispatcher8u<Channels>::ConvertToOneChannel(CImageImpl& sour
     const bool yuyv = colorModel == COLOR_MODEL_YUYV;
     const prim::Packed422 packing = yuyv ? prim::Packed422::Yuyv : prim::Packed422::Uyvy;
     const bool otherOrder = from == (yuyv ? COLOR_MODEL_UYVY : COLOR_MODEL_YUYV);
-    if (from != COLOR_MODEL_RGB && from != COLOR_MODEL_BGRA && !otherOrder && !(yuyv && from == COLOR_MODEL_BGR))
+    if (from != COLOR_MODEL_RGB && from != COLOR_MODEL_BGR && from != COLOR_MODEL_BGRA && !otherOrder)
         InvalidColorModel();
     if (IsEmpty(size))
         return;
@@ -147,7 +147,10 @@ void CImageImpl::COpDispatcher8u<Channels>::ConvertToThreeChannels(CImageImpl& s
     CImageImpl& owner = this->Owner();
     const std::int32_t to = owner.GetColorModel();
     const std::int32_t from = source.GetColorModel();
-    if (from == COLOR_MODEL_YV12 || from > COLOR_MODEL_HSV || from < 0)
+    // No picture is made into 4:2:0 planes: the pair fails rather than leave
+    // them as they were.
+    if (from == COLOR_MODEL_YV12 || from > COLOR_MODEL_HSV || from < 0 || to == COLOR_MODEL_I420 ||
+        to == COLOR_MODEL_YV12)
         InvalidColorModel();
     const bool rgb = to == COLOR_MODEL_RGB, bgr = to == COLOR_MODEL_BGR, yuv = to == COLOR_MODEL_YUV;
     const bool hsv = to == COLOR_MODEL_HSV;
@@ -194,11 +197,8 @@ void CImageImpl::COpDispatcher8u<Channels>::ConvertToThreeChannels(CImageImpl& s
                 Check(prim::swap_channels<T, prim::C3>(s, d, size, kSwapOrder));
             else if (yuv)
                 Check(prim::color_twist<T, prim::C3>(s, d, size, kBgrToYuv));
-            else if (hsv) {
-                // The HSV conversion reads each block of pixels before it writes them.
-                Check(prim::swap_channels<T, prim::C3>(s, d, size, kSwapOrder));
-                Check(prim::rgb_to_hsv<prim::C3>(d, d, size));
-            }
+            else if (hsv)
+                Check(prim::bgr_to_hsv<prim::C3>(s, d, size));
         });
     case COLOR_MODEL_YUV: {
         const prim::Size size = whole({source.m_layout->GetWidth(), source.m_layout->GetHeight()});
@@ -318,10 +318,8 @@ void CImageImpl::COpDispatcher8u<Channels>::ConvertToFourChannels(CImageImpl& so
                 Check(prim::swap_channels<T, prim::AC4>(s, d, size, kSwapOrder));
             else if (yuva)
                 Check(prim::color_twist<T, prim::AC4>(s, d, size, kBgrToYuv));
-            else {
-                Check(prim::swap_channels<T, prim::AC4>(s, d, size, kSwapOrder));
-                Check(prim::rgb_to_hsv<prim::AC4>(d, d, size));
-            }
+            else
+                Check(prim::bgr_to_hsv<prim::AC4>(s, d, size));
             return;
         case COLOR_MODEL_RGBA:
             if (bgra)

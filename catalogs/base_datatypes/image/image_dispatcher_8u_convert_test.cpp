@@ -243,6 +243,7 @@ TEST_F(EightBitConversion, EdgeCases)
     counted<CImageImpl> hsva = services.NewImage(COLOR_MODEL_HSVA, PIXEL_MODEL_8U, 3, 2);
     counted<CImageImpl> abgr = services.NewImage(COLOR_MODEL_ABGR, PIXEL_MODEL_8U, 3, 2);
     counted<CImageImpl> yv12 = services.NewImage(COLOR_MODEL_YV12, PIXEL_MODEL_8U, 4, 2);
+    counted<CImageImpl> i420 = services.NewImage(COLOR_MODEL_I420, PIXEL_MODEL_8U, 4, 2);
     counted<CImageImpl> floats = services.NewImage(COLOR_MODEL_BGR, PIXEL_MODEL_32F, 3, 2);
     struct Failing {
         const char* name;
@@ -252,8 +253,11 @@ TEST_F(EightBitConversion, EdgeCases)
     const Failing failing[] = {
         {"grey from HSV", [&] { grey->ConvertColorModel(hsv.get()); }, "Invalid color model"},
         {"YUYV from YUV", [&] { yuyv->ConvertColorModel(yuv.get()); }, "Invalid color model"},
-        {"UYVY from BGR", [&] { uyvy->ConvertColorModel(bgr.get()); }, "Invalid color model"},
         {"three channels from YV12", [&] { bgr->ConvertColorModel(yv12.get()); }, "Invalid color model"},
+        // No picture is made into 4:2:0 planes: refused, not left black.
+        {"YV12 from BGR", [&] { yv12->ConvertColorModel(bgr.get()); }, "Invalid color model"},
+        {"I420 from BGR", [&] { i420->ConvertColorModel(bgr.get()); }, "Invalid color model"},
+        {"I420 from YV12", [&] { i420->ConvertColorModel(yv12.get()); }, "Invalid color model"},
         {"three channels from BGRA", [&] { bgr->ConvertColorModel(bgra.get()); }, "Invalid color model"},
         {"four channels from BGR", [&] { bgra->ConvertColorModel(bgr.get()); }, "Invalid color model"},
         {"HSVA from grey", [&] { hsva->ConvertColorModel(grey.get()); }, "Invalid color model"},
@@ -266,6 +270,13 @@ TEST_F(EightBitConversion, EdgeCases)
     };
     for (const Failing& f : failing)
         EXPECT_EQ(FailureText(f.call), f.text) << f.name;
+    // UYVY from BGR: the pairs of YUYV from BGR in the other byte order.
+    Randomise(*bgr, random);
+    uyvy->ConvertColorModel(bgr.get());
+    yuyv->ConvertColorModel(bgr.get());
+    counted<CImageImpl> swapped = services.NewImage(COLOR_MODEL_UYVY, PIXEL_MODEL_8U, 4, 2);
+    swapped->ConvertColorModel(yuyv.get());
+    EXPECT_EQ(Difference(Read(*swapped), Read(*uyvy)), "");
     // Float values above 1 saturate, below 0 give 0.
     floats->SetDouble(2.0);
     floats->SetPixel(0, 0, 0, -1.0);

@@ -167,59 +167,130 @@ void CheckHeaderSize(FIBITMAP* header, const char* source)
 
 namespace {
 
-// A decoded bitmap taken into the image: 8-bit BGR or BGRA, initialised in the
-// bitmap's size when the image is not initialised, else converted into the
-// image's layout. FreeImage's rows lie bottom-up.
-SIZE_2D_INT TakeBitmap(CImageImpl& image, FIBITMAP* decoded)
+// The colour model of a 16-bit bitmap's samples that the image converts its
+// own layout from: grey or RGB into an image of one or three channels, RGBA
+// into an RGBA or BGRA one (whose channels the caller swaps), so that a 16-bit
+// or float image keeps every bit and an 8-bit one gets the image's own
+// rounding; COLOR_MODEL_NONE where it takes FreeImage's 24-bit picture (a
+// layout that the image's 16-bit conversions do not reach).
+std::int32_t DeepSourceModel(const CImageImpl& image, FREE_IMAGE_TYPE type)
 {
-    FreeImageBitmap bitmap;
-    FIBITMAP* pixels = decoded;
-    // Float samples (0 to 1) are converted by the image itself: FreeImage
-    // makes no 24-bit bitmap of them.
-    std::int32_t pixelModel = PIXEL_MODEL_8U;
-    std::int32_t sourceModel = COLOR_MODEL_NONE;
-    switch (FreeImage_GetImageType(decoded)) {
-    case FIT_FLOAT: sourceModel = COLOR_MODEL_BW; break;
-    case FIT_RGBF: sourceModel = COLOR_MODEL_RGB; break;
-    case FIT_RGBAF: sourceModel = COLOR_MODEL_RGBA; break;
+    const std::int32_t channels = image.GetChannelCount();
+    switch (type) {
+    case FIT_UINT16: return channels != 4 ? COLOR_MODEL_BW : COLOR_MODEL_NONE;
+    case FIT_RGB16: return channels != 4 ? COLOR_MODEL_RGB : COLOR_MODEL_NONE;
+    case FIT_RGBA16:
+        return image.GetColorModel() == COLOR_MODEL_RGBA ? COLOR_MODEL_RGBA
+               : image.GetColorModel() == COLOR_MODEL_BGRA ? COLOR_MODEL_BGRA
+                                                          : COLOR_MODEL_NONE;
+    default: return COLOR_MODEL_NONE;
+    }
+}
+
+// The rows of an RGBA16 bitmap with red and blue exchanged: BGRA16.
+std::vector<std::uint16_t> SwappedRedAndBlue(FIBITMAP* bitmap)
+{
+    const unsigned width = FreeImage_GetWidth(bitmap);
+    const unsigned height = FreeImage_GetHeight(bitmap);
+    std::vector<std::uint16_t> swapped(std::size_t{width} * height * 4);
+    for (unsigned y = 0; y < height; ++y) {
+        const auto* in = reinterpret_cast<const std::uint16_t*>(FreeImage_GetScanLine(bitmap, static_cast<int>(y)));
+        std::uint16_t* out = swapped.data() + std::size_t{y} * width * 4;
+        for (unsigned x = 0; x < width; ++x, in += 4, out += 4) {
+            out[0] = in[2];
+            out[1] = in[1];
+            out[2] = in[0];
+            out[3] = in[3];
+        }
+    }
+    return swapped;
+}
+
+// A decoded bitmap taken into the image: initialised, when it is not, in the
+// bitmap's size as 8-bit BGR or BGRA (or of the pixel model given, for a
+// temporary that keeps what a 16-bit or float image would), else converted
+// into the image's layout. Float and 16-bit samples are converted by the
+// image itself from the file's own, so that a 16-bit or float image keeps
+// every bit the file holds (FreeImage's 24-bit bitmap of them keeps the high
+// byte alone, and it makes none of a 16-bit grey picture). FreeImage's rows
+// lie bottom-up.
+SIZE_2D_INT TakeBitmap(CImageImpl& image, FIBITMAP* decoded, std::int32_t newPixelModel = PIXEL_MODEL_8U)
+{
+    const FREE_IMAGE_TYPE type = FreeImage_GetImageType(decoded);
+    std::int32_t floatModel = COLOR_MODEL_NONE;
+    switch (type) {
+    case FIT_FLOAT: floatModel = COLOR_MODEL_BW; break;
+    case FIT_RGBF: floatModel = COLOR_MODEL_RGB; break;
+    case FIT_RGBAF: floatModel = COLOR_MODEL_RGBA; break;
     default: break;
     }
-    if (sourceModel != COLOR_MODEL_NONE) {
-        pixelModel = PIXEL_MODEL_32F;
-    } else if (FreeImage_GetImageType(decoded) != FIT_BITMAP || FreeImage_GetColorType(decoded) != FIC_RGB ||
-        (FreeImage_GetBPP(decoded) != 24 && FreeImage_GetBPP(decoded) != 32)) {
-        ClearFreeImageMessage();
-        bitmap.Reset(FreeImage_ConvertTo24Bits(decoded));
-        if (!bitmap)
-            FreeImageFailure();
-        pixels = bitmap.Get();
-    }
-    const auto width = static_cast<std::int32_t>(FreeImage_GetWidth(pixels));
-    const auto height = static_cast<std::int32_t>(FreeImage_GetHeight(pixels));
-    const std::int32_t colorModel = sourceModel == COLOR_MODEL_RGBA ? COLOR_MODEL_BGRA
-                                    : sourceModel != COLOR_MODEL_NONE ? COLOR_MODEL_BGR
-                                    : FreeImage_GetBPP(pixels) == 32  ? COLOR_MODEL_BGRA
-                                                                      : COLOR_MODEL_BGR;
+    // Anything but float samples and 24- or 32-bit RGB is taken as FreeImage's
+    // 24-bit bitmap of it, unless its 16-bit samples reach the image.
+    const bool plain = type == FIT_BITMAP && FreeImage_GetColorType(decoded) == FIC_RGB &&
+                       (FreeImage_GetBPP(decoded) == 24 || FreeImage_GetBPP(decoded) == 32);
+    const auto width = static_cast<std::int32_t>(FreeImage_GetWidth(decoded));
+    const auto height = static_cast<std::int32_t>(FreeImage_GetHeight(decoded));
     if (!image.GetDispatcher()) {
         counted<IDatatypeInitInfo> initInfo(image.GetKernelServices()->CreateDatatypeInitInfo("base", "image"));
         auto* fields = CheckCastResult(dynamic_cast<IImageInitInfo*>(initInfo.get()));
-        fields->SetColorModel(colorModel);
-        fields->SetPixelModel(PIXEL_MODEL_8U);
+        fields->SetColorModel(floatModel == COLOR_MODEL_RGBA || (plain && FreeImage_GetBPP(decoded) == 32)
+                                  ? COLOR_MODEL_BGRA
+                                  : COLOR_MODEL_BGR);
+        fields->SetPixelModel(newPixelModel);
         fields->SetWidth(width);
         fields->SetHeight(height);
         fields->SetStepSize(0);
         image.Init(fields);
     }
-    image.ConvertFromBuffer(FreeImage_GetBits(pixels), width, height, static_cast<std::int32_t>(FreeImage_GetPitch(pixels)),
-                            sourceModel != COLOR_MODEL_NONE ? sourceModel : colorModel, pixelModel, kLoadInterpolation,
+
+    const void* samples = FreeImage_GetBits(decoded);
+    auto step = static_cast<std::int32_t>(FreeImage_GetPitch(decoded));
+    std::int32_t sourceModel = floatModel;
+    std::int32_t pixelModel = PIXEL_MODEL_32F;
+    FreeImageBitmap bytes;
+    std::vector<std::uint16_t> swapped;
+    if (floatModel == COLOR_MODEL_NONE) {
+        sourceModel = DeepSourceModel(image, type);
+        pixelModel = PIXEL_MODEL_16U;
+    }
+    if (sourceModel == COLOR_MODEL_BGRA) {
+        swapped = SwappedRedAndBlue(decoded);
+        samples = swapped.data();
+        step = width * 4 * static_cast<std::int32_t>(sizeof(std::uint16_t));
+    } else if (sourceModel == COLOR_MODEL_NONE) {
+        FIBITMAP* pixels = decoded;
+        if (!plain) {
+            ClearFreeImageMessage();
+            bytes.Reset(FreeImage_ConvertTo24Bits(decoded));
+            if (!bytes)
+                FreeImageFailure();
+            pixels = bytes.Get();
+        }
+        samples = FreeImage_GetBits(pixels);
+        step = static_cast<std::int32_t>(FreeImage_GetPitch(pixels));
+        sourceModel = FreeImage_GetBPP(pixels) == 32 ? COLOR_MODEL_BGRA : COLOR_MODEL_BGR;
+        pixelModel = PIXEL_MODEL_8U;
+    }
+    image.ConvertFromBuffer(samples, width, height, step, sourceModel, pixelModel, kLoadInterpolation,
                             kLoadPixelOption, kLoadLetterbox);
     image.MirrorInPlace(AXIS_HORIZONTAL);
     return {width, height};
 }
 
+// The file read into a new image of the pixel model given, whatever the
+// file's samples, for a conversion into an image of that pixel model.
+SIZE_2D_INT LoadFileAs(CImageImpl& image, const char* fileName, std::int32_t format, std::int32_t pixelModel);
+
 }  // namespace
 
 SIZE_2D_INT CImageImpl::LoadFile(const char* fileName, std::int32_t format)
+{
+    return LoadFileAs(*this, fileName, format, PIXEL_MODEL_8U);
+}
+
+namespace {
+
+SIZE_2D_INT LoadFileAs(CImageImpl& image, const char* fileName, std::int32_t format, std::int32_t pixelModel)
 {
     CheckReadableFile(fileName);
     ClearFreeImageMessage();
@@ -235,8 +306,10 @@ SIZE_2D_INT CImageImpl::LoadFile(const char* fileName, std::int32_t format)
     FreeImageBitmap bitmap(FreeImage_Load(fif, fileName, 0));
     if (!bitmap)
         FreeImageFailure();
-    return TakeBitmap(*this, bitmap.Get());
+    return TakeBitmap(image, bitmap.Get(), pixelModel);
 }
+
+}  // namespace
 
 SIZE_2D_INT CImageImpl::LoadMemory(const SERIALIZATION_BUFFER* block)
 {
@@ -277,7 +350,7 @@ SIZE_2D_INT CImageImpl::LoadFileRegion(const char* fileName, std::int32_t format
     }
     counted<IDatatype> holder;
     CImageImpl& whole = TemporaryImage(GetKernelServices(), holder);
-    const SIZE_2D_INT size = whole.LoadFile(fileName, format);
+    const SIZE_2D_INT size = LoadFileAs(whole, fileName, format, GetPixelModel());
     whole.SetRoi(region);
     Convert(&whole, kLoadInterpolation, kLoadPixelOption, kLoadLetterbox);
     return size;

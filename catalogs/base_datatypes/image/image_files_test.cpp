@@ -11,6 +11,8 @@
 #include <functional>
 #include <string>
 
+#include <FreeImage.h>
+
 #include "catalogs/base_datatypes/testing/image_fixture.h"
 #include "common/files/test_folder.h"
 #include "kernel/datatypes/test_support.h"
@@ -70,6 +72,43 @@ protected:
                 }
         d.mean = count ? static_cast<double>(total) / count : 0.0;
         return d;
+    }
+    // Every 16-bit value once in each channel of a 256 x 256 picture, the
+    // channels apart by their own offset; for RGBA the RGB channels of the
+    // BGRA one in their order, so that the two hold one picture.
+    static constexpr std::int32_t kRampSide = 256;
+    counted<CImageImpl> Ramp16(std::int32_t colorModel)
+    {
+        counted<CImageImpl> ramp = services.NewImage(colorModel, PIXEL_MODEL_16U, kRampSide, kRampSide);
+        const std::int32_t channels = ramp->GetChannelCount();
+        const bool rgb = colorModel == COLOR_MODEL_RGBA;
+        for (std::int32_t y = 0; y < kRampSide; ++y)
+            for (std::int32_t x = 0; x < kRampSide; ++x)
+                for (std::int32_t ch = 0; ch < channels; ++ch) {
+                    const std::int32_t offset = rgb && ch < 3 ? 2 - ch : ch;
+                    Row16(*ramp, y)[x * channels + ch] = static_cast<std::uint16_t>(y * kRampSide + x + offset * 12345);
+                }
+        return ramp;
+    }
+    static std::uint16_t* Row16(CImageImpl& image, std::int32_t y) { return reinterpret_cast<std::uint16_t*>(Row(image, y)); }
+    // The samples of the image that differ from those of the other at (x, y) on.
+    static int DifferingSamples16(CImageImpl& image, CImageImpl& other, std::int32_t x0, std::int32_t y0)
+    {
+        const std::int32_t channels = image.GetChannelCount();
+        int differing = 0;
+        for (std::int32_t y = 0; y < image.GetHeight(); ++y)
+            for (std::int32_t x = 0; x < image.GetWidth() * channels; ++x)
+                differing += Row16(image, y)[x] != Row16(other, y0 + y)[x0 * channels + x] ? 1 : 0;
+        return differing;
+    }
+    static int DifferingSamples8(CImageImpl& image, CImageImpl& other)
+    {
+        const std::int32_t channels = image.GetChannelCount();
+        int differing = 0;
+        for (std::int32_t y = 0; y < image.GetHeight(); ++y)
+            for (std::int32_t x = 0; x < image.GetWidth() * channels; ++x)
+                differing += Row(image, y)[x] != Row(other, y)[x] ? 1 : 0;
+        return differing;
     }
     static std::string Failure(const std::function<void()>& f)
     {
@@ -242,8 +281,7 @@ TEST_F(ImageFilesTest, FormatTypesAndFileNames)
 
 // A 16-bit or float image goes to a file in the deepest form its format holds,
 // so that it reads back as it was within that form's precision: float TIFF
-// exactly, 16-bit PNG and 8-bit BMP to the 8 bits the loader keeps (16-bit
-// samples are cut to their high byte).
+// and 16-bit PNG exactly, 8-bit BMP, PNG and targa to 8 bits.
 TEST_F(ImageFilesTest, DeepImagesReadBackWithinTheirFormatsPrecision)
 {
     struct Case {
@@ -259,7 +297,7 @@ TEST_F(ImageFilesTest, DeepImagesReadBackWithinTheirFormatsPrecision)
         {COLOR_MODEL_BW, PIXEL_MODEL_32F, IMAGE_FORMAT_TIFF, "g.tif", 1e-7},
         {COLOR_MODEL_BW, PIXEL_MODEL_32F, IMAGE_FORMAT_PNG, "g.png", 1.0 / 255 + 1e-6},
         {COLOR_MODEL_BGR, PIXEL_MODEL_16U, IMAGE_FORMAT_BMP, "w.bmp", 1.0 / 255 + 1e-6},
-        {COLOR_MODEL_BGR, PIXEL_MODEL_16U, IMAGE_FORMAT_PNG, "w.png", 1.0 / 255 + 1e-6},
+        {COLOR_MODEL_BGR, PIXEL_MODEL_16U, IMAGE_FORMAT_PNG, "w.png", 1e-7},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -284,6 +322,74 @@ TEST_F(ImageFilesTest, DeepImagesReadBackWithinTheirFormatsPrecision)
         EXPECT_EQ(plain->LoadFile(path.c_str(), IMAGE_FORMAT_DETECT), (SIZE_2D_INT{4, 4}));
         EXPECT_EQ(plain->GetPixelModel(), PIXEL_MODEL_8U);
         EXPECT_NEAR(plain->GetPixel(0, 0, 0), image->GetPixel(0, 0, 0), 1.0 / 255 + 1e-6);
+    }
+}
+
+// Ramps of every 16-bit value, grey and colour, each channel its own, go to
+// 16-bit PNG and TIFF files and read back into 16-bit images equal to the last
+// bit, also as a region; into an image of 8 bits (a grey one among them,
+// which FreeImage makes no 24-bit picture of) each sample is the 8-bit value
+// the image's own conversion gives it.
+TEST_F(ImageFilesTest, SixteenBitPngAndTiffRampsReadBackEqualToTheLastBit)
+{
+    struct Case {
+        std::int32_t colorModel;
+        std::int32_t format;
+        const char* name;
+    };
+    const Case cases[] = {
+        {COLOR_MODEL_BW, IMAGE_FORMAT_PNG, "grey.png"},
+        {COLOR_MODEL_BW, IMAGE_FORMAT_TIFF, "grey.tif"},
+        {COLOR_MODEL_BGR, IMAGE_FORMAT_PNG, "colour.png"},
+        {COLOR_MODEL_BGR, IMAGE_FORMAT_TIFF, "colour.tif"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        counted<CImageImpl> ramp = Ramp16(c.colorModel);
+        const std::string path = folder / c.name;
+        ASSERT_EQ(Failure([&] { ramp->SaveFile(c.format, 0.0, path.c_str()); }), "");
+
+        counted<CImageImpl> loaded = services.NewImage(c.colorModel, PIXEL_MODEL_16U, kRampSide, kRampSide);
+        ASSERT_EQ(Failure([&] { loaded->LoadFile(path.c_str(), IMAGE_FORMAT_DETECT); }), "");
+        EXPECT_EQ(DifferingSamples16(*loaded, *ramp, 0, 0), 0);
+        // A region of the file, into an image of its size.
+        counted<CImageImpl> part = services.NewImage(c.colorModel, PIXEL_MODEL_16U, 64, 32);
+        ASSERT_EQ(Failure([&] { part->LoadFileRegion(path.c_str(), IMAGE_FORMAT_DETECT, {100, 200, 64, 32}); }), "");
+        EXPECT_EQ(DifferingSamples16(*part, *ramp, 100, 200), 0);
+
+        counted<CImageImpl> bytes = services.NewImage(c.colorModel, PIXEL_MODEL_8U, kRampSide, kRampSide);
+        ASSERT_EQ(Failure([&] { bytes->LoadFile(path.c_str(), IMAGE_FORMAT_DETECT); }), "");
+        counted<CImageImpl> converted = services.NewImage(c.colorModel, PIXEL_MODEL_8U, kRampSide, kRampSide);
+        converted->Convert(ramp.get(), INTERPOLATION_LINEAR, ALGORITHM_AUTOMATIC, 1);
+        EXPECT_EQ(DifferingSamples8(*bytes, *converted), 0);
+    }
+}
+
+// A 16-bit PNG and TIFF with alpha (RGBA, as FreeImage writes them) read into
+// 16-bit BGRA and RGBA images equal to the last bit.
+TEST_F(ImageFilesTest, SixteenBitFilesWithAlphaReadIntoFourChannelImagesEqualToTheLastBit)
+{
+    counted<CImageImpl> rgba = Ramp16(COLOR_MODEL_RGBA);
+    counted<CImageImpl> bgra = Ramp16(COLOR_MODEL_BGRA);
+    for (const auto& [format, name] : {std::pair{FIF_PNG, "alpha.png"}, std::pair{FIF_TIFF, "alpha.tif"}}) {
+        SCOPED_TRACE(name);
+        FIBITMAP* bitmap = FreeImage_AllocateT(FIT_RGBA16, kRampSide, kRampSide);
+        ASSERT_NE(bitmap, nullptr);
+        for (std::int32_t y = 0; y < kRampSide; ++y) {
+            // FreeImage's rows lie bottom-up.
+            auto* row = reinterpret_cast<std::uint16_t*>(FreeImage_GetScanLine(bitmap, kRampSide - 1 - y));
+            std::memcpy(row, Row16(*rgba, y), kRampSide * 4 * sizeof(std::uint16_t));
+        }
+        const std::string path = folder / name;
+        const bool saved = FreeImage_Save(format, bitmap, path.c_str(), 0);
+        FreeImage_Unload(bitmap);
+        ASSERT_TRUE(saved);
+        for (CImageImpl* expected : {rgba.get(), bgra.get()}) {
+            counted<CImageImpl> loaded =
+                services.NewImage(expected->GetColorModel(), PIXEL_MODEL_16U, kRampSide, kRampSide);
+            ASSERT_EQ(Failure([&] { loaded->LoadFile(path.c_str(), IMAGE_FORMAT_DETECT); }), "");
+            EXPECT_EQ(DifferingSamples16(*loaded, *expected, 0, 0), 0) << expected->GetColorModel();
+        }
     }
 }
 

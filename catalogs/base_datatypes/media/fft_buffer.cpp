@@ -1,6 +1,6 @@
 #include "catalogs/base_datatypes/media/fft_buffer.h"
 
-#include "catalogs/base_datatypes/media/init_info_text.h"
+#include "kernel/datatypes/init_info_text.h"
 #include "catalogs/base_datatypes/media/own_init_info.h"
 #include "kernel/datatypes/binary_form.h"
 

@@ -6,7 +6,7 @@
 #include <new>
 #include <stdexcept>
 
-#include "catalogs/base_datatypes/media/init_info_text.h"
+#include "kernel/datatypes/init_info_text.h"
 #include "kernel/datatypes/binary_form.h"
 
 namespace Qev::series {

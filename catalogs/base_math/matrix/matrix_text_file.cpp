@@ -100,9 +100,22 @@ ParsedMatrixFile ParseMatrixFile(std::string_view bytes)
     ParsedMatrixFile parsed;
     std::size_t at = SkipSignature(bytes);
     std::string_view line;
+    std::int32_t number = 0;
+    // Whether the line, neither empty nor a comment, is taken; one that is
+    // not is counted as skipped.
+    const auto taken = [&](std::string_view candidate, bool sizeLineAllowed) {
+        ++number;
+        if (candidate.empty() || IsComment(candidate))
+            return false;
+        if (HasOnlyNumberCharacters(candidate, sizeLineAllowed))
+            return true;
+        if (parsed.skippedLines++ == 0)
+            parsed.firstSkippedLine = number;
+        return false;
+    };
     bool found = false;
     while (NextLine(bytes, at, line))
-        if (!line.empty() && !IsComment(line) && HasOnlyNumberCharacters(line, true)) {
+        if (taken(line, true)) {
             found = true;
             break;
         }
@@ -129,7 +142,7 @@ ParsedMatrixFile ParseMatrixFile(std::string_view bytes)
         addRow(line);
     }
     while (NextLine(bytes, at, line))
-        if (!line.empty() && !IsComment(line) && HasOnlyNumberCharacters(line, false))
+        if (taken(line, false))
             addRow(line);
     if (parsed.rows == 0)
         parsed.rows = counted;

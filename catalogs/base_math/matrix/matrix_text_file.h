@@ -22,6 +22,10 @@ struct ParsedMatrixFile {
     std::int32_t rows = 0;
     std::int32_t columns = 0;  // 0 when no data line and no size line was found
     std::string text;          // the data lines, each ended by a line feed
+    // The lines skipped for their letters (or bytes beyond ASCII), and the
+    // number of the first of them (from 1; 0 when none was skipped).
+    std::int32_t skippedLines = 0;
+    std::int32_t firstSkippedLine = 0;
 };
 
 // Parses the bytes of a matrix file. Failures leave as exceptions: an

@@ -34,6 +34,8 @@ TEST(MatrixTextFile, WhatTheParserTakesFromAFile)
         std::string bytes;
         std::int32_t rows, columns;
         std::string text;
+        // The lines skipped for their text, and the first of them.
+        std::int32_t skipped = 0, firstSkipped = 0;
     } cases[] = {
         {"identity with comments",
          "# matrix dimension\r\n3x3\r\n// matrix values\r\n1.0 0.0 0.0\r\n0.0 1.0 0.0\r\n0.0 0.0 1.0\r\n; end of matrix\r\n",
@@ -45,15 +47,15 @@ TEST(MatrixTextFile, WhatTheParserTakesFromAFile)
         {"comments only", "# a\n// b\n;c\n\n", 0, 0, ""},
         {"two blanks count once", "1  2\n", 1, 2, "1  2\n"},
         {"leading and trailing separators", " \t1\t2 \n3 4\n", 2, 2, " \t1\t2 \n3 4\n"},
-        {"a comment after a blank is a line of letters", " #word\n1 2\n", 1, 2, "1 2\n"},
+        {"a comment after a blank is a line of letters", " #word\n1 2\n", 1, 2, "1 2\n", 1, 1},
         {"commas are no separators", "1,2,3\n4,5,6\n", 2, 1, "1,2,3\n4,5,6\n"},
         {"a row with ; passes", "1;2\n", 1, 1, "1;2\n"},
-        {"rows of nan and infinities are skipped", "1 2\n3 nan\n-inf 4\n5 infinity\n6 7", 2, 2, "1 2\n6 7\n"},
-        {"a byte above 127 skips the line", "1 2\n3 \xC3\xA9\n", 1, 2, "1 2\n"},
+        {"rows of nan and infinities are skipped", "1 2\n3 nan\n-inf 4\n5 infinity\n6 7", 2, 2, "1 2\n6 7\n", 3, 2},
+        {"a byte above 127 skips the line", "1 2\n3 \xC3\xA9\n", 1, 2, "1 2\n", 1, 2},
         {"a line of blanks only counts no row", "1 2\n   \n3 4\n", 2, 2, "1 2\n3 4\n"},
         {"two bytes: 5 and LF", "5\n", 1, 1, "5\n"},
         {"a UTF-8 signature is skipped", "\xEF\xBB\xBF" "2x1\n7\n8\n", 2, 1, "7\n8\n"},
-        {"a file shorter than four bytes has no signature", "\xFE\xFF\n", 0, 0, ""},
+        {"a file shorter than four bytes has no signature", "\xFE\xFF\n", 0, 0, "", 1, 1},
         {"exponents", "1e3 2E-1\n", 1, 2, "1e3 2E-1\n"},
     };
     for (const auto& c : cases) {
@@ -62,6 +64,8 @@ TEST(MatrixTextFile, WhatTheParserTakesFromAFile)
         EXPECT_EQ(parsed.rows, c.rows);
         EXPECT_EQ(parsed.columns, c.columns);
         EXPECT_EQ(parsed.text, c.text);
+        EXPECT_EQ(parsed.skippedLines, c.skipped);
+        EXPECT_EQ(parsed.firstSkippedLine, c.firstSkipped);
     }
 }
 

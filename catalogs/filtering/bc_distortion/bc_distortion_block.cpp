@@ -227,7 +227,8 @@ void CBGBrightnessChromaticityDistorsion::BindParameters()
 
 void CBGBrightnessChromaticityDistorsion::CheckSignature()
 {
-    if (!FindParameterDatatype<IBool>(kUseTauCDCorrection))
+    const bool older = !FindParameterDatatype<IBool>(kUseTauCDCorrection);
+    if (older)
         m_useTauCDCorrectionDefault = false;
     BindParameters();
     for (const char* trigger : kTriggers)
@@ -237,9 +238,11 @@ void CBGBrightnessChromaticityDistorsion::CheckSignature()
         GetOutputSignature(output);
     GetOutputSignature(kTrainingSetSize);
     UpdateStatus();
-    // A stored block always takes the current pins and parameters: the block
-    // base declares a fresh signature and copies the stored values into it.
-    throw CLogicExceptionImpl();
+    // A block stored before the correction existed takes the current pins
+    // and parameters: the block base declares a fresh signature and copies
+    // the stored values into it. The current form is taken as saved.
+    if (older)
+        throw CLogicExceptionImpl();
 }
 
 void CBGBrightnessChromaticityDistorsion::DoneSignature()

@@ -69,11 +69,16 @@ INSTANTIATE_TEST_SUITE_P(
         PeaksCase{"StrictlyDecreasing", {5, 4, 3, 2, 1}, 10, kNone, 0, 0, 0},
         PeaksCase{"ThresholdAboveEverySample", {0, 1, 0, 3, 1, 0}, 10, 5, 0, 0, 0},
         // Below 1.5 everything compares as 1.5: the peak at 1 is gone; the
-        // start is taken as a peak before the one at 3, and the last sample,
-        // lower than the one before it, after it (the finder's rule for the
-        // end looks at the samples themselves). The main peak's minima are
-        // (2, 0) and (4, 1): (3 - 0) / ((4 - 2) * 0.1).
-        PeaksCase{"ThresholdKeepsTheHighPeak", {0, 1, 0, 3, 1, 0}, 10, 1.5, 3, 1, 15},
+        // start is taken as a peak before the one at 3; the end, compared as
+        // the rest, is flat. The main peak's minima are (2, 0) and (4, 1):
+        // (3 - 0) / ((4 - 2) * 0.1).
+        PeaksCase{"ThresholdKeepsTheHighPeak", {0, 1, 0, 3, 1, 0}, 10, 1.5, 2, 1, 15},
+        // A series that falls at its end after its last minimum has no peak
+        // there: one peak, at 1, closed at 2: (3 - 0) / ((2 - 0) * 0.1).
+        PeaksCase{"FallingEndAfterTheLastMinimum", {0, 3, 1, 1, 0}, 10, kNone, 1, 0, 15},
+        // A peak on a plateau that lasts to the end: measured to the last
+        // sample, (3 - 1) / (2 * 0.1).
+        PeaksCase{"PlateauAtTheEnd", {1, 3, 3}, 10, kNone, 1, 0, 10},
         // Two equal highest peaks: the later is the main one, one before it;
         // its minima (2, 1) and (4, 0): (4 - 0) / (2 * 0.5).
         PeaksCase{"EqualHighestPeaks", {0, 4, 1, 4, 0}, 2, kNone, 2, 1, 4}),

@@ -12,7 +12,6 @@
 
 #include "catalogs/gesture/datatypes/datatype_test_support.h"
 #include "catalogs/gesture/datatypes/trajectory_init_info.h"
-#include "catalogs/gesture/testing/kernel_log.h"
 #include "catalogs/gesture/trajectory/trajectory_kinds.h"
 #include "catalogs/gesture/trajectory/trajectory_test_support.h"
 #include "qev/ICollection.h"
@@ -23,6 +22,7 @@
 #include "qev/ITemporalData.h"
 #include "qev/ITimeSeries.h"
 #include "sdk/testing/catalog_kernel.h"
+#include "sdk/testing/kernel_log.h"
 
 namespace trajectory_converters_test {
 

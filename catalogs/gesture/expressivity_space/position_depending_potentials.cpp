@@ -65,7 +65,7 @@ void CPositionDependingPotentialsBlock::CheckSignature()
     CPotentialsBaseBlock::CheckSignature();
     GetInputSignature(kInput);
     GetOutputSignature(kOutput);
-    m_kinds.Bind(m_potentialType->GetValue());
+    BindStoredKind(m_kinds, "CPositionDependingPotentialsBlock");
 }
 
 void CPositionDependingPotentialsBlock::DoneSignature()
@@ -117,6 +117,18 @@ void CPositionDependingPotentialsBlock::OnDone()
 {
     m_input = nullptr;
     m_kinds.Done();
+}
+
+bool CPositionDependingPotentialsBlock::OnChangingParameter(const std::string& id, IDatatype* value)
+{
+    try {
+        return id != kPotentialType ||
+               NamesPotentialKind(interface_cast<IInt>(value)->GetValue(), kKindCount,
+                                  "CPositionDependingPotentialsBlock::OnChangingParameter");
+    } catch (const IException& e) {
+        NotifyDebug("%s", e.GetDescription());
+    }
+    return false;
 }
 
 void CPositionDependingPotentialsBlock::OnChangedParameter(const std::string& id)

@@ -10,6 +10,9 @@
 //             stamped with the clock's time when the potential changed)
 // Parameters: those of the potentials base, then those of the kind.
 //
+// A "PotentialType" that names no kind is refused with an error; a patch
+// stored with one says so and takes the default kind.
+//
 // Private data: the values of every kind, each kind's text in key order
 // joined with ";" (escape "\"), "NotAvailable" for a kind never used. A
 // change of kind keeps the values of the kind left and brings back those of
@@ -59,6 +62,7 @@ protected:
     bool OnInit() override;
     bool OnExecute() override;
     void OnDone() override;
+    bool OnChangingParameter(const std::string& id, IDatatype* value) override;
     void OnChangedParameter(const std::string& id) override;
 
 private:

@@ -27,6 +27,7 @@
 #include "qev/IScalarDatatypes.h"
 #include "qev/ISerialize.h"
 #include "sdk/testing/catalog_kernel.h"
+#include "sdk/testing/kernel_log.h"
 
 namespace position_depending_potentials_test {
 
@@ -515,6 +516,48 @@ TEST(PositionDependingPotentials, ThePrivateDataOfANewAndOfAChangedBlockComeBack
     ASSERT_TRUE(SetInt(changedAgain, "PotentialType", 4));
     EXPECT_EQ(DoubleParameter(changedAgain, "CustDist"), 7.5);
     EXPECT_TRUE(Pins(changedAgain).GetParameters()->GetItem("CustDist")->IsEnabled());
+}
+
+// A type of no kind: refused when set, with the error (the block was left
+// without a kind, and its Init failed without a word).
+TEST(PositionDependingPotentials, APotentialTypeOfNoKindIsRefusedWithAnError)
+{
+    for (const std::int32_t type : {5, 7, -1}) {
+        SCOPED_TRACE(type);
+        DrivenBlock block(kClass, kCatalog);
+        ASSERT_TRUE(block.SetInt("PotentialType", 3));
+        const int changes = block.signatureChanges;
+        EXPECT_FALSE(block.SetInt("PotentialType", type));
+        EXPECT_EQ(block.messages, std::vector<std::string>{"3: CPositionDependingPotentialsBlock::OnChangingParameter "
+                                                           "-- The potential type " +
+                                                           std::to_string(type) + " names no potential kind.\n"});
+        EXPECT_EQ(block.GetInt("PotentialType"), 3);
+        EXPECT_EQ(block.signatureChanges, changes);
+        EXPECT_THAT(ParameterIDs(block.Block()), ::testing::Contains("StdDevX"));
+    }
+}
+
+// A patch stored with a type of no kind: the block says so when it is loaded
+// and takes the default kind, its other stored values kept; it then runs.
+TEST(PositionDependingPotentials, AStoredPotentialTypeOfNoKindFallsBackToTheDefaultKind)
+{
+    const tqc::testing::TestFolder folder;
+    RunningPatch patch;
+    IBlock* block = patch.Add(kCatalog, kClass, "potentials");
+    ASSERT_TRUE(SetInt(block, "CellsAlongX", 3));
+    ASSERT_TRUE(SetInt(block, "PotentialType", 3));
+    const std::size_t before = Occurrences(KernelLog(), "stored potential type 7");
+    const Held<IPatch> loaded = LoadedWithPotentialTypeSeven(patch.Patch(), folder / "seven.qevx", 3);
+    IBlock* back = Labelled(*loaded.get(), "potentials");
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(ParameterInt(back, "PotentialType"), 0);
+    EXPECT_EQ(ParameterInt(back, "CellsAlongX"), 3);
+    EXPECT_THAT(ParameterIDs(back), ::testing::Contains("IncrementFactor"));
+    EXPECT_THAT(ParameterIDs(back), ::testing::Not(::testing::Contains("StdDevX")));
+    EXPECT_EQ(Occurrences(KernelLog(), "CPositionDependingPotentialsBlock::CheckSignature -- The stored potential "
+                                       "type 7 names no potential kind: the block takes the default kind."),
+              before + 1)
+        << KernelLog();
 }
 
 TEST(PositionDependingPotentials, KindTextsThatDoNotParseGiveTheDefaults)

@@ -109,6 +109,14 @@ void CPotentialsBaseBlock::DeclarePotentialTypes(const std::vector<std::string>&
     m_potentialType->SetValue(key);
 }
 
+bool CPotentialsBaseBlock::NamesPotentialKind(std::int32_t key, std::int32_t count, const char* where)
+{
+    if (key >= 0 && key < count)
+        return true;
+    NotifyError("%s -- The potential type %d names no potential kind.\n", where, key);
+    return false;
+}
+
 counted<IMatrixInitInfo> CPotentialsBaseBlock::GridShape(const char* classID)
 {
     counted<IMatrixInitInfo> shape = NewInitInfo<IMatrixInitInfo>("kernel", classID);

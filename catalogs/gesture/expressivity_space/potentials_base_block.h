@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "catalogs/gesture/gesture_block.h"
+#include "kernel/objects/exception_impl.h"
 #include "qev/IInitInfos.h"
 #include "qev/IList.h"
 #include "qev/IMatrix.h"
@@ -78,6 +79,28 @@ protected:
         for (std::int32_t i = 0; i < kinds.Count(); ++i)
             names.push_back(kinds.Name(i));
         DeclarePotentialTypes(names, key);
+    }
+
+    // Whether `key` names one of the block's `count` kinds; false with the
+    // error "<where> -- The potential type <key> names no potential kind."
+    // posted when it does not (`where` the block class and method).
+    bool NamesPotentialKind(std::int32_t key, std::int32_t count, const char* where);
+
+    // A loaded signature's kind bound to the stored "PotentialType"; for a
+    // type of no kind, the error "<blockClass>::CheckSignature -- The stored
+    // potential type <key> names no potential kind: the block takes the
+    // default kind." and the logic exception on which the block declares its
+    // signature afresh (the default kind, the other stored values kept).
+    template <class Kinds>
+    void BindStoredKind(Kinds& kinds, const char* blockClass)
+    {
+        const std::int32_t key = m_potentialType->GetValue();
+        if (kinds.Bind(key))
+            return;
+        NotifyError("%s::CheckSignature -- The stored potential type %d names no potential kind: the block takes "
+                    "the default kind.\n",
+                    blockClass, key);
+        throw CLogicExceptionImpl("Reset signature");
     }
 
     // A double-matrix init info of the grid's size.

@@ -27,10 +27,6 @@ constexpr const char* kMaskValues =
 constexpr const char* kRegInitSize =
     "CRegionDependingPotentialsBlock::Init -- The initialization values for regions should be a vector of one value "
     "per region.\n";
-constexpr const char* kNoKind = "CRegionDependingPotentialsBlock::OnChangingParameter -- The potential type %d names "
-                                "no potential kind.\n";
-constexpr const char* kStoredNoKind = "CRegionDependingPotentialsBlock::CheckSignature -- The stored potential type "
-                                      "%d names no potential kind: the block takes the default kind.\n";
 
 // An optional output and the switch that declares it.
 struct OptionalOutput {
@@ -258,11 +254,7 @@ void CRegionDependingPotentialsImpl::CheckSignature()
     for (const OptionalOutput& output : kOutputs)
         if (Switch(output.switchID)->GetValue())
             GetOutputSignature(output.id);
-    const std::int32_t key = m_potentialType->GetValue();
-    if (!m_kinds.Bind(key)) {
-        NotifyError(kStoredNoKind, key);
-        throw CLogicExceptionImpl("Reset signature");
-    }
+    BindStoredKind(m_kinds, "CRegionDependingPotentialsBlock");
 }
 
 void CRegionDependingPotentialsImpl::DoneSignature()
@@ -379,13 +371,10 @@ bool CRegionDependingPotentialsImpl::OnChangingParameter(const std::string& id, 
             NotifyError("%s", kOneOutput);
             return false;
         }
-        if (id == kPotentialType) {
-            const std::int32_t key = interface_cast<IInt>(value)->GetValue();
-            if (!m_kinds.Names(key)) {
-                NotifyError(kNoKind, key);
-                return false;
-            }
-        }
+        if (id == kPotentialType &&
+            !NamesPotentialKind(interface_cast<IInt>(value)->GetValue(), kKindCount,
+                                "CRegionDependingPotentialsBlock::OnChangingParameter"))
+            return false;
         return true;
     } catch (const IException& e) {
         NotifyDebug("%s", e.GetDescription());

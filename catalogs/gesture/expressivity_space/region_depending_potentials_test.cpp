@@ -15,7 +15,6 @@
 #include <utility>
 #include <vector>
 
-#include "catalogs/gesture/testing/kernel_log.h"
 #include "catalogs/gesture/testing/potentials_testing.h"
 #include "common/files/test_folder.h"
 #include "qev/IBlockLayoutOperations.h"
@@ -27,6 +26,7 @@
 #include "qev/IScalarDatatypes.h"
 #include "qev/ISerialize.h"
 #include "sdk/testing/catalog_kernel.h"
+#include "sdk/testing/kernel_log.h"
 
 namespace region_depending_potentials_test {
 
@@ -781,16 +781,7 @@ TEST(RegionDependingPotentials, AStoredPotentialTypeOfNoKindFallsBackToTheDefaul
     ASSERT_TRUE(SetInt(block, "NumOfRegions", 4));
     ASSERT_TRUE(SetInt(block, "PotentialType", 2));
     const std::size_t before = Occurrences(KernelLog(), "stored potential type 7");
-    bool edited = false;
-    const Held<IPatch> loaded = SavedAndLoaded(patch.Patch(), folder / "seven.qevx", [&](std::string text) {
-        const std::size_t parameter = text.find("id=\"PotentialType\"");
-        const std::size_t value = text.find("<Value>2</Value>", parameter);
-        edited = parameter != std::string::npos && value != std::string::npos;
-        if (edited)
-            text.replace(value, 16, "<Value>7</Value>");
-        return text;
-    });
-    ASSERT_TRUE(edited);
+    const Held<IPatch> loaded = LoadedWithPotentialTypeSeven(patch.Patch(), folder / "seven.qevx", 2);
     IBlock* back = Labelled(*loaded.get(), "regions");
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(ParameterInt(back, "PotentialType"), 0);

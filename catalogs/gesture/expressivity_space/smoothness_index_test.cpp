@@ -17,11 +17,11 @@
 #include <string>
 #include <vector>
 
-#include "catalogs/gesture/testing/kernel_log.h"
 #include "common/files/test_folder.h"
 #include "qev/IScalarDatatypes.h"
 #include "qev/ITimeSeries.h"
 #include "sdk/testing/catalog_kernel.h"
+#include "sdk/testing/kernel_log.h"
 
 namespace smoothness_index_test {
 

@@ -29,4 +29,11 @@ private:
     int m_revision;
 };
 
+// The catalog's two version objects, made at its load and kept for the
+// whole load, one in each of the library's units that add the catalog's own
+// code to the lab library (the peaks finder, the trajectory containers):
+// both 1, 0, 0.
+const IKRPluginVersion& PeaksLibraryVersion();
+const IKRPluginVersion& TrajectoryLibraryVersion();
+
 }  // namespace KRLibs

@@ -98,21 +98,43 @@ bool Invert(Square& g)
     return true;
 }
 
+// Two doubles side by side, added and multiplied at once (SSE2).
+using Pair = double __attribute__((vector_size(16)));
+
+Pair LoadPair(const double* at)
+{
+    Pair pair;
+    std::memcpy(&pair, at, sizeof pair);
+    return pair;
+}
+
 // The S outputs of a window of N weights: x[k] = scale times the sum of
-// window[k + r] * weights[r] over r < N, the sum taken in four partial sums
-// (the terms r = 0, 4, 8 ... in the first, and so on): short chains of
-// additions, so that a stream fed one sample at a time is not held up by one
-// long one. The common windows get their own fully unrolled instance.
+// window[k + r] * weights[r] over r < N, the terms taken two at a time in two
+// partial sums of pairs (the terms r = 0, 1, 4, 5 ... in the first, 2, 3, 6,
+// 7 ... in the second), an odd last term added at the end: few instructions
+// and short chains of additions, so that a stream fed one sample at a time is
+// held up by neither. The common windows get their own fully unrolled
+// instance.
 template <int N>
 void ConvolveFixed(const double* window, const double* weights, int, double* x, int s, double scale)
 {
+    constexpr int kPairs = N / 2;
     for (int k = 0; k < s; ++k) {
         const double* w = window + k;
-        double sums[4] = {0.0, 0.0, 0.0, 0.0};
-#pragma GCC unroll 64
-        for (int r = 0; r < N; ++r)
-            sums[r % 4] += w[r] * weights[r];
-        x[k] = ((sums[0] + sums[1]) + (sums[2] + sums[3])) * scale;
+        Pair terms[kPairs];
+#pragma GCC unroll 16
+        for (int p = 0; p < kPairs; ++p)
+            terms[p] = LoadPair(w + 2 * p) * LoadPair(weights + 2 * p);
+        if constexpr (N % 2 == 1)
+            terms[0] += Pair{w[N - 1] * weights[N - 1], 0.0};
+        // Summed as a balanced tree: the chain of additions is as short as it
+        // can be.
+#pragma GCC unroll 16
+        for (int width = 1; width < kPairs; width *= 2)
+#pragma GCC unroll 16
+            for (int p = 0; p + width < kPairs; p += 2 * width)
+                terms[p] += terms[p + width];
+        x[k] = (terms[0][0] + terms[0][1]) * scale;
     }
 }
 

@@ -2,7 +2,9 @@
 // The point container behind every trajectory datatype: the points of a
 // movement sampled at a known rate, newest first (index 0 is the latest
 // point, the back the oldest), with a label, an optional bound on the number
-// of points, and the path length, kept up to date as points come and go.
+// of points, and the path length, kept up to date as points come and go
+// (path_length.h: a point that is not a number or lies too far leaves the
+// length not a number, or infinite, only while it is stored).
 // On these points it computes velocity, acceleration and running direction
 // by finite differences, and the directness index of the path; the 3D
 // containers add the average curvature (geometric_trajectory_3d.h).
@@ -19,6 +21,7 @@
 #include <deque>
 #include <string>
 
+#include "catalogs/gesture/library/path_length.h"
 #include "catalogs/gesture/library/point_arithmetic.h"
 #include "catalogs/gesture/library/trajectory_interfaces.h"
 #include "libs/lab_geometry/kr_exceptions.h"
@@ -121,17 +124,16 @@ public:
     void AddPoint(const P& point) override
     {
         const std::size_t count = m_points.size();
-        double length = m_length;
-        if (count >= 1)
-            length += m_distance(m_points.front(), point);
         const bool dropOldest = m_sizeFixed && count == static_cast<std::size_t>(m_maxNumPoints);
-        if (dropOldest)
-            length = count >= 2 ? length - m_distance(m_points[count - 1], m_points[count - 2]) : 0.0;
+        const double segment = count >= 1 ? m_distance(m_points.front(), point) : 0.0;
         m_points.emplace_front();
         m_points.front() = point;  // assignment keeps the point's matrix
-        if (dropOldest)
+        if (count >= 1)
+            m_length.Add(segment);
+        if (dropOldest) {
             m_points.pop_back();
-        m_length = length;
+            m_length.DropOldest();
+        }
     }
     P RemovePoint() override
     {
@@ -140,13 +142,13 @@ public:
         P removed;
         removed = m_points.back();
         m_points.pop_back();
-        m_length = m_points.size() >= 2 ? m_length - m_distance(m_points.back(), removed) : 0.0;
+        m_length.DropOldest();
         return removed;
     }
     void Clear() override
     {
         m_points.clear();
-        m_length = 0.0;
+        m_length.Clear();
     }
     void RemoveAllPoints() override { Clear(); }
     const P& GetLatestPoint() const override
@@ -216,7 +218,7 @@ public:
         if (invalidValue)
             *invalidValue = m_invalidValue;
     }
-    double GetLength() const override { return m_length; }
+    double GetLength() const override { return m_length.Value(); }
     // The distance from the oldest to the latest point over the length: 1 for
     // a straight path, smaller for a winding one.
     double DirectnessIndex() const override
@@ -224,10 +226,11 @@ public:
         if (m_points.size() < 2)
             throw CKRObjectNotReadyException("CKRTrajectoryBase_T::DirectnessIndex -- The trajectory has just one "
                                              "point.\n");
-        if (m_length == 0.0)
+        const double length = m_length.Value();
+        if (length == 0.0)
             throw CKRLogicException("CKRTrajectoryBase_T::DirectnessIndex -- The length of the trajectory is zero. "
                                     "Directness Index cannot be computed.\n");
-        return m_distance(m_points.back(), m_points.front()) / m_length;
+        return m_distance(m_points.back(), m_points.front()) / length;
     }
     double AverageCurvature() override
     {
@@ -321,7 +324,7 @@ private:
     bool m_sizeFixed = false;
     int m_maxNumPoints = kDefaultMaxNumPoints;
     std::deque<P> m_points;
-    double m_length = 0.0;
+    CKRPathLength m_length;
     int m_numericDerivative = kBackwardDifference;
     double m_searchRadius = kDefault3DCurvatureSearchRadius;
     double m_nanFraction = kDefault3DCurvatureNaNFraction;

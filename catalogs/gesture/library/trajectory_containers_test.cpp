@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <random>
 #include <string>
@@ -151,6 +152,52 @@ TEST(FixedSizeStream, ALongStreamKeepsTheNewestPointsAndTheLengthOfWhatIsStored)
     const std::vector<XY> newest(all.rbegin(), all.rbegin() + 50);
     EXPECT_EQ(PointsOf(trajectory), newest);
     EXPECT_NEAR(trajectory.GetLength(), RecomputedLength(trajectory), 1e-9 * RecomputedLength(trajectory));
+}
+
+// A point that is not a number, or so far away that its segments overflow,
+// makes the length not a number (or infinite) while it is stored, and only
+// then: once it has left a sliding window the length is that of the points
+// stored, and so is the directness. A huge segment that comes and goes takes
+// nothing of the small ones with it.
+TEST(FixedSizeStream, APointThatIsNotANumberOrLiesTooFarCountsOnlyWhileItIsStored)
+{
+    const double nan = std::nan("");
+    const struct {
+        const char* what;
+        XY point;
+        bool notNumber;  // while stored: NaN, else infinity (or, finite, huge)
+        bool finite;
+    } cases[] = {
+        {"x not a number", {nan, 1}, true, false},
+        {"y not a number", {2, nan}, true, false},
+        {"an overflowing distance", {1e308, -1e308}, false, false},
+        {"a huge distance", {1e200, 0}, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Double2D trajectory("window", 25.0);
+        trajectory.SetMaxNumPoints(3);
+        trajectory.SetSizeFixed(true);
+        Add(trajectory, {{0, 0}, {0.3, 0.4}, c.point});
+        const double stored = trajectory.GetLength();
+        if (c.notNumber)
+            EXPECT_TRUE(std::isnan(stored)) << stored;
+        else if (!c.finite)
+            EXPECT_EQ(stored, std::numeric_limits<double>::infinity());
+        else
+            EXPECT_GT(stored, 1e199);
+        // The point leaves after two more.
+        Add(trajectory, {{0.6, 0.8}, {0.6, 0}});
+        EXPECT_TRUE(std::isnan(trajectory.GetLength()) || trajectory.GetLength() > 1) << trajectory.GetLength();
+        Add(trajectory, {{0.9, 0.4}});
+        EXPECT_EQ(PointsOf(trajectory), (std::vector<XY>{{0.9, 0.4}, {0.6, 0}, {0.6, 0.8}}));
+        EXPECT_DOUBLE_EQ(trajectory.GetLength(), 1.3);
+        EXPECT_DOUBLE_EQ(trajectory.DirectnessIndex(), std::hypot(0.3, 0.4) / 1.3);
+        // And on a long stream after it, the length of what is stored.
+        for (int i = 0; i < 100; ++i)
+            Add(trajectory, {{0.01 * i, 0.02 * i}});
+        EXPECT_NEAR(trajectory.GetLength(), RecomputedLength(trajectory), 1e-15);
+    }
 }
 
 TEST(FixedSizeBound, SettingTheFlagOrALowerMaximumDropsTheOldest)

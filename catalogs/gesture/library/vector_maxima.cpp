@@ -1,6 +1,13 @@
 #include "catalogs/gesture/library/vector_maxima.h"
+#include "catalogs/gesture/library/plugin_version.h"
 
 namespace KRLibs {
+
+namespace {
+constexpr CKRPluginVersionImpl kPluginVersion(1, 0, 0);
+}  // namespace
+
+const IKRPluginVersion& PeaksLibraryVersion() { return kPluginVersion; }
 
 template <typename T>
 CKRVectorMaxima_T<T>::CKRVectorMaxima_T(unsigned length) : m_length(length)
@@ -65,13 +72,26 @@ const IKRVectorMaximumFeatures_T<T>* CKRVectorMaxima_T<T>::operator()(const T* x
             lastMinimum = {i, x[i]};
         }
         if (i == n - 2) {
-            const T t = x[n - 1], u = x[n - 2];
-            if (t != u) {
-                if (lastMaximum.position < lastMinimum.position) {
-                    ++count;
-                    lastMaximum = {n - 1, t};
-                }
-                AddByValue(lastMaximum, count - 1, lastMinimum, u > t ? Extremum{n - 1, t} : none);
+            // The end, compared as every sample is (below the threshold
+            // nothing is a peak). A peak found and not yet closed by a
+            // minimum is closed here: by the last sample when the series
+            // falls to it, without a minimum after it when it ends flat. Else
+            // the last sample is a peak when the series rises to it after
+            // its last minimum; a series that falls or stays flat after its
+            // last minimum has no peak there.
+            const T t = Compared(x[n - 1]), u = Compared(x[n - 2]);
+            const bool open = count > 0 && lastMaximum.position > lastMinimum.position;
+            if (open) {
+                AddByValue(lastMaximum, count - 1, lastMinimum, u > t ? Extremum{n - 1, x[n - 1]} : none);
+            } else if (count == 0) {
+                // No extremum inside: the start sample's record, which the
+                // count leaves out.
+                if (t != u)
+                    AddByValue(lastMaximum, -1, lastMinimum, u > t ? Extremum{n - 1, x[n - 1]} : none);
+            } else if (t > u) {
+                ++count;
+                lastMaximum = {n - 1, x[n - 1]};
+                AddByValue(lastMaximum, count - 1, lastMinimum, none);
             }
         }
     }

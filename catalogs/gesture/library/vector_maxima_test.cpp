@@ -105,6 +105,25 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"ThreeRanked", {0, 2, 0, 5, 0, 3, 0}, kNone, 3,
              {3, 5, 0, 1, 2, 0, 4, 0}, {5, 3, 1, 2, 4, 0, 6, 0},
              {{1, 2, 2, 0, 0, 0, 2, 0}, {3, 5, 0, 1, 2, 0, 4, 0}, {5, 3, 1, 2, 4, 0, 6, 0}}},
+        // A peak still open at the end: a flat end closes it without a
+        // minimum after it, where it was counted and never recorded (the
+        // absolute maximum came back at position -1).
+        Case{"PlateauAtTheEnd", {1, 3, 3}, kNone, 1,
+             {1, 3, 0, 0, 0, 1, -1, 0}, {1, 3, 0, 0, 0, 1, -1, 0}, {{1, 3, 0, 0, 0, 1, -1, 0}}},
+        Case{"LongPlateauAtTheEnd", {0, 2, 0, 5, 5, 5}, kNone, 2,
+             {3, 5, 0, 1, 2, 0, -1, 0}, {1, 2, 1, 0, 0, 0, 2, 0},
+             {{1, 2, 1, 0, 0, 0, 2, 0}, {3, 5, 0, 1, 2, 0, -1, 0}}},
+        // A falling last sample after the last minimum is no peak.
+        Case{"FallingEndAfterTheLastMinimum", {0, 3, 1, 1, 0}, kNone, 1,
+             {1, 3, 0, 0, 0, 0, 2, 1}, {1, 3, 0, 0, 0, 0, 2, 1}, {{1, 3, 0, 0, 0, 0, 2, 1}}},
+        // The end compares as every sample: (0, 3, 0, 0.2) as (1, 3, 1, 1),
+        // flat after its last minimum, where 0.2 was taken as a peak.
+        Case{"EndBelowTheThreshold", {0, 3, 0, 0.2}, 1.0, 1,
+             {1, 3, 0, 0, 0, 0, 2, 0}, {1, 3, 0, 0, 0, 0, 2, 0}, {{1, 3, 0, 0, 0, 0, 2, 0}}},
+        // Rising to the end above the threshold: the end is a peak.
+        Case{"EndAboveTheThreshold", {0, 3, 0, 2}, 1.0, 2,
+             {1, 3, 0, 0, 0, 0, 2, 0}, {3, 2, 1, 1, 2, 0, -1, 0},
+             {{1, 3, 0, 0, 0, 0, 2, 0}, {3, 2, 1, 1, 2, 0, -1, 0}}},
         Case{"TwoSamples", {1, 9}, kNone, 0, kEmpty, kEmpty, {}},
         Case{"OneSample", {7}, kNone, 0, kEmpty, kEmpty, {}},
         Case{"Flat", {2, 2, 2, 2}, kNone, 0, kEmpty, kEmpty, {}}),
@@ -170,11 +189,23 @@ TEST(VectorMaxima, InteriorPeaksOfRandomSignalsAreThoseOfADirectScan)
 
 TEST(PluginVersion, ItsThreeNumbersInOrder)
 {
-    constexpr CKRPluginVersionImpl version(1, 0, 0);
+    constexpr CKRPluginVersionImpl version(4, 5, 6);
     const IKRPluginVersion& v = version;
-    EXPECT_EQ(v.GetMajor(), 1);
-    EXPECT_EQ(v.GetMinor(), 0);
-    EXPECT_EQ(v.GetRevision(), 0);
+    EXPECT_EQ(v.GetMajor(), 4);
+    EXPECT_EQ(v.GetMinor(), 5);
+    EXPECT_EQ(v.GetRevision(), 6);
+}
+
+TEST(PluginVersion, TheCatalogsTwoVersionObjectsAreOneZeroZero)
+{
+    const IKRPluginVersion& peaks = PeaksLibraryVersion();
+    const IKRPluginVersion& trajectories = TrajectoryLibraryVersion();
+    EXPECT_NE(&peaks, &trajectories);
+    for (const IKRPluginVersion* v : {&peaks, &trajectories}) {
+        EXPECT_EQ(v->GetMajor(), 1);
+        EXPECT_EQ(v->GetMinor(), 0);
+        EXPECT_EQ(v->GetRevision(), 0);
+    }
 }
 
 }  // namespace vector_maxima_test

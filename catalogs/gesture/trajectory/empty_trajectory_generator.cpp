@@ -4,6 +4,7 @@
 #include "kernel/objects/pin_info.h"
 #include "qev/IBlockSchedulingInfo.h"
 #include "qev/IKernelEventDispatcher.h"
+#include "sdk/clock_period.h"
 
 namespace Qev {
 
@@ -98,11 +99,36 @@ void CEmptyTrajectoryGeneratorImpl::DeclareOutput(std::size_t kind)
     FireSignatureChanged();
 }
 
-void CEmptyTrajectoryGeneratorImpl::FollowSamplingRate()
+std::optional<TIME> CEmptyTrajectoryGeneratorImpl::PeriodOf(double rate)
 {
     // Milliseconds per point, in ticks of 100 ns, truncated toward zero.
-    const auto period = static_cast<TIME>(1000.0 / SamplingRate() * 10000.0);
-    GetSchedulingInfo()->GetTimeBasedActivationInfo()->SetPeriod(period);
+    return ClockPeriodOf(1000.0 / rate * 10000.0);
+}
+
+void CEmptyTrajectoryGeneratorImpl::FollowSamplingRate()
+{
+    // A rate that gives no period was refused; the period in use stays.
+    if (const std::optional<TIME> period = PeriodOf(SamplingRate()))
+        GetSchedulingInfo()->GetTimeBasedActivationInfo()->SetPeriod(*period);
+}
+
+bool CEmptyTrajectoryGeneratorImpl::OnChangingParameter(const std::string& id, IDatatype* value)
+{
+    auto* rate = dynamic_cast<IDouble*>(value);
+    if (id != kSamplingRate || !rate || PeriodOf(rate->GetValue()))
+        return CTrajectorySourceBlock::OnChangingParameter(id, value);
+    NotifyError(kRateGivesNoPeriod, rate->GetValue());
+    return false;
+}
+
+// A stored rate that was never checked.
+bool CEmptyTrajectoryGeneratorImpl::OnInit()
+{
+    if (!PeriodOf(SamplingRate())) {
+        NotifyError(kRateGivesNoPeriod, SamplingRate());
+        return false;
+    }
+    return CTrajectorySourceBlock::OnInit();
 }
 
 void CEmptyTrajectoryGeneratorImpl::InitSignature()

@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "catalogs/gesture/registration/gesture_icons.h"
-#include "catalogs/gesture/testing/kernel_log.h"
 #include "catalogs/gesture/trajectory/trajectory_kinds.h"
 #include "catalogs/gesture/trajectory/trajectory_test_support.h"
 #include "common/files/test_folder.h"
@@ -25,6 +24,7 @@
 #include "qev/IShapes2D.h"
 #include "qev/IShapes3D.h"
 #include "sdk/testing/catalog_kernel.h"
+#include "sdk/testing/kernel_log.h"
 
 namespace trajectory_measures_test {
 

@@ -114,6 +114,50 @@ TEST(EmptyTrajectoryGenerator, ThePeriodIsTheSamplingRatesInTicksOf100Nanosecond
     EXPECT_FALSE(block.SetDouble("SamplingRate", 0.0)) << "the rate's domain";
 }
 
+// A rate whose period is no tick of the clock (it would make the block due at
+// every pass, as 1e12 Hz did) or lies beyond the clock's range (1e-12 Hz
+// wrapped round to a time long past) is refused with the range's message;
+// one stored in a patch fails the Init.
+TEST(EmptyTrajectoryGenerator, ARateThatGivesNoPeriodOfTheClockIsRefused)
+{
+    const std::string message =
+        "3: EmptyTrajectoryGenerator: the sampling rate 1e+12 Hz gives no period of the patch clock: it must give at "
+        "least one tick of 100 ns (1e+07 Hz at most) and a period within the clock's range (about 1.1e-12 Hz at "
+        "least).\n";
+    struct Case {
+        double rate;
+        bool taken;
+        TIME period;
+    };
+    for (const Case c : {Case{1e12, false, 0}, Case{2e7, false, 0}, Case{1e-12, false, 0}, Case{1e300, false, 0},
+                         Case{1e7, true, 1}, Case{1.1e-12, true, 9090909090909090816}}) {
+        DrivenBlock block(kGenerator, kCatalog);
+        EXPECT_EQ(block.SetDouble("SamplingRate", c.rate), c.taken) << c.rate;
+        if (!c.taken) {
+            EXPECT_EQ(block.messages.size(), 1u) << c.rate;
+            continue;
+        }
+        ASSERT_TRUE(block.Start()) << c.rate;
+        EXPECT_EQ(Period(block), c.period) << c.rate;
+    }
+    DrivenBlock refused(kGenerator, kCatalog);
+    EXPECT_FALSE(refused.SetDouble("SamplingRate", 1e12));
+    EXPECT_EQ(refused.messages, std::vector<std::string>{message});
+
+    const tqc::testing::TestFolder folder;
+    Qev::testing::RunningPatch patch;
+    patch.Add(kCatalog, kGenerator, "generator");
+    Held<IPatch> loaded = Qev::testing::SavedAndLoaded(patch.Patch(), folder / "rate.qevx", [](std::string text) {
+        const std::string stored = "<Value>25</Value>";
+        const std::size_t at = text.find(stored);
+        EXPECT_NE(at, std::string::npos);
+        return at == std::string::npos ? text : text.replace(at, stored.size(), "<Value>1e12</Value>");
+    });
+    Held<IEngine> engine(Qev::testing::TestKernel().CreateEngine());
+    EXPECT_FALSE(engine->Initialize(loaded.get(), nullptr, RUN_LEVEL_PRODUCTION, 0));
+    engine->Deinitialize();
+}
+
 template <class K>
 class GeneratedKinds : public ::testing::Test {
 };

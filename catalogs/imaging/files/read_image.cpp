@@ -215,8 +215,14 @@ void CReadImage::CheckSignature()
     m_colorModel = GetParameterDatatype<IInt>("color_model");
     m_coordinatesType = GetParameterDatatype<IInt>("coordinates_type");
     FetchRoiParameters();
-    if (IBool* hasAlpha = FindParameterDatatype<IBool>("has_alpha"); hasAlpha && hasAlpha->GetValue())
-        m_colorModel->SetValue(GetColorModelWithAlpha(m_colorModel->GetValue()));
+    // A stored signature of an older form is rebuilt, its values carried; the
+    // current form is taken as it was saved.
+    bool older = false;
+    if (IBool* hasAlpha = FindParameterDatatype<IBool>("has_alpha")) {
+        older = true;
+        if (hasAlpha->GetValue())
+            m_colorModel->SetValue(GetColorModelWithAlpha(m_colorModel->GetValue()));
+    }
     if (FindParameterDatatype<IBool>("KAR"))
         throw CLogicExceptionImpl("Signatur emismatch");
     m_size = GetParameterDatatype<ISize2DInt>("size");
@@ -239,8 +245,10 @@ void CReadImage::CheckSignature()
         // The rebuilt signature takes the stored values back: the stored one
         // carries the translated code.
         m_imageFileType->SetValue(carried);
+        older = true;
     }
-    throw CLogicExceptionImpl();
+    if (older)
+        throw CLogicExceptionImpl();
 }
 
 void CReadImage::OnChangedParameter(const std::string& id)

@@ -21,9 +21,10 @@
 //             letterbox_mode, cache_image (false), image_file_type (36
 //             Automatic), cue_image_path (empty)
 //
-// Stored signatures are always rebuilt: an older image_file_type combo maps
-// its last item to Automatic, has_alpha turns the colour model into its
-// alpha form, and a signature without coordinates_type reads pixels.
+// A stored signature of the current form is taken as saved; older ones are
+// rebuilt: an older image_file_type combo maps its last item to Automatic,
+// has_alpha turns the colour model into its alpha form, and a signature
+// without coordinates_type reads pixels.
 #include <cstdint>
 #include <memory>
 #include <string>

@@ -561,7 +561,9 @@ TEST(StoredReadImage, OlderSignaturesAreRebuiltWithTheirSettingsCarried)
         };
     };
     const Case cases[] = {
-        {"current", [](IBlock* b) { SetStoredInt(b, "image_file_type", 19); }, 19, 2, 1, "ILogicException"},
+        // The current form is taken as saved: no refusal in the log.
+        {"current", [](IBlock* b) { SetStoredInt(b, "image_file_type", 19); }, 19, 2, 1, nullptr},
+        {"current, pixels", [](IBlock* b) { ASSERT_TRUE(SetInt(b, "coordinates_type", 0)); }, 36, 2, 0, nullptr},
         {"36 items, last", combo(36, 35), 36, 2, 1, nullptr},
         {"36 items, PNG", combo(36, 15), 15, 2, 1, nullptr},
         {"36 items, Jpeg", combo(36, 0), 0, 2, 1, nullptr},
@@ -591,8 +593,18 @@ TEST(StoredReadImage, OlderSignaturesAreRebuiltWithTheirSettingsCarried)
         const std::string logged = tqc::testing::LoggedSince(log, before);
         IBlock* block = Labelled(*loaded.get(), "reader");
         ASSERT_NE(block, nullptr);
-        // Every stored signature is rebuilt.
-        EXPECT_NE(logged.find("InitInstance"), std::string::npos) << logged;
+        // Every older stored signature is rebuilt, once; the current form
+        // is not refused at all.
+        const bool current = std::string(c.name).starts_with("current");
+        std::size_t refusals = 0;
+        for (std::size_t at = logged.find("in method InitInstance"); at != std::string::npos;
+             at = logged.find("in method InitInstance", at + 1))
+            ++refusals;
+        if (current) {
+            EXPECT_EQ(logged.find("unhandled exception"), std::string::npos) << logged;
+        } else {
+            EXPECT_GE(refusals, 1u) << logged;
+        }
         if (c.logged) {
             EXPECT_NE(logged.find(c.logged), std::string::npos) << logged;
         }

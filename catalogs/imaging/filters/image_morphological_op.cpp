@@ -26,7 +26,7 @@ public:
     using CImageMorphologicalOpStrategy::CImageMorphologicalOpStrategy;
     void Apply(IImage& image, std::int32_t count) override
     {
-        for (std::int32_t i = 0; i < count; ++i)
+        for (std::int32_t i = 0; i < count && Going(); ++i)
             image.Erode();
     }
 };
@@ -36,7 +36,7 @@ public:
     using CImageMorphologicalOpStrategy::CImageMorphologicalOpStrategy;
     void Apply(IImage& image, std::int32_t count) override
     {
-        for (std::int32_t i = 0; i < count; ++i)
+        for (std::int32_t i = 0; i < count && Going(); ++i)
             image.Dilate();
     }
 };
@@ -46,9 +46,9 @@ public:
     using CImageMorphologicalOpStrategy::CImageMorphologicalOpStrategy;
     void Apply(IImage& image, std::int32_t count) override
     {
-        for (std::int32_t i = 0; i < count; ++i)
+        for (std::int32_t i = 0; i < count && Going(); ++i)
             image.Erode();
-        for (std::int32_t i = 0; i < count; ++i)
+        for (std::int32_t i = 0; i < count && Going(); ++i)
             image.Dilate();
     }
 };
@@ -58,9 +58,9 @@ public:
     using CImageMorphologicalOpStrategy::CImageMorphologicalOpStrategy;
     void Apply(IImage& image, std::int32_t count) override
     {
-        for (std::int32_t i = 0; i < count; ++i)
+        for (std::int32_t i = 0; i < count && Going(); ++i)
             image.Dilate();
-        for (std::int32_t i = 0; i < count; ++i)
+        for (std::int32_t i = 0; i < count && Going(); ++i)
             image.Erode();
     }
 };
@@ -95,7 +95,7 @@ public:
     void Apply(IImage& image, std::int32_t count) override
     {
         IImage& work = CopyOf(image);
-        for (std::int32_t i = 0; i < count; ++i) {
+        for (std::int32_t i = 0; i < count && Going(); ++i) {
             image.Dilate();
             work.Erode();
         }
@@ -108,7 +108,10 @@ public:
 template <class Operator>
 class CHat final : public CWithWorkImage {
 public:
-    explicit CHat(IKernelServices* services) : CWithWorkImage(services), m_operator(services) {}
+    explicit CHat(IKernelServices* services) : CWithWorkImage(services), m_operator(services)
+    {
+        m_operator.SetStopCheck([this] { return !Going(); });
+    }
     void Apply(IImage& image, std::int32_t count) override
     {
         IImage& work = CopyOf(image);
@@ -210,8 +213,11 @@ bool CImageMorphologicalOp::OnExecute()
     const std::int32_t count = m_iterations->GetValue();
     if (m_strategyStale.exchange(false))
         m_strategy.reset();
-    if (!m_strategy)
+    if (!m_strategy) {
         m_strategy = CImageMorphologicalOpStrategy::Create(m_opType->GetValue(), GetKernelServices());
+        if (m_strategy)
+            m_strategy->SetStopCheck([this] { return IsStopRequested(); });
+    }
     if (!m_strategy)
         return true;
     m_strategy->Apply(*m_input, count);

@@ -15,9 +15,11 @@
 //             at the next execution
 //
 // With 0 iterations the first four leave the image unchanged and the last
-// three give an all-zero image.
+// three give an all-zero image. A stop of the engine ends the iterations in
+// progress (the image is left as far as they got).
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "catalogs/imaging/imaging_block.h"
@@ -39,11 +41,17 @@ public:
     // The strategy of an op-type value; none for a value outside 0 to 6.
     static std::unique_ptr<CImageMorphologicalOpStrategy> Create(std::int32_t opType, IKernelServices* services);
 
+    // Asked before every iteration: true ends them (a stop of the engine).
+    void SetStopCheck(std::function<bool()> stopped) { m_stopped = std::move(stopped); }
+
 protected:
     IKernelServices* Services() const { return m_services; }
+    // Whether the iteration may go on.
+    bool Going() const { return !m_stopped || !m_stopped(); }
 
 private:
     IKernelServices* m_services;
+    std::function<bool()> m_stopped;
 };
 
 class CImageMorphologicalOp final : public CImagingBlock {

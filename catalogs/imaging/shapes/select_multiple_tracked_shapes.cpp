@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <limits>
 #include <string>
@@ -257,9 +258,9 @@ bool CSelectMultipleTrackedShapes<T>::OnInit()
 }
 
 template <class T>
-IShape2D_T<T>* CSelectMultipleTrackedShapes<T>::ShapeOf(IDatatype* item)
+IShape2D_T<T>* CSelectMultipleTrackedShapes<T>::ShapeOf(IDatatype* item, cast_memo<IShape2D_T<T>, IDatatype>& memo)
 {
-    return interface_cast<IShape2D_T<T>>(item);
+    return CheckCastResult(memo(item));
 }
 
 template <class T>
@@ -302,19 +303,30 @@ bool CSelectMultipleTrackedShapes<T>::CriterionValue(std::int32_t criterion, ISh
 }
 
 template <class T>
+void CSelectMultipleTrackedShapes<T>::OrderBest(Candidates& candidates, std::size_t count, bool descending)
+{
+    const auto better = [descending](const Candidate& a, const Candidate& b) {
+        if (a.value != b.value)
+            return descending ? a.value > b.value : a.value < b.value;
+        return descending ? a.place > b.place : a.place < b.place;
+    };
+    count = std::min(count, candidates.size());
+    std::partial_sort(candidates.begin(), candidates.begin() + static_cast<std::ptrdiff_t>(count), candidates.end(),
+                      better);
+}
+
+template <class T>
 void CSelectMultipleTrackedShapes<T>::FillFreeSlots(Selection& frame, Candidates& candidates, std::int32_t slots,
                                                     std::vector<bool>& used)
 {
     if (std::int32_t(frame.size()) >= slots || candidates.empty())
         return;
-    for (std::int32_t i = 0; i < slots; ++i) {
+    OrderBest(candidates, std::size_t(slots) - frame.size(), m_order->GetValue() != kAscending);
+    std::size_t next = 0;
+    for (std::int32_t i = 0; i < slots && next < candidates.size(); ++i) {
         if (used[std::size_t(i)])
             continue;
-        if (candidates.empty())
-            break;
-        const auto taken = m_order->GetValue() == kAscending ? candidates.begin() : std::prev(candidates.end());
-        frame.emplace(taken->second, i);
-        candidates.erase(taken);
+        frame.emplace(candidates[next++].label, i);
         used[std::size_t(i)] = true;
     }
 }
@@ -327,27 +339,23 @@ bool CSelectMultipleTrackedShapes<T>::IsSelectionTopN(const Selection& frame, co
         return true;
     if (std::find(used.begin(), used.end(), false) != used.end())
         return true;
-    Candidates all;
+    Candidates& all = m_ranked;
+    all.clear();
     {
+        cast_memo<IShape2D_T<T>, IDatatype> shapes;
+        std::int32_t place = 0;
         const counted<ILabelledSet::iterator_type> at(m_input->Begin());
         const counted<ILabelledSet::iterator_type> end(m_input->End());
-        for (; !at->IsEqual(end.get()); at->Next()) {
+        for (; !at->IsEqual(end.get()); at->Next(), ++place) {
             T value = 0;
-            if (CriterionValue(criterion, ShapeOf(at->Get()), &value))
-                all.emplace(value, at->GetLabel());
+            if (CriterionValue(criterion, ShapeOf(at->Get(), shapes), &value))
+                all.push_back({value, place, at->GetLabel()});
         }
     }
-    std::int32_t taken = 0;
-    auto inFrame = [&](const std::string& label) { return frame.count(label) != 0; };
-    if (descending) {
-        for (auto it = all.rbegin(); it != all.rend() && taken < slots; ++it, ++taken)
-            if (!inFrame(it->second))
-                return false;
-    } else {
-        for (auto it = all.begin(); it != all.end() && taken < slots; ++it, ++taken)
-            if (!inFrame(it->second))
-                return false;
-    }
+    OrderBest(all, std::size_t(slots), descending);
+    for (std::size_t i = 0; i < all.size() && i < std::size_t(slots); ++i)
+        if (frame.find(all[i].label) == frame.end())
+            return false;
     return true;
 }
 
@@ -359,30 +367,39 @@ bool CSelectMultipleTrackedShapes<T>::OnExecute()
         const auto slots = static_cast<std::int32_t>(m_blobs.size());
         Selection frame;
         std::vector<bool> used(std::size_t(slots), false);
-        Candidates candidates;
+        // Reused from one activation to the next, so that a set of the same
+        // size allocates nothing.
+        Candidates& candidates = m_candidates;
+        candidates.clear();
         if (m_resetPending) {
             m_selection.clear();
             m_resetPending = false;
         }
         const std::int32_t criterion = m_extraction->GetValue();
         // Confirmation of the shapes that hold a slot, and the candidates.
+        // The set and the selection are both in byte-wise label order: one
+        // walk through both finds the held labels.
         {
+            cast_memo<IShape2D_T<T>, IDatatype> shapes;
+            std::int32_t place = 0;
+            auto next = m_selection.begin();
             const counted<ILabelledSet::iterator_type> at(m_input->Begin());
             const counted<ILabelledSet::iterator_type> end(m_input->End());
-            for (; !at->IsEqual(end.get()); at->Next()) {
-                IShape2D_T<T>* shape = ShapeOf(at->Get());
+            for (; !at->IsEqual(end.get()); at->Next(), ++place) {
                 const char* label = at->GetLabel();
-                const auto held = m_selection.find(label);
-                if (held != m_selection.end() && held->second >= 0 && held->second < slots) {
-                    frame.emplace(held->first, held->second);
-                    used[std::size_t(held->second)] = true;
+                int order = 1;
+                while (next != m_selection.end() && (order = std::strcmp(next->first.c_str(), label)) < 0)
+                    ++next;
+                if (order == 0 && next->second >= 0 && next->second < slots) {
+                    frame.emplace(next->first, next->second);
+                    used[std::size_t(next->second)] = true;
                     if (std::int32_t(frame.size()) == slots)
                         break;
                     continue;
                 }
                 T value = 0;
-                if (CriterionValue(criterion, shape, &value))
-                    candidates.emplace(value, label);
+                if (CriterionValue(criterion, ShapeOf(at->Get(), shapes), &value))
+                    candidates.push_back({value, place, label});
             }
         }
         if (criterion >= kArea && criterion <= kDistance)
@@ -426,6 +443,9 @@ void CSelectMultipleTrackedShapes<T>::OnDone()
     m_labels.clear();
     m_found.clear();
     m_selection.clear();
+    // The labels the candidates point at are the set's, gone with it.
+    m_candidates = {};
+    m_ranked = {};
     m_input = nullptr;
     m_inputInfo = nullptr;
 }

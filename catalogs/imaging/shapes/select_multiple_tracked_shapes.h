@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "catalogs/imaging/imaging_block.h"
+#include "kernel/objects/remembered_cast.h"
 #include "qev/IGeometric2D.h"
 #include "qev/IInitInfos.h"
 #include "qev/ILabelledSet.h"
@@ -60,18 +61,30 @@ protected:
     void OnDone() override;
 
 private:
-    // Label -> slot, in byte-wise label order.
+    // Label -> slot, in byte-wise label order (the labelled set's order).
     using Selection = std::map<std::string, std::int32_t, std::less<>>;
-    // Criterion value -> label; equal values in insertion order.
-    using Candidates = std::multimap<T, std::string>;
+    // A shape by its criterion value, its place in the set and its label
+    // (the set's own text, while the activation lasts).
+    struct Candidate {
+        T value;
+        std::int32_t place;
+        const char* label;
+    };
+    using Candidates = std::vector<Candidate>;
+    // The first `count` candidates, best first: the smallest value first
+    // (Ascending; of equal values the earlier in the set, the smaller label)
+    // or the largest (Descending; of equal values the later, the larger
+    // label).
+    static void OrderBest(Candidates& candidates, std::size_t count, bool descending);
 
     void BindParameters();
     void CreateShapeOutputs(std::int32_t slots);
     void CheckShapeOutputs(std::int32_t slots);
     void DeclarePoint();
     void DeclareAutoresetFrames();
-    // The shape interface of an item of the set (the cast exception without).
-    static IShape2D_T<T>* ShapeOf(IDatatype* item);
+    // The shape interface of an item of the set (the cast exception without),
+    // the cast remembered over the items of one walk.
+    static IShape2D_T<T>* ShapeOf(IDatatype* item, cast_memo<IShape2D_T<T>, IDatatype>& memo);
     // Whether the criterion gives a value, and the value.
     bool CriterionValue(std::int32_t criterion, IShape2D_T<T>* shape, T* value);
     T SquaredDistanceFromPoint(T x, T y);
@@ -93,6 +106,9 @@ private:
     std::vector<IBool*> m_found;
 
     Selection m_selection;
+    // The shapes without a slot, and every shape ranked (OnTopN).
+    Candidates m_candidates;
+    Candidates m_ranked;
     bool m_resetPending = false;
     std::int32_t m_mismatches = 0;
 };

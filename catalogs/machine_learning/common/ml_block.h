@@ -61,14 +61,6 @@ protected:
             for (std::int32_t c = 0; c < columns; ++c)
                 matrix.SetValue(r, c, r < oldRows && c < oldColumns ? old[at(r, c)] : 0.0);
     }
-
-    // Sets the parameter's enabled flag and fires ParameterEnabled.
-    void EnableParameter(const char* id, bool enabled)
-    {
-        GetParameterSignature(id)->SetEnabled(enabled);
-        if (auto* events = dynamic_cast<IKernelEventDispatcher*>(GetEventDispatcher()))
-            events->FireParameterEnabled(this, id, enabled);
-    }
 };
 
 }  // namespace Qev::ml

@@ -85,6 +85,11 @@ NodeArray MakeNodes(const double* row, int columns, int& largestIndex, FeatureRa
     return nodes;
 }
 
+bool AllFinite(const double* values, int count)
+{
+    return std::all_of(values, values + count, [](double x) { return std::isfinite(x); });
+}
+
 void FillFeatureNodes(const double* row, int columns, svm_node* nodes)
 {
     int used = 0;

@@ -63,6 +63,9 @@ struct FeatureRanges {
 // memory cannot be had.
 NodeArray MakeNodes(const double* row, int columns, int& largestIndex, FeatureRanges* ranges);
 
+// Whether the `count` values are all finite numbers (no NaN, no infinity).
+bool AllFinite(const double* values, int count);
+
 // The nodes of a feature vector without a label column (column j is the
 // feature of index j + 1) into `nodes`, which holds columns + 1 entries:
 // non-zero values only, then the terminator.

@@ -355,14 +355,18 @@ bool CSVMTrain::OnExecute()
             if (m_rangesOutput)
                 PublishRanges();
         }
-        // The activation that publishes a model may also bring a new input:
-        // its rows are kept.
-        if (!trained || newInput) {
-            AddRows();
+        // Only a new input brings rows: the activation that publishes a model
+        // (requested by the training) or that repeats an input adds none,
+        // and one that publishes a model and brings a new input keeps them.
+        std::int32_t added = 0;
+        if (newInput) {
+            added = AddRows();
             m_lastInputTime = inputTime;
             m_seenInput = true;
         }
-        full = m_enableMaxSize->GetValue() &&
+        // Only new rows force a training: a full set would otherwise train
+        // again at each activation that publishes its model, for ever.
+        full = added > 0 && m_enableMaxSize->GetValue() &&
                m_receiving->size() >= static_cast<std::size_t>(std::max(m_maxSize->GetValue(), 0));
     } catch (const IException& e) {
         NotifyDebug("%s", e.GetDescription());
@@ -378,17 +382,25 @@ bool CSVMTrain::OnExecute()
     return true;
 }
 
-void CSVMTrain::AddRows()
+std::int32_t CSVMTrain::AddRows()
 {
     const IMatrix<double>& input = MatrixView<double>(m_input);
     if (input.GetCols() != m_columns) {
         NotifyError("CSVMTrain::Execute -- The input matrix has %d columns instead of %d: its rows are not added.\n",
                     input.GetCols(), m_columns);
-        return;
+        return 0;
     }
     FeatureRanges* ranges = m_scaleValues->GetValue() ? &m_ranges : nullptr;
+    std::int32_t added = 0;
+    std::int32_t refused = 0;
     for (std::int32_t k = 0; k < input.GetRows(); ++k) {
         const double* row = input.GetRowData(k);
+        // LIBSVM trains a model of NaN on such a row (and the ranges of the
+        // scaling would take it in as well).
+        if (!AllFinite(row, m_columns)) {
+            ++refused;
+            continue;
+        }
         NodeArray nodes = MakeNodes(row, m_columns, m_largestIndex, ranges);
         if (!nodes) {
             NotifyError("CSVMTrain::Execute -- Cannot allocate memory for input data.\n");
@@ -396,7 +408,13 @@ void CSVMTrain::AddRows()
         }
         m_receiving->rows.push_back(std::move(nodes));
         m_receiving->labels.push_back(row[0]);
+        ++added;
     }
+    if (refused > 0)
+        NotifyError("CSVMTrain::Execute -- %d of the %d input rows hold a label or a feature that is not a finite "
+                    "number: they are not added to the training set.\n",
+                    refused, input.GetRows());
+    return added;
 }
 
 void CSVMTrain::PublishRanges()

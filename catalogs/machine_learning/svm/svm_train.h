@@ -23,7 +23,9 @@
 // A training holds the block's data lock for its whole run: an activation that
 // comes meanwhile waits, and its rows are taken when the training has ended.
 // Parameters that LIBSVM refuses and an empty training set are reported and
-// train nothing.
+// train nothing. A row holding a label or a feature that is not a finite
+// number is refused with an error and not collected; a forced training
+// follows only an activation that collected rows.
 #include <libsvm/svm.h>
 
 #include <cstdint>
@@ -100,7 +102,8 @@ private:
     void BindParameters();
     void DeclareRanges(bool scale);
     void ApplyEnablingRules(const std::string& id);
-    void AddRows();
+    // The input's rows taken into the receiving lists; the number taken.
+    std::int32_t AddRows();
     void PublishRanges();
     Settings TakeSettings() const;
     // Drops a queued training, waits for a running one, then queues a new one.

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -367,6 +368,38 @@ TEST(SvmTrain, AnEmptyTrainingSetIsReportedAndTrainsNothing)
     ASSERT_TRUE(trainer.WaitForModel(1));
     ASSERT_TRUE(trainer.block.Execute());
     EXPECT_EQ(trainer.Trained(), 1);
+}
+
+// LIBSVM trains on a NaN or an infinite value without a word and saves a
+// model of "rho nan" (with no support vector for a NaN feature): such a row
+// is refused, with an error, and the others are trained on.
+TEST(SvmTrain, ARowWithALabelOrAFeatureThatIsNotAFiniteNumberIsRefusedWithAnError)
+{
+    const double nan = std::nan("");
+    const double inf = std::numeric_limits<double>::infinity();
+    const Rows cases[] = {
+        {{3, nan, 5}}, {{3, 5, inf}}, {{3, -inf, 5}}, {{nan, 5, 5}}, {{inf, 5, 5}},
+    };
+    for (const Rows& bad : cases) {
+        SCOPED_TRACE(::testing::PrintToString(bad));
+        Trainer trainer(3, 3);
+        ASSERT_TRUE(trainer.Start());
+        ASSERT_TRUE(trainer.Feed({TwoClasses(0)[0], TwoClasses(0)[1], bad[0]}));
+        EXPECT_EQ(trainer.block.Messages(),
+                  std::vector<std::string>{"3: CSVMTrain::Execute -- 1 of the 3 input rows hold a label or a feature "
+                                           "that is not a finite number: they are not added to the training set.\n"});
+        ASSERT_TRUE(trainer.TrainInto(1));
+        ASSERT_TRUE(trainer.WaitForModel(1));
+        ASSERT_TRUE(trainer.block.Execute());
+        EXPECT_EQ(trainer.Trained(), 1);
+        EXPECT_EQ(ModelValue(trainer.Model(1), "label"), "1 2");
+        EXPECT_EQ(ModelValue(trainer.Model(1), "total_sv"), "2");
+        const std::string model = ReadText(trainer.Model(1));
+        EXPECT_EQ(model.find("nan"), std::string::npos) << model;
+        EXPECT_EQ(model.find("inf"), std::string::npos) << model;
+        // Nor do the ranges take it in.
+        EXPECT_EQ(trainer.Ranges(), (Rows{{-1, 1}, {-2, 2}}));
+    }
 }
 
 TEST(SvmTrain, ALogThatCannotBeOpenedFailsInit)

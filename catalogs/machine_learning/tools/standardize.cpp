@@ -170,7 +170,7 @@ void CStandardizeBlock::StartStandardizing(std::int32_t columns)
     InitMatrix(m_output, kDoubleMatrix, 1, columns);
     m_steps.Reset(columns);
     m_firstStep = true;
-    m_reportedEmpty = false;
+    m_reportedTooFewRows = false;
 }
 
 void CStandardizeBlock::Standardize(const IMatrix<double>& training, std::int32_t rows,
@@ -181,11 +181,15 @@ void CStandardizeBlock::Standardize(const IMatrix<double>& training, std::int32_
         m_firstStep = false;
     }
     IMatrix<double>& output = MatrixView<double>(m_output);
-    if (m_steps.Rows() == 0) {
-        // No instance to compare with: each attribute is passed as 0.
-        if (!m_reportedEmpty)
-            NotifyWarning("Standardize: the training set has no rows; the features are passed as 0.\n");
-        m_reportedEmpty = true;
+    if (m_steps.Rows() < 2) {
+        // No deviation of the training set (0 / 0 for one row): each
+        // attribute is passed as 0.
+        if (!m_reportedTooFewRows)
+            NotifyWarning(m_steps.Rows() == 0
+                              ? "Standardize: the training set has no rows; the features are passed as 0.\n"
+                              : "Standardize: the training set has one row, which has no deviation; the features "
+                                "are passed as 0.\n");
+        m_reportedTooFewRows = true;
         for (std::int32_t j = 0; j < output.GetCols(); ++j)
             output.SetValue(0, j, 0.0);
     } else {

@@ -7,8 +7,9 @@
 // statistics of T alone (m_j, v_j) are computed once per training set, and
 //   m'_j = (r m_j + x_j) / (r + 1),
 //   v'_j = ((x_j - m'_j)(x_j - m_j) + (r - 1) v_j) / r.
-// An attribute of variance 0 gives 0; a training set of one row gives not a
-// number (0 / 0), one of no rows 0 (reported once a run). Rounding keeps w
+// An attribute of variance 0 gives 0; a training set of fewer than two rows,
+// which has no sample variance (0 / 0 for one row), gives 0 for every
+// attribute, reported once a run. Rounding keeps w
 // significant digits, w the larger of the attribute's digits in x and the
 // largest in its column of the training digits: the mean, the deviation and
 // the result are each rounded (Sig).
@@ -88,7 +89,7 @@ protected:
 private:
     CStandardization m_steps;
     bool m_firstStep = true;
-    bool m_reportedEmpty = false;
+    bool m_reportedTooFewRows = false;
 };
 
 }  // namespace ml

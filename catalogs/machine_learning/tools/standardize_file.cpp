@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "catalogs/base_math/matrix/matrix_text_file.h"
 
 namespace Qev {
 
@@ -32,16 +31,22 @@ pin_info FileName(const char* id, const char* name, const char* description)
     return info;
 }
 
-// The file read as a matrix text file; a file that cannot be read has no
-// matrix (rows and columns 0). Refused encodings and bad rows throw.
-math::ParsedMatrixFile ReadMatrix(const std::string& name, bool& opened)
+}  // namespace
+
+math::ParsedMatrixFile CStandardize2Impl::ReadMatrix(const std::string& name, bool& opened)
 {
     std::string bytes;
     opened = math::ReadMatrixFileBytes(name, bytes);
-    return opened ? math::ParseMatrixFile(bytes) : math::ParsedMatrixFile{};
+    if (!opened)
+        return {};
+    math::ParsedMatrixFile parsed = math::ParseMatrixFile(bytes);
+    // A file without a matrix is told by the size message alone.
+    if (parsed.skippedLines > 0 && parsed.rows > 0 && parsed.columns > 0)
+        NotifyWarning("Standardize: %d lines of file %s are not rows of numbers (the first is line %d): they are "
+                      "skipped.\n",
+                      parsed.skippedLines, name.c_str(), parsed.firstSkippedLine);
+    return parsed;
 }
-
-}  // namespace
 
 CStandardize2Impl::CStandardize2Impl(const OBJECT_CREATIONCTX* context) : CStandardizeBlock(context)
 {

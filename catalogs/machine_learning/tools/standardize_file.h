@@ -8,7 +8,9 @@
 // Matrix text files: one instance a line, values apart by blanks or tabs, an
 // optional "RxC" size line first; empty lines and lines that begin with "//",
 // "#" or ";" are skipped, a UTF-8 signature too, other Unicode signatures
-// refuse the file; CR LF or LF line ends; numbers in the C locale.
+// refuse the file; CR LF or LF line ends; numbers in the C locale. A line
+// holding letters (a "nan", a word) or bytes beyond ASCII is skipped with a
+// warning that counts such lines and names the first.
 //
 // Inputs:     InFeatureVector (double-matrix 1 x c; a new value activates),
 //             SdFeatureVector (int-matrix 1 x c; while rounding)
@@ -21,6 +23,7 @@
 #include <mutex>
 #include <string>
 
+#include "catalogs/base_math/matrix/matrix_text_file.h"
 #include "catalogs/machine_learning/tools/standardize.h"
 #include "qev/IStringDatatypes.h"
 
@@ -41,6 +44,10 @@ protected:
     void OnDone() override;
 
 private:
+    // The file read as a matrix text file, the lines it skips reported; a
+    // file that cannot be read has no matrix (rows and columns 0). Refused
+    // encodings and bad rows throw.
+    math::ParsedMatrixFile ReadMatrix(const std::string& name, bool& opened);
     // The matrix of the file into a new double matrix (the training set) or
     // int matrix (its digits); false with the messages posted.
     bool LoadAtInit(const std::string& name, bool digits, const char* readError, counted<IDatatype>& loaded);

@@ -120,7 +120,6 @@ TEST(Standardize, EachAttributeIsStandardisedAgainstTheTrainingSetAndTheVectorTo
         Row x;
         Row expected;
     };
-    const double nan = std::nan("");
     const Case cases[] = {
         // m = (2, 3), v = (2, 2); m' = (8/3, 3), v' = (7/3, 1).
         {"1 2\n3 4\n", {4, 3}, {(4 - 8.0 / 3) / std::sqrt(7.0 / 3), 0}},
@@ -133,24 +132,58 @@ TEST(Standardize, EachAttributeIsStandardisedAgainstTheTrainingSetAndTheVectorTo
         {"\xEF\xBB\xBF" "1 2\n3 4\n", {4, 3}, {(4 - 8.0 / 3) / std::sqrt(7.0 / 3), 0}},
         // All equal: 0.
         {"5 1\n5 2\n5 3\n", {5, 2}, {0, 0}},
-        // One row: 0 / 0.
-        {"1 2\n", {4, 3}, {nan, nan}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         FileStandardizer standardizer(c.file);
         ASSERT_TRUE(standardizer.Start(c.x));
         const Row got = standardizer.Standardized(c.x);
-        ASSERT_EQ(got.size(), c.expected.size());
-        for (std::size_t i = 0; i < got.size(); ++i) {
-            if (std::isnan(c.expected[i]))
-                EXPECT_TRUE(std::isnan(got[i])) << i;
-            else
-                EXPECT_NEAR(got[i], c.expected[i], 1e-15) << i;
-        }
+        ExpectNear(got, c.expected, 1e-15);
         EXPECT_TRUE(standardizer.block.messages.empty());
     }
     EXPECT_NEAR((4 - 8.0 / 3) / std::sqrt(7.0 / 3), 0.8729, 5e-5);
+}
+
+// A training file of one row has no deviation (0 / 0, every output NaN, said
+// nowhere): each attribute is passed as 0, said once. A line that holds a
+// word ("nan") or a byte beyond ASCII (a Latin-1 letter) is not a row of
+// numbers: it is skipped, and a warning counts such lines and names the
+// first.
+TEST(Standardize, TrainingFilesThatGiveNoDeviationOrHoldLinesOfOtherTextAreSaidSo)
+{
+    struct Case {
+        const char* what;
+        std::string file;
+        Row expected;
+        bool oneRow;
+        int skipped;    // lines skipped for their text
+        int firstLine;  // the first of them
+    };
+    const Row twoRows = {(4 - 8.0 / 3) / std::sqrt(7.0 / 3), 0};
+    const Case cases[] = {
+        {"one row", "1 2\n", {0, 0}, true, 0, 0},
+        {"one row and a size line", "1x2\n1 2\n", {0, 0}, true, 0, 0},
+        {"a row of nan", "1 2\nnan 5\n3 4\n", twoRows, false, 1, 2},
+        {"a Latin-1 letter", "1 2\n3 4\n\xe9t\xe9 5\n", twoRows, false, 1, 3},
+        {"two lines of words", "1 2\n// a comment\n1 inf\n3 4\nend 1\n", twoRows, false, 2, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FileStandardizer standardizer(c.file);
+        const Row x = {4, 3};
+        ASSERT_TRUE(standardizer.Start(x));
+        for (int activation = 0; activation < 2; ++activation)
+            ExpectNear(standardizer.Standardized(x), c.expected, 1e-15);
+        std::vector<std::string> expected;
+        if (c.skipped > 0)
+            expected.push_back("2: Standardize: " + std::to_string(c.skipped) + " lines of file " +
+                               standardizer.training + " are not rows of numbers (the first is line " +
+                               std::to_string(c.firstLine) + "): they are skipped.\n");
+        if (c.oneRow)
+            expected.push_back("2: Standardize: the training set has one row, which has no deviation; the features "
+                               "are passed as 0.\n");
+        EXPECT_EQ(standardizer.block.messages, expected);
+    }
 }
 
 TEST(Standardize, TheTrainingFileIsReadInTheCLocaleWhateverTheProcessLocale)

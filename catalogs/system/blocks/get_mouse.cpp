@@ -130,6 +130,7 @@ bool GetMouse::OnInit()
         return false;
     }
     std::string why;
+    m_lossTold = false;
     m_pointer = XPointer::Open(why, XPointer::kQuery);
     if (!m_pointer) {
         NotifyError("The mouse position cannot be read, no X display: %s.\n", why.c_str());
@@ -142,6 +143,10 @@ bool GetMouse::OnExecute()
 {
     try {
         const std::optional<XPointer::Position> where = m_pointer ? m_pointer->Where() : std::nullopt;
+        if (!where && m_pointer && m_pointer->IsLost() && !m_lossTold) {
+            m_lossTold = true;
+            NotifyError("The X display went away: the mouse position is no longer read.\n");
+        }
         if (!where)
             return true;
         const double x = where->x / static_cast<double>(m_xResolution->GetValue());

@@ -16,6 +16,9 @@
 // A patch saved before Domain existed loads as the integer form (Domain 1).
 // The pointer is read on the root window of the X display that DISPLAY
 // names: X root coordinates are never negative. Without a display Init fails.
+// A display that goes away while the patch runs is said once as an Error; the
+// outputs keep their last values (and the process is hung up, see
+// libs/x_pointer/x_pointer.h).
 #include <cstdint>
 #include <memory>
 
@@ -61,6 +64,7 @@ private:
     // Set for good when a patch without Domain is loaded.
     bool m_legacy = false;
     std::unique_ptr<XPointer> m_pointer;
+    bool m_lossTold = false;  // the display's loss is said once a run
 };
 
 }  // namespace Qev

@@ -15,6 +15,8 @@ constexpr std::int64_t kTicksPerSecond = 10000000;
 constexpr const char* kInvalidOutputType = "Invalid output type\n";
 constexpr const char* kPeriodNotPositive = "The period must be greater than 0\n";
 constexpr const char* kTimerFailed = "Failed to crate the multimedi timer\n";
+// The skipped ticks are told at most this often while the block runs.
+constexpr std::chrono::seconds kSkippedTicksReportInterval(1);
 
 }  // namespace
 
@@ -146,6 +148,11 @@ bool CMultimediaTimer::OnInit()
 
 bool CMultimediaTimer::OnStart()
 {
+    m_ticks = 0;
+    m_droppedBefore = 0;
+    m_executed = 0;
+    m_reported = 0;
+    m_lastReport = std::chrono::steady_clock::now();
     RestartTimer();
     return true;
 }
@@ -153,12 +160,15 @@ bool CMultimediaTimer::OnStart()
 void CMultimediaTimer::RestartTimer()
 {
     const std::lock_guard<std::mutex> lock(m_timerLock);
-    m_timer.reset();
+    EndTimer();
     const TIME delay = m_period ? m_period->GetValue() / kTicksPerMillisecond : 0;
     if (delay > 0 && delay <= static_cast<TIME>(UINT32_MAX)) {
         IBlockActivationRequest* request = m_request;
-        m_timer = system::PeriodicTimer::Create(static_cast<std::uint32_t>(delay),
-                                                [request] { request->RequestActivation(); });
+        std::atomic<std::uint64_t>* ticks = &m_ticks;
+        m_timer = system::PeriodicTimer::Create(static_cast<std::uint32_t>(delay), [request, ticks] {
+            ticks->fetch_add(1, std::memory_order_relaxed);
+            request->RequestActivation();
+        });
     }
     if (!m_timer)
         NotifyMessage(MESSAGE_LEVEL_ERROR, kTimerFailed);
@@ -167,11 +177,43 @@ void CMultimediaTimer::RestartTimer()
 void CMultimediaTimer::KillTimer()
 {
     const std::lock_guard<std::mutex> lock(m_timerLock);
+    EndTimer();
+}
+
+void CMultimediaTimer::EndTimer()
+{
+    if (!m_timer)
+        return;
+    // Stopped first: its count then holds the deadlines up to its end.
+    m_timer->Stop();
+    m_droppedBefore += m_timer->Dropped();
     m_timer.reset();
+}
+
+void CMultimediaTimer::ReportSkippedTicks()
+{
+    std::uint64_t due = m_ticks.load(std::memory_order_relaxed);
+    {
+        const std::lock_guard<std::mutex> lock(m_timerLock);
+        due += m_droppedBefore + (m_timer ? m_timer->Dropped() : 0);
+    }
+    // A tick whose activation has not run yet counts as skipped here; once
+    // it runs the count is lower again, and the next report waits for it.
+    const std::uint64_t skipped = due > m_executed ? due - m_executed : 0;
+    m_lastReport = std::chrono::steady_clock::now();
+    if (skipped <= m_reported)
+        return;
+    NotifyWarning("The timer skipped %llu ticks since its last report: they gave no output, the patch being late "
+                  "when they were due.\n",
+                  static_cast<unsigned long long>(skipped - m_reported));
+    m_reported = skipped;
 }
 
 bool CMultimediaTimer::OnExecute()
 {
+    ++m_executed;
+    if (std::chrono::steady_clock::now() - m_lastReport >= kSkippedTicksReportInterval)
+        ReportSkippedTicks();
     if (m_mode == kTrigger && m_trigger) {
         m_trigger->SetCreationTime(Now());
         return true;
@@ -183,7 +225,11 @@ bool CMultimediaTimer::OnExecute()
     return false;
 }
 
-void CMultimediaTimer::OnStop() { KillTimer(); }
+void CMultimediaTimer::OnStop()
+{
+    KillTimer();
+    ReportSkippedTicks();
+}
 
 void CMultimediaTimer::OnDone()
 {

@@ -15,6 +15,15 @@
 // The timer ticks every period / 10000 whole milliseconds; a period under
 // 1 ms makes no timer ("Failed to crate the multimedi timer\n") and the block
 // never runs. Each tick only asks the engine for an activation.
+//
+// A tick that gives no output is skipped: one whose deadline passed while the
+// timer's thread was late (the timer drops it rather than tick twice), or one
+// whose activation the engine took together with a later one. The skipped
+// ticks are counted and told as a warning, at most once a second while the
+// block runs and once more when it stops, with their number since the last
+// report.
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -50,6 +59,11 @@ private:
     void DeclareOutputType(std::int32_t type);
     void RestartTimer();
     void KillTimer();
+    // Under m_timerLock: the timer stopped, its dropped deadlines kept, and
+    // destroyed.
+    void EndTimer();
+    // The ticks skipped since the last report, told when there are any.
+    void ReportSkippedTicks();
 
     IBlockActivationRequest* m_request = nullptr;
     ITime* m_period = nullptr;
@@ -60,6 +74,14 @@ private:
     IAudioClock* m_audioClock = nullptr;
     std::mutex m_timerLock;
     std::unique_ptr<system::PeriodicTimer> m_timer;
+    // Since Start: the ticks of the timers, the deadlines that the timers
+    // replaced by a restart dropped (under m_timerLock), the activations,
+    // and the skipped ticks already told, with the time of that report.
+    std::atomic<std::uint64_t> m_ticks{0};
+    std::uint64_t m_droppedBefore = 0;
+    std::uint64_t m_executed = 0;
+    std::uint64_t m_reported = 0;
+    std::chrono::steady_clock::time_point m_lastReport;
 };
 
 }  // namespace Qev

@@ -4,13 +4,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <regex>
 #include <string>
 #include <thread>
 
 #include "qev/IAudioClock.h"
 #include "qev/IScalarDatatypes.h"
 #include "sdk/testing/catalog_kernel.h"
+#include "sdk/testing/kernel_log.h"
 
 namespace multimedia_timer_test {
 
@@ -140,16 +143,43 @@ struct TimedCounter {
     }
 };
 
-TEST(MultimediaTimerPatch, CountsAboutOneTickPerPeriod)
+// The skipped ticks that the block has told in the kernel log after `from`.
+std::uint64_t ToldSkippedTicks(std::size_t from)
 {
+    const std::string log = KernelLog();
+    const std::regex told("The timer skipped ([0-9]+) ticks since its last report");
+    std::uint64_t sum = 0;
+    for (auto it = std::sregex_iterator(log.begin() + static_cast<std::ptrdiff_t>(std::min(from, log.size())),
+                                        log.end(), told);
+         it != std::sregex_iterator(); ++it)
+        sum += std::stoull((*it)[1].str());
+    return sum;
+}
+
+// Every period that passes between the start and the stop is a count, or a
+// tick that the block tells as skipped (a loaded machine late when it was
+// due): a timer at half speed, or one that loses ticks without a word, falls
+// short of them.
+TEST(MultimediaTimerPatch, CountsOrTellsAsSkippedEveryPeriodPassed)
+{
+    using Clock = std::chrono::steady_clock;
+    constexpr auto kPeriod = std::chrono::milliseconds(10);
     TimedCounter run(100000);  // 10 ms
+    const std::size_t logged = KernelLog().size();
+    const Clock::time_point beforeStart = Clock::now();
     ASSERT_TRUE(run.patch.Start());
+    const Clock::time_point afterStart = Clock::now();
     std::this_thread::sleep_for(std::chrono::milliseconds(600));
-    const std::int32_t count = Count(run.counter);
+    const Clock::time_point beforeStop = Clock::now();
+    run.patch.Halt();
+    const Clock::time_point afterStop = Clock::now();
+    const auto count = static_cast<std::uint64_t>(Count(run.counter));
     run.patch.Stop();
-    // 60 periods; wide bounds for a shared machine.
-    EXPECT_GE(count, 20);
-    EXPECT_LE(count, 62);
+    const std::uint64_t skipped = ToldSkippedTicks(logged);
+    const auto least = static_cast<std::uint64_t>((beforeStop - afterStart) / kPeriod);
+    const auto most = static_cast<std::uint64_t>((afterStop - beforeStart) / kPeriod);
+    EXPECT_GE(count + skipped, least) << count << " counted, " << skipped << " told as skipped";
+    EXPECT_LE(count + skipped, most) << count << " counted, " << skipped << " told as skipped";
 }
 
 TEST(MultimediaTimerPatch, APeriodUnderOneMillisecondNeverRunsTheBlock)

@@ -105,48 +105,54 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(RefusalCase{kMissingInput, kRate, "3: Failed to initialize the device: Invalid device\n"},
                       RefusalCase{kJackInput, 44100, "3: Failed to initialize the device: Invalid sample rate\n"}));
 
+// In a process of its own: once a server that a client of the process was
+// open on has gone away, no JACK client of that process opens again (the
+// tests after this one failed to open theirs when the program ran whole).
 TEST_F(WaveInputOnJack, ThePatchHearsTheServersRateWithoutLossAndStopsCleanlyWhenTheServerGoesAway)
 {
-    RunningPatch patch;
-    IBlock* input = patch.Add("system", "wave_input", "input");
-    ASSERT_TRUE(SetString(input, "device", kJackInput));
-    ASSERT_TRUE(SetParameter(input, "enable_lost_buffers_count", "bool",
-                             [](IDatatype* d) { dynamic_cast<IBool*>(d)->SetValue(true); }));
-    IBlock* counter = patch.Add("base", "Counter", "count");
-    ASSERT_TRUE(SetInt(counter, "ActivateOnPatchStart", 0));
-    ASSERT_TRUE(SetInt(counter, "Begin", 1));
-    patch.Link(input, "output", counter, "Input");
+    InOwnProcess([this] {
+        RunningPatch patch;
+        IBlock* input = patch.Add("system", "wave_input", "input");
+        ASSERT_TRUE(SetString(input, "device", kJackInput));
+        ASSERT_TRUE(SetParameter(input, "enable_lost_buffers_count", "bool",
+                                 [](IDatatype* d) { dynamic_cast<IBool*>(d)->SetValue(true); }));
+        IBlock* counter = patch.Add("base", "Counter", "count");
+        ASSERT_TRUE(SetInt(counter, "ActivateOnPatchStart", 0));
+        ASSERT_TRUE(SetInt(counter, "Begin", 1));
+        patch.Link(input, "output", counter, "Input");
 
-    // The buffers counted beside the server's cycles, counted by a client of
-    // the test's own over the same stretch (a busy machine runs fewer cycles
-    // than the clock's): at 1024 frames a cycle and 1920 a buffer, the ~94
-    // cycles of 2 s are 50 buffers, within 10 % and kLateBuffers.
-    JackRecorder cycles(1, 0);
-    ASSERT_TRUE(cycles.IsOpen());
-    ASSERT_TRUE(patch.Start());
-    ASSERT_TRUE(RunningPatch::WaitFor([&] { return IntOutput(counter, "Output") >= 1; })) << "no buffer captured";
-    const std::int32_t first = IntOutput(counter, "Output");
-    const std::size_t firstCycle = cycles.Cycles();
-    std::this_thread::sleep_for(std::chrono::seconds(2));
-    const std::int32_t counted = IntOutput(counter, "Output") - first;
-    const std::size_t cycled = cycles.Cycles() - firstCycle;
-    const double expected = static_cast<double>(cycled) * kPeriod / kSamples;
-    EXPECT_GT(cycled, 20u) << "the server's cycles over 2 s";
-    EXPECT_NEAR(counted, expected, 0.1 * expected + kLateBuffers) << cycled << " cycles";
-    EXPECT_EQ(IntOutput(input, "lost_buffers_count"), 0);
+        // The buffers counted beside the server's cycles, counted by a client of
+        // the test's own over the same stretch (a busy machine runs fewer cycles
+        // than the clock's): at 1024 frames a cycle and 1920 a buffer, the ~94
+        // cycles of 2 s are 50 buffers, within 10 % and kLateBuffers.
+        JackRecorder cycles(1, 0);
+        ASSERT_TRUE(cycles.IsOpen());
+        ASSERT_TRUE(patch.Start());
+        ASSERT_TRUE(RunningPatch::WaitFor([&] { return IntOutput(counter, "Output") >= 1; })) << "no buffer captured";
+        const std::int32_t first = IntOutput(counter, "Output");
+        const std::size_t firstCycle = cycles.Cycles();
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        const std::int32_t counted = IntOutput(counter, "Output") - first;
+        const std::size_t cycled = cycles.Cycles() - firstCycle;
+        const double expected = static_cast<double>(cycled) * kPeriod / kSamples;
+        EXPECT_GT(cycled, 20u) << "the server's cycles over 2 s";
+        EXPECT_NEAR(counted, expected, 0.1 * expected + kLateBuffers) << cycled << " cycles";
+        EXPECT_EQ(IntOutput(input, "lost_buffers_count"), 0);
 
-    IDevice* device = Services().CreateDevice("system", kWaveInput, kJackInput);
-    DeviceMessages messages(device);
-    m_server.Stop();
-    ASSERT_TRUE(RunningPatch::WaitFor([&] { return !messages.Texts().empty(); })) << "no message from the device";
-    const std::int32_t stopped = IntOutput(counter, "Output");
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    EXPECT_EQ(IntOutput(counter, "Output"), stopped) << "nothing more after the stop";
-    EXPECT_EQ(messages.Texts(),
-              std::vector<std::string>{"3: The audio input device 0 stopped capturing: the stream ended.\n"});
-    const auto before = std::chrono::steady_clock::now();
-    patch.Stop();
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(5)) << "the patch stops without hanging";
+        IDevice* device = Services().CreateDevice("system", kWaveInput, kJackInput);
+        DeviceMessages messages(device);
+        m_server.Stop();
+        ASSERT_TRUE(RunningPatch::WaitFor([&] { return !messages.Texts().empty(); })) << "no message from the device";
+        const std::int32_t stopped = IntOutput(counter, "Output");
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        EXPECT_EQ(IntOutput(counter, "Output"), stopped) << "nothing more after the stop";
+        EXPECT_EQ(messages.Texts(),
+                  std::vector<std::string>{"3: The audio input device 0 stopped capturing: the stream ended.\n"});
+        const auto before = std::chrono::steady_clock::now();
+        patch.Stop();
+        EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(5))
+            << "the patch stops without hanging";
+    });
 }
 
 // The last number of the file the patch writes (the matrix text file: its

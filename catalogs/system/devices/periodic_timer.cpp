@@ -112,7 +112,9 @@ PeriodicTimer::PeriodicTimer(MonotonicTime period, Tick tick, std::unique_ptr<Ti
     });
 }
 
-PeriodicTimer::~PeriodicTimer()
+PeriodicTimer::~PeriodicTimer() { Stop(); }
+
+void PeriodicTimer::Stop()
 {
     m_clock->Interrupt();
     if (m_thread.joinable())
@@ -125,8 +127,16 @@ void PeriodicTimer::Run(MonotonicTime start)
     while (m_clock->WaitUntil(deadline)) {
         m_tick();
         const MonotonicTime now = m_clock->Now();
-        deadline = NextDeadline(start, m_period, now < deadline ? deadline : now);
+        const MonotonicTime next = NextDeadline(start, m_period, now < deadline ? deadline : now);
+        // The deadlines between this one and the next have passed unticked.
+        m_dropped.fetch_add(static_cast<std::uint64_t>((next - deadline) / m_period - 1), std::memory_order_relaxed);
+        deadline = next;
     }
+    // Stopped: the deadlines that passed while the thread waited were not
+    // ticked.
+    const MonotonicTime now = m_clock->Now();
+    if (now >= deadline)
+        m_dropped.fetch_add(static_cast<std::uint64_t>((now - deadline) / m_period + 1), std::memory_order_relaxed);
 }
 
 }  // namespace Qev::system

@@ -3,11 +3,15 @@
 // runs at absolute deadlines start + k x period on the monotonic clock, so
 // the periods do not drift with the time the tick takes. After a late wake-up
 // (the thread preempted for more than a period) the tick runs once and the
-// deadlines missed meanwhile are dropped: the next one is the first deadline
-// of the schedule after the wake-up, never a burst of ticks.
+// deadlines missed meanwhile are dropped, and counted: the next one is the
+// first deadline of the schedule after the wake-up, never a burst of ticks.
+// Ticks plus dropped deadlines are the deadlines of the schedule passed.
 //
-// Destroying the timer (Kill) wakes its thread and joins it: once the
-// destructor returns, no tick runs.
+// Stopping or destroying the timer wakes its thread and joins it: once Stop
+// or the destructor returns, no tick runs, and the deadlines that passed
+// while the thread waited are counted as dropped: ticks plus dropped
+// deadlines are then those of the schedule up to the stop.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -49,6 +53,11 @@ public:
     PeriodicTimer(const PeriodicTimer&) = delete;
     PeriodicTimer& operator=(const PeriodicTimer&) = delete;
 
+    // Ends the ticks (at once when called again).
+    void Stop();
+    // The deadlines dropped so far (from any thread).
+    std::uint64_t Dropped() const { return m_dropped.load(std::memory_order_relaxed); }
+
 private:
     PeriodicTimer(MonotonicTime period, Tick tick, std::unique_ptr<TimerClock> clock);
     void Run(MonotonicTime start);
@@ -56,6 +65,7 @@ private:
     MonotonicTime m_period;
     Tick m_tick;
     std::unique_ptr<TimerClock> m_clock;
+    std::atomic<std::uint64_t> m_dropped{0};
     std::thread m_thread;
 };
 

@@ -90,6 +90,7 @@ struct ScheduleCase {
     std::uint32_t delay;
     std::vector<MonotonicTime> lateness;
     std::vector<MonotonicTime> deadlines;  // from the start
+    std::uint64_t dropped;                 // deadlines passed without a tick
 };
 
 class TimerSchedule : public ::testing::TestWithParam<ScheduleCase> {};
@@ -102,28 +103,32 @@ TEST_P(TimerSchedule, WaitsForAbsoluteDeadlinesAndTicksOncePerWakeUp)
     auto clock = std::make_unique<ScriptedClock>(kStart, c.lateness, deadlines);
     ScriptedClock* script = clock.get();
     std::atomic<int> ticks{0};
+    std::uint64_t dropped = 0;
     {
         auto timer = PeriodicTimer::Create(c.delay, [&] { ++ticks; }, std::move(clock));
         ASSERT_NE(timer, nullptr);
         script->WaitUntilSpent();
+        dropped = timer->Dropped();
     }
     for (MonotonicTime& deadline : deadlines)
         deadline -= kStart;
     EXPECT_THAT(deadlines, ElementsAreArray(c.deadlines));
     EXPECT_EQ(ticks.load(), static_cast<int>(c.lateness.size()));
+    EXPECT_EQ(dropped, c.dropped);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Schedule, TimerSchedule,
     ::testing::Values(
         // On time: k x period, the time a tick takes does not shift them.
-        ScheduleCase{10, {0, 0, 0}, {10 * kMs, 20 * kMs, 30 * kMs, 40 * kMs}},
+        ScheduleCase{10, {0, 0, 0}, {10 * kMs, 20 * kMs, 30 * kMs, 40 * kMs}, 0},
         // Slightly late wake-ups do not drift the schedule.
-        ScheduleCase{15, {2 * kMs, 14 * kMs, 0}, {15 * kMs, 30 * kMs, 45 * kMs, 60 * kMs}},
+        ScheduleCase{15, {2 * kMs, 14 * kMs, 0}, {15 * kMs, 30 * kMs, 45 * kMs, 60 * kMs}, 0},
         // Woken 25 ms late at 30 ms: one tick, 40 and 50 dropped, on at 60.
-        ScheduleCase{10, {0, 0, 25 * kMs, 0, 3 * kMs}, {10 * kMs, 20 * kMs, 30 * kMs, 60 * kMs, 70 * kMs, 80 * kMs}},
+        ScheduleCase{10, {0, 0, 25 * kMs, 0, 3 * kMs}, {10 * kMs, 20 * kMs, 30 * kMs, 60 * kMs, 70 * kMs, 80 * kMs},
+                     2},
         // Exactly one period late: the missed deadline is not made up.
-        ScheduleCase{1, {1 * kMs, 0}, {1 * kMs, 3 * kMs, 4 * kMs}}));
+        ScheduleCase{1, {1 * kMs, 0}, {1 * kMs, 3 * kMs, 4 * kMs}, 1}));
 
 TEST(PeriodicTimer, RefusesADelayOfZeroMilliseconds)
 {
@@ -133,16 +138,28 @@ TEST(PeriodicTimer, RefusesADelayOfZeroMilliseconds)
     EXPECT_EQ(ticks.load(), 0);
 }
 
-TEST(PeriodicTimer, TicksAboutOncePerPeriodOnTheMonotonicClock)
+// Ticks and dropped deadlines together are the periods that passed between
+// the timer's start and its stop, however late a loaded machine wakes its
+// thread: a timer at half speed, or one that loses ticks without a count,
+// falls short of them.
+TEST(PeriodicTimer, TicksAndDroppedDeadlinesAreThePeriodsPassedOnTheMonotonicClock)
 {
-    std::atomic<int> ticks{0};
+    using Clock = std::chrono::steady_clock;
+    constexpr auto kPeriod = std::chrono::milliseconds(10);
+    std::atomic<std::uint64_t> ticks{0};
+    const Clock::time_point beforeStart = Clock::now();
     auto timer = PeriodicTimer::Create(10, [&] { ++ticks; });
+    const Clock::time_point afterStart = Clock::now();
     ASSERT_NE(timer, nullptr);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    timer.reset();
-    // 50 periods; wide bounds for a shared machine.
-    EXPECT_GE(ticks.load(), 20);
-    EXPECT_LE(ticks.load(), 51);
+    const Clock::time_point beforeStop = Clock::now();
+    timer->Stop();
+    const Clock::time_point afterStop = Clock::now();
+    const std::uint64_t due = ticks.load() + timer->Dropped();
+    EXPECT_GE(due, static_cast<std::uint64_t>((beforeStop - afterStart) / kPeriod)) << ticks.load() << " ticks";
+    EXPECT_LE(due, static_cast<std::uint64_t>((afterStop - beforeStart) / kPeriod)) << ticks.load() << " ticks";
+    // At most once a period, never a burst.
+    EXPECT_LE(ticks.load(), due);
 }
 
 TEST(PeriodicTimer, NoTickRunsAfterTheTimerIsDestroyed)

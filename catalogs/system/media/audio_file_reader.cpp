@@ -17,6 +17,7 @@
 #include "catalogs/system/media/audio_stream_reader.h"
 #include "catalogs/system/media/av_synchronizer.h"
 #include "catalogs/system/media/player_parameters.h"
+#include "catalogs/system/system_messages.h"
 #include "qev/IException.h"
 #include "qev/ITimeSeries.h"
 #include "sdk/block_limits.h"
@@ -252,10 +253,11 @@ private:
         bool silent = false;
         if (seek) {
             reader->Seek(std::max<TIME>(target - period, 0));
-            reader->Read(period);
+            buffersRead = 0;
+            ReadBuffer();
             position = reader->GetLastStartTime();
             while (position + period <= target) {
-                reader->Read(period);
+                ReadBuffer();
                 const TIME next = reader->GetLastStartTime();
                 if (next == position) {
                     position += period;
@@ -266,7 +268,7 @@ private:
             lastRead = position;
         } else {
             const TIME previous = position;
-            reader->Read(period);
+            ReadBuffer();
             position = reader->GetLastStartTime();
             silent = position == lastRead;
             lastRead = position;
@@ -280,6 +282,23 @@ private:
         else
             Convert(output);
         output->SetMediaDuration(length);
+    }
+
+    // The file's frames of the next output buffer: as many as the buffer's
+    // samples at the file's rate, counted from the last seek so that no
+    // fraction of a frame is lost from buffer to buffer (the period, a whole
+    // number of 100 ns ticks, would give one frame less now and then).
+    void ReadBuffer()
+    {
+        const IAudioBufferInitInfo& format = *owner->m_outputInfo;
+        const double outputRate = format.GetSamplingRate();
+        const double ratio = outputRate > 0.0 ? reader->GetSampleRate() / outputRate : 1.0;
+        const double samples = std::max(format.GetSamplesPerChannel(), 0);
+        const auto framesAt = [&](std::int64_t buffers) {
+            return std::llround(static_cast<double>(buffers) * samples * ratio);
+        };
+        reader->ReadFrames(framesAt(buffersRead + 1) - framesAt(buffersRead));
+        ++buffersRead;
     }
 
     // The block read into the output's format.
@@ -321,6 +340,8 @@ private:
     // position the reader gave last.
     TIME position = 0;
     TIME lastRead = 0;
+    // Output buffers read since the last seek.
+    std::int64_t buffersRead = 0;
 
     // The ring: `count` decoded buffers from `head` on, the seek asked for,
     // and who sleeps.
@@ -490,8 +511,13 @@ CAudioFileReaderImplMMStream::BufferShape CAudioFileReaderImplMMStream::ShapeFor
                                                                                double framesPerSecond,
                                                                                TIME previousPeriod)
 {
+    // A rate or a frame count beyond TIME gives no period (the casts below
+    // would not hold it).
+    constexpr double kBeyondTime = 9223372036854775808.0;
     switch (buffering) {
     case BUFFER_SAMPLES: {
+        if (!(rate < kBeyondTime))
+            return {samples, 0};
         const auto whole = static_cast<std::int64_t>(std::trunc(rate));
         return {samples, whole > 0 ? static_cast<TIME>(samples) * kTicksPerSecond / whole : previousPeriod};
     }
@@ -501,6 +527,8 @@ CAudioFileReaderImplMMStream::BufferShape CAudioFileReaderImplMMStream::ShapeFor
                                : 0,
                 bufferTime};
     case BUFFER_FPS: {
+        if (!(framesPerSecond < kBeyondTime))
+            return {0, 0};
         const auto whole = static_cast<std::int64_t>(std::trunc(framesPerSecond));
         return {framesPerSecond > 0.0 ? static_cast<std::int32_t>(std::trunc(rate / framesPerSecond)) : 0,
                 whole > 0 ? kTicksPerSecond / whole : previousPeriod};
@@ -510,19 +538,42 @@ CAudioFileReaderImplMMStream::BufferShape CAudioFileReaderImplMMStream::ShapeFor
     }
 }
 
-CAudioFileReaderImplMMStream::BufferShape CAudioFileReaderImplMMStream::Shape(double rate)
+CAudioFileReaderImplMMStream::BufferShape CAudioFileReaderImplMMStream::Shape(double rate, const std::string& id,
+                                                                            IDatatype* value)
 {
     const std::int32_t buffering = m_buffering->GetValue();
     std::int32_t samples = kDefaultSamples;
     TIME bufferTime = kDefaultBufferTime;
     double framesPerSecond = kDefaultFramesPerSecond;
-    if (IInt* p = FindParameterDatatype<IInt>("number_of_samples"))
+    const auto given = [&](const char* parameter) -> IDatatype* {
+        return id == parameter && value ? value : FindParameterDatatype<IDatatype>(parameter);
+    };
+    if (auto* p = dynamic_cast<IInt*>(given("number_of_samples")))
         samples = p->GetValue();
-    if (ITime* p = FindParameterDatatype<ITime>("buffer_time"))
+    if (auto* p = dynamic_cast<ITime*>(given("buffer_time")))
         bufferTime = p->GetValue();
-    if (IDouble* p = FindParameterDatatype<IDouble>("frame_per_second"))
+    if (auto* p = dynamic_cast<IDouble*>(given("frame_per_second")))
         framesPerSecond = p->GetValue();
     return ShapeFor(buffering, rate, samples, bufferTime, framesPerSecond, m_period);
+}
+
+bool CAudioFileReaderImplMMStream::HasClockPeriod(const BufferShape& shape, double rate)
+{
+    if (shape.period >= 1)
+        return true;
+    NotifyError(kShapeGivesNoPeriod, rate, shape.samples, static_cast<long long>(shape.period));
+    return false;
+}
+
+// The rate and the buffer size must give a period of the clock.
+bool CAudioFileReaderImplMMStream::OnChangingParameter(const std::string& id, IDatatype* value)
+{
+    const bool size = std::find(std::begin(kSizeParameters), std::end(kSizeParameters), id) != std::end(kSizeParameters);
+    if (id == "sampling_rate") {
+        auto* rate = dynamic_cast<IDouble*>(value);
+        return !rate || HasClockPeriod(Shape(rate->GetValue()), rate->GetValue());
+    }
+    return !size || HasClockPeriod(Shape(m_samplingRate->GetValue(), id, value), m_samplingRate->GetValue());
 }
 
 // ---- Signature ------------------------------------------------------------------------------
@@ -561,7 +612,7 @@ void CAudioFileReaderImplMMStream::InitSignature()
                          kDefaultEof);
     RegisterParameter(TriggerParameter("play", "Play", "Start (or resume) playing the selected file"));
     RegisterParameter(TriggerParameter("pause", "Pause", "Pause at the currently reached frame"));
-    RegisterParameter(TriggerParameter("stop", "Stop", "Stop playing, silence is produced as output"));
+    RegisterParameter(TriggerParameter("stop", "Stop", "").description(system::IDS_AUDIO_READER_STOP_DESCRIPTION));
     RegisterStringParameter(MasterIdParameterInfo("master_id"), "");
     RegisterIntParameter(SyncTypeParameterInfo("sync_type"), SYNC_STANDALONE);
     RegisterBoolParameter(pin_info("auto_generate_mediatime")
@@ -821,6 +872,9 @@ void CAudioFileReaderImplMMStream::ConfigureActivation()
 bool CAudioFileReaderImplMMStream::OnInit()
 {
     try {
+        // A stored rate or size that was never checked.
+        if (!HasClockPeriod(Shape(m_samplingRate->GetValue()), m_samplingRate->GetValue()))
+            return false;
         m_initialising = true;
         m_syncType = SYNC_STANDALONE;
         SetFileReady(false);

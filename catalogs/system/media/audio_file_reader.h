@@ -19,7 +19,9 @@
 // Buffer and period, with R the sampling rate: by number of samples n, the
 // period is trunc(n x 10^7 / trunc(R)); by buffer time t, trunc(R / (10^7 /
 // t)) samples; by frames per second f, trunc(R / f) samples and a period of
-// 10^7 / trunc(f). Files open on the block's opening thread, and each file
+// 10^7 / trunc(f). A sampling rate or buffer size whose period is no tick of
+// the patch clock (a rate above n x 10^7, a time of no length, more than 10^7
+// frames a second) is refused with kShapeGivesNoPeriod, and fails the Init. Files open on the block's opening thread, and each file
 // decodes a few buffers ahead on a thread of its own while the current one
 // plays; the file's audio is converted to the output's rate and channels by
 // the audio buffer's resampling copy. A seek or goto takes effect after the
@@ -80,11 +82,15 @@ public:
     };
     static BufferShape ShapeFor(std::int32_t buffering, double rate, std::int32_t samples, TIME bufferTime,
                                 double framesPerSecond, TIME previousPeriod);
+    static constexpr const char* kShapeGivesNoPeriod =
+        "AudioFileReader: the sampling rate %g and the buffer size give buffers of %d samples every %lld ticks of "
+        "100 ns, a period that the patch clock has not: it must be at least one tick.\n";
 
 protected:
     void InitSignature() override;
     void CheckSignature() override;
     void DoneSignature() override;
+    bool OnChangingParameter(const std::string& id, IDatatype* value) override;
     void OnChangedParameter(const std::string& id) override;
     bool OnInit() override;
     bool OnStart() override;
@@ -97,7 +103,11 @@ private:
 
     void BindPins();
     void DeclareSizeParameter(std::int32_t buffering);
-    BufferShape Shape(double rate);
+    // The shape of the parameters in use, or with one of them (id) given
+    // another value.
+    BufferShape Shape(double rate, const std::string& id = {}, IDatatype* value = nullptr);
+    // False after posting kShapeGivesNoPeriod when the shape has no period.
+    bool HasClockPeriod(const BufferShape& shape, double rate);
     void ConfigureActivation();
     void SetFileReady(bool ready);
     void SetStatus(std::int32_t status);

@@ -56,6 +56,34 @@ TEST(AudioFileReaderShape, GivesSamplesAndPeriodByTheBufferingType)
     }
 }
 
+// A rate or a buffer size whose period is no tick of the patch clock (the
+// reader would be due at every pass) is refused with its message; a stored
+// one fails the Init. Rates and frame counts beyond TIME give no period.
+TEST(AudioFileReaderShape, ARateOrSizeThatGivesNoPeriodOfTheClockIsRefused)
+{
+    EXPECT_EQ(CAudioFileReaderImplMMStream::ShapeFor(0, 1e300, 1764, 0, 0.0, 123).period, 0);
+    EXPECT_EQ(CAudioFileReaderImplMMStream::ShapeFor(2, 44100.0, 0, 0, 1e300, 123).period, 0);
+    constexpr std::int32_t kByTime = 1;
+    constexpr std::int32_t kByFramesPerSecond = 2;
+    DrivenBlock reader(kReader, "system");
+    EXPECT_FALSE(reader.SetDouble("sampling_rate", 1e12));
+    EXPECT_FALSE(reader.SetDouble("sampling_rate", 1e300));
+    EXPECT_EQ(reader.messages.front(),
+              "3: AudioFileReader: the sampling rate 1e+12 and the buffer size give buffers of 1764 samples every 0 "
+              "ticks of 100 ns, a period that the patch clock has not: it must be at least one tick.\n");
+    ASSERT_TRUE(reader.SetDouble("sampling_rate", 44100.0));
+    ASSERT_TRUE(reader.SetInt("type_of_buffering", kByTime));
+    EXPECT_FALSE(reader.SetValue("buffer_time", "time", nullptr, [](IDatatype* d) { dynamic_cast<ITime&>(*d).SetValue(0); }));
+    EXPECT_FALSE(reader.SetValue("buffer_time", "time", nullptr, [](IDatatype* d) { dynamic_cast<ITime&>(*d).SetValue(-400'000); }));
+    ASSERT_TRUE(reader.SetValue("buffer_time", "time", nullptr, [](IDatatype* d) { dynamic_cast<ITime&>(*d).SetValue(200'000); }));
+    ASSERT_TRUE(reader.SetInt("type_of_buffering", kByFramesPerSecond));
+    EXPECT_FALSE(reader.SetDouble("frame_per_second", 2e7));
+    EXPECT_FALSE(reader.SetDouble("frame_per_second", 1e300));
+    ASSERT_TRUE(reader.SetDouble("frame_per_second", 50.0));
+    ASSERT_TRUE(reader.Start());
+    EXPECT_EQ(reader.Operations().GetSchedulingInfo()->GetTimeBasedActivationInfo()->GetPeriod(), 200'000);
+}
+
 IAudioBuffer& Buffer(DrivenBlock& reader) { return dynamic_cast<IAudioBuffer&>(*reader.Output("audio_stream")); }
 
 std::vector<double> Channel(DrivenBlock& reader, std::int32_t channel)
@@ -147,6 +175,108 @@ TEST(AudioFileReader, PlaysAStereoFileAtItsOwnRateSampleForSample)
     }
     reader.Finish();
 }
+
+// The bytes of a mono 16-bit wave file of `frames` silent frames with an
+// impulse of half the full scale at each position.
+std::string Impulses(std::uint32_t rate, std::uint32_t frames, const std::vector<std::uint32_t>& impulses)
+{
+    std::vector<std::int16_t> samples(frames, 0);
+    for (const std::uint32_t at : impulses)
+        samples[at] = 16384;
+    const auto le = [](std::string& out, std::uint32_t value, int bytes) {
+        for (int b = 0; b < bytes; ++b)
+            out.push_back(static_cast<char>((value >> (8 * b)) & 0xFF));
+    };
+    std::string bytes = "RIFF";
+    le(bytes, 36 + frames * 2, 4);
+    bytes += "WAVEfmt ";
+    le(bytes, 16, 4);
+    le(bytes, 1, 2);  // PCM
+    le(bytes, 1, 2);  // mono
+    le(bytes, rate, 4);
+    le(bytes, rate * 2, 4);
+    le(bytes, 2, 2);
+    le(bytes, 16, 2);
+    bytes += "data";
+    le(bytes, frames * 2, 4);
+    bytes.append(reinterpret_cast<const char*>(samples.data()), samples.size() * 2);
+    return bytes;
+}
+
+struct ImpulseCase {
+    const char* name;
+    std::uint32_t fileRate;
+    double rate;
+    std::int32_t buffering;  // 0 by samples, 1 by time, 2 by frames per second
+    std::int32_t samples;
+    TIME bufferTime;
+    double fps;
+    int tolerance;  // in samples, for a rate other than the file's
+};
+
+void PrintTo(const ImpulseCase& c, std::ostream* out) { *out << c.name; }
+
+class AudioFileReaderImpulses : public ::testing::TestWithParam<ImpulseCase> {};
+
+// The impulses at samples 3000, 10000 and 20000 come out at those samples of
+// the played stream, whatever the buffers' size: the periods are whole
+// ticks, and a buffer's frames are never one short of its samples.
+TEST_P(AudioFileReaderImpulses, ComeOutAtTheirSamples)
+{
+    const ImpulseCase& c = GetParam();
+    const tqc::testing::TestFolder folder;
+    const std::vector<std::uint32_t> impulses = {3000, 10000, 20000};
+    const std::string file = folder.Write("impulses.wav", Impulses(c.fileRate, 24000, impulses));
+    DrivenBlock reader(kReader, "system");
+    ASSERT_TRUE(reader.SetString("filename", file));
+    ASSERT_TRUE(reader.SetDouble("sampling_rate", c.rate));
+    ASSERT_TRUE(reader.SetInt("num_channels", 1));
+    ASSERT_TRUE(reader.SetInt("type_of_buffering", c.buffering));
+    if (c.buffering == 0)
+        ASSERT_TRUE(reader.SetInt("number_of_samples", c.samples));
+    else if (c.buffering == 1)
+        ASSERT_TRUE(SetTime(reader, "buffer_time", c.bufferTime));
+    else
+        ASSERT_TRUE(reader.SetDouble("frame_per_second", c.fps));
+    const auto shape = CAudioFileReaderImplMMStream::ShapeFor(c.buffering, c.rate, c.samples, c.bufferTime, c.fps, 0);
+    ASSERT_TRUE(Started(reader));
+    std::vector<double> played;
+    const std::size_t wanted = static_cast<std::size_t>(24000.0 * c.rate / c.fileRate) - 100;
+    while (played.size() < wanted) {
+        ASSERT_TRUE(Step(reader, shape.period));
+        const std::vector<double> samples = Channel(reader, 0);
+        ASSERT_EQ(samples.size(), static_cast<std::size_t>(shape.samples));
+        played.insert(played.end(), samples.begin(), samples.end());
+    }
+    for (const std::uint32_t at : impulses) {
+        const auto expected = static_cast<std::size_t>(std::llround(at * c.rate / c.fileRate));
+        std::size_t peak = expected - 50;
+        for (std::size_t i = expected - 50; i <= expected + 50; ++i)
+            if (played[i] > played[peak])
+                peak = i;
+        EXPECT_LE(std::abs(static_cast<long>(peak) - static_cast<long>(expected)), c.tolerance)
+            << "the impulse of sample " << at << " at " << peak;
+        if (c.tolerance == 0) {
+            EXPECT_EQ(played[peak], 0.5);
+        }
+    }
+    reader.Finish();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Buffers, AudioFileReaderImpulses,
+    ::testing::Values(
+        // 10^7 x 1000 / 44100 ticks is 226757.4: a period of 226757 ticks is
+        // 999.99 frames of the file.
+        ImpulseCase{"thousandSamplesAt44100", 44100, 44100.0, 0, 1000, 0, 0.0, 0},
+        ImpulseCase{"defaultBuffersAt44100", 44100, 44100.0, 0, 1764, 0, 0.0, 0},
+        ImpulseCase{"thirtyFramesASecondAt44100", 44100, 44100.0, 2, 0, 0, 30.0, 0},
+        ImpulseCase{"buffersOf30msAt48000", 48000, 48000.0, 1, 0, 300'000, 0.0, 0},
+        ImpulseCase{"sevenHundredSamplesAt22050", 22050, 22050.0, 0, 700, 0, 0.0, 0},
+        // Another rate: the resampling copy, the impulse within a sample.
+        ImpulseCase{"a44100FileAt48000", 44100, 48000.0, 0, 1000, 0, 0.0, 1},
+        ImpulseCase{"a48000FileAt44100", 48000, 44100.0, 0, 1000, 0, 0.0, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AudioFileReader, KeepsTheTonesFrequencyAtAnotherRateAndFromMp3)
 {

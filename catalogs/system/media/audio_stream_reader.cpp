@@ -154,6 +154,14 @@ TIME CQevMMStreamAudioFileReader::Read(TIME duration)
         throw std::logic_error("The audio file is not open");
     const auto frames = static_cast<std::int64_t>(static_cast<double>(std::max<TIME>(duration, 0)) * m_sampleRate /
                                                   static_cast<double>(kTicksPerSecond));
+    return ReadFrames(frames);
+}
+
+TIME CQevMMStreamAudioFileReader::ReadFrames(std::int64_t frames)
+{
+    if (!m_decoder)
+        throw std::logic_error("The audio file is not open");
+    frames = std::max<std::int64_t>(frames, 0);
     PrepareBuffer(frames);
     Fill(frames);
     const std::int64_t got = std::min(frames, Pending());

@@ -46,6 +46,8 @@ public:
 
     void Open();
     TIME Read(TIME duration);
+    // The next `frames` frames as a block, as Read gives them.
+    TIME ReadFrames(std::int64_t frames);
     // Positions the next block at the time (before 0: at 0; past the end:
     // at the end).
     void Seek(TIME time);

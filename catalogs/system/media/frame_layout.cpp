@@ -4,11 +4,14 @@
 #include <cstring>
 
 #include "common/media/media_errors.h"
+#include "common/primitives/color.h"
+#include "sdk/ipp_exception.h"
 #include "qev/IImageInitInfo.h"
 
 extern "C" {
 #include <libavutil/frame.h>
 #include <libavutil/imgutils.h>
+#include <libavutil/pixdesc.h>
 #include <libavutil/pixfmt.h>
 #include <libswscale/swscale.h>
 }
@@ -19,6 +22,22 @@ namespace {
 
 // As the command-line tools scale.
 constexpr int kScalingFlags = SWS_BICUBIC;
+
+// The layouts whose Y, U and V are the image datatype's own ("YUV": full
+// range, U = 0.492 (B - Y) + 128, V = 0.877 (R - Y) + 128), which it turns
+// back into BGR and RGB: they are made of the frame's RGB, as the command
+// decodes it, the chroma of each pair (4:2:2) or square (4:2:0) averaged.
+bool IsAnalogYuv(MediaSubtype subtype, bool grey)
+{
+    switch (subtype) {
+    case MediaSubtype::YUY2:
+    case MediaSubtype::YUYV:
+    case MediaSubtype::UYVY:
+    case MediaSubtype::IYUV: return true;
+    case MediaSubtype::YV12: return !grey;
+    default: return false;
+    }
+}
 
 AVPixelFormat TargetOf(MediaSubtype subtype)
 {
@@ -80,7 +99,11 @@ FrameLayout LayoutOf(MediaSubtype subtype, bool grey)
 }
 
 CFrameConverter::CFrameConverter(MediaSubtype subtype, bool grey)
-    : m_subtype(subtype), m_grey(grey), m_layout(LayoutOf(subtype, grey)), m_target(TargetOf(subtype))
+    : m_subtype(subtype),
+      m_grey(grey),
+      m_analog(IsAnalogYuv(subtype, grey)),
+      m_layout(LayoutOf(subtype, grey)),
+      m_target(TargetOf(subtype))
 {
 }
 
@@ -91,9 +114,11 @@ void CFrameConverter::CheckSource(int pixelFormat) const
     const auto source = static_cast<AVPixelFormat>(pixelFormat);
     if (source != AV_PIX_FMT_NONE && !sws_isSupportedInput(source))
         ThrowIfFailed(AVERROR(ENOSYS));
-    if (!sws_isSupportedOutput(static_cast<AVPixelFormat>(m_target)))
+    if (!sws_isSupportedOutput(static_cast<AVPixelFormat>(ScalerTarget())))
         ThrowIfFailed(AVERROR(ENOSYS));
 }
+
+int CFrameConverter::ScalerTarget() const { return m_analog ? AV_PIX_FMT_RGB24 : m_target; }
 
 bool CFrameConverter::WritesRows() const { return !IsPlanar(m_subtype) && m_subtype != MediaSubtype::AYUV; }
 
@@ -113,6 +138,10 @@ void CFrameConverter::Allocate(std::int32_t width, std::int32_t height)
     // YV12 keeps V before U: the scaler's second plane is written last.
     if (m_subtype == MediaSubtype::YV12)
         std::swap(m_planes[1], m_planes[2]);
+    if (m_analog) {
+        m_rgb.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
+        m_yuv.resize(m_rgb.size());
+    }
     m_width = width;
     m_height = height;
 }
@@ -121,27 +150,79 @@ SwsContext* CFrameConverter::ContextFor(const AVFrame* frame)
 {
     if (frame->width != m_width || frame->height != m_height || m_frame.empty())
         Allocate(frame->width, frame->height);
+    const auto target = static_cast<AVPixelFormat>(ScalerTarget());
     m_context = sws_getCachedContext(m_context, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
-                                     frame->width, frame->height, static_cast<AVPixelFormat>(m_target), kScalingFlags,
-                                     nullptr, nullptr, nullptr);
+                                     frame->width, frame->height, target, kScalingFlags, nullptr, nullptr, nullptr);
     if (!m_context)
         ThrowIfFailed(AVERROR(EINVAL));
-    // The frame's own colour matrix and range, when it tells them.
-    if (frame->colorspace != AVCOL_SPC_UNSPECIFIED || frame->color_range == AVCOL_RANGE_JPEG) {
+    // The frame's own colour matrix and range, when it tells them; a YUV
+    // layout made by the scaler (AYUV, the grey plane) in full range, as
+    // the image datatype reads it: black 0 and white 255, not 16 and 235.
+    const AVPixFmtDescriptor* described = av_pix_fmt_desc_get(target);
+    const bool fullRangeTarget = !m_analog && described && !(described->flags & AV_PIX_FMT_FLAG_RGB);
+    if (frame->colorspace != AVCOL_SPC_UNSPECIFIED || frame->color_range == AVCOL_RANGE_JPEG || fullRangeTarget) {
         int* inverse = nullptr;
         int* table = nullptr;
         int sourceRange = 0, range = 0, brightness = 0, contrast = 0, saturation = 0;
         if (sws_getColorspaceDetails(m_context, &inverse, &sourceRange, &table, &range, &brightness, &contrast,
-                                     &saturation) >= 0)
-            sws_setColorspaceDetails(m_context, sws_getCoefficients(frame->colorspace),
-                                     frame->color_range == AVCOL_RANGE_JPEG, table, range, brightness, contrast,
-                                     saturation);
+                                     &saturation) >= 0) {
+            const int* source = frame->colorspace != AVCOL_SPC_UNSPECIFIED ? sws_getCoefficients(frame->colorspace)
+                                                                           : inverse;
+            sws_setColorspaceDetails(m_context, source, frame->color_range == AVCOL_RANGE_JPEG ? 1 : sourceRange,
+                                     fullRangeTarget ? sws_getCoefficients(SWS_CS_ITU601) : table,
+                                     fullRangeTarget ? 1 : range, brightness, contrast, saturation);
+        }
     }
     return m_context;
 }
 
+void CFrameConverter::ConvertAnalog(const AVFrame* frame, std::uint8_t* rows, std::int32_t step)
+{
+    SwsContext* context = ContextFor(frame);
+    std::uint8_t* rgb[4] = {m_rgb.data(), nullptr, nullptr, nullptr};
+    int rgbSteps[4] = {3 * m_width, 0, 0, 0};
+    ThrowIfFailed(sws_scale(context, frame->data, frame->linesize, 0, frame->height, rgb, rgbSteps));
+    const prim::Size size{m_width, m_height};
+    CheckIppStatus(prim::rgb_to_yuv<prim::C3>({m_rgb.data(), 3 * m_width}, {m_yuv.data(), 3 * m_width}, size));
+    const auto at = [&](std::int32_t x, std::int32_t y, int channel) {
+        return m_yuv[(static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width) + static_cast<std::size_t>(x)) * 3 +
+                     static_cast<std::size_t>(channel)];
+    };
+    const auto mean = [](int sum, int count) { return static_cast<std::uint8_t>((sum + count / 2) / count); };
+    if (Is422(m_subtype)) {
+        const bool uyvy = m_subtype == MediaSubtype::UYVY;
+        for (std::int32_t y = 0; y < m_height; ++y) {
+            std::uint8_t* out = rows + static_cast<std::ptrdiff_t>(y) * step;
+            for (std::int32_t x = 0; x + 1 < m_width; x += 2, out += 4) {
+                const std::uint8_t u = mean(at(x, y, 1) + at(x + 1, y, 1), 2);
+                const std::uint8_t v = mean(at(x, y, 2) + at(x + 1, y, 2), 2);
+                const std::uint8_t y0 = at(x, y, 0), y1 = at(x + 1, y, 0);
+                if (uyvy) {
+                    out[0] = u, out[1] = y0, out[2] = v, out[3] = y1;
+                } else {
+                    out[0] = y0, out[1] = u, out[2] = y1, out[3] = v;
+                }
+            }
+        }
+        return;
+    }
+    // 4:2:0 into the planes (U and V where the layout keeps them).
+    for (std::int32_t y = 0; y < m_height; ++y)
+        for (std::int32_t x = 0; x < m_width; ++x)
+            m_planes[0][static_cast<std::ptrdiff_t>(y) * m_steps[0] + x] = at(x, y, 0);
+    for (std::int32_t y = 0; y + 1 < m_height; y += 2)
+        for (std::int32_t x = 0; x + 1 < m_width; x += 2)
+            for (int c = 1; c < 3; ++c)
+                m_planes[c][static_cast<std::ptrdiff_t>(y / 2) * m_steps[c] + x / 2] =
+                    mean(at(x, y, c) + at(x + 1, y, c) + at(x, y + 1, c) + at(x + 1, y + 1, c), 4);
+}
+
 LayoutRect CFrameConverter::Convert(const AVFrame* frame, const ROI_2D_INT& rect)
 {
+    if (m_analog) {
+        ConvertAnalog(frame, m_planes[0], m_steps[0]);
+        return Cut(rect);
+    }
     SwsContext* context = ContextFor(frame);
     ThrowIfFailed(sws_scale(context, frame->data, frame->linesize, 0, frame->height, m_planes, m_steps));
     if (m_subtype == MediaSubtype::AYUV) {
@@ -168,6 +249,10 @@ LayoutRect CFrameConverter::Blank(std::int32_t width, std::int32_t height, const
 
 void CFrameConverter::ConvertInto(const AVFrame* frame, std::uint8_t* rows, std::int32_t step)
 {
+    if (m_analog) {
+        ConvertAnalog(frame, rows, step);
+        return;
+    }
     SwsContext* context = ContextFor(frame);
     std::uint8_t* planes[4] = {rows, nullptr, nullptr, nullptr};
     int steps[4] = {step, 0, 0, 0};

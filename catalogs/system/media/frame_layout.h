@@ -13,6 +13,12 @@
 //   IYUV            6 I420 (planes Y, U, V)                1
 //   AYUV            11 YUVA (Y, U, V, alpha per pixel)     4
 //
+// The YUV layouts hold the image datatype's YUV in full range, as it turns
+// them into BGR: the packed and planar ones its "YUV" (full-range Y, U =
+// 0.492 (B - Y) + 128, V = 0.877 (R - Y) + 128), made of the frame's RGB;
+// AYUV full-range YCbCr; the grey plane full-range luma. (A decoder's TV
+// range, 16 to 235, would show black as 16 and white as 235.)
+//
 // A frame is converted whole, top row first, and a rectangle of it is then
 // cut for the image's import (IImageConversion::ConvertFromBuffer): packed
 // layouts by the rectangle's place in the rows (4:2:2 ones at an even
@@ -69,12 +75,19 @@ public:
     void ConvertInto(const AVFrame* frame, std::uint8_t* rows, std::int32_t step);
 
 private:
+    // The scaler's output: the layout's own, or RGB for the layouts made of
+    // the frame's RGB.
+    int ScalerTarget() const;
+    // The frame in one of those layouts: packed rows into `rows`, planar
+    // ones into the planes.
+    void ConvertAnalog(const AVFrame* frame, std::uint8_t* rows, std::int32_t step);
     void Allocate(std::int32_t width, std::int32_t height);
     SwsContext* ContextFor(const AVFrame* frame);
     LayoutRect Cut(const ROI_2D_INT& rect);
 
     MediaSubtype m_subtype;
     bool m_grey;
+    bool m_analog;
     FrameLayout m_layout;
     int m_target;
     SwsContext* m_context = nullptr;
@@ -86,6 +99,9 @@ private:
     int m_steps[4] = {};
     // AYUV's planes before they are packed, and the cut of a planar layout.
     std::vector<std::uint8_t> m_scratch;
+    // The frame's RGB and its YUV, of the layouts made of RGB.
+    std::vector<std::uint8_t> m_rgb;
+    std::vector<std::uint8_t> m_yuv;
     std::vector<std::uint8_t> m_cut;
 };
 

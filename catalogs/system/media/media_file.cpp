@@ -1,5 +1,6 @@
 #include "catalogs/system/media/media_file.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "common/media/media_errors.h"
@@ -115,6 +116,25 @@ void CMediaFile::SeekTo(TIME position)
     const std::int64_t target = (position + m_startOffset) / 10;
     ThrowIfFailed(av_seek_frame(m_context, -1, target, AVSEEK_FLAG_BACKWARD));
 }
+
+void CMediaFile::SeekStreamTo(int index, TIME position)
+{
+    const AVStream* stream = Stream(index);
+    const std::int64_t target = av_rescale_q_rnd(std::max<TIME>(position, 0) + m_startOffset, kTickBase,
+                                                 stream->time_base, AV_ROUND_DOWN);
+    if (av_seek_frame(m_context, index, target, AVSEEK_FLAG_BACKWARD) >= 0)
+        return;
+    // A demuxer that cannot seek the stream itself.
+    SeekTo(position);
+}
+
+bool CMediaFile::CanSeekToFirstByte() const
+{
+    return m_context && m_context->iformat && !(m_context->iformat->flags & AVFMT_NO_BYTE_SEEK) &&
+           (m_context->iformat->flags & AVFMT_TS_DISCONT);
+}
+
+void CMediaFile::SeekToFirstByte() { ThrowIfFailed(av_seek_frame(m_context, -1, 0, AVSEEK_FLAG_BYTE)); }
 
 int CMediaFile::ReadPacket(AVPacket* packet) { return av_read_frame(m_context, packet); }
 

@@ -57,6 +57,17 @@ public:
 
     // Positions the demuxer at the last key frame at or before the time.
     void SeekTo(TIME position);
+    // The same on a stream's own timestamps, rounded down, so that the key
+    // frame is never one after the time (the stream-less seek rounds the
+    // time to the nearest timestamp of the default stream). A demuxer that
+    // searches its timestamps (a transport stream's) may still land after
+    // the key frame.
+    void SeekStreamTo(int index, TIME position);
+    // Whether the demuxer can be taken back to the file's first byte, and
+    // doing so (the start of a transport stream, which a timestamp search
+    // may miss).
+    bool CanSeekToFirstByte() const;
+    void SeekToFirstByte();
     // The next packet of a stream read (av_read_frame's result).
     int ReadPacket(AVPacket* packet);
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +19,14 @@ namespace {
 
 // The grey clip: frame n of level 4n.
 constexpr const char* kGreyClip = "color=c=black:s=64x48:r=25:d=2,format=gray,geq=lum='4*N'";
+
+// Frames that show their index: 64 x 8, bit b of n light (235) or dark (16)
+// in columns 4b to 4b + 3.
+std::string IndexClip(const char* rate, const char* seconds)
+{
+    return std::string("-f lavfi -i \"color=c=black:s=64x8:r=") + rate + ":d=" + seconds +
+           ",format=gray,geq=lum='if(bitand(N\\,pow(2\\,floor(X/4)))\\,235\\,16)'\"";
+}
 
 void Run(const std::string& command)
 {
@@ -85,6 +94,18 @@ void Make(const std::string& name)
                    (mp3 ? " -c:a libmp3lame -b:a 128k " : " -c:a pcm_s16le ") + path));
     } else if (name == "sox_3s_stereo.wav") {
         Run("sox -n -r 44100 -c 2 -b 16 " + path + " synth 3 sine 660");
+    } else if (name == "index_mjpeg.avi") {
+        Run(Ffmpeg(IndexClip("25", "8") + " -c:v mjpeg -q:v 3 -pix_fmt yuvj420p " + path));
+    } else if (name == "index_mjpeg_long.avi") {
+        Run(Ffmpeg(IndexClip("10", "1800") + " -c:v mjpeg -q:v 5 -pix_fmt yuvj420p " + path));
+    } else if (name == "index_h264.ts" || name == "index_h264.mp4" || name == "index_h264.mkv") {
+        // A key frame every 50 frames, B frames between.
+        Run(Ffmpeg(IndexClip("25", "12") + " -c:v libx264 -preset ultrafast -crf 12 -g 50 -bf 2 -pix_fmt yuv420p " +
+                   path));
+    } else if (name == "index_vp8.webm") {
+        Run(Ffmpeg(IndexClip("25", "8") + " -c:v libvpx -crf 4 -b:v 1M -g 50 -pix_fmt yuv420p " + path));
+    } else if (name == "bars_ffv1.mkv") {
+        Run(Ffmpeg("-f lavfi -i smptebars=size=140x80:rate=25:duration=1 -pix_fmt yuv444p -c:v ffv1 " + path));
     } else if (name == "random.bin") {
         folder.Write(name, tqc::testing::PseudoRandomBytes(4096));
     }
@@ -121,6 +142,18 @@ std::vector<std::uint8_t> DecodedByCommand(const std::string& file, const std::s
     Run(Ffmpeg("-i " + file + (filter.empty() ? "" : " -vf " + filter) +
                (frames > 0 ? " -frames:v " + std::to_string(frames) : std::string()) + " -pix_fmt " + pixelFormat +
                " -f rawvideo " + out));
+    const std::string bytes = tqc::testing::ReadAll(out);
+    std::filesystem::remove(out);
+    return {bytes.begin(), bytes.end()};
+}
+
+std::vector<std::uint8_t> FrameAtByCommand(const std::string& file, std::int64_t time, const std::string& pixelFormat)
+{
+    const std::string out = Folder() / "frame.raw";
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%lld.%07lld", static_cast<long long>(time / 10'000'000),
+                  static_cast<long long>(time % 10'000'000));
+    Run(Ffmpeg("-i " + file + " -ss " + seconds + " -frames:v 1 -pix_fmt " + pixelFormat + " -f rawvideo " + out));
     const std::string bytes = tqc::testing::ReadAll(out);
     std::filesystem::remove(out);
     return {bytes.begin(), bytes.end()};

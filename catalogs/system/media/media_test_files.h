@@ -24,6 +24,15 @@
 //                     the same tones, mono, as MP3 (128 kbit/s)
 //   tone_short.wav    0.5 s of the 1000 Hz sine at 48000 Hz, mono
 //   sox_3s_stereo.wav 3 s of a 660 Hz sine at 44100 Hz, stereo, made by sox
+//   index_mjpeg.avi   64 x 8, 25 fps, 8 s; frame n shows n, bit b light or
+//                     dark in columns 4b to 4b + 3 (MJPEG in AVI)
+//   index_mjpeg_long.avi
+//                     the same at 10 fps for 30 minutes
+//   index_h264.ts, index_h264.mp4, index_h264.mkv
+//                     the same at 25 fps for 12 s as H.264, a key frame every
+//                     50 frames and B frames, in MPEG-TS, MPEG-4 and Matroska
+//   index_vp8.webm    the same for 8 s as VP8 in WebM
+//   bars_ffv1.mkv     the colour bars test pattern, 140 x 80, 1 s, 4:4:4 (FFV1)
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -39,6 +48,14 @@ std::string MediaFile(const std::string& name);
 // "bgr24"), one after the other.
 std::vector<std::uint8_t> DecodedByCommand(const std::string& file, const std::string& filter,
                                            const std::string& pixelFormat, int frames = 0);
+
+// The frame the ffmpeg command gives first when it seeks the file to the time
+// in 100 ns units, in a raw pixel format: its exact seek (-ss after the
+// input), which decodes the file and drops the frames before the time. Its
+// seek of the input (-ss before it) lands on the key frame after the time in
+// a transport stream whose key frames are far apart.
+std::vector<std::uint8_t> FrameAtByCommand(const std::string& file, std::int64_t time, const std::string& pixelFormat);
+
 
 // The audio of a file as the ffmpeg command decodes it: interleaved signed
 // 16-bit samples at the file's own rate and channels.

@@ -424,6 +424,9 @@ struct CDShowMovieVideoGrabber::StreamDecoding {
     bool drainPending = false;
     bool drained = false;
     bool ended = false;
+    // After a seek, until the stream's first key frame: its packets before
+    // it would decode into pictures without their references.
+    bool awaitingKey = false;
     TIME lastTime = -1;
 };
 
@@ -569,13 +572,13 @@ bool CDShowMovieVideoGrabber::IsEndOfStream()
 void CDShowMovieVideoGrabber::Seek(TIME time)
 {
     ClearEndOfStream();
-    m_worker->execute(Job([this, time] { SeekJob(time, 0); }));
+    m_worker->execute(Job([this, time] { SeekJob(time); }));
 }
 
 void CDShowMovieVideoGrabber::SeekAsync(TIME time)
 {
     ClearEndOfStream();
-    m_worker->async_execute(Job([this, time] { SeekJob(time, 0); }));
+    m_worker->async_execute(Job([this, time] { SeekJob(time); }));
 }
 
 void CDShowMovieVideoGrabber::SetStopTime(TIME time)
@@ -644,10 +647,10 @@ void CDShowMovieVideoGrabber::Build()
         std::lock_guard lock(m_roiLock);
         m_roi = {0, 0, m_outputFormat->GetWidth(), m_outputFormat->GetHeight()};
     }
-    SeekJob(m_start, 0);
+    SeekJob(m_start);
 }
 
-void CDShowMovieVideoGrabber::SeekJob(TIME target, int attempt)
+void CDShowMovieVideoGrabber::SeekJob(TIME target)
 {
     if (m_decoding.empty() || m_closing)
         return;
@@ -655,27 +658,51 @@ void CDShowMovieVideoGrabber::SeekJob(TIME target, int attempt)
     const TIME end = std::min(m_fileDuration.load(), m_stop.load());
     const TIME position = std::max<TIME>(target >= end ? end - frameDuration : target, 0);
     const std::vector<Callback> streams = Streams();
-    for (const Callback& callback : streams)
-        callback->Reset(target);
     ClearEndOfStream();
-    for (const auto& decoding : m_decoding)
-        ResetDecoding(*decoding);
-    m_demuxEnded = false;
-    m_file.SeekTo(position);
-    const ROI_2D_INT roi = CurrentRoi();
-    for (const Callback& callback : streams)
-        callback->Request(roi);
-    m_reached = -1;
-    m_running = true;
-    Pump(true);
-    const TIME reached = m_reached;
+    // A demuxer may land after the position (on the next key frame, or
+    // anywhere in a transport stream): each try goes back twice as far
+    // again, from one frame, until the first frame decoded is at or before
+    // the position, or the start of the file has been tried.
+    // A seek that decodes nothing before the end landed past the last key
+    // frame before the position, and goes back likewise. At the start, a
+    // demuxer that still lands too late reads the file from its first byte.
+    TIME from = position;
+    TIME back = std::max<TIME>(frameDuration, kSeekTolerance);
+    TIME reached = -1;
+    bool fromFirstByte = false;
+    for (int attempt = 0; attempt < kMaximumSeekAttempts && !m_closing; ++attempt) {
+        // Each try starts afresh: nothing held or ready of the one before,
+        // and the frames before the time asked for dropped.
+        for (const Callback& callback : streams)
+            callback->Reset(target);
+        for (const auto& decoding : m_decoding)
+            ResetDecoding(*decoding);
+        m_demuxEnded = false;
+        if (fromFirstByte)
+            m_file.SeekToFirstByte();
+        else
+            m_file.SeekStreamTo(m_decoding.front()->index, from);
+        const ROI_2D_INT roi = CurrentRoi();
+        for (const Callback& callback : streams)
+            callback->Request(roi);
+        m_reached = -1;
+        m_running = true;
+        Pump(true);
+        reached = m_reached;
+        const bool late = reached < 0 ? position + frameDuration < end : reached > position + kSeekTolerance;
+        if (!late || fromFirstByte)
+            break;
+        if (from == 0) {
+            if (!m_file.CanSeekToFirstByte())
+                break;
+            fromFirstByte = true;
+            continue;
+        }
+        from = std::max<TIME>(position - back, 0);
+        back *= 2;
+    }
     if (reached < 0)
         return;  // no frame after the position: the end
-    if (reached > position + kSeekTolerance) {
-        if (frameDuration > 0 && position - frameDuration >= 0)
-            SeekJob(position - frameDuration, attempt + 1);
-        return;
-    }
     if (reached < position - kSeekTolerance)
         CatchUp(position, reached);
 }
@@ -744,6 +771,7 @@ void CDShowMovieVideoGrabber::ResetDecoding(StreamDecoding& decoding)
     decoding.drained = false;
     decoding.ended = false;
     decoding.lastTime = -1;
+    decoding.awaitingKey = true;
 }
 
 void CDShowMovieVideoGrabber::Pump(bool decodeAhead)
@@ -868,6 +896,11 @@ bool CDShowMovieVideoGrabber::ReadPacket()
         return true;
     }
     StreamDecoding& decoding = **found;
+    if (decoding.awaitingKey && !(packet->flags & AV_PKT_FLAG_KEY)) {
+        av_packet_free(&packet);
+        return true;
+    }
+    decoding.awaitingKey = false;
     if (decoding.packets.empty() && decoding.decoder.Send(packet) != AVERROR(EAGAIN)) {
         av_packet_free(&packet);
         return true;

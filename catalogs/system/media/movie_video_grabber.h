@@ -31,12 +31,13 @@
 // Seek to T: the position P is T, or one frame duration before the end
 // (min(duration, stop time)) when T is at or after it; every stream drops
 // what it holds and below T; the demuxer goes to the last key frame at or
-// before P and the streams decode. The position reached is the time of the
-// first frame decoded: more than 2 ms after P, the seek is made again one
-// frame earlier (down to the start); more than 2 ms before P, frames are
-// requested until stream 0's front frame is no more than 2 ms before P,
-// within as many requests as there are frames between the two, or the end
-// of the file; a catch-up that runs out ends stream 0.
+// before P on stream 0's own timestamps and the streams decode. The position
+// reached is the time of the first frame decoded: more than 2 ms after P,
+// the demuxer seeks again from one frame before P, then two, four and so
+// on (down to the start), T staying what it was; more than 2 ms before P,
+// frames are requested until stream 0's front frame is no more than 2 ms
+// before P, within as many requests as there are frames between the two,
+// or the end of the file; a catch-up that runs out ends stream 0.
 //
 // End of stream (stream 0): its front (or last) frame's time at or after the
 // stop time; or its decoder has delivered its last frame and fewer than two
@@ -69,6 +70,9 @@ public:
     static constexpr TIME kSeekTolerance = 20'000;
     // Packets kept for a stream that is not decoding, before the others wait.
     static constexpr std::size_t kMaximumQueuedPackets = 64;
+    // Seeks of the demuxer for one seek, each from twice as far before the
+    // position as the last (2^40 frames: the start of any file).
+    static constexpr int kMaximumSeekAttempts = 40;
 
     // A stop time of 0 plays to the end of the file.
     CDShowMovieVideoGrabber(IKernelServices* services, const std::string& fileName, IProfilingInfo* profiling,
@@ -133,7 +137,7 @@ private:
 
     // Jobs of the worker thread.
     void Build();
-    void SeekJob(TIME target, int attempt);
+    void SeekJob(TIME target);
     void CatchUp(TIME position, TIME reached);
     void RequestJob();
     void TearDown();

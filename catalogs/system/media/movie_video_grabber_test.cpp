@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <future>
@@ -195,6 +196,91 @@ INSTANTIATE_TEST_SUITE_P(Times, GrabberSeek,
                                            SeekCase{"grey_mpeg4.avi", 13, 3}, SeekCase{"grey_mpeg4.avi", 30, 3},
                                            SeekCase{"grey_mpeg4.avi", 48, 3}));
 
+// ---- Seeks on every container, against the command's own seek ----------------------------
+
+// The index a frame of the index files shows: bit b in columns 4b to 4b + 3
+// (one sample of their middle, the grey level of any channel).
+std::int32_t IndexIn(const std::uint8_t* pixels, std::int32_t step, std::int32_t channels)
+{
+    std::int32_t index = 0;
+    for (int b = 0; b < 16; ++b)
+        if (pixels[4 * step + (4 * b + 2) * channels] > 128)
+            index |= 1 << b;
+    return index;
+}
+
+std::int32_t IndexOf(IImage& image)
+{
+    return IndexIn(static_cast<const std::uint8_t*>(image.GetBuffer()), image.GetStep(), image.GetChannelCount());
+}
+
+std::int32_t IndexByCommand(const std::string& file, TIME time)
+{
+    const std::vector<std::uint8_t> frame = testing::FrameAtByCommand(file, time, "gray");
+    EXPECT_EQ(frame.size(), 64u * 8u);
+    return frame.size() == 64u * 8u ? IndexIn(frame.data(), 64, 1) : -1;
+}
+
+struct ContainerSeekCase {
+    const char* file;
+    TIME start;               // where the grabber opens
+    std::vector<TIME> gotos;  // then sought in turn
+};
+
+void PrintTo(const ContainerSeekCase& c, std::ostream* out) { *out << c.file; }
+
+class GrabberSeekOnContainers : public ::testing::TestWithParam<ContainerSeekCase> {};
+
+// The frame the grabber gives after opening at a start time, and after each
+// seek, is the frame the command's own seek gives, and the next frames
+// follow it one by one: times between two frames, near the start, far into
+// a long file, back and forth.
+TEST_P(GrabberSeekOnContainers, LandsOnTheFrameTheCommandsSeekGives)
+{
+    const ContainerSeekCase& c = GetParam();
+    const std::string file = MediaFile(c.file);
+    auto [grabber, image] = Open(c.file, COLOR_MODEL_BGR, 64, 8, MediaSubtype::RGB24, false, c.start);
+    const auto expectAt = [&, &grabber = grabber, &image = image](TIME time) {
+        SCOPED_TRACE(std::to_string(time));
+        const std::int32_t expected = IndexByCommand(file, time);
+        ASSERT_TRUE(FrameWithin(*grabber, 0, std::chrono::seconds(20)));
+        ASSERT_TRUE(grabber->TakeFrame(0, image.get()));
+        EXPECT_EQ(IndexOf(*image), expected);
+        for (std::int32_t next = expected + 1; next < expected + 3; ++next) {
+            ASSERT_TRUE(Next(*grabber, *image));
+            EXPECT_EQ(IndexOf(*image), next);
+        }
+    };
+    expectAt(c.start);
+    for (const TIME time : c.gotos) {
+        grabber->Seek(time);
+        expectAt(time);
+    }
+    grabber->Close();
+}
+
+constexpr TIME kSecond = 10'000'000;
+INSTANTIATE_TEST_SUITE_P(
+    Files, GrabberSeekOnContainers,
+    ::testing::Values(
+        // 25 fps: 1.5 s and 3.5 s lie between two frames.
+        ContainerSeekCase{"index_mjpeg.avi", 0, {15 * kSecond / 10, 35 * kSecond / 10, kSecond / 2, 6 * kSecond}},
+        ContainerSeekCase{"index_mjpeg.avi", 251 * kSecond / 100, {kSecond}},
+        // 30 minutes at 10 fps, a start and gotos between two frames far in.
+        ContainerSeekCase{"index_mjpeg_long.avi", 170005 * kSecond / 100, {179005 * kSecond / 100, 10005 * kSecond / 100}},
+        ContainerSeekCase{"index_h264.ts", 0, {3 * kSecond, 10 * kSecond, 55 * kSecond / 10, kSecond / 5}},
+        ContainerSeekCase{"index_h264.ts", 25 * kSecond / 10, {}},
+        ContainerSeekCase{"index_h264.mp4", 0, {3 * kSecond, 10 * kSecond, 55 * kSecond / 10, kSecond / 5}},
+        ContainerSeekCase{"index_h264.mkv", 0, {3 * kSecond, 10 * kSecond, 55 * kSecond / 10, kSecond / 5}},
+        ContainerSeekCase{"index_vp8.webm", 0, {3 * kSecond, 55 * kSecond / 10, 7 * kSecond, kSecond / 5}}),
+    [](const auto& info) {
+        std::string name = info.param.file;
+        for (char& ch : name)
+            if (ch == '.')
+                ch = '_';
+        return name + "_" + std::to_string(info.index);
+    });
+
 class GrabberSeekToTheEnd : public ::testing::TestWithParam<const char*> {};
 
 // In the MPEG-4 clip the seek lands on the key frame 48, before the last
@@ -310,23 +396,47 @@ TEST(GrabberRegion, CutsThePixelsTheCommandsCropGives)
     EXPECT_EQ(rowsEqual(corner.data() + 4 * std::size_t(inside.width) * inside.height * 3, inside), 0);
 }
 
+constexpr std::size_t kPixels = 64 * 48;
+
 struct LayoutCase {
     MediaSubtype subtype;
     bool grey;
     std::int32_t colorModel;
-    // The command's pixel format of the same bytes, and the bytes of a
-    // frame in it.
+    // The command's pixel format to compare with, and the bytes of a frame
+    // in it.
     const char* pixelFormat;
     std::size_t frameBytes;
+    // The image compared as the image datatype converts it into this colour
+    // model (none: its own bytes), within the tolerance.
+    std::int32_t through = COLOR_MODEL_NONE;
+    int tolerance = 0;
 };
 
 void PrintTo(const LayoutCase& c, std::ostream* out) { *out << media::MediaSubtypeName(c.subtype) << (c.grey ? " grey" : ""); }
 
 class GrabberLayout : public ::testing::TestWithParam<LayoutCase> {};
 
-// Frame 7 of the grey clip in each layout is the command's frame 7 in the
-// same pixel format (YV12 with the grey flag: the luma plane, as the
-// command's "gray" format of the clip's "yuv420p" frames would not be).
+// The largest difference between the image's rows and the command's frame
+// of `channels` samples a pixel (the first `compared` of them), over its
+// whole width and height.
+int LargestDifference(IImage& image, const std::uint8_t* frame, int width, int height, int channels, int compared)
+{
+    const auto* pixels = static_cast<const std::uint8_t*>(image.GetBuffer());
+    int largest = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width * channels; ++x)
+            if (x % channels < compared)
+                largest =
+                    std::max(largest, std::abs(pixels[y * image.GetStep() + x] - frame[y * width * channels + x]));
+    return largest;
+}
+
+// Frame 7 of the grey clip in each layout is the command's frame 7: the RGB
+// layouts byte for byte; the YUV layouts hold the image datatype's YUV in
+// full range, which it turns into the command's BGR within two levels (the
+// decoder's TV range showed black as 16 and white as 235), and YV12 with the
+// grey flag its full-range luma plane, the command's "gray" (I420: its
+// planes, the command's full-range "yuvj420p" of this grey frame).
 TEST_P(GrabberLayout, HoldsTheFrameAsTheCommandConvertsIt)
 {
     const LayoutCase& c = GetParam();
@@ -338,37 +448,71 @@ TEST_P(GrabberLayout, HoldsTheFrameAsTheCommandConvertsIt)
     const std::vector<std::uint8_t> expected = DecodedByCommand(file, "", c.pixelFormat, kN + 1);
     ASSERT_EQ(expected.size(), (kN + 1) * c.frameBytes);
     const std::uint8_t* frame = expected.data() + kN * c.frameBytes;
-    const auto* pixels = static_cast<const std::uint8_t*>(image->GetBuffer());
-    int differing = 0;
-    if (c.subtype == MediaSubtype::AYUV) {
-        // The command's planes Y, U, V, A; the image's samples in that order per pixel.
-        for (int i = 0; i < 64 * 48; ++i)
-            for (int p = 0; p < 4; ++p)
-                differing += pixels[(i / 64) * image->GetStep() + (i % 64) * 4 + p] != frame[p * 64 * 48 + i];
-    } else if (c.subtype == MediaSubtype::YV12 && c.grey) {
-        for (int i = 0; i < 64 * 48; ++i)
-            differing += pixels[(i / 64) * image->GetStep() + i % 64] != frame[i];
-    } else {
-        // Rows of the image's layout one after the other.
-        const std::size_t rowBytes = c.frameBytes / std::size_t(c.colorModel == COLOR_MODEL_I420 ? 24 : 48);
-        for (std::size_t i = 0; i < c.frameBytes; ++i)
-            differing += pixels[(i / rowBytes) * std::size_t(image->GetStep()) + i % rowBytes] != frame[i];
+    if (c.colorModel == COLOR_MODEL_I420) {
+        // Its planes as rows of three times the width, half as many.
+        EXPECT_LE(LargestDifference(*image, frame, 3 * 64, 24, 1, 1), c.tolerance);
+        return;
     }
-    EXPECT_EQ(differing, 0);
+    const int channels = static_cast<int>(c.frameBytes / kPixels);
+    if (c.through != COLOR_MODEL_NONE) {
+        counted<IImage> converted = NewImage(c.through, 64, 48);
+        dynamic_cast<IImageConversion&>(*converted).ConvertFrom(image.get(), INTERPOLATION_LINEAR,
+                                                                 ALGORITHM_ACCURATE, 0);
+        // The colours: the conversion leaves alpha as it was.
+        EXPECT_LE(LargestDifference(*converted, frame, 64, 48, channels, 3), c.tolerance);
+        return;
+    }
+    EXPECT_LE(LargestDifference(*image, frame, 64, 48, channels, channels), c.tolerance);
 }
 
-constexpr std::size_t kPixels = 64 * 48;
 INSTANTIATE_TEST_SUITE_P(
     Subtypes, GrabberLayout,
     ::testing::Values(LayoutCase{MediaSubtype::RGB24, false, COLOR_MODEL_BGR, "bgr24", 3 * kPixels},
                       LayoutCase{MediaSubtype::RGB32, false, COLOR_MODEL_BGRA, "bgra", 4 * kPixels},
                       LayoutCase{MediaSubtype::ARGB32, false, COLOR_MODEL_BGRA, "bgra", 4 * kPixels},
-                      LayoutCase{MediaSubtype::YUY2, false, COLOR_MODEL_YUYV, "yuyv422", 2 * kPixels},
-                      LayoutCase{MediaSubtype::YUYV, false, COLOR_MODEL_YUYV, "yuyv422", 2 * kPixels},
-                      LayoutCase{MediaSubtype::UYVY, false, COLOR_MODEL_UYVY, "uyvy422", 2 * kPixels},
-                      LayoutCase{MediaSubtype::YV12, true, COLOR_MODEL_BW, "yuv420p", 3 * kPixels / 2},
-                      LayoutCase{MediaSubtype::IYUV, false, COLOR_MODEL_I420, "yuv420p", 3 * kPixels / 2},
-                      LayoutCase{MediaSubtype::AYUV, false, COLOR_MODEL_YUVA, "yuva444p", 4 * kPixels}));
+                      LayoutCase{MediaSubtype::YUY2, false, COLOR_MODEL_YUYV, "bgr24", 3 * kPixels, COLOR_MODEL_BGR, 2},
+                      LayoutCase{MediaSubtype::YUYV, false, COLOR_MODEL_YUYV, "bgr24", 3 * kPixels, COLOR_MODEL_BGR, 2},
+                      LayoutCase{MediaSubtype::UYVY, false, COLOR_MODEL_UYVY, "bgr24", 3 * kPixels, COLOR_MODEL_BGR, 2},
+                      LayoutCase{MediaSubtype::YV12, true, COLOR_MODEL_BW, "gray", kPixels, COLOR_MODEL_NONE, 1},
+                      // The grey frame's chroma is 128 in both, its luma full range.
+                      LayoutCase{MediaSubtype::IYUV, false, COLOR_MODEL_I420, "yuvj420p", 3 * kPixels / 2,
+                                 COLOR_MODEL_NONE, 1},
+                      LayoutCase{MediaSubtype::AYUV, false, COLOR_MODEL_YUVA, "bgra", 4 * kPixels, COLOR_MODEL_BGRA, 2}));
+
+// The known test pattern's colour bars as YUYV and UYVY: turned into BGR by
+// the image datatype, each pair of pixels the command's RGB decode gives one
+// colour is that colour within two levels (the pattern's 4:4:4 frames, so
+// that only the pairs at a bar's edge, left out, share two colours' chroma).
+TEST(GrabberLayoutColours, TheTestPatternsYuyvFrameIsTheCommandsRgbWithinTwoLevels)
+{
+    constexpr int kWidth = 140, kHeight = 80;
+    const std::string file = MediaFile("bars_ffv1.mkv");
+    const std::vector<std::uint8_t> rgb = DecodedByCommand(file, "", "bgr24", 1);
+    ASSERT_EQ(rgb.size(), std::size_t(kWidth) * kHeight * 3);
+    for (const auto& [subtype, model] : {std::pair{MediaSubtype::YUYV, COLOR_MODEL_YUYV},
+                                         std::pair{MediaSubtype::UYVY, COLOR_MODEL_UYVY}}) {
+        SCOPED_TRACE(media::MediaSubtypeName(subtype));
+        auto [grabber, image] = Open("bars_ffv1.mkv", model, kWidth, kHeight, subtype);
+        ASSERT_TRUE(grabber->TakeFrame(0, image.get()));
+        counted<IImage> bgr = NewImage(COLOR_MODEL_BGR, kWidth, kHeight);
+        dynamic_cast<IImageConversion&>(*bgr).ConvertFrom(image.get(), INTERPOLATION_LINEAR, ALGORITHM_ACCURATE, 0);
+        const auto* pixels = static_cast<const std::uint8_t*>(bgr->GetBuffer());
+        int compared = 0, largest = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x + 1 < kWidth; x += 2) {
+                const std::uint8_t* pair = &rgb[(std::size_t(y) * kWidth + x) * 3];
+                if (!std::equal(pair, pair + 3, pair + 3))
+                    continue;
+                ++compared;
+                for (int b = 0; b < 6; ++b)
+                    largest = std::max(largest, std::abs(pixels[y * bgr->GetStep() + x * 3 + b] - pair[b % 3]));
+            }
+        EXPECT_GT(compared, kWidth * kHeight / 2 * 3 / 5);
+        EXPECT_LE(largest, 2);
+        // Black is black and white is white, not TV range's 16 and 235.
+        EXPECT_EQ(*std::min_element(pixels, pixels + bgr->GetStep() * kHeight), 0);
+    }
+}
 
 TEST(GrabberLayoutRefused, ALayoutTheOutputCannotTakeFailsTheOpen)
 {

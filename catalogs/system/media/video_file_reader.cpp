@@ -8,15 +8,18 @@
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
+#include <vector>
 
 #include "catalogs/system/media/av_synchronizer.h"
 #include "catalogs/system/media/player_parameters.h"
 #include "catalogs/system/media/decoder_candidates.h"
 #include "catalogs/system/media/media_file_info.h"
+#include "catalogs/system/system_messages.h"
 #include "kernel/objects/profiling.h"
 #include "kernel/patch/patch_model_support.h"
 #include "qev/IException.h"
 #include "qev/IProfiler.h"
+#include "sdk/clock_period.h"
 #include "sdk/shared_parameters.h"
 
 namespace Qev {
@@ -162,9 +165,8 @@ void CVideoFileReaderImpl2::InitSignature()
     RegisterParameter(TriggerParameter("endto", "Change Duration", "Change Duration"));
 
     RegisterIntParameter(
-        ComboParameter("interpolation", "Interpolation",
-                       "Specifies the interpolation used when the image is resized",
-                       {"Nearest neighbour", "Linear", "Cubic"}),
+        ComboParameter("interpolation", "Interpolation", "", {"Nearest neighbour", "Linear", "Cubic"})
+            .description(system::IDS_VIDEO_READER_INTERPOLATION_DESCRIPTION),
         kDefaultInterpolation);
     RegisterIntParameter(ComboParameter("algorithm", "Algorithm",
                                         "Typpe of algorithm used when performing operations on images",
@@ -919,7 +921,33 @@ bool CVideoFileReaderImpl2::ProduceFrame(bool wait)
 
 void CVideoFileReaderImpl2::FillBlack()
 {
-    m_videoStream->Fill(std::uint8_t{0});
+    // Black in the YUV models of 8-bit samples is Y 0 with the chroma at its
+    // middle: zeros there show green.
+    std::vector<std::uint8_t> pattern;
+    if (m_videoStream->GetPixelModel() == PIXEL_MODEL_8U) {
+        switch (m_videoStream->GetColorModel()) {
+        case COLOR_MODEL_YUYV: pattern = {0, 128}; break;
+        case COLOR_MODEL_UYVY: pattern = {128, 0}; break;
+        case COLOR_MODEL_YUV: pattern = {0, 128, 128}; break;
+        case COLOR_MODEL_YUVA: pattern = {0, 128, 128, 0}; break;
+        default: break;
+        }
+    }
+    if (pattern.empty()) {
+        m_videoStream->Fill(std::uint8_t{0});
+    } else {
+        auto* rows = static_cast<std::uint8_t*>(m_videoStream->GetBuffer());
+        const std::size_t bytes = static_cast<std::size_t>(m_videoStream->GetWidth()) *
+                                  (m_videoStream->GetColorModel() == COLOR_MODEL_YUYV ||
+                                           m_videoStream->GetColorModel() == COLOR_MODEL_UYVY
+                                       ? 2
+                                       : pattern.size());
+        for (std::int32_t y = 0; y < m_videoStream->GetHeight(); ++y) {
+            std::uint8_t* row = rows + static_cast<std::ptrdiff_t>(y) * m_videoStream->GetStep();
+            for (std::size_t i = 0; i < bytes; ++i)
+                row[i] = pattern[i % pattern.size()];
+        }
+    }
     m_videoStream->SetMediaTime(0);
 }
 
@@ -932,14 +960,28 @@ ROI_2D_INT CVideoFileReaderImpl2::FrameRequest() const
 
 // ---- Player state -----------------------------------------------------------------------
 
+std::optional<TIME> CVideoFileReaderImpl2::FramePeriodAt(double playbackRate) const
+{
+    return ClockPeriodOf(10'000'000.0 / (playbackRate * m_fps->GetValue()));
+}
+
 TIME CVideoFileReaderImpl2::FramePeriod() const
 {
-    // A rate that gives no period of at least one tick (none, or beyond any
-    // clock) keeps the one in use.
-    const double period = 10'000'000.0 / (m_playbackRate->GetValue() * m_fps->GetValue());
-    if (!(period >= 1.0 && period < 1e15))
-        return m_framePeriod;
-    return static_cast<TIME>(period);
+    // A rate that gives no period of the clock (none, or beyond its range)
+    // keeps the one in use: a file's rate may give it as well as a refused
+    // playback rate.
+    return FramePeriodAt(m_playbackRate->GetValue()).value_or(m_framePeriod);
+}
+
+// Once the file's rate is known, a playback rate must give a frame period.
+bool CVideoFileReaderImpl2::OnChangingParameter(const std::string& id, IDatatype* value)
+{
+    auto* rate = dynamic_cast<IDouble*>(value);
+    if (id != "playback_rate" || !rate || !m_fps || m_fps->GetValue() == 0.0 || FramePeriodAt(rate->GetValue()))
+        return true;
+    NotifyError(kRateGivesNoPeriod, rate->GetValue(), m_fps->GetValue(),
+                10'000'000.0 / (rate->GetValue() * m_fps->GetValue()));
+    return false;
 }
 
 void CVideoFileReaderImpl2::ApplyPlayerStatus()
@@ -958,8 +1000,17 @@ void CVideoFileReaderImpl2::ApplyPlayerStatus()
         RequestActivation();
         m_refresh = true;
     } else if (status == STATUS_PAUSED) {
-        if (m_framePeriod > 0)
+        // The paused frame again at the frame rate, with the frame period as
+        // the activation's own (without it the block was due at every pass);
+        // a still (no rate) once.
+        if (fps != 0.0) {
+            m_framePeriod = FramePeriod();
+            m_timeActivation->SetPeriod(m_framePeriod);
             m_timeActivation->SetPeriodic(true);
+        } else {
+            m_timeActivation->SetPeriodic(false);
+            RequestActivation();
+        }
         if (m_firstExecution)
             RequestActivation();
         m_refresh = true;

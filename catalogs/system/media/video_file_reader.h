@@ -38,7 +38,9 @@
 // rate times the playback rate (a still at no rate: one per status change);
 // stopped emits one black frame of media time 0 (with
 // genearte_frame_on_stop_and_pause; else nothing); paused re-emits the frame
-// it stopped at. play, pause, stop, frameup and framedown change it (a step
+// it stopped at, at the same rate (a still once). A playback rate whose frame
+// period at the file's rate is no tick of the patch clock, or beyond its
+// range, is refused with kRateGivesNoPeriod. play, pause, stop, frameup and framedown change it (a step
 // pauses and seeks a frame from the one decoded; one that lands on the same
 // frame goes back once more); goto seeks to goto_time, endto ends the movie
 // there (a time before 0 is refused with a warning). At the end of the file
@@ -60,6 +62,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include <boost/shared_ptr.hpp>
@@ -88,6 +91,9 @@ public:
     static constexpr std::int32_t kDefaultInterpolation = 1;
     static constexpr std::int32_t kDefaultFramesBeforeSeek = 20;
     static constexpr double kDefaultPlaybackRate = 1.0;
+    static constexpr const char* kRateGivesNoPeriod =
+        "VideoFileReader: the playback rate %g at %g frames per second gives a frame period of %g ticks of 100 ns, "
+        "which the patch clock has not: it must be at least one tick and within the clock's range.\n";
     static constexpr std::int32_t kDefaultStatus = 2;
     static constexpr std::int32_t kDefaultEof = 2;
     // How long a master waits for its slaves before it drops a new movie,
@@ -112,6 +118,7 @@ protected:
     void InitSignature() override;
     void CheckSignature() override;
     void DoneSignature() override;
+    bool OnChangingParameter(const std::string& id, IDatatype* value) override;
     void OnChangedParameter(const std::string& id) override;
     bool OnInit() override;
     bool OnExecute() override;
@@ -145,6 +152,9 @@ private:
     void QueryMediaFileInfo(const std::string& fileName, std::int32_t* width, std::int32_t* height, double* rate);
     ROI_2D_INT FrameRequest() const;
     TIME FramePeriod() const;
+    // The frame period of a playback rate at the file's rate (none: no
+    // period of the patch clock).
+    std::optional<TIME> FramePeriodAt(double playbackRate) const;
     EInterpolation GetInterpolationMode() const;
     EAlgorithm GetAlgorithmMode() const;
     std::string BlockID();

@@ -3,6 +3,7 @@
 // player states and commands on the test clock, the end of the file, going
 // to and ending at a time, a slave following its master (driven, and in a
 // patch run by the engine), and bad input.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <FreeImage.h>
@@ -21,11 +22,13 @@
 #include "common/files/test_folder.h"
 #include "qev/IBlockSchedulingInfo.h"
 #include "qev/IImage.h"
+#include "qev/IImageInitInfo.h"
 #include "qev/IKernelEventDispatcher.h"
 #include "qev/IScalarDatatypes.h"
 #include "sdk/testing/catalog_kernel.h"
 #include "sdk/testing/parameter_events.h"
 #include "sdk/testing/run_state.h"
+#include "sdk/typed_access.h"
 
 namespace Qev {
 namespace video_file_reader_playback_test {
@@ -191,8 +194,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Before the first frame both seeks land on it.
         StateCase{"frame down at the first frame stays there", false, true,
                   {Fire("pause"), Exec(0), Fire("framedown"), Exec(0), Fire("framedown"), Exec(0)}},
+        // A paused still is not periodic either (periodic at no rate, it was
+        // due at every pass of the engine).
         StateCase{"stepping a still pauses it and changes nothing else", true, true,
-                  {Exec(25), Fire("frameup"), StatusIs(1), PeriodicIs(true), Exec(25), Fire("framedown"), Exec(25),
+                  {Exec(25), Fire("frameup"), StatusIs(1), PeriodicIs(false), Exec(25), Fire("framedown"), Exec(25),
                    Fire("play"), StatusIs(2), Exec(25)}}),
     [](const ::testing::TestParamInfo<StateCase>& info) {
         std::string name;
@@ -289,6 +294,99 @@ TEST(VideoFileReaderEnd, WithStopOrPauseTheStatusChangesAndIsNotified)
     }
 }
 
+// The index an index file's frame shows (media_test_files.h).
+int IndexShown(IImage& image)
+{
+    const auto* pixels = static_cast<const std::uint8_t*>(image.GetBuffer());
+    int index = 0;
+    for (int b = 0; b < 16; ++b)
+        if (pixels[4 * image.GetStep() + (4 * b + 2) * image.GetChannelCount()] > 128)
+            index |= 1 << b;
+    return index;
+}
+
+bool IsBlack(IImage& image)
+{
+    const auto* pixels = static_cast<const std::uint8_t*>(image.GetBuffer());
+    for (int y = 0; y < image.GetHeight(); ++y)
+        for (int x = 0; x < image.GetWidth() * image.GetChannelCount(); ++x)
+            if (pixels[y * image.GetStep() + x] != 0)
+                return false;
+    return true;
+}
+
+struct EndCase {
+    const char* file;
+    std::int32_t eof;
+    int last;  // the file's last frame
+    std::int32_t colorModel = COLOR_MODEL_BGR;
+};
+
+// The image as the image datatype turns it into BGR.
+counted<IImage> AsBgr(IImage& image)
+{
+    auto info = CreateDatatypeInitInfoAs<IImageInitInfo>(&testing::Services(), "base", "image");
+    info->SetColorModel(COLOR_MODEL_BGR);
+    info->SetPixelModel(PIXEL_MODEL_8U);
+    info->SetWidth(image.GetWidth());
+    info->SetHeight(image.GetHeight());
+    counted<IImage> bgr = CreateDatatypeAs<IImage>(&testing::Services(), "base", "image");
+    bgr->Init(info.get());
+    dynamic_cast<IImageConversion&>(*bgr).ConvertFrom(&image, INTERPOLATION_LINEAR, ALGORITHM_ACCURATE, 0);
+    return bgr;
+}
+
+void PrintTo(const EndCase& c, std::ostream* out) { *out << c.file << " eof " << c.eof; }
+
+class VideoFileReaderEndOfFile : public ::testing::TestWithParam<EndCase> {};
+
+// Played at the frame rate to the end: the last frame is shown as it is,
+// with its own media time; then Loop shows the first frame and the next,
+// Stop one black frame and nothing more (black in YUYV too, not the green of
+// zero chroma).
+TEST_P(VideoFileReaderEndOfFile, TheLastFrameIsShownThenTheStartOrOneBlackFrame)
+{
+    const EndCase& c = GetParam();
+    DrivenBlock reader(kReader, "system");
+    ASSERT_TRUE(reader.SetString("filename", MediaFile(c.file)));
+    ASSERT_TRUE(reader.SetInt("eof", c.eof));
+    ASSERT_TRUE(reader.SetInt("color_model", c.colorModel));
+    ASSERT_TRUE(Started(reader));
+    Executed(reader);
+    ASSERT_TRUE(GoTo(reader, (c.last - 3) * kFrame));
+    struct Shown {
+        int index;
+        TIME time;
+    };
+    std::vector<Shown> shown;
+    for (int i = 0; i < 10 && shown.size() < 6; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        if (Executed(reader) != kNothing)
+            shown.push_back({IndexShown(*AsBgr(Frame(reader))), Frame(reader).GetMediaTime()});
+    }
+    ASSERT_GE(shown.size(), 5u);
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(shown[k].index, c.last - 3 + k) << k;
+        EXPECT_EQ(shown[k].time, (c.last - 3 + k) * kFrame) << k;
+    }
+    if (c.eof == 2) {
+        EXPECT_EQ(shown[4].index, 0);
+        ASSERT_GE(shown.size(), 6u);
+        EXPECT_EQ(shown[5].index, 1);
+        EXPECT_EQ(reader.GetInt("status"), 2);
+    } else {
+        EXPECT_TRUE(IsBlack(*AsBgr(Frame(reader))));
+        EXPECT_EQ(shown.size(), 5u);
+        EXPECT_EQ(reader.GetInt("status"), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, VideoFileReaderEndOfFile,
+                         ::testing::Values(EndCase{"index_mjpeg.avi", 2, 199}, EndCase{"index_mjpeg.avi", 0, 199},
+                                           EndCase{"index_h264.mp4", 2, 299}, EndCase{"index_h264.mp4", 0, 299},
+                                           EndCase{"index_h264.ts", 2, 299}, EndCase{"index_h264.ts", 0, 299},
+                                           EndCase{"index_h264.mp4", 0, 299, COLOR_MODEL_YUYV}));
+
 TEST(VideoFileReaderGoTo, TwoSecondsGivesFrameFiftyNextPlayingOrPaused)
 {
     for (const bool paused : {false, true}) {
@@ -361,6 +459,40 @@ TEST(VideoFileReaderBadInput, TimesPastTheEndOrBeforeTheStartAndBadRatesKeepTheM
         EXPECT_GT(frame, 1);
         EXPECT_EQ(Frame(reader).GetDuration(), kFrame);
     }
+}
+
+// A reader stored paused re-emits its frame at the frame rate: the clock's
+// activation takes the frame period (without it, the activation had no period
+// and the block was due at every pass, a core's worth of work); a still
+// stored paused is shown once. A playback rate whose frame period is no tick
+// of the clock is refused once the file's rate is known.
+TEST(VideoFileReaderBadInput, PausedReadersTakeTheFramePeriodAndRatesWithoutOneAreRefused)
+{
+    const TestFolder folder;
+    constexpr std::int32_t kPaused = 1;
+    DrivenBlock movie(kReader, "system");
+    ASSERT_TRUE(movie.SetString("filename", MediaFile("grey_long_ffv1.mkv")));
+    ASSERT_TRUE(movie.SetInt("status", kPaused));
+    ASSERT_TRUE(Started(movie));
+    EXPECT_TRUE(Periodic(movie));
+    EXPECT_EQ(movie.Operations().GetSchedulingInfo()->GetTimeBasedActivationInfo()->GetPeriod(), kFrame);
+    EXPECT_EQ(Executed(movie), 0);
+    EXPECT_EQ(Executed(movie), 0);
+    EXPECT_FALSE(movie.SetDouble("playback_rate", 1e6));
+    EXPECT_THAT(movie.messages,
+                ::testing::ElementsAre("3: VideoFileReader: the playback rate 1e+06 at 25 frames per second gives a "
+                                       "frame period of 0.4 ticks of 100 ns, which the patch clock has not: it must "
+                                       "be at least one tick and within the clock's range.\n"));
+    EXPECT_EQ(movie.Operations().GetSchedulingInfo()->GetTimeBasedActivationInfo()->GetPeriod(), kFrame);
+    ASSERT_TRUE(movie.SetDouble("playback_rate", 100.0));
+    EXPECT_EQ(movie.Operations().GetSchedulingInfo()->GetTimeBasedActivationInfo()->GetPeriod(), kFrame / 100);
+
+    DrivenBlock still(kReader, "system");
+    ASSERT_TRUE(still.SetString("filename", GreyStill(folder, 100)));
+    ASSERT_TRUE(still.SetInt("status", kPaused));
+    ASSERT_TRUE(Started(still));
+    EXPECT_FALSE(Periodic(still));
+    EXPECT_EQ(Executed(still), 25);
 }
 
 TEST(VideoFileReaderBadInput, AFileReplacedWhilePausedIsShownPausedFromItsStart)

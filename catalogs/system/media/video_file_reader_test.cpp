@@ -22,6 +22,7 @@
 #include "catalogs/system/media/decoder_candidates.h"
 #include "catalogs/system/media/media_test_files.h"
 #include "catalogs/system/media/video_file_reader.h"
+#include "catalogs/system/system_messages.h"
 #include "common/files/test_folder.h"
 #include "qev/IImage.h"
 #include "qev/IKernelEventDispatcher.h"
@@ -117,6 +118,34 @@ std::string WriteStill(const TestFolder& folder, const std::string& name, FREE_I
     EXPECT_TRUE(FreeImage_Save(format, bitmap, path.c_str(), format == FIF_JPEG ? JPEG_QUALITYSUPERB : 0));
     FreeImage_Unload(bitmap);
     return path;
+}
+
+// The file readers' texts that their module has in Italian too: the
+// string table's two versions, and the English one on the block's pin (the
+// module's language here).
+TEST(MediaReaderTexts, TheDescriptionsWithAnItalianVersionHaveIt)
+{
+    struct Text {
+        const char* reader;
+        const char* pin;
+        int id;
+        const char* english;
+        const char* italian;
+    };
+    for (const Text& t : {
+             Text{kReader, "interpolation", system::IDS_VIDEO_READER_INTERPOLATION_DESCRIPTION,
+                  "Specifies the interpolation used when the image is resized",
+                  "Specifica il tipo di interpolazione da utilizzare in caso di ridimensionamento"},
+             Text{"audio_file_reader_mmstream", "stop", system::IDS_AUDIO_READER_STOP_DESCRIPTION,
+                  "Stop playing, silence is produced as output",
+                  "Ferma la riproduzione, viene generato un segnale nullo (silenzio) in uscita"},
+         }) {
+        SCOPED_TRACE(t.pin);
+        EXPECT_STREQ(system::LookUpSystemMessage(unsigned(t.id), 1033), t.english);
+        EXPECT_STREQ(system::LookUpSystemMessage(unsigned(t.id), 1040), t.italian);
+        DrivenBlock reader(t.reader, "system");
+        EXPECT_STREQ(testing::Pins(reader.Block()).GetParameters()->GetItem(t.pin)->GetDescription(), t.english);
+    }
 }
 
 // The profiling infos the block times its frames with, in the kernel's

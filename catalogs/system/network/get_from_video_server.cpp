@@ -1,5 +1,6 @@
 #include "catalogs/system/network/get_from_video_server.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -31,19 +32,33 @@ constexpr const char* kRefresh = "refresh";
 constexpr const char* kKeepAspectRatio = "keep-aspect-ratio";
 constexpr const char* kOutput = "image_output";
 
-// Runs the context until `done` or the time is up; false on time-out (the
-// operation is then cancelled and drained).
-bool RunUntil(asio::io_context& io, tcp::socket& socket, const bool& done, std::chrono::milliseconds limit)
+using Clock = std::chrono::steady_clock;
+
+enum class Wait { Done, TimedOut, Stopped };
+
+// Runs the context until `done`, the deadline or a stop of the engine; on the
+// last two the operation is cancelled and drained.
+template <class Stopped>
+Wait RunUntil(asio::io_context& io, tcp::socket& socket, const bool& done, Clock::time_point deadline,
+              const Stopped& stopped)
 {
-    io.restart();
-    io.run_for(limit);
+    Wait result = Wait::Done;
+    while (!done) {
+        const Clock::time_point now = Clock::now();
+        if (now >= deadline || stopped()) {
+            result = now >= deadline ? Wait::TimedOut : Wait::Stopped;
+            break;
+        }
+        io.restart();
+        io.run_for(std::min<Clock::duration>(deadline - now, CGetFromVideoServer::kStopPoll));
+    }
     if (done)
-        return true;
+        return Wait::Done;
     boost::system::error_code ignored;
     socket.close(ignored);
     io.restart();
     io.run();
-    return false;
+    return result;
 }
 
 }  // namespace
@@ -145,6 +160,10 @@ void CGetFromVideoServer::Fetch()
 {
     if (!m_output)
         return;
+    // One deadline for the whole exchange: a peer that sends a byte now and
+    // then holds the engine no longer than one that sends none.
+    const Clock::time_point deadline = Clock::now() + kExchangeTimeout;
+    const auto stopped = [this] { return IsStopRequested(); };
     asio::io_context io;
     tcp::resolver resolver(io);
     const char* address = m_address->GetValue();
@@ -166,7 +185,10 @@ void CGetFromVideoServer::Fetch()
             error = e;
             done = true;
         });
-        if (!RunUntil(io, socket, done, kConnectTimeout))
+        const Wait wait = RunUntil(io, socket, done, deadline, stopped);
+        if (wait == Wait::Stopped)
+            return;
+        if (wait == Wait::TimedOut)
             error = asio::error::timed_out;
         if (!error)
             break;
@@ -175,7 +197,18 @@ void CGetFromVideoServer::Fetch()
         throw CLogicExceptionImpl("Connection failed!\n(%s)", error.message().c_str());
 
     // 2. The request, whole, without terminator.
-    asio::write(socket, asio::buffer("i" + std::to_string(m_inputIndex->GetValue())));
+    const std::string request = "i" + std::to_string(m_inputIndex->GetValue());
+    bool written = false;
+    asio::async_write(socket, asio::buffer(request), [&](const boost::system::error_code& e, std::size_t) {
+        error = e;
+        written = true;
+    });
+    const Wait sent = RunUntil(io, socket, written, deadline, stopped);
+    if (sent == Wait::Stopped || (sent == Wait::Done && error))
+        return;  // stopped, or the connection broke: nothing fetched
+    if (sent == Wait::TimedOut)
+        throw CLogicExceptionImpl("Video server exchange timed out: no whole reply within %lld ms\n",
+                                  static_cast<long long>(kExchangeTimeout.count()));
 
     // 3. The reply, up to the end of the stream.
     std::vector<std::uint8_t> received;
@@ -188,9 +221,12 @@ void CGetFromVideoServer::Fetch()
             count = n;
             done = true;
         });
-        if (!RunUntil(io, socket, done, kReadTimeout))
-            throw CLogicExceptionImpl("Video server reply timed out: no data for %lld ms\n",
-                                      static_cast<long long>(kReadTimeout.count()));
+        const Wait wait = RunUntil(io, socket, done, deadline, stopped);
+        if (wait == Wait::Stopped)
+            return;
+        if (wait == Wait::TimedOut)
+            throw CLogicExceptionImpl("Video server exchange timed out: no whole reply within %lld ms\n",
+                                      static_cast<long long>(kExchangeTimeout.count()));
         received.insert(received.end(), chunk, chunk + count);
         if (received.size() > kMaxReply)
             throw CLogicExceptionImpl("Video server reply too large: more than %zu bytes\n", kMaxReply);

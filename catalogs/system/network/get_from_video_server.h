@@ -4,11 +4,12 @@
 // runs: a new connection, the request "i" and the input index, the reply read
 // to the end of the stream in 128-byte reads and decoded into the output
 // image, stamped with the clock's time. Everything happens inside Execute,
-// bounded: the connection must be made within kConnectTimeout, each read must
-// bring data within kReadTimeout and the reply may hold at most kMaxReply
-// bytes; each failure is its own error message and leaves the output as it
-// was ("Connection failed!\n(<system text>)" when no address takes the
-// connection).
+// bounded: the whole exchange (connecting, the request, every read) has
+// kExchangeTimeout, however the peer spreads its bytes, and the reply may
+// hold at most kMaxReply bytes; each failure is its own error message and
+// leaves the output as it was ("Connection failed!\n(<system text>)" when no
+// address takes the connection). A stop of the engine ends the exchange at
+// once, without a message.
 //
 // Output:     image_output (image)
 // Parameters: ip-address (string, default "localhost"), tcp-port (int
@@ -35,8 +36,9 @@ public:
     static constexpr std::int32_t kDefaultHeight = 288;
     static constexpr std::int32_t kDefaultColorModel = 2;
     static constexpr std::size_t kReadSize = 128;
-    static constexpr std::chrono::milliseconds kConnectTimeout{5000};
-    static constexpr std::chrono::milliseconds kReadTimeout{5000};
+    static constexpr std::chrono::milliseconds kExchangeTimeout{5000};
+    // How often a wait looks at the engine's stop request.
+    static constexpr std::chrono::milliseconds kStopPoll{20};
     static constexpr std::size_t kMaxReply = 32u << 20;
 
     explicit CGetFromVideoServer(const OBJECT_CREATIONCTX* context);

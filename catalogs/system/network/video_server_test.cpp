@@ -392,25 +392,32 @@ TEST(GetFromVideoServer, AConnectionNotMadeInTimeIsItsOwnFailure)
     ::close(listener);
 }
 
-// A peer of the test's own: accepts one connection and then stays silent, or
-// sends bytes without end, until the case ends.
+// A peer of the test's own: accepts one connection and then stays silent,
+// sends bytes without end, or sends one byte a second, until the case ends.
+enum class PeerKind { Silent, Endless, ByteASecond };
+
 class Peer {
 public:
-    explicit Peer(bool endless) : port(remote::testing::FreeTcpPort())
+    explicit Peer(PeerKind kind) : port(remote::testing::FreeTcpPort())
     {
         m_listener = Listener(port, 4);
         EXPECT_GE(m_listener, 0);
-        m_thread = std::thread([this, endless] {
+        m_thread = std::thread([this, kind] {
             pollfd polled{m_listener, POLLIN, 0};
             if (::poll(&polled, 1, 10000) <= 0)
                 return;
             const int peer = ::accept(m_listener, nullptr, nullptr);
             const std::string chunk(65536, 'z');
+            auto next = std::chrono::steady_clock::now();
             while (!m_done) {
-                if (endless) {
+                if (kind == PeerKind::Endless) {
                     pollfd out{peer, POLLOUT, 0};
                     if (::poll(&out, 1, 50) > 0 && ::send(peer, chunk.data(), chunk.size(), MSG_NOSIGNAL) < 0)
                         break;
+                } else if (kind == PeerKind::ByteASecond && std::chrono::steady_clock::now() >= next) {
+                    if (::send(peer, "z", 1, MSG_NOSIGNAL) < 0)
+                        break;
+                    next += 1s;
                 } else {
                     std::this_thread::sleep_for(10ms);
                 }
@@ -432,25 +439,48 @@ private:
     std::thread m_thread;
 };
 
-TEST(GetFromVideoServer, ASilentPeerAndAnEndlessOneAreCutOff)
+// The whole exchange has one deadline: a peer that sends a byte a second
+// holds the engine's thread no longer than a silent one (each of its reads
+// brought data in time, so it held it for as long as it kept sending).
+TEST(GetFromVideoServer, ASilentPeerAByteASecondOneAndAnEndlessOneAreCutOff)
 {
     struct Case {
-        bool endless;
+        PeerKind kind;
         const char* error;
     };
-    for (const Case& c : {Case{false, "3: Video server reply timed out: no data for 5000 ms\n"},
-                          Case{true, "3: Video server reply too large: more than 33554432 bytes\n"}}) {
-        Peer peer(c.endless);
+    constexpr const char* kTimedOut = "3: Video server exchange timed out: no whole reply within 5000 ms\n";
+    for (const Case& c : {Case{PeerKind::Silent, kTimedOut}, Case{PeerKind::ByteASecond, kTimedOut},
+                          Case{PeerKind::Endless, "3: Video server reply too large: more than 33554432 bytes\n"}}) {
+        Peer peer(c.kind);
         Client client(peer.port);
         ASSERT_TRUE(client.block.Start());
         client.block.Renewed("image_output");
         const auto start = std::chrono::steady_clock::now();
         ASSERT_TRUE(client.block.Execute());
-        EXPECT_LT(std::chrono::steady_clock::now() - start, 8s);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 6s);
         EXPECT_EQ(client.Errors(), c.error);
         EXPECT_FALSE(client.block.Renewed("image_output"));
         client.block.Finish();
     }
+}
+
+// A stop of the engine ends an exchange in progress at once: the stop of a
+// patch whose client waits for a peer that sends a byte a second returns
+// within a second, not at the exchange's deadline.
+TEST(GetFromVideoServer, AStopEndsTheExchangeInProgress)
+{
+    Peer peer(PeerKind::ByteASecond);
+    Qev::testing::RunningPatch patch;
+    IBlock* fetch = patch.Add(kSystem, "get-from-video-server", "fetch");
+    ASSERT_TRUE(Qev::testing::SetString(fetch, "ip-address", "127.0.0.1"));
+    ASSERT_TRUE(Qev::testing::SetInt(fetch, "tcp-port", peer.port));
+    ASSERT_TRUE(patch.Start());
+    ASSERT_TRUE(Qev::testing::SetParameter(fetch, "refresh", "trigger", [](IDatatype*) {}));
+    // The exchange is under way (its peer sends its first bytes).
+    std::this_thread::sleep_for(1500ms);
+    const auto start = std::chrono::steady_clock::now();
+    patch.Stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
 }
 
 }  // namespace video_server_test

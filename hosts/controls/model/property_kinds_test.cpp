@@ -443,7 +443,7 @@ std::string Stored(CTQXmlSettings& store, const char* key, const char* name)
     static const char* const kTypes[] = {"Null", "Integer", "Int64", "Long", "Double", "Boolean",
                                          "String", "Date", "Binary"};
     const int type = store.GetValueType(key, name);
-    const std::string text = tqc::XmlGetText(store.FindValue(store.FindKey(key, false), name, type, false)).GetString();
+    const std::string text = store.GetValueText(store.FindValue(store.FindKey(key, false), name, type, false)).GetString();
     return std::string(kTypes[type]) + (text.empty() ? "" : " " + text);
 }
 

@@ -99,7 +99,7 @@ void Flatten(CTQXmlSettings& store, const std::string& key, std::map<std::string
     store.GetValueNames(key.c_str(), names);
     for (const CTQString& name : names) {
         const int type = store.GetValueType(key.c_str(), name);
-        const CTQString text = tqc::XmlGetText(store.FindValue(store.FindKey(key.c_str(), false), name, type, false));
+        const CTQString text = store.GetValueText(store.FindValue(store.FindKey(key.c_str(), false), name, type, false));
         values[key + "|" + name.GetString()] = std::to_string(type) + ": " + text.GetString();
     }
     store.GetSubKeyNames(key.c_str(), names);

@@ -49,8 +49,11 @@ void CTQDrawAction_LinkMgmt::RestoreLinks()
 CTQDrawAction_SelMove::CTQDrawAction_SelMove(CTQDrawView* view, CTQPointReal delta, bool snap)
     : CTQDrawAction(view), m_delta(delta), m_snap(snap)
 {
+    // The stored position, which Undo puts back (SetPosValue): not GetPos,
+    // which an object may give as its centre (the editor's rectangles and
+    // blocks do), so that an undone move would leave it half its size away.
     for (const CTQDrawObject* object : view->GetSelection()) {
-        Entry entry{object->GetId(), object->GetPos(), {}, false};
+        Entry entry{object->GetId(), object->CTQDrawObject::GetPos(), {}, false};
         if (dynamic_cast<const CTQDrawLinkObject*>(object) != nullptr) {
             entry.link = true;
             for (int i = 0; i < object->DragPinCount(); ++i)

@@ -164,7 +164,11 @@ class CTQDrawAction_PerObject : public CTQDrawAction {
 class CTQDrawAction_AlignObjects : public CTQDrawAction_PerObject<CTQPointReal> {
  public:
     using CTQDrawAction_PerObject::CTQDrawAction_PerObject;
-    void Add(const CTQDrawObject* object, CTQPointReal newPos) { Append(object, newPos, object->GetPos()); }
+    // The positions are stored ones (SetPosValue), as the old one recorded here.
+    void Add(const CTQDrawObject* object, CTQPointReal newPos)
+    {
+        Append(object, newPos, object->CTQDrawObject::GetPos());
+    }
     CTQString GetName() const override { return LoadName(7508); }
 
  protected:

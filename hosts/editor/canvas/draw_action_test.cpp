@@ -250,6 +250,51 @@ TEST_F(History, AMoveOfALinkPutsItsBendsBack)
     EXPECT_EQ(link->GetDragPin(1)->GetPos(), (CTQPointReal{76, 66}));
 }
 
+// A box that gives its centre as its position, as the editor's rectangles
+// and block views do; its stored position is its top left corner.
+class CentredBox : public Box {
+ public:
+    using Box::Box;
+    CTQPointReal GetPos() const override
+    {
+        const CTQPointReal corner = CTQDrawObject::GetPos();
+        return {corner.x + m_size.cx / 2, corner.y + m_size.cy / 2};
+    }
+};
+
+// Moves and alignments of such boxes are undone to their stored places, and
+// the alignment lines up their edges, whatever their sizes.
+TEST_F(History, MovesAndAlignmentsOfBoxesThatGiveTheirCentreAreUndoneToTheirPlaces)
+{
+    auto* wide = new CentredBox({210, 40, 360, 60});
+    auto* tall = new CentredBox({60, 150, 175, 198});
+    view.AddObject(wide, true);
+    view.AddObject(tall, true);
+    const auto corner = [](const CTQDrawObject* o) { return o->CTQDrawObject::GetPos(); };
+    history().MarkSaved();
+
+    view.SelectOnly(wide);
+    view.Select(tall);
+    history().AddAction(new CTQDrawAction_SelMove(&view, {96, 72}, false), true);
+    view.MoveObjects({96, 72}, true, false);
+    EXPECT_EQ(corner(wide), (CTQPointReal{306, 112}));
+    view.OnCommand(kCmdEditUndo);
+    EXPECT_EQ(corner(wide), (CTQPointReal{210, 40}));
+    EXPECT_EQ(corner(tall), (CTQPointReal{60, 150}));
+    EXPECT_FALSE(view.IsModified());
+    view.OnCommand(kCmdEditRedo);
+    EXPECT_EQ(corner(tall), (CTQPointReal{156, 222}));
+    view.OnCommand(kCmdEditUndo);
+
+    // Left edges at the reference's (the last selected), and back.
+    wide->ExecuteCommand(kCmdAlignLeft, {0, 0}, kHitBody, -1);
+    EXPECT_EQ(corner(wide), (CTQPointReal{60, 40}));
+    EXPECT_EQ(corner(tall), (CTQPointReal{60, 150}));
+    view.OnCommand(kCmdEditUndo);
+    EXPECT_EQ(corner(wide), (CTQPointReal{210, 40}));
+    EXPECT_FALSE(view.IsModified());
+}
+
 TEST_F(History, StackingAlignmentAndBendCommandsAreUndoable)
 {
     auto* c = new Box({200, 50, 230, 70});

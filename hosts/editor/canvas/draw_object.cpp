@@ -615,13 +615,15 @@ void CTQDrawObject::ExecuteCommand(int id, CTQPointReal /*point*/, int /*hitCode
             return;
         CTQDrawAutoLockView lock(&view);
         auto action = std::make_unique<CTQDrawAction_AlignObjects>(&view);
-        const CTQPointReal reference = selection.back()->GetPos();
+        // Stored positions, as they are set: the left and top edges of objects
+        // that give their centre as GetPos.
+        const CTQPointReal reference = selection.back()->CTQDrawObject::GetPos();
         const double right = reference.x + (m_rect.right - m_rect.left);
         const double bottom = reference.y + (m_rect.bottom - m_rect.top);
         for (CTQDrawObject* object : selection) {
             object->BeginUpdate(true);
             CTQDrawAutoUpdateObject bracket(object);
-            CTQPointReal p = object->GetPos();
+            CTQPointReal p = object->CTQDrawObject::GetPos();
             const CTQRectReal& r = object->GetRect();
             if (id == kCmdAlignLeft)
                 p.x = reference.x;

@@ -36,6 +36,8 @@ void CGuiLock::Poll()
         m_dialogShown = true;
         m_host.ShowWaitDialog();
     }
+    if (m_count > 0 && m_watch)
+        m_watch();
 }
 
 std::uint32_t CGuiLock::TimeUntilDialog() const

@@ -46,8 +46,12 @@ class CGuiLock {
     bool Unlock();
 
     // Called while the lock holds (by the host's waiting loop or a timer):
-    // shows the wait dialog once it is due.
+    // shows the wait dialog once it is due, and runs the watch of the
+    // operation in progress (see SetWatch).
     void Poll();
+    // A function that Poll runs while the operation in progress lasts (a
+    // stop that says which block has not returned); empty: none.
+    void SetWatch(std::function<void()> watch) { m_watch = std::move(watch); }
     // Milliseconds until the wait dialog is due; 0 when it is due or shown, or
     // when nothing is locked.
     std::uint32_t TimeUntilDialog() const;
@@ -65,6 +69,7 @@ class CGuiLock {
     std::uint32_t m_lockedAt = 0;
     // The tick of the last time a wait dialog was taken down (0 at start).
     std::uint32_t m_lastDialogDown = 0;
+    std::function<void()> m_watch;
 };
 
 // The wait dialog's moving band: every 50 ms its offset grows by 4 pixels and

@@ -1,5 +1,6 @@
 #include "hosts/editor/core/patch_document.h"
 
+#include <chrono>
 #include <exception>
 #include <filesystem>
 #include <stdexcept>
@@ -10,6 +11,7 @@
 #include "hosts/editor/core/patch_doc_manager.h"
 #include "qev/IBlockOperations.h"
 #include "qev/IBlockSchedulingInfo.h"
+#include "qev/IEngineStop.h"
 #include "qev/IClock.h"
 #include "qev/IEngineServices.h"
 #include "qev/IException.h"
@@ -159,6 +161,33 @@ StorageRef CPatchDocument::StorageForPath(const std::string& path) const
     if (!extension.empty())
         extension.erase(0, 1);
     return m_services.kernel.FindStorageForExtension(extension);
+}
+
+void CPatchDocument::RunStopStep(Qev::IEngine& engine, const std::function<void()>& step)
+{
+    auto* stop = dynamic_cast<Qev::IEngineStop*>(&engine);
+    if (stop)
+        stop->RequestStop();
+    const auto asked = std::chrono::steady_clock::now();
+    bool told = false;
+    m_services.lock.SetWatch([&] {
+        if (told || !stop || std::chrono::steady_clock::now() - asked < std::chrono::duration<double>(kStopGraceSeconds))
+            return;
+        Qev::SEngineCallInProgress call{};
+        if (!stop->GetCallInProgress(&call))
+            return;
+        told = true;
+        const std::string block = "\"" + std::string(call.label) + "\" (" + call.catalogID + ", " + call.classID +
+                                  ") in " + call.method;
+        m_services.console.ConsolePrint(kWarning, GetReference().c_str(), 30167, block.c_str(), kStopGraceSeconds);
+    });
+    try {
+        m_services.runLong(step);
+    } catch (...) {
+        m_services.lock.SetWatch({});
+        throw;
+    }
+    m_services.lock.SetWatch({});
 }
 
 void CPatchDocument::Print(unsigned id)
@@ -371,7 +400,7 @@ void CPatchDocument::StopPatch()
     const auto failure = Failure([&] {
         Print(30125);
         Qev::IEngine* e = m_engine.get();
-        const auto stopFailure = Failure([&] { m_services.runLong([&] { e->Stop(); }); });
+        const auto stopFailure = Failure([&] { RunStopStep(*e, [e] { e->Stop(); }); });
         if (stopFailure) {
             // The flag and the command states stay; no "Ok" after a failed step.
             PrintError(30044);
@@ -406,7 +435,7 @@ void CPatchDocument::DeinitializePatch()
             m_view->CloseBlockDisplays();
         bool succeeded = true;
         if (Qev::IEngine* e = engine.get()) {
-            const auto deinitFailure = Failure([&] { m_services.runLong([&] { e->Deinitialize(); }); });
+            const auto deinitFailure = Failure([&] { RunStopStep(*e, [e] { e->Deinitialize(); }); });
             if (deinitFailure) {
                 PrintError(30045);
                 succeeded = false;

@@ -27,6 +27,10 @@ namespace qev::editor {
 struct EditorSettings;
 class CPatchDocManager;
 
+// How long a block's call may take to return after a stop before the
+// console says which block it is (the console host's grace period).
+inline constexpr double kStopGraceSeconds = 3.0;
+
 class IPatchDocumentView {
  public:
     virtual ~IPatchDocumentView() = default;
@@ -162,6 +166,10 @@ class CPatchDocument final : private IKernelClient {
     StorageRef StorageForPath(const std::string& path) const;
     void Print(unsigned id);
     void PrintError(unsigned id);
+    // The engine's stop step (Stop, Deinitialize) as a long call, the stop
+    // requested first; while the block in hand has not returned
+    // kStopGraceSeconds after the stop, the console says which it is.
+    void RunStopStep(Qev::IEngine& engine, const std::function<void()>& step);
     void RefreshRunState();
     void OnKernelShutdown() override;
     bool StopForClose();

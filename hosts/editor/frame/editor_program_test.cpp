@@ -85,6 +85,7 @@
 #include "hosts/editor/views/testing_views.h"
 #include "hosts/editor/widgets/draw_view_widget.h"
 #include "hosts/editor/widgets/text_viewer.h"
+#include "examples/patch_builder.h"
 #include "hosts/loader/kernel_loader.h"
 #include "qev/IBlockOperations.h"
 #include "qev/ICatalog.h"
@@ -118,6 +119,7 @@ class EditorProgramTest : public EditorKernelTest {
         s_folder->Register(QEV_FIXTURE_MODULE);
         s_folder->Register(QEV_BASE_DATATYPES_MODULE);
         s_folder->Register(QEV_BASE_MODULE);
+        s_folder->Register(QEV_CONSOLE_TEST_MODULE);
     }
     void SetUp() override
     {
@@ -273,6 +275,74 @@ TEST_F(EditorProgramTest, TheDemoOpensInItsWindowRunsStopsAndClosesWithTheFrame)
     EXPECT_TRUE(frame->close());
     app.ExitInstance();
     EXPECT_TRUE(boxes.boxes.empty());
+}
+
+// A patch of one block (the console tests' "overruns") whose executions last
+// the given milliseconds, every 10 ms, written through the program's kernel.
+std::string OverrunningPatch(Qev::IKernel& kernel, const std::string& path, std::int32_t executeMs)
+{
+    Qev::examples::PatchBuilder b(kernel);
+    Qev::counted_ref<Qev::IPatch> patch(kernel.CreatePatch());
+    Qev::IBlock* busy = b.Add(*patch.get(), "console_test", "overruns", "busy");
+    b.SetTime(*patch.get(), busy, "period", 100'000);
+    b.SetInt(*patch.get(), busy, "execute_ms", executeMs);
+    patch->SavePatch(path.c_str(), "base", "qevx");
+    return path;
+}
+
+// The Stop of a patch whose block overruns its period: it takes the block in
+// hand and no more (the pass after it never begins). While that block keeps
+// it waiting, the window goes on answering (its timers run, the wait dialog
+// moves) and, 3 s after the stop, the message console names the block.
+TEST_F(EditorProgramTest, TheStopOfAnOverrunningPatchKeepsTheWindowAnsweringAndNamesTheBlockInHand)
+{
+    ASSERT_TRUE(app.InitInstance());
+    CMainFrame* frame = frames.GetFrame();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    for (const bool isSlow : {false, true}) {
+        SCOPED_TRACE(isSlow ? "6 s executions" : "50 ms executions");
+        const std::string patch = OverrunningPatch(*app.GetKernel()->GetKernel(),
+                                                   s_folder->folder / (isSlow ? "overruns_6s.qevx" : "overruns.qevx"),
+                                                   isSlow ? 6000 : 50);
+        CPatchDocument* document = app.GetDocuments()->OpenDocumentFile(patch);
+        ASSERT_NE(document, nullptr);
+        frame->OnCommand(ID_SYSTEM_START);
+        ASSERT_TRUE(document->IsRunning());
+        // The block is in its first execution.
+        QTest::qWait(300);
+        int ticks = 0;
+        QTimer answering;
+        QObject::connect(&answering, &QTimer::timeout, [&ticks] { ++ticks; });
+        answering.start(100);
+        QString consoleWhileWaiting;
+        if (isSlow)
+            QTimer::singleShot(4500, [&] {
+                // The console wraps its lines at its width: the message is joined again.
+                consoleWhileWaiting = frame->GetConsoleBar()->GetEdit().toPlainText().replace("\nWRN> ", "");
+                Shot(*frame, "editor_stop_waiting_for_a_block");
+            });
+        QElapsedTimer took;
+        took.start();
+        frame->OnCommand(ID_SYSTEM_STOP);
+        const qint64 ms = took.elapsed();
+        answering.stop();
+        EXPECT_FALSE(document->IsRunning());
+        const QString named = "The block \"busy\" (console_test, overruns) in Execute has not returned 3 s after the "
+                              "stop: the patch stops once it returns.";
+        if (isSlow) {
+            EXPECT_GT(ms, 4500);
+            EXPECT_LT(ms, 12000);
+            EXPECT_GE(ticks, 30) << "the window's timers ran while the stop waited";
+            EXPECT_TRUE(consoleWhileWaiting.contains(named)) << consoleWhileWaiting.right(400).toStdString();
+            Shot(*frame, "editor_stopped_after_the_block");
+        } else {
+            EXPECT_LT(ms, 1000);
+            EXPECT_FALSE(frame->GetConsoleBar()->GetEdit().toPlainText().replace("\nWRN> ", "").contains(named));
+        }
+    }
+    EXPECT_TRUE(frame->close());
+    app.ExitInstance();
 }
 
 // The program started with CloseOnFail on a file it cannot open ends with
@@ -2602,6 +2672,135 @@ TEST_F(EditorProgramTest, ADisplayDraggedWithTheMouseLeavesNothingOfItselfAtItsO
 }
 
 
+// A patch file opened in the program's frame: its window, its view and the
+// view's canvas, once shown (null when the file did not open).
+struct OpenedPatch {
+    OpenedPatch(ProgramRun& program, CMainFrame& frame, const std::string& path)
+    {
+        if (program.app.GetDocuments()->OpenDocumentFile(path) == nullptr || frame.GetActiveChild() == nullptr)
+            return;
+        child = frame.GetActiveChild();
+        canvas = child->GetViewWidget()->viewport();
+        if (QTest::qWaitForWindowExposed(canvas->window()))
+            view = &ViewOf(*child);
+    }
+    CChildFrame* child = nullptr;
+    CPatchView* view = nullptr;
+    QWidget* canvas = nullptr;
+};
+
+// A selection of blocks dragged with the mouse and the move undone, by Ctrl+Z
+// on the canvas and then, after a Redo, by the Undo button of the main
+// toolbar: every block is back where the saved layout has it, to the unit,
+// and the patch is at its last save again (no edit mark, nothing to ask at
+// closing); the redone move takes them all by the same offset.
+TEST_F(EditorProgramTest, AMovedSelectionUndoneIsBackAtItsSavedPlacesAndThePatchAtItsSave)
+{
+    if (QGuiApplication::platformName() == "offscreen")
+        GTEST_SKIP() << "needs a window system";
+    const std::string path = s_folder->folder / "moved_selection.qevx";
+    Program program(s_folder->folder.Path(), s_folder->kernel, {});
+    ASSERT_TRUE(program.started);
+    // Three blocks with their places saved: a generator and two displays.
+    const std::vector<std::pair<std::string, std::string>> saved = {{"generator", "210;40"}, {"display", "60;150"},
+                                                                     {"other", "330;190"}};
+    {
+        Qev::IKernelServices* services = program.app.GetKernel()->GetServices();
+        Qev::counted_ref<Qev::IPatch> patch(program.app.GetKernel()->GetKernel()->CreatePatch());
+        for (const auto& [label, pos] : saved) {
+            Qev::counted_ref<Qev::IBlock> block(
+                services->CreateBlock(label == "generator" ? "kernel" : "base", label == "generator" ? "double_generator" : "Display"));
+            ASSERT_TRUE(block) << label;
+            dynamic_cast<Qev::IBlockOperations&>(*block.get()).InitInstance(nullptr, nullptr, nullptr);
+            patch->AddBlock(block.get(), label.c_str());
+            auto* state = dynamic_cast<Qev::IPropertyContainer*>(block.get());
+            state->AddPropertySet("gui-mdi");
+            state->SetPropertyValueFromText("gui-mdi", "Appearance.Pos", pos.c_str());
+        }
+        patch->SavePatch(path.c_str(), "", "");
+    }
+    CMainFrame& frame = *program.frame;
+    const OpenedPatch opened(program, frame, path);
+    ASSERT_NE(opened.view, nullptr);
+    CChildFrame* child = opened.child;
+    CPatchView& view = *opened.view;
+    QWidget* canvas = opened.canvas;
+    frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    const auto block = [&](const std::string& label) {
+        return dynamic_cast<CBlockView*>(view.FindObjectView(view.GetPatch()->GetBlock(label.c_str())));
+    };
+    // The places as a save writes them.
+    const auto places = [&] {
+        std::string text;
+        for (const auto& [label, pos] : saved) {
+            const CTQPointReal at = block(label)->CTQDrawObject::GetPos();
+            text += label + " " + std::to_string(at.x) + ";" + std::to_string(at.y) + "\n";
+        }
+        return text;
+    };
+    std::string first;
+    for (const auto& [label, pos] : saved) {
+        ASSERT_NE(block(label), nullptr) << label;
+        const std::size_t semicolon = pos.find(';');
+        first += label + " " + std::to_string(std::stod(pos.substr(0, semicolon))) + ";" +
+                 std::to_string(std::stod(pos.substr(semicolon + 1))) + "\n";
+    }
+    ASSERT_EQ(places(), first);
+    const auto title = [&] { return child->windowTitle().toStdString(); };
+    const auto titled = [&](const std::string& wanted) { return QTest::qWaitFor([&] { return title() == wanted; }, kShowWaitMs); };
+    EXPECT_TRUE(titled("moved_selection.qevx")) << title();
+
+    // Everything selected with Ctrl+A, then dragged by the generator's body in steps.
+    canvas->setFocus();
+    QTest::keyClick(child->GetViewWidget(), Qt::Key_A, Qt::ControlModifier);
+    ASSERT_EQ(view.GetSelection().size(), saved.size());
+    const QPoint start = ClientCentre(view, block("generator")->GetBodyRect());
+    const QPoint offset(96, 72);
+    tqc::testing::MoveTo(canvas, start);
+    tqc::testing::PressAt(canvas, start);
+    for (int step = 1; step <= 8; ++step) {
+        tqc::testing::MoveTo(canvas, start + offset * step / 8);
+        QApplication::processEvents();
+    }
+    tqc::testing::ReleaseAt(canvas, start + offset);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return places() != first; }, kShowWaitMs));
+    const std::string moved = places();
+    const CTQPointReal generatorMoved = block("generator")->CTQDrawObject::GetPos();
+    EXPECT_GT(generatorMoved.x, 210.0 + 60);
+    EXPECT_TRUE(titled("moved_selection.qevx*")) << title();
+    Shot(frame, "moved_selection_moved");
+
+    // Ctrl+Z on the canvas, once Undo shows as possible (the frame's idle update).
+    QAction* undo = frame.GetToolBar(ID_MAIN_TOOLBAR)->FindButton(ID_EDIT_UNDO);
+    ASSERT_NE(undo, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return undo->isEnabled(); }, kShowWaitMs));
+    QTest::keyClick(child->GetViewWidget(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(places(), first);
+    EXPECT_FALSE(view.GetDocument().IsModified());
+    EXPECT_TRUE(titled("moved_selection.qevx")) << title();
+    Shot(frame, "moved_selection_undone");
+
+    // Redone, every block goes by the generator's offset; the Undo button takes it back again.
+    frame.OnCommand(ID_EDIT_REDO);
+    EXPECT_EQ(places(), moved);
+    const CTQPointReal by{generatorMoved.x - 210.0, generatorMoved.y - 40.0};
+    for (const auto& [label, pos] : saved) {
+        const std::size_t semicolon = pos.find(';');
+        const CTQPointReal at = block(label)->CTQDrawObject::GetPos();
+        EXPECT_EQ(at.x, std::stod(pos.substr(0, semicolon)) + by.x) << label;
+        EXPECT_EQ(at.y, std::stod(pos.substr(semicolon + 1)) + by.y) << label;
+    }
+    EXPECT_TRUE(view.GetDocument().IsModified());
+    ClickToolBarButton(frame, ID_MAIN_TOOLBAR, ID_EDIT_UNDO);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return places() == first; }, kShowWaitMs)) << places();
+    EXPECT_FALSE(view.GetDocument().IsModified());
+    EXPECT_TRUE(titled("moved_selection.qevx")) << title();
+    // Closed without a question: the file is the layout the user saved.
+    EXPECT_TRUE(frame.close());
+    EXPECT_TRUE(program.boxes.boxes.empty()) << program.boxes.boxes.front();
+}
+
 TEST_F(EditorProgramTest, EveryKernelBlockClassHasItsPictureAndTheBlockViewDrawsIt)
 {
     const std::string path = s_folder->folder / "kernel_blocks.qevx";
@@ -2738,12 +2937,10 @@ TEST_F(EditorProgramTest, ABranchStartedFromALinksMenuEndsOnTheNextPinClickedAnd
     ASSERT_TRUE(program.started);
     WriteBranchPatch(program, path);
     CMainFrame& frame = *program.frame;
-    ASSERT_TRUE(program.app.GetDocuments()->OpenDocumentFile(path) != nullptr);
-    CChildFrame* child = frame.GetActiveChild();
-    ASSERT_NE(child, nullptr);
-    CPatchView& view = ViewOf(*child);
-    QWidget* canvas = child->GetViewWidget()->viewport();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(canvas->window()));
+    const OpenedPatch opened(program, frame, path);
+    ASSERT_NE(opened.view, nullptr);
+    CPatchView& view = *opened.view;
+    QWidget* canvas = opened.canvas;
     QTest::qWait(200);
     ASSERT_EQ(view.GetPatch()->GetLinks()->GetCount(), 1);
     CLinkView* link = nullptr;

@@ -1,7 +1,7 @@
 #include "hosts/mobile/app/connection_dialog.h"
 
 #include "hosts/mobile/app/panel_icons.h"
-#include "hosts/mobile/core/value_text.h"
+#include "hosts/mobile/core/project/value_text.h"
 
 namespace Qev::mobile {
 namespace {

@@ -5,8 +5,8 @@
 // copies (each field followed by a change message); Cancel, Escape and the
 // close button leave them as they were. The key and the database password
 // are shown masked.
-#include "hosts/mobile/core/connection_params.h"
-#include "hosts/mobile/core/data_logging_params.h"
+#include "hosts/mobile/core/settings/connection_params.h"
+#include "hosts/mobile/core/settings/data_logging_params.h"
 #include "hosts/mobile/core/reporter.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>

@@ -12,7 +12,7 @@
 //   constant     never ticked; choosing sends the item's flag, integer,
 //                number or text (a matrix constant sends nothing)
 #include "hosts/mobile/remote/kernel_manager.h"
-#include "hosts/mobile/core/menu_items.h"
+#include "hosts/mobile/core/items/menu_items.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

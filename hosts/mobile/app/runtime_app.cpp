@@ -4,7 +4,7 @@
 #include "hosts/mobile/app/log_window.h"
 #include "hosts/mobile/app/menu_handler.h"
 #include "hosts/mobile/app/panel_icons.h"
-#include "hosts/mobile/core/patch_outline.h"
+#include "hosts/mobile/core/project/patch_outline.h"
 
 #include <algorithm>
 

@@ -4,8 +4,8 @@
 // only hands the command line to `RuntimePanel` and shows its warnings.
 #include "hosts/mobile/views/item_handlers.h"
 #include "hosts/mobile/remote/kernel_manager.h"
-#include "hosts/mobile/core/project.h"
-#include "hosts/mobile/core/runtime_settings.h"
+#include "hosts/mobile/core/project/project.h"
+#include "hosts/mobile/core/settings/runtime_settings.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

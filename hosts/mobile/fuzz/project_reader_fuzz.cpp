@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the panel as the text of a project file. Checks
 // beside memory safety: every item and the menu of a project that loaded write
 // elements that read back into items that write the same elements again.
-#include "hosts/mobile/core/project.h"
+#include "hosts/mobile/core/project/project.h"
 
 #include <juce_events/juce_events.h>
 

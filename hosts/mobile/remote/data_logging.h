@@ -23,7 +23,7 @@
 // The database password comes from the settings in memory (the secret
 // store's); it reaches ODBC only, in the connection string, and no message.
 // Runs on the message thread only.
-#include "hosts/mobile/core/data_logging_params.h"
+#include "hosts/mobile/core/settings/data_logging_params.h"
 #include "hosts/mobile/remote/kernel_manager.h"
 
 #include <boost/date_time/posix_time/posix_time_types.hpp>

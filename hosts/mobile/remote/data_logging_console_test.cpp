@@ -5,7 +5,7 @@
 #include "hosts/mobile/testing/console_kernel_test_support.h"
 #include "hosts/mobile/remote/data_logging.h"
 #include "hosts/mobile/testing/odbc_test_support.h"
-#include "hosts/mobile/core/runtime_settings.h"
+#include "hosts/mobile/core/settings/runtime_settings.h"
 #include "hosts/mobile/testing/test_support.h"
 
 #include <gtest/gtest.h>

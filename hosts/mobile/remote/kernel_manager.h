@@ -14,9 +14,9 @@
 // thread; the notification servants run on their connections' reader threads
 // and only post. One lock guards the pending queues, never held while a
 // listener or a remote call runs.
-#include "hosts/mobile/core/access_keys.h"
-#include "hosts/mobile/core/connection_params.h"
-#include "hosts/mobile/core/item_link.h"
+#include "hosts/mobile/core/settings/access_keys.h"
+#include "hosts/mobile/core/settings/connection_params.h"
+#include "hosts/mobile/core/items/item_link.h"
 #include "hosts/mobile/core/reporter.h"
 
 #include "qev/remote/RemoteTransport.h"

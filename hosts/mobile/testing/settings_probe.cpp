@@ -8,7 +8,7 @@
 //                                             when loading the settings gives it
 //   qev_mobile_settings_probe lookup PROJECT  prints "found", "absent" or
 //                                             "unreachable" for the password entry
-#include "hosts/mobile/core/runtime_settings.h"
+#include "hosts/mobile/core/settings/runtime_settings.h"
 
 #include <cstdio>
 #include <iostream>

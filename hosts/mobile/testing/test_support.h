@@ -2,7 +2,7 @@
 // Test doubles of the panel: a reporter that records its warnings, a secret
 // store in memory that can be made unreachable, and temporary folders.
 #include "hosts/mobile/core/reporter.h"
-#include "hosts/mobile/core/secret_store.h"
+#include "hosts/mobile/core/settings/secret_store.h"
 
 #include <juce_graphics/juce_graphics.h>
 

@@ -6,7 +6,7 @@
 //   YvsXGraphComponent    a time-limited trail of (x, y) points
 //   OscilloscopeComponent the curves its view gives it
 // Message thread only; the timers run while the graph is not paused.
-#include "hosts/mobile/core/graph_arithmetic.h"
+#include "hosts/mobile/core/arithmetic/graph_arithmetic.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,6 +1,6 @@
 #include "hosts/mobile/views/item_handlers.h"
 
-#include "hosts/mobile/core/item_geometry.h"
+#include "hosts/mobile/core/items/item_geometry.h"
 #include "hosts/mobile/remote/wire_value_conversions.h"
 
 #include <FreeImage.h>

@@ -10,7 +10,7 @@
 // it goes.
 #include "hosts/mobile/views/item_view_setup.h"
 #include "hosts/mobile/remote/kernel_manager.h"
-#include "hosts/mobile/core/project.h"
+#include "hosts/mobile/core/project/project.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,6 +1,6 @@
 #include "hosts/mobile/views/item_view_setup.h"
 
-#include "hosts/mobile/core/value_text.h"
+#include "hosts/mobile/core/project/value_text.h"
 
 #include <algorithm>
 

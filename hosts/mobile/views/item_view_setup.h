@@ -2,12 +2,12 @@
 // What an item's view does with its item when it is built: copy the item's
 // settings into its widget (colours into the widget's colour slots, fonts,
 // ranges, styles, texts), and paint the items that have no widget.
-#include "hosts/mobile/core/control_items.h"
+#include "hosts/mobile/core/items/control_items.h"
 #include "hosts/mobile/views/control_widgets.h"
-#include "hosts/mobile/core/draw_items.h"
+#include "hosts/mobile/core/items/draw_items.h"
 #include "hosts/mobile/views/graph_components.h"
 #include "hosts/mobile/views/meter_component.h"
-#include "hosts/mobile/core/output_items.h"
+#include "hosts/mobile/core/items/output_items.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

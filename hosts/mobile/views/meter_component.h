@@ -4,7 +4,7 @@
 // with a bevelled border and a hold-and-decay that lets falling values sink.
 // The gradient, segments and dial scale are rendered once into an image;
 // painting copies the part of it the value fills.
-#include "hosts/mobile/core/meter_arithmetic.h"
+#include "hosts/mobile/core/arithmetic/meter_arithmetic.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

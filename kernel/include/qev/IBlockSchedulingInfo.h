@@ -160,6 +160,11 @@ public:
     // How a parameter change reaches the block while its patch runs: 0 (the
     // block's start) at once; the kernel itself sets no other mode.
     virtual std::int32_t GetAsyncMode() const = 0;
+    // Whether the engine that runs the block (or one that it runs nested in)
+    // has been asked to stop, from any thread: a call of the block that waits
+    // or computes for long (a network exchange, many iterations) looks at it
+    // and ends early.
+    virtual bool IsStopRequested() const { return false; }
 
 protected:
     ~IBlockSchedulingInfo() = default;

@@ -72,6 +72,12 @@ public:
     virtual bool SetBlockParameterValue(IBlock* block, IParameterPinSignature* parameter, IDatatype* value) = 0;
     virtual bool SetBlockParameterValue(IBlock* block, IParameterPinSignature* parameter, IDatatype* value,
                                         IPatchModelEvents::IParameterValueChangedCallback* originator) = 0;
+    // From any thread, while LoadPatch runs on another: the load ends before
+    // its next block, failing with "The load of the patch was cancelled".
+    // Each load starts without the request.
+    virtual void CancelLoad() {}
+    // Read by the patch storages as they load.
+    virtual bool IsLoadCancelled() const { return false; }
 
 protected:
     ~IPatch() = default;

@@ -51,6 +51,18 @@ public:
     // in registration order.
     virtual std::int32_t GetDatatypeClassCount() = 0;
     virtual IDatatypeClass* GetDatatypeClassAt(std::int32_t index) = 0;
+    // The class that a stored block of (catalog id, class id) is made of when
+    // its stored signature holds the pin: an old id that two classes were
+    // stored under, told apart by a pin of one of them. True with that
+    // class's ids (texts of the kernel's, valid while it lives), false when
+    // the pin tells nothing and the stored ids stand.
+    virtual bool FindStoredBlockClass(const char* catalogID, const char* classID, const char* pinID,
+                                      const char** newCatalogID, const char** newClassID)
+    {
+        static_cast<void>(catalogID), static_cast<void>(classID), static_cast<void>(pinID);
+        static_cast<void>(newCatalogID), static_cast<void>(newClassID);
+        return false;
+    }
 
 protected:
     ~IPatchModelServices() = default;

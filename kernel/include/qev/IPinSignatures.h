@@ -41,6 +41,17 @@ protected:
 
 class QEV_EXPORT IInputPinSignature : public IBlockPinSignature {
 public:
+    // Told of every new value that a link delivers to the input (after the
+    // link's conversion): on the thread of the pass that made it, right after
+    // the feeding block's Execute, whether or not the input's own block runs.
+    class QEV_EXPORT ICallback {
+    public:
+        virtual void OnInputValue(IInputPinSignature* input, IDatatype* value) = 0;
+
+    protected:
+        ~ICallback() = default;
+    };
+
     virtual bool IsRequiredForInitialization() const = 0;
     virtual bool IsRequiredForExecution() const = 0;
     // Both of the former.
@@ -51,6 +62,9 @@ public:
     virtual const IObjectClassReferenceCollection* GetRequiredInterfaces() const = 0;
     virtual std::int32_t GetInputTag() const = 0;
     virtual void SetInputTag(std::int32_t tag) = 0;
+    // One callback an input, replacing the one before; null removes it. Once
+    // this returns, a delivery already under way may still reach the old one.
+    virtual void SetCallback(ICallback* callback) = 0;
 
 protected:
     ~IInputPinSignature() = default;

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <future>
 #include <memory>
 #include <string>
 #include <thread>
@@ -21,6 +22,8 @@
 
 #include "common/files/test_process.h"
 #include "kernel/remote/wire/testing/free_port.h"
+#include "catalogs/system/network/patch_link/net_receiver.h"
+#include "qev/IEngineStop.h"
 #include "qev/IImage.h"
 #include "qev/IImageInitInfo.h"
 #include "qev/IScalarDatatypes.h"
@@ -681,6 +684,40 @@ INSTANTIATE_TEST_SUITE_P(
                       "bytes refused"},
         HostileSender{"an unknown class", Announcement("kernel", "no_such_class"), "no_such_class"},
         HostileSender{"an unknown catalog", Announcement("nowhere", "int"), "nowhere"}));
+
+// A sender that takes the filter and never answers: the receiver's Init
+// fails at its deadline, with its message (it waited without end); a stop of
+// the engine during that wait ends the Init at once.
+TEST(NetReceiver, AMuteSenderFailsTheInitAtTheDeadlineAndAStopEndsItAtOnce)
+{
+    {
+        ScriptedSender mute(Bytes{}, false);
+        Receiver receiver(mute.Port());
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(receiver.Start());
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_GE(took, CNetReceiverImpl::kHandshakeTimeout - 100ms);
+        EXPECT_LT(took, CNetReceiverImpl::kHandshakeTimeout + 2s);
+        EXPECT_TRUE(HasMessage(receiver.block.messages, "3: CNetReceiverImpl::Init: no connection and announcement "
+                                                        "from the sender within 10000 ms\n"))
+            << ::testing::PrintToString(receiver.block.messages);
+        receiver.block.Finish();
+    }
+    ScriptedSender mute(Bytes{}, false);
+    Qev::testing::RunningPatch patch;
+    IBlock* receive = patch.Add(kSystem, "net_receiver", "receive");
+    ASSERT_TRUE(Qev::testing::SetString(receive, "Host", "127.0.0.1"));
+    ASSERT_TRUE(Qev::testing::SetInt(receive, "TCP Port", mute.Port()));
+    Held<IEngine> engine(Qev::testing::TestKernel().CreateEngine());
+    auto initialised = std::async(std::launch::async, [&] {
+        return engine->Initialize(&patch.Patch(), nullptr, RUN_LEVEL_PRODUCTION, 0);
+    });
+    EXPECT_EQ(initialised.wait_for(500ms), std::future_status::timeout);
+    const auto asked = std::chrono::steady_clock::now();
+    dynamic_cast<IEngineStop&>(*engine.get()).RequestStop();
+    EXPECT_FALSE(initialised.get());
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, 1s);
+}
 
 // After a sound announcement, a value longer than the cap closes the
 // connection with an Error and puts nothing on the output.

@@ -1,5 +1,8 @@
 #include "catalogs/system/network/patch_link/net_link_block.h"
 
+#include <algorithm>
+#include <chrono>
+
 #include "kernel/patch/patch_model_support.h"
 #include "qev/IPatchModelServices.h"
 
@@ -72,10 +75,17 @@ void CNetLinkBlock::PostFailure(const sockets::IoResult& result, const char* dir
 patch_link::SerializedBlock CNetLinkBlock::ReceiveData(int socket, std::uint64_t cap, int timeoutMilliseconds,
                                                        int abortDescriptor, bool* orderly)
 {
+    // The time-out holds for the whole message, not for each of its parts.
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMilliseconds);
     patch_link::ReadFailure failure;
     patch_link::SerializedBlock block = patch_link::ReadMessage(
         [&](void* data, std::size_t size) {
-            return sockets::ReceiveExact(socket, data, size, timeoutMilliseconds, abortDescriptor);
+            int left = timeoutMilliseconds;
+            if (timeoutMilliseconds >= 0)
+                left = static_cast<int>(std::max<std::chrono::milliseconds::rep>(
+                    0, std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count()));
+            return sockets::ReceiveExact(socket, data, size, left, abortDescriptor);
         },
         cap, failure);
     if (block)

@@ -50,7 +50,8 @@ protected:
     void CloseSocketLog() { m_log.Close(); }
     void Log(const std::string& line) { m_log.Append(line); }
 
-    // One message read whole: a socket error posts "Socket Error - Code :"
+    // One message read whole, within the time-out (all its parts: -1 for
+    // none): a socket error posts "Socket Error - Code :"
     // with the errno and its text, a refused length or another failure the
     // block's own error text; every failure appends "ReceiveData (Error)".
     // When `orderly` is given, a peer that ended the stream between two

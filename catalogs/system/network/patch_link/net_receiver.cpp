@@ -2,11 +2,16 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <thread>
 
 #include "catalogs/system/system_messages.h"
 #include "kernel/patch/patch_model_support.h"
@@ -63,6 +68,12 @@ bool CNetReceiverImpl::OnInit()
     return false;
 }
 
+int CNetReceiverImpl::Left(Deadline deadline)
+{
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    return static_cast<int>(std::max<std::chrono::milliseconds::rep>(0, left.count()));
+}
+
 bool CNetReceiverImpl::Connect()
 {
     try {
@@ -77,10 +88,33 @@ bool CNetReceiverImpl::Connect()
         NotifyDebug("%s\n", e.what());
         return false;
     }
-    if (!ConnectSocket())
+    // One deadline for the connection and the sender's answer; a stop of the
+    // engine meanwhile stops their waits through the abort descriptor.
+    const Deadline deadline = std::chrono::steady_clock::now() + kHandshakeTimeout;
+    std::atomic<bool> handshakeOver{false};
+    std::thread stopWatch([this, &handshakeOver] {
+        while (!handshakeOver.load()) {
+            if (IsStopRequested()) {
+                const std::uint64_t one = 1;
+                [[maybe_unused]] const ssize_t written = ::write(m_abort, &one, sizeof one);
+                return;
+            }
+            std::this_thread::sleep_for(kStopPoll);
+        }
+    });
+    struct EndOfWatch {
+        std::atomic<bool>& over;
+        std::thread& watch;
+        ~EndOfWatch()
+        {
+            over = true;
+            watch.join();
+        }
+    } endOfWatch{handshakeOver, stopWatch};
+    if (!ConnectSocket(deadline))
         return false;
     try {
-        if (!Handshake())
+        if (!Handshake(deadline))
             return false;
         RetypeOutput();
         // Read notifications from here on.
@@ -99,7 +133,7 @@ bool CNetReceiverImpl::Connect()
     return true;
 }
 
-bool CNetReceiverImpl::ConnectSocket()
+bool CNetReceiverImpl::ConnectSocket(Deadline deadline)
 {
     const char* host = m_host ? m_host->GetValue() : nullptr;
     sockaddr_in address{};
@@ -109,15 +143,44 @@ bool CNetReceiverImpl::ConnectSocket()
         return false;
     }
 
-    m_socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    m_socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (m_socket < 0) {
         NotifyDebug("Socket Error - Code : %d (%s)\n", errno, std::strerror(errno));
         Log("Create Client Socket (Error)\r\n");
         return false;
     }
     Log("Create Client Socket (OK)\r\n");
+    // Connected without blocking, within the deadline (or until a stop).
+    int error = 0;
     if (::connect(m_socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-        NotifyDebug("Socket Error - Code : %d (%s)\n", errno, std::strerror(errno));
+        error = errno;
+        if (error == EINPROGRESS) {
+            pollfd polled[2] = {{m_socket, POLLOUT, 0}, {m_abort, POLLIN, 0}};
+            int ready = 0;
+            do
+                ready = ::poll(polled, 2, Left(deadline));
+            while (ready < 0 && errno == EINTR);
+            socklen_t length = sizeof error;
+            if (ready == 0)
+                error = ETIMEDOUT;
+            else if (ready < 0)
+                error = errno;
+            else if (polled[1].revents != 0)
+                error = ECANCELED;
+            else if (::getsockopt(m_socket, SOL_SOCKET, SO_ERROR, &error, &length) != 0)
+                error = errno;
+        }
+    }
+    if (error == 0) {
+        const int flags = ::fcntl(m_socket, F_GETFL);
+        if (flags < 0 || ::fcntl(m_socket, F_SETFL, flags & ~O_NONBLOCK) != 0)
+            error = errno;
+    }
+    if (error != 0) {
+        if (error == ETIMEDOUT)
+            NotifyError(kHandshakeTimedOut, static_cast<long long>(kHandshakeTimeout.count()));
+        else
+            NotifyDebug("Socket Error - Code : %d (%s)\n", error, std::strerror(error));
         CloseSocket();
         Log("Connect Client Socket (Error)\r\n");
         return false;
@@ -126,15 +189,19 @@ bool CNetReceiverImpl::ConnectSocket()
     return true;
 }
 
-bool CNetReceiverImpl::Handshake()
+bool CNetReceiverImpl::Handshake(Deadline deadline)
 {
     Log("SendData to Server Socket for filter (OK)\r\n");
     const patch_link::SerializedBlock filter = patch_link::TextBlock(FilterText());
     if (!filter || !SendData(m_socket, filter.get()))
         return false;
-    const patch_link::SerializedBlock ndif = ReceiveData(m_socket, patch_link::kMessageSizeCap, -1, m_abort);
-    if (!ndif)
+    const patch_link::SerializedBlock ndif =
+        ReceiveData(m_socket, patch_link::kMessageSizeCap, std::max(1, Left(deadline)), m_abort);
+    if (!ndif) {
+        if (Left(deadline) == 0)
+            NotifyError(kHandshakeTimedOut, static_cast<long long>(kHandshakeTimeout.count()));
         return false;
+    }
     Log("ReceiveData from Server Socket for ndif (OK)\r\n");
     std::string reason;
     if (!m_info.FromMessage(ndif.get(), &reason)) {

@@ -7,13 +7,18 @@
 // block asks for an activation whose Execute puts the latest value on the
 // output. Values that arrive before Execute runs replace each other. A
 // message longer than the cap (16 MiB, or the serialized size of the retyped
-// output when that is larger) is refused and the connection closed.
+// output when that is larger) is refused and the connection closed. The
+// connection and the sender's announcement have kHandshakeTimeout in all
+// (more than a sender takes to close a silent client before it serves the
+// next one), after which Init fails with kHandshakeTimedOut; a stop of the
+// engine ends them at once.
 //
 // Output:     output_data (generic, retyped by Init)
 // Parameters: Host (string, default "0.0.0.0"), TCP Port (int, 1024 to
 //             65535, default 1024), Filter (string, default ""),
 //             ShowWindowSocket (bool, default false)
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 
@@ -25,6 +30,12 @@ namespace Qev {
 
 class CNetReceiverImpl final : public system::CNetLinkBlock {
 public:
+    static constexpr std::chrono::milliseconds kHandshakeTimeout{10000};
+    static constexpr const char* kHandshakeTimedOut =
+        "CNetReceiverImpl::Init: no connection and announcement from the sender within %lld ms\n";
+    // How often the handshake looks at the engine's stop request.
+    static constexpr std::chrono::milliseconds kStopPoll{20};
+
     explicit CNetReceiverImpl(const OBJECT_CREATIONCTX* context);
     ~CNetReceiverImpl() override;
 
@@ -36,10 +47,13 @@ protected:
     void OnDone() override;
 
 private:
+    using Deadline = std::chrono::steady_clock::time_point;
     bool Connect();
-    bool ConnectSocket();
+    bool ConnectSocket(Deadline deadline);
     void CloseSocket();
-    bool Handshake();
+    bool Handshake(Deadline deadline);
+    // The milliseconds left until the deadline (0 once it has passed).
+    static int Left(Deadline deadline);
     void RetypeOutput();
     void OnSocketEvent(int socket);
 

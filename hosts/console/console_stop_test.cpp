@@ -1,0 +1,486 @@
+// QevConsole processes stopping patches whose blocks keep the engine busy (the
+// console tests' module of misbehaving blocks, catalog "console_test"): at
+// the run time, at SIGTERM and at a remote client's stop, each within its
+// bound, the wave file that a writer downstream holds closed whole; a block
+// whose execution never returns ends the program within the grace period,
+// named in the log.
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <csignal>
+
+#include <unistd.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "common/files/test_folder.h"
+#include "common/files/test_process.h"
+#include "common/files/test_x_server.h"
+#include "hosts/console/console_app.h"
+#include "hosts/console/patch_run.h"
+#include "kernel/remote/wire/testing/free_port.h"
+#include "qev/IScalarDatatypes.h"
+#include "sdk/testing/catalog_kernel.h"
+
+namespace Qev::console_stop_test {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Qev::testing::RunningPatch;
+using tqc::testing::TestFolder;
+using tqc::testing::TestProcess;
+using ::testing::HasSubstr;
+
+constexpr auto kPatience = std::chrono::seconds(60);
+constexpr const char* kFfmpeg = "/usr/bin/ffmpeg";
+
+// Waits (a minute at most) until the condition holds; its last answer.
+bool WaitUntil(const std::function<bool()>& condition)
+{
+    const auto limit = Clock::now() + kPatience;
+    while (!condition()) {
+        if (Clock::now() > limit)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+// A PCM wave file as its writer leaves it once closed: the RIFF size and the
+// data chunk's size say the file's own length, and it holds samples.
+bool WaveFileWhole(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto field = [&bytes](std::size_t at) {
+        std::uint32_t value = 0;
+        std::memcpy(&value, bytes.data() + at, sizeof value);
+        return value;
+    };
+    const std::size_t data = bytes.find("data", 12);
+    if (bytes.size() < 44 || bytes.compare(0, 4, "RIFF") != 0 || data == std::string::npos ||
+        data + 8 >= bytes.size())
+        return false;
+    return field(4) == bytes.size() - 8 && field(data + 4) == bytes.size() - data - 8;
+}
+
+// The patch of the case: the block of the class (catalog "console_test")
+// clocking an audio generator, whose buffers a wave file writer records into
+// "out.wav" beside the patch. The buffers are short (kSamples): a block that
+// asks again at once clocks some ten thousand a second.
+std::string BusyPatch(const TestFolder& folder, const char* classID)
+{
+    constexpr std::int32_t kCustomSamples = 8;
+    constexpr std::int32_t kSamples = 16;
+    RunningPatch patch;
+    IBlock* busy = patch.Add("console_test", classID, "busy");
+    IBlock* tone = patch.Add("base", "GeneratorBufferAudio", "tone");
+    EXPECT_TRUE(Qev::testing::SetInt(tone, "typesample", kCustomSamples));
+    EXPECT_TRUE(Qev::testing::SetInt(tone, "samples", kSamples));
+    IBlock* wave = patch.Add("base", "audiosave", "wave");
+    EXPECT_TRUE(Qev::testing::SetString(wave, "file", folder / "out.wav"));
+    patch.Link(busy, "bang", tone, "Input_Clock");
+    patch.Link(tone, "output_buffer", wave, "input_audio_stream");
+    const std::string path = folder / (std::string(classID) + ".qevx");
+    Qev::testing::SavedAndLoaded(patch.Patch(), path);
+    return path;
+}
+
+// QevConsole on the test kernel's folder, where the console tests' module is
+// registered.
+class Console {
+public:
+    Console(const TestFolder& folder, const std::string& patch, std::vector<std::string> options,
+            const std::vector<std::string>& environment = {})
+        : m_process(Arguments(patch, std::move(options)), folder / "console.out", folder / "console.err",
+                    environment)
+    {
+        EXPECT_TRUE(m_process.Started());
+    }
+
+    // Waits until the patch runs; the time it was seen running.
+    Clock::time_point WaitUntilRunning()
+    {
+        // "Patch <id> initialized" (the kernel's log says it is initialized too).
+        const std::regex running("Patch [0-9]+ initialized\n");
+        const auto isRunning = [&] { return std::regex_search(Out(), running); };
+        EXPECT_TRUE(WaitUntil([&] { return isRunning() || Ended(); })) << Out();
+        EXPECT_TRUE(isRunning()) << Err();
+        return Clock::now();
+    }
+    // The identifier the kernel gave the patch, as the console printed it.
+    std::string PatchIdentifier() const
+    {
+        const std::string marker = "assigned identifier ";
+        const std::string out = Out();
+        const std::size_t at = out.find(marker);
+        return at == std::string::npos ? "" : out.substr(at + marker.size(), out.find('\n', at) - at - marker.size());
+    }
+    bool Ended() { return m_process.HasEnded(); }
+    pid_t Pid() const { return m_process.Pid(); }
+    int Wait() { return m_process.Wait(); }
+    void Signal(int signal) { m_process.Signal(signal); }
+    std::string Out() const { return m_process.Out(); }
+    std::string Err() const { return m_process.Err(); }
+
+private:
+    static std::vector<std::string> Arguments(const std::string& patch, std::vector<std::string> options)
+    {
+        std::vector<std::string> arguments = {QEV_CONSOLE, "--kernel=" + Qev::testing::ConsoleKernelLibrary(),
+                                               patch, "--nowindow", "--disable-esc"};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        return arguments;
+    }
+
+    TestProcess m_process;
+};
+
+// The remote test client's commands against the server on the port; its
+// exit status.
+int RemoteClient(const TestFolder& folder, int port, const std::vector<std::string>& commands)
+{
+    std::vector<std::string> arguments = {QEV_REMOTE_CLIENT, "--port", std::to_string(port)};
+    arguments.insert(arguments.end(), commands.begin(), commands.end());
+    TestProcess client(arguments, folder / "client.out", folder / "client.err");
+    const int status = client.Wait();
+    EXPECT_EQ(status, 0) << client.Out() << client.Err();
+    return status;
+}
+
+enum class Ending { RunTime, Sigterm, RemoteStop };
+
+struct BusyCase {
+    const char* classID;
+    Ending ending;
+};
+
+void PrintTo(const BusyCase& c, std::ostream* out)
+{
+    *out << c.classID << (c.ending == Ending::RunTime ? " at the run time"
+                          : c.ending == Ending::Sigterm ? " at SIGTERM"
+                                                        : " at the remote stop");
+}
+
+class BusyBlocks : public ::testing::TestWithParam<BusyCase> {};
+
+// A block that asks for its activation again at once, and one whose every
+// execution takes five of its periods, each stop at the run time of 1 s
+// within 2 s of the start, and at SIGTERM and at a remote client's stop
+// within 1 s; the wave file written downstream is closed whole.
+TEST_P(BusyBlocks, StopWithinTheirBoundAndTheWriterClosesItsFile)
+{
+    const BusyCase& c = GetParam();
+    const TestFolder folder;
+    const std::string patch = BusyPatch(folder, c.classID);
+    const int port = Qev::remote::testing::FreeTcpPort();
+    std::vector<std::string> options;
+    if (c.ending == Ending::RunTime)
+        options = {"--max-execution-time", "1"};
+    else
+        options = {"--rcf-server", "--server-port", std::to_string(port), "--server-path", folder.Path()};
+    Console console(folder, patch, options);
+    const Clock::time_point running = console.WaitUntilRunning();
+    const std::string wave = folder / "out.wav";
+    const auto closed = [&] { return WaveFileWhole(wave); };
+    // Some buffers are written before the stop.
+    ASSERT_TRUE(WaitUntil([&] {
+        return (std::filesystem::exists(wave) && std::filesystem::file_size(wave) > 44) || console.Ended();
+    }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(closed());
+
+    const Clock::time_point asked = Clock::now();
+    double bound = 1.0;
+    switch (c.ending) {
+    case Ending::RunTime:
+        ASSERT_TRUE(WaitUntil(closed));
+        EXPECT_LT(SecondsSince(running), 2.0);
+        break;
+    case Ending::Sigterm:
+        console.Signal(SIGTERM);
+        ASSERT_TRUE(WaitUntil(closed));
+        EXPECT_LT(SecondsSince(asked), bound);
+        break;
+    case Ending::RemoteStop:
+        RemoteClient(folder, port, {"connect", console.PatchIdentifier(), "stop"});
+        EXPECT_TRUE(closed());
+        EXPECT_LT(SecondsSince(asked), bound);
+        console.Signal(SIGTERM);
+        break;
+    }
+    EXPECT_EQ(console.Wait(), 0) << console.Err();
+    EXPECT_TRUE(closed());
+    EXPECT_EQ(console.Err(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Console, BusyBlocks,
+                         ::testing::Values(BusyCase{"asks_again", Ending::RunTime},
+                                           BusyCase{"asks_again", Ending::Sigterm},
+                                           BusyCase{"asks_again", Ending::RemoteStop},
+                                           BusyCase{"overruns", Ending::RunTime},
+                                           BusyCase{"overruns", Ending::Sigterm},
+                                           BusyCase{"overruns", Ending::RemoteStop}));
+
+// A block whose execution never returns: at the run time and at SIGTERM the
+// program ends within the grace period (and a second) of the stop, with its
+// own exit status, the block and its method in the log and on the error
+// stream.
+TEST(Console, ABlockThatNeverReturnsEndsTheProgramWithinTheGracePeriod)
+{
+    for (const bool signalled : {false, true}) {
+        SCOPED_TRACE(signalled ? "SIGTERM" : "run time");
+        const TestFolder folder;
+        const std::string patch = BusyPatch(folder, "never_returns");
+        std::vector<std::string> options = {"--console-log"};
+        if (!signalled)
+            options.insert(options.end(), {"--max-execution-time", "1"});
+        Console console(folder, patch, options);
+        const Clock::time_point running = console.WaitUntilRunning();
+        Clock::time_point asked = running + std::chrono::seconds(1);
+        if (signalled) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            asked = Clock::now();
+            console.Signal(SIGTERM);
+        }
+        ASSERT_TRUE(WaitUntil([&] { return console.Ended(); }));
+        const double took = std::chrono::duration<double>(Clock::now() - asked).count();
+        EXPECT_LT(took, Qev::console::STOP_GRACE_SECONDS + 1.0);
+        EXPECT_GE(took, Qev::console::STOP_GRACE_SECONDS - 0.2);
+        EXPECT_EQ(console.Wait(), Qev::console::EXIT_BLOCK_NOT_RETURNED & 0xff);
+        const std::string text = "The block \"busy\" (console_test, never_returns) in Execute has not returned 3 s "
+                                 "after the stop; the program ends without stopping the patch.";
+        EXPECT_THAT(console.Out(), HasSubstr(text));
+        EXPECT_EQ(console.Err(), text + "\n");
+    }
+}
+
+// The kernel's bang generator "tick", periodic at the period.
+IBlock* AddTick(RunningPatch& patch, TIME period)
+{
+    IBlock* tick = patch.Add("kernel", "bang_generator", "tick");
+    EXPECT_TRUE(Qev::testing::SetParameter(tick, "periodic", "bool",
+                                           [](IDatatype* d) { dynamic_cast<IBool&>(*d).SetValue(true); }));
+    EXPECT_TRUE(Qev::testing::SetParameter(tick, "period", "time",
+                                           [period](IDatatype* d) { dynamic_cast<ITime&>(*d).SetValue(period); }));
+    return tick;
+}
+
+// The X server going away (killed) under a patch that reads the mouse: the
+// block says so, the process is hung up, and the console stops and
+// deinitialises the patch before it ends, so that the wave file written
+// beside it is closed whole (Xlib ended the process at once, exit status 1).
+TEST(Console, ALostDisplayStopsAndDeinitialisesThePatchFirst)
+{
+    const TestFolder folder;
+    tqc::testing::TestXServer server(QEV_XVFB_PROGRAM, folder.Path());
+    ASSERT_FALSE(server.Name().empty()) << tqc::testing::ReadAll(folder / "xvfb.err");
+    RunningPatch patch;
+    IBlock* tick = AddTick(patch, 100'000);
+    IBlock* mouse = patch.Add("system", "GetMouse", "mouse");
+    patch.Link(tick, "bang", mouse, "Sync");
+    IBlock* tone = patch.Add("base", "GeneratorBufferAudio", "tone");
+    IBlock* wave = patch.Add("base", "audiosave", "wave");
+    EXPECT_TRUE(Qev::testing::SetString(wave, "file", folder / "out.wav"));
+    patch.Link(tick, "bang", tone, "Input_Clock");
+    patch.Link(tone, "output_buffer", wave, "input_audio_stream");
+    Qev::testing::SavedAndLoaded(patch.Patch(), folder / "mouse.qevx");
+
+    Console console(folder, folder / "mouse.qevx", {"--console-log"}, {"DISPLAY=" + server.Name()});
+    console.WaitUntilRunning();
+    const std::string file = folder / "out.wav";
+    ASSERT_TRUE(WaitUntil([&] {
+        return (std::filesystem::exists(file) && std::filesystem::file_size(file) > 44) || console.Ended();
+    }));
+    EXPECT_FALSE(WaveFileWhole(file));
+    server.Kill();
+    ASSERT_TRUE(WaitUntil([&] { return console.Ended(); }));
+    EXPECT_EQ(console.Wait(), 0) << console.Err();
+    EXPECT_TRUE(WaveFileWhole(file));
+    const std::string log = console.Out();
+    EXPECT_THAT(log, HasSubstr("The X display went away: the mouse position is no longer read."));
+    EXPECT_THAT(log, HasSubstr("Deinitializing patch \"" + folder / "mouse.qevx" + "\""));
+}
+
+// A remote client stops the console's run and starts the patch again: the
+// passes come again (its periodic bang is seen), and a SIGTERM then ends the
+// console.
+TEST(Console, ARemoteStopThenStartRunsThePatchAgain)
+{
+    const TestFolder folder;
+    RunningPatch patch;
+    AddTick(patch, 100'000);
+    Qev::testing::SavedAndLoaded(patch.Patch(), folder / "tick.qevx");
+    const int port = Qev::remote::testing::FreeTcpPort();
+    Console console(folder, folder / "tick.qevx",
+                    {"--rcf-server", "--server-port", std::to_string(port), "--server-path", folder.Path()});
+    console.WaitUntilRunning();
+    const Clock::time_point asked = Clock::now();
+    ASSERT_EQ(RemoteClient(folder, port,
+                           {"connect", console.PatchIdentifier(), "stop", "stopped", "start", "stopped", "watch", "tick",
+                            "bang", "1"}),
+              0);
+    EXPECT_LT(SecondsSince(asked), 10.0);
+    const std::string out = tqc::testing::ReadAll(folder / "client.out");
+    const std::string started = "stopped\ntrue\nstarted\nfalse\n";
+    const std::size_t at = out.find(started);
+    ASSERT_NE(at, std::string::npos) << out;
+    const std::string watched = out.substr(at + started.size());
+    EXPECT_GE(std::count(watched.begin(), watched.end(), '\n'), 5) << "the restarted patch's bangs:\n" << watched;
+    console.Signal(SIGTERM);
+    EXPECT_EQ(console.Wait(), 0) << console.Err();
+}
+
+// ---- The real catalogs' blocks that kept the engine busy --------------------------------
+
+bool SetDouble(IBlock* block, const char* id, double value)
+{
+    return Qev::testing::SetParameter(block, id, "double",
+                                      [value](IDatatype* d) { dynamic_cast<IDouble&>(*d).SetValue(value); });
+}
+
+// A media file made by the ffmpeg command from its lavfi source; false when
+// the command is missing or fails.
+bool MadeByFfmpeg(const TestFolder& folder, const std::vector<std::string>& arguments)
+{
+    if (!std::filesystem::exists(kFfmpeg))
+        return false;
+    std::vector<std::string> command = {kFfmpeg, "-loglevel", "error", "-y", "-f", "lavfi"};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    TestProcess ffmpeg(command, folder / "ffmpeg.out", folder / "ffmpeg.err");
+    return ffmpeg.Wait() == 0;
+}
+
+// The processor time a process has used, in seconds (/proc/<pid>/stat).
+double CpuSeconds(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The fields after the command's closing parenthesis: state is the 3rd
+    // field, utime the 14th and stime the 15th.
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    double ticks = 0.0;
+    for (int n = 3; n <= 15 && fields >> field; ++n)
+        if (n >= 14)
+            ticks += std::stod(field);
+    return ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+// EmptyTrajectoryGenerator stored with a sampling rate of 1e12 Hz (a period
+// of no tick: it ran at every pass, and a LibSVMSave behind it wrote 280 MB
+// in six minutes): the run is refused at once with the rate's message.
+TEST(Console, AGeneratorRateWithoutAPeriodIsRefused)
+{
+    const TestFolder folder;
+    RunningPatch patch;
+    patch.Add("QevGP", "EmptyTrajectoryGenerator", "generator");
+    Qev::testing::SavedAndLoaded(patch.Patch(), folder / "rate.qevx", [](std::string text) {
+        const std::string stored = "<Value>25</Value>";
+        const std::size_t at = text.find(stored);
+        EXPECT_NE(at, std::string::npos);
+        return at == std::string::npos ? text : text.replace(at, stored.size(), "<Value>1e12</Value>");
+    });
+    const Clock::time_point start = Clock::now();
+    Console console(folder, folder / "rate.qevx", {"--console-log", "--max-execution-time", "30"});
+    ASSERT_TRUE(WaitUntil([&] { return console.Ended(); }));
+    EXPECT_LT(SecondsSince(start), 20.0) << "refused, not run for the run time";
+    EXPECT_EQ(console.Wait(), 0) << console.Err();
+    EXPECT_THAT(console.Out(), HasSubstr("EmptyTrajectoryGenerator: the sampling rate 1e+12 Hz gives no period of "
+                                         "the patch clock"));
+    EXPECT_THAT(console.Out(), ::testing::Not(::testing::ContainsRegex("Patch [0-9]+ initialized")));
+}
+
+// A VideoFileReader stored paused re-shows its frame at the movie's rate (it
+// had no period and ran at every pass, a whole core): under 5 % of a core,
+// and it stops at SIGTERM within a second.
+TEST(Console, APausedVideoReaderIsIdleAndStops)
+{
+    const TestFolder folder;
+    if (!MadeByFfmpeg(folder, {"-i", "testsrc=size=320x240:rate=25", "-t", "4", "-c:v", "ffv1", folder / "movie.mkv"}))
+        GTEST_SKIP() << "no movie: " << tqc::testing::ReadAll(folder / "ffmpeg.err");
+    RunningPatch patch;
+    IBlock* reader = patch.Add("system", "video-file-reader_ver_2", "reader");
+    ASSERT_TRUE(Qev::testing::SetString(reader, "filename", folder / "movie.mkv"));
+    constexpr std::int32_t kPaused = 1;
+    ASSERT_TRUE(Qev::testing::SetInt(reader, "status", kPaused));
+    Qev::testing::SavedAndLoaded(patch.Patch(), folder / "paused.qevx");
+    Console console(folder, folder / "paused.qevx", {});
+    console.WaitUntilRunning();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const double before = CpuSeconds(console.Pid());
+    const Clock::time_point from = Clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const double share = (CpuSeconds(console.Pid()) - before) / SecondsSince(from);
+    EXPECT_LT(share, 0.05);
+    const Clock::time_point asked = Clock::now();
+    console.Signal(SIGTERM);
+    ASSERT_TRUE(WaitUntil([&] { return console.Ended(); }));
+    EXPECT_LT(SecondsSince(asked), 1.0);
+    EXPECT_EQ(console.Wait(), 0) << console.Err();
+}
+
+// The entropy example with buffers of 40 000 samples on its 100 ms tick (an
+// execution takes longer than the tick) and a Morphological Operation of two
+// thousand million iterations (an execution of hours): both stop at the run
+// time, the entropy once its execution in hand returns, the morphology in its
+// iterations, without the grace period's end of the program.
+TEST(Console, LongExecutionsStopAtTheRunTime)
+{
+    const TestFolder folder;
+    {
+        RunningPatch patch;
+        IBlock* tick = AddTick(patch, 1'000'000);
+        IBlock* tone = patch.Add("base", "GeneratorBufferAudio", "tone");
+        constexpr std::int32_t kCustomRate = 3;
+        constexpr std::int32_t kCustomSamples = 8;
+        EXPECT_TRUE(Qev::testing::SetInt(tone, "typefrequence", kCustomRate));
+        EXPECT_TRUE(Qev::testing::SetInt(tone, "frequence", 1600));
+        EXPECT_TRUE(Qev::testing::SetInt(tone, "typesample", kCustomSamples));
+        EXPECT_TRUE(Qev::testing::SetInt(tone, "samples", 40000));
+        IBlock* coarse = patch.Add("QevGP", "coarsegraining", "coarse");
+        IBlock* entropy = patch.Add("QevGP", "sampleentropy", "entropy");
+        EXPECT_TRUE(SetDouble(entropy, "sampleentropyr", 0.2));
+        patch.Link(tick, "bang", tone, "Input_Clock");
+        patch.Link(tone, "output_buffer", coarse, "coarsegraininginput");
+        patch.Link(coarse, "coarsegrainingoutput", entropy, "sampleentropyinput");
+        Qev::testing::SavedAndLoaded(patch.Patch(), folder / "entropy.qevx");
+    }
+    const bool still = MadeByFfmpeg(folder, {"-i", "color=c=gray:s=64x64", "-frames:v", "1", folder / "grey.png"});
+    if (still) {
+        RunningPatch patch;
+        IBlock* reader = patch.Add("system", "video-file-reader_ver_2", "reader");
+        EXPECT_TRUE(Qev::testing::SetString(reader, "filename", folder / "grey.png"));
+        constexpr std::int32_t kBlackAndWhite = 0;
+        EXPECT_TRUE(Qev::testing::SetInt(reader, "color_model", kBlackAndWhite));
+        IBlock* morphology = patch.Add("base", "image-morphological-op", "morphology");
+        EXPECT_TRUE(Qev::testing::SetInt(morphology, "iteractions", 2'000'000'000));
+        patch.Link(reader, "video_stream", morphology, "input_video_stream");
+        Qev::testing::SavedAndLoaded(patch.Patch(), folder / "morphology.qevx");
+    }
+    for (const char* name : {"entropy", "morphology"}) {
+        SCOPED_TRACE(name);
+        if (std::string(name) == "morphology" && !still)
+            continue;
+        Console console(folder, folder / (std::string(name) + ".qevx"), {"--console-log", "--max-execution-time", "1"});
+        const Clock::time_point running = console.WaitUntilRunning();
+        ASSERT_TRUE(WaitUntil([&] { return console.Ended(); }));
+        EXPECT_LT(SecondsSince(running), 1.0 + Qev::console::STOP_GRACE_SECONDS + 1.0);
+        EXPECT_EQ(console.Wait(), 0) << console.Err();
+        EXPECT_THAT(console.Out(), HasSubstr("Deinitializing patch"));
+    }
+}
+
+}  // namespace
+}  // namespace Qev::console_stop_test

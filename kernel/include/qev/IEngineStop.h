@@ -1,0 +1,54 @@
+#pragma once
+// The stop request of an engine, and the block call it is waiting for. The
+// kernel's engine implements it beside IEngine; reach it with dynamic_cast
+// from the IEngine that IKernel::CreateEngine returns.
+//
+// A host that must not wait without limit (a console with a time limit, an
+// editor whose window must keep answering) requests the stop from any thread
+// and returns at once; IEngine::Stop then stops the patch as soon as the block
+// in hand returns:
+//
+//   stop = dynamic_cast<IEngineStop*>(engine);
+//   stop->RequestStop();            // at once, from any thread
+//   ... IEngine::Stop on a thread that may wait, the host's own thread left
+//   free; while it has not returned, GetCallInProgress names the block:
+//   SEngineCallInProgress call;
+//   if (stop->GetCallInProgress(&call)) ... call.label, call.method ...
+//
+// From the request on, the engine looks at it between any two activations of
+// its blocks: a pass in progress ends after the block it is executing, no pass
+// starts, and Initialize and Check end (false, the engine deinitialised) before
+// the next block's Init or Check. IEngine::Stop makes the same request first.
+// The request holds until the next Initialize or Start.
+#include <cstdint>
+
+#include "common/base/export.h"
+
+namespace Qev {
+
+// The block whose call the engine's thread is in: its label in its patch, the
+// catalog and class ids of its class, and the method ("Init", "Check",
+// "Start", "Execute", "SetParameterValue", "Stop", "Done"). A block of a
+// subpatch is named by the subpatch block that holds it. Texts longer than
+// their field are cut.
+struct SEngineCallInProgress {
+    char label[256];
+    char catalogID[128];
+    char classID[128];
+    char method[32];
+};
+
+class QEV_EXPORT IEngineStop {
+public:
+    // From any thread; returns at once.
+    virtual void RequestStop() = 0;
+    virtual bool IsStopRequested() const = 0;
+    // True, with the call filled in, while the engine's thread is in a call of
+    // one of the patch's blocks; false between them. From any thread.
+    virtual bool GetCallInProgress(SEngineCallInProgress* call) const = 0;
+
+protected:
+    ~IEngineStop() = default;
+};
+
+}  // namespace Qev
