@@ -233,6 +233,10 @@ const std::vector<HostileCase>& Cases()
          {"--preset", "path={folder}/keep.gif", "--input-shape", "input=BGRA"}, "defaults", nullptr, nullptr,
          "1", nullptr, [](const std::string& folder) { Write(folder + "/keep.gif", "GIF89a an old picture"); },
          "{folder}/keep.gif"},
+        {"WriteImageExrThatFailsLeavesTheFileAsItWas", "base", "write_image",
+         {"--preset", "path={folder}/keep.exr", "--input-shape", "input=BGRA"}, "defaults", nullptr, nullptr,
+         "1", nullptr, [](const std::string& folder) { Write(folder + "/keep.exr", "v/1\x01 an old picture"); },
+         "{folder}/keep.exr"},
     };
     return cases;
 }
