@@ -49,17 +49,25 @@ std::string SignalName(int signal)
 // The environment of a child: the parent's, with the sanitizers told to keep
 // to the memory limit (they reserve address space of their own, which an
 // RLIMIT_AS would refuse) and not to check leaks at exit, which is not what
-// the sweep is about.
+// the sweep is about. The parent's own sanitizer options come first, so that
+// those the runner does not set (intercept_tls_get_addr=0, as CI gives it)
+// hold for the child too.
 std::vector<std::string> ChildEnvironment(const RunnerOptions& options)
 {
     std::vector<std::string> variables;
-    for (char** variable = environ; *variable; ++variable)
+    std::string asan;
+    for (char** variable = environ; *variable; ++variable) {
         if (std::strncmp(*variable, "ASAN_OPTIONS=", 13) != 0)
             variables.emplace_back(*variable);
+        else if ((*variable)[13] != '\0')
+            asan = std::string(*variable + 13) + ":";
+    }
     if (QEV_ADDRESS_SANITIZER) {
         const std::uint64_t mib = options.memoryLimitBytes >> 20;
-        variables.push_back("ASAN_OPTIONS=detect_leaks=0:hard_rss_limit_mb=" + std::to_string(mib) +
+        variables.push_back("ASAN_OPTIONS=" + asan + "detect_leaks=0:hard_rss_limit_mb=" + std::to_string(mib) +
                             ":max_allocation_size_mb=" + std::to_string(mib));
+    } else if (!asan.empty()) {
+        variables.push_back("ASAN_OPTIONS=" + asan.substr(0, asan.size() - 1));
     }
     return variables;
 }
