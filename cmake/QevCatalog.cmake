@@ -1,7 +1,7 @@
 # qev_add_catalog_module(<name> IDENTIFIER <Name_GUID> SOURCES ... [LIBS ...]
 #                        [IMPLEMENTATION_SOURCES ...] [IMPLEMENTATION_LIBS ...]
 #                        [BITMAPS <number> <file.png> ...]
-#                        [CATALOG_FACTORY] [NOT_REGISTERED] [NOT_INSTALLED])
+#                        [CATALOG_FACTORY | OLDER_INTERFACE] [NOT_REGISTERED] [NOT_INSTALLED])
 #
 # A catalog module written against the catalog SDK (sdk/): a module of
 # qev_add_module with the SDK compiled in, i.e. the module's exported entry
@@ -26,8 +26,15 @@
 #             folder); at build time they become the module's resource table,
 #             as the device-independent bitmaps the description cache holds.
 # CATALOG_FACTORY
-#             a module of the older kind: it also exports its catalog factory,
-#             over the module's catalog_factory_registrant objects.
+#             the module also exports its catalog factory, over the module's
+#             catalog_factory_registrant objects, beside its signature.
+# OLDER_INTERFACE
+#             a module of the older kind (sdk/older_catalog.h): it exports its
+#             catalog factory, its identifier, the SDK version "5.1.0" and the
+#             debug flag, and none of the signature entry points; its catalogs
+#             are built by the module from the catalog base compiled into it.
+#             Such modules are built in the tree (the installed SDK holds no
+#             catalog base).
 # NOT_REGISTERED
 #             built next to the programs, not registered in the build's kernel
 #             folder (test modules).
@@ -43,12 +50,15 @@
 #
 # What the SDK is, as the including project has it:
 #   QEV_SDK_TARGET           the library every module links (the tree's qev_sdk)
+#   QEV_SDK_OLDER_CATALOG_TARGET  what a module of the older kind links besides
+#                            (the tree's qev_sdk_older_catalog; none installed)
 #   QEV_SDK_ENTRY_POINTS     the source of the exported entry points
 #   QEV_SDK_IMPLEMENTATION_ENTRY_POINTS  those of an implementation part
 #   QEV_BITMAP_TOOL          the program that writes a module's bitmap table
 #   QEV_REGISTER_CATALOG_MODULES  ON in the tree: modules are registered
 if(NOT DEFINED QEV_SDK_TARGET)
   set(QEV_SDK_TARGET qev_sdk)
+  set(QEV_SDK_OLDER_CATALOG_TARGET qev_sdk_older_catalog)
   set(QEV_SDK_ENTRY_POINTS ${PROJECT_SOURCE_DIR}/sdk/module_entry_points.cpp)
   set(QEV_SDK_IMPLEMENTATION_ENTRY_POINTS ${PROJECT_SOURCE_DIR}/sdk/implementation_entry_points.cpp)
   set(QEV_BITMAP_TOOL qev_bitmap_resources)
@@ -56,10 +66,19 @@ if(NOT DEFINED QEV_SDK_TARGET)
 endif()
 
 function(qev_add_catalog_module name)
-  cmake_parse_arguments(ARG "CATALOG_FACTORY;NOT_REGISTERED;NOT_INSTALLED" "IDENTIFIER"
+  cmake_parse_arguments(ARG "CATALOG_FACTORY;OLDER_INTERFACE;NOT_REGISTERED;NOT_INSTALLED" "IDENTIFIER"
                         "SOURCES;LIBS;BITMAPS;IMPLEMENTATION_SOURCES;IMPLEMENTATION_LIBS" ${ARGN})
   if(NOT ARG_IDENTIFIER)
     message(FATAL_ERROR "qev_add_catalog_module(${name}): IDENTIFIER is required")
+  endif()
+  if(ARG_CATALOG_FACTORY AND ARG_OLDER_INTERFACE)
+    message(FATAL_ERROR "qev_add_catalog_module(${name}): CATALOG_FACTORY and OLDER_INTERFACE exclude each other")
+  endif()
+  if(ARG_OLDER_INTERFACE)
+    if(NOT QEV_SDK_OLDER_CATALOG_TARGET)
+      message(FATAL_ERROR "qev_add_catalog_module(${name}): modules of the older kind are built in the Qevra tree")
+    endif()
+    list(PREPEND ARG_LIBS ${QEV_SDK_OLDER_CATALOG_TARGET})
   endif()
   set(bitmap_sources)
   if(ARG_BITMAPS)
@@ -71,6 +90,9 @@ function(qev_add_catalog_module name)
   target_compile_definitions(${name} PRIVATE QEV_CATALOG_MODULE_IDENTIFIER="${ARG_IDENTIFIER}")
   if(ARG_CATALOG_FACTORY)
     target_compile_definitions(${name} PRIVATE QEV_CATALOG_MODULE_FACTORY)
+  endif()
+  if(ARG_OLDER_INTERFACE)
+    target_compile_definitions(${name} PRIVATE QEV_CATALOG_MODULE_OLDER_INTERFACE)
   endif()
   set(implementation)
   if(ARG_IMPLEMENTATION_SOURCES OR ARG_IMPLEMENTATION_LIBS)

@@ -27,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "catalogs/audio_torvic_tools/torvic_engine.h"
 #include "catalogs/base_math/scalar/fir_design.h"
 #include "catalogs/base_math/scalar/fir_filter.h"
 #include "catalogs/graphs/graph_renderer.h"
@@ -180,9 +181,16 @@ const WrittenExample kWrittenExamples[] = {
     {QEV_MAKE_WINDOW_DISPLAYS_DEMO, "window_displays_demo.qevx"},
     {QEV_MAKE_GRAPHS_DEMO, "graphs_demo.qevx"},
     {QEV_MAKE_GESTURE_DEMO, "gesture_demo.qevx"},
+    {QEV_MAKE_AUDIO_ANALYSIS_DEMO, "audio_analysis_demo.qevx"},
+    {QEV_MAKE_AUDITORY_DEMO, "auditory_demo.qevx"},
+    {QEV_MAKE_CONVOLUTION_DEMO, "convolution_demo.qevx"},
+    {QEV_MAKE_SINUSOIDAL_DEMO, "sinusoidal_demo.qevx"},
     {QEV_MAKE_OPENCV_DEMO, "opencv_demo.qevx"},
+    {QEV_MAKE_FREEFRAME_DEMO, "freeframe_demo.qevx"},
     {QEV_MAKE_RGBD_COMMON_DEMO, "rgbd_common_demo.qevx"},
     {QEV_MAKE_SKELETON_MANIPULATOR_DEMO, "skeleton_manipulator_demo.qevx"},
+    {QEV_MAKE_3D_DEMO, "3d_demo.qevx"},
+    {QEV_MAKE_MOCAP_DEMO, "mocap_demo.qevx"},
 };
 
 class Gallery : public ::testing::TestWithParam<WrittenExample> {};
@@ -443,6 +451,17 @@ std::vector<double> ErodedSquare()
     return samples;
 }
 
+// The FreeFrame example's picture: the 4 x 4 ramp of grey levels 17 (4 r + c)
+// made BGR and inverted by the plug-in, three samples a pixel.
+std::vector<double> InvertedRampInBgr()
+{
+    std::vector<double> samples;
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            samples.insert(samples.end(), 3, 255 - 17 * (4 * r + c));
+    return samples;
+}
+
 const FileExample kFileExamples[] = {
     {"math_demo.qevx", "math_demo.txt", 3, 1, RowSumsOfTheGridBesideItsInverse(), 1e-12},
     {"math_signal_demo.qevx", "math_signal_demo.txt", 10, 1, FilteredSineCycle(), 1e-9},
@@ -512,6 +531,7 @@ const FileExample kFileExamples[] = {
     // phases of half the period each, 5 frames.
     {"motion_duration_demo.qevx", "motion_duration_demo.txt", 1, 2, {5.0, 5.0}, 0.0},
     {"opencv_demo.qevx", "opencv_demo.txt", 20, 20, ErodedSquare(), 0.0},
+    {"freeframe_demo.qevx", "freeframe_demo.txt", 4, 12, InvertedRampInBgr(), 0.0},
 };
 
 class FileGallery : public ::testing::TestWithParam<FileExample> {};
@@ -530,6 +550,41 @@ TEST_P(FileGallery, RunInQevConsoleItWritesItsReferenceBesideThePatch)
     ASSERT_EQ(matrix.items.size(), example.reference.size()) << text;
     for (std::size_t k = 0; k < matrix.items.size(); ++k)
         EXPECT_NEAR(matrix.items[k], example.reference[k], example.tolerance) << text << " item " << k;
+}
+
+// The 3D example: its 64 x 48 picture of the space's background with the
+// axes, drawn off screen, as 48 rows of 64 RGBA pixels. The background is lit
+// by the light that SpaceAddLight puts in front of its middle: a probe near
+// the middle is brighter than one in a corner (the light falls on it
+// straight); the red X axis, drawn unlit, runs along the middle rows to the
+// right of the centre.
+TEST(ThreeDGallery, RunInQevConsoleThePictureHasTheLitBackgroundAndTheXAxis)
+{
+    const TestFolder folder;
+    const std::string patch = folder / "3d_demo.qevx";
+    std::filesystem::copy_file(std::string(QEV_EXAMPLES) + "/3d_demo.qevx", patch);
+    EXPECT_THAT(LogErrorsOfConsoleRun(patch, folder, 0.5), ::testing::IsEmpty());
+    const std::string text = ReadAll(folder / "3d_demo.txt");
+    const MatrixText matrix = ParsedMatrix(text);
+    ASSERT_EQ(matrix.rows, 48) << text;
+    ASSERT_EQ(matrix.columns, 64 * 4) << text;
+    const auto pixel = [&](int x, int y) {
+        const std::size_t at = (std::size_t(y) * 64 + std::size_t(x)) * 4;
+        return std::vector<double>(matrix.items.begin() + at, matrix.items.begin() + at + 4);
+    };
+    const std::vector<double> corner = pixel(0, 0);
+    for (const auto& [x, y] : {std::pair{63, 0}, std::pair{0, 47}, std::pair{63, 47}})
+        EXPECT_EQ(pixel(x, y), corner) << x << ", " << y;
+    const std::vector<double> lit = pixel(28, 20);
+    for (int c = 0; c < 3; ++c)
+        EXPECT_GT(lit[std::size_t(c)], corner[std::size_t(c)] + 60) << c;
+    EXPECT_EQ(lit[3], 255);
+    // The axis is about two pixels wide across rows 23 and 24.
+    for (int x : {40, 48}) {
+        const double red = std::max(pixel(x, 23)[0], pixel(x, 24)[0]);
+        EXPECT_GT(red, 200) << x;
+        EXPECT_LT(std::min(pixel(x, 23)[1], pixel(x, 24)[1]), 60) << x;
+    }
 }
 
 // The kernel density example on its noisy scene: the foreground mask of the
@@ -752,6 +807,51 @@ TEST(AiffGallery, RunInQevConsoleTheWaveFileHoldsTheSoundFilesBuffersInTurn)
     ASSERT_LT(first, 4u) << "the first buffer is none of the file's";
     for (std::size_t k = 0; k < samples.size() / 1000; ++k)
         ASSERT_EQ(buffer(k), sourceBuffer((first + k) % 4)) << "buffer " << k;
+}
+
+// The motion-capture example writes its C3D file beside the patch; run in
+// QevConsole, its TSV file holds a header, the titles and one line per frame
+// that the clock's bangs read, in order from frame 1, each marker on its
+// circle (radius 100 (i + 1), angle 2 pi k / 100 + i pi / 3, height 50 i for
+// frame k), and NO_OF_FRAMES counts the lines.
+TEST(MocapGallery, RunInQevConsoleTheTsvFileHoldsEveryMarkerOnItsCircle)
+{
+    const TestFolder written;
+    WrittenLikeExample(QEV_MAKE_MOCAP_DEMO, std::string(QEV_EXAMPLES) + "/mocap_demo.qevx", written);
+    const std::string shipped = std::string(QEV_EXAMPLES) + "/mocap_demo.c3d";
+    EXPECT_EQ(ReadAll(written / "mocap_demo.c3d"), ReadAll(shipped));
+
+    const TestFolder folder;
+    const std::string patch = folder / "mocap_demo.qevx";
+    std::filesystem::copy_file(std::string(QEV_EXAMPLES) + "/mocap_demo.qevx", patch);
+    std::filesystem::copy_file(shipped, folder / "mocap_demo.c3d");
+    EXPECT_THAT(LogErrorsOfConsoleRun(patch, folder, 0.5), ::testing::IsEmpty());
+    std::istringstream text(ReadAll(folder / "mocap_demo.tsv"));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(text, line);)
+        lines.push_back(line);
+    ASSERT_GE(lines.size(), 13u) << "a header, the titles and two frames at least";
+    EXPECT_EQ(lines[9], "MARKER_NAMES\tM1\tM2\tM3");
+    EXPECT_EQ(lines[10], "Frame\tM1 X\tM1 Y\tM1 Z\tM2 X\tM2 Y\tM2 Z\tM3 X\tM3 Y\tM3 Z\t");
+    const std::size_t frames = lines.size() - 11;
+    EXPECT_LE(frames, 100u);
+    const std::string count = std::to_string(frames);
+    EXPECT_EQ(lines[0], "NO_OF_FRAMES\t" + count + std::string(10 - count.size(), ' '));
+    for (std::size_t f = 0; f < frames; ++f) {
+        std::istringstream fields(lines[11 + f]);
+        int frame = 0;
+        ASSERT_TRUE(fields >> frame) << lines[11 + f];
+        EXPECT_EQ(frame, static_cast<int>(f) + 1);
+        for (int i = 0; i < 3; ++i) {
+            const double angle = 2.0 * std::numbers::pi * static_cast<double>(f) / 100.0 + i * std::numbers::pi / 3.0;
+            const double expected[] = {100.0 * (i + 1) * std::cos(angle), 100.0 * (i + 1) * std::sin(angle), 50.0 * i};
+            for (const double value : expected) {
+                double read = 0;
+                ASSERT_TRUE(fields >> read) << lines[11 + f];
+                EXPECT_NEAR(read, value, 1e-4) << "frame " << frame << ", marker M" << i + 1;
+            }
+        }
+    }
 }
 
 // The model that the example's trainings write beside the patch classifies
@@ -1055,6 +1155,185 @@ TEST(BaseAudioGallery, RunInQevConsoleTheRebufferedMixKeepsBothTonesSampleBySamp
             EXPECT_GT(spectrum[1].first, 10.0 * magnitude) << f;
         }
     }
+}
+
+// The audio analysis example run twice by QevConsole with its windows, on
+// Qt's off-screen platform (the FFT display drawn in the console's block
+// window): the pitch of the 441 Hz sine written as 441, and the wave file
+// the tone one 1024-sample buffer late (the first buffer silent) within the
+// wave writer's 16-bit step; the kernel log without an error.
+TEST(AudioAnalysisGallery, RunInQevConsoleWithItsWindowsThePitchIs441AndTheToneComesBackOneBufferLate)
+{
+    const TestFolder folder;
+    const std::string patch = folder / "audio_analysis_demo.qevx";
+    std::filesystem::copy_file(std::string(QEV_EXAMPLES) + "/audio_analysis_demo.qevx", patch);
+    const std::string runtime = folder.MakeFolder("runtime");
+    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+    // The off-screen platform's warnings about its own limits (no size
+    // hints) are no fault of the patch.
+    tqc::testing::TestProcess run({QEV_CONSOLE, patch, "--num-repetitions", "2", "--max-execution-time", "0.5",
+                                   "--console-log"},
+                                  folder / "run.out", folder / "run.err",
+                                  {"QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + runtime,
+                                   "QT_LOGGING_RULES=default.warning=false"});
+    ASSERT_TRUE(run.Started());
+    EXPECT_EQ(run.Wait(), 0) << run.Err();
+    EXPECT_EQ(run.Err(), "");
+    const std::string out = ReadAll(folder / "run.out");
+    EXPECT_THAT(LogErrorsIn(out), ::testing::IsEmpty());
+    EXPECT_THAT(out, ::testing::HasSubstr("FFT Size=1024"));
+
+    const std::string text = ReadAll(folder / "audio_analysis_demo.txt");
+    const MatrixText pitch = ParsedMatrix(text);
+    ASSERT_EQ(pitch.rows, 1) << text;
+    ASSERT_EQ(pitch.columns, 1) << text;
+    ASSERT_EQ(pitch.items.size(), 1u) << text;
+    EXPECT_EQ(pitch.items[0], 441.0) << text;
+
+    SF_INFO format{};
+    SNDFILE* file = sf_open((folder / "audio_analysis_demo.wav").c_str(), SFM_READ, &format);
+    ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+    EXPECT_EQ(format.channels, 1);
+    EXPECT_EQ(format.samplerate, 44100);
+    ASSERT_GE(format.frames, 4 * 1024);
+    EXPECT_EQ(format.frames % 1024, 0);
+    std::vector<short> samples(static_cast<std::size_t>(format.frames));
+    ASSERT_EQ(sf_readf_short(file, samples.data(), format.frames), format.frames);
+    sf_close(file);
+    for (std::size_t n = 0; n < samples.size(); ++n) {
+        const double tone =
+            n < 1024 ? 0.0 : 0.5 * std::sin(2.0 * std::numbers::pi * 441.0 * static_cast<double>(n - 1024) / 44100.0);
+        ASSERT_NEAR(samples[n], tone * 32767.0, 1.0) << n;
+    }
+}
+
+// The auditory example run in QevConsole: the cochleogram of the 1 kHz tone
+// written as 64 rows of 512 samples, and the row of the most energy the band
+// whose centre frequency lies nearest 1 kHz (the bank's design: 64 bands of
+// 100 Hz to 11025 Hz at 22050 Hz, highest first).
+TEST(AuditoryGallery, RunInQevConsoleTheBandNearest1kHzCarriesTheMostEnergy)
+{
+    const TestFolder folder;
+    const std::string patch = folder / "auditory_demo.qevx";
+    std::filesystem::copy_file(std::string(QEV_EXAMPLES) + "/auditory_demo.qevx", patch);
+    EXPECT_THAT(LogErrorsOfConsoleRun(patch, folder), ::testing::IsEmpty());
+    const MatrixText matrix = ParsedMatrix(ReadAll(folder / "auditory_demo.txt"));
+    ASSERT_EQ(matrix.rows, 64);
+    ASSERT_EQ(matrix.columns, 512);
+    ASSERT_EQ(matrix.items.size(), 64u * 512u);
+    const double q = 9.26449 * 24.7;
+    int strongest = 0, nearest = 0;
+    double most = -1.0;
+    for (int band = 0; band < 64; ++band) {
+        double energy = 0.0;
+        for (int i = 0; i < 512; ++i)
+            energy += std::pow(matrix.items[static_cast<std::size_t>(band * 512 + i)], 2);
+        if (energy > most) {
+            most = energy;
+            strongest = band;
+        }
+        const auto centre = [&](int b) {
+            return -q + std::exp((b + 1) * (std::log(100.0 + q) - std::log(11025.0 + q)) / 64.0) * (11025.0 + q);
+        };
+        if (std::fabs(centre(band) - 1000.0) < std::fabs(centre(nearest) - 1000.0))
+            nearest = band;
+    }
+    EXPECT_EQ(strongest, nearest);
+    EXPECT_GT(most, 0.0);
+}
+
+// The convolution example writes its three-tap response beside the patch;
+// run in QevConsole, its wave file is the 1 kHz tone convolved with the taps
+// (times 0.1 / 36000, the block's scales) within the wave writer's 16-bit
+// step, in whole 512-sample buffers.
+TEST(ConvolutionGallery, RunInQevConsoleTheToneComesOutConvolvedWithTheTaps)
+{
+    const TestFolder written;
+    WrittenLikeExample(QEV_MAKE_CONVOLUTION_DEMO, std::string(QEV_EXAMPLES) + "/convolution_demo.qevx", written);
+    const std::string shipped = std::string(QEV_EXAMPLES) + "/convolution_demo_ir.wav";
+    EXPECT_EQ(ReadAll(written / "convolution_demo_ir.wav"), ReadAll(shipped));
+
+    const TestFolder folder;
+    const std::string patch = folder / "convolution_demo.qevx";
+    std::filesystem::copy_file(std::string(QEV_EXAMPLES) + "/convolution_demo.qevx", patch);
+    std::filesystem::copy_file(shipped, folder / "convolution_demo_ir.wav");
+    EXPECT_THAT(LogErrorsOfConsoleRun(patch, folder), ::testing::IsEmpty());
+
+    SF_INFO format{};
+    SNDFILE* file = sf_open((folder / "convolution_demo.wav").c_str(), SFM_READ, &format);
+    ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+    EXPECT_EQ(format.channels, 1);
+    EXPECT_EQ(format.samplerate, 16000);
+    ASSERT_GE(format.frames, 2 * 512);
+    EXPECT_EQ(format.frames % 512, 0);
+    std::vector<short> samples(static_cast<std::size_t>(format.frames));
+    ASSERT_EQ(sf_readf_short(file, samples.data(), format.frames), format.frames);
+    sf_close(file);
+    const double taps[] = {30000.0, -15000.0, 7500.0};
+    for (std::size_t n = 0; n < samples.size(); ++n) {
+        double y = 0.0;
+        for (std::size_t k = 0; k < 3 && k <= n; ++k)
+            y += taps[k] * 0.9 * std::sin(2.0 * std::numbers::pi * 1000.0 * static_cast<double>(n - k) / 16000.0);
+        ASSERT_NEAR(samples[n], y * 0.1 / 36000.0 * 32767.0, 1.0) << n;
+    }
+}
+
+// The frequency between 100 and 1000 Hz (1 Hz steps) where a stretch of
+// samples at 44100 Hz has the most power (Goertzel's recurrence).
+double StrongestFrequency(const std::vector<short>& samples, std::size_t from, std::size_t to)
+{
+    double best = 0.0, strongest = 0.0;
+    for (int hz = 100; hz <= 1000; ++hz) {
+        const double c = 2.0 * std::cos(2.0 * std::numbers::pi * hz / 44100.0);
+        double s1 = 0.0, s2 = 0.0;
+        for (std::size_t n = from; n < to; ++n) {
+            const double s0 = samples[n] + c * s1 - s2;
+            s2 = s1;
+            s1 = s0;
+        }
+        const double power = s1 * s1 + s2 * s2 - c * s1 * s2;
+        if (power > best) {
+            best = power;
+            strongest = hz;
+        }
+    }
+    return strongest;
+}
+
+// The sinusoidal example run in QevConsole for 3.6 s: RTAnSyn records the
+// 220 Hz tone from the start and plays it from 1 s on an octave up, so the
+// second half of the wave is at 440 Hz (its first quarter the tone as it
+// came); the analysis file, read as the synthesis block reads it, holds the
+// frames of the recording, their partial at 220 Hz.
+TEST(SinusoidalGallery, RunInQevConsoleTheSecondHalfIsAnOctaveUp)
+{
+    const TestFolder folder;
+    const std::string patch = folder / "sinusoidal_demo.qevx";
+    std::filesystem::copy_file(std::string(QEV_EXAMPLES) + "/sinusoidal_demo.qevx", patch);
+    EXPECT_THAT(LogErrorsOfConsoleRun(patch, folder, 3.6), ::testing::IsEmpty());
+
+    SF_INFO format{};
+    SNDFILE* file = sf_open((folder / "sinusoidal_demo.wav").c_str(), SFM_READ, &format);
+    ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+    EXPECT_EQ(format.channels, 1);
+    EXPECT_EQ(format.samplerate, 44100);
+    ASSERT_GE(format.frames, 256 * 400);
+    std::vector<short> samples(static_cast<std::size_t>(format.frames));
+    ASSERT_EQ(sf_readf_short(file, samples.data(), format.frames), format.frames);
+    sf_close(file);
+    const std::size_t n = samples.size();
+    EXPECT_EQ(StrongestFrequency(samples, 0, n / 4), 220.0);
+    EXPECT_EQ(StrongestFrequency(samples, n / 2, n), 440.0);
+
+    Qev::torvic::TorvicObject analysis;
+    std::string reason;
+    ASSERT_EQ(analysis.LoadAnalysisFile((folder / "sinusoidal_demo.san2").c_str(), 44100, &reason), 0) << reason;
+    EXPECT_EQ(analysis.HopSize(), 256);
+    EXPECT_EQ(analysis.PartialCount(), 1);
+    ASSERT_GT(analysis.FrameCount(), 20);
+    // From the first frame that the tone fills (2048 samples, 8 hops) on.
+    for (std::int32_t i = 8; i < analysis.FrameCount(); ++i)
+        ASSERT_NEAR(analysis.StoredFrequencies(i)[0], 220.0, 2.2) << i;
 }
 
 // A copy of the example with the port in place of the stored one in its two
@@ -1683,8 +1962,12 @@ TEST(GraphsGallery, RunInQevConsoleTheGraphsAreDrawnOverTheGreyPictures)
     const TestFolder folder;
     const std::string patch =
         WrittenLikeExample(QEV_MAKE_GRAPHS_DEMO, std::string(QEV_EXAMPLES) + "/graphs_demo.qevx", folder);
-    // Long enough for the 40 ticks of the count on a loaded machine.
-    EXPECT_THAT(LogErrorsOfConsoleRun(patch, folder, 1.0), ::testing::IsEmpty());
+    // Long enough for the 40 ticks of the count on a loaded machine: each
+    // tick lays the graphs' text out and draws two pictures, slow in the
+    // sanitizer build: of 14 such runs at once beside other builds, runs of
+    // 1 s (and of 2 s at a tenth of the tick rate) ended before the 40th
+    // sample in most; runs of 5 s all drew the 40.
+    EXPECT_THAT(LogErrorsOfConsoleRun(patch, folder, 5.0), ::testing::IsEmpty());
 
     // Samples 1 to 40 at x 0 to 39, 20 visible: X [20, 40]; sample k of the
     // ramp is k, of the sine 10 sin(2 pi (k - 1) / 20).

@@ -272,8 +272,9 @@ inline int WritePatch(int argc, char** argv, const std::function<counted_ref<IPa
         std::string failure;
         try {
             kernel = loader.CreateKernel(false);
-            kernel->Initialize(nullptr, KERNEL_INIT_CATALOG_LIST | KERNEL_INIT_KEEP_DEVICE_MAP |
-                                            KERNEL_INIT_NO_REMOTE_SERVER);
+            // The catalogs of the older modules too, as the hosts load them.
+            kernel->Initialize(nullptr, KERNEL_INIT_OLDER_CATALOG_MODULES | KERNEL_INIT_CATALOG_LIST |
+                                            KERNEL_INIT_KEEP_DEVICE_MAP | KERNEL_INIT_NO_REMOTE_SERVER);
             PatchBuilder builder(*kernel.get());
             counted_ref<IPatch> patch = build(builder);
             PatchLayout().Apply(*patch.get());

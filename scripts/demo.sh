@@ -22,7 +22,8 @@ cmake --build "$dir" -j "$(nproc)" --target QevConsole QevKernel4 QevWindowQt qe
   QevPatchStorageQevx_registration QevBaseDatatypes_registration QevBase_registration QevBaseMath_registration \
   QevBaseStrings_registration QevPCMAudioBuffer_registration QevGestureProcessingSynchronization_registration \
   QevMachineLearning_registration QevFiltering_registration QevGestureProcessing_registration \
-  QevSystem_registration QevBaseAudio_registration QevBaseImaging_registration QevRGB-D_Common_registration \
+  QevSystem_registration QevBaseAudio_registration QevBaseImaging_registration QevAudioAnalysis_registration \
+  QevAuditory_registration QevConvolution_registration QevRGB-D_Common_registration \
   qev_make_video_reader_demo \
   qev_make_gesture_demo
 console=$dir/bin/QevConsole
@@ -47,6 +48,7 @@ run() {
   [[ -f $root/examples/${patch%.qevx}_training.txt ]] && cp "$root/examples/${patch%.qevx}_training.txt" "$out/"
   [[ -f $root/examples/${patch%.qevx}.mask ]] && cp "$root/examples/${patch%.qevx}.mask" "$out/"
   [[ -f $root/examples/${patch%.qevx}.aiff ]] && cp "$root/examples/${patch%.qevx}.aiff" "$out/"
+  [[ -f $root/examples/${patch%.qevx}_ir.wav ]] && cp "$root/examples/${patch%.qevx}_ir.wav" "$out/"
   before=$(ls "$out")
   if ! "$console" "$out/$patch" --nowindow --disable-esc --num-repetitions 1 --max-execution-time "$seconds" \
       --console-log >"$out/${patch%.qevx}.log" 2>&1; then
@@ -124,7 +126,8 @@ for patch in math_demo.qevx math_signal_demo.qevx points_distance_demo.qevx midi
     kde_background_demo.qevx measure_demo.qevx media_reader_demo.qevx blob_shape_demo.qevx \
     histogram_blocks_demo.qevx rainbow_demo.qevx drawing_demo.qevx geometry_demo.qevx \
     composition_demo.qevx filters_demo.qevx smoothness_demo.qevx silhouette_demo.qevx video_server_demo.qevx \
-    motion_duration_demo.qevx gesture_demo.qevx; do
+    motion_duration_demo.qevx gesture_demo.qevx audio_analysis_demo.qevx auditory_demo.qevx \
+    convolution_demo.qevx; do
   run "$patch" 1
 done
 served image_blocks_demo.qevx 0.5 describe out_sing_info
@@ -147,10 +150,10 @@ served rgbd_common_demo.qevx 0.5 joints output
 # The skeleton manipulator example: the Animazoo skeleton turned and projected.
 served skeleton_manipulator_demo.qevx 0.5 projected output
 
-# The scalar displays' windows, where a display is there.
+# The display blocks' windows, where a display is there.
 if [[ -n ${DISPLAY:-} ]]; then
-  for patch in display_demo.qevx math_signal_demo.qevx window_displays_demo.qevx; do
-    echo "$patch: its scalar display window for 5 seconds"
+  for patch in display_demo.qevx math_signal_demo.qevx window_displays_demo.qevx audio_analysis_demo.qevx; do
+    echo "$patch: its display window for 5 seconds"
     "$console" "$out/$patch" --disable-esc --num-repetitions 1 --max-execution-time 5 \
       >"$out/${patch%.qevx}_window.log" 2>&1 || { echo "$patch: FAILED"; failed=1; }
   done

@@ -1,7 +1,8 @@
 #pragma once
-// Conversions of audio quantities that the system catalog's devices, readers
-// and displays share: a count of samples as a time, and the bits per sample
-// of an audio sample-format code.
+// Conversions of audio quantities that the audio catalogs' devices, readers,
+// displays and blocks share: a count of samples as a time, the bits per
+// sample of an audio sample-format code, and a sampling rate as a whole
+// number.
 #include <cstdint>
 
 #include "qev/types.h"
@@ -40,6 +41,14 @@ constexpr int GetSampleFormatBits(std::uint32_t format)
 {
     constexpr int kBits[] = {8, 8, 16, 16, 32, 32, 24, 24, 32, 32, 32};
     return format < sizeof(kBits) / sizeof(kBits[0]) ? kBits[format] : 0;
+}
+
+// A sampling rate truncated toward zero, as the blocks keep it; 0 for one
+// that no int holds (NaN, infinite, huge).
+constexpr std::int32_t TruncatedRate(double rate)
+{
+    constexpr double kAboveLargest = 2147483648.0;
+    return rate > -kAboveLargest && rate < kAboveLargest ? static_cast<std::int32_t>(rate) : 0;
 }
 
 }  // namespace Qev

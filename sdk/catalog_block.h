@@ -24,6 +24,7 @@
 #include <string>
 #include <exception>
 #include <initializer_list>
+#include <utility>
 
 #include "kernel/patch/block_impl_base.h"
 #include "qev/IBlockOperations.h"
@@ -177,5 +178,18 @@ protected:
         return RegisterOutput(info.type_catalog_id("kernel").type_class_id(classID));
     }
 };
+
+// Runs a hook of the block; an exception of the kernel family is posted as a
+// Debug message with its description and the hook answers `onException`.
+template <class F>
+bool PostingAsDebug(CCatalogBlock& block, F&& hook, bool onException)
+{
+    try {
+        return std::forward<F>(hook)();
+    } catch (const IException& e) {
+        block.NotifyDebug("%s", e.GetDescription());
+        return onException;
+    }
+}
 
 }  // namespace Qev

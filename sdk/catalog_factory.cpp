@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "kernel/objects/exception_impl.h"
+#include "sdk/catalog_module.h"
 
 namespace Qev {
 
@@ -15,6 +16,17 @@ std::vector<const catalog_factory_registrant*>& sdk_detail::CatalogRegistrants()
     static std::vector<const catalog_factory_registrant*> registrants;
     return registrants;
 }
+
+namespace {
+
+// What the factory offers: nothing in a module whose start-up was refused.
+const std::vector<const catalog_factory_registrant*>& Offered()
+{
+    static const std::vector<const catalog_factory_registrant*> none;
+    return sdk_detail::IsModuleRefused() ? none : sdk_detail::CatalogRegistrants();
+}
+
+}  // namespace
 
 catalog_factory_registrant::catalog_factory_registrant(std::string catalogID, catalog_create_function create)
     : m_catalogID(std::move(catalogID)), m_create(create)
@@ -28,14 +40,11 @@ catalog_factory_registrant::~catalog_factory_registrant()
     registrants.erase(std::remove(registrants.begin(), registrants.end(), this), registrants.end());
 }
 
-std::int32_t CCatalogFactoryImpl::GetCatalogCount()
-{
-    return static_cast<std::int32_t>(sdk_detail::CatalogRegistrants().size());
-}
+std::int32_t CCatalogFactoryImpl::GetCatalogCount() { return static_cast<std::int32_t>(Offered().size()); }
 
 const catalog_factory_registrant& CCatalogFactoryImpl::At(std::int32_t index) const
 {
-    const auto& registrants = sdk_detail::CatalogRegistrants();
+    const auto& registrants = Offered();
     if (index < 0 || static_cast<std::size_t>(index) >= registrants.size())
         throw CLogicExceptionImpl("Invalid catalog index spcified.\n");
     return *registrants[static_cast<std::size_t>(index)];
@@ -45,7 +54,7 @@ const char* CCatalogFactoryImpl::GetCatalogID(std::int32_t index) { return At(in
 
 std::int32_t CCatalogFactoryImpl::GetCatalogIndex(const char* catalogID)
 {
-    const auto& registrants = sdk_detail::CatalogRegistrants();
+    const auto& registrants = Offered();
     if (catalogID)
         for (std::size_t i = 0; i < registrants.size(); ++i)
             if (registrants[i]->get_catalog_id() == catalogID)

@@ -12,6 +12,8 @@ std::atomic<bool> g_refused{false};
 
 void sdk_detail::SetModuleRefused(bool refused) { g_refused = refused; }
 
+bool sdk_detail::IsModuleRefused() { return g_refused; }
+
 IDllSignature* GetModuleSignature(std::int32_t language)
 {
     if (g_refused)

@@ -53,7 +53,10 @@ IDatatypeInitInfo* CreateInitInfoInstance(const OBJECT_CREATIONCTX* context)
 }
 
 namespace sdk_detail {
+// Whether the module's start-up found its record already taken: such a module
+// answers no signature and its catalog factory offers no catalog.
 void SetModuleRefused(bool refused);
+bool IsModuleRefused();
 }  // namespace sdk_detail
 
 }  // namespace Qev

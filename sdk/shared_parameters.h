@@ -30,6 +30,13 @@ inline constexpr int kColorModelCount = 17;
 inline constexpr int kPixelModelCount = 4;
 pin_info MakeColorModelParameterInfo(const std::string& id, const std::string& name, const std::string& description);
 pin_info MakePixelModelParameterInfo(const std::string& id, const std::string& name, const std::string& description);
+// The name and description that the audio and media blocks give their pixel
+// model parameter.
+inline constexpr const char* kStandardPixelModelName = "Pixel model";
+inline constexpr const char* kStandardPixelModelDescription =
+    "Pixel model of the image. Specifies the number of bits used for each channel, hence the color definition. May "
+    "assume one of the following values:\r\n8 bits unsigned integer;\r\n16 bits unsigned integer;\r\n16 bits signed "
+    "integer;\r\n32 bits floating point.";
 
 // A pin of a region of interest in image pixels, ("base", "roi2d_int"), with
 // the texts given (run-time, as pins are by default).

@@ -23,6 +23,7 @@
 #include "common/files/test_folder.h"
 #include "common/files/test_process.h"
 #include "kernel/remote/wire/testing/free_port.h"
+#include "kernel/remote/wire/testing/loopback_listener.h"
 #include "qev/remote/RemoteTransport.h"
 
 namespace {
@@ -124,18 +125,15 @@ void WriteAll(int fd, const char* data, std::size_t size)
 void BM_PlainLoopbackRequestReply(benchmark::State& state)
 {
     MeasureSizes(1);
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    const Qev::remote::testing::LoopbackListener listener(1);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::listen(listener, 1);
-    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    address.sin_port = htons(listener.Port());
     const std::size_t requestBytes = g_requestBytes;
     const std::size_t replyBytes = g_replyBytes;
     std::thread answerer([&] {
-        const int peer = ::accept(listener, nullptr, nullptr);
+        const int peer = ::accept(listener.Socket(), nullptr, nullptr);
         const int on = 1;
         ::setsockopt(peer, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
         std::vector<char> request(requestBytes);
@@ -166,7 +164,6 @@ void BM_PlainLoopbackRequestReply(benchmark::State& state)
     const double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
     ::close(client);
     answerer.join();
-    ::close(listener);
     g_baselineCallsPerSecond = static_cast<double>(samples.size()) / seconds;
     g_baselineP99 = P99Microseconds(samples);
     state.counters["calls_per_s"] = g_baselineCallsPerSecond;

@@ -1,10 +1,20 @@
 // The registration of the module Qev3D, catalog "3D": the catalog in English
-// and Italian, the person and the licence its classes name, and its
-// datatypes, in this order: the light, the material, the object (with its
-// init info) and the space. The classes name the company "sorvel", which the base
-// datatypes module registers.
+// and Italian, the person and the licence its classes name, its datatypes, in
+// this order: the light, the material, the object (with its init info) and
+// the space, and its blocks. The classes name the company "sorvel", which the
+// base datatypes module registers; glDraw names the second person and the
+// licence "dedo_rerover", which other modules register.
 #include <cstdint>
 
+#include "catalogs/3d/blocks/gl_draw.h"
+#include "catalogs/3d/blocks/light_3d_generator.h"
+#include "catalogs/3d/blocks/material_3d_generator.h"
+#include "catalogs/3d/blocks/obj_add_light.h"
+#include "catalogs/3d/blocks/obj_add_material.h"
+#include "catalogs/3d/blocks/point_3d_generator.h"
+#include "catalogs/3d/blocks/space_add_light.h"
+#include "catalogs/3d/blocks/space_add_objects.h"
+#include "catalogs/3d/blocks/space_generator.h"
 #include "catalogs/3d/datatypes/interfaces_3d.h"
 #include "catalogs/3d/datatypes/light_3d.h"
 #include "catalogs/3d/datatypes/material_3d.h"
@@ -12,6 +22,7 @@
 #include "catalogs/3d/datatypes/obj_3d_init_info.h"
 #include "catalogs/3d/datatypes/space_3d.h"
 #include "kernel/objects/registrants.h"
+#include "sdk/block_class_texts.h"
 #include "sdk/catalog_module.h"
 #include "sdk/module_resources.h"
 
@@ -24,9 +35,34 @@ constexpr std::int32_t kItalian = 1040;
 constexpr const char* kAuthor = "maren_solvi";
 constexpr const char* kLicence = "3D_license";
 constexpr const char* kCompany = "sorvel";
+constexpr const char* kSecondAuthor = "tove_lindqvar";
+constexpr const char* kDrawLicence = "dedo_rerover";
+constexpr const char* kOutputCategory = "ImageAndVideo.3DRendering.Output";
+constexpr const char* kGeneratorCategory = "ImageAndVideo.3DRendering.Generator";
+constexpr const char* kItalianGeneratorCategory = "ImmaginiEVideo.Renderizzazione3D.Generatore";
+constexpr const char* kCompositionCategory = "ImageAndVideo.3DRendering";
+constexpr const char* kItalianCompositionCategory = "ImmaginiEVideo.Renderizzazione3D";
 
 constexpr std::uint32_t kCatalogBitmap = 101;
-constexpr ModuleIcon kIcons[] = {{kCatalogBitmap, 32, 32, 24, icon_colours::kBlue}};
+constexpr std::uint32_t kSpaceGeneratorBitmap = 200;
+constexpr std::uint32_t kOutputBitmap = 201;
+constexpr std::uint32_t kLightGeneratorBitmap = 202;
+constexpr std::uint32_t kMaterialGeneratorBitmap = 8138;
+constexpr std::uint32_t kPointGeneratorBitmap = 8140;
+constexpr std::uint32_t kSpaceAddLightBitmap = 8135;
+constexpr std::uint32_t kSpaceAddObjectsBitmap = 8136;
+constexpr std::uint32_t kObjAddMaterialBitmap = 8142;
+constexpr std::uint32_t kObjAddLightBitmap = 8143;
+constexpr ModuleIcon kIcons[] = {{kCatalogBitmap, 32, 32, 24, icon_colours::kBlue},
+                                 {kSpaceGeneratorBitmap, 32, 32, 24, icon_colours::kBlue},
+                                 {kOutputBitmap, 48, 48, 24, icon_colours::kBlue},
+                                 {kLightGeneratorBitmap, 32, 32, 24, icon_colours::kBlue},
+                                 {kMaterialGeneratorBitmap, 32, 32, 24, icon_colours::kBlue},
+                                 {kPointGeneratorBitmap, 32, 32, 24, icon_colours::kBlue},
+                                 {kSpaceAddLightBitmap, 32, 32, 24, icon_colours::kBlue},
+                                 {kSpaceAddObjectsBitmap, 32, 32, 24, icon_colours::kBlue},
+                                 {kObjAddMaterialBitmap, 32, 32, 24, icon_colours::kBlue},
+                                 {kObjAddLightBitmap, 32, 32, 24, icon_colours::kBlue}};
 
 // After the SDK's own start-up (priority 101).
 __attribute__((constructor(102))) void StartModule() { RegisterModuleIcons(kIcons); }
@@ -86,5 +122,72 @@ datatype_class_registrant g_object =
 datatype_class_registrant g_space =
     Datatype({catalog_3d::kSpaceClassID, "space3D", "Tridimensional space", "Spazio tridimensionale"},
              &CreateClassInstance<CSpace3DImpl>);
+
+// A block class in English and Italian with the module's person, licence and
+// company.
+template <class Block>
+block_class_registrant BlockClass(const char* id, const BlockClassTexts& english, const BlockClassTexts& italian)
+{
+    block_class_registrant registrant(id);
+    FillBlockClassTexts(registrant.add_language(kEnglish), english);
+    FillBlockClassTexts(registrant.add_language(kItalian), italian);
+    registrant.authors().add(kAuthor);
+    registrant.licences().add(kLicence);
+    registrant.companies().add(kCompany);
+    return std::move(registrant.factory(&CreateClassInstance<Block>));
+}
+
+// A generator, one name in both languages.
+template <class Block>
+block_class_registrant Generator(const char* id, const char* english, const char* italian, std::uint32_t bitmap)
+{
+    return BlockClass<Block>(id, {id, english, kGeneratorCategory, std::int32_t(bitmap)},
+                             {id, italian, kItalianGeneratorCategory, std::int32_t(bitmap)});
+}
+
+block_class_registrant g_lightGenerator = Generator<CLight3DGenerator>(
+    "Light3DGenerator", "This block generate one light", "Questo blocco genera una luce", kLightGeneratorBitmap);
+block_class_registrant g_materialGenerator =
+    Generator<CMaterial3DGenerator>("Material3DGenerator", "This block generate one material",
+                                    "Questo blocco genera un materiale", kMaterialGeneratorBitmap);
+block_class_registrant g_pointGenerator =
+    Generator<CPoint3DGenerator>("Point3DGenerator", "This block generate one tridimensional coordinate",
+                                 "Questo blocco genera le coordinate tridimensionali", kPointGeneratorBitmap);
+block_class_registrant g_spaceGenerator =
+    Generator<CSpaceGenerator>("SpaceGenerator", "This block generate one tridimensional space",
+                               "Questo blocco genera uno spazio tridimensionale", kSpaceGeneratorBitmap);
+
+// A composition block, one name in both languages.
+template <class Block>
+block_class_registrant Composition(const char* id, const char* english, const char* italian, std::uint32_t bitmap)
+{
+    return BlockClass<Block>(id, {id, english, kCompositionCategory, std::int32_t(bitmap)},
+                             {id, italian, kItalianCompositionCategory, std::int32_t(bitmap)});
+}
+
+block_class_registrant g_objAddLight =
+    Composition<CObjAddLight>("ObjAddLight", "This block add four lights to one tridimensional object",
+                              "Questo blocco aggiunge fino a quattro luci ad uno oggetto tridimensionale",
+                              kObjAddLightBitmap);
+block_class_registrant g_objAddMaterial = Composition<CObjAddMaterial>(
+    "ObjAddMaterial", "This block set the material properties of one object",
+    "Questo blocco imposta le proprietà del materiale di un oggetto tridimensionale", kObjAddMaterialBitmap);
+block_class_registrant g_spaceAddLight =
+    Composition<CSpaceAddLight>("SpaceAddLight", "Add one light to a tridimensional space. ",
+                                "Aggiunge una sorgente di luce ad uno spazio tridimensionale. ", kSpaceAddLightBitmap);
+block_class_registrant g_spaceAddObjects =
+    Composition<CSpaceAddObj>("SpaceAddObjs", "This block add one object to one tridimensional space",
+                              "Questo blocco aggiunge un oggetto ad uno spazio tridimensionale",
+                              kSpaceAddObjectsBitmap);
+
+block_class_registrant g_glDraw = [] {
+    block_class_registrant registrant("glDraw");
+    FillBlockClassTexts(registrant.add_language(kEnglish),
+                        {"glDraw", "This block draws a 3D space into an image.", kOutputCategory, kOutputBitmap});
+    registrant.authors().add(kSecondAuthor);
+    registrant.licences().add(kDrawLicence);
+    registrant.companies().add(kCompany);
+    return std::move(registrant.factory(&CreateClassInstance<CglDraw>));
+}();
 
 }  // namespace

@@ -87,11 +87,7 @@ const std::vector<ClassRow> kClassRows = {
 const char* FreshModule()
 {
     static const tqc::testing::TestFolder folder;
-    static const std::string copy = [] {
-        const std::string path = folder.Path() + "/QevGraphs.so";
-        std::filesystem::copy_file(QEV_GRAPHS_MODULE, path);
-        return path;
-    }();
+    static const std::string copy = Qev::testing::FreshModuleCopy(folder, QEV_GRAPHS_MODULE);
     return copy.c_str();
 }
 

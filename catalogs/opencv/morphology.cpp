@@ -2,6 +2,8 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
+
 #include "catalogs/opencv/image_headers.h"
 #include "kernel/objects/exception_impl.h"
 
@@ -22,6 +24,11 @@ constexpr const char* kShapeNames[CMorph::kShapeCount] = {"Rectangle", "Ellipse"
 
 // The anchor of a structuring element of that size: its centre, rounded down.
 cv::Point AnchorOf(const cv::Size& size) { return {size.width / 2, size.height / 2}; }
+
+// The iterations OpenCV is given at a time: n iterations are n passes of the
+// operator, so a count of thousands of millions, which would hold the engine
+// for hours, ends at the engine's stop, looked at between these runs.
+constexpr int kIterationsAtATime = 16;
 
 }  // namespace
 
@@ -115,6 +122,22 @@ void CMorph::BuildElement(int shape, const cv::Size& size)
     m_elementShape = shape;
 }
 
+void CMorph::Apply(Pass pass, const cv::Mat& source, cv::Mat& target, int iterations) const
+{
+    const cv::Point anchor = AnchorOf(m_element.size());
+    const cv::Mat* from = &source;
+    int left = iterations;
+    do {
+        const int now = std::min(left, kIterationsAtATime);
+        if (pass == Pass::kErode)
+            cv::erode(*from, target, m_element, anchor, now);
+        else
+            cv::dilate(*from, target, m_element, anchor, now);
+        from = &target;
+        left -= now;
+    } while (left > 0 && !IsStopRequested());
+}
+
 bool CMorph::OnInit()
 {
     m_image = GetInputDatatype<IImage>(kStreamID);
@@ -135,31 +158,36 @@ bool CMorph::OnExecute()
         const int shape = ShapeOfItem(m_shape->GetValue());
         if (m_element.size() != size || m_elementShape != shape)
             BuildElement(shape, size);
-        const cv::Point anchor = AnchorOf(size);
-        const int n = m_iterations->GetValue();
+        const int n = std::max(m_iterations->GetValue(), 0);
         const void* pixels = header.data;
-        switch (op) {
-        case kErode: cv::erode(header, header, m_element, anchor, n); break;
-        case kDilate: cv::dilate(header, header, m_element, anchor, n); break;
-        case kOpen: cv::morphologyEx(header, header, cv::MORPH_OPEN, m_element, anchor, n); break;
-        case kClose: cv::morphologyEx(header, header, cv::MORPH_CLOSE, m_element, anchor, n); break;
-        default:
-            // What cv::morphologyEx does for these, with a work image of the
-            // block's own instead of one made at each call.
+        // What cv::morphologyEx does, with a work image of the block's own
+        // for the gradient and the hats instead of one made at each call.
+        if (op >= kGradient)
             m_work.create(header.size(), header.type());
-            if (op == kGradient) {
-                cv::erode(header, m_work, m_element, anchor, n);
-                cv::dilate(header, header, m_element, anchor, n);
-                cv::subtract(header, m_work, header);
-            } else if (op == kTopHat) {
-                cv::erode(header, m_work, m_element, anchor, n);
-                cv::dilate(m_work, m_work, m_element, anchor, n);
-                cv::subtract(header, m_work, header);
-            } else {
-                cv::dilate(header, m_work, m_element, anchor, n);
-                cv::erode(m_work, m_work, m_element, anchor, n);
-                cv::subtract(m_work, header, header);
+        switch (op) {
+        case kErode: Apply(Pass::kErode, header, header, n); break;
+        case kDilate: Apply(Pass::kDilate, header, header, n); break;
+        case kOpen:
+        case kClose:
+            if (n > 0) {
+                Apply(op == kOpen ? Pass::kErode : Pass::kDilate, header, header, n);
+                Apply(op == kOpen ? Pass::kDilate : Pass::kErode, header, header, n);
             }
+            break;
+        case kGradient:
+            Apply(Pass::kErode, header, m_work, n);
+            Apply(Pass::kDilate, header, header, n);
+            cv::subtract(header, m_work, header);
+            break;
+        case kTopHat:
+            Apply(Pass::kErode, header, m_work, n);
+            Apply(Pass::kDilate, m_work, m_work, n);
+            cv::subtract(header, m_work, header);
+            break;
+        default:
+            Apply(Pass::kDilate, header, m_work, n);
+            Apply(Pass::kErode, m_work, m_work, n);
+            cv::subtract(m_work, header, header);
             break;
         }
         RequireWrittenInPlace(header, pixels, "The morphological operator");

@@ -3,7 +3,9 @@
 // dilation, opening, closing, morphological gradient, top hat or black hat
 // of the image's region of interest, in place, with a structuring element of
 // a chosen shape and size anchored at its centre (width / 2, height / 2),
-// repeated "num_iter" times; 0 iterations leave the region as it was.
+// repeated "num_iter" times (a stop of the engine ends the repetitions);
+// 0 iterations leave the region as it was for the first four operators and
+// make it black for the last three, as OpenCV's operators do.
 //
 // Input:      video_stream (base image; I420, YV12 and signed 16-bit refused at Init)
 // Output:     video_stream (the input, in place)
@@ -54,7 +56,11 @@ protected:
     void OnDone() override;
 
 private:
+    enum class Pass { kErode, kDilate };
     void BuildElement(int shape, const cv::Size& size);
+    // The pass repeated `iterations` times from the source into the target
+    // (which may be the source); 0 copies the source.
+    void Apply(Pass pass, const cv::Mat& source, cv::Mat& target, int iterations) const;
 
     IImage* m_image = nullptr;
     IInt* m_operator = nullptr;

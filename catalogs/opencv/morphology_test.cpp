@@ -6,13 +6,17 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include <atomic>
 #include <cctype>
+#include <chrono>
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "catalogs/opencv/testing/opencv_images.h"
+#include "qev/IMatrix.h"
 #include "qev/ISize2D.h"
 #include "sdk/testing/run_state.h"
 
@@ -99,7 +103,8 @@ INSTANTIATE_TEST_SUITE_P(
 // region against OpenCV's operator on a copy of the region alone with the
 // element anchored at its centre, the rest of the picture unchanged. The
 // regions alternate, so the work image of the gradient and the hats is made
-// again for a region of another size.
+// again for a region of another size; 37 iterations are more than the block
+// gives OpenCV at a time.
 TEST(Morphology, EveryOperatorShapeSizeAndCountIsOpenCVsOnTheRegion)
 {
     DrivenBlock block("opencv_image_morphologic");
@@ -113,8 +118,8 @@ TEST(Morphology, EveryOperatorShapeSizeAndCountIsOpenCVsOnTheRegion)
     for (std::int32_t op = 0; op < 7; ++op)
         for (std::int32_t shape = 0; shape < 3; ++shape)
             for (const cv::Size size : {cv::Size(3, 3), cv::Size(4, 4), cv::Size(5, 3)})
-                for (std::int32_t iterations = 0; iterations <= 2; ++iterations, ++n) {
-                    const cv::Rect& region = regions[n % 3];
+                for (const std::int32_t iterations : {0, 1, 2, 37}) {
+                    const cv::Rect& region = regions[n++ % 3];
                     SCOPED_TRACE(::testing::Message() << "operator " << op << " shape " << shape << " " << size
                                                       << " x" << iterations << " on " << region);
                     picture.copyTo(MatOf(&image));
@@ -211,6 +216,54 @@ TEST(Morphology, AnInputThatIsNoImageFailsInitWithTheCastException)
     EXPECT_EQ(block.messages[0].rfind("4: ", 0), 0u) << block.messages[0];
     EXPECT_NE(block.messages[0].find("in method Init; exception message is Invalid type cast.\n"), std::string::npos)
         << block.messages[0];
+}
+
+// A picture eroded two thousand million times by an ellipse (hours of
+// work): the engine's stop ends the execution in its iterations.
+TEST(MorphologyPatch, AStopEndsTheIterationsOfAnExecution)
+{
+    constexpr std::int32_t kWidth = 320, kHeight = 240;
+    RunningPatch patch;
+    IBlock* matrix = patch.Add("kernel", "doublematrix_generator", "matrix");
+    ASSERT_TRUE(SetParameter(matrix, "value", "double-matrix", [&](IDatatype* d) {
+        d->Init(MatrixInitInfo("double-matrix", kHeight, kWidth).get());
+        auto& values = dynamic_cast<IMatrix<double>&>(*d);
+        cv::RNG random(3);
+        for (std::int32_t r = 0; r < kHeight; ++r)
+            for (std::int32_t c = 0; c < kWidth; ++c)
+                values.SetValue(r, c, random.uniform(0.0, 1.0));
+    }));
+    IBlock* picture = patch.Add("base", "MatrixDisplay", "picture");
+    ASSERT_TRUE(SetInt(picture, "Width", kWidth));
+    ASSERT_TRUE(SetInt(picture, "Height", kHeight));
+    ASSERT_TRUE(SetInt(picture, "color_model", COLOR_MODEL_BW));
+    patch.Link(matrix, "output", picture, "InputMatrix");
+    IBlock* erode = patch.Add("base", "opencv_image_morphologic", "erode");
+    ASSERT_TRUE(SetInt(erode, kShape, 1));
+    ASSERT_TRUE(SetInt(erode, kIterations, 2'000'000'000));
+    patch.Link(picture, "OutputImage", erode, kStream);
+    // The engine's start runs the first pass, where the erosion begins: it
+    // is asked to stop from here while it starts on a thread of its own.
+    std::atomic<bool> started{false};
+    std::thread starting([&] { started = patch.Start(); });
+    // The picture is eroded in place: once it has changed, the block is in
+    // its iterations.
+    IDatatype* image = nullptr;
+    double first = 0;
+    const bool made = RunningPatch::WaitFor([&] {
+        image = Pins(picture).GetOutputs()->GetItem("OutputImage")->GetDatatype();
+        if (!image || image->GetCreationTime() == 0)
+            return false;
+        first = cv::sum(MatOf(image))[0];
+        return true;
+    });
+    const bool eroding = made && RunningPatch::WaitFor([&] { return cv::sum(MatOf(image))[0] != first; });
+    const auto asked = std::chrono::steady_clock::now();
+    patch.Halt();
+    starting.join();
+    EXPECT_TRUE(eroding);
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(5));
+    patch.Stop();
 }
 
 }  // namespace morphology_test

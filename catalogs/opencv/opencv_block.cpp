@@ -43,4 +43,18 @@ bool COpenCVBlock::RefuseUnfilterableFormats(const IImage& image)
     return accepted;
 }
 
+bool COpenCVBlock::RefuseAllButGrey(const IImage& image, const char* hook)
+{
+    const char* fault = nullptr;
+    if (image.GetChannelCount() != 1)
+        fault = "must have one color channel";
+    else if (image.GetBitsPerChannel() != 8)
+        fault = "must have 8 bits per channel";
+    else if (image.GetColorModel() != COLOR_MODEL_BW)
+        fault = "should be gray";
+    if (fault)
+        NotifyError("%s -- The input image %s.\n", hook, fault);
+    return !fault;
+}
+
 }  // namespace Qev::opencv

@@ -52,6 +52,11 @@ protected:
     // error: the 4:2:0 planar colour models ("Unsupported color space : <name>")
     // and the signed 16-bit pixel model. True when the image has neither.
     bool RefuseUnfilterableFormats(const IImage& image);
+    // The checks of the trackers' input, in this order, the first failure
+    // posted as an error after the hook's name ("<hook> -- The input image
+    // must have one color channel.\n", "... 8 bits per channel.\n", "...
+    // should be gray.\n"): true for a grey 8-bit image.
+    bool RefuseAllButGrey(const IImage& image, const char* hook);
 };
 
 }  // namespace Qev::opencv

@@ -65,6 +65,17 @@ bool IsBuilt(const std::string& id)
         "opencv_bayer_to_rgb",
         "opencv_image_blur",
         "opencv_image_morphologic",
+        "FaceDetection",
+        "haarcascade",
+        "Good_Features",
+        "LKTracker",
+        "Lukas_Kanade_Tracker",
+        "opencv_avi_writer",
+        "circular_hough_transform",
+        "image_optical_flow",
+        "stereocorrespondence",
+        "Point2DOperations",
+        "FitEllipse",
     };
     return std::find(built.begin(), built.end(), id) != built.end();
 }
@@ -91,7 +102,14 @@ const struct {
      "Apply the morphological operators provided by the openCV library to the input image. \r\n-- REMARKS --\r\n"
      "This block doesn't support images using 16 bit pixel models or YV12 and I420 color models. When the number of "
      "iterations is set to zero, the operator is not applied and the output image results black. "},
+    {"FaceDetection", "OpenCV face detection method based on Haar cascade classifiers."},
+    {"haarcascade",
+     "Run a classifiers for detecting objects of a particular type. Haar classifiers are commonly used to detect "
+     "faces; however, other objects can be detected according to the trained data which is being used. The output "
+     "is a list of rectangles each surrounding a zone were an object has been detected"},
     {"FitEllipse", "Computes the ellipse fitting the input points."},
+    {"Good_Features",
+     "Find corners with big eigenvalues in the image: i.e. points best candidates to be tracked. "},
     {"Point2DOperations", "The block extract point from a geometric labelled set and calculate some features. "},
 };
 

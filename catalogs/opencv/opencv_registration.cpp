@@ -10,10 +10,22 @@
 #include <span>
 #include <vector>
 
+#include "catalogs/opencv/avi_writer.h"
 #include "catalogs/opencv/bayer_to_rgb.h"
 #include "catalogs/opencv/blur.h"
+#include "catalogs/opencv/face_detection.h"
+#include "catalogs/opencv/good_features.h"
+#include "catalogs/opencv/haar_cascade.h"
+#include "catalogs/opencv/lk_pyramid_tracker.h"
+#include "catalogs/opencv/lk_tracker.h"
+#include "catalogs/opencv/circular_hough.h"
+#include "catalogs/opencv/fit_ellipse.h"
 #include "catalogs/opencv/morphology.h"
 #include "catalogs/opencv/opencv_classes.h"
+#include "catalogs/opencv/opencv_messages.h"
+#include "catalogs/opencv/optical_flow.h"
+#include "catalogs/opencv/point2d_operations.h"
+#include "catalogs/opencv/stereo_correspondence.h"
 #include "kernel/objects/dll_signature_impl.h"
 #include "kernel/objects/registrants.h"
 #include "sdk/base_catalog_records.h"
@@ -40,7 +52,11 @@ constexpr ModuleIcon kIcons[] = {
 };
 
 // After the SDK's own start-up (priority 101).
-__attribute__((constructor(102))) void StartModule() { RegisterModuleIcons(kIcons); }
+__attribute__((constructor(102))) void StartModule()
+{
+    RegisterModuleStringTable(&LookUpOpenCVMessage);
+    RegisterModuleIcons(kIcons);
+}
 
 // The blocks of the module, one line each (in any order: they register in
 // the order of their records).
@@ -50,6 +66,17 @@ const std::vector<BoundBlock>& Blocks()
         {"opencv_bayer_to_rgb", &CreateClassInstance<CBayer2RGB>},
         {"opencv_image_blur", &CreateClassInstance<CBlur>},
         {"opencv_image_morphologic", &CreateClassInstance<CMorph>},
+        {"FaceDetection", &CreateClassInstance<CFaceDetection>},
+        {"haarcascade", &CreateClassInstance<CHaarCascade>},
+        {"Good_Features", &CreateClassInstance<CGoodFeatures>},
+        {"LKTracker", &CreateClassInstance<CLKTracker>},
+        {"Lukas_Kanade_Tracker", &CreateClassInstance<CLKIpp>},
+        {"opencv_avi_writer", &CreateClassInstance<CWriteFrame>},
+        {"circular_hough_transform", &CreateClassInstance<CCircularHoughTransform>},
+        {"image_optical_flow", &CreateClassInstance<COpticalFlow>},
+        {"stereocorrespondence", &CreateClassInstance<StereoCorrespondence>},
+        {"Point2DOperations", &CreateClassInstance<CPoint2DOperations>},
+        {"FitEllipse", &CreateClassInstance<CFitEllipse>},
     };
     return blocks;
 }

@@ -144,7 +144,7 @@ TEST(SystemModule, TheEnglishSignatureListsTheBuiltRowsOfTheClassTableAndItsReco
         EXPECT_EQ(signature->GetPatchStorageClassInfos()->GetCount(), 0);
         EXPECT_EQ(IDs(signature->GetCompanyInfos()), (std::set<std::string>{"sorvel", "tenquil", "morvane"}));
         EXPECT_EQ(IDs(signature->GetLicenceInfos()), std::set<std::string>{"system_license"});
-        EXPECT_EQ(signature->GetAuthorInfos()->GetCount(), 12);
+        EXPECT_EQ(signature->GetAuthorInfos()->GetCount(), 11);
         EXPECT_STREQ(signature->GetCompanyInfos()->GetByID("sorvel")->GetName(), "SorvelLab");
         // The shared flags: every class but the wave output is shared.
         auto* enumerators = signature->GetDeviceEnumeratorInfos();
@@ -294,13 +294,17 @@ TEST(SystemModule, TheItalianSignatureHoldsTheItalianRecordsAndTheFourDevicesInI
         EXPECT_EQ(IDs(signature->GetCompanyInfos()), (std::set<std::string>{"sorvel", "tenquil", "morvane"}));
         EXPECT_EQ(IDs(signature->GetLicenceInfos()), std::set<std::string>{"system_license"});
         EXPECT_EQ(signature->GetAuthorInfos()->GetCount(), 4);
-        // Blocks registered in English alone are listed with their English texts.
-        EXPECT_EQ(IDs(signature->GetBlockClassInfos()), Built(Kind::kBlock));
+        // Classes with English texts alone, and every device enumerator,
+        // belong to the English signature alone.
+        EXPECT_TRUE(IDs(signature->GetBlockClassInfos()).empty());
+        EXPECT_TRUE(IDs(signature->GetDeviceEnumeratorInfos()).empty());
         struct Italian {
             const char* id;
             const char* name;
         };
         auto* devices = signature->GetDeviceClassInfos();
+        EXPECT_EQ(IDs(devices),
+                  (std::set<std::string>{"mixer_device", "midiin_device", "midiout_device", "serial_device"}));
         for (const Italian& device : {Italian{"mixer_device", "Dispositivo di mixaggio"},
                                       Italian{"midiin_device", "Dispositivo Midi"},
                                       Italian{"midiout_device", "Dispositivo Midi"},
@@ -309,12 +313,11 @@ TEST(SystemModule, TheItalianSignatureHoldsTheItalianRecordsAndTheFourDevicesInI
             ASSERT_NE(info, nullptr) << device.id;
             EXPECT_STREQ(info->GetName(), device.name);
         }
-        // Registered classes are listed in every language the module
-        // declares: the wave devices, with English texts alone, keep them.
-        EXPECT_EQ(IDs(devices), Built(Kind::kDevice));
-        EXPECT_EQ(IDs(signature->GetDeviceEnumeratorInfos()), Built(Kind::kEnumerator));
-        EXPECT_STREQ(devices->GetByID("wave_input_device")->GetName(), "WaveInputDevice");
-        EXPECT_STREQ(devices->GetByID("wave_output_device")->GetName(), "WaveOutputDevice");
+        // The English signature asked for again still lists them all.
+        IDllSignature* english = SignatureOf(module, 1033);
+        EXPECT_EQ(IDs(english->GetBlockClassInfos()), Built(Kind::kBlock));
+        EXPECT_EQ(IDs(english->GetDeviceClassInfos()), Built(Kind::kDevice));
+        EXPECT_EQ(IDs(english->GetDeviceEnumeratorInfos()), Built(Kind::kEnumerator));
     });
 }
 

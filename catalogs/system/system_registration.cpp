@@ -8,6 +8,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "catalogs/system/blocks/function_evaluator.h"
 #include "catalogs/system/blocks/get_mouse.h"
@@ -193,7 +194,6 @@ constexpr AuthorRow kAuthors[] = {
     {"system_formula_author", "Sorvel formula team", "Author of the function evaluator"},
     {"system_network_author", "Sorvel network team", "Author of the network blocks"},
     {"system_messaging_author", "Sorvel messaging team", "Author of the message-broker blocks"},
-    {"system_component_author", "Sorvel component engineer", "Author of the component-middleware block"},
     {"system_video_server_author", "Morvane video team", "Author of the HTTP video server and client"},
 };
 
@@ -551,20 +551,32 @@ block_class_registrant g_brokerSender = BrokerBlock<CActiveMQSender>("ActiveMQSe
 // A block of the HTTP video server and its client, in English alone, by the
 // video, network and devices teams.
 template <class Block>
-block_class_registrant VideoServerBlock(const char* id, const char* name, const char* category)
+block_class_registrant VideoServerBlock(const char* id, const char* name, const char* category,
+                                        const char* details = nullptr)
 {
     block_class_registrant registrant(id);
-    registrant.add_language(kEnglish).name(name).description("").library(category).bitmap(kVideoServerBitmap);
+    auto& english = registrant.add_language(kEnglish);
+    english.name(name).description("").library(category).bitmap(kVideoServerBitmap);
+    if (details)
+        english.details(details);
     registrant.authors().add("system_video_server_author").add("system_network_author").add("system_devices_author");
     registrant.licences().add(kSystemLicence);
     registrant.companies().add(kMorvane);
     return std::move(registrant.factory(&CreateClassInstance<Block>));
 }
 
-block_class_registrant g_videoServer =
-    VideoServerBlock<CVideoServer>("video-server", "HTTPVideoServer", "ImageAndVideo.Output");
+constexpr const char* kVideoServerDetails =
+    "At most 64 clients are connected at once, 32 from one address. At a cap the connection that has waited "
+    "longest without a whole request is closed to admit the new one; when every connection is being answered the "
+    "new one is refused. A client that sends nothing for 10 s, or is not answered within 30 s of its connecting, "
+    "is closed. Refusals and closed connections are told as warnings, at most once a second, and those not "
+    "told yet are counted once more when the server stops.";
+
+block_class_registrant g_videoServer = VideoServerBlock<CVideoServer>("video-server", "HTTPVideoServer",
+                                                                      "ImageAndVideo.Output", kVideoServerDetails);
 block_class_registrant g_getFromVideoServer =
     VideoServerBlock<CGetFromVideoServer>("get-from-video-server", "GetFromHTTPVideoServer", "ImageAndVideo.Input");
+// Its author is registered by the component kit's own catalog, not here.
 block_class_registrant g_componentBlock = [] {
     block_class_registrant registrant("SemaineQevraCommunication");
     registrant.add_language(kEnglish)
@@ -594,7 +606,13 @@ block_class_registrant g_netReceiver = NetBlock<CNetReceiverImpl>(
     "net_receiver",
     {"NetReceiver", "Receive data from the network.", "Discontinued.Peripherals.Network.Other", 8059});
 block_class_registrant g_netSender = NetBlock<CNetSenderImpl>(
-    "net_sender", {"NetSender", "Send data to the network.", "Discontinued.Peripherals.Network.Other", 8058});
+    "net_sender",
+    {"NetSender", "Send data to the network.", "Discontinued.Peripherals.Network.Other", 8058,
+     "New receivers are taken in at once, whatever the ones before them do: each has 5 s to send its filter (at "
+     "most 64 KiB) or is closed. At most 64 receivers are connected at once, 16 from one address; at a cap the "
+     "connection that has waited longest for its filter makes room, and when all are receivers the new one is "
+     "refused, with a warning at most once a second (those not told yet are counted once more when the block "
+     "stops). A receiver that cannot take a whole value at once is dropped."});
 block_class_registrant g_clientTcp = NetBlock<CClientTCPImpl>(
     "client_tcp", {"TCPClient", "This block send the data received in input over a TCP connection",
                    "Peripherals.Network.TCP", 115});
@@ -605,7 +623,10 @@ block_class_registrant g_sendToPsyclone = NetBlock<CSendToPsycloneImpl>(
 block_class_registrant g_clientUdp = NetBlock<CClientUDPImpl>(
     "client_upd", {"UdpClient", "UDP client", "Discontinued.Peripherals.Network.UDP", 127});
 block_class_registrant g_serverUdp = NetBlock<CServerUDPImpl>(
-    "server_udp", {"UdpServer", "UDP server", "Discontinued.Peripherals.Network.UDP", 128});
+    "server_udp",
+    {"UdpServer", "UDP server", "Discontinued.Peripherals.Network.UDP", 128,
+     "At most 4096 values (and 1 MiB of text) wait for the patch: past that the oldest are dropped, and a warning "
+     "counts them, at most once a second and once more when the patch stops."});
 block_class_registrant g_wakeOnLan = NetBlock<CWakeOnLanImpl>(
     "wake_on_lan",
     {"WakeOnLAN", "Send a magic packet over the network to wakeup a PC.", "Peripherals.Network", 8057});
@@ -632,6 +653,28 @@ block_class_registrant g_titleMachine = [] {
     registrant.licences().add(kSystemLicence);
     registrant.companies().add(kTenquil);
     return std::move(registrant.factory(&CreateClassInstance<CTitleMachine>));
+}();
+
+// Last of the module's static objects: each class is listed in the languages
+// it has texts in and no other, so the English-only classes stay out of the
+// Italian signature; a device enumerator, which has no texts, belongs to the
+// English signature alone.
+template <class R>
+void KeepToOwnLanguages(bool english)
+{
+    if (std::vector<R*>* registrants = registrant_list<R>::instances)
+        for (R* registrant : *registrants) {
+            if (english && registrant->get_languages().empty())
+                registrant->add_language(kEnglish);
+            registrant->language_fallback(false);
+        }
+}
+
+const bool g_keptToOwnLanguages = [] {
+    KeepToOwnLanguages<block_class_registrant>(false);
+    KeepToOwnLanguages<device_class_registrant>(false);
+    KeepToOwnLanguages<device_enumerator_class_registrant>(true);
+    return true;
 }();
 
 }  // namespace

@@ -74,6 +74,15 @@ namespace tqc {
 void XmlInitialize();
 void XmlTerminate();
 
+// One counted use of the XML library for the life of the object.
+class ScopedXmlUse {
+ public:
+    ScopedXmlUse() { XmlInitialize(); }
+    ~ScopedXmlUse() { XmlTerminate(); }
+    ScopedXmlUse(const ScopedXmlUse&) = delete;
+    ScopedXmlUse& operator=(const ScopedXmlUse&) = delete;
+};
+
 }  // namespace tqc
 
 // ---- Settings store --------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "common/primitives/color.h"
 
+#include "common/primitives/bgr565.h"
 #include "common/primitives/detail/bins.h"
 #include "common/primitives/detail/cv_bridge.h"
 #include "common/primitives/detail/pixel.h"
@@ -420,18 +421,10 @@ Status hsv_to_rgb(CView<u8> src, View<u8> dst, Size roi) {
 }
 
 Status bgr_to_bgr565(CView<u8> src, View<u16> dst, Size roi) {
-  return map_pixels<3, 1>(src, dst, roi, [](const u8* s, u16* d) {
-    *d = u16((s[0] >> 3) | ((s[1] >> 2) << 5) | ((s[2] >> 3) << 11));
-  });
+  return map_pixels<3, 1>(src, dst, roi, [](const u8* s, u16* d) { *d = pack_bgr565(s); });
 }
 Status bgr565_to_bgr(CView<u16> src, View<u8> dst, Size roi) {
-  return map_pixels<1, 3>(src, dst, roi, [](const u16* s, u8* d) {
-    const u32 v = *s;
-    const u32 b = v & 31, g = (v >> 5) & 63, r = v >> 11;
-    d[0] = u8((b << 3) | (b >> 2));
-    d[1] = u8((g << 2) | (g >> 4));
-    d[2] = u8((r << 3) | (r >> 2));
-  });
+  return map_pixels<1, 3>(src, dst, roi, [](const u16* s, u8* d) { unpack_bgr565(*s, d); });
 }
 
 template <Ch L>

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
 
@@ -218,6 +219,48 @@ TEST(PrimPyramid, LayerDownKeepsRampsAndConstants) {
   EXPECT_TRUE(dst.guards_intact());
   EXPECT_EQ(PyramidLayerDown::create({40, 20}, 2.f, ones, 4, Interp::Linear, &down), Status::MaskSizeErr);
   EXPECT_EQ(PyramidLayerDown::create({40, 20}, 2.f, ones, 5, Interp::Cubic, &down), Status::InterpolationErr);
+}
+
+// Every reduction equals the box smoothing of the source, borders repeated,
+// read between its pixels by linear interpolation, within one step: at
+// whole rates (one filter for every column) and others, on sizes that divide
+// and sizes that do not.
+TEST(PrimPyramid, LayerDownIsTheSmoothingReadBetweenItsPixels) {
+  const s16 ones[5] = {1, 1, 1, 1, 1};
+  for (const f32 rate : {2.f, 3.f, 1.5f, 2.5f})
+    for (const Size size : {Size{60, 30}, Size{61, 29}, Size{7, 5}}) {
+      Buf<u8> src(size.width, size.height, 1);
+      for (int y = 0; y < size.height; ++y)
+        for (int x = 0; x < size.width; ++x) src.at(x, y) = u8((x * 37 + y * 91 + x * y * 13) % 256);
+      auto at = [&](int x, int y) {
+        return f64(src.at(std::clamp(x, 0, size.width - 1), std::clamp(y, 0, size.height - 1)));
+      };
+      auto smoothed = [&](int x, int y) {
+        f64 sum = 0;
+        for (int v = -2; v <= 2; ++v)
+          for (int u = -2; u <= 2; ++u) sum += at(x + u, y + v);
+        return sum / 25;
+      };
+      std::unique_ptr<Pyramid> p;
+      ASSERT_EQ(Pyramid::create(1, size, rate, &p), Status::Ok);
+      const Size ds = p->level[1].roi;
+      Buf<u8> dst(ds.width, ds.height, 1);
+      std::unique_ptr<PyramidLayerDown> down;
+      ASSERT_EQ(PyramidLayerDown::create(size, rate, ones, 5, Interp::Linear, &down), Status::Ok);
+      ASSERT_EQ(down->run(src.cview(), size, dst.view(), ds), Status::Ok);
+      for (int y = 0; y < ds.height; ++y)
+        for (int x = 0; x < ds.width; ++x) {
+          const f64 sx = std::clamp((x + 0.5) * size.width / ds.width - 0.5, 0.0, f64(size.width - 1));
+          const f64 sy = std::clamp((y + 0.5) * size.height / ds.height - 0.5, 0.0, f64(size.height - 1));
+          const int x0 = std::min(int(sx), size.width - 2), y0 = std::min(int(sy), size.height - 2);
+          const f64 wx = sx - x0, wy = sy - y0;
+          const f64 top = smoothed(x0, y0) + wx * (smoothed(x0 + 1, y0) - smoothed(x0, y0));
+          const f64 bot = smoothed(x0, y0 + 1) + wx * (smoothed(x0 + 1, y0 + 1) - smoothed(x0, y0 + 1));
+          EXPECT_NEAR(dst.at(x, y), top + wy * (bot - top), 0.51)
+              << "rate " << rate << ", " << size.width << " x " << size.height << " at " << x << "," << y;
+        }
+      EXPECT_TRUE(dst.guards_intact());
+    }
 }
 
 // Smooth texture, shifted by (dx, dy).

@@ -42,56 +42,109 @@ Status PyramidLayerDown::create(Size roi, f32 rate, const s16* kernel, int kerne
   return Status::Ok;
 }
 
+namespace {
+// out[i] += t * in[i]: a loop over distinct rows, as vector code.
+void accumulate(f32* __restrict out, const f32* __restrict in, f32 t, int count) {
+  for (int i = 0; i < count; ++i) out[i] += t * in[i];
+}
+// The same for three rows at once, each output value read and written once.
+void accumulate3(f32* __restrict out, const f32* __restrict a, const f32* __restrict b, const f32* __restrict c,
+                 const f32* t, int count) {
+  const f32 ta = t[0], tb = t[1], tc = t[2];
+  for (int i = 0; i < count; ++i) out[i] += ta * a[i] + tb * b[i] + tc * c[i];
+}
+// out[i] = sum over j < m of t[j] * rows[j][i].
+void filter_rows(f32* out, const f32* const* rows, const f32* t, int m, int count) {
+  for (int i = 0; i < count; ++i) out[i] = 0;
+  int j = 0;
+  for (; j + 3 <= m; j += 3) accumulate3(out, rows[j], rows[j + 1], rows[j + 2], t + j, count);
+  for (; j < m; ++j) accumulate(out, rows[j], t[j], count);
+}
+}  // namespace
+
 Status PyramidLayerDown::run(CView<u8> src, Size ss, View<u8> dst, Size ds) {
   if (Status st = check_views(ss, 1, src); !ok(st)) return st;
   if (Status st = check_views(ds, 1, dst); !ok(st)) return st;
   if (ds.width > ss.width || ds.height > ss.height) return Status::SizeErr;
-  const int r = int(taps_.size()) / 2;
-  // Horizontal pass into rows_, then per output row the vertical pass of the
-  // two source rows it interpolates, then the horizontal interpolation.
-  rows_.resize(std::size_t(ss.width) * std::size_t(ss.height + 1));
-  for (int y = 0; y < ss.height; ++y) {
-    const u8* s = src.row(y);
-    f32* h = &rows_[std::size_t(y) * std::size_t(ss.width)];
-    for (int x = 0; x < ss.width; ++x) {
-      f32 acc = 0;
-      for (int k = -r; k <= r; ++k) acc += taps_[std::size_t(k + r)] * s[std::clamp(x + k, 0, ss.width - 1)];
-      h[x] = acc;
-    }
-  }
-  f32* col = &rows_[std::size_t(ss.width) * std::size_t(ss.height)];  // one smoothed row
-  auto smoothed_row = [&](int y, f32* out) {
-    for (int x = 0; x < ss.width; ++x) out[x] = 0;
-    for (int k = -r; k <= r; ++k) {
-      const f32 t = taps_[std::size_t(k + r)];
-      const f32* h = &rows_[std::size_t(std::clamp(y + k, 0, ss.height - 1)) * std::size_t(ss.width)];
-      for (int x = 0; x < ss.width; ++x) out[x] += t * h[x];
-    }
+  // Smoothing and linear resampling are both linear, so each output pixel is
+  // one filter of n + 1 taps along each axis over the source: the kernel at
+  // the lower of the two source pixels it lies between, weighted by 1 - w,
+  // plus the kernel at the upper one weighted by w. Each output row is first
+  // filtered down the columns of the source (rows clamped at the edges),
+  // then along that row at each output column (columns clamped).
+  const int n = int(taps_.size()), r = n / 2, m = n + 1;
+  auto coefficients = [&](f32 wt, f32* c) {
+    for (int j = 0; j < m; ++j)
+      c[j] = (j < n ? (1 - wt) * taps_[std::size_t(j)] : 0.f) + (j > 0 ? wt * taps_[std::size_t(j - 1)] : 0.f);
   };
-  std::vector<f32> upper(std::size_t(ss.width));
   const f64 fx = f64(ss.width) / ds.width, fy = f64(ss.height) / ds.height;
-  int have = -2;  // source rows held: have (in upper) and have + 1 (in col)
+  columns_.resize(std::size_t(ds.width));
+  weights_.resize(std::size_t(ds.width) * std::size_t(m));
+  for (int x = 0; x < ds.width; ++x) {
+    const f64 sx = std::clamp((x + 0.5) * fx - 0.5, 0.0, f64(ss.width - 1));
+    const int x0 = std::min(int(sx), std::max(0, ss.width - 2));
+    columns_[std::size_t(x)] = x0 - r;
+    coefficients(f32(sx - x0), &weights_[std::size_t(x) * std::size_t(m)]);
+  }
+  // With a whole reduction (a width that is a multiple of the output's) every
+  // output column has the same filter, a fixed number of columns further:
+  // the row is then filtered at every start in that span, as contiguous
+  // loops, and read at each output column's start.
+  const int stride = ds.width > 1 ? columns_[1] - columns_[0] : 1;
+  bool uniform = stride > 0;
+  for (int x = 1; uniform && x < ds.width; ++x)
+    uniform = columns_[std::size_t(x)] == columns_[0] + x * stride &&
+              std::equal(weights_.begin(), weights_.begin() + m, weights_.begin() + std::ptrdiff_t(x) * m);
+  const std::size_t w = std::size_t(ss.width);
+  const int span = uniform ? (ds.width - 1) * stride + 1 : 0;
+  rows_.resize(w + std::size_t(span) + std::size_t(ds.width));
+  f32* column = rows_.data();
+  f32* starts = column + w;                // the filter at each start of the span
+  f32* out = starts + span;                // the output row before rounding
+  // The source rows as floats, each converted once while the filters of
+  // successive output rows take it: m rows held, row i in slot i mod m.
+  held_.resize(w * std::size_t(m));
+  held_rows_.assign(std::size_t(m), -1);
+  auto source_row = [&](int i) {
+    const std::size_t slot = std::size_t(i % m);
+    f32* row = &held_[slot * w];
+    if (held_rows_[slot] != i) {
+      const u8* s = src.row(i);
+      for (std::size_t x = 0; x < w; ++x) row[x] = f32(s[x]);
+      held_rows_[slot] = i;
+    }
+    return static_cast<const f32*>(row);
+  };
+  taps_taken_.resize(std::size_t(m));
+  rows_taken_.resize(std::size_t(m));
+  f32* cy = taps_taken_.data();
+  const f32** taken = rows_taken_.data();
   for (int y = 0; y < ds.height; ++y) {
     const f64 sy = std::clamp((y + 0.5) * fy - 0.5, 0.0, f64(ss.height - 1));
-    const int y0 = std::min(int(sy), ss.height - 2 < 0 ? 0 : ss.height - 2);
-    const f32 wy = f32(sy - y0);
-    const int y1 = std::min(y0 + 1, ss.height - 1);
-    if (have != y0) {
-      if (have + 1 == y0) std::swap_ranges(col, col + ss.width, upper.begin());
-      else smoothed_row(y0, upper.data());
-      smoothed_row(y1, col);
-      have = y0;
+    const int y0 = std::min(int(sy), std::max(0, ss.height - 2));
+    coefficients(f32(sy - y0), cy);
+    for (int j = 0; j < m; ++j) taken[j] = source_row(std::clamp(y0 - r + j, 0, ss.height - 1));
+    filter_rows(column, taken, cy, m, ss.width);
+    auto filtered = [&](int first, const f32* cx) {
+      f32 acc = 0;
+      for (int j = 0; j < m; ++j) acc += cx[j] * column[std::clamp(first + j, 0, ss.width - 1)];
+      return acc;
+    };
+    if (uniform) {
+      const int f0 = columns_[0];
+      // Starts whose filter lies inside the row: [lo, hi) of the span.
+      const int lo = std::clamp(-f0, 0, span), hi = std::clamp(ss.width - m - f0 + 1, lo, span);
+      for (int p = 0; p < lo; ++p) starts[p] = filtered(f0 + p, weights_.data());
+      for (int j = 0; j < m; ++j) taken[j] = column + f0 + j + lo;
+      filter_rows(starts + lo, taken, weights_.data(), m, hi - lo);
+      for (int p = hi; p < span; ++p) starts[p] = filtered(f0 + p, weights_.data());
+      for (int x = 0; x < ds.width; ++x) out[x] = starts[std::ptrdiff_t(x) * stride];
+    } else {
+      for (int x = 0; x < ds.width; ++x)
+        out[x] = filtered(columns_[std::size_t(x)], &weights_[std::size_t(x) * std::size_t(m)]);
     }
     u8* d = dst.row(y);
-    for (int x = 0; x < ds.width; ++x) {
-      const f64 sx = std::clamp((x + 0.5) * fx - 0.5, 0.0, f64(ss.width - 1));
-      const int x0 = std::min(int(sx), std::max(0, ss.width - 2));
-      const int x1 = std::min(x0 + 1, ss.width - 1);
-      const f32 wx = f32(sx - x0);
-      const f32 top = upper[std::size_t(x0)] + wx * (upper[std::size_t(x1)] - upper[std::size_t(x0)]);
-      const f32 bot = col[x0] + wx * (col[x1] - col[x0]);
-      d[x] = sat_round<u8>(top + wy * (bot - top));
-    }
+    for (int x = 0; x < ds.width; ++x) d[x] = sat_rint_unsigned<u8>(out[x]);
   }
   return Status::Ok;
 }

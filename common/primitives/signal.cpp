@@ -79,13 +79,25 @@ Status RealFft::forward(const f64* src, f64* dst) const {
   Impl& im = *impl_;
   std::lock_guard<std::mutex> lock(im.busy);
   const int n = n_;
-  std::memcpy(im.real, src, sizeof(f64) * std::size_t(n));
-  fftw_execute(im.fwd);
+  // The plan reads a source of the alignment of its own input where it is
+  // (an out-of-place real transform leaves its input as it was); any other
+  // source is copied first.
+  if (src != dst && fftw_alignment_of(const_cast<f64*>(src)) == fftw_alignment_of(im.real)) {
+    fftw_execute_dft_r2c(im.fwd, const_cast<f64*>(src), im.spec);
+  } else {
+    std::memcpy(im.real, src, sizeof(f64) * std::size_t(n));
+    fftw_execute(im.fwd);
+  }
   const f64 s = norm_ == FftNorm::DivFwdByN ? 1.0 / n : norm_ == FftNorm::DivBySqrtN ? 1.0 / std::sqrt(f64(n)) : 1.0;
   dst[0] = im.spec[0][0] * s;
-  for (int k = 1; k < (n + 1) / 2; ++k) {
-    dst[2 * k - 1] = im.spec[k][0] * s;
-    dst[2 * k] = im.spec[k][1] * s;
+  if (s == 1.0 && n > 2) {
+    // R1, I1, ..., R(n/2-1), I(n/2-1) lie in the bins' memory as they are.
+    std::memcpy(dst + 1, &im.spec[1][0], sizeof(f64) * std::size_t(2 * ((n + 1) / 2 - 1)));
+  } else {
+    for (int k = 1; k < (n + 1) / 2; ++k) {
+      dst[2 * k - 1] = im.spec[k][0] * s;
+      dst[2 * k] = im.spec[k][1] * s;
+    }
   }
   if (n % 2 == 0 && n > 1) dst[n - 1] = im.spec[n / 2][0] * s;
   return Status::Ok;
@@ -138,6 +150,23 @@ Status mul_pack(const f64* a, const f64* b, f64* d, int n) {
 }
 Status mul_pack(const f64* src, f64* srcdst, int n) { return mul_pack(src, srcdst, srcdst, n); }
 
+Status add_mul_pack(const f64* a, const f64* b, f64* d, int n) {
+  if (Status st = vcheck(a, n); !ok(st)) return st;
+  if (!b || !d) return Status::NullPtrErr;
+  d[0] += a[0] * b[0];
+  const int pairs = (n + 1) / 2 - 1;
+  const f64* ap = a + 1;
+  const f64* bp = b + 1;
+  f64* dp = d + 1;
+  for (int k = 0; k < pairs; ++k) {
+    const f64 ar = ap[2 * k], ai = ap[2 * k + 1], br = bp[2 * k], bi = bp[2 * k + 1];
+    dp[2 * k] += ar * br - ai * bi;
+    dp[2 * k + 1] += ar * bi + ai * br;
+  }
+  if (n % 2 == 0 && n > 1) d[n - 1] += a[n - 1] * b[n - 1];
+  return Status::Ok;
+}
+
 Status magnitude(const c64* s, f64* d, int n) {
   if (Status st = vcheck(s, n); !ok(st)) return st;
   if (!d) return Status::NullPtrErr;
@@ -180,6 +209,25 @@ f64 bessel_i0(f64 x) {
   }
   return sum;
 }
+
+// Up to this argument the power series of I0 converges within its terms and
+// stays finite; the Kaiser windows of longer frames take the logarithms.
+constexpr f64 kSeriesLimit = 600;
+// From this argument on the asymptotic expansion is exact to the last bit.
+constexpr f64 kAsymptoticFrom = 100;
+
+// log(I0(x)) - x for x >= kAsymptoticFrom: -log(2 pi x) / 2 plus the log of
+// sum over k of ((2k - 1)!!)^2 / (k! (8x)^k).
+f64 log_scaled_bessel_i0(f64 x) {
+  f64 sum = 1, term = 1;
+  for (int k = 1; k < 60; ++k) {
+    const f64 odd = 2.0 * k - 1;
+    term *= odd * odd / (8.0 * k * x);
+    sum += term;
+    if (term < sum * 1e-17) break;
+  }
+  return std::log(sum) - 0.5 * std::log(kTwoPi * x);
+}
 }  // namespace
 
 Status win_bartlett(f64* x, int n) {
@@ -196,10 +244,22 @@ Status win_hann(f64* x, int n) {
 }
 Status win_kaiser(f64* x, int n, f32 alpha) {
   if (!(alpha >= 0)) return Status::BadArgErr;
-  const f64 half = (n - 1) / 2.0, norm = bessel_i0(alpha * half);
+  const f64 half = (n - 1) / 2.0, b = alpha * half;
+  if (b <= kSeriesLimit) {
+    const f64 norm = bessel_i0(b);
+    return apply_window(x, n, [&](int k, f64) {
+      const f64 d = k - half;
+      return bessel_i0(alpha * std::sqrt(std::max(0.0, half * half - d * d))) / norm;
+    });
+  }
+  // I0(b) itself overflows: the ratio is taken as the exponent of the
+  // difference of the logarithms, the large parts a - b cancelled exactly.
+  const f64 scaled_b = log_scaled_bessel_i0(b);
   return apply_window(x, n, [&](int k, f64) {
-    const f64 d = k - half;
-    return bessel_i0(alpha * std::sqrt(std::max(0.0, half * half - d * d))) / norm;
+    const f64 d = k - half, r = std::sqrt(std::max(0.0, half * half - d * d)), a = alpha * r;
+    if (a < kAsymptoticFrom) return std::exp(std::log(bessel_i0(a)) - b - scaled_b);
+    const f64 a_minus_b = -alpha * d * d / (r + half);
+    return std::exp(a_minus_b + log_scaled_bessel_i0(a) - scaled_b);
   });
 }
 
@@ -309,18 +369,53 @@ Status BiquadCascade::create(const f64* taps, int sections, const f64* delay, st
   return Status::Ok;
 }
 
-Status BiquadCascade::filter(const f64* src, f64* dst, int len) {
-  if (Status st = vcheck(src, len); !ok(st)) return st;
-  if (!dst) return Status::NullPtrErr;
+namespace {
+// A cascade of a fixed number of sections, their taps and states in locals
+// through the whole call: the sections of one sample overlap those of the
+// next, where states kept in memory (which dst may alias) tie every step to
+// a store and a load.
+template <std::size_t S, class Section>
+void filter_cascade(Section* sections, const f64* src, f64* dst, int len) {
+  f64 b0[S], b1[S], b2[S], a1[S], a2[S], z1[S], z2[S];
+  for (std::size_t k = 0; k < S; ++k) {
+    b0[k] = sections[k].b0, b1[k] = sections[k].b1, b2[k] = sections[k].b2;
+    a1[k] = sections[k].a1, a2[k] = sections[k].a2, z1[k] = sections[k].z1, z2[k] = sections[k].z2;
+  }
   for (int i = 0; i < len; ++i) {
     f64 x = src[i];
-    for (auto& s : sections_) {
-      const f64 y = s.b0 * x + s.z1;
-      s.z1 = s.b1 * x - s.a1 * y + s.z2;
-      s.z2 = s.b2 * x - s.a2 * y;
+    for (std::size_t k = 0; k < S; ++k) {
+      const f64 y = b0[k] * x + z1[k];
+      z1[k] = b1[k] * x - a1[k] * y + z2[k];
+      z2[k] = b2[k] * x - a2[k] * y;
       x = y;
     }
     dst[i] = x;
+  }
+  for (std::size_t k = 0; k < S; ++k) sections[k].z1 = z1[k], sections[k].z2 = z2[k];
+}
+}  // namespace
+
+Status BiquadCascade::filter(const f64* src, f64* dst, int len) {
+  if (Status st = vcheck(src, len); !ok(st)) return st;
+  if (!dst) return Status::NullPtrErr;
+  Section* s = sections_.data();
+  switch (sections_.size()) {
+    case 1: filter_cascade<1>(s, src, dst, len); return Status::Ok;
+    case 2: filter_cascade<2>(s, src, dst, len); return Status::Ok;
+    case 3: filter_cascade<3>(s, src, dst, len); return Status::Ok;
+    case 4: filter_cascade<4>(s, src, dst, len); return Status::Ok;
+    default: break;
+  }
+  // Longer cascades four sections at a time, the first pass from the source
+  // and the others in place.
+  const f64* from = src;
+  std::size_t k = 0;
+  for (; k + 4 <= sections_.size(); k += 4, from = dst) filter_cascade<4>(s + k, from, dst, len);
+  switch (sections_.size() - k) {
+    case 1: filter_cascade<1>(s + k, from, dst, len); break;
+    case 2: filter_cascade<2>(s + k, from, dst, len); break;
+    case 3: filter_cascade<3>(s + k, from, dst, len); break;
+    default: break;
   }
   return Status::Ok;
 }

@@ -50,6 +50,8 @@ Status conj_pack(const f64* pack, c64* dst, int n);
 // Complex product of two packed spectra.
 Status mul_pack(const f64* a, const f64* b, f64* dst, int n);
 Status mul_pack(const f64* src, f64* srcdst, int n);
+// srcdst += a * b, complex products of two packed spectra.
+Status add_mul_pack(const f64* a, const f64* b, f64* srcdst, int n);
 Status magnitude(const c64* src, f64* dst, int n);
 // atan2(im, re) in (-pi, pi].
 Status phase(const c64* src, f64* dst, int n);

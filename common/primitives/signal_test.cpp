@@ -53,6 +53,38 @@ TEST(PrimSignal, FftPackLayoutAndRoundTrip) {
   EXPECT_EQ(RealFft::create(3, FftNorm(3), Hint::None, &bad), Status::FftFlagErr);
 }
 
+// A source of the plan's alignment is read where it is, any other one is
+// copied first, and a transform in place overwrites its source: the same
+// spectrum every way, and the sources left as they were.
+TEST(PrimSignal, FftForwardFromAnySource) {
+  for (int order : {1, 2, 5, 11}) {
+    const int n = 1 << order;
+    for (FftNorm norm : {FftNorm::NoReScale, FftNorm::DivFwdByN}) {
+      std::unique_ptr<RealFft> fft;
+      ASSERT_EQ(RealFft::create(order, norm, Hint::Accurate, &fft), Status::Ok);
+      const auto x = random_vec(n, unsigned(order + 20));
+      const std::size_t size = static_cast<std::size_t>(n);
+      std::vector<f64> aligned(x), shifted(size + 1), in_place(x), a(size), b(size);
+      std::copy(x.begin(), x.end(), shifted.begin() + 1);
+      ASSERT_EQ(fft->forward(aligned.data(), a.data()), Status::Ok);
+      ASSERT_EQ(fft->forward(shifted.data() + 1, b.data()), Status::Ok);
+      ASSERT_EQ(fft->forward(in_place.data(), in_place.data()), Status::Ok);
+      EXPECT_EQ(a, b) << n;
+      EXPECT_EQ(a, in_place) << n;
+      EXPECT_EQ(aligned, x) << n;
+      EXPECT_EQ(std::vector<f64>(shifted.begin() + 1, shifted.end()), x) << n;
+      const auto ref = naive_dft(x);
+      const double s = norm == FftNorm::DivFwdByN ? 1.0 / n : 1.0;
+      EXPECT_NEAR(a[0], ref[0].real() * s, 1e-9);
+      EXPECT_NEAR(a[std::size_t(n - 1)], ref[std::size_t(n / 2)].real() * s, 1e-9);
+      for (int k = 1; k < n / 2; ++k) {
+        ASSERT_NEAR(a[std::size_t(2 * k - 1)], ref[std::size_t(k)].real() * s, 1e-9) << n << " " << k;
+        ASSERT_NEAR(a[std::size_t(2 * k)], ref[std::size_t(k)].imag() * s, 1e-9) << n << " " << k;
+      }
+    }
+  }
+}
+
 TEST(PrimSignal, MulPackIsCircularConvolution) {
   const int n = 16;
   std::unique_ptr<RealFft> fft;
@@ -79,6 +111,18 @@ TEST(PrimSignal, MulPackIsCircularConvolution) {
   EXPECT_EQ(w[0], 25);
 }
 
+// The product of two packed spectra added to a third: the pack of the
+// accumulator's spectrum plus the circular convolution's.
+TEST(PrimSignal, AddMulPackAccumulatesTheProduct) {
+  for (int n : {1, 2, 4, 16, 64}) {
+    const auto a = random_vec(n, 31), b = random_vec(n, 32), c = random_vec(n, 33);
+    std::vector<f64> product(static_cast<std::size_t>(n)), sum(c);
+    ASSERT_EQ(mul_pack(a.data(), b.data(), product.data(), n), Status::Ok);
+    ASSERT_EQ(add_mul_pack(a.data(), b.data(), sum.data(), n), Status::Ok);
+    for (int i = 0; i < n; ++i) EXPECT_NEAR(sum[std::size_t(i)], c[std::size_t(i)] + product[std::size_t(i)], 1e-14);
+  }
+}
+
 TEST(PrimSignal, Windows) {
   const int n = 9;
   std::vector<f64> hann(n, 1), ham(n, 1), bl(n, 1), bt(n, 1), ka(n, 1);
@@ -97,6 +141,25 @@ TEST(PrimSignal, Windows) {
     EXPECT_NEAR(ka[std::size_t(k)], std::cyl_bessel_i(0.0, std::sqrt(h * h - d * d)) / std::cyl_bessel_i(0.0, h), 1e-12);
   }
   EXPECT_NEAR(ka[4], 1.0, 1e-15);
+}
+
+// Frames of 2048 points and more at alpha 1: I0 of the edge argument
+// overflows a double (e^1023.5 at 2048 points), which made every coefficient
+// NaN or 0; the oracle takes I0 in long double, whose range holds it.
+TEST(PrimSignal, KaiserWindowsOfLongFramesStayFinite) {
+  for (const int n : {1024, 2048, 4096, 16384}) {
+    std::vector<f64> ka(std::size_t(n), 1.0);
+    ASSERT_EQ(win_kaiser(ka.data(), n, 1.0f), Status::Ok);
+    const long double h = (n - 1) / 2.0L, norm = std::log(std::cyl_bessel_il(0, h));
+    for (int k = 0; k < n; ++k) {
+      const long double d = k - h;
+      const double expected = double(std::exp(std::log(std::cyl_bessel_il(0, std::sqrt(h * h - d * d))) - norm));
+      const double got = ka[std::size_t(k)];
+      ASSERT_TRUE(std::isfinite(got)) << n << " " << k;
+      ASSERT_NEAR(got, expected, 1e-12 * expected + 1e-300) << n << " " << k;
+    }
+    EXPECT_EQ(ka[std::size_t(n / 2)], ka[std::size_t(n / 2 - 1)]) << n;
+  }
 }
 
 TEST(PrimSignal, FirDesignAndOneSampleFilter) {
@@ -143,6 +206,42 @@ TEST(PrimSignal, BiquadHistoryCarriesAcrossCalls) {
     y = 0.2 * x[std::size_t(i)] + 0.8 * y;
     ASSERT_NEAR(whole[std::size_t(i)], 2 * y, 1e-12);
     ASSERT_EQ(whole[std::size_t(i)], parts[std::size_t(i)]);
+  }
+}
+
+// Cascades of one to nine sections, into another buffer and in place, in two
+// calls, against the difference equations section after section (direct form
+// I, unnormalised taps).
+TEST(PrimSignal, BiquadCascadesOfAnyLength) {
+  const auto x = random_vec(200, 21);
+  for (int sections = 1; sections <= 9; ++sections) {
+    std::vector<f64> taps;
+    for (int k = 0; k < sections; ++k) {
+      const f64 r = 0.5 + 0.04 * k, w = 0.3 + 0.2 * k;
+      taps.insert(taps.end(), {0.3 + 0.1 * k, -0.2, 0.1, 2.0, -4.0 * r * std::cos(w), 2.0 * r * r});
+    }
+    std::vector<f64> expected(x);
+    for (int k = 0; k < sections; ++k) {
+      const f64* t = taps.data() + 6 * k;
+      std::vector<f64> y(expected.size(), 0.0);
+      for (std::size_t i = 0; i < y.size(); ++i) {
+        const f64 x1 = i >= 1 ? expected[i - 1] : 0, x2 = i >= 2 ? expected[i - 2] : 0;
+        const f64 y1 = i >= 1 ? y[i - 1] : 0, y2 = i >= 2 ? y[i - 2] : 0;
+        y[i] = (t[0] * expected[i] + t[1] * x1 + t[2] * x2 - t[4] * y1 - t[5] * y2) / t[3];
+      }
+      expected = y;
+    }
+    std::unique_ptr<BiquadCascade> apart, in_place;
+    ASSERT_EQ(BiquadCascade::create(taps.data(), sections, nullptr, &apart), Status::Ok);
+    ASSERT_EQ(BiquadCascade::create(taps.data(), sections, nullptr, &in_place), Status::Ok);
+    std::vector<f64> out(x.size()), same(x);
+    ASSERT_EQ(apart->filter(x.data(), out.data(), 120), Status::Ok);
+    ASSERT_EQ(apart->filter(x.data() + 120, out.data() + 120, 80), Status::Ok);
+    ASSERT_EQ(in_place->filter(same.data(), same.data(), 200), Status::Ok);
+    for (std::size_t i = 0; i < x.size(); ++i) {
+      ASSERT_NEAR(out[i], expected[i], 1e-12 * (1 + std::fabs(expected[i]))) << sections << " " << i;
+      ASSERT_EQ(same[i], out[i]) << sections << " " << i;
+    }
   }
 }
 

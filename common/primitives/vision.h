@@ -157,7 +157,8 @@ struct Pyramid {
 };
 
 // One reduction step: smoothing by the separable kernel (taps normalised by
-// their sum, borders replicated) then linear resampling to the smaller size.
+// their sum, borders replicated) then linear resampling to the smaller size,
+// computed at the output pixels only.
 class PyramidLayerDown {
  public:
   static Status create(Size roi, f32 rate, const s16* kernel, int kernel_size, Interp interp,
@@ -166,6 +167,12 @@ class PyramidLayerDown {
 
  private:
   std::vector<f32> taps_, rows_;
+  std::vector<int> columns_;  // first source column of each output column's filter
+  std::vector<f32> weights_;  // its taps, n + 1 an output column
+  std::vector<f32> held_;     // source rows as floats
+  std::vector<int> held_rows_;
+  std::vector<f32> taps_taken_;           // one output row's filter down the columns
+  std::vector<const f32*> rows_taken_;   // the rows it takes
 };
 
 struct PointF {

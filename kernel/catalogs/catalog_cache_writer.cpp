@@ -103,7 +103,7 @@ private:
                                       bool strict);
     template <class I, class F>
     void WriteKind(Element* language, const char* containerName, bool required, IObjectClassCollection<I>* infos,
-                   F&& write);
+                   F&& write, IObjectClassCollection<I>* englishInfos = nullptr);
 
     const CUserDll& m_module;
     const std::string& m_identifier;
@@ -168,7 +168,7 @@ Element* CacheWriter::SignedObjectClassNode(Element* container, const char* elem
 
 template <class I, class F>
 void CacheWriter::WriteKind(Element* language, const char* containerName, bool required,
-                            IObjectClassCollection<I>* infos, F&& write)
+                            IObjectClassCollection<I>* infos, F&& write, IObjectClassCollection<I>* englishInfos)
 {
     Element* container = xml::FindElement(language, containerName);
     if (container == nullptr) {
@@ -178,6 +178,11 @@ void CacheWriter::WriteKind(Element* language, const char* containerName, bool r
     }
     for (std::int32_t i = 0; infos && i < infos->GetCount(); ++i)
         write(container, infos->GetAt(i));
+    // The classes of the English signature that this language does not list
+    // (a class with English texts alone), with their English texts.
+    for (std::int32_t i = 0; englishInfos && englishInfos != infos && i < englishInfos->GetCount(); ++i)
+        if (I* info = englishInfos->GetAt(i); !infos || !infos->Contains(info->GetID()))
+            write(container, info);
 }
 
 // Replaces the element's first text (keeping a name when the new one is empty).
@@ -220,8 +225,10 @@ void CacheWriter::WriteLanguage(Element* languages, xml::Node* document, IDllSig
             xml::AppendTextElement(n, "Libraries", libraries);
         };
     };
-    WriteKind(node, "BlockClasses", true, signature->GetBlockClassInfos(), library("BlockClass"));
-    WriteKind(node, "SubpatchClasses", true, signature->GetSubpatchClassInfos(), library("SubpatchClass"));
+    WriteKind(node, "BlockClasses", true, signature->GetBlockClassInfos(), library("BlockClass"),
+              english->GetBlockClassInfos());
+    WriteKind(node, "SubpatchClasses", true, signature->GetSubpatchClassInfos(), library("SubpatchClass"),
+              english->GetSubpatchClassInfos());
     WriteKind(node, "DatatypeClasses", true, signature->GetDatatypeClassInfos(),
               [this](Element* c, IDatatypeClassInfo* info) {
                   Element* n = SignedObjectClassNode(c, "DatatypeClass", info, true);
@@ -232,7 +239,7 @@ void CacheWriter::WriteLanguage(Element* languages, xml::Node* document, IDllSig
                       xml::SetAttribute(entry, "ID", Text(references->GetAt(i)->GetClassID()));
                       xml::SetAttribute(entry, "Catalog", Text(references->GetAt(i)->GetCatalogID()));
                   }
-              });
+              }, english->GetDatatypeClassInfos());
     WriteKind(node, "DatatypeConverterClasses", false, signature->GetDatatypeConverterClassInfos(),
               [this](Element* c, IDatatypeConverterClassInfo* info) {
                   Element* n = SignedObjectClassNode(c, "DatatypeConverterClass", info, true);
@@ -243,22 +250,22 @@ void CacheWriter::WriteLanguage(Element* languages, xml::Node* document, IDllSig
                   xml::SetAttribute(dest, "CatalogID", Text(info->GetDestCatalogID()));
                   xml::SetAttribute(dest, "ClassID", Text(info->GetDestClassID()));
                   xml::SetAttribute(n, "PrecisionDelta", std::to_string(info->GetPrecisionDelta()));
-              });
+              }, english->GetDatatypeConverterClassInfos());
     WriteKind(node, "DatatypeInterfaceClasses", false, signature->GetDatatypeInterfaceClassInfos(),
               [this](Element* c, ISignedObjectClassInfo* info) {
                   SignedObjectClassNode(c, "DatatypeInterfaceClass", info, false);
-              });
+              }, english->GetDatatypeInterfaceClassInfos());
     IObjectClassCollection<IDeviceEnumeratorInfo>* enumerators = english->GetDeviceEnumeratorInfos();
     WriteKind(node, "DeviceClasses", true, signature->GetDeviceClassInfos(),
               [this, enumerators](Element* c, ISignedObjectClassInfo* info) {
                   const bool shared = enumerators->GetByID(info->GetID())->GetFlag();
                   Element* n = SignedObjectClassNode(c, "DeviceClass", info, true);
                   xml::SetAttribute(n, "Shared", shared ? "1" : "0");
-              });
+              }, english->GetDeviceClassInfos());
     WriteKind(node, "ClockClasses", true, signature->GetClockClassInfos(),
               [this](Element* c, ISignedObjectClassInfo* info) {
                   SignedObjectClassNode(c, "ClockClass", info, false);
-              });
+              }, english->GetClockClassInfos());
     WriteKind(node, "PatchStorageClasses", false, signature->GetPatchStorageClassInfos(),
               [this](Element* c, IPatchStorageClassInfo* info) {
                   Element* n = SignedObjectClassNode(c, "PatchStorageClass", info, true);
@@ -266,7 +273,7 @@ void CacheWriter::WriteLanguage(Element* languages, xml::Node* document, IDllSig
                   xml::SetAttribute(n, "CanLoad", info->CanLoad() ? "1" : "0");
                   xml::SetAttribute(n, "CanSave", info->CanSave() ? "1" : "0");
                   xml::SetAttribute(n, "FileExtensions", Text(info->GetFileExtensions()));
-              });
+              }, english->GetPatchStorageClassInfos());
     auto plain = [this](const char* element) {
         return [this, element](Element* c, IObjectClassInfo* info) { ObjectClassNode(c, element, info); };
     };

@@ -90,19 +90,21 @@ public:
     void AddPatchStorageClass(IPatchStorageClass* c) { m_storages->Add(c); }
 
 protected:
-    // How the derived catalog makes an instance: the new object, or null.
-    virtual IBlock* InstantiateBlock(IKernelServices* services, IBlockClass* blockClass) = 0;
-    virtual IBlock* InstantiateSubpatch(IKernelServices* services, ISignedObjectClass* subpatchClass) = 0;
-    virtual IDatatype* InstantiateDatatype(IKernelServices* services, IDatatypeClass* datatypeClass) = 0;
-    virtual IDatatypeInitInfo* InstantiateDatatypeInitInfo(IKernelServices* services,
-                                                           IDatatypeClass* datatypeClass) = 0;
-    virtual IDatatypeDomain* InstantiateDatatypeDomain(IKernelServices* services, IDatatypeDomainClass* domainClass) = 0;
-    virtual IDatatypeLayout* InstantiateDatatypeLayout(IKernelServices* services, IDatatypeLayoutClass* layoutClass) = 0;
-    virtual IDatatypeConverter* InstantiateDatatypeConverter(IKernelServices* services,
-                                                             IDatatypeConverterClass* converterClass) = 0;
-    virtual IDevice* InstantiateDevice(IKernelServices* services, IDeviceClass* deviceClass) = 0;
-    virtual IDeviceEnumerator* InstantiateDeviceEnumerator(IKernelServices* services, IDeviceClass* deviceClass) = 0;
-    virtual IClock* InstantiateClock(IKernelServices* services, ISignedObjectClass* clockClass) = 0;
+    // How the derived catalog makes an instance: the new object, or null; a
+    // kind the catalog does not make answers null.
+    virtual IBlock* InstantiateBlock(IKernelServices*, IBlockClass*) { return nullptr; }
+    virtual IBlock* InstantiateSubpatch(IKernelServices*, ISignedObjectClass*) { return nullptr; }
+    virtual IDatatype* InstantiateDatatype(IKernelServices*, IDatatypeClass*) { return nullptr; }
+    virtual IDatatypeInitInfo* InstantiateDatatypeInitInfo(IKernelServices*, IDatatypeClass*) { return nullptr; }
+    virtual IDatatypeDomain* InstantiateDatatypeDomain(IKernelServices*, IDatatypeDomainClass*) { return nullptr; }
+    virtual IDatatypeLayout* InstantiateDatatypeLayout(IKernelServices*, IDatatypeLayoutClass*) { return nullptr; }
+    virtual IDatatypeConverter* InstantiateDatatypeConverter(IKernelServices*, IDatatypeConverterClass*)
+    {
+        return nullptr;
+    }
+    virtual IDevice* InstantiateDevice(IKernelServices*, IDeviceClass*) { return nullptr; }
+    virtual IDeviceEnumerator* InstantiateDeviceEnumerator(IKernelServices*, IDeviceClass*) { return nullptr; }
+    virtual IClock* InstantiateClock(IKernelServices*, ISignedObjectClass*) { return nullptr; }
     virtual IPatchStorage* InstantiatePatchStorage(IKernelServices*, IPatchStorageClass*) { return nullptr; }
 
     IKernelServices* KernelServices() const { return m_services; }

@@ -108,6 +108,28 @@ TEST_F(CatalogLoadingTest, RegistrationWritesTheCacheAndTheList)
     EXPECT_FALSE(std::filesystem::exists(CachePath("demo_c.qevc.tmp")));
 }
 
+// A class listed in the English signature alone is described in every
+// language of the cache, with its English texts.
+TEST_F(CatalogLoadingTest, EveryLanguageOfTheCacheDescribesTheClassesOfEnglishAlone)
+{
+    ASSERT_EQ(RegisterFailure("catalog_english_only"), "");
+    const xml::Document cache = xml::Document::Parse(CachePath("englishonly_c.qevc"));
+    xml::Element* english = xml::FindElementByID(cache.get(), "Language", "0x409");
+    xml::Element* italian = xml::FindElementByID(cache.get(), "Language", "0x410");
+    ASSERT_NE(english, nullptr);
+    ASSERT_NE(italian, nullptr);
+    const auto name = [](xml::Element* language, const char* id) -> std::string {
+        for (xml::Element* block : xml::FindElements(language, "BlockClass"))
+            if (xml::GetAttribute(block, "ID") == id)
+                return xml::GetText(xml::FindElement(block, "Name"));
+        return "(none)";
+    };
+    EXPECT_EQ(name(english, "english_only"), "English only");
+    EXPECT_EQ(name(italian, "english_only"), "English only");
+    EXPECT_EQ(name(italian, "counter"), "Contatore");
+    EXPECT_EQ(xml::FindElements(italian, "BlockClass").size(), 2u);
+}
+
 TEST_F(CatalogLoadingTest, ReRegistrationAndASecondModuleOfTheCatalog)
 {
     ASSERT_EQ(RegisterFailure("catalog_demo_a"), "");

@@ -41,21 +41,6 @@ public:
     }
     bool IsKernelCatalog() const override { return false; }
     bool DatatypeHasInitInfo(IDatatypeClass*) override { return false; }
-
-protected:
-    IBlock* InstantiateBlock(IKernelServices*, IBlockClass*) override { return nullptr; }
-    IBlock* InstantiateSubpatch(IKernelServices*, ISignedObjectClass*) override { return nullptr; }
-    IDatatype* InstantiateDatatype(IKernelServices*, IDatatypeClass*) override { return nullptr; }
-    IDatatypeInitInfo* InstantiateDatatypeInitInfo(IKernelServices*, IDatatypeClass*) override { return nullptr; }
-    IDatatypeDomain* InstantiateDatatypeDomain(IKernelServices*, IDatatypeDomainClass*) override { return nullptr; }
-    IDatatypeLayout* InstantiateDatatypeLayout(IKernelServices*, IDatatypeLayoutClass*) override { return nullptr; }
-    IDatatypeConverter* InstantiateDatatypeConverter(IKernelServices*, IDatatypeConverterClass*) override
-    {
-        return nullptr;
-    }
-    IDevice* InstantiateDevice(IKernelServices*, IDeviceClass*) override { return nullptr; }
-    IDeviceEnumerator* InstantiateDeviceEnumerator(IKernelServices*, IDeviceClass*) override { return nullptr; }
-    IClock* InstantiateClock(IKernelServices*, ISignedObjectClass*) override { return nullptr; }
 };
 
 // Kernel services with the kernel properties and the kernel catalog, as a kernel

@@ -108,11 +108,26 @@ void RegisterCatalogs(LANGID language)
     }
 }
 
+// Whether a registrant is listed in the signature of a language: always when
+// it falls back to its first entry, else only when it has an entry of the
+// language.
+template <class R>
+bool ListedIn(const R& registrant, LANGID language)
+{
+    if (registrant.get_language_fallback())
+        return true;
+    for (const auto& entry : registrant.get_languages())
+        if (entry.is_language(language))
+            return true;
+    return false;
+}
+
 template <class Info, class R, class C>
 void RegisterKind(IObjectClassCollection<C>* collection, LANGID language)
 {
     for (R* registrant : Registrants<R>())
-        collection->Add(new Info(registrant, language));
+        if (ListedIn(*registrant, language))
+            collection->Add(new Info(registrant, language));
 }
 
 void RegisterClasses(CDllSignatureImpl* signature, LANGID language)
@@ -208,10 +223,16 @@ Result* CreateObject(IObjectClassCollection<C>* (CDllSignatureImpl::*collection)
 {
     IObject* created = nullptr;
     try {
-        CDllSignatureImpl* signature = SignatureFor(context ? context->language : LANGUAGE_ENGLISH);
+        const std::int32_t language = context ? context->language : LANGUAGE_ENGLISH;
+        CDllSignatureImpl* signature = SignatureFor(language);
         if (!signature)
             return nullptr;
         IObjectClassCollection<C>* infos = (signature->*collection)();
+        // A class listed in English alone is made in any language.
+        if (!infos->Contains(classID) && Low16(language) != LANGUAGE_ENGLISH) {
+            if (CDllSignatureImpl* english = SignatureFor(LANGUAGE_ENGLISH))
+                infos = (english->*collection)();
+        }
         C* info = infos->GetAt(infos->IndexOf(classID));
         if (Explicit* explicitInfo = As<Explicit>(info))
             created = create(explicitInfo, context);

@@ -82,7 +82,7 @@ TEST(DllSignature, RegistrantModuleInEnglish)
     EXPECT_EQ(signature->GetValue(), 101);
 
     auto* blocks = signature->GetBlockClassInfos();
-    ASSERT_EQ(blocks->GetCount(), 3);
+    ASSERT_EQ(blocks->GetCount(), 4);
     Qev::ILibraryObjectClassInfo* counter = blocks->GetByID("counter");
     EXPECT_STREQ(counter->GetName(), "Counter");
     EXPECT_STREQ(counter->GetLibrary(), "Test.Counters");
@@ -111,10 +111,21 @@ TEST(DllSignature, RegistrantModuleInItalianAndEnglish)
     EXPECT_STREQ(italian->GetBlockClassInfos()->GetByID("counter")->GetLibrary(), "Test.Contatori");
     // Declared in English only: the info answers with the English texts.
     EXPECT_STREQ(italian->GetBlockClassInfos()->GetByID("not_a_block")->GetName(), "Not a block");
+    // A registrant that does not fall back is listed in its own languages
+    // alone, and made in any.
+    EXPECT_STREQ(italian->GetBlockClassInfos()->GetByID("italian_only")->GetName(), "Solo italiano");
+    EXPECT_FALSE(italian->GetBlockClassInfos()->Contains("english_only"));
+    FakeKernelServices services;
+    const Qev::OBJECT_CREATIONCTX context = Context(services, 1040);
+    Qev::IBlock* block = italian->CreateBlock("english_only", &context);
+    ASSERT_NE(block, nullptr);
+    block->Destroy();
     // Every declared language has its own signature; another language gets the English one.
     Qev::IDllSignature* english = module.Signature(1033);
     EXPECT_NE(english, italian);
     EXPECT_STREQ(english->GetBlockClassInfos()->GetByID("counter")->GetName(), "Counter");
+    EXPECT_FALSE(english->GetBlockClassInfos()->Contains("italian_only"));
+    EXPECT_STREQ(english->GetBlockClassInfos()->GetByID("english_only")->GetName(), "English only");
     EXPECT_EQ(module.Signature(1031), english);
     EXPECT_EQ(module.Signature(0x10410), italian);
     EXPECT_EQ(module.LanguageCount(), 2);
@@ -129,19 +140,19 @@ TEST(DllSignature, ADeclaredModuleAskedFirstInItalianAnswersEnglishWithAllItsCla
     Qev::IDllSignature* italian = module.Signature(1040);
     ASSERT_NE(italian, nullptr);
     EXPECT_EQ(italian->GetLanguageID(), 1040);
-    EXPECT_EQ(italian->GetBlockClassInfos()->GetCount(), 3);
+    EXPECT_EQ(italian->GetBlockClassInfos()->GetCount(), 4);
     EXPECT_STREQ(italian->GetBlockClassInfos()->GetByID("counter")->GetName(), "Contatore");
 
     Qev::IDllSignature* english = module.Signature(1033);
     ASSERT_NE(english, nullptr);
     EXPECT_EQ(english->GetLanguageID(), 1033);
-    ASSERT_EQ(english->GetBlockClassInfos()->GetCount(), 3);
+    ASSERT_EQ(english->GetBlockClassInfos()->GetCount(), 4);
     EXPECT_STREQ(english->GetBlockClassInfos()->GetByID("counter")->GetName(), "Counter");
     EXPECT_EQ(english->GetDatatypeClassInfos()->GetCount(), 1);
     EXPECT_STREQ(english->GetText1(), "Fixture");
     EXPECT_EQ(english->GetPropertyInt("limits", "max_items"), 12);
     EXPECT_EQ(module.Signature(1033), english);  // listed once
-    EXPECT_EQ(english->GetBlockClassInfos()->GetCount(), 3);
+    EXPECT_EQ(english->GetBlockClassInfos()->GetCount(), 4);
     EXPECT_EQ(module.Signature(1031), english);
 
     FakeKernelServices services;
@@ -156,7 +167,7 @@ TEST(DllSignature, UndeclaredLanguageFallsBackToEnglish)
     Module module("qev_fixture_registrants_a");
     Qev::IDllSignature* signature = module.Signature(1031);
     EXPECT_EQ(signature->GetLanguageID(), 1033);
-    EXPECT_EQ(signature->GetBlockClassInfos()->GetCount(), 3);
+    EXPECT_EQ(signature->GetBlockClassInfos()->GetCount(), 4);
     EXPECT_EQ(module.LanguageCount(), 2);
 
     Module explicitModule("qev_fixture_explicit");
@@ -285,8 +296,8 @@ TEST(DllSignature, ModulesWithTheSameCodeKeepTheirOwnRegistrants)
 {
     Module a("qev_fixture_registrants_a");
     Module b("qev_fixture_registrants_b");
-    EXPECT_EQ(a.Get<fixture_count_t>("fixture_block_registrant_count")(), 3);
-    EXPECT_EQ(b.Get<fixture_count_t>("fixture_block_registrant_count")(), 3);
+    EXPECT_EQ(a.Get<fixture_count_t>("fixture_block_registrant_count")(), 5);
+    EXPECT_EQ(b.Get<fixture_count_t>("fixture_block_registrant_count")(), 5);
     EXPECT_NE(a.Get<fixture_pointer_t>("fixture_block_registrant_list")(),
               b.Get<fixture_pointer_t>("fixture_block_registrant_list")());
     Qev::IDllSignature* first = a.Signature(1040);
@@ -294,8 +305,9 @@ TEST(DllSignature, ModulesWithTheSameCodeKeepTheirOwnRegistrants)
     EXPECT_NE(first, second);
     EXPECT_EQ(first->GetLanguageID(), 1040);
     EXPECT_EQ(second->GetLanguageID(), 1033);
-    EXPECT_EQ(first->GetBlockClassInfos()->GetCount(), 3);
-    EXPECT_EQ(second->GetBlockClassInfos()->GetCount(), 3);
+    // Each lists the three blocks that fall back and its own language's one.
+    EXPECT_EQ(first->GetBlockClassInfos()->GetCount(), 4);
+    EXPECT_EQ(second->GetBlockClassInfos()->GetCount(), 4);
 }
 
 TEST(DllSignature, ModuleStringTableFollowsTheModuleLanguage)

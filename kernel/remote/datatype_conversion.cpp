@@ -206,6 +206,23 @@ bool IsScalarDatatype(IDatatype* datatype)
            dynamic_cast<IBool*>(datatype) || dynamic_cast<IString*>(datatype) || dynamic_cast<ITime*>(datatype);
 }
 
+std::optional<output_value> ToScalarOutputValue(IDatatype* datatype)
+{
+    if (!datatype || dynamic_cast<ITrigger*>(datatype))
+        return output_value(trigger{});
+    if (auto* value = dynamic_cast<IInt*>(datatype))
+        return output_value(value->GetValue());
+    if (auto* value = dynamic_cast<IDouble*>(datatype))
+        return output_value(value->GetValue());
+    if (auto* value = dynamic_cast<IBool*>(datatype))
+        return output_value(value->GetValue());
+    if (auto* value = dynamic_cast<IString*>(datatype))
+        return output_value(std::string(value->GetValue() ? value->GetValue() : ""));
+    if (auto* value = dynamic_cast<ITime*>(datatype))
+        return output_value(Microseconds(value->GetValue()));
+    return std::nullopt;
+}
+
 output_value ToOutputValue(IDatatype* datatype, double jpegQuality)
 {
     if (!datatype)

@@ -3,6 +3,8 @@
 // the geometric values travel typed; an image travels as its JPEG stream and
 // any other output as its serialized bytes. A new datatype is made only for
 // the classes listed in CreateWireDatatype.
+#include <optional>
+
 #include "kernel/core/counted_ref.h"
 #include "qev/IDatatype.h"
 #include "qev/IKernelServices.h"
@@ -27,6 +29,9 @@ output_value ToOutputValue(IDatatype* datatype, double jpegQuality = DEFAULT_JPE
 // Whether ToOutputValue of the datatype is cheap (no encoding, no copy of a
 // large block): the scalars, times and triggers.
 bool IsScalarDatatype(IDatatype* datatype);
+// ToOutputValue of a scalar datatype, found in one pass over the scalar
+// kinds; nothing for another datatype.
+std::optional<output_value> ToScalarOutputValue(IDatatype* datatype);
 
 // The times of a written output: the step time given, the datatype's creation,
 // presentation, media time and duration, as microseconds. An unknown

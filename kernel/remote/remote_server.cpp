@@ -167,11 +167,20 @@ struct RemoteControlServer::Impl : IServerHandler {
     }
 
     void Call(ConnectionID connection, const RequestHeader& header, WireIArchive& in, WireOArchive& out) override;
+    bool CallAtOnce(ConnectionID connection, const RequestHeader& header, WireIArchive& in,
+                    WireOArchive& out) override;
     void ConnectionClosed(ConnectionID connection) override;
-    void Dispatch(ConnectionID connection, const RequestHeader& header, WireIArchive& in, WireOArchive& out);
+    // With `atOnce`, only the calls that never wait long are made; false for
+    // another, with nothing of it done.
+    bool Dispatch(ConnectionID connection, const RequestHeader& header, WireIArchive& in, WireOArchive& out,
+                  bool atOnce);
 
     Token ConnectPatch(ConnectionID connection, const std::string& name, std::uint64_t instanceID);
     void DisconnectPatch(Token token);
+    // Holds an engine that a channel that went had started, running, until
+    // the server stops (or another channel stops the patch).
+    void KeepRunning(counted_ref<IPatch> patch, counted_ref<IEngine> engine);
+    void StopEnginesLeftRunning();
     void BeginPublish(const std::string& name);
     void EndPublish(const std::string& name);
     void RemoveLogSink(const std::string& name);
@@ -190,6 +199,8 @@ struct RemoteControlServer::Impl : IServerHandler {
     std::map<std::string, int> publishers;
     std::map<std::string, std::int32_t> logSinks;  // publisher name -> logger output id
     std::uint64_t nextToken = 1;
+    std::mutex leftRunningMutex;
+    std::vector<std::pair<counted_ref<IPatch>, counted_ref<IEngine>>> leftRunning;
 };
 
 // ---- Patch control channel ---------------------------------------------------------
@@ -211,9 +222,16 @@ public:
     ~Channel()
     {
         RemoveAllListeners();
-        // An engine this channel started goes with it; one it did not start is
-        // never touched.
-        m_worker.Execute([this] { StopOwnEngine(); });
+        // The patch runs on as it ran when the channel goes: an engine this
+        // channel started and the patch still runs under is left running,
+        // held by the server until it stops; one it did not start is never
+        // touched, and one of its own that was stopped through another
+        // channel has already let the patch go.
+        m_worker.Execute([this] {
+            counted_ref<IEngine> engine = std::exchange(m_engine, counted_ref<IEngine>());
+            if (engine && PatchEngine().get() == engine.get())
+                m_server.KeepRunning(m_patch, std::move(engine));
+        });
     }
 
     const std::string& PublisherName() const { return m_publisher; }
@@ -257,14 +275,14 @@ public:
     }
 
     // Stops the engine the patch runs under, whoever started it (the host
-    // that runs the patch, another channel): it stops and lets the patch go.
+    // that runs the patch, this channel or another): it stops and lets the
+    // patch go. An engine this channel started before holds nothing more
+    // once the patch no longer runs under it (another channel stopped it, or
+    // this stop does).
     void StopPatch()
     {
         m_worker.Execute([this] {
-            if (m_engine) {
-                StopOwnEngine();
-                return;
-            }
+            m_engine = counted_ref<IEngine>();
             counted_ref<IEngine> engine(PatchEngine());
             if (!engine)
                 return;
@@ -437,7 +455,9 @@ public:
 
     // A kernel exception (unknown label or output id, a failed conversion)
     // answers a trigger; an output without a value fails the call.
-    output_value GetBlockOutput(const std::string& label, const std::string& id)
+    // With `declined`, a value whose conversion takes long (an image, which
+    // is encoded) is not converted: `declined` turns true instead.
+    output_value GetBlockOutput(const std::string& label, const std::string& id, bool* declined = nullptr)
     {
         IDatatype* datatype = nullptr;
         std::string failure;
@@ -448,6 +468,12 @@ public:
             counted_ref<IOutputPinSignature> output = GetBlockOutputSignature(block, id);
             GuardedCast<COutputPinSignatureImpl>(output.get());
             datatype = output->GetDatatype();
+            if (datatype && declined) {
+                if (std::optional<output_value> scalar = ToScalarOutputValue(datatype))
+                    return std::move(*scalar);
+                *declined = true;
+                return trigger{};
+            }
             if (datatype)
                 return ToOutputValue(datatype, m_jpegQuality);
         } catch (const std::exception& e) {
@@ -543,11 +569,17 @@ public:
         return GuardedCast<COutputPinSignatureImpl>(dynamic_cast<IOutputPinSignature*>(output->GetPinSignature()));
     }
 
-    output_value GetSubpatchOutputPin(const std::string& pinID)
+    output_value GetSubpatchOutputPin(const std::string& pinID, bool* declined = nullptr)
     {
         try {
             IOutputPinSignature* output = PinOutput(pinID);
             IDatatype* datatype = output ? output->GetDatatype() : nullptr;
+            if (datatype && declined) {
+                if (std::optional<output_value> scalar = ToScalarOutputValue(datatype))
+                    return std::move(*scalar);
+                *declined = true;
+                return trigger{};
+            }
             return datatype ? ToOutputValue(datatype, m_jpegQuality) : output_value(trigger{});
         } catch (const std::exception& e) {
             m_server.Log(2, std::string("[RCF] GetSubpatchOutputPinValue( ") + pinID + " ): " + e.what());
@@ -818,15 +850,6 @@ private:
             dispatcher->UnregisterParameterValueChangedCallback(dynamic_cast<IObject*>(watch.block), &watch);
     }
 
-    void StopOwnEngine()
-    {
-        if (!m_engine)
-            return;
-        m_engine->Stop();
-        m_engine->Deinitialize();
-        m_engine = counted_ref<IEngine>();
-    }
-
     struct ParameterListener {
         counted_ref<IParameterPinSignature> signature;
         std::unique_ptr<ParameterWatch> watch;
@@ -921,11 +944,19 @@ void Serve(WireIArchive& in, WireOArchive& out, F&& f)
 void RemoteControlServer::Impl::Call(ConnectionID connection, const RequestHeader& header, WireIArchive& in,
                                      WireOArchive& out)
 {
-    KernelCall([&] { Dispatch(connection, header, in, out); });
+    KernelCall([&] { return Dispatch(connection, header, in, out, false); });
 }
 
-void RemoteControlServer::Impl::Dispatch(ConnectionID connection, const RequestHeader& header, WireIArchive& in,
-                                         WireOArchive& out)
+// Reads of a value are made on the thread that read the request; the calls
+// that start, stop, load, set or convert an image go to the call threads.
+bool RemoteControlServer::Impl::CallAtOnce(ConnectionID connection, const RequestHeader& header, WireIArchive& in,
+                                           WireOArchive& out)
+{
+    return KernelCall([&] { return Dispatch(connection, header, in, out, true); });
+}
+
+bool RemoteControlServer::Impl::Dispatch(ConnectionID connection, const RequestHeader& header, WireIArchive& in,
+                                         WireOArchive& out, bool atOnce)
 {
     namespace ks = KernelServices;
     namespace pc = PatchControl;
@@ -935,24 +966,33 @@ void RemoteControlServer::Impl::Dispatch(ConnectionID connection, const RequestH
         CheckFunctionID(ks::METHOD_COUNT, header.function);
         switch (header.function) {
         case ks::ConnectPatch::id:
-            return Serve<ks::ConnectPatch>(in, out, [&](const std::string& name, std::uint64_t id) {
+            if (atOnce)
+                return false;
+            Serve<ks::ConnectPatch>(in, out, [&](const std::string& name, std::uint64_t id) {
                 return ConnectPatch(connection, name, id);
             });
+            return true;
         case ks::DisconnectPatch::id:
-            return Serve<ks::DisconnectPatch>(in, out, [&](Token token) { DisconnectPatch(token); });
+            if (atOnce)
+                return false;
+            Serve<ks::DisconnectPatch>(in, out, [&](Token token) { DisconnectPatch(token); });
+            return true;
         case ks::GetOpenPatches::id:
-            return Serve<ks::GetOpenPatches>(in, out, [] { return CPatchImpl::GetOpenPatchIds(); });
+            Serve<ks::GetOpenPatches>(in, out, [] { return CPatchImpl::GetOpenPatchIds(); });
+            return true;
         case ks::GetPatchName::id:
-            return Serve<ks::GetPatchName>(in, out, [](std::uint64_t id) {
+            Serve<ks::GetPatchName>(in, out, [](std::uint64_t id) {
                 counted_ref<IPatch> patch(CPatchImpl::get_open_patch(id));
                 patch->Release();
                 return dynamic_cast<CPatchImpl&>(*patch.get()).GetPathnameString();
             });
+            return true;
         default:
-            return Serve<ks::GetMaxMessageSize>(in, out, [&] {
+            Serve<ks::GetMaxMessageSize>(in, out, [&] {
                 return static_cast<std::uint32_t>(kernel.GetKernelServices()->GetPropertyInt(
                     KERNEL_SET, "rcf_server_message_size"));
             });
+            return true;
         }
     }
     if (header.target != PATCH_CONTROL_CHANNEL_INTERFACE)
@@ -968,69 +1008,115 @@ void RemoteControlServer::Impl::Dispatch(ConnectionID connection, const RequestH
         channel = it->second.channel;
     }
     Channel& c = *channel;
+    using label = const std::string&;
     switch (header.function) {
-    case pc::GetPublisherName::id: return Serve<pc::GetPublisherName>(in, out, [&] { return c.PublisherName(); });
-    case pc::IsStopped::id: return Serve<pc::IsStopped>(in, out, [&] { return c.IsStopped(); });
-    case pc::StartPatch::id: return Serve<pc::StartPatch>(in, out, [&] { return c.StartPatch(); });
-    case pc::GetPatchTime::id: return Serve<pc::GetPatchTime>(in, out, [&] { return c.GetPatchTime(); });
-    case pc::GetInstanceID::id: return Serve<pc::GetInstanceID>(in, out, [&] { return c.InstanceID(); });
-    case pc::StopPatch::id: return Serve<pc::StopPatch>(in, out, [&] { c.StopPatch(); });
+    case pc::GetPublisherName::id:
+        Serve<pc::GetPublisherName>(in, out, [&] { return c.PublisherName(); });
+        return true;
+    case pc::IsStopped::id:
+        Serve<pc::IsStopped>(in, out, [&] { return c.IsStopped(); });
+        return true;
+    case pc::GetPatchTime::id:
+        Serve<pc::GetPatchTime>(in, out, [&] { return c.GetPatchTime(); });
+        return true;
+    case pc::GetInstanceID::id:
+        Serve<pc::GetInstanceID>(in, out, [&] { return c.InstanceID(); });
+        return true;
     case pc::get_block_parameter_value::id:
-        return Serve<pc::get_block_parameter_value>(
-            in, out, [&](const std::string& label, const std::string& id) { return c.GetBlockParameter(label, id); });
-    case pc::set_block_parameter_value::id:
-        return Serve<pc::set_block_parameter_value>(
-            in, out, [&](const std::string& label, const std::string& id, const parameter_value& value) {
-                c.SetBlockParameter(label, id, value);
-            });
+        Serve<pc::get_block_parameter_value>(in, out, [&](label block, label id) {
+            return c.GetBlockParameter(block, id);
+        });
+        return true;
     case pc::get_subpatch_parameter_pin_value::id:
-        return Serve<pc::get_subpatch_parameter_pin_value>(
-            in, out, [&](const std::string& pin) { return c.GetPinParameter(pin); });
-    case pc::set_subpatch_parameter_pin_value::id:
-        return Serve<pc::set_subpatch_parameter_pin_value>(
-            in, out, [&](const std::string& pin, const parameter_value& value) { c.SetPinParameter(pin, value); });
-    case pc::set_parameter_values::id:
-        return Serve<pc::set_parameter_values>(
-            in, out, [&](const std::vector<parameter_info>& values) { c.SetParameterValues(values); });
-    case pc::GetBlockOutputValue::id:
-        return Serve<pc::GetBlockOutputValue>(
-            in, out, [&](const std::string& label, const std::string& id) { return c.GetBlockOutput(label, id); });
-    case pc::AddBlockParameterListener::id:
-        return Serve<pc::AddBlockParameterListener>(in, out, [&](const std::string& label, const std::string& id) {
-            return c.AddBlockParameterListener(label, id);
-        });
-    case pc::RemoveBlockParameterListener::id:
-        return Serve<pc::RemoveBlockParameterListener>(in, out, [&](const std::string& label, const std::string& id) {
-            c.RemoveBlockParameterListener(label, id);
-        });
-    case pc::AddBlockOutputListener::id:
-        return Serve<pc::AddBlockOutputListener>(in, out, [&](const std::string& label, const std::string& id) {
-            return c.AddBlockOutputListener(label, id);
-        });
-    case pc::RemoveBlockOutputListener::id:
-        return Serve<pc::RemoveBlockOutputListener>(
-            in, out, [&](const std::string& label, const std::string& id) { c.RemoveBlockOutputListener(label, id); });
-    case pc::GetSubpatchOutputPinValue::id:
-        return Serve<pc::GetSubpatchOutputPinValue>(
-            in, out, [&](const std::string& pin) { return c.GetSubpatchOutputPin(pin); });
-    case pc::AddSubpatchParameterPinListener::id:
-        return Serve<pc::AddSubpatchParameterPinListener>(
-            in, out, [&](const std::string& pin) { return c.AddSubpatchParameterPinListener(pin); });
-    case pc::RemoveSubpatchParameterPinListener::id:
-        return Serve<pc::RemoveSubpatchParameterPinListener>(
-            in, out, [&](const std::string& pin) { c.RemoveSubpatchParameterPinListener(pin); });
-    case pc::AddSubpatchOutputPinListener::id:
-        return Serve<pc::AddSubpatchOutputPinListener>(
-            in, out, [&](const std::string& pin) { return c.AddSubpatchOutputPinListener(pin); });
-    case pc::RemoveSubpatchOutputPinListener::id:
-        return Serve<pc::RemoveSubpatchOutputPinListener>(
-            in, out, [&](const std::string& pin) { c.RemoveSubpatchOutputPinListener(pin); });
-    case pc::RemoveAllListeners::id: return Serve<pc::RemoveAllListeners>(in, out, [&] { c.RemoveAllListeners(); });
+        Serve<pc::get_subpatch_parameter_pin_value>(in, out, [&](label pin) { return c.GetPinParameter(pin); });
+        return true;
     case pc::SetNotificationMode::id:
-        return Serve<pc::SetNotificationMode>(in, out, [&](notification_mode mode) { c.SetNotificationMode(mode); });
+        Serve<pc::SetNotificationMode>(in, out, [&](notification_mode mode) { c.SetNotificationMode(mode); });
+        return true;
+    // An output's value at once unless it is an image (encoded on a call thread).
+    case pc::GetBlockOutputValue::id: {
+        auto arguments = ReadArguments<pc::GetBlockOutputValue::arguments>(in);
+        bool declined = false;
+        const output_value value =
+            c.GetBlockOutput(std::get<0>(arguments), std::get<1>(arguments), atOnce ? &declined : nullptr);
+        if (declined)
+            return false;
+        out << value;
+        return true;
+    }
+    case pc::GetSubpatchOutputPinValue::id: {
+        auto arguments = ReadArguments<pc::GetSubpatchOutputPinValue::arguments>(in);
+        bool declined = false;
+        const output_value value = c.GetSubpatchOutputPin(std::get<0>(arguments), atOnce ? &declined : nullptr);
+        if (declined)
+            return false;
+        out << value;
+        return true;
+    }
     case pc::set_block_input_init_info::id:
     case pc::set_block_input_value::id:
         throw std::runtime_error("CPatchControlChannel: setting block inputs remotely is not supported");
+    default:
+        break;
+    }
+    // The calls for the call threads: nothing of them is done at once.
+    if (atOnce)
+        return false;
+    switch (header.function) {
+    case pc::StartPatch::id:
+        Serve<pc::StartPatch>(in, out, [&] { return c.StartPatch(); });
+        return true;
+    case pc::StopPatch::id:
+        Serve<pc::StopPatch>(in, out, [&] { c.StopPatch(); });
+        return true;
+    case pc::set_block_parameter_value::id:
+        Serve<pc::set_block_parameter_value>(in, out, [&](label block, label id, const parameter_value& value) {
+            c.SetBlockParameter(block, id, value);
+        });
+        return true;
+    case pc::set_subpatch_parameter_pin_value::id:
+        Serve<pc::set_subpatch_parameter_pin_value>(
+            in, out, [&](label pin, const parameter_value& value) { c.SetPinParameter(pin, value); });
+        return true;
+    case pc::set_parameter_values::id:
+        Serve<pc::set_parameter_values>(
+            in, out, [&](const std::vector<parameter_info>& values) { c.SetParameterValues(values); });
+        return true;
+    case pc::AddBlockParameterListener::id:
+        Serve<pc::AddBlockParameterListener>(
+            in, out, [&](label block, label id) { return c.AddBlockParameterListener(block, id); });
+        return true;
+    case pc::RemoveBlockParameterListener::id:
+        Serve<pc::RemoveBlockParameterListener>(
+            in, out, [&](label block, label id) { c.RemoveBlockParameterListener(block, id); });
+        return true;
+    case pc::AddBlockOutputListener::id:
+        Serve<pc::AddBlockOutputListener>(
+            in, out, [&](label block, label id) { return c.AddBlockOutputListener(block, id); });
+        return true;
+    case pc::RemoveBlockOutputListener::id:
+        Serve<pc::RemoveBlockOutputListener>(
+            in, out, [&](label block, label id) { c.RemoveBlockOutputListener(block, id); });
+        return true;
+    case pc::AddSubpatchParameterPinListener::id:
+        Serve<pc::AddSubpatchParameterPinListener>(
+            in, out, [&](label pin) { return c.AddSubpatchParameterPinListener(pin); });
+        return true;
+    case pc::RemoveSubpatchParameterPinListener::id:
+        Serve<pc::RemoveSubpatchParameterPinListener>(
+            in, out, [&](label pin) { c.RemoveSubpatchParameterPinListener(pin); });
+        return true;
+    case pc::AddSubpatchOutputPinListener::id:
+        Serve<pc::AddSubpatchOutputPinListener>(
+            in, out, [&](label pin) { return c.AddSubpatchOutputPinListener(pin); });
+        return true;
+    case pc::RemoveSubpatchOutputPinListener::id:
+        Serve<pc::RemoveSubpatchOutputPinListener>(
+            in, out, [&](label pin) { c.RemoveSubpatchOutputPinListener(pin); });
+        return true;
+    case pc::RemoveAllListeners::id:
+        Serve<pc::RemoveAllListeners>(in, out, [&] { c.RemoveAllListeners(); });
+        return true;
     default:
         throw std::runtime_error("CPatchControlChannel: this method is not supported by this server");
     }
@@ -1085,6 +1171,33 @@ void RemoteControlServer::Impl::DisconnectPatch(Token token)
     }
     channel->RemoveAllListeners();
     // The channel goes with its last reference (a call running on it holds one).
+}
+
+void RemoteControlServer::Impl::KeepRunning(counted_ref<IPatch> patch, counted_ref<IEngine> engine)
+{
+    std::lock_guard lock(leftRunningMutex);
+    // Those that no longer run (stopped through another channel) go now.
+    std::erase_if(leftRunning, [](const auto& entry) {
+        auto* running = dynamic_cast<CPatchImpl*>(entry.first.get());
+        return !running || dynamic_cast<IEngine*>(running->GetEngine()) != entry.second.get();
+    });
+    leftRunning.emplace_back(std::move(patch), std::move(engine));
+}
+
+void RemoteControlServer::Impl::StopEnginesLeftRunning()
+{
+    std::vector<std::pair<counted_ref<IPatch>, counted_ref<IEngine>>> engines;
+    {
+        std::lock_guard lock(leftRunningMutex);
+        engines.swap(leftRunning);
+    }
+    for (auto& [patch, engine] : engines) {
+        auto* running = dynamic_cast<CPatchImpl*>(patch.get());
+        if (!running || dynamic_cast<IEngine*>(running->GetEngine()) != engine.get())
+            continue;
+        engine->Stop();
+        engine->Deinitialize();
+    }
 }
 
 // A publisher's subscribers receive every text the kernel logs, as OnMessage,
@@ -1223,6 +1336,7 @@ void RemoteControlServer::Stop()
             impl.RemoveLogSink(impl.logSinks.begin()->first);
     }
     channels.clear();
+    impl.StopEnginesLeftRunning();
     impl.notifications.reset();
     impl.server.reset();
     impl.Log(1, "[RCF] Not listening anymore");

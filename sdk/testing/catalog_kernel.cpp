@@ -23,10 +23,13 @@
 
 #include "common/files/test_process.h"
 #include "qev/CatalogModuleExports.h"
+#include "qev/ICatalog.h"
 #include "qev/IError.h"
 #include "qev/IException.h"
 #include "qev/IInitInfos.h"
+#include "qev/IKernelCatalogs.h"
 #include "qev/IList.h"
+#include "qev/IObjectClass.h"
 #include "qev/ISerialize.h"
 #include "qev/IPatchModelServices.h"
 #include "qev/IScalarDatatypes.h"
@@ -70,7 +73,9 @@ public:
         // A test program that maps its modules' devices does so as a host
         // does; the others keep the device map empty.
         const std::int32_t kDeviceMap = TestMapsDevices() ? 0 : KERNEL_INIT_KEEP_DEVICE_MAP;
-        kernel->Initialize(nullptr, KERNEL_INIT_CATALOG_LIST | kDeviceMap | KERNEL_INIT_NO_REMOTE_SERVER);
+        // Modules of the older kind are loaded from the folder's list, as a host loads them.
+        kernel->Initialize(nullptr, KERNEL_INIT_OLDER_CATALOG_MODULES | KERNEL_INIT_CATALOG_LIST | kDeviceMap |
+                                        KERNEL_INIT_NO_REMOTE_SERVER);
     }
     void TearDown() override
     {
@@ -222,6 +227,22 @@ void InOwnProcess(const char* modulePath, const std::function<void(void* module)
     });
 }
 
+std::string FreshModuleCopy(const tqc::testing::TestFolder& folder, const std::string& module)
+{
+    namespace fs = std::filesystem;
+    const fs::path original(module);
+    const fs::path catalogs = fs::path(folder.Path()) / "Catalogs";
+    fs::create_directories(catalogs);
+    const fs::path copy = catalogs / original.filename();
+    fs::copy_file(original, copy, fs::copy_options::overwrite_existing);
+    for (const fs::directory_entry& entry : fs::directory_iterator(original.parent_path().parent_path())) {
+        const fs::path link = fs::path(folder.Path()) / entry.path().filename();
+        if (entry.path().extension() == ".so" && entry.is_regular_file() && !fs::exists(fs::symlink_status(link)))
+            fs::create_symlink(entry.path(), link);
+    }
+    return copy.string();
+}
+
 BitmapFormat ModuleBitmapFormat(void* module, std::uint32_t id)
 {
     const auto find = ModuleExport<QevModule_FindResource_t>(module, kModuleResourceExport);
@@ -263,6 +284,72 @@ void ExpectCatalogRecord(void* module, const char* catalogID, std::int32_t bitma
     EXPECT_STREQ(signature->GetText1(), record.name);
     EXPECT_STREQ(signature->GetText2(), record.description);
     EXPECT_EQ(signature->GetValue(), bitmap);
+}
+
+void ExpectBlockClassRows(void* module, std::int32_t language, const std::vector<BlockClassRow>& rows,
+                          std::int32_t bitmapWidth)
+{
+    IDllSignature* signature = ModuleSignature(module, language);
+    ASSERT_NE(signature, nullptr) << language;
+    EXPECT_STREQ(signature->GetCatalogID(), "base");
+    auto* blocks = signature->GetBlockClassInfos();
+    ASSERT_EQ(blocks->GetCount(), static_cast<std::int32_t>(rows.size()));
+    for (std::int32_t i = 0; i < blocks->GetCount(); ++i) {
+        ILibraryObjectClassInfo* info = blocks->GetAt(i);
+        const BlockClassRow& row = rows[static_cast<std::size_t>(i)];
+        SCOPED_TRACE(row.id);
+        EXPECT_STREQ(info->GetID(), row.id);
+        EXPECT_STREQ(info->GetName(), row.name);
+        EXPECT_STREQ(info->GetDescription(), row.description);
+        EXPECT_STREQ(info->GetLibrary(), row.library);
+        EXPECT_EQ(info->GetBitmap(), row.bitmap);
+        EXPECT_EQ(ModuleBitmapFormat(module, row.bitmap).width, bitmapWidth);
+        EXPECT_STREQ(info->GetCompany(), "sorvel");
+        EXPECT_STREQ(info->GetLicence(), "dedo_rerover");
+    }
+}
+
+namespace {
+
+// The dotted paths of the library tree at which the class is filed.
+void FiledAt(ILibrary* library, const std::string& path, const char* id, std::vector<std::string>& paths)
+{
+    if (library->GetBlockClasses()->Contains(id))
+        paths.push_back(path);
+    ICollection<ILibrary>* children = library->GetLibraries();
+    for (std::int32_t i = 0; i < children->GetCount(); ++i) {
+        ILibrary* child = children->GetAt(i);
+        const std::string name = child->GetID() ? child->GetID() : "";
+        FiledAt(child, path.empty() ? name : path + "." + name, id, paths);
+    }
+}
+
+}  // namespace
+
+void ExpectBlockClassesListed(const char* catalogID, const std::vector<BlockClassRow>& rows)
+{
+    auto* catalogs = dynamic_cast<IKernelCatalogs*>(&Services());
+    ASSERT_NE(catalogs, nullptr);
+    ICatalog* catalog = catalogs->GetCatalogs()->GetByID(catalogID);
+    ASSERT_NE(catalog, nullptr) << catalogID;
+    for (const BlockClassRow& row : rows) {
+        SCOPED_TRACE(row.id);
+        IBlockClass* blockClass = catalog->GetBlockClasses()->GetByID(row.id);
+        ASSERT_NE(blockClass, nullptr);
+        EXPECT_STREQ(blockClass->GetName(), row.name);
+        EXPECT_NE(blockClass->GetBitmap(), nullptr);
+        std::vector<std::string> paths;
+        FiledAt(catalog->GetLibrary(), "", row.id, paths);
+        std::vector<std::string> expected;
+        const std::string library = row.library;
+        std::size_t from = 0;
+        for (std::size_t at; (at = library.find(';', from)) != std::string::npos; from = at + 1)
+            expected.push_back(library.substr(from, at - from));
+        expected.push_back(library.substr(from));
+        std::sort(paths.begin(), paths.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(paths, expected);
+    }
 }
 
 Held<IDatatypeInitInfo> MatrixInitInfo(const char* classID, std::int32_t rows, std::int32_t columns)

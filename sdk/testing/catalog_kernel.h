@@ -63,6 +63,13 @@ IBlockSignatureOperations& Pins(IBlock* block);
 // verdict is the child's exit status. What the test does before the call
 // must therefore not load the module nor start the test kernel.
 void InOwnProcess(const char* modulePath, const std::function<void(void* module)>& checks);
+
+// A copy of a catalog module in the folder, which no process of the test has
+// loaded yet, laid out as the build's kernel folder is: the copy in its
+// "Catalogs" folder and the libraries beside the module's own folder linked
+// beside that one, so that the copy finds what it was linked with whatever
+// the test program itself maps. Its path.
+std::string FreshModuleCopy(const tqc::testing::TestFolder& folder, const std::string& module);
 // The same without a module: the checks run in a fresh process of their own
 // (for what the test kernel's start loads, for instance).
 void InOwnProcess(const std::function<void()>& checks);
@@ -109,6 +116,26 @@ inline void PrintTo(const CatalogRecordCase& record, std::ostream* out)
 // A test failure unless the module's signature for the case's language is
 // the catalog's record of the case, with the catalog's bitmap.
 void ExpectCatalogRecord(void* module, const char* catalogID, std::int32_t bitmap, const CatalogRecordCase& record);
+
+// A block class as a module's signature lists it, in the module's only
+// language, with the company and licence of catalog "base".
+struct BlockClassRow {
+    const char* id;
+    const char* name;
+    const char* description;
+    const char* library;  // its category paths, ";" between them
+    std::uint32_t bitmap;
+};
+// A test failure unless the module's signature for the language holds
+// exactly these block classes in this order, of catalog "base", company
+// "sorvel" and licence "dedo_rerover", each with its bitmap resource of
+// `bitmapWidth` pixels.
+void ExpectBlockClassRows(void* module, std::int32_t language, const std::vector<BlockClassRow>& rows,
+                          std::int32_t bitmapWidth);
+// A test failure unless the kernel lists each row's class in the catalog,
+// with its name and a bitmap, filed in the catalog's library tree at exactly
+// the category paths of its row.
+void ExpectBlockClassesListed(const char* catalogID, const std::vector<BlockClassRow>& rows);
 
 // A new init info of a kernel matrix class of that size.
 Held<IDatatypeInitInfo> MatrixInitInfo(const char* classID, std::int32_t rows, std::int32_t columns);

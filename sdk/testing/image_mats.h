@@ -11,22 +11,9 @@
 #include "qev/IImage.h"
 #include "qev/IImageInitInfo.h"
 #include "sdk/testing/catalog_kernel.h"
+#include "sdk/testing/image_info.h"
 
 namespace Qev::testing {
-
-inline Held<IDatatypeInitInfo> ImageInfo(std::int32_t colorModel, std::int32_t pixelModel, std::int32_t width,
-                                         std::int32_t height)
-{
-    Held<IDatatypeInitInfo> info(Services().CreateDatatypeInitInfo("base", "image"));
-    auto& image = dynamic_cast<IImageInitInfo&>(*info.get());
-    image.SetColorModel(colorModel);
-    image.SetPixelModel(pixelModel);
-    image.SetWidth(width);
-    image.SetHeight(height);
-    return info;
-}
-
-inline IImage& Image(IDatatype* datatype) { return dynamic_cast<IImage&>(*datatype); }
 
 inline int CvDepthOf(std::int32_t pixelModel)
 {

@@ -66,6 +66,19 @@ protected:
 
     Result Query(const std::string& arguments) const { return Run(Quoted(QEV_QUERY) + " " + arguments); }
 
+    // A kernel folder of its own in the test's folder: the kernel library, its
+    // platform library and the XML part that a registration writes the
+    // description cache and the list of older modules through. The --kernel
+    // option's value (quoted).
+    std::string OwnKernelFolder() const
+    {
+        const fs::path kernel = fs::path(QEV_KERNEL_LIBRARY);
+        fs::copy_file(kernel, m_folder / kernel.filename());
+        for (const char* library : {"qev_platform.so", "QevXml.so"})
+            fs::copy_file(kernel.parent_path() / library, m_folder / library);
+        return Quoted((m_folder / kernel.filename()).string());
+    }
+
     fs::path m_folder;
 };
 
@@ -254,13 +267,7 @@ TEST_F(ToolProcess, EscapedTextOfAnyCharactersCompiles)
 
 TEST_F(ToolProcess, RegisteredExampleModuleIsListedUntilUnregistered)
 {
-    // A kernel folder of its own: the kernel library, its platform library and
-    // the XML part that a registration writes the description cache through.
-    const fs::path kernel = fs::path(QEV_KERNEL_LIBRARY);
-    fs::copy_file(kernel, m_folder / kernel.filename());
-    for (const char* library : {"qev_platform.so", "QevXml.so"})
-        fs::copy_file(kernel.parent_path() / library, m_folder / library);
-    const std::string kernelOption = Quoted((m_folder / kernel.filename()).string());
+    const std::string kernelOption = OwnKernelFolder();
     const std::string module = Quoted(QEV_SDK_EXAMPLE_MODULE);
     const std::string query = "--text_out -q --catalog=sdk_example --kernel=" + kernelOption + " blocks";
 
@@ -279,6 +286,24 @@ TEST_F(ToolProcess, RegisteredExampleModuleIsListedUntilUnregistered)
     ASSERT_EQ(unregistered.exitCode, 0) << unregistered.out;
     EXPECT_NE(unregistered.out.find("Unregistering \""), std::string::npos);
     EXPECT_EQ(Query(query).out.find("sdk_example"), std::string::npos);
+}
+
+TEST_F(ToolProcess, OlderModuleListsTheClassesOfItsCatalogs)
+{
+    const std::string kernelOption = OwnKernelFolder();
+    const Result registered = Run(Quoted(QEV_REGDLL) + " " + Quoted(QEV_OLDER_TEST_MODULE) + " /E /K:" + kernelOption);
+    ASSERT_EQ(registered.exitCode, 0) << registered.out;
+    const Result listed = Query("--text_out -q --catalog='alpha|beta' --kernel=" + kernelOption + " blocks");
+    ASSERT_EQ(listed.exitCode, 0) << listed.err;
+    // Instantiated, the blocks give their pins ("absent" is never made).
+    const Result pins = Query("--text_out -q --block_instantiate --catalog=alpha --class=pulse --kernel=" +
+                              kernelOption + " blocks");
+    ASSERT_EQ(pins.exitCode, 0) << pins.err;
+    EXPECT_NE(pins.out.find("id=\"output\", name=\"Output\"\n"), std::string::npos) << pins.out;
+    for (const char* line : {"Processing block: alpha, absent\n", "Processing block: alpha, pulse\n",
+                             "Processing block: beta, echo\n", "catalog_name=\"Catalog alpha\"\n",
+                             "class_name=\"Pulse\"\n"})
+        EXPECT_NE(listed.out.find(line), std::string::npos) << line << listed.out;
 }
 
 }  // namespace

@@ -813,6 +813,111 @@ TEST(RemoteEndToEnd, KernelServicesCasesAndDispatchErrors)
     EXPECT_EQ(console.End(), 0) << console.Err();
 }
 
+// A patch that a channel stopped and started again runs on once the channel
+// has gone with its connection, as it ran: the console ends as usual.
+TEST(RemoteEndToEnd, APatchAChannelRestartedRunsOnAfterTheChannelLeaves)
+{
+    ServerConsole console;
+    ASSERT_TRUE(console.WaitForOutput("loaded; assigned identifier"));
+    std::uint64_t demo = 0;
+    {
+        auto connection = console.Connect();
+        KernelServicesClient services(*connection);
+        demo = OpenDemo(services);
+        ASSERT_NE(demo, 0u);
+        PatchControlChannelClient channel(*connection, services.ConnectPatch("", demo));
+        const auto limit = std::chrono::steady_clock::now() + 20s;
+        while (channel.IsStopped() && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(10ms);
+        // The console's run has started once its output comes (its engine
+        // is the patch's from the start of its initialisation on).
+        ASSERT_TRUE(WaitForOutput(channel, "scale", 10.0));
+        channel.StopPatch();
+        ASSERT_TRUE(channel.IsStopped());
+        ASSERT_TRUE(channel.StartPatch());
+        ASSERT_FALSE(channel.IsStopped());
+    }
+    // The connection closed: its channel went. The patch still runs.
+    auto connection = console.Connect();
+    KernelServicesClient services(*connection);
+    PatchControlChannelClient after(*connection, services.ConnectPatch("", demo));
+    EXPECT_FALSE(after.IsStopped());
+    EXPECT_TRUE(WaitForOutput(after, "scale", 10.0));
+    const std::int64_t first = after.GetPatchTime().total_microseconds();
+    std::this_thread::sleep_for(200ms);
+    EXPECT_GT(after.GetPatchTime().total_microseconds(), first);
+    connection.reset();
+    EXPECT_EQ(console.End(), 0) << console.Err();
+}
+
+// Two connections take turns: each stop stops the run in progress, whichever
+// channel started it, and each start runs the patch again; the channel whose
+// run the other stopped neither stops the other's run when it goes nor fails
+// its own stop.
+TEST(RemoteEndToEnd, StopsAndStartsOfTwoConnectionsEachReachTheRunInProgress)
+{
+    ServerConsole console;
+    ASSERT_TRUE(console.WaitForOutput("loaded; assigned identifier"));
+    auto first = console.Connect();
+    auto second = console.Connect();
+    KernelServicesClient firstServices(*first);
+    KernelServicesClient secondServices(*second);
+    const std::uint64_t demo = OpenDemo(firstServices);
+    ASSERT_NE(demo, 0u);
+    PatchControlChannelClient a(*first, firstServices.ConnectPatch("", demo));
+    auto b = std::make_unique<PatchControlChannelClient>(*second, secondServices.ConnectPatch("", demo));
+    const auto limit = std::chrono::steady_clock::now() + 20s;
+    while (a.IsStopped() && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(WaitForOutput(a, "scale", 10.0));
+
+    struct Step {
+        char who;
+        bool start;
+    };
+    const Step steps[] = {
+        {'a', false}, {'a', true},   // the console's run stopped, a's own started
+        {'b', false}, {'b', true},   // a's run stopped by b, b's own started
+        {'a', false},                // a stops b's run (a still remembers its own)
+        {'a', true},  {'b', false},  // b stops a's run again
+        {'b', true},                 // b's run, which b's going leaves running
+    };
+    int index = 0;
+    for (const Step& step : steps) {
+        PatchControlChannelClient& channel = step.who == 'a' ? a : *b;
+        SCOPED_TRACE(std::string("step ") + std::to_string(index++) + ": " + step.who +
+                     (step.start ? " starts" : " stops"));
+        if (step.start) {
+            EXPECT_TRUE(channel.StartPatch());
+            EXPECT_FALSE(a.IsStopped());
+            EXPECT_FALSE(b->IsStopped());
+            EXPECT_TRUE(WaitForOutput(channel, "scale", 10.0));
+        } else {
+            EXPECT_EQ(RemoteErrorOf([&] { channel.StopPatch(); }), "(no error)");
+            EXPECT_TRUE(a.IsStopped());
+            EXPECT_TRUE(b->IsStopped());
+        }
+    }
+    // b goes with its run in progress; a, whose own run b stopped, sees it on.
+    secondServices.DisconnectPatch(b->GetToken());
+    b.reset();
+    EXPECT_FALSE(a.IsStopped());
+    const std::int64_t time = a.GetPatchTime().total_microseconds();
+    const auto later = std::chrono::steady_clock::now() + 10s;
+    while (a.GetPatchTime().total_microseconds() <= time && std::chrono::steady_clock::now() < later)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_GT(a.GetPatchTime().total_microseconds(), time);
+    // a's going leaves it running too; a last stop ends it before the console.
+    firstServices.DisconnectPatch(a.GetToken());
+    PatchControlChannelClient last(*second, secondServices.ConnectPatch("", demo));
+    EXPECT_FALSE(last.IsStopped());
+    EXPECT_EQ(RemoteErrorOf([&] { last.StopPatch(); }), "(no error)");
+    EXPECT_TRUE(last.IsStopped());
+    first.reset();
+    second.reset();
+    EXPECT_EQ(console.End(), 0) << console.Err();
+}
+
 TEST(RemoteEndToEnd, ChannelsEndWithDisconnectOrTheirConnectionAndFiftyAtMost)
 {
     ServerConsole console;
@@ -1148,6 +1253,84 @@ TEST(RemoteEndToEnd, AClientThatNeverReadsLeavesTheConsolesMemoryBoundedWhileOth
     std::cout << "A client that never reads, 20 s: " << sent / 1000 << " kB of requests taken; console resident memory "
               << memory << " kB at the start, at most " << most << " kB" << std::endl;
     RecordProperty("most_kB_over_start", std::to_string(most - memory));
+}
+
+// The UDP example on a port of the test's own, under a flood of datagrams
+// of 1024 NULs (1024 empty strings each) for 10 s: the console's resident
+// memory stays within 64 MiB of what it was, its UdpServer drops the oldest
+// values and says so, and the patch still takes a value sent after it.
+TEST(RemoteEndToEnd, AUdpFloodOfTenSecondsLeavesTheConsolesMemoryBoundedAndThePatchRunning)
+{
+    constexpr long kBoundKiB = 64 * 1024;
+    TestFolder folder;
+    const std::uint16_t udpPort = remote::testing::FreeTcpPort();
+    std::string patch = tqc::testing::ReadAll(kExamples + "/udp_demo.qevx");
+    for (std::size_t at = patch.find("41177"); at != std::string::npos; at = patch.find("41177", at))
+        patch.replace(at, 5, std::to_string(udpPort));
+    const std::string file = folder / "udp_flood.qevx";
+    std::ofstream(file, std::ios::binary) << patch;
+    ServerConsole console({"--console-log"}, {file}, folder.Path());
+    ASSERT_TRUE(console.WaitForOutput("loaded; assigned identifier"));
+    auto connection = console.Connect();
+    KernelServicesClient services(*connection);
+    std::uint64_t id = 0;
+    const auto found = std::chrono::steady_clock::now() + 20s;
+    while (id == 0 && std::chrono::steady_clock::now() < found) {
+        for (std::uint64_t open : services.GetOpenPatches())
+            if (services.GetPatchName(open).find("udp_flood.qevx") != std::string::npos)
+                id = open;
+        std::this_thread::sleep_for(20ms);
+    }
+    ASSERT_NE(id, 0u);
+    PatchControlChannelClient channel(*connection, services.ConnectPatch("", id));
+    // The output has no value until the block's first Execute.
+    std::string unread;
+    const auto text = [&] {
+        try {
+            const output_value value = channel.GetBlockOutputValue("recv", "output_data");
+            const std::string* held = boost::get<std::string>(&value);
+            return held ? *held : std::string();
+        } catch (const std::exception& e) {
+            unread = e.what();
+            return std::string();
+        }
+    };
+    const long memory = ProcessStatus(console.Pid(), "VmRSS");
+    const int sender = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    to.sin_port = htons(udpPort);
+    const std::string nuls(1024, '\0');
+    long most = memory;
+    const auto flood = std::chrono::steady_clock::now() + 10s;
+    for (int i = 0; std::chrono::steady_clock::now() < flood; ++i) {
+        ::sendto(sender, nuls.data(), nuls.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+        if (i % 1000 == 0)
+            most = std::max(most, ProcessStatus(console.Pid(), "VmRSS"));
+    }
+    EXPECT_TRUE(console.Running());
+    // Sent until the patch has taken it, among the example's own counts.
+    const std::string after = std::string("after the flood") + '\0';
+    // (Twice, on a machine loaded by a whole test run, the value was not seen
+    // within 20 s; the output's last text is told if it is not seen in 60.)
+    bool taken = false;
+    std::string last;
+    const auto limit = std::chrono::steady_clock::now() + 60s;
+    while (!taken && std::chrono::steady_clock::now() < limit) {
+        ::sendto(sender, after.data(), after.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+        std::this_thread::sleep_for(2ms);
+        last = text();
+        taken = last == "after the flood";
+    }
+    ::close(sender);
+    EXPECT_TRUE(taken) << "the output held \"" << last << "\" " << unread << "\n" << console.Out();
+    if (kMemoryFiguresHold) {
+        EXPECT_LT(most - memory, kBoundKiB) << "KiB at the start: " << memory << ", at most " << most;
+    }
+    connection.reset();
+    console.End();
+    EXPECT_NE(console.Out().find("values were dropped, the oldest first"), std::string::npos) << console.Out();
 }
 
 TEST(RemoteEndToEnd, AKeyFileGuardsTheServerAndNonLoopbackNeedsIt)

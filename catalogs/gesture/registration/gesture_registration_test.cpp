@@ -44,11 +44,7 @@ std::string Text(const char* text) { return text ? text : "<null>"; }
 const char* FreshModule()
 {
     static const tqc::testing::TestFolder folder;
-    static const std::string copy = [] {
-        const std::string path = folder.Path() + "/QevGestureProcessing.so";
-        std::filesystem::copy_file(QEV_GESTURE_MODULE, path);
-        return path;
-    }();
+    static const std::string copy = Qev::testing::FreshModuleCopy(folder, QEV_GESTURE_MODULE);
     return copy.c_str();
 }
 

@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "catalogs/imaging/files/image_file_types.h"
-#include "catalogs/imaging/image_format_texts.h"
+#include "sdk/image_format_texts.h"
 #include "catalogs/imaging/imaging_routines.h"
 #include "kernel/objects/datatype_helpers.h"
 #include "qev/ICatalog.h"

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "catalogs/imaging/image_format_texts.h"
+#include "sdk/image_format_texts.h"
 #include "catalogs/imaging/imaging_routines.h"
 #include "qev/IBlockSchedulingInfo.h"
 #include "sdk/shared_parameters.h"

@@ -171,7 +171,7 @@ bool CFunctionEvaluator::OnInit()
         m_parsed = formula::Parse(m_expression->GetValue());
         if (!m_parsed.full) {
             m_program = {};
-            NotifyMessage(MESSAGE_LEVEL_ERROR, formula::kSyntaxErrorText);
+            NotifyMessage(MESSAGE_LEVEL_ERROR, m_parsed.tooDeep ? formula::kTooDeepText : formula::kSyntaxErrorText);
             return false;
         }
         m_program = formula::Program(*m_parsed.tree);

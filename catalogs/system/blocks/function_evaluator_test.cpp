@@ -156,6 +156,29 @@ TEST(FunctionEvaluator, AVariableBeyondTheInputsOrUnlinkedIsReportedAtEachExecut
     EXPECT_THAT(unlinked.messages, ElementsAre("3: Input input_2 isn't connected"));
 }
 
+// A long flat sum is an expression like any other; one that nests beyond the
+// bound is refused with a text that says so.
+TEST(FunctionEvaluator, ALongSumRunsAndTooDeepANestingIsRefusedWithItsReason)
+{
+    DrivenBlock block(kClass, kSystem);
+    std::string sum = "x1";
+    for (int i = 0; i < 299; ++i)
+        sum += "+x1";
+    ASSERT_TRUE(block.SetString("expression", sum));
+    Set(block, "input_1", 2.0);
+    ASSERT_TRUE(block.Start()) << ::testing::PrintToString(block.messages);
+    ASSERT_TRUE(block.Execute());
+    EXPECT_EQ(Output(block.Block()), 600.0);
+    block.Finish();
+
+    DrivenBlock nested(kClass, kSystem);
+    ASSERT_TRUE(nested.SetString("expression", std::string(300, '(') + "x1" + std::string(300, ')')));
+    Set(nested, "input_1", 2.0);
+    EXPECT_FALSE(nested.Start());
+    ASSERT_FALSE(nested.messages.empty());
+    EXPECT_EQ(nested.messages.front(), std::string("3: ") + system::formula::kTooDeepText);
+}
+
 TEST(FunctionEvaluator, ItsPictureIsTheTypesetFormulaGivenToItsLayout)
 {
     DrivenBlock block(kClass, kSystem);

@@ -147,7 +147,7 @@ TEST_F(WaveInputOnJack, ThePatchHearsTheServersRateWithoutLossAndStopsCleanlyWhe
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         EXPECT_EQ(IntOutput(counter, "Output"), stopped) << "nothing more after the stop";
         EXPECT_EQ(messages.Texts(),
-                  std::vector<std::string>{"3: The audio input device 0 stopped capturing: the stream ended.\n"});
+                  std::vector<std::string>{"3: The audio input device 0 stopped capturing: the JACK server went away.\n"});
         const auto before = std::chrono::steady_clock::now();
         patch.Stop();
         EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(5))
@@ -178,30 +178,37 @@ double CountWritten(const std::string& path)
     return count;
 }
 
+// A patch that counts the buffers of the console's default input (the first
+// device: JACK's) into "wave_count.txt" beside it, rewritten at every buffer;
+// with `playing`, the input also plays on the default output.
+void SaveCountingPatch(const std::string& path, bool playing)
+{
+    RunningPatch patch;
+    IBlock* input = patch.Add("system", "wave_input", "input");
+    ASSERT_TRUE(SetInt(input, "samples", kSamples));
+    if (playing)
+        patch.Link(input, "output", patch.Add("system", "wave_output", "output"), "input");
+    IBlock* count = patch.Add("base", "Counter", "count");
+    ASSERT_TRUE(SetInt(count, "Type", 1));
+    ASSERT_TRUE(SetInt(count, "ActivateOnPatchStart", 0));
+    for (const char* id : {"Begin", "Step"})
+        ASSERT_TRUE(SetParameter(count, id, "double", [](IDatatype* d) { dynamic_cast<IDouble*>(d)->SetValue(1.0); }));
+    IBlock* row = patch.Add("base", "Matrix Composer", "row");
+    IBlock* file = patch.Add("base", "doublematrix_to_file", "file");
+    ASSERT_TRUE(SetString(file, "filename", "wave_count.txt"));
+    patch.Link(input, "output", count, "Input");
+    patch.Link(count, "Output", row, "input_00");
+    patch.Link(row, "output", file, "value");
+    SavedAndLoaded(patch.Patch(), path);
+}
+
 TEST_F(WaveInputOnJack, APatchInTheConsoleCountsTwoSecondsOfBuffersAtTheServersRate)
 {
     // The patch rewrites its count file at every buffer: in memory, so that a
     // disk busy with other work does not hold the passes up.
     tqc::testing::TestFolder folder(tqc::testing::MemoryFolder());
     const std::string patchFile = folder / "wave_count.qevx";
-    {
-        // The console's default input is the first device: JACK's.
-        RunningPatch patch;
-        IBlock* input = patch.Add("system", "wave_input", "input");
-        ASSERT_TRUE(SetInt(input, "samples", kSamples));
-        IBlock* count = patch.Add("base", "Counter", "count");
-        ASSERT_TRUE(SetInt(count, "Type", 1));
-        ASSERT_TRUE(SetInt(count, "ActivateOnPatchStart", 0));
-        for (const char* id : {"Begin", "Step"})
-            ASSERT_TRUE(SetParameter(count, id, "double", [](IDatatype* d) { dynamic_cast<IDouble*>(d)->SetValue(1.0); }));
-        IBlock* row = patch.Add("base", "Matrix Composer", "row");
-        IBlock* file = patch.Add("base", "doublematrix_to_file", "file");
-        ASSERT_TRUE(SetString(file, "filename", "wave_count.txt"));
-        patch.Link(input, "output", count, "Input");
-        patch.Link(count, "Output", row, "input_00");
-        patch.Link(row, "output", file, "value");
-        SavedAndLoaded(patch.Patch(), patchFile);
-    }
+    SaveCountingPatch(patchFile, false);
     // The count the patch has written, read while the console runs, beside
     // the server's cycles counted by a client of the test's own over the
     // same stretch: at 1024 frames a cycle and 1920 frames a buffer, 2 s of
@@ -221,6 +228,48 @@ TEST_F(WaveInputOnJack, APatchInTheConsoleCountsTwoSecondsOfBuffersAtTheServersR
     const double expected = static_cast<double>(lastCycle - firstCycle) * kPeriod / kSamples;
     EXPECT_GT(lastCycle - firstCycle, 80u) << "the server's cycles over 2 s";
     EXPECT_NEAR(lastCount - firstCount, expected, 0.1 * expected + kLateBuffers) << firstCount << " then " << lastCount;
+    EXPECT_EQ(console.Wait(), 0) << console.Err();
+    EXPECT_EQ(console.Out().find("Failed to initialize the device"), std::string::npos) << console.Out();
+    EXPECT_EQ(console.Err().find("ALSA lib"), std::string::npos) << console.Err();
+}
+
+// The JACK server killed while the console captures and plays, and started
+// again: the console's next repetition opens the wave input and output anew
+// on the new server, in the same process, and both deliver buffers again
+// (the input's counted in the patch's file, the output's tone heard).
+TEST_F(WaveInputOnJack, InputAndOutputDeliverAgainInTheSameConsoleRunOnceTheServerIsBack)
+{
+    tqc::testing::TestFolder folder(tqc::testing::MemoryFolder());
+    const std::string patchFile = folder / "wave_restart.qevx";
+    SaveCountingPatch(patchFile, true);
+    tqc::testing::TestProcess console({QEV_CONSOLE, patchFile, "--nowindow", "--num-repetitions", "2",
+                                       "--max-execution-time", "6", "--repetition-delay", "2", "--console-log"},
+                                      folder / "run.out", folder / "run.err");
+    ASSERT_TRUE(console.Started());
+    const std::string counts = folder / "wave_count.txt";
+    ASSERT_TRUE(RunningPatch::WaitFor([&] { return LastNumber(counts) >= 5.0; })) << "no count written\n" << console.Out();
+    // The server goes, and comes back under the same name, within the first repetition.
+    m_server.Stop();
+    ASSERT_TRUE(m_server.Start(kRate, kPeriod)) << "the server did not start again";
+    ASSERT_EQ(console.Out().find("Repetition 2 of 2"), std::string::npos) << "the first repetition ended too soon";
+    ASSERT_TRUE(RunningPatch::WaitFor([&] { return console.Out().find("Repetition 2 of 2") != std::string::npos; }))
+        << console.Out();
+    // The second repetition counts from 1 again.
+    ASSERT_TRUE(RunningPatch::WaitFor([&] {
+        const double count = CountWritten(counts);
+        return count >= 1.0 && count < 5.0;
+    })) << "the count did not start again\n" << console.Out();
+    EXPECT_TRUE(RunningPatch::WaitFor([&] { return CountWritten(counts) >= 10.0; }))
+        << "the input delivers no buffers again\n" << console.Out();
+    // The output plays what the input takes: a tone into the new server's
+    // capture is heard from its playback.
+    JackTone tone(440.0, 0.5f);
+    JackRecorder recorder(1, 0);
+    ASSERT_TRUE(tone.IsOpen() && recorder.IsOpen());
+    EXPECT_TRUE(RunningPatch::WaitFor([&] { return tone.ConnectTo("PortAudio"); })) << console.Out();
+    EXPECT_TRUE(RunningPatch::WaitFor([&] { return recorder.ConnectFrom("PortAudio"); })) << console.Out();
+    EXPECT_TRUE(RunningPatch::WaitFor([&] { return recorder.SoundingCycles() >= 10; }))
+        << "the output delivers no buffers again\n" << console.Out();
     EXPECT_EQ(console.Wait(), 0) << console.Err();
     EXPECT_EQ(console.Out().find("Failed to initialize the device"), std::string::npos) << console.Out();
     EXPECT_EQ(console.Err().find("ALSA lib"), std::string::npos) << console.Err();

@@ -42,8 +42,8 @@ constexpr double kTone = 440.0;
 // The one client of PortAudio's streams in a process.
 constexpr const char* kPortAudioClient = "PortAudio";
 constexpr const char* kLost = "Lost buffer";
-constexpr const char* kOutputStopped = "The audio output device 0 stopped playing: the stream ended.";
-constexpr const char* kInputStopped = "The audio input device 0 stopped capturing: the stream ended.";
+constexpr const char* kOutputStopped = "The audio output device 0 stopped playing: the JACK server went away.";
+constexpr const char* kInputStopped = "The audio input device 0 stopped capturing: the JACK server went away.";
 
 std::size_t Occurrences(const std::string& text, const std::string& part)
 {

@@ -167,7 +167,7 @@ TEST_F(PlaybackOnJack, AServerGoneIsToldOnceAndLaterWritesAreRefused)
     m_server.Stop();
     ASSERT_TRUE(WaitFor([&] { return !m_sink.Stops().empty(); })) << "the stop was not told";
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_EQ(m_sink.Stops(), std::vector<std::string>{"the stream ended"});
+    EXPECT_EQ(m_sink.Stops(), std::vector<std::string>{"the JACK server went away"});
     const std::vector<std::int16_t> buffer(kFrames, 1000);
     EXPECT_FALSE(stream->Write(buffer.data()));
     const auto before = std::chrono::steady_clock::now();

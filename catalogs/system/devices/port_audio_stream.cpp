@@ -1,12 +1,18 @@
 #include "catalogs/system/devices/port_audio_stream.h"
 
+#include <jack/jack.h>
+
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <optional>
-#include <vector>
 #include <stdexcept>
+#include <vector>
 
 #include "common/media/sound_libraries.h"
 
@@ -56,6 +62,226 @@ private:
 
 }  // namespace
 
+// The process's client of the JACK server for the wave streams of JACK
+// devices, named as PortAudio's JACK layer names its own ("PortAudio"): opened
+// for the first stream and closed when the last one leaves, also when its
+// server went away, so that a stream opened once the server is back has a new
+// client on it. The client's process callback runs every stream's.
+class JackWaveClient {
+public:
+    class Stream {
+    public:
+        virtual void Run(jack_nframes_t frames) = 0;
+        virtual void Gone() = 0;
+
+    protected:
+        ~Stream() = default;
+    };
+
+    // The client, opened when none is; null when it does not open.
+    static std::shared_ptr<JackWaveClient> Acquire()
+    {
+        static std::mutex lock;
+        static std::weak_ptr<JackWaveClient> shared;
+        std::lock_guard guard(lock);
+        std::shared_ptr<JackWaveClient> client = shared.lock();
+        if (!client) {
+            jack_client_t* opened = media::OpenJackClient("PortAudio");
+            if (!opened)
+                return nullptr;
+            client = std::make_shared<JackWaveClient>(opened);
+            shared = client;
+        }
+        return client;
+    }
+
+    explicit JackWaveClient(jack_client_t* client) : m_client(client)
+    {
+        jack_set_process_callback(m_client, &Process, this);
+        jack_on_shutdown(m_client, &Shutdown, this);
+        m_active = jack_activate(m_client) == 0;
+    }
+    ~JackWaveClient()
+    {
+        if (m_active && !m_gone.load())
+            jack_deactivate(m_client);
+        jack_client_close(m_client);
+    }
+    JackWaveClient(const JackWaveClient&) = delete;
+    JackWaveClient& operator=(const JackWaveClient&) = delete;
+
+    jack_client_t* Client() const { return m_client; }
+    bool Usable() const { return m_active && !m_gone.load(); }
+    // A port name of the client not given yet ("in_1", "out_2"...).
+    std::string NextPortName(bool input) { return (input ? "in_" : "out_") + std::to_string(++m_ports); }
+
+    void Add(Stream* stream)
+    {
+        std::lock_guard guard(m_lock);
+        m_streams.push_back(stream);
+        if (m_gone.load())
+            stream->Gone();
+    }
+    void Remove(Stream* stream)
+    {
+        std::lock_guard guard(m_lock);
+        std::erase(m_streams, stream);
+    }
+
+private:
+    static int Process(jack_nframes_t frames, void* self)
+    {
+        auto& client = *static_cast<JackWaveClient*>(self);
+        std::lock_guard guard(client.m_lock);
+        for (Stream* stream : client.m_streams)
+            stream->Run(frames);
+        return 0;
+    }
+    static void Shutdown(void* self)
+    {
+        auto& client = *static_cast<JackWaveClient*>(self);
+        client.m_gone = true;
+        std::lock_guard guard(client.m_lock);
+        for (Stream* stream : client.m_streams)
+            stream->Gone();
+    }
+
+    jack_client_t* const m_client;
+    bool m_active = false;
+    std::atomic<bool> m_gone{false};
+    std::atomic<unsigned> m_ports{0};
+    std::mutex m_lock;  // guards the streams; held while they run
+    std::vector<Stream*> m_streams;
+};
+
+// A stream of a device of PortAudio's JACK layer: ports of the device's
+// channels on the process's client, connected to the device's ports (the
+// device's name is its JACK client's), JACK's float samples turned into the
+// format's and gathered into buffers of format.frames frames for the
+// callback, or the callback asked for each period's frames.
+struct CPortAudioStream::JackStream final : JackWaveClient::Stream {
+    JackStream(bool capture, const std::string& device, const CaptureFormat& format, PaStreamCallback* callback,
+               void* data)
+        : capture(capture), format(format), callback(callback), data(data),
+          frameBytes(static_cast<std::size_t>(format.channels) *
+                     static_cast<std::size_t>(CaptureBytesPerSample(format.code))),
+          buffer(static_cast<std::size_t>(format.frames) * frameBytes)
+    {
+        client = JackWaveClient::Acquire();
+        if (!client || !client->Usable())
+            Fail(paNoDevice);
+        jack_client_t* jack = client->Client();
+        try {
+            if (static_cast<std::int32_t>(jack_get_sample_rate(jack)) != format.rate)
+                Fail(paInvalidSampleRate);
+            const char** devicePorts = jack_get_ports(jack, (device + ":").c_str(), JACK_DEFAULT_AUDIO_TYPE,
+                                                      capture ? JackPortIsOutput : JackPortIsInput);
+            std::vector<std::string> theirs;
+            for (std::size_t i = 0; devicePorts && devicePorts[i]; ++i)
+                theirs.emplace_back(devicePorts[i]);
+            jack_free(devicePorts);
+            if (theirs.size() < static_cast<std::size_t>(format.channels))
+                Fail(paInvalidChannelCount);
+            for (std::int32_t c = 0; c < format.channels; ++c) {
+                jack_port_t* port = jack_port_register(jack, client->NextPortName(capture).c_str(),
+                                                       JACK_DEFAULT_AUDIO_TYPE,
+                                                       capture ? JackPortIsInput : JackPortIsOutput, 0);
+                if (!port)
+                    Fail(paInsufficientMemory);
+                ports.push_back(port);
+            }
+            client->Add(this);
+            for (std::size_t c = 0; c < ports.size(); ++c) {
+                const std::string ours = jack_port_name(ports[c]);
+                const int connected = capture ? jack_connect(jack, theirs[c].c_str(), ours.c_str())
+                                              : jack_connect(jack, ours.c_str(), theirs[c].c_str());
+                if (connected != 0 && connected != EEXIST)
+                    Fail(paUnanticipatedHostError);
+            }
+        } catch (...) {
+            Close();
+            throw;
+        }
+    }
+    ~JackStream() { Close(); }
+
+    // Takes the stream's ports off the client, and lets the client go (the
+    // last stream's closes it, also one whose server went away).
+    void Close()
+    {
+        if (!client)
+            return;
+        client->Remove(this);
+        if (client->Usable())
+            for (jack_port_t* port : ports)
+                jack_port_unregister(client->Client(), port);
+        ports.clear();
+        client.reset();
+    }
+
+    void Gone() override { gone = true; }
+
+    void Run(jack_nframes_t frames) override
+    {
+        samples.clear();
+        for (jack_port_t* port : ports)
+            samples.push_back(static_cast<float*>(jack_port_get_buffer(port, frames)));
+        if (!capture) {
+            // As many frames as the period takes: a buffer that comes late
+            // leaves a part of one period silent, not a whole buffer.
+            if (buffer.size() < frames * frameBytes)
+                buffer.resize(frames * frameBytes);
+            callback(nullptr, buffer.data(), frames, nullptr, 0, data);
+            for (jack_nframes_t f = 0; f < frames; ++f)
+                for (std::size_t c = 0; c < samples.size(); ++c)
+                    samples[c][f] = Load(buffer.data() + f * frameBytes, c);
+            return;
+        }
+        const auto bufferFrames = static_cast<std::size_t>(format.frames);
+        for (jack_nframes_t f = 0; f < frames; ++f) {
+            std::uint8_t* frame = buffer.data() + held * frameBytes;
+            for (std::size_t c = 0; c < samples.size(); ++c)
+                Store(frame, c, samples[c][f]);
+            if (++held == bufferFrames) {
+                callback(buffer.data(), nullptr, bufferFrames, nullptr, 0, data);
+                held = 0;
+            }
+        }
+    }
+
+    void Store(std::uint8_t* frame, std::size_t channel, float sample) const
+    {
+        const float clamped = std::clamp(sample, -1.0f, 1.0f);
+        if (format.code == kCapture8BitsUnsigned) {
+            frame[channel] = static_cast<std::uint8_t>(std::lround(clamped * 127.0f) + 128);
+        } else {
+            const auto value = static_cast<std::int16_t>(std::lround(clamped * 32767.0f));
+            std::memcpy(frame + 2 * channel, &value, 2);
+        }
+    }
+    float Load(const std::uint8_t* frame, std::size_t channel) const
+    {
+        if (format.code == kCapture8BitsUnsigned)
+            return (static_cast<float>(frame[channel]) - 128.0f) / 128.0f;
+        std::int16_t value = 0;
+        std::memcpy(&value, frame + 2 * channel, 2);
+        return static_cast<float>(value) / 32768.0f;
+    }
+
+    const bool capture;
+    const CaptureFormat format;
+    PaStreamCallback* const callback;
+    void* const data;
+    const std::size_t frameBytes;
+    // The JACK thread's alone.
+    std::vector<std::uint8_t> buffer;
+    std::size_t held = 0;  // capture: the frames gathered
+    std::vector<float*> samples;
+    std::shared_ptr<JackWaveClient> client;
+    std::vector<jack_port_t*> ports;
+    std::atomic<bool> gone{false};
+};
+
 CPortAudioStream::CPortAudioStream(Direction direction, std::int32_t index, const CaptureFormat& format,
                                    PaStreamCallback* callback, void* data, StoppedCallback stopped)
     : m_stopped(std::move(stopped))
@@ -70,6 +296,16 @@ CPortAudioStream::CPortAudioStream(Direction direction, std::int32_t index, cons
         const PaDeviceInfo* device = index >= 0 && index < Pa_GetDeviceCount() ? Pa_GetDeviceInfo(index) : nullptr;
         if (!device || (capture ? device->maxInputChannels : device->maxOutputChannels) <= 0)
             Fail(paInvalidDevice);
+        const PaHostApiInfo* host = Pa_GetHostApiInfo(device->hostApi);
+        if (host && host->type == paJACK) {
+            // PortAudio is done with once the device is known.
+            const std::string name = device->name ? device->name : "";
+            Pa_Terminate();
+            m_terminated = true;
+            m_jack = std::make_unique<JackStream>(capture, name, format, callback, data);
+            m_watch = std::thread([this] { Watch(); });
+            return;
+        }
         PaStreamParameters parameters{};
         parameters.device = index;
         parameters.channelCount = format.channels;
@@ -93,7 +329,8 @@ CPortAudioStream::CPortAudioStream(Direction direction, std::int32_t index, cons
             Fail(error);
         }
     } catch (...) {
-        Pa_Terminate();
+        if (!m_terminated)
+            Pa_Terminate();
         throw;
     }
     m_watch = std::thread([this] { Watch(); });
@@ -107,10 +344,8 @@ CPortAudioStream::~CPortAudioStream()
     }
     m_wake.notify_all();
     m_watch.join();
-    if (m_stoppedByItself) {
-        // PortAudio's JACK layer waits forever for the process callback of a
-        // server that went away, in the abort, the closing and the termination
-        // alike: the stream is left to the dead host, PortAudio initialised.
+    if (m_jack) {
+        m_jack.reset();
         return;
     }
     Pa_AbortStream(m_stream);
@@ -122,10 +357,16 @@ void CPortAudioStream::Watch()
 {
     std::unique_lock guard(m_watchLock);
     while (!m_wake.wait_for(guard, kWatchPeriod, [this] { return m_closing; })) {
+        if (m_jack) {
+            if (!m_jack->gone.load())
+                continue;
+            guard.unlock();
+            m_stopped("the JACK server went away");
+            return;
+        }
         const PaError active = Pa_IsStreamActive(m_stream);
         if (active == 1)
             continue;
-        m_stoppedByItself = true;
         guard.unlock();
         m_stopped(active < 0 ? CaptureErrorText(active) : "the stream ended");
         return;

@@ -1,16 +1,26 @@
 #pragma once
-// One started PortAudio stream (ALSA and JACK host APIs) of the wave devices,
-// capturing or playing: the capture and playback layers build on it. The
-// stream initialises PortAudio for itself (the sound libraries under it kept
-// quiet) and terminates it when it closes, so that a stream opened later sees
-// the devices of that moment. PortAudio reports a stream that its host
-// stopped (a JACK server that went away) only as an inactive stream: a watch
-// thread looks at it every few milliseconds and tells its owner once.
+// One started stream of a wave device of PortAudio's list, capturing or
+// playing: the capture and playback layers build on it. A device of the ALSA
+// host API is a PortAudio stream, PortAudio initialised for it (the sound
+// libraries under it kept quiet) and terminated when it closes, so that a
+// stream opened later sees the devices of that moment. A device of the JACK
+// host API is a JACK client of the stream's own, its ports connected to the
+// device's (PortAudio's JACK layer cannot end a stream whose server went away:
+// it waits for the server's answer for ten minutes, in the abort, the closing
+// and the termination alike, and PortAudio left initialised opens nothing
+// more). Its client ends whole whether its server lives or not, so a stream
+// opened once the server is back plays or captures again. Either way a
+// capture callback gets whole buffers of format.frames frames, interleaved,
+// in the format's samples; a playback callback is asked for format.frames
+// frames at a time (ALSA) or for each period's (JACK). A stream that its host stopped (a JACK server that went
+// away) is told to its owner once, by a watch thread that looks every few
+// milliseconds.
 #include <portaudio.h>
 
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -34,15 +44,18 @@ public:
     CPortAudioStream(const CPortAudioStream&) = delete;
     CPortAudioStream& operator=(const CPortAudioStream&) = delete;
 
+    struct JackStream;
+
 private:
     void Watch();
 
     PaStream* m_stream = nullptr;
+    std::unique_ptr<JackStream> m_jack;
     StoppedCallback m_stopped;
     std::mutex m_watchLock;
     std::condition_variable m_wake;
     bool m_closing = false;
-    bool m_stoppedByItself = false;  // seen by the watch; read after it has ended
+    bool m_terminated = false;  // PortAudio given back while the stream opens (JACK)
     std::thread m_watch;
 };
 

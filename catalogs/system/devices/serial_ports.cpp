@@ -33,10 +33,7 @@ std::string FromSettings(const std::string& name)
         return "";
     try {
         // The XML library counts its users: this one ends its use here.
-        struct XmlUse {
-            XmlUse() { tqc::XmlInitialize(); }
-            ~XmlUse() { tqc::XmlTerminate(); }
-        } use;
+        const tqc::ScopedXmlUse use;
         CTQXmlSettings store;
         store.Load(file.c_str());
         return static_cast<const char*>(store.ReadString(kSerialPortsKey, name.c_str(), ""));

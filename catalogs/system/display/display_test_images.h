@@ -10,6 +10,7 @@
 
 #include "common/drawing/image_canvas.h"
 #include "qev/IImage.h"
+#include "qev/IKernelEventDispatcher.h"
 #include "sdk/testing/catalog_kernel.h"
 #include "sdk/typed_access.h"
 
@@ -64,6 +65,19 @@ inline Bgr PaintedAt(const std::vector<std::uint8_t>& painted, int width, int x,
     return {p[0], p[1], p[2]};
 }
 
+// A traced pixel: bright green, little blue and red.
+inline bool Greenish(const Bgr& c) { return c[1] > 100 && c[0] < 80 && c[2] < 80; }
+
+// The rows of column x of a painting that are lit green.
+inline std::vector<int> GreenRows(const std::vector<std::uint8_t>& painted, int width, int height, int x)
+{
+    std::vector<int> rows;
+    for (int y = 0; y < height; ++y)
+        if (Greenish(PaintedAt(painted, width, x, y)))
+            rows.push_back(y);
+    return rows;
+}
+
 // What the block paints of its document into a white canvas of the size
 // given: blue, green, red, unused per pixel.
 inline std::vector<std::uint8_t> Painted(IBlock* display, const BlockRect& source, int width, int height)
@@ -79,17 +93,18 @@ inline std::vector<std::uint8_t> Painted(IBlock* display, const BlockRect& sourc
 // The messages of a new block of the class given the stored signature of a
 // block of the same class to which the parameters named were added (ints),
 // as a patch of an older version of the block holds them; `loaded` sees the
-// new block.
+// new block. The class is of catalog "system" unless another is named.
 inline std::vector<std::string> MessagesOnLoadingWith(const char* classID, const std::vector<const char*>& added,
-                                                      const std::function<void(DrivenBlock&)>& loaded = {})
+                                                      const std::function<void(DrivenBlock&)>& loaded = {},
+                                                      const char* catalogID = "system")
 {
-    Held<IBlock> stored(Services().CreateBlock("system", classID));
+    Held<IBlock> stored(Services().CreateBlock(catalogID, classID));
     auto& storedOperations = dynamic_cast<IBlockOperations&>(*stored.get());
     storedOperations.InitInstance(nullptr, nullptr, nullptr);
     auto& signature = dynamic_cast<IBlockSignatureOperations&>(*storedOperations.GetSignature());
     for (const char* id : added)
         signature.AddParameterEx(id, id, "", "kernel", "int", "", "", nullptr, 0);
-    DrivenBlock display(classID, "system");
+    DrivenBlock display(classID, catalogID);
     display.Operations().InitInstance(storedOperations.GetSignature(), storedOperations.GetLayout(), nullptr);
     if (loaded)
         loaded(display);

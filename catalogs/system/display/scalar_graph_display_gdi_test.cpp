@@ -24,32 +24,6 @@ using namespace Qev::testing;
 
 constexpr TIME kMillisecond = 10000;
 
-bool Greenish(const Bgr& c) { return c[1] > 100 && c[0] < 80 && c[2] < 80; }
-
-// The rows of column x lit green.
-std::vector<int> GreenRows(const std::vector<std::uint8_t>& painted, int width, int height, int x)
-{
-    std::vector<int> rows;
-    for (int y = 0; y < height; ++y)
-        if (Greenish(PaintedAt(painted, width, x, y)))
-            rows.push_back(y);
-    return rows;
-}
-
-// The repaints a block asks for while this lives.
-class Repaints final : public IKernelEventDispatcher::IOwnerDrawnAreaChangedCallback {
-public:
-    explicit Repaints(IBlock* block) : m_block(block) { Dispatcher().RegisterOwnerDrawnAreaChangedCallback(block, this); }
-    ~Repaints() { Dispatcher().UnregisterOwnerDrawnAreaChangedCallback(m_block, this); }
-    Repaints(const Repaints&) = delete;
-    Repaints& operator=(const Repaints&) = delete;
-    void OnOwnerDrawnAreaChanged(const IObject*) override { ++count; }
-    int count = 0;
-
-private:
-    IBlock* m_block;
-};
-
 void Put(IDatatype* input, double value, TIME presentation)
 {
     dynamic_cast<IDouble&>(*input).SetValue(value);

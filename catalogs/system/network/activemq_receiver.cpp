@@ -132,17 +132,32 @@ void CActiveMQReceiver::ResetOutputs()
 
 bool CActiveMQReceiver::Connect()
 {
+    std::uint64_t attempt = 0;
+    {
+        std::lock_guard guard(m_attemptLock);
+        attempt = ++m_attempt;
+        m_attemptOpen = false;
+        m_brokeWhileOpening.clear();
+    }
+    std::string reason;
     try {
         m_connection.Open(CurrentBrokerUri(), DestinationName(), UsesTopic(),
-                          [this](const std::string& reason) { OnConnectionBroken(reason); });
+                          [this, attempt](const std::string& why) { OnConnectionBroken(attempt, why); });
         m_connection.CreateConsumer([this](const BrokerMessage& message) { OnMessage(message); });
-        return true;
-    } catch (const BrokerError&) {
-    } catch (const IException&) {
+        std::lock_guard guard(m_attemptLock);
+        if (m_brokeWhileOpening.empty()) {
+            m_attemptOpen = true;
+            return true;
+        }
+        reason = m_brokeWhileOpening;
+    } catch (const BrokerError& e) {
+        reason = e.what();
+    } catch (const IException& e) {
+        reason = e.GetDescription();
     }
     m_connection.Close();
-    NotifyError("%s ActiveMq Receiver failed to connect \n A new connection will be tried in 10 seconds\n",
-                ClockTime().c_str());
+    NotifyError("%s ActiveMq Receiver failed to connect: %s\n A new connection will be tried in 10 seconds\n",
+                ClockTime().c_str(), reason.c_str());
     RetryLater();
     return false;
 }
@@ -152,8 +167,20 @@ void CActiveMQReceiver::RetryLater()
     GetSchedulingInfo()->GetOnRequestActivationInfo()->GetActivationRequest()->RequestActivation(kRetryDelay);
 }
 
-void CActiveMQReceiver::OnConnectionBroken(const std::string& reason)
+void CActiveMQReceiver::OnConnectionBroken(std::uint64_t attempt, const std::string& reason)
 {
+    {
+        std::lock_guard guard(m_attemptLock);
+        if (attempt != m_attempt)
+            return;  // an attempt given up already
+        if (!m_attemptOpen) {
+            // Connect is still on its way: it reports the failure itself.
+            if (m_brokeWhileOpening.empty())
+                m_brokeWhileOpening = reason;
+            return;
+        }
+        m_attemptOpen = false;
+    }
     // A broker stopped or restarted: not connected any more, another try in 10 s.
     m_connected = false;
     NotifyError("%s ActiveMq Receiver: the connection to the broker broke (%s)\n A new connection will be tried in "

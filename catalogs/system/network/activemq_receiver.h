@@ -58,13 +58,19 @@ private:
 
     bool Connect();
     void OnMessage(const broker::BrokerMessage& message);
-    void OnConnectionBroken(const std::string& reason);
+    void OnConnectionBroken(std::uint64_t attempt, const std::string& reason);
     void RetryLater();
     void RebuildOutputs();
     void ResetOutputs();
     bool Extracts(const char* parameter) const;
 
     std::atomic<bool> m_connected{false};
+    // Which connection attempt a broken connection belongs to: one that
+    // breaks while Connect still runs is Connect's to report, once.
+    std::mutex m_attemptLock;
+    std::uint64_t m_attempt = 0;      // the latest attempt
+    bool m_attemptOpen = false;       // it succeeded
+    std::string m_brokeWhileOpening;  // why it broke before it succeeded
     std::mutex m_lock;  // guards m_pending
     Pending m_pending;
 };

@@ -38,17 +38,21 @@ bool CActiveMQSender::OnInit()
 bool CActiveMQSender::Connect()
 {
     m_broken = false;
+    std::string reason;
     try {
         m_connection.Open(CurrentBrokerUri(), DestinationName(), UsesTopic(),
                           [this](const std::string&) { m_broken = true; });
         m_connection.CreateProducer();
         m_counter = 0;
         return true;
-    } catch (const BrokerError&) {
-    } catch (const IException&) {
+    } catch (const BrokerError& e) {
+        reason = e.what();
+    } catch (const IException& e) {
+        reason = e.GetDescription();
     }
     m_connection.Close();
-    NotifyError("%s ActiveMq Sender: Error trying to connect to ActiveMq server\n", ClockTime().c_str());
+    NotifyError("%s ActiveMq Sender: Error trying to connect to ActiveMq server: %s\n", ClockTime().c_str(),
+                reason.c_str());
     return false;
 }
 

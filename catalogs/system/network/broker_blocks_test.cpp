@@ -3,7 +3,13 @@
 // QEV_BROKER_URI) with the broker client of the test program on the other
 // end; the restart cases run a broker of their own (scripts/broker.sh).
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <cctype>
+#include <optional>
 
 #include <chrono>
 #include <cstdint>
@@ -20,6 +26,7 @@
 #include "catalogs/system/network/broker/broker_library.h"
 #include "catalogs/system/network/broker/testing/broker_inbox.h"
 #include "catalogs/system/network/broker/testing/broker_services.h"
+#include "kernel/remote/wire/testing/loopback_listener.h"
 #include "qev/IScalarDatatypes.h"
 #include "qev/IStringDatatypes.h"
 #include "sdk/testing/catalog_kernel.h"
@@ -116,6 +123,148 @@ protected:
 
 constexpr int kDouble = 7, kString = 8, kInteger = 4, kLong = 5;
 constexpr const char* kTypeError = "the received message type doesn't correspond to the block's settings";
+
+// ---- Refusals, on a port of the test's own ----------------------------------------------
+
+// A port on loopback that answers a broker client as the script says: with an
+// OpenWire greeting, or as a STOMP broker that takes the connection and then
+// refuses the subscription. It counts the connections it took.
+class ScriptedBrokerPort {
+public:
+    enum class Script { kOpenWire, kRefuseSubscription };
+
+    explicit ScriptedBrokerPort(Script script) : m_script(script), m_thread([this] { Serve(); }) {}
+    ~ScriptedBrokerPort()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+    int Port() const { return m_listener.Port(); }
+    int Connections() const { return m_connections; }
+
+private:
+    // Waits up to 100 ms for the socket to be readable.
+    static bool Readable(int socket)
+    {
+        pollfd polled{socket, POLLIN, 0};
+        return ::poll(&polled, 1, 100) > 0;
+    }
+    // Reads up to and with the next NUL (a STOMP frame's end); false when the
+    // peer went or 10 s passed.
+    bool ReadFrame(int socket) const
+    {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!m_stop && std::chrono::steady_clock::now() < limit) {
+            if (!Readable(socket))
+                continue;
+            char c = 0;
+            if (::recv(socket, &c, 1, 0) != 1)
+                return false;
+            if (c == '\0')
+                return true;
+        }
+        return false;
+    }
+    static void Send(int socket, const std::string& bytes)
+    {
+        [[maybe_unused]] const ssize_t sent = ::send(socket, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    }
+    void Serve()
+    {
+        while (!m_stop) {
+            if (!Readable(m_listener.Socket()))
+                continue;
+            const int client = ::accept4(m_listener.Socket(), nullptr, nullptr, SOCK_CLOEXEC);
+            if (client < 0)
+                continue;
+            ++m_connections;
+            if (m_script == Script::kOpenWire) {
+                Send(client, std::string("\0\0\0\x10\x01", 5) + "ActiveMQ" + std::string(4, '\0'));
+            } else if (ReadFrame(client)) {
+                Send(client, std::string("CONNECTED\nversion:1.2\nheart-beat:0,0\n\n") + '\0');
+                if (ReadFrame(client))
+                    Send(client, std::string("ERROR\nmessage:subscription refused\n\n") + '\0');
+            }
+            // The client closes its end; the test's end goes once it has.
+            const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            char c = 0;
+            while (!m_stop && std::chrono::steady_clock::now() < limit)
+                if (Readable(client) && ::recv(client, &c, 1, 0) <= 0)
+                    break;
+            ::close(client);
+        }
+    }
+
+    const Script m_script;
+    Qev::remote::testing::LoopbackListener m_listener;
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_connections{0};
+    std::thread m_thread;
+};
+
+struct RefusalCase {
+    const char* what;
+    const char* classID;
+    const char* prefix;
+    std::optional<ScriptedBrokerPort::Script> script;  // none: port 1, where nothing listens
+    const char* topic;
+    std::string message;  // the block's one error, without the clock time before it
+};
+
+class BrokerRefusal : public ::testing::TestWithParam<RefusalCase> {};
+
+// Each refusal reaches the block's messages whole, once, and once only.
+TEST_P(BrokerRefusal, ReachesTheBlocksMessagesWholeAndOnce)
+{
+    const RefusalCase& c = GetParam();
+    std::optional<ScriptedBrokerPort> port;
+    if (c.script)
+        port.emplace(*c.script);
+    DrivenBlock block(c.classID, "system");
+    const std::string p = c.prefix;
+    ASSERT_TRUE(block.SetString((p + "IP").c_str(), "127.0.0.1"));
+    ASSERT_TRUE(block.SetInt((p + "Port").c_str(), port ? port->Port() : 1));
+    ASSERT_TRUE(block.SetString((p + "Topic").c_str(), c.topic));
+    block.Start();
+    // Done lets the broker library go, and with it the client's thread: what
+    // that thread had to say has been said.
+    block.Finish();
+    const std::vector<std::string> messages = block.Messages();
+    ASSERT_EQ(messages.size(), 1u) << ::testing::PrintToString(messages);
+    const std::string& message = messages.front();
+    ASSERT_GT(message.size(), 3u + 12u);
+    // "3: " and the clock time ("   0:00:00.000 ") before the text.
+    EXPECT_EQ(message.substr(message.find(" ActiveMq") + 1), c.message) << message;
+    if (port && c.script == ScriptedBrokerPort::Script::kRefuseSubscription) {
+        EXPECT_EQ(port->Connections(), 1);
+    }
+}
+
+const std::string kRetry = "\n A new connection will be tried in 10 seconds\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BrokerRefusal,
+    ::testing::Values(
+        RefusalCase{"receiver, empty topic", "ActiveMQReceiver", "ActiveMQReceiver", std::nullopt, "",
+                    "ActiveMq Receiver failed to connect: Destination name cannot be empty." + kRetry},
+        RefusalCase{"sender, empty topic", "ActiveMQSender", "ActiveMQSender", std::nullopt, "",
+                    "ActiveMq Sender: Error trying to connect to ActiveMq server: Destination name cannot be empty.\n"},
+        RefusalCase{"receiver, OpenWire", "ActiveMQReceiver", "ActiveMQReceiver", ScriptedBrokerPort::Script::kOpenWire,
+                    "t", std::string("ActiveMq Receiver failed to connect: ") + broker::kOpenWireRefusal + kRetry},
+        RefusalCase{"sender, OpenWire", "ActiveMQSender", "ActiveMQSender", ScriptedBrokerPort::Script::kOpenWire, "t",
+                    std::string("ActiveMq Sender: Error trying to connect to ActiveMq server: ") +
+                        broker::kOpenWireRefusal + "\n"},
+        RefusalCase{"receiver, subscription refused", "ActiveMQReceiver", "ActiveMQReceiver",
+                    ScriptedBrokerPort::Script::kRefuseSubscription, "t",
+                    "ActiveMq Receiver failed to connect: The broker reported an error: subscription refused." +
+                        kRetry}),
+    [](const ::testing::TestParamInfo<RefusalCase>& info) {
+        std::string name = info.param.what;
+        for (char& ch : name)
+            if (!std::isalnum(static_cast<unsigned char>(ch)))
+                ch = '_';
+        return name;
+    });
 
 TEST_F(BrokerBlocks, TheReceiverMapsItemsByLabelAndRejectsMessagesOfTheOtherType)
 {
@@ -221,9 +370,10 @@ TEST_F(BrokerBlocks, AReceiverWithoutBrokerAtInitStartsAndConnectsAtALaterActiva
     // STOMP port + 0 is the live one): port 1 refuses on loopback.
     ASSERT_TRUE(receiver.SetInt("ActiveMQReceiverPort", 1));
     ASSERT_TRUE(receiver.Start()) << ::testing::PrintToString(receiver.Messages());
-    EXPECT_EQ(Count(receiver.Messages(), "ActiveMq Receiver failed to connect \n A new connection will be tried in 10 "
-                                         "seconds\n"),
-              1);
+    // The reason of the refused connection is told.
+    EXPECT_EQ(Count(receiver.Messages(), "ActiveMq Receiver failed to connect: Connecting to the broker: "), 1)
+        << ::testing::PrintToString(receiver.Messages());
+    EXPECT_EQ(Count(receiver.Messages(), "\n A new connection will be tried in 10 seconds\n"), 1);
     ASSERT_TRUE(receiver.SetInt("ActiveMQReceiverPort", PortOf(uri_)));
     ASSERT_TRUE(receiver.Execute());  // the retry's activation
     Peer peer(uri_);

@@ -4,8 +4,9 @@
 // names its catalog; with FIXTURE_DATATYPE_WITHOUT_COMPANY its datatype names
 // no company, with FIXTURE_TEXT_NOT_UTF8 the block's English description is
 // Latin-1, not UTF-8, with FIXTURE_TEXT_CONTROL its English name ends in a
-// control character, and with FIXTURE_BLOCK_WITHOUT_LIBRARY the block's
-// English entry has no library path.
+// control character, with FIXTURE_BLOCK_WITHOUT_LIBRARY the block's English
+// entry has no library path, and with FIXTURE_BLOCK_IN_ENGLISH_ONLY a second
+// block is described in English alone and does not fall back to it.
 #include <cstdint>
 
 #include "common/files/module_resources.h"
@@ -80,6 +81,16 @@ Qev::block_class_registrant g_counter = Qev::block_class_registrant("counter")
     .licences().add("tenquil_licence").this_class_ref()
     .categories().add({FIXTURE_CATALOG_ID, "development_stage", "alpha"}).this_class_ref()
     .factory(&fixture::Create<fixture::CountedBlock>);
+
+#ifdef FIXTURE_BLOCK_IN_ENGLISH_ONLY
+Qev::block_class_registrant g_englishOnly = Qev::block_class_registrant("english_only")
+    .add_language(1033).name("English only").description("Described in English").library("Test.English").bitmap(7)
+        .registrant()
+    .language_fallback(false)
+    .companies().add("tenquil").this_class_ref()
+    .licences().add("tenquil_licence").this_class_ref()
+    .factory(&fixture::Create<fixture::CountedBlock>);
+#endif
 
 Qev::datatype_class_registrant g_sample = Qev::datatype_class_registrant("sample")
     .add_language(1033).name("Sample").description("A sample").bitmap(8).registrant()

@@ -30,31 +30,6 @@ protected:
         Qev::MakeCreationContext(&context, services, blockClass);
         return new fixture::CountedBlock(&context);
     }
-    Qev::IBlock* InstantiateSubpatch(Qev::IKernelServices*, Qev::ISignedObjectClass*) override { return nullptr; }
-    Qev::IDatatype* InstantiateDatatype(Qev::IKernelServices*, Qev::IDatatypeClass*) override { return nullptr; }
-    Qev::IDatatypeInitInfo* InstantiateDatatypeInitInfo(Qev::IKernelServices*, Qev::IDatatypeClass*) override
-    {
-        return nullptr;
-    }
-    Qev::IDatatypeDomain* InstantiateDatatypeDomain(Qev::IKernelServices*, Qev::IDatatypeDomainClass*) override
-    {
-        return nullptr;
-    }
-    Qev::IDatatypeLayout* InstantiateDatatypeLayout(Qev::IKernelServices*, Qev::IDatatypeLayoutClass*) override
-    {
-        return nullptr;
-    }
-    Qev::IDatatypeConverter* InstantiateDatatypeConverter(Qev::IKernelServices*,
-                                                          Qev::IDatatypeConverterClass*) override
-    {
-        return nullptr;
-    }
-    Qev::IDevice* InstantiateDevice(Qev::IKernelServices*, Qev::IDeviceClass*) override { return nullptr; }
-    Qev::IDeviceEnumerator* InstantiateDeviceEnumerator(Qev::IKernelServices*, Qev::IDeviceClass*) override
-    {
-        return nullptr;
-    }
-    Qev::IClock* InstantiateClock(Qev::IKernelServices*, Qev::ISignedObjectClass*) override { return nullptr; }
 };
 
 class Factory : public Qev::ICatalogFactory {

@@ -38,6 +38,18 @@ Qev::block_class_registrant g_notABlock = Qev::block_class_registrant("not_a_blo
     .add_language(1033).name("Not a block").registrant()
     .factory(&CreateNotABlock);
 
+// Listed in the English and in the Italian signature alone: they do not fall
+// back to their entries.
+Qev::block_class_registrant g_englishOnly = Qev::block_class_registrant("english_only")
+    .add_language(1033).name("English only").registrant()
+    .language_fallback(false)
+    .factory(&fixture::Create<fixture::CountedBlock>);
+
+Qev::block_class_registrant g_italianOnly = Qev::block_class_registrant("italian_only")
+    .add_language(1040).name("Solo italiano").registrant()
+    .language_fallback(false)
+    .factory(&fixture::Create<fixture::CountedBlock>);
+
 Qev::block_class_registrant g_noFactory = Qev::block_class_registrant("no_factory")
     .add_language(1033).name("No factory").registrant();
 

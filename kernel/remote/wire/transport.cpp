@@ -1,7 +1,11 @@
 #include "qev/remote/RemoteTransport.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <array>
@@ -16,10 +20,15 @@
 
 #include <boost/asio.hpp>
 
+#include "common/net/connection_admission.h"
+#include "common/net/throttled_log.h"
+
 namespace Qev::remote {
 
 namespace asio = boost::asio;
 using asio::ip::tcp;
+using tqc::net::ConnectionAdmission;
+using tqc::net::ThrottledLog;
 
 namespace {
 
@@ -27,6 +36,13 @@ namespace {
 constexpr std::size_t MAX_QUEUED_NOTIFICATIONS = 4096;
 // The most queued messages that one write sends.
 constexpr std::size_t MAX_WRITE_BATCH = 64;
+// How long a refused connection waits for its peer to close, and how many
+// wait at once.
+constexpr auto REFUSAL_LINGER = std::chrono::seconds(1);
+constexpr std::size_t MAX_LINGERING = 256;
+
+// The free room at the end of a connection's buffer for one read.
+constexpr std::size_t READ_CHUNK = 16384;
 // How long the listener waits after a failure to accept (out of descriptors).
 constexpr int ACCEPT_RETRY_MILLISECONDS = 100;
 
@@ -51,24 +67,84 @@ void WriteFrame(tcp::socket& socket, const std::string& body)
     asio::write(socket, buffers);
 }
 
-// False at the end of the stream; throws for a frame above the maximum size or
-// a broken connection.
-bool ReadFrame(tcp::socket& socket, std::string& body, std::uint32_t maxMessageSize)
+// The frames of a stream, read with as few reads as the bytes allow: one read
+// takes whatever has arrived, a whole frame or several.
+class FrameReader {
+public:
+    enum class Read { kData, kNothing, kEnd };
+
+    // A whole frame held already: its body. Throws for a frame above the
+    // maximum size.
+    bool Take(std::string& body, std::uint32_t maxMessageSize)
+    {
+        const std::size_t available = m_end - m_start;
+        if (available < 4)
+            return false;
+        const std::uint64_t size = GetLittleEndian(reinterpret_cast<const std::uint8_t*>(&m_bytes[m_start]), 4);
+        if (size > maxMessageSize)
+            throw std::runtime_error("a message of " + std::to_string(size) + " bytes exceeds the maximum of " +
+                                     std::to_string(maxMessageSize));
+        if (available < 4 + size) {
+            m_needed = 4 + static_cast<std::size_t>(size);
+            return false;
+        }
+        body.assign(&m_bytes[m_start + 4], static_cast<std::size_t>(size));
+        m_start += 4 + static_cast<std::size_t>(size);
+        return true;
+    }
+    // One read of what the socket holds, without waiting unless asked to.
+    // Throws for a broken connection or a stream that ends inside a frame.
+    // `wait`: the read waits for bytes (up to the socket's receive time-out).
+    Read Fill(int socket, bool wait = false)
+    {
+        Reserve();
+        const ssize_t got = ::recv(socket, &m_bytes[m_end], m_bytes.size() - m_end, wait ? 0 : MSG_DONTWAIT);
+        if (got > 0) {
+            m_end += static_cast<std::size_t>(got);
+            return Read::kData;
+        }
+        if (got == 0) {
+            if (m_end != m_start)
+                throw std::runtime_error("the server ended the stream inside a message");
+            return Read::kEnd;
+        }
+        if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
+            return Read::kNothing;
+        throw boost::system::system_error(boost::system::error_code(errno, boost::system::system_category()));
+    }
+
+private:
+    static constexpr std::size_t kChunk = 16384;
+
+    // Room after what is held for the frame that has begun and a read.
+    void Reserve()
+    {
+        if (m_start == m_end)
+            m_start = m_end = 0;
+        if (m_start > 0 && m_bytes.size() - m_end < kChunk) {
+            std::memmove(m_bytes.data(), m_bytes.data() + m_start, m_end - m_start);
+            m_end -= m_start;
+            m_start = 0;
+        }
+        const std::size_t wanted = std::max(m_start + m_needed, m_end + kChunk);
+        if (m_bytes.size() < wanted)
+            m_bytes.resize(std::max(wanted, 2 * m_bytes.size()));
+        m_needed = 0;
+    }
+
+    std::vector<char> m_bytes;
+    std::size_t m_start = 0;
+    std::size_t m_end = 0;
+    std::size_t m_needed = 0;
+};
+
+// Waits up to `milliseconds` (-1: without limit) for the socket to be
+// readable; false when the time passed.
+bool WaitReadable(int socket, int milliseconds)
 {
-    std::array<std::uint8_t, 4> length{};
-    boost::system::error_code error;
-    asio::read(socket, asio::buffer(length), error);
-    if (error == asio::error::eof)
-        return false;
-    if (error)
-        throw boost::system::system_error(error);
-    const std::uint64_t size = GetLittleEndian(length.data(), 4);
-    if (size > maxMessageSize)
-        throw std::runtime_error("a message of " + std::to_string(size) + " bytes exceeds the maximum of " +
-                                 std::to_string(maxMessageSize));
-    body.resize(static_cast<std::size_t>(size));
-    asio::read(socket, asio::buffer(body));
-    return true;
+    pollfd polled{socket, POLLIN, 0};
+    const int ready = ::poll(&polled, 1, milliseconds);
+    return ready > 0 || (ready < 0 && errno == EINTR);
 }
 
 bool KeysEqual(const std::string& a, const std::string& b)
@@ -115,15 +191,31 @@ struct ClientConnection::Socket {
 struct ClientConnection::Pending {
     std::mutex mutex;
     std::condition_variable done;
-    bool finished = false;
+    std::atomic<bool> finished{false};
     bool failed = false;  // the connection broke
     std::uint8_t status = REPLY_OK;
     std::string payload;
 };
 
+// Who reads the socket. A caller waiting for its reply reads it itself, so
+// that the reply reaches the thread that waits for it without a hand-off;
+// the reader thread reads while no call waits, for the notifications, and
+// dispatches the notifications that callers read.
+struct ClientConnection::Reading {
+    std::mutex role;     // held by whoever reads the socket
+    FrameReader frames;  // under the role
+    std::atomic<int> callers{0};
+    std::atomic<std::uint64_t> roleReleases{0};
+    std::mutex lock;  // guards the two below
+    std::condition_variable wake;
+    std::deque<std::string> notifications;
+    bool stop = false;
+};
+
 ClientConnection::ClientConnection(const std::string& host, std::uint16_t port, const std::string& key,
                                    std::uint32_t timeoutMilliseconds, std::uint32_t maxMessageSize)
-    : m_socket(std::make_unique<Socket>()), m_timeout(timeoutMilliseconds), m_maxMessageSize(maxMessageSize)
+    : m_socket(std::make_unique<Socket>()), m_reading(std::make_unique<Reading>()), m_timeout(timeoutMilliseconds),
+      m_maxMessageSize(maxMessageSize)
 {
     const std::string where = host + ":" + std::to_string(port);
     // Resolving, connecting, presenting the key and reading the answer share
@@ -152,11 +244,14 @@ ClientConnection::ClientConnection(const std::string& host, std::uint16_t port, 
                 return fail(error);
             boost::system::error_code ignored;
             socket.set_option(tcp::no_delay(true), ignored);
-            asio::async_write(socket, asio::buffer(hello), [&](const boost::system::error_code& error, std::size_t) {
-                if (error)
-                    return fail(error);
+            asio::async_write(socket, asio::buffer(hello), [&](const boost::system::error_code& written, std::size_t) {
+                // A server that refused at once has answered before the hello
+                // reached it: its answer is read even when the hello could
+                // not be written.
                 asio::async_read(socket, asio::buffer(&answer, 1),
-                                 [&](const boost::system::error_code& error, std::size_t) { fail(error); });
+                                 [&, written](const boost::system::error_code& error, std::size_t) {
+                                     fail(!error && written && answer != HANDSHAKE_BUSY ? written : error);
+                                 });
             });
         });
     });
@@ -172,22 +267,46 @@ ClientConnection::ClientConnection(const std::string& host, std::uint16_t port, 
         throw ConnectionError("Cannot connect to " + where + ": no answer to the connection handshake within " +
                               std::to_string(timeoutMilliseconds) + " ms");
     }
+    if (!failure && answer == HANDSHAKE_BUSY)
+        throw ConnectionError("The server at " + where +
+                              " refused the connection: it has as many connections open as it takes");
     if (failure == asio::error::eof || failure == asio::error::connection_reset ||
         (!failure && answer != HANDSHAKE_ACCEPTED))
         throw ConnectionError("The server at " + where + " closed the connection: its access key was not accepted");
     if (failure)
         throw ConnectionError("Cannot connect to " + where + ": " + failure.message());
+    // From here on the socket waits in its reads (a caller waits in its own
+    // for its reply), each wait bounded by the time-out.
+    const int descriptor = socket.native_handle();
+    const int flags = ::fcntl(descriptor, F_GETFL);
+    if (flags >= 0)
+        ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK);
+    SetTimeout(timeoutMilliseconds);
     m_open = true;
     m_reader = std::thread([this] { ReadLoop(); });
 }
 
 ClientConnection::~ClientConnection()
 {
+    {
+        std::lock_guard lock(m_reading->lock);
+        m_reading->stop = true;
+    }
+    m_reading->wake.notify_all();
     boost::system::error_code ignored;
     m_socket->socket.shutdown(tcp::socket::shutdown_both, ignored);
     if (m_reader.joinable())
         m_reader.join();
     m_socket->socket.close(ignored);
+}
+
+void ClientConnection::SetTimeout(std::uint32_t milliseconds)
+{
+    m_timeout = milliseconds;
+    timeval wait{};
+    wait.tv_sec = static_cast<time_t>(milliseconds / 1000);
+    wait.tv_usec = static_cast<suseconds_t>((milliseconds % 1000) * 1000);
+    ::setsockopt(m_socket->socket.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
 }
 
 void ClientConnection::Fail(const std::string& why)
@@ -207,56 +326,150 @@ void ClientConnection::Fail(const std::string& why)
     }
 }
 
-void ClientConnection::ReadLoop()
+// Under the role: what the socket holds now, frame by frame, or until the
+// reply of `until` has come (and the frames read with it are handled); false
+// at the end of the stream. Replies go to
+// their calls; notifications are dispatched here on the reader thread,
+// queued for it on a caller's.
+bool ClientConnection::ReadAvailable(bool readerThread, const Pending* until)
 {
     std::string body;
+    // A caller waits in its first read for its reply (the socket's receive
+    // time-out is the connection's); every other read takes what is there.
+    bool wait = until != nullptr;
+    for (;;) {
+        bool done = false;
+        // Every whole frame held is handled: what is left is a frame whose
+        // rest the socket still has to give.
+        while (m_reading->frames.Take(body, m_maxMessageSize.load())) {
+            HandleFrame(body, readerThread);
+            done = done || (until && until->finished.load());
+        }
+        if (done)
+            return true;
+        const FrameReader::Read read = m_reading->frames.Fill(m_socket->socket.native_handle(), wait);
+        wait = false;
+        switch (read) {
+        case FrameReader::Read::kData:
+            continue;
+        case FrameReader::Read::kNothing:
+            return true;
+        case FrameReader::Read::kEnd:
+            return false;
+        }
+    }
+}
+
+// A call that waited while another reader held the role may read now.
+void ClientConnection::ReleaseRole(std::unique_lock<std::mutex>& role)
+{
+    role.unlock();
+    ++m_reading->roleReleases;
+    std::vector<std::shared_ptr<Pending>> waiting;
+    {
+        std::lock_guard lock(m_mutex);
+        for (auto& [id, call] : m_pending)
+            waiting.push_back(call);
+    }
+    for (auto& call : waiting) {
+        std::lock_guard lock(call->mutex);
+        call->done.notify_all();
+    }
+}
+
+void ClientConnection::HandleFrame(std::string& body, bool readerThread)
+{
+    // A reply's header is its first bytes as the archive lays them out (the
+    // kind, the request id little-endian, the status): read without one.
+    constexpr std::size_t kReplyHeader = 1 + 8 + 1;
+    if (!body.empty() && static_cast<std::uint8_t>(body[0]) == REPLY) {
+        if (body.size() < kReplyHeader)
+            throw std::runtime_error("the server sent a reply without its header");
+        const std::uint64_t id = GetLittleEndian(reinterpret_cast<const std::uint8_t*>(body.data()) + 1, 8);
+        const auto status = static_cast<std::uint8_t>(body[kReplyHeader - 1]);
+        std::shared_ptr<Pending> call;
+        {
+            std::lock_guard lock(m_mutex);
+            auto it = m_pending.find(id);
+            if (it == m_pending.end())
+                return;  // a call that timed out
+            call = it->second;
+            m_pending.erase(it);
+        }
+        std::lock_guard lock(call->mutex);
+        call->status = status;
+        call->payload = body.substr(kReplyHeader);
+        call->finished = true;
+        call->done.notify_all();
+        return;
+    }
+    MessageBuffer buffer(body);
+    WireIArchive in(buffer);
+    std::uint8_t kind = 0;
+    in >> kind;
+    if (kind != NOTIFICATION)
+        throw std::runtime_error("the server sent a message of unknown kind");
+    if (!readerThread) {
+        {
+            std::lock_guard lock(m_reading->lock);
+            m_reading->notifications.push_back(std::move(body));
+        }
+        m_reading->wake.notify_all();
+        return;
+    }
+    std::string publisher;
+    std::int32_t function = 0;
+    in >> publisher >> function;
+    INotificationSink* sink = nullptr;
+    {
+        std::lock_guard lock(m_mutex);
+        auto it = m_sinks.find(publisher);
+        if (it != m_sinks.end())
+            sink = it->second;
+    }
+    if (sink) {
+        try {
+            DispatchNotification(function, in, *sink);
+        } catch (const std::exception&) {
+            // A notification that cannot be read is dropped: it is one-way.
+        }
+    }
+}
+
+void ClientConnection::ReadLoop()
+{
+    // While calls wait, their callers read: the thread looks for queued
+    // notifications this often, and reads again once they are done.
+    constexpr auto kCallersRead = std::chrono::milliseconds(1);
+    // How often a reader waiting on the socket looks whether calls began.
+    constexpr int kSocketWaitMilliseconds = 50;
     try {
-        while (ReadFrame(m_socket->socket, body, m_maxMessageSize.load())) {
-            MessageBuffer buffer(body);
-            WireIArchive in(buffer);
-            std::uint8_t kind = 0;
-            in >> kind;
-            if (kind == REPLY) {
-                std::uint64_t id = 0;
-                std::uint8_t status = 0;
-                in >> id >> status;
-                std::shared_ptr<Pending> call;
-                {
-                    std::lock_guard lock(m_mutex);
-                    auto it = m_pending.find(id);
-                    if (it == m_pending.end())
-                        continue;  // a call that timed out
-                    call = it->second;
-                    m_pending.erase(it);
-                }
-                std::lock_guard lock(call->mutex);
-                call->status = status;
-                call->payload = body.substr(body.size() - buffer.Left());
-                call->finished = true;
-                call->done.notify_all();
-            } else if (kind == NOTIFICATION) {
-                std::string publisher;
-                std::int32_t function = 0;
-                in >> publisher >> function;
-                INotificationSink* sink = nullptr;
-                {
-                    std::lock_guard lock(m_mutex);
-                    auto it = m_sinks.find(publisher);
-                    if (it != m_sinks.end())
-                        sink = it->second;
-                }
-                if (sink) {
-                    try {
-                        DispatchNotification(function, in, *sink);
-                    } catch (const std::exception&) {
-                        // A notification that cannot be read is dropped: it is one-way.
-                    }
-                }
-            } else {
-                throw std::runtime_error("the server sent a message of unknown kind");
+        for (;;) {
+            std::deque<std::string> queued;
+            {
+                std::unique_lock lock(m_reading->lock);
+                if (m_reading->callers.load() > 0 && m_reading->notifications.empty() && !m_reading->stop)
+                    m_reading->wake.wait_for(lock, kCallersRead);
+                if (m_reading->stop)
+                    return;
+                queued.swap(m_reading->notifications);
+            }
+            for (std::string& body : queued)
+                HandleFrame(body, true);
+            if (m_reading->callers.load() > 0 ||
+                !WaitReadable(m_socket->socket.native_handle(), kSocketWaitMilliseconds) ||
+                m_reading->callers.load() > 0)
+                continue;
+            std::unique_lock role(m_reading->role, std::try_to_lock);
+            if (!role)
+                continue;
+            const bool open = ReadAvailable(true, nullptr);
+            ReleaseRole(role);
+            if (!open) {
+                Fail("The server closed the connection");
+                return;
             }
         }
-        Fail("The server closed the connection");
     } catch (const std::exception& e) {
         Fail(std::string("The connection broke: ") + e.what());
     }
@@ -278,6 +491,19 @@ std::string ClientConnection::Exchange(RequestHeader& header,
     WireOArchive out;
     WriteRequestHeader(out, header);
     writeArguments(out);
+    struct Waiting {
+        explicit Waiting(std::atomic<int>& callers, bool counts) : callers(counts ? &callers : nullptr)
+        {
+            if (this->callers)
+                ++*this->callers;
+        }
+        ~Waiting()
+        {
+            if (callers)
+                --*callers;
+        }
+        std::atomic<int>* callers;
+    } waiting(m_reading->callers, !header.oneWay);
     try {
         std::lock_guard lock(m_writeMutex);
         WriteFrame(m_socket->socket, out.Bytes() + rawArguments);
@@ -287,9 +513,38 @@ std::string ClientConnection::Exchange(RequestHeader& header,
     }
     if (header.oneWay)
         return {};
-    std::unique_lock lock(call->mutex);
-    if (!call->done.wait_for(lock, std::chrono::milliseconds(m_timeout.load()), [&] { return call->finished; })) {
-        lock.unlock();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_timeout.load());
+    bool timedOut = false;
+    while (!call->finished.load() && !timedOut) {
+        std::unique_lock role(m_reading->role, std::try_to_lock);
+        if (role) {
+            // This caller reads until its reply has come.
+            try {
+                // Each round waits in its first read, at most the socket's
+                // receive time-out.
+                while (!call->finished.load()) {
+                    if (std::chrono::steady_clock::now() >= deadline) {
+                        timedOut = true;
+                        break;
+                    }
+                    if (!ReadAvailable(false, call.get())) {
+                        Fail("The server closed the connection");
+                        break;
+                    }
+                }
+            } catch (const std::exception& e) {
+                Fail(std::string("The connection broke: ") + e.what());
+            }
+            ReleaseRole(role);
+            break;
+        }
+        const std::uint64_t releases = m_reading->roleReleases.load();
+        std::unique_lock lock(call->mutex);
+        timedOut = !call->done.wait_until(lock, deadline, [&] {
+            return call->finished.load() || m_reading->roleReleases.load() != releases;
+        });
+    }
+    if (!call->finished.load()) {
         std::lock_guard pendingLock(m_mutex);
         m_pending.erase(header.requestID);
         throw ConnectionError(RESPONSE_TIMED_OUT);
@@ -475,56 +730,45 @@ void CheckServerConfig(const ServerConfig& config)
 
 namespace {
 
-// A log line that a flood would repeat: written at most once a second, with
-// the number of the like events since the last line.
-class ThrottledLog {
-public:
-    void Write(const std::function<void(const std::string&)>& log, const std::string& line)
-    {
-        if (!log)
-            return;
-        std::uint64_t skipped = 0;
-        {
-            std::lock_guard lock(m_mutex);
-            const auto now = std::chrono::steady_clock::now();
-            if (m_written && now - m_last < std::chrono::seconds(1)) {
-                ++m_skipped;
-                return;
-            }
-            m_written = true;
-            m_last = now;
-            skipped = std::exchange(m_skipped, 0);
-        }
-        log(skipped == 0 ? line : line + " (and " + std::to_string(skipped) + " more like it in the last second)");
-    }
-
-private:
-    std::mutex m_mutex;
-    bool m_written = false;
-    std::chrono::steady_clock::time_point m_last;
-    std::uint64_t m_skipped = 0;
-};
-
 }  // namespace
 
 struct Server::Impl {
     ServerConfig config;
-    asio::io_context io;
-    std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work;
+    // One context per server thread, each run by its thread alone: a
+    // connection lives on one of them, so that its reads, calls made at once
+    // and writes never pass from one thread to another. The first also
+    // accepts.
+    std::vector<std::unique_ptr<asio::io_context>> contexts;
+    asio::io_context& io;
+    std::vector<asio::executor_work_guard<asio::io_context::executor_type>> work;
     std::optional<asio::thread_pool> calls;
     tcp::acceptor acceptor{io};
     asio::steady_timer acceptRetry{io};
+    std::atomic<unsigned> nextContext{0};
+    std::atomic<std::size_t> lingering{0};  // refused connections waiting for their peer to close
     std::vector<std::thread> threads;
     std::atomic<bool> stopping{false};
     mutable std::mutex mutex;
     std::map<ConnectionID, std::shared_ptr<Connection>> connections;
-    std::map<std::string, std::size_t> perAddress;
+    std::optional<ConnectionAdmission> admission;  // under the mutex
     std::map<std::string, std::set<ConnectionID>> subscribers;
     ConnectionID nextID = 1;
     ThrottledLog refusedOverall;
     ThrottledLog refusedFromAddress;
     ThrottledLog acceptFailures;
     ThrottledLog failures;
+
+    explicit Impl(unsigned threads) : contexts(MakeContexts(threads)), io(*contexts.front()) {}
+
+    static std::vector<std::unique_ptr<asio::io_context>> MakeContexts(unsigned threads)
+    {
+        std::vector<std::unique_ptr<asio::io_context>> made;
+        for (unsigned i = 0; i < std::max(1u, threads); ++i)
+            made.push_back(std::make_unique<asio::io_context>(1));
+        return made;
+    }
+    // The context of the next connection, in turn.
+    asio::io_context& NextContext() { return *contexts[nextContext++ % contexts.size()]; }
 
     void Log(const std::string& line) const
     {
@@ -535,9 +779,10 @@ struct Server::Impl {
 
 class Server::Connection : public std::enable_shared_from_this<Server::Connection> {
 public:
-    Connection(Server& server, ConnectionID id, std::string peer, tcp::socket socket)
-        : id(id), peer(std::move(peer)), m_server(server), m_impl(*server.m_impl),
-          m_strand(asio::make_strand(m_impl.io)), m_socket(std::move(socket)), m_deadline(m_strand)
+    Connection(Server& server, ConnectionID id, ConnectionAdmission::Id admitted, asio::io_context& context,
+               tcp::socket socket)
+        : id(id), admitted(admitted), m_server(server), m_impl(*server.m_impl), m_context(context),
+          m_strand(asio::make_strand(context)), m_socket(std::move(socket)), m_deadline(m_strand)
     {
     }
 
@@ -572,16 +817,17 @@ public:
     }
 
     const ConnectionID id;
-    const std::string peer;
+    const ConnectionAdmission::Id admitted;
 
-    // The body of each of the server's threads.
-    static void Run(Server& server);
+    // The body of each of the server's threads: its context.
+    static void Run(Server& server, asio::io_context& context);
     // Accepts the next connection.
     static void Accept(Server& server);
 
 private:
-    // Takes an accepted connection in, or refuses it.
-    static void Admit(Server& server, tcp::socket socket);
+    // Takes an accepted connection (of the context) in, or refuses it.
+    static void Admit(Server& server, asio::io_context& context, tcp::socket socket);
+    static void Refuse(Impl& impl, tcp::socket socket);
 
     struct Queued {
         std::string frame;
@@ -617,72 +863,148 @@ private:
             return Finish();
         m_accepted = true;
         m_deadline.cancel();
-        Enqueue(std::string(1, static_cast<char>(HANDSHAKE_ACCEPTED)), false);
-        ReadLength();
+        boost::system::error_code ignored;
+        // Replies go out at once where the socket takes them (SendOnStrand).
+        m_socket.non_blocking(true, ignored);
+        SendOnStrand(std::string(1, static_cast<char>(HANDSHAKE_ACCEPTED)));
+        m_body.clear();
+        ProcessRequests();
     }
 
-    void ReadLength()
+    // On the strand: the requests that have arrived whole, one after the
+    // other; then more reading. A call for the call threads (a slow one) holds
+    // the requests after it until it has been answered; one that the handler
+    // makes at once is made here, on the thread that read it, and so is its
+    // reply sent, without any hand-off between threads.
+    void ProcessRequests()
     {
-        if (m_finished)
-            return;
-        ReadInto(asio::buffer(m_length), &Connection::OnLength);
-    }
-
-    void OnLength(const boost::system::error_code& error)
-    {
-        if (error || m_finished)
-            return Finish();
-        const std::uint64_t size = GetLittleEndian(m_length.data(), 4);
-        // A message above the maximum size ends the connection.
-        if (size > m_impl.config.maxMessageSize)
-            return Finish();
-        m_body.resize(static_cast<std::size_t>(size));
-        ReadInto(asio::buffer(m_body), &Connection::OnRequest);
-    }
-
-    void OnRequest(const boost::system::error_code& error)
-    {
-        if (error || m_finished)
-            return Finish();
-        // The call runs on the call threads, so that a slow one holds no
-        // connection's reading or writing; this connection reads on after it.
-        m_calling = true;
-        asio::post(*m_impl.calls, [self = shared_from_this(), work = asio::make_work_guard(m_impl.io)] {
-            bool readable = true;
+        while (!m_finished && !m_calling && !m_paused) {
+            const std::size_t available = m_inEnd - m_inStart;
+            if (available < 4)
+                break;
+            const std::uint64_t size =
+                GetLittleEndian(reinterpret_cast<const std::uint8_t*>(m_in.data() + m_inStart), 4);
+            // A message above the maximum size ends the connection.
+            if (size > m_impl.config.maxMessageSize)
+                return Finish();
+            if (available < 4 + size) {
+                m_inNeeded = 4 + static_cast<std::size_t>(size);
+                break;
+            }
+            const std::string_view body(m_in.data() + m_inStart + 4, static_cast<std::size_t>(size));
+            m_inStart += 4 + static_cast<std::size_t>(size);
+            bool declined = false;
+            std::string reply;
             try {
-                self->Handle();
+                reply = Respond(body, true, declined);
             } catch (const std::exception&) {
                 // A request whose header cannot be read ends the connection.
-                readable = false;
+                return Finish();
             }
-            asio::post(self->m_strand, [self, readable] { self->Handled(readable); });
-        });
+            if (declined) {
+                // The call runs on the call threads, so that a slow one holds
+                // no connection's reading or writing.
+                m_calling = true;
+                m_body.assign(body);
+                asio::post(*m_impl.calls, [self = shared_from_this(), work = asio::make_work_guard(m_context)] {
+                    bool readable = true;
+                    std::string answer;
+                    try {
+                        bool unused = false;
+                        answer = self->Respond(self->m_body, false, unused);
+                    } catch (const std::exception&) {
+                        readable = false;
+                    }
+                    asio::post(self->m_strand, [self, readable, answer = std::move(answer)]() mutable {
+                        self->Handled(readable, std::move(answer));
+                    });
+                });
+                break;
+            }
+            if (!reply.empty())
+                SendOnStrand(std::move(reply));
+            Backpressure();
+        }
+        if (!m_finished && !m_calling && !m_paused)
+            ReadMore();
     }
 
-    void Handled(bool readable)
+    // A peer that leaves replies unread beyond the bound is read no further
+    // until it has read below half of it (OnWritten).
+    void Backpressure()
+    {
+        std::lock_guard lock(m_queueMutex);
+        if (m_unreadBytes > m_impl.config.maxUnreadBytes)
+            m_paused = true;
+    }
+
+    // On the strand: reads what the socket holds into the free end of the
+    // buffer (one read for one or several requests), the buffer made room
+    // in for a request that has begun to arrive.
+    void ReadMore()
+    {
+        if (m_reading || m_finished)
+            return;
+        if (m_inStart == m_inEnd) {
+            m_inStart = m_inEnd = 0;
+        } else if (m_inStart > 0 && m_in.size() - m_inEnd < READ_CHUNK) {
+            std::memmove(m_in.data(), m_in.data() + m_inStart, m_inEnd - m_inStart);
+            m_inEnd -= m_inStart;
+            m_inStart = 0;
+        }
+        const std::size_t wanted = std::max(m_inEnd + READ_CHUNK, m_inNeeded);
+        if (m_in.size() < wanted)
+            m_in.resize(std::max(wanted, m_in.size() * 2));
+        m_inNeeded = 0;
+        m_reading = true;
+        m_socket.async_read_some(
+            asio::buffer(m_in.data() + m_inEnd, m_in.size() - m_inEnd),
+            asio::bind_executor(m_strand, [self = shared_from_this()](const boost::system::error_code& error,
+                                                                      std::size_t bytes) {
+                self->m_reading = false;
+                if (error || self->m_finished)
+                    return self->Finish();
+                self->m_inEnd += bytes;
+                self->ProcessRequests();
+            }));
+    }
+
+    void Handled(bool readable, std::string reply)
     {
         m_calling = false;
         if (m_finished)
             return Release();
         if (!readable)
             return Finish();
-        std::lock_guard lock(m_queueMutex);
-        if (m_unreadBytes > m_impl.config.maxUnreadBytes)
-            m_paused = true;  // reading goes on once the peer has read (OnWritten)
-        else
-            asio::post(m_strand, [self = shared_from_this()] { self->ReadLength(); });
+        if (!reply.empty())
+            SendOnStrand(std::move(reply));
+        Backpressure();
+        ProcessRequests();
     }
 
-    void Handle()
+    // The reply frame to one request (empty for a one-way call). With
+    // `atOnce`, a call that the handler does not make at once is declined
+    // (`declined` turns true) and nothing of it is done.
+    std::string Respond(std::string_view body, bool atOnce, bool& declined)
     {
-        MessageBuffer buffer(m_body);
+        MessageBuffer buffer(body);
         WireIArchive in(buffer);
         const RequestHeader header = ReadRequestHeader(in);
-        WireOArchive result;
+        // The reply as it is when the call succeeds: its result follows the
+        // header in the same archive.
+        std::optional<WireOArchive> reply(std::in_place);
+        const std::uint8_t kind = REPLY;
+        const std::uint8_t ok = REPLY_OK;
+        *reply << kind << header.requestID << ok;
         std::string error;
         if (header.kind == REQUEST_CALL) {
             try {
-                m_server.m_handler.Call(id, header, in, result);
+                if (!atOnce) {
+                    m_server.m_handler.Call(id, header, in, *reply);
+                } else if (!m_server.m_handler.CallAtOnce(id, header, in, *reply)) {
+                    declined = true;
+                    return {};
+                }
             } catch (const std::exception& e) {
                 error = e.what();
             }
@@ -697,14 +1019,39 @@ private:
                 m_impl.subscribers.erase(header.target);
         }
         if (header.oneWay)
-            return;
-        WireOArchive reply;
-        const std::uint8_t kind = REPLY;
-        const std::uint8_t status = error.empty() ? REPLY_OK : REPLY_ERROR;
-        reply << kind << header.requestID << status;
-        if (!error.empty())
-            reply << error;
-        Enqueue(Frame(reply.Bytes() + (error.empty() ? result.Bytes() : std::string())), false);
+            return {};
+        if (!error.empty()) {
+            const std::uint8_t failed = REPLY_ERROR;
+            reply.emplace();
+            *reply << kind << header.requestID << failed << error;
+        }
+        return Frame(reply->Bytes());
+    }
+
+    // On the strand: a frame written straight to the socket when nothing is
+    // queued before it and the socket takes it now; what it does not take is
+    // queued and written as the queue is.
+    void SendOnStrand(std::string frame)
+    {
+        {
+            std::lock_guard lock(m_queueMutex);
+            if (m_closed)
+                return;
+            if (!m_writing && m_queue.empty()) {
+                boost::system::error_code error;
+                const std::size_t written = m_socket.write_some(asio::buffer(frame), error);
+                if (!error && written == frame.size())
+                    return;
+                if (error && error != asio::error::would_block && error != asio::error::try_again) {
+                    asio::post(m_strand, [self = shared_from_this()] { self->Finish(); });
+                    return;
+                }
+                frame.erase(0, error ? 0 : written);
+            }
+            m_unreadBytes += frame.size();
+            m_queue.push_back({std::move(frame), false});
+        }
+        Write();
     }
 
     // On the strand: writes what is queued (a bounded batch in one gather
@@ -721,10 +1068,10 @@ private:
                     break;
                 m_batch.push_back(asio::buffer(queued.frame));
             }
+            if (m_batch.empty())
+                return;
+            m_writing = true;
         }
-        if (m_batch.empty())
-            return;
-        m_writing = true;
         asio::async_write(m_socket, m_batch,
                           asio::bind_executor(m_strand, [self = shared_from_this()](
                                                             const boost::system::error_code& error, std::size_t) {
@@ -734,26 +1081,28 @@ private:
 
     void OnWritten(const boost::system::error_code& error)
     {
-        m_writing = false;
-        if (error || m_finished)
-            return Finish();
         bool resume = false;
         {
             std::lock_guard lock(m_queueMutex);
-            for (std::size_t i = 0; i < m_batch.size(); ++i) {
-                m_unreadBytes -= m_queue.front().frame.size();
-                if (m_queue.front().notification)
-                    --m_notifications;
-                m_queue.pop_front();
-            }
-            if (m_paused && !m_calling && m_unreadBytes <= m_impl.config.maxUnreadBytes / 2) {
-                m_paused = false;
-                resume = true;
+            m_writing = false;
+            if (!error && !m_finished) {
+                for (std::size_t i = 0; i < m_batch.size(); ++i) {
+                    m_unreadBytes -= m_queue.front().frame.size();
+                    if (m_queue.front().notification)
+                        --m_notifications;
+                    m_queue.pop_front();
+                }
+                if (m_paused && m_unreadBytes <= m_impl.config.maxUnreadBytes / 2) {
+                    m_paused = false;
+                    resume = true;
+                }
             }
         }
         m_batch.clear();
+        if (error || m_finished)
+            return Finish();
         if (resume)
-            ReadLength();
+            ProcessRequests();
         Write();
     }
 
@@ -805,24 +1154,31 @@ private:
         }
         std::lock_guard lock(m_impl.mutex);
         m_impl.connections.erase(id);
-        if (auto it = m_impl.perAddress.find(peer); it != m_impl.perAddress.end() && --it->second == 0)
-            m_impl.perAddress.erase(it);
+        m_impl.admission->Release(admitted);
     }
 
     static std::string Frame(const std::string& body)
     {
-        std::string frame(4, '\0');
+        std::string frame;
+        frame.reserve(4 + body.size());
+        frame.resize(4);
         PutLittleEndian(reinterpret_cast<std::uint8_t*>(frame.data()), body.size(), 4);
-        return frame + body;
+        return frame.append(body);
     }
 
     Server& m_server;
     Server::Impl& m_impl;
+    asio::io_context& m_context;
     asio::strand<asio::io_context::executor_type> m_strand;
     tcp::socket m_socket;
     asio::steady_timer m_deadline;
     std::array<std::uint8_t, sizeof HANDSHAKE_MAGIC + 8> m_hello{};
-    std::array<std::uint8_t, 4> m_length{};
+    // What the connection has read and not yet handled: m_in[m_inStart, m_inEnd).
+    std::vector<char> m_in;
+    std::size_t m_inStart = 0;
+    std::size_t m_inEnd = 0;
+    std::size_t m_inNeeded = 0;  // the bytes of a request that has begun to arrive
+    bool m_reading = false;
     std::string m_body;
     // Strand only.
     bool m_accepted = false;
@@ -839,10 +1195,15 @@ private:
     bool m_closed = false;
 };
 
-Server::Server(const ServerConfig& config, IServerHandler& handler) : m_impl(std::make_unique<Impl>()), m_handler(handler)
+Server::Server(const ServerConfig& config, IServerHandler& handler)
+    : m_impl(std::make_unique<Impl>(config.threads)), m_handler(handler)
 {
     CheckServerConfig(config);
     m_impl->config = config;
+    // The remote server refuses at its caps: a connection that has not given
+    // its key closes at its handshake deadline.
+    m_impl->admission.emplace(
+        ConnectionAdmission::Limits{config.maxConnections, config.maxConnectionsPerAddress, false});
     m_impl->config.threads = std::max(1u, config.threads);
     const tcp::endpoint endpoint(asio::ip::make_address(config.interfaceAddress), config.port);
     try {
@@ -854,12 +1215,13 @@ Server::Server(const ServerConfig& config, IServerHandler& handler) : m_impl(std
         throw std::runtime_error("Cannot listen on interface " + config.interfaceAddress + ", port " +
                                  std::to_string(config.port) + ": " + e.code().message());
     }
-    m_impl->work.emplace(m_impl->io.get_executor());
+    for (const auto& context : m_impl->contexts)
+        m_impl->work.push_back(asio::make_work_guard(*context));
     Connection::Accept(*this);
     try {
         m_impl->calls.emplace(std::max(1u, config.callThreads));
-        for (unsigned i = 0; i < m_impl->config.threads; ++i)
-            m_impl->threads.emplace_back([this] { Connection::Run(*this); });
+        for (const auto& context : m_impl->contexts)
+            m_impl->threads.emplace_back([this, &context = *context] { Connection::Run(*this, context); });
     } catch (const std::system_error& e) {
         Stop();
         throw std::runtime_error(std::string("Cannot start the server's threads: ") + e.what());
@@ -880,12 +1242,12 @@ std::size_t Server::ConnectionCount() const
     return m_impl->connections.size();
 }
 
-void Server::Connection::Run(Server& server)
+void Server::Connection::Run(Server& server, asio::io_context& context)
 {
     Impl& impl = *server.m_impl;
     for (;;) {
         try {
-            impl.io.run();
+            context.run();
             return;
         } catch (const std::exception& e) {
             // A handler that failed (no memory for a buffer, say) costs its
@@ -898,7 +1260,9 @@ void Server::Connection::Run(Server& server)
 void Server::Connection::Accept(Server& server)
 {
     Impl& impl = *server.m_impl;
-    impl.acceptor.async_accept([&server, &impl](const boost::system::error_code& error, tcp::socket socket) {
+    asio::io_context& context = impl.NextContext();
+    impl.acceptor.async_accept(context, [&server, &impl, &context](const boost::system::error_code& error,
+                                                                   tcp::socket socket) {
         if (impl.stopping || error == asio::error::operation_aborted)
             return;
         if (error) {
@@ -912,12 +1276,12 @@ void Server::Connection::Accept(Server& server)
             });
             return;
         }
-        Admit(server, std::move(socket));
+        Admit(server, context, std::move(socket));
         Accept(server);
     });
 }
 
-void Server::Connection::Admit(Server& server, tcp::socket socket)
+void Server::Connection::Admit(Server& server, asio::io_context& context, tcp::socket socket)
 {
     Impl& impl = *server.m_impl;
     boost::system::error_code error;
@@ -933,30 +1297,69 @@ void Server::Connection::Admit(Server& server, tcp::socket socket)
         std::lock_guard lock(impl.mutex);
         if (impl.stopping)
             return;
-        std::size_t& fromPeer = impl.perAddress[peer];
-        if (impl.connections.size() >= impl.config.maxConnections) {
-            refusal = "[RCF] Refused a connection from " + peer + ": " + std::to_string(impl.connections.size()) +
-                      " connections are open, the most the server takes";
-        } else if (fromPeer >= impl.config.maxConnectionsPerAddress) {
-            refusals = &impl.refusedFromAddress;
-            refusal = "[RCF] Refused a connection from " + peer + ": " + std::to_string(fromPeer) +
-                      " connections from that address are open, the most the server takes from one address";
-        } else {
-            connection = std::make_shared<Connection>(server, impl.nextID++, peer, std::move(socket));
+        const ConnectionAdmission::Decision admitted = impl.admission->Admit(peer);
+        if (admitted.admitted) {
+            connection =
+                std::make_shared<Connection>(server, impl.nextID++, admitted.id, context, std::move(socket));
             impl.connections[connection->id] = connection;
-            ++fromPeer;
+        } else {
+            if (admitted.cap == ConnectionAdmission::Cap::kAddress)
+                refusals = &impl.refusedFromAddress;
+            refusal = "[RCF] Refused a connection from " + peer + ": " + admitted.refusal;
         }
-        if (fromPeer == 0)
-            impl.perAddress.erase(peer);
     } catch (const std::exception& e) {
         refusal = "[RCF] Refused a connection from " + peer + ": " + e.what();
     }
     if (!connection) {
         refusals->Write(impl.config.log, refusal);
-        socket.close(error);
+        Refuse(impl, std::move(socket));
         return;
     }
     connection->Start();
+}
+
+// A refused connection is told so (HANDSHAKE_BUSY) and then closed once its
+// peer has closed, or after REFUSAL_LINGER: closed at once, with the peer's
+// hello unread, its system would reset the connection and could drop the
+// answer. Past MAX_LINGERING refusals at once they are closed at once.
+void Server::Connection::Refuse(Impl& impl, tcp::socket socket)
+{
+    boost::system::error_code error;
+    socket.non_blocking(true, error);
+    const std::uint8_t busy = HANDSHAKE_BUSY;
+    socket.write_some(asio::buffer(&busy, 1), error);
+    socket.shutdown(tcp::socket::shutdown_send, error);
+    if (impl.lingering.load() >= MAX_LINGERING) {
+        socket.close(error);
+        return;
+    }
+    struct Lingering {
+        explicit Lingering(tcp::socket s) : socket(std::move(s)), timer(socket.get_executor()) {}
+        tcp::socket socket;
+        asio::steady_timer timer;
+        std::array<char, 256> discarded{};
+    };
+    ++impl.lingering;
+    auto lingering = std::make_shared<Lingering>(std::move(socket));
+    lingering->timer.expires_after(REFUSAL_LINGER);
+    lingering->timer.async_wait([lingering](const boost::system::error_code&) {
+        boost::system::error_code ignored;
+        lingering->socket.close(ignored);
+    });
+    auto drain = std::make_shared<std::function<void()>>();
+    *drain = [lingering, drain, &impl] {
+        lingering->socket.async_read_some(asio::buffer(lingering->discarded),
+                                          [lingering, drain, &impl](const boost::system::error_code& e, std::size_t) {
+                                              if (!e)
+                                                  return (*drain)();
+                                              lingering->timer.cancel();
+                                              boost::system::error_code ignored;
+                                              lingering->socket.close(ignored);
+                                              --impl.lingering;
+                                              *drain = nullptr;  // the cycle ends
+                                          });
+    };
+    (*drain)();
 }
 
 void Server::Stop()
@@ -977,9 +1380,10 @@ void Server::Stop()
     for (auto& connection : open)
         connection->Close();
     open.clear();
-    m_impl->work.reset();
+    m_impl->work.clear();
     if (m_impl->threads.empty()) {
-        m_impl->io.run();
+        for (const auto& context : m_impl->contexts)
+            context->run();
     }
     for (std::thread& thread : m_impl->threads)
         if (thread.joinable())

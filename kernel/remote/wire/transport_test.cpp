@@ -237,10 +237,13 @@ TEST(RemoteTransportTest, ConnectionsBeyondTheCapsAreRefusedWithALogLine)
     for (int i = 0; i < 50 && server.ConnectionCount() < 3; ++i)
         std::this_thread::sleep_for(10ms);
     ASSERT_EQ(server.ConnectionCount(), 3u);
-    // The fourth from the same address is closed at once.
+    // The fourth from the same address is told so at once, then closed.
     auto refused = from("127.0.0.2");
     char byte = 0;
     boost::system::error_code error;
+    refused.second.read_some(asio::buffer(&byte, 1), error);
+    EXPECT_FALSE(error) << error.message();
+    EXPECT_EQ(byte, static_cast<char>(HANDSHAKE_BUSY));
     refused.second.read_some(asio::buffer(&byte, 1), error);
     EXPECT_TRUE(error == asio::error::eof || error == asio::error::connection_reset) << error.message();
     // Other addresses are served up to the overall cap.
@@ -248,7 +251,14 @@ TEST(RemoteTransportTest, ConnectionsBeyondTheCapsAreRefusedWithALogLine)
     ClientConnection b("127.0.0.1", server.Port());
     ClientConnection c("127.0.0.1", server.Port());
     EXPECT_EQ(KernelServicesClient(c).GetMaxMessageSize(), 1234u);
-    EXPECT_THROW(ClientConnection("127.0.0.1", server.Port(), {}, 2000), ConnectionError);
+    // A client refused at the cap is told why, not that its key was refused.
+    try {
+        ClientConnection("127.0.0.1", server.Port(), {}, 2000);
+        ADD_FAILURE() << "connected beyond the cap";
+    } catch (const ConnectionError& e) {
+        EXPECT_EQ(std::string(e.what()), "The server at 127.0.0.1:" + std::to_string(server.Port()) +
+                                             " refused the connection: it has as many connections open as it takes");
+    }
     std::lock_guard lock(mutex);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], "[RCF] Refused a connection from 127.0.0.2: 3 connections from that address are open, the "
@@ -393,6 +403,42 @@ TEST(RemoteTransportTest, NotificationsReachEverySubscriberOverItsOwnConnection)
     EXPECT_EQ(sinkA.messages, std::vector<std::string>{"hello"});
     a.Unsubscribe("42");
     EXPECT_EQ(server.SubscriberCount("42"), 1u);
+}
+
+// Calls read their own replies, and the notifications that come between
+// them on the connection reach the sink, in order, on the reader thread:
+// with several callers at once and a publisher that does not pause.
+TEST(RemoteTransportTest, NotificationsBetweenRepliesReachTheSinkInOrderWhileCallsRun)
+{
+    EchoHandler handler;
+    Server server(Loopback(), handler);
+    ClientConnection connection("127.0.0.1", server.Port());
+    CountingSink sink;
+    connection.Subscribe("42", &sink);
+    constexpr int kNotifications = 3000;
+    constexpr int kCallers = 3;
+    constexpr int kCalls = 1000;
+    std::thread publisher([&] {
+        for (int i = 0; i < kNotifications; ++i)
+            server.Publish<PatchNotification::OnMessage>("42", std::to_string(i));
+    });
+    std::vector<std::thread> callers;
+    std::atomic<int> answered{0};
+    for (int c = 0; c < kCallers; ++c)
+        callers.emplace_back([&] {
+            KernelServicesClient services(connection);
+            for (int i = 0; i < kCalls; ++i)
+                if (services.GetMaxMessageSize() == 1234u)
+                    ++answered;
+        });
+    for (std::thread& caller : callers)
+        caller.join();
+    publisher.join();
+    EXPECT_EQ(answered.load(), kCallers * kCalls);
+    ASSERT_TRUE(sink.WaitFor(kNotifications)) << sink.messages.size() << " notifications";
+    std::lock_guard lock(sink.mutex);
+    for (int i = 0; i < kNotifications; ++i)
+        ASSERT_EQ(sink.messages[static_cast<std::size_t>(i)], std::to_string(i));
 }
 
 TEST(RemoteTransportTest, KeyFilesMustBeTheOwnersOnly)

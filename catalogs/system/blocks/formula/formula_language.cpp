@@ -17,9 +17,11 @@ constexpr double kE = 2.718281828459045;
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsLetter(char c) { return c >= 'a' && c <= 'z'; }
 
-Node Leaf(Rule rule, std::string_view text) { return Node{rule, std::string(text), {}}; }
+Node Leaf(Rule rule, std::string_view text) { return Node(rule, std::string(text)); }
 
-// The depth of a tree built so far is kept beside each node while parsing.
+// Beside each node while parsing: how deep a walk of its tree goes that
+// follows the left operands of chained operators in a loop and everything
+// else by recursion.
 struct Parsed {
     Node node;
     std::size_t depth = 1;
@@ -37,6 +39,7 @@ public:
         return Chain(nesting, Rule::kExpression, "+-", &Parser::Term);
     }
     std::size_t Position() const { return m_position; }
+    bool TooDeep() const { return m_tooDeep; }
 
 private:
     using Operand = std::optional<Parsed> (Parser::*)(std::size_t);
@@ -52,12 +55,13 @@ private:
             const std::size_t before = m_position;
             const char op = m_text[m_position++];
             std::optional<Parsed> right = (this->*operand)(nesting);
-            const std::size_t depth = right ? 1 + std::max(left->depth, right->depth) : 0;
+            const std::size_t depth = right ? std::max(left->depth, right->depth + 1) : 0;
             if (!right || depth > kMaxDepth) {
+                m_tooDeep = m_tooDeep || depth > kMaxDepth;
                 m_position = before;
                 break;
             }
-            Node node{rule, std::string(1, op), {}};
+            Node node(rule, std::string(1, op));
             node.children.reserve(2);
             node.children.push_back(std::move(left->node));
             node.children.push_back(std::move(right->node));
@@ -70,8 +74,10 @@ private:
 
     std::optional<Parsed> Factor(std::size_t nesting)
     {
-        if (nesting >= kMaxDepth)
+        if (nesting >= kMaxDepth) {
+            m_tooDeep = true;
             return std::nullopt;
+        }
         const std::size_t start = m_position;
         for (auto alternative : {&Parser::Number, &Parser::Variable, &Parser::Call, &Parser::Constant,
                                  &Parser::Parenthesised, &Parser::UnaryMinus}) {
@@ -161,7 +167,7 @@ private:
         std::optional<Parsed> first = Expression(nesting);
         if (!first)
             return std::nullopt;
-        Node node{Rule::kOneArgumentCall, std::string(name), {}};
+        Node node(Rule::kOneArgumentCall, std::string(name));
         std::size_t depth = first->depth + 1;
         node.children.push_back(Leaf(Rule::kOneArgumentCall, name));
         node.children.push_back(std::move(first->node));
@@ -175,8 +181,10 @@ private:
             node.rule = node.children[0].rule = Rule::kTwoArgumentCall;
             node.children.push_back(std::move(second->node));
         }
-        if (depth > kMaxDepth)
+        if (depth > kMaxDepth) {
+            m_tooDeep = true;
             return std::nullopt;
+        }
         return Parsed{std::move(node), depth};
     }
 
@@ -195,9 +203,13 @@ private:
         if (!Literal('-'))
             return std::nullopt;
         std::optional<Parsed> factor = Factor(nesting);
-        if (!factor || factor->depth + 1 > kMaxDepth)
+        if (!factor)
             return std::nullopt;
-        Node node{Rule::kFactor, "-", {}};
+        if (factor->depth + 1 > kMaxDepth) {
+            m_tooDeep = true;
+            return std::nullopt;
+        }
+        Node node(Rule::kFactor, "-");
         node.children.push_back(std::move(factor->node));
         return Parsed{std::move(node), factor->depth + 1};
     }
@@ -210,6 +222,7 @@ private:
 
     std::string_view m_text;
     std::size_t m_position = 0;
+    bool m_tooDeep = false;
 };
 
 // The function tables, by name.
@@ -250,6 +263,20 @@ const Row* Find(const Row (&rows)[N], std::string_view name)
 
 }  // namespace
 
+Node::~Node()
+{
+    // The children's own children are moved out before each child goes, so
+    // no destructor below this one has anything left to take apart.
+    std::vector<Node> pending = std::move(children);
+    while (!pending.empty()) {
+        Node last = std::move(pending.back());
+        pending.pop_back();
+        for (Node& child : last.children)
+            pending.push_back(std::move(child));
+        last.children.clear();
+    }
+}
+
 bool IsBinaryOperator(const Node& node)
 {
     return (node.rule == Rule::kExpression || node.rule == Rule::kTerm) && node.children.size() == 2;
@@ -263,6 +290,7 @@ ParseResult Parse(std::string_view text)
     ParseResult result;
     std::optional<Parsed> tree = parser.Expression(0);
     result.stop = parser.Position();
+    result.tooDeep = parser.TooDeep();
     if (!tree)
         return result;
     result.hit = true;
@@ -275,8 +303,16 @@ ParseResult Parse(std::string_view text)
 double NumberValue(std::string_view text)
 {
     double value = 0;
-    std::from_chars(text.data(), text.data() + text.size(), value);
-    return value;
+    const std::from_chars_result read = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (read.ec != std::errc::result_out_of_range)
+        return value;
+    // Out of range: too large when the whole part has a digit other than 0
+    // (the value is at least 1 then), too small otherwise.
+    const bool negative = !text.empty() && text.front() == '-';
+    const std::string_view whole = text.substr(0, text.find('.'));
+    const bool large = whole.find_first_of("123456789") != std::string_view::npos;
+    const double magnitude = large ? std::numeric_limits<double>::infinity() : 0.0;
+    return negative ? -magnitude : magnitude;
 }
 
 std::int32_t VariableIndex(std::string_view text)
@@ -291,6 +327,17 @@ std::int32_t VariableIndex(std::string_view text)
 }
 
 Program::Program(const Node& tree) { Compile(tree, 1); }
+
+Program::Op Program::OperatorOf(char text)
+{
+    switch (text) {
+    case '-': return Op::kSubtract;
+    case '*': return Op::kMultiply;
+    case '/': return Op::kDivide;
+    case '^': return Op::kPower;
+    default: return Op::kAdd;
+    }
+}
 
 void Program::Compile(const Node& node, std::size_t depth)
 {
@@ -324,26 +371,21 @@ void Program::Compile(const Node& node, std::size_t depth)
         return;
     case Rule::kExpression:
     case Rule::kTerm: {
-        Compile(node.children[0], depth);
-        Compile(node.children[1], depth + 1);
-        Op op = Op::kAdd;
-        switch (node.text[0]) {
-        case '-':
-            op = Op::kSubtract;
-            break;
-        case '*':
-            op = Op::kMultiply;
-            break;
-        case '/':
-            op = Op::kDivide;
-            break;
-        case '^':
-            op = Op::kPower;
-            break;
-        default:
-            break;
+        // A chain: its leftmost operand, then each operator's right operand
+        // and the operator, from the bottom of the chain up.
+        std::vector<const Node*> chain;
+        const Node* left = &node;
+        while (IsBinaryOperator(*left)) {
+            chain.push_back(left);
+            left = &left->children[0];
         }
-        m_steps.push_back({op});
+        if (chain.empty())
+            return;
+        Compile(*left, depth);
+        for (auto link = chain.rbegin(); link != chain.rend(); ++link) {
+            Compile((*link)->children[1], depth + 1);
+            m_steps.push_back({OperatorOf((*link)->text[0])});
+        }
         return;
     }
     }

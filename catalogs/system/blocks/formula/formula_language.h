@@ -19,14 +19,18 @@
 // share one precedence and associate to the left (2^3^2 is 64), and so do
 // "+" and "-"; the sign of a literal belongs to the number (-2^2 is 4).
 //
-// Texts nested deeper than kMaxDepth (parentheses, signs, operators chained
-// into the tree) stop the parse there, so no text can exhaust the stack of
-// the parser, the evaluation or the picture.
+// Operators chained to the left (1+2+3+..., a*b/c...) may run on without
+// bound: their tree leans to the left, and everything that walks a tree walks
+// such a chain in a loop. What nests (parentheses, calls, signs, an operator
+// chain inside a right operand) stops the parse deeper than kMaxDepth levels,
+// so no text can exhaust the stack of the parser, the evaluation or the
+// picture.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace Qev::system::formula {
@@ -48,7 +52,20 @@ enum class Rule : std::uint8_t {
 // has "-" and its factor; a call has the name as text and its children are
 // the name leaf (of the call's rule, without children) and the arguments;
 // numbers, variables and constants are leaves with the characters matched.
+// A tree is taken apart in a loop: a chain of any length ends without
+// recursion.
 struct Node {
+    Node() = default;
+    Node(Rule rule, std::string text, std::vector<Node> children = {})
+        : rule(rule), text(std::move(text)), children(std::move(children))
+    {
+    }
+    Node(Node&&) noexcept = default;
+    Node& operator=(Node&&) noexcept = default;
+    Node(const Node&) = delete;
+    Node& operator=(const Node&) = delete;
+    ~Node();
+
     Rule rule = Rule::kExpression;
     std::string text;
     std::vector<Node> children;
@@ -67,6 +84,7 @@ struct ParseResult {
     bool full = false;           // the whole text matched
     std::size_t length = 0;      // characters matched
     std::size_t stop = 0;        // where parsing stopped
+    bool tooDeep = false;        // some part nested deeper than kMaxDepth
 };
 
 ParseResult Parse(std::string_view text);
@@ -104,12 +122,14 @@ private:
         double (*two)(double, double) = nullptr;
     };
     void Compile(const Node& node, std::size_t depth);
+    static Op OperatorOf(char text);
 
     std::vector<Step> m_steps;
     std::size_t m_stackSize = 0;
 };
 
-// The value of one number text ("." as decimal separator).
+// The value of one number text ("." as decimal separator): one beyond the
+// range of a double is infinite, one too small for it zero, with its sign.
 double NumberValue(std::string_view text);
 // K of a variable text "xK".
 std::int32_t VariableIndex(std::string_view text);

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -160,22 +161,92 @@ TEST(FormulaParse, BuildsTheTreeOfTheRules)
     }
 }
 
+// Chained operators run on without bound; what nests stops the parse at its
+// bound instead of exhausting the stack.
 TEST(FormulaParse, DeepNestingStopsTheParseInsteadOfTheStack)
 {
     const std::string nested = std::string(100000, '(') + "1" + std::string(100000, ')');
     EXPECT_FALSE(Parse(nested).full);
+    EXPECT_TRUE(Parse(nested).tooDeep);
     EXPECT_FALSE(Parse(std::string(100000, '-') + "x1").full);
-    std::string chain = "1";
+    std::string right;
     for (int i = 0; i < 100000; ++i)
-        chain += "+1";
-    EXPECT_FALSE(Parse(chain).full);
+        right += "1+(";
+    right += "1" + std::string(100000, ')');
+    EXPECT_FALSE(Parse(right).full);
     // Within the limit all of these parse.
     EXPECT_DOUBLE_EQ(Evaluate(std::string(200, '(') + "1" + std::string(200, ')')), 1);
-    std::string shorter = "1";
-    for (int i = 0; i < 200; ++i)
-        shorter += "+1";
-    EXPECT_DOUBLE_EQ(Evaluate(shorter), 201);
+    EXPECT_FALSE(Parse(std::string(200, '(') + "1" + std::string(200, ')')).tooDeep);
+    EXPECT_FALSE(Parse("1+").tooDeep);
 }
+
+// The chains of the table, made by repeating a step after a first operand.
+std::string Chained(const std::string& first, const std::string& step, int steps)
+{
+    std::string text = first;
+    text.reserve(first.size() + step.size() * static_cast<std::size_t>(steps));
+    for (int i = 0; i < steps; ++i)
+        text += step;
+    return text;
+}
+
+struct ChainCase {
+    const char* what;
+    std::string text;
+    std::vector<double> inputs;
+    double value;
+    friend void PrintTo(const ChainCase& c, std::ostream* out) { *out << c.what; }
+};
+
+class FormulaChain : public ::testing::TestWithParam<ChainCase> {};
+
+TEST_P(FormulaChain, ParsesWholeAndHasItsValue)
+{
+    const ChainCase& c = GetParam();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_DOUBLE_EQ(Evaluate(c.text, c.inputs), c.value) << c.what;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FormulaChain,
+    ::testing::Values(ChainCase{"257 terms", Chained("1", "+1", 256), {}, 257},
+                      ChainCase{"300 variables", Chained("x1", "+x1", 299), {0.5}, 150},
+                      ChainCase{"1000 terms of two signs", Chained("0", "+2-1", 500), {}, 500},
+                      ChainCase{"600 factors", Chained("1", "*2/2", 300), {}, 1},
+                      ChainCase{"a fraction of 400 levels", Chained("x1", "/2", 400), {std::ldexp(1.0, 400)}, 1},
+                      ChainCase{"100000 terms", Chained("1", "+1", 99999), {}, 100000},
+                      ChainCase{"chains inside the operands", Chained("1", "+2*3*1", 400), {}, 2401}));
+
+struct LiteralCase {
+    std::string text;
+    double value;
+    friend void PrintTo(const LiteralCase& c, std::ostream* out)
+    {
+        *out << c.text.substr(0, 12) << "... (" << c.text.size() << " characters)";
+    }
+};
+
+class FormulaLiteral : public ::testing::TestWithParam<LiteralCase> {};
+
+TEST_P(FormulaLiteral, BeyondTheRangeOfADoubleIsInfiniteAndBelowItZero)
+{
+    const LiteralCase& c = GetParam();
+    const double value = Evaluate(c.text);
+    EXPECT_EQ(value, c.value) << c.text;
+    EXPECT_EQ(std::signbit(value), std::signbit(c.value)) << c.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FormulaLiteral,
+    ::testing::Values(LiteralCase{"1" + std::string(400, '0'), std::numeric_limits<double>::infinity()},
+                      LiteralCase{"-1" + std::string(400, '0'), -std::numeric_limits<double>::infinity()},
+                      LiteralCase{"2*1" + std::string(309, '0') + ".5", std::numeric_limits<double>::infinity()},
+                      LiteralCase{"0-1" + std::string(309, '0'), -std::numeric_limits<double>::infinity()},
+                      LiteralCase{"1" + std::string(308, '0'), 1e308},
+                      LiteralCase{"0." + std::string(400, '0') + "1", 0.0},
+                      LiteralCase{"-0." + std::string(400, '0') + "1", -0.0},
+                      LiteralCase{"0." + std::string(310, '0') + "1", 1e-311}));
 
 TEST(FormulaParse, NestedCallsParseInTimeLinearInTheirNesting)
 {

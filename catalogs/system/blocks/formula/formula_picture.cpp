@@ -1,6 +1,7 @@
 #include "catalogs/system/blocks/formula/formula_picture.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,19 @@ CTQBitmap Blank(double width, double height)
     return CTQBitmap(static_cast<int>(std::min(width, kLargestSide)), static_cast<int>(std::min(height, kLargestSide)),
                      kWhite);
 }
+
+// The pixels that the pictures of one drawing's chains may take between
+// them: a chain makes a picture of its own for each operator, each as large
+// as the chain so far, so a long chain would cost the square of its length.
+// Once they are spent, chains stop where they are and what they still hold
+// is not drawn.
+constexpr std::uint64_t kChainPixels = std::uint64_t{64} << 20;
+
+struct Budget {
+    std::uint64_t chainPixels = kChainPixels;
+};
+
+CTQBitmap Draw(const Node& node, Budget& budget);
 
 // Draws a piece at (x, y): a picture at whole pixels.
 void Put(CTQImageCanvas& canvas, const Piece& piece, double x, double y, Rgba8 colour = kBlack)
@@ -189,10 +203,11 @@ CTQBitmap Fraction(const CTQBitmap& numerator, const CTQBitmap& denominator)
     return result;
 }
 
-CTQBitmap Power(const Node& base, const Node& exponent)
+// The base drawn already (in parentheses when it is an operator's), raised
+// to the exponent's text.
+CTQBitmap Power(CTQBitmap drawn, bool baseIsOperator, const Node& exponent)
 {
-    CTQBitmap drawn = DrawNode(base);
-    if (IsBinaryOperator(base))
+    if (baseIsOperator)
         drawn = Row({Text("(", kMain), Picture(drawn), Text(")", kMain)});
     const Piece raised = Text(exponent.text, kSmall);
     CTQBitmap result = Blank(drawn.width() + raised.width, std::max<double>(drawn.height(), raised.height));
@@ -205,13 +220,45 @@ CTQBitmap Power(const Node& base, const Node& exponent)
     return result;
 }
 
-CTQBitmap Call(const Node& node)
+// A chain of operators, drawn in a loop from its leftmost operand up: each
+// operator takes the picture so far as its left operand. Once the picture is
+// as large as a picture is made, or the drawing's budget is spent, what the
+// chain still holds is not drawn.
+CTQBitmap Chain(const Node& node, Budget& budget)
+{
+    std::vector<const Node*> chain;
+    const Node* left = &node;
+    while (IsBinaryOperator(*left)) {
+        chain.push_back(left);
+        left = &left->children[0];
+    }
+    CTQBitmap drawn = Draw(*left, budget);
+    bool drawnIsOperator = false;
+    for (auto link = chain.rbegin(); link != chain.rend(); ++link) {
+        const std::uint64_t pixels = static_cast<std::uint64_t>(drawn.width()) * static_cast<std::uint64_t>(drawn.height());
+        if (drawn.width() >= kLargestSide || drawn.height() >= kLargestSide || pixels >= budget.chainPixels)
+            break;
+        budget.chainPixels -= pixels;
+        const Node& op = **link;
+        const Node& right = op.children[1];
+        if (op.text == "/")
+            drawn = Fraction(drawn, Draw(right, budget));
+        else if (op.text == "^")
+            drawn = Power(std::move(drawn), drawnIsOperator, right);
+        else
+            drawn = Row({Picture(drawn), Text(op.text, kMain), Picture(Draw(right, budget))});
+        drawnIsOperator = true;
+    }
+    return drawn;
+}
+
+CTQBitmap Call(const Node& node, Budget& budget)
 {
     if (node.rule == Rule::kOneArgumentCall && node.text == "sqrt")
-        return SquareRoot(DrawNode(node.children[1]));
+        return SquareRoot(Draw(node.children[1], budget));
     std::vector<CTQBitmap> arguments;
     for (std::size_t i = 1; i < node.children.size(); ++i)
-        arguments.push_back(DrawNode(node.children[i]));
+        arguments.push_back(Draw(node.children[i], budget));
     std::vector<Piece> pieces{Text(node.text + "(", kMain)};
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         if (i > 0)
@@ -233,9 +280,7 @@ CTQBitmap Leaf(const Piece& text)
     return result;
 }
 
-}  // namespace
-
-CTQBitmap DrawNode(const Node& node)
+CTQBitmap Draw(const Node& node, Budget& budget)
 {
     switch (node.rule) {
     case Rule::kNumber:
@@ -248,12 +293,12 @@ CTQBitmap DrawNode(const Node& node)
     case Rule::kTwoArgumentCall:
         if (node.children.size() < 2)
             return {};
-        return Call(node);
+        return Call(node, budget);
     case Rule::kFactor:
         if (!IsUnaryMinus(node))
             return {};
         {
-            const CTQBitmap factor = DrawNode(node.children[0]);
+            const CTQBitmap factor = Draw(node.children[0], budget);
             return Row({Text("-", kMain), Picture(factor)});
         }
     case Rule::kExpression:
@@ -262,15 +307,15 @@ CTQBitmap DrawNode(const Node& node)
     }
     if (!IsBinaryOperator(node))
         return {};
-    const Node& left = node.children[0];
-    const Node& right = node.children[1];
-    if (node.text == "/")
-        return Fraction(DrawNode(left), DrawNode(right));
-    if (node.text == "^")
-        return Power(left, right);
-    const CTQBitmap l = DrawNode(left);
-    const CTQBitmap r = DrawNode(right);
-    return Row({Picture(l), Text(node.text, kMain), Picture(r)});
+    return Chain(node, budget);
+}
+
+}  // namespace
+
+CTQBitmap DrawNode(const Node& node)
+{
+    Budget budget;
+    return Draw(node, budget);
 }
 
 CTQBitmap DrawFormula(std::string_view expression)

@@ -19,6 +19,9 @@ namespace Qev::system::formula {
 
 // The text shown when the expression does not parse.
 inline constexpr const char* kSyntaxErrorText = "Syntax error";
+// The block's error for an expression refused for how deep it nests.
+inline constexpr const char* kTooDeepText =
+    "Syntax error: parentheses, calls and signs nest deeper than 256 levels in the expression";
 
 // The whole picture of an expression.
 tqc::draw::CTQBitmap DrawFormula(std::string_view expression);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -211,6 +212,30 @@ TEST(FormulaPicture, APictureIsNeverWiderThanACanvasDraws)
     const CTQBitmap picture = DrawFormula(std::string(40000, '7'));
     EXPECT_EQ(picture.width(), 32767);
     EXPECT_GT(picture.height(), 0);
+}
+
+// A long chain draws in a loop, its first terms as a short chain draws them,
+// as far as the drawing's budget goes.
+TEST(FormulaPicture, ALongChainIsDrawnAsFarAsTheBudgetGoesInBoundedTime)
+{
+    std::string sum = "x1";
+    for (int i = 0; i < 100000; ++i)
+        sum += "+x1";
+    std::string fraction = "1";
+    for (int i = 0; i < 5000; ++i)
+        fraction += "/2";
+    const auto start = std::chrono::steady_clock::now();
+    const CTQBitmap wide = DrawFormula(sum);
+    const CTQBitmap tall = DrawFormula(fraction);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_GT(wide.width(), 2000);
+    EXPECT_LE(wide.width(), 32767);
+    EXPECT_GT(tall.height(), 2000);
+    EXPECT_LE(tall.height(), 32767);
+    const CTQBitmap shortSum = DrawFormula("x1+x1+x1");
+    for (int y = 0; y < shortSum.height(); ++y)
+        for (int x = 0; x < shortSum.width(); ++x)
+            ASSERT_EQ(wide.pixel(x, y + (wide.height() - shortSum.height()) / 2), shortSum.pixel(x, y)) << x << "," << y;
 }
 
 }  // namespace formula_picture_test

@@ -84,19 +84,19 @@ public:
 private:
     void Accept()
     {
-        auto next = std::make_shared<connection>(m_io, m_manager, m_handler, true);
+        auto next = std::make_shared<connection>(m_io, m_manager, m_handler, true, connection_times{});
         made.push_back(next);
         m_acceptor.async_accept(next->socket(), [this, next](const boost::system::error_code& error) {
             if (error)
                 return;
-            m_manager.start(next);
+            m_manager.start(next, "127.0.0.1");
             Accept();
         });
     }
 
     boost::asio::io_context m_io;
     boost::asio::executor_work_guard<boost::asio::io_context::executor_type> m_work{m_io.get_executor()};
-    connection_manager m_manager;
+    connection_manager m_manager{{64, 32, true}, {}};
     request_handler m_handler;
     tcp::acceptor m_acceptor;
     std::thread m_thread;

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -45,9 +46,10 @@ std::string Ok(const std::string& type, const std::string& content)
 // A server serving on a thread of its own until the end of the case.
 class RunningServer {
 public:
-    RunningServer(const std::string& root, bool http, int inputs = 2, std::uint16_t port = 0)
+    RunningServer(const std::string& root, bool http, int inputs = 2, std::uint16_t port = 0,
+                  server::log_function log = {}, server_limits limits = {})
         : m_server(std::make_unique<server>("127.0.0.1", port ? port : Qev::remote::testing::FreeTcpPort(), root,
-                                            inputs, http)),
+                                            inputs, http, std::move(log), limits)),
           m_thread([this] { m_server->run(); })
     {
     }
@@ -307,21 +309,134 @@ TEST_F(HttpServerTest, ARequestPastTheCapIsBad)
     EXPECT_EQ(RawClient::Exchange(running.port(), over), kBadRequest);
 }
 
-TEST_F(HttpServerTest, ConnectionsPastTheCapAreClosedAtOnce)
+// A thousand idle connections, from the address of the well-behaved client
+// itself: each one past the cap closes the one that waited longest, so the
+// client that asks at once is admitted and served within a second.
+TEST_F(HttpServerTest, AThousandIdleConnectionsLeaveAWellBehavedClientServedWithinASecond)
 {
-    RunningServer running(Root(), true);
-    std::vector<RawClient> idle(server::kMaxConnections);
-    for (RawClient& c : idle) ASSERT_TRUE(c.Connect(running.port()));
-    std::this_thread::sleep_for(200ms);
-    RawClient extra;
-    ASSERT_TRUE(extra.Connect(running.port()));
-    bool closed = false;
-    EXPECT_EQ(extra.ReadToEnd(&closed, 2000ms), "");
-    EXPECT_TRUE(closed);
-    // One idle client done: room for another.
-    ASSERT_TRUE(idle[0].Send("GET / HTTP/1.0\r\n\r\n"));
-    EXPECT_EQ(idle[0].ReadToEnd(), Ok("text/html", "<p>index</p>"));
-    std::this_thread::sleep_for(100ms);
+    std::vector<std::string> lines;
+    std::mutex linesLock;
+    RunningServer running(Root(), true, 2, 0, [&](const std::string& line) {
+        std::lock_guard lock(linesLock);
+        lines.push_back(line);
+    });
+    std::vector<RawClient> idle(1000);
+    for (RawClient& c : idle)
+        ASSERT_TRUE(c.Connect(running.port()));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Get(running.port(), "/"), Ok("text/html", "<p>index</p>"));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+    // The idle ones were closed but for the room the caps leave (32 from one address).
+    int closed = 0;
+    for (RawClient& c : idle) {
+        bool ended = false;
+        c.ReadToEnd(&ended, 0ms);
+        closed += ended ? 1 : 0;
+    }
+    EXPECT_GE(closed, 1000 - 32);
+    std::lock_guard lock(linesLock);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front().rfind("Closed the connection that had waited longest without a request, for one from "
+                                  "127.0.0.1",
+                                  0),
+              0u)
+        << lines.front();
+}
+
+// Every connection refused or displaced at a cap is counted in the log by
+// the time the server has stopped: the lines a flood repeats within a second
+// are told as a count on the next line, or on a last one at the stop.
+TEST_F(HttpServerTest, EveryConnectionRefusedOrDisplacedAtACapIsCountedInTheLogOnceStopped)
+{
+    struct Case {
+        bool displace;
+        std::string line;   // an event's own line begins so
+        std::string count;  // the stop's count line ends so
+    };
+    const Case cases[] = {
+        {false, "Refused a connection from 127.0.0.1", " more connections before stopping"},
+        {true, "Closed the connection that had waited longest without a request",
+         " more connections that had waited longest without a request before stopping"},
+    };
+    constexpr int kCap = 4;
+    constexpr int kClients = 40;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.displace ? "displacing" : "refusing");
+        std::vector<std::string> lines;
+        std::mutex linesLock;
+        server_limits limits;
+        limits.connections = {kCap, kCap, c.displace};
+        RunningServer running(Root(), true, 2, 0, [&](const std::string& line) {
+            std::lock_guard lock(linesLock);
+            lines.push_back(line);
+        }, limits);
+        std::vector<RawClient> idle(kClients);
+        for (RawClient& client : idle)
+            ASSERT_TRUE(client.Connect(running.port()));
+        // The server has decided on each once all but the cap's are closed.
+        std::vector<bool> ended(kClients, false);
+        int closed = 0;
+        const auto limit = std::chrono::steady_clock::now() + 20s;
+        while (closed < kClients - kCap && std::chrono::steady_clock::now() < limit)
+            for (int i = 0; i < kClients; ++i)
+                if (!ended[i]) {
+                    bool end = false;
+                    idle[i].ReadToEnd(&end, 0ms);
+                    if (end) {
+                        ended[i] = true;
+                        ++closed;
+                    }
+                }
+        ASSERT_EQ(closed, kClients - kCap);
+        running.Stop();
+        std::uint64_t counted = 0;
+        std::lock_guard lock(linesLock);
+        for (const std::string& line : lines) {
+            if (line.rfind(c.line, 0) == 0) {
+                counted += 1;
+                if (const auto more = line.find(" (and "); more != std::string::npos)
+                    counted += std::stoull(line.substr(more + 6));
+            } else if (line.size() > c.count.size() &&
+                       line.compare(line.size() - c.count.size(), c.count.size(), c.count) == 0) {
+                counted += std::stoull(line.substr(line.find(' ') + 1));
+            }
+        }
+        EXPECT_EQ(counted, std::uint64_t(kClients - kCap)) << ::testing::PrintToString(lines);
+    }
+}
+
+// A silent connection is closed after the idle time; one that drips its
+// request, never silent for long, after the whole request's time.
+TEST_F(HttpServerTest, ASilentConnectionEndsAfterTheIdleTimeAndADripperAfterTheRequestTime)
+{
+    server_limits limits;
+    limits.times.idle = 300ms;
+    limits.times.whole = 1500ms;
+    RunningServer running(Root(), true, 2, 0, {}, limits);
+    RawClient silent;
+    RawClient dripping;
+    ASSERT_TRUE(silent.Connect(running.port()));
+    ASSERT_TRUE(dripping.Connect(running.port()));
+    const std::string request = "GET / HTTP/1.0\r\nX-Slow: " + std::string(200, 'a');
+    const auto start = std::chrono::steady_clock::now();
+    bool silentClosed = false;
+    bool drippingClosed = false;
+    std::size_t sent = 0;
+    while (!drippingClosed && std::chrono::steady_clock::now() - start < 20s) {
+        if (sent < request.size())
+            drippingClosed = dripping.SendSome(request.substr(sent++, 1)) < 0;
+        if (!silentClosed)
+            silent.ReadToEnd(&silentClosed, 0ms);
+        if (!drippingClosed)
+            dripping.ReadToEnd(&drippingClosed, 100ms);
+    }
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_TRUE(silentClosed);
+    EXPECT_TRUE(drippingClosed);
+    // The dripper sent more than the idle time allows one silence, and was
+    // still cut within its request's time (with a generous bound).
+    EXPECT_GT(sent, 5u);
+    EXPECT_LT(took, 10s);
     EXPECT_EQ(Get(running.port(), "/"), Ok("text/html", "<p>index</p>"));
 }
 

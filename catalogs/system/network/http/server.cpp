@@ -17,8 +17,9 @@ namespace {
 }  // namespace
 
 server::server(const std::string& address, std::uint16_t port, const std::string& doc_root, int input_count,
-               bool http, log_function log)
-    : m_acceptor(m_io), m_retry(m_io), m_handler(doc_root, input_count), m_http(http), m_log(std::move(log))
+               bool http, log_function log, server_limits limits)
+    : m_acceptor(m_io), m_retry(m_io), m_log(std::move(log)), m_limits(limits),
+      m_manager(limits.connections, m_log), m_handler(doc_root, input_count), m_http(http)
 {
     using boost::asio::ip::tcp;
     boost::system::error_code error;
@@ -52,7 +53,7 @@ void server::set_frame(int index, const void* bytes, std::size_t length) { m_han
 
 void server::start_accept()
 {
-    m_newConnection = std::make_shared<connection>(m_io, m_manager, m_handler, m_http);
+    m_newConnection = std::make_shared<connection>(m_io, m_manager, m_handler, m_http, m_limits.times);
     m_acceptor.async_accept(m_newConnection->socket(),
                             [this](const boost::system::error_code& error) { handle_accept(error); });
 }
@@ -62,10 +63,12 @@ void server::handle_accept(const boost::system::error_code& error)
     if (m_stopped || !m_acceptor.is_open())
         return;
     if (!error) {
-        if (m_manager.size() < kMaxConnections)
-            m_manager.start(m_newConnection);
+        boost::system::error_code peerError;
+        const auto peer = m_newConnection->socket().remote_endpoint(peerError);
+        if (peerError)
+            m_newConnection->stop();  // gone already
         else
-            m_newConnection->stop();
+            m_manager.start(m_newConnection, peer.address().to_string());
         start_accept();
         return;
     }

@@ -3,10 +3,16 @@
 // thread that calls run), one request and one reply per connection, speaking
 // HTTP/1.0 or the frame protocol as chosen at construction.
 //
-// At most kMaxConnections connections are open at once: one accepted beyond
-// them is closed at once. An accept that fails (other than an aborted
-// connection, which is simply accepted again) is reported through the log
-// function and accepting starts again after kAcceptRetryDelay.
+// Connections are capped in all and per peer address (server_limits); at a
+// cap the connection that has waited longest without a whole request is
+// closed to admit the new one, and only when every connection is being
+// answered is the new one refused. A connection silent for the idle time, or
+// not answered within the request time, is closed (connection.h). Refusals
+// and displacements are reported through the log function, at most once a
+// second, and those not reported yet are counted once more at the stop. An
+// accept that fails (other than an aborted connection, which is simply
+// accepted again) is reported the same way and accepting starts again after
+// kAcceptRetryDelay.
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -22,9 +28,13 @@
 
 namespace http::server {
 
+struct server_limits {
+    tqc::net::ConnectionAdmission::Limits connections{64, 32, true};
+    connection_times times;
+};
+
 class server {
 public:
-    static constexpr std::size_t kMaxConnections = 64;
     static constexpr std::chrono::milliseconds kAcceptRetryDelay{100};
 
     using log_function = std::function<void(const std::string&)>;
@@ -33,7 +43,7 @@ public:
     // std::runtime_error naming the failed step ("resolve", "open",
     // "set_option", "bind", "listen") and the system's text.
     server(const std::string& address, std::uint16_t port, const std::string& doc_root, int input_count, bool http,
-           log_function log = {});
+           log_function log = {}, server_limits limits = {});
     server(const server&) = delete;
     server& operator=(const server&) = delete;
 
@@ -55,11 +65,12 @@ private:
     boost::asio::io_context m_io;
     boost::asio::ip::tcp::acceptor m_acceptor;
     boost::asio::steady_timer m_retry;
+    log_function m_log;
+    const server_limits m_limits;
     connection_manager m_manager;
     request_handler m_handler;
     connection_ptr m_newConnection;
     const bool m_http;
-    log_function m_log;
     bool m_stopped = false;
     std::uint16_t m_port = 0;
 };

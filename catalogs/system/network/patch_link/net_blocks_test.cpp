@@ -621,24 +621,63 @@ TEST(NetSender, AClientThatVanishesMidFilterIsClosedAndTheNextServed)
     sender.block.Finish();
 }
 
-// A client that connects and says nothing waits at most 5 s: the next one
-// is served after that.
-TEST(NetSender, ASilentClientIsClosedAfterFiveSecondsAndTheNextIsServed)
+// Ten clients that connect and say nothing delay no receiver that comes
+// after them (at most one filter's wait): each is closed after its 5 s.
+TEST(NetSender, TenSilentClientsDelayARealReceiverByAtMostOneDeadline)
 {
+    // The sender's wait for a filter.
+    constexpr std::chrono::milliseconds kFilterWait(5000);
     Sender sender;
     ASSERT_TRUE(sender.block.Start());
-    RawPeer silent = RawPeer::Connect(sender.port);
-    std::this_thread::sleep_for(50ms);
+    std::vector<RawPeer> silent;
+    for (int i = 0; i < 10; ++i)
+        silent.push_back(RawPeer::Connect(sender.port));
     Receiver next(sender.port);
     const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(next.Start());
-    const auto waited = std::chrono::steady_clock::now() - start;
-    EXPECT_GT(waited, 4s);
-    EXPECT_LT(waited, 8s);
-    EXPECT_TRUE(silent.ClosedWithin(1000ms));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kFilterWait);
     SendUntilReceived(sender, next, 1);
+    for (RawPeer& peer : silent)
+        EXPECT_TRUE(peer.ClosedWithin(kFilterWait + 5000ms));
     next.block.Finish();
     sender.block.Finish();
+}
+
+// Past the cap of receivers from one address, every connection refused is
+// counted in the block's warnings by the time it is done: those a flood
+// repeats within a second are told as a count on the next one, or on a last
+// one as the sender stops accepting.
+TEST(NetSender, EveryConnectionRefusedPastTheCapIsCountedOnceDone)
+{
+    constexpr int kPerAddress = 16;  // the sender's cap of receivers from one address
+    constexpr int kRefused = 20;
+    Sender sender;
+    ASSERT_TRUE(sender.block.Start());
+    std::vector<RawPeer> served;
+    for (int i = 0; i < kPerAddress; ++i) {
+        served.push_back(RawPeer::Connect(sender.port));
+        served.back().Send(Word(0));  // an empty filter takes every value
+        ASSERT_EQ(served.back().Read(4, 10000ms).size(), 4u) << "receiver " << i << " was not served";
+    }
+    for (int i = 0; i < kRefused; ++i) {
+        RawPeer refused = RawPeer::Connect(sender.port);
+        EXPECT_TRUE(refused.ClosedWithin(10000ms)) << "connection " << i;
+    }
+    sender.block.Finish();
+    const std::string line = "CNetSenderImpl: refused a connection from 127.0.0.1";
+    const std::string count = " more connections before it stopped accepting";
+    std::uint64_t counted = 0;
+    for (const std::string& message : sender.block.messages) {
+        if (const auto at = message.find(line); at != std::string::npos) {
+            counted += 1;
+            if (const auto more = message.find(" (and ", at); more != std::string::npos)
+                counted += std::stoull(message.substr(more + 6));
+        } else if (const auto end = message.find(count); end != std::string::npos) {
+            const auto number = message.rfind(' ', end - 1);
+            counted += std::stoull(message.substr(number + 1, end - number - 1));
+        }
+    }
+    EXPECT_EQ(counted, std::uint64_t(kRefused)) << ::testing::PrintToString(sender.block.messages);
 }
 
 struct HostileSender {

@@ -1,5 +1,8 @@
 #include "catalogs/system/network/patch_link/net_messages.h"
 
+#include <sys/socket.h>
+
+#include <cerrno>
 #include <cstring>
 #include <new>
 
@@ -55,6 +58,46 @@ SerializedBlock ReadMessage(const ByteSource& read, std::uint64_t cap, ReadFailu
             return {};
     }
     return block;
+}
+
+MessageAssembler::State MessageAssembler::Feed(int socket)
+{
+    for (;;) {
+        std::uint8_t* into = nullptr;
+        std::size_t wanted = 0;
+        if (m_have < sizeof m_word) {
+            into = m_word + m_have;
+            wanted = sizeof m_word - m_have;
+        } else {
+            if (!m_block) {
+                m_length = std::uint64_t{m_word[0]} | std::uint64_t{m_word[1]} << 8 | std::uint64_t{m_word[2]} << 16 |
+                           std::uint64_t{m_word[3]} << 24;
+                if (m_length > m_cap)
+                    return State::kRefused;
+                m_block = NewBlock(m_length);
+                if (!m_block) {
+                    m_error = ENOMEM;
+                    return State::kFailed;
+                }
+            }
+            const std::size_t done = m_have - sizeof m_word;
+            if (done == m_length)
+                return State::kComplete;
+            into = SerializationBufferData(m_block.get()) + done;
+            wanted = static_cast<std::size_t>(m_length) - done;
+        }
+        const ssize_t got = ::recv(socket, into, wanted, MSG_DONTWAIT);
+        if (got > 0) {
+            m_have += static_cast<std::size_t>(got);
+            continue;
+        }
+        if (got == 0)
+            return State::kClosed;
+        if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
+            return State::kIncomplete;
+        m_error = errno;
+        return State::kFailed;
+    }
 }
 
 }  // namespace Qev::system::patch_link

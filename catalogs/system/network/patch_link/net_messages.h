@@ -49,4 +49,30 @@ using ByteSource = std::function<sockets::IoResult(void* data, std::size_t size)
 // One message as a new block, or empty with the failure told.
 SerializedBlock ReadMessage(const ByteSource& read, std::uint64_t cap, ReadFailure& failure);
 
+// One message gathered from a socket that does not block, as its bytes come:
+// each Feed takes what the socket holds now. The length is refused above the
+// cap before anything of the message is kept.
+class MessageAssembler {
+public:
+    enum class State { kIncomplete, kComplete, kClosed, kFailed, kRefused };
+
+    explicit MessageAssembler(std::uint64_t cap) : m_cap(cap) {}
+
+    State Feed(int socket);
+    // The message once complete (taken away).
+    SerializedBlock Take() { return std::move(m_block); }
+    std::uint64_t RefusedLength() const { return m_length; }
+    int Error() const { return m_error; }
+    // Whether a byte of the message arrived.
+    bool Started() const { return m_have > 0; }
+
+private:
+    const std::uint64_t m_cap;
+    std::uint8_t m_word[4] = {};
+    std::size_t m_have = 0;  // bytes of the word and then of the payload
+    std::uint64_t m_length = 0;
+    SerializedBlock m_block;
+    int m_error = 0;
+};
+
 }  // namespace Qev::system::patch_link

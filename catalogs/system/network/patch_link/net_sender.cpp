@@ -1,5 +1,6 @@
 #include "catalogs/system/network/patch_link/net_sender.h"
 
+#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -7,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "catalogs/system/system_messages.h"
@@ -139,7 +141,7 @@ bool CNetSenderImpl::Describe()
 
 bool CNetSenderImpl::CreateServerSocket()
 {
-    m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (m_listener < 0) {
         NotifyDebug("Socket Error - Code : %d (%s)\n", errno, std::strerror(errno));
         Log("Create Server Socket (Error)\r\n");
@@ -173,42 +175,132 @@ bool CNetSenderImpl::CreateServerSocket()
 void CNetSenderImpl::AcceptThread()
 {
     tqc::SetThreadName("NetSenderAccept");
+    // The connections whose filter is still on its way: each is read as its
+    // bytes come, none waits for another.
+    std::vector<PendingClient> pending;
     for (;;) {
-        pollfd polled[2] = {{m_listener, POLLIN, 0}, {m_stop, POLLIN, 0}};
-        if (::poll(polled, 2, -1) < 0) {
-            if (errno == EINTR)
+        std::vector<pollfd> polled{{m_listener, POLLIN, 0}, {m_stop, POLLIN, 0}};
+        auto now = std::chrono::steady_clock::now();
+        int timeout = -1;
+        for (const PendingClient& client : pending) {
+            polled.push_back({client.socket, POLLIN, 0});
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(client.deadline - now).count();
+            timeout = timeout < 0 ? static_cast<int>(std::max<long long>(left, 0))
+                                  : std::min(timeout, static_cast<int>(std::max<long long>(left, 0)));
+        }
+        if (::poll(polled.data(), polled.size(), timeout) < 0 && errno != EINTR)
+            break;
+        if (polled[1].revents != 0)
+            break;
+        now = std::chrono::steady_clock::now();
+        std::vector<PendingClient> waiting;
+        for (std::size_t i = 0; i < pending.size(); ++i) {
+            PendingClient& client = pending[i];
+            const short events = polled[i + 2].revents;
+            if (events == 0) {
+                if (now < client.deadline) {
+                    waiting.push_back(client);
+                } else {
+                    NotifyDebug("CNetSenderImpl: a client sent no filter within %d s; it is closed\n", kFilterWait / 1000);
+                    DropPending(client);
+                }
                 continue;
+            }
+            switch (client.filter->Feed(client.socket)) {
+            case patch_link::MessageAssembler::State::kIncomplete:
+                waiting.push_back(client);
+                break;
+            case patch_link::MessageAssembler::State::kComplete: {
+                Log("ReceiveData from new Client Socket for filter (OK)\r\n");
+                const patch_link::SerializedBlock filter = client.filter->Take();
+                Serve(client.socket, client.admitted, *filter);
+                break;
+            }
+            case patch_link::MessageAssembler::State::kRefused:
+                NotifyError("CNetSenderImpl::ReceiveData: message of %llu bytes refused (the largest taken is %llu "
+                            "bytes)\n",
+                            static_cast<unsigned long long>(client.filter->RefusedLength()),
+                            static_cast<unsigned long long>(kFilterCap));
+                DropPending(client);
+                break;
+            case patch_link::MessageAssembler::State::kClosed:
+            case patch_link::MessageAssembler::State::kFailed:
+                if (client.filter->Error() != 0)
+                    NotifyDebug("Socket Error - Code : %s\n", sockets::DescribeError(client.filter->Error()).c_str());
+                DropPending(client);
+                break;
+            }
+        }
+        pending.swap(waiting);
+        if (polled[0].revents != 0)
+            AcceptClients(pending);
+    }
+    for (const PendingClient& client : pending)
+        DropPending(client);
+}
+
+void CNetSenderImpl::AcceptClients(std::vector<PendingClient>& pending)
+{
+    for (;;) {
+        sockaddr_in peer{};
+        socklen_t length = sizeof peer;
+        const int client =
+            ::accept4(m_listener, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (client < 0) {
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            if (errno != EAGAIN && errno != EWOULDBLOCK) {
+                // Out of descriptors, say: the client waits in the backlog.
+                NotifyDebug("Socket Error - Code : %d (%s)\n", errno, std::strerror(errno));
+                pollfd stop{m_stop, POLLIN, 0};
+                ::poll(&stop, 1, 100);
+            }
             return;
         }
-        if (polled[1].revents != 0)
-            return;
-        const int client = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
-        if (client < 0) {
-            if (errno == EINTR || errno == ECONNABORTED || errno == EAGAIN)
-                continue;
-            // Out of descriptors, say: the client waits in the backlog.
-            NotifyDebug("Socket Error - Code : %d (%s)\n", errno, std::strerror(errno));
-            ::poll(polled + 1, 1, 100);
+        char text[INET_ADDRSTRLEN] = {};
+        ::inet_ntop(AF_INET, &peer.sin_addr, text, sizeof text);
+        tqc::net::ConnectionAdmission::Decision decision;
+        {
+            std::lock_guard guard(m_lock);
+            decision = m_admission.Admit(text);
+        }
+        if (!decision.admitted) {
+            m_refusals.Write([this](const std::string& line) { NotifyWarning("%s\n", line.c_str()); },
+                             std::string("CNetSenderImpl: refused a connection from ") + text + ": " +
+                                 decision.refusal);
+            ::close(client);
             continue;
         }
-        Serve(client);
+        if (decision.displaced) {
+            // The connection that waited longest for its filter makes room.
+            const auto displaced = std::find_if(pending.begin(), pending.end(), [&](const PendingClient& p) {
+                return p.admitted == *decision.displaced;
+            });
+            if (displaced != pending.end()) {
+                ::close(displaced->socket);
+                Log("ReceiveData from new Client Socket for filter (Error)\r\n");
+                pending.erase(displaced);
+            }
+        }
+        Log("Accept new Client Socket (OK)\r\n");
+        pending.push_back({client, decision.id,
+                           std::chrono::steady_clock::now() + std::chrono::milliseconds(kFilterWait),
+                           std::make_shared<patch_link::MessageAssembler>(kFilterCap)});
     }
 }
 
-void CNetSenderImpl::Serve(int client)
+void CNetSenderImpl::DropPending(const PendingClient& client)
 {
-    Log("Accept new Client Socket (OK)\r\n");
-    const patch_link::SerializedBlock filter = ReceiveData(client, patch_link::kMessageSizeCap, kFilterWait, m_stop);
-    if (!filter) {
-        ::close(client);
-        Log("ReceiveData from new Client Socket for filter (Error)\r\n");
-        return;
-    }
-    Log("ReceiveData from new Client Socket for filter (OK)\r\n");
-    const std::string received(reinterpret_cast<const char*>(SerializationBufferData(filter.get())), filter->size);
+    ::close(client.socket);
+    Log("ReceiveData from new Client Socket for filter (Error)\r\n");
+    std::lock_guard guard(m_lock);
+    m_admission.Release(client.admitted);
+}
 
+void CNetSenderImpl::Serve(int client, tqc::net::ConnectionAdmission::Id admitted, const SERIALIZATION_BUFFER& filter)
+{
+    const std::string received(reinterpret_cast<const char*>(SerializationBufferData(&filter)), filter.size);
     // Sends never wait for a client from here on.
-    sockets::SetNonBlocking(client, true);
     m_notifier->Watch(client, sockets::SOCKET_EVENT_CLOSE,
                       [this](int closed, sockets::SocketEvent, int) { OnClientClosed(closed); });
 
@@ -217,6 +309,8 @@ void CNetSenderImpl::Serve(int client)
         m_notifier->Forget(client);
         ::close(client);
         Log("SendData to new Client Socket for ndif (Error)\r\n");
+        std::lock_guard guard(m_lock);
+        m_admission.Release(admitted);
         return;
     }
     Log("SendData to new Client Socket for ndif (OK)\r\n");
@@ -224,6 +318,9 @@ void CNetSenderImpl::Serve(int client)
         std::lock_guard guard(m_lock);
         const bool accepted = m_filter.empty() || received.empty() || m_filter == received;
         m_clients.push_back({client, static_cast<std::uint8_t>(accepted ? 1 : 0)});
+        // A receiver in the list is never displaced.
+        m_admission.MarkBusy(admitted);
+        m_admitted[client] = admitted;
     }
     Log("New Client Socket added to list(OK)\r\n");
 }
@@ -239,8 +336,10 @@ bool CNetSenderImpl::OnExecute()
         for (const ClientEntry& entry : m_clients)
             if (entry.accepted == 1 && !SendData(entry.socket, value))
                 failed.push_back(entry);
-        for (const ClientEntry& entry : failed)
+        for (const ClientEntry& entry : failed) {
             m_clients.erase(std::remove(m_clients.begin(), m_clients.end(), entry), m_clients.end());
+            ReleaseAdmission(entry.socket);
+        }
     }
     m_input->FreeSerializeBuffer(value);
     for (const ClientEntry& entry : failed) {
@@ -259,6 +358,7 @@ void CNetSenderImpl::OnClientClosed(int client)
                                         [&](const ClientEntry& e) { return e.socket == client; });
         if (entry != m_clients.end()) {
             m_clients.erase(entry);
+            ReleaseAdmission(client);
             found = true;
         }
     }
@@ -267,6 +367,14 @@ void CNetSenderImpl::OnClientClosed(int client)
     Close(client);
     Log("Close Client Socket (OK)\r\n");
     Log("Client Socket removed from list (OK)\r\n");
+}
+
+void CNetSenderImpl::ReleaseAdmission(int client)
+{
+    if (auto it = m_admitted.find(client); it != m_admitted.end()) {
+        m_admission.Release(it->second);
+        m_admitted.erase(it);
+    }
 }
 
 void CNetSenderImpl::Close(int client)
@@ -282,6 +390,8 @@ void CNetSenderImpl::CloseAllClients()
     {
         std::lock_guard guard(m_lock);
         clients.swap(m_clients);
+        for (const ClientEntry& entry : clients)
+            ReleaseAdmission(entry.socket);
     }
     for (const ClientEntry& entry : clients) {
         Close(entry.socket);
@@ -297,6 +407,12 @@ void CNetSenderImpl::StopAccepting()
     }
     if (m_acceptThread.joinable())
         m_acceptThread.join();
+    // What the last second's warnings left untold is told as accepting stops.
+    m_refusals.Flush([this](const std::string& line) { NotifyWarning("%s\n", line.c_str()); },
+                     [](std::uint64_t count) {
+                         return "CNetSenderImpl: refused " + std::to_string(count) +
+                                " more connections before it stopped accepting";
+                     });
 }
 
 void CNetSenderImpl::DestroyServerSocket()

@@ -5,31 +5,14 @@
 #include <gtest/gtest.h>
 
 #include "catalogs/system/network/patch_link/net_sender.h"
-#include "kernel/datatypes/string_datatypes.h"
+#include "catalogs/system/network/patch_link/testing/net_block_fixture.h"
 #include "kernel/remote/wire/testing/free_port.h"
-#include "sdk/testing/catalog_block_fixture.h"
 
 namespace Qev {
 namespace {
 
-class SocketWindow : public testing::CatalogBlockTest {
+class SocketWindow : public testing::NetBlockTest {
 protected:
-    // The sender's filter is a string with a value.
-    SocketWindow() { services.RegisterDatatype<CStringImpl>("kernel", "string"); }
-    static IBlockSignatureOperations& Pins(IBlockOperations& block)
-    {
-        return dynamic_cast<IBlockSignatureOperations&>(*block.GetSignature());
-    }
-    bool Set(IBlockOperations& block, const char* id, const counted<IDatatype>& value)
-    {
-        return block.SetParameterValue(Pins(block).GetParameters()->GetItem(id), value.get());
-    }
-    counted<IDatatype> NewBool(bool value)
-    {
-        counted<IDatatype> datatype(services.CreateDatatype("kernel", "bool"));
-        dynamic_cast<IBool*>(datatype.get())->SetValue(value);
-        return datatype;
-    }
     void Run();
 };
 

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <type_traits>
+#include <utility>
 
 #include "catalogs/system/network/sockets/socket_io.h"
 #include "catalogs/system/system_messages.h"
@@ -120,12 +122,51 @@ void CServerUDPImpl::ProcessDatagram(const std::uint8_t* data, std::size_t size)
         return;
     {
         std::lock_guard guard(m_lock);
-        for (std::string& text : values.strings) m_strings.push_back(std::move(text));
+        for (std::string& text : values.strings) {
+            m_textBytes += text.size();
+            m_strings.push_back(std::move(text));
+        }
         m_integers.insert(m_integers.end(), values.integers.begin(), values.integers.end());
         m_doubles.insert(m_doubles.end(), values.doubles.begin(), values.doubles.end());
         m_bytes.insert(m_bytes.end(), values.bytes.begin(), values.bytes.end());
+        Bound();
     }
+    TellDropped(false);
     RequestActivation();
+}
+
+void CServerUDPImpl::Bound()
+{
+    const auto trim = [this](auto& queue) {
+        while (queue.size() > kMaxQueuedValues) {
+            queue.pop_front();
+            ++m_dropped;
+        }
+    };
+    while (!m_strings.empty() && (m_strings.size() > kMaxQueuedValues || m_textBytes > kMaxQueuedTextBytes)) {
+        m_textBytes -= m_strings.front().size();
+        m_strings.pop_front();
+        ++m_dropped;
+    }
+    trim(m_integers);
+    trim(m_doubles);
+    trim(m_bytes);
+}
+
+void CServerUDPImpl::TellDropped(bool now)
+{
+    std::uint64_t dropped = 0;
+    {
+        std::lock_guard guard(m_lock);
+        const auto time = std::chrono::steady_clock::now();
+        if (m_dropped == 0 || (!now && time - m_toldDropped < std::chrono::seconds(1)))
+            return;
+        dropped = std::exchange(m_dropped, 0);
+        m_toldDropped = time;
+    }
+    NotifyWarning("CServerUDPImpl: %llu values were dropped, the oldest first: they arrived faster than the patch "
+                  "took them (at most %zu wait)\n",
+                  static_cast<unsigned long long>(dropped), kMaxQueuedValues);
 }
 
 template <class T, class Output>
@@ -139,6 +180,8 @@ void CServerUDPImpl::Drain(std::deque<T>& queue, Output* output)
                 return;
             value = std::move(queue.front());
             queue.pop_front();
+            if constexpr (std::is_same_v<T, std::string>)
+                m_textBytes -= value.size();
         }
         SetOutput(output, value);
         output->SetCreationTime(Now());
@@ -185,6 +228,8 @@ void CServerUDPImpl::CloseSocket()
 void CServerUDPImpl::EmptyQueues()
 {
     std::lock_guard guard(m_lock);
+    m_textBytes = 0;
+    m_dropped = 0;
     m_strings.clear();
     m_integers.clear();
     m_doubles.clear();
@@ -194,6 +239,7 @@ void CServerUDPImpl::EmptyQueues()
 void CServerUDPImpl::OnDone()
 {
     CloseSocket();
+    TellDropped(true);
     m_notifier.reset();
     m_reader.Reset();
     EmptyQueues();

@@ -1,6 +1,6 @@
 #include "catalogs/system/network/sockets/socket_log.h"
 
-
+#include "common/windows/backend_module.h"
 
 namespace Qev::system::sockets {
 
@@ -12,17 +12,35 @@ constexpr int kErrorLevel = 3;
 
 }  // namespace
 
-void CSocketLog::Open(bool shown, KernelLog kernelLog)
+CSocketLog::~CSocketLog() { Close(); }
+
+void CSocketLog::Open(bool shown, KernelLog kernelLog, tqc::windows::IWindowBackend* backend)
 {
-    std::lock_guard guard(m_lock);
-    m_open = true;
-    m_shown = shown;
-    m_kernelLog = std::move(kernelLog);
-    m_lines.clear();
+    Close();
+    {
+        std::lock_guard guard(m_lock);
+        m_open = true;
+        m_shown = shown;
+        m_kernelLog = std::move(kernelLog);
+        m_lines.clear();
+    }
+    if (!backend)
+        backend = tqc::windows::ProcessWindowBackend();
+    if (!backend)
+        return;
+    auto window = std::make_unique<CSocketWindow>(*backend, m_title, shown, [this] { return Lines(); });
+    std::lock_guard guard(m_windowLock);
+    m_window = std::move(window);
 }
 
 void CSocketLog::Close()
 {
+    std::unique_ptr<CSocketWindow> window;
+    {
+        std::lock_guard guard(m_windowLock);
+        window = std::move(m_window);
+    }
+    window.reset();
     std::lock_guard guard(m_lock);
     m_open = false;
     m_shown = false;
@@ -38,6 +56,11 @@ void CSocketLog::Append(const std::string& line)
         while (m_lines.size() > kKeptLines) m_lines.pop_front();
         kernelLog = m_kernelLog;
     }
+    {
+        std::lock_guard guard(m_windowLock);
+        if (m_window)
+            m_window->Changed();
+    }
     if (!kernelLog)
         return;
     std::string bare = line;
@@ -48,9 +71,15 @@ void CSocketLog::Append(const std::string& line)
 
 void CSocketLog::SetShown(bool shown)
 {
-    std::lock_guard guard(m_lock);
-    if (m_open)
+    {
+        std::lock_guard guard(m_lock);
+        if (!m_open)
+            return;
         m_shown = shown;
+    }
+    std::lock_guard guard(m_windowLock);
+    if (m_window)
+        m_window->SetShown(shown);
 }
 
 bool CSocketLog::IsOpen() const
@@ -63,6 +92,18 @@ bool CSocketLog::IsShown() const
 {
     std::lock_guard guard(m_lock);
     return m_open && m_shown;
+}
+
+std::vector<std::string> CSocketLog::Lines() const
+{
+    std::lock_guard guard(m_lock);
+    return {m_lines.begin(), m_lines.end()};
+}
+
+tqc::windows::INativeWindow* CSocketLog::Window() const
+{
+    std::lock_guard guard(m_windowLock);
+    return m_window ? m_window->Window() : nullptr;
 }
 
 std::string CSocketLog::Text() const

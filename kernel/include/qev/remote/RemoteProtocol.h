@@ -7,6 +7,8 @@
 // A connection starts with the handshake: the client sends HANDSHAKE_MAGIC, the
 // access key's length (64-bit little-endian) and its bytes; the server answers
 // one byte HANDSHAKE_ACCEPTED, or closes the connection when the key is wrong.
+// A server that takes no more connections answers HANDSHAKE_BUSY at once,
+// before the client's bytes, and closes the connection.
 // Then every message is a frame: its body length (32-bit little-endian, at most
 // the maximum message size) and the body, a wire archive (qev/remote/WireArchive.h).
 //
@@ -42,6 +44,7 @@ inline constexpr const char* RESPONSE_TIMED_OUT = "server response timed out";
 
 inline constexpr char HANDSHAKE_MAGIC[8] = {'Q', 'E', 'V', 'R', 'C', 'T', 'L', '1'};
 inline constexpr std::uint8_t HANDSHAKE_ACCEPTED = 0x41;
+inline constexpr std::uint8_t HANDSHAKE_BUSY = 0x42;
 // The longest access key a handshake may present.
 inline constexpr std::uint64_t MAX_KEY_SIZE = 4096;
 

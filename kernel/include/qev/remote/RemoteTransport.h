@@ -46,7 +46,8 @@ public:
     ClientConnection(const ClientConnection&) = delete;
     ClientConnection& operator=(const ClientConnection&) = delete;
 
-    void SetTimeout(std::uint32_t milliseconds) { m_timeout = milliseconds; }
+    // Also the longest wait of each read of a reply.
+    void SetTimeout(std::uint32_t milliseconds);
     std::uint32_t Timeout() const { return m_timeout; }
     // The longest message this end reads; a longer one breaks the connection.
     void SetMaxMessageSize(std::uint32_t bytes) { m_maxMessageSize = bytes; }
@@ -93,10 +94,15 @@ private:
     std::string Exchange(RequestHeader& header, const std::function<void(WireOArchive&)>& writeArguments,
                          const std::string& rawArguments = {});
     void ReadLoop();
+    bool ReadAvailable(bool readerThread, const Pending* until);
+    void HandleFrame(std::string& body, bool readerThread);
+    void ReleaseRole(std::unique_lock<std::mutex>& role);
     void Fail(const std::string& why);
 
     struct Socket;
+    struct Reading;
     std::unique_ptr<Socket> m_socket;
+    std::unique_ptr<Reading> m_reading;
     std::atomic<std::uint32_t> m_timeout;
     std::atomic<std::uint32_t> m_maxMessageSize;
     std::atomic<bool> m_open{false};
@@ -240,9 +246,23 @@ public:
     virtual ~IServerHandler() = default;
     // A call; its result goes into `out`. A std::exception becomes the call's
     // error text. Runs on one of the server's call threads; the calls of one
-    // connection run one after the other, in their order.
+    // connection run one after the other, in their order, CallAtOnce's too.
     virtual void Call(ConnectionID connection, const RequestHeader& header, WireIArchive& in,
                       WireOArchive& out) = 0;
+    // The same for a call that the handler makes at once, on the thread that
+    // read the request, where it never waits long (a read of a value): true
+    // when it made it (or raised its error); false, with nothing of it done,
+    // for a call that Call then makes on a call thread. A call made so saves
+    // the hand-offs between threads that would cost more than itself.
+    virtual bool CallAtOnce(ConnectionID connection, const RequestHeader& header, WireIArchive& in,
+                            WireOArchive& out)
+    {
+        static_cast<void>(connection);
+        static_cast<void>(header);
+        static_cast<void>(in);
+        static_cast<void>(out);
+        return false;
+    }
     // The connection is gone (after its last call).
     virtual void ConnectionClosed(ConnectionID connection) = 0;
 };

@@ -60,7 +60,7 @@ public:
         return n;
     }
     // What arrives until the server closes the connection; `closed` tells
-    // whether it did within the time.
+    // whether it did within the time (0: what has arrived already).
     std::string ReadToEnd(bool* closed = nullptr,
                           std::chrono::milliseconds limit = std::chrono::milliseconds(5000))
     {
@@ -71,7 +71,8 @@ public:
             pollfd polled{m_socket, POLLIN, 0};
             const auto left =
                 std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-            if (left.count() <= 0 || ::poll(&polled, 1, static_cast<int>(left.count())) <= 0)
+            // A limit of 0 still looks once.
+            if (left.count() < 0 || ::poll(&polled, 1, static_cast<int>(left.count())) <= 0)
                 break;
             char chunk[65536];
             const ssize_t got = ::recv(m_socket, chunk, sizeof chunk, 0);

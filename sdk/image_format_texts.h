@@ -1,7 +1,7 @@
 #pragma once
 // The descriptions of the size, pixel model and colour model parameters that
 // the blocks making images from nothing but their settings (the file reader,
-// the generator) share, so that each shows the same text.
+// the generator, the plug-in sources) share, so that each shows the same text.
 
 namespace Qev {
 

@@ -1,0 +1,93 @@
+#pragma once
+// The FreeFrame plug-ins of the configured folders as block classes: one
+// class for every library of a folder tree that answers as an effect or a
+// source, of the kind that tells which host a block of it gets.
+//
+// The folders are the machine-wide settings store's values "SOFTWARE\FreeFrame"
+// "FreeFramePluginsPath" and "SOFTWARE\Sorvel Labs\Qevra\FreeFramePlugins"
+// (its default value), used as they are stored, and the folder
+// "FreeFramePlugins" beside the module; an ordered set of byte-wise distinct
+// paths, each scanned once, with the library "ImageAndVideo.FreeFramePlugins".
+// A folder holds libraries named "*.so"; its sub-folders are scanned too, to
+// any depth, with the library of the folder, a "." and the sub-folder's name
+// ("." made "_"). During the scan a plug-in receives FF_GETINFO,
+// FF_GETEXTENDEDINFO (API major version not 0), the capability queries and
+// FF_DEINITIALISE; no library stays loaded after it.
+#include <functional>
+#include <set>
+#include <string>
+
+#include "kernel/catalogs/catalog_impl.h"
+#include "kernel/objects/class_kinds_impl.h"
+
+namespace Qev::freeframe {
+
+inline constexpr const char* kFreeFrameSettingsKey = "SOFTWARE\\FreeFrame";
+inline constexpr const char* kFreeFrameSettingsValue = "FreeFramePluginsPath";
+inline constexpr const char* kQevraPluginsSettingsKey = "SOFTWARE\\Sorvel Labs\\Qevra\\FreeFramePlugins";
+inline constexpr const char* kModulePluginsFolder = "FreeFramePlugins";
+inline constexpr const char* kPluginsLibrary = "ImageAndVideo.FreeFramePlugins";
+inline constexpr const char* kPluginLibrarySuffix = ".so";
+// The description of a plug-in that gives none.
+inline constexpr const char* kFixedPluginDescription =
+    "This catalog allows a FreeFrame plugin to operate inside an Qevra patch";
+// The bitmap of every plug-in class.
+inline constexpr std::uint32_t kPluginClassBitmap = 109;
+// A settings text that fills this many bytes (no room for its end) counts as absent.
+inline constexpr std::size_t kSettingsTextBuffer = 1024;
+
+// A block class standing for one plug-in library.
+class CFreeFrameBlockClass : public CBlockClassImpl {
+public:
+    CFreeFrameBlockClass(ICatalog* catalog, const char* id, const char* name, const char* description,
+                         std::string pluginPath)
+        : CBlockClassImpl(catalog, id, name, description), m_pluginPath(std::move(pluginPath))
+    {
+    }
+
+    std::string GetPluginPath() const { return m_pluginPath; }
+
+private:
+    std::string m_pluginPath;
+};
+
+// The four kinds, told apart by their type alone.
+class CFreeFrameCPUSourceBlockClass final : public CFreeFrameBlockClass {
+public:
+    using CFreeFrameBlockClass::CFreeFrameBlockClass;
+};
+class CFreeFrameCPUEffectBlockClass final : public CFreeFrameBlockClass {
+public:
+    using CFreeFrameBlockClass::CFreeFrameBlockClass;
+};
+class CFreeFrameGPUSourceBlockClass final : public CFreeFrameBlockClass {
+public:
+    using CFreeFrameBlockClass::CFreeFrameBlockClass;
+};
+class CFreeFrameGPUEffectBlockClass final : public CFreeFrameBlockClass {
+public:
+    using CFreeFrameBlockClass::CFreeFrameBlockClass;
+};
+
+// Byte-wise ordered: paths that differ in letter case are two folders.
+using PluginFolderSet = std::set<std::string>;
+
+// The folders to scan: the two settings values (the machine-wide store's;
+// a value missing, empty, not readable or filling the whole 1024-byte buffer
+// adds nothing) and the folder "FreeFramePlugins" in moduleFolder.
+PluginFolderSet GetPluginFolders(const std::string& moduleFolder);
+
+// Where a scan reports what it does not take (a second class of an id).
+using ScanNote = std::function<void(const std::string& text)>;
+
+// Adds the classes of one folder tree to the catalog, the folder's library
+// being `library`. A folder already entered in this tree (a link back to an
+// ancestor) is not entered again; a class whose id the catalog already has is
+// not added, and noted.
+void ScanPluginFolder(CCatalogImpl& catalog, const std::string& folder, const std::string& library,
+                      const ScanNote& note);
+
+// Every folder of the set in order, with the library "ImageAndVideo.FreeFramePlugins".
+void ScanPluginFolders(CCatalogImpl& catalog, const PluginFolderSet& folders, const ScanNote& note);
+
+}  // namespace Qev::freeframe

@@ -1,0 +1,322 @@
+// A FreeFrame plug-in of the tests, built once for each plug-in they need
+// (test_plugins/CMakeLists.txt): what it answers is set by the definitions
+// below, and every call it receives is written, one line each, to the file
+// that the environment variable QEV_FREEFRAME_TEST_LOG names (when set):
+//   "<plug-in> <code>" and, for some codes, what came with the call:
+//   FF_GETPLUGINCAPS the capability; FF_GETPARAMETER* the index;
+//   FF_SETPARAMETER the index and the value ("%g", or the text in quotes);
+//   FF_INSTANTIATE width, height, bit depth and orientation;
+//   FF_PROCESSFRAMECOPY the number of input frames.
+// An instance of width 0 is refused.
+//
+// Definitions (each with a default):
+//   PLUGIN_LOG_NAME     the name written in the log
+//   PLUGIN_NAME         the info record's 16-byte name (copied without its end)
+//   PLUGIN_TYPE         0 effect, 1 source, anything else
+//   PLUGIN_API_MAJOR, PLUGIN_API_MINOR, PLUGIN_VERSION_MAJOR, PLUGIN_VERSION_MINOR
+//   PLUGIN_DESCRIPTION, PLUGIN_ABOUT
+//   PLUGIN_INFO         0 the record, 1 FF_FAIL, 2 a null address
+//   PLUGIN_CAPS         bits: 1 16-bit, 2 24-bit, 4 32-bit, 8 frame copy, 16 OpenGL
+//   PLUGIN_SET_TIME     the answer to the set-time capability
+//   PLUGIN_MIN_INPUTS, PLUGIN_MAX_INPUTS, PLUGIN_PREFERENCE
+//   PLUGIN_PROCESS      0 nothing, 1 invert every byte, 2 average the inputs,
+//                       3 fill the frame with the number of frames made
+//                       before it, 4 refuse every frame
+//   PLUGIN_PARAMETERS   0 none, 1 one of each type, 2 two standard ones,
+//                       3 a count of FF_FAIL
+#include <algorithm>
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "catalogs/freeframe/plugin_interface.h"
+#include "common/base/export.h"
+
+#ifndef PLUGIN_LOG_NAME
+#define PLUGIN_LOG_NAME "plugin"
+#endif
+#ifndef PLUGIN_NAME
+#define PLUGIN_NAME "Test plugin"
+#endif
+#ifndef PLUGIN_TYPE
+#define PLUGIN_TYPE 0
+#endif
+#ifndef PLUGIN_API_MAJOR
+#define PLUGIN_API_MAJOR 1
+#endif
+#ifndef PLUGIN_API_MINOR
+#define PLUGIN_API_MINOR 0
+#endif
+#ifndef PLUGIN_VERSION_MAJOR
+#define PLUGIN_VERSION_MAJOR 1
+#endif
+#ifndef PLUGIN_VERSION_MINOR
+#define PLUGIN_VERSION_MINOR 0
+#endif
+#ifndef PLUGIN_DESCRIPTION
+#define PLUGIN_DESCRIPTION ""
+#endif
+#ifndef PLUGIN_ABOUT
+#define PLUGIN_ABOUT ""
+#endif
+#ifndef PLUGIN_INFO
+#define PLUGIN_INFO 0
+#endif
+#ifndef PLUGIN_CAPS
+#define PLUGIN_CAPS 6
+#endif
+#ifndef PLUGIN_SET_TIME
+#define PLUGIN_SET_TIME 0
+#endif
+#ifndef PLUGIN_MIN_INPUTS
+#define PLUGIN_MIN_INPUTS 1
+#endif
+#ifndef PLUGIN_MAX_INPUTS
+#define PLUGIN_MAX_INPUTS 1
+#endif
+#ifndef PLUGIN_PREFERENCE
+#define PLUGIN_PREFERENCE 0
+#endif
+#ifndef PLUGIN_PROCESS
+#define PLUGIN_PROCESS 1
+#endif
+#ifndef PLUGIN_PARAMETERS
+#define PLUGIN_PARAMETERS 0
+#endif
+
+namespace {
+
+using namespace Qev::freeframe;
+
+struct Parameter {
+    const char* name;  // 16 bytes are read from it
+    std::uint32_t type;
+    float defaultValue;
+};
+
+#if PLUGIN_PARAMETERS == 1
+const Parameter kParameters[] = {
+    {"Speed", FF_TYPE_STANDARD, 0.25f}, {"Flag", FF_TYPE_BOOLEAN, 0.5f},  {"Bang", FF_TYPE_EVENT, 0.0f},
+    {"Red", FF_TYPE_RED, 0.1f},         {" Green level ", FF_TYPE_GREEN, 0.2f}, {"Blue", FF_TYPE_BLUE, 0.3f},
+    {"X", FF_TYPE_XPOS, 0.4f},          {"Y", FF_TYPE_YPOS, 0.6f},       {"Alpha", FF_TYPE_ALPHA, 0.7f},
+    {"Odd", 7, 0.8f},                   {"Caption", FF_TYPE_TEXT, 0.0f},
+};
+#elif PLUGIN_PARAMETERS == 2
+const Parameter kParameters[] = {{"Zoom", FF_TYPE_STANDARD, 0.5f}, {"Turn", FF_TYPE_STANDARD, 0.75f}};
+#else
+const Parameter kParameters[] = {{"", 0, 0.0f}};
+#endif
+constexpr std::uint32_t kParameterCount =
+    PLUGIN_PARAMETERS == 1 || PLUGIN_PARAMETERS == 2 ? sizeof kParameters / sizeof kParameters[0] : 0;
+
+// The text default of the text parameter, in a 16-byte name field.
+const char kCaptionDefault[] = "hello";
+char g_names[sizeof kParameters / sizeof kParameters[0]][kPluginNameLength + 1];
+
+struct Instance {
+    VideoInfoStruct video;
+    std::uint32_t frames = 0;
+};
+
+void Log(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+void Log(const char* format, ...)
+{
+    const char* file = std::getenv("QEV_FREEFRAME_TEST_LOG");
+    if (!file || !*file)
+        return;
+    if (std::FILE* log = std::fopen(file, "a")) {
+        std::fprintf(log, "%s ", PLUGIN_LOG_NAME);
+        va_list args;
+        va_start(args, format);
+        std::vfprintf(log, format, args);
+        va_end(args);
+        std::fputc('\n', log);
+        std::fclose(log);
+    }
+}
+
+std::uintptr_t Result(std::uint32_t value) { return value; }
+
+template <class T>
+std::uintptr_t Address(T* pointer)
+{
+    return reinterpret_cast<std::uintptr_t>(pointer);
+}
+
+std::uint32_t Capability(std::uint32_t capability)
+{
+    switch (capability) {
+    case FF_CAP_16BITVIDEO:
+        return (PLUGIN_CAPS & 1) ? FF_TRUE : FF_FALSE;
+    case FF_CAP_24BITVIDEO:
+        return (PLUGIN_CAPS & 2) ? FF_TRUE : FF_FALSE;
+    case FF_CAP_32BITVIDEO:
+        return (PLUGIN_CAPS & 4) ? FF_TRUE : FF_FALSE;
+    case FF_CAP_PROCESSFRAMECOPY:
+        return (PLUGIN_CAPS & 8) ? FF_TRUE : FF_FALSE;
+    case FF_CAP_PROCESSOPENGL:
+        return (PLUGIN_CAPS & 16) ? FF_TRUE : FF_FALSE;
+    case FF_CAP_SETTIME:
+        return static_cast<std::uint32_t>(PLUGIN_SET_TIME);
+    case FF_CAP_MINIMUMINPUTFRAMES:
+        return static_cast<std::uint32_t>(PLUGIN_MIN_INPUTS);
+    case FF_CAP_MAXIMUMINPUTFRAMES:
+        return static_cast<std::uint32_t>(PLUGIN_MAX_INPUTS);
+    case FF_CAP_COPYORINPLACE:
+        return static_cast<std::uint32_t>(PLUGIN_PREFERENCE);
+    default:
+        return FF_FAIL;
+    }
+}
+
+std::size_t FrameBytes(const VideoInfoStruct& video)
+{
+    const std::size_t pixel = video.BitDepth == FF_DEPTH_16 ? 2 : video.BitDepth == FF_DEPTH_24 ? 3 : 4;
+    return static_cast<std::size_t>(video.FrameWidth) * video.FrameHeight * pixel;
+}
+
+// One frame in place, or the inputs into the output.
+std::uint32_t Process(Instance& instance, std::uint8_t* output, std::uint8_t* const* inputs, std::uint32_t count)
+{
+    const std::size_t bytes = FrameBytes(instance.video);
+    switch (PLUGIN_PROCESS) {
+    case 1: {
+        const std::uint8_t* from = count > 0 ? inputs[0] : output;
+        for (std::size_t i = 0; i < bytes; ++i)
+            output[i] = static_cast<std::uint8_t>(255 - from[i]);
+        break;
+    }
+    case 2:
+        for (std::size_t i = 0; i < bytes; ++i) {
+            unsigned sum = 0;
+            for (std::uint32_t k = 0; k < count; ++k)
+                sum += inputs[k][i];
+            output[i] = static_cast<std::uint8_t>(count ? sum / count : 0);
+        }
+        break;
+    case 3:
+        std::memset(output, static_cast<int>(instance.frames & 0xFF), bytes);
+        break;
+    case 4:
+        return FF_FAIL;
+    default:
+        break;
+    }
+    ++instance.frames;
+    return FF_SUCCESS;
+}
+
+PlugInfoStruct MakeInfo()
+{
+    PlugInfoStruct info{};
+    info.APIMajorVersion = PLUGIN_API_MAJOR;
+    info.APIMinorVersion = PLUGIN_API_MINOR;
+    std::memcpy(info.PluginUniqueID, "QTST", 4);
+    const char name[] = PLUGIN_NAME;
+    std::memcpy(info.PluginName, name, std::min(sizeof name - 1, kPluginNameLength));
+    info.PluginType = PLUGIN_TYPE;
+    return info;
+}
+
+PlugInfoStruct g_info = MakeInfo();
+PlugExtendedInfoStruct g_extendedInfo{PLUGIN_VERSION_MAJOR, PLUGIN_VERSION_MINOR, PLUGIN_DESCRIPTION, PLUGIN_ABOUT,
+                                      0, nullptr};
+
+std::uintptr_t SetParameter(const SetParameterStruct* set, Instance* instance)
+{
+    if (!set || !instance || set->ParameterNumber >= kParameterCount) {
+        Log("%u fail", FF_SETPARAMETER);
+        return FF_FAIL;
+    }
+    const Parameter& parameter = kParameters[set->ParameterNumber];
+    if (parameter.type == FF_TYPE_TEXT)
+        Log("%u %u \"%s\"", FF_SETPARAMETER, set->ParameterNumber,
+            reinterpret_cast<const char*>(set->NewParameterValue));
+    else
+        Log("%u %u %g", FF_SETPARAMETER, set->ParameterNumber, BitsFloat(LowWord(set->NewParameterValue)));
+    return FF_SUCCESS;
+}
+
+}  // namespace
+
+QEV_EXTERN_C std::uintptr_t plugMain(std::uint32_t code, std::uintptr_t input, std::uintptr_t instanceID)
+{
+    auto* instance = reinterpret_cast<Instance*>(instanceID);
+    switch (code) {
+    case FF_GETINFO:
+        Log("%u", code);
+        return PLUGIN_INFO == 1 ? Result(FF_FAIL) : PLUGIN_INFO == 2 ? 0 : Address(&g_info);
+    case FF_GETEXTENDEDINFO:
+        Log("%u", code);
+        return Address(&g_extendedInfo);
+    case FF_GETPLUGINCAPS:
+        Log("%u %u", code, LowWord(input));
+        return Capability(LowWord(input));
+    case FF_INITIALISE:
+    case FF_DEINITIALISE:
+        Log("%u", code);
+        return FF_SUCCESS;
+    case FF_GETNUMPARAMETERS:
+        Log("%u", code);
+        return PLUGIN_PARAMETERS == 3 ? FF_FAIL : kParameterCount;
+    case FF_GETPARAMETERNAME: {
+        Log("%u %u", code, LowWord(input));
+        const std::uint32_t index = LowWord(input);
+        if (index >= kParameterCount)
+            return FF_FAIL;
+        std::strncpy(g_names[index], kParameters[index].name, kPluginNameLength);
+        return Address(g_names[index]);
+    }
+    case FF_GETPARAMETERDEFAULT: {
+        Log("%u %u", code, LowWord(input));
+        const std::uint32_t index = LowWord(input);
+        if (index >= kParameterCount)
+            return FF_FAIL;
+        if (kParameters[index].type == FF_TYPE_TEXT)
+            return Address(kCaptionDefault);
+        return FloatBits(kParameters[index].defaultValue);
+    }
+    case FF_GETPARAMETERTYPE: {
+        Log("%u %u", code, LowWord(input));
+        const std::uint32_t index = LowWord(input);
+        return index < kParameterCount ? kParameters[index].type : FF_FAIL;
+    }
+    case FF_SETPARAMETER:
+        return SetParameter(reinterpret_cast<const SetParameterStruct*>(input), instance);
+    case FF_INSTANTIATE: {
+        const auto* video = reinterpret_cast<const VideoInfoStruct*>(input);
+        if (!video || video->FrameWidth == 0) {
+            Log("%u fail", code);
+            return FF_FAIL;
+        }
+        Log("%u %u %u %u %u", code, video->FrameWidth, video->FrameHeight, video->BitDepth, video->Orientation);
+        auto* made = new (std::nothrow) Instance{*video};
+        return made ? Address(made) : Result(FF_FAIL);
+    }
+    case FF_DEINSTANTIATE:
+        Log("%u", code);
+        delete instance;
+        return FF_SUCCESS;
+    case FF_PROCESSFRAME:
+        Log("%u", code);
+        if (!instance || !input)
+            return FF_FAIL;
+        return Process(*instance, reinterpret_cast<std::uint8_t*>(input), nullptr, 0);
+    case FF_PROCESSFRAMECOPY: {
+        const auto* frames = reinterpret_cast<const ProcessFrameCopyStruct*>(input);
+        Log("%u %u", code, frames ? frames->numInputFrames : 0u);
+        if (!instance || !frames || !frames->OutputFrame)
+            return FF_FAIL;
+        return Process(*instance, static_cast<std::uint8_t*>(frames->OutputFrame),
+                       reinterpret_cast<std::uint8_t* const*>(frames->InputFrames),
+                       frames->InputFrames ? frames->numInputFrames : 0);
+    }
+    default:
+        Log("%u", code);
+        return FF_FAIL;
+    }
+}

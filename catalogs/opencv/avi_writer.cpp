@@ -1,0 +1,278 @@
+#include "catalogs/opencv/avi_writer.h"
+
+#include <opencv2/imgproc.hpp>
+#include <opencv2/videoio.hpp>
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "catalogs/opencv/image_headers.h"
+#include "sdk/combo_parameters.h"
+
+namespace Qev::opencv {
+
+namespace {
+
+constexpr const char* kInputID = "input_image";
+constexpr const char* kFileNameID = "name_file";
+constexpr const char* kFpsID = "fps";
+constexpr const char* kKnownID = "known_fourcc";
+constexpr const char* kFourCCID = "fourcc";
+constexpr int kComboItems = CWriteFrame::kKnownCodes + 1;
+
+constexpr const char* kKnownDescription =
+    "Selects a FourCC code among the known ones. Please note that the fact that a FourCC is known does not implies "
+    "that it will work on your system. You need the codec for that FourCC to be installed on your system in order "
+    "to use it.";
+constexpr const char* kFourCCDescription =
+    "Explicitly specifies the FourCC. For a list of valid FourCC codes you can refer to site "
+    "https://www.fourcc.org/codecs/. Note that you also need the codec for the given FourCC to be installed on "
+    "your system.";
+constexpr const char* kNotFourCharacters =
+    "When the patch is already executing, you need to set the FourCC filed before changing the filename.";
+constexpr const char* kWriterFailed =
+    "Failed to create VideoWriter object (OpenCV cvCreateVideoWriter failed). This may be due to an unsupported "
+    "codec or image format\nNote that patch execution is not stopped as the filename can be changed during "
+    "execution.";
+
+std::string ItemText(const KnownFourCC& row)
+{
+    return std::string(row.code) + " - " + row.name + " by " + row.maker;
+}
+
+// OpenCV's writer over a file beside the one named, renamed over it once
+// the file is closed, so that a file already there is replaced only by a
+// whole video.
+class VideoWriter final : public IFrameWriter {
+public:
+    ~VideoWriter() override { Release(); }
+    bool Open(const std::string& path, std::int32_t fourcc, double fps, cv::Size size, bool colour) override
+    {
+        Release();
+        const std::filesystem::path target(path);
+        std::error_code error;
+        const std::filesystem::file_status status = std::filesystem::status(target, error);
+        if (!error && status.type() != std::filesystem::file_type::regular)
+            return false;  // a folder, a FIFO, a device: not a video file
+        std::filesystem::path writing = target;
+        writing.replace_filename("." + target.stem().string() + ".writing" + target.extension().string());
+        try {
+            if (!m_writer.open(writing.string(), cv::CAP_FFMPEG, fourcc, fps, size, colour)) {
+                std::filesystem::remove(writing, error);
+                return false;
+            }
+        } catch (const cv::Exception&) {
+            std::filesystem::remove(writing, error);
+            return false;
+        }
+        m_target = target;
+        m_writing = writing;
+        return true;
+    }
+    // The writer takes frames of one or three channels; a fourth channel
+    // (alpha) is left out.
+    void Write(const cv::Mat& frame) override
+    {
+        if (frame.channels() != 4) {
+            m_writer.write(frame);
+            return;
+        }
+        cv::cvtColor(frame, m_colour, cv::COLOR_BGRA2BGR);
+        m_writer.write(m_colour);
+    }
+    void Release() override
+    {
+        if (m_writing.empty())
+            return;
+        m_writer.release();
+        std::error_code error;
+        std::filesystem::rename(m_writing, m_target, error);
+        if (error)
+            std::filesystem::remove(m_writing, error);
+        m_writing.clear();
+    }
+
+private:
+    cv::VideoWriter m_writer;
+    cv::Mat m_colour;
+    std::filesystem::path m_target;
+    std::filesystem::path m_writing;
+};
+
+}  // namespace
+
+const KnownFourCC CWriteFrame::kKnown[kKnownCodes] = {
+    {"MRLE", "Microsoft RLE", "Microsoft",
+     "Run-length encoding of 8-bit palette images; lossless, for pictures with large flat areas."},
+    {"MSVC", "Microsoft Video 1", "Microsoft",
+     "Block-based coding of 4 x 4 cells with two or eight colours each; fast and lossy."},
+    {"CRAM", "Microsoft Video 1", "Microsoft", "Allegedly identical to MSVC."},
+    {"CVID", "Cinepak", "SuperMac Technologies", ""},
+};
+
+std::unique_ptr<IFrameWriter> MakeVideoWriter() { return std::make_unique<VideoWriter>(); }
+
+std::int32_t FourCCNumber(const std::string& code)
+{
+    std::uint32_t number = 0;
+    for (std::size_t i = 0; i < 4 && i < code.size(); ++i)
+        number |= std::uint32_t(static_cast<unsigned char>(code[i])) << (8 * i);
+    return static_cast<std::int32_t>(number);
+}
+
+OpenOutcome OpenFrameWriter(IFrameWriter& writer, const std::string& name, const std::string& code, double fps,
+                            cv::Size size, int channels, bool atInit)
+{
+    if (name.empty())
+        return OpenOutcome::kNoName;
+    if (code.size() != 4)
+        return atInit ? OpenOutcome::kFailed : OpenOutcome::kNotFourCharacters;
+    return writer.Open(name, FourCCNumber(code), fps, size, channels > 1) ? OpenOutcome::kOpened
+                                                                           : OpenOutcome::kFailed;
+}
+
+CWriteFrame::CWriteFrame(const OBJECT_CREATIONCTX* context)
+    : COpenCVBlock(context, kInputID), m_writer(MakeVideoWriter())
+{
+}
+
+void CWriteFrame::InitSignature()
+{
+    RegisterInput(pin_info(kInputID).name("Image").description("Input image").image_type());
+    pin_info fileName(kFileNameID);
+    fileName.name("Filename")
+        .description("Name of the AVI file. If changed during patch execution the file currently being processed "
+                     "is closed and a new one is started.")
+        .run_time(true);
+    fileName.filename(true).filter("Avi File (*.avi)|*.avi|All files (*.*)|*.*||").save_mode(true);
+    m_fileName = RegisterStringParameter(fileName, "");
+    m_fps = RegisterDoubleParameter(
+        pin_info(kFpsID)
+            .name("FramesPerSecond")
+            .description("Number of frames per second of the created video stream. Note that this does not need to "
+                         "match the input frame rate. This is the speed at which a player will try to read the "
+                         "current file.")
+            .run_time(true),
+        kDefaultFps);
+    std::vector<std::string> items{"Use custom FOURCC"};
+    std::string description = std::string(kKnownDescription) + "\n";
+    for (const KnownFourCC& row : kKnown) {
+        items.push_back(ItemText(row));
+        description += "\n" + ItemText(row) + " - " + row.description;
+    }
+    pin_info known = ComboParameterInfo(kKnownID, "FourCC", description.c_str(), items);
+    known.run_time(true);
+    m_selection = std::clamp(m_selection, 0, kKnownCodes);
+    m_known = RegisterIntParameter(known, m_selection);
+    m_fourcc = RegisterStringParameter(
+        pin_info(kFourCCID).name("Custom FourCC").description(kFourCCDescription).run_time(true).enabled(m_selection == 0),
+        "");
+}
+
+void CWriteFrame::CheckSignature()
+{
+    GetInputSignature(kInputID);
+    m_known = GetParameterDatatype<IInt>(kKnownID);
+    m_selection = m_known->GetValue();
+    IComboDatatypeLayout* combo = GetComboLayout(kKnownID);
+    if (!combo || combo->GetItemCount() != kComboItems)
+        throw CLogicExceptionImpl();
+    for (const char* id : {kFileNameID, kFpsID, kFourCCID})
+        if (!GetParameterSignature(id)->IsRunTime())
+            throw CLogicExceptionImpl();
+    m_fileName = GetParameterDatatype<IString>(kFileNameID);
+    m_fourcc = GetParameterDatatype<IString>(kFourCCID);
+    m_fps = GetParameterDatatype<IDouble>(kFpsID);
+}
+
+std::string CWriteFrame::ChosenFourCC(std::int32_t known, const std::string& custom)
+{
+    if (known > 0 && known <= kKnownCodes)
+        return kKnown[known - 1].code;
+    return custom;
+}
+
+void CWriteFrame::Show(std::uint32_t bitmap)
+{
+    SetBlockBitmap(bitmap);
+    NotifyBitmapChanged();
+}
+
+void CWriteFrame::CloseVideoWriter()
+{
+    if (!m_open)
+        return;
+    m_writer->Release();
+    m_open = false;
+    Show(kIdleBitmap);
+}
+
+void CWriteFrame::OpenVideoWriter(bool atInit)
+{
+    CloseVideoWriter();
+    const std::string code = ChosenFourCC(m_known->GetValue(), m_fourcc->GetValue());
+    switch (OpenFrameWriter(*m_writer, m_fileName->GetValue(), code, m_fps->GetValue(), m_size, CV_MAT_CN(m_type),
+                            atInit)) {
+    case OpenOutcome::kNotFourCharacters: NotifyError("%s", kNotFourCharacters); return;
+    case OpenOutcome::kFailed: NotifyError("%s", kWriterFailed); break;
+    case OpenOutcome::kOpened: m_open = true; break;
+    case OpenOutcome::kNoName: break;
+    }
+    Show(m_open ? kRecordingBitmap : kIdleBitmap);
+}
+
+void CWriteFrame::OnChangedParameter(const std::string& id)
+{
+    if (id == kFileNameID) {
+        if (IsInitialized() && m_ready)
+            OpenVideoWriter(false);
+    } else if (id == kKnownID) {
+        const bool enabled = m_known->GetValue() == 0;
+        if (GetParameterSignature(kFourCCID)->IsEnabled() != enabled)
+            EnableParameter(kFourCCID, enabled);
+    }
+}
+
+bool CWriteFrame::OnInit()
+{
+    return PostingExceptions(false, [&] {
+        m_input = GetInputDatatype<IImage>(kInputID);
+        ImageInitInfoOf(m_input);
+        if (m_input->GetPixelModel() != PIXEL_MODEL_8U) {
+            NotifyError("The AVIWriter block only supports 8u images.\n>");
+            return false;
+        }
+        m_size = cv::Size(m_input->GetWidth(), m_input->GetHeight());
+        m_type = HeaderType(*m_input, DepthRule::kFixed8U);
+        // The writer would drop frames of other layouts without a word.
+        const int channels = CV_MAT_CN(m_type);
+        if (channels != 1 && channels != 3 && channels != 4) {
+            NotifyError("The AVIWriter block only supports images of 1, 3 or 4 channels.\n");
+            return false;
+        }
+        m_ready = true;
+        OpenVideoWriter(true);
+        return true;
+    });
+}
+
+bool CWriteFrame::OnExecute()
+{
+    if (!m_open)
+        return true;
+    return PostingExceptions(true, [&] {
+        m_writer->Write(HeaderOver(*m_input, m_type));
+        return true;
+    });
+}
+
+void CWriteFrame::OnDone()
+{
+    m_ready = false;
+    m_input = nullptr;
+    CloseVideoWriter();
+}
+
+}  // namespace Qev::opencv

@@ -1,0 +1,306 @@
+#include "catalogs/varlo/wave/wave_file_writer.h"
+
+#include <algorithm>
+
+#include "common/files/files.h"
+#include "kernel/objects/exception_impl.h"
+#include "sdk/typed_access.h"
+
+namespace Qev {
+
+using namespace varlo;
+
+namespace {
+
+constexpr const char* kInput = "input";
+constexpr const char* kFileName = "param_filename";
+constexpr const char* kFormat = "param_format";
+constexpr const char* kTitle = "param_title";
+constexpr const char* kDatetime = "param_datetime";
+constexpr const char* kComment = "param_comment";
+constexpr const char* kTimecode = "param_timecode";
+constexpr const char* kMetadata = "add_metadata_info";
+
+constexpr std::int32_t kDefaultFormat = 1;
+constexpr std::int32_t kNoMetadata = 0;
+constexpr std::int32_t kInfoChunk = 1;
+constexpr std::int32_t kIxml = 2;
+constexpr std::int32_t kDefaultMetadata = kIxml;
+// The most buffers handed to the writer and not yet written.
+constexpr std::size_t kMostCopies = 8;
+
+}  // namespace
+
+CWaveFileWriter::CWaveFileWriter(const OBJECT_CREATIONCTX* context)
+    : CCatalogBlock(context), m_writer(std::make_unique<tqc::worker_thread>(std::string()))
+{
+    ActivateOn({kInput});
+}
+
+CWaveFileWriter::~CWaveFileWriter()
+{
+    if (m_writer)
+        m_writer->stop_and_wait();
+}
+
+void CWaveFileWriter::InitSignature()
+{
+    pin_info input(kInput);
+    input.name("TimeSeries").description("Time series to be saved to file").required(true).read_write(true);
+    input.required_interfaces(false).add("kernel", "static_time_series");
+    RegisterKernelInput(input, "generic_datatype");
+    pin_info file(kFileName);
+    file.name("Filename").description("Name of the wav file. Use an empty name to stop the recording");
+    file.filename(true).save_mode(true).filter("Wave files (*wav)|*.wav|All files (*.*)|*.*|All files (*.*)|*.*||");
+    m_fileName = RegisterStringParameter(file, "");
+    pin_info format(kFormat);
+    format.name("Format")
+        .description("Defines the format used to write the sample into the file :\n'float' each sample is writed as "
+                     "32bit floating value;\n'double' each sample is writed as 32bit floating value;\n")
+        .run_time(false);
+    format.combo({"32bit float (float)", "64bit float (Double)", "Normalized 32bit float (float)",
+                  "Normalized 64bit float (Double)"},
+                 true, true);
+    RegisterIntParameter(format, kDefaultFormat);
+    RegisterStringParameter(
+        pin_info(kTitle).name("Title").description("Title tag. It will be mapped to the 'INAM' Exif tag"), "");
+    RegisterStringParameter(
+        pin_info(kDatetime).name("Datetime").description("Datetime tag. It will be mapped to the 'ICRD' Exif tag"),
+        "");
+    RegisterStringParameter(pin_info(kComment).name("Comment").description(
+                                "Comment tag. Free text that will be mapped to the 'ICMT' Exif tag"),
+                            "");
+    RegisterStringParameter(
+        pin_info(kTimecode).name("Timecode").description("Timecode tag. It will be mapped to the 'ISMP' Exif tag.\n"),
+        "");
+    pin_info metadata(kMetadata);
+    metadata.name("AddMetaData").description("Defines the format used to write metadata into the file. \n")
+        .run_time(false);
+    metadata.combo({"No metadata", "Using InfoChunk", "Using iXml"}, true, true);
+    m_metadata = RegisterIntParameter(metadata, kDefaultMetadata);
+}
+
+void CWaveFileWriter::CheckSignature()
+{
+    GetInputSignature(kInput);
+    m_fileName = GetParameterDatatype<IString>(kFileName);
+    for (const char* tag : {kTitle, kDatetime, kComment, kTimecode})
+        GetParameterDatatype<IString>(tag);
+    m_metadata = GetParameterDatatype<IInt>(kMetadata);
+}
+
+void CWaveFileWriter::DoneSignature()
+{
+    m_fileName = nullptr;
+    m_metadata = nullptr;
+}
+
+wave::Tags CWaveFileWriter::CollectInfoTags() const
+{
+    const auto text = [this](const char* id) {
+        auto* value = FindParameterDatatype<IString>(id);
+        return value ? std::string(value->GetValue()) : std::string();
+    };
+    return {text(kTitle), text(kDatetime), text(kComment), text(kTimecode)};
+}
+
+void CWaveFileWriter::QueueClose()
+{
+    // The tags as they are now, taken here rather than on the writer thread.
+    const wave::Tags tags = CollectInfoTags();
+    m_writer->async_execute([this, tags] { CloseWaveFile(tags); });
+}
+
+void CWaveFileWriter::QueueOpen()
+{
+    const std::string name = m_fileName->GetValue();
+    const wave::Tags tags = CollectInfoTags();
+    const std::int32_t mode = m_metadata->GetValue();
+    // The next execution waits for it, and so for the close before it (whose
+    // failure it tells).
+    m_lastOpen = m_writer->async_execute([this, name, tags, mode] { OpenWaveFile(name, tags, mode); });
+}
+
+void CWaveFileWriter::OnChangedParameter(const std::string& id)
+{
+    if (id != kFileName || !m_initialised)
+        return;
+    // The buffers handed over so far belong to the file before.
+    WaitForWrites();
+    QueueClose();
+    QueueOpen();
+}
+
+bool CWaveFileWriter::OnInit()
+{
+    m_input = GetInputSignature(kInput)->GetDatatype();
+    if (!dynamic_cast<IStaticTimeSeriesInitInfo*>(m_input->GetInitInfo()))
+        throw CCastExceptionImpl();
+    m_copies.clear();
+    m_free.clear();
+    m_handed.clear();
+    m_free.push_back(AcquireCopy());
+    const auto& info = dynamic_cast<IStaticTimeSeriesInitInfo&>(*m_input->GetInitInfo());
+    m_sampleRate = info.GetSamplingRate();
+    m_channels = static_cast<std::uint16_t>(std::clamp(info.GetChannels(), 0, 0xFFFF));
+    m_initialised = true;
+    QueueOpen();
+    return true;
+}
+
+void CWaveFileWriter::PostFailures()
+{
+    std::vector<std::string> failures;
+    {
+        const std::lock_guard lock(m_failuresLock);
+        failures.swap(m_failures);
+    }
+    for (const std::string& name : failures)
+        NotifyError("Failed to write file %s\n", name.c_str());
+}
+
+IDatatype* CWaveFileWriter::AcquireCopy()
+{
+    std::unique_lock lock(m_copiesLock);
+    if (m_free.empty() && m_copies.size() < kMostCopies) {
+        counted<IDatatype> copy = CreateDatatypeLike<IDatatype>(GetKernelServices(), m_input);
+        if (!copy)
+            throw CCastExceptionImpl();
+        copy->Init(m_input->GetInitInfo());
+        if (!dynamic_cast<IStaticTimeSeries*>(copy.get()))
+            throw CCastExceptionImpl();
+        m_copies.push_back(std::move(copy));
+        return m_copies.back().get();
+    }
+    m_freed.wait(lock, [this] { return !m_free.empty(); });
+    IDatatype* copy = m_free.back();
+    m_free.pop_back();
+    return copy;
+}
+
+void CWaveFileWriter::WaitForWrites()
+{
+    if (m_drain) {
+        Completion drain = std::move(m_drain);
+        m_drain.reset();
+        drain->wait();
+    }
+}
+
+bool CWaveFileWriter::OnExecute()
+{
+    if (m_lastOpen) {
+        Completion open = std::move(m_lastOpen);
+        m_lastOpen.reset();
+        open->wait();
+    }
+    PostFailures();
+    IDatatype* copy = AcquireCopy();
+    m_input->Swap(copy);
+    bool queue = false;
+    {
+        const std::lock_guard lock(m_copiesLock);
+        m_handed.push_back(copy);
+        queue = !m_draining;
+        m_draining = true;
+    }
+    if (queue)
+        m_drain = m_writer->async_execute([this] { DrainBuffers(); });
+    return true;
+}
+
+void CWaveFileWriter::DrainBuffers()
+{
+    for (;;) {
+        IDatatype* copy = nullptr;
+        {
+            const std::lock_guard lock(m_copiesLock);
+            if (m_handed.empty()) {
+                m_draining = false;
+                return;
+            }
+            copy = m_handed.front();
+            m_handed.pop_front();
+        }
+        WriteWaveBuffer(dynamic_cast<IStaticTimeSeries*>(copy));
+        {
+            const std::lock_guard lock(m_copiesLock);
+            m_free.push_back(copy);
+        }
+        m_freed.notify_one();
+    }
+}
+
+void CWaveFileWriter::OnDone()
+{
+    if (m_initialised) {
+        QueueClose();
+        // The recording is whole once its close has run.
+        m_writer->execute([] {});
+    }
+    m_drain.reset();
+    m_lastOpen.reset();
+    PostFailures();
+    m_input = nullptr;
+    m_free.clear();
+    m_handed.clear();
+    m_copies.clear();
+    m_initialised = false;
+}
+
+void CWaveFileWriter::OpenWaveFile(const std::string& name, const wave::Tags& tags, std::int32_t mode)
+{
+    m_file = File{};
+    if (name.empty())
+        return;
+    m_file.open = true;
+    m_file.name = name;
+    m_file.mode = mode;
+    m_file.bytes = wave::Header(m_channels, m_sampleRate);
+    if (mode == kInfoChunk) {
+        const std::string list = wave::InfoList(tags);
+        m_file.listSize = list.size();
+        m_file.bytes += list;
+    }
+    m_file.bytes += wave::DataChunkHeader();
+    m_file.channels.assign(m_channels, nullptr);
+}
+
+void CWaveFileWriter::WriteWaveBuffer(IStaticTimeSeries* buffer)
+{
+    if (!m_file.open)
+        return;
+    const std::int32_t samples = buffer->GetNumSamples();
+    const auto channels = static_cast<std::uint16_t>(std::min<std::int32_t>(buffer->GetNumChannels(), m_channels));
+    if (samples <= 0 || channels != m_channels)
+        return;
+    for (std::uint16_t c = 0; c < m_channels; ++c)
+        m_file.channels[c] = buffer->GetChannelData(c);
+    wave::AppendFrames(m_file.bytes, m_file.channels.data(), m_channels, static_cast<std::size_t>(samples));
+    m_file.frames += static_cast<std::uint64_t>(samples);
+}
+
+void CWaveFileWriter::CloseWaveFile(const wave::Tags& tags)
+{
+    if (!m_file.open)
+        return;
+    // A recording without a buffer leaves the name as it was.
+    if (m_file.frames != 0) {
+        std::size_t ixmlSize = 0;
+        if (m_file.mode == kIxml) {
+            const std::string ixml = wave::Ixml(tags);
+            ixmlSize = ixml.size();
+            m_file.bytes += ixml;
+        }
+        const wave::Sizes sizes = wave::SizesOf(m_channels, m_file.frames, m_file.listSize, ixmlSize);
+        m_file.bytes.replace(4, 4, wave::LittleEndian32(sizes.riff));
+        m_file.bytes.replace(sizes.dataSizeOffset, 4, wave::LittleEndian32(sizes.data));
+        if (!tqc::ReplaceFileFromMem(m_file.bytes.data(), m_file.bytes.size(), m_file.name.c_str())) {
+            const std::lock_guard lock(m_failuresLock);
+            m_failures.push_back(m_file.name);
+        }
+    }
+    m_file = File{};
+}
+
+}  // namespace Qev

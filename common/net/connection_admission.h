@@ -1,0 +1,72 @@
+#pragma once
+// What a listener of the system keeps of the connections it holds, so that no
+// peer can lock the others out: caps on the connections open at once, in all
+// and from one peer address, each with the text of its refusal, and, where the
+// listener allows it, the displacement of the connection that has waited
+// longest without asking anything (idle since it connected, or dripping a
+// request it never finishes) in favour of a new one, so that idle
+// connections never keep a well-behaved client out.
+//
+// A connection is admitted as waiting (it may be displaced) and marked busy
+// once it has asked something whole; its activity times order the waiting
+// ones. The table itself takes no lock: its owner serialises the calls.
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+
+namespace tqc::net {
+
+class ConnectionAdmission {
+public:
+    using Clock = std::chrono::steady_clock;
+    using Id = std::uint64_t;
+
+    struct Limits {
+        std::size_t overall = 64;
+        std::size_t perAddress = 32;
+        // Whether a connection at a cap displaces the waiting one idle longest
+        // (of the same address at the address's cap) instead of being refused.
+        bool displaceWaiting = true;
+    };
+
+    enum class Cap { kNone, kOverall, kAddress };
+
+    struct Decision {
+        bool admitted = false;
+        Id id = 0;                     // the new connection's, when admitted
+        std::optional<Id> displaced;   // a waiting connection to close now
+        Cap cap = Cap::kNone;          // the cap reached, admitted or not
+        std::string refusal;           // why not, when refused: "<n> connections ..."
+    };
+
+    explicit ConnectionAdmission(Limits limits) : m_limits(limits) {}
+
+    Decision Admit(const std::string& peer, Clock::time_point now = Clock::now());
+    // Something arrived from the connection: it waited this little.
+    void Touch(Id id, Clock::time_point now = Clock::now());
+    // It asked something whole: no longer displaced.
+    void MarkBusy(Id id);
+    void Release(Id id);
+
+    std::size_t Count() const { return m_connections.size(); }
+    std::size_t CountFrom(const std::string& peer) const;
+
+private:
+    struct Entry {
+        std::string peer;
+        Clock::time_point lastActivity;
+        bool busy = false;
+    };
+    // The waiting connection idle longest, of the peer when one is named.
+    std::optional<Id> IdlestWaiting(const std::string* peer) const;
+
+    Limits m_limits;
+    std::map<Id, Entry> m_connections;
+    std::map<std::string, std::size_t> m_perAddress;
+    Id m_next = 1;
+};
+
+}  // namespace tqc::net
