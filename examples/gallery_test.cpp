@@ -33,7 +33,10 @@
 #include "catalogs/graphs/graph_renderer.h"
 #include "catalogs/imaging/misc/rainbow_table.h"
 #include "catalogs/rgbd_common/testing/skeleton_layouts.h"
+#include "catalogs/icubex/testing/simulated_microdig.h"
+#include "common/files/scoped_env.h"
 #include "common/files/test_process.h"
+#include "common/system/test_fixtures/serial_port_settings.h"
 #include "kernel/remote/wire/testing/free_port.h"
 #include "sdk/testing/catalog_kernel.h"
 #include "sdk/testing/sox.h"
@@ -151,6 +154,7 @@ const WrittenExample kWrittenExamples[] = {
     {QEV_MAKE_BASE_AUDIO_DEMO, "base_audio_demo.qevx"},
     {QEV_MAKE_BROKER_DEMO, "broker_demo.qevx"},
     {QEV_MAKE_NET_DEMO, "net_demo.qevx"},
+    {QEV_MAKE_ICUBEX_DEMO, "icubex_demo.qevx"},
     {QEV_MAKE_SYSTEM_TIMER_DEMO, "system_timer_demo.qevx"},
     {QEV_MAKE_CLASSIFIER_TOOLS_DEMO, "classifier_tools_demo.qevx"},
     {QEV_MAKE_STANDARDIZE_DEMO, "standardize_demo.qevx"},
@@ -1369,6 +1373,49 @@ TEST(BrokerGallery, RunInQevConsoleTheCountGoesThroughTheBrokerIntoItsFile)
         GTEST_SKIP() << "no broker: QEV_BROKER_URI is not set (eval \"$(scripts/broker.sh start)\", or scripts/test.sh)";
     }
     ExpectTheCountOfACopyOnPort("broker_demo", "61613", std::string(uri).substr(std::string(uri).rfind(':') + 1));
+}
+
+// The I-CubeX example on a simulated microDig whose pseudo-terminal the
+// serial port table of the run's settings places as COM3: the device hears
+// CONNECT and then START with channel 0 alone every millisecond (in each of
+// the console's two runs), and the file beside the patch holds 16 successive
+// values of the device's ramp.
+TEST(ICubeXGallery, RunInQevConsoleChannelZeroIsTheSimulatedDevicesRamp)
+{
+    const TestFolder folder;
+    Qev::icubex::testing::SimulatedMicroDig device;
+    ASSERT_TRUE(device.IsOpen());
+    const std::string settings = folder / "settings";
+    tqc::testing::ScopedEnv config("XDG_CONFIG_HOME", settings.c_str());
+    Qev::system::testing::PlacePorts({{3, device.Path()}});
+    const std::string patch = folder / "icubex_demo.qevx";
+    std::ofstream(patch, std::ios::binary) << ReadAll(std::string(QEV_EXAMPLES) + "/icubex_demo.qevx");
+    EXPECT_THAT(LogErrorsOfConsoleRun(patch, folder, 4.0), ::testing::IsEmpty());
+
+    const std::string written = ReadAll(folder / "icubex_demo.txt");
+    const MatrixText matrix = ParsedMatrix(written);
+    ASSERT_EQ(matrix.rows, 16) << written;
+    ASSERT_EQ(matrix.columns, 1) << written;
+    ASSERT_EQ(matrix.items.size(), 16u) << written;
+    for (std::size_t r = 0; r < 16; ++r)
+        EXPECT_EQ(matrix.items[r], std::fmod(matrix.items[0] + static_cast<double>(r), 1024.0)) << written;
+
+    // CONNECT (set-up, reset) and START (set-up, reset, interval 1, channel 0
+    // on, the others off, all at high resolution).
+    std::string start = "F0 7D 00 5A 00 F7 FF F0 7D 00 5A 00 F7 FF F0 7D 00 03 00 01 F7";
+    for (int c = 0; c < 8; ++c) {
+        char stream[64];
+        std::snprintf(stream, sizeof stream, " F0 7D 00 01 %02X F7 F0 7D 00 02 %02X F7", c == 0 ? 0x40 : c, 0x40 + c);
+        start += stream;
+    }
+    const std::vector<std::uint8_t> heard = device.Received();
+    std::string text;
+    for (std::uint8_t byte : heard) {
+        char item[4];
+        std::snprintf(item, sizeof item, text.empty() ? "%02X" : " %02X", byte);
+        text += item;
+    }
+    EXPECT_EQ(text.substr(0, start.size()), start) << text;
 }
 
 // The media reader example plays what the audio example recorded: the

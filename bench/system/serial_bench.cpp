@@ -17,8 +17,8 @@
 
 #include "catalogs/system/devices/serial_comm.h"
 #include "catalogs/system/devices/serial_mode.h"
-#include "catalogs/system/devices/serial_ports.h"
-#include "catalogs/system/devices/testing/pty_pair.h"
+#include "common/system/serial_ports.h"
+#include "common/system/test_fixtures/pty_pair.h"
 
 namespace {
 

@@ -8,9 +8,8 @@
 #include <vector>
 
 #include "catalogs/freeframe/freeframe_plugin.h"
-#include "common/files/settings_locations.h"
-#include "common/files/xml_settings.h"
 #include "kernel/core/counted_ref.h"
+#include "sdk/plugin_folders.h"
 
 namespace Qev::freeframe {
 
@@ -18,33 +17,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The machine-wide store's text values of the two keys, read in one load of
-// the store; a value that is missing, cannot be read or fills the whole
-// buffer is empty.
+// The two settings values that name folders (empty ones left out).
 std::vector<std::string> SettingsFolders()
 {
-    const std::string file = tqc::FindMachineSettingsPath();
-    if (file.empty() || ::access(file.c_str(), R_OK) != 0)
-        return {};
     std::vector<std::string> folders;
-    try {
-        // The XML library counts its users: this one ends its use here.
-        const tqc::ScopedXmlUse use;
-        CTQXmlSettings store;
-        store.Load(file.c_str());
-        for (const auto& [key, value] : {std::pair{kFreeFrameSettingsKey, kFreeFrameSettingsValue},
-                                         std::pair{kQevraPluginsSettingsKey, ""}}) {
-            try {
-                const std::string text = static_cast<const char*>(store.ReadString(key, value, ""));
-                if (!text.empty() && text.size() < kSettingsTextBuffer)
-                    folders.push_back(text);
-            } catch (const CTQException&) {
-                // A value of another type adds no folder.
-            }
-        }
-    } catch (const CTQException&) {
-        // A store that cannot be read names no folder.
-    }
+    for (std::string& text : ReadMachineSettingsTexts({{kFreeFrameSettingsKey, kFreeFrameSettingsValue},
+                                                       {kQevraPluginsSettingsKey, ""}}))
+        if (!text.empty())
+            folders.push_back(std::move(text));
     return folders;
 }
 
@@ -117,45 +97,6 @@ void AddPluginClass(CCatalogImpl& catalog, const std::string& path, const std::s
     catalog.AddBlockClass(blockClass.get(), (library + kind->librarySuffix).c_str());
 }
 
-// Names of the entries of a folder, in the order the file system gives them,
-// with whether each is a folder (links followed); nothing when the folder
-// cannot be listed.
-struct Entry {
-    std::string name;
-    bool folder;
-};
-
-std::vector<Entry> Entries(const std::string& folder)
-{
-    std::vector<Entry> entries;
-    std::error_code error;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        std::error_code ignored;
-        entries.push_back({it->path().filename().string(), it->is_directory(ignored)});
-    }
-    return entries;
-}
-
-void ScanTree(CCatalogImpl& catalog, const std::string& folder, const std::string& library, const ScanNote& note,
-              std::set<fs::path>& entered)
-{
-    std::error_code error;
-    const fs::path canonical = fs::canonical(folder, error);
-    if (error || !entered.insert(canonical).second)
-        return;
-    const std::vector<Entry> entries = Entries(folder);
-    for (const Entry& entry : entries)
-        if (entry.name.ends_with(kPluginLibrarySuffix))
-            AddPluginClass(catalog, folder + "/" + entry.name, entry.name, library, note);
-    for (const Entry& entry : entries) {
-        if (!entry.folder || entry.name == "." || entry.name == "..")
-            continue;
-        std::string libraryName = entry.name;
-        std::replace(libraryName.begin(), libraryName.end(), '.', '_');
-        ScanTree(catalog, folder + "/" + entry.name, library + "." + libraryName, note, entered);
-    }
-}
-
 }  // namespace
 
 PluginFolderSet GetPluginFolders(const std::string& moduleFolder)
@@ -171,8 +112,10 @@ PluginFolderSet GetPluginFolders(const std::string& moduleFolder)
 void ScanPluginFolder(CCatalogImpl& catalog, const std::string& folder, const std::string& library,
                       const ScanNote& note)
 {
-    std::set<fs::path> entered;
-    ScanTree(catalog, folder, library, note, entered);
+    WalkPluginFolder(folder, library, kPluginLibrarySuffix,
+                     [&](const std::string& path, const std::string& fileName, const std::string& fileLibrary) {
+                         AddPluginClass(catalog, path, fileName, fileLibrary, note);
+                     });
 }
 
 void ScanPluginFolders(CCatalogImpl& catalog, const PluginFolderSet& folders, const ScanNote& note)

@@ -33,8 +33,6 @@ inline constexpr const char* kFixedPluginDescription =
     "This catalog allows a FreeFrame plugin to operate inside an Qevra patch";
 // The bitmap of every plug-in class.
 inline constexpr std::uint32_t kPluginClassBitmap = 109;
-// A settings text that fills this many bytes (no room for its end) counts as absent.
-inline constexpr std::size_t kSettingsTextBuffer = 1024;
 
 // A block class standing for one plug-in library.
 class CFreeFrameBlockClass : public CBlockClassImpl {

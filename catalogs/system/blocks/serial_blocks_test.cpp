@@ -24,8 +24,9 @@
 
 #include "catalogs/system/devices/testing/device_messages.h"
 #include "catalogs/system/devices/serial_device.h"
-#include "catalogs/system/devices/serial_ports.h"
-#include "catalogs/system/devices/testing/pty_pair.h"
+#include "common/system/serial_ports.h"
+#include "common/system/test_fixtures/pty_pair.h"
+#include "common/system/test_fixtures/serial_port_settings.h"
 #include "common/files/settings_locations.h"
 #include "common/files/test_folder.h"
 #include "common/files/test_process.h"
@@ -42,23 +43,10 @@ namespace serial_blocks_test {
 using namespace Qev;
 using namespace Qev::testing;
 using Qev::system::testing::DeviceMessages;
+using Qev::system::testing::PlacePorts;
 using Qev::system::testing::PtyPair;
 
 constexpr const char* kSerial = "serial_device";
-
-// Writes the module's port table: COMn on the path, for each entry.
-void PlacePorts(const std::map<int, std::string>& ports)
-{
-    ASSERT_TRUE(tqc::MakeUserSettingsFolder());
-    tqc::XmlInitialize();
-    {
-        CTQXmlSettings store(tqc::GetUserSettingsPath().c_str(), true);
-        for (const auto& [number, path] : ports)
-            store.WriteString(path.c_str(), system::kSerialPortsKey, ("COM" + std::to_string(number)).c_str());
-        store.Close();
-    }
-    tqc::XmlTerminate();
-}
 
 // The virtual name "port n" is mapped on COMn.
 std::string PortName(int number) { return "port " + std::to_string(number); }
@@ -391,15 +379,4 @@ TEST(SerialConsole, APatchInTheConsoleEchoes64KiBSentFromAnotherProcessIntactAnd
 }  // namespace serial_blocks_test
 
 // The module's settings live in a folder of the test's own.
-int main(int argc, char** argv)
-{
-    char folder[] = "/tmp/qev_serial_settings_XXXXXX";
-    if (!::mkdtemp(folder))
-        return 1;
-    ::setenv("XDG_CONFIG_HOME", folder, 1);
-    ::testing::InitGoogleTest(&argc, argv);
-    const int result = RUN_ALL_TESTS();
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
-    return result;
-}
+int main(int argc, char** argv) { return Qev::system::testing::RunWithOwnSettings(argc, argv); }

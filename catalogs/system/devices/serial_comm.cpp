@@ -12,7 +12,7 @@
 #include <string>
 
 #include "catalogs/system/devices/serial_mode.h"
-#include "catalogs/system/devices/serial_ports.h"
+#include "common/system/serial_ports.h"
 
 namespace Qev::system {
 

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "catalogs/system/devices/serial_comm.h"
-#include "catalogs/system/devices/serial_ports.h"
-#include "catalogs/system/devices/testing/pty_pair.h"
+#include "common/system/serial_ports.h"
+#include "common/system/test_fixtures/pty_pair.h"
 #include "common/threads/testing/thread_count.h"
 
 namespace serial_comm_test {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "catalogs/system/devices/serial_ports.h"
+#include "common/system/serial_ports.h"
 #include "common/files/scoped_env.h"
 #include "common/files/settings_locations.h"
 #include "common/files/test_folder.h"

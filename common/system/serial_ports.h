@@ -1,5 +1,6 @@
 #pragma once
-// Where the serial ports "COM1" to "COM40" are on this machine. "COMn" is the
+// Where the serial ports "COM1" to "COM40" are on this machine, for every
+// serial layer that names its ports so. "COMn" is the
 // n-th standard serial port, /dev/ttyS<n-1>, unless the module's settings
 // give it another device (a USB or ACM adapter, say): the String value "COMn"
 // of the key Software\Tenquil\Qevra\System\SerialPorts in the per-user

@@ -1,4 +1,4 @@
-#include "catalogs/system/devices/serial_ports.h"
+#include "common/system/serial_ports.h"
 
 #include <unistd.h>
 

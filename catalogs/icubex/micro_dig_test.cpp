@@ -1,0 +1,438 @@
+// The MicroDig block made by class id in the kernel library and driven
+// through its hooks, talking to a simulated microDig on a pseudo-terminal
+// pair that the module's settings place as COM3: the bytes each trigger
+// sends, the channel report, commands, the samples handed over, the status,
+// input dropped while stopped, frames lost when the patch does not take them;
+// and the module's registration, in a process that loads it alone.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "catalogs/icubex/microdig_protocol.h"
+#include "catalogs/icubex/testing/simulated_microdig.h"
+#include "common/system/test_fixtures/serial_port_settings.h"
+#include "qev/CatalogModuleExports.h"
+#include "qev/IClassInfo.h"
+#include "qev/IDllSignature.h"
+#include "qev/IMatrix.h"
+#include "qev/IScalarDatatypes.h"
+#include "sdk/testing/catalog_kernel.h"
+#include "sdk/testing/run_state.h"
+
+namespace micro_dig_test {
+
+using namespace Qev;
+using namespace Qev::testing;
+using Qev::icubex::Bytes;
+using Qev::icubex::HexText;
+using Qev::icubex::testing::SimulatedMicroDig;
+using Qev::system::testing::PlacePorts;
+
+std::string Hex(const std::vector<std::uint8_t>& bytes) { return HexText(bytes.data(), bytes.size()); }
+
+// The bytes of START for the bitmap and interval (all channels at high
+// resolution).
+std::string StartBytes(std::int32_t bitmap, std::int32_t interval)
+{
+    Bytes bytes = icubex::SetUpMessage();
+    bytes.push_back(0xFF);
+    const Bytes timing = icubex::IntervalMessage(interval);
+    bytes.insert(bytes.end(), timing.begin(), timing.end());
+    for (int c = 0; c < 8; ++c) {
+        const Bytes stream = icubex::StreamMessage(c, ((bitmap >> c) & 1) != 0);
+        const Bytes resolution = icubex::ResolutionMessage(c);
+        bytes.insert(bytes.end(), stream.begin(), stream.end());
+        bytes.insert(bytes.end(), resolution.begin(), resolution.end());
+    }
+    return Hex(bytes);
+}
+
+std::string StopBytes()
+{
+    Bytes bytes;
+    for (int c = 0; c < 8; ++c) {
+        const Bytes stream = icubex::StreamMessage(c, false);
+        bytes.insert(bytes.end(), stream.begin(), stream.end());
+    }
+    return Hex(bytes);
+}
+
+const char* const kOutputs[8] = {"output0", "output1", "output2", "output3",
+                                 "output4", "output5", "output6", "output7"};
+
+class MicroDigBlock : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_device.IsOpen());
+        PlacePorts({{3, m_device.Path()}});
+        ASSERT_TRUE(m_block.SetString("device_name", "3"));
+        ASSERT_TRUE(m_block.Start());
+        SetRunning(m_block, true);
+        for (const char* output : kOutputs)
+            m_block.Renewed(output);
+        m_block.Renewed("Status");
+    }
+    void TearDown() override
+    {
+        SetRunning(m_block, false);
+        m_block.Finish();
+    }
+
+    // INTERVAL is set while the patch does not run.
+    void SetInterval(std::int32_t interval)
+    {
+        SetRunning(m_block, false);
+        EXPECT_TRUE(m_block.SetInt("INTERVAL", interval));
+        SetRunning(m_block, true);
+    }
+
+    // CONNECT, and what the device received by then.
+    std::string Connect()
+    {
+        m_device.ClearReceived();
+        EXPECT_TRUE(m_block.FireTrigger("CONNECT"));
+        m_device.WaitReceived(7);
+        return Hex(m_device.Received());
+    }
+    // The trigger, and the `count` bytes the device received for it.
+    std::string Fire(const char* trigger, std::size_t count)
+    {
+        m_device.ClearReceived();
+        EXPECT_TRUE(m_block.FireTrigger(trigger));
+        m_device.WaitReceived(count);
+        return Hex(m_device.Received());
+    }
+    std::string Command(const std::string& text, std::size_t count)
+    {
+        m_device.ClearReceived();
+        m_block.SetString("command", text);
+        if (count > 0)
+            m_device.WaitReceived(count);
+        return Hex(m_device.Received());
+    }
+    // Executes until the condition holds (at most 20 s); its last answer.
+    bool ExecuteUntil(const std::function<bool()>& condition)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < end) {
+            m_block.Execute();
+            if (condition())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return condition();
+    }
+    std::int32_t Status() { return dynamic_cast<IInt&>(*m_block.Output("Status")).GetValue(); }
+    std::vector<double> Column(const char* output)
+    {
+        const auto& cells = dynamic_cast<IMatrix<double>&>(*m_block.Output(output));
+        return std::vector<double>(cells.GetData(), cells.GetData() + cells.GetRows() * cells.GetCols());
+    }
+    // The messages since the last call, from the one that holds `from`.
+    std::vector<std::string> MessagesFrom(const std::string& from)
+    {
+        std::vector<std::string> all = m_block.Messages();
+        const auto first = std::find_if(all.begin() + static_cast<std::ptrdiff_t>(m_seen), all.end(),
+                                        [&](const std::string& m) { return m.find(from) != std::string::npos; });
+        std::vector<std::string> result(first, all.end());
+        m_seen = all.size();
+        return result;
+    }
+    bool Heard(const std::string& part)
+    {
+        const std::vector<std::string> all = m_block.Messages();
+        return std::any_of(all.begin(), all.end(), [&](const std::string& m) { return m.find(part) != std::string::npos; });
+    }
+
+    SimulatedMicroDig m_device;
+    DrivenBlock m_block{"MicroDig", "icubex"};
+    std::size_t m_seen = 0;
+};
+
+TEST_F(MicroDigBlock, ConnectSendsTheSetUpAndTheResetAndConnects)
+{
+    EXPECT_EQ(Connect(), "F0 7D 00 5A 00 F7 FF");
+    EXPECT_TRUE(m_block.WaitForMessage("MICRO_DIG: Status 0A returned\n"));
+    EXPECT_TRUE(m_block.WaitForMessage("MICRO_DIG: Received RESET_ACK\n"));
+    EXPECT_TRUE(Heard(") Connected to COM3!\n"));
+    EXPECT_TRUE(Heard("1: MICRO_DIG: nmicroDig block (built "));
+    ASSERT_TRUE(ExecuteUntil([&] { return m_block.Renewed("Status"); }));
+    EXPECT_EQ(Status(), 1);
+    // A second CONNECT does nothing.
+    const std::size_t messages = m_block.Messages().size();
+    EXPECT_EQ(Fire("CONNECT", 0), "");
+    EXPECT_EQ(m_block.Messages().size(), messages);
+}
+
+TEST_F(MicroDigBlock, StartStopAndDisconnectSendTheirSequences)
+{
+    Connect();
+    m_block.SetInt("BITMAP", 5);
+    SetInterval(200);
+    const std::string start = StartBytes(5, 200);
+    EXPECT_EQ(Fire("START", 110), start);
+    EXPECT_NE(start.find("F0 7D 00 03 01 48 F7"), std::string::npos);
+    EXPECT_EQ(Fire("STOP", 48), StopBytes());
+    m_device.ClearReceived();
+    ASSERT_TRUE(m_block.FireTrigger("DISCONNECT"));
+    EXPECT_TRUE(m_block.WaitForMessage("MICRO_DIG: COM3 Serial Thread Stopped\n"));
+    EXPECT_TRUE(Heard("1: MICRO_DIG: Disconnected COM3!\n"));
+    ASSERT_TRUE(ExecuteUntil([&] { return m_block.Renewed("Status") && Status() == 0; }));
+    EXPECT_EQ(m_device.ReceivedCount(), 0u);
+    // Nothing more while disconnected.
+    const std::size_t messages = m_block.Messages().size();
+    EXPECT_TRUE(m_block.FireTrigger("DISCONNECT"));
+    EXPECT_EQ(m_block.Messages().size(), messages);
+    EXPECT_TRUE(m_block.FireTrigger("START"));
+    EXPECT_TRUE(m_block.FireTrigger("STOP"));
+    m_block.SetString("command", "255");
+    const std::vector<std::string> all = m_block.Messages();
+    const std::vector<std::string> told(all.begin() + static_cast<std::ptrdiff_t>(messages), all.end());
+    EXPECT_EQ(told, (std::vector<std::string>{"1: MICRO_DIG: Cannot start in disonnected state!\n",
+                                              "1: MICRO_DIG: Not connected\n", "1: MICRO_DIG: Not connected\n"}));
+    EXPECT_EQ(m_device.ReceivedCount(), 0u);
+}
+
+TEST_F(MicroDigBlock, IntervalsAreSentInFourteenBits)
+{
+    Connect();
+    struct Case {
+        std::int32_t interval;
+        const char* bytes;
+    } cases[] = {{0, "F0 7D 00 03 00 01 F7"}, {16384, "F0 7D 00 03 00 01 F7"}, {200, "F0 7D 00 03 01 48 F7"}};
+    for (const Case& c : cases) {
+        SetInterval(c.interval);
+        const std::string sent = Fire("START", 110);
+        EXPECT_EQ(sent.substr(7 * 3, 20), c.bytes) << c.interval;
+    }
+}
+
+TEST_F(MicroDigBlock, TheChannelReportAndTheRateWarnings)
+{
+    struct Case {
+        std::int32_t bitmap;
+        std::int32_t interval;
+        std::vector<std::string> told;
+    } cases[] = {
+        {0, 5,
+         {"1: MICRO_DIG: CH7->", "0: 0", "0: 0", "0: 0", "0: 0", "1:  ", "0: 0", "0: 0", "0: 0", "0: 0", "1:  ",
+          "1: <-CH0\n", "1: MICRO_DIG: Max sample frequency with this number of channels ON is 1000 Hz\n"}},
+        {5, 5,
+         {"1: MICRO_DIG: CH7->", "0: 0", "0: 0", "0: 0", "0: 0", "1:  ", "0: 0", "0: 1", "0: 0", "0: 1", "1:  ",
+          "1: <-CH0\n", "1: MICRO_DIG: Max sample frequency with this number of channels ON is 1000 Hz\n"}},
+        {255, 1,
+         {"1: MICRO_DIG: CH7->", "0: 1", "0: 1", "0: 1", "0: 1", "1:  ", "0: 1", "0: 1", "0: 1", "0: 1", "1:  ",
+          "1: <-CH0\n", "1: MICRO_DIG: Max sample frequency with this number of channels ON is 548 Hz\n",
+          "1: MICRO_DIG: Warning!  Interval is set shorter than actual sample period!\n",
+          "1:           Cannot attain given interval with this number of channels on.\n"}},
+        {255, 2,
+         {"1: MICRO_DIG: CH7->", "0: 1", "0: 1", "0: 1", "0: 1", "1:  ", "0: 1", "0: 1", "0: 1", "0: 1", "1:  ",
+          "1: <-CH0\n", "1: MICRO_DIG: Max sample frequency with this number of channels ON is 548 Hz\n"}},
+        {1, 0,
+         {"1: MICRO_DIG: CH7->", "0: 0", "0: 0", "0: 0", "0: 0", "1:  ", "0: 0", "0: 0", "0: 0", "0: 1", "1:  ",
+          "1: <-CH0\n", "1: MICRO_DIG: Max sample frequency with this number of channels ON is 1000 Hz\n",
+          "1: MICRO_DIG: Interval Value is 0!  Must be > 0, < 16384!\n"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bitmap);
+        SetInterval(c.interval);
+        m_seen = m_block.Messages().size();  // what the interval told
+        m_block.SetInt("BITMAP", c.bitmap);
+        EXPECT_EQ(MessagesFrom("CH7->"), c.told);
+    }
+    // Nothing was sent: the port is not even open.
+    EXPECT_EQ(m_device.ReceivedCount(), 0u);
+}
+
+TEST_F(MicroDigBlock, CommandsSendTheirBytesInTextOrder)
+{
+    Connect();
+    struct Case {
+        const char* text;
+        std::size_t count;
+        const char* bytes;
+    } cases[] = {{"255", 1, "FF"}, {"300", 1, "2C"}, {"1 2 3", 3, "01 02 03"}, {"0x40 0x41", 2, "40 41"},
+                 {"0", 0, ""},     {"abc", 0, ""}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(Command(c.text, c.count), c.bytes) << c.text;
+        if (c.count == 0) {
+            EXPECT_EQ(m_block.Messages().back(), "3: MICRO_DIG: Invalid Command String\n") << c.text;
+        }
+    }
+    std::string tooLong;
+    for (int i = 0; i < 33; ++i)
+        tooLong += "01 ";
+    EXPECT_EQ(Command(tooLong, 0), "");
+    EXPECT_EQ(m_block.Messages().back(), "2: MICRO_DIG: Command of more than 32 bytes not sent\n");
+}
+
+TEST_F(MicroDigBlock, StreamedChannelsComeSixteenSamplesAtATime)
+{
+    Connect();
+    m_block.SetInt("BITMAP", 5);
+    SetInterval(1);
+    Fire("START", 110);
+    ASSERT_TRUE(ExecuteUntil([&] { return Status() == 2; }));
+    ASSERT_TRUE(ExecuteUntil([&] { return m_block.Renewed("output0"); }));
+    const std::vector<double> first = Column("output0");
+    const std::vector<double> third = Column("output2");
+    ASSERT_EQ(first.size(), 16u);
+    for (std::size_t r = 0; r < 16; ++r) {
+        const double start = first[0];
+        EXPECT_EQ(first[r], static_cast<double>((static_cast<int>(start) + static_cast<int>(r)) % 1024)) << r;
+        EXPECT_EQ(third[r], static_cast<double>((static_cast<int>(first[r]) + 200) % 1024)) << r;
+    }
+    for (const char* output : {"output1", "output3", "output4", "output5", "output6", "output7"})
+        EXPECT_FALSE(m_block.Renewed(output)) << output;
+    // STOP: the status goes back to 1 and what comes is dropped.
+    Fire("STOP", 48);
+    ASSERT_TRUE(ExecuteUntil([&] { return m_block.Renewed("Status") && Status() == 1; }));
+    m_block.Renewed("output0");
+    std::vector<std::uint8_t> burst;
+    for (int i = 0; i < 40; ++i) {
+        const Bytes message = SimulatedMicroDig::DataMessage({1, 2, 3, 4, 5, 6, 7, 8});
+        burst.insert(burst.end(), message.begin(), message.end());
+    }
+    ASSERT_TRUE(m_device.Send(burst));
+    ASSERT_TRUE(m_device.Send(SimulatedMicroDig::DataMessage({0})));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    for (int i = 0; i < 50; ++i)
+        m_block.Execute();
+    EXPECT_FALSE(m_block.Renewed("output0"));
+    EXPECT_EQ(Status(), 1);
+}
+
+TEST_F(MicroDigBlock, FewerThanSixteenFramesChangeNoOutput)
+{
+    Connect();
+    ASSERT_TRUE(ExecuteUntil([&] { return m_block.Renewed("Status"); }));
+    std::vector<std::uint8_t> burst;
+    for (int i = 0; i < 15; ++i) {
+        const Bytes message = SimulatedMicroDig::DataMessage({10, 20, 30, 40, 50, 60, 70, 80});
+        burst.insert(burst.end(), message.begin(), message.end());
+    }
+    ASSERT_TRUE(m_device.Send(burst));
+    ASSERT_TRUE(ExecuteUntil([&] { return Status() == 2; }));
+    for (int i = 0; i < 20; ++i)
+        m_block.Execute();
+    for (const char* output : kOutputs)
+        EXPECT_FALSE(m_block.Renewed(output)) << output;
+    // The sixteenth completes a hand-over of every channel.
+    ASSERT_TRUE(m_device.Send(SimulatedMicroDig::DataMessage({11, 21, 31, 41, 51, 61, 71, 81})));
+    ASSERT_TRUE(ExecuteUntil([&] { return m_block.Renewed("output7"); }));
+    const std::vector<double> last = Column("output7");
+    EXPECT_EQ(last.front(), 80.0);
+    EXPECT_EQ(last.back(), 81.0);
+}
+
+TEST_F(MicroDigBlock, FramesThePatchDoesNotTakeAreCountedNotWrittenOver)
+{
+    Connect();
+    ASSERT_TRUE(ExecuteUntil([&] { return m_block.Renewed("Status"); }));
+    constexpr int kSent = 65536 + 464;
+    std::vector<std::uint8_t> burst;
+    for (int i = 0; i < kSent; ++i) {
+        const Bytes message = SimulatedMicroDig::DataMessage({static_cast<std::uint16_t>(i % 1024)});
+        burst.insert(burst.end(), message.begin(), message.end());
+    }
+    burst.push_back(0xF0);  // the last message's end: a status message
+    for (std::uint8_t b : {0x7D, 0x00, 0x25, 0x42, 0xF7})
+        burst.push_back(b);
+    ASSERT_TRUE(m_device.Send(burst));
+    ASSERT_TRUE(m_block.WaitForMessage("MICRO_DIG: Status 42 returned\n"));
+    // The oldest frames are still there, in order.
+    ASSERT_TRUE(ExecuteUntil([&] { return m_block.Renewed("output0"); }));
+    std::vector<double> expected(16);
+    for (int r = 0; r < 16; ++r)
+        expected[static_cast<std::size_t>(r)] = r;
+    EXPECT_EQ(Column("output0"), expected);
+    m_block.FireTrigger("STOP");
+    EXPECT_TRUE(Heard("2: MICRO_DIG: 464 data messages from COM3 were lost: the patch did not take them in time\n"));
+}
+
+TEST_F(MicroDigBlock, PortsByNumberByNameAndNone)
+{
+    SimulatedMicroDig fourth;
+    PlacePorts({{3, m_device.Path()}, {4, fourth.Path()}});
+    m_block.SetString("device_name", "COM4");
+    m_device.ClearReceived();
+    ASSERT_TRUE(m_block.FireTrigger("CONNECT"));
+    ASSERT_TRUE(fourth.WaitReceived(7));
+    EXPECT_EQ(Hex(fourth.Received()), "F0 7D 00 5A 00 F7 FF");
+    EXPECT_TRUE(Heard("Connected to COM4!\n"));
+    m_block.FireTrigger("DISCONNECT");
+    m_block.SetString("device_name", "");
+    m_block.FireTrigger("CONNECT");
+    EXPECT_TRUE(Heard("1: MICRO_DIG: Connect to Data Source Failed for COM!\n"));
+    ASSERT_TRUE(ExecuteUntil([&] { return m_block.Renewed("Status"); }));
+    EXPECT_EQ(Status(), 0);
+    EXPECT_EQ(m_device.ReceivedCount(), 0u);
+}
+
+TEST_F(MicroDigBlock, StartAndStopWhileStreamingNeverMixFrames)
+{
+    Connect();
+    m_block.SetInt("BITMAP", 255);
+    SetInterval(1);
+    std::atomic<bool> done{false};
+    std::atomic<int> handed{0};
+    std::atomic<int> broken{0};
+    std::thread engine([&] {
+        while (!done) {
+            m_block.Execute();
+            if (m_block.Renewed("output0")) {
+                ++handed;
+                const std::vector<double> zero = Column("output0");
+                const std::vector<double> five = Column("output5");
+                for (std::size_t r = 0; r < 16; ++r)
+                    if (five[r] != static_cast<double>((static_cast<int>(zero[r]) + 500) % 1024))
+                        ++broken;
+            }
+        }
+    });
+    for (int i = 0; i < 3; ++i) {
+        Fire("START", 110);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        Fire("STOP", 48);
+    }
+    done = true;
+    engine.join();
+    EXPECT_GT(handed.load(), 0);
+    EXPECT_EQ(broken.load(), 0);
+}
+
+// ---- Registration ---------------------------------------------------------------
+
+TEST(ICubeXModule, RegistersItsCatalogAndBlockInEnglish)
+{
+    InOwnProcess(QEV_ICUBEX_MODULE, [](void* module) {
+        EXPECT_STREQ(ModuleExport<QevUserDll_GetDllIdentifier_t>(module, "QevUserDll_GetDllIdentifier")(),
+                     "ICubeX_B0837789-7632-4CB0-AC98-027955CB4E1E");
+        ExpectCatalogRecord(module, "icubex", 101,
+                            {1033, 1033, "ICube-X", "This catalog contains support for ICubeX sensors."});
+        IDllSignature* signature = ModuleSignature(module, 1033);
+        ASSERT_NE(signature, nullptr);
+        EXPECT_EQ(ModuleExport<QevUserDll_GetDllLanguageIDCount_t>(module, "QevUserDll_GetDllLanguageIDCount")(), 1);
+        EXPECT_EQ(ModuleExport<void* (*)()>(module, "QevUserDll_GetCatalogFactory"), nullptr);
+        auto* blocks = signature->GetBlockClassInfos();
+        ASSERT_EQ(blocks->GetCount(), 1);
+        ILibraryObjectClassInfo* info = blocks->GetAt(0);
+        EXPECT_STREQ(info->GetID(), "MicroDig");
+        EXPECT_STREQ(info->GetName(), "MicroDig");
+        EXPECT_STREQ(info->GetDescription(), "The block parses microDig data and controls the unit.");
+        EXPECT_EQ(ModuleBitmapFormat(module, 101).width, 130);
+        EXPECT_EQ(ModuleBitmapFormat(module, 102).width, 48);
+        EXPECT_EQ(ModuleBitmapFormat(module, 103).height, 48);
+    });
+}
+
+}  // namespace micro_dig_test
+
+// The module's settings live in a folder of the test's own.
+int main(int argc, char** argv) { return Qev::system::testing::RunWithOwnSettings(argc, argv); }

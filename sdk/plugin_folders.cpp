@@ -1,0 +1,94 @@
+#include "sdk/plugin_folders.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <system_error>
+
+#include "common/files/settings_locations.h"
+#include "common/files/xml_settings.h"
+
+namespace Qev {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Names of the entries of a folder, in the order the file system gives them,
+// with whether each is a folder (links followed); nothing when the folder
+// cannot be listed.
+struct Entry {
+    std::string name;
+    bool folder;
+};
+
+std::vector<Entry> Entries(const std::string& folder)
+{
+    std::vector<Entry> entries;
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        std::error_code ignored;
+        entries.push_back({it->path().filename().string(), it->is_directory(ignored)});
+    }
+    return entries;
+}
+
+void WalkTree(const std::string& folder, const std::string& library, const std::string& suffix,
+              const PluginFileVisitor& visit, std::set<fs::path>& entered)
+{
+    std::error_code error;
+    const fs::path canonical = fs::canonical(folder, error);
+    if (error || !entered.insert(canonical).second)
+        return;
+    const std::vector<Entry> entries = Entries(folder);
+    for (const Entry& entry : entries)
+        if (entry.name.ends_with(suffix))
+            visit(folder + "/" + entry.name, entry.name, library);
+    for (const Entry& entry : entries) {
+        if (!entry.folder || entry.name == "." || entry.name == "..")
+            continue;
+        std::string libraryName = entry.name;
+        std::replace(libraryName.begin(), libraryName.end(), '.', '_');
+        WalkTree(folder + "/" + entry.name, library + "." + libraryName, suffix, visit, entered);
+    }
+}
+
+}  // namespace
+
+std::vector<std::string> ReadMachineSettingsTexts(const std::vector<std::pair<std::string, std::string>>& values)
+{
+    std::vector<std::string> texts(values.size());
+    const std::string file = tqc::FindMachineSettingsPath();
+    if (file.empty() || ::access(file.c_str(), R_OK) != 0)
+        return texts;
+    try {
+        // The XML library counts its users: this one ends its use here.
+        const tqc::ScopedXmlUse use;
+        CTQXmlSettings store;
+        store.Load(file.c_str());
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            try {
+                const std::string text =
+                    static_cast<const char*>(store.ReadString(values[i].first.c_str(), values[i].second.c_str(), ""));
+                if (text.size() < kPluginFolderTextBuffer)
+                    texts[i] = text;
+            } catch (const CTQException&) {
+                // A value of another type is no folder.
+            }
+        }
+    } catch (const CTQException&) {
+        // A store that cannot be read names no folder.
+    }
+    return texts;
+}
+
+void WalkPluginFolder(const std::string& folder, const std::string& library, const std::string& suffix,
+                      const PluginFileVisitor& visit)
+{
+    std::set<fs::path> entered;
+    WalkTree(folder, library, suffix, visit, entered);
+}
+
+}  // namespace Qev
