@@ -432,8 +432,9 @@ public:
             throw std::runtime_error("the kernel library has no QevKernel_Create");
         m_kernel = create(folder.c_str(), false);
         m_kernel->AddRef();
-        m_kernel->Initialize(nullptr, KERNEL_INIT_CATALOG_LIST | KERNEL_INIT_KEEP_DEVICE_MAP |
-                                          KERNEL_INIT_NO_REMOTE_SERVER);
+        // The catalogs a host sees: those of the older modules too.
+        m_kernel->Initialize(nullptr, KERNEL_INIT_OLDER_CATALOG_MODULES | KERNEL_INIT_CATALOG_LIST |
+                                          KERNEL_INIT_KEEP_DEVICE_MAP | KERNEL_INIT_NO_REMOTE_SERVER);
     }
     ~Kernel()
     {
@@ -1144,7 +1145,46 @@ int RunClass(const ClassRun& run)
     return 0;
 }
 
-int ListModuleClasses(const std::string& modulePath)
+namespace {
+
+// The classes of the kernel's catalogs as a host sees them, of every catalog
+// or of those named.
+int PrintKernelClasses(const std::string& kernelLibrary, const std::string& kernelFolder,
+                       const std::vector<std::string>* only)
+{
+    try {
+        Kernel kernel(kernelLibrary, kernelFolder);
+        auto& catalogs = dynamic_cast<IKernelCatalogs&>(kernel.Services());
+        IObjectClassCollection<ICatalog>* all = catalogs.GetCatalogs();
+        std::size_t found = 0;
+        for (std::int32_t i = 0; all && i < all->GetSize(); ++i) {
+            ICatalog* catalog = all->GetAt(i);
+            if (!catalog)
+                continue;
+            const std::string id = Text(catalog->GetID());
+            if (only && std::find(only->begin(), only->end(), id) == only->end())
+                continue;
+            ++found;
+            IObjectClassCollection<IBlockClass>* classes = catalog->GetBlockClasses();
+            for (std::int32_t j = 0; classes && j < classes->GetSize(); ++j)
+                if (IBlockClass* blockClass = classes->GetAt(j))
+                    std::printf("%s\t%s\n", id.c_str(), Text(blockClass->GetID()).c_str());
+        }
+        if (only && found < only->size()) {
+            std::fprintf(stderr, "the kernel loaded %zu of the module's %zu catalogs\n", found, only->size());
+            return 2;
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 2;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int ListModuleClasses(const std::string& modulePath, const std::string& kernelLibrary,
+                      const std::string& kernelFolder)
 {
     void* module = ::dlopen(modulePath.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!module) {
@@ -1152,37 +1192,36 @@ int ListModuleClasses(const std::string& modulePath)
         return 2;
     }
     auto signatureOf = reinterpret_cast<QevUserDll_GetDllSignature_t>(::dlsym(module, "QevUserDll_GetDllSignature"));
-    IDllSignature* signature = signatureOf ? signatureOf(kEnglish) : nullptr;
-    if (!signature) {
-        std::fprintf(stderr, "%s has no signature\n", modulePath.c_str());
+    if (IDllSignature* signature = signatureOf ? signatureOf(kEnglish) : nullptr) {
+        const std::string catalog = Text(signature->GetCatalogID());
+        auto* classes = signature->GetBlockClassInfos();
+        for (std::int32_t i = 0; classes && i < classes->GetSize(); ++i)
+            if (auto* info = classes->GetAt(i))
+                std::printf("%s\t%s\n", catalog.c_str(), Text(info->GetID()).c_str());
+        return 0;
+    }
+    // A module of the older kind builds its catalogs itself from its factory:
+    // its classes are those of the catalogs the kernel made from it.
+    auto factoryOf =
+        reinterpret_cast<QevUserDll_GetCatalogFactory_t>(::dlsym(module, "QevUserDll_GetCatalogFactory"));
+    ICatalogFactory* factory = factoryOf ? factoryOf() : nullptr;
+    if (!factory) {
+        std::fprintf(stderr, "%s has neither a signature nor a catalog factory\n", modulePath.c_str());
         return 2;
     }
-    const std::string catalog = Text(signature->GetCatalogID());
-    auto* classes = signature->GetBlockClassInfos();
-    for (std::int32_t i = 0; classes && i < classes->GetSize(); ++i)
-        if (auto* info = classes->GetAt(i))
-            std::printf("%s\t%s\n", catalog.c_str(), Text(info->GetID()).c_str());
-    return 0;
+    std::vector<std::string> catalogIDs;
+    for (std::int32_t i = 0; i < factory->GetCatalogCount(); ++i)
+        catalogIDs.push_back(Text(factory->GetCatalogID(i)));
+    if (catalogIDs.empty()) {
+        std::fprintf(stderr, "%s makes no catalog\n", modulePath.c_str());
+        return 2;
+    }
+    return PrintKernelClasses(kernelLibrary, kernelFolder, &catalogIDs);
 }
 
 int ListKernelClasses(const std::string& kernelLibrary, const std::string& kernelFolder)
 {
-    try {
-        Kernel kernel(kernelLibrary, kernelFolder);
-        auto& catalogs = dynamic_cast<IKernelCatalogs&>(kernel.Services());
-        IObjectClassCollection<ICatalog>* all = catalogs.GetCatalogs();
-        for (std::int32_t i = 0; all && i < all->GetSize(); ++i) {
-            ICatalog* catalog = all->GetAt(i);
-            IObjectClassCollection<IBlockClass>* classes = catalog ? catalog->GetBlockClasses() : nullptr;
-            for (std::int32_t j = 0; classes && j < classes->GetSize(); ++j)
-                if (IBlockClass* blockClass = classes->GetAt(j))
-                    std::printf("%s\t%s\n", Text(catalog->GetID()).c_str(), Text(blockClass->GetID()).c_str());
-        }
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        return 2;
-    }
-    return 0;
+    return PrintKernelClasses(kernelLibrary, kernelFolder, nullptr);
 }
 
 }  // namespace Qev::sweep

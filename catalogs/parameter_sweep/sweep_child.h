@@ -40,8 +40,11 @@ struct ClassRun {
 int RunClass(const ClassRun& run);
 
 // Prints "<catalog>\t<class>" for each block class of the module's
-// signature, or of every catalog the kernel loaded ("kernel" first).
-int ListModuleClasses(const std::string& modulePath);
+// signature (for a module of the older kind, which has none, of the catalogs
+// the kernel made from its factory), or of every catalog the kernel loaded
+// ("kernel" first).
+int ListModuleClasses(const std::string& modulePath, const std::string& kernelLibrary,
+                      const std::string& kernelFolder);
 int ListKernelClasses(const std::string& kernelLibrary, const std::string& kernelFolder);
 
 }  // namespace Qev::sweep

@@ -67,8 +67,8 @@ int main(int argc, char** argv)
         run.inputTexts = Options(argc, argv, "--input-text");
         return RunClass(run);
     }
-    if (argc == 3 && std::strcmp(argv[1], kListModuleMode) == 0)
-        return ListModuleClasses(argv[2]);
+    if (argc >= 3 && std::strcmp(argv[1], kListModuleMode) == 0)
+        return ListModuleClasses(argv[2], Option(argc, argv, "--kernel"), Option(argc, argv, "--kernel-folder"));
     if (argc >= 2 && std::strcmp(argv[1], kListKernelMode) == 0)
         return ListKernelClasses(Option(argc, argv, "--kernel"), Option(argc, argv, "--kernel-folder"));
     ::testing::InitGoogleTest(&argc, argv);

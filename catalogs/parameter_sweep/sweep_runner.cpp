@@ -417,7 +417,8 @@ bool ListClasses(const RunnerOptions& options, const std::string& modulePath, st
         arguments.insert(arguments.end(), {kListKernelMode, "--kernel", options.kernelLibrary, "--kernel-folder",
                                            options.kernelFolder});
     } else {
-        arguments.insert(arguments.end(), {kListModuleMode, modulePath});
+        arguments.insert(arguments.end(), {kListModuleMode, modulePath, "--kernel", options.kernelLibrary,
+                                           "--kernel-folder", options.kernelFolder});
     }
     std::vector<std::string> environment;
     for (char** variable = environ; *variable; ++variable)
