@@ -24,9 +24,15 @@ namespace Qev::limits {
 inline constexpr std::uint64_t kMaxBufferBytes = std::uint64_t{1} << 30;
 
 // The longest window of past values that a block keeps and goes over at each
-// activation (a moving deviation, the candidates of a periodicity search):
-// about a million values, a few milliseconds an activation.
+// activation (a moving deviation, the candidates of a periodicity search, the
+// points a tracker follows): about a million values, a few milliseconds an
+// activation.
 inline constexpr std::int32_t kMaxWindowLength = 1 << 20;
+
+// The widest side of a square window that a block goes over around each of
+// its points (an optical flow's search window): its area is about
+// kMaxWindowLength pixels.
+inline constexpr std::int32_t kMaxWindowSide = 1 << 10;
 
 // The most times a block repeats an operation over its input within one
 // activation (the iterations of a morphological filter): a thousand passes
