@@ -24,10 +24,14 @@ namespace Qev::limits {
 inline constexpr std::uint64_t kMaxBufferBytes = std::uint64_t{1} << 30;
 
 // The longest window of past values that a block keeps and goes over at each
-// activation (a moving deviation, the candidates of a periodicity search, the
-// points a tracker follows): about a million values, a few milliseconds an
-// activation.
+// activation (a moving deviation, the candidates of a periodicity search):
+// about a million values, a few milliseconds an activation.
 inline constexpr std::int32_t kMaxWindowLength = 1 << 20;
+
+// The most points a tracker follows from frame to frame: each is a flow
+// over its window at every level of a pyramid, so that a frame of that many
+// stays within tens of milliseconds.
+inline constexpr std::int32_t kMaxTrackedPoints = 1 << 14;
 
 // The widest side of a square window that a block goes over around each of
 // its points (an optical flow's search window): its area is about

@@ -71,7 +71,7 @@ void CLKIpp::InitSignature()
                          "trigger");
     pin_info points(kPointsID);
     points.name("Points To Track").description("Number of features points to track").run_time(false);
-    points.int_domain(true).lower_bound(0, true).upper_bound(limits::kMaxWindowLength, true);
+    points.int_domain(true).lower_bound(0, true).upper_bound(limits::kMaxTrackedPoints, true);
     RegisterIntParameter(points, kDefaultPoints);
     pin_info level(kLevelID);
     level.name("Max Level")
@@ -144,7 +144,7 @@ void CLKIpp::CheckSignature()
 
 std::array<CLKIpp::Bounded, 3> CLKIpp::Counts() const
 {
-    return {{{"Points To Track", m_pointsParameter, 0, limits::kMaxWindowLength},
+    return {{{"Points To Track", m_pointsParameter, 0, limits::kMaxTrackedPoints},
              {"Window size", m_windowParameter, kUnbounded, limits::kMaxWindowSide},
              {"Iteration Number", m_iterationsParameter, kUnbounded, limits::kMaxRepetitions}}};
 }

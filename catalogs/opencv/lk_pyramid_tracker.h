@@ -16,7 +16,7 @@
 //             the k-th point, at most N; any other element leaves its slot)
 // Outputs:    output_geometric_labeled_set (base geometric labelled set of 2D
 //             double points), output_lost_points (kernel trigger)
-// Parameters: points_to_tracks (N, 0 to limits::kMaxWindowLength; 10), level
+// Parameters: points_to_tracks (N, 0 to limits::kMaxTrackedPoints; 10), level
 //             (1 to 10; 2), rate (1 to 10; 2.0), window_size (at most
 //             limits::kMaxWindowSide; 2), num_iteration (at most
 //             limits::kMaxRepetitions; 5), quality_level (the

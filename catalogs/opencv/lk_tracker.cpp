@@ -73,7 +73,7 @@ void CLKTracker::InitSignature()
     points.name("Points to track")
         .description("Number of point to track. It's not used if 'Input List' input is enabled ")
         .run_time(false);
-    points.int_domain(true).lower_bound(0, true).upper_bound(limits::kMaxWindowLength, true);
+    points.int_domain(true).lower_bound(0, true).upper_bound(limits::kMaxTrackedPoints, true);
     RegisterIntParameter(points, kDefaultPoints);
     RegisterIntParameter(pin_info(kLostPointsID)
                              .name("Lost points")
@@ -139,7 +139,7 @@ void CLKTracker::BindParameters()
 void CLKTracker::CheckSignature()
 {
     BindParameters();
-    limits::CheckStoredCount("Points to track", m_points->GetValue(), 0, limits::kMaxWindowLength);
+    limits::CheckStoredCount("Points to track", m_points->GetValue(), 0, limits::kMaxTrackedPoints);
     m_declaredType = m_inputType->GetValue();
     GetInputSignature(kInputID);
     if (m_declaredType == kImageAndBlob)
@@ -208,9 +208,9 @@ bool CLKTracker::OnInit()
             m_slots = m_list->GetCount();
         } else {
             m_slots = m_points->GetValue();
-            if (m_slots < 0 || m_slots > limits::kMaxWindowLength) {
+            if (m_slots < 0 || m_slots > limits::kMaxTrackedPoints) {
                 NotifyError("Points to track is %d: it must lie between 0 and %d.\n", m_slots,
-                            limits::kMaxWindowLength);
+                            limits::kMaxTrackedPoints);
                 return false;
             }
         }
