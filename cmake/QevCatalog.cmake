@@ -113,6 +113,9 @@ function(qev_add_catalog_module name)
     set_target_properties(${name} PROPERTIES QEV_IMPLEMENTATION_PART ${implementation})
   endif()
   if(NOT ARG_NOT_REGISTERED AND QEV_REGISTER_CATALOG_MODULES)
+    # Every module registered in the build's kernel folder (the parameter
+    # sweep gives each a test of its own).
+    set_property(GLOBAL APPEND PROPERTY QEV_REGISTERED_CATALOG_MODULES ${name})
     if(NOT ARG_NOT_INSTALLED)
       set_property(GLOBAL APPEND PROPERTY QEV_INSTALLED_CATALOG_MODULES ${name})
       if(implementation)

@@ -221,7 +221,8 @@ struct PredictionModel {
         const svm_parameter parameters = Parameters();
         ml::Model trained(svm_train(&part, &parameters));
         saved = trained && svm_save_model(path.c_str(), trained.get()) == 0;
-        model = ml::LoadModel(path);
+        std::string refusal;
+        model = ml::LoadModel(path, refusal);
     }
     tqc::testing::TestFolder folder;
     std::string path;

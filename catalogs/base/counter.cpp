@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 #include <tuple>
+#include <type_traits>
 
 #include "catalogs/base/base_messages.h"
 
@@ -242,7 +243,14 @@ bool CCounter::Count(CounterValues<T>& v)
     if (m_counting) {
         if (ApplyBounds(Bounding(), v))
             Write(v.current);
-        v.current += v.step;
+        if constexpr (std::is_integral_v<T>) {
+            // An integer count past the type's range wraps round, as it always
+            // came out, without the undefined overflow of a signed sum.
+            using U = std::make_unsigned_t<T>;
+            v.current = static_cast<T>(static_cast<U>(v.current) + static_cast<U>(v.step));
+        } else {
+            v.current += v.step;
+        }
     }
     return true;
 }

@@ -76,6 +76,9 @@ void CDemux::CheckSignature()
         GetInputSignature("Input");
         for (std::int32_t i = 0; i < m_outputs; ++i)
             GetOutputSignature(OutputID(i).c_str());
+        // Outputs past the count: a stored signature that does not hold together.
+        if (FindOutputSignature(OutputID(m_outputs).c_str()))
+            throw CLogicExceptionImpl("The stored outputs do not match the number of outputs.\n");
     });
 }
 

@@ -1,4 +1,5 @@
 #include "catalogs/base/inputs_subset.h"
+#include "sdk/block_limits.h"
 
 #include <cstdio>
 #include <algorithm>
@@ -65,11 +66,15 @@ void CInputsSubset::AddOutput(std::int32_t index)
 void CInputsSubset::InitSignature()
 {
     m_n = kDefaultInputs;
-    m_inputCount = RegisterIntParameter(
-        pin_info("input_num").name("num_inputs").description("number of inputs").run_time(false), m_n);
+    pin_info inputs("input_num");
+    inputs.name("num_inputs").description("number of inputs").run_time(false);
+    inputs.int_domain(true).upper_bound(limits::kMaxDeclaredPins, true);
+    m_inputCount = RegisterIntParameter(inputs, m_n);
     m_m = kDefaultOutputs;
-    m_outputCount = RegisterIntParameter(
-        pin_info("output_num").name("num_outputs").description("number of outputs").run_time(false), m_m);
+    pin_info outputs("output_num");
+    outputs.name("num_outputs").description("number of outputs").run_time(false);
+    outputs.int_domain(true).upper_bound(limits::kMaxDeclaredPins, true);
+    m_outputCount = RegisterIntParameter(outputs, m_m);
     m_subset = RegisterStringParameter(pin_info("output").name("subsetstring").description("subsetstring"), "");
     for (std::int32_t i = 0; i < m_n; ++i)
         AddInput(i);

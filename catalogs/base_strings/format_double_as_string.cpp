@@ -6,6 +6,7 @@
 #include <boost/format.hpp>
 
 #include "catalogs/base_strings/strings_messages.h"
+#include "sdk/block_limits.h"
 
 namespace Qev {
 
@@ -32,7 +33,7 @@ void CFormatDoubleAsStringImpl::InitSignature()
     m_format = RegisterIntParameter(format, kDotted);
     pin_info precision("precision");
     precision.name(IDS_PRECISION).description(IDS_PRECISION_DESCRIPTION);
-    precision.int_domain(true).lower_bound(0, true);
+    precision.int_domain(true).lower_bound(0, true).upper_bound(limits::kMaxFractionDigits, true);
     m_precision = RegisterIntParameter(precision, kDefaultPrecision);
     RegisterKernelInput(pin_info("input").name(IDS_DOUBLE_INPUT).description(IDS_DOUBLE_INPUT_DESCRIPTION), "double");
     RegisterKernelOutput(pin_info("output").name(IDS_DOUBLE_OUTPUT).description(IDS_DOUBLE_OUTPUT_DESCRIPTION),

@@ -7,6 +7,7 @@
 
 #include "qev/IInitInfos.h"
 #include "sdk/typed_access.h"
+#include "sdk/block_limits.h"
 
 namespace Qev {
 
@@ -101,7 +102,8 @@ void CParseMultilineString::InitSignature()
                                 std::int32_t group) {
         pin_info info(id);
         info.name(name).description(description).run_time(false).option_value(group);
-        info.int_domain(true).lower_bound(minimum, true);
+        // A parameter or an output per column: as many as a block declares.
+        info.int_domain(true).lower_bound(minimum, true).upper_bound(limits::kMaxDeclaredPins, true);
         return pin_info(info);
     };
     m_rowsParameter = RegisterIntParameter(

@@ -1,4 +1,5 @@
 #include "catalogs/base_strings/string_selector.h"
+#include "sdk/block_limits.h"
 
 #include <cstdio>
 #include <string>
@@ -39,7 +40,7 @@ void CStringSelector::InitSignature()
     RegisterKernelInput(pin_info("select").name("Selector").description("Index of parameter string to select."), "int");
     pin_info count("num_string");
     count.name("StringNumber").description("Number of strings from which select the output one.").run_time(false);
-    count.int_domain(true).lower_bound(kDefaultCount, true);
+    count.int_domain(true).lower_bound(kDefaultCount, true).upper_bound(limits::kMaxDeclaredPins, true);
     m_countParameter = RegisterIntParameter(count, kDefaultCount);
     m_count = kDefaultCount;
     AddStringParameters(m_count);

@@ -473,7 +473,7 @@ void CGraphRenderer::DrawBackground()
         const std::int32_t availableHeight = side ? h - B - T : (h - B - T) / 3;
         const std::int32_t c = MeasureText("Oj", font).height;
         const std::int32_t rowHeight = c + 3;
-        const std::int32_t rows = rowHeight > 0 ? std::min<std::int64_t>((availableHeight - 2 * bw - 3) / rowHeight,
+        const std::int32_t rows = rowHeight > 0 ? std::min<std::int64_t>((availableHeight - 2 * std::int64_t{bw} - 3) / rowHeight,
                                                                           std::int64_t(plotCount))
                                                 : 0;
         if (rows > 0) {

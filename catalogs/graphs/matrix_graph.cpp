@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "sdk/block_limits.h"
+
 namespace Qev {
 
 namespace {
@@ -75,7 +77,8 @@ void CBaseMatrixGraph::InitSignature()
                      "plots these will have default parameters")
         .run_time(false)
         .int_domain(true)
-        .lower_bound(1, true);
+        .lower_bound(1, true)
+        .upper_bound(limits::kMaxDeclaredPins, true);
     m_num_plots.reset(RegisterIntParameter(plots, kDefaultPlots));
     OnChangedParameter(kNumPlots);
 }

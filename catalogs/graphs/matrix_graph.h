@@ -7,7 +7,7 @@
 // Parameters: sample_mode "Sample Mode" (combo: By Row, By Column, Automatic;
 //             2), x_axis_scale "X Axis Scale" (combo: Linear, 10Log10 (dB),
 //             20Log10; 0; kinds with an X scale only), y_axis_scale (the
-//             same), num_plots "Number of Plots" (>= 1, 1; design time
+//             same), num_plots "Number of Plots" (1 to 256, 1; design time
 //             only), and for each configured plot N plot_N_label, the line
 //             family plot_N and plot_N_no_autoscale
 #include <cstdint>

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "sdk/block_limits.h"
+
 namespace Qev {
 
 namespace {
@@ -22,7 +24,8 @@ void CBaseScalarGraph::InitSignature()
         .description("Number of input data series. Each serie is drawn as a separate plot")
         .run_time(false)
         .int_domain(true)
-        .lower_bound(1, true);
+        .lower_bound(1, true)
+        .upper_bound(limits::kMaxDeclaredPins, true);
     m_num_inputs.reset(RegisterIntParameter(inputs, kDefaultInputs));
     OnChangedParameter(kNumInputs);
 }

@@ -5,7 +5,7 @@
 // it, independently of this block's own Execute.
 //
 // Inputs:     input_1 "Input 1", input_2, ... (double; required)
-// Parameters: num_inputs "Number of inputs" (>= 1, 1; design time only), and
+// Parameters: num_inputs "Number of inputs" (1 to 256, 1; design time only), and
 //             for each input N plot_N_label, the line family plot_N and
 //             plot_N_no_autoscale
 //

@@ -3,6 +3,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "catalogs/opencv/image_headers.h"
+#include "sdk/block_limits.h"
 
 namespace Qev::opencv {
 
@@ -52,7 +53,12 @@ bool CBayer2RGB::OnExecute()
         const cv::Mat in = HeaderOver(*m_input, m_inputType);
         cv::Mat out = HeaderOver(*m_output, m_outputType);
         const void* pixels = out.data;
-        cv::cvtColor(in, out, kFirstBayerCode + m_layoutType->GetValue());
+        // A type past int's range from the first code is no code OpenCV
+        // knows either: it refuses -1 as it refuses any other.
+        int code = -1;
+        if (!limits::CheckedAdd(kFirstBayerCode, int{m_layoutType->GetValue()}, code))
+            code = -1;
+        cv::cvtColor(in, out, code);
         RequireWrittenInPlace(out, pixels, "The colour conversion");
         StampWithClock(m_output);
         return true;

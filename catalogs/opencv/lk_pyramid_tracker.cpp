@@ -1,17 +1,25 @@
 #include "catalogs/opencv/lk_pyramid_tracker.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 #include "catalogs/opencv/point_labels.h"
 #include "common/primitives/copy.h"
 #include "kernel/objects/datatype_helpers.h"
 #include "qev/IMemoryBuffer.h"
+#include "sdk/block_limits.h"
 
 namespace Qev::opencv {
 
+
 namespace {
+
+// A window or an iteration count below 1 is the flow's to refuse, at the
+// first frame.
+constexpr std::int32_t kUnbounded = std::numeric_limits<std::int32_t>::min();
 
 constexpr const char* kInputID = "input_image";
 constexpr const char* kSetID = "input_geometric_labeled_set";
@@ -61,9 +69,10 @@ void CLKIpp::InitSignature()
                              .name("Load new labelled set")
                              .description("Request to load new labelled set because there are too many lost points"),
                          "trigger");
-    RegisterIntParameter(
-        pin_info(kPointsID).name("Points To Track").description("Number of features points to track").run_time(false),
-        kDefaultPoints);
+    pin_info points(kPointsID);
+    points.name("Points To Track").description("Number of features points to track").run_time(false);
+    points.int_domain(true).lower_bound(0, true).upper_bound(limits::kMaxTrackedPoints, true);
+    RegisterIntParameter(points, kDefaultPoints);
     pin_info level(kLevelID);
     level.name("Max Level")
         .description("Pyramid level to start the operation.The function starts operation on the highest pyramid level "
@@ -76,14 +85,16 @@ void CLKIpp::InitSignature()
     rate.name("Rate").description("Ratio between neighbouring levels (1<Rate<=10 ).").run_time(false);
     rate.double_domain(true).lower_bound(1.0, true).upper_bound(kHighestRate, true);
     RegisterDoubleParameter(rate, kDefaultRate);
-    RegisterIntParameter(
-        pin_info(kWindowID).name("Window size").description("Size of the square search window.").run_time(false),
-        kDefaultWindow);
-    RegisterIntParameter(pin_info(kIterationsID)
-                             .name("Iteration Number")
-                             .description("Maximum number of algorithm iterations for each pyramid level.")
-                             .run_time(false),
-                         kDefaultIterations);
+    pin_info window(kWindowID);
+    window.name("Window size").description("Size of the square search window.").run_time(false);
+    window.int_domain(true).upper_bound(limits::kMaxWindowSide, true);
+    RegisterIntParameter(window, kDefaultWindow);
+    pin_info iterations(kIterationsID);
+    iterations.name("Iteration Number")
+        .description("Maximum number of algorithm iterations for each pyramid level.")
+        .run_time(false);
+    iterations.int_domain(true).upper_bound(limits::kMaxRepetitions, true);
+    RegisterIntParameter(iterations, kDefaultIterations);
     pin_info threshold(kThresholdID);
     threshold.name("Threshold")
         .description("Threshold value. The operation for i-th feature point on the given pyramid level finishes if "
@@ -127,10 +138,25 @@ void CLKIpp::CheckSignature()
     GetOutputSignature(kOutputID);
     GetOutputSignature(kTriggerID);
     BindParameters();
+    for (const Bounded& count : Counts())
+        limits::CheckStoredCount(count.what, count.parameter->GetValue(), count.lowest, count.highest);
+}
+
+std::array<CLKIpp::Bounded, 3> CLKIpp::Counts() const
+{
+    return {{{"Points To Track", m_pointsParameter, 0, limits::kMaxTrackedPoints},
+             {"Window size", m_windowParameter, kUnbounded, limits::kMaxWindowSide},
+             {"Iteration Number", m_iterationsParameter, kUnbounded, limits::kMaxRepetitions}}};
 }
 
 bool CLKIpp::OnInit()
 {
+    for (const Bounded& count : Counts())
+        if (const std::int32_t value = count.parameter->GetValue(); value < count.lowest || value > count.highest) {
+            NotifyError("%s is %d: it must lie between %d and %d.\n", count.what, value, count.lowest,
+                        count.highest);
+            return false;
+        }
     m_input = GetInputDatatype<IImage>(kInputID);
     m_set.Bind(GetInputSignature(kSetID));
     m_count = std::max(m_pointsParameter->GetValue(), 0);

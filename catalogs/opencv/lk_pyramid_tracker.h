@@ -16,14 +16,17 @@
 //             the k-th point, at most N; any other element leaves its slot)
 // Outputs:    output_geometric_labeled_set (base geometric labelled set of 2D
 //             double points), output_lost_points (kernel trigger)
-// Parameters: points_to_tracks (N, 10), level (1 to 10; 2), rate (1 to 10;
-//             2.0), window_size (2), num_iteration (5), quality_level (the
+// Parameters: points_to_tracks (N, 0 to limits::kMaxTrackedPoints; 10), level
+//             (1 to 10; 2), rate (1 to 10; 2.0), window_size (at most
+//             limits::kMaxWindowSide; 2), num_iteration (at most
+//             limits::kMaxRepetitions; 5), quality_level (the
 //             flow's threshold, pixels; 0.01), LostPoints (10), max_distance
 //             (pixels; 0.01: every move above a hundredth of a pixel counts
 //             as lost, set it to the moves the scene has), all taken at Init.
 //
 // A frame whose pyramid or flow the primitives refuse outputs nothing; the
 // first refusal of a run is posted as an error.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -73,6 +76,15 @@ private:
     };
 
     void BindParameters();
+    // A count parameter that sizes the buffers or the work of a frame, and
+    // its bounds (sdk/block_limits.h).
+    struct Bounded {
+        const char* what;
+        IInt* parameter;
+        std::int32_t lowest;
+        std::int32_t highest;
+    };
+    std::array<Bounded, 3> Counts() const;
     void ReadPointSet();
     // Builds the current role's pyramid over the current frame.
     prim::Status BuildPyramid(PyramidRole& role);

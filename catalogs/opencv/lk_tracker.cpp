@@ -7,6 +7,7 @@
 #include "catalogs/opencv/image_headers.h"
 #include "catalogs/opencv/point_labels.h"
 #include "qev/IPins.h"
+#include "sdk/block_limits.h"
 
 namespace Qev::opencv {
 
@@ -68,11 +69,12 @@ void CLKTracker::InitSignature()
         .run_time(false);
     type.combo({"Image", "Image + Blob", "Image + List of points"}, true, true);
     RegisterIntParameter(type, kImage);
-    RegisterIntParameter(pin_info(kPointsID)
-                             .name("Points to track")
-                             .description("Number of point to track. It's not used if 'Input List' input is enabled ")
-                             .run_time(false),
-                         kDefaultPoints);
+    pin_info points(kPointsID);
+    points.name("Points to track")
+        .description("Number of point to track. It's not used if 'Input List' input is enabled ")
+        .run_time(false);
+    points.int_domain(true).lower_bound(0, true).upper_bound(limits::kMaxTrackedPoints, true);
+    RegisterIntParameter(points, kDefaultPoints);
     RegisterIntParameter(pin_info(kLostPointsID)
                              .name("Lost points")
                              .description("It's used to find new features when there are too many lost features. If "
@@ -137,6 +139,7 @@ void CLKTracker::BindParameters()
 void CLKTracker::CheckSignature()
 {
     BindParameters();
+    limits::CheckStoredCount("Points to track", m_points->GetValue(), 0, limits::kMaxTrackedPoints);
     m_declaredType = m_inputType->GetValue();
     GetInputSignature(kInputID);
     if (m_declaredType == kImageAndBlob)
@@ -205,6 +208,11 @@ bool CLKTracker::OnInit()
             m_slots = m_list->GetCount();
         } else {
             m_slots = m_points->GetValue();
+            if (m_slots < 0 || m_slots > limits::kMaxTrackedPoints) {
+                NotifyError("Points to track is %d: it must lie between 0 and %d.\n", m_slots,
+                            limits::kMaxTrackedPoints);
+                return false;
+            }
         }
         const PixelRegion region = RegionOfInterest(*m_input);
         m_regionWidth = region.width;

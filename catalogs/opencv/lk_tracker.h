@@ -16,7 +16,8 @@
 //             Input_type is 2): the points of the first frame, N their count
 // Output:     output_point_list (base geometric labelled set, 2D double points)
 // Parameters: Input_type (0 Image, 1 Image + Blob, 2 Image + List of points),
-//             parameter_point_to_track (N, 10), parameter_lost_points (L, 1),
+//             parameter_point_to_track (N, 0 to limits::kMaxTrackedPoints; 10),
+//             parameter_lost_points (L, 1),
 //             reset (trigger: the tracking starts again, labels and weights
 //             anew), refine (true), Window_size (items "1" to "9": the side
 //             of the flow's window and the half-window of the refinement; 5),

@@ -6,6 +6,7 @@
 
 #include "catalogs/opencv/image_headers.h"
 #include "kernel/objects/exception_impl.h"
+#include "sdk/block_limits.h"
 
 namespace Qev::opencv {
 
@@ -26,8 +27,9 @@ constexpr const char* kShapeNames[CMorph::kShapeCount] = {"Rectangle", "Ellipse"
 cv::Point AnchorOf(const cv::Size& size) { return {size.width / 2, size.height / 2}; }
 
 // The iterations OpenCV is given at a time: n iterations are n passes of the
-// operator, so a count of thousands of millions, which would hold the engine
-// for hours, ends at the engine's stop, looked at between these runs.
+// operator, so the count is bounded (limits::kMaxRepetitions), and a long run
+// of them over a large image ends at the engine's stop, looked at between
+// these runs.
 constexpr int kIterationsAtATime = 16;
 
 }  // namespace
@@ -77,7 +79,7 @@ void CMorph::InitSignature()
     pin_info iterations(kIterationsID);
     iterations.name("Iterations")
         .description("Specifies the number of times the morphologic operator is applied to the image.");
-    iterations.int_domain(true).lower_bound(0, true);
+    iterations.int_domain(true).lower_bound(0, true).upper_bound(limits::kMaxRepetitions, true);
     m_iterations = RegisterIntParameter(iterations, kDefaultIterations);
 
     RegisterOutput(
@@ -91,6 +93,7 @@ void CMorph::CheckSignature()
     m_shape = GetParameterDatatype<IInt>(kShapeID);
     m_size = GetParameterDatatype<ISize2DInt>(kSizeID);
     m_iterations = GetParameterDatatype<IInt>(kIterationsID);
+    limits::CheckStoredCount("Iterations", m_iterations->GetValue(), 0, limits::kMaxRepetitions);
     GetInPlaceOutputSignature(kStreamID, kStreamID);
 }
 
@@ -104,6 +107,15 @@ void CMorph::DoneSignature()
 
 bool CMorph::OnChangingParameter(const std::string& id, IDatatype* value)
 {
+    // Past the limit also where a patch file stored a domain without it.
+    if (id == kIterationsID) {
+        const std::int32_t count = dynamic_cast<IInt&>(*value).GetValue();
+        if (count > limits::kMaxRepetitions) {
+            NotifyError("%s.", limits::PastLimitText("Iterations", count, limits::kMaxRepetitions).c_str());
+            return false;
+        }
+        return true;
+    }
     if (id != kSizeID)
         return true;
     const auto* size = dynamic_cast<ISize2DInt*>(value);
@@ -140,6 +152,10 @@ void CMorph::Apply(Pass pass, const cv::Mat& source, cv::Mat& target, int iterat
 
 bool CMorph::OnInit()
 {
+    if (const std::int32_t count = m_iterations->GetValue(); count < 0 || count > limits::kMaxRepetitions) {
+        NotifyError("Iterations is %d: it must lie between 0 and %d.", count, limits::kMaxRepetitions);
+        return false;
+    }
     m_image = GetInputDatatype<IImage>(kStreamID);
     ImageInitInfoOf(m_image);
     m_type = HeaderType(*m_image, DepthRule::kBitsPerChannel);

@@ -13,7 +13,7 @@
 //             5 Top Hat, 6 Black Hat; 0), structuring_element_shape
 //             (0 Rectangle, 1 Ellipse, 2 Cross; 0),
 //             structuring_element_size (base size2d_int, at least 1 x 1;
-//             (3, 3)), num_iter (at least 0; 1). All four are read at every
+//             (3, 3)), num_iter (0 to limits::kMaxRepetitions; 1). All four are read at every
 //             execution; the element is built again when its shape or size
 //             changed.
 //

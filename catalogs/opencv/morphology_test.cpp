@@ -18,6 +18,7 @@
 #include "catalogs/opencv/testing/opencv_images.h"
 #include "qev/IMatrix.h"
 #include "qev/ISize2D.h"
+#include "sdk/block_limits.h"
 #include "sdk/testing/run_state.h"
 
 namespace morphology_test {
@@ -218,11 +219,12 @@ TEST(Morphology, AnInputThatIsNoImageFailsInitWithTheCastException)
         << block.messages[0];
 }
 
-// A picture eroded two thousand million times by an ellipse (hours of
-// work): the engine's stop ends the execution in its iterations.
+// A picture eroded the most times a block repeats an operation by a wide
+// ellipse (tens of seconds of work): the engine's stop ends the execution in
+// its iterations.
 TEST(MorphologyPatch, AStopEndsTheIterationsOfAnExecution)
 {
-    constexpr std::int32_t kWidth = 320, kHeight = 240;
+    constexpr std::int32_t kWidth = 640, kHeight = 480, kElement = 61;
     RunningPatch patch;
     IBlock* matrix = patch.Add("kernel", "doublematrix_generator", "matrix");
     ASSERT_TRUE(SetParameter(matrix, "value", "double-matrix", [&](IDatatype* d) {
@@ -240,7 +242,11 @@ TEST(MorphologyPatch, AStopEndsTheIterationsOfAnExecution)
     patch.Link(matrix, "output", picture, "InputMatrix");
     IBlock* erode = patch.Add("base", "opencv_image_morphologic", "erode");
     ASSERT_TRUE(SetInt(erode, kShape, 1));
-    ASSERT_TRUE(SetInt(erode, kIterations, 2'000'000'000));
+    Held<IDatatype> element(Services().CreateDatatype("base", "size2d_int"));
+    dynamic_cast<ISize2DInt&>(*element.get()).SetValue(kElement, kElement);
+    ASSERT_TRUE(dynamic_cast<IBlockOperations&>(*erode).SetParameterValue(Pins(erode).GetParameters()->GetItem(kSize),
+                                                                           element.get()));
+    ASSERT_TRUE(SetInt(erode, kIterations, limits::kMaxRepetitions));
     patch.Link(picture, "OutputImage", erode, kStream);
     // The engine's start runs the first pass, where the erosion begins: it
     // is asked to stop from here while it starts on a thread of its own.

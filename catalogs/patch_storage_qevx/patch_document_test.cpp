@@ -363,6 +363,48 @@ TEST_F(PatchDocumentTest, RefusedValuesAndImpossibleLinksAreReported)
                   "A stored link cannot be established and is not kept: source 1:out.\n"}));
 }
 
+// A stored value outside the stored domain (a patch file written elsewhere, or
+// edited) is refused as a set would refuse it, with a warning: the parameter
+// keeps its default. A stored parameter of another class than the class
+// declares is the block's to read.
+TEST_F(PatchDocumentTest, StoredValuesOutsideTheirDomainsAreRefused)
+{
+    struct Case {
+        const char* type;
+        const char* value;
+        const char* domain;  // kernel int-domain or double-domain text
+        const char* kept;
+        bool warned;
+    };
+    const Case cases[] = {
+        {"int", "7", "1;1;0;0", "7", false},
+        {"int", "0", "1;1;0;0", "0", true},  // at least 1: the default 0 kept
+        {"int", "2147483647", "1;1;65536;1", "0", true},
+        {"int", "5", "0;1;5;2", "0", true},  // the exclusive bound itself
+        {"int", "3", "0;1;5;2", "3", false},
+        {"double", "nan", "0.5;1;2;1", "nan", false},  // not of the class's own "gain"
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " " + c.value + " in " + c.domain);
+        services.inner.events.messages.clear();
+        const std::string document =
+            std::string("<MainPatch version=\"6\"><Patch><Blocks>"
+                        "<Block id=\"1\" catalog=\"tests\" class-id=\"adder\" label=\"first\"><Parameters>"
+                        "<Parameter catalog=\"kernel\" class-id=\"") +
+            c.type + "\" id=\"gain\"><Value>" + c.value + "</Value><Domain catalog=\"kernel\" class-id=\"" + c.type +
+            "-domain\">" + c.domain + "</Domain></Parameter></Parameters></Block></Blocks></Patch></MainPatch>";
+        const std::string described = LoadDescribed(document);
+        EXPECT_NE(described.find(std::string("parameter gain = ") + c.kept + " "), std::string::npos) << described;
+        const std::vector<std::string> warned = Messages(2);
+        EXPECT_EQ(warned.size(), c.warned ? 1u : 0u);
+        if (c.warned && !warned.empty()) {
+            EXPECT_EQ(warned[0], std::string("The stored value of parameter \"gain\" of block \"first\" lies outside "
+                                             "its domain and is not kept: \"") +
+                                     c.value + "\".\n");
+        }
+    }
+}
+
 TEST_F(PatchDocumentTest, ABlockThatRefusesItsSignatureIsReportedFromVersion3On)
 {
     struct Case {

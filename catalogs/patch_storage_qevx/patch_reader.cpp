@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
+#include <limits>
 #include <stdexcept>
 #include <string_view>
 #include <vector>
@@ -14,7 +16,9 @@
 #include "catalogs/patch_storage_qevx/standard_attributes.h"
 #include "catalogs/patch_storage_qevx/storage_messages.h"
 #include "kernel/patch/patch_model_support.h"
+#include "qev/IDatatypeDomains.h"
 #include "qev/IKernel.h"
+#include "qev/IScalarDatatypes.h"
 #include "qev/IStringDatatypes.h"
 
 namespace Qev::qevx {
@@ -382,6 +386,9 @@ void PatchReader::InitializeBlock(IPatch* patch, IBlock* block, IBlockOperations
         for (XmlElement* output = Child(list, "Output"); output; output = Next(output, "Output"))
             ReadOutput(context, output);
     const tqc::XmlText& privateData = Text(Child(element, "PrivateData"));
+    // A value outside its domain is refused as a set refuses it: the
+    // parameter keeps the default of its class.
+    RefuseValuesOutsideDomains(context, attributes);
 
     try {
         operations.InitInstance(signature.get(), layout.get(), privateData.c_str());
@@ -453,6 +460,125 @@ void PatchReader::ReadParameter(const BlockContext& context, XmlElement* element
         ReadValue(context, parameter, value);
     ReadDomain(parameter, element);
     ReadLayout(context, parameter, element);
+}
+
+namespace {
+
+// The bounds of a parameter: those its stored domain has, and of the bounds
+// it lacks those its class declares today (a patch file written before the
+// parameter had a domain, or before its domain had that bound).
+struct Limits {
+    double minimum = 0, maximum = 0;
+    std::int32_t minimumKind = DOMAIN_BOUND_NONE, maximumKind = DOMAIN_BOUND_NONE;
+
+    void Take(IDatatypeDomain* domain, bool missingOnly)
+    {
+        double low = 0, high = 0;
+        std::int32_t lowKind = DOMAIN_BOUND_NONE, highKind = DOMAIN_BOUND_NONE;
+        if (auto* ints = dynamic_cast<IIntDomain*>(domain)) {
+            std::int32_t a = 0, b = 0;
+            ints->GetBounds(&a, &lowKind, &b, &highKind);
+            low = a;
+            high = b;
+        } else if (auto* reals = dynamic_cast<IDoubleDomain*>(domain)) {
+            reals->GetBounds(&low, &lowKind, &high, &highKind);
+        } else {
+            return;
+        }
+        if (lowKind != DOMAIN_BOUND_NONE && (!missingOnly || minimumKind == DOMAIN_BOUND_NONE)) {
+            minimum = low;
+            minimumKind = lowKind;
+        }
+        if (highKind != DOMAIN_BOUND_NONE && (!missingOnly || maximumKind == DOMAIN_BOUND_NONE)) {
+            maximum = high;
+            maximumKind = highKind;
+        }
+    }
+    // As a parameter takes values: an exclusive bound is not admitted, not a
+    // number lies outside any bound (the double domain's epsilon aside).
+    bool Admit(IDatatype* value) const
+    {
+        double v = 0;
+        if (auto* number = dynamic_cast<IInt*>(value))
+            v = number->GetValue();
+        else if (auto* real = dynamic_cast<IDouble*>(value))
+            v = real->GetValue();
+        else
+            return true;
+        if (std::isnan(v))
+            return minimumKind == DOMAIN_BOUND_NONE && maximumKind == DOMAIN_BOUND_NONE;
+        const bool integer = dynamic_cast<IInt*>(value) != nullptr;
+        const double epsilon = integer ? 0.0 : std::numeric_limits<double>::epsilon();
+        if (minimumKind == DOMAIN_BOUND_INCLUSIVE && v < minimum)
+            return false;
+        if (minimumKind == DOMAIN_BOUND_EXCLUSIVE && (integer ? v <= minimum : v < minimum + epsilon))
+            return false;
+        if (maximumKind == DOMAIN_BOUND_INCLUSIVE && v > maximum)
+            return false;
+        if (maximumKind == DOMAIN_BOUND_EXCLUSIVE && (integer ? v >= maximum : v > maximum - epsilon))
+            return false;
+        return true;
+    }
+};
+
+}  // namespace
+
+IBlockSignatureOperations* PatchReader::DeclaredSignature(const tqc::XmlText& catalogID, const tqc::XmlText& classID)
+{
+    std::string key(catalogID);
+    key += '\0';
+    key += classID;
+    auto found = m_declaredClasses.find(key);
+    if (found == m_declaredClasses.end()) {
+        counted<IBlock> reference;
+        try {
+            reference.reset(m_services->CreateBlock(catalogID.c_str(), classID.c_str()));
+            Operations(reference.get()).InitInstance(nullptr, nullptr, nullptr);
+        } catch (const IException&) {
+            reference.reset();  // a placeholder keeps what was stored
+        }
+        found = m_declaredClasses.emplace(std::move(key), std::move(reference)).first;
+    }
+    return found->second ? m_signatures(Operations(found->second.get()).GetSignature()) : nullptr;
+}
+
+void PatchReader::RefuseValuesOutsideDomains(const BlockContext& context, const Attributes& attributes)
+{
+    IBlockSignatureOperations* declaredSignature = DeclaredSignature(attributes.at("catalog"), attributes.at("class-id"));
+    if (!declaredSignature)
+        return;
+    IPinSignatureCollection<IParameterPinSignature>* declared = declaredSignature->GetParameters();
+    IPinSignatureCollection<IParameterPinSignature>* stored = context.signature.GetParameters();
+    for (std::int32_t i = 0; i < stored->GetCount(); ++i) {
+        IParameterPinSignature* parameter = stored->GetAt(i);
+        IDatatype* value = parameter->GetDatatype();
+        // A parameter the class no longer declares (the earlier form of one)
+        // is the block's to read.
+        if (!value || !declared->Contains(parameter->GetID()))
+            continue;
+        IParameterPinSignature* own = declared->GetItem(parameter->GetID());
+        if (!own->GetDatatype() || !SameClass(m_services, parameter->GetDatatypeClass(), own->GetDatatypeClass()))
+            continue;
+        Limits bounds;
+        bounds.Take(parameter->GetDomain(), false);
+        bounds.Take(own->GetDomain(), true);
+        if (bounds.Admit(value))
+            continue;
+        Warn(context.patch, Format(StorageMessage(MSG_VALUE_OUT_OF_DOMAIN), std::string(parameter->GetID()),
+                                   std::string(context.label), ObjectText(value)));
+        value->CopyFrom(own->GetDatatype());
+    }
+}
+
+void PatchReader::EndDeclaredClasses() noexcept
+{
+    for (auto& [key, reference] : m_declaredClasses)
+        try {
+            if (reference)
+                Operations(reference.get()).DoneInstance();
+        } catch (...) {
+        }
+    m_declaredClasses.clear();
 }
 
 void PatchReader::ReadValue(const BlockContext& context, IParameterPinSignature* parameter,

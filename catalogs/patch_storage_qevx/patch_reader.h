@@ -24,6 +24,9 @@ namespace Qev::qevx {
 class PatchReader {
 public:
     PatchReader(IKernelServices* services, int version, const std::string& path, const ReadScope& scope);
+    ~PatchReader() { EndDeclaredClasses(); }
+    PatchReader(const PatchReader&) = delete;
+    PatchReader& operator=(const PatchReader&) = delete;
 
     // Reads the document whose element is the root; version errors throw
     // message 105.
@@ -96,6 +99,16 @@ private:
     counted<IDatatypeInitInfo> ReadInitInfo(const tqc::XmlText& catalogID, const tqc::XmlText& classID,
                                             XmlElement* parameterElement);
     void ReadDomain(IParameterPinSignature* parameter, XmlElement* parameterElement);
+    // Each stored value outside its stored domain, or outside a bound its
+    // class declares that the stored domain lacks (a patch file written
+    // before the parameter had that bound), of a parameter the block's class
+    // still declares, is refused with a warning, as a set would refuse it:
+    // the parameter takes its class's default before the block reads it.
+    void RefuseValuesOutsideDomains(const BlockContext& context, const Attributes& attributes);
+    // The signature of a block of the class as it declares itself, made once
+    // a read (null when the class cannot be made); ended with the read.
+    IBlockSignatureOperations* DeclaredSignature(const tqc::XmlText& catalogID, const tqc::XmlText& classID);
+    void EndDeclaredClasses() noexcept;
     void ReadLayout(const BlockContext& context, IParameterPinSignature* parameter, XmlElement* parameterElement);
     void ReadInput(const BlockContext& context, XmlElement* element);
     void ReadOutput(const BlockContext& context, XmlElement* element);
@@ -135,6 +148,7 @@ private:
     std::pmr::unordered_map<std::string, counted<IPatchPin>> m_patchPinTable{&m_tableMemory};
     // Whether the datatype class (catalog id, NUL, class id) makes init infos.
     std::unordered_map<std::string, bool> m_initInfoClasses;
+    std::unordered_map<std::string, counted<IBlock>> m_declaredClasses;
     RememberingCast<IBlockOperations, IBlock> m_operations;
     RememberingCast<IBlockSignatureOperations, IBlockSignature> m_signatures;
     RememberingCast<IBlockLayoutOperations, IBlockLayout> m_layouts;

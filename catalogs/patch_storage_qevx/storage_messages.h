@@ -22,6 +22,8 @@ enum StorageMessageID : unsigned {
     // printf form: the block's description, the error text.
     MSG_BLOCK_PLACEHELD = 109,
     MSG_LOAD_CANCELLED = 110,
+    // printf form: the parameter id, the block label, the stored value.
+    MSG_VALUE_OUT_OF_DOMAIN = 111,
 };
 
 // The text of a message; empty for an unknown id.

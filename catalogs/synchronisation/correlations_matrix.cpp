@@ -2,6 +2,7 @@
 
 #include "catalogs/synchronisation/recurrence_rates.h"
 #include "qev/IInitInfos.h"
+#include "sdk/block_limits.h"
 
 namespace Qev {
 
@@ -25,7 +26,7 @@ void CCorrelationsMatrixImpl::InitSignature()
 {
     pin_info count(kCount);
     count.name("nInputs").description("Number of Inputs");
-    count.int_domain(true).lower_bound(2, true);
+    count.int_domain(true).lower_bound(2, true).upper_bound(limits::kMaxDeclaredPins, true);
     m_count = RegisterIntParameter(count, kDefaultInputs);
     for (std::int32_t k = 1; k <= kDefaultInputs; ++k)
         RegisterKernelInput(pin_info(InputID(k)).name(InputID(k)).description(""), "double-matrix");

@@ -17,6 +17,10 @@ namespace {
 
 constexpr int kMaxSide = 32767;
 constexpr int kMaxSyncedRects = 16;
+// The widest stroke in device pixels: wider covers every canvas it touches
+// all the same, and Cairo's fixed-point outline of a far wider one wraps
+// round (a rectangle stroked 2^31-1 wide crashed in the rasteriser).
+constexpr double kMaxStrokeWidth = 4.0 * kMaxSide;
 constexpr double kPi = std::numbers::pi;
 
 // Share of the free space before the text for an alignment.
@@ -366,7 +370,13 @@ struct CTQImageCanvas::Impl {
 
   void strokePath(const Pen& pen) {
     const bool device = pen.cosmetic || pen.width <= 0 || pen.style == PenStyle::Alternate;
-    const double width = pen.width <= 0 || pen.style == PenStyle::Alternate ? 1.0 : pen.width;
+    double width = pen.width <= 0 || pen.style == PenStyle::Alternate ? 1.0 : pen.width;
+    if (!device) {
+      const double scale = std::sqrt(std::fabs(state.user.determinant()));
+      if (scale > 0 && width * scale > kMaxStrokeWidth) width = kMaxStrokeWidth / scale;
+    } else {
+      width = std::min(width, kMaxStrokeWidth);
+    }
     cairo_save(cr);
     if (device) cairo_identity_matrix(cr);
     cairo_set_line_width(cr, width);

@@ -385,6 +385,25 @@ TEST(ImageCanvas, EllipsesFarLargerThanAnyCanvasDrawNothing) {
   EXPECT_EQ(f.countPainted(kBlack), 32 * 32);
 }
 
+// A pen far wider than any canvas covers what it touches, as a pen of the
+// canvas's width does, where the rasteriser's outline of it wrapped round
+// (a rectangle stroked 2^31-1 wide crashed), also when the transform widens it.
+TEST(ImageCanvas, PensFarWiderThanAnyCanvasCoverIt) {
+  struct Case {
+    double width;
+    double scale;
+  };
+  for (const Case c : {Case{2147483647.0, 1}, Case{1e300, 1}, Case{2, 1e12}}) {
+    Frame f(32, 32, PixelFormat::Bgra32, kBlack);
+    CTQImageCanvas canvas(f.view);
+    canvas.setTransform(Matrix::scaling(c.scale, c.scale));
+    const Pen pen{kWhite, c.width};
+    canvas.rectangle({4 / c.scale, 4 / c.scale, 8 / c.scale, 8 / c.scale}, &pen, std::nullopt);
+    canvas.detach();
+    EXPECT_EQ(f.countPainted(kBlack), 32 * 32) << c.width << " x " << c.scale;
+  }
+}
+
 TEST(ImageCanvas, OutlinesAreDrawnOverTheFill) {
   Frame f(40, 40, PixelFormat::Bgrx32, kBlack);
   CTQImageCanvas canvas(f.view);

@@ -13,6 +13,7 @@
 #include <random>
 
 #include "common/base/exceptions.h"
+#include "common/base/system_error.h"
 #include "common/base/win32.h"
 #include "common/files/file_descriptor.h"
 #include "common/files/memory_blocks.h"
@@ -57,8 +58,11 @@ class File {
         struct stat info {};
         if (!Stat(info))
             return false;
-        if (!S_ISREG(info.st_mode))
+        if (!S_ISREG(info.st_mode)) {
+            // Told apart as OpenRegularFileStream tells them apart.
+            errno = S_ISDIR(info.st_mode) ? EISDIR : 0;
             return FailWith(ERROR_ACCESS_DENIED);
+        }
         size = static_cast<std::uint64_t>(info.st_size);
         return true;
     }
@@ -345,6 +349,76 @@ std::FILE* OpenRegularFileStream(const char* path)
     return stream;
 }
 
+std::FILE* OpenRegularFileForWriting(const char* path, bool append)
+{
+    const int fd = ::open(path, O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC | (append ? O_APPEND : 0), kPublicFileMode);
+    if (fd < 0) {
+        // A FIFO without a reader answers ENXIO at once: refused like any FIFO.
+        if (errno == ENXIO) {
+            errno = 0;
+            FailWith(ERROR_ACCESS_DENIED);
+        } else {
+            FailWithErrno();
+        }
+        return nullptr;
+    }
+    struct stat info {};
+    const int flags = ::fcntl(fd, F_GETFL);
+    std::FILE* stream = nullptr;
+    int error = 0;
+    if (::fstat(fd, &info) != 0 || flags < 0) {
+        error = errno;
+        FailWithErrno();
+    } else if (!S_ISREG(info.st_mode)) {
+        error = S_ISDIR(info.st_mode) ? EISDIR : 0;
+        FailWith(ERROR_ACCESS_DENIED);
+    } else if ((!append && ::ftruncate(fd, 0) != 0) || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 ||
+               !(stream = ::fdopen(fd, append ? "ab" : "wb"))) {
+        error = errno;
+        FailWithErrno();
+    }
+    if (!stream) {
+        ::close(fd);
+        errno = error;
+    }
+    return stream;
+}
+
+bool CheckRegularFile(const char* path)
+{
+    std::FILE* stream = OpenRegularFileStream(path);
+    if (!stream)
+        return false;
+    std::fclose(stream);
+    return true;
+}
+
+std::string RegularFileFailureText(const std::string& path)
+{
+    const int error = errno;
+    const DWORD code = GetLastError();
+    const std::string quoted = "\"" + path + "\"";
+    if (path.empty())
+        return "No file is named";
+    if (error == EISDIR)
+        return quoted + " is a folder, not a file";
+    if (code == ERROR_ACCESS_DENIED && error == 0)
+        return quoted + " is not a regular file (a FIFO, a device or a socket)";
+    if (code == ERROR_FILE_TOO_LARGE)
+        return quoted + " is too large";
+    std::string reason = GetSystemErrorText(code);
+    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == '.'))
+        reason.pop_back();
+    return "Cannot open " + quoted + ": " + reason;
+}
+
+std::string RegularFileRefusal(const std::string& path)
+{
+    if (GetLastError() == ERROR_FILE_NOT_FOUND || GetLastError() == ERROR_PATH_NOT_FOUND)
+        return {};
+    return RegularFileFailureText(path);
+}
+
 bool WriteFileFromMem(const void* buffer, std::size_t size, const CTQString& path)
 {
     return WriteWholeFile(buffer, size, path, kPublicFileMode);
@@ -352,7 +426,38 @@ bool WriteFileFromMem(const void* buffer, std::size_t size, const CTQString& pat
 
 bool ReplaceFileFromMem(const void* buffer, std::size_t size, const CTQString& path)
 {
-    if (!buffer || path.IsEmpty())
+    if (!buffer)
+        return FailWith(ERROR_INVALID_PARAMETER);
+    return ReplaceFileThrough(path, [&](const CTQString& temporary) {
+        File file(temporary.GetString(), O_WRONLY | O_NOFOLLOW);
+        return (file.IsOpen() || FailWithErrno()) && file.WriteAll(buffer, size) && file.Sync() && file.Close();
+    });
+}
+
+bool ReplaceFileThrough(const CTQString& path, const std::function<bool(const CTQString& temporary)>& write)
+{
+    ReplacingFile replacement;
+    if (!replacement.Prepare(path, false))
+        return false;
+    // A writer that fails without saying why leaves a reason all the same.
+    SetLastError(ERROR_SUCCESS);
+    if (!write(replacement.TemporaryName())) {
+        if (GetLastError() == ERROR_SUCCESS)
+            SetLastError(ERROR_WRITE_FAULT);
+        replacement.Abandon();
+        return false;
+    }
+    return replacement.Commit();
+}
+
+// ---- ReplacingFile -----------------------------------------------------------
+
+ReplacingFile::~ReplacingFile() { Abandon(); }
+
+bool ReplacingFile::Prepare(const CTQString& path, bool keepContent)
+{
+    Abandon();
+    if (path.IsEmpty())
         return FailWith(ERROR_INVALID_PARAMETER);
     // A link is kept: what it leads to is replaced.
     CTQString target = path;
@@ -366,8 +471,10 @@ bool ReplaceFileFromMem(const void* buffer, std::size_t size, const CTQString& p
         std::free(resolved);
         exists = ::stat(target.GetString(), &existing) == 0;
     }
-    if (exists && !S_ISREG(existing.st_mode))
+    if (exists && !S_ISREG(existing.st_mode)) {
+        errno = S_ISDIR(existing.st_mode) ? EISDIR : 0;
         return FailWith(ERROR_ACCESS_DENIED);
+    }
 
     // The new content goes to a file of its own beside the target, which then
     // takes the target's place in one step.
@@ -379,26 +486,86 @@ bool ReplaceFileFromMem(const void* buffer, std::size_t size, const CTQString& p
     }
     if (created <= 0)
         return created == 0 ? FailWith(ERROR_FILE_EXISTS) : false;
-    bool written;
-    {
+    bool ready = true;
+    if (exists) {
         File file(temporary.GetString(), O_WRONLY | O_NOFOLLOW);
-        written = file.IsOpen() || FailWithErrno();
-        if (written && exists) {
-            written = file.SetMode(existing.st_mode & 07777);
-            // The owner stays where it may (a process of another user cannot give files away).
-            if (written && ::fchown(file.Get(), existing.st_uid, existing.st_gid) != 0 && errno != EPERM)
-                written = FailWithErrno();
+        ready = (file.IsOpen() || FailWithErrno()) && file.SetMode(existing.st_mode & 07777);
+        // The owner stays where it may (a process of another user cannot give files away).
+        if (ready && ::fchown(file.Get(), existing.st_uid, existing.st_gid) != 0 && errno != EPERM)
+            ready = FailWithErrno();
+        if (ready && keepContent) {
+            File old(target.GetString(), O_RDONLY | O_NONBLOCK);
+            char buffer[65536];
+            ssize_t got = 0;
+            ready = old.IsOpen() || FailWithErrno();
+            while (ready && ((got = ::read(old.Get(), buffer, sizeof buffer)) > 0 || (got < 0 && errno == EINTR)))
+                ready = got < 0 || file.WriteAll(buffer, static_cast<std::size_t>(got));
+            ready = ready && (got == 0 || FailWithErrno());
         }
-        written = written && file.WriteAll(buffer, size) && file.Sync() && file.Close();
+        ready = ready && file.Close();
     }
-    if (written && ::rename(temporary.GetString(), target.GetString()) == 0)
+    m_target = target;
+    m_temporary = temporary;
+    if (!ready) {
+        const DWORD error = GetLastError();
+        Abandon();
+        SetLastError(error);
+    }
+    return ready;
+}
+
+bool ReplacingFile::Open(const CTQString& path, bool keepContent)
+{
+    if (!Prepare(path, keepContent))
+        return false;
+    // Read and write anywhere (a header patched at the end), starting at the end.
+    m_stream = std::fopen(m_temporary.GetString(), "r+b");
+    if (m_stream && std::fseek(m_stream, 0, SEEK_END) != 0) {
+        std::fclose(m_stream);
+        m_stream = nullptr;
+    }
+    if (!m_stream) {
+        FailWithErrno();
+        const DWORD error = GetLastError();
+        Abandon();
+        SetLastError(error);
+        return false;
+    }
+    return true;
+}
+
+bool ReplacingFile::Commit()
+{
+    if (m_temporary.IsEmpty())
+        return FailWith(ERROR_INVALID_PARAMETER);
+    bool written = true;
+    if (m_stream) {
+        written = (std::fflush(m_stream) == 0 && ::fsync(::fileno(m_stream)) == 0) || FailWithErrno();
+        written = (std::fclose(m_stream) == 0 || FailWithErrno()) && written;
+        m_stream = nullptr;
+    }
+    if (written && ::rename(m_temporary.GetString(), m_target.GetString()) == 0) {
+        m_temporary = CTQString();
+        m_target = CTQString();
         return true;
+    }
     if (written)
         FailWithErrno();
     const DWORD error = GetLastError();
-    ::unlink(temporary.GetString());
+    Abandon();
     SetLastError(error);
     return false;
+}
+
+void ReplacingFile::Abandon() noexcept
+{
+    if (m_stream)
+        std::fclose(m_stream);
+    m_stream = nullptr;
+    if (!m_temporary.IsEmpty())
+        ::unlink(m_temporary.GetString());
+    m_temporary = CTQString();
+    m_target = CTQString();
 }
 
 bool WriteFileFromGlobalMem(HGLOBAL handle, std::size_t size, const CTQString& path)

@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <limits>
 #include <string>
 
@@ -73,6 +74,27 @@ bool ReadRegularFile(const char* path, std::string& bytes,
 // system's reason, EISDIR for a folder, and 0 for another file that is not a
 // regular file (a FIFO, a device, a socket).
 std::FILE* OpenRegularFileStream(const char* path);
+// Whether the path names a regular file that may be opened for reading, found
+// as OpenRegularFileStream finds it (a FIFO is not waited on), for a reader
+// that takes a file name (a library's load function); failures as its.
+bool CheckRegularFile(const char* path);
+// A sentence for a user on why ReadRegularFile, OpenRegularFileStream,
+// CheckRegularFile, ReplaceFileFromMem or ReplaceFileThrough refused the path, from the thread's last error and errno
+// as they left them: "\"x\" is a folder, not a file", "\"x\" is not a
+// regular file (a FIFO, a device or a socket)", "\"x\" is too large" or
+// "Cannot open \"x\": " and the system's reason.
+std::string RegularFileFailureText(const std::string& path);
+// The same, but empty when the file (or a folder on its path) does not
+// exist: what a block adds to its own "cannot open" text.
+std::string RegularFileRefusal(const std::string& path);
+
+// A regular file opened for writing as a C stream in binary mode, created
+// when missing, truncated or (with `append`) written at its end: for a writer
+// that writes a file as it goes (a stream of rows, a log). A FIFO is opened
+// without waiting for a reader and refused like a folder or a device
+// (ERROR_ACCESS_DENIED, errno as OpenRegularFileStream leaves it), and only
+// a regular file is truncated. Null on failure.
+std::FILE* OpenRegularFileForWriting(const char* path, bool append);
 
 // Whole-file writes: the file is created or truncated.
 bool WriteFileFromMem(const void* buffer, std::size_t size, const CTQString& path);
@@ -84,6 +106,48 @@ bool WriteStringToFile(const CTQString& path, const CTQString& text);
 // where the process may give it); a new file is made as WriteFileFromMem makes
 // it. On failure the target is as it was and nothing else stays behind.
 bool ReplaceFileFromMem(const void* buffer, std::size_t size, const CTQString& path);
+// The same for a writer that takes a file name (a library's save function):
+// `write` gets the name of a new, empty file beside the target (its mode and
+// owner already the target's) and writes the whole content there; the target
+// is replaced by it only when `write` returns true. A target that is not a
+// regular file (a folder, a FIFO, a device) is refused (ERROR_ACCESS_DENIED)
+// and `write` is not called. A `write` that fails without setting the last
+// error leaves ERROR_WRITE_FAULT.
+bool ReplaceFileThrough(const CTQString& path, const std::function<bool(const CTQString& temporary)>& write);
+
+// A file written in parts over time (a stream of rows, a recording) that
+// replaces the file named only once it is finished: made beside the target as
+// ReplaceFileThrough makes it (with `keepContent`, holding the target's bytes
+// first, to be appended to), written through Stream(), and put in the
+// target's place by Commit(). Abandon(), the destructor or a failed Commit()
+// drop it, the target as it was. A target that is not a regular file is
+// refused (ERROR_ACCESS_DENIED).
+class ReplacingFile {
+public:
+    ReplacingFile() = default;
+    ~ReplacingFile();
+    ReplacingFile(const ReplacingFile&) = delete;
+    ReplacingFile& operator=(const ReplacingFile&) = delete;
+
+    // Makes the file beside the target and opens it as a C stream for reading
+    // and writing (binary mode), at its end. False on failure, with the last
+    // error set.
+    bool Open(const CTQString& path, bool keepContent);
+    // Makes the file beside the target without opening it: a writer that
+    // takes a file name writes TemporaryName().
+    bool Prepare(const CTQString& path, bool keepContent);
+    std::FILE* Stream() const { return m_stream; }
+    const CTQString& TemporaryName() const { return m_temporary; }
+    bool IsOpen() const { return !m_temporary.IsEmpty(); }
+    // Flushes, closes and renames the file over the target.
+    bool Commit();
+    void Abandon() noexcept;
+
+private:
+    std::FILE* m_stream = nullptr;
+    CTQString m_temporary;
+    CTQString m_target;
+};
 
 // Scrambling: every byte is XOR-ed with the key byte at the same position modulo
 // the key's length; scrambling twice gives the bytes back. It hides text from a

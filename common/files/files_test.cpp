@@ -333,6 +333,136 @@ TEST(ReplaceFileFromMem, ReplacesTheWholeFileKeepingItsPermissionsAndLinks)
     EXPECT_EQ(entries, 4u);
 }
 
+std::size_t EntriesIn(const std::string& folder)
+{
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder))
+        ++entries;
+    return entries;
+}
+
+// Each refused path with the sentence a block adds for it (empty for a
+// missing file: the block's own "cannot open" says it all), and a regular
+// file checked.
+TEST(RegularFileFailureText, SaysWhyAPathIsRefusedWithoutWaiting)
+{
+    const TestFolder folder;
+    const std::string fifo = folder / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_TRUE(tqc::CheckRegularFile(folder.Write("file", "x").c_str()));
+    const struct {
+        std::string path;
+        std::string text;
+        std::string refusal;
+    } cases[] = {
+        {folder.Path(), "\"" + folder.Path() + "\" is a folder, not a file", ""},
+        {fifo, "\"" + fifo + "\" is not a regular file (a FIFO, a device or a socket)", ""},
+        {"/dev/zero", "\"/dev/zero\" is not a regular file (a FIFO, a device or a socket)", ""},
+        {folder / "missing", "Cannot open \"" + folder / "missing" + "\": ", "(none)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_FALSE(tqc::CheckRegularFile(c.path.c_str()));
+        const std::string text = tqc::RegularFileFailureText(c.path);
+        EXPECT_EQ(text.substr(0, c.text.size()), c.text);
+        EXPECT_EQ(tqc::RegularFileRefusal(c.path), c.refusal == "(none)" ? "" : text);
+        std::string bytes;
+        EXPECT_FALSE(tqc::ReadRegularFile(c.path.c_str(), bytes));
+        EXPECT_EQ(tqc::RegularFileFailureText(c.path).substr(0, c.text.size()), c.text);
+    }
+}
+
+TEST(ReplaceFileThrough, TheTargetIsReplacedOnlyByAWriterThatSucceeded)
+{
+    const TestFolder folder;
+    const std::string path = folder.Write("keep.jpg", "old bytes");
+    ::chmod(path.c_str(), 0640);
+    // A writer that leaves a part written and fails: the target as it was.
+    EXPECT_FALSE(tqc::ReplaceFileThrough(path.c_str(), [](const CTQString& temporary) {
+        std::FILE* file = std::fopen(temporary.GetString(), "wb");
+        std::fputs("GIF89a", file);
+        std::fclose(file);
+        return false;
+    }));
+    EXPECT_EQ(GetLastError(), ERROR_WRITE_FAULT);
+    EXPECT_EQ(ReadAll(path), "old bytes");
+    EXPECT_EQ(EntriesIn(folder.Path()), 1u);
+    // One that succeeds: the new bytes, the old permissions.
+    ASSERT_TRUE(tqc::ReplaceFileThrough(path.c_str(), [](const CTQString& temporary) {
+        EXPECT_EQ(PermissionsOf(temporary.GetString()), 0640u);
+        std::FILE* file = std::fopen(temporary.GetString(), "wb");
+        std::fputs("new bytes", file);
+        return std::fclose(file) == 0;
+    }));
+    EXPECT_EQ(ReadAll(path), "new bytes");
+    EXPECT_EQ(PermissionsOf(path), 0640u);
+    // A FIFO, a folder or a device is refused at once, the writer not called.
+    const std::string fifo = folder / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& refused : {fifo, folder.MakeFolder("sub"), std::string("/dev/null")}) {
+        SCOPED_TRACE(refused);
+        bool called = false;
+        EXPECT_FALSE(tqc::ReplaceFileThrough(refused.c_str(), [&](const CTQString&) { return called = true; }));
+        EXPECT_FALSE(called);
+        EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    }
+    EXPECT_EQ(EntriesIn(folder.Path()), 3u);
+}
+
+TEST(ReplacingFile, AStreamReplacesItsTargetWhenCommittedAndNeverWhenAbandoned)
+{
+    const TestFolder folder;
+    const std::string path = folder.Write("rows.txt", "1\n");
+    {
+        tqc::ReplacingFile appended;
+        ASSERT_TRUE(appended.Open(path.c_str(), true));
+        std::fputs("2\n", appended.Stream());
+        // Until the commit the file is as it was.
+        EXPECT_EQ(ReadAll(path), "1\n");
+        ASSERT_TRUE(appended.Commit());
+    }
+    EXPECT_EQ(ReadAll(path), "1\n2\n");
+    {
+        tqc::ReplacingFile abandoned;
+        ASSERT_TRUE(abandoned.Open(path.c_str(), false));
+        std::fputs("lost", abandoned.Stream());
+    }
+    EXPECT_EQ(ReadAll(path), "1\n2\n");
+    EXPECT_EQ(EntriesIn(folder.Path()), 1u);
+    tqc::ReplacingFile fresh;
+    ASSERT_TRUE(fresh.Open((folder / "fresh.txt").c_str(), true));
+    std::fputs("x", fresh.Stream());
+    ASSERT_TRUE(fresh.Commit());
+    EXPECT_EQ(ReadAll(folder / "fresh.txt"), "x");
+    EXPECT_FALSE(fresh.Open(folder.Path().c_str(), false));
+}
+
+TEST(OpenRegularFileForWriting, WritesARegularFileAndRefusesAnythingElseWithoutWaiting)
+{
+    const TestFolder folder;
+    const std::string path = folder.Write("rows.txt", "old\n");
+    std::FILE* appended = tqc::OpenRegularFileForWriting(path.c_str(), true);
+    ASSERT_NE(appended, nullptr);
+    std::fputs("more\n", appended);
+    std::fclose(appended);
+    EXPECT_EQ(ReadAll(path), "old\nmore\n");
+    std::FILE* truncated = tqc::OpenRegularFileForWriting(path.c_str(), false);
+    ASSERT_NE(truncated, nullptr);
+    EXPECT_EQ(::fcntl(::fileno(truncated), F_GETFL) & O_NONBLOCK, 0);
+    std::fputs("new\n", truncated);
+    std::fclose(truncated);
+    EXPECT_EQ(ReadAll(path), "new\n");
+
+    const std::string fifo = folder / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& refused : {fifo, folder.Path(), std::string("/dev/null")}) {
+        SCOPED_TRACE(refused);
+        EXPECT_EQ(tqc::OpenRegularFileForWriting(refused.c_str(), false), nullptr);
+        EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    }
+    EXPECT_EQ(tqc::RegularFileFailureText(fifo), "\"" + fifo + "\" is not a regular file (a FIFO, a device or a socket)");
+}
+
 TEST(RegistryKeyPaths, AreBuiltUnderTheRoot)
 {
     EXPECT_EQ(tqc::GetRegistryRoot(), "Software\\Tenquil\\");

@@ -10,6 +10,7 @@
 // Execute, Stop and Done take no arguments either, and a hook of the same name
 // would override the wrapper.
 #include <atomic>
+#include <cmath>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -77,11 +78,15 @@ inline std::int32_t DomainBoundKindOf(std::uint8_t flag)
 // Whether a parameter's domain admits the value offered. The kernel's int
 // domain admits an exclusive bound itself; a parameter does not take it, so a
 // combo of n items (a domain from 0 inclusive to n exclusive) never holds the
-// index n.
+// index n. Nor does a parameter take not-a-number where its double domain has
+// a bound (the domain itself compares it with neither).
 inline bool DomainAdmits(IDatatypeDomain& domain, IDatatype* value)
 {
     if (!domain.IsValid(value))
         return false;
+    if (auto* real = dynamic_cast<IDouble*>(value); real && std::isnan(real->GetValue()))
+        if (auto* interval = dynamic_cast<IDoubleDomain*>(&domain))
+            return !interval->HasMin() && !interval->HasMax();
     auto* bounds = dynamic_cast<IIntDomain*>(&domain);
     auto* number = dynamic_cast<IInt*>(value);
     if (!bounds || !number)
@@ -241,6 +246,9 @@ public:
     {
         m_clock = clock;
         m_engineServices = engineServices;
+        // A run starts without the texts posted before it (while the block
+        // was loaded or set): the same text at Init is the run's reason.
+        ResetNotifiedMessages();
         return RunLifeHook("Init", [this] { return OnInit(); });
     }
     bool Check() override { return RunLifeHook("Check", [this] { return OnCheck(); }); }

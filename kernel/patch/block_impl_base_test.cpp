@@ -50,6 +50,7 @@ public:
     std::vector<std::string> calls;
     bool rejectStoredSignature = false;
     std::vector<std::string> reports;  // texts the Execute hook notifies
+    std::vector<std::string> checkReports;  // texts CheckSignature and Init notify
     bool refuseChanges = false;
     std::vector<std::string> changed;
 
@@ -74,6 +75,8 @@ protected:
     void CheckSignature() override
     {
         calls.push_back("CheckSignature");
+        for (const std::string& text : checkReports)
+            NotifyError("%s", text.c_str());
         if (rejectStoredSignature)
             throw CLogicExceptionImpl("stale signature");
     }
@@ -83,7 +86,12 @@ protected:
         return !refuseChanges;
     }
     void OnChangedParameter(const std::string& id) override { changed.push_back(id); }
-    bool OnInit() override { return Hook("Init"); }
+    bool OnInit() override
+    {
+        for (const std::string& text : checkReports)
+            NotifyError("%s", text.c_str());
+        return Hook("Init");
+    }
     bool OnCheck() override { return Hook("Check"); }
     bool OnStart() override { return Hook("Start"); }
     bool OnExecute() override
@@ -466,6 +474,20 @@ TEST_F(BlockBaseTest, RepeatedWarningsOfExecuteAreShownOncePerRun)
         block->Execute();
         EXPECT_EQ(Posted(2).size(), shownAfter[i]) << i;
     }
+}
+
+TEST_F(BlockBaseTest, ATextPostedWhileLoadingIsPostedAgainByInit)
+{
+    // A file the block could not read, told when the patch is loaded and
+    // again when it is run.
+    counted<TestBlock> loaded(new TestBlock(services, blockClass));
+    loaded->checkReports = {"the file is missing"};
+    loaded->InitInstance(block->GetSignature(), nullptr, nullptr);
+    EXPECT_EQ(Posted(3).size(), 1u);
+    loaded->outcomes["Init"] = Outcome::Fail;
+    EXPECT_FALSE(loaded->Init(SomeClock(), SomeEngineServices(), 0, 0));
+    EXPECT_EQ(Posted(3), (std::vector<std::string>{"the file is missing", "the file is missing",
+                                                   "Block tests::adder: error in method Init\n"}));
 }
 
 TEST_F(BlockBaseTest, MessagesOfOtherThreadsAndExecutionsMayMeet)

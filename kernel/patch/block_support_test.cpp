@@ -2,6 +2,8 @@
 // descriptions, accessors and notifications.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "kernel/patch/block_impl_base.h"
 #include "kernel/patch/scheduling_info_impl.h"
 #include "kernel/patch/testing/fake_patch_services.h"
@@ -118,6 +120,35 @@ TEST_F(BlockSupportTest, WhenAChangeIsAccepted)
         EXPECT_EQ(block->SetParameterValue(gain, Int(c.value).get()), c.result) << c.what;
         EXPECT_EQ(ValueText(gain->GetDatatype()), c.after) << c.what;
         EXPECT_EQ(block->hooks, c.hooks) << c.what;
+    }
+}
+
+// Not a number lies outside a double domain with a bound (the domain itself
+// compares it with neither) and inside one without.
+TEST_F(BlockSupportTest, NotANumberIsRefusedWhereTheDomainHasABound)
+{
+    struct Case {
+        const char* what;
+        bool lower, upper;
+        bool result;
+    };
+    const Case cases[] = {
+        {"a lower bound", true, false, false},
+        {"an upper bound", false, true, false},
+        {"both", true, true, false},
+        {"none", false, false, true},
+    };
+    for (const Case& c : cases) {
+        pin_info info = pin_info("rate").type_catalog_id("kernel").type_class_id("double");
+        auto& domain = info.domain_catalog_id("kernel").domain_class_id("double-domain").double_domain(false);
+        if (c.lower)
+            domain.greater_than(0.0);
+        if (c.upper)
+            domain.upper_bound(100.0, true);
+        auto block = Make({info});
+        counted<IDatatype> nan(services.CreateDatatype("kernel", "double"));
+        dynamic_cast<IDouble&>(*nan.get()).SetValue(std::numeric_limits<double>::quiet_NaN());
+        EXPECT_EQ(block->SetParameterValue(block->GetParameterSignature("rate"), nan.get()), c.result) << c.what;
     }
 }
 

@@ -8,6 +8,7 @@
 #include "kernel/objects/datatype_helpers.h"
 #include "qev/IAudioBuffer.h"
 #include "qev/ITemporalData.h"
+#include "sdk/block_limits.h"
 
 namespace Qev {
 
@@ -92,14 +93,17 @@ void CAudioThresholdMulti::InitSignature()
         .run_time(true);
     sign.combo({"Absolute value", "Signed value (original value)"}, true, true);
     RegisterIntParameter(sign, kDefaultSignMode);
-    RegisterIntParameter(pin_info("sample_offset")
-                             .name("Sample delay")
-                             .description("The number of samples after the point where the threshold was crossed "
-                                          "from which the output sample will be extracted. It can be a negative "
-                                          "number.")
-                             .design_time(true)
-                             .run_time(false),
-                         kDefaultOffset);
+    // The delay and the length make the buffer every channel keeps: each up
+    // to the longest window a block keeps.
+    pin_info offset("sample_offset");
+    offset.name("Sample delay")
+        .description("The number of samples after the point where the threshold was crossed "
+                     "from which the output sample will be extracted. It can be a negative "
+                     "number.")
+        .design_time(true)
+        .run_time(false);
+    offset.int_domain(true).lower_bound(-limits::kMaxWindowLength, true).upper_bound(limits::kMaxWindowLength, true);
+    RegisterIntParameter(offset, kDefaultOffset);
     pin_info quiet("sample_offset_out");
     quiet.name("Under-threshold samples")
         .description("The output audio sample will contain at most N consecutive samples that are below the given "
@@ -114,7 +118,7 @@ void CAudioThresholdMulti::InitSignature()
                      "buffer, starting at the sample position where the threshold has been crossed.")
         .design_time(true)
         .run_time(false);
-    length.int_domain(true).greater_than(0);
+    length.int_domain(true).greater_than(0).upper_bound(limits::kMaxWindowLength, true);
     RegisterIntParameter(length, kDefaultLength);
     RegisterBoolParameter(pin_info("normalize_sample")
                               .name("Normalize output signal")

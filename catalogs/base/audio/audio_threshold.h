@@ -20,10 +20,11 @@
 //             output_sample_channel (int, 0-based)
 // Parameters: threshold (double, 0.5), direction (combo Both, Up, Down; 0),
 //             signmode (combo Absolute value, Signed value; 0),
-//             sample_offset (int, 0: where the excerpt starts from the crossing),
+//             sample_offset (int within +-2^20, 0: where the excerpt starts
+//             from the crossing),
 //             sample_offset_out (int >= 0, 0: after that many consecutive
 //             quiet samples the excerpt is silenced; 0 never),
-//             sample_length (int > 0, 1024), normalize_sample (bool, false:
+//             sample_length (int from 1 to 2^20, 1024), normalize_sample (bool, false:
 //             every excerpt channel scaled to L2 norm 1)
 #include <cstdint>
 #include <vector>

@@ -1,8 +1,13 @@
 #include "catalogs/base/audio/wave_file.h"
 
+#include <sys/stat.h>
+
 #include <array>
 #include <cerrno>
 #include <cstring>
+
+#include "common/base/system_error.h"
+#include "common/files/files.h"
 
 namespace Qev::base {
 
@@ -46,9 +51,22 @@ bool WaveFile::Open(const std::string& path, std::uint16_t channels, std::uint32
     m_dataBytes = 0;
     m_blockAlign = static_cast<std::uint16_t>(bitsPerSample / 8 * channels);
     errno = 0;
-    m_file = std::fopen(path.c_str(), "w+b");
-    if (!m_file)
+    struct stat target {};
+    const bool special = ::stat(path.c_str(), &target) == 0 && !S_ISREG(target.st_mode) && !S_ISDIR(target.st_mode);
+    if (special) {
+        // A device or a FIFO (a reader's stream) is written as it is.
+        m_file = std::fopen(path.c_str(), "w+b");
+    } else {
+        // A file is recorded beside the one named and takes its place once
+        // the recording is whole: a recording that fails leaves the old file.
+        m_replacement = std::make_unique<tqc::ReplacingFile>();
+        if (m_replacement->Open(path.c_str(), false))
+            m_file = m_replacement->Stream();
+    }
+    if (!m_file) {
+        m_replacement.reset();
         return Fail(Reason());
+    }
     std::setvbuf(m_file, nullptr, _IONBF, 0);
 
     std::array<std::uint8_t, kHeaderBytes> header{};
@@ -81,8 +99,10 @@ bool WaveFile::Append(const void* bytes, std::size_t count)
     m_dataBytes += static_cast<std::uint32_t>(written);
     if (written != count)
         return Fail(errno ? Reason() : "short write");
-    if (!fits)
+    if (!fits) {
+        m_bounded = true;
         return Fail("the file reached the 4 GiB size limit of the wave format");
+    }
     return true;
 }
 
@@ -96,12 +116,23 @@ bool WaveFile::Close()
         errno = 0;
         return std::fseek(m_file, offset, SEEK_SET) == 0 && std::fwrite(size.data(), 1, 4, m_file) == 4;
     };
+    const bool failedBefore = m_failed;
     if (!patch(kRiffSizeOffset, 36 + m_dataBytes) || !patch(kDataSizeOffset, m_dataBytes))
         Fail(Reason());
     errno = 0;
-    if (std::fclose(m_file) != 0)
+    if (m_replacement) {
+        // A recording cut at the format's size bound is whole all the same.
+        if (m_failed && !(m_bounded && failedBefore && m_error.find("4 GiB") != std::string::npos)) {
+            m_replacement->Abandon();
+        } else if (!m_replacement->Commit()) {
+            Fail(tqc::GetSystemErrorText());
+        }
+        m_replacement.reset();
+    } else if (std::fclose(m_file) != 0) {
         Fail(Reason());
+    }
     m_file = nullptr;
+    m_bounded = false;
     return !m_failed;
 }
 

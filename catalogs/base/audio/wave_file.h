@@ -4,12 +4,16 @@
 // Close. Every write goes straight to the file (no stream buffer), so a full
 // disk or a failing device shows at the write that hit it. A short write, or
 // a block that would take the data past what the 32-bit sizes can hold, is an
-// error that stops the writing for good: what was written stays, the header
-// is still patched at Close, and Error() says what happened.
+// error that stops the writing for good: the header is still patched at
+// Close, and Error() says what happened; on a device what was written stays,
+// a file keeps its old content (see Open).
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
+
+#include "common/files/files.h"
 
 namespace Qev::base {
 
@@ -23,9 +27,12 @@ public:
     WaveFile(const WaveFile&) = delete;
     WaveFile& operator=(const WaveFile&) = delete;
 
-    // Creates (or truncates) the file and writes the header; false with the
-    // reason in Error() when the file cannot be created. A header that cannot
-    // be written fails the writing (Failed()) of a file that is open.
+    // Creates the file and writes the header; false with the reason in
+    // Error() when the file cannot be created. A file is recorded beside the
+    // one named, which it replaces at Close once whole (a recording that
+    // failed leaves the old file; one cut at the size bound is whole); a
+    // device or a FIFO is written as it is. A header
+    // that cannot be written fails the writing (Failed()) of a file that is open.
     bool Open(const std::string& path, std::uint16_t channels, std::uint32_t rate, std::uint16_t bitsPerSample);
     // Appends sample bytes, whole frames. At the size bound the frames that
     // still fit are written and the answer is false; after a false answer
@@ -45,6 +52,8 @@ private:
     bool Fail(const std::string& reason);
 
     std::FILE* m_file = nullptr;
+    std::unique_ptr<tqc::ReplacingFile> m_replacement;  // for a file, not a device
+    bool m_bounded = false;
     std::string m_path;
     std::uint64_t m_maxDataBytes;
     std::uint32_t m_dataBytes = 0;

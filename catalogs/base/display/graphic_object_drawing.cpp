@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "catalogs/base/base_messages.h"
+#include "sdk/block_limits.h"
 
 namespace Qev {
 
@@ -53,7 +54,7 @@ void CDrawGraphicObjectImpl::InitSignature()
                        .inplace_id(kImage));
     pin_info count(kInputCount);
     count.name(IDS_DRAW_INPUTS).description(IDS_DRAW_INPUTS_DESCRIPTION).run_time(false);
-    count.int_domain(true).lower_bound(1, true);
+    count.int_domain(true).lower_bound(1, true).upper_bound(limits::kMaxDeclaredPins, true);
     m_inputCount = RegisterIntParameter(count, kDefaultInputs);
     m_inputs = kDefaultInputs;
     pin_info quality(kQuality);

@@ -1,10 +1,12 @@
 #include "catalogs/base/display/scalar_graph.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "kernel/objects/datatype_helpers.h"
 #include "qev/IUserInterfaceDatatypes.h"
+#include "sdk/block_limits.h"
 
 namespace Qev {
 
@@ -55,7 +57,7 @@ void CDrawGraphImpl::InitSignature()
                                                 kDefaultDuration);
     pin_info count(kInputCount);
     count.name("Numer of input").description("Numbero of input").run_time(false);
-    count.int_domain(true).lower_bound(1, true);
+    count.int_domain(true).lower_bound(1, true).upper_bound(limits::kMaxDeclaredPins, true);
     m_inputCount = RegisterIntParameter(count, kDefaultInputs);
     m_inputs = kDefaultInputs;
     m_min = RegisterDoubleParameter(pin_info(kMin).name("Min").description("Min value"), kDefaultMin);
@@ -98,6 +100,18 @@ void CDrawGraphImpl::DoneSignature()
     m_min = m_max = nullptr;
 }
 
+bool CDrawGraphImpl::OnChangingParameter(const std::string& id, IDatatype* value)
+{
+    if (id != kMin && id != kMax)
+        return true;
+    auto* bound = interface_cast<IDouble>(value);
+    if (bound && !std::isfinite(bound->GetValue())) {
+        NotifyError("DrawGraph -- The range's bound %g is not a finite number.\n", bound->GetValue());
+        return false;
+    }
+    return true;
+}
+
 void CDrawGraphImpl::OnChangedParameter(const std::string& id)
 {
     try {
@@ -135,6 +149,12 @@ bool CDrawGraphImpl::OnInit()
             if (m_duration->GetValue() < kShortestDuration) {
                 NotifyError("DrawGraph -- The duration must be at least 1 ms (10000); it is %lld.\n",
                             static_cast<long long>(m_duration->GetValue()));
+                return false;
+            }
+            // A range of a bound that is no finite number maps no value anywhere.
+            if (!std::isfinite(m_min->GetValue()) || !std::isfinite(m_max->GetValue())) {
+                NotifyError("DrawGraph -- The range from %g to %g is not of finite numbers.\n", m_min->GetValue(),
+                            m_max->GetValue());
                 return false;
             }
             m_data.assign(std::size_t(m_inputs), InputWatch{});

@@ -12,7 +12,7 @@
 // Output:     OutputImage "Output" (image): the background's format and size
 // Parameters: Durate (time, 5 s; at least 1 ms), nInput (int >= 1, 1; design
 //             time only), Min (-1.0), Max (1.0): the range drawn, in either
-//             order; FontAxis, ColorFontAxis (rgb colour, red), Label (bool,
+//             order, of finite numbers; FontAxis, ColorFontAxis (rgb colour, red), Label (bool,
 //             true): kept, no texts are drawn
 #include <memory>
 #include <vector>
@@ -36,6 +36,7 @@ protected:
     void InitSignature() override;
     void CheckSignature() override;
     void DoneSignature() override;
+    bool OnChangingParameter(const std::string& id, IDatatype* value) override;
     void OnChangedParameter(const std::string& id) override;
     bool OnInit() override;
     bool OnExecute() override;

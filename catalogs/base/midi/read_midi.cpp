@@ -273,6 +273,10 @@ bool ReadMidi::OnInit()
             m_velocity = m_velocityParameter->GetValue();
             const std::int32_t device = m_deviceMode->GetValue();
             const std::int32_t sync = m_syncMode->GetValue();
+            if (!m_file || !m_file->GetValue() || !*m_file->GetValue()) {
+                NotifyError("ReadMidi: no MIDI file is named, so there is nothing to play.\n");
+                return false;
+            }
             if (!LoadFile())
                 return false;
             // Every run starts at the default tempo until the file sets one.

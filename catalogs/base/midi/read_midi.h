@@ -20,7 +20,7 @@
 // Outputs:    Output000 ... (midi, named by the track's text event;
 //             device_mode 0), midi_output (midi; 1), midi_buffer_output
 //             (midibuffer; 2)
-// Parameters: File (file name to open), Eof (bool, restart at the end,
+// Parameters: File (file name to open; none fails Init), Eof (bool, restart at the end,
 //             true), sync_mode (combo, 0), Periodic (time, 1 ms), device_mode
 //             (combo, 0), buffer_length (int ms, 40): design time; Velocity
 //             (double > 0, 1.0): design and run time. A velocity (or a

@@ -5,6 +5,7 @@
 
 #include "catalogs/base_audio/processing/audio_block.h"
 #include "common/primitives/copy.h"
+#include "sdk/block_limits.h"
 
 namespace Qev {
 
@@ -66,7 +67,7 @@ void CComposePCMChannels::InitSignature()
     count.name("Number of inputs")
         .description("Number of input audio streams. Each stream may be composed of many channels")
         .run_time(false);
-    count.int_domain(true).lower_bound(2, true);
+    count.int_domain(true).lower_bound(2, true).upper_bound(limits::kMaxDeclaredPins, true);
     m_count = RegisterIntParameter(count, m_inputs);
 }
 

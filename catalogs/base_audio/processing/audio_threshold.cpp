@@ -11,6 +11,7 @@
 #include "kernel/objects/pin_info.h"
 #include "qev/IInitInfos.h"
 #include "sdk/ipp_exception.h"
+#include "sdk/block_limits.h"
 
 namespace Qev {
 
@@ -121,12 +122,13 @@ void CAudioThreshold::InitSignature()
     sign.combo(2, true, false).item(kAbsolute, IDS_THRESHOLD_ABSOLUTE).item(kSigned, IDS_THRESHOLD_SIGNED);
     sign.int_domain(false).lower_bound(kAbsolute, true).upper_bound(kSigned, true);
     m_signMode = RegisterIntParameter(sign, kDefaultSignMode);
-    m_offset = RegisterIntParameter(
-        pin_info(kOffset).name(IDS_THRESHOLD_OFFSET).description(IDS_THRESHOLD_OFFSET_DESCRIPTION).run_time(false),
-        kDefaultOffset);
+    pin_info offset(kOffset);
+    offset.name(IDS_THRESHOLD_OFFSET).description(IDS_THRESHOLD_OFFSET_DESCRIPTION).run_time(false);
+    offset.int_domain(true).lower_bound(-limits::kMaxWindowLength, true).upper_bound(limits::kMaxWindowLength, true);
+    m_offset = RegisterIntParameter(offset, kDefaultOffset);
     pin_info length(kLength);
     length.name(IDS_THRESHOLD_LENGTH).description(IDS_THRESHOLD_LENGTH_DESCRIPTION).run_time(false);
-    length.int_domain(true).lower_bound(0, false);
+    length.int_domain(true).lower_bound(0, false).upper_bound(limits::kMaxWindowLength, true);
     m_length = RegisterIntParameter(length, kDefaultLength);
     m_normalize = RegisterBoolParameter(
         pin_info(kNormalize).name(IDS_THRESHOLD_NORMALIZE).description(IDS_THRESHOLD_NORMALIZE_DESCRIPTION),

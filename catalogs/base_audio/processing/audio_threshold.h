@@ -16,8 +16,9 @@
 //             output_value (double), output_samplendx (int)
 // Parameters: threshold (double, 0.5), channel (int >= 0, 0),
 //             direction (combo Both, Up, Down; 0), signmode (combo Absolute
-//             value, Signed value; 0), sample_offset (int, 0, design time),
-//             sample_length (int > 0, 1024, design time),
+//             value, Signed value; 0), sample_offset (int within +-2^20,
+//             0, design time), sample_length (int from 1 to 2^20, 1024,
+//             design time),
 //             normalize_sample (bool, false)
 #include <cstdint>
 #include <memory>

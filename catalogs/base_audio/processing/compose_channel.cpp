@@ -7,6 +7,7 @@
 #include "qev/IPinSignatures.h"
 #include "qev/IPins.h"
 #include "sdk/ipp_exception.h"
+#include "sdk/block_limits.h"
 
 namespace Qev {
 
@@ -58,7 +59,7 @@ void CComposeChannel::InitSignature()
                          "generic_datatype");
     pin_info count(kCount);
     count.name("Number of streams").description("Number of input streams").run_time(false);
-    count.int_domain(true).lower_bound(2, true);
+    count.int_domain(true).lower_bound(2, true).upper_bound(limits::kMaxDeclaredPins, true);
     m_count = RegisterIntParameter(count, kDefaultInputs);
 }
 
@@ -66,6 +67,7 @@ void CComposeChannel::CheckSignature()
 {
     m_count = GetParameterDatatype<IInt>(kCount);
     m_inputs = m_count->GetValue();
+    limits::CheckStoredCount("The number of channels", m_inputs, 2, limits::kMaxDeclaredPins);
     for (std::int32_t i = 0; i < m_inputs; ++i)
         GetInputSignature(InputID(i).c_str());
     GetOutputSignature(kOutput);

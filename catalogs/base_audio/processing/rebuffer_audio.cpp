@@ -1,5 +1,6 @@
 #include "catalogs/base_audio/processing/rebuffer_audio.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -59,7 +60,7 @@ void CRebufferAudio::DeclareLength(std::int32_t mode)
     case kSamples: {
         pin_info samples(kSamplesID);
         samples.name("Number of samples").description("Specifies the number of samples of each buffer.").run_time(false);
-        samples.int_domain(true).lower_bound(1, true);
+        samples.int_domain(true).lower_bound(1, true).upper_bound(kMostSamples, true);
         RegisterIntParameter(samples, kDefaultSamples);
         break;
     }
@@ -148,12 +149,18 @@ bool CRebufferAudio::OnInit()
             counted<IAudioBufferInitInfo> info = NewInitInfo<IAudioBufferInitInfo>("base", "audio_buffer");
             const double rate = input.GetSamplingRate();
             const double samples = RequestedDuration(rate) * rate / kTicksPerSecond;
-            // A length that is no count of samples (not finite, below zero or
-            // beyond an int) is 0, which the audio buffer refuses.
-            const std::int32_t outputSamples =
-                samples >= 0.0 && samples < static_cast<double>(std::numeric_limits<std::int32_t>::max())
-                    ? static_cast<std::int32_t>(samples)
-                    : 0;
+            // A length past the largest buffer (all channels together) is
+            // refused as such, not as a buffer of no samples.
+            const std::int32_t channels = std::max(input.GetNumChannels(), 1);
+            if (samples >= 1.0 && !(samples < static_cast<double>(kMostSamples / channels + 1))) {
+                NotifyError("The output buffer of %.0f samples per channel, %d channels, is past the largest buffer "
+                            "of %llu bytes.\n",
+                            samples, channels, static_cast<unsigned long long>(limits::kMaxBufferBytes));
+                return false;
+            }
+            // A length that is no count of samples (not finite or below zero)
+            // is 0, which the audio buffer refuses.
+            const std::int32_t outputSamples = samples >= 0.0 ? static_cast<std::int32_t>(samples) : 0;
             if (std::ceil(samples) != samples)
                 NotifyWarning("The output buffer has %d instead of %f samples\n", outputSamples, samples);
             info->SetSamplesPerChannel(outputSamples);

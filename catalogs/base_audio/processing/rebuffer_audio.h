@@ -18,13 +18,16 @@
 //             Number of sample, Frame per second; design time; default 0),
 //             and the length of the mode: buffer_duration (time, default 1 s;
 //             400000 when the mode is chosen again), number_of_samples (int, at
-//             least 1, default 1764) or "frame per seconds" (double, default 25)
+//             least 1, default 1764) or "frame per seconds" (double, default 25);
+//             an output buffer of all its channels past the largest buffer of
+//             sdk/block_limits.h is refused at Init
 #include <cstdint>
 #include <utility>
 #include <vector>
 
 #include "catalogs/base_audio/processing/audio_block.h"
 #include "qev/IAudioBuffer.h"
+#include "sdk/block_limits.h"
 
 namespace Qev {
 
@@ -38,6 +41,8 @@ public:
     static constexpr std::int32_t kDefaultSamples = 1764;
     static constexpr double kDefaultFrameRate = 25.0;
     static constexpr std::int32_t kDefaultDelay = 0;
+    // The longest output buffer: one channel of doubles in the largest buffer.
+    static constexpr std::int32_t kMostSamples = static_cast<std::int32_t>(limits::kMaxBufferBytes / sizeof(double));
 
     explicit CRebufferAudio(const OBJECT_CREATIONCTX* context);
 

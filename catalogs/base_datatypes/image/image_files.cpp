@@ -6,13 +6,16 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "catalogs/base_datatypes/image/freeimage_support.h"
 #include "catalogs/base_datatypes/image/image.h"
 #include "catalogs/base_datatypes/image/image_dispatcher.h"
 #include "catalogs/base_datatypes/image/tga_reader.h"
+#include "common/files/files.h"
 #include "kernel/objects/serialize_impl.h"
 #include "sdk/color_models.h"
 
@@ -460,16 +463,38 @@ void CImageImpl::SaveFile(std::int32_t format, double, const char* fileName)
         throw CLogicExceptionImpl("Cannot save image: this FormatType is not supported for writing\n");
     CheckInitialised();
     CheckWritablePath(fileName);
-    Wrapped(
-        [&] {
-            const FreeImageBitmap bitmap = BuildBitmap(*this, fif);
-            ClearFreeImageMessage();
-            if (!FreeImage_Save(fif, bitmap.Get(), fileName, 0))
-                FreeImageFailure();
-        },
-        [&](const char* message) {
-            throw CLogicExceptionImpl("Failed to save FreeImage bitmap to file %s: %s\n", fileName, message);
-        });
+    std::string failure;
+    const auto failed = [&](const char* message) { failure = message && *message ? message : "the encoder failed"; };
+    std::optional<FreeImageBitmap> bitmap;
+    Wrapped([&] { bitmap.emplace(BuildBitmap(*this, fif)); }, failed);
+    const auto encode = [&](const char* path) {
+        Wrapped(
+            [&] {
+                ClearFreeImageMessage();
+                if (!FreeImage_Save(fif, bitmap->Get(), path, 0))
+                    FreeImageFailure();
+            },
+            failed);
+        return failure.empty();
+    };
+    // The encoder writes a file beside the one named, which takes its place
+    // only once written whole: a failed save leaves the old file as it was.
+    bool encoded = false;
+    if (failure.empty() && !tqc::ReplaceFileThrough(fileName, [&](const CTQString& temporary) {
+            encoded = true;
+            return encode(temporary.GetString());
+        }) && failure.empty()) {
+        // Where no file could be made beside a file that is not there (no
+        // folder holds it), the encoder is given the name itself and tells
+        // why it cannot write it.
+        struct stat status;
+        if (!encoded && ::stat(fileName, &status) != 0)
+            encode(fileName);
+        else
+            failure = tqc::RegularFileFailureText(fileName);
+    }
+    if (!failure.empty())
+        throw CLogicExceptionImpl("Failed to save FreeImage bitmap to file %s: %s\n", fileName, failure.c_str());
 }
 
 namespace {

@@ -60,8 +60,10 @@ bool CEllipsoid3D::OnExecute()
     for (; !item->IsEqual(end.get()); item->Next())
         if (auto* point = dynamic_cast<IGeometricPoint3DDouble*>(item->Get()))
             m_points.push_back({point->GetX(), point->GetY(), point->GetZ()});
-    if (m_points.empty())
+    if (m_points.empty()) {
+        NotifyWarning("Ellipsoid3D: the input set holds no 3D point, there is no ellipsoid to fit.\n");
         return false;
+    }
     m_fit.SetPoints(m_points);
     const Ellipsoid e = m_fit.Run(epsilon, maxIterations);
     m_output->SetEllipse(e.centre[0], e.centre[1], e.centre[2], e.radii[0], e.radii[1], e.radii[2]);

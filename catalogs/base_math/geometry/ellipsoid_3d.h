@@ -9,7 +9,8 @@
 // Parameters: epsilon (> 0; 0.01), max-iterations (>= 1; 20)
 //
 // Points that do not span 3D space fail the activation with a logic
-// exception; the output keeps its value.
+// exception, a set without a 3D point with a warning; the output keeps its
+// value.
 #include <array>
 #include <vector>
 

@@ -1,7 +1,8 @@
 #include "catalogs/base_math/matrix/matrix_composer.h"
 
 #include <cstdio>
-#include <limits>
+
+#include "sdk/block_limits.h"
 
 namespace Qev {
 
@@ -45,9 +46,12 @@ void CDoubleToMatrix::SetInputCount(std::int32_t count)
 
 std::int64_t CDoubleToMatrix::NeededInputs() const
 {
-    const std::int64_t rows = m_rows->GetValue();
-    const std::int64_t columns = m_columns->GetValue();
-    switch (m_mode->GetValue()) {
+    return NeededInputs(m_mode->GetValue(), m_rows->GetValue(), m_columns->GetValue());
+}
+
+std::int64_t CDoubleToMatrix::NeededInputs(std::int32_t mode, std::int64_t rows, std::int64_t columns)
+{
+    switch (mode) {
     case kByColumn:
         return rows;
     case kAllItems:
@@ -78,11 +82,11 @@ void CDoubleToMatrix::InitSignature()
     m_mode = RegisterIntParameter(mode, kByRow);
     pin_info rows("Rows");
     rows.name("rows").description("Specifies the output matrix number of row.").run_time(false);
-    rows.int_domain(true).lower_bound(1, true);
+    rows.int_domain(true).lower_bound(1, true).upper_bound(limits::kMaxWindowLength, true);
     m_rows = RegisterIntParameter(rows, 1);
     pin_info columns("Columns");
     columns.name("columns").description("Specifies the output matrix number of column.").run_time(false);
-    columns.int_domain(true).lower_bound(1, true);
+    columns.int_domain(true).lower_bound(1, true).upper_bound(limits::kMaxWindowLength, true);
     m_columns = RegisterIntParameter(columns, 1);
 }
 
@@ -97,8 +101,7 @@ void CDoubleToMatrix::CheckSignature()
 {
     TakeParameters();
     const std::int64_t needed = NeededInputs();
-    if (needed > std::numeric_limits<std::int32_t>::max())
-        throw CLogicExceptionImpl();
+    limits::CheckStoredCount("The number of inputs", needed, 1, limits::kMaxDeclaredPins);
     m_inputCount = static_cast<std::int32_t>(needed);
     for (std::int32_t i = 0; i < m_inputCount; ++i) {
         const std::string id = InputID(i);
@@ -106,6 +109,25 @@ void CDoubleToMatrix::CheckSignature()
         SetActivatingInput(id.c_str(), true);
     }
     GetOutputSignature("output");
+}
+
+bool CDoubleToMatrix::OnChangingParameter(const std::string& id, IDatatype* value)
+{
+    if (id != "mode" && id != "Rows" && id != "Columns")
+        return true;
+    const auto* number = interface_cast<IInt>(value);
+    if (!number)
+        return true;
+    const std::int32_t mode = id == "mode" ? number->GetValue() : m_mode->GetValue();
+    const std::int64_t rows = id == "Rows" ? number->GetValue() : m_rows->GetValue();
+    const std::int64_t columns = id == "Columns" ? number->GetValue() : m_columns->GetValue();
+    const std::int64_t needed = NeededInputs(mode, rows, columns);
+    if (needed > limits::kMaxDeclaredPins) {
+        NotifyError("MatrixComposer: %lld inputs are more than a block can have (%d at most).\n",
+                    static_cast<long long>(needed), limits::kMaxDeclaredPins);
+        return false;
+    }
+    return true;
 }
 
 void CDoubleToMatrix::OnChangedParameter(const std::string& id)
@@ -118,10 +140,6 @@ void CDoubleToMatrix::OnChangedParameter(const std::string& id)
     if (!counts)
         return;
     const std::int64_t needed = NeededInputs();
-    if (needed > std::numeric_limits<std::int32_t>::max()) {
-        NotifyError("MatrixComposer: %lld inputs are more than a block can have.\n", static_cast<long long>(needed));
-        return;
-    }
     SetInputCount(static_cast<std::int32_t>(needed));
 }
 

@@ -5,7 +5,9 @@
 // written, or every item at every activation (All items at once).
 //
 // Parameters (design time only): mode (combo By row, By column, All items at
-//             once), Rows, Columns (ints >= 1, default 1)
+//             once), Rows, Columns (ints from 1 to 2^20, default 1); a set
+//             that asks for more inputs than a block declares (256) is
+//             refused
 // Inputs:     input_00 .. (double): Columns of them By row, Rows By column,
 //             Rows x Columns for all items, each activating the block
 // Output:     output (double-matrix, Rows x Columns)
@@ -24,6 +26,7 @@ public:
 protected:
     void InitSignature() override;
     void CheckSignature() override;
+    bool OnChangingParameter(const std::string& id, IDatatype* value) override;
     void OnChangedParameter(const std::string& id) override;
     bool OnInit() override;
     bool OnExecute() override;
@@ -35,6 +38,7 @@ private:
     void TakeParameters();
     // The number of inputs the parameters ask for.
     std::int64_t NeededInputs() const;
+    static std::int64_t NeededInputs(std::int32_t mode, std::int64_t rows, std::int64_t columns);
     void AddInput(std::int32_t i);
     void SetInputCount(std::int32_t count);
 

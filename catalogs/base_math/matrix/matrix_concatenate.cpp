@@ -1,4 +1,5 @@
 #include "catalogs/base_math/matrix/matrix_concatenate.h"
+#include "sdk/block_limits.h"
 
 #include <algorithm>
 
@@ -82,7 +83,8 @@ void CMatrixConcatenate::InitSignature()
         .description("Specifies the number of input matrices that the block will accept")
         .run_time(false)
         .int_domain(true)
-        .lower_bound(1, true);
+        .lower_bound(1, true)
+        .upper_bound(limits::kMaxDeclaredPins, true);
     m_count = RegisterIntParameter(count, m_declaredCount);
     RegisterOrder(kByRow, 0);
     for (const char* id : {"num_inputs", "mode", "type"})
@@ -101,6 +103,7 @@ void CMatrixConcatenate::CheckSignature()
 {
     TakeParameters();
     m_declaredCount = m_count->GetValue();
+    limits::CheckStoredCount("The number of inputs", m_declaredCount, 1, limits::kMaxDeclaredPins);
     for (std::int32_t k = 1; k <= m_declaredCount; ++k)
         SetActivatingInput(InputID(k).c_str(), true);
     for (const char* id : {"num_inputs", "mode", "type"})

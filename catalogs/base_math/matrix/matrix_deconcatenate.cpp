@@ -1,4 +1,5 @@
 #include "catalogs/base_math/matrix/matrix_deconcatenate.h"
+#include "sdk/block_limits.h"
 
 #include <algorithm>
 
@@ -78,7 +79,8 @@ void CMatrixDeconcatenate::InitSignature()
         .description("Specifies how many matrices from the input matrix to be deconcatenated")
         .run_time(false)
         .int_domain(true)
-        .lower_bound(1, true);
+        .lower_bound(1, true)
+        .upper_bound(limits::kMaxDeclaredPins, true);
     m_count = RegisterIntParameter(count, 1);
     m_declaredCount = 1;
     RegisterSizeParameter(1);
@@ -91,6 +93,7 @@ void CMatrixDeconcatenate::CheckSignature()
     m_mode = GetParameterDatatype<IInt>("mode");
     m_count = GetParameterDatatype<IInt>("num_outputs");
     m_declaredCount = m_count->GetValue();
+    limits::CheckStoredCount("The number of outputs", m_declaredCount, 1, limits::kMaxDeclaredPins);
     for (std::int32_t k = 1; k <= m_declaredCount; ++k) {
         GetParameterDatatype<IInt>(SizeID(k).c_str());
         GetOutputSignature(OutputID(k).c_str());

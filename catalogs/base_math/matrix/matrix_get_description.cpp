@@ -114,6 +114,18 @@ void CMatrixGetDescription::TakeSwitches()
 
 void CMatrixGetDescription::CheckSignature()
 {
+    // A stored mode without the parameters it declares (a file edited by
+    // hand) has the block declared afresh, rather than fail at Init.
+    const std::int32_t mode = GetParameterDatatype<IInt>("description_output_mode")->GetValue();
+    const auto require = [this](const char* id) {
+        if (!Signature().GetParameters()->Contains(id))
+            throw CLogicExceptionImpl("The stored block has no parameter \"%s\" for its description mode.\n", id);
+    };
+    if (mode == kSingle)
+        require("single_information");
+    else if (mode == kMultiple)
+        for (const Characteristic& c : kCharacteristicsTable)
+            require(c.switchID);
     try {
         m_type = GetParameterDatatype<IInt>("type");
         if (const std::int32_t type = m_type->GetValue(); type == kInteger || type == kDouble)

@@ -1,4 +1,5 @@
 #include "catalogs/base_math/matrix/matrix_rescaler.h"
+#include "sdk/block_limits.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -132,7 +133,8 @@ void CMatrixRescaler::InitSignature()
                      "rescaled.")
         .run_time(false)
         .int_domain(true)
-        .lower_bound(1, true);
+        .lower_bound(1, true)
+        .upper_bound(limits::kMaxDeclaredPins, true);
     m_count = RegisterIntParameter(count, 1);
     m_elements.assign(1, RangeElement{});
     AddElementParameters(0);

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "kernel/objects/datatype_helpers.h"
+#include "sdk/block_limits.h"
 
 namespace Qev {
 
@@ -38,10 +39,10 @@ void CMultipleRescale::InitSignature()
     RegisterKernelInput(pin_info("input").name("Input").description("Input value. "), "double");
     SetActivatingInput("input", true);
     RegisterKernelOutput(pin_info("output").name("Output").description("Output rescaled value."), "double");
-    m_intervals = RegisterIntParameter(
-        pin_info("interval_number").name("IntervalNumber").description("Number of intervals.").design_time(true).run_time(
-            false),
-        kDefaultIntervals);
+    pin_info intervals("interval_number");
+    intervals.name("IntervalNumber").description("Number of intervals.").design_time(true).run_time(false);
+    intervals.int_domain(true).upper_bound(limits::kMaxDeclaredPins, true);
+    m_intervals = RegisterIntParameter(intervals, kDefaultIntervals);
     SetIntervalNumber(kDefaultIntervals);
 }
 

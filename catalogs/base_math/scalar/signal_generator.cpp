@@ -1,6 +1,9 @@
 #include "catalogs/base_math/scalar/signal_generator.h"
 
+#include <limits>
+
 #include "catalogs/base_math/matrix/matrix_block.h"
+#include "sdk/block_limits.h"
 
 namespace Qev {
 
@@ -15,10 +18,12 @@ CSignalGenerator::CSignalGenerator(const OBJECT_CREATIONCTX* context) : CCatalog
 void CSignalGenerator::InitSignature()
 {
     const auto integer = [this](const char* id, const char* name, const char* description, std::int32_t value,
-                                bool runTime) {
+                                bool runTime, std::int32_t highest = std::numeric_limits<std::int32_t>::max()) {
         pin_info info(id);
         info.name(name).description(description).run_time(runTime);
-        info.int_domain(true).lower_bound(1, true);
+        auto& domain = info.int_domain(true).lower_bound(1, true);
+        if (highest < std::numeric_limits<std::int32_t>::max())
+            domain.upper_bound(highest, true);
         RegisterIntParameter(info, value);
     };
     const auto number = [this](const char* id, const char* name, const char* description, double value) {
@@ -39,7 +44,8 @@ void CSignalGenerator::InitSignature()
     waveform.name("Waveform Type").description("Waveform type of the generated signal.").run_time(false);
     waveform.combo({"Zero", "Constant", "Sine", "Cosine", "Square", "Triangle", "SawTooth"}, true, true);
     RegisterIntParameter(waveform, kSine);
-    integer("BufferSize", "Buffer Size", "Size of the waveform signal buffer", kDefaultBufferSize, false);
+    integer("BufferSize", "Buffer Size", "Size of the waveform signal buffer", kDefaultBufferSize, false,
+            limits::kMaxWindowLength);
     DeclareOutput(kDouble);
     TakeParameters();
     NewWaveform(m_waveform->GetValue());
@@ -61,6 +67,10 @@ void CSignalGenerator::TakeParameters()
 void CSignalGenerator::CheckSignature()
 {
     TakeParameters();
+    // A stored waveform outside the table (a patch file may hold no domain for
+    // it): the block is declared afresh.
+    if (m_waveform->GetValue() < kZero || m_waveform->GetValue() > kSawTooth)
+        throw CLogicExceptionImpl("The stored waveform type %d is not one of the table.\n", m_waveform->GetValue());
     NewWaveform(m_waveform->GetValue());
     PushParameters();
 }
@@ -194,6 +204,11 @@ bool CSignalGenerator::OnInit()
         }
         if (size < 1) {
             NotifyError("CSignalGenerator::Init: the buffer size %d is less than 1\n", size);
+            return false;
+        }
+        if (size > limits::kMaxWindowLength) {
+            NotifyError("CSignalGenerator::Init: %s\n",
+                        limits::PastLimitText("the buffer size", size, limits::kMaxWindowLength).c_str());
             return false;
         }
         const std::lock_guard lock(m_generatorMutex);

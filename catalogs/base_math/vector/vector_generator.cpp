@@ -355,7 +355,11 @@ void CVectorGenerator::CheckSignature()
     m_outputFunction = GetParameterDatatype<IInt>("OutputFunction");
     m_size = GetParameterDatatype<IInt>("Size");
     m_rowVector = GetParameterDatatype<IBool>("RowVector");
-    m_index = m_outputFunction->GetValue();
+    const std::int32_t index = m_outputFunction->GetValue();
+    if (index < 0 || index >= CVectorGeneratorsFactory_T<double>::GetOutputFunctionCount())
+        throw CLogicExceptionImpl("The stored output function %d is none of the %d the block has.\n", index,
+                                  CVectorGeneratorsFactory_T<double>::GetOutputFunctionCount());
+    m_index = index;
     DestroyFunction(false);
     CreateFunction(IntegerItems(), m_index, true);
 }

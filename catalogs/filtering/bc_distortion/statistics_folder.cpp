@@ -10,11 +10,13 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <memory>
+#include <sstream>
 #include <stdexcept>
 #include <string_view>
+
+#include "common/files/files.h"
 
 BOOST_CLASS_TRACKING(Qev::filtering::CStatisticsSerializationInfo, boost::serialization::track_never)
 
@@ -50,6 +52,12 @@ struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
+
+// The archive is a few hundred bytes; a file far larger is no archive.
+constexpr std::uint64_t kMaxArchiveBytes = std::uint64_t{1} << 20;
+
+// The .qevimg file written at the path itself; false when it cannot be made.
+bool WriteImageFile(const FloatImage& image, std::int32_t colorModel, const std::string& path);
 
 void PutWord(std::uint8_t* at, std::int32_t value)
 {
@@ -102,6 +110,25 @@ bool IsPlainName(const std::string& name)
 
 bool SaveImageFile(const FloatImage& image, std::int32_t colorModel, const std::string& path)
 {
+    // Written beside the file and put in its place once whole.
+    std::string failure;
+    const bool saved = tqc::ReplaceFileThrough(path.c_str(), [&](const CTQString& temporary) {
+        try {
+            return WriteImageFile(image, colorModel, temporary.GetString());
+        } catch (const std::runtime_error& e) {
+            failure = e.what();
+            return false;
+        }
+    });
+    if (!failure.empty())
+        throw std::runtime_error(failure);
+    return saved;
+}
+
+namespace {
+
+bool WriteImageFile(const FloatImage& image, std::int32_t colorModel, const std::string& path)
+{
     File file(std::fopen(path.c_str(), "wb"));
     if (!file)
         return false;
@@ -117,10 +144,12 @@ bool SaveImageFile(const FloatImage& image, std::int32_t colorModel, const std::
         Write(file.get(), image.Row(y), static_cast<std::size_t>(image.Step()));
     const std::uint8_t attribute[4] = {};
     Write(file.get(), attribute, sizeof attribute);
-    if (std::fflush(file.get()) != 0)
+    if (std::fflush(file.get()) != 0 || std::fclose(file.release()) != 0)
         throw std::runtime_error("fwrite failed");
     return true;
 }
+
+}  // namespace
 
 FloatImage ReadImageFile(std::FILE* file, std::uint64_t length, const std::string& path, std::int32_t* colorModel)
 {
@@ -174,9 +203,12 @@ FloatImage ReadImageFile(std::FILE* file, std::uint64_t length, const std::strin
 
 FloatImage LoadImageFile(const std::string& path, std::int32_t* colorModel)
 {
-    File file(std::fopen(path.c_str(), "rb"));
-    if (!file)
-        Refuse(path, "cannot be opened");
+    // A regular file only: a FIFO is not waited on, a folder or a device refused.
+    File file(tqc::OpenRegularFileStream(path.c_str()));
+    if (!file) {
+        const std::string reason = tqc::RegularFileRefusal(path);
+        Refuse(path, reason.empty() ? "cannot be opened" : "cannot be opened: " + reason);
+    }
     std::error_code error;
     const auto length = std::filesystem::file_size(path, error);
     if (error)
@@ -208,9 +240,16 @@ std::string JoinPath(const std::string& folder, const std::string& name)
 void SaveTrainingData(const BrightnessChromaticityModel& model, std::int32_t colorModel, const std::string& folder)
 {
     const std::string archivePath = JoinPath(folder, kStatisticsArchive);
-    std::ofstream stream(archivePath);
-    if (!stream.good())
-        throw std::runtime_error("Cannot open output file " + archivePath + "\n");
+    const auto cannotOpen = [](const std::string& path) {
+        const std::string reason = tqc::RegularFileRefusal(path);
+        return std::runtime_error("Cannot open output file " + path + (reason.empty() ? "" : ": " + reason) + "\n");
+    };
+    // The archive's file is made first (beside its place): a folder that
+    // cannot hold it is told before any image is written.
+    tqc::ReplacingFile archiveFile;
+    if (!archiveFile.Prepare(archivePath.c_str(), false))
+        throw cannotOpen(archivePath);
+    std::ostringstream stream;
     const Statistics& s = model.GetStatistics();
     const Thresholds& t = model.SuggestedThresholds();
     const CStatisticsSerializationInfo record(s.mean.Width(), s.mean.Height(), t.tauCD, t.tauAlpha1, t.tauAlpha2,
@@ -226,9 +265,15 @@ void SaveTrainingData(const BrightnessChromaticityModel& model, std::int32_t col
             {&s.chromaticityRMS, &record.chromaticityRMSFilename},
         };
         for (const auto& [image, name] : images)
-            SaveImageFile(*image, image->Channels() == 1 ? kColorModelBW : colorModel, JoinPath(folder, *name));
+            if (!SaveImageFile(*image, image->Channels() == 1 ? kColorModelBW : colorModel, JoinPath(folder, *name)))
+                throw cannotOpen(JoinPath(folder, *name));
     }
-    stream.close();
+    // The archive last, into its file and then in its place.
+    const std::string archive = stream.str();
+    File file(std::fopen(archiveFile.TemporaryName().GetString(), "wb"));
+    if (!file || std::fwrite(archive.data(), 1, archive.size(), file.get()) != archive.size() ||
+        std::fclose(file.release()) != 0 || !archiveFile.Commit())
+        throw cannotOpen(archivePath);
 }
 
 TrainingData LoadArchive(const std::string& folder)
@@ -236,9 +281,11 @@ TrainingData LoadArchive(const std::string& folder)
     const std::string archivePath = JoinPath(folder, kStatisticsArchive);
     TrainingData data;
     try {
-        std::ifstream stream(archivePath);
-        if (!stream.good())
+        // Read whole, without waiting on a FIFO.
+        std::string bytes;
+        if (!tqc::ReadRegularFile(archivePath.c_str(), bytes, kMaxArchiveBytes))
             throw std::runtime_error("missing");
+        std::istringstream stream(bytes);
         boost::archive::xml_iarchive archive(stream);
         archive >> boost::serialization::make_nvp("statistics", data.record);
     } catch (const std::exception&) {

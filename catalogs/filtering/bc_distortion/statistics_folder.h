@@ -10,7 +10,8 @@
 //   has-alpha; a 24-byte record has no has-alpha word), N2 = step x height + 4,
 //   the N2 bytes of the pixel rows (step bytes each) and the image attribute
 //   word.
-// A reader trusts nothing of a file: N1 is 24 or 28, width and height are
+// Files are read only when they are regular files, without waiting on a
+// FIFO. A reader trusts nothing of a file: N1 is 24 or 28, width and height are
 // positive, the pixel model is float, the step holds a row, N2 is
 // step x height + 4 and within the file, and every read is complete.
 #include <cstdint>
@@ -50,9 +51,10 @@ struct CStatisticsSerializationInfo {
 };
 
 // The image as a .qevimg file in the colour model given (0 grey for one
-// channel, 1 RGB or 2 BGR for three), rows of the image's own step. False
-// when the file cannot be created; a write that fails throws
-// std::runtime_error "fwrite failed".
+// channel, 1 RGB or 2 BGR for three), rows of the image's own step, written
+// beside the path and put in its place once whole (a failed save leaves the
+// old file as it was). False when the file cannot be created or the path is
+// no regular file; a write that fails throws std::runtime_error "fwrite failed".
 bool SaveImageFile(const FloatImage& image, std::int32_t colorModel, const std::string& path);
 
 // A .qevimg file of float samples read back; the colour model it holds is

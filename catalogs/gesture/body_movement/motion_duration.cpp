@@ -1,6 +1,8 @@
 #include "catalogs/gesture/body_movement/motion_duration.h"
 
+#include <cmath>
 #include <exception>
+#include <string>
 
 #include "catalogs/gesture/gesture_messages.h"
 
@@ -14,6 +16,15 @@ constexpr const char* kPause = "PauseDuration";
 constexpr const char* kUnit = "MeasureUnit";
 constexpr const char* kRate = "SamplingRate";
 constexpr const char* kContinuous = "ContinuousOutput";
+
+// A rate the durations in milliseconds can be divided by.
+bool UsableRate(double rate) { return std::isfinite(rate) && rate > 0.0; }
+
+std::string BadRate(double rate)
+{
+    return "The sampling rate " + std::to_string(rate) +
+           " is not a finite number of executions per second above 0.";
+}
 
 pin_info Parameter(const char* id, int name)
 {
@@ -41,6 +52,7 @@ void CMotionDurationImpl::InitSignature()
     unit.combo({"Frames", "Milliseconds"}, true, true);
     m_unit = RegisterIntParameter(unit, kDefaultMeasureUnit);
     pin_info rate = Parameter(kRate, IDS_DURATION_SAMPLING_RATE);
+    rate.double_domain(true).greater_than(0.0);
     m_rate = RegisterDoubleParameter(rate.enabled(false), kDefaultSamplingRate);
     m_continuous = RegisterBoolParameter(Parameter(kContinuous, IDS_CONTINUOUS_OUTPUT), kDefaultContinuousOutput);
 }
@@ -57,6 +69,16 @@ void CMotionDurationImpl::DoneSignature()
     m_unit = nullptr;
     m_rate = nullptr;
     m_continuous = nullptr;
+}
+
+bool CMotionDurationImpl::OnChangingParameter(const std::string& id, IDatatype* value)
+{
+    // Also where a patch file stored the parameter without its domain.
+    if (id == kRate && !UsableRate(dynamic_cast<IDouble&>(*value).GetValue())) {
+        NotifyError("%s", BadRate(dynamic_cast<IDouble&>(*value).GetValue()).c_str());
+        return false;
+    }
+    return true;
 }
 
 void CMotionDurationImpl::OnChangedParameter(const std::string& id)
@@ -77,6 +99,11 @@ void CMotionDurationImpl::ResetPhases()
 bool CMotionDurationImpl::OnInit()
 {
     try {
+        // The durations in milliseconds divide by the rate.
+        if (m_unit->GetValue() == kMilliseconds && !UsableRate(m_rate->GetValue())) {
+            NotifyError("%s", BadRate(m_rate->GetValue()).c_str());
+            return false;
+        }
         m_input = GetInputDatatype<IDouble>(kInput);
         m_motion = GetOutputDatatype<IDouble>(kMotion);
         m_pause = GetOutputDatatype<IDouble>(kPause);

@@ -8,7 +8,8 @@
 // Outputs: MotionDuration, PauseDuration (kernel double)
 // Parameters (design and run time): MeasureUnit (0 "Frames", 1
 //   "Milliseconds"; 0), SamplingRate (executions per second, enabled only
-//   for milliseconds; 25.0), ContinuousOutput (false: an output is written
+//   for milliseconds; 25.0; a finite number above 0, refused otherwise when
+//   set, and at Init in milliseconds), ContinuousOutput (false: an output is written
 //   only when its phase ends; true: both, every execution).
 //
 // The first execution after Init decides whether the signal starts in a
@@ -32,6 +33,7 @@ protected:
     void InitSignature() override;
     void CheckSignature() override;
     void DoneSignature() override;
+    bool OnChangingParameter(const std::string& id, IDatatype* value) override;
     void OnChangedParameter(const std::string& id) override;
     bool OnInit() override;
     bool OnExecute() override;

@@ -17,6 +17,10 @@ namespace Qev {
 
 namespace {
 
+// The doubles of a list of triples, in their order (none for an empty list:
+// a skeleton of no joints).
+double* Flat(std::vector<std::array<double, 3>>& triples) { return triples.empty() ? nullptr : triples.front().data(); }
+
 constexpr const char* kReferenceBy = "Reference_By";
 constexpr const char* kReferenceLabel = "Reference_Label";
 constexpr const char* kReferencePoint = "Reference_Point";
@@ -414,8 +418,8 @@ bool C3DSkeletonManipulator::ReadInputPoints()
                     return false;
             m_inputVersion = version;
         }
-        m_inputPoints->GetPoints(m_xyz.data()->data(), m_angles.data()->data(),
-                                 static_cast<std::int32_t>(m_joints.size()));
+        if (!m_joints.empty())
+            m_inputPoints->GetPoints(Flat(m_xyz), Flat(m_angles), static_cast<std::int32_t>(m_joints.size()));
         return true;
     }
     std::size_t count = 0;
@@ -446,8 +450,8 @@ bool C3DSkeletonManipulator::ReadInputPoints()
 void C3DSkeletonManipulator::WritePoints()
 {
     if (m_workingPoints && m_workingVersion != 0 && m_workingArrays->GetItemsVersion() == m_workingVersion) {
-        m_workingPoints->SetPoints(m_xyz.data()->data(), m_angles.data()->data(),
-                                   static_cast<std::int32_t>(m_joints.size()));
+        if (!m_joints.empty())
+            m_workingPoints->SetPoints(Flat(m_xyz), Flat(m_angles), static_cast<std::int32_t>(m_joints.size()));
         return;
     }
     // The working set is walked as it is written: a joint is written only

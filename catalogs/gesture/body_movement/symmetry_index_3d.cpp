@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "catalogs/gesture/body_movement/skeleton_label_presets.h"
+#include "common/files/files.h"
 #include "kernel/objects/exception_impl.h"
+#include "sdk/block_files.h"
 
 namespace Qev {
 
@@ -43,11 +45,10 @@ constexpr const char* kRightPrefix = "right_";
 
 constexpr const char* kCoupleExists = "Warning: the labels couple %s/%s already exists\n";
 constexpr const char* kDuplicateFound = "Error While loading data from file: duplicate found \n";
-constexpr const char* kOpenFailed = "Failed to open destination file \n";
-constexpr const char* kWriteFailed = "Failed to write destination file \n";
 constexpr const char* kBadName = "The name must not contain spaces or / characters\n";
 constexpr const char* kCoupleAdded = "Label %s/%s added to the set\n";
 constexpr const char* kCoupleDeleted = "Joint couple %s successfully deleted from the set\n";
+constexpr const char* kOpenFailed = "Failed to open destination file \n";
 constexpr const char* kDataSaved = "Data saved to: %s \n ";
 
 constexpr const char* kPointsListName = "Points List";
@@ -196,9 +197,15 @@ void C3DSymmetryIndex::CacheParameters()
 void C3DSymmetryIndex::CheckSignature()
 {
     GetInputSignature(kInput);
-    GetOutputSignature(kOutput);
     CacheParameters();
-    ReadPointsList();
+    // The output of the stored output type: a file edited by hand that
+    // changed one and not the other has the block declared afresh.
+    const char* stored = GetOutputSignature(kOutput)->GetDatatypeClass()->GetID();
+    const char* expected = m_outputType->GetValue() == kComponents ? kPointClass : "double";
+    if (std::strcmp(stored, expected) != 0)
+        throw CLogicExceptionImpl("The stored output is of the class \"%s\", its output type makes it \"%s\".\n",
+                                  stored, expected);
+    ReadPointsList(false);
 }
 
 void C3DSymmetryIndex::DoneSignature()
@@ -246,13 +253,19 @@ void C3DSymmetryIndex::RegisterPointsList()
     m_pointsList->SetValue(0);
 }
 
-bool C3DSymmetryIndex::ReadPointsList()
+bool C3DSymmetryIndex::ReadPointsList(bool report)
 {
     IComboDatatypeLayout* combo = GetComboLayout(kPointsList);
     const std::int32_t items = combo->GetItemCount();
     m_couples.clear();
-    if (items != m_pointsNumber->GetValue())
+    if (items != m_pointsNumber->GetValue()) {
+        if (report && m_pointsNumber->GetValue() <= 0)
+            NotifyError("The list of joint couples is empty: there is no symmetry to measure.\n");
+        else if (report)
+            NotifyError("The list shows %d joint couples where Points Number counts %d.\n", items,
+                        m_pointsNumber->GetValue());
         return false;
+    }
     for (std::int32_t i = 0; i < items; ++i) {
         const char* text = combo->GetItem(i);
         if (!m_couples.append_unique(text ? text : "")) {
@@ -298,9 +311,10 @@ bool C3DSymmetryIndex::DeleteJointCouple()
 
 bool C3DSymmetryIndex::LoadJointCouples()
 {
-    std::FILE* file = std::fopen(m_fileName->GetValue(), "rb");
+    // A regular file only: a FIFO is not waited on, a folder or a device refused.
+    std::FILE* file = tqc::OpenRegularFileStream(m_fileName->GetValue());
     if (!file) {
-        NotifyError("%s", kOpenFailed);
+        NotifyFileFailure(*this, kOpenFailed, m_fileName->GetValue());
         return false;
     }
     int count = 0;
@@ -324,14 +338,19 @@ void C3DSymmetryIndex::SaveJointCouples()
     const std::string name = m_fileName->GetValue();
     if (name.empty())
         return;
-    std::FILE* file = std::fopen(name.c_str(), "wb");
-    if (!file) {
-        NotifyError("%s", kOpenFailed);
+    // Written beside the file and put in its place once whole: a failed save
+    // leaves the file as it was.
+    const bool saved = tqc::ReplaceFileThrough(name.c_str(), [&](const CTQString& temporary) {
+        std::FILE* file = std::fopen(temporary.GetString(), "wb");
+        if (!file)
+            return false;
+        const bool written = gesture::WriteCoupleList(file, m_couples) == 0;
+        return std::fclose(file) == 0 && written;
+    });
+    if (!saved) {
+        NotifyFileFailure(*this, kOpenFailed, name);
         return;
     }
-    for (int failed = gesture::WriteCoupleList(file, m_couples); failed > 0; --failed)
-        NotifyError("%s", kWriteFailed);
-    std::fclose(file);
     NotifyDebug(kDataSaved, name.c_str());
 }
 
@@ -433,9 +452,11 @@ bool C3DSymmetryIndex::OnInit()
         counted<IDatatype> working = NewDatatype<IDatatype>("base", kSet3DClass);
         m_working = CheckCastResult(dynamic_cast<ILabelledSet*>(working.get()));
         m_workingDatatype = working;
-        return ReadPointsList();
-    } catch (const IException&) {
-    } catch (const std::exception&) {
+        return ReadPointsList(true);
+    } catch (const IException& e) {
+        NotifyError("%s", e.GetDescription());
+    } catch (const std::exception& e) {
+        NotifyError("%s\n", e.what());
     }
     return false;
 }

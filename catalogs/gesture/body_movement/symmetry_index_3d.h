@@ -14,7 +14,9 @@
 //     3 Weighted Mean), NormalizeSkeleton (true: compared joints brought to
 //     unit distance from the reference first),
 //   InputType (the label preset whose couples the list takes, 2 custom),
-//   FileName, SaveToFile, LoadFromFile (the couple-list file),
+//   FileName, SaveToFile, LoadFromFile (the couple-list file: a regular file,
+//     read without waiting on a FIFO; saved beside it and put in its place
+//     once whole),
 //   PointsNumber (read-only count), PointsList (the couples, one combo item
 //     each: a saved patch keeps the list through these items), DeletePoint,
 //     NewNameLeft, NewNameRight, AddPoint (editing the list),
@@ -66,7 +68,8 @@ private:
     void CacheParameters();
     void ApplyLabelPreset();
     void RegisterPointsList();
-    bool ReadPointsList();
+    // With `report`, a list that does not match Points Number is an error.
+    bool ReadPointsList(bool report);
     bool AddJointCouple();
     bool DeleteJointCouple();
     bool LoadJointCouples();

@@ -10,6 +10,7 @@
 #include "kernel/objects/exception_impl.h"
 #include "qev/IGeometric3D.h"
 #include "qev/ITemporalData.h"
+#include "sdk/block_limits.h"
 
 namespace Qev {
 
@@ -77,7 +78,7 @@ void CGestureSegmenter::InitSignature()
     order.name("Filter Order")
         .description("The order of the Savitzky-Golay filter, can assume positive odd vales only")
         .run_time(false);
-    order.int_domain(true).lower_bound(kSmallestFilterOrder, true);
+    order.int_domain(true).lower_bound(kSmallestFilterOrder, true).upper_bound(limits::kMaxFilterOrder, true);
     m_filterOrder = RegisterIntParameter(order, kDefaultFilterOrder);
     m_list.DeclareListParameters();
     m_list.ApplyLabelPreset();
@@ -132,8 +133,8 @@ void CGestureSegmenter::OnChangedParameter(const std::string& id)
             return;
         if (id == kFilterOrder) {
             IInt* order = GetParameterDatatype<IInt>(kFilterOrder);
-            if (order->GetValue() % 2 == 0) {
-                order->SetValue(order->GetValue() + 1);
+            if (order->GetValue() != limits::OddFilterOrder(order->GetValue())) {
+                order->SetValue(limits::OddFilterOrder(order->GetValue()));
                 FireSignatureChanged();
             }
         }
@@ -163,6 +164,12 @@ bool CGestureSegmenter::OnInit()
         m_energyHistory = CheckCastResult(dynamic_cast<IStaticTimeSeries*>(m_energyData.get()));
         m_filterSeries = CheckCastResult(dynamic_cast<IStaticTimeSeries*>(m_filterData.get()));
         const std::int32_t order = m_filterOrder->GetValue();
+        // A stored order past the limit (a patch file may hold a domain without it).
+        if (order < kSmallestFilterOrder || order > limits::kMaxFilterOrder) {
+            NotifyError("The filter order is %d: it must lie between %d and %d.", order, kSmallestFilterOrder,
+                        limits::kMaxFilterOrder);
+            return false;
+        }
         if (!m_filter.Setup(m_filterSeries, order, order / 2 + 1, false, 0)) {
             NotifyError("%s", kFilterFailed);
             throw CLogicExceptionImpl();
@@ -173,8 +180,10 @@ bool CGestureSegmenter::OnInit()
         m_variances.clear();
         m_energyOutput = GetOutputDatatype<IDouble>(kEnergyOutput);
         return true;
-    } catch (const IException&) {
-    } catch (const std::exception&) {
+    } catch (const IException& e) {
+        NotifyError("%s", e.GetDescription());
+    } catch (const std::exception& e) {
+        NotifyError("%s", e.what());
     }
     return false;
 }

@@ -15,8 +15,9 @@
 // Parameters: Skeleton_Mode (the label preset), Firing_Threshold (0.1, at
 //   least 0), Noise_Threshold (0.5, at least 0: the mean variance of a
 //   joint's last ten speeds, over its last five variances, must reach it for
-//   a start), Filter_Order (15, odd, at least 5; an even value is raised by
-//   one), the weighted point list (FileName, SaveToFile, LoadFromFile,
+//   a start), Filter_Order (15, odd, from 5 to the highest filter order of
+//   sdk/block_limits.h; an even value is raised by one, lowered at the
+//   limit), the weighted point list (FileName, SaveToFile, LoadFromFile,
 //   PointNumber, PointsList, PointDelete, PointName, PointAdd) and one weight
 //   parameter per listed joint.
 //

@@ -1,10 +1,12 @@
 #include "catalogs/gesture/expressivity_space/periodicity_index.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "common/primitives/stats.h"
 #include "kernel/objects/exception_impl.h"
 #include "qev/IInitInfos.h"
+#include "sdk/block_limits.h"
 
 namespace Qev {
 
@@ -66,12 +68,10 @@ void PeriodicityIndex::AddMethodParameter(std::int32_t method)
                                                   .run_time(true),
                                               kDefaultThreshold);
     } else if (method == kMBest) {
-        m_m = RegisterIntParameter(pin_info(kM)
-                                       .name("m")
-                                       .description("The number of best periods to be extracted.")
-                                       .design_time(true)
-                                       .run_time(false),
-                                   kDefaultM);
+        pin_info m(kM);
+        m.name("m").description("The number of best periods to be extracted.").design_time(true).run_time(false);
+        m.int_domain(true).upper_bound(limits::kMaxWindowLength, true);
+        m_m = RegisterIntParameter(m, kDefaultM);
     }
 }
 
@@ -129,6 +129,16 @@ bool PeriodicityIndex::OnInit()
             m_columns = m_m->GetValue();
             if (m_columns < 0) {
                 NotifyError("%s", kNegativeM);
+                return false;
+            }
+            // Each of the m periods keeps a component of the series' length.
+            if (m_columns > limits::kMaxWindowLength ||
+                !limits::FitsBuffer(static_cast<std::uint64_t>(m_columns),
+                                    static_cast<std::uint64_t>(std::max(m_samples, 1)) * sizeof(double))) {
+                NotifyError("m is %d: the %d periods of %d samples each would pass the limits of %d periods and "
+                            "%llu bytes.",
+                            m_columns, m_columns, m_samples, limits::kMaxWindowLength,
+                            static_cast<unsigned long long>(limits::kMaxBufferBytes));
                 return false;
             }
         } else {

@@ -13,7 +13,9 @@
 // Parameters: PeriodicityIndexAlgorithmType (combo small2large, mbest; 0;
 //             design time), PeriodicityIndexSortByPower (bool, false),
 //             PeriodicityIndexThreshold (double, 0.2; small2large only),
-//             PeriodicityIndexM (int, 10; mbest only, design time, m >= 0)
+//             PeriodicityIndexM (int, 10; mbest only, design time; up to the
+//             longest window of sdk/block_limits.h; m >= 0 at Init, and m
+//             components of the series' length within its largest buffer)
 #include <cstdint>
 #include <memory>
 #include <string>

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <string_view>
 
 #include "catalogs/gesture/expressivity_space/potentials_base_block.h"
@@ -148,6 +149,15 @@ void CPotentialParameters::SetFromText(const std::string& text)
     for (std::size_t i = 0; i < m_parameters.size(); ++i) {
         const PotentialParameter& p = m_parameters[i];
         const double value = parsed ? values[i] : static_cast<double>(static_cast<float>(p.defaultValue));
+        // A saved value that is no finite number (a file edited by hand)
+        // leaves the parameter as the signature has it: no lab takes it. A
+        // finite one past the domain is the lab's to take (a time constant of
+        // 0 counts as 1).
+        if (!std::isfinite(value)) {
+            m_owner->NotifyWarning("The saved value %g of parameter \"%s\" is no finite number and is not kept.\n",
+                                   value, p.id);
+            continue;
+        }
         if (p.type == Type::Double)
             interface_cast<IDouble>(m_bound[i])->SetValue(value);
         else if (p.type == Type::Bool)

@@ -5,7 +5,9 @@
 // as the kind's short text in the block's private data. The text is in the C
 // locale: each field after a blank, doubles at single precision with six
 // decimals, bools and ints as integers; "NotAvailable", or a text without all
-// the fields, gives the defaults.
+// the fields, gives the defaults; a field that is no finite number leaves
+// the parameter as it is, with a warning, and a finite one outside the
+// parameter's domain is kept for the kind's lab to take.
 #include <cstdint>
 #include <memory>
 #include <new>

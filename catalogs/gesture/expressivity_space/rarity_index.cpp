@@ -4,6 +4,7 @@
 
 #include "kernel/objects/exception_impl.h"
 #include "qev/IInitInfos.h"
+#include "sdk/block_limits.h"
 
 namespace Qev {
 
@@ -80,6 +81,7 @@ void CRarityIndex::InitSignature()
                      "output.")
         .design_time(true)
         .run_time(false);
+    count.int_domain(true).upper_bound(limits::kMaxDeclaredPins, true);
     count.int_domain(true).lower_bound(1, true).upper_bound(kLargestCount, true);
     RegisterIntParameter(count, kDefaultCount);
     pin_info type(kType);
@@ -90,12 +92,14 @@ void CRarityIndex::InitSignature()
         .run_time(false)
         .combo({"Rarity", "Contrast"}, true, true);
     m_type = RegisterIntParameter(type, kDefaultType);
-    m_memory = RegisterIntParameter(pin_info(kMemory)
-                                        .name("Memory length")
-                                        .description("It represents the number of past samples on which the block "
-                                                     "computes rarity (not used when computing contrast).")
-                                        .design_time(true)
-                                        .run_time(false),
+    pin_info memory(kMemory);
+    memory.name("Memory length")
+        .description("It represents the number of past samples on which the block computes rarity (not used when "
+                     "computing contrast).")
+        .design_time(true)
+        .run_time(false);
+    memory.int_domain(true).upper_bound(limits::kMaxWindowLength, true);
+    m_memory = RegisterIntParameter(memory,
                                     kDefaultMemory);
     counted<IMatrixInitInfo> shape = NewInitInfo<IMatrixInitInfo>("kernel", "double-matrix");
     shape->rows = 1;

@@ -10,6 +10,7 @@
 #include "kernel/objects/exception_impl.h"
 #include "kernel/objects/pin_info.h"
 #include "qev/IObjectClassReference.h"
+#include "sdk/block_limits.h"
 
 namespace Qev {
 
@@ -65,13 +66,13 @@ void CSmoothnessIndex::InitSignature()
         .required(true);
     input.required_interfaces(false).add("kernel", "time_series");
     RegisterKernelInput(input, "generic_datatype");
-    RegisterIntParameter(pin_info(kStdLength)
-                             .name("Standard deviation buffer length")
-                             .description("Length of the internal buffer to compute curvature and velocity standard "
-                                          "deviation.")
-                             .design_time(true)
-                             .run_time(false),
-                         kDefaultStdLength);
+    pin_info length(kStdLength);
+    length.name("Standard deviation buffer length")
+        .description("Length of the internal buffer to compute curvature and velocity standard deviation.")
+        .design_time(true)
+        .run_time(false);
+    length.int_domain(true).upper_bound(limits::kMaxWindowLength, true);
+    RegisterIntParameter(length, kDefaultStdLength);
     RegisterDoubleParameter(pin_info(kVelocityThreshold)
                                 .name("Velocity threshold")
                                 .description("If the input velocity is less than this threshold the Smoothness Index "
@@ -98,7 +99,7 @@ void CSmoothnessIndex::InitSignature()
         .description("The order of the Savitzky-Golay filter, can assume only positive odd vales.")
         .design_time(true)
         .run_time(false);
-    order.int_domain(true).lower_bound(0, true);
+    order.int_domain(true).lower_bound(0, true).upper_bound(limits::kMaxFilterOrder, true);
     RegisterIntParameter(order, kDefaultFilterOrder);
     pin_info output(kOutputType);
     output.name("Output type")
@@ -175,8 +176,8 @@ void CSmoothnessIndex::OnChangedParameter(const std::string& id)
     if (id != kFilterOrder || !m_filterOrder)
         return;
     const std::int32_t order = m_filterOrder->GetValue();
-    if (order % 2 == 0) {
-        m_filterOrder->SetValue(order + 1);
+    if (order != limits::OddFilterOrder(order)) {
+        m_filterOrder->SetValue(limits::OddFilterOrder(order));
         FireSignatureChanged();
     }
 }
@@ -221,6 +222,17 @@ bool CSmoothnessIndex::OnInit()
             return false;
         }
         TakeParameters();
+        // Stored values past the limits (a patch file may hold a domain without them).
+        if (m_stdLength->GetValue() > limits::kMaxWindowLength || m_filterOrder->GetValue() > limits::kMaxFilterOrder) {
+            NotifyError("%s.", m_stdLength->GetValue() > limits::kMaxWindowLength
+                                   ? limits::PastLimitText("The standard deviation buffer length",
+                                                           m_stdLength->GetValue(), limits::kMaxWindowLength)
+                                         .c_str()
+                                   : limits::PastLimitText("The filter order", m_filterOrder->GetValue(),
+                                                           limits::kMaxFilterOrder)
+                                         .c_str());
+            throw CLogicExceptionImpl();
+        }
         for (IDouble* value : {m_velocityThreshold, m_stdThreshold, m_upperLimit})
             if (value->GetValue() < 0.0) {
                 value->SetValue(0.0);

@@ -20,11 +20,13 @@
 //
 // Input:      input (generic, with the time-series interface)
 // Output:     output (double, stamped with the clock's time)
-// Parameters: stdlength (int, 75, design time; at least 2 at Init),
+// Parameters: stdlength (int, 75, design time; up to the longest window of
+//             sdk/block_limits.h; at least 2 at Init, the limit checked again),
 //             velocitythreshold (double, 0.001), standard deviation threshold
 //             (double, 0.0001), upperlimit (double, 100; the three set to 0
-//             at Init when negative), filterorder (int, 15, design time; an
-//             even value is made odd), outputtype (combo 0 index, 1 curvature,
+//             at Init when negative), filterorder (int, 15, design time; up
+//             to the highest filter order of sdk/block_limits.h; an even
+//             value is made odd), outputtype (combo 0 index, 1 curvature,
 //             2 velocity), 3dcurvatureradius (double, 100, >= 0),
 //             3dcurvaturenanfrac (double, 0.5, [0, 1]), 3dcurvaturenanvalue
 //             (double, 999), 3dshowvtkwindow (bool, false, design time: VTK's

@@ -1,6 +1,8 @@
 #include "catalogs/gesture/expressivity_space/weighted_point_list.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -8,7 +10,10 @@
 #include <utility>
 
 #include "catalogs/gesture/body_movement/skeleton_label_presets.h"
+#include "common/files/files.h"
 #include "qev/IDatatypeLayouts.h"
+#include "sdk/block_files.h"
+#include "sdk/block_limits.h"
 
 namespace Qev::gesture {
 
@@ -25,7 +30,10 @@ constexpr const char* kControl = "Error: a label must not hold control character
 constexpr const char* kAdded = "Label %s added to the set\n";
 constexpr const char* kBlank = "The name must not contain spaces\n";
 constexpr const char* kOpenFailed = "Failed to open destination file \n";
-constexpr const char* kWriteFailed = "Failed to write destination file \n";
+
+// A point-list file read whole: far more than a list of the most points a
+// block declares takes.
+constexpr std::uint64_t kMaxListFileBytes = std::uint64_t{1} << 20;
 constexpr const char* kSaved = "Data saved to: %s \n ";
 constexpr const char* kDuplicate = "Error While loading data from file: duplicate name found \n";
 constexpr const char* kLoadTakenId =
@@ -289,10 +297,11 @@ bool CWeightedPointList::ReadPointsList()
 {
     m_labels.clear();
     const std::int32_t count = m_count->GetValue();
-    m_labelVector.assign(count > 0 ? static_cast<std::size_t>(count) : 0, std::string());
+    // The stored list first: a count that it does not match is not trusted.
     IComboDatatypeLayout* combo = m_block.GetComboLayout(kPointsList);
-    if (combo->GetItemCount() != count)
+    if (combo->GetItemCount() != count || count > limits::kMaxDeclaredPins)
         return false;
+    m_labelVector.assign(count > 0 ? static_cast<std::size_t>(count) : 0, std::string());
     auto* parameters = m_block.Signature().GetParameters();
     std::int32_t found = 0;
     for (std::int32_t i = 0; i < count; ++i) {
@@ -365,59 +374,78 @@ void CWeightedPointList::SavePointList()
     const std::string file = m_fileName->GetValue();
     if (file.empty())
         return;
-    std::FILE* out = std::fopen(file.c_str(), "w");
-    if (!out) {
-        m_block.NotifyError("%s", kOpenFailed);
+    std::string text = std::to_string(m_labels.size()) + "\n";
+    for (const auto& [label, object] : m_labels)
+        text += label + " " + FormatWeight(object ? object->GetValue() : 0.0) + "\n";
+    // Written beside the file and put in its place once whole: a failed save
+    // leaves the file as it was.
+    if (!tqc::ReplaceFileFromMem(text.data(), text.size(), file.c_str())) {
+        NotifyFileFailure(m_block, kOpenFailed, file);
         return;
     }
-    std::fprintf(out, "%d\n", static_cast<int>(m_labels.size()));
-    for (const auto& [label, object] : m_labels) {
-        const std::string line = label + " " + FormatWeight(object ? object->GetValue() : 0.0) + "\n";
-        if (std::fputs(line.c_str(), out) < 0)
-            m_block.NotifyError("%s", kWriteFailed);
-    }
-    std::fclose(out);
     m_block.NotifyDebug(kSaved, file.c_str());
 }
 
 CWeightedPointList::LoadResult CWeightedPointList::LoadPointList()
 {
     const std::string file = m_fileName->GetValue();
-    std::FILE* in = std::fopen(file.c_str(), "r");
-    if (!in) {
-        m_block.NotifyError("%s", kOpenFailed);
+    // Read whole, without waiting on a FIFO, and no larger than a list of
+    // the most weights a block declares may be.
+    std::string bytes;
+    if (!tqc::ReadRegularFile(file.c_str(), bytes, kMaxListFileBytes)) {
+        NotifyFileFailure(m_block, kOpenFailed, file);
         return LoadResult::kFailed;
     }
-    char line[kLinePiece] = {};
-    if (!std::fgets(line, kLinePiece, in))
-        line[0] = '\0';
-    const long announced = std::strtol(line, nullptr, 10);
+    // The file's lines in pieces, as fgets into the buffer of a piece reads them.
+    std::size_t at = 0;
+    const auto nextPiece = [&](std::string& piece) {
+        if (at >= bytes.size())
+            return false;
+        const std::size_t feed = bytes.find('\n', at);
+        const std::size_t end =
+            std::min(feed == std::string::npos ? bytes.size() : feed + 1, at + static_cast<std::size_t>(kLinePiece - 1));
+        piece.assign(bytes, at, end - at);
+        at = end;
+        return true;
+    };
+    std::string line;
+    if (!nextPiece(line))
+        line.clear();
+    const long announced = std::strtol(line.c_str(), nullptr, 10);
     if (announced < 1) {
-        std::fclose(in);
         RedeclareWeightParameters();
         RegisterPointsList();
         return LoadResult::kLoaded;
+    }
+    if (announced > limits::kMaxDeclaredPins) {
+        m_block.NotifyError("Error While loading data from file: %s.\n",
+                            limits::PastLimitText("the number of points", announced, limits::kMaxDeclaredPins).c_str());
+        return LoadResult::kRefused;
     }
     // Every line is read and checked before the list changes: a refused
     // label leaves it as it was.
     std::map<std::string, double> unique;
     bool duplicate = false;
     for (long i = 0; i < announced; ++i) {
-        // At the end of the file the buffer keeps the previous line.
-        (void)std::fgets(line, kLinePiece, in);
-        const char* blank = std::strchr(line, ' ');
-        const std::string label = blank ? std::string(line, static_cast<std::size_t>(blank - line)) : std::string(line);
+        // At the end of the file the line read before counts again.
+        (void)nextPiece(line);
+        const std::size_t blank = line.find(' ');
+        const std::string label = blank != std::string::npos ? line.substr(0, blank) : line;
         if (const std::string refusal = Refusal(label, true); !refusal.empty()) {
-            std::fclose(in);
             m_block.NotifyError("%s", refusal.c_str());
             return LoadResult::kRefused;
         }
-        if (!unique.emplace(label, ParseWeight(line)).second) {
+        const double weight = ParseWeight(line.c_str());
+        if (!std::isfinite(weight)) {
+            m_block.NotifyError("Error While loading data from file: the weight of %s is not a finite number.\n",
+                                label.c_str());
+            return LoadResult::kRefused;
+        }
+        if (!unique.emplace(label, weight).second) {
             duplicate = true;
             break;
         }
     }
-    std::fclose(in);
     RemoveWeightParameters();
     m_labels.clear();
     m_count->SetValue(static_cast<std::int32_t>(announced));

@@ -18,7 +18,12 @@
 // 199 characters; a line missing at the end of the file is taken as the
 // previous one again, so a file that announces more lines than it holds ends
 // on the duplicate-name error with the list emptied. A CR before the LF (a
-// file written on Windows) is not part of a weight or a label.
+// file written on Windows) is not part of a weight or a label. The file is
+// read whole, without waiting on a FIFO (a FIFO, a folder or a device is
+// refused with an error); a count past the limit of declared pins
+// (sdk/block_limits.h) or a weight that is not a finite number refuses the
+// file, the list as it was. A save writes beside the file and takes its
+// place once whole: a failed save leaves the file as it was.
 //
 // A label that is the id of another parameter of the block ("PointsList",
 // "FileName", ...) or that holds a control character would take that
@@ -91,6 +96,7 @@ public:
     void DeleteSelectedPoint();
     void SavePointList();
     LoadResult LoadPointList();
+
     // The reactions to the list parameters; true when the id was one of them.
     bool OnChangedParameter(const std::string& id);
     // Whether a value set from outside the list (a user, or a stored patch

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <tuple>
 
 #include "kernel/objects/exception_impl.h"
+#include "sdk/block_limits.h"
 
 namespace Qev {
 
@@ -34,11 +36,11 @@ void CKinematicFeaturesBlock::RegisterTimingParameters()
     order.name("Filter Order")
         .description("The order of the Savitzky-Golay filter, can assume positive odd vales only ")
         .run_time(false);
-    order.int_domain(true).lower_bound(kMinimumFilterSize, true);
+    order.int_domain(true).lower_bound(kMinimumFilterSize, true).upper_bound(limits::kMaxFilterOrder, true);
     RegisterIntParameter(order, kDefaultFilterOrder);
     pin_info length(kFilterLength);
     length.name(m_shape.lengthName).description(m_shape.lengthDescription).run_time(false);
-    length.int_domain(true).lower_bound(kMinimumFilterSize, true);
+    length.int_domain(true).lower_bound(kMinimumFilterSize, true).upper_bound(limits::kMaxWindowLength, true);
     RegisterIntParameter(length, kDefaultFilterLength);
     pin_info threshold(kMovementThreshold);
     threshold.name("Movement Threshold")
@@ -113,8 +115,8 @@ bool CKinematicFeaturesBlock::OnChangedSharedParameter(const std::string& id)
 {
     if (id == kFilterOrder) {
         const std::int32_t order = m_filterOrder->GetValue();
-        if (order % 2 == 0) {
-            m_filterOrder->SetValue(order + 1);
+        if (order != limits::OddFilterOrder(order)) {
+            m_filterOrder->SetValue(limits::OddFilterOrder(order));
             FireSignatureChanged();
         }
         return true;
@@ -152,6 +154,14 @@ bool CKinematicFeaturesBlock::OnInit()
         m_seriesMode = m_inputMode->GetValue() == 1;
         m_feature = m_outputType->GetValue();
         m_dimension = m_outputDimension->GetValue();
+        // Stored values past the limits (a patch file may hold domains without them).
+        for (const auto& [value, limit, what] :
+             {std::tuple{m_filterOrder->GetValue(), limits::kMaxFilterOrder, "The filter order"},
+              std::tuple{m_filterLength->GetValue(), limits::kMaxWindowLength, "The filter length"}})
+            if (value < kMinimumFilterSize || value > limit) {
+                NotifyError("%s is %d: it must lie between %d and %d.", what, value, kMinimumFilterSize, limit);
+                return false;
+            }
         std::int32_t samples = 0;
         if (m_seriesMode) {
             m_seriesDatatype = GetInputDatatype<IDatatype>(m_shape.seriesInput);
@@ -173,8 +183,10 @@ bool CKinematicFeaturesBlock::OnInit()
         m_points = 0;
         if (InitFeature())
             return true;
-    } catch (const IException&) {
-    } catch (const std::exception&) {
+    } catch (const IException& e) {
+        NotifyError("%s", e.GetDescription());
+    } catch (const std::exception& e) {
+        NotifyError("%s", e.what());
     }
     m_filters.Release();
     return false;

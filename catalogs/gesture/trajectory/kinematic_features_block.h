@@ -8,6 +8,9 @@
 // the time step, and the smoothed value, velocity, acceleration and jerk of
 // every axis handed to the block, which writes its feature.
 //
+// Filter_Order and Filter_Lenght are bounded by the limits of
+// sdk/block_limits.h, checked again at Init with an Error.
+//
 // A series whose sample count changes after Init gets internal series of the
 // new count (the filters start again from zero). In "Automatic" time two
 // activations with the same creation time (or an earlier one) give no step:

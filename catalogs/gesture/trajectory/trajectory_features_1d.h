@@ -18,8 +18,11 @@
 //                       Nominal_Frequency) / "Automatic" (the time between
 //                       two creation times), default 0; run time
 //   Nominal_Frequency   int >= 0, default 30; enabled in "User defined"
-//   Filter_Order        int >= 5, default 15; an even value becomes odd (+1)
-//   Filter_Lenght       int >= 5, default 20: the samples kept of a point
+//   Filter_Order        int from 5 to the highest filter order of
+//                       sdk/block_limits.h, default 15; an even value becomes
+//                       odd (+1, -1 at the limit)
+//   Filter_Lenght       int from 5 to the longest window of
+//                       sdk/block_limits.h, default 20: the samples kept of a point
 //                       stream (InputMode 0 only)
 //   Movement_Threshold  double >= 0, default 0.005; enabled for the
 //                       curvature index

@@ -69,7 +69,7 @@ void CImageHistogram::InitSignature()
 {
     pin_info bins(kNumBinsID);
     bins.name(8014).description(8015).run_time(false);
-    bins.int_domain(true).lower_bound(kFewestBins, true);
+    bins.int_domain(true).lower_bound(kFewestBins, true).upper_bound(kMostBins, true);
     m_numBins = RegisterIntParameter(bins, kDefaultBins);
     m_lowerLevel = RegisterDoubleParameter(pin_info(kLowerLevelID).name(8016).description(8017).run_time(false),
                                            kDefaultLowerLevel);
@@ -161,7 +161,11 @@ void CImageHistogram::ComputeEvenLevels(bool resize)
 
 bool CImageHistogram::OnChangingParameter(const std::string& id, IDatatype* value)
 {
-    return id != kNumBinsID || interface_cast<IInt>(value)->GetValue() <= kMostBins;
+    if (id != kNumBinsID || interface_cast<IInt>(value)->GetValue() <= kMostBins)
+        return true;
+    NotifyError("%s.", limits::PastLimitText("The number of bins", interface_cast<IInt>(value)->GetValue(), kMostBins)
+                           .c_str());
+    return false;
 }
 
 void CImageHistogram::OnChangedParameter(const std::string& id)
@@ -202,6 +206,10 @@ bool CImageHistogram::OnInit()
         m_bins = m_numBins->GetValue();
         if (m_bins < kFewestBins) {
             NotifyError(kTooFewBins);
+            return false;
+        }
+        if (m_bins > kMostBins) {
+            NotifyError("%s.", limits::PastLimitText("The number of bins", m_bins, kMostBins).c_str());
             return false;
         }
         m_input = GetInputDatatype<IImage>(kInputID);

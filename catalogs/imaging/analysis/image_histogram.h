@@ -9,8 +9,9 @@
 // Outputs:    output_hist (double matrix, channels x num_bins),
 //             output_hist_levels (double matrix of the levels' shape,
 //             1 x (num_bins + 1); nothing is written into it)
-// Parameters: num_bins (256, at least 2; more bins than a double matrix
-//             of levels holds are refused), lower_level (0), upper_level (256),
+// Parameters: num_bins (256, at least 2; more than the histogram bins of
+//             sdk/block_limits.h are refused, when set and at Init), lower_level
+//             (0), upper_level (256),
 //             ingore_alpha (true: a colour model with its alpha channel last
 //             gives three rows): design time; levels (1 x (num_bins + 1), the
 //             even levels from lower_level to upper_level, rewritten by a new
@@ -36,6 +37,7 @@
 #include "qev/IImage.h"
 #include "qev/IMatrix.h"
 #include "qev/IScalarDatatypes.h"
+#include "sdk/block_limits.h"
 
 namespace Qev {
 
@@ -43,8 +45,8 @@ class CImageHistogram final : public CImagingBlock {
 public:
     static constexpr std::int32_t kDefaultBins = 256;
     static constexpr std::int32_t kFewestBins = 2;
-    // The most bins whose levels a double matrix holds.
-    static constexpr std::int32_t kMostBins = std::numeric_limits<std::int32_t>::max() / sizeof(double) - 1;
+    // The most bins (their levels are a parameter stored in the patch).
+    static constexpr std::int32_t kMostBins = limits::kMaxHistogramBins;
     static constexpr double kDefaultLowerLevel = 0.0;
     static constexpr double kDefaultUpperLevel = 256.0;
     static constexpr bool kDefaultIgnoreAlpha = true;

@@ -80,6 +80,28 @@ TEST(BlobRoutines, ResizedSizesAreTruncatedAndAtLeastOnePixel)
     }
 }
 
+// Factors that would take the mask past what a blob holds give no size at
+// all (the block refuses them), never a wrapped one.
+TEST(BlobRoutines, ResizedSizesPastTheLargestMaskAreRefused)
+{
+    constexpr double kInfinity = std::numeric_limits<double>::infinity();
+    struct Case {
+        bool keep;
+        std::int32_t target;
+        double s, sx, sy;
+    };
+    const Case cases[] = {
+        {true, 0, 1e9, 1, 1},      {true, 0, 1e300, 1, 1}, {true, 0, kInfinity, 1, 1}, {true, 1, 1e9, 1, 1},
+        {false, 0, 1, 1e9, 1},     {false, 0, 1, 1, 1e300}, {false, 1, 1, kInfinity, 1},
+        {true, 0, 50000, 1, 1},  // 500 000 x 350 000: within 32 bits, past the largest mask
+    };
+    for (const Case& c : cases) {
+        const auto size = CResizeBlob::ResizedSize(c.keep, c.target, c.s, c.sx, c.sy, 10, 7, 40, 30);
+        EXPECT_EQ(size.width, 0) << c.s << " " << c.sx << " " << c.sy;
+        EXPECT_EQ(size.height, 0) << c.s << " " << c.sx << " " << c.sy;
+    }
+}
+
 TEST(BlobRoutines, TheBrightBoxCoversTheEdgesOfTheArea)
 {
     std::uint8_t area[4][6] = {};

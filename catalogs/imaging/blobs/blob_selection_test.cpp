@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -223,6 +224,13 @@ TEST(ExtractSubBlob, CutsThePartOfTheBlobInsideTheRegionClippedToItsRectangle)
         {"double region of the blob: its bottom-right quarter", 1, 1, {0.5, 0.5, 0.5, 0.5}, false, {}, 0},
         {"double region of the blob: its bottom-left quarter", 1, 1, {0.0, 0.5, 0.5, 0.5}, true, {5, 10, 5, 5}, 25},
         {"double region of the whole image", 1, 0, {0.0, 0.0, 1.0, 1.0}, true, {5, 5, 10, 10}, 50},
+        // Ends far past the 32-bit range are clipped like any other.
+        {"a height of 2^31 - 1", 0, 0, {5, 5, 10, 2147483647.0}, true, {5, 5, 10, 10}, 50},
+        {"a width of 2^31 - 1 from the blob's corner", 0, 1, {0, 0, 2147483647.0, 10}, true, {5, 5, 10, 10}, 50},
+        {"a double region of infinite height", 1, 0, {0.0, 0.0, 1.0, std::numeric_limits<double>::infinity()}, true,
+         {5, 5, 10, 10}, 50},
+        {"a double region at not-a-number", 1, 0, {std::numeric_limits<double>::quiet_NaN(), 0.0, 1.0, 1.0}, true,
+         {5, 5, 10, 10}, 50},
     };
     for (const SubBlobCase& c : cases) {
         DrivenBlock block("extractsubblob");

@@ -7,6 +7,7 @@
 #include "common/primitives/threshold.h"
 #include "qev/IInitInfos.h"
 #include "qev/IOperators.h"
+#include "sdk/block_limits.h"
 
 namespace Qev {
 
@@ -90,9 +91,10 @@ void CExtractColorBlobs::InitSignature()
         .run_time(false);
     searchType.combo({"Hue&Saturation", "Hue", "Saturation"}, true, true);
     m_searchType = RegisterIntParameter(searchType, kHueSaturation);
-    m_numBlobs = RegisterIntParameter(
-        pin_info(kNumBlobsID).name("Number of blobs").description("Number of colored blobs to be searched").run_time(false),
-        kDefaultBlobs);
+    pin_info blobs(kNumBlobsID);
+    blobs.name("Number of blobs").description("Number of colored blobs to be searched").run_time(false);
+    blobs.int_domain(true).upper_bound(limits::kMaxDeclaredPins, true);
+    m_numBlobs = RegisterIntParameter(blobs, kDefaultBlobs);
     m_colors.clear();
     m_hueThresholds.clear();
     m_saturationThresholds.clear();
@@ -103,7 +105,7 @@ void CExtractColorBlobs::InitSignature()
 std::int32_t CExtractColorBlobs::BlobCount() const
 {
     const std::int32_t n = m_numBlobs ? m_numBlobs->GetValue() : 0;
-    return n < 0 ? 0 : n;
+    return std::clamp(n, 0, limits::kMaxDeclaredPins);
 }
 
 void CExtractColorBlobs::UpdateBlobParameters()
@@ -164,9 +166,26 @@ void CExtractColorBlobs::UpdateThresholdParameters(std::int32_t count)
     FireSignatureChanged();
 }
 
+bool CExtractColorBlobs::OnChangingParameter(const std::string& id, IDatatype* value)
+{
+    // Past the limit also where a patch file stored a domain without it.
+    if (id == kNumBlobsID && interface_cast<IInt>(value)->GetValue() > limits::kMaxDeclaredPins) {
+        NotifyError("%s.", limits::PastLimitText("The number of blobs", interface_cast<IInt>(value)->GetValue(),
+                                                  limits::kMaxDeclaredPins)
+                               .c_str());
+        return false;
+    }
+    return true;
+}
+
 void CExtractColorBlobs::CheckSignature()
 {
     m_numBlobs = GetParameterDatatype<IInt>(kNumBlobsID);
+    // A stored count past the limit: the block is declared afresh.
+    if (m_numBlobs->GetValue() > limits::kMaxDeclaredPins)
+        throw CLogicExceptionImpl("%s.", limits::PastLimitText("The number of blobs", m_numBlobs->GetValue(),
+                                                               limits::kMaxDeclaredPins)
+                                              .c_str());
     m_outputType = GetParameterDatatype<IInt>(kOutputTypeID);
     m_searchType = GetParameterDatatype<IInt>(kSearchTypeID);
     const auto n = static_cast<std::size_t>(BlobCount());

@@ -8,7 +8,8 @@
 // Output:     output (labelled set, or list with output_type 1, of blob2d)
 // Parameters: output_type (0 LabelledSet, 1 List; design time)
 //             search_type (0 Hue&Saturation, 1 Hue, 2 Saturation; design time)
-//             num_blobs (1; design time; below 0 counts as 0)
+//             num_blobs (1; design time; below 0 counts as 0; up to the
+//             limit of declared pins of sdk/block_limits.h)
 //             per blob N = 1 .. num_blobs: rgb_color_N (red), label_N ("blob_N"),
 //             hue_threshold_N and/or saturation_threshold_N (0.1 of the range)
 //
@@ -47,6 +48,7 @@ protected:
     void InitSignature() override;
     void CheckSignature() override;
     void DoneSignature() override;
+    bool OnChangingParameter(const std::string& id, IDatatype* value) override;
     void OnChangedParameter(const std::string& id) override;
     bool OnInit() override;
     bool OnExecute() override;

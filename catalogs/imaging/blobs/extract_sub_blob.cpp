@@ -1,5 +1,8 @@
 #include "catalogs/imaging/blobs/extract_sub_blob.h"
 
+#include <algorithm>
+
+#include "common/graphics/truncation.h"
 #include "common/primitives/copy.h"
 #include "common/primitives/stats.h"
 #include "kernel/objects/exception_impl.h"
@@ -123,40 +126,38 @@ void CExtractSubBlob::ExtractFromRoiDouble(double x, double y, double w, double 
     const bool blob = m_relative->GetValue() == kBlob;
     const double width = blob ? m_rect[2] : m_imageWidth;
     const double height = blob ? m_rect[3] : m_imageHeight;
-    ExtractFromRoi(static_cast<std::int32_t>(x * width), static_cast<std::int32_t>(y * height),
-                   static_cast<std::int32_t>(w * width), static_cast<std::int32_t>(h * height));
+    // A fraction that is not finite or beyond the 32-bit range is clipped like
+    // any other region, never converted out of range.
+    ExtractFromRoi(detail::TruncateToInt32(x * width), detail::TruncateToInt32(y * height),
+                   detail::TruncateToInt32(w * width), detail::TruncateToInt32(h * height));
 }
 
-void CExtractSubBlob::ExtractFromRoi(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h)
+void CExtractSubBlob::ExtractFromRoi(std::int32_t roiX, std::int32_t roiY, std::int32_t roiW, std::int32_t roiH)
 {
     const TIME now = PassTime();
-    const std::int32_t bx = m_rect[0], by = m_rect[1], bw = m_rect[2], bh = m_rect[3];
+    const std::int64_t bx = m_rect[0], by = m_rect[1], bw = m_rect[2], bh = m_rect[3];
+    // The region clipped to the blob's rectangle in 64 bits: its ends may lie
+    // far beyond the 32-bit range.
+    std::int64_t x = roiX, y = roiY;
     if (m_relative->GetValue() == kBlob) {
         x += bx;
         y += by;
     }
-    bool present = !(w <= 0 || h <= 0 || (x < bx && x + w <= bx) || (y < by && y + h <= by) ||
-                     (x >= bx + bw && x + w > bx + bw) || (y >= by + bh && y + h > by + bh));
+    const std::int64_t left = std::max(x, bx), top = std::max(y, by);
+    const std::int64_t right = std::min(x + roiW, bx + bw), bottom = std::min(y + roiH, by + bh);
+    bool present = roiW > 0 && roiH > 0 && left < right && top < bottom;
     if (present) {
-        if (x < bx && bx < x + w) {
-            w = x + w - bx;
-            x = bx;
-        }
-        if (y < by && by < y + h) {
-            h = y + h - by;
-            y = by;
-        }
-        if (x < bx + bw && bx + bw < x + w)
-            w = bx + bw - x;
-        if (y < by + bh && by + bh < y + h)
-            h = by + bh - y;
+        const auto w = static_cast<std::int32_t>(right - left);
+        const auto h = static_cast<std::int32_t>(bottom - top);
+        x = left;
+        y = top;
         const std::uint8_t* corner = m_input->GetData() + std::ptrdiff_t(y - by) * m_step + (x - bx);
         prim::f64 sum = 0;
         prim::sum<prim::u8, prim::C1>({corner, m_step}, {w, h}, &sum);
         present = sum != 0;
         if (present) {
             m_output->Clear();
-            m_output->SetPosition(x, y);
+            m_output->SetPosition(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
             m_output->SetSize(w, h);
             prim::copy<prim::u8, prim::C1>({corner, m_step}, {m_output->GetData(), m_output->GetStep()}, {w, h});
             m_output->MarkChanged();

@@ -1,9 +1,12 @@
 #include "catalogs/imaging/blobs/resize_blob.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "common/primitives/geometry.h"
 #include "qev/IGeometric2D.h"
+#include "sdk/block_limits.h"
 
 namespace Qev {
 
@@ -56,23 +59,33 @@ constexpr double kPlacementFractions[][2] = {{0, 0},   {0.5, 0}, {1, 0},   {0, 0
 CResizeBlob::Size CResizeBlob::ResizedSize(bool keep, std::int32_t target, double s, double sx, double sy,
                                            std::int32_t w0, std::int32_t h0, std::int32_t W, std::int32_t H)
 {
-    auto t = [](double v) { return static_cast<std::int32_t>(v); };
-    Size size{w0, h0};
+    double width = w0, height = h0;
     if (keep && target == 0) {
-        size = {t(w0 * s), t(h0 * s)};
+        width = w0 * s;
+        height = h0 * s;
     } else if (keep && target == 1) {
         const double k = W * s / w0;
-        size = {t(w0 * k), t(h0 * k)};
+        width = w0 * k;
+        height = h0 * k;
     } else if (keep && target == 2) {
         const double k = H * s / h0;
-        size = {t(w0 * k), t(h0 * k)};
+        width = w0 * k;
+        height = h0 * k;
     } else if (!keep && target == 0) {
-        size = {t(w0 * sx), t(h0 * sy)};
+        width = w0 * sx;
+        height = h0 * sy;
     } else if (!keep && target == 1) {
-        size = {t(w0 * (W * sx / w0)), t(h0 * (H * sy / h0))};
+        width = w0 * (W * sx / w0);
+        height = h0 * (H * sy / h0);
     }
-    size.width = size.width < 1 ? 1 : size.width;
-    size.height = size.height < 1 ? 1 : size.height;
+    // Compared before any conversion: a factor of 1e9 or of infinity gives
+    // no size at all rather than a wrapped one.
+    constexpr double kLargest = std::numeric_limits<std::int32_t>::max();
+    if (!(width < kLargest && height < kLargest))
+        return {0, 0};
+    Size size{std::max(1, static_cast<std::int32_t>(width)), std::max(1, static_cast<std::int32_t>(height))};
+    if (!limits::FitsBuffer(static_cast<std::uint64_t>(size.width), static_cast<std::uint64_t>(size.height)))
+        return {0, 0};
     return size;
 }
 
@@ -204,6 +217,13 @@ void CResizeBlob::DoneSignature()
 
 bool CResizeBlob::OnInit()
 {
+    // A stored factor that is not a finite number above 0 (the domain refuses
+    // it when set, not in a file written elsewhere).
+    for (IDouble* factor : {m_factor, m_horizontalFactor, m_verticalFactor})
+        if (factor && !(std::isfinite(factor->GetValue()) && factor->GetValue() > 0.0)) {
+            NotifyError("The scale factor %g is not a finite number above 0.", factor->GetValue());
+            return false;
+        }
     m_input = GetInputDatatype<IBlob2D>(kInputID);
     m_output = GetOutputDatatype<IBlob2D>(kOutputID);
     auto* info = interface_cast<IBlob2DInitInfo>(m_input->GetInitInfo());
@@ -238,6 +258,12 @@ bool CResizeBlob::OnExecute()
                                   m_horizontalFactor ? m_horizontalFactor->GetValue() : 1.0,
                                   m_verticalFactor ? m_verticalFactor->GetValue() : 1.0, w0, h0, m_imageWidth,
                                   m_imageHeight);
+    if (size.width == 0) {
+        NotifyError("The blob of %d x %d pixels resized by the scale factors would pass the largest mask a blob "
+                    "holds (%llu bytes); the outputs keep their values.",
+                    w0, h0, static_cast<unsigned long long>(limits::kMaxBufferBytes));
+        return false;
+    }
     std::int32_t rect[4];
     m_input->GetBoundingRect(rect);
     double fx = 0, fy = 0;

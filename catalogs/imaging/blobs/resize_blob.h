@@ -18,7 +18,9 @@
 //                   and height), param_horizontal_scale_factor, param_vertical_scale_factor
 //
 // An input blob without a mask (width or height 0) leaves the outputs as they
-// are.
+// are. A factor that is not a finite number above 0 fails Init with an
+// Error; a resized mask past the largest a blob holds (sdk/block_limits.h)
+// fails the Execute with an Error, the outputs as they were.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -40,7 +42,8 @@ public:
     struct Size {
         std::int32_t width, height;
     };
-    // The new size of a mask of w0 x h0 in an image of W x H (each at least 1).
+    // The new size of a mask of w0 x h0 in an image of W x H (each at least
+    // 1), or 0 x 0 when it would pass the largest mask.
     static Size ResizedSize(bool keep, std::int32_t target, double s, double sx, double sy, std::int32_t w0,
                             std::int32_t h0, std::int32_t W, std::int32_t H);
 

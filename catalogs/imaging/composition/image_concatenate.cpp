@@ -1,4 +1,5 @@
 #include "catalogs/imaging/composition/image_concatenate.h"
+#include "sdk/block_limits.h"
 
 #include <string>
 
@@ -42,7 +43,7 @@ void CImageConcatenate::InitSignature()
     count.name("Number of inputs")
         .description("Specifies the number of input images that the block will accept")
         .run_time(false);
-    count.int_domain(true).lower_bound(1, true);
+    count.int_domain(true).lower_bound(1, true).upper_bound(limits::kMaxDeclaredPins, true);
     m_inputCount = RegisterIntParameter(count, kDefaultInputs);
     m_inputs = m_inputCount->GetValue();
     pin_info mode(kModeID);
@@ -107,6 +108,7 @@ void CImageConcatenate::CheckSignature()
 {
     m_inputCount = GetParameterDatatype<IInt>(kInputCountID);
     m_inputs = m_inputCount->GetValue();
+    limits::CheckStoredCount("The number of inputs", m_inputs, 1, limits::kMaxDeclaredPins);
     m_mode = GetParameterDatatype<IInt>(kModeID);
     const IParameterPinSignature* mode = GetParameterSignature(kModeID);
     if (!mode->IsDesignTime() || mode->IsRunTime())

@@ -1,6 +1,7 @@
 #include "catalogs/imaging/filters/image_morphological_op.h"
 
 #include "kernel/objects/datatype_helpers.h"
+#include "sdk/block_limits.h"
 #include "qev/ISerialize.h"
 
 namespace Qev {
@@ -159,7 +160,7 @@ void CImageMorphologicalOp::InitSignature()
     pin_info iterations(kIterationsID);
     iterations.name("Iterations")
         .description("Specifies the number of times the morphologic operator is applied to the image.");
-    iterations.int_domain(true).lower_bound(0, true);
+    iterations.int_domain(true).lower_bound(0, true).upper_bound(limits::kMaxRepetitions, true);
     m_iterations = RegisterIntParameter(iterations, kDefaultIterations);
     RegisterOutput(
         pin_info(kOutputID).name("Output").description("This is the output image.").image_type().inplace_id(kInputID));
@@ -179,8 +180,24 @@ void CImageMorphologicalOp::OnChangedParameter(const std::string& id)
         m_strategyStale = true;
 }
 
+bool CImageMorphologicalOp::OnChangingParameter(const std::string& id, IDatatype* value)
+{
+    // Past the limit also where a patch file stored a domain without it.
+    if (id == kIterationsID && dynamic_cast<IInt&>(*value).GetValue() > limits::kMaxRepetitions) {
+        NotifyError("%s.", limits::PastLimitText("Iterations", dynamic_cast<IInt&>(*value).GetValue(),
+                                                  limits::kMaxRepetitions)
+                               .c_str());
+        return false;
+    }
+    return true;
+}
+
 bool CImageMorphologicalOp::OnInit()
 {
+    if (const std::int32_t count = m_iterations->GetValue(); count < 0 || count > limits::kMaxRepetitions) {
+        NotifyError("Iterations is %d: it must lie between 0 and %d.", count, limits::kMaxRepetitions);
+        return false;
+    }
     m_input = GetInputDatatype<IImage>(kInputID);
     const std::int32_t pixelModel = m_input->GetPixelModel();
     if (m_input->GetColorModel() != COLOR_MODEL_BW ||

@@ -9,7 +9,8 @@
 // Input:      input_video_stream (base image, BW, 8 bits unsigned or float)
 // Output:     output_video_stream (the input, in place)
 // Parameters: op-type (0 Erode, 1 Dilate, 2 Open, 3 Close, 4 Gradient,
-//             5 Top Hat, 6 Black Hat; 0), iteractions (1, at least 0); both
+//             5 Top Hat, 6 Black Hat; 0), iteractions (1, from 0 to the
+//             limit of repetitions in one activation, sdk/block_limits.h); both
 //             may change while the patch runs, a new operator taking effect
 //             at the next execution
 //
@@ -65,6 +66,7 @@ protected:
     void InitSignature() override;
     void CheckSignature() override;
     void OnChangedParameter(const std::string& id) override;
+    bool OnChangingParameter(const std::string& id, IDatatype* value) override;
     bool OnInit() override;
     bool OnExecute() override;
     void OnDone() override;

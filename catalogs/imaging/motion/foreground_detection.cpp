@@ -1,6 +1,7 @@
 #include "catalogs/imaging/motion/foreground_detection.h"
 
 #include "kernel/objects/sdk_utilities.h"
+#include "sdk/block_limits.h"
 
 namespace Qev {
 
@@ -57,9 +58,14 @@ pin_info DesignTime(const char* id, const char* name, const char* description)
     return pin_info(id).name(name).description(description).run_time(false);
 }
 
-pin_info AtLeast(pin_info info, std::int32_t minimum)
+// Counts of levels and of a pixel's components, which every pixel keeps: up
+// to the 256 levels of an 8-bit sample. Counts of frames: up to the longest
+// window a block keeps.
+constexpr std::int32_t kMaxLevels = 256;
+
+pin_info AtLeast(pin_info info, std::int32_t minimum, std::int32_t maximum = kMaxLevels)
 {
-    info.int_domain(true).lower_bound(minimum, true);
+    info.int_domain(true).lower_bound(minimum, true).upper_bound(maximum, true);
     return info;
 }
 
@@ -147,7 +153,8 @@ void CForegroundDetection::DeclareGaussianSet()
         Between(DesignTime(kUpdBGPropID, "UpdBGPropId", "Speed of updating of the background probability"), 0.0, 0.5),
         kDefaultRate);
     m_window = RegisterIntParameter(
-        AtLeast(pin_info(kWindowID).name("Win").description("Number of recent frames the model learns from"), 0),
+        AtLeast(pin_info(kWindowID).name("Win").description("Number of recent frames the model learns from"), 0,
+                limits::kMaxWindowLength),
         kDefaultWindow);
     DeclareSharedTail();
 }
@@ -158,7 +165,7 @@ void CForegroundDetection::DeclareSharedTail()
         AtLeast(DesignTime(kFrameID, "NumberFrame",
                            "Number of background frames for adjustment of shadows searching. Only for 3-channels "
                            "images."),
-                0),
+                0, limits::kMaxWindowLength),
         kDefaultFrame);
     m_detection = RegisterDoubleParameter(
         Between(DesignTime(kDetectionID, "DetectionRate", "Speed of shadows searching. Only for 3-channels images"), 0.0,

@@ -5,12 +5,14 @@
 #include <cstring>
 #include <iterator>
 #include <limits>
+#include <string>
 #include <type_traits>
 
 #include "catalogs/imaging/shapes/shape_routines.h"
 #include "kernel/objects/datatype_helpers.h"
 #include "qev/IPoint2D.h"
 #include "qev/IPoint2DDouble.h"
+#include "sdk/block_limits.h"
 
 namespace Qev {
 
@@ -68,7 +70,7 @@ void CSelectMultipleTrackedShapes<T>::InitSignature()
     RegisterIntParameter(criterion, kArea);
     pin_info slots(kSlotsID);
     slots.name("Num shapes").description("Specifies the maximum number of shapes to be selected.").run_time(false);
-    slots.int_domain(true).lower_bound(1, true);
+    slots.int_domain(true).lower_bound(1, true).upper_bound(limits::kMaxDeclaredPins, true);
     RegisterIntParameter(slots, kDefaultSlots);
     pin_info autoreset(kAutoresetID);
     autoreset.name("Autoreset").description("Specifies the autoreset").run_time(false);
@@ -94,6 +96,12 @@ void CSelectMultipleTrackedShapes<T>::CheckSignature()
 {
     GetInputSignature(kInputID);
     BindParameters();
+    // A stored count past the limit (a patch file may hold a domain without
+    // it): the block is declared afresh.
+    if (m_slotCount->GetValue() > limits::kMaxDeclaredPins)
+        throw CLogicExceptionImpl("%s.", limits::PastLimitText("The number of shapes", m_slotCount->GetValue(),
+                                                               limits::kMaxDeclaredPins)
+                                              .c_str());
     CheckShapeOutputs(m_slotCount->GetValue());
     m_autoresetFrames = m_autoreset->GetValue() == kOnTopN ? GetParameterDatatype<IInt>(kFramesID) : nullptr;
     if (m_extraction->GetValue() == kDistance)
@@ -164,6 +172,19 @@ void CSelectMultipleTrackedShapes<T>::DeclareAutoresetFrames()
             "Number of activations, in a row or not, whose full selection is not the current top N after which the "
             "shapes are selected afresh"),
         kDefaultAutoresetFrames);
+}
+
+template <class T>
+bool CSelectMultipleTrackedShapes<T>::OnChangingParameter(IParameterPinSignature* parameter, IDatatype* value)
+{
+    // Past the limit also where a patch file stored a domain without it.
+    if (std::string(parameter->GetID()) == kSlotsID && interface_cast<IInt>(value)->GetValue() > limits::kMaxDeclaredPins) {
+        NotifyError("%s.", limits::PastLimitText("The number of shapes", interface_cast<IInt>(value)->GetValue(),
+                                                  limits::kMaxDeclaredPins)
+                               .c_str());
+        return false;
+    }
+    return true;
 }
 
 template <class T>

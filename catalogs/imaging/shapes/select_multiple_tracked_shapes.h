@@ -18,7 +18,8 @@
 //             shape of this frame); a free slot's blob and label keep their values
 // Parameters: reset (trigger), order (0 Ascending, 1 Descending),
 //             extraction_type (0 Area, 1 Height, 2 Width, 3 Distance from point;
-//             design time), num_blobs (N >= 1, 1; design time),
+//             design time), num_blobs (N from 1 to the limit of declared
+//             pins of sdk/block_limits.h, 1; design time),
 //             autoreset_on (0 No autoreset, 1 OnTopN; design time);
 //             with extraction_type 3: point (point_2d of T, (0, 0));
 //             with autoreset_on 1: autoreset_on_frames (5)
@@ -53,6 +54,7 @@ protected:
     void InitSignature() override;
     void CheckSignature() override;
     void DoneSignature() override;
+    bool OnChangingParameter(IParameterPinSignature* parameter, IDatatype* value) override;
     void OnChangedParameter(IParameterPinSignature* parameter) override;
     bool OnInit() override;
     bool OnExecute() override;

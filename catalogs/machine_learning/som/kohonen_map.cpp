@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <string>
 
 #include "qev/IInitInfos.h"
+#include "sdk/block_limits.h"
 
 namespace Qev {
 
@@ -299,8 +302,21 @@ void CKohonenMap::PrepareOutputs()
 
 void CKohonenMap::ResizeParameterMatrices()
 {
-    ResizeMatrixKeeping(m_mapParameter, kDoubleMatrix, Rows() * Length(), Cols());
-    ResizeMatrixKeeping(m_classParameter, kDoubleMatrix, Rows() * Classes(), Cols());
+    // A stacked matrix of a row per node and value: a count below 0, or one
+    // past the largest buffer (or int's rows), is refused, where the product
+    // overflowed.
+    const auto stacked = [this](std::int32_t perNode, const char* what) {
+        const std::int64_t rows = std::int64_t{Rows()} * perNode;
+        if (perNode < 0 || rows > std::numeric_limits<std::int32_t>::max() ||
+            !limits::FitsBuffer(std::uint64_t(rows) * std::uint64_t(std::max(Cols(), 0)), sizeof(double)))
+            throw CLogicExceptionImpl("KohonenMap: %s %d makes no map of %d x %d nodes within the largest buffer of "
+                                      "%llu bytes.\n",
+                                      what, perNode, Rows(), Cols(),
+                                      static_cast<unsigned long long>(limits::kMaxBufferBytes));
+        return static_cast<std::int32_t>(rows);
+    };
+    ResizeMatrixKeeping(m_mapParameter, kDoubleMatrix, stacked(Length(), "an input pattern length of"), Cols());
+    ResizeMatrixKeeping(m_classParameter, kDoubleMatrix, stacked(Classes(), "a number of classes of"), Cols());
 }
 
 void CKohonenMap::ResetMap()

@@ -4,6 +4,7 @@
 
 #include "catalogs/machine_learning/ml_messages.h"
 #include "catalogs/machine_learning/svm/svm_library.h"
+#include "common/files/files.h"
 
 namespace Qev {
 
@@ -57,7 +58,10 @@ bool CLibSVMSave::Open(const std::string& name)
 {
     if (m_file)
         std::fclose(m_file);
-    m_file = std::fopen(name.c_str(), m_saveMode->GetValue() == defaults::kOverwrite ? "w" : "a");
+    // A regular file only: a FIFO is not waited on, a folder or a device refused.
+    m_file = tqc::OpenRegularFileForWriting(name.c_str(), m_saveMode->GetValue() != defaults::kOverwrite);
+    if (!m_file)
+        m_openFailure = tqc::RegularFileRefusal(name);
     return m_file != nullptr;
 }
 
@@ -79,6 +83,8 @@ bool CLibSVMSave::OnInit()
         const std::string name = m_fileName->GetValue();
         if (!Open(name)) {
             NotifyError("CLibSVMSave::Init -- Cannot open output file %s.\n", name.c_str());
+            if (!m_openFailure.empty())
+                NotifyError("CLibSVMSave::Init -- %s.\n", m_openFailure.c_str());
             return false;
         }
         m_openName = name;

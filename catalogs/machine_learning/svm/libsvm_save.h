@@ -9,7 +9,9 @@
 // Parameters: FileName (save dialog), SaveMode (Append, Overwrite)
 //
 // A new FileName that cannot be opened while the block runs keeps the old
-// file (and shows its name again).
+// file (and shows its name again). Only a regular file is written: a FIFO is
+// not waited on (Init fails at once, with the reason), a folder or a device
+// is refused.
 #include <cstdint>
 #include <cstdio>
 #include <mutex>
@@ -54,6 +56,7 @@ private:
     std::mutex m_fileLock;
     std::FILE* m_file = nullptr;
     std::string m_openName;
+    std::string m_openFailure;  // why the last Open failed, when the file is there
     bool m_initialised = false;
 };
 

@@ -100,9 +100,23 @@ using Model = std::unique_ptr<svm_model, ModelDeleter>;
 // last prediction with it has ended.
 using SharedModel = std::shared_ptr<const svm_model>;
 
-// svm_save_model and svm_load_model under the process's model-file lock.
+// svm_save_model under the process's model-file lock, into a file beside the
+// path that takes its place once written whole (a failed save leaves the old
+// file as it was).
 bool SaveModel(const std::string& path, const svm_model& model);
-Model LoadModel(const std::string& path);
+// svm_load_model under the process's model-file lock, once the file is found
+// to be a model LIBSVM reads whole (CheckModelText); null otherwise, with the
+// reason in `refusal` (empty when the file does not exist). The file must be
+// a regular file (a FIFO is not waited on), no larger than the largest buffer
+// of sdk/block_limits.h.
+Model LoadModel(const std::string& path, std::string& refusal);
+// Why the text is no model file that LIBSVM reads whole, or an empty text:
+// every header line one LIBSVM knows, with numbers where it reads numbers; at
+// least two classes, the rho, label, probA, probB and nr_sv lists of the
+// lengths the class count gives, nr_sv adding up to total_sv; and after "SV"
+// exactly total_sv lines, each of nr_class - 1 coefficients and then
+// "index:value" features of ascending indices, every number finite.
+std::string CheckModelText(const std::string& text);
 
 // While alive, LIBSVM's text printed on this thread goes to `log` (null: it
 // is dropped); afterwards it is dropped again.

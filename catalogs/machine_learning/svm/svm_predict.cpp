@@ -104,9 +104,12 @@ bool CSVMPredict::OnInit()
         m_output = GetOutputDatatype<IDoubleMatrix>(kOutput);
         InitMatrix(m_output, kDoubleMatrix, m_rows, 1);
         const std::string name = m_modelFileName->GetValue();
-        SharedModel model = LoadModel(name);
+        std::string refusal;
+        SharedModel model = LoadModel(name, refusal);
         if (!model) {
             NotifyError("CSVMBlock::Init -- Cannot open model file: %s.\n", name.c_str());
+            if (!refusal.empty())
+                NotifyError("CSVMBlock::Init -- %s.\n", refusal.c_str());
             return false;
         }
         try {
@@ -171,10 +174,13 @@ bool CSVMPredict::OnExecute()
 void CSVMPredict::RefreshModel()
 {
     const std::string name = m_modelFileName->GetValue();
-    SharedModel model = LoadModel(name);
+    std::string refusal;
+    SharedModel model = LoadModel(name, refusal);
     if (!model) {
         NotifyError("CSVMBlock::OnChangedParameter -- Cannot open model file: %s. The old model will be kept.\n",
                     name.c_str());
+        if (!refusal.empty())
+            NotifyError("CSVMBlock::OnChangedParameter -- %s.\n", refusal.c_str());
         return;
     }
     bool probabilities = false;

@@ -13,7 +13,10 @@
 //             loaded anew, the old model kept when it cannot be), Probabilities
 //
 // A model replaced by RefreshModel while an activation predicts lives on until
-// that activation has ended.
+// that activation has ended. The model file is read only when it is a
+// regular file (a FIFO is not waited on) that LIBSVM reads whole: its counts
+// checked against its own lines first (ml::CheckModelText), a refused file
+// given a second Error with the reason.
 #include <cstdint>
 #include <mutex>
 #include <string>

@@ -8,6 +8,7 @@
 #include <boost/bind/bind.hpp>
 
 #include "catalogs/machine_learning/ml_messages.h"
+#include "common/files/files.h"
 
 namespace Qev {
 
@@ -321,10 +322,14 @@ bool CSVMTrain::OnInit()
         m_receiving = &m_active;
         m_ranges.resize(static_cast<std::size_t>(m_columns - 1));
         if (m_enableLog->GetValue()) {
-            m_log = std::fopen(m_logFileName->GetValue(), "w");
+            // A regular file only: a FIFO is not waited on, a folder or a device refused.
+            m_log = tqc::OpenRegularFileForWriting(m_logFileName->GetValue(), false);
             if (!m_log) {
+                const std::string reason = tqc::RegularFileRefusal(m_logFileName->GetValue());
                 NotifyError("CSVMTrain::Init -- Could not open the specified log file. Please check if the path is "
                             "correct.\n");
+                if (!reason.empty())
+                    NotifyError("CSVMTrain::Init -- %s.\n", reason.c_str());
                 return false;
             }
         }

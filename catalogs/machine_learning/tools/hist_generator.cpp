@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "common/graphics/truncation.h"
+#include "sdk/block_limits.h"
 
 namespace Qev {
 
@@ -25,12 +27,25 @@ constexpr std::int32_t kBinCentersOption = 1;
 
 std::string HistogramID(std::int32_t k) { return "Histogram_" + std::to_string(k); }
 
-pin_info AtLeast(const char* id, const char* name, const char* description, std::int32_t lowest)
+pin_info AtLeast(const char* id, const char* name, const char* description, std::int32_t lowest,
+                 std::int32_t highest = std::numeric_limits<std::int32_t>::max())
 {
     pin_info info(id);
     info.name(name).description(description);
-    info.int_domain(true).lower_bound(lowest, true);
+    auto& domain = info.int_domain(true).lower_bound(lowest, true);
+    if (highest < std::numeric_limits<std::int32_t>::max())
+        domain.upper_bound(highest, true);
     return info;
+}
+
+// The count's refusal, or an empty text when it lies from 1 to the limit.
+std::string CountRefusal(const char* what, std::int32_t count, std::int32_t limit)
+{
+    if (count < 1)
+        return std::string(what) + " is " + std::to_string(count) + ": it must be at least 1.";
+    if (count > limit)
+        return limits::PastLimitText(what, count, limit) + ".";
+    return {};
 }
 
 }  // namespace
@@ -53,10 +68,12 @@ void CHistGenerator::InitSignature()
     RegisterResetOnGeneration(
         "Used to tell the block if it has to resets the block's buffers after the generation of an histogram");
     RegisterIntParameter(AtLeast(kHistogramsID, "Number Of Histograms",
-                                 "The number of histograms that will be generated", 1)
+                                 "The number of histograms that will be generated", 1, limits::kMaxDeclaredPins)
                              .run_time(false),
                          defaults::kNumberOfHistograms);
-    RegisterIntParameter(AtLeast(kBinsID, "Number Of Bins", "The number of bins of the histogram", 1).run_time(false),
+    RegisterIntParameter(AtLeast(kBinsID, "Number Of Bins", "The number of bins of the histogram", 1,
+                                 limits::kMaxHistogramBins)
+                             .run_time(false),
                          defaults::kNumberOfBins);
     RegisterDoubleParameter(pin_info(kMinValueID).name("Minumum Value").description("The minimum value"),
                             defaults::kMinValue);
@@ -103,6 +120,12 @@ void CHistGenerator::BindParameters()
 void CHistGenerator::CheckSignature()
 {
     BindParameters();
+    // A stored count past the limit is refused here, before its outputs are
+    // looked for: the block is then declared afresh.
+    if (const std::string refusal = CountRefusal("The number of histograms", m_histograms->GetValue(),
+                                                 limits::kMaxDeclaredPins);
+        !refusal.empty())
+        throw CLogicExceptionImpl("%s", refusal.c_str());
     for (std::int32_t k = 0; k < m_histograms->GetValue(); ++k)
         GetOutputSignature(HistogramID(k).c_str());
     GetInputSignature(kSequenceInput);
@@ -129,6 +152,8 @@ void CHistGenerator::OnChangedParameter(const std::string& id)
                 WriteBinCenters();
         } else if (id == kHistogramsID) {
             const std::int32_t h = m_histograms->GetValue();
+            if (!CountRefusal("The number of histograms", h, limits::kMaxDeclaredPins).empty())
+                return;
             auto* outputs = Signature().GetOutputs();
             std::int32_t declared = 0;
             while (outputs->Contains(HistogramID(declared).c_str()))
@@ -161,6 +186,12 @@ bool CHistGenerator::OnInit()
         m_input = GetInputDatatype<IDouble>(kSequenceInput);
         const std::int32_t h = m_histograms->GetValue();
         const std::int32_t b = m_bins->GetValue();
+        for (const std::string& refusal : {CountRefusal("The number of histograms", h, limits::kMaxDeclaredPins),
+                                           CountRefusal("The number of bins", b, limits::kMaxHistogramBins)})
+            if (!refusal.empty()) {
+                NotifyError("%s", refusal.c_str());
+                return false;
+            }
         std::vector<IDatatype*> outputs(static_cast<std::size_t>(h));
         for (std::int32_t k = 0; k < h; ++k) {
             outputs[static_cast<std::size_t>(k)] = GetOutputDatatype<IDoubleMatrix>(HistogramID(k).c_str());

@@ -10,8 +10,10 @@
 // Outputs:    OutputBinCenters (double-matrix, 1 x B: lo + (i + 0.5) w),
 //             Histogram_0 .. Histogram_<H-1> (double-matrix, 1 x B)
 // Parameters: Reset (trigger, while running), ResetOnGeneration (true),
-//             NumberOfHistograms H (>= 1, 1; design time), NumberOfBins B
-//             (>= 1, 25; design time), MinValue lo (0), MaxValue hi (1),
+//             NumberOfHistograms H (1 to the limit of declared pins, 1;
+//             design time), NumberOfBins B (1 to the limit of histogram
+//             bins, 25; design time; both limits of sdk/block_limits.h,
+//             checked again at Init), MinValue lo (0), MaxValue hi (1),
 //             Generate (trigger, while running), MaximumDimension (>= -1,
 //             -1: the oldest value goes when the sequence would exceed it;
 //             -1: no limit), Normalize (false)

@@ -7,6 +7,7 @@
 #include "common/graphics/truncation.h"
 #include "kernel/objects/exception_impl.h"
 #include "qev/ITemporalData.h"
+#include "sdk/block_limits.h"
 
 namespace Qev {
 
@@ -89,9 +90,10 @@ std::vector<double> ml::Subsample(const std::deque<double>& values, std::int32_t
 void CSubSampler::InitSignature()
 {
     RegisterResetTrigger();
-    RegisterIntParameter(
-        pin_info(kSamplesID).name("Number Of Samples").description("The number of samples tha will be produced"),
-        defaults::kNumberOfSamples);
+    pin_info samples(kSamplesID);
+    samples.name("Number Of Samples").description("The number of samples tha will be produced");
+    samples.int_domain(true).upper_bound(limits::kMaxWindowLength, true);
+    RegisterIntParameter(samples, defaults::kNumberOfSamples);
     RegisterGenerateTrigger(true);
     RegisterResetOnGeneration(
         "Rsed to tell the block if it has to resets the block's buffers after the generation of an histrogram");

@@ -5,6 +5,7 @@
 #include "catalogs/system/blocks/formula/formula_picture.h"
 #include "catalogs/system/system_messages.h"
 #include "kernel/objects/module_bitmaps.h"
+#include "sdk/block_limits.h"
 
 namespace Qev {
 
@@ -82,7 +83,7 @@ void CFunctionEvaluator::InitSignature()
         pin_info(kExpression).name(IDS_EXPRESSION).description(IDS_EXPRESSION_DESCRIPTION).run_time(false), "");
     pin_info count(kNumInputs);
     count.name(IDS_NUM_INPUTS).description(IDS_NUM_INPUTS_DESCRIPTION).run_time(false);
-    count.int_domain(true).lower_bound(0, true);
+    count.int_domain(true).lower_bound(0, true).upper_bound(limits::kMaxDeclaredPins, true);
     m_count = RegisterIntParameter(count, kDefaultInputCount);
     m_inputCount = kDefaultInputCount;
     AddOperandInput(1);

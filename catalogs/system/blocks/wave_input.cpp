@@ -1,10 +1,13 @@
 #include "catalogs/system/blocks/wave_input.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <exception>
 
 #include "catalogs/system/devices/device_backends.h"
 #include "catalogs/system/system_messages.h"
 #include "sdk/audio_quantities.h"
+#include "sdk/block_limits.h"
 
 namespace Qev::system {
 
@@ -190,6 +193,16 @@ bool CAudioSoundInputImpl::OnInit()
         m_duration = SamplesToTime(m_samples->GetValue(), m_rate->GetValue());
         m_output->Init(info.get());
         const std::int32_t count = std::max(m_blockBuffers->GetValue() - 1, 1);
+        // The ring is made at once: past the largest buffer it is refused
+        // (a sample takes 8 bytes at most).
+        if (!limits::FitsBuffer(std::uint64_t(count),
+                                std::uint64_t(std::max(m_samples->GetValue(), 1)) *
+                                    std::uint64_t(std::max(m_channels->GetValue(), 1)) * 8)) {
+            NotifyError("The %d block buffers of %d samples are past the largest buffer of %llu bytes.\n",
+                        m_blockBuffers->GetValue(), m_samples->GetValue(),
+                        static_cast<unsigned long long>(limits::kMaxBufferBytes));
+            return false;
+        }
         std::vector<counted<IPCMAudioBuffer>> ring;
         for (std::int32_t i = 0; i < count; ++i) {
             counted<IPCMAudioBuffer> buffer = NewDatatype<IPCMAudioBuffer>("base", "pcm_audio_buffer");

@@ -151,12 +151,10 @@ void CMouseDisplayGDI::CheckSignature()
         if (m_syncExt->GetValue())
             GetInputSignature(kSync);
         CBaseWindowOld::CheckSignature();
-    } catch (const IException& e) {
-        NotifyDebug("%s", e.GetDescription());
-        InitSignature();
     } catch (const std::exception& e) {
-        NotifyDebug("%s", e.what());
-        InitSignature();
+        // A stored signature that its modes do not make (a file edited by
+        // hand) has the block declared afresh with the stored values set.
+        throw CLogicExceptionImpl("%s\n", e.what());
     }
 }
 

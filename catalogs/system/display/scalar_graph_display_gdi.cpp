@@ -7,6 +7,7 @@
 #include "catalogs/system/system_messages.h"
 #include "kernel/objects/datatype_helpers.h"
 #include "qev/IException.h"
+#include "sdk/block_limits.h"
 
 namespace Qev {
 
@@ -56,7 +57,7 @@ void CScalarGraphDisplayGDI::InitSignature()
                                     kDefaultLabel);
     pin_info count(kInputCount);
     count.name("Numer of input").description("Number of input.").run_time(false);
-    count.int_domain(true).lower_bound(1, true);
+    count.int_domain(true).lower_bound(1, true).upper_bound(limits::kMaxDeclaredPins, true);
     m_inputCount = RegisterIntParameter(count, kDefaultInputs);
     m_minimum = RegisterDoubleParameter(pin_info(kMinimum).name("min").description("Minimum value to plot."),
                                         kDefaultMinimum);

@@ -20,6 +20,7 @@
 #include "catalogs/system/system_messages.h"
 #include "qev/IException.h"
 #include "qev/ITimeSeries.h"
+#include "sdk/block_limits.h"
 
 namespace Qev {
 
@@ -596,7 +597,7 @@ void CAudioFileReaderImplMMStream::InitSignature()
         .description("Specifiies the number of channels of the output buffer. Can be mono (1 channel) or stereo (2 "
                      "channels).")
         .run_time(false);
-    channels.int_domain(true).lower_bound(1, true);
+    channels.int_domain(true).lower_bound(1, true).upper_bound(limits::kMaxDeclaredPins, true);
     RegisterIntParameter(channels, kDefaultChannels);
     RegisterParameter(media::MediaStartTimeParameter());
     GetParameterDatatype<ITime>("media_startime")->SetValue(0);
@@ -667,7 +668,7 @@ void CAudioFileReaderImplMMStream::DeclareSizeParameter(std::int32_t buffering)
         samples.name("number of samples")
             .description("It specifies the number of samples for each buffer. Usually 1764.")
             .run_time(false);
-        samples.int_domain(true).lower_bound(1, true);
+        samples.int_domain(true).lower_bound(1, true).upper_bound(limits::kMaxWindowLength, true);
         RegisterIntParameter(samples, kDefaultSamples);
         break;
     }

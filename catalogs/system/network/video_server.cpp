@@ -6,6 +6,7 @@
 #include "catalogs/system/network/http/server.h"
 #include "common/threads/worker_thread.h"
 #include "qev/IImageInitInfo.h"
+#include "sdk/block_limits.h"
 
 namespace Qev {
 
@@ -52,7 +53,7 @@ void CVideoServer::InitSignature()
     m_docRoot = RegisterStringParameter(root, "");
     pin_info count(kInputCount);
     count.name("Number of inputs").description("Number of input for the video server").run_time(false);
-    count.int_domain(true).lower_bound(1, true);
+    count.int_domain(true).lower_bound(1, true).upper_bound(limits::kMaxDeclaredPins, true);
     m_inputCount = RegisterIntParameter(count, kDefaultInputs);
     m_previousCount = kDefaultInputs;
     RegisterImageInput(0);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <boost/thread/exceptions.hpp>
+
 #include "common/files/files.h"
 #include "kernel/objects/exception_impl.h"
 #include "sdk/typed_access.h"
@@ -32,7 +34,7 @@ constexpr std::size_t kMostCopies = 8;
 }  // namespace
 
 CWaveFileWriter::CWaveFileWriter(const OBJECT_CREATIONCTX* context)
-    : CCatalogBlock(context), m_writer(std::make_unique<tqc::worker_thread>(std::string()))
+    : CCatalogBlock(context)
 {
     ActivateOn({kInput});
 }
@@ -133,6 +135,16 @@ void CWaveFileWriter::OnChangedParameter(const std::string& id)
 
 bool CWaveFileWriter::OnInit()
 {
+    // The writer runs from Init to Done only: a block that is not running
+    // holds no thread (nor the thread's stack and allocation arena).
+    if (!m_writer) {
+        try {
+            m_writer = std::make_unique<tqc::worker_thread>(std::string());
+        } catch (const boost::thread_resource_error& e) {
+            NotifyError("Cannot start the thread that writes the wave file: %s\n", e.what());
+            return false;
+        }
+    }
     m_input = GetInputSignature(kInput)->GetDatatype();
     if (!dynamic_cast<IStaticTimeSeriesInitInfo*>(m_input->GetInitInfo()))
         throw CCastExceptionImpl();
@@ -237,6 +249,10 @@ void CWaveFileWriter::OnDone()
         QueueClose();
         // The recording is whole once its close has run.
         m_writer->execute([] {});
+    }
+    if (m_writer) {
+        m_writer->stop_and_wait();
+        m_writer.reset();
     }
     m_drain.reset();
     m_lastOpen.reset();

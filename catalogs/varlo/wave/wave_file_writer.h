@@ -2,7 +2,8 @@
 // WaveFileWriter ("wave_file_writer"): records the time series that reaches
 // its input, one buffer an activation, as a wave file of 32-bit float
 // samples (wave_format.h), with its tags as a LIST/INFO chunk or an iXML
-// chunk. The file work runs on a writer thread of the block's own: an
+// chunk. The file work runs on a writer thread of the block's own, from
+// Init to Done (a thread that cannot be made fails Init with a message): an
 // execution exchanges the input's contents with a free working copy (the
 // input is read-write) and hands it to the writer, which writes the copies
 // handed to it in their order and frees them; the engine waits only when

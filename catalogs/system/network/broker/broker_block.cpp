@@ -3,6 +3,7 @@
 #include "catalogs/system/network/broker/broker_library.h"
 #include "kernel/objects/kernel_time_texts.h"
 #include "qev/IBlockLayoutOperations.h"
+#include "sdk/block_limits.h"
 
 #include <stdexcept>
 #include <type_traits>
@@ -104,8 +105,12 @@ void CBrokerBlock::DeclareBrokerSignature()
     Grouped(RegisterParameter(messageType), 1);
     GetParameterDatatype<IInt>(ParameterID("MessageType").c_str())->SetValue(kMapMessage);
     pin_info count(m_kind.countID);
-    count.name(m_kind.countName).description(m_kind.countDescription).run_time(false).int_domain(true).lower_bound(
-        1, true);
+    count.name(m_kind.countName)
+        .description(m_kind.countDescription)
+        .run_time(false)
+        .int_domain(true)
+        .lower_bound(1, true)
+        .upper_bound(limits::kMaxDeclaredPins, true);
     Grouped(RegisterParameter(count), 1);
     GetParameterDatatype<IInt>(m_kind.countID)->SetValue(kDefaultFeatureCount);
 

@@ -78,8 +78,10 @@ bool CNetReceiverImpl::Connect()
 {
     try {
         m_abort = ::eventfd(0, EFD_CLOEXEC);
-        if (m_abort < 0)
+        if (m_abort < 0) {
+            NotifyError("No event descriptor could be made: %s\n", std::strerror(errno));
             return false;
+        }
         m_notifier = sockets::SharedSocketNotifier();
         OpenSocketLog();
     } catch (const std::exception& e) {
@@ -135,8 +137,11 @@ bool CNetReceiverImpl::ConnectSocket(Deadline deadline)
 {
     const char* host = m_host ? m_host->GetValue() : nullptr;
     sockaddr_in address{};
-    if (!sockets::ResolveIPv4(host && *host ? host : kDefaultHost, Port(), address))
+    const char* name = host && *host ? host : kDefaultHost;
+    if (!sockets::ResolveIPv4(name, Port(), address)) {
+        NotifyError("The host \"%s\" is no IPv4 address and could not be resolved to one.\n", name);
         return false;
+    }
 
     m_socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (m_socket < 0) {

@@ -1,0 +1,1227 @@
+#include "catalogs/parameter_sweep/sweep_child.h"
+
+#include <dlfcn.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <limits>
+#include <map>
+#include <mutex>
+#include <new>
+#include <optional>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "catalogs/parameter_sweep/sweep_protocol.h"
+#include "catalogs/parameter_sweep/sweep_values.h"
+#include "kernel/blocks/testing/manual_clock.h"
+#include "kernel/core/counted_ref.h"
+#include "kernel/patch/scheduling_info_impl.h"
+#include "qev/CatalogModuleExports.h"
+#include "qev/IBlockLayoutOperations.h"
+#include "qev/IBlockOperations.h"
+#include "qev/ICatalog.h"
+#include "qev/IDatatypeDomains.h"
+#include "qev/IDllSignature.h"
+#include "qev/IImage.h"
+#include "qev/IImageInitInfo.h"
+#include "qev/IInitInfos.h"
+#include "qev/IException.h"
+#include "qev/IKernel.h"
+#include "qev/IKernelCatalogs.h"
+#include "qev/IKernelEventDispatcher.h"
+#include "qev/IPatch.h"
+#include "qev/IPatchModelServices.h"
+#include "qev/IPinSignatures.h"
+#include "qev/IScalarDatatypes.h"
+#include "qev/IStringDatatypes.h"
+#include "qev/ITimeSeries.h"
+
+namespace Qev::sweep {
+
+namespace sweep_child {
+
+template <class T>
+using Held = counted_ref<T>;
+
+constexpr std::int32_t kEnglish = 1033;
+constexpr int kExecutes = 3;
+constexpr const char* kBlockLabel = "swept";
+
+// ---- The report pipe -----------------------------------------------------------
+
+int g_case = -1;  // the case in hand, for the allocation failure handler
+
+void Report(const std::string& line)
+{
+    std::string text = line;
+    for (char& c : text)
+        if (c == '\n' || c == '\r')
+            c = ' ';
+    text += '\n';
+    const char* at = text.data();
+    std::size_t left = text.size();
+    while (left > 0) {
+        const ssize_t written = ::write(kReportDescriptor, at, left);
+        if (written <= 0)
+            return;
+        at += written;
+        left -= static_cast<std::size_t>(written);
+    }
+}
+
+void ReportCase(char kind, int index, const std::string& text)
+{
+    Report(std::string(1, kind) + " " + std::to_string(index) + "\t" + text);
+}
+
+// An allocation refused under the memory limit is a fault of the case, even
+// when the block then reports it cleanly.
+void OnAllocationRefused()
+{
+    static const char kText[] = "an allocation was refused under the memory limit of the sweep";
+    ReportCase('F', g_case, kText);
+    std::set_new_handler(nullptr);
+    throw std::bad_alloc();
+}
+
+std::string Text(const char* text) { return text ? text : ""; }
+
+std::string DoubleText(double value)
+{
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.17g", value);
+    return buffer;
+}
+
+// A text for the report: long texts cut, bytes that are not printable ASCII
+// written as \xHH.
+std::string Printable(const std::string& text, std::size_t limit = 160)
+{
+    std::string out;
+    for (const char c : text.substr(0, limit)) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte < 0x7f) {
+            out += c;
+        } else {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
+            out += escaped;
+        }
+    }
+    if (text.size() > limit)
+        out += "... (" + std::to_string(text.size()) + " bytes)";
+    return out;
+}
+
+// ---- Messages ------------------------------------------------------------------
+
+// Whether a message is the block base's own word for a failure, which tells
+// the user nothing of why.
+bool IsBareFailureText(const std::string& text)
+{
+    static const std::regex bare(".*(: error in method [A-Za-z]+|exception message is)\\s*");
+    return std::regex_match(text, bare);
+}
+
+class MessageRecorder final : public IKernelEventDispatcher::IMessageCallback {
+public:
+    explicit MessageRecorder(IKernelEventDispatcher& dispatcher) : m_dispatcher(dispatcher) {}
+    ~MessageRecorder()
+    {
+        for (const IObject* source : m_sources)
+            m_dispatcher.UnregisterMessageCallback(source, this);
+    }
+    MessageRecorder(const MessageRecorder&) = delete;
+    MessageRecorder& operator=(const MessageRecorder&) = delete;
+
+    void Watch(const IObject* source)
+    {
+        m_dispatcher.RegisterMessageCallback(source, this);
+        m_sources.push_back(source);
+    }
+    void OnMessage(const IObject*, IKernelEventDispatcher::EMessageLevel level, const char* text) override
+    {
+        const std::lock_guard<std::mutex> lock(m_lock);
+        m_messages.emplace_back(static_cast<int>(level), Text(text));
+    }
+    // Whether a message that says something (not the bare failure text) has
+    // come, at any level: some blocks tell why they fail at their Debug level.
+    bool HasOwnMessage()
+    {
+        const std::lock_guard<std::mutex> lock(m_lock);
+        for (const auto& [level, text] : m_messages)
+            if (!IsBareFailureText(text) && !text.empty())
+                return true;
+        return false;
+    }
+    // The texts of the messages of the level or above.
+    std::vector<std::string> Texts(int lowest = MESSAGE_LEVEL_MESSAGE)
+    {
+        const std::lock_guard<std::mutex> lock(m_lock);
+        std::vector<std::string> texts;
+        for (const auto& [level, text] : m_messages)
+            if (level >= lowest)
+                texts.push_back(text);
+        return texts;
+    }
+
+private:
+    IKernelEventDispatcher& m_dispatcher;
+    std::vector<const IObject*> m_sources;
+    std::mutex m_lock;
+    std::vector<std::pair<int, std::string>> m_messages;
+};
+
+// ---- Parameters ----------------------------------------------------------------
+
+struct Parameter {
+    std::string id;
+    ParameterKind kind = ParameterKind::kOther;
+    // Whether the default lies in the declared domain: a domain that the
+    // machine empties (a mixer's lines where there is no mixer) admits not
+    // even the default, and is not held against a loaded value.
+    bool defaultAdmitted = true;
+    bool designTime = true;
+    bool runTime = true;
+    Bounds<std::int32_t> intBounds;
+    Bounds<double> doubleBounds;
+};
+
+struct Case {
+    std::string label;
+    int parameter = -1;  // none: the defaults
+    SweepValue value;
+    bool stored = false;
+    bool withoutDomain = false;  // stored in a file without the parameter's domain
+};
+
+IBlockOperations& Operations(IBlock* block) { return dynamic_cast<IBlockOperations&>(*block); }
+IBlockSignatureOperations& Signature(IBlock* block)
+{
+    return dynamic_cast<IBlockSignatureOperations&>(*Operations(block).GetSignature());
+}
+
+ParameterKind KindOf(IKernelServices& services, IParameterPinSignature* parameter)
+{
+    const IObjectClass* type = parameter->GetDatatypeClass();
+    if (!type)
+        return ParameterKind::kOther;
+    const std::string catalog = Text(dynamic_cast<IPatchModelServices&>(services).GetClassCatalogID(type));
+    const std::string id = Text(type->GetID());
+    if (catalog != "kernel")
+        return ParameterKind::kOther;
+    if (id == "int")
+        return ParameterKind::kInt;
+    if (id == "double")
+        return ParameterKind::kDouble;
+    if (id == "bool")
+        return ParameterKind::kBool;
+    if (id == "string")
+        return ParameterKind::kString;
+    if (id == "trigger")
+        return ParameterKind::kTrigger;
+    return ParameterKind::kOther;
+}
+
+template <class T, class Domain>
+Bounds<T> BoundsOf(IDatatypeDomain* domain)
+{
+    Bounds<T> bounds;
+    auto* interval = dynamic_cast<Domain*>(domain);
+    if (!interval)
+        return bounds;
+    T minimum{}, maximum{};
+    std::int32_t minimumKind = 0, maximumKind = 0;
+    interval->GetBounds(&minimum, &minimumKind, &maximum, &maximumKind);
+    bounds.hasMin = minimumKind != DOMAIN_BOUND_NONE;
+    bounds.minExclusive = minimumKind == DOMAIN_BOUND_EXCLUSIVE;
+    bounds.min = minimum;
+    bounds.hasMax = maximumKind != DOMAIN_BOUND_NONE;
+    bounds.maxExclusive = maximumKind == DOMAIN_BOUND_EXCLUSIVE;
+    bounds.max = maximum;
+    return bounds;
+}
+
+bool IntAdmitted(const Bounds<std::int32_t>& b, std::int32_t v);
+bool DoubleAdmitted(const Bounds<double>& b, double v);
+
+// The classes that take their parameters' values again from their private
+// data, each value as the class's own computation takes it: a finite value
+// past the domain loaded from there is kept by design (the potentials'
+// kinds: a time constant of 0 counts as 1), one that is no number is not.
+constexpr std::pair<const char*, const char*> kValuesFromPrivateData[] = {
+    {"QevGP", "PositionDependingPotentials"},
+    {"QevGP", "RegionDependingPotentials"},
+};
+
+bool TakesValuesFromPrivateData(const std::string& catalogID, const std::string& classID)
+{
+    for (const auto& [catalog, block] : kValuesFromPrivateData)
+        if (catalogID == catalog && classID == block)
+            return true;
+    return false;
+}
+
+std::vector<Parameter> ParametersOf(IKernelServices& services, IBlock* block)
+{
+    std::vector<Parameter> parameters;
+    auto* declared = Signature(block).GetParameters();
+    for (std::int32_t i = 0; i < declared->GetCount(); ++i) {
+        IParameterPinSignature* signature = declared->GetAt(i);
+        Parameter parameter;
+        parameter.id = Text(signature->GetID());
+        parameter.kind = KindOf(services, signature);
+        parameter.designTime = signature->IsDesignTime();
+        parameter.runTime = signature->IsRunTime();
+        parameter.intBounds = BoundsOf<std::int32_t, IIntDomain>(signature->GetDomain());
+        parameter.doubleBounds = BoundsOf<double, IDoubleDomain>(signature->GetDomain());
+        IDatatype* value = signature->GetDatatype();
+        if (auto* number = dynamic_cast<IInt*>(value); number && parameter.kind == ParameterKind::kInt)
+            parameter.defaultAdmitted = IntAdmitted(parameter.intBounds, number->GetValue());
+        if (auto* real = dynamic_cast<IDouble*>(value); real && parameter.kind == ParameterKind::kDouble)
+            parameter.defaultAdmitted = DoubleAdmitted(parameter.doubleBounds, real->GetValue());
+        parameters.push_back(parameter);
+    }
+    return parameters;
+}
+
+std::vector<SweepValue> ValuesOf(const Parameter& parameter, const HostileFiles& files)
+{
+    switch (parameter.kind) {
+    case ParameterKind::kInt:
+        return IntValues(parameter.intBounds);
+    case ParameterKind::kDouble:
+        return DoubleValues(parameter.doubleBounds);
+    case ParameterKind::kBool:
+        return BoolValues();
+    case ParameterKind::kString:
+        return StringValues(files);
+    default:
+        return {};
+    }
+}
+
+// Whether the value lies in the declared domain.
+bool IntAdmitted(const Bounds<std::int32_t>& b, std::int32_t v)
+{
+    return !(b.hasMin && (v < b.min || (b.minExclusive && v == b.min))) &&
+           !(b.hasMax && (v > b.max || (b.maxExclusive && v == b.max)));
+}
+
+// Whether the parameter's declared domain admits the value.
+bool Admitted(const Parameter& parameter, const SweepValue& value)
+{
+    if (parameter.kind == ParameterKind::kInt)
+        return IntAdmitted(parameter.intBounds, static_cast<std::int32_t>(value.integer));
+    if (parameter.kind == ParameterKind::kDouble)
+        return DoubleAdmitted(parameter.doubleBounds, value.real);
+    return true;
+}
+
+std::vector<Case> CasesOf(const std::vector<Parameter>& parameters, const HostileFiles& files)
+{
+    std::vector<Case> cases(1);
+    cases[0].label = "defaults";
+    for (std::size_t p = 0; p < parameters.size(); ++p)
+        for (const SweepValue& value : ValuesOf(parameters[p], files)) {
+            const bool outside = !value.storedOnly && !Admitted(parameters[p], value);
+            for (const int form : {0, 1, 2}) {
+                if ((value.storedOnly && form == 0) || (form == 2 && !outside))
+                    continue;
+                Case added;
+                added.label = parameters[p].id + " = " + value.label +
+                              (form == 0 ? " (set)" : form == 1 ? " (stored)" : " (stored without its domain)");
+                added.parameter = static_cast<int>(p);
+                added.value = value;
+                added.stored = form > 0;
+                added.withoutDomain = form == 2;
+                cases.push_back(added);
+            }
+        }
+    return cases;
+}
+// As the kernel's double domain has it: an exclusive bound moved inward by
+// the double epsilon, as an absolute amount.
+bool DoubleAdmitted(const Bounds<double>& b, double v)
+{
+    if (std::isnan(v))
+        return !b.hasMin && !b.hasMax;
+    constexpr double kEpsilon = std::numeric_limits<double>::epsilon();
+    return !(b.hasMin && v < (b.minExclusive ? b.min + kEpsilon : b.min)) &&
+           !(b.hasMax && v > (b.maxExclusive ? b.max - kEpsilon : b.max));
+}
+
+// Writes the value into a datatype of the parameter's kind.
+void Assign(IDatatype* datatype, ParameterKind kind, const SweepValue& value)
+{
+    switch (kind) {
+    case ParameterKind::kInt:
+        dynamic_cast<IInt&>(*datatype).SetValue(static_cast<std::int32_t>(value.integer));
+        break;
+    case ParameterKind::kDouble:
+        dynamic_cast<IDouble&>(*datatype).SetValue(value.real);
+        break;
+    case ParameterKind::kBool:
+        dynamic_cast<IBool&>(*datatype).SetValue(value.integer != 0);
+        break;
+    case ParameterKind::kString:
+        dynamic_cast<IString&>(*datatype).SetValue(value.text.c_str());
+        break;
+    default:
+        break;
+    }
+}
+
+std::string ValueText(IDatatype* datatype, ParameterKind kind)
+{
+    switch (kind) {
+    case ParameterKind::kInt:
+        return std::to_string(dynamic_cast<IInt&>(*datatype).GetValue());
+    case ParameterKind::kDouble:
+        return DoubleText(dynamic_cast<IDouble&>(*datatype).GetValue());
+    case ParameterKind::kBool:
+        return dynamic_cast<IBool&>(*datatype).GetValue() ? "true" : "false";
+    case ParameterKind::kString:
+        return Printable(Text(dynamic_cast<IString&>(*datatype).GetValue()));
+    default:
+        return "";
+    }
+}
+
+const char* KindClass(ParameterKind kind)
+{
+    switch (kind) {
+    case ParameterKind::kInt:
+        return "int";
+    case ParameterKind::kDouble:
+        return "double";
+    case ParameterKind::kBool:
+        return "bool";
+    case ParameterKind::kString:
+        return "string";
+    default:
+        return "trigger";
+    }
+}
+
+// ---- The kernel ----------------------------------------------------------------
+
+class Kernel {
+public:
+    Kernel(const std::string& library, const std::string& folder)
+    {
+        m_library = ::dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+        if (!m_library)
+            throw std::runtime_error(std::string("cannot load the kernel library: ") + ::dlerror());
+        auto create = reinterpret_cast<QevKernel_CreateFunction>(::dlsym(m_library, "QevKernel_Create"));
+        if (!create)
+            throw std::runtime_error("the kernel library has no QevKernel_Create");
+        m_kernel = create(folder.c_str(), false);
+        m_kernel->AddRef();
+        // The catalogs a host sees: those of the older modules too.
+        m_kernel->Initialize(nullptr, KERNEL_INIT_OLDER_CATALOG_MODULES | KERNEL_INIT_CATALOG_LIST |
+                                          KERNEL_INIT_KEEP_DEVICE_MAP | KERNEL_INIT_NO_REMOTE_SERVER);
+    }
+    ~Kernel()
+    {
+        m_kernel->Deinitialize();
+        m_kernel->Release();
+    }
+    Kernel(const Kernel&) = delete;
+    Kernel& operator=(const Kernel&) = delete;
+
+    IKernel& Get() { return *m_kernel; }
+    IKernelServices& Services() { return *m_kernel->GetKernelServices(); }
+    IKernelEventDispatcher& Dispatcher()
+    {
+        return dynamic_cast<IKernelEventDispatcher&>(
+            *dynamic_cast<IPatchModelServices&>(Services()).GetEventDispatcher());
+    }
+
+private:
+    void* m_library = nullptr;
+    IKernel* m_kernel = nullptr;
+};
+
+// "id=text" split at its first "=".
+std::pair<std::string, std::string> Split(const std::string& entry)
+{
+    const std::size_t equals = entry.find('=');
+    return equals == std::string::npos ? std::pair{entry, std::string()}
+                                       : std::pair{entry.substr(0, equals), entry.substr(equals + 1)};
+}
+
+// A fresh block of the class with the run's presets set; what refused a
+// preset in `refusal`.
+Held<IBlock> MakeBlock(Kernel& kernel, const ClassRun& run, std::string* refusal = nullptr,
+                       MessageRecorder* messages = nullptr)
+{
+    Held<IBlock> block(kernel.Services().CreateBlock(run.catalogID.c_str(), run.classID.c_str()));
+    if (!block)
+        throw std::runtime_error("the kernel made no block of the class");
+    if (messages)
+        messages->Watch(block.get());
+    Operations(block.get()).InitInstance(nullptr, nullptr, nullptr);
+    auto& model = dynamic_cast<IPatchModelServices&>(kernel.Services());
+    for (const std::string& preset : run.presets) {
+        const auto [id, text] = Split(preset);
+        auto* parameters = Signature(block.get()).GetParameters();
+        bool taken = false;
+        if (parameters->Contains(id.c_str())) {
+            IParameterPinSignature* parameter = parameters->GetItem(id.c_str());
+            const IObjectClass* type = parameter->GetDatatypeClass();
+            const std::string catalog = Text(model.GetClassCatalogID(type));
+            Held<IDatatype> value(kernel.Services().CreateDatatype(catalog.c_str(), type->GetID()));
+            if (IDatatypeInitInfo* info = parameter->GetDatatype()->GetInitInfo())
+                value->Init(info);
+            if (Text(type->GetID()) == "trigger")
+                value->SetCreationTime(1);
+            taken = (text.empty() || value->UnserializeFromText(text.c_str())) &&
+                    Operations(block.get()).SetParameterValue(parameter, value.get());
+        }
+        if (!taken && refusal)
+            *refusal += (refusal->empty() ? "" : ", ") + preset;
+    }
+    return block;
+}
+
+// ---- One case ------------------------------------------------------------------
+
+// A fault found by the case, reported at once.
+// A fault found by the case, reported at once (or only counted, while the
+// inputs' classes are tried).
+class CaseFaults {
+public:
+    explicit CaseFaults(int index, bool quiet = false) : m_index(index), m_quiet(quiet) {}
+    void Add(const std::string& text)
+    {
+        if (!m_quiet)
+            ReportCase('F', m_index, text);
+        ++m_count;
+    }
+    void Detail(const char* key, const std::string& value)
+    {
+        if (!m_quiet)
+            ReportCase('I', m_index, std::string(key) + "=" + value);
+        if (std::strcmp(key, kInitKey) == 0)
+            m_initialised = value == "1";
+    }
+    int Count() const { return m_count; }
+    bool Initialised() const { return m_initialised; }
+
+private:
+    int m_index;
+    bool m_quiet;
+    int m_count = 0;
+    bool m_initialised = false;
+};
+
+// A value for an input: a class, and the shape its init info is given (a
+// picture of 64 x 48, a series of 64 samples at 100 Hz, a 4 x 4 matrix).
+enum class Shape { kAsDeclared, kColour, kGrey, kGreyFloat, kColourAlpha, kOneChannel, kTwoChannels, kThreeChannels };
+struct InputValue {
+    const char* catalog;  // null: the input's own class
+    const char* id;
+    Shape shape;
+};
+
+constexpr std::int32_t kPictureWidth = 64;
+constexpr std::int32_t kPictureHeight = 48;
+constexpr std::int32_t kSeriesSamples = 64;
+constexpr double kSeriesRate = 100.0;
+constexpr std::int32_t kMatrixSide = 4;
+
+// The values an input is tried with, in this order; the first with which the
+// block's defaults pass Init is the input's value in every case. A generic
+// input (or one whose class makes no objects, an interface) tries classes;
+// a picture tries colour models.
+constexpr InputValue kGenericValues[] = {
+    {"base", "temporal_data", Shape::kOneChannel},
+    {"base", "audio_buffer", Shape::kOneChannel},
+    {"kernel", "double-matrix", Shape::kAsDeclared},
+    {"kernel", "double", Shape::kAsDeclared},
+    {"base", "image", Shape::kColour},
+    {"base", "image", Shape::kGrey},
+    {"base", "temporal_data", Shape::kTwoChannels},
+    {"base", "temporal_data", Shape::kThreeChannels},
+    {"kernel", "int", Shape::kAsDeclared},
+    {"kernel", "string", Shape::kAsDeclared},
+    {"kernel", "bool", Shape::kAsDeclared},
+    {"base", "pcm_audio_buffer", Shape::kOneChannel},
+    {"base", "blob2d", Shape::kAsDeclared},
+    {"base", "midi", Shape::kAsDeclared},
+};
+constexpr InputValue kPictureValues[] = {
+    {nullptr, nullptr, Shape::kColour},
+    {nullptr, nullptr, Shape::kGrey},
+    {nullptr, nullptr, Shape::kGreyFloat},
+    {nullptr, nullptr, Shape::kColourAlpha},
+};
+constexpr InputValue kSeriesValues[] = {
+    {nullptr, nullptr, Shape::kOneChannel},
+    {nullptr, nullptr, Shape::kTwoChannels},
+    {nullptr, nullptr, Shape::kThreeChannels},
+};
+
+const char* ShapeName(Shape shape)
+{
+    switch (shape) {
+    case Shape::kColour:
+        return "(BGR)";
+    case Shape::kGrey:
+        return "(BW)";
+    case Shape::kGreyFloat:
+        return "(BW float)";
+    case Shape::kColourAlpha:
+        return "(BGRA)";
+    case Shape::kOneChannel:
+        return "(1 channel)";
+    case Shape::kTwoChannels:
+        return "(2 channels)";
+    case Shape::kThreeChannels:
+        return "(3 channels)";
+    default:
+        return "";
+    }
+}
+
+Shape ShapeFromName(const std::string& name)
+{
+    static const std::pair<const char*, Shape> kNames[] = {
+        {"BGR", Shape::kColour},           {"BW", Shape::kGrey},         {"BW32F", Shape::kGreyFloat},
+        {"BGRA", Shape::kColourAlpha},     {"1CH", Shape::kOneChannel},  {"2CH", Shape::kTwoChannels},
+        {"3CH", Shape::kThreeChannels},
+    };
+    for (const auto& [text, shape] : kNames)
+        if (name == text)
+            return shape;
+    return Shape::kAsDeclared;
+}
+
+// Gives the init info the shape (what an init info of that kind has).
+void ShapeInitInfo(IDatatypeInitInfo* info, Shape shape)
+{
+    if (auto* picture = dynamic_cast<IImageInitInfo*>(info)) {
+        picture->SetWidth(kPictureWidth);
+        picture->SetHeight(kPictureHeight);
+        picture->SetColorModel(shape == Shape::kGrey || shape == Shape::kGreyFloat ? COLOR_MODEL_BW
+                               : shape == Shape::kColourAlpha                     ? COLOR_MODEL_BGRA
+                                                                                  : COLOR_MODEL_BGR);
+        picture->SetPixelModel(shape == Shape::kGreyFloat ? PIXEL_MODEL_32F : PIXEL_MODEL_8U);
+    } else if (auto* series = dynamic_cast<ITimeSeriesInitInfo*>(info)) {
+        series->SetSamplingRate(kSeriesRate);
+        series->SetNumSamples(kSeriesSamples);
+        series->SetNumChannels(shape == Shape::kThreeChannels ? 3 : shape == Shape::kTwoChannels ? 2 : 1);
+        series->SetRange(-1.0, 1.0);
+    } else if (auto* matrix = dynamic_cast<IMatrixInitInfo*>(info)) {
+        matrix->rows = kMatrixSide;
+        matrix->columns = kMatrixSide;
+    }
+}
+
+class CaseRunner {
+public:
+    CaseRunner(Kernel& kernel, const ClassRun& run, const std::vector<Parameter>& parameters)
+        : m_kernel(kernel), m_run(run), m_parameters(parameters)
+    {
+    }
+
+    std::string Run(const Case& c, CaseFaults& faults)
+    {
+        MessageRecorder messages(m_kernel.Dispatcher());
+        m_messages = &messages;
+        m_faults = &faults;
+        std::string outcome;
+        try {
+            outcome = c.stored ? RunStored(c) : RunSet(c);
+        } catch (const IException& e) {
+            faults.Add("an exception reached the host: " + Printable(Text(e.GetDescription())));
+        } catch (const std::exception& e) {
+            faults.Add(std::string("an exception reached the host: ") + e.what());
+        }
+        for (const std::string& text : messages.Texts())
+            faults.Detail(kMessageKey, Printable(text, 400));
+        // A failure without a message is told apart by what the block posted
+        // to its debug level, when it did.
+        if (faults.Count() > 0)
+            for (const std::string& text : messages.Texts(MESSAGE_LEVEL_DEBUG))
+                faults.Detail(kDebugKey, Printable(text, 400));
+        m_messages = nullptr;
+        return outcome;
+    }
+
+private:
+    Held<IBlock> NewBlock()
+    {
+        return MakeBlock(m_kernel, m_run, nullptr, m_messages);
+    }
+
+    Held<IDatatype> NewValue(ParameterKind kind, const SweepValue& value)
+    {
+        Held<IDatatype> datatype(m_kernel.Services().CreateDatatype("kernel", KindClass(kind)));
+        Assign(datatype.get(), kind, value);
+        return datatype;
+    }
+
+    // Sets the parameter as a user sets it; whether the block took the value.
+    // A refusal by an exception with a text is a refusal too.
+    bool SetValue(IBlock* block, const Parameter& parameter, const SweepValue& value)
+    {
+        IParameterPinSignature* signature = Signature(block).GetParameters()->GetItem(parameter.id.c_str());
+        Held<IDatatype> datatype = NewValue(parameter.kind, value);
+        try {
+            return Operations(block).SetParameterValue(signature, datatype.get());
+        } catch (const IException& e) {
+            if (Text(e.GetDescription()).empty())
+                m_faults->Add("setting the value threw an exception without a text");
+            return false;
+        }
+    }
+
+    std::string RunSet(const Case& c)
+    {
+        Held<IBlock> block = NewBlock();
+        std::string outcome;
+        std::function<void()> whileRunning;
+        if (c.parameter >= 0) {
+            const Parameter& parameter = m_parameters[static_cast<std::size_t>(c.parameter)];
+            if (parameter.designTime) {
+                const bool accepted = SetValue(block.get(), parameter, c.value);
+                m_faults->Detail(kAcceptedKey, accepted ? "1" : "0");
+                outcome = accepted ? "taken" : "refused";
+            } else {
+                whileRunning = [&, block = block.get()] {
+                    const bool accepted = SetValue(block, parameter, c.value);
+                    m_faults->Detail(kAcceptedKey, accepted ? "1" : "0");
+                    outcome = accepted ? "taken while running" : "refused while running";
+                };
+            }
+        }
+        const std::string life = Life(block.get(), whileRunning);
+        outcome += (outcome.empty() ? "" : "; ") + life;
+        Operations(block.get()).DoneInstance();
+        return outcome;
+    }
+
+    std::string RunStored(const Case& c)
+    {
+        const Parameter& parameter = m_parameters[static_cast<std::size_t>(c.parameter)];
+        const std::string path = m_run.workFolder + "/case.qevx";
+        {
+            Held<IPatch> patch(m_kernel.Get().CreatePatch());
+            Held<IBlock> block = NewBlock();
+            patch->AddBlock(block.get(), kBlockLabel);
+            // The value goes into the stored signature as it is, past the
+            // checks of a set: what a patch file written elsewhere may hold.
+            if (!c.value.storedOnly)
+                Assign(Signature(block.get()).GetParameters()->GetItem(parameter.id.c_str())->GetDatatype(),
+                       parameter.kind, c.value);
+            patch->SavePatch(path.c_str(), "base", "qevx");
+            patch->Clear();
+        }
+        if (c.value.storedOnly && !ReplaceStoredValue(path, parameter.id, c.value.text))
+            return "no stored value to replace";
+        if (c.withoutDomain && !RemoveStoredDomain(path, parameter.id))
+            return "no stored domain to remove";
+
+        Held<IPatch> loaded(m_kernel.Get().CreatePatch());
+        m_messages->Watch(loaded.get());
+        // The patch storage posts what it refused as the kernel's.
+        if (auto* kernel = dynamic_cast<IObject*>(&m_kernel.Get()))
+            m_messages->Watch(kernel);
+        try {
+            loaded->LoadPatch(path.c_str(), "base", "qevx");
+        } catch (const IException& e) {
+            m_faults->Detail(kLoadedKey, "0");
+            if (Text(e.GetDescription()).empty())
+                m_faults->Add("the patch file failed to load without a message");
+            return "load refused: " + Printable(Text(e.GetDescription()));
+        }
+        m_faults->Detail(kLoadedKey, "1");
+        IBlock* block = loaded->GetBlock(kBlockLabel);
+        if (!block) {
+            m_faults->Add("the loaded patch has no block labelled \"swept\"");
+            return "loaded without the block";
+        }
+        m_messages->Watch(block);
+        std::string outcome = "loaded";
+        auto* parameters = Signature(block).GetParameters();
+        if (parameters->Contains(parameter.id.c_str())) {
+            IDatatype* held = parameters->GetItem(parameter.id.c_str())->GetDatatype();
+            const std::string text = ValueText(held, parameter.kind);
+            m_faults->Detail(kStoredValueKey, text);
+            bool admitted = true;
+            const bool privateData = TakesValuesFromPrivateData(m_run.catalogID, m_run.classID);
+            if (parameter.kind == ParameterKind::kInt) {
+                admitted = privateData || IntAdmitted(parameter.intBounds, dynamic_cast<IInt&>(*held).GetValue());
+            } else if (parameter.kind == ParameterKind::kDouble) {
+                const double number = dynamic_cast<IDouble&>(*held).GetValue();
+                admitted = (privateData && std::isfinite(number)) || DoubleAdmitted(parameter.doubleBounds, number);
+            }
+            // Without its domain in the file nothing brings the value in: the
+            // block has to refuse it itself (at Init, with a message).
+            if (!admitted && !c.withoutDomain && parameter.defaultAdmitted)
+                m_faults->Add("the loaded block holds " + text + ", outside the parameter's domain");
+            outcome += " as " + text;
+        } else {
+            m_faults->Add("the loaded block has lost the parameter");
+        }
+        outcome += "; " + Life(block, nullptr);
+        loaded->Clear();
+        return outcome;
+    }
+
+    // The element of the parameter in the stored document (between <Parameter
+    // ... id="id" ...> and its </Parameter>) edited by the function.
+    static bool EditStoredParameter(const std::string& path, const std::string& id,
+                                    const std::function<bool(std::string&)>& edit)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream whole;
+        whole << in.rdbuf();
+        std::string document = whole.str();
+        const std::size_t at = document.find(" id=\"" + id + "\"");
+        const std::size_t start = document.rfind("<Parameter ", at);
+        const std::size_t end = document.find("</Parameter>", at);
+        if (at == std::string::npos || start == std::string::npos || end == std::string::npos)
+            return false;
+        std::string element = document.substr(start, end - start);
+        if (!edit(element))
+            return false;
+        document.replace(start, end - start, element);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << document;
+        return true;
+    }
+    // The stored <Value> of the parameter replaced by the text.
+    static bool ReplaceStoredValue(const std::string& path, const std::string& id, const std::string& text)
+    {
+        return EditStoredParameter(path, id, [&](std::string& element) {
+            const std::size_t open = element.find("<Value>");
+            const std::size_t close = element.find("</Value>");
+            if (open == std::string::npos || close == std::string::npos || close < open)
+                return false;
+            element.replace(open + 7, close - open - 7, text);
+            return true;
+        });
+    }
+    // The stored <Domain> of the parameter emptied, as a file written before
+    // the parameter had a domain holds it.
+    static bool RemoveStoredDomain(const std::string& path, const std::string& id)
+    {
+        return EditStoredParameter(path, id, [&](std::string& element) {
+            const std::size_t open = element.find("<Domain");
+            const std::size_t close = element.find("</Domain>");
+            if (open == std::string::npos || close == std::string::npos || close < open)
+                return false;
+            element.replace(open, close + 9 - open, "<Domain/>");
+            return true;
+        });
+    }
+
+    // A default value at each input that a datatype can be made for, as an
+    // unconnected source would give it: made, and initialised with its
+    // class's own init info where it has one.
+    Held<IDatatype> MakeValue(const std::string& catalog, const std::string& id, Shape shape)
+    {
+        if (id == "generic_datatype")
+            return {};
+        try {
+            Held<IDatatype> datatype(m_kernel.Services().CreateDatatype(catalog.c_str(), id.c_str()));
+            if (datatype && m_kernel.Services().DatatypeHasInitInfo(catalog.c_str(), id.c_str())) {
+                Held<IDatatypeInitInfo> info(m_kernel.Services().CreateDatatypeInitInfo(catalog.c_str(), id.c_str()));
+                if (info) {
+                    ShapeInitInfo(info.get(), shape);
+                    datatype->Init(info.get());
+                }
+            }
+            return datatype;
+        } catch (const IException&) {
+            // An interface, or a class whose value cannot be made so.
+            return {};
+        }
+    }
+
+    // The value of the input, as chosen, or of its own class.
+    Held<IDatatype> InputValueOf(IInputPinSignature* input)
+    {
+        auto& model = dynamic_cast<IPatchModelServices&>(m_kernel.Services());
+        const IObjectClass* type = input->GetDatatypeClass();
+        const std::string catalog = Text(model.GetClassCatalogID(type));
+        const std::string id = Text(type->GetID());
+        const auto chosen = m_choices.find(Text(input->GetID()));
+        if (chosen == m_choices.end())
+            return MakeValue(catalog, id, Shape::kAsDeclared);
+        const InputValue& value = chosen->second;
+        if (value.catalog)
+            return MakeValue(value.catalog, value.id, value.shape);
+        // A shape given to a generic input: a picture or a series of it.
+        if (id == "generic_datatype") {
+            const bool series = value.shape == Shape::kOneChannel || value.shape == Shape::kTwoChannels ||
+                                value.shape == Shape::kThreeChannels;
+            return MakeValue("base", series ? "temporal_data" : "image", value.shape);
+        }
+        return MakeValue(catalog, id, value.shape);
+    }
+
+    void FeedInputs(IBlock* block, std::vector<Held<IDatatype>>& held)
+    {
+        auto* inputs = Signature(block).GetInputs();
+        for (std::int32_t i = 0; i < inputs->GetCount(); ++i) {
+            IInputPinSignature* input = inputs->GetAt(i);
+            if (!input->GetDatatypeClass() || input->GetDatatype())
+                continue;
+            Held<IDatatype> datatype = InputValueOf(input);
+            if (!datatype)
+                continue;
+            for (const std::string& entry : m_run.inputTexts)
+                if (const auto [id, text] = Split(entry); id == Text(input->GetID()) &&
+                                                          !datatype->UnserializeFromText(text.c_str()))
+                    m_faults->Add("the value \"" + text + "\" given to input " + id + " was refused");
+            input->SetDatatype(datatype.get());
+            held.push_back(datatype);
+        }
+    }
+
+public:
+    // Chooses the values of the inputs that have several to try: the first
+    // position of their lists (taken together) with which the defaults pass
+    // Init, or the first when none does.
+    void ChooseInputValues()
+    {
+        Held<IBlock> block = MakeBlock(m_kernel, m_run);
+        // Inputs the run gives a shape of its own.
+        for (const std::string& entry : m_run.inputShapes) {
+            const auto [id, name] = Split(entry);
+            m_choices.insert_or_assign(id, InputValue{nullptr, nullptr, ShapeFromName(name)});
+        }
+        std::map<std::string, std::vector<InputValue>> lists;
+        auto* inputs = Signature(block.get()).GetInputs();
+        for (std::int32_t i = 0; i < inputs->GetCount(); ++i) {
+            IInputPinSignature* input = inputs->GetAt(i);
+            if (!input->GetDatatypeClass() || m_choices.count(Text(input->GetID())))
+                continue;
+            Held<IDatatype> own = InputValueOf(input);
+            if (!own)
+                lists[Text(input->GetID())].assign(std::begin(kGenericValues), std::end(kGenericValues));
+            else if (dynamic_cast<IImage*>(own.get()))
+                lists[Text(input->GetID())].assign(std::begin(kPictureValues), std::end(kPictureValues));
+            else if (dynamic_cast<ITimeSeries*>(own.get()))
+                lists[Text(input->GetID())].assign(std::begin(kSeriesValues), std::end(kSeriesValues));
+        }
+        Operations(block.get()).DoneInstance();
+        std::size_t longest = 0;
+        for (const auto& [id, list] : lists)
+            longest = std::max(longest, list.size());
+        const auto choose = [&](std::size_t position) {
+            for (const auto& [id, list] : lists)
+                m_choices.insert_or_assign(id, list[std::min(position, list.size() - 1)]);
+        };
+        for (std::size_t position = 0; position < longest; ++position) {
+            choose(position);
+            Case defaults;
+            defaults.label = "defaults";
+            CaseFaults quiet(0, true);
+            Run(defaults, quiet);
+            if (quiet.Initialised())
+                return;
+        }
+        choose(0);
+    }
+    std::string Choices() const
+    {
+        std::string text;
+        for (const auto& [input, chosen] : m_choices)
+            text += (text.empty() ? "" : ", ") + input + ": " +
+                    (chosen.catalog ? std::string(chosen.catalog) + "::" + chosen.id : std::string("its own class")) +
+                    " " + ShapeName(chosen.shape);
+        return text;
+    }
+
+private:
+
+    // An object at each output that has none, as the engine gives them: the
+    // input's for an output in place, one of its class otherwise (a generic
+    // output takes the class of the input it inherits from).
+    void MakeOutputs(IBlock* block, std::vector<Held<IDatatype>>& held)
+    {
+        auto& model = dynamic_cast<IPatchModelServices&>(m_kernel.Services());
+        auto* outputs = Signature(block).GetOutputs();
+        for (std::int32_t i = 0; i < outputs->GetCount(); ++i) {
+            IOutputPinSignature* output = outputs->GetAt(i);
+            if (output->GetDatatype())
+                continue;
+            if (output->HasInPlaceId()) {
+                if (IInputPinSignature* input = output->GetInPlaceInput(); input && input->GetDatatype())
+                    output->SetDatatype(input->GetDatatype());
+                continue;
+            }
+            const IObjectClass* type = output->GetDatatypeClass();
+            if (type && Text(type->GetID()) == "generic_datatype") {
+                IDatatype* inherited = output->HasInheritedId() && output->GetInheritedInput()
+                                           ? output->GetInheritedInput()->GetDatatype()
+                                           : nullptr;
+                type = inherited ? inherited->GetClass() : nullptr;
+            }
+            if (!type)
+                continue;
+            const char* catalog = model.GetClassCatalogID(type);
+            try {
+                Held<IDatatype> datatype(m_kernel.Services().CreateDatatype(catalog ? catalog : "kernel", type->GetID()));
+                if (!datatype)
+                    continue;
+                output->SetDatatype(datatype.get());
+                held.push_back(datatype);
+            } catch (const IException&) {
+            }
+        }
+    }
+
+    static void SetRunning(IBlock* block, bool running)
+    {
+        if (auto* scheduling = dynamic_cast<CBlockSchedulingInfoImpl*>(Operations(block).GetSchedulingInfo()))
+            scheduling->SetRunState(running ? 1 : 0);
+    }
+
+    void Renew(IBlock* block)
+    {
+        auto* inputs = Signature(block).GetInputs();
+        for (std::int32_t i = 0; i < inputs->GetCount(); ++i)
+            if (IDatatype* datatype = inputs->GetAt(i)->GetDatatype())
+                datatype->SetCreationTime(m_clock.now);
+    }
+
+    void FireTriggers(IBlock* block)
+    {
+        for (const Parameter& parameter : m_parameters) {
+            if (parameter.kind != ParameterKind::kTrigger || !parameter.runTime)
+                continue;
+            auto* parameters = Signature(block).GetParameters();
+            if (!parameters->Contains(parameter.id.c_str()))
+                continue;
+            Held<IDatatype> fired(m_kernel.Services().CreateDatatype("kernel", "trigger"));
+            fired->SetCreationTime(m_clock.now);
+            try {
+                Operations(block).SetParameterValue(parameters->GetItem(parameter.id.c_str()), fired.get());
+            } catch (const IException& e) {
+                if (Text(e.GetDescription()).empty())
+                    m_faults->Add("firing " + parameter.id + " threw an exception without a text");
+            }
+        }
+    }
+
+    // A hook's answer: false with no message of the block's own is a fault.
+    bool Heard(const char* hook, bool answer)
+    {
+        if (!answer && !m_messages->HasOwnMessage())
+            m_faults->Add(std::string(hook) + " failed without a message of the block's own");
+        return answer;
+    }
+
+    // The life of the block as the engine runs it; what it came to.
+    std::string Life(IBlock* block, const std::function<void()>& whileRunning)
+    {
+        IBlockOperations& operations = Operations(block);
+        std::vector<Held<IDatatype>> held;
+        FeedInputs(block, held);
+        MakeOutputs(block, held);
+        SetRunning(block, true);
+        ++m_clock.now;
+        std::string outcome;
+        const bool initialised = Heard("Init", operations.Init(&m_clock, &m_engine, 0, 0));
+        m_faults->Detail(kInitKey, initialised ? "1" : "0");
+        if (!initialised) {
+            outcome = "Init refused";
+        } else {
+            // Outputs that Init declared or typed.
+            MakeOutputs(block, held);
+            if (!Heard("Check", operations.Check())) {
+                outcome = "Check refused";
+            } else if (!Heard("Start", operations.Start())) {
+                outcome = "Start refused";
+            } else {
+                int executed = 0;
+                for (int i = 0; i < kExecutes; ++i) {
+                    ++m_clock.now;
+                    Renew(block);
+                    if (i == 1) {
+                        if (whileRunning)
+                            whileRunning();
+                        FireTriggers(block);
+                    }
+                    executed += Heard("Execute", operations.Execute()) ? 1 : 0;
+                }
+                outcome = "ran, " + std::to_string(executed) + " of " + std::to_string(kExecutes) + " Executes true";
+            }
+            operations.Stop();
+        }
+        operations.Done();
+        SetRunning(block, false);
+        return outcome;
+    }
+
+    Kernel& m_kernel;
+    const ClassRun& m_run;
+    const std::vector<Parameter>& m_parameters;
+    MessageRecorder* m_messages = nullptr;
+    CaseFaults* m_faults = nullptr;
+    testing::ManualClock m_clock;
+    testing::ManualEngineServices m_engine{m_clock};
+    std::map<std::string, InputValue> m_choices;
+};
+
+HostileFiles MakeHostileFiles(const std::string& folder)
+{
+    HostileFiles files;
+    files.fifo = folder + "/hostile.fifo";
+    files.folder = folder + "/hostile-folder";
+    files.device = "/dev/zero";
+    files.missing = folder + "/missing-folder/missing.file";
+    ::mkfifo(files.fifo.c_str(), 0600);
+    ::mkdir(files.folder.c_str(), 0700);
+    return files;
+}
+
+}  // namespace sweep_child
+
+using namespace sweep_child;
+
+int RunClass(const ClassRun& run)
+{
+    try {
+        std::set_new_handler(&OnAllocationRefused);
+        Kernel kernel(run.kernelLibrary, run.kernelFolder);
+        const HostileFiles files = MakeHostileFiles(run.workFolder);
+        std::vector<Parameter> parameters;
+        {
+            std::string refused;
+            Held<IBlock> reference = MakeBlock(kernel, run, &refused);
+            if (!refused.empty())
+                throw std::runtime_error("the block refused the presets " + refused);
+            parameters = ParametersOf(kernel.Services(), reference.get());
+            Operations(reference.get()).DoneInstance();
+        }
+        const std::vector<Case> cases = CasesOf(parameters, files);
+        Report("N " + std::to_string(cases.size()));
+        CaseRunner runner(kernel, run, parameters);
+        runner.ChooseInputValues();
+        if (!runner.Choices().empty())
+            Report("I -1\tinputs=" + runner.Choices());
+        for (std::size_t i = static_cast<std::size_t>(run.firstCase); i < cases.size(); ++i) {
+            if (!run.onlyCase.empty() && cases[i].label != run.onlyCase)
+                continue;
+            const int index = static_cast<int>(i);
+            g_case = index;
+            ReportCase('B', index, cases[i].label);
+            CaseFaults faults(index);
+            const auto began = std::chrono::steady_clock::now();
+            const std::string outcome = runner.Run(cases[i], faults);
+            const std::chrono::duration<double> took = std::chrono::steady_clock::now() - began;
+            faults.Detail(kSecondsKey, DoubleText(took.count()));
+            ReportCase('E', index, outcome);
+        }
+        g_case = static_cast<int>(cases.size());
+    } catch (const IException& e) {
+        Report("F " + std::to_string(g_case) + "\t" + Printable(Text(e.GetDescription())));
+        return 2;
+    } catch (const std::exception& e) {
+        Report("F " + std::to_string(g_case) + "\t" + e.what());
+        return 2;
+    }
+    Report("D");
+    return 0;
+}
+
+namespace {
+
+// The classes of the kernel's catalogs as a host sees them, of every catalog
+// or of those named.
+int PrintKernelClasses(const std::string& kernelLibrary, const std::string& kernelFolder,
+                       const std::vector<std::string>* only)
+{
+    try {
+        Kernel kernel(kernelLibrary, kernelFolder);
+        auto& catalogs = dynamic_cast<IKernelCatalogs&>(kernel.Services());
+        IObjectClassCollection<ICatalog>* all = catalogs.GetCatalogs();
+        std::size_t found = 0;
+        for (std::int32_t i = 0; all && i < all->GetSize(); ++i) {
+            ICatalog* catalog = all->GetAt(i);
+            if (!catalog)
+                continue;
+            const std::string id = Text(catalog->GetID());
+            if (only && std::find(only->begin(), only->end(), id) == only->end())
+                continue;
+            ++found;
+            IObjectClassCollection<IBlockClass>* classes = catalog->GetBlockClasses();
+            for (std::int32_t j = 0; classes && j < classes->GetSize(); ++j)
+                if (IBlockClass* blockClass = classes->GetAt(j))
+                    std::printf("%s\t%s\n", id.c_str(), Text(blockClass->GetID()).c_str());
+        }
+        if (only && found < only->size()) {
+            std::fprintf(stderr, "the kernel loaded %zu of the module's %zu catalogs\n", found, only->size());
+            return 2;
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 2;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int ListModuleClasses(const std::string& modulePath, const std::string& kernelLibrary,
+                      const std::string& kernelFolder)
+{
+    void* module = ::dlopen(modulePath.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!module) {
+        std::fprintf(stderr, "%s\n", ::dlerror());
+        return 2;
+    }
+    auto signatureOf = reinterpret_cast<QevUserDll_GetDllSignature_t>(::dlsym(module, "QevUserDll_GetDllSignature"));
+    if (IDllSignature* signature = signatureOf ? signatureOf(kEnglish) : nullptr) {
+        const std::string catalog = Text(signature->GetCatalogID());
+        auto* classes = signature->GetBlockClassInfos();
+        for (std::int32_t i = 0; classes && i < classes->GetSize(); ++i)
+            if (auto* info = classes->GetAt(i))
+                std::printf("%s\t%s\n", catalog.c_str(), Text(info->GetID()).c_str());
+        return 0;
+    }
+    // A module of the older kind builds its catalogs itself from its factory:
+    // its classes are those of the catalogs the kernel made from it.
+    auto factoryOf =
+        reinterpret_cast<QevUserDll_GetCatalogFactory_t>(::dlsym(module, "QevUserDll_GetCatalogFactory"));
+    ICatalogFactory* factory = factoryOf ? factoryOf() : nullptr;
+    if (!factory) {
+        std::fprintf(stderr, "%s has neither a signature nor a catalog factory\n", modulePath.c_str());
+        return 2;
+    }
+    std::vector<std::string> catalogIDs;
+    for (std::int32_t i = 0; i < factory->GetCatalogCount(); ++i)
+        catalogIDs.push_back(Text(factory->GetCatalogID(i)));
+    if (catalogIDs.empty()) {
+        std::fprintf(stderr, "%s makes no catalog\n", modulePath.c_str());
+        return 2;
+    }
+    return PrintKernelClasses(kernelLibrary, kernelFolder, &catalogIDs);
+}
+
+int ListKernelClasses(const std::string& kernelLibrary, const std::string& kernelFolder)
+{
+    return PrintKernelClasses(kernelLibrary, kernelFolder, nullptr);
+}
+
+}  // namespace Qev::sweep

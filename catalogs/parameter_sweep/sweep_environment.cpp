@@ -1,0 +1,67 @@
+#include "catalogs/parameter_sweep/sweep_environment.h"
+
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+
+namespace Qev::sweep {
+
+const std::vector<Shard>& Shards()
+{
+    static const std::vector<Shard> shards = [] {
+        std::vector<Shard> all;
+        all.push_back({"kernel", "", 0, 1});
+        // "<name>=<path>=<shards>", separated by "|".
+        std::stringstream modules(QEV_SWEEP_MODULES);
+        for (std::string entry; std::getline(modules, entry, '|');) {
+            const std::size_t first = entry.find('=');
+            const std::size_t last = entry.rfind('=');
+            if (first == std::string::npos || last == first)
+                continue;
+            // A test's name holds letters, digits and underscores alone
+            // ("QevRGB-D_Common" is swept as "QevRGB_D_Common").
+            std::string name = entry.substr(0, first);
+            for (char& c : name)
+                if (!std::isalnum(static_cast<unsigned char>(c)))
+                    c = '_';
+            const std::string path = entry.substr(first + 1, last - first - 1);
+            const int count = std::max(1, std::atoi(entry.c_str() + last + 1));
+            for (int i = 0; i < count; ++i)
+                all.push_back({count == 1 ? name
+                                          : name + "_" + std::to_string(i + 1) + "_of_" + std::to_string(count),
+                               path, i, count});
+        }
+        return all;
+    }();
+    return shards;
+}
+
+SweepEnvironment::SweepEnvironment()
+{
+    // Another build's or an installation's kernel may be swept instead.
+    const char* other = std::getenv("QEV_SWEEP_KERNEL_LIBRARY");
+    const std::filesystem::path library(other && *other ? other : QEV_KERNEL_LIBRARY);
+    const std::filesystem::path kernelFolder = std::filesystem::path(m_folder.Path()) / "kernel";
+    std::filesystem::create_directories(kernelFolder);
+    std::filesystem::create_symlink(library.parent_path() / "Catalogs", kernelFolder / "Catalogs");
+    // The XML part that the patch storage reads and writes through, and the
+    // list of the older modules' catalog factories, lie beside the kernel, as
+    // in the kernel's own folder.
+    for (const char* part : {"QevXml.so", "catalog_factories.qevl"})
+        if (std::filesystem::exists(library.parent_path() / part))
+            std::filesystem::create_symlink(library.parent_path() / part, kernelFolder / part);
+    m_options.program = std::filesystem::read_symlink("/proc/self/exe").string();
+    m_options.kernelLibrary = library.string();
+    m_options.kernelFolder = kernelFolder.string();
+    m_options.workFolder = m_folder / "work";
+    m_options.memoryLimitBytes = kChildAddressSpace;
+    m_options.caseSeconds = kCaseSeconds;
+    const char* jobs = std::getenv("QEV_SWEEP_JOBS");
+    m_options.jobs = jobs && std::atoi(jobs) > 0 ? std::atoi(jobs) : kDefaultJobs;
+    m_options.restarts = kRestarts;
+}
+
+}  // namespace Qev::sweep

@@ -1,0 +1,37 @@
+#pragma once
+// What a sweep child reports to the program that started it, one line at a
+// time on the report pipe:
+//
+//   N <count>                     the number of cases of the class
+//   B <case>\t<label>             a case begins
+//   I <case>\t<key>=<value>       a detail of the case (what the table tests read);
+//                                 case -1: of the class (the classes its inputs were given)
+//   F <case>\t<text>              a fault of the case
+//   E <case>\t<outcome>           the case has ended
+//   D                             every case has ended and the kernel is down
+//
+// A child that dies or stops answering between B and E leaves its fault to
+// the parent, which starts a new child from the next case.
+#include <cstdint>
+#include <string>
+
+namespace Qev::sweep {
+
+// The command-line modes of the sweep program (sweep_main.cpp).
+inline constexpr const char* kClassMode = "--sweep-class";        // <catalog> <class>
+inline constexpr const char* kListModuleMode = "--sweep-list-module";  // <module path>
+inline constexpr const char* kListKernelMode = "--sweep-list-kernel";  // every catalog's classes
+
+// The file descriptor of the report pipe in a child.
+inline constexpr int kReportDescriptor = 3;
+
+// Detail keys of I lines.
+inline constexpr const char* kAcceptedKey = "accepted";    // 1 when the block took the value set
+inline constexpr const char* kLoadedKey = "loaded";        // 1 when the patch file loaded
+inline constexpr const char* kStoredValueKey = "stored";   // the value the loaded block holds
+inline constexpr const char* kInitKey = "init";            // 1 when Init succeeded
+inline constexpr const char* kMessageKey = "message";      // a message of the block or the load
+inline constexpr const char* kDebugKey = "debug";          // any message, of a case with a fault
+inline constexpr const char* kSecondsKey = "seconds";      // the case's time
+
+}  // namespace Qev::sweep

@@ -1,0 +1,111 @@
+#pragma once
+// What one block may ask of the machine it runs on: the upper bounds of the
+// sizes and counts that its parameters (or a file its parameters name) give,
+// one set for every catalog, so that the same kind of count has the same
+// limit everywhere and a user meets the same refusal for the same reason.
+// A parameter's domain carries its bound, so that a set past it is refused;
+// the block checks it again at Init, with an error that names the parameter
+// and the limit, since a patch file written before the bound existed stores
+// a domain without it.
+//
+// The limits follow from one machine shared with other programs: a buffer of
+// a gigabyte at most, and an activation that stays within milliseconds.
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include "kernel/objects/exception_impl.h"
+
+namespace Qev::limits {
+
+// The largest buffer a block makes from its parameters at once: a window of
+// samples, a matrix, a mask, a table read from a file. An image's buffer and
+// a blob's mask are bounded alike.
+inline constexpr std::uint64_t kMaxBufferBytes = std::uint64_t{1} << 30;
+
+// The longest window of past values that a block keeps and goes over at each
+// activation (a moving deviation, the candidates of a periodicity search):
+// about a million values, a few milliseconds an activation.
+inline constexpr std::int32_t kMaxWindowLength = 1 << 20;
+
+// The most points a tracker follows from frame to frame: each is a flow
+// over its window at every level of a pyramid, so that a frame of that many
+// stays within tens of milliseconds.
+inline constexpr std::int32_t kMaxTrackedPoints = 1 << 14;
+
+// The widest side of a square window that a block goes over around each of
+// its points (an optical flow's search window): its area is about
+// kMaxWindowLength pixels.
+inline constexpr std::int32_t kMaxWindowSide = 1 << 10;
+
+// The most times a block repeats an operation over its input within one
+// activation (the iterations of a morphological filter): a thousand passes
+// of a 3 x 3 operator over a full-HD frame take about a second.
+inline constexpr std::int32_t kMaxRepetitions = 1000;
+
+// The most bins of a histogram: one per value of a 16-bit sample.
+inline constexpr std::int32_t kMaxHistogramBins = 1 << 16;
+
+// The highest order of a polynomial smoothing or differentiating filter: its
+// least-squares fit solves a system of that many unknowns at Init, and a
+// higher order only fits noise.
+inline constexpr std::int32_t kMaxFilterOrder = 1024;
+
+// The most digits after the point that a double's exact decimal form has
+// (the smallest subnormal's): a printf precision past it only pads.
+inline constexpr std::int32_t kMaxFractionDigits = 1074;
+
+// The most pins, or groups of parameters (a colour, a label and thresholds
+// per blob), that a block declares from a count parameter: declaring goes
+// over those already there, so the time grows with the square of the count.
+// It is also the kernel's own bound on operand inputs (kMaxOperandInputs),
+// said here without the kernel's block headers, which a catalog source does
+// not take in.
+inline constexpr std::int32_t kMaxDeclaredPins = 256;
+
+// The odd order a polynomial filter takes for the order asked: an even one
+// raised by one, lowered by one at the limit.
+constexpr std::int32_t OddFilterOrder(std::int32_t order)
+{
+    if (order % 2 != 0)
+        return order;
+    return order < kMaxFilterOrder ? order + 1 : order - 1;
+}
+
+// Whether `count` items of `itemBytes` bytes each fit one buffer.
+constexpr bool FitsBuffer(std::uint64_t count, std::uint64_t itemBytes, std::uint64_t limit = kMaxBufferBytes)
+{
+    return itemBytes == 0 || count <= limit / itemBytes;
+}
+
+// a * b and a + b, false when the exact result does not fit the type.
+template <class T>
+constexpr bool CheckedMultiply(T a, T b, T& result)
+{
+    return !__builtin_mul_overflow(a, b, &result);
+}
+template <class T>
+constexpr bool CheckedAdd(T a, T b, T& result)
+{
+    return !__builtin_add_overflow(a, b, &result);
+}
+
+// A stored count outside [lowest, highest], from a patch file that holds no
+// domain for it (one written before the domain had its bound): a logic
+// exception that names it, which has the block declared afresh when it is
+// thrown from CheckSignature.
+inline void CheckStoredCount(const char* what, std::int64_t value, std::int64_t lowest, std::int64_t highest)
+{
+    if (value < lowest || value > highest)
+        throw CLogicExceptionImpl("%s is %lld: it must lie between %lld and %lld.\n", what,
+                                  static_cast<long long>(value), static_cast<long long>(lowest),
+                                  static_cast<long long>(highest));
+}
+
+// The text of a refused count: "<what> is <value>, past the limit of <limit>".
+inline std::string PastLimitText(const std::string& what, std::int64_t value, std::int64_t limit)
+{
+    return what + " is " + std::to_string(value) + ", past the limit of " + std::to_string(limit);
+}
+
+}  // namespace Qev::limits
