@@ -459,7 +459,11 @@ TEST(UsersDataManager, AStoredPatchWithoutTheTimeoutOrWithAModeOutOfItsListLoads
     ASSERT_TRUE(SetInt(block, "Remotion_mode", 1));
     ASSERT_TRUE(SetParameter(block, "Remotion_Timeout", "double",
                              [](IDatatype* d) { dynamic_cast<IDouble&>(*d).SetValue(2.5); }));
-    const std::size_t before = Occurrences(KernelLog(), "the stored Remotion_mode 7 is no item of its list");
+    // The patch storage refuses a stored value outside its domain with its
+    // own warning before the block reads it, and the block takes item 0.
+    constexpr const char* kRefused = "The stored value of parameter \"Remotion_mode\" of block \"users\" lies "
+                                     "outside its domain and is not kept: \"7\".";
+    const std::size_t before = Occurrences(KernelLog(), kRefused);
     bool edited = false;
     const Held<IPatch> loaded = SavedAndLoaded(patch.Patch(), folder / "older.qevx", [&](std::string text) {
         text = WithoutParameter(text, "Remotion_Timeout");
@@ -476,10 +480,7 @@ TEST(UsersDataManager, AStoredPatchWithoutTheTimeoutOrWithAModeOutOfItsListLoads
     EXPECT_EQ(OutputIDs(back), GroupIDs(2, false));
     EXPECT_EQ(ParameterInt(back, "Remotion_mode"), 0);
     EXPECT_EQ(TimeoutOf(back), kDefaultTimeout);
-    EXPECT_EQ(Occurrences(KernelLog(), "UsersDataManager: the stored Remotion_mode 7 is no item of its list: the "
-                                       "block takes \"Remove On User Lost By Kinect\"."),
-              before + 1)
-        << KernelLog();
+    EXPECT_EQ(Occurrences(KernelLog(), kRefused), before + 1) << KernelLog();
 }
 
 }  // namespace users_data_manager_test

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <regex>
@@ -30,6 +31,7 @@
 #include "hosts/console/patch_run.h"
 #include "kernel/remote/wire/testing/free_port.h"
 #include "qev/IScalarDatatypes.h"
+#include "sdk/block_limits.h"
 #include "sdk/testing/catalog_kernel.h"
 
 namespace Qev::console_stop_test {
@@ -74,6 +76,22 @@ bool WaveFileWhole(const std::string& path)
         data + 8 >= bytes.size())
         return false;
     return field(4) == bytes.size() - 8 && field(data + 4) == bytes.size() - data - 8;
+}
+
+// The bytes recorded so far beside the wave file: the writer records into a
+// file of its own beside the one named ("<name>.<8 hex digits>.tmp"), which
+// takes the named file's place once the recording is closed whole.
+std::uintmax_t RecordedBytes(const std::string& path)
+{
+    const std::filesystem::path named(path);
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(named.parent_path(), error)) {
+        const std::string name = entry.path().filename().string();
+        const std::string stem = named.filename().string() + ".";
+        if (name.size() == stem.size() + 12 && name.starts_with(stem) && name.ends_with(".tmp"))
+            return entry.file_size(error);
+    }
+    return 0;
 }
 
 // The patch of the case: the block of the class (catalog "console_test")
@@ -194,12 +212,11 @@ TEST_P(BusyBlocks, StopWithinTheirBoundAndTheWriterClosesItsFile)
     const Clock::time_point running = console.WaitUntilRunning();
     const std::string wave = folder / "out.wav";
     const auto closed = [&] { return WaveFileWhole(wave); };
-    // Some buffers are written before the stop.
-    ASSERT_TRUE(WaitUntil([&] {
-        return (std::filesystem::exists(wave) && std::filesystem::file_size(wave) > 44) || console.Ended();
-    }));
+    // Some buffers are recorded before the stop; the file named is there only
+    // once the recording is closed.
+    ASSERT_TRUE(WaitUntil([&] { return RecordedBytes(wave) > 44 || console.Ended(); }));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    EXPECT_FALSE(closed());
+    EXPECT_FALSE(std::filesystem::exists(wave));
 
     const Clock::time_point asked = Clock::now();
     double bound = 1.0;
@@ -300,10 +317,8 @@ TEST(Console, ALostDisplayStopsAndDeinitialisesThePatchFirst)
     Console console(folder, folder / "mouse.qevx", {"--console-log"}, {"DISPLAY=" + server.Name()});
     console.WaitUntilRunning();
     const std::string file = folder / "out.wav";
-    ASSERT_TRUE(WaitUntil([&] {
-        return (std::filesystem::exists(file) && std::filesystem::file_size(file) > 44) || console.Ended();
-    }));
-    EXPECT_FALSE(WaveFileWhole(file));
+    ASSERT_TRUE(WaitUntil([&] { return RecordedBytes(file) > 44 || console.Ended(); }));
+    EXPECT_FALSE(std::filesystem::exists(file));
     server.Kill();
     ASSERT_TRUE(WaitUntil([&] { return console.Ended(); }));
     EXPECT_EQ(console.Wait(), 0) << console.Err();
@@ -457,7 +472,9 @@ TEST(Console, LongExecutionsStopAtTheRunTime)
         patch.Link(coarse, "coarsegrainingoutput", entropy, "sampleentropyinput");
         Qev::testing::SavedAndLoaded(patch.Patch(), folder / "entropy.qevx");
     }
-    const bool still = MadeByFfmpeg(folder, {"-i", "color=c=gray:s=64x64", "-frames:v", "1", folder / "grey.png"});
+    // The most iterations a morphology takes, over a picture large enough
+    // that they last several seconds.
+    const bool still = MadeByFfmpeg(folder, {"-i", "color=c=gray:s=4096x4096", "-frames:v", "1", folder / "grey.png"});
     if (still) {
         RunningPatch patch;
         IBlock* reader = patch.Add("system", "video-file-reader_ver_2", "reader");
@@ -465,7 +482,7 @@ TEST(Console, LongExecutionsStopAtTheRunTime)
         constexpr std::int32_t kBlackAndWhite = 0;
         EXPECT_TRUE(Qev::testing::SetInt(reader, "color_model", kBlackAndWhite));
         IBlock* morphology = patch.Add("base", "image-morphological-op", "morphology");
-        EXPECT_TRUE(Qev::testing::SetInt(morphology, "iteractions", 2'000'000'000));
+        EXPECT_TRUE(Qev::testing::SetInt(morphology, "iteractions", limits::kMaxRepetitions));
         patch.Link(reader, "video_stream", morphology, "input_video_stream");
         Qev::testing::SavedAndLoaded(patch.Patch(), folder / "morphology.qevx");
     }
