@@ -1312,8 +1312,9 @@ TEST(RemoteEndToEnd, AUdpFloodOfTenSecondsLeavesTheConsolesMemoryBoundedAndThePa
     EXPECT_TRUE(console.Running());
     // Sent until the patch has taken it, among the example's own counts.
     const std::string after = std::string("after the flood") + '\0';
-    // (Twice, on a machine loaded by a whole test run, the value was not seen
-    // within 20 s; the output's last text is told if it is not seen in 60.)
+    // On a loaded machine the patch takes several in one execution (the
+    // output held them as lines of one text); the output's last text is told
+    // if it is not seen within 60 s.
     bool taken = false;
     std::string last;
     const auto limit = std::chrono::steady_clock::now() + 60s;
@@ -1321,7 +1322,12 @@ TEST(RemoteEndToEnd, AUdpFloodOfTenSecondsLeavesTheConsolesMemoryBoundedAndThePa
         ::sendto(sender, after.data(), after.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
         std::this_thread::sleep_for(2ms);
         last = text();
-        taken = last == "after the flood";
+        // Values taken in one execution come as lines of one text.
+        std::istringstream lines(last);
+        std::string line;
+        taken = !last.empty();
+        while (taken && std::getline(lines, line))
+            taken = line == "after the flood";
     }
     ::close(sender);
     EXPECT_TRUE(taken) << "the output held \"" << last << "\" " << unread << "\n" << console.Out();
