@@ -251,19 +251,28 @@ TEST(MorphologyPatch, AStopEndsTheIterationsOfAnExecution)
     // The engine's start runs the first pass, where the erosion begins: it
     // is asked to stop from here while it starts on a thread of its own.
     std::atomic<bool> started{false};
-    std::thread starting([&] { started = patch.Start(); });
+    std::jthread starting([&] { started = patch.Start(); });
     // The picture is eroded in place: once it has changed, the block is in
-    // its iterations.
+    // its iterations. (It is read while the engine may be making it: a read
+    // that meets it half made throws, and counts as not yet.)
     IDatatype* image = nullptr;
     double first = 0;
+    const auto sum = [&](double& total) {
+        try {
+            total = cv::sum(MatOf(image))[0];
+            return true;
+        } catch (const std::exception&) {
+            return false;
+        }
+    };
     const bool made = RunningPatch::WaitFor([&] {
         image = Pins(picture).GetOutputs()->GetItem("OutputImage")->GetDatatype();
-        if (!image || image->GetCreationTime() == 0)
-            return false;
-        first = cv::sum(MatOf(image))[0];
-        return true;
+        return image && image->GetCreationTime() != 0 && sum(first);
     });
-    const bool eroding = made && RunningPatch::WaitFor([&] { return cv::sum(MatOf(image))[0] != first; });
+    const bool eroding = made && RunningPatch::WaitFor([&] {
+        double now = first;
+        return sum(now) && now != first;
+    });
     const auto asked = std::chrono::steady_clock::now();
     patch.Halt();
     starting.join();

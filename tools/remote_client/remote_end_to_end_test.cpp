@@ -203,6 +203,8 @@ public:
 
 TEST(RemoteEndToEnd, ALoadedPatchStartsReadsSetsNotifiesStopsAndRestarts)
 {
+    // The sinks outlive the connection, whose reader delivers to them until it ends.
+    LastValueSink sink;
     ServerConsole console;
     auto connection = console.Connect();
     KernelServicesClient services(*connection);
@@ -217,7 +219,6 @@ TEST(RemoteEndToEnd, ALoadedPatchStartsReadsSetsNotifiesStopsAndRestarts)
     EXPECT_TRUE(channel.StartPatch());  // already running: true, nothing changes
     ASSERT_TRUE(WaitForOutput(channel, "scale", 10.0));
 
-    LastValueSink sink;
     connection->Subscribe(channel.GetPublisherName(), &sink);
     ASSERT_TRUE(channel.AddBlockOutputListener("scale", "output"));
     EXPECT_TRUE(channel.AddBlockOutputListener("scale", "output"));
@@ -344,11 +345,12 @@ public:
 
 TEST(RemoteEndToEnd, SubpatchPinsReadWatchAndSetWhileThePatchRuns)
 {
+    // The sinks outlive the connection, whose reader delivers to them until it ends.
+    PinSink sink;
     PinsPatch patch;
     ASSERT_TRUE(patch.written);
     PinsServer server(patch);
     PatchControlChannelClient& channel = server.channel;
-    PinSink sink;
     server.connection->Subscribe(channel.GetPublisherName(), &sink);
 
     // Stopped: nothing written behind the output pin yet; unknown pins and
@@ -572,11 +574,12 @@ public:
 
 TEST(RemoteEndToEnd, AnImageOutputReadsAndNotifiesAsItsJpegStream)
 {
+    // The sinks outlive the connection, whose reader delivers to them until it ends.
+    PictureSink sink;
     PinsPatch patch;
     ASSERT_TRUE(patch.written);
     PinsServer server(patch);
     PatchControlChannelClient& channel = server.channel;
-    PictureSink sink;
     server.connection->Subscribe(channel.GetPublisherName(), &sink);
     ASSERT_TRUE(channel.AddBlockOutputListener("picture", "OutputImage"));
 
@@ -712,6 +715,9 @@ TEST(RemoteEndToEnd, RemotelySetFileNamesStayInTheAllowedFolders)
 
 TEST(RemoteEndToEnd, TheKernelLogReachesEverySubscriberAsMessages)
 {
+    // The sinks outlive the connection, whose reader delivers to them until it ends.
+    PinSink first;
+    PinSink second;
     PinsPatch patch;
     ASSERT_TRUE(patch.written);
     PinsServer server(patch);
@@ -719,8 +725,6 @@ TEST(RemoteEndToEnd, TheKernelLogReachesEverySubscriberAsMessages)
     PatchControlChannelClient& pins = server.channel;
     ASSERT_TRUE(server.console.WaitForOutput("loaded; assigned identifier"));
     PatchControlChannelClient demo(*server.connection, services.ConnectPatch("", OpenDemo(services)));
-    PinSink first;
-    PinSink second;
     server.connection->Subscribe(pins.GetPublisherName(), &first);
     server.connection->Subscribe(demo.GetPublisherName(), &second);
 
