@@ -261,13 +261,17 @@ TEST(MorphologyPatch, AStopEndsTheIterationsOfAnExecution)
         try {
             total = cv::sum(MatOf(image))[0];
             return true;
-        } catch (const std::exception&) {
+        } catch (...) {
             return false;
         }
     };
     const bool made = RunningPatch::WaitFor([&] {
-        image = Pins(picture).GetOutputs()->GetItem("OutputImage")->GetDatatype();
-        return image && image->GetCreationTime() != 0 && sum(first);
+        try {
+            image = Pins(picture).GetOutputs()->GetItem("OutputImage")->GetDatatype();
+            return image && image->GetCreationTime() != 0 && sum(first);
+        } catch (...) {
+            return false;
+        }
     });
     const bool eroding = made && RunningPatch::WaitFor([&] {
         double now = first;
