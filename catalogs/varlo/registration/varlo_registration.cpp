@@ -97,7 +97,7 @@ struct ClassRecord {
 // The eleven classes in declaration order.
 constexpr ClassRecord kRecords[] = {
     {"QualisysC3DReader", "QualisysC3DReader",
-     "Read C3D file format. The file must follow the C3D specification, the public binary format of "
+     "Read C3D file format. The file must be a C3D file, the public binary format of "
      "motion-capture data.\nActually the block doesn't read analod data.",
      nullptr, nullptr, "Varlo.C3D.Input", 8202, true},
     {"Qualisys6DTSVReader", "Qualisys6DTSVReader", kTsvDescription, nullptr, nullptr, "Varlo.TSV.Input", 8199, true},
