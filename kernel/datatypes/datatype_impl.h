@@ -106,6 +106,10 @@ public:
     void SetPresentationTime(TIME time) override { m_presentationTime = time; }
     TIME GetMediaTime() const override { return detail::RareTimes(m_rare).media; }
     void SetMediaTime(TIME time) override { SetRare(&Rare::media, time); }
+    // An interface may add its own overloads of these names (a gesture's own
+    // duration): they stay visible beside the stream duration.
+    using Base::GetDuration;
+    using Base::SetDuration;
     TIME GetDuration() const override { return detail::RareTimes(m_rare).duration; }
     void SetDuration(TIME time) override { SetRare(&Rare::duration, time); }
     TIME GetMediaDuration() const override { return detail::RareTimes(m_rare).mediaDuration; }

@@ -52,6 +52,8 @@ public:
     bool UnserializeFromText(const char* text) override;
 
     // ---- IGesture
+    using CDatatypeImpl::GetDuration;
+    using CDatatypeImpl::SetDuration;
     void SetID(std::int32_t id) override { m_id = id; }
     void SetDuration(std::int32_t milliseconds) override { m_duration = milliseconds; }
     void SetState(const std::string& state) override { m_state = state; }

@@ -117,6 +117,9 @@ protected:
 // pointables that perform it.
 class QEV_EXPORT IGesture : public IDatatype {
 public:
+    // The gesture's own duration overloads the stream duration of every datatype.
+    using IDatatype::GetDuration;
+    using IDatatype::SetDuration;
     virtual void SetID(std::int32_t id) = 0;
     virtual void SetDuration(std::int32_t milliseconds) = 0;
     virtual void SetState(const std::string& state) = 0;
