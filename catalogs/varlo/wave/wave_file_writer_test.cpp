@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <chrono>
@@ -251,6 +254,35 @@ TEST(WaveFileWriter, WritesALongRecordingAsItComesBesideItsName)
     writer.block.Finish();
     EXPECT_TRUE(writer.block.messages.empty()) << ::testing::PrintToString(writer.block.messages);
     ExpectSamples(path, 1, kBuffers);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1);
+}
+
+// A write that fails in the middle of a recording (the process's file size
+// limit reached) is told after the close, and the name keeps its old file.
+TEST(WaveFileWriter, AWriteThatFailsMidRecordingIsTold)
+{
+    TestFolder folder;
+    const std::string path = folder.Write("limited.wav", "an earlier file");
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = old;
+    limited.rlim_cur = rlim_t{1} << 20;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    {
+        Writer writer(path, 1);
+        for (int b = 0; b < 1200; ++b)  // about 2 MB of samples
+            ASSERT_TRUE(writer.Write());
+        ASSERT_TRUE(writer.block.SetString("param_filename", ""));
+        ASSERT_TRUE(writer.Write());
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        ASSERT_FALSE(writer.block.messages.empty());
+        EXPECT_EQ(writer.block.messages[0], "3: Failed to write file " + path + "\n");
+        writer.block.Finish();
+    }
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_EQ(ReadAll(path), "an earlier file");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1);
 }
 
