@@ -20,6 +20,7 @@
 #include "hosts/editor/views/patch_view.h"
 #include "hosts/editor/views/testing_views.h"
 #include "hosts/editor/widgets/draw_view_widget.h"
+#include "hosts/window_qt/testing/block_windows.h"
 #include "qev/IBlockOperations.h"
 
 namespace qev::editor {
@@ -249,15 +250,7 @@ TEST_F(BlockWindowsWidgetTest, AFreeFramePluginsAboutDialogShowsWhatThePluginTel
     QTest::qWait(50);
     Keep(*dialog, "freeframe_about_dialog.png");
     // Ten lines of dark text or so.
-    const QImage picture = dialog->grab().toImage();
-    int inked = 0;
-    for (int y = 0; y < picture.height(); ++y)
-        for (int x = 0; x < picture.width(); ++x)
-            if (qGray(picture.pixel(x, y)) < 100) {
-                ++inked;
-                break;
-            }
-    EXPECT_GT(inked, 10 * 6);
+    EXPECT_GT(tqc::windows::testing::InkedRows(dialog->grab().toImage()), 10 * 6);
 }
 
 }  // namespace block_windows_widget_test
