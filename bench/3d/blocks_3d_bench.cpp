@@ -101,7 +101,7 @@ void BM_LabelledSetPoints(benchmark::State& state)
         Held<IGeometricPoint3DDouble> point(dynamic_cast<IGeometricPoint3DDouble*>(
             Services().CreateDatatype("base", "base_geometric_point_3d_double")));
         point->SetPoint(i * 0.001, 0, 0);
-        set.AddItem(std::to_string(100000 + i).c_str(), point.get());
+        const Held<ILabelledSet::iterator_type> inserted(set.AddItem(std::to_string(100000 + i).c_str(), point.get()));
     }
     if (!block.Start()) {
         state.SkipWithError("SpaceAddLabelledSetDouble did not start");

@@ -27,7 +27,24 @@ Held<I> Shape(const char* classID, const char* catalogID = "base")
     return Held<I>(dynamic_cast<I*>(Services().CreateDatatype(catalogID, classID)));
 }
 
-// The set on the input, with a space of one object already on InputSpace.
+// The item stored under the label (the iterator AddItem makes, of no
+// reference yet, held and let go).
+void Add(ILabelledSet& set, const char* label, IDatatype* item)
+{
+    const Held<ILabelledSet::iterator_type> inserted(set.AddItem(label, item));
+}
+
+// The object at a position of the space (the reference GetObject gives
+// released: the space keeps its own).
+IObj3D* At(ISpace3D& space, std::int32_t index)
+{
+    IObj3D* object = space.GetObject(index);
+    if (object)
+        object->Release();
+    return object;
+}
+
+// A labelled set on the input.
 ILabelledSet& FeedSet(DrivenBlock& block, const char* inputID, bool integers = false)
 {
     return dynamic_cast<ILabelledSet&>(*block.Feed(
@@ -42,7 +59,7 @@ void AddPoint(ILabelledSet& set, const char* label, double x, double y, double z
 {
     auto point = Shape<IGeometricPoint3DDouble>("base_geometric_point_3d_double");
     point->SetPoint(x, y, z);
-    set.AddItem(label, point.get());
+    Add(set, label, point.get());
 }
 
 // One shape of each kind: a point, an ellipse, a triangle, a line, a
@@ -53,13 +70,13 @@ void AddOneOfEach(ILabelledSet& set)
     auto ellipse = Shape<IGeometricEllipse3DDouble>("base_geometric_ellipse_3d_double");
     ellipse->SetEllipse(0, 1, 0, 2, 3, 4);
     dynamic_cast<I3DRotate&>(*ellipse.get()).SetAngleZ(0.5);
-    set.AddItem("b ellipse", ellipse.get());
+    Add(set, "b ellipse", ellipse.get());
     auto triangle = Shape<IGeometricTriangle3DDouble>("base_geometric_triangle_3d_double");
     triangle->SetTriangle(0, 0, 0, 1, 0, 0, 0, 1, 0);
-    set.AddItem("c triangle", triangle.get());
+    Add(set, "c triangle", triangle.get());
     auto line = Shape<IGeometricLine3DDouble>("base_geometric_line_3d_double");
     line->SetLine(-1, -1, -1, 1, 1, 1);
-    set.AddItem("d line", line.get());
+    Add(set, "d line", line.get());
     auto trajectory = Shape<IDoubleGeometricTrajectory3D>("DoubleGeometricTrajectory3D", "QevGP");
     const Held<IDatatypeInitInfo> info(Services().CreateDatatypeInitInfo("QevGP", "DoubleGeometricTrajectory3D"));
     trajectory->Init(info.get());
@@ -68,10 +85,10 @@ void AddOneOfEach(ILabelledSet& set)
         point->SetPoint(x, x * x, 0);
         trajectory->AddPoint(point.get());
     }
-    set.AddItem("e trajectory", trajectory.get());
+    Add(set, "e trajectory", trajectory.get());
     auto box = Shape<IGeometricRectangle3DDouble>("base_geometric_rectangle_3d_double");
     box->SetRectangle(0, 0, 0, 2, 2, 2);
-    set.AddItem("f box", box.get());
+    Add(set, "f box", box.get());
 }
 
 std::vector<float> Vertex(IObj3D* object, std::int32_t index)
@@ -90,35 +107,35 @@ TEST(SpaceAddLabelledSet, OneShapeOfEachKindIsAppendedToTheSpace)
     EXPECT_EQ(block.Output("OutputSpace"), &space);
     ASSERT_EQ(space.GetObjectCount(), 6);
     // The sphere of the point, red at alpha 0.8.
-    IObj3D* sphere = space.GetObject(0);
+    IObj3D* sphere = At(space, 0);
     ASSERT_EQ(sphere->GetSphereCount(), 1);
     EXPECT_EQ(Vertex(sphere, 0), (std::vector<float>{1, 2, 3}));
     EXPECT_EQ(sphere->GetSpheres()[0].radius, 5);
     EXPECT_EQ(sphere->GetSpheres()[0].color, PackColor(255, 0, 0, 204));
     EXPECT_EQ(sphere->GetAlpha(), 1);
-    IObj3D* ellipse = space.GetObject(1);
+    IObj3D* ellipse = At(space, 1);
     ASSERT_EQ(ellipse->GetEllipseCount(), 1);
     const SObjEllipse& e = ellipse->GetEllipses()[0];
     EXPECT_EQ((std::vector<float>{e.radiusX, e.radiusY, e.radiusZ, e.angleX, e.angleY, e.angleZ}),
               (std::vector<float>{2, 3, 4, 0, 0, 0.5f}));
     EXPECT_EQ(e.color, PackColor(255, 255, 0, 204));
-    IObj3D* triangle = space.GetObject(2);
+    IObj3D* triangle = At(space, 2);
     ASSERT_EQ(triangle->GetTriangleCount(), 1);
     EXPECT_EQ(Vertex(triangle, 1), (std::vector<float>{1, 0, 0}));
     EXPECT_EQ(triangle->GetTriangles()[0].color, PackColor(0, 255, 255, 204));
-    IObj3D* line = space.GetObject(3);
+    IObj3D* line = At(space, 3);
     ASSERT_EQ(line->GetLineCount(), 1);
     EXPECT_EQ(Vertex(line, 0), (std::vector<float>{-1, -1, -1}));
     EXPECT_EQ(Vertex(line, 1), (std::vector<float>{1, 1, 1}));
     EXPECT_EQ(line->GetLines()[0].arrows, 0);
     EXPECT_EQ(line->GetLines()[0].color, PackColor(0, 255, 0, 204));
-    IObj3D* polyline = space.GetObject(4);
+    IObj3D* polyline = At(space, 4);
     ASSERT_EQ(polyline->GetVertexCount(), 3);
     ASSERT_EQ(polyline->GetLineCount(), 2);
     // Index 0 is the trajectory's latest point.
     EXPECT_EQ(Vertex(polyline, 0), (std::vector<float>{2, 4, 0}));
     EXPECT_EQ(Vertex(polyline, 2), (std::vector<float>{0, 0, 0}));
-    IObj3D* box = space.GetObject(5);
+    IObj3D* box = At(space, 5);
     EXPECT_EQ(box->GetVertexCount(), 8);
     EXPECT_EQ(box->GetFaceCount(), 12);
     EXPECT_EQ(box->GetFaces()[0].color, PackColor(0, 0, 255, 204));
@@ -141,14 +158,14 @@ TEST(SpaceAddLabelledSet, PointsAsAxesAndBoxesAsTheirTwelveEdges)
     AddPoint(set, "a", 1, 1, 1);
     auto box = Shape<IGeometricRectangle3DDouble>("base_geometric_rectangle_3d_double");
     box->SetRectangle(0, 0, 0, 2, 4, 6);
-    set.AddItem("b", box.get());
+    Add(set, "b", box.get());
     ASSERT_TRUE(block.Start());
     ASSERT_TRUE(block.Execute());
     ASSERT_EQ(space.GetObjectCount(), 15);
     const std::vector<std::vector<float>> ends = {{3, 1, 1}, {1, 3, 1}, {1, 1, 3}};
     const PackedColor colours[] = {PackColor(255, 0, 0, 204), PackColor(0, 255, 0, 204), PackColor(0, 0, 255, 204)};
     for (std::int32_t axis = 0; axis < 3; ++axis) {
-        IObj3D* line = space.GetObject(axis);
+        IObj3D* line = At(space, axis);
         EXPECT_EQ(Vertex(line, 0), (std::vector<float>{1, 1, 1})) << axis;
         EXPECT_EQ(Vertex(line, 1), ends[std::size_t(axis)]) << axis;
         // Axes end in an arrow whatever ArrowMode says.
@@ -161,7 +178,7 @@ TEST(SpaceAddLabelledSet, PointsAsAxesAndBoxesAsTheirTwelveEdges)
     const int edges[12][2] = {{0, 1}, {0, 3}, {0, 4}, {2, 1}, {5, 1}, {2, 6},
                               {2, 3}, {3, 7}, {4, 5}, {4, 7}, {5, 6}, {6, 7}};
     for (int k = 0; k < 12; ++k) {
-        IObj3D* edge = space.GetObject(3 + k);
+        IObj3D* edge = At(space, 3 + k);
         const double* a = corners + 3 * edges[k][0];
         const double* b = corners + 3 * edges[k][1];
         EXPECT_EQ(Vertex(edge, 0), (std::vector<float>{float(a[0]), float(a[1]), float(a[2])})) << k;
@@ -200,12 +217,12 @@ TEST(SpaceAddLabelledSet, TheIntBlockTruncatesTheAxisLength)
         ISpace3D& space = FeedSpace(block);
         auto point = Shape<IGeometricPoint3DInt>("base_geometric_point_3d_int");
         point->SetPoint(4, 5, 6);
-        FeedSet(block, "input_labeled_set_3d", true).AddItem("p", point.get());
+        Add(FeedSet(block, "input_labeled_set_3d", true), "p", point.get());
         ASSERT_TRUE(block.Start());
         ASSERT_TRUE(block.Execute());
         ASSERT_EQ(space.GetObjectCount(), 3);
-        EXPECT_EQ(Vertex(space.GetObject(0), 1), (std::vector<float>{4 + drawn, 5, 6}));
-        EXPECT_EQ(Vertex(space.GetObject(2), 1), (std::vector<float>{4, 5, 6 + drawn}));
+        EXPECT_EQ(Vertex(At(space, 0), 1), (std::vector<float>{4 + drawn, 5, 6}));
+        EXPECT_EQ(Vertex(At(space, 2), 1), (std::vector<float>{4, 5, 6 + drawn}));
         block.Finish();
     }
     // The double block keeps it in single precision.
@@ -216,7 +233,7 @@ TEST(SpaceAddLabelledSet, TheIntBlockTruncatesTheAxisLength)
     AddPoint(FeedSet(block, "input_labeled_set_3d"), "p", 0, 0, 0);
     ASSERT_TRUE(block.Start());
     ASSERT_TRUE(block.Execute());
-    EXPECT_EQ(Vertex(space.GetObject(0), 1), (std::vector<float>{1.9f, 0, 0}));
+    EXPECT_EQ(Vertex(At(space, 0), 1), (std::vector<float>{1.9f, 0, 0}));
     block.Finish();
 }
 
@@ -248,7 +265,7 @@ TEST(SpaceAddLabelledSet, AnInputThatGivesNoSetIsLeftOutAndTheOthersAreDrawn)
     ASSERT_TRUE(block.Execute());
     ASSERT_TRUE(block.Execute());
     ASSERT_EQ(space.GetObjectCount(), 4);
-    EXPECT_EQ(Vertex(space.GetObject(1), 0), (std::vector<float>{1, 0, 0}));
+    EXPECT_EQ(Vertex(At(space, 1), 0), (std::vector<float>{1, 0, 0}));
     EXPECT_EQ(block.messages,
               (std::vector<std::string>{"0: Input input_labeled_set_3d_1 carries no labelled set: its shapes are not "
                                         "drawn.\n"}));
