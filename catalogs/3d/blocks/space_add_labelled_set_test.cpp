@@ -5,12 +5,16 @@
 // gives no labelled set left out while the others are drawn.
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "catalogs/3d/datatypes/interfaces_3d.h"
+#include "common/files/test_folder.h"
 #include "catalogs/gesture/datatypes/trajectory_datatype_interfaces.h"
+#include "qev/IBlockSchedulingInfo.h"
 #include "qev/IGeometric3D.h"
 #include "qev/ILabelledSet.h"
 #include "qev/IScalarDatatypes.h"
@@ -250,6 +254,28 @@ TEST(SpaceAddLabelledSet, TheCountDeclaresTheInputsWhileThePatchIsStopped)
     EXPECT_FALSE(block.SetInt("NumInputs", 100000));
 }
 
+// Mode 0 activates on the space alone, mode 1 on every input it has when
+// the mode is applied: inputs the count adds afterwards wait for the mode to
+// be applied again.
+TEST(SpaceAddLabelledSet, TheActivationModeNamesTheInputsThatActivate)
+{
+    DrivenBlock block("SpaceAddLabelledSetDouble", "3D");
+    auto* activation = block.Operations().GetSchedulingInfo()->GetEventBasedActivationInfo();
+    EXPECT_TRUE(activation->IsInputActivation("InputSpace"));
+    EXPECT_FALSE(activation->IsInputActivation("input_labeled_set_3d"));
+    ASSERT_TRUE(block.SetInt("ActivationMode", 1));
+    EXPECT_TRUE(activation->IsInputActivation("input_labeled_set_3d"));
+    ASSERT_TRUE(block.SetInt("NumInputs", 2));
+    EXPECT_FALSE(activation->IsInputActivation("input_labeled_set_3d_1"));
+    ASSERT_TRUE(block.SetInt("ActivationMode", 0));
+    ASSERT_TRUE(block.SetInt("ActivationMode", 1));
+    EXPECT_TRUE(activation->IsInputActivation("input_labeled_set_3d_1"));
+    ASSERT_TRUE(block.SetInt("ActivationMode", 0));
+    EXPECT_FALSE(activation->IsInputActivation("input_labeled_set_3d"));
+    EXPECT_FALSE(activation->IsInputActivation("input_labeled_set_3d_1"));
+    EXPECT_TRUE(activation->IsInputActivation("InputSpace"));
+}
+
 // An input whose datatype is not a labelled set: Init tells it and goes on,
 // Execute tells it once and draws the shapes of the other inputs.
 TEST(SpaceAddLabelledSet, AnInputThatGivesNoSetIsLeftOutAndTheOthersAreDrawn)
@@ -270,6 +296,30 @@ TEST(SpaceAddLabelledSet, AnInputThatGivesNoSetIsLeftOutAndTheOthersAreDrawn)
               (std::vector<std::string>{"0: Input input_labeled_set_3d_1 carries no labelled set: its shapes are not "
                                         "drawn.\n"}));
     block.Finish();
+}
+
+// Stored blocks of an older form, or whose output lost its in-place id,
+// are declared afresh when the patch is loaded.
+TEST(SpaceAddLabelledSet, AStoredOlderFormIsDeclaredAfresh)
+{
+    const tqc::testing::TestFolder folder;
+    for (const char* classID : {"SpaceAddLabelledSetDouble", "SpaceAddLabelledSetInt"})
+        ExpectInPlaceIdRestored("3D", classID, "OutputSpace", "InputSpace", folder);
+    RunningPatch patch;
+    IBlock* block = patch.Add("3D", "SpaceAddLabelledSetDouble", "shapes");
+    ASSERT_NE(block, nullptr);
+    // The older form had an int parameter PointDivs.
+    Held<IPatch> loaded = SavedAndLoaded(patch.Patch(), folder / "shapes.qevx", [](std::string document) {
+        const std::regex arrows("<Parameter[^>]*id=\"ArrowMode\"(.|\n)*?</Parameter>");
+        std::smatch found;
+        EXPECT_TRUE(std::regex_search(document, found, arrows));
+        const std::string older = std::regex_replace(found.str(), std::regex("id=\"ArrowMode\""), "id=\"PointDivs\"");
+        return document.replace(std::size_t(found.position()), 0, older);
+    });
+    IBlock* again = Labelled(*loaded.get(), "shapes");
+    ASSERT_NE(again, nullptr);
+    EXPECT_FALSE(Pins(again).GetParameters()->Contains("PointDivs"));
+    EXPECT_TRUE(Pins(again).GetParameters()->Contains("ArrowMode"));
 }
 
 }  // namespace space_add_labelled_set_test
