@@ -403,6 +403,15 @@ Held<IPatch> SavedAndLoaded(IPatch& patch, const std::string& path,
     return loaded;
 }
 
+std::string ReplacedOnce(std::string text, const std::string& from, const std::string& to)
+{
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos)
+        text.replace(at, from.size(), to);
+    return text;
+}
+
 std::string WithoutParameter(const std::string& document, const std::string& id)
 {
     const std::regex parameter("<Parameter[^>]*id=\"" + id + "\"(.|\n)*?</Parameter>\\s*");
