@@ -52,13 +52,16 @@ bool CGenericLabelledSetFilter::OnInit()
         // none cannot be filtered into a set of a known type.
         auto* setInfo = dynamic_cast<ILabelledSetInitInfo*>(m_input->GetInitInfo());
         if (!setInfo) {
+            NotifyError("The input \"%s\" tells no class of its items: the filtered set cannot take it.\n", kInput);
             m_output = nullptr;
             return false;
         }
         m_output->Init(setInfo);
         return true;
-    } catch (const IException&) {
-    } catch (const std::exception&) {
+    } catch (const IException& e) {
+        NotifyError("%s", e.GetDescription());
+    } catch (const std::exception& e) {
+        NotifyError("%s\n", e.what());
     }
     m_output = nullptr;
     return false;

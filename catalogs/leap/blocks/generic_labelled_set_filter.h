@@ -9,7 +9,7 @@
 //          labels, in label order; a label named twice is stored once, one
 //          the input lacks is skipped. Labels match whole, byte by byte.
 //
-// Init refuses a labelled-set input without init info. A list element that
+// Init refuses a labelled-set input without init info, with an error. A list element that
 // is no string ends the execution there: the entries before it stay, the
 // output is not stamped.
 #include "qev/IList.h"

@@ -131,10 +131,13 @@ TEST(GenericLabelledSetFilter, TheOutputHoldsTheInputsObjectsOfItsElementType)
 TEST(GenericLabelledSetFilter, ASetThatReportsNoInitInfoIsRefused)
 {
     // The 3D geometric sets hold items of any class and report no init info.
-    counted<ILabelledSet> bare = CreateDatatypeAs<ILabelledSet>(&Services(), "base", "base_geometric_labelled_set_3d_double");
+    counted<ILabelledSet> bare =
+        CreateDatatypeAs<ILabelledSet>(&Services(), "base", "base_geometric_labelled_set_3d_double");
     ASSERT_EQ(bare->GetInitInfo(), nullptr);
     Filter filter(bare.get());
     EXPECT_FALSE(filter.block.Start());
+    ASSERT_FALSE(filter.block.messages.empty());
+    EXPECT_NE(filter.block.messages.front().find("tells no class of its items"), std::string::npos);
 }
 
 TEST(GenericLabelledSetFilter, DeclaresItsPinsAndExecutesOnEitherInput)

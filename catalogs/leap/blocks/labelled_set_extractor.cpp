@@ -115,9 +115,20 @@ bool CLabelledSetExtractor::OnInit()
     try {
         m_input = GetInputDatatype<ILabelledSet>(m_pins.inputID);
         auto* inputInfo = dynamic_cast<ILabelledSetInitInfo*>(m_input->GetInitInfo());
-        if (!inputInfo || std::strcmp(inputInfo->GetCatalogID(), kCatalogID) != 0 ||
-            std::strcmp(inputInfo->GetClassID(), m_pins.elementClassID) != 0)
+        if (!inputInfo) {
+            NotifyError("The input \"%s\" tells no class of its items: a labelled set of %s items of catalog "
+                        "\"%s\" is needed.\n",
+                        m_pins.inputID, m_pins.elementClassID, kCatalogID);
             return false;
+        }
+        if (std::strcmp(inputInfo->GetCatalogID(), kCatalogID) != 0 ||
+            std::strcmp(inputInfo->GetClassID(), m_pins.elementClassID) != 0) {
+            NotifyError("The input \"%s\" holds items of class \"%s\" of catalog \"%s\": a labelled set of %s "
+                        "items of catalog \"%s\" is needed.\n",
+                        m_pins.inputID, inputInfo->GetClassID(), inputInfo->GetCatalogID(), m_pins.elementClassID,
+                        kCatalogID);
+            return false;
+        }
         for (std::size_t f = 0; f < m_pins.features.size(); ++f) {
             if (!m_activations[f]->GetValue())
                 continue;
@@ -134,8 +145,10 @@ bool CLabelledSetExtractor::OnInit()
             m_outputs[f] = output;
         }
         return true;
-    } catch (const IException&) {
-    } catch (const std::exception&) {
+    } catch (const IException& e) {
+        NotifyError("%s", e.GetDescription());
+    } catch (const std::exception& e) {
+        NotifyError("%s\n", e.what());
     }
     m_outputs.assign(m_pins.features.size(), nullptr);
     return false;

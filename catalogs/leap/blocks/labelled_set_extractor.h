@@ -7,9 +7,9 @@
 // Every feature has a bool parameter (default true, design time only) that
 // declares its output or removes it; an output declared again goes after the
 // others, with the texts the feature gives for a re-added output. Every
-// parameter change announces the block's signature anew. Init refuses an
-// input whose init info does not name the block's class of this catalog (or
-// that has none). Each execution clears the active outputs, stores one new
+// parameter change announces the block's signature anew. Init refuses, with
+// an error that names the class needed, an input whose init info does not
+// name the block's class of this catalog (or that has none). Each execution clears the active outputs, stores one new
 // value per item and feature (an item of the same id later in label order
 // replaces the earlier one) and stamps every active output; an item of
 // another class ends the execution there, the entries stored so far kept and

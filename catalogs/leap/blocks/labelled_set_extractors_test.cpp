@@ -265,11 +265,19 @@ TEST_P(ExtractorRefused, InitFailsAndThePatchDoesNotStart)
 {
     const RefusedCase& c = GetParam();
     counted<ILabelledSet> input =
-        !c.elementCatalog     ? CreateDatatypeAs<ILabelledSet>(&Services(), "kernel", "labeled_set")
-        : !c.elementClass     ? CreateDatatypeAs<ILabelledSet>(&Services(), "base", "base_geometric_labelled_set_3d_double")
-                              : SetOf(c.elementCatalog, c.elementClass);
+        !c.elementCatalog ? CreateDatatypeAs<ILabelledSet>(&Services(), "kernel", "labeled_set")
+        : !c.elementClass ? CreateDatatypeAs<ILabelledSet>(&Services(), "base", "base_geometric_labelled_set_3d_double")
+                          : SetOf(c.elementCatalog, c.elementClass);
     Extractor extractor(c.classID, input.get());
     EXPECT_FALSE(extractor.block.Start());
+    const std::string classID = c.classID;
+    const char* element = classID == kGestures ? "Gesture" : classID == kHands ? "Hand" : "Pointable";
+    const std::string needed =
+        "a labelled set of " + std::string(element) + " items of catalog \"leap_catalog\" is needed";
+    bool told = false;
+    for (const std::string& message : extractor.block.messages)
+        told = told || message.find(needed) != std::string::npos;
+    EXPECT_TRUE(told) << ::testing::PrintToString(extractor.block.messages);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -401,7 +409,8 @@ TEST(GestureExtractor, AStoredPatchWithoutItsInactiveOutputRestoresAsStored)
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(OutputIDs(back), (std::vector<std::string>{"type", "state"}));
     EXPECT_STREQ(Pins(back).GetOutputs()->GetItem("type")->GetDescription(), kEditedDescription);
-    EXPECT_FALSE(dynamic_cast<IBool&>(*Pins(back).GetParameters()->GetItem("duration_param")->GetDatatype()).GetValue());
+    auto& duration = dynamic_cast<IBool&>(*Pins(back).GetParameters()->GetItem("duration_param")->GetDatatype());
+    EXPECT_FALSE(duration.GetValue());
 }
 
 TEST(GestureExtractor, AStoredPatchThatLostTheOutputOfAnActiveFeatureIsDeclaredAfresh)
