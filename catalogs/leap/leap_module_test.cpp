@@ -37,7 +37,8 @@ constexpr const char* kDescription = "A catalog of blocks and datatypes used to 
 // The classes whose code the module holds, in the order it registers them.
 const std::vector<std::string> kDatatypes = {"Gesture", "Hand", "Pointable"};
 const std::vector<std::string> kBlocks = {"ExtractorFromGestureLabelledSet", "ExtractorFromHandLabelledSet",
-                                          "ExtractorfromPointableLabelledSet", "GenericLabelledSetFilter"};
+                                          "ExtractorfromPointableLabelledSet", "GenericLabelledSetFilter",
+                                          "NewAlphaFilter",                    "VectorExtractor"};
 
 template <class Collection>
 std::vector<std::string> IDs(Collection* collection)
