@@ -38,7 +38,9 @@ constexpr const char* kDescription = "A catalog of blocks and datatypes used to 
 const std::vector<std::string> kDatatypes = {"Gesture", "Hand", "Pointable"};
 const std::vector<std::string> kBlocks = {"ExtractorFromGestureLabelledSet", "ExtractorFromHandLabelledSet",
                                           "ExtractorfromPointableLabelledSet", "GenericLabelledSetFilter",
-                                          "NewAlphaFilter",                    "VectorExtractor"};
+                                          "HandFeatures",                      "PointableFeatures",
+                                          "GestureFeatures",                   "NewAlphaFilter",
+                                          "VectorExtractor"};
 
 template <class Collection>
 std::vector<std::string> IDs(Collection* collection)

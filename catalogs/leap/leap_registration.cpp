@@ -3,14 +3,17 @@
 // bitmaps of the catalog and its blocks, and the classes of the table
 // (leap_class_table.h) whose code the module holds: the Hand, Pointable and
 // Gesture datatypes, each with its init info, the three labelled-set
-// extractors, the generic labelled-set filter, the new alpha filter and the
-// vector extractor.
+// extractors, the generic labelled-set filter, the hand, pointable and
+// gesture feature blocks, the new alpha filter and the vector extractor.
 #include <cstdint>
 
 #include "catalogs/leap/blocks/generic_labelled_set_filter.h"
+#include "catalogs/leap/blocks/gesture_features.h"
 #include "catalogs/leap/blocks/gesture_labelled_set_extractor.h"
+#include "catalogs/leap/blocks/hand_features.h"
 #include "catalogs/leap/blocks/hand_labelled_set_extractor.h"
 #include "catalogs/leap/blocks/new_alpha_filter.h"
+#include "catalogs/leap/blocks/pointable_features.h"
 #include "catalogs/leap/blocks/pointable_labelled_set_extractor.h"
 #include "catalogs/leap/blocks/vector_extractor.h"
 #include "catalogs/leap/datatypes/gesture.h"
@@ -99,6 +102,9 @@ block_class_registrant g_handExtractor = Block<CExtractorFromHandLabelledSet>(Cl
 block_class_registrant g_pointableExtractor =
     Block<CExtractorfromPointableLabelledSet>(ClassRowOf("ExtractorfromPointableLabelledSet"));
 block_class_registrant g_filter = Block<CGenericLabelledSetFilter>(ClassRowOf("GenericLabelledSetFilter"));
+block_class_registrant g_handFeatures = Block<CHandFeatures>(ClassRowOf("HandFeatures"));
+block_class_registrant g_pointableFeatures = Block<CPointableFeatures>(ClassRowOf("PointableFeatures"));
+block_class_registrant g_gestureFeatures = Block<CGestureFeatures>(ClassRowOf("GestureFeatures"));
 block_class_registrant g_alphaFilter = Block<CNewAlphaFilter>(ClassRowOf("NewAlphaFilter"));
 block_class_registrant g_vectorExtractor = Block<CVectorExtractor>(ClassRowOf("VectorExtractor"));
 

@@ -420,6 +420,14 @@ std::string WithoutParameter(const std::string& document, const std::string& id)
     return edited;
 }
 
+std::string WithoutOutput(const std::string& document, const std::string& id)
+{
+    const std::regex output("<Output [^>]*id=\"" + id + "\"[^>]*/>\\s*");
+    std::string edited = std::regex_replace(document, output, "", std::regex_constants::format_first_only);
+    EXPECT_NE(edited, document) << "no output " << id;
+    return edited;
+}
+
 void ExpectInPlaceIdRestored(const char* catalogID, const char* classID, const char* outputID, const char* inputID,
                              const tqc::testing::TestFolder& folder)
 {

@@ -18,37 +18,15 @@ constexpr const char* kBase = "base";
 constexpr const char* kLabelledSetClass = "labeled_set";
 constexpr const char* kPointSetClass = "base_geometric_labelled_set_3d_double";
 
-struct ClassOf {
-    const char* catalogID;
-    const char* classID;
-};
-
-// The output's own class, and the class of its entries.
-ClassOf OutputClass(FeatureKind kind)
+// The output's own class.
+DatatypeClass OutputClass(FeatureKind kind)
 {
-    return kind == FeatureKind::Point ? ClassOf{kBase, kPointSetClass} : ClassOf{kKernel, kLabelledSetClass};
-}
-
-ClassOf ElementClass(FeatureKind kind)
-{
-    switch (kind) {
-    case FeatureKind::Point:
-        return {kBase, "base_geometric_point_3d_double"};
-    case FeatureKind::Vector:
-        return {kBase, "vector_3d_double"};
-    case FeatureKind::Double:
-        return {kKernel, "double"};
-    case FeatureKind::Int:
-        return {kKernel, "int"};
-    case FeatureKind::String:
-        break;
-    }
-    return {kKernel, "string"};
+    return kind == FeatureKind::Point ? DatatypeClass{kBase, kPointSetClass} : DatatypeClass{kKernel, kLabelledSetClass};
 }
 
 pin_info OutputInfo(const Feature& feature, const char* name, const char* description)
 {
-    const ClassOf output = OutputClass(feature.kind);
+    const DatatypeClass output = OutputClass(feature.kind);
     return std::move(pin_info(feature.outputID).name(name).description(description)
                          .type_catalog_id(output.catalogID).type_class_id(output.classID));
 }
@@ -136,7 +114,7 @@ bool CLabelledSetExtractor::OnInit()
             ILabelledSet* output = GetOutputDatatype<ILabelledSet>(m_pins.features[f].outputID);
             if (kind != FeatureKind::Point) {
                 // The 3D geometric sets keep their own element type.
-                const ClassOf element = ElementClass(kind);
+                const DatatypeClass element = ClassOfFeature(kind);
                 counted<ILabelledSetInitInfo> info = NewInitInfo<ILabelledSetInitInfo>(kKernel, kLabelledSetClass);
                 info->SetCatalogID(element.catalogID);
                 info->SetClassID(element.classID);
@@ -157,7 +135,7 @@ bool CLabelledSetExtractor::OnInit()
 void CLabelledSetExtractor::Store(const Feature& feature, ILabelledSet& output, const FeatureValue& value,
                                   const char* label)
 {
-    const ClassOf element = ElementClass(feature.kind);
+    const DatatypeClass element = ClassOfFeature(feature.kind);
     counted<IDatatype> made = NewDatatype<IDatatype>(element.catalogID, element.classID);
     switch (feature.kind) {
     case FeatureKind::Point:
@@ -173,6 +151,7 @@ void CLabelledSetExtractor::Store(const Feature& feature, ILabelledSet& output, 
         interface_cast<IInt>(made.get())->SetValue(value.integer);
         break;
     case FeatureKind::String:
+    case FeatureKind::List:
         interface_cast<IString>(made.get())->SetValue(value.text.c_str());
         break;
     }

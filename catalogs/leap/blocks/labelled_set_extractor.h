@@ -19,16 +19,12 @@
 #include <string>
 #include <vector>
 
+#include "catalogs/leap/blocks/feature_values.h"
 #include "qev/ILabelledSet.h"
 #include "qev/IScalarDatatypes.h"
 #include "sdk/catalog_block.h"
 
 namespace Qev::leap {
-
-// What an output entry holds: a 3D point of catalog "base" (the output then
-// being a 3D geometric labelled set), a 3D vector of catalog "base", or a
-// kernel double, int or string.
-enum class FeatureKind { Point, Vector, Double, Int, String };
 
 struct Feature {
     const char* parameterID;
@@ -40,6 +36,7 @@ struct Feature {
     // The texts of the output when its parameter turns true again.
     const char* readdedName;
     const char* readdedDescription;
+    // What an entry holds (a set of points is a 3D geometric labelled set).
     FeatureKind kind;
 };
 
@@ -54,14 +51,6 @@ struct ExtractorPins {
     // extractor's outputs then keep the time of their last entry when an
     // execution ends early).
     bool stampEachEntry;
-};
-
-// One feature of one item.
-struct FeatureValue {
-    double xyz[3] = {0, 0, 0};
-    double number = 0;
-    std::int32_t integer = 0;
-    std::string text;
 };
 
 class CLabelledSetExtractor : public CCatalogBlock {

@@ -419,19 +419,9 @@ TEST(GestureExtractor, AStoredPatchThatLostTheOutputOfAnActiveFeatureIsDeclaredA
     RunningPatch patch;
     IBlock* block = patch.Add(leap::kCatalogID, kGestures, "gestures");
     ASSERT_TRUE(SetBool(block, "state_param", false));
-    bool removed = false;
     const Held<IPatch> loaded = SavedAndLoaded(patch.Patch(), folder / "gestures.qevx", [&](std::string text) {
-        text = ReplacedOnce(text, "LabelledSet of Durations(Double)", "durations as stored");
-        // The output element of "type", whatever its attributes' order.
-        const std::size_t id = text.find("id=\"type\"");
-        const std::size_t start = text.rfind("<Output ", id);
-        const std::size_t end = text.find("/>", id);
-        removed = id != std::string::npos && start != std::string::npos && end != std::string::npos;
-        if (removed)
-            text.erase(start, end + 2 - start);
-        return text;
+        return WithoutOutput(ReplacedOnce(text, "LabelledSet of Durations(Double)", "durations as stored"), "type");
     });
-    ASSERT_TRUE(removed);
     IBlock* back = Labelled(*loaded.get(), "gestures");
     ASSERT_NE(back, nullptr);
     // Declared afresh, then given the stored values: "state" removed again,
