@@ -39,8 +39,8 @@ const std::vector<std::string> kDatatypes = {"Gesture", "Hand", "Pointable"};
 const std::vector<std::string> kBlocks = {"ExtractorFromGestureLabelledSet", "ExtractorFromHandLabelledSet",
                                           "ExtractorfromPointableLabelledSet", "GenericLabelledSetFilter",
                                           "HandFeatures",                      "PointableFeatures",
-                                          "GestureFeatures",                   "NewAlphaFilter",
-                                          "VectorExtractor"};
+                                          "GestureFeatures",                   "HandsDataManager",
+                                          "NewAlphaFilter",                    "VectorExtractor"};
 
 template <class Collection>
 std::vector<std::string> IDs(Collection* collection)

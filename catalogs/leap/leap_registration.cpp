@@ -4,7 +4,8 @@
 // (leap_class_table.h) whose code the module holds: the Hand, Pointable and
 // Gesture datatypes, each with its init info, the three labelled-set
 // extractors, the generic labelled-set filter, the hand, pointable and
-// gesture feature blocks, the new alpha filter and the vector extractor.
+// gesture feature blocks, the hands data manager, the new alpha filter and
+// the vector extractor.
 #include <cstdint>
 
 #include "catalogs/leap/blocks/generic_labelled_set_filter.h"
@@ -12,6 +13,7 @@
 #include "catalogs/leap/blocks/gesture_labelled_set_extractor.h"
 #include "catalogs/leap/blocks/hand_features.h"
 #include "catalogs/leap/blocks/hand_labelled_set_extractor.h"
+#include "catalogs/leap/blocks/hands_data_manager.h"
 #include "catalogs/leap/blocks/new_alpha_filter.h"
 #include "catalogs/leap/blocks/pointable_features.h"
 #include "catalogs/leap/blocks/pointable_labelled_set_extractor.h"
@@ -105,6 +107,7 @@ block_class_registrant g_filter = Block<CGenericLabelledSetFilter>(ClassRowOf("G
 block_class_registrant g_handFeatures = Block<CHandFeatures>(ClassRowOf("HandFeatures"));
 block_class_registrant g_pointableFeatures = Block<CPointableFeatures>(ClassRowOf("PointableFeatures"));
 block_class_registrant g_gestureFeatures = Block<CGestureFeatures>(ClassRowOf("GestureFeatures"));
+block_class_registrant g_handsDataManager = Block<CHandsDataManager>(ClassRowOf("HandsDataManager"));
 block_class_registrant g_alphaFilter = Block<CNewAlphaFilter>(ClassRowOf("NewAlphaFilter"));
 block_class_registrant g_vectorExtractor = Block<CVectorExtractor>(ClassRowOf("VectorExtractor"));
 
