@@ -130,4 +130,29 @@ TEST(NewAlphaFilter, AStoredPatchKeepsAlphaAndTheResetMode)
     EXPECT_STREQ(Pins(back).GetOutputs()->GetItem("output")->GetInPlaceId(), "input");
 }
 
+// A double generator's 10 on every tick filtered in a patch run by the
+// kernel's engine, then the patch saved and run by the console host.
+TEST(NewAlphaFilter, FiltersAGeneratorsValuesInAPatchAndInQevConsole)
+{
+    const tqc::testing::TestFolder folder;
+    RunningPatch patch;
+    IBlock* generator = patch.Add("kernel", "double_generator", "ten");
+    ASSERT_TRUE(SetDouble(generator, "value", 10));
+    ASSERT_TRUE(SetBool(generator, "continuous_output", true));
+    IBlock* filter = patch.Add(leap::kCatalogID, kFilter, "filter");
+    patch.Link(generator, "output", filter, "input");
+    ASSERT_TRUE(patch.Start());
+    const auto output = [&] {
+        return dynamic_cast<IDouble&>(*Pins(filter).GetOutputs()->GetItem("output")->GetDatatype()).GetValue();
+    };
+    // 5, 7.5, 8.75, ... towards 10, never past it.
+    EXPECT_TRUE(RunningPatch::WaitFor([&] { return output() > 9.9; }));
+    patch.Halt();
+    EXPECT_LE(output(), 10);
+    patch.Stop();
+    const std::string path = folder / "alpha.qevx";
+    patch.Patch().SavePatch(path.c_str(), "base", "qevx");
+    ExpectRunsInConsole(QEV_CONSOLE, path, folder);
+}
+
 }  // namespace leap_alpha_filter_test
