@@ -2,13 +2,18 @@
 // timecode, the open count shared by its users, the worker thread every
 // call runs on, and the decks listed and opened by one key; the FireWire bus
 // of this machine, which has none; and the base catalog's tape recorder
-// block driving the device of a test module over the same fake bus.
+// block driving the device of a test module over the same fake bus, in the
+// test's kernel and in a patch that QevConsole runs as a server, driven by
+// qev_remote_client.
 #include <dlfcn.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdint>
+#include <thread>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,6 +22,9 @@
 #include "catalogs/system_directx/vtr/tape_transport.h"
 #include "catalogs/system_directx/vtr/testing/fake_tape_bus.h"
 #include "catalogs/system_directx/vtr/video_tape_recorder_device.h"
+#include "common/files/test_folder.h"
+#include "common/files/test_process.h"
+#include "kernel/remote/wire/testing/free_port.h"
 #include "kernel/objects/sdk_utilities.h"
 #include "qev/IException.h"
 #include "qev/IKernelServices.h"
@@ -272,6 +280,60 @@ TEST(RecorderBlock, TheBaseBlockDrivesTheDeckAndWritesItsStatusAndTimecode)
         calls.push_back(call.what);
     }
     EXPECT_THAT(calls, ElementsAre("open 0", "mode 4296 0", "mode 4298 0", "mode 4302 0", "mode 4297 0", "close 0"));
+}
+
+// The patch of one tape recorder block, "deck", on the default device, run by
+// the console in server mode on the test kernel's folder (with the fake tape
+// module), the deck scripted through the environment; the client starts it,
+// fires play and record, and reads the outputs.
+TEST(RecorderBlock, InAConsolePatchTheClientsTriggersReachTheDeckAndItsStatusAndTimecodeComeBack)
+{
+    using namespace std::chrono_literals;
+    const tqc::testing::TestFolder folder;
+    const std::string patch = folder / "deck.qevx";
+    {
+        Qev::testing::RunningPatch running;
+        running.Add("base", "video_tape_recorder", "deck");
+        running.Patch().SavePatch(patch.c_str(), "base", "qevx");
+    }
+    const std::uint16_t port = Qev::remote::testing::FreeTcpPort();
+    const std::string log = folder / "calls.txt";
+    tqc::testing::TestProcess console(
+        {QEV_CONSOLE, "--rcf-server", "--nowindow", "--server-port", std::to_string(port), "--server-path",
+         folder.Path(), "--kernel=" + Qev::testing::ConsoleKernelLibrary(), patch},
+        folder / "console.out", folder / "console.err",
+        {"QEV_FAKE_TAPE_MODE=4302", "QEV_FAKE_TAPE_TIMECODE=01020304", "QEV_FAKE_TAPE_LOG=" + log});
+    // The client's commands, once the server listens.
+    const auto client = [&](std::vector<std::string> commands, const std::string& name) {
+        std::vector<std::string> arguments = {QEV_REMOTE_CLIENT, "--port", std::to_string(port), "--timeout", "20000"};
+        arguments.insert(arguments.end(), commands.begin(), commands.end());
+        tqc::testing::TestProcess run(arguments, folder / (name + ".out"), folder / (name + ".err"));
+        const int status = run.Wait();
+        return std::make_pair(status, tqc::testing::ReadAll(folder / (name + ".out")) +
+                                          tqc::testing::ReadAll(folder / (name + ".err")));
+    };
+    const auto limit = std::chrono::steady_clock::now() + 60s;
+    std::pair<int, std::string> listed;
+    while ((listed = client({"list"}, "list")).second.find("deck.qevx") == std::string::npos &&
+           std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(100ms);
+    ASSERT_NE(listed.second.find("deck.qevx"), std::string::npos)
+        << listed.second << tqc::testing::ReadAll(folder / "console.out");
+    const auto [status, out] = client({"connect", "deck.qevx", "start", "set", "deck", "play", "trigger", "set",
+                                       "deck", "record", "trigger", "watch", "deck", "status", "1", "output",
+                                       "deck", "status", "output", "deck", "timecode", "stop"},
+                                      "drive");
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_THAT(out, ::testing::HasSubstr("deck.status = 6\n")) << out;
+    // 37 231 600 000 ticks of 100 ns.
+    EXPECT_THAT(out, ::testing::HasSubstr("deck.timecode = 3723160000 us")) << out;
+    console.Signal(SIGTERM);
+    EXPECT_EQ(console.Wait(), 0) << tqc::testing::ReadAll(folder / "console.err");
+    const std::string calls = tqc::testing::ReadAll(log);
+    EXPECT_THAT(calls, ::testing::HasSubstr("open 0 on " + kWorker + "\nmode 4296 0 on " + kWorker +
+                                            "\nmode 4302 0 on " + kWorker + "\n"))
+        << calls;
+    EXPECT_THAT(calls, ::testing::HasSubstr("close 0 on " + kWorker)) << calls;
 }
 
 }  // namespace video_tape_recorder_device_test

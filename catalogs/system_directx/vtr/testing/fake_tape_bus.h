@@ -2,10 +2,13 @@
 // For the tests: a tape bus whose decks a test scripts: the decks it lists
 // (key and text), the mode and the timecode each answers (none: the reading
 // fails), and what it is asked, in order: "open <deck>", "close <deck>" and
-// "mode <code> <deck>", each with the name of the thread that asked.
+// "mode <code> <deck>", each with the name of the thread that asked, also
+// appended a line each to a file when one is named (for a bus in another
+// process).
 #include <pthread.h>
 
 #include <cstdint>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -48,6 +51,11 @@ public:
     {
         std::lock_guard lock(m_lock);
         m_decks.at(deck).timecode = bcd;
+    }
+    void LogTo(std::string path)
+    {
+        std::lock_guard lock(m_lock);
+        m_log = std::move(path);
     }
     std::vector<FakeCall> TakeCalls()
     {
@@ -104,6 +112,8 @@ private:
         char name[32] = {};
         pthread_getname_np(pthread_self(), name, sizeof name);
         std::lock_guard lock(m_lock);
+        if (!m_log.empty())
+            std::ofstream(m_log, std::ios::app) << what << " on " << name << "\n";
         m_calls.push_back({std::move(what), name});
         if (opens)
             m_open += *opens ? 1 : -1;
@@ -112,6 +122,7 @@ private:
     std::mutex m_lock;
     std::vector<FakeDeck> m_decks;
     std::vector<FakeCall> m_calls;
+    std::string m_log;
     int m_open = 0;
 };
 

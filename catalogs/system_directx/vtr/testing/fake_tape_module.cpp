@@ -1,8 +1,13 @@
 // A catalog module for the tests of the tape recorder device, catalog
 // "system": the device class "video_tape_recorder_device" and its
 // enumerator, both over one fake tape bus (fake_tape_bus.h) that lists one
-// deck, "Fake deck". The test reaches the bus through the module's export
-// QevTestFakeTapeBus.
+// deck, "Fake deck". A test in the same process reaches the bus through the
+// module's export QevTestFakeTapeBus; one that runs the module in another
+// process (a console) scripts the deck by the environment: the mode in
+// QEV_FAKE_TAPE_MODE, the BCD timecode in hexadecimal in
+// QEV_FAKE_TAPE_TIMECODE, and the file the bus logs its calls to in
+// QEV_FAKE_TAPE_LOG.
+#include <cstdlib>
 #include <memory>
 
 #include "catalogs/system_directx/vtr/testing/fake_tape_bus.h"
@@ -21,8 +26,17 @@ inline constexpr const char* kFakeDeckKey = "0800460000ABCDEF";
 
 std::shared_ptr<CFakeTapeBus>& Bus()
 {
-    static std::shared_ptr<CFakeTapeBus> bus =
-        std::make_shared<CFakeTapeBus>(std::vector<directx::testing::FakeDeck>{{kFakeDeckKey, "Fake deck"}});
+    static std::shared_ptr<CFakeTapeBus> bus = [] {
+        directx::testing::FakeDeck deck{kFakeDeckKey, "Fake deck"};
+        if (const char* mode = std::getenv("QEV_FAKE_TAPE_MODE"))
+            deck.mode = std::atoi(mode);
+        if (const char* timecode = std::getenv("QEV_FAKE_TAPE_TIMECODE"))
+            deck.timecode = static_cast<std::uint32_t>(std::strtoul(timecode, nullptr, 16));
+        auto made = std::make_shared<CFakeTapeBus>(std::vector<directx::testing::FakeDeck>{deck});
+        if (const char* log = std::getenv("QEV_FAKE_TAPE_LOG"))
+            made->LogTo(log);
+        return made;
+    }();
     return bus;
 }
 
