@@ -2,15 +2,22 @@
 // display it picks itself, started by the program and ended with it): two RandR monitors side by side on
 // its 1024 x 768 screen, known rectangles drawn on the root window, and the
 // block's output probed there with both methods; the area outside the
-// screen, a missing monitor and a missing display; the frame rates.
+// screen, a missing monitor and a missing display; the frame rates, also in
+// a patch that QevConsole runs as a server, its captures watched by
+// qev_remote_client.
 #include <gtest/gtest.h>
+#include <csignal>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <regex>
+#include <thread>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -19,6 +26,9 @@
 
 #include "catalogs/system_directx/capture/screen_capture.h"
 #include "catalogs/system_directx/capture/x_screen.h"
+#include "common/files/test_folder.h"
+#include "common/files/test_process.h"
+#include "kernel/remote/wire/testing/free_port.h"
 #include "qev/IBlockSchedulingInfo.h"
 #include "qev/IImage.h"
 #include "qev/IMemoryBuffer.h"
@@ -283,6 +293,60 @@ TEST(ScreenCapture, TheFrameRateGivesThePeriodAndOneBelowZeroBecomesZeroWithTheE
     }
     EXPECT_EQ(CScreenCapture::PeriodOf(1e300), std::nullopt) << "shorter than a tick";
     EXPECT_EQ(CScreenCapture::PeriodOf(1e-300), std::nullopt) << "beyond TIME";
+}
+
+// The step times at which the client saw the capture's output change while
+// the console ran the patch of one capture block at that rate for two
+// seconds (its whole screen).
+std::vector<long long> WatchedCaptures(double fps)
+{
+    using namespace std::chrono_literals;
+    const tqc::testing::TestFolder folder;
+    const std::string patch = folder / "capture.qevx";
+    {
+        RunningPatch running;
+        IBlock* capture = running.Add("system", "screen_capture", "capture");
+        EXPECT_TRUE(SetDouble(capture, "fps", fps));
+        running.Patch().SavePatch(patch.c_str(), "base", "qevx");
+    }
+    const std::uint16_t port = Qev::remote::testing::FreeTcpPort();
+    tqc::testing::TestProcess console({QEV_CONSOLE, "--rcf-server", "--nowindow", "--server-port",
+                                       std::to_string(port), "--server-path", folder.Path(),
+                                       "--kernel=" + ConsoleKernelLibrary(), patch},
+                                      folder / "console.out", folder / "console.err");
+    const auto client = [&](std::vector<std::string> commands) {
+        std::vector<std::string> arguments = {QEV_REMOTE_CLIENT, "--port", std::to_string(port), "--timeout", "20000"};
+        arguments.insert(arguments.end(), commands.begin(), commands.end());
+        tqc::testing::TestProcess run(arguments, folder / "client.out", folder / "client.err");
+        run.Wait();
+        return tqc::testing::ReadAll(folder / "client.out");
+    };
+    const auto limit = std::chrono::steady_clock::now() + 60s;
+    while (client({"list"}).find("capture.qevx") == std::string::npos && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(100ms);
+    const std::string out = client({"connect", "capture.qevx", "start", "watch", "capture", "output_video_stream", "2", "stop"});
+    console.Signal(SIGTERM);
+    EXPECT_EQ(console.Wait(), 0) << tqc::testing::ReadAll(folder / "console.err");
+    EXPECT_NE(out.find("started\n"), std::string::npos) << out;
+    std::vector<long long> times;
+    const std::regex seen("capture\\.output_video_stream = .* at ([0-9]+) us");
+    for (auto it = std::sregex_iterator(out.begin(), out.end(), seen); it != std::sregex_iterator(); ++it)
+        times.push_back(std::stoll((*it)[1]));
+    return times;
+}
+
+TEST(ScreenCapture, InARunningPatchTwentyFiveFramesASecondCaptureEvery400000TicksAndZeroOnceAtTheStart)
+{
+    const std::vector<long long> periodic = WatchedCaptures(25.0);
+    ASSERT_GE(periodic.size(), 5u) << "two seconds at 25 frames a second";
+    // The times are those of the passes, which a loaded machine delays now
+    // and then: the middle gap is the period.
+    std::vector<long long> gaps;
+    for (std::size_t i = 1; i < periodic.size(); ++i)
+        gaps.push_back(periodic[i] - periodic[i - 1]);
+    std::sort(gaps.begin(), gaps.end());
+    EXPECT_NEAR(static_cast<double>(gaps[gaps.size() / 2]), 40000.0, 2000.0) << "400000 ticks of 100 ns";
+    EXPECT_TRUE(WatchedCaptures(0.0).empty()) << "no capture after the one at the start";
 }
 
 TEST(ScreenCapture, ThePixelsOfOtherServerLayoutsBecomeBgra)
