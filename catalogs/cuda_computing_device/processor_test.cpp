@@ -281,10 +281,13 @@ protected:
 
 TEST_F(ProgressTest, RunsAPostedJobThroughItsStates)
 {
+    Block();  // the job waits behind the blocker until its body is set
     CJob job;
     std::atomic<int> stateInside{-1};
     Progress progress(m_processor->ExecuteAsyncWithProgress(&job, 5));
     job.body = [&] { stateInside = progress->GetState(); };
+    EXPECT_EQ(progress->GetState(), JOB_PENDING);
+    Unblock();
     Drain();
     EXPECT_EQ(stateInside, JOB_RUNNING);
     EXPECT_EQ(progress->GetState(), JOB_COMPLETED);

@@ -1,6 +1,7 @@
 #include "libs/cuda_runtime/cuda_runtime.h"
 
 #include <gtest/gtest.h>
+#include <link.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -213,16 +214,37 @@ TEST(CudaRuntimeTexts, NameTheStatuses)
     EXPECT_STREQ(cudaGetErrorString(-4), "unrecognized error code");
 }
 
+// Whether the CUDA runtime library is in this process.
+bool CudaRuntimeLibraryLoaded()
+{
+    return dl_iterate_phdr(
+               [](dl_phdr_info* info, std::size_t, void*) {
+                   return info->dlpi_name && std::string(info->dlpi_name).find("libcudart") != std::string::npos
+                              ? 1
+                              : 0;
+               },
+               nullptr) != 0;
+}
+
+// Exit codes of the processes below that are no status.
+constexpr int kLoadedBeforeTheFirstCall = 250;
+constexpr int kNotLoadedByTheFirstCall = 251;
+
 // The layer's own choice, made once per process: each case in a process of
-// its own, with or without the switch.
+// its own, with or without the switch. The CUDA runtime library is loaded by
+// the first call, not before.
 int DeviceCountInThisProcess(const char* simulated)
 {
     if (simulated)
         setenv("QEV_CUDA_SIMULATED", simulated, 1);
     else
         unsetenv("QEV_CUDA_SIMULATED");
+    if (CudaRuntimeLibraryLoaded())
+        return kLoadedBeforeTheFirstCall;
     int count = -1;
     const cudaError_t status = cudaGetDeviceCount(&count);
+    if (!simulated && HasCudaBackend() && !CudaRuntimeLibraryLoaded())
+        return kNotLoadedByTheFirstCall;
     if (status != cudaSuccess)
         return status;
     return count == 1 && std::string(cudaGetErrorString(status)) == "no error" ? 0 : 1;
