@@ -1,8 +1,11 @@
 #include "catalogs/3d/blocks/gl_display.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "catalogs/3d/render/gl_capabilities.h"
+#include "catalogs/3d/render/gl_report.h"
+#include "catalogs/3d/render/offscreen_target.h"
 #include "qev/IKernelEventDispatcher.h"
 #include "qev/IUserInterfaceDatatypes.h"
 #include "sdk/combo_parameters.h"
@@ -12,6 +15,7 @@ namespace Qev {
 namespace {
 
 constexpr const char* kInput = "InputSpace";
+constexpr const char* kReportTitle = "Supported openGL extensions :";
 constexpr const char* kCameraType = "CameraType";
 constexpr const char* kCameraPosition = "CameraPosition";
 constexpr const char* kProjectionType = "ProjectionType";
@@ -356,6 +360,30 @@ void CGlDisplay::OnDone()
     // current, lets them go.
     m_texturesStale = true;
 }
+
+HWND CGlDisplay::CreateCustomWindow(HWND parent)
+{
+    // As large as the canvas the parameters ask for.
+    const auto side = [this](const char* id, std::int32_t fallback) {
+        const auto* value = FindParameterDatatype<IInt>(id);
+        return std::max(1, value ? value->GetValue() : fallback);
+    };
+    const tqc::windows::RectI place{0, 0, side(kCanvasWidth, m_width), side(kCanvasHeight, m_height)};
+    return static_cast<HWND>(m_reportWindow.Open(parent, place, kReportTitle, [this]() -> std::vector<std::string> {
+        // The window's thread draws the textures: their count is read there.
+        const std::size_t textures = (m_imageTextures ? m_imageTextures->Count() : 0) +
+                                     (m_fileTextures ? m_fileTextures->Count() : 0);
+        try {
+            const gl3d::COffscreenTarget context(1, 1);
+            const gl3d::COffscreenTarget::Current current(context);
+            return gl3d::GLReportLines(textures);
+        } catch (const gl3d::COffscreenTarget::Error& e) {
+            return {e.what()};
+        }
+    }));
+}
+
+void CGlDisplay::DestroyCustomWindow() { m_reportWindow.Close(); }
 
 void CGlDisplay::FreeTextures()
 {
