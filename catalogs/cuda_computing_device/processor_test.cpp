@@ -103,13 +103,13 @@ Processor Make(std::int32_t ordinal, std::int32_t x, std::int32_t y, std::int32_
     return Processor(processor);
 }
 
-class ProcessorTest : public ::testing::Test {
+class CudaProcessorTest : public ::testing::Test {
 protected:
     rt::testing::CScriptedBackend m_device;
     rt::ScopedBackend m_scoped{m_device};
 };
 
-TEST_F(ProcessorTest, ClampsTheBlockSizeToTheDevice)
+TEST_F(CudaProcessorTest, ClampsTheBlockSizeToTheDevice)
 {
     const struct {
         std::int32_t maxX, perBlock;
@@ -135,7 +135,7 @@ TEST_F(ProcessorTest, ClampsTheBlockSizeToTheDevice)
     }
 }
 
-TEST_F(ProcessorTest, BindsTheOpenGLDeviceThenSelectsItsOwn)
+TEST_F(CudaProcessorTest, BindsTheOpenGLDeviceThenSelectsItsOwn)
 {
     const struct {
         const char* name;
@@ -185,7 +185,7 @@ TEST_F(ProcessorTest, BindsTheOpenGLDeviceThenSelectsItsOwn)
     }
 }
 
-TEST_F(ProcessorTest, EachDeviceHasItsThreadAndNamedContext)
+TEST_F(CudaProcessorTest, EachDeviceHasItsThreadAndNamedContext)
 {
     m_device.SetDeviceCount(2);
     const Processor first = Make(0, 0, 0, 0, -1);
@@ -202,7 +202,7 @@ TEST_F(ProcessorTest, EachDeviceHasItsThreadAndNamedContext)
     EXPECT_NE(a.thread, std::this_thread::get_id());
 }
 
-TEST_F(ProcessorTest, ExecuteRunsOnTheThreadAndWaits)
+TEST_F(CudaProcessorTest, ExecuteRunsOnTheThreadAndWaits)
 {
     const Processor processor = Make(0, 16, 16, 0, 0);
     CJob job;
@@ -216,7 +216,7 @@ TEST_F(ProcessorTest, ExecuteRunsOnTheThreadAndWaits)
     EXPECT_TRUE(contextCurrent);
 }
 
-TEST_F(ProcessorTest, ExecuteAfterExecuteAsyncWaitsForThePostedJob)
+TEST_F(CudaProcessorTest, ExecuteAfterExecuteAsyncWaitsForThePostedJob)
 {
     const Processor processor = Make(0, 0, 0, 0, 0);
     Gate gate;
@@ -237,7 +237,7 @@ TEST_F(ProcessorTest, ExecuteAfterExecuteAsyncWaitsForThePostedJob)
     opener.join();
 }
 
-TEST_F(ProcessorTest, AThrowingJobReachesTheWaitingCallerWithItsText)
+TEST_F(CudaProcessorTest, AThrowingJobReachesTheWaitingCallerWithItsText)
 {
     const Processor processor = Make(0, 0, 0, 0, 0);
     CJob failing;
@@ -258,7 +258,7 @@ TEST_F(ProcessorTest, AThrowingJobReachesTheWaitingCallerWithItsText)
     EXPECT_EQ(next.executed, 1);
 }
 
-class ProgressTest : public ProcessorTest {
+class CudaJobProgressTest : public CudaProcessorTest {
 protected:
     // Holds the processor's thread in a job until Release().
     void Block()
@@ -279,7 +279,7 @@ protected:
     CJob m_blocker;
 };
 
-TEST_F(ProgressTest, RunsAPostedJobThroughItsStates)
+TEST_F(CudaJobProgressTest, RunsAPostedJobThroughItsStates)
 {
     Block();  // the job waits behind the blocker until its body is set
     CJob job;
@@ -301,7 +301,7 @@ TEST_F(ProgressTest, RunsAPostedJobThroughItsStates)
     EXPECT_EQ(job.released, 1);
 }
 
-TEST_F(ProgressTest, AbortOfAPendingJobReleasesItOnce)
+TEST_F(CudaJobProgressTest, AbortOfAPendingJobReleasesItOnce)
 {
     Block();
     CJob job;
@@ -320,7 +320,7 @@ TEST_F(ProgressTest, AbortOfAPendingJobReleasesItOnce)
     EXPECT_EQ(job.released, 1);
 }
 
-TEST_F(ProgressTest, AbortOfARunningJobChangesNothing)
+TEST_F(CudaJobProgressTest, AbortOfARunningJobChangesNothing)
 {
     CJob job;
     Gate inside;
@@ -337,7 +337,7 @@ TEST_F(ProgressTest, AbortOfARunningJobChangesNothing)
     EXPECT_EQ(job.released, 1);
 }
 
-TEST_F(ProgressTest, AThrowingJobStaysRunningAndUnreleased)
+TEST_F(CudaJobProgressTest, AThrowingJobStaysRunningAndUnreleased)
 {
     CJob job;
     job.body = [] { throw std::runtime_error("CUDA ERROR 4"); };
@@ -352,7 +352,7 @@ TEST_F(ProgressTest, AThrowingJobStaysRunningAndUnreleased)
 // exactly one side acts, whichever wins. Each round posts to an idle
 // processor and aborts after a delay that grows with the round, so that the
 // abort comes before, while and after the processor takes the job.
-TEST_F(ProgressTest, AbortRacedAgainstTheQueueActsOnce)
+TEST_F(CudaJobProgressTest, AbortRacedAgainstTheQueueActsOnce)
 {
     constexpr int kRounds = 2000;
     std::vector<std::unique_ptr<CJob>> jobs;
@@ -387,7 +387,7 @@ TEST_F(ProgressTest, AbortRacedAgainstTheQueueActsOnce)
     RecordProperty("ran", kRounds - aborted);
 }
 
-TEST_F(ProcessorTest, AStoppingProcessorRefusesPosts)
+TEST_F(CudaProcessorTest, AStoppingProcessorRefusesPosts)
 {
     Processor processor = Make(0, 0, 0, 0, 0);
     Gate gate;
@@ -427,7 +427,7 @@ TEST_F(ProcessorTest, AStoppingProcessorRefusesPosts)
 
 // A buffer object of the processor's context, mapped on the CPU reference
 // device, carries what a job wrote through the mapping back to OpenGL.
-TEST(ProcessorOnTheCpuReferenceDevice, MapsBufferObjectsOfItsContext)
+TEST(CudaProcessorOnTheCpuReferenceDevice, MapsBufferObjectsOfItsContext)
 {
     const auto backend = rt::MakeCpuReferenceBackend();
     const rt::ScopedBackend scoped(*backend);
@@ -464,7 +464,7 @@ TEST(ProcessorOnTheCpuReferenceDevice, MapsBufferObjectsOfItsContext)
         ASSERT_EQ(readBack[i], static_cast<unsigned char>(i * 3)) << i;
 }
 
-TEST(ProcessorOnTheCpuReferenceDevice, StartsWithTheDevicesLimits)
+TEST(CudaProcessorOnTheCpuReferenceDevice, StartsWithTheDevicesLimits)
 {
     const auto backend = rt::MakeCpuReferenceBackend();
     const rt::ScopedBackend scoped(*backend);
