@@ -1,241 +1,153 @@
-// The CUDA backend: the calls of the layer on the CUDA runtime library,
-// loaded with dlopen at the first call (not when a module binds). The build
-// compiles it where it found a CUDA toolkit (QEV_CUDA_BACKEND); the library's
-// current calls stand for the older ones the layer offers: a launch through
-// cudaLaunchKernel, the buffer objects through graphics resources, the OpenGL
-// device through the device selection, the thread's exit through a device
-// reset. The library's statuses are passed on, but for its invalid device
-// (101 in its current numbering), which is the layer's 10.
-#include "libs/cuda_runtime/cuda_runtime.h"
-
-#if QEV_CUDA_BACKEND
-
-#include <dlfcn.h>
+// The CUDA backend, qev_cuda_backend.so: the layer's calls on the CUDA
+// runtime library, which this part links. The layer loads the part (and with
+// it the library) at its first call, not when a module binds; the build makes
+// the part where it found a CUDA toolkit. The library's current calls stand
+// for the older ones the layer offers: a launch through cudaLaunchKernel, the
+// buffer objects through graphics resources, the OpenGL device through the
+// device selection, the thread's exit through a device reset. The library's
+// statuses are passed on with its texts, but for its invalid device, which is
+// the layer's 10.
+#include <cuda_gl_interop.h>
+#include <cuda_runtime_api.h>
 
 #include <cstring>
 #include <map>
 #include <mutex>
-#include <type_traits>
 
-namespace Qev::cuda_runtime {
+#include "common/base/export.h"
+#include "libs/cuda_runtime/cuda_runtime.h"
 
 namespace {
 
-constexpr cudaError_t kLibraryInvalidDevice = 101;
-// cudaDeviceAttr values.
-constexpr int kAttrMaxThreadsPerBlock = 1;
-constexpr int kAttrMaxBlockDimX = 2;
-constexpr int kAttrMaxGridDimX = 5;
+namespace rt = Qev::cuda_runtime;
 
-struct Library {
-    using GetDeviceCount = int (*)(int*);
-    using GetErrorString = const char* (*)(int);
-    using SetDevice = int (*)(int);
-    using DeviceGetAttribute = int (*)(int*, int, int);
-    using GetDeviceProperties = int (*)(void*, int);
-    using Malloc = int (*)(void**, std::size_t);
-    using MallocPitch = int (*)(void**, std::size_t*, std::size_t, std::size_t);
-    using Free = int (*)(void*);
-    using Memcpy = int (*)(void*, const void*, std::size_t, int);
-    using Memcpy2D = int (*)(void*, std::size_t, const void*, std::size_t, std::size_t, std::size_t, int);
-    using GraphicsGLRegisterBuffer = int (*)(void**, unsigned int, unsigned int);
-    using GraphicsMapResources = int (*)(int, void**, void*);
-    using GraphicsResourceGetMappedPointer = int (*)(void**, std::size_t*, void*);
-    using GraphicsUnmapResources = int (*)(int, void**, void*);
-    using GraphicsUnregisterResource = int (*)(void*);
-    using LaunchKernel = int (*)(const void*, dim3, dim3, void**, std::size_t, void*);
-    using DeviceReset = int (*)();
+rt::cudaError_t Status(cudaError_t status)
+{
+    return status == cudaErrorInvalidDevice ? rt::cudaErrorInvalidDevice : static_cast<rt::cudaError_t>(status);
+}
 
-    GetDeviceCount getDeviceCount = nullptr;
-    GetErrorString getErrorString = nullptr;
-    SetDevice setDevice = nullptr;
-    DeviceGetAttribute deviceGetAttribute = nullptr;
-    GetDeviceProperties getDeviceProperties = nullptr;
-    Malloc malloc = nullptr;
-    MallocPitch mallocPitch = nullptr;
-    Free free = nullptr;
-    Memcpy memcpy = nullptr;
-    Memcpy2D memcpy2D = nullptr;
-    GraphicsGLRegisterBuffer graphicsGLRegisterBuffer = nullptr;
-    GraphicsMapResources graphicsMapResources = nullptr;
-    GraphicsResourceGetMappedPointer graphicsResourceGetMappedPointer = nullptr;
-    GraphicsUnmapResources graphicsUnmapResources = nullptr;
-    GraphicsUnregisterResource graphicsUnregisterResource = nullptr;
-    LaunchKernel launchKernel = nullptr;
-    DeviceReset deviceReset = nullptr;
+dim3 Dim(rt::dim3 d) { return dim3(d.x, d.y, d.z); }
 
-    bool Load()
-    {
-        void* handle = nullptr;
-        for (const char* name : {"libcudart.so", "libcudart.so.12", "libcudart.so.11.0"})
-            if ((handle = dlopen(name, RTLD_NOW | RTLD_LOCAL)))
-                break;
-        if (!handle)
-            return false;
-        const auto symbol = [handle](auto& function, const char* name) {
-            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(handle, name));
-            return function != nullptr;
-        };
-        bool ok = symbol(getDeviceCount, "cudaGetDeviceCount") && symbol(getErrorString, "cudaGetErrorString") &&
-                  symbol(setDevice, "cudaSetDevice") && symbol(deviceGetAttribute, "cudaDeviceGetAttribute") &&
-                  symbol(malloc, "cudaMalloc") && symbol(mallocPitch, "cudaMallocPitch") &&
-                  symbol(free, "cudaFree") && symbol(memcpy, "cudaMemcpy") && symbol(memcpy2D, "cudaMemcpy2D") &&
-                  symbol(graphicsGLRegisterBuffer, "cudaGraphicsGLRegisterBuffer") &&
-                  symbol(graphicsMapResources, "cudaGraphicsMapResources") &&
-                  symbol(graphicsResourceGetMappedPointer, "cudaGraphicsResourceGetMappedPointer") &&
-                  symbol(graphicsUnmapResources, "cudaGraphicsUnmapResources") &&
-                  symbol(graphicsUnregisterResource, "cudaGraphicsUnregisterResource") &&
-                  symbol(launchKernel, "cudaLaunchKernel") && symbol(deviceReset, "cudaDeviceReset");
-        if (ok && !symbol(getDeviceProperties, "cudaGetDeviceProperties_v2"))
-            ok = symbol(getDeviceProperties, "cudaGetDeviceProperties");
-        return ok;
-    }
-};
+cudaMemcpyKind Kind(rt::cudaMemcpyKind kind) { return static_cast<cudaMemcpyKind>(kind); }
 
-cudaError_t Status(int status) { return status == kLibraryInvalidDevice ? cudaErrorInvalidDevice : status; }
-
-class CCudaBackend final : public IBackend {
+class CCudaBackend final : public rt::IBackend {
 public:
-    explicit CCudaBackend(const Library& library) : m_cuda(library) {}
+    rt::cudaError_t GetDeviceCount(int* count) override { return Status(cudaGetDeviceCount(count)); }
 
-    cudaError_t GetDeviceCount(int* count) override { return Status(m_cuda.getDeviceCount(count)); }
-
-    const char* GetErrorString(cudaError_t error) override
+    const char* GetErrorString(rt::cudaError_t error) override
     {
-        return error == cudaErrorInvalidDevice ? nullptr : m_cuda.getErrorString(error);
+        return error == rt::cudaErrorInvalidDevice ? nullptr : cudaGetErrorString(static_cast<cudaError_t>(error));
     }
 
-    cudaError_t SetDevice(int device) override { return Status(m_cuda.setDevice(device)); }
+    rt::cudaError_t SetDevice(int device) override { return Status(cudaSetDevice(device)); }
 
-    cudaError_t GetDeviceProperties(cudaDeviceProp* properties, int device) override
+    rt::cudaError_t GetDeviceProperties(rt::cudaDeviceProp* properties, int device) override
     {
-        *properties = cudaDeviceProp{};
-        // The library's record begins with the name; it is larger in every
-        // version than this buffer's first part.
-        alignas(16) static thread_local unsigned char record[16384];
-        std::memset(record, 0, sizeof record);
-        int status = m_cuda.getDeviceProperties(record, device);
-        if (status != 0)
+        cudaDeviceProp library{};
+        const cudaError_t status = cudaGetDeviceProperties(&library, device);
+        *properties = rt::cudaDeviceProp{};
+        if (status != cudaSuccess)
             return Status(status);
-        std::memcpy(properties->name, record, sizeof properties->name - 1);
-        status = m_cuda.deviceGetAttribute(&properties->maxThreadsPerBlock, kAttrMaxThreadsPerBlock, device);
-        for (int i = 0; i < 3 && status == 0; ++i)
-            status = m_cuda.deviceGetAttribute(&properties->maxThreadsDim[i], kAttrMaxBlockDimX + i, device);
-        for (int i = 0; i < 3 && status == 0; ++i)
-            status = m_cuda.deviceGetAttribute(&properties->maxGridSize[i], kAttrMaxGridDimX + i, device);
-        return Status(status);
+        std::memcpy(properties->name, library.name, sizeof properties->name - 1);
+        properties->maxThreadsPerBlock = library.maxThreadsPerBlock;
+        for (int i = 0; i < 3; ++i) {
+            properties->maxThreadsDim[i] = library.maxThreadsDim[i];
+            properties->maxGridSize[i] = library.maxGridSize[i];
+        }
+        return rt::cudaSuccess;
     }
 
-    cudaError_t GLSetGLDevice(int device) override { return Status(m_cuda.setDevice(device)); }
+    // Interoperability needs no device of its own any more: the selection binds it.
+    rt::cudaError_t GLSetGLDevice(int device) override { return Status(cudaSetDevice(device)); }
 
-    cudaError_t Malloc(void** pointer, std::size_t bytes) override { return Status(m_cuda.malloc(pointer, bytes)); }
+    rt::cudaError_t Malloc(void** pointer, std::size_t bytes) override { return Status(cudaMalloc(pointer, bytes)); }
 
-    cudaError_t MallocPitch(void** pointer, std::size_t* pitch, std::size_t rowBytes, std::size_t rows) override
+    rt::cudaError_t MallocPitch(void** pointer, std::size_t* pitch, std::size_t rowBytes, std::size_t rows) override
     {
-        return Status(m_cuda.mallocPitch(pointer, pitch, rowBytes, rows));
+        return Status(cudaMallocPitch(pointer, pitch, rowBytes, rows));
     }
 
-    cudaError_t Free(void* pointer) override { return Status(m_cuda.free(pointer)); }
+    rt::cudaError_t Free(void* pointer) override { return Status(cudaFree(pointer)); }
 
-    cudaError_t Memcpy(void* destination, const void* source, std::size_t bytes, cudaMemcpyKind kind) override
+    rt::cudaError_t Memcpy(void* destination, const void* source, std::size_t bytes,
+                           rt::cudaMemcpyKind kind) override
     {
-        return Status(m_cuda.memcpy(destination, source, bytes, kind));
+        return Status(cudaMemcpy(destination, source, bytes, Kind(kind)));
     }
 
-    cudaError_t Memcpy2D(void* destination, std::size_t destinationPitch, const void* source,
-                         std::size_t sourcePitch, std::size_t rowBytes, std::size_t rows,
-                         cudaMemcpyKind kind) override
+    rt::cudaError_t Memcpy2D(void* destination, std::size_t destinationPitch, const void* source,
+                             std::size_t sourcePitch, std::size_t rowBytes, std::size_t rows,
+                             rt::cudaMemcpyKind kind) override
     {
-        return Status(m_cuda.memcpy2D(destination, destinationPitch, source, sourcePitch, rowBytes, rows, kind));
+        return Status(cudaMemcpy2D(destination, destinationPitch, source, sourcePitch, rowBytes, rows, Kind(kind)));
     }
 
-    cudaError_t GLRegisterBufferObject(unsigned int buffer) override
+    rt::cudaError_t GLRegisterBufferObject(unsigned int buffer) override
     {
-        void* resource = nullptr;
-        const int status = m_cuda.graphicsGLRegisterBuffer(&resource, buffer, 0);
-        if (status == 0) {
+        cudaGraphicsResource* resource = nullptr;
+        const cudaError_t status = cudaGraphicsGLRegisterBuffer(&resource, buffer, cudaGraphicsRegisterFlagsNone);
+        if (status == cudaSuccess) {
             const std::lock_guard lock(m_lock);
             m_resources[buffer] = resource;
         }
         return Status(status);
     }
 
-    cudaError_t GLMapBufferObject(void** pointer, unsigned int buffer) override
+    rt::cudaError_t GLMapBufferObject(void** pointer, unsigned int buffer) override
     {
-        void* resource = Resource(buffer);
+        cudaGraphicsResource* resource = Resource(buffer);
         if (!resource)
-            return cudaErrorInvalidResourceHandle;
-        int status = m_cuda.graphicsMapResources(1, &resource, nullptr);
+            return rt::cudaErrorInvalidResourceHandle;
+        cudaError_t status = cudaGraphicsMapResources(1, &resource, nullptr);
         std::size_t bytes = 0;
-        if (status == 0)
-            status = m_cuda.graphicsResourceGetMappedPointer(pointer, &bytes, resource);
+        if (status == cudaSuccess)
+            status = cudaGraphicsResourceGetMappedPointer(pointer, &bytes, resource);
         return Status(status);
     }
 
-    cudaError_t GLUnmapBufferObject(unsigned int buffer) override
+    rt::cudaError_t GLUnmapBufferObject(unsigned int buffer) override
     {
-        void* resource = Resource(buffer);
+        cudaGraphicsResource* resource = Resource(buffer);
         if (!resource)
-            return cudaErrorInvalidResourceHandle;
-        return Status(m_cuda.graphicsUnmapResources(1, &resource, nullptr));
+            return rt::cudaErrorInvalidResourceHandle;
+        return Status(cudaGraphicsUnmapResources(1, &resource, nullptr));
     }
 
-    cudaError_t GLUnregisterBufferObject(unsigned int buffer) override
+    rt::cudaError_t GLUnregisterBufferObject(unsigned int buffer) override
     {
-        void* resource = nullptr;
+        cudaGraphicsResource* resource = nullptr;
         {
             const std::lock_guard lock(m_lock);
             const auto found = m_resources.find(buffer);
             if (found == m_resources.end())
-                return cudaErrorInvalidResourceHandle;
+                return rt::cudaErrorInvalidResourceHandle;
             resource = found->second;
             m_resources.erase(found);
         }
-        return Status(m_cuda.graphicsUnregisterResource(resource));
+        return Status(cudaGraphicsUnregisterResource(resource));
     }
 
-    cudaError_t LaunchKernel(const void* entry, const KernelEntry*, dim3 grid, dim3 block, void** args) override
+    rt::cudaError_t LaunchKernel(const void* entry, const rt::KernelEntry*, rt::dim3 grid, rt::dim3 block,
+                                 void** args) override
     {
-        return Status(m_cuda.launchKernel(entry, grid, block, args, 0, nullptr));
+        return Status(cudaLaunchKernel(entry, Dim(grid), Dim(block), args, 0, nullptr));
     }
 
-    cudaError_t ThreadExit() override { return Status(m_cuda.deviceReset()); }
+    rt::cudaError_t ThreadExit() override { return Status(cudaDeviceReset()); }
 
 private:
-    void* Resource(unsigned int buffer)
+    cudaGraphicsResource* Resource(unsigned int buffer)
     {
         const std::lock_guard lock(m_lock);
         const auto found = m_resources.find(buffer);
         return found == m_resources.end() ? nullptr : found->second;
     }
 
-    Library m_cuda;
     std::mutex m_lock;
-    std::map<unsigned int, void*> m_resources;
+    std::map<unsigned int, cudaGraphicsResource*> m_resources;
 };
 
 }  // namespace
 
-bool HasCudaBackend() { return true; }
-
-std::unique_ptr<IBackend> MakeCudaBackend()
-{
-    Library library;
-    if (!library.Load())
-        return nullptr;
-    return std::make_unique<CCudaBackend>(library);
-}
-
-}  // namespace Qev::cuda_runtime
-
-#else
-
-namespace Qev::cuda_runtime {
-
-bool HasCudaBackend() { return false; }
-
-std::unique_ptr<IBackend> MakeCudaBackend() { return nullptr; }
-
-}  // namespace Qev::cuda_runtime
-
-#endif
+// The part's one export: a new backend, which the layer keeps.
+QEV_EXTERN_C rt::IBackend* QevCudaBackend_Create() { return new CCudaBackend; }

@@ -1,10 +1,20 @@
 #include "libs/cuda_runtime/cuda_runtime.h"
 
+#include <dlfcn.h>
+
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <mutex>
+#include <new>
 #include <shared_mutex>
+
+#include "common/system/part_on_first_use.h"
+
+#ifndef QEV_CUDA_BACKEND
+#define QEV_CUDA_BACKEND 0
+#endif
 
 namespace Qev::cuda_runtime {
 
@@ -41,7 +51,49 @@ IBackend* Backend()
     return layer.own.get();
 }
 
+#if QEV_CUDA_BACKEND
+// The CUDA backend's part (cuda_backend.cpp), beside this library: a path of
+// its own, not the loader's search, which a process whose dlopen is wrapped
+// (the sanitizers') makes from the wrapper's folder.
+constexpr const char kBackendPartFile[] = "qev_cuda_backend.so";
+constexpr const char kBackendCreateExport[] = "QevCudaBackend_Create";
+
+std::string BackendPartFile()
+{
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<const void*>(&BackendPartFile), &info) == 0 || !info.dli_fname)
+        return kBackendPartFile;
+    return (std::filesystem::path(info.dli_fname).parent_path() / kBackendPartFile).string();
+}
+
+tqc::PartOnFirstUse& BackendPart()
+{
+    // Never destroyed: a module may call while the process ends.
+    alignas(tqc::PartOnFirstUse) static unsigned char storage[sizeof(tqc::PartOnFirstUse)];
+    static tqc::PartOnFirstUse* part = new (storage) tqc::PartOnFirstUse(&BackendPartFile, {kBackendCreateExport});
+    return *part;
+}
+#endif
+
 }  // namespace
+
+bool HasCudaBackend() { return QEV_CUDA_BACKEND != 0; }
+
+std::unique_ptr<IBackend> MakeCudaBackend()
+{
+#if QEV_CUDA_BACKEND
+    try {
+        using Create = IBackend* (*)();
+        const auto create = reinterpret_cast<Create>(BackendPart().Exports()[0]);
+        return std::unique_ptr<IBackend>(create());
+    } catch (const tqc::PartLoadError&) {
+        // No runtime library on this machine: no device.
+        return nullptr;
+    }
+#else
+    return nullptr;
+#endif
+}
 
 std::unique_ptr<IBackend> MakeDefaultBackend(bool simulated)
 {

@@ -14,9 +14,11 @@
 //   calling thread, in the order of the launches; the OpenGL binding of
 //   device 0 succeeds and a registered buffer object maps to the memory of the
 //   buffer in the OpenGL context current on the calling thread;
-// - the CUDA runtime library (libcudart, loaded at the first call), where the
-//   build found a CUDA toolkit; on a machine without a GPU it answers every
-//   call with its own error, which is passed on;
+// - the CUDA runtime library, where the build found a CUDA toolkit: the part
+//   qev_cuda_backend.so beside this library, which links it, is loaded at the
+//   first call (common/system/part_on_first_use.h); on a machine without a
+//   GPU the library answers every call with its own error, which is passed
+//   on;
 // - otherwise none: every call answers cudaErrorNoDevice (100, "no
 //   CUDA-capable device is detected").
 // Tests put a backend of their own in place (ScopedBackend).
@@ -108,8 +110,9 @@ public:
 
 // The backends this build has, made anew (the layer keeps the one it chose).
 QEV_EXPORT std::unique_ptr<IBackend> MakeCpuReferenceBackend();
-// The CUDA runtime library's, or none where the build has no CUDA backend or
-// the library cannot be loaded (the caller then answers cudaErrorNoDevice).
+// The CUDA runtime library's (its part loaded the first time), or none where
+// the build has no CUDA backend or the part or the library cannot be loaded
+// (the layer then answers cudaErrorNoDevice).
 QEV_EXPORT std::unique_ptr<IBackend> MakeCudaBackend();
 // Whether the build has the CUDA backend.
 QEV_EXPORT bool HasCudaBackend();
