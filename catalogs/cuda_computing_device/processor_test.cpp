@@ -8,6 +8,7 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -120,6 +121,8 @@ TEST_F(CudaProcessorTest, ClampsTheBlockSizeToTheDevice)
         {1024, 1024, 32, 64, 1, 32, 32, 1}, {1024, 1024, -5, 2000, 7, 1024, 1, 1},
         {1024, 1024, 8, 8, 100, 8, 8, 16},  {512, 1024, 0, 0, 0, 512, 2, 1},
         {512, 1024, 600, 1, 1, 512, 1, 1},  {1024, 1024, 1, 1, 1, 1, 1, 1},
+        // Properties that could not be read (all 0): one thread, no division by 0.
+        {0, 0, 0, 0, 0, 1, 1, 1},           {0, 0, 16, 16, 4, 1, 1, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "(" << c.x << ", " << c.y << ", " << c.z << ") on " << c.maxX << "/"
@@ -131,7 +134,7 @@ TEST_F(CudaProcessorTest, ClampsTheBlockSizeToTheDevice)
         EXPECT_EQ(settings[1], c.clampedY);
         EXPECT_EQ(settings[2], c.clampedZ);
         EXPECT_EQ(settings[3], 0);
-        EXPECT_LE(settings[0] * settings[1] * settings[2], c.perBlock);
+        EXPECT_LE(settings[0] * settings[1] * settings[2], std::max(c.perBlock, 1));
     }
 }
 
