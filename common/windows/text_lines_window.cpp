@@ -5,7 +5,6 @@
 #include <cmath>
 #include <exception>
 
-#include "common/windows/backend_module.h"
 
 namespace tqc::windows {
 
@@ -207,8 +206,18 @@ NativeParent CTQBlockTextWindow::Open(NativeParent parent, const RectI& rect, co
     m_window.reset();
     if (!backend)
         backend = ProcessWindowBackend();
-    if (!backend)
-        return nullptr;
+    if (!backend) {
+        try {
+            if (!m_hosted) {
+                auto hosted = std::make_unique<CTQWindowBackendModule>();
+                hosted->LoadHostedFromProcess();
+                m_hosted = std::move(hosted);
+            }
+            backend = m_hosted->Backend();
+        } catch (const std::exception&) {
+            return nullptr;
+        }
+    }
     TextLinesOptions options;
     options.window.kind = parent ? WindowKind::Docked : WindowKind::Floating;
     options.window.rect = rect;
@@ -225,6 +234,10 @@ NativeParent CTQBlockTextWindow::Open(NativeParent parent, const RectI& rect, co
     return m_window->Window()->Handle();
 }
 
-void CTQBlockTextWindow::Close() { m_window.reset(); }
+void CTQBlockTextWindow::Close()
+{
+    m_window.reset();
+    m_hosted.reset();
+}
 
 }  // namespace tqc::windows

@@ -14,6 +14,7 @@
 
 #include "common/base/export.h"
 #include "common/drawing/canvas.h"
+#include "common/windows/backend_module.h"
 #include "common/windows/window_backend.h"
 
 namespace tqc::windows {
@@ -74,15 +75,17 @@ public:
     CTQBlockTextWindow(const CTQBlockTextWindow&) = delete;
     CTQBlockTextWindow& operator=(const CTQBlockTextWindow&) = delete;
 
-    // The window's handle for the host; null when the process runs no window
-    // backend or the window cannot be made. `lines` is called once, when the
-    // window is made; `title` names it.
+    // The window's handle for the host; null when the window cannot be made.
+    // It is made in the window backend the process runs, else in a hosted
+    // backend of the backend module the host loaded (none: null). `lines` is
+    // called once, when the window is made; `title` names it.
     NativeParent Open(NativeParent parent, const RectI& rect, const std::string& title,
                       const std::function<std::vector<std::string>()>& lines, IWindowBackend* backend = nullptr);
     void Close();
     const CTQTextLinesWindow* Window() const { return m_window.get(); }
 
 private:
+    std::unique_ptr<CTQWindowBackendModule> m_hosted;
     std::unique_ptr<CTQTextLinesWindow> m_window;
 };
 

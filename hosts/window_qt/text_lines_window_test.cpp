@@ -149,6 +149,9 @@ TEST_F(TextLinesWindowTest, ABlocksWindowIsMadeOnceAndFilledOnce)
     backend->Invoke([&] { second = info.Open(host->Handle(), {0, 0, 320, 240}, "About", lines); });
     EXPECT_EQ(second, first);
     EXPECT_EQ(filled, 1);
+    QString name;
+    backend->Invoke([&] { name = static_cast<QWidget*>(first)->accessibleName(); });
+    EXPECT_EQ(name, QString("About"));
     EXPECT_GT(InkedRows(Grabbed(*info.Window()->Window(), "block_text_window.png")), 0);
     backend->Invoke([&] { info.Close(); });
     EXPECT_EQ(info.Window(), nullptr);

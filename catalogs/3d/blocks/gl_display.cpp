@@ -64,17 +64,25 @@ const CCameraViewBlock::ViewParameters kView{
     kImageFlip,
     kLineSmoothing,
     kPointSmoothing,
-    {{kClipLeft, "left clip", "The left clipping plane delimiting the bounding region", -1},
-     {kClipRight, "right clip", "right clipping plane", 1},
-     {kClipBottom, "bottom clip", "bottom clipping plane", -1},
-     {kClipTop, "top clip", "top clipping plane", 1}},
+    {{kClipLeft, "left clip", "The left clipping plane delimiting the bounding region", -1, 3},
+     {kClipRight, "right clip", "right clipping plane", 1, 3},
+     {kClipBottom, "bottom clip", "bottom clipping plane", -1, 3},
+     {kClipTop, "top clip", "top clipping plane", 1, 3}},
     {kFieldOfView, "FOV", "Camera Field of view. Is the angular aperture (0-90) of camera optics.",
-     CCameraViewBlock::kDefaultFieldOfView},
-    CCameraViewBlock::kAspectRatioParameter,
-    {kViewTarget, "View target", "Is the target of the camera", {0, 0, 0}},
-    {kViewUp, "View up vector", "This vector is the zenit direction", {0, 1, 0}},
-    {kCameraRotation, "Camera rotation", "Angular position of camera in degree (0-360 and multiples).", {0, 0, 0}},
+     CCameraViewBlock::kDefaultFieldOfView, 3},
+    {CCameraViewBlock::kAspectRatioParameter.id, CCameraViewBlock::kAspectRatioParameter.name,
+     CCameraViewBlock::kAspectRatioParameter.description, CCameraViewBlock::kAspectRatioParameter.fallback, 3},
+    {kViewTarget, "View target", "Is the target of the camera", {0, 0, 0}, 1},
+    {kViewUp, "View up vector", "This vector is the zenit direction", {0, 1, 0}, 1},
+    {kCameraRotation, "Camera rotation", "Angular position of camera in degree (0-360 and multiples).", {0, 0, 0}, 1},
 };
+
+// The group index of each parameter declared always.
+constexpr std::pair<const char*, std::int32_t> kGroups[] = {
+    {kCameraType, 0},     {kCameraPosition, 1}, {kProjectionType, 2}, {kAxisGrid, 2},      {kGridDims, 2},
+    {kGridScale, 2},      {kGridPlane, 2},      {kGridColor, 2},      {kAxisScale, 2},     {kFiltering, 2},
+    {kCanvasWidth, 2},    {kCanvasHeight, 2},   {kImageFlip, 2},      {kLineSmoothing, 2}, {kPointSmoothing, 2},
+    {kClipNear, 3},       {kClipFar, 3}};
 
 std::uint64_t PackPosition(std::int32_t x, std::int32_t y)
 {
@@ -178,6 +186,8 @@ void CGlDisplay::InitSignature()
     RegisterDoubleParameter(pin_info(kClipNear).name("znear clip").description("Near Z clipping plane"),
                             kDefaultClipNear);
     RegisterDoubleParameter(pin_info(kClipFar).name("zfar clip").description("Far Z clipping plane"), kDefaultClipFar);
+    for (const auto& [id, group] : kGroups)
+        GetParameterSignature(id)->SetGroupIndex(group);
     AddDynamicParameters();
 }
 
@@ -203,6 +213,7 @@ void CGlDisplay::CheckSignature()
                                                 "neigthbour points.",
                                                 {"Point", "Linear"}),
                              gl3d::kDefaultFilterIndex);
+    GetParameterSignature(kFiltering)->SetGroupIndex(2);
     for (const char* id : {kFiltering, kCanvasWidth, kCanvasHeight})
         GetParameterDatatype<IInt>(id);
     for (const char* id : {kImageFlip, kLineSmoothing, kPointSmoothing})

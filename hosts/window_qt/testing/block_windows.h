@@ -80,6 +80,19 @@ protected:
     std::unique_ptr<HostWindow> host;
 };
 
+// The rows of the picture that have dark pixels (text) in them.
+inline int InkedRows(const QImage& picture)
+{
+    int rows = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (qGray(picture.pixel(x, y)) < 100) {
+                ++rows;
+                break;
+            }
+    return rows;
+}
+
 // The rows of what the window of the handle shows that have dark pixels
 // (text) in them; the picture kept under the name when pictures are asked
 // for (QEV_SCREENSHOT_DIR).
@@ -89,14 +102,7 @@ inline int InkedRows(IWindowBackend& backend, NativeParent handle, const std::st
     backend.Invoke([&] { picture = static_cast<QWidget*>(handle)->grab().toImage(); });
     if (const std::string path = tqc::testing::ScreenshotPath(name); !path.empty())
         picture.save(QString::fromStdString(path));
-    int rows = 0;
-    for (int y = 0; y < picture.height(); ++y)
-        for (int x = 0; x < picture.width(); ++x)
-            if (qGray(picture.pixel(x, y)) < 100) {
-                ++rows;
-                break;
-            }
-    return rows;
+    return InkedRows(picture);
 }
 
 }  // namespace tqc::windows::testing
