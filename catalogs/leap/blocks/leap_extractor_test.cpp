@@ -309,6 +309,24 @@ TEST_F(LeapExtractor, FramesFromTheControllersThreadArriveWholeAndInOrder)
     block.Finish();
 }
 
+TEST_F(LeapExtractor, TheEngineRunsTheBlockForEveryFrameOfABurst)
+{
+    constexpr std::int64_t kBurst = 150;  // fewer than the ring holds: none dropped
+    RunningPatch run;
+    IBlock* block = run.Add(kFixtureCatalog, kScripted, "leap");
+    ASSERT_TRUE(run.Start());
+    IDatatype* frameID = Pins(block).GetOutputs()->GetItem("frameID")->GetDatatype();
+    ASSERT_NE(frameID, nullptr);
+    ASSERT_TRUE(controller.connect());
+    for (std::int64_t id = 1; id <= kBurst; ++id)
+        ASSERT_TRUE(controller.Frame(id));
+    EXPECT_TRUE(RunningPatch::WaitFor([&] { return dynamic_cast<IInt&>(*frameID).GetValue() == kBurst; }))
+        << dynamic_cast<IInt&>(*frameID).GetValue();
+    run.Stop();
+    // Stopped: the controller no longer reaches the block.
+    EXPECT_FALSE(controller.Frame(kBurst + 1));
+}
+
 // ---- The process's controller --------------------------------------------------------------
 
 TEST(LeapExtractorWithoutController, StartFailsWithItsTextAndInitStillWorks)
