@@ -9,10 +9,12 @@
 #include <cstdint>
 
 #include "catalogs/system_directx/sound/dsound_devices.h"
+#include "catalogs/system_directx/sound/dsound_output.h"
 #include "kernel/objects/class_info_impl.h"
 #include "kernel/objects/dll_signature_impl.h"
 #include "sdk/catalog_module.h"
 #include "sdk/implementation_part.h"
+#include "sdk/module_resources.h"
 
 namespace {
 
@@ -63,5 +65,21 @@ CDeviceClassInfoImpl g_soundInputItalian(kSoundInputID, "Dispositivo di acquisiz
     kSoundInputFactory, 0, kItalian);
 CDeviceEnumeratorInfoImpl g_soundInputs(kSoundInputID, false, kSoundInputsFactory);
 
+inline constexpr char kSoundOutputBlockID[] = "dsound_output";
+constexpr std::int32_t kSoundOutputBitmap = 103;
+constexpr auto kSoundOutputBlockFactory = &ImplementedAs<ImplementationClassKind::kBlock, kSoundOutputBlockID,
+                                                         &CreateClassInstance<CDSoundOutputImpl>>;
+
+// The module's bitmaps, one for each block class.
+constexpr ModuleIcon kIcons[] = {{kSoundOutputBitmap, 16, 16, 24, icon_colours::kBlue}};
+
+__attribute__((constructor(102))) void RegisterIcons() { RegisterModuleIcons(kIcons); }
+
+CBlockClassInfoImpl g_soundOutputBlockEnglish(kSoundOutputBlockID, "DirectSoundOutput",
+    "Renders an audio stream using Microsoft DirectSound.", "Audio.Output", &kSoundAuthors, kTenquil, kSystemLicence,
+    kSoundOutputBlockFactory, kSoundOutputBitmap, kEnglish);
+CBlockClassInfoImpl g_soundOutputBlockItalian(kSoundOutputBlockID, "DirectSound Output",
+    "Riproduce un segnale audio basandosi su Microsoft DirectSound", "Audio.Uscite", &kSoundAuthors, kTenquil,
+    kSystemLicence, kSoundOutputBlockFactory, kSoundOutputBitmap, kItalian);
 
 }  // namespace
