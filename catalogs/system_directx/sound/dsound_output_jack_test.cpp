@@ -2,19 +2,24 @@
 // server of the test's own (the dummy driver at 44100 Hz, 1102 frames a
 // cycle), with a recording client on its stream's outputs: the base
 // catalog's generator (a 1 kHz sine in buffers of 100 ms) heard at 1 kHz,
-// muted at once by volume 0 and heard again at 1. The cases skip with a
-// message where jackd cannot start.
+// muted at once by volume 0 and heard again at 1; and the DirectX sound
+// example, written through the kernel as the file in examples/ and run by
+// the console host, heard at 1 kHz. The server cases skip with a message
+// where jackd cannot start.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstddef>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include "catalogs/base_audio/testing/jack_server.h"
+#include "common/files/test_folder.h"
+#include "common/files/test_process.h"
 #include "qev/IDateDatatypes.h"
 #include "qev/IScalarDatatypes.h"
 #include "sdk/testing/catalog_kernel.h"
@@ -36,6 +41,16 @@ double Frequency(const std::vector<float>& samples)
     for (std::size_t i = 1; i < samples.size(); ++i)
         crossings += samples[i - 1] < 0.0f && samples[i] >= 0.0f ? 1 : 0;
     return static_cast<double>(crossings) * kRate / static_cast<double>(samples.size());
+}
+
+// The left channel of the frames recorded from `from` on.
+std::vector<float> LeftFrom(const JackRecorder& recorder, std::size_t from)
+{
+    const std::vector<float> heard = recorder.Interleaved(recorder.Frames());
+    std::vector<float> left;
+    for (std::size_t i = from; i < heard.size() / 2; ++i)
+        left.push_back(heard[i * 2]);
+    return left;
 }
 
 // The greatest magnitude of the left channel's frames from `from` on.
@@ -91,11 +106,7 @@ TEST(DirectSoundOutputOnJack, TheGeneratorsToneIsHeardAndTheVolumeMutesAndRestor
     // One second of the tone, heard at 1 kHz with its half scale.
     std::size_t from = recorder.Frames();
     ASSERT_TRUE(Recorded(recorder, kRate));
-    std::vector<float> heard = recorder.Interleaved(recorder.Frames());
-    std::vector<float> left;
-    for (std::size_t i = from; i < heard.size() / 2; ++i)
-        left.push_back(heard[i * 2]);
-    const double frequency = Frequency(left);
+    const double frequency = Frequency(LeftFrom(recorder, from));
     EXPECT_NEAR(frequency, kTone, 0.02 * kTone);
     EXPECT_NEAR(Peak(recorder, from), 0.5f, 0.02f);
     RecordProperty("frequency", std::to_string(frequency));
@@ -114,6 +125,39 @@ TEST(DirectSoundOutputOnJack, TheGeneratorsToneIsHeardAndTheVolumeMutesAndRestor
     ASSERT_TRUE(Recorded(recorder, kRate / 2));
     EXPECT_NEAR(Peak(recorder, from), 0.5f, 0.02f);
     patch.Stop();
+}
+
+TEST(DirectXSoundExample, ThePatchWrittenThroughTheKernelIsTheExample)
+{
+    const tqc::testing::TestFolder folder;
+    WrittenLikeExample(QEV_MAKE_DIRECTX_SOUND_DEMO, std::string(QEV_EXAMPLES) + "/directx_sound_demo.qevx", folder);
+}
+
+TEST(DirectXSoundExample, RunInQevConsoleOnAJackServerItsToneIsHeardAtOneKilohertz)
+{
+    JackServer server;
+    if (!server.Start(kRate, kPeriod))
+        GTEST_SKIP() << "jackd (package jackd2) did not start a dummy server: no playback to test";
+    const tqc::testing::TestFolder folder;
+    const std::string patch = folder / "directx_sound_demo.qevx";
+    std::filesystem::copy_file(std::string(QEV_EXAMPLES) + "/directx_sound_demo.qevx", patch);
+    JackRecorder recorder(2, 20 * kRate);
+    ASSERT_TRUE(recorder.IsOpen());
+    tqc::testing::TestProcess console({QEV_CONSOLE, patch, "--nowindow", "--num-repetitions", "1",
+                                       "--max-execution-time", "4", "--console-log",
+                                       "--kernel=" + ConsoleKernelLibrary()},
+                                      folder / "run.out", folder / "run.err");
+    ASSERT_TRUE(console.Started());
+    ASSERT_TRUE(RunningPatch::WaitFor([&] { return recorder.ConnectFrom(kPortAudioClient); }))
+        << "no playback stream\n" << console.Out();
+    ASSERT_TRUE(RunningPatch::WaitFor([&] { return recorder.SoundingCycles() >= 10; })) << console.Out();
+    const std::size_t from = recorder.Frames();
+    ASSERT_TRUE(Recorded(recorder, kRate));
+    EXPECT_NEAR(Frequency(LeftFrom(recorder, from)), kTone, 0.02 * kTone);
+    EXPECT_NEAR(Peak(recorder, from), 0.5f, 0.02f);
+    ASSERT_TRUE(RunningPatch::WaitFor([&] { return console.HasEnded(); }));
+    EXPECT_EQ(console.Wait(), 0) << console.Err();
+    EXPECT_EQ(console.Out().find("Error occurred"), std::string::npos) << console.Out();
 }
 
 }  // namespace dsound_output_jack_test

@@ -217,6 +217,21 @@ TEST_F(RenderEngineTest, AnEarlyBufferWaitsUntilItsTimeIsWithinTheRing)
     EXPECT_EQ(card.firstFrame.at(1), at * kRate / kSecond);
 }
 
+TEST_F(RenderEngineTest, TheDelayMovesEveryBufferLaterOnTheClock)
+{
+    for (const TIME delay : {TIME{0}, TIME{400000}, TIME{kSecond / 2}}) {
+        SCOPED_TRACE(delay);
+        VirtualCard card(1102, kSecond);
+        card.engine.SetStarted(true);
+        card.Pass(delay);
+        const TIME at = kSecond / 10;
+        card.engine.Queue(Numbered(0, 1102, at, card.sizing.blockDuration));
+        card.Play(kRate, delay);
+        // 400 000 units are 40 ms: 1764 frames at 44100 Hz.
+        EXPECT_EQ(card.firstFrame.at(1), (at + delay) * kRate / kSecond);
+    }
+}
+
 TEST_F(RenderEngineTest, ABufferOfAnotherRateIsPlayedSampleBySampleAtTheDeviceRate)
 {
     VirtualCard card(1102, kSecond);
