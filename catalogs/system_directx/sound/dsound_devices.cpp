@@ -327,6 +327,8 @@ CDSoundOutputDeviceImpl::~CDSoundOutputDeviceImpl() { Done(); }
 void CDSoundOutputDeviceImpl::Init()
 {
     Done();
+    m_actualDuration = 0;
+    m_blockDuration = 0;
     const std::optional<RenderSizing> sizing = SizeRender(m_samples, m_rate, m_physicalDuration);
     if (!sizing)
         throw CLogicExceptionImpl("%s", kRenderErrorText);
