@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <utility>
 
 #include "qev/ITimeSeries.h"
@@ -13,6 +14,16 @@ namespace {
 
 constexpr std::int64_t kUnitsPerSecond = 10000000;
 constexpr std::int32_t kChannels = 2;
+
+// a + b, held at the ends of TIME rather than wrapping (a delay or a time
+// near them).
+TIME SaturatedSum(TIME a, TIME b)
+{
+    TIME sum = 0;
+    if (__builtin_add_overflow(a, b, &sum))
+        return b > 0 ? std::numeric_limits<TIME>::max() : std::numeric_limits<TIME>::min();
+    return sum;
+}
 
 // A buffer's presentation time; when it has none, its creation time rounded
 // to the nearest multiple of its duration.
@@ -25,7 +36,7 @@ TIME PresentationTimeOf(const IAudioBuffer& buffer)
     const TIME duration = buffer.GetDuration();
     if (created == TIME_UNKNOWN || duration <= 0)
         return created == TIME_UNKNOWN ? 0 : created;
-    return (created + duration / 2) / duration * duration;
+    return SaturatedSum(created, duration / 2) / duration * duration;
 }
 
 std::int32_t SamplesOf(const IAudioBuffer& buffer)
@@ -170,9 +181,9 @@ void CRenderEngine::Pass(TIME c0, TIME c1, std::optional<Cursors> cursors, TIME 
     const TIME timeStart = FramesToTime(m_previousRatio, written - m_syncFrame);
     for (auto it = m_working.begin(); it != m_working.end();) {
         const IAudioBuffer& buffer = **it;
-        const TIME begins = PresentationTimeOf(buffer) + delay;  // Tb
+        const TIME begins = SaturatedSum(PresentationTimeOf(buffer), delay);  // Tb
         const TIME duration = buffer.GetDuration() > 0 ? buffer.GetDuration() : m_blockDuration;
-        const TIME ends = begins + duration;  // Te
+        const TIME ends = SaturatedSum(begins, duration);  // Te
         const TIME from = std::max(begins, m_lastEnd);
         const TIME to = std::max(from, std::min(ends, timeLimit));
         if (to == from) {

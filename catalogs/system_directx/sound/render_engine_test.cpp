@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <map>
 #include <optional>
 #include <vector>
@@ -229,6 +230,30 @@ TEST_F(RenderEngineTest, TheDelayMovesEveryBufferLaterOnTheClock)
         card.Play(kRate, delay);
         // 400 000 units are 40 ms: 1764 frames at 44100 Hz.
         EXPECT_EQ(card.firstFrame.at(1), (at + delay) * kRate / kSecond);
+    }
+}
+
+TEST_F(RenderEngineTest, DelaysAndTimesAtTheEndsOfTimeNeitherPlayNorWrap)
+{
+    const struct {
+        const char* what;
+        TIME presentation;
+        TIME delay;
+        std::size_t waiting;
+    } cases[] = {
+        {"the longest delay waits", kSecond, std::numeric_limits<TIME>::max(), 1},
+        {"the latest time waits", std::numeric_limits<TIME>::max() - 1, kSecond, 1},
+        {"the most negative delay is dropped", kSecond, std::numeric_limits<TIME>::min(), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        VirtualCard card(1102, kSecond);
+        card.engine.SetStarted(true);
+        card.Pass(c.delay);
+        card.engine.Queue(Numbered(0, 1102, c.presentation, card.sizing.blockDuration));
+        card.Play(kRate / 2, c.delay);
+        EXPECT_EQ(card.engine.Waiting(), c.waiting);
+        EXPECT_EQ(card.firstFrame.count(1), 0u);
     }
 }
 
