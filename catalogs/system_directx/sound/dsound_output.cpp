@@ -1,5 +1,6 @@
 #include "catalogs/system_directx/sound/dsound_output.h"
 
+#include "catalogs/system_directx/sound/render_sizing.h"
 #include "kernel/objects/exception_impl.h"
 #include "qev/IAudioBufferInitInfo.h"
 #include "qev/IKernelServices.h"
@@ -96,7 +97,7 @@ bool CDSoundOutputImpl::OnInit()
                                                        m_deviceName ? m_deviceName->GetValue() : ""));
         m_device = CheckCastResult(dynamic_cast<IDSoundOutputDevice*>(m_held.get()));
         m_device->SetSamplesPerBuffer(format->GetSamplesPerChannel());
-        m_device->SetSamplingRate(static_cast<std::int32_t>(format->GetSamplingRate()));
+        m_device->SetSamplingRate(WholeSamplingRate(format->GetSamplingRate()));
         m_device->SetVolume(m_volume ? m_volume->GetValue() : kDefaultOutputVolume);
         m_device->SetPhysicalBufferDuration(m_physicalDuration ? m_physicalDuration->GetValue()
                                                                : kDefaultPhysicalBufferDuration);

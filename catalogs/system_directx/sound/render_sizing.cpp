@@ -11,6 +11,13 @@ constexpr std::int64_t kUnitsPerSecond = 10000000;
 
 }  // namespace
 
+std::int32_t WholeSamplingRate(double rate)
+{
+    if (!(rate >= 1.0) || rate >= static_cast<double>(std::numeric_limits<std::int32_t>::max()) + 1.0)
+        return 0;
+    return static_cast<std::int32_t>(rate);
+}
+
 std::optional<RenderSizing> SizeRender(std::int32_t samples, std::int32_t rate, TIME physicalDuration)
 {
     if (samples <= 0 || rate <= 0)

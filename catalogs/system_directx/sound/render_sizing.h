@@ -34,6 +34,11 @@ struct RenderSizing {
     bool operator==(const RenderSizing&) const = default;
 };
 
+// An input format's sampling rate as the device's whole hertz: truncated
+// (44100.9 is 44100); 0, which no ring is sized for, when it is not a number
+// or outside 1 .. 2^31 - 1.
+std::int32_t WholeSamplingRate(double rate);
+
 // Nothing for samples or rate of 0 or less, a block shorter than one time
 // unit (its duration would divide by zero) or a ring beyond 2^31 - 1 bytes.
 std::optional<RenderSizing> SizeRender(std::int32_t samples, std::int32_t rate, TIME physicalDuration);

@@ -68,6 +68,22 @@ TEST(RenderSizing, SizesThatWouldDivideByZeroOrPassTheRingLimitAreRefused)
     EXPECT_FALSE(SizeRender(std::numeric_limits<std::int32_t>::max(), 1, 0));
 }
 
+TEST(RenderSizing, AnInputsRateIsTruncatedToWholeHertzAndOneOutOfRangeIsNone)
+{
+    const struct {
+        double rate;
+        std::int32_t whole;
+    } cases[] = {
+        {44100.9, 44100}, {44100.0, 44100}, {1.0, 1}, {0.99, 0}, {0.0, 0}, {-44100.0, 0},
+        {2147483647.5, 2147483647}, {2147483648.0, 0}, {1e300, 0},
+        {std::numeric_limits<double>::quiet_NaN(), 0}, {std::numeric_limits<double>::infinity(), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rate);
+        EXPECT_EQ(WholeSamplingRate(c.rate), c.whole);
+    }
+}
+
 TEST(RenderVolume, VolumesMapToAttenuationsAndBack)
 {
     const struct {
