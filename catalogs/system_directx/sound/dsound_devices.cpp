@@ -422,7 +422,8 @@ std::int32_t CDSoundOutputDeviceImpl::GetAttenuation() const
 
 void CDSoundOutputDeviceImpl::PlayBuffer(IAudioBuffer* buffer)
 {
-    if (!buffer || !m_engine)
+    // Without a clock nothing is ever placed: queued buffers would only pile up.
+    if (!buffer || !m_engine || !m_clock)
         return;
     const IObjectClass* type = buffer->GetClass();
     IKernelServices* services = GetKernelServices();

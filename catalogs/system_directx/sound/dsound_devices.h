@@ -23,7 +23,7 @@
 // buffer is queued or the device started. Its write cursor is the play
 // cursor plus the most frames the endpoint has asked for at once. The volume
 // is the ring's attenuation, applied at once. Without an owner clock the
-// device plays silence.
+// device plays silence and queues nothing.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
