@@ -195,6 +195,7 @@ const WrittenExample kWrittenExamples[] = {
     {QEV_MAKE_SKELETON_MANIPULATOR_DEMO, "skeleton_manipulator_demo.qevx"},
     {QEV_MAKE_3D_DEMO, "3d_demo.qevx"},
     {QEV_MAKE_MOCAP_DEMO, "mocap_demo.qevx"},
+    {QEV_MAKE_DIRECTX_SOUND_DEMO, "directx_sound_demo.qevx"},
 };
 
 class Gallery : public ::testing::TestWithParam<WrittenExample> {};

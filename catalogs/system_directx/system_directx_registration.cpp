@@ -11,6 +11,7 @@
 #include "catalogs/system_directx/capture/screen_capture.h"
 #include "catalogs/system_directx/sound/dsound_devices.h"
 #include "catalogs/system_directx/vtr/video_tape_recorder_device.h"
+#include "catalogs/system_directx/sound/dsound_output.h"
 #include "kernel/objects/class_info_impl.h"
 #include "kernel/objects/dll_signature_impl.h"
 #include "kernel/objects/registrants.h"
@@ -79,6 +80,18 @@ CDeviceClassInfoImpl g_soundInputItalian(kSoundInputID, "Dispositivo di acquisiz
     "Dispositivo di acquisizione audio basato su Microsoft DirectSound", &kSoundAuthors, kTenquil, kSystemLicence,
     kSoundInputFactory, 0, kItalian);
 CDeviceEnumeratorInfoImpl g_soundInputs(kSoundInputID, false, kSoundInputsFactory);
+
+inline constexpr char kSoundOutputBlockID[] = "dsound_output";
+constexpr std::int32_t kSoundOutputBitmap = 103;
+constexpr auto kSoundOutputBlockFactory = &ImplementedAs<ImplementationClassKind::kBlock, kSoundOutputBlockID,
+                                                         &CreateClassInstance<CDSoundOutputImpl>>;
+
+CBlockClassInfoImpl g_soundOutputBlockEnglish(kSoundOutputBlockID, "DirectSoundOutput",
+    "Renders an audio stream using Microsoft DirectSound.", "Audio.Output", &kSoundAuthors, kTenquil, kSystemLicence,
+    kSoundOutputBlockFactory, kSoundOutputBitmap, kEnglish);
+CBlockClassInfoImpl g_soundOutputBlockItalian(kSoundOutputBlockID, "DirectSound Output",
+    "Riproduce un segnale audio basandosi su Microsoft DirectSound", "Audio.Uscite", &kSoundAuthors, kTenquil,
+    kSystemLicence, kSoundOutputBlockFactory, kSoundOutputBitmap, kItalian);
 
 // ---- Classes of the newer kind: one registrant per class -----------------------------
 
