@@ -583,7 +583,8 @@ void CMediaFileReader::Open()
             NotifyError("Failed to open file \"%s\"\n", file.c_str());
             return;
         }
-        m_currentFrame = 0;
+        // Polling shows the first frame first.
+        m_currentFrame = -1;
         if (auto video = reader->first_video_track(); video && m_videoOutput) {
             const std::size_t bytes = static_cast<std::size_t>(std::max(video->get_width(), 0)) *
                                       static_cast<std::size_t>(std::max(video->get_height(), 0)) * 3;

@@ -19,6 +19,7 @@
 #include "qev/IMemoryBuffer.h"
 #include "qev/IPCMAudioBuffer.h"
 #include "qev/IScalarDatatypes.h"
+#include "qev/ISize2D.h"
 #include "sdk/testing/catalog_kernel.h"
 
 namespace media_file_reader_test {
@@ -152,7 +153,7 @@ TEST_F(ReaderFiles, ATimeInputWithinASecondAdvancesOneFrame)
         ASSERT_TRUE(block.Execute());
         shown.push_back(block.Output("video_output")->GetMediaTime() / 400000);
     }
-    EXPECT_EQ(shown, (std::vector<TIME>{1, 2, 3, 75}));
+    EXPECT_EQ(shown, (std::vector<TIME>{0, 1, 2, 75}));
     block.Finish();
 }
 
@@ -210,6 +211,31 @@ TEST_F(ReaderFiles, A1920SampleBufferAt48000LastsFortyMillisecondsAndPollsEvery4
     EXPECT_NEAR(double(times[3] - times[1]), 800000.0, 250000.0);
     EXPECT_EQ(timing->GetPeriod(), 400000);
     block.Finish();
+}
+
+TEST_F(ReaderFiles, GetPropertiesFromFileFillsSizeRateChannelsAndSampleFormatWhileEdited)
+{
+    DrivenBlock block(kReader);
+    ASSERT_TRUE(block.FireTrigger("get_properties_from_files"));
+    ASSERT_TRUE(block.SetString("media_filename", *folder / "missing.mp4"));
+    ASSERT_TRUE(block.FireTrigger("get_properties_from_files"));
+    ASSERT_EQ(block.messages.size(), 2u);
+    EXPECT_NE(block.messages[0].find("No filename specified. Fill in the parameter Filename to specify the file from "
+                                     "which to grab the properties\n"),
+              std::string::npos);
+    EXPECT_NE(block.messages[1].find("The specified filename is not valid: file does not exist!\n"),
+              std::string::npos);
+    ASSERT_TRUE(block.SetString("media_filename", mp4));
+    ASSERT_TRUE(block.FireTrigger("get_properties_from_files"));
+    auto parameter = [&](const char* id) { return Pins(block.Block()).GetParameters()->GetItem(id)->GetDatatype(); };
+    const SIZE_2D_INT size = dynamic_cast<ISize2DInt&>(*parameter("size")).GetSize();
+    EXPECT_EQ(size.width, 320);
+    EXPECT_EQ(size.height, 240);
+    EXPECT_EQ(dynamic_cast<IDouble&>(*parameter("sampling_rate")).GetValue(), 48000.0);
+    EXPECT_EQ(block.GetInt("num_audio_channels"), 1);
+    // AAC decodes to float.
+    EXPECT_EQ(block.GetInt("sample_format"), 10);
+    EXPECT_EQ(block.messages.size(), 2u);
 }
 
 TEST(ReaderSignature, TheAudioClockSwitchTakesTheClockAndRemovesRateAndBufferSize)
