@@ -9,6 +9,7 @@
 #include "kernel/objects/datatype_helpers.h"
 #include "qev/ICatalog.h"
 #include "qev/IDatatypeLayouts.h"
+#include "sdk/block_limits.h"
 #include "sdk/clock_period.h"
 #include "sdk/image_format_texts.h"
 #include "sdk/shared_parameters.h"
@@ -54,6 +55,8 @@ constexpr const char* kAudioOutput = "audio_output";
 constexpr const char* kActivationPin = "activation_pin";
 
 constexpr std::int32_t kTimeUnit = 1;
+// The most channels a PCM buffer counts (16 bits).
+constexpr std::int32_t kMaxChannels = 65535;
 
 constexpr const char* kActivationDescription =
     "Activation mode:\r\n Polling: the block uses the Qevra clock to activate. The polling period depends on the "
@@ -238,7 +241,7 @@ void CMediaFileReader::DeclareAudioSection()
 {
     pin_info channels(kChannels);
     channels.name("Number of audio channel").description("Number of audio channel").run_time(false);
-    channels.int_domain(true).lower_bound(1, true);
+    channels.int_domain(true).lower_bound(1, true).upper_bound(kMaxChannels, true);
     m_channels = RegisterIntParameter(channels, kDefaultChannels);
     std::vector<std::string> formats;
     for (std::int32_t code = 0; code <= PCM_FORMAT_32F; ++code)
@@ -492,6 +495,20 @@ bool CMediaFileReader::OnInit()
         }
         if (type != kVideo) {
             m_audioOutput = GetOutputDatatype<IPCMAudioBuffer>(kAudioOutput);
+            // Channels beyond what a PCM buffer counts, or a buffer past the
+            // largest one (4 bytes a sample at most), are refused.
+            const std::int32_t channels = m_channels->GetValue();
+            if (channels < 1 || channels > kMaxChannels) {
+                NotifyError("%s.\n", limits::PastLimitText("Number of audio channel", channels, kMaxChannels).c_str());
+                return false;
+            }
+            if (!m_inherited->GetValue() &&
+                !limits::FitsBuffer(std::uint64_t(std::max(m_bufferSize->GetValue(), 1)), std::uint64_t(channels) * 4)) {
+                NotifyError("%s.\n", limits::PastLimitText("Audio buffer size", m_bufferSize->GetValue(),
+                                                           std::int64_t(limits::kMaxBufferBytes / 4 / std::uint64_t(channels)))
+                                          .c_str());
+                return false;
+            }
             counted<IPCMAudioBufferInitInfo> info = NewInitInfo<IPCMAudioBufferInitInfo>("base", "pcm_audio_buffer");
             info->SetChannels(static_cast<std::uint16_t>(m_channels->GetValue()));
             info->SetSampleFormat(m_sampleFormat->GetValue());
