@@ -14,6 +14,7 @@
 
 #include "catalogs/media_management/frame_rules.h"
 #include "catalogs/media_management/testing/media_files.h"
+#include "qev/IAudioClock.h"
 #include "qev/IBlockSchedulingInfo.h"
 #include "qev/IImage.h"
 #include "qev/IMemoryBuffer.h"
@@ -236,6 +237,55 @@ TEST_F(ReaderFiles, GetPropertiesFromFileFillsSizeRateChannelsAndSampleFormatWhi
     // AAC decodes to float.
     EXPECT_EQ(block.GetInt("sample_format"), 10);
     EXPECT_EQ(block.messages.size(), 2u);
+}
+
+// The sound follows an audio clock whose rate and buffer size it inherits
+// (44100 Hz, 2205 samples: 50 ms), and a normalised position picks the frame
+// at that fraction of the file.
+TEST_F(ReaderFiles, AnAudioClockGivesItsRateAndSizeAndAPositionPicksItsFrame)
+{
+    {
+        DrivenBlock block(kReader);
+        ASSERT_TRUE(block.SetInt("media_type", media_frames::kAudio));
+        ASSERT_TRUE(block.SetBool("inherited_from_audio_clock_input", true));
+        ASSERT_TRUE(block.SetString("media_filename", mp4));
+        IDatatype* clock = block.Feed("activation_pin", "audio_clock", "base");
+        Held<IDatatypeInitInfo> info(Services().CreateDatatypeInitInfo("base", "audio_clock"));
+        auto& fields = dynamic_cast<IAudioClockInitInfo&>(*info.get());
+        fields.SetSamplingRate(44100.0);
+        fields.SetNumSamples(2205);
+        clock->Init(info.get());
+        ASSERT_TRUE(block.Start());
+        std::vector<double> left;
+        for (int i = 0; i < 10; ++i) {
+            Renew(clock);
+            ASSERT_TRUE(block.Execute());
+            auto* memory = dynamic_cast<IMemoryBuffer*>(block.Output("audio_output"));
+            ASSERT_EQ(memory->GetSize(), 2205u * 2 * 2);
+            const auto* samples = static_cast<const std::int16_t*>(memory->GetBuffer());
+            for (int n = 0; n < 2205; ++n)
+                left.push_back(samples[n * 2] / 32768.0);
+        }
+        EXPECT_NEAR(ToneFrequency(std::vector<double>(left.begin() + 4410, left.end()), 44100.0), 440.0, 4.4);
+        EXPECT_TRUE(block.messages.empty()) << block.messages.front();
+        block.Finish();
+    }
+    DrivenBlock block(kReader);
+    ASSERT_TRUE(block.SetInt("media_type", media_frames::kVideo));
+    ASSERT_TRUE(block.SetInt("activation_mode", media_frames::kOnNormalizedPosition));
+    ASSERT_TRUE(block.SetString("media_filename", mp4));
+    auto* position = dynamic_cast<IDouble*>(block.Feed("activation_pin", "double"));
+    ASSERT_TRUE(block.Start());
+    std::vector<TIME> shown;
+    for (double at : {0.5, 0.0, 0.999, 1.5}) {
+        position->SetValue(at);
+        Renew(position);
+        ASSERT_TRUE(block.Execute());
+        shown.push_back(block.Output("video_output")->GetMediaTime() / 400000);
+    }
+    // 1.5 is frame 150 of 100, looped to 50.
+    EXPECT_EQ(shown, (std::vector<TIME>{50, 0, 99, 50}));
+    block.Finish();
 }
 
 TEST(ReaderSignature, TheAudioClockSwitchTakesTheClockAndRemovesRateAndBufferSize)
