@@ -196,6 +196,7 @@ const WrittenExample kWrittenExamples[] = {
     {QEV_MAKE_3D_DEMO, "3d_demo.qevx"},
     {QEV_MAKE_MOCAP_DEMO, "mocap_demo.qevx"},
     {QEV_MAKE_DIRECTX_SOUND_DEMO, "directx_sound_demo.qevx"},
+    {QEV_MAKE_MEDIA_FILE_READER_DEMO, "media_file_reader_demo.qevx"},
 };
 
 class Gallery : public ::testing::TestWithParam<WrittenExample> {};
@@ -1485,6 +1486,43 @@ TEST(MediaReaderGallery, RunInQevConsoleTheAudioExamplesRecordingIsPlayedBack)
 TEST(NetGallery, RunInQevConsoleTheCountGoesFromSenderToReceiverIntoItsFile)
 {
     ExpectTheCountOfACopyOnPort("net_demo", "41133", std::to_string(Qev::remote::testing::FreeTcpPort()));
+}
+
+// The media file reader example written with its movie and run by
+// QevConsole for longer than the movie: the counter has seen its 50 frames,
+// once each, and the wave file holds the movie's 2 s of 440 Hz sound at
+// 48000 Hz (through AAC: the frequency within 1 %, the level of the source's
+// 1/8 of full scale within 10 %).
+TEST(MediaFileReaderGallery, RunInQevConsoleTheMoviesFiftyFramesAreCountedAndItsToneRecorded)
+{
+    const TestFolder folder;
+    const std::string patch = WrittenLikeExample(
+        QEV_MAKE_MEDIA_FILE_READER_DEMO, std::string(QEV_EXAMPLES) + "/media_file_reader_demo.qevx", folder);
+    ASSERT_TRUE(std::filesystem::exists(folder / "media_file_reader_demo.mp4"));
+    EXPECT_THAT(LogErrorsOfConsoleRun(patch, folder, 3.5), ::testing::IsEmpty());
+    EXPECT_EQ(ParsedMatrix(ReadAll(folder / "media_file_reader_demo.txt")).items, std::vector<double>{50.0});
+
+    SF_INFO info{};
+    SNDFILE* file = sf_open((folder / "media_file_reader_demo.wav").c_str(), SFM_READ, &info);
+    ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+    EXPECT_EQ(info.channels, 1);
+    EXPECT_EQ(info.samplerate, 48000);
+    EXPECT_EQ(info.frames, 50 * 1920);
+    std::vector<short> samples(static_cast<std::size_t>(info.frames));
+    ASSERT_EQ(sf_readf_short(file, samples.data(), info.frames), info.frames);
+    sf_close(file);
+    // Past the encoder's first frames.
+    std::vector<double> crossings;
+    double peak = 0.0;
+    for (std::size_t n = 4800; n < samples.size() - 4800; ++n) {
+        peak = std::max(peak, std::abs(double(samples[n])));
+        if (samples[n - 1] < 0 && samples[n] >= 0)
+            crossings.push_back(static_cast<double>(n - 1) + samples[n - 1] / double(samples[n - 1] - samples[n]));
+    }
+    ASSERT_GE(crossings.size(), 2u);
+    const double frequency = 48000.0 * static_cast<double>(crossings.size() - 1) / (crossings.back() - crossings.front());
+    EXPECT_NEAR(frequency, 440.0, 4.4);
+    EXPECT_NEAR(peak, 32768.0 / 8, 32768.0 / 80);
 }
 
 // The video reader example writes its movie beside the patch; run in
