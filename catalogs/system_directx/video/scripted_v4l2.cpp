@@ -10,10 +10,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
-#include <fstream>
 #include <thread>
 
 #include "catalogs/system_directx/video/frame_layout.h"
+#include "common/files/files.h"
+#include "sdk/block_limits.h"
 
 namespace Qev::v4l2 {
 
@@ -379,8 +380,12 @@ bool ScriptedDevices::QueueFileFrame(Node& node, double seconds)
     const ScriptedNode& s = node.script;
     const std::uint32_t bytes = LayoutOf(s.current.fourcc, s.current.width, s.current.height).imageBytes;
     if (node.frames.empty() && !s.frameFile.empty()) {
-        std::ifstream file(s.frameFile, std::ios::binary);
-        node.frames.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        // A regular file only, read once (a FIFO or a folder gives the ramp).
+        std::string bytes;
+        if (tqc::ReadRegularFile(s.frameFile.c_str(), bytes, limits::kMaxBufferBytes))
+            node.frames.assign(bytes.begin(), bytes.end());
+        else
+            node.script.frameFile.clear();
     }
     std::vector<std::uint8_t> frame(bytes);
     if (node.frames.size() >= bytes && bytes > 0) {
