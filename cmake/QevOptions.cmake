@@ -14,6 +14,7 @@ set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O2 -g1 -DNDEBUG")
 option(QEV_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 option(QEV_WERROR "Treat warnings as errors" OFF)
 option(QEV_BUILD_BENCH "Build the benchmarks under bench/" ON)
+option(QEV_CUDA_BACKEND "Give the CUDA runtime layer its CUDA backend where CMake finds a CUDA toolkit" ON)
 
 # The builds link with the toolchain's own linker. lld (14, Debian 12) keeps
 # one entry per start address in the unwinder's search table of

@@ -358,6 +358,25 @@ function(qev_add_xvfb_test name target)
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 300 COST 20)
 endfunction()
 
+# qev_add_window_test(<name> SOURCES ... [LIBS ...] [DEPENDS ...] [DEFINITIONS ...])
+# A test program of windows on the Qt backend, which it loads as hosts do
+# (QEV_QT_BACKEND), run on a screen of its own under Xvfb as
+# <name without _test>_xvfb_test; nothing when the backend is not built.
+# Called deferred to the top folder's end, where the backend's target exists.
+function(qev_add_window_test name)
+  cmake_parse_arguments(arg "" "" "SOURCES;LIBS;DEPENDS;DEFINITIONS" ${ARGN})
+  if(NOT TARGET QevWindowQt)
+    return()
+  endif()
+  find_package(Qt6 COMPONENTS Widgets QUIET)
+  qev_qt_test_without_paths()
+  qev_add_test(${name} SOURCES ${arg_SOURCES} LIBS ${arg_LIBS})
+  add_dependencies(${name} QevWindowQt ${arg_DEPENDS})
+  target_compile_definitions(${name} PRIVATE QEV_QT_BACKEND="$<TARGET_FILE:QevWindowQt>" ${arg_DEFINITIONS})
+  string(REGEX REPLACE "_test$" "_xvfb_test" xvfb ${name})
+  qev_add_xvfb_test(${xvfb} ${name})
+endfunction()
+
 # qev_add_bench(<name> SOURCES ... [LIBS ...])
 function(qev_add_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})

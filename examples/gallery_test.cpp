@@ -561,8 +561,10 @@ TEST_P(FileGallery, RunInQevConsoleItWritesItsReferenceBesideThePatch)
 // by the light that SpaceAddLight puts in front of its middle: a probe near
 // the middle is brighter than one in a corner (the light falls on it
 // straight); the red X axis, drawn unlit, runs along the middle rows to the
-// right of the centre.
-TEST(ThreeDGallery, RunInQevConsoleThePictureHasTheLitBackgroundAndTheXAxis)
+// right of the centre. The object generator's orange rectangle (1, 0.5, 0),
+// lit straight on, covers the centre; the labelled set's 26 red points make
+// a row near the top.
+TEST(ThreeDGallery, RunInQevConsoleThePictureHasTheLitBackgroundTheXAxisTheRectangleAndThePoints)
 {
     const TestFolder folder;
     const std::string patch = folder / "3d_demo.qevx";
@@ -589,6 +591,19 @@ TEST(ThreeDGallery, RunInQevConsoleThePictureHasTheLitBackgroundAndTheXAxis)
         EXPECT_GT(red, 200) << x;
         EXPECT_LT(std::min(pixel(x, 23)[1], pixel(x, 24)[1]), 60) << x;
     }
+    for (const auto& [x, y] : {std::pair{31, 23}, std::pair{32, 24}}) {
+        const std::vector<double> rectangle = pixel(x, y);
+        EXPECT_GT(rectangle[0], 200) << x << ", " << y;
+        EXPECT_GT(rectangle[1], 90) << x << ", " << y;
+        EXPECT_LT(rectangle[1], 200) << x << ", " << y;
+        EXPECT_LT(rectangle[2], 40) << x << ", " << y;
+        EXPECT_EQ(rectangle[3], 255) << x << ", " << y;
+    }
+    int points = 0;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 64; ++x)
+            points += pixel(x, y)[0] > 150 && pixel(x, y)[1] < 60;
+    EXPECT_GE(points, 26);
 }
 
 // The kernel density example on its noisy scene: the foreground mask of the

@@ -1,6 +1,7 @@
 // Ten minutes of stereo at 44.1 kHz in buffers of 441 samples recorded by the
 // wave file writer made by the kernel library (one buffer per Execute, the
-// file written when the recording closes), beside libsndfile writing the same
+// file written as the buffers come and put in place when the recording
+// closes), beside libsndfile writing the same
 // 32-bit float file from the same buffers, interleaved, in the same run.
 // Names: wave/10_minutes_stereo/<block|libsndfile>.
 //

@@ -10,9 +10,11 @@
 #include "catalogs/3d/blocks/gl_draw.h"
 #include "catalogs/3d/blocks/light_3d_generator.h"
 #include "catalogs/3d/blocks/material_3d_generator.h"
+#include "catalogs/3d/blocks/obj_3d_generator.h"
 #include "catalogs/3d/blocks/obj_add_light.h"
 #include "catalogs/3d/blocks/obj_add_material.h"
 #include "catalogs/3d/blocks/point_3d_generator.h"
+#include "catalogs/3d/blocks/space_add_labelled_set.h"
 #include "catalogs/3d/blocks/space_add_light.h"
 #include "catalogs/3d/blocks/space_add_objects.h"
 #include "catalogs/3d/blocks/space_generator.h"
@@ -48,12 +50,14 @@ constexpr std::uint32_t kCatalogBitmap = 101;
 constexpr std::uint32_t kSpaceGeneratorBitmap = 200;
 constexpr std::uint32_t kOutputBitmap = 201;
 constexpr std::uint32_t kLightGeneratorBitmap = 202;
+constexpr std::uint32_t kObjectGeneratorBitmap = 8137;
 constexpr std::uint32_t kMaterialGeneratorBitmap = 8138;
 constexpr std::uint32_t kPointGeneratorBitmap = 8140;
 constexpr std::uint32_t kSpaceAddLightBitmap = 8135;
 constexpr std::uint32_t kSpaceAddObjectsBitmap = 8136;
 constexpr std::uint32_t kObjAddMaterialBitmap = 8142;
 constexpr std::uint32_t kObjAddLightBitmap = 8143;
+constexpr std::uint32_t kLabelledSetDoubleBitmap = 8145;
 constexpr ModuleIcon kIcons[] = {{kCatalogBitmap, 32, 32, 24, icon_colours::kBlue},
                                  {kSpaceGeneratorBitmap, 32, 32, 24, icon_colours::kBlue},
                                  {kOutputBitmap, 48, 48, 24, icon_colours::kBlue},
@@ -63,7 +67,9 @@ constexpr ModuleIcon kIcons[] = {{kCatalogBitmap, 32, 32, 24, icon_colours::kBlu
                                  {kSpaceAddLightBitmap, 32, 32, 24, icon_colours::kBlue},
                                  {kSpaceAddObjectsBitmap, 32, 32, 24, icon_colours::kBlue},
                                  {kObjAddMaterialBitmap, 32, 32, 24, icon_colours::kBlue},
-                                 {kObjAddLightBitmap, 32, 32, 24, icon_colours::kBlue}};
+                                 {kObjAddLightBitmap, 32, 32, 24, icon_colours::kBlue},
+                                 {kObjectGeneratorBitmap, 32, 32, 24, icon_colours::kBlue},
+                                 {kLabelledSetDoubleBitmap, 32, 32, 24, icon_colours::kBlue}};
 
 // After the SDK's own start-up (priority 101).
 __attribute__((constructor(102))) void StartModule() { RegisterModuleIcons(kIcons); }
@@ -151,6 +157,16 @@ block_class_registrant g_lightGenerator = Generator<CLight3DGenerator>(
 block_class_registrant g_materialGenerator =
     Generator<CMaterial3DGenerator>("Material3DGenerator", "This block generate one material",
                                     "Questo blocco genera un materiale", kMaterialGeneratorBitmap);
+block_class_registrant g_objectGenerator = Generator<CObj3DGenerator>(
+    "Obj3DGenerator",
+    "This block generate one bidimensional rectangle with constant Z axis coordinate.\t\t\tThe input image, when "
+    "present, is used as texture; the texture and texture mask file parameters override it.\t\t\tI420, YV12 and "
+    "HSV images are not supported, and alpha is not supported on BW, YUYV and UYVY images; color models other "
+    "than RGB and BGR are converted into RGB, and deeper pixels into 8 bits per channel, which costs processor "
+    "time.\t\t\tThe geometric properties are the position of the reference point, the rotation about the axes "
+    "and the side lengths; the other properties are the color, the opacity, the texture and mask files, the "
+    "texture orientation and the number of subdivisions.",
+    "Questo blocco genera un oggetto tridimensionale", kObjectGeneratorBitmap);
 block_class_registrant g_pointGenerator =
     Generator<CPoint3DGenerator>("Point3DGenerator", "This block generate one tridimensional coordinate",
                                  "Questo blocco genera le coordinate tridimensionali", kPointGeneratorBitmap);
@@ -180,6 +196,24 @@ block_class_registrant g_spaceAddObjects =
     Composition<CSpaceAddObj>("SpaceAddObjs", "This block add one object to one tridimensional space",
                               "Questo blocco aggiunge un oggetto ad uno spazio tridimensionale",
                               kSpaceAddObjectsBitmap);
+
+// A labelled-set block: English only, the second person.
+template <class Block>
+block_class_registrant LabelledSetBlock(const char* id, const char* description, std::uint32_t bitmap)
+{
+    block_class_registrant registrant(id);
+    FillBlockClassTexts(registrant.add_language(kEnglish),
+                        {id, description, kCompositionCategory, std::int32_t(bitmap)});
+    registrant.authors().add(kSecondAuthor);
+    registrant.licences().add(kLicence);
+    registrant.companies().add(kCompany);
+    return std::move(registrant.factory(&CreateClassInstance<Block>));
+}
+
+block_class_registrant g_labelledSetDouble = LabelledSetBlock<CSpaceAddLabelledSet<double>>(
+    "SpaceAddLabelledSetDouble", "Add a Geometric Labelled Set 3D Double to a space", kLabelledSetDoubleBitmap);
+block_class_registrant g_labelledSetInt = LabelledSetBlock<CSpaceAddLabelledSet<std::int32_t>>(
+    "SpaceAddLabelledSetInt", "Add a Geometric Labelled Set 3D Int to a space", kSpaceAddObjectsBitmap);
 
 block_class_registrant g_glDisplay = BlockClass<CGlDisplay>(
     "GlDisplay", {"Display3D", "Display a tridimensional space (OpenGL Library). ", kOutputCategory, kOutputBitmap},

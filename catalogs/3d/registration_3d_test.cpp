@@ -85,6 +85,9 @@ struct BlockRow {
     const char* italianName;
     const char* italianDescription;
     const char* italianLibrary;
+    // The English description only begins with the text of the row (a long
+    // text of several sentences).
+    bool descriptionBegins = false;
 };
 constexpr const char* kGenerators = "ImageAndVideo.3DRendering.Generator";
 constexpr const char* kItalianGenerators = "ImmaginiEVideo.Renderizzazione3D.Generatore";
@@ -95,6 +98,10 @@ constexpr BlockRow kBlocks[] = {
      "3D_license", "Light3DGenerator", "Questo blocco genera una luce", kItalianGenerators},
     {"Material3DGenerator", "Material3DGenerator", "This block generate one material", kGenerators, 8138,
      "maren_solvi", "3D_license", "Material3DGenerator", "Questo blocco genera un materiale", kItalianGenerators},
+    {"Obj3DGenerator", "Obj3DGenerator",
+     "This block generate one bidimensional rectangle with constant Z axis coordinate.\t", kGenerators, 8137,
+     "maren_solvi", "3D_license", "Obj3DGenerator", "Questo blocco genera un oggetto tridimensionale",
+     kItalianGenerators, true},
     {"Point3DGenerator", "Point3DGenerator", "This block generate one tridimensional coordinate", kGenerators, 8140,
      "maren_solvi", "3D_license", "Point3DGenerator", "Questo blocco genera le coordinate tridimensionali",
      kItalianGenerators},
@@ -113,6 +120,10 @@ constexpr BlockRow kBlocks[] = {
     {"SpaceAddObjs", "SpaceAddObjs", "This block add one object to one tridimensional space", kCompositions, 8136,
      "maren_solvi", "3D_license", "SpaceAddObjs", "Questo blocco aggiunge un oggetto ad uno spazio tridimensionale",
      kItalianCompositions},
+    {"SpaceAddLabelledSetDouble", "SpaceAddLabelledSetDouble", "Add a Geometric Labelled Set 3D Double to a space",
+     kCompositions, 8145, "tove_lindqvar", "3D_license", nullptr, nullptr, nullptr},
+    {"SpaceAddLabelledSetInt", "SpaceAddLabelledSetInt", "Add a Geometric Labelled Set 3D Int to a space",
+     kCompositions, 8136, "tove_lindqvar", "3D_license", nullptr, nullptr, nullptr},
     {"GlDisplay", "Display3D", "Display a tridimensional space (OpenGL Library). ", "ImageAndVideo.3DRendering.Output",
      201, "maren_solvi", "3D_license", "Display3D", "Visualizza uno spazio tridimensionale (Librearia OpenGL).",
      "ImmaginiEVideo.Renderizzazione3D.Output"},
@@ -138,7 +149,10 @@ TEST_P(Module3DLanguage, GivesTheCatalogRecordAndTheDatatypesOfTheLanguage)
             const bool italian = c.answered == 1040 && row.italianName;
             EXPECT_STREQ(info->GetID(), row.id);
             EXPECT_STREQ(info->GetName(), italian ? row.italianName : row.name);
-            EXPECT_STREQ(info->GetDescription(), italian ? row.italianDescription : row.description);
+            if (row.descriptionBegins && !italian)
+                EXPECT_EQ(std::string(info->GetDescription()).rfind(row.description, 0), 0u) << info->GetDescription();
+            else
+                EXPECT_STREQ(info->GetDescription(), italian ? row.italianDescription : row.description);
             EXPECT_STREQ(info->GetLibrary(), italian ? row.italianLibrary : row.library);
             EXPECT_EQ(info->GetBitmap(), row.bitmap);
             EXPECT_STREQ(info->GetCompany(), "sorvel");
@@ -182,7 +196,7 @@ TEST(Module3D, ItsBitmapsAre32By32AndTheOutputBlocks48By48)
         for (const auto& [id, side] : {std::pair{101u, 32}, std::pair{200u, 32}, std::pair{201u, 48},
                                        std::pair{202u, 32}, std::pair{8135u, 32}, std::pair{8136u, 32},
                                        std::pair{8138u, 32}, std::pair{8140u, 32}, std::pair{8142u, 32},
-                                       std::pair{8143u, 32}}) {
+                                       std::pair{8143u, 32}, std::pair{8137u, 32}, std::pair{8145u, 32}}) {
             const BitmapFormat format = ModuleBitmapFormat(module, id);
             EXPECT_EQ(format.width, side) << id;
             EXPECT_EQ(format.height, side) << id;

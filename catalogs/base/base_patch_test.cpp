@@ -24,15 +24,6 @@ using tqc::testing::TestProcess;
 
 const std::string kExample = std::string(QEV_EXAMPLES) + "/base_demo.qevx";
 
-std::string Replaced(std::string text, const std::string& from, const std::string& to)
-{
-    const std::size_t at = text.find(from);
-    EXPECT_NE(at, std::string::npos) << from;
-    if (at != std::string::npos)
-        text.replace(at, from.size(), to);
-    return text;
-}
-
 TEST(StoredSetReset, AnOlderSignatureWithResetRequiredAtInitIsDeclaredAgainWithItsParameterValues)
 {
     const TestFolder folder;
@@ -42,7 +33,7 @@ TEST(StoredSetReset, AnOlderSignatureWithResetRequiredAtInitIsDeclaredAgainWithI
     const std::string reset = "id=\"Reset\" name=\"Reset\" read-write=\"0\" required_for_execution=\"1\" "
                               "required_for_initialization=\"";
     Held<IPatch> loaded = SavedAndLoaded(patch.Patch(), folder / "old.qevx", [&](std::string text) {
-        return Replaced(text, reset + "0\"", reset + "1\"");
+        return ReplacedOnce(text, reset + "0\"", reset + "1\"");
     });
     IBlock* copy = Labelled(*loaded.get(), "latch");
     ASSERT_NE(copy, nullptr);
@@ -89,7 +80,7 @@ TEST(StoredDemux, ItsOutputsComeBackAndACountPastTheBoundGivesAFreshSignature)
     EXPECT_EQ(ParameterInt(copy, "TypeDemux"), 3);
     // A count edited past the bound: the stored outputs are not trusted.
     Held<IPatch> edited = SavedAndLoaded(*loaded.get(), folder / "edited.qevx", [](std::string text) {
-        return Replaced(text, "<Value>4</Value>", "<Value>5000</Value>");
+        return ReplacedOnce(text, "<Value>4</Value>", "<Value>5000</Value>");
     });
     IBlock* fresh = Labelled(*edited.get(), "route");
     ASSERT_NE(fresh, nullptr);

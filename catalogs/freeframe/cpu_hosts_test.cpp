@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "catalogs/freeframe/testing/plugin_folders.h"
+#include "catalogs/freeframe/testing/host_test_folders.h"
 #include "common/primitives/color.h"
 #include "qev/IBlockOperations.h"
 #include "qev/IDatatypeDomains.h"
@@ -36,31 +36,9 @@ constexpr const char* kCatalog = "FreeFrame";
 
 }  // namespace
 
-// Every test plug-in, under its own file name, in the folder the settings
-// store names; made before the test kernel starts (which builds the catalog).
-testing::PluginFolders& HostTestFolders()
-{
-    static testing::PluginFolders* folders = [] {
-        auto* made = new testing::PluginFolders();
-        const std::string plugins = made->Folder("plugins");
-        for (const auto& entry : fs::directory_iterator(QEV_FREEFRAME_TEST_PLUGINS))
-            if (entry.path().extension() == ".so")
-                made->Plugin(entry.path().stem().string(), "plugins/" + entry.path().filename().string());
-        made->WriteSettings(plugins);
-        return made;
-    }();
-    return *folders;
-}
-
 namespace {
 
 testing::PluginFolders& Folders() { return HostTestFolders(); }
-
-class Environment final : public ::testing::Environment {
-public:
-    void SetUp() override { Folders(); }
-};
-const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new Environment);
 
 std::string Effect(const std::string& file) { return "FreeFrame10Effect_" + file; }
 std::string Source(const std::string& file) { return "FreeFrame10Source_" + file; }

@@ -9,15 +9,13 @@
 
 #include <gtest/gtest.h>
 
-#include "catalogs/freeframe/testing/plugin_folders.h"
+#include "catalogs/freeframe/testing/host_test_folders.h"
 #include "qev/IException.h"
 #include "qev/IScalarDatatypes.h"
 #include "qev/ISize2D.h"
 #include "sdk/testing/catalog_kernel.h"
 
 namespace Qev::freeframe {
-
-testing::PluginFolders& HostTestFolders();
 
 namespace gpu_hosts_test {
 

@@ -25,6 +25,9 @@ constexpr std::int32_t kDefaultSourceWidth = 352;
 constexpr std::int32_t kDefaultSourceHeight = 288;
 constexpr double kParameterMinimum = 0.0;
 constexpr double kParameterMaximum = 1.0;
+// The information windows' size.
+constexpr int kInfoWindowWidth = 320;
+constexpr int kInfoWindowHeight = 240;
 
 std::string ParameterID(std::size_t index) { return "param" + std::to_string(index + 1); }
 
@@ -75,9 +78,29 @@ CFreeFrameHostBase::CFreeFrameHostBase(const OBJECT_CREATIONCTX* context)
         throw CLogicExceptionImpl("%s -- The %s dll is not a free frame plugin.\n", ClassName().c_str(),
                                   PluginPath().c_str());
     m_plugin->Initialise();
+    m_customWindowFlag = true;
+    m_infoWindow = true;
+    m_infoWindowFlag = true;
 }
 
 CFreeFrameHostBase::~CFreeFrameHostBase() = default;
+
+HWND CFreeFrameHostBase::OpenInfoWindow(tqc::windows::CTQBlockTextWindow& window, HWND parent)
+{
+    constexpr tqc::windows::RectI kPlace{0, 0, kInfoWindowWidth, kInfoWindowHeight};
+    return static_cast<HWND>(window.Open(parent, kPlace, PluginInfoTitle(*m_plugin), [this] {
+        std::vector<std::string> lines;
+        for (const std::string& text : PluginInfoTexts())
+            for (std::string& line : tqc::windows::SplitTextLines(text))
+                lines.push_back(std::move(line));
+        return lines;
+    }));
+}
+
+HWND CFreeFrameHostBase::CreateCustomWindow(HWND parent) { return OpenInfoWindow(m_pluginCustomWindow, parent); }
+void CFreeFrameHostBase::DestroyCustomWindow() { m_pluginCustomWindow.Close(); }
+HWND CFreeFrameHostBase::CreateInfoWindow(HWND parent) { return OpenInfoWindow(m_pluginInfoWindow, parent); }
+void CFreeFrameHostBase::DestroyInfoWindow() { m_pluginInfoWindow.Close(); }
 
 std::string CFreeFrameHostBase::ClassName() const
 {

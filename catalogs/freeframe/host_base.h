@@ -14,6 +14,12 @@
 //             All are sent at Start; a change is sent at once while the
 //             block is initialised, else at the next Start.
 //
+// Windows: an information window and a custom window, both a read-only
+// list of the lines of what the block shows of its plug-in
+// (PluginInfoTexts), 320 x 240 at the top left of the window the host gives,
+// named "About the <name> free frame plugin"; each made at the first ask and
+// kept until its destroy.
+//
 // The kinds (cpu_hosts.h) add their pins, Init, Execute and Done.
 #include <cstdint>
 #include <memory>
@@ -22,6 +28,7 @@
 
 #include "catalogs/freeframe/freeframe_plugin.h"
 #include "catalogs/freeframe/rgb565_buffer.h"
+#include "common/windows/text_lines_window.h"
 #include "qev/IImage.h"
 #include "qev/IScalarDatatypes.h"
 #include "qev/ISize2D.h"
@@ -32,6 +39,11 @@ namespace Qev::freeframe {
 class CFreeFrameHostBase : public CCatalogBlock {
 public:
     ~CFreeFrameHostBase() override;
+
+    HWND CreateCustomWindow(HWND parent) override;
+    void DestroyCustomWindow() override;
+    HWND CreateInfoWindow(HWND parent) override;
+    void DestroyInfoWindow() override;
 
 protected:
     // Loads the class's plug-in and sends FF_INITIALISE; a library that does
@@ -95,8 +107,12 @@ private:
     // has no instance).
     bool Send(std::size_t index);
 
+    HWND OpenInfoWindow(tqc::windows::CTQBlockTextWindow& window, HWND parent);
+
     std::vector<PluginParameter> m_parameters;
     std::unique_ptr<CFreeFramePlugin> m_plugin;
+    tqc::windows::CTQBlockTextWindow m_pluginCustomWindow;
+    tqc::windows::CTQBlockTextWindow m_pluginInfoWindow;
 };
 
 // What the two source kinds share: no activation by their inputs (the

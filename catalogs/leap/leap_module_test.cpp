@@ -36,6 +36,11 @@ constexpr const char* kDescription = "A catalog of blocks and datatypes used to 
 
 // The classes whose code the module holds, in the order it registers them.
 const std::vector<std::string> kDatatypes = {"Gesture", "Hand", "Pointable"};
+const std::vector<std::string> kBlocks = {"ExtractorFromGestureLabelledSet", "ExtractorFromHandLabelledSet",
+                                          "ExtractorfromPointableLabelledSet", "GenericLabelledSetFilter",
+                                          "HandFeatures",                      "PointableFeatures",
+                                          "GestureFeatures",                   "HandsDataManager",
+                                          "NewAlphaFilter",                    "VectorExtractor"};
 
 template <class Collection>
 std::vector<std::string> IDs(Collection* collection)
@@ -96,6 +101,7 @@ TEST_P(LeapLanguage, GivesTheEnglishRecordsOfItsClasses)
         EXPECT_STREQ(company->GetDescription(), "Research Center");
         // Every block of the module is a row of its class table.
         auto* blocks = signature->GetBlockClassInfos();
+        EXPECT_EQ(IDs(blocks), kBlocks);
         for (std::int32_t i = 0; i < blocks->GetCount(); ++i) {
             ILibraryObjectClassInfo* info = blocks->GetAt(i);
             SCOPED_TRACE(info->GetID());

@@ -2,14 +2,28 @@
 // alone: the catalog, the company, licence and author every class names, the
 // bitmaps of the catalog and its blocks, and the classes of the table
 // (leap_class_table.h) whose code the module holds: the Hand, Pointable and
-// Gesture datatypes, each with its init info.
+// Gesture datatypes, each with its init info, the three labelled-set
+// extractors, the generic labelled-set filter, the hand, pointable and
+// gesture feature blocks, the hands data manager, the new alpha filter and
+// the vector extractor.
 #include <cstdint>
 
+#include "catalogs/leap/blocks/generic_labelled_set_filter.h"
+#include "catalogs/leap/blocks/gesture_features.h"
+#include "catalogs/leap/blocks/gesture_labelled_set_extractor.h"
+#include "catalogs/leap/blocks/hand_features.h"
+#include "catalogs/leap/blocks/hand_labelled_set_extractor.h"
+#include "catalogs/leap/blocks/hands_data_manager.h"
+#include "catalogs/leap/blocks/new_alpha_filter.h"
+#include "catalogs/leap/blocks/pointable_features.h"
+#include "catalogs/leap/blocks/pointable_labelled_set_extractor.h"
+#include "catalogs/leap/blocks/vector_extractor.h"
 #include "catalogs/leap/datatypes/gesture.h"
 #include "catalogs/leap/datatypes/hand.h"
 #include "catalogs/leap/datatypes/pointable.h"
 #include "catalogs/leap/leap_class_table.h"
 #include "kernel/objects/registrants.h"
+#include "sdk/block_class_texts.h"
 #include "sdk/catalog_module.h"
 #include "sdk/module_resources.h"
 
@@ -70,5 +84,31 @@ datatype_class_registrant g_gesture = Datatype<CGestureImpl, CGestureInitInfoImp
 datatype_class_registrant g_hand = Datatype<CHandImpl, CHandInitInfoImpl>(ClassRowOf(kHandClassID));
 datatype_class_registrant g_pointable =
     Datatype<CPointableImpl, CPointableInitInfoImpl>(ClassRowOf(kPointableClassID));
+
+// A block class of the table's row, with its block.
+template <class B>
+block_class_registrant Block(const ClassRow& row)
+{
+    block_class_registrant registrant(row.id);
+    FillBlockClassTexts(registrant.add_language(kEnglish),
+                        {row.name, row.description, row.library, static_cast<std::int32_t>(row.bitmap)});
+    registrant.authors().add(kAuthorID);
+    registrant.companies().add(kCompanyID);
+    registrant.licences().add(kLicenceID);
+    return std::move(registrant.factory(&CreateClassInstance<B>));
+}
+
+block_class_registrant g_gestureExtractor =
+    Block<CExtractorFromGestureLabelledSet>(ClassRowOf("ExtractorFromGestureLabelledSet"));
+block_class_registrant g_handExtractor = Block<CExtractorFromHandLabelledSet>(ClassRowOf("ExtractorFromHandLabelledSet"));
+block_class_registrant g_pointableExtractor =
+    Block<CExtractorfromPointableLabelledSet>(ClassRowOf("ExtractorfromPointableLabelledSet"));
+block_class_registrant g_filter = Block<CGenericLabelledSetFilter>(ClassRowOf("GenericLabelledSetFilter"));
+block_class_registrant g_handFeatures = Block<CHandFeatures>(ClassRowOf("HandFeatures"));
+block_class_registrant g_pointableFeatures = Block<CPointableFeatures>(ClassRowOf("PointableFeatures"));
+block_class_registrant g_gestureFeatures = Block<CGestureFeatures>(ClassRowOf("GestureFeatures"));
+block_class_registrant g_handsDataManager = Block<CHandsDataManager>(ClassRowOf("HandsDataManager"));
+block_class_registrant g_alphaFilter = Block<CNewAlphaFilter>(ClassRowOf("NewAlphaFilter"));
+block_class_registrant g_vectorExtractor = Block<CVectorExtractor>(ClassRowOf("VectorExtractor"));
 
 }  // namespace

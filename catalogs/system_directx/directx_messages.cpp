@@ -42,16 +42,7 @@ const tqc::StringTableEntry kMessages[] = {
     {video_messages::kConversionWarningID, kEnglish, video_messages::kConversionWarning},
 };
 
-// The blocks' pictures, 48 x 48 at 24 bits.
-constexpr ModuleIcon kIcons[] = {
-    {139, 48, 48, 24, icon_colours::kBlue},  // FrameGrabber
-};
-
-__attribute__((constructor(102))) void RegisterMessages()
-{
-    RegisterModuleStringTable(&LookUpDirectXMessage);
-    RegisterModuleIcons(kIcons);
-}
+__attribute__((constructor(102))) void RegisterMessages() { RegisterModuleStringTable(&LookUpDirectXMessage); }
 
 }  // namespace
 

@@ -70,10 +70,10 @@ const std::vector<ClassRow>& ClassTable()
         {"image_display", Kind::kBlock, Form::kNewer, "DisplayDirectX", nullptr, "ImageAndVideo.Output", nullptr, 102,
          false},
         {"screen_capture", Kind::kBlock, Form::kNewer, "ScreenCapture", nullptr, "ImageAndVideo.Input", nullptr, 101,
-         false},
+         true},
         {"video_tape_recorder_device", Kind::kDevice, Form::kNewer, "VideoTapeRecorderDevice", nullptr, nullptr,
-         nullptr, 0, false},
-        {"video_tape_recorder_device", Kind::kEnumerator, Form::kNewer, nullptr, nullptr, nullptr, nullptr, 0, false},
+         nullptr, 0, true},
+        {"video_tape_recorder_device", Kind::kEnumerator, Form::kNewer, nullptr, nullptr, nullptr, nullptr, 0, true},
         {"WDMVideoinput_device", Kind::kDevice, Form::kOlder, "WDM video input device",
          "Dispositivo di acquisizione video", nullptr, nullptr, 0, true},
         {"WDMVideoinput_device", Kind::kEnumerator, Form::kOlder, nullptr, nullptr, nullptr, nullptr, 0, true},
@@ -150,9 +150,11 @@ TEST(DirectXModule, ItsSignaturesListTheBuiltRowsInCatalogSystemWithTheirTexts)
             auto* info = english->GetDeviceClassInfos()->GetByID(row.id);
             ASSERT_NE(info, nullptr);
             EXPECT_STREQ(info->GetName(), row.english);
-            EXPECT_STREQ(info->GetCompany(), "tenquil");
-            EXPECT_STREQ(info->GetLicence(), "system_license");
-            EXPECT_EQ(info->GetAuthors()->count, 3);
+            // The tape recorder's people differ from the sound devices'.
+            const bool recorder = std::string(row.id) == "video_tape_recorder_device";
+            EXPECT_STREQ(info->GetCompany(), recorder ? "sorvel" : "tenquil");
+            EXPECT_STREQ(info->GetLicence(), recorder ? "dedo_rerover" : "system_license");
+            EXPECT_EQ(info->GetAuthors()->count, recorder ? 2 : 3);
             EXPECT_EQ(info->GetBitmap(), row.bitmap);
             if (row.italian) {
                 auto* italianInfo = italian->GetDeviceClassInfos()->GetByID(row.id);
@@ -169,7 +171,7 @@ TEST(DirectXModule, ItsSignaturesListTheBuiltRowsInCatalogSystemWithTheirTexts)
             EXPECT_STREQ(info->GetName(), row.english);
             EXPECT_STREQ(info->GetLibrary(), row.category);
             EXPECT_EQ(info->GetBitmap(), row.bitmap);
-            EXPECT_EQ(ModuleBitmapFormat(module, static_cast<std::uint32_t>(row.bitmap)).width, 48);
+            EXPECT_EQ(ModuleBitmapFormat(module, static_cast<std::uint32_t>(row.bitmap)).width, 16);
             if (row.italian) {
                 auto* italianInfo = italian->GetBlockClassInfos()->GetByID(row.id);
                 ASSERT_NE(italianInfo, nullptr);
@@ -178,8 +180,11 @@ TEST(DirectXModule, ItsSignaturesListTheBuiltRowsInCatalogSystemWithTheirTexts)
             }
         }
         auto* enumerators = english->GetDeviceEnumeratorInfos();
+        // Shared: the tape recorder, whose users share one opening.
         for (std::int32_t i = 0; i < enumerators->GetCount(); ++i)
-            EXPECT_FALSE(enumerators->GetAt(i)->GetFlag()) << enumerators->GetAt(i)->GetID();
+            EXPECT_EQ(enumerators->GetAt(i)->GetFlag(),
+                      std::string(enumerators->GetAt(i)->GetID()) == "video_tape_recorder_device")
+                << enumerators->GetAt(i)->GetID();
     });
 }
 

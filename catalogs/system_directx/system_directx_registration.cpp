@@ -8,13 +8,18 @@
 // factories reach the implementation part (sdk/implementation_part.h).
 #include <cstdint>
 
+#include "catalogs/system_directx/capture/screen_capture.h"
 #include "catalogs/system_directx/sound/dsound_devices.h"
 #include "catalogs/system_directx/video/wdm_video_device.h"
 #include "catalogs/system_directx/video/wdm_video_input.h"
+#include "catalogs/system_directx/vtr/video_tape_recorder_device.h"
 #include "kernel/objects/class_info_impl.h"
 #include "kernel/objects/dll_signature_impl.h"
+#include "kernel/objects/registrants.h"
 #include "sdk/catalog_module.h"
 #include "sdk/implementation_part.h"
+#include "sdk/module_resources.h"
+#include "sdk/registrant_languages.h"
 
 namespace {
 
@@ -27,6 +32,18 @@ constexpr const char* kTenquil = "tenquil";
 constexpr const char* kSystemLicence = "system_license";
 
 CDllSignatureImpl g_signature("system", kEnglish);
+
+// The pictures of the module's blocks, every one of its class table, by
+// bitmap number.
+constexpr ModuleIcon kIcons[] = {{101, 16, 16, 24, icon_colours::kTeal},  {102, 16, 16, 24, icon_colours::kTeal},
+                                 {103, 16, 16, 24, icon_colours::kBlue},  {104, 16, 16, 24, icon_colours::kBlue},
+                                 {105, 16, 16, 24, icon_colours::kGreen}, {139, 16, 16, 24, icon_colours::kTeal},
+                                 {140, 16, 16, 24, icon_colours::kBlue},  {141, 16, 16, 24, icon_colours::kTeal}};
+
+__attribute__((constructor(102))) void RegisterIcons()
+{
+    RegisterModuleIcons(kIcons);
+}
 
 // ---- Classes of the older kind: one class info per class and language --------------
 
@@ -92,5 +109,42 @@ CBlockClassInfoImpl g_frameGrabberItalian(kFrameGrabberID, "Acquisizione Perifer
     "Acquisisce un immagine da una periferica video con driver WDM", "Immagini.Input", &kSoundAuthors, kTenquil,
     kSystemLicence, kFrameGrabberFactory, kFrameGrabberBitmap, kItalian);
 
+// ---- Classes of the newer kind: one registrant per class -----------------------------
+
+constexpr const char* kSorvel = "sorvel";
+
+block_class_registrant g_screenCapture = block_class_registrant("screen_capture")
+    .add_language(kEnglish).name("ScreenCapture")
+        .description("Capture part of the screen into one image with BGR color space and alpha channel. This block "
+                     "can do a single snapshot or repeatly capture the screen. Two different method are used to "
+                     "capture the screen: The first use the GDIplus library; the second use the DirectX library.")
+        .library("ImageAndVideo.Input").bitmap(101).registrant()
+    .authors().add("system_devices_author").this_class_ref()
+    .licences().add(kSystemLicence).this_class_ref()
+    .companies().add(kSorvel).this_class_ref()
+    .factory(&CreateClassInstance<CScreenCapture>);
+
+device_class_registrant g_tapeRecorder = device_class_registrant("video_tape_recorder_device")
+    .add_language(kEnglish).name("VideoTapeRecorderDevice")
+        .description("Video Tape Recorder device, based on Microsoft DirectShow. Provides the possibility to control "
+                     "an external tape recorder device (e.g., a Firewire DV camera)")
+        .registrant()
+    .authors().add("system_devices_author").add("system_video_server_author").this_class_ref()
+    .licences().add("dedo_rerover").this_class_ref()
+    .companies().add(kSorvel).this_class_ref()
+    .factory(&CreateClassInstance<CVideoTapeRecorderDeviceImpl>);
+device_enumerator_class_registrant g_tapeRecorders = device_enumerator_class_registrant("video_tape_recorder_device")
+    .flag(true)
+    .factory(&CreateClassInstance<CVideoTapeRecorderDeviceEnumeratorImpl>);
+
+// Last of the module's static objects: a class of the newer kind is listed in
+// the English signature alone, as its one record is English; so is its
+// device enumerator, which has no texts.
+const bool g_keptToOwnLanguages = [] {
+    KeepRegistrantsToOwnLanguages<block_class_registrant>(false);
+    KeepRegistrantsToOwnLanguages<device_class_registrant>(false);
+    KeepRegistrantsToOwnLanguages<device_enumerator_class_registrant>(true);
+    return true;
+}();
 
 }  // namespace

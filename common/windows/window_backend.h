@@ -66,6 +66,7 @@ struct WindowSpec {
     WindowKind kind = WindowKind::Floating;
     // The outer rectangle: screen coordinates, parent client coordinates when docked.
     RectI rect;
+    // A docked window's title shows nowhere: it is the window's accessible name.
     std::string title;
     bool titleBar = true;
     // Whether the title bar offers a close box (the close request still

@@ -300,6 +300,8 @@ CQtNativeWindow::CQtNativeWindow(const WindowSpec& spec, IWindowEvents& events) 
         flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint;
     m_top = std::make_unique<CTopWidget>(events, parent, flags);
     m_top->setWindowTitle(QString::fromStdString(spec.title));
+    // A docked window shows no title: its title names it to assistive tools.
+    if (parent) m_top->setAccessibleName(QString::fromStdString(spec.title));
 
     auto windowRect = [this] { return WindowRect(); };
     if (spec.openGL)

@@ -26,7 +26,12 @@ public:
     void Put(const T& value)
     {
         static_assert(std::is_trivially_copyable_v<T>);
-        PutBytes(&value, sizeof value);
+        if (sizeof value > m_left)
+            return PutBytes(&value, sizeof value);
+        // A copy of a size known here: a few moves rather than a string copy.
+        std::memcpy(m_data, &value, sizeof value);
+        m_data += sizeof value;
+        m_left -= sizeof value;
     }
     void PutBytes(const void* bytes, std::size_t size)
     {
@@ -37,7 +42,13 @@ public:
         m_data += size;
         m_left -= size;
     }
-    void Skip(std::size_t size) { m_data += size, m_left -= size; }
+    // Leaves bytes as they are (a zero-filled block's zeros), never past the end.
+    void Skip(std::size_t size)
+    {
+        if (size > m_left)
+            size = m_left;
+        m_data += size, m_left -= size;
+    }
 
 private:
     std::uint8_t* m_data;

@@ -403,11 +403,28 @@ Held<IPatch> SavedAndLoaded(IPatch& patch, const std::string& path,
     return loaded;
 }
 
+std::string ReplacedOnce(std::string text, const std::string& from, const std::string& to)
+{
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos)
+        text.replace(at, from.size(), to);
+    return text;
+}
+
 std::string WithoutParameter(const std::string& document, const std::string& id)
 {
     const std::regex parameter("<Parameter[^>]*id=\"" + id + "\"(.|\n)*?</Parameter>\\s*");
     std::string edited = std::regex_replace(document, parameter, "", std::regex_constants::format_first_only);
     EXPECT_NE(edited, document) << "no parameter " << id;
+    return edited;
+}
+
+std::string WithoutOutput(const std::string& document, const std::string& id)
+{
+    const std::regex output("<Output [^>]*id=\"" + id + "\"[^>]*/>\\s*");
+    std::string edited = std::regex_replace(document, output, "", std::regex_constants::format_first_only);
+    EXPECT_NE(edited, document) << "no output " << id;
     return edited;
 }
 

@@ -322,6 +322,12 @@ Held<IPatch> SavedAndLoaded(IPatch& patch, const std::string& path,
 // The document without the element of the stored parameter `id` (a test
 // failure when it has none).
 std::string WithoutParameter(const std::string& document, const std::string& id);
+// The text with the first `from` in it replaced by `to` (a test failure when
+// it holds none), for editing a stored patch.
+std::string ReplacedOnce(std::string text, const std::string& from, const std::string& to);
+// The document without the element of the stored output `id` (a test
+// failure when it has none).
+std::string WithoutOutput(const std::string& document, const std::string& id);
 // The block of the label in the patch, or null.
 IBlock* Labelled(IPatch& patch, const char* label);
 // The block saved in a patch whose text has lost the in-place id of its

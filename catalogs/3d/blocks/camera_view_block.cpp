@@ -68,6 +68,7 @@ void CCameraViewBlock::AddDynamicParameters()
         const auto kept = m_doubles.find(d.id);
         RegisterDoubleParameter(pin_info(d.id).name(d.name).description(d.description),
                                 kept == m_doubles.end() ? d.fallback : kept->second);
+        GetParameterSignature(d.id)->SetGroupIndex(d.group);
     };
     const auto declarePoint = [this](const DynamicPoint& p, bool kept) {
         if (FindParameterSignature(p.id))
@@ -75,6 +76,7 @@ void CCameraViewBlock::AddDynamicParameters()
         const auto value = m_points.find(p.id);
         const gl3d::SVector3d v = kept && value != m_points.end() ? value->second : p.fallback;
         RegisterParameter(PointInfo(p.id, p.name, p.description));
+        GetParameterSignature(p.id)->SetGroupIndex(p.group);
         GetParameterDatatype<IPoint3DDouble>(p.id)->SetValue(v.x, v.y, v.z);
     };
     const std::int32_t camera = CameraType();

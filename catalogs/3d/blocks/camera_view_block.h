@@ -14,20 +14,28 @@
 
 namespace Qev {
 
+namespace gl3d {
+// A parameter that comes and goes with the camera or the projection.
+struct DynamicDouble {
+    const char* id;
+    const char* name;
+    const char* description;
+    double fallback;
+    std::int32_t group = 0;  // the parameter's group index
+};
+struct DynamicPoint {
+    const char* id;
+    const char* name;
+    const char* description;
+    SVector3d fallback;
+    std::int32_t group = 0;
+};
+}  // namespace gl3d
+
 class CCameraViewBlock : public CCatalogBlock {
 public:
-    struct DynamicDouble {
-        const char* id;
-        const char* name;
-        const char* description;
-        double fallback;
-    };
-    struct DynamicPoint {
-        const char* id;
-        const char* name;
-        const char* description;
-        gl3d::SVector3d fallback;
-    };
+    using DynamicDouble = gl3d::DynamicDouble;
+    using DynamicPoint = gl3d::DynamicPoint;
     // The ids of a block's view parameters and the texts of the dynamic ones.
     struct ViewParameters {
         const char* cameraType;

@@ -1,8 +1,11 @@
 #include "catalogs/3d/blocks/gl_display.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "catalogs/3d/render/gl_capabilities.h"
+#include "catalogs/3d/render/gl_report.h"
+#include "catalogs/3d/render/offscreen_target.h"
 #include "qev/IKernelEventDispatcher.h"
 #include "qev/IUserInterfaceDatatypes.h"
 #include "sdk/combo_parameters.h"
@@ -12,6 +15,7 @@ namespace Qev {
 namespace {
 
 constexpr const char* kInput = "InputSpace";
+constexpr const char* kReportTitle = "Supported openGL extensions :";
 constexpr const char* kCameraType = "CameraType";
 constexpr const char* kCameraPosition = "CameraPosition";
 constexpr const char* kProjectionType = "ProjectionType";
@@ -60,17 +64,25 @@ const CCameraViewBlock::ViewParameters kView{
     kImageFlip,
     kLineSmoothing,
     kPointSmoothing,
-    {{kClipLeft, "left clip", "The left clipping plane delimiting the bounding region", -1},
-     {kClipRight, "right clip", "right clipping plane", 1},
-     {kClipBottom, "bottom clip", "bottom clipping plane", -1},
-     {kClipTop, "top clip", "top clipping plane", 1}},
+    {{kClipLeft, "left clip", "The left clipping plane delimiting the bounding region", -1, 3},
+     {kClipRight, "right clip", "right clipping plane", 1, 3},
+     {kClipBottom, "bottom clip", "bottom clipping plane", -1, 3},
+     {kClipTop, "top clip", "top clipping plane", 1, 3}},
     {kFieldOfView, "FOV", "Camera Field of view. Is the angular aperture (0-90) of camera optics.",
-     CCameraViewBlock::kDefaultFieldOfView},
-    CCameraViewBlock::kAspectRatioParameter,
-    {kViewTarget, "View target", "Is the target of the camera", {0, 0, 0}},
-    {kViewUp, "View up vector", "This vector is the zenit direction", {0, 1, 0}},
-    {kCameraRotation, "Camera rotation", "Angular position of camera in degree (0-360 and multiples).", {0, 0, 0}},
+     CCameraViewBlock::kDefaultFieldOfView, 3},
+    {CCameraViewBlock::kAspectRatioParameter.id, CCameraViewBlock::kAspectRatioParameter.name,
+     CCameraViewBlock::kAspectRatioParameter.description, CCameraViewBlock::kAspectRatioParameter.fallback, 3},
+    {kViewTarget, "View target", "Is the target of the camera", {0, 0, 0}, 1},
+    {kViewUp, "View up vector", "This vector is the zenit direction", {0, 1, 0}, 1},
+    {kCameraRotation, "Camera rotation", "Angular position of camera in degree (0-360 and multiples).", {0, 0, 0}, 1},
 };
+
+// The group index of each parameter declared always.
+constexpr std::pair<const char*, std::int32_t> kGroups[] = {
+    {kCameraType, 0},     {kCameraPosition, 1}, {kProjectionType, 2}, {kAxisGrid, 2},      {kGridDims, 2},
+    {kGridScale, 2},      {kGridPlane, 2},      {kGridColor, 2},      {kAxisScale, 2},     {kFiltering, 2},
+    {kCanvasWidth, 2},    {kCanvasHeight, 2},   {kImageFlip, 2},      {kLineSmoothing, 2}, {kPointSmoothing, 2},
+    {kClipNear, 3},       {kClipFar, 3}};
 
 std::uint64_t PackPosition(std::int32_t x, std::int32_t y)
 {
@@ -174,6 +186,8 @@ void CGlDisplay::InitSignature()
     RegisterDoubleParameter(pin_info(kClipNear).name("znear clip").description("Near Z clipping plane"),
                             kDefaultClipNear);
     RegisterDoubleParameter(pin_info(kClipFar).name("zfar clip").description("Far Z clipping plane"), kDefaultClipFar);
+    for (const auto& [id, group] : kGroups)
+        GetParameterSignature(id)->SetGroupIndex(group);
     AddDynamicParameters();
 }
 
@@ -199,6 +213,7 @@ void CGlDisplay::CheckSignature()
                                                 "neigthbour points.",
                                                 {"Point", "Linear"}),
                              gl3d::kDefaultFilterIndex);
+    GetParameterSignature(kFiltering)->SetGroupIndex(2);
     for (const char* id : {kFiltering, kCanvasWidth, kCanvasHeight})
         GetParameterDatatype<IInt>(id);
     for (const char* id : {kImageFlip, kLineSmoothing, kPointSmoothing})
@@ -356,6 +371,30 @@ void CGlDisplay::OnDone()
     // current, lets them go.
     m_texturesStale = true;
 }
+
+HWND CGlDisplay::CreateCustomWindow(HWND parent)
+{
+    // As large as the canvas the parameters ask for.
+    const auto side = [this](const char* id, std::int32_t fallback) {
+        const auto* value = FindParameterDatatype<IInt>(id);
+        return std::max(1, value ? value->GetValue() : fallback);
+    };
+    const tqc::windows::RectI place{0, 0, side(kCanvasWidth, m_width), side(kCanvasHeight, m_height)};
+    return static_cast<HWND>(m_reportWindow.Open(parent, place, kReportTitle, [this]() -> std::vector<std::string> {
+        // The window's thread draws the textures: their count is read there.
+        const std::size_t textures = (m_imageTextures ? m_imageTextures->Count() : 0) +
+                                     (m_fileTextures ? m_fileTextures->Count() : 0);
+        try {
+            const gl3d::COffscreenTarget context(1, 1);
+            const gl3d::COffscreenTarget::Current current(context);
+            return gl3d::GLReportLines(textures);
+        } catch (const gl3d::COffscreenTarget::Error& e) {
+            return {e.what()};
+        }
+    }));
+}
+
+void CGlDisplay::DestroyCustomWindow() { m_reportWindow.Close(); }
 
 void CGlDisplay::FreeTextures()
 {

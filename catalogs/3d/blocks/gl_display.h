@@ -19,6 +19,9 @@
 //   ClipTop (orthonormal), ViewTarget and ViewUp (look at), CameraRotation
 //   (free, field of view; always from (0, 0, 0)), FieldOfView and
 //   AspectRatio (field of view), each declared again with its last value.
+// Custom window: the report on this process's OpenGL (gl_report.h), a line
+// each, made with a context of its own at the first ask, as large as the
+// canvas.
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -29,6 +32,7 @@
 #include "catalogs/3d/datatypes/interfaces_3d.h"
 #include "catalogs/3d/render/space_renderer.h"
 #include "catalogs/3d/render/textures.h"
+#include "common/windows/text_lines_window.h"
 #include "kernel/patch/counted.h"
 #include "qev/IBlockOpenGLDisplayLayout.h"
 #include "qev/IShapes3D.h"
@@ -50,6 +54,9 @@ public:
     ~CGlDisplay() override;
 
     void OnOwnerDrawnAreaEvent(std::int32_t x, std::int32_t y, std::int32_t flags) override;
+    bool HasCustomWindow() override { return true; }
+    HWND CreateCustomWindow(HWND parent) override;
+    void DestroyCustomWindow() override;
 
     bool InitOpenGL() override;
     bool DrawOpenGL(const BlockRect& source, const BlockRect& destination, std::int32_t rotation) override;
@@ -93,6 +100,7 @@ private:
     std::unique_ptr<gl3d::CSpaceRenderer> m_renderer;
     std::unique_ptr<gl3d::CGLTexturesDynamic> m_imageTextures;
     std::unique_ptr<gl3d::CGlTextures> m_fileTextures;
+    tqc::windows::CTQBlockTextWindow m_reportWindow;
 };
 
 }  // namespace Qev

@@ -85,6 +85,27 @@ TEST(GlDisplay, FieldOfViewResetsTheRotationAndFixesThePerspective)
     EXPECT_FALSE(Has(display.Block(), "ClipLeft"));
 }
 
+// The parameters come in four groups, the dependent ones too when declared
+// again.
+TEST(GlDisplay, ParametersStandInTheirGroups)
+{
+    DrivenBlock display("GlDisplay", "3D");
+    ASSERT_TRUE(display.SetInt("ProjectionType", 0));
+    const auto expect = [&](const std::vector<std::pair<const char*, std::int32_t>>& groups) {
+        for (const auto& [id, group] : groups)
+            EXPECT_EQ(Parameter(display.Block(), id)->GetGroupIndex(), group) << id;
+    };
+    expect({{"CameraType", 0}, {"CameraPosition", 1}, {"CameraRotation", 1}, {"ProjectionType", 2},
+            {"axisGrid", 2}, {"gridDims", 2}, {"GridScale", 2}, {"GridPlane", 2}, {"GridColor", 2},
+            {"AxisScale", 2}, {"filtering", 2}, {"CanvasWidth", 2}, {"CanvasHeight", 2}, {"ImageFlip", 2},
+            {"EnableLineSmoothing", 2}, {"EnablePointSmoothing", 2}, {"ClipNear", 3}, {"ClipFar", 3},
+            {"ClipLeft", 3}, {"ClipRight", 3}, {"ClipBottom", 3}, {"ClipTop", 3}});
+    ASSERT_TRUE(display.SetInt("CameraType", 2));
+    expect({{"CameraRotation", 1}, {"FieldOfView", 3}, {"AspectRatio", 3}});
+    ASSERT_TRUE(display.SetInt("CameraType", 1));
+    expect({{"ViewTarget", 1}, {"ViewUp", 1}});
+}
+
 TEST(GlDisplay, ClipValuesOutOfOrderAreRefusedWithTheirTexts)
 {
     const std::string leftRight =

@@ -1,11 +1,8 @@
 #include "catalogs/3d/blocks/space_generator.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cstring>
 
-#include "qev/IImageInitInfo.h"
+#include "catalogs/3d/blocks/packed_colors.h"
 #include "sdk/combo_parameters.h"
 #include "sdk/shared_parameters.h"
 
@@ -24,25 +21,6 @@ constexpr const char* kBgFlip = "BgFlip";
 constexpr const char* kBgLight = "BgLight";
 constexpr const char* kInput = "InputBgImage";
 constexpr const char* kOutput = "OutputSpace";
-
-bool RegularFile(const char* path)
-{
-    struct stat status {};
-    return path && *path && ::stat(path, &status) == 0 && S_ISREG(status.st_mode);
-}
-
-// A packed colour of a kernel colour, each component x 255 truncated, the
-// top byte 0.
-PackedColor Packed(const IRGBColor* color)
-{
-    const RGB_COLOR_VALUE* v = color->GetValue();
-    const auto byte = [](double c) {
-        const double scaled = c * 255;
-        return scaled <= 0 || !(scaled == scaled) ? std::uint8_t(0) : scaled >= 255 ? std::uint8_t(255)
-                                                                                    : std::uint8_t(scaled);
-    };
-    return PackColor(byte(v->red), byte(v->green), byte(v->blue), 0);
-}
 
 }  // namespace
 
@@ -121,16 +99,7 @@ void CSpaceGenerator::OnChangedParameter(const std::string& id)
             return;
         }
         if (id == kBgBitmap) {
-            IString* bitmap = GetParameterDatatype<IString>(kBgBitmap);
-            std::string name = bitmap->GetValue() ? bitmap->GetValue() : "";
-            const std::size_t before = name.size();
-            while (name.size() > 1 && (name.back() == '\n' || name.back() == '\r'))
-                name.pop_back();
-            if (name.size() != before) {
-                bitmap->SetValue(name.c_str());
-                NotifyParameterValueChanged(kBgBitmap, bitmap);
-            }
-            m_inputTexture = name.empty();
+            m_inputTexture = TrimmedFileName(kBgBitmap).empty();
             if (m_inputTexture)
                 m_refresh = true;
             RequestActivation();
@@ -151,34 +120,11 @@ bool CSpaceGenerator::OnInit()
     try {
         IInputPinSignature* pin =
             Signature().GetInputs()->Contains(kInput) ? Signature().GetInputs()->GetItem(kInput) : nullptr;
-        m_input.Bind(pin);
-        auto* image = m_input.Get<IImage>();
-        m_connected = image != nullptr;
-        m_conversion = counted<IImage>();
-        if (m_connected) {
-            const std::int32_t model = image->GetColorModel();
-            m_alpha = model == COLOR_MODEL_BGRA || model == COLOR_MODEL_RGBA || model == COLOR_MODEL_YUVA ||
-                      model == COLOR_MODEL_HSVA;
-            if (model == COLOR_MODEL_I420 || model == COLOR_MODEL_YV12 || model == COLOR_MODEL_HSV) {
-                NotifyError(kUnsupportedColorSpace, ColorModelName(model).c_str());
-                return false;
-            }
-            const bool direct = image->GetPixelModel() == PIXEL_MODEL_8U &&
-                                (model == COLOR_MODEL_RGB || model == COLOR_MODEL_BGR || model == COLOR_MODEL_BGRA ||
-                                 model == COLOR_MODEL_RGBA);
-            if (!direct) {
-                counted<IImageInitInfo> info = NewInitInfo<IImageInitInfo>("base", "image");
-                info->SetColorModel(m_alpha ? COLOR_MODEL_RGBA : COLOR_MODEL_RGB);
-                info->SetPixelModel(PIXEL_MODEL_8U);
-                info->SetWidth(image->GetWidth());
-                info->SetHeight(image->GetHeight());
-                m_conversion = NewDatatype<IImage>("base", "image");
-                m_conversion->Init(info.get());
-            }
-        }
+        if (!BindImageInput(pin))
+            return false;
         m_output = GetOutputDatatype<ISpace3D>(kOutput);
         // The first activation takes what the input holds then.
-        m_refresh = m_connected;
+        m_refresh = Connected();
         const char* bitmap = GetParameterDatatype<IString>(kBgBitmap)->GetValue();
         m_inputTexture = !bitmap || !*bitmap;
     } catch (const IException& e) {
@@ -186,40 +132,6 @@ bool CSpaceGenerator::OnInit()
         return false;
     }
     return true;
-}
-
-void CSpaceGenerator::CopyInputImage(STextureInfo& record)
-{
-    IImage* input = m_input.Get<IImage>();
-    if (!input)
-        return;
-    IImage* source = input;
-    if (m_conversion) {
-        m_conversion->Convert(source, INTERPOLATION_NEAREST, ALGORITHM_AUTOMATIC, 0);
-        source = m_conversion.get();
-    }
-    ROI_2D_INT roi{};
-    source->GetRoi(&roi);
-    if (roi.width <= 0 || roi.height <= 0)
-        return;
-    const std::int32_t channels = m_alpha ? 4 : 3;
-    const std::int32_t order = source->GetColorModel() == COLOR_MODEL_BGR ? kTexturePixelsBGR : kTexturePixelsRGB;
-    record.SetImage(roi.width, roi.height, m_alpha, order);
-    const auto* rows = static_cast<const std::uint8_t*>(source->GetRoiData());
-    const std::int32_t sourceChannels = source->GetChannelCount();
-    for (std::int32_t y = 0; y < roi.height; ++y) {
-        const std::uint8_t* from = rows + std::ptrdiff_t(y) * source->GetStep();
-        std::uint8_t* to = record.pixels + std::ptrdiff_t(y) * roi.width * channels;
-        if (sourceChannels == channels) {
-            std::memcpy(to, from, std::size_t(roi.width) * std::size_t(channels));
-        } else {
-            for (std::int32_t x = 0; x < roi.width; ++x)
-                for (std::int32_t c = 0; c < channels; ++c)
-                    to[x * channels + c] = c < sourceChannels ? from[x * sourceChannels + c] : 255;
-        }
-    }
-    // The input's time: a converted copy has none of its own.
-    record.SetTime(std::max<TIME>(0, input->GetCreationTime()));
 }
 
 bool CSpaceGenerator::OnExecute()
@@ -232,12 +144,14 @@ bool CSpaceGenerator::OnExecute()
         space.SetAxisFlip(GetParameterDatatype<IBool>(kFlips[0])->GetValue(),
                           GetParameterDatatype<IBool>(kFlips[1])->GetValue(),
                           GetParameterDatatype<IBool>(kFlips[2])->GetValue());
-        space.SetBackgroundColor(Packed(GetParameterDatatype<IRGBColor>(kBgColor)));
+        space.SetBackgroundColor(PackedOf(GetParameterDatatype<IRGBColor>(kBgColor), 0));
         STextureInfo record;
         record.SetFileName(GetParameterDatatype<IString>(kBgBitmap)->GetValue());
-        const bool fresh = m_input.Fresh();
-        if (m_connected && m_inputTexture && (m_refresh || fresh)) {
-            CopyInputImage(record);
+        const bool fresh = InputFresh();
+        if (Connected() && m_inputTexture && (m_refresh || fresh)) {
+            // The input's time: a converted copy has none of its own.
+            if (CopyInputImage(record))
+                record.SetTime(std::max<TIME>(0, InputImage()->GetCreationTime()));
             m_refresh = false;
         }
         const std::int32_t flip = GetParameterDatatype<IInt>(kBgFlip)->GetValue();
@@ -254,10 +168,9 @@ bool CSpaceGenerator::OnExecute()
 
 void CSpaceGenerator::OnDone()
 {
-    m_input.Release();
+    ReleaseImageInput();
     m_output = nullptr;
-    m_conversion = counted<IImage>();
-    m_connected = m_alpha = m_refresh = m_inputTexture = false;
+    m_refresh = m_inputTexture = false;
 }
 
 }  // namespace Qev

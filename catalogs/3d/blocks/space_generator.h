@@ -16,21 +16,14 @@
 #include <cstdint>
 #include <string>
 
-#include "catalogs/3d/blocks/generator_base.h"
+#include "catalogs/3d/blocks/image_texture.h"
 #include "catalogs/3d/datatypes/interfaces_3d.h"
-#include "kernel/patch/counted.h"
-#include "qev/IImage.h"
-#include "sdk/input_watch.h"
 
 namespace Qev {
 
-class CSpaceGenerator final : public C3DGeneratorBlock {
+class CSpaceGenerator final : public C3DImageTextureGenerator {
 public:
-    static constexpr const char* kUnsupportedColorSpace =
-        "The %s color space is not supported. Add one image converter block before this block to convert the "
-        "image into one of the following color spaces:\r\nBW, RGB, BGR, YUV, YUYV, UYVY.\r\n";
-
-    explicit CSpaceGenerator(const OBJECT_CREATIONCTX* context) : C3DGeneratorBlock(context) {}
+    explicit CSpaceGenerator(const OBJECT_CREATIONCTX* context) : C3DImageTextureGenerator(context) {}
 
 protected:
     void InitSignature() override;
@@ -42,15 +35,8 @@ protected:
 
 private:
     void DeclareImageInput(bool enabled);
-    // The input image's pixels (converted first when they must be) into the
-    // record.
-    void CopyInputImage(STextureInfo& record);
 
-    InputWatch m_input;
     ISpace3D* m_output = nullptr;
-    counted<IImage> m_conversion;
-    bool m_connected = false;
-    bool m_alpha = false;
     bool m_refresh = false;
     bool m_inputTexture = false;
     bool m_compatibility = false;

@@ -39,12 +39,13 @@ SERIALIZATION_BUFFER* CGestureImpl::Serialize()
 
 bool CGestureImpl::Unserialize(const SERIALIZATION_BUFFER* buffer)
 {
-    m_handIDs.clear();
-    m_pointableIDs.clear();
-    if (!buffer || buffer->size == 0)
+    if (!buffer || buffer->size == 0) {
+        m_handIDs.clear();
+        m_pointableIDs.clear();
         return true;
-    // The ids go straight into the emptied lists, which a refused block
-    // leaves empty again; the rest is taken once the whole block has read.
+    }
+    // The ids go straight into the lists, which a refused block leaves
+    // empty; the rest is taken once the whole block has read.
     datatypes::PayloadReader reader(buffer);
     std::int32_t id = 0, duration = 0;
     std::string state, type;

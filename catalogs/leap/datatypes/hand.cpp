@@ -49,11 +49,12 @@ SERIALIZATION_BUFFER* CHandImpl::Serialize()
 
 bool CHandImpl::Unserialize(const SERIALIZATION_BUFFER* buffer)
 {
-    m_ids.clear();
-    if (!buffer || buffer->size == 0)
+    if (!buffer || buffer->size == 0) {
+        m_ids.clear();
         return true;
-    // The ids go straight into the emptied list, which a refused block leaves
-    // empty again; the numbers are taken once the whole block has read.
+    }
+    // The ids go straight into the list, which a refused block leaves empty;
+    // the numbers are taken once the whole block has read.
     datatypes::PayloadReader reader(buffer);
     std::int32_t id = 0;
     Leading leading;

@@ -55,8 +55,6 @@ std::vector<std::string> SplitItems(const char* text)
 
 char* JoinedText(const std::vector<std::string>& items) { return datatypes::DuplicateText(JoinItems(items)); }
 
-std::string_view StoredText(const std::string& text) { return std::string_view(text.c_str()); }
-
 std::size_t StoredSize(const LeapIDList& ids)
 {
     std::size_t size = 0;
@@ -71,16 +69,20 @@ void PutText(datatypes::PayloadWriter& writer, const std::string& text)
 {
     const std::string_view stored = StoredText(text);
     writer.PutBytes(stored.data(), stored.size());
-    writer.Put('\0');
+    // The block is zero-filled: the zero byte after the text is there.
+    writer.Skip(1);
 }
 
 bool GetText(datatypes::PayloadReader& reader, std::string& text)
 {
+    // Ids and texts are short: a loop beats a call to memchr.
     const auto* start = reinterpret_cast<const char*>(reader.Position());
-    const void* end = reader.Left() ? std::memchr(start, '\0', reader.Left()) : nullptr;
-    if (!end)
+    const std::size_t left = reader.Left();
+    std::size_t length = 0;
+    while (length < left && start[length] != '\0')
+        ++length;
+    if (length == left)
         return false;
-    const std::size_t length = static_cast<std::size_t>(static_cast<const char*>(end) - start);
     text.assign(start, length);
     reader.Take(length + 1);
     return true;
@@ -118,14 +120,11 @@ bool GetIDs(datatypes::PayloadReader& reader, LeapIDList& ids)
     // before anything is set aside for it.
     if (static_cast<std::size_t>(count) > reader.Left())
         return false;
-    ids.clear();
-    ids.reserve(static_cast<std::size_t>(count));
-    for (std::int32_t i = 0; i < count; ++i) {
-        std::string id;
+    // The list's strings take the ids in place, keeping their room.
+    ids.resize(static_cast<std::size_t>(count));
+    for (std::string& id : ids)
         if (!GetText(reader, id))
             return false;
-        ids.push_back(std::move(id));
-    }
     return true;
 }
 

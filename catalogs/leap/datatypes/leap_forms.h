@@ -48,7 +48,15 @@ char* JoinedText(const std::vector<std::string>& items);
 
 // ---- Binary form
 // A text as the binary form holds it: up to its first zero byte.
-std::string_view StoredText(const std::string& text);
+inline std::string_view StoredText(const std::string& text)
+{
+    // Ids and texts are short: a loop beats a call to strlen or memchr.
+    const char* data = text.data();
+    std::size_t length = 0;
+    while (length < text.size() && data[length] != '\0')
+        ++length;
+    return {data, length};
+}
 // The bytes the ids take, each followed by its zero byte.
 std::size_t StoredSize(const LeapIDList& ids);
 // The bytes of a text field: the reserved 24, or its length and zero byte

@@ -30,6 +30,8 @@ constexpr std::int32_t kIxml = 2;
 constexpr std::int32_t kDefaultMetadata = kIxml;
 // The most buffers handed to the writer and not yet written.
 constexpr std::size_t kMostCopies = 8;
+// The samples gathered before they are written to the file.
+constexpr std::size_t kWriteSize = std::size_t{1} << 20;
 
 }  // namespace
 
@@ -264,22 +266,42 @@ void CWaveFileWriter::OnDone()
     m_initialised = false;
 }
 
+void CWaveFileWriter::ResetFile()
+{
+    m_file.file.Abandon();
+    m_file.open = false;
+    m_file.failed = false;
+    m_file.name.clear();
+    m_file.pending.clear();
+    m_file.listSize = 0;
+    m_file.frames = 0;
+}
+
 void CWaveFileWriter::OpenWaveFile(const std::string& name, const wave::Tags& tags, std::int32_t mode)
 {
-    m_file = File{};
+    ResetFile();
     if (name.empty())
         return;
     m_file.open = true;
     m_file.name = name;
     m_file.mode = mode;
-    m_file.bytes = wave::Header(m_channels, m_sampleRate);
+    m_file.failed = !m_file.file.Open(name.c_str(), false);
+    m_file.pending = wave::Header(m_channels, m_sampleRate);
     if (mode == kInfoChunk) {
         const std::string list = wave::InfoList(tags);
         m_file.listSize = list.size();
-        m_file.bytes += list;
+        m_file.pending += list;
     }
-    m_file.bytes += wave::DataChunkHeader();
+    m_file.pending += wave::DataChunkHeader();
     m_file.channels.assign(m_channels, nullptr);
+}
+
+void CWaveFileWriter::WritePending()
+{
+    if (!m_file.failed && !m_file.pending.empty())
+        m_file.failed = std::fwrite(m_file.pending.data(), 1, m_file.pending.size(), m_file.file.Stream()) !=
+                        m_file.pending.size();
+    m_file.pending.clear();
 }
 
 void CWaveFileWriter::WriteWaveBuffer(IStaticTimeSeries* buffer)
@@ -292,8 +314,11 @@ void CWaveFileWriter::WriteWaveBuffer(IStaticTimeSeries* buffer)
         return;
     for (std::uint16_t c = 0; c < m_channels; ++c)
         m_file.channels[c] = buffer->GetChannelData(c);
-    wave::AppendFrames(m_file.bytes, m_file.channels.data(), m_channels, static_cast<std::size_t>(samples));
+    if (!m_file.failed)
+        wave::AppendFrames(m_file.pending, m_file.channels.data(), m_channels, static_cast<std::size_t>(samples));
     m_file.frames += static_cast<std::uint64_t>(samples);
+    if (m_file.pending.size() >= kWriteSize)
+        WritePending();
 }
 
 void CWaveFileWriter::CloseWaveFile(const wave::Tags& tags)
@@ -306,17 +331,23 @@ void CWaveFileWriter::CloseWaveFile(const wave::Tags& tags)
         if (m_file.mode == kIxml) {
             const std::string ixml = wave::Ixml(tags);
             ixmlSize = ixml.size();
-            m_file.bytes += ixml;
+            m_file.pending += ixml;
         }
+        WritePending();
         const wave::Sizes sizes = wave::SizesOf(m_channels, m_file.frames, m_file.listSize, ixmlSize);
-        m_file.bytes.replace(4, 4, wave::LittleEndian32(sizes.riff));
-        m_file.bytes.replace(sizes.dataSizeOffset, 4, wave::LittleEndian32(sizes.data));
-        if (!tqc::ReplaceFileFromMem(m_file.bytes.data(), m_file.bytes.size(), m_file.name.c_str())) {
+        std::FILE* stream = m_file.file.Stream();
+        const auto put = [&](long offset, std::uint32_t value) {
+            const std::string bytes = wave::LittleEndian32(value);
+            return std::fseek(stream, offset, SEEK_SET) == 0 && std::fwrite(bytes.data(), 1, 4, stream) == 4;
+        };
+        const bool whole = !m_file.failed && put(4, sizes.riff) &&
+                           put(static_cast<long>(sizes.dataSizeOffset), sizes.data) && m_file.file.Commit();
+        if (!whole) {
             const std::lock_guard lock(m_failuresLock);
             m_failures.push_back(m_file.name);
         }
     }
-    m_file = File{};
+    ResetFile();
 }
 
 }  // namespace Qev

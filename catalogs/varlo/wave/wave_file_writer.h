@@ -17,12 +17,13 @@
 //             param_timecode (the tags), add_metadata_info (No metadata,
 //             Using InfoChunk, Using iXml; design time)
 //
-// The recording is kept until its file closes (at Done, or with a new name)
-// and then written beside its name, which it replaces once whole; a file of
-// that name is as it was until then, and a recording that got no buffer
-// leaves it as it was (or absent). No message for a name that cannot be
-// written at the opening; a file that cannot be written at the close is told
-// ("Failed to write file %s\n") at the next execution, or at Done.
+// The recording is written as it comes into a file beside its name, which
+// it replaces once whole, when the file closes (at Done, or with a new
+// name); a file of that name is as it was until then, and a recording that
+// got no buffer leaves it as it was (or absent). No message for a name that
+// cannot be written at the opening; a recording that could not be written
+// is told ("Failed to write file %s\n") at the execution after its close,
+// or at Done.
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -32,6 +33,7 @@
 #include <vector>
 
 #include "catalogs/varlo/wave/wave_format.h"
+#include "common/files/files.h"
 #include "common/threads/worker_thread.h"
 #include "kernel/patch/counted.h"
 #include "qev/ITimeSeries.h"
@@ -89,15 +91,21 @@ private:
     bool m_initialised = false;
 
     // The file, touched by the writer thread only.
+    // The samples wait in `pending` until a large write is worth making;
+    // `failed` once the file could not be made or a write failed.
     struct File {
         bool open = false;
+        bool failed = false;
         std::string name;
         std::int32_t mode = 0;
-        std::string bytes;
+        tqc::ReplacingFile file;
+        std::string pending;
         std::size_t listSize = 0;
         std::uint64_t frames = 0;
         std::vector<const double*> channels;
     } m_file;
+    void WritePending();
+    void ResetFile();
     std::mutex m_failuresLock;
     std::vector<std::string> m_failures;
 };

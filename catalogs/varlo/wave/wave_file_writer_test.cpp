@@ -4,8 +4,17 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
+
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <iterator>
+#include <thread>
 #include <functional>
 #include <string>
 #include <vector>
@@ -196,19 +205,85 @@ TEST(WaveFileWriter, NamesGivenWhileRunningLeaveTheFilesTheyDidNotRecord)
     EXPECT_FALSE(std::filesystem::exists(folder / "never.wav"));
 }
 
-// A file that cannot be written when it closes (its folder missing) is told
-// at the next execution; the next file is written.
+// A file that cannot be written (its folder missing, a FIFO, a folder) is
+// told at the execution after its close, without waiting on the FIFO; the
+// next file is written.
 TEST(WaveFileWriter, AFileThatCannotBeWrittenIsToldAtTheNextExecution)
 {
     TestFolder folder;
-    Writer writer(folder / "missing/out.wav", 1);
-    ASSERT_TRUE(writer.Write());
-    ASSERT_TRUE(writer.block.SetString("param_filename", folder / "out.wav"));
-    ASSERT_TRUE(writer.Write());
-    ASSERT_FALSE(writer.block.messages.empty());
-    EXPECT_EQ(writer.block.messages[0], "3: Failed to write file " + (folder / "missing/out.wav") + "\n");
+    const std::string fifo = folder / "fifo.wav";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_directory(folder / "folder.wav");
+    for (const std::string& name : {folder / "missing/out.wav", fifo, folder / "folder.wav"}) {
+        SCOPED_TRACE(name);
+        Writer writer(name, 1);
+        ASSERT_TRUE(writer.Write());
+        ASSERT_TRUE(writer.block.SetString("param_filename", folder / "out.wav"));
+        ASSERT_TRUE(writer.Write());
+        ASSERT_FALSE(writer.block.messages.empty());
+        EXPECT_EQ(writer.block.messages[0], "3: Failed to write file " + name + "\n");
+        writer.block.Finish();
+        ExpectSamples(folder / "out.wav", 1, 1, 1);
+    }
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+    EXPECT_TRUE(std::filesystem::is_directory(folder / "folder.wav"));
+}
+
+// A long recording goes to the disk as it is made, beside its name, which
+// keeps its old content until the recording closes; nothing else stays.
+TEST(WaveFileWriter, WritesALongRecordingAsItComesBesideItsName)
+{
+    TestFolder folder;
+    const std::string path = folder.Write("long.wav", "an earlier file");
+    constexpr int kBuffers = 1200;  // about 2 MB of samples
+    Writer writer(path, 1);
+    for (int b = 0; b < kBuffers; ++b)
+        ASSERT_TRUE(writer.Write());
+    const auto besideSize = [&] {
+        std::uintmax_t size = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+            if (entry.path() != path)
+                size = std::max(size, entry.file_size());
+        return size;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (besideSize() < (std::uintmax_t{1} << 20) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_GE(besideSize(), std::uintmax_t{1} << 20);
+    EXPECT_EQ(ReadAll(path), "an earlier file");
     writer.block.Finish();
-    ExpectSamples(folder / "out.wav", 1, 1, 1);
+    EXPECT_TRUE(writer.block.messages.empty()) << ::testing::PrintToString(writer.block.messages);
+    ExpectSamples(path, 1, kBuffers);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1);
+}
+
+// A write that fails in the middle of a recording (the process's file size
+// limit reached) is told after the close, and the name keeps its old file.
+TEST(WaveFileWriter, AWriteThatFailsMidRecordingIsTold)
+{
+    TestFolder folder;
+    const std::string path = folder.Write("limited.wav", "an earlier file");
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = old;
+    limited.rlim_cur = rlim_t{1} << 20;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    {
+        Writer writer(path, 1);
+        for (int b = 0; b < 1200; ++b)  // about 2 MB of samples
+            ASSERT_TRUE(writer.Write());
+        ASSERT_TRUE(writer.block.SetString("param_filename", ""));
+        ASSERT_TRUE(writer.Write());
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        ASSERT_FALSE(writer.block.messages.empty());
+        EXPECT_EQ(writer.block.messages[0], "3: Failed to write file " + path + "\n");
+        writer.block.Finish();
+    }
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_EQ(ReadAll(path), "an earlier file");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1);
 }
 
 }  // namespace wave_file_writer_test

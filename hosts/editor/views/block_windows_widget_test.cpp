@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QScreen>
 #include <QTest>
 #include <dlfcn.h>
@@ -19,6 +20,7 @@
 #include "hosts/editor/views/patch_view.h"
 #include "hosts/editor/views/testing_views.h"
 #include "hosts/editor/widgets/draw_view_widget.h"
+#include "hosts/window_qt/testing/block_windows.h"
 #include "qev/IBlockOperations.h"
 
 namespace qev::editor {
@@ -53,6 +55,9 @@ class BlockWindowsWidgetTest : public DocumentKernelTest {
     {
         DocumentKernelTest::SetUpTestSuite();
         s_folder->Register(QEV_FIXTURE_MODULE);
+        // With the gallery's FreeFrame plug-in beside it, and the image type of its pins.
+        s_folder->Register(QEV_BASE_DATATYPES_MODULE);
+        s_folder->Register(QEV_FREEFRAME_MODULE);
         // The host's window backend module, as the editor loads it.
         ASSERT_NE(::dlopen(QEV_QT_BACKEND, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE), nullptr) << ::dlerror();
     }
@@ -213,6 +218,39 @@ TEST_F(BlockWindowsWidgetTest, TheCustomWindowGoesWithItsViewAndABlockWithoutOne
     shown.canvas.DeleteSelection();
     QApplication::processEvents();
     EXPECT_TRUE(ShownDialogs<CBlockCustomDlg>().empty());
+}
+
+// A FreeFrame plug-in's block tells in its about dialog what the plug-in
+// reports of itself, a line each.
+TEST_F(BlockWindowsWidgetTest, AFreeFramePluginsAboutDialogShowsWhatThePluginTells)
+{
+    const std::string file = s_folder->folder / "freeframe.qevx";
+    {
+        Qev::counted_ref<Qev::IPatch> patch(kernel.GetKernel()->CreatePatch());
+        Qev::counted_ref<Qev::IBlock> block(kernel.GetServices()->CreateBlock("FreeFrame", "FreeFrame10Effect_invert"));
+        ASSERT_NE(block.get(), nullptr) << view.text;
+        dynamic_cast<Qev::IBlockOperations&>(*block.get()).InitInstance(nullptr, nullptr, nullptr);
+        patch->AddBlock(block.get(), "Invert");
+        auto* state = dynamic_cast<Qev::IPropertyContainer*>(block.get());
+        state->AddPropertySet("gui-mdi");
+        state->SetPropertyValueFromText("gui-mdi", "Appearance.Pos", "80;60");
+        patch->SavePatch(file.c_str(), "", "");
+    }
+    Shown shown(*this, file);
+    ASSERT_TRUE(shown.opened) << view.text;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown.widget));
+    CBlockView* invert = shown.Block("Invert");
+    ASSERT_NE(invert, nullptr);
+    EXPECT_TRUE(invert->HasInfoWindow());
+    invert->OpenAboutDialog();
+    ASSERT_TRUE(invert->IsAboutDialogOpen()) << view.text;
+    ASSERT_EQ(ShownDialogs<CBlockAboutDlg>().size(), 1u);
+    CBlockAboutDlg* dialog = ShownDialogs<CBlockAboutDlg>().front();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    QTest::qWait(50);
+    Keep(*dialog, "freeframe_about_dialog.png");
+    // Ten lines of dark text or so.
+    EXPECT_GT(tqc::windows::testing::InkedRows(dialog->grab().toImage()), 10 * 6);
 }
 
 }  // namespace block_windows_widget_test

@@ -1,13 +1,18 @@
-#include "catalogs/3d/render/offscreen_target.h"
+#include "libs/gl_offscreen/offscreen_target.h"
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
+#ifndef GL_GLEXT_PROTOTYPES
+#define GL_GLEXT_PROTOTYPES 1
+#endif
+#include <GL/gl.h>
+#include <GL/glext.h>
 
 #include <mutex>
 
 #include "common/primitives/geometry.h"
 
-namespace Qev::gl3d {
+namespace Qev::gl {
 
 namespace {
 
@@ -144,4 +149,4 @@ void ReadFrameTopRowFirst(std::int32_t width, std::int32_t height, std::uint8_t*
         glReadPixels(0, height - 1 - y, width, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixels + std::ptrdiff_t(y) * step);
 }
 
-}  // namespace Qev::gl3d
+}  // namespace Qev::gl
