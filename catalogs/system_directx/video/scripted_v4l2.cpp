@@ -34,6 +34,8 @@ struct ScriptedDevices::Node {
     std::chrono::steady_clock::time_point nextDue;
     v4l2_std_id standard = 0;
     std::int32_t input = 0;
+    bool unplugged = false;
+    int polls = 0;
 };
 
 ScriptedDevices::ScriptedDevices(std::vector<ScriptedNode> nodes)
@@ -172,6 +174,8 @@ int ScriptedDevices::DoIoctl(int fd, unsigned long request, void* argument)
     Node* node = NodeOf(fd);
     if (!node)
         return Fail(EBADF);
+    if (node->unplugged && request != VIDIOC_STREAMOFF && request != VIDIOC_REQBUFS)
+        return Fail(ENODEV);
     ScriptedNode& s = node->script;
     switch (request) {
     case VIDIOC_QUERYCAP: {
@@ -429,6 +433,12 @@ int ScriptedDevices::DoPoll(pollfd* fds, nfds_t count, int milliseconds)
                 ++ready;
                 continue;
             }
+            ++node->polls;
+            if (node->unplugged) {
+                fds[i].revents = POLLERR | POLLHUP;
+                ++ready;
+                continue;
+            }
             if (node->script.paced && node->streaming && !node->queued.empty()) {
                 const auto now = std::chrono::steady_clock::now();
                 if (now >= node->nextDue) {
@@ -499,6 +509,21 @@ std::int32_t ScriptedDevices::Control(const std::string& path, std::uint32_t id)
         return -1;
     const auto it = node->script.controls.find(id);
     return it == node->script.controls.end() ? -1 : it->second.value;
+}
+
+void ScriptedDevices::Unplug(const std::string& path)
+{
+    std::lock_guard guard(m_lock);
+    if (Node* node = NodeAt(path))
+        node->unplugged = true;
+    m_changed.notify_all();
+}
+
+int ScriptedDevices::Polls(const std::string& path)
+{
+    std::lock_guard guard(m_lock);
+    Node* node = NodeAt(path);
+    return node ? node->polls : 0;
 }
 
 bool ScriptedDevices::WaitStreaming(const std::string& path, std::chrono::milliseconds bound)

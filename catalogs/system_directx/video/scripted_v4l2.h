@@ -72,6 +72,11 @@ public:
     ScriptedNode::Format Format(const std::string& path);
     double FrameRate(const std::string& path);
     std::int32_t Control(const std::string& path, std::uint32_t id);
+    // The node gone as an unplugged camera goes: poll answers POLLERR and
+    // POLLHUP at once, and every other call fails with ENODEV.
+    void Unplug(const std::string& path);
+    // The poll calls made on the node so far.
+    int Polls(const std::string& path);
     // Waits (at most the time) until the node streams with all its buffers queued.
     bool WaitStreaming(const std::string& path, std::chrono::milliseconds bound);
 

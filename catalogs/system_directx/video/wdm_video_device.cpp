@@ -338,8 +338,10 @@ void CDeviceMgrThread::Run()
             const int polled = m_calls->poll(&ready, 1, kFramePollMs);
             if (polled > 0 && (ready.revents & POLLIN))
                 TakeFrame();
-            else if (polled < 0 && errno != EINTR)
-                m_streaming = false;  // a node that went away: frames stop
+            // A node that went away (unplugged, or in error): frames stop
+            // until the next Run, rather than a poll that answers at once.
+            if ((polled < 0 && errno != EINTR) || (polled > 0 && (ready.revents & (POLLERR | POLLHUP | POLLNVAL))))
+                m_streaming = false;
         }
         const int signalled = tqc::WaitForHandles(waited, 4, m_streaming ? 0 : INFINITE, true, false);
         if (signalled == 0) {

@@ -17,6 +17,7 @@
 #include <fstream>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "catalogs/system_directx/video/frame_layout.h"
@@ -530,6 +531,26 @@ TEST_F(VideoDevice, FramesOfTheFileComeInTheirOrderAtTheirSize)
     device.Stop();
     ASSERT_TRUE(RunningPatch::WaitFor([&] { return !m_scripted->IsStreaming("/dev/video0"); }));
     Run(device);
+    device.Close();
+    EXPECT_FALSE(m_scripted->IsOpen("/dev/video0"));
+}
+
+TEST_F(VideoDevice, AnUnpluggedNodeStopsTheFramesWithoutAPollThatSpins)
+{
+    Nodes({Node("/dev/video0", "Cam", {{V4L2_PIX_FMT_BGR24}})});
+    IWDMVideoInputDevice& device = Device("/dev/video0", COLOR_MODEL_BGR);
+    ASSERT_EQ(Failure([&] { device.Open(); }), "");
+    Run(device);
+    Deliver(Pattern(V4L2_PIX_FMT_BGR24, kWidth, kHeight, 1), 1.0);
+    m_scripted->Unplug("/dev/video0");
+    ASSERT_TRUE(RunningPatch::WaitFor([&] { return m_scripted->Polls("/dev/video0") > 0; }));
+    const int polls = m_scripted->Polls("/dev/video0");
+    // A spinning poll would be asked thousands of times in this while.
+    std::this_thread::sleep_for(200ms);
+    EXPECT_LE(m_scripted->Polls("/dev/video0") - polls, 2);
+    Held<IImage> output = NewImage(COLOR_MODEL_BGR, kWidth, kHeight);
+    device.GetFrame(dynamic_cast<IImageConversion*>(output.get()));
+    EXPECT_EQ(output->GetCreationTime(), 10000000) << "the last frame is still taken";
     device.Close();
     EXPECT_FALSE(m_scripted->IsOpen("/dev/video0"));
 }
