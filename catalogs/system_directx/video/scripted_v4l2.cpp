@@ -36,6 +36,8 @@ struct ScriptedDevices::Node {
     std::int32_t input = 0;
     bool unplugged = false;
     int polls = 0;
+    bool held = false;
+    int waiting = 0;
 };
 
 ScriptedDevices::ScriptedDevices(std::vector<ScriptedNode> nodes)
@@ -90,11 +92,17 @@ ScriptedDevices::Node* ScriptedDevices::NodeOf(int fd)
 
 int ScriptedDevices::DoOpen(const char* path)
 {
-    std::lock_guard guard(m_lock);
+    std::unique_lock guard(m_lock);
     Node* node = NodeAt(path ? path : "");
     if (!node) {
         errno = ENOENT;
         return -1;
+    }
+    if (node->held) {
+        ++node->waiting;
+        m_changed.notify_all();
+        m_changed.wait(guard, [node] { return !node->held; });
+        --node->waiting;
     }
     if (node->script.openFails) {
         errno = EBUSY;
@@ -517,6 +525,28 @@ void ScriptedDevices::Unplug(const std::string& path)
     if (Node* node = NodeAt(path))
         node->unplugged = true;
     m_changed.notify_all();
+}
+
+void ScriptedDevices::HoldOpens(const std::string& path)
+{
+    std::lock_guard guard(m_lock);
+    if (Node* node = NodeAt(path))
+        node->held = true;
+}
+
+void ScriptedDevices::Release(const std::string& path)
+{
+    std::lock_guard guard(m_lock);
+    if (Node* node = NodeAt(path))
+        node->held = false;
+    m_changed.notify_all();
+}
+
+int ScriptedDevices::WaitingOpens(const std::string& path)
+{
+    std::lock_guard guard(m_lock);
+    Node* node = NodeAt(path);
+    return node ? node->waiting : 0;
 }
 
 int ScriptedDevices::Polls(const std::string& path)

@@ -75,6 +75,11 @@ public:
     // The node gone as an unplugged camera goes: poll answers POLLERR and
     // POLLHUP at once, and every other call fails with ENODEV.
     void Unplug(const std::string& path);
+    // From now on an open of the node waits until Release (a driver that
+    // hangs); the number of opens waiting.
+    void HoldOpens(const std::string& path);
+    void Release(const std::string& path);
+    int WaitingOpens(const std::string& path);
     // The poll calls made on the node so far.
     int Polls(const std::string& path);
     // Waits (at most the time) until the node streams with all its buffers queued.

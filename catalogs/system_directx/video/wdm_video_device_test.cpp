@@ -323,6 +323,28 @@ TEST_F(VideoDevice, OpenRefusesWhatItCannotOpenWithItsMessage)
     EXPECT_FALSE(m_scripted->IsStreaming("/dev/video2"));
 }
 
+TEST_F(VideoDevice, AStartUpPastTheAbortTimeoutIsRefusedWithItsMessage)
+{
+    Nodes({Node("/dev/video0", "Cam")});
+    const TIME previous = Services().GetPropertyTime("kernel", "abort_timeout");
+    Services().SetPropertyTime("kernel", "abort_timeout", 2'000'000);  // 200 ms: a start-up of 20 ms
+    IWDMVideoInputDevice& device = Device("/dev/video0", COLOR_MODEL_YUYV);  // takes the time when made
+    Services().SetPropertyTime("kernel", "abort_timeout", previous);
+    m_scripted->HoldOpens("/dev/video0");
+    // The node's open hangs until released, well after the start-up's wait:
+    // the thread ends once its open returns.
+    std::thread release([this] {
+        if (RunningPatch::WaitFor([this] { return m_scripted->WaitingOpens("/dev/video0") > 0; }))
+            std::this_thread::sleep_for(1s);
+        m_scripted->Release("/dev/video0");
+    });
+    EXPECT_EQ(Failure([&] { device.Open(); }),
+              "Initialization of WDM Video Input device failed. Timeout expired.\n");
+    release.join();
+    EXPECT_FALSE(device.HasVideoQualityControl()) << "closed";
+    EXPECT_FALSE(m_scripted->IsOpen("/dev/video0")) << "the thread closed what it opened";
+}
+
 // ---- Negotiation ---------------------------------------------------------------------
 
 struct NegotiationRow {
