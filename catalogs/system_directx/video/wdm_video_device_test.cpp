@@ -22,6 +22,7 @@
 
 #include "catalogs/system_directx/video/frame_layout.h"
 #include "catalogs/system_directx/video/scripted_v4l2.h"
+#include "catalogs/system_directx/video/testing/install_scripted.h"
 #include "catalogs/system_directx/video/wdm_video_device.h"
 #include "qev/IDeviceMapper.h"
 #include "qev/IException.h"
@@ -80,18 +81,7 @@ std::string Failure(const std::function<void()>& call)
     return "";
 }
 
-void Install(const std::shared_ptr<const V4L2Calls>& calls)
-{
-    // The first object made loads the implementation part.
-    ASSERT_EQ(Failure([] { Held<IDeviceEnumerator> loaded(Services().CreateDeviceEnumerator("system", kClass)); }),
-              "");
-    void* part = ::dlopen(QEV_DIRECTX_IMPLEMENTATION, RTLD_NOW | RTLD_NOLOAD);
-    ASSERT_NE(part, nullptr) << ::dlerror();
-    auto install = reinterpret_cast<InstallV4L2CallsFunction>(::dlsym(part, kInstallV4L2CallsExport));
-    ASSERT_NE(install, nullptr);
-    install(calls ? &calls : nullptr);
-    ::dlclose(part);
-}
+void Install(const std::shared_ptr<const V4L2Calls>& calls) { v4l2::testing::InstallInModule(calls); }
 
 // A frame of the format whose byte i is (seed + 7 i) mod 251.
 Bytes Pattern(std::uint32_t fourcc, std::uint32_t width, std::uint32_t height, int seed)

@@ -15,6 +15,7 @@
 
 #include "catalogs/system_directx/video/frame_layout.h"
 #include "catalogs/system_directx/video/scripted_v4l2.h"
+#include "catalogs/system_directx/video/testing/install_scripted.h"
 #include "common/files/test_folder.h"
 #include "qev/IBlockLayoutOperations.h"
 #include "qev/IDatatypeLayouts.h"
@@ -41,16 +42,7 @@ constexpr const char* kBlock = "wdmvideo_input";
 constexpr const char* kDeviceClass = "WDMVideoinput_device";
 constexpr std::int32_t kWidth = 16, kHeight = 8;
 
-void Install(const std::shared_ptr<const V4L2Calls>& calls)
-{
-    Held<IDeviceEnumerator> loaded(Services().CreateDeviceEnumerator("system", kDeviceClass));
-    void* part = ::dlopen(QEV_DIRECTX_IMPLEMENTATION, RTLD_NOW | RTLD_NOLOAD);
-    ASSERT_NE(part, nullptr) << ::dlerror();
-    auto install = reinterpret_cast<InstallV4L2CallsFunction>(::dlsym(part, kInstallV4L2CallsExport));
-    ASSERT_NE(install, nullptr);
-    install(calls ? &calls : nullptr);
-    ::dlclose(part);
-}
+void Install(const std::shared_ptr<const V4L2Calls>& calls) { v4l2::testing::InstallInModule(calls); }
 
 Strings ParameterIDs(IBlock* block)
 {
