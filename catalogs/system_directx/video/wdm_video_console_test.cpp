@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/files/scoped_env.h"
 #include "common/files/test_folder.h"
 #include "qev/IPatch.h"
 #include "qev/ISize2D.h"
@@ -65,12 +66,15 @@ TEST(FrameGrabberInConsole, TheHistogramOfTheSimulatedCamerasFramesIsWrittenBesi
         patch.Link(histogram, "output_matrix", file, "value");
         SavedAndLoaded(patch.Patch(), patchPath);
     }
-    ::setenv("QEV_V4L2_SIMULATED", "1", 1);
-    ::setenv("QEV_V4L2_SIMULATED_FRAMES", (folder / "frames.yuyv").c_str(), 1);
-    ::setenv("QEV_V4L2_SIMULATED_SIZE", (std::to_string(kWidth) + "x" + std::to_string(kHeight)).c_str(), 1);
-    ::setenv("QEV_V4L2_SIMULATED_FORMAT", "YUYV", 1);
-    ExpectRunsInConsole(QEV_CONSOLE, patchPath, folder, {}, 1.0);
-    ::unsetenv("QEV_V4L2_SIMULATED");
+    {
+        const std::string frames = folder / "frames.yuyv";
+        const std::string size = std::to_string(kWidth) + "x" + std::to_string(kHeight);
+        const tqc::testing::ScopedEnv simulated("QEV_V4L2_SIMULATED", "1");
+        const tqc::testing::ScopedEnv file("QEV_V4L2_SIMULATED_FRAMES", frames.c_str());
+        const tqc::testing::ScopedEnv at("QEV_V4L2_SIMULATED_SIZE", size.c_str());
+        const tqc::testing::ScopedEnv format("QEV_V4L2_SIMULATED_FORMAT", "YUYV");
+        ExpectRunsInConsole(QEV_CONSOLE, patchPath, folder, {}, 1.0);
+    }
 
     // Two rows of 256 counts: the luma bytes and the chroma bytes, equal for both frames.
     std::vector<double> luma(256, 0), chroma(256, 0);
