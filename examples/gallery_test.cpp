@@ -197,6 +197,7 @@ const WrittenExample kWrittenExamples[] = {
     {QEV_MAKE_MOCAP_DEMO, "mocap_demo.qevx"},
     {QEV_MAKE_DIRECTX_SOUND_DEMO, "directx_sound_demo.qevx"},
     {QEV_MAKE_MEDIA_FILE_READER_DEMO, "media_file_reader_demo.qevx"},
+    {QEV_MAKE_VIDEO_CAPTURE_DEMO, "video_capture_demo.qevx"},
 };
 
 class Gallery : public ::testing::TestWithParam<WrittenExample> {};
@@ -828,6 +829,31 @@ TEST(AiffGallery, RunInQevConsoleTheWaveFileHoldsTheSoundFilesBuffersInTurn)
     ASSERT_LT(first, 4u) << "the first buffer is none of the file's";
     for (std::size_t k = 0; k < samples.size() / 1000; ++k)
         ASSERT_EQ(buffer(k), sourceBuffer((first + k) % 4)) << "buffer " << k;
+}
+
+// The video capture example on the simulated camera (QEV_V4L2_SIMULATED=1):
+// run in QevConsole, its file holds the histogram of a frame whose byte i is
+// (i + k) mod 256, whatever frame k came last: the luma row holds 792 in
+// every other bin, the chroma row 792 in the bins between.
+TEST(VideoCaptureGallery, RunInQevConsoleOnTheSimulatedCameraTheHistogramIsTheRampsOwn)
+{
+    const TestFolder folder;
+    const std::string patch = folder / "video_capture_demo.qevx";
+    std::filesystem::copy_file(std::string(QEV_EXAMPLES) + "/video_capture_demo.qevx", patch);
+    tqc::testing::ScopedEnv simulated("QEV_V4L2_SIMULATED", "1");
+    EXPECT_THAT(LogErrorsOfConsoleRun(patch, folder, 0.5), ::testing::IsEmpty());
+    const std::string text = ReadAll(folder / "video_capture_demo.txt");
+    const MatrixText histogram = ParsedMatrix(text);
+    ASSERT_EQ(histogram.rows, 2) << text;
+    ASSERT_EQ(histogram.columns, 256) << text;
+    ASSERT_EQ(histogram.items.size(), 512u) << text;
+    constexpr double kEach = 352.0 * 288.0 / 128.0;
+    const int lumaParity = histogram.items[0] != 0 ? 0 : 1;
+    for (int bin = 0; bin < 256; ++bin) {
+        const bool luma = bin % 2 == lumaParity;
+        EXPECT_EQ(histogram.items[static_cast<std::size_t>(bin)], luma ? kEach : 0.0) << "luma bin " << bin;
+        EXPECT_EQ(histogram.items[static_cast<std::size_t>(256 + bin)], luma ? 0.0 : kEach) << "chroma bin " << bin;
+    }
 }
 
 // The motion-capture example writes its C3D file beside the patch; run in

@@ -77,10 +77,10 @@ const std::vector<ClassRow>& ClassTable()
          nullptr, 0, true},
         {"video_tape_recorder_device", Kind::kEnumerator, Form::kNewer, nullptr, nullptr, nullptr, nullptr, 0, true},
         {"WDMVideoinput_device", Kind::kDevice, Form::kOlder, "WDM video input device",
-         "Dispositivo di acquisizione video", nullptr, nullptr, 0, false},
-        {"WDMVideoinput_device", Kind::kEnumerator, Form::kOlder, nullptr, nullptr, nullptr, nullptr, 0, false},
+         "Dispositivo di acquisizione video", nullptr, nullptr, 0, true},
+        {"WDMVideoinput_device", Kind::kEnumerator, Form::kOlder, nullptr, nullptr, nullptr, nullptr, 0, true},
         {"wdmvideo_input", Kind::kBlock, Form::kOlder, "FrameGrabber", "Acquisizione Periferica WDM ",
-         "ImageAndVideo.Input", "Immagini.Input", 139, false},
+         "ImageAndVideo.Input", "Immagini.Input", 139, true},
         {"joystick_device", Kind::kEnumerator, Form::kNewer, nullptr, nullptr, nullptr, nullptr, 0, false},
         {"joystick_device", Kind::kDevice, Form::kNewer, "Joystick device", nullptr, nullptr, nullptr, 0, false},
         {"Joystick", Kind::kBlock, Form::kNewer, "Joystick", nullptr, "Peripherals.Joystick", nullptr, 105, false},
@@ -162,6 +162,23 @@ TEST(DirectXModule, ItsSignaturesListTheBuiltRowsInCatalogSystemWithTheirTexts)
                 auto* italianInfo = italian->GetDeviceClassInfos()->GetByID(row.id);
                 ASSERT_NE(italianInfo, nullptr);
                 EXPECT_STREQ(italianInfo->GetName(), row.italian);
+            }
+        }
+        for (const ClassRow& row : ClassTable()) {
+            if (!row.built || row.kind != Kind::kBlock)
+                continue;
+            SCOPED_TRACE(row.id);
+            auto* info = english->GetBlockClassInfos()->GetByID(row.id);
+            ASSERT_NE(info, nullptr);
+            EXPECT_STREQ(info->GetName(), row.english);
+            EXPECT_STREQ(info->GetLibrary(), row.category);
+            EXPECT_EQ(info->GetBitmap(), row.bitmap);
+            EXPECT_EQ(ModuleBitmapFormat(module, static_cast<std::uint32_t>(row.bitmap)).width, 16);
+            if (row.italian) {
+                auto* italianInfo = italian->GetBlockClassInfos()->GetByID(row.id);
+                ASSERT_NE(italianInfo, nullptr);
+                EXPECT_STREQ(italianInfo->GetName(), row.italian);
+                EXPECT_STREQ(italianInfo->GetLibrary(), row.italianCategory);
             }
         }
         auto* enumerators = english->GetDeviceEnumeratorInfos();

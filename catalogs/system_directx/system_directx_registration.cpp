@@ -10,6 +10,8 @@
 
 #include "catalogs/system_directx/capture/screen_capture.h"
 #include "catalogs/system_directx/sound/dsound_devices.h"
+#include "catalogs/system_directx/video/wdm_video_device.h"
+#include "catalogs/system_directx/video/wdm_video_input.h"
 #include "catalogs/system_directx/vtr/video_tape_recorder_device.h"
 #include "catalogs/system_directx/sound/dsound_output.h"
 #include "kernel/objects/class_info_impl.h"
@@ -92,6 +94,32 @@ CBlockClassInfoImpl g_soundOutputBlockEnglish(kSoundOutputBlockID, "DirectSoundO
 CBlockClassInfoImpl g_soundOutputBlockItalian(kSoundOutputBlockID, "DirectSound Output",
     "Riproduce un segnale audio basandosi su Microsoft DirectSound", "Audio.Uscite", &kSoundAuthors, kTenquil,
     kSystemLicence, kSoundOutputBlockFactory, kSoundOutputBitmap, kItalian);
+// The video capture device and its block, with the sound devices' authors.
+inline constexpr char kVideoInputID[] = "WDMVideoinput_device";
+inline constexpr char kFrameGrabberID[] = "wdmvideo_input";
+constexpr std::int32_t kFrameGrabberBitmap = 139;
+
+constexpr auto kVideoInputFactory = &ImplementedAs<ImplementationClassKind::kDevice, kVideoInputID,
+                                                   &CreateClassInstance<CWDMVideoInputDeviceImpl>>;
+constexpr auto kVideoInputsFactory = &ImplementedAs<ImplementationClassKind::kDeviceEnumerator, kVideoInputID,
+                                                    &CreateClassInstance<CWDMVideoInputDeviceEnumeratorImpl>>;
+constexpr auto kFrameGrabberFactory = &ImplementedAs<ImplementationClassKind::kBlock, kFrameGrabberID,
+                                                     &CreateClassInstance<CWDMVideoInputImpl>>;
+
+CDeviceClassInfoImpl g_videoInputEnglish(kVideoInputID, "WDM video input device",
+    "Video Input device based on WDM device", &kSoundAuthors, kTenquil, kSystemLicence, kVideoInputFactory, 0,
+    kEnglish);
+CDeviceClassInfoImpl g_videoInputItalian(kVideoInputID, "Dispositivo di acquisizione video",
+    "Dispositivo di acquisizione video basato su periferiche WDM", &kSoundAuthors, kTenquil, kSystemLicence,
+    kVideoInputFactory, 0, kItalian);
+CDeviceEnumeratorInfoImpl g_videoInputs(kVideoInputID, false, kVideoInputsFactory);
+
+CBlockClassInfoImpl g_frameGrabberEnglish(kFrameGrabberID, "FrameGrabber",
+    "Captures a video from from WDM Video Input Device", "ImageAndVideo.Input", &kSoundAuthors, kTenquil,
+    kSystemLicence, kFrameGrabberFactory, kFrameGrabberBitmap, kEnglish);
+CBlockClassInfoImpl g_frameGrabberItalian(kFrameGrabberID, "Acquisizione Periferica WDM ",
+    "Acquisisce un immagine da una periferica video con driver WDM", "Immagini.Input", &kSoundAuthors, kTenquil,
+    kSystemLicence, kFrameGrabberFactory, kFrameGrabberBitmap, kItalian);
 
 // ---- Classes of the newer kind: one registrant per class -----------------------------
 
