@@ -33,6 +33,7 @@ public:
         log->entryVersionAnswer = 0;
         log->idles = 0;
         log->idlesAfterClose = 0;
+        log->midiEvents = 0;
     }
     ~HeldPlugin()
     {

@@ -5,7 +5,8 @@
 // switches pick the entry's name (QEV_TP_ENTRY: 0 "main", 1
 // "VSTPluginMain", 2 both, 3 neither), the answer to effGetVstVersion
 // (QEV_TP_VERSION), an entry that asks the host's version before it
-// returns (QEV_TP_EARLY_VERSION) and one that returns null (QEV_TP_NULL).
+// returns (QEV_TP_EARLY_VERSION), one that returns null (QEV_TP_NULL) and
+// one with only the accumulating process (QEV_TP_ACCUMULATING).
 // Every dispatcher call goes into the log the tests read.
 #include <cstring>
 
@@ -41,7 +42,6 @@ struct Plugin {
     HostCallback host = nullptr;
     float params[kParams] = {1.0f, 0.25f, 0.5f};
     int program = 0;
-    int midiEvents = 0;
     ERect rect{};
 #ifdef QEV_TP_EDITOR
     Display* display = nullptr;
@@ -119,8 +119,17 @@ void CloseEditor(Plugin& plugin)
             CopyText(ptr, kParamNames[index], kVstMaxParamStrLen + 1);
         return 0;
     case effProcessEvents:
-        if (ptr)
-            plugin.midiEvents += static_cast<VstEvents*>(ptr)->numEvents;
+        if (ptr) {
+            const VstEvents& events = *static_cast<VstEvents*>(ptr);
+            for (std::int32_t i = 0; i < events.numEvents; ++i) {
+                const auto& event = *reinterpret_cast<const VstMidiEvent*>(events.events[i]);
+                const int n = s_log.midiEvents++;
+                if (n < 16) {
+                    s_log.deltaFrames[n] = event.deltaFrames;
+                    std::memcpy(s_log.midiBytes[n], event.midiData, 3);
+                }
+            }
+        }
         return 1;
 #ifdef QEV_TP_EDITOR
     case effEditGetRect:
@@ -165,6 +174,15 @@ void CloseEditor(Plugin& plugin)
             outputs[channel][i] = effect->numInputs > channel ? inputs[channel][i] * plugin.params[0] : 0.0f;
 }
 
+// The older accumulating form: adds to what the outputs hold.
+[[maybe_unused]] void ProcessAccumulating(AEffect* effect, float** inputs, float** outputs, std::int32_t frames)
+{
+    const Plugin& plugin = Of(effect);
+    for (int channel = 0; channel < effect->numOutputs; ++channel)
+        for (std::int32_t i = 0; i < frames; ++i)
+            outputs[channel][i] += effect->numInputs > channel ? inputs[channel][i] * plugin.params[0] : 0.0f;
+}
+
 [[maybe_unused]] AEffect* Entry(HostCallback host, const char* name)
 {
     s_log.entry = name;
@@ -182,11 +200,15 @@ void CloseEditor(Plugin& plugin)
     effect.setParameter = &SetParameter;
     effect.getParameter = &GetParameter;
     effect.processReplacing = &ProcessReplacing;
+    effect.process = &ProcessAccumulating;
     effect.numPrograms = kPrograms;
     effect.numParams = kParams;
 #ifdef QEV_TP_SYNTH
     effect.numInputs = 0;
     effect.flags = effFlagsCanReplacing | effFlagsIsSynth;
+#elif defined(QEV_TP_ACCUMULATING)
+    effect.numInputs = 2;
+    effect.flags = 0;
 #else
     effect.numInputs = 2;
     effect.flags = effFlagsCanReplacing;

@@ -24,6 +24,9 @@ struct TestPluginLog {
     std::atomic<int> idles{0};
     std::atomic<int> idlesAfterClose{0};
     std::atomic<bool> editorOpen{false};
+    std::atomic<int> midiEvents{0};       // events received through effProcessEvents
+    std::int32_t deltaFrames[16] = {};    // of the first events received
+    unsigned char midiBytes[16][3] = {};
     unsigned long parentWindow = 0;
     unsigned long editorWindow = 0;       // the plug-in's own child window
 };

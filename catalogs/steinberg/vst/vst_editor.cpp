@@ -83,7 +83,7 @@ struct VstEditorWindow::State {
 
 std::unique_ptr<VstEditorWindow> VstEditorWindow::Open(const VstPlugin& plugin, unsigned long parentWindow)
 {
-    if (!plugin.HasEditor())
+    if (!plugin.HasEditor() || parentWindow == 0)
         return nullptr;
     auto state = std::make_unique<State>();
     state->plugin = &plugin;

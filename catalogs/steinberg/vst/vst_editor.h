@@ -15,8 +15,8 @@ inline constexpr int kEditorIdleMilliseconds = 100;
 
 class VstEditorWindow {
 public:
-    // Null when the plug-in has no editor, the display cannot be opened or
-    // effEditOpen refuses (its window is then gone again).
+    // Null when the plug-in has no editor, there is no parent, the display
+    // cannot be opened or effEditOpen refuses (its window is then gone again).
     static std::unique_ptr<VstEditorWindow> Open(const VstPlugin& plugin, unsigned long parentWindow);
     ~VstEditorWindow();  // closes
     VstEditorWindow(const VstEditorWindow&) = delete;

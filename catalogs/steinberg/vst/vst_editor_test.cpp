@@ -140,15 +140,23 @@ TEST_F(VstEditor, OpensAtThePluginsRectangleIdlesEvery100MsAndClosesCleanly)
     EXPECT_EQ(held.log->idles.load(), idles);
 }
 
-TEST(VstEditorWithout, PluginWithoutEditorGetsNoWindowAndNoCall)
+TEST(VstEditorWithout, NoEditorOrNoParentGivesNoWindowAndNoCall)
 {
-    HeldPlugin held("gain");
-    OwnerForTest owner;
-    VstPlugin plugin(held.path, owner);
-    EXPECT_FALSE(plugin.HasEditor());
-    const int mark = held.Mark();
-    EXPECT_EQ(VstEditorWindow::Open(plugin, 0), nullptr);
-    EXPECT_EQ(held.Mark(), mark);
+    const struct {
+        const char* variant;
+        unsigned long parent;
+        bool hasEditor;
+    } rows[] = {{"gain", 1, false}, {"editor", 0, true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.variant);
+        HeldPlugin held(row.variant);
+        OwnerForTest owner;
+        VstPlugin plugin(held.path, owner);
+        EXPECT_EQ(plugin.HasEditor(), row.hasEditor);
+        const int mark = held.Mark();
+        EXPECT_EQ(VstEditorWindow::Open(plugin, row.parent), nullptr);
+        EXPECT_EQ(held.Mark(), mark);
+    }
 }
 
 }  // namespace vst_editor_test
