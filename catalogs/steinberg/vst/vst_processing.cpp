@@ -65,8 +65,12 @@ void VstChannelArrays::Process(AEffect& effect)
 
 void ClipToLevel(float* samples, std::size_t count, float level)
 {
-    for (std::size_t i = 0; i < count; ++i)
-        samples[i] = std::clamp(samples[i], -level, level);
+    // min and max of values, not of references: one vector instruction each
+    // (a NaN goes through unchanged).
+    for (std::size_t i = 0; i < count; ++i) {
+        const float high = samples[i] > level ? level : samples[i];
+        samples[i] = high < -level ? -level : high;
+    }
 }
 
 std::int32_t MidiDeltaFrames(std::int32_t stamp, std::int32_t base, float sampleRate, std::int32_t blockSize)

@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstddef>
+#include <iterator>
+#include <limits>
 #include <vector>
 
 #include "catalogs/steinberg/testing/held_plugin.h"
@@ -65,6 +68,17 @@ TEST(VstProcessing, OneBlockThroughTheGainClippedToOne)
                     ASSERT_FLOAT_EQ(arrays.Output(c)[i], row.out) << "run " << run << " channel " << c;
         }
     }
+}
+
+TEST(VstProcessing, ClipKeepsWhatLiesWithinAndPassesNaN)
+{
+    float samples[] = {1.7f, -3.0f, 1.0f, -1.0f, 0.25f, -0.0f, std::numeric_limits<float>::infinity(),
+                       -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()};
+    ClipToLevel(samples, std::size(samples), kClipLevel);
+    const float expected[] = {1.0f, -1.0f, 1.0f, -1.0f, 0.25f, -0.0f, 1.0f, -1.0f};
+    for (std::size_t i = 0; i < std::size(expected); ++i)
+        EXPECT_EQ(samples[i], expected[i]) << i;
+    EXPECT_TRUE(std::isnan(samples[8]));
 }
 
 TEST(VstProcessing, RecordClaimingMoreChannelsIsNotCalled)
