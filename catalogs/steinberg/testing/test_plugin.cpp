@@ -32,8 +32,11 @@ namespace {
 constexpr int kParams = 3;
 constexpr int kPrograms = 2;
 constexpr float kProgramValues[kPrograms][kParams] = {{1.0f, 0.25f, 0.5f}, {0.5f, 0.25f, 0.75f}};
-constexpr const char* kProgramNames[kPrograms] = {"Unity", "Half"};
-constexpr const char* kParamNames[kParams] = {"Gain", "Tone", "Mix"};
+// The second name is longer than the 24 characters the interface names, as
+// plug-ins' names often are; the parameter names come with white space.
+constexpr const char* kProgramNames[kPrograms] = {"Unity", "Half gain for the quieter second program"};
+constexpr const char* kParamNames[kParams] = {"Gain", "  Tone\t", " Mix "};
+constexpr const char* kParamLabels[kParams] = {"dB", "", "%"};
 
 TestPluginLog s_log;
 
@@ -112,11 +115,24 @@ void CloseEditor(Plugin& plugin)
     case effGetProgram:
         return plugin.program;
     case effGetProgramName:
-        CopyText(ptr, kProgramNames[plugin.program], kVstMaxProgNameLen + 1);
+        CopyText(ptr, kProgramNames[plugin.program], 64);
         return 0;
+    case effGetProgramNameIndexed:
+        if (index < 0 || index >= kPrograms)
+            return 0;
+        CopyText(ptr, kProgramNames[index], 64);
+        return 1;
     case effGetParamName:
         if (index >= 0 && index < kParams)
-            CopyText(ptr, kParamNames[index], kVstMaxParamStrLen + 1);
+            CopyText(ptr, kParamNames[index], 64);
+        return 0;
+    case effGetParamDisplay:
+        // A plug-in that fills the host's whole buffer and no terminator.
+        std::memset(ptr, 'x', 256);
+        return 0;
+    case effGetParamLabel:
+        if (index >= 0 && index < kParams)
+            CopyText(ptr, kParamLabels[index], 64);
         return 0;
     case effProcessEvents:
         if (ptr) {
