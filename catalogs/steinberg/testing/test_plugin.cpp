@@ -6,7 +6,8 @@
 // "VSTPluginMain", 2 both, 3 neither), the answer to effGetVstVersion
 // (QEV_TP_VERSION), an entry that asks the host's version before it
 // returns (QEV_TP_EARLY_VERSION), one that returns null (QEV_TP_NULL) and
-// one with only the accumulating process (QEV_TP_ACCUMULATING).
+// one with only the accumulating process (QEV_TP_ACCUMULATING) and one
+// whose record has the wrong magic (QEV_TP_BAD_MAGIC).
 // Every dispatcher call goes into the log the tests read.
 #include <cstring>
 
@@ -208,10 +209,20 @@ void CloseEditor(Plugin& plugin)
 #ifdef QEV_TP_NULL
     return nullptr;
 #else
+#ifdef QEV_TP_BAD_MAGIC
+    // A record the host refuses is never closed: nothing of it is allocated.
+    static Plugin refused;
+    Plugin* plugin = &refused;
+#else
     Plugin* plugin = new Plugin;
+#endif
     plugin->host = host;
     AEffect& effect = plugin->effect;
+#ifdef QEV_TP_BAD_MAGIC
+    effect.magic = 0x50747356;  // the four characters the wrong way round
+#else
     effect.magic = kEffectMagic;
+#endif
     effect.dispatcher = &Dispatcher;
     effect.setParameter = &SetParameter;
     effect.getParameter = &GetParameter;

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "catalogs/steinberg/vst/vst_file_selector.h"
+#include "common/files/files.h"
 #include "kernel/objects/exception_impl.h"
 #include "sdk/plugin_folders.h"
 
@@ -42,6 +43,11 @@ void CopyTerminated(void* ptr, const std::string& text, std::size_t capacity)
 
 VstPlugin::VstPlugin(const std::string& path, VstPluginOwner& owner) : m_path(path)
 {
+    // The loader would wait on a FIFO for a writer: only a regular file is loaded.
+    if (!tqc::CheckRegularFile(path.c_str())) {
+        std::fprintf(stderr, "VST host: %s\n", tqc::RegularFileFailureText(path).c_str());
+        throw CLogicExceptionImpl(kCannotLoadText, path.c_str());
+    }
     m_library = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!m_library) {
         const char* reason = ::dlerror();

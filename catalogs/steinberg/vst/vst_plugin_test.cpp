@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -62,6 +64,10 @@ TEST(VstPluginLoading, FailuresGiveTheirTextsWithThePath)
     const std::string text = (std::filesystem::path(folder.Path()) / "Text.so").string();
     std::ofstream(text) << "not a library\n";
     const std::string missing = (std::filesystem::path(folder.Path()) / "Missing.so").string();
+    const std::string fifo = (std::filesystem::path(folder.Path()) / "Fifo.so").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string empty = (std::filesystem::path(folder.Path()) / "Empty.so").string();
+    std::ofstream{empty};
     const struct {
         std::string path;
         std::string message;
@@ -69,8 +75,11 @@ TEST(VstPluginLoading, FailuresGiveTheirTextsWithThePath)
         {missing, "Cannot load '" + missing + "' DLL"},
         {text, "Cannot load '" + text + "' DLL"},
         {folder.Path(), "Cannot load '" + std::string(folder.Path()) + "' DLL"},
+        {fifo, "Cannot load '" + fifo + "' DLL"},  // refused at once, not waited on
+        {empty, "Cannot load '" + empty + "' DLL"},
         {TestPluginPath("no_entry"), "The '" + TestPluginPath("no_entry") + "' DLL isn't a valid VST plug-in"},
         {TestPluginPath("null_effect"), "VST plug-in '" + TestPluginPath("null_effect") + "' didn't initialize properly"},
+        {TestPluginPath("bad_magic"), "VST plug-in '" + TestPluginPath("bad_magic") + "' didn't initialize properly"},
     };
     for (const auto& row : rows)
         EXPECT_EQ(LoadingError(row.path), row.message) << row.path;
