@@ -198,6 +198,7 @@ const WrittenExample kWrittenExamples[] = {
     {QEV_MAKE_DIRECTX_SOUND_DEMO, "directx_sound_demo.qevx"},
     {QEV_MAKE_MEDIA_FILE_READER_DEMO, "media_file_reader_demo.qevx"},
     {QEV_MAKE_VIDEO_CAPTURE_DEMO, "video_capture_demo.qevx"},
+    {QEV_MAKE_IDS_DEMO, "ids_demo.qevx"},
 };
 
 class Gallery : public ::testing::TestWithParam<WrittenExample> {};
@@ -1459,6 +1460,40 @@ TEST(ICubeXGallery, RunInQevConsoleChannelZeroIsTheSimulatedDevicesRamp)
         text += item;
     }
     EXPECT_EQ(text.substr(0, start.size()), start) << text;
+}
+
+// The IDS example on the simulated camera (QEV_IDS_SIMULATED=1): the file
+// holds row 0 of the 320 x 240 region of the VGA frame and then its column
+// 100, both of one frame f of the camera's ramp, rows mirrored. Pixel (r, c)
+// of the region is camera memory byte i = 640 r + 319 - c, the ramp
+// i mod 1280 + i div 1280 + f (mod 256), but for bytes 0 to 3, the frame
+// number, which the mirror puts at columns 319 to 316 of row 0.
+TEST(IDSGallery, RunInQevConsoleTheFileHoldsTheMirroredRampOfTheSimulatedCameraInTheRegion)
+{
+    constexpr int kWidth = 320, kHeight = 240, kFormatWidth = 640, kProbe = 100;
+    const TestFolder folder;
+    tqc::testing::ScopedEnv simulated("QEV_IDS_SIMULATED", "1");
+    const std::string patch = folder / "ids_demo.qevx";
+    std::ofstream(patch, std::ios::binary) << ReadAll(std::string(QEV_EXAMPLES) + "/ids_demo.qevx");
+    EXPECT_THAT(LogErrorsOfConsoleRun(patch, folder, 1.0), ::testing::IsEmpty());
+
+    const std::string written = ReadAll(folder / "ids_demo.txt");
+    const MatrixText matrix = ParsedMatrix(written);
+    ASSERT_EQ(matrix.rows, 1) << written;
+    ASSERT_EQ(matrix.columns, kWidth + kHeight) << written;
+    ASSERT_EQ(matrix.items.size(), static_cast<std::size_t>(kWidth + kHeight)) << written;
+    std::uint32_t frame = 0;
+    for (int b = 0; b < 4; ++b)
+        frame |= static_cast<std::uint32_t>(matrix.items[static_cast<std::size_t>(kWidth - 1 - b)]) << (8 * b);
+    EXPECT_GE(frame, 1u) << written;
+    const auto ramp = [&](int r, int c) {
+        const int i = kFormatWidth * r + kWidth - 1 - c;
+        return static_cast<double>((i % 1280 + i / 1280 + frame) % 256);
+    };
+    for (int c = 0; c < kWidth - 4; ++c)
+        EXPECT_EQ(matrix.items[static_cast<std::size_t>(c)], ramp(0, c)) << "row 0, column " << c;
+    for (int r = 0; r < kHeight; ++r)
+        EXPECT_EQ(matrix.items[static_cast<std::size_t>(kWidth + r)], ramp(r, kProbe)) << "row " << r;
 }
 
 // The media reader example plays what the audio example recorded: the
