@@ -196,6 +196,10 @@ const WrittenExample kWrittenExamples[] = {
     {QEV_MAKE_SKELETON_MANIPULATOR_DEMO, "skeleton_manipulator_demo.qevx"},
     {QEV_MAKE_3D_DEMO, "3d_demo.qevx"},
     {QEV_MAKE_MOCAP_DEMO, "mocap_demo.qevx"},
+    {QEV_MAKE_DIRECTX_SOUND_DEMO, "directx_sound_demo.qevx"},
+    {QEV_MAKE_MEDIA_FILE_READER_DEMO, "media_file_reader_demo.qevx"},
+    {QEV_MAKE_VIDEO_CAPTURE_DEMO, "video_capture_demo.qevx"},
+    {QEV_MAKE_IDS_DEMO, "ids_demo.qevx"},
     {QEV_MAKE_LEAP_DEMO, "leap_demo.qevx"},
 };
 
@@ -830,6 +834,31 @@ TEST(AiffGallery, RunInQevConsoleTheWaveFileHoldsTheSoundFilesBuffersInTurn)
         ASSERT_EQ(buffer(k), sourceBuffer((first + k) % 4)) << "buffer " << k;
 }
 
+// The video capture example on the simulated camera (QEV_V4L2_SIMULATED=1):
+// run in QevConsole, its file holds the histogram of a frame whose byte i is
+// (i + k) mod 256, whatever frame k came last: the luma row holds 792 in
+// every other bin, the chroma row 792 in the bins between.
+TEST(VideoCaptureGallery, RunInQevConsoleOnTheSimulatedCameraTheHistogramIsTheRampsOwn)
+{
+    const TestFolder folder;
+    const std::string patch = folder / "video_capture_demo.qevx";
+    std::filesystem::copy_file(std::string(QEV_EXAMPLES) + "/video_capture_demo.qevx", patch);
+    tqc::testing::ScopedEnv simulated("QEV_V4L2_SIMULATED", "1");
+    EXPECT_THAT(LogErrorsOfConsoleRun(patch, folder, 0.5), ::testing::IsEmpty());
+    const std::string text = ReadAll(folder / "video_capture_demo.txt");
+    const MatrixText histogram = ParsedMatrix(text);
+    ASSERT_EQ(histogram.rows, 2) << text;
+    ASSERT_EQ(histogram.columns, 256) << text;
+    ASSERT_EQ(histogram.items.size(), 512u) << text;
+    constexpr double kEach = 352.0 * 288.0 / 128.0;
+    const int lumaParity = histogram.items[0] != 0 ? 0 : 1;
+    for (int bin = 0; bin < 256; ++bin) {
+        const bool luma = bin % 2 == lumaParity;
+        EXPECT_EQ(histogram.items[static_cast<std::size_t>(bin)], luma ? kEach : 0.0) << "luma bin " << bin;
+        EXPECT_EQ(histogram.items[static_cast<std::size_t>(256 + bin)], luma ? 0.0 : kEach) << "chroma bin " << bin;
+    }
+}
+
 // The motion-capture example writes its C3D file beside the patch; run in
 // QevConsole, its TSV file holds a header, the titles and one line per frame
 // that the clock's bangs read, in order from frame 1, each marker on its
@@ -1435,6 +1464,40 @@ TEST(ICubeXGallery, RunInQevConsoleChannelZeroIsTheSimulatedDevicesRamp)
     EXPECT_EQ(text.substr(0, start.size()), start) << text;
 }
 
+// The IDS example on the simulated camera (QEV_IDS_SIMULATED=1): the file
+// holds row 0 of the 320 x 240 region of the VGA frame and then its column
+// 100, both of one frame f of the camera's ramp, rows mirrored. Pixel (r, c)
+// of the region is camera memory byte i = 640 r + 319 - c, the ramp
+// i mod 1280 + i div 1280 + f (mod 256), but for bytes 0 to 3, the frame
+// number, which the mirror puts at columns 319 to 316 of row 0.
+TEST(IDSGallery, RunInQevConsoleTheFileHoldsTheMirroredRampOfTheSimulatedCameraInTheRegion)
+{
+    constexpr int kWidth = 320, kHeight = 240, kFormatWidth = 640, kProbe = 100;
+    const TestFolder folder;
+    tqc::testing::ScopedEnv simulated("QEV_IDS_SIMULATED", "1");
+    const std::string patch = folder / "ids_demo.qevx";
+    std::ofstream(patch, std::ios::binary) << ReadAll(std::string(QEV_EXAMPLES) + "/ids_demo.qevx");
+    EXPECT_THAT(LogErrorsOfConsoleRun(patch, folder, 1.0), ::testing::IsEmpty());
+
+    const std::string written = ReadAll(folder / "ids_demo.txt");
+    const MatrixText matrix = ParsedMatrix(written);
+    ASSERT_EQ(matrix.rows, 1) << written;
+    ASSERT_EQ(matrix.columns, kWidth + kHeight) << written;
+    ASSERT_EQ(matrix.items.size(), static_cast<std::size_t>(kWidth + kHeight)) << written;
+    std::uint32_t frame = 0;
+    for (int b = 0; b < 4; ++b)
+        frame |= static_cast<std::uint32_t>(matrix.items[static_cast<std::size_t>(kWidth - 1 - b)]) << (8 * b);
+    EXPECT_GE(frame, 1u) << written;
+    const auto ramp = [&](int r, int c) {
+        const int i = kFormatWidth * r + kWidth - 1 - c;
+        return static_cast<double>((i % 1280 + i / 1280 + frame) % 256);
+    };
+    for (int c = 0; c < kWidth - 4; ++c)
+        EXPECT_EQ(matrix.items[static_cast<std::size_t>(c)], ramp(0, c)) << "row 0, column " << c;
+    for (int r = 0; r < kHeight; ++r)
+        EXPECT_EQ(matrix.items[static_cast<std::size_t>(kWidth + r)], ramp(r, kProbe)) << "row " << r;
+}
+
 // The Leap Motion example over the simulated controller: the file beside the
 // patch holds the palm of the last frame taken on the simulated hand's circle
 // (within the extractor's hundredths) and its smoothed speed, the circle's
@@ -1510,6 +1573,43 @@ TEST(MediaReaderGallery, RunInQevConsoleTheAudioExamplesRecordingIsPlayedBack)
 TEST(NetGallery, RunInQevConsoleTheCountGoesFromSenderToReceiverIntoItsFile)
 {
     ExpectTheCountOfACopyOnPort("net_demo", "41133", std::to_string(Qev::remote::testing::FreeTcpPort()));
+}
+
+// The media file reader example written with its movie and run by
+// QevConsole for longer than the movie: the counter has seen its 50 frames,
+// once each, and the wave file holds the movie's 2 s of 440 Hz sound at
+// 48000 Hz (through AAC: the frequency within 1 %, the level of the source's
+// 1/8 of full scale within 10 %).
+TEST(MediaFileReaderGallery, RunInQevConsoleTheMoviesFiftyFramesAreCountedAndItsToneRecorded)
+{
+    const TestFolder folder;
+    const std::string patch = WrittenLikeExample(
+        QEV_MAKE_MEDIA_FILE_READER_DEMO, std::string(QEV_EXAMPLES) + "/media_file_reader_demo.qevx", folder);
+    ASSERT_TRUE(std::filesystem::exists(folder / "media_file_reader_demo.mp4"));
+    EXPECT_THAT(LogErrorsOfConsoleRun(patch, folder, 3.5), ::testing::IsEmpty());
+    EXPECT_EQ(ParsedMatrix(ReadAll(folder / "media_file_reader_demo.txt")).items, std::vector<double>{50.0});
+
+    SF_INFO info{};
+    SNDFILE* file = sf_open((folder / "media_file_reader_demo.wav").c_str(), SFM_READ, &info);
+    ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+    EXPECT_EQ(info.channels, 1);
+    EXPECT_EQ(info.samplerate, 48000);
+    EXPECT_EQ(info.frames, 50 * 1920);
+    std::vector<short> samples(static_cast<std::size_t>(info.frames));
+    ASSERT_EQ(sf_readf_short(file, samples.data(), info.frames), info.frames);
+    sf_close(file);
+    // Past the encoder's first frames.
+    std::vector<double> crossings;
+    double peak = 0.0;
+    for (std::size_t n = 4800; n < samples.size() - 4800; ++n) {
+        peak = std::max(peak, std::abs(double(samples[n])));
+        if (samples[n - 1] < 0 && samples[n] >= 0)
+            crossings.push_back(static_cast<double>(n - 1) + samples[n - 1] / double(samples[n - 1] - samples[n]));
+    }
+    ASSERT_GE(crossings.size(), 2u);
+    const double frequency = 48000.0 * static_cast<double>(crossings.size() - 1) / (crossings.back() - crossings.front());
+    EXPECT_NEAR(frequency, 440.0, 4.4);
+    EXPECT_NEAR(peak, 32768.0 / 8, 32768.0 / 80);
 }
 
 // The video reader example writes its movie beside the patch; run in

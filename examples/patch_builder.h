@@ -201,20 +201,24 @@ public:
         return picture;
     }
 
+    // The generator's choices of sampling rate.
+    static constexpr std::int32_t kToneRate44100 = 0;
+    static constexpr std::int32_t kToneRate48000 = 1;
+
     // A periodic bang every 100 ms ("tick") into an AudioGenerator of
     // catalog "base" ("tone"): a sine of that frequency and amplitude in
-    // buffers of 100 ms at 48000 samples per second. The generator returned.
-    IBlock* AddTone(IPatch& patch, double frequency, double amplitude)
+    // buffers of 100 ms at 48000 samples per second (or the rate chosen).
+    // The generator returned.
+    IBlock* AddTone(IPatch& patch, double frequency, double amplitude, std::int32_t rateChoice = kToneRate48000)
     {
         constexpr TIME kTickPeriod = 1000000;  // 100 ms in 100-ns ticks
-        constexpr std::int32_t kRate48000 = 1;
         constexpr std::int32_t kLength100ms = 4;
         constexpr std::int32_t kSine = 1;
         IBlock* tick = Add(patch, "bang_generator", "tick");
         SetBool(patch, tick, "periodic", true);
         SetTime(patch, tick, "period", kTickPeriod);
         IBlock* tone = Add(patch, "base", "GeneratorBufferAudio", "tone");
-        SetInt(patch, tone, "typefrequence", kRate48000);
+        SetInt(patch, tone, "typefrequence", rateChoice);
         SetInt(patch, tone, "typesample", kLength100ms);
         SetInt(patch, tone, "type_form", kSine);
         SetDouble(patch, tone, "frequence_form", frequency);

@@ -298,17 +298,24 @@ void CIDSDevice::CaptureStep()
 
 void CIDSDevice::CopyFrame()
 {
-    std::int32_t width = 0, height = 0, formatWidth = 0, formatHeight = 0;
+    std::int32_t x = 0, y = 0, width = 0, height = 0, formatWidth = 0, formatHeight = 0;
     bool horizontal = false, vertical = false;
     {
         std::lock_guard<std::mutex> lock(m_settingsLock);
-        width = m_aoiWidth, height = m_aoiHeight;
+        x = m_aoiX, y = m_aoiY, width = m_aoiWidth, height = m_aoiHeight;
         formatWidth = m_formatWidth, formatHeight = m_formatHeight;
         horizontal = m_horizontalMirror, vertical = m_verticalMirror;
     }
-    // Never beyond the camera memory nor the back image.
-    width = std::min({width, formatWidth, m_back->GetWidth()});
-    height = std::min({height, formatHeight, m_back->GetHeight()});
+    // The frame lands at the area of interest and says so: the images go
+    // round between the device and its consumer, and one that comes back
+    // with another region of interest must not carry this frame under it.
+    if (width > 0 && height > 0)
+        m_back->SetRoi({x, y, width, height});
+    ROI_2D_INT roi;
+    m_back->GetRoi(&roi);
+    // Never beyond the camera memory nor the back image's region.
+    width = std::min({width, formatWidth, roi.width});
+    height = std::min({height, formatHeight, roi.height});
     if (width <= 0 || height <= 0) return;
     const int bytesPerPixel = std::max(1, m_bitsPerPixel / 8);
     const prim::CView<prim::u8> source{reinterpret_cast<const prim::u8*>(m_memory.load()), formatWidth * bytesPerPixel};

@@ -10,8 +10,9 @@
 // camera count, no camera, no camera of that id, or a failed initialisation);
 // StartCapture allocates the camera memory and starts live capture and the
 // capture loop on the device's worker thread. Each step of the loop waits at
-// most 1000 ms for a frame, copies the area of interest into the back image,
-// mirrors it in place when asked, exchanges back and front image under the
+// most 1000 ms for a frame, copies the area of interest into the back image
+// at the same place (the image's region of interest set to it, whatever
+// region the image came back with), mirrors it in place when asked, exchanges back and front image under the
 // device lock and tells every consumer; GetLatestFrame exchanges the
 // consumer's image with the front image under the same lock, so a frame not
 // fetched is replaced by the next one and no pixel is copied twice.

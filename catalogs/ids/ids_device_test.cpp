@@ -381,6 +381,35 @@ TEST_F(IDSDevice, AreaBeyondTheFormatCopiesOnlyWhatTheMemoryHolds)
     device->RemoveCallback(&consumer);
 }
 
+// The camera memory starts with the area of interest; the frame lands at the
+// area's place in the format-sized image, whose region says so, whatever
+// region the image that went round came back with.
+TEST_F(IDSDevice, AFrameLandsAtTheAreaOfInterestAndItsImageSaysSo)
+{
+    auto s = Scripted();
+    Consumer consumer;
+    auto device = MakeDevice("7");
+    ASSERT_TRUE(device->AddCallback(&consumer));
+    device->SetImageFormat(1, 4, 2);
+    device->StartCapture(false, false, 1, 1, 2, 1, 4);
+    counted<CImageImpl> image = media.NewImage(0, 0, 4, 2);
+    for (int frame = 1; frame <= 3; ++frame) {
+        SCOPED_TRACE(frame);
+        s->Frame(4, 2, 100);
+        ASSERT_TRUE(consumer.WaitFrames(frame));
+        // The consumer's image goes back with the whole image as its region.
+        image->SetRoi({0, 0, 4, 2});
+        device->GetLatestFrame(image.get());
+        ROI_2D_INT roi;
+        image->GetRoi(&roi);
+        EXPECT_EQ(roi, (ROI_2D_INT{1, 1, 2, 1}));
+        const auto* origin = static_cast<const unsigned char*>(image->GetRoiData());
+        EXPECT_EQ(origin[0], 100);
+        EXPECT_EQ(origin[1], 101);
+    }
+    device->RemoveCallback(&consumer);
+}
+
 TEST_F(IDSDevice, TwoFramesBeforeOneFetchGiveOnlyTheNewer)
 {
     auto s = Scripted();

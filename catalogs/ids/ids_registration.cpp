@@ -1,12 +1,15 @@
-// The registration of the module QevIDS, catalog "IDS": the catalog, its
-// author, company and licence, and the camera device class "ids_grabber" with
-// its enumerator. The camera library layer and the device are in the
-// implementation part (QevIDS_impl.so), loaded with the first device or
-// enumerator made: the kernel's start never looks for the camera library.
+// The registration of the module QevIDS, catalog "IDS": the grabber block
+// "IDSGberrab", the catalog, its author, company and licence, and the camera
+// device class "ids_grabber" with its enumerator. The block, the camera
+// library layer and the device are in the implementation part
+// (QevIDS_impl.so), loaded with the first block, device or enumerator made:
+// the kernel's start never looks for the camera library.
 #include <array>
 #include <cstdint>
+#include <utility>
 
 #include "catalogs/ids/ids_device.h"
+#include "catalogs/ids/ids_grabber.h"
 #include "kernel/objects/registrants.h"
 #include "sdk/catalog_module.h"
 #include "sdk/module_resources.h"
@@ -22,6 +25,7 @@ constexpr const char* kCompany = "sorvel";
 constexpr const char* kLicence = "license";
 constexpr std::uint32_t kCatalogBitmap = 105;
 constexpr std::uint32_t kGrabberBitmap = 106;
+constexpr const char* kGrabberCategory = "ImageAndVideo.Input";
 
 constexpr ModuleIcon kIcons[] = {
     {kCatalogBitmap, 32, 32, 24, icon_colours::kTeal},
@@ -30,6 +34,22 @@ constexpr ModuleIcon kIcons[] = {
 
 // After the SDK's own start-up (priority 101).
 __attribute__((constructor(102))) void StartModule() { RegisterModuleIcons(kIcons); }
+
+block_class_registrant MakeGrabberRegistrant()
+{
+    block_class_registrant registrant(kGrabberClassID);
+    registrant.add_language(kEnglish)
+        .name("IDSFrameGrabber")
+        .description("Grabs images via the IDS sdk.")
+        .library(kGrabberCategory)
+        .bitmap(kGrabberBitmap);
+    registrant.authors().add(kAuthor);
+    registrant.companies().add(kCompany);
+    registrant.licences().add(kLicence);
+    return std::move(registrant.factory(&CreateClassInstance<CGrabber>));
+}
+
+block_class_registrant g_grabber = MakeGrabberRegistrant();
 
 catalog_class_registrant g_catalog = catalog_class_registrant(kCatalogID)
     .add_language(kEnglish).name("IDS")

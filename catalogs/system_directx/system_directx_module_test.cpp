@@ -18,6 +18,8 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "catalogs/base_audio/testing/jack_server.h"
@@ -64,7 +66,7 @@ const std::vector<ClassRow>& ClassTable()
         {"dsoundinput_device", Kind::kEnumerator, Form::kOlder, nullptr, nullptr, nullptr, nullptr, 0, true},
         {"dsound_input", Kind::kBlock, Form::kOlder, "DirectSoundInput", nullptr, "Audio.Input", nullptr, 104, false},
         {"dsound_output", Kind::kBlock, Form::kOlder, "DirectSoundOutput", "DirectSound Output", "Audio.Output",
-         "Audio.Uscite", 103, false},
+         "Audio.Uscite", 103, true},
         {"D3DImageDisplay", Kind::kBlock, Form::kNewer, "DisplayDirectX-Interact", nullptr, "ImageAndVideo.Output",
          nullptr, 141, false},
         {"image_display", Kind::kBlock, Form::kNewer, "DisplayDirectX", nullptr, "ImageAndVideo.Output", nullptr, 102,
@@ -75,10 +77,10 @@ const std::vector<ClassRow>& ClassTable()
          nullptr, 0, true},
         {"video_tape_recorder_device", Kind::kEnumerator, Form::kNewer, nullptr, nullptr, nullptr, nullptr, 0, true},
         {"WDMVideoinput_device", Kind::kDevice, Form::kOlder, "WDM video input device",
-         "Dispositivo di acquisizione video", nullptr, nullptr, 0, false},
-        {"WDMVideoinput_device", Kind::kEnumerator, Form::kOlder, nullptr, nullptr, nullptr, nullptr, 0, false},
+         "Dispositivo di acquisizione video", nullptr, nullptr, 0, true},
+        {"WDMVideoinput_device", Kind::kEnumerator, Form::kOlder, nullptr, nullptr, nullptr, nullptr, 0, true},
         {"wdmvideo_input", Kind::kBlock, Form::kOlder, "FrameGrabber", "Acquisizione Periferica WDM ",
-         "ImageAndVideo.Input", "Immagini.Input", 139, false},
+         "ImageAndVideo.Input", "Immagini.Input", 139, true},
         {"joystick_device", Kind::kEnumerator, Form::kNewer, nullptr, nullptr, nullptr, nullptr, 0, false},
         {"joystick_device", Kind::kDevice, Form::kNewer, "Joystick device", nullptr, nullptr, nullptr, 0, false},
         {"Joystick", Kind::kBlock, Form::kNewer, "Joystick", nullptr, "Peripherals.Joystick", nullptr, 105, false},
@@ -160,6 +162,23 @@ TEST(DirectXModule, ItsSignaturesListTheBuiltRowsInCatalogSystemWithTheirTexts)
                 auto* italianInfo = italian->GetDeviceClassInfos()->GetByID(row.id);
                 ASSERT_NE(italianInfo, nullptr);
                 EXPECT_STREQ(italianInfo->GetName(), row.italian);
+            }
+        }
+        for (const ClassRow& row : ClassTable()) {
+            if (!row.built || row.kind != Kind::kBlock)
+                continue;
+            SCOPED_TRACE(row.id);
+            auto* info = english->GetBlockClassInfos()->GetByID(row.id);
+            ASSERT_NE(info, nullptr);
+            EXPECT_STREQ(info->GetName(), row.english);
+            EXPECT_STREQ(info->GetLibrary(), row.category);
+            EXPECT_EQ(info->GetBitmap(), row.bitmap);
+            EXPECT_EQ(ModuleBitmapFormat(module, static_cast<std::uint32_t>(row.bitmap)).width, 16);
+            if (row.italian) {
+                auto* italianInfo = italian->GetBlockClassInfos()->GetByID(row.id);
+                ASSERT_NE(italianInfo, nullptr);
+                EXPECT_STREQ(italianInfo->GetName(), row.italian);
+                EXPECT_STREQ(italianInfo->GetLibrary(), row.italianCategory);
             }
         }
         auto* enumerators = english->GetDeviceEnumeratorInfos();
@@ -383,6 +402,39 @@ TEST_F(DirectXSoundOnJack, ARenderDeviceOpensItsEndpointAtInitAndLetsItGoAtDone)
     output->Stop();
     output->Done();
     EXPECT_TRUE(RunningPatch::WaitFor([] { return PortsOf("PortAudio", JackPortIsOutput) == 0; }));
+}
+
+// The ring of an input of 1102 samples at 44100 Hz holds 41 blocks; the
+// volume is read from the ring's attenuation once the device is
+// initialised, and is the stored value before; sizes the ring cannot have fail Init.
+TEST_F(DirectXSoundOnJack, ARenderDeviceSizesItsRingAndTurnsItsVolumeIntoTheRingsAttenuation)
+{
+    Held<IDSoundOutputDevice> output = OutputDevice(m_endpoint);
+    ASSERT_NE(output.get(), nullptr);
+    output->SetSamplesPerBuffer(1102);
+    output->SetSamplingRate(kRate);
+    output->SetVolume(0.25);
+    EXPECT_DOUBLE_EQ(output->GetVolume(), 0.25);
+    output->Init();
+    EXPECT_EQ(output->GetActualPhysicalBufferDuration(), 10245326);
+    // Read back from the ring's attenuation: within 0.01 of what was set.
+    EXPECT_NEAR(output->GetVolume(), 0.25, 0.01);
+    for (const double volume : {0.5, 0.0, 1.0, 7.0, -1.0}) {
+        SCOPED_TRACE(volume);
+        output->SetVolume(volume);
+        EXPECT_NEAR(output->GetVolume(), std::clamp(volume, 0.0, 1.0), 0.01);
+    }
+    output->Done();
+
+    for (const auto& [samples, rate, duration] :
+         {std::tuple{0, kRate, TIME{10000000}}, {1102, 0, TIME{10000000}}, {1102, kRate, TIME{1} << 62}}) {
+        SCOPED_TRACE(samples);
+        output->SetSamplesPerBuffer(samples);
+        output->SetSamplingRate(rate);
+        output->SetPhysicalBufferDuration(duration);
+        EXPECT_EQ(FailureOf([&] { output->Init(); }), "Error initializing dsound output device");
+        EXPECT_EQ(output->GetActualPhysicalBufferDuration(), 0);
+    }
 }
 
 TEST_F(DirectXSoundOnJack, AFormatTheEndpointRefusesFailsInitWithItsReasonOrWithoutOne)

@@ -10,7 +10,10 @@
 
 #include "catalogs/system_directx/capture/screen_capture.h"
 #include "catalogs/system_directx/sound/dsound_devices.h"
+#include "catalogs/system_directx/video/wdm_video_device.h"
+#include "catalogs/system_directx/video/wdm_video_input.h"
 #include "catalogs/system_directx/vtr/video_tape_recorder_device.h"
+#include "catalogs/system_directx/sound/dsound_output.h"
 #include "kernel/objects/class_info_impl.h"
 #include "kernel/objects/dll_signature_impl.h"
 #include "kernel/objects/registrants.h"
@@ -79,6 +82,44 @@ CDeviceClassInfoImpl g_soundInputItalian(kSoundInputID, "Dispositivo di acquisiz
     "Dispositivo di acquisizione audio basato su Microsoft DirectSound", &kSoundAuthors, kTenquil, kSystemLicence,
     kSoundInputFactory, 0, kItalian);
 CDeviceEnumeratorInfoImpl g_soundInputs(kSoundInputID, false, kSoundInputsFactory);
+
+inline constexpr char kSoundOutputBlockID[] = "dsound_output";
+constexpr std::int32_t kSoundOutputBitmap = 103;
+constexpr auto kSoundOutputBlockFactory = &ImplementedAs<ImplementationClassKind::kBlock, kSoundOutputBlockID,
+                                                         &CreateClassInstance<CDSoundOutputImpl>>;
+
+CBlockClassInfoImpl g_soundOutputBlockEnglish(kSoundOutputBlockID, "DirectSoundOutput",
+    "Renders an audio stream using Microsoft DirectSound.", "Audio.Output", &kSoundAuthors, kTenquil, kSystemLicence,
+    kSoundOutputBlockFactory, kSoundOutputBitmap, kEnglish);
+CBlockClassInfoImpl g_soundOutputBlockItalian(kSoundOutputBlockID, "DirectSound Output",
+    "Riproduce un segnale audio basandosi su Microsoft DirectSound", "Audio.Uscite", &kSoundAuthors, kTenquil,
+    kSystemLicence, kSoundOutputBlockFactory, kSoundOutputBitmap, kItalian);
+// The video capture device and its block, with the sound devices' authors.
+inline constexpr char kVideoInputID[] = "WDMVideoinput_device";
+inline constexpr char kFrameGrabberID[] = "wdmvideo_input";
+constexpr std::int32_t kFrameGrabberBitmap = 139;
+
+constexpr auto kVideoInputFactory = &ImplementedAs<ImplementationClassKind::kDevice, kVideoInputID,
+                                                   &CreateClassInstance<CWDMVideoInputDeviceImpl>>;
+constexpr auto kVideoInputsFactory = &ImplementedAs<ImplementationClassKind::kDeviceEnumerator, kVideoInputID,
+                                                    &CreateClassInstance<CWDMVideoInputDeviceEnumeratorImpl>>;
+constexpr auto kFrameGrabberFactory = &ImplementedAs<ImplementationClassKind::kBlock, kFrameGrabberID,
+                                                     &CreateClassInstance<CWDMVideoInputImpl>>;
+
+CDeviceClassInfoImpl g_videoInputEnglish(kVideoInputID, "WDM video input device",
+    "Video Input device based on WDM device", &kSoundAuthors, kTenquil, kSystemLicence, kVideoInputFactory, 0,
+    kEnglish);
+CDeviceClassInfoImpl g_videoInputItalian(kVideoInputID, "Dispositivo di acquisizione video",
+    "Dispositivo di acquisizione video basato su periferiche WDM", &kSoundAuthors, kTenquil, kSystemLicence,
+    kVideoInputFactory, 0, kItalian);
+CDeviceEnumeratorInfoImpl g_videoInputs(kVideoInputID, false, kVideoInputsFactory);
+
+CBlockClassInfoImpl g_frameGrabberEnglish(kFrameGrabberID, "FrameGrabber",
+    "Captures a video from from WDM Video Input Device", "ImageAndVideo.Input", &kSoundAuthors, kTenquil,
+    kSystemLicence, kFrameGrabberFactory, kFrameGrabberBitmap, kEnglish);
+CBlockClassInfoImpl g_frameGrabberItalian(kFrameGrabberID, "Acquisizione Periferica WDM ",
+    "Acquisisce un immagine da una periferica video con driver WDM", "Immagini.Input", &kSoundAuthors, kTenquil,
+    kSystemLicence, kFrameGrabberFactory, kFrameGrabberBitmap, kItalian);
 
 // ---- Classes of the newer kind: one registrant per class -----------------------------
 

@@ -586,11 +586,13 @@ TEST_F(ConsoleDisplays, TheThreeDDisplayShowsItsSpaceInItsWindow)
 
 // QevConsole under Xvfb runs the 3D example, whose display shows the space
 // lit by the lamp in front of its middle: the four corners of its window of
-// one grey, the middle more than 60 levels brighter.
+// one grey, the orange rectangle in the middle lit, its red more than 60
+// levels above the corners' grey.
 TEST_F(ConsoleDisplays, TheThreeDExampleShowsItsLitSpaceInTheDisplayWindow)
 {
     constexpr int kWidth = 160, kHeight = 120;
-    for (const char* module : {QEV_BASE_DATATYPES_MODULE, QEV_BASE_MODULE, QEV_3D_MODULE})
+    // The example's points come from the skeleton block of the RGB-D catalog.
+    for (const char* module : {QEV_BASE_DATATYPES_MODULE, QEV_BASE_MODULE, QEV_3D_MODULE, QEV_RGBD_COMMON_MODULE})
         ASSERT_EQ(m_kernelFolder->Register(module), "");
     m_patch = m_folder / "3d_demo.qevx";
     fs::copy_file(std::string(QEV_EXAMPLES) + "/3d_demo.qevx", m_patch);
@@ -609,7 +611,9 @@ TEST_F(ConsoleDisplays, TheThreeDExampleShowsItsLitSpaceInTheDisplayWindow)
         if (corner <= 0) return false;
         for (const auto& [x, y] : {std::pair{kWidth - 1, 0}, std::pair{0, kHeight - 1}, std::pair{kWidth - 1, kHeight - 1}})
             if (std::abs(grey(x, y) - corner) > 3) return false;
-        return grey(kWidth / 2, kHeight / 2) > corner + 60;
+        // The middle shows the example's orange rectangle, lit.
+        const std::optional<tqc::draw::Rgba8> middle = screen.PixelAt(kWidth / 2, kHeight / 2);
+        return middle && middle->r > corner + 60 && middle->b < middle->r / 2;
     };
     EXPECT_TRUE(WaitFor([&] { return shown() || console.HasEnded(); }) && !console.HasEnded())
         << console.Output() << " corner " << grey(0, 0) << " middle " << grey(kWidth / 2, kHeight / 2);

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <numbers>
@@ -51,6 +52,14 @@ bool WaitConnected(const std::vector<jack_port_t*>& ports, int count)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return true;
+}
+
+// Connects the ports; a connection that an earlier look made (one that saw
+// only some of a client's ports, registered one after the other) counts.
+bool Connect(jack_client_t* client, const char* from, const char* to)
+{
+    const int result = jack_connect(client, from, to);
+    return result == 0 || result == EEXIST;
 }
 
 }  // namespace
@@ -179,7 +188,7 @@ bool JackRecorder::ConnectFrom(const std::string& client)
     std::size_t count = 0;
     bool connected = true;
     for (; outputs[count] && count < m_ports.size(); ++count)
-        connected = jack_connect(m_client, outputs[count], jack_port_name(m_ports[count])) == 0 && connected;
+        connected = Connect(m_client, outputs[count], jack_port_name(m_ports[count])) && connected;
     jack_free(outputs);
     connected = connected && count == m_ports.size() && WaitConnected(m_ports, 1);
     m_recording.store(connected, std::memory_order_release);
@@ -260,7 +269,7 @@ bool JackTone::ConnectTo(const std::string& client)
     bool connected = inputs[0] != nullptr;
     int count = 0;
     for (; inputs[count]; ++count)
-        connected = jack_connect(m_client, jack_port_name(m_port), inputs[count]) == 0 && connected;
+        connected = Connect(m_client, jack_port_name(m_port), inputs[count]) && connected;
     jack_free(inputs);
     return connected && WaitConnected({m_port}, count);
 }

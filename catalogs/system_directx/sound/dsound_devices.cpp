@@ -9,7 +9,12 @@
 
 #include "catalogs/system/devices/port_audio_stream.h"
 #include "catalogs/system_directx/sound/capture_sizing.h"
+#include "catalogs/system_directx/sound/render_sizing.h"
+#include "catalogs/system_directx/sound/render_volume.h"
 #include "kernel/objects/exception_impl.h"
+#include "qev/IKernelServices.h"
+#include "qev/ICatalog.h"
+#include "qev/IObjectClass.h"
 
 namespace Qev::directx {
 
@@ -48,9 +53,16 @@ struct CSoundManagerThread::Stream {
                       PaStreamCallbackFlags, void* data)
     {
         auto* self = static_cast<Stream*>(data);
-        if (output)
-            std::memset(output, 0, frames * kRenderChannels * sizeof(std::int16_t));
-        self->owner->m_frames += frames;
+        CSoundManagerThread* owner = self->owner;
+        if (output) {
+            if (owner->m_playback && owner->m_playback->ring)
+                owner->m_playback->ring->Drain(static_cast<std::int16_t*>(output), static_cast<std::int64_t>(frames));
+            else
+                std::memset(output, 0, frames * kRenderChannels * sizeof(std::int16_t));
+        }
+        if (static_cast<std::int64_t>(frames) > owner->m_latency.load())
+            owner->m_latency = static_cast<std::int64_t>(frames);
+        owner->m_frames += frames;
         return paContinue;
     }
 
@@ -59,8 +71,9 @@ struct CSoundManagerThread::Stream {
     system::CPortAudioStream stream;  // last: closed first
 };
 
-CSoundManagerThread::CSoundManagerThread(EndpointKind kind, std::string deviceID, EndpointFormat format)
-    : m_kind(kind), m_deviceID(std::move(deviceID)), m_format(format)
+CSoundManagerThread::CSoundManagerThread(EndpointKind kind, std::string deviceID, EndpointFormat format,
+                                         std::optional<Playback> playback)
+    : m_kind(kind), m_deviceID(std::move(deviceID)), m_format(format), m_playback(std::move(playback))
 {
     m_command = CreateEventQ(FALSE, FALSE);
     if (!m_command)
@@ -120,10 +133,16 @@ bool CSoundManagerThread::InitInstance()
             error = GetDSoundErrorText(ResultOfEndpointError(checked));
         }
     }
-    if (found && m_kind == EndpointKind::kRender && Apply(true) != 0) {
-        found = false;
-        std::lock_guard guard(m_lock);
-        error = m_error;
+    if (found && m_kind == EndpointKind::kRender) {
+        if (m_playback && m_playback->clock) {
+            m_playback->clock->Start();
+            m_clockStarted = true;
+        }
+        if (Apply(true) != 0) {
+            found = false;
+            std::lock_guard guard(m_lock);
+            error = m_error;
+        }
     }
     std::lock_guard guard(m_lock);
     m_error = error;
@@ -132,9 +151,15 @@ bool CSoundManagerThread::InitInstance()
 
 void CSoundManagerThread::Run()
 {
-    const HANDLE waited[] = {GetAbortEvent(), m_command};
+    const bool playing = m_playback && m_playback->pass;
+    const HANDLE waited[] = {GetAbortEvent(), m_command, playing ? m_playback->notification : nullptr,
+                             playing ? m_playback->wake : nullptr};
     for (;;) {
-        const int signalled = tqc::WaitForHandles(waited, 2, INFINITE, true, false);
+        const int signalled = tqc::WaitForHandles(waited, playing ? 4 : 2, INFINITE, true, false);
+        if (signalled == 2 || signalled == 3) {
+            m_playback->pass(m_latency.load());
+            continue;
+        }
         if (signalled != 1)
             return;
         bool open = false;
@@ -157,6 +182,9 @@ void CSoundManagerThread::ExitInstance()
 {
     m_stream.reset();
     m_streaming = false;
+    if (m_clockStarted)
+        m_playback->clock->Stop();
+    m_clockStarted = false;
     std::lock_guard guard(m_lock);
     if (m_asked) {  // a request that came as the thread ended
         m_asked = false;
@@ -217,10 +245,11 @@ namespace {
 
 // Makes and starts the thread, waits for its start-up and raises the
 // start-up's message when it timed out or failed.
-std::unique_ptr<CSoundManagerThread> StartManagerThread(EndpointKind kind, const std::string& deviceID,
-                                                        const EndpointFormat& format, TIME abortTimeout)
+std::unique_ptr<CSoundManagerThread> StartManagerThread(
+    EndpointKind kind, const std::string& deviceID, const EndpointFormat& format, TIME abortTimeout,
+    std::optional<CSoundManagerThread::Playback> playback = std::nullopt)
 {
-    auto thread = std::make_unique<CSoundManagerThread>(kind, deviceID, format);
+    auto thread = std::make_unique<CSoundManagerThread>(kind, deviceID, format, std::move(playback));
     thread->Begin();
     const bool capture = kind == EndpointKind::kCapture;
     if (!thread->JoinInit(StartupWaitMs(abortTimeout))) {
@@ -298,19 +327,129 @@ CDSoundOutputDeviceImpl::~CDSoundOutputDeviceImpl() { Done(); }
 void CDSoundOutputDeviceImpl::Init()
 {
     Done();
-    m_thread = StartManagerThread(EndpointKind::kRender, GetDeviceID(), {m_rate, kRenderChannels, m_samples},
-                                  m_abortTimeout);
+    m_actualDuration = 0;
+    m_blockDuration = 0;
+    const std::optional<RenderSizing> sizing = SizeRender(m_samples, m_rate, m_physicalDuration);
+    if (!sizing)
+        throw CLogicExceptionImpl("%s", kRenderErrorText);
+    m_notification = CreateEventQ(FALSE, FALSE);
+    m_wake = CreateEventQ(FALSE, FALSE);
+    if (!m_notification || !m_wake) {
+        Done();
+        throw CLogicExceptionImpl("%s: %s", kRenderErrorText, kWakeEventFailedText);
+    }
+    const HANDLE notification = m_notification;
+    m_ring = std::make_unique<CRenderRing>(sizing->ringFrames, sizing->notificationFrames,
+                                           [notification] { SetEvent(notification); });
+    m_ring->SetAttenuation(VolumeToAttenuation(m_volume.load()));
+    m_engine = std::make_unique<CRenderEngine>(*sizing, m_samples, m_rate, m_ring.get());
+    m_actualDuration = sizing->actualDuration;
+    m_blockDuration = sizing->blockDuration;
+    CSoundManagerThread::Playback playback;
+    playback.ring = m_ring.get();
+    playback.pass = [this](std::int64_t latency) { RunPass(latency); };
+    playback.notification = m_notification;
+    playback.wake = m_wake;
+    playback.clock = m_clock;
+    try {
+        m_thread = StartManagerThread(EndpointKind::kRender, GetDeviceID(), {m_rate, kRenderChannels, m_samples},
+                                      m_abortTimeout, std::move(playback));
+    } catch (...) {
+        Done();
+        throw;
+    }
 }
 
-void CDSoundOutputDeviceImpl::Start() { m_started = true; }
+void CDSoundOutputDeviceImpl::RunPass(std::int64_t latency)
+{
+    IClock* clock = m_clock;
+    const TIME c0 = clock ? clock->GetTime() : 0;
+    const CRenderEngine::Cursors cursors = m_engine->CursorsAt(m_ring->Drained(), latency);
+    const TIME c1 = clock ? clock->GetTime() : 0;
+    m_engine->Pass(c0, c1, cursors, m_delay.load());
+}
 
-void CDSoundOutputDeviceImpl::Stop() { m_started = false; }
+void CDSoundOutputDeviceImpl::Start()
+{
+    if (!m_engine)
+        return;
+    m_engine->SetStarted(true);
+    SetEvent(m_wake);
+}
+
+void CDSoundOutputDeviceImpl::Stop()
+{
+    if (m_engine)
+        m_engine->SetStarted(false);
+}
 
 void CDSoundOutputDeviceImpl::Done()
 {
-    m_started = false;
     if (std::unique_ptr<CSoundManagerThread> thread = std::move(m_thread))
         thread->Stop(StartupWaitMs(m_abortTimeout));
+    m_engine.reset();
+    m_ring.reset();
+    for (HANDLE* event : {&m_notification, &m_wake}) {
+        if (*event)
+            CloseHandle(*event);
+        *event = nullptr;
+    }
+}
+
+void CDSoundOutputDeviceImpl::SetVolume(double volume)
+{
+    m_volume = volume;
+    if (m_thread) {
+        if (!m_ring)
+            throw CLogicExceptionImpl("%s", kSetVolumeFailedText);
+        m_ring->SetAttenuation(VolumeToAttenuation(volume));
+    }
+}
+
+double CDSoundOutputDeviceImpl::GetVolume() const
+{
+    if (!m_thread)
+        return m_volume.load();
+    if (!m_ring)
+        throw CLogicExceptionImpl("%s", kGetVolumeFailedText);
+    return AttenuationToVolume(m_ring->GetAttenuation());
+}
+
+std::int32_t CDSoundOutputDeviceImpl::GetAttenuation() const
+{
+    return m_ring ? m_ring->GetAttenuation() : VolumeToAttenuation(m_volume.load());
+}
+
+void CDSoundOutputDeviceImpl::PlayBuffer(IAudioBuffer* buffer)
+{
+    // Without a clock nothing is ever placed: queued buffers would only pile up.
+    if (!buffer || !m_engine || !m_clock)
+        return;
+    const IObjectClass* type = buffer->GetClass();
+    IKernelServices* services = GetKernelServices();
+    if (!type || !type->GetCatalog() || !services)
+        return;
+    counted<IDatatype> created(services->CreateDatatype(type->GetCatalog()->GetID(), type->GetID()));
+    auto* fresh = dynamic_cast<IAudioBuffer*>(created.get());
+    if (!fresh)
+        return;
+    fresh->Init(buffer->GetInitInfo());
+    fresh->Swap(buffer);
+    const auto exchange = [&](TIME (IDatatype::*get)() const, void (IDatatype::*set)(TIME)) {
+        const TIME theirs = (buffer->*get)();
+        (buffer->*set)((fresh->*get)());
+        (fresh->*set)(theirs);
+    };
+    exchange(&IDatatype::GetCreationTime, &IDatatype::SetCreationTime);
+    exchange(&IDatatype::GetPresentationTime, &IDatatype::SetPresentationTime);
+    exchange(&IDatatype::GetMediaTime, &IDatatype::SetMediaTime);
+    exchange(&IDatatype::GetDuration, &IDatatype::SetDuration);
+    exchange(&IDatatype::GetMediaDuration, &IDatatype::SetMediaDuration);
+    const double reliability = buffer->GetReliability();
+    buffer->SetReliability(fresh->GetReliability());
+    fresh->SetReliability(reliability);
+    m_engine->Queue(counted<IAudioBuffer>(fresh));
+    SetEvent(m_wake);
 }
 
 // ---- Enumeration --------------------------------------------------------------------

@@ -13,22 +13,30 @@
 // with the start-up's error text, and once started up the device reports the
 // ring's actual duration. It opens its endpoint (16-bit samples, its
 // channels, rate and samples per buffer) when started and closes it when
-// stopped; the
-// render device opens its endpoint (stereo, 16-bit) at Init and keeps it
-// until Done, playing silence until the render engine gives it buffers. The
-// capture engine's ring and pool and the render engine's queue come with
-// their own code: until then the capture device has no buffers and the
-// render device drops what it is given.
+// stopped; the capture engine's ring and pool come with their own code:
+// until then the capture device has no buffers.
+//
+// The render device's Init sizes its ring (render_sizing.h) and opens its
+// endpoint (stereo, 16-bit) until Done: the endpoint's callback drains the
+// ring (render_ring.h), and the manager thread runs a pass of the render
+// engine (render_engine.h) at every notification of the ring and whenever a
+// buffer is queued or the device started. Its write cursor is the play
+// cursor plus the most frames the endpoint has asked for at once. The volume
+// is the ring's attenuation, applied at once. Without an owner clock the
+// device plays silence and queues nothing.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "catalogs/system/devices/system_devices.h"
 #include "catalogs/system_directx/sound/dsound_endpoints.h"
 #include "catalogs/system_directx/sound/dsound_results.h"
+#include "catalogs/system_directx/sound/render_engine.h"
 #include "common/threads/threads.h"
 #include "qev/IAudioBuffer.h"
 #include "qev/IBlockSchedulingInfo.h"
@@ -107,6 +115,9 @@ inline constexpr const char* kRenderTimeoutText = "Timeout initializing dsound o
 inline constexpr const char* kRenderErrorText = "Error initializing dsound output device";
 inline constexpr const char* kEnumerationFailedText = "Failed to enumerate DirectSound devices\n";
 inline constexpr const char* kEnumerationThreadName = "DirectSound::DeviceEnumeratorThread";
+inline constexpr const char* kSetVolumeFailedText = "SetVolume failed.";
+inline constexpr const char* kGetVolumeFailedText = "GetVolume failed.";
+inline constexpr const char* kWakeEventFailedText = "Failed to create mutex";
 
 // The milliseconds the start-up is waited for: the abort time-out (100 ns
 // units) / 10000, 0 for a negative time-out, at most the longest finite wait.
@@ -124,7 +135,19 @@ struct EndpointFormat {
 // and closed when the thread ends.
 class CSoundManagerThread final : public CTQAbortableThread {
 public:
-    CSoundManagerThread(EndpointKind kind, std::string deviceID, EndpointFormat format);
+    // What a render device's thread plays: the ring its stream drains, the
+    // pass it runs at each notification and wake, and the clock it starts
+    // with its start-up and stops at its end (none: no clock).
+    struct Playback {
+        CRenderRing* ring = nullptr;
+        std::function<void(std::int64_t latency)> pass;
+        HANDLE notification = nullptr;
+        HANDLE wake = nullptr;
+        IClock* clock = nullptr;
+    };
+
+    CSoundManagerThread(EndpointKind kind, std::string deviceID, EndpointFormat format,
+                        std::optional<Playback> playback = std::nullopt);
     // Aborts a thread that was begun and waits for its end.
     ~CSoundManagerThread() override;
 
@@ -143,6 +166,8 @@ public:
     // it has moved since it opened.
     bool IsStreaming() const { return m_streaming.load(); }
     std::uint64_t StreamedFrames() const { return m_frames.load(); }
+    // The most frames the render stream has asked for at once.
+    std::int64_t LatencyFrames() const { return m_latency.load(); }
 
 protected:
     bool InitInstance() override;
@@ -157,11 +182,14 @@ private:
     const EndpointKind m_kind;
     const std::string m_deviceID;
     const EndpointFormat m_format;
+    const std::optional<Playback> m_playback;
     Endpoint m_endpoint;
     std::string m_error;
     std::unique_ptr<Stream> m_stream;  // the thread's own
     std::atomic<bool> m_streaming{false};
     std::atomic<std::uint64_t> m_frames{0};
+    std::atomic<std::int64_t> m_latency{0};
+    bool m_clockStarted = false;  // the thread's own
 
     bool m_begun = false;
     HANDLE m_command = nullptr;
@@ -230,28 +258,40 @@ public:
     std::int32_t GetSamplesPerBuffer() const override { return m_samples; }
     void SetSamplingRate(std::int32_t rate) override { m_rate = rate; }
     std::int32_t GetSamplingRate() const override { return m_rate; }
-    void SetVolume(double volume) override { m_volume = volume; }
-    double GetVolume() const override { return m_volume; }
+    void SetVolume(double volume) override;
+    double GetVolume() const override;
     void SetPhysicalBufferDuration(TIME duration) override { m_physicalDuration = duration; }
     TIME GetPhysicalBufferDuration() const override { return m_physicalDuration; }
     TIME GetActualPhysicalBufferDuration() const override { return m_actualDuration; }
     void SetDelay(TIME delay) override { m_delay = delay; }
     TIME GetDelay() const override { return m_delay; }
-    void PlayBuffer(IAudioBuffer*) override {}
+    // Queues a new buffer that takes the buffer's contents and times; the
+    // buffer is left with fresh contents and times that are not set.
+    void PlayBuffer(IAudioBuffer* buffer) override;
 
-    bool IsStarted() const { return m_started.load(); }
+    bool IsStarted() const { return m_engine && m_engine->IsStarted(); }
     const CSoundManagerThread* ManagerThread() const { return m_thread.get(); }
+    // The block duration D of the last Init.
+    TIME GetBlockDuration() const { return m_blockDuration; }
+    // The ring's attenuation while initialised, in hundredths of a decibel.
+    std::int32_t GetAttenuation() const;
 
 private:
+    void RunPass(std::int64_t latency);
+
     TIME m_abortTimeout;
     std::int32_t m_samples = kDefaultSamplesPerBuffer;
     std::int32_t m_rate = kDefaultSamplingRate;
-    double m_volume = kDefaultVolume;
+    std::atomic<double> m_volume{kDefaultVolume};
     IClock* m_clock = nullptr;
     TIME m_physicalDuration = kDefaultPhysicalBufferDuration;
     TIME m_actualDuration = 0;
-    TIME m_delay = 0;
-    std::atomic<bool> m_started{false};
+    TIME m_blockDuration = 0;
+    std::atomic<TIME> m_delay{0};
+    HANDLE m_notification = nullptr;
+    HANDLE m_wake = nullptr;
+    std::unique_ptr<CRenderRing> m_ring;
+    std::unique_ptr<CRenderEngine> m_engine;
     std::unique_ptr<CSoundManagerThread> m_thread;
 };
 

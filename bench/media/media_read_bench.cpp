@@ -1,0 +1,106 @@
+// A 10 s movie, 640 x 480 H.264 at 25 frames a second with 48000 Hz AAC sound
+// (made by the ffmpeg command at start), decoded whole, single-threaded:
+//   media_read/reader    the reading layer as the media file reader uses it:
+//                        per frame the video track's picture as BGR and one
+//                        40 ms buffer of 16-bit stereo sound from the audio
+//                        track
+//   media_read/ffmpeg    the ffmpeg command on the same file:
+//                        ffmpeg -threads 1 -i <file> -pix_fmt bgr24 -f null -
+// Both report frames a second (the counter "fps"); each case first checks
+// that it read the whole file.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "catalogs/media_management/ffmpeg/media_reader.h"
+
+extern "C" {
+#include <libavutil/samplefmt.h>
+}
+
+namespace media_read_bench {
+
+using namespace Qev::ffmpeg;
+
+constexpr int kSeconds = 10;
+constexpr int kFrames = 25 * kSeconds;
+constexpr int kWidth = 640;
+constexpr int kHeight = 480;
+constexpr int kSamples = 1920;  // 40 ms at 48000 Hz
+
+std::string Movie()
+{
+    const std::string path = (std::filesystem::temp_directory_path() / "qev_media_read_bench.mp4").string();
+    if (!std::filesystem::exists(path)) {
+        const std::string command = std::string(QEV_FFMPEG) +
+                                    " -hide_banner -nostdin -loglevel error -y -f lavfi -i testsrc=size=640x480:rate=25:"
+                                    "duration=" + std::to_string(kSeconds) +
+                                    " -f lavfi -i sine=frequency=440:sample_rate=48000:duration=" +
+                                    std::to_string(kSeconds) + " -c:v libx264 -pix_fmt yuv420p -c:a aac " + path;
+        if (std::system(command.c_str()) != 0)
+            return {};
+    }
+    return path;
+}
+
+void Reader(benchmark::State& state)
+{
+    const std::string file = Movie();
+    if (file.empty()) {
+        state.SkipWithError("the ffmpeg command failed");
+        return;
+    }
+    std::vector<std::uint8_t> picture(std::size_t(kWidth) * kHeight * 3);
+    std::vector<std::int16_t> sound(std::size_t(kSamples) * 2);
+    const std::int64_t request = 40000;
+    for (auto _ : state) {
+        media_reader reader;
+        reader.open(file, kAudioStream | kVideoStream, &request, "");
+        auto video = reader.first_video_track();
+        auto audio = reader.first_audio_track();
+        audio->set_output_format(AV_SAMPLE_FMT_S16, 2, 48000);
+        int shown = 0;
+        for (int frame = 0; frame < reader.get_frame_count(); ++frame) {
+            if (video->seek_to_frame(frame) && video->convert_to_bgr(picture.data(), kWidth * 3))
+                ++shown;
+            audio->seek_to_frame(frame);
+            audio->read_samples(sound.data(), int(sound.size() * sizeof(std::int16_t)));
+            benchmark::DoNotOptimize(picture.data());
+            benchmark::DoNotOptimize(sound.data());
+        }
+        if (shown != kFrames) {
+            state.SkipWithError(("read " + std::to_string(shown) + " frames").c_str());
+            return;
+        }
+    }
+    state.counters["fps"] = benchmark::Counter(double(kFrames) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void Command(benchmark::State& state)
+{
+    const std::string file = Movie();
+    if (file.empty()) {
+        state.SkipWithError("the ffmpeg command failed");
+        return;
+    }
+    const std::string command = std::string(QEV_FFMPEG) + " -hide_banner -nostdin -loglevel error -threads 1 -i " +
+                                file + " -pix_fmt bgr24 -f null -";
+    for (auto _ : state) {
+        if (std::system(command.c_str()) != 0) {
+            state.SkipWithError("the ffmpeg command failed");
+            return;
+        }
+    }
+    state.counters["fps"] = benchmark::Counter(double(kFrames) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+BENCHMARK(Reader)->Name("media_read/reader")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(Command)->Name("media_read/ffmpeg")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+}  // namespace media_read_bench
+
+BENCHMARK_MAIN();

@@ -1,0 +1,544 @@
+#include "catalogs/media_management/ffmpeg/media_reader.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <stdexcept>
+
+#include "common/files/files.h"
+#include "qev/IAudioBuffer.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/error.h>
+#include <libavutil/imgutils.h>
+#include <libavutil/mathematics.h>
+#include <libswresample/swresample.h>
+#include <libswscale/swscale.h>
+}
+
+namespace Qev::ffmpeg {
+
+namespace {
+
+constexpr std::int64_t kMicroseconds = 1'000'000;
+constexpr AVRational kMicrosecondBase{1, 1'000'000};
+// How far before a seek target FFmpeg may land.
+constexpr std::int64_t kSeekWindow = 3'000'000;
+// The room for decoded sound that a track keeps from the start; a larger
+// frame grows it once.
+constexpr std::size_t kSampleBufferBytes = 192'016;
+
+// A local path when the name has no "scheme://": FFmpeg then reads it as a
+// file ("file:" given), which must be a regular one (a FIFO, a device or
+// "pipe:0" would block the caller).
+bool IsLocalPath(const std::string& url) { return url.find("://") == std::string::npos; }
+
+std::string LocalPathOf(const std::string& url) { return url.rfind("file:", 0) == 0 ? url.substr(5) : url; }
+
+std::string FFmpegText(int code)
+{
+    char text[512] = {};
+    if (av_strerror(code, text, sizeof text) < 0)
+        return {};
+    return text;
+}
+
+// Opens the URL on a new format context, as the reader and each track do.
+AVFormatContext* OpenInput(const std::string& url, const AVInputFormat* format, const std::string& message)
+{
+    std::string opened = url;
+    if (IsLocalPath(url)) {
+        const std::string path = LocalPathOf(url);
+        if (!tqc::CheckRegularFile(path.c_str())) {
+            std::string reason = tqc::RegularFileRefusal(path);
+            if (reason.empty())
+                reason = FFmpegText(AVERROR(ENOENT));
+            throw std::runtime_error(message + " - " + reason);
+        }
+        opened = "file:" + path;
+    }
+    AVFormatContext* context = nullptr;
+    check_result(avformat_open_input(&context, opened.c_str(), format, nullptr), message);
+    const int found = avformat_find_stream_info(context, nullptr);
+    if (found < 0) {
+        avformat_close_input(&context);
+        check_result(found, "av_find_stream_info - Track type non supported yet");
+    }
+    return context;
+}
+
+}  // namespace
+
+void check_result(int code, const std::string& message)
+{
+    if (code >= 0)
+        return;
+    const std::string text = FFmpegText(code);
+    throw std::runtime_error(text.empty() ? message : message + " - " + text);
+}
+
+std::vector<std::pair<std::string, std::string>> list_input_formats()
+{
+    std::vector<std::pair<std::string, std::string>> formats;
+    void* state = nullptr;
+    while (const AVInputFormat* format = av_demuxer_iterate(&state))
+        formats.emplace_back(format->name ? format->name : "", format->long_name ? format->long_name : "");
+    return formats;
+}
+
+AVRational RepairedTimeBase(AVRational timeBase)
+{
+    if (timeBase.num > 1000 && timeBase.den == 1)
+        timeBase.den = 1000;
+    return timeBase;
+}
+
+std::int64_t StreamFrameDuration(AVRational realFrameRate, int sampleRate, int frameSize)
+{
+    double rate = kDefaultFrameRate;
+    if (realFrameRate.den > 0 && realFrameRate.num > 0)
+        rate = av_q2d(realFrameRate);
+    else if (frameSize > 0 && sampleRate > 0)
+        rate = static_cast<double>(sampleRate) / frameSize;
+    return static_cast<std::int64_t>(static_cast<double>(kMicroseconds) / rate);
+}
+
+bool PCMCodeHasSampleFormat(std::int32_t code)
+{
+    return code == PCM_FORMAT_8U || code == PCM_FORMAT_16S || code == PCM_FORMAT_32S || code == PCM_FORMAT_32F;
+}
+
+AVSampleFormat SampleFormatOfPCMCode(std::int32_t code)
+{
+    switch (code) {
+    case PCM_FORMAT_8U:
+        return AV_SAMPLE_FMT_U8;
+    case PCM_FORMAT_16S:
+        return AV_SAMPLE_FMT_S16;
+    case PCM_FORMAT_32S:
+        return AV_SAMPLE_FMT_S32;
+    default:
+        return AV_SAMPLE_FMT_FLT;
+    }
+}
+
+// ---- Tracks ---------------------------------------------------------------------------
+
+media_track::media_track(int kind, const std::string& url, int streamIndex, const std::int64_t* requestedFrameDuration,
+                         const AVInputFormat* format)
+    : m_streamIndex(streamIndex)
+{
+    static_cast<void>(kind);
+    m_requestedFrameDuration = requestedFrameDuration ? *requestedFrameDuration : 0;
+    try {
+        m_demuxer = OpenInput(url, format, "av_open_input_file - Cannot open track");
+        if (streamIndex < 0 || static_cast<unsigned>(streamIndex) >= m_demuxer->nb_streams)
+            throw std::runtime_error("media_track::media_track - invalid stream index");
+        AVStream* stream = m_demuxer->streams[streamIndex];
+        // The other streams' packets are not even read out of the file.
+        for (unsigned i = 0; i < m_demuxer->nb_streams; ++i)
+            if (static_cast<int>(i) != streamIndex)
+                m_demuxer->streams[i]->discard = AVDISCARD_ALL;
+        const AVCodec* decoder = avcodec_find_decoder(stream->codecpar->codec_id);
+        if (!decoder)
+            throw std::runtime_error("Codec not found!");
+        m_codec = avcodec_alloc_context3(decoder);
+        if (!m_codec)
+            throw std::bad_alloc();
+        check_result(avcodec_parameters_to_context(m_codec, stream->codecpar), "Could not open codec");
+        m_codec->pkt_timebase = stream->time_base;
+        m_codec->time_base = RepairedTimeBase(m_codec->time_base);
+        // One decoding thread: a patch runs many blocks side by side.
+        m_codec->thread_count = 1;
+        check_result(avcodec_open2(m_codec, decoder, nullptr), "Could not open codec");
+        m_packet = av_packet_alloc();
+        m_frame = av_frame_alloc();
+        m_received = av_frame_alloc();
+        if (!m_packet || !m_frame || !m_received)
+            throw std::bad_alloc();
+        m_streamTimeBase = stream->time_base;
+        m_hasStreamStart = stream->start_time != AV_NOPTS_VALUE;
+        m_streamStart = m_hasStreamStart ? stream->start_time : 0;
+        m_sampleRate = m_codec->sample_rate;
+        m_channelCount = m_codec->ch_layout.nb_channels;
+        m_frameDuration = StreamFrameDuration(stream->r_frame_rate, m_codec->sample_rate, m_codec->frame_size);
+        // A request other than 0 wins over the stream's own rate.
+        if (m_requestedFrameDuration == 0)
+            m_requestedFrameDuration = m_frameDuration;
+        else if (m_frameDuration == 0 || m_frameDuration != m_requestedFrameDuration)
+            m_frameDuration = m_requestedFrameDuration;
+        m_halfFrameDuration = m_frameDuration / 2;
+    } catch (...) {
+        av_frame_free(&m_received);
+        av_frame_free(&m_frame);
+        av_packet_free(&m_packet);
+        avcodec_free_context(&m_codec);
+        avformat_close_input(&m_demuxer);
+        throw;
+    }
+}
+
+media_track::~media_track()
+{
+    av_frame_free(&m_received);
+    av_frame_free(&m_frame);
+    av_packet_free(&m_packet);
+    avcodec_free_context(&m_codec);
+    avformat_close_input(&m_demuxer);
+}
+
+bool media_track::receive_frame()
+{
+    for (;;) {
+        const int received = avcodec_receive_frame(m_codec, m_received);
+        if (received >= 0) {
+            // The picture held is kept until the next one comes.
+            av_frame_unref(m_frame);
+            av_frame_move_ref(m_frame, m_received);
+            return true;
+        }
+        if (received == AVERROR_EOF) {
+            if (!m_ended) {
+                m_ended = true;
+                on_end();
+            }
+            return false;
+        }
+        if (received != AVERROR(EAGAIN)) {
+            // A broken frame: the decoder goes on with the next packet.
+            if (m_draining)
+                return false;
+        }
+        if (m_draining)
+            return false;
+        // The decoder wants more: the next packet of the stream.
+        for (;;) {
+            av_packet_unref(m_packet);
+            const int read = av_read_frame(m_demuxer, m_packet);
+            if (read < 0) {
+                // The end (or an unreadable rest): what the decoder holds comes out.
+                m_draining = true;
+                avcodec_send_packet(m_codec, nullptr);
+                break;
+            }
+            if (m_packet->stream_index != m_streamIndex)
+                continue;
+            const int sent = avcodec_send_packet(m_codec, m_packet);
+            av_packet_unref(m_packet);
+            if (sent >= 0 || sent == AVERROR(EAGAIN))
+                break;
+            // A packet the decoder refuses is skipped.
+        }
+    }
+}
+
+void media_track::read_next_frame()
+{
+    if (!receive_frame())
+        return;
+    std::int64_t stamp = m_frame->best_effort_timestamp;
+    if (stamp == AV_NOPTS_VALUE)
+        stamp = m_frame->pts != AV_NOPTS_VALUE ? m_frame->pts : m_frame->pkt_dts;
+    if (stamp != AV_NOPTS_VALUE)
+        m_currentTime = av_rescale_q(stamp, m_streamTimeBase, kMicrosecondBase);
+    else
+        m_currentTime += m_frameDuration;
+    m_frameIndex = m_frameDuration > 0 ? m_currentTime / m_frameDuration : 0;
+    ++m_decodedFrames;
+    on_frame();
+}
+
+bool media_track::seek_to_time(std::int64_t time)
+{
+    // A track that holds no frame yet starts from its first one.
+    if (m_decodedFrames == 0 && time >= 0)
+        read_next_frame();
+    if (time == m_currentTime)
+        return true;
+    if (m_currentTime < time) {
+        if (time - m_currentTime < m_halfFrameDuration)
+            return true;
+        if (time - (m_currentTime + m_frameDuration) < m_frameDuration) {
+            read_next_frame();
+            return true;
+        }
+    }
+    std::int64_t target = std::max<std::int64_t>(time, 0);
+    const std::int64_t lowest = std::max<std::int64_t>(target - kSeekWindow, 0);
+    if (m_hasStreamStart) {
+        const std::int64_t start = av_rescale_q(m_streamStart, m_streamTimeBase, kMicrosecondBase) - kMicroseconds;
+        if (start > 0)
+            target += start;
+    }
+    avformat_seek_file(m_demuxer, -1, lowest, target, target, 0);
+    avcodec_flush_buffers(m_codec);
+    m_draining = false;
+    m_ended = false;
+    on_seek();
+    read_next_frame();
+    // Landed after the target (a negative one included): the frame there.
+    if (time < m_currentTime)
+        return time - m_currentTime < m_frameDuration;
+    while (m_currentTime < time) {
+        const std::int64_t previous = m_currentTime;
+        on_skipped();
+        read_next_frame();
+        if (m_currentTime == previous)
+            return false;
+    }
+    return true;
+}
+
+bool media_track::seek_to_frame(int index)
+{
+    if (index == m_frameIndex && m_decodedFrames > 0)
+        return true;
+    return seek_to_time(static_cast<std::int64_t>(index) * m_requestedFrameDuration);
+}
+
+// ---- Video ----------------------------------------------------------------------------
+
+video_track::video_track(const std::string& url, int streamIndex, const std::int64_t* requestedFrameDuration,
+                         const AVInputFormat* format)
+    : media_track(kVideoStream, url, streamIndex, requestedFrameDuration, format),
+      m_width(codec()->width),
+      m_height(codec()->height)
+{
+}
+
+video_track::~video_track() { sws_freeContext(m_scaler); }
+
+bool video_track::convert_to_bgr(std::uint8_t* destination, int step)
+{
+    // The picture stays in the decoder's frame until the next one is read.
+    AVFrame* picture = frame();
+    if (!picture->data[0] || picture->width <= 0 || picture->height <= 0 || m_width <= 0 || m_height <= 0)
+        return false;
+    m_scaler = sws_getCachedContext(m_scaler, picture->width, picture->height,
+                                    static_cast<AVPixelFormat>(picture->format), m_width, m_height, AV_PIX_FMT_BGR24,
+                                    SWS_BILINEAR, nullptr, nullptr, nullptr);
+    if (!m_scaler)
+        throw std::runtime_error("Cannot initialize the conversion context!");
+    std::uint8_t* planes[4] = {destination, nullptr, nullptr, nullptr};
+    int steps[4] = {step, 0, 0, 0};
+    sws_scale(m_scaler, picture->data, picture->linesize, 0, picture->height, planes, steps);
+    return true;
+}
+
+// ---- Audio ----------------------------------------------------------------------------
+
+audio_track::audio_track(const std::string& url, int streamIndex, const std::int64_t* requestedFrameDuration,
+                         const AVInputFormat* format)
+    : media_track(kAudioStream, url, streamIndex, requestedFrameDuration, format),
+      m_outputFormat(av_get_packed_sample_fmt(codec()->sample_fmt)),
+      m_outputChannels(codec()->ch_layout.nb_channels),
+      m_outputRate(codec()->sample_rate)
+{
+    m_samples.reserve(kSampleBufferBytes);
+}
+
+audio_track::~audio_track() { swr_free(&m_converter); }
+
+void audio_track::set_output_format(AVSampleFormat format, int channels, int rate)
+{
+    m_outputFormat = av_get_packed_sample_fmt(format);
+    m_outputChannels = std::max(channels, 1);
+    m_outputRate = std::max(rate, 1);
+    swr_free(&m_converter);
+    m_valid = m_offset = 0;
+}
+
+void audio_track::make_converter()
+{
+    AVChannelLayout source{};
+    if (codec()->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || codec()->ch_layout.nb_channels <= 0)
+        av_channel_layout_default(&source, std::max(codec()->ch_layout.nb_channels, 1));
+    else
+        av_channel_layout_copy(&source, &codec()->ch_layout);
+    AVChannelLayout destination{};
+    av_channel_layout_default(&destination, m_outputChannels);
+    const int made = swr_alloc_set_opts2(&m_converter, &destination, m_outputFormat, m_outputRate, &source,
+                                         codec()->sample_fmt, codec()->sample_rate > 0 ? codec()->sample_rate
+                                                                                       : m_outputRate,
+                                         0, nullptr);
+    // A mono source goes to every channel at its own level.
+    if (made >= 0 && source.nb_channels == 1) {
+        const std::vector<double> everyChannel(static_cast<std::size_t>(m_outputChannels), 1.0);
+        swr_set_matrix(m_converter, everyChannel.data(), 1);
+    }
+    av_channel_layout_uninit(&source);
+    av_channel_layout_uninit(&destination);
+    check_result(made, "Cannot initialize the audio conversion");
+    const int started = swr_init(m_converter);
+    if (started < 0)
+        swr_free(&m_converter);
+    check_result(started, "Cannot initialize the audio conversion");
+}
+
+void audio_track::convert(const std::uint8_t* const* planes, int samples)
+{
+    if (!m_converter)
+        make_converter();
+    const int room = swr_get_out_samples(m_converter, samples);
+    if (room <= 0)
+        return;
+    const int frameBytes = av_get_bytes_per_sample(m_outputFormat) * m_outputChannels;
+    // Bytes not yet handed out move to the front.
+    if (m_offset > 0) {
+        std::memmove(m_samples.data(), m_samples.data() + m_offset, m_valid - m_offset);
+        m_valid -= m_offset;
+        m_offset = 0;
+    }
+    m_samples.resize(m_valid + static_cast<std::size_t>(room) * static_cast<std::size_t>(frameBytes));
+    std::uint8_t* out = m_samples.data() + m_valid;
+    const int converted = swr_convert(m_converter, &out, room, const_cast<const std::uint8_t**>(planes), samples);
+    if (converted > 0)
+        m_valid += static_cast<std::size_t>(converted) * static_cast<std::size_t>(frameBytes);
+    m_samples.resize(m_valid);
+}
+
+void audio_track::on_frame()
+{
+    // A frame in another format than the decoder announced gets a converter of its own.
+    if (frame()->format != codec()->sample_fmt)
+        return;
+    convert(frame()->extended_data, frame()->nb_samples);
+}
+
+void audio_track::on_seek()
+{
+    m_valid = m_offset = 0;
+    m_samples.clear();
+    swr_free(&m_converter);
+}
+
+void audio_track::on_skipped() { m_valid = m_offset = 0; }
+
+void audio_track::on_end()
+{
+    // What the resampler holds back comes out at the end.
+    if (m_converter)
+        convert(nullptr, 0);
+}
+
+void audio_track::read_samples(void* destination, int bytes)
+{
+    auto* out = static_cast<std::uint8_t*>(destination);
+    std::size_t wanted = bytes > 0 ? static_cast<std::size_t>(bytes) : 0;
+    std::size_t copied = 0;
+    while (copied < wanted) {
+        if (m_offset < m_valid) {
+            const std::size_t part = std::min(m_valid - m_offset, wanted - copied);
+            std::memcpy(out + copied, m_samples.data() + m_offset, part);
+            m_offset += part;
+            copied += part;
+            continue;
+        }
+        m_valid = m_offset = 0;
+        m_samples.clear();
+        const std::int64_t decoded = get_decoded_frame_count();
+        read_next_frame();
+        if (get_decoded_frame_count() == decoded && m_valid == 0) {
+            // The end of the stream: silence (the 8-bit unsigned midpoint is 128).
+            std::memset(out + copied, m_outputFormat == AV_SAMPLE_FMT_U8 ? 0x80 : 0, wanted - copied);
+            return;
+        }
+    }
+}
+
+// ---- Reader ---------------------------------------------------------------------------
+
+media_reader::~media_reader() { close(); }
+
+bool media_reader::open(const std::string& url, int required, const std::int64_t* requestedFrameDuration,
+                        const std::string& formatName)
+{
+    close();
+    const AVInputFormat* format = formatName.empty() ? nullptr : av_find_input_format(formatName.c_str());
+    m_demuxer = OpenInput(url, format, "av_open_input_file - Cannot open file/url " + url);
+    int videoIndex = -1;
+    int audioIndex = -1;
+    for (unsigned i = 0; i < m_demuxer->nb_streams; ++i) {
+        const AVMediaType type = m_demuxer->streams[i]->codecpar->codec_type;
+        if (type == AVMEDIA_TYPE_VIDEO && videoIndex < 0 &&
+            !(m_demuxer->streams[i]->disposition & AV_DISPOSITION_ATTACHED_PIC))
+            videoIndex = static_cast<int>(i);
+        else if (type == AVMEDIA_TYPE_AUDIO && audioIndex < 0)
+            audioIndex = static_cast<int>(i);
+    }
+    if (videoIndex < 0 && (required & kVideoStream))
+        throw std::runtime_error("video stream not found");
+    if (audioIndex < 0 && (required & kAudioStream))
+        throw std::runtime_error("audio stream not found");
+    // The tracks open the file as the reader found it (its "file:" form).
+    const std::string resolved = m_demuxer->url ? m_demuxer->url : url;
+    if (videoIndex >= 0) {
+        auto track = std::make_shared<video_track>(resolved, videoIndex, requestedFrameDuration, format);
+        m_tracks.push_back(track);
+        m_trackMap[videoIndex] = track;
+    }
+    if (audioIndex >= 0) {
+        auto track = std::make_shared<audio_track>(resolved, audioIndex, requestedFrameDuration, format);
+        m_tracks.push_back(track);
+        m_trackMap[audioIndex] = track;
+    }
+    return true;
+}
+
+void media_reader::close()
+{
+    m_trackMap.clear();
+    m_tracks.clear();
+    avformat_close_input(&m_demuxer);
+}
+
+std::int64_t media_reader::get_duration() const
+{
+    if (!m_demuxer || m_demuxer->duration == AV_NOPTS_VALUE)
+        return 0;
+    return static_cast<std::int64_t>(static_cast<double>(m_demuxer->duration) * kMicroseconds / AV_TIME_BASE);
+}
+
+double media_reader::get_fps() const
+{
+    if (m_tracks.empty() || m_tracks.front()->get_frame_duration() <= 0)
+        return 0.0;
+    return static_cast<double>(kMicroseconds) / static_cast<double>(m_tracks.front()->get_frame_duration());
+}
+
+int media_reader::get_frame_count() const
+{
+    const double fps = get_fps();
+    if (fps <= 0.0)
+        return 0;
+    const double count = static_cast<double>(get_duration()) / (static_cast<double>(kMicroseconds) / fps);
+    return count >= 2147483647.0 ? 2147483647 : static_cast<int>(count);
+}
+
+std::shared_ptr<audio_track> media_reader::first_audio_track() const
+{
+    for (const auto& track : m_tracks)
+        if (auto audio = std::dynamic_pointer_cast<audio_track>(track))
+            return audio;
+    return {};
+}
+
+std::shared_ptr<video_track> media_reader::first_video_track() const
+{
+    for (const auto& track : m_tracks)
+        if (auto video = std::dynamic_pointer_cast<video_track>(track))
+            return video;
+    return {};
+}
+
+void media_reader::read_next_frame_on_all_tracks()
+{
+    for (const auto& track : m_tracks)
+        track->read_next_frame();
+}
+
+}  // namespace Qev::ffmpeg

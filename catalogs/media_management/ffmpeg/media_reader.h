@@ -1,0 +1,216 @@
+#pragma once
+// The reading layer between FFmpeg and the media blocks: a reader opens a file
+// or URL, finds its first video and its first audio stream and makes a track
+// for each. A track decodes its stream on a demuxer of its own (the two tracks
+// read the file independently), knows the time of the frame it holds, seeks
+// by frame index or by time, and hands out its pictures as packed 8-bit BGR
+// and its sound converted to the interleaved PCM format its user asks for.
+//
+// Every time here is a signed count of microseconds. Failures are thrown as
+// std::runtime_error with the texts below; the end of a stream is not one.
+// A reader and its tracks are used by one thread at a time.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+extern "C" {
+#include <libavutil/rational.h>
+#include <libavutil/samplefmt.h>
+}
+
+struct AVCodecContext;
+struct AVFormatContext;
+struct AVFrame;
+struct AVInputFormat;
+struct AVPacket;
+struct SwrContext;
+struct SwsContext;
+
+namespace Qev::ffmpeg {
+
+// The streams a caller requires (a bit set).
+inline constexpr int kAudioStream = 1;
+inline constexpr int kVideoStream = 2;
+
+// Frame rate when neither the stream nor its codec gives one.
+inline constexpr double kDefaultFrameRate = 25.0;
+
+// A negative FFmpeg result throws "<message> - <FFmpeg's text>" (the message
+// alone when FFmpeg has no text); zero or positive passes.
+void check_result(int code, const std::string& message);
+
+// (name, long name) of every demuxer FFmpeg knows, in its order.
+std::vector<std::pair<std::string, std::string>> list_input_formats();
+
+// A codec time base of N/1 with N above 1000 (1001/1, a lost /1000) read as
+// N/1000; any other is kept.
+AVRational RepairedTimeBase(AVRational timeBase);
+
+// The frame duration a stream's rates give: the real frame rate when its
+// denominator (and numerator) are above 0, else sample rate / frame size when
+// the frame size is above 0, else 25 fps.
+std::int64_t StreamFrameDuration(AVRational realFrameRate, int sampleRate, int frameSize);
+
+class media_track {
+public:
+    virtual ~media_track();
+    media_track(const media_track&) = delete;
+    media_track& operator=(const media_track&) = delete;
+
+    // Reads the frame of that index (index x requested frame duration); true
+    // when the track holds it (the index already held reads nothing).
+    virtual bool seek_to_frame(int index);
+    // Reads up to the frame at that time; false when the stream ends first.
+    bool seek_to_time(std::int64_t time);
+    // Decodes the next frame of the stream; at its end nothing changes.
+    void read_next_frame();
+
+    std::int64_t get_current_time() const { return m_currentTime; }
+    std::int64_t get_frame_duration() const { return m_frameDuration; }
+    std::int64_t get_current_frame_index() const { return m_frameIndex; }
+    int get_sample_rate() const { return m_sampleRate; }
+    int get_channel_count() const { return m_channelCount; }
+    int get_stream_index() const { return m_streamIndex; }
+    // Frames decoded since the track was made (each read or seek counts what
+    // it decoded).
+    std::int64_t get_decoded_frame_count() const { return m_decodedFrames; }
+
+protected:
+    media_track(int kind, const std::string& url, int streamIndex, const std::int64_t* requestedFrameDuration,
+                const AVInputFormat* format);
+
+    // A frame was received into m_frame: the track's own use of it.
+    virtual void on_frame() {}
+    // After a seek, what the track keeps of the stream before it is dropped.
+    virtual void on_seek() {}
+    // The frame held lies before a seek's target: the track drops it.
+    virtual void on_skipped() {}
+    // The decoder gave every frame it had.
+    virtual void on_end() {}
+
+    AVCodecContext* codec() const { return m_codec; }
+    AVFrame* frame() const { return m_frame; }
+
+private:
+    // Receives the next frame, reading and sending packets as needed and
+    // draining the decoder at the end of the stream; false at the end.
+    bool receive_frame();
+
+    AVFormatContext* m_demuxer = nullptr;
+    AVCodecContext* m_codec = nullptr;
+    AVPacket* m_packet = nullptr;
+    AVFrame* m_frame = nullptr;     // the frame held
+    AVFrame* m_received = nullptr;  // where the decoder puts the next one
+    int m_streamIndex = -1;
+    AVRational m_streamTimeBase{1, 1};
+    std::int64_t m_streamStart = 0;
+    bool m_hasStreamStart = false;
+    bool m_draining = false;
+    bool m_ended = false;
+    std::int64_t m_currentTime = 0;
+    std::int64_t m_frameDuration = 0;
+    std::int64_t m_halfFrameDuration = 0;
+    std::int64_t m_requestedFrameDuration = 0;
+    std::int64_t m_frameIndex = 0;
+    std::int64_t m_decodedFrames = 0;
+    int m_sampleRate = 0;
+    int m_channelCount = 0;
+};
+
+class video_track final : public media_track {
+public:
+    video_track(const std::string& url, int streamIndex, const std::int64_t* requestedFrameDuration,
+                const AVInputFormat* format);
+    ~video_track() override;
+
+    int get_width() const { return m_width; }
+    int get_height() const { return m_height; }
+    // The last decoded picture as packed BGR, width x height, into the
+    // caller's pixels with its row step; false when none is decoded yet.
+    bool convert_to_bgr(std::uint8_t* destination, int step);
+
+private:
+    int m_width;
+    int m_height;
+    SwsContext* m_scaler = nullptr;
+};
+
+class audio_track final : public media_track {
+public:
+    audio_track(const std::string& url, int streamIndex, const std::int64_t* requestedFrameDuration,
+                const AVInputFormat* format);
+    ~audio_track() override;
+
+    // The interleaved format that read_samples delivers; until set, the
+    // decoder's own format made interleaved, its channels and its rate.
+    void set_output_format(AVSampleFormat format, int channels, int rate);
+    AVSampleFormat get_output_format() const { return m_outputFormat; }
+    int get_output_channels() const { return m_outputChannels; }
+    int get_output_rate() const { return m_outputRate; }
+
+    // Exactly `bytes` bytes of sound in the output format, decoding as
+    // needed; past the end of the stream the rest is zero bytes.
+    void read_samples(void* destination, int bytes);
+
+private:
+    void on_frame() override;
+    void on_seek() override;
+    void on_skipped() override;
+    void on_end() override;
+    void convert(const std::uint8_t* const* planes, int samples);
+    void make_converter();
+
+    AVSampleFormat m_outputFormat;
+    int m_outputChannels;
+    int m_outputRate;
+    SwrContext* m_converter = nullptr;
+    std::vector<std::uint8_t> m_samples;
+    std::size_t m_valid = 0;
+    std::size_t m_offset = 0;
+};
+
+class media_reader {
+public:
+    media_reader() = default;
+    ~media_reader();
+    media_reader(const media_reader&) = delete;
+    media_reader& operator=(const media_reader&) = delete;
+
+    // Opens the URL (a local file must be a regular file) and makes a track
+    // for its first video and its first audio stream, whichever exist;
+    // `required` (kAudioStream | kVideoStream) names those that must. The
+    // tracks step by *requestedFrameDuration (0: the stream's own rate).
+    // An empty format name lets FFmpeg probe. True, or throws.
+    bool open(const std::string& url, int required, const std::int64_t* requestedFrameDuration,
+              const std::string& formatName);
+    void close();
+
+    // Container duration in microseconds (0 when unknown).
+    std::int64_t get_duration() const;
+    // 1 000 000 / the first track's frame duration; 0 without tracks.
+    double get_fps() const;
+    // duration / frame duration, truncated; 0 without a rate.
+    int get_frame_count() const;
+
+    std::shared_ptr<media_track> get_track(int index) const { return m_tracks.at(static_cast<std::size_t>(index)); }
+    std::size_t get_track_count() const { return m_tracks.size(); }
+    std::shared_ptr<audio_track> first_audio_track() const;
+    std::shared_ptr<video_track> first_video_track() const;
+    void read_next_frame_on_all_tracks();
+
+private:
+    AVFormatContext* m_demuxer = nullptr;
+    std::vector<std::shared_ptr<media_track>> m_tracks;
+    std::map<int, std::shared_ptr<media_track>> m_trackMap;
+};
+
+// The FFmpeg sample format of a PCM sample-format code (0 to 10), and
+// whether the code has one: 8u, 16s, 32s and 32f; the others are converted
+// from 32-bit float by the caller.
+bool PCMCodeHasSampleFormat(std::int32_t code);
+AVSampleFormat SampleFormatOfPCMCode(std::int32_t code);
+
+}  // namespace Qev::ffmpeg

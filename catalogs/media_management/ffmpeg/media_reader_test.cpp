@@ -1,0 +1,340 @@
+// The reading layer on files that the ffmpeg command makes in the test's
+// folder: what opening finds and refuses, frame rates and counts, the seeking
+// rules, pictures beside the command's own decoding, and sound converted to
+// the format asked for.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <memory>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "catalogs/media_management/ffmpeg/media_reader.h"
+#include "catalogs/media_management/media_time.h"
+#include "catalogs/media_management/testing/media_files.h"
+#include "common/files/test_folder.h"
+
+extern "C" {
+#include <libavutil/samplefmt.h>
+}
+
+namespace media_reader_test {
+
+using namespace Qev;
+using namespace Qev::ffmpeg;
+using namespace Qev::testing;
+
+// The files of every test, made once.
+class MediaFiles : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        folder = std::make_unique<tqc::testing::TestFolder>();
+        const auto& f = *folder;
+        mp4 = MakeMediaFile(f, "pattern.mp4", {TestPatternInput("25", 4), SineInput(4)},
+                            {"-c:v", "mpeg4", "-q:v", "2", "-c:a", "aac", "-shortest"});
+        ntsc = MakeMediaFile(f, "ntsc.mp4", {TestPatternInput("30000/1001", 2)}, {"-c:v", "mpeg4", "-q:v", "2"});
+        lossless = MakeMediaFile(f, "lossless.avi", {TestPatternInput("25", 1)}, {"-c:v", "rawvideo", "-pix_fmt", "bgr24"});
+        wav = MakeMediaFile(f, "sine.wav", {SineInput(2, 44100)}, {"-c:a", "pcm_s16le"});
+        mp3 = MakeMediaFile(f, "sine.mp3", {SineInput(2)}, {"-c:a", "libmp3lame", "-b:a", "192k"});
+        // Half a file, and text named as a movie.
+        truncated = (*folder / "truncated.mp4");
+        {
+            std::ifstream in(mp4, std::ios::binary);
+            std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            std::ofstream(truncated, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size() / 2));
+        }
+        text = *folder / "notes.avi";
+        std::ofstream(text) << "Not a movie at all, only a few words.\n";
+    }
+    static void TearDownTestSuite() { folder.reset(); }
+
+    static inline std::unique_ptr<tqc::testing::TestFolder> folder;
+    static inline std::string mp4, ntsc, lossless, wav, mp3, truncated, text;
+};
+
+std::string OpeningError(const std::string& file, int required)
+{
+    media_reader reader;
+    const std::int64_t request = 0;
+    try {
+        reader.open(file, required, &request, "");
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "";
+}
+
+TEST_F(MediaFiles, OpeningFindsTheTracksAndRefusesWhatIsNoMovie)
+{
+    const std::int64_t request = 0;
+    {
+        media_reader reader;
+        ASSERT_TRUE(reader.open(mp4, kAudioStream | kVideoStream, &request, ""));
+        ASSERT_EQ(reader.get_track_count(), 2u);
+        EXPECT_TRUE(reader.first_video_track());
+        EXPECT_TRUE(reader.first_audio_track());
+        EXPECT_EQ(reader.first_video_track()->get_width(), 320);
+        EXPECT_EQ(reader.first_video_track()->get_height(), 240);
+        EXPECT_DOUBLE_EQ(reader.get_fps(), 25.0);
+        EXPECT_EQ(reader.get_frame_count(), 100);
+        EXPECT_EQ(reader.first_audio_track()->get_sample_rate(), 48000);
+        EXPECT_EQ(reader.first_audio_track()->get_channel_count(), 1);
+    }
+    {
+        // Audio alone: the rate is the audio track's.
+        media_reader reader;
+        ASSERT_TRUE(reader.open(wav, kAudioStream, &request, ""));
+        EXPECT_EQ(reader.get_track_count(), 1u);
+        EXPECT_FALSE(reader.first_video_track());
+        EXPECT_GT(reader.get_fps(), 0.0);
+    }
+    EXPECT_EQ(OpeningError(wav, kVideoStream), "video stream not found");
+    EXPECT_EQ(OpeningError(mp3, kVideoStream | kAudioStream), "video stream not found");
+    EXPECT_EQ(OpeningError(lossless, kAudioStream), "audio stream not found");
+    EXPECT_EQ(OpeningError(text, 0).rfind("av_open_input_file - Cannot open file/url " + text + " - ", 0), 0u)
+        << OpeningError(text, 0);
+    EXPECT_EQ(OpeningError(*folder / "missing.mp4", 0),
+              "av_open_input_file - Cannot open file/url " + (*folder / "missing.mp4") + " - No such file or directory");
+    // A folder and a FIFO are refused without waiting for a writer.
+    EXPECT_NE(OpeningError(folder->Path(), 0).find("is a folder"), std::string::npos);
+    const std::string fifo = *folder / "fifo.mp4";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_NE(OpeningError(fifo, 0).find("not a regular file"), std::string::npos);
+    EXPECT_NE(OpeningError("pipe:0", 0), "");
+}
+
+TEST_F(MediaFiles, ATruncatedFileReadsWhatItHoldsThenEnds)
+{
+    media_reader reader;
+    const std::int64_t request = 0;
+    std::string error;
+    try {
+        reader.open(truncated, kVideoStream, &request, "");
+    } catch (const std::exception& e) {
+        error = e.what();
+    }
+    if (!error.empty()) {
+        // The index may sit at the end of the file: then it is refused.
+        EXPECT_EQ(error.rfind("av_open_input_file - Cannot open file/url ", 0), 0u) << error;
+        return;
+    }
+    auto video = reader.first_video_track();
+    ASSERT_TRUE(video);
+    std::vector<std::uint8_t> picture(320 * 240 * 3);
+    EXPECT_FALSE(video->seek_to_frame(99));
+    EXPECT_TRUE(video->seek_to_frame(0));
+    EXPECT_TRUE(video->convert_to_bgr(picture.data(), 320 * 3));
+}
+
+struct RateCase {
+    const char* name;
+    AVRational realFrameRate;
+    int sampleRate;
+    int frameSize;
+    std::int64_t duration;
+};
+void PrintTo(const RateCase& c, std::ostream* out) { *out << c.name; }
+
+class FrameDurations : public ::testing::TestWithParam<RateCase> {};
+
+TEST_P(FrameDurations, FollowTheStreamThenTheCodecThen25)
+{
+    const RateCase& c = GetParam();
+    EXPECT_EQ(StreamFrameDuration(c.realFrameRate, c.sampleRate, c.frameSize), c.duration);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, FrameDurations,
+                         ::testing::Values(RateCase{"pal", {25, 1}, 0, 0, 40000},
+                                           RateCase{"ntsc", {30000, 1001}, 0, 0, 33366},
+                                           RateCase{"aac frames", {0, 0}, 48000, 1024, 21333},
+                                           RateCase{"no rate at all", {0, 0}, 0, 0, 40000},
+                                           RateCase{"zero denominator", {25, 0}, 44100, 0, 40000},
+                                           RateCase{"zero numerator", {0, 1}, 0, 0, 40000}));
+
+TEST(TimeBases, ALost1000IsRepaired)
+{
+    EXPECT_EQ(av_cmp_q(RepairedTimeBase({1001, 1}), AVRational{1001, 1000}), 0);
+    EXPECT_EQ(av_cmp_q(RepairedTimeBase({1000, 1}), AVRational{1000, 1}), 0);
+    EXPECT_EQ(av_cmp_q(RepairedTimeBase({1, 25}), AVRational{1, 25}), 0);
+    EXPECT_EQ(av_cmp_q(RepairedTimeBase({1001, 30000}), AVRational{1001, 30000}), 0);
+}
+
+TEST(TimeToSamples, CountsSamplesAndGives0ForNoRateOrANegativeTime)
+{
+    EXPECT_DOUBLE_EQ(TimeToSamples(10'000'000, 48000.0), 48000.0);
+    EXPECT_DOUBLE_EQ(TimeToSamples(400'000, 48000.0), 1920.0);
+    EXPECT_DOUBLE_EQ(TimeToSamples(400'000, 0.0), 0.0);
+    EXPECT_DOUBLE_EQ(TimeToSamples(400'000, -1.0), 0.0);
+    EXPECT_DOUBLE_EQ(TimeToSamples(-1, 48000.0), 0.0);
+}
+
+TEST(EmptyReader, HasNoRateAndNoFrames)
+{
+    media_reader reader;
+    EXPECT_EQ(reader.get_fps(), 0.0);
+    EXPECT_EQ(reader.get_frame_count(), 0);
+    EXPECT_EQ(reader.get_duration(), 0);
+}
+
+TEST_F(MediaFiles, NtscRateAndARequestThatWins)
+{
+    std::int64_t request = 0;
+    {
+        media_reader reader;
+        ASSERT_TRUE(reader.open(ntsc, kVideoStream, &request, ""));
+        EXPECT_EQ(reader.first_video_track()->get_frame_duration(), 33366);
+        EXPECT_NEAR(reader.get_fps(), 29.97, 0.01);
+        // 2 s of the pattern last 2.002 s in the container.
+        EXPECT_EQ(reader.get_frame_count(), 60);
+    }
+    request = 40000;
+    media_reader reader;
+    ASSERT_TRUE(reader.open(ntsc, kVideoStream, &request, ""));
+    auto video = reader.first_video_track();
+    EXPECT_EQ(video->get_frame_duration(), 40000);
+    EXPECT_DOUBLE_EQ(reader.get_fps(), 25.0);
+    ASSERT_TRUE(video->seek_to_frame(10));
+    // Frame 10 at 40 ms a frame is the NTSC picture shown at 400 ms.
+    EXPECT_LE(video->get_current_time(), 400000 + 33367);
+    EXPECT_GE(video->get_current_time(), 400000 - 33367);
+}
+
+TEST_F(MediaFiles, SeekingReadsNothingHalfAFrameAheadOneFrameWithinTheNextAndSeeksFurther)
+{
+    const std::int64_t request = 0;
+    media_reader reader;
+    ASSERT_TRUE(reader.open(mp4, kVideoStream, &request, ""));
+    auto video = reader.first_video_track();
+    ASSERT_TRUE(video->seek_to_frame(10));
+    EXPECT_EQ(video->get_current_time(), 400000);
+    EXPECT_EQ(video->get_current_frame_index(), 10);
+    std::int64_t decoded = video->get_decoded_frame_count();
+    EXPECT_TRUE(video->seek_to_frame(10));
+    EXPECT_EQ(video->get_decoded_frame_count(), decoded);
+    EXPECT_TRUE(video->seek_to_time(400000 + 19999));
+    EXPECT_EQ(video->get_decoded_frame_count(), decoded);
+    EXPECT_TRUE(video->seek_to_frame(11));
+    EXPECT_EQ(video->get_decoded_frame_count(), decoded + 1);
+    EXPECT_EQ(video->get_current_time(), 440000);
+    // Back to the start, then to a negative time: time 0.
+    EXPECT_TRUE(video->seek_to_frame(3));
+    EXPECT_EQ(video->get_current_time(), 120000);
+    EXPECT_TRUE(video->seek_to_time(-500000));
+    EXPECT_EQ(video->get_current_time(), 0);
+    // Past the end: false once reading stops.
+    EXPECT_FALSE(video->seek_to_frame(150));
+    EXPECT_TRUE(video->seek_to_frame(99));
+    EXPECT_EQ(video->get_current_time(), 99 * 40000);
+}
+
+TEST_F(MediaFiles, PicturesAreThoseTheCommandDecodes)
+{
+    struct Case {
+        std::string file;
+        double minimumPSNR;
+    };
+    for (const Case& c : {Case{lossless, INFINITY}, Case{mp4, 40.0}}) {
+        SCOPED_TRACE(c.file);
+        const std::vector<std::uint8_t> expected = DecodedByFFmpeg(*folder, c.file);
+        const std::size_t frameBytes = 320 * 240 * 3;
+        ASSERT_GE(expected.size(), frameBytes * 25);
+        const std::int64_t request = 0;
+        media_reader reader;
+        ASSERT_TRUE(reader.open(c.file, kVideoStream, &request, ""));
+        auto video = reader.first_video_track();
+        // A padded row step: the rows land where the step puts them.
+        const int step = 320 * 3 + 16;
+        std::vector<std::uint8_t> picture(std::size_t(step) * 240);
+        for (int frame : {0, 1, 2, 24, 7}) {
+            ASSERT_TRUE(video->seek_to_frame(frame)) << frame;
+            ASSERT_TRUE(video->convert_to_bgr(picture.data(), step));
+            std::vector<std::uint8_t> packed;
+            for (int row = 0; row < 240; ++row)
+                packed.insert(packed.end(), picture.begin() + row * step, picture.begin() + row * step + 320 * 3);
+            const double psnr = PSNR(packed.data(), expected.data() + frameBytes * std::size_t(frame), frameBytes);
+            if (std::isinf(c.minimumPSNR))
+                EXPECT_TRUE(std::isinf(psnr)) << "frame " << frame << ": " << psnr << " dB";
+            else
+                EXPECT_GT(psnr, c.minimumPSNR) << "frame " << frame;
+        }
+    }
+}
+
+// The sound of a file read in buffers of `samples` frames as 16-bit stereo
+// at 44100 Hz: the first channel's samples, full scale 1.
+std::vector<double> ReadSound(const std::string& file, int samples, int buffers, std::vector<double>* second = nullptr)
+{
+    const std::int64_t request = std::int64_t(samples) * 1'000'000 / 44100;
+    media_reader reader;
+    reader.open(file, kAudioStream, &request, "");
+    auto audio = reader.first_audio_track();
+    audio->set_output_format(AV_SAMPLE_FMT_S16, 2, 44100);
+    std::vector<std::int16_t> buffer(std::size_t(samples) * 2);
+    std::vector<double> left;
+    for (int i = 0; i < buffers; ++i) {
+        audio->seek_to_frame(i);
+        audio->read_samples(buffer.data(), int(buffer.size() * sizeof(std::int16_t)));
+        for (int s = 0; s < samples; ++s) {
+            left.push_back(buffer[std::size_t(s) * 2] / 32768.0);
+            if (second)
+                second->push_back(buffer[std::size_t(s) * 2 + 1] / 32768.0);
+        }
+    }
+    return left;
+}
+
+TEST_F(MediaFiles, SoundIsConvertedTo16BitStereoAt44100AndKeeps440Hz)
+{
+    for (const std::string& file : {mp4, wav, mp3}) {
+        SCOPED_TRACE(file);
+        std::vector<double> right;
+        // 1.5 s in 1764-sample buffers (40 ms).
+        const std::vector<double> left = ReadSound(file, 1764, 37, &right);
+        ASSERT_EQ(left.size(), 1764u * 37);
+        // Past the decoder's start, where every format has sound.
+        const std::vector<double> middle(left.begin() + 4410, left.end());
+        EXPECT_NEAR(ToneFrequency(middle, 44100.0), 440.0, 4.4);
+        double peak = 0.0;
+        for (double v : middle)
+            peak = std::max(peak, std::fabs(v));
+        // The lavfi sine's level: 1/8 of full scale.
+        EXPECT_NEAR(peak, 0.125, 0.125 * 0.05);
+        // The mono source is on both channels.
+        EXPECT_EQ(std::vector<double>(right.begin() + 4410, right.end()), middle);
+    }
+}
+
+TEST_F(MediaFiles, SoundAfterTheEndIsZeroBytes)
+{
+    const std::vector<double> left = ReadSound(wav, 44100, 4);
+    ASSERT_EQ(left.size(), 44100u * 4);
+    double tail = 0.0;
+    for (std::size_t i = 44100 * 2 + 100; i < left.size(); ++i)
+        tail = std::max(tail, std::fabs(left[i]));
+    EXPECT_EQ(tail, 0.0);
+    double sound = 0.0;
+    for (std::size_t i = 0; i < 44100; ++i)
+        sound = std::max(sound, std::fabs(left[i]));
+    EXPECT_GT(sound, 0.1);
+}
+
+TEST(InputFormats, ListEveryDemuxer)
+{
+    const auto formats = list_input_formats();
+    EXPECT_GT(formats.size(), 100u);
+    bool wav = false;
+    for (const auto& [name, longName] : formats)
+        wav = wav || name == "wav";
+    EXPECT_TRUE(wav);
+    EXPECT_THROW(check_result(-1, "x"), std::runtime_error);
+    EXPECT_NO_THROW(check_result(0, "x"));
+}
+
+}  // namespace media_reader_test

@@ -1,0 +1,340 @@
+// MediafileReader made by the kernel from the module and driven through its
+// hooks on files that the ffmpeg command makes: blank outputs for no file,
+// the out-of-bound policies, the time input's one-frame step, the refusal of
+// a file without the stream asked for, the sound buffer's duration and
+// polling interval, the audio clock switch, and the sound read back as
+// 16-bit stereo at 44100 Hz.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "catalogs/media_management/frame_rules.h"
+#include "catalogs/media_management/testing/media_files.h"
+#include "qev/IAudioClock.h"
+#include "qev/IBlockSchedulingInfo.h"
+#include "qev/IImage.h"
+#include "qev/IMemoryBuffer.h"
+#include "qev/IPCMAudioBuffer.h"
+#include "qev/IScalarDatatypes.h"
+#include "qev/ISize2D.h"
+#include "sdk/testing/catalog_kernel.h"
+
+namespace media_file_reader_test {
+
+using namespace Qev;
+using namespace Qev::testing;
+
+constexpr const char* kReader = "media_file_reader";
+
+class ReaderFiles : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        folder = std::make_unique<tqc::testing::TestFolder>();
+        mp4 = MakeMediaFile(*folder, "pattern.mp4", {TestPatternInput("25", 4), SineInput(4)},
+                            {"-c:v", "mpeg4", "-q:v", "2", "-c:a", "aac", "-shortest"});
+        wav = MakeMediaFile(*folder, "sine.wav", {SineInput(2, 44100)}, {"-c:a", "pcm_s16le"});
+    }
+    static void TearDownTestSuite() { folder.reset(); }
+
+    static inline std::unique_ptr<tqc::testing::TestFolder> folder;
+    static inline std::string mp4, wav;
+};
+
+bool AllZero(IDatatype* datatype)
+{
+    auto* memory = dynamic_cast<IMemoryBuffer*>(datatype);
+    const auto* bytes = static_cast<const std::uint8_t*>(memory->GetBuffer());
+    for (std::uint32_t i = 0; i < memory->GetSize(); ++i)
+        if (bytes[i] != 0)
+            return false;
+    return true;
+}
+
+TEST_F(ReaderFiles, NoFileNameGivesBlackAndSilenceWithTheirTimes)
+{
+    DrivenBlock block(kReader);
+    ASSERT_TRUE(block.Start());
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(block.Execute());
+        EXPECT_TRUE(block.Renewed("video_output"));
+        EXPECT_TRUE(block.Renewed("audio_output"));
+        EXPECT_TRUE(AllZero(block.Output("video_output")));
+        EXPECT_TRUE(AllZero(block.Output("audio_output")));
+    }
+    EXPECT_TRUE(block.messages.empty());
+    block.Finish();
+}
+
+struct BoundCase {
+    const char* name;
+    std::int32_t policy;
+    std::int32_t requested;
+    std::int64_t shown;  // -1 black, -2 untouched
+};
+void PrintTo(const BoundCase& c, std::ostream* out) { *out << c.name; }
+
+class OutOfBound : public ReaderFiles, public ::testing::WithParamInterface<BoundCase> {};
+
+TEST_P(OutOfBound, FramesOutsideTheFileFollowThePolicy)
+{
+    const BoundCase& c = GetParam();
+    DrivenBlock block(kReader);
+    ASSERT_TRUE(block.SetInt("media_type", media_frames::kVideo));
+    ASSERT_TRUE(block.SetInt("activation_mode", media_frames::kOnFrameIndex));
+    ASSERT_TRUE(block.SetInt("out_of_bound_management", c.policy));
+    ASSERT_TRUE(block.SetString("media_filename", mp4));
+    auto* index = dynamic_cast<IInt*>(block.Feed("activation_pin", "int"));
+    ASSERT_TRUE(block.Start());
+    index->SetValue(5);
+    Renew(index);
+    ASSERT_TRUE(block.Execute());
+    ASSERT_TRUE(block.Renewed("video_output"));
+    IDatatype* video = block.Output("video_output");
+    EXPECT_EQ(video->GetMediaTime(), 5 * 400000);
+    index->SetValue(c.requested);
+    Renew(index);
+    ASSERT_TRUE(block.Execute());
+    if (c.shown == -2) {
+        EXPECT_FALSE(block.Renewed("video_output"));
+        EXPECT_EQ(video->GetMediaTime(), 5 * 400000);
+    } else if (c.shown == -1) {
+        EXPECT_TRUE(block.Renewed("video_output"));
+        EXPECT_TRUE(AllZero(video));
+    } else {
+        EXPECT_TRUE(block.Renewed("video_output"));
+        EXPECT_EQ(video->GetMediaTime(), c.shown * 400000);
+        EXPECT_FALSE(AllZero(video));
+    }
+    EXPECT_TRUE(block.messages.empty()) << block.messages.front();
+    block.Finish();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Policies, OutOfBound,
+    ::testing::Values(BoundCase{"loop_past_the_end", media_frames::kLoop, 102, 2},
+                      BoundCase{"loop_minus_one", media_frames::kLoop, -1, 99},
+                      BoundCase{"keep_last", media_frames::kKeepLastFrame, 100, 99},
+                      BoundCase{"black", media_frames::kBlack, 100, -1},
+                      BoundCase{"no_output", media_frames::kNoOutput, 100, -2},
+                      BoundCase{"inside", media_frames::kNoOutput, 42, 42}));
+
+TEST(FrameRules, BoundFramesAndTheTimeInputsStep)
+{
+    EXPECT_EQ(media_frames::BoundFrame(-1, 100, media_frames::kLoop), 99);
+    EXPECT_EQ(media_frames::BoundFrame(-100, 100, media_frames::kLoop), 0);
+    EXPECT_EQ(media_frames::BoundFrame(-101, 100, media_frames::kLoop), 99);
+    EXPECT_EQ(media_frames::BoundFrame(250, 100, media_frames::kLoop), 50);
+    EXPECT_EQ(media_frames::BoundFrame(-3, 100, media_frames::kKeepLastFrame), 99);
+    // Within a second of the next frame: the next frame.
+    EXPECT_EQ(media_frames::FrameOfTime(10'000'000, 25.0, 4), 5);
+    EXPECT_EQ(media_frames::FrameOfTime(0, 25.0, 4), 5);
+    // A second or more away: the frame of the time.
+    EXPECT_EQ(media_frames::FrameOfTime(20'000'000, 25.0, 4), 50);
+    EXPECT_EQ(media_frames::FrameOfTime(0, 25.0, 40), 0);
+    EXPECT_EQ(media_frames::FrameOfTime(1'000'000'000'000'000'000, 1.0e12, 4), 5);
+}
+
+TEST_F(ReaderFiles, ATimeInputWithinASecondAdvancesOneFrame)
+{
+    DrivenBlock block(kReader);
+    ASSERT_TRUE(block.SetInt("media_type", media_frames::kVideo));
+    ASSERT_TRUE(block.SetInt("activation_mode", media_frames::kOnTime));
+    ASSERT_TRUE(block.SetString("media_filename", mp4));
+    auto* time = dynamic_cast<ITime*>(block.Feed("activation_pin", "time"));
+    ASSERT_TRUE(block.Start());
+    std::vector<TIME> shown;
+    for (TIME t : {TIME(5'000'000), TIME(5'000'000), TIME(9'000'000), TIME(30'000'000)}) {
+        time->SetValue(t);
+        Renew(time);
+        ASSERT_TRUE(block.Execute());
+        shown.push_back(block.Output("video_output")->GetMediaTime() / 400000);
+    }
+    EXPECT_EQ(shown, (std::vector<TIME>{0, 1, 2, 75}));
+    block.Finish();
+}
+
+TEST_F(ReaderFiles, AVideoReaderOnASoundFileSaysVideoStreamNotFoundOnceAndStaysBlack)
+{
+    DrivenBlock block(kReader);
+    ASSERT_TRUE(block.SetInt("media_type", media_frames::kVideo));
+    ASSERT_TRUE(block.SetString("media_filename", wav));
+    ASSERT_TRUE(block.Start());
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(block.Execute());
+        EXPECT_TRUE(AllZero(block.Output("video_output")));
+    }
+    ASSERT_EQ(block.messages.size(), 1u);
+    EXPECT_NE(block.messages[0].find("Failed to open file \"" + wav +
+                                     "\" due to the following error: \"video stream not found\"\n"),
+              std::string::npos)
+        << block.messages[0];
+    block.Finish();
+}
+
+TEST_F(ReaderFiles, BadFilesAreReportedNotFatal)
+{
+    const std::string text = folder->Write("notes.avi", "Not a movie.\n");
+    for (const std::string& file : {text, folder->Path(), *folder / "missing.mp4"}) {
+        DrivenBlock block(kReader);
+        ASSERT_TRUE(block.SetString("media_filename", file));
+        ASSERT_TRUE(block.Start());
+        ASSERT_TRUE(block.Execute());
+        ASSERT_TRUE(block.Execute());
+        EXPECT_TRUE(AllZero(block.Output("video_output")));
+        EXPECT_TRUE(AllZero(block.Output("audio_output")));
+        ASSERT_EQ(block.messages.size(), 1u) << file;
+        EXPECT_NE(block.messages[0].find("Failed to open file \"" + file + "\" due to the following error"),
+                  std::string::npos)
+            << block.messages[0];
+        block.Finish();
+    }
+}
+
+TEST_F(ReaderFiles, A1920SampleBufferAt48000LastsFortyMillisecondsAndPollsEvery400000)
+{
+    DrivenBlock block(kReader);
+    ASSERT_TRUE(block.SetInt("media_type", media_frames::kAudio));
+    ASSERT_TRUE(block.SetString("media_filename", mp4));
+    ASSERT_TRUE(block.Start());
+    const auto* timing = block.Operations().GetSchedulingInfo()->GetTimeBasedActivationInfo();
+    EXPECT_EQ(timing->GetPeriod(), 400000);
+    std::vector<TIME> times;
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_TRUE(block.Execute());
+        times.push_back(block.Output("audio_output")->GetMediaTime());
+    }
+    // Each buffer steps 40 000 us (400 000 in 100-ns units) into the sound.
+    EXPECT_NEAR(double(times[3] - times[1]), 800000.0, 250000.0);
+    EXPECT_EQ(timing->GetPeriod(), 400000);
+    block.Finish();
+}
+
+TEST_F(ReaderFiles, GetPropertiesFromFileFillsSizeRateChannelsAndSampleFormatWhileEdited)
+{
+    DrivenBlock block(kReader);
+    ASSERT_TRUE(block.FireTrigger("get_properties_from_files"));
+    ASSERT_TRUE(block.SetString("media_filename", *folder / "missing.mp4"));
+    ASSERT_TRUE(block.FireTrigger("get_properties_from_files"));
+    ASSERT_EQ(block.messages.size(), 2u);
+    EXPECT_NE(block.messages[0].find("No filename specified. Fill in the parameter Filename to specify the file from "
+                                     "which to grab the properties\n"),
+              std::string::npos);
+    EXPECT_NE(block.messages[1].find("The specified filename is not valid: file does not exist!\n"),
+              std::string::npos);
+    ASSERT_TRUE(block.SetString("media_filename", mp4));
+    ASSERT_TRUE(block.FireTrigger("get_properties_from_files"));
+    auto parameter = [&](const char* id) { return Pins(block.Block()).GetParameters()->GetItem(id)->GetDatatype(); };
+    const SIZE_2D_INT size = dynamic_cast<ISize2DInt&>(*parameter("size")).GetSize();
+    EXPECT_EQ(size.width, 320);
+    EXPECT_EQ(size.height, 240);
+    EXPECT_EQ(dynamic_cast<IDouble&>(*parameter("sampling_rate")).GetValue(), 48000.0);
+    EXPECT_EQ(block.GetInt("num_audio_channels"), 1);
+    // AAC decodes to float.
+    EXPECT_EQ(block.GetInt("sample_format"), 10);
+    EXPECT_EQ(block.messages.size(), 2u);
+}
+
+// The sound follows an audio clock whose rate and buffer size it inherits
+// (44100 Hz, 2205 samples: 50 ms), and a normalised position picks the frame
+// at that fraction of the file.
+TEST_F(ReaderFiles, AnAudioClockGivesItsRateAndSizeAndAPositionPicksItsFrame)
+{
+    {
+        DrivenBlock block(kReader);
+        ASSERT_TRUE(block.SetInt("media_type", media_frames::kAudio));
+        ASSERT_TRUE(block.SetBool("inherited_from_audio_clock_input", true));
+        ASSERT_TRUE(block.SetString("media_filename", mp4));
+        IDatatype* clock = block.Feed("activation_pin", "audio_clock", "base");
+        Held<IDatatypeInitInfo> info(Services().CreateDatatypeInitInfo("base", "audio_clock"));
+        auto& fields = dynamic_cast<IAudioClockInitInfo&>(*info.get());
+        fields.SetSamplingRate(44100.0);
+        fields.SetNumSamples(2205);
+        clock->Init(info.get());
+        ASSERT_TRUE(block.Start());
+        std::vector<double> left;
+        for (int i = 0; i < 10; ++i) {
+            Renew(clock);
+            ASSERT_TRUE(block.Execute());
+            auto* memory = dynamic_cast<IMemoryBuffer*>(block.Output("audio_output"));
+            ASSERT_EQ(memory->GetSize(), 2205u * 2 * 2);
+            const auto* samples = static_cast<const std::int16_t*>(memory->GetBuffer());
+            for (int n = 0; n < 2205; ++n)
+                left.push_back(samples[n * 2] / 32768.0);
+        }
+        EXPECT_NEAR(ToneFrequency(std::vector<double>(left.begin() + 4410, left.end()), 44100.0), 440.0, 4.4);
+        EXPECT_TRUE(block.messages.empty()) << block.messages.front();
+        block.Finish();
+    }
+    DrivenBlock block(kReader);
+    ASSERT_TRUE(block.SetInt("media_type", media_frames::kVideo));
+    ASSERT_TRUE(block.SetInt("activation_mode", media_frames::kOnNormalizedPosition));
+    ASSERT_TRUE(block.SetString("media_filename", mp4));
+    auto* position = dynamic_cast<IDouble*>(block.Feed("activation_pin", "double"));
+    ASSERT_TRUE(block.Start());
+    std::vector<TIME> shown;
+    for (double at : {0.5, 0.0, 0.999, 1.5}) {
+        position->SetValue(at);
+        Renew(position);
+        ASSERT_TRUE(block.Execute());
+        shown.push_back(block.Output("video_output")->GetMediaTime() / 400000);
+    }
+    // 1.5 is frame 150 of 100, looped to 50.
+    EXPECT_EQ(shown, (std::vector<TIME>{50, 0, 99, 50}));
+    block.Finish();
+}
+
+TEST(ReaderSignature, TheAudioClockSwitchTakesTheClockAndRemovesRateAndBufferSize)
+{
+    DrivenBlock block(kReader);
+    auto parameters = [&] { return Pins(block.Block()).GetParameters(); };
+    EXPECT_TRUE(parameters()->Contains("sampling_rate"));
+    EXPECT_TRUE(parameters()->Contains("audio_buffer_size"));
+    ASSERT_TRUE(block.SetBool("inherited_from_audio_clock_input", true));
+    EXPECT_EQ(block.GetInt("activation_mode"), media_frames::kOnAudioClock);
+    EXPECT_FALSE(parameters()->Contains("sampling_rate"));
+    EXPECT_FALSE(parameters()->Contains("audio_buffer_size"));
+    EXPECT_EQ(InputIDs(block.Block()), (std::vector<std::string>{"activation_pin"}));
+    ASSERT_TRUE(block.SetBool("inherited_from_audio_clock_input", false));
+    EXPECT_TRUE(parameters()->Contains("sampling_rate"));
+    EXPECT_TRUE(parameters()->Contains("audio_buffer_size"));
+    // Media type Video: no sound parameters and no sound output.
+    ASSERT_TRUE(block.SetInt("media_type", media_frames::kVideo));
+    EXPECT_FALSE(parameters()->Contains("num_audio_channels"));
+    EXPECT_EQ(OutputIDs(block.Block()), (std::vector<std::string>{"video_output"}));
+}
+
+TEST_F(ReaderFiles, SoundReadBackAs16BitStereoAt44100Is440HzAtTheSourceLevel)
+{
+    DrivenBlock block(kReader);
+    ASSERT_TRUE(block.SetInt("media_type", media_frames::kAudio));
+    ASSERT_TRUE(block.SetDouble("sampling_rate", 44100.0));
+    ASSERT_TRUE(block.SetInt("audio_buffer_size", 4410));
+    ASSERT_TRUE(block.SetString("media_filename", mp4));
+    ASSERT_TRUE(block.Start());
+    std::vector<double> left;
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_TRUE(block.Execute());
+        auto* memory = dynamic_cast<IMemoryBuffer*>(block.Output("audio_output"));
+        ASSERT_EQ(memory->GetSize(), 4410u * 2 * 2);
+        const auto* samples = static_cast<const std::int16_t*>(memory->GetBuffer());
+        for (int s = 0; s < 4410; ++s) {
+            left.push_back(samples[s * 2] / 32768.0);
+            EXPECT_EQ(samples[s * 2], samples[s * 2 + 1]);
+        }
+    }
+    const std::vector<double> middle(left.begin() + 4410, left.end());
+    EXPECT_NEAR(ToneFrequency(middle, 44100.0), 440.0, 4.4);
+    double peak = 0.0;
+    for (double v : middle)
+        peak = std::max(peak, std::fabs(v));
+    EXPECT_NEAR(peak, 0.125, 0.125 * 0.05);
+    EXPECT_TRUE(block.messages.empty());
+    block.Finish();
+}
+
+}  // namespace media_file_reader_test

@@ -1,0 +1,92 @@
+#pragma once
+// The running side of the VST host block that needs no datatypes: one float
+// array per plug-in channel, allocated once and reused by every block; the
+// plug-in's channels mapped onto the audio pins; one block through
+// processReplacing (or the accumulating process, on cleared arrays) with
+// the outputs clipped to +-1.0; the MIDI events of one block as a VstEvents
+// list; the activation interval of a plug-in without audio inputs.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "catalogs/steinberg/vst/vst_abi.h"
+
+namespace Qev::steinberg::vst {
+
+// Kernel time counts 100-nanosecond units.
+inline constexpr double kKernelTimeUnitsPerSecond = 10'000'000.0;
+// MIDI buffers stamp their events in milliseconds.
+inline constexpr double kMidiStampUnitsPerSecond = 1000.0;
+inline constexpr float kClipLevel = 1.0f;
+
+struct PinChannel {
+    std::int32_t pin;
+    std::int32_t channel;
+    bool operator==(const PinChannel&) const = default;
+};
+
+// Plug-in channel `channel` on mono pins (one channel each) or stereo pins
+// (two each).
+PinChannel MapChannelToPin(std::int32_t channel, bool mono);
+// The number of pins `channels` plug-in channels take.
+std::int32_t PinCount(std::int32_t channels, bool mono);
+
+// The time-based activation interval of a block of `blockSize` samples at
+// `sampleRate`, in kernel time units (truncated).
+std::int64_t ActivationInterval(std::int32_t blockSize, float sampleRate);
+
+class VstChannelArrays {
+public:
+    // Arrays for the plug-in's channels as its record says now, each of
+    // `blockSize` samples (a negative count is taken as none).
+    VstChannelArrays(const AEffect& effect, std::int32_t blockSize);
+
+    std::int32_t BlockSize() const noexcept { return m_blockSize; }
+    std::int32_t Inputs() const noexcept { return static_cast<std::int32_t>(m_inputs.size()); }
+    std::int32_t Outputs() const noexcept { return static_cast<std::int32_t>(m_outputs.size()); }
+    // Null for a channel the arrays do not have.
+    float* Input(std::int32_t channel) noexcept;
+    const float* Output(std::int32_t channel) const noexcept;
+
+    // Clears the outputs, runs the plug-in over one block and clips every
+    // output to +-1.0. A plug-in whose record now claims more channels than
+    // there are arrays is not called.
+    void Process(AEffect& effect);
+
+private:
+    std::int32_t m_blockSize;
+    std::vector<std::vector<float>> m_inputs, m_outputs;
+    std::vector<float*> m_inputPointers, m_outputPointers;
+};
+
+// Clips in place: a sample whose magnitude exceeds `level` becomes `level`
+// with its sign.
+void ClipToLevel(float* samples, std::size_t count, float level);
+
+struct MidiInput {
+    std::uint32_t message;  // status, data 1, data 2 from the low byte up
+    std::int32_t stamp;     // milliseconds
+};
+
+// One block's events, owned: the list record (a count, a reserved word and
+// one 8-byte pointer per event) and the events it points to.
+class VstEventList {
+public:
+    // Events stamped before the first event's stamp are left out; the
+    // others land (stamp - first stamp) in seconds x rate frames into the
+    // block, clamped into 0 .. blockSize - 1.
+    VstEventList(const std::vector<MidiInput>& events, float sampleRate, std::int32_t blockSize);
+
+    VstEvents* Events() noexcept { return reinterpret_cast<VstEvents*>(m_record.data()); }
+    std::int32_t Count() const noexcept { return static_cast<std::int32_t>(m_events.size()); }
+    const VstMidiEvent& At(std::int32_t index) const { return m_events[static_cast<std::size_t>(index)]; }
+
+private:
+    std::vector<VstMidiEvent> m_events;
+    std::vector<std::intptr_t> m_record;  // pointer-aligned storage for the list
+};
+
+// Delta frames of an event `stamp - base` milliseconds into the block.
+std::int32_t MidiDeltaFrames(std::int32_t stamp, std::int32_t base, float sampleRate, std::int32_t blockSize);
+
+}  // namespace Qev::steinberg::vst

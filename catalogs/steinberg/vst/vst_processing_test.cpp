@@ -1,0 +1,148 @@
+// The processing core over the test plug-ins: channels onto pins, the
+// activation interval of a generator, one block through processReplacing
+// and through the accumulating process, clipping, a record that claims
+// more channels than it had, and the MIDI list with its delta frames.
+#include "catalogs/steinberg/vst/vst_processing.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstddef>
+#include <iterator>
+#include <limits>
+#include <vector>
+
+#include "catalogs/steinberg/testing/held_plugin.h"
+
+namespace vst_processing_test {
+
+using namespace Qev::steinberg::vst;
+using Qev::steinberg::testing::HeldPlugin;
+using Qev::steinberg::testing::OwnerForTest;
+
+TEST(VstProcessing, ChannelsOntoPins)
+{
+    const struct {
+        std::int32_t channel;
+        bool mono;
+        PinChannel pin;
+    } rows[] = {{0, true, {0, 0}}, {1, true, {1, 0}}, {0, false, {0, 0}}, {1, false, {0, 1}}, {2, false, {1, 0}}};
+    for (const auto& row : rows)
+        EXPECT_EQ(MapChannelToPin(row.channel, row.mono), row.pin) << row.channel << " " << row.mono;
+    EXPECT_EQ(PinCount(3, false), 2);  // 3 outputs in stereo: the second pin carries channel 2
+    EXPECT_EQ(PinCount(2, false), 1);
+    EXPECT_EQ(PinCount(3, true), 3);
+    EXPECT_EQ(PinCount(-1, true), 0);
+}
+
+TEST(VstProcessing, GeneratorIntervalIsOneBlockInKernelTime)
+{
+    EXPECT_EQ(ActivationInterval(512, 44100.0f), 116099);
+    EXPECT_EQ(ActivationInterval(480, 48000.0f), 100000);
+}
+
+TEST(VstProcessing, OneBlockThroughTheGainClippedToOne)
+{
+    const struct {
+        const char* variant;  // with processReplacing, or only the accumulating process
+        float gain, in, out;
+    } rows[] = {{"gain", 0.5f, 0.8f, 0.4f},         {"gain", 1.7f, 1.0f, 1.0f},
+                {"gain", 1.0f, -3.0f, -1.0f},       {"accumulating", 0.5f, 0.8f, 0.4f},
+                {"accumulating", 1.7f, 1.0f, 1.0f}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.variant) + " " + std::to_string(row.gain) + " " + std::to_string(row.in));
+        HeldPlugin held(row.variant);
+        OwnerForTest owner;
+        VstPlugin plugin(held.path, owner);
+        AEffect& effect = *plugin.Effect();
+        effect.setParameter(&effect, 0, row.gain);
+        VstChannelArrays arrays(effect, 64);
+        ASSERT_EQ(arrays.Inputs(), 2);
+        ASSERT_EQ(arrays.Outputs(), 2);
+        for (int run = 0; run < 2; ++run) {  // the accumulating process must start from cleared arrays each time
+            for (int c = 0; c < 2; ++c)
+                std::fill(arrays.Input(c), arrays.Input(c) + 64, row.in);
+            arrays.Process(effect);
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < 64; ++i)
+                    ASSERT_FLOAT_EQ(arrays.Output(c)[i], row.out) << "run " << run << " channel " << c;
+        }
+    }
+}
+
+TEST(VstProcessing, ClipKeepsWhatLiesWithinAndPassesNaN)
+{
+    float samples[] = {1.7f, -3.0f, 1.0f, -1.0f, 0.25f, -0.0f, std::numeric_limits<float>::infinity(),
+                       -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()};
+    ClipToLevel(samples, std::size(samples), kClipLevel);
+    const float expected[] = {1.0f, -1.0f, 1.0f, -1.0f, 0.25f, -0.0f, 1.0f, -1.0f};
+    for (std::size_t i = 0; i < std::size(expected); ++i)
+        EXPECT_EQ(samples[i], expected[i]) << i;
+    EXPECT_TRUE(std::isnan(samples[8]));
+}
+
+TEST(VstProcessing, RecordClaimingMoreChannelsIsNotCalled)
+{
+    HeldPlugin held("gain");
+    OwnerForTest owner;
+    VstPlugin plugin(held.path, owner);
+    AEffect& effect = *plugin.Effect();
+    VstChannelArrays arrays(effect, 32);
+    std::fill(arrays.Input(0), arrays.Input(0) + 32, 0.5f);
+    effect.numOutputs = 3;  // would write a third array the host does not have
+    arrays.Process(effect);
+    effect.numOutputs = 2;
+    for (int i = 0; i < 32; ++i)
+        ASSERT_EQ(arrays.Output(0)[i], 0.0f);
+    EXPECT_EQ(arrays.Input(2), nullptr);
+    EXPECT_EQ(arrays.Output(-1), nullptr);
+}
+
+TEST(VstProcessing, MidiDeltaFramesInSecondsTimesRateClampedIntoTheBlock)
+{
+    const struct {
+        std::vector<std::int32_t> stamps;  // milliseconds
+        float rate;
+        std::int32_t block;
+        std::vector<std::int32_t> frames;
+    } rows[] = {
+        {{100, 100, 101}, 44100.0f, 512, {0, 0, 44}},  // 1 ms is 44.1 frames
+        {{100, 105, 110}, 48000.0f, 512, {0, 240, 480}},
+        {{100, 99, 102}, 44100.0f, 512, {0, 88}},       // earlier than the first: left out
+        {{0, 1000}, 44100.0f, 512, {0, 511}},            // a second later: the block's last frame
+        {{-5, 2147483647}, 44100.0f, 256, {0, 255}},
+    };
+    for (const auto& row : rows) {
+        std::vector<MidiInput> events;
+        for (std::int32_t stamp : row.stamps)
+            events.push_back({0x403C90u, stamp});
+        VstEventList list(events, row.rate, row.block);
+        ASSERT_EQ(list.Count(), static_cast<std::int32_t>(row.frames.size()));
+        EXPECT_EQ(list.Events()->numEvents, list.Count());
+        for (std::int32_t i = 0; i < list.Count(); ++i) {
+            EXPECT_EQ(list.At(i).deltaFrames, row.frames[static_cast<std::size_t>(i)]) << i;
+            EXPECT_EQ(list.Events()->events[i], reinterpret_cast<const VstEvent*>(&list.At(i)));
+        }
+    }
+}
+
+TEST(VstProcessing, SynthReceivesTheEventsInTheLayoutOfThisMachine)
+{
+    static_assert(offsetof(VstEvents, events) == 16 && sizeof(void*) == 8);
+    HeldPlugin held("synth");
+    OwnerForTest owner;
+    VstPlugin plugin(held.path, owner);
+    ASSERT_TRUE(plugin.Effect()->flags & effFlagsIsSynth);
+    VstEventList list({{0x403C90u, 10}, {0x003C80u, 20}, {0x7F3E90u, 20}}, 44100.0f, 1024);
+    plugin.Dispatch(effProcessEvents, 0, 0, list.Events());
+    ASSERT_EQ(held.log->midiEvents.load(), 3);
+    const std::int32_t frames[] = {0, 441, 441};
+    const unsigned char bytes[][3] = {{0x90, 0x3C, 0x40}, {0x80, 0x3C, 0x00}, {0x90, 0x3E, 0x7F}};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(held.log->deltaFrames[i], frames[i]);
+        for (int b = 0; b < 3; ++b)
+            EXPECT_EQ(held.log->midiBytes[i][b], bytes[i][b]);
+    }
+}
+
+}  // namespace vst_processing_test

@@ -1,0 +1,163 @@
+// The DirectSoundOutput block in a patch of the kernel's engine on a JACK
+// server of the test's own (the dummy driver at 44100 Hz, 1102 frames a
+// cycle), with a recording client on its stream's outputs: the base
+// catalog's generator (a 1 kHz sine in buffers of 100 ms) heard at 1 kHz,
+// muted at once by volume 0 and heard again at 1; and the DirectX sound
+// example, written through the kernel as the file in examples/ and run by
+// the console host, heard at 1 kHz. The server cases skip with a message
+// where jackd cannot start.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "catalogs/base_audio/testing/jack_server.h"
+#include "common/files/test_folder.h"
+#include "common/files/test_process.h"
+#include "qev/IDateDatatypes.h"
+#include "qev/IScalarDatatypes.h"
+#include "sdk/testing/catalog_kernel.h"
+
+namespace dsound_output_jack_test {
+
+using namespace Qev;
+using namespace Qev::testing;
+
+constexpr int kRate = 44100;
+constexpr int kPeriod = 1102;
+constexpr double kTone = 1000.0;
+constexpr const char* kPortAudioClient = "PortAudio";
+
+// The upward zero crossings of the samples a second, at the server's rate.
+double Frequency(const std::vector<float>& samples)
+{
+    std::size_t crossings = 0;
+    for (std::size_t i = 1; i < samples.size(); ++i)
+        crossings += samples[i - 1] < 0.0f && samples[i] >= 0.0f ? 1 : 0;
+    return static_cast<double>(crossings) * kRate / static_cast<double>(samples.size());
+}
+
+// The left channel of the frames recorded from `from` on.
+std::vector<float> LeftFrom(const JackRecorder& recorder, std::size_t from)
+{
+    const std::vector<float> heard = recorder.Interleaved(recorder.Frames());
+    std::vector<float> left;
+    for (std::size_t i = from; i < heard.size() / 2; ++i)
+        left.push_back(heard[i * 2]);
+    return left;
+}
+
+// The greatest magnitude of the left channel's frames from `from` on.
+float Peak(const JackRecorder& recorder, std::size_t from)
+{
+    const std::size_t frames = recorder.Frames();
+    const std::vector<float> heard = recorder.Interleaved(frames);
+    float peak = 0.0f;
+    for (std::size_t i = from; i < frames; ++i)
+        peak = std::max(peak, std::fabs(heard[i * 2]));
+    return peak;
+}
+
+// Waits until `frames` more frames have been recorded.
+bool Recorded(const JackRecorder& recorder, std::size_t frames)
+{
+    const std::size_t until = recorder.Frames() + frames;
+    return RunningPatch::WaitFor([&] { return recorder.Frames() >= until; });
+}
+
+// The generator's tone, one buffer a tick of the kernel's periodic bang, into
+// a dsound_output; the output block.
+IBlock* AddTonePlayer(RunningPatch& patch)
+{
+    IBlock* tick = patch.Add("kernel", "bang_generator", "tick");
+    EXPECT_TRUE(SetBool(tick, "periodic", true));
+    EXPECT_TRUE(SetParameter(tick, "period", "time", [](IDatatype* d) { dynamic_cast<ITime&>(*d).SetValue(1000000); }));
+    IBlock* tone = patch.Add("base", "GeneratorBufferAudio", "tone");
+    // 44100 Hz, 100 ms, a sine.
+    for (const auto& [id, choice] : {std::pair{"typefrequence", 0}, {"typesample", 4}, {"type_form", 1}})
+        EXPECT_TRUE(SetInt(tone, id, choice)) << id;
+    for (const auto& [id, value] : {std::pair{"frequence_form", kTone}, {"amplitude_form", 0.5}})
+        EXPECT_TRUE(SetDouble(tone, id, value)) << id;
+    IBlock* output = patch.Add("system", "dsound_output", "output");
+    patch.Link(tick, "bang", tone, "Input_Clock");
+    patch.Link(tone, "output_buffer", output, "audio_stream");
+    return output;
+}
+
+TEST(DirectSoundOutputOnJack, TheGeneratorsToneIsHeardAndTheVolumeMutesAndRestoresItAtOnce)
+{
+    JackServer server;
+    if (!server.Start(kRate, kPeriod))
+        GTEST_SKIP() << "jackd (package jackd2) did not start a dummy server: no playback to test";
+    RunningPatch patch;
+    IBlock* output = AddTonePlayer(patch);
+    JackRecorder recorder(2, 20 * kRate);
+    ASSERT_TRUE(recorder.IsOpen());
+    ASSERT_TRUE(patch.Start());
+    ASSERT_TRUE(RunningPatch::WaitFor([&] { return recorder.ConnectFrom(kPortAudioClient); })) << "no stream";
+    ASSERT_TRUE(RunningPatch::WaitFor([&] { return recorder.SoundingCycles() >= 10; })) << "nothing heard";
+
+    // One second of the tone, heard at 1 kHz with its half scale.
+    std::size_t from = recorder.Frames();
+    ASSERT_TRUE(Recorded(recorder, kRate));
+    const double frequency = Frequency(LeftFrom(recorder, from));
+    EXPECT_NEAR(frequency, kTone, 0.02 * kTone);
+    EXPECT_NEAR(Peak(recorder, from), 0.5f, 0.02f);
+    RecordProperty("frequency", std::to_string(frequency));
+
+    // Volume 0: silent from the next cycles on, while the patch runs.
+    ASSERT_TRUE(SetDouble(output, "volume", 0.0));
+    ASSERT_TRUE(Recorded(recorder, 4 * kPeriod));
+    from = recorder.Frames();
+    ASSERT_TRUE(Recorded(recorder, kRate / 2));
+    EXPECT_EQ(Peak(recorder, from), 0.0f);
+
+    // And back to 1.
+    ASSERT_TRUE(SetDouble(output, "volume", 1.0));
+    ASSERT_TRUE(Recorded(recorder, 4 * kPeriod));
+    from = recorder.Frames();
+    ASSERT_TRUE(Recorded(recorder, kRate / 2));
+    EXPECT_NEAR(Peak(recorder, from), 0.5f, 0.02f);
+    patch.Stop();
+}
+
+TEST(DirectXSoundExample, ThePatchWrittenThroughTheKernelIsTheExample)
+{
+    const tqc::testing::TestFolder folder;
+    WrittenLikeExample(QEV_MAKE_DIRECTX_SOUND_DEMO, std::string(QEV_EXAMPLES) + "/directx_sound_demo.qevx", folder);
+}
+
+TEST(DirectXSoundExample, RunInQevConsoleOnAJackServerItsToneIsHeardAtOneKilohertz)
+{
+    JackServer server;
+    if (!server.Start(kRate, kPeriod))
+        GTEST_SKIP() << "jackd (package jackd2) did not start a dummy server: no playback to test";
+    const tqc::testing::TestFolder folder;
+    const std::string patch = folder / "directx_sound_demo.qevx";
+    std::filesystem::copy_file(std::string(QEV_EXAMPLES) + "/directx_sound_demo.qevx", patch);
+    JackRecorder recorder(2, 20 * kRate);
+    ASSERT_TRUE(recorder.IsOpen());
+    tqc::testing::TestProcess console({QEV_CONSOLE, patch, "--nowindow", "--num-repetitions", "1",
+                                       "--max-execution-time", "4", "--console-log",
+                                       "--kernel=" + ConsoleKernelLibrary()},
+                                      folder / "run.out", folder / "run.err");
+    ASSERT_TRUE(console.Started());
+    ASSERT_TRUE(RunningPatch::WaitFor([&] { return recorder.ConnectFrom(kPortAudioClient); }))
+        << "no playback stream\n" << console.Out();
+    ASSERT_TRUE(RunningPatch::WaitFor([&] { return recorder.SoundingCycles() >= 10; })) << console.Out();
+    const std::size_t from = recorder.Frames();
+    ASSERT_TRUE(Recorded(recorder, kRate));
+    EXPECT_NEAR(Frequency(LeftFrom(recorder, from)), kTone, 0.02 * kTone);
+    EXPECT_NEAR(Peak(recorder, from), 0.5f, 0.02f);
+    ASSERT_TRUE(RunningPatch::WaitFor([&] { return console.HasEnded(); }));
+    EXPECT_EQ(console.Wait(), 0) << console.Err();
+    EXPECT_EQ(console.Out().find("Error occurred"), std::string::npos) << console.Out();
+}
+
+}  // namespace dsound_output_jack_test

@@ -1,0 +1,95 @@
+#pragma once
+// The render device's engine: the buffers queued by the block and the passes
+// of the manager thread that place them on the ring (render_ring.h) so that
+// each sounds at its presentation time plus the device delay on the block's
+// clock. A pass reads the clock around the ring's cursors, counts the play
+// cursor's wraps, and maps times to ring frames through the ratio of clock
+// time to sound time since the pass that synchronised, held as a reduced
+// fraction. Each buffer's samples are stretched or squeezed onto its frames
+// by index scaling; buffers wholly behind the written frames are dropped,
+// those beyond the ring wait, and every gap is silence, at least one chunk
+// (the lesser of I and S frames) ahead of the write cursor. A pass while
+// stopped releases what it has, and clears the ring once after playing.
+//
+// Sample positions are computed with the device's rate R whatever a buffer's
+// own format says. Mono buffers play on the left channel; channels beyond two
+// are left out.
+#include <boost/rational.hpp>
+
+#include <atomic>
+#include <cstdint>
+#include <list>
+#include <mutex>
+#include <optional>
+
+#include "catalogs/system_directx/sound/render_ring.h"
+#include "catalogs/system_directx/sound/render_sizing.h"
+#include "kernel/patch/counted.h"
+#include "qev/IAudioBuffer.h"
+#include "qev/types.h"
+
+namespace Qev::directx {
+
+class CRenderEngine {
+public:
+    // The ring's cursors, byte offsets into it.
+    struct Cursors {
+        std::uint32_t play = 0;
+        std::uint32_t write = 0;
+    };
+
+    CRenderEngine(const RenderSizing& sizing, std::int32_t samples, std::int32_t rate, CRenderRing* ring);
+
+    // ---- The block's side
+    void Queue(counted<IAudioBuffer> buffer);
+    // Started: queued buffers are placed at the next pass. Stopping drops the queue.
+    void SetStarted(bool started);
+    bool IsStarted() const { return m_started.load(); }
+
+    // ---- The manager thread's side
+    // The cursors of a ring drained to `drained` frames whose endpoint holds
+    // `latency` frames beyond the play cursor.
+    Cursors CursorsAt(std::uint64_t drained, std::int64_t latency) const;
+    // One pass: c0 and c1 the clock read before and after the cursors
+    // (nothing when they could not be read), delay added to presentation times.
+    void Pass(TIME c0, TIME c1, std::optional<Cursors> cursors, TIME delay);
+
+    // What the passes left: the last written frame W', buffers waiting,
+    // whether the sync point is set, and the frame it is at.
+    std::int64_t LastWritten() const { return m_lastWritten; }
+    std::size_t Waiting() const { return m_working.size(); }
+    bool IsSynchronised() const { return m_synchronised; }
+    std::int64_t SyncFrame() const { return m_syncFrame; }
+
+private:
+    using Ratio = boost::rational<std::int64_t>;
+    TIME FramesToTime(const Ratio& ratio, std::int64_t frames) const;
+    std::int64_t TimeToFrames(const Ratio& ratio, TIME time) const;
+    void Silence(std::int64_t from, std::int64_t frames);
+
+    const std::int64_t m_ringFrames;     // Q
+    const std::int64_t m_ringBytes;
+    const std::int64_t m_chunk;          // min(I, S)
+    const std::int32_t m_rate;           // R
+    const TIME m_blockDuration;          // D
+    CRenderRing* const m_ring;
+
+    std::atomic<bool> m_started{false};
+    std::mutex m_queueLock;
+    std::list<counted<IAudioBuffer>> m_queue;
+
+    // The manager thread's own.
+    std::list<counted<IAudioBuffer>> m_working;
+    std::uint32_t m_previousPlay = 0;
+    std::int64_t m_wraps = 0;
+    bool m_synchronised = false;
+    TIME m_syncTime = 0;          // t0
+    std::int64_t m_syncFrame = 0; // P0
+    TIME m_syncSoundTime = 0;     // tau0
+    Ratio m_ratio{1};
+    Ratio m_previousRatio{1};
+    std::int64_t m_lastWritten = 0;  // W'
+    TIME m_lastEnd = 0;              // T'
+};
+
+}  // namespace Qev::directx

@@ -1,0 +1,378 @@
+// The render engine over a virtual card: a ring drained by the test a number
+// of frames at a time, behind a fixed latency, with the block's clock running
+// at an adjustable ratio to the card. Each buffer holds one value of its own,
+// so the frame where a buffer starts sounding is where its value first comes
+// out of the ring.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "catalogs/base_datatypes/media/audio_buffer.h"
+#include "catalogs/base_datatypes/testing/media_fixture.h"
+#include "catalogs/system_directx/sound/render_engine.h"
+
+namespace {
+
+using namespace Qev;
+using namespace Qev::directx;
+
+constexpr std::int32_t kRate = 44100;
+constexpr TIME kSecond = 10000000;
+constexpr std::int64_t kLatency = 512;
+
+// The 16-bit value a buffer of index k plays: (k + 1.5) / 32767 exports as k + 1.
+double ValueOf(std::int64_t k) { return (static_cast<double>(k) + 1.5) / 32767.0; }
+
+class VirtualCard {
+public:
+    VirtualCard(std::int32_t samples, TIME duration, double clockRatio = 1.0)
+        : sizing(*SizeRender(samples, kRate, duration)),
+          ring(sizing.ringFrames, sizing.notificationFrames),
+          engine(sizing, samples, kRate, &ring),
+          m_clockRatio(clockRatio)
+    {
+    }
+
+    // The block's clock at the frames drained so far.
+    TIME Clock() const
+    {
+        return static_cast<TIME>(static_cast<double>(ring.Drained()) * kSecond / kRate * m_clockRatio);
+    }
+    // The card plays `frames` frames; the left and right samples are kept
+    // when asked, and each value's first frame.
+    void Advance(std::int64_t frames)
+    {
+        std::vector<std::int16_t> out(static_cast<std::size_t>(frames) * 2);
+        const std::uint64_t at = ring.Drained();
+        ring.Drain(out.data(), frames);
+        for (std::int64_t i = 0; i < frames; ++i) {
+            const std::int16_t left = out[static_cast<std::size_t>(i) * 2];
+            if (keep) {
+                lefts.push_back(left);
+                rights.push_back(out[static_cast<std::size_t>(i) * 2 + 1]);
+            }
+            if (left != 0 && left != m_previous)
+                firstFrame.try_emplace(left, static_cast<std::int64_t>(at) + i);
+            m_previous = left;
+        }
+    }
+    void Pass(TIME delay = 0)
+    {
+        const TIME c0 = Clock();
+        engine.Pass(c0, c0 + 2, engine.CursorsAt(ring.Drained(), kLatency), delay);
+    }
+    // Passes at every notification until `frames` frames have played.
+    void Play(std::int64_t frames, TIME delay = 0)
+    {
+        for (std::int64_t played = 0; played < frames; played += sizing.notificationFrames) {
+            Pass(delay);
+            Advance(sizing.notificationFrames);
+        }
+    }
+
+    RenderSizing sizing;
+    CRenderRing ring;
+    CRenderEngine engine;
+    bool keep = true;
+    std::vector<std::int16_t> lefts;
+    std::vector<std::int16_t> rights;
+    std::map<std::int16_t, std::int64_t> firstFrame;
+
+private:
+    double m_clockRatio;
+    std::int16_t m_previous = 0;
+};
+
+class RenderEngineTest : public ::testing::Test {
+protected:
+    // A buffer of the channels' values (one vector per channel) at the rate.
+    counted<IAudioBuffer> BufferOf(const std::vector<std::vector<double>>& channels, TIME presentation, TIME duration,
+                                   double rate = kRate)
+    {
+        counted<CAudioBufferInitInfoImpl> info = m_services.NewInitInfo<CAudioBufferInitInfoImpl>("audio_buffer");
+        info->SetChannels(static_cast<std::int32_t>(channels.size()));
+        info->SetSamplesPerChannel(static_cast<std::int32_t>(channels[0].size()));
+        info->SetSamplingRate(rate);
+        counted<CAudioBufferImpl> buffer = m_services.New<CAudioBufferImpl>("audio_buffer");
+        buffer->Init(info.get());
+        for (std::size_t c = 0; c < channels.size(); ++c)
+            buffer->SetChannelData(static_cast<std::int32_t>(c), channels[c].data());
+        buffer->SetPresentationTime(presentation);
+        buffer->SetDuration(duration);
+        return counted<IAudioBuffer>(buffer.get());
+    }
+    // A stereo buffer of the k-th value.
+    counted<IAudioBuffer> Numbered(std::int64_t k, std::int32_t samples, TIME presentation, TIME duration)
+    {
+        const std::vector<double> channel(static_cast<std::size_t>(samples), ValueOf(k));
+        return BufferOf({channel, channel}, presentation, duration);
+    }
+
+    Qev::testing::MediaServices m_services;
+};
+
+TEST_F(RenderEngineTest, WithNoBuffersTheRingPlaysSilenceAChunkAheadOfTheWriteCursor)
+{
+    VirtualCard card(1102, kSecond);
+    // Whatever was in the ring is overwritten before it plays.
+    if (auto span = card.ring.Lock(0, card.sizing.ringFrames))
+        std::fill(span->first, span->first + span->firstFrames * 2, std::int16_t{1234});
+    card.engine.SetStarted(true);
+    card.Play(3 * card.sizing.ringFrames);
+    // All but the frames the card held at the first pass (its latency).
+    for (std::size_t i = kLatency; i < card.lefts.size(); ++i)
+        ASSERT_EQ(card.lefts[i], 0) << i;
+    EXPECT_EQ(card.lefts[0], 1234);
+    const std::int64_t played = static_cast<std::int64_t>(card.ring.Drained()) - card.sizing.notificationFrames;
+    EXPECT_EQ(card.engine.LastWritten(), played + kLatency + std::min<std::int64_t>(card.sizing.notificationFrames, 1102));
+}
+
+TEST_F(RenderEngineTest, ABufferOfNoDurationTakesOneBlockDuration)
+{
+    VirtualCard card(1102, kSecond);
+    card.engine.SetStarted(true);
+    card.Pass();
+    const TIME at = card.sizing.blockDuration * 8;
+    card.engine.Queue(Numbered(0, 1102, at, 0));
+    card.Play(card.sizing.ringFrames);
+    // D = 249 886 is 1101 whole frames at 44100 Hz.
+    EXPECT_EQ(std::count(card.lefts.begin(), card.lefts.end(), 1), 1101);
+    EXPECT_EQ(card.firstFrame.at(1), at * kRate / kSecond);
+    EXPECT_EQ(card.engine.Waiting(), 0u);
+}
+
+TEST_F(RenderEngineTest, StopClearsTheRingOnceAndForgetsTheSyncPoint)
+{
+    VirtualCard card(1102, kSecond);
+    card.engine.SetStarted(true);
+    card.Pass();
+    for (std::int64_t k = 0; k < 40; ++k)
+        card.engine.Queue(Numbered(k, 1102, k * card.sizing.blockDuration, card.sizing.blockDuration));
+    card.Play(2 * card.sizing.notificationFrames);
+    ASSERT_TRUE(card.engine.IsSynchronised());
+    card.engine.Queue(Numbered(99, 1102, 0, card.sizing.blockDuration));
+    card.engine.SetStarted(false);
+    card.Pass();
+    EXPECT_FALSE(card.engine.IsSynchronised());
+    EXPECT_EQ(card.engine.Waiting(), 0u);
+    // Cleared: the rest of the ring plays silence.
+    card.lefts.clear();
+    card.Play(card.sizing.ringFrames);
+    EXPECT_EQ(std::count(card.lefts.begin(), card.lefts.end(), 0), card.sizing.ringFrames);
+    // Once: what is written into the ring now stays there through later stopped passes.
+    if (auto span = card.ring.Lock(0, card.sizing.ringFrames))
+        std::fill(span->first, span->first + span->firstFrames * 2, std::int16_t{77});
+    card.lefts.clear();
+    card.Play(card.sizing.ringFrames);
+    EXPECT_EQ(std::count(card.lefts.begin(), card.lefts.end(), 77), card.sizing.ringFrames);
+    // A new start synchronises again: presentation time 0 is that moment.
+    card.engine.SetStarted(true);
+    const std::int64_t restart = static_cast<std::int64_t>(card.ring.Drained());
+    card.Pass();
+    EXPECT_EQ(card.engine.SyncFrame(), restart);
+}
+
+TEST_F(RenderEngineTest, TouchingBuffersAreWrittenWithoutAGapAndLateOnesDropped)
+{
+    VirtualCard card(1102, kSecond);
+    card.engine.SetStarted(true);
+    card.Pass();
+    // D truncates 1101.997 frames to 1101: by time alone every buffer would
+    // start a frame after the previous one ended now and then.
+    const TIME d = card.sizing.blockDuration;
+    for (std::int64_t k = 0; k < 30; ++k)
+        card.engine.Queue(Numbered(k, 1102, 8 * d + k * d, d));
+    card.Play(card.sizing.ringFrames);
+    const std::int64_t first = card.firstFrame.at(1);
+    EXPECT_EQ(first, 8 * d * kRate / kSecond);
+    const std::int64_t last = card.firstFrame.at(30);
+    for (std::int64_t frame = first; frame < last + 1000; ++frame)
+        ASSERT_NE(card.lefts[static_cast<std::size_t>(frame)], 0) << "a gap at frame " << frame;
+    // A buffer whose whole span is behind the written frames is dropped.
+    card.engine.Queue(Numbered(40, 1102, d, d));
+    card.Pass();
+    EXPECT_EQ(card.engine.Waiting(), 0u);
+    card.Play(card.sizing.ringFrames);
+    EXPECT_EQ(card.firstFrame.count(41), 0u);
+}
+
+TEST_F(RenderEngineTest, AnEarlyBufferWaitsUntilItsTimeIsWithinTheRing)
+{
+    VirtualCard card(1102, kSecond);
+    card.engine.SetStarted(true);
+    card.Pass();
+    const TIME at = 3 * kSecond;
+    card.engine.Queue(Numbered(0, 1102, at, card.sizing.blockDuration));
+    card.Play(kRate);
+    EXPECT_EQ(card.engine.Waiting(), 1u);
+    EXPECT_EQ(card.firstFrame.count(1), 0u);
+    card.Play(3 * kRate);
+    EXPECT_EQ(card.engine.Waiting(), 0u);
+    EXPECT_EQ(card.firstFrame.at(1), at * kRate / kSecond);
+}
+
+TEST_F(RenderEngineTest, TheDelayMovesEveryBufferLaterOnTheClock)
+{
+    for (const TIME delay : {TIME{0}, TIME{400000}, TIME{kSecond / 2}}) {
+        SCOPED_TRACE(delay);
+        VirtualCard card(1102, kSecond);
+        card.engine.SetStarted(true);
+        card.Pass(delay);
+        const TIME at = kSecond / 10;
+        card.engine.Queue(Numbered(0, 1102, at, card.sizing.blockDuration));
+        card.Play(kRate, delay);
+        // 400 000 units are 40 ms: 1764 frames at 44100 Hz.
+        EXPECT_EQ(card.firstFrame.at(1), (at + delay) * kRate / kSecond);
+    }
+}
+
+TEST_F(RenderEngineTest, DelaysAndTimesAtTheEndsOfTimeNeitherPlayNorWrap)
+{
+    const struct {
+        const char* what;
+        TIME presentation;
+        TIME delay;
+        std::size_t waiting;
+    } cases[] = {
+        {"the longest delay waits", kSecond, std::numeric_limits<TIME>::max(), 1},
+        {"the latest time waits", std::numeric_limits<TIME>::max() - 1, kSecond, 1},
+        {"the most negative delay is dropped", kSecond, std::numeric_limits<TIME>::min(), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        VirtualCard card(1102, kSecond);
+        card.engine.SetStarted(true);
+        card.Pass(c.delay);
+        card.engine.Queue(Numbered(0, 1102, c.presentation, card.sizing.blockDuration));
+        card.Play(kRate / 2, c.delay);
+        EXPECT_EQ(card.engine.Waiting(), c.waiting);
+        EXPECT_EQ(card.firstFrame.count(1), 0u);
+    }
+}
+
+TEST_F(RenderEngineTest, ABufferOfAnotherRateIsPlayedSampleBySampleAtTheDeviceRate)
+{
+    VirtualCard card(1102, kSecond);
+    card.engine.SetStarted(true);
+    card.Pass();
+    std::vector<double> ramp(1102);
+    for (std::size_t i = 0; i < ramp.size(); ++i)
+        ramp[i] = (static_cast<double>(i) + 1.5) / 32767.0;
+    const TIME duration = 1102 * kSecond / 48000;  // 229 583
+    const TIME at = kSecond / 10;
+    card.engine.Queue(BufferOf({ramp, ramp}, at, duration, 48000.0));
+    card.Play(kRate);
+    const std::int64_t start = at * kRate / kSecond;
+    const std::int64_t frames = duration * kRate / kSecond;  // 1012
+    for (std::int64_t i = 0; i < frames; ++i)
+        ASSERT_EQ(card.lefts[static_cast<std::size_t>(start + i)], i + 1) << "frame " << i;
+    EXPECT_EQ(card.lefts[static_cast<std::size_t>(start + frames)], 0);
+}
+
+TEST_F(RenderEngineTest, MonoPlaysOnTheLeftAndChannelsBeyondTwoAreLeftOut)
+{
+    const struct {
+        const char* what;
+        std::vector<std::vector<double>> channels;
+        std::int16_t left;
+        std::int16_t right;
+    } cases[] = {
+        {"mono", {std::vector<double>(1102, 0.5)}, 16383, 0},
+        {"three channels",
+         {std::vector<double>(1102, 0.5), std::vector<double>(1102, -0.25), std::vector<double>(1102, 1.0)},
+         16383,
+         -8191},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        VirtualCard card(1102, kSecond);
+        card.engine.SetStarted(true);
+        card.Pass();
+        const TIME at = kSecond / 10;
+        card.engine.Queue(BufferOf(c.channels, at, card.sizing.blockDuration));
+        card.Play(kRate / 2);
+        const std::size_t start = static_cast<std::size_t>(at * kRate / kSecond);
+        for (std::size_t i = start; i < start + 1101; ++i) {
+            ASSERT_EQ(card.lefts[i], c.left) << i;
+            ASSERT_EQ(card.rights[i], c.right) << i;
+        }
+    }
+}
+
+TEST_F(RenderEngineTest, TheVolumeScalesWhatTheCardIsHanded)
+{
+    VirtualCard card(1102, kSecond);
+    card.engine.SetStarted(true);
+    card.Pass();
+    std::vector<double> loud(44100, 0.5);
+    card.engine.Queue(BufferOf({loud, loud}, 0, kSecond));
+    card.Play(kRate / 4);
+    card.ring.SetAttenuation(VolumeToAttenuation(0.0));
+    card.lefts.clear();
+    card.Play(kRate / 4);
+    EXPECT_EQ(std::count(card.lefts.begin(), card.lefts.end(), 0), static_cast<std::ptrdiff_t>(card.lefts.size()));
+    card.ring.SetAttenuation(-600);  // -6 dB
+    card.lefts.clear();
+    card.Play(kRate / 4);
+    EXPECT_EQ(card.lefts.front(), static_cast<std::int16_t>(16383 * AttenuationGain(-600)));
+    card.ring.SetAttenuation(VolumeToAttenuation(1.0));
+    card.lefts.clear();
+    card.Play(kRate / 8);
+    EXPECT_EQ(card.lefts.front(), 16383);
+}
+
+// Buffers of S samples, each D long and touching the next, played over a long
+// run: every buffer starts within one frame of the frame its presentation
+// time plus the delay falls in, mapped onto the card through the ratio of the
+// clock to the card.
+TEST_F(RenderEngineTest, BufferStartsKeepToTheirTimesThroughWrapsAndDrift)
+{
+    const struct {
+        const char* what;
+        double clockRatio;
+        TIME delay;
+        TIME run;
+    } cases[] = {
+        {"ten wraps of a ring of 45 182 frames", 1.0, 0, 45182 * 10 * kSecond / kRate + kSecond},
+        {"a clock 0.1 % fast, ten minutes", 1.001, 400000, 600 * kSecond},
+        {"a clock 0.1 % slow, ten minutes", 0.999, 400000, 600 * kSecond},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        VirtualCard card(1102, kSecond, c.clockRatio);
+        card.keep = false;
+        card.engine.SetStarted(true);
+        card.Pass(c.delay);
+        // The buffers start once the passes have measured the ratio, and
+        // are queued a little ahead of their time, as a patch makes them.
+        const TIME d = card.sizing.blockDuration;
+        const TIME start = kSecond / 2;
+        const std::int64_t buffers = c.run / d;
+        ASSERT_LT(buffers, 32000);
+        std::int64_t queued = 0;
+        while (static_cast<TIME>(card.ring.Drained()) * kSecond / kRate < start + c.run + kSecond) {
+            for (; queued < buffers && start + queued * d < card.Clock() + kSecond / 5; ++queued)
+                card.engine.Queue(Numbered(queued, 1102, start + queued * d, d));
+            card.Pass(c.delay);
+            card.Advance(card.sizing.notificationFrames);
+        }
+        ASSERT_EQ(static_cast<std::int64_t>(card.firstFrame.size()), buffers);
+        std::int64_t worst = 0;
+        for (std::int64_t k = 0; k < buffers; ++k) {
+            const double due = static_cast<double>(start + k * d + c.delay) / c.clockRatio * kRate / kSecond;
+            const std::int64_t off = std::llabs(card.firstFrame.at(static_cast<std::int16_t>(k + 1)) -
+                                                static_cast<std::int64_t>(std::floor(due)));
+            worst = std::max(worst, off);
+        }
+        EXPECT_LE(worst, 1);
+    }
+}
+
+}  // namespace
