@@ -181,8 +181,10 @@ bool CLeapExtractor::OnExecute()
     std::size_t remaining = 0;
     {
         std::lock_guard lock(m_queueLock);
+        // Nothing queued (an activation no frame asked for): no output
+        // changes, so nothing runs downstream, and nothing failed either.
         if (m_queue.empty())
-            return false;
+            return true;
         m_taken = std::move(m_queue.front());
         m_queue.pop_front();
         remaining = m_queue.size();

@@ -15,6 +15,7 @@
 // Outputs: frameID (int: the frame counter, low 32 bits), timestamp (int:
 //          milliseconds since the connection), then the active sets
 //
+// An activation that finds no frame queued changes no output.
 // The queue is a ring of kFrameQueueCapacity records: when the patch falls
 // behind, the oldest frames are dropped, never the controller's thread held.
 // Start fails with "Leap Motion SDK not available" when there is no

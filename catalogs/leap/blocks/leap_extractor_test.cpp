@@ -179,8 +179,10 @@ TEST_F(LeapExtractor, StartsWithAnEmptyQueueAndAnEmptyQueueLeavesTheOutputsAlone
     DrivenBlock block(kScripted, kFixtureCatalog);
     ASSERT_TRUE(block.Start());
     ASSERT_TRUE(controller.connect());
-    // No frame yet: nothing to give (no placeholder frames).
-    EXPECT_FALSE(block.Execute());
+    // No frame yet: nothing to give (no placeholder frames), and no failure.
+    EXPECT_TRUE(block.Execute());
+    for (const std::string& id : kAllOutputs)
+        EXPECT_FALSE(block.Renewed(id.c_str())) << id;
     ASSERT_TRUE(controller.Frame(3, 40000));
     ASSERT_TRUE(block.Execute());
     EXPECT_TRUE(block.Renewed("frameID"));
@@ -188,11 +190,12 @@ TEST_F(LeapExtractor, StartsWithAnEmptyQueueAndAnEmptyQueueLeavesTheOutputsAlone
     // An empty first frame leaves the sets as they were (nothing cleared).
     for (const char* id : {"pointableLS", "handLS", "gestureLS"})
         EXPECT_FALSE(block.Renewed(id)) << id;
-    EXPECT_FALSE(block.Execute());
+    EXPECT_TRUE(block.Execute());
     EXPECT_EQ(IntOf(block, "frameID"), 3);
     EXPECT_EQ(IntOf(block, "timestamp"), 40);
     for (const std::string& id : kAllOutputs)
         EXPECT_FALSE(block.Renewed(id.c_str())) << id;
+    EXPECT_TRUE(block.Messages().empty()) << block.Messages().front();
     block.Finish();
 }
 
@@ -205,11 +208,12 @@ TEST_F(LeapExtractor, MoreFramesThanTheRingHoldsKeepTheNewestInOrder)
     for (std::int64_t id = 1; id <= kDelivered; ++id)
         ASSERT_TRUE(controller.Frame(id, id * 1000));
     std::vector<std::int32_t> ids;
-    while (block.Execute())
+    while (block.Execute() && block.Renewed("frameID"))
         ids.push_back(IntOf(block, "frameID"));
     ASSERT_EQ(ids.size(), leap::kFrameQueueCapacity);
     for (std::size_t i = 0; i < ids.size(); ++i)
         ASSERT_EQ(ids[i], static_cast<std::int32_t>(kDelivered - leap::kFrameQueueCapacity + 1 + i)) << i;
+    EXPECT_TRUE(block.Messages().empty());
     block.Finish();
 }
 
@@ -294,7 +298,7 @@ TEST_F(LeapExtractor, FramesFromTheControllersThreadArriveWholeAndInOrder)
     std::int32_t last = 0;
     bool ordered = true, whole = true;
     const bool seenLast = RunningPatch::WaitFor([&] {
-        while (block.Execute()) {
+        while (block.Execute() && block.Renewed("frameID")) {
             const std::int32_t id = IntOf(block, "frameID");
             ordered = ordered && id > last;
             whole = whole && Labels(block.Output("handLS")).size() == static_cast<std::size_t>(1 + id % 3);
@@ -357,7 +361,7 @@ TEST(LeapExtractorSimulated, OneHandGoesRoundWithFiveFingersAndOneCircleATurn)
     double farthest = 0, nearest = 1e9;
     bool fingers = true;
     const bool done = RunningPatch::WaitFor([&] {
-        while (last < kFrames && block.Execute()) {
+        while (last < kFrames && block.Execute() && block.Renewed("frameID")) {
             last = IntOf(block, "frameID");
             auto& hands = dynamic_cast<ILabelledSet&>(*block.Output("handLS"));
             if (!hands.Contains("1") || hands.GetCount() != 1) {
