@@ -6,8 +6,10 @@
 // device whose third processor cannot start, and on this machine's runtime.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <regex>
 #include <stdexcept>
 #include <string>
@@ -265,6 +267,35 @@ TEST_F(ScriptedDevice, NoDeviceOpensWithNoProcessor)
     device->Open();
     EXPECT_EQ(device->GetProcessorCount(), 1);
     device->Close();
+}
+
+// Opens from many threads at once: each returns with the processors made,
+// and they are made once; as many Closes release them.
+TEST_F(ScriptedDevice, ConcurrentOpensReturnOnceTheProcessorsExist)
+{
+    Device device;
+    m_backend.SetDeviceCount(2);
+    constexpr int kThreads = 8;
+    std::atomic<int> ready{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i)
+        threads.emplace_back([&] {
+            device->Open();
+            if (device->GetProcessorCount() == 2)
+                ++ready;
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(ready.load(), kThreads);
+    std::int32_t selections = 0;
+    for (const std::string& call : m_backend.Log())
+        selections += call.rfind("SetDevice(", 0) == 0;
+    EXPECT_EQ(selections, 2);  // one processor per device, made once
+    for (int i = 0; i < kThreads - 1; ++i)
+        device->Close();
+    EXPECT_EQ(device->GetProcessorCount(), 2);
+    device->Close();
+    EXPECT_EQ(device->GetProcessorCount(), 0);
 }
 
 // Every processor takes the catalog's block size and interoperability device
