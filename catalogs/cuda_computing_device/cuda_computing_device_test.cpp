@@ -209,8 +209,15 @@ TEST(CudaComputingDevice, OpenOnThisMachinesRuntimeFailsEachTime)
     InOwnProcess([] {
         ::unsetenv("QEV_CUDA_SIMULATED");
         Device device;
+        // The device's part is loaded with it; the CUDA runtime library only
+        // with the first Open.
+        EXPECT_NE(MappedFiles().find("QevCudaComputingDevice_impl"), std::string::npos);
+        EXPECT_EQ(MappedFiles().find("libcudart"), std::string::npos);
         const std::regex expected(R"(CUDA ERROR\((35|100)\): .+)");
         const std::string first = LogicText([&] { device->Open(); });
+        if (rt::HasCudaBackend()) {
+            EXPECT_NE(MappedFiles().find("libcudart"), std::string::npos);
+        }
         EXPECT_TRUE(std::regex_match(first, expected)) << first;
         EXPECT_EQ(LogicText([&] { device->Open(); }), first);
         EXPECT_EQ(device->GetProcessorCount(), 0);
