@@ -162,6 +162,12 @@ public:
     // The colour (three doubles) and font values of catalog "kernel".
     pin_info& rgbcolor_type() { return kernel_type("rgbcolor"); }
     pin_info& font_type() { return kernel_type("font"); }
+    // The image held in OpenGL video memory, of catalog "gpgpu".
+    pin_info& opengl_cg_image_type()
+    {
+        set_type("gpgpu", "opengl_cg_image");
+        return *this;
+    }
 
     const char* get_id() const { return m_id.c_str(); }
     const char* get_name() const { return m_name.c_str(); }

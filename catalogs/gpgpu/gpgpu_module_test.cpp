@@ -1,0 +1,164 @@
+// The module QevGPGpu as the kernel reads it: in processes that load it
+// alone, its exports and its English signature (the catalog "gpgpu" with its
+// eight properties, their types and defaults, the licence, company and
+// authors the catalog's classes name); in the kernel library, the catalog's
+// properties as the module's GPU objects read them when they are made.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "catalogs/gpgpu/gpgpu_object.h"
+#include "kernel/objects/pin_info.h"
+#include "qev/CatalogModuleExports.h"
+#include "qev/ICatalog.h"
+#include "qev/IDllSignature.h"
+#include "qev/IException.h"
+#include "qev/IKernelCatalogs.h"
+#include "qev/IProperty.h"
+#include "sdk/testing/catalog_kernel.h"
+
+namespace gpgpu_module_test {
+
+using namespace Qev;
+using namespace Qev::testing;
+
+constexpr const char* kDescription =
+    "General Purpose GPU - This catalog provides blocks and datatypes to perform image and data processing using "
+    "using the GPU (Graphical Processing Unit) instead of the CPU";
+
+TEST(GPGpuModule, ItsExportsNameTheModuleInEnglishAlone)
+{
+    InOwnProcess(QEV_GPGPU_MODULE, [](void* module) {
+        EXPECT_STREQ(ModuleExport<QevUserDll_GetDllIdentifier_t>(module, "QevUserDll_GetDllIdentifier")(),
+                     "GPGpu_EA7E76CB-FEEE-4ac1-A1A2-A29B3A26AC62");
+        ASSERT_NE(ModuleSignature(module, 1033), nullptr);
+        EXPECT_EQ(ModuleExport<QevUserDll_GetDllLanguageIDCount_t>(module, "QevUserDll_GetDllLanguageIDCount")(), 1);
+        EXPECT_EQ(ModuleExport<QevUserDll_GetDllLanguageID_t>(module, "QevUserDll_GetDllLanguageID")(0), 1033);
+        // The start binds the registrations alone.
+        const std::string mapped = MappedFiles();
+        EXPECT_EQ(mapped.find("QevGPGpu_impl"), std::string::npos);
+        EXPECT_EQ(mapped.find("libGL"), std::string::npos);
+        EXPECT_EQ(mapped.find("libEGL"), std::string::npos);
+        const BitmapFormat bitmap = ModuleBitmapFormat(module, 100);
+        EXPECT_EQ(bitmap.width, 32);
+        EXPECT_EQ(bitmap.bits, 24);
+    });
+}
+
+// A catalog property as the signature lists it.
+struct PropertyRow {
+    const char* name;
+    std::int32_t type;
+    std::int64_t value;
+};
+
+const std::vector<PropertyRow> kProperties = {
+    {"internal_format", PROPERTY_TYPE_INT, 34836}, {"format", PROPERTY_TYPE_INT, 32993},
+    {"type", PROPERTY_TYPE_INT, 33639},            {"cuda_threads_dim_0", PROPERTY_TYPE_INT, 0},
+    {"cuda_threads_dim_1", PROPERTY_TYPE_INT, 0},  {"cuda_threads_dim_2", PROPERTY_TYPE_INT, 0},
+    {"cuda_gl_interoperability_device", PROPERTY_TYPE_INT, 0},
+    {"cuda_use_async_operations", PROPERTY_TYPE_BOOL, 1},
+};
+
+class GPGpuLanguage : public ::testing::TestWithParam<CatalogRecordCase> {};
+
+TEST_P(GPGpuLanguage, GivesTheCatalogWithItsPropertiesAndRecords)
+{
+    const CatalogRecordCase c = GetParam();
+    InOwnProcess(QEV_GPGPU_MODULE, [c](void* module) {
+        ExpectCatalogRecord(module, "gpgpu", 100, c);
+        IDllSignature* signature = ModuleSignature(module, c.language);
+        ASSERT_NE(signature, nullptr);
+        ASSERT_EQ(signature->GetPropertySetCount(), 1);
+        IPropertyCollection* set = signature->GetPropertySet("gpgpu");
+        ASSERT_NE(set, nullptr);
+        ASSERT_EQ(set->GetCount(), static_cast<std::int32_t>(kProperties.size()));
+        for (std::int32_t i = 0; i < set->GetCount(); ++i) {
+            const PropertyRow& row = kProperties[static_cast<std::size_t>(i)];
+            IProperty* property = set->GetAt(i);
+            SCOPED_TRACE(row.name);
+            EXPECT_STREQ(property->GetName(), row.name);
+            EXPECT_EQ(property->GetType(), row.type);
+            if (row.type == PROPERTY_TYPE_BOOL)
+                EXPECT_EQ(property->GetBool(), row.value != 0);
+            else
+                EXPECT_EQ(property->GetInt(), row.value);
+        }
+        using IDSet = std::set<std::string>;
+        EXPECT_EQ(ClassIDs(signature->GetLicenceInfos()), IDSet{"license"});
+        EXPECT_EQ(ClassIDs(signature->GetCompanyInfos()), IDSet{"sorvel"});
+        EXPECT_STREQ(signature->GetCompanyInfos()->GetAt(0)->GetName(), "Sorvel Lab");
+        EXPECT_EQ(ClassIDs(signature->GetAuthorInfos()), (IDSet{"gpgpu_author", "gpgpu_second_author"}));
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, GPGpuLanguage,
+                         ::testing::Values(CatalogRecordCase{1033, 1033, "GPGPU", kDescription},
+                                           CatalogRecordCase{1040, 1033, "GPGPU", kDescription}));
+
+TEST(GPGpuPinInfo, TheImageStepNamesTheGPGpuImage)
+{
+    pin_info info("image");
+    info.opengl_cg_image_type();
+    EXPECT_STREQ(info.get_type_catalog_id(), "gpgpu");
+    EXPECT_STREQ(info.get_type_class_id(), "opengl_cg_image");
+}
+
+// ---- In the kernel library
+
+ICatalog* Catalog(const char* id)
+{
+    auto* catalogs = dynamic_cast<IKernelCatalogs*>(&Services());
+    return catalogs ? catalogs->GetCatalogs()->GetByID(id) : nullptr;
+}
+
+TEST(GPGpuModule, TheKernelGivesTheCatalogItsPropertiesWithTheirDefaults)
+{
+    ICatalog* catalog = Catalog("gpgpu");
+    ASSERT_NE(catalog, nullptr);
+    EXPECT_STREQ(catalog->GetName(), "GPGPU");
+    EXPECT_EQ(catalog->GetPropertyInt("gpgpu", "internal_format"), 0x8814);
+    EXPECT_EQ(catalog->GetPropertyInt("gpgpu", "cuda_gl_interoperability_device"), 0);
+    EXPECT_TRUE(catalog->GetPropertyBool("gpgpu", "cuda_use_async_operations"));
+}
+
+// The objects read the catalog's codes when they are made: a change reaches
+// those made afterwards, not those made before.
+TEST(GPGpuModule, ObjectsReadTheCatalogsCodesWhenTheyAreMade)
+{
+    ICatalog* catalog = Catalog("gpgpu");
+    ASSERT_NE(catalog, nullptr);
+    CGPGPUObjectImpl before;
+    before.ReadProperties(catalog);
+    EXPECT_EQ(before.GetType(), 0x8367);
+    EXPECT_EQ(before.GetInternalFormat(), 0x8814);
+    EXPECT_EQ(before.GetFormat(), 0x80E1);
+
+    catalog->SetPropertyInt("gpgpu", "format", 0x80E0);
+    CGPGPUObjectImpl after;
+    after.ReadProperties(catalog);
+    catalog->SetPropertyInt("gpgpu", "format", 0x80E1);
+    EXPECT_EQ(after.GetFormat(), 0x80E0);
+    EXPECT_EQ(after.GetType(), 0x8367);
+    EXPECT_EQ(before.GetFormat(), 0x80E1);
+}
+
+// A catalog without the module's property set: the container's error.
+TEST(GPGpuModule, ACatalogWithoutItsPropertySetIsRefused)
+{
+    ICatalog* kernel = Catalog("kernel");
+    ASSERT_NE(kernel, nullptr);
+    CGPGPUObjectImpl object;
+    try {
+        object.ReadProperties(kernel);
+        ADD_FAILURE() << "read";
+    } catch (const ILogicException& e) {
+        EXPECT_STREQ(e.GetDescription(), "Property set index is out of range.\n");
+    }
+    EXPECT_EQ(object.GetFormat(), 0x80E1);
+}
+
+}  // namespace gpgpu_module_test

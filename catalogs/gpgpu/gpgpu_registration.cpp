@@ -1,0 +1,70 @@
+// The registration of the module QevGPGpu, in English alone: the catalog
+// "gpgpu" with its property set "gpgpu" (the OpenGL codes of the module's
+// images and the settings of the CUDA modules, which contribute their classes
+// to the same catalog), the licence, company and authors that the catalog's
+// classes name, and the catalog's bitmap. The module's blocks and its image
+// datatype register above the catalog, in the order the module has always
+// registered them, as each joins the module.
+#include <cstdint>
+
+#include "kernel/objects/registrants.h"
+#include "sdk/catalog_module.h"
+#include "sdk/gpgpu_catalog_records.h"
+#include "sdk/module_resources.h"
+
+namespace {
+
+using namespace Qev;
+using namespace Qev::gpgpu_catalog;
+
+constexpr std::int32_t kEnglish = LANGUAGE_ENGLISH;
+constexpr std::int32_t kCatalogBitmap = 100;
+
+constexpr ModuleIcon kIcons[] = {
+    {kCatalogBitmap, 32, 32, 24, icon_colours::kGreen},
+};
+
+// After the SDK's own start-up (priority 101).
+__attribute__((constructor(102))) void StartModule() { RegisterModuleIcons(kIcons); }
+
+// The catalog's properties, in their order of definition, each with its
+// type and its default.
+catalog_class_registrant Catalog()
+{
+    catalog_class_registrant registrant(kCatalogID);
+    registrant.add_language(kEnglish).name(kCatalogName).description(kCatalogDescription).bitmap(kCatalogBitmap);
+    registrant.property_set(kPropertySet)
+        .add(kInternalFormat, kIntProperty, std::int64_t{kDefaultInternalFormat})
+        .add(kFormat, kIntProperty, std::int64_t{kDefaultFormat})
+        .add(kType, kIntProperty, std::int64_t{kDefaultType})
+        .add(kCudaThreadsDim0, kIntProperty, std::int64_t{0})
+        .add(kCudaThreadsDim1, kIntProperty, std::int64_t{0})
+        .add(kCudaThreadsDim2, kIntProperty, std::int64_t{0})
+        .add(kCudaGLInteroperabilityDevice, kIntProperty, std::int64_t{0})
+        .add(kCudaUseAsyncOperations, kBoolProperty, std::int64_t{1});
+    return registrant;
+}
+
+catalog_class_registrant g_catalog = Catalog();
+
+licence_registrant g_licence = licence_registrant(kLicence)
+    .add_language(kEnglish).name("GPGPU catalog licence")
+        .description("This software may be used, copied and redistributed, with or without modification, under "
+                     "the terms of the licence that comes with Qevra.").registrant();
+
+company_registrant g_company = company_registrant(kCompany)
+    .add_language(kEnglish).name("Sorvel Lab")
+        .description("Sorvel Lab, research centre for multimodal interaction and real-time media.\n"
+                     "https://www.sorvel-lab.example\n"
+                     "https://qevra.example")
+        .registrant();
+
+author_registrant g_author = author_registrant(kAuthor)
+    .add_language(kEnglish).name("Mirela Tossin")
+        .description("Sorvel Lab, GPU processing group").registrant();
+
+author_registrant g_secondAuthor = author_registrant(kSecondAuthor)
+    .add_language(kEnglish).name("Aurel Vesco")
+        .description("Sorvel Lab, GPU processing group").registrant();
+
+}  // namespace
