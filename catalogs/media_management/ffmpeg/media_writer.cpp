@@ -53,6 +53,16 @@ std::string NarrowPath(const std::wstring& path)
     return narrow;
 }
 
+// The codec of that id, or none for an id FFmpeg does not know (never cast
+// to the enumeration unchecked).
+AVCodecID KnownCodecId(int id)
+{
+    for (const AVCodecDescriptor* d = avcodec_descriptor_next(nullptr); d; d = avcodec_descriptor_next(d))
+        if (static_cast<int>(d->id) == id)
+            return d->id;
+    return AV_CODEC_ID_NONE;
+}
+
 // The encoder's own format when it does not take the one asked for.
 template <class T>
 T Supported(const T* offered, T wanted, T end)
@@ -137,9 +147,9 @@ void ffmpeg_media_writer::open(const media_writer_metadata& tags)
             throw std::bad_alloc();
         // The writer's codec ids alone decide the streams, whatever the
         // container's defaults.
-        if (m_videoCodecId != AV_CODEC_ID_NONE)
+        if (m_videoCodecId != 0)
             add_video_stream();
-        if (m_audioCodecId != AV_CODEC_ID_NONE)
+        if (m_audioCodecId != 0)
             add_audio_stream();
         if (m_videoStream)
             open_video_encoder();
@@ -169,7 +179,7 @@ void ffmpeg_media_writer::add_video_stream()
     m_videoStream->id = 0;
     AVCodecContext* c = m_videoCodec;
     c->codec_type = AVMEDIA_TYPE_VIDEO;
-    c->codec_id = static_cast<AVCodecID>(m_videoCodecId);
+    c->codec_id = KnownCodecId(m_videoCodecId);
     c->bit_rate = m_videoBitRate;
     c->width = m_width;
     c->height = m_height;
@@ -197,14 +207,18 @@ void ffmpeg_media_writer::add_audio_stream()
     m_audioStream->id = 1;
     AVCodecContext* c = m_audioCodec;
     c->codec_type = AVMEDIA_TYPE_AUDIO;
-    c->codec_id = static_cast<AVCodecID>(m_audioCodecId);
+    c->codec_id = KnownCodecId(m_audioCodecId);
     c->bit_rate = m_audioBitRate;
     c->sample_rate = m_sampleRate;
     av_channel_layout_default(&c->ch_layout, m_channels);
+    m_bytesPerSample = BytesPerSampleOfFormat(m_sampleFormat);
+    // Only the packed formats are taken in: another code would make every
+    // write a silent no-op.
+    if (m_bytesPerSample == 0)
+        Fail("codec not opened", AVERROR(EINVAL));
     c->sample_fmt = static_cast<AVSampleFormat>(m_sampleFormat);
     c->time_base = AVRational{1, m_sampleRate > 0 ? m_sampleRate : 1};
     c->thread_count = 1;
-    m_bytesPerSample = BytesPerSampleOfFormat(m_sampleFormat);
     if (m_format->oformat->flags & AVFMT_GLOBALHEADER)
         c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     m_audioStream->time_base = c->time_base;

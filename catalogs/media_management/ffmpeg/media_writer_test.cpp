@@ -376,6 +376,7 @@ TEST_F(MediaWriter, EveryFailureHasItsText)
         std::string text;
         int timeBaseDenominator = 25;
         int sampleRate = kRate;
+        int sampleFormat = AV_SAMPLE_FMT_S16;
     };
     const std::vector<Case> cases = {
         {"unknown format", "no-such-format", AV_CODEC_ID_MPEG4, 0, folder / "a.mp4", "Invalid File format"},
@@ -392,6 +393,10 @@ TEST_F(MediaWriter, EveryFailureHasItsText)
          "could not open codec: Invalid argument", 100000},
         {"audio encoder refusing", "mpeg", 0, AV_CODEC_ID_MP2, folder / "a.mpg",
          "codec not opened: Invalid argument", 25, 12345},
+        {"planar input", "wav", 0, AV_CODEC_ID_PCM_S16LE, folder / "a.wav", "codec not opened: Invalid argument", 25,
+         kRate, AV_SAMPLE_FMT_S16P},
+        {"no sample format", "wav", 0, AV_CODEC_ID_PCM_S16LE, folder / "a.wav", "codec not opened: Invalid argument", 25,
+         kRate, 77},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -400,7 +405,7 @@ TEST_F(MediaWriter, EveryFailureHasItsText)
         writer.set_video_codec(c.video);
         writer.set_audio_codec(c.audio);
         writer.set_video_parameters(kWidth, kHeight, 1'000'000, 1, c.timeBaseDenominator);
-        writer.set_audio_parameters(c.sampleRate, 2, AV_SAMPLE_FMT_S16, 128'000);
+        writer.set_audio_parameters(c.sampleRate, 2, c.sampleFormat, 128'000);
         writer.set_filename(Wide(c.path));
         // Bounded: a FIFO must not hold the writer.
         auto failure = std::async(std::launch::async, [&] { return FailureOf([&] { writer.open({}); }); });
@@ -415,6 +420,7 @@ TEST_F(MediaWriter, EveryFailureHasItsText)
     }
     // Nothing was left behind but the FIFO and the folder's own files.
     EXPECT_FALSE(std::filesystem::exists(folder / "a.mp4"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "a.wav"));
 }
 
 TEST_F(MediaWriter, AClosedWriterRefusesEverything)
