@@ -4,7 +4,10 @@
 // failure text and a lossless round trip.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <csignal>
 
 #include <boost/property_tree/json_parser.hpp>
 #include <boost/property_tree/ptree.hpp>
@@ -477,6 +480,86 @@ TEST_F(MediaWriter, LosslessFilesComeBackThroughTheReadingLayer)
     std::vector<std::int16_t> back(perFrame * frames * 2);
     audio->read_samples(back.data(), int(back.size() * sizeof(std::int16_t)));
     EXPECT_EQ(back, Sound(perFrame * frames));
+}
+
+// The file may grow to `bytes` only while this lives (writes past it fail
+// with EFBIG instead of raising SIGXFSZ).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_saved);
+        m_handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_saved;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_handler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit m_saved{};
+    void (*m_handler)(int) = nullptr;
+};
+
+TEST_F(MediaWriter, AFailedWriteRaisesItsTextAndTheWriterStaysSound)
+{
+    struct Case {
+        const char* format;
+        const char* name;
+        AVCodecID video;
+        AVCodecID audio;
+        const char* text;
+    };
+    for (const Case& c : {Case{"avi", "full.avi", AV_CODEC_ID_FFV1, AV_CODEC_ID_NONE,
+                               "Error while writing video frame: File too large"},
+                          Case{"wav", "full.wav", AV_CODEC_ID_NONE, AV_CODEC_ID_PCM_S16LE,
+                               "Error while writing audio frame: File too large"}}) {
+        SCOPED_TRACE(c.format);
+        auto writer = Writer(c.format, c.video, c.audio, folder / c.name);
+        writer->open({});
+        const auto picture = Picture(0);
+        const auto sound = Sound(kRate);
+        std::string failure;
+        {
+            const FileSizeLimit limit(256 * 1024);
+            for (int i = 0; i < 200 && failure.empty(); ++i)
+                failure = FailureOf([&] {
+                    if (c.video)
+                        writer->write_video_frame(picture.data(), kWidth, kHeight, kWidth * 3);
+                    else
+                        writer->write_audio(sound.data(), sound.size() * sizeof(std::int16_t));
+                });
+            // Finishing the file fails too; everything is freed all the same.
+            FailureOf([&] { writer->close(); });
+        }
+        EXPECT_EQ(failure, c.text);
+        EXPECT_FALSE(writer->is_opened());
+        EXPECT_EQ(FailureOf([&] { writer->close(); }), "");
+    }
+}
+
+TEST_F(MediaWriter, AFrameNoScalerTakesIsRefused)
+{
+    auto writer = Writer("mp4", AV_CODEC_ID_MPEG4, AV_CODEC_ID_NONE, folder / "empty-frame.mp4");
+    writer->open({});
+    const auto picture = Picture(0);
+    for (const auto& [w, h] : {std::pair{0, 0}, std::pair{-5, 10}, std::pair{kWidth, 0}}) {
+        EXPECT_EQ(FailureOf([&] { writer->write_video_frame(picture.data(), w, h, kWidth * 3); }),
+                  "Cannot initialize the conversion context")
+            << w << " x " << h;
+    }
+    // The writer goes on with the next good frame.
+    writer->write_video_frame(picture.data(), kWidth, kHeight, kWidth * 3);
+    writer->close();
+    const auto streams = Streams(Probe(folder, folder / "empty-frame.mp4"));
+    ASSERT_EQ(streams.size(), 1u);
+    EXPECT_EQ(streams[0].get<int>("nb_frames"), 1);
 }
 
 }  // namespace media_writer_test
