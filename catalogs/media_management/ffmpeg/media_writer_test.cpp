@@ -380,6 +380,8 @@ TEST_F(MediaWriter, EveryFailureHasItsText)
         int timeBaseDenominator = 25;
         int sampleRate = kRate;
         int sampleFormat = AV_SAMPLE_FMT_S16;
+        int channels = 2;
+        int width = kWidth;
     };
     const std::vector<Case> cases = {
         {"unknown format", "no-such-format", AV_CODEC_ID_MPEG4, 0, folder / "a.mp4", "Invalid File format"},
@@ -400,6 +402,11 @@ TEST_F(MediaWriter, EveryFailureHasItsText)
          kRate, AV_SAMPLE_FMT_S16P},
         {"no sample format", "wav", 0, AV_CODEC_ID_PCM_S16LE, folder / "a.wav", "codec not opened: Invalid argument", 25,
          kRate, 77},
+        {"no time base", "mp4", AV_CODEC_ID_MPEG4, 0, folder / "a.mp4", "could not open codec: Invalid argument", 0},
+        {"no sample rate", "wav", 0, AV_CODEC_ID_PCM_S16LE, folder / "a.wav", "codec not opened: Invalid argument", 25, 0},
+        {"no channels", "wav", 0, AV_CODEC_ID_PCM_S16LE, folder / "a.wav", "codec not opened: Invalid argument", 25, kRate, AV_SAMPLE_FMT_S16, 0},
+        {"a huge picture", "mp4", AV_CODEC_ID_MPEG4, 0, folder / "a.mp4", "could not open codec: Invalid argument", 25, kRate, AV_SAMPLE_FMT_S16, 2,
+         1 << 20},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -407,8 +414,8 @@ TEST_F(MediaWriter, EveryFailureHasItsText)
         writer.set_file_format(c.format);
         writer.set_video_codec(c.video);
         writer.set_audio_codec(c.audio);
-        writer.set_video_parameters(kWidth, kHeight, 1'000'000, 1, c.timeBaseDenominator);
-        writer.set_audio_parameters(c.sampleRate, 2, c.sampleFormat, 128'000);
+        writer.set_video_parameters(c.width, kHeight, 1'000'000, 1, c.timeBaseDenominator);
+        writer.set_audio_parameters(c.sampleRate, c.channels, c.sampleFormat, 128'000);
         writer.set_filename(Wide(c.path));
         // Bounded: a FIFO must not hold the writer.
         auto failure = std::async(std::launch::async, [&] { return FailureOf([&] { writer.open({}); }); });
@@ -560,6 +567,24 @@ TEST_F(MediaWriter, AFrameNoScalerTakesIsRefused)
     const auto streams = Streams(Probe(folder, folder / "empty-frame.mp4"));
     ASSERT_EQ(streams.size(), 1u);
     EXPECT_EQ(streams[0].get<int>("nb_frames"), 1);
+}
+
+TEST_F(MediaWriter, AWideFileNameIsWrittenAsUtf8)
+{
+    ffmpeg_media_writer writer;
+    writer.set_file_format("wav");
+    writer.set_audio_codec(AV_CODEC_ID_PCM_S16LE);
+    writer.set_audio_parameters(kRate, 2, AV_SAMPLE_FMT_S16, 0);
+    const std::wstring name = Wide(folder.Path()) + L"/\u00e9t\u00e9 \u266b \U0001f3b5.wav";
+    writer.set_filename(name);
+    EXPECT_EQ(writer.filename(), name);
+    writer.open({});
+    const auto sound = Sound(2048);
+    writer.write_audio(sound.data(), sound.size() * sizeof(std::int16_t));
+    writer.close();
+    const std::string utf8 = folder / "\xc3\xa9t\xc3\xa9 \xe2\x99\xab \xf0\x9f\x8e\xb5.wav";
+    ASSERT_TRUE(std::filesystem::is_regular_file(utf8));
+    EXPECT_EQ(Streams(Probe(folder, utf8)).size(), 1u);
 }
 
 }  // namespace media_writer_test
