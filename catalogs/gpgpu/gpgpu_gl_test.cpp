@@ -16,6 +16,9 @@
 #include <thread>
 #include <vector>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "catalogs/gpgpu/gl/framebuffer_object.h"
 #include "catalogs/gpgpu/gl/gl_headers.h"
 #include "catalogs/gpgpu/gl/gl_support.h"
@@ -253,6 +256,47 @@ TEST(GpgpuWorker, AProgramThatDoesNotCompileFailsTheSetUpWithItsEntryNameAndLeav
     worker.AddImage();
     EXPECT_EQ(worker.SetUps(), 1);
     worker.RemoveImage();
+}
+
+// A context without what the programs need: the set-up fails with the
+// start-up's text and leaves no worker, and so does the next image's. Run in
+// a child of this program, whose Mesa hides rectangle textures (Mesa reads
+// its settings once a process).
+constexpr const char* kChildVariable = "QEV_GPGPU_GL_TEST_CHILD";
+
+TEST(GpgpuWorkerChild, AContextWithoutRectangleTexturesFailsEachSetUpWithTheStartUpText)
+{
+    if (!std::getenv(kChildVariable))
+        GTEST_SKIP() << "run by the case below, in a process of its own";
+    CGpgpuWorker worker(ContextOfThisRun());
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            worker.AddImage();
+            ADD_FAILURE() << "the set-up succeeded";
+        } catch (const std::exception& e) {
+            EXPECT_STREQ(e.what(), "Error initializing glew\n");
+        }
+        EXPECT_FALSE(worker.Running());
+        EXPECT_EQ(worker.Images(), 0);
+    }
+}
+
+TEST(GpgpuWorker, AContextWithoutRectangleTexturesFailsTheSetUp)
+{
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        setenv(kChildVariable, "1", 1);
+        setenv("MESA_EXTENSION_OVERRIDE", "-GL_ARB_texture_rectangle", 1);
+        execl("/proc/self/exe", "qev_gpgpu_gl_test",
+              "--gtest_filter=GpgpuWorkerChild.AContextWithoutRectangleTexturesFailsEachSetUpWithTheStartUpText",
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 // The programs on 4 x 4 float textures.
