@@ -231,6 +231,45 @@ TEST(GpgpuWorker, SetsUpForTheFirstImageAndTearsDownAfterTheLast)
     EXPECT_EQ(worker.Images(), 0);
 }
 
+TEST(GpgpuWorker, RunsTheCallsOfEveryThreadOneAtATimeOnItsThreadAndGivesTheirErrorsBack)
+{
+    CGpgpuWorker worker(ContextOfThisRun());
+    worker.AddImage();
+    std::thread::id workerThread;
+    worker.Execute([&] { workerThread = std::this_thread::get_id(); });
+    constexpr int kThreads = 4;
+    constexpr int kCalls = 50;
+    int inside = 0;  // touched on the worker alone
+    int overlaps = 0;
+    int elsewhere = 0;
+    int done = 0;
+    std::vector<std::thread> callers;
+    for (int t = 0; t < kThreads; ++t)
+        callers.emplace_back([&] {
+            for (int i = 0; i < kCalls; ++i)
+                worker.Execute([&] {
+                    if (++inside != 1)
+                        ++overlaps;
+                    if (std::this_thread::get_id() != workerThread)
+                        ++elsewhere;
+                    ++done;
+                    --inside;
+                });
+        });
+    for (std::thread& caller : callers)
+        caller.join();
+    EXPECT_EQ(done, kThreads * kCalls);
+    EXPECT_EQ(overlaps, 0);
+    EXPECT_EQ(elsewhere, 0);
+    try {
+        worker.Execute([] { throw std::runtime_error("no texture"); });
+        ADD_FAILURE() << "no error";
+    } catch (const std::exception& e) {
+        EXPECT_STREQ(e.what(), "no texture");
+    }
+    worker.RemoveImage();
+}
+
 TEST(GpgpuWorker, AProgramThatDoesNotCompileFailsTheSetUpWithItsEntryNameAndLeavesNoWorker)
 {
     std::array<ProgramText, kProgramCount> programs = ProgramTable();
