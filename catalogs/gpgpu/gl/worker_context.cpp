@@ -25,11 +25,19 @@ private:
     COffscreenTarget::Current m_current;
 };
 
+// The X display of the process, opened once and kept to the end: a server
+// whose last client leaves resets itself and refuses the next connection for
+// a while, which a worker set up again soon after its teardown would meet.
+Display* ProcessDisplay()
+{
+    static Display* const display = XOpenDisplay(nullptr);
+    return display;
+}
+
 class CGlxContext final : public IWorkerContext {
 public:
-    CGlxContext()
+    CGlxContext() : m_display(ProcessDisplay())
     {
-        m_display = XOpenDisplay(nullptr);
         if (!m_display)
             throw std::runtime_error("no X display to make a GLX context on");
         int attributes[] = {GLX_RGBA, GLX_DOUBLEBUFFER, GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE, 8,
@@ -76,12 +84,10 @@ private:
             XFreeColormap(m_display, m_colormap);
         m_window = 0;
         m_colormap = 0;
-        if (m_display)
-            XCloseDisplay(m_display);
-        m_display = nullptr;
+        XFlush(m_display);
     }
 
-    Display* m_display = nullptr;
+    Display* m_display;
     Window m_window = 0;
     Colormap m_colormap = 0;
     GLXContext m_context = nullptr;

@@ -5,8 +5,9 @@
 //
 // Two ways to one: an EGL context of the surfaceless platform (no display
 // needed), or a GLX context on a hidden 10 x 10 window "qev_gpgpu" of the X
-// display named by DISPLAY (never mapped). MakeWorkerContext tries the first
-// and, when it cannot be made and a display is named, the second.
+// display named by DISPLAY (never mapped; the connection is kept for the
+// process). MakeWorkerContext tries the first and, when it cannot be made and
+// a display is named, the second.
 #include <memory>
 
 namespace Qev::gl {
