@@ -68,6 +68,8 @@ block_class_registrant MakeBlockRegistrant(const char* id, const char* name, con
                                            const char* library, std::uint32_t bitmap)
 {
     block_class_registrant registrant(id);
+    // English only: the Italian signature holds no block.
+    registrant.language_fallback(false);
     registrant.add_language(kEnglish).name(name).description(description).library(library).bitmap(bitmap);
     registrant.authors().add(kDeviceAuthor);
     registrant.authors().add(kBlocksAuthor);
