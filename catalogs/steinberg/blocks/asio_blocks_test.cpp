@@ -188,3 +188,25 @@ TEST_F(SimulatedBlocks, TheFirstBlockToInitDecidesAndTheOutputLoopsBack)
 }
 
 }  // namespace asio_blocks_test
+
+namespace asio_blocks_test {
+
+// An output that ends its use of the device leaves the input running.
+TEST_F(SimulatedBlocks, AnOutputsDoneEndsOnlyItsOwnUse)
+{
+    DrivenBlock input("asio_input", "Steinberg");
+    ASSERT_TRUE(input.SetString("device", "loop"));
+    ASSERT_TRUE(input.Start()) << ::testing::PrintToString(input.messages);
+    {
+        DrivenBlock output("asio_output", "Steinberg");
+        ASSERT_TRUE(output.SetString("device", "loop"));
+        FeedAudio(output, 512, 0.25);
+        ASSERT_TRUE(output.Start()) << ::testing::PrintToString(output.messages);
+        output.Finish();
+    }
+    const Buffers run = ExecuteUntil(input, "audio_stream", 3);
+    EXPECT_EQ(run.times, (std::vector<TIME>{0, 116099, 232198}));
+    input.Finish();
+}
+
+}  // namespace asio_blocks_test
