@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -205,6 +206,38 @@ TEST(DirectXSoundExample, RunInQevConsoleFor2SItsWaveFileHoldsTheSamplesOf2SWith
     RecordProperty("frames", std::to_string(frames));
     EXPECT_NEAR(static_cast<double>(frames), 2.0 * kRate, kPeriod) << console.Out();
     EXPECT_EQ(frames % kPeriod, 0);
+}
+
+// The server going away under the console's run: the capture posts its one
+// error, and the run ends cleanly at its time.
+TEST(DirectXSoundExample, RunInQevConsoleTheServerStoppingMidRunPostsOneCaptureErrorAndTheRunEnds)
+{
+    JackServer server;
+    if (!server.Start(kRate, kPeriod))
+        GTEST_SKIP() << "jackd (package jackd2) did not start a dummy server: no capture to test";
+    const tqc::testing::TestFolder folder;
+    const std::string patch = folder / "directx_sound_demo.qevx";
+    std::filesystem::copy_file(std::string(QEV_EXAMPLES) + "/directx_sound_demo.qevx", patch);
+    std::optional<JackRecorder> recorder(std::in_place, 2, 20 * kRate);
+    ASSERT_TRUE(recorder->IsOpen());
+    tqc::testing::TestProcess console({QEV_CONSOLE, patch, "--nowindow", "--num-repetitions", "1",
+                                       "--max-execution-time", "6", "--console-log",
+                                       "--kernel=" + ConsoleKernelLibrary()},
+                                      folder / "run.out", folder / "run.err");
+    ASSERT_TRUE(console.Started());
+    // Running: the example's tone is heard on the server.
+    ASSERT_TRUE(RunningPatch::WaitFor([&] { return recorder->ConnectFrom("PortAudio"); })) << console.Out();
+    ASSERT_TRUE(RunningPatch::WaitFor([&] { return recorder->SoundingCycles() >= 10; })) << console.Out();
+    recorder.reset();
+    server.Stop();
+    ASSERT_TRUE(RunningPatch::WaitFor([&] { return console.HasEnded(); }));
+    EXPECT_EQ(console.Wait(), 0) << console.Err();
+    const std::string out = console.Out();
+    std::size_t errors = 0;
+    for (std::size_t at = out.find("DirectSoundInput: the capture endpoint stopped"); at != std::string::npos;
+         at = out.find("DirectSoundInput: the capture endpoint stopped", at + 1))
+        ++errors;
+    EXPECT_EQ(errors, 1u) << out;
 }
 
 }  // namespace dsound_input_jack_test
