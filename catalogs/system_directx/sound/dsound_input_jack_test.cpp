@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -171,6 +172,18 @@ TEST(DirectSoundInputOnJack, TheServerStoppingMidRunPostsOneErrorAndTheBlockStop
     block.Finish();
 }
 
+// The DirectX sound example copied into the folder and run there by the
+// console host for the seconds given.
+std::unique_ptr<tqc::testing::TestProcess> RunExample(const tqc::testing::TestFolder& folder, const char* seconds)
+{
+    const std::string patch = folder / "directx_sound_demo.qevx";
+    std::filesystem::copy_file(std::string(QEV_EXAMPLES) + "/directx_sound_demo.qevx", patch);
+    return std::make_unique<tqc::testing::TestProcess>(
+        std::vector<std::string>{QEV_CONSOLE, patch, "--nowindow", "--num-repetitions", "1", "--max-execution-time",
+                                 seconds, "--console-log", "--kernel=" + ConsoleKernelLibrary()},
+        folder / "run.out", folder / "run.err");
+}
+
 // The frames of a 16-bit stereo wave file: its data chunk's bytes / 4.
 std::int64_t WaveFrames(const std::string& path)
 {
@@ -192,12 +205,8 @@ TEST(DirectXSoundExample, RunInQevConsoleFor2SItsWaveFileHoldsTheSamplesOf2SWith
     if (!server.Start(kRate, kPeriod))
         GTEST_SKIP() << "jackd (package jackd2) did not start a dummy server: no capture to test";
     const tqc::testing::TestFolder folder;
-    const std::string patch = folder / "directx_sound_demo.qevx";
-    std::filesystem::copy_file(std::string(QEV_EXAMPLES) + "/directx_sound_demo.qevx", patch);
-    tqc::testing::TestProcess console({QEV_CONSOLE, patch, "--nowindow", "--num-repetitions", "1",
-                                       "--max-execution-time", "2", "--console-log",
-                                       "--kernel=" + ConsoleKernelLibrary()},
-                                      folder / "run.out", folder / "run.err");
+    const std::unique_ptr<tqc::testing::TestProcess> run = RunExample(folder, "2");
+    tqc::testing::TestProcess& console = *run;
     ASSERT_TRUE(console.Started());
     ASSERT_TRUE(RunningPatch::WaitFor([&] { return console.HasEnded(); }));
     EXPECT_EQ(console.Wait(), 0) << console.Err();
@@ -216,14 +225,10 @@ TEST(DirectXSoundExample, RunInQevConsoleTheServerStoppingMidRunPostsOneCaptureE
     if (!server.Start(kRate, kPeriod))
         GTEST_SKIP() << "jackd (package jackd2) did not start a dummy server: no capture to test";
     const tqc::testing::TestFolder folder;
-    const std::string patch = folder / "directx_sound_demo.qevx";
-    std::filesystem::copy_file(std::string(QEV_EXAMPLES) + "/directx_sound_demo.qevx", patch);
     std::optional<JackRecorder> recorder(std::in_place, 2, 20 * kRate);
     ASSERT_TRUE(recorder->IsOpen());
-    tqc::testing::TestProcess console({QEV_CONSOLE, patch, "--nowindow", "--num-repetitions", "1",
-                                       "--max-execution-time", "6", "--console-log",
-                                       "--kernel=" + ConsoleKernelLibrary()},
-                                      folder / "run.out", folder / "run.err");
+    const std::unique_ptr<tqc::testing::TestProcess> run = RunExample(folder, "6");
+    tqc::testing::TestProcess& console = *run;
     ASSERT_TRUE(console.Started());
     // Running: the example's tone is heard on the server.
     ASSERT_TRUE(RunningPatch::WaitFor([&] { return recorder->ConnectFrom("PortAudio"); })) << console.Out();
