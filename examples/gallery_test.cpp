@@ -509,9 +509,11 @@ const FileExample kFileExamples[] = {
     // (order 15 over the latest 20 values): the velocity 3 t^2 and the jerk 6
     // of the sample 8 before the newest, t = 22.
     {"gesture_kinematics_demo.qevx", "gesture_kinematics_demo.txt", 1, 2, {3.0 * 22 * 22, 6.0}, 1e-6, 1.0},
-    // One count per 10 ms tick over a run of 0.2 s: 20, within wide bounds
-    // (5 to 35) for a shared machine, whose late stop lets more ticks in.
-    {"system_timer_demo.qevx", "system_timer_demo.txt", 1, 1, {20}, 15},
+    // One count per 10 ms tick over a run of 1 s: 100, within wide bounds
+    // (5 to 195) for a shared machine, where the timer's thread may start
+    // late (2 ticks in 0.2 s were seen under a sanitizer build beside seven
+    // builds) and a late stop lets more ticks in.
+    {"system_timer_demo.qevx", "system_timer_demo.txt", 1, 1, {100}, 95, 1.0},
     // The generator's table takes pi to ten digits: the means agree within
     // 1e-9. Its gate closes at the 52nd tick of 1 ms.
     {"classifier_tools_demo.qevx", "classifier_tools_demo_histogram.txt", 1, 5, HistogramOfThreeSineCycles(), 1e-12,
