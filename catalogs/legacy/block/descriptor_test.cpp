@@ -1,0 +1,165 @@
+// The legacy block descriptor read into our copy, the parameter type codes,
+// the icon index rules and the parameter value's layout.
+#include <cstddef>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "catalogs/legacy/block/descriptor.h"
+#include "catalogs/legacy/testing/descriptor_writer.h"
+#include "catalogs/legacy/legacy_messages.h"
+#include "catalogs/legacy/testing/test_components.h"
+#include "kernel/objects/module.h"
+#include "qev/IException.h"
+
+namespace Qev::legacy {
+namespace {
+
+using testing::DescriptorSpec;
+using testing::DescriptorWriter;
+
+DescriptorSpec Threshold()
+{
+    DescriptorSpec spec;
+    spec.flags = DESCRIPTOR_OWNER_DRAWN | DESCRIPTOR_CUSTOM_WINDOW;
+    spec.width = 320;
+    spec.height = 200;
+    spec.inputs = {{"In", testing::kScalarClsid, INPUT_REQUIRED | INPUT_REQUIRED_FOR_EXECUTION}};
+    spec.outputs = {{"Out", testing::kScalarClsid, 0, -1}};
+    spec.parameters = {
+        {"Threshold", PARAMETER_DOUBLE, PARAMETER_DESIGN_TIME | PARAMETER_MINIMUM, -1.5, 10.0, std::nullopt,
+         std::nullopt},
+        {"Mode", PARAMETER_COMBO, PARAMETER_LAYOUT, 0, 0, std::vector<std::string>{"Above", "Below"}, std::nullopt},
+        {"File", PARAMETER_FILE_NAME, PARAMETER_DISABLED, 0, 0, std::nullopt, "*.txt"},
+    };
+    spec.icons = {0x10065, 102};
+    spec.text = "100% threshold";
+    return spec;
+}
+
+TEST(LegacyDescriptor, ReadsEveryRecordAndTextIntoItsOwnCopy)
+{
+    LegacyDescriptor copy;
+    {
+        const DescriptorWriter written(Threshold());
+        copy = ReadDescriptor(written.data());
+    }
+    // The component's block is gone: the copy holds its own texts.
+    EXPECT_EQ(copy.flags, DESCRIPTOR_OWNER_DRAWN | DESCRIPTOR_CUSTOM_WINDOW);
+    EXPECT_EQ(copy.documentWidth, 320);
+    EXPECT_EQ(copy.documentHeight, 200);
+    ASSERT_EQ(copy.inputs.size(), 1u);
+    EXPECT_EQ(copy.inputs[0].name, "In");
+    EXPECT_EQ(com::GuidText(copy.inputs[0].clsid), com::GuidText(testing::kScalarClsid));
+    EXPECT_EQ(copy.inputs[0].flags, 3u);
+    ASSERT_EQ(copy.outputs.size(), 1u);
+    EXPECT_EQ(copy.outputs[0].inPlaceInput, 0);
+    EXPECT_EQ(copy.outputs[0].inheritedInput, -1);
+    ASSERT_EQ(copy.parameters.size(), 3u);
+    EXPECT_EQ(copy.parameters[0].name, "Threshold");
+    EXPECT_EQ(copy.parameters[0].minimum, -1.5);
+    EXPECT_EQ(copy.parameters[0].maximum, 10.0);
+    EXPECT_EQ(copy.parameters[1].items, (std::vector<std::string>{"Above", "Below"}));
+    EXPECT_EQ(copy.parameters[2].filter, "*.txt");
+    EXPECT_EQ(copy.parameters[2].flags, PARAMETER_DISABLED);
+    EXPECT_EQ(copy.icons, (std::vector<std::uint16_t>{0x65, 102})) << "the low 16 bits are the resource id";
+    EXPECT_EQ(copy.text, "100% threshold");
+}
+
+TEST(LegacyDescriptor, MissingArraysAndCountsReadAsNoRecords)
+{
+    DescriptorSpec negative;
+    negative.inputs = {{"In", testing::kScalarClsid, 0}};
+    negative.inputCount = -2;
+    DescriptorSpec nullArray;
+    nullArray.inputCount = 3;
+    nullArray.nullInputArray = true;
+    DescriptorSpec nullItems;
+    nullItems.parameters = {{"Mode", PARAMETER_COMBO, 0, 0, 0, std::nullopt, std::nullopt, 4}};
+    DescriptorSpec nullNames;
+    nullNames.parameters = {{std::nullopt, PARAMETER_INT, 0, 0, 0, std::nullopt, std::nullopt}};
+
+    EXPECT_TRUE(ReadDescriptor(DescriptorWriter(negative).data()).inputs.empty());
+    EXPECT_TRUE(ReadDescriptor(DescriptorWriter(nullArray).data()).inputs.empty());
+    const LegacyDescriptor combo = ReadDescriptor(DescriptorWriter(nullItems).data());
+    ASSERT_EQ(combo.parameters.size(), 1u);
+    EXPECT_TRUE(combo.parameters[0].items.empty()) << "a combo of 4 items without an item array has none";
+    const LegacyDescriptor unnamed = ReadDescriptor(DescriptorWriter(nullNames).data());
+    EXPECT_EQ(unnamed.parameters.at(0).name, std::nullopt);
+    EXPECT_EQ(unnamed.text, std::nullopt);
+    EXPECT_TRUE(unnamed.icons.empty());
+    EXPECT_TRUE(ReadDescriptor(nullptr).parameters.empty());
+}
+
+TEST(LegacyDescriptor, ReadsOneParameterRecordAgain)
+{
+    const DescriptorWriter written(Threshold());
+    EXPECT_EQ(ReadParameterRecord(written.data(), 1)->items.size(), 2u);
+    EXPECT_EQ(ReadParameterRecord(written.data(), 3), std::nullopt);
+    EXPECT_EQ(ReadParameterRecord(written.data(), -1), std::nullopt);
+}
+
+TEST(LegacyDescriptor, IconIndexRules)
+{
+    struct Case {
+        std::int32_t index;
+        std::size_t icons;
+        std::int32_t fixed;
+    };
+    for (const Case c : {Case{0, 0, -1}, Case{3, 0, -1}, Case{5, 2, 0}, Case{2, 2, 0}, Case{1, 2, 1}, Case{-1, 2, 0}})
+        EXPECT_EQ(FixIconIndex(c.index, c.icons), c.fixed) << c.index << " of " << c.icons;
+}
+
+TEST(LegacyDescriptor, ParameterTypeCodes)
+{
+    // The test program stands for the module: its texts are the module's.
+    SetModuleStringTable(&LookUpLegacyMessage);
+    struct Case {
+        std::int32_t type;
+        std::string datatype, domain, layout;
+        std::int32_t kind;
+    };
+    const Case cases[] = {
+        {0, "int", "int-domain", "", VALUE_INTEGER},   {1, "double", "double-domain", "", VALUE_DOUBLE},
+        {2, "bool", "", "", VALUE_INTEGER},            {3, "int", "", "combo", VALUE_INTEGER},
+        {4, "string", "", "", VALUE_STRING},           {5, "trigger", "", "", VALUE_BANG},
+        {6, "string", "", "filename", VALUE_STRING},
+    };
+    for (const Case& c : cases) {
+        const ParameterTypeInfo& info = ParameterTypeOf(c.type);
+        EXPECT_EQ(info.datatype, c.datatype);
+        EXPECT_EQ(info.domain, c.domain);
+        EXPECT_EQ(info.layout, c.layout);
+        EXPECT_EQ(ParameterValueKindOf(c.type), c.kind);
+    }
+    for (const std::int32_t unknown : {-1, 7, 1000}) {
+        try {
+            ParameterTypeOf(unknown);
+            ADD_FAILURE() << unknown;
+        } catch (const IException& e) {
+            EXPECT_STREQ(e.GetDescription(), "ILogicException");
+        }
+        try {
+            ParameterValueKindOf(unknown);
+            ADD_FAILURE() << unknown;
+        } catch (const IException& e) {
+            EXPECT_STREQ(e.GetDescription(), "Invalid legacy parameter type.");
+        }
+    }
+}
+
+TEST(LegacyDescriptor, ParameterValueIsTwentyFourBytesWithTheValueAtEight)
+{
+    LegacyParameterValue value;
+    value.kind = VALUE_DOUBLE;
+    value.value.real = 2.5;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&value);
+    double read = 0;
+    std::memcpy(&read, bytes + 8, sizeof read);
+    EXPECT_EQ(read, 2.5);
+    for (std::size_t b = 16; b < 24; ++b)
+        EXPECT_EQ(bytes[b], 0) << b;
+}
+
+}  // namespace
+}  // namespace Qev::legacy
