@@ -1,6 +1,7 @@
 #include "catalogs/legacy/block/descriptor.h"
 
 #include <cstring>
+#include <string>
 
 #include "catalogs/legacy/legacy_messages.h"
 #include "kernel/objects/exception_impl.h"
@@ -160,6 +161,63 @@ std::int32_t ParameterValueKindOf(std::int32_t type)
     if (!KnownType(type))
         throw CLogicExceptionImpl("%s", LegacyMessage(IDS_INVALID_PARAMETER_TYPE).c_str());
     return kParameterTypes[type].valueKind;
+}
+
+namespace {
+
+constexpr const char* kInPlaceCopyClasses[] = {
+    "{F7F55B0C-EDB0-4410-BCCE-0CDCB094D6EE}", "{3D26327B-E49F-4593-B875-05FDC5087574}",
+    "{659A5BD2-0FCB-4847-AEDE-E9EA97090F52}", "{D714B0DB-5897-4E31-8D36-760DCA96170B}",
+    "{EC8CABCD-BE03-45F6-847C-509C2DDD562D}",
+};
+
+std::string InputID(std::size_t index) { return "Input " + std::to_string(index); }
+
+}  // namespace
+
+bool IsInPlaceCopyClass(const std::string& classID)
+{
+    for (const char* copying : kInPlaceCopyClasses)
+        if (classID == copying)
+            return true;
+    return false;
+}
+
+void DeclareInputs(const LegacyDescriptor& descriptor, LegacyPinSink& sink)
+{
+    for (std::size_t i = 0; i < descriptor.inputs.size(); ++i) {
+        const LegacyInputRecord& record = descriptor.inputs[i];
+        LegacyPin pin;
+        pin.id = InputID(i);
+        pin.name = record.name.value_or(std::string());
+        pin.datatypeID = com::GuidText(record.clsid);
+        pin.required = (record.flags & INPUT_REQUIRED) != 0;
+        sink.AddInput(pin);
+    }
+}
+
+void DeclareOutputs(const LegacyDescriptor& descriptor, const std::string& classID, LegacyPinSink& sink)
+{
+    const bool copying = IsInPlaceCopyClass(classID);
+    for (std::size_t j = 0; j < descriptor.outputs.size(); ++j) {
+        const LegacyOutputRecord& record = descriptor.outputs[j];
+        LegacyPin pin;
+        pin.id = "Output " + std::to_string(j);
+        pin.name = record.name.value_or(std::string());
+        pin.datatypeID = com::GuidText(record.clsid);
+        if (record.inPlaceInput >= 0) {
+            const auto k = static_cast<std::size_t>(record.inPlaceInput);
+            if (k >= descriptor.inputs.size())
+                throw CLogicExceptionImpl("%s", LegacyMessage(IDS_INVALID_INPLACE_INDEX).c_str());
+            if (!copying)
+                pin.inPlaceID = InputID(k);
+            else if (!com::IsNullGuid(descriptor.inputs[k].clsid))
+                pin.datatypeID = com::GuidText(descriptor.inputs[k].clsid);
+        }
+        if (record.inheritedInput >= 0)
+            pin.inheritedID = InputID(static_cast<std::size_t>(record.inheritedInput));
+        sink.AddOutput(pin);
+    }
 }
 
 }  // namespace Qev::legacy

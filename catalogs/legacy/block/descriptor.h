@@ -149,4 +149,35 @@ struct LegacyParameterValue {
 static_assert(sizeof(LegacyParameterValue) == 24);
 static_assert(offsetof(LegacyParameterValue, value) == 8);
 
+// The pins a descriptor declares, in the order a block declares them: each
+// input "Input %d" with its datatype ("legacy", the CLSID text), each output
+// "Output %d" with its datatype, in-place and inherited input ids, each
+// parameter "%d". The sink gets them one by one, so that an output with an
+// in-place input at or beyond the input count raises "Invalid inplace input
+// index." (369) with the pins before it already declared.
+struct LegacyPin {
+    std::string id;
+    std::string name;
+    std::string datatypeID;
+    bool required = false;        // inputs
+    std::string inPlaceID;        // outputs: "" for none
+    std::string inheritedID;      // outputs: "" for none
+};
+
+class LegacyPinSink {
+public:
+    virtual void AddInput(const LegacyPin& pin) = 0;
+    virtual void AddOutput(const LegacyPin& pin) = 0;
+
+protected:
+    ~LegacyPinSink() = default;
+};
+
+// Blocks whose in-place outputs take the class of their input instead of
+// sharing its value.
+bool IsInPlaceCopyClass(const std::string& classID);
+
+void DeclareInputs(const LegacyDescriptor& descriptor, LegacyPinSink& sink);
+void DeclareOutputs(const LegacyDescriptor& descriptor, const std::string& classID, LegacyPinSink& sink);
+
 }  // namespace Qev::legacy

@@ -2,6 +2,7 @@
 // the icon index rules and the parameter value's layout.
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -159,6 +160,63 @@ TEST(LegacyDescriptor, ParameterValueIsTwentyFourBytesWithTheValueAtEight)
     EXPECT_EQ(read, 2.5);
     for (std::size_t b = 16; b < 24; ++b)
         EXPECT_EQ(bytes[b], 0) << b;
+}
+
+// The pins as a block would declare them.
+struct Pins final : LegacyPinSink {
+    std::vector<LegacyPin> inputs, outputs;
+    void AddInput(const LegacyPin& pin) override { inputs.push_back(pin); }
+    void AddOutput(const LegacyPin& pin) override { outputs.push_back(pin); }
+};
+
+TEST(LegacyDescriptor, DeclaresPinsTypedByTheirDatatypeClasses)
+{
+    const LegacyDescriptor descriptor = ReadDescriptor(DescriptorWriter(Threshold()).data());
+    Pins pins;
+    DeclareInputs(descriptor, pins);
+    DeclareOutputs(descriptor, "{6E1B0C52-3D7A-4F18-9B2E-5A0C7D41E963}", pins);
+    ASSERT_EQ(pins.inputs.size(), 1u);
+    EXPECT_EQ(pins.inputs[0].id, "Input 0");
+    EXPECT_EQ(pins.inputs[0].name, "In");
+    EXPECT_EQ(pins.inputs[0].datatypeID, "{44AFB1CB-88EF-4AD7-894E-DC44F59F33E2}");
+    EXPECT_TRUE(pins.inputs[0].required);
+    ASSERT_EQ(pins.outputs.size(), 1u);
+    EXPECT_EQ(pins.outputs[0].id, "Output 0");
+    EXPECT_EQ(pins.outputs[0].inPlaceID, "Input 0");
+    EXPECT_EQ(pins.outputs[0].inheritedID, "");
+}
+
+TEST(LegacyDescriptor, AnInPlaceIndexAtTheInputCountStopsTheOutputsThere)
+{
+    DescriptorSpec spec;
+    spec.inputs = {{"In", testing::kScalarClsid, 0}};
+    spec.outputs = {{"First", testing::kScalarClsid, -1, 0}, {"Bad", testing::kScalarClsid, 1, -1},
+                    {"Never", testing::kStringClsid, -1, -1}};
+    SetModuleStringTable(&LookUpLegacyMessage);
+    Pins pins;
+    try {
+        DeclareOutputs(ReadDescriptor(DescriptorWriter(spec).data()), "{6E1B0C52-3D7A-4F18-9B2E-5A0C7D41E963}", pins);
+        ADD_FAILURE() << "the in-place index 1 of one input is refused";
+    } catch (const IException& e) {
+        EXPECT_STREQ(e.GetDescription(), "Invalid inplace input index.");
+    }
+    ASSERT_EQ(pins.outputs.size(), 1u);
+    EXPECT_EQ(pins.outputs[0].inheritedID, "Input 0");
+}
+
+TEST(LegacyDescriptor, CopyingClassesTakeTheInputsClassInsteadOfSharingIt)
+{
+    DescriptorSpec spec;
+    spec.inputs = {{"In", testing::kStringClsid, 0}, {"Any", com::kNullGuid, 0}};
+    spec.outputs = {{"Out", testing::kScalarClsid, 0, -1}, {"Out", testing::kScalarClsid, 1, -1}};
+    Pins pins;
+    DeclareOutputs(ReadDescriptor(DescriptorWriter(spec).data()), "{3D26327B-E49F-4593-B875-05FDC5087574}", pins);
+    ASSERT_EQ(pins.outputs.size(), 2u);
+    EXPECT_EQ(pins.outputs[0].datatypeID, com::GuidText(testing::kStringClsid));
+    EXPECT_EQ(pins.outputs[0].inPlaceID, "");
+    EXPECT_EQ(pins.outputs[1].datatypeID, com::GuidText(testing::kScalarClsid)) << "a null CLSID is not taken";
+    EXPECT_EQ(pins.outputs[1].inPlaceID, "");
+    EXPECT_FALSE(IsInPlaceCopyClass("{3d26327b-e49f-4593-b875-05fdc5087574}")) << "compared as exact text";
 }
 
 }  // namespace
