@@ -2,18 +2,23 @@
 // our host interfaces: the threshold's descriptor, its message on attaching,
 // its parameters and private data both ways, and the blocks a wrapper must
 // survive (an in-place index past the inputs, no icons, no descriptor).
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "catalogs/legacy/block/descriptor.h"
+#include "catalogs/legacy/block/legacy_block.h"
 #include "catalogs/legacy/block/manager.h"
 #include "catalogs/legacy/com/component_registry.h"
 #include "catalogs/legacy/legacy_messages.h"
+#include "catalogs/legacy/testing/fake_clock_services.h"
 #include "catalogs/legacy/testing/registered_components.h"
 #include "catalogs/legacy/testing/test_components.h"
+#include "kernel/core/counted_ref.h"
 #include "kernel/objects/module.h"
 #include "qev/IException.h"
 
@@ -70,7 +75,16 @@ protected:
         return ReadDescriptor(descriptor);
     }
 
+    counted_ref<CLegacyBlockPrivateDataImpl> PrivateData()
+    {
+        OBJECT_CREATIONCTX context{};
+        context.instanceID = services.NewInstanceID();
+        context.kernelServices = &services;
+        return counted_ref<CLegacyBlockPrivateDataImpl>(new CLegacyBlockPrivateDataImpl(&context));
+    }
+
     RegisteredComponents registry;
+    testing::ClockServices services;
 };
 
 TEST_F(LegacyComponentBlock, TheThresholdDescribesItselfAndPostsThroughItsHost)
@@ -148,6 +162,64 @@ TEST_F(LegacyComponentBlock, TheBlocksAWrapperMustSurvive)
     const void* descriptor = reinterpret_cast<const void*>(1);
     EXPECT_EQ(faulty->GetDescriptor(&descriptor), E_UNEXPECTED);
     EXPECT_EQ(descriptor, nullptr);
+}
+
+TEST_F(LegacyComponentBlock, PrivateDataIsReadByItsRulesAndKeptAsItsText)
+{
+    com::com_ptr<com::ILegacyCOMBlock> threshold, iconless, faulty;
+    Make(testing::kThresholdClsid, threshold);
+    Make(testing::kIconlessClsid, iconless);
+    Make(testing::kNoDescriptorClsid, faulty);
+    ASSERT_TRUE(threshold && iconless && faulty);
+    LegacyParameterValue value;
+    value.kind = VALUE_STRING;
+    value.value.text = "ab";
+    ASSERT_EQ(threshold->SetParam(2, &value), S_OK);
+
+    const auto data = PrivateData();
+    ReadPrivateData(*threshold.get(), com::GuidText(testing::kThresholdClsid), *data.get());
+    const std::unique_ptr<char, decltype(&std::free)> text(data->SerializeAsText(), &std::free);
+    // The threshold's double 0.5, then "ab", as the patch stores them.
+    EXPECT_STREQ(text.get(), "0x000000000000e03f6162");
+
+    struct Case {
+        com::ILegacyCOMBlock* component;
+        std::string classID;
+        bool emptyAfter;
+        const char* what;
+    };
+    const Case cases[] = {
+        {faulty.get(), com::GuidText(testing::kNoDescriptorClsid), false, "a failing size leaves the data"},
+        {threshold.get(), kPrivateDataExcludedClass, true, "the excluded class reads none"},
+        {iconless.get(), com::GuidText(testing::kIconlessClsid), true, "a size of 0 clears the data"},
+    };
+    for (const Case& c : cases) {
+        ReadPrivateData(*threshold.get(), com::GuidText(testing::kThresholdClsid), *data.get());
+        ASSERT_FALSE(data->IsEmpty());
+        ReadPrivateData(*c.component, c.classID, *data.get());
+        EXPECT_EQ(data->IsEmpty(), c.emptyAfter) << c.what;
+    }
+
+    // A stored text read back reaches a new component; a null or empty text is no data.
+    const auto stored = PrivateData();
+    ASSERT_TRUE(stored->UnserializeFromText("0x0000000000000840787978"));
+    com::com_ptr<com::ILegacyCOMBlock> reloaded;
+    Make(testing::kThresholdClsid, reloaded);
+    ASSERT_EQ(PushPrivateData(*reloaded.get(), *stored.get()), S_OK);
+    LegacyParameterValue read;
+    read.kind = VALUE_DOUBLE;
+    ASSERT_EQ(reloaded->GetParam(0, &read), S_OK);
+    EXPECT_EQ(read.value.real, 3.0);
+    read.kind = VALUE_STRING;
+    ASSERT_EQ(reloaded->GetParam(2, &read), S_OK);
+    EXPECT_STREQ(read.value.text, "xyx");
+    for (const char* none : {static_cast<const char*>(nullptr), ""}) {
+        const auto empty = PrivateData();
+        EXPECT_TRUE(empty->UnserializeFromText(none));
+        EXPECT_TRUE(empty->IsEmpty());
+        EXPECT_EQ(PushPrivateData(*reloaded.get(), *empty.get()), S_FALSE);
+    }
+    EXPECT_FALSE(PrivateData()->UnserializeFromText("0xzz")) << "a broken text is refused";
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 // the parameters "Threshold" (double, 0 to 1), "Mode" (combo) and "Label"
 // (string), the threshold and label as private data, two icons), a block
 // whose in-place output names the input count, a block without icons, and a
-// block whose GetDescriptor fails with E_UNEXPECTED.
+// block whose GetDescriptor and GetPrivateDataSize fail with E_UNEXPECTED.
 #include <cstdint>
 
 #include "catalogs/legacy/com/com_types.h"

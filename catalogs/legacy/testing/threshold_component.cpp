@@ -138,6 +138,8 @@ public:
     {
         if (!size)
             return E_POINTER;
+        if (kVariant == Variant::NoDescriptor)
+            return E_UNEXPECTED;
         *size = kVariant == Variant::Threshold ? static_cast<std::uint32_t>(sizeof m_threshold + m_label.size()) : 0;
         return S_OK;
     }
