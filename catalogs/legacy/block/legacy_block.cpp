@@ -2,6 +2,11 @@
 
 #include <memory>
 
+#include "catalogs/legacy/legacy_messages.h"
+#include "kernel/objects/exception_impl.h"
+#include "qev/IScalarDatatypes.h"
+#include "qev/IStringDatatypes.h"
+
 namespace Qev {
 
 namespace {
@@ -79,6 +84,82 @@ HRESULT PushPrivateData(com::ILegacyCOMBlock& component, CLegacyBlockPrivateData
     if (!buffer || buffer->size == 0)
         return S_FALSE;
     return component.SetPrivateData(buffer->size, SerializationBufferData(buffer.get()));
+}
+
+namespace {
+
+[[noreturn]] void ThrowInvalidCast()
+{
+    throw CLogicExceptionImpl("%s", LegacyMessage(IDS_INVALID_PARAMETER_CAST).c_str());
+}
+
+template <class T>
+T& As(IDatatype& datatype)
+{
+    T* typed = dynamic_cast<T*>(&datatype);
+    if (!typed)
+        ThrowInvalidCast();
+    return *typed;
+}
+
+}  // namespace
+
+LegacyParameterValue ParameterValueOf(std::int32_t type, IDatatype& datatype)
+{
+    LegacyParameterValue value;
+    switch (type) {
+    case PARAMETER_INT:
+    case PARAMETER_COMBO:
+        value.kind = VALUE_INTEGER;
+        value.value.integer = As<IInt>(datatype).GetValue();
+        break;
+    case PARAMETER_DOUBLE:
+        value.kind = VALUE_DOUBLE;
+        value.value.real = As<IDouble>(datatype).GetValue();
+        break;
+    case PARAMETER_BOOL:
+        value.kind = VALUE_INTEGER;
+        value.value.integer = As<IBool>(datatype).GetValue() ? 1 : 0;
+        break;
+    case PARAMETER_STRING:
+    case PARAMETER_FILE_NAME:
+        value.kind = VALUE_STRING;
+        value.value.text = As<IString>(datatype).GetValue();
+        break;
+    case PARAMETER_TRIGGER:
+        value.kind = VALUE_BANG;
+        break;
+    default:
+        ThrowInvalidCast();
+    }
+    return value;
+}
+
+void SetParameterDatatype(std::int32_t type, const LegacyParameterValue& value, IDatatype& datatype,
+                          IDatatypeDomain* domain)
+{
+    switch (type) {
+    case PARAMETER_INT:
+    case PARAMETER_COMBO:
+        As<IInt>(datatype).SetValue(value.value.integer);
+        break;
+    case PARAMETER_DOUBLE:
+        As<IDouble>(datatype).SetValue(value.value.real);
+        break;
+    case PARAMETER_BOOL:
+        As<IBool>(datatype).SetValue(value.value.integer != 0);
+        break;
+    case PARAMETER_STRING:
+    case PARAMETER_FILE_NAME:
+        As<IString>(datatype).SetValue(value.value.text);
+        break;
+    case PARAMETER_TRIGGER:
+        break;
+    default:
+        ThrowInvalidCast();
+    }
+    if (domain)
+        domain->Clamp(&datatype);
 }
 
 }  // namespace legacy
