@@ -1,6 +1,9 @@
 #include "catalogs/legacy/block/descriptor.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "catalogs/legacy/legacy_messages.h"
@@ -217,6 +220,49 @@ void DeclareOutputs(const LegacyDescriptor& descriptor, const std::string& class
         if (record.inheritedInput >= 0)
             pin.inheritedID = InputID(static_cast<std::size_t>(record.inheritedInput));
         sink.AddOutput(pin);
+    }
+}
+
+namespace {
+
+// A bound of an integer domain: truncated toward zero, held within the 32-bit
+// range (a component's NaN is 0).
+double TruncatedBound(double bound)
+{
+    if (std::isnan(bound))
+        return 0.0;
+    constexpr double kLowest = std::numeric_limits<std::int32_t>::min();
+    constexpr double kHighest = std::numeric_limits<std::int32_t>::max();
+    return std::trunc(std::clamp(bound, kLowest, kHighest));
+}
+
+}  // namespace
+
+void DeclareParameters(const LegacyDescriptor& descriptor, const EnabledFlags& enabled, LegacyPinSink& sink)
+{
+    constexpr std::int32_t kInclusive = 1;
+    constexpr std::int32_t kNone = 0;
+    for (std::size_t i = 0; i < descriptor.parameters.size(); ++i) {
+        const LegacyParameterRecord& record = descriptor.parameters[i];
+        LegacyParameterPin pin;
+        pin.id = std::to_string(i);
+        pin.name = record.name.value_or(std::string());
+        pin.type = &ParameterTypeOf(record.type);
+        pin.layoutFlag = (record.flags & PARAMETER_LAYOUT) != 0;
+        pin.designTime = (record.flags & PARAMETER_DESIGN_TIME) != 0;
+        pin.runTime = (record.flags & PARAMETER_RUN_TIME) != 0;
+        const auto kept = enabled.find(static_cast<std::int32_t>(i));
+        pin.enabled = kept != enabled.end() ? kept->second : (record.flags & PARAMETER_DISABLED) == 0;
+        const bool integral = record.type == PARAMETER_INT;
+        pin.minimum = integral ? TruncatedBound(record.minimum) : record.minimum;
+        pin.maximum = integral ? TruncatedBound(record.maximum) : record.maximum;
+        pin.minimumKind = (record.flags & PARAMETER_MINIMUM) != 0 ? kInclusive : kNone;
+        pin.maximumKind = (record.flags & PARAMETER_MAXIMUM) != 0 ? kInclusive : kNone;
+        if (record.type == PARAMETER_COMBO)
+            pin.items = record.items;
+        if (record.type == PARAMETER_FILE_NAME)
+            pin.filter = record.filter.value_or(std::string());
+        sink.AddParameter(pin);
     }
 }
 

@@ -24,6 +24,7 @@
 //
 // A count that is not positive or an array that is missing reads as no records.
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -164,10 +165,30 @@ struct LegacyPin {
     std::string inheritedID;      // outputs: "" for none
 };
 
+// A parameter pin "%d": its kernel datatype, domain and layout ids by type
+// code, its flags, and the domain's bounds (kinds 1 inclusive, 0 none; an
+// integer domain's bounds truncated) and the layout's items or filter.
+struct LegacyParameterPin {
+    std::string id;
+    std::string name;
+    const ParameterTypeInfo* type = nullptr;
+    bool layoutFlag = false;
+    bool designTime = false;
+    bool runTime = false;
+    bool enabled = true;
+    double minimum = 0.0;
+    std::int32_t minimumKind = 0;
+    double maximum = 0.0;
+    std::int32_t maximumKind = 0;
+    std::vector<std::string> items;   // combo
+    std::string filter;               // file name
+};
+
 class LegacyPinSink {
 public:
     virtual void AddInput(const LegacyPin& pin) = 0;
     virtual void AddOutput(const LegacyPin& pin) = 0;
+    virtual void AddParameter(const LegacyParameterPin&) {}
 
 protected:
     ~LegacyPinSink() = default;
@@ -179,5 +200,9 @@ bool IsInPlaceCopyClass(const std::string& classID);
 
 void DeclareInputs(const LegacyDescriptor& descriptor, LegacyPinSink& sink);
 void DeclareOutputs(const LegacyDescriptor& descriptor, const std::string& classID, LegacyPinSink& sink);
+// The enabled flags kept from a stored signature, by parameter index, stand
+// for the records' "initially disabled" bit.
+using EnabledFlags = std::map<std::int32_t, bool>;
+void DeclareParameters(const LegacyDescriptor& descriptor, const EnabledFlags& enabled, LegacyPinSink& sink);
 
 }  // namespace Qev::legacy

@@ -1,5 +1,6 @@
 // The legacy block descriptor read into our copy, the parameter type codes,
 // the icon index rules and the parameter value's layout.
+#include <cmath>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -217,6 +218,48 @@ TEST(LegacyDescriptor, CopyingClassesTakeTheInputsClassInsteadOfSharingIt)
     EXPECT_EQ(pins.outputs[1].datatypeID, com::GuidText(testing::kScalarClsid)) << "a null CLSID is not taken";
     EXPECT_EQ(pins.outputs[1].inPlaceID, "");
     EXPECT_FALSE(IsInPlaceCopyClass("{3d26327b-e49f-4593-b875-05fdc5087574}")) << "compared as exact text";
+}
+
+struct ParameterPins final : LegacyPinSink {
+    std::vector<LegacyParameterPin> pins;
+    void AddInput(const LegacyPin&) override {}
+    void AddOutput(const LegacyPin&) override {}
+    void AddParameter(const LegacyParameterPin& pin) override { pins.push_back(pin); }
+};
+
+TEST(LegacyDescriptor, DeclaresParametersWithTheirDomainsLayoutsAndKeptEnabledFlags)
+{
+    DescriptorSpec spec = Threshold();
+    spec.parameters.push_back({"Count", PARAMETER_INT, PARAMETER_MINIMUM | PARAMETER_MAXIMUM | PARAMETER_RUN_TIME,
+                               -2.75, 1e300, std::nullopt, std::nullopt});
+    spec.parameters.push_back({std::nullopt, PARAMETER_INT, PARAMETER_MAXIMUM, 0, std::nan(""), std::nullopt,
+                               std::nullopt});
+    ParameterPins declared;
+    DeclareParameters(ReadDescriptor(DescriptorWriter(spec).data()), {{0, false}, {2, true}}, declared);
+    const std::vector<LegacyParameterPin>& pins = declared.pins;
+    ASSERT_EQ(pins.size(), 5u);
+    EXPECT_EQ(pins[0].id, "0");
+    EXPECT_STREQ(pins[0].type->domain, "double-domain");
+    EXPECT_EQ(pins[0].minimum, -1.5);
+    EXPECT_EQ(pins[0].minimumKind, 1);
+    EXPECT_EQ(pins[0].maximumKind, 0) << "no maximum given";
+    EXPECT_TRUE(pins[0].designTime);
+    EXPECT_FALSE(pins[0].enabled) << "the kept flag stands";
+    EXPECT_STREQ(pins[1].type->layout, "combo");
+    EXPECT_TRUE(pins[1].layoutFlag);
+    EXPECT_EQ(pins[1].items, (std::vector<std::string>{"Above", "Below"}));
+    EXPECT_TRUE(pins[1].enabled);
+    EXPECT_EQ(pins[2].filter, "*.txt");
+    EXPECT_TRUE(pins[2].enabled) << "the kept flag stands for the disabled bit";
+    EXPECT_EQ(pins[3].minimum, -2.0) << "integer bounds are truncated";
+    EXPECT_EQ(pins[3].maximum, 2147483647.0) << "and held in the 32-bit range";
+    EXPECT_TRUE(pins[3].runTime);
+    EXPECT_FALSE(pins[3].designTime);
+    EXPECT_EQ(pins[4].name, "");
+    EXPECT_EQ(pins[4].maximum, 0.0) << "a NaN bound is 0";
+    DescriptorSpec unknown;
+    unknown.parameters = {{"Odd", 11, 0, 0, 0, std::nullopt, std::nullopt}};
+    EXPECT_THROW(DeclareParameters(ReadDescriptor(DescriptorWriter(unknown).data()), {}, declared), IException);
 }
 
 }  // namespace
