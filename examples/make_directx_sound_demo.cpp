@@ -1,14 +1,20 @@
 // Builds the DirectX sound example patch through the kernel library and saves
 // it in the XML patch format: a 1 kHz sine generated in buffers of 100 ms at
 // 44100 samples per second, played by the DirectSoundOutput block on the
-// default render endpoint (40 ms after each buffer's presentation time).
+// default render endpoint (40 ms after each buffer's presentation time);
+// beside it the DirectSoundInput block captures the default capture endpoint
+// (1102 samples, 2 channels, 44100 Hz) into a 16-bit wave file beside the patch.
 //
 //   tick (every 100 ms) -> tone (AudioGenerator: sine 1 kHz, amplitude 0.5)
 //                       -> speaker (DirectSoundOutput)
+//   microphone (DirectSoundInput) -> recorder (WaveFileWriter,
+//                                    "directx_sound_demo.wav")
 //
 // The kernel folder must have QevBaseDatatypes, QevBase, QevSystem and
 // QevSystemDirectX registered.
 // Usage: qev_make_directx_sound_demo <kernel library> <output file>
+#include <cstdint>
+
 #include "examples/patch_builder.h"
 
 namespace {
@@ -17,6 +23,8 @@ using namespace Qev;
 
 constexpr double kFrequency = 1000.0;
 constexpr double kAmplitude = 0.5;
+constexpr std::int32_t kWave16 = 1;
+constexpr const char* kWaveFile = "directx_sound_demo.wav";
 
 counted_ref<IPatch> BuildDirectXSoundDemo(examples::PatchBuilder& b)
 {
@@ -25,6 +33,11 @@ counted_ref<IPatch> BuildDirectXSoundDemo(examples::PatchBuilder& b)
     IBlock* tone = b.AddTone(p, kFrequency, kAmplitude, examples::PatchBuilder::kToneRate44100);
     IBlock* speaker = b.Add(p, "system", "dsound_output", "speaker");
     b.Link(p, tone, "output_buffer", speaker, "audio_stream");
+    IBlock* microphone = b.Add(p, "system", "dsound_input", "microphone");
+    IBlock* recorder = b.Add(p, "base", "audiosave", "recorder");
+    b.SetString(p, recorder, "file", kWaveFile);
+    b.SetInt(p, recorder, "format", kWave16);
+    b.Link(p, microphone, "audio_stream", recorder, "input_audio_stream");
     return patch;
 }
 

@@ -3,6 +3,10 @@
 // volume beside memcpy of the same bytes, drained at -6 dB beside a plain
 // scaling loop, and the engine's passes writing 40 buffers of 1102 samples
 // onto the ring beside the buffers' own int16 export into a plain array.
+// The capture path, per second of the same sound: the capture ring written
+// as the endpoint's callback writes it beside memcpy, and the engine's passes
+// copying each block into a pooled buffer and handing it out beside a plain
+// loop that turns the same int16 frames into planar doubles.
 // Each case is followed by its baseline; the ratio is baseline time / case
 // time.
 #include <benchmark/benchmark.h>
@@ -14,6 +18,7 @@
 
 #include "catalogs/base_datatypes/media/audio_buffer.h"
 #include "catalogs/base_datatypes/testing/media_fixture.h"
+#include "catalogs/system_directx/sound/capture_engine.h"
 #include "catalogs/system_directx/sound/render_engine.h"
 #include "catalogs/system_directx/sound/render_volume.h"
 
@@ -152,5 +157,85 @@ void BM_Int16ExportBaseline(benchmark::State& state)
 BENCHMARK(BM_Int16ExportBaseline);
 
 }  // namespace
+
+std::vector<std::int16_t> CaptureFrames()
+{
+    std::vector<std::int16_t> frames(static_cast<std::size_t>(kSamples) * 2);
+    for (std::size_t i = 0; i < frames.size(); ++i)
+        frames[i] = static_cast<std::int16_t>((static_cast<std::int64_t>(i) * 7919) % 32767 - 16383);
+    return frames;
+}
+
+void BM_CaptureRingWrite(benchmark::State& state)
+{
+    const CaptureSizing sizing = *SizeCapture(kSamples, kRate, 2, kSecond, kSecond);
+    CCaptureRing ring(sizing.blocks, sizing.blockBytes);
+    const std::vector<std::int16_t> frames = CaptureFrames();
+    for (auto _ : state) {
+        for (std::int64_t p = 0; p < kPeriods; ++p)
+            ring.Write(frames.data(), frames.size());
+        benchmark::DoNotOptimize(ring.Lock(0));
+    }
+    state.SetBytesProcessed(state.iterations() * kPeriods * kSamples * 4);
+}
+BENCHMARK(BM_CaptureRingWrite);
+
+void BM_CaptureMemcpyBaseline(benchmark::State& state)
+{
+    const CaptureSizing sizing = *SizeCapture(kSamples, kRate, 2, kSecond, kSecond);
+    std::vector<std::int16_t> ring(static_cast<std::size_t>(sizing.blockBytes / 2 * sizing.blocks));
+    const std::vector<std::int16_t> frames = CaptureFrames();
+    std::size_t at = 0;
+    for (auto _ : state) {
+        for (std::int64_t p = 0; p < kPeriods; ++p) {
+            std::memcpy(ring.data() + at, frames.data(), frames.size() * sizeof(std::int16_t));
+            at = (at + frames.size()) % ring.size();
+        }
+        benchmark::DoNotOptimize(ring.data());
+    }
+    state.SetBytesProcessed(state.iterations() * kPeriods * kSamples * 4);
+}
+BENCHMARK(BM_CaptureMemcpyBaseline);
+
+void BM_CaptureEngineDeliversBlocks(benchmark::State& state)
+{
+    testing::MediaServices services;
+    const CaptureSizing sizing = *SizeCapture(kSamples, kRate, 2, kSecond, kSecond);
+    CCaptureRing ring(sizing.blocks, sizing.blockBytes);
+    CCaptureEngine engine(sizing, kSamples, kRate, 2, services.Get(), nullptr);
+    HANDLE abort = CreateEventQ(TRUE, FALSE);
+    const std::vector<std::int16_t> frames = CaptureFrames();
+    for (auto _ : state) {
+        for (std::int64_t p = 0; p < kPeriods; ++p) {
+            ring.Write(frames.data(), frames.size());  // the callback's share (BM_CaptureRingWrite)
+            engine.Pass(ring, abort, 0);
+            IAudioBuffer* buffer = engine.GetBuffer();
+            benchmark::DoNotOptimize(buffer);
+            engine.ReleaseBuffer(buffer);
+            buffer->Release();
+        }
+    }
+    CloseHandle(abort);
+    state.SetBytesProcessed(state.iterations() * kPeriods * kSamples * 4);
+}
+BENCHMARK(BM_CaptureEngineDeliversBlocks);
+
+void BM_Int16ToPlanarBaseline(benchmark::State& state)
+{
+    const std::vector<std::int16_t> frames = CaptureFrames();
+    std::vector<double> left(kSamples), right(kSamples);
+    for (auto _ : state) {
+        for (std::int64_t p = 0; p < kPeriods; ++p) {
+            for (std::int32_t i = 0; i < kSamples; ++i) {
+                left[static_cast<std::size_t>(i)] = frames[static_cast<std::size_t>(i) * 2] * (1.0 / 32768.0);
+                right[static_cast<std::size_t>(i)] = frames[static_cast<std::size_t>(i) * 2 + 1] * (1.0 / 32768.0);
+            }
+            benchmark::DoNotOptimize(left.data());
+            benchmark::DoNotOptimize(right.data());
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * kPeriods * kSamples * 4);
+}
+BENCHMARK(BM_Int16ToPlanarBaseline);
 
 BENCHMARK_MAIN();

@@ -64,7 +64,7 @@ const std::vector<ClassRow>& ClassTable()
         {"dsoundinput_device", Kind::kDevice, Form::kOlder, "DirectSound input device",
          "Dispositivo di acquisizione DirectSound", nullptr, nullptr, 0, true},
         {"dsoundinput_device", Kind::kEnumerator, Form::kOlder, nullptr, nullptr, nullptr, nullptr, 0, true},
-        {"dsound_input", Kind::kBlock, Form::kOlder, "DirectSoundInput", nullptr, "Audio.Input", nullptr, 104, false},
+        {"dsound_input", Kind::kBlock, Form::kOlder, "DirectSoundInput", nullptr, "Audio.Input", nullptr, 104, true},
         {"dsound_output", Kind::kBlock, Form::kOlder, "DirectSoundOutput", "DirectSound Output", "Audio.Output",
          "Audio.Uscite", 103, true},
         {"D3DImageDisplay", Kind::kBlock, Form::kNewer, "DisplayDirectX-Interact", nullptr, "ImageAndVideo.Output",

@@ -10,6 +10,7 @@
 
 #include "catalogs/system_directx/capture/screen_capture.h"
 #include "catalogs/system_directx/sound/dsound_devices.h"
+#include "catalogs/system_directx/sound/dsound_input.h"
 #include "catalogs/system_directx/video/wdm_video_device.h"
 #include "catalogs/system_directx/video/wdm_video_input.h"
 #include "catalogs/system_directx/vtr/video_tape_recorder_device.h"
@@ -82,6 +83,15 @@ CDeviceClassInfoImpl g_soundInputItalian(kSoundInputID, "Dispositivo di acquisiz
     "Dispositivo di acquisizione audio basato su Microsoft DirectSound", &kSoundAuthors, kTenquil, kSystemLicence,
     kSoundInputFactory, 0, kItalian);
 CDeviceEnumeratorInfoImpl g_soundInputs(kSoundInputID, false, kSoundInputsFactory);
+
+inline constexpr char kSoundInputBlockID[] = "dsound_input";
+constexpr std::int32_t kSoundInputBitmap = 104;
+constexpr auto kSoundInputBlockFactory = &ImplementedAs<ImplementationClassKind::kBlock, kSoundInputBlockID,
+                                                        &CreateClassInstance<CDSoundInputImpl>>;
+
+CBlockClassInfoImpl g_soundInputBlockEnglish(kSoundInputBlockID, "DirectSoundInput",
+    "Captures an audio stream using Microsoft DirectSound", "Audio.Input", &kSoundAuthors, kTenquil, kSystemLicence,
+    kSoundInputBlockFactory, kSoundInputBitmap, kEnglish);
 
 inline constexpr char kSoundOutputBlockID[] = "dsound_output";
 constexpr std::int32_t kSoundOutputBitmap = 103;

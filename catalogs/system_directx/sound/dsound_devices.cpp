@@ -35,9 +35,8 @@ struct CSoundManagerThread::Stream {
           bytes(format.BufferBytes()),
           stream(capture ? system::CPortAudioStream::Direction::kCapture
                          : system::CPortAudioStream::Direction::kPlayback,
-                 index, format, capture ? &Captured : &Played, this, [owner](const std::string&) {
-                     owner->m_streaming = false;
-                 })
+                 index, format, capture ? &Captured : &Played, this,
+                 [owner](const std::string& reason) { owner->Stopped(reason); })
     {
     }
 
@@ -45,8 +44,13 @@ struct CSoundManagerThread::Stream {
                         PaStreamCallbackFlags, void* data)
     {
         auto* self = static_cast<Stream*>(data);
-        if (input)
-            self->owner->m_frames += frames;
+        if (input) {
+            CSoundManagerThread* owner = self->owner;
+            if (owner->m_capturing && owner->m_capturing->ring)
+                owner->m_capturing->ring->Write(static_cast<const std::int16_t*>(input),
+                                                frames * static_cast<unsigned long>(owner->m_format.channels));
+            owner->m_frames += frames;
+        }
         return paContinue;
     }
     static int Played(const void*, void* output, unsigned long frames, const PaStreamCallbackTimeInfo*,
@@ -72,8 +76,12 @@ struct CSoundManagerThread::Stream {
 };
 
 CSoundManagerThread::CSoundManagerThread(EndpointKind kind, std::string deviceID, EndpointFormat format,
-                                         std::optional<Playback> playback)
-    : m_kind(kind), m_deviceID(std::move(deviceID)), m_format(format), m_playback(std::move(playback))
+                                         std::optional<Playback> playback, std::optional<Capturing> capturing)
+    : m_kind(kind),
+      m_deviceID(std::move(deviceID)),
+      m_format(format),
+      m_playback(std::move(playback)),
+      m_capturing(capturing)
 {
     m_command = CreateEventQ(FALSE, FALSE);
     if (!m_command)
@@ -149,8 +157,49 @@ bool CSoundManagerThread::InitInstance()
     return found;
 }
 
+void CSoundManagerThread::Stopped(const std::string& reason)
+{
+    m_streaming = false;
+    {
+        std::lock_guard guard(m_lock);
+        if (m_stopReason.empty())
+            m_stopReason = reason.empty() ? "the endpoint stopped" : reason;
+    }
+    if (m_capturing && m_capturing->engine)
+        m_capturing->engine->Fail();
+}
+
+std::string CSoundManagerThread::StopReason() const
+{
+    std::lock_guard guard(m_lock);
+    return m_stopReason;
+}
+
+void CSoundManagerThread::ServeQueued(UINT_PTR self) { reinterpret_cast<CSoundManagerThread*>(self)->Serve(); }
+
+void CSoundManagerThread::Serve()
+{
+    bool open = false;
+    {
+        std::lock_guard guard(m_lock);
+        if (!m_asked)
+            return;
+        open = m_wantOpen;
+    }
+    const ResultCode result = Apply(open);
+    std::lock_guard guard(m_lock);
+    m_asked = false;
+    m_answer = true;
+    m_result = result;
+    m_answered.notify_all();
+}
+
 void CSoundManagerThread::Run()
 {
+    if (m_capturing && m_capturing->engine && m_capturing->ring) {
+        m_capturing->engine->Run(*m_capturing->ring, GetAbortEvent());
+        return;
+    }
     const bool playing = m_playback && m_playback->pass;
     const HANDLE waited[] = {GetAbortEvent(), m_command, playing ? m_playback->notification : nullptr,
                              playing ? m_playback->wake : nullptr};
@@ -162,19 +211,7 @@ void CSoundManagerThread::Run()
         }
         if (signalled != 1)
             return;
-        bool open = false;
-        {
-            std::lock_guard guard(m_lock);
-            if (!m_asked)
-                continue;
-            open = m_wantOpen;
-        }
-        const ResultCode result = Apply(open);
-        std::lock_guard guard(m_lock);
-        m_asked = false;
-        m_answer = true;
-        m_result = result;
-        m_answered.notify_all();
+        Serve();
     }
 }
 
@@ -205,6 +242,11 @@ ResultCode CSoundManagerThread::Apply(bool open)
         return 0;
     m_stream.reset();
     const bool capture = m_kind == EndpointKind::kCapture;
+    if (m_capturing && m_capturing->ring && m_capturing->engine) {
+        // No callback runs now: the ring and the counters start again.
+        m_capturing->ring->Reset();
+        m_capturing->engine->Restart();
+    }
     system::CaptureFormat format{m_format.rate, m_format.frames, capture ? m_format.channels : kRenderChannels,
                                  system::kCapture16BitsSigned, 2};
     try {
@@ -231,7 +273,10 @@ ResultCode CSoundManagerThread::Ask(bool open)
     m_asked = true;
     m_wantOpen = open;
     m_answer = false;
-    SetEvent(m_command);
+    if (m_capturing)
+        QueueUserAPC(&CSoundManagerThread::ServeQueued, GetThreadHandle(), reinterpret_cast<UINT_PTR>(this));
+    else
+        SetEvent(m_command);
     m_answered.wait(guard, [this] { return m_answer; });
     return m_result;
 }
@@ -247,9 +292,10 @@ namespace {
 // start-up's message when it timed out or failed.
 std::unique_ptr<CSoundManagerThread> StartManagerThread(
     EndpointKind kind, const std::string& deviceID, const EndpointFormat& format, TIME abortTimeout,
-    std::optional<CSoundManagerThread::Playback> playback = std::nullopt)
+    std::optional<CSoundManagerThread::Playback> playback = std::nullopt,
+    std::optional<CSoundManagerThread::Capturing> capturing = std::nullopt)
 {
-    auto thread = std::make_unique<CSoundManagerThread>(kind, deviceID, format, std::move(playback));
+    auto thread = std::make_unique<CSoundManagerThread>(kind, deviceID, format, std::move(playback), capturing);
     thread->Begin();
     const bool capture = kind == EndpointKind::kCapture;
     if (!thread->JoinInit(StartupWaitMs(abortTimeout))) {
@@ -286,8 +332,20 @@ void CDSoundInputDeviceImpl::Init(IBlockActivationRequest* request)
     if (!sizing)
         throw CLogicExceptionImpl("%s", kCaptureErrorText);
     m_request = request;
-    m_thread = StartManagerThread(EndpointKind::kCapture, GetDeviceID(), {m_rate, m_channels, m_samples},
-                                  m_abortTimeout);
+    m_engine = std::make_unique<CCaptureEngine>(*sizing, m_samples, m_rate, m_channels, GetKernelServices(), request);
+    m_ring = std::make_unique<CCaptureRing>(sizing->blocks, sizing->blockBytes);
+    if (!m_ring->IsValid()) {
+        Done();
+        throw CLogicExceptionImpl("%s", kCaptureErrorText);
+    }
+    try {
+        m_thread = StartManagerThread(EndpointKind::kCapture, GetDeviceID(), {m_rate, m_channels, m_samples},
+                                      m_abortTimeout, std::nullopt,
+                                      CSoundManagerThread::Capturing{m_ring.get(), m_engine.get()});
+    } catch (...) {
+        Done();
+        throw;
+    }
     m_actualDuration = sizing->actualDuration;
 }
 
@@ -301,6 +359,34 @@ void CDSoundInputDeviceImpl::Done()
     }
     if (thread)
         thread->Stop(StartupWaitMs(m_abortTimeout));
+    std::lock_guard guard(m_lock);
+    m_engine.reset();
+    m_ring.reset();
+}
+
+bool CDSoundInputDeviceImpl::HasBuffers()
+{
+    std::lock_guard guard(m_lock);
+    return m_engine && m_engine->HasBuffers();
+}
+
+IAudioBuffer* CDSoundInputDeviceImpl::GetBuffer()
+{
+    std::lock_guard guard(m_lock);
+    return m_engine ? m_engine->GetBuffer() : nullptr;
+}
+
+void CDSoundInputDeviceImpl::ReleaseBuffer(IAudioBuffer* buffer)
+{
+    std::lock_guard guard(m_lock);
+    if (m_engine)
+        m_engine->ReleaseBuffer(buffer);
+}
+
+std::string CDSoundInputDeviceImpl::Failure() const
+{
+    std::lock_guard guard(m_lock);
+    return m_thread ? m_thread->StopReason() : std::string();
 }
 
 bool CDSoundInputDeviceImpl::Start()

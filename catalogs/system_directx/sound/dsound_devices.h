@@ -13,8 +13,12 @@
 // with the start-up's error text, and once started up the device reports the
 // ring's actual duration. It opens its endpoint (16-bit samples, its
 // channels, rate and samples per buffer) when started and closes it when
-// stopped; the capture engine's ring and pool come with their own code:
-// until then the capture device has no buffers.
+// stopped. The endpoint's callback writes the capture ring, whose
+// notifications the manager thread's capture engine (capture_engine.h)
+// waits on; the thread takes its open and close requests as calls queued to
+// it (its wait is alertable), since the ring's notifications and the abort
+// event may fill the wait. An endpoint that stops while capturing stops the
+// engine until the next Init, and its reason is kept for the block.
 //
 // The render device's Init sizes its ring (render_sizing.h) and opens its
 // endpoint (stereo, 16-bit) until Done: the endpoint's callback drains the
@@ -34,6 +38,7 @@
 #include <string>
 
 #include "catalogs/system/devices/system_devices.h"
+#include "catalogs/system_directx/sound/capture_engine.h"
 #include "catalogs/system_directx/sound/dsound_endpoints.h"
 #include "catalogs/system_directx/sound/dsound_results.h"
 #include "catalogs/system_directx/sound/render_engine.h"
@@ -146,8 +151,16 @@ public:
         IClock* clock = nullptr;
     };
 
+    // What a capture device's thread captures into: the ring its stream
+    // writes and the engine its run loop passes.
+    struct Capturing {
+        CCaptureRing* ring = nullptr;
+        CCaptureEngine* engine = nullptr;
+    };
+
     CSoundManagerThread(EndpointKind kind, std::string deviceID, EndpointFormat format,
-                        std::optional<Playback> playback = std::nullopt);
+                        std::optional<Playback> playback = std::nullopt,
+                        std::optional<Capturing> capturing = std::nullopt);
     // Aborts a thread that was begun and waits for its end.
     ~CSoundManagerThread() override;
 
@@ -168,6 +181,8 @@ public:
     std::uint64_t StreamedFrames() const { return m_frames.load(); }
     // The most frames the render stream has asked for at once.
     std::int64_t LatencyFrames() const { return m_latency.load(); }
+    // Why the stream stopped while open (its server gone); empty otherwise.
+    std::string StopReason() const;
 
 protected:
     bool InitInstance() override;
@@ -178,12 +193,17 @@ private:
     struct Stream;
     ResultCode Ask(bool open);
     ResultCode Apply(bool open);
+    void Serve();
+    static void ServeQueued(UINT_PTR self);
+    void Stopped(const std::string& reason);
 
     const EndpointKind m_kind;
     const std::string m_deviceID;
     const EndpointFormat m_format;
     const std::optional<Playback> m_playback;
+    const std::optional<Capturing> m_capturing;
     Endpoint m_endpoint;
+    std::string m_stopReason;
     std::string m_error;
     std::unique_ptr<Stream> m_stream;  // the thread's own
     std::atomic<bool> m_streaming{false};
@@ -222,12 +242,17 @@ public:
     std::int32_t GetSamplingRate() const override { return m_rate; }
     void SetNumChannels(std::uint16_t channels) override { m_channels = channels; }
     std::uint16_t GetNumChannels() const override { return m_channels; }
-    bool HasBuffers() override { return false; }
-    IAudioBuffer* GetBuffer() override { return nullptr; }
-    void ReleaseBuffer(IAudioBuffer*) override {}
+    bool HasBuffers() override;
+    // A buffer holding the oldest captured audio, the caller owning one
+    // reference (given back with ReleaseBuffer, then released); null when
+    // none waits.
+    IAudioBuffer* GetBuffer() override;
+    void ReleaseBuffer(IAudioBuffer* buffer) override;
 
     // The manager thread while the device is initialised (null otherwise).
     const CSoundManagerThread* ManagerThread() const { return m_thread.get(); }
+    // Why the endpoint stopped while capturing since Init; empty when it did not.
+    std::string Failure() const;
 
 private:
     TIME m_abortTimeout;
@@ -238,7 +263,9 @@ private:
     TIME m_actualDuration = 0;
     TIME m_maxDelay = kDefaultMaxDelay;
     IBlockActivationRequest* m_request = nullptr;
-    std::recursive_mutex m_lock;
+    mutable std::recursive_mutex m_lock;
+    std::unique_ptr<CCaptureRing> m_ring;
+    std::unique_ptr<CCaptureEngine> m_engine;
     std::unique_ptr<CSoundManagerThread> m_thread;
 };
 

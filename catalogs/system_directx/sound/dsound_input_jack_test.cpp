@@ -1,0 +1,248 @@
+// The DirectSoundInput block on a JACK server of the test's own (the dummy
+// driver at 44100 Hz, 1102 frames a cycle, capturing silence at the card's
+// pace): driven alone, its buffers' formats and times, its parameters'
+// domain and sizes it refuses, the server stopping under it; in a running
+// patch, its parameters fixed; and the DirectX sound example run by the
+// console host for 2 s, its wave file holding the samples captured in that
+// time. The server cases skip with a message where jackd cannot start.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "catalogs/base_audio/testing/jack_server.h"
+#include "common/files/test_folder.h"
+#include "common/files/test_process.h"
+#include "qev/IAudioBuffer.h"
+#include "qev/ITimeSeries.h"
+#include "sdk/testing/catalog_kernel.h"
+
+namespace dsound_input_jack_test {
+
+using namespace Qev;
+using namespace Qev::testing;
+
+constexpr int kRate = 44100;
+constexpr int kPeriod = 1102;
+constexpr const char* kOutput = "audio_stream";
+
+struct Captured {
+    std::int32_t channels = 0;
+    std::int32_t samples = 0;
+    double rate = 0;
+    TIME presentation = 0;
+    TIME media = 0;
+    TIME duration = 0;
+};
+
+// Executes the block until it has output `count` new buffers.
+std::vector<Captured> Capture(DrivenBlock& block, std::size_t count)
+{
+    std::vector<Captured> captured;
+    RunningPatch::WaitFor([&] {
+        block.Execute();
+        if (block.Renewed(kOutput)) {
+            auto* buffer = dynamic_cast<IAudioBuffer*>(block.Output(kOutput));
+            auto* format = dynamic_cast<ITimeSeriesInitInfo*>(buffer->GetInitInfo());
+            captured.push_back({format->GetChannels(), format->GetSamplesPerChannel(), format->GetSamplingRate(),
+                                buffer->GetPresentationTime(), buffer->GetMediaTime(), buffer->GetDuration()});
+        }
+        return captured.size() >= count;
+    });
+    return captured;
+}
+
+TEST(DirectSoundInputOnJack, TheDefaultsGiveStereoBuffersOf1102SamplesTimedBySampleCounts)
+{
+    JackServer server;
+    if (!server.Start(kRate, kPeriod))
+        GTEST_SKIP() << "jackd (package jackd2) did not start a dummy server: no capture to test";
+    DrivenBlock block("dsound_input", "system");
+    ASSERT_TRUE(block.Start()) << ::testing::PrintToString(block.messages);
+    const std::vector<Captured> captured = Capture(block, 3);
+    ASSERT_EQ(captured.size(), 3u);
+    const TIME presentations[] = {0, 249886, 499773};
+    for (std::size_t i = 0; i < captured.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(captured[i].channels, 2);
+        EXPECT_EQ(captured[i].samples, 1102);
+        EXPECT_EQ(captured[i].rate, 44100.0);
+        EXPECT_EQ(captured[i].presentation, presentations[i]);
+        EXPECT_EQ(captured[i].media, presentations[i]);  // nothing skipped
+        EXPECT_EQ(captured[i].duration, 249886);
+    }
+    block.Finish();
+}
+
+TEST(DirectSoundInputOnJack, OneChannelGivesMonoBuffersAndNoChannelIsOutsideTheDomain)
+{
+    JackServer server;
+    if (!server.Start(kRate, kPeriod))
+        GTEST_SKIP() << "jackd (package jackd2) did not start a dummy server: no capture to test";
+    DrivenBlock block("dsound_input", "system");
+    EXPECT_FALSE(block.SetInt("num_channels", 0));
+    EXPECT_EQ(block.GetInt("num_channels"), 2);
+    ASSERT_TRUE(block.SetInt("num_channels", 1));
+    ASSERT_TRUE(block.SetInt("samples", 441));
+    ASSERT_TRUE(block.Start()) << ::testing::PrintToString(block.messages);
+    const std::vector<Captured> captured = Capture(block, 2);
+    ASSERT_EQ(captured.size(), 2u);
+    EXPECT_EQ(captured[0].channels, 1);
+    EXPECT_EQ(captured[0].samples, 441);
+    EXPECT_EQ(captured[1].presentation, 100000);
+    block.Finish();
+}
+
+// Sizes that would divide by zero in the ring's sizing: Init names the parameter.
+TEST(DirectSoundInputOnJack, SamplesOrARateOfZeroOrLessFailInitNamingTheParameter)
+{
+    struct Case {
+        const char* id;
+        std::int32_t value;
+    };
+    for (const Case& c : {Case{"samples", 0}, Case{"samples", -1102}, Case{"samplingrate", 0},
+                          Case{"samplingrate", -44100}}) {
+        SCOPED_TRACE(std::string(c.id) + " " + std::to_string(c.value));
+        DrivenBlock block("dsound_input", "system");
+        ASSERT_TRUE(block.SetInt(c.id, c.value));
+        EXPECT_FALSE(block.Start());
+        ASSERT_FALSE(block.messages.empty());
+        EXPECT_NE(block.messages[0].find("Error occurred when initializing the DirectSoundInput block : "),
+                  std::string::npos)
+            << block.messages[0];
+        EXPECT_NE(block.messages[0].find(std::string("\"") + c.id + "\""), std::string::npos) << block.messages[0];
+        block.Finish();
+    }
+}
+
+TEST(DirectSoundInputOnJack, ItsParametersCannotChangeWhileThePatchRuns)
+{
+    JackServer server;
+    if (!server.Start(kRate, kPeriod))
+        GTEST_SKIP() << "jackd (package jackd2) did not start a dummy server: no capture to test";
+    RunningPatch patch;
+    IBlock* input = patch.Add("system", "dsound_input", "microphone");
+    IBlock* recorder = patch.Add("base", "audiosave", "recorder");  // no file: writes nothing
+    patch.Link(input, kOutput, recorder, "input_audio_stream");
+    ASSERT_TRUE(patch.Start());
+    EXPECT_FALSE(SetInt(input, "samples", 512));
+    EXPECT_FALSE(SetInt(input, "num_channels", 1));
+    EXPECT_FALSE(SetInt(input, "samplingrate", 48000));
+    EXPECT_FALSE(SetString(input, "device", "other"));
+    patch.Stop();
+    // At design time they change again.
+    EXPECT_TRUE(SetInt(input, "samples", 512));
+}
+
+// The server going away while the block captures: one error, nothing more
+// output, and a clean stop.
+TEST(DirectSoundInputOnJack, TheServerStoppingMidRunPostsOneErrorAndTheBlockStopsCleanly)
+{
+    JackServer server;
+    if (!server.Start(kRate, kPeriod))
+        GTEST_SKIP() << "jackd (package jackd2) did not start a dummy server: no capture to test";
+    DrivenBlock block("dsound_input", "system");
+    ASSERT_TRUE(block.Start()) << ::testing::PrintToString(block.messages);
+    ASSERT_EQ(Capture(block, 2).size(), 2u);
+    server.Stop();
+    const auto stopped = [&] {
+        for (const std::string& message : block.Messages())
+            if (message.find("the capture endpoint stopped while capturing") != std::string::npos)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(RunningPatch::WaitFor([&] {
+        block.Execute();
+        return stopped();
+    })) << ::testing::PrintToString(block.Messages());
+    for (int i = 0; i < 20; ++i) {
+        block.Execute();
+        EXPECT_FALSE(block.Renewed(kOutput));
+    }
+    std::size_t errors = 0;
+    for (const std::string& message : block.Messages())
+        errors += message.find("the capture endpoint stopped") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(errors, 1u);
+    block.Finish();
+}
+
+// The DirectX sound example copied into the folder and run there by the
+// console host for the seconds given.
+std::unique_ptr<tqc::testing::TestProcess> RunExample(const tqc::testing::TestFolder& folder, const char* seconds)
+{
+    const std::string patch = folder / "directx_sound_demo.qevx";
+    std::filesystem::copy_file(std::string(QEV_EXAMPLES) + "/directx_sound_demo.qevx", patch);
+    return std::make_unique<tqc::testing::TestProcess>(
+        std::vector<std::string>{QEV_CONSOLE, patch, "--nowindow", "--num-repetitions", "1", "--max-execution-time",
+                                 seconds, "--console-log", "--kernel=" + ConsoleKernelLibrary()},
+        folder / "run.out", folder / "run.err");
+}
+
+// The frames of a 16-bit stereo wave file: its data chunk's bytes / 4.
+std::int64_t WaveFrames(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (std::size_t at = 12; at + 8 <= bytes.size();) {
+        std::uint32_t size = 0;
+        std::memcpy(&size, bytes.data() + at + 4, 4);
+        if (std::memcmp(bytes.data() + at, "data", 4) == 0)
+            return size / 4;
+        at += 8 + size + (size & 1);
+    }
+    return -1;
+}
+
+TEST(DirectXSoundExample, RunInQevConsoleFor2SItsWaveFileHoldsTheSamplesOf2SWithinOneBlock)
+{
+    JackServer server;
+    if (!server.Start(kRate, kPeriod))
+        GTEST_SKIP() << "jackd (package jackd2) did not start a dummy server: no capture to test";
+    const tqc::testing::TestFolder folder;
+    const std::unique_ptr<tqc::testing::TestProcess> run = RunExample(folder, "2");
+    tqc::testing::TestProcess& console = *run;
+    ASSERT_TRUE(console.Started());
+    ASSERT_TRUE(RunningPatch::WaitFor([&] { return console.HasEnded(); }));
+    EXPECT_EQ(console.Wait(), 0) << console.Err();
+    EXPECT_EQ(console.Out().find("Error occurred"), std::string::npos) << console.Out();
+    const std::int64_t frames = WaveFrames(folder / "directx_sound_demo.wav");
+    RecordProperty("frames", std::to_string(frames));
+    EXPECT_NEAR(static_cast<double>(frames), 2.0 * kRate, kPeriod) << console.Out();
+    EXPECT_EQ(frames % kPeriod, 0);
+}
+
+// The server going away under the console's run: the capture posts its one
+// error, and the run ends cleanly at its time.
+TEST(DirectXSoundExample, RunInQevConsoleTheServerStoppingMidRunPostsOneCaptureErrorAndTheRunEnds)
+{
+    JackServer server;
+    if (!server.Start(kRate, kPeriod))
+        GTEST_SKIP() << "jackd (package jackd2) did not start a dummy server: no capture to test";
+    const tqc::testing::TestFolder folder;
+    std::optional<JackRecorder> recorder(std::in_place, 2, 20 * kRate);
+    ASSERT_TRUE(recorder->IsOpen());
+    const std::unique_ptr<tqc::testing::TestProcess> run = RunExample(folder, "6");
+    tqc::testing::TestProcess& console = *run;
+    ASSERT_TRUE(console.Started());
+    // Running: the example's tone is heard on the server.
+    ASSERT_TRUE(RunningPatch::WaitFor([&] { return recorder->ConnectFrom("PortAudio"); })) << console.Out();
+    ASSERT_TRUE(RunningPatch::WaitFor([&] { return recorder->SoundingCycles() >= 10; })) << console.Out();
+    recorder.reset();
+    server.Stop();
+    ASSERT_TRUE(RunningPatch::WaitFor([&] { return console.HasEnded(); }));
+    EXPECT_EQ(console.Wait(), 0) << console.Err();
+    const std::string out = console.Out();
+    std::size_t errors = 0;
+    for (std::size_t at = out.find("DirectSoundInput: the capture endpoint stopped"); at != std::string::npos;
+         at = out.find("DirectSoundInput: the capture endpoint stopped", at + 1))
+        ++errors;
+    EXPECT_EQ(errors, 1u) << out;
+}
+
+}  // namespace dsound_input_jack_test
