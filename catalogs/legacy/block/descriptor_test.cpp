@@ -17,26 +17,26 @@
 namespace Qev::legacy {
 namespace {
 
-using testing::DescriptorSpec;
+using testing::DescriptorContent;
 using testing::DescriptorWriter;
 
-DescriptorSpec Threshold()
+DescriptorContent Threshold()
 {
-    DescriptorSpec spec;
-    spec.flags = DESCRIPTOR_OWNER_DRAWN | DESCRIPTOR_CUSTOM_WINDOW;
-    spec.width = 320;
-    spec.height = 200;
-    spec.inputs = {{"In", testing::kScalarClsid, INPUT_REQUIRED | INPUT_REQUIRED_FOR_EXECUTION}};
-    spec.outputs = {{"Out", testing::kScalarClsid, 0, -1}};
-    spec.parameters = {
+    DescriptorContent content;
+    content.flags = DESCRIPTOR_OWNER_DRAWN | DESCRIPTOR_CUSTOM_WINDOW;
+    content.width = 320;
+    content.height = 200;
+    content.inputs = {{"In", testing::kScalarClsid, INPUT_REQUIRED | INPUT_REQUIRED_FOR_EXECUTION}};
+    content.outputs = {{"Out", testing::kScalarClsid, 0, -1}};
+    content.parameters = {
         {"Threshold", PARAMETER_DOUBLE, PARAMETER_DESIGN_TIME | PARAMETER_MINIMUM, -1.5, 10.0, std::nullopt,
          std::nullopt},
         {"Mode", PARAMETER_COMBO, PARAMETER_LAYOUT, 0, 0, std::vector<std::string>{"Above", "Below"}, std::nullopt},
         {"File", PARAMETER_FILE_NAME, PARAMETER_DISABLED, 0, 0, std::nullopt, "*.txt"},
     };
-    spec.icons = {0x10065, 102};
-    spec.text = "100% threshold";
-    return spec;
+    content.icons = {0x10065, 102};
+    content.text = "100% threshold";
+    return content;
 }
 
 TEST(LegacyDescriptor, ReadsEveryRecordAndTextIntoItsOwnCopy)
@@ -70,15 +70,15 @@ TEST(LegacyDescriptor, ReadsEveryRecordAndTextIntoItsOwnCopy)
 
 TEST(LegacyDescriptor, MissingArraysAndCountsReadAsNoRecords)
 {
-    DescriptorSpec negative;
+    DescriptorContent negative;
     negative.inputs = {{"In", testing::kScalarClsid, 0}};
     negative.inputCount = -2;
-    DescriptorSpec nullArray;
+    DescriptorContent nullArray;
     nullArray.inputCount = 3;
     nullArray.nullInputArray = true;
-    DescriptorSpec nullItems;
+    DescriptorContent nullItems;
     nullItems.parameters = {{"Mode", PARAMETER_COMBO, 0, 0, 0, std::nullopt, std::nullopt, 4}};
-    DescriptorSpec nullNames;
+    DescriptorContent nullNames;
     nullNames.parameters = {{std::nullopt, PARAMETER_INT, 0, 0, 0, std::nullopt, std::nullopt}};
 
     EXPECT_TRUE(ReadDescriptor(DescriptorWriter(negative).data()).inputs.empty());
@@ -189,14 +189,14 @@ TEST(LegacyDescriptor, DeclaresPinsTypedByTheirDatatypeClasses)
 
 TEST(LegacyDescriptor, AnInPlaceIndexAtTheInputCountStopsTheOutputsThere)
 {
-    DescriptorSpec spec;
-    spec.inputs = {{"In", testing::kScalarClsid, 0}};
-    spec.outputs = {{"First", testing::kScalarClsid, -1, 0}, {"Bad", testing::kScalarClsid, 1, -1},
+    DescriptorContent content;
+    content.inputs = {{"In", testing::kScalarClsid, 0}};
+    content.outputs = {{"First", testing::kScalarClsid, -1, 0}, {"Bad", testing::kScalarClsid, 1, -1},
                     {"Never", testing::kStringClsid, -1, -1}};
     SetModuleStringTable(&LookUpLegacyMessage);
     Pins pins;
     try {
-        DeclareOutputs(ReadDescriptor(DescriptorWriter(spec).data()), "{6E1B0C52-3D7A-4F18-9B2E-5A0C7D41E963}", pins);
+        DeclareOutputs(ReadDescriptor(DescriptorWriter(content).data()), "{6E1B0C52-3D7A-4F18-9B2E-5A0C7D41E963}", pins);
         ADD_FAILURE() << "the in-place index 1 of one input is refused";
     } catch (const IException& e) {
         EXPECT_STREQ(e.GetDescription(), "Invalid inplace input index.");
@@ -207,11 +207,11 @@ TEST(LegacyDescriptor, AnInPlaceIndexAtTheInputCountStopsTheOutputsThere)
 
 TEST(LegacyDescriptor, CopyingClassesTakeTheInputsClassInsteadOfSharingIt)
 {
-    DescriptorSpec spec;
-    spec.inputs = {{"In", testing::kStringClsid, 0}, {"Any", com::kNullGuid, 0}};
-    spec.outputs = {{"Out", testing::kScalarClsid, 0, -1}, {"Out", testing::kScalarClsid, 1, -1}};
+    DescriptorContent content;
+    content.inputs = {{"In", testing::kStringClsid, 0}, {"Any", com::kNullGuid, 0}};
+    content.outputs = {{"Out", testing::kScalarClsid, 0, -1}, {"Out", testing::kScalarClsid, 1, -1}};
     Pins pins;
-    DeclareOutputs(ReadDescriptor(DescriptorWriter(spec).data()), "{3D26327B-E49F-4593-B875-05FDC5087574}", pins);
+    DeclareOutputs(ReadDescriptor(DescriptorWriter(content).data()), "{3D26327B-E49F-4593-B875-05FDC5087574}", pins);
     ASSERT_EQ(pins.outputs.size(), 2u);
     EXPECT_EQ(pins.outputs[0].datatypeID, com::GuidText(testing::kStringClsid));
     EXPECT_EQ(pins.outputs[0].inPlaceID, "");
@@ -229,13 +229,13 @@ struct ParameterPins final : LegacyPinSink {
 
 TEST(LegacyDescriptor, DeclaresParametersWithTheirDomainsLayoutsAndKeptEnabledFlags)
 {
-    DescriptorSpec spec = Threshold();
-    spec.parameters.push_back({"Count", PARAMETER_INT, PARAMETER_MINIMUM | PARAMETER_MAXIMUM | PARAMETER_RUN_TIME,
+    DescriptorContent content = Threshold();
+    content.parameters.push_back({"Count", PARAMETER_INT, PARAMETER_MINIMUM | PARAMETER_MAXIMUM | PARAMETER_RUN_TIME,
                                -2.75, 1e300, std::nullopt, std::nullopt});
-    spec.parameters.push_back({std::nullopt, PARAMETER_INT, PARAMETER_MAXIMUM, 0, std::nan(""), std::nullopt,
+    content.parameters.push_back({std::nullopt, PARAMETER_INT, PARAMETER_MAXIMUM, 0, std::nan(""), std::nullopt,
                                std::nullopt});
     ParameterPins declared;
-    DeclareParameters(ReadDescriptor(DescriptorWriter(spec).data()), {{0, false}, {2, true}}, declared);
+    DeclareParameters(ReadDescriptor(DescriptorWriter(content).data()), {{0, false}, {2, true}}, declared);
     const std::vector<LegacyParameterPin>& pins = declared.pins;
     ASSERT_EQ(pins.size(), 5u);
     EXPECT_EQ(pins[0].id, "0");
@@ -257,7 +257,7 @@ TEST(LegacyDescriptor, DeclaresParametersWithTheirDomainsLayoutsAndKeptEnabledFl
     EXPECT_FALSE(pins[3].designTime);
     EXPECT_EQ(pins[4].name, "");
     EXPECT_EQ(pins[4].maximum, 0.0) << "a NaN bound is 0";
-    DescriptorSpec unknown;
+    DescriptorContent unknown;
     unknown.parameters = {{"Odd", 11, 0, 0, 0, std::nullopt, std::nullopt}};
     EXPECT_THROW(DeclareParameters(ReadDescriptor(DescriptorWriter(unknown).data()), {}, declared), IException);
 }

@@ -12,20 +12,20 @@
 
 namespace Qev::legacy::testing {
 
-struct InputSpec {
+struct InputContent {
     std::optional<std::string> name;
     com::CLSID clsid{};
     std::uint32_t flags = 0;
 };
 
-struct OutputSpec {
+struct OutputContent {
     std::optional<std::string> name;
     com::CLSID clsid{};
     std::int32_t inPlace = -1;
     std::int32_t inherited = -1;
 };
 
-struct ParameterSpec {
+struct ParameterContent {
     std::optional<std::string> name;
     std::int32_t type = 0;
     std::uint32_t flags = 0;
@@ -36,13 +36,13 @@ struct ParameterSpec {
     std::int32_t itemCount = -1;                    // -1: the number of items
 };
 
-struct DescriptorSpec {
+struct DescriptorContent {
     std::uint32_t flags = 0;
     std::int32_t width = 0;
     std::int32_t height = 0;
-    std::vector<InputSpec> inputs;
-    std::vector<OutputSpec> outputs;
-    std::vector<ParameterSpec> parameters;
+    std::vector<InputContent> inputs;
+    std::vector<OutputContent> outputs;
+    std::vector<ParameterContent> parameters;
     std::vector<std::uint32_t> icons;
     std::optional<std::string> text;
     // Counts written instead of the sizes of the arrays (a negative count with
@@ -53,41 +53,41 @@ struct DescriptorSpec {
 
 class DescriptorWriter {
 public:
-    explicit DescriptorWriter(const DescriptorSpec& spec) : m_bytes(108, 0)
+    explicit DescriptorWriter(const DescriptorContent& content) : m_bytes(108, 0)
     {
-        Put32(24, spec.flags);
-        Put32(64, static_cast<std::uint32_t>(spec.width));
-        Put32(68, static_cast<std::uint32_t>(spec.height));
-        Put32(72, static_cast<std::uint32_t>(spec.inputCount.value_or(static_cast<std::int32_t>(spec.inputs.size()))));
-        Put32(76, static_cast<std::uint32_t>(spec.outputs.size()));
-        Put32(80, static_cast<std::uint32_t>(spec.parameters.size()));
-        Put32(84, static_cast<std::uint32_t>(spec.icons.size()));
-        if (!spec.inputs.empty() && !spec.nullInputArray) {
-            const std::size_t at = Reserve(44 * spec.inputs.size());
+        Put32(24, content.flags);
+        Put32(64, static_cast<std::uint32_t>(content.width));
+        Put32(68, static_cast<std::uint32_t>(content.height));
+        Put32(72, static_cast<std::uint32_t>(content.inputCount.value_or(static_cast<std::int32_t>(content.inputs.size()))));
+        Put32(76, static_cast<std::uint32_t>(content.outputs.size()));
+        Put32(80, static_cast<std::uint32_t>(content.parameters.size()));
+        Put32(84, static_cast<std::uint32_t>(content.icons.size()));
+        if (!content.inputs.empty() && !content.nullInputArray) {
+            const std::size_t at = Reserve(44 * content.inputs.size());
             Put32(88, static_cast<std::uint32_t>(at));
-            for (std::size_t i = 0; i < spec.inputs.size(); ++i) {
+            for (std::size_t i = 0; i < content.inputs.size(); ++i) {
                 const std::size_t r = at + 44 * i;
-                PutText(r, spec.inputs[i].name);
-                PutGuid(r + 4, spec.inputs[i].clsid);
-                Put32(r + 36, spec.inputs[i].flags);
+                PutText(r, content.inputs[i].name);
+                PutGuid(r + 4, content.inputs[i].clsid);
+                Put32(r + 36, content.inputs[i].flags);
             }
         }
-        if (!spec.outputs.empty()) {
-            const std::size_t at = Reserve(52 * spec.outputs.size());
+        if (!content.outputs.empty()) {
+            const std::size_t at = Reserve(52 * content.outputs.size());
             Put32(92, static_cast<std::uint32_t>(at));
-            for (std::size_t i = 0; i < spec.outputs.size(); ++i) {
+            for (std::size_t i = 0; i < content.outputs.size(); ++i) {
                 const std::size_t r = at + 52 * i;
-                PutText(r, spec.outputs[i].name);
-                PutGuid(r + 4, spec.outputs[i].clsid);
-                Put32(r + 36, static_cast<std::uint32_t>(spec.outputs[i].inPlace));
-                Put32(r + 40, static_cast<std::uint32_t>(spec.outputs[i].inherited));
+                PutText(r, content.outputs[i].name);
+                PutGuid(r + 4, content.outputs[i].clsid);
+                Put32(r + 36, static_cast<std::uint32_t>(content.outputs[i].inPlace));
+                Put32(r + 40, static_cast<std::uint32_t>(content.outputs[i].inherited));
             }
         }
-        if (!spec.parameters.empty()) {
-            const std::size_t at = Reserve(48 * spec.parameters.size());
+        if (!content.parameters.empty()) {
+            const std::size_t at = Reserve(48 * content.parameters.size());
             Put32(96, static_cast<std::uint32_t>(at));
-            for (std::size_t i = 0; i < spec.parameters.size(); ++i) {
-                const ParameterSpec& p = spec.parameters[i];
+            for (std::size_t i = 0; i < content.parameters.size(); ++i) {
+                const ParameterContent& p = content.parameters[i];
                 const std::size_t r = at + 48 * i;
                 PutText(r, p.name);
                 PutText(r + 4, p.filter);
@@ -106,13 +106,13 @@ public:
                 PutDouble(r + 32, p.maximum);
             }
         }
-        if (!spec.icons.empty()) {
-            const std::size_t at = Reserve(4 * spec.icons.size());
+        if (!content.icons.empty()) {
+            const std::size_t at = Reserve(4 * content.icons.size());
             Put32(100, static_cast<std::uint32_t>(at));
-            for (std::size_t i = 0; i < spec.icons.size(); ++i)
-                Put32(at + 4 * i, spec.icons[i]);
+            for (std::size_t i = 0; i < content.icons.size(); ++i)
+                Put32(at + 4 * i, content.icons[i]);
         }
-        PutText(104, spec.text);
+        PutText(104, content.text);
     }
 
     const void* data() const { return m_bytes.data(); }

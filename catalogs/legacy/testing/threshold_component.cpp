@@ -18,15 +18,15 @@ namespace {
 
 enum class Variant { Threshold, BadInPlace, Iconless, NoDescriptor };
 
-DescriptorSpec SpecOf(Variant variant)
+DescriptorContent ContentOf(Variant variant)
 {
-    DescriptorSpec spec;
-    spec.flags = DESCRIPTOR_OWNER_DRAWN;
-    spec.width = 64;
-    spec.height = 48;
-    spec.inputs = {{"Value", kScalarClsid, INPUT_REQUIRED | INPUT_REQUIRED_FOR_EXECUTION}};
-    spec.outputs = {{"Above", kScalarClsid, variant == Variant::BadInPlace ? 1 : 0, -1}};
-    spec.parameters = {
+    DescriptorContent content;
+    content.flags = DESCRIPTOR_OWNER_DRAWN;
+    content.width = 64;
+    content.height = 48;
+    content.inputs = {{"Value", kScalarClsid, INPUT_REQUIRED | INPUT_REQUIRED_FOR_EXECUTION}};
+    content.outputs = {{"Above", kScalarClsid, variant == Variant::BadInPlace ? 1 : 0, -1}};
+    content.parameters = {
         {"Threshold", PARAMETER_DOUBLE, PARAMETER_DESIGN_TIME | PARAMETER_RUN_TIME | PARAMETER_MINIMUM |
                                             PARAMETER_MAXIMUM,
          0.0, 1.0, std::nullopt, std::nullopt},
@@ -35,14 +35,14 @@ DescriptorSpec SpecOf(Variant variant)
         {"Label", PARAMETER_STRING, PARAMETER_DESIGN_TIME, 0, 0, std::nullopt, std::nullopt},
     };
     if (variant != Variant::Iconless)
-        spec.icons = {101, 102};
-    return spec;
+        content.icons = {101, 102};
+    return content;
 }
 
 template <Variant kVariant>
 class BlockComponent final : public ComponentObject<BlockComponent<kVariant>, com::ILegacyCOMBlock> {
 public:
-    BlockComponent() : m_descriptor(SpecOf(kVariant)) {}
+    BlockComponent() : m_descriptor(ContentOf(kVariant)) {}
 
     bool Answers(const com::IID& iid) const { return com::SameGuid(iid, com::IID_ILegacyCOMBlock); }
 
