@@ -11,9 +11,16 @@ constexpr std::uint16_t kEnglish = 1033;
 
 const tqc::StringTableEntry kMessages[] = {
     {IDS_THREAD_CREATION_FAILED, kEnglish, "Failed to create a new thread."},
+    {IDS_INVALID_PARAMETER_TYPE, kEnglish, "Invalid legacy parameter type."},
+    {IDS_INVALID_PARAMETER_CAST, kEnglish, "Invalid legacy parameter cast."},
     {IDS_GUI_THREAD_NO_MEMORY, kEnglish, "Error creating Legacy GUI thread."},
     {IDS_GUI_THREAD_FAILED, kEnglish, "Error creating Legacy GUI thread."},
+    {IDS_NO_MEMORY, kEnglish, "Failed to allocate memory."},
+    {IDS_SET_PARAM_FAILED, kEnglish, "SetParam faile (Legacy Catalog)."},
+    {IDS_INVALID_INPLACE_INDEX, kEnglish, "Invalid inplace input index."},
     {IDS_DATATYPE_INIT_FAILED, kEnglish, "Legacy datatype initialization failed."},
+    {IDS_SIGNATURE_CHANGED, kEnglish, "Signature changed when not allowed to do so."},
+    {IDS_INVALID_PARAMETER_ID, kEnglish, "Invalid parameter identifier"},
     {IDS_CATALOG_NAME, kEnglish, "Legacy"},
     {IDS_CATALOG_DESCRIPTION, kEnglish, "Legacy Catalog"},
     {IDS_ANY_DATATYPE_NAME, kEnglish, "Legacy \"Any\" datatype."},

@@ -11,32 +11,6 @@ namespace Qev {
 
 using namespace legacy;
 
-CLegacyGUIThread::CLegacyGUIThread(TIME timeout) : m_timeout(timeout) {}
-
-CLegacyGUIThread::~CLegacyGUIThread() { Stop(); }
-
-void CLegacyGUIThread::Start() { m_thread = std::make_unique<tqc::worker_thread>("Legacy GUI"); }
-
-bool CLegacyGUIThread::JoinInit()
-{
-    if (!m_thread)
-        return false;
-    try {
-        m_thread->execute(boost::function<void()>([] {}));
-    } catch (const tqc::worker_thread_types::exception&) {
-        m_failed = true;
-    }
-    return !m_failed;
-}
-
-void CLegacyGUIThread::Stop()
-{
-    if (!m_thread)
-        return;
-    m_thread->stop_and_wait();
-    m_thread.reset();
-}
-
 void CLegacyThreadContext::Acquire(TIME guiTimeout)
 {
     const std::lock_guard<std::recursive_mutex> guard(m_lock);
@@ -45,7 +19,7 @@ void CLegacyThreadContext::Acquire(TIME guiTimeout)
     try {
         m_guiThread = std::make_unique<CLegacyGUIThread>(guiTimeout);
         m_guiThread->Start();
-        if (!m_guiThread->JoinInit() || m_guiThread->HasFailedToInitialise())
+        if (!m_guiThread->JoinInit(INFINITE) || m_guiThread->InitFailed())
             throw CLogicExceptionImpl(LegacyMessage(IDS_GUI_THREAD_FAILED));
     } catch (const IException&) {
         m_guiThread.reset();
@@ -68,7 +42,7 @@ void CLegacyThreadContext::Release()
     if (m_useCount == 0)
         return;
     if (--m_useCount == 0 && m_guiThread) {
-        m_guiThread->Stop();
+        m_guiThread->Stop(INFINITE);
         m_guiThread.reset();
     }
 }

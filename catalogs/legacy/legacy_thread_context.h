@@ -1,6 +1,6 @@
 #pragma once
 // What lives on the legacy catalog's COM thread: the thread context, which
-// starts the legacy GUI thread on its first use and stops it on its last, and
+// starts the legacy GUI thread (gui_thread.h) on its first use and stops it on its last, and
 // the discovery of the registered components (legacy_discovery.cpp).
 //
 // Every call into the component layer of a catalog runs on its COM thread;
@@ -13,35 +13,13 @@
 #include <mutex>
 #include <string>
 
+#include "catalogs/legacy/gui_thread.h"
 #include "common/threads/worker_thread.h"
 #include "qev/types.h"
 
 namespace Qev {
 
 class CLegacyCatalogImpl;
-
-// The thread the components' windows are served on; it only runs until it is
-// stopped for now.
-class CLegacyGUIThread {
-public:
-    explicit CLegacyGUIThread(TIME timeout);
-    ~CLegacyGUIThread();
-    CLegacyGUIThread(const CLegacyGUIThread&) = delete;
-    CLegacyGUIThread& operator=(const CLegacyGUIThread&) = delete;
-
-    void Start();
-    // Waits until the thread has initialised; false when it could not.
-    bool JoinInit();
-    bool HasFailedToInitialise() const { return m_failed; }
-    // Stops the thread and waits for its end.
-    void Stop();
-    TIME GetTimeout() const { return m_timeout; }
-
-private:
-    TIME m_timeout;
-    std::unique_ptr<tqc::worker_thread> m_thread;
-    bool m_failed = false;
-};
 
 class CLegacyThreadContext {
 public:

@@ -72,6 +72,7 @@ inline constexpr const char* kDllGetClassObject = "DllGetClassObject";
 inline constexpr std::uint32_t CLSCTX_INPROC_SERVER = 0x1;
 inline constexpr std::uint32_t COINIT_MULTITHREADED = 0x0;
 
+inline HRESULT CoInitialize(void*) { return S_OK; }
 inline HRESULT CoInitializeEx(void*, std::uint32_t) { return S_OK; }
 inline void CoUninitialize() {}
 

@@ -1,8 +1,12 @@
 #pragma once
 // The test components and what the tests know of them: their CLSIDs and the
 // default init data of the scalar (a 32-bit length 4, then its kind: 0
-// integer). The string has no init data; the threshold block only answers
-// for its interface.
+// integer). The string has no init data. The block library serves four
+// blocks: the threshold (one scalar input, one scalar output in place of it,
+// the parameters "Threshold" (double, 0 to 1), "Mode" (combo) and "Label"
+// (string), the threshold and label as private data, two icons), a block
+// whose in-place output names the input count, a block without icons, and a
+// block whose GetDescriptor and GetPrivateDataSize fail with E_UNEXPECTED.
 #include <cstdint>
 
 #include "catalogs/legacy/com/com_types.h"
@@ -15,6 +19,15 @@ inline constexpr com::CLSID kScalarClsid{0x44AFB1CB, 0x88EF, 0x4AD7, {0x89, 0x4E
 inline constexpr com::CLSID kStringClsid{0xDF357CAF, 0xE8AB, 0x41AF, {0xB7, 0x75, 0x76, 0xF0, 0xC0, 0x25, 0x5B, 0x1C}};
 // {6E1B0C52-3D7A-4F18-9B2E-5A0C7D41E963}, a threshold block of our own.
 inline constexpr com::CLSID kThresholdClsid{0x6E1B0C52, 0x3D7A, 0x4F18, {0x9B, 0x2E, 0x5A, 0x0C, 0x7D, 0x41, 0xE9, 0x63}};
+
+// {6E1B0C53-3D7A-4F18-9B2E-5A0C7D41E963}, {6E1B0C54-...}, {6E1B0C55-...}
+inline constexpr com::CLSID kBadInPlaceClsid{0x6E1B0C53, 0x3D7A, 0x4F18, {0x9B, 0x2E, 0x5A, 0x0C, 0x7D, 0x41, 0xE9, 0x63}};
+inline constexpr com::CLSID kIconlessClsid{0x6E1B0C54, 0x3D7A, 0x4F18, {0x9B, 0x2E, 0x5A, 0x0C, 0x7D, 0x41, 0xE9, 0x63}};
+inline constexpr com::CLSID kNoDescriptorClsid{0x6E1B0C55, 0x3D7A, 0x4F18,
+                                               {0x9B, 0x2E, 0x5A, 0x0C, 0x7D, 0x41, 0xE9, 0x63}};
+
+// What the threshold posts through its host when attached.
+inline constexpr const char* kThresholdAttachMessage = "Threshold at 100% of its range";
 
 inline constexpr std::uint32_t kScalarInitData[2] = {4, 0};
 
