@@ -1,0 +1,49 @@
+#include "catalogs/system_directx/display/display_support.h"
+
+#include "catalogs/system_directx/directx_messages.h"
+#include "catalogs/system_directx/display/gl_image_quad.h"
+#include "kernel/patch/patch_model_support.h"
+#include "sdk/shared_parameters.h"
+
+namespace Qev::directx {
+
+std::string DisplayText(unsigned id)
+{
+    const char* text = LookUpDirectXMessage(id, 1033);
+    return text ? text : "";
+}
+
+bool ContextCanDraw(CCatalogBlock& block, bool report)
+{
+    const RendererKind renderer = CurrentRenderer();
+    if (renderer == RendererKind::None) {
+        if (report)
+            block.NotifyWarning("%s", DisplayText(IDS_DIRECTX_LIBRARIES_NOT_INITIALIZED).c_str());
+        return false;
+    }
+    if (renderer == RendererKind::Software && report)
+        block.NotifyWarning("%s", DisplayText(IDS_DIRECTX_EMULATION_MODE).c_str());
+    return true;
+}
+
+bool RefuseColourSpace(CCatalogBlock& block, std::int32_t model, bool refuseHsva)
+{
+    if (model != COLOR_MODEL_I420 && model != COLOR_MODEL_YV12 && model != COLOR_MODEL_HSV &&
+        !(refuseHsva && model == COLOR_MODEL_HSVA))
+        return false;
+    block.NotifyError("The %s color space is not supported. Add one image converter block before this block to "
+                      "convert the image into one of the following color spaces:\r\nBW, RGB, BGR, YUV, YUYV, "
+                      "UYVY.\r\n",
+                      ColorModelName(model).c_str());
+    return true;
+}
+
+counted<IProfilingInfo> RenderingCounter(CCatalogBlock& block)
+{
+    counted<IProfilingInfo> counter;
+    if (IPatchModelProfiler* profiler = PatchModelServices(block.GetKernelServices()).GetProfiler())
+        counter.reset(profiler->CreateProfilingInfo(&block, "profiler::user", "Rendering"));
+    return counter;
+}
+
+}  // namespace Qev::directx
