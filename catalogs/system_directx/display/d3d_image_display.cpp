@@ -99,6 +99,7 @@ bool CImageDisplay2::OnInit()
         if (RefuseColourSpace(*this, model, true))
             return false;
         m_rebuild = true;
+        m_scaleWarned = false;
         return true;
     } catch (const IException& e) {
         NotifyDebug("%s", e.GetDescription());
@@ -137,6 +138,8 @@ bool CImageDisplay2::BuildState()
                 old->Release();
             built = format && state->Build(*format, input->GetWidth(), input->GetHeight(),
                                            CGlImageQuad::Fill::Region);
+            if (built && !m_scaleWarned.exchange(true))
+                WarnOfScaledTexture(*this, *state, input->GetWidth(), input->GetHeight());
             if (built)
                 m_state = std::move(state);
             m_lastRegion = {0, 0, 0, 0};

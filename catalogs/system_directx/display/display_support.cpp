@@ -38,6 +38,14 @@ bool RefuseColourSpace(CCatalogBlock& block, std::int32_t model, bool refuseHsva
     return true;
 }
 
+void WarnOfScaledTexture(CCatalogBlock& block, const CGlImageQuad& texture, std::int32_t width, std::int32_t height)
+{
+    if (texture.Scaled())
+        block.NotifyWarning("The image of %d x %d pixels is larger than the largest texture: it is shown scaled down "
+                            "to %d x %d.\n",
+                            width, height, texture.TextureWidth(), texture.TextureHeight());
+}
+
 counted<IProfilingInfo> RenderingCounter(CCatalogBlock& block)
 {
     counted<IProfilingInfo> counter;

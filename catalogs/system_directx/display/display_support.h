@@ -21,6 +21,11 @@ bool RefuseColourSpace(CCatalogBlock& block, std::int32_t model, bool refuseHsva
 // The block's counter "Rendering" of the kernel's profiler, none without one.
 counted<IProfilingInfo> RenderingCounter(CCatalogBlock& block);
 
+class CGlImageQuad;
+// The warning for an image larger than the largest texture, scaled down to
+// be shown (when the texture is so).
+void WarnOfScaledTexture(CCatalogBlock& block, const CGlImageQuad& texture, std::int32_t width, std::int32_t height);
+
 // A text of the module's string table, in English.
 std::string DisplayText(unsigned id);
 

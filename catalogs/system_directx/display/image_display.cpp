@@ -93,6 +93,7 @@ bool CImageDisplay::OnInit()
     if (RefuseColourSpace(*this, model, false))
         return false;
     m_rebuild = true;
+    m_scaleWarned = false;
     return true;
 }
 
@@ -170,6 +171,8 @@ bool CImageDisplay::BuildState()
     if (!format ||
         !state->Build(*format, m_input->GetWidth(), m_input->GetHeight(), CGlImageQuad::Fill::WholeTexture))
         return false;
+    if (!m_scaleWarned.exchange(true))
+        WarnOfScaledTexture(*this, *state, m_input->GetWidth(), m_input->GetHeight());
     m_state = std::move(state);
     return true;
 }

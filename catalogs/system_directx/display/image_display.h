@@ -70,6 +70,8 @@ private:
     // again (a new image size at Init, a lost context).
     std::atomic<bool> m_reportPending{false};
     std::atomic<bool> m_rebuild{false};
+    // An image above the largest texture is warned of once per Init.
+    std::atomic<bool> m_scaleWarned{false};
     std::unique_ptr<CGlImageQuad> m_state;
     IInt* m_letterboxParameter = nullptr;
     IInt* m_filterParameter = nullptr;

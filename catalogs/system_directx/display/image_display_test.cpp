@@ -414,6 +414,35 @@ TEST(InteractiveDisplay, FlipAndFilterChangedWhileRunningAndALostContext)
     display.Finish();
 }
 
+TEST(InteractiveDisplay, AnImageAboveTheLargestTextureIsShownScaledDownWithOneWarning)
+{
+    Target target;
+    GLint maximum = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maximum);
+    const int width = maximum + maximum / 2;
+    DrivenBlock display("D3DImageDisplay", "system");
+    IDatatype* input = display.Feed("InputImage", "image", "base");
+    counted<IImage> wide = QuadrantImage(width, 4, kQuadrants);
+    PutFrame(input, COLOR_MODEL_BGR, PIXEL_MODEL_8U, *wide);
+    ASSERT_TRUE(display.Start());
+    PutFrame(input, COLOR_MODEL_BGR, PIXEL_MODEL_8U, *wide);
+    ASSERT_TRUE(Gl(display).InitOpenGL());
+    ASSERT_TRUE(display.Execute());
+    const BlockRect source{0, 0, double(width), 4};
+    ASSERT_TRUE(Gl(display).DrawOpenGL(source, kDestination, 0));
+    ASSERT_TRUE(Gl(display).DrawOpenGL(source, kDestination, 0));
+    int warned = 0;
+    for (const std::string& m : display.messages)
+        warned += m.find("is larger than the largest texture: it is shown scaled down") != std::string::npos;
+    EXPECT_EQ(warned, 1);
+    const std::vector<std::uint8_t> frame = ReadFrame();
+    // Two thirds of four rows: the quadrants' rows meet in the scaling.
+    EXPECT_TRUE(Near(At(frame, 24, 24), Rgb{255, 0, 0}, 16)) << Text(At(frame, 24, 24));
+    EXPECT_TRUE(Near(At(frame, 40, 40), Rgb{255, 255, 255}, 16)) << Text(At(frame, 40, 40));
+    EXPECT_TRUE(Gl(display).DoneOpenGL());
+    display.Finish();
+}
+
 // ---- image_display --------------------------------------------------------------------
 
 // Solid frames, one colour each.
