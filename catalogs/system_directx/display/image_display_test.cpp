@@ -8,7 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
+#include <csignal>
 #include <cstdint>
+#include <optional>
+#include <thread>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -19,8 +23,12 @@
 #include "catalogs/system/display/display_test_images.h"
 #include "catalogs/system_directx/display/frame_selection.h"
 #include "catalogs/system_directx/display/gl_image_quad.h"
+#include "common/files/test_folder.h"
+#include "common/files/test_process.h"
+#include "hosts/window_qt/testing/x_screen.h"
 #include "libs/gl_offscreen/offscreen_target.h"
 #include "qev/IBlockOpenGLDisplayLayout.h"
+#include "qev/IMatrix.h"
 #include "qev/IScalarDatatypes.h"
 #include "sdk/testing/catalog_kernel.h"
 
@@ -504,6 +512,64 @@ TEST(DelayedDisplay, StoredKeepAspectRatioBecomesTheLetterboxMode)
         EXPECT_EQ(display.GetInt("letterbox_mode"), keep ? 1 : 0) << keep;
         EXPECT_FALSE(Pins(display.Block()).GetParameters()->Contains("keep_aspect_ratio"));
     }
+}
+
+// ---- In the console's window -------------------------------------------------------
+
+// QevConsole shows a matrix of ones mapped onto the value of pure red hues
+// (MapMatrixToImage) through image_display: its window, at the picture's
+// size, shows red in its middle.
+TEST(DelayedDisplayInTheConsole, TheWindowShowsTheMatrixPicture)
+{
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display)
+        GTEST_SKIP() << "no X server (qev_directx_display_xvfb_test runs the case on one)";
+    qev_window_test::XScreen screen(display);
+    ASSERT_TRUE(screen.IsOpen());
+    const tqc::testing::TestFolder folder;
+    const std::string path = folder / "matrix_picture.qevx";
+    {
+        RunningPatch patch;
+        IBlock* matrix = patch.Add("kernel", "doublematrix_generator", "matrix");
+        ASSERT_TRUE(SetParameter(matrix, "value", "double-matrix", [&](IDatatype* d) {
+            d->Init(MatrixInitInfo("double-matrix", 4, 4).get());
+            auto& values = dynamic_cast<IMatrix<double>&>(*d);
+            for (std::int32_t r = 0; r < 4; ++r)
+                for (std::int32_t c = 0; c < 4; ++c)
+                    values.SetValue(r, c, 1.0);
+        }));
+        ASSERT_TRUE(SetBool(matrix, "continuous_output", true));
+        IBlock* picture = patch.Add("base", "MatrixDisplay", "picture");
+        ASSERT_TRUE(SetInt(picture, "Mode", 2));  // the values on V; hue 0, saturation 1
+        IBlock* show = patch.Add("system", "image_display", "show");
+        patch.Link(matrix, "output", picture, "InputMatrix");
+        patch.Link(picture, "OutputImage", show, "video_stream");
+        SavedAndLoaded(patch.Patch(), path);
+    }
+    tqc::testing::TestProcess console(
+        {QEV_CONSOLE, "--kernel=" + ConsoleKernelLibrary(), path, "--max-execution-time", "120"},
+        folder / "console.out", folder / "console.err",
+        {std::string("DISPLAY=") + display, "QT_QPA_PLATFORM=xcb", "LIBGL_ALWAYS_SOFTWARE=1",
+         "ASAN_OPTIONS=detect_leaks=0", "DBUS_SESSION_BUS_ADDRESS=disabled:"});
+    ASSERT_TRUE(console.Started());
+    // MapMatrixToImage's picture is 352 x 288, and so is the window.
+    std::optional<qev_window_test::WindowOnScreen> window;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    bool shown = false;
+    while (!shown && std::chrono::steady_clock::now() < deadline && !console.HasEnded()) {
+        for (const qev_window_test::WindowOnScreen& w : screen.Windows())
+            if (w.width == 352 && w.height == 288)
+                window = w;
+        shown = window && screen.Shows({window->x + 176 - 8, window->y + 144 - 8, 16, 16}, {255, 0, 0, 255});
+        if (!shown)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(shown) << console.Out() << console.Err();
+    if (window) {
+        EXPECT_TRUE(screen.Keep("directx_image_display.png", {window->x, window->y, window->width, window->height}));
+    }
+    console.Signal(SIGINT);
+    console.Wait();
 }
 
 }  // namespace directx_display_test
