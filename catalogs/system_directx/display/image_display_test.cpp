@@ -516,9 +516,10 @@ TEST(DelayedDisplay, StoredKeepAspectRatioBecomesTheLetterboxMode)
 
 // ---- In the console's window -------------------------------------------------------
 
-// QevConsole shows a matrix of ones mapped onto the value of pure red hues
-// (MapMatrixToImage) through image_display: its window, at the picture's
-// size, shows red in its middle.
+// QevConsole shows a matrix whose upper half is ones and lower half zeros,
+// mapped onto the value of pure red hues (MapMatrixToImage), through
+// image_display: its window, at the picture's size, shows red above and
+// black below, the picture's way up.
 TEST(DelayedDisplayInTheConsole, TheWindowShowsTheMatrixPicture)
 {
     const char* display = std::getenv("DISPLAY");
@@ -536,7 +537,7 @@ TEST(DelayedDisplayInTheConsole, TheWindowShowsTheMatrixPicture)
             auto& values = dynamic_cast<IMatrix<double>&>(*d);
             for (std::int32_t r = 0; r < 4; ++r)
                 for (std::int32_t c = 0; c < 4; ++c)
-                    values.SetValue(r, c, 1.0);
+                    values.SetValue(r, c, r < 2 ? 1.0 : 0.0);
         }));
         ASSERT_TRUE(SetBool(matrix, "continuous_output", true));
         IBlock* picture = patch.Add("base", "MatrixDisplay", "picture");
@@ -560,7 +561,8 @@ TEST(DelayedDisplayInTheConsole, TheWindowShowsTheMatrixPicture)
         for (const qev_window_test::WindowOnScreen& w : screen.Windows())
             if (w.width == 352 && w.height == 288)
                 window = w;
-        shown = window && screen.Shows({window->x + 176 - 8, window->y + 144 - 8, 16, 16}, {255, 0, 0, 255});
+        shown = window && screen.Shows({window->x + 176 - 8, window->y + 36 - 8, 16, 16}, {255, 0, 0, 255}) &&
+                screen.Shows({window->x + 176 - 8, window->y + 252 - 8, 16, 16}, {0, 0, 0, 255});
         if (!shown)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
