@@ -456,6 +456,8 @@ TEST(InteractiveDisplay, AnImageAboveTheLargestTextureIsShownScaledDownWithOneWa
 // Solid frames, one colour each.
 const Bgr kSolids[6] = {{0, 0, 255}, {0, 255, 0}, {255, 0, 0}, {0, 255, 255}, {255, 0, 255}, {255, 255, 0}};
 Rgb SolidRgb(int i) { return {kSolids[i][2], kSolids[i][1], kSolids[i][0]}; }
+// image_display's default delay, 40 ms.
+constexpr TIME kImageDisplayDelay = 400000;
 
 TEST(DelayedDisplay, ShowsTheFrameWhoseWindowHoldsNowMinusTheDelay)
 {
@@ -493,6 +495,34 @@ TEST(DelayedDisplay, ShowsTheFrameWhoseWindowHoldsNowMinusTheDelay)
         EXPECT_TRUE(Gl(display).DoneOpenGL());
         display.Finish();
     }
+}
+
+TEST(DelayedDisplay, ALostContextIsRebuiltAtTheNextDrawKeepingThePendingFrames)
+{
+    auto target = std::make_unique<Target>();
+    DrivenBlock display("image_display", "system");
+    IDatatype* input = display.Feed("video_stream", "image", "base");
+    PutFrame(input, COLOR_MODEL_BGR, PIXEL_MODEL_8U, *QuadrantImage(16, 16, kSolids));
+    ASSERT_TRUE(display.Start());
+    ASSERT_TRUE(Gl(display).InitOpenGL());
+    const std::size_t told = display.messages.size();
+    const TIME start = 10000000;
+    for (int i = 0; i < 2; ++i) {
+        PutFrame(input, COLOR_MODEL_BGR, PIXEL_MODEL_8U, *BgrImage(16, 16, [&](int, int) { return kSolids[i]; }),
+                 start + i * 400000);
+        input->SetDuration(400000);
+        display.Clock().now = start + i * 400000;
+        ASSERT_TRUE(display.Execute());
+    }
+    // The context goes before the frames are drawn; a new one comes.
+    target.reset();
+    target = std::make_unique<Target>();
+    display.Clock().now = start + 400000 + 200000 + kImageDisplayDelay;
+    ASSERT_TRUE(Gl(display).DrawOpenGL(kSource, kDestination, 0));
+    EXPECT_EQ(At(ReadFrame(), 32, 32), SolidRgb(1));
+    EXPECT_EQ(display.messages.size(), told) << display.messages.back();
+    EXPECT_TRUE(Gl(display).DoneOpenGL());
+    display.Finish();
 }
 
 TEST(DelayedDisplay, StoredKeepAspectRatioBecomesTheLetterboxMode)
