@@ -34,6 +34,7 @@
 #include "catalogs/imaging/misc/rainbow_table.h"
 #include "catalogs/rgbd_common/testing/skeleton_layouts.h"
 #include "catalogs/icubex/testing/simulated_microdig.h"
+#include "catalogs/leap/extractor/simulated_controller.h"
 #include "common/files/scoped_env.h"
 #include "common/files/test_process.h"
 #include "common/system/test_fixtures/serial_port_settings.h"
@@ -199,6 +200,7 @@ const WrittenExample kWrittenExamples[] = {
     {QEV_MAKE_MEDIA_FILE_READER_DEMO, "media_file_reader_demo.qevx"},
     {QEV_MAKE_VIDEO_CAPTURE_DEMO, "video_capture_demo.qevx"},
     {QEV_MAKE_IDS_DEMO, "ids_demo.qevx"},
+    {QEV_MAKE_LEAP_DEMO, "leap_demo.qevx"},
 };
 
 class Gallery : public ::testing::TestWithParam<WrittenExample> {};
@@ -1494,6 +1496,30 @@ TEST(IDSGallery, RunInQevConsoleTheFileHoldsTheMirroredRampOfTheSimulatedCameraI
         EXPECT_EQ(matrix.items[static_cast<std::size_t>(c)], ramp(0, c)) << "row 0, column " << c;
     for (int r = 0; r < kHeight; ++r)
         EXPECT_EQ(matrix.items[static_cast<std::size_t>(kWidth + r)], ramp(r, kProbe)) << "row " << r;
+}
+
+// The Leap Motion example over the simulated controller: the file beside the
+// patch holds the palm of the last frame taken on the simulated hand's circle
+// (within the extractor's hundredths) and its smoothed speed, the circle's
+// length a turn, within the whole millimetres per second of each velocity
+// component.
+TEST(LeapGallery, RunInQevConsoleThePalmGoesRoundTheSimulatedCircle)
+{
+    const TestFolder folder;
+    tqc::testing::ScopedEnv simulated("QEV_LEAP_SIMULATED", "1");
+    const std::string patch = folder / "leap_demo.qevx";
+    std::ofstream(patch, std::ios::binary) << ReadAll(std::string(QEV_EXAMPLES) + "/leap_demo.qevx");
+    EXPECT_THAT(LogErrorsOfConsoleRun(patch, folder, 0.5), ::testing::IsEmpty());
+
+    const std::string written = ReadAll(folder / "leap_demo.txt");
+    const MatrixText matrix = ParsedMatrix(written);
+    ASSERT_EQ(matrix.rows, 1) << written;
+    ASSERT_EQ(matrix.columns, 3) << written;
+    ASSERT_EQ(matrix.items.size(), 3u) << written;
+    const double x = matrix.items[0], z = matrix.items[1], speed = matrix.items[2];
+    EXPECT_NEAR(std::hypot(x, z), Qev::leap::kSimulatedRadius, 0.01) << written;
+    const double turn = static_cast<double>(Qev::leap::kSimulatedFramesPerTurn) / Qev::leap::kSimulatedFramesPerSecond;
+    EXPECT_NEAR(speed, 2 * std::numbers::pi * Qev::leap::kSimulatedRadius / turn, 1.0) << written;
 }
 
 // The media reader example plays what the audio example recorded: the

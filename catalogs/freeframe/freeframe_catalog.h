@@ -6,8 +6,7 @@
 // every other kind of object is asked of the module's signature.
 #include <string>
 
-#include "qev/IDllSignature.h"
-#include "sdk/older_catalog.h"
+#include "sdk/signature_catalog.h"
 
 namespace Qev::freeframe {
 
@@ -19,43 +18,17 @@ inline constexpr const char* kCatalogDescription =
 inline constexpr std::uint32_t kCatalogBitmap = 111;
 inline constexpr std::uint32_t kSignatureBitmap = 109;
 
-class CFreeFramesCatalogImpl final : public COlderCatalogImpl {
+class CFreeFramesCatalogImpl final : public CSignatureCatalogImpl {
 public:
-    // Builds the catalog from the module's signature (of the module's
-    // language, falling back as the SDK does) and the plug-ins of the folders
-    // (the folder "FreeFramePlugins" in moduleFolder among them). A missing
-    // signature, a null entry of it or an author a block names that the
-    // signature lacks throw CLogicExceptionImpl; problems of single plug-in
-    // libraries never stop the construction.
+    // Builds the catalog from the module's signature (sdk/signature_catalog.h)
+    // and the plug-ins of the folders (the folder "FreeFramePlugins" in
+    // moduleFolder among them). Problems of single plug-in libraries never
+    // stop the construction.
     CFreeFramesCatalogImpl(IKernelServices* services, const std::string& id, const std::string& name,
                            const std::string& description, const std::string& moduleFolder);
 
-    bool DatatypeHasInitInfo(IDatatypeClass* datatypeClass) override;
-
 protected:
     IBlock* InstantiateBlock(IKernelServices* services, IBlockClass* blockClass) override;
-    IBlock* InstantiateSubpatch(IKernelServices* services, ISignedObjectClass* subpatchClass) override;
-    IDatatype* InstantiateDatatype(IKernelServices* services, IDatatypeClass* datatypeClass) override;
-    IDatatypeInitInfo* InstantiateDatatypeInitInfo(IKernelServices* services, IDatatypeClass* datatypeClass) override;
-    IDatatypeDomain* InstantiateDatatypeDomain(IKernelServices* services, IDatatypeDomainClass* domainClass) override;
-    IDatatypeLayout* InstantiateDatatypeLayout(IKernelServices* services, IDatatypeLayoutClass* layoutClass) override;
-    IDatatypeConverter* InstantiateDatatypeConverter(IKernelServices* services,
-                                                     IDatatypeConverterClass* converterClass) override;
-    IDevice* InstantiateDevice(IKernelServices* services, IDeviceClass* deviceClass) override;
-    IDeviceEnumerator* InstantiateDeviceEnumerator(IKernelServices* services, IDeviceClass* deviceClass) override;
-    IClock* InstantiateClock(IKernelServices* services, ISignedObjectClass* clockClass) override;
-    IPatchStorage* InstantiatePatchStorage(IKernelServices* services, IPatchStorageClass* storageClass) override;
-
-private:
-    void AddSignatureClasses();
-    void AddSignatureBlockClass(ILibraryObjectClassInfo& info);
-    // What the signature's creator of that kind makes for the class.
-    template <class R, class C>
-    R* FromSignature(R* (IDllSignature::*create)(const char*, const OBJECT_CREATIONCTX*), IKernelServices* services,
-                     C* objectClass);
-
-    // The module's, not the catalog's.
-    IDllSignature* m_signature;
 };
 
 // The create function of the catalog info "FreeFrame": the catalog with the

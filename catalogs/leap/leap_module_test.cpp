@@ -36,7 +36,7 @@ constexpr const char* kDescription = "A catalog of blocks and datatypes used to 
 
 // The classes whose code the module holds, in the order it registers them.
 const std::vector<std::string> kDatatypes = {"Gesture", "Hand", "Pointable"};
-const std::vector<std::string> kBlocks = {"ExtractorFromGestureLabelledSet", "ExtractorFromHandLabelledSet",
+const std::vector<std::string> kBlocks = {"LeapExtractor", "ExtractorFromGestureLabelledSet", "ExtractorFromHandLabelledSet",
                                           "ExtractorfromPointableLabelledSet", "GenericLabelledSetFilter",
                                           "HandFeatures",                      "PointableFeatures",
                                           "GestureFeatures",                   "HandsDataManager",

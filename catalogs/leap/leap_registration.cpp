@@ -2,10 +2,10 @@
 // alone: the catalog, the company, licence and author every class names, the
 // bitmaps of the catalog and its blocks, and the classes of the table
 // (leap_class_table.h) whose code the module holds: the Hand, Pointable and
-// Gesture datatypes, each with its init info, the three labelled-set
-// extractors, the generic labelled-set filter, the hand, pointable and
-// gesture feature blocks, the hands data manager, the new alpha filter and
-// the vector extractor.
+// Gesture datatypes, each with its init info, the Leap extractor, the three
+// labelled-set extractors, the generic labelled-set filter, the hand,
+// pointable and gesture feature blocks, the hands data manager, the new
+// alpha filter and the vector extractor.
 #include <cstdint>
 
 #include "catalogs/leap/blocks/generic_labelled_set_filter.h"
@@ -14,6 +14,7 @@
 #include "catalogs/leap/blocks/hand_features.h"
 #include "catalogs/leap/blocks/hand_labelled_set_extractor.h"
 #include "catalogs/leap/blocks/hands_data_manager.h"
+#include "catalogs/leap/blocks/leap_extractor.h"
 #include "catalogs/leap/blocks/new_alpha_filter.h"
 #include "catalogs/leap/blocks/pointable_features.h"
 #include "catalogs/leap/blocks/pointable_labelled_set_extractor.h"
@@ -98,6 +99,7 @@ block_class_registrant Block(const ClassRow& row)
     return std::move(registrant.factory(&CreateClassInstance<B>));
 }
 
+block_class_registrant g_leapExtractor = Block<CLeapExtractor>(ClassRowOf("LeapExtractor"));
 block_class_registrant g_gestureExtractor =
     Block<CExtractorFromGestureLabelledSet>(ClassRowOf("ExtractorFromGestureLabelledSet"));
 block_class_registrant g_handExtractor = Block<CExtractorFromHandLabelledSet>(ClassRowOf("ExtractorFromHandLabelledSet"));

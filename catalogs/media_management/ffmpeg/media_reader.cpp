@@ -39,14 +39,6 @@ bool IsLocalPath(const std::string& url) { return url.find("://") == std::string
 
 std::string LocalPathOf(const std::string& url) { return url.rfind("file:", 0) == 0 ? url.substr(5) : url; }
 
-std::string FFmpegText(int code)
-{
-    char text[512] = {};
-    if (av_strerror(code, text, sizeof text) < 0)
-        return {};
-    return text;
-}
-
 // Opens the URL on a new format context, as the reader and each track do.
 AVFormatContext* OpenInput(const std::string& url, const AVInputFormat* format, const std::string& message)
 {
@@ -72,6 +64,14 @@ AVFormatContext* OpenInput(const std::string& url, const AVInputFormat* format, 
 }
 
 }  // namespace
+
+std::string FFmpegText(int code)
+{
+    char text[512] = {};
+    if (av_strerror(code, text, sizeof text) < 0)
+        return {};
+    return text;
+}
 
 void check_result(int code, const std::string& message)
 {

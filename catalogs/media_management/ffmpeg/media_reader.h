@@ -38,6 +38,9 @@ inline constexpr int kVideoStream = 2;
 // Frame rate when neither the stream nor its codec gives one.
 inline constexpr double kDefaultFrameRate = 25.0;
 
+// FFmpeg's description of an error code; empty when it has none.
+std::string FFmpegText(int code);
+
 // A negative FFmpeg result throws "<message> - <FFmpeg's text>" (the message
 // alone when FFmpeg has no text); zero or positive passes.
 void check_result(int code, const std::string& message);

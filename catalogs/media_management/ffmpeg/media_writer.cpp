@@ -1,0 +1,463 @@
+#include "catalogs/media_management/ffmpeg/media_writer.h"
+
+#include "catalogs/media_management/ffmpeg/media_reader.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <utility>
+#include <vector>
+
+#include "common/files/files.h"
+#include "common/text/wide_text.h"
+#include "kernel/objects/exception_impl.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/dict.h>
+#include <libavutil/error.h>
+#include <libavutil/log.h>
+#include <libavutil/opt.h>
+#include <libswresample/swresample.h>
+#include <libswscale/swscale.h>
+}
+
+namespace Qev::ffmpeg {
+
+namespace {
+
+// "<text>: <FFmpeg's reason>", or the text alone when FFmpeg has no reason
+// for the code.
+[[noreturn]] void Fail(const char* text, int code)
+{
+    const std::string reason = FFmpegText(code);
+    if (reason.empty())
+        throw CLogicExceptionImpl("%s", text);
+    throw CLogicExceptionImpl("%s: %s", text, reason.c_str());
+}
+
+[[noreturn]] void Fail(const char* text) { throw CLogicExceptionImpl("%s", text); }
+
+void DiscardLog(void*, int, const char*, std::va_list) {}
+
+std::string NarrowPath(const std::wstring& path)
+{
+    std::string narrow(path.size() * 4, '\0');
+    const std::size_t bytes =
+        tqc::Utf32ToUtf8(reinterpret_cast<const char32_t*>(path.data()), path.size(), narrow.data());
+    narrow.resize(bytes);
+    return narrow;
+}
+
+// The codec of that id, or none for an id FFmpeg does not know (never cast
+// to the enumeration unchecked).
+AVCodecID KnownCodecId(int id)
+{
+    for (const AVCodecDescriptor* d = avcodec_descriptor_next(nullptr); d; d = avcodec_descriptor_next(d))
+        if (static_cast<int>(d->id) == id)
+            return d->id;
+    return AV_CODEC_ID_NONE;
+}
+
+// The encoder's own format when it does not take the one asked for.
+template <class T>
+T Supported(const T* offered, T wanted, T end)
+{
+    if (!offered)
+        return wanted;
+    for (const T* f = offered; *f != end; ++f)
+        if (*f == wanted)
+            return wanted;
+    return offered[0] != end ? offered[0] : wanted;
+}
+
+}  // namespace
+
+int BytesPerSampleOfFormat(int sampleFormat)
+{
+    switch (sampleFormat) {
+    case AV_SAMPLE_FMT_U8:
+        return 1;
+    case AV_SAMPLE_FMT_S16:
+        return 2;
+    case AV_SAMPLE_FMT_S32:
+    case AV_SAMPLE_FMT_FLT:
+        return 4;
+    case AV_SAMPLE_FMT_DBL:
+        return 8;
+    default:
+        return 0;
+    }
+}
+
+ffmpeg_media_writer::ffmpeg_media_writer() { av_log_set_callback(DiscardLog); }
+
+ffmpeg_media_writer::~ffmpeg_media_writer()
+{
+    try {
+        close();
+    } catch (...) {
+        // A file that could not be finished is given up.
+    }
+}
+
+void ffmpeg_media_writer::set_video_parameters(int width, int height, int bitRate, int timeBaseNumerator,
+                                               int timeBaseDenominator)
+{
+    m_width = width;
+    m_height = height;
+    m_videoBitRate = bitRate;
+    m_timeBaseNumerator = timeBaseNumerator;
+    m_timeBaseDenominator = timeBaseDenominator;
+}
+
+void ffmpeg_media_writer::set_audio_parameters(int sampleRate, int channels, int sampleFormat, int bitRate)
+{
+    m_sampleRate = sampleRate;
+    m_channels = channels;
+    m_sampleFormat = sampleFormat;
+    m_audioBitRate = bitRate;
+}
+
+void ffmpeg_media_writer::open(const media_writer_metadata& tags)
+{
+    if (m_opened || m_closed)
+        throw CLogicExceptionImpl("ffmpeg_media_writer::open - the writer has already been opened");
+    const AVOutputFormat* format = av_guess_format(m_formatName.c_str(), nullptr, nullptr);
+    if (m_formatName.empty() || !format)
+        Fail("Invalid File format");
+    try {
+        const std::string path = NarrowPath(m_filename);
+        // Formats without a file of their own (image sequences) take the name.
+        if (avformat_alloc_output_context2(&m_format, format, nullptr, path.c_str()) < 0 || !m_format)
+            throw std::bad_alloc();
+        const std::pair<const char*, const std::string*> keys[] = {
+            {"title", &tags.title}, {"artist", &tags.artist}, {"copyright", &tags.copyright},
+            {"comment", &tags.comment}, {"album", &tags.album}, {"genre", &tags.genre},
+            {"track", &tags.track}, {"year", &tags.year}};
+        for (const auto& [key, text] : keys)
+            if (!text->empty())
+                av_dict_set(&m_tags, key, text->c_str(), 0);
+        m_packet = av_packet_alloc();
+        if (!m_packet)
+            throw std::bad_alloc();
+        // The writer's codec ids alone decide the streams, whatever the
+        // container's defaults.
+        if (m_videoCodecId != 0)
+            add_video_stream();
+        if (m_audioCodecId != 0)
+            add_audio_stream();
+        if (m_videoStream)
+            open_video_encoder();
+        if (m_audioStream)
+            open_audio_encoder();
+        if (!(format->flags & AVFMT_NOFILE))
+            open_file();
+        m_format->metadata = m_tags;
+        m_tags = nullptr;
+        // A header the muxer refuses leaves nothing to write into.
+        const int header = avformat_write_header(m_format, nullptr);
+        if (header < 0)
+            Fail("Unable to open file", header);
+    } catch (...) {
+        release();
+        throw;
+    }
+    m_opened = true;
+}
+
+void ffmpeg_media_writer::add_video_stream()
+{
+    m_videoStream = avformat_new_stream(m_format, nullptr);
+    m_videoCodec = m_videoStream ? avcodec_alloc_context3(nullptr) : nullptr;
+    if (!m_videoCodec)
+        Fail("Could not alloc video stream");
+    m_videoStream->id = 0;
+    AVCodecContext* c = m_videoCodec;
+    c->codec_type = AVMEDIA_TYPE_VIDEO;
+    c->codec_id = KnownCodecId(m_videoCodecId);
+    c->bit_rate = m_videoBitRate;
+    c->width = m_width;
+    c->height = m_height;
+    c->time_base = AVRational{m_timeBaseNumerator, m_timeBaseDenominator};
+    c->framerate = AVRational{m_timeBaseDenominator, m_timeBaseNumerator};
+    c->gop_size = kVideoGopSize;
+    c->pix_fmt = AV_PIX_FMT_YUV422P;
+    // One encoding thread: a patch runs many blocks side by side.
+    c->thread_count = 1;
+    if (c->codec_id == AV_CODEC_ID_MPEG2VIDEO)
+        c->max_b_frames = 2;
+    if (c->codec_id == AV_CODEC_ID_MPEG1VIDEO)
+        c->mb_decision = 2;
+    if (m_format->oformat->flags & AVFMT_GLOBALHEADER)
+        c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    m_videoStream->time_base = c->time_base;
+}
+
+void ffmpeg_media_writer::add_audio_stream()
+{
+    m_audioStream = avformat_new_stream(m_format, nullptr);
+    m_audioCodec = m_audioStream ? avcodec_alloc_context3(nullptr) : nullptr;
+    if (!m_audioCodec)
+        Fail("Could not alloc audio stream");
+    m_audioStream->id = 1;
+    AVCodecContext* c = m_audioCodec;
+    c->codec_type = AVMEDIA_TYPE_AUDIO;
+    c->codec_id = KnownCodecId(m_audioCodecId);
+    c->bit_rate = m_audioBitRate;
+    c->sample_rate = m_sampleRate;
+    av_channel_layout_default(&c->ch_layout, m_channels);
+    m_bytesPerSample = BytesPerSampleOfFormat(m_sampleFormat);
+    // Only the packed formats are taken in: another code would make every
+    // write a silent no-op.
+    if (m_bytesPerSample == 0)
+        Fail("codec not opened", AVERROR(EINVAL));
+    c->sample_fmt = static_cast<AVSampleFormat>(m_sampleFormat);
+    c->time_base = AVRational{1, m_sampleRate > 0 ? m_sampleRate : 1};
+    c->thread_count = 1;
+    if (m_format->oformat->flags & AVFMT_GLOBALHEADER)
+        c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    m_audioStream->time_base = c->time_base;
+}
+
+void ffmpeg_media_writer::open_video_encoder()
+{
+    AVCodecContext* c = m_videoCodec;
+    const AVCodec* encoder = avcodec_find_encoder(c->codec_id);
+    if (!encoder)
+        Fail("codec not found");
+    c->pix_fmt = Supported(encoder->pix_fmts, c->pix_fmt, AV_PIX_FMT_NONE);
+    const int opened = avcodec_open2(c, encoder, nullptr);
+    if (opened < 0)
+        Fail("could not open codec", opened);
+    if (avcodec_parameters_from_context(m_videoStream->codecpar, c) < 0)
+        throw std::bad_alloc();
+    m_picture = av_frame_alloc();
+    if (!m_picture)
+        Fail("Could not allocate picture");
+    m_picture->format = c->pix_fmt;
+    m_picture->width = c->width;
+    m_picture->height = c->height;
+    if (av_frame_get_buffer(m_picture, 0) < 0)
+        Fail("Could not allocate picture");
+}
+
+void ffmpeg_media_writer::open_audio_encoder()
+{
+    AVCodecContext* c = m_audioCodec;
+    const AVCodec* encoder = avcodec_find_encoder(c->codec_id);
+    if (!encoder)
+        Fail("codec not found");
+    c->sample_fmt = Supported(encoder->sample_fmts, c->sample_fmt, AV_SAMPLE_FMT_NONE);
+    const int opened = avcodec_open2(c, encoder, nullptr);
+    if (opened < 0)
+        Fail("codec not opened", opened);
+    if (avcodec_parameters_from_context(m_audioStream->codecpar, c) < 0)
+        throw std::bad_alloc();
+    m_audioFrameSize = c->frame_size > 0 ? c->frame_size : kVariableAudioFrameSize;
+    m_audioFrame = av_frame_alloc();
+    if (!m_audioFrame)
+        throw std::bad_alloc();
+    m_audioFrame->format = c->sample_fmt;
+    m_audioFrame->nb_samples = m_audioFrameSize;
+    m_audioFrame->sample_rate = c->sample_rate;
+    int made = av_channel_layout_copy(&m_audioFrame->ch_layout, &c->ch_layout);
+    if (made >= 0)
+        made = av_frame_get_buffer(m_audioFrame, 0);
+    if (made < 0)
+        Fail("codec not opened", made);
+    // The packed input in the encoder's own format and layout, same rate.
+    made = swr_alloc_set_opts2(&m_converter, &c->ch_layout, c->sample_fmt, c->sample_rate, &c->ch_layout,
+                               static_cast<AVSampleFormat>(m_sampleFormat), c->sample_rate, 0, nullptr);
+    if (made >= 0)
+        made = swr_init(m_converter);
+    if (made < 0)
+        Fail("codec not opened", made);
+    const std::size_t frameBytes =
+        std::size_t(m_audioFrameSize) * std::size_t(std::max(m_channels, 0)) * std::size_t(m_bytesPerSample);
+    m_sampleBuffer = static_cast<std::uint8_t*>(av_mallocz(std::max<std::size_t>(frameBytes, 1)));
+    if (!m_sampleBuffer)
+        throw std::bad_alloc();
+    m_bufferedSamples = 0;
+}
+
+void ffmpeg_media_writer::open_file()
+{
+    const std::string path = NarrowPath(m_filename);
+    // A FIFO or a device would block or be written blindly: only a regular
+    // file, made when missing.
+    errno = 0;
+    std::FILE* probe = tqc::OpenRegularFileForWriting(path.c_str(), false);
+    if (!probe) {
+        if (errno != 0)
+            Fail("Unable to open file", AVERROR(errno));
+        throw CLogicExceptionImpl("Unable to open file: %s", tqc::RegularFileFailureText(path).c_str());
+    }
+    std::fclose(probe);
+    const std::string url = "file:" + path;
+    const int opened = avio_open(&m_format->pb, url.c_str(), AVIO_FLAG_WRITE);
+    if (opened < 0)
+        Fail("Unable to open file", opened);
+}
+
+void ffmpeg_media_writer::require_opened(const char* operation) const
+{
+    if (!m_opened)
+        throw CLogicExceptionImpl("ffmpeg_media_writer::%s - the writer is not open", operation);
+}
+
+void ffmpeg_media_writer::encode(AVCodecContext* codec, AVStream* stream, AVFrame* frame, const char* failure)
+{
+    int result = avcodec_send_frame(codec, frame);
+    if (result == AVERROR_EOF && !frame)
+        return;
+    if (result < 0)
+        Fail(failure, result);
+    for (;;) {
+        result = avcodec_receive_packet(codec, m_packet);
+        if (result == AVERROR(EAGAIN) || result == AVERROR_EOF)
+            return;
+        if (result < 0)
+            Fail(failure, result);
+        av_packet_rescale_ts(m_packet, codec->time_base, stream->time_base);
+        m_packet->stream_index = stream->index;
+        if (stream == m_audioStream)
+            m_packet->flags |= AV_PKT_FLAG_KEY;
+        result = av_interleaved_write_frame(m_format, m_packet);
+        av_packet_unref(m_packet);
+        if (result < 0)
+            Fail(failure, result);
+    }
+}
+
+void ffmpeg_media_writer::write_video_frame(const std::uint8_t* pixels, int width, int height, int step)
+{
+    require_opened("write_video_frame");
+    if (!m_videoStream)
+        return;
+    if (m_scaler && (width != m_sourceWidth || height != m_sourceHeight)) {
+        sws_freeContext(m_scaler);
+        m_scaler = nullptr;
+    }
+    if (!m_scaler) {
+        m_scaler = sws_getContext(width, height, AV_PIX_FMT_BGR24, m_videoCodec->width, m_videoCodec->height,
+                                  m_videoCodec->pix_fmt, SWS_BICUBIC, nullptr, nullptr, nullptr);
+        if (!m_scaler)
+            Fail("Cannot initialize the conversion context");
+        m_sourceWidth = width;
+        m_sourceHeight = height;
+        ++m_scalersMade;
+    }
+    // The encoder may still hold the last picture.
+    const int writable = av_frame_make_writable(m_picture);
+    if (writable < 0)
+        Fail("Error while writing video frame", writable);
+    const std::uint8_t* const source[] = {pixels};
+    const int sourceStep[] = {step};
+    sws_scale(m_scaler, source, sourceStep, 0, height, m_picture->data, m_picture->linesize);
+    m_picture->pts = m_videoFrames++;
+    encode(m_videoCodec, m_videoStream, m_picture, "Error while writing video frame");
+}
+
+void ffmpeg_media_writer::encode_audio_frame(const std::uint8_t* samples)
+{
+    const int writable = av_frame_make_writable(m_audioFrame);
+    if (writable < 0)
+        Fail("Error while writing audio frame", writable);
+    const std::uint8_t* input[] = {samples};
+    const int converted =
+        swr_convert(m_converter, m_audioFrame->data, m_audioFrameSize, input, m_audioFrameSize);
+    if (converted < 0)
+        Fail("Error while writing audio frame", converted);
+    m_audioFrame->nb_samples = m_audioFrameSize;
+    m_audioFrame->pts = m_audioSamples;
+    m_audioSamples += m_audioFrameSize;
+    encode(m_audioCodec, m_audioStream, m_audioFrame, "Error while writing audio frame");
+}
+
+void ffmpeg_media_writer::write_audio(const void* data, std::size_t bytes)
+{
+    require_opened("write_audio");
+    const std::size_t sampleBytes = std::size_t(std::max(m_channels, 0)) * std::size_t(m_bytesPerSample);
+    if (!m_audioStream || sampleBytes == 0)
+        return;
+    const auto* input = static_cast<const std::uint8_t*>(data);
+    std::size_t n = bytes / sampleBytes;
+    const std::size_t frame = std::size_t(m_audioFrameSize);
+    if (m_bufferedSamples > 0) {
+        const std::size_t k = std::min(frame - std::size_t(m_bufferedSamples), n);
+        std::memcpy(m_sampleBuffer + std::size_t(m_bufferedSamples) * sampleBytes, input, k * sampleBytes);
+        m_bufferedSamples += int(k);
+        n -= k;
+        input += k * sampleBytes;
+        if (std::size_t(m_bufferedSamples) == frame) {
+            m_bufferedSamples = 0;
+            encode_audio_frame(m_sampleBuffer);
+        }
+    }
+    for (; n >= frame; n -= frame, input += frame * sampleBytes)
+        encode_audio_frame(input);
+    if (n > 0) {
+        std::memcpy(m_sampleBuffer, input, n * sampleBytes);
+        m_bufferedSamples = int(n);
+    }
+}
+
+void ffmpeg_media_writer::flush_audio()
+{
+    if (!m_audioStream || m_bufferedSamples == 0)
+        return;
+    const std::size_t sampleBytes = std::size_t(m_channels) * std::size_t(m_bytesPerSample);
+    std::memset(m_sampleBuffer + std::size_t(m_bufferedSamples) * sampleBytes, 0,
+                std::size_t(m_audioFrameSize - m_bufferedSamples) * sampleBytes);
+    m_bufferedSamples = 0;
+    encode_audio_frame(m_sampleBuffer);
+}
+
+void ffmpeg_media_writer::close()
+{
+    if (!m_opened)
+        return;
+    try {
+        flush_audio();
+        if (m_videoStream)
+            encode(m_videoCodec, m_videoStream, nullptr, "Error while writing video frame");
+        if (m_audioStream)
+            encode(m_audioCodec, m_audioStream, nullptr, "Error while writing audio frame");
+        av_write_trailer(m_format);
+    } catch (...) {
+        release();
+        throw;
+    }
+    release();
+}
+
+void ffmpeg_media_writer::release() noexcept
+{
+    const bool ownsFile = m_format && m_format->oformat && !(m_format->oformat->flags & AVFMT_NOFILE);
+    sws_freeContext(m_scaler);
+    m_scaler = nullptr;
+    swr_free(&m_converter);
+    av_frame_free(&m_picture);
+    av_frame_free(&m_audioFrame);
+    av_packet_free(&m_packet);
+    avcodec_free_context(&m_videoCodec);
+    avcodec_free_context(&m_audioCodec);
+    av_freep(&m_sampleBuffer);
+    if (m_format && ownsFile)
+        avio_closep(&m_format->pb);
+    avformat_free_context(m_format);
+    m_format = nullptr;
+    av_dict_free(&m_tags);
+    m_videoStream = nullptr;
+    m_audioStream = nullptr;
+    m_bufferedSamples = 0;
+    m_opened = false;
+    m_closed = true;
+}
+
+}  // namespace Qev::ffmpeg

@@ -1,0 +1,144 @@
+#pragma once
+// The writing layer between the media blocks and FFmpeg: a writer makes one
+// media file in a container named by FFmpeg's short name, with at most one
+// video stream fed with packed 8-bit BGR frames (any size: they are scaled to
+// the configured one) and at most one audio stream fed with interleaved PCM
+// bytes of any length, plus up to eight text tags.
+//
+// The writer is configured, opened once, written and closed; a closed writer
+// is not reopened. Failures throw Qev::CLogicExceptionImpl with the texts of
+// the .cpp file, "<text>: <FFmpeg's reason>" where FFmpeg gives one. A writer
+// is used by one thread at a time.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <utility>
+
+struct AVCodecContext;
+struct AVDictionary;
+struct AVFormatContext;
+struct AVFrame;
+struct AVPacket;
+struct AVStream;
+struct SwrContext;
+struct SwsContext;
+
+namespace Qev::ffmpeg {
+
+// Samples per encoded frame for the audio encoders that take any length (the
+// PCM ones).
+inline constexpr int kVariableAudioFrameSize = 1024;
+// The video encoder's group of pictures.
+inline constexpr int kVideoGopSize = 12;
+
+// The tags of a file; an empty text leaves its tag out.
+class media_writer_metadata {
+public:
+    void set_title(std::string text) { title = std::move(text); }
+    void set_artist(std::string text) { artist = std::move(text); }
+    void set_copyright(std::string text) { copyright = std::move(text); }
+    void set_comment(std::string text) { comment = std::move(text); }
+    void set_album(std::string text) { album = std::move(text); }
+    void set_year(std::string text) { year = std::move(text); }
+    void set_track(std::string text) { track = std::move(text); }
+    void set_genre(std::string text) { genre = std::move(text); }
+
+    std::string title, artist, copyright, comment, album, year, track, genre;
+};
+
+// Bytes of one sample of a packed sample-format code (0 unsigned 8-bit, 1
+// signed 16-bit, 2 signed 32-bit, 3 float, 4 double); 0 for any other code.
+int BytesPerSampleOfFormat(int sampleFormat);
+
+class ffmpeg_media_writer {
+public:
+    // Silences FFmpeg's own log for the whole process.
+    ffmpeg_media_writer();
+    // Closes the file, swallowing a failure.
+    ~ffmpeg_media_writer();
+    ffmpeg_media_writer(const ffmpeg_media_writer&) = delete;
+    ffmpeg_media_writer& operator=(const ffmpeg_media_writer&) = delete;
+
+    // Configuration before open, stored as given.
+    void set_file_format(const std::string& shortName) { m_formatName = shortName; }
+    // FFmpeg encoder ids; 0 leaves the stream out.
+    void set_video_codec(int codecId) { m_videoCodecId = codecId; }
+    void set_audio_codec(int codecId) { m_audioCodecId = codecId; }
+    // One frame lasts numerator / denominator seconds.
+    void set_video_parameters(int width, int height, int bitRate, int timeBaseNumerator, int timeBaseDenominator);
+    void set_audio_parameters(int sampleRate, int channels, int sampleFormat, int bitRate);
+    void set_filename(const std::wstring& path) { m_filename = path; }
+    const std::wstring& filename() const { return m_filename; }
+
+    // Makes the container, its streams and encoders, opens the file and
+    // writes the header. On failure nothing stays open.
+    void open(const media_writer_metadata& tags);
+    // One packed BGR frame of that size and row step in bytes.
+    void write_video_frame(const std::uint8_t* pixels, int width, int height, int step);
+    // Interleaved PCM in the configured format and channel count; a trailing
+    // partial sample is dropped.
+    void write_audio(const void* data, std::size_t bytes);
+    // Encodes the buffered sound padded with silence to a whole frame, drains
+    // the encoders and writes the trailer; nothing when not opened.
+    void close();
+
+    bool is_opened() const { return m_opened; }
+    // Samples per channel of one encoded audio frame (0 before open).
+    int audio_frame_size() const { return m_audioFrameSize; }
+    // Samples per channel waiting for a whole frame.
+    int buffered_samples() const { return m_bufferedSamples; }
+    // Scaling contexts made since open (one per change of the source size).
+    int scaling_contexts_made() const { return m_scalersMade; }
+
+private:
+    void add_video_stream();
+    void add_audio_stream();
+    void open_video_encoder();
+    void open_audio_encoder();
+    void open_file();
+    void encode_audio_frame(const std::uint8_t* samples);
+    // Sends a frame (null: drains) and writes every packet that comes out.
+    void encode(AVCodecContext* codec, AVStream* stream, AVFrame* frame, const char* failure);
+    void flush_audio();
+    void release() noexcept;
+    void require_opened(const char* operation) const;
+
+    std::string m_formatName;
+    int m_videoCodecId = 0;
+    int m_audioCodecId = 0;
+    int m_width = 0;
+    int m_height = 0;
+    int m_videoBitRate = 0;
+    int m_timeBaseNumerator = 0;
+    int m_timeBaseDenominator = 0;
+    int m_sourceWidth = 0;
+    int m_sourceHeight = 0;
+    int m_sampleRate = 0;
+    int m_channels = 0;
+    int m_audioBitRate = 0;
+    int m_sampleFormat = 0;
+    int m_bytesPerSample = 0;
+    bool m_opened = false;
+    bool m_closed = false;
+    std::wstring m_filename;
+
+    AVFormatContext* m_format = nullptr;
+    AVStream* m_videoStream = nullptr;
+    AVStream* m_audioStream = nullptr;
+    AVCodecContext* m_videoCodec = nullptr;
+    AVCodecContext* m_audioCodec = nullptr;
+    AVFrame* m_picture = nullptr;
+    AVFrame* m_audioFrame = nullptr;
+    AVPacket* m_packet = nullptr;
+    SwsContext* m_scaler = nullptr;
+    SwrContext* m_converter = nullptr;
+    AVDictionary* m_tags = nullptr;
+    std::uint8_t* m_sampleBuffer = nullptr;
+    int m_audioFrameSize = 0;
+    int m_bufferedSamples = 0;
+    std::int64_t m_videoFrames = 0;
+    std::int64_t m_audioSamples = 0;
+    int m_scalersMade = 0;
+};
+
+}  // namespace Qev::ffmpeg

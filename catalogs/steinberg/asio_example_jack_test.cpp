@@ -1,0 +1,110 @@
+// The ASIO example, written through the kernel as the file in examples/ and
+// run by the console host on a JACK server of the test's own (the dummy
+// driver at 44100 Hz): once the patch runs, the device's playback ports are
+// connected to its capture ports, and the wave file the patch records holds
+// the generator's 1 kHz tone from there on. Skips with a message where jackd
+// cannot start.
+#include <gtest/gtest.h>
+#include <jack/jack.h>
+#include <sndfile.h>
+
+#include <cerrno>
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "catalogs/base_audio/testing/jack_server.h"
+#include "common/files/test_folder.h"
+#include "common/files/test_process.h"
+#include "sdk/testing/catalog_kernel.h"
+
+namespace asio_example_jack_test {
+
+using namespace Qev::testing;
+
+constexpr int kRate = 44100;
+constexpr int kPeriod = 1024;
+constexpr double kTone = 1000.0;
+
+// The first channel of a wave file.
+std::vector<float> FirstChannel(const std::string& path, int& rate)
+{
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    if (!file)
+        return {};
+    std::vector<float> frames(static_cast<std::size_t>(info.frames * info.channels));
+    sf_readf_float(file, frames.data(), info.frames);
+    sf_close(file);
+    rate = info.samplerate;
+    std::vector<float> first;
+    for (std::size_t i = 0; i < frames.size(); i += static_cast<std::size_t>(info.channels))
+        first.push_back(frames[i]);
+    return first;
+}
+
+double Frequency(const std::vector<float>& samples, int rate)
+{
+    std::size_t crossings = 0;
+    for (std::size_t i = 1; i < samples.size(); ++i)
+        crossings += samples[i - 1] < 0.0f && samples[i] >= 0.0f ? 1 : 0;
+    return static_cast<double>(crossings) * rate / static_cast<double>(samples.size());
+}
+
+TEST(ASIOExample, ThePatchWrittenThroughTheKernelIsTheExample)
+{
+    const tqc::testing::TestFolder folder;
+    WrittenLikeExample(QEV_MAKE_ASIO_DEMO, std::string(QEV_EXAMPLES) + "/asio_demo.qevx", folder);
+}
+
+TEST(ASIOExample, RunInQevConsoleOnAJackServerItRecordsTheToneItPlays)
+{
+    JackServer server;
+    if (!server.Start(kRate, kPeriod))
+        GTEST_SKIP() << "jackd (package jackd2) did not start a dummy server: no loop to test";
+    const tqc::testing::TestFolder folder;
+    const std::string patch = folder / "asio_demo.qevx";
+    std::filesystem::copy_file(std::string(QEV_EXAMPLES) + "/asio_demo.qevx", patch);
+    tqc::testing::TestProcess console({QEV_CONSOLE, patch, "--nowindow", "--num-repetitions", "1",
+                                       "--max-execution-time", "4", "--console-log",
+                                       "--kernel=" + ConsoleKernelLibrary()},
+                                      folder / "run.out", folder / "run.err");
+    ASSERT_TRUE(console.Started());
+
+    jack_status_t status{};
+    jack_client_t* patcher = jack_client_open("asio_example_patcher",
+                                              static_cast<jack_options_t>(JackNoStartServer | JackServerName),
+                                              &status, server.Name().c_str());
+    ASSERT_NE(patcher, nullptr);
+    const auto ports = [&] {
+        return jack_port_by_name(patcher, "QevSteinberg:out_1") && jack_port_by_name(patcher, "QevSteinberg:in_1");
+    };
+    ASSERT_TRUE(RunningPatch::WaitFor(ports)) << "the device has no ports\n" << console.Out();
+    // The ports are there before the device's client is active: connected once it is.
+    const auto looped = [&](const char* from, const char* to) {
+        const int result = jack_connect(patcher, from, to);
+        return result == 0 || result == EEXIST;
+    };
+    EXPECT_TRUE(RunningPatch::WaitFor([&] { return looped("QevSteinberg:out_1", "QevSteinberg:in_1"); }));
+    looped("QevSteinberg:out_2", "QevSteinberg:in_2");
+    ASSERT_TRUE(RunningPatch::WaitFor([&] { return console.HasEnded(); }));
+    jack_client_close(patcher);
+    EXPECT_EQ(console.Wait(), 0) << console.Err();
+    EXPECT_EQ(console.Out().find("Error occurred"), std::string::npos) << console.Out();
+
+    int rate = 0;
+    const std::vector<float> recorded = FirstChannel(folder / "asio_demo.wav", rate);
+    ASSERT_EQ(rate, kRate);
+    // The connection was made within the first seconds of a run of 4: the
+    // last second is the tone.
+    ASSERT_GT(recorded.size(), static_cast<std::size_t>(2 * kRate)) << console.Out();
+    const std::vector<float> last(recorded.end() - kRate, recorded.end());
+    EXPECT_NEAR(Frequency(last, kRate), kTone, 0.02 * kTone);
+    float peak = 0.0f;
+    for (const float sample : last)
+        peak = std::max(peak, std::fabs(sample));
+    EXPECT_NEAR(peak, 0.5f, 0.02f);
+}
+
+}  // namespace asio_example_jack_test

@@ -1,0 +1,71 @@
+#include "catalogs/steinberg/catalog/steinberg_catalog.h"
+
+#include "catalogs/steinberg/catalog/steinberg_texts.h"
+#include "catalogs/steinberg/vst/plugin_discovery.h"
+#include "common/system/module_path.h"
+#include "kernel/objects/exception_impl.h"
+
+namespace Qev::steinberg {
+
+namespace {
+
+constexpr const char* kNoVstHost = "The VST host block is not available in this build.\n";
+
+SignatureCatalogTexts SteinbergTexts()
+{
+    SignatureCatalogTexts texts;
+    texts.nullSignature = kNullSignature;
+    texts.nullCompany = kNullCompany;
+    texts.nullAuthor = kNullAuthor;
+    texts.nullLicence = kNullLicence;
+    texts.nullCategory = kNullCategory;
+    texts.nullDatatype = kNullDatatype;
+    texts.nullDomain = kNullDomain;
+    texts.nullLayout = kNullLayout;
+    texts.nullBlock = kNullBlock;
+    texts.nullDevice = kNullDeviceInfo;
+    texts.unknownAuthor = kUnknownAuthor;
+    return texts;
+}
+
+}  // namespace
+
+CSteinbergCatalogImpl::CSteinbergCatalogImpl(IKernelServices* services, const std::string& id,
+                                             const std::string& name, const std::string& description,
+                                             const std::string& moduleFolder)
+    : CSignatureCatalogImpl(services, id, name, description, SteinbergTexts())
+{
+    SetBitmap(kCatalogBitmap);
+    for (const VstPluginEntry& plugin : FindVstPlugins(GetVstPluginPlaces(moduleFolder))) {
+        counted_ref<CVSTBlockClass> pluginClass(
+            new CVSTBlockClass(this, plugin.id.c_str(), plugin.id.c_str(), kVstBlockDescription, plugin.path));
+        pluginClass->SetBitmap(kVstClassBitmap);
+        AddBlockClass(pluginClass.get(), plugin.library.c_str());
+    }
+}
+
+IBlock* CSteinbergCatalogImpl::InstantiateBlock(IKernelServices* services, IBlockClass* blockClass)
+{
+    // By the kind of the class, not its id: a static class and a plug-in of
+    // the same id stay apart.
+    if (dynamic_cast<CVSTBlockClass*>(blockClass))
+        throw CLogicExceptionImpl("%s", kNoVstHost);
+    return CSignatureCatalogImpl::InstantiateBlock(services, blockClass);
+}
+
+ICatalog* CreateSteinbergCatalog(IKernelServices* services, const std::string& catalogID)
+{
+    std::string moduleFolder;
+    try {
+        moduleFolder = tqc::GetModuleFolderPath(GetThisModuleHandle()).string();
+    } catch (const std::exception&) {
+        // A module whose file cannot be told has no folder beside it.
+    }
+    return RethrowStdExceptions([&] {
+        return new CSteinbergCatalogImpl(services, catalogID, kCompanyName,
+                                         std::string("Steinberg Catalog\n--------------\n") + kCatalogCredits,
+                                         moduleFolder);
+    });
+}
+
+}  // namespace Qev::steinberg

@@ -1,0 +1,48 @@
+#pragma once
+// The catalog "Steinberg" that the module QevSteinberg builds itself: the
+// classes of the module's signature (the ASIO device, shared per device id,
+// and the ASIO blocks, with their companies, authors, licences and
+// categories), then one block class for every VST plug-in of the plug-in
+// places (vst/plugin_discovery.h), filed under "Audio.VSTPlugins". Blocks of
+// the plug-in classes are the plug-in host's (a logic exception while this
+// build has no host block); every other object is the signature's.
+#include <string>
+
+#include "sdk/signature_catalog.h"
+
+namespace Qev::steinberg {
+
+inline constexpr const char* kCatalogID = "Steinberg";
+// The catalog's bitmap and that of every plug-in class.
+inline constexpr std::uint32_t kCatalogBitmap = 101;
+inline constexpr std::uint32_t kVstClassBitmap = 108;
+
+// A block class standing for one plug-in library.
+class CVSTBlockClass final : public CBlockClassImpl {
+public:
+    CVSTBlockClass(ICatalog* catalog, const char* id, const char* name, const char* description, std::string path)
+        : CBlockClassImpl(catalog, id, name, description), m_path(std::move(path))
+    {
+    }
+    std::string GetDllPath() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
+class CSteinbergCatalogImpl final : public CSignatureCatalogImpl {
+public:
+    // The signature's classes, then the plug-ins of the places (the folder
+    // "VSTPlugins" in moduleFolder the last of them).
+    CSteinbergCatalogImpl(IKernelServices* services, const std::string& id, const std::string& name,
+                          const std::string& description, const std::string& moduleFolder);
+
+protected:
+    IBlock* InstantiateBlock(IKernelServices* services, IBlockClass* blockClass) override;
+};
+
+// The create function of the catalog info "Steinberg": the catalog with the
+// module's folder.
+ICatalog* CreateSteinbergCatalog(IKernelServices* services, const std::string& catalogID);
+
+}  // namespace Qev::steinberg
