@@ -19,6 +19,11 @@ struct FrameTimes {
     TIME duration;
 };
 
+// a + b and a - b held at the ends of TIME instead of overflowing (a delay or
+// a time of any value stays a time).
+TIME SaturatingAdd(TIME a, TIME b);
+TIME SaturatingSub(TIME a, TIME b);
+
 // The index of the frame for T, or -1.
 int SelectFrame(const std::vector<FrameTimes>& frames, TIME target);
 

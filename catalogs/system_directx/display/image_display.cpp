@@ -132,10 +132,10 @@ bool CImageDisplay::OnExecute()
             if (!frame)
                 frame.reset(NewDatatypeOfClass(GetKernelServices(), m_input->GetClass(), m_input->GetInitInfo()));
             SwapDatatype(m_input, frame.get());
-            due = delay + ActualTime(frame.get());
+            due = SaturatingAdd(delay, ActualTime(frame.get()));
             const std::lock_guard list(m_listLock);
             m_pending.push_back(std::move(frame));
-            const int selected = SelectLocked(now - delay - kMinimumFrameWindow);
+            const int selected = SelectLocked(SaturatingSub(SaturatingSub(now, delay), kMinimumFrameWindow));
             for (int i = 0; i < selected; ++i) {
                 m_free.push_back(std::move(m_pending.front()));
                 m_pending.pop_front();
@@ -209,7 +209,7 @@ bool CImageDisplay::DrawOpenGL(const BlockRect&, const BlockRect& destination, s
         counted<IDatatype> frame;
         {
             const std::lock_guard list(m_listLock);
-            const int selected = SelectLocked(Now() - m_delay.load());
+            const int selected = SelectLocked(SaturatingSub(Now(), m_delay.load()));
             if (selected >= 0) {
                 for (int i = 0; i < selected; ++i) {
                     m_free.push_back(std::move(m_pending.front()));

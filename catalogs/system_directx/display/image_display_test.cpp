@@ -14,6 +14,7 @@
 #include <optional>
 #include <thread>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -208,6 +209,11 @@ TEST(DisplayTables, FrameForATimeByItsWindow)
     EXPECT_EQ(SelectFrame(instants, 1400000 - 199999), 1);
     EXPECT_EQ(SelectFrame(instants, 1400000 + 200001), 2);  // the windows meet: past one is in the next
     EXPECT_EQ(SelectFrame(instants, 1000000 - 200001), -1);
+    // Times at the ends of TIME choose without overflowing.
+    EXPECT_EQ(SelectFrame(frames, SaturatingSub(0, TIME_INFINITE)), -1);
+    EXPECT_EQ(SelectFrame(frames, SaturatingAdd(TIME_INFINITE, 1)), 4);
+    EXPECT_EQ(SelectFrame({{TIME_INFINITE - 1, TIME_INFINITE}}, 0), -1);
+    EXPECT_EQ(SaturatingSub(std::numeric_limits<TIME>::min() + 1, 2), std::numeric_limits<TIME>::min());
     // A frame without a presentation time: its creation time rounded to its duration.
     EXPECT_EQ(ActualPresentationTime(TIME_UNKNOWN, 1234567, 400000), 1200000);
     EXPECT_EQ(ActualPresentationTime(TIME_UNKNOWN, 1234567, 0), 1234567);
