@@ -98,8 +98,7 @@ bool CImageDisplay2::OnInit()
         const std::int32_t model = InputImage()->GetColorModel();
         if (RefuseColourSpace(*this, model, true))
             return false;
-        m_rebuild = true;
-        m_scaleWarned = false;
+        m_drawing.ImageChanged();
         return true;
     } catch (const IException& e) {
         NotifyDebug("%s", e.GetDescription());
@@ -111,8 +110,7 @@ bool CImageDisplay2::OnInit()
 
 bool CImageDisplay2::InvalidateDrawingResources(std::int32_t)
 {
-    m_reportPending = true;
-    m_rebuild = false;
+    m_drawing.WindowSetUp();
     return BuildState();
 }
 
@@ -122,29 +120,12 @@ bool CImageDisplay2::BuildState()
         IImage* input = InputImage();
         if (!input)
             return false;
-        if (!ContextCanDraw(*this, m_reportPending.exchange(false)))
-            return false;
-        auto state = std::make_unique<CGlImageQuad>();
-            // BGRA has no texture here: the window stays without drawing.
+        // BGRA has no texture here: the window stays without drawing.
         const TextureFormat* format = input->GetColorModel() == COLOR_MODEL_BGRA
                                           ? nullptr
                                           : FindTextureFormat(input->GetColorModel(), false);
-        std::unique_ptr<CGlImageQuad> old;
-        bool built = false;
-        {
-            const std::lock_guard lock(m_drawingLock);
-            old = std::move(m_state);
-            if (old)
-                old->Release();
-            built = format && state->Build(*format, input->GetWidth(), input->GetHeight(),
-                                           CGlImageQuad::Fill::Region);
-            if (built && !m_scaleWarned.exchange(true))
-                WarnOfScaledTexture(*this, *state, input->GetWidth(), input->GetHeight());
-            if (built)
-                m_state = std::move(state);
-            m_lastRegion = {0, 0, 0, 0};
-        }
-        return built;
+        m_lastRegion = {0, 0, 0, 0};
+        return m_drawing.Build(*this, format, input->GetWidth(), input->GetHeight(), CGlImageQuad::Fill::Region);
     } catch (const IException& e) {
         NotifyError("%s", e.GetDescription());
     } catch (const std::exception& e) {
@@ -155,10 +136,7 @@ bool CImageDisplay2::BuildState()
 
 bool CImageDisplay2::ReleaseDrawingResources()
 {
-    const std::lock_guard lock(m_drawingLock);
-    if (m_state)
-        m_state->Release();
-    m_state.reset();
+    m_drawing.Release();
     return true;
 }
 
@@ -171,20 +149,17 @@ bool CImageDisplay2::DrawOpenGL(const BlockRect& source, const BlockRect& destin
     try {
         profiling_scope scope(m_profiling.get(), 1);
         // A context made anew (the old one lost) takes its texture again.
-        if (m_state && !m_state->Alive()) {
-            m_state->Forget();
-            m_rebuild = true;
-        }
-        if (m_rebuild.exchange(false))
+        if (m_drawing.NeedsBuild())
             BuildState();
-        if (!m_state)
+        CGlImageQuad* texture = m_drawing.Texture();
+        if (!texture)
             return false;
         const std::unique_lock frame = PrepareDrawing(source, destination);
         IImage* current = CurrentImage();
         // Without a frame the texture shows what it holds.
         if (current)
-            m_lastRegion = m_state->Upload(current, 0);
-        m_state->Draw(m_lastRegion, destination, m_filter, m_flip);
+            m_lastRegion = texture->Upload(current, 0);
+        texture->Draw(m_lastRegion, destination, m_filter, m_flip);
         return true;
     } catch (const IException& e) {
         NotifyError("%s", e.GetDescription());

@@ -22,7 +22,7 @@
 #include <string>
 
 #include "catalogs/system/display/base_display_block.h"
-#include "catalogs/system_directx/display/gl_image_quad.h"
+#include "catalogs/system_directx/display/display_support.h"
 #include "qev/IBlockOpenGLDisplayLayout.h"
 #include "qev/IProfiler.h"
 
@@ -62,14 +62,7 @@ private:
     IInt* m_filterParameter = nullptr;
     std::atomic<std::int32_t> m_flip{kDefaultFlip};
     std::atomic<std::int32_t> m_filter{2};
-    std::mutex m_drawingLock;
-    // The window's set-up is still to be reported; the state is to be built
-    // again (a new image size at Init, a lost context).
-    std::atomic<bool> m_reportPending{false};
-    std::atomic<bool> m_rebuild{false};
-    // An image above the largest texture is warned of once per Init.
-    std::atomic<bool> m_scaleWarned{false};
-    std::unique_ptr<CGlImageQuad> m_state;
+    CDisplayDrawing m_drawing;
     counted<IProfilingInfo> m_profiling;
     ROI_2D_INT m_lastRegion{0, 0, 0, 0};
 };

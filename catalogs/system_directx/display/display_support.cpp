@@ -1,7 +1,6 @@
 #include "catalogs/system_directx/display/display_support.h"
 
 #include "catalogs/system_directx/directx_messages.h"
-#include "catalogs/system_directx/display/gl_image_quad.h"
 #include "kernel/patch/patch_model_support.h"
 #include "sdk/shared_parameters.h"
 
@@ -44,6 +43,41 @@ void WarnOfScaledTexture(CCatalogBlock& block, const CGlImageQuad& texture, std:
         block.NotifyWarning("The image of %d x %d pixels is larger than the largest texture: it is shown scaled down "
                             "to %d x %d.\n",
                             width, height, texture.TextureWidth(), texture.TextureHeight());
+}
+
+bool CDisplayDrawing::NeedsBuild()
+{
+    if (m_texture && !m_texture->Alive()) {
+        m_texture->Forget();
+        m_rebuild = true;
+    }
+    return m_rebuild.exchange(false);
+}
+
+bool CDisplayDrawing::Build(CCatalogBlock& block, const TextureFormat* format, std::int32_t width,
+                            std::int32_t height, CGlImageQuad::Fill fill)
+{
+    if (!ContextCanDraw(block, m_reportPending.exchange(false)))
+        return false;
+    auto texture = std::make_unique<CGlImageQuad>();
+    const std::lock_guard lock(m_lock);
+    if (m_texture)
+        m_texture->Release();
+    m_texture.reset();
+    if (!format || !texture->Build(*format, width, height, fill))
+        return false;
+    if (!m_scaleWarned.exchange(true))
+        WarnOfScaledTexture(block, *texture, width, height);
+    m_texture = std::move(texture);
+    return true;
+}
+
+void CDisplayDrawing::Release()
+{
+    const std::lock_guard lock(m_lock);
+    if (m_texture)
+        m_texture->Release();
+    m_texture.reset();
 }
 
 counted<IProfilingInfo> RenderingCounter(CCatalogBlock& block)

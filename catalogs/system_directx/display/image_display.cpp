@@ -92,8 +92,7 @@ bool CImageDisplay::OnInit()
     const std::int32_t model = m_input->GetColorModel();
     if (RefuseColourSpace(*this, model, false))
         return false;
-    m_rebuild = true;
-    m_scaleWarned = false;
+    m_drawing.ImageChanged();
     return true;
 }
 
@@ -119,8 +118,8 @@ bool CImageDisplay::OnExecute()
     m_delay = delay;
     TIME due = TIME_UNKNOWN;
     {
-        const std::lock_guard drawing(m_drawingLock);
-        if (m_state && m_input) {
+        const std::lock_guard drawing(m_drawing.Lock());
+        if (m_drawing.Texture() && m_input) {
             counted<IDatatype> frame;
             {
                 const std::lock_guard list(m_listLock);
@@ -151,8 +150,7 @@ bool CImageDisplay::OnExecute()
 
 bool CImageDisplay::InvalidateDrawingResources(std::int32_t)
 {
-    m_reportPending = true;
-    m_rebuild = false;
+    m_drawing.WindowSetUp();
     return BuildState();
 }
 
@@ -160,29 +158,13 @@ bool CImageDisplay::BuildState()
 {
     if (!m_input)
         return false;
-    if (!ContextCanDraw(*this, m_reportPending.exchange(false)))
-        return false;
-    auto state = std::make_unique<CGlImageQuad>();
-    const TextureFormat* format = FindTextureFormat(m_input->GetColorModel(), true);
-    const std::lock_guard lock(m_drawingLock);
-    if (m_state)
-        m_state->Release();
-    m_state.reset();
-    if (!format ||
-        !state->Build(*format, m_input->GetWidth(), m_input->GetHeight(), CGlImageQuad::Fill::WholeTexture))
-        return false;
-    if (!m_scaleWarned.exchange(true))
-        WarnOfScaledTexture(*this, *state, m_input->GetWidth(), m_input->GetHeight());
-    m_state = std::move(state);
-    return true;
+    return m_drawing.Build(*this, FindTextureFormat(m_input->GetColorModel(), true), m_input->GetWidth(),
+                           m_input->GetHeight(), CGlImageQuad::Fill::WholeTexture);
 }
 
 bool CImageDisplay::ReleaseDrawingResources()
 {
-    const std::lock_guard lock(m_drawingLock);
-    if (m_state)
-        m_state->Release();
-    m_state.reset();
+    m_drawing.Release();
     const std::lock_guard list(m_listLock);
     m_pending.clear();
     m_free.clear();
@@ -197,14 +179,11 @@ bool CImageDisplay::DrawOpenGL(const BlockRect&, const BlockRect& destination, s
 {
     try {
         profiling_scope scope(m_profiling.get(), 1);
-        if (m_state && !m_state->Alive()) {
-            // The context went: its texture is made again, the frames stay.
-            m_state->Forget();
-            m_rebuild = true;
-        }
-        if (m_rebuild.exchange(false))
+        // A context gone: its texture is made again, the frames stay.
+        if (m_drawing.NeedsBuild())
             BuildState();
-        if (!m_state || !m_input)
+        CGlImageQuad* texture = m_drawing.Texture();
+        if (!texture || !m_input)
             return false;
         counted<IDatatype> frame;
         {
@@ -222,11 +201,11 @@ bool CImageDisplay::DrawOpenGL(const BlockRect&, const BlockRect& destination, s
         if (frame) {
             auto* image = dynamic_cast<IImage*>(frame.get());
             if (image)
-                m_state->Upload(image, m_letterbox);
+                texture->Upload(image, m_letterbox);
             const std::lock_guard list(m_listLock);
             m_free.push_back(std::move(frame));
         }
-        m_state->Draw({0, 0, m_state->TextureWidth(), m_state->TextureHeight()}, destination, m_filter, 0);
+        texture->Draw({0, 0, texture->TextureWidth(), texture->TextureHeight()}, destination, m_filter, 0);
         return true;
     } catch (const IException& e) {
         NotifyError("%s", e.GetDescription());

@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "catalogs/system_directx/display/gl_image_quad.h"
+#include "catalogs/system_directx/display/display_support.h"
 #include "qev/IBlockOpenGLDisplayLayout.h"
 #include "qev/IProfiler.h"
 #include "sdk/catalog_block.h"
@@ -65,14 +65,7 @@ private:
     TIME Now() const;
 
     IImage* m_input = nullptr;
-    std::mutex m_drawingLock;
-    // The window's set-up is still to be reported; the state is to be built
-    // again (a new image size at Init, a lost context).
-    std::atomic<bool> m_reportPending{false};
-    std::atomic<bool> m_rebuild{false};
-    // An image above the largest texture is warned of once per Init.
-    std::atomic<bool> m_scaleWarned{false};
-    std::unique_ptr<CGlImageQuad> m_state;
+    CDisplayDrawing m_drawing;
     IInt* m_letterboxParameter = nullptr;
     IInt* m_filterParameter = nullptr;
     ITime* m_delayParameter = nullptr;
