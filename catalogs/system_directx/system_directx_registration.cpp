@@ -9,6 +9,8 @@
 #include <cstdint>
 
 #include "catalogs/system_directx/capture/screen_capture.h"
+#include "catalogs/system_directx/display/d3d_image_display.h"
+#include "catalogs/system_directx/display/image_display.h"
 #include "catalogs/system_directx/sound/dsound_devices.h"
 #include "catalogs/system_directx/sound/dsound_input.h"
 #include "catalogs/system_directx/video/wdm_video_device.h"
@@ -145,6 +147,42 @@ block_class_registrant g_screenCapture = block_class_registrant("screen_capture"
     .licences().add(kSystemLicence).this_class_ref()
     .companies().add(kSorvel).this_class_ref()
     .factory(&CreateClassInstance<CScreenCapture>);
+
+// The image displays, drawn through OpenGL.
+constexpr const char kDisplayErrors[] =
+    "Error list:\r\n- Load of parameter values failed.\r\n- DirectX libraries could not be initialized.\r\n- DirectX "
+    "libraries will be initialized in emulation mode. Not all the functionalities will be available.\r\n- The alpha "
+    "channel is not supported for X color space\r\n- The X color space is not supported.";
+
+block_class_registrant g_interactiveImageDisplay = block_class_registrant("D3DImageDisplay")
+    .add_language(kEnglish).name("DisplayDirectX-Interact")
+        .description("Show the input image using the DirectX graphic library, verion 9.0.\r\nThe user can chose "
+                     "between two different visualization mode (ignore/respect presentation time). In the first "
+                     "mode each image is shown as soon as it arrives; in the second the images wait in a queue "
+                     "(of at most the queue size, purged on request) until their presentation time. The image can "
+                     "be mirrored and the texture filter chosen; the queue status and the mouse position can be "
+                     "given on outputs.")
+        .notes(kDisplayErrors)
+        .library("ImageAndVideo.Output").bitmap(141).registrant()
+    .authors().add("system_devices_author").add("system_video_server_author").this_class_ref()
+    .licences().add(kSystemLicence).this_class_ref()
+    .companies().add(kSorvel).this_class_ref()
+    .factory(&CreateClassInstance<CImageDisplay2>);
+
+block_class_registrant g_imageDisplay = block_class_registrant("image_display")
+    .add_language(kEnglish).name("DisplayDirectX")
+        .description("Show the input image using the DirectX graphic library, verion 9.0.\r\nThe input image is "
+                     "immediately painted on the display output. This block also permits to select the quality of "
+                     "image scaling algorithm. ")
+        .details("Most of this block operations are done by the hardware of the graphic board (GPU) without the "
+                 "intervention of CPU. The I420, YV12 and HSV color spaces are not supported, nor the alpha channel "
+                 "on BW, YUYV and UYVY; deeper pixels are converted to 8 bits per channel.")
+        .notes(kDisplayErrors)
+        .library("ImageAndVideo.Output").bitmap(102).registrant()
+    .authors().add("system_devices_author").this_class_ref()
+    .licences().add(kSystemLicence).this_class_ref()
+    .companies().add(kSorvel).this_class_ref()
+    .factory(&CreateClassInstance<CImageDisplay>);
 
 device_class_registrant g_tapeRecorder = device_class_registrant("video_tape_recorder_device")
     .add_language(kEnglish).name("VideoTapeRecorderDevice")
