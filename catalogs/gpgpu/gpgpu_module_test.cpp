@@ -31,7 +31,13 @@ constexpr const char* kDescription =
 
 TEST(GPGpuModule, ItsExportsNameTheModuleInEnglishAlone)
 {
-    InOwnProcess(QEV_GPGPU_MODULE, [](void* module) {
+    // What the test program maps itself (a sanitizer build links the OpenGL
+    // libraries of the code it tests into it): the module adds none of it.
+    const std::string before = MappedFiles();
+    const auto mappedByModule = [&before](const std::string& mapped, const char* name) {
+        return before.find(name) == std::string::npos && mapped.find(name) != std::string::npos;
+    };
+    InOwnProcess(QEV_GPGPU_MODULE, [&](void* module) {
         EXPECT_STREQ(ModuleExport<QevUserDll_GetDllIdentifier_t>(module, "QevUserDll_GetDllIdentifier")(),
                      "GPGpu_EA7E76CB-FEEE-4ac1-A1A2-A29B3A26AC62");
         ASSERT_NE(ModuleSignature(module, 1033), nullptr);
@@ -39,9 +45,8 @@ TEST(GPGpuModule, ItsExportsNameTheModuleInEnglishAlone)
         EXPECT_EQ(ModuleExport<QevUserDll_GetDllLanguageID_t>(module, "QevUserDll_GetDllLanguageID")(0), 1033);
         // The start binds the registrations alone.
         const std::string mapped = MappedFiles();
-        EXPECT_EQ(mapped.find("QevGPGpu_impl"), std::string::npos);
-        EXPECT_EQ(mapped.find("libGL"), std::string::npos);
-        EXPECT_EQ(mapped.find("libEGL"), std::string::npos);
+        for (const char* name : {"QevGPGpu_impl", "libGL", "libEGL"})
+            EXPECT_FALSE(mappedByModule(mapped, name)) << name;
         const BitmapFormat bitmap = ModuleBitmapFormat(module, 100);
         EXPECT_EQ(bitmap.width, 32);
         EXPECT_EQ(bitmap.bits, 24);
