@@ -157,6 +157,22 @@ gl3d::SVector3d CCameraViewBlock::PointParameter(const char* id) const
     return value ? gl3d::SVector3d{value->GetX(), value->GetY(), value->GetZ()} : gl3d::SVector3d{};
 }
 
+void CCameraViewBlock::RegisterSmoothingParameters()
+{
+    RegisterBoolParameter(pin_info(m_view.lineSmoothing)
+                              .name("Enable line smoothing")
+                              .description("Specifies whether to enable lines smoothing. Smoothing lines improve "
+                                           "their visual quality; disabling smoothing may improve rendering "
+                                           "performace"),
+                          true);
+    RegisterBoolParameter(pin_info(m_view.pointSmoothing)
+                              .name("Enable point smoothing")
+                              .description("Specifies whether to enable points smoothing. Smoothing points improve "
+                                           "their visual quality (if not smoothed they appear as squares); "
+                                           "disabling smoothing may improve rendering performace"),
+                          true);
+}
+
 void CCameraViewBlock::FillViewSettings(gl3d::RenderSettings& s, std::int32_t width, std::int32_t height) const
 {
     const std::int32_t camera = CameraType();

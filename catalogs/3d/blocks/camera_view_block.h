@@ -116,6 +116,9 @@ protected:
     // for a picture of width x height (the aspect of the field-of-view
     // camera when it has one, else width / height).
     void FillViewSettings(gl3d::RenderSettings& settings, std::int32_t width, std::int32_t height) const;
+    // The line and point smoothing switches, both on, with the texts every
+    // camera view block shows.
+    void RegisterSmoothingParameters();
 
 private:
     void RememberDynamicValues();

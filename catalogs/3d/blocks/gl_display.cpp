@@ -169,20 +169,7 @@ void CGlDisplay::InitSignature()
         kDefaultHeight);
     RegisterBoolParameter(
         pin_info(kImageFlip).name("Flip Image").description("Specifies whether to enable canvas flipping "), false);
-    RegisterBoolParameter(pin_info(kLineSmoothing)
-                              .name("Enable line smoothing")
-                              .description("Specifies whether to enable lines smoothing. Smoothing lines "
-                                           "improve "
-                                           "their visual quality; disabling smoothing may improve rendering "
-                                           "performace"),
-                          true);
-    RegisterBoolParameter(pin_info(kPointSmoothing)
-                              .name("Enable point smoothing")
-                              .description("Specifies whether to enable points smoothing. Smoothing points "
-                                           "improve "
-                                           "their visual quality (if not smoothed they appear as squares); "
-                                           "disabling smoothing may improve rendering performace"),
-                          true);
+    RegisterSmoothingParameters();
     RegisterDoubleParameter(pin_info(kClipNear).name("znear clip").description("Near Z clipping plane"),
                             kDefaultClipNear);
     RegisterDoubleParameter(pin_info(kClipFar).name("zfar clip").description("Far Z clipping plane"), kDefaultClipFar);

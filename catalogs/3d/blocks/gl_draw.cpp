@@ -148,20 +148,7 @@ void CglDraw::InitSignature()
                                             "linear interpolation of neigthbour points color.",
                                             {"Point", "Linear"}),
                          gl3d::kDefaultFilterIndex);
-    RegisterBoolParameter(pin_info(kLineSmoothing)
-                              .name("Enable line smoothing")
-                              .description("Specifies whether to enable lines smoothing. Smoothing lines "
-                                           "improve "
-                                           "their visual quality; disabling smoothing may improve rendering "
-                                           "performace"),
-                          true);
-    RegisterBoolParameter(pin_info(kPointSmoothing)
-                              .name("Enable point smoothing")
-                              .description("Specifies whether to enable points smoothing. Smoothing points "
-                                           "improve "
-                                           "their visual quality (if not smoothed they appear as squares); "
-                                           "disabling smoothing may improve rendering performace"),
-                          true);
+    RegisterSmoothingParameters();
     RegisterDoubleParameter(pin_info(kZNear)
                                 .name("ZNear clip")
                                 .description("The Near clipping plane position, must be positive, "
