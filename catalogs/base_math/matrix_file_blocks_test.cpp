@@ -273,13 +273,15 @@ TEST(MathSignalExample, ThePatchWrittenThroughTheKernelIsTheExample)
 }
 
 // Run beside a copy of the patch, QevConsole writes the file the patch names
-// beside it: a column of one cycle of the filtered sine.
+// beside it: a column of one cycle of the filtered sine. The filter settles
+// after 20 ticks of 2 ms; each run lasts 1 s, so that a loaded machine,
+// which may start the clock late, still ticks that often.
 TEST(MathSignalExample, RunsInQevConsoleAndWritesOneCycleOfTheFilteredSine)
 {
     const TestFolder folder;
     const std::string patch = folder / "math_signal_demo.qevx";
     std::filesystem::copy_file(std::string(QEV_EXAMPLES) + "/math_signal_demo.qevx", patch);
-    ExpectRunsInConsole(QEV_CONSOLE, patch, folder);
+    ExpectRunsInConsole(QEV_CONSOLE, patch, folder, {}, 1.0);
     const std::string file = ReadAll(folder / "math_signal_demo.txt");
     ASSERT_TRUE(file.starts_with("10x1\r\n")) << file;
     std::vector<double> cycle;

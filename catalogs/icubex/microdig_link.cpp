@@ -183,6 +183,14 @@ void CMicroDigLink::RunReset()
     Wake();
     guard.lock();
     m_changed.wait(guard, [&] { return m_resetsDone >= mine || !m_readerRunning; });
+    if (m_resetsDone >= mine)
+        return;
+    // The reader ended before it came to this reset: it runs here, as with no
+    // reader at all.
+    m_resetsDone = mine;
+    guard.unlock();
+    if (m_sink)
+        m_sink->OnReset();
 }
 
 void CMicroDigLink::ReadLoop()

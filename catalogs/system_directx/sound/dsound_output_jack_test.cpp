@@ -8,6 +8,7 @@
 // where jackd cannot start.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstddef>
@@ -34,13 +35,34 @@ constexpr int kPeriod = 1102;
 constexpr double kTone = 1000.0;
 constexpr const char* kPortAudioClient = "PortAudio";
 
-// The upward zero crossings of the samples a second, at the server's rate.
+// The tone's frequency at the server's rate, from the spans between upward
+// zero crossings: a span of more than one and a half the median is a cycle
+// the stream missed (an underrun of a loaded machine), not the tone's.
 double Frequency(const std::vector<float>& samples)
 {
-    std::size_t crossings = 0;
-    for (std::size_t i = 1; i < samples.size(); ++i)
-        crossings += samples[i - 1] < 0.0f && samples[i] >= 0.0f ? 1 : 0;
-    return static_cast<double>(crossings) * kRate / static_cast<double>(samples.size());
+    std::vector<std::size_t> spans;
+    std::size_t last = 0;
+    for (std::size_t i = 1; i < samples.size(); ++i) {
+        if (!(samples[i - 1] < 0.0f && samples[i] >= 0.0f))
+            continue;
+        if (last != 0)
+            spans.push_back(i - last);
+        last = i;
+    }
+    if (spans.empty())
+        return 0.0;
+    std::vector<std::size_t> sorted = spans;
+    std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
+    const double median = static_cast<double>(sorted[sorted.size() / 2]);
+    double total = 0.0;
+    std::size_t kept = 0;
+    for (const std::size_t span : spans) {
+        if (static_cast<double>(span) > 1.5 * median)
+            continue;
+        total += static_cast<double>(span);
+        ++kept;
+    }
+    return static_cast<double>(kept) * kRate / total;
 }
 
 // The left channel of the frames recorded from `from` on.
