@@ -5,8 +5,10 @@
 
 #include <opencv2/core.hpp>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -58,6 +60,71 @@ TEST(StereoMaxFlow, TheFlowOfSmallGraphsAndTheSidesOfTheirCuts)
     EXPECT_EQ(apart.Solve(), 0);
     EXPECT_TRUE(apart.OnSourceSide(0));
     EXPECT_FALSE(apart.OnSourceSide(1));
+}
+
+// Random graphs against a plain augmenting-path search on a capacity matrix:
+// the same flow, and the sides given make a cut of that capacity.
+TEST(StereoMaxFlow, RandomGraphsHaveTheFlowOfAPlainSearchAndACutOfItsCapacity)
+{
+    cv::RNG random(5);
+    for (int round = 0; round < 300; ++round) {
+        const int nodes = 1 + random.uniform(0, 40);
+        const int source = nodes, sink = nodes + 1;
+        std::vector<std::vector<std::int64_t>> capacity(nodes + 2, std::vector<std::int64_t>(nodes + 2, 0));
+        MaxFlow graph(nodes);
+        for (int n = 0; n < nodes; ++n) {
+            // Some nodes get links twice, as the stereo graphs' nodes do.
+            for (int twice = random.uniform(0, 3) == 0 ? 2 : 1; twice > 0; --twice) {
+                const std::int64_t from = random.uniform(0, 3) == 0 ? 0 : random.uniform(0, 50);
+                const std::int64_t to = random.uniform(0, 3) == 0 ? 0 : random.uniform(0, 50);
+                graph.AddTerminal(n, from, to);
+                capacity[source][n] += from;
+                capacity[n][sink] += to;
+            }
+        }
+        for (int e = random.uniform(0, 4 * nodes + 1); e > 0; --e) {
+            const int a = random.uniform(0, nodes), b = random.uniform(0, nodes);
+            if (a == b)
+                continue;
+            const std::int64_t forward = random.uniform(0, 30), backward = random.uniform(0, 2) ? 0 : random.uniform(0, 30);
+            graph.AddEdge(a, b, forward, backward);
+            capacity[a][b] += forward;
+            capacity[b][a] += backward;
+        }
+        // Breadth-first augmenting paths on the residual matrix.
+        std::vector<std::vector<std::int64_t>> residual = capacity;
+        std::int64_t expected = 0;
+        for (;;) {
+            std::vector<int> previous(nodes + 2, -1);
+            previous[source] = source;
+            std::vector<int> queue{source};
+            for (std::size_t head = 0; head < queue.size() && previous[sink] < 0; ++head)
+                for (int next = 0; next < nodes + 2; ++next)
+                    if (previous[next] < 0 && residual[queue[head]][next] > 0) {
+                        previous[next] = queue[head];
+                        queue.push_back(next);
+                    }
+            if (previous[sink] < 0)
+                break;
+            std::int64_t bottleneck = std::numeric_limits<std::int64_t>::max();
+            for (int v = sink; v != source; v = previous[v])
+                bottleneck = std::min(bottleneck, residual[previous[v]][v]);
+            for (int v = sink; v != source; v = previous[v]) {
+                residual[previous[v]][v] -= bottleneck;
+                residual[v][previous[v]] += bottleneck;
+            }
+            expected += bottleneck;
+        }
+        SCOPED_TRACE(round);
+        ASSERT_EQ(graph.Solve(), expected);
+        const auto sourceSide = [&](int v) { return v == source || (v != sink && graph.OnSourceSide(v)); };
+        std::int64_t cut = 0;
+        for (int a = 0; a < nodes + 2; ++a)
+            for (int b = 0; b < nodes + 2; ++b)
+                if (sourceSide(a) && !sourceSide(b))
+                    cut += capacity[a][b];
+        EXPECT_EQ(cut, expected);
+    }
 }
 
 // ---- The scaling -----------------------------------------------------------------------

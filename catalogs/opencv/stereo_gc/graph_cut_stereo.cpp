@@ -25,15 +25,21 @@ struct Problem {
     std::int32_t labels;  // disparities + 1
 
     bool IsOccluded(std::int32_t label) const { return label == labels - 1; }
-    Capacity Data(std::int32_t x, std::int32_t y, std::int32_t label) const
+    // The data term of pixel x of a row, the rows of both pictures given.
+    Capacity Data(const std::uint8_t* referenceRow, const std::uint8_t* otherRow, std::int32_t x,
+                  std::int32_t label) const
     {
         if (IsOccluded(label))
             return kOcclusionCost;
         const std::int32_t match = x + direction * label;
         if (match < 0 || match >= other.cols)
             return kForbidden;
-        const int difference = std::abs(int{reference.at<std::uint8_t>(y, x)} - int{other.at<std::uint8_t>(y, match)});
+        const int difference = std::abs(int{referenceRow[x]} - int{otherRow[match]});
         return std::min(difference, kDataLimit);
+    }
+    Capacity Data(std::int32_t x, std::int32_t y, std::int32_t label) const
+    {
+        return Data(reference.ptr<std::uint8_t>(y), other.ptr<std::uint8_t>(y), x, label);
     }
     static Capacity Smooth(std::int32_t a, std::int32_t b) { return a == b ? 0 : kSmoothness; }
 };
@@ -53,84 +59,65 @@ Capacity Energy(const Problem& problem, const cv::Mat& labels)
     return total;
 }
 
+// Offers alpha to every pixel at once; the labels take the best choice when
+// its energy is below `energy`, which then becomes it.
+//
 // Node p on the sink's side takes alpha (x_p = 1); on the source's side it
-// keeps its label. E(x_p, x_q) = A + (C - A) x_p + (D - C) x_q
-// + (B + C - A - D) (1 - x_p) x_q, with A = V(fp, fq), B = V(fp, alpha),
-// C = V(alpha, fq), D = 0.
-class Expansion {
-public:
-    Expansion(std::int32_t nodes) : m_graph(nodes), m_one(static_cast<std::size_t>(nodes), 0),
-                                    m_zero(static_cast<std::size_t>(nodes), 0)
-    {
-    }
-    void Unary(std::int32_t p, Capacity zero, Capacity one)
-    {
-        m_zero[static_cast<std::size_t>(p)] += zero;
-        m_one[static_cast<std::size_t>(p)] += one;
-    }
-    void Pair(std::int32_t p, std::int32_t q, Capacity a, Capacity b, Capacity c, Capacity d)
-    {
-        Unary(p, 0, c - a);
-        Unary(q, 0, d - c);
-        m_graph.AddEdge(p, q, b + c - a - d, 0);
-    }
-    void Finish()
-    {
-        for (std::size_t p = 0; p < m_one.size(); ++p) {
-            // Only the difference matters: the smaller side is taken off both.
-            const Capacity low = std::min(m_zero[p], m_one[p]);
-            m_graph.AddTerminal(static_cast<std::int32_t>(p), m_one[p] - low, m_zero[p] - low);
-        }
-        m_graph.Solve();
-    }
-    bool TakesAlpha(std::int32_t p) const { return !m_graph.OnSourceSide(p); }
-
-private:
-    MaxFlow m_graph;
-    std::vector<Capacity> m_one;   // paid on the sink's side: capacity from the source
-    std::vector<Capacity> m_zero;  // paid on the source's side: capacity to the sink
-};
-
-bool Expand(const Problem& problem, cv::Mat& labels, std::int32_t alpha)
+// keeps its label. A pair's term is E(x_p, x_q) = A + (C - A) x_p
+// + (D - C) x_q + (B + C - A - D) (1 - x_p) x_q, with A = V(fp, fq),
+// B = V(fp, alpha), C = V(alpha, fq), D = 0: an edge p -> q of B + C - A,
+// C - A paid by p taking alpha, -C by q taking it, and A whatever is chosen.
+// Each node's data and pair terms are summed before its terminal links are
+// made; of its two sides only the difference matters, the smaller goes into
+// the constant. The energy of a choice is that constant plus the capacity
+// of its cut, so the best choice's energy is the constant plus the maximum
+// flow.
+void Expand(const Problem& problem, cv::Mat& labels, std::int32_t alpha, MaxFlow& graph, Capacity& energy)
 {
     const std::int32_t width = labels.cols;
     const std::int32_t height = labels.rows;
-    Expansion graph(width * height);
-    const auto node = [width](std::int32_t x, std::int32_t y) { return y * width + x; };
-    for (std::int32_t y = 0; y < height; ++y)
+    graph.Reset();
+    Capacity constant = 0;
+    for (std::int32_t y = 0; y < height; ++y) {
+        const auto* row = labels.ptr<std::int32_t>(y);
+        const auto* below = y + 1 < height ? labels.ptr<std::int32_t>(y + 1) : nullptr;
+        const auto* referenceRow = problem.reference.ptr<std::uint8_t>(y);
+        const auto* otherRow = problem.other.ptr<std::uint8_t>(y);
         for (std::int32_t x = 0; x < width; ++x) {
-            const std::int32_t label = labels.at<std::int32_t>(y, x);
-            const std::int32_t p = node(x, y);
-            if (label == alpha) {
-                // Either choice leaves it at alpha.
-                const Capacity cost = problem.Data(x, y, alpha);
-                graph.Unary(p, cost, cost);
-            } else {
-                graph.Unary(p, problem.Data(x, y, label), problem.Data(x, y, alpha));
-            }
-            const auto pair = [&](std::int32_t qx, std::int32_t qy) {
-                const std::int32_t other = labels.at<std::int32_t>(qy, qx);
+            const std::int32_t label = row[x];
+            const std::int32_t p = y * width + x;
+            Capacity one = problem.Data(referenceRow, otherRow, x, alpha);
+            // At alpha already, either choice leaves it there.
+            Capacity zero = label == alpha ? one : problem.Data(referenceRow, otherRow, x, label);
+            // As q of the pairs with its left and upper neighbours.
+            one -= Problem::Smooth(alpha, label) * ((x > 0 ? 1 : 0) + (y > 0 ? 1 : 0));
+            const auto pair = [&](std::int32_t q, std::int32_t other) {
                 const Capacity a = Problem::Smooth(label, other);
                 const Capacity b = Problem::Smooth(label, alpha);
                 const Capacity c = Problem::Smooth(alpha, other);
-                graph.Pair(p, node(qx, qy), a, b, c, 0);
+                constant += a;
+                one += c - a;
+                graph.AddEdge(p, q, b + c - a, 0);
             };
             if (x + 1 < width)
-                pair(x + 1, y);
-            if (y + 1 < height)
-                pair(x, y + 1);
+                pair(p + 1, row[x + 1]);
+            if (below)
+                pair(p + width, below[x]);
+            const Capacity low = std::min(zero, one);
+            constant += low;
+            graph.AddTerminal(p, one - low, zero - low);
         }
-    graph.Finish();
-    bool changed = false;
-    for (std::int32_t y = 0; y < height; ++y)
-        for (std::int32_t x = 0; x < width; ++x) {
-            std::int32_t& label = labels.at<std::int32_t>(y, x);
-            if (label != alpha && graph.TakesAlpha(node(x, y))) {
-                label = alpha;
-                changed = true;
-            }
-        }
-    return changed;
+    }
+    const Capacity lower = constant + graph.Solve();
+    if (lower >= energy)
+        return;
+    energy = lower;
+    for (std::int32_t y = 0; y < height; ++y) {
+        auto* row = labels.ptr<std::int32_t>(y);
+        for (std::int32_t x = 0; x < width; ++x)
+            if (!graph.OnSourceSide(y * width + x))
+                row[x] = alpha;
+    }
 }
 
 // No pixel matches at a disparity of the picture's width or more.
@@ -156,20 +143,15 @@ cv::Mat LabelDisparities(const cv::Mat& reference, const cv::Mat& other, std::in
     // From every pixel occluded, which every pixel may be.
     cv::Mat labels(reference.size(), CV_32SC1, cv::Scalar(disparities));
     Capacity energy = Energy(problem, labels);
+    MaxFlow graph(labels.rows * labels.cols);
     for (std::int32_t round = 0; round < settings.iterations; ++round) {
         bool changed = false;
         for (std::int32_t alpha = 0; alpha < problem.labels; ++alpha) {
             if (stop && stop())
                 return labels;
-            cv::Mat tried = labels.clone();
-            if (!Expand(problem, tried, alpha))
-                continue;
-            const Capacity lower = Energy(problem, tried);
-            if (lower < energy) {
-                energy = lower;
-                labels = tried;
-                changed = true;
-            }
+            const Capacity before = energy;
+            Expand(problem, labels, alpha, graph, energy);
+            changed = changed || energy < before;
         }
         if (!changed)
             break;
