@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -63,21 +64,29 @@ TEST(StereoMaxFlow, TheFlowOfSmallGraphsAndTheSidesOfTheirCuts)
 }
 
 // Random graphs against a plain augmenting-path search on a capacity matrix:
-// the same flow, and the sides given make a cut of that capacity.
+// the same flow, and the sides given make a cut of that capacity. Each graph
+// is also built again in one graph reset after each solve (its nodes beyond
+// the graph's own left apart), which gives the same flow and the same sides:
+// the nodes the source reaches once the flow is greatest are the same for
+// every greatest flow.
 TEST(StereoMaxFlow, RandomGraphsHaveTheFlowOfAPlainSearchAndACutOfItsCapacity)
 {
+    constexpr int kMostNodes = 41;
     cv::RNG random(5);
+    MaxFlow reused(kMostNodes);
     for (int round = 0; round < 300; ++round) {
-        const int nodes = 1 + random.uniform(0, 40);
+        const int nodes = 1 + random.uniform(0, kMostNodes - 1);
         const int source = nodes, sink = nodes + 1;
         std::vector<std::vector<std::int64_t>> capacity(nodes + 2, std::vector<std::int64_t>(nodes + 2, 0));
         MaxFlow graph(nodes);
+        reused.Reset();
         for (int n = 0; n < nodes; ++n) {
             // Some nodes get links twice, as the stereo graphs' nodes do.
             for (int twice = random.uniform(0, 3) == 0 ? 2 : 1; twice > 0; --twice) {
                 const std::int64_t from = random.uniform(0, 3) == 0 ? 0 : random.uniform(0, 50);
                 const std::int64_t to = random.uniform(0, 3) == 0 ? 0 : random.uniform(0, 50);
                 graph.AddTerminal(n, from, to);
+                reused.AddTerminal(n, from, to);
                 capacity[source][n] += from;
                 capacity[n][sink] += to;
             }
@@ -88,6 +97,7 @@ TEST(StereoMaxFlow, RandomGraphsHaveTheFlowOfAPlainSearchAndACutOfItsCapacity)
                 continue;
             const std::int64_t forward = random.uniform(0, 30), backward = random.uniform(0, 2) ? 0 : random.uniform(0, 30);
             graph.AddEdge(a, b, forward, backward);
+            reused.AddEdge(a, b, forward, backward);
             capacity[a][b] += forward;
             capacity[b][a] += backward;
         }
@@ -124,7 +134,14 @@ TEST(StereoMaxFlow, RandomGraphsHaveTheFlowOfAPlainSearchAndACutOfItsCapacity)
                 if (sourceSide(a) && !sourceSide(b))
                     cut += capacity[a][b];
         EXPECT_EQ(cut, expected);
+        ASSERT_EQ(reused.Solve(), expected);
+        for (int n = 0; n < nodes; ++n)
+            EXPECT_EQ(reused.OnSourceSide(n), graph.OnSourceSide(n)) << n;
     }
+    // An edge's capacity beyond what an arc holds is refused.
+    MaxFlow wide(2);
+    EXPECT_THROW(wide.AddEdge(0, 1, std::int64_t{1} << 31, 0), std::out_of_range);
+    EXPECT_THROW(wide.AddEdge(0, 1, 0, -1), std::out_of_range);
 }
 
 // ---- The scaling -----------------------------------------------------------------------

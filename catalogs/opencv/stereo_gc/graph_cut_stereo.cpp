@@ -91,18 +91,19 @@ void Expand(const Problem& problem, cv::Mat& labels, std::int32_t alpha, MaxFlow
             Capacity zero = label == alpha ? one : problem.Data(referenceRow, otherRow, x, label);
             // As q of the pairs with its left and upper neighbours.
             one -= Problem::Smooth(alpha, label) * ((x > 0 ? 1 : 0) + (y > 0 ? 1 : 0));
-            const auto pair = [&](std::int32_t q, std::int32_t other) {
-                const Capacity a = Problem::Smooth(label, other);
-                const Capacity b = Problem::Smooth(label, alpha);
-                const Capacity c = Problem::Smooth(alpha, other);
+            // As p of the pairs with its right and lower neighbours.
+            const Capacity b = Problem::Smooth(label, alpha);
+            const std::int32_t neighbours[2] = {x + 1 < width ? p + 1 : -1, below ? p + width : -1};
+            const std::int32_t theirs[2] = {x + 1 < width ? row[x + 1] : 0, below ? below[x] : 0};
+            for (int k = 0; k < 2; ++k) {
+                if (neighbours[k] < 0)
+                    continue;
+                const Capacity a = Problem::Smooth(label, theirs[k]);
+                const Capacity c = Problem::Smooth(alpha, theirs[k]);
                 constant += a;
                 one += c - a;
-                graph.AddEdge(p, q, b + c - a, 0);
-            };
-            if (x + 1 < width)
-                pair(p + 1, row[x + 1]);
-            if (below)
-                pair(p + width, below[x]);
+                graph.AddEdge(p, neighbours[k], b + c - a, 0);
+            }
             const Capacity low = std::min(zero, one);
             constant += low;
             graph.AddTerminal(p, one - low, zero - low);
@@ -144,14 +145,27 @@ cv::Mat LabelDisparities(const cv::Mat& reference, const cv::Mat& other, std::in
     cv::Mat labels(reference.size(), CV_32SC1, cv::Scalar(disparities));
     Capacity energy = Energy(problem, labels);
     MaxFlow graph(labels.rows * labels.cols);
+    // A label offered again with no change since it was last offered cannot
+    // lower the energy: the labellings one expansion reaches from its result
+    // are among those it chose from. Steps count the expansions.
+    std::vector<std::int64_t> offeredAt(static_cast<std::size_t>(problem.labels), -1);
+    std::int64_t step = 0;
+    std::int64_t changedAt = -1;
     for (std::int32_t round = 0; round < settings.iterations; ++round) {
         bool changed = false;
-        for (std::int32_t alpha = 0; alpha < problem.labels; ++alpha) {
+        for (std::int32_t alpha = 0; alpha < problem.labels; ++alpha, ++step) {
+            std::int64_t& offered = offeredAt[static_cast<std::size_t>(alpha)];
+            if (offered >= 0 && changedAt <= offered)
+                continue;
             if (stop && stop())
                 return labels;
             const Capacity before = energy;
             Expand(problem, labels, alpha, graph, energy);
-            changed = changed || energy < before;
+            offered = step;
+            if (energy < before) {
+                changedAt = step;
+                changed = true;
+            }
         }
         if (!changed)
             break;

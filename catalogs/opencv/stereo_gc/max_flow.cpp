@@ -13,13 +13,13 @@ constexpr std::size_t kQueueCompaction = 4096;
 MaxFlow::MaxFlow(std::int32_t nodes)
     : m_nodes(nodes), m_first(static_cast<std::size_t>(nodes), -1), m_terminal(static_cast<std::size_t>(nodes), 0)
 {
-    m_arcs.reserve(static_cast<std::size_t>(nodes) * 4);
+    m_arcs.resize(static_cast<std::size_t>(nodes) * 4);
 }
 
 void MaxFlow::Reset()
 {
     m_flow = 0;
-    m_arcs.clear();
+    m_arcCount = 0;
     std::fill(m_first.begin(), m_first.end(), -1);
     std::fill(m_terminal.begin(), m_terminal.end(), 0);
 }
@@ -227,19 +227,26 @@ void MaxFlow::Adopt(std::int32_t node)
 MaxFlow::Capacity MaxFlow::Solve()
 {
     const auto count = static_cast<std::size_t>(m_nodes);
+    // A node's parent, stamp and distance are set as it joins a tree, and a
+    // solve ends with the active queue empty: of what an earlier solve of a
+    // reset graph left, only the trees are cleared. The time goes on from
+    // the last solve's, so that no stamp left from it is taken for a new one.
+    if (m_tree.size() != count) {
+        m_parent.resize(count);
+        m_stamp.resize(count);
+        m_distance.resize(count);
+        m_active.assign(count, 0);
+    }
     m_tree.assign(count, kFree);
-    m_parent.assign(count, kNone);
-    m_stamp.assign(count, 0);
-    m_distance.assign(count, 0);
-    m_active.assign(count, 0);
     m_queue.clear();
     m_head = 0;
-    m_time = 0;
+    ++m_time;
     for (std::size_t n = 0; n < count; ++n) {
         if (m_terminal[n] == 0)
             continue;
         m_tree[n] = m_terminal[n] > 0 ? kSourceTree : kSinkTree;
         m_parent[n] = kTerminal;
+        m_stamp[n] = m_time;
         m_distance[n] = 1;
         Activate(static_cast<std::int32_t>(n));
     }

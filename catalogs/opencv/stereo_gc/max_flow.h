@@ -79,28 +79,32 @@ private:
     std::int32_t m_nodes;
     Capacity m_flow = 0;
     std::vector<std::int32_t> m_first;  // each node's first arc, or -1
-    std::vector<Arc> m_arcs;
+    std::vector<Arc> m_arcs;  // the first m_arcCount in use
+    std::size_t m_arcCount = 0;
     std::vector<Capacity> m_terminal;  // > 0: left from the source; < 0: left to the sink
     std::vector<std::int8_t> m_tree;
     std::vector<std::int32_t> m_parent;
-    std::vector<std::int32_t> m_stamp;     // when the node's distance was last known good
+    std::vector<std::int64_t> m_stamp;     // when the node's distance was last known good
     std::vector<std::int32_t> m_distance;  // to its tree's terminal, as of its stamp
     std::vector<std::uint8_t> m_active;    // in the active queue
     std::vector<std::int32_t> m_queue;
     std::size_t m_head = 0;
     std::vector<std::int32_t> m_orphans;
-    std::int32_t m_time = 0;
+    std::int64_t m_time = 0;
 };
 
 // Called for every node and edge of a large graph: defined here to be inlined.
 
 inline void MaxFlow::Link(std::int32_t a, std::int32_t b, ArcCapacity forward, ArcCapacity backward)
 {
-    const auto index = static_cast<std::int32_t>(m_arcs.size());
-    m_arcs.push_back({b, m_first[static_cast<std::size_t>(a)], forward});
-    m_first[static_cast<std::size_t>(a)] = index;
-    m_arcs.push_back({a, m_first[static_cast<std::size_t>(b)], backward});
-    m_first[static_cast<std::size_t>(b)] = index + 1;
+    const std::size_t index = m_arcCount;
+    if (index + 2 > m_arcs.size())
+        m_arcs.resize(std::max<std::size_t>(2 * m_arcs.size(), 16));
+    m_arcs[index] = {b, m_first[static_cast<std::size_t>(a)], forward};
+    m_first[static_cast<std::size_t>(a)] = static_cast<std::int32_t>(index);
+    m_arcs[index + 1] = {a, m_first[static_cast<std::size_t>(b)], backward};
+    m_first[static_cast<std::size_t>(b)] = static_cast<std::int32_t>(index + 1);
+    m_arcCount = index + 2;
 }
 
 inline void MaxFlow::AddTerminal(std::int32_t node, Capacity fromSource, Capacity toSink)
