@@ -122,8 +122,9 @@ inline void MaxFlow::AddTerminal(std::int32_t node, Capacity fromSource, Capacit
 
 inline void MaxFlow::AddEdge(std::int32_t a, std::int32_t b, Capacity forward, Capacity backward)
 {
-    constexpr Capacity kMost = std::numeric_limits<ArcCapacity>::max();
-    if (forward < 0 || backward < 0 || forward > kMost || backward > kMost)
+    // A negative capacity is beyond the greatest as an unsigned number.
+    constexpr auto kMost = static_cast<std::uint64_t>(std::numeric_limits<ArcCapacity>::max());
+    if (static_cast<std::uint64_t>(forward) > kMost || static_cast<std::uint64_t>(backward) > kMost)
         throw std::out_of_range("an edge's capacity lies outside 0 .. 2^31 - 1");
     if (forward > 0 || backward > 0)
         Link(a, b, static_cast<ArcCapacity>(forward), static_cast<ArcCapacity>(backward));
