@@ -201,6 +201,7 @@ const WrittenExample kWrittenExamples[] = {
     {QEV_MAKE_VIDEO_CAPTURE_DEMO, "video_capture_demo.qevx"},
     {QEV_MAKE_IDS_DEMO, "ids_demo.qevx"},
     {QEV_MAKE_EPIX_DEMO, "epix_demo.qevx"},
+    {QEV_MAKE_DECKLINK_DEMO, "decklink_demo.qevx"},
     {QEV_MAKE_LEAP_DEMO, "leap_demo.qevx"},
 };
 
@@ -1524,6 +1525,30 @@ TEST(EpixGallery, RunInQevConsoleTheFileHoldsTheCornerOfACountedFrameOfTheSimula
         for (int x = 0; x < 8; ++x)
             EXPECT_EQ(matrix.items[static_cast<std::size_t>(8 * y + x)], static_cast<double>((x + y + frame) % 256))
                 << "row " << y << ", column " << x;
+}
+
+// The DeckLink example on the simulated card (QEV_DECKLINK_SIMULATED=1): the
+// peak of the last audio buffer is the tone's half full scale on both
+// channels, and the first sample of the last frame is the low byte of a
+// frame number past the first frame.
+TEST(DeckLinkGallery, RunInQevConsoleTheFilesHoldTheTonesPeakAndACountedFrame)
+{
+    const TestFolder folder;
+    tqc::testing::ScopedEnv simulated("QEV_DECKLINK_SIMULATED", "1");
+    const std::string patch = folder / "decklink_demo.qevx";
+    std::ofstream(patch, std::ios::binary) << ReadAll(std::string(QEV_EXAMPLES) + "/decklink_demo.qevx");
+    EXPECT_THAT(LogErrorsOfConsoleRun(patch, folder, 1.0), ::testing::IsEmpty());
+
+    const std::string peak = ReadAll(folder / "decklink_demo.txt");
+    const MatrixText peaks = ParsedMatrix(peak);
+    ASSERT_EQ(peaks.rows, 1) << peak;
+    ASSERT_EQ(peaks.columns, 2) << peak;
+    ASSERT_EQ(peaks.items.size(), 2u) << peak;
+    for (double item : peaks.items) EXPECT_NEAR(item, 0.5, 1e-4) << peak;
+    const std::string frame = ReadAll(folder / "decklink_demo_frame.txt");
+    const MatrixText frames = ParsedMatrix(frame);
+    ASSERT_EQ(frames.items.size(), 1u) << frame;
+    EXPECT_GE(frames.items[0], 1.0) << frame;
 }
 
 // The Leap Motion example over the simulated controller: the file beside the
