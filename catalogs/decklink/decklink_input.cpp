@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <type_traits>
 
+#include "common/primitives/copy.h"
 #include "kernel/objects/datatype_helpers.h"
 #include "kernel/objects/exception_impl.h"
 #include "qev/IImageInitInfo.h"
@@ -360,13 +361,10 @@ void CDeckLinkInput::FrameArrived(decklink::VideoFrame* frame, decklink::AudioPa
     // Outside the lock: only this thread writes the staging datatypes.
     if (videoBytes && m_stagingVideo && rowBytes > 0) {
         m_stagingVideo->ResetRoi();
-        auto* target = static_cast<std::uint8_t*>(m_stagingVideo->GetRoiData());
         const std::int32_t step = m_stagingVideo->GetStep();
-        const std::int32_t row = std::min(rowBytes, step);
-        const auto* source = static_cast<const std::uint8_t*>(videoBytes);
-        for (std::int32_t y = 0; y < m_stagingVideo->GetHeight(); ++y)
-            std::memcpy(target + static_cast<std::ptrdiff_t>(y) * step, source + static_cast<std::ptrdiff_t>(y) * rowBytes,
-                        static_cast<std::size_t>(row));
+        prim::copy<prim::u8, prim::C1>({static_cast<const prim::u8*>(videoBytes), rowBytes},
+                                       {static_cast<prim::u8*>(m_stagingVideo->GetRoiData()), step},
+                                       {std::min(rowBytes, step), m_stagingVideo->GetHeight()});
     }
     if (audioBytes && m_stagingAudio)
         CopyPacket(m_stagingAudio->GetBuffer(), m_audioSamples, audioBytes, sampleFrames,
