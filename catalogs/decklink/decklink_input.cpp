@@ -214,6 +214,11 @@ bool CDeckLinkInput::OnInit()
 {
     m_hasAudio = m_inputMode->GetValue() == kAudioAndVideo;
     m_hasVideo = true;
+    // A stored input_mode of neither kind declared no video pins.
+    if (!m_videoMode || !m_pixelFormat || (m_hasAudio && (!m_numChannels || !m_sampleFormat))) {
+        NotifyError("%s", kInitFailed);
+        return false;
+    }
     const std::int32_t index = m_deviceIndex->GetValue();
     if (!OnWorker([this, index] { return OpenCard(index); })) {
         NotifyError("%s", kInitFailed);
