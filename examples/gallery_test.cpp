@@ -200,6 +200,8 @@ const WrittenExample kWrittenExamples[] = {
     {QEV_MAKE_MEDIA_FILE_READER_DEMO, "media_file_reader_demo.qevx"},
     {QEV_MAKE_VIDEO_CAPTURE_DEMO, "video_capture_demo.qevx"},
     {QEV_MAKE_IDS_DEMO, "ids_demo.qevx"},
+    {QEV_MAKE_EPIX_DEMO, "epix_demo.qevx"},
+    {QEV_MAKE_DECKLINK_DEMO, "decklink_demo.qevx"},
     {QEV_MAKE_LEAP_DEMO, "leap_demo.qevx"},
 };
 
@@ -1498,6 +1500,55 @@ TEST(IDSGallery, RunInQevConsoleTheFileHoldsTheMirroredRampOfTheSimulatedCameraI
         EXPECT_EQ(matrix.items[static_cast<std::size_t>(c)], ramp(0, c)) << "row 0, column " << c;
     for (int r = 0; r < kHeight; ++r)
         EXPECT_EQ(matrix.items[static_cast<std::size_t>(kWidth + r)], ramp(r, kProbe)) << "row " << r;
+}
+
+// The EPIX example on the simulated boards (QEV_EPIX_SIMULATED=1): the file
+// holds the 2 x 8 corner of the last grey frame f written, (x + y + f) mod 256
+// at column x, row y, its first item the frame's counter, which has moved on
+// from the first frame.
+TEST(EpixGallery, RunInQevConsoleTheFileHoldsTheCornerOfACountedFrameOfTheSimulatedBoard)
+{
+    const TestFolder folder;
+    tqc::testing::ScopedEnv simulated("QEV_EPIX_SIMULATED", "1");
+    const std::string patch = folder / "epix_demo.qevx";
+    std::ofstream(patch, std::ios::binary) << ReadAll(std::string(QEV_EXAMPLES) + "/epix_demo.qevx");
+    EXPECT_THAT(LogErrorsOfConsoleRun(patch, folder, 1.0), ::testing::IsEmpty());
+
+    const std::string written = ReadAll(folder / "epix_demo.txt");
+    const MatrixText matrix = ParsedMatrix(written);
+    ASSERT_EQ(matrix.rows, 2) << written;
+    ASSERT_EQ(matrix.columns, 8) << written;
+    ASSERT_EQ(matrix.items.size(), 16u) << written;
+    const int frame = static_cast<int>(matrix.items[0]);
+    EXPECT_GE(frame, 1) << written;
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 8; ++x)
+            EXPECT_EQ(matrix.items[static_cast<std::size_t>(8 * y + x)], static_cast<double>((x + y + frame) % 256))
+                << "row " << y << ", column " << x;
+}
+
+// The DeckLink example on the simulated card (QEV_DECKLINK_SIMULATED=1): the
+// peak of the last audio buffer is the tone's half full scale on both
+// channels, and the first sample of the last frame is the low byte of a
+// frame number past the first frame.
+TEST(DeckLinkGallery, RunInQevConsoleTheFilesHoldTheTonesPeakAndACountedFrame)
+{
+    const TestFolder folder;
+    tqc::testing::ScopedEnv simulated("QEV_DECKLINK_SIMULATED", "1");
+    const std::string patch = folder / "decklink_demo.qevx";
+    std::ofstream(patch, std::ios::binary) << ReadAll(std::string(QEV_EXAMPLES) + "/decklink_demo.qevx");
+    EXPECT_THAT(LogErrorsOfConsoleRun(patch, folder, 1.0), ::testing::IsEmpty());
+
+    const std::string peak = ReadAll(folder / "decklink_demo.txt");
+    const MatrixText peaks = ParsedMatrix(peak);
+    ASSERT_EQ(peaks.rows, 1) << peak;
+    ASSERT_EQ(peaks.columns, 2) << peak;
+    ASSERT_EQ(peaks.items.size(), 2u) << peak;
+    for (double item : peaks.items) EXPECT_NEAR(item, 0.5, 1e-4) << peak;
+    const std::string frame = ReadAll(folder / "decklink_demo_frame.txt");
+    const MatrixText frames = ParsedMatrix(frame);
+    ASSERT_EQ(frames.items.size(), 1u) << frame;
+    EXPECT_GE(frames.items[0], 1.0) << frame;
 }
 
 // The Leap Motion example over the simulated controller: the file beside the

@@ -15,6 +15,7 @@
 #include "qev/IAudioBuffer.h"
 #include "qev/IPCMAudioBuffer.h"
 #include "qev/ITimeSeries.h"
+#include "sdk/testing/counting_request.h"
 
 namespace Qev::steinberg::testing {
 
@@ -23,15 +24,7 @@ counted<CASIODeviceImpl> MakeDevice(const std::string& id);
 // The logic exception text that Open raised, or "" when it raised none.
 std::string OpenError(IASIODevice& device, bool input);
 
-class CountingRequest final : public IBlockActivationRequest {
-public:
-    void RequestActivation() override { count.fetch_add(1); }
-    void RequestActivation(TIME) override { count.fetch_add(1); }
-    void Destroy() override {}
-    std::int32_t AddRef() override { return 1; }
-    std::int32_t Release() override { return 1; }
-    std::atomic<int> count{0};
-};
+using Qev::testing::CountingRequest;
 
 // An audio buffer of the channels and samples, every channel's samples at
 // the channel's value, with the presentation time.
