@@ -439,9 +439,9 @@ void CMediaFileWriter::OnChangedParameter(const std::string& id)
         std::unique_lock lock(m_poolLock);
         if (!m_writer)
             return;
-        const std::filesystem::path held(m_writer->filename());
+        const std::string held = m_writer->target;
         lock.unlock();
-        if (held.string() != StringOf(kFilename))
+        if (held != StringOf(kFilename))
             CloseWriter();
     } else {
         RememberParameter(id);
@@ -589,7 +589,9 @@ void CMediaFileWriter::OpenWriter(const std::string& path)
             throw CLogicExceptionImpl("Cannot start the writing thread: %s", e.what());
         }
     }
-    auto writer = std::make_shared<ffmpeg::ffmpeg_media_writer>();
+    auto recording = std::make_shared<Recording>();
+    recording->target = path;
+    ffmpeg::ffmpeg_media_writer* writer = &recording->writer;
     const ffmpeg::encoder_tables& tables = ffmpeg::EncoderTables();
     const std::int32_t format = IntOf(kFileFormat, m_remembered.fileFormat);
     if (format < 0 || static_cast<std::size_t>(format) >= tables.formats.size())
@@ -626,7 +628,13 @@ void CMediaFileWriter::OpenWriter(const std::string& path)
     std::error_code ignored;
     if (file.has_parent_path())
         std::filesystem::create_directories(file.parent_path(), ignored);
-    writer->set_filename(file.wstring());
+    std::filesystem::path written = file;
+    if (ffmpeg::FormatWritesOneFile(tables.formats[static_cast<std::size_t>(format)])) {
+        if (!recording->file.Prepare(path.c_str(), false))
+            throw CLogicExceptionImpl("Unable to open file: %s", tqc::RegularFileFailureText(path).c_str());
+        written = static_cast<const char*>(recording->file.TemporaryName());
+    }
+    writer->set_filename(written.wstring());
     ffmpeg::media_writer_metadata tags;
     tags.set_title(StringOf("title"));
     tags.set_artist(StringOf("author"));
@@ -638,7 +646,7 @@ void CMediaFileWriter::OpenWriter(const std::string& path)
     tags.set_year(StringOf("year"));
     writer->open(tags);
     std::lock_guard lock(m_poolLock);
-    m_writer = std::move(writer);
+    m_writer = std::move(recording);
 }
 
 void CMediaFileWriter::KeepFailure(const std::string& text)
@@ -649,37 +657,37 @@ void CMediaFileWriter::KeepFailure(const std::string& text)
 }
 
 template <class F>
-void CMediaFileWriter::KeepingFailure(F&& write)
+void CMediaFileWriter::KeepingFailure(Recording& recording, F&& write)
 {
     try {
         write();
     } catch (const IException& e) {
+        recording.failed = true;
         KeepFailure(e.GetDescription());
     } catch (const std::exception& e) {
+        recording.failed = true;
         KeepFailure(e.what());
     }
 }
 
-void CMediaFileWriter::WriteImage(const counted<IDatatype>& image,
-                                  const std::shared_ptr<ffmpeg::ffmpeg_media_writer>& writer)
+void CMediaFileWriter::WriteImage(const counted<IDatatype>& image, const RecordingPtr& recording)
 {
-    KeepingFailure([&] {
+    KeepingFailure(*recording, [&] {
         auto* picture = dynamic_cast<IImage*>(image.get());
         ROI_2D_INT roi;
         dynamic_cast<IImageRoi*>(image.get())->GetRoi(&roi);
-        writer->write_video_frame(static_cast<const std::uint8_t*>(picture->GetRoiData()), roi.width, roi.height,
+        recording->writer.write_video_frame(static_cast<const std::uint8_t*>(picture->GetRoiData()), roi.width, roi.height,
                                   picture->GetStep());
     });
     std::lock_guard lock(m_poolLock);
     m_imagePool.push_back(image);
 }
 
-void CMediaFileWriter::WriteAudio(const counted<IDatatype>& buffer,
-                                  const std::shared_ptr<ffmpeg::ffmpeg_media_writer>& writer)
+void CMediaFileWriter::WriteAudio(const counted<IDatatype>& buffer, const RecordingPtr& recording)
 {
-    KeepingFailure([&] {
+    KeepingFailure(*recording, [&] {
         if (auto* memory = dynamic_cast<IMemoryBuffer*>(buffer.get()))
-            writer->write_audio(memory->GetBuffer(), memory->GetSize());
+            recording->writer.write_audio(memory->GetBuffer(), memory->GetSize());
     });
     std::lock_guard lock(m_poolLock);
     m_audioPool.push_back(buffer);
@@ -697,12 +705,12 @@ void CMediaFileWriter::PostImage()
     interface_cast<IImageConversion>(image.get())
         ->Convert(input, INTERPOLATION_LINEAR, ALGORITHM_AUTOMATIC,
                   static_cast<ELetterboxMode>(IntOf(kLetterbox, 0)));
-    std::shared_ptr<ffmpeg::ffmpeg_media_writer> writer;
+    RecordingPtr recording;
     {
         std::lock_guard lock(m_poolLock);
-        writer = m_writer;
+        recording = m_writer;
     }
-    m_worker->async_execute([this, image, writer] { WriteImage(image, writer); });
+    m_worker->async_execute([this, image, recording] { WriteImage(image, recording); });
 }
 
 void CMediaFileWriter::PostAudio()
@@ -712,24 +720,38 @@ void CMediaFileWriter::PostAudio()
     if (!conversion)
         throw CLogicExceptionImpl("Invalid type cast.\n");
     conversion->ConvertFrom(m_audioInput.Get<IDatatype>());
-    std::shared_ptr<ffmpeg::ffmpeg_media_writer> writer;
+    RecordingPtr recording;
     {
         std::lock_guard lock(m_poolLock);
-        writer = m_writer;
+        recording = m_writer;
     }
-    m_worker->async_execute([this, buffer, writer] { WriteAudio(buffer, writer); });
+    m_worker->async_execute([this, buffer, recording] { WriteAudio(buffer, recording); });
 }
 
 void CMediaFileWriter::CloseWriter()
 {
-    std::shared_ptr<ffmpeg::ffmpeg_media_writer> writer;
+    RecordingPtr recording;
     {
         std::lock_guard lock(m_poolLock);
-        writer.swap(m_writer);
+        recording.swap(m_writer);
     }
-    if (!writer)
+    if (!recording)
         return;
-    m_worker->async_execute([this, writer] { KeepingFailure([&] { writer->close(); }); });
+    m_worker->async_execute([this, recording] { FinishRecording(recording); });
+}
+
+void CMediaFileWriter::FinishRecording(const RecordingPtr& recording)
+{
+    KeepingFailure(*recording, [&] { recording->writer.close(); });
+    if (!recording->file.IsOpen())
+        return;
+    // Only a whole recording takes the place of the file named.
+    if (recording->failed) {
+        recording->file.Abandon();
+    } else if (!recording->file.Commit()) {
+        recording->failed = true;
+        KeepFailure("Unable to save file: " + tqc::RegularFileFailureText(recording->target));
+    }
 }
 
 void CMediaFileWriter::ReportFailure()

@@ -3,9 +3,12 @@
 // that reach its inputs into one media file. The engine's thread only
 // converts each input into a pooled item (an 8-bit BGR image of the video
 // input's size, or a PCM buffer in the recorded layout) and queues its write;
-// the block's own worker thread (made with its first file) encodes and writes, in the order queued, and
-// returns the item to its pool. A write that fails there is told once, at the
-// next activation, and stops the recording.
+// the block's own worker thread (made with its first file) encodes and
+// writes, in the order queued, and returns the item to its pool. A write
+// that fails there is told once, at the
+// next activation, and stops the recording. A single-file container is
+// written beside the file named and put in its place once closed whole; a
+// recording that failed leaves the file named as it was.
 //
 // Inputs:     v_input (an image; media type 0 or 1), a_input (a PCM buffer;
 //             media type 0 or 2); each activates.
@@ -32,6 +35,7 @@
 #include <string>
 
 #include "catalogs/media_management/ffmpeg/media_writer.h"
+#include "common/files/files.h"
 #include "common/threads/worker_thread.h"
 #include "kernel/patch/counted.h"
 #include "qev/IImage.h"
@@ -100,12 +104,23 @@ private:
     counted<IDatatype> AcquireAudioBuffer();
     counted<IDatatype> CreateImage();
     counted<IDatatype> CreateAudioBuffer();
-    void WriteImage(const counted<IDatatype>& image, const std::shared_ptr<ffmpeg::ffmpeg_media_writer>& writer);
-    void WriteAudio(const counted<IDatatype>& buffer, const std::shared_ptr<ffmpeg::ffmpeg_media_writer>& writer);
+    // One file being recorded: the writer, and the file beside the target
+    // that replaces it once the recording closed whole (none for containers
+    // that name their own files); whether a write to it failed.
+    struct Recording {
+        std::string target;
+        ffmpeg::ffmpeg_media_writer writer;
+        tqc::ReplacingFile file;
+        bool failed = false;  // touched by the worker only
+    };
+    using RecordingPtr = std::shared_ptr<Recording>;
+    void WriteImage(const counted<IDatatype>& image, const RecordingPtr& recording);
+    void WriteAudio(const counted<IDatatype>& buffer, const RecordingPtr& recording);
+    void FinishRecording(const RecordingPtr& recording);
     // Worker side: the first failure is kept until Execute tells it.
     void KeepFailure(const std::string& text);
     template <class F>
-    void KeepingFailure(F&& write);
+    void KeepingFailure(Recording& recording, F&& write);
     void DropMismatchedItems();
 
     // Remembered settings, restored when a parameter comes back.
@@ -147,7 +162,7 @@ private:
     std::recursive_mutex m_poolLock;
     std::deque<counted<IDatatype>> m_imagePool;
     std::deque<counted<IDatatype>> m_audioPool;
-    std::shared_ptr<ffmpeg::ffmpeg_media_writer> m_writer;
+    RecordingPtr m_writer;
     std::string m_failure;
 
     std::unique_ptr<tqc::worker_thread> m_worker;

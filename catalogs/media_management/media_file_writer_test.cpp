@@ -633,7 +633,9 @@ TEST_F(WriterFiles, AWriteThatFailsOnTheWorkerIsToldOnceAndStopsTheRecording)
 {
     auto owner = std::make_unique<DrivenBlock>(kWriter);
     DrivenBlock& block = *owner;
+    // A file of that name from before stays as it was.
     const std::string file = *folder / "full.mp4";
+    std::ofstream(file) << "kept";
     VideoWriter(block, file);
     ASSERT_TRUE(block.SetInt("video_bitrate", 20'000'000));
     IImage& image = FeedImage(block, 320, 240);
@@ -669,6 +671,15 @@ TEST_F(WriterFiles, AWriteThatFailsOnTheWorkerIsToldOnceAndStopsTheRecording)
     }
     EXPECT_EQ(WriteErrors(End(owner)), 1);
     EXPECT_TRUE(AreFrames(FrameLevels(*folder, next, 320, 240), 0, 6));
+    std::ifstream kept(file);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), std::istreambuf_iterator<char>()), "kept");
+    // Nothing of the failed recording stays beside it.
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(folder->Path()))
+        if (entry.path().extension() == ".mp4")
+            left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"full.mp4", "next.mp4"}));
 }
 
 }  // namespace media_file_writer_test

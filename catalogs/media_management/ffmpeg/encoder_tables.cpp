@@ -73,4 +73,10 @@ std::int32_t EncoderCodecId(const std::string& text)
     return found == map.end() ? 0 : found->second.codecId;
 }
 
+bool FormatWritesOneFile(const std::string& name)
+{
+    const AVOutputFormat* format = av_guess_format(name.c_str(), nullptr, nullptr);
+    return format && !(format->flags & AVFMT_NOFILE);
+}
+
 }  // namespace Qev::ffmpeg

@@ -37,4 +37,8 @@ int EncoderTableBuilds();
 // The codec id of an encoder text, 0 when the text names none.
 std::int32_t EncoderCodecId(const std::string& text);
 
+// Whether the container of that short name is written as the one file named
+// (not as files of its own naming, nor without a file).
+bool FormatWritesOneFile(const std::string& name);
+
 }  // namespace Qev::ffmpeg
