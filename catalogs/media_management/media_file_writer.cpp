@@ -1,6 +1,8 @@
 #include "catalogs/media_management/media_file_writer.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -46,6 +48,8 @@ constexpr const char* kSampleFormat = "audio_sample_format";
 constexpr const char* kPresets = "presets";
 constexpr const char* kTags[] = {"title", "author", "copyright", "comment", "album", "track", "genre", "year"};
 
+constexpr std::int32_t kBGR = 2;
+constexpr std::int32_t kUnsigned8Bits = 0;
 constexpr std::int32_t kAudioAndVideo = 0;
 constexpr std::int32_t kVideoOnly = 1;
 constexpr std::int32_t kAudioOnly = 2;
@@ -532,8 +536,8 @@ bool CMediaFileWriter::OnInit()
 counted<IDatatype> CMediaFileWriter::CreateImage()
 {
     auto info = NewInitInfo<IBaseImageInitInfo>("base", "image");
-    info->SetColorModel(2);
-    info->SetPixelModel(0);
+    info->SetColorModel(kBGR);
+    info->SetPixelModel(kUnsigned8Bits);
     info->SetWidth(m_width);
     info->SetHeight(m_height);
     counted<IDatatype> image = NewDatatype<IDatatype>("base", "image");
@@ -702,9 +706,23 @@ void CMediaFileWriter::PostImage()
         return;
     counted<IDatatype> image = AcquireImage();
     interface_cast<IImageRoi>(image.get())->SetRoi(roi);
-    interface_cast<IImageConversion>(image.get())
-        ->Convert(input, INTERPOLATION_LINEAR, ALGORITHM_AUTOMATIC,
-                  static_cast<ELetterboxMode>(IntOf(kLetterbox, 0)));
+    auto* source = dynamic_cast<IImage*>(input);
+    auto* target = dynamic_cast<IImage*>(image.get());
+    if (source && target && source->GetColorModel() == kBGR && source->GetPixelModel() == kUnsigned8Bits &&
+        !source->IsSubsampled() && source->GetWidth() == target->GetWidth() &&
+        source->GetHeight() == target->GetHeight()) {
+        // A packed 8-bit BGR picture of the pool's size: its region's rows as they are.
+        const auto* from = static_cast<const std::uint8_t*>(source->GetRoiData());
+        auto* to = static_cast<std::uint8_t*>(target->GetRoiData());
+        const std::size_t row = static_cast<std::size_t>(roi.width) * 3;
+        for (std::int32_t y = 0; y < roi.height; ++y)
+            std::memcpy(to + static_cast<std::ptrdiff_t>(y) * target->GetStep(),
+                        from + static_cast<std::ptrdiff_t>(y) * source->GetStep(), row);
+    } else {
+        interface_cast<IImageConversion>(image.get())
+            ->Convert(input, INTERPOLATION_LINEAR, ALGORITHM_AUTOMATIC,
+                      static_cast<ELetterboxMode>(IntOf(kLetterbox, 0)));
+    }
     RecordingPtr recording;
     {
         std::lock_guard lock(m_poolLock);

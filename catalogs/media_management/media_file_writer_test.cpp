@@ -80,12 +80,12 @@ std::int32_t ItemIs(DrivenBlock& block, const char* id, const std::string& text)
 bool HasParameter(DrivenBlock& block, const char* id) { return Pins(block.Block()).GetParameters()->Contains(id); }
 bool HasInput(DrivenBlock& block, const char* id) { return Pins(block.Block()).GetInputs()->Contains(id); }
 
-IImage& FeedImage(DrivenBlock& block, int width = kWidth, int height = kHeight)
+IImage& FeedImage(DrivenBlock& block, int width = kWidth, int height = kHeight, std::int32_t colorModel = 2)
 {
     IDatatype* datatype = block.Feed("v_input", "image", "base");
     Held<IDatatypeInitInfo> info(Services().CreateDatatypeInitInfo("base", "image"));
     auto& image = dynamic_cast<IBaseImageInitInfo&>(*info.get());
-    image.SetColorModel(2);
+    image.SetColorModel(colorModel);
     image.SetPixelModel(0);
     image.SetWidth(width);
     image.SetHeight(height);
@@ -552,6 +552,20 @@ TEST_F(WriterFiles, AMissingFolderChainIsMadeAndAnEmptyRegionIsSkipped)
     Record(block, image, 4, 4);
     ExpectQuiet(End(owner));
     EXPECT_TRUE(AreFrames(FrameLevels(*folder, file), 0, 8));
+}
+
+// Pictures of another colour model are converted into the pooled BGR ones.
+TEST_F(WriterFiles, AnRGBInputIsConvertedFrameByFrame)
+{
+    auto owner = std::make_unique<DrivenBlock>(kWriter);
+    DrivenBlock& block = *owner;
+    const std::string file = *folder / "rgb.mp4";
+    VideoWriter(block, file);
+    IImage& image = FeedImage(block, kWidth, kHeight, 1);
+    ASSERT_TRUE(Begin(block));
+    Record(block, image, 0, 6);
+    ExpectQuiet(End(owner));
+    EXPECT_TRUE(AreFrames(FrameLevels(*folder, file), 0, 6));
 }
 
 TEST_F(WriterFiles, SizeModeZeroTakesTheInputsSizeAndIgnoresSize)
