@@ -35,6 +35,8 @@
 #include "catalogs/rgbd_common/testing/skeleton_layouts.h"
 #include "catalogs/icubex/testing/simulated_microdig.h"
 #include "catalogs/leap/extractor/simulated_controller.h"
+#include "catalogs/media_management/ffmpeg/media_reader.h"
+#include "catalogs/media_management/testing/media_probe.h"
 #include "common/files/scoped_env.h"
 #include "common/files/test_process.h"
 #include "common/system/test_fixtures/serial_port_settings.h"
@@ -198,6 +200,7 @@ const WrittenExample kWrittenExamples[] = {
     {QEV_MAKE_MOCAP_DEMO, "mocap_demo.qevx"},
     {QEV_MAKE_DIRECTX_SOUND_DEMO, "directx_sound_demo.qevx"},
     {QEV_MAKE_MEDIA_FILE_READER_DEMO, "media_file_reader_demo.qevx"},
+    {QEV_MAKE_MEDIA_WRITER_DEMO, "media_writer_demo.qevx"},
     {QEV_MAKE_VIDEO_CAPTURE_DEMO, "video_capture_demo.qevx"},
     {QEV_MAKE_IDS_DEMO, "ids_demo.qevx"},
     {QEV_MAKE_EPIX_DEMO, "epix_demo.qevx"},
@@ -1663,6 +1666,45 @@ TEST(MediaFileReaderGallery, RunInQevConsoleTheMoviesFiftyFramesAreCountedAndIts
     const double frequency = 48000.0 * static_cast<double>(crossings.size() - 1) / (crossings.back() - crossings.front());
     EXPECT_NEAR(frequency, 440.0, 4.4);
     EXPECT_NEAR(peak, 32768.0 / 8, 32768.0 / 80);
+}
+
+// The media file writer example run by QevConsole for 2 s: its movie has a
+// picture and a sound stream of about 2 s with the tags it set, and the
+// sound read back by the reading layer is the 440 Hz tone.
+TEST(MediaWriterGallery, RunInQevConsoleTheMovieHoldsBothStreamsItsTagsAndTheTone)
+{
+    const TestFolder folder;
+    const std::string patch = WrittenLikeExample(
+        QEV_MAKE_MEDIA_WRITER_DEMO, std::string(QEV_EXAMPLES) + "/media_writer_demo.qevx", folder);
+    EXPECT_THAT(LogErrorsOfConsoleRun(patch, folder, 2.0), ::testing::IsEmpty());
+    const std::string movie = folder / "media_writer_demo.mp4";
+    ASSERT_TRUE(std::filesystem::exists(movie));
+    const auto probe = Qev::testing::Probe(folder, movie);
+    const auto streams = Qev::testing::Streams(probe);
+    ASSERT_EQ(streams.size(), 2u);
+    EXPECT_EQ(streams[0].get<std::string>("codec_name"), "mpeg4");
+    EXPECT_EQ(streams[1].get<std::string>("codec_name"), "aac");
+    // A late clock may cut a run short; the clock runs 2 s at the most.
+    EXPECT_NEAR(probe.get<double>("format.duration"), 2.0, 0.4);
+    const auto tags = Qev::testing::Tags(probe);
+    EXPECT_EQ(tags.at("title"), "Media writer demo");
+    EXPECT_EQ(tags.at("artist"), "Qevra");
+
+    Qev::ffmpeg::media_reader reader;
+    const std::int64_t request = 0;
+    ASSERT_TRUE(reader.open(movie, Qev::ffmpeg::kAudioStream, &request, ""));
+    auto audio = reader.first_audio_track();
+    audio->set_output_format(AV_SAMPLE_FMT_S16, 1, 48000);
+    std::vector<std::int16_t> samples(48000);
+    audio->read_samples(samples.data(), static_cast<int>(samples.size() * sizeof(std::int16_t)));
+    // Past the encoder's first frames.
+    std::vector<double> crossings;
+    for (std::size_t n = 4800; n < samples.size(); ++n)
+        if (samples[n - 1] < 0 && samples[n] >= 0)
+            crossings.push_back(static_cast<double>(n - 1) + samples[n - 1] / double(samples[n - 1] - samples[n]));
+    ASSERT_GE(crossings.size(), 2u);
+    const double frequency = 48000.0 * static_cast<double>(crossings.size() - 1) / (crossings.back() - crossings.front());
+    EXPECT_NEAR(frequency, 440.0, 4.4);
 }
 
 // The video reader example writes its movie beside the patch; run in

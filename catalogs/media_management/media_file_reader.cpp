@@ -6,6 +6,7 @@
 #include <exception>
 #include <limits>
 
+#include "catalogs/media_management/media_combo.h"
 #include "kernel/objects/datatype_helpers.h"
 #include "qev/ICatalog.h"
 #include "qev/IDatatypeLayouts.h"
@@ -93,14 +94,6 @@ const datatype_interface_set& ImageInterfaces()
     return interfaces;
 }
 
-pin_info Combo(const char* id, const char* name, const char* description, const std::vector<std::string>& items,
-               bool runTime)
-{
-    pin_info info(id);
-    info.name(name).description(description).run_time(runTime);
-    info.combo(items, true, true);
-    return info;
-}
 
 }  // namespace
 
@@ -124,7 +117,7 @@ void CMediaFileReader::InitSignature()
     filename.filename(true).filter("All files (*.*)|*.*||").save_mode(false);
     m_filename = RegisterStringParameter(filename, "");
     m_mediaType = RegisterIntParameter(
-        Combo(kMediaType, "Media type", "Media type", {"Audio and Video", "Video", "Audio"}, false), kAudioAndVideo);
+        MediaCombo(kMediaType, "Media type", "Media type", {"Audio and Video", "Video", "Audio"}, false), kAudioAndVideo);
     RegisterParameter(pin_info(kGetProperties)
                           .name("Get properties from file")
                           .description("Fills the parameters related to the output audio and video formats with the "
@@ -132,23 +125,23 @@ void CMediaFileReader::InitSignature()
                           .run_time(false)
                           .trigger_type());
     m_activationMode = RegisterIntParameter(
-        Combo(kActivationMode, "Activation mode", kActivationDescription,
+        MediaCombo(kActivationMode, "Activation mode", kActivationDescription,
               {"Polling", "On audio clock input", "On absolute frame position", "On normalized frame position",
                "On time position"},
               false),
         kPolling);
-    m_outOfBound = RegisterIntParameter(Combo(kOutOfBound, "Out of bound management", "Out of bound management",
+    m_outOfBound = RegisterIntParameter(MediaCombo(kOutOfBound, "Out of bound management", "Out of bound management",
                                               {"Loop", "Keep last frame", "Black", "No output"}, true),
                                         kLoop);
     RegisterBoolParameter(pin_info(kNoAudioOnFreeze).name("No audio on freeze/pause").description("No audio on freeze/pause"),
                           true);
     m_markingsUnit = RegisterIntParameter(
-        Combo(kMarkingsUnit, "Markings unit", "Markings unit of measure", {"Frame", "Time"}, false), kTimeUnit);
-    RegisterIntParameter(Combo(kMarkin, "Markin", "Markin", {"Beginning of file", "Custom"}, true), 0);
-    RegisterIntParameter(Combo(kMarkout, "Markout", "Markout", {"End of file", "Custom"}, true), 0);
-    RegisterIntParameter(Combo(kFileLimits, "Markout", "Markout", {"Markings", "Whole file"}, true), 0);
+        MediaCombo(kMarkingsUnit, "Markings unit", "Markings unit of measure", {"Frame", "Time"}, false), kTimeUnit);
+    RegisterIntParameter(MediaCombo(kMarkin, "Markin", "Markin", {"Beginning of file", "Custom"}, true), 0);
+    RegisterIntParameter(MediaCombo(kMarkout, "Markout", "Markout", {"End of file", "Custom"}, true), 0);
+    RegisterIntParameter(MediaCombo(kFileLimits, "Markout", "Markout", {"Markings", "Whole file"}, true), 0);
     RegisterIntParameter(
-        Combo(kFirstMarkin, "First markin", "First markin", {"Same as markin", "Beginning of file", "Custom"}, true),
+        MediaCombo(kFirstMarkin, "First markin", "First markin", {"Same as markin", "Beginning of file", "Custom"}, true),
         0);
     DeclareMarkingsValues();
     RegisterBoolParameter(
@@ -247,7 +240,7 @@ void CMediaFileReader::DeclareAudioSection()
     for (std::int32_t code = 0; code <= PCM_FORMAT_32F; ++code)
         formats.emplace_back(GetPCMSampleFormatLabel(code));
     m_sampleFormat = RegisterIntParameter(
-        Combo(kSampleFormat, "PCMSampleFormat", "Specifies the format of PCM samples.", formats, false),
+        MediaCombo(kSampleFormat, "PCMSampleFormat", "Specifies the format of PCM samples.", formats, false),
         kDefaultSampleFormat);
     m_inherited = RegisterBoolParameter(pin_info(kInherited)
                                             .name("Inherited from audio clock input")
@@ -319,7 +312,7 @@ void CMediaFileReader::DeclareMasterSection()
     const std::int32_t mode = ActivationMode();
     if ((mode == kPolling || mode == kOnFrameIndex) && MediaType() == kAudioAndVideo) {
         if (!FindParameterSignature(kMasterStream))
-            RegisterIntParameter(Combo(kMasterStream, "Master Stream", "Master Stream", {"Video", "Audio"}, false), 0);
+            RegisterIntParameter(MediaCombo(kMasterStream, "Master Stream", "Master Stream", {"Video", "Audio"}, false), 0);
     } else {
         RemoveParameter(kMasterStream);
     }

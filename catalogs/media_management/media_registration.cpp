@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "catalogs/media_management/media_file_reader.h"
+#include "catalogs/media_management/media_file_writer.h"
 #include "kernel/objects/dll_signature_impl.h"
 #include "kernel/objects/registrants.h"
 #include "sdk/base_catalog_records.h"
@@ -55,12 +56,16 @@ block_class_registrant MediaBlock(const char* id, const BlockClassTexts& english
     return std::move(registrant.factory(&CreateClassInstance<Block>));
 }
 
-// In the order the module builds them: the reader, the signatures, the
-// categories.
+// In the order the module builds them: the reader, the writer, the
+// signatures, the categories.
 block_class_registrant g_reader = MediaBlock<CMediaFileReader>(
     "media_file_reader",
     {"MediafileReader", "This block open audio/video files", "Audio.Input;ImageAndVideo.Input",
      static_cast<std::int32_t>(kReaderBitmap)});
+block_class_registrant g_writer = MediaBlock<CMediaFileWriter>(
+    "media_file_writer",
+    {"MediafileWriter", "This block writes to file the input audio/video streams", "Audio.Output;ImageAndVideo.Output",
+     static_cast<std::int32_t>(kWriterBitmap)});
 
 CDllSignatureImpl g_english(ids::kCatalogID, kEnglish);
 CDllSignatureImpl g_italian(ids::kCatalogID, kItalian);

@@ -323,6 +323,11 @@ void ffmpeg_media_writer::encode(AVCodecContext* codec, AVStream* stream, AVFram
             return;
         if (result < 0)
             Fail(failure, result);
+        // A picture lasts one tick of the encoder's time base; without a
+        // duration the container ends the last picture where it starts, and
+        // readers drop it.
+        if (stream == m_videoStream && m_packet->duration <= 0)
+            m_packet->duration = 1;
         av_packet_rescale_ts(m_packet, codec->time_base, stream->time_base);
         m_packet->stream_index = stream->index;
         if (stream == m_audioStream)

@@ -27,9 +27,11 @@
 #include <string>
 #include <vector>
 
+#include "catalogs/media_management/ffmpeg/encoder_tables.h"
 #include "catalogs/media_management/ffmpeg/media_reader.h"
 #include "catalogs/media_management/ffmpeg/media_writer.h"
 #include "catalogs/media_management/testing/media_files.h"
+#include "catalogs/media_management/testing/media_probe.h"
 #include "common/files/test_folder.h"
 #include "common/files/test_process.h"
 #include "kernel/objects/exception_impl.h"
@@ -52,50 +54,6 @@ constexpr int kFrames = 25;
 constexpr int kRate = 44100;
 
 std::wstring Wide(const std::string& path) { return std::wstring(path.begin(), path.end()); }
-
-// What ffprobe finds in a file.
-pt::ptree Probe(const tqc::testing::TestFolder& folder, const std::string& file)
-{
-    tqc::testing::TestProcess run({QEV_FFPROBE, "-v", "error", "-show_streams", "-show_format", "-of", "json", file},
-                                  folder / "probe.json", folder / "probe.err");
-    pt::ptree tree;
-    if (!run.Started() || run.Wait() != 0) {
-        ADD_FAILURE() << "ffprobe failed on " << file << ": " << run.Err();
-        return tree;
-    }
-    pt::read_json(folder / "probe.json", tree);
-    return tree;
-}
-
-std::vector<pt::ptree> Streams(const pt::ptree& probe)
-{
-    std::vector<pt::ptree> streams;
-    if (const auto list = probe.get_child_optional("streams"))
-        for (const auto& [key, stream] : *list)
-            streams.push_back(stream);
-    return streams;
-}
-
-// The container's tags, keys in lower case, without those the muxer adds.
-std::map<std::string, std::string> Tags(const pt::ptree& probe, const std::string& where = "format.tags")
-{
-    std::map<std::string, std::string> tags;
-    const pt::ptree* from = &probe;
-    pt::ptree stream;
-    if (where == "stream" && probe.get_child_optional("streams") && !probe.get_child("streams").empty())
-        stream = probe.get_child("streams").front().second;
-    if (where == "stream")
-        from = &stream;
-    if (const auto list = from->get_child_optional(where == "stream" ? "tags" : where))
-        for (const auto& [key, value] : *list) {
-            std::string lower = key;
-            std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-            if (lower != "encoder" && lower != "major_brand" && lower != "minor_version" &&
-                lower != "compatible_brands" && lower != "software")
-                tags[lower] = value.data();
-        }
-    return tags;
-}
 
 // A moving pattern: frame i, packed BGR with the row step given.
 std::vector<std::uint8_t> Picture(int i, int width = kWidth, int height = kHeight, int step = kWidth * 3)
@@ -489,31 +447,6 @@ TEST_F(MediaWriter, LosslessFilesComeBackThroughTheReadingLayer)
     EXPECT_EQ(back, Sound(perFrame * frames));
 }
 
-// The file may grow to `bytes` only while this lives (writes past it fail
-// with EFBIG instead of raising SIGXFSZ).
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_saved);
-        m_handler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_saved;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_saved);
-        std::signal(SIGXFSZ, m_handler);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit m_saved{};
-    void (*m_handler)(int) = nullptr;
-};
-
 TEST_F(MediaWriter, AFailedWriteRaisesItsTextAndTheWriterStaysSound)
 {
     struct Case {
@@ -585,6 +518,67 @@ TEST_F(MediaWriter, AWideFileNameIsWrittenAsUtf8)
     const std::string utf8 = folder / "\xc3\xa9t\xc3\xa9 \xe2\x99\xab \xf0\x9f\x8e\xb5.wav";
     ASSERT_TRUE(std::filesystem::is_regular_file(utf8));
     EXPECT_EQ(Streams(Probe(folder, utf8)).size(), 1u);
+}
+
+// Each picture written is read back, the last one too: it lasts one frame.
+TEST(MediaWriterPictures, EveryPictureWrittenIsInTheFile)
+{
+    tqc::testing::TestFolder folder;
+    for (const char* format : {"mp4", "matroska", "avi"}) {
+        const std::string file = folder / (std::string("pictures.") + format);
+        {
+            ffmpeg_media_writer writer;
+            writer.set_file_format(format);
+            writer.set_video_codec(AV_CODEC_ID_MPEG4);
+            writer.set_video_parameters(kWidth, kHeight, 2'000'000, 1, 25);
+            writer.set_filename(Wide(file));
+            writer.open(media_writer_metadata());
+            for (int i = 0; i < 8; ++i) {
+                const auto picture = Picture(i);
+                writer.write_video_frame(picture.data(), kWidth, kHeight, kWidth * 3);
+            }
+            writer.close();
+        }
+        tqc::testing::TestProcess run({QEV_FFPROBE, "-v", "error", "-count_frames", "-show_entries",
+                                       "stream=nb_read_frames", "-of", "csv=p=0", file},
+                                      folder / "count.txt", folder / "count.err");
+        ASSERT_TRUE(run.Started());
+        ASSERT_EQ(run.Wait(), 0) << run.Err();
+        std::ifstream in(folder / "count.txt");
+        int packets = 0;
+        in >> packets;
+        EXPECT_EQ(packets, 8) << format;
+    }
+}
+
+// ---- The block's lists ------------------------------------------------------------------
+
+TEST(EncoderTables, BuiltOnceSortedWithEveryEncoderFoundByItsText)
+{
+    const encoder_tables& tables = EncoderTables();
+    EXPECT_EQ(&EncoderTables(), &tables);
+    EXPECT_EQ(EncoderTableBuilds(), 1);
+    for (const auto* list : {&tables.formats, &tables.videoEncoders, &tables.audioEncoders}) {
+        ASSERT_FALSE(list->empty());
+        EXPECT_TRUE(std::is_sorted(list->begin(), list->end()));
+    }
+    EXPECT_NE(std::find(tables.formats.begin(), tables.formats.end(), "mp4"), tables.formats.end());
+    for (const std::string& text : tables.videoEncoders)
+        EXPECT_EQ(avcodec_get_type(static_cast<AVCodecID>(EncoderCodecId(text))), AVMEDIA_TYPE_VIDEO) << text;
+    for (const std::string& text : tables.audioEncoders)
+        EXPECT_EQ(avcodec_get_type(static_cast<AVCodecID>(EncoderCodecId(text))), AVMEDIA_TYPE_AUDIO) << text;
+    const auto mpeg4 = tables.byText.find(EncoderDisplayName("mpeg4", avcodec_find_encoder_by_name("mpeg4")->long_name));
+    ASSERT_NE(mpeg4, tables.byText.end());
+    EXPECT_EQ(mpeg4->second.codecId, AV_CODEC_ID_MPEG4);
+    EXPECT_EQ(EncoderCodecId("no such encoder"), 0);
+    EXPECT_EQ(EncoderTableBuilds(), 1);
+}
+
+TEST(EncoderTables, ANullLongNameShowsTheShortNameTwice)
+{
+    EXPECT_EQ(EncoderDisplayName("x", nullptr), "x - x");
+    EXPECT_EQ(EncoderDisplayName("x", ""), "x - x");
+    EXPECT_EQ(EncoderDisplayName("aac", "AAC (Advanced Audio Coding)"), "aac - AAC (Advanced Audio Coding)");
 }
 
 }  // namespace media_writer_test
