@@ -1,0 +1,517 @@
+#include "catalogs/rgbd_openni/openni_extractor.h"
+
+#include <string>
+#include <utility>
+
+#include "sdk/combo_parameters.h"
+
+namespace Qev::openni {
+
+namespace {
+
+constexpr const char* kUpdateDevicesList = "Update_Devices_List";
+constexpr const char* kKinectID = "Kinect_ID";
+constexpr const char* kMotorAngle = "Motor_angle";
+constexpr const char* kDepthFormat = "Depth_Format";
+constexpr const char* kImageOutput = "Image_Output";
+constexpr const char* kImageFormat = "Image_Format";
+constexpr const char* kGlobalMirror = "GlobalMirror";
+constexpr const char* kAlignDepth = "Align_Depth_Map_to_Image";
+constexpr const char* kNumberOfUsers = "Number_Of_Users";
+constexpr const char* kSkeletonType = "Skeleton_Type";
+constexpr const char* kOutputBlob = "Output_Blob";
+constexpr const char* kCoordinateType = "Coordinate_Type";
+constexpr const char* kConfidence = "Confidence_Threshold";
+constexpr const char* kSmoothing = "SkeletonSmmothing";  // the id stored patches use
+constexpr const char* kFilterUsers = "FilterUsers";
+constexpr const char* kMaxDistance = "MaxDistance";
+constexpr const char* kMinArea = "MinArea";
+constexpr const char* kRecordStreams = "RecordCapturedStreams";
+constexpr const char* kCustomConfig = "Custom_Config";
+constexpr const char* kCustomPath = "Custom_Path";
+constexpr const char* kRecordPath = "Record_Path";
+
+constexpr const char* kUsersOutput = "Users_1";
+constexpr const char* kImageOutputPin = "Image_1";
+constexpr const char* kMapOutput = "Map_1";
+
+constexpr const char* kKinectIDDescription =
+    "The ID of the connected Kinect\nWarning: if more than one Kinect is used ensure that the Kinects are "
+    "connected on different usb buses\n";
+constexpr const char* kNoKinectFound = "No Kinect Found";
+constexpr const char* kCustomConfigDescription =
+    "Whether the calibration data of each user has to be loaded from a specified file.";
+constexpr const char* kRecordFilter = "Oni files (*.oni)|*.oni||";
+
+constexpr std::int32_t kMinimumTilt = -60;
+constexpr std::int32_t kMaximumTilt = 55;
+constexpr std::int32_t kDefaultTilt = 0;
+constexpr std::int32_t kDefaultDepthFormat = 1;
+constexpr std::int32_t kDefaultImageOutput = 0;
+constexpr std::int32_t kDefaultImageFormat = 1;
+constexpr bool kDefaultMirror = true;
+constexpr bool kDefaultAlign = false;
+constexpr std::int32_t kMinimumUsers = 1;
+constexpr std::int32_t kMaximumUsers = 10;
+constexpr std::int32_t kDefaultUsers = 4;
+constexpr std::int32_t kDefaultSkeletonType = 2;
+constexpr bool kDefaultOutputBlob = true;
+constexpr std::int32_t kDefaultCoordinateType = 1;
+constexpr double kDefaultConfidence = 0.5;
+constexpr double kMaximumSmoothing = 0.99;
+constexpr double kDefaultSmoothing = 0.7;
+constexpr std::int32_t kDefaultFilter = 0;
+constexpr std::int32_t kMaximumDistance = 10000;  // millimetres
+constexpr std::int32_t kDefaultMaxDistance = 5000;
+constexpr std::int32_t kDefaultMinArea = 50000;  // pixels
+constexpr bool kDefaultRecord = false;
+constexpr bool kDefaultCustomConfig = false;
+
+constexpr std::int32_t kInfraredOutput = 1;
+constexpr std::int32_t kFormatVGA = 1;
+constexpr std::int32_t kFormatSXGA = 2;
+constexpr std::int32_t kVGAWidth = 640, kVGAHeight = 480;
+constexpr std::int32_t kSXGAWidth = 1280, kSXGAHeight = 1024;
+constexpr std::uint16_t kMotorIndex = 0;
+constexpr std::uint32_t kMotorTimeout = 0;
+
+const std::vector<std::string> kWebcamFormats = {"Don't Capture Image", "640 x 480", "1280 x 1024"};
+const std::vector<std::string> kInfraredFormats = {"Don't Capture Infrared Image", "640 x 480"};
+
+pin_info DesignTime(pin_info info) { return std::move(info.run_time(false)); }
+
+pin_info IntRange(const char* id, const char* name, const char* description, std::int32_t lower,
+                  std::int32_t upper)
+{
+    pin_info info(id);
+    info.name(name).description(description);
+    info.int_domain(true).lower_bound(lower, true).upper_bound(upper, true);
+    return info;
+}
+
+pin_info DoubleRange(const char* id, const char* name, const char* description, double lower, double upper)
+{
+    pin_info info(id);
+    info.name(name).description(description);
+    info.double_domain(true).lower_bound(lower, true).upper_bound(upper, true);
+    return info;
+}
+
+pin_info Flag(const char* id, const char* name, const char* description)
+{
+    return std::move(pin_info(id).name(name).description(description));
+}
+
+}  // namespace
+
+CKinectExtractor::CKinectExtractor(const OBJECT_CREATIONCTX* context)
+    : CCatalogBlock(context), m_usb(CurrentUsbCalls())
+{
+    GetSchedulingInfo()->SetOnRequestActivation(true);
+}
+
+CKinectExtractor::~CKinectExtractor() { CloseMotor(); }
+
+// ---- Sensor list and motor -----------------------------------------------------------------
+
+bool CKinectExtractor::EnumerateMotors(std::vector<std::string>* paths)
+{
+    const Status init = m_usb->init();
+    if (init == kStatusUsbAlreadyInitialised)
+        NotifyWarning("xnUSBInit: %s\n", m_usb->statusText(init).c_str());
+    else if (init != kStatusOK)
+        NotifyError("xnUSBInit failed: %s\n", m_usb->statusText(init).c_str());
+    const Status listed = m_usb->enumerate(kMotorVendorID, kMotorProductID, paths);
+    if (listed != kStatusOK) {
+        NotifyError("xnUSBEnumerateDevices failed: %s\n", m_usb->statusText(listed).c_str());
+        paths->clear();
+        return false;
+    }
+    return true;
+}
+
+void CKinectExtractor::DeclareDeviceParameter(std::int32_t sensors)
+{
+    std::vector<std::string> items;
+    if (sensors >= 1) {
+        items.emplace_back("None");
+        for (std::int32_t k = 1; k <= sensors; ++k)
+            items.push_back("Kinect " + std::to_string(k));
+    } else {
+        items.emplace_back(kNoKinectFound);
+    }
+    RegisterParameter(DesignTime(ComboParameterInfo(kKinectID, "Kinect ID", kKinectIDDescription, items)));
+    if (!m_kinectID)
+        m_kinectID = GetParameterDatatype<IInt>(kKinectID);
+    m_kinectID->SetValue(sensors >= 1 ? 1 : 0);
+}
+
+void CKinectExtractor::BuildDeviceParameter()
+{
+    std::vector<std::string> paths;
+    EnumerateMotors(&paths);
+    m_kinectID = nullptr;
+    DeclareDeviceParameter(static_cast<std::int32_t>(paths.size()));
+}
+
+void CKinectExtractor::UpdateDevicesList()
+{
+    std::vector<std::string> paths;
+    EnumerateMotors(&paths);
+    DeclareDeviceParameter(static_cast<std::int32_t>(paths.size()));
+}
+
+bool CKinectExtractor::ConnectMotor()
+{
+    std::vector<std::string> paths;
+    if (!EnumerateMotors(&paths))
+        return false;
+    const auto sensors = static_cast<std::int32_t>(paths.size());
+    if (sensors == 0) {
+        NotifyError("No device found! \n");
+        OnChangedParameter(kUpdateDevicesList);
+        return false;
+    }
+    // A sensor number that names no motor ("None", or a sensor unplugged
+    // since the list was made) opens nothing: the run fails here rather than
+    // going on with no motor.
+    if (m_selectedSensor < 1 || m_selectedSensor > sensors) {
+        NotifyError("No device found! \n");
+        return false;
+    }
+    NotifyDebug("Connecting Kinect %d Motor....\n", m_selectedSensor);
+    const Status opened = m_usb->open(paths[static_cast<std::size_t>(m_selectedSensor - 1)], &m_motor);
+    if (opened != kStatusOK) {
+        NotifyError("xnUSBOpenDeviceByPath failed: %s\n", m_usb->statusText(opened).c_str());
+        m_motor = nullptr;
+        return false;
+    }
+    m_motorOpen = true;
+    return true;
+}
+
+bool CKinectExtractor::SetMotorMode(std::uint16_t value)
+{
+    const Status sent = m_usb->sendControl(m_motor, kControlTypeVendor, kModeRequest, value, kMotorIndex,
+                                           kMotorTimeout);
+    if (sent != kStatusOK) {
+        NotifyError("xnUSBSendControl failed: %s\n", m_usb->statusText(sent).c_str());
+        return false;
+    }
+    return true;
+}
+
+bool CKinectExtractor::SetMotorTilt(std::int32_t angle)
+{
+    // The angle travels as the request's 16-bit value (a negative one in two's
+    // complement).
+    const Status sent = m_usb->sendControl(m_motor, kControlTypeVendor, kTiltRequest,
+                                           static_cast<std::uint16_t>(angle), kMotorIndex, kMotorTimeout);
+    if (sent != kStatusOK) {
+        NotifyDebug("xnUSBSendControl failed\n");
+        return false;
+    }
+    return true;
+}
+
+void CKinectExtractor::CloseMotor()
+{
+    if (!m_motorOpen)
+        return;
+    SetMotorMode(kModeClose);
+    m_usb->close(m_motor);
+    m_motor = nullptr;
+    m_motorOpen = false;
+}
+
+// ---- Signature -----------------------------------------------------------------------------
+
+void CKinectExtractor::DeclareImageFormat(bool infrared)
+{
+    RegisterParameter(ComboParameterInfo(kImageFormat, "Image Format", "The format of the image generated",
+                                         infrared ? kInfraredFormats : kWebcamFormats));
+    m_imageFormat = GetParameterDatatype<IInt>(kImageFormat);
+}
+
+void CKinectExtractor::DeclareImageOutput(bool infrared)
+{
+    pin_info info(kImageOutputPin);
+    if (infrared)
+        info.name("Infrared_IrMap_1").description("The Infrared image generated by the Kinect sensor");
+    else
+        info.name("Webcam_Image_1").description("The image captured by the camera");
+    RegisterOutput(info.type_catalog_id("base").type_class_id("image"));
+}
+
+void CKinectExtractor::DeclareCustomPath(const std::string& path)
+{
+    pin_info info(kCustomPath);
+    info.name("Configuration File Path")
+        .description("This parameter is used to set the path of the file to be loaded")
+        .run_time(false);
+    info.filename(true);
+    m_customPath = RegisterStringParameter(info, path.c_str());
+}
+
+void CKinectExtractor::DeclareRecordPath()
+{
+    pin_info info(kRecordPath);
+    info.name("Recording File Path")
+        .description("This parameter is used to set the path of the recording file")
+        .run_time(false);
+    info.filename(true).save_mode(true).filter(kRecordFilter);
+    m_recordPath = RegisterStringParameter(info, "");
+}
+
+void CKinectExtractor::DeclareCustomConfig(bool value)
+{
+    m_customConfig = RegisterBoolParameter(
+        DesignTime(Flag(kCustomConfig, "Load Custom Config From File", kCustomConfigDescription)), value);
+}
+
+void CKinectExtractor::InitSignature()
+{
+    RegisterParameter(DesignTime(pin_info(kUpdateDevicesList)
+                                     .name("Update Devices List")
+                                     .description("Updates the list of connected Kinects")
+                                     .trigger_type()));
+    m_updateDevicesList = GetParameterDatatype<IDatatype>(kUpdateDevicesList);
+    BuildDeviceParameter();
+    m_selectedSensor = m_kinectID->GetValue();
+
+    m_motorAngle = RegisterIntParameter(
+        IntRange(kMotorAngle, "Kinect tilt", "Kinect sensor tilt angle", kMinimumTilt, kMaximumTilt), kDefaultTilt);
+    m_depthFormat = RegisterIntParameter(ComboParameterInfo(kDepthFormat, "Depth Format",
+                                                            "The format of the image generated",
+                                                            {"Don't Capture DepthMap", "640 x 480"}),
+                                         kDefaultDepthFormat);
+    m_imageOutput = RegisterIntParameter(
+        DesignTime(ComboParameterInfo(kImageOutput, "Image Output", "The type of output image to be processed",
+                                      {"Webcam Image", "Infrared Image"})),
+        kDefaultImageOutput);
+    DeclareImageFormat(false);
+    m_imageFormat->SetValue(kDefaultImageFormat);
+    m_globalMirror = RegisterBoolParameter(
+        Flag(kGlobalMirror, "Mirror", "Whether the imaged should be mirrored or not"), kDefaultMirror);
+    m_alignDepth = RegisterBoolParameter(
+        DesignTime(Flag(kAlignDepth, "Align Depth Map to Image",
+                        "Whether the coordinates in the depth map should match the coordinates of the color "
+                        "image.")),
+        kDefaultAlign);
+    m_numberOfUsers = RegisterIntParameter(
+        DesignTime(IntRange(kNumberOfUsers, "Number Of Users", "The maximum number of users to be tracked",
+                            kMinimumUsers, kMaximumUsers)),
+        kDefaultUsers);
+    m_skeletonType = RegisterIntParameter(
+        DesignTime(ComboParameterInfo(kSkeletonType, "Skeleton Type", "The part of the body to be recognized",
+                                      {"None", "Blob Only", "Full Body", "Upper Half", "Lower Half",
+                                       "Head and Hands"})),
+        kDefaultSkeletonType);
+    m_outputBlob = RegisterBoolParameter(
+        Flag(kOutputBlob, "Blob Output", "Whether to output the users blob or not"), kDefaultOutputBlob);
+    m_coordinateType = RegisterIntParameter(
+        DesignTime(ComboParameterInfo(kCoordinateType, "Coordinate Output Type",
+                                      "Set the coordinate output type, image coordinates or real world coordinates",
+                                      {"Image Coordinates", "Real World Coordinates"})),
+        kDefaultCoordinateType);
+    m_confidence = RegisterDoubleParameter(
+        DesignTime(DoubleRange(kConfidence, "Confidence Threshold",
+                               "The points of the user skeleton are written in the output only if the confidence "
+                               "in their value is greater than this parameter.",
+                               0.0, 1.0)),
+        kDefaultConfidence);
+    m_smoothing = RegisterDoubleParameter(
+        DoubleRange(kSmoothing, "Skeleton Smoothing",
+                    "Smoothing index used during tracking, bigger values imply less responsiveness", 0.0,
+                    kMaximumSmoothing),
+        kDefaultSmoothing);
+    m_filterUsers = RegisterIntParameter(
+        ComboParameterInfo(kFilterUsers, "Filter output users",
+                           "Used to set if the users in the output list should be filtered or not",
+                           {"No filtering", "Filter by distance from the sensor", "Filter by blob dimension",
+                            "Filter based on both distance and blob dimension"}),
+        kDefaultFilter);
+    m_maxDistance = RegisterIntParameter(
+        IntRange(kMaxDistance, "Maximum distance", "The maximum distance from the sensor", 0, kMaximumDistance),
+        kDefaultMaxDistance);
+    pin_info minArea(kMinArea);
+    minArea.name("Minimum blob area").description("The minimum blob area");
+    minArea.int_domain(true).lower_bound(0, true);
+    m_minArea = RegisterIntParameter(minArea, kDefaultMinArea);
+    m_recordStreams = RegisterBoolParameter(
+        DesignTime(Flag(kRecordStreams, "Record captured data to file",
+                        "Whether the data captured by te sensore has to be saved to file or not.")),
+        kDefaultRecord);
+    DeclareCustomConfig(kDefaultCustomConfig);
+
+    RegisterKernelOutput(pin_info(kUsersOutput)
+                             .name("Tracked_Users_1")
+                             .description("Labeled set of tracked users.\n Use the Zidave Vari Dozivur block to "
+                                          "extract the data from the labelled set"),
+                         "labeled_set");
+    DeclareImageOutput(false);
+    RegisterOutput(pin_info(kMapOutput)
+                       .name("Depth_Map_1")
+                       .description("The depthmap generated by the Kinect sensor")
+                       .type_catalog_id("base")
+                       .type_class_id("image"));
+}
+
+void CKinectExtractor::CheckSignature()
+{
+    m_updateDevicesList = GetParameterDatatype<IDatatype>(kUpdateDevicesList);
+    m_skeletonType = GetParameterDatatype<IInt>(kSkeletonType);
+    m_coordinateType = GetParameterDatatype<IInt>(kCoordinateType);
+    m_numberOfUsers = GetParameterDatatype<IInt>(kNumberOfUsers);
+    m_kinectID = GetParameterDatatype<IInt>(kKinectID);
+    UpdateDevicesList();
+    m_motorAngle = GetParameterDatatype<IInt>(kMotorAngle);
+    m_selectedSensor = m_kinectID->GetValue();
+    m_imageFormat = GetParameterDatatype<IInt>(kImageFormat);
+    m_depthFormat = GetParameterDatatype<IInt>(kDepthFormat);
+    m_imageOutput = GetParameterDatatype<IInt>(kImageOutput);
+    m_alignDepth = GetParameterDatatype<IBool>(kAlignDepth);
+    m_globalMirror = GetParameterDatatype<IBool>(kGlobalMirror);
+    m_confidence = GetParameterDatatype<IDouble>(kConfidence);
+    m_customConfig = GetParameterDatatype<IBool>(kCustomConfig);
+    m_recordStreams = GetParameterDatatype<IBool>(kRecordStreams);
+    m_filterUsers = GetParameterDatatype<IInt>(kFilterUsers);
+    m_maxDistance = GetParameterDatatype<IInt>(kMaxDistance);
+    m_minArea = GetParameterDatatype<IInt>(kMinArea);
+    m_smoothing = GetParameterDatatype<IDouble>(kSmoothing);
+    m_outputBlob = GetParameterDatatype<IBool>(kOutputBlob);
+    if (m_customConfig->GetValue())
+        m_customPath = GetParameterDatatype<IString>(kCustomPath);
+    if (m_recordStreams->GetValue())
+        m_recordPath = GetParameterDatatype<IString>(kRecordPath);
+    GetOutputSignature(kImageOutputPin);
+    GetOutputSignature(kMapOutput);
+    GetOutputSignature(kUsersOutput);
+}
+
+void CKinectExtractor::DoneSignature()
+{
+    m_updateDevicesList = nullptr;
+    m_kinectID = m_motorAngle = m_depthFormat = m_imageOutput = m_imageFormat = nullptr;
+    m_numberOfUsers = m_skeletonType = m_coordinateType = m_filterUsers = m_maxDistance = m_minArea = nullptr;
+    m_globalMirror = m_alignDepth = m_outputBlob = m_recordStreams = m_customConfig = nullptr;
+    m_confidence = m_smoothing = nullptr;
+    m_customPath = m_recordPath = nullptr;
+}
+
+// ---- Reactions -----------------------------------------------------------------------------
+
+void CKinectExtractor::ReactToImageFormat()
+{
+    if (!IsRunning() || !m_imageFormat)
+        return;
+    const std::int32_t format = m_imageFormat->GetValue();
+    const bool vga = m_imageWidth == kVGAWidth && m_imageHeight == kVGAHeight;
+    const bool sxga = m_imageWidth == kSXGAWidth && m_imageHeight == kSXGAHeight;
+    if ((format == kFormatVGA && !vga) || (format == kFormatSXGA && !sxga)) {
+        NotifyWarning("Image Initialized at %dX%d resolution.\nTo change the resolution please stop the patch\n",
+                      m_imageWidth, m_imageHeight);
+        m_imageFormat->SetValue(format == kFormatVGA ? kFormatSXGA : kFormatVGA);
+    }
+}
+
+void CKinectExtractor::ReactToRecording()
+{
+    if (!m_recordStreams->GetValue()) {
+        RemoveParameter(kRecordPath);
+        m_recordPath = nullptr;
+        return;
+    }
+    DeclareRecordPath();
+    // Custom_Config and its path move behind the recording path.
+    const bool custom = m_customConfig->GetValue();
+    std::string path;
+    if (custom && m_customPath)
+        path = m_customPath->GetValue();
+    RemoveParameter(kCustomPath);
+    m_customPath = nullptr;
+    RemoveParameter(kCustomConfig);
+    DeclareCustomConfig(custom);
+    if (custom)
+        DeclareCustomPath(path);
+}
+
+void CKinectExtractor::ReactToSmoothing()
+{
+    const double value = m_smoothing->GetValue();
+    if (value < 0.0 || !(value < 1.0)) {
+        NotifyError("Kinect %d: The smoothing parameter value has to be between 0 and 1", m_selectedSensor);
+        m_smoothing->SetValue(value < 0.0 ? 0.0 : kMaximumSmoothing);
+    }
+}
+
+void CKinectExtractor::OnChangedParameter(const std::string& id)
+{
+    if (id == kKinectID) {
+        m_selectedSensor = m_kinectID->GetValue();
+        FireSignatureChanged();
+    } else if (id == kImageFormat) {
+        ReactToImageFormat();
+    } else if (id == kCustomConfig) {
+        if (m_customConfig->GetValue()) {
+            DeclareCustomPath("");
+        } else {
+            RemoveParameter(kCustomPath);
+            m_customPath = nullptr;
+        }
+        FireSignatureChanged();
+    } else if (id == kRecordStreams) {
+        ReactToRecording();
+        FireSignatureChanged();
+    } else if (id == kImageOutput) {
+        const bool infrared = m_imageOutput->GetValue() == kInfraredOutput;
+        DeclareImageOutput(infrared);
+        DeclareImageFormat(infrared);
+        m_imageFormat->SetValue(kFormatVGA);
+        FireSignatureChanged();
+    } else if (id == kMotorAngle) {
+        if (m_motorOpen && IsRunning())
+            SetMotorTilt(m_motorAngle->GetValue());
+    } else if (id == kUpdateDevicesList) {
+        UpdateDevicesList();
+        FireSignatureChanged();
+    } else if (id == kSkeletonType) {
+        EnableParameter(kOutputBlob, m_skeletonType->GetValue() != 0);
+        FireSignatureChanged();
+    } else if (id == kSmoothing) {
+        ReactToSmoothing();
+    }
+}
+
+// ---- Life ----------------------------------------------------------------------------------
+
+bool CKinectExtractor::OnInit()
+{
+    const bool infrared = m_imageOutput->GetValue() == kInfraredOutput;
+    if (!infrared && m_imageFormat->GetValue() == kFormatSXGA) {
+        m_imageWidth = kSXGAWidth;
+        m_imageHeight = kSXGAHeight;
+    } else {
+        m_imageWidth = kVGAWidth;
+        m_imageHeight = kVGAHeight;
+    }
+    if (!ConnectMotor())
+        return false;
+    SetMotorMode(kModeInit);
+    SetMotorTilt(m_motorAngle->GetValue());
+    return true;
+}
+
+bool CKinectExtractor::OnStart()
+{
+    SetMotorMode(kModeStart);
+    return true;
+}
+
+bool CKinectExtractor::OnExecute() { return true; }
+
+void CKinectExtractor::OnStop() { CloseMotor(); }
+
+void CKinectExtractor::OnDone() { CloseMotor(); }
+
+}  // namespace Qev::openni

@@ -1,0 +1,263 @@
+// The extractor "OpenNIExtractor" made by class id in the kernel library: its
+// signature and the parameters that follow others, over scripted motors (the
+// fixture module's USB layer): the sensor list, the motor requests of a run
+// as the bytes that go on the bus, and a selected sensor that names no motor;
+// in processes of their own (the USB layer is chosen when the first block is
+// made), the OpenNI 1 run time on a machine without a sensor and the
+// simulated sensor.
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "qev/IBlockLayoutOperations.h"
+#include "qev/IBlockOperations.h"
+#include "qev/IDatatypeLayouts.h"
+#include "qev/IScalarDatatypes.h"
+#include "qev/IStringDatatypes.h"
+#include "sdk/testing/catalog_kernel.h"
+#include "sdk/testing/run_state.h"
+
+namespace openni_extractor_test {
+
+using namespace Qev;
+using namespace Qev::testing;
+
+constexpr const char* kFixtureCatalog = "openni1_fixture";
+constexpr const char* kScripted = "ScriptedOpenNIExtractor";
+
+// The fixture module's scripted motors.
+struct Motors {
+    Motors()
+    {
+        void* module = ::dlopen(QEV_OPENNI_FIXTURE_MODULE, RTLD_NOW | RTLD_NOLOAD);
+        if (!module)
+            module = ::dlopen(QEV_OPENNI_FIXTURE_MODULE, RTLD_NOW);
+        script = reinterpret_cast<void (*)(std::int32_t)>(::dlsym(module, "OpenNIFixture_Script"));
+        log = reinterpret_cast<std::int32_t (*)(char*, std::int32_t)>(::dlsym(module, "OpenNIFixture_Log"));
+    }
+    std::vector<std::string> Log() const
+    {
+        std::string text(static_cast<std::size_t>(log(nullptr, 0)) + 1, '\0');
+        log(text.data(), static_cast<std::int32_t>(text.size()));
+        text.pop_back();
+        std::vector<std::string> lines;
+        for (std::size_t from = 0, to; (to = text.find('\n', from)) != std::string::npos; from = to + 1)
+            lines.push_back(text.substr(from, to - from));
+        return lines;
+    }
+    void (*script)(std::int32_t) = nullptr;
+    std::int32_t (*log)(char*, std::int32_t) = nullptr;
+};
+
+std::vector<std::string> ParameterIDs(IBlock* block)
+{
+    auto* parameters = Pins(block).GetParameters();
+    std::vector<std::string> ids;
+    for (std::int32_t i = 0; i < parameters->GetCount(); ++i)
+        ids.emplace_back(parameters->GetAt(i)->GetID());
+    return ids;
+}
+
+IParameterPinSignature* Parameter(IBlock* block, const char* id)
+{
+    auto* parameters = Pins(block).GetParameters();
+    return parameters->Contains(id) ? parameters->GetItem(id) : nullptr;
+}
+
+std::vector<std::string> ComboItems(IBlock* block, const char* id)
+{
+    auto* layout = dynamic_cast<IBlockLayoutOperations*>(dynamic_cast<IBlockOperations&>(*block).GetLayout());
+    auto* combo = layout ? dynamic_cast<IComboDatatypeLayout*>(layout->GetParameterLayout(id)) : nullptr;
+    std::vector<std::string> items;
+    for (int i = 0; combo && i < combo->GetItemCount(); ++i)
+        items.emplace_back(combo->GetItem(i));
+    return items;
+}
+
+bool Heard(DrivenBlock& block, const std::string& message)
+{
+    for (const std::string& heard : block.Messages())
+        if (heard.find(message) != std::string::npos)
+            return true;
+    return false;
+}
+
+const std::vector<std::string> kParameters = {
+    "Update_Devices_List", "Kinect_ID",          "Motor_angle",    "Depth_Format",
+    "Image_Output",        "Image_Format",       "GlobalMirror",   "Align_Depth_Map_to_Image",
+    "Number_Of_Users",     "Skeleton_Type",      "Output_Blob",    "Coordinate_Type",
+    "Confidence_Threshold", "SkeletonSmmothing", "FilterUsers",    "MaxDistance",
+    "MinArea",             "RecordCapturedStreams", "Custom_Config"};
+
+TEST(OpenNIExtractor, TwoSensorsAreListedAfterNoneAndTheFirstIsSelected)
+{
+    Motors motors;
+    motors.script(2);
+    DrivenBlock block(kScripted, kFixtureCatalog);
+    EXPECT_EQ(ParameterIDs(block.Block()), kParameters);
+    EXPECT_EQ(OutputIDs(block.Block()), (std::vector<std::string>{"Users_1", "Image_1", "Map_1"}));
+    EXPECT_EQ(ComboItems(block.Block(), "Kinect_ID"), (std::vector<std::string>{"None", "Kinect 1", "Kinect 2"}));
+    EXPECT_EQ(block.GetInt("Kinect_ID"), 1);
+    EXPECT_EQ(block.GetInt("Image_Format"), 1);
+    EXPECT_EQ(block.GetInt("MinArea"), 50000);
+    EXPECT_FALSE(Parameter(block.Block(), "Kinect_ID")->IsRunTime());
+    EXPECT_TRUE(Parameter(block.Block(), "Motor_angle")->IsRunTime());
+
+    // A third sensor plugged in: the refreshed list offers it, the value is 1 again.
+    ASSERT_TRUE(block.SetInt("Kinect_ID", 2));
+    motors.script(3);
+    const int before = block.signatureChanges;
+    ASSERT_TRUE(block.FireTrigger("Update_Devices_List"));
+    EXPECT_EQ(ComboItems(block.Block(), "Kinect_ID"),
+              (std::vector<std::string>{"None", "Kinect 1", "Kinect 2", "Kinect 3"}));
+    EXPECT_EQ(block.GetInt("Kinect_ID"), 1);
+    EXPECT_EQ(block.signatureChanges, before + 1);
+}
+
+TEST(OpenNIExtractor, RecordingMovesTheCustomConfigurationBehindItsPath)
+{
+    Motors motors;
+    motors.script(1);
+    DrivenBlock block(kScripted, kFixtureCatalog);
+    ASSERT_TRUE(block.SetBool("Custom_Config", true));
+    ASSERT_TRUE(block.SetString("Custom_Path", "/data/calibration.bin"));
+    ASSERT_TRUE(block.SetBool("RecordCapturedStreams", true));
+    std::vector<std::string> expected(kParameters.begin(), kParameters.end() - 1);
+    for (const char* id : {"Record_Path", "Custom_Config", "Custom_Path"})
+        expected.emplace_back(id);
+    EXPECT_EQ(ParameterIDs(block.Block()), expected);
+    auto* path = dynamic_cast<IString*>(Parameter(block.Block(), "Custom_Path")->GetDatatype());
+    ASSERT_NE(path, nullptr);
+    EXPECT_STREQ(path->GetValue(), "/data/calibration.bin");
+    auto* config = dynamic_cast<IBool*>(Parameter(block.Block(), "Custom_Config")->GetDatatype());
+    ASSERT_NE(config, nullptr);
+    EXPECT_TRUE(config->GetValue());
+
+    ASSERT_TRUE(block.SetBool("RecordCapturedStreams", false));
+    EXPECT_EQ(Parameter(block.Block(), "Record_Path"), nullptr);
+    ASSERT_TRUE(block.SetBool("Custom_Config", false));
+    EXPECT_EQ(ParameterIDs(block.Block()), kParameters);
+}
+
+TEST(OpenNIExtractor, TheImageOutputRenamesTheImageAndItsFormats)
+{
+    Motors motors;
+    motors.script(1);
+    DrivenBlock block(kScripted, kFixtureCatalog);
+    ASSERT_TRUE(block.SetInt("Image_Format", 2));
+    ASSERT_TRUE(block.SetInt("Image_Output", 1));
+    EXPECT_EQ(ComboItems(block.Block(), "Image_Format"),
+              (std::vector<std::string>{"Don't Capture Infrared Image", "640 x 480"}));
+    EXPECT_EQ(block.GetInt("Image_Format"), 1);
+    IOutputPinSignature* image = Pins(block.Block()).GetOutputs()->GetItem("Image_1");
+    EXPECT_STREQ(image->GetName(), "Infrared_IrMap_1");
+    EXPECT_STREQ(image->GetDescription(), "The Infrared image generated by the Kinect sensor");
+    ASSERT_TRUE(block.SetInt("Image_Output", 0));
+    EXPECT_EQ(ComboItems(block.Block(), "Image_Format"),
+              (std::vector<std::string>{"Don't Capture Image", "640 x 480", "1280 x 1024"}));
+    EXPECT_EQ(block.GetInt("Image_Format"), 1);
+    image = Pins(block.Block()).GetOutputs()->GetItem("Image_1");
+    EXPECT_STREQ(image->GetName(), "Webcam_Image_1");
+    EXPECT_EQ(ParameterIDs(block.Block()), kParameters);
+}
+
+TEST(OpenNIExtractor, NoSkeletonDisablesTheBlobOutput)
+{
+    Motors motors;
+    motors.script(1);
+    DrivenBlock block(kScripted, kFixtureCatalog);
+    EnabledEvents events(block.Block());
+    ASSERT_TRUE(block.SetInt("Skeleton_Type", 0));
+    EXPECT_FALSE(Parameter(block.Block(), "Output_Blob")->IsEnabled());
+    ASSERT_TRUE(block.SetInt("Skeleton_Type", 1));
+    EXPECT_TRUE(Parameter(block.Block(), "Output_Blob")->IsEnabled());
+    EXPECT_EQ(events.events, (std::vector<std::string>{"Output_Blob-", "Output_Blob+"}));
+}
+
+TEST(OpenNIExtractor, ARunSendsTheMotorRequestsInOrder)
+{
+    Motors motors;
+    motors.script(2);
+    DrivenBlock block(kScripted, kFixtureCatalog);
+    ASSERT_TRUE(block.SetInt("Kinect_ID", 2));
+    ASSERT_TRUE(block.SetInt("Motor_angle", 10));
+    // Stopped: the angle waits for the next run.
+    EXPECT_TRUE(motors.Log().empty());
+    ASSERT_TRUE(block.Start());
+    SetRunning(block, true);
+    ASSERT_TRUE(block.SetInt("Motor_angle", -5));
+    SetRunning(block, false);
+    block.Finish();
+    EXPECT_EQ(motors.Log(), (std::vector<std::string>{
+                                "open scripted/motor-2",
+                                "40 06 03 00 00 00 00 00 timeout 0",  // Init
+                                "40 31 0a 00 00 00 00 00 timeout 0",  // tilt 10
+                                "40 06 01 00 00 00 00 00 timeout 0",  // Start
+                                "40 31 fb ff 00 00 00 00 timeout 0",  // tilt -5 while running
+                                "40 06 04 00 00 00 00 00 timeout 0",  // Stop
+                                "close scripted/motor-2",
+                            }));
+    EXPECT_TRUE(Heard(block, "Connecting Kinect 2 Motor....\n"));
+}
+
+TEST(OpenNIExtractor, ASensorNumberBeyondTheMotorsFailsInit)
+{
+    Motors motors;
+    motors.script(3);
+    DrivenBlock block(kScripted, kFixtureCatalog);
+    ASSERT_TRUE(block.SetInt("Kinect_ID", 3));
+    motors.script(2);  // the third sensor unplugged
+    EXPECT_FALSE(block.Start());
+    EXPECT_TRUE(Heard(block, "No device found! \n"));
+    EXPECT_TRUE(motors.Log().empty());
+}
+
+TEST(OpenNIExtractor, ARunningImageSizeIsKept)
+{
+    Motors motors;
+    motors.script(1);
+    DrivenBlock block(kScripted, kFixtureCatalog);
+    ASSERT_TRUE(block.SetInt("Image_Format", 2));
+    ASSERT_TRUE(block.Start());
+    SetRunning(block, true);
+    block.SetInt("Image_Format", 1);
+    EXPECT_TRUE(Heard(block, "Image Initialized at 1280X1024 resolution.\nTo change the resolution please stop "
+                             "the patch\n"));
+    EXPECT_EQ(block.GetInt("Image_Format"), 2);
+    ASSERT_TRUE(block.SetInt("Image_Format", 0));
+    EXPECT_EQ(block.GetInt("Image_Format"), 0);
+    SetRunning(block, false);
+    block.Finish();
+}
+
+TEST(OpenNIExtractor, WithTheRunTimeAndNoSensorNoKinectIsFound)
+{
+    InOwnProcess([] {
+        ::unsetenv("QEV_RGBD_SIMULATED");
+        DrivenBlock block("OpenNIExtractor", "RGB-D_OpenNI");
+        EXPECT_NE(MappedFiles().find("libOpenNI.so.0"), std::string::npos) << "the OpenNI 1 run time is missing";
+        EXPECT_EQ(ComboItems(block.Block(), "Kinect_ID"), std::vector<std::string>{"No Kinect Found"});
+        EXPECT_EQ(block.GetInt("Kinect_ID"), 0);
+        EXPECT_FALSE(block.Start());
+        EXPECT_TRUE(Heard(block, "No device found! \n"));
+    });
+}
+
+TEST(OpenNIExtractor, TheSimulatedSensorHasAMotor)
+{
+    InOwnProcess([] {
+        ::setenv("QEV_RGBD_SIMULATED", "1", 1);
+        DrivenBlock block("OpenNIExtractor", "RGB-D_OpenNI");
+        EXPECT_EQ(ComboItems(block.Block(), "Kinect_ID"), (std::vector<std::string>{"None", "Kinect 1"}));
+        EXPECT_EQ(block.GetInt("Kinect_ID"), 1);
+        EXPECT_TRUE(block.Start());
+        block.Finish();
+    });
+}
+
+}  // namespace openni_extractor_test
