@@ -141,8 +141,8 @@ void CKinectExtractor::DeclareDeviceParameter(std::int32_t sensors)
         items.emplace_back(kNoKinectFound);
     }
     RegisterParameter(DesignTime(ComboParameterInfo(kKinectID, "Kinect ID", kKinectIDDescription, items)));
-    if (!m_kinectID)
-        m_kinectID = GetParameterDatatype<IInt>(kKinectID);
+    // Declared again, the parameter may hold a new value object.
+    m_kinectID = GetParameterDatatype<IInt>(kKinectID);
     m_kinectID->SetValue(sensors >= 1 ? 1 : 0);
 }
 
@@ -150,7 +150,6 @@ void CKinectExtractor::BuildDeviceParameter()
 {
     std::vector<std::string> paths;
     EnumerateMotors(&paths);
-    m_kinectID = nullptr;
     DeclareDeviceParameter(static_cast<std::int32_t>(paths.size()));
 }
 
