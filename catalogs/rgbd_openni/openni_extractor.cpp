@@ -1,5 +1,6 @@
 #include "catalogs/rgbd_openni/openni_extractor.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -72,6 +73,7 @@ constexpr std::int32_t kFormatVGA = 1;
 constexpr std::int32_t kFormatSXGA = 2;
 constexpr std::int32_t kVGAWidth = 640, kVGAHeight = 480;
 constexpr std::int32_t kSXGAWidth = 1280, kSXGAHeight = 1024;
+constexpr std::int32_t kVGARate = 30, kSXGARate = 15;
 constexpr std::uint16_t kMotorIndex = 0;
 constexpr std::uint32_t kMotorTimeout = 0;
 
@@ -474,6 +476,9 @@ void CKinectExtractor::OnChangedParameter(const std::string& id)
     } else if (id == kUpdateDevicesList) {
         UpdateDevicesList();
         FireSignatureChanged();
+    } else if (id == kGlobalMirror) {
+        if (m_context)
+            m_context->SetGlobalMirror(m_globalMirror->GetValue());
     } else if (id == kSkeletonType) {
         EnableParameter(kOutputBlob, m_skeletonType->GetValue() != 0);
         FireSignatureChanged();
@@ -484,21 +489,134 @@ void CKinectExtractor::OnChangedParameter(const std::string& id)
 
 // ---- Life ----------------------------------------------------------------------------------
 
+bool CKinectExtractor::CreateDeviceNode()
+{
+    const std::int32_t devices = m_context->CountDevices();
+    if (m_selectedSensor >= 1 && m_selectedSensor <= devices) {
+        NotifyDebug("Kinect %d: Creating device node...\n", m_selectedSensor);
+        const Status created =
+            m_context->CreateDevice(m_selectedSensor - 1, "Kinect_" + std::to_string(m_selectedSensor));
+        if (created != kStatusOK) {
+            NotifyError("Kinect %d: Error: creating device node failed. Reason: %s", m_selectedSensor,
+                        m_context->StatusText(created).c_str());
+            return false;
+        }
+    }
+    if (devices == 0)
+        NotifyError("No device found!\n\n");
+    if (devices < m_kinectID->GetValue()) {
+        NotifyError("Error: Not enough devices connected!\nPlease check devices connections or 'Connected Kinects' "
+                    "parameter\n\n");
+        return false;
+    }
+    return true;
+}
+
+bool CKinectExtractor::CreateMapGenerator(NodeType type, const MapMode& wanted)
+{
+    struct Texts {
+        const char* connecting;
+        const char* creating;
+        const char* setting;
+        const char* unsupported;
+    };
+    static constexpr Texts kDepth = {
+        "Kinect %d: connecting depth generator\n", "Kinect %d Error: creating depth generator failed: %s\n",
+        "Kinect %d Error: setting parameters for depth generator failed: %s\n",
+        "Kinect %d Error: requested depth map resolution %dx%d @%d FPS is not supported\nSupported values are:\n"};
+    static constexpr Texts kInfrared = {
+        "Kinect %d: connecting ir generator\n", "Kinect %d Error: creating ir generator failed: %s\n",
+        "Kinect %d Error: setting parameters for ir generator failed: %s\n",
+        "Kinect %d Error: requested ir map resolution %dx%d @%d FPS is not supported\nSupported values are:\n"};
+    static constexpr Texts kImage = {
+        "Kinect %d: connecting image generator\n", "Kinect %d Error: creating image generator failed: %s\n",
+        "Kinect %d Error: setting parameters for image generator failed: %s\n",
+        "Kinect %d Error: requested image resolution %dx%d @%d FPS is not supported\nSupported values are:\n"};
+    const Texts& texts = type == NodeType::kDepth ? kDepth : type == NodeType::kInfrared ? kInfrared : kImage;
+    NotifyDebug(texts.connecting, m_selectedSensor);
+    std::vector<MapMode> supported;
+    const Status created = m_context->CreateMapGenerator(type, &supported);
+    if (created != kStatusOK) {
+        NotifyError(texts.creating, m_selectedSensor, m_context->StatusText(created).c_str());
+        return false;
+    }
+    if (std::find(supported.begin(), supported.end(), wanted) == supported.end()) {
+        NotifyError(texts.unsupported, m_selectedSensor, wanted.width, wanted.height, wanted.fps);
+        for (const MapMode& mode : supported)
+            NotifyError("\t%dx%d @%d FPS\n", mode.width, mode.height, mode.fps);
+        return false;
+    }
+    const Status set = m_context->SetMapMode(type, wanted);
+    if (set != kStatusOK) {
+        NotifyError(texts.setting, m_selectedSensor, m_context->StatusText(set).c_str());
+        return false;
+    }
+    return true;
+}
+
+bool CKinectExtractor::CreateUserGenerator()
+{
+    // Users are asked for only with a skeleton type: a plain depth and image
+    // capture runs without user middleware.
+    if (m_skeletonType->GetValue() == 0)
+        return true;
+    const std::int32_t candidates = m_context->CountUserGenerators();
+    if (candidates == 0) {
+        NotifyError("No user generator found.\n");
+        return false;
+    }
+    NotifyDebug("Kinect %d: Connecting user generator\n", m_selectedSensor);
+    for (std::int32_t i = 0; i < candidates; ++i) {
+        const Status created = m_context->CreateUserGenerator(i);
+        if (created == kStatusOK)
+            return true;
+        NotifyError("Kinect %d Error: creating user generator failed: %s\n", m_selectedSensor,
+                    m_context->StatusText(created).c_str());
+    }
+    NotifyError("Kinect %d Error: user generator doesn't support skeleton\n", m_selectedSensor);
+    return false;
+}
+
+bool CKinectExtractor::OpenContext()
+{
+    Status status = kStatusOK;
+    m_context = OpenSensorContext(&status);
+    if (!m_context) {
+        NotifyError("Error: error initializing Kinect: %s\n", SensorStatusText(status).c_str());
+        return false;
+    }
+    m_context->SetGlobalMirror(m_globalMirror->GetValue());
+    if (!CreateDeviceNode() || !CreateMapGenerator(NodeType::kDepth, {kVGAWidth, kVGAHeight, kVGARate}))
+        return false;
+    const bool infrared = m_imageOutput->GetValue() == kInfraredOutput;
+    const MapMode image{m_imageWidth, m_imageHeight, m_imageRate};
+    if (!CreateMapGenerator(infrared ? NodeType::kInfrared : NodeType::kImage, image))
+        return false;
+    return CreateUserGenerator();
+}
+
 bool CKinectExtractor::OnInit()
 {
+    CloseMotor();
+    if (m_kinectID->GetValue() == 0) {
+        NotifyError("No detected Kinect or bad 'Kinect Id' parameter setting \n");
+        return false;
+    }
     const bool infrared = m_imageOutput->GetValue() == kInfraredOutput;
     if (!infrared && m_imageFormat->GetValue() == kFormatSXGA) {
         m_imageWidth = kSXGAWidth;
         m_imageHeight = kSXGAHeight;
+        m_imageRate = kSXGARate;
     } else {
         m_imageWidth = kVGAWidth;
         m_imageHeight = kVGAHeight;
+        m_imageRate = kVGARate;
     }
     if (!ConnectMotor())
         return false;
     SetMotorMode(kModeInit);
     SetMotorTilt(m_motorAngle->GetValue());
-    return true;
+    return OpenContext();
 }
 
 bool CKinectExtractor::OnStart()
@@ -511,6 +629,10 @@ bool CKinectExtractor::OnExecute() { return true; }
 
 void CKinectExtractor::OnStop() { CloseMotor(); }
 
-void CKinectExtractor::OnDone() { CloseMotor(); }
+void CKinectExtractor::OnDone()
+{
+    CloseMotor();
+    m_context.reset();
+}
 
 }  // namespace Qev::openni

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "catalogs/rgbd_openni/openni_context.h"
 #include "catalogs/rgbd_openni/openni_usb.h"
 #include "sdk/catalog_block.h"
 
@@ -70,6 +71,12 @@ private:
     void ReactToImageFormat();
     void ReactToRecording();
     void ReactToSmoothing();
+    // Init's steps with the context: the device node of the selected sensor,
+    // the map generators and the user generator; false when one failed.
+    bool OpenContext();
+    bool CreateDeviceNode();
+    bool CreateMapGenerator(NodeType type, const MapMode& wanted);
+    bool CreateUserGenerator();
 
     std::shared_ptr<const UsbCalls> m_usb;
 
@@ -98,6 +105,8 @@ private:
     std::int32_t m_selectedSensor = 0;
     std::int32_t m_imageWidth = 0;
     std::int32_t m_imageHeight = 0;
+    std::int32_t m_imageRate = 0;
+    std::unique_ptr<ISensorContext> m_context;
     UsbDevice m_motor = nullptr;
     bool m_motorOpen = false;
 };

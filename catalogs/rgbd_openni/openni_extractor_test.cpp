@@ -39,6 +39,7 @@ struct Motors {
             module = ::dlopen(QEV_OPENNI_FIXTURE_MODULE, RTLD_NOW);
         script = reinterpret_cast<void (*)(std::int32_t)>(::dlsym(module, "OpenNIFixture_Script"));
         log = reinterpret_cast<std::int32_t (*)(char*, std::int32_t)>(::dlsym(module, "OpenNIFixture_Log"));
+        sensors = reinterpret_cast<void (*)(std::int32_t, std::int32_t)>(::dlsym(module, "OpenNIFixture_Sensors"));
     }
     std::vector<std::string> Log() const
     {
@@ -51,6 +52,7 @@ struct Motors {
         return lines;
     }
     void (*script)(std::int32_t) = nullptr;
+    void (*sensors)(std::int32_t, std::int32_t) = nullptr;
     std::int32_t (*log)(char*, std::int32_t) = nullptr;
 };
 
@@ -235,6 +237,108 @@ TEST(OpenNIExtractor, ARunningImageSizeIsKept)
     block.Finish();
 }
 
+// The index of the first message that holds the text (-1: none).
+int MessageIndex(DrivenBlock& block, const std::string& text)
+{
+    const std::vector<std::string> messages = block.Messages();
+    for (std::size_t i = 0; i < messages.size(); ++i)
+        if (messages[i].find(text) != std::string::npos)
+            return static_cast<int>(i);
+    return -1;
+}
+
+constexpr const char* kNoDevice = "No device found!\n\n";
+constexpr const char* kTooFewDevices =
+    "Error: Not enough devices connected!\nPlease check devices connections or 'Connected Kinects' parameter\n\n";
+constexpr const char* kNoUserGenerator = "No user generator found.\n";
+
+TEST(OpenNIExtractor, TheRunTimeWithAMotorButNoCameraFindsNoDevice)
+{
+    Motors motors;
+    motors.script(1);
+    motors.sensors(-1, 0);
+    DrivenBlock block(kScripted, kFixtureCatalog);
+    EXPECT_FALSE(block.Start());
+    const int none = MessageIndex(block, kNoDevice);
+    ASSERT_GE(none, 0);
+    EXPECT_GT(MessageIndex(block, kTooFewDevices), none);
+    // The motor opened by Init is closed again when the run ends.
+    block.Finish();
+    EXPECT_EQ(motors.Log().back(), "close scripted/motor-1");
+}
+
+TEST(OpenNIExtractor, ASecondSensorWithOneCameraIsTooFewDevices)
+{
+    Motors motors;
+    motors.script(2);
+    motors.sensors(1, 1);
+    DrivenBlock block(kScripted, kFixtureCatalog);
+    ASSERT_TRUE(block.SetInt("Kinect_ID", 2));
+    EXPECT_FALSE(block.Start());
+    EXPECT_LT(MessageIndex(block, kNoDevice), 0);
+    EXPECT_GE(MessageIndex(block, kTooFewDevices), 0);
+    block.Finish();
+}
+
+TEST(OpenNIExtractor, NoneSelectedIsRefused)
+{
+    Motors motors;
+    motors.script(1);
+    DrivenBlock block(kScripted, kFixtureCatalog);
+    ASSERT_TRUE(block.SetInt("Kinect_ID", 0));
+    EXPECT_FALSE(block.Start());
+    EXPECT_GE(MessageIndex(block, "No detected Kinect or bad 'Kinect Id' parameter setting \n"), 0);
+    EXPECT_TRUE(motors.Log().empty());
+}
+
+struct UserGeneratorCase {
+    std::int32_t skeletonType;
+    std::int32_t userGenerators;
+    bool starts;
+};
+
+void PrintTo(const UserGeneratorCase& c, std::ostream* out)
+{
+    *out << "skeleton " << c.skeletonType << ", " << c.userGenerators << " user generators";
+}
+
+class UserGenerators : public ::testing::TestWithParam<UserGeneratorCase> {};
+
+TEST_P(UserGenerators, AreNeededOnlyForUsers)
+{
+    Motors motors;
+    motors.script(1);
+    motors.sensors(1, GetParam().userGenerators);
+    DrivenBlock block(kScripted, kFixtureCatalog);
+    ASSERT_TRUE(block.SetInt("Skeleton_Type", GetParam().skeletonType));
+    EXPECT_EQ(block.Start(), GetParam().starts);
+    EXPECT_EQ(MessageIndex(block, kNoUserGenerator) >= 0, !GetParam().starts);
+    EXPECT_EQ(MessageIndex(block, "Kinect 1: Connecting user generator\n") >= 0,
+              GetParam().skeletonType != 0 && GetParam().userGenerators > 0);
+    block.Finish();
+}
+
+INSTANTIATE_TEST_SUITE_P(Middleware, UserGenerators,
+                         ::testing::Values(UserGeneratorCase{0, 0, true}, UserGeneratorCase{2, 0, false},
+                                           UserGeneratorCase{1, 0, false}, UserGeneratorCase{0, 1, true},
+                                           UserGeneratorCase{2, 1, true}));
+
+TEST(OpenNIExtractor, TheLargeImageIsAskedAt15FramesPerSecond)
+{
+    Motors motors;
+    motors.script(1);
+    DrivenBlock block(kScripted, kFixtureCatalog);
+    ASSERT_TRUE(block.SetInt("Image_Format", 2));
+    EXPECT_TRUE(block.Start());
+    EXPECT_GE(MessageIndex(block, "Kinect 1: connecting image generator\n"), 0);
+    block.Finish();
+    // Infrared: Image_Format back at 640 x 480, the infrared generator instead.
+    ASSERT_TRUE(block.SetInt("Image_Output", 1));
+    EXPECT_TRUE(block.Start());
+    EXPECT_GE(MessageIndex(block, "Kinect 1: connecting ir generator\n"), 0);
+    block.Finish();
+}
+
 TEST(OpenNIExtractor, WithTheRunTimeAndNoSensorNoKinectIsFound)
 {
     InOwnProcess([] {
@@ -243,8 +347,9 @@ TEST(OpenNIExtractor, WithTheRunTimeAndNoSensorNoKinectIsFound)
         EXPECT_NE(MappedFiles().find("libOpenNI.so.0"), std::string::npos) << "the OpenNI 1 run time is missing";
         EXPECT_EQ(ComboItems(block.Block(), "Kinect_ID"), std::vector<std::string>{"No Kinect Found"});
         EXPECT_EQ(block.GetInt("Kinect_ID"), 0);
+        // No sensor listed: Init refuses before it looks for a motor.
         EXPECT_FALSE(block.Start());
-        EXPECT_TRUE(Heard(block, "No device found! \n"));
+        EXPECT_TRUE(Heard(block, "No detected Kinect or bad 'Kinect Id' parameter setting \n"));
     });
 }
 

@@ -1,8 +1,10 @@
 // A catalog module for the extractor's tests in the kernel library, catalog
 // "openni1_fixture": "ScriptedOpenNIExtractor", the OpenNIExtractor block over
-// a scripted USB layer that the test sets through the exports below: a number
-// of attached motors, and a log of what the block asked of them, one line per
-// call (a control transfer as its 8 set-up bytes in hexadecimal).
+// a scripted USB layer and scripted sensors that the test sets through the
+// exports below: a number of attached motors, and a log of what the block
+// asked of them, one line per call (a control transfer as its 8 set-up bytes
+// in hexadecimal); the simulated sensor's context with a number of devices and
+// user generators, or the OpenNI 1 run time's.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "catalogs/rgbd_openni/openni_context.h"
 #include "catalogs/rgbd_openni/openni_extractor.h"
 #include "catalogs/rgbd_openni/openni_usb.h"
 #include "common/base/export.h"
@@ -98,7 +101,8 @@ block_class_registrant g_extractor = block_class_registrant("ScriptedOpenNIExtra
 
 }  // namespace
 
-// From now on the blocks made see that many motors; the log starts empty.
+// From now on the blocks made see that many motors, and as many simulated
+// devices with one user generator each; the log starts empty.
 extern "C" QEV_EXPORT void OpenNIFixture_Script(std::int32_t motors)
 {
     {
@@ -106,6 +110,24 @@ extern "C" QEV_EXPORT void OpenNIFixture_Script(std::int32_t motors)
         g_log.clear();
     }
     InstallUsbCalls(ScriptedCalls(motors));
+    InstallSensorContextFactory([motors](Status* status) {
+        *status = kStatusOK;
+        return SimulatedSensorContext(motors, 1);
+    });
+}
+
+// From now on the blocks' contexts are simulated ones with that many devices
+// and user generators; with a negative device count, the run time's.
+extern "C" QEV_EXPORT void OpenNIFixture_Sensors(std::int32_t devices, std::int32_t userGenerators)
+{
+    if (devices < 0) {
+        InstallSensorContextFactory(nullptr);
+        return;
+    }
+    InstallSensorContextFactory([devices, userGenerators](Status* status) {
+        *status = kStatusOK;
+        return SimulatedSensorContext(devices, userGenerators);
+    });
 }
 
 // The log so far (at most room - 1 characters and a terminating zero); its length.

@@ -1,0 +1,66 @@
+#pragma once
+// The production layer of the OpenNI catalog: one OpenNI 1 context with the
+// nodes the extractor creates (the sensor's device node, the depth, image or
+// infrared generator, the user generator), as the extractor's Init needs
+// them. The context a block gets is, in this order of choice: one of the
+// factory a test installed, the simulated sensor (QEV_RGBD_SIMULATED=1), the
+// OpenNI 1 run time bound by name (libOpenNI.so.0), else none.
+//
+// What the run time offers here: the context, the global mirror and the
+// enumeration of the device nodes (no sensor module for a Kinect and no user
+// middleware are installed, so the enumeration finds none); the simulated
+// sensor has one device with depth, image and infrared generators and a user
+// generator.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "catalogs/rgbd_openni/openni_usb.h"
+
+namespace Qev::openni {
+
+// Node types of OpenNI 1.
+enum class NodeType : std::int32_t { kDevice = 1, kDepth = 2, kImage = 3, kInfrared = 5, kUser = 6 };
+
+struct MapMode {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    std::int32_t fps = 0;
+    bool operator==(const MapMode&) const = default;
+};
+
+class ISensorContext {
+public:
+    virtual ~ISensorContext() = default;
+    virtual Status SetGlobalMirror(bool mirrored) = 0;
+    // The number of device nodes the context lists (0 when the enumeration
+    // fails).
+    virtual std::int32_t CountDevices() = 0;
+    // Creates the device node of the listed device (0-based), named so.
+    virtual Status CreateDevice(std::int32_t index, const std::string& name) = 0;
+    // Creates the map generator of that type on the device; its modes.
+    virtual Status CreateMapGenerator(NodeType type, std::vector<MapMode>* supported) = 0;
+    virtual Status SetMapMode(NodeType type, const MapMode& mode) = 0;
+    // The user generators the context offers for the device (0: no user
+    // middleware).
+    virtual std::int32_t CountUserGenerators() = 0;
+    virtual Status CreateUserGenerator(std::int32_t index) = 0;
+    virtual std::string StatusText(Status status) = 0;
+};
+
+using SensorContextFactory = std::function<std::unique_ptr<ISensorContext>(Status* status)>;
+
+// The text of a status that OpenSensorContext gave.
+std::string SensorStatusText(Status status);
+
+// A new context (null, and the status, when none can be made).
+std::unique_ptr<ISensorContext> OpenSensorContext(Status* status);
+// Installs the factory OpenSensorContext uses from now on (null: choose again).
+void InstallSensorContextFactory(SensorContextFactory factory);
+
+// The simulated sensor's context, with that many devices and user generators.
+std::unique_ptr<ISensorContext> SimulatedSensorContext(std::int32_t devices, std::int32_t userGenerators);
+
+}  // namespace Qev::openni
