@@ -2,7 +2,11 @@
 
 #include <dlfcn.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <map>
 #include <mutex>
+#include <thread>
 #include <utility>
 
 namespace Qev::openni {
@@ -85,6 +89,11 @@ public:
     Status SetMapMode(NodeType, const MapMode&) override { return kStatusNoNode; }
     std::int32_t CountUserGenerators() override { return Count(NodeType::kUser); }
     Status CreateUserGenerator(std::int32_t) override { return kStatusNoNode; }
+    void SetNewDataListener(NodeType, std::function<void()>) override {}
+    Status StartGenerating(NodeType) override { return kStatusNoNode; }
+    Status StopGeneratingAll() override { return kStatusOK; }
+    Status Update() override { return kStatusNoNode; }
+    bool ReadMap(NodeType, MapView*) override { return false; }
     std::string StatusText(Status status) override
     {
         const char* text = m_runTime.statusText(status);
@@ -110,13 +119,17 @@ private:
 };
 
 // The simulated sensor: each device offers depth and infrared at 640 x 480
-// @ 30 and the image at 640 x 480 @ 30 and 1280 x 1024 @ 15.
+// @ 30 and the image at 640 x 480 @ 30 and 1280 x 1024 @ 15. Frame n of the
+// depth map holds 500 + (x + y + n) mod 4000 millimetres, the image the bytes
+// (x, y, n) mod 256 per pixel, the 10-bit infrared map (x + n) mod 1024; a
+// thread of the context announces a frame every 33 ms while it generates.
 class CSimulatedContext final : public ISensorContext {
 public:
     CSimulatedContext(std::int32_t devices, std::int32_t userGenerators)
         : m_devices(devices), m_userGenerators(userGenerators)
     {
     }
+    ~CSimulatedContext() override { StopGeneratingAll(); }
     Status SetGlobalMirror(bool) override { return kStatusOK; }
     std::int32_t CountDevices() override { return m_devices; }
     Status CreateDevice(std::int32_t index, const std::string&) override
@@ -134,18 +147,127 @@ public:
             supported->push_back({1280, 1024, 15});
         return kStatusOK;
     }
-    Status SetMapMode(NodeType, const MapMode&) override { return kStatusOK; }
+    Status SetMapMode(NodeType type, const MapMode& mode) override
+    {
+        m_modes[type] = mode;
+        return kStatusOK;
+    }
     std::int32_t CountUserGenerators() override { return m_device ? m_userGenerators : 0; }
     Status CreateUserGenerator(std::int32_t index) override
     {
         return index >= 0 && index < CountUserGenerators() ? kStatusOK : kStatusNoNode;
     }
+    void SetNewDataListener(NodeType type, std::function<void()> listener) override
+    {
+        std::lock_guard lock(m_lock);
+        m_listeners[type] = std::move(listener);
+    }
+    Status StartGenerating(NodeType type) override
+    {
+        if (type != NodeType::kUser && m_modes.find(type) == m_modes.end())
+            return kStatusNoNode;
+        std::lock_guard lock(m_lock);
+        m_generating[type] = true;
+        if (!m_thread.joinable()) {
+            m_stopping = false;
+            m_thread = std::thread([this] { Announce(); });
+        }
+        return kStatusOK;
+    }
+    Status StopGeneratingAll() override
+    {
+        {
+            std::lock_guard lock(m_lock);
+            m_stopping = true;
+            m_generating.clear();
+        }
+        m_wake.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+        return kStatusOK;
+    }
+    Status Update() override
+    {
+        std::int64_t frame = 0;
+        {
+            std::lock_guard lock(m_lock);
+            frame = m_announced;
+        }
+        for (const auto& [type, mode] : m_modes)
+            Fill(type, mode, frame);
+        return kStatusOK;
+    }
+    bool ReadMap(NodeType type, MapView* map) override
+    {
+        const auto mode = m_modes.find(type);
+        if (mode == m_modes.end())
+            return false;
+        map->xRes = mode->second.width;
+        map->yRes = mode->second.height;
+        map->xOffset = map->yOffset = 0;
+        map->bitDepth = type == NodeType::kInfrared ? kInfraredBits : 16;
+        const std::vector<std::uint8_t>& pixels = m_maps[type];
+        const std::size_t bytes = static_cast<std::size_t>(map->xRes) * static_cast<std::size_t>(map->yRes) *
+                                  (type == NodeType::kImage ? 3u : 2u);
+        if (pixels.size() != bytes)
+            Fill(type, mode->second, 0);
+        map->pixels = m_maps[type].data();
+        return true;
+    }
     std::string StatusText(Status status) override { return status == kStatusOK ? "OK" : kNoNodeText; }
 
 private:
+    static constexpr std::int32_t kInfraredBits = 10;
+    static constexpr auto kFramePeriod = std::chrono::milliseconds(33);
+
+    void Announce()
+    {
+        std::unique_lock lock(m_lock);
+        while (!m_wake.wait_for(lock, kFramePeriod, [this] { return m_stopping; })) {
+            ++m_announced;
+            for (const auto& [type, listener] : m_listeners)
+                if (listener && m_generating[type])
+                    listener();
+        }
+    }
+
+    void Fill(NodeType type, const MapMode& mode, std::int64_t frame)
+    {
+        const auto width = static_cast<std::size_t>(mode.width);
+        const auto height = static_cast<std::size_t>(mode.height);
+        const auto n = static_cast<std::size_t>(frame);
+        std::vector<std::uint8_t>& pixels = m_maps[type];
+        if (type == NodeType::kImage) {
+            pixels.resize(width * height * 3);
+            for (std::size_t y = 0; y < height; ++y)
+                for (std::size_t x = 0; x < width; ++x) {
+                    std::uint8_t* pixel = &pixels[(y * width + x) * 3];
+                    pixel[0] = static_cast<std::uint8_t>(x);
+                    pixel[1] = static_cast<std::uint8_t>(y);
+                    pixel[2] = static_cast<std::uint8_t>(n);
+                }
+            return;
+        }
+        pixels.resize(width * height * 2);
+        auto* values = reinterpret_cast<std::uint16_t*>(pixels.data());
+        for (std::size_t y = 0; y < height; ++y)
+            for (std::size_t x = 0; x < width; ++x)
+                values[y * width + x] = static_cast<std::uint16_t>(
+                    type == NodeType::kInfrared ? (x + n) % 1024 : 500 + (x + y + n) % 4000);
+    }
+
     std::int32_t m_devices;
     std::int32_t m_userGenerators;
     bool m_device = false;
+    std::map<NodeType, MapMode> m_modes;
+    std::map<NodeType, std::vector<std::uint8_t>> m_maps;
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    std::map<NodeType, std::function<void()>> m_listeners;
+    std::map<NodeType, bool> m_generating;
+    std::thread m_thread;
+    bool m_stopping = false;
+    std::int64_t m_announced = 0;
 };
 
 std::unique_ptr<ISensorContext> OpenChosen(Status* status)

@@ -31,6 +31,18 @@ struct MapMode {
     bool operator==(const MapMode&) const = default;
 };
 
+// A map as a generator holds it after the last update: its resolution, its
+// offsets in the full frame, the bits of its values (infrared) and its
+// pixels, rows of x resolution pixels without padding.
+struct MapView {
+    std::int32_t xRes = 0;
+    std::int32_t yRes = 0;
+    std::int32_t xOffset = 0;
+    std::int32_t yOffset = 0;
+    std::int32_t bitDepth = 16;
+    const void* pixels = nullptr;
+};
+
 class ISensorContext {
 public:
     virtual ~ISensorContext() = default;
@@ -47,6 +59,15 @@ public:
     // middleware).
     virtual std::int32_t CountUserGenerators() = 0;
     virtual Status CreateUserGenerator(std::int32_t index) = 0;
+    // Called on a thread of the context whenever that generator has new
+    // data, from StartGenerating on that type to StopGeneratingAll.
+    virtual void SetNewDataListener(NodeType type, std::function<void()> listener) = 0;
+    virtual Status StartGenerating(NodeType type) = 0;
+    virtual Status StopGeneratingAll() = 0;
+    // Takes the newest data of every generator without waiting.
+    virtual Status Update() = 0;
+    // The generator's map after the last update; false without that generator.
+    virtual bool ReadMap(NodeType type, MapView* map) = 0;
     virtual std::string StatusText(Status status) = 0;
 };
 

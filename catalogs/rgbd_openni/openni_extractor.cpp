@@ -1,9 +1,12 @@
 #include "catalogs/rgbd_openni/openni_extractor.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <utility>
 
+#include "catalogs/rgbd_openni/openni_users.h"
+#include "qev/IImageInitInfo.h"
 #include "sdk/combo_parameters.h"
 
 namespace Qev::openni {
@@ -112,7 +115,11 @@ CKinectExtractor::CKinectExtractor(const OBJECT_CREATIONCTX* context)
     GetSchedulingInfo()->SetOnRequestActivation(true);
 }
 
-CKinectExtractor::~CKinectExtractor() { CloseMotor(); }
+CKinectExtractor::~CKinectExtractor()
+{
+    CloseMotor();
+    m_context.reset();
+}
 
 // ---- Sensor list and motor -----------------------------------------------------------------
 
@@ -595,9 +602,36 @@ bool CKinectExtractor::OpenContext()
     return CreateUserGenerator();
 }
 
+bool CKinectExtractor::InitOutputs()
+{
+    try {
+        const bool infrared = m_imageOutput->GetValue() == kInfraredOutput;
+        counted<IBaseImageInitInfo> depth = NewInitInfo<IBaseImageInitInfo>("base", "image");
+        depth->SetColorModel(COLOR_MODEL_BW);
+        depth->SetPixelModel(PIXEL_MODEL_16U);
+        depth->SetWidth(kVGAWidth);
+        depth->SetHeight(kVGAHeight);
+        counted<IBaseImageInitInfo> image = NewInitInfo<IBaseImageInitInfo>("base", "image");
+        image->SetColorModel(infrared ? COLOR_MODEL_BW : COLOR_MODEL_RGB);
+        image->SetPixelModel(infrared ? PIXEL_MODEL_16U : PIXEL_MODEL_8U);
+        image->SetWidth(infrared ? kVGAWidth : m_imageWidth);
+        image->SetHeight(infrared ? kVGAHeight : m_imageHeight);
+        m_image = GetOutputDatatype<IImage>(kImageOutputPin);
+        m_image->Init(image.get());
+        m_depthMap = GetOutputDatatype<IImage>(kMapOutput);
+        m_depthMap->Init(depth.get());
+        return true;
+    } catch (const IException& e) {
+        NotifyError("%s", e.GetDescription());
+    }
+    m_image = m_depthMap = nullptr;
+    return false;
+}
+
 bool CKinectExtractor::OnInit()
 {
     CloseMotor();
+    m_context.reset();
     if (m_kinectID->GetValue() == 0) {
         NotifyError("No detected Kinect or bad 'Kinect Id' parameter setting \n");
         return false;
@@ -612,22 +646,139 @@ bool CKinectExtractor::OnInit()
         m_imageHeight = kVGAHeight;
         m_imageRate = kVGARate;
     }
-    if (!ConnectMotor())
+    if (!InitOutputs() || !ConnectMotor())
         return false;
     SetMotorMode(kModeInit);
     SetMotorTilt(m_motorAngle->GetValue());
     return OpenContext();
 }
 
+bool CKinectExtractor::StartGenerating(NodeType type, const char* failure)
+{
+    const Status started = m_context->StartGenerating(type);
+    if (started != kStatusOK) {
+        NotifyError(failure, m_selectedSensor, m_context->StatusText(started).c_str());
+        return false;
+    }
+    return true;
+}
+
 bool CKinectExtractor::OnStart()
 {
+    m_runningSensor = m_selectedSensor;
+    const bool users = m_skeletonType->GetValue() != 0;
+    if (users) {
+        m_context->SetNewDataListener(NodeType::kUser, [this] { RequestActivation(); });
+    } else {
+        m_context->SetNewDataListener(NodeType::kDepth, [this] {
+            if (m_skeletonType->GetValue() == 0)
+                RequestActivation();
+        });
+    }
+    if (!StartGenerating(NodeType::kDepth, "Kinect %d: Error, start generating depth map failed: %s\n"))
+        return false;
+    if (m_imageOutput->GetValue() == kInfraredOutput) {
+        if (!StartGenerating(NodeType::kInfrared, "Kinect %d: Error, start generating infrared map failed: %s\n"))
+            return false;
+    } else if (!StartGenerating(NodeType::kImage, "Kinect %d: Error, start generating image failed: %s\n")) {
+        return false;
+    }
+    if (users && !StartGenerating(NodeType::kUser, "Kinect %d: Error, start generating users failed: %s\n"))
+        return false;
     SetMotorMode(kModeStart);
     return true;
 }
 
-bool CKinectExtractor::OnExecute() { return true; }
+namespace {
 
-void CKinectExtractor::OnStop() { CloseMotor(); }
+// Rows of `rowBytes` bytes from a source `sourceStep` bytes apart into the
+// image's region of interest.
+void CopyRows(IImage& image, const void* source, std::size_t rowBytes, std::size_t sourceStep, std::int32_t rows)
+{
+    auto* target = static_cast<std::uint8_t*>(image.GetRoiData());
+    const auto* from = static_cast<const std::uint8_t*>(source);
+    const auto targetStep = static_cast<std::size_t>(image.GetStep());
+    for (std::int32_t row = 0; row < rows; ++row)
+        std::memcpy(target + static_cast<std::size_t>(row) * targetStep, from + static_cast<std::size_t>(row) * sourceStep,
+                    rowBytes);
+}
+
+// The map's rectangle, no larger than the image.
+ROI_2D_INT MapRegion(const MapView& map, const IImage& image)
+{
+    ROI_2D_INT region{map.xOffset, map.yOffset, map.xRes, map.yRes};
+    region.x = std::clamp(region.x, 0, image.GetWidth());
+    region.y = std::clamp(region.y, 0, image.GetHeight());
+    region.width = std::clamp(region.width, 0, image.GetWidth() - region.x);
+    region.height = std::clamp(region.height, 0, image.GetHeight() - region.y);
+    return region;
+}
+
+}  // namespace
+
+void CKinectExtractor::CopyDepth(const MapView& depth)
+{
+    if (m_depthFormat->GetValue() <= 0 || !m_depthMap || !depth.pixels)
+        return;
+    const ROI_2D_INT region = MapRegion(depth, *m_depthMap);
+    m_depthMap->SetRoi(region);
+    CopyRows(*m_depthMap, depth.pixels, static_cast<std::size_t>(region.width) * 2,
+             static_cast<std::size_t>(depth.xRes) * 2, region.height);
+    Stamp(m_depthMap);
+}
+
+void CKinectExtractor::CopyImage()
+{
+    if (m_imageFormat->GetValue() <= 0 || !m_image)
+        return;
+    MapView map;
+    if (m_imageOutput->GetValue() == kInfraredOutput) {
+        if (!m_context->ReadMap(NodeType::kInfrared, &map) || !map.pixels)
+            return;
+        // Widened in a copy: the generator's map stays as the sensor gave it.
+        const auto* values = static_cast<const std::uint16_t*>(map.pixels);
+        m_infrared.assign(values, values + static_cast<std::size_t>(map.xRes) * static_cast<std::size_t>(map.yRes));
+        WidenInfrared(m_infrared.data(), m_infrared.size(), map.bitDepth);
+        map.pixels = m_infrared.data();
+        const ROI_2D_INT region = MapRegion(map, *m_image);
+        m_image->SetRoi(region);
+        CopyRows(*m_image, map.pixels, static_cast<std::size_t>(region.width) * 2,
+                 static_cast<std::size_t>(map.xRes) * 2, region.height);
+    } else {
+        if (!m_context->ReadMap(NodeType::kImage, &map) || !map.pixels)
+            return;
+        const ROI_2D_INT region = MapRegion(map, *m_image);
+        m_image->SetRoi(region);
+        CopyRows(*m_image, map.pixels, static_cast<std::size_t>(region.width) * 3,
+                 static_cast<std::size_t>(map.xRes) * 3, region.height);
+    }
+    Stamp(m_image);
+}
+
+bool CKinectExtractor::OnExecute()
+{
+    if (!m_context)
+        return true;
+    const Status updated = m_context->Update();
+    if (updated != kStatusOK)
+        NotifyError("Kinect %d Error: updating data failed: %s\n", m_selectedSensor,
+                    m_context->StatusText(updated).c_str());
+    MapView depth;
+    if (m_context->ReadMap(NodeType::kDepth, &depth))
+        CopyDepth(depth);
+    CopyImage();
+    return true;
+}
+
+void CKinectExtractor::OnStop()
+{
+    if (m_context) {
+        m_context->StopGeneratingAll();
+        m_context->SetNewDataListener(NodeType::kUser, nullptr);
+        m_context->SetNewDataListener(NodeType::kDepth, nullptr);
+    }
+    CloseMotor();
+}
 
 void CKinectExtractor::OnDone()
 {

@@ -14,8 +14,12 @@
 //             use), FilterUsers, MaxDistance, MinArea, RecordCapturedStreams,
 //             Record_Path (while RecordCapturedStreams is true), Custom_Config,
 //             Custom_Path (while Custom_Config is true)
-// Outputs:    Users_1 (labelled set of users), Image_1 (webcam or infrared
-//             image), Map_1 (depth image)
+// Outputs:    Users_1 (labelled set of users), Image_1 (webcam RGB image, or
+//             the infrared image as 16-bit values), Map_1 (16-bit depth image
+//             in millimetres)
+//
+// The generators' new-data notices only ask for an activation; Execute takes
+// the newest maps from the context itself.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -23,6 +27,7 @@
 
 #include "catalogs/rgbd_openni/openni_context.h"
 #include "catalogs/rgbd_openni/openni_usb.h"
+#include "qev/IImage.h"
 #include "sdk/catalog_block.h"
 
 namespace Qev::openni {
@@ -77,6 +82,10 @@ private:
     bool CreateDeviceNode();
     bool CreateMapGenerator(NodeType type, const MapMode& wanted);
     bool CreateUserGenerator();
+    bool InitOutputs();
+    bool StartGenerating(NodeType type, const char* failure);
+    void CopyDepth(const MapView& depth);
+    void CopyImage();
 
     std::shared_ptr<const UsbCalls> m_usb;
 
@@ -107,6 +116,10 @@ private:
     std::int32_t m_imageHeight = 0;
     std::int32_t m_imageRate = 0;
     std::unique_ptr<ISensorContext> m_context;
+    std::int32_t m_runningSensor = 0;  // the sensor number of the notices, taken at Start
+    IImage* m_depthMap = nullptr;
+    IImage* m_image = nullptr;  // the webcam or the infrared image
+    std::vector<std::uint16_t> m_infrared;
     UsbDevice m_motor = nullptr;
     bool m_motorOpen = false;
 };

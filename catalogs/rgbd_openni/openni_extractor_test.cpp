@@ -17,6 +17,7 @@
 #include "qev/IBlockLayoutOperations.h"
 #include "qev/IBlockOperations.h"
 #include "qev/IDatatypeLayouts.h"
+#include "qev/IImage.h"
 #include "qev/IScalarDatatypes.h"
 #include "qev/IStringDatatypes.h"
 #include "sdk/testing/catalog_kernel.h"
@@ -323,20 +324,125 @@ INSTANTIATE_TEST_SUITE_P(Middleware, UserGenerators,
                                            UserGeneratorCase{1, 0, false}, UserGeneratorCase{0, 1, true},
                                            UserGeneratorCase{2, 1, true}));
 
-TEST(OpenNIExtractor, TheLargeImageIsAskedAt15FramesPerSecond)
+struct ImageGeneratorCase {
+    std::int32_t output;
+    std::int32_t format;
+    const char* connecting;
+    std::int32_t width;
+    std::int32_t height;
+};
+
+void PrintTo(const ImageGeneratorCase& c, std::ostream* out) { *out << c.output << ", " << c.format; }
+
+class ImageGenerators : public ::testing::TestWithParam<ImageGeneratorCase> {};
+
+TEST_P(ImageGenerators, FollowTheImageOutputAndFormat)
+{
+    Motors motors;
+    motors.script(1);
+    DrivenBlock block(kScripted, kFixtureCatalog);
+    ASSERT_TRUE(block.SetInt("Image_Output", GetParam().output));
+    ASSERT_TRUE(block.SetInt("Image_Format", GetParam().format));
+    EXPECT_TRUE(block.Start());
+    EXPECT_GE(MessageIndex(block, GetParam().connecting), 0);
+    auto& image = dynamic_cast<IImage&>(*block.Output("Image_1"));
+    EXPECT_EQ(image.GetWidth(), GetParam().width);
+    EXPECT_EQ(image.GetHeight(), GetParam().height);
+    EXPECT_EQ(image.GetColorModel(), GetParam().output == 1 ? 0 : 1);
+    block.Finish();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, ImageGenerators,
+    ::testing::Values(ImageGeneratorCase{0, 1, "Kinect 1: connecting image generator\n", 640, 480},
+                      // The large image at 15 frames/s, which the simulated sensor offers.
+                      ImageGeneratorCase{0, 2, "Kinect 1: connecting image generator\n", 1280, 1024},
+                      ImageGeneratorCase{1, 1, "Kinect 1: connecting ir generator\n", 640, 480}));
+
+// The 16-bit value of a one-channel image at (row, column) of its whole frame.
+double Sample(DrivenBlock& block, const char* output, std::int32_t row, std::int32_t column)
+{
+    auto& image = dynamic_cast<IImage&>(*block.Output(output));
+    ROI_2D_INT region;
+    image.GetRoi(&region);
+    EXPECT_EQ(region, (ROI_2D_INT{0, 0, image.GetWidth(), image.GetHeight()}));
+    const auto* row0 = static_cast<const std::uint8_t*>(image.GetRoiData());
+    return reinterpret_cast<const std::uint16_t*>(row0 + static_cast<std::ptrdiff_t>(row) * image.GetStep())[column];
+}
+
+TEST(OpenNIExtractor, ExecuteCopiesTheDepthMapAndTheWidenedInfraredMap)
+{
+    Motors motors;
+    motors.script(1);
+    DrivenBlock block(kScripted, kFixtureCatalog);
+    ASSERT_TRUE(block.SetInt("Skeleton_Type", 0));
+    ASSERT_TRUE(block.SetInt("Image_Output", 1));
+    ASSERT_TRUE(block.Start());
+    ASSERT_TRUE(block.Execute());
+    EXPECT_TRUE(block.Renewed("Map_1"));
+    EXPECT_TRUE(block.Renewed("Image_1"));
+    auto& depth = dynamic_cast<IImage&>(*block.Output("Map_1"));
+    EXPECT_EQ(depth.GetWidth(), 640);
+    EXPECT_EQ(depth.GetPixelModel(), 1);
+    // The simulated depth: 500 + (x + y + frame) mod 4000 millimetres.
+    const double origin = Sample(block, "Map_1", 0, 0);
+    EXPECT_GE(origin, 500.0);
+    EXPECT_EQ(Sample(block, "Map_1", 10, 20) - origin, 30.0);
+    EXPECT_EQ(Sample(block, "Map_1", 479, 639) - origin, 1118.0);
+    // The simulated 10-bit infrared (x + frame) mod 1024, widened by 6 bits.
+    const double first = Sample(block, "Image_1", 0, 0);
+    EXPECT_EQ(static_cast<std::int64_t>(first) % 64, 0);
+    EXPECT_EQ(Sample(block, "Image_1", 7, 1) - first, first < 1023 * 64 ? 64.0 : -1023.0 * 64);
+
+    // Depth_Format 0: the depth map is no longer written.
+    SetRunning(block, true);
+    ASSERT_TRUE(block.SetInt("Depth_Format", 0));
+    ASSERT_TRUE(block.Execute());
+    EXPECT_FALSE(block.Renewed("Map_1"));
+    EXPECT_TRUE(block.Renewed("Image_1"));
+    SetRunning(block, false);
+    block.Finish();
+}
+
+TEST(OpenNIExtractor, ExecuteCopiesTheWebcamImage)
 {
     Motors motors;
     motors.script(1);
     DrivenBlock block(kScripted, kFixtureCatalog);
     ASSERT_TRUE(block.SetInt("Image_Format", 2));
-    EXPECT_TRUE(block.Start());
-    EXPECT_GE(MessageIndex(block, "Kinect 1: connecting image generator\n"), 0);
+    ASSERT_TRUE(block.Start());
+    ASSERT_TRUE(block.Execute());
+    auto& image = dynamic_cast<IImage&>(*block.Output("Image_1"));
+    EXPECT_EQ(image.GetWidth(), 1280);
+    EXPECT_EQ(image.GetHeight(), 1024);
+    // The simulated image: red x, green y (mod 256).
+    EXPECT_NEAR(image.GetPixel(300, 700, 0) * 255.0, 700 % 256, 1e-9);
+    EXPECT_NEAR(image.GetPixel(300, 700, 1) * 255.0, 300 % 256, 1e-9);
     block.Finish();
-    // Infrared: Image_Format back at 640 x 480, the infrared generator instead.
-    ASSERT_TRUE(block.SetInt("Image_Output", 1));
-    EXPECT_TRUE(block.Start());
-    EXPECT_GE(MessageIndex(block, "Kinect 1: connecting ir generator\n"), 0);
-    block.Finish();
+}
+
+// In the kernel's engine: the simulated sensor's new-data notices activate
+// the block, frame after frame.
+TEST(OpenNIExtractor, TheSensorsNoticesActivateTheBlockInARunningPatch)
+{
+    Motors motors;
+    motors.script(1);
+    RunningPatch patch;
+    IBlock* sensor = patch.Add(kFixtureCatalog, kScripted, "sensor");
+    dynamic_cast<IInt&>(*Pins(sensor).GetParameters()->GetItem("Skeleton_Type")->GetDatatype()).SetValue(0);
+    ASSERT_TRUE(patch.Start());
+    std::vector<TIME> seen;
+    EXPECT_TRUE(RunningPatch::WaitFor([&] {
+        IDatatype* depth = Pins(sensor).GetOutputs()->GetItem("Map_1")->GetDatatype();
+        const TIME created = depth ? depth->GetCreationTime() : 0;
+        if (created != 0 && (seen.empty() || seen.back() != created))
+            seen.push_back(created);
+        return seen.size() >= 3;
+    }));
+    patch.Stop();
+    const std::vector<std::string> log = motors.Log();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back(), "close scripted/motor-1");
 }
 
 TEST(OpenNIExtractor, WithTheRunTimeAndNoSensorNoKinectIsFound)
