@@ -4,7 +4,9 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <algorithm>
 #include <map>
+#include <set>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -94,6 +96,25 @@ public:
     Status StopGeneratingAll() override { return kStatusOK; }
     Status Update() override { return kStatusNoNode; }
     bool ReadMap(NodeType, MapView*) override { return false; }
+    void SetUserNotices(IUserNotices*) override {}
+    Status SetSkeletonSmoothing(float) override { return kStatusNoNode; }
+    Status SetSkeletonProfile(std::int32_t) override { return kStatusNoNode; }
+    bool NeedsPoseForCalibration() override { return false; }
+    std::string CalibrationPose() override { return {}; }
+    std::vector<std::uint16_t> Users(std::uint16_t) override { return {}; }
+    bool CentreOfMass(std::uint16_t, SensorPoint*) override { return false; }
+    bool UserLabels(MapView*) override { return false; }
+    bool IsCalibrating(std::uint16_t) override { return false; }
+    bool IsTracking(std::uint16_t) override { return false; }
+    bool IsJointActive(std::int32_t) override { return false; }
+    bool JointPosition(std::uint16_t, std::int32_t, SensorPoint*, float*) override { return false; }
+    bool JointOrientation(std::uint16_t, std::int32_t, std::array<float, 9>*, float*) override { return false; }
+    SensorPoint ToProjective(const SensorPoint& realWorld) override { return realWorld; }
+    Status LoadCalibration(std::uint16_t, const std::string&) override { return kStatusNoNode; }
+    Status RequestCalibration(std::uint16_t, bool) override { return kStatusNoNode; }
+    Status StartTracking(std::uint16_t) override { return kStatusNoNode; }
+    Status StartPoseDetection(const std::string&, std::uint16_t) override { return kStatusNoNode; }
+    Status StopPoseDetection(std::uint16_t) override { return kStatusNoNode; }
     std::string StatusText(Status status) override
     {
         const char* text = m_runTime.statusText(status);
@@ -125,8 +146,8 @@ private:
 // thread of the context announces a frame every 33 ms while it generates.
 class CSimulatedContext final : public ISensorContext {
 public:
-    CSimulatedContext(std::int32_t devices, std::int32_t userGenerators)
-        : m_devices(devices), m_userGenerators(userGenerators)
+    CSimulatedContext(std::int32_t devices, std::int32_t userGenerators, std::vector<SimulatedPerson> scene)
+        : m_devices(devices), m_userGenerators(userGenerators), m_scene(std::move(scene))
     {
     }
     ~CSimulatedContext() override { StopGeneratingAll(); }
@@ -189,12 +210,16 @@ public:
     Status Update() override
     {
         std::int64_t frame = 0;
+        bool users = false;
         {
             std::lock_guard lock(m_lock);
             frame = m_announced;
+            users = m_generating[NodeType::kUser];
         }
         for (const auto& [type, mode] : m_modes)
             Fill(type, mode, frame);
+        if (users)
+            UpdateUsers();
         return kStatusOK;
     }
     bool ReadMap(NodeType type, MapView* map) override
@@ -216,8 +241,140 @@ public:
     }
     std::string StatusText(Status status) override { return status == kStatusOK ? "OK" : kNoNodeText; }
 
+    void SetUserNotices(IUserNotices* notices) override { m_notices = notices; }
+    Status SetSkeletonSmoothing(float) override { return kStatusOK; }
+    Status SetSkeletonProfile(std::int32_t profile) override
+    {
+        m_profile = profile;
+        return kStatusOK;
+    }
+    bool NeedsPoseForCalibration() override { return false; }
+    std::string CalibrationPose() override { return {}; }
+    std::vector<std::uint16_t> Users(std::uint16_t most) override
+    {
+        std::vector<std::uint16_t> ids;
+        for (const SimulatedPerson& person : m_scene)
+            if (m_seen.count(person.id) && ids.size() < most)
+                ids.push_back(person.id);
+        return ids;
+    }
+    bool CentreOfMass(std::uint16_t user, SensorPoint* centre) override
+    {
+        const SimulatedPerson* person = Find(user);
+        if (!person)
+            return false;
+        *centre = person->centre;
+        return true;
+    }
+    bool UserLabels(MapView* labels) override
+    {
+        labels->xRes = kLabelWidth;
+        labels->yRes = kLabelHeight;
+        labels->xOffset = labels->yOffset = 0;
+        labels->bitDepth = 16;
+        m_labels.assign(static_cast<std::size_t>(kLabelWidth * kLabelHeight), 0);
+        for (const SimulatedPerson& person : m_scene)
+            for (std::int32_t y = std::max(person.y, 0); y < std::min(person.y + person.height, kLabelHeight); ++y)
+                for (std::int32_t x = std::max(person.x, 0); x < std::min(person.x + person.width, kLabelWidth); ++x)
+                    m_labels[static_cast<std::size_t>(y * kLabelWidth + x)] = person.id;
+        labels->pixels = m_labels.data();
+        return true;
+    }
+    bool IsCalibrating(std::uint16_t user) override { return m_calibrating.count(user) != 0; }
+    bool IsTracking(std::uint16_t user) override { return m_tracking.count(user) != 0; }
+    bool IsJointActive(std::int32_t joint) override
+    {
+        static constexpr std::array<std::int32_t, 15> kFull = {1, 2, 3, 6, 7, 9, 12, 13, 15, 17, 18, 20, 21, 22, 24};
+        static constexpr std::array<std::int32_t, 9> kUpper = {1, 2, 3, 6, 7, 9, 12, 13, 15};
+        static constexpr std::array<std::int32_t, 7> kLower = {3, 17, 18, 20, 21, 22, 24};
+        static constexpr std::array<std::int32_t, 3> kHeadHands = {1, 9, 15};
+        auto in = [joint](const auto& joints) {
+            return std::find(joints.begin(), joints.end(), joint) != joints.end();
+        };
+        switch (m_profile) {
+        case 3: return in(kUpper);
+        case 4: return in(kLower);
+        case 5: return in(kHeadHands);
+        default: return in(kFull);
+        }
+    }
+    bool JointPosition(std::uint16_t user, std::int32_t joint, SensorPoint* position, float* confidence) override
+    {
+        const SimulatedPerson* person = Find(user);
+        if (!person || !IsTracking(user))
+            return false;
+        *position = person->centre;
+        position->y += static_cast<float>(kJointStep * joint);
+        *confidence = 1.0f;
+        return true;
+    }
+    bool JointOrientation(std::uint16_t user, std::int32_t, std::array<float, 9>* matrix, float* confidence) override
+    {
+        if (!Find(user) || !IsTracking(user))
+            return false;
+        *matrix = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+        *confidence = 1.0f;
+        return true;
+    }
+    SensorPoint ToProjective(const SensorPoint& p) override
+    {
+        if (p.z <= 0.0f)
+            return {kCentreX, kCentreY, p.z};
+        return {kCentreX + kFocal * p.x / p.z, kCentreY - kFocal * p.y / p.z, p.z};
+    }
+    Status LoadCalibration(std::uint16_t, const std::string&) override { return kStatusNoNode; }
+    Status RequestCalibration(std::uint16_t user, bool) override
+    {
+        if (!Find(user))
+            return kStatusNoNode;
+        m_calibrationAsked.insert(user);
+        return kStatusOK;
+    }
+    Status StartTracking(std::uint16_t user) override
+    {
+        if (!Find(user))
+            return kStatusNoNode;
+        m_tracking.insert(user);
+        return kStatusOK;
+    }
+    Status StartPoseDetection(const std::string&, std::uint16_t) override { return kStatusNoNode; }
+    Status StopPoseDetection(std::uint16_t) override { return kStatusOK; }
+
 private:
     static constexpr std::int32_t kInfraredBits = 10;
+    static constexpr std::int32_t kLabelWidth = 640;
+    static constexpr std::int32_t kLabelHeight = 480;
+    static constexpr std::int32_t kJointStep = 10;  // millimetres per joint number
+    static constexpr float kFocal = 525.0f;
+    static constexpr float kCentreX = 320.0f;
+    static constexpr float kCentreY = 240.0f;
+
+    const SimulatedPerson* Find(std::uint16_t user) const
+    {
+        for (const SimulatedPerson& person : m_scene)
+            if (person.id == user)
+                return &person;
+        return nullptr;
+    }
+
+    // The notices of this update: new people, then the calibrations asked
+    // before it (started and completed at once).
+    void UpdateUsers()
+    {
+        m_calibrating.clear();
+        const std::set<std::uint16_t> asked = std::exchange(m_calibrationAsked, {});
+        for (const SimulatedPerson& person : m_scene)
+            if (m_seen.insert(person.id).second && m_notices)
+                m_notices->OnNewUser(person.id);
+        for (std::uint16_t user : asked) {
+            if (!m_notices)
+                continue;
+            m_notices->OnCalibrationStart(user);
+            m_notices->OnCalibrationComplete(user, true);
+        }
+        // Asked again during the notices: calibrating until the next update.
+        m_calibrating = m_calibrationAsked;
+    }
     static constexpr auto kFramePeriod = std::chrono::milliseconds(33);
 
     void Announce()
@@ -258,6 +415,14 @@ private:
 
     std::int32_t m_devices;
     std::int32_t m_userGenerators;
+    std::vector<SimulatedPerson> m_scene;
+    IUserNotices* m_notices = nullptr;
+    std::int32_t m_profile = 2;
+    std::set<std::uint16_t> m_seen;
+    std::set<std::uint16_t> m_calibrationAsked;
+    std::set<std::uint16_t> m_calibrating;
+    std::set<std::uint16_t> m_tracking;
+    std::vector<std::uint16_t> m_labels;
     bool m_device = false;
     std::map<NodeType, MapMode> m_modes;
     std::map<NodeType, std::vector<std::uint8_t>> m_maps;
@@ -274,7 +439,7 @@ std::unique_ptr<ISensorContext> OpenChosen(Status* status)
 {
     if (SimulatedSensorsAsked()) {
         *status = kStatusOK;
-        return SimulatedSensorContext(1, 1);
+        return SimulatedSensorContext(1, 1, DefaultSimulatedScene());
     }
     const RunTime* runTime = LoadRunTime();
     if (!runTime) {
@@ -315,9 +480,22 @@ void InstallSensorContextFactory(SensorContextFactory factory)
     g_factory = std::move(factory);
 }
 
-std::unique_ptr<ISensorContext> SimulatedSensorContext(std::int32_t devices, std::int32_t userGenerators)
+std::unique_ptr<ISensorContext> SimulatedSensorContext(std::int32_t devices, std::int32_t userGenerators,
+                                                       std::vector<SimulatedPerson> scene)
 {
-    return std::make_unique<CSimulatedContext>(devices, userGenerators);
+    return std::make_unique<CSimulatedContext>(devices, userGenerators, std::move(scene));
+}
+
+std::vector<SimulatedPerson> DefaultSimulatedScene()
+{
+    SimulatedPerson person;
+    person.id = 1;
+    person.x = 240;
+    person.y = 60;
+    person.width = 160;
+    person.height = 400;
+    person.centre = {0.0f, 0.0f, 2000.0f};
+    return {person};
 }
 
 

@@ -11,6 +11,7 @@
 // middleware are installed, so the enumeration finds none); the simulated
 // sensor has one device with depth, image and infrared generators and a user
 // generator.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -43,6 +44,39 @@ struct MapView {
     const void* pixels = nullptr;
 };
 
+// A position in real-world millimetres, or projective (pixels and depth).
+struct SensorPoint {
+    float x = 0.0f;
+    float y = 0.0f;
+    float z = 0.0f;
+};
+
+// The user generator's notices, raised while the context updates.
+class IUserNotices {
+public:
+    virtual void OnNewUser(std::uint16_t user) = 0;
+    virtual void OnLostUser(std::uint16_t user) = 0;
+    virtual void OnUserExit(std::uint16_t user) = 0;
+    virtual void OnUserReEnter(std::uint16_t user) = 0;
+    virtual void OnCalibrationStart(std::uint16_t user) = 0;
+    virtual void OnCalibrationComplete(std::uint16_t user, bool succeeded) = 0;
+    virtual void OnPoseDetected(const std::string& pose, std::uint16_t user) = 0;
+
+protected:
+    ~IUserNotices() = default;
+};
+
+// One person of the simulated sensor's scene: the rectangle of the label map
+// the person covers and the centre of mass in millimetres.
+struct SimulatedPerson {
+    std::uint16_t id = 1;
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    SensorPoint centre;
+};
+
 class ISensorContext {
 public:
     virtual ~ISensorContext() = default;
@@ -69,6 +103,30 @@ public:
     // The generator's map after the last update; false without that generator.
     virtual bool ReadMap(NodeType type, MapView* map) = 0;
     virtual std::string StatusText(Status status) = 0;
+
+    // The user generator created by CreateUserGenerator.
+    virtual void SetUserNotices(IUserNotices* notices) = 0;
+    virtual Status SetSkeletonSmoothing(float factor) = 0;
+    virtual Status SetSkeletonProfile(std::int32_t profile) = 0;
+    virtual bool NeedsPoseForCalibration() = 0;
+    virtual std::string CalibrationPose() = 0;
+    virtual std::vector<std::uint16_t> Users(std::uint16_t most) = 0;
+    virtual bool CentreOfMass(std::uint16_t user, SensorPoint* centre) = 0;
+    // The label map: one 16-bit user id per depth pixel.
+    virtual bool UserLabels(MapView* labels) = 0;
+    virtual bool IsCalibrating(std::uint16_t user) = 0;
+    virtual bool IsTracking(std::uint16_t user) = 0;
+    virtual bool IsJointActive(std::int32_t joint) = 0;
+    virtual bool JointPosition(std::uint16_t user, std::int32_t joint, SensorPoint* position, float* confidence) = 0;
+    // A row-major 3 x 3 rotation matrix.
+    virtual bool JointOrientation(std::uint16_t user, std::int32_t joint, std::array<float, 9>* matrix,
+                                  float* confidence) = 0;
+    virtual SensorPoint ToProjective(const SensorPoint& realWorld) = 0;
+    virtual Status LoadCalibration(std::uint16_t user, const std::string& path) = 0;
+    virtual Status RequestCalibration(std::uint16_t user, bool forced) = 0;
+    virtual Status StartTracking(std::uint16_t user) = 0;
+    virtual Status StartPoseDetection(const std::string& pose, std::uint16_t user) = 0;
+    virtual Status StopPoseDetection(std::uint16_t user) = 0;
 };
 
 using SensorContextFactory = std::function<std::unique_ptr<ISensorContext>(Status* status)>;
@@ -81,7 +139,15 @@ std::unique_ptr<ISensorContext> OpenSensorContext(Status* status);
 // Installs the factory OpenSensorContext uses from now on (null: choose again).
 void InstallSensorContextFactory(SensorContextFactory factory);
 
-// The simulated sensor's context, with that many devices and user generators.
-std::unique_ptr<ISensorContext> SimulatedSensorContext(std::int32_t devices, std::int32_t userGenerators);
+// The simulated sensor's context, with that many devices and user generators
+// and the people of its scene. Every person is a new user at the first update
+// that follows the start of the user generator's generation; a calibration
+// asked for starts and succeeds at the next update; a tracked person's joints
+// stand at the centre of mass plus 10 mm up per joint number, with
+// confidence 1 and no rotation.
+std::unique_ptr<ISensorContext> SimulatedSensorContext(std::int32_t devices, std::int32_t userGenerators,
+                                                       std::vector<SimulatedPerson> scene = {});
+// The scene of QEV_RGBD_SIMULATED=1: one person in the middle, 2 m away.
+std::vector<SimulatedPerson> DefaultSimulatedScene();
 
 }  // namespace Qev::openni

@@ -7,6 +7,7 @@
 
 #include "catalogs/rgbd_openni/openni_users.h"
 #include "qev/IImageInitInfo.h"
+#include "qev/IInitInfos.h"
 #include "sdk/combo_parameters.h"
 
 namespace Qev::openni {
@@ -78,6 +79,7 @@ constexpr std::int32_t kVGAWidth = 640, kVGAHeight = 480;
 constexpr std::int32_t kSXGAWidth = 1280, kSXGAHeight = 1024;
 constexpr std::int32_t kVGARate = 30, kSXGARate = 15;
 constexpr std::uint16_t kMotorIndex = 0;
+constexpr float kOrientationConfidence = 0.8f;
 constexpr std::uint32_t kMotorTimeout = 0;
 
 const std::vector<std::string> kWebcamFormats = {"Don't Capture Image", "640 x 480", "1280 x 1024"};
@@ -451,6 +453,8 @@ void CKinectExtractor::ReactToSmoothing()
         NotifyError("Kinect %d: The smoothing parameter value has to be between 0 and 1", m_selectedSensor);
         m_smoothing->SetValue(value < 0.0 ? 0.0 : kMaximumSmoothing);
     }
+    if (m_skeletonType->GetValue() > 0 && IsRunning() && m_context)
+        m_context->SetSkeletonSmoothing(static_cast<float>(m_smoothing->GetValue()));
 }
 
 void CKinectExtractor::OnChangedParameter(const std::string& id)
@@ -599,7 +603,51 @@ bool CKinectExtractor::OpenContext()
     const MapMode image{m_imageWidth, m_imageHeight, m_imageRate};
     if (!CreateMapGenerator(infrared ? NodeType::kInfrared : NodeType::kImage, image))
         return false;
-    return CreateUserGenerator();
+    return CreateUserGenerator() && SetUpUserGenerator();
+}
+
+bool CKinectExtractor::InitUsers()
+{
+    try {
+        m_blobInfo = NewInitInfo<IBlob2DInitInfo>("base", "blob2d");
+        m_blobInfo->SetImageWidth(kVGAWidth);
+        m_blobInfo->SetImageHeight(kVGAHeight);
+        m_userInfo = NewInitInfo<IK_UserInitInfo>(rgbd::kCatalogID, rgbd::kUserClassID);
+        m_userInfo->SetOriginWidth(kVGAWidth);
+        m_userInfo->SetOriginHeight(kVGAHeight);
+        counted<ILabelledSetInitInfo> set = NewInitInfo<ILabelledSetInitInfo>("kernel", "labeled_set");
+        set->SetCatalogID(rgbd::kCatalogID);
+        set->SetClassID(rgbd::kUserClassID);
+        set->SetInitInfo(m_userInfo.get());
+        m_point2D = NewDatatype<IPoint2DDouble>("base", "point_2d_double");
+        m_point3D = NewDatatype<IGeometricPoint3DDouble>("base", "base_geometric_point_3d_double");
+        m_users = GetOutputDatatype<ILabelledSet>(kUsersOutput);
+        m_users->Init(set.get());
+        return true;
+    } catch (const IException& e) {
+        NotifyError("%s", e.GetDescription());
+    }
+    m_users = nullptr;
+    return false;
+}
+
+bool CKinectExtractor::SetUpUserGenerator()
+{
+    const std::int32_t skeleton = m_skeletonType->GetValue();
+    if (skeleton == 0)
+        return true;
+    m_calibrationPose.clear();
+    m_poseNeeded = false;
+    m_context->SetSkeletonSmoothing(static_cast<float>(m_smoothing->GetValue()));
+    if (m_context->NeedsPoseForCalibration()) {
+        m_poseNeeded = true;
+        m_calibrationPose = m_context->CalibrationPose();
+        NotifyDebug("Kinect %d: Calibration pose is %s\n", m_selectedSensor, m_calibrationPose.c_str());
+    }
+    // Full body, upper half, lower half, head and hands: the profiles 2 to 5.
+    if (skeleton >= 2)
+        m_context->SetSkeletonProfile(skeleton);
+    return true;
 }
 
 bool CKinectExtractor::InitOutputs()
@@ -646,7 +694,7 @@ bool CKinectExtractor::OnInit()
         m_imageHeight = kVGAHeight;
         m_imageRate = kVGARate;
     }
-    if (!InitOutputs() || !ConnectMotor())
+    if (!InitOutputs() || !InitUsers() || !ConnectMotor())
         return false;
     SetMotorMode(kModeInit);
     SetMotorTilt(m_motorAngle->GetValue());
@@ -668,6 +716,7 @@ bool CKinectExtractor::OnStart()
     m_runningSensor = m_selectedSensor;
     const bool users = m_skeletonType->GetValue() != 0;
     if (users) {
+        m_context->SetUserNotices(this);
         m_context->SetNewDataListener(NodeType::kUser, [this] { RequestActivation(); });
     } else {
         m_context->SetNewDataListener(NodeType::kDepth, [this] {
@@ -767,13 +816,274 @@ bool CKinectExtractor::OnExecute()
     if (m_context->ReadMap(NodeType::kDepth, &depth))
         CopyDepth(depth);
     CopyImage();
+    if (m_skeletonType->GetValue() != 0 && m_users)
+        ReadUsers(depth);
     return true;
+}
+
+// ---- Users ---------------------------------------------------------------------------------
+
+bool CKinectExtractor::UserState(std::uint16_t user, std::int32_t* state)
+{
+    std::lock_guard lock(m_userStatesLock);
+    const auto found = m_userStates.find(user);
+    if (found == m_userStates.end())
+        return false;
+    *state = found->second;
+    return true;
+}
+
+bool CKinectExtractor::Settled(std::uint16_t user)
+{
+    return m_context->IsCalibrating(user) || m_context->IsTracking(user);
+}
+
+void CKinectExtractor::AdmitUser(std::uint16_t user, std::int32_t sensor)
+{
+    {
+        std::lock_guard lock(m_userStatesLock);
+        m_userStates[user] = kUserInSight;
+    }
+    if (m_skeletonType->GetValue() < 2)
+        return;
+    if (m_customConfig->GetValue() && m_customPath) {
+        const std::string path = m_customPath->GetValue();
+        NotifyDebug("Kinect %d: Loading Custom Calibration for user %d\n", sensor, user);
+        NotifyDebug("Kinect %d: Loading %s\n", sensor, path.c_str());
+        const Status loaded = m_context->LoadCalibration(user, path);
+        if (loaded == kStatusOK) {
+            NotifyDebug("Kinect %d: Custom calibration for user %d loaded from file\n", sensor, user);
+            m_context->RequestCalibration(user, false);
+            m_context->StartTracking(user);
+            return;
+        }
+        NotifyDebug("Kinect %d: Load custom calibration for user %d failed: %s\n", sensor, user,
+                    m_context->StatusText(loaded).c_str());
+    }
+    if (m_poseNeeded)
+        m_context->StartPoseDetection(m_calibrationPose, user);
+    else
+        m_context->RequestCalibration(user, true);
+}
+
+void CKinectExtractor::OnNewUser(std::uint16_t user)
+{
+    NotifyDebug("Kinect %d: New User %d\n", m_runningSensor, user);
+    if (m_filterUsers->GetValue() != kFilterNone) {
+        std::lock_guard lock(m_userStatesLock);
+        m_userStates[user] = kUserFiltered;
+    } else {
+        AdmitUser(user, m_runningSensor);
+    }
+}
+
+void CKinectExtractor::OnLostUser(std::uint16_t user)
+{
+    std::lock_guard lock(m_userStatesLock);
+    if (m_userStates.erase(user) != 0)
+        NotifyDebug("Kinect %d: Lost User %d\n", m_runningSensor, user);
+}
+
+void CKinectExtractor::OnUserExit(std::uint16_t user)
+{
+    std::lock_guard lock(m_userStatesLock);
+    const auto found = m_userStates.find(user);
+    if (found == m_userStates.end())
+        return;
+    found->second = kUserOutOfSight;
+    NotifyDebug("Kinect %d: User %d exit\n", m_runningSensor, user);
+}
+
+void CKinectExtractor::OnUserReEnter(std::uint16_t user)
+{
+    std::lock_guard lock(m_userStatesLock);
+    const auto found = m_userStates.find(user);
+    if (found == m_userStates.end())
+        return;
+    found->second = kUserInSight;
+    NotifyDebug("Kinect %d: User %d re-enter\n", m_runningSensor, user);
+}
+
+void CKinectExtractor::OnCalibrationStart(std::uint16_t user)
+{
+    std::int32_t state = 0;
+    if (UserState(user, &state))
+        NotifyDebug("Kinect %d: Calibration started for user %d\n", m_runningSensor, user);
+}
+
+void CKinectExtractor::OnCalibrationComplete(std::uint16_t user, bool succeeded)
+{
+    std::int32_t state = 0;
+    if (!UserState(user, &state))
+        return;
+    if (succeeded) {
+        NotifyDebug("Kinect %d: Calibration complete, start tracking user %d\n", m_runningSensor, user);
+        m_context->StartTracking(user);
+        return;
+    }
+    NotifyDebug("Kinect %d: Calibration failed for user %d\n", m_runningSensor, user);
+    if (m_poseNeeded)
+        m_context->StartPoseDetection(m_calibrationPose, user);
+    else
+        m_context->RequestCalibration(user, true);
+}
+
+void CKinectExtractor::OnPoseDetected(const std::string& pose, std::uint16_t user)
+{
+    std::int32_t state = 0;
+    if (!UserState(user, &state))
+        return;
+    NotifyDebug("Kinect %d:Pose %s detected for user %d\n", m_runningSensor, pose.c_str(), user);
+    m_context->StopPoseDetection(user);
+    m_context->RequestCalibration(user, true);
+}
+
+void CKinectExtractor::SetPoints(const SensorPoint& realWorld, const MapView& depth)
+{
+    const SensorPoint projective = m_context->ToProjective(realWorld);
+    const ImagePoint image = NormalisedImagePoint(projective.x, projective.y, projective.z, depth.xOffset,
+                                                  depth.yOffset, m_depthMap->GetWidth(), m_depthMap->GetHeight());
+    if (m_coordinateType->GetValue() == 1)
+        m_point3D->SetPoint(realWorld.x, realWorld.y, realWorld.z);
+    else
+        m_point3D->SetPoint(image.x, image.y, image.z);
+    m_point2D->SetPoint(image.x, image.y);
+}
+
+bool CKinectExtractor::FillUserBlob(IK_User& user, std::uint16_t id, std::int32_t status, bool& dropped)
+{
+    MapView labels;
+    if (!m_context->UserLabels(&labels) || !labels.pixels)
+        labels = MapView{kVGAWidth, kVGAHeight, 0, 0, 16, nullptr};
+    counted<IBlob2D> whole = NewDatatype<IBlob2D>("base", "blob2d");
+    whole->Init(m_blobInfo.get());
+    whole->SetPosition(0, 0);
+    whole->SetSize(labels.xRes, labels.yRes);
+    whole->ResetPixelCount();
+    const std::int32_t skeleton = m_skeletonType->GetValue();
+    const std::int32_t filter = m_filterUsers->GetValue();
+    if (!m_outputBlob->GetValue()) {
+        if (skeleton > 1 && !Settled(id))
+            AdmitUser(id, m_selectedSensor);
+        whole->SetSize(0, 0);
+        user.SetBlob(whole.get());
+        return true;
+    }
+    // A user waiting for admission is scanned too: its area is what admits
+    // it under the area filters, which would otherwise never see a user.
+    CoveredArea area;
+    if (status > kUserOutOfSight && labels.pixels) {
+        area = ScanUserRuns(static_cast<const std::uint16_t*>(labels.pixels), labels.xRes, labels.yRes, id,
+                            whole->GetData(), whole->GetStep());
+        whole->AddPixelCount(static_cast<std::int32_t>(area.pixels));
+    }
+    counted<IBlob2D> cropped = NewDatatype<IBlob2D>("base", "blob2d");
+    cropped->Init(m_blobInfo.get());
+    if (!area.Empty()) {
+        cropped->SetPosition(area.firstColumn, area.firstRow);
+        cropped->SetSize(area.Width(), area.Height());
+        cropped->ResetPixelCount();
+        const std::uint8_t* from = whole->GetData();
+        for (std::int32_t row = 0; row < area.Height(); ++row)
+            std::memcpy(cropped->GetData() + static_cast<std::ptrdiff_t>(row) * cropped->GetStep(),
+                        from + static_cast<std::ptrdiff_t>(area.firstRow + row) * whole->GetStep() + area.firstColumn,
+                        static_cast<std::size_t>(area.Width()));
+    } else {
+        cropped->SetPosition(0, 0);
+        cropped->SetSize(labels.xRes, labels.yRes);
+        cropped->ResetPixelCount();
+    }
+    cropped->CountPixels();
+    cropped->ComputeMoments();
+    if (filter == kFilterArea || filter == kFilterBoth) {
+        if (DroppedByArea(filter, cropped->GetPixelCount(), m_minArea->GetValue())) {
+            dropped = true;
+            return false;
+        }
+        if (!Settled(id))
+            AdmitUser(id, m_selectedSensor);
+    }
+    user.SetBlob(cropped.get());
+    return true;
+}
+
+void CKinectExtractor::ReadUsers(const MapView& depth)
+{
+    m_users->Clear();
+    const std::int32_t skeleton = m_skeletonType->GetValue();
+    const std::int32_t filter = m_filterUsers->GetValue();
+    const bool mirrored = m_globalMirror->GetValue();
+    const auto most = static_cast<std::uint16_t>(m_numberOfUsers->GetValue());
+    for (std::uint16_t id : m_context->Users(most)) {
+        std::int32_t status = 0;
+        if (!UserState(id, &status))
+            continue;
+        SensorPoint centre;
+        if (!m_context->CentreOfMass(id, &centre)) {
+            NotifyError("Error getting CoM of user %d\n", id);
+        } else {
+            if (DroppedByDistance(filter, centre.z, m_maxDistance->GetValue()))
+                continue;
+            if (skeleton > 1 && filter == kFilterDistance && !Settled(id))
+                AdmitUser(id, m_selectedSensor);
+        }
+        UserState(id, &status);
+        if (skeleton == 1 && status > kUserOutOfSight)
+            status = kUserDetected;
+        counted<IK_User> user = NewDatatype<IK_User>(rgbd::kCatalogID, rgbd::kUserClassID);
+        user->Init(m_userInfo.get());
+        user->SetStatus(status);
+        bool dropped = false;
+        if (!FillUserBlob(*user, id, status, dropped) && dropped)
+            continue;
+        user->ClearSkeleton2D();
+        user->ClearSkeleton3D();
+        SetPoints(centre, depth);
+        user->AddJoint3D(kCenterOfMassLabel, m_point3D.get());
+        user->AddJoint2D(kCenterOfMassLabel, m_point2D.get());
+        if (skeleton > 1 && status > kUserFiltered && m_context->IsTracking(id)) {
+            user->SetStatus(kUserTracking);
+            const double threshold = m_confidence->GetValue();
+            auto* rotation = dynamic_cast<I3DRotate*>(m_point3D.get());
+            for (std::int32_t joint = kFirstJoint; joint <= kLastJoint; ++joint) {
+                if (!m_context->IsJointActive(joint))
+                    continue;
+                SensorPoint position;
+                float confidence = 0.0f;
+                std::array<float, 9> orientation{};
+                float orientationConfidence = 0.0f;
+                if (!m_context->JointPosition(id, joint, &position, &confidence))
+                    continue;
+                if (!m_context->JointOrientation(id, joint, &orientation, &orientationConfidence))
+                    orientationConfidence = 0.0f;
+                if (threshold > confidence)
+                    continue;
+                SetPoints(position, depth);
+                if (rotation) {
+                    const EulerAngles angles = orientationConfidence > kOrientationConfidence
+                                                   ? RotationMatrixToEuler(orientation)
+                                                   : EulerAngles{};
+                    rotation->SetAngleX(angles.x);
+                    rotation->SetAngleY(angles.y);
+                    rotation->SetAngleZ(angles.z);
+                }
+                const char* label = JointLabel(joint, mirrored);
+                user->AddJoint3D(label, m_point3D.get());
+                user->AddJoint2D(label, m_point2D.get());
+            }
+        }
+        const std::string label = "User " + std::to_string(id);
+        const counted<ILabelledSet::iterator_type> added(m_users->AddItem(label.c_str(), user.get()));
+    }
+    if (!m_users->IsEmpty())
+        Stamp(m_users);
 }
 
 void CKinectExtractor::OnStop()
 {
     if (m_context) {
         m_context->StopGeneratingAll();
+        m_context->SetUserNotices(nullptr);
         m_context->SetNewDataListener(NodeType::kUser, nullptr);
         m_context->SetNewDataListener(NodeType::kDepth, nullptr);
     }
@@ -784,6 +1094,9 @@ void CKinectExtractor::OnDone()
 {
     CloseMotor();
     m_context.reset();
+    m_users = nullptr;
+    std::lock_guard lock(m_userStatesLock);
+    m_userStates.clear();
 }
 
 }  // namespace Qev::openni

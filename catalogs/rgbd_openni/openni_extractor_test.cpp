@@ -16,7 +16,11 @@
 
 #include "qev/IBlockLayoutOperations.h"
 #include "qev/IBlockOperations.h"
+#include "catalogs/rgbd_common/datatypes/k_user_interfaces.h"
+#include "catalogs/rgbd_openni/openni_context.h"
 #include "qev/IDatatypeLayouts.h"
+#include "qev/IGeometric3D.h"
+#include "qev/IPoint2DDouble.h"
 #include "qev/IImage.h"
 #include "qev/IScalarDatatypes.h"
 #include "qev/IStringDatatypes.h"
@@ -41,6 +45,14 @@ struct Motors {
         script = reinterpret_cast<void (*)(std::int32_t)>(::dlsym(module, "OpenNIFixture_Script"));
         log = reinterpret_cast<std::int32_t (*)(char*, std::int32_t)>(::dlsym(module, "OpenNIFixture_Log"));
         sensors = reinterpret_cast<void (*)(std::int32_t, std::int32_t)>(::dlsym(module, "OpenNIFixture_Sensors"));
+        scene = reinterpret_cast<void (*)(const openni::SimulatedPerson*, std::int32_t)>(
+            ::dlsym(module, "OpenNIFixture_Scene"));
+    }
+    // One sensor whose scene holds these people.
+    void People(const std::vector<openni::SimulatedPerson>& people)
+    {
+        script(1);
+        scene(people.data(), static_cast<std::int32_t>(people.size()));
     }
     std::vector<std::string> Log() const
     {
@@ -54,6 +66,7 @@ struct Motors {
     }
     void (*script)(std::int32_t) = nullptr;
     void (*sensors)(std::int32_t, std::int32_t) = nullptr;
+    void (*scene)(const openni::SimulatedPerson*, std::int32_t) = nullptr;
     std::int32_t (*log)(char*, std::int32_t) = nullptr;
 };
 
@@ -470,5 +483,165 @@ TEST(OpenNIExtractor, TheSimulatedSensorHasAMotor)
         block.Finish();
     });
 }
+
+// ---- Users ---------------------------------------------------------------------------------
+
+openni::SimulatedPerson Person(std::uint16_t id, std::int32_t x, std::int32_t y, std::int32_t width,
+                               std::int32_t height, float z)
+{
+    openni::SimulatedPerson person;
+    person.id = id;
+    person.x = x;
+    person.y = y;
+    person.width = width;
+    person.height = height;
+    person.centre = {100.0f, -50.0f, z};
+    return person;
+}
+
+IK_User* User(DrivenBlock& block, const char* label)
+{
+    auto& users = dynamic_cast<ILabelledSet&>(*block.Output("Users_1"));
+    return users.Contains(label) ? dynamic_cast<IK_User*>(users.GetItem(label)) : nullptr;
+}
+
+std::int32_t UserCount(DrivenBlock& block)
+{
+    return dynamic_cast<ILabelledSet&>(*block.Output("Users_1")).GetCount();
+}
+
+IGeometricPoint3DDouble* Joint3D(IK_User& user, const char* label)
+{
+    ILabelledSet* skeleton = user.GetSkeleton3D();
+    return skeleton && skeleton->Contains(label) ? dynamic_cast<IGeometricPoint3DDouble*>(skeleton->GetItem(label))
+                                                 : nullptr;
+}
+
+TEST(OpenNIExtractorUsers, ANewUserIsCalibratedThenTrackedWithItsJoints)
+{
+    Motors motors;
+    motors.People({Person(1, 240, 60, 160, 400, 2000.0f)});
+    DrivenBlock block(kScripted, kFixtureCatalog);
+    ASSERT_TRUE(block.Start());
+    ASSERT_TRUE(block.Execute());  // the new user, admitted: its calibration asked for
+    IK_User* user = User(block, "User 1");
+    ASSERT_NE(user, nullptr);
+    EXPECT_EQ(user->GetStatus(), 2);
+    EXPECT_EQ(user->GetBlob()->GetPixelCount(), 160 * 400);
+    EXPECT_EQ(user->GetJointCount3D(), 1);
+    ASSERT_TRUE(block.Execute());  // calibrated, tracked
+    user = User(block, "User 1");
+    ASSERT_NE(user, nullptr);
+    EXPECT_EQ(user->GetStatus(), 5);
+    // The simulated middleware's full body: 15 joints and the centre of mass.
+    EXPECT_EQ(user->GetJointCount3D(), 16);
+    EXPECT_EQ(user->GetJointCount2D(), 16);
+    IGeometricPoint3DDouble* shoulder = Joint3D(*user, "left_shoulder");
+    ASSERT_NE(shoulder, nullptr);
+    EXPECT_DOUBLE_EQ(shoulder->GetY(), -50.0 + 6 * 10);  // joint 6, 10 mm a joint above the centre
+    const int fresh = MessageIndex(block, "Kinect 1: New User 1\n");
+    const int started = MessageIndex(block, "Kinect 1: Calibration started for user 1\n");
+    const int complete = MessageIndex(block, "Kinect 1: Calibration complete, start tracking user 1\n");
+    ASSERT_GE(fresh, 0);
+    EXPECT_GT(started, fresh);
+    EXPECT_GT(complete, started);
+    block.Finish();
+}
+
+TEST(OpenNIExtractorUsers, WithoutTheMirrorLeftAndRightExchangeTheirLabels)
+{
+    Motors motors;
+    motors.People({Person(1, 240, 60, 160, 400, 2000.0f)});
+    DrivenBlock block(kScripted, kFixtureCatalog);
+    ASSERT_TRUE(block.SetBool("GlobalMirror", false));
+    ASSERT_TRUE(block.Start());
+    ASSERT_TRUE(block.Execute());
+    ASSERT_TRUE(block.Execute());
+    IK_User* user = User(block, "User 1");
+    ASSERT_NE(user, nullptr);
+    // OpenNI's left shoulder (joint 6) is output as the right one, its right hip (21) as the left one.
+    IGeometricPoint3DDouble* shoulder = Joint3D(*user, "right_shoulder");
+    ASSERT_NE(shoulder, nullptr);
+    EXPECT_DOUBLE_EQ(shoulder->GetY(), -50.0 + 6 * 10);
+    IGeometricPoint3DDouble* hip = Joint3D(*user, "left_hip");
+    ASSERT_NE(hip, nullptr);
+    EXPECT_DOUBLE_EQ(hip->GetY(), -50.0 + 21 * 10);
+    block.Finish();
+}
+
+TEST(OpenNIExtractorUsers, ImageCoordinatesNormaliseTheCentreAndItsDepth)
+{
+    Motors motors;
+    motors.People({Person(1, 240, 60, 160, 400, 2700.0f)});
+    DrivenBlock block(kScripted, kFixtureCatalog);
+    ASSERT_TRUE(block.SetInt("Coordinate_Type", 0));
+    ASSERT_TRUE(block.Start());
+    ASSERT_TRUE(block.Execute());
+    IK_User* user = User(block, "User 1");
+    ASSERT_NE(user, nullptr);
+    IGeometricPoint3DDouble* centre = Joint3D(*user, "center_of_mass");
+    ASSERT_NE(centre, nullptr);
+    // The simulated projection: 320 + 525 x / z, 240 - 525 y / z, over 640 x 480.
+    EXPECT_FLOAT_EQ(static_cast<float>(centre->GetX()), (320.0f + 525.0f * 100.0f / 2700.0f) / 640.0f);
+    EXPECT_FLOAT_EQ(static_cast<float>(centre->GetY()), (240.0f + 525.0f * 50.0f / 2700.0f) / 480.0f);
+    EXPECT_DOUBLE_EQ(centre->GetZ(), 0.5);  // (2700 - 200) / 5000
+    block.Finish();
+}
+
+TEST(OpenNIExtractorUsers, AUserInOneRowGetsABlobOnePixelHigh)
+{
+    Motors motors;
+    motors.People({Person(3, 100, 200, 50, 1, 1500.0f)});
+    DrivenBlock block(kScripted, kFixtureCatalog);
+    ASSERT_TRUE(block.Start());
+    ASSERT_TRUE(block.Execute());
+    IK_User* user = User(block, "User 3");
+    ASSERT_NE(user, nullptr);
+    std::int32_t rect[4] = {};
+    user->GetBlob()->GetBoundingRect(rect);
+    EXPECT_EQ(rect[0], 100);
+    EXPECT_EQ(rect[1], 200);
+    EXPECT_EQ(rect[2], 50);
+    EXPECT_EQ(rect[3], 1);
+    EXPECT_EQ(user->GetBlob()->GetPixelCount(), 50);
+    block.Finish();
+}
+
+struct FilterRunCase {
+    const char* name;
+    std::int32_t filter;
+    openni::SimulatedPerson person;
+    bool output;
+};
+
+void PrintTo(const FilterRunCase& c, std::ostream* out) { *out << c.name; }
+
+class UserFilterRuns : public ::testing::TestWithParam<FilterRunCase> {};
+
+TEST_P(UserFilterRuns, LeaveOutWhatTheFilterNames)
+{
+    Motors motors;
+    motors.People({GetParam().person});
+    DrivenBlock block(kScripted, kFixtureCatalog);
+    ASSERT_TRUE(block.SetInt("FilterUsers", GetParam().filter));
+    ASSERT_TRUE(block.Start());
+    ASSERT_TRUE(block.Execute());
+    ASSERT_TRUE(block.Execute());
+    EXPECT_EQ(UserCount(block), GetParam().output ? 1 : 0);
+    EXPECT_EQ(block.Renewed("Users_1"), GetParam().output);
+    block.Finish();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Filters, UserFilterRuns,
+    ::testing::Values(FilterRunCase{"none_far", 0, Person(1, 240, 60, 160, 400, 9000.0f), true},
+                      FilterRunCase{"distance_far", 1, Person(1, 240, 60, 160, 400, 5001.0f), false},
+                      FilterRunCase{"distance_near", 1, Person(1, 240, 60, 160, 400, 4999.0f), true},
+                      FilterRunCase{"area_small", 2, Person(1, 240, 60, 100, 100, 2000.0f), false},
+                      FilterRunCase{"area_large", 2, Person(1, 240, 60, 160, 400, 9000.0f), true},
+                      FilterRunCase{"both_far", 3, Person(1, 240, 60, 160, 400, 9000.0f), false},
+                      FilterRunCase{"both_small", 3, Person(1, 240, 60, 100, 100, 2000.0f), false},
+                      FilterRunCase{"both_pass", 3, Person(1, 240, 60, 160, 400, 2000.0f), true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace openni_extractor_test

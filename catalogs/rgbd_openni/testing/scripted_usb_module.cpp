@@ -27,6 +27,15 @@ using namespace Qev::openni;
 
 constexpr Status kScriptedFailure = 0x10001;
 
+std::mutex g_sceneLock;
+std::vector<SimulatedPerson> g_scene;
+
+std::vector<SimulatedPerson> Scene()
+{
+    std::lock_guard lock(g_sceneLock);
+    return g_scene;
+}
+
 std::mutex g_logLock;
 std::string g_log;
 std::vector<int> g_motors;  // one handle address per attached motor
@@ -110,9 +119,13 @@ extern "C" QEV_EXPORT void OpenNIFixture_Script(std::int32_t motors)
         g_log.clear();
     }
     InstallUsbCalls(ScriptedCalls(motors));
+    {
+        std::lock_guard lock(g_sceneLock);
+        g_scene.clear();
+    }
     InstallSensorContextFactory([motors](Status* status) {
         *status = kStatusOK;
-        return SimulatedSensorContext(motors, 1);
+        return SimulatedSensorContext(motors, 1, Scene());
     });
 }
 
@@ -126,8 +139,15 @@ extern "C" QEV_EXPORT void OpenNIFixture_Sensors(std::int32_t devices, std::int3
     }
     InstallSensorContextFactory([devices, userGenerators](Status* status) {
         *status = kStatusOK;
-        return SimulatedSensorContext(devices, userGenerators);
+        return SimulatedSensorContext(devices, userGenerators, Scene());
     });
+}
+
+// The people of the scenes of the contexts made from now on.
+extern "C" QEV_EXPORT void OpenNIFixture_Scene(const Qev::openni::SimulatedPerson* people, std::int32_t count)
+{
+    std::lock_guard lock(g_sceneLock);
+    g_scene.assign(people, people + count);
 }
 
 // The log so far (at most room - 1 characters and a terminating zero); its length.
