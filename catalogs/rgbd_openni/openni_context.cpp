@@ -96,6 +96,7 @@ public:
     Status StopGeneratingAll() override { return kStatusOK; }
     Status Update() override { return kStatusNoNode; }
     bool ReadMap(NodeType, MapView*) override { return false; }
+    Status RecordTo(const std::string&, NodeType) override { return kStatusNoNode; }
     void SetUserNotices(IUserNotices*) override {}
     Status SetSkeletonSmoothing(float) override { return kStatusNoNode; }
     Status SetSkeletonProfile(std::int32_t) override { return kStatusNoNode; }
@@ -241,6 +242,8 @@ public:
     }
     std::string StatusText(Status status) override { return status == kStatusOK ? "OK" : kNoNodeText; }
 
+    // The simulated sensor has no recorder.
+    Status RecordTo(const std::string&, NodeType) override { return kStatusNoNode; }
     void SetUserNotices(IUserNotices* notices) override { m_notices = notices; }
     Status SetSkeletonSmoothing(float) override { return kStatusOK; }
     Status SetSkeletonProfile(std::int32_t profile) override

@@ -103,6 +103,9 @@ public:
     // The generator's map after the last update; false without that generator.
     virtual bool ReadMap(NodeType type, MapView* map) = 0;
     virtual std::string StatusText(Status status) = 0;
+    // A recorder writing the depth and the image or infrared generator to the
+    // file (OpenNI's file medium).
+    virtual Status RecordTo(const std::string& path, NodeType image) = 0;
 
     // The user generator created by CreateUserGenerator.
     virtual void SetUserNotices(IUserNotices* notices) = 0;

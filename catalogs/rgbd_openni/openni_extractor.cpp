@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "catalogs/rgbd_openni/openni_users.h"
+#include "common/files/files.h"
 #include "qev/IImageInitInfo.h"
 #include "qev/IInitInfos.h"
 #include "sdk/combo_parameters.h"
@@ -603,7 +604,18 @@ bool CKinectExtractor::OpenContext()
     const MapMode image{m_imageWidth, m_imageHeight, m_imageRate};
     if (!CreateMapGenerator(infrared ? NodeType::kInfrared : NodeType::kImage, image))
         return false;
-    return CreateUserGenerator() && SetUpUserGenerator();
+    if (!CreateUserGenerator() || !SetUpUserGenerator())
+        return false;
+    if (m_recordStreams->GetValue()) {
+        const Status recording = m_context->RecordTo(m_recordPath ? m_recordPath->GetValue() : "",
+                                                     infrared ? NodeType::kInfrared : NodeType::kImage);
+        if (recording != kStatusOK) {
+            NotifyError("Kinect %d Error: creating recorder failed: %s\n", m_selectedSensor,
+                        m_context->StatusText(recording).c_str());
+            return false;
+        }
+    }
+    return true;
 }
 
 bool CKinectExtractor::InitUsers()
@@ -850,15 +862,22 @@ void CKinectExtractor::AdmitUser(std::uint16_t user, std::int32_t sensor)
         const std::string path = m_customPath->GetValue();
         NotifyDebug("Kinect %d: Loading Custom Calibration for user %d\n", sensor, user);
         NotifyDebug("Kinect %d: Loading %s\n", sensor, path.c_str());
-        const Status loaded = m_context->LoadCalibration(user, path);
+        // The middleware opens the file by name: only a regular file reaches
+        // it, never a folder or a FIFO it would wait on.
+        const bool regular = tqc::CheckRegularFile(path.c_str());
+        const Status loaded = regular ? m_context->LoadCalibration(user, path) : kStatusLibraryMissing;
+        if (!regular)
+            NotifyDebug("Kinect %d: Load custom calibration for user %d failed: %s\n", sensor, user,
+                        tqc::RegularFileFailureText(path).c_str());
         if (loaded == kStatusOK) {
             NotifyDebug("Kinect %d: Custom calibration for user %d loaded from file\n", sensor, user);
             m_context->RequestCalibration(user, false);
             m_context->StartTracking(user);
             return;
         }
-        NotifyDebug("Kinect %d: Load custom calibration for user %d failed: %s\n", sensor, user,
-                    m_context->StatusText(loaded).c_str());
+        if (regular)
+            NotifyDebug("Kinect %d: Load custom calibration for user %d failed: %s\n", sensor, user,
+                        m_context->StatusText(loaded).c_str());
     }
     if (m_poseNeeded)
         m_context->StartPoseDetection(m_calibrationPose, user);

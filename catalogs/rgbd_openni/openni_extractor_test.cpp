@@ -607,6 +607,36 @@ TEST(OpenNIExtractorUsers, AUserInOneRowGetsABlobOnePixelHigh)
     block.Finish();
 }
 
+TEST(OpenNIExtractorUsers, ACalibrationPathThatIsNoFileFallsBackToACalibrationRequest)
+{
+    Motors motors;
+    motors.People({Person(1, 240, 60, 160, 400, 2000.0f)});
+    DrivenBlock block(kScripted, kFixtureCatalog);
+    ASSERT_TRUE(block.SetBool("Custom_Config", true));
+    ASSERT_TRUE(block.SetString("Custom_Path", "/"));  // a folder
+    ASSERT_TRUE(block.Start());
+    ASSERT_TRUE(block.Execute());
+    ASSERT_TRUE(block.Execute());
+    EXPECT_GE(MessageIndex(block, "Kinect 1: Loading Custom Calibration for user 1\n"), 0);
+    EXPECT_GE(MessageIndex(block, "is a folder, not a file"), 0);
+    IK_User* user = User(block, "User 1");
+    ASSERT_NE(user, nullptr);
+    EXPECT_EQ(user->GetStatus(), 5);
+    block.Finish();
+}
+
+TEST(OpenNIExtractor, RecordingWithoutARecorderFailsInit)
+{
+    Motors motors;
+    motors.script(1);
+    DrivenBlock block(kScripted, kFixtureCatalog);
+    ASSERT_TRUE(block.SetBool("RecordCapturedStreams", true));
+    ASSERT_TRUE(block.SetString("Record_Path", "/tmp/never-written.oni"));
+    EXPECT_FALSE(block.Start());
+    EXPECT_GE(MessageIndex(block, "Kinect 1 Error: creating recorder failed: "), 0);
+    block.Finish();
+}
+
 struct FilterRunCase {
     const char* name;
     std::int32_t filter;
