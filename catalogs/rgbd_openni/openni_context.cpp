@@ -31,7 +31,6 @@ struct NodeInfoListIterator {
 
 struct RunTime {
     Status (*init)(void** context) = nullptr;
-    void (*release)(void* context) = nullptr;
     Status (*setGlobalMirror)(void* context, int mirrored) = nullptr;
     Status (*enumerate)(void* context, std::int32_t type, const void* query, void** list, void* errors) = nullptr;
     NodeInfoListIterator (*first)(void* list) = nullptr;
@@ -55,7 +54,7 @@ const RunTime* LoadRunTime()
         if (!library)
             return nullptr;
         static RunTime runTime;
-        const bool bound = Bind(library, "xnInit", runTime.init) && Bind(library, "xnContextRelease", runTime.release) &&
+        const bool bound = Bind(library, "xnInit", runTime.init) &&
                            Bind(library, "xnSetGlobalMirror", runTime.setGlobalMirror) &&
                            Bind(library, "xnEnumerateProductionTrees", runTime.enumerate) &&
                            Bind(library, "xnNodeInfoListGetFirst", runTime.first) &&
@@ -72,13 +71,29 @@ const RunTime* LoadRunTime()
     return s_runTime;
 }
 
+// The run time's context of the process, made on first use and kept to the
+// end: releasing a context frees an event of the run time's with a size that
+// does not match its allocation (the sanitizer build stops on it), and the
+// nodes of every sensor may live in one context.
+void* ProcessContext(const RunTime& runTime, Status* status)
+{
+    static std::mutex s_lock;
+    static void* s_context = nullptr;
+    std::lock_guard lock(s_lock);
+    *status = kStatusOK;
+    if (!s_context)
+        *status = runTime.init(&s_context);
+    if (*status != kStatusOK)
+        s_context = nullptr;
+    return s_context;
+}
+
 // A context of the run time. It creates the nodes of the sensors it lists;
 // since the run time here lists none, only the context, its mirror and the
 // enumeration are reached.
 class CLibraryContext final : public ISensorContext {
 public:
     CLibraryContext(const RunTime& runTime, void* context) : m_runTime(runTime), m_context(context) {}
-    ~CLibraryContext() override { m_runTime.release(m_context); }
 
     Status SetGlobalMirror(bool mirrored) override { return m_runTime.setGlobalMirror(m_context, mirrored ? 1 : 0); }
     std::int32_t CountDevices() override { return Count(NodeType::kDevice); }
@@ -449,9 +464,8 @@ std::unique_ptr<ISensorContext> OpenChosen(Status* status)
         *status = kStatusLibraryMissing;
         return nullptr;
     }
-    void* context = nullptr;
-    *status = runTime->init(&context);
-    if (*status != kStatusOK)
+    void* context = ProcessContext(*runTime, status);
+    if (!context)
         return nullptr;
     return std::make_unique<CLibraryContext>(*runTime, context);
 }
