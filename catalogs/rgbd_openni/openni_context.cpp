@@ -38,6 +38,9 @@ struct RunTime {
     int (*valid)(NodeInfoListIterator at) = nullptr;
     void (*freeList)(void* list) = nullptr;
     const char* (*statusText)(Status status) = nullptr;
+    Status (*createPlayer)(void* context, const char* format, void** player) = nullptr;
+    Status (*setPlayerSource)(void* player, std::int32_t medium, const char* source) = nullptr;
+    void (*releaseNode)(void* node) = nullptr;
 };
 
 template <class F>
@@ -61,7 +64,10 @@ const RunTime* LoadRunTime()
                            Bind(library, "xnNodeInfoListGetNext", runTime.next) &&
                            Bind(library, "xnNodeInfoListIteratorIsValid", runTime.valid) &&
                            Bind(library, "xnNodeInfoListFree", runTime.freeList) &&
-                           Bind(library, "xnGetStatusString", runTime.statusText);
+                           Bind(library, "xnGetStatusString", runTime.statusText) &&
+                           Bind(library, "xnCreatePlayer", runTime.createPlayer) &&
+                           Bind(library, "xnSetPlayerSource", runTime.setPlayerSource) &&
+                           Bind(library, "xnProductionNodeRelease", runTime.releaseNode);
         if (!bound) {
             dlclose(library);
             return nullptr;
@@ -453,6 +459,20 @@ private:
     std::int64_t m_announced = 0;
 };
 
+// The run time's player node over a recording file.
+class CLibraryRecording final : public IRecording {
+public:
+    CLibraryRecording(const RunTime& runTime, void* player) : m_runTime(runTime), m_player(player) {}
+    ~CLibraryRecording() override { m_runTime.releaseNode(m_player); }
+
+private:
+    const RunTime& m_runTime;
+    void* m_player;
+};
+
+constexpr std::int32_t kFileMedium = 0;
+constexpr const char* kRecordingFormat = "oni";
+
 std::unique_ptr<ISensorContext> OpenChosen(Status* status)
 {
     if (SimulatedSensorsAsked()) {
@@ -480,6 +500,29 @@ std::unique_ptr<ISensorContext> OpenSensorContext(Status* status)
         factory = g_factory;
     }
     return factory ? factory(status) : OpenChosen(status);
+}
+
+std::unique_ptr<IRecording> OpenRecording(const std::string& path, Status* status, RecordingStep* failed)
+{
+    *failed = RecordingStep::kContext;
+    const RunTime* runTime = LoadRunTime();
+    if (!runTime) {
+        *status = kStatusLibraryMissing;
+        return nullptr;
+    }
+    void* context = ProcessContext(*runTime, status);
+    if (!context)
+        return nullptr;
+    void* player = nullptr;
+    *failed = RecordingStep::kPlayer;
+    if ((*status = runTime->createPlayer(context, kRecordingFormat, &player)) != kStatusOK)
+        return nullptr;
+    auto recording = std::make_unique<CLibraryRecording>(*runTime, player);
+    *failed = RecordingStep::kSource;
+    if ((*status = runTime->setPlayerSource(player, kFileMedium, path.c_str())) != kStatusOK)
+        return nullptr;
+    *failed = RecordingStep::kNone;
+    return recording;
 }
 
 std::string SensorStatusText(Status status)

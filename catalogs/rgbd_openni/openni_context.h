@@ -134,6 +134,17 @@ public:
 
 using SensorContextFactory = std::function<std::unique_ptr<ISensorContext>(Status* status)>;
 
+// A recording opened by the run time's player, held until destroyed.
+class IRecording {
+public:
+    virtual ~IRecording() = default;
+};
+// Where opening a recording failed.
+enum class RecordingStep { kNone, kContext, kPlayer, kSource };
+// The recording of that file (null, the status and the step that failed,
+// when it cannot be opened).
+std::unique_ptr<IRecording> OpenRecording(const std::string& path, Status* status, RecordingStep* failed);
+
 // The text of a status that OpenSensorContext gave.
 std::string SensorStatusText(Status status);
 

@@ -9,6 +9,7 @@
 #include "common/files/files.h"
 #include "qev/IImageInitInfo.h"
 #include "qev/IInitInfos.h"
+#include "catalogs/rgbd_openni/openni_parameters.h"
 #include "sdk/combo_parameters.h"
 
 namespace Qev::openni {
@@ -23,15 +24,6 @@ constexpr const char* kImageOutput = "Image_Output";
 constexpr const char* kImageFormat = "Image_Format";
 constexpr const char* kGlobalMirror = "GlobalMirror";
 constexpr const char* kAlignDepth = "Align_Depth_Map_to_Image";
-constexpr const char* kNumberOfUsers = "Number_Of_Users";
-constexpr const char* kSkeletonType = "Skeleton_Type";
-constexpr const char* kOutputBlob = "Output_Blob";
-constexpr const char* kCoordinateType = "Coordinate_Type";
-constexpr const char* kConfidence = "Confidence_Threshold";
-constexpr const char* kSmoothing = "SkeletonSmmothing";  // the id stored patches use
-constexpr const char* kFilterUsers = "FilterUsers";
-constexpr const char* kMaxDistance = "MaxDistance";
-constexpr const char* kMinArea = "MinArea";
 constexpr const char* kRecordStreams = "RecordCapturedStreams";
 constexpr const char* kCustomConfig = "Custom_Config";
 constexpr const char* kCustomPath = "Custom_Path";
@@ -57,17 +49,7 @@ constexpr std::int32_t kDefaultImageOutput = 0;
 constexpr std::int32_t kDefaultImageFormat = 1;
 constexpr bool kDefaultMirror = true;
 constexpr bool kDefaultAlign = false;
-constexpr std::int32_t kMinimumUsers = 1;
-constexpr std::int32_t kMaximumUsers = 10;
-constexpr std::int32_t kDefaultUsers = 4;
-constexpr std::int32_t kDefaultSkeletonType = 2;
-constexpr bool kDefaultOutputBlob = true;
-constexpr std::int32_t kDefaultCoordinateType = 1;
-constexpr double kDefaultConfidence = 0.5;
-constexpr double kMaximumSmoothing = 0.99;
 constexpr double kDefaultSmoothing = 0.7;
-constexpr std::int32_t kDefaultFilter = 0;
-constexpr std::int32_t kMaximumDistance = 10000;  // millimetres
 constexpr std::int32_t kDefaultMaxDistance = 5000;
 constexpr std::int32_t kDefaultMinArea = 50000;  // pixels
 constexpr bool kDefaultRecord = false;
@@ -310,42 +292,40 @@ void CKinectExtractor::InitSignature()
                         "image.")),
         kDefaultAlign);
     m_numberOfUsers = RegisterIntParameter(
-        DesignTime(IntRange(kNumberOfUsers, "Number Of Users", "The maximum number of users to be tracked",
+        DesignTime(IntRange(kNumberOfUsersID, "Number Of Users", "The maximum number of users to be tracked",
                             kMinimumUsers, kMaximumUsers)),
         kDefaultUsers);
     m_skeletonType = RegisterIntParameter(
-        DesignTime(ComboParameterInfo(kSkeletonType, "Skeleton Type", "The part of the body to be recognized",
-                                      {"None", "Blob Only", "Full Body", "Upper Half", "Lower Half",
-                                       "Head and Hands"})),
+        DesignTime(ComboParameterInfo(kSkeletonTypeID, "Skeleton Type", "The part of the body to be recognized",
+                                      kSkeletonTypeItems)),
         kDefaultSkeletonType);
     m_outputBlob = RegisterBoolParameter(
-        Flag(kOutputBlob, "Blob Output", "Whether to output the users blob or not"), kDefaultOutputBlob);
+        Flag(kOutputBlobID, "Blob Output", "Whether to output the users blob or not"), kDefaultOutputBlob);
     m_coordinateType = RegisterIntParameter(
-        DesignTime(ComboParameterInfo(kCoordinateType, "Coordinate Output Type",
+        DesignTime(ComboParameterInfo(kCoordinateTypeID, "Coordinate Output Type",
                                       "Set the coordinate output type, image coordinates or real world coordinates",
-                                      {"Image Coordinates", "Real World Coordinates"})),
+                                      kCoordinateTypeItems)),
         kDefaultCoordinateType);
     m_confidence = RegisterDoubleParameter(
-        DesignTime(DoubleRange(kConfidence, "Confidence Threshold",
+        DesignTime(DoubleRange(kConfidenceID, "Confidence Threshold",
                                "The points of the user skeleton are written in the output only if the confidence "
                                "in their value is greater than this parameter.",
                                0.0, 1.0)),
         kDefaultConfidence);
     m_smoothing = RegisterDoubleParameter(
-        DoubleRange(kSmoothing, "Skeleton Smoothing",
+        DoubleRange(kSmoothingID, "Skeleton Smoothing",
                     "Smoothing index used during tracking, bigger values imply less responsiveness", 0.0,
                     kMaximumSmoothing),
         kDefaultSmoothing);
     m_filterUsers = RegisterIntParameter(
-        ComboParameterInfo(kFilterUsers, "Filter output users",
+        ComboParameterInfo(kFilterUsersID, "Filter output users",
                            "Used to set if the users in the output list should be filtered or not",
-                           {"No filtering", "Filter by distance from the sensor", "Filter by blob dimension",
-                            "Filter based on both distance and blob dimension"}),
+                           kFilterUsersItems),
         kDefaultFilter);
     m_maxDistance = RegisterIntParameter(
-        IntRange(kMaxDistance, "Maximum distance", "The maximum distance from the sensor", 0, kMaximumDistance),
+        IntRange(kMaxDistanceID, "Maximum distance", "The maximum distance from the sensor", 0, kMaximumDistance),
         kDefaultMaxDistance);
-    pin_info minArea(kMinArea);
+    pin_info minArea(kMinAreaID);
     minArea.name("Minimum blob area").description("The minimum blob area");
     minArea.int_domain(true).lower_bound(0, true);
     m_minArea = RegisterIntParameter(minArea, kDefaultMinArea);
@@ -371,9 +351,9 @@ void CKinectExtractor::InitSignature()
 void CKinectExtractor::CheckSignature()
 {
     m_updateDevicesList = GetParameterDatatype<IDatatype>(kUpdateDevicesList);
-    m_skeletonType = GetParameterDatatype<IInt>(kSkeletonType);
-    m_coordinateType = GetParameterDatatype<IInt>(kCoordinateType);
-    m_numberOfUsers = GetParameterDatatype<IInt>(kNumberOfUsers);
+    m_skeletonType = GetParameterDatatype<IInt>(kSkeletonTypeID);
+    m_coordinateType = GetParameterDatatype<IInt>(kCoordinateTypeID);
+    m_numberOfUsers = GetParameterDatatype<IInt>(kNumberOfUsersID);
     m_kinectID = GetParameterDatatype<IInt>(kKinectID);
     UpdateDevicesList();
     m_motorAngle = GetParameterDatatype<IInt>(kMotorAngle);
@@ -383,14 +363,14 @@ void CKinectExtractor::CheckSignature()
     m_imageOutput = GetParameterDatatype<IInt>(kImageOutput);
     m_alignDepth = GetParameterDatatype<IBool>(kAlignDepth);
     m_globalMirror = GetParameterDatatype<IBool>(kGlobalMirror);
-    m_confidence = GetParameterDatatype<IDouble>(kConfidence);
+    m_confidence = GetParameterDatatype<IDouble>(kConfidenceID);
     m_customConfig = GetParameterDatatype<IBool>(kCustomConfig);
     m_recordStreams = GetParameterDatatype<IBool>(kRecordStreams);
-    m_filterUsers = GetParameterDatatype<IInt>(kFilterUsers);
-    m_maxDistance = GetParameterDatatype<IInt>(kMaxDistance);
-    m_minArea = GetParameterDatatype<IInt>(kMinArea);
-    m_smoothing = GetParameterDatatype<IDouble>(kSmoothing);
-    m_outputBlob = GetParameterDatatype<IBool>(kOutputBlob);
+    m_filterUsers = GetParameterDatatype<IInt>(kFilterUsersID);
+    m_maxDistance = GetParameterDatatype<IInt>(kMaxDistanceID);
+    m_minArea = GetParameterDatatype<IInt>(kMinAreaID);
+    m_smoothing = GetParameterDatatype<IDouble>(kSmoothingID);
+    m_outputBlob = GetParameterDatatype<IBool>(kOutputBlobID);
     if (m_customConfig->GetValue())
         m_customPath = GetParameterDatatype<IString>(kCustomPath);
     if (m_recordStreams->GetValue())
@@ -491,10 +471,10 @@ void CKinectExtractor::OnChangedParameter(const std::string& id)
     } else if (id == kGlobalMirror) {
         if (m_context)
             m_context->SetGlobalMirror(m_globalMirror->GetValue());
-    } else if (id == kSkeletonType) {
-        EnableParameter(kOutputBlob, m_skeletonType->GetValue() != 0);
+    } else if (id == kSkeletonTypeID) {
+        EnableParameter(kOutputBlobID, m_skeletonType->GetValue() != 0);
         FireSignatureChanged();
-    } else if (id == kSmoothing) {
+    } else if (id == kSmoothingID) {
         ReactToSmoothing();
     }
 }

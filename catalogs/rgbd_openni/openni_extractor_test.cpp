@@ -25,12 +25,14 @@
 #include "qev/IScalarDatatypes.h"
 #include "qev/IStringDatatypes.h"
 #include "sdk/testing/catalog_kernel.h"
+#include "catalogs/rgbd_openni/testing/block_pins.h"
 #include "sdk/testing/run_state.h"
 
 namespace openni_extractor_test {
 
 using namespace Qev;
 using namespace Qev::testing;
+using namespace Qev::testing::rgbd_openni;
 
 constexpr const char* kFixtureCatalog = "openni1_fixture";
 constexpr const char* kScripted = "ScriptedOpenNIExtractor";
@@ -70,21 +72,6 @@ struct Motors {
     std::int32_t (*log)(char*, std::int32_t) = nullptr;
 };
 
-std::vector<std::string> ParameterIDs(IBlock* block)
-{
-    auto* parameters = Pins(block).GetParameters();
-    std::vector<std::string> ids;
-    for (std::int32_t i = 0; i < parameters->GetCount(); ++i)
-        ids.emplace_back(parameters->GetAt(i)->GetID());
-    return ids;
-}
-
-IParameterPinSignature* Parameter(IBlock* block, const char* id)
-{
-    auto* parameters = Pins(block).GetParameters();
-    return parameters->Contains(id) ? parameters->GetItem(id) : nullptr;
-}
-
 std::vector<std::string> ComboItems(IBlock* block, const char* id)
 {
     auto* layout = dynamic_cast<IBlockLayoutOperations*>(dynamic_cast<IBlockOperations&>(*block).GetLayout());
@@ -93,14 +80,6 @@ std::vector<std::string> ComboItems(IBlock* block, const char* id)
     for (int i = 0; combo && i < combo->GetItemCount(); ++i)
         items.emplace_back(combo->GetItem(i));
     return items;
-}
-
-bool Heard(DrivenBlock& block, const std::string& message)
-{
-    for (const std::string& heard : block.Messages())
-        if (heard.find(message) != std::string::npos)
-            return true;
-    return false;
 }
 
 const std::vector<std::string> kParameters = {
@@ -249,16 +228,6 @@ TEST(OpenNIExtractor, ARunningImageSizeIsKept)
     EXPECT_EQ(block.GetInt("Image_Format"), 0);
     SetRunning(block, false);
     block.Finish();
-}
-
-// The index of the first message that holds the text (-1: none).
-int MessageIndex(DrivenBlock& block, const std::string& text)
-{
-    const std::vector<std::string> messages = block.Messages();
-    for (std::size_t i = 0; i < messages.size(); ++i)
-        if (messages[i].find(text) != std::string::npos)
-            return static_cast<int>(i);
-    return -1;
 }
 
 constexpr const char* kNoDevice = "No device found!\n\n";

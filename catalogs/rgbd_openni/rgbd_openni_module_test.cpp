@@ -35,7 +35,11 @@ TEST(OpenNIModule, ListsTheCatalogAndTheExtractorWithoutLoadingTheRunTime)
                             {1040, 1033, "OpenNI", "The catalogs for interfacing with the Microsoft Kinect for XBox"});
         IDllSignature* signature = ModuleSignature(module, 1033);
         ASSERT_NE(signature, nullptr);
-        ASSERT_EQ(signature->GetBlockClassInfos()->GetCount(), 1);
+        ASSERT_EQ(signature->GetBlockClassInfos()->GetCount(), 2);
+        ILibraryObjectClassInfo* player = signature->GetBlockClassInfos()->GetAt(1);
+        EXPECT_STREQ(player->GetID(), "OniPlayer");
+        EXPECT_STREQ(player->GetDescription(), "This block plays oni files");
+        EXPECT_STREQ(player->GetLibrary(), "ImageAndVideo.RGB-D Cameras.OpenNI");
         ILibraryObjectClassInfo* extractor = signature->GetBlockClassInfos()->GetAt(0);
         EXPECT_STREQ(extractor->GetID(), "OpenNIExtractor");
         EXPECT_STREQ(extractor->GetName(), "OpenNIExtractor");

@@ -1,5 +1,6 @@
 // The registration of the module QevRGB-D_OpenNI, catalog "RGB-D_OpenNI", in
-// English alone: the extractor "OpenNIExtractor", the catalog, and the
+// English alone: the extractor "OpenNIExtractor", the recorded-file player
+// "OniPlayer", the catalog, and the
 // author, company and licence its classes name. The extractor and the USB
 // layer that reaches the OpenNI 1 run time are in the implementation part
 // (QevRGB-D_OpenNI_impl.so), loaded with the first block made: the kernel's
@@ -7,6 +8,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "catalogs/rgbd_openni/oni_player.h"
 #include "catalogs/rgbd_openni/openni_extractor.h"
 #include "kernel/objects/registrants.h"
 #include "sdk/block_class_texts.h"
@@ -26,9 +28,11 @@ constexpr const char* kCategory = "ImageAndVideo.RGB-D Cameras.OpenNI";
 
 constexpr std::uint32_t kCatalogBitmap = 101;
 constexpr std::uint32_t kExtractorBitmap = 105;
+constexpr std::uint32_t kPlayerBitmap = 113;
 constexpr ModuleIcon kIcons[] = {
     {kCatalogBitmap, 32, 32, 24, icon_colours::kGreen},
     {kExtractorBitmap, 208, 80, 24, icon_colours::kGreen},
+    {kPlayerBitmap, 208, 80, 24, icon_colours::kBlue},
 };
 
 // After the SDK's own start-up (priority 101).
@@ -74,6 +78,19 @@ block_class_registrant MakeExtractorRegistrant()
 }
 
 block_class_registrant g_extractor = MakeExtractorRegistrant();
+
+block_class_registrant MakePlayerRegistrant()
+{
+    block_class_registrant registrant(openni::kPlayerClassID);
+    FillBlockClassTexts(registrant.add_language(kEnglish),
+                        {"OniPlayer", "This block plays oni files", kCategory, kPlayerBitmap});
+    registrant.authors().add(kAuthor);
+    registrant.companies().add(kCompany);
+    registrant.licences().add(kLicence);
+    return std::move(registrant.factory(&CreateClassInstance<openni::COniPlayer>));
+}
+
+block_class_registrant g_player = MakePlayerRegistrant();
 
 catalog_class_registrant g_catalog = catalog_class_registrant(kCatalogID)
     .add_language(kEnglish).name("OpenNI")
