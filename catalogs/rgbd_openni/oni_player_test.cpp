@@ -71,8 +71,15 @@ class RefusedFiles : public ::testing::TestWithParam<RefusedFileCase> {};
 
 TEST_P(RefusedFiles, FailInitWithTheOpeningError)
 {
-    tqc::testing::TestFolder folder;
     const RefusedFileCase& c = GetParam();
+#if defined(__SANITIZE_ADDRESS__)
+    // Releasing the run time's player node frees one of its events with a
+    // size that does not match its allocation, which the address sanitizer
+    // stops on: a fault of the run time, not of the block.
+    if (c.contents)
+        GTEST_SKIP() << "the OpenNI 1 run time's player release under the address sanitizer";
+#endif
+    tqc::testing::TestFolder folder;
     std::string path;
     if (c.file[0] != '\0') {
         path = folder / c.file;
