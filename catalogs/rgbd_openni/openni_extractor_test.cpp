@@ -26,6 +26,7 @@
 #include "qev/IStringDatatypes.h"
 #include "sdk/testing/catalog_kernel.h"
 #include "catalogs/rgbd_openni/testing/block_pins.h"
+#include "common/files/test_folder.h"
 #include "sdk/testing/run_state.h"
 
 namespace openni_extractor_test {
@@ -425,6 +426,23 @@ TEST(OpenNIExtractor, TheSensorsNoticesActivateTheBlockInARunningPatch)
     const std::vector<std::string> log = motors.Log();
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log.back(), "close scripted/motor-1");
+}
+
+// The extractor over the simulated sensor saved in a patch and run twice by
+// the console host, which loads the module from the build's kernel folder.
+TEST(OpenNIExtractor, TheSimulatedSensorRunsInQevConsole)
+{
+    InOwnProcess([] {
+        ::setenv("QEV_RGBD_SIMULATED", "1", 1);
+        const tqc::testing::TestFolder folder;
+        const std::string path = folder / "openni1.qevx";
+        {
+            RunningPatch patch;
+            patch.Add("RGB-D_OpenNI", "OpenNIExtractor", "sensor");
+            patch.Patch().SavePatch(path.c_str(), "base", "qevx");
+        }
+        ExpectRunsInConsole(QEV_CONSOLE, path, folder);
+    });
 }
 
 TEST(OpenNIExtractor, WithTheRunTimeAndNoSensorNoKinectIsFound)
