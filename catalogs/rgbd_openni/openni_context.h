@@ -1,0 +1,167 @@
+#pragma once
+// The production layer of the OpenNI catalog: one OpenNI 1 context with the
+// nodes the extractor creates (the sensor's device node, the depth, image or
+// infrared generator, the user generator), as the extractor's Init needs
+// them. The context a block gets is, in this order of choice: one of the
+// factory a test installed, the simulated sensor (QEV_RGBD_SIMULATED=1), the
+// OpenNI 1 run time bound by name (libOpenNI.so.0), else none.
+//
+// What the run time offers here: the context, the global mirror and the
+// enumeration of the device nodes (no sensor module for a Kinect and no user
+// middleware are installed, so the enumeration finds none); the simulated
+// sensor has one device with depth, image and infrared generators and a user
+// generator.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "catalogs/rgbd_openni/openni_usb.h"
+
+namespace Qev::openni {
+
+// Node types of OpenNI 1.
+enum class NodeType : std::int32_t { kDevice = 1, kDepth = 2, kImage = 3, kInfrared = 5, kUser = 6 };
+
+struct MapMode {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    std::int32_t fps = 0;
+    bool operator==(const MapMode&) const = default;
+};
+
+// A map as a generator holds it after the last update: its resolution, its
+// offsets in the full frame, the bits of its values (infrared) and its
+// pixels, rows of x resolution pixels without padding.
+struct MapView {
+    std::int32_t xRes = 0;
+    std::int32_t yRes = 0;
+    std::int32_t xOffset = 0;
+    std::int32_t yOffset = 0;
+    std::int32_t bitDepth = 16;
+    const void* pixels = nullptr;
+};
+
+// A position in real-world millimetres, or projective (pixels and depth).
+struct SensorPoint {
+    float x = 0.0f;
+    float y = 0.0f;
+    float z = 0.0f;
+};
+
+// The user generator's notices, raised while the context updates.
+class IUserNotices {
+public:
+    virtual void OnNewUser(std::uint16_t user) = 0;
+    virtual void OnLostUser(std::uint16_t user) = 0;
+    virtual void OnUserExit(std::uint16_t user) = 0;
+    virtual void OnUserReEnter(std::uint16_t user) = 0;
+    virtual void OnCalibrationStart(std::uint16_t user) = 0;
+    virtual void OnCalibrationComplete(std::uint16_t user, bool succeeded) = 0;
+    virtual void OnPoseDetected(const std::string& pose, std::uint16_t user) = 0;
+
+protected:
+    ~IUserNotices() = default;
+};
+
+// One person of the simulated sensor's scene: the rectangle of the label map
+// the person covers and the centre of mass in millimetres.
+struct SimulatedPerson {
+    std::uint16_t id = 1;
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    SensorPoint centre;
+};
+
+class ISensorContext {
+public:
+    virtual ~ISensorContext() = default;
+    virtual Status SetGlobalMirror(bool mirrored) = 0;
+    // The number of device nodes the context lists (0 when the enumeration
+    // fails).
+    virtual std::int32_t CountDevices() = 0;
+    // Creates the device node of the listed device (0-based), named so.
+    virtual Status CreateDevice(std::int32_t index, const std::string& name) = 0;
+    // Creates the map generator of that type on the device; its modes.
+    virtual Status CreateMapGenerator(NodeType type, std::vector<MapMode>* supported) = 0;
+    virtual Status SetMapMode(NodeType type, const MapMode& mode) = 0;
+    // The user generators the context offers for the device (0: no user
+    // middleware).
+    virtual std::int32_t CountUserGenerators() = 0;
+    virtual Status CreateUserGenerator(std::int32_t index) = 0;
+    // Called on a thread of the context whenever that generator has new
+    // data, from StartGenerating on that type to StopGeneratingAll.
+    virtual void SetNewDataListener(NodeType type, std::function<void()> listener) = 0;
+    virtual Status StartGenerating(NodeType type) = 0;
+    virtual Status StopGeneratingAll() = 0;
+    // Takes the newest data of every generator without waiting.
+    virtual Status Update() = 0;
+    // The generator's map after the last update; false without that generator.
+    virtual bool ReadMap(NodeType type, MapView* map) = 0;
+    virtual std::string StatusText(Status status) = 0;
+    // A recorder writing the depth and the image or infrared generator to the
+    // file (OpenNI's file medium).
+    virtual Status RecordTo(const std::string& path, NodeType image) = 0;
+
+    // The user generator created by CreateUserGenerator.
+    virtual void SetUserNotices(IUserNotices* notices) = 0;
+    virtual Status SetSkeletonSmoothing(float factor) = 0;
+    virtual Status SetSkeletonProfile(std::int32_t profile) = 0;
+    virtual bool NeedsPoseForCalibration() = 0;
+    virtual std::string CalibrationPose() = 0;
+    virtual std::vector<std::uint16_t> Users(std::uint16_t most) = 0;
+    virtual bool CentreOfMass(std::uint16_t user, SensorPoint* centre) = 0;
+    // The label map: one 16-bit user id per depth pixel.
+    virtual bool UserLabels(MapView* labels) = 0;
+    virtual bool IsCalibrating(std::uint16_t user) = 0;
+    virtual bool IsTracking(std::uint16_t user) = 0;
+    virtual bool IsJointActive(std::int32_t joint) = 0;
+    virtual bool JointPosition(std::uint16_t user, std::int32_t joint, SensorPoint* position, float* confidence) = 0;
+    // A row-major 3 x 3 rotation matrix.
+    virtual bool JointOrientation(std::uint16_t user, std::int32_t joint, std::array<float, 9>* matrix,
+                                  float* confidence) = 0;
+    virtual SensorPoint ToProjective(const SensorPoint& realWorld) = 0;
+    virtual Status LoadCalibration(std::uint16_t user, const std::string& path) = 0;
+    virtual Status RequestCalibration(std::uint16_t user, bool forced) = 0;
+    virtual Status StartTracking(std::uint16_t user) = 0;
+    virtual Status StartPoseDetection(const std::string& pose, std::uint16_t user) = 0;
+    virtual Status StopPoseDetection(std::uint16_t user) = 0;
+};
+
+using SensorContextFactory = std::function<std::unique_ptr<ISensorContext>(Status* status)>;
+
+// A recording opened by the run time's player, held until destroyed.
+class IRecording {
+public:
+    virtual ~IRecording() = default;
+};
+// Where opening a recording failed.
+enum class RecordingStep { kNone, kContext, kPlayer, kSource };
+// The recording of that file (null, the status and the step that failed,
+// when it cannot be opened).
+std::unique_ptr<IRecording> OpenRecording(const std::string& path, Status* status, RecordingStep* failed);
+
+// The text of a status that OpenSensorContext gave.
+std::string SensorStatusText(Status status);
+
+// A new context (null, and the status, when none can be made).
+std::unique_ptr<ISensorContext> OpenSensorContext(Status* status);
+// Installs the factory OpenSensorContext uses from now on (null: choose again).
+void InstallSensorContextFactory(SensorContextFactory factory);
+
+// The simulated sensor's context, with that many devices and user generators
+// and the people of its scene. Every person is a new user at the first update
+// that follows the start of the user generator's generation; a calibration
+// asked for starts and succeeds at the next update; a tracked person's joints
+// stand at the centre of mass plus 10 mm up per joint number, with
+// confidence 1 and no rotation.
+std::unique_ptr<ISensorContext> SimulatedSensorContext(std::int32_t devices, std::int32_t userGenerators,
+                                                       std::vector<SimulatedPerson> scene = {});
+// The scene of QEV_RGBD_SIMULATED=1: one person in the middle, 2 m away.
+std::vector<SimulatedPerson> DefaultSimulatedScene();
+
+}  // namespace Qev::openni
