@@ -29,6 +29,7 @@
 #include "qev/IDevice.h"
 #include "qev/IDeviceMapper.h"
 #include "qev/IDllSignature.h"
+#include "qev/IJoystickDevice.h"
 #include "qev/IException.h"
 #include "qev/IKernelServices.h"
 #include "sdk/testing/catalog_kernel.h"
@@ -81,9 +82,9 @@ const std::vector<ClassRow>& ClassTable()
         {"WDMVideoinput_device", Kind::kEnumerator, Form::kOlder, nullptr, nullptr, nullptr, nullptr, 0, true},
         {"wdmvideo_input", Kind::kBlock, Form::kOlder, "FrameGrabber", "Acquisizione Periferica WDM ",
          "ImageAndVideo.Input", "Immagini.Input", 139, true},
-        {"joystick_device", Kind::kEnumerator, Form::kNewer, nullptr, nullptr, nullptr, nullptr, 0, false},
-        {"joystick_device", Kind::kDevice, Form::kNewer, "Joystick device", nullptr, nullptr, nullptr, 0, false},
-        {"Joystick", Kind::kBlock, Form::kNewer, "Joystick", nullptr, "Peripherals.Joystick", nullptr, 105, false},
+        {"joystick_device", Kind::kEnumerator, Form::kNewer, nullptr, nullptr, nullptr, nullptr, 0, true},
+        {"joystick_device", Kind::kDevice, Form::kNewer, "Joystick device", nullptr, nullptr, nullptr, 0, true},
+        {"Joystick", Kind::kBlock, Form::kNewer, "Joystick", nullptr, "Peripherals.Joystick", nullptr, 105, true},
         {"dshow_file_player_device", Kind::kDevice, Form::kNewer, "DShowFilePlayerDevice", nullptr, nullptr, nullptr,
          0, false},
         {"dshow_file_player_device", Kind::kEnumerator, Form::kNewer, nullptr, nullptr, nullptr, nullptr, 0, false},
@@ -152,11 +153,12 @@ TEST(DirectXModule, ItsSignaturesListTheBuiltRowsInCatalogSystemWithTheirTexts)
             auto* info = english->GetDeviceClassInfos()->GetByID(row.id);
             ASSERT_NE(info, nullptr);
             EXPECT_STREQ(info->GetName(), row.english);
-            // The tape recorder's people differ from the sound devices'.
+            // The tape recorder's and the joystick's people differ from the sound devices'.
             const bool recorder = std::string(row.id) == "video_tape_recorder_device";
-            EXPECT_STREQ(info->GetCompany(), recorder ? "sorvel" : "tenquil");
+            const bool newer = row.form == Form::kNewer;
+            EXPECT_STREQ(info->GetCompany(), newer ? "sorvel" : "tenquil");
             EXPECT_STREQ(info->GetLicence(), recorder ? "dedo_rerover" : "system_license");
-            EXPECT_EQ(info->GetAuthors()->count, recorder ? 2 : 3);
+            EXPECT_EQ(info->GetAuthors()->count, recorder ? 2 : (newer ? 1 : 3));
             EXPECT_EQ(info->GetBitmap(), row.bitmap);
             if (row.italian) {
                 auto* italianInfo = italian->GetDeviceClassInfos()->GetByID(row.id);
@@ -299,6 +301,35 @@ TEST(DirectXSoundDevices, AnIdThatIsNoGuidOrNamesNoEndpointFailsInitWithTheStart
         EXPECT_EQ(FailureOf([&] { output->Init(); }), c.render);
         output->Done();
         input->Done();
+    }
+}
+
+// No game controller on this machine: the module's enumerator lists none;
+// its device refuses an id that is no GUID (a name in its place) and reads
+// nothing before Open.
+TEST(DirectXJoystickDevice, WithoutControllersTheEnumeratorListsNoneAndANonGuidIdFailsOpen)
+{
+    Held<IDeviceEnumerator> enumerator(Services().CreateDeviceEnumerator("system", "joystick_device"));
+    ASSERT_NE(enumerator.get(), nullptr);
+    if (enumerator->GetDeviceCount() > 0)
+        GTEST_SKIP() << "this machine has a game controller: " << enumerator->GetDeviceName(0);
+    for (std::int32_t index : {0, -1, 1}) {
+        const std::string expected = "Error while accessing a collection.\nValid range index is [0--1]\nRequired index is " +
+                                     std::to_string(index) + ".\n";
+        EXPECT_EQ(FailureOf([&] { enumerator->GetDeviceID(index); }), expected);
+        EXPECT_EQ(FailureOf([&] { enumerator->GetDeviceName(index); }), expected);
+    }
+    for (const char* id : {"Joystick", "", "{7A634B62-C4E1-5D0E-A068-8EFD5B0BE2B5}"}) {
+        SCOPED_TRACE(id);
+        auto* joystick = dynamic_cast<IJoystickDevice*>(Device("joystick_device", id));
+        ASSERT_NE(joystick, nullptr);
+        Held<IJoystickDevice> held(joystick);
+        joystick->Update();
+        EXPECT_EQ(joystick->GetButtonCount(), 0);
+        EXPECT_EQ(FailureOf([&] { joystick->Open(); }), "Cannot initialize the joystick device.\n");
+        joystick->Update();
+        joystick->Close();
+        joystick->Update();
     }
 }
 

@@ -11,6 +11,8 @@
 #include "catalogs/system_directx/capture/screen_capture.h"
 #include "catalogs/system_directx/display/d3d_image_display.h"
 #include "catalogs/system_directx/display/image_display.h"
+#include "catalogs/system_directx/joystick/joystick_block.h"
+#include "catalogs/system_directx/joystick/joystick_device.h"
 #include "catalogs/system_directx/sound/dsound_devices.h"
 #include "catalogs/system_directx/sound/dsound_input.h"
 #include "catalogs/system_directx/video/wdm_video_device.h"
@@ -196,6 +198,27 @@ device_class_registrant g_tapeRecorder = device_class_registrant("video_tape_rec
 device_enumerator_class_registrant g_tapeRecorders = device_enumerator_class_registrant("video_tape_recorder_device")
     .flag(true)
     .factory(&CreateClassInstance<CVideoTapeRecorderDeviceEnumeratorImpl>);
+
+// The game controllers, read through evdev, and their block.
+device_enumerator_class_registrant g_joysticks = device_enumerator_class_registrant("joystick_device")
+    .factory(&CreateClassInstance<CJoystickDeviceEnumeratorImpl>);
+device_class_registrant g_joystick = device_class_registrant("joystick_device")
+    .add_language(kEnglish).name("Joystick device")
+        .description("Joystick device, based on Microsoft DirectInput. Provides the possibility of retrieving "
+                     "joystick information.")
+        .registrant()
+    .authors().add("system_devices_author").this_class_ref()
+    .licences().add(kSystemLicence).this_class_ref()
+    .companies().add(kSorvel).this_class_ref()
+    .factory(&CreateClassInstance<CJoystickDeviceImpl>);
+block_class_registrant g_joystickBlock = block_class_registrant("Joystick")
+    .add_language(kEnglish).name("Joystick")
+        .description("This block retrives data from a joystick device.")
+        .library("Peripherals.Joystick").bitmap(105).registrant()
+    .authors().add("system_devices_author").this_class_ref()
+    .licences().add(kSystemLicence).this_class_ref()
+    .companies().add(kSorvel).this_class_ref()
+    .factory(&CreateClassInstance<CJoystickImpl>);
 
 // Last of the module's static objects: a class of the newer kind is listed in
 // the English signature alone, as its one record is English; so is its
