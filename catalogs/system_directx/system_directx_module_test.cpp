@@ -86,9 +86,9 @@ const std::vector<ClassRow>& ClassTable()
         {"joystick_device", Kind::kDevice, Form::kNewer, "Joystick device", nullptr, nullptr, nullptr, 0, true},
         {"Joystick", Kind::kBlock, Form::kNewer, "Joystick", nullptr, "Peripherals.Joystick", nullptr, 105, true},
         {"dshow_file_player_device", Kind::kDevice, Form::kNewer, "DShowFilePlayerDevice", nullptr, nullptr, nullptr,
-         0, false},
-        {"dshow_file_player_device", Kind::kEnumerator, Form::kNewer, nullptr, nullptr, nullptr, nullptr, 0, false},
-        {"file_player", Kind::kBlock, Form::kNewer, "FilePlayer", nullptr, "Audio.Output", nullptr, 140, false},
+         0, true},
+        {"dshow_file_player_device", Kind::kEnumerator, Form::kNewer, nullptr, nullptr, nullptr, nullptr, 0, true},
+        {"file_player", Kind::kBlock, Form::kNewer, "FilePlayer", nullptr, "Audio.Output", nullptr, 140, true},
     };
     return rows;
 }
@@ -154,11 +154,13 @@ TEST(DirectXModule, ItsSignaturesListTheBuiltRowsInCatalogSystemWithTheirTexts)
             ASSERT_NE(info, nullptr);
             EXPECT_STREQ(info->GetName(), row.english);
             // The tape recorder's and the joystick's people differ from the sound devices'.
-            const bool recorder = std::string(row.id) == "video_tape_recorder_device";
+            const bool recorder = std::string(row.id) == "video_tape_recorder_device" ||
+                                  std::string(row.id) == "dshow_file_player_device";
             const bool newer = row.form == Form::kNewer;
             EXPECT_STREQ(info->GetCompany(), newer ? "sorvel" : "tenquil");
             EXPECT_STREQ(info->GetLicence(), recorder ? "dedo_rerover" : "system_license");
-            EXPECT_EQ(info->GetAuthors()->count, recorder ? 2 : (newer ? 1 : 3));
+            EXPECT_EQ(info->GetAuthors()->count,
+                      std::string(row.id) == "video_tape_recorder_device" ? 2 : (newer ? 1 : 3));
             EXPECT_EQ(info->GetBitmap(), row.bitmap);
             if (row.italian) {
                 auto* italianInfo = italian->GetDeviceClassInfos()->GetByID(row.id);

@@ -13,6 +13,8 @@
 #include "catalogs/system_directx/display/image_display.h"
 #include "catalogs/system_directx/joystick/joystick_block.h"
 #include "catalogs/system_directx/joystick/joystick_device.h"
+#include "catalogs/system_directx/player/file_player_block.h"
+#include "catalogs/system_directx/player/file_player_device.h"
 #include "catalogs/system_directx/sound/dsound_devices.h"
 #include "catalogs/system_directx/sound/dsound_input.h"
 #include "catalogs/system_directx/video/wdm_video_device.h"
@@ -219,6 +221,32 @@ block_class_registrant g_joystickBlock = block_class_registrant("Joystick")
     .licences().add(kSystemLicence).this_class_ref()
     .companies().add(kSorvel).this_class_ref()
     .factory(&CreateClassInstance<CJoystickImpl>);
+
+// The file player device, over the render endpoints, and its block.
+device_class_registrant g_filePlayer = device_class_registrant("dshow_file_player_device")
+    .add_language(kEnglish).name("DShowFilePlayerDevice")
+        .description("Audio file player device based on Microsoft Direct Show")
+        .registrant()
+    .authors().add("system_devices_author").this_class_ref()
+    .licences().add("dedo_rerover").this_class_ref()
+    .companies().add(kSorvel).this_class_ref()
+    .factory(&CreateClassInstance<CDShowFilePlayerDeviceImpl>);
+device_enumerator_class_registrant g_filePlayers = device_enumerator_class_registrant("dshow_file_player_device")
+    .factory(&CreateClassInstance<CDShowFilePlayerDeviceEnumeratorImpl>);
+block_class_registrant g_filePlayerBlock = block_class_registrant("file_player")
+    .add_language(kEnglish).name("FilePlayer")
+        .description("This block plays the given file on the given output device. It replaces a file reader joined "
+                     "to an output block: everything is done inside the block, so the data stream cannot be "
+                     "processed (for instance with effects); in simple cases, where only the playback is needed, it "
+                     "may improve the performance and simplify the patch layout.")
+        .details("The block internally uses DirectShow to playback the stream; for each file a new DirectShow graph "
+                 "is created. If some files file to play, you probably miss some codecs in Windows.")
+        .notes("Currently, only the audio stream of the file is played")
+        .library("Audio.Output").bitmap(140).registrant()
+    .authors().add("system_devices_author").this_class_ref()
+    .licences().add(kSystemLicence).this_class_ref()
+    .companies().add(kSorvel).this_class_ref()
+    .factory(&CreateClassInstance<CFilePlayer>);
 
 // Last of the module's static objects: a class of the newer kind is listed in
 // the English signature alone, as its one record is English; so is its
