@@ -29,6 +29,7 @@
 #include "qev/IDevice.h"
 #include "qev/IDeviceMapper.h"
 #include "qev/IDllSignature.h"
+#include "qev/IDShowFilePlayerDevice.h"
 #include "qev/IJoystickDevice.h"
 #include "qev/IException.h"
 #include "qev/IKernelServices.h"
@@ -333,6 +334,26 @@ TEST(DirectXJoystickDevice, WithoutControllersTheEnumeratorListsNoneAndANonGuidI
         joystick->Close();
         joystick->Update();
     }
+}
+
+// The file player made by the kernel: an output that is not there fails the
+// player's creation with its text, and without a file nothing is built.
+TEST(DirectXFilePlayerDevice, AnOutputThatIsNotThereFailsThePlayerAndWithoutAFileNothingIsBuilt)
+{
+    WithoutServer();
+    Held<IDeviceEnumerator> enumerator(Services().CreateDeviceEnumerator("system", "dshow_file_player_device"));
+    ASSERT_NE(enumerator.get(), nullptr);
+    for (std::int32_t i = 0; i < enumerator->GetDeviceCount(); ++i)
+        EXPECT_STREQ(enumerator->GetDeviceID(i), enumerator->GetDeviceName(i));
+    auto* player = dynamic_cast<IDShowFilePlayerDevice*>(Device("dshow_file_player_device", "No such output"));
+    ASSERT_NE(player, nullptr);
+    Held<IDShowFilePlayerDevice> held(player);
+    player->Open();
+    player->Play(0);
+    EXPECT_EQ(player->GetState(), 0);
+    EXPECT_EQ(player->GetPosition(), static_cast<TIME>(0x8000000000000000ull));
+    EXPECT_EQ(FailureOf([&] { player->SetFilename("/proc/self/exe"); }), "Error initializing dshow player device");
+    player->Close();
 }
 
 TEST(DirectXSoundDevices, AnAbortTimeoutBelowAMillisecondTimesTheStartUpOut)
