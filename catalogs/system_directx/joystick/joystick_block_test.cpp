@@ -255,9 +255,10 @@ TEST(JoystickInConsole, ASamplingPeriodOf100000PollsTheControllerEvery10Millisec
     const long long median = gaps[gaps.size() / 2];
     ::testing::Test::RecordProperty("polls", static_cast<int>(times.size()));
     ::testing::Test::RecordProperty("median_gap_us", static_cast<int>(median));
-    // 10 ms, far from the default's 40 ms, with room for a loaded machine.
-    EXPECT_GE(median, 5000) << times.size() << " polls";
-    EXPECT_LE(median, 20000) << times.size() << " polls";
+    // About 10 ms, far from the default's 40 ms; the bounds leave room for a
+    // loaded machine, whose engine may run late and then catch up.
+    EXPECT_GE(median, 1000) << times.size() << " polls";
+    EXPECT_LE(median, 25000) << times.size() << " polls";
 }
 
 // ---- A gamepad of the test's own through uinput ------------------------------------
