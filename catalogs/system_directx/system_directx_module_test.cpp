@@ -24,6 +24,7 @@
 
 #include "catalogs/base_audio/testing/jack_server.h"
 #include "catalogs/system_directx/sound/dsound_devices.h"
+#include "catalogs/system_directx/testing/failure_of.h"
 #include "qev/CatalogModuleExports.h"
 #include "qev/IClassInfo.h"
 #include "qev/IDevice.h"
@@ -206,8 +207,6 @@ TEST(DirectXModule, ItsRegistrationLoadsWithoutItsImplementationPart)
 
 // ---- Devices made by the kernel ----------------------------------------------------
 
-std::string Description(const IException& e) { return e.GetDescription(); }
-
 // The device of the class for the physical id, through a virtual device of
 // the test's mapped onto it.
 IDevice* Device(const char* classID, const std::string& physicalID)
@@ -233,16 +232,7 @@ Held<IDSoundOutputDevice> OutputDevice(const std::string& physicalID)
     return Held<IDSoundOutputDevice>(output);
 }
 
-template <class F>
-std::string FailureOf(F call)
-{
-    try {
-        call();
-    } catch (const IException& e) {
-        return Description(e);
-    }
-    return "(no failure)";
-}
+using Qev::directx::testing::FailureOf;
 
 // No JACK server of that name, and no server started for a look.
 void WithoutServer()

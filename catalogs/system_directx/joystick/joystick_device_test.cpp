@@ -12,6 +12,7 @@
 #include "catalogs/system_directx/joystick/testing/fake_joystick_bus.h"
 #include "kernel/objects/sdk_utilities.h"
 #include "kernel/patch/counted.h"
+#include "catalogs/system_directx/testing/failure_of.h"
 #include "qev/IException.h"
 #include "sdk/testing/catalog_kernel.h"
 
@@ -19,20 +20,10 @@ namespace joystick_device_test {
 
 using namespace Qev;
 using namespace Qev::directx;
+using Qev::directx::testing::FailureOf;
 using Qev::directx::testing::CFakeJoystickBus;
 using Qev::directx::testing::Event;
 using Qev::directx::testing::FakeController;
-
-template <class F>
-std::string FailureOf(F call)
-{
-    try {
-        call();
-    } catch (const IException& e) {
-        return e.GetDescription();
-    }
-    return "(no failure)";
-}
 
 class JoystickDevice : public ::testing::Test {
 protected:

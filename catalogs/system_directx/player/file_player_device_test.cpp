@@ -23,6 +23,7 @@
 #include "catalogs/system_directx/player/testing/virtual_output.h"
 #include "kernel/objects/sdk_utilities.h"
 #include "kernel/patch/counted.h"
+#include "catalogs/system_directx/testing/failure_of.h"
 #include "qev/IException.h"
 #include "sdk/testing/catalog_kernel.h"
 
@@ -30,22 +31,12 @@ namespace file_player_device_test {
 
 using namespace Qev;
 using namespace Qev::directx;
+using Qev::directx::testing::FailureOf;
 using Qev::directx::testing::CVirtualOutputs;
 using Qev::directx::testing::kVirtualRenderer;
 
 constexpr TIME kUnknown = CDShowFilePlayerDeviceImpl::kUnknownTime;
 constexpr TIME kSecond = 10000000;
-
-template <class F>
-std::string FailureOf(F call)
-{
-    try {
-        call();
-    } catch (const IException& e) {
-        return e.GetDescription();
-    }
-    return "(no failure)";
-}
 
 // Counts the ends of stream and lets a test wait for them.
 class EndCounter final : public IDShowFilePlayerDeviceEvents {
