@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <mutex>
 #include <string_view>
 #include <system_error>
 
@@ -204,16 +206,32 @@ public:
             found.clear();
             ListByScan(found);
         }
+        std::lock_guard lock(m_lock);
+        for (const ListedJoystick& listed : found)
+            m_paths[listed.id] = listed.path;
         return found;
     }
 
     std::unique_ptr<IJoystickNode> Open(const std::string& id) override
     {
+        // An id is made from its path: a controller listed once is opened
+        // there again without a new listing, so that trying to reopen an
+        // unplugged one costs one look at its node.
+        {
+            std::lock_guard lock(m_lock);
+            const auto known = m_paths.find(id);
+            if (known != m_paths.end())
+                return OpenEvdevNode(known->second);
+        }
         for (const ListedJoystick& listed : List())
             if (listed.id == id)
                 return OpenEvdevNode(listed.path);
         return nullptr;
     }
+
+private:
+    std::mutex m_lock;
+    std::map<std::string, std::string> m_paths;
 };
 
 }  // namespace
