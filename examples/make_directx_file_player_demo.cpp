@@ -89,12 +89,5 @@ counted_ref<IPatch> BuildFilePlayerDemo(examples::PatchBuilder& b)
 
 int main(int argc, char** argv)
 {
-    const int written = Qev::examples::WritePatch(argc, argv, &BuildFilePlayerDemo);
-    if (written != 0)
-        return written;
-    if (!WriteSoundFile(std::filesystem::absolute(argv[2]).parent_path())) {
-        std::fprintf(stderr, "the sound file was not written\n");
-        return 1;
-    }
-    return 0;
+    return Qev::examples::WritePatchAndBeside(argc, argv, &BuildFilePlayerDemo, &WriteSoundFile, "the sound file");
 }
