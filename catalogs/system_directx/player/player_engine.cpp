@@ -112,13 +112,19 @@ void CPlayerEngine::SetGains(double left, double right)
     m_gains[1] = right;
 }
 
-void CPlayerEngine::Scale(std::vector<std::int16_t>& samples) const
+void ScaleStereo(std::int16_t* samples, std::size_t count, double left, double right)
 {
-    if (m_gains[0] == 1.0 && m_gains[1] == 1.0)
+    if (left == 1.0 && right == 1.0)
         return;
-    for (std::size_t i = 0; i < samples.size(); ++i) {
-        const double scaled = std::round(double(samples[i]) * m_gains[i % 2]);
-        samples[i] = static_cast<std::int16_t>(std::clamp(scaled, -32768.0, 32767.0));
+    // Rounded half away from zero by truncating v +- 0.5, which the compiler
+    // vectorises (std::round is a library call a sample).
+    auto scaled = [](std::int16_t sample, double gain) {
+        const double v = std::clamp(double(sample) * gain, -32768.0, 32767.0);
+        return static_cast<std::int16_t>(static_cast<std::int32_t>(v + std::copysign(0.5, v)));
+    };
+    for (std::size_t i = 0; i + 1 < count; i += 2) {
+        samples[i] = scaled(samples[i], left);
+        samples[i + 1] = scaled(samples[i + 1], right);
     }
 }
 
@@ -155,7 +161,7 @@ void CPlayerEngine::Play()
             m_pending.clear();
             m_pendingOffset = 0;
             if (m_decoder->Decode(m_pending))
-                Scale(m_pending);
+                ScaleStereo(m_pending.data(), m_pending.size(), m_gains[0], m_gains[1]);
             else
                 m_decoded = true;
             continue;

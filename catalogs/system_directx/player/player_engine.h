@@ -24,6 +24,10 @@ namespace Qev::directx {
 inline constexpr const char* kNoRenderer = "AudioRenderer is null\n";
 inline constexpr const char* kCannotRender = "Error rendering file\n";
 
+// Scales interleaved stereo samples (left, right in turn) by the two gains,
+// rounded to the nearest and held within 16 bits; nothing at unity gains.
+void ScaleStereo(std::int16_t* samples, std::size_t count, double left, double right);
+
 class CPlayerEngine {
 public:
     using EndOfStream = std::function<void()>;
@@ -53,7 +57,6 @@ public:
 private:
     void Play();
     void Events();
-    void Scale(std::vector<std::int16_t>& samples) const;
 
     const std::shared_ptr<IPlayerOutputs> m_outputs;
     const std::string m_output;
