@@ -199,6 +199,7 @@ const WrittenExample kWrittenExamples[] = {
     {QEV_MAKE_3D_DEMO, "3d_demo.qevx"},
     {QEV_MAKE_MOCAP_DEMO, "mocap_demo.qevx"},
     {QEV_MAKE_DIRECTX_SOUND_DEMO, "directx_sound_demo.qevx"},
+    {QEV_MAKE_DIRECTX_FILE_PLAYER_DEMO, "directx_file_player_demo.qevx"},
     {QEV_MAKE_MEDIA_FILE_READER_DEMO, "media_file_reader_demo.qevx"},
     {QEV_MAKE_MEDIA_WRITER_DEMO, "media_writer_demo.qevx"},
     {QEV_MAKE_VIDEO_CAPTURE_DEMO, "video_capture_demo.qevx"},

@@ -111,12 +111,5 @@ counted_ref<IPatch> BuildAiffDemo(examples::PatchBuilder& b)
 
 int main(int argc, char** argv)
 {
-    const int written = Qev::examples::WritePatch(argc, argv, &BuildAiffDemo);
-    if (written != 0)
-        return written;
-    if (!WriteSoundFile(std::filesystem::absolute(argv[2]).parent_path())) {
-        std::fprintf(stderr, "the sound file was not written\n");
-        return 1;
-    }
-    return 0;
+    return Qev::examples::WritePatchAndBeside(argc, argv, &BuildAiffDemo, &WriteSoundFile, "the sound file");
 }

@@ -70,12 +70,5 @@ counted_ref<IPatch> BuildBlobsDemo(examples::PatchBuilder& b)
 
 int main(int argc, char** argv)
 {
-    const int written = Qev::examples::WritePatch(argc, argv, &BuildBlobsDemo);
-    if (written != 0)
-        return written;
-    if (!WriteMask(std::filesystem::absolute(argv[2]).parent_path())) {
-        std::fprintf(stderr, "the mask was not written\n");
-        return 1;
-    }
-    return 0;
+    return Qev::examples::WritePatchAndBeside(argc, argv, &BuildBlobsDemo, &WriteMask, "the mask");
 }

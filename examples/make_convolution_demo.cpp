@@ -80,12 +80,5 @@ counted_ref<IPatch> BuildConvolutionDemo(examples::PatchBuilder& b)
 
 int main(int argc, char** argv)
 {
-    const int written = Qev::examples::WritePatch(argc, argv, &BuildConvolutionDemo);
-    if (written != 0)
-        return written;
-    if (!WriteResponse(std::filesystem::absolute(argv[2]).parent_path())) {
-        std::fprintf(stderr, "the impulse response was not written\n");
-        return 1;
-    }
-    return 0;
+    return Qev::examples::WritePatchAndBeside(argc, argv, &BuildConvolutionDemo, &WriteResponse, "the impulse response");
 }

@@ -87,12 +87,5 @@ counted_ref<IPatch> BuildMocapDemo(examples::PatchBuilder& b)
 
 int main(int argc, char** argv)
 {
-    const int written = Qev::examples::WritePatch(argc, argv, &BuildMocapDemo);
-    if (written != 0)
-        return written;
-    if (!WriteMotionFile(std::filesystem::absolute(argv[2]).parent_path())) {
-        std::fprintf(stderr, "the motion file was not written\n");
-        return 1;
-    }
-    return 0;
+    return Qev::examples::WritePatchAndBeside(argc, argv, &BuildMocapDemo, &WriteMotionFile, "the motion file");
 }

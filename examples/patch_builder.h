@@ -4,6 +4,7 @@
 // loads the kernel library, builds a patch and saves it in the XML format.
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -296,6 +297,23 @@ inline int WritePatch(int argc, char** argv, const std::function<counted_ref<IPa
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
+
+// WritePatch, then the file the patch reads written beside it by `write`
+// (given the patch's folder); `what` names that file in the message of a
+// failure.
+inline int WritePatchAndBeside(int argc, char** argv, const std::function<counted_ref<IPatch>(PatchBuilder&)>& build,
+                               const std::function<bool(const std::filesystem::path& folder)>& write,
+                               const char* what)
+{
+    const int written = WritePatch(argc, argv, build);
+    if (written != 0)
+        return written;
+    if (!write(std::filesystem::absolute(argv[2]).parent_path())) {
+        std::fprintf(stderr, "%s was not written\n", what);
         return 1;
     }
     return 0;

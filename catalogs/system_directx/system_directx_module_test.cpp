@@ -24,11 +24,14 @@
 
 #include "catalogs/base_audio/testing/jack_server.h"
 #include "catalogs/system_directx/sound/dsound_devices.h"
+#include "catalogs/system_directx/testing/failure_of.h"
 #include "qev/CatalogModuleExports.h"
 #include "qev/IClassInfo.h"
 #include "qev/IDevice.h"
 #include "qev/IDeviceMapper.h"
 #include "qev/IDllSignature.h"
+#include "qev/IDShowFilePlayerDevice.h"
+#include "qev/IJoystickDevice.h"
 #include "qev/IException.h"
 #include "qev/IKernelServices.h"
 #include "sdk/testing/catalog_kernel.h"
@@ -81,13 +84,13 @@ const std::vector<ClassRow>& ClassTable()
         {"WDMVideoinput_device", Kind::kEnumerator, Form::kOlder, nullptr, nullptr, nullptr, nullptr, 0, true},
         {"wdmvideo_input", Kind::kBlock, Form::kOlder, "FrameGrabber", "Acquisizione Periferica WDM ",
          "ImageAndVideo.Input", "Immagini.Input", 139, true},
-        {"joystick_device", Kind::kEnumerator, Form::kNewer, nullptr, nullptr, nullptr, nullptr, 0, false},
-        {"joystick_device", Kind::kDevice, Form::kNewer, "Joystick device", nullptr, nullptr, nullptr, 0, false},
-        {"Joystick", Kind::kBlock, Form::kNewer, "Joystick", nullptr, "Peripherals.Joystick", nullptr, 105, false},
+        {"joystick_device", Kind::kEnumerator, Form::kNewer, nullptr, nullptr, nullptr, nullptr, 0, true},
+        {"joystick_device", Kind::kDevice, Form::kNewer, "Joystick device", nullptr, nullptr, nullptr, 0, true},
+        {"Joystick", Kind::kBlock, Form::kNewer, "Joystick", nullptr, "Peripherals.Joystick", nullptr, 105, true},
         {"dshow_file_player_device", Kind::kDevice, Form::kNewer, "DShowFilePlayerDevice", nullptr, nullptr, nullptr,
-         0, false},
-        {"dshow_file_player_device", Kind::kEnumerator, Form::kNewer, nullptr, nullptr, nullptr, nullptr, 0, false},
-        {"file_player", Kind::kBlock, Form::kNewer, "FilePlayer", nullptr, "Audio.Output", nullptr, 140, false},
+         0, true},
+        {"dshow_file_player_device", Kind::kEnumerator, Form::kNewer, nullptr, nullptr, nullptr, nullptr, 0, true},
+        {"file_player", Kind::kBlock, Form::kNewer, "FilePlayer", nullptr, "Audio.Output", nullptr, 140, true},
     };
     return rows;
 }
@@ -152,11 +155,14 @@ TEST(DirectXModule, ItsSignaturesListTheBuiltRowsInCatalogSystemWithTheirTexts)
             auto* info = english->GetDeviceClassInfos()->GetByID(row.id);
             ASSERT_NE(info, nullptr);
             EXPECT_STREQ(info->GetName(), row.english);
-            // The tape recorder's people differ from the sound devices'.
-            const bool recorder = std::string(row.id) == "video_tape_recorder_device";
-            EXPECT_STREQ(info->GetCompany(), recorder ? "sorvel" : "tenquil");
+            // The tape recorder's and the joystick's people differ from the sound devices'.
+            const bool recorder = std::string(row.id) == "video_tape_recorder_device" ||
+                                  std::string(row.id) == "dshow_file_player_device";
+            const bool newer = row.form == Form::kNewer;
+            EXPECT_STREQ(info->GetCompany(), newer ? "sorvel" : "tenquil");
             EXPECT_STREQ(info->GetLicence(), recorder ? "dedo_rerover" : "system_license");
-            EXPECT_EQ(info->GetAuthors()->count, recorder ? 2 : 3);
+            EXPECT_EQ(info->GetAuthors()->count,
+                      std::string(row.id) == "video_tape_recorder_device" ? 2 : (newer ? 1 : 3));
             EXPECT_EQ(info->GetBitmap(), row.bitmap);
             if (row.italian) {
                 auto* italianInfo = italian->GetDeviceClassInfos()->GetByID(row.id);
@@ -201,8 +207,6 @@ TEST(DirectXModule, ItsRegistrationLoadsWithoutItsImplementationPart)
 
 // ---- Devices made by the kernel ----------------------------------------------------
 
-std::string Description(const IException& e) { return e.GetDescription(); }
-
 // The device of the class for the physical id, through a virtual device of
 // the test's mapped onto it.
 IDevice* Device(const char* classID, const std::string& physicalID)
@@ -228,16 +232,7 @@ Held<IDSoundOutputDevice> OutputDevice(const std::string& physicalID)
     return Held<IDSoundOutputDevice>(output);
 }
 
-template <class F>
-std::string FailureOf(F call)
-{
-    try {
-        call();
-    } catch (const IException& e) {
-        return Description(e);
-    }
-    return "(no failure)";
-}
+using Qev::directx::testing::FailureOf;
 
 // No JACK server of that name, and no server started for a look.
 void WithoutServer()
@@ -300,6 +295,55 @@ TEST(DirectXSoundDevices, AnIdThatIsNoGuidOrNamesNoEndpointFailsInitWithTheStart
         output->Done();
         input->Done();
     }
+}
+
+// No game controller on this machine: the module's enumerator lists none;
+// its device refuses an id that is no GUID (a name in its place) and reads
+// nothing before Open.
+TEST(DirectXJoystickDevice, WithoutControllersTheEnumeratorListsNoneAndANonGuidIdFailsOpen)
+{
+    Held<IDeviceEnumerator> enumerator(Services().CreateDeviceEnumerator("system", "joystick_device"));
+    ASSERT_NE(enumerator.get(), nullptr);
+    if (enumerator->GetDeviceCount() > 0)
+        GTEST_SKIP() << "this machine has a game controller: " << enumerator->GetDeviceName(0);
+    for (std::int32_t index : {0, -1, 1}) {
+        const std::string expected = "Error while accessing a collection.\nValid range index is [0--1]\nRequired index is " +
+                                     std::to_string(index) + ".\n";
+        EXPECT_EQ(FailureOf([&] { enumerator->GetDeviceID(index); }), expected);
+        EXPECT_EQ(FailureOf([&] { enumerator->GetDeviceName(index); }), expected);
+    }
+    for (const char* id : {"Joystick", "", "{7A634B62-C4E1-5D0E-A068-8EFD5B0BE2B5}"}) {
+        SCOPED_TRACE(id);
+        auto* joystick = dynamic_cast<IJoystickDevice*>(Device("joystick_device", id));
+        ASSERT_NE(joystick, nullptr);
+        Held<IJoystickDevice> held(joystick);
+        joystick->Update();
+        EXPECT_EQ(joystick->GetButtonCount(), 0);
+        EXPECT_EQ(FailureOf([&] { joystick->Open(); }), "Cannot initialize the joystick device.\n");
+        joystick->Update();
+        joystick->Close();
+        joystick->Update();
+    }
+}
+
+// The file player made by the kernel: an output that is not there fails the
+// player's creation with its text, and without a file nothing is built.
+TEST(DirectXFilePlayerDevice, AnOutputThatIsNotThereFailsThePlayerAndWithoutAFileNothingIsBuilt)
+{
+    WithoutServer();
+    Held<IDeviceEnumerator> enumerator(Services().CreateDeviceEnumerator("system", "dshow_file_player_device"));
+    ASSERT_NE(enumerator.get(), nullptr);
+    for (std::int32_t i = 0; i < enumerator->GetDeviceCount(); ++i)
+        EXPECT_STREQ(enumerator->GetDeviceID(i), enumerator->GetDeviceName(i));
+    auto* player = dynamic_cast<IDShowFilePlayerDevice*>(Device("dshow_file_player_device", "No such output"));
+    ASSERT_NE(player, nullptr);
+    Held<IDShowFilePlayerDevice> held(player);
+    player->Open();
+    player->Play(0);
+    EXPECT_EQ(player->GetState(), 0);
+    EXPECT_EQ(player->GetPosition(), static_cast<TIME>(0x8000000000000000ull));
+    EXPECT_EQ(FailureOf([&] { player->SetFilename("/proc/self/exe"); }), "Error initializing dshow player device");
+    player->Close();
 }
 
 TEST(DirectXSoundDevices, AnAbortTimeoutBelowAMillisecondTimesTheStartUpOut)

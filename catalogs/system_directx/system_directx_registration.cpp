@@ -11,6 +11,10 @@
 #include "catalogs/system_directx/capture/screen_capture.h"
 #include "catalogs/system_directx/display/d3d_image_display.h"
 #include "catalogs/system_directx/display/image_display.h"
+#include "catalogs/system_directx/joystick/joystick_block.h"
+#include "catalogs/system_directx/joystick/joystick_device.h"
+#include "catalogs/system_directx/player/file_player_block.h"
+#include "catalogs/system_directx/player/file_player_device.h"
 #include "catalogs/system_directx/sound/dsound_devices.h"
 #include "catalogs/system_directx/sound/dsound_input.h"
 #include "catalogs/system_directx/video/wdm_video_device.h"
@@ -196,6 +200,53 @@ device_class_registrant g_tapeRecorder = device_class_registrant("video_tape_rec
 device_enumerator_class_registrant g_tapeRecorders = device_enumerator_class_registrant("video_tape_recorder_device")
     .flag(true)
     .factory(&CreateClassInstance<CVideoTapeRecorderDeviceEnumeratorImpl>);
+
+// The game controllers, read through evdev, and their block.
+device_enumerator_class_registrant g_joysticks = device_enumerator_class_registrant("joystick_device")
+    .factory(&CreateClassInstance<CJoystickDeviceEnumeratorImpl>);
+device_class_registrant g_joystick = device_class_registrant("joystick_device")
+    .add_language(kEnglish).name("Joystick device")
+        .description("Joystick device, based on Microsoft DirectInput. Provides the possibility of retrieving "
+                     "joystick information.")
+        .registrant()
+    .authors().add("system_devices_author").this_class_ref()
+    .licences().add(kSystemLicence).this_class_ref()
+    .companies().add(kSorvel).this_class_ref()
+    .factory(&CreateClassInstance<CJoystickDeviceImpl>);
+block_class_registrant g_joystickBlock = block_class_registrant("Joystick")
+    .add_language(kEnglish).name("Joystick")
+        .description("This block retrives data from a joystick device.")
+        .library("Peripherals.Joystick").bitmap(105).registrant()
+    .authors().add("system_devices_author").this_class_ref()
+    .licences().add(kSystemLicence).this_class_ref()
+    .companies().add(kSorvel).this_class_ref()
+    .factory(&CreateClassInstance<CJoystickImpl>);
+
+// The file player device, over the render endpoints, and its block.
+device_class_registrant g_filePlayer = device_class_registrant("dshow_file_player_device")
+    .add_language(kEnglish).name("DShowFilePlayerDevice")
+        .description("Audio file player device based on Microsoft Direct Show")
+        .registrant()
+    .authors().add("system_devices_author").this_class_ref()
+    .licences().add("dedo_rerover").this_class_ref()
+    .companies().add(kSorvel).this_class_ref()
+    .factory(&CreateClassInstance<CDShowFilePlayerDeviceImpl>);
+device_enumerator_class_registrant g_filePlayers = device_enumerator_class_registrant("dshow_file_player_device")
+    .factory(&CreateClassInstance<CDShowFilePlayerDeviceEnumeratorImpl>);
+block_class_registrant g_filePlayerBlock = block_class_registrant("file_player")
+    .add_language(kEnglish).name("FilePlayer")
+        .description("This block plays the given file on the given output device. It replaces a file reader joined "
+                     "to an output block: everything is done inside the block, so the data stream cannot be "
+                     "processed (for instance with effects); in simple cases, where only the playback is needed, it "
+                     "may improve the performance and simplify the patch layout.")
+        .details("The block internally uses DirectShow to playback the stream; for each file a new DirectShow graph "
+                 "is created. If some files file to play, you probably miss some codecs in Windows.")
+        .notes("Currently, only the audio stream of the file is played")
+        .library("Audio.Output").bitmap(140).registrant()
+    .authors().add("system_devices_author").this_class_ref()
+    .licences().add(kSystemLicence).this_class_ref()
+    .companies().add(kSorvel).this_class_ref()
+    .factory(&CreateClassInstance<CFilePlayer>);
 
 // Last of the module's static objects: a class of the newer kind is listed in
 // the English signature alone, as its one record is English; so is its

@@ -2,14 +2,11 @@
 
 #include <portaudio.h>
 
-#include <boost/uuid/name_generator_sha1.hpp>
-#include <boost/uuid/uuid.hpp>
-#include <boost/uuid/uuid_io.hpp>
-
 #include <algorithm>
 #include <cctype>
 
 #include "catalogs/system/devices/port_audio_stream.h"
+#include "catalogs/system_directx/name_guid.h"
 #include "common/text/guid.h"
 
 namespace Qev::directx {
@@ -25,11 +22,7 @@ constexpr boost::uuids::uuid kEndpointNamespace = {{0x5C, 0x2E, 0x8B, 0x41, 0x97
 
 std::string EndpointID(const std::string& hostName, const std::string& deviceName)
 {
-    boost::uuids::name_generator_sha1 generate(kEndpointNamespace);
-    std::string text = boost::uuids::to_string(generate(hostName + "\n" + deviceName));
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return "{" + text + "}";
+    return NameBasedGuidText(kEndpointNamespace, hostName + "\n" + deviceName);
 }
 
 bool IsGuidText(const std::string& text)
