@@ -201,6 +201,7 @@ const WrittenExample kWrittenExamples[] = {
     {QEV_MAKE_VIDEO_CAPTURE_DEMO, "video_capture_demo.qevx"},
     {QEV_MAKE_IDS_DEMO, "ids_demo.qevx"},
     {QEV_MAKE_LEAP_DEMO, "leap_demo.qevx"},
+    {QEV_MAKE_DEPTHSENSE_DEMO, "depthsense_demo.qevx"},
 };
 
 class Gallery : public ::testing::TestWithParam<WrittenExample> {};
@@ -1522,6 +1523,24 @@ TEST(LeapGallery, RunInQevConsoleThePalmGoesRoundTheSimulatedCircle)
     EXPECT_NEAR(std::hypot(x, z), Qev::leap::kSimulatedRadius, 0.01) << written;
     const double turn = static_cast<double>(Qev::leap::kSimulatedFramesPerTurn) / Qev::leap::kSimulatedFramesPerSecond;
     EXPECT_NEAR(speed, 2 * std::numbers::pi * Qev::leap::kSimulatedRadius / turn, 1.0) << written;
+}
+
+// The DepthSense example on the simulated camera (QEV_RGBD_SIMULATED=1): the
+// file holds the depth map's centre, the synthetic person 1500 mm away.
+TEST(DepthSenseGallery, RunInQevConsoleTheFileHoldsTheDepthOfTheSimulatedPerson)
+{
+    const TestFolder folder;
+    tqc::testing::ScopedEnv simulated("QEV_RGBD_SIMULATED", "1");
+    const std::string patch = folder / "depthsense_demo.qevx";
+    std::ofstream(patch, std::ios::binary) << ReadAll(std::string(QEV_EXAMPLES) + "/depthsense_demo.qevx");
+    EXPECT_THAT(LogErrorsOfConsoleRun(patch, folder, 1.0), ::testing::IsEmpty());
+
+    const std::string written = ReadAll(folder / "depthsense_demo.txt");
+    const MatrixText matrix = ParsedMatrix(written);
+    ASSERT_EQ(matrix.rows, 1) << written;
+    ASSERT_EQ(matrix.columns, 1) << written;
+    ASSERT_EQ(matrix.items.size(), 1u) << written;
+    EXPECT_EQ(matrix.items[0], 1500.0) << written;
 }
 
 // The media reader example plays what the audio example recorded: the
