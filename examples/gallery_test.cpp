@@ -1525,9 +1525,11 @@ TEST(LeapGallery, RunInQevConsoleThePalmGoesRoundTheSimulatedCircle)
     EXPECT_NEAR(speed, 2 * std::numbers::pi * Qev::leap::kSimulatedRadius / turn, 1.0) << written;
 }
 
-// The DepthSense example on the simulated camera (QEV_RGBD_SIMULATED=1): the
-// file holds the depth map's centre, the synthetic person 1500 mm away.
-TEST(DepthSenseGallery, RunInQevConsoleTheFileHoldsTheDepthOfTheSimulatedPerson)
+// The DepthSense example on the simulated camera and iisu source
+// (QEV_RGBD_SIMULATED=1): the file holds the depth map's centre, the
+// synthetic person 1500 mm away, and the users file that the one person is
+// tracked: the first user output found a user, the second none.
+TEST(DepthSenseGallery, RunInQevConsoleTheFilesHoldTheDepthAndTheUserOfTheSimulatedPerson)
 {
     const TestFolder folder;
     tqc::testing::ScopedEnv simulated("QEV_RGBD_SIMULATED", "1");
@@ -1541,6 +1543,14 @@ TEST(DepthSenseGallery, RunInQevConsoleTheFileHoldsTheDepthOfTheSimulatedPerson)
     ASSERT_EQ(matrix.columns, 1) << written;
     ASSERT_EQ(matrix.items.size(), 1u) << written;
     EXPECT_EQ(matrix.items[0], 1500.0) << written;
+
+    const std::string users = ReadAll(folder / "depthsense_demo_users.txt");
+    const MatrixText found = ParsedMatrix(users);
+    ASSERT_EQ(found.rows, 1) << users;
+    ASSERT_EQ(found.columns, 2) << users;
+    ASSERT_EQ(found.items.size(), 2u) << users;
+    EXPECT_EQ(found.items[0] + found.items[1], 1.0) << users;
+    EXPECT_EQ(found.items[0], 1.0) << users;
 }
 
 // The media reader example plays what the audio example recorded: the

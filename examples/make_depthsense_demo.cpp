@@ -7,12 +7,18 @@
 //     -> samples (image_to_matrix: 240 x 320 millimetres)
 //     -> centre (matrix_extract, integer: row 120, column 160, 1 x 1)
 //     -> file (intmatrix_to_file: "depthsense_demo.txt")
+//   tracker (IisuExtractor: skeletons of up to 4 users) .Users_1
+//     -> users (UsersDataManager: 2 outputs) .Found_Output_1, .Found_Output_2
+//     -> found (Matrix Composer: all items at once, 1 x 2)
+//     -> users_file (doublematrix_to_file: "depthsense_demo_users.txt")
 //
 // Run with QEV_RGBD_SIMULATED=1, the simulated camera shows a person standing
 // in the middle of the frame 1500 mm away before a wall at 3000 mm: the file
-// holds 1500. Without a camera the extractor offers "No Device Found" and
+// holds 1500; the simulated iisu source tracks that one person, so the
+// users file holds 1 0 (the first output found a user, the second none).
+// Without a camera the extractor offers "No Device Found" and
 // does not start. The kernel folder must have QevBaseDatatypes, QevBase,
-// QevBaseMath and QevRGB-D_DepthSense registered.
+// QevBaseMath, QevRGB-D_Common and QevRGB-D_DepthSense registered.
 // Usage: qev_make_depthsense_demo <kernel library> <output file>
 #include "examples/patch_builder.h"
 
@@ -26,6 +32,8 @@ constexpr std::int32_t kBlackAndWhite = 1;
 constexpr std::int32_t kCentreRow = 120;
 constexpr std::int32_t kCentreColumn = 160;
 constexpr std::int32_t kExtractInteger = 1;
+constexpr std::int32_t kUserOutputs = 2;
+constexpr std::int32_t kAllItemsAtOnce = 2;
 
 counted_ref<IPatch> BuildDepthSenseDemo(examples::PatchBuilder& b)
 {
@@ -50,6 +58,19 @@ counted_ref<IPatch> BuildDepthSenseDemo(examples::PatchBuilder& b)
     b.Link(p, camera, "Map_1", samples, "input_image");
     b.Link(p, samples, "output_matrix", centre, "input_matrix");
     b.Link(p, centre, "output_matrix", file, "value");
+
+    IBlock* tracker = b.Add(p, "RGB-D_DepthSense", "IisuExtractor", "tracker");
+    IBlock* users = b.Add(p, "RGB-D_Common", "UsersDataManager", "users");
+    b.SetInt(p, users, "Number_Of_Outputs", kUserOutputs);
+    IBlock* found = b.Add(p, "base", "Matrix Composer", "found");
+    b.SetInt(p, found, "mode", kAllItemsAtOnce);
+    b.SetInt(p, found, "Columns", kUserOutputs);
+    IBlock* usersFile = b.Add(p, "base", "doublematrix_to_file", "users_file");
+    b.SetString(p, usersFile, "filename", "depthsense_demo_users.txt");
+    b.Link(p, tracker, "Users_1", users, "InputData");
+    b.Link(p, users, "Found_Output_1", found, "input_00");
+    b.Link(p, users, "Found_Output_2", found, "input_01");
+    b.Link(p, found, "output", usersFile, "value");
     return patch;
 }
 

@@ -506,25 +506,6 @@ void CDepthSenseExtractor::OnChangedParameter(const std::string& id)
 
 // ---- Life ----------------------------------------------------------------------------------
 
-bool CDepthSenseExtractor::InitStream(Stream& stream, const char* outputID, std::int32_t colorModel,
-                                      std::int32_t pixelModel, std::int32_t width, std::int32_t height)
-{
-    counted<IImageInitInfo> info = NewInitInfo<IImageInitInfo>("base", "image");
-    info->SetColorModel(colorModel);
-    info->SetPixelModel(pixelModel);
-    info->SetWidth(width);
-    info->SetHeight(height);
-    stream.output = GetOutputDatatype<IImage>(outputID);
-    stream.output->Init(info.get());
-    stream.back = NewDatatype<IImage>("base", "image");
-    stream.back->Init(info.get());
-    stream.middle = NewDatatype<IImage>("base", "image");
-    stream.middle->Init(info.get());
-    std::lock_guard lock(stream.lock);
-    stream.fresh = false;
-    return true;
-}
-
 template <class Configuration, class Describe>
 bool CDepthSenseExtractor::IsSupported(const std::vector<Configuration>& supported, const Configuration& wanted,
                                        int device, const char* error, Describe&& describe)
@@ -646,10 +627,14 @@ bool CDepthSenseExtractor::OnInit()
         m_depthHeight = depth.height;
         m_imageWidth = image.width;
         m_imageHeight = image.height;
-        InitStream(m_depth, kDepthOutput, COLOR_MODEL_BW, PIXEL_MODEL_16U, depth.width, depth.height);
-        InitStream(m_uv, kUvOutput, COLOR_MODEL_YUYV, PIXEL_MODEL_32F, depth.width, depth.height);
-        InitStream(m_color, kImageOutput, m_imageFormat == kYuv422 ? COLOR_MODEL_YUYV : COLOR_MODEL_RGB,
-                   PIXEL_MODEL_8U, image.width, image.height);
+        IKernelServices* services = GetKernelServices();
+        rgbd_sensors::InitImageHandOver(m_depth, services, GetOutputDatatype<IImage>(kDepthOutput), COLOR_MODEL_BW,
+                                        PIXEL_MODEL_16U, depth.width, depth.height);
+        rgbd_sensors::InitImageHandOver(m_uv, services, GetOutputDatatype<IImage>(kUvOutput), COLOR_MODEL_YUYV,
+                                        PIXEL_MODEL_32F, depth.width, depth.height);
+        rgbd_sensors::InitImageHandOver(m_color, services, GetOutputDatatype<IImage>(kImageOutput),
+                                        m_imageFormat == kYuv422 ? COLOR_MODEL_YUYV : COLOR_MODEL_RGB, PIXEL_MODEL_8U,
+                                        image.width, image.height);
 
         std::shared_ptr<IDevice> device;
         {
@@ -685,8 +670,7 @@ bool CDepthSenseExtractor::OnStart()
         m_uvEnabled = m_uvCapture->GetValue();
         m_context->StartNodes();
         m_contextThread = boost::thread([this] { ContextThreadProc(); });
-        std::lock_guard lock(m_uv.lock);
-        m_uv.fresh = false;
+        m_uv.ClearReady();
         return true;
     } catch (const std::exception&) {
     }
@@ -701,15 +685,6 @@ void CDepthSenseExtractor::ContextThreadProc()
         if (const char* text = LoopErrorText(e.Kind()))
             NotifyError(text, MessageOf(e));
     } catch (...) {
-    }
-}
-
-void CDepthSenseExtractor::Hand(Stream& stream)
-{
-    {
-        std::lock_guard lock(stream.lock);
-        std::swap(stream.back, stream.middle);
-        stream.fresh = true;
     }
 }
 
@@ -749,7 +724,7 @@ void CDepthSenseExtractor::OnNewColorSample(const ColorSample& sample)
         NotifyError("Unknown exception\n");
         return;
     }
-    Hand(m_color);
+    m_color.Hand();
     RequestActivation();
 }
 
@@ -761,11 +736,11 @@ void CDepthSenseExtractor::OnNewDepthSample(const DepthSample& sample)
             // A map shorter than the images is a frame of another size: skipped.
             if (m_depthFormat == 1 && sample.depthMap && sample.depthPixels >= pixels) {
                 m_depth.back->CopyFromBuffer(sample.depthMap, static_cast<std::uint32_t>(2 * m_depthWidth));
-                Hand(m_depth);
+                m_depth.Hand();
             }
             if (m_uvEnabled && sample.uvMapEnabled && sample.uvMap && sample.uvPixels >= pixels) {
                 m_uv.back->CopyFromBuffer(sample.uvMap, static_cast<std::uint32_t>(8 * m_depthWidth));
-                Hand(m_uv);
+                m_uv.Hand();
             }
         }
     } catch (const CameraError& e) {
@@ -781,25 +756,16 @@ void CDepthSenseExtractor::OnNewDepthSample(const DepthSample& sample)
     RequestActivation();
 }
 
-void CDepthSenseExtractor::Publish(Stream& stream)
-{
-    std::lock_guard lock(stream.lock);
-    if (!stream.fresh || !stream.output)
-        return;
-    stream.output->Swap(stream.middle.get());
-    Stamp(stream.output);
-    stream.fresh = false;
-}
-
 bool CDepthSenseExtractor::OnExecute()
 {
     try {
+        const auto stamp = [this](IImage* output) { Stamp(output); };
         if (m_depthFormatParameter->GetValue() != 0)
-            Publish(m_depth);
+            m_depth.Publish(stamp);
         if (m_uvCapture->GetValue())
-            Publish(m_uv);
+            m_uv.Publish(stamp);
         if (m_imageFormatParameter->GetValue() != 0)
-            Publish(m_color);
+            m_color.Publish(stamp);
     } catch (...) {
     }
     return true;
@@ -840,11 +806,8 @@ void CDepthSenseExtractor::OnDone()
     } catch (...) {
     }
     m_depthNode.reset();
-    for (Stream* stream : {&m_depth, &m_color, &m_uv}) {
-        std::lock_guard lock(stream->lock);
-        stream->output = nullptr;
-        stream->fresh = false;
-    }
+    for (Stream* stream : {&m_depth, &m_color, &m_uv})
+        stream->Forget();
 }
 
 }  // namespace Qev::depthsense

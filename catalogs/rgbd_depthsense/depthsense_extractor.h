@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "catalogs/rgbd_depthsense/depthsense_camera.h"
+#include "catalogs/rgbd_depthsense/hand_over.h"
 #include "kernel/patch/counted.h"
 #include "qev/IImage.h"
 #include "qev/IScalarDatatypes.h"
@@ -61,14 +62,7 @@ protected:
     void OnDone() override;
 
 private:
-    // One output with its back and middle images, its lock and its flag.
-    struct Stream {
-        IImage* output = nullptr;
-        counted<IImage> back;
-        counted<IImage> middle;
-        std::mutex lock;
-        bool fresh = false;
-    };
+    using Stream = rgbd_sensors::HandOver<IImage>;
 
     void DeclareSensorId();
     void UpdateDevicesList();
@@ -86,8 +80,6 @@ private:
     void UnderControl(INode& node, F&& change);
     void ApplyColorSetting(const char* id, IInt* parameter, std::int32_t low, std::int32_t high,
                            void (IColorNode::*set)(std::int32_t));
-    bool InitStream(Stream& stream, const char* outputID, std::int32_t colorModel, std::int32_t pixelModel,
-                    std::int32_t width, std::int32_t height);
     // Whether the camera lists the configuration; when not, the error and
     // one warning per configuration it lists.
     template <class Configuration, class Describe>
@@ -97,8 +89,6 @@ private:
     bool OpenColorNode(const std::vector<std::shared_ptr<INode>>& nodes, int device);
     void OnNewColorSample(const ColorSample& sample);
     void OnNewDepthSample(const DepthSample& sample);
-    void Publish(Stream& stream);
-    void Hand(Stream& stream);
     void ContextThreadProc();
 
     // Parameters.

@@ -18,6 +18,7 @@
 #include "qev/IDatatypeLayouts.h"
 #include "qev/IImage.h"
 #include "qev/IImageInitInfo.h"
+#include "catalogs/rgbd_depthsense/testing/driven_sensor.h"
 #include "sdk/testing/catalog_kernel.h"
 #include "sdk/testing/parameter_events.h"
 
@@ -30,7 +31,6 @@ constexpr const char* kCatalog = "RGB-D_DepthSense";
 constexpr const char* kClass = "DepthSenseExtractor";
 constexpr const char* kNotAvailable =
     "Error: error opening the device, the requested device isn't available or isn't detected\n";
-constexpr auto kPatience = std::chrono::seconds(20);
 
 IImage& AsImage(IDatatype* datatype) { return dynamic_cast<IImage&>(*datatype); }
 
@@ -55,19 +55,6 @@ bool HasMessage(DrivenBlock& block, const std::string& part)
     for (const std::string& message : block.Messages())
         if (message.find(part) != std::string::npos)
             return true;
-    return false;
-}
-
-// Executes until the output is renewed (false after kPatience).
-bool ExecuteUntilRenewed(DrivenBlock& block, const char* output)
-{
-    const auto end = std::chrono::steady_clock::now() + kPatience;
-    while (std::chrono::steady_clock::now() < end) {
-        EXPECT_TRUE(block.Execute());
-        if (block.Renewed(output))
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
     return false;
 }
 

@@ -45,7 +45,7 @@ TEST_P(DepthSenseLanguage, GivesTheEnglishRecordsOfItsClasses)
         IDllSignature* signature = ModuleSignature(module, c.language);
         ASSERT_NE(signature, nullptr);
         auto* blocks = signature->GetBlockClassInfos();
-        ASSERT_EQ(blocks->GetCount(), 1);
+        ASSERT_EQ(blocks->GetCount(), 2);
         ILibraryObjectClassInfo* info = blocks->GetAt(0);
         EXPECT_STREQ(info->GetID(), "DepthSenseExtractor");
         EXPECT_STREQ(info->GetName(), "DepthSenseExtractor");
@@ -55,6 +55,12 @@ TEST_P(DepthSenseLanguage, GivesTheEnglishRecordsOfItsClasses)
         EXPECT_STREQ(info->GetCompany(), "RGB-D_DepthSense_company");
         EXPECT_STREQ(info->GetLicence(), "RGB-D_DepthSense_license");
         EXPECT_EQ(std::string(info->GetDescription()).rfind("Extract data from DepthSense depth sensor", 0), 0u);
+        ILibraryObjectClassInfo* iisu = blocks->GetAt(1);
+        EXPECT_STREQ(iisu->GetID(), "IisuExtractor");
+        EXPECT_STREQ(iisu->GetLibrary(), "ImageAndVideo.RGB-D Cameras.DepthSense");
+        EXPECT_EQ(iisu->GetBitmap(), 105);
+        EXPECT_EQ(std::string(iisu->GetNotes()).rfind("The block extracts the following user's joints: \"pelvis\"\n", 0),
+                  0u);
     });
 }
 
@@ -68,7 +74,7 @@ TEST(DepthSenseModule, ItsBitmapsHaveTheirSizes)
         struct Size {
             std::uint32_t id;
             std::int32_t width, height;
-        } sizes[] = {{101, 32, 32}, {103, 208, 80}};
+        } sizes[] = {{101, 32, 32}, {103, 208, 80}, {105, 208, 80}};
         for (const Size& size : sizes) {
             SCOPED_TRACE(size.id);
             const BitmapFormat format = ModuleBitmapFormat(module, size.id);

@@ -1,11 +1,12 @@
 // The registration of the module QevRGB-D_DepthSense, catalog
 // "RGB-D_DepthSense", in English, in this order: the block
-// DepthSenseExtractor, the author, the catalog, the company and the licence.
-// The block and its camera layer are in the implementation part
+// DepthSenseExtractor, the block IisuExtractor, the author, the catalog, the company and the licence.
+// The blocks, the camera layer and the middleware layer are in the implementation part
 // (QevRGB-D_DepthSense_impl.so), loaded with the first block made: the
 // kernel's start never looks for a camera.
 #include <cstdint>
 #include "catalogs/rgbd_depthsense/depthsense_extractor.h"
+#include "catalogs/rgbd_depthsense/iisu_extractor.h"
 #include "kernel/objects/registrants.h"
 #include "sdk/block_class_texts.h"
 #include "sdk/catalog_module.h"
@@ -23,10 +24,12 @@ constexpr const char* kLicence = "RGB-D_DepthSense_license";
 constexpr const char* kLibrary = "ImageAndVideo.RGB-D Cameras.DepthSense";
 constexpr std::uint32_t kCatalogBitmap = 101;
 constexpr std::uint32_t kExtractorBitmap = 103;
+constexpr std::uint32_t kIisuBitmap = 105;
 
 constexpr ModuleIcon kIcons[] = {
     {kCatalogBitmap, 32, 32, 24, icon_colours::kTeal},
     {kExtractorBitmap, 208, 80, 24, icon_colours::kBlue},
+    {kIisuBitmap, 208, 80, 24, icon_colours::kGreen},
 };
 
 // After the SDK's own start-up (priority 101).
@@ -40,6 +43,19 @@ block_class_registrant g_extractor = MakeBlockClassRegistrant(
      "connected dervices simultaneusly, each detected device can be choosen using the 'Device ID' parameter\n",
      kLibrary, kExtractorBitmap},
     kAuthor, kCompany, kLicence, &CreateClassInstance<depthsense::CDepthSenseExtractor>);
+
+block_class_registrant g_iisu = MakeBlockClassRegistrant(
+    iisu::kExtractorClassID, kEnglish,
+    {"IisuExtractor",
+     "This block extracts data from RGB-D sensor using the Iisu SDK\nAt the moment every time the sensor is moved it "
+     "has to be calibrated on the scene using the iisu SDK tools \nafter the calibration phase as long as the device "
+     "is not moved the scene remains calibrated and the users are \nautomatically detected and tracked.",
+     kLibrary, kIisuBitmap, nullptr,
+     "The block extracts the following user's joints: \"pelvis\"\n\"waist\"\n\"collar\"\n\"neck\"\n\"head\"\n"
+     "\"right_shoulder\"\n\"right_elbow\"\n\"right_wrist\"\n\"right_hand\"\n\"right_hip\"\n\"right_knee\"\n"
+     "\"right_ankle\"\n\"right_foot\"\n\"left_shoulder\"\n\"left_elbow\"\n\"left_wrist\"\n\"left_hand\"\n"
+     "\"left_hip\"\n\"left_knee\"\n\"left_ankle\"\n\"left_foot\"\n\"center_of_mass\"\n"},
+    kAuthor, kCompany, kLicence, &CreateClassInstance<iisu::CIisuExtractor>);
 
 author_registrant g_author = author_registrant(kAuthor)
     .add_language(kEnglish).name("Ilse Varga").description("Developer of the RGB-D catalogs").registrant();
