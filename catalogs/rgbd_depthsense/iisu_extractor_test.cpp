@@ -6,7 +6,10 @@
 // silhouette, and the depth and colour images.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <chrono>
+#include <filesystem>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -25,6 +28,7 @@
 #include "qev/IScalarDatatypes.h"
 #include "qev/IStringDatatypes.h"
 #include "catalogs/rgbd_depthsense/testing/driven_sensor.h"
+#include "common/files/test_folder.h"
 #include "sdk/testing/catalog_kernel.h"
 #include "sdk/testing/kernel_log.h"
 
@@ -88,8 +92,29 @@ TEST(IisuExtractor, TheFolderIsTheMiddlewaresBinFolderAndAFolderWithoutItFailsIn
                              .GetValue();
     EXPECT_EQ(folder, "/nonexistent-iisu/bin");
     EXPECT_FALSE(block.Start());
-    EXPECT_EQ(Count(block.Messages(), "Failed to get iisu handle: /nonexistent-iisu/bin/libiisu.so"), 1);
+    EXPECT_EQ(Count(block.Messages(), "Failed to get iisu handle: Cannot open \"/nonexistent-iisu/bin/libiisu.so\""),
+              1);
     block.Finish();
+}
+
+// A FIFO or a folder in the library's place is refused, never waited on.
+TEST(IisuExtractor, AFifoOrAFolderForTheLibraryIsRefused)
+{
+    for (bool fifo : {true, false}) {
+        const tqc::testing::TestFolder folder;
+        const std::string bin = folder / "bin";
+        std::filesystem::create_directory(bin);
+        const std::string library = bin + "/libiisu.so";
+        if (fifo)
+            ASSERT_EQ(::mkfifo(library.c_str(), 0600), 0);
+        else
+            std::filesystem::create_directory(library);
+        Environment environment(folder.Path().c_str(), false);
+        DrivenBlock block(kClass, kCatalog);
+        EXPECT_FALSE(block.Start());
+        EXPECT_EQ(Count(block.Messages(), fifo ? "is not a regular file" : "is a folder, not a file"), 1);
+        block.Finish();
+    }
 }
 
 TEST(IisuExtractor, TheSensorTypeAddsItsParametersAndTheThingsToTrackEnableTheCentroids)

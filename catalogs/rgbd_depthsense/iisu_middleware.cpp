@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "catalogs/rgbd_depthsense/simulated_iisu.h"
+#include "common/files/files.h"
 
 namespace Qev::iisu {
 
@@ -31,6 +32,11 @@ std::unique_ptr<IIisuHandle> OpenIisuHandle(const HandleConfiguration& configura
         return nullptr;
     }
     const std::string path = configuration.folder + "/" + kLibrary;
+    // A regular file only: a FIFO or a folder of that name is refused, never waited on.
+    if (!tqc::CheckRegularFile(path.c_str())) {
+        error = tqc::RegularFileFailureText(path);
+        return nullptr;
+    }
     void* library = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!library) {
         const char* reason = ::dlerror();
