@@ -215,3 +215,58 @@ TEST(IisuExtractor, WithoutBlobOutputTheUserCarriesAnEmptyBlob)
 }
 
 }  // namespace iisu_extractor_test
+
+namespace iisu_extractor_test {
+
+// Stored patches: one saved with the PrimeSense sensor loads its three
+// parameters back with their values; one saved with the DepthSense sensor
+// has none of them.
+TEST(StoredIisuExtractor, ThePrimeSenseParametersAreLoadedBackWithTheirSensorType)
+{
+    Environment environment(nullptr, false);
+    const tqc::testing::TestFolder folder;
+    for (std::int32_t sensor : {1, 0}) {
+        SCOPED_TRACE(sensor);
+        RunningPatch patch;
+        IBlock* tracker = patch.Add(kCatalog, kClass, "tracker");
+        ASSERT_TRUE(SetInt(tracker, "SensorType", sensor));
+        ASSERT_TRUE(SetInt(tracker, "ThingsToTrack", 3));
+        if (sensor == 1) {
+            ASSERT_TRUE(SetParameter(tracker, "GlobalMirror", "bool", [](IDatatype* d) {
+                dynamic_cast<IBool&>(*d).SetValue(true);
+            }));
+        }
+        Held<IPatch> loaded = SavedAndLoaded(patch.Patch(), folder / ("tracker" + std::to_string(sensor) + ".qevx"));
+        IBlock* copy = Labelled(*loaded.get(), "tracker");
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(ParameterInt(copy, "SensorType"), sensor);
+        EXPECT_EQ(ParameterInt(copy, "ThingsToTrack"), 3);
+        auto* parameters = Pins(copy).GetParameters();
+        EXPECT_EQ(parameters->Contains("GlobalMirror"), sensor == 1);
+        EXPECT_EQ(parameters->Contains("FrameSync"), sensor == 1);
+        if (sensor == 1) {
+            EXPECT_TRUE(dynamic_cast<IBool&>(*parameters->GetItem("GlobalMirror")->GetDatatype()).GetValue());
+        }
+    }
+}
+
+// A stored DepthSense extractor keeps its formats and settings.
+TEST(StoredDepthSenseExtractor, ItsSettingsAreLoadedBack)
+{
+    ::unsetenv("QEV_RGBD_SIMULATED");
+    const tqc::testing::TestFolder folder;
+    RunningPatch patch;
+    IBlock* camera = patch.Add(kCatalog, "DepthSenseExtractor", "camera");
+    ASSERT_TRUE(SetInt(camera, "Image_Format", 3));
+    ASSERT_TRUE(SetInt(camera, "Color_Hue", -4));
+    ASSERT_TRUE(SetInt(camera, "Depth_Size", 4));
+    Held<IPatch> loaded = SavedAndLoaded(patch.Patch(), folder / "camera.qevx");
+    IBlock* copy = Labelled(*loaded.get(), "camera");
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(ParameterInt(copy, "Image_Format"), 3);
+    EXPECT_EQ(ParameterInt(copy, "Color_Hue"), -4);
+    EXPECT_EQ(ParameterInt(copy, "Depth_Size"), 4);
+    EXPECT_EQ(ParameterInt(copy, "Sensor_ID"), 0);
+}
+
+}  // namespace iisu_extractor_test
