@@ -50,6 +50,22 @@ constexpr std::int32_t kPrimeSense = 1;
 constexpr std::int32_t kSceneReference = 1;
 constexpr double kAmplitudeThreshold = 50;
 
+// The parameters' groups in the editor.
+constexpr std::int32_t kSourceGroup = 2;
+constexpr std::int32_t kSensorGroup = 3;
+constexpr std::int32_t kTrackingGroup = 4;
+struct ParameterGroup {
+    const char* id;
+    std::int32_t group;
+};
+constexpr ParameterGroup kGroups[] = {
+    {kSensorType, kSourceGroup},      {kDepthFps, kSourceGroup},      {kImageFormat, kSourceGroup},
+    {kDepthFormat, kSourceGroup},     {kUsers, kTrackingGroup},       {kThings, kTrackingGroup},
+    {kCoordsReference, kTrackingGroup}, {kOutputBlob, kTrackingGroup}, {kCentroidsNumber, kTrackingGroup},
+    {kConfidence, kTrackingGroup},    {kSmoothing, kTrackingGroup},   {kMirror, kSensorGroup},
+    {kAlign, kSensorGroup},           {kFrameSync, kSensorGroup},
+};
+
 constexpr std::int32_t kStatusPresent = 3;
 constexpr std::int32_t kStatusTracked = 5;
 constexpr std::int32_t kFrameTimeoutMilliseconds = 2000;
@@ -152,6 +168,7 @@ void CIisuExtractor::InitSignature()
                               0.99)),
         kDefaultSmoothing);
     AddSensorParameters();
+    SetGroups();
 
     RegisterKernelOutput(pin_info(kUsersOutput).name("Tracked_Users_1")
                              .description("Labeled set of tracked users.\n Use the Zidave Vari Dozivur block to "
@@ -215,6 +232,13 @@ void CIisuExtractor::AddSensorParameters()
         false);
 }
 
+void CIisuExtractor::SetGroups()
+{
+    for (const ParameterGroup& row : kGroups)
+        if (IParameterPinSignature* parameter = FindParameterSignature(row.id))
+            parameter->SetGroupIndex(row.group);
+}
+
 void CIisuExtractor::RemoveSensorParameters()
 {
     if (m_sensorType->GetValue() != 0)
@@ -231,6 +255,7 @@ void CIisuExtractor::OnChangedParameter(const std::string& id)
     if (id == kSensorType) {
         RemoveSensorParameters();
         AddSensorParameters();
+        SetGroups();
         FireSignatureChanged();
     } else if (id == kThings) {
         const std::int32_t things = m_things->GetValue();

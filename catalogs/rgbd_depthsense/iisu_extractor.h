@@ -67,6 +67,7 @@ private:
 
     void AddSensorParameters();
     void RemoveSensorParameters();
+    void SetGroups();
     void SetParameterOrWarn(const char* path, double value);
     bool InitImages(Stream<IImage>& stream, const char* module, const char* outputID, std::int32_t colorModel,
                     std::int32_t pixelModel, std::int32_t& width, std::int32_t& height);

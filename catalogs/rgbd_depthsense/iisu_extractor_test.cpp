@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "catalogs/rgbd_common/datatypes/k_user_interfaces.h"
@@ -129,6 +130,12 @@ TEST(IisuExtractor, TheSensorTypeAddsItsParametersAndTheThingsToTrackEnableTheCe
         ASSERT_TRUE(HasParameter(block, id)) << id;
         EXPECT_FALSE(dynamic_cast<IBool&>(*Pins(block.Block()).GetParameters()->GetItem(id)->GetDatatype()).GetValue());
     }
+    const std::vector<std::pair<const char*, std::int32_t>> groups = {
+        {"iisuInitFolder", 0}, {"SensorType", 2}, {"DepthFPS", 2}, {"Number_Of_Users", 4},
+        {"SkeletonSmoothing", 4}, {"GlobalMirror", 3}, {"FrameSync", 3},
+    };
+    for (const auto& [id, group] : groups)
+        EXPECT_EQ(Pins(block.Block()).GetParameters()->GetItem(id)->GetGroupIndex(), group) << id;
     ASSERT_TRUE(block.SetInt("SensorType", 0));
     EXPECT_FALSE(HasParameter(block, "GlobalMirror"));
 
