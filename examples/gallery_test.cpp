@@ -207,6 +207,7 @@ const WrittenExample kWrittenExamples[] = {
     {QEV_MAKE_EPIX_DEMO, "epix_demo.qevx"},
     {QEV_MAKE_DECKLINK_DEMO, "decklink_demo.qevx"},
     {QEV_MAKE_LEAP_DEMO, "leap_demo.qevx"},
+    {QEV_MAKE_DEPTHSENSE_DEMO, "depthsense_demo.qevx"},
 };
 
 class Gallery : public ::testing::TestWithParam<WrittenExample> {};
@@ -1577,6 +1578,34 @@ TEST(LeapGallery, RunInQevConsoleThePalmGoesRoundTheSimulatedCircle)
     EXPECT_NEAR(std::hypot(x, z), Qev::leap::kSimulatedRadius, 0.01) << written;
     const double turn = static_cast<double>(Qev::leap::kSimulatedFramesPerTurn) / Qev::leap::kSimulatedFramesPerSecond;
     EXPECT_NEAR(speed, 2 * std::numbers::pi * Qev::leap::kSimulatedRadius / turn, 1.0) << written;
+}
+
+// The DepthSense example on the simulated camera and iisu source
+// (QEV_RGBD_SIMULATED=1): the file holds the depth map's centre, the
+// synthetic person 1500 mm away, and the users file that the one person is
+// tracked: the first user output found a user, the second none.
+TEST(DepthSenseGallery, RunInQevConsoleTheFilesHoldTheDepthAndTheUserOfTheSimulatedPerson)
+{
+    const TestFolder folder;
+    tqc::testing::ScopedEnv simulated("QEV_RGBD_SIMULATED", "1");
+    const std::string patch = folder / "depthsense_demo.qevx";
+    std::ofstream(patch, std::ios::binary) << ReadAll(std::string(QEV_EXAMPLES) + "/depthsense_demo.qevx");
+    EXPECT_THAT(LogErrorsOfConsoleRun(patch, folder, 1.0), ::testing::IsEmpty());
+
+    const std::string written = ReadAll(folder / "depthsense_demo.txt");
+    const MatrixText matrix = ParsedMatrix(written);
+    ASSERT_EQ(matrix.rows, 1) << written;
+    ASSERT_EQ(matrix.columns, 1) << written;
+    ASSERT_EQ(matrix.items.size(), 1u) << written;
+    EXPECT_EQ(matrix.items[0], 1500.0) << written;
+
+    const std::string users = ReadAll(folder / "depthsense_demo_users.txt");
+    const MatrixText found = ParsedMatrix(users);
+    ASSERT_EQ(found.rows, 1) << users;
+    ASSERT_EQ(found.columns, 2) << users;
+    ASSERT_EQ(found.items.size(), 2u) << users;
+    EXPECT_EQ(found.items[0] + found.items[1], 1.0) << users;
+    EXPECT_EQ(found.items[0], 1.0) << users;
 }
 
 // The media reader example plays what the audio example recorded: the

@@ -3,6 +3,7 @@
 // keeps them, and the step that puts them into the registrant's entry of that
 // language.
 #include <cstdint>
+#include <utility>
 
 #include "kernel/objects/registrants.h"
 
@@ -28,6 +29,25 @@ inline object_class_language<block_class_registrant>& FillBlockClassTexts(
     if (texts.notes)
         entry.notes(texts.notes);
     return entry;
+}
+
+}  // namespace Qev
+
+namespace Qev {
+
+// A block class of one author, company and licence with its texts in one
+// language and its factory: what most modules' tables of classes declare.
+inline block_class_registrant MakeBlockClassRegistrant(const char* id, std::int32_t language,
+                                                       const BlockClassTexts& texts, const char* author,
+                                                       const char* company, const char* licence,
+                                                       block_class_registrant::factory_function factory)
+{
+    block_class_registrant registrant(id);
+    FillBlockClassTexts(registrant.add_language(language), texts);
+    registrant.authors().add(author);
+    registrant.companies().add(company);
+    registrant.licences().add(licence);
+    return std::move(registrant.factory(std::move(factory)));
 }
 
 }  // namespace Qev
