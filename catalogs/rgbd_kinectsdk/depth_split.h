@@ -14,6 +14,10 @@ inline constexpr std::int32_t kPlayerCount = 6;
 void SplitDepth(const std::uint16_t* source, std::int32_t sourceStep, std::uint16_t* depth, std::int32_t depthStep,
                 std::uint16_t* player, std::int32_t playerStep, std::int32_t width, std::int32_t height);
 
+// The player index alone (raw & 7), rows as above.
+void ExtractPlayerIndex(const std::uint16_t* source, std::int32_t sourceStep, std::uint16_t* player,
+                        std::int32_t playerStep, std::int32_t width, std::int32_t height);
+
 struct LabelBounds {
     std::int32_t count = 0;
     std::int32_t minX = 0, minY = 0, maxX = 0, maxY = 0;

@@ -637,8 +637,7 @@ void CKinectExtractorSDK::DepthThread()
                 if (m_blob) {
                     {
                         std::lock_guard lock(m_blobLock);
-                        for (std::size_t i = 0; i < m_playerMap.size(); ++i)
-                            m_playerMap[i] = static_cast<std::uint16_t>(raw[i] & 7);
+                        ExtractPlayerIndex(raw, rowBytes, m_playerMap.data(), rowBytes, width, height);
                     }
                     if (m_skeletonTypeValue == 1)
                         m_skeletonNextFrame.Set();
