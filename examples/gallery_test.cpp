@@ -20,6 +20,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <numbers>
 #include <regex>
 #include <sstream>
@@ -201,6 +202,7 @@ const WrittenExample kWrittenExamples[] = {
     {QEV_MAKE_VIDEO_CAPTURE_DEMO, "video_capture_demo.qevx"},
     {QEV_MAKE_IDS_DEMO, "ids_demo.qevx"},
     {QEV_MAKE_LEAP_DEMO, "leap_demo.qevx"},
+    {QEV_MAKE_KINECT1_DEMO, "kinect1_demo.qevx"},
 };
 
 class Gallery : public ::testing::TestWithParam<WrittenExample> {};
@@ -1924,6 +1926,8 @@ struct ServedExample {
     const char* seconds;
     // Each output read ("<label> <output>") and the pattern its value matches.
     std::vector<std::pair<std::string, std::string>> reads;
+    // The switch of the simulated device the patch runs on, when it needs one.
+    const char* simulatedSwitch = nullptr;
 };
 
 void PrintTo(const ServedExample& example, std::ostream* out) { *out << example.patch; }
@@ -2061,6 +2065,14 @@ const ServedExample kServedExamples[] = {
     // The Animazoo skeleton moved to its hip, turned a quarter about y and
     // projected on XY, against the turn worked out by hand.
     {"skeleton_manipulator_demo.qevx", "0.5", {{"projected output", ProjectedAnimazooPattern()}}},
+    // The simulated sensor's person, the only user, its head 650 mm up at
+    // 2.5 m among its 20 joints.
+    {"kinect1_demo.qevx",
+     "1",
+     {{"users User_Label_1", "\"User_1\""},
+      {"users User_Label_2", "\"No Data\""},
+      {"joints output", "\"20\n[\\s\\S]*\nhead\n\\(\\s*0\\.00;650\\.00;2500\\.00\\)\n[\\s\\S]*"}},
+     "QEV_RGBD_SIMULATED"},
 };
 
 class ServedGallery : public ::testing::TestWithParam<ServedExample> {};
@@ -2069,6 +2081,9 @@ TEST_P(ServedGallery, ReadThroughTheTestClientItsOutputsHoldWhatItComputed)
 {
     const ServedExample& example = GetParam();
     const TestFolder folder;
+    std::optional<tqc::testing::ScopedEnv> simulated;
+    if (example.simulatedSwitch)
+        simulated.emplace(example.simulatedSwitch, "1");
     std::filesystem::copy_file(std::string(QEV_EXAMPLES) + "/" + example.patch, folder / example.patch);
     const std::string port = std::to_string(Qev::remote::testing::FreeTcpPort());
     tqc::testing::TestProcess server({QEV_CONSOLE, "--rcf-server", "--nowindow", "--console-log", "--server-port", port,
