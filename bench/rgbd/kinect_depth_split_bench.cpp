@@ -46,7 +46,7 @@ std::vector<std::uint16_t> Frame()
 }
 
 struct Blobs {
-    std::array<LabelBounds, kPlayerCount> bounds;
+    std::vector<LabelBounds> bounds;
     std::array<std::vector<std::uint8_t>, kPlayerCount> masks;
 };
 
@@ -59,7 +59,7 @@ struct Extractor {
     void Run(const std::vector<std::uint16_t>& raw)
     {
         SplitDepth(raw.data(), kWidth * 2, depth.data(), kWidth * 2, player.data(), kWidth * 2, kWidth, kHeight);
-        blobs.bounds = FindLabelBounds(player.data(), kWidth * 2, bytes.data(), kWidth, kWidth, kHeight);
+        blobs.bounds = FindPlayerBounds(player.data(), kWidth * 2, bytes.data(), kWidth, kWidth, kHeight);
         for (int s = 0; s < kPlayerCount; ++s) {
             const LabelBounds& b = blobs.bounds[static_cast<std::size_t>(s)];
             const int w = b.maxX - b.minX, h = b.maxY - b.minY;

@@ -5,6 +5,7 @@
 #include <exception>
 #include <utility>
 
+#include "catalogs/rgbd_common/quaternion_euler.h"
 #include "catalogs/rgbd_kinectsdk/depth_split.h"
 #include "catalogs/rgbd_kinectsdk/joint_labels.h"
 #include "catalogs/rgbd_kinectsdk/skeleton_smoothing.h"
@@ -62,30 +63,6 @@ pin_info Combo(const char* id, const char* name, const char* description, const 
     pin_info info = ComboParameterInfo(id, name, description, items);
     info.design_time(true).run_time(runTime);
     return info;
-}
-
-// Bank, heading and attitude (radians) of a rotation quaternion.
-struct EulerAngles {
-    double bank = 0, heading = 0, attitude = 0;
-};
-EulerAngles QuaternionToEuler(double x, double y, double z, double w)
-{
-    constexpr double kHalfPi = 1.57079632679489661923;
-    const double test = x * y + z * w;
-    const double unit = x * x + y * y + z * z + w * w;
-    EulerAngles angles;
-    if (test > 0.499 * unit) {
-        angles.heading = 2.0 * std::atan2(static_cast<float>(x), static_cast<float>(w));
-        angles.attitude = kHalfPi;
-    } else if (test < -0.499 * unit) {
-        angles.heading = -2.0 * std::atan2(static_cast<float>(x), static_cast<float>(w));
-        angles.attitude = -kHalfPi;
-    } else {
-        angles.heading = std::atan2(2 * y * w - 2 * x * z, x * x - y * y - z * z + w * w);
-        angles.attitude = std::asin(2 * test / unit);
-        angles.bank = std::atan2(2 * x * w - 2 * y * z, -x * x + y * y - z * z + w * w);
-    }
-    return angles;
 }
 
 void AddCopy(ILabelledSet& set, const std::string& label, IDatatype* item)
@@ -716,7 +693,7 @@ void CKinectExtractorSDK::ReadSkeletons()
                 m_point3D->SetPoint(joint.x * kMillimetresPerMetre, joint.y * kMillimetresPerMetre,
                                     joint.z * kMillimetresPerMetre);
                 const NuiVector& q = bones[static_cast<std::size_t>(j)].absoluteRotation;
-                const EulerAngles angles = QuaternionToEuler(q.x, q.y, q.z, q.w);
+                const rgbd::EulerAngles angles = rgbd::QuaternionToEuler(q.x, q.y, q.z, q.w);
                 I3DRotate& rotation = *interface_cast<I3DRotate>(m_point3D.get());
                 rotation.SetAngleX(angles.bank);
                 rotation.SetAngleY(angles.heading);
@@ -735,8 +712,8 @@ void CKinectExtractorSDK::ExtractBlobs()
         std::lock_guard lock(m_blobLock);
         m_labels.swap(m_playerMap);
     }
-    const std::array<LabelBounds, kPlayerCount> bounds =
-        FindLabelBounds(m_labels.data(), width * 2, m_labelBytes.data(), width, width, height);
+    const std::vector<LabelBounds> bounds =
+        FindPlayerBounds(m_labels.data(), width * 2, m_labelBytes.data(), width, width, height);
     for (std::int32_t s = 1; s <= kPlayerCount; ++s) {
         Slot& slot = m_slots[static_cast<std::size_t>(s)];
         IBlob2D* blob = slot.user->GetBlob();

@@ -27,9 +27,9 @@
 
 #include "catalogs/rgbd_common/datatypes/k_user_interfaces.h"
 #include "catalogs/rgbd_kinectsdk/sensor/nui_runtime.h"
-#include "catalogs/rgbd_kinectsdk/sensor/wait_event.h"
+#include "catalogs/rgbd_common/wait_event.h"
 #include "catalogs/rgbd_kinectsdk/stream_formats.h"
-#include "catalogs/rgbd_kinectsdk/user_numbering.h"
+#include "catalogs/rgbd_common/user_numbering.h"
 #include "qev/IGeometric3D.h"
 #include "qev/IImage.h"
 #include "qev/ILabelledSet.h"
@@ -38,6 +38,8 @@
 #include "sdk/catalog_block.h"
 
 namespace Qev::kinect {
+
+using rgbd::CUserNumbering;
 
 inline constexpr std::int32_t kSlotCount = 7;
 inline constexpr std::int32_t kMotorAngleLimit = 27;

@@ -16,15 +16,16 @@
 #include "catalogs/rgbd_kinectsdk/kinect_extractor_sdk.h"
 #include "catalogs/rgbd_kinectsdk/sensor/nui_runtime.h"
 #include "catalogs/rgbd_kinectsdk/sensor/simulated_sensor.h"
-#include "catalogs/rgbd_kinectsdk/sensor/wait_event.h"
+#include "catalogs/rgbd_common/wait_event.h"
 #include "catalogs/rgbd_kinectsdk/skeleton_smoothing.h"
 #include "catalogs/rgbd_kinectsdk/stream_formats.h"
-#include "catalogs/rgbd_kinectsdk/user_numbering.h"
+#include "catalogs/rgbd_common/user_numbering.h"
 
 namespace kinect_sdk_logic_test {
 
 using namespace Qev;
 using namespace Qev::kinect;
+using Qev::rgbd::CUserNumbering;
 
 // ---- Formats and flags ---------------------------------------------------------------------
 
@@ -109,7 +110,8 @@ TEST(LabelBoundsOf, EachPlayerCountsItsPixelsAndBounds)
                                                0, 0, 0, 0, 0, 0,  //
                                                3, 3, 3, 0, 0, 0};
     std::vector<std::uint8_t> bytes(24, 99);
-    const auto bounds = FindLabelBounds(labels.data(), 12, bytes.data(), 6, 6, 4);
+    const auto bounds = FindPlayerBounds(labels.data(), 12, bytes.data(), 6, 6, 4);
+    ASSERT_EQ(bounds.size(), 6u);
     EXPECT_EQ(bytes[4], 7);
     EXPECT_EQ(bytes[9], 2);
     const LabelBounds& one = bounds[0];

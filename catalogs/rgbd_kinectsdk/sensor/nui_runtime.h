@@ -11,9 +11,11 @@
 #include <cstdint>
 #include <memory>
 
+#include "catalogs/rgbd_common/wait_event.h"
+
 namespace Qev::kinect {
 
-class CWaitEvent;
+using rgbd::CWaitEvent;
 
 inline constexpr std::int32_t kNuiOk = 0;
 inline constexpr std::int32_t kNuiFail = -1;

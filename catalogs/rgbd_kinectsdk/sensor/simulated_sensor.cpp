@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "catalogs/rgbd_kinectsdk/sensor/wait_event.h"
+#include "catalogs/rgbd_common/wait_event.h"
 
 namespace Qev::kinect {
 

@@ -1,8 +1,8 @@
-#include "catalogs/rgbd_kinectsdk/user_numbering.h"
+#include "catalogs/rgbd_common/user_numbering.h"
 
 #include <set>
 
-namespace Qev::kinect {
+namespace Qev::rgbd {
 
 CUserNumbering::Pass CUserNumbering::Update(const std::vector<std::int32_t>& slots)
 {
@@ -45,4 +45,4 @@ void CUserNumbering::Reset()
     m_next = 1;
 }
 
-}  // namespace Qev::kinect
+}  // namespace Qev::rgbd

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-namespace Qev::kinect {
+namespace Qev::rgbd {
 
 class CUserNumbering {
 public:
@@ -29,4 +29,4 @@ private:
     std::int32_t m_next = 1;
 };
 
-}  // namespace Qev::kinect
+}  // namespace Qev::rgbd

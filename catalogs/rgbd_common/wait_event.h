@@ -10,7 +10,7 @@
 #include <mutex>
 #include <vector>
 
-namespace Qev::kinect {
+namespace Qev::rgbd {
 
 class CWaitEvent {
 public:
@@ -44,4 +44,4 @@ private:
     std::vector<Waiter*> m_waiters;
 };
 
-}  // namespace Qev::kinect
+}  // namespace Qev::rgbd

@@ -1,8 +1,8 @@
-#include "catalogs/rgbd_kinectsdk/sensor/wait_event.h"
+#include "catalogs/rgbd_common/wait_event.h"
 
 #include <algorithm>
 
-namespace Qev::kinect {
+namespace Qev::rgbd {
 
 void CWaitEvent::Set()
 {
@@ -81,4 +81,4 @@ std::size_t CWaitEvent::WaitAny(std::initializer_list<CWaitEvent*> events)
     return found;
 }
 
-}  // namespace Qev::kinect
+}  // namespace Qev::rgbd
