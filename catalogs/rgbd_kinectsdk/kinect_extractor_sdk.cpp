@@ -5,6 +5,7 @@
 #include <exception>
 #include <utility>
 
+#include "catalogs/rgbd_common/extractor_support.h"
 #include "catalogs/rgbd_common/quaternion_euler.h"
 #include "catalogs/rgbd_kinectsdk/depth_split.h"
 #include "catalogs/rgbd_kinectsdk/joint_labels.h"
@@ -12,7 +13,6 @@
 #include "qev/IImageInitInfo.h"
 #include "qev/IInitInfos.h"
 #include "qev/IKernelEventDispatcher.h"
-#include "sdk/combo_parameters.h"
 
 namespace Qev::kinect {
 
@@ -40,7 +40,6 @@ constexpr const char* kFace2D = "Face_2D_Coords";
 constexpr const char* kFace3D = "Face_3D_Coords";
 constexpr const char* kFaceUnits = "Face_Animation_Units";
 
-constexpr const char* kNoKinect = "No Kinect Found";
 // The only combo a stored signature is checked against by its item count.
 constexpr std::int32_t kAudioFormatItems = 6;
 constexpr std::int32_t kPositionOnlyLabelDivisorX = 320;
@@ -57,38 +56,17 @@ const char* const kAnimationUnitsDescription =
     "lip_corner_depressor: 0=neutral; -1=very happy smile; +1=very sad frown\nouter_brow_raiser: 0=neutral; "
     "-1=fully lowered as a very sad face; +1=raised as in an expression of deep surprise\n";
 
-pin_info Combo(const char* id, const char* name, const char* description, const std::vector<std::string>& items,
-               bool runTime)
-{
-    pin_info info = ComboParameterInfo(id, name, description, items);
-    info.design_time(true).run_time(runTime);
-    return info;
-}
 
-void AddCopy(ILabelledSet& set, const std::string& label, IDatatype* item)
-{
-    const counted<ILabelledSet::iterator_type> added(set.AddItem(label.c_str(), item));
-}
 
 }  // namespace
 
-std::vector<std::string> DeclaredSensorItems(std::int32_t sensors)
-{
-    if (sensors <= 0)
-        return {kNoKinect};
-    std::vector<std::string> items{"None"};
-    for (std::int32_t k = 1; k <= sensors; ++k)
-        items.push_back("Kinect " + std::to_string(k));
-    return items;
-}
+std::vector<std::string> DeclaredSensorItems(std::int32_t sensors) { return rgbd::SensorItems(sensors); }
 
 std::vector<std::string> RefreshedSensorItems(std::int32_t sensors)
 {
     // Item 0 reads "No Kinect Found" after every refresh, with or without
     // sensors: the same choice means no sensor whichever way it came.
-    std::vector<std::string> items = DeclaredSensorItems(sensors);
-    items[0] = kNoKinect;
-    return items;
+    return rgbd::SensorItems(sensors, rgbd::kNoSensorItem);
 }
 
 std::int32_t RefreshedSensorValue(std::int32_t previous, std::int32_t sensors)
@@ -128,12 +106,7 @@ void CKinectExtractorSDK::DeclareKinectID()
         NotifyError("Error Enumerating Kinects\n");
         sensors = 0;
     }
-    m_kinectID = RegisterIntParameter(
-        Combo(kKinectID, "Kinect ID",
-              "The ID of the connected Kinect\nWarning: if more than one Kinect is used ensure that the Kinects are "
-              "connected on different usb buses\n",
-              DeclaredSensorItems(sensors), false),
-        sensors > 0 ? 1 : 0);
+    m_kinectID = RegisterIntParameter(rgbd::SensorIDCombo(DeclaredSensorItems(sensors)), sensors > 0 ? 1 : 0);
     m_sensorIndex = m_kinectID->GetValue() - 1;
 }
 
@@ -157,12 +130,7 @@ void CKinectExtractorSDK::DeclareAudioBuffers()
 
 void CKinectExtractorSDK::InitSignature()
 {
-    RegisterParameter(pin_info(kUpdateDevices)
-                          .name("Update Devices List")
-                          .description("Updates the list of connected Kinects")
-                          .trigger_type()
-                          .design_time(true)
-                          .run_time(false));
+    RegisterParameter(rgbd::UpdateDevicesTrigger());
     m_updateDevices = GetParameterDatatype<ITrigger>(kUpdateDevices);
     DeclareKinectID();
     pin_info motor(kMotorAngle);
@@ -170,28 +138,28 @@ void CKinectExtractorSDK::InitSignature()
     motor.int_domain(true).lower_bound(-kMotorAngleLimit, true).upper_bound(kMotorAngleLimit, true);
     m_motorAngle = RegisterIntParameter(motor, 0);
     m_sensorMode = RegisterIntParameter(
-        Combo(kSensorMode, "Sensor Mode",
+        rgbd::DesignCombo(kSensorMode, "Sensor Mode",
               "The mode in whitch the sensor will work, if set to near mode the active area for user tracking will "
               "be closer to the sensor.\nWARNING\n the near mode works only on Kinect For Windows sensors so if a "
               "Kinect for Xbox sensor is used the near mode will be ignored",
               {"Normal Mode", "Near Mode"}, true),
         0);
     m_depthFormat = RegisterIntParameter(
-        Combo(kDepthMapFormat, "DepthMap Format", "The format of the Depthmap generated",
+        rgbd::DesignCombo(kDepthMapFormat, "DepthMap Format", "The format of the Depthmap generated",
               {"Don't Capture DepthMap", "80X60@30FPS and user blobs", "320X240@30FPS and user blobs",
                "640X480@30FPS"},
               false),
         kDefaultDepthMapFormat);
     m_imageFormat = RegisterIntParameter(
-        Combo(kImageFormat, "Image Format", "The format of the Image captured",
+        rgbd::DesignCombo(kImageFormat, "Image Format", "The format of the Image captured",
               {"Don't Capture Image", "640X480@30FPS", "Infrared 640X480@30FPS", "1280X960@12FPS"}, false),
         kDefaultImageFormat);
     m_skeletonType = RegisterIntParameter(
-        Combo(kSkeletonType, "Skeleton Type", "The type of the Skeleton generated",
+        rgbd::DesignCombo(kSkeletonType, "Skeleton Type", "The type of the Skeleton generated",
               {"No Skeleton Tracking", "Blob Only", "Upper Body Only / Sit Mode", "Whole Body"}, false),
         kDefaultSkeletonType);
     m_smoothQuantity = RegisterIntParameter(
-        Combo(kSmoothQuantity, "Smooth Quantity",
+        rgbd::DesignCombo(kSmoothQuantity, "Smooth Quantity",
               "The type of smoothing applied to the skeleton during tracking, using an high smoothing may cause "
               "delays during the tracking",
               {"No Smoothing", "Very Low Smoothing - Low Latency", "Low Smoothing - Low Latency",
@@ -199,7 +167,7 @@ void CKinectExtractorSDK::InitSignature()
               true),
         kDefaultSmoothQuantity);
     m_faceType = RegisterIntParameter(
-        Combo(kFaceType, "Face Tracking",
+        rgbd::DesignCombo(kFaceType, "Face Tracking",
               "If set to single face tracking the block will directly output a single face tracking result using "
               "three outputs, otherwise if this parameter is set to Multiple face tracking each tracke face will be "
               "associated to a user and the face data can be extracted using the 'ZidaveVariDozivurBlock'",
@@ -207,7 +175,7 @@ void CKinectExtractorSDK::InitSignature()
               false),
         0);
     m_audioFormat = RegisterIntParameter(
-        Combo(kAudioFormat, "Audio Format",
+        rgbd::DesignCombo(kAudioFormat, "Audio Format",
               "The parameters of the audio extracted, if optibeam is used the sensor will try to infer the position "
               "of the audio source and output it",
               {"Don't Capture Audio", "Single Channel AEC", "OptiBeam Only", "OptiBeam Array And AEC",
@@ -215,11 +183,7 @@ void CKinectExtractorSDK::InitSignature()
               false),
         0);
 
-    RegisterKernelOutput(pin_info(kOutputUsers)
-                             .name("Tracked_Users")
-                             .description("Labeled set of tracked users.\n Use the 'ZidaveVariDozivur' block to "
-                                          "extract the data from the labelled set"),
-                         "labeled_set");
+    RegisterOutput(rgbd::UsersOutput());
     RegisterOutput(pin_info(kOutputImage).name("Webcam_Image").description("The image captured by the camera").image_type());
     RegisterOutput(pin_info(kOutputDepth)
                        .name("DepthMap")
@@ -231,11 +195,7 @@ void CKinectExtractorSDK::InitSignature()
                                     "4 audio channels in raw mode or 1 audio channel in one of the others modes,\n "
                                     "please notethat the sample rate of the audio source is 16000 samples per second")
                        .pcm_audio_buffer_type());
-    RegisterKernelOutput(pin_info(kOutputBeamAngle)
-                             .name("Audio Beam Angle")
-                             .description("The direction of the source of an audio stream expressed in degrees with "
-                                          "respect to the Kinect sensor"),
-                         "double");
+    RegisterOutput(rgbd::BeamAngleOutput());
 }
 
 void CKinectExtractorSDK::TakeParameters()
@@ -298,11 +258,7 @@ void CKinectExtractorSDK::RefreshDevices()
         NotifyError("Error Enumerating Kinects\n");
         sensors = 0;
     }
-    const std::vector<std::string> items = RefreshedSensorItems(sensors);
-    IComboDatatypeLayout* combo = GetComboLayout(kKinectID);
-    combo->SetItemCount(static_cast<std::int32_t>(items.size()));
-    for (std::size_t i = 0; i < items.size(); ++i)
-        combo->SetItem(static_cast<std::int32_t>(i), items[i].c_str());
+    rgbd::SetComboItems(*GetComboLayout(kKinectID), RefreshedSensorItems(sensors));
     m_kinectID->SetValue(0);
     m_kinectID->SetValue(RefreshedSensorValue(previous, sensors));
 }
@@ -319,12 +275,10 @@ void CKinectExtractorSDK::OnChangedParameter(const std::string& id)
         RefreshDevices();
         if (!m_kinectID)
             return;
-        if (auto* events = dynamic_cast<IKernelEventDispatcher*>(GetEventDispatcher()))
-            events->FireComboItemsChanged(this, kKinectID, GetComboLayout(kKinectID));
+        rgbd::AnnounceSensorList(*this, GetEventDispatcher(), kKinectID, GetComboLayout(kKinectID));
         NotifyParameterValueChanged(kKinectID, m_kinectID);
     } else if (id == kAudioBufferSize) {
-        if (m_audioBufferSize && m_audioBufferSize->GetValue() < kMinimumAudioBufferSize)
-            m_audioBufferSize->SetValue(kMinimumAudioBufferSize);
+        rgbd::HoldAtLeast(m_audioBufferSize, kMinimumAudioBufferSize);
     } else if (id == kSensorMode) {
         if (m_initialised && m_sensor && m_depth.format.enabled && m_depth.handle >= 0)
             m_sensor->ImageStreamSetImageFrameFlags(m_depth.handle, m_sensorMode->GetValue() == 1 ? kNuiNearMode : 0);
@@ -450,22 +404,9 @@ void CKinectExtractorSDK::InitUsers()
     }
 }
 
-template <class F>
-bool CKinectExtractorSDK::Reporting(F&& step)
-{
-    try {
-        return step();
-    } catch (const IException& e) {
-        NotifyError("%s", e.GetDescription());
-    } catch (const std::exception& e) {
-        NotifyError("%s\n", e.what());
-    }
-    return false;
-}
-
 bool CKinectExtractorSDK::OnInit()
 {
-    return Reporting([this] {
+    return rgbd::PostingFailures(*this, [this] {
         Reset();
         m_runtime = OpenNuiRuntime();
         m_sensorIndex = m_kinectID->GetValue() - 1;
@@ -525,7 +466,7 @@ bool CKinectExtractorSDK::OnInit()
 
 bool CKinectExtractorSDK::OnStart()
 {
-    return Reporting([this] {
+    return rgbd::PostingFailures(*this, [this] {
         if (!m_sensor)
             return false;
         if (m_color.format.enabled) {
@@ -745,24 +686,15 @@ void CKinectExtractorSDK::ExtractBlobs()
 bool CKinectExtractorSDK::UpdateUsers()
 {
     std::lock_guard lock(m_usersLock);
-    m_usersBack->Clear();
-    std::vector<std::int32_t> seen;
+    std::vector<rgbd::SeenUser> seen;
     for (std::int32_t s = 1; s <= kPlayerCount; ++s) {
-        const Slot& slot = m_slots[static_cast<std::size_t>(s)];
-        if (slot.inLabelMap || slot.positionOnly || slot.skeletonTracked || slot.faceTracked)
-            seen.push_back(s);
-    }
-    const CUserNumbering::Pass pass = m_numbering.Update(seen);
-    for (std::int32_t number : pass.newNumbers)
-        NotifyDebug("Kinect %d: New User %d\n", SensorNumber(), number);
-    for (const auto& [s, number] : pass.users) {
         Slot& slot = m_slots[static_cast<std::size_t>(s)];
+        if (!slot.inLabelMap && !slot.positionOnly && !slot.skeletonTracked && !slot.faceTracked)
+            continue;
         slot.user->SetStatus(slot.skeletonTracked ? kUserTracking : kUserDetected);
-        AddCopy(*m_usersBack, "User_" + std::to_string(number), slot.user.get());
+        seen.push_back({s, slot.user.get()});
     }
-    for (std::int32_t number : pass.lostNumbers)
-        NotifyDebug("Kinect %d: Lost User %d\n", SensorNumber(), number);
-    return m_usersBack->GetCount() > 0;
+    return rgbd::PublishUsers(*this, SensorNumber(), m_numbering, *m_usersBack, seen) > 0;
 }
 
 bool CKinectExtractorSDK::OnExecute()

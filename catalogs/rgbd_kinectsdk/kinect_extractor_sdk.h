@@ -94,10 +94,6 @@ private:
         counted<IK_User> user;
     };
 
-    // The step's answer; an exception out of it is posted as an error and
-    // answers false.
-    template <class F>
-    bool Reporting(F&& step);
     static void OnDeviceStatus(std::int32_t, const char*, const char*, void* block);
     void RefreshDevices();
     void DeclareKinectID();

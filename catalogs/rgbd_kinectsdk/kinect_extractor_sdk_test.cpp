@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "catalogs/rgbd_common/datatypes/k_user_interfaces.h"
+#include "catalogs/rgbd_common/testing/extractor_fixture.h"
 #include "common/files/test_folder.h"
 #include "qev/IBlockLayoutOperations.h"
 #include "qev/IBlob2D.h"
@@ -29,37 +30,11 @@ using namespace Qev::testing;
 constexpr const char* kCatalog = "RGB-D_KinectSdk";
 constexpr const char* kClass = "KinectExtractorSDK";
 
-void Simulated(bool on)
-{
-    if (on)
-        ::setenv("QEV_RGBD_SIMULATED", "1", 1);
-    else
-        ::unsetenv("QEV_RGBD_SIMULATED");
-}
-
-std::vector<std::string> Items(DrivenBlock& block, const char* id)
-{
-    auto& layout = dynamic_cast<IComboDatatypeLayout&>(
-        *dynamic_cast<IBlockLayoutOperations&>(*block.Operations().GetLayout()).GetParameterLayout(id));
-    std::vector<std::string> items;
-    for (std::int32_t i = 0; i < layout.GetItemCount(); ++i)
-        items.push_back(layout.GetItem(i));
-    return items;
-}
-
-bool HasMessage(DrivenBlock& block, const std::string& part)
-{
-    for (const std::string& message : block.Messages())
-        if (message.find(part) != std::string::npos)
-            return true;
-    return false;
-}
-
 TEST(KinectExtractorSDK, WithoutASensorOffersNoneAndFailsAtInit)
 {
-    Simulated(false);
+    SimulatedSensors(false);
     DrivenBlock block(kClass, kCatalog);
-    EXPECT_EQ(Items(block, "Kinect_ID"), std::vector<std::string>{"No Kinect Found"});
+    EXPECT_EQ(ComboItems(block, "Kinect_ID"), std::vector<std::string>{"No Kinect Found"});
     EXPECT_EQ(block.GetInt("Kinect_ID"), 0);
     EXPECT_EQ(OutputIDs(block.Block()), (std::vector<std::string>{"Output_users", "Output_image", "Output_deptmap",
                                                                    "Output_audio", "Audio_beam_angle"}));
@@ -70,33 +45,33 @@ TEST(KinectExtractorSDK, WithoutASensorOffersNoneAndFailsAtInit)
 
 TEST(KinectExtractorSDK, TheSimulatedSensorIsListedAndARefreshKeepsTheChoice)
 {
-    Simulated(true);
+    SimulatedSensors(true);
     DrivenBlock block(kClass, kCatalog);
-    EXPECT_EQ(Items(block, "Kinect_ID"), (std::vector<std::string>{"None", "Kinect 1"}));
+    EXPECT_EQ(ComboItems(block, "Kinect_ID"), (std::vector<std::string>{"None", "Kinect 1"}));
     EXPECT_EQ(block.GetInt("Kinect_ID"), 1);
     EXPECT_TRUE(block.FireTrigger("Update_devices_list"));
-    EXPECT_EQ(Items(block, "Kinect_ID"), (std::vector<std::string>{"No Kinect Found", "Kinect 1"}));
+    EXPECT_EQ(ComboItems(block, "Kinect_ID"), (std::vector<std::string>{"No Kinect Found", "Kinect 1"}));
     EXPECT_EQ(block.GetInt("Kinect_ID"), 1);
-    Simulated(false);
+    SimulatedSensors(false);
     EXPECT_TRUE(block.FireTrigger("Update_devices_list"));
-    EXPECT_EQ(Items(block, "Kinect_ID"), std::vector<std::string>{"No Kinect Found"});
+    EXPECT_EQ(ComboItems(block, "Kinect_ID"), std::vector<std::string>{"No Kinect Found"});
     EXPECT_EQ(block.GetInt("Kinect_ID"), 0);
 }
 
 TEST(KinectExtractorSDK, KinectIDZeroWithASensorFailsWithSensorNumberZero)
 {
-    Simulated(true);
+    SimulatedSensors(true);
     DrivenBlock block(kClass, kCatalog);
     EXPECT_TRUE(block.SetInt("Kinect_ID", 0));
     EXPECT_FALSE(block.Start());
     EXPECT_TRUE(HasMessage(block, "Kinect 0: Error initializing Kinect\n"));
     block.Finish();
-    Simulated(false);
+    SimulatedSensors(false);
 }
 
 TEST(KinectExtractorSDK, FaceAndAudioChoicesDeclareTheirPins)
 {
-    Simulated(false);
+    SimulatedSensors(false);
     DrivenBlock block(kClass, kCatalog);
     const int before = block.signatureChanges;
     EXPECT_TRUE(block.SetInt("Face_Type", 1));
@@ -137,7 +112,7 @@ ILabelledSet& UsersOnceSeen(DrivenBlock& block)
 
 TEST(KinectExtractorSDK, TheSimulatedPersonIsUserOneWithJointsBlobAndDepth)
 {
-    Simulated(true);
+    SimulatedSensors(true);
     DrivenBlock block(kClass, kCatalog);
     ASSERT_TRUE(block.Start());
     ILabelledSet& users = UsersOnceSeen(block);
@@ -171,12 +146,12 @@ TEST(KinectExtractorSDK, TheSimulatedPersonIsUserOneWithJointsBlobAndDepth)
     EXPECT_EQ(DepthAt(depth, 5, 5), 3500);
     EXPECT_TRUE(HasMessage(block, "Kinect 1: New User 1\n"));
     block.Finish();
-    Simulated(false);
+    SimulatedSensors(false);
 }
 
 TEST(KinectExtractorSDK, NoBlobAt640x480AndTheDepthStaysRaw)
 {
-    Simulated(true);
+    SimulatedSensors(true);
     DrivenBlock block(kClass, kCatalog);
     block.SetInt("DepthMap_Format", 3);
     block.SetInt("Skeleton_Type", 1);
@@ -191,13 +166,13 @@ TEST(KinectExtractorSDK, NoBlobAt640x480AndTheDepthStaysRaw)
     EXPECT_EQ(depth.GetWidth(), 640);
     EXPECT_EQ(dynamic_cast<ILabelledSet&>(*block.Output("Output_users")).GetCount(), 0);
     block.Finish();
-    Simulated(false);
+    SimulatedSensors(false);
 }
 
 TEST(KinectExtractorSDK, APatchSavedWithASensorKeepsItsValuesWithoutOne)
 {
     tqc::testing::TestFolder folder;
-    Simulated(true);
+    SimulatedSensors(true);
     RunningPatch patch;
     IBlock* block = patch.Add(kCatalog, kClass, "kinect");
     EXPECT_TRUE(SetInt(block, "DepthMap_Format", 1));
@@ -207,7 +182,7 @@ TEST(KinectExtractorSDK, APatchSavedWithASensorKeepsItsValuesWithoutOne)
     EXPECT_TRUE(SetInt(block, "Motor_angle", -12));
     EXPECT_TRUE(SetInt(block, "Audio_Format", 3));
     EXPECT_TRUE(SetInt(block, "Audio_Buffer_Size", 2048));
-    Simulated(false);
+    SimulatedSensors(false);
     const Held<IPatch> loaded = SavedAndLoaded(patch.Patch(), folder / "kinect.qevx");
     IBlock* reloaded = Labelled(*loaded.get(), "kinect");
     ASSERT_NE(reloaded, nullptr);

@@ -8,6 +8,7 @@
 #include "catalogs/rgbd_kinectsdk/joint_labels.h"
 #include "catalogs/rgbd_kinectsdk/kinect_extractor_sdk.h"
 #include "common/base/export.h"
+#include "catalogs/rgbd_common/extractor_registration.h"
 #include "kernel/objects/registrants.h"
 #include "sdk/block_class_texts.h"
 #include "sdk/catalog_module.h"
@@ -17,7 +18,7 @@ namespace {
 
 using namespace Qev;
 
-constexpr std::int32_t kEnglish = 1033;
+constexpr std::int32_t kEnglish = rgbd::kExtractorLanguage;
 constexpr const char* kCatalogID = "RGB-D_KinectSdk";
 constexpr const char* kAuthor = "RGB-D_KinectSdk_author";
 constexpr const char* kCompany = "RGB-D_KinectSdk_company";
@@ -70,30 +71,16 @@ catalog_class_registrant g_catalog = catalog_class_registrant(kCatalogID)
     .add_language(kEnglish).name("KinectSDK").description("Kinect blocks that use Microsoft Kinect SDK")
         .bitmap(kCatalogBitmap).registrant();
 
-author_registrant g_author = author_registrant(kAuthor)
-    .add_language(kEnglish).name("Ilse Varga").description("Developer of the RGB-D catalogs").registrant();
+constexpr rgbd::ExtractorRecords kRecords{kAuthor, kCompany, kLicence, "Kinect SDK catalog licence"};
+author_registrant g_author = rgbd::ExtractorAuthor(kRecords);
+company_registrant g_company = rgbd::ExtractorCompany(kRecords);
+licence_registrant g_licence = rgbd::ExtractorLicence(kRecords);
 
-company_registrant g_company = company_registrant(kCompany)
-    .add_language(kEnglish).name("Sorvel").description("Sorvel Laboratories, RGB-D sensing group").registrant();
-
-licence_registrant g_licence = licence_registrant(kLicence)
-    .add_language(kEnglish).name("Kinect SDK catalog licence")
-        .description("This software may be used, copied and redistributed, with or without modification, under "
-                     "the terms of the licence that comes with Qevra.").registrant();
-
-block_class_registrant MakeExtractor()
-{
-    block_class_registrant registrant("KinectExtractorSDK");
-    FillBlockClassTexts(registrant.add_language(kEnglish),
-                        {"KinectExtractorSDK", kDescription.c_str(), "ImageAndVideo.RGB-D Cameras.MicrosoftSDK",
-                         static_cast<std::int32_t>(kBlockBitmap), nullptr, kNotes.c_str()});
-    registrant.authors().add(kAuthor);
-    registrant.companies().add(kCompany);
-    registrant.licences().add(kLicence);
-    return std::move(registrant.factory(&CreateClassInstance<kinect::CKinectExtractorSDK>));
-}
-
-block_class_registrant g_extractor = MakeExtractor();
+block_class_registrant g_extractor =
+    rgbd::ExtractorBlock("KinectExtractorSDK",
+                         {"KinectExtractorSDK", kDescription.c_str(), "ImageAndVideo.RGB-D Cameras.MicrosoftSDK",
+                          static_cast<std::int32_t>(kBlockBitmap), nullptr, kNotes.c_str()},
+                         kRecords, &CreateClassInstance<kinect::CKinectExtractorSDK>);
 
 }  // namespace
 
