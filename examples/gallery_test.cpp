@@ -203,6 +203,7 @@ const WrittenExample kWrittenExamples[] = {
     {QEV_MAKE_IDS_DEMO, "ids_demo.qevx"},
     {QEV_MAKE_LEAP_DEMO, "leap_demo.qevx"},
     {QEV_MAKE_KINECT1_DEMO, "kinect1_demo.qevx"},
+    {QEV_MAKE_KINECT2_DEMO, "kinect2_demo.qevx"},
 };
 
 class Gallery : public ::testing::TestWithParam<WrittenExample> {};
@@ -2072,6 +2073,14 @@ const ServedExample kServedExamples[] = {
      {{"users User_Label_1", "\"User_1\""},
       {"users User_Label_2", "\"No Data\""},
       {"joints output", "\"20\n[\\s\\S]*\nhead\n\\(\\s*0\\.00;650\\.00;2500\\.00\\)\n[\\s\\S]*"}},
+     "QEV_RGBD_SIMULATED"},
+    // The second-generation sensor's person, the only user, its 21 tracked
+    // joints (finger tips and thumbs inferred) with the head 650 mm up at 2.5 m.
+    {"kinect2_demo.qevx",
+     "1",
+     {{"users User_Label_1", "\"User_1\""},
+      {"users User_Label_2", "\"No Data\""},
+      {"joints output", "\"21\n[\\s\\S]*\nhead\n\\(\\s*0\\.00;650\\.00;2500\\.00\\)\n[\\s\\S]*"}},
      "QEV_RGBD_SIMULATED"},
 };
 
