@@ -1,10 +1,10 @@
 // The Kinect SDK 2 extractor's colour conversion of a 1920 x 1080 YUY2
 // frame into RGB, beside OpenCV's cvtColor(COLOR_YUV2RGB_YUY2) on the same
-// frame. The two use their own coefficients (the extractor the sensor
+// frame, on one thread and on OpenCV's pool. The two use their own coefficients (the extractor the sensor
 // library's YUV, OpenCV the studio-range YCbCr), so only their cost is
 // compared; before timing, a grey frame (U = V = 128) must come out grey
 // from the extractor, or the case is skipped with an error.
-// Names: kinect2_yuy2_rgb/1920x1080/<extractor|opencv>.
+// Names: kinect2_yuy2_rgb/1920x1080/<extractor|opencv_1_thread|opencv_threads>.
 #include <benchmark/benchmark.h>
 
 #include <opencv2/core.hpp>
@@ -53,6 +53,7 @@ void BM_Extractor(benchmark::State& state)
 
 void BM_OpenCV(benchmark::State& state)
 {
+    cv::setNumThreads(static_cast<int>(state.range(0)));
     std::vector<std::uint8_t> yuy2 = Frame();
     const cv::Mat source(kHeight, kWidth, CV_8UC2, yuy2.data());
     cv::Mat rgb(kHeight, kWidth, CV_8UC3);
@@ -64,7 +65,9 @@ void BM_OpenCV(benchmark::State& state)
 }
 
 BENCHMARK(BM_Extractor)->Name("kinect2_yuy2_rgb/1920x1080/extractor")->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_OpenCV)->Name("kinect2_yuy2_rgb/1920x1080/opencv")->Unit(benchmark::kMicrosecond);
+// OpenCV on one thread, as the extractor converts, and on its default pool.
+BENCHMARK(BM_OpenCV)->Name("kinect2_yuy2_rgb/1920x1080/opencv_1_thread")->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpenCV)->Name("kinect2_yuy2_rgb/1920x1080/opencv_threads")->Arg(-1)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace kinect2_yuy2_bench
 

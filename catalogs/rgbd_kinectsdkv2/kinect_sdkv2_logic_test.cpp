@@ -33,6 +33,24 @@ TEST(Yuy2ToRgb, ConvertsEachPairWithItsSharedChroma)
     EXPECT_EQ(rgb, expected);
 }
 
+TEST(Yuy2ToRgb, RowsOfSixteenPixelsAndMoreGiveWhatEachPairGives)
+{
+    // 37 pairs of every kind of chroma: 32 pixels go 16 at a time, the rest
+    // pair by pair; each pair must come out as it does alone.
+    std::vector<std::uint8_t> yuy2(37 * 4);
+    for (std::size_t i = 0; i < yuy2.size(); ++i)
+        yuy2[i] = static_cast<std::uint8_t>((i * 97 + 13) % 256);
+    std::vector<std::uint8_t> row(37 * 6);
+    Yuy2ToRgb(yuy2.data(), 37 * 4, row.data(), 37 * 6, 74, 1);
+    for (std::size_t p = 0; p < 37; ++p) {
+        std::uint8_t alone[6];
+        Yuy2ToRgb(yuy2.data() + 4 * p, 4, alone, 6, 2, 1);
+        EXPECT_EQ(std::vector<std::uint8_t>(row.begin() + 6 * p, row.begin() + 6 * p + 6),
+                  std::vector<std::uint8_t>(alone, alone + 6))
+            << "pair " << p;
+    }
+}
+
 TEST(BodyIndexBlobs, NoBodyIs255AndASinglePixelIsABoxOfNoSize)
 {
     // 5 x 3: body 0 a 2 x 2 square, body 3 one pixel, 255 nobody.

@@ -1,7 +1,7 @@
 #pragma once
 // Packed YUY2 (Y0 U Y1 V per two pixels) into 8-bit RGB: R = Y + 1.140 V,
 // G = Y - 0.394 U - 0.581 V, B = Y + 2.032 U with U and V taken about 128,
-// in 16-bit fixed point, each rounded and held within 0 .. 255. Pixels go in pairs: an odd last
+// in 13-bit fixed point, each rounded and held within 0 .. 255. Pixels go in pairs: an odd last
 // column is left as it is.
 #include <cstdint>
 
