@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
+#include <limits>
 #include <chrono>
 #include <cstdint>
 #include <ostream>
@@ -12,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "catalogs/rgbd_kinectsdk/audio_fifo.h"
 #include "catalogs/rgbd_kinectsdk/depth_split.h"
 #include "catalogs/rgbd_kinectsdk/kinect_extractor_sdk.h"
 #include "catalogs/rgbd_kinectsdk/sensor/nui_runtime.h"
@@ -312,6 +315,61 @@ TEST(SensorLayer, WithoutTheSwitchThereIsNoSensor)
     ASSERT_EQ(OpenNuiRuntime()->GetSensorCount(&count), kNuiOk);
     EXPECT_EQ(count, 1);
     ::unsetenv("QEV_RGBD_SIMULATED");
+}
+
+// ---- Audio FIFO ----------------------------------------------------------------------------
+
+TEST(AudioFifo, BuffersOf1024SamplesTwiceMakeBlocksOf2048BytesEvery64Ms)
+{
+    const AudioSizes sizes = AudioFifoSizes(1024, 1, 2);
+    EXPECT_EQ(sizes.blockBytes, 2048);
+    EXPECT_EQ(sizes.fifoBytes, 4096);
+    // 16 000 samples of 2 bytes a second: one block of 1024 samples is 64 ms.
+    EXPECT_EQ(1024 * 1000 / 16000, 64);
+
+    CAudioFifo fifo(sizes.blockBytes, sizes.fifoBytes);
+    std::vector<std::uint8_t> pass(640);  // 20 ms of audio
+    std::int32_t blocks = 0, losses = 0;
+    std::vector<std::uint8_t> first;
+    for (int i = 0; i < 10; ++i) {  // 200 ms
+        for (std::size_t b = 0; b < pass.size(); ++b)
+            pass[b] = static_cast<std::uint8_t>(i * 640 + b);
+        fifo.Push(pass.data(), 640, [&](const std::uint8_t* block) {
+            if (blocks++ == 0)
+                first.assign(block, block + 2048);
+        }, [&](std::int32_t) { ++losses; });
+    }
+    EXPECT_EQ(blocks, 3);  // 6400 bytes: three blocks of 2048, 256 left
+    EXPECT_EQ(fifo.Fill(), 6400 - 3 * 2048);
+    EXPECT_EQ(losses, 0);
+    EXPECT_EQ(first[641], static_cast<std::uint8_t>(640 + 1));  // in arrival order
+}
+
+TEST(AudioFifo, APassLargerThanTheFreeSpaceAfterADeliveryLosesTheRestOnce)
+{
+    CAudioFifo fifo(2048, 4096);
+    std::vector<std::uint8_t> bytes(8000, 1);
+    std::int32_t blocks = 0;
+    std::vector<std::int32_t> lost;
+    const auto deliver = [&](const std::uint8_t*) { ++blocks; };
+    const auto loss = [&](std::int32_t n) { lost.push_back(n); };
+    fifo.Push(bytes.data(), 3000, deliver, loss);  // 3000 held: one block out, 952 held
+    EXPECT_EQ(blocks, 1);
+    EXPECT_EQ(fifo.Fill(), 952);
+    fifo.Push(bytes.data(), 8000, deliver, loss);  // fills, delivers once, fills again, the rest lost
+    EXPECT_EQ(blocks, 2);
+    EXPECT_EQ(fifo.Fill(), 4096);
+    EXPECT_EQ(lost, std::vector<std::int32_t>{8000});
+}
+
+TEST(FloatToPcm16, ConvertsWithClippingInsteadOfCopyingTheBytes)
+{
+    const float samples[] = {0.0f, 0.5f, -0.5f, 1.0f, -1.0f, 1.5f, -2.0f, 1e-5f, std::numeric_limits<float>::quiet_NaN()};
+    std::int16_t out[9] = {};
+    FloatToPcm16(samples, 9, out);
+    const std::int16_t expected[] = {0, 16384, -16384, 32767, -32768, 32767, -32768, 0, 0};
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(out[i], expected[i]) << "sample " << i;
 }
 
 }  // namespace kinect_sdk_logic_test

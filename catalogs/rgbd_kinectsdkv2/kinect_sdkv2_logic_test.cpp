@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "catalogs/rgbd_common/label_blobs.h"
+#include "catalogs/rgbd_kinectsdkv2/beam_audio.h"
 #include "catalogs/rgbd_kinectsdkv2/sensor/kinect2_runtime.h"
 #include "catalogs/rgbd_kinectsdkv2/sensor/simulated_kinect2.h"
 #include "catalogs/rgbd_kinectsdkv2/yuy2_rgb.h"
@@ -102,6 +103,57 @@ TEST(SimulatedKinect2, SignalsFramesOfThePersonAndItsBody)
     EXPECT_EQ(frame.data[0], kNoBody);
     EXPECT_EQ(people[0].joints[21].state, kJointInferred);
     sensor->Close();
+}
+
+TEST(BeamAudio, SubFramesOf256MakeBuffersOf640OnTheThirdAndTheFifth)
+{
+    CBeamStaging staging(640);
+    std::vector<double> output(640, -1);
+    std::vector<float> frame(256);
+    std::vector<std::int32_t> fills, completions;
+    float next = 0;
+    std::vector<std::int32_t> lost;
+    for (int event = 1; event <= 5; ++event) {
+        for (float& sample : frame)
+            sample = next++;
+        bool completed = false;
+        staging.Append(frame.data(), 256, completed, output.data(), [&](std::int32_t n) { lost.push_back(n); });
+        fills.push_back(staging.Fill());
+        if (completed) {
+            completions.push_back(event);
+            // Each buffer holds the samples in order: 0 .. 639, then 640 .. 1279.
+            EXPECT_EQ(output.front(), completions.size() == 1 ? 0.0 : 640.0);
+            EXPECT_EQ(output.back(), completions.size() == 1 ? 639.0 : 1279.0);
+        }
+    }
+    EXPECT_EQ(fills, (std::vector<std::int32_t>{256, 512, 128, 384, 0}));
+    EXPECT_EQ(completions, (std::vector<std::int32_t>{3, 5}));
+    EXPECT_TRUE(lost.empty());
+}
+
+TEST(BeamAudio, OneBufferAnEventTheRestStagedAndWhatPasses2nLost)
+{
+    CBeamStaging staging(640);
+    std::vector<double> output(640);
+    std::vector<float> frame(512, 1.0f);
+    std::vector<std::int32_t> lost;
+    bool completed = false;
+    const auto loss = [&](std::int32_t n) { lost.push_back(n); };
+    for (int sub = 0; sub < 6; ++sub)  // 3072 samples in one event
+        staging.Append(frame.data(), 512, completed, output.data(), loss);
+    EXPECT_TRUE(completed);
+    EXPECT_EQ(staging.Fill(), 1280);  // 2n
+    // 3072 = 640 out + 1280 staged + 1152 lost, over the last sub-frames.
+    std::int32_t total = 0;
+    for (std::int32_t n : lost)
+        total += n;
+    EXPECT_EQ(total, 3072 - 640 - 1280);
+}
+
+TEST(BeamAudio, HalfARadianIsItsSinglePrecisionDegrees)
+{
+    EXPECT_EQ(BeamDegrees(0.5f), 28.64788818359375);
+    EXPECT_EQ(BeamDegrees(0.0f), 0.0);
 }
 
 }  // namespace kinect_sdkv2_logic_test
