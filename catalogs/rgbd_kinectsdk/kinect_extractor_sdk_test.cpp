@@ -99,13 +99,15 @@ std::uint16_t DepthAt(IImage& depth, std::int32_t row, std::int32_t column)
     return reinterpret_cast<const std::uint16_t*>(bytes + static_cast<std::ptrdiff_t>(depth.GetStep()) * row)[column];
 }
 
-// The users set once it holds a user, Execute after Execute (up to 20 s).
+// The users set once it holds a user with its silhouette (a skeleton frame
+// may come before the first depth frame), Execute after Execute (up to 20 s).
 ILabelledSet& UsersOnceSeen(DrivenBlock& block)
 {
     auto& users = dynamic_cast<ILabelledSet&>(*block.Output("Output_users"));
     EXPECT_TRUE(RunningPatch::WaitFor([&] {
         block.Execute();
-        return users.GetCount() > 0;
+        auto* user = users.GetCount() > 0 ? dynamic_cast<IK_User*>(users.GetItem("User_1")) : nullptr;
+        return user && user->GetBlob() && user->GetBlob()->GetPixelCount() > 0;
     }));
     return users;
 }

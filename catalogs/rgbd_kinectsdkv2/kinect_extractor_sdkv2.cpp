@@ -10,6 +10,7 @@
 #include "catalogs/rgbd_kinectsdkv2/joint_labels.h"
 #include "catalogs/rgbd_kinectsdkv2/yuy2_rgb.h"
 #include "qev/IBlob2D.h"
+#include "qev/IAudioBufferInitInfo.h"
 #include "qev/IImageInitInfo.h"
 #include "qev/IInitInfos.h"
 #include "qev/IKernelEventDispatcher.h"
@@ -52,6 +53,7 @@ constexpr StreamTexts kStreamTexts[kK2StreamCount] = {
     {"Error opening ir stream\n", "Error starting Kinect: failed to get ir stream\n"},
     {"Error opening body stream\n", "Error starting Kinect: failed to get body stream\n"},
     {"Error opening body index stream\n", "Error starting Kinect: failed to get body index stream\n"},
+    {"Error opening audio stream\n", "Error starting Kinect: failed to get audio stream\n"},
 };
 
 }  // namespace
@@ -226,6 +228,13 @@ void CKinectExtractorSDKV2::Reset()
     m_numbering.Reset();
     m_point2D = counted<IPoint2DDouble>();
     m_point3D = counted<IGeometricPoint3DDouble>();
+    m_audioSamplesPerBuffer = 256;
+    m_staging.reset();
+    m_audioOutput = nullptr;
+    m_audioBack = counted<IAudioBuffer>();
+    m_beamOutput = nullptr;
+    m_beamAngle = m_beamConfidence = 0;
+    m_completed.clear();
 }
 
 void CKinectExtractorSDKV2::InitImage(K2Stream kind, const char* outputID, std::int32_t colorModel,
@@ -305,6 +314,23 @@ bool CKinectExtractorSDKV2::OnInit()
         }
         m_depthWidth = At(K2Stream::kDepth).size.width;
         m_depthHeight = At(K2Stream::kDepth).size.height;
+
+        Stream& audio = At(K2Stream::kAudio);
+        if (m_audioFormat->GetValue() != 0) {
+            audio.on = true;
+            m_audioSamplesPerBuffer = m_audioBufferSize ? m_audioBufferSize->GetValue() : kDefaultAudioBufferSize;
+            m_staging.emplace(m_audioSamplesPerBuffer);
+            m_completed.assign(static_cast<std::size_t>(m_audioSamplesPerBuffer), 0.0);
+        }
+        counted<IAudioBufferInitInfo> audioInfo = NewInitInfo<IAudioBufferInitInfo>("base", "audio_buffer");
+        audioInfo->SetSamplingRate(kAudioRate);
+        audioInfo->SetSamplesPerChannel(m_audioSamplesPerBuffer);
+        audioInfo->SetChannels(1);
+        m_audioOutput = GetOutputDatatype<IAudioBuffer>(kOutputAudio);
+        m_audioOutput->Init(audioInfo.get());
+        m_audioBack = NewDatatype<IAudioBuffer>("base", "audio_buffer");
+        m_audioBack->Init(audioInfo.get());
+        m_beamOutput = GetOutputDatatype<IDouble>(kOutputBeamAngle);
 
         const std::int32_t skeleton = m_skeletonType->GetValue();
         if (skeleton > 0) {
@@ -388,6 +414,7 @@ void CKinectExtractorSDKV2::StreamThread(K2Stream kind)
             switch (kind) {
             case K2Stream::kBody: published = OnBodies() > 0; break;
             case K2Stream::kBodyIndex: published = OnBodyIndex() > 0 && !At(K2Stream::kBody).on; break;
+            case K2Stream::kAudio: published = OnAudio(); break;
             default: published = OnImage(kind); break;
             }
             if (!published)
@@ -533,6 +560,31 @@ std::int32_t CKinectExtractorSDKV2::RebuildUsers(bool blobsOnly)
     return rgbd::PublishUsers(*this, SensorNumber(), m_numbering, *m_usersBack, seen);
 }
 
+bool CKinectExtractorSDKV2::OnAudio()
+{
+    if (m_sensor->AcquireBeamSubFrames(&m_subFrames) != kK2Ok) {
+        NotifyError("%s\n", "Error getting audio frame");
+        return false;
+    }
+    bool completed = false;
+    Stream& audio = At(K2Stream::kAudio);
+    for (const K2BeamSubFrame& sub : m_subFrames) {
+        if (sub.samples.empty())
+            continue;
+        std::lock_guard lock(audio.lock);
+        const auto k = static_cast<std::int32_t>(sub.samples.size());
+        m_beamAngle = BeamDegrees(sub.beamAngle);
+        m_beamConfidence = sub.beamAngleConfidence;
+        const bool before = completed;
+        m_staging->Append(sub.samples.data(), k, completed, m_completed.data(), [this](std::int32_t lost) {
+            NotifyWarning("Kinect2 %d: Lost audio data %d\n", SensorNumber(), lost);
+        });
+        if (completed && !before)
+            m_audioBack->SetChannelData(0, m_completed.data());
+    }
+    return completed;
+}
+
 bool CKinectExtractorSDKV2::OnExecute()
 {
     try {
@@ -547,6 +599,18 @@ bool CKinectExtractorSDKV2::OnExecute()
                 stream.output->Swap(stream.back.get());
             }
             stream.output->SetCreationTime(now);
+        }
+        Stream& audio = At(K2Stream::kAudio);
+        if (audio.on && m_audioOutput && audio.ready.IsSet()) {
+            audio.ready.Reset();
+            {
+                std::lock_guard lock(audio.lock);
+                m_audioOutput->Swap(m_audioBack.get());
+                m_beamOutput->SetValue(m_beamAngle);
+                m_beamOutput->SetReliability(m_beamConfidence);
+            }
+            m_audioOutput->SetCreationTime(now);
+            m_beamOutput->SetCreationTime(now);
         }
         if (m_users && m_usersReady.IsSet()) {
             m_usersReady.Reset();

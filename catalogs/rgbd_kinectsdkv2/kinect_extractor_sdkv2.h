@@ -16,18 +16,23 @@
 //   Audio_Buffer_Size (>= 640).
 // Outputs: Output_users (labeled_set of RGB-D_Common K_User, "User_" + id),
 //   Output_image (RGB 1920 x 1080), Output_depthmap and Output_irmap
-//   (16-bit 512 x 424), Output_audio, Audio_beam_angle.
+//   (16-bit 512 x 424), Output_audio (the beam's samples in buffers of
+//   Audio_Buffer_Size at 16 kHz), Audio_beam_angle (degrees, with the
+//   beam's confidence).
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "catalogs/rgbd_common/datatypes/k_user_interfaces.h"
 #include "catalogs/rgbd_common/user_numbering.h"
+#include "catalogs/rgbd_kinectsdkv2/beam_audio.h"
 #include "catalogs/rgbd_kinectsdkv2/sensor/kinect2_runtime.h"
+#include "qev/IAudioBuffer.h"
 #include "qev/IGeometric3D.h"
 #include "qev/IImage.h"
 #include "qev/ILabelledSet.h"
@@ -93,6 +98,7 @@ private:
     std::int32_t OnBodies();
     std::int32_t OnBodyIndex();
     std::int32_t RebuildUsers(bool blobsOnly);
+    bool OnAudio();
 
     std::shared_ptr<IKinect2Runtime> m_runtime;
     std::recursive_mutex m_devicesLock;
@@ -126,6 +132,17 @@ private:
     counted<IPoint2DDouble> m_point2D;
     counted<IGeometricPoint3DDouble> m_point3D;
     std::array<K2Body, kBodyCount> m_bodies{};
+    // Audio: n samples a buffer, the staging, the buffer behind the output,
+    // the beam angle (degrees) and its confidence, under the audio lock.
+    std::int32_t m_audioSamplesPerBuffer = 256;
+    std::optional<CBeamStaging> m_staging;
+    IAudioBuffer* m_audioOutput = nullptr;
+    counted<IAudioBuffer> m_audioBack;
+    IDouble* m_beamOutput = nullptr;
+    double m_beamAngle = 0;
+    double m_beamConfidence = 0;
+    std::vector<double> m_completed;
+    std::vector<K2BeamSubFrame> m_subFrames;
 };
 
 }  // namespace Qev::kinect2

@@ -6,6 +6,7 @@
 // and Stop joining every stream thread.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -14,6 +15,7 @@
 #include "catalogs/rgbd_common/datatypes/k_user_interfaces.h"
 #include "catalogs/rgbd_common/testing/extractor_fixture.h"
 #include "catalogs/rgbd_kinectsdkv2/sensor/simulated_kinect2.h"
+#include "qev/IAudioBuffer.h"
 #include "qev/IBlob2D.h"
 #include "qev/IBlockLayoutOperations.h"
 #include "qev/IDatatypeLayouts.h"
@@ -21,6 +23,7 @@
 #include "qev/IImage.h"
 #include "qev/ILabelledSet.h"
 #include "qev/IPoint2DDouble.h"
+#include "qev/IScalarDatatypes.h"
 #include "sdk/testing/catalog_kernel.h"
 
 namespace kinect_extractor_sdkv2_test {
@@ -55,13 +58,15 @@ TEST(KinectExtractorSDKV2, AudioFormatDeclaresTheBufferSize)
     EXPECT_FALSE(Pins(block.Block()).GetParameters()->Contains("Audio_Buffer_Size"));
 }
 
-// The users set once it holds a user, Execute after Execute (up to 20 s).
+// The users set once it holds a user with its silhouette (the body and the
+// body-index streams come in either order), Execute after Execute (up to 20 s).
 IK_User* FirstUser(DrivenBlock& block)
 {
     auto& users = dynamic_cast<ILabelledSet&>(*block.Output("Output_users"));
     EXPECT_TRUE(RunningPatch::WaitFor([&] {
         block.Execute();
-        return users.GetCount() > 0;
+        auto* user = users.GetCount() > 0 ? dynamic_cast<IK_User*>(users.GetItem("User_1")) : nullptr;
+        return user && user->GetBlob() && user->GetBlob()->GetPixelCount() > 0;
     }));
     return users.GetCount() == 1 ? dynamic_cast<IK_User*>(users.GetItem("User_1")) : nullptr;
 }
@@ -153,6 +158,36 @@ TEST(KinectExtractorSDKV2, BlobOnlyUsersHaveStatusThreeAndNoJoints)
     EXPECT_EQ(user->GetStatus(), kUserDetected);
     EXPECT_EQ(user->GetJointCount3D(), 0);
     EXPECT_GT(user->GetBlob()->GetPixelCount(), 72 * 196);
+    block.Finish();
+    SimulatedSensors(false);
+}
+
+TEST(KinectExtractorSDKV2, TheBeamAudioIsTheToneInBuffersOfTheSizeWithItsAngleInDegrees)
+{
+    SimulatedSensors(true);
+    DrivenBlock block(kClass, kCatalog);
+    EXPECT_TRUE(block.SetInt("Audio_Format", 1));
+    EXPECT_TRUE(block.SetInt("Image_Format", 0));
+    ASSERT_TRUE(block.Start());
+    auto& audio = dynamic_cast<IAudioBuffer&>(*block.Output("Output_audio"));
+    auto& angle = dynamic_cast<IDouble&>(*block.Output("Audio_beam_angle"));
+    // Two buffers published: the second holds the tone throughout.
+    int published = 0;
+    ASSERT_TRUE(RunningPatch::WaitFor([&] {
+        block.Execute();
+        if (block.Renewed("Output_audio"))
+            ++published;
+        return published >= 2;
+    }));
+    std::vector<double> samples(640);
+    audio.GetChannelData(0, samples.data());
+    double sum = 0;
+    for (double sample : samples)
+        sum += sample * sample;
+    const double rms = std::sqrt(sum / samples.size());
+    EXPECT_NEAR(rms, kinect2::kSimulatedToneAmplitude / std::sqrt(2.0), 0.01);  // 640 samples: 17.6 cycles
+    EXPECT_EQ(angle.GetValue(), 28.64788818359375);
+    EXPECT_DOUBLE_EQ(angle.GetReliability(), 1.0);
     block.Finish();
     SimulatedSensors(false);
 }

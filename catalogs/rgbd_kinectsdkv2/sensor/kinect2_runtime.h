@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "catalogs/rgbd_common/wait_event.h"
 
@@ -21,10 +22,11 @@ using rgbd::CWaitEvent;
 inline constexpr std::int32_t kK2Ok = 0;
 inline constexpr std::int32_t kK2Fail = -1;
 
-enum class K2Stream : std::int32_t { kDepth, kColor, kInfrared, kBody, kBodyIndex, kCount };
+enum class K2Stream : std::int32_t { kDepth, kColor, kInfrared, kBody, kBodyIndex, kAudio, kCount };
 inline constexpr std::int32_t kK2StreamCount = static_cast<std::int32_t>(K2Stream::kCount);
 
 inline constexpr std::int32_t kRawFormatYuy2 = 5;
+inline constexpr std::int32_t kAudioRate = 16000;  // the beam's samples a second
 inline constexpr std::int32_t kBodyCount = 6;
 inline constexpr std::int32_t kJointCount = 25;
 inline constexpr std::uint8_t kNoBody = 255;
@@ -56,6 +58,15 @@ struct K2Body {
     std::array<K2Joint, kJointCount> joints{};
 };
 
+// One sub-frame of the audio beam: 32-bit float samples at 16 kHz, the
+// beam's angle (radians) and its confidence, its duration in 100 ns ticks.
+struct K2BeamSubFrame {
+    std::vector<float> samples;
+    float beamAngle = 0;
+    float beamAngleConfidence = 0;
+    std::int64_t duration = 0;
+};
+
 class IKinect2Sensor {
 public:
     virtual ~IKinect2Sensor() = default;
@@ -68,6 +79,8 @@ public:
     virtual std::int32_t OpenReader(K2Stream stream, CWaitEvent* frameArrived) = 0;
     virtual void CloseReader(K2Stream stream) = 0;
     virtual std::int32_t AcquireFrame(K2Stream stream, K2Frame* frame) = 0;
+    // The audio beam's sub-frames that arrived since the last call.
+    virtual std::int32_t AcquireBeamSubFrames(std::vector<K2BeamSubFrame>* subFrames) = 0;
     virtual std::int32_t AcquireBodies(std::array<K2Body, kBodyCount>* bodies) = 0;
     virtual std::int32_t MapCameraPointToDepthSpace(float x, float y, float z, float* depthX, float* depthY) = 0;
 };

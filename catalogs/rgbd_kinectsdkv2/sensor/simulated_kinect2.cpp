@@ -1,6 +1,7 @@
 #include "catalogs/rgbd_kinectsdkv2/sensor/simulated_kinect2.h"
 
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -102,6 +103,10 @@ public:
     std::int32_t OpenReader(K2Stream stream, CWaitEvent* frameArrived) override
     {
         std::lock_guard lock(m_lock);
+        if (stream == K2Stream::kAudio) {
+            m_audioStart = std::chrono::steady_clock::now();
+            m_audioSamples = 0;
+        }
         At(stream).open = true;
         At(stream).arrived = frameArrived;
         return kK2Ok;
@@ -121,6 +126,33 @@ public:
         s.arrived->Reset();
         *frame = {s.pixels.data(), s.description.width, s.description.height, s.description.bytesPerPixel,
                   stream == K2Stream::kColor ? kRawFormatYuy2 : 0};
+        return kK2Ok;
+    }
+    std::int32_t AcquireBeamSubFrames(std::vector<K2BeamSubFrame>* subFrames) override
+    {
+        std::lock_guard lock(m_lock);
+        Stream& s = At(K2Stream::kAudio);
+        if (!s.open)
+            return kK2Fail;
+        s.arrived->Reset();
+        // The tone's samples since the last call, in whole sub-frames.
+        const auto now = std::chrono::steady_clock::now();
+        const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(now - m_audioStart).count();
+        const std::int64_t due = elapsed * kAudioRate / 1000000;
+        subFrames->clear();
+        while (m_audioSamples + kSimulatedSubFrameSamples <= due) {
+            K2BeamSubFrame sub;
+            sub.samples.resize(kSimulatedSubFrameSamples);
+            for (std::int32_t i = 0; i < kSimulatedSubFrameSamples; ++i, ++m_audioSamples)
+                sub.samples[static_cast<std::size_t>(i)] = static_cast<float>(
+                    kSimulatedToneAmplitude *
+                    std::sin(2.0 * 3.14159265358979323846 * kSimulatedToneHz * static_cast<double>(m_audioSamples) /
+                             kAudioRate));
+            sub.beamAngle = kSimulatedBeamAngle;
+            sub.beamAngleConfidence = 1.0f;
+            sub.duration = static_cast<std::int64_t>(kSimulatedSubFrameSamples) * 10000000 / kAudioRate;
+            subFrames->push_back(std::move(sub));
+        }
         return kK2Ok;
     }
     std::int32_t AcquireBodies(std::array<K2Body, kBodyCount>* bodies) override
@@ -164,6 +196,8 @@ private:
     std::condition_variable m_wake;
     bool m_stopping = false;
     std::array<Stream, kK2StreamCount> m_streams;
+    std::chrono::steady_clock::time_point m_audioStart;
+    std::int64_t m_audioSamples = 0;
     std::thread m_thread;
 };
 
