@@ -20,6 +20,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <numbers>
 #include <regex>
 #include <sstream>
@@ -208,6 +209,8 @@ const WrittenExample kWrittenExamples[] = {
     {QEV_MAKE_DECKLINK_DEMO, "decklink_demo.qevx"},
     {QEV_MAKE_LEAP_DEMO, "leap_demo.qevx"},
     {QEV_MAKE_DEPTHSENSE_DEMO, "depthsense_demo.qevx"},
+    {QEV_MAKE_KINECT1_DEMO, "kinect1_demo.qevx"},
+    {QEV_MAKE_KINECT2_DEMO, "kinect2_demo.qevx"},
 };
 
 class Gallery : public ::testing::TestWithParam<WrittenExample> {};
@@ -2047,6 +2050,8 @@ struct ServedExample {
     const char* seconds;
     // Each output read ("<label> <output>") and the pattern its value matches.
     std::vector<std::pair<std::string, std::string>> reads;
+    // The switch of the simulated device the patch runs on, when it needs one.
+    const char* simulatedSwitch = nullptr;
 };
 
 void PrintTo(const ServedExample& example, std::ostream* out) { *out << example.patch; }
@@ -2184,6 +2189,22 @@ const ServedExample kServedExamples[] = {
     // The Animazoo skeleton moved to its hip, turned a quarter about y and
     // projected on XY, against the turn worked out by hand.
     {"skeleton_manipulator_demo.qevx", "0.5", {{"projected output", ProjectedAnimazooPattern()}}},
+    // The simulated sensor's person, the only user, its head 650 mm up at
+    // 2.5 m among its 20 joints.
+    {"kinect1_demo.qevx",
+     "1",
+     {{"users User_Label_1", "\"User_1\""},
+      {"users User_Label_2", "\"No Data\""},
+      {"joints output", "\"20\n[\\s\\S]*\nhead\n\\(\\s*0\\.00;650\\.00;2500\\.00\\)\n[\\s\\S]*"}},
+     "QEV_RGBD_SIMULATED"},
+    // The second-generation sensor's person, the only user, its 21 tracked
+    // joints (finger tips and thumbs inferred) with the head 650 mm up at 2.5 m.
+    {"kinect2_demo.qevx",
+     "1",
+     {{"users User_Label_1", "\"User_1\""},
+      {"users User_Label_2", "\"No Data\""},
+      {"joints output", "\"21\n[\\s\\S]*\nhead\n\\(\\s*0\\.00;650\\.00;2500\\.00\\)\n[\\s\\S]*"}},
+     "QEV_RGBD_SIMULATED"},
 };
 
 class ServedGallery : public ::testing::TestWithParam<ServedExample> {};
@@ -2192,6 +2213,9 @@ TEST_P(ServedGallery, ReadThroughTheTestClientItsOutputsHoldWhatItComputed)
 {
     const ServedExample& example = GetParam();
     const TestFolder folder;
+    std::optional<tqc::testing::ScopedEnv> simulated;
+    if (example.simulatedSwitch)
+        simulated.emplace(example.simulatedSwitch, "1");
     std::filesystem::copy_file(std::string(QEV_EXAMPLES) + "/" + example.patch, folder / example.patch);
     const std::string port = std::to_string(Qev::remote::testing::FreeTcpPort());
     tqc::testing::TestProcess server({QEV_CONSOLE, "--rcf-server", "--nowindow", "--console-log", "--server-port", port,

@@ -1,0 +1,758 @@
+#include "catalogs/rgbd_kinectsdk/kinect_extractor_sdk.h"
+
+#include <cmath>
+#include <cstring>
+#include <exception>
+#include <utility>
+
+#include "catalogs/rgbd_common/extractor_support.h"
+#include "catalogs/rgbd_common/quaternion_euler.h"
+#include "catalogs/rgbd_kinectsdk/depth_split.h"
+#include "catalogs/rgbd_kinectsdk/joint_labels.h"
+#include "catalogs/rgbd_kinectsdk/skeleton_smoothing.h"
+#include "qev/IImageInitInfo.h"
+#include "qev/IInitInfos.h"
+#include "qev/IKernelEventDispatcher.h"
+
+namespace Qev::kinect {
+
+namespace {
+
+constexpr const char* kUpdateDevices = "Update_devices_list";
+constexpr const char* kKinectID = "Kinect_ID";
+constexpr const char* kMotorAngle = "Motor_angle";
+constexpr const char* kSensorMode = "Sensor_Mode";
+constexpr const char* kDepthMapFormat = "DepthMap_Format";
+constexpr const char* kImageFormat = "Image_Format";
+constexpr const char* kSkeletonType = "Skeleton_Type";
+constexpr const char* kSmoothQuantity = "Smooth_quantity";
+constexpr const char* kFaceType = "Face_Type";
+constexpr const char* kAudioFormat = "Audio_Format";
+constexpr const char* kAudioBufferSize = "Audio_Buffer_Size";
+constexpr const char* kAudioBuffersNumber = "Audio_Buffers_Number";
+
+constexpr const char* kOutputUsers = "Output_users";
+constexpr const char* kOutputImage = "Output_image";
+constexpr const char* kOutputDepth = "Output_deptmap";
+constexpr const char* kOutputAudio = "Output_audio";
+constexpr const char* kOutputBeamAngle = "Audio_beam_angle";
+constexpr const char* kFace2D = "Face_2D_Coords";
+constexpr const char* kFace3D = "Face_3D_Coords";
+constexpr const char* kFaceUnits = "Face_Animation_Units";
+
+// The only combo a stored signature is checked against by its item count.
+constexpr std::int32_t kAudioFormatItems = 6;
+constexpr std::int32_t kPositionOnlyLabelDivisorX = 320;
+constexpr std::int32_t kPositionOnlyLabelDivisorY = 240;
+constexpr float kMillimetresPerMetre = 1000.0f;
+constexpr std::uint16_t kMaskOn = 255;
+
+const char* const kAnimationUnitsDescription =
+    "A labelled set of double indexes ranging from -1 to 1, each index represents a parameter that describe the "
+    "shape of the face, the parameters are: \nupper_lip_raiser: 0=neutral, covering teeth; 1=showing teeth fully; "
+    "-1=maximal possible pushed down lip \njaw_lowerer: 0=closed; 1=fully open; -1= closed, like 0\nlip_stretcher: "
+    "0=neutral; 1=fully stretched (joker\u2019s smile); -0.5=rounded (pout); -1=fully rounded (kissing mouth)\n"
+    "brow_lowerer: 0=neutral; -1=raised almost all the way; +1=fully lowered (to the limit of the eyes)\n"
+    "lip_corner_depressor: 0=neutral; -1=very happy smile; +1=very sad frown\nouter_brow_raiser: 0=neutral; "
+    "-1=fully lowered as a very sad face; +1=raised as in an expression of deep surprise\n";
+
+
+
+}  // namespace
+
+std::vector<std::string> DeclaredSensorItems(std::int32_t sensors) { return rgbd::SensorItems(sensors); }
+
+std::vector<std::string> RefreshedSensorItems(std::int32_t sensors)
+{
+    // Item 0 reads "No Kinect Found" after every refresh, with or without
+    // sensors: the same choice means no sensor whichever way it came.
+    return rgbd::SensorItems(sensors, rgbd::kNoSensorItem);
+}
+
+std::int32_t RefreshedSensorValue(std::int32_t previous, std::int32_t sensors)
+{
+    if (sensors <= 0)
+        return 0;
+    return previous > 0 && previous <= sensors ? previous : 1;
+}
+
+CKinectExtractorSDK::CKinectExtractorSDK(const OBJECT_CREATIONCTX* context)
+    : CCatalogBlock(context), m_statusRuntime(OpenNuiRuntime()), m_runtime(m_statusRuntime)
+{
+    GetSchedulingInfo()->SetOnRequestActivation(true);
+    m_statusRuntime->SetDeviceStatusCallback(&CKinectExtractorSDK::OnDeviceStatus, this);
+}
+
+CKinectExtractorSDK::~CKinectExtractorSDK()
+{
+    m_statusRuntime->SetDeviceStatusCallback(nullptr, nullptr);
+    StopThreads();
+    if (m_sensor)
+        m_sensor->Shutdown();
+}
+
+void CKinectExtractorSDK::OnDeviceStatus(std::int32_t, const char*, const char*, void* block)
+{
+    if (block)
+        static_cast<CKinectExtractorSDK*>(block)->OnChangedParameter(kUpdateDevices);
+}
+
+// ---- Signature -----------------------------------------------------------------------------
+
+void CKinectExtractorSDK::DeclareKinectID()
+{
+    std::int32_t sensors = 0;
+    if (OpenNuiRuntime()->GetSensorCount(&sensors) != kNuiOk) {
+        NotifyError("Error Enumerating Kinects\n");
+        sensors = 0;
+    }
+    m_kinectID = RegisterIntParameter(rgbd::SensorIDCombo(DeclaredSensorItems(sensors)), sensors > 0 ? 1 : 0);
+    m_sensorIndex = m_kinectID->GetValue() - 1;
+}
+
+void CKinectExtractorSDK::DeclareAudioBuffers()
+{
+    pin_info size(kAudioBufferSize);
+    size.name("Audio Buffer Size")
+        .description("The buffer size of the audio channel, expressed in number of samples")
+        .design_time(true)
+        .run_time(false);
+    size.int_domain(true).lower_bound(kMinimumAudioBufferSize, true);
+    m_audioBufferSize = RegisterIntParameter(size, kDefaultAudioBufferSize);
+    pin_info number(kAudioBuffersNumber);
+    number.name("Audio Buffers Number")
+        .description("The number of audio buffers used to store audio samples")
+        .design_time(true)
+        .run_time(false);
+    number.int_domain(true).lower_bound(kDefaultAudioBuffersNumber, true);
+    m_audioBuffersNumber = RegisterIntParameter(number, kDefaultAudioBuffersNumber);
+}
+
+void CKinectExtractorSDK::InitSignature()
+{
+    RegisterParameter(rgbd::UpdateDevicesTrigger());
+    m_updateDevices = GetParameterDatatype<ITrigger>(kUpdateDevices);
+    DeclareKinectID();
+    pin_info motor(kMotorAngle);
+    motor.name("Kinect tilt").description("Kinect sensor tilt angle").design_time(true).run_time(true);
+    motor.int_domain(true).lower_bound(-kMotorAngleLimit, true).upper_bound(kMotorAngleLimit, true);
+    m_motorAngle = RegisterIntParameter(motor, 0);
+    m_sensorMode = RegisterIntParameter(
+        rgbd::DesignCombo(kSensorMode, "Sensor Mode",
+              "The mode in whitch the sensor will work, if set to near mode the active area for user tracking will "
+              "be closer to the sensor.\nWARNING\n the near mode works only on Kinect For Windows sensors so if a "
+              "Kinect for Xbox sensor is used the near mode will be ignored",
+              {"Normal Mode", "Near Mode"}, true),
+        0);
+    m_depthFormat = RegisterIntParameter(
+        rgbd::DesignCombo(kDepthMapFormat, "DepthMap Format", "The format of the Depthmap generated",
+              {"Don't Capture DepthMap", "80X60@30FPS and user blobs", "320X240@30FPS and user blobs",
+               "640X480@30FPS"},
+              false),
+        kDefaultDepthMapFormat);
+    m_imageFormat = RegisterIntParameter(
+        rgbd::DesignCombo(kImageFormat, "Image Format", "The format of the Image captured",
+              {"Don't Capture Image", "640X480@30FPS", "Infrared 640X480@30FPS", "1280X960@12FPS"}, false),
+        kDefaultImageFormat);
+    m_skeletonType = RegisterIntParameter(
+        rgbd::DesignCombo(kSkeletonType, "Skeleton Type", "The type of the Skeleton generated",
+              {"No Skeleton Tracking", "Blob Only", "Upper Body Only / Sit Mode", "Whole Body"}, false),
+        kDefaultSkeletonType);
+    m_smoothQuantity = RegisterIntParameter(
+        rgbd::DesignCombo(kSmoothQuantity, "Smooth Quantity",
+              "The type of smoothing applied to the skeleton during tracking, using an high smoothing may cause "
+              "delays during the tracking",
+              {"No Smoothing", "Very Low Smoothing - Low Latency", "Low Smoothing - Low Latency",
+               "Medium Smoothing - Some Latency", "High Smoothing - High Latency"},
+              true),
+        kDefaultSmoothQuantity);
+    m_faceType = RegisterIntParameter(
+        rgbd::DesignCombo(kFaceType, "Face Tracking",
+              "If set to single face tracking the block will directly output a single face tracking result using "
+              "three outputs, otherwise if this parameter is set to Multiple face tracking each tracke face will be "
+              "associated to a user and the face data can be extracted using the 'ZidaveVariDozivurBlock'",
+              {"No Face Tracking", "Single Face Tracking", "Multiple Face Tracking (Requires skeleton tracking)"},
+              false),
+        0);
+    m_audioFormat = RegisterIntParameter(
+        rgbd::DesignCombo(kAudioFormat, "Audio Format",
+              "The parameters of the audio extracted, if optibeam is used the sensor will try to infer the position "
+              "of the audio source and output it",
+              {"Don't Capture Audio", "Single Channel AEC", "OptiBeam Only", "OptiBeam Array And AEC",
+               "Single Channel NSAGC", "RAW 4 Channels audio"},
+              false),
+        0);
+
+    RegisterOutput(rgbd::UsersOutput());
+    RegisterOutput(pin_info(kOutputImage).name("Webcam_Image").description("The image captured by the camera").image_type());
+    RegisterOutput(pin_info(kOutputDepth)
+                       .name("DepthMap")
+                       .description("The depthmap generated by the Kinect sensor")
+                       .image_type());
+    RegisterOutput(pin_info(kOutputAudio)
+                       .name("Audio Output")
+                       .description("The audio stream captured by the Kinect microphone array\nthe audio can ectract "
+                                    "4 audio channels in raw mode or 1 audio channel in one of the others modes,\n "
+                                    "please notethat the sample rate of the audio source is 16000 samples per second")
+                       .pcm_audio_buffer_type());
+    RegisterOutput(rgbd::BeamAngleOutput());
+}
+
+void CKinectExtractorSDK::TakeParameters()
+{
+    m_motorAngle = GetParameterDatatype<IInt>(kMotorAngle);
+    m_updateDevices = GetParameterDatatype<ITrigger>(kUpdateDevices);
+    m_kinectID = GetParameterDatatype<IInt>(kKinectID);
+    m_depthFormat = GetParameterDatatype<IInt>(kDepthMapFormat);
+    m_imageFormat = GetParameterDatatype<IInt>(kImageFormat);
+    m_audioFormat = GetParameterDatatype<IInt>(kAudioFormat);
+    m_skeletonType = GetParameterDatatype<IInt>(kSkeletonType);
+    m_faceType = GetParameterDatatype<IInt>(kFaceType);
+    m_sensorMode = GetParameterDatatype<IInt>(kSensorMode);
+    m_smoothQuantity = GetParameterDatatype<IInt>(kSmoothQuantity);
+    m_audioBufferSize = m_audioBuffersNumber = nullptr;
+    if (m_audioFormat->GetValue() != 0) {
+        m_audioBufferSize = GetParameterDatatype<IInt>(kAudioBufferSize);
+        m_audioBuffersNumber = GetParameterDatatype<IInt>(kAudioBuffersNumber);
+    }
+}
+
+void CKinectExtractorSDK::CheckSignature()
+{
+    TakeParameters();
+    RefreshDevices();
+    m_sensorIndex = m_kinectID->GetValue() - 1;
+    GetOutputSignature(kOutputUsers);
+    GetOutputSignature(kOutputImage);
+    GetOutputSignature(kOutputDepth);
+    GetOutputSignature(kOutputAudio);
+    GetOutputSignature(kOutputBeamAngle);
+    if (m_faceType->GetValue() == 1) {
+        GetOutputSignature(kFace2D);
+        GetOutputSignature(kFace3D);
+        GetOutputSignature(kFaceUnits);
+    }
+    // The stored signature is kept whatever the number of sensors now: the
+    // test is on the combo whose items never change.
+    if (GetComboLayout(kAudioFormat)->GetItemCount() != kAudioFormatItems)
+        throw CLogicExceptionImpl("Reset signature");
+}
+
+void CKinectExtractorSDK::DoneSignature()
+{
+    m_updateDevices = nullptr;
+    m_kinectID = m_motorAngle = m_sensorMode = m_depthFormat = m_imageFormat = nullptr;
+    m_skeletonType = m_smoothQuantity = m_faceType = m_audioFormat = nullptr;
+    m_audioBufferSize = m_audioBuffersNumber = nullptr;
+}
+
+void CKinectExtractorSDK::RefreshDevices()
+{
+    // The run time's notification thread and a hook may refresh at once.
+    std::lock_guard lock(m_devicesLock);
+    if (!m_kinectID)
+        return;
+    const std::int32_t previous = m_kinectID->GetValue();
+    std::int32_t sensors = 0;
+    if (OpenNuiRuntime()->GetSensorCount(&sensors) != kNuiOk) {
+        NotifyError("Error Enumerating Kinects\n");
+        sensors = 0;
+    }
+    rgbd::SetComboItems(*GetComboLayout(kKinectID), RefreshedSensorItems(sensors));
+    m_kinectID->SetValue(0);
+    m_kinectID->SetValue(RefreshedSensorValue(previous, sensors));
+}
+
+void CKinectExtractorSDK::OnChangedParameter(const std::string& id)
+{
+    if (id == kMotorAngle) {
+        if (m_initialised && m_sensor && m_motorAngle)
+            m_sensor->CameraElevationSetAngle(m_motorAngle->GetValue());
+    } else if (id == kKinectID) {
+        if (m_kinectID)
+            m_sensorIndex = m_kinectID->GetValue() - 1;
+    } else if (id == kUpdateDevices) {
+        RefreshDevices();
+        if (!m_kinectID)
+            return;
+        rgbd::AnnounceSensorList(*this, GetEventDispatcher(), kKinectID, GetComboLayout(kKinectID));
+        NotifyParameterValueChanged(kKinectID, m_kinectID);
+    } else if (id == kAudioBufferSize) {
+        rgbd::HoldAtLeast(m_audioBufferSize, kMinimumAudioBufferSize);
+    } else if (id == kSensorMode) {
+        if (m_initialised && m_sensor && m_depth.format.enabled && m_depth.handle >= 0)
+            m_sensor->ImageStreamSetImageFrameFlags(m_depth.handle, m_sensorMode->GetValue() == 1 ? kNuiNearMode : 0);
+    } else if (id == kFaceType) {
+        if (!m_faceType)
+            return;
+        if (m_faceType->GetValue() == 1) {
+            RegisterOutput(pin_info(kFace2D)
+                               .name("2D Face Mask")
+                               .description("A 2D mask representing a user face, this output contains a set of "
+                                            "bidimensional points and a 2D rectangle that is the bounding rectangle "
+                                            "of the tracked face")
+                               .type_catalog_id("base").type_class_id("geometric_labelled_set_2d_double"));
+            RegisterOutput(pin_info(kFace3D)
+                               .name("3D Face Mask")
+                               .description("A 3D mask representing a user face, this output contains a set of "
+                                            "tridimensional points(the values of each point are calculated in mm)")
+                               .type_catalog_id("base").type_class_id("base_geometric_labelled_set_3d_double"));
+            RegisterKernelOutput(
+                pin_info(kFaceUnits).name("Face Animation Units").description(kAnimationUnitsDescription),
+                "labeled_set");
+        } else {
+            for (const char* output : {kFace3D, kFace2D, kFaceUnits})
+                if (FindOutputSignature(output))
+                    Signature().RemoveOutput(output);
+        }
+        FireSignatureChanged();
+    } else if (id == kAudioFormat) {
+        if (!m_audioFormat)
+            return;
+        if (m_audioFormat->GetValue() < 1) {
+            for (const char* parameter : {kAudioBuffersNumber, kAudioBufferSize})
+                if (FindParameterSignature(parameter))
+                    RemoveParameter(parameter);
+            m_audioBufferSize = m_audioBuffersNumber = nullptr;
+        } else if (!FindParameterSignature(kAudioBufferSize)) {
+            DeclareAudioBuffers();
+        }
+        FireSignatureChanged();
+    }
+}
+
+// ---- Life ----------------------------------------------------------------------------------
+
+void CKinectExtractorSDK::Reset()
+{
+    m_sensor.reset();
+    m_initialised = false;
+    m_skeleton = m_blob = false;
+    m_color.format = ColorFormat(0);
+    m_depth.format = DepthFormat(0);
+    for (ImageStream* stream : {&m_color, &m_depth}) {
+        stream->handle = -1;
+        stream->output = nullptr;
+        stream->back = counted<IImage>();
+        stream->nextFrame.Reset();
+        stream->stop.Reset();
+        stream->ready.Reset();
+    }
+    m_playerMap.clear();
+    m_labels.clear();
+    m_labelBytes.clear();
+    m_users = nullptr;
+    m_usersBack = counted<ILabelledSet>();
+    m_point2D = counted<IPoint2DDouble>();
+    m_point3D = counted<IGeometricPoint3DDouble>();
+    for (Slot& slot : m_slots)
+        slot = Slot();
+    m_numbering.Reset();
+    m_skeletonNextFrame.Reset();
+    m_usersStop.Reset();
+    m_usersReady.Reset();
+}
+
+bool CKinectExtractorSDK::InitImages()
+{
+    for (ImageStream* stream : {&m_color, &m_depth}) {
+        counted<IBaseImageInitInfo> info = NewInitInfo<IBaseImageInitInfo>("base", "image");
+        info->SetColorModel(stream->format.colorModel);
+        info->SetPixelModel(stream->format.pixelModel);
+        info->SetWidth(stream->format.width);
+        info->SetHeight(stream->format.height);
+        stream->output = GetOutputDatatype<IImage>(stream == &m_color ? kOutputImage : kOutputDepth);
+        stream->output->Init(info.get());
+        stream->back = NewDatatype<IImage>("base", "image");
+        stream->back->Init(info.get());
+    }
+    const std::size_t pixels = static_cast<std::size_t>(m_depth.format.width) * m_depth.format.height;
+    m_playerMap.assign(pixels, 0);
+    m_labels.assign(pixels, 0);
+    m_labelBytes.assign(pixels, 0);
+    return true;
+}
+
+void CKinectExtractorSDK::InitUsers()
+{
+    counted<IBlob2DInitInfo> blob = NewInitInfo<IBlob2DInitInfo>("base", "blob2d");
+    blob->SetImageWidth(m_depth.format.width);
+    blob->SetImageHeight(m_depth.format.height);
+    // The elements of the users set are users, and so is their init info.
+    counted<IK_UserInitInfo> userInfo = NewInitInfo<IK_UserInitInfo>(rgbd::kCatalogID, rgbd::kUserClassID);
+    userInfo->SetOriginWidth(m_depth.format.width);
+    userInfo->SetOriginHeight(m_depth.format.height);
+    counted<ILabelledSetInitInfo> setInfo = NewInitInfo<ILabelledSetInitInfo>("kernel", "labeled_set");
+    setInfo->SetCatalogID(rgbd::kCatalogID);
+    setInfo->SetClassID(rgbd::kUserClassID);
+    setInfo->SetInitInfo(userInfo.get());
+    m_point2D = NewDatatype<IPoint2DDouble>("base", "point_2d_double");
+    m_point3D = NewDatatype<IGeometricPoint3DDouble>("base", "base_geometric_point_3d_double");
+    m_users = GetOutputDatatype<ILabelledSet>(kOutputUsers);
+    m_users->Init(setInfo.get());
+    m_usersBack = NewDatatype<ILabelledSet>("kernel", "labeled_set");
+    m_usersBack->Init(setInfo.get());
+    for (Slot& slot : m_slots) {
+        slot.user = NewDatatype<IK_User>(rgbd::kCatalogID, rgbd::kUserClassID);
+        slot.user->Init(userInfo.get());
+        if (IBlob2D* userBlob = slot.user->GetBlob()) {
+            userBlob->SetPosition(0, 0);
+            userBlob->SetSize(0, 0);
+        }
+        slot.user->ClearSkeleton3D();
+        slot.user->ClearSkeleton2D();
+    }
+}
+
+bool CKinectExtractorSDK::OnInit()
+{
+    return rgbd::PostingFailures(*this, [this] {
+        Reset();
+        m_runtime = OpenNuiRuntime();
+        m_sensorIndex = m_kinectID->GetValue() - 1;
+        m_color.format = ColorFormat(m_imageFormat->GetValue());
+        m_depth.format = DepthFormat(m_depthFormat->GetValue());
+        m_skeletonTypeValue = m_skeletonType->GetValue();
+        const std::uint32_t flags = InitializationFlags(m_imageFormat->GetValue(), m_depthFormat->GetValue(),
+                                                        m_skeletonTypeValue, m_audioFormat->GetValue());
+        std::int32_t sensors = 0;
+        if (m_runtime->GetSensorCount(&sensors) != kNuiOk) {
+            NotifyError("KinectExtractorSDK: Error getting Kinects count!\n");
+            return false;
+        }
+        if (sensors == 0) {
+            NotifyError("KinectExtractorSDK: No Kinect device detected!\n");
+            return false;
+        }
+        m_skeleton = m_skeletonTypeValue == 2 || m_skeletonTypeValue == 3;
+        m_blob = m_skeletonTypeValue >= 1 && m_skeletonTypeValue <= 3;
+        if (m_sensorIndex < 0 || m_runtime->CreateSensorByIndex(m_sensorIndex, &m_sensor) != kNuiOk || !m_sensor) {
+            m_sensor.reset();
+            NotifyError("Kinect %d: Error initializing Kinect\n", SensorNumber());
+            return false;
+        }
+        if (m_sensor->Status() != kNuiOk) {
+            m_sensor.reset();
+            NotifyError("Kinect %d: Error initializing Kinect: Kinect isn't connected or isn't powered\n",
+                        SensorNumber());
+            return false;
+        }
+        if (flags != 0 && m_sensor->Initialize(flags) != kNuiOk) {
+            NotifyError("Kinect %d: Error initializing Kinect: error setting Kinect output mode\n", SensorNumber());
+            return false;
+        }
+        const std::uint32_t granted = m_sensor->InitializationFlags();
+        if (!(granted & (kNuiUsesSkeleton | kNuiUsesDepthAndPlayerIndex)) || !m_skeleton) {
+            NotifyDebug("Kinect %d: User Tracking Is Disabled\n", SensorNumber());
+            m_skeleton = false;
+        }
+        if (m_blob && m_depthFormat->GetValue() == 3) {
+            NotifyError("Kinect %d: Can not extract users blob while depth resolution is 640X480, please choose a "
+                        "lower resolution\n",
+                        SensorNumber());
+            m_blob = false;
+        } else if (m_blob && !m_depth.format.enabled) {
+            NotifyError("Kinect %d: Can not extract users blob without a depth map\n", SensorNumber());
+            m_blob = false;
+        }
+        InitImages();
+        InitUsers();
+        m_smoothing = m_smoothQuantity->GetValue();
+        m_sensor->CameraElevationSetAngle(m_motorAngle->GetValue());
+        m_initialised = true;
+        return true;
+    });
+}
+
+bool CKinectExtractorSDK::OnStart()
+{
+    return rgbd::PostingFailures(*this, [this] {
+        if (!m_sensor)
+            return false;
+        if (m_color.format.enabled) {
+            if (m_sensor->ImageStreamOpen(m_color.format.imageType, m_color.format.resolution, 0, 2,
+                                          &m_color.nextFrame, &m_color.handle) != kNuiOk) {
+                NotifyError("Error opening color stream\n");
+                return false;
+            }
+            m_color.thread = std::thread([this] { ColorThread(); });
+        }
+        if (m_depth.format.enabled) {
+            if (m_sensor->ImageStreamOpen(m_depth.format.imageType, m_depth.format.resolution, 0, 2,
+                                          &m_depth.nextFrame, &m_depth.handle) != kNuiOk) {
+                NotifyError("Error opening depth stream\n");
+                return false;
+            }
+            m_depth.thread = std::thread([this] { DepthThread(); });
+        }
+        if (m_depthFormat->GetValue() != 0 && m_sensorMode->GetValue() == 1) {
+            NotifyDebug("Enabling near mode....\n");
+            m_sensor->ImageStreamSetImageFrameFlags(m_depth.handle, kNuiNearMode);
+        }
+        if (m_skeleton &&
+            m_sensor->SkeletonTrackingEnable(&m_skeletonNextFrame,
+                                             m_skeletonTypeValue == 2 ? kNuiSeatedSupport : 0) != kNuiOk) {
+            NotifyError("Kinect %d: Could not initialize User Tracking\n", SensorNumber());
+            m_skeleton = false;
+        }
+        if (m_skeleton || m_blob)
+            m_usersThread = std::thread([this] { UsersThread(); });
+        return true;
+    });
+}
+
+void CKinectExtractorSDK::ColorThread()
+{
+    ImageStream& stream = m_color;
+    while (CWaitEvent::WaitAny({&stream.nextFrame, &stream.stop}) == 0) {
+        NuiImageFrame frame;
+        if (m_sensor->ImageStreamGetNextFrame(stream.handle, 0, &frame) != kNuiOk) {
+            NotifyError("Error getting color frame\n");
+            continue;
+        }
+        if (frame.pitch != 0 && frame.pixels) {
+            std::lock_guard lock(stream.lock);
+            const std::int32_t rowBytes = stream.format.width * stream.format.bytesPerPixel;
+            auto* out = static_cast<std::uint8_t*>(stream.back->GetRoiData());
+            const std::int32_t step = stream.back->GetStep();
+            for (std::int32_t y = 0; y < stream.format.height && y < frame.height; ++y)
+                std::memcpy(out + static_cast<std::ptrdiff_t>(step) * y,
+                            frame.pixels + static_cast<std::ptrdiff_t>(rowBytes) * y, static_cast<std::size_t>(rowBytes));
+        }
+        if (m_sensor->ImageStreamReleaseFrame(stream.handle, &frame) != kNuiOk)
+            NotifyError("Error releasing color frame\n");
+        stream.ready.Set();
+        RequestActivation();
+    }
+}
+
+void CKinectExtractorSDK::DepthThread()
+{
+    ImageStream& stream = m_depth;
+    const std::int32_t width = stream.format.width, height = stream.format.height;
+    const std::int32_t rowBytes = width * 2;
+    while (CWaitEvent::WaitAny({&stream.nextFrame, &stream.stop}) == 0) {
+        NuiImageFrame frame;
+        if (m_sensor->ImageStreamGetNextFrame(stream.handle, 0, &frame) != kNuiOk) {
+            NotifyError("Error getting depth frame\n");
+            continue;
+        }
+        if (frame.pitch != 0 && frame.pixels && frame.width == width && frame.height >= height) {
+            const auto* raw = reinterpret_cast<const std::uint16_t*>(frame.pixels);
+            auto* out = static_cast<std::uint16_t*>(stream.back->GetRoiData());
+            const std::int32_t step = stream.back->GetStep();
+            if (m_depthFormat->GetValue() == 3) {
+                std::lock_guard lock(stream.lock);
+                for (std::int32_t y = 0; y < height; ++y)
+                    std::memcpy(reinterpret_cast<std::uint8_t*>(out) + static_cast<std::ptrdiff_t>(step) * y,
+                                frame.pixels + static_cast<std::ptrdiff_t>(rowBytes) * y,
+                                static_cast<std::size_t>(rowBytes));
+            } else {
+                {
+                    std::lock_guard lock(stream.lock);
+                    SplitDepth(raw, rowBytes, out, step, nullptr, 0, width, height);
+                }
+                if (m_blob) {
+                    {
+                        std::lock_guard lock(m_blobLock);
+                        ExtractPlayerIndex(raw, rowBytes, m_playerMap.data(), rowBytes, width, height);
+                    }
+                    if (m_skeletonTypeValue == 1)
+                        m_skeletonNextFrame.Set();
+                }
+            }
+        }
+        if (m_sensor->ImageStreamReleaseFrame(stream.handle, &frame) != kNuiOk)
+            NotifyError("Error releasing depth frame\n");
+        stream.ready.Set();
+        RequestActivation();
+    }
+}
+
+void CKinectExtractorSDK::UsersThread()
+{
+    while (CWaitEvent::WaitAny({&m_skeletonNextFrame, &m_usersStop}) == 0) {
+        if (m_skeletonTypeValue == 1) {
+            m_skeletonNextFrame.Reset();
+            ExtractBlobs();
+        } else if (m_skeletonTypeValue == 2 || m_skeletonTypeValue == 3) {
+            ReadSkeletons();
+            if (m_blob)
+                ExtractBlobs();
+        } else {
+            continue;
+        }
+        if (UpdateUsers()) {
+            m_usersReady.Set();
+            RequestActivation();
+        }
+    }
+}
+
+void CKinectExtractorSDK::ReadSkeletons()
+{
+    if (!m_skeleton || m_sensor->SkeletonGetNextFrame(0, &m_skeletonFrame) != kNuiOk) {
+        // The stream's event is reset only by a frame taken.
+        m_skeletonNextFrame.Reset();
+        return;
+    }
+    const std::int32_t level = m_smoothQuantity ? m_smoothQuantity->GetValue() : 0;
+    std::int32_t result = kNuiOk;
+    for (std::int32_t set : SmoothingSequence(level))
+        result = m_sensor->TransformSmooth(&m_skeletonFrame, &kSmoothingSets[set]);
+    if (result != kNuiOk && level != 0)
+        NotifyError("Failed to smooth skeleton \n");
+    for (std::int32_t i = 0; i < kSkeletonCount; ++i) {
+        Slot& slot = m_slots[static_cast<std::size_t>(i) + 1];
+        const NuiSkeleton& skeleton = m_skeletonFrame.skeletons[static_cast<std::size_t>(i)];
+        slot.user->ClearSkeleton2D();
+        slot.user->ClearSkeleton3D();
+        slot.skeletonTracked = false;
+        std::array<NuiBoneOrientation, kJointCount> bones{};
+        if (skeleton.trackingState == kSkeletonTracked || skeleton.trackingState == kSkeletonPositionOnly)
+            m_runtime->CalculateBoneOrientations(skeleton, &bones);
+        if (skeleton.trackingState == kSkeletonPositionOnly) {
+            slot.positionOnly = true;
+            m_point3D->SetPoint(skeleton.position.x, skeleton.position.y, skeleton.position.z);
+            std::int32_t x = 0, y = 0;
+            TransformSkeletonToDepthImage(skeleton.position, &x, &y);
+            m_point2D->SetPoint(x / static_cast<double>(kPositionOnlyLabelDivisorX),
+                                y / static_cast<double>(kPositionOnlyLabelDivisorY));
+            slot.user->AddJoint3D("Position", m_point3D.get());
+            slot.user->AddJoint2D("Position", m_point2D.get());
+        } else if (skeleton.trackingState == kSkeletonTracked) {
+            slot.positionOnly = false;
+            slot.skeletonTracked = true;
+            for (std::int32_t j = 0; j < kJointCount; ++j) {
+                const std::int32_t state = skeleton.jointStates[static_cast<std::size_t>(j)];
+                if (state != kJointInferred && state != kJointTracked)
+                    continue;
+                const NuiVector& joint = skeleton.joints[static_cast<std::size_t>(j)];
+                std::int32_t x = 0, y = 0;
+                TransformSkeletonToDepthImage(joint, &x, &y);
+                m_point2D->SetPoint(x / 320.0, y / 240.0);
+                m_point3D->SetPoint(joint.x * kMillimetresPerMetre, joint.y * kMillimetresPerMetre,
+                                    joint.z * kMillimetresPerMetre);
+                const NuiVector& q = bones[static_cast<std::size_t>(j)].absoluteRotation;
+                const rgbd::EulerAngles angles = rgbd::QuaternionToEuler(q.x, q.y, q.z, q.w);
+                I3DRotate& rotation = *interface_cast<I3DRotate>(m_point3D.get());
+                rotation.SetAngleX(angles.bank);
+                rotation.SetAngleY(angles.heading);
+                rotation.SetAngleZ(angles.attitude);
+                slot.user->AddJoint3D(kJointLabels[j], m_point3D.get());
+                slot.user->AddJoint2D(kJointLabels[j], m_point2D.get());
+            }
+        }
+    }
+}
+
+void CKinectExtractorSDK::ExtractBlobs()
+{
+    const std::int32_t width = m_depth.format.width, height = m_depth.format.height;
+    {
+        std::lock_guard lock(m_blobLock);
+        m_labels.swap(m_playerMap);
+    }
+    const std::vector<LabelBounds> bounds =
+        FindPlayerBounds(m_labels.data(), width * 2, m_labelBytes.data(), width, width, height);
+    for (std::int32_t s = 1; s <= kPlayerCount; ++s) {
+        Slot& slot = m_slots[static_cast<std::size_t>(s)];
+        IBlob2D* blob = slot.user->GetBlob();
+        if (!blob)
+            continue;
+        const LabelBounds& b = bounds[static_cast<std::size_t>(s) - 1];
+        blob->Clear();
+        blob->ResetPixelCount();
+        if (b.count == 0) {
+            blob->SetPosition(0, 0);
+            blob->SetSize(0, 0);
+            slot.inLabelMap = false;
+            continue;
+        }
+        const std::int32_t w = b.maxX - b.minX, h = b.maxY - b.minY;
+        blob->SetPosition(b.minX, b.minY);
+        blob->SetSize(w, h);
+        slot.inLabelMap = true;
+        if (w >= 1 && h >= 1) {
+            FillLabelMask(m_labelBytes.data(), width, b.minX, b.minY, w, h, static_cast<std::uint8_t>(s),
+                          blob->GetData(), blob->GetStep());
+            blob->AddPixelCount(b.count);
+            blob->MarkChanged();
+            blob->ComputeMoments();
+        }
+    }
+}
+
+bool CKinectExtractorSDK::UpdateUsers()
+{
+    std::lock_guard lock(m_usersLock);
+    std::vector<rgbd::SeenUser> seen;
+    for (std::int32_t s = 1; s <= kPlayerCount; ++s) {
+        Slot& slot = m_slots[static_cast<std::size_t>(s)];
+        if (!slot.inLabelMap && !slot.positionOnly && !slot.skeletonTracked && !slot.faceTracked)
+            continue;
+        slot.user->SetStatus(slot.skeletonTracked ? kUserTracking : kUserDetected);
+        seen.push_back({s, slot.user.get()});
+    }
+    return rgbd::PublishUsers(*this, SensorNumber(), m_numbering, *m_usersBack, seen) > 0;
+}
+
+bool CKinectExtractorSDK::OnExecute()
+{
+    try {
+        const TIME now = GetClock()->GetTime();
+        for (ImageStream* stream : {&m_depth, &m_color}) {
+            if (!stream->format.enabled || !stream->output || !stream->ready.TryTake())
+                continue;
+            {
+                std::lock_guard lock(stream->lock);
+                stream->output->Swap(stream->back.get());
+            }
+            stream->output->SetCreationTime(now);
+        }
+        if ((m_skeleton || m_blob) && m_users && m_usersReady.TryTake()) {
+            {
+                std::lock_guard lock(m_usersLock);
+                m_users->Swap(m_usersBack.get());
+            }
+            m_users->SetCreationTime(now);
+        }
+    } catch (const IException&) {
+    } catch (const std::exception&) {
+    }
+    return true;
+}
+
+void CKinectExtractorSDK::StopThreads()
+{
+    for (ImageStream* stream : {&m_depth, &m_color}) {
+        stream->stop.Set();
+        if (stream->thread.joinable())
+            stream->thread.join();
+    }
+    m_usersStop.Set();
+    if (m_usersThread.joinable())
+        m_usersThread.join();
+}
+
+void CKinectExtractorSDK::OnStop()
+{
+    try {
+        StopThreads();
+        if (m_sensor)
+            m_sensor->Shutdown();
+    } catch (const IException&) {
+    } catch (const std::exception&) {
+    }
+}
+
+void CKinectExtractorSDK::OnDone()
+{
+    try {
+        StopThreads();
+    } catch (...) {
+    }
+    Reset();
+}
+
+}  // namespace Qev::kinect

@@ -1,0 +1,164 @@
+#pragma once
+// KinectExtractorSDK ("RGB-D_KinectSdk"): reads one sensor through the
+// sensor layer (sensor/nui_runtime.h) and publishes its images and tracked
+// users. Colour, depth and users each have a worker thread that fills a
+// back buffer under the stream's lock, sets the stream's ready event and
+// asks for an activation; Execute swaps every ready back buffer with its
+// output and stamps it with the block clock's time.
+//
+// Parameters: Update_devices_list (trigger), Kinect_ID (combo of the
+//   sensors), Motor_angle (-27 .. 27), Sensor_Mode, DepthMap_Format,
+//   Image_Format, Skeleton_Type, Smooth_quantity, Face_Type, Audio_Format,
+//   and while Audio_Format is not 0 Audio_Buffer_Size (>= 512) and
+//   Audio_Buffers_Number (>= 2).
+// Outputs: Output_users (labeled_set of RGB-D_Common K_User, "User_" + the
+//   user's number), Output_image, Output_deptmap (depth in millimetres,
+//   raw >> 3, with player index; raw at 640 x 480), Output_audio,
+//   Audio_beam_angle, and while Face_Type is 1 Face_2D_Coords,
+//   Face_3D_Coords, Face_Animation_Units.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "catalogs/rgbd_common/datatypes/k_user_interfaces.h"
+#include "catalogs/rgbd_kinectsdk/sensor/nui_runtime.h"
+#include "catalogs/rgbd_common/wait_event.h"
+#include "catalogs/rgbd_kinectsdk/stream_formats.h"
+#include "catalogs/rgbd_common/user_numbering.h"
+#include "qev/IGeometric3D.h"
+#include "qev/IImage.h"
+#include "qev/ILabelledSet.h"
+#include "qev/IPoint2DDouble.h"
+#include "qev/IScalarDatatypes.h"
+#include "sdk/catalog_block.h"
+
+namespace Qev::kinect {
+
+using rgbd::CUserNumbering;
+
+inline constexpr std::int32_t kSlotCount = 7;
+inline constexpr std::int32_t kMotorAngleLimit = 27;
+inline constexpr std::int32_t kMinimumAudioBufferSize = 512;
+inline constexpr std::int32_t kDefaultAudioBufferSize = 1024;
+inline constexpr std::int32_t kDefaultAudioBuffersNumber = 2;
+inline constexpr std::int32_t kDefaultDepthMapFormat = 2;
+inline constexpr std::int32_t kDefaultImageFormat = 1;
+inline constexpr std::int32_t kDefaultSkeletonType = 3;
+inline constexpr std::int32_t kDefaultSmoothQuantity = 2;
+
+// The items of "Kinect_ID" for N sensors: as declared ("None", "Kinect 1"
+// ...) and as a refresh writes them (item 0 "No Kinect Found" in both).
+std::vector<std::string> DeclaredSensorItems(std::int32_t sensors);
+std::vector<std::string> RefreshedSensorItems(std::int32_t sensors);
+// The value "Kinect_ID" takes after a refresh that found N sensors.
+std::int32_t RefreshedSensorValue(std::int32_t previous, std::int32_t sensors);
+
+class CKinectExtractorSDK final : public CCatalogBlock {
+public:
+    explicit CKinectExtractorSDK(const OBJECT_CREATIONCTX* context);
+    ~CKinectExtractorSDK() override;
+
+protected:
+    void InitSignature() override;
+    void CheckSignature() override;
+    void DoneSignature() override;
+    void OnChangedParameter(const std::string& id) override;
+    bool OnInit() override;
+    bool OnStart() override;
+    bool OnExecute() override;
+    void OnStop() override;
+    void OnDone() override;
+
+private:
+    struct ImageStream {
+        StreamFormat format;
+        NuiStream handle = -1;
+        std::thread thread;
+        std::mutex lock;
+        CWaitEvent nextFrame{true};
+        CWaitEvent stop{true};
+        CWaitEvent ready{false};
+        IImage* output = nullptr;
+        counted<IImage> back;
+    };
+    struct Slot {
+        bool inLabelMap = false;
+        bool positionOnly = false;
+        bool skeletonTracked = false;
+        bool faceTracked = false;
+        counted<IK_User> user;
+    };
+
+    static void OnDeviceStatus(std::int32_t, const char*, const char*, void* block);
+    void RefreshDevices();
+    void DeclareKinectID();
+    void DeclareAudioBuffers();
+    void TakeParameters();
+    void Reset();
+    std::int32_t SensorNumber() const { return m_sensorIndex + 1; }
+    bool InitImages();
+    void InitUsers();
+    void StopThreads();
+
+    void ColorThread();
+    void DepthThread();
+    void UsersThread();
+    void ReadSkeletons();
+    void ExtractBlobs();
+    bool UpdateUsers();
+
+    // The run time the status callback is registered with, and the one the
+    // sensor of the last Init came from (the worker threads use it).
+    std::shared_ptr<INuiRuntime> m_statusRuntime;
+    std::shared_ptr<INuiRuntime> m_runtime;
+    std::recursive_mutex m_devicesLock;
+
+    ITrigger* m_updateDevices = nullptr;
+    IInt* m_kinectID = nullptr;
+    IInt* m_motorAngle = nullptr;
+    IInt* m_sensorMode = nullptr;
+    IInt* m_depthFormat = nullptr;
+    IInt* m_imageFormat = nullptr;
+    IInt* m_skeletonType = nullptr;
+    IInt* m_smoothQuantity = nullptr;
+    IInt* m_faceType = nullptr;
+    IInt* m_audioFormat = nullptr;
+    IInt* m_audioBufferSize = nullptr;
+    IInt* m_audioBuffersNumber = nullptr;
+    std::int32_t m_sensorIndex = -1;
+
+    std::shared_ptr<INuiSensor> m_sensor;
+    bool m_initialised = false;
+    std::int32_t m_skeletonTypeValue = 0;
+    std::int32_t m_smoothing = 0;  // read by the users thread
+    ImageStream m_color;
+    ImageStream m_depth;
+    // The player indices the depth thread writes and the users thread reads,
+    // swapped under the blob lock; the labels as bytes.
+    std::vector<std::uint16_t> m_playerMap;
+    std::vector<std::uint16_t> m_labels;
+    std::vector<std::uint8_t> m_labelBytes;
+
+    bool m_skeleton = false;
+    bool m_blob = false;
+    std::thread m_usersThread;
+    std::mutex m_usersLock;
+    std::mutex m_blobLock;
+    CWaitEvent m_skeletonNextFrame{true};
+    CWaitEvent m_usersStop{true};
+    CWaitEvent m_usersReady{false};
+    ILabelledSet* m_users = nullptr;
+    counted<ILabelledSet> m_usersBack;
+    std::array<Slot, kSlotCount> m_slots;
+    CUserNumbering m_numbering;
+    counted<IPoint2DDouble> m_point2D;
+    counted<IGeometricPoint3DDouble> m_point3D;
+    NuiSkeletonFrame m_skeletonFrame;
+};
+
+}  // namespace Qev::kinect

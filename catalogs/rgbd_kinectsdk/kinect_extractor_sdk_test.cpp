@@ -1,0 +1,201 @@
+// KinectExtractorSDK in the kernel library: its signature and device list
+// without a sensor and with the simulated one, the optional outputs and
+// parameters, a run over the simulated sensor (depth in millimetres, the
+// person as User_1 with its joints and blob), the blob refused at 640 x 480,
+// and a patch saved with a sensor and loaded without one.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "catalogs/rgbd_common/datatypes/k_user_interfaces.h"
+#include "catalogs/rgbd_common/testing/extractor_fixture.h"
+#include "common/files/test_folder.h"
+#include "qev/IBlockLayoutOperations.h"
+#include "qev/IBlob2D.h"
+#include "qev/IDatatypeLayouts.h"
+#include "qev/IGeometric3D.h"
+#include "qev/IImage.h"
+#include "qev/ILabelledSet.h"
+#include "qev/IPoint2DDouble.h"
+#include "sdk/testing/catalog_kernel.h"
+
+namespace kinect_extractor_sdk_test {
+
+using namespace Qev;
+using namespace Qev::testing;
+
+constexpr const char* kCatalog = "RGB-D_KinectSdk";
+constexpr const char* kClass = "KinectExtractorSDK";
+
+TEST(KinectExtractorSDK, WithoutASensorOffersNoneAndFailsAtInit)
+{
+    SimulatedSensors(false);
+    DrivenBlock block(kClass, kCatalog);
+    EXPECT_EQ(ComboItems(block, "Kinect_ID"), std::vector<std::string>{"No Kinect Found"});
+    EXPECT_EQ(block.GetInt("Kinect_ID"), 0);
+    EXPECT_EQ(OutputIDs(block.Block()), (std::vector<std::string>{"Output_users", "Output_image", "Output_deptmap",
+                                                                   "Output_audio", "Audio_beam_angle"}));
+    EXPECT_FALSE(block.Start());
+    EXPECT_TRUE(HasMessage(block, "KinectExtractorSDK: No Kinect device detected!\n"));
+    block.Finish();
+}
+
+TEST(KinectExtractorSDK, TheSimulatedSensorIsListedAndARefreshKeepsTheChoice)
+{
+    SimulatedSensors(true);
+    DrivenBlock block(kClass, kCatalog);
+    EXPECT_EQ(ComboItems(block, "Kinect_ID"), (std::vector<std::string>{"None", "Kinect 1"}));
+    EXPECT_EQ(block.GetInt("Kinect_ID"), 1);
+    EXPECT_TRUE(block.FireTrigger("Update_devices_list"));
+    EXPECT_EQ(ComboItems(block, "Kinect_ID"), (std::vector<std::string>{"No Kinect Found", "Kinect 1"}));
+    EXPECT_EQ(block.GetInt("Kinect_ID"), 1);
+    SimulatedSensors(false);
+    EXPECT_TRUE(block.FireTrigger("Update_devices_list"));
+    EXPECT_EQ(ComboItems(block, "Kinect_ID"), std::vector<std::string>{"No Kinect Found"});
+    EXPECT_EQ(block.GetInt("Kinect_ID"), 0);
+}
+
+TEST(KinectExtractorSDK, KinectIDZeroWithASensorFailsWithSensorNumberZero)
+{
+    SimulatedSensors(true);
+    DrivenBlock block(kClass, kCatalog);
+    EXPECT_TRUE(block.SetInt("Kinect_ID", 0));
+    EXPECT_FALSE(block.Start());
+    EXPECT_TRUE(HasMessage(block, "Kinect 0: Error initializing Kinect\n"));
+    block.Finish();
+    SimulatedSensors(false);
+}
+
+TEST(KinectExtractorSDK, FaceAndAudioChoicesDeclareTheirPins)
+{
+    SimulatedSensors(false);
+    DrivenBlock block(kClass, kCatalog);
+    const int before = block.signatureChanges;
+    EXPECT_TRUE(block.SetInt("Face_Type", 1));
+    EXPECT_EQ(OutputIDs(block.Block()).size(), 8u);
+    EXPECT_EQ(OutputIDs(block.Block())[5], "Face_2D_Coords");
+    EXPECT_TRUE(block.SetInt("Face_Type", 0));
+    EXPECT_EQ(OutputIDs(block.Block()).size(), 5u);
+    EXPECT_EQ(block.signatureChanges, before + 2);
+
+    EXPECT_TRUE(block.SetInt("Audio_Format", 1));
+    EXPECT_EQ(block.GetInt("Audio_Buffer_Size"), 1024);
+    EXPECT_EQ(block.GetInt("Audio_Buffers_Number"), 2);
+    EXPECT_TRUE(block.SetInt("Audio_Buffer_Size", 512));
+    block.SetInt("Audio_Buffer_Size", 100);
+    EXPECT_EQ(block.GetInt("Audio_Buffer_Size"), 512);
+    EXPECT_TRUE(block.SetInt("Audio_Format", 0));
+    EXPECT_FALSE(Pins(block.Block()).GetParameters()->Contains("Audio_Buffer_Size"));
+    EXPECT_FALSE(Pins(block.Block()).GetParameters()->Contains("Audio_Buffers_Number"));
+}
+
+// The 16-bit sample of the depth image.
+std::uint16_t DepthAt(IImage& depth, std::int32_t row, std::int32_t column)
+{
+    const auto* bytes = static_cast<const std::uint8_t*>(depth.GetRoiData());
+    return reinterpret_cast<const std::uint16_t*>(bytes + static_cast<std::ptrdiff_t>(depth.GetStep()) * row)[column];
+}
+
+// The users set once it holds a user with its silhouette (a skeleton frame
+// may come before the first depth frame), Execute after Execute (up to 20 s).
+ILabelledSet& UsersOnceSeen(DrivenBlock& block)
+{
+    auto& users = dynamic_cast<ILabelledSet&>(*block.Output("Output_users"));
+    EXPECT_TRUE(RunningPatch::WaitFor([&] {
+        block.Execute();
+        auto* user = users.GetCount() > 0 ? dynamic_cast<IK_User*>(users.GetItem("User_1")) : nullptr;
+        return user && user->GetBlob() && user->GetBlob()->GetPixelCount() > 0;
+    }));
+    return users;
+}
+
+TEST(KinectExtractorSDK, TheSimulatedPersonIsUserOneWithJointsBlobAndDepth)
+{
+    SimulatedSensors(true);
+    DrivenBlock block(kClass, kCatalog);
+    ASSERT_TRUE(block.Start());
+    ILabelledSet& users = UsersOnceSeen(block);
+    ASSERT_EQ(users.GetCount(), 1);
+    auto* user = dynamic_cast<IK_User*>(users.GetItem("User_1"));
+    ASSERT_NE(user, nullptr);
+    EXPECT_EQ(user->GetStatus(), kUserTracking);
+    EXPECT_EQ(user->GetJointCount3D(), 20);
+    EXPECT_EQ(user->GetJointCount2D(), 20);
+    auto& head = dynamic_cast<IGeometricPoint3DDouble&>(*user->GetSkeleton3D()->GetItem("head"));
+    EXPECT_NEAR(head.GetX(), 0.0, 1e-3);
+    EXPECT_NEAR(head.GetY(), 650.0, 1e-3);
+    EXPECT_NEAR(head.GetZ(), 2500.0, 1e-3);
+    auto& head2D = dynamic_cast<IPoint2DDouble&>(*user->GetSkeleton2D()->GetItem("head"));
+    EXPECT_NEAR(head2D.GetX(), 160 / 320.0, 1e-9);
+    EXPECT_NEAR(head2D.GetY(), static_cast<int>(120.0f - 0.65f * 285.63f / 2.5f + 0.5f) / 240.0, 1e-9);
+    IBlob2D* blob = user->GetBlob();
+    ASSERT_NE(blob, nullptr);
+    std::int32_t rect[4] = {};
+    blob->GetBoundingRect(rect);
+    EXPECT_EQ(rect[0], 130);  // the body's left column
+    EXPECT_EQ(rect[1], 32);   // the head's top row
+    EXPECT_GT(blob->GetPixelCount(), 60 * 140);
+
+    EXPECT_TRUE(RunningPatch::WaitFor([&] {
+        block.Execute();
+        return DepthAt(dynamic_cast<IImage&>(*block.Output("Output_deptmap")), 120, 160) == 2500;
+    }));
+    auto& depth = dynamic_cast<IImage&>(*block.Output("Output_deptmap"));
+    EXPECT_EQ(depth.GetWidth(), 320);
+    EXPECT_EQ(DepthAt(depth, 5, 5), 3500);
+    EXPECT_TRUE(HasMessage(block, "Kinect 1: New User 1\n"));
+    block.Finish();
+    SimulatedSensors(false);
+}
+
+TEST(KinectExtractorSDK, NoBlobAt640x480AndTheDepthStaysRaw)
+{
+    SimulatedSensors(true);
+    DrivenBlock block(kClass, kCatalog);
+    block.SetInt("DepthMap_Format", 3);
+    block.SetInt("Skeleton_Type", 1);
+    block.SetInt("Image_Format", 0);
+    ASSERT_TRUE(block.Start());
+    EXPECT_TRUE(HasMessage(block, "Kinect 1: Can not extract users blob while depth resolution is 640X480"));
+    auto& depth = dynamic_cast<IImage&>(*block.Output("Output_deptmap"));
+    ASSERT_TRUE(RunningPatch::WaitFor([&] {
+        block.Execute();
+        return DepthAt(depth, 240, 320) == 2500;
+    }));
+    EXPECT_EQ(depth.GetWidth(), 640);
+    EXPECT_EQ(dynamic_cast<ILabelledSet&>(*block.Output("Output_users")).GetCount(), 0);
+    block.Finish();
+    SimulatedSensors(false);
+}
+
+TEST(KinectExtractorSDK, APatchSavedWithASensorKeepsItsValuesWithoutOne)
+{
+    tqc::testing::TestFolder folder;
+    SimulatedSensors(true);
+    RunningPatch patch;
+    IBlock* block = patch.Add(kCatalog, kClass, "kinect");
+    EXPECT_TRUE(SetInt(block, "DepthMap_Format", 1));
+    EXPECT_TRUE(SetInt(block, "Image_Format", 3));
+    EXPECT_TRUE(SetInt(block, "Skeleton_Type", 2));
+    EXPECT_TRUE(SetInt(block, "Smooth_quantity", 4));
+    EXPECT_TRUE(SetInt(block, "Motor_angle", -12));
+    EXPECT_TRUE(SetInt(block, "Audio_Format", 3));
+    EXPECT_TRUE(SetInt(block, "Audio_Buffer_Size", 2048));
+    SimulatedSensors(false);
+    const Held<IPatch> loaded = SavedAndLoaded(patch.Patch(), folder / "kinect.qevx");
+    IBlock* reloaded = Labelled(*loaded.get(), "kinect");
+    ASSERT_NE(reloaded, nullptr);
+    EXPECT_EQ(ParameterInt(reloaded, "DepthMap_Format"), 1);
+    EXPECT_EQ(ParameterInt(reloaded, "Image_Format"), 3);
+    EXPECT_EQ(ParameterInt(reloaded, "Skeleton_Type"), 2);
+    EXPECT_EQ(ParameterInt(reloaded, "Smooth_quantity"), 4);
+    EXPECT_EQ(ParameterInt(reloaded, "Motor_angle"), -12);
+    EXPECT_EQ(ParameterInt(reloaded, "Audio_Format"), 3);
+    EXPECT_EQ(ParameterInt(reloaded, "Audio_Buffer_Size"), 2048);
+    EXPECT_EQ(ParameterInt(reloaded, "Kinect_ID"), 0);  // no sensor now
+}
+
+}  // namespace kinect_extractor_sdk_test

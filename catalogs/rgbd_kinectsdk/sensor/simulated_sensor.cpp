@@ -1,0 +1,267 @@
+#include "catalogs/rgbd_kinectsdk/sensor/simulated_sensor.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "catalogs/rgbd_common/wait_event.h"
+
+namespace Qev::kinect {
+
+namespace {
+
+constexpr auto kFramePeriod = std::chrono::milliseconds(33);
+constexpr std::int32_t kStreamCount = 2;
+
+// The person's outline in the 320 x 240 depth image: its body from the
+// shoulders to the feet and a round head.
+constexpr std::int32_t kBodyLeft = 130, kBodyRight = 190, kBodyTop = 68, kBodyBottom = 217;
+constexpr std::int32_t kHeadX = 160, kHeadY = 46, kHeadRadius = 14;
+
+bool InPerson(std::int32_t x320, std::int32_t y240)
+{
+    if (x320 >= kBodyLeft && x320 < kBodyRight && y240 >= kBodyTop && y240 < kBodyBottom)
+        return true;
+    const std::int32_t dx = x320 - kHeadX, dy = y240 - kHeadY;
+    return dx * dx + dy * dy <= kHeadRadius * kHeadRadius;
+}
+
+struct Stream {
+    bool open = false;
+    std::int32_t type = 0;
+    ImageSize size;
+    std::int32_t bytesPerPixel = 0;
+    std::vector<std::uint8_t> pixels;
+    CWaitEvent* nextFrame = nullptr;
+};
+
+class CSimulatedSensor final : public INuiSensor {
+public:
+    ~CSimulatedSensor() override { Shutdown(); }
+
+    std::int32_t Status() override { return kNuiOk; }
+    std::int32_t Initialize(std::uint32_t flags) override
+    {
+        std::lock_guard lock(m_lock);
+        m_flags = flags;
+        if (!m_thread.joinable()) {
+            m_stopping = false;
+            m_thread = std::thread([this] { Run(); });
+        }
+        return kNuiOk;
+    }
+    std::uint32_t InitializationFlags() override
+    {
+        std::lock_guard lock(m_lock);
+        return m_flags;
+    }
+    void Shutdown() override
+    {
+        {
+            std::lock_guard lock(m_lock);
+            m_stopping = true;
+        }
+        m_wake.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+        std::lock_guard lock(m_lock);
+        for (Stream& stream : m_streams)
+            stream = Stream();
+        m_skeletonEvent = nullptr;
+    }
+    std::int32_t CameraElevationSetAngle(std::int32_t) override { return kNuiOk; }
+    std::int32_t ImageStreamOpen(std::int32_t type, std::int32_t resolution, std::uint32_t, std::int32_t,
+                                 CWaitEvent* nextFrame, NuiStream* handle) override
+    {
+        const ImageSize size = ResolutionSize(resolution);
+        const bool depth = type == kImageDepth || type == kImageDepthAndPlayerIndex;
+        const bool color = type == kImageColor || type == kImageInfrared;
+        if (size.width == 0 || (!depth && !color))
+            return kNuiFail;
+        if ((depth && !(m_flags & (kNuiUsesDepth | kNuiUsesDepthAndPlayerIndex))) ||
+            (color && !(m_flags & kNuiUsesColor)))
+            return kNuiFail;
+        std::lock_guard lock(m_lock);
+        const NuiStream index = depth ? 1 : 0;
+        Stream& stream = m_streams[index];
+        stream.open = true;
+        stream.type = type;
+        stream.size = size;
+        stream.bytesPerPixel = type == kImageColor ? 4 : 2;
+        stream.pixels.assign(static_cast<std::size_t>(size.width) * size.height * stream.bytesPerPixel, 0);
+        Draw(stream);
+        stream.nextFrame = nextFrame;
+        *handle = index;
+        return kNuiOk;
+    }
+    std::int32_t ImageStreamSetImageFrameFlags(NuiStream, std::uint32_t) override { return kNuiOk; }
+    std::int32_t ImageStreamGetNextFrame(NuiStream handle, std::int32_t, NuiImageFrame* frame) override
+    {
+        std::lock_guard lock(m_lock);
+        if (handle < 0 || handle >= kStreamCount || !m_streams[handle].open)
+            return kNuiFail;
+        Stream& stream = m_streams[handle];
+        stream.nextFrame->Reset();
+        frame->frameNumber = m_frameNumber;
+        frame->pixels = stream.pixels.data();
+        frame->width = stream.size.width;
+        frame->height = stream.size.height;
+        frame->pitch = stream.size.width * stream.bytesPerPixel;
+        return kNuiOk;
+    }
+    std::int32_t ImageStreamReleaseFrame(NuiStream, NuiImageFrame* frame) override
+    {
+        *frame = NuiImageFrame();
+        return kNuiOk;
+    }
+    std::int32_t SkeletonTrackingEnable(CWaitEvent* nextFrame, std::uint32_t) override
+    {
+        std::lock_guard lock(m_lock);
+        if (!(m_flags & kNuiUsesSkeleton))
+            return kNuiFail;
+        m_skeletonEvent = nextFrame;
+        return kNuiOk;
+    }
+    std::int32_t SkeletonGetNextFrame(std::int32_t, NuiSkeletonFrame* frame) override
+    {
+        std::lock_guard lock(m_lock);
+        if (!m_skeletonEvent)
+            return kNuiFail;
+        m_skeletonEvent->Reset();
+        *frame = NuiSkeletonFrame();
+        frame->frameNumber = m_frameNumber;
+        NuiSkeleton& person = frame->skeletons[0];
+        person.trackingState = kSkeletonTracked;
+        person.joints = SimulatedJoints();
+        person.position = person.joints[0];
+        person.jointStates.fill(kJointTracked);
+        return kNuiOk;
+    }
+    std::int32_t TransformSmooth(NuiSkeletonFrame*, const NuiSmoothParameters*) override
+    {
+        // A person who stands still stays where the filter would leave him.
+        return kNuiOk;
+    }
+
+private:
+    static void Draw(Stream& stream)
+    {
+        const std::int32_t w = stream.size.width, h = stream.size.height;
+        for (std::int32_t y = 0; y < h; ++y) {
+            for (std::int32_t x = 0; x < w; ++x) {
+                std::uint8_t* pixel = stream.pixels.data() + (static_cast<std::size_t>(y) * w + x) * stream.bytesPerPixel;
+                if (stream.type == kImageColor) {
+                    pixel[0] = static_cast<std::uint8_t>(255 * x / w);
+                    pixel[1] = static_cast<std::uint8_t>(255 * y / h);
+                    pixel[2] = 128;
+                    pixel[3] = 255;
+                } else if (stream.type == kImageInfrared) {
+                    const auto value = static_cast<std::uint16_t>(65535u * static_cast<std::uint32_t>(x) / w);
+                    std::memcpy(pixel, &value, sizeof value);
+                }
+            }
+        }
+        if (stream.type == kImageDepth || stream.type == kImageDepthAndPlayerIndex) {
+            auto* depth = reinterpret_cast<std::uint16_t*>(stream.pixels.data());
+            DrawSimulatedDepth(w, h, depth);
+            if (stream.type == kImageDepth)
+                for (std::size_t i = 0; i < stream.pixels.size() / 2; ++i)
+                    depth[i] = static_cast<std::uint16_t>(depth[i] >> 3);
+        }
+    }
+
+    void Run()
+    {
+        std::unique_lock lock(m_lock);
+        while (!m_stopping) {
+            if (m_wake.wait_for(lock, kFramePeriod, [this] { return m_stopping; }))
+                break;
+            ++m_frameNumber;
+            for (Stream& stream : m_streams)
+                if (stream.open && stream.nextFrame)
+                    stream.nextFrame->Set();
+            if (m_skeletonEvent)
+                m_skeletonEvent->Set();
+        }
+    }
+
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    bool m_stopping = false;
+    std::uint32_t m_flags = 0;
+    std::int64_t m_frameNumber = 0;
+    Stream m_streams[kStreamCount];
+    CWaitEvent* m_skeletonEvent = nullptr;
+    std::thread m_thread;
+};
+
+class CSimulatedRuntime final : public INuiRuntime {
+public:
+    std::int32_t GetSensorCount(std::int32_t* count) override
+    {
+        *count = 1;
+        return kNuiOk;
+    }
+    std::int32_t CreateSensorByIndex(std::int32_t index, std::shared_ptr<INuiSensor>* sensor) override
+    {
+        if (index != 0)
+            return kNuiFail;
+        *sensor = std::make_shared<CSimulatedSensor>();
+        return kNuiOk;
+    }
+    void SetDeviceStatusCallback(NuiStatusCallback, void*) override {}
+    std::int32_t CalculateBoneOrientations(const NuiSkeleton&,
+                                           std::array<NuiBoneOrientation, kJointCount>* bones) override
+    {
+        // The simulated person stands upright: every bone unrotated.
+        bones->fill(NuiBoneOrientation{{0.0f, 0.0f, 0.0f, 1.0f}});
+        return kNuiOk;
+    }
+};
+
+}  // namespace
+
+const std::array<NuiVector, kJointCount>& SimulatedJoints()
+{
+    constexpr float z = kSimulatedPersonZ;
+    static const std::array<NuiVector, kJointCount> joints = {{
+        {0.0f, 0.0f, z, 1},      // hip_center
+        {0.0f, 0.2f, z, 1},      // spine
+        {0.0f, 0.45f, z, 1},     // shoulder_center
+        kSimulatedHead,          // head
+        {-0.2f, 0.42f, z, 1},    // left_shoulder
+        {-0.25f, 0.15f, z, 1},   // left_elbow
+        {-0.27f, -0.05f, z, 1},  // left_wrist
+        {-0.28f, -0.12f, z, 1},  // left_hand
+        {0.2f, 0.42f, z, 1},     // right_shoulder
+        {0.25f, 0.15f, z, 1},    // right_elbow
+        {0.27f, -0.05f, z, 1},   // right_wrist
+        {0.28f, -0.12f, z, 1},   // right_hand
+        {-0.1f, -0.05f, z, 1},   // left_hip
+        {-0.11f, -0.45f, z, 1},  // left_knee
+        {-0.11f, -0.8f, z, 1},   // left_ankle
+        {-0.11f, -0.85f, z, 1},  // left_foot
+        {0.1f, -0.05f, z, 1},    // right_hip
+        {0.11f, -0.45f, z, 1},   // right_knee
+        {0.11f, -0.8f, z, 1},    // right_ankle
+        {0.11f, -0.85f, z, 1},   // right_foot
+    }};
+    return joints;
+}
+
+void DrawSimulatedDepth(std::int32_t width, std::int32_t height, std::uint16_t* pixels)
+{
+    for (std::int32_t y = 0; y < height; ++y)
+        for (std::int32_t x = 0; x < width; ++x) {
+            const bool person = InPerson(x * 320 / width, y * 240 / height);
+            const std::uint16_t depth = person ? kSimulatedPersonDepth : kSimulatedWallDepth;
+            pixels[static_cast<std::size_t>(y) * width + x] = static_cast<std::uint16_t>(depth << 3 | (person ? 1 : 0));
+        }
+}
+
+std::shared_ptr<INuiRuntime> MakeSimulatedRuntime() { return std::make_shared<CSimulatedRuntime>(); }
+
+}  // namespace Qev::kinect

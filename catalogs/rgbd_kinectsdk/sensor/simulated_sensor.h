@@ -1,0 +1,27 @@
+#pragma once
+// The simulated sensor behind the sensor layer (QEV_RGBD_SIMULATED=1): one
+// sensor with a person standing 2.5 m in front of it, fully tracked as
+// skeleton 0 (player index 1), seen in every image stream at 30 frames a
+// second: a colour gradient, an infrared ramp and a depth map whose person
+// stands before a wall at 3.5 m.
+#include <memory>
+
+#include "catalogs/rgbd_kinectsdk/sensor/nui_runtime.h"
+
+namespace Qev::kinect {
+
+inline constexpr float kSimulatedPersonZ = 2.5f;
+inline constexpr std::uint16_t kSimulatedPersonDepth = 2500;  // millimetres
+inline constexpr std::uint16_t kSimulatedWallDepth = 3500;
+// The head joint, in metres.
+inline constexpr NuiVector kSimulatedHead{0.0f, 0.65f, kSimulatedPersonZ, 1.0f};
+
+// The joints of the simulated person, by skeleton position index (metres).
+const std::array<NuiVector, kJointCount>& SimulatedJoints();
+// The raw depth frame of the simulated scene at that size: depth << 3 with
+// the player index in the low 3 bits.
+void DrawSimulatedDepth(std::int32_t width, std::int32_t height, std::uint16_t* pixels);
+
+std::shared_ptr<INuiRuntime> MakeSimulatedRuntime();
+
+}  // namespace Qev::kinect
