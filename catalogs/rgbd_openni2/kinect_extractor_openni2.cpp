@@ -1,0 +1,400 @@
+#include "catalogs/rgbd_openni2/kinect_extractor_openni2.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+#include "catalogs/rgbd_openni2/openni2_texts.h"
+#include "qev/IDatatypeLayouts.h"
+#include "qev/IKernelEventDispatcher.h"
+#include "sdk/combo_parameters.h"
+
+namespace Qev::openni2 {
+
+namespace {
+
+constexpr const char* kUpdateDevicesList = "Update_Devices_List";
+constexpr const char* kKinectID = "Kinect_ID";
+constexpr const char* kDepthFormat = "Depth_Format";
+constexpr const char* kDepthSize = "Depth_Size";
+constexpr const char* kDepthFps = "Depth_FPS";
+constexpr const char* kImageOutput = "Image_Output";
+constexpr const char* kImageFormat = "Image_Format";
+constexpr const char* kImageSize = "Image_Size";
+constexpr const char* kImageFps = "Image_FPS";
+constexpr const char* kGlobalMirror = "GlobalMirror";
+constexpr const char* kAlign = "Align_Depth_Map_to_Image";
+constexpr const char* kNumberOfUsers = "Number_Of_Users";
+constexpr const char* kSkeletonType = "Skeleton_Type";
+constexpr const char* kOutputBlob = "Output_Blob";
+constexpr const char* kConfidenceThreshold = "Confidence_Threshold";
+constexpr const char* kSkeletonSmoothing = "SkeletonSmoothing";
+constexpr const char* kRecordCapturedStreams = "RecordCapturedStreams";
+
+constexpr const char* kUsersOutput = "Users_1";
+constexpr const char* kImageOutputPin = "Image_1";
+constexpr const char* kMapOutput = "Map_1";
+
+constexpr const char* kNoDeviceFound = "No Device Found";
+constexpr const char* kDevicesDescription =
+    "The ID of the connected Device\nWarning: if more than one Device is used ensure that the Kinects are connected "
+    "on different usb buses\n";
+constexpr const char* kNoDeviceDescription =
+    "The ID of the connected Device\nWarning: if more than one Device is used ensure that the they are connected on "
+    "different usb buses\n";
+
+constexpr const char* kImageFormatName = "Image Format";
+constexpr const char* kImageFormatDescription = "The format of the image generated";
+const std::vector<std::string> kImageFormatItems = {"Don't Capture Image", "Grayscale 16bit", "Grayscale 8bit",
+                                                    "Jpeg",                "RGB 24 bit",      "YUV 422"};
+
+// The module-wide OpenNI 2 initialisation that every extractor shares.
+std::mutex g_instancesLock;
+int g_openNI2Instances = 0;
+
+pin_info Param(const char* id, const char* name, const char* description, bool runTime)
+{
+    return std::move(pin_info(id).name(name).description(description).design_time(true).run_time(runTime));
+}
+
+pin_info Combo(const char* id, const char* name, const char* description, const std::vector<std::string>& items,
+               bool runTime)
+{
+    return std::move(ComboParameterInfo(id, name, description, items).design_time(true).run_time(runTime));
+}
+
+std::string OpenNIIniPath()
+{
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    return (self.parent_path() / "OpenNI.ini").string();
+}
+
+// Whether the folder holds the OpenNI 2 library.
+bool HoldsLibrary(const char* folder)
+{
+    std::error_code error;
+    for (const char* name : {"libOpenNI2.so", "libOpenNI2.so.0"})
+        if (std::filesystem::is_regular_file(std::filesystem::path(folder) / name, error))
+            return true;
+    return false;
+}
+
+}  // namespace
+
+CKinectExtractorOpenNI2::CKinectExtractorOpenNI2(const OBJECT_CREATIONCTX* context)
+    : CKinectExtractorOpenNI2(context, SystemOpenNI2Api())
+{
+}
+
+CKinectExtractorOpenNI2::CKinectExtractorOpenNI2(const OBJECT_CREATIONCTX* context, OpenNI2Api& api)
+    : CCatalogBlock(context), m_api(api)
+{
+    GetSchedulingInfo()->SetOnRequestActivation(true);
+    {
+        std::lock_guard lock(g_instancesLock);
+        if (g_openNI2Instances > 0) {
+            ++g_openNI2Instances;
+        } else {
+            // A failed initialisation leaves the block without device
+            // notices; its device list is what OpenNI then gives.
+            if (m_api.Initialize(kApiVersion) != kStatusOK)
+                return;
+            g_openNI2Instances = 1;
+        }
+        m_initialized = true;
+    }
+    if (m_api.RegisterDeviceCallbacks(*this, &m_deviceCallbacks) != kStatusOK)
+        m_deviceCallbacks = nullptr;
+}
+
+CKinectExtractorOpenNI2::~CKinectExtractorOpenNI2()
+{
+    // After this no notice reaches the block.
+    if (m_deviceCallbacks)
+        m_api.UnregisterDeviceCallbacks(m_deviceCallbacks);
+    if (m_initialized) {
+        std::lock_guard lock(g_instancesLock);
+        if (--g_openNI2Instances == 0)
+            m_api.Shutdown();
+    }
+}
+
+std::vector<std::string> CKinectExtractorOpenNI2::DeviceUris() const
+{
+    std::lock_guard lock(m_devicesLock);
+    return m_deviceUris;
+}
+
+// ---- Devices -------------------------------------------------------------------------------
+
+bool CKinectExtractorOpenNI2::CheckOpenNI2Installation()
+{
+    // The library is found by the system's loader; the variable, when set,
+    // must name a folder holding it.
+    const char* redist = std::getenv("OPENNI2_REDIST");
+    if (!redist) {
+        if (m_api.Loaded())
+            return true;
+        NotifyError("OpenNiExtractor2.0 %s:\nOpenNi2 is not installed! \n", CurrentTimeText().c_str());
+        return false;
+    }
+    if (HoldsLibrary(redist) || (m_api.Loaded() && !*redist))
+        return true;
+    NotifyError("OpenNiExtractor2.0 %s:\nCould not find OpenNi files in the default path, please check OpenNi "
+                "installation or edit %s file to point OpenNi redist folder\n",
+                CurrentTimeText().c_str(), OpenNIIniPath().c_str());
+    return false;
+}
+
+std::vector<std::string> CKinectExtractorOpenNI2::ListDevices()
+{
+    m_deviceUris.clear();
+    CheckOpenNI2Installation();
+    std::vector<DeviceEntry> devices;
+    if (m_api.GetDeviceList(devices) != kStatusOK)
+        devices.clear();
+    std::vector<std::string> items;
+    for (std::size_t k = 0; k < devices.size(); ++k) {
+        items.push_back("Device " + std::to_string(k + 1) + ": " + devices[k].name + " - " + devices[k].uri);
+        m_deviceUris.push_back(devices[k].uri);
+    }
+    return items;
+}
+
+void CKinectExtractorOpenNI2::BuildDeviceParameter()
+{
+    std::lock_guard lock(m_devicesLock);
+    const std::vector<std::string> items = ListDevices();
+    if (items.empty())
+        m_kinectID = RegisterIntParameter(
+            Combo(kKinectID, "Device ID", kNoDeviceDescription, {kNoDeviceFound}, false), 0);
+    else
+        m_kinectID = RegisterIntParameter(Combo(kKinectID, "Device ID", kDevicesDescription, items, false), 0);
+}
+
+void CKinectExtractorOpenNI2::UpdateDevicesList()
+{
+    std::lock_guard lock(m_devicesLock);
+    const std::int32_t selected = m_kinectID->GetValue();
+    const std::vector<std::string> items = ListDevices();
+    const auto count = static_cast<std::int32_t>(items.size());
+    if (IComboDatatypeLayout* combo = DevicesCombo()) {
+        combo->SetItemCount(std::max(count, 1));
+        combo->SetItem(0, kNoDeviceFound);
+        for (std::int32_t k = 0; k < count; ++k)
+            combo->SetItem(k, items[static_cast<std::size_t>(k)].c_str());
+    }
+    m_kinectID->SetValue(selected >= 0 && selected < count ? selected : 0);
+}
+
+IComboDatatypeLayout* CKinectExtractorOpenNI2::DevicesCombo() const
+{
+    // A block without a layout (a patch run by the console) has no items to
+    // show, only the value to keep.
+    try {
+        return GetComboLayout(kKinectID);
+    } catch (const IException&) {
+        return nullptr;
+    }
+}
+
+void CKinectExtractorOpenNI2::AnnounceDevicesList()
+{
+    auto* events = dynamic_cast<IKernelEventDispatcher*>(GetEventDispatcher());
+    std::lock_guard lock(m_devicesLock);
+    IComboDatatypeLayout* combo = DevicesCombo();
+    if (!events || !combo)
+        return;
+    events->FireComboItemsChanged(this, kKinectID, combo);
+    NotifyParameterValueChanged(kKinectID, m_kinectID);
+}
+
+void CKinectExtractorOpenNI2::OnDeviceConnected(const DeviceEntry&)
+{
+    std::lock_guard lock(m_devicesLock);
+    // Before the signature is declared there is no list to refresh.
+    if (!m_kinectID)
+        return;
+    UpdateDevicesList();
+    AnnounceDevicesList();
+}
+
+void CKinectExtractorOpenNI2::OnDeviceDisconnected(const DeviceEntry& device) { OnDeviceConnected(device); }
+
+// ---- Signature -----------------------------------------------------------------------------
+
+void CKinectExtractorOpenNI2::DeclareImagePins(bool infrared)
+{
+    if (infrared)
+        RegisterOutput(pin_info(kImageOutputPin).name("Infrared_IrMap_1")
+                           .description("The Infrared image generated by the sensor").image_type());
+    else
+        RegisterOutput(pin_info(kImageOutputPin).name("Webcam_Image_1")
+                           .description("The image captured by the camera").image_type());
+}
+
+void CKinectExtractorOpenNI2::InitSignature()
+{
+    RegisterParameter(Param(kUpdateDevicesList, "Update Devices List", "Updates the list of connected Kinects", false)
+                          .trigger_type());
+    m_updateDevices = GetParameterDatatype<ITrigger>(kUpdateDevicesList);
+    BuildDeviceParameter();
+    m_selectedDevice = m_kinectID->GetValue();
+
+    m_depthFormat = RegisterIntParameter(
+        Combo(kDepthFormat, "Depth Format", "The format of the dpeth image generated",
+              {"Don't Capture DepthMap", "100 UM depthmap", "1 mm depthmap", "Shift 9-2", "Shift 9-3"}, true),
+        kDefaultDepthFormat);
+    RegisterParameter(
+        Param(kDepthSize, "Depth Resolution", "The Resolution of the depth image generated", false).size2d_int_type());
+    m_depthSize = GetParameterDatatype<ISize2DInt>(kDepthSize);
+    m_depthSize->SetValue(kDefaultWidth, kDefaultHeight);
+    m_depthFps = RegisterIntParameter(Param(kDepthFps, "Depth FPS", "The FPS of the depth image generated", false),
+                                      kDefaultFps);
+    m_imageOutput = RegisterIntParameter(Combo(kImageOutput, "Image Output", "The type of output image to be processed",
+                                               {"Webcam Image", "Infrared Image"}, false),
+                                         0);
+    m_imageFormat = RegisterIntParameter(
+        Combo(kImageFormat, kImageFormatName, kImageFormatDescription, kImageFormatItems, true), kDefaultImageFormat);
+    RegisterParameter(
+        Param(kImageSize, "Image Resolution", "The Resolution of the image generated", false).size2d_int_type());
+    m_imageSize = GetParameterDatatype<ISize2DInt>(kImageSize);
+    m_imageSize->SetValue(kDefaultWidth, kDefaultHeight);
+    m_imageFps = RegisterIntParameter(Param(kImageFps, "Image FPS", "The FPS of the image generated", false),
+                                      kDefaultFps);
+    m_mirror = RegisterBoolParameter(
+        Param(kGlobalMirror, "Mirror", "Whether the imaged should be mirrored or not", true), true);
+    m_align = RegisterBoolParameter(
+        Param(kAlign, "Align Depth Map to Image",
+              "Whether the coordinates in the depth map should match the coordinates of the color image.", false),
+        false);
+    pin_info users = Param(kNumberOfUsers, "Number Of Users", "The maximum number of users to be tracked", false);
+    users.int_domain(true).lower_bound(1, true).upper_bound(kMaximumNumberOfUsers, true);
+    m_numberOfUsers = RegisterIntParameter(users, kDefaultNumberOfUsers);
+    m_skeletonType = RegisterIntParameter(
+        Combo(kSkeletonType, "Skeleton Type", "The part of the body to be recognized",
+              {"None", "Blob Only", "Full Body", "Upper Half", "Lower Half", "Head and Hands"}, true),
+        kDefaultSkeletonType);
+    m_outputBlob = RegisterBoolParameter(
+        Param(kOutputBlob, "Blob Output", "Whether to output the users blob or not", true), true);
+    pin_info confidence = Param(kConfidenceThreshold, "Confidence Threshold",
+                                "The points of the user skeleton are written in the output only if the confidence "
+                                "in their value is greater than this parameter.",
+                                true);
+    confidence.double_domain(true).lower_bound(0.0, true).upper_bound(1.0, true);
+    m_confidence = RegisterDoubleParameter(confidence, kDefaultConfidenceThreshold);
+    pin_info smoothing = Param(kSkeletonSmoothing, "Skeleton Smoothing",
+                               "Smoothing index used during tracking, bigger values imply less responsiveness", true);
+    smoothing.double_domain(true).lower_bound(0.0, true).upper_bound(kMaximumSkeletonSmoothing, true);
+    m_smoothing = RegisterDoubleParameter(smoothing, kDefaultSkeletonSmoothing);
+    m_record = RegisterBoolParameter(
+        Param(kRecordCapturedStreams, "Record captured data to file",
+              "Whether the data captured by te sensore has to be saved to file or not.", false),
+        false);
+    m_savedDepthFormat = kDefaultDepthFormat;
+    m_savedImageFormat = kDefaultImageFormat;
+
+    RegisterKernelOutput(pin_info(kUsersOutput).name("Tracked_Users_1")
+                             .description("Labeled set of tracked users.\n Use the Zidave Vari Dozivur block to "
+                                          "extract the data from the labelled set"),
+                         "labeled_set");
+    DeclareImagePins(false);
+    RegisterOutput(pin_info(kMapOutput).name("Depth_Map_1").description("The depthmap generated by the sensor")
+                       .image_type());
+}
+
+void CKinectExtractorOpenNI2::CheckSignature()
+{
+    m_updateDevices = GetParameterDatatype<ITrigger>(kUpdateDevicesList);
+    m_skeletonType = GetParameterDatatype<IInt>(kSkeletonType);
+    m_numberOfUsers = GetParameterDatatype<IInt>(kNumberOfUsers);
+    {
+        std::lock_guard lock(m_devicesLock);
+        m_kinectID = GetParameterDatatype<IInt>(kKinectID);
+        UpdateDevicesList();
+        m_selectedDevice = m_kinectID->GetValue();
+    }
+    m_imageFormat = GetParameterDatatype<IInt>(kImageFormat);
+    m_imageSize = GetParameterDatatype<ISize2DInt>(kImageSize);
+    m_imageFps = GetParameterDatatype<IInt>(kImageFps);
+    m_depthFormat = GetParameterDatatype<IInt>(kDepthFormat);
+    m_depthSize = GetParameterDatatype<ISize2DInt>(kDepthSize);
+    m_depthFps = GetParameterDatatype<IInt>(kDepthFps);
+    m_imageOutput = GetParameterDatatype<IInt>(kImageOutput);
+    m_align = GetParameterDatatype<IBool>(kAlign);
+    m_mirror = GetParameterDatatype<IBool>(kGlobalMirror);
+    m_confidence = GetParameterDatatype<IDouble>(kConfidenceThreshold);
+    m_record = GetParameterDatatype<IBool>(kRecordCapturedStreams);
+    m_smoothing = GetParameterDatatype<IDouble>(kSkeletonSmoothing);
+    m_outputBlob = GetParameterDatatype<IBool>(kOutputBlob);
+    m_savedDepthFormat = m_depthFormat->GetValue();
+    m_savedImageFormat = m_imageFormat->GetValue();
+    GetOutputSignature(kImageOutputPin);
+    GetOutputSignature(kMapOutput);
+    GetOutputSignature(kUsersOutput);
+}
+
+void CKinectExtractorOpenNI2::DoneSignature()
+{
+    std::lock_guard lock(m_devicesLock);
+    m_updateDevices = nullptr;
+    m_skeletonType = m_depthFormat = m_depthFps = m_imageFormat = m_imageFps = m_imageOutput = nullptr;
+    m_depthSize = m_imageSize = nullptr;
+    m_align = m_mirror = m_outputBlob = m_record = nullptr;
+    m_confidence = m_smoothing = nullptr;
+    m_numberOfUsers = m_kinectID = nullptr;
+}
+
+void CKinectExtractorOpenNI2::RefuseFormatChange(const char* id, IInt* parameter, std::int32_t& saved, bool depth)
+{
+    const std::int32_t value = parameter->GetValue();
+    if (!IsRunning()) {
+        saved = value;
+        return;
+    }
+    if (value != 0 && value != saved) {
+        const int format = depth ? DepthPixelFormat(saved) : ImagePixelFormat(saved);
+        if (depth)
+            NotifyWarning("DepthMap Initialized with %s pixel format.\nTo change the format please stop the patch\n",
+                          PixelFormatName(format));
+        else
+            NotifyWarning("Image Initialized with %s pixel format.\nTo change the format please stop the patch\n",
+                          PixelFormatName(format));
+        parameter->SetValue(saved);
+        NotifyParameterValueChanged(id, parameter);
+    }
+}
+
+void CKinectExtractorOpenNI2::OnChangedParameter(const std::string& id)
+{
+    if (id == kKinectID) {
+        std::lock_guard lock(m_devicesLock);
+        m_selectedDevice = m_kinectID->GetValue();
+    } else if (id == kDepthFormat) {
+        RefuseFormatChange(kDepthFormat, m_depthFormat, m_savedDepthFormat, true);
+    } else if (id == kImageFormat) {
+        RefuseFormatChange(kImageFormat, m_imageFormat, m_savedImageFormat, false);
+    } else if (id == kImageOutput) {
+        const bool infrared = m_imageOutput->GetValue() == 1;
+        DeclareImagePins(infrared);
+        std::vector<std::string> items = kImageFormatItems;
+        if (infrared)
+            items[0] = "Don't Capture Infrared Image";
+        m_imageFormat =
+            RegisterIntParameter(Combo(kImageFormat, kImageFormatName, kImageFormatDescription, items, true),
+                                 infrared ? kInfraredImageFormat : kDefaultImageFormat);
+        m_savedImageFormat = m_imageFormat->GetValue();
+        FireSignatureChanged();
+    } else if (id == kUpdateDevicesList) {
+        std::lock_guard lock(m_devicesLock);
+        UpdateDevicesList();
+        AnnounceDevicesList();
+    } else if (id == kSkeletonType) {
+        EnableParameter(kOutputBlob, m_skeletonType->GetValue() != 0);
+    }
+}
+
+}  // namespace Qev::openni2
