@@ -8,6 +8,8 @@
 
 #include "catalogs/rgbd_openni2/openni2_texts.h"
 #include "qev/IDatatypeLayouts.h"
+#include "qev/IImageInitInfo.h"
+#include "qev/IInitInfos.h"
 #include "qev/IKernelEventDispatcher.h"
 #include "sdk/combo_parameters.h"
 
@@ -50,9 +52,13 @@ constexpr const char* kImageFormatDescription = "The format of the image generat
 const std::vector<std::string> kImageFormatItems = {"Don't Capture Image", "Grayscale 16bit", "Grayscale 8bit",
                                                     "Jpeg",                "RGB 24 bit",      "YUV 422"};
 
-// The module-wide OpenNI 2 initialisation that every extractor shares.
+// The module-wide OpenNI 2 and tracker initialisations that every extractor
+// shares.
 std::mutex g_instancesLock;
 int g_openNI2Instances = 0;
+int g_trackerInstances = 0;
+
+constexpr const char* kInitializingNiTE = "Initializing NITE \n";
 
 pin_info Param(const char* id, const char* name, const char* description, bool runTime)
 {
@@ -89,8 +95,9 @@ CKinectExtractorOpenNI2::CKinectExtractorOpenNI2(const OBJECT_CREATIONCTX* conte
 {
 }
 
-CKinectExtractorOpenNI2::CKinectExtractorOpenNI2(const OBJECT_CREATIONCTX* context, OpenNI2Api& api)
-    : CCatalogBlock(context), m_api(api)
+CKinectExtractorOpenNI2::CKinectExtractorOpenNI2(const OBJECT_CREATIONCTX* context, OpenNI2Api& api,
+                                                 TrackerLookup tracker)
+    : CCatalogBlock(context), m_api(api), m_trackerLookup(tracker)
 {
     GetSchedulingInfo()->SetOnRequestActivation(true);
     {
@@ -112,6 +119,7 @@ CKinectExtractorOpenNI2::CKinectExtractorOpenNI2(const OBJECT_CREATIONCTX* conte
 
 CKinectExtractorOpenNI2::~CKinectExtractorOpenNI2()
 {
+    ReleaseRun();
     // After this no notice reaches the block.
     if (m_deviceCallbacks)
         m_api.UnregisterDeviceCallbacks(m_deviceCallbacks);
@@ -395,6 +403,331 @@ void CKinectExtractorOpenNI2::OnChangedParameter(const std::string& id)
     } else if (id == kSkeletonType) {
         EnableParameter(kOutputBlob, m_skeletonType->GetValue() != 0);
     }
+}
+
+}  // namespace Qev::openni2
+
+namespace Qev::openni2 {
+
+// ---- Run-time set-up -----------------------------------------------------------------------
+
+bool CKinectExtractorOpenNI2::CheckNiTE2Installation()
+{
+    if (m_trackerLookup && m_trackerLookup())
+        return true;
+    NotifyError("OpenNiExtractor2.0 %s:\nNiTE2 is not installed! \n", CurrentTimeText().c_str());
+    return false;
+}
+
+bool CKinectExtractorOpenNI2::InitImages(const char* outputID, std::int32_t colourModel, std::int32_t pixelModel,
+                                         std::int32_t width, std::int32_t height, VideoFrameListener& listener,
+                                         IImage*& output)
+{
+    counted<IImageInitInfo> info = NewInitInfo<IImageInitInfo>("base", "image");
+    info->SetColorModel(colourModel);
+    info->SetPixelModel(pixelModel);
+    info->SetWidth(width);
+    info->SetHeight(height);
+    output = GetOutputDatatype<IImage>(outputID);
+    output->Init(info.get());
+    counted<IImage> ready = NewDatatype<IImage>("base", "image");
+    ready->Init(info.get());
+    counted<IImage> work = NewDatatype<IImage>("base", "image");
+    work->Init(info.get());
+    listener.SetReadyImage(std::move(ready));
+    listener.SetWorkImage(std::move(work));
+    return true;
+}
+
+bool CKinectExtractorOpenNI2::ConnectStream(int sensorType, const VideoMode& mode,
+                                            OpenNI2Api::StreamHandle& stream)
+{
+    const int device = m_selectedDevice + 1;
+    const char* time = nullptr;
+    const std::string now = CurrentTimeText();
+    time = now.c_str();
+    if (m_api.DeviceCreateStream(m_device, sensorType, &stream) != kStatusOK || !stream) {
+        stream = nullptr;
+        NotifyError("OpenNiExtractor2.0 %s:\nDevice %d error: creating the stream failed: %s\n", time, device,
+                    m_api.GetExtendedError().c_str());
+        return false;
+    }
+    const std::vector<VideoMode> modes = m_api.StreamVideoModes(stream);
+    bool found = false;
+    for (const VideoMode& supported : modes)
+        found = found || supported == mode;
+    if (!found) {
+        const char* format = PixelFormatName(mode.pixelFormat);
+        if (sensorType == kSensorDepth)
+            NotifyError("OpenNiExtractor2.0 %s:\nDevice %d Error: depth with resolution %dx%d @%d FPS pixelformat: %s "
+                        "is not supported\nSupported values are:\n",
+                        time, device, mode.width, mode.height, mode.fps, format);
+        else if (sensorType == kSensorInfrared)
+            NotifyError("OpenNiExtractor2.0 %s:\nDevice %d Error: requested ir with resolution %dx%d @%d FPS with "
+                        "pixel Format %s is not supported\nSupported values are:\n",
+                        time, device, mode.width, mode.height, mode.fps, format);
+        else
+            NotifyError("OpenNiExtractor2.0 %s:\nDevice %d Error: image with resolution %dx%d @%d FPS with pixel "
+                        "Format %s is not supported\nSupported values are:\n",
+                        time, device, mode.width, mode.height, mode.fps, format);
+        for (const VideoMode& supported : modes)
+            NotifyError("\t%dx%d @%d FPS Pixel format %s\n", supported.width, supported.height, supported.fps,
+                        PixelFormatName(supported.pixelFormat));
+        return false;
+    }
+    // A device with one mode may refuse to be set to the mode it is in.
+    VideoMode current;
+    const bool already = m_api.StreamGetVideoMode(stream, current) == kStatusOK && current == mode;
+    const int status = already ? kStatusOK : m_api.StreamSetVideoMode(stream, mode);
+    if (status != kStatusOK) {
+        if (sensorType == kSensorDepth)
+            NotifyError("OpenNiExtractor2.0 %s:\nDevice %d Error: setting parameters for depth stream failed\n", time,
+                        device);
+        else if (sensorType == kSensorInfrared)
+            NotifyError("OpenNiExtractor2.0 %s:\nDevice %d Error: setting parameters for ir stream failed, %s\n",
+                        time, device, StatusText(status));
+        else
+            NotifyError("OpenNiExtractor2.0 %s:\nDevice %d Error: setting parameters for color stream failed\n", time,
+                        device);
+        return false;
+    }
+    const int mirrored = m_api.StreamSetMirroring(stream, m_mirror->GetValue());
+    if (mirrored != kStatusOK) {
+        if (sensorType == kSensorDepth)
+            NotifyWarning("Device %d Error: setting mirroring parameter for depth stream failed: %s\n", device,
+                          StatusText(mirrored));
+        else
+            NotifyWarning("Device %d Error: setting mirroring parameter for video stream failed: %s\n", device,
+                          StatusText(mirrored));
+    }
+    return true;
+}
+
+bool CKinectExtractorOpenNI2::OnInit()
+{
+    const bool tracking = m_skeletonType->GetValue() != 0;
+    if (!CheckOpenNI2Installation() || (tracking && !CheckNiTE2Installation()))
+        return false;
+    m_savedImageFormat = m_imageFormat->GetValue();
+    m_savedDepthFormat = m_depthFormat->GetValue();
+    const VideoMode depthMode{DepthPixelFormat(m_savedDepthFormat), m_depthSize->GetWidth(), m_depthSize->GetHeight(),
+                              m_depthFps->GetValue()};
+    const VideoMode imageMode{ImagePixelFormat(m_savedImageFormat), m_imageSize->GetWidth(), m_imageSize->GetHeight(),
+                              m_imageFps->GetValue()};
+    const std::string time = CurrentTimeText();
+    const int device = m_selectedDevice + 1;
+    try {
+        if (m_savedDepthFormat != 0)
+            InitImages(kMapOutput, COLOR_MODEL_BW, PIXEL_MODEL_16U, depthMode.width, depthMode.height,
+                       m_depthListener, m_depthOutput);
+        if (m_savedImageFormat != 0) {
+            std::int32_t colour = COLOR_MODEL_RGB, pixel = PIXEL_MODEL_8U;
+            switch (imageMode.pixelFormat) {
+            case kPixelFormatGray16: colour = COLOR_MODEL_BW, pixel = PIXEL_MODEL_16U; break;
+            case kPixelFormatGray8: colour = COLOR_MODEL_BW; break;
+            case kPixelFormatYuv422: colour = COLOR_MODEL_YUVA; break;
+            default: break;
+            }
+            InitImages(kImageOutputPin, colour, pixel, imageMode.width, imageMode.height, m_imageListener,
+                       m_imageOutputImage);
+        }
+        counted<ILabelledSetInitInfo> users = NewInitInfo<ILabelledSetInitInfo>("kernel", "labeled_set");
+        users->SetCatalogID("RGB-D_Common");
+        users->SetClassID("K_User");
+        m_usersOutput = GetOutputDatatype<ILabelledSet>(kUsersOutput);
+        m_usersOutput->Init(users.get());
+    } catch (const IException& e) {
+        NotifyError("%s", e.GetDescription());
+        return false;
+    }
+
+    if (tracking && !m_trackerAcquired) {
+        m_tracker = m_trackerLookup();
+        std::lock_guard lock(g_instancesLock);
+        if (g_trackerInstances > 0) {
+            ++g_trackerInstances;
+            m_trackerAcquired = true;
+        } else {
+            NotifyDebug("%s", kInitializingNiTE);
+            const int status = m_tracker->Initialize();
+            if (status != kStatusOK) {
+                NotifyError("OpenNiExtractor2.0 %s:\nerror initializing NITE, %s\n", time.c_str(), StatusText(status));
+                return false;
+            }
+            g_trackerInstances = 1;
+            m_trackerAcquired = true;
+        }
+    }
+
+    std::string uri;
+    {
+        std::lock_guard lock(m_devicesLock);
+        if (m_selectedDevice >= 0 && static_cast<std::size_t>(m_selectedDevice) < m_deviceUris.size())
+            uri = m_deviceUris[static_cast<std::size_t>(m_selectedDevice)];
+    }
+    if (uri.empty()) {
+        NotifyError("OpenNiExtractor2.0 %s:\nerror opening the device, the requested device isn't available or isn't "
+                    "detected\n",
+                    time.c_str());
+        return false;
+    }
+    NotifyDebug("\nOpening device %s \n", uri.c_str());
+    if (m_api.DeviceOpen(uri, &m_device) != kStatusOK || !m_device) {
+        m_device = nullptr;
+        NotifyError("OpenNiExtractor2.0 %s:\nerror opening the device\n", time.c_str());
+        return false;
+    }
+    if (m_align->GetValue()) {
+        if (m_api.DeviceIsImageRegistrationSupported(m_device)) {
+            const int status = m_api.DeviceSetImageRegistration(m_device);
+            if (status != kStatusOK) {
+                NotifyError("OpenNiExtractor2.0 %s:\nDevice %d Error setting depth stream alignement: %s\n",
+                            time.c_str(), device, StatusText(status));
+                return false;
+            }
+        } else {
+            NotifyWarning("Device %d: Depthmap alignement not supported\n", device);
+        }
+    }
+    if (const int status = m_api.DeviceEnableDepthColorSync(m_device); status != kStatusOK)
+        NotifyError("OpenNiExtractor2.0 %s:\nDevice %d Error setting depth- color sync: %s\nThe function is not "
+                    "supported by the device.\n",
+                    time.c_str(), device, StatusText(status));
+    if (m_savedDepthFormat != 0) {
+        NotifyDebug("\nDevice %d: connecting depth stream\n", device);
+        if (!m_api.DeviceHasSensor(m_device, kSensorDepth)) {
+            NotifyError("OpenNiExtractor2.0 %s:\nDevice %d: Error connecting depth stream, the selected device "
+                        "doesn't support Depth streams\n",
+                        time.c_str(), device);
+            return false;
+        }
+        if (!ConnectStream(kSensorDepth, depthMode, m_depthStream))
+            return false;
+    }
+    if (m_savedImageFormat != 0) {
+        const bool infrared = m_imageOutput->GetValue() == 1;
+        if (infrared) {
+            NotifyDebug("\nDevice %d: connecting ir stream\n", device);
+            if (!m_api.DeviceHasSensor(m_device, kSensorInfrared)) {
+                NotifyError("OpenNiExtractor2.0 %s:\nDevice %d: Error connecting ir stream, the selected device "
+                            "doesn't support ir streams\n",
+                            time.c_str(), device);
+                return false;
+            }
+        } else {
+            NotifyDebug("\nDevice %d: connecting color stream\n", device);
+            if (!m_api.DeviceHasSensor(m_device, kSensorColour)) {
+                NotifyError("OpenNiExtractor2.0 %s:\nDevice %d: error connecting color stream, the selected device "
+                            "doesn't support color streams\n",
+                            time.c_str(), device);
+                return false;
+            }
+        }
+        if (!ConnectStream(infrared ? kSensorInfrared : kSensorColour, imageMode, m_imageStream))
+            return false;
+    }
+    if (tracking) {
+        NotifyDebug("\nDevice %d: Connecting user generator\n", device);
+        if (m_userTracker || m_tracker->CreateTracker(m_device, &m_userTracker) != kStatusOK) {
+            NotifyError("OpenNiExtractor2.0 %s:\nDevice %d error: Couldn't create user tracker\n", time.c_str(),
+                        device);
+            return false;
+        }
+        if (m_tracker->SetSmoothing(m_userTracker, static_cast<float>(m_smoothing->GetValue())) != kStatusOK)
+            NotifyWarning("Oni Player Error: setting smoothing failed failed\n");
+    } else {
+        EnableParameter(kSkeletonType, false);
+    }
+    return true;
+}
+
+bool CKinectExtractorOpenNI2::OnStart()
+{
+    struct Connection {
+        VideoFrameListener& listener;
+        OpenNI2Api::StreamHandle* stream;
+        StreamKind kind;
+    };
+    const StreamKind imageKind = m_imageOutput->GetValue() == 1 ? StreamKind::kInfrared : StreamKind::kColour;
+    for (const Connection& c : {Connection{m_depthListener, &m_depthStream, StreamKind::kDepth},
+                                Connection{m_imageListener, &m_imageStream, imageKind}}) {
+        if (!*c.stream)
+            continue;
+        c.listener.SetKind(c.kind);
+        c.listener.SetStream(c.stream);
+        c.listener.SetActivation([this] { RequestActivation(); });
+        if (c.listener.Register() != kStatusOK || m_api.StreamStart(*c.stream) != kStatusOK) {
+            NotifyError("OpenNiExtractor2.0 %s:\nDevice %d Start generating failed: %s\n", CurrentTimeText().c_str(),
+                        m_selectedDevice + 1, m_api.GetExtendedError().c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CKinectExtractorOpenNI2::OnExecute()
+{
+    if (m_depthOutput && m_depthListener.TakeOver(*m_depthOutput))
+        Stamp(m_depthOutput);
+    if (m_imageOutputImage && m_imageListener.TakeOver(*m_imageOutputImage))
+        Stamp(m_imageOutputImage);
+    return true;
+}
+
+void CKinectExtractorOpenNI2::OnStop()
+{
+    for (auto [listener, stream] : {std::pair{&m_depthListener, m_depthStream}, std::pair{&m_imageListener, m_imageStream}}) {
+        if (!stream)
+            continue;
+        listener->Unregister();
+        m_api.StreamStop(stream);
+        listener->SetKind(StreamKind::kNone);
+    }
+}
+
+void CKinectExtractorOpenNI2::ReleaseRun()
+{
+    m_depthListener.Unregister();
+    m_imageListener.Unregister();
+    m_depthListener.Reset();
+    m_imageListener.Reset();
+    for (OpenNI2Api::StreamHandle* stream : {&m_depthStream, &m_imageStream}) {
+        if (*stream)
+            m_api.StreamDestroy(*stream);
+        *stream = nullptr;
+    }
+    if (m_userTracker)
+        m_tracker->DestroyTracker(m_userTracker);
+    m_userTracker = nullptr;
+    if (m_device)
+        m_api.DeviceClose(m_device);
+    m_device = nullptr;
+    if (m_trackerAcquired) {
+        std::lock_guard lock(g_instancesLock);
+        if (--g_trackerInstances == 0) {
+            NotifyDebug("Shutting down NITE...\n");
+            m_tracker->Shutdown();
+        }
+        m_trackerAcquired = false;
+    }
+}
+
+void CKinectExtractorOpenNI2::OnDone()
+{
+    try {
+        ReleaseRun();
+        // The next Init gives them their formats again.
+        for (IDatatype* output : {static_cast<IDatatype*>(m_depthOutput), static_cast<IDatatype*>(m_imageOutputImage),
+                                  static_cast<IDatatype*>(m_usersOutput)})
+            if (output)
+                output->Done();
+    } catch (const IException&) {
+    } catch (const std::exception&) {
+    }
+    m_depthOutput = m_imageOutputImage = nullptr;
+    m_usersOutput = nullptr;
+    if (FindParameterSignature(kSkeletonType))
+        EnableParameter(kSkeletonType, true);
 }
 
 }  // namespace Qev::openni2

@@ -32,6 +32,10 @@
 #include <vector>
 
 #include "catalogs/rgbd_openni2/openni2_api.h"
+#include "catalogs/rgbd_openni2/user_tracker_api.h"
+#include "catalogs/rgbd_openni2/video_frame_listener.h"
+#include "qev/IImage.h"
+#include "qev/ILabelledSet.h"
 #include "qev/IScalarDatatypes.h"
 #include "qev/ISize2D.h"
 #include "sdk/catalog_block.h"
@@ -54,7 +58,10 @@ inline constexpr double kMaximumSkeletonSmoothing = 0.99;
 class CKinectExtractorOpenNI2 : public CCatalogBlock, private IDeviceListener {
 public:
     explicit CKinectExtractorOpenNI2(const OBJECT_CREATIONCTX* context);
-    CKinectExtractorOpenNI2(const OBJECT_CREATIONCTX* context, OpenNI2Api& api);
+    // Over these layers; the tracker's is looked up at each Init.
+    using TrackerLookup = UserTrackerApi* (*)();
+    CKinectExtractorOpenNI2(const OBJECT_CREATIONCTX* context, OpenNI2Api& api,
+                            TrackerLookup tracker = &SystemUserTrackerApi);
     ~CKinectExtractorOpenNI2() override;
 
     // The URIs behind the items of "Kinect_ID".
@@ -65,8 +72,21 @@ protected:
     void CheckSignature() override;
     void DoneSignature() override;
     void OnChangedParameter(const std::string& id) override;
+    bool OnInit() override;
+    bool OnStart() override;
+    bool OnExecute() override;
+    void OnStop() override;
+    void OnDone() override;
 
 private:
+    bool CheckNiTE2Installation();
+    bool InitImages(const char* outputID, std::int32_t colourModel, std::int32_t pixelModel, std::int32_t width,
+                    std::int32_t height, VideoFrameListener& listener, IImage*& output);
+    // The stream of that sensor in the mode asked for, mirrored as asked;
+    // false after its Error.
+    bool ConnectStream(int sensorType, const VideoMode& mode, OpenNI2Api::StreamHandle& stream);
+    void ReleaseRun();
+
     void OnDeviceConnected(const DeviceEntry& device) override;
     void OnDeviceDisconnected(const DeviceEntry& device) override;
 
@@ -81,6 +101,18 @@ private:
     void RefuseFormatChange(const char* id, IInt* parameter, std::int32_t& saved, bool depth);
 
     OpenNI2Api& m_api;
+    TrackerLookup m_trackerLookup;
+    UserTrackerApi* m_tracker = nullptr;  // the tracker layer of the run
+    bool m_trackerAcquired = false;  // holds one of the module-wide tracker counts
+    UserTrackerApi::TrackerHandle m_userTracker = nullptr;
+    OpenNI2Api::DeviceHandle m_device = nullptr;
+    OpenNI2Api::StreamHandle m_depthStream = nullptr;
+    OpenNI2Api::StreamHandle m_imageStream = nullptr;
+    VideoFrameListener m_depthListener{m_api};
+    VideoFrameListener m_imageListener{m_api};
+    IImage* m_depthOutput = nullptr;
+    IImage* m_imageOutputImage = nullptr;
+    ILabelledSet* m_usersOutput = nullptr;
     bool m_initialized = false;  // holds one of the module-wide OpenNI 2 counts
     OpenNI2Api::CallbackHandle m_deviceCallbacks = nullptr;
 

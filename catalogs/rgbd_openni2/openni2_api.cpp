@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
+#include <mutex>
 #include <sstream>
 
 namespace Qev::openni2 {
@@ -12,29 +14,37 @@ namespace {
 
 DeviceEntry EntryOf(const OniDeviceInfo& info) { return {info.uri, info.name}; }
 
-void ONI_CALLBACK_TYPE Connected(const OniDeviceInfo* info, void* cookie)
-{
-    if (info && cookie)
-        static_cast<IDeviceListener*>(cookie)->OnDeviceConnected(EntryOf(*info));
-}
-
-void ONI_CALLBACK_TYPE Disconnected(const OniDeviceInfo* info, void* cookie)
-{
-    if (info && cookie)
-        static_cast<IDeviceListener*>(cookie)->OnDeviceDisconnected(EntryOf(*info));
-}
+// A device opened once stays open to the end of the process (see Shutdown
+// below); later opens of the URI share the handle.
+class COpenDevices {
+public:
+    OniStatus Open(const std::string& uri, OniDeviceHandle* device)
+    {
+        std::lock_guard lock(m_lock);
+        if (auto found = m_devices.find(uri); found != m_devices.end()) {
+            *device = found->second;
+            return ONI_STATUS_OK;
+        }
+        const OniStatus status = oniDeviceOpen(uri.c_str(), device);
+        if (status == ONI_STATUS_OK)
+            m_devices.emplace(uri, *device);
+        return status;
+    }
+private:
+    std::mutex m_lock;
+    std::map<std::string, OniDeviceHandle> m_devices;
+};
 
 // The device of an extra URI, with the name the device gives (its URI when
 // it cannot be opened, so that Init reports why).
-DeviceEntry ExtraEntry(const std::string& uri)
+DeviceEntry ExtraEntry(COpenDevices& devices, const std::string& uri)
 {
     DeviceEntry entry{uri, uri};
     OniDeviceHandle device = nullptr;
-    if (oniDeviceOpen(uri.c_str(), &device) == ONI_STATUS_OK) {
+    if (devices.Open(uri, &device) == ONI_STATUS_OK) {
         OniDeviceInfo info{};
         if (oniDeviceGetInfo(device, &info) == ONI_STATUS_OK)
             entry.name = info.name;
-        oniDeviceClose(device);
     }
     return entry;
 }
@@ -43,21 +53,36 @@ class CSystemOpenNI2Api final : public OpenNI2Api {
 public:
     bool Loaded() const override { return true; }
     int Initialize(int apiVersion) override { return oniInitialize(apiVersion); }
-    void Shutdown() override { oniShutdown(); }
+    // OpenNI stays initialised, and its devices open, until the process
+    // ends: Debian's Dummy driver crashes in oniShutdown once streams of its
+    // device have run, and on its own thread when a device closed is opened
+    // again. The blocks still count their initialisations.
+    void Shutdown() override {}
+    // One registration with OpenNI for the process, which tells the
+    // listeners of the moment; a block leaving only leaves the list, so that
+    // a block destroyed as the process ends calls nothing of OpenNI.
     int RegisterDeviceCallbacks(IDeviceListener& listener, CallbackHandle* handle) override
     {
-        OniDeviceCallbacks callbacks{};
-        callbacks.deviceConnected = &Connected;
-        callbacks.deviceDisconnected = &Disconnected;
-        OniCallbackHandle registered = nullptr;
-        const OniStatus status = oniRegisterDeviceCallbacks(&callbacks, &listener, &registered);
-        if (status == ONI_STATUS_OK)
-            *handle = registered;
-        return status;
+        std::lock_guard lock(m_listenersLock);
+        if (!m_registered) {
+            OniDeviceCallbacks callbacks{};
+            callbacks.deviceConnected = Connected;
+            callbacks.deviceDisconnected = Disconnected;
+            OniCallbackHandle registered = nullptr;
+            const OniStatus status = oniRegisterDeviceCallbacks(&callbacks, this, &registered);
+            if (status != ONI_STATUS_OK)
+                return status;
+            m_registered = true;
+        }
+        m_listeners.push_back(&listener);
+        *handle = &listener;
+        return ONI_STATUS_OK;
     }
     void UnregisterDeviceCallbacks(CallbackHandle handle) override
     {
-        oniUnregisterDeviceCallbacks(static_cast<OniCallbackHandle>(handle));
+        // Waits for a notice in hand: none reaches the listener after this.
+        std::lock_guard lock(m_listenersLock);
+        std::erase(m_listeners, static_cast<IDeviceListener*>(handle));
     }
     int GetDeviceList(std::vector<DeviceEntry>& devices) override
     {
@@ -73,7 +98,7 @@ public:
         // A device opened once stays in OpenNI's list from then on.
         for (const std::string& uri : ExtraDeviceUris())
             if (std::none_of(devices.begin(), devices.end(), [&](const DeviceEntry& d) { return d.uri == uri; }))
-                devices.push_back(ExtraEntry(uri));
+                devices.push_back(ExtraEntry(m_open, uri));
         return ONI_STATUS_OK;
     }
     std::string GetExtendedError() override
@@ -85,11 +110,12 @@ public:
     int DeviceOpen(const std::string& uri, DeviceHandle* device) override
     {
         OniDeviceHandle opened = nullptr;
-        const OniStatus status = oniDeviceOpen(uri.c_str(), &opened);
+        const OniStatus status = m_open.Open(uri, &opened);
         *device = status == ONI_STATUS_OK ? opened : nullptr;
         return status;
     }
-    void DeviceClose(DeviceHandle device) override { oniDeviceClose(Device(device)); }
+    // Closed when OpenNI shuts down (see COpenDevices).
+    void DeviceClose(DeviceHandle) override {}
     bool DeviceHasSensor(DeviceHandle device, int sensorType) override
     {
         return oniDeviceGetSensorInfo(Device(device), static_cast<OniSensorType>(sensorType)) != nullptr;
@@ -127,6 +153,15 @@ public:
             modes.push_back({mode.pixelFormat, mode.resolutionX, mode.resolutionY, mode.fps});
         }
         return modes;
+    }
+    int StreamGetVideoMode(StreamHandle stream, VideoMode& mode) override
+    {
+        OniVideoMode current{};
+        int size = sizeof current;
+        const OniStatus status = oniStreamGetProperty(Stream(stream), ONI_STREAM_PROPERTY_VIDEO_MODE, &current, &size);
+        if (status == ONI_STATUS_OK)
+            mode = {current.pixelFormat, current.resolutionX, current.resolutionY, current.fps};
+        return status;
     }
     int StreamSetVideoMode(StreamHandle stream, const VideoMode& mode) override
     {
@@ -171,6 +206,25 @@ public:
     }
 
 private:
+    template <void (IDeviceListener::*Notice)(const DeviceEntry&)>
+    static void ONI_CALLBACK_TYPE Tell(const OniDeviceInfo* info, void* cookie)
+    {
+        if (!info || !cookie)
+            return;
+        auto& api = *static_cast<CSystemOpenNI2Api*>(cookie);
+        const DeviceEntry device = EntryOf(*info);
+        std::lock_guard lock(api.m_listenersLock);
+        for (IDeviceListener* listener : api.m_listeners)
+            (listener->*Notice)(device);
+    }
+    static constexpr auto Connected = &Tell<&IDeviceListener::OnDeviceConnected>;
+    static constexpr auto Disconnected = &Tell<&IDeviceListener::OnDeviceDisconnected>;
+
+    COpenDevices m_open;
+    std::mutex m_listenersLock;
+    std::vector<IDeviceListener*> m_listeners;
+    bool m_registered = false;
+
     static OniDeviceHandle Device(DeviceHandle device) { return static_cast<OniDeviceHandle>(device); }
     static OniStreamHandle Stream(StreamHandle stream) { return static_cast<OniStreamHandle>(stream); }
     static void ONI_CALLBACK_TYPE NewFrame(OniStreamHandle, void* cookie)

@@ -99,6 +99,7 @@ public:
     virtual int DeviceCreateStream(DeviceHandle device, int sensorType, StreamHandle* stream) = 0;
     virtual void StreamDestroy(StreamHandle stream) = 0;
     virtual std::vector<VideoMode> StreamVideoModes(StreamHandle stream) = 0;
+    virtual int StreamGetVideoMode(StreamHandle stream, VideoMode& mode) = 0;
     virtual int StreamSetVideoMode(StreamHandle stream, const VideoMode& mode) = 0;
     virtual int StreamSetMirroring(StreamHandle stream, bool mirrored) = 0;
     virtual int StreamStart(StreamHandle stream) = 0;
@@ -110,6 +111,42 @@ public:
     virtual void StreamUnregisterNewFrameCallback(StreamHandle stream, CallbackHandle handle) = 0;
     virtual int StreamReadFrame(StreamHandle stream, StreamFrame& frame) = 0;
     virtual void FrameRelease(StreamFrame& frame) = 0;
+};
+
+// A layer whose devices never open: every device and stream call fails.
+// The base of the tests' layers, which script what they need.
+class CDevicelessOpenNI2Api : public OpenNI2Api {
+public:
+    int DeviceOpen(const std::string&, DeviceHandle* device) override
+    {
+        *device = nullptr;
+        return kStatusError;
+    }
+    void DeviceClose(DeviceHandle) override {}
+    bool DeviceHasSensor(DeviceHandle, int) override { return false; }
+    bool DeviceIsImageRegistrationSupported(DeviceHandle) override { return false; }
+    int DeviceSetImageRegistration(DeviceHandle) override { return kStatusError; }
+    int DeviceEnableDepthColorSync(DeviceHandle) override { return kStatusError; }
+    int DeviceCreateStream(DeviceHandle, int, StreamHandle* stream) override
+    {
+        *stream = nullptr;
+        return kStatusError;
+    }
+    void StreamDestroy(StreamHandle) override {}
+    std::vector<VideoMode> StreamVideoModes(StreamHandle) override { return {}; }
+    int StreamGetVideoMode(StreamHandle, VideoMode&) override { return kStatusError; }
+    int StreamSetVideoMode(StreamHandle, const VideoMode&) override { return kStatusError; }
+    int StreamSetMirroring(StreamHandle, bool) override { return kStatusError; }
+    int StreamStart(StreamHandle) override { return kStatusError; }
+    void StreamStop(StreamHandle) override {}
+    int StreamRegisterNewFrameCallback(StreamHandle, IFrameListener&, CallbackHandle*) override { return kStatusError; }
+    void StreamUnregisterNewFrameCallback(StreamHandle, CallbackHandle) override {}
+    int StreamReadFrame(StreamHandle, StreamFrame& frame) override
+    {
+        frame = {};
+        return kStatusError;
+    }
+    void FrameRelease(StreamFrame& frame) override { frame = {}; }
 };
 
 // The system's OpenNI 2 library, one for the process.

@@ -20,7 +20,7 @@ namespace {
 using namespace Qev;
 using namespace Qev::openni2;
 
-class CScriptedOpenNI2Api final : public OpenNI2Api {
+class CScriptedOpenNI2Api final : public CDevicelessOpenNI2Api {
 public:
     bool Loaded() const override { return true; }
     int Initialize(int) override
@@ -55,37 +55,6 @@ public:
         return kStatusOK;
     }
     std::string GetExtendedError() override { return "scripted"; }
-
-    // Its devices list but never open: the device calls fail.
-    int DeviceOpen(const std::string&, DeviceHandle* device) override
-    {
-        *device = nullptr;
-        return kStatusError;
-    }
-    void DeviceClose(DeviceHandle) override {}
-    bool DeviceHasSensor(DeviceHandle, int) override { return false; }
-    bool DeviceIsImageRegistrationSupported(DeviceHandle) override { return false; }
-    int DeviceSetImageRegistration(DeviceHandle) override { return kStatusError; }
-    int DeviceEnableDepthColorSync(DeviceHandle) override { return kStatusError; }
-    int DeviceCreateStream(DeviceHandle, int, StreamHandle* stream) override
-    {
-        *stream = nullptr;
-        return kStatusError;
-    }
-    void StreamDestroy(StreamHandle) override {}
-    std::vector<VideoMode> StreamVideoModes(StreamHandle) override { return {}; }
-    int StreamSetVideoMode(StreamHandle, const VideoMode&) override { return kStatusError; }
-    int StreamSetMirroring(StreamHandle, bool) override { return kStatusError; }
-    int StreamStart(StreamHandle) override { return kStatusError; }
-    void StreamStop(StreamHandle) override {}
-    int StreamRegisterNewFrameCallback(StreamHandle, IFrameListener&, CallbackHandle*) override { return kStatusError; }
-    void StreamUnregisterNewFrameCallback(StreamHandle, CallbackHandle) override {}
-    int StreamReadFrame(StreamHandle, StreamFrame& frame) override
-    {
-        frame = {};
-        return kStatusError;
-    }
-    void FrameRelease(StreamFrame& frame) override { frame = {}; }
 
     void SetDevices(std::vector<DeviceEntry> devices)
     {
