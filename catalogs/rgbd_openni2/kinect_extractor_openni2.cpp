@@ -376,6 +376,18 @@ void CKinectExtractorOpenNI2::RefuseFormatChange(const char* id, IInt* parameter
     }
 }
 
+void CKinectExtractorOpenNI2::KeepSmoothingInRange()
+{
+    const double value = m_smoothing->GetValue();
+    if (value >= 0.0 && value < 1.0)
+        return;
+    NotifyError("OpenNiExtractor2.0 %s:\nDevice %d: The smoothing parameter value has to be between 0 and 1",
+                CurrentTimeText().c_str(), m_selectedDevice + 1);
+    // NaN as well: the tracker takes no smoothing outside the range.
+    m_smoothing->SetValue(value < 0.0 ? 0.0 : kMaximumSkeletonSmoothing);
+    NotifyParameterValueChanged(kSkeletonSmoothing, m_smoothing);
+}
+
 void CKinectExtractorOpenNI2::OnChangedParameter(const std::string& id)
 {
     if (id == kKinectID) {
@@ -402,6 +414,11 @@ void CKinectExtractorOpenNI2::OnChangedParameter(const std::string& id)
         AnnounceDevicesList();
     } else if (id == kSkeletonType) {
         EnableParameter(kOutputBlob, m_skeletonType->GetValue() != 0);
+    } else if (id == kSkeletonSmoothing) {
+        KeepSmoothingInRange();
+        if (m_userTracker &&
+            m_tracker->SetSmoothing(m_userTracker, static_cast<float>(m_smoothing->GetValue())) != kStatusOK)
+            NotifyWarning("Device %d Error: setting smoothing failed failed\n", m_selectedDevice + 1);
     }
 }
 
@@ -510,6 +527,8 @@ bool CKinectExtractorOpenNI2::OnInit()
         return false;
     m_savedImageFormat = m_imageFormat->GetValue();
     m_savedDepthFormat = m_depthFormat->GetValue();
+    // A stored patch without the parameter's domain may hold any value.
+    KeepSmoothingInRange();
     const VideoMode depthMode{DepthPixelFormat(m_savedDepthFormat), m_depthSize->GetWidth(), m_depthSize->GetHeight(),
                               m_depthFps->GetValue()};
     const VideoMode imageMode{ImagePixelFormat(m_savedImageFormat), m_imageSize->GetWidth(), m_imageSize->GetHeight(),

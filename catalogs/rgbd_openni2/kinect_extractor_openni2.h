@@ -86,6 +86,9 @@ private:
     // false after its Error.
     bool ConnectStream(int sensorType, const VideoMode& mode, OpenNI2Api::StreamHandle& stream);
     void ReleaseRun();
+    // "SkeletonSmoothing" brought into [0, 1): below to 0, at or above 1 to
+    // 0.99, with an Error.
+    void KeepSmoothingInRange();
 
     void OnDeviceConnected(const DeviceEntry& device) override;
     void OnDeviceDisconnected(const DeviceEntry& device) override;

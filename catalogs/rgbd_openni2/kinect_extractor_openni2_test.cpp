@@ -9,7 +9,9 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -348,6 +350,43 @@ TEST_F(OpenNI2Extractor, AStoredSignatureIsKeptAndOneWithoutADepthFormatDeclared
     EXPECT_EQ(ParameterInt(back, "Depth_Format"), 2);
     } catch (const IException& e) { FAIL() << e.GetDescription(); }
 }
+
+struct SmoothingCase {
+    const char* name;
+    double stored;
+    double kept;
+    bool error;
+};
+void PrintTo(const SmoothingCase& c, std::ostream* out) { *out << c.name; }
+
+class OpenNI2Smoothing : public OpenNI2Extractor, public ::testing::WithParamInterface<SmoothingCase> {};
+
+// The value as a stored patch without the parameter's domain may hold it.
+TEST_P(OpenNI2Smoothing, AValueOutsideTheRangeIsBroughtInAtInit)
+{
+    const SmoothingCase& c = GetParam();
+    DrivenBlock block(kScripted, kFixtureCatalog);
+    ASSERT_TRUE(block.SetInt("Skeleton_Type", 0));
+    auto& smoothing =
+        dynamic_cast<IDouble&>(*Pins(block.Block()).GetParameters()->GetItem("SkeletonSmoothing")->GetDatatype());
+    smoothing.SetValue(c.stored);
+    EXPECT_FALSE(block.Start()) << "the scripted device does not open";
+    EXPECT_EQ(smoothing.GetValue(), c.kept);
+    const std::vector<std::string> messages = block.Messages();
+    const bool error = std::any_of(messages.begin(), messages.end(), [](const std::string& m) {
+        return m.rfind("3: ", 0) == 0 &&
+               m.find(":\nDevice 1: The smoothing parameter value has to be between 0 and 1") != std::string::npos;
+    });
+    EXPECT_EQ(error, c.error) << messages.front();
+    block.Finish();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, OpenNI2Smoothing,
+                         ::testing::Values(SmoothingCase{"above", 1.5, 0.99, true}, SmoothingCase{"one", 1.0, 0.99, true},
+                                           SmoothingCase{"below", -0.5, 0.0, true},
+                                           SmoothingCase{"nan", std::nan(""), 0.99, true},
+                                           SmoothingCase{"inside", 0.3, 0.3, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- The system's OpenNI 2 -------------------------------------------------------------------
 
