@@ -1,0 +1,212 @@
+// OpenNI20Extractor's run-time set-up over the system's OpenNI 2 and its
+// Dummy device (listed through QEV_OPENNI2_EXTRA_URIS): a supported mode
+// brings depth and colour frames to the outputs; an unsupported one fails
+// Init with the list of the modes there are; infrared, which the Dummy
+// device lacks, fails; the tracker is initialised once for two blocks and
+// shut down after the last; Done and Init again. Over the scripted layer:
+// the installation checks as OPENNI2_REDIST and the tracker decide them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "qev/IImage.h"
+#include "qev/ISize2D.h"
+#include "sdk/testing/catalog_kernel.h"
+
+namespace extractor_setup_test {
+
+using namespace Qev;
+using namespace Qev::testing;
+
+constexpr const char* kCatalog = "RGB-D_OpenNI2.0";
+constexpr const char* kExtractor = "OpenNI20Extractor";
+
+std::string Joined(const std::vector<std::string>& messages)
+{
+    std::string all;
+    for (const std::string& message : messages)
+        all += message + "\n";
+    return all;
+}
+
+// The Dummy device at 320 x 240, 30 frames a second, depth in millimetres
+// and RGB colour, no user tracking unless asked.
+void DummyModes(DrivenBlock& block, std::int32_t skeleton = 0)
+{
+    ASSERT_TRUE(block.SetInt("Skeleton_Type", skeleton));
+    for (const char* id : {"Depth_Size", "Image_Size"})
+        ASSERT_TRUE(block.SetValue(id, "size2d_int", nullptr, [](IDatatype* size) {
+            dynamic_cast<ISize2DInt&>(*size).SetValue(320, 240);
+        }, "base"));
+}
+
+class DummyDevice : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ::setenv("QEV_OPENNI2_EXTRA_URIS", "Dummy", 1);
+        ::unsetenv("OPENNI2_REDIST");
+        ::unsetenv("QEV_RGBD_SIMULATED");
+    }
+    void TearDown() override
+    {
+        ::unsetenv("QEV_OPENNI2_EXTRA_URIS");
+        ::unsetenv("QEV_RGBD_SIMULATED");
+    }
+};
+
+// Executes as the engine does on each request until both images came.
+bool ImagesArrive(DrivenBlock& block)
+{
+    bool depth = false, colour = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!(depth && colour) && std::chrono::steady_clock::now() < deadline) {
+        if (!block.Execute())
+            return false;
+        depth = block.Renewed("Map_1") || depth;
+        colour = block.Renewed("Image_1") || colour;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return depth && colour;
+}
+
+// Debian's Dummy driver crashes on its own thread when a stream of a process
+// starts again after a stop (seen with a plain OpenNI program too): the test
+// that streams runs in a process of its own and starts once.
+TEST_F(DummyDevice, ASupportedModeBringsDepthAndColourToTheOutputs)
+{
+    InOwnProcess([] {
+        DrivenBlock block(kExtractor, kCatalog);
+        DummyModes(block);
+        ASSERT_TRUE(block.Start()) << Joined(block.Messages());
+        ASSERT_TRUE(ImagesArrive(block)) << Joined(block.Messages());
+        auto& depth = dynamic_cast<IImage&>(*block.Output("Map_1"));
+        EXPECT_EQ(depth.GetWidth(), 320);
+        EXPECT_EQ(depth.GetHeight(), 240);
+        EXPECT_EQ(depth.GetPixelModel(), 1);
+        EXPECT_EQ(depth.GetStep(), 640);
+        auto& colour = dynamic_cast<IImage&>(*block.Output("Image_1"));
+        EXPECT_EQ(colour.GetColorModel(), 1);
+        EXPECT_EQ(colour.GetWidth(), 320);
+        block.Finish();
+        // Done and Init again: the device opens anew (without streams, which
+        // the driver cannot start twice).
+        ASSERT_TRUE(block.SetInt("Depth_Format", 0));
+        ASSERT_TRUE(block.SetInt("Image_Format", 0));
+        ASSERT_TRUE(block.Start()) << Joined(block.Messages());
+        const std::vector<std::string> messages = block.Messages();
+        EXPECT_EQ(std::count_if(messages.begin(), messages.end(),
+                                [](const std::string& m) { return m.find("Opening device Dummy") != std::string::npos; }),
+                  2);
+        block.Finish();
+        // The driver's threads may outlive the process's static objects
+        // (seen as a crash after the test, one run in six): the verdict is
+        // given without them.
+        std::fflush(nullptr);
+        std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+    });
+}
+
+TEST_F(DummyDevice, AnUnsupportedModeFailsListingTheModesThereAre)
+{
+    DrivenBlock block(kExtractor, kCatalog);
+    ASSERT_TRUE(block.SetInt("Skeleton_Type", 0));
+    EXPECT_FALSE(block.Start());
+    const std::string messages = Joined(block.Messages());
+    EXPECT_NE(messages.find("Error: depth with resolution 640x480 @30 FPS pixelformat: 1 mm is not supported\n"
+                            "Supported values are:\n"),
+              std::string::npos)
+        << messages;
+    EXPECT_NE(messages.find("\t320x240 @30 FPS Pixel format 1 mm\n"), std::string::npos) << messages;
+    block.Finish();
+}
+
+TEST_F(DummyDevice, InfraredFailsOnADeviceWithoutIt)
+{
+    DrivenBlock block(kExtractor, kCatalog);
+    DummyModes(block);
+    ASSERT_TRUE(block.SetInt("Image_Output", 1));
+    EXPECT_FALSE(block.Start());
+    EXPECT_NE(Joined(block.Messages()).find("Device 1: Error connecting ir stream, the selected device doesn't "
+                                            "support ir streams\n"),
+              std::string::npos)
+        << Joined(block.Messages());
+    block.Finish();
+}
+
+TEST_F(DummyDevice, TwoBlocksShareOneTrackerInitialisation)
+{
+    ::setenv("QEV_RGBD_SIMULATED", "1", 1);
+    DrivenBlock first(kExtractor, kCatalog);
+    DrivenBlock second(kExtractor, kCatalog);
+    for (DrivenBlock* block : {&first, &second}) {
+        DummyModes(*block, 2);
+        ASSERT_TRUE(block->SetInt("Depth_Format", 0));
+        ASSERT_TRUE(block->SetInt("Image_Format", 0));
+    }
+    ASSERT_TRUE(first.Start()) << Joined(first.Messages());
+    ASSERT_TRUE(second.Start()) << Joined(second.Messages());
+    EXPECT_NE(Joined(first.Messages()).find("Initializing NITE \n"), std::string::npos);
+    EXPECT_EQ(Joined(second.Messages()).find("Initializing NITE"), std::string::npos);
+    first.Finish();
+    EXPECT_EQ(Joined(first.Messages()).find("Shutting down NITE"), std::string::npos);
+    second.Finish();
+    EXPECT_NE(Joined(second.Messages()).find("Shutting down NITE...\n"), std::string::npos);
+}
+
+TEST_F(DummyDevice, WithoutATrackerOnlySkeletonTypeNoneRuns)
+{
+    DrivenBlock block(kExtractor, kCatalog);
+    DummyModes(block, 2);
+    EXPECT_FALSE(block.Start());
+    EXPECT_NE(Joined(block.Messages()).find(":\nNiTE2 is not installed! \n"), std::string::npos)
+        << Joined(block.Messages());
+    block.Finish();
+}
+
+struct RedistCase {
+    const char* name;
+    const char* value;  // unset when null
+    bool passes;
+};
+void PrintTo(const RedistCase& c, std::ostream* out) { *out << c.name; }
+
+class OpenNI2Redist : public DummyDevice, public ::testing::WithParamInterface<RedistCase> {};
+
+TEST_P(OpenNI2Redist, TheVariableMustNameAFolderHoldingTheLibrary)
+{
+    const RedistCase& c = GetParam();
+    if (c.value)
+        ::setenv("OPENNI2_REDIST", c.value, 1);
+    DrivenBlock block(kExtractor, kCatalog);
+    DummyModes(block);
+    ASSERT_TRUE(block.SetInt("Depth_Format", 0));
+    ASSERT_TRUE(block.SetInt("Image_Format", 0));
+    EXPECT_EQ(block.Start(), c.passes) << Joined(block.Messages());
+    const std::string messages = Joined(block.Messages());
+    EXPECT_EQ(messages.find("Could not find OpenNi files in the default path, please check OpenNi installation or "
+                            "edit "),
+              c.passes ? std::string::npos : messages.find("Could not find"))
+        << messages;
+    if (!c.passes) {
+        EXPECT_NE(messages.find("/OpenNI.ini file to point OpenNi redist folder\n"), std::string::npos) << messages;
+    }
+    block.Finish();
+    ::unsetenv("OPENNI2_REDIST");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, OpenNI2Redist,
+    ::testing::Values(RedistCase{"unset", nullptr, true}, RedistCase{"system_folder", QEV_OPENNI2_LIBRARY_FOLDER, true},
+                      RedistCase{"windows_folder", "C:/Program Files/OpenNI2/", false},
+                      RedistCase{"windows_redist", "C:/Program Files/OpenNI2/Redist/", false},
+                      RedistCase{"missing_folder", "/nonexistent/OpenNI2", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace extractor_setup_test

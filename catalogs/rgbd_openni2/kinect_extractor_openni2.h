@@ -1,0 +1,148 @@
+#pragma once
+// OpenNI20Extractor ("RGB-D_OpenNI2.0"): one depth sensor through OpenNI 2,
+// its users through the user tracker.
+//
+// Parameters (design time; "run" also while the patch runs):
+//   Update_Devices_List (trigger)        refreshes the device list
+//   Kinect_ID (combo of the devices)     "Device k: name - uri" or "No Device Found"
+//   Depth_Format (combo, run)            0 none, 1 100 um, 2 1 mm, 3/4 shift 9-2/9-3; 2
+//   Depth_Size (size2d_int)              640 x 480
+//   Depth_FPS (int)                      30
+//   Image_Output (combo)                 0 webcam, 1 infrared; 0
+//   Image_Format (combo, run)            0 none, 1 gray 16, 2 gray 8, 3 Jpeg, 4 RGB, 5 YUV 422; 4
+//   Image_Size (size2d_int)              640 x 480
+//   Image_FPS (int)                      30
+//   GlobalMirror (bool, run)             true
+//   Align_Depth_Map_to_Image (bool)      false
+//   Number_Of_Users (int, 1 to 10)       4
+//   Skeleton_Type (combo, run)           0 none, 1 blob, 2 full body, 3 upper, 4 lower, 5 head and hands; 2
+//   Output_Blob (bool, run)              true
+//   Confidence_Threshold (double, run)   0 to 1; 0.5
+//   SkeletonSmoothing (double, run)      0 to 0.99; 0.7
+//   RecordCapturedStreams (bool)         false
+// Outputs: Users_1 (labeled_set of users), Image_1 (image), Map_1 (image).
+//
+// A run-time change of Depth_Format or Image_Format to another format than
+// the one in use is refused with a Warning. The device list changes on
+// OpenNI's thread when a device comes or goes; one lock keeps it and the
+// "Kinect_ID" combo whole for the hooks.
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "catalogs/rgbd_openni2/openni2_api.h"
+#include "catalogs/rgbd_openni2/user_tracker_api.h"
+#include "catalogs/rgbd_openni2/video_frame_listener.h"
+#include "qev/IImage.h"
+#include "qev/ILabelledSet.h"
+#include "qev/IScalarDatatypes.h"
+#include "qev/ISize2D.h"
+#include "sdk/catalog_block.h"
+
+namespace Qev::openni2 {
+
+inline constexpr std::int32_t kDefaultDepthFormat = 2;
+inline constexpr std::int32_t kDefaultImageFormat = 4;
+inline constexpr std::int32_t kInfraredImageFormat = 2;
+inline constexpr std::int32_t kDefaultWidth = 640;
+inline constexpr std::int32_t kDefaultHeight = 480;
+inline constexpr std::int32_t kDefaultFps = 30;
+inline constexpr std::int32_t kDefaultNumberOfUsers = 4;
+inline constexpr std::int32_t kMaximumNumberOfUsers = 10;
+inline constexpr std::int32_t kDefaultSkeletonType = 2;
+inline constexpr double kDefaultConfidenceThreshold = 0.5;
+inline constexpr double kDefaultSkeletonSmoothing = 0.7;
+inline constexpr double kMaximumSkeletonSmoothing = 0.99;
+
+class CKinectExtractorOpenNI2 : public CCatalogBlock, private IDeviceListener {
+public:
+    explicit CKinectExtractorOpenNI2(const OBJECT_CREATIONCTX* context);
+    // Over these layers; the tracker's is looked up at each Init.
+    using TrackerLookup = UserTrackerApi* (*)();
+    CKinectExtractorOpenNI2(const OBJECT_CREATIONCTX* context, OpenNI2Api& api,
+                            TrackerLookup tracker = &SystemUserTrackerApi);
+    ~CKinectExtractorOpenNI2() override;
+
+    // The URIs behind the items of "Kinect_ID".
+    std::vector<std::string> DeviceUris() const;
+
+protected:
+    void InitSignature() override;
+    void CheckSignature() override;
+    void DoneSignature() override;
+    void OnChangedParameter(const std::string& id) override;
+    bool OnInit() override;
+    bool OnStart() override;
+    bool OnExecute() override;
+    void OnStop() override;
+    void OnDone() override;
+
+private:
+    bool CheckNiTE2Installation();
+    bool InitImages(const char* outputID, std::int32_t colourModel, std::int32_t pixelModel, std::int32_t width,
+                    std::int32_t height, VideoFrameListener& listener, IImage*& output);
+    // The stream of that sensor in the mode asked for, mirrored as asked;
+    // false after its Error.
+    bool ConnectStream(int sensorType, const VideoMode& mode, OpenNI2Api::StreamHandle& stream);
+    void ReleaseRun();
+    // "SkeletonSmoothing" brought into [0, 1): below to 0, at or above 1 to
+    // 0.99, with an Error.
+    void KeepSmoothingInRange();
+
+    void OnDeviceConnected(const DeviceEntry& device) override;
+    void OnDeviceDisconnected(const DeviceEntry& device) override;
+
+    bool CheckOpenNI2Installation();
+    // The devices now, with their item texts; the URI list refilled.
+    std::vector<std::string> ListDevices();
+    void BuildDeviceParameter();
+    void UpdateDevicesList();
+    IComboDatatypeLayout* DevicesCombo() const;
+    void AnnounceDevicesList();
+    void DeclareImagePins(bool infrared);
+    void RefuseFormatChange(const char* id, IInt* parameter, std::int32_t& saved, bool depth);
+
+    OpenNI2Api& m_api;
+    TrackerLookup m_trackerLookup;
+    UserTrackerApi* m_tracker = nullptr;  // the tracker layer of the run
+    bool m_trackerAcquired = false;  // holds one of the module-wide tracker counts
+    UserTrackerApi::TrackerHandle m_userTracker = nullptr;
+    OpenNI2Api::DeviceHandle m_device = nullptr;
+    OpenNI2Api::StreamHandle m_depthStream = nullptr;
+    OpenNI2Api::StreamHandle m_imageStream = nullptr;
+    VideoFrameListener m_depthListener{m_api};
+    VideoFrameListener m_imageListener{m_api};
+    IImage* m_depthOutput = nullptr;
+    IImage* m_imageOutputImage = nullptr;
+    ILabelledSet* m_usersOutput = nullptr;
+    bool m_initialized = false;  // holds one of the module-wide OpenNI 2 counts
+    OpenNI2Api::CallbackHandle m_deviceCallbacks = nullptr;
+
+    mutable std::recursive_mutex m_devicesLock;
+    std::vector<std::string> m_deviceUris;
+    std::int32_t m_selectedDevice = 0;
+
+    std::int32_t m_savedDepthFormat = kDefaultDepthFormat;
+    std::int32_t m_savedImageFormat = kDefaultImageFormat;
+
+    ITrigger* m_updateDevices = nullptr;
+    IInt* m_kinectID = nullptr;
+    IInt* m_depthFormat = nullptr;
+    ISize2DInt* m_depthSize = nullptr;
+    IInt* m_depthFps = nullptr;
+    IInt* m_imageOutput = nullptr;
+    IInt* m_imageFormat = nullptr;
+    ISize2DInt* m_imageSize = nullptr;
+    IInt* m_imageFps = nullptr;
+    IBool* m_mirror = nullptr;
+    IBool* m_align = nullptr;
+    IInt* m_numberOfUsers = nullptr;
+    IInt* m_skeletonType = nullptr;
+    IBool* m_outputBlob = nullptr;
+    IDouble* m_confidence = nullptr;
+    IDouble* m_smoothing = nullptr;
+    IBool* m_record = nullptr;
+};
+
+}  // namespace Qev::openni2

@@ -1,0 +1,258 @@
+#include "catalogs/rgbd_openni2/openni2_api.h"
+
+#include <openni2/OniCAPI.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <sstream>
+
+namespace Qev::openni2 {
+
+namespace {
+
+DeviceEntry EntryOf(const OniDeviceInfo& info) { return {info.uri, info.name}; }
+
+// A device opened once stays open to the end of the process (see Shutdown
+// below); later opens of the URI share the handle.
+class COpenDevices {
+public:
+    OniStatus Open(const std::string& uri, OniDeviceHandle* device)
+    {
+        std::lock_guard lock(m_lock);
+        if (auto found = m_devices.find(uri); found != m_devices.end()) {
+            *device = found->second;
+            return ONI_STATUS_OK;
+        }
+        const OniStatus status = oniDeviceOpen(uri.c_str(), device);
+        if (status == ONI_STATUS_OK)
+            m_devices.emplace(uri, *device);
+        return status;
+    }
+private:
+    std::mutex m_lock;
+    std::map<std::string, OniDeviceHandle> m_devices;
+};
+
+// The device of an extra URI, with the name the device gives (its URI when
+// it cannot be opened, so that Init reports why).
+DeviceEntry ExtraEntry(COpenDevices& devices, const std::string& uri)
+{
+    DeviceEntry entry{uri, uri};
+    OniDeviceHandle device = nullptr;
+    if (devices.Open(uri, &device) == ONI_STATUS_OK) {
+        OniDeviceInfo info{};
+        if (oniDeviceGetInfo(device, &info) == ONI_STATUS_OK)
+            entry.name = info.name;
+    }
+    return entry;
+}
+
+class CSystemOpenNI2Api final : public OpenNI2Api {
+public:
+    bool Loaded() const override { return true; }
+    int Initialize(int apiVersion) override { return oniInitialize(apiVersion); }
+    // OpenNI stays initialised, and its devices open, until the process
+    // ends: Debian's Dummy driver crashes in oniShutdown once streams of its
+    // device have run, and on its own thread when a device closed is opened
+    // again. The blocks still count their initialisations.
+    void Shutdown() override {}
+    // One registration with OpenNI for the process, which tells the
+    // listeners of the moment; a block leaving only leaves the list, so that
+    // a block destroyed as the process ends calls nothing of OpenNI.
+    int RegisterDeviceCallbacks(IDeviceListener& listener, CallbackHandle* handle) override
+    {
+        std::lock_guard lock(m_listenersLock);
+        if (!m_registered) {
+            OniDeviceCallbacks callbacks{};
+            callbacks.deviceConnected = Connected;
+            callbacks.deviceDisconnected = Disconnected;
+            OniCallbackHandle registered = nullptr;
+            const OniStatus status = oniRegisterDeviceCallbacks(&callbacks, this, &registered);
+            if (status != ONI_STATUS_OK)
+                return status;
+            m_registered = true;
+        }
+        m_listeners.push_back(&listener);
+        *handle = &listener;
+        return ONI_STATUS_OK;
+    }
+    void UnregisterDeviceCallbacks(CallbackHandle handle) override
+    {
+        // Waits for a notice in hand: none reaches the listener after this.
+        std::lock_guard lock(m_listenersLock);
+        std::erase(m_listeners, static_cast<IDeviceListener*>(handle));
+    }
+    int GetDeviceList(std::vector<DeviceEntry>& devices) override
+    {
+        devices.clear();
+        OniDeviceInfo* list = nullptr;
+        int count = 0;
+        const OniStatus status = oniGetDeviceList(&list, &count);
+        if (status != ONI_STATUS_OK)
+            return status;
+        for (int i = 0; i < count; ++i)
+            devices.push_back(EntryOf(list[i]));
+        oniReleaseDeviceList(list);
+        // A device opened once stays in OpenNI's list from then on.
+        for (const std::string& uri : ExtraDeviceUris())
+            if (std::none_of(devices.begin(), devices.end(), [&](const DeviceEntry& d) { return d.uri == uri; }))
+                devices.push_back(ExtraEntry(m_open, uri));
+        return ONI_STATUS_OK;
+    }
+    std::string GetExtendedError() override
+    {
+        const char* text = oniGetExtendedError();
+        return text ? text : "";
+    }
+
+    int DeviceOpen(const std::string& uri, DeviceHandle* device) override
+    {
+        OniDeviceHandle opened = nullptr;
+        const OniStatus status = m_open.Open(uri, &opened);
+        *device = status == ONI_STATUS_OK ? opened : nullptr;
+        return status;
+    }
+    // Closed when OpenNI shuts down (see COpenDevices).
+    void DeviceClose(DeviceHandle) override {}
+    bool DeviceHasSensor(DeviceHandle device, int sensorType) override
+    {
+        return oniDeviceGetSensorInfo(Device(device), static_cast<OniSensorType>(sensorType)) != nullptr;
+    }
+    bool DeviceIsImageRegistrationSupported(DeviceHandle device) override
+    {
+        return oniDeviceIsImageRegistrationModeSupported(Device(device), ONI_IMAGE_REGISTRATION_DEPTH_TO_COLOR) == 1;
+    }
+    int DeviceSetImageRegistration(DeviceHandle device) override
+    {
+        const int mode = ONI_IMAGE_REGISTRATION_DEPTH_TO_COLOR;
+        return oniDeviceSetProperty(Device(device), ONI_DEVICE_PROPERTY_IMAGE_REGISTRATION, &mode, sizeof mode);
+    }
+    int DeviceEnableDepthColorSync(DeviceHandle device) override
+    {
+        return oniDeviceEnableDepthColorSync(Device(device));
+    }
+    int DeviceCreateStream(DeviceHandle device, int sensorType, StreamHandle* stream) override
+    {
+        OniStreamHandle created = nullptr;
+        const OniStatus status =
+            oniDeviceCreateStream(Device(device), static_cast<OniSensorType>(sensorType), &created);
+        *stream = status == ONI_STATUS_OK ? created : nullptr;
+        return status;
+    }
+    void StreamDestroy(StreamHandle stream) override { oniStreamDestroy(Stream(stream)); }
+    std::vector<VideoMode> StreamVideoModes(StreamHandle stream) override
+    {
+        std::vector<VideoMode> modes;
+        const OniSensorInfo* info = oniStreamGetSensorInfo(Stream(stream));
+        if (!info)
+            return modes;
+        for (int i = 0; i < info->numSupportedVideoModes; ++i) {
+            const OniVideoMode& mode = info->pSupportedVideoModes[i];
+            modes.push_back({mode.pixelFormat, mode.resolutionX, mode.resolutionY, mode.fps});
+        }
+        return modes;
+    }
+    int StreamGetVideoMode(StreamHandle stream, VideoMode& mode) override
+    {
+        OniVideoMode current{};
+        int size = sizeof current;
+        const OniStatus status = oniStreamGetProperty(Stream(stream), ONI_STREAM_PROPERTY_VIDEO_MODE, &current, &size);
+        if (status == ONI_STATUS_OK)
+            mode = {current.pixelFormat, current.resolutionX, current.resolutionY, current.fps};
+        return status;
+    }
+    int StreamSetVideoMode(StreamHandle stream, const VideoMode& mode) override
+    {
+        OniVideoMode set{static_cast<OniPixelFormat>(mode.pixelFormat), mode.width, mode.height, mode.fps};
+        return oniStreamSetProperty(Stream(stream), ONI_STREAM_PROPERTY_VIDEO_MODE, &set, sizeof set);
+    }
+    int StreamSetMirroring(StreamHandle stream, bool mirrored) override
+    {
+        const OniBool value = mirrored ? 1 : 0;
+        return oniStreamSetProperty(Stream(stream), ONI_STREAM_PROPERTY_MIRRORING, &value, sizeof value);
+    }
+    int StreamStart(StreamHandle stream) override { return oniStreamStart(Stream(stream)); }
+    void StreamStop(StreamHandle stream) override { oniStreamStop(Stream(stream)); }
+    int StreamRegisterNewFrameCallback(StreamHandle stream, IFrameListener& listener, CallbackHandle* handle) override
+    {
+        OniCallbackHandle registered = nullptr;
+        const OniStatus status = oniStreamRegisterNewFrameCallback(Stream(stream), &NewFrame, &listener, &registered);
+        if (status == ONI_STATUS_OK)
+            *handle = registered;
+        return status;
+    }
+    void StreamUnregisterNewFrameCallback(StreamHandle stream, CallbackHandle handle) override
+    {
+        oniStreamUnregisterNewFrameCallback(Stream(stream), static_cast<OniCallbackHandle>(handle));
+    }
+    int StreamReadFrame(StreamHandle stream, StreamFrame& frame) override
+    {
+        frame = {};
+        OniFrame* read = nullptr;
+        const OniStatus status = oniStreamReadFrame(Stream(stream), &read);
+        if (read) {
+            frame = {read->data,   read->dataSize, read->width, read->height, read->stride,
+                     read->videoMode.pixelFormat, read};
+        }
+        return status;
+    }
+    void FrameRelease(StreamFrame& frame) override
+    {
+        if (frame.handle)
+            oniFrameRelease(static_cast<OniFrame*>(frame.handle));
+        frame = {};
+    }
+
+private:
+    template <void (IDeviceListener::*Notice)(const DeviceEntry&)>
+    static void ONI_CALLBACK_TYPE Tell(const OniDeviceInfo* info, void* cookie)
+    {
+        if (!info || !cookie)
+            return;
+        auto& api = *static_cast<CSystemOpenNI2Api*>(cookie);
+        const DeviceEntry device = EntryOf(*info);
+        std::lock_guard lock(api.m_listenersLock);
+        for (IDeviceListener* listener : api.m_listeners)
+            (listener->*Notice)(device);
+    }
+    static constexpr auto Connected = &Tell<&IDeviceListener::OnDeviceConnected>;
+    static constexpr auto Disconnected = &Tell<&IDeviceListener::OnDeviceDisconnected>;
+
+    COpenDevices m_open;
+    std::mutex m_listenersLock;
+    std::vector<IDeviceListener*> m_listeners;
+    bool m_registered = false;
+
+    static OniDeviceHandle Device(DeviceHandle device) { return static_cast<OniDeviceHandle>(device); }
+    static OniStreamHandle Stream(StreamHandle stream) { return static_cast<OniStreamHandle>(stream); }
+    static void ONI_CALLBACK_TYPE NewFrame(OniStreamHandle, void* cookie)
+    {
+        if (cookie)
+            static_cast<IFrameListener*>(cookie)->OnNewFrame();
+    }
+};
+
+}  // namespace
+
+OpenNI2Api& SystemOpenNI2Api()
+{
+    static CSystemOpenNI2Api api;
+    return api;
+}
+
+std::vector<std::string> ExtraDeviceUris()
+{
+    std::vector<std::string> uris;
+    const char* value = std::getenv(kExtraUrisVariable);
+    if (!value)
+        return uris;
+    std::istringstream in(value);
+    for (std::string uri; std::getline(in, uri, ';');)
+        if (!uri.empty())
+            uris.push_back(uri);
+    return uris;
+}
+
+}  // namespace Qev::openni2

@@ -1,0 +1,158 @@
+#pragma once
+// The OpenNI 2 calls the catalog makes, behind one interface of its own, so
+// that the tests can script device lists, connection notices and failures.
+// SystemOpenNI2Api is the OpenNI 2 library of the system; its device list
+// also holds the URIs that QEV_OPENNI2_EXTRA_URIS names (separated by ';'),
+// for devices that open by URI but that OpenNI does not list, such as the
+// synthetic "Dummy" device of the library's drivers.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Qev::openni2 {
+
+// OpenNI 2 status codes.
+inline constexpr int kStatusOK = 0;
+inline constexpr int kStatusError = 1;
+
+// The interface version the blocks ask for.
+inline constexpr int kApiVersion = 2002;
+
+inline constexpr const char* kExtraUrisVariable = "QEV_OPENNI2_EXTRA_URIS";
+
+// Sensor types.
+inline constexpr int kSensorInfrared = 1;
+inline constexpr int kSensorColour = 2;
+inline constexpr int kSensorDepth = 3;
+
+struct VideoMode {
+    int pixelFormat = 0;
+    int width = 0;
+    int height = 0;
+    int fps = 0;
+    bool operator==(const VideoMode&) const = default;
+};
+
+// A frame read from a stream, held until it is released.
+struct StreamFrame {
+    const void* data = nullptr;
+    int dataSize = 0;
+    int width = 0;
+    int height = 0;
+    int stride = 0;  // bytes per row as the frame holds them
+    int pixelFormat = 0;
+    void* handle = nullptr;  // the layer's own
+};
+
+// The new-frame notice of a stream, on OpenNI's thread.
+class IFrameListener {
+public:
+    virtual void OnNewFrame() = 0;
+
+protected:
+    ~IFrameListener() = default;
+};
+
+struct DeviceEntry {
+    std::string uri;
+    std::string name;
+};
+
+// The two connection notices, on OpenNI's own thread.
+class IDeviceListener {
+public:
+    virtual void OnDeviceConnected(const DeviceEntry& device) = 0;
+    virtual void OnDeviceDisconnected(const DeviceEntry& device) = 0;
+
+protected:
+    ~IDeviceListener() = default;
+};
+
+class OpenNI2Api {
+public:
+    using CallbackHandle = void*;
+
+    virtual ~OpenNI2Api() = default;
+
+    // Whether the library is there: the system's is whenever this part of
+    // the module is loaded.
+    virtual bool Loaded() const = 0;
+    virtual int Initialize(int apiVersion) = 0;
+    virtual void Shutdown() = 0;
+    // The listener hears both notices until it is unregistered; the handle
+    // is set on success.
+    virtual int RegisterDeviceCallbacks(IDeviceListener& listener, CallbackHandle* handle) = 0;
+    virtual void UnregisterDeviceCallbacks(CallbackHandle handle) = 0;
+    // The connected devices in OpenNI's order.
+    virtual int GetDeviceList(std::vector<DeviceEntry>& devices) = 0;
+    virtual std::string GetExtendedError() = 0;
+
+    using DeviceHandle = void*;
+    using StreamHandle = void*;
+    virtual int DeviceOpen(const std::string& uri, DeviceHandle* device) = 0;
+    virtual void DeviceClose(DeviceHandle device) = 0;
+    virtual bool DeviceHasSensor(DeviceHandle device, int sensorType) = 0;
+    virtual bool DeviceIsImageRegistrationSupported(DeviceHandle device) = 0;
+    // Depth mapped onto the colour image.
+    virtual int DeviceSetImageRegistration(DeviceHandle device) = 0;
+    virtual int DeviceEnableDepthColorSync(DeviceHandle device) = 0;
+    virtual int DeviceCreateStream(DeviceHandle device, int sensorType, StreamHandle* stream) = 0;
+    virtual void StreamDestroy(StreamHandle stream) = 0;
+    virtual std::vector<VideoMode> StreamVideoModes(StreamHandle stream) = 0;
+    virtual int StreamGetVideoMode(StreamHandle stream, VideoMode& mode) = 0;
+    virtual int StreamSetVideoMode(StreamHandle stream, const VideoMode& mode) = 0;
+    virtual int StreamSetMirroring(StreamHandle stream, bool mirrored) = 0;
+    virtual int StreamStart(StreamHandle stream) = 0;
+    virtual void StreamStop(StreamHandle stream) = 0;
+    // The handle must be null before (OpenNI refuses the registration
+    // otherwise); it is set on success.
+    virtual int StreamRegisterNewFrameCallback(StreamHandle stream, IFrameListener& listener,
+                                               CallbackHandle* handle) = 0;
+    virtual void StreamUnregisterNewFrameCallback(StreamHandle stream, CallbackHandle handle) = 0;
+    virtual int StreamReadFrame(StreamHandle stream, StreamFrame& frame) = 0;
+    virtual void FrameRelease(StreamFrame& frame) = 0;
+};
+
+// A layer whose devices never open: every device and stream call fails.
+// The base of the tests' layers, which script what they need.
+class CDevicelessOpenNI2Api : public OpenNI2Api {
+public:
+    int DeviceOpen(const std::string&, DeviceHandle* device) override
+    {
+        *device = nullptr;
+        return kStatusError;
+    }
+    void DeviceClose(DeviceHandle) override {}
+    bool DeviceHasSensor(DeviceHandle, int) override { return false; }
+    bool DeviceIsImageRegistrationSupported(DeviceHandle) override { return false; }
+    int DeviceSetImageRegistration(DeviceHandle) override { return kStatusError; }
+    int DeviceEnableDepthColorSync(DeviceHandle) override { return kStatusError; }
+    int DeviceCreateStream(DeviceHandle, int, StreamHandle* stream) override
+    {
+        *stream = nullptr;
+        return kStatusError;
+    }
+    void StreamDestroy(StreamHandle) override {}
+    std::vector<VideoMode> StreamVideoModes(StreamHandle) override { return {}; }
+    int StreamGetVideoMode(StreamHandle, VideoMode&) override { return kStatusError; }
+    int StreamSetVideoMode(StreamHandle, const VideoMode&) override { return kStatusError; }
+    int StreamSetMirroring(StreamHandle, bool) override { return kStatusError; }
+    int StreamStart(StreamHandle) override { return kStatusError; }
+    void StreamStop(StreamHandle) override {}
+    int StreamRegisterNewFrameCallback(StreamHandle, IFrameListener&, CallbackHandle*) override { return kStatusError; }
+    void StreamUnregisterNewFrameCallback(StreamHandle, CallbackHandle) override {}
+    int StreamReadFrame(StreamHandle, StreamFrame& frame) override
+    {
+        frame = {};
+        return kStatusError;
+    }
+    void FrameRelease(StreamFrame& frame) override { frame = {}; }
+};
+
+// The system's OpenNI 2 library, one for the process.
+OpenNI2Api& SystemOpenNI2Api();
+
+// The URIs of QEV_OPENNI2_EXTRA_URIS, in order, empty ones left out.
+std::vector<std::string> ExtraDeviceUris();
+
+}  // namespace Qev::openni2
