@@ -200,6 +200,7 @@ const WrittenExample kWrittenExamples[] = {
     {QEV_MAKE_MEDIA_FILE_READER_DEMO, "media_file_reader_demo.qevx"},
     {QEV_MAKE_VIDEO_CAPTURE_DEMO, "video_capture_demo.qevx"},
     {QEV_MAKE_IDS_DEMO, "ids_demo.qevx"},
+    {QEV_MAKE_SI1280_DEMO, "si1280_demo.qevx"},
     {QEV_MAKE_LEAP_DEMO, "leap_demo.qevx"},
 };
 
@@ -1498,6 +1499,29 @@ TEST(IDSGallery, RunInQevConsoleTheFileHoldsTheMirroredRampOfTheSimulatedCameraI
         EXPECT_EQ(matrix.items[static_cast<std::size_t>(c)], ramp(0, c)) << "row 0, column " << c;
     for (int r = 0; r < kHeight; ++r)
         EXPECT_EQ(matrix.items[static_cast<std::size_t>(kWidth + r)], ramp(r, kProbe)) << "row " << r;
+}
+
+// The SI-1280 example on the simulated camera (QEV_SI1280_SIMULATED=1): the
+// file holds row 0 of the last 64 x 48 frame taken, its 12-bit samples
+// (n + c) modulo 4096 for the frame's counter n in column 0.
+TEST(SI1280Gallery, RunInQevConsoleTheFileHoldsTheCounterRowOfTheSimulatedCamerasLastFrame)
+{
+    constexpr int kWidth = 64;
+    const TestFolder folder;
+    tqc::testing::ScopedEnv simulated("QEV_SI1280_SIMULATED", "1");
+    const std::string patch = folder / "si1280_demo.qevx";
+    std::ofstream(patch, std::ios::binary) << ReadAll(std::string(QEV_EXAMPLES) + "/si1280_demo.qevx");
+    EXPECT_THAT(LogErrorsOfConsoleRun(patch, folder, 1.0), ::testing::IsEmpty());
+
+    const std::string written = ReadAll(folder / "si1280_demo.txt");
+    const MatrixText matrix = ParsedMatrix(written);
+    ASSERT_EQ(matrix.rows, 1) << written;
+    ASSERT_EQ(matrix.columns, kWidth) << written;
+    ASSERT_EQ(matrix.items.size(), static_cast<std::size_t>(kWidth)) << written;
+    const double counter = matrix.items[0];
+    EXPECT_GE(counter, 1.0) << written;
+    for (int c = 0; c < kWidth; ++c)
+        EXPECT_EQ(matrix.items[static_cast<std::size_t>(c)], std::fmod(counter + c, 4096.0)) << "column " << c;
 }
 
 // The Leap Motion example over the simulated controller: the file beside the
