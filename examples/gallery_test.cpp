@@ -201,6 +201,7 @@ const WrittenExample kWrittenExamples[] = {
     {QEV_MAKE_VIDEO_CAPTURE_DEMO, "video_capture_demo.qevx"},
     {QEV_MAKE_IDS_DEMO, "ids_demo.qevx"},
     {QEV_MAKE_SI1280_DEMO, "si1280_demo.qevx"},
+    {QEV_MAKE_NI_DEMO, "ni_demo.qevx"},
     {QEV_MAKE_LEAP_DEMO, "leap_demo.qevx"},
 };
 
@@ -1522,6 +1523,31 @@ TEST(SI1280Gallery, RunInQevConsoleTheFileHoldsTheCounterRowOfTheSimulatedCamera
     EXPECT_GE(counter, 1.0) << written;
     for (int c = 0; c < kWidth; ++c)
         EXPECT_EQ(matrix.items[static_cast<std::size_t>(c)], std::fmod(counter + c, 4096.0)) << "column " << c;
+}
+
+// The National Instruments example on the simulated device
+// (QEV_NIDAQ_SIMULATED=1): the file holds the means of the two channels of a
+// buffer of 1000 samples, those of the simulated waveform on AI-0 and AI-1,
+// 0.1 (p + 1) + 0.01 (k mod 10) volts.
+TEST(NIGallery, RunInQevConsoleTheFileHoldsTheMeansOfTheSimulatedWaveform)
+{
+    const TestFolder folder;
+    tqc::testing::ScopedEnv simulated("QEV_NIDAQ_SIMULATED", "1");
+    const std::string patch = folder / "ni_demo.qevx";
+    std::ofstream(patch, std::ios::binary) << ReadAll(std::string(QEV_EXAMPLES) + "/ni_demo.qevx");
+    EXPECT_THAT(LogErrorsOfConsoleRun(patch, folder, 1.0), ::testing::IsEmpty());
+
+    const std::string written = ReadAll(folder / "ni_demo.txt");
+    const MatrixText matrix = ParsedMatrix(written);
+    ASSERT_EQ(matrix.rows, 1) << written;
+    ASSERT_EQ(matrix.columns, 2) << written;
+    ASSERT_EQ(matrix.items.size(), 2u) << written;
+    for (int p = 0; p < 2; ++p) {
+        double sum = 0.0;
+        for (int k = 0; k < 1000; ++k)
+            sum += 0.1 * (p + 1) + 0.01 * (k % 10);
+        EXPECT_NEAR(matrix.items[static_cast<std::size_t>(p)], sum / 1000.0, 1e-9) << "channel " << p;
+    }
 }
 
 // The Leap Motion example over the simulated controller: the file beside the
