@@ -210,6 +210,10 @@ CSI_1280Driver::Settings CSI_1280Driver::ReadSettings() const
 
 void CSI_1280Driver::OnChangedParameter(const std::string& id)
 {
+    // While the signature is being declared, not every parameter is there yet.
+    if (!m_windowOffset || !m_clock || !m_gain || !m_blackOffset || !m_columnOffset || !m_shutterType ||
+        !m_rollingWindow || !m_exposure || !m_maxQueueSize)
+        return;
     if (id == kMaxQueueSize) {
         m_queueLimit = m_maxQueueSize->GetValue();
         return;
@@ -366,8 +370,10 @@ void CSI_1280Driver::QueueLoop(AcquisitionSignals* signals)
             return;
         if (which == AcquisitionSignals::kPartial)
             NotifyWarning("%s", LoadResourceString(IDS_PARTIAL_IMAGE).c_str());
-        else
+        else {
             NewFrame(which);
+            signals->DoneReading(which);
+        }
         ApplyChanges();
     }
 }

@@ -120,14 +120,18 @@ std::int32_t Simulator::Live(std::int32_t id, std::int32_t width, std::int32_t h
         next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(period);
         if (m_changed.wait_until(lock, next, [&] { return camera.stopAsked; }))
             break;
-        ++frame;
-        const int half = static_cast<int>((frame - 1) % 2);
-        FillFrame(bytes + static_cast<std::size_t>(half) * halfBytes, width, height, twelveBits, frame);
+        // A half whose last frame is still waiting or being copied is not
+        // filled: the frame is skipped, as a camera does with no free buffer.
+        const int half = static_cast<int>(frame % 2);
         SignalEvent* event = half == 0 ? half0 : half1;
-        lock.unlock();
-        if (event)
-            event->Signal();
-        lock.lock();
+        if (!event || event->HalfFree()) {
+            ++frame;
+            FillFrame(bytes + static_cast<std::size_t>(half) * halfBytes, width, height, twelveBits, frame);
+            lock.unlock();
+            if (event)
+                event->Signal();
+            lock.lock();
+        }
         // A late thread does not try to catch up with frames it missed.
         const auto late = std::chrono::steady_clock::now() -
                           std::chrono::duration_cast<std::chrono::steady_clock::duration>(period);

@@ -5,7 +5,8 @@
 // turn, one frame of the live call's size at the clock's rate,
 // clock / ((columns + 150) * rows) frames a second, sample (r, c) of frame n
 // (counted from 1) being (n + r + c) modulo 256 at 8 bits, modulo 4096 at 12
-// bits (two bytes, big-endian): pixel (0, 0) is the frame's counter. A start
+// bits (two bytes, big-endian): pixel (0, 0) is the frame's counter. A frame
+// due while its half has not been copied yet is skipped (not counted). A start
 // row or column that puts the window past the sensor, a clock, gain or depth
 // outside their codes are refused with kSimulatedBadArgument.
 #include <cstdint>

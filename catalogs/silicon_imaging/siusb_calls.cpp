@@ -70,6 +70,8 @@ std::shared_ptr<const SiusbCalls> ChooseCalls(IKernelServices* services)
 
 void SignalEvent::Signal() { m_owner.Signal(m_index); }
 
+bool SignalEvent::HalfFree() { return m_owner.HalfFree(m_index); }
+
 void AcquisitionSignals::Signal(int index)
 {
     if (index < 0 || index > 2)
@@ -103,9 +105,27 @@ AcquisitionSignals::Which AcquisitionSignals::WaitAny()
     for (int i = 0; i < 3; ++i)
         if (m_signalled[i]) {
             m_signalled[i] = false;
+            if (i < 2)
+                m_reading[i] = true;
             return static_cast<Which>(i);
         }
     return kLiveEnded;
+}
+
+void AcquisitionSignals::DoneReading(int half)
+{
+    if (half < 0 || half > 1)
+        return;
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_reading[half] = false;
+}
+
+bool AcquisitionSignals::HalfFree(int half)
+{
+    if (half < 0 || half > 1)
+        return true;
+    std::lock_guard<std::mutex> lock(m_lock);
+    return !m_signalled[half] && !m_reading[half];
 }
 
 std::shared_ptr<const SiusbCalls> UnavailableCalls()

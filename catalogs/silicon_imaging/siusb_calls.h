@@ -51,6 +51,10 @@ class SignalEvent {
 public:
     SignalEvent(AcquisitionSignals& owner, int index) : m_owner(owner), m_index(index) {}
     void Signal();
+    // For a half's event: whether the half may be filled again (its last
+    // frame was taken and copied). A library that fills a half still being
+    // copied tears that frame; the simulated camera skips the frame instead.
+    bool HalfFree();
 
 private:
     AcquisitionSignals& m_owner;
@@ -72,14 +76,18 @@ public:
     void Signal(int index);
     void SetLiveEnded();
     bool LiveEnded();
-    // Without a time-out: the first signalled event (taken), else the end.
+    // Without a time-out: the first signalled event (taken), else the end. A
+    // half taken is being read until DoneReading.
     Which WaitAny();
+    void DoneReading(int half);
+    bool HalfFree(int half);
 
 private:
     std::mutex m_lock;
     std::condition_variable m_changed;
     bool m_signalled[3] = {false, false, false};
     bool m_liveEnded = false;
+    bool m_reading[2] = {false, false};
     SignalEvent m_events[3];
 };
 
