@@ -207,6 +207,8 @@ const WrittenExample kWrittenExamples[] = {
     {QEV_MAKE_IDS_DEMO, "ids_demo.qevx"},
     {QEV_MAKE_EPIX_DEMO, "epix_demo.qevx"},
     {QEV_MAKE_DECKLINK_DEMO, "decklink_demo.qevx"},
+    {QEV_MAKE_SI1280_DEMO, "si1280_demo.qevx"},
+    {QEV_MAKE_NI_DEMO, "ni_demo.qevx"},
     {QEV_MAKE_LEAP_DEMO, "leap_demo.qevx"},
     {QEV_MAKE_DEPTHSENSE_DEMO, "depthsense_demo.qevx"},
     {QEV_MAKE_KINECT1_DEMO, "kinect1_demo.qevx"},
@@ -1557,6 +1559,54 @@ TEST(DeckLinkGallery, RunInQevConsoleTheFilesHoldTheTonesPeakAndACountedFrame)
     const MatrixText frames = ParsedMatrix(frame);
     ASSERT_EQ(frames.items.size(), 1u) << frame;
     EXPECT_GE(frames.items[0], 1.0) << frame;
+}
+
+// The SI-1280 example on the simulated camera (QEV_SI1280_SIMULATED=1): the
+// file holds row 0 of the last 64 x 48 frame taken, its 12-bit samples
+// (n + c) modulo 4096 for the frame's counter n in column 0.
+TEST(SI1280Gallery, RunInQevConsoleTheFileHoldsTheCounterRowOfTheSimulatedCamerasLastFrame)
+{
+    constexpr int kWidth = 64;
+    const TestFolder folder;
+    tqc::testing::ScopedEnv simulated("QEV_SI1280_SIMULATED", "1");
+    const std::string patch = folder / "si1280_demo.qevx";
+    std::ofstream(patch, std::ios::binary) << ReadAll(std::string(QEV_EXAMPLES) + "/si1280_demo.qevx");
+    EXPECT_THAT(LogErrorsOfConsoleRun(patch, folder, 1.0), ::testing::IsEmpty());
+
+    const std::string written = ReadAll(folder / "si1280_demo.txt");
+    const MatrixText matrix = ParsedMatrix(written);
+    ASSERT_EQ(matrix.rows, 1) << written;
+    ASSERT_EQ(matrix.columns, kWidth) << written;
+    ASSERT_EQ(matrix.items.size(), static_cast<std::size_t>(kWidth)) << written;
+    const double counter = matrix.items[0];
+    EXPECT_GE(counter, 1.0) << written;
+    for (int c = 0; c < kWidth; ++c)
+        EXPECT_EQ(matrix.items[static_cast<std::size_t>(c)], std::fmod(counter + c, 4096.0)) << "column " << c;
+}
+
+// The National Instruments example on the simulated device
+// (QEV_NIDAQ_SIMULATED=1): the file holds the means of the two channels of a
+// buffer of 1000 samples, those of the simulated waveform on AI-0 and AI-1,
+// 0.1 (p + 1) + 0.01 (k mod 10) volts.
+TEST(NIGallery, RunInQevConsoleTheFileHoldsTheMeansOfTheSimulatedWaveform)
+{
+    const TestFolder folder;
+    tqc::testing::ScopedEnv simulated("QEV_NIDAQ_SIMULATED", "1");
+    const std::string patch = folder / "ni_demo.qevx";
+    std::ofstream(patch, std::ios::binary) << ReadAll(std::string(QEV_EXAMPLES) + "/ni_demo.qevx");
+    EXPECT_THAT(LogErrorsOfConsoleRun(patch, folder, 1.0), ::testing::IsEmpty());
+
+    const std::string written = ReadAll(folder / "ni_demo.txt");
+    const MatrixText matrix = ParsedMatrix(written);
+    ASSERT_EQ(matrix.rows, 1) << written;
+    ASSERT_EQ(matrix.columns, 2) << written;
+    ASSERT_EQ(matrix.items.size(), 2u) << written;
+    for (int p = 0; p < 2; ++p) {
+        double sum = 0.0;
+        for (int k = 0; k < 1000; ++k)
+            sum += 0.1 * (p + 1) + 0.01 * (k % 10);
+        EXPECT_NEAR(matrix.items[static_cast<std::size_t>(p)], sum / 1000.0, 1e-9) << "channel " << p;
+    }
 }
 
 // The Leap Motion example over the simulated controller: the file beside the

@@ -8,6 +8,7 @@
 
 #include "catalogs/ids/simulated_camera.h"
 #include "kernel/objects/module_shutdown.h"
+#include "sdk/vendor_library.h"
 
 namespace Qev::ids {
 
@@ -19,21 +20,6 @@ constexpr const char* kNotAvailable = "IDS uEye library not available";
 std::mutex g_tableLock;
 std::shared_ptr<const UEyeCalls> g_table;
 
-template <class R, class... A>
-void Fail(std::function<R(A...)>& call)
-{
-    call = [](A...) -> R { return R(kStatusNoSuccess); };
-}
-
-template <class R, class... A>
-bool Bind(void* library, const char* name, std::function<R(A...)>& call)
-{
-    void* symbol = dlsym(library, name);
-    if (!symbol) return false;
-    call = reinterpret_cast<R (*)(A...)>(symbol);
-    return true;
-}
-
 // The vendor library, bound by name; null when it is not installed or lacks
 // a call the device makes.
 std::shared_ptr<const UEyeCalls> LibraryCalls()
@@ -44,30 +30,30 @@ std::shared_ptr<const UEyeCalls> LibraryCalls()
     if (!library) return nullptr;
     auto calls = std::make_shared<UEyeCalls>(*UnavailableCalls());
     std::function<std::int32_t(CameraHandle, std::int32_t, std::int32_t)> waitEvent;
-    const bool bound = Bind(library, "is_GetNumberOfCameras", calls->cameraCount) &&
-                       Bind(library, "is_GetCameraList", calls->cameraList) &&
-                       Bind(library, "is_InitCamera", calls->initCamera) &&
-                       Bind(library, "is_DeviceFeature", calls->startupFeature) &&
-                       Bind(library, "is_GetSensorInfo", calls->sensorInfo) &&
-                       Bind(library, "is_SetErrorReport", calls->afterOpen) &&
-                       Bind(library, "is_GetColorDepth", calls->colourDepth) &&
-                       Bind(library, "is_SetColorMode", calls->setColourMode) &&
-                       Bind(library, "is_ImageFormat", calls->imageFormat) &&
-                       Bind(library, "is_AOI", calls->areaOfInterest) &&
-                       Bind(library, "is_AllocImageMem", calls->allocImageMemory) &&
-                       Bind(library, "is_SetImageMem", calls->setImageMemory) &&
-                       Bind(library, "is_FreeImageMem", calls->freeImageMemory) &&
-                       Bind(library, "is_Configuration", calls->configuration) &&
-                       Bind(library, "is_EnableEvent", calls->enableEvent) &&
-                       Bind(library, "is_DisableEvent", calls->disableEvent) &&
-                       Bind(library, "is_CaptureVideo", calls->captureVideo) &&
-                       Bind(library, "is_StopLiveVideo", calls->stopLiveVideo) &&
-                       Bind(library, "is_ExitCamera", calls->exitCamera) &&
-                       Bind(library, "is_GetFramesPerSecond", calls->getFrameRate) &&
-                       Bind(library, "is_SetFrameRate", calls->setFrameRate) &&
-                       Bind(library, "is_PixelClock", calls->pixelClock) &&
-                       Bind(library, "is_Exposure", calls->exposure) &&
-                       Bind(library, "is_WaitEvent", waitEvent);
+    const bool bound = BindLibraryCall(library, "is_GetNumberOfCameras", calls->cameraCount) &&
+                       BindLibraryCall(library, "is_GetCameraList", calls->cameraList) &&
+                       BindLibraryCall(library, "is_InitCamera", calls->initCamera) &&
+                       BindLibraryCall(library, "is_DeviceFeature", calls->startupFeature) &&
+                       BindLibraryCall(library, "is_GetSensorInfo", calls->sensorInfo) &&
+                       BindLibraryCall(library, "is_SetErrorReport", calls->afterOpen) &&
+                       BindLibraryCall(library, "is_GetColorDepth", calls->colourDepth) &&
+                       BindLibraryCall(library, "is_SetColorMode", calls->setColourMode) &&
+                       BindLibraryCall(library, "is_ImageFormat", calls->imageFormat) &&
+                       BindLibraryCall(library, "is_AOI", calls->areaOfInterest) &&
+                       BindLibraryCall(library, "is_AllocImageMem", calls->allocImageMemory) &&
+                       BindLibraryCall(library, "is_SetImageMem", calls->setImageMemory) &&
+                       BindLibraryCall(library, "is_FreeImageMem", calls->freeImageMemory) &&
+                       BindLibraryCall(library, "is_Configuration", calls->configuration) &&
+                       BindLibraryCall(library, "is_EnableEvent", calls->enableEvent) &&
+                       BindLibraryCall(library, "is_DisableEvent", calls->disableEvent) &&
+                       BindLibraryCall(library, "is_CaptureVideo", calls->captureVideo) &&
+                       BindLibraryCall(library, "is_StopLiveVideo", calls->stopLiveVideo) &&
+                       BindLibraryCall(library, "is_ExitCamera", calls->exitCamera) &&
+                       BindLibraryCall(library, "is_GetFramesPerSecond", calls->getFrameRate) &&
+                       BindLibraryCall(library, "is_SetFrameRate", calls->setFrameRate) &&
+                       BindLibraryCall(library, "is_PixelClock", calls->pixelClock) &&
+                       BindLibraryCall(library, "is_Exposure", calls->exposure) &&
+                       BindLibraryCall(library, "is_WaitEvent", waitEvent);
     if (!bound) {
         dlclose(library);
         return nullptr;
@@ -95,13 +81,12 @@ std::shared_ptr<const UEyeCalls> ChooseCalls(IKernelServices* services)
 std::shared_ptr<const UEyeCalls> UnavailableCalls()
 {
     auto calls = std::make_shared<UEyeCalls>();
-    Fail(calls->cameraCount), Fail(calls->cameraList), Fail(calls->initCamera), Fail(calls->startupFeature);
-    Fail(calls->sensorInfo), Fail(calls->afterOpen), Fail(calls->colourDepth), Fail(calls->setColourMode);
-    Fail(calls->imageFormat), Fail(calls->areaOfInterest), Fail(calls->allocImageMemory);
-    Fail(calls->setImageMemory), Fail(calls->freeImageMemory), Fail(calls->configuration), Fail(calls->initEvent);
-    Fail(calls->enableEvent), Fail(calls->disableEvent), Fail(calls->captureVideo), Fail(calls->stopLiveVideo);
-    Fail(calls->exitCamera), Fail(calls->getFrameRate), Fail(calls->setFrameRate), Fail(calls->pixelClock);
-    Fail(calls->exposure);
+    FailLibraryCalls(kStatusNoSuccess, calls->cameraCount, calls->cameraList, calls->initCamera,
+                     calls->startupFeature, calls->sensorInfo, calls->afterOpen, calls->colourDepth,
+                     calls->setColourMode, calls->imageFormat, calls->areaOfInterest, calls->allocImageMemory,
+                     calls->setImageMemory, calls->freeImageMemory, calls->configuration, calls->initEvent,
+                     calls->enableEvent, calls->disableEvent, calls->captureVideo, calls->stopLiveVideo,
+                     calls->exitCamera, calls->getFrameRate, calls->setFrameRate, calls->pixelClock, calls->exposure);
     calls->waitFrame = [](CameraHandle, FrameEvent* event, std::int32_t ms) { return event && event->Wait(ms); };
     return calls;
 }
