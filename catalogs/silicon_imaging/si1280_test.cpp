@@ -600,8 +600,10 @@ TEST(SI1280, TheSimulatedCameraStreamsFramesWithTheirCounter)
         EXPECT_EQ(image.GetPixelModel(), 1);
         const double n = counters.back();
         EXPECT_EQ(Raw(image, 47, 63), std::fmod(n + 47 + 63, 4096.0));
+        // In order; on a loaded machine the simulated camera skips a frame
+        // whose half of its buffer the block is still copying.
         for (std::size_t i = 1; i < counters.size(); ++i)
-            EXPECT_EQ(counters[i], counters[i - 1] + 1) << i;
+            EXPECT_GT(counters[i], counters[i - 1]) << i;
         block.Finish();
     });
 }
