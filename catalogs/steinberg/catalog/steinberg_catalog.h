@@ -4,8 +4,8 @@
 // and the ASIO blocks, with their companies, authors, licences and
 // categories), then one block class for every VST plug-in of the plug-in
 // places (vst/plugin_discovery.h), filed under "Audio.VSTPlugins". Blocks of
-// the plug-in classes are the plug-in host's (a logic exception while this
-// build has no host block); every other object is the signature's.
+// the plug-in classes are VST host blocks (vst/vst_host.h); every other
+// object is the signature's.
 #include <string>
 
 #include "sdk/signature_catalog.h"

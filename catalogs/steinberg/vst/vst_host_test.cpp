@@ -1,0 +1,145 @@
+// The VST host block made by the kernel's catalog for the test plug-ins (a
+// folder of copies named by $VST_PATH): its signature from the plug-in, the
+// audio types rebuilding the pins, programs re-reading the parameters, and
+// one block of audio through the gain plug-in. Each run builds the catalog
+// in a process of its own.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "common/files/scoped_env.h"
+#include "common/files/test_folder.h"
+#include "qev/IAudioBuffer.h"
+#include "qev/IAudioBufferInitInfo.h"
+#include "qev/IBlockSchedulingInfo.h"
+#include "qev/IException.h"
+#include "qev/IKernelServices.h"
+#include "qev/IScalarDatatypes.h"
+#include "qev/ITimeSeries.h"
+#include "sdk/testing/catalog_kernel.h"
+#include "sdk/typed_access.h"
+
+namespace vst_host_test {
+
+namespace fs = std::filesystem;
+using namespace Qev;
+using namespace Qev::testing;
+using tqc::testing::ScopedEnv;
+using tqc::testing::TestFolder;
+
+// The kernel's catalog over a folder with copies of the named test plug-ins.
+void WithPlugins(const std::vector<std::string>& plugins, const std::function<void()>& checks)
+{
+    InOwnProcess([&] {
+        TestFolder root;
+        const std::string folder = root.MakeFolder("vst");
+        fs::create_directories(fs::path(root.Path()) / "config");
+        for (const std::string& plugin : plugins)
+            fs::copy_file(std::string(QEV_VST_TEST_PLUGINS) + "/Qev" + plugin + ".so", folder + "/" + plugin + ".so");
+        const ScopedEnv config("XDG_CONFIG_DIRS", (root / "config").c_str());
+        const ScopedEnv path("VST_PATH", folder.c_str());
+        checks();
+    });
+}
+
+template <class C>
+std::vector<std::string> PinIds(const C* pins)
+{
+    std::vector<std::string> ids;
+    for (std::int32_t i = 0; i < pins->GetSize(); ++i)
+        ids.emplace_back(pins->GetAt(i)->GetID());
+    return ids;
+}
+
+using Strings = std::vector<std::string>;
+
+TEST(VstHost, TheSignatureFollowsThePluginAndItsAudioTypes)
+{
+    WithPlugins({"gain", "synth"}, [] {
+        DrivenBlock gain("gain", "Steinberg");
+        auto& pins = Pins(gain.Block());
+        EXPECT_EQ(PinIds(pins.GetParameters()),
+                  (Strings{"param0", "param1", "param2", "program", "input_audio_type", "output_audio_type"}));
+        EXPECT_STREQ(pins.GetParameters()->GetItem("param1")->GetName(), "Tone");
+        EXPECT_EQ(gain.GetInt("input_audio_type"), 1);
+        EXPECT_EQ(gain.GetInt("output_audio_type"), 1);
+        EXPECT_EQ(PinIds(pins.GetInputs()), (Strings{"audio_input0", "audio_input1"}));
+        EXPECT_EQ(PinIds(pins.GetOutputs()), (Strings{"audio_output0", "audio_output1"}));
+
+        ASSERT_TRUE(gain.SetInt("input_audio_type", 0));
+        EXPECT_EQ(PinIds(pins.GetInputs()), (Strings{"audio_input0"}));
+        EXPECT_STREQ(pins.GetInputs()->GetItem("audio_input0")->GetName(), "Audio (Stereo)");
+        // PCM outputs add pcm_type: 16 bits signed, or "Same as input" with PCM inputs.
+        ASSERT_TRUE(gain.SetInt("output_audio_type", 3));
+        EXPECT_EQ(gain.GetInt("pcm_type"), 3);
+        ASSERT_TRUE(gain.SetInt("input_audio_type", 3));
+        EXPECT_EQ(gain.GetInt("pcm_type"), 11);
+        ASSERT_TRUE(gain.SetInt("output_audio_type", 1));
+        EXPECT_FALSE(pins.GetParameters()->Contains("pcm_type"));
+
+        DrivenBlock synth("synth", "Steinberg");
+        auto& synthPins = Pins(synth.Block());
+        EXPECT_EQ(PinIds(synthPins.GetInputs()), (Strings{"midi_input"}));
+        EXPECT_FALSE(synthPins.GetParameters()->Contains("input_audio_type"));
+        IBlockSchedulingInfo* scheduling = synth.Operations().GetSchedulingInfo();
+        EXPECT_TRUE(scheduling->IsTimeBasedActivation());
+        EXPECT_EQ(scheduling->GetTimeBasedActivationInfo()->GetPeriod(), 116099);
+        EXPECT_TRUE(gain.Operations().GetSchedulingInfo()->IsEventBasedActivation());
+    });
+}
+
+TEST(VstHost, AProgramChangeUpdatesTheParametersThatChanged)
+{
+    WithPlugins({"gain"}, [] {
+        DrivenBlock gain("gain", "Steinberg");
+        auto* parameters = Pins(gain.Block()).GetParameters();
+        auto value = [&](const char* id) {
+            return dynamic_cast<IDouble*>(parameters->GetItem(id)->GetDatatype())->GetValue();
+        };
+        EXPECT_DOUBLE_EQ(value("param0"), 1.0);
+        ASSERT_TRUE(gain.SetInt("program", 1));
+        EXPECT_DOUBLE_EQ(value("param0"), 0.5);
+        EXPECT_DOUBLE_EQ(value("param1"), 0.25);
+        EXPECT_DOUBLE_EQ(value("param2"), 0.75);
+    });
+}
+
+TEST(VstHost, OneBlockOfAudioThroughTheGainPlugin)
+{
+    WithPlugins({"gain"}, [] {
+        DrivenBlock gain("gain", "Steinberg");
+        constexpr std::int32_t kFrames = 512;
+        std::vector<IAudioBuffer*> inputs;
+        for (const char* id : {"audio_input0", "audio_input1"}) {
+            IDatatype* input = gain.Feed(id, "audio_buffer", "base");
+            counted<IAudioBufferInitInfo> info = CreateDatatypeInitInfoAs<IAudioBufferInitInfo>(&Services(), "base", "audio_buffer");
+            info->SetSamplingRate(48000.0);
+            info->SetSamplesPerChannel(kFrames);
+            info->SetChannels(1);
+            input->Init(info.get());
+            inputs.push_back(dynamic_cast<IAudioBuffer*>(input));
+        }
+        std::vector<float> samples(kFrames);
+        for (std::int32_t i = 0; i < kFrames; ++i)
+            samples[static_cast<std::size_t>(i)] = 0.8f * static_cast<float>(i % 7 - 3) / 3.0f;
+        inputs[0]->SetChannelDataFloat(0, samples.data());
+        inputs[1]->SetChannelDataFloat(0, samples.data());
+        ASSERT_TRUE(gain.SetDouble("param0", 0.5));
+        ASSERT_TRUE(gain.Start());
+        ASSERT_TRUE(gain.Execute());
+        for (const char* id : {"audio_output0", "audio_output1"}) {
+            auto* output = dynamic_cast<IAudioBuffer*>(gain.Output(id));
+            ASSERT_NE(output, nullptr);
+            EXPECT_EQ(dynamic_cast<IStaticTimeSeries*>(output)->GetNumSamples(), kFrames);
+            std::vector<float> out(kFrames);
+            output->GetChannelDataFloat(0, out.data());
+            for (std::int32_t i = 0; i < kFrames; ++i)
+                ASSERT_FLOAT_EQ(out[static_cast<std::size_t>(i)], 0.5f * samples[static_cast<std::size_t>(i)]) << i;
+        }
+        gain.Finish();
+    });
+}
+
+}  // namespace vst_host_test
