@@ -252,6 +252,8 @@ void CVSTHost::UpdatePcmType()
 void CVSTHost::CheckSignature()
 {
     SetAudioTypes();
+    if (Effect().numInputs > 0)
+        SetActivatingInput(kAudioInput0, true);
     std::vector<IDouble*> parameters;
     AEffect& effect = Effect();
     for (std::int32_t i = 0; i < std::max(effect.numParams, 0); ++i) {
