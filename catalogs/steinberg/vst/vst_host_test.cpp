@@ -19,6 +19,7 @@
 #include "qev/IScalarDatatypes.h"
 #include "qev/ITimeSeries.h"
 #include "sdk/testing/catalog_kernel.h"
+#include "sdk/testing/kernel_log.h"
 #include "sdk/typed_access.h"
 
 namespace vst_host_test {
@@ -54,6 +55,11 @@ std::vector<std::string> PinIds(const C* pins)
 }
 
 using Strings = std::vector<std::string>;
+
+double ParameterValue(DrivenBlock& block, const char* id)
+{
+    return dynamic_cast<IDouble*>(Pins(block.Block()).GetParameters()->GetItem(id)->GetDatatype())->GetValue();
+}
 
 TEST(VstHost, TheSignatureFollowsThePluginAndItsAudioTypes)
 {
@@ -94,10 +100,7 @@ TEST(VstHost, AProgramChangeUpdatesTheParametersThatChanged)
 {
     WithPlugins({"gain"}, [] {
         DrivenBlock gain("gain", "Steinberg");
-        auto* parameters = Pins(gain.Block()).GetParameters();
-        auto value = [&](const char* id) {
-            return dynamic_cast<IDouble*>(parameters->GetItem(id)->GetDatatype())->GetValue();
-        };
+        const auto value = [&](const char* id) { return ParameterValue(gain, id); };
         EXPECT_DOUBLE_EQ(value("param0"), 1.0);
         ASSERT_TRUE(gain.SetInt("program", 1));
         EXPECT_DOUBLE_EQ(value("param0"), 0.5);
@@ -139,6 +142,63 @@ TEST(VstHost, OneBlockOfAudioThroughTheGainPlugin)
                 ASSERT_FLOAT_EQ(out[static_cast<std::size_t>(i)], 0.5f * samples[static_cast<std::size_t>(i)]) << i;
         }
         gain.Finish();
+    });
+}
+
+// An audio buffer of that shape on the input.
+IAudioBuffer* FeedAudio(DrivenBlock& block, const char* id, std::int32_t channels, std::int32_t frames)
+{
+    IDatatype* input = block.Feed(id, "audio_buffer", "base");
+    counted<IAudioBufferInitInfo> info = CreateDatatypeInitInfoAs<IAudioBufferInitInfo>(&Services(), "base", "audio_buffer");
+    info->SetSamplingRate(44100.0);
+    info->SetSamplesPerChannel(frames);
+    info->SetChannels(channels);
+    input->Init(info.get());
+    return dynamic_cast<IAudioBuffer*>(input);
+}
+
+bool Posted(DrivenBlock& block, const std::string& text)
+{
+    for (const std::string& message : block.Messages())
+        if (message.find(text) != std::string::npos)
+            return true;
+    return false;
+}
+
+TEST(VstHost, InputsThatDoNotMatchAreRefusedWithTheirTexts)
+{
+    WithPlugins({"gain"}, [] {
+        {
+            DrivenBlock stereo("gain", "Steinberg");
+            ASSERT_TRUE(stereo.SetInt("input_audio_type", 0));
+            FeedAudio(stereo, "audio_input0", 1, 512);
+            EXPECT_FALSE(stereo.Start());
+            EXPECT_TRUE(Posted(stereo, "The audio input has 1 channels but the block expects 2 channels"));
+        }
+        {
+            DrivenBlock mono("gain", "Steinberg");
+            FeedAudio(mono, "audio_input0", 1, 512);
+            FeedAudio(mono, "audio_input1", 1, 1024);
+            EXPECT_FALSE(mono.Start());
+            EXPECT_TRUE(Posted(mono, "The audio input number 1 has a number of samples different from audio input number 0"));
+        }
+    });
+}
+
+TEST(VstHost, ValuesOutsideTheDomainAreForcedIntoIt)
+{
+    WithPlugins({"out_of_bounds"}, [] {
+        DrivenBlock block("out_of_bounds", "Steinberg");
+        const auto value = [&](const char* id) { return ParameterValue(block, id); };
+        EXPECT_DOUBLE_EQ(value("param0"), 1.0);
+        EXPECT_DOUBLE_EQ(value("param1"), 0.0);
+        // Posted while the block is made, before anyone listens: the kernel's log.
+        const std::string log = KernelLog();
+        EXPECT_NE(log.find("The VST plugin reports for the parameter Gain the out-of-bounds value 1.500000; forcing it "
+                           "to 1.000000"),
+                  std::string::npos)
+            << log;
+        EXPECT_NE(log.find("the out-of-bounds value -3.000000; forcing it to 0.000000"), std::string::npos);
     });
 }
 
