@@ -3,12 +3,15 @@
 // audio types rebuilding the pins, programs re-reading the parameters, and
 // one block of audio through the gain plug-in. Each run builds the catalog
 // in a process of its own.
+#include <dlfcn.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "catalogs/steinberg/testing/test_plugin_log.h"
 #include "common/files/scoped_env.h"
 #include "common/files/test_folder.h"
 #include "qev/IAudioBuffer.h"
@@ -16,6 +19,7 @@
 #include "qev/IBlockSchedulingInfo.h"
 #include "qev/IException.h"
 #include "qev/IKernelServices.h"
+#include "qev/IMIDI.h"
 #include "qev/IScalarDatatypes.h"
 #include "qev/ITimeSeries.h"
 #include "sdk/testing/catalog_kernel.h"
@@ -30,6 +34,9 @@ using namespace Qev::testing;
 using tqc::testing::ScopedEnv;
 using tqc::testing::TestFolder;
 
+// The folder of the copies, while the checks run.
+std::string g_folder;
+
 // The kernel's catalog over a folder with copies of the named test plug-ins.
 void WithPlugins(const std::vector<std::string>& plugins, const std::function<void()>& checks)
 {
@@ -41,6 +48,7 @@ void WithPlugins(const std::vector<std::string>& plugins, const std::function<vo
             fs::copy_file(std::string(QEV_VST_TEST_PLUGINS) + "/Qev" + plugin + ".so", folder + "/" + plugin + ".so");
         const ScopedEnv config("XDG_CONFIG_DIRS", (root / "config").c_str());
         const ScopedEnv path("VST_PATH", folder.c_str());
+        g_folder = folder;
         checks();
     });
 }
@@ -199,6 +207,57 @@ TEST(VstHost, ValuesOutsideTheDomainAreForcedIntoIt)
                   std::string::npos)
             << log;
         EXPECT_NE(log.find("the out-of-bounds value -3.000000; forcing it to 0.000000"), std::string::npos);
+    });
+}
+
+// The record of the copy of a test plug-in that a block loaded.
+steinberg::testing::TestPluginLog& PluginLog(const std::string& plugin)
+{
+    void* library = ::dlopen((g_folder + "/" + plugin + ".so").c_str(), RTLD_NOW | RTLD_NOLOAD);
+    EXPECT_NE(library, nullptr) << ::dlerror();
+    auto access = reinterpret_cast<steinberg::testing::LogAccess>(::dlsym(library, steinberg::testing::kLogAccessName));
+    ::dlclose(library);
+    return *access();
+}
+
+std::vector<std::int32_t> OpcodesFrom(const steinberg::testing::TestPluginLog& log, int first)
+{
+    std::vector<std::int32_t> opcodes;
+    for (int i = first; i < log.count; ++i)
+        opcodes.push_back(log.calls[i].opcode);
+    return opcodes;
+}
+
+// A synth runs by time, one block at 44100 Hz; its events land (stamp -
+// first stamp) ms x 44.1 frames into the block. Start and Stop make the
+// dispatcher calls of version 2400.
+TEST(VstHost, ASynthGetsTheMidiEventsOfEachBlock)
+{
+    WithPlugins({"synth"}, [] {
+        DrivenBlock synth("synth", "Steinberg");
+        auto* midi = dynamic_cast<IMIDIBUFFER*>(synth.Feed("midi_input", "midibuffer", "base"));
+        ASSERT_NE(midi, nullptr);
+        midi->AddEvent(0x90, 60, 100, 100);
+        midi->AddEvent(0x90, 64, 100, 100);
+        midi->AddEvent(0x80, 60, 0, 101);
+        steinberg::testing::TestPluginLog& log = PluginLog("synth");
+        const int beforeStart = log.count;
+        ASSERT_TRUE(synth.Start());
+        // Init suspends, sets rate and block size, resumes; Start resumes and starts.
+        EXPECT_EQ(OpcodesFrom(log, beforeStart),
+                  (std::vector<std::int32_t>{12, 10, 11, 12, 12, 71}));
+        ASSERT_TRUE(synth.Execute());
+        ASSERT_EQ(log.midiEvents, 3);
+        EXPECT_EQ(log.deltaFrames[0], 0);
+        EXPECT_EQ(log.deltaFrames[1], 0);
+        EXPECT_EQ(log.deltaFrames[2], 44);
+        EXPECT_EQ(log.midiBytes[1][1], 64);
+        const int beforeStop = log.count;
+        synth.Finish();
+        const std::vector<std::int32_t> stop = OpcodesFrom(log, beforeStop);
+        ASSERT_GE(stop.size(), 2u);
+        EXPECT_EQ(stop[0], 12);
+        EXPECT_EQ(stop[1], 72);
     });
 }
 
