@@ -55,7 +55,7 @@ TEST(SteinbergModule, ExportsTheOlderEntryPointsAndAFactoryOfOneCatalog)
         EXPECT_EQ(factory->GetCatalogIndex("Steinberg"), 0);
         EXPECT_THROW(factory->GetCatalogIndex("steinberg"), IException);
         EXPECT_THROW(factory->GetCatalogID(1), IException);
-        for (const std::uint32_t bitmap : {101u, 104u, 105u, 108u})
+        for (const std::uint32_t bitmap : {101u, 102u, 104u, 105u, 108u})
             EXPECT_EQ(ModuleBitmapFormat(module, bitmap).width, 16) << bitmap;
         EXPECT_EQ(MappedFiles().find("QevSteinberg_impl.so"), std::string::npos) << MappedFiles();
     });

@@ -75,6 +75,10 @@ CVSTHost::CVSTHost(const OBJECT_CREATIONCTX* context) : CCatalogBlock(context)
 {
     m_plugin = std::make_unique<vst::VstPlugin>(PluginClass(context).GetDllPath(),
                                                static_cast<vst::VstPluginOwner&>(*this));
+    // A Linux plug-in's effGetIcon answer has no defined form: every block
+    // shows the module's icon.
+    SetBlockBitmap(kVstHostBitmap);
+    NotifyBitmapChanged();
     IBlockSchedulingInfo* scheduling = GetSchedulingInfo();
     if (Effect().numInputs <= 0) {
         scheduling->SetTimeBasedActivation(true);

@@ -13,6 +13,7 @@
 //             synths only)
 // Outputs:    audio_output0 .. (base audio_buffer), as the inputs
 //
+// Its bitmap is the module's icon 102 on RGB (0, 128, 128).
 // A plug-in with audio inputs runs when audio_input0 arrives; one without
 // runs once per block of samples by time. Each Execute copies the inputs
 // into one float array per plug-in channel, runs the plug-in and copies its

@@ -16,6 +16,7 @@
 #include "common/files/test_folder.h"
 #include "qev/IAudioBuffer.h"
 #include "qev/IAudioBufferInitInfo.h"
+#include "qev/IBlockLayoutOperations.h"
 #include "qev/IBlockSchedulingInfo.h"
 #include "qev/IException.h"
 #include "qev/IKernelServices.h"
@@ -81,6 +82,7 @@ TEST(VstHost, TheSignatureFollowsThePluginAndItsAudioTypes)
         EXPECT_EQ(gain.GetInt("output_audio_type"), 1);
         EXPECT_EQ(PinIds(pins.GetInputs()), (Strings{"audio_input0", "audio_input1"}));
         EXPECT_EQ(PinIds(pins.GetOutputs()), (Strings{"audio_output0", "audio_output1"}));
+        EXPECT_NE(dynamic_cast<IBlockLayoutOperations&>(*gain.Operations().GetLayout()).GetBitmap(), nullptr);
 
         ASSERT_TRUE(gain.SetInt("input_audio_type", 0));
         EXPECT_EQ(PinIds(pins.GetInputs()), (Strings{"audio_input0"}));
