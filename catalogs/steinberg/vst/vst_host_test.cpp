@@ -212,6 +212,21 @@ TEST(VstHost, ValuesOutsideTheDomainAreForcedIntoIt)
     });
 }
 
+// A listed plug-in whose entry answers null leaves no block, with the text
+// naming its path.
+TEST(VstHost, APluginThatDoesNotInitializeGivesNoBlock)
+{
+    WithPlugins({"null_effect"}, [] {
+        try {
+            Held<IBlock> block(Services().CreateBlock("Steinberg", "null_effect"));
+            ADD_FAILURE() << "a block was made";
+        } catch (const IException& e) {
+            EXPECT_EQ(std::string(e.GetDescription()),
+                      "VST plug-in '" + g_folder + "/null_effect.so' didn't initialize properly");
+        }
+    });
+}
+
 // The record of the copy of a test plug-in that a block loaded.
 steinberg::testing::TestPluginLog& PluginLog(const std::string& plugin)
 {
