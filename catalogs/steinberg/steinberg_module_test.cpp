@@ -55,7 +55,7 @@ TEST(SteinbergModule, ExportsTheOlderEntryPointsAndAFactoryOfOneCatalog)
         EXPECT_EQ(factory->GetCatalogIndex("Steinberg"), 0);
         EXPECT_THROW(factory->GetCatalogIndex("steinberg"), IException);
         EXPECT_THROW(factory->GetCatalogID(1), IException);
-        for (const std::uint32_t bitmap : {101u, 104u, 105u, 108u})
+        for (const std::uint32_t bitmap : {101u, 102u, 104u, 105u, 108u})
             EXPECT_EQ(ModuleBitmapFormat(module, bitmap).width, 16) << bitmap;
         EXPECT_EQ(MappedFiles().find("QevSteinberg_impl.so"), std::string::npos) << MappedFiles();
     });
@@ -105,7 +105,9 @@ TEST(SteinbergModule, TheKernelsCatalogListsTheSignaturesClassesAndThePlugins)
                                                       {"asio_output", "Audio.Output"},
                                                       {"Reverb", "Audio.VSTPlugins"},
                                                       {"Echo.Pro", "Audio.VSTPlugins"},
-                                                      {"Delay", "Audio.VSTPlugins.My_Plugins"}}));
+                                                      {"Delay", "Audio.VSTPlugins.My_Plugins"},
+                                                      // the build's VSTPlugins folder beside the module
+                                                      {"gain", "Audio.VSTPlugins"}}));
         IBlockClass* reverb = catalog->GetBlockClasses()->GetByID("Reverb");
         EXPECT_STREQ(reverb->GetName(), "Reverb");
         EXPECT_STREQ(reverb->GetDescription(), "This block allows a VST plugin to operate inside an Qevra patch");
@@ -148,7 +150,9 @@ TEST(SteinbergModule, AFolderReachedTwiceListsItsPluginsTwice)
     });
 }
 
-TEST(SteinbergModule, NoPlaceGivesOnlyTheStaticClasses)
+// Without a place, the static classes and the plug-in of the folder
+// VSTPlugins beside the module (the build puts the gain plug-in there).
+TEST(SteinbergModule, NoPlaceGivesOnlyTheStaticClassesAndTheModulesFolder)
 {
     InOwnProcess([] {
         VstTree tree;
@@ -156,7 +160,8 @@ TEST(SteinbergModule, NoPlaceGivesOnlyTheStaticClasses)
         ::unsetenv("VST_PATH");
         ICatalog* catalog = KernelCatalog("Steinberg");
         ASSERT_NE(catalog, nullptr);
-        EXPECT_EQ(catalog->GetBlockClasses()->GetSize(), 2);
+        ASSERT_EQ(catalog->GetBlockClasses()->GetSize(), 3);
+        EXPECT_STREQ(catalog->GetBlockClasses()->GetAt(2)->GetID(), "gain");
     });
 }
 

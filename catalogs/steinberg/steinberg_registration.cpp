@@ -40,6 +40,7 @@ constexpr ModuleIcon kIcons[] = {
     {kInputBitmap, 16, 16, 24, icon_colours::kGreen},
     {kOutputBitmap, 16, 16, 24, icon_colours::kBlue},
     {kVstClassBitmap, 16, 16, 24, icon_colours::kViolet},
+    {kVstHostBitmap, 16, 16, 24, kVstHostBackground},
 };
 
 // After the SDK's own start-up (priority 101).

@@ -2,14 +2,14 @@
 
 #include "catalogs/steinberg/catalog/steinberg_texts.h"
 #include "catalogs/steinberg/vst/plugin_discovery.h"
+#include "catalogs/steinberg/vst/vst_host.h"
 #include "common/system/module_path.h"
 #include "kernel/objects/exception_impl.h"
+#include "kernel/objects/module.h"
 
 namespace Qev::steinberg {
 
 namespace {
-
-constexpr const char* kNoVstHost = "The VST host block is not available in this build.\n";
 
 SignatureCatalogTexts SteinbergTexts()
 {
@@ -48,8 +48,11 @@ IBlock* CSteinbergCatalogImpl::InstantiateBlock(IKernelServices* services, IBloc
 {
     // By the kind of the class, not its id: a static class and a plug-in of
     // the same id stay apart.
-    if (dynamic_cast<CVSTBlockClass*>(blockClass))
-        throw CLogicExceptionImpl("%s", kNoVstHost);
+    if (dynamic_cast<CVSTBlockClass*>(blockClass)) {
+        OBJECT_CREATIONCTX context;
+        MakeCreationContext(&context, services, blockClass);
+        return RethrowStdExceptions([&] { return new CVSTHost(&context); });
+    }
     return CSignatureCatalogImpl::InstantiateBlock(services, blockClass);
 }
 

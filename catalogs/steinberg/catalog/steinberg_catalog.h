@@ -4,8 +4,10 @@
 // and the ASIO blocks, with their companies, authors, licences and
 // categories), then one block class for every VST plug-in of the plug-in
 // places (vst/plugin_discovery.h), filed under "Audio.VSTPlugins". Blocks of
-// the plug-in classes are the plug-in host's (a logic exception while this
-// build has no host block); every other object is the signature's.
+// the plug-in classes are VST host blocks (vst/vst_host.h); every other
+// object is the signature's.
+#include <array>
+#include <cstdint>
 #include <string>
 
 #include "sdk/signature_catalog.h"
@@ -16,6 +18,9 @@ inline constexpr const char* kCatalogID = "Steinberg";
 // The catalog's bitmap and that of every plug-in class.
 inline constexpr std::uint32_t kCatalogBitmap = 101;
 inline constexpr std::uint32_t kVstClassBitmap = 108;
+// The bitmap of every VST host block: the module's icon on RGB (0, 128, 128).
+inline constexpr std::uint32_t kVstHostBitmap = 102;
+inline constexpr std::array<std::uint8_t, 3> kVstHostBackground = {0x80, 0x80, 0x00};  // blue, green, red
 
 // A block class standing for one plug-in library.
 class CVSTBlockClass final : public CBlockClassImpl {

@@ -7,7 +7,8 @@
 // (QEV_TP_VERSION), an entry that asks the host's version before it
 // returns (QEV_TP_EARLY_VERSION), one that returns null (QEV_TP_NULL) and
 // one with only the accumulating process (QEV_TP_ACCUMULATING) and one
-// whose record has the wrong magic (QEV_TP_BAD_MAGIC).
+// whose record has the wrong magic (QEV_TP_BAD_MAGIC); QEV_TP_OUT_OF_BOUNDS
+// starts with the parameter values 1.5 and -3.0 outside 0..1.
 // Every dispatcher call goes into the log the tests read.
 #include <cstring>
 
@@ -44,7 +45,11 @@ TestPluginLog s_log;
 struct Plugin {
     AEffect effect{};
     HostCallback host = nullptr;
+#ifdef QEV_TP_OUT_OF_BOUNDS
+    float params[kParams] = {1.5f, -3.0f, 0.5f};
+#else
     float params[kParams] = {1.0f, 0.25f, 0.5f};
+#endif
     int program = 0;
     ERect rect{};
 #ifdef QEV_TP_EDITOR

@@ -1,0 +1,93 @@
+#pragma once
+// The VST host block, made by the catalog for every plug-in class
+// (CVSTBlockClass): it loads the class's plug-in (vst_plugin.h) and builds
+// its pins and parameters from what the plug-in reports.
+//
+// Parameters: param0 .. param<numParams - 1> (double 0..1, run-time; the
+//             plug-in's names and labels), program (int combo, when the
+//             plug-in has programs), input_audio_type and output_audio_type
+//             (int combo "Stereo", "Mono", "Stereo PCM", "Mono PCM"; 1),
+//             pcm_type (int combo of the PCM sample formats, PCM outputs only)
+// Inputs:     audio_input0 .. (base audio_buffer, one per plug-in channel in
+//             mono, one per pair in stereo), midi_input (base midibuffer,
+//             synths only)
+// Outputs:    audio_output0 .. (base audio_buffer), as the inputs
+//
+// Its bitmap is the module's icon 102 on RGB (0, 128, 128).
+// A plug-in with audio inputs runs when audio_input0 arrives; one without
+// runs once per block of samples by time. Each Execute copies the inputs
+// into one float array per plug-in channel, runs the plug-in and copies its
+// clipped outputs to the pins. PCM pins are declared but not processed in
+// this build: Init refuses them with a message.
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "catalogs/steinberg/vst/vst_plugin.h"
+#include "catalogs/steinberg/vst/vst_processing.h"
+#include "qev/IAudioBuffer.h"
+#include "qev/IMIDI.h"
+#include "qev/IScalarDatatypes.h"
+#include "sdk/catalog_block.h"
+
+namespace Qev::steinberg {
+
+using vst::AEffect;
+
+inline constexpr float kDefaultVstSampleRate = 44100.0f;
+inline constexpr std::int32_t kDefaultVstBlockSize = 512;
+inline constexpr std::int32_t kDefaultAudioType = 1;  // "Mono"
+inline constexpr std::int32_t kDefaultPcmType = 3;    // "16 bits signed"
+inline constexpr std::int32_t kSameAsInputPcmType = 11;
+
+class CVSTHost final : public CCatalogBlock, private vst::VstPluginOwner {
+public:
+    explicit CVSTHost(const OBJECT_CREATIONCTX* context);
+    ~CVSTHost() override;
+
+    const vst::VstPlugin& Plugin() const { return *m_plugin; }
+
+protected:
+    void InitSignature() override;
+    void DoneSignature() override;
+    void CheckSignature() override;
+    void OnChangedParameter(const std::string& id) override;
+    bool OnInit() override;
+    bool OnStart() override;
+    bool OnExecute() override;
+    void OnStop() override;
+    void OnDone() override;
+
+private:
+    // VstPluginOwner
+    float HostSampleRate() const override { return m_sampleRate; }
+    std::int32_t HostBlockSize() const override { return m_blockSize; }
+    void OnAutomate(std::int32_t index, float value) override;
+
+    AEffect& Effect() const { return *m_plugin->Effect(); }
+    void SetAudioTypes();
+    void RegisterAudioInputs();
+    void RegisterOutputs();
+    void UpdatePcmType();
+    // Stores the plug-in's value of each param<i> that differs, announcing it.
+    void ReadBackParameters();
+    void StoreParameter(std::int32_t index, double value);
+    bool CheckInputs();
+    std::string PinLabel(std::int32_t opcode, std::int32_t index) const;
+
+    std::unique_ptr<vst::VstPlugin> m_plugin;
+    float m_sampleRate = kDefaultVstSampleRate;
+    std::int32_t m_blockSize = kDefaultVstBlockSize;
+    bool m_inputMono = false, m_outputMono = false, m_inputPcm = false, m_outputPcm = false;
+    // The param<i> datatypes, guarded against the plug-in's automation calls.
+    std::mutex m_parametersLock;
+    std::vector<IDouble*> m_parameters;
+    std::unique_ptr<vst::VstChannelArrays> m_arrays;
+    std::vector<IAudioBuffer*> m_inputPins, m_outputPins;
+    std::vector<IDatatype*> m_outputDatatypes;
+    IMIDIBUFFER* m_midi = nullptr;
+};
+
+}  // namespace Qev::steinberg
