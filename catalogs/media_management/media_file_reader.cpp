@@ -85,19 +85,10 @@ constexpr ActivationPin kActivationPins[] = {
     {"Time", "Time", "kernel", "time"},
 };
 
-// The image classes the block can write into.
-const datatype_interface_set& ImageInterfaces()
-{
-    static const datatype_interface_set interfaces = {{"kernel", image_interface_ids::kImageExchangeFormat},
-                                                      {"base", image_interface_ids::kImageRoi},
-                                                      {"base", image_interface_ids::kImageConversion}};
-    return interfaces;
-}
-
 
 }  // namespace
 
-CMediaFileReader::CMediaFileReader(const OBJECT_CREATIONCTX* context) : CCatalogBlock(context) {}
+CMediaFileReader::CMediaFileReader(const OBJECT_CREATIONCTX* context) : CMediaSource(context) {}
 
 CMediaFileReader::~CMediaFileReader() { m_reader.reset(); }
 
@@ -169,45 +160,11 @@ void CMediaFileReader::DeclareMarkingsValues()
             time ? "First Markin position (in time units)" : "First markin position (in frame units)", 0, 0);
 }
 
-void CMediaFileReader::DeclareVideoOutput()
-{
-    const std::string catalogID = m_imageDatatype ? m_imageDatatype->GetFirst() : "";
-    const std::string classID = m_imageDatatype ? m_imageDatatype->GetSecond() : "";
-    if (catalogID.empty() || classID.empty()) {
-        Signature().RemoveOutput(kVideoOutput);
-        return;
-    }
-    RegisterOutput(
-        pin_info(kVideoOutput).name("Output video").description("Output video").type_catalog_id(catalogID).type_class_id(classID));
-}
+void CMediaFileReader::DeclareVideoOutput() { DeclareImageOutput(kVideoOutput); }
 
 void CMediaFileReader::DeclareVideoSection()
 {
-    if (!FindParameterSignature(kImageDatatype)) {
-        pin_info info(kImageDatatype);
-        info.name("Output datatype info").description("Output Datatype info").run_time(false);
-        datatype_selector_combo_layout& selector = info.datatype_selector_combo(true);
-        for (const auto& [catalogID, interfaceID] : ImageInterfaces())
-            selector.add(catalogID, interfaceID);
-        RegisterParameter(info);
-        m_imageDatatype = GetParameterDatatype<IStringPair>(kImageDatatype);
-        const auto classes = FindDatatypeClassesImplementing(GetKernelServices(), ImageInterfaces());
-        if (!classes.empty()) {
-            IDatatypeClass* first = classes.front().get();
-            const IObjectClass* catalog = first->GetCatalog();
-            m_imageDatatype->SetValue(catalog ? catalog->GetID() : "", first->GetID());
-        }
-    } else {
-        m_imageDatatype = GetParameterDatatype<IStringPair>(kImageDatatype);
-    }
-    RegisterParameter(MakeSize2DIntParameterInfo(kSize, "Size", kImageSizeDescription));
-    m_size = GetParameterDatatype<ISize2DInt>(kSize);
-    m_size->SetValue(kDefaultWidth, kDefaultHeight);
-    m_pixelModel = RegisterIntParameter(
-        MakePixelModelParameterInfo(kPixelModel, kStandardPixelModelName, kStandardPixelModelDescription),
-        kDefaultPixelModel);
-    m_colorModel = RegisterIntParameter(
-        MakeColorModelParameterInfo(kColorModel, "Color model", kImageColorModelDescription), kDefaultColorModel);
+    DeclareImageParameters();
     DeclareVideoOutput();
 }
 
@@ -340,10 +297,7 @@ void CMediaFileReader::CheckSignature()
     GetParameterDatatype<IBool>(kEnableMetadata);
     const std::int32_t type = MediaType();
     if (type != kAudio) {
-        m_imageDatatype = GetParameterDatatype<IStringPair>(kImageDatatype);
-        m_size = GetParameterDatatype<ISize2DInt>(kSize);
-        m_pixelModel = GetParameterDatatype<IInt>(kPixelModel);
-        m_colorModel = GetParameterDatatype<IInt>(kColorModel);
+        TakeImageParameters();
     }
     if (type != kVideo) {
         m_channels = GetParameterDatatype<IInt>(kChannels);
@@ -364,9 +318,8 @@ void CMediaFileReader::DoneSignature()
 {
     m_filename = nullptr;
     m_mediaType = m_activationMode = m_outOfBound = m_markingsUnit = nullptr;
-    m_imageDatatype = nullptr;
-    m_size = nullptr;
-    m_pixelModel = m_colorModel = m_channels = m_sampleFormat = m_bufferSize = nullptr;
+    ReleaseImageParameters();
+    m_channels = m_sampleFormat = m_bufferSize = nullptr;
     m_inherited = nullptr;
     m_samplingRate = nullptr;
 }
@@ -467,25 +420,10 @@ bool CMediaFileReader::OnInit()
         m_reader.reset();
         m_openFailed = false;
         const std::int32_t type = MediaType();
-        m_videoOutput = nullptr;
-        m_videoImage = nullptr;
+        ReleaseImageOutput();
         m_audioOutput = nullptr;
-        if (type != kAudio && FindOutputSignature(kVideoOutput)) {
-            Signature().SetOutputDatatype(kVideoOutput, m_imageDatatype->GetFirst(), m_imageDatatype->GetSecond());
-            m_videoOutput = GetOutputDatatype<IDatatype>(kVideoOutput);
-            interface_cast<IImageConversion>(m_videoOutput);
-            interface_cast<IImageRoi>(m_videoOutput);
-            m_videoImage = dynamic_cast<IImage*>(m_videoOutput);
-            const counted<IDatatypeInitInfo> info(
-                GetKernelServices()->CreateDatatypeInitInfo(m_imageDatatype->GetFirst(), m_imageDatatype->GetSecond()));
-            auto* fields = interface_cast<IBaseImageInitInfo>(info.get());
-            fields->SetPixelModel(m_pixelModel->GetValue());
-            fields->SetColorModel(m_colorModel->GetValue());
-            fields->SetWidth(m_size->GetWidth());
-            fields->SetHeight(m_size->GetHeight());
-            m_videoOutput->Done();
-            m_videoOutput->Init(fields);
-        }
+        if (type != kAudio && FindOutputSignature(kVideoOutput))
+            InitImageOutput(kVideoOutput);
         if (type != kVideo) {
             m_audioOutput = GetOutputDatatype<IPCMAudioBuffer>(kAudioOutput);
             // Channels beyond what a PCM buffer counts, or a buffer past the
@@ -639,25 +577,8 @@ void CMediaFileReader::WriteVideo(std::int64_t index, TIME now)
     auto video = m_reader->first_video_track();
     if (!video)
         return;
-    interface_cast<IImageRoi>(m_videoOutput)->ResetRoi();
     const bool found = video->seek_to_frame(static_cast<int>(index));
-    const int width = video->get_width();
-    const int height = video->get_height();
-    bool written = false;
-    if (found) {
-        // A BGR 8-bit output of the file's size takes the picture directly.
-        if (m_videoImage && m_videoImage->GetColorModel() == 2 && m_videoImage->GetPixelModel() == 0 &&
-            m_videoImage->GetWidth() == width && m_videoImage->GetHeight() == height) {
-            written = video->convert_to_bgr(static_cast<std::uint8_t*>(static_cast<IMemoryBuffer*>(m_videoImage)->GetBuffer()),
-                                            m_videoImage->GetStep());
-        } else if (!m_picture.empty() && video->convert_to_bgr(m_picture.data(), width * 3)) {
-            interface_cast<IImageConversion>(m_videoOutput)
-                ->ConvertFromBuffer(m_picture.data(), width, height, width * 3, 2, 0, INTERPOLATION_LINEAR,
-                                    ALGORITHM_AUTOMATIC, static_cast<ELetterboxMode>(0));
-            written = true;
-        }
-    }
-    if (written) {
+    if (found && WritePicture(*video, m_picture)) {
         m_videoOutput->SetMediaTime(video->get_current_time() * 10);
         m_videoOutput->SetMediaDuration(m_reader->get_duration() * 10);
     } else {
@@ -740,8 +661,7 @@ bool CMediaFileReader::OnExecute()
 void CMediaFileReader::OnDone()
 {
     m_reader.reset();
-    m_videoOutput = nullptr;
-    m_videoImage = nullptr;
+    ReleaseImageOutput();
     m_audioOutput = nullptr;
     m_clockInput = nullptr;
     m_indexInput = nullptr;

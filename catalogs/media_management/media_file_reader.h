@@ -34,6 +34,7 @@
 
 #include "catalogs/media_management/ffmpeg/media_reader.h"
 #include "catalogs/media_management/frame_rules.h"
+#include "catalogs/media_management/media_source.h"
 #include "qev/IAudioClock.h"
 #include "qev/IImage.h"
 #include "qev/IPCMAudioBuffer.h"
@@ -44,12 +45,8 @@
 
 namespace Qev {
 
-class CMediaFileReader final : public CCatalogBlock {
+class CMediaFileReader final : public CMediaSource {
 public:
-    static constexpr std::int32_t kDefaultWidth = 720;
-    static constexpr std::int32_t kDefaultHeight = 576;
-    static constexpr std::int32_t kDefaultPixelModel = 0;
-    static constexpr std::int32_t kDefaultColorModel = 2;
     static constexpr std::int32_t kDefaultChannels = 2;
     static constexpr std::int32_t kDefaultSampleFormat = PCM_FORMAT_16S;
     static constexpr double kDefaultSamplingRate = 48000.0;
@@ -94,10 +91,6 @@ private:
     IInt* m_activationMode = nullptr;
     IInt* m_outOfBound = nullptr;
     IInt* m_markingsUnit = nullptr;
-    IStringPair* m_imageDatatype = nullptr;
-    ISize2DInt* m_size = nullptr;
-    IInt* m_pixelModel = nullptr;
-    IInt* m_colorModel = nullptr;
     IInt* m_channels = nullptr;
     IInt* m_sampleFormat = nullptr;
     IBool* m_inherited = nullptr;
@@ -105,8 +98,6 @@ private:
     IInt* m_bufferSize = nullptr;
 
     // Run state, from Init to Done.
-    IDatatype* m_videoOutput = nullptr;
-    IImage* m_videoImage = nullptr;
     IPCMAudioBuffer* m_audioOutput = nullptr;
     IAudioClock* m_clockInput = nullptr;
     IInt* m_indexInput = nullptr;

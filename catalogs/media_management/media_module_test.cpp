@@ -20,12 +20,13 @@ namespace media_module_test {
 using namespace Qev;
 using namespace Qev::testing;
 
-// The stream receiver's row comes with its block.
 const std::vector<BlockClassRow> kBlocks = {
     {"media_file_reader", "MediafileReader", "This block open audio/video files", "Audio.Input;ImageAndVideo.Input",
      8206},
     {"media_file_writer", "MediafileWriter", "This block writes to file the input audio/video streams",
      "Audio.Output;ImageAndVideo.Output", 8208},
+    {"streaming_receiver", "StreamingReceiver", "This block receives video streams from the network",
+     "ImageAndVideo.Input", 8210},
 };
 
 using Items = std::vector<std::pair<std::string, std::string>>;

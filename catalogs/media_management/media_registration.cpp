@@ -10,6 +10,7 @@
 
 #include "catalogs/media_management/media_file_reader.h"
 #include "catalogs/media_management/media_file_writer.h"
+#include "catalogs/media_management/streaming_receiver.h"
 #include "kernel/objects/dll_signature_impl.h"
 #include "kernel/objects/registrants.h"
 #include "sdk/base_catalog_records.h"
@@ -56,8 +57,8 @@ block_class_registrant MediaBlock(const char* id, const BlockClassTexts& english
     return std::move(registrant.factory(&CreateClassInstance<Block>));
 }
 
-// In the order the module builds them: the reader, the writer, the
-// signatures, the categories.
+// In the order the module builds them: the reader, the writer, the stream
+// receiver, the signatures, the categories.
 block_class_registrant g_reader = MediaBlock<CMediaFileReader>(
     "media_file_reader",
     {"MediafileReader", "This block open audio/video files", "Audio.Input;ImageAndVideo.Input",
@@ -66,6 +67,11 @@ block_class_registrant g_writer = MediaBlock<CMediaFileWriter>(
     "media_file_writer",
     {"MediafileWriter", "This block writes to file the input audio/video streams", "Audio.Output;ImageAndVideo.Output",
      static_cast<std::int32_t>(kWriterBitmap)});
+
+block_class_registrant g_receiver = MediaBlock<CStreamingReceiver>(
+    "streaming_receiver",
+    {"StreamingReceiver", "This block receives video streams from the network", "ImageAndVideo.Input",
+     static_cast<std::int32_t>(kReceiverBitmap)});
 
 CDllSignatureImpl g_english(ids::kCatalogID, kEnglish);
 CDllSignatureImpl g_italian(ids::kCatalogID, kItalian);

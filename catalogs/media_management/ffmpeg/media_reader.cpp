@@ -40,7 +40,12 @@ bool IsLocalPath(const std::string& url) { return url.find("://") == std::string
 std::string LocalPathOf(const std::string& url) { return url.rfind("file:", 0) == 0 ? url.substr(5) : url; }
 
 // Opens the URL on a new format context, as the reader and each track do.
-AVFormatContext* OpenInput(const std::string& url, const AVInputFormat* format, const std::string& message)
+// With `stop`, FFmpeg's blocking calls on the context give up once it is set;
+// `ioTimeout` (microseconds, 0 for none) bounds each read or connect.
+int InterruptRequested(void* opaque) { return static_cast<std::atomic<bool>*>(opaque)->load() ? 1 : 0; }
+
+AVFormatContext* OpenInput(const std::string& url, const AVInputFormat* format, const std::string& message,
+                           std::atomic<bool>* stop = nullptr, std::int64_t ioTimeout = 0)
 {
     std::string opened = url;
     if (IsLocalPath(url)) {
@@ -53,8 +58,18 @@ AVFormatContext* OpenInput(const std::string& url, const AVInputFormat* format, 
         }
         opened = "file:" + path;
     }
-    AVFormatContext* context = nullptr;
-    check_result(avformat_open_input(&context, opened.c_str(), format, nullptr), message);
+    AVFormatContext* context = avformat_alloc_context();
+    if (!context)
+        throw std::bad_alloc();
+    if (stop)
+        context->interrupt_callback = AVIOInterruptCB{&InterruptRequested, stop};
+    AVDictionary* options = nullptr;
+    if (ioTimeout > 0)
+        av_dict_set_int(&options, "rw_timeout", ioTimeout, 0);
+    // On failure FFmpeg frees the context.
+    const int opening = avformat_open_input(&context, opened.c_str(), format, &options);
+    av_dict_free(&options);
+    check_result(opening, message);
     const int found = avformat_find_stream_info(context, nullptr);
     if (found < 0) {
         avformat_close_input(&context);
@@ -129,13 +144,14 @@ AVSampleFormat SampleFormatOfPCMCode(std::int32_t code)
 // ---- Tracks ---------------------------------------------------------------------------
 
 media_track::media_track(int kind, const std::string& url, int streamIndex, const std::int64_t* requestedFrameDuration,
-                         const AVInputFormat* format)
-    : m_streamIndex(streamIndex)
+                         const AVInputFormat* format, AVFormatContext* adopted)
+    : m_demuxer(adopted), m_streamIndex(streamIndex)
 {
     static_cast<void>(kind);
     m_requestedFrameDuration = requestedFrameDuration ? *requestedFrameDuration : 0;
     try {
-        m_demuxer = OpenInput(url, format, "av_open_input_file - Cannot open track");
+        if (!m_demuxer)
+            m_demuxer = OpenInput(url, format, "av_open_input_file - Cannot open track");
         if (streamIndex < 0 || static_cast<unsigned>(streamIndex) >= m_demuxer->nb_streams)
             throw std::runtime_error("media_track::media_track - invalid stream index");
         AVStream* stream = m_demuxer->streams[streamIndex];
@@ -303,8 +319,8 @@ bool media_track::seek_to_frame(int index)
 // ---- Video ----------------------------------------------------------------------------
 
 video_track::video_track(const std::string& url, int streamIndex, const std::int64_t* requestedFrameDuration,
-                         const AVInputFormat* format)
-    : media_track(kVideoStream, url, streamIndex, requestedFrameDuration, format),
+                         const AVInputFormat* format, AVFormatContext* adopted)
+    : media_track(kVideoStream, url, streamIndex, requestedFrameDuration, format, adopted),
       m_width(codec()->width),
       m_height(codec()->height)
 {
@@ -460,6 +476,8 @@ bool media_reader::open(const std::string& url, int required, const std::int64_t
     close();
     const AVInputFormat* format = formatName.empty() ? nullptr : av_find_input_format(formatName.c_str());
     m_demuxer = OpenInput(url, format, "av_open_input_file - Cannot open file/url " + url);
+    m_hasDuration = m_demuxer->duration != AV_NOPTS_VALUE;
+    m_duration = m_demuxer->duration;
     int videoIndex = -1;
     int audioIndex = -1;
     for (unsigned i = 0; i < m_demuxer->nb_streams; ++i) {
@@ -489,18 +507,51 @@ bool media_reader::open(const std::string& url, int required, const std::int64_t
     return true;
 }
 
+bool media_reader::open_stream(const std::string& url, const std::string& formatName,
+                               std::shared_ptr<std::atomic<bool>> stop, std::int64_t ioTimeout)
+{
+    close();
+    m_stop = stop ? std::move(stop) : std::make_shared<std::atomic<bool>>(false);
+    const AVInputFormat* format = formatName.empty() ? nullptr : av_find_input_format(formatName.c_str());
+    AVFormatContext* context =
+        OpenInput(url, format, "av_open_input_file - Cannot open file/url " + url, m_stop.get(), ioTimeout);
+    m_hasDuration = context->duration != AV_NOPTS_VALUE;
+    m_duration = context->duration;
+    int videoIndex = -1;
+    for (unsigned i = 0; i < context->nb_streams && videoIndex < 0; ++i)
+        if (context->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO &&
+            !(context->streams[i]->disposition & AV_DISPOSITION_ATTACHED_PIC))
+            videoIndex = static_cast<int>(i);
+    if (videoIndex < 0) {
+        avformat_close_input(&context);
+        throw std::runtime_error("video stream not found");
+    }
+    // The track owns the context from here, even when it throws.
+    auto track = std::make_shared<video_track>(url, videoIndex, nullptr, format, context);
+    m_tracks.push_back(track);
+    m_trackMap[videoIndex] = track;
+    return true;
+}
+
 void media_reader::close()
 {
     m_trackMap.clear();
     m_tracks.clear();
     avformat_close_input(&m_demuxer);
+    m_hasDuration = false;
+    m_duration = 0;
 }
 
 std::int64_t media_reader::get_duration() const
 {
-    if (!m_demuxer || m_demuxer->duration == AV_NOPTS_VALUE)
+    if (!m_hasDuration)
         return 0;
-    return static_cast<std::int64_t>(static_cast<double>(m_demuxer->duration) * kMicroseconds / AV_TIME_BASE);
+    return static_cast<std::int64_t>(static_cast<double>(m_duration) * kMicroseconds / AV_TIME_BASE);
+}
+
+std::int64_t media_reader::get_duration_or_unknown() const
+{
+    return m_hasDuration ? get_duration() : kUnknownDuration;
 }
 
 double media_reader::get_fps() const

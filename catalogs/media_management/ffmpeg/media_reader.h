@@ -9,6 +9,7 @@
 // Every time here is a signed count of microseconds. Failures are thrown as
 // std::runtime_error with the texts below; the end of a stream is not one.
 // A reader and its tracks are used by one thread at a time.
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -34,6 +35,9 @@ namespace Qev::ffmpeg {
 // The streams a caller requires (a bit set).
 inline constexpr int kAudioStream = 1;
 inline constexpr int kVideoStream = 2;
+
+// The media duration a stream without one reports (a live stream).
+inline constexpr std::int64_t kUnknownDuration = INT64_MIN;
 
 // Frame rate when neither the stream nor its codec gives one.
 inline constexpr double kDefaultFrameRate = 25.0;
@@ -82,8 +86,10 @@ public:
     std::int64_t get_decoded_frame_count() const { return m_decodedFrames; }
 
 protected:
+    // Opens the URL on a demuxer of the track's own, or takes over `adopted`
+    // (opened already, freed by the track even when it throws).
     media_track(int kind, const std::string& url, int streamIndex, const std::int64_t* requestedFrameDuration,
-                const AVInputFormat* format);
+                const AVInputFormat* format, AVFormatContext* adopted = nullptr);
 
     // A frame was received into m_frame: the track's own use of it.
     virtual void on_frame() {}
@@ -126,7 +132,7 @@ private:
 class video_track final : public media_track {
 public:
     video_track(const std::string& url, int streamIndex, const std::int64_t* requestedFrameDuration,
-                const AVInputFormat* format);
+                const AVInputFormat* format, AVFormatContext* adopted = nullptr);
     ~video_track() override;
 
     int get_width() const { return m_width; }
@@ -189,10 +195,18 @@ public:
     // An empty format name lets FFmpeg probe. True, or throws.
     bool open(const std::string& url, int required, const std::int64_t* requestedFrameDuration,
               const std::string& formatName);
+    // A live stream (a network sender): opened once, its video track reading
+    // the demuxer that probed it (a UDP port is bound once), with no audio
+    // track. Every blocking I/O gives up once *stop is set or after
+    // ioTimeout microseconds without progress (0: FFmpeg's default).
+    bool open_stream(const std::string& url, const std::string& formatName,
+                     std::shared_ptr<std::atomic<bool>> stop, std::int64_t ioTimeout);
     void close();
 
     // Container duration in microseconds (0 when unknown).
     std::int64_t get_duration() const;
+    // The same, or kUnknownDuration when FFmpeg gives none (a live stream).
+    std::int64_t get_duration_or_unknown() const;
     // 1 000 000 / the first track's frame duration; 0 without tracks.
     double get_fps() const;
     // duration / frame duration, truncated; 0 without a rate.
@@ -206,6 +220,9 @@ public:
 
 private:
     AVFormatContext* m_demuxer = nullptr;
+    std::int64_t m_duration = 0;  // AV_TIME_BASE units, or FFmpeg's no-value marker
+    bool m_hasDuration = false;
+    std::shared_ptr<std::atomic<bool>> m_stop;
     std::vector<std::shared_ptr<media_track>> m_tracks;
     std::map<int, std::shared_ptr<media_track>> m_trackMap;
 };

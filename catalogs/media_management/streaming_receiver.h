@@ -1,0 +1,95 @@
+#pragma once
+// StreamingReceiver ("streaming_receiver"): receives a video stream by URL
+// (any protocol and container FFmpeg opens) and puts each decoded frame on
+// its output, converted to the output's size, pixel model and colour model.
+// Reads and decoding run on a worker thread of the block's own, one read at
+// a time; a finished read asks the engine for the activation that writes
+// its frame. The chosen demuxer is kept by name in the private data ("" for
+// automatic detection), so a patch finds it again in any FFmpeg's list.
+//
+// Parameters: streaming_url (string; "" gives black)
+//             media_format (0 "Automatically detect", then every demuxer)
+//             image_data_type, size (720 x 576), pixel_model (8u),
+//             color_model (BGR)
+// Outputs:    video_output (the image class chosen)
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "catalogs/media_management/ffmpeg/media_reader.h"
+#include "catalogs/media_management/media_source.h"
+#include "common/threads/worker_thread.h"
+#include "qev/IImage.h"
+#include "qev/IScalarDatatypes.h"
+#include "qev/ISize2D.h"
+#include "qev/IStringDatatypes.h"
+#include "sdk/block_text_private_data.h"
+#include "sdk/catalog_block.h"
+
+namespace Qev {
+
+class CStreamingReceiver;
+using CMediaSourcePrivateData = CBlockTextPrivateData<CStreamingReceiver>;
+
+class CStreamingReceiver final : public CMediaSource {
+public:
+    static constexpr const char* kAutomaticText = "Automatically detect";
+
+    explicit CStreamingReceiver(const OBJECT_CREATIONCTX* context);
+    ~CStreamingReceiver() override;
+
+    ISerialize* GetPrivateData() override;
+    const ISerialize* GetPrivateData() const override;
+    // The private data's text: the chosen demuxer's short name, verbatim.
+    std::string SavedTexts() { return m_formatName; }
+    bool LoadTexts(const std::string& text);
+
+    // The combo's texts and the demuxer names beside them (item 0: "").
+    const std::vector<std::string>& MediaFormatTexts() const { return m_formatTexts; }
+    const std::vector<std::string>& MediaFormatNames() const { return m_formatNames; }
+    // The item of that name, or 0 when there is none.
+    std::int32_t MediaFormatIndex(const std::string& name) const;
+
+protected:
+    void InitSignature() override;
+    void CheckSignature() override;
+    void DoneSignature() override;
+    void OnChangedParameter(const std::string& id) override;
+    bool OnInit() override;
+    bool OnExecute() override;
+    void OnDone() override;
+    ISerialize* CreatePrivateData() override;
+    void DestroyPrivateData() override;
+
+private:
+    void DeclareMediaFormat();
+    void Open(const std::string& url);
+    void QueueRead();
+    void WriteFrame(TIME now);
+    void Blank(TIME now);
+    // Stops the open stream's I/O, waits for its read and closes it.
+    void CloseStream();
+
+    OBJECT_CREATIONCTX m_context;
+    counted<CMediaSourcePrivateData> m_privateData;
+    std::string m_formatName;
+    std::vector<std::string> m_formatTexts;
+    std::vector<std::string> m_formatNames;
+    std::int32_t m_selectedFormat = 0;
+
+    IString* m_url = nullptr;
+    IInt* m_mediaFormat = nullptr;
+
+    // Run state, from Init to Done.
+    std::string m_openUrl;
+    bool m_openFailed = false;
+    std::shared_ptr<ffmpeg::media_reader> m_reader;
+    std::shared_ptr<std::atomic<bool>> m_stop;
+    std::vector<std::uint8_t> m_frame;  // the decoded picture, packed BGR
+    std::shared_ptr<tqc::worker_thread> m_worker;
+    tqc::worker_thread::record_ptr m_pendingRead;
+};
+
+}  // namespace Qev

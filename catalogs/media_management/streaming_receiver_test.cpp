@@ -1,0 +1,373 @@
+// StreamingReceiver made by the kernel from the module and driven through
+// its hooks on loopback senders: the ffmpeg command streaming its test
+// pattern over UDP, a TCP listener of the test's own that goes silent, a
+// refused TCP port, and "file:" URLs of files the command wrote.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "catalogs/media_management/testing/media_files.h"
+#include "qev/IImage.h"
+#include "qev/IMemoryBuffer.h"
+#include "qev/IBlockOperations.h"
+#include "qev/IScalarDatatypes.h"
+#include "qev/IStringDatatypes.h"
+#include "qev/ISerialize.h"
+#include "qev/ISize2D.h"
+#include "sdk/testing/catalog_kernel.h"
+
+namespace streaming_receiver_test {
+
+using namespace Qev;
+using namespace Qev::testing;
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kReceiver = "streaming_receiver";
+constexpr auto kBound = std::chrono::seconds(20);
+constexpr std::int64_t kUnknownDuration = INT64_MIN;
+
+class Streams : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        folder = std::make_unique<tqc::testing::TestFolder>();
+        ts = MakeMediaFile(*folder, "pattern.ts", {TestPatternInput("25", 10)}, {"-c:v", "mpeg2video", "-q:v", "3"});
+    }
+    static void TearDownTestSuite() { folder.reset(); }
+
+    static inline std::unique_ptr<tqc::testing::TestFolder> folder;
+    static inline std::string ts;
+};
+
+bool AllZero(IDatatype* datatype)
+{
+    auto* memory = dynamic_cast<IMemoryBuffer*>(datatype);
+    const auto* bytes = static_cast<const std::uint8_t*>(memory->GetBuffer());
+    for (std::uint32_t i = 0; i < memory->GetSize(); ++i)
+        if (bytes[i] != 0)
+            return false;
+    return true;
+}
+
+// A loopback port that nothing listens on (it was bound and closed).
+int FreePort(int type)
+{
+    const int fd = socket(AF_INET, type, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    close(fd);
+    return ntohs(address.sin_port);
+}
+
+// Runs the block's activations until that many frames came, the bound
+// passed or (with `idle`) no new frame came for that long; the media times of
+// the frames that came, in order.
+std::vector<std::int64_t> Receive(DrivenBlock& block, std::size_t frames, std::chrono::seconds bound = kBound,
+                                  std::chrono::seconds idle = std::chrono::seconds(0))
+{
+    std::vector<std::int64_t> times;
+    const auto end = Clock::now() + bound;
+    auto lastNew = Clock::now();
+    std::int64_t last = -1;
+    while (times.size() < frames && Clock::now() < end) {
+        if (idle.count() > 0 && !times.empty() && Clock::now() - lastNew > idle)
+            break;
+        block.Clock().now += 10000;
+        if (!block.Execute())
+            break;
+        IDatatype* video = block.Output("video_output");
+        if (block.Renewed("video_output") && video->GetMediaTime() != last && !AllZero(video)) {
+            last = video->GetMediaTime();
+            times.push_back(last);
+            lastNew = Clock::now();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return times;
+}
+
+void Set320x240(DrivenBlock& block)
+{
+    ASSERT_TRUE(block.SetValue("size", "size2d_int", nullptr,
+                               [](IDatatype* d) { dynamic_cast<ISize2DInt*>(d)->SetValue(320, 240); }, "base"));
+}
+
+TEST_F(Streams, AnEmptyUrlGivesBlackAtTheActivationTimeWithNoMessage)
+{
+    DrivenBlock block(kReceiver);
+    ASSERT_TRUE(block.Start());
+    for (int i = 0; i < 3; ++i) {
+        block.Clock().now += 400000;
+        ASSERT_TRUE(block.Execute());
+        EXPECT_TRUE(block.Renewed("video_output"));
+        EXPECT_TRUE(AllZero(block.Output("video_output")));
+        EXPECT_EQ(block.Output("video_output")->GetCreationTime(), block.Clock().now);
+    }
+    EXPECT_TRUE(block.messages.empty());
+    block.Finish();
+}
+
+TEST_F(Streams, ARefusedUrlGivesOneErrorWithTheUrlAndFFmpegsText)
+{
+    const std::string url = "tcp://127.0.0.1:" + std::to_string(FreePort(SOCK_STREAM));
+    DrivenBlock block(kReceiver);
+    ASSERT_TRUE(block.SetString("streaming_url", url));
+    ASSERT_TRUE(block.Start());
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(block.Execute());
+        EXPECT_TRUE(AllZero(block.Output("video_output")));
+    }
+    ASSERT_EQ(block.messages.size(), 1u);
+    const std::string& text = block.messages.front();
+    EXPECT_NE(text.find("Failed to open stream \"" + url + "\" due to the following error: \""), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("Connection refused"), std::string::npos) << text;
+    block.Finish();
+}
+
+TEST_F(Streams, AFileUrlGivesItsFramesWithTheirMediaTimesIn100ns)
+{
+    DrivenBlock block(kReceiver);
+    Set320x240(block);
+    ASSERT_TRUE(block.SetString("streaming_url", "file:" + ts));
+    ASSERT_TRUE(block.Start());
+    const auto times = Receive(block, 10);
+    ASSERT_EQ(times.size(), 10u) << (block.messages.empty() ? "" : block.messages.front());
+    for (std::size_t i = 1; i < times.size(); ++i)
+        EXPECT_EQ(times[i] - times[i - 1], 400000);
+    // A file knows its duration: 10 s in 100 ns units, within a frame.
+    EXPECT_NEAR(static_cast<double>(block.Output("video_output")->GetMediaDuration()), 1e8, 400000.0);
+    EXPECT_TRUE(block.messages.empty());
+    block.Finish();
+}
+
+TEST_F(Streams, TheSameUrlKeepsTheStreamAnotherReopensItAndTheFormatKeepsIt)
+{
+    DrivenBlock block(kReceiver);
+    Set320x240(block);
+    ASSERT_TRUE(block.SetString("streaming_url", "file:" + ts));
+    ASSERT_TRUE(block.Start());
+    auto times = Receive(block, 5);
+    ASSERT_EQ(times.size(), 5u);
+    ASSERT_TRUE(block.SetString("streaming_url", "file:" + ts));
+    ASSERT_TRUE(block.SetInt("media_format", 1));
+    times = Receive(block, 1);
+    ASSERT_EQ(times.size(), 1u);
+    EXPECT_GT(times[0], 0) << "the stream went on from where it was";
+    // Another text (the same file by another name) opens it again from the start.
+    const std::int64_t reached = times[0];
+    ASSERT_TRUE(block.SetInt("media_format", 0));
+    ASSERT_TRUE(block.SetString("streaming_url", ts));
+    times = Receive(block, 1);
+    ASSERT_EQ(times.size(), 1u);
+    EXPECT_LT(times[0], reached);
+    EXPECT_TRUE(block.messages.empty()) << block.messages.front();
+    block.Finish();
+}
+
+TEST_F(Streams, AnOutputTypeWithoutConversionFailsInit)
+{
+    DrivenBlock block(kReceiver);
+    ASSERT_TRUE(block.SetValue("image_data_type", "string_pair", nullptr, [](IDatatype* d) {
+        dynamic_cast<IStringPair*>(d)->SetValue("kernel", "int");
+    }));
+    EXPECT_FALSE(block.Start());
+}
+
+TEST_F(Streams, AnUntouchedBlockKeepsEmptyPrivateDataAndAChoiceKeepsItsName)
+{
+    DrivenBlock block(kReceiver);
+    auto text = [&] {
+        char* raw = block.Operations().GetPrivateData()->SerializeAsText();
+        std::string copy = raw ? raw : "";
+        std::free(raw);
+        return copy;
+    };
+    EXPECT_EQ(text(), "");
+    for (std::int32_t i = 1; i < 400; ++i) {
+        if (!block.SetInt("media_format", i))
+            break;
+        if (text() == "mpegts")
+            break;
+    }
+    EXPECT_EQ(text(), "mpegts");
+    ASSERT_TRUE(block.SetInt("media_format", 0));
+    EXPECT_EQ(text(), "");
+}
+
+// The patch keeps the demuxer by name: whatever index the file holds, the
+// loaded block selects the demuxer of that name in the running list, or
+// item 0 for a name that list lacks.
+struct StoredCase {
+    const char* name;
+    const char* stored;
+    bool selectsMpegts;
+};
+void PrintTo(const StoredCase& c, std::ostream* out) { *out << c.name; }
+class StoredName : public Streams, public ::testing::WithParamInterface<StoredCase> {
+protected:
+    void Body();
+};
+
+TEST_P(StoredName, SelectsTheDemuxerByName)
+{
+    try { Body(); } catch (const IException& e) { FAIL() << e.GetDescription(); }
+}
+void StoredName::Body()
+{
+    const StoredCase& c = GetParam();
+    RunningPatch patch;
+    IBlock* block = patch.Add("base", kReceiver, "rx");
+    std::int32_t mpegts = -1;
+    for (std::int32_t i = 1; i < 400 && mpegts < 0; ++i) {
+        ASSERT_TRUE(SetInt(block, "media_format", i));
+        char* raw = dynamic_cast<IBlockOperations&>(*block).GetPrivateData()->SerializeAsText();
+        if (std::string(raw) == "mpegts")
+            mpegts = i;
+        std::free(raw);
+    }
+    ASSERT_GT(mpegts, 0);
+    Held<IPatch> loaded = SavedAndLoaded(patch.Patch(), *folder / (std::string(c.name) + ".qevx"), [&](std::string text) {
+        // Another FFmpeg would list its demuxers in another order: the stored
+        // index points elsewhere.
+        const std::string value = "<Value>" + std::to_string(mpegts) + "</Value>";
+        if (const auto at = text.find(value, text.find("\"media_format\"")); at != std::string::npos)
+            text.replace(at, value.size(), "<Value>1</Value>");
+        else
+            ADD_FAILURE() << "no stored index " << value;
+        if (const auto at = text.find(">mpegts<"); at != std::string::npos)
+            text.replace(at + 1, 6, c.stored);
+        else
+            ADD_FAILURE() << text;
+        return text;
+    });
+    IBlock* back = Labelled(*loaded.get(), "rx");
+    ASSERT_NE(back, nullptr);
+    auto* format = dynamic_cast<IInt*>(Pins(back).GetParameters()->GetItem("media_format")->GetDatatype());
+    ASSERT_NE(format, nullptr);
+    EXPECT_EQ(format->GetValue(), c.selectsMpegts ? mpegts : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, StoredName,
+                         ::testing::Values(StoredCase{"kept_name", "mpegts", true},
+                                           StoredCase{"missing_name", "nosuchdemuxer", false}));
+
+// The ffmpeg command streaming its test pattern live to a UDP port.
+class Sender {
+public:
+    Sender(const tqc::testing::TestFolder& folder, const std::string& url)
+        : m_process({QEV_FFMPEG, "-hide_banner", "-loglevel", "error", "-nostdin", "-re", "-f", "lavfi", "-i",
+                     "testsrc=size=320x240:rate=25", "-c:v", "mpeg2video", "-q:v", "3", "-f", "mpegts", url},
+                    folder / "sender.out", folder / "sender.err")
+    {
+    }
+    ~Sender()
+    {
+        m_process.Signal(SIGTERM);
+        m_process.Wait();
+    }
+
+private:
+    tqc::testing::TestProcess m_process;
+};
+
+TEST_F(Streams, AUdpStreamGivesFramesAndAnUnknownDuration)
+{
+    const std::string url = "udp://127.0.0.1:" + std::to_string(FreePort(SOCK_DGRAM));
+    Sender sender(*folder, url);
+    DrivenBlock block(kReceiver);
+    Set320x240(block);
+    ASSERT_TRUE(block.SetString("streaming_url", url));
+    ASSERT_TRUE(block.Start());
+    const auto times = Receive(block, 25);
+    ASSERT_EQ(times.size(), 25u) << (block.messages.empty() ? "" : block.messages.front());
+    for (std::size_t i = 1; i < times.size(); ++i)
+        EXPECT_GT(times[i], times[i - 1]);
+    EXPECT_EQ(block.Output("video_output")->GetMediaDuration(), kUnknownDuration);
+    const auto start = Clock::now();
+    block.Finish();
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(30));
+}
+
+// A TCP sender that sends the file and then nothing more, keeping the
+// connection open until the test ends.
+class SilentSender {
+public:
+    explicit SilentSender(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        m_bytes.assign(std::istreambuf_iterator<char>(in), {});
+        m_listener = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        socklen_t length = sizeof address;
+        getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length);
+        port = ntohs(address.sin_port);
+        listen(m_listener, 1);
+        m_thread = std::thread([this] {
+            m_connection = accept(m_listener, nullptr, nullptr);
+            if (m_connection < 0)
+                return;
+            std::size_t sent = 0;
+            while (sent < m_bytes.size()) {
+                const ssize_t n = send(m_connection, m_bytes.data() + sent, m_bytes.size() - sent, MSG_NOSIGNAL);
+                if (n <= 0)
+                    return;
+                sent += static_cast<std::size_t>(n);
+            }
+        });
+    }
+    ~SilentSender()
+    {
+        shutdown(m_listener, SHUT_RDWR);
+        m_thread.join();
+        if (m_connection >= 0)
+            close(m_connection);
+        close(m_listener);
+    }
+    int port = 0;
+
+private:
+    std::vector<char> m_bytes;
+    int m_listener = -1;
+    int m_connection = -1;
+    std::thread m_thread;
+};
+
+TEST_F(Streams, DoneReturnsWhileAReadWaitsOnASilentSender)
+{
+    SilentSender sender(ts);
+    DrivenBlock block(kReceiver);
+    Set320x240(block);
+    ASSERT_TRUE(block.SetString("streaming_url", "tcp://127.0.0.1:" + std::to_string(sender.port)));
+    ASSERT_TRUE(block.Start());
+    // Every frame the sender sent, then reads that wait on the silence.
+    const auto times = Receive(block, 1000, kBound, std::chrono::seconds(2));
+    ASSERT_GE(times.size(), 200u) << (block.messages.empty() ? "" : block.messages.front());
+    const auto start = Clock::now();
+    block.Finish();
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(30));
+}
+
+}  // namespace streaming_receiver_test
