@@ -41,32 +41,56 @@ protected:
     ~ILegacyCOMDatatype() = default;
 };
 
+// Slots 3 to 10 of a value's own interfaces, which the catalog never calls:
+// a component that gives them no meaning answers E_NOTIMPL.
+class ILegacyCOMValueSlots : public IUnknown {
+public:
+    virtual HRESULT Reserved3() { return E_NOTIMPL; }
+    virtual HRESULT Reserved4() { return E_NOTIMPL; }
+    virtual HRESULT Reserved5() { return E_NOTIMPL; }
+    virtual HRESULT Reserved6() { return E_NOTIMPL; }
+    virtual HRESULT Reserved7() { return E_NOTIMPL; }
+    virtual HRESULT Reserved8() { return E_NOTIMPL; }
+    virtual HRESULT Reserved9() { return E_NOTIMPL; }
+    virtual HRESULT Reserved10() { return E_NOTIMPL; }
+
+protected:
+    ~ILegacyCOMValueSlots() = default;
+};
+
 // {DEE0EC69-7DE1-4CC6-B189-312119C56414}
 inline constexpr IID IID_ILegacyCOMScalar{0xDEE0EC69, 0x7DE1, 0x4CC6, {0xB1, 0x89, 0x31, 0x21, 0x19, 0xC5, 0x64, 0x14}};
 
 // The scalar's own interface: its kind (0 integer, any other value double)
 // and its value. The slots between are the component's own.
-class ILegacyCOMScalar : public IUnknown {
+class ILegacyCOMScalar : public ILegacyCOMValueSlots {
 public:
-    virtual HRESULT Reserved3() = 0;
-    virtual HRESULT Reserved4() = 0;
-    virtual HRESULT Reserved5() = 0;
-    virtual HRESULT Reserved6() = 0;
-    virtual HRESULT Reserved7() = 0;
-    virtual HRESULT Reserved8() = 0;
-    virtual HRESULT Reserved9() = 0;
-    virtual HRESULT Reserved10() = 0;
     virtual HRESULT GetType(std::int32_t* type) = 0;   // 11
-    virtual HRESULT Reserved12() = 0;
-    virtual HRESULT Reserved13() = 0;
+    virtual HRESULT Reserved12() { return E_NOTIMPL; }
+    virtual HRESULT Reserved13() { return E_NOTIMPL; }
     virtual HRESULT SetInt(std::int32_t value) = 0;    // 14
     virtual HRESULT SetDouble(double value) = 0;       // 15
-    virtual HRESULT Reserved16() = 0;
+    virtual HRESULT Reserved16() { return E_NOTIMPL; }
     virtual HRESULT GetInt(std::int32_t* value) = 0;   // 17
     virtual HRESULT GetDouble(double* value) = 0;      // 18
 
 protected:
     ~ILegacyCOMScalar() = default;
+};
+
+// {26308782-5E70-436D-BCF5-65D12683A31B}
+inline constexpr IID IID_ILegacyCOMString{0x26308782, 0x5E70, 0x436D, {0xBC, 0xF5, 0x65, 0xD1, 0x26, 0x83, 0xA3, 0x1B}};
+
+// The string's own interface: its zero-terminated text, owned by the component.
+class ILegacyCOMString : public ILegacyCOMValueSlots {
+public:
+    virtual HRESULT Reserved11() { return E_NOTIMPL; }
+    virtual HRESULT Reserved12() { return E_NOTIMPL; }
+    virtual HRESULT Reserved13() { return E_NOTIMPL; }
+    virtual const char* GetString() = 0;  // 14
+
+protected:
+    ~ILegacyCOMString() = default;
 };
 
 class ILegacyCOMBlock : public IUnknown {

@@ -107,6 +107,22 @@ private:
     }
 };
 
+// One more interface of the component Owner (a member of it): IUnknown's
+// calls go to the owner, whose QueryInterface hands this part out.
+template <class I, class Owner>
+class ComponentPart : public I {
+public:
+    explicit ComponentPart(Owner& owner) : m_owner(owner) {}
+
+    HRESULT QueryInterface(const com::IID& iid, void** object) override { return m_owner.QueryInterface(iid, object); }
+    std::uint32_t AddRef() override { return m_owner.AddRef(); }
+    std::uint32_t Release() override { return m_owner.Release(); }
+
+protected:
+    ~ComponentPart() = default;
+    Owner& m_owner;
+};
+
 template <class T>
 class ComponentFactory final : public com::IClassFactory {
 public:

@@ -22,32 +22,15 @@ struct ScalarBytes {
 class ScalarComponent;
 
 // The scalar interface of the component, answering for it.
-class ScalarInterface final : public com::ILegacyCOMScalar {
+class ScalarInterface final : public ComponentPart<com::ILegacyCOMScalar, ScalarComponent> {
 public:
-    explicit ScalarInterface(ScalarComponent& owner) : m_owner(owner) {}
+    using ComponentPart::ComponentPart;
 
-    HRESULT QueryInterface(const com::IID& iid, void** object) override;
-    std::uint32_t AddRef() override;
-    std::uint32_t Release() override;
-    HRESULT Reserved3() override { return E_NOTIMPL; }
-    HRESULT Reserved4() override { return E_NOTIMPL; }
-    HRESULT Reserved5() override { return E_NOTIMPL; }
-    HRESULT Reserved6() override { return E_NOTIMPL; }
-    HRESULT Reserved7() override { return E_NOTIMPL; }
-    HRESULT Reserved8() override { return E_NOTIMPL; }
-    HRESULT Reserved9() override { return E_NOTIMPL; }
-    HRESULT Reserved10() override { return E_NOTIMPL; }
     HRESULT GetType(std::int32_t* type) override;
-    HRESULT Reserved12() override { return E_NOTIMPL; }
-    HRESULT Reserved13() override { return E_NOTIMPL; }
     HRESULT SetInt(std::int32_t value) override;
     HRESULT SetDouble(double value) override;
-    HRESULT Reserved16() override { return E_NOTIMPL; }
     HRESULT GetInt(std::int32_t* value) override;
     HRESULT GetDouble(double* value) override;
-
-private:
-    ScalarComponent& m_owner;
 };
 
 class ScalarComponent final : public DatatypeComponent<ScalarComponent, kScalarClsid> {
@@ -105,12 +88,6 @@ private:
     ScalarInterface m_scalar{*this};
 };
 
-HRESULT ScalarInterface::QueryInterface(const com::IID& iid, void** object)
-{
-    return m_owner.QueryInterface(iid, object);
-}
-std::uint32_t ScalarInterface::AddRef() { return m_owner.AddRef(); }
-std::uint32_t ScalarInterface::Release() { return m_owner.Release(); }
 HRESULT ScalarInterface::GetType(std::int32_t* type)
 {
     if (!type)

@@ -1,7 +1,7 @@
 #pragma once
 // The test components and what the tests know of them: their CLSIDs and the
 // default init data of the scalar (a 32-bit length 4, then its kind: 0
-// integer). The string has no init data. The block library serves four
+// integer). The string and the bang have no init data. The block library serves four
 // blocks: the threshold (one scalar input, one scalar output in place of it,
 // the parameters "Threshold" (double, 0 to 1), "Mode" (combo) and "Label"
 // (string), the threshold and label as private data, two icons), a block
@@ -17,6 +17,8 @@ namespace Qev::legacy::testing {
 inline constexpr com::CLSID kScalarClsid{0x44AFB1CB, 0x88EF, 0x4AD7, {0x89, 0x4E, 0xDC, 0x44, 0xF5, 0x9F, 0x33, 0xE2}};
 // {DF357CAF-E8AB-41AF-B775-76F0C0255B1C}, the legacy string.
 inline constexpr com::CLSID kStringClsid{0xDF357CAF, 0xE8AB, 0x41AF, {0xB7, 0x75, 0x76, 0xF0, 0xC0, 0x25, 0x5B, 0x1C}};
+// {DFFFF23D-A870-45A6-9FFE-DF921EFCA506}, the legacy bang.
+inline constexpr com::CLSID kBangClsid{0xDFFFF23D, 0xA870, 0x45A6, {0x9F, 0xFE, 0xDF, 0x92, 0x1E, 0xFC, 0xA5, 0x06}};
 // {6E1B0C52-3D7A-4F18-9B2E-5A0C7D41E963}, a threshold block of our own.
 inline constexpr com::CLSID kThresholdClsid{0x6E1B0C52, 0x3D7A, 0x4F18, {0x9B, 0x2E, 0x5A, 0x0C, 0x7D, 0x41, 0xE9, 0x63}};
 

@@ -1,0 +1,332 @@
+#include "catalogs/legacy/converters/legacy_converters.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "catalogs/legacy/com/legacy_interfaces.h"
+#include "catalogs/legacy/datatype/legacy_datatype.h"
+#include "catalogs/legacy/legacy_catalog.h"
+#include "catalogs/legacy/legacy_discovery.h"
+#include "catalogs/legacy/legacy_messages.h"
+#include "kernel/objects/exception_impl.h"
+#include "qev/IKernelServices.h"
+#include "qev/IScalarDatatypes.h"
+#include "qev/IStringDatatypes.h"
+
+namespace Qev {
+
+namespace {
+
+using Kind = CLegacyDatatypesConverter::Kind;
+using namespace legacy;
+
+struct KindRow {
+    const char* id;
+    Kind kind;
+};
+
+constexpr KindRow kKinds[] = {
+    {"any-to-legacyany", Kind::kAnyToLegacyAny},
+    {"legacyany-to-anylegacy", Kind::kLegacyAnyToAnyLegacy},
+    {"legacyscalar_to_double", Kind::kLegacyScalarToDouble},
+    {"legacyscalar_to_int", Kind::kLegacyScalarToInt},
+    {"legacyscalar-to-bool", Kind::kLegacyScalarToBool},
+    {"legacyscalar-to-byte", Kind::kLegacyScalarToByte},
+    {"double-to-legacyscalar", Kind::kDoubleToLegacyScalar},
+    {"int-to-legacyscalar", Kind::kIntToLegacyScalar},
+    {"bool-to-legacyscalar", Kind::kBoolToLegacyScalar},
+    {"byte-to-legacyscalar", Kind::kByteToLegacyScalar},
+    {"legacystring_to_string", Kind::kLegacyStringToString},
+    {"legacybang_to_trigger", Kind::kLegacyBangToTrigger},
+    {"trigger-to-legacybang", Kind::kTriggerToLegacyBang},
+};
+
+// What an "any" source of the kernel's becomes in a legacy destination.
+struct Deduction {
+    const char* catalogID;
+    const char* classID;
+    const char* legacyClassID;
+    Kind kind;
+};
+
+constexpr Deduction kDeductions[] = {
+    {"kernel", "int", kScalar, Kind::kIntToLegacyScalar},
+    {"kernel", "double", kScalar, Kind::kDoubleToLegacyScalar},
+    {"kernel", "bool", kScalar, Kind::kBoolToLegacyScalar},
+    {"kernel", "byte", kScalar, Kind::kByteToLegacyScalar},
+    {"kernel", "trigger", kBang, Kind::kTriggerToLegacyBang},
+};
+
+[[noreturn]] void Fail(unsigned message) { throw CLogicExceptionImpl(LegacyMessage(message)); }
+
+CLegacyDatatypeImpl& LegacyValue(IDatatype* value)
+{
+    return *CheckCastResult(dynamic_cast<CLegacyDatatypeImpl*>(value));
+}
+
+template <class I>
+I& Kernel(IDatatype* value)
+{
+    return *CheckCastResult(dynamic_cast<I*>(value));
+}
+
+// The interface of a legacy value's component, held for the conversion;
+// `message` when there is no component or it does not answer for it.
+template <class I>
+com::com_ptr<I> Query(CLegacyDatatypeImpl& value, const com::IID& iid, unsigned message)
+{
+    com::com_ptr<I> held;
+    com::ILegacyCOMDatatype* object = value.GetLegacyObject();
+    if (!object || com::Failed(object->QueryInterface(iid, held.out())) || !held)
+        Fail(message);
+    return held;
+}
+
+com::com_ptr<com::ILegacyCOMScalar> Scalar(CLegacyDatatypeImpl& value)
+{
+    return Query<com::ILegacyCOMScalar>(value, com::IID_ILegacyCOMScalar, IDS_NOT_A_SCALAR);
+}
+
+// A legacy scalar's value, read by its kind: its double, or its integer.
+struct ScalarValue {
+    bool isDouble = false;
+    std::int32_t integer = 0;
+    double real = 0.0;
+};
+
+ScalarValue ReadScalar(IDatatype* source)
+{
+    auto scalar = Scalar(LegacyValue(source));
+    ScalarValue v;
+    std::int32_t type = 0;
+    if (com::Failed(scalar->GetType(&type)))
+        Fail(IDS_NOT_A_SCALAR);
+    v.isDouble = type != 0;
+    if (v.isDouble ? com::Failed(scalar->GetDouble(&v.real)) : com::Failed(scalar->GetInt(&v.integer)))
+        Fail(IDS_NOT_A_SCALAR);
+    return v;
+}
+
+// A double truncated toward zero, wrapping as a 32-bit integer where it does
+// not fit (NaN gives 0): the conversion of the value itself is undefined there.
+std::int32_t Truncated(double value)
+{
+    if (!std::isfinite(value))
+        return 0;
+    const double whole = std::trunc(value);
+    if (whole >= -2147483648.0 && whole < 2147483648.0)
+        return static_cast<std::int32_t>(whole);
+    const double wrapped = std::fmod(whole, 4294967296.0);
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::int64_t>(wrapped)));
+}
+
+std::int32_t AsInteger(const ScalarValue& v) { return v.isDouble ? Truncated(v.real) : v.integer; }
+
+// Writes the leading words of a legacy init info's data block (a 32-bit
+// length, then the component's bytes), keeping whatever follows them.
+void SetInitWords(IDatatypeInitInfo* info, std::initializer_list<std::uint32_t> words)
+{
+    auto* legacyInfo = dynamic_cast<CLegacyDatatypeInitInfoImpl*>(info);
+    if (!legacyInfo)
+        return;
+    const auto* old = static_cast<const std::uint8_t*>(legacyInfo->GetInitData());
+    const std::int32_t oldSize = legacyInfo->GetInitDataSize();
+    std::vector<std::uint8_t> block(old ? old : nullptr, old ? old + oldSize : nullptr);
+    const std::size_t needed = 4 + 4 * words.size();
+    if (block.size() < needed)
+        block.resize(needed, 0);
+    const auto length = static_cast<std::uint32_t>(block.size() - 4);
+    std::memcpy(block.data(), &length, 4);
+    std::size_t at = 4;
+    for (std::uint32_t word : words) {
+        std::memcpy(block.data() + at, &word, 4);
+        at += 4;
+    }
+    legacyInfo->SetInitData(block.data(), static_cast<std::int32_t>(block.size()));
+}
+
+void CopySomeTimes(IDatatype* destination, IDatatype* source)
+{
+    destination->SetCreationTime(source->GetCreationTime());
+    destination->SetMediaTime(source->GetMediaTime());
+    destination->SetDuration(source->GetDuration());
+}
+
+}  // namespace
+
+Kind CLegacyDatatypesConverter::KindOf(const char* classID)
+{
+    if (!classID)
+        return Kind::kNone;
+    for (const KindRow& row : kKinds)
+        if (std::strcmp(row.id, classID) == 0)
+            return row.kind;
+    return Kind::kNone;
+}
+
+CLegacyDatatypesConverter::CLegacyDatatypesConverter(const OBJECT_CREATIONCTX* context)
+    : CDatatypeConverterImpl(context),
+      m_kind(KindOf(context && context->objectClass ? context->objectClass->GetID() : nullptr)),
+      m_services(context ? context->kernelServices : nullptr)
+{
+}
+
+void CLegacyDatatypesConverter::Stamp(CLegacyDatatypeImpl& destination)
+{
+    ++m_counter;
+    destination.SetSequenceNumber(static_cast<std::int32_t>(m_counter));
+}
+
+void CLegacyDatatypesConverter::Init(IDatatypeInitInfo* source, IDatatypeInitInfo* destination)
+{
+    switch (m_kind) {
+    case Kind::kDoubleToLegacyScalar:
+        SetInitWords(destination, {1});
+        break;
+    case Kind::kIntToLegacyScalar:
+    case Kind::kBoolToLegacyScalar:
+    case Kind::kByteToLegacyScalar:
+        SetInitWords(destination, {0});
+        break;
+    case Kind::kLegacyAnyToAnyLegacy: {
+        auto* from = dynamic_cast<CLegacyDatatypeInitInfoImpl*>(source);
+        if (!from || com::IsNullGuid(from->GetCLSID()))
+            Fail(IDS_CANNOT_DEDUCE_TYPE);
+        auto* to = dynamic_cast<CLegacyDatatypeInitInfoImpl*>(destination);
+        if (to) {
+            to->SetCLSID(from->GetCLSID());
+            const auto* data = static_cast<const std::uint8_t*>(from->GetInitData());
+            const std::int32_t size = std::min(from->GetInitDataSize(), to->GetInitDataSize());
+            if (to->GetInitData() && data && size > 0) {
+                std::vector<std::uint8_t> block(static_cast<const std::uint8_t*>(to->GetInitData()),
+                                                static_cast<const std::uint8_t*>(to->GetInitData()) +
+                                                    to->GetInitDataSize());
+                std::memcpy(block.data(), data, static_cast<std::size_t>(size));
+                to->SetInitData(block.data(), static_cast<std::int32_t>(block.size()));
+            }
+        }
+        break;
+    }
+    case Kind::kAnyToLegacyAny:
+        InitAnyToLegacyAny(destination);
+        break;
+    default:
+        break;
+    }
+}
+
+void CLegacyDatatypesConverter::InitAnyToLegacyAny(IDatatypeInitInfo* destination)
+{
+    auto* to = dynamic_cast<CLegacyDatatypeInitInfoImpl*>(destination);
+    if (!to)
+        return;
+    const std::string catalogID = GetSourceCatalogID();
+    const std::string classID = GetSourceClassID();
+    com::CLSID clsid{};
+    if (catalogID == kLegacyCatalogID) {
+        // Another legacy type: the copy between two values of it.
+        if (!com::GuidFromText(classID, clsid) || com::IsNullGuid(clsid))
+            return;
+        to->SetCLSID(clsid);
+        m_kind = Kind::kLegacyAnyToAnyLegacy;
+        return;
+    }
+    for (const Deduction& row : kDeductions) {
+        if (catalogID != row.catalogID || classID != row.classID)
+            continue;
+        if (!com::GuidFromText(row.legacyClassID, clsid))
+            return;
+        to->SetCLSID(clsid);
+        if (m_services) {
+            IDatatypeInitInfo* fresh = m_services->CreateDatatypeInitInfo(kLegacyCatalogID, row.legacyClassID);
+            if (auto* made = dynamic_cast<CLegacyDatatypeInitInfoImpl*>(fresh))
+                to->SetInitData(made->GetInitData(), made->GetInitDataSize());
+            if (fresh)
+                m_services->DestroyObject(fresh);
+        }
+        m_kind = row.kind;
+        Init(nullptr, destination);
+        return;
+    }
+}
+
+void CLegacyDatatypesConverter::Convert(IDatatype* source, IDatatype* destination)
+{
+    if (!source || !destination)
+        throw CCastExceptionImpl();
+    CopySomeTimes(destination, source);
+    switch (m_kind) {
+    case Kind::kLegacyScalarToDouble: {
+        const ScalarValue v = ReadScalar(source);
+        Kernel<IDouble>(destination).SetValue(v.isDouble ? v.real : static_cast<double>(v.integer));
+        break;
+    }
+    case Kind::kLegacyScalarToInt: {
+        const ScalarValue v = ReadScalar(source);
+        Kernel<IInt>(destination).SetValue(AsInteger(v));
+        break;
+    }
+    case Kind::kLegacyScalarToBool: {
+        const ScalarValue v = ReadScalar(source);
+        Kernel<IBool>(destination).SetValue(v.isDouble ? v.real != 0.0 : v.integer != 0);
+        break;
+    }
+    case Kind::kLegacyScalarToByte: {
+        const ScalarValue v = ReadScalar(source);
+        Kernel<IByte>(destination).SetValue(static_cast<std::uint8_t>(static_cast<std::uint32_t>(AsInteger(v))));
+        break;
+    }
+    case Kind::kDoubleToLegacyScalar: {
+        const double value = Kernel<IDouble>(source).GetValue();
+        CLegacyDatatypeImpl& to = LegacyValue(destination);
+        Stamp(to);
+        Scalar(to)->SetDouble(value);
+        break;
+    }
+    case Kind::kIntToLegacyScalar:
+    case Kind::kBoolToLegacyScalar:
+    case Kind::kByteToLegacyScalar: {
+        std::int32_t value = 0;
+        if (m_kind == Kind::kIntToLegacyScalar)
+            value = Kernel<IInt>(source).GetValue();
+        else if (m_kind == Kind::kBoolToLegacyScalar)
+            value = Kernel<IBool>(source).GetValue() ? 1 : 0;
+        else
+            value = Kernel<IByte>(source).GetValue();
+        CLegacyDatatypeImpl& to = LegacyValue(destination);
+        Stamp(to);
+        Scalar(to)->SetInt(value);
+        break;
+    }
+    case Kind::kLegacyStringToString: {
+        auto text = Query<com::ILegacyCOMString>(LegacyValue(source), com::IID_ILegacyCOMString, IDS_NOT_A_STRING);
+        IString& to = Kernel<IString>(destination);
+        const char* value = text->GetString();
+        to.SetValue(value ? value : "");
+        break;
+    }
+    case Kind::kLegacyBangToTrigger:
+        Kernel<ITrigger>(destination);
+        break;
+    case Kind::kTriggerToLegacyBang:
+        Stamp(LegacyValue(destination));
+        break;
+    case Kind::kAnyToLegacyAny: {
+        CLegacyDatatypeImpl& to = LegacyValue(destination);
+        ++m_counter;
+        auto* from = dynamic_cast<CLegacyDatatypeImpl*>(source);
+        to.SetSequenceNumber(from ? from->GetSequenceNumber() : static_cast<std::int32_t>(m_counter));
+        break;
+    }
+    case Kind::kLegacyAnyToAnyLegacy:
+        LegacyValue(destination).CopyFrom(&LegacyValue(source));
+        break;
+    case Kind::kNone:
+        throw CCastExceptionImpl();
+    }
+}
+
+}  // namespace Qev
