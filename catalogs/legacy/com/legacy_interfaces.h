@@ -93,6 +93,24 @@ protected:
     ~ILegacyCOMString() = default;
 };
 
+// {55B9A12A-F5E2-421D-98E2-C5C881FB3EF3}
+inline constexpr IID IID_ILegacyCOMAudio{0x55B9A12A, 0xF5E2, 0x421D, {0x98, 0xE2, 0xC5, 0xC8, 0x81, 0xFB, 0x3E, 0xF3}};
+
+// The audio buffer's own interface: one array of 64-bit samples a channel,
+// owned by the component.
+class ILegacyCOMAudio : public ILegacyCOMValueSlots {
+public:
+    virtual HRESULT Reserved11() { return E_NOTIMPL; }
+    virtual HRESULT Reserved12() { return E_NOTIMPL; }
+    virtual HRESULT Reserved13() { return E_NOTIMPL; }
+    virtual HRESULT GetChannel(std::int32_t channel, double** samples) = 0;  // 14
+    virtual HRESULT GetNumChannels(std::int32_t* channels) = 0;             // 15
+    virtual HRESULT GetNumSamples(std::int32_t* samples) = 0;               // 16
+
+protected:
+    ~ILegacyCOMAudio() = default;
+};
+
 class ILegacyCOMBlock : public IUnknown {
 public:
     virtual HRESULT Attach(IUnknown* manager) = 0;                               // 3

@@ -12,6 +12,7 @@
 #include "catalogs/legacy/legacy_discovery.h"
 #include "catalogs/legacy/legacy_messages.h"
 #include "kernel/objects/exception_impl.h"
+#include "qev/IAudioBuffer.h"
 #include "qev/IKernelServices.h"
 #include "qev/IScalarDatatypes.h"
 #include "qev/IStringDatatypes.h"
@@ -42,6 +43,8 @@ constexpr KindRow kKinds[] = {
     {"legacystring_to_string", Kind::kLegacyStringToString},
     {"legacybang_to_trigger", Kind::kLegacyBangToTrigger},
     {"trigger-to-legacybang", Kind::kTriggerToLegacyBang},
+    {"legacyaudio-to-audio", Kind::kLegacyAudioToAudio},
+    {"audio-to-legacyaudio", Kind::kAudioToLegacyAudio},
 };
 
 // What an "any" source of the kernel's becomes in a legacy destination.
@@ -58,6 +61,7 @@ constexpr Deduction kDeductions[] = {
     {"kernel", "bool", kScalar, Kind::kBoolToLegacyScalar},
     {"kernel", "byte", kScalar, Kind::kByteToLegacyScalar},
     {"kernel", "trigger", kBang, Kind::kTriggerToLegacyBang},
+    {"base", "audio_buffer", kAudio, Kind::kAudioToLegacyAudio},
 };
 
 [[noreturn]] void Fail(unsigned message) { throw CLogicExceptionImpl(LegacyMessage(message)); }
@@ -148,6 +152,43 @@ void SetInitWords(IDatatypeInitInfo* info, std::initializer_list<std::uint32_t> 
     legacyInfo->SetInitData(block.data(), static_cast<std::int32_t>(block.size()));
 }
 
+// The leading words of a legacy init info's data block, 0 past its end.
+std::vector<std::uint32_t> InitWords(IDatatypeInitInfo* info, std::size_t count)
+{
+    std::vector<std::uint32_t> words(count, 0);
+    auto* legacyInfo = dynamic_cast<CLegacyDatatypeInitInfoImpl*>(info);
+    if (!legacyInfo || !legacyInfo->GetInitData())
+        return words;
+    const auto* block = static_cast<const std::uint8_t*>(legacyInfo->GetInitData());
+    const std::size_t size = static_cast<std::size_t>(std::max(legacyInfo->GetInitDataSize(), 0));
+    for (std::size_t i = 0; i < count && 8 + 4 * i <= size; ++i)
+        std::memcpy(&words[i], block + 4 + 4 * i, 4);
+    return words;
+}
+
+// The sample arrays of a legacy audio buffer, one a channel, once its shape
+// is found to be the kernel buffer's.
+std::vector<double*> LegacyChannels(CLegacyDatatypeImpl& value, const ITimeSeries& buffer)
+{
+    auto audio = Query<com::ILegacyCOMAudio>(value, com::IID_ILegacyCOMAudio, IDS_NOT_AN_AUDIO_BUFFER);
+    std::int32_t channels = 0;
+    if (com::Failed(audio->GetNumChannels(&channels)) || channels != buffer.GetNumChannels())
+        Fail(IDS_AUDIO_CHANNELS_MISMATCH);
+    std::int32_t samples = 0;
+    if (com::Failed(audio->GetNumSamples(&samples)))
+        Fail(IDS_AUDIO_CHANNELS_MISMATCH);
+    if (samples != buffer.GetNumSamples())
+        Fail(IDS_AUDIO_SAMPLES_MISMATCH);
+    std::vector<double*> arrays(static_cast<std::size_t>(std::max(channels, 0)), nullptr);
+    for (std::int32_t c = 0; c < channels; ++c)
+        if (com::Failed(audio->GetChannel(c, &arrays[static_cast<std::size_t>(c)])) ||
+            (samples > 0 && !arrays[static_cast<std::size_t>(c)]))
+            Fail(IDS_AUDIO_SAMPLES_UNAVAILABLE);
+    return arrays;
+}
+
+const ITimeSeries& Shape(IAudioBuffer& buffer) { return *CheckCastResult(dynamic_cast<const ITimeSeries*>(&buffer)); }
+
 void CopySomeTimes(IDatatype* destination, IDatatype* source)
 {
     destination->SetCreationTime(source->GetCreationTime());
@@ -190,6 +231,25 @@ void CLegacyDatatypesConverter::Init(IDatatypeInitInfo* source, IDatatypeInitInf
     case Kind::kBoolToLegacyScalar:
     case Kind::kByteToLegacyScalar:
         SetInitWords(destination, {0});
+        break;
+    case Kind::kLegacyAudioToAudio: {
+        const std::vector<std::uint32_t> words = InitWords(source, 3);
+        if (auto* to = dynamic_cast<ITimeSeriesInitInfo*>(destination)) {
+            to->SetNumSamples(static_cast<std::int32_t>(words[0]));
+            to->SetNumChannels(static_cast<std::int32_t>(words[1]));
+            to->SetSamplingRate(static_cast<double>(words[2]));
+        }
+        break;
+    }
+    case Kind::kAudioToLegacyAudio:
+        if (auto* from = dynamic_cast<ITimeSeriesInitInfo*>(source)) {
+            const double rate = from->GetSamplingRate();
+            const auto wholeRate = std::isfinite(rate) && rate >= 0.0 && rate < 4294967296.0
+                                       ? static_cast<std::uint32_t>(rate)
+                                       : 0u;
+            SetInitWords(destination, {static_cast<std::uint32_t>(from->GetNumSamples()),
+                                       static_cast<std::uint32_t>(from->GetNumChannels()), wholeRate});
+        }
         break;
     case Kind::kLegacyAnyToAnyLegacy: {
         auto* from = dynamic_cast<CLegacyDatatypeInitInfoImpl*>(source);
@@ -314,6 +374,22 @@ void CLegacyDatatypesConverter::Convert(IDatatype* source, IDatatype* destinatio
     case Kind::kTriggerToLegacyBang:
         Stamp(LegacyValue(destination));
         break;
+    case Kind::kLegacyAudioToAudio: {
+        IAudioBuffer& to = Kernel<IAudioBuffer>(destination);
+        const std::vector<double*> channels = LegacyChannels(LegacyValue(source), Shape(to));
+        for (std::size_t c = 0; c < channels.size(); ++c)
+            to.SetChannelData(static_cast<std::int32_t>(c), channels[c]);
+        break;
+    }
+    case Kind::kAudioToLegacyAudio: {
+        IAudioBuffer& from = Kernel<IAudioBuffer>(source);
+        CLegacyDatatypeImpl& to = LegacyValue(destination);
+        Stamp(to);
+        const std::vector<double*> channels = LegacyChannels(to, Shape(from));
+        for (std::size_t c = 0; c < channels.size(); ++c)
+            from.GetChannelData(static_cast<std::int32_t>(c), channels[c]);
+        break;
+    }
     case Kind::kAnyToLegacyAny: {
         CLegacyDatatypeImpl& to = LegacyValue(destination);
         ++m_counter;

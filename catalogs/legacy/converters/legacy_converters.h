@@ -10,7 +10,8 @@
 // after the failing step.
 //
 // Built here: the legacy scalar to and from double, int, bool and byte, the
-// legacy string to string, trigger and bang both ways, and the two "any"
+// legacy string to string, trigger and bang both ways, audio buffers both
+// ways (the channel and sample counts must match: 2020, 2021), and the two "any"
 // converters, which Init turns for good into the concrete converter their
 // ends call for (2055 when a legacy "any" source has no concrete type).
 #include <cstdint>
@@ -39,6 +40,8 @@ public:
         kLegacyStringToString,
         kLegacyBangToTrigger,
         kTriggerToLegacyBang,
+        kLegacyAudioToAudio,
+        kAudioToLegacyAudio,
     };
 
     // The kind of a converter class id (exact text), kNone for the ones not served.

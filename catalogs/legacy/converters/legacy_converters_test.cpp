@@ -23,6 +23,7 @@
 #include "common/files/scoped_env.h"
 #include "qev/ICatalog.h"
 #include "qev/ICollection.h"
+#include "qev/IAudioBuffer.h"
 #include "qev/IException.h"
 #include "qev/IKernelCatalogs.h"
 #include "qev/IKernelServices.h"
@@ -54,7 +55,9 @@ protected:
                          {legacy::testing::kStringClsid, {com::CATID_LegacyDatatypes}, "Sorvel.Datatypes.String.1",
                           "", Component("string.dll")},
                          {legacy::testing::kBangClsid, {com::CATID_LegacyDatatypes}, "Sorvel.Datatypes.Bang.1", "",
-                          Component("bang.dll")}},
+                          Component("bang.dll")},
+                         {legacy::testing::kAudioClsid, {com::CATID_LegacyDatatypes}, "Sorvel.Datatypes.Audio.1", "",
+                          Component("audio.dll")}},
                         folder);
     }
 
@@ -98,6 +101,43 @@ protected:
         IDatatype* value = Legacy(kScalar, kind);
         EXPECT_TRUE(value->UnserializeFromText(text)) << text;
         return value;
+    }
+    // A legacy value whose init data is the words given (after their length).
+    IDatatype* LegacyWith(const char* classID, const std::vector<std::uint32_t>& words)
+    {
+        IDatatypeClass* type = Catalog().GetDatatypeClasses()->GetByID(classID);
+        IDatatype* value = Keep(Catalog().CreateDatatype(type));
+        IDatatypeInitInfo* info = Keep(Catalog().CreateDatatypeInitInfo(type));
+        std::vector<std::uint32_t> block{static_cast<std::uint32_t>(4 * words.size())};
+        block.insert(block.end(), words.begin(), words.end());
+        EXPECT_TRUE(info->Unserialize(reinterpret_cast<SERIALIZATION_BUFFER*>(block.data())));
+        value->Init(info);
+        return value;
+    }
+    // A base audio buffer of the shape, its samples channel * 1000 + index.
+    IAudioBuffer* Audio(std::int32_t channels, std::int32_t samples)
+    {
+        IDatatypeInitInfo* info = Keep(Services().CreateDatatypeInitInfo("base", "audio_buffer"));
+        auto* shape = dynamic_cast<ITimeSeriesInitInfo*>(info);
+        shape->SetNumChannels(channels);
+        shape->SetNumSamples(samples);
+        shape->SetSamplingRate(44100.0);
+        IDatatype* value = Keep(Services().CreateDatatype("base", "audio_buffer"));
+        value->Init(info);
+        auto* audio = dynamic_cast<IAudioBuffer*>(value);
+        for (std::int32_t c = 0; c < channels; ++c) {
+            std::vector<double> data(static_cast<std::size_t>(samples));
+            for (std::int32_t i = 0; i < samples; ++i)
+                data[static_cast<std::size_t>(i)] = c * 1000 + i;
+            audio->SetChannelData(c, data.data());
+        }
+        return audio;
+    }
+    static std::vector<double> Channel(IAudioBuffer* audio, std::int32_t channel)
+    {
+        std::vector<double> data(static_cast<std::size_t>(dynamic_cast<ITimeSeries*>(audio)->GetNumSamples()));
+        audio->GetChannelData(channel, data.data());
+        return data;
     }
     IDatatype* Kernel(const char* classID) { return Keep(Services().CreateDatatype("kernel", classID)); }
     IDatatypeConverter* Converter(const char* classID)
@@ -320,6 +360,73 @@ TEST_F(LegacyConverters, LegacyAnyToAnyLegacyNeedsAConcreteSourceType)
     EXPECT_EQ(Text(copy), "17");
     EXPECT_EQ(Stamp(copy), 1);
     EXPECT_EQ(copy->GetDuration(), 5);
+}
+
+TEST_F(LegacyConverters, AudioCrossesBothWaysWhenChannelsAndSamplesMatch)
+{
+    // Init: the legacy buffer's words give the kernel buffer its shape, and back.
+    IDatatypeClass* audioClass = Catalog().GetDatatypeClasses()->GetByID(kAudio);
+    IDatatypeInitInfo* legacyInfo = Keep(Catalog().CreateDatatypeInitInfo(audioClass));
+    IDatatypeInitInfo* kernelInfo = Keep(Services().CreateDatatypeInitInfo("base", "audio_buffer"));
+    Converter("legacyaudio-to-audio")->Init(legacyInfo, kernelInfo);
+    auto* shape = dynamic_cast<ITimeSeriesInitInfo*>(kernelInfo);
+    EXPECT_EQ(shape->GetNumSamples(), 256);
+    EXPECT_EQ(shape->GetNumChannels(), 1);
+    EXPECT_EQ(shape->GetSamplingRate(), 44100.0);
+    shape->SetNumSamples(512);
+    shape->SetNumChannels(2);
+    shape->SetSamplingRate(48000.7);
+    IDatatypeInitInfo* made = Keep(Catalog().CreateDatatypeInitInfo(audioClass));
+    Converter("audio-to-legacyaudio")->Init(kernelInfo, made);
+    SERIALIZATION_BUFFER* block = made->Serialize();
+    ASSERT_NE(block, nullptr);
+    const std::uint32_t expected[4] = {12, 512, 2, 48000};
+    EXPECT_EQ(std::memcmp(block, expected, sizeof expected), 0);
+    made->FreeSerializeBuffer(block);
+
+    // Values: there and back, sample for sample, the legacy value stamped.
+    IAudioBuffer* source = Audio(2, 512);
+    IDatatype* legacy = LegacyWith(kAudio, {512, 2, 48000});
+    Converter("audio-to-legacyaudio")->Convert(source, legacy);
+    EXPECT_EQ(Stamp(legacy), 1);
+    IAudioBuffer* back = Audio(2, 512);
+    for (std::int32_t c = 0; c < 2; ++c) {
+        std::vector<double> zeros(512, 0.0);
+        back->SetChannelData(c, zeros.data());
+    }
+    Converter("legacyaudio-to-audio")->Convert(legacy, back);
+    EXPECT_EQ(Channel(back, 0), Channel(source, 0));
+    EXPECT_EQ(Channel(back, 1), Channel(source, 1));
+}
+
+TEST_F(LegacyConverters, AudioOfAnotherShapeIsRefusedAndNothingIsWritten)
+{
+    struct Case {
+        std::uint32_t legacyChannels;
+        std::uint32_t legacySamples;
+        std::int32_t channels;
+        std::int32_t samples;
+        const char* thrown;
+    };
+    const char* channels = "The num of audio channels in source and destination buffers mismatches.";
+    const char* samples = "The num of audio samples in source and destination buffers mismatches.";
+    const Case cases[] = {
+        {2, 256, 1, 256, channels},
+        {1, 256, 2, 256, channels},
+        {1, 512, 1, 256, samples},
+        {1, 256, 1, 512, samples},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.legacyChannels) + "x" + std::to_string(c.legacySamples));
+        IDatatype* legacy = LegacyWith(kAudio, {c.legacySamples, c.legacyChannels, 44100});
+        IAudioBuffer* audio = Audio(c.channels, c.samples);
+        const std::vector<double> before = Channel(audio, 0);
+        EXPECT_EQ(Thrown([&] { Converter("legacyaudio-to-audio")->Convert(legacy, audio); }), c.thrown);
+        EXPECT_EQ(Channel(audio, 0), before);
+        EXPECT_EQ(Thrown([&] { Converter("audio-to-legacyaudio")->Convert(audio, legacy); }), c.thrown);
+    }
+    EXPECT_EQ(Thrown([&] { Converter("legacyaudio-to-audio")->Convert(LegacyScalar("1", 0), Audio(1, 256)); }),
+              "The specified datatype is not and audio buffer.");
 }
 
 TEST_F(LegacyConverters, TheKernelChainsDoubleThroughALegacyScalarAndBack)

@@ -10,6 +10,16 @@
 
 namespace Qev::legacy::testing {
 
+// A getter's answer: the value through its out-pointer, E_POINTER without one.
+template <class T>
+HRESULT Answer(T* out, T value)
+{
+    if (!out)
+        return E_POINTER;
+    *out = value;
+    return S_OK;
+}
+
 // T derives from the interface I; the object deletes itself with its last reference.
 template <class T, class I>
 class ComponentObject : public I {
@@ -94,6 +104,18 @@ public:
 
 protected:
     ~DatatypeComponent() = default;
+
+    // QueryInterface for a component with one more interface I, its member part.
+    template <class I, class P>
+    HRESULT QueryWithPart(const com::IID& iid, void** object, const com::IID& partIID, P& part)
+    {
+        if (object && com::SameGuid(iid, partIID)) {
+            *object = static_cast<I*>(&part);
+            this->AddRef();
+            return S_OK;
+        }
+        return DatatypeComponent::QueryInterface(iid, object);
+    }
 
 private:
     T& Self() { return *static_cast<T*>(this); }

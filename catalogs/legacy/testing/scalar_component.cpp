@@ -37,12 +37,7 @@ class ScalarComponent final : public DatatypeComponent<ScalarComponent, kScalarC
 public:
     HRESULT QueryInterface(const com::IID& iid, void** object) override
     {
-        if (object && com::SameGuid(iid, com::IID_ILegacyCOMScalar)) {
-            *object = &m_scalar;
-            AddRef();
-            return S_OK;
-        }
-        return DatatypeComponent::QueryInterface(iid, object);
+        return QueryWithPart<com::ILegacyCOMScalar>(iid, object, com::IID_ILegacyCOMScalar, m_scalar);
     }
 
     static constexpr const void* kInitData = kScalarInitData;
@@ -88,13 +83,7 @@ private:
     ScalarInterface m_scalar{*this};
 };
 
-HRESULT ScalarInterface::GetType(std::int32_t* type)
-{
-    if (!type)
-        return E_POINTER;
-    *type = m_owner.value.kind;
-    return S_OK;
-}
+HRESULT ScalarInterface::GetType(std::int32_t* type) { return Answer(type, m_owner.value.kind); }
 HRESULT ScalarInterface::SetInt(std::int32_t v)
 {
     m_owner.value.integer = v;
@@ -108,20 +97,8 @@ HRESULT ScalarInterface::SetDouble(double v)
     m_owner.value.integer = v > -2147483649.0 && v < 2147483648.0 ? static_cast<std::int32_t>(v) : 0;
     return S_OK;
 }
-HRESULT ScalarInterface::GetInt(std::int32_t* v)
-{
-    if (!v)
-        return E_POINTER;
-    *v = m_owner.value.integer;
-    return S_OK;
-}
-HRESULT ScalarInterface::GetDouble(double* v)
-{
-    if (!v)
-        return E_POINTER;
-    *v = m_owner.value.real;
-    return S_OK;
-}
+HRESULT ScalarInterface::GetInt(std::int32_t* v) { return Answer(v, m_owner.value.integer); }
+HRESULT ScalarInterface::GetDouble(double* v) { return Answer(v, m_owner.value.real); }
 
 }  // namespace
 

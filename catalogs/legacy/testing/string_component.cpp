@@ -24,12 +24,7 @@ class StringComponent final : public DatatypeComponent<StringComponent, kStringC
 public:
     HRESULT QueryInterface(const com::IID& iid, void** object) override
     {
-        if (object && com::SameGuid(iid, com::IID_ILegacyCOMString)) {
-            *object = &m_string;
-            AddRef();
-            return S_OK;
-        }
-        return DatatypeComponent::QueryInterface(iid, object);
+        return QueryWithPart<com::ILegacyCOMString>(iid, object, com::IID_ILegacyCOMString, m_string);
     }
 
     static constexpr const void* kInitData = nullptr;
