@@ -68,6 +68,7 @@ const tqc::StringTableEntry kMessages[] = {
     {2053, kEnglish, "Legacy Any to Any Legacy"},
     {2054, kEnglish, "Converts a legacy any datatype to any legacy datatypr"},
     {IDS_CANNOT_DEDUCE_TYPE, kEnglish, "Cannot deduce the type of the input legacy datatype."},
+    {IDS_NOT_A_MIDI_BUFFER, kEnglish, "The specified datatype is not a MIDI buffer."},
     {2057, kEnglish, "SystemMIDIToLegacyMIDI"},
     {2058, kEnglish, "Convertes a system MIDI datatype to a Legacy MIDI"},
     {2059, kEnglish, "LegacyMIDIToSystemMIDI"},
@@ -86,6 +87,7 @@ const tqc::StringTableEntry kMessages[] = {
     {2074, kEnglish, "LegacyMIDIBufferToSystemMIDIBuffer"},
     {2075, kEnglish, "Convertes a system MIDIBuffer datatype to a Legacy MIDI buffer"},
     {2076, kEnglish, "SystemMIDIBufferToLegacyMIDIBuffer"},
+    {IDS_NOT_A_MIDI, kEnglish, "The specified datatype is not a MIDI."},
 };
 
 }  // namespace

@@ -30,7 +30,9 @@ enum StringID : unsigned {
     IDS_AUDIO_SAMPLES_MISMATCH = 2021,
     IDS_AUDIO_SAMPLES_UNAVAILABLE = 2022,
     IDS_CANNOT_DEDUCE_TYPE = 2055,
+    IDS_NOT_A_MIDI_BUFFER = 2056,
     IDS_COPY_MISMATCH = 2061,
+    IDS_NOT_A_MIDI = 2078,
 };
 
 // The lookup the module registers as its string table.

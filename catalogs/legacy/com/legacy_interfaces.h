@@ -111,6 +111,55 @@ protected:
     ~ILegacyCOMAudio() = default;
 };
 
+// {C784CC7A-B031-42A8-BA2F-623246DA3A1D}
+inline constexpr IID IID_ILegacyCOMMIDI{0xC784CC7A, 0xB031, 0x42A8, {0xBA, 0x2F, 0x62, 0x32, 0x46, 0xDA, 0x3A, 0x1D}};
+// {D9E164EC-5535-4217-B3E4-E402FF51578A}
+inline constexpr IID IID_ILegacyCOMMIDIBuffer{0xD9E164EC, 0x5535, 0x4217,
+                                              {0xB3, 0xE4, 0xE4, 0x02, 0xFF, 0x51, 0x57, 0x8A}};
+
+// A packed MIDI message: status in bits 0-7, data 1 in bits 8-15, data 2 in
+// bits 16-23, bits 24-31 zero.
+inline constexpr std::uint32_t PackMIDI(std::uint8_t status, std::uint8_t data1, std::uint8_t data2)
+{
+    return std::uint32_t{status} | std::uint32_t{data1} << 8 | std::uint32_t{data2} << 16;
+}
+
+// A MIDI buffer's event: the packed message and its 32-bit time.
+struct LegacyMIDIEvent {
+    std::uint32_t message;
+    std::int32_t time;
+};
+static_assert(sizeof(LegacyMIDIEvent) == 8);
+
+// The MIDI message's own interface.
+class ILegacyCOMMIDI : public ILegacyCOMValueSlots {
+public:
+    virtual HRESULT Reserved11() { return E_NOTIMPL; }
+    virtual HRESULT Reserved12() { return E_NOTIMPL; }
+    virtual HRESULT Reserved13() { return E_NOTIMPL; }
+    virtual HRESULT SetMessage(std::uint32_t packed) = 0;   // 14
+    virtual HRESULT GetMessage(std::uint32_t* packed) = 0;  // 15
+
+protected:
+    ~ILegacyCOMMIDI() = default;
+};
+
+// The MIDI buffer's own interface: its events in order.
+class ILegacyCOMMIDIBuffer : public ILegacyCOMValueSlots {
+public:
+    virtual HRESULT Reserved11() { return E_NOTIMPL; }
+    virtual HRESULT Reserved12() { return E_NOTIMPL; }
+    virtual HRESULT Reserved13() { return E_NOTIMPL; }
+    virtual HRESULT GetCount(std::int32_t* count) = 0;                                       // 14
+    virtual HRESULT AddEvent(std::uint8_t status, std::uint8_t data1, std::uint8_t data2,
+                             std::int32_t time) = 0;                                         // 15
+    virtual HRESULT GetEvent(std::int32_t index, LegacyMIDIEvent* event) = 0;               // 16
+    virtual HRESULT Clear() = 0;                                                             // 17
+
+protected:
+    ~ILegacyCOMMIDIBuffer() = default;
+};
+
 class ILegacyCOMBlock : public IUnknown {
 public:
     virtual HRESULT Attach(IUnknown* manager) = 0;                               // 3

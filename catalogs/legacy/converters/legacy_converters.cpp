@@ -14,6 +14,7 @@
 #include "kernel/objects/exception_impl.h"
 #include "qev/IAudioBuffer.h"
 #include "qev/IKernelServices.h"
+#include "qev/IMIDI.h"
 #include "qev/IScalarDatatypes.h"
 #include "qev/IStringDatatypes.h"
 
@@ -45,6 +46,10 @@ constexpr KindRow kKinds[] = {
     {"trigger-to-legacybang", Kind::kTriggerToLegacyBang},
     {"legacyaudio-to-audio", Kind::kLegacyAudioToAudio},
     {"audio-to-legacyaudio", Kind::kAudioToLegacyAudio},
+    {"legacymidi-to-midi", Kind::kLegacyMIDIToMIDI},
+    {"midi-to-legacymidi", Kind::kMIDIToLegacyMIDI},
+    {"legacymidibuffer-to-midibuffer", Kind::kLegacyMIDIBufferToMIDIBuffer},
+    {"midibuffer-to-legacymidibuffer", Kind::kMIDIBufferToLegacyMIDIBuffer},
 };
 
 // What an "any" source of the kernel's becomes in a legacy destination.
@@ -62,6 +67,7 @@ constexpr Deduction kDeductions[] = {
     {"kernel", "byte", kScalar, Kind::kByteToLegacyScalar},
     {"kernel", "trigger", kBang, Kind::kTriggerToLegacyBang},
     {"base", "audio_buffer", kAudio, Kind::kAudioToLegacyAudio},
+    {"base", "midibuffer", kMidiBuffer, Kind::kMIDIBufferToLegacyMIDIBuffer},
 };
 
 [[noreturn]] void Fail(unsigned message) { throw CLogicExceptionImpl(LegacyMessage(message)); }
@@ -388,6 +394,56 @@ void CLegacyDatatypesConverter::Convert(IDatatype* source, IDatatype* destinatio
         const std::vector<double*> channels = LegacyChannels(to, Shape(from));
         for (std::size_t c = 0; c < channels.size(); ++c)
             from.GetChannelData(static_cast<std::int32_t>(c), channels[c]);
+        break;
+    }
+    case Kind::kLegacyMIDIToMIDI: {
+        auto midi = Query<com::ILegacyCOMMIDI>(LegacyValue(source), com::IID_ILegacyCOMMIDI, IDS_NOT_A_MIDI);
+        IMIDI& to = Kernel<IMIDI>(destination);
+        std::uint32_t packed = 0;
+        if (com::Failed(midi->GetMessage(&packed)))
+            Fail(IDS_NOT_A_MIDI);
+        to.SetMessage(static_cast<std::uint8_t>(packed), static_cast<std::uint8_t>(packed >> 8),
+                      static_cast<std::uint8_t>(packed >> 16));
+        break;
+    }
+    case Kind::kMIDIToLegacyMIDI: {
+        const IMIDI& from = Kernel<IMIDI>(source);
+        CLegacyDatatypeImpl& to = LegacyValue(destination);
+        Stamp(to);
+        auto midi = Query<com::ILegacyCOMMIDI>(to, com::IID_ILegacyCOMMIDI, IDS_NOT_A_MIDI);
+        midi->SetMessage(com::PackMIDI(from.GetStatus(), from.GetData1(), from.GetData2()));
+        break;
+    }
+    case Kind::kLegacyMIDIBufferToMIDIBuffer: {
+        auto events = Query<com::ILegacyCOMMIDIBuffer>(LegacyValue(source), com::IID_ILegacyCOMMIDIBuffer,
+                                                       IDS_NOT_A_MIDI_BUFFER);
+        IMIDIBUFFER& to = Kernel<IMIDIBUFFER>(destination);
+        // Read whole before the destination is cleared.
+        std::int32_t count = 0;
+        if (com::Failed(events->GetCount(&count)))
+            Fail(IDS_NOT_A_MIDI_BUFFER);
+        std::vector<com::LegacyMIDIEvent> read(static_cast<std::size_t>(std::max(count, 0)));
+        for (std::int32_t i = 0; i < count; ++i)
+            if (com::Failed(events->GetEvent(i, &read[static_cast<std::size_t>(i)])))
+                Fail(IDS_NOT_A_MIDI_BUFFER);
+        to.Clear();
+        for (const com::LegacyMIDIEvent& event : read)
+            to.AddMessage(event.message & 0x00FFFFFFu, event.time);
+        break;
+    }
+    case Kind::kMIDIBufferToLegacyMIDIBuffer: {
+        const IMIDIBUFFER& from = Kernel<IMIDIBUFFER>(source);
+        CLegacyDatatypeImpl& to = LegacyValue(destination);
+        Stamp(to);
+        auto events = Query<com::ILegacyCOMMIDIBuffer>(to, com::IID_ILegacyCOMMIDIBuffer, IDS_NOT_A_MIDI_BUFFER);
+        events->Clear();
+        for (std::int32_t i = 0; i < from.GetCount(); ++i) {
+            const MIDI_BUFFER_ENTRY* entry = from.GetAt(i);
+            if (!entry)
+                continue;
+            events->AddEvent(static_cast<std::uint8_t>(entry->message), static_cast<std::uint8_t>(entry->message >> 8),
+                             static_cast<std::uint8_t>(entry->message >> 16), entry->time);
+        }
         break;
     }
     case Kind::kAnyToLegacyAny: {

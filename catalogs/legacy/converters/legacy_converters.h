@@ -11,7 +11,8 @@
 //
 // Built here: the legacy scalar to and from double, int, bool and byte, the
 // legacy string to string, trigger and bang both ways, audio buffers both
-// ways (the channel and sample counts must match: 2020, 2021), and the two "any"
+// ways (the channel and sample counts must match: 2020, 2021), MIDI messages
+// and MIDI buffers both ways (times copied unchanged), and the two "any"
 // converters, which Init turns for good into the concrete converter their
 // ends call for (2055 when a legacy "any" source has no concrete type).
 #include <cstdint>
@@ -42,6 +43,10 @@ public:
         kTriggerToLegacyBang,
         kLegacyAudioToAudio,
         kAudioToLegacyAudio,
+        kLegacyMIDIToMIDI,
+        kMIDIToLegacyMIDI,
+        kLegacyMIDIBufferToMIDIBuffer,
+        kMIDIBufferToLegacyMIDIBuffer,
     };
 
     // The kind of a converter class id (exact text), kNone for the ones not served.

@@ -26,6 +26,7 @@
 #include "qev/IAudioBuffer.h"
 #include "qev/IException.h"
 #include "qev/IKernelCatalogs.h"
+#include "qev/IMIDI.h"
 #include "qev/IKernelServices.h"
 #include "qev/IScalarDatatypes.h"
 #include "qev/IStringDatatypes.h"
@@ -57,7 +58,11 @@ protected:
                          {legacy::testing::kBangClsid, {com::CATID_LegacyDatatypes}, "Sorvel.Datatypes.Bang.1", "",
                           Component("bang.dll")},
                          {legacy::testing::kAudioClsid, {com::CATID_LegacyDatatypes}, "Sorvel.Datatypes.Audio.1", "",
-                          Component("audio.dll")}},
+                          Component("audio.dll")},
+                         {legacy::testing::kMIDIClsid, {com::CATID_LegacyDatatypes}, "Sorvel.Datatypes.MIDI.1", "",
+                          Component("midi.dll")},
+                         {legacy::testing::kMIDIBufferClsid, {com::CATID_LegacyDatatypes},
+                          "Sorvel.Datatypes.MIDIBuffer.1", "", Component("midibuffer.dll")}},
                         folder);
     }
 
@@ -427,6 +432,46 @@ TEST_F(LegacyConverters, AudioOfAnotherShapeIsRefusedAndNothingIsWritten)
     }
     EXPECT_EQ(Thrown([&] { Converter("legacyaudio-to-audio")->Convert(LegacyScalar("1", 0), Audio(1, 256)); }),
               "The specified datatype is not and audio buffer.");
+}
+
+TEST_F(LegacyConverters, MIDIMessagesAndBuffersCrossBothWaysWithTheirTimes)
+{
+    IDatatype* message = Keep(Services().CreateDatatype("base", "midi"));
+    dynamic_cast<IMIDI*>(message)->SetMessageWord(0xAB457F91u);  // the fourth byte does not cross
+    IDatatype* legacy = Legacy(kMidi);
+    Converter("midi-to-legacymidi")->Convert(message, legacy);
+    EXPECT_EQ(Stamp(legacy), 1);
+    IDatatype* back = Keep(Services().CreateDatatype("base", "midi"));
+    Converter("legacymidi-to-midi")->Convert(legacy, back);
+    EXPECT_EQ(dynamic_cast<IMIDI*>(back)->GetMessageWord(), 0x00457F91u);
+
+    IDatatype* buffer = Keep(Services().CreateDatatype("base", "midibuffer"));
+    auto* events = dynamic_cast<IMIDIBUFFER*>(buffer);
+    events->AddEvent(0x90, 60, 100, -5);
+    events->AddEvent(0x80, 60, 0, 2147483647);
+    events->AddEvent(0xB3, 7, 127, 0);
+    IDatatype* legacyBuffer = Legacy(kMidiBuffer);
+    Converter("midibuffer-to-legacymidibuffer")->Convert(buffer, legacyBuffer);
+    IDatatype* again = Keep(Services().CreateDatatype("base", "midibuffer"));
+    dynamic_cast<IMIDIBUFFER*>(again)->AddEvent(0xF8, 0, 0, 1);  // cleared first
+    Converter("legacymidibuffer-to-midibuffer")->Convert(legacyBuffer, again);
+    auto* out = dynamic_cast<IMIDIBUFFER*>(again);
+    ASSERT_EQ(out->GetCount(), 3);
+    for (std::int32_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(out->GetAt(i)->message, events->GetAt(i)->message) << i;
+        EXPECT_EQ(out->GetAt(i)->time, events->GetAt(i)->time) << i;
+    }
+    // Converting again replaces the legacy buffer's events.
+    Converter("midibuffer-to-legacymidibuffer")->Convert(buffer, legacyBuffer);
+    Converter("legacymidibuffer-to-midibuffer")->Convert(legacyBuffer, again);
+    EXPECT_EQ(out->GetCount(), 3);
+
+    // A value of another legacy kind: its text, the destination kept.
+    EXPECT_EQ(Thrown([&] { Converter("legacymidibuffer-to-midibuffer")->Convert(LegacyScalar("1", 0), again); }),
+              "The specified datatype is not a MIDI buffer.");
+    EXPECT_EQ(out->GetCount(), 3);
+    EXPECT_EQ(Thrown([&] { Converter("legacymidi-to-midi")->Convert(legacyBuffer, back); }),
+              "The specified datatype is not a MIDI.");
 }
 
 TEST_F(LegacyConverters, TheKernelChainsDoubleThroughALegacyScalarAndBack)

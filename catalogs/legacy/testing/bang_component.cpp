@@ -15,10 +15,6 @@ struct NoValue {
 
 class BangComponent final : public DatatypeComponent<BangComponent, kBangClsid> {
 public:
-    static constexpr const void* kInitData = nullptr;
-    static constexpr std::int32_t kInitDataSize = 0;
-
-    HRESULT Init(const void*) override { return S_OK; }
     HRESULT Serialize(void* destination) override
     {
         if (!destination)

@@ -54,13 +54,15 @@ private:
 
 // A datatype component of the class kClsid whose value is T::value (a type
 // with ==, {} its reset value) and whose default init data is T::kInitData
-// of T::kInitDataSize bytes (none when null). T gives Init, Serialize,
-// Unserialize and GetSerializedSize.
+// of T::kInitDataSize bytes (none when T has no kInitData). T gives Serialize,
+// Unserialize and GetSerializedSize, and Init when it has init data.
 template <class T, const com::CLSID& kClsid>
 class DatatypeComponent : public ComponentObject<T, com::ILegacyCOMDatatype> {
 public:
     bool Answers(const com::IID& iid) const { return com::SameGuid(iid, com::IID_ILegacyCOMDatatype); }
 
+    // A component without init data starts from its reset value.
+    HRESULT Init(const void*) override { return Reset(); }
     HRESULT Deinit() override { return Reset(); }
     HRESULT Reset() override
     {
@@ -91,14 +93,20 @@ public:
     {
         if (!initData)
             return E_POINTER;
-        *initData = T::kInitData;
+        if constexpr (requires { T::kInitData; })
+            *initData = T::kInitData;
+        else
+            *initData = nullptr;
         return S_OK;
     }
     HRESULT GetInitDataSize(std::int32_t* size) override
     {
         if (!size)
             return E_POINTER;
-        *size = T::kInitDataSize;
+        if constexpr (requires { T::kInitDataSize; })
+            *size = T::kInitDataSize;
+        else
+            *size = 0;
         return S_OK;
     }
 

@@ -1,6 +1,6 @@
 // Writes the store of the simulated components (the file named by the first
-// argument), whose libraries lie beside it: the scalar, string, bang and
-// audio datatypes and the threshold block.
+// argument), whose libraries lie beside it: the scalar, string, bang,
+// audio, MIDI and MIDI buffer datatypes and the threshold block.
 #include <cstdio>
 
 #include "catalogs/legacy/com/legacy_interfaces.h"
@@ -21,6 +21,9 @@ int main(int argc, char** argv)
                        {kStringClsid, {com::CATID_LegacyDatatypes}, "Sorvel.Datatypes.String.1", "", "string.dll"},
                        {kBangClsid, {com::CATID_LegacyDatatypes}, "Sorvel.Datatypes.Bang.1", "", "bang.dll"},
                        {kAudioClsid, {com::CATID_LegacyDatatypes}, "Sorvel.Datatypes.Audio.1", "", "audio.dll"},
+                       {kMIDIClsid, {com::CATID_LegacyDatatypes}, "Sorvel.Datatypes.MIDI.1", "", "midi.dll"},
+                       {kMIDIBufferClsid, {com::CATID_LegacyDatatypes}, "Sorvel.Datatypes.MIDIBuffer.1", "",
+                        "midibuffer.dll"},
                        {kThresholdClsid, {com::CATID_LegacyBlocks}, "Sorvel.Imaging.Threshold.1", "Imaging.Filters",
                         "threshold.dll"}},
                       std::nullopt);

@@ -27,10 +27,6 @@ public:
         return QueryWithPart<com::ILegacyCOMString>(iid, object, com::IID_ILegacyCOMString, m_string);
     }
 
-    static constexpr const void* kInitData = nullptr;
-    static constexpr std::int32_t kInitDataSize = 0;
-
-    HRESULT Init(const void*) override { return Reset(); }
     HRESULT Serialize(void* destination) override
     {
         if (!destination)
