@@ -160,6 +160,30 @@ protected:
     ~ILegacyCOMMIDIBuffer() = default;
 };
 
+// {596B53B5-B760-421B-9422-08D78B338F6D}
+inline constexpr IID IID_ILegacyCOMMatrix{0x596B53B5, 0xB760, 0x421B, {0x94, 0x22, 0x08, 0xD7, 0x8B, 0x33, 0x8F, 0x6D}};
+
+// The matrix's own interface: its elements, row after row, of 32-bit
+// integers or doubles as its init data chose.
+class ILegacyCOMMatrix : public ILegacyCOMValueSlots {
+public:
+    virtual HRESULT Reserved11() { return E_NOTIMPL; }
+    virtual HRESULT Reserved12() { return E_NOTIMPL; }
+    virtual HRESULT Reserved13() { return E_NOTIMPL; }
+    virtual HRESULT Reserved14() { return E_NOTIMPL; }
+    virtual HRESULT Reserved15() { return E_NOTIMPL; }
+    virtual HRESULT Reserved16() { return E_NOTIMPL; }
+    virtual HRESULT Reserved17() { return E_NOTIMPL; }
+    virtual HRESULT Reserved18() { return E_NOTIMPL; }
+    virtual HRESULT GetIntElement(std::int32_t row, std::int32_t column, std::int32_t* value) = 0;   // 19
+    virtual HRESULT GetDoubleElement(std::int32_t row, std::int32_t column, double* value) = 0;      // 20
+    virtual HRESULT GetIntData(std::int32_t** elements) = 0;                                         // 21
+    virtual HRESULT GetDoubleData(double** elements) = 0;                                            // 22
+
+protected:
+    ~ILegacyCOMMatrix() = default;
+};
+
 class ILegacyCOMBlock : public IUnknown {
 public:
     virtual HRESULT Attach(IUnknown* manager) = 0;                               // 3

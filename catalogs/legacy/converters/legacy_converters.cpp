@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "catalogs/legacy/com/legacy_interfaces.h"
@@ -13,8 +14,10 @@
 #include "catalogs/legacy/legacy_messages.h"
 #include "kernel/objects/exception_impl.h"
 #include "qev/IAudioBuffer.h"
+#include "qev/IInitInfos.h"
 #include "qev/IKernelServices.h"
 #include "qev/IMIDI.h"
+#include "qev/IMatrix.h"
 #include "qev/IScalarDatatypes.h"
 #include "qev/IStringDatatypes.h"
 
@@ -50,6 +53,10 @@ constexpr KindRow kKinds[] = {
     {"midi-to-legacymidi", Kind::kMIDIToLegacyMIDI},
     {"legacymidibuffer-to-midibuffer", Kind::kLegacyMIDIBufferToMIDIBuffer},
     {"midibuffer-to-legacymidibuffer", Kind::kMIDIBufferToLegacyMIDIBuffer},
+    {"legacymatrix-to-intmatrix", Kind::kLegacyMatrixToIntMatrix},
+    {"legacymatrix-to-doublematrix", Kind::kLegacyMatrixToDoubleMatrix},
+    {"intmatrix-to-legacymatrix", Kind::kIntMatrixToLegacyMatrix},
+    {"doublematrix-to-legacymatrix", Kind::kDoubleMatrixToLegacyMatrix},
 };
 
 // What an "any" source of the kernel's becomes in a legacy destination.
@@ -68,6 +75,8 @@ constexpr Deduction kDeductions[] = {
     {"kernel", "trigger", kBang, Kind::kTriggerToLegacyBang},
     {"base", "audio_buffer", kAudio, Kind::kAudioToLegacyAudio},
     {"base", "midibuffer", kMidiBuffer, Kind::kMIDIBufferToLegacyMIDIBuffer},
+    {"kernel", "double-matrix", kMatrix, Kind::kDoubleMatrixToLegacyMatrix},
+    {"kernel", "int-matrix", kMatrix, Kind::kIntMatrixToLegacyMatrix},
 };
 
 [[noreturn]] void Fail(unsigned message) { throw CLogicExceptionImpl(LegacyMessage(message)); }
@@ -195,6 +204,96 @@ std::vector<double*> LegacyChannels(CLegacyDatatypeImpl& value, const ITimeSerie
 
 const ITimeSeries& Shape(IAudioBuffer& buffer) { return *CheckCastResult(dynamic_cast<const ITimeSeries*>(&buffer)); }
 
+constexpr const char* kNoMatrixData = "Cannot access interna data of legacy matrix\n";
+
+com::com_ptr<com::ILegacyCOMMatrix> LegacyMatrix(CLegacyDatatypeImpl& value)
+{
+    return Query<com::ILegacyCOMMatrix>(value, com::IID_ILegacyCOMMatrix, IDS_NOT_A_MATRIX);
+}
+
+template <class T>
+void RequireShape(const IMatrix<T>& matrix, std::int32_t rows, std::int32_t columns)
+{
+    if (matrix.GetRows() != rows || matrix.GetCols() != columns)
+        Fail(IDS_MATRIX_SIZES_MISMATCH);
+}
+
+// The legacy matrix's elements block, of the converter's element type and
+// (its last element answering) at least of the shape given.
+template <class T>
+T* LegacyElements(com::ILegacyCOMMatrix& matrix, std::int32_t rows, std::int32_t columns)
+{
+    if (rows > 0 && columns > 0) {
+        T last{};
+        HRESULT probe = E_FAIL;
+        if constexpr (std::is_same_v<T, double>)
+            probe = matrix.GetDoubleElement(rows - 1, columns - 1, &last);
+        else
+            probe = matrix.GetIntElement(rows - 1, columns - 1, &last);
+        if (com::Failed(probe))
+            Fail(IDS_MATRIX_SIZES_MISMATCH);
+    }
+    T* elements = nullptr;
+    HRESULT hr = E_FAIL;
+    if constexpr (std::is_same_v<T, double>)
+        hr = matrix.GetDoubleData(&elements);
+    else
+        hr = matrix.GetIntData(&elements);
+    if (com::Failed(hr) || !elements)
+        throw CLogicExceptionImpl("%s", kNoMatrixData);
+    return elements;
+}
+
+// A legacy matrix into a kernel one of element T: a block copy when the
+// legacy elements are of T too, else element by element (a double truncated
+// toward zero), all read before the destination changes.
+template <class T>
+void FromLegacyMatrix(CLegacyDatatypeImpl& source, IDatatype* destination, bool legacyIsDouble, std::int32_t rows,
+                      std::int32_t columns)
+{
+    auto matrix = LegacyMatrix(source);
+    auto& to = *CheckCastResult(dynamic_cast<IMatrix<T>*>(destination));
+    RequireShape(to, rows, columns);
+    const std::size_t count = static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns);
+    if (legacyIsDouble == std::is_same_v<T, double>) {
+        const T* elements = LegacyElements<T>(*matrix.get(), rows, columns);
+        if (count)
+            std::memcpy(to.GetData(), elements, static_cast<std::size_t>(to.GetDataSize()));
+        return;
+    }
+    std::vector<T> values(count);
+    for (std::int32_t r = 0; r < rows; ++r)
+        for (std::int32_t c = 0; c < columns; ++c) {
+            T& value = values[static_cast<std::size_t>(r) * static_cast<std::size_t>(columns) +
+                              static_cast<std::size_t>(c)];
+            if constexpr (std::is_same_v<T, double>) {
+                std::int32_t element = 0;
+                if (com::Failed(matrix->GetIntElement(r, c, &element)))
+                    Fail(IDS_MATRIX_SIZES_MISMATCH);
+                value = static_cast<double>(element);
+            } else {
+                double element = 0.0;
+                if (com::Failed(matrix->GetDoubleElement(r, c, &element)))
+                    Fail(IDS_MATRIX_SIZES_MISMATCH);
+                value = Truncated(element);
+            }
+        }
+    if (count)
+        to.SetData(values.data());
+}
+
+// A kernel matrix of element T into the legacy one, a block copy.
+template <class T>
+void ToLegacyMatrix(IDatatype* source, CLegacyDatatypeImpl& destination, std::int32_t rows, std::int32_t columns)
+{
+    const auto& from = *CheckCastResult(dynamic_cast<const IMatrix<T>*>(source));
+    auto matrix = LegacyMatrix(destination);
+    RequireShape(from, rows, columns);
+    T* elements = LegacyElements<T>(*matrix.get(), rows, columns);
+    if (from.GetDataSize() > 0)
+        std::memcpy(elements, from.GetData(), static_cast<std::size_t>(from.GetDataSize()));
+}
+
 void CopySomeTimes(IDatatype* destination, IDatatype* source)
 {
     destination->SetCreationTime(source->GetCreationTime());
@@ -255,6 +354,28 @@ void CLegacyDatatypesConverter::Init(IDatatypeInitInfo* source, IDatatypeInitInf
                                        : 0u;
             SetInitWords(destination, {static_cast<std::uint32_t>(from->GetNumSamples()),
                                        static_cast<std::uint32_t>(from->GetNumChannels()), wholeRate});
+        }
+        break;
+    case Kind::kLegacyMatrixToIntMatrix:
+    case Kind::kLegacyMatrixToDoubleMatrix: {
+        const std::vector<std::uint32_t> words = InitWords(source, 3);
+        m_legacyMatrixIsDouble = words[0] == 1;
+        m_rows = static_cast<std::int32_t>(words[1]);
+        m_columns = static_cast<std::int32_t>(words[2]);
+        if (auto* to = dynamic_cast<IMatrixInitInfo*>(destination)) {
+            to->rows = m_rows;
+            to->columns = m_columns;
+        }
+        break;
+    }
+    case Kind::kIntMatrixToLegacyMatrix:
+    case Kind::kDoubleMatrixToLegacyMatrix:
+        if (auto* from = dynamic_cast<IMatrixInitInfo*>(source)) {
+            m_rows = from->rows;
+            m_columns = from->columns;
+            m_legacyMatrixIsDouble = m_kind == Kind::kDoubleMatrixToLegacyMatrix;
+            SetInitWords(destination, {m_legacyMatrixIsDouble ? 1u : 0u, static_cast<std::uint32_t>(m_rows),
+                                       static_cast<std::uint32_t>(m_columns)});
         }
         break;
     case Kind::kLegacyAnyToAnyLegacy: {
@@ -444,6 +565,22 @@ void CLegacyDatatypesConverter::Convert(IDatatype* source, IDatatype* destinatio
             events->AddEvent(static_cast<std::uint8_t>(entry->message), static_cast<std::uint8_t>(entry->message >> 8),
                              static_cast<std::uint8_t>(entry->message >> 16), entry->time);
         }
+        break;
+    }
+    case Kind::kLegacyMatrixToIntMatrix:
+        FromLegacyMatrix<std::int32_t>(LegacyValue(source), destination, m_legacyMatrixIsDouble, m_rows, m_columns);
+        break;
+    case Kind::kLegacyMatrixToDoubleMatrix:
+        FromLegacyMatrix<double>(LegacyValue(source), destination, m_legacyMatrixIsDouble, m_rows, m_columns);
+        break;
+    case Kind::kIntMatrixToLegacyMatrix:
+    case Kind::kDoubleMatrixToLegacyMatrix: {
+        CLegacyDatatypeImpl& to = LegacyValue(destination);
+        Stamp(to);
+        if (m_kind == Kind::kIntMatrixToLegacyMatrix)
+            ToLegacyMatrix<std::int32_t>(source, to, m_rows, m_columns);
+        else
+            ToLegacyMatrix<double>(source, to, m_rows, m_columns);
         break;
     }
     case Kind::kAnyToLegacyAny: {

@@ -12,7 +12,9 @@
 // Built here: the legacy scalar to and from double, int, bool and byte, the
 // legacy string to string, trigger and bang both ways, audio buffers both
 // ways (the channel and sample counts must match: 2020, 2021), MIDI messages
-// and MIDI buffers both ways (times copied unchanged), and the two "any"
+// and MIDI buffers both ways (times copied unchanged), matrices both ways
+// (of the shape Init recorded, else 2044; 325 for a legacy value that is no
+// matrix), and the two "any"
 // converters, which Init turns for good into the concrete converter their
 // ends call for (2055 when a legacy "any" source has no concrete type).
 #include <cstdint>
@@ -47,6 +49,10 @@ public:
         kMIDIToLegacyMIDI,
         kLegacyMIDIBufferToMIDIBuffer,
         kMIDIBufferToLegacyMIDIBuffer,
+        kLegacyMatrixToIntMatrix,
+        kLegacyMatrixToDoubleMatrix,
+        kIntMatrixToLegacyMatrix,
+        kDoubleMatrixToLegacyMatrix,
     };
 
     // The kind of a converter class id (exact text), kNone for the ones not served.
@@ -67,6 +73,10 @@ private:
     Kind m_kind;
     IKernelServices* m_services;
     std::uint32_t m_counter = 0;
+    // The legacy matrix's element type and shape, as Init found them.
+    bool m_legacyMatrixIsDouble = false;
+    std::int32_t m_rows = 0;
+    std::int32_t m_columns = 0;
 };
 
 }  // namespace Qev

@@ -27,6 +27,8 @@
 #include "qev/IException.h"
 #include "qev/IKernelCatalogs.h"
 #include "qev/IMIDI.h"
+#include "qev/IMatrix.h"
+#include "qev/IInitInfos.h"
 #include "qev/IKernelServices.h"
 #include "qev/IScalarDatatypes.h"
 #include "qev/IStringDatatypes.h"
@@ -62,7 +64,9 @@ protected:
                          {legacy::testing::kMIDIClsid, {com::CATID_LegacyDatatypes}, "Sorvel.Datatypes.MIDI.1", "",
                           Component("midi.dll")},
                          {legacy::testing::kMIDIBufferClsid, {com::CATID_LegacyDatatypes},
-                          "Sorvel.Datatypes.MIDIBuffer.1", "", Component("midibuffer.dll")}},
+                          "Sorvel.Datatypes.MIDIBuffer.1", "", Component("midibuffer.dll")},
+                         {legacy::testing::kMatrixClsid, {com::CATID_LegacyDatatypes}, "Sorvel.Datatypes.Matrix.1",
+                          "", Component("matrix.dll")}},
                         folder);
     }
 
@@ -472,6 +476,115 @@ TEST_F(LegacyConverters, MIDIMessagesAndBuffersCrossBothWaysWithTheirTimes)
     EXPECT_EQ(out->GetCount(), 3);
     EXPECT_EQ(Thrown([&] { Converter("legacymidi-to-midi")->Convert(legacyBuffer, back); }),
               "The specified datatype is not a MIDI.");
+}
+
+TEST_F(LegacyConverters, MatricesCrossBothWaysByTheShapeInitRecorded)
+{
+    struct Case {
+        const char* there;
+        const char* back;
+        const char* kernel;
+        std::uint32_t legacyType;
+    };
+    const Case cases[] = {
+        {"doublematrix-to-legacymatrix", "legacymatrix-to-doublematrix", "double-matrix", 1},
+        {"intmatrix-to-legacymatrix", "legacymatrix-to-intmatrix", "int-matrix", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.there);
+        IDatatypeInitInfo* shape = Keep(Services().CreateDatatypeInitInfo("kernel", c.kernel));
+        dynamic_cast<IMatrixInitInfo*>(shape)->rows = 2;
+        dynamic_cast<IMatrixInitInfo*>(shape)->columns = 3;
+        IDatatypeClass* matrixClass = Catalog().GetDatatypeClasses()->GetByID(kMatrix);
+        IDatatypeInitInfo* legacyInfo = Keep(Catalog().CreateDatatypeInitInfo(matrixClass));
+        IDatatypeConverter* there = Converter(c.there);
+        ASSERT_EQ(Thrown([&] { there->Init(shape, legacyInfo); }), "");
+        SERIALIZATION_BUFFER* block = legacyInfo->Serialize();
+        ASSERT_NE(block, nullptr);
+        const std::uint32_t words[4] = {12, c.legacyType, 2, 3};
+        EXPECT_EQ(std::memcmp(block, words, sizeof words), 0);
+        legacyInfo->FreeSerializeBuffer(block);
+
+        IDatatype* source = Keep(Services().CreateDatatype("kernel", c.kernel));
+        source->Init(shape);
+        IDatatype* legacy = Keep(Catalog().CreateDatatype(matrixClass));
+        legacy->Init(legacyInfo);
+        IDatatype* back = Keep(Services().CreateDatatype("kernel", c.kernel));
+        IDatatypeInitInfo* backShape = Keep(Services().CreateDatatypeInitInfo("kernel", c.kernel));
+        IDatatypeConverter* returning = Converter(c.back);
+        returning->Init(legacyInfo, backShape);
+        EXPECT_EQ(dynamic_cast<IMatrixInitInfo*>(backShape)->rows, 2);
+        EXPECT_EQ(dynamic_cast<IMatrixInitInfo*>(backShape)->columns, 3);
+        back->Init(backShape);
+        if (c.legacyType == 1) {
+            auto* m = dynamic_cast<IMatrix<double>*>(source);
+            for (std::int32_t i = 0; i < 6; ++i)
+                m->SetValue(i / 3, i % 3, i * 1.5 - 2.0);
+        } else {
+            auto* m = dynamic_cast<IMatrix<std::int32_t>*>(source);
+            for (std::int32_t i = 0; i < 6; ++i)
+                m->SetValue(i / 3, i % 3, i * 7 - 20);
+        }
+        ASSERT_EQ(Thrown([&] { there->Convert(source, legacy); }), "");
+        EXPECT_EQ(Stamp(legacy), 1);
+        returning->Convert(legacy, back);
+        EXPECT_EQ(back->SerializeAsText() ? Text(back) : "", Text(source));
+
+        // Another shape than Init recorded: 2044, nothing written.
+        IDatatypeInitInfo* wide = Keep(Services().CreateDatatypeInitInfo("kernel", c.kernel));
+        dynamic_cast<IMatrixInitInfo*>(wide)->rows = 3;
+        dynamic_cast<IMatrixInitInfo*>(wide)->columns = 3;
+        IDatatype* other = Keep(Services().CreateDatatype("kernel", c.kernel));
+        other->Init(wide);
+        EXPECT_EQ(Thrown([&] { returning->Convert(legacy, other); }), "The matrices sizes mismatch.");
+        EXPECT_EQ(Thrown([&] { there->Convert(other, legacy); }), "The matrices sizes mismatch.");
+        returning->Convert(legacy, back);
+        EXPECT_EQ(Text(back), Text(source));
+    }
+}
+
+TEST_F(LegacyConverters, LegacyMatricesOfTheOtherElementTypeConvertElementByElement)
+{
+    // A double legacy matrix to an int matrix truncates toward zero, an int one widens.
+    IDatatype* legacyDouble = LegacyWith(kMatrix, {1, 1, 3});
+    IDatatypeInitInfo* doubleInfo = Keep(Services().CreateDatatypeInitInfo("kernel", "double-matrix"));
+    dynamic_cast<IMatrixInitInfo*>(doubleInfo)->rows = 1;
+    dynamic_cast<IMatrixInitInfo*>(doubleInfo)->columns = 3;
+    IDatatype* doubles = Keep(Services().CreateDatatype("kernel", "double-matrix"));
+    doubles->Init(doubleInfo);
+    auto* d = dynamic_cast<IMatrix<double>*>(doubles);
+    d->SetValue(0, 0, -2.7);
+    d->SetValue(0, 1, 2.7);
+    d->SetValue(0, 2, 1e12);
+    IDatatypeConverter* fill = Converter("doublematrix-to-legacymatrix");
+    fill->Init(doubleInfo, Keep(Catalog().CreateDatatypeInitInfo(Catalog().GetDatatypeClasses()->GetByID(kMatrix))));
+    fill->Convert(doubles, legacyDouble);
+
+    IDatatypeConverter* toInt = Converter("legacymatrix-to-intmatrix");
+    IDatatypeInitInfo* intInfo = Keep(Services().CreateDatatypeInitInfo("kernel", "int-matrix"));
+    toInt->Init(legacyDouble->GetInitInfo(), intInfo);
+    IDatatype* ints = Keep(Services().CreateDatatype("kernel", "int-matrix"));
+    ints->Init(intInfo);
+    toInt->Convert(legacyDouble, ints);
+    auto* i = dynamic_cast<IMatrix<std::int32_t>*>(ints);
+    EXPECT_EQ(i->GetValue(0, 0), -2);
+    EXPECT_EQ(i->GetValue(0, 1), 2);
+
+    IDatatype* legacyInt = LegacyWith(kMatrix, {0, 1, 3});
+    IDatatypeConverter* fillInt = Converter("intmatrix-to-legacymatrix");
+    fillInt->Init(intInfo, Keep(Catalog().CreateDatatypeInitInfo(Catalog().GetDatatypeClasses()->GetByID(kMatrix))));
+    i->SetValue(0, 2, -9);
+    fillInt->Convert(ints, legacyInt);
+    IDatatypeConverter* toDouble = Converter("legacymatrix-to-doublematrix");
+    toDouble->Init(legacyInt->GetInitInfo(), doubleInfo);
+    toDouble->Convert(legacyInt, doubles);
+    EXPECT_EQ(d->GetValue(0, 0), -2.0);
+    EXPECT_EQ(d->GetValue(0, 1), 2.0);
+    EXPECT_EQ(d->GetValue(0, 2), -9.0);
+
+    // A scalar is no matrix.
+    EXPECT_EQ(Thrown([&] { toDouble->Convert(LegacyScalar("3", 0), doubles); }),
+              "Legacy datatype converter failed because the input datatype is not a matrix.");
 }
 
 TEST_F(LegacyConverters, TheKernelChainsDoubleThroughALegacyScalarAndBack)

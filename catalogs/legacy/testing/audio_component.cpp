@@ -48,13 +48,8 @@ public:
         value = AudioBytes{};
         if (!initData)
             return S_OK;
-        std::uint32_t length = 0;
-        std::memcpy(&length, initData, 4);
-        if (length < 12)
-            return E_INVALIDARG;
         std::uint32_t words[3];
-        std::memcpy(words, static_cast<const std::uint8_t*>(initData) + 4, sizeof words);
-        if (std::uint64_t{words[0]} * words[1] > kMostSamples)
+        if (!ReadThreeInitWords(initData, words) || std::uint64_t{words[0]} * words[1] > kMostSamples)
             return E_INVALIDARG;
         value.samples = words[0];
         value.channels = words[1];

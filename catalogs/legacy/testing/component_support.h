@@ -4,6 +4,7 @@
 // factory that DllGetClassObject hands out for the library's one class.
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 
 #include "catalogs/legacy/com/com_types.h"
 #include "catalogs/legacy/com/legacy_interfaces.h"
@@ -18,6 +19,18 @@ HRESULT Answer(T* out, T value)
         return E_POINTER;
     *out = value;
     return S_OK;
+}
+
+// The three words after an init data block's length; false when it is
+// shorter.
+inline bool ReadThreeInitWords(const void* initData, std::uint32_t (&words)[3])
+{
+    std::uint32_t length = 0;
+    std::memcpy(&length, initData, 4);
+    if (length < sizeof words)
+        return false;
+    std::memcpy(words, static_cast<const std::uint8_t*>(initData) + 4, sizeof words);
+    return true;
 }
 
 // T derives from the interface I; the object deletes itself with its last reference.
