@@ -528,7 +528,7 @@ TEST_F(LegacyConverters, MatricesCrossBothWaysByTheShapeInitRecorded)
         ASSERT_EQ(Thrown([&] { there->Convert(source, legacy); }), "");
         EXPECT_EQ(Stamp(legacy), 1);
         returning->Convert(legacy, back);
-        EXPECT_EQ(back->SerializeAsText() ? Text(back) : "", Text(source));
+        EXPECT_EQ(Text(back), Text(source));
 
         // Another shape than Init recorded: 2044, nothing written.
         IDatatypeInitInfo* wide = Keep(Services().CreateDatatypeInitInfo("kernel", c.kernel));
@@ -589,10 +589,11 @@ TEST_F(LegacyConverters, LegacyMatricesOfTheOtherElementTypeConvertElementByElem
 
 TEST_F(LegacyConverters, TheKernelChainsDoubleThroughALegacyScalarAndBack)
 {
-    ICollection<IDatatypeConverter>* there = Services().CreateConverterCollection("kernel", "double", "legacy", kScalar);
-    ICollection<IDatatypeConverter>* back = Services().CreateConverterCollection("legacy", kScalar, "kernel", "double");
-    ASSERT_NE(there, nullptr);
-    ASSERT_NE(back, nullptr);
+    Held<ICollection<IDatatypeConverter>> there(
+        Services().CreateConverterCollection("kernel", "double", "legacy", kScalar));
+    Held<ICollection<IDatatypeConverter>> back(Services().CreateConverterCollection("legacy", kScalar, "kernel", "double"));
+    ASSERT_NE(there.get(), nullptr);
+    ASSERT_NE(back.get(), nullptr);
     ASSERT_EQ(there->GetSize(), 1);
     ASSERT_EQ(back->GetSize(), 1);
 
@@ -610,8 +611,6 @@ TEST_F(LegacyConverters, TheKernelChainsDoubleThroughALegacyScalarAndBack)
         back->GetAt(0)->Convert(middle, result);
         EXPECT_EQ(dynamic_cast<IDouble*>(result)->GetValue(), value);
     }
-    there->Release();
-    back->Release();
 }
 
 }  // namespace
