@@ -9,6 +9,7 @@
 
 #include "catalogs/legacy/com/component_registry.h"
 #include "catalogs/legacy/com/legacy_interfaces.h"
+#include "catalogs/legacy/converters/legacy_converters.h"
 #include "catalogs/legacy/datatype/legacy_datatype.h"
 #include "catalogs/legacy/datatype/legacy_init_info.h"
 #include "catalogs/legacy/legacy_messages.h"
@@ -223,10 +224,20 @@ IDatatypeInitInfo* CLegacyCatalogImpl::InstantiateDatatypeInitInfo(IKernelServic
     return OnComThread<IDatatypeInitInfo>(services, datatypeClass, &MakeInitInfo);
 }
 
-IDatatypeConverter* CLegacyCatalogImpl::InstantiateDatatypeConverter(IKernelServices*, IDatatypeConverterClass*)
+IDatatypeConverter* CLegacyCatalogImpl::InstantiateDatatypeConverter(IKernelServices* services,
+                                                                     IDatatypeConverterClass* converterClass)
 {
-    // The converters come with their own step.
-    return nullptr;
+    // The image converters are not made here.
+    if (!converterClass || CLegacyDatatypesConverter::KindOf(converterClass->GetID()) ==
+                               CLegacyDatatypesConverter::Kind::kNone)
+        return nullptr;
+    OBJECT_CREATIONCTX context;
+    MakeCreationContext(&context, services, converterClass);
+    try {
+        return new CLegacyDatatypesConverter(&context);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
 }
 
 ICatalog* CreateLegacyCatalog(IKernelServices* services, const std::string& catalogID)

@@ -16,6 +16,7 @@
 
 #include "catalogs/legacy/com/legacy_interfaces.h"
 #include "catalogs/legacy/legacy_discovery.h"
+#include "catalogs/legacy/testing/kernel_checks.h"
 #include "catalogs/legacy/testing/registered_components.h"
 #include "catalogs/legacy/testing/test_components.h"
 #include "common/files/scoped_env.h"
@@ -53,18 +54,8 @@ std::vector<std::string> Ids(IObjectClassCollection<C>* classes)
     return ids;
 }
 
-std::string Component(const std::string& name) { return std::string(QEV_LEGACY_TEST_COMPONENTS) + "/" + name; }
-
-// What a call throws, "" when it throws nothing.
-std::string Thrown(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const IException& e) {
-        return e.GetDescription();
-    }
-    return "";
-}
+using legacy::testing::Component;
+using legacy::testing::Thrown;
 
 // Classes of the registry rules' cases.
 constexpr com::CLSID kTwoDots{0x0C4E2A10, 0x7B3D, 0x4E6F, {0x9A, 0x81, 0x2D, 0x5C, 0x7E, 0x9F, 0x1B, 0x34}};

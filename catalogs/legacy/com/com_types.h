@@ -84,6 +84,8 @@ public:
     explicit com_ptr(I* held) : m_held(held) {}
     com_ptr(const com_ptr&) = delete;
     com_ptr& operator=(const com_ptr&) = delete;
+    com_ptr(com_ptr&& other) noexcept : m_held(other.m_held) { other.m_held = nullptr; }
+    com_ptr& operator=(com_ptr&&) = delete;
     ~com_ptr() { reset(); }
 
     void reset()

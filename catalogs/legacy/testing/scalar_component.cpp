@@ -22,44 +22,22 @@ struct ScalarBytes {
 class ScalarComponent;
 
 // The scalar interface of the component, answering for it.
-class ScalarInterface final : public com::ILegacyCOMScalar {
+class ScalarInterface final : public ComponentPart<com::ILegacyCOMScalar, ScalarComponent> {
 public:
-    explicit ScalarInterface(ScalarComponent& owner) : m_owner(owner) {}
+    using ComponentPart::ComponentPart;
 
-    HRESULT QueryInterface(const com::IID& iid, void** object) override;
-    std::uint32_t AddRef() override;
-    std::uint32_t Release() override;
-    HRESULT Reserved3() override { return E_NOTIMPL; }
-    HRESULT Reserved4() override { return E_NOTIMPL; }
-    HRESULT Reserved5() override { return E_NOTIMPL; }
-    HRESULT Reserved6() override { return E_NOTIMPL; }
-    HRESULT Reserved7() override { return E_NOTIMPL; }
-    HRESULT Reserved8() override { return E_NOTIMPL; }
-    HRESULT Reserved9() override { return E_NOTIMPL; }
-    HRESULT Reserved10() override { return E_NOTIMPL; }
     HRESULT GetType(std::int32_t* type) override;
-    HRESULT Reserved12() override { return E_NOTIMPL; }
-    HRESULT Reserved13() override { return E_NOTIMPL; }
     HRESULT SetInt(std::int32_t value) override;
     HRESULT SetDouble(double value) override;
-    HRESULT Reserved16() override { return E_NOTIMPL; }
     HRESULT GetInt(std::int32_t* value) override;
     HRESULT GetDouble(double* value) override;
-
-private:
-    ScalarComponent& m_owner;
 };
 
 class ScalarComponent final : public DatatypeComponent<ScalarComponent, kScalarClsid> {
 public:
     HRESULT QueryInterface(const com::IID& iid, void** object) override
     {
-        if (object && com::SameGuid(iid, com::IID_ILegacyCOMScalar)) {
-            *object = &m_scalar;
-            AddRef();
-            return S_OK;
-        }
-        return DatatypeComponent::QueryInterface(iid, object);
+        return QueryWithPart<com::ILegacyCOMScalar>(iid, object, com::IID_ILegacyCOMScalar, m_scalar);
     }
 
     static constexpr const void* kInitData = kScalarInitData;
@@ -105,19 +83,7 @@ private:
     ScalarInterface m_scalar{*this};
 };
 
-HRESULT ScalarInterface::QueryInterface(const com::IID& iid, void** object)
-{
-    return m_owner.QueryInterface(iid, object);
-}
-std::uint32_t ScalarInterface::AddRef() { return m_owner.AddRef(); }
-std::uint32_t ScalarInterface::Release() { return m_owner.Release(); }
-HRESULT ScalarInterface::GetType(std::int32_t* type)
-{
-    if (!type)
-        return E_POINTER;
-    *type = m_owner.value.kind;
-    return S_OK;
-}
+HRESULT ScalarInterface::GetType(std::int32_t* type) { return Answer(type, m_owner.value.kind); }
 HRESULT ScalarInterface::SetInt(std::int32_t v)
 {
     m_owner.value.integer = v;
@@ -131,20 +97,8 @@ HRESULT ScalarInterface::SetDouble(double v)
     m_owner.value.integer = v > -2147483649.0 && v < 2147483648.0 ? static_cast<std::int32_t>(v) : 0;
     return S_OK;
 }
-HRESULT ScalarInterface::GetInt(std::int32_t* v)
-{
-    if (!v)
-        return E_POINTER;
-    *v = m_owner.value.integer;
-    return S_OK;
-}
-HRESULT ScalarInterface::GetDouble(double* v)
-{
-    if (!v)
-        return E_POINTER;
-    *v = m_owner.value.real;
-    return S_OK;
-}
+HRESULT ScalarInterface::GetInt(std::int32_t* v) { return Answer(v, m_owner.value.integer); }
+HRESULT ScalarInterface::GetDouble(double* v) { return Answer(v, m_owner.value.real); }
 
 }  // namespace
 

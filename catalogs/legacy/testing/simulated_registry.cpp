@@ -1,6 +1,6 @@
 // Writes the store of the simulated components (the file named by the first
-// argument), whose libraries lie beside it: the scalar and string datatypes
-// and the threshold block.
+// argument), whose libraries lie beside it: the scalar, string, bang,
+// audio, MIDI, MIDI buffer and matrix datatypes and the threshold block.
 #include <cstdio>
 
 #include "catalogs/legacy/com/legacy_interfaces.h"
@@ -19,6 +19,12 @@ int main(int argc, char** argv)
         WriteRegistry(argv[1],
                       {{kScalarClsid, {com::CATID_LegacyDatatypes}, "Sorvel.Datatypes.Scalar.1", "", "scalar.dll"},
                        {kStringClsid, {com::CATID_LegacyDatatypes}, "Sorvel.Datatypes.String.1", "", "string.dll"},
+                       {kBangClsid, {com::CATID_LegacyDatatypes}, "Sorvel.Datatypes.Bang.1", "", "bang.dll"},
+                       {kAudioClsid, {com::CATID_LegacyDatatypes}, "Sorvel.Datatypes.Audio.1", "", "audio.dll"},
+                       {kMIDIClsid, {com::CATID_LegacyDatatypes}, "Sorvel.Datatypes.MIDI.1", "", "midi.dll"},
+                       {kMIDIBufferClsid, {com::CATID_LegacyDatatypes}, "Sorvel.Datatypes.MIDIBuffer.1", "",
+                        "midibuffer.dll"},
+                       {kMatrixClsid, {com::CATID_LegacyDatatypes}, "Sorvel.Datatypes.Matrix.1", "", "matrix.dll"},
                        {kThresholdClsid, {com::CATID_LegacyBlocks}, "Sorvel.Imaging.Threshold.1", "Imaging.Filters",
                         "threshold.dll"}},
                       std::nullopt);

@@ -1,5 +1,5 @@
 // The test component of the legacy string: no init data, its text kept as
-// its bytes with a terminating zero.
+// its bytes with a terminating zero and read through its string interface.
 #include <cstring>
 #include <string>
 
@@ -10,12 +10,23 @@ namespace Qev::legacy::testing {
 
 namespace {
 
+class StringComponent;
+
+// The string interface of the component, answering for it.
+class StringInterface final : public ComponentPart<com::ILegacyCOMString, StringComponent> {
+public:
+    using ComponentPart::ComponentPart;
+
+    const char* GetString() override;
+};
+
 class StringComponent final : public DatatypeComponent<StringComponent, kStringClsid> {
 public:
-    static constexpr const void* kInitData = nullptr;
-    static constexpr std::int32_t kInitDataSize = 0;
+    HRESULT QueryInterface(const com::IID& iid, void** object) override
+    {
+        return QueryWithPart<com::ILegacyCOMString>(iid, object, com::IID_ILegacyCOMString, m_string);
+    }
 
-    HRESULT Init(const void*) override { return Reset(); }
     HRESULT Serialize(void* destination) override
     {
         if (!destination)
@@ -39,7 +50,12 @@ public:
     }
 
     std::string value;
+
+private:
+    StringInterface m_string{*this};
 };
+
+const char* StringInterface::GetString() { return m_owner.value.c_str(); }
 
 }  // namespace
 

@@ -1,7 +1,8 @@
 #pragma once
 // The test components and what the tests know of them: their CLSIDs and the
 // default init data of the scalar (a 32-bit length 4, then its kind: 0
-// integer). The string has no init data. The block library serves four
+// integer), of the audio buffer and of the matrix. The string, the bang and the MIDI types
+// have none. The block library serves four
 // blocks: the threshold (one scalar input, one scalar output in place of it,
 // the parameters "Threshold" (double, 0 to 1), "Mode" (combo) and "Label"
 // (string), the threshold and label as private data, two icons), a block
@@ -17,6 +18,17 @@ namespace Qev::legacy::testing {
 inline constexpr com::CLSID kScalarClsid{0x44AFB1CB, 0x88EF, 0x4AD7, {0x89, 0x4E, 0xDC, 0x44, 0xF5, 0x9F, 0x33, 0xE2}};
 // {DF357CAF-E8AB-41AF-B775-76F0C0255B1C}, the legacy string.
 inline constexpr com::CLSID kStringClsid{0xDF357CAF, 0xE8AB, 0x41AF, {0xB7, 0x75, 0x76, 0xF0, 0xC0, 0x25, 0x5B, 0x1C}};
+// {DFFFF23D-A870-45A6-9FFE-DF921EFCA506}, the legacy bang.
+inline constexpr com::CLSID kBangClsid{0xDFFFF23D, 0xA870, 0x45A6, {0x9F, 0xFE, 0xDF, 0x92, 0x1E, 0xFC, 0xA5, 0x06}};
+// {1937EAF5-5BD8-4FF9-8850-9F5206257411}, the legacy audio buffer.
+inline constexpr com::CLSID kAudioClsid{0x1937EAF5, 0x5BD8, 0x4FF9, {0x88, 0x50, 0x9F, 0x52, 0x06, 0x25, 0x74, 0x11}};
+// {F865E346-15F1-4DDE-A98F-25E4B0FF3B83}, the legacy MIDI message.
+inline constexpr com::CLSID kMIDIClsid{0xF865E346, 0x15F1, 0x4DDE, {0xA9, 0x8F, 0x25, 0xE4, 0xB0, 0xFF, 0x3B, 0x83}};
+// {790A994A-F9BB-4C5F-984D-2F82F0156CA1}, the legacy MIDI buffer.
+inline constexpr com::CLSID kMIDIBufferClsid{0x790A994A, 0xF9BB, 0x4C5F,
+                                             {0x98, 0x4D, 0x2F, 0x82, 0xF0, 0x15, 0x6C, 0xA1}};
+// {4A20BCDD-5F3D-432C-A855-8D49B0A9CE59}, the legacy matrix.
+inline constexpr com::CLSID kMatrixClsid{0x4A20BCDD, 0x5F3D, 0x432C, {0xA8, 0x55, 0x8D, 0x49, 0xB0, 0xA9, 0xCE, 0x59}};
 // {6E1B0C52-3D7A-4F18-9B2E-5A0C7D41E963}, a threshold block of our own.
 inline constexpr com::CLSID kThresholdClsid{0x6E1B0C52, 0x3D7A, 0x4F18, {0x9B, 0x2E, 0x5A, 0x0C, 0x7D, 0x41, 0xE9, 0x63}};
 
@@ -30,5 +42,9 @@ inline constexpr com::CLSID kNoDescriptorClsid{0x6E1B0C55, 0x3D7A, 0x4F18,
 inline constexpr const char* kThresholdAttachMessage = "Threshold at 100% of its range";
 
 inline constexpr std::uint32_t kScalarInitData[2] = {4, 0};
+// The audio buffer's: length 12, then 256 samples, 1 channel, 44100 Hz.
+inline constexpr std::uint32_t kAudioInitData[4] = {12, 256, 1, 44100};
+// The matrix's: length 12, then int32 elements, 1 row, 1 column.
+inline constexpr std::uint32_t kMatrixInitData[4] = {12, 0, 1, 1};
 
 }  // namespace Qev::legacy::testing
