@@ -227,7 +227,6 @@ IDatatypeInitInfo* CLegacyCatalogImpl::InstantiateDatatypeInitInfo(IKernelServic
 IDatatypeConverter* CLegacyCatalogImpl::InstantiateDatatypeConverter(IKernelServices* services,
                                                                      IDatatypeConverterClass* converterClass)
 {
-    // The image converters are not made here.
     if (!converterClass || CLegacyDatatypesConverter::KindOf(converterClass->GetID()) ==
                                CLegacyDatatypesConverter::Kind::kNone)
         return nullptr;

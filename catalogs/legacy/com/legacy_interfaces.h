@@ -184,6 +184,56 @@ protected:
     ~ILegacyCOMMatrix() = default;
 };
 
+// {3897339E-60B4-11D4-A28A-CF461A886A4A}
+inline constexpr IID IID_ILegacyCOMImage{0x3897339E, 0x60B4, 0x11D4, {0xA2, 0x8A, 0xCF, 0x46, 0x1A, 0x88, 0x6A, 0x4A}};
+
+// The depth words of a legacy image: bits per channel, with the sign bit set
+// for signed samples.
+inline constexpr std::uint32_t kIplDepth8U = 8;
+inline constexpr std::uint32_t kIplDepth16U = 16;
+inline constexpr std::uint32_t kIplDepth16S = 0x80000010;
+inline constexpr std::uint32_t kIplDepth32F = 32;
+
+// The image header a legacy image hands out, field for field the common
+// image-processing header of its time (natural alignment). The catalog reads
+// widthStep, imageSize and imageData; the rest is the component's.
+struct LegacyIplImage {
+    std::int32_t size;           // of this header, in bytes
+    std::int32_t id;
+    std::int32_t channels;
+    std::int32_t alphaChannel;
+    std::int32_t depth;          // a depth word as above
+    char colorModel[4];
+    char channelSeq[4];
+    std::int32_t dataOrder;      // 0 interleaved
+    std::int32_t origin;         // 0 top-left, 1 bottom-left
+    std::int32_t align;
+    std::int32_t width;
+    std::int32_t height;
+    void* roi;
+    void* maskRoi;
+    void* imageId;
+    void* tileInfo;
+    std::int32_t imageSize;      // bytes at imageData
+    char* imageData;
+    std::int32_t widthStep;      // bytes from one row to the next
+    std::int32_t borderMode[4];
+    std::int32_t borderConst[4];
+    char* imageDataOrigin;
+};
+
+// The image's own interface: its header, owned by the component.
+class ILegacyCOMImage : public ILegacyCOMValueSlots {
+public:
+    virtual HRESULT Reserved11() { return E_NOTIMPL; }
+    virtual HRESULT Reserved12() { return E_NOTIMPL; }
+    virtual HRESULT Reserved13() { return E_NOTIMPL; }
+    virtual HRESULT GetImageHeader(LegacyIplImage** header) = 0;  // 14
+
+protected:
+    ~ILegacyCOMImage() = default;
+};
+
 class ILegacyCOMBlock : public IUnknown {
 public:
     virtual HRESULT Attach(IUnknown* manager) = 0;                               // 3

@@ -14,6 +14,8 @@
 #include "catalogs/legacy/legacy_messages.h"
 #include "kernel/objects/exception_impl.h"
 #include "qev/IAudioBuffer.h"
+#include "qev/IImage.h"
+#include "qev/IImageInitInfo.h"
 #include "qev/IInitInfos.h"
 #include "qev/IKernelServices.h"
 #include "qev/IMIDI.h"
@@ -57,6 +59,8 @@ constexpr KindRow kKinds[] = {
     {"legacymatrix-to-doublematrix", Kind::kLegacyMatrixToDoubleMatrix},
     {"intmatrix-to-legacymatrix", Kind::kIntMatrixToLegacyMatrix},
     {"doublematrix-to-legacymatrix", Kind::kDoubleMatrixToLegacyMatrix},
+    {"image-to-legacyimage", Kind::kImageToLegacyImage},
+    {"legacyimage-to-image", Kind::kLegacyImageToImage},
 };
 
 // What an "any" source of the kernel's becomes in a legacy destination.
@@ -77,6 +81,7 @@ constexpr Deduction kDeductions[] = {
     {"base", "midibuffer", kMidiBuffer, Kind::kMIDIBufferToLegacyMIDIBuffer},
     {"kernel", "double-matrix", kMatrix, Kind::kDoubleMatrixToLegacyMatrix},
     {"kernel", "int-matrix", kMatrix, Kind::kIntMatrixToLegacyMatrix},
+    {"base", "image", kImage, Kind::kImageToLegacyImage},
 };
 
 [[noreturn]] void Fail(unsigned message) { throw CLogicExceptionImpl(LegacyMessage(message)); }
@@ -294,6 +299,46 @@ void ToLegacyMatrix(IDatatype* source, CLegacyDatatypeImpl& destination, std::in
         std::memcpy(elements, from.GetData(), static_cast<std::size_t>(from.GetDataSize()));
 }
 
+// A legacy image's init words: width, height, depth, channels, colour model,
+// alpha flag, origin, pixel order, and a word that is always 0.
+constexpr std::size_t kImageInitWords = 9;
+
+struct DepthRow {
+    std::uint32_t depth;
+    std::int32_t pixelModel;
+};
+constexpr DepthRow kDepths[] = {
+    {com::kIplDepth8U, PIXEL_MODEL_8U},
+    {com::kIplDepth16U, PIXEL_MODEL_16U},
+    {com::kIplDepth16S, PIXEL_MODEL_16S},
+    {com::kIplDepth32F, PIXEL_MODEL_32F},
+};
+
+// The legacy colour models: 0 BGR, 1 RGB, 2 grey, 6 YUV.
+constexpr std::uint32_t kLegacyBGR = 0;
+constexpr std::uint32_t kLegacyRGB = 1;
+constexpr std::uint32_t kLegacyGrey = 2;
+constexpr std::uint32_t kLegacyYUV = 6;
+
+// The legacy image's header, once it is found to hold the kernel image: of
+// its width and height, with rows of at least the kernel image's bytes and a
+// buffer of them all (a component's header that is smaller is refused with
+// 2035 rather than read or written past).
+com::LegacyIplImage& ImageHeader(CLegacyDatatypeImpl& value, const IImage& image)
+{
+    auto legacyImage = Query<com::ILegacyCOMImage>(value, com::IID_ILegacyCOMImage, IDS_NOT_AN_IMAGE);
+    com::LegacyIplImage* header = nullptr;
+    if (com::Failed(legacyImage->GetImageHeader(&header)) || !header)
+        Fail(IDS_NO_IMAGE_HEADER);
+    const std::int64_t rowBytes = std::int64_t{image.GetWidth()} * image.GetChannelCount() *
+                                  std::max(image.GetBitsPerChannel(), 0) / 8;
+    const std::int64_t height = image.GetHeight();
+    if (header->width != image.GetWidth() || header->height != image.GetHeight() || !header->imageData ||
+        header->widthStep < rowBytes || header->imageSize < std::int64_t{header->widthStep} * height)
+        Fail(IDS_NO_IMAGE_HEADER);
+    return *header;
+}
+
 void CopySomeTimes(IDatatype* destination, IDatatype* source)
 {
     destination->SetCreationTime(source->GetCreationTime());
@@ -376,6 +421,59 @@ void CLegacyDatatypesConverter::Init(IDatatypeInitInfo* source, IDatatypeInitInf
             m_legacyMatrixIsDouble = m_kind == Kind::kDoubleMatrixToLegacyMatrix;
             SetInitWords(destination, {m_legacyMatrixIsDouble ? 1u : 0u, static_cast<std::uint32_t>(m_rows),
                                        static_cast<std::uint32_t>(m_columns)});
+        }
+        break;
+    case Kind::kLegacyImageToImage: {
+        // Every word checked before the destination's fields change.
+        const std::vector<std::uint32_t> words = InitWords(source, kImageInitWords);
+        const DepthRow* depth = nullptr;
+        for (const DepthRow& row : kDepths)
+            if (row.depth == words[2])
+                depth = &row;
+        if (!depth)
+            Fail(IDS_COLOR_DEPTH_UNKNOWN);
+        std::int32_t colorModel = COLOR_MODEL_NONE;
+        switch (words[4]) {
+        case kLegacyRGB: colorModel = COLOR_MODEL_RGB; break;
+        case kLegacyBGR: colorModel = COLOR_MODEL_BGR; break;
+        case kLegacyGrey: colorModel = COLOR_MODEL_BW; break;
+        case kLegacyYUV: colorModel = COLOR_MODEL_YUV; break;
+        default: Fail(IDS_COLOR_MODEL_UNKNOWN);
+        }
+        if (words[5] != 0)
+            Fail(IDS_ALPHA_UNSUPPORTED);
+        if (words[7] != 1)
+            Fail(IDS_PLANE_ORDER_UNSUPPORTED);
+        m_bottomUp = words[6] == 1;
+        if (auto* to = dynamic_cast<IBaseImageInitInfo*>(destination)) {
+            to->SetWidth(static_cast<std::int32_t>(words[0]));
+            to->SetHeight(static_cast<std::int32_t>(words[1]));
+            to->SetPixelModel(depth->pixelModel);
+            to->SetColorModel(colorModel);
+        }
+        break;
+    }
+    case Kind::kImageToLegacyImage:
+        if (auto* from = dynamic_cast<IBaseImageInitInfo*>(source)) {
+            const DepthRow* depth = nullptr;
+            for (const DepthRow& row : kDepths)
+                if (row.pixelModel == from->GetPixelModel())
+                    depth = &row;
+            if (!depth)
+                Fail(IDS_COLOR_DEPTH_UNKNOWN);
+            std::uint32_t model = 0;
+            std::uint32_t channels = 3;
+            switch (from->GetColorModel()) {
+            case COLOR_MODEL_BW: model = kLegacyGrey, channels = 1; break;
+            case COLOR_MODEL_RGB: model = kLegacyRGB; break;
+            case COLOR_MODEL_BGR:
+            case COLOR_MODEL_YUYV: model = kLegacyBGR; break;
+            case COLOR_MODEL_YUV: model = kLegacyYUV; break;
+            default: Fail(IDS_COLOR_MODEL_UNKNOWN);
+            }
+            SetInitWords(destination, {static_cast<std::uint32_t>(from->GetWidth()),
+                                       static_cast<std::uint32_t>(from->GetHeight()), depth->depth, channels, model,
+                                       0, 0, 1, 0});
         }
         break;
     case Kind::kLegacyAnyToAnyLegacy: {
@@ -581,6 +679,23 @@ void CLegacyDatatypesConverter::Convert(IDatatype* source, IDatatype* destinatio
             ToLegacyMatrix<std::int32_t>(source, to, m_rows, m_columns);
         else
             ToLegacyMatrix<double>(source, to, m_rows, m_columns);
+        break;
+    }
+    case Kind::kLegacyImageToImage: {
+        IImage& to = Kernel<IImage>(destination);
+        const com::LegacyIplImage& header = ImageHeader(LegacyValue(source), to);
+        to.CopyFromBuffer(header.imageData, static_cast<std::uint32_t>(header.widthStep));
+        if (m_bottomUp)
+            to.MirrorInPlace(AXIS_HORIZONTAL);
+        break;
+    }
+    case Kind::kImageToLegacyImage: {
+        IImage& from = Kernel<IImage>(source);
+        CLegacyDatatypeImpl& to = LegacyValue(destination);
+        Stamp(to);
+        com::LegacyIplImage& header = ImageHeader(to, from);
+        std::memset(header.imageData, 0, static_cast<std::size_t>(header.imageSize));
+        from.CopyToBuffer(header.imageData, static_cast<std::uint32_t>(header.widthStep));
         break;
     }
     case Kind::kAnyToLegacyAny: {

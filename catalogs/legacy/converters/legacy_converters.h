@@ -14,8 +14,10 @@
 // ways (the channel and sample counts must match: 2020, 2021), MIDI messages
 // and MIDI buffers both ways (times copied unchanged), matrices both ways
 // (of the shape Init recorded, else 2044; 325 for a legacy value that is no
-// matrix), and the two "any"
-// converters, which Init turns for good into the concrete converter their
+// matrix), images both ways (the legacy image's header and buffer; one
+// whose origin is bottom-left arrives mirrored top to bottom; Init refuses
+// an alpha flag with 2039, an unknown depth 2038, colour model 2033 and a
+// pixel order other than 1 2041), and the two "any" converters, which Init turns for good into the concrete converter their
 // ends call for (2055 when a legacy "any" source has no concrete type).
 #include <cstdint>
 
@@ -53,6 +55,8 @@ public:
         kLegacyMatrixToDoubleMatrix,
         kIntMatrixToLegacyMatrix,
         kDoubleMatrixToLegacyMatrix,
+        kImageToLegacyImage,
+        kLegacyImageToImage,
     };
 
     // The kind of a converter class id (exact text), kNone for the ones not served.
@@ -77,6 +81,8 @@ private:
     bool m_legacyMatrixIsDouble = false;
     std::int32_t m_rows = 0;
     std::int32_t m_columns = 0;
+    // The legacy image source has its origin at the bottom.
+    bool m_bottomUp = false;
 };
 
 }  // namespace Qev

@@ -2,8 +2,9 @@
 // components registered in a private store (one store and one kernel for
 // the program): the scalar rules with truncation and wrap, the string, the
 // running stamp of trigger to bang, the two "any" converters and their
-// failures, and a chain the kernel builds from double to a legacy scalar and
-// back.
+// failures, audio, MIDI, matrices and images both ways (a legacy image whose
+// origin is bottom-left arriving mirrored), and a chain the kernel builds
+// from double to a legacy scalar and back.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -25,6 +26,8 @@
 #include "qev/ICollection.h"
 #include "qev/IAudioBuffer.h"
 #include "qev/IException.h"
+#include "qev/IImage.h"
+#include "qev/IImageInitInfo.h"
 #include "qev/IKernelCatalogs.h"
 #include "qev/IMIDI.h"
 #include "qev/IMatrix.h"
@@ -65,6 +68,8 @@ protected:
                           Component("midi.dll")},
                          {legacy::testing::kMIDIBufferClsid, {com::CATID_LegacyDatatypes},
                           "Sorvel.Datatypes.MIDIBuffer.1", "", Component("midibuffer.dll")},
+                         {legacy::testing::kImageClsid, {com::CATID_LegacyDatatypes}, "Sorvel.Datatypes.Image.1", "",
+                          Component("image.dll")},
                          {legacy::testing::kMatrixClsid, {com::CATID_LegacyDatatypes}, "Sorvel.Datatypes.Matrix.1",
                           "", Component("matrix.dll")}},
                         folder);
@@ -111,17 +116,75 @@ protected:
         EXPECT_TRUE(value->UnserializeFromText(text)) << text;
         return value;
     }
-    // A legacy value whose init data is the words given (after their length).
-    IDatatype* LegacyWith(const char* classID, const std::vector<std::uint32_t>& words)
+    // A legacy init info whose init data is the words given (after their length).
+    IDatatypeInitInfo* LegacyInfo(const char* classID, const std::vector<std::uint32_t>& words)
     {
         IDatatypeClass* type = Catalog().GetDatatypeClasses()->GetByID(classID);
-        IDatatype* value = Keep(Catalog().CreateDatatype(type));
         IDatatypeInitInfo* info = Keep(Catalog().CreateDatatypeInitInfo(type));
         std::vector<std::uint32_t> block{static_cast<std::uint32_t>(4 * words.size())};
         block.insert(block.end(), words.begin(), words.end());
         EXPECT_TRUE(info->Unserialize(reinterpret_cast<SERIALIZATION_BUFFER*>(block.data())));
-        value->Init(info);
+        return info;
+    }
+    // A legacy value of that init info.
+    IDatatype* LegacyWith(const char* classID, const std::vector<std::uint32_t>& words)
+    {
+        IDatatypeClass* type = Catalog().GetDatatypeClasses()->GetByID(classID);
+        IDatatype* value = Keep(Catalog().CreateDatatype(type));
+        value->Init(LegacyInfo(classID, words));
         return value;
+    }
+    // A base image init info of the models and size.
+    IBaseImageInitInfo* ImageInfo(std::int32_t colorModel, std::int32_t pixelModel, std::int32_t width,
+                                  std::int32_t height)
+    {
+        auto* info = dynamic_cast<IBaseImageInitInfo*>(Keep(Services().CreateDatatypeInitInfo("base", "image")));
+        EXPECT_NE(info, nullptr);
+        info->SetColorModel(colorModel);
+        info->SetPixelModel(pixelModel);
+        info->SetWidth(width);
+        info->SetHeight(height);
+        return info;
+    }
+    // A grey 8-bit base image whose pixels are the rows given.
+    using Pixels = std::vector<std::vector<std::uint8_t>>;
+    IImage* GreyImage(const Pixels& rows)
+    {
+        const auto height = static_cast<std::int32_t>(rows.size());
+        const auto width = static_cast<std::int32_t>(rows.empty() ? 0 : rows[0].size());
+        IDatatype* value = Keep(Services().CreateDatatype("base", "image"));
+        value->Init(ImageInfo(COLOR_MODEL_BW, PIXEL_MODEL_8U, width, height));
+        auto* image = dynamic_cast<IImage*>(value);
+        std::vector<std::uint8_t> packed;
+        for (const auto& row : rows)
+            packed.insert(packed.end(), row.begin(), row.end());
+        image->CopyFromBuffer(packed.data(), static_cast<std::uint32_t>(width));
+        return image;
+    }
+    static Pixels Rows(IImage* image)
+    {
+        const auto width = static_cast<std::size_t>(image->GetWidth());
+        std::vector<std::uint8_t> packed(width * static_cast<std::size_t>(image->GetHeight()));
+        image->CopyToBuffer(packed.data(), static_cast<std::uint32_t>(width));
+        Pixels rows;
+        for (std::size_t at = 0; at < packed.size(); at += width)
+            rows.emplace_back(packed.begin() + static_cast<std::ptrdiff_t>(at),
+                              packed.begin() + static_cast<std::ptrdiff_t>(at + width));
+        return rows;
+    }
+    // The bytes of a legacy value's component (its serial form without the
+    // length and the sequence number).
+    static std::vector<std::uint8_t> ComponentBytes(IDatatype* value)
+    {
+        SERIALIZATION_BUFFER* serial = value->Serialize();
+        EXPECT_NE(serial, nullptr);
+        std::vector<std::uint8_t> bytes;
+        if (serial) {
+            const auto* at = reinterpret_cast<const std::uint8_t*>(serial);
+            bytes.assign(at + 4, at + serial->size);
+        }
+        value->FreeSerializeBuffer(serial);
+        return bytes;
     }
     // A base audio buffer of the shape, its samples channel * 1000 + index.
     IAudioBuffer* Audio(std::int32_t channels, std::int32_t samples)
@@ -585,6 +648,146 @@ TEST_F(LegacyConverters, LegacyMatricesOfTheOtherElementTypeConvertElementByElem
     // A scalar is no matrix.
     EXPECT_EQ(Thrown([&] { toDouble->Convert(LegacyScalar("3", 0), doubles); }),
               "Legacy datatype converter failed because the input datatype is not a matrix.");
+}
+
+TEST_F(LegacyConverters, LegacyImageWordsGiveTheImageItsShapeAndModels)
+{
+    struct Case {
+        std::uint32_t depth;
+        std::uint32_t legacyModel;
+        std::int32_t pixelModel;
+        std::int32_t colorModel;
+    };
+    const Case cases[] = {
+        {8, 1, PIXEL_MODEL_8U, COLOR_MODEL_RGB},
+        {16, 0, PIXEL_MODEL_16U, COLOR_MODEL_BGR},
+        {0x80000010u, 2, PIXEL_MODEL_16S, COLOR_MODEL_BW},
+        {32, 6, PIXEL_MODEL_32F, COLOR_MODEL_YUV},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.depth) + " " + std::to_string(c.legacyModel));
+        IBaseImageInitInfo* to = ImageInfo(COLOR_MODEL_NONE, PIXEL_MODEL_NONE, 0, 0);
+        Converter("legacyimage-to-image")->Init(LegacyInfo(kImage, {7, 5, c.depth, 3, c.legacyModel, 0, 0, 1, 0}), to);
+        EXPECT_EQ(to->GetWidth(), 7);
+        EXPECT_EQ(to->GetHeight(), 5);
+        EXPECT_EQ(to->GetPixelModel(), c.pixelModel);
+        EXPECT_EQ(to->GetColorModel(), c.colorModel);
+    }
+
+    // Refused at Init, the destination's fields left as they were.
+    struct Refusal {
+        std::vector<std::uint32_t> words;
+        const char* thrown;
+    };
+    const Refusal refusals[] = {
+        {{7, 5, 12, 3, 0, 0, 0, 1, 0}, "The color depth is not known."},
+        {{7, 5, 8, 3, 3, 0, 0, 1, 0}, "The color model is not known."},
+        {{7, 5, 8, 4, 0, 1, 0, 1, 0}, "Alpha channel is not supported."},
+        {{7, 5, 8, 3, 0, 0, 0, 0, 0}, "Plane order is not supported."},
+    };
+    for (const Refusal& r : refusals) {
+        SCOPED_TRACE(r.thrown);
+        IBaseImageInitInfo* to = ImageInfo(COLOR_MODEL_NONE, PIXEL_MODEL_NONE, 2, 2);
+        EXPECT_EQ(Thrown([&] { Converter("legacyimage-to-image")->Init(LegacyInfo(kImage, r.words), to); }),
+                  r.thrown);
+        EXPECT_EQ(to->GetWidth(), 2);
+        EXPECT_EQ(to->GetColorModel(), COLOR_MODEL_NONE);
+    }
+}
+
+TEST_F(LegacyConverters, AnImageGivesTheLegacyImageItsWords)
+{
+    struct Case {
+        std::int32_t colorModel;
+        std::int32_t pixelModel;
+        std::vector<std::uint32_t> words;  // 0 for a refusal
+        const char* thrown;
+    };
+    const Case cases[] = {
+        {COLOR_MODEL_BW, PIXEL_MODEL_16S, {6, 2, 0x80000010u, 1, 2, 0, 0, 1, 0}, ""},
+        {COLOR_MODEL_RGB, PIXEL_MODEL_8U, {6, 2, 8, 3, 1, 0, 0, 1, 0}, ""},
+        {COLOR_MODEL_BGR, PIXEL_MODEL_16U, {6, 2, 16, 3, 0, 0, 0, 1, 0}, ""},
+        {COLOR_MODEL_YUV, PIXEL_MODEL_32F, {6, 2, 32, 3, 6, 0, 0, 1, 0}, ""},
+        {COLOR_MODEL_RGBA, PIXEL_MODEL_8U, {}, "The color model is not known."},
+        {COLOR_MODEL_BW, PIXEL_MODEL_NONE, {}, "The color depth is not known."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.colorModel) + " " + std::to_string(c.pixelModel));
+        IDatatypeInitInfo* legacy = LegacyInfo(kImage, {4, 3, 8, 3, 0, 0, 0, 1, 0});
+        EXPECT_EQ(Thrown([&] {
+                      Converter("image-to-legacyimage")->Init(ImageInfo(c.colorModel, c.pixelModel, 6, 2), legacy);
+                  }),
+                  c.thrown);
+        std::vector<std::uint32_t> expected{36};
+        expected.insert(expected.end(), c.words.begin(), c.words.end());
+        if (c.words.empty())
+            expected = {36, 4, 3, 8, 3, 0, 0, 0, 1, 0};
+        SERIALIZATION_BUFFER* block = legacy->Serialize();
+        ASSERT_NE(block, nullptr);
+        std::vector<std::uint32_t> words(10);
+        std::memcpy(words.data(), block, 40);
+        legacy->FreeSerializeBuffer(block);
+        EXPECT_EQ(words, expected);
+    }
+}
+
+TEST_F(LegacyConverters, ALegacyImageWithItsOriginAtTheBottomArrivesMirrored)
+{
+    const Pixels rows{{1, 2, 3}, {4, 5, 6}};
+    for (std::uint32_t origin : {0u, 1u}) {
+        SCOPED_TRACE(origin);
+        const std::vector<std::uint32_t> words{3, 2, 8, 1, 2, 0, origin, 1, 0};
+        IImage* source = GreyImage(rows);
+        IDatatype* legacy = LegacyWith(kImage, words);
+        Converter("image-to-legacyimage")->Convert(source, legacy);
+        EXPECT_EQ(Stamp(legacy), 1);
+        // The legacy rows are 4-byte steps, the top row first.
+        const std::vector<std::uint8_t> bytes = ComponentBytes(legacy);
+        ASSERT_EQ(bytes.size(), 36u + 8u);
+        EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin() + 36, bytes.end()),
+                  (std::vector<std::uint8_t>{1, 2, 3, 0, 4, 5, 6, 0}));
+
+        IDatatypeConverter* back = Converter("legacyimage-to-image");
+        IBaseImageInitInfo* info = ImageInfo(COLOR_MODEL_NONE, PIXEL_MODEL_NONE, 0, 0);
+        back->Init(LegacyInfo(kImage, words), info);
+        IDatatype* arrived = Keep(Services().CreateDatatype("base", "image"));
+        arrived->Init(info);
+        EXPECT_EQ(Thrown([&] { back->Convert(legacy, arrived); }), "");
+        const Pixels mirrored{rows[1], rows[0]};
+        EXPECT_EQ(Rows(dynamic_cast<IImage*>(arrived)), origin == 1 ? mirrored : rows);
+    }
+}
+
+TEST_F(LegacyConverters, ImagesOfAnotherSizeOrKindAreRefusedAndNothingIsWritten)
+{
+    IDatatype* legacy = LegacyWith(kImage, {3, 2, 8, 1, 2, 0, 0, 1, 0});
+    Converter("image-to-legacyimage")->Convert(GreyImage({{1, 2, 3}, {4, 5, 6}}), legacy);
+    const std::vector<std::uint8_t> before = ComponentBytes(legacy);
+    IImage* wider = GreyImage({{9, 9, 9, 9}, {9, 9, 9, 9}});
+    const char* noHeader = "Failed to get the IPL image info.";
+    EXPECT_EQ(Thrown([&] { Converter("image-to-legacyimage")->Convert(wider, legacy); }), noHeader);
+    EXPECT_EQ(ComponentBytes(legacy), before);
+    EXPECT_EQ(Thrown([&] { Converter("legacyimage-to-image")->Convert(legacy, wider); }), noHeader);
+    EXPECT_EQ(Rows(wider), (Pixels{{9, 9, 9, 9}, {9, 9, 9, 9}}));
+
+    const char* notAnImage = "The specified datatype is not an image buffer.";
+    EXPECT_EQ(Thrown([&] { Converter("legacyimage-to-image")->Convert(LegacyScalar("1", 0), wider); }), notAnImage);
+    EXPECT_EQ(Thrown([&] { Converter("image-to-legacyimage")->Convert(wider, LegacyScalar("1", 0)); }), notAnImage);
+    EXPECT_EQ(Thrown([&] { Converter("legacyimage-to-image")->Convert(legacy, Kernel("int")); }), kCast);
+}
+
+TEST_F(LegacyConverters, AnyToLegacyAnyFromAnImageBecomesALegacyImage)
+{
+    IDatatypeConverter* converter = Keep(Services().CreateDirectConverter("base", "image", "legacy", kAny));
+    IDatatypeClass* anyClass = Catalog().GetDatatypeClasses()->GetByID(kAny);
+    IDatatypeInitInfo* info = Keep(Catalog().CreateDatatypeInitInfo(anyClass));
+    converter->Init(nullptr, info);
+    IDatatype* destination = Keep(Catalog().CreateDatatype(anyClass));
+    destination->Init(info);
+    // The default legacy image, 4 x 3 BGR: a 1 x 1 image is of another size.
+    EXPECT_EQ(Thrown([&] { converter->Convert(GreyImage({{1}}), destination); }),
+              "Failed to get the IPL image info.");
+    EXPECT_EQ(ComponentBytes(destination).size(), 36u + 3u * 12u);
 }
 
 TEST_F(LegacyConverters, TheKernelChainsDoubleThroughALegacyScalarAndBack)

@@ -1,6 +1,6 @@
 // Writes the store of the simulated components (the file named by the first
 // argument), whose libraries lie beside it: the scalar, string, bang,
-// audio, MIDI, MIDI buffer and matrix datatypes and the threshold block.
+// audio, MIDI, MIDI buffer, image and matrix datatypes and the threshold block.
 #include <cstdio>
 
 #include "catalogs/legacy/com/legacy_interfaces.h"
@@ -24,6 +24,7 @@ int main(int argc, char** argv)
                        {kMIDIClsid, {com::CATID_LegacyDatatypes}, "Sorvel.Datatypes.MIDI.1", "", "midi.dll"},
                        {kMIDIBufferClsid, {com::CATID_LegacyDatatypes}, "Sorvel.Datatypes.MIDIBuffer.1", "",
                         "midibuffer.dll"},
+                       {kImageClsid, {com::CATID_LegacyDatatypes}, "Sorvel.Datatypes.Image.1", "", "image.dll"},
                        {kMatrixClsid, {com::CATID_LegacyDatatypes}, "Sorvel.Datatypes.Matrix.1", "", "matrix.dll"},
                        {kThresholdClsid, {com::CATID_LegacyBlocks}, "Sorvel.Imaging.Threshold.1", "Imaging.Filters",
                         "threshold.dll"}},

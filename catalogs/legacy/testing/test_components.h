@@ -1,7 +1,7 @@
 #pragma once
 // The test components and what the tests know of them: their CLSIDs and the
 // default init data of the scalar (a 32-bit length 4, then its kind: 0
-// integer), of the audio buffer and of the matrix. The string, the bang and the MIDI types
+// integer), of the audio buffer, of the image and of the matrix. The string, the bang and the MIDI types
 // have none. The block library serves four
 // blocks: the threshold (one scalar input, one scalar output in place of it,
 // the parameters "Threshold" (double, 0 to 1), "Mode" (combo) and "Label"
@@ -27,6 +27,8 @@ inline constexpr com::CLSID kMIDIClsid{0xF865E346, 0x15F1, 0x4DDE, {0xA9, 0x8F, 
 // {790A994A-F9BB-4C5F-984D-2F82F0156CA1}, the legacy MIDI buffer.
 inline constexpr com::CLSID kMIDIBufferClsid{0x790A994A, 0xF9BB, 0x4C5F,
                                              {0x98, 0x4D, 0x2F, 0x82, 0xF0, 0x15, 0x6C, 0xA1}};
+// {3897339F-60B4-11D4-A28A-CF461A886A4A}, the legacy image.
+inline constexpr com::CLSID kImageClsid{0x3897339F, 0x60B4, 0x11D4, {0xA2, 0x8A, 0xCF, 0x46, 0x1A, 0x88, 0x6A, 0x4A}};
 // {4A20BCDD-5F3D-432C-A855-8D49B0A9CE59}, the legacy matrix.
 inline constexpr com::CLSID kMatrixClsid{0x4A20BCDD, 0x5F3D, 0x432C, {0xA8, 0x55, 0x8D, 0x49, 0xB0, 0xA9, 0xCE, 0x59}};
 // {6E1B0C52-3D7A-4F18-9B2E-5A0C7D41E963}, a threshold block of our own.
@@ -44,6 +46,9 @@ inline constexpr const char* kThresholdAttachMessage = "Threshold at 100% of its
 inline constexpr std::uint32_t kScalarInitData[2] = {4, 0};
 // The audio buffer's: length 12, then 256 samples, 1 channel, 44100 Hz.
 inline constexpr std::uint32_t kAudioInitData[4] = {12, 256, 1, 44100};
+// The image's: length 36, then 4 x 3 pixels of depth 8, 3 channels, BGR, no
+// alpha, origin top-left, pixel order 1, 0.
+inline constexpr std::uint32_t kImageInitData[10] = {36, 4, 3, 8, 3, 0, 0, 0, 1, 0};
 // The matrix's: length 12, then int32 elements, 1 row, 1 column.
 inline constexpr std::uint32_t kMatrixInitData[4] = {12, 0, 1, 1};
 
