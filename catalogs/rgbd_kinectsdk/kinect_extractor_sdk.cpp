@@ -504,7 +504,7 @@ bool CKinectExtractorSDK::OnStart()
 void CKinectExtractorSDK::ColorThread()
 {
     ImageStream& stream = m_color;
-    while (CWaitEvent::WaitAny({&stream.nextFrame, &stream.stop}) == 0) {
+    while (CWaitEvent::WaitAny({&stream.stop, &stream.nextFrame}) == 1) {
         NuiImageFrame frame;
         if (m_sensor->ImageStreamGetNextFrame(stream.handle, 0, &frame) != kNuiOk) {
             NotifyError("Error getting color frame\n");
@@ -531,7 +531,7 @@ void CKinectExtractorSDK::DepthThread()
     ImageStream& stream = m_depth;
     const std::int32_t width = stream.format.width, height = stream.format.height;
     const std::int32_t rowBytes = width * 2;
-    while (CWaitEvent::WaitAny({&stream.nextFrame, &stream.stop}) == 0) {
+    while (CWaitEvent::WaitAny({&stream.stop, &stream.nextFrame}) == 1) {
         NuiImageFrame frame;
         if (m_sensor->ImageStreamGetNextFrame(stream.handle, 0, &frame) != kNuiOk) {
             NotifyError("Error getting depth frame\n");
@@ -571,7 +571,7 @@ void CKinectExtractorSDK::DepthThread()
 
 void CKinectExtractorSDK::UsersThread()
 {
-    while (CWaitEvent::WaitAny({&m_skeletonNextFrame, &m_usersStop}) == 0) {
+    while (CWaitEvent::WaitAny({&m_usersStop, &m_skeletonNextFrame}) == 1) {
         if (m_skeletonTypeValue == 1) {
             m_skeletonNextFrame.Reset();
             ExtractBlobs();

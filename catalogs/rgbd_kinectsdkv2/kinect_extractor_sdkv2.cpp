@@ -408,7 +408,7 @@ bool CKinectExtractorSDKV2::OnStart()
 void CKinectExtractorSDKV2::StreamThread(K2Stream kind)
 {
     Stream& stream = At(kind);
-    while (CWaitEvent::WaitAny({&stream.arrived, &stream.stop}) == 0) {
+    while (CWaitEvent::WaitAny({&stream.stop, &stream.arrived}) == 1) {
         try {
             bool published = false;
             switch (kind) {
@@ -629,12 +629,14 @@ bool CKinectExtractorSDKV2::OnExecute()
 void CKinectExtractorSDKV2::StopThreads()
 {
     // Every thread is told and joined: one stopped in the middle of a frame
-    // would leave its stream's lock held for good.
+    // would leave its stream's lock held for good. It is told before its
+    // reader closes, and its wait sees the stop first: a closed reader's
+    // frame event stays set, and taking it again would only fail.
     for (std::int32_t k = 0; k < kK2StreamCount; ++k) {
         Stream& stream = m_streams[static_cast<std::size_t>(k)];
+        stream.stop.Set();
         if (m_sensor && stream.on)
             m_sensor->CloseReader(static_cast<K2Stream>(k));
-        stream.stop.Set();
         if (stream.thread.joinable())
             stream.thread.join();
     }
