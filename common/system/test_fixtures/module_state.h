@@ -6,6 +6,7 @@
 // statics are of the kinds that the compiler would otherwise make unique in
 // the whole process (one object for every module that defines it).
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -13,10 +14,11 @@
 
 namespace fixture {
 
-// A function-local static of an inline function.
-inline int& Counter()
+// A function-local static of an inline function; atomic, as threads that
+// load the module at once call it at once.
+inline std::atomic<int>& Counter()
 {
-    static int counter = 0;
+    static std::atomic<int> counter{0};
     return counter;
 }
 
