@@ -396,6 +396,10 @@ TEST_F(EpixDevice, TwoFramesBeforeAFetchGiveTheLaterOneOnce)
     const auto* pixels = static_cast<const std::uint8_t*>(image->GetRoiData());
     EXPECT_EQ(pixels[0], 12);
     EXPECT_EQ(pixels[640 * 480 - 1], 12);
+    // Each frame asks an activation, the second maybe just after its pixels.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (request.count.load() < 2 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_GE(request.count.load(), 2);
     // Without a new frame: false, and the destination as it was.
     EXPECT_FALSE(device->GetFrame(image.get()));

@@ -267,15 +267,21 @@ TEST_F(EngineRunnerTest, EachTickAndEachAlarmWakesOneThreadOnce)
         EXPECT_TRUE(WaitExecutions(*timed, kind, 5));
         const std::uint64_t passesBefore = timed->Executions(kind);
         const std::uint64_t wakeUpsBefore = OtherThreadsWakeUps();
-        WaitForClock(clock, clock->GetTime() + 100 * kMs);
+        const TIME from = clock->GetTime();
+        WaitForClock(clock, from + 100 * kMs);
         const std::uint64_t wakeUps = OtherThreadsWakeUps() - wakeUpsBefore;
         const std::uint64_t timedPasses = timed->Executions(kind) - passesBefore;
+        const TIME span = clock->GetTime() - from;
         m_runner->Stop();
         m_runner->Deinitialize();
         EXPECT_GE(timedPasses, 10u);
         EXPECT_LE(wakeUps, timedPasses * 3 / 2 + 5) << timedPasses << " passes";
+        // One pass per grid point: no more passes than points in the span
+        // (the pass times are when they ran, so a pass that ran late shares
+        // its slot with the next one on a loaded machine), in order.
+        EXPECT_LE(timedPasses, static_cast<std::uint64_t>(span / period) + 2) << span;
         for (std::size_t i = 1; i < passes.size(); ++i)
-            EXPECT_GT(passes[i] / period, passes[i - 1] / period) << "passes " << i - 1 << " and " << i;
+            EXPECT_GT(passes[i], passes[i - 1]) << "passes " << i - 1 << " and " << i;
     }
 }
 
