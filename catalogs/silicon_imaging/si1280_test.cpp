@@ -568,6 +568,26 @@ TEST_F(SI1280Scripted, StopWaitsForTheLiveCallAndQueuesNoFrameSignalledMeanwhile
     block.Operations().Done();
 }
 
+TEST(SI1280Signals, WaitingEventsAreTakenInTheOrderTheyWereSignalledAndTheEndLast)
+{
+    // A queue thread that wakes late finds both halves filled: the older
+    // frame (here half 1) must go first, or the frames come out of order.
+    using silicon_imaging::AcquisitionSignals;
+    AcquisitionSignals signals;
+    signals.Event(1).Signal();
+    signals.Event(0).Signal();
+    signals.SetLiveEnded();
+    signals.Event(2).Signal();
+    signals.Event(1).Signal();  // again, while waiting: keeps its place
+    EXPECT_EQ(signals.WaitAny(), AcquisitionSignals::kHalf1);
+    EXPECT_FALSE(signals.HalfFree(1));
+    EXPECT_EQ(signals.WaitAny(), AcquisitionSignals::kHalf0);
+    EXPECT_EQ(signals.WaitAny(), AcquisitionSignals::kPartial);
+    EXPECT_EQ(signals.WaitAny(), AcquisitionSignals::kLiveEnded);
+    signals.DoneReading(1);
+    EXPECT_TRUE(signals.HalfFree(1));
+}
+
 TEST(SI1280, WithoutTheCameraLibraryInitFailsOpeningTheCamera)
 {
     TestKernel();

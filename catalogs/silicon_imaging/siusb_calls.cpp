@@ -78,6 +78,9 @@ void AcquisitionSignals::Signal(int index)
         return;
     {
         std::lock_guard<std::mutex> lock(m_lock);
+        // An event signalled again keeps its place: it is one wake-up.
+        if (!m_signalled[index])
+            m_signalOrder[index] = ++m_signals;
         m_signalled[index] = true;
     }
     m_changed.notify_all();
@@ -102,14 +105,16 @@ AcquisitionSignals::Which AcquisitionSignals::WaitAny()
 {
     std::unique_lock<std::mutex> lock(m_lock);
     m_changed.wait(lock, [this] { return m_signalled[0] || m_signalled[1] || m_signalled[2] || m_liveEnded; });
+    int first = -1;
     for (int i = 0; i < 3; ++i)
-        if (m_signalled[i]) {
-            m_signalled[i] = false;
-            if (i < 2)
-                m_reading[i] = true;
-            return static_cast<Which>(i);
-        }
-    return kLiveEnded;
+        if (m_signalled[i] && (first < 0 || m_signalOrder[i] < m_signalOrder[first]))
+            first = i;
+    if (first < 0)
+        return kLiveEnded;
+    m_signalled[first] = false;
+    if (first < 2)
+        m_reading[first] = true;
+    return static_cast<Which>(first);
 }
 
 void AcquisitionSignals::DoneReading(int half)

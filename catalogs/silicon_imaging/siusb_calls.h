@@ -62,8 +62,9 @@ private:
 };
 
 // The three events of a live acquisition and the end of the live call, which
-// the queue thread waits for together (the lowest signalled first, as the
-// events come before the end).
+// the queue thread waits for together (the events in the order they were
+// signalled, all of them before the end: both halves may be waiting when the
+// thread wakes late, and the older frame goes first).
 class AcquisitionSignals {
 public:
     enum Which : int { kHalf0 = 0, kHalf1 = 1, kPartial = 2, kLiveEnded = 3 };
@@ -86,6 +87,8 @@ private:
     std::mutex m_lock;
     std::condition_variable m_changed;
     bool m_signalled[3] = {false, false, false};
+    std::uint64_t m_signalOrder[3] = {0, 0, 0};
+    std::uint64_t m_signals = 0;
     bool m_liveEnded = false;
     bool m_reading[2] = {false, false};
     SignalEvent m_events[3];
