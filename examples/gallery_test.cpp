@@ -230,6 +230,18 @@ TEST_P(Gallery, ThePatchWrittenThroughTheKernelIsTheExample)
 INSTANTIATE_TEST_SUITE_P(Examples, Gallery, ::testing::ValuesIn(kWrittenExamples),
                          [](const auto& info) { return TestNameOf(info.param.patch); });
 
+TEST(GalleryWriter, GivenARelativeNameItWritesThePatchInItsWorkingFolder)
+{
+    const TestFolder folder;
+    tqc::testing::TestProcess make({"/bin/sh", "-c", "cd \"$1\" && exec \"$2\" \"$3\" leap_demo.qevx", "sh",
+                                    folder.Path(), QEV_MAKE_LEAP_DEMO, QEV_KERNEL_LIBRARY},
+                                   folder / "make.out", folder / "make.err");
+    ASSERT_TRUE(make.Started());
+    EXPECT_EQ(make.Wait(), 0) << make.Err();
+    EXPECT_EQ(WithoutInstanceIds(ReadAll(folder / "leap_demo.qevx")),
+              WithoutInstanceIds(ReadAll(std::string(QEV_EXAMPLES) + "/leap_demo.qevx")));
+}
+
 struct FileExample {
     const char* patch;
     const char* output;

@@ -283,7 +283,9 @@ inline int WritePatch(int argc, char** argv, const std::function<counted_ref<IPa
             PatchBuilder builder(*kernel.get());
             counted_ref<IPatch> patch = build(builder);
             PatchLayout().Apply(*patch.get());
-            patch->SavePatch(argv[2], "base", "qevx");
+            // The kernel takes a relative name from its own folder; the
+            // writer's caller means its working folder.
+            patch->SavePatch(std::filesystem::absolute(argv[2]).c_str(), "base", "qevx");
         } catch (const IException& e) {
             failure = e.GetDescription();
         } catch (const std::exception& e) {
