@@ -1,7 +1,10 @@
 #include "catalogs/rgbd_kinectsdk/kinect_extractor_sdk.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <numbers>
 #include <exception>
 #include <utility>
 
@@ -10,6 +13,7 @@
 #include "catalogs/rgbd_kinectsdk/depth_split.h"
 #include "catalogs/rgbd_kinectsdk/joint_labels.h"
 #include "catalogs/rgbd_kinectsdk/skeleton_smoothing.h"
+#include "qev/IAudioBuffer.h"
 #include "qev/IImageInitInfo.h"
 #include "qev/IInitInfos.h"
 #include "qev/IKernelEventDispatcher.h"
@@ -42,6 +46,12 @@ constexpr const char* kFaceUnits = "Face_Animation_Units";
 
 // The only combo a stored signature is checked against by its item count.
 constexpr std::int32_t kAudioFormatItems = 6;
+constexpr std::int32_t kRawAudioFormat = 5;
+constexpr std::int32_t kAudioOffBufferSize = 1024;
+// The largest pass the processed source gives, as its media buffer holds.
+constexpr std::int32_t kMediaBufferBytes = 32000;
+constexpr auto kAudioPassPeriod = std::chrono::milliseconds(15);
+constexpr TIME kTimeUnitsPerSecond = 10000000;
 constexpr std::int32_t kPositionOnlyLabelDivisorX = 320;
 constexpr std::int32_t kPositionOnlyLabelDivisorY = 240;
 constexpr float kMillimetresPerMetre = 1000.0f;
@@ -325,6 +335,19 @@ void CKinectExtractorSDK::OnChangedParameter(const std::string& id)
 
 void CKinectExtractorSDK::Reset()
 {
+    if (m_sensor && m_audio) {
+        if (m_audioFormatValue == kRawAudioFormat)
+            m_sensor->CaptureClose();
+        else
+            m_sensor->AudioClose();
+    }
+    m_audio = false;
+    m_audioOutput = nullptr;
+    m_beamOutput = nullptr;
+    m_audioBack = counted<IPCMAudioBuffer>();
+    m_beamBack = counted<IDouble>();
+    m_fifo.reset();
+    m_audioReady.Reset();
     m_sensor.reset();
     m_initialised = false;
     m_skeleton = m_blob = false;
@@ -457,6 +480,7 @@ bool CKinectExtractorSDK::OnInit()
         }
         InitImages();
         InitUsers();
+        InitAudio();
         m_smoothing = m_smoothQuantity->GetValue();
         m_sensor->CameraElevationSetAngle(m_motorAngle->GetValue());
         m_initialised = true;
@@ -497,8 +521,152 @@ bool CKinectExtractorSDK::OnStart()
         }
         if (m_skeleton || m_blob)
             m_usersThread = std::thread([this] { UsersThread(); });
+        if (m_audio) {
+            if (m_audioFormatValue == kRawAudioFormat && m_sensor->CaptureStart() != kNuiOk)
+                NotifyError("Kinect %d: Unable to start audio capture client: %x.\n", SensorNumber(),
+                            static_cast<unsigned>(kNuiFail));
+            {
+                std::lock_guard lock(m_audioStopLock);
+                m_audioStopping = false;
+            }
+            m_audioThread = std::thread([this] { AudioThread(); });
+        }
         return true;
     });
+}
+
+void CKinectExtractorSDK::InitAudio()
+{
+    m_audioOutput = GetOutputDatatype<IPCMAudioBuffer>(kOutputAudio);
+    m_beamOutput = GetOutputDatatype<IDouble>(kOutputBeamAngle);
+    m_audioBack = NewDatatype<IPCMAudioBuffer>("base", "pcm_audio_buffer");
+    m_beamBack = NewDatatype<IDouble>("kernel", "double");
+    m_audioFormatValue = m_audioFormat->GetValue();
+    m_audio = m_audioFormatValue != 0;
+    if (m_audio) {
+        const std::int32_t status = m_audioFormatValue == kRawAudioFormat
+                                        ? m_sensor->CaptureOpen(&m_mixFormat)
+                                        : m_sensor->AudioOpen(AudioSystemMode(m_audioFormatValue));
+        // A raw capture is taken as 32-bit float or 16-bit integer samples.
+        const bool rawUsable = m_mixFormat.channels > 0 && m_mixFormat.sampleRate > 0 &&
+                               (m_mixFormat.floatSamples ? m_mixFormat.bitsPerSample == 32
+                                                         : m_mixFormat.bitsPerSample == 16);
+        if (status != kNuiOk || (m_audioFormatValue == kRawAudioFormat && !rawUsable)) {
+            NotifyError("Kinect %d: Error Initializing Audio device\n", SensorNumber());
+            m_audio = false;
+        }
+    }
+    const bool raw = m_audio && m_audioFormatValue == kRawAudioFormat;
+    const std::int32_t bufferSize = m_audioFormatValue != 0 && m_audioBufferSize ? m_audioBufferSize->GetValue()
+                                                                                 : kAudioOffBufferSize;
+    const std::int32_t rate = raw ? m_mixFormat.sampleRate : kNuiAudioRate;
+    const std::int32_t channels = raw ? m_mixFormat.channels : 1;
+    counted<IPCMAudioBufferInitInfo> info = NewInitInfo<IPCMAudioBufferInitInfo>("base", "pcm_audio_buffer");
+    info->SetSampleRate(rate);
+    info->SetNumberOfSamples(bufferSize);
+    info->SetChannels(static_cast<std::uint16_t>(channels));
+    info->SetSampleFormat(PCM_FORMAT_16S);
+    m_audioOutput->Init(info.get());
+    m_audioBack->Init(info.get());
+    m_audioDuration = rate > 0 ? static_cast<TIME>(bufferSize) * kTimeUnitsPerSecond / rate
+                               : std::numeric_limits<TIME>::max();
+    if (m_audio) {
+        const AudioSizes sizes = AudioFifoSizes(bufferSize, channels, m_audioBuffersNumber->GetValue());
+        m_fifo.emplace(sizes.blockBytes, sizes.fifoBytes);
+        m_audioBlockBytes = sizes.blockBytes;
+        m_audioReady.Reset();
+    }
+}
+
+void CKinectExtractorSDK::AudioThread()
+{
+    std::unique_lock wait(m_audioStopLock);
+    while (!m_audioWake.wait_for(wait, kAudioPassPeriod, [this] { return m_audioStopping; })) {
+        wait.unlock();
+        bool published = false;
+        try {
+            published = m_audioFormatValue == kRawAudioFormat ? CapturePass() : AudioPass();
+        } catch (const IException& e) {
+            NotifyError("%s", e.GetDescription());
+        } catch (const std::exception& e) {
+            NotifyError("%s", e.what());
+        }
+        if (published) {
+            m_audioReady.Set();
+            RequestActivation();
+        }
+        wait.lock();
+    }
+}
+
+bool CKinectExtractorSDK::PushAudio(const std::uint8_t* bytes, std::int32_t length)
+{
+    bool delivered = false;
+    auto* samples = static_cast<std::uint8_t*>(m_audioBack->GetBuffer());
+    m_fifo->Push(
+        bytes, length,
+        [&](const std::uint8_t* block) {
+            std::memcpy(samples, block, static_cast<std::size_t>(m_audioBlockBytes));
+            delivered = true;
+        },
+        [&](std::int32_t lost) { NotifyWarning("Kinect %d: Audio Data Loss %d\n", SensorNumber(), lost); });
+    if (delivered)
+        m_audioBack->SetDuration(m_audioDuration);
+    return delivered;
+}
+
+bool CKinectExtractorSDK::AudioPass()
+{
+    std::lock_guard lock(m_audioLock);
+    const std::int32_t status = m_sensor->AudioRead(m_audioBytes, kMediaBufferBytes);
+    if (status < 0) {
+        NotifyError("Kinect %d: Failed to process audio output.\n", SensorNumber());
+        return false;
+    }
+    if (status == kNuiNoData || m_audioBytes.empty())
+        return false;
+    const bool delivered = PushAudio(m_audioBytes.data(), static_cast<std::int32_t>(m_audioBytes.size()));
+    double angle = 0, confidence = 0;
+    m_sensor->AudioBeam(&angle, &confidence);
+    m_beamBack->SetValue(static_cast<float>(angle * 180.0 / std::numbers::pi));
+    m_beamBack->SetReliability(confidence);
+    return delivered;
+}
+
+bool CKinectExtractorSDK::CapturePass()
+{
+    std::lock_guard lock(m_audioLock);
+    std::int32_t frames = 0;
+    const std::int32_t status = m_sensor->CaptureRead(m_audioBytes, &frames);
+    if (status < 0 || status == kNuiNoData || frames <= 0)
+        return false;
+    // The samples the output declares, 16-bit: a float mix format is
+    // converted (its bytes copied as they come would be read as other
+    // samples, and as half as many frames).
+    const std::size_t samples = static_cast<std::size_t>(frames) * m_mixFormat.channels;
+    const std::uint8_t* bytes = m_audioBytes.data();
+    if (m_mixFormat.floatSamples) {
+        if (m_audioBytes.size() < samples * sizeof(float))
+            return false;
+        m_converted.resize(samples);
+        FloatToPcm16(reinterpret_cast<const float*>(m_audioBytes.data()), static_cast<std::int32_t>(samples),
+                     m_converted.data());
+        bytes = reinterpret_cast<const std::uint8_t*>(m_converted.data());
+    } else if (m_audioBytes.size() < samples * 2) {
+        return false;
+    }
+    return PushAudio(bytes, static_cast<std::int32_t>(samples * 2));
+}
+
+void CKinectExtractorSDK::StopAudio()
+{
+    {
+        std::lock_guard lock(m_audioStopLock);
+        m_audioStopping = true;
+    }
+    m_audioWake.notify_all();
+    if (m_audioThread.joinable())
+        m_audioThread.join();
 }
 
 void CKinectExtractorSDK::ColorThread()
@@ -710,6 +878,20 @@ bool CKinectExtractorSDK::OnExecute()
             }
             stream->output->SetCreationTime(now);
         }
+        if (m_audio && m_audioOutput && m_audioReady.TryTake()) {
+            {
+                std::lock_guard lock(m_audioLock);
+                m_audioOutput->Swap(m_audioBack.get());
+                m_audioOutput->SetDuration(m_audioDuration);
+                if (m_audioFormatValue != kRawAudioFormat) {
+                    m_beamOutput->SetValue(m_beamBack->GetValue());
+                    m_beamOutput->SetReliability(m_beamBack->GetReliability());
+                }
+            }
+            m_audioOutput->SetCreationTime(now);
+            if (m_audioFormatValue != kRawAudioFormat)
+                m_beamOutput->SetCreationTime(now);
+        }
         if ((m_skeleton || m_blob) && m_users && m_usersReady.TryTake()) {
             {
                 std::lock_guard lock(m_usersLock);
@@ -733,12 +915,15 @@ void CKinectExtractorSDK::StopThreads()
     m_usersStop.Set();
     if (m_usersThread.joinable())
         m_usersThread.join();
+    StopAudio();
 }
 
 void CKinectExtractorSDK::OnStop()
 {
     try {
         StopThreads();
+        if (m_sensor && m_audio && m_audioFormatValue == kRawAudioFormat)
+            m_sensor->CaptureStop();
         if (m_sensor)
             m_sensor->Shutdown();
     } catch (const IException&) {

@@ -17,6 +17,7 @@
 //   Audio_beam_angle, and while Face_Type is 1 Face_2D_Coords,
 //   Face_3D_Coords, Face_Animation_Units.
 #include <array>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -26,12 +27,14 @@
 #include <vector>
 
 #include "catalogs/rgbd_common/datatypes/k_user_interfaces.h"
+#include "catalogs/rgbd_kinectsdk/audio_fifo.h"
 #include "catalogs/rgbd_kinectsdk/sensor/nui_runtime.h"
 #include "catalogs/rgbd_common/wait_event.h"
 #include "catalogs/rgbd_kinectsdk/stream_formats.h"
 #include "catalogs/rgbd_common/user_numbering.h"
 #include "qev/IGeometric3D.h"
 #include "qev/IImage.h"
+#include "qev/IPCMAudioBuffer.h"
 #include "qev/ILabelledSet.h"
 #include "qev/IPoint2DDouble.h"
 #include "qev/IScalarDatatypes.h"
@@ -105,6 +108,18 @@ private:
     void InitUsers();
     void StopThreads();
 
+    // The audio part of Init: the source or the capture endpoint, the
+    // outputs' format, the FIFO; without a source the block runs on
+    // without audio.
+    void InitAudio();
+    void AudioThread();
+    // One pass of the processed audio or of the raw capture; true when a
+    // block went to the back buffer.
+    bool AudioPass();
+    bool CapturePass();
+    bool PushAudio(const std::uint8_t* bytes, std::int32_t length);
+    void StopAudio();
+
     void ColorThread();
     void DepthThread();
     void UsersThread();
@@ -159,6 +174,27 @@ private:
     counted<IPoint2DDouble> m_point2D;
     counted<IGeometricPoint3DDouble> m_point3D;
     NuiSkeletonFrame m_skeletonFrame;
+
+    // Audio: from Init to Done; the thread from Start to Stop. The thread
+    // alone writes the FIFO and the back buffers, under the audio lock.
+    bool m_audio = false;
+    std::int32_t m_audioFormatValue = 0;
+    NuiMixFormat m_mixFormat;
+    IPCMAudioBuffer* m_audioOutput = nullptr;
+    IDouble* m_beamOutput = nullptr;
+    counted<IPCMAudioBuffer> m_audioBack;
+    counted<IDouble> m_beamBack;
+    TIME m_audioDuration = 0;
+    std::optional<CAudioFifo> m_fifo;
+    std::int32_t m_audioBlockBytes = 0;
+    std::vector<std::uint8_t> m_audioBytes;
+    std::vector<std::int16_t> m_converted;
+    std::mutex m_audioLock;
+    std::thread m_audioThread;
+    std::mutex m_audioStopLock;
+    std::condition_variable m_audioWake;
+    bool m_audioStopping = false;
+    CWaitEvent m_audioReady{false};
 };
 
 }  // namespace Qev::kinect

@@ -2,9 +2,12 @@
 // without a sensor and with the simulated one, the optional outputs and
 // parameters, a run over the simulated sensor (depth in millimetres, the
 // person as User_1 with its joints and blob), the blob refused at 640 x 480,
-// and a patch saved with a sensor and loaded without one.
+// a patch saved with a sensor and loaded without one, and the microphone
+// array's tone in each audio format (processed with its beam, raw in four
+// channels converted to 16 bits).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -19,7 +22,9 @@
 #include "qev/IGeometric3D.h"
 #include "qev/IImage.h"
 #include "qev/ILabelledSet.h"
+#include "qev/IPCMAudioBuffer.h"
 #include "qev/IPoint2DDouble.h"
+#include "qev/IScalarDatatypes.h"
 #include "sdk/testing/catalog_kernel.h"
 
 namespace kinect_extractor_sdk_test {
@@ -147,6 +152,94 @@ TEST(KinectExtractorSDK, TheSimulatedPersonIsUserOneWithJointsBlobAndDepth)
     EXPECT_EQ(depth.GetWidth(), 320);
     EXPECT_EQ(DepthAt(depth, 5, 5), 3500);
     EXPECT_TRUE(HasMessage(block, "Kinect 1: New User 1\n"));
+    block.Finish();
+    SimulatedSensors(false);
+}
+
+struct AudioCase {
+    std::int32_t format;
+    std::int32_t channels;
+    bool beam;
+};
+void PrintTo(const AudioCase& c, std::ostream* out) { *out << "format " << c.format; }
+
+class KinectAudio : public ::testing::TestWithParam<AudioCase> {};
+
+// The simulated array hears 440 Hz at amplitude 0.5 from 0.5 rad: blocks of
+// 1024 samples at 16 kHz (one each 64 ms, two buffers in the FIFO) whose RMS
+// is the tone's, 0.5 / sqrt(2); the beam in degrees rounded to single
+// precision. The
+// raw capture gives four channels of float samples, converted to 16 bits,
+// and leaves the beam alone.
+TEST_P(KinectAudio, TheArraysToneComesInBlocksOfTheBufferSize)
+{
+    const AudioCase& c = GetParam();
+    SimulatedSensors(true);
+    DrivenBlock block(kClass, kCatalog);
+    ASSERT_TRUE(block.SetInt("Skeleton_Type", 0));
+    ASSERT_TRUE(block.SetInt("Audio_Format", c.format));
+    ASSERT_TRUE(block.Start());
+    auto& audio = dynamic_cast<IPCMAudioBuffer&>(*block.Output("Output_audio"));
+    const auto& info = dynamic_cast<const IPCMAudioBufferInitInfo&>(*audio.GetInitInfo());
+    EXPECT_EQ(info.GetSampleRate(), 16000);
+    EXPECT_EQ(info.GetNumberOfSamples(), 1024);
+    EXPECT_EQ(info.GetChannels(), c.channels);
+    EXPECT_EQ(info.GetSampleFormat(), 3);
+    block.Renewed("Output_audio");
+    // The second block: the first may start with the FIFO's first pass.
+    int blocks = 0;
+    EXPECT_TRUE(RunningPatch::WaitFor([&] {
+        block.Execute();
+        blocks += block.Renewed("Output_audio");
+        return blocks >= 2;
+    }));
+    for (std::int32_t channel = 0; channel < c.channels; ++channel) {
+        double squares = 0;
+        for (std::int32_t i = 0; i < 1024; ++i)
+            squares += std::pow(audio.GetSample(i, channel, c.channels), 2);
+        EXPECT_NEAR(std::sqrt(squares / 1024), 0.5 / std::sqrt(2.0), 0.01) << "channel " << channel;
+    }
+    EXPECT_EQ(audio.GetDuration(), 1024 * 10000000LL / 16000);
+    auto& beam = dynamic_cast<IDouble&>(*block.Output("Audio_beam_angle"));
+    if (c.beam) {
+        // Degrees worked out in double precision, then rounded to single
+        // (the second-generation sensor's are worked out in single).
+        EXPECT_EQ(beam.GetValue(), 28.647890090942383);
+        EXPECT_EQ(beam.GetReliability(), 1.0);
+    } else {
+        EXPECT_EQ(beam.GetValue(), 0.0);
+    }
+    EXPECT_FALSE(HasMessage(block, "Audio Data Loss"));
+    block.Finish();
+    SimulatedSensors(false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, KinectAudio,
+                         ::testing::Values(AudioCase{1, 1, true}, AudioCase{2, 1, true}, AudioCase{3, 1, true},
+                                           AudioCase{4, 1, true}, AudioCase{5, 4, false}),
+                         [](const auto& info) { return "Format" + std::to_string(info.param.format); });
+
+// Without audio the output has the format of the processed source's
+// default and never changes; a sensor without an audio source runs on
+// without it after the error.
+TEST(KinectExtractorSDK, WithoutAudioTheOutputKeepsItsFormatAndNeverChanges)
+{
+    SimulatedSensors(true);
+    DrivenBlock block(kClass, kCatalog);
+    ASSERT_TRUE(block.SetInt("Skeleton_Type", 0));
+    ASSERT_TRUE(block.Start());
+    const auto& info = dynamic_cast<const IPCMAudioBufferInitInfo&>(*block.Output("Output_audio")->GetInitInfo());
+    EXPECT_EQ(info.GetSampleRate(), 16000);
+    EXPECT_EQ(info.GetNumberOfSamples(), 1024);
+    EXPECT_EQ(info.GetChannels(), 1);
+    block.Renewed("Output_audio");
+    // The depth map comes while the audio stays.
+    block.Renewed("Output_deptmap");
+    EXPECT_TRUE(RunningPatch::WaitFor([&] {
+        block.Execute();
+        return block.Renewed("Output_deptmap");
+    }));
+    EXPECT_FALSE(block.Renewed("Output_audio"));
     block.Finish();
     SimulatedSensors(false);
 }

@@ -362,6 +362,18 @@ TEST(AudioFifo, APassLargerThanTheFreeSpaceAfterADeliveryLosesTheRestOnce)
     EXPECT_EQ(lost, std::vector<std::int32_t>{8000});
 }
 
+// The source's system mode by "Audio_Format", as its property takes it.
+TEST(AudioSystemMode, EachProcessedFormatHasItsMode)
+{
+    const std::pair<std::int32_t, std::int32_t> table[] = {{0, -1}, {1, 0}, {2, 2}, {3, 4}, {4, 5}, {5, -1}};
+    for (const auto& [format, mode] : table)
+        EXPECT_EQ(AudioSystemMode(format), mode) << "Audio_Format " << format;
+    EXPECT_STREQ(kAudioSystemModeKey, "{6F52C567-0360-4BD2-9617-CCBF1421C939}");
+    EXPECT_EQ(kAudioSystemModeId, 2);
+    EXPECT_EQ(kCaptureStreamFlags, 0x80000u);
+    EXPECT_EQ(kCaptureBufferDuration, 300000);
+}
+
 TEST(FloatToPcm16, ConvertsWithClippingInsteadOfCopyingTheBytes)
 {
     const float samples[] = {0.0f, 0.5f, -0.5f, 1.0f, -1.0f, 1.5f, -2.0f, 1e-5f, std::numeric_limits<float>::quiet_NaN()};
