@@ -15,6 +15,7 @@
 #include "catalogs/rgbd_kinectsdk/skeleton_smoothing.h"
 #include "qev/IAudioBuffer.h"
 #include "qev/IImageInitInfo.h"
+#include "qev/IShapes2D.h"
 #include "qev/IInitInfos.h"
 #include "qev/IKernelEventDispatcher.h"
 
@@ -341,6 +342,14 @@ void CKinectExtractorSDK::Reset()
         else
             m_sensor->AudioClose();
     }
+    m_face = false;
+    m_faceTracker.reset();
+    m_faceTracked = false;
+    m_face2DOutput = m_face3DOutput = m_faceUnitsOutput = nullptr;
+    m_face2DBack = m_face3DBack = m_faceUnitsBack = counted<ILabelledSet>();
+    m_unit = counted<IDouble>();
+    m_faceRect = counted<IDatatype>();
+    m_faceReady.Reset();
     m_audio = false;
     m_audioOutput = nullptr;
     m_beamOutput = nullptr;
@@ -480,6 +489,7 @@ bool CKinectExtractorSDK::OnInit()
         }
         InitImages();
         InitUsers();
+        InitFaces();
         InitAudio();
         m_smoothing = m_smoothQuantity->GetValue();
         m_sensor->CameraElevationSetAngle(m_motorAngle->GetValue());
@@ -521,6 +531,14 @@ bool CKinectExtractorSDK::OnStart()
         }
         if (m_skeleton || m_blob)
             m_usersThread = std::thread([this] { UsersThread(); });
+        if (m_face && m_faceTypeValue == 1) {
+            {
+                std::lock_guard lock(m_faceFramesLock);
+                m_faceStopping = false;
+                m_faceColourNew = m_faceDepthNew = false;
+            }
+            m_faceThread = std::thread([this] { FaceThread(); });
+        }
         if (m_audio) {
             if (m_audioFormatValue == kRawAudioFormat && m_sensor->CaptureStart() != kNuiOk)
                 NotifyError("Kinect %d: Unable to start audio capture client: %x.\n", SensorNumber(),
@@ -533,6 +551,214 @@ bool CKinectExtractorSDK::OnStart()
         }
         return true;
     });
+}
+
+void CKinectExtractorSDK::InitFaces()
+{
+    m_faceTypeValue = m_faceType->GetValue();
+    m_face = m_faceTypeValue != 0;
+    m_faceTracked = false;
+    const std::int32_t sensor = SensorNumber();
+    if (m_faceTypeValue == 1) {
+        m_face2DOutput = GetOutputDatatype<ILabelledSet>(kFace2D);
+        m_face3DOutput = GetOutputDatatype<ILabelledSet>(kFace3D);
+        m_faceUnitsOutput = GetOutputDatatype<ILabelledSet>(kFaceUnits);
+        m_face2DBack = NewDatatype<ILabelledSet>("base", "geometric_labelled_set_2d_double");
+        m_face3DBack = NewDatatype<ILabelledSet>("base", "base_geometric_labelled_set_3d_double");
+        m_faceUnitsBack = NewDatatype<ILabelledSet>("kernel", "labeled_set");
+        counted<ILabelledSetInitInfo> units = NewInitInfo<ILabelledSetInitInfo>("kernel", "labeled_set");
+        units->SetCatalogID("kernel");
+        units->SetClassID("double");
+        m_faceUnitsOutput->Init(units.get());
+        m_faceUnitsBack->Init(units.get());
+    }
+    if (m_faceTypeValue == 2 && !m_skeleton) {
+        NotifyError("Kinect %d: Error Initializing face tracker, multiple face tracking requires the skeleton "
+                    "tracking to be enabled\n",
+                    sensor);
+        m_face = false;
+    }
+    if (m_face && m_imageFormat->GetValue() == 2) {
+        NotifyError("Kinect %d: Error Initializing face tracker, Face tracking requires the rgb stream\n", sensor);
+        m_face = false;
+    }
+    if (m_face && !m_depth.format.enabled) {
+        NotifyError("Kinect %d: Error Initializing face tracker, Face tracking requires the depth Map\n", sensor);
+        m_face = false;
+    }
+    if (m_face && !InitFaceTracker()) {
+        m_face = false;
+        m_faceTracker.reset();
+    }
+    if (m_face) {
+        m_unit = NewDatatype<IDouble>("kernel", "double");
+        m_faceRect = NewDatatype<IDatatype>("base", "rectangle_2d_double");
+        m_point2D = m_point2D ? m_point2D : NewDatatype<IPoint2DDouble>("base", "point_2d_double");
+        m_point3D = m_point3D ? m_point3D : NewDatatype<IGeometricPoint3DDouble>("base", "base_geometric_point_3d_double");
+    }
+}
+
+bool CKinectExtractorSDK::InitFaceTracker()
+{
+    const std::int32_t sensor = SensorNumber();
+    if (m_faceTypeValue == 2 && m_depthFormat->GetValue() == 3) {
+        NotifyError("Kinect %d: Error initializing face tracker: to use multiple face tracking the depthmap has to "
+                    "include users blobs (esr 320X240 or 80X60)\n",
+                    sensor);
+        return false;
+    }
+    m_faceTracker = CreateFaceTracker();
+    if (!m_faceTracker) {
+        NotifyError("Kinect %d: Error creating face tracker\n", sensor);
+        return false;
+    }
+    m_videoConfig = VideoCameraConfig(m_imageFormat->GetValue());
+    if (m_videoConfig.width == 0) {
+        NotifyError("Kinect %d: Error initializing face tracker: color image is needed for face tracking\n", sensor);
+        return false;
+    }
+    const FtCameraConfig depth = DepthCameraConfig(m_depthFormat->GetValue());
+    if (depth.width == 0) {
+        NotifyError("Kinect %d: Error initializing face tracker: depth map is needed for face tracking\n", sensor);
+        return false;
+    }
+    if (const std::int32_t status = m_faceTracker->Initialize(m_videoConfig, depth); status < 0) {
+        NotifyError("Kinect %d: Error initializing face tracker\n", sensor);
+        NotifyError("%s", FaceTrackerInitErrorText(sensor, static_cast<std::uint32_t>(status)).c_str());
+        return false;
+    }
+    return true;
+}
+
+void CKinectExtractorSDK::CopyForFaces(bool colour, const std::uint8_t* pixels, std::size_t bytes)
+{
+    {
+        std::lock_guard lock(m_faceFramesLock);
+        (colour ? m_faceColour : m_faceDepth).assign(pixels, pixels + bytes);
+        (colour ? m_faceColourNew : m_faceDepthNew) = true;
+    }
+    m_faceWake.notify_all();
+}
+
+void CKinectExtractorSDK::FaceThread()
+{
+    std::unique_lock wait(m_faceFramesLock);
+    for (;;) {
+        // Both frames, or Stop (noticed at once: the wait is told).
+        m_faceWake.wait_for(wait, std::chrono::milliseconds(1000),
+                            [this] { return m_faceStopping || (m_faceColourNew && m_faceDepthNew); });
+        if (m_faceStopping)
+            return;
+        if (!(m_faceColourNew && m_faceDepthNew))
+            continue;
+        m_faceColourNew = m_faceDepthNew = false;
+        wait.unlock();
+        bool published = false;
+        try {
+            published = FaceStep();
+        } catch (const IException& e) {
+            NotifyError("%s", e.GetDescription());
+        } catch (const std::exception& e) {
+            NotifyError("%s", e.what());
+        }
+        if (published) {
+            m_faceReady.Set();
+            RequestActivation();
+        }
+        wait.lock();
+    }
+}
+
+bool CKinectExtractorSDK::FaceStep()
+{
+    std::vector<std::uint8_t> colour, depth;
+    {
+        std::lock_guard lock(m_faceFramesLock);
+        colour = m_faceColour;
+        depth = m_faceDepth;
+    }
+    const FtSensorData data{colour.data(), colour.size(), depth.data(), depth.size()};
+    const std::int32_t sensor = SensorNumber();
+    IFaceTracker& tracker = *m_faceTracker;
+    if (m_faceTracked) {
+        if (tracker.ContinueTracking(data) < 0 || tracker.Status() < 0) {
+            NotifyDebug("Face lost\n");
+            m_faceTracked = false;
+        }
+    } else if (tracker.StartTracking(data) >= 0 && tracker.Status() >= 0) {
+        NotifyDebug("New face detected\n");
+        m_faceTracked = true;
+    }
+    if (tracker.Status() < 0) {
+        m_faceTracked = false;
+        tracker.Reset();
+        return false;
+    }
+    std::lock_guard lock(m_faceOutputLock);
+    for (ILabelledSet* set : {m_face2DBack.get(), m_face3DBack.get(), m_faceUnitsBack.get()})
+        set->Clear();
+    const auto failed = [&](const char* text) {
+        NotifyError(text, sensor);
+        m_faceTracked = false;
+        return false;
+    };
+    FtPose pose;
+    if (tracker.Get3DPose(&pose) < 0)
+        return failed("Kinect %d: Error: failed to get face 3D position");
+    I3DRotate& rotation = *interface_cast<I3DRotate>(m_point3D.get());
+    m_point3D->SetPoint(pose.translation[0] * 1000.0, pose.translation[1] * 1000.0, pose.translation[2] * 1000.0);
+    rotation.SetAngleX(pose.rotation[0]);
+    rotation.SetAngleY(pose.rotation[1]);
+    rotation.SetAngleZ(pose.rotation[2]);
+    counted<ILabelledSet::iterator_type>(m_face3DBack->AddItem("face_position", m_point3D.get()));
+    FtRect rect;
+    if (tracker.GetFaceRect(&rect) < 0)
+        return failed("Kinect %d: Error: failed to get face bounding rectangle");
+    const double width = m_videoConfig.width, height = m_videoConfig.height;
+    dynamic_cast<IRectangle2DDouble&>(*m_faceRect.get())
+        .SetCorners(rect.left / width, rect.top / height, rect.right / width, rect.bottom / height);
+    counted<ILabelledSet::iterator_type>(m_face2DBack->AddItem("face_rect", m_faceRect.get()));
+    std::vector<float> units;
+    if (tracker.GetAUCoefficients(&units) < 0)
+        return failed("Kinect %d: Error: failed to get face animation units");
+    for (std::size_t i = 0; i < units.size() && i < kAnimationUnitLabels.size(); ++i) {
+        m_unit->SetValue(units[i]);
+        counted<ILabelledSet::iterator_type>(m_faceUnitsBack->AddItem(kAnimationUnitLabels[i], m_unit.get()));
+    }
+    std::vector<float> shape;
+    if (tracker.GetShapeUnits(&shape) < 0)
+        return failed("Kinect %d: Error: failed to get face shape units");
+    std::vector<std::array<float, 3>> vertices;
+    if (tracker.Get3DShape(pose, &vertices) < 0)
+        return failed("Kinect %d: Error: failed to get face 3D model");
+    rotation.SetAngleX(0);
+    rotation.SetAngleY(0);
+    rotation.SetAngleZ(0);
+    for (std::size_t i = 0; i < vertices.size(); ++i) {
+        m_point3D->SetPoint(vertices[i][0] * 1000.0, vertices[i][1] * 1000.0, vertices[i][2] * 1000.0);
+        counted<ILabelledSet::iterator_type>(
+            m_face3DBack->AddItem(("Point_" + std::to_string(i)).c_str(), m_point3D.get()));
+    }
+    std::vector<std::array<float, 2>> projected;
+    if (tracker.GetProjectedShape(m_videoConfig, pose, &projected) < 0)
+        return failed("Kinect %d: Error: failed to get face 2D model");
+    for (std::size_t i = 0; i < projected.size(); ++i) {
+        m_point2D->SetPoint(projected[i][0] / width, projected[i][1] / height);
+        counted<ILabelledSet::iterator_type>(
+            m_face2DBack->AddItem(("Point_" + std::to_string(i)).c_str(), m_point2D.get()));
+    }
+    return m_face2DBack->GetCount() + m_face3DBack->GetCount() + m_faceUnitsBack->GetCount() > 0;
+}
+
+void CKinectExtractorSDK::StopFaces()
+{
+    {
+        std::lock_guard lock(m_faceFramesLock);
+        m_faceStopping = true;
+    }
+    m_faceWake.notify_all();
+    if (m_faceThread.joinable())
+        m_faceThread.join();
 }
 
 void CKinectExtractorSDK::InitAudio()
@@ -687,6 +913,9 @@ void CKinectExtractorSDK::ColorThread()
                 std::memcpy(out + static_cast<std::ptrdiff_t>(step) * y,
                             frame.pixels + static_cast<std::ptrdiff_t>(rowBytes) * y, static_cast<std::size_t>(rowBytes));
         }
+        if (m_face && frame.pitch != 0 && frame.pixels)
+            CopyForFaces(true, frame.pixels,
+                         static_cast<std::size_t>(frame.pitch) * std::min(frame.height, stream.format.height));
         if (m_sensor->ImageStreamReleaseFrame(stream.handle, &frame) != kNuiOk)
             NotifyError("Error releasing color frame\n");
         stream.ready.Set();
@@ -730,6 +959,8 @@ void CKinectExtractorSDK::DepthThread()
                 }
             }
         }
+        if (m_face && frame.pitch != 0 && frame.pixels && frame.width == width && frame.height >= height)
+            CopyForFaces(false, frame.pixels, static_cast<std::size_t>(rowBytes) * height);
         if (m_sensor->ImageStreamReleaseFrame(stream.handle, &frame) != kNuiOk)
             NotifyError("Error releasing depth frame\n");
         stream.ready.Set();
@@ -878,6 +1109,16 @@ bool CKinectExtractorSDK::OnExecute()
             }
             stream->output->SetCreationTime(now);
         }
+        if (m_face && m_faceTypeValue == 1 && m_face2DOutput && m_faceReady.TryTake()) {
+            {
+                std::lock_guard lock(m_faceOutputLock);
+                m_face2DOutput->Swap(m_face2DBack.get());
+                m_face3DOutput->Swap(m_face3DBack.get());
+                m_faceUnitsOutput->Swap(m_faceUnitsBack.get());
+            }
+            for (ILabelledSet* output : {m_face2DOutput, m_face3DOutput, m_faceUnitsOutput})
+                output->SetCreationTime(now);
+        }
         if (m_audio && m_audioOutput && m_audioReady.TryTake()) {
             {
                 std::lock_guard lock(m_audioLock);
@@ -916,6 +1157,7 @@ void CKinectExtractorSDK::StopThreads()
     if (m_usersThread.joinable())
         m_usersThread.join();
     StopAudio();
+    StopFaces();
 }
 
 void CKinectExtractorSDK::OnStop()

@@ -28,6 +28,7 @@
 
 #include "catalogs/rgbd_common/datatypes/k_user_interfaces.h"
 #include "catalogs/rgbd_kinectsdk/audio_fifo.h"
+#include "catalogs/rgbd_kinectsdk/sensor/face_tracker.h"
 #include "catalogs/rgbd_kinectsdk/sensor/nui_runtime.h"
 #include "catalogs/rgbd_common/wait_event.h"
 #include "catalogs/rgbd_kinectsdk/stream_formats.h"
@@ -112,6 +113,18 @@ private:
     // outputs' format, the FIFO; without a source the block runs on
     // without audio.
     void InitAudio();
+    // The faces part of Init; without a tracker the block runs on without
+    // faces.
+    void InitFaces();
+    bool InitFaceTracker();
+    void FaceThread();
+    // One step of the single face; true when new face data went to the
+    // back buffers.
+    bool FaceStep();
+    // A colour or depth frame copied for the tracker (single face: it is
+    // told).
+    void CopyForFaces(bool colour, const std::uint8_t* pixels, std::size_t bytes);
+    void StopFaces();
     void AudioThread();
     // One pass of the processed audio or of the raw capture; true when a
     // block went to the back buffer.
@@ -174,6 +187,32 @@ private:
     counted<IPoint2DDouble> m_point2D;
     counted<IGeometricPoint3DDouble> m_point3D;
     NuiSkeletonFrame m_skeletonFrame;
+
+    // Faces (single face): the tracker from Init to Done, its thread from
+    // Start to Stop; the frames' copies under their own lock.
+    bool m_face = false;
+    std::int32_t m_faceTypeValue = 0;
+    std::unique_ptr<IFaceTracker> m_faceTracker;
+    bool m_faceTracked = false;
+    FtCameraConfig m_videoConfig;
+    std::mutex m_faceFramesLock;
+    std::condition_variable m_faceWake;
+    std::vector<std::uint8_t> m_faceColour;
+    std::vector<std::uint8_t> m_faceDepth;
+    bool m_faceColourNew = false;
+    bool m_faceDepthNew = false;
+    bool m_faceStopping = false;
+    std::thread m_faceThread;
+    std::mutex m_faceOutputLock;
+    CWaitEvent m_faceReady{false};
+    ILabelledSet* m_face2DOutput = nullptr;
+    ILabelledSet* m_face3DOutput = nullptr;
+    ILabelledSet* m_faceUnitsOutput = nullptr;
+    counted<ILabelledSet> m_face2DBack;
+    counted<ILabelledSet> m_face3DBack;
+    counted<ILabelledSet> m_faceUnitsBack;
+    counted<IDouble> m_unit;
+    counted<IDatatype> m_faceRect;
 
     // Audio: from Init to Done; the thread from Start to Stop. The thread
     // alone writes the FIFO and the back buffers, under the audio lock.

@@ -244,6 +244,69 @@ TEST(KinectExtractorSDK, WithoutAudioTheOutputKeepsItsFormatAndNeverChanges)
     SimulatedSensors(false);
 }
 
+// The simulated face at the person's head (0, 0.65, 2.5) m: its position in
+// millimetres, its rectangle and model points over the 640 x 480 colour
+// image (focal length 531.15), and its six animation units.
+TEST(KinectExtractorSDK, TheSimulatedFaceGivesItsPointSetsAndAnimationUnits)
+{
+    SimulatedSensors(true);
+    DrivenBlock block(kClass, kCatalog);
+    ASSERT_TRUE(block.SetInt("Face_Type", 1));
+    ASSERT_TRUE(block.Start());
+    block.Renewed("Face_3D_Coords");
+    EXPECT_TRUE(RunningPatch::WaitFor([&] {
+        block.Execute();
+        return block.Renewed("Face_3D_Coords");
+    }));
+    auto& face3D = dynamic_cast<ILabelledSet&>(*block.Output("Face_3D_Coords"));
+    auto& face2D = dynamic_cast<ILabelledSet&>(*block.Output("Face_2D_Coords"));
+    auto& units = dynamic_cast<ILabelledSet&>(*block.Output("Face_Animation_Units"));
+    EXPECT_EQ(face3D.GetCount(), 1 + 8);
+    EXPECT_EQ(face2D.GetCount(), 1 + 8);
+    auto& position = dynamic_cast<IGeometricPoint3DDouble&>(*face3D.GetItem("face_position"));
+    EXPECT_NEAR(position.GetX(), 0.0, 1e-3);
+    EXPECT_NEAR(position.GetY(), 650.0, 1e-3);
+    EXPECT_NEAR(position.GetZ(), 2500.0, 1e-3);
+    auto& corner = dynamic_cast<IGeometricPoint3DDouble&>(*face3D.GetItem("Point_7"));
+    EXPECT_NEAR(corner.GetX(), 80.0, 1e-3);
+    EXPECT_NEAR(corner.GetY(), 730.0, 1e-3);
+    EXPECT_NEAR(corner.GetZ(), 2580.0, 1e-3);
+    auto& projected = dynamic_cast<IPoint2DDouble&>(*face2D.GetItem("Point_0"));
+    const double focal = 531.15;
+    EXPECT_NEAR(projected.GetX(), (320 + focal * -0.08 / 2.42) / 640, 1e-5);
+    EXPECT_NEAR(projected.GetY(), (240 - focal * 0.57 / 2.42) / 480, 1e-5);
+    EXPECT_TRUE(face2D.Contains("face_rect"));
+    const std::vector<std::pair<const char*, double>> expected = {
+        {"upper_lip_raiser", 0.1}, {"jaw_lowerer", -0.2}, {"lip_stretcher", 0.3},
+        {"brow_lowerer", -0.4}, {"lip_corner_depressor", 0.5}, {"outer_brow_raiser", -0.6}};
+    ASSERT_EQ(units.GetCount(), 6);
+    for (const auto& [label, value] : expected)
+        EXPECT_NEAR(dynamic_cast<IDouble&>(*units.GetItem(label)).GetValue(), value, 1e-6) << label;
+    EXPECT_TRUE(HasMessage(block, "New face detected\n"));
+    block.Finish();
+    SimulatedSensors(false);
+}
+
+// Without the colour stream there is no face; the rest runs.
+TEST(KinectExtractorSDK, FaceTrackingOnTheInfraredStreamIsRefused)
+{
+    SimulatedSensors(true);
+    DrivenBlock block(kClass, kCatalog);
+    ASSERT_TRUE(block.SetInt("Face_Type", 1));
+    ASSERT_TRUE(block.SetInt("Image_Format", 2));
+    ASSERT_TRUE(block.Start());
+    EXPECT_TRUE(HasMessage(block, "Kinect 1: Error Initializing face tracker, Face tracking requires the rgb stream\n"));
+    block.Renewed("Face_3D_Coords");
+    block.Renewed("Output_deptmap");
+    EXPECT_TRUE(RunningPatch::WaitFor([&] {
+        block.Execute();
+        return block.Renewed("Output_deptmap");
+    }));
+    EXPECT_FALSE(block.Renewed("Face_3D_Coords"));
+    block.Finish();
+    SimulatedSensors(false);
+}
+
 TEST(KinectExtractorSDK, NoBlobAt640x480AndTheDepthStaysRaw)
 {
     SimulatedSensors(true);

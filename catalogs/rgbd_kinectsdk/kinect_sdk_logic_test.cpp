@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "catalogs/rgbd_kinectsdk/audio_fifo.h"
+#include "catalogs/rgbd_kinectsdk/sensor/face_tracker.h"
 #include "catalogs/rgbd_kinectsdk/depth_split.h"
 #include "catalogs/rgbd_kinectsdk/kinect_extractor_sdk.h"
 #include "catalogs/rgbd_kinectsdk/sensor/nui_runtime.h"
@@ -372,6 +373,40 @@ TEST(AudioSystemMode, EachProcessedFormatHasItsMode)
     EXPECT_EQ(kAudioSystemModeId, 2);
     EXPECT_EQ(kCaptureStreamFlags, 0x80000u);
     EXPECT_EQ(kCaptureBufferDuration, 300000);
+}
+
+// ---- Face tracking ------------------------------------------------------------------------
+
+TEST(FaceCameras, EachStreamSettingHasItsCamera)
+{
+    struct Row {
+        bool video;
+        std::int32_t format;
+        std::int32_t width, height;
+        float focal;
+    };
+    const Row rows[] = {{true, 1, 640, 480, 531.15f},  {true, 3, 1280, 960, 1062.3f}, {true, 2, 0, 0, 0},
+                        {true, 0, 0, 0, 0},            {false, 1, 80, 60, 71.4075f},  {false, 2, 320, 240, 285.63f},
+                        {false, 3, 640, 480, 571.26f}, {false, 0, 0, 0, 0}};
+    for (const Row& row : rows) {
+        const FtCameraConfig camera = row.video ? VideoCameraConfig(row.format) : DepthCameraConfig(row.format);
+        EXPECT_EQ(camera.width, row.width) << row.video << " " << row.format;
+        EXPECT_EQ(camera.height, row.height) << row.video << " " << row.format;
+        EXPECT_EQ(camera.focalLength, row.focal) << row.video << " " << row.format;
+    }
+}
+
+TEST(FaceTrackerErrors, EachInitialisationCodeHasItsText)
+{
+    const std::pair<std::uint32_t, const char*> rows[] = {
+        {0x80004003, "Kinect 2: Wrong Pointer\n"},      {0x8007000E, "Kinect 2: Out Of Memory\n"},
+        {0x80070057, "Kinect 2: Invalid Args\n"},       {0x8FAC0001, "Kinect 2: Invalid Models\n"},
+        {0x8FAC0007, "Kinect 2: Invalid Model Path\n"}, {0x80004005, "Kinect 2: Unknown error, code: 0x80004005\n"}};
+    for (const auto& [code, text] : rows)
+        EXPECT_EQ(FaceTrackerInitErrorText(2, code), text);
+    EXPECT_EQ(std::vector<std::string>(kAnimationUnitLabels.begin(), kAnimationUnitLabels.end()),
+              (std::vector<std::string>{"upper_lip_raiser", "jaw_lowerer", "lip_stretcher", "brow_lowerer",
+                                        "lip_corner_depressor", "outer_brow_raiser"}));
 }
 
 TEST(FloatToPcm16, ConvertsWithClippingInsteadOfCopyingTheBytes)
