@@ -1719,6 +1719,38 @@ TEST(OpenNI2Gallery, RunInQevConsoleTheFilesHoldTheDummyDepthAndTheSimulatedHead
     EXPECT_GT(heads, 0) << ReadAll(folder / "openni2_demo_head.tsv");
 }
 
+// The two Kinect examples on the simulated sensors (QEV_RGBD_SIMULATED=1):
+// each records its sensor's audio into a wave file beside the patch, 16 kHz
+// mono, whose RMS is the simulated 440 Hz tone's of amplitude 0.5 (0.5 /
+// sqrt 2, within a 16-bit step and the partial cycles at the ends).
+class KinectAudioGallery : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(KinectAudioGallery, RunInQevConsoleTheWaveFileHoldsTheArraysTone)
+{
+    const std::string name = GetParam();
+    const TestFolder folder;
+    tqc::testing::ScopedEnv simulated("QEV_RGBD_SIMULATED", "1");
+    const std::string patch = folder / (name + ".qevx");
+    std::filesystem::copy_file(std::string(QEV_EXAMPLES) + "/" + name + ".qevx", patch);
+    EXPECT_THAT(LogErrorsOfConsoleRun(patch, folder, 1.0), ::testing::IsEmpty());
+    SF_INFO info{};
+    SNDFILE* file = sf_open((folder / (name + ".wav")).c_str(), SFM_READ, &info);
+    ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+    EXPECT_EQ(info.channels, 1);
+    EXPECT_EQ(info.samplerate, 16000);
+    ASSERT_GE(info.frames, 1024) << "a block at least";
+    std::vector<double> samples(static_cast<std::size_t>(info.frames));
+    ASSERT_EQ(sf_readf_double(file, samples.data(), info.frames), info.frames);
+    sf_close(file);
+    double squares = 0;
+    for (const double sample : samples)
+        squares += sample * sample;
+    EXPECT_NEAR(std::sqrt(squares / static_cast<double>(samples.size())), 0.5 / std::sqrt(2.0), 0.01);
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, KinectAudioGallery, ::testing::Values("kinect1_demo", "kinect2_demo"),
+                         [](const auto& info) { return TestNameOf(info.param); });
+
 // The media reader example plays what the audio example recorded: the
 // audio example runs first in the same folder, then the reader's recording
 // is the source's 440 Hz sine, sample for sample within the wave writer's
