@@ -49,8 +49,6 @@ constexpr const char* kFaceUnits = "Face_Animation_Units";
 constexpr std::int32_t kAudioFormatItems = 6;
 constexpr std::int32_t kRawAudioFormat = 5;
 constexpr std::int32_t kAudioOffBufferSize = 1024;
-// The largest pass the processed source gives, as its media buffer holds.
-constexpr std::int32_t kMediaBufferBytes = 32000;
 constexpr auto kAudioPassPeriod = std::chrono::milliseconds(15);
 constexpr TIME kTimeUnitsPerSecond = 10000000;
 constexpr std::int32_t kPositionOnlyLabelDivisorX = 320;
@@ -844,14 +842,18 @@ bool CKinectExtractorSDK::PushAudio(const std::uint8_t* bytes, std::int32_t leng
 bool CKinectExtractorSDK::AudioPass()
 {
     std::lock_guard lock(m_audioLock);
-    const std::int32_t status = m_sensor->AudioRead(m_audioBytes, kMediaBufferBytes);
+    m_mediaBuffer.SetLength(0);
+    const std::int32_t status = m_sensor->AudioRead(m_mediaBuffer);
     if (status < 0) {
         NotifyError("Kinect %d: Failed to process audio output.\n", SensorNumber());
         return false;
     }
-    if (status == kNuiNoData || m_audioBytes.empty())
+    std::uint8_t* bytes = nullptr;
+    std::uint32_t length = 0;
+    m_mediaBuffer.GetBufferAndLength(&bytes, &length);
+    if (status == kNuiNoData || length == 0)
         return false;
-    const bool delivered = PushAudio(m_audioBytes.data(), static_cast<std::int32_t>(m_audioBytes.size()));
+    const bool delivered = PushAudio(bytes, static_cast<std::int32_t>(length));
     double angle = 0, confidence = 0;
     m_sensor->AudioBeam(&angle, &confidence);
     m_beamBack->SetValue(static_cast<float>(angle * 180.0 / std::numbers::pi));

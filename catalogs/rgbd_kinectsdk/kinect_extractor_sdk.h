@@ -227,6 +227,7 @@ private:
     std::optional<CAudioFifo> m_fifo;
     std::int32_t m_audioBlockBytes = 0;
     std::vector<std::uint8_t> m_audioBytes;
+    CStaticMediaBuffer m_mediaBuffer;
     std::vector<std::int16_t> m_converted;
     std::mutex m_audioLock;
     std::thread m_audioThread;

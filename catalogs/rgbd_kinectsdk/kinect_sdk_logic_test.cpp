@@ -16,6 +16,7 @@
 
 #include "catalogs/rgbd_kinectsdk/audio_fifo.h"
 #include "catalogs/rgbd_kinectsdk/sensor/face_tracker.h"
+#include "catalogs/rgbd_kinectsdk/sensor/static_media_buffer.h"
 #include "catalogs/rgbd_kinectsdk/depth_split.h"
 #include "catalogs/rgbd_kinectsdk/kinect_extractor_sdk.h"
 #include "catalogs/rgbd_kinectsdk/sensor/nui_runtime.h"
@@ -373,6 +374,35 @@ TEST(AudioSystemMode, EachProcessedFormatHasItsMode)
     EXPECT_EQ(kAudioSystemModeId, 2);
     EXPECT_EQ(kCaptureStreamFlags, 0x80000u);
     EXPECT_EQ(kCaptureBufferDuration, 300000);
+}
+
+// The media buffer's slots as the audio source calls them.
+TEST(StaticMediaBuffer, AnswersItsSlotsWithoutCountingOrFreeing)
+{
+    CStaticMediaBuffer buffer;
+    void* object = nullptr;
+    EXPECT_EQ(buffer.QueryInterface(kUnknownIid, &object), kMediaOk);
+    EXPECT_EQ(object, &buffer);
+    EXPECT_EQ(buffer.QueryInterface(kMediaBufferIid, &object), kMediaOk);
+    EXPECT_EQ(object, &buffer);
+    EXPECT_EQ(buffer.QueryInterface("{6F52C567-0360-4BD2-9617-CCBF1421C939}", &object), kMediaNoInterface);
+    EXPECT_EQ(object, nullptr);
+    EXPECT_EQ(buffer.AddRef(), 2u);
+    EXPECT_EQ(buffer.AddRef(), 2u);
+    EXPECT_EQ(buffer.Release(), 1u);
+    std::uint32_t length = 1;
+    EXPECT_EQ(buffer.GetMaxLength(&length), kMediaOk);
+    EXPECT_EQ(length, 32000u);
+    std::uint8_t* data = nullptr;
+    EXPECT_EQ(buffer.GetBufferAndLength(&data, &length), kMediaOk);
+    EXPECT_NE(data, nullptr);
+    EXPECT_EQ(length, 0u) << "empty once made";
+    buffer.SetLength(640);
+    EXPECT_EQ(buffer.GetBufferAndLength(nullptr, &length), kMediaOk);
+    EXPECT_EQ(length, 640u);
+    EXPECT_EQ(buffer.GetBufferAndLength(&data, nullptr), kMediaOk);
+    buffer.SetLength(40000);
+    EXPECT_EQ(buffer.Length(), 32000u) << "never past its storage";
 }
 
 // ---- Face tracking ------------------------------------------------------------------------

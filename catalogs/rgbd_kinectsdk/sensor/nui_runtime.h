@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "catalogs/rgbd_common/wait_event.h"
+#include "catalogs/rgbd_kinectsdk/sensor/static_media_buffer.h"
 
 namespace Qev::kinect {
 
@@ -128,9 +129,9 @@ public:
     // former's), for AudioRead and AudioBeam until AudioClose. A sensor
     // without one fails.
     virtual std::int32_t AudioOpen(std::int32_t systemMode) { return kNuiFail; }
-    // The bytes ready since the last read (at most `maxBytes`) into `bytes`;
-    // kNuiNoData when none is.
-    virtual std::int32_t AudioRead(std::vector<std::uint8_t>& bytes, std::int32_t maxBytes) { return kNuiFail; }
+    // The bytes ready since the last read processed into the media buffer
+    // (its length set to their count); kNuiNoData when none is.
+    virtual std::int32_t AudioRead(CStaticMediaBuffer& buffer) { return kNuiFail; }
     // The direction of the sound source in radians and its confidence.
     virtual std::int32_t AudioBeam(double* angle, double* confidence) { return kNuiFail; }
     virtual void AudioClose() {}

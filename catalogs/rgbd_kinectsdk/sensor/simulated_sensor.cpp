@@ -155,19 +155,23 @@ public:
         m_audio = Audio{true, false, std::chrono::steady_clock::now(), 0};
         return kNuiOk;
     }
-    std::int32_t AudioRead(std::vector<std::uint8_t>& bytes, std::int32_t maxBytes) override
+    std::int32_t AudioRead(CStaticMediaBuffer& buffer) override
     {
         std::lock_guard lock(m_lock);
         if (!m_audio.open || m_audio.raw)
             return kNuiFail;
-        const std::int64_t count = Due(maxBytes / 2);
+        std::uint32_t room = 0;
+        buffer.GetMaxLength(&room);
+        const std::int64_t count = Due(room / 2);
         if (count == 0)
             return kNuiNoData;
-        bytes.resize(static_cast<std::size_t>(count) * 2);
+        std::uint8_t* bytes = nullptr;
+        buffer.GetBufferAndLength(&bytes, nullptr);
         for (std::int64_t i = 0; i < count; ++i) {
             const auto sample = static_cast<std::int16_t>(std::lround(32767.0 * Tone(m_audio.produced + i)));
-            std::memcpy(bytes.data() + i * 2, &sample, 2);
+            std::memcpy(bytes + i * 2, &sample, 2);
         }
+        buffer.SetLength(static_cast<std::uint32_t>(count * 2));
         m_audio.produced += count;
         return kNuiOk;
     }
