@@ -341,7 +341,7 @@ void CKinectExtractorSDK::Reset()
             m_sensor->AudioClose();
     }
     m_face = false;
-    m_faceTracker.reset();
+    m_faceTrackers.clear();
     m_faceTracked = false;
     m_face2DOutput = m_face3DOutput = m_faceUnitsOutput = nullptr;
     m_face2DBack = m_face3DBack = m_faceUnitsBack = counted<ILabelledSet>();
@@ -586,7 +586,7 @@ void CKinectExtractorSDK::InitFaces()
     }
     if (m_face && !InitFaceTracker()) {
         m_face = false;
-        m_faceTracker.reset();
+        m_faceTrackers.clear();
     }
     if (m_face) {
         m_unit = NewDatatype<IDouble>("kernel", "double");
@@ -605,10 +605,14 @@ bool CKinectExtractorSDK::InitFaceTracker()
                     sensor);
         return false;
     }
-    m_faceTracker = CreateFaceTracker();
-    if (!m_faceTracker) {
-        NotifyError("Kinect %d: Error creating face tracker\n", sensor);
-        return false;
+    const std::int32_t count = m_faceTypeValue == 1 ? 1 : kSlotCount;
+    m_faceTrackers.clear();
+    for (std::int32_t i = 0; i < count; ++i) {
+        m_faceTrackers.push_back(CreateFaceTracker());
+        if (!m_faceTrackers.back()) {
+            NotifyError("Kinect %d: Error creating face tracker\n", sensor);
+            return false;
+        }
     }
     m_videoConfig = VideoCameraConfig(m_imageFormat->GetValue());
     if (m_videoConfig.width == 0) {
@@ -620,10 +624,12 @@ bool CKinectExtractorSDK::InitFaceTracker()
         NotifyError("Kinect %d: Error initializing face tracker: depth map is needed for face tracking\n", sensor);
         return false;
     }
-    if (const std::int32_t status = m_faceTracker->Initialize(m_videoConfig, depth); status < 0) {
-        NotifyError("Kinect %d: Error initializing face tracker\n", sensor);
-        NotifyError("%s", FaceTrackerInitErrorText(sensor, static_cast<std::uint32_t>(status)).c_str());
-        return false;
+    for (auto& tracker : m_faceTrackers) {
+        if (const std::int32_t status = tracker->Initialize(m_videoConfig, depth); status < 0) {
+            NotifyError("Kinect %d: Error initializing face tracker\n", sensor);
+            NotifyError("%s", FaceTrackerInitErrorText(sensor, static_cast<std::uint32_t>(status)).c_str());
+            return false;
+        }
     }
     return true;
 }
@@ -676,14 +682,13 @@ bool CKinectExtractorSDK::FaceStep()
         depth = m_faceDepth;
     }
     const FtSensorData data{colour.data(), colour.size(), depth.data(), depth.size()};
-    const std::int32_t sensor = SensorNumber();
-    IFaceTracker& tracker = *m_faceTracker;
+    IFaceTracker& tracker = *m_faceTrackers.front();
     if (m_faceTracked) {
-        if (tracker.ContinueTracking(data) < 0 || tracker.Status() < 0) {
+        if (tracker.ContinueTracking(data, nullptr) < 0 || tracker.Status() < 0) {
             NotifyDebug("Face lost\n");
             m_faceTracked = false;
         }
-    } else if (tracker.StartTracking(data) >= 0 && tracker.Status() >= 0) {
+    } else if (tracker.StartTracking(data, nullptr) >= 0 && tracker.Status() >= 0) {
         NotifyDebug("New face detected\n");
         m_faceTracked = true;
     }
@@ -695,57 +700,112 @@ bool CKinectExtractorSDK::FaceStep()
     std::lock_guard lock(m_faceOutputLock);
     for (ILabelledSet* set : {m_face2DBack.get(), m_face3DBack.get(), m_faceUnitsBack.get()})
         set->Clear();
-    const auto failed = [&](const char* text) {
-        NotifyError(text, sensor);
+    if (!WriteFace(tracker, *m_face2DBack, *m_face3DBack, *m_faceUnitsBack, 0)) {
         m_faceTracked = false;
+        return false;
+    }
+    return m_face2DBack->GetCount() + m_face3DBack->GetCount() + m_faceUnitsBack->GetCount() > 0;
+}
+
+void CKinectExtractorSDK::MultipleFacesStep()
+{
+    std::vector<std::uint8_t> colour, depth;
+    {
+        std::lock_guard lock(m_faceFramesLock);
+        colour = m_faceColour;
+        depth = m_faceDepth;
+    }
+    const FtSensorData data{colour.data(), colour.size(), depth.data(), depth.size()};
+    constexpr std::size_t kNeck = 2, kHead = 3;  // shoulder_center, head
+    for (std::int32_t s = 1; s < kSlotCount; ++s) {
+        Slot& slot = m_slots[static_cast<std::size_t>(s)];
+        if (!slot.skeletonTracked && !slot.faceTracked)
+            continue;
+        IFaceTracker& tracker = *m_faceTrackers[static_cast<std::size_t>(s)];
+        const NuiSkeleton& skeleton = m_skeletonFrame.skeletons[static_cast<std::size_t>(s) - 1];
+        const IFaceTracker::Hints hints = {
+            std::array<float, 3>{skeleton.joints[kNeck].x, skeleton.joints[kNeck].y, skeleton.joints[kNeck].z},
+            std::array<float, 3>{skeleton.joints[kHead].x, skeleton.joints[kHead].y, skeleton.joints[kHead].z}};
+        const IFaceTracker::Hints* hinted = slot.skeletonTracked ? &hints : nullptr;
+        const std::int32_t result =
+            slot.faceTracked ? tracker.ContinueTracking(data, hinted) : tracker.StartTracking(data, hinted);
+        if (result < 0 || tracker.Status() < 0) {
+            if (tracker.Status() < 0)
+                tracker.Reset();
+            slot.faceTracked = false;
+            continue;
+        }
+        slot.faceTracked = true;
+        IK_User& user = *slot.user;
+        for (ILabelledSet* set : {user.GetFace2D(), user.GetFace3D(), user.GetAnimationUnits()})
+            if (set)
+                set->Clear();
+        if (!user.GetFace2D() || !user.GetFace3D() || !user.GetAnimationUnits() ||
+            !WriteFace(tracker, *user.GetFace2D(), *user.GetFace3D(), *user.GetAnimationUnits(), s))
+            slot.faceTracked = false;
+    }
+}
+
+bool CKinectExtractorSDK::WriteFace(IFaceTracker& tracker, ILabelledSet& face2D, ILabelledSet& face3D,
+                                    ILabelledSet& units, std::int32_t slot)
+{
+    const std::int32_t sensor = SensorNumber();
+    // The texts naming the user where a user's face failed.
+    const auto failed = [&](const char* single, const char* user) {
+        if (slot == 0 || !user)
+            NotifyError(single, sensor);
+        else
+            NotifyError(user, sensor, slot);
         return false;
     };
     FtPose pose;
     if (tracker.Get3DPose(&pose) < 0)
-        return failed("Kinect %d: Error: failed to get face 3D position");
+        return failed("Kinect %d: Error: failed to get face 3D position",
+                      "Kinect %d: Error: failed to get user %d face 3D position");
     I3DRotate& rotation = *interface_cast<I3DRotate>(m_point3D.get());
     m_point3D->SetPoint(pose.translation[0] * 1000.0, pose.translation[1] * 1000.0, pose.translation[2] * 1000.0);
     rotation.SetAngleX(pose.rotation[0]);
     rotation.SetAngleY(pose.rotation[1]);
     rotation.SetAngleZ(pose.rotation[2]);
-    counted<ILabelledSet::iterator_type>(m_face3DBack->AddItem("face_position", m_point3D.get()));
+    counted<ILabelledSet::iterator_type>(face3D.AddItem("face_position", m_point3D.get()));
     FtRect rect;
     if (tracker.GetFaceRect(&rect) < 0)
-        return failed("Kinect %d: Error: failed to get face bounding rectangle");
+        return failed("Kinect %d: Error: failed to get face bounding rectangle", nullptr);
     const double width = m_videoConfig.width, height = m_videoConfig.height;
     dynamic_cast<IRectangle2DDouble&>(*m_faceRect.get())
         .SetCorners(rect.left / width, rect.top / height, rect.right / width, rect.bottom / height);
-    counted<ILabelledSet::iterator_type>(m_face2DBack->AddItem("face_rect", m_faceRect.get()));
-    std::vector<float> units;
-    if (tracker.GetAUCoefficients(&units) < 0)
-        return failed("Kinect %d: Error: failed to get face animation units");
-    for (std::size_t i = 0; i < units.size() && i < kAnimationUnitLabels.size(); ++i) {
-        m_unit->SetValue(units[i]);
-        counted<ILabelledSet::iterator_type>(m_faceUnitsBack->AddItem(kAnimationUnitLabels[i], m_unit.get()));
+    counted<ILabelledSet::iterator_type>(face2D.AddItem("face_rect", m_faceRect.get()));
+    std::vector<float> coefficients;
+    if (tracker.GetAUCoefficients(&coefficients) < 0)
+        return failed("Kinect %d: Error: failed to get face animation units",
+                      "Kinect %d: Error: failed to get user %d face animation units");
+    for (std::size_t i = 0; i < coefficients.size() && i < kAnimationUnitLabels.size(); ++i) {
+        m_unit->SetValue(coefficients[i]);
+        counted<ILabelledSet::iterator_type>(units.AddItem(kAnimationUnitLabels[i], m_unit.get()));
     }
     std::vector<float> shape;
     if (tracker.GetShapeUnits(&shape) < 0)
-        return failed("Kinect %d: Error: failed to get face shape units");
+        return failed("Kinect %d: Error: failed to get face shape units", nullptr);
     std::vector<std::array<float, 3>> vertices;
     if (tracker.Get3DShape(pose, &vertices) < 0)
-        return failed("Kinect %d: Error: failed to get face 3D model");
+        return failed("Kinect %d: Error: failed to get face 3D model",
+                      "Kinect %d: Error: failed to get user %d face 3D model");
     rotation.SetAngleX(0);
     rotation.SetAngleY(0);
     rotation.SetAngleZ(0);
     for (std::size_t i = 0; i < vertices.size(); ++i) {
         m_point3D->SetPoint(vertices[i][0] * 1000.0, vertices[i][1] * 1000.0, vertices[i][2] * 1000.0);
-        counted<ILabelledSet::iterator_type>(
-            m_face3DBack->AddItem(("Point_" + std::to_string(i)).c_str(), m_point3D.get()));
+        counted<ILabelledSet::iterator_type>(face3D.AddItem(("Point_" + std::to_string(i)).c_str(), m_point3D.get()));
     }
     std::vector<std::array<float, 2>> projected;
     if (tracker.GetProjectedShape(m_videoConfig, pose, &projected) < 0)
-        return failed("Kinect %d: Error: failed to get face 2D model");
+        return failed("Kinect %d: Error: failed to get face 2D model",
+                      "Kinect %d: Error: failed to get user %d face 2D model");
     for (std::size_t i = 0; i < projected.size(); ++i) {
         m_point2D->SetPoint(projected[i][0] / width, projected[i][1] / height);
-        counted<ILabelledSet::iterator_type>(
-            m_face2DBack->AddItem(("Point_" + std::to_string(i)).c_str(), m_point2D.get()));
+        counted<ILabelledSet::iterator_type>(face2D.AddItem(("Point_" + std::to_string(i)).c_str(), m_point2D.get()));
     }
-    return m_face2DBack->GetCount() + m_face3DBack->GetCount() + m_faceUnitsBack->GetCount() > 0;
+    return true;
 }
 
 void CKinectExtractorSDK::StopFaces()
@@ -980,6 +1040,8 @@ void CKinectExtractorSDK::UsersThread()
             ReadSkeletons();
             if (m_blob)
                 ExtractBlobs();
+            if (m_face && m_faceTypeValue == 2)
+                MultipleFacesStep();
         } else {
             continue;
         }

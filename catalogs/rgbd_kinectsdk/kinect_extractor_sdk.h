@@ -121,6 +121,13 @@ private:
     // One step of the single face; true when new face data went to the
     // back buffers.
     bool FaceStep();
+    // The faces of the skeleton-tracked users into their K_Users (users
+    // thread).
+    void MultipleFacesStep();
+    // The tracker's face into the three sets; false after the failure's
+    // Error (`slot` 0 for the single face, else the user's slot).
+    bool WriteFace(IFaceTracker& tracker, ILabelledSet& face2D, ILabelledSet& face3D, ILabelledSet& units,
+                   std::int32_t slot);
     // A colour or depth frame copied for the tracker (single face: it is
     // told).
     void CopyForFaces(bool colour, const std::uint8_t* pixels, std::size_t bytes);
@@ -192,7 +199,7 @@ private:
     // Start to Stop; the frames' copies under their own lock.
     bool m_face = false;
     std::int32_t m_faceTypeValue = 0;
-    std::unique_ptr<IFaceTracker> m_faceTracker;
+    std::vector<std::unique_ptr<IFaceTracker>> m_faceTrackers;  // by slot
     bool m_faceTracked = false;
     FtCameraConfig m_videoConfig;
     std::mutex m_faceFramesLock;

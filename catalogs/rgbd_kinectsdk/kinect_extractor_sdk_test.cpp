@@ -2,9 +2,10 @@
 // without a sensor and with the simulated one, the optional outputs and
 // parameters, a run over the simulated sensor (depth in millimetres, the
 // person as User_1 with its joints and blob), the blob refused at 640 x 480,
-// a patch saved with a sensor and loaded without one, and the microphone
+// a patch saved with a sensor and loaded without one, the microphone
 // array's tone in each audio format (processed with its beam, raw in four
-// channels converted to 16 bits).
+// channels converted to 16 bits), and the simulated face, single and per
+// user.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -168,9 +169,8 @@ class KinectAudio : public ::testing::TestWithParam<AudioCase> {};
 // The simulated array hears 440 Hz at amplitude 0.5 from 0.5 rad: blocks of
 // 1024 samples at 16 kHz (one each 64 ms, two buffers in the FIFO) whose RMS
 // is the tone's, 0.5 / sqrt(2); the beam in degrees rounded to single
-// precision. The
-// raw capture gives four channels of float samples, converted to 16 bits,
-// and leaves the beam alone.
+// precision. The raw capture gives four channels of float samples,
+// converted to 16 bits, and leaves the beam alone.
 TEST_P(KinectAudio, TheArraysToneComesInBlocksOfTheBufferSize)
 {
     const AudioCase& c = GetParam();
@@ -286,6 +286,64 @@ TEST(KinectExtractorSDK, TheSimulatedFaceGivesItsPointSetsAndAnimationUnits)
     block.Finish();
     SimulatedSensors(false);
 }
+
+// Multiple faces: each skeleton-tracked user's face, hinted by its neck and
+// head, in its K_User.
+TEST(KinectExtractorSDK, MultipleFacesGoIntoTheirUsers)
+{
+    SimulatedSensors(true);
+    DrivenBlock block(kClass, kCatalog);
+    ASSERT_TRUE(block.SetInt("Face_Type", 2));
+    ASSERT_TRUE(block.Start());
+    auto& users = dynamic_cast<ILabelledSet&>(*block.Output("Output_users"));
+    IK_User* user = nullptr;
+    EXPECT_TRUE(RunningPatch::WaitFor([&] {
+        block.Execute();
+        user = users.GetCount() > 0 ? dynamic_cast<IK_User*>(users.GetItem("User_1")) : nullptr;
+        return user && user->GetFace3D() && user->GetFace3D()->GetCount() > 0;
+    }));
+    ASSERT_NE(user, nullptr);
+    ILabelledSet& face3D = *user->GetFace3D();
+    EXPECT_EQ(face3D.GetCount(), 1 + 8);
+    auto& position = dynamic_cast<IGeometricPoint3DDouble&>(*face3D.GetItem("face_position"));
+    EXPECT_NEAR(position.GetY(), 650.0, 1e-3);
+    EXPECT_NEAR(position.GetZ(), 2500.0, 1e-3);
+    EXPECT_EQ(user->GetFace2D()->GetCount(), 1 + 8);
+    EXPECT_EQ(user->GetAnimationUnits()->GetCount(), 6);
+    block.Finish();
+    SimulatedSensors(false);
+}
+
+struct FaceRefusal {
+    std::int32_t skeletonType;
+    std::int32_t depthFormat;
+    const char* message;
+};
+void PrintTo(const FaceRefusal& c, std::ostream* out) { *out << c.skeletonType << "/" << c.depthFormat; }
+
+class MultipleFacesRefused : public ::testing::TestWithParam<FaceRefusal> {};
+
+TEST_P(MultipleFacesRefused, WithTheirMessageAndTheRestRuns)
+{
+    const FaceRefusal& c = GetParam();
+    SimulatedSensors(true);
+    DrivenBlock block(kClass, kCatalog);
+    ASSERT_TRUE(block.SetInt("Face_Type", 2));
+    ASSERT_TRUE(block.SetInt("Skeleton_Type", c.skeletonType));
+    ASSERT_TRUE(block.SetInt("DepthMap_Format", c.depthFormat));
+    ASSERT_TRUE(block.Start());
+    EXPECT_TRUE(HasMessage(block, c.message));
+    block.Finish();
+    SimulatedSensors(false);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MultipleFacesRefused,
+    ::testing::Values(FaceRefusal{1, 2, "Kinect 1: Error Initializing face tracker, multiple face tracking requires "
+                                        "the skeleton tracking to be enabled\n"},
+                      FaceRefusal{3, 3, "Kinect 1: Error initializing face tracker: to use multiple face tracking "
+                                        "the depthmap has to include users blobs (esr 320X240 or 80X60)\n"}),
+    [](const auto& info) { return "Skeleton" + std::to_string(info.param.skeletonType); });
 
 // Without the colour stream there is no face; the rest runs.
 TEST(KinectExtractorSDK, FaceTrackingOnTheInfraredStreamIsRefused)

@@ -30,19 +30,22 @@ public:
         m_video = video;
         return kFtOk;
     }
-    std::int32_t StartTracking(const FtSensorData& data) override { return Track(data); }
-    std::int32_t ContinueTracking(const FtSensorData& data) override { return Track(data); }
+    std::int32_t StartTracking(const FtSensorData& data, const Hints* hints) override { return Track(data, hints); }
+    std::int32_t ContinueTracking(const FtSensorData& data, const Hints* hints) override
+    {
+        return Track(data, hints);
+    }
     std::int32_t Status() override { return m_tracked ? kFtOk : kFtFail; }
     void Reset() override { m_tracked = false; }
     std::int32_t Get3DPose(FtPose* pose) override
     {
-        *pose = FtPose{1.0f, {0, 0, 0}, {kSimulatedHead.x, kSimulatedHead.y, kSimulatedHead.z}};
+        *pose = FtPose{1.0f, {0, 0, 0}, m_head};
         return kFtOk;
     }
     std::int32_t GetFaceRect(FtRect* rect) override
     {
-        const std::array<float, 2> centre = Project(m_video, {kSimulatedHead.x, kSimulatedHead.y, kSimulatedHead.z});
-        const float half = m_video.focalLength * kSimulatedFaceHalfSize / kSimulatedHead.z;
+        const std::array<float, 2> centre = Project(m_video, m_head);
+        const float half = m_video.focalLength * kSimulatedFaceHalfSize / m_head[2];
         *rect = {static_cast<std::int32_t>(centre[0] - half), static_cast<std::int32_t>(centre[1] - half),
                  static_cast<std::int32_t>(centre[0] + half), static_cast<std::int32_t>(centre[1] + half)};
         return kFtOk;
@@ -78,10 +81,13 @@ public:
     }
 
 private:
-    std::int32_t Track(const FtSensorData& data)
+    std::int32_t Track(const FtSensorData& data, const Hints* hints)
     {
-        // A face is seen once both frames came.
-        m_tracked = data.colour && data.colourBytes > 0 && data.depth && data.depthBytes > 0;
+        // A face is seen once both frames came, at the head hinted if any.
+        m_tracked = data.colour && data.colourBytes > 0 && data.depth && data.depthBytes > 0 &&
+                    (!hints || (*hints)[1][2] > 0);
+        if (hints)
+            m_head = (*hints)[1];
         return kFtOk;
     }
     static std::array<float, 2> Project(const FtCameraConfig& camera, const std::array<float, 3>& point)
@@ -91,6 +97,7 @@ private:
     }
 
     FtCameraConfig m_video;
+    std::array<float, 3> m_head{kSimulatedHead.x, kSimulatedHead.y, kSimulatedHead.z};
     bool m_tracked = false;
 };
 

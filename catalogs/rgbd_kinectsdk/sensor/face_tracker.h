@@ -64,10 +64,12 @@ class IFaceTracker {
 public:
     virtual ~IFaceTracker() = default;
     virtual std::int32_t Initialize(const FtCameraConfig& video, const FtCameraConfig& depth) = 0;
-    // Tracking from scratch or from the last face; the result's status says
-    // whether a face is tracked.
-    virtual std::int32_t StartTracking(const FtSensorData& data) = 0;
-    virtual std::int32_t ContinueTracking(const FtSensorData& data) = 0;
+    // Tracking from scratch or from the last face, with the neck and head
+    // (metres) as hints where given; the result's status says whether a
+    // face is tracked.
+    using Hints = std::array<std::array<float, 3>, 2>;
+    virtual std::int32_t StartTracking(const FtSensorData& data, const Hints* hints) = 0;
+    virtual std::int32_t ContinueTracking(const FtSensorData& data, const Hints* hints) = 0;
     // Negative when no face is tracked.
     virtual std::int32_t Status() = 0;
     virtual void Reset() = 0;
