@@ -1,10 +1,13 @@
 #pragma once
 // KinectExtractorSDK ("RGB-D_KinectSdk"): reads one sensor through the
 // sensor layer (sensor/nui_runtime.h) and publishes its images and tracked
-// users. Colour, depth and users each have a worker thread that fills a
-// back buffer under the stream's lock, sets the stream's ready event and
-// asks for an activation; Execute swaps every ready back buffer with its
-// output and stamps it with the block clock's time.
+// users, its microphone array's audio and the faces it tracks. Colour,
+// depth, users, audio (Audio_Format not 0) and the single face (Face_Type 1)
+// each have a worker thread that fills a back buffer under its lock, sets
+// its ready event and asks for an activation; Execute swaps every ready
+// back buffer with its output and stamps it with the block clock's time.
+// Multiple faces (Face_Type 2) go into the users' K_Users on the users
+// thread.
 //
 // Parameters: Update_devices_list (trigger), Kinect_ID (combo of the
 //   sensors), Motor_angle (-27 .. 27), Sensor_Mode, DepthMap_Format,
