@@ -33,6 +33,7 @@
 #include "catalogs/base_math/scalar/fir_filter.h"
 #include "catalogs/graphs/graph_renderer.h"
 #include "catalogs/imaging/misc/rainbow_table.h"
+#include "catalogs/rgbd_common/sensor/synthetic_depth_source.h"
 #include "catalogs/rgbd_common/testing/skeleton_layouts.h"
 #include "catalogs/icubex/testing/simulated_microdig.h"
 #include "catalogs/leap/extractor/simulated_controller.h"
@@ -213,6 +214,7 @@ const WrittenExample kWrittenExamples[] = {
     {QEV_MAKE_DEPTHSENSE_DEMO, "depthsense_demo.qevx"},
     {QEV_MAKE_KINECT1_DEMO, "kinect1_demo.qevx"},
     {QEV_MAKE_KINECT2_DEMO, "kinect2_demo.qevx"},
+    {QEV_MAKE_OPENNI2_DEMO, "openni2_demo.qevx"},
 };
 
 class Gallery : public ::testing::TestWithParam<WrittenExample> {};
@@ -1672,6 +1674,94 @@ TEST(DepthSenseGallery, RunInQevConsoleTheFilesHoldTheDepthAndTheUserOfTheSimula
     EXPECT_EQ(found.items[0] + found.items[1], 1.0) << users;
     EXPECT_EQ(found.items[0], 1.0) << users;
 }
+
+// The OpenNI 2 example on the system's OpenNI with its Dummy device and the
+// simulated tracker: the file holds the Dummy device's depth centre (its
+// frames are 0 there), and the TSV file the synthetic person's head once
+// tracked: 1500 mm away, as high as the scene's head row over the simulated
+// tracker's focal length (525 pixels at 640 columns), on a column of the
+// image; frames before the tracking have no head.
+TEST(OpenNI2Gallery, RunInQevConsoleTheFilesHoldTheDummyDepthAndTheSimulatedHead)
+{
+    const TestFolder folder;
+    tqc::testing::ScopedEnv simulated("QEV_RGBD_SIMULATED", "1");
+    tqc::testing::ScopedEnv dummy("QEV_OPENNI2_EXTRA_URIS", "Dummy");
+    const std::string patch = folder / "openni2_demo.qevx";
+    std::ofstream(patch, std::ios::binary) << ReadAll(std::string(QEV_EXAMPLES) + "/openni2_demo.qevx");
+    // The Dummy device cannot mirror: the block's warnings say so, and are
+    // the log's only lines that name an error.
+    std::vector<std::string> errors = LogErrorsOfConsoleRun(patch, folder, 1.0);
+    std::erase_if(errors, [](const std::string& line) {
+        return std::regex_search(line, std::regex("Device 1 Error: setting mirroring parameter for (depth|video) "
+                                                  "stream failed: Not Implemented$"));
+    });
+    EXPECT_THAT(errors, ::testing::IsEmpty());
+
+    const std::string written = ReadAll(folder / "openni2_demo.txt");
+    const MatrixText matrix = ParsedMatrix(written);
+    ASSERT_EQ(matrix.rows, 1) << written;
+    ASSERT_EQ(matrix.columns, 1) << written;
+    ASSERT_EQ(matrix.items.size(), 1u) << written;
+    EXPECT_EQ(matrix.items[0], 0.0) << written;
+
+    constexpr int kWidth = 320, kHeight = 240;
+    const Qev::rgbd::CSyntheticDepthSource scene(kWidth, kHeight);
+    const double focal = 525.0 * kWidth / 640;
+    const double depth = Qev::rgbd::kPersonDepthMm;
+    const double headY = (kHeight / 2.0 - scene.Joints(0).front().y) * depth / focal;
+    std::istringstream text(ReadAll(folder / "openni2_demo_head.tsv"));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(text, line);)
+        lines.push_back(line);
+    ASSERT_GE(lines.size(), 12u) << "a header, the titles and a frame at least";
+    EXPECT_EQ(lines[9], "MARKER_NAMES\thead");
+    EXPECT_EQ(lines[10], "Frame\thead X\thead Y\thead Z\t");
+    int heads = 0;
+    for (std::size_t k = 11; k < lines.size(); ++k) {
+        if (lines[k].find("\t\t\t") != std::string::npos)
+            continue;  // not tracked yet
+        std::istringstream fields(lines[k]);
+        double frame = 0, x = 0, y = 0, z = 0;
+        ASSERT_TRUE(fields >> frame >> x >> y >> z) << lines[k];
+        EXPECT_LE(std::abs(x), kWidth / 2.0 * depth / focal) << lines[k];
+        EXPECT_NEAR(y, headY, 1e-3) << lines[k];
+        EXPECT_EQ(z, depth) << lines[k];
+        ++heads;
+    }
+    EXPECT_GT(heads, 0) << ReadAll(folder / "openni2_demo_head.tsv");
+}
+
+// The two Kinect examples on the simulated sensors (QEV_RGBD_SIMULATED=1):
+// each records its sensor's audio into a wave file beside the patch, 16 kHz
+// mono, whose RMS is the simulated 440 Hz tone's of amplitude 0.5 (0.5 /
+// sqrt 2, within a 16-bit step and the partial cycles at the ends).
+class KinectAudioGallery : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(KinectAudioGallery, RunInQevConsoleTheWaveFileHoldsTheArraysTone)
+{
+    const std::string name = GetParam();
+    const TestFolder folder;
+    tqc::testing::ScopedEnv simulated("QEV_RGBD_SIMULATED", "1");
+    const std::string patch = folder / (name + ".qevx");
+    std::filesystem::copy_file(std::string(QEV_EXAMPLES) + "/" + name + ".qevx", patch);
+    EXPECT_THAT(LogErrorsOfConsoleRun(patch, folder, 1.0), ::testing::IsEmpty());
+    SF_INFO info{};
+    SNDFILE* file = sf_open((folder / (name + ".wav")).c_str(), SFM_READ, &info);
+    ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+    EXPECT_EQ(info.channels, 1);
+    EXPECT_EQ(info.samplerate, 16000);
+    ASSERT_GE(info.frames, 1024) << "a block at least";
+    std::vector<double> samples(static_cast<std::size_t>(info.frames));
+    ASSERT_EQ(sf_readf_double(file, samples.data(), info.frames), info.frames);
+    sf_close(file);
+    double squares = 0;
+    for (const double sample : samples)
+        squares += sample * sample;
+    EXPECT_NEAR(std::sqrt(squares / static_cast<double>(samples.size())), 0.5 / std::sqrt(2.0), 0.01);
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, KinectAudioGallery, ::testing::Values("kinect1_demo", "kinect2_demo"),
+                         [](const auto& info) { return TestNameOf(info.param); });
 
 // The media reader example plays what the audio example recorded: the
 // audio example runs first in the same folder, then the reader's recording

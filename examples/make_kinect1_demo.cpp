@@ -12,8 +12,14 @@
 // joints' text holds its head at (0, 650, 2500) mm. Without a sensor the
 // extractor does not initialise ("KinectExtractorSDK: No Kinect device
 // detected!"). The users and the joints are read through the remote test
-// client.
-// The kernel folder must have QevBaseDatatypes, QevBaseStrings,
+// client. The microphone array's processed audio (Single Channel AEC, 1024
+// samples a block) goes into "kinect1_demo.wav" beside the patch:
+//
+//   kinect.Output_audio -> to_audio (ConvertPCMToAudio)
+//     -> recorder (WaveFileWriter: "kinect1_demo.wav", PCM16)
+//
+// under the switch the simulated array's 440 Hz tone of amplitude 0.5.
+// The kernel folder must have QevBaseDatatypes, QevBase, QevBaseStrings,
 // QevPCMAudioBuffer, QevRGB-D_Common and QevRGB-D_KinectSdk registered.
 // Usage: qev_make_kinect1_demo <kernel library> <output file>
 #include "examples/patch_builder.h"
@@ -23,6 +29,8 @@ namespace {
 using namespace Qev;
 
 constexpr std::int32_t kUserOutputs = 2;
+constexpr std::int32_t kSingleChannelAEC = 1;
+constexpr std::int32_t kWave16 = 1;
 
 counted_ref<IPatch> BuildKinect1Demo(examples::PatchBuilder& b)
 {
@@ -34,6 +42,14 @@ counted_ref<IPatch> BuildKinect1Demo(examples::PatchBuilder& b)
     IBlock* joints = b.Add(p, "base", "format_generic_as_string", "joints");
     b.Link(p, kinect, "Output_users", users, "InputData");
     b.Link(p, users, "User3DCoordinates_1", joints, "input");
+
+    b.SetInt(p, kinect, "Audio_Format", kSingleChannelAEC);
+    IBlock* toAudio = b.Add(p, "base", "convert_from_pcm", "to_audio");
+    b.Link(p, kinect, "Output_audio", toAudio, "input_sound_buffer");
+    IBlock* recorder = b.Add(p, "base", "audiosave", "recorder");
+    b.SetString(p, recorder, "file", "kinect1_demo.wav");
+    b.SetInt(p, recorder, "format", kWave16);
+    b.Link(p, toAudio, "output_pcm_buffer", recorder, "input_audio_stream");
     return patch;
 }
 

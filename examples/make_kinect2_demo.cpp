@@ -12,8 +12,13 @@
 // joints' text holds its 21 tracked joints (the finger tips and thumbs are
 // inferred), the head at (0, 650, 2500) mm. Without a sensor the extractor
 // does not initialise ("Error initializing Kinect"). The users and the joints are read through the remote test
-// client.
-// The kernel folder must have QevBaseDatatypes, QevBaseStrings,
+// client. The beam audio (OptiBeam, 640 samples a buffer) goes into
+// "kinect2_demo.wav" beside the patch:
+//
+//   kinect.Output_audio -> recorder (WaveFileWriter: "kinect2_demo.wav", PCM16)
+//
+// under the switch the simulated sensor's 440 Hz tone of amplitude 0.5.
+// The kernel folder must have QevBaseDatatypes, QevBase, QevBaseStrings,
 // QevRGB-D_Common and QevRGB-D_KinectSdkV2 registered.
 // Usage: qev_make_kinect2_demo <kernel library> <output file>
 #include "examples/patch_builder.h"
@@ -23,6 +28,8 @@ namespace {
 using namespace Qev;
 
 constexpr std::int32_t kUserOutputs = 2;
+constexpr std::int32_t kOptiBeam = 1;
+constexpr std::int32_t kWave16 = 1;
 
 counted_ref<IPatch> BuildKinect2Demo(examples::PatchBuilder& b)
 {
@@ -34,6 +41,12 @@ counted_ref<IPatch> BuildKinect2Demo(examples::PatchBuilder& b)
     IBlock* joints = b.Add(p, "base", "format_generic_as_string", "joints");
     b.Link(p, kinect, "Output_users", users, "InputData");
     b.Link(p, users, "User3DCoordinates_1", joints, "input");
+
+    b.SetInt(p, kinect, "Audio_Format", kOptiBeam);
+    IBlock* recorder = b.Add(p, "base", "audiosave", "recorder");
+    b.SetString(p, recorder, "file", "kinect2_demo.wav");
+    b.SetInt(p, recorder, "format", kWave16);
+    b.Link(p, kinect, "Output_audio", recorder, "input_audio_stream");
     return patch;
 }
 

@@ -70,4 +70,24 @@ void FillLabelMask(const std::uint8_t* labels, std::int32_t step, std::int32_t x
     }
 }
 
+std::int32_t FillUserMask(const std::uint16_t* map, std::int32_t stepBytes, std::int32_t x, std::int32_t y,
+                          std::int32_t w, std::int32_t h, std::uint16_t id, std::uint8_t* mask, std::int32_t maskStep)
+{
+    std::int32_t count = 0;
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(map);
+    for (std::int32_t row = 0; row < h; ++row) {
+        const auto* __restrict in =
+            reinterpret_cast<const std::uint16_t*>(bytes + static_cast<std::ptrdiff_t>(stepBytes) * (y + row)) + x;
+        std::uint8_t* __restrict out = mask + static_cast<std::ptrdiff_t>(maskStep) * row;
+        std::int32_t found = 0;
+        for (std::int32_t column = 0; column < w; ++column) {
+            const bool same = in[column] == id;
+            out[column] = same ? 255 : 0;
+            found += same;
+        }
+        count += found;
+    }
+    return count;
+}
+
 }  // namespace Qev::rgbd

@@ -1,7 +1,8 @@
 #pragma once
 // The users' silhouettes in a label image of bytes (a player or body index
 // per pixel): for the labels first .. first + count - 1, each one's pixel
-// count and bounds, and the mask of one label within its bounds.
+// count and bounds, and the mask of one label within its bounds; and the
+// mask of one user in a map of 16-bit user ids.
 #include <cstdint>
 #include <vector>
 
@@ -22,5 +23,10 @@ std::vector<LabelBounds> FindLabelBounds(const std::uint8_t* labels, std::int32_
 // is `label`, 0 elsewhere.
 void FillLabelMask(const std::uint8_t* labels, std::int32_t step, std::int32_t x, std::int32_t y, std::int32_t w,
                    std::int32_t h, std::uint8_t label, std::uint8_t* mask, std::int32_t maskStep);
+
+// The same over a map of 16-bit user ids (rows `stepBytes` bytes apart),
+// whole ids compared; the number of pixels of `id` in the rectangle.
+std::int32_t FillUserMask(const std::uint16_t* map, std::int32_t stepBytes, std::int32_t x, std::int32_t y,
+                          std::int32_t w, std::int32_t h, std::uint16_t id, std::uint8_t* mask, std::int32_t maskStep);
 
 }  // namespace Qev::rgbd

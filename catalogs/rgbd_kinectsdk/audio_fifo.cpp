@@ -68,4 +68,15 @@ void FloatToPcm16(const float* samples, std::int32_t count, std::int16_t* out)
     }
 }
 
+std::int32_t AudioSystemMode(std::int32_t audioFormat)
+{
+    switch (audioFormat) {
+    case 1: return 0;  // Single Channel AEC
+    case 2: return 2;  // OptiBeam Only
+    case 3: return 4;  // OptiBeam Array And AEC
+    case 4: return 5;  // Single Channel NSAGC
+    default: return -1;
+    }
+}
+
 }  // namespace Qev::kinect

@@ -36,6 +36,18 @@ private:
     std::int32_t m_fill = 0;
 };
 
+// The audio source's system mode (its echo canceller and beam former) for
+// an "Audio_Format" of 1 to 4: 0, 2, 4, 5; -1 for any other. The source
+// takes it as a 4-byte int under the property below.
+std::int32_t AudioSystemMode(std::int32_t audioFormat);
+inline constexpr const char* kAudioSystemModeKey = "{6F52C567-0360-4BD2-9617-CCBF1421C939}";
+inline constexpr std::int32_t kAudioSystemModeId = 2;
+
+// The raw capture endpoint opens in shared mode without persistence
+// (stream flags 0x80000) with a buffer of 30 ms (300000 units of 100 ns).
+inline constexpr std::uint32_t kCaptureStreamFlags = 0x80000;
+inline constexpr std::int64_t kCaptureBufferDuration = 300000;
+
 // 32-bit float samples (-1 .. 1) into 16-bit ones, rounded, held within
 // -32768 .. 32767 (NaN gives 0).
 void FloatToPcm16(const float* samples, std::int32_t count, std::int16_t* out);

@@ -1,7 +1,10 @@
 #include "catalogs/rgbd_kinectsdk/kinect_extractor_sdk.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <numbers>
 #include <exception>
 #include <utility>
 
@@ -10,7 +13,9 @@
 #include "catalogs/rgbd_kinectsdk/depth_split.h"
 #include "catalogs/rgbd_kinectsdk/joint_labels.h"
 #include "catalogs/rgbd_kinectsdk/skeleton_smoothing.h"
+#include "qev/IAudioBuffer.h"
 #include "qev/IImageInitInfo.h"
+#include "qev/IShapes2D.h"
 #include "qev/IInitInfos.h"
 #include "qev/IKernelEventDispatcher.h"
 
@@ -42,6 +47,10 @@ constexpr const char* kFaceUnits = "Face_Animation_Units";
 
 // The only combo a stored signature is checked against by its item count.
 constexpr std::int32_t kAudioFormatItems = 6;
+constexpr std::int32_t kRawAudioFormat = 5;
+constexpr std::int32_t kAudioOffBufferSize = 1024;
+constexpr auto kAudioPassPeriod = std::chrono::milliseconds(15);
+constexpr TIME kTimeUnitsPerSecond = 10000000;
 constexpr std::int32_t kPositionOnlyLabelDivisorX = 320;
 constexpr std::int32_t kPositionOnlyLabelDivisorY = 240;
 constexpr float kMillimetresPerMetre = 1000.0f;
@@ -325,6 +334,27 @@ void CKinectExtractorSDK::OnChangedParameter(const std::string& id)
 
 void CKinectExtractorSDK::Reset()
 {
+    if (m_sensor && m_audio) {
+        if (m_audioFormatValue == kRawAudioFormat)
+            m_sensor->CaptureClose();
+        else
+            m_sensor->AudioClose();
+    }
+    m_face = false;
+    m_faceTrackers.clear();
+    m_faceTracked = false;
+    m_face2DOutput = m_face3DOutput = m_faceUnitsOutput = nullptr;
+    m_face2DBack = m_face3DBack = m_faceUnitsBack = counted<ILabelledSet>();
+    m_unit = counted<IDouble>();
+    m_faceRect = counted<IDatatype>();
+    m_faceReady.Reset();
+    m_audio = false;
+    m_audioOutput = nullptr;
+    m_beamOutput = nullptr;
+    m_audioBack = counted<IPCMAudioBuffer>();
+    m_beamBack = counted<IDouble>();
+    m_fifo.reset();
+    m_audioReady.Reset();
     m_sensor.reset();
     m_initialised = false;
     m_skeleton = m_blob = false;
@@ -457,6 +487,8 @@ bool CKinectExtractorSDK::OnInit()
         }
         InitImages();
         InitUsers();
+        InitFaces();
+        InitAudio();
         m_smoothing = m_smoothQuantity->GetValue();
         m_sensor->CameraElevationSetAngle(m_motorAngle->GetValue());
         m_initialised = true;
@@ -497,8 +529,432 @@ bool CKinectExtractorSDK::OnStart()
         }
         if (m_skeleton || m_blob)
             m_usersThread = std::thread([this] { UsersThread(); });
+        if (m_face && m_faceTypeValue == 1) {
+            {
+                std::lock_guard lock(m_faceFramesLock);
+                m_faceStopping = false;
+                m_faceColourNew = m_faceDepthNew = false;
+            }
+            m_faceThread = std::thread([this] { FaceThread(); });
+        }
+        if (m_audio) {
+            if (m_audioFormatValue == kRawAudioFormat && m_sensor->CaptureStart() != kNuiOk)
+                NotifyError("Kinect %d: Unable to start audio capture client: %x.\n", SensorNumber(),
+                            static_cast<unsigned>(kNuiFail));
+            {
+                std::lock_guard lock(m_audioStopLock);
+                m_audioStopping = false;
+            }
+            m_audioThread = std::thread([this] { AudioThread(); });
+        }
         return true;
     });
+}
+
+void CKinectExtractorSDK::InitFaces()
+{
+    m_faceTypeValue = m_faceType->GetValue();
+    m_face = m_faceTypeValue != 0;
+    m_faceTracked = false;
+    const std::int32_t sensor = SensorNumber();
+    if (m_faceTypeValue == 1) {
+        m_face2DOutput = GetOutputDatatype<ILabelledSet>(kFace2D);
+        m_face3DOutput = GetOutputDatatype<ILabelledSet>(kFace3D);
+        m_faceUnitsOutput = GetOutputDatatype<ILabelledSet>(kFaceUnits);
+        m_face2DBack = NewDatatype<ILabelledSet>("base", "geometric_labelled_set_2d_double");
+        m_face3DBack = NewDatatype<ILabelledSet>("base", "base_geometric_labelled_set_3d_double");
+        m_faceUnitsBack = NewDatatype<ILabelledSet>("kernel", "labeled_set");
+        counted<ILabelledSetInitInfo> units = NewInitInfo<ILabelledSetInitInfo>("kernel", "labeled_set");
+        units->SetCatalogID("kernel");
+        units->SetClassID("double");
+        m_faceUnitsOutput->Init(units.get());
+        m_faceUnitsBack->Init(units.get());
+    }
+    if (m_faceTypeValue == 2 && !m_skeleton) {
+        NotifyError("Kinect %d: Error Initializing face tracker, multiple face tracking requires the skeleton "
+                    "tracking to be enabled\n",
+                    sensor);
+        m_face = false;
+    }
+    if (m_face && m_imageFormat->GetValue() == 2) {
+        NotifyError("Kinect %d: Error Initializing face tracker, Face tracking requires the rgb stream\n", sensor);
+        m_face = false;
+    }
+    if (m_face && !m_depth.format.enabled) {
+        NotifyError("Kinect %d: Error Initializing face tracker, Face tracking requires the depth Map\n", sensor);
+        m_face = false;
+    }
+    if (m_face && !InitFaceTracker()) {
+        m_face = false;
+        m_faceTrackers.clear();
+    }
+    if (m_face) {
+        m_unit = NewDatatype<IDouble>("kernel", "double");
+        m_faceRect = NewDatatype<IDatatype>("base", "rectangle_2d_double");
+        m_point2D = m_point2D ? m_point2D : NewDatatype<IPoint2DDouble>("base", "point_2d_double");
+        m_point3D = m_point3D ? m_point3D : NewDatatype<IGeometricPoint3DDouble>("base", "base_geometric_point_3d_double");
+    }
+}
+
+bool CKinectExtractorSDK::InitFaceTracker()
+{
+    const std::int32_t sensor = SensorNumber();
+    if (m_faceTypeValue == 2 && m_depthFormat->GetValue() == 3) {
+        NotifyError("Kinect %d: Error initializing face tracker: to use multiple face tracking the depthmap has to "
+                    "include users blobs (esr 320X240 or 80X60)\n",
+                    sensor);
+        return false;
+    }
+    const std::int32_t count = m_faceTypeValue == 1 ? 1 : kSlotCount;
+    m_faceTrackers.clear();
+    for (std::int32_t i = 0; i < count; ++i) {
+        m_faceTrackers.push_back(CreateFaceTracker());
+        if (!m_faceTrackers.back()) {
+            NotifyError("Kinect %d: Error creating face tracker\n", sensor);
+            return false;
+        }
+    }
+    m_videoConfig = VideoCameraConfig(m_imageFormat->GetValue());
+    if (m_videoConfig.width == 0) {
+        NotifyError("Kinect %d: Error initializing face tracker: color image is needed for face tracking\n", sensor);
+        return false;
+    }
+    const FtCameraConfig depth = DepthCameraConfig(m_depthFormat->GetValue());
+    if (depth.width == 0) {
+        NotifyError("Kinect %d: Error initializing face tracker: depth map is needed for face tracking\n", sensor);
+        return false;
+    }
+    for (auto& tracker : m_faceTrackers) {
+        if (const std::int32_t status = tracker->Initialize(m_videoConfig, depth); status < 0) {
+            NotifyError("Kinect %d: Error initializing face tracker\n", sensor);
+            NotifyError("%s", FaceTrackerInitErrorText(sensor, static_cast<std::uint32_t>(status)).c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+void CKinectExtractorSDK::CopyForFaces(bool colour, const std::uint8_t* pixels, std::size_t bytes)
+{
+    {
+        std::lock_guard lock(m_faceFramesLock);
+        (colour ? m_faceColour : m_faceDepth).assign(pixels, pixels + bytes);
+        (colour ? m_faceColourNew : m_faceDepthNew) = true;
+    }
+    m_faceWake.notify_all();
+}
+
+void CKinectExtractorSDK::FaceThread()
+{
+    std::unique_lock wait(m_faceFramesLock);
+    for (;;) {
+        // Both frames, or Stop (noticed at once: the wait is told).
+        m_faceWake.wait_for(wait, std::chrono::milliseconds(1000),
+                            [this] { return m_faceStopping || (m_faceColourNew && m_faceDepthNew); });
+        if (m_faceStopping)
+            return;
+        if (!(m_faceColourNew && m_faceDepthNew))
+            continue;
+        m_faceColourNew = m_faceDepthNew = false;
+        wait.unlock();
+        bool published = false;
+        try {
+            published = FaceStep();
+        } catch (const IException& e) {
+            NotifyError("%s", e.GetDescription());
+        } catch (const std::exception& e) {
+            NotifyError("%s", e.what());
+        }
+        if (published) {
+            m_faceReady.Set();
+            RequestActivation();
+        }
+        wait.lock();
+    }
+}
+
+bool CKinectExtractorSDK::FaceStep()
+{
+    std::vector<std::uint8_t> colour, depth;
+    {
+        std::lock_guard lock(m_faceFramesLock);
+        colour = m_faceColour;
+        depth = m_faceDepth;
+    }
+    const FtSensorData data{colour.data(), colour.size(), depth.data(), depth.size()};
+    IFaceTracker& tracker = *m_faceTrackers.front();
+    if (m_faceTracked) {
+        if (tracker.ContinueTracking(data, nullptr) < 0 || tracker.Status() < 0) {
+            NotifyDebug("Face lost\n");
+            m_faceTracked = false;
+        }
+    } else if (tracker.StartTracking(data, nullptr) >= 0 && tracker.Status() >= 0) {
+        NotifyDebug("New face detected\n");
+        m_faceTracked = true;
+    }
+    if (tracker.Status() < 0) {
+        m_faceTracked = false;
+        tracker.Reset();
+        return false;
+    }
+    std::lock_guard lock(m_faceOutputLock);
+    for (ILabelledSet* set : {m_face2DBack.get(), m_face3DBack.get(), m_faceUnitsBack.get()})
+        set->Clear();
+    if (!WriteFace(tracker, *m_face2DBack, *m_face3DBack, *m_faceUnitsBack, 0)) {
+        m_faceTracked = false;
+        return false;
+    }
+    return m_face2DBack->GetCount() + m_face3DBack->GetCount() + m_faceUnitsBack->GetCount() > 0;
+}
+
+void CKinectExtractorSDK::MultipleFacesStep()
+{
+    std::vector<std::uint8_t> colour, depth;
+    {
+        std::lock_guard lock(m_faceFramesLock);
+        colour = m_faceColour;
+        depth = m_faceDepth;
+    }
+    const FtSensorData data{colour.data(), colour.size(), depth.data(), depth.size()};
+    constexpr std::size_t kNeck = 2, kHead = 3;  // shoulder_center, head
+    for (std::int32_t s = 1; s < kSlotCount; ++s) {
+        Slot& slot = m_slots[static_cast<std::size_t>(s)];
+        if (!slot.skeletonTracked && !slot.faceTracked)
+            continue;
+        IFaceTracker& tracker = *m_faceTrackers[static_cast<std::size_t>(s)];
+        const NuiSkeleton& skeleton = m_skeletonFrame.skeletons[static_cast<std::size_t>(s) - 1];
+        const IFaceTracker::Hints hints = {
+            std::array<float, 3>{skeleton.joints[kNeck].x, skeleton.joints[kNeck].y, skeleton.joints[kNeck].z},
+            std::array<float, 3>{skeleton.joints[kHead].x, skeleton.joints[kHead].y, skeleton.joints[kHead].z}};
+        const IFaceTracker::Hints* hinted = slot.skeletonTracked ? &hints : nullptr;
+        const std::int32_t result =
+            slot.faceTracked ? tracker.ContinueTracking(data, hinted) : tracker.StartTracking(data, hinted);
+        if (result < 0 || tracker.Status() < 0) {
+            if (tracker.Status() < 0)
+                tracker.Reset();
+            slot.faceTracked = false;
+            continue;
+        }
+        slot.faceTracked = true;
+        IK_User& user = *slot.user;
+        for (ILabelledSet* set : {user.GetFace2D(), user.GetFace3D(), user.GetAnimationUnits()})
+            if (set)
+                set->Clear();
+        if (!user.GetFace2D() || !user.GetFace3D() || !user.GetAnimationUnits() ||
+            !WriteFace(tracker, *user.GetFace2D(), *user.GetFace3D(), *user.GetAnimationUnits(), s))
+            slot.faceTracked = false;
+    }
+}
+
+bool CKinectExtractorSDK::WriteFace(IFaceTracker& tracker, ILabelledSet& face2D, ILabelledSet& face3D,
+                                    ILabelledSet& units, std::int32_t slot)
+{
+    const std::int32_t sensor = SensorNumber();
+    // The texts naming the user where a user's face failed.
+    const auto failed = [&](const char* single, const char* user) {
+        if (slot == 0 || !user)
+            NotifyError(single, sensor);
+        else
+            NotifyError(user, sensor, slot);
+        return false;
+    };
+    FtPose pose;
+    if (tracker.Get3DPose(&pose) < 0)
+        return failed("Kinect %d: Error: failed to get face 3D position",
+                      "Kinect %d: Error: failed to get user %d face 3D position");
+    I3DRotate& rotation = *interface_cast<I3DRotate>(m_point3D.get());
+    m_point3D->SetPoint(pose.translation[0] * 1000.0, pose.translation[1] * 1000.0, pose.translation[2] * 1000.0);
+    rotation.SetAngleX(pose.rotation[0]);
+    rotation.SetAngleY(pose.rotation[1]);
+    rotation.SetAngleZ(pose.rotation[2]);
+    counted<ILabelledSet::iterator_type>(face3D.AddItem("face_position", m_point3D.get()));
+    FtRect rect;
+    if (tracker.GetFaceRect(&rect) < 0)
+        return failed("Kinect %d: Error: failed to get face bounding rectangle", nullptr);
+    const double width = m_videoConfig.width, height = m_videoConfig.height;
+    dynamic_cast<IRectangle2DDouble&>(*m_faceRect.get())
+        .SetCorners(rect.left / width, rect.top / height, rect.right / width, rect.bottom / height);
+    counted<ILabelledSet::iterator_type>(face2D.AddItem("face_rect", m_faceRect.get()));
+    std::vector<float> coefficients;
+    if (tracker.GetAUCoefficients(&coefficients) < 0)
+        return failed("Kinect %d: Error: failed to get face animation units",
+                      "Kinect %d: Error: failed to get user %d face animation units");
+    for (std::size_t i = 0; i < coefficients.size() && i < kAnimationUnitLabels.size(); ++i) {
+        m_unit->SetValue(coefficients[i]);
+        counted<ILabelledSet::iterator_type>(units.AddItem(kAnimationUnitLabels[i], m_unit.get()));
+    }
+    std::vector<float> shape;
+    if (tracker.GetShapeUnits(&shape) < 0)
+        return failed("Kinect %d: Error: failed to get face shape units", nullptr);
+    std::vector<std::array<float, 3>> vertices;
+    if (tracker.Get3DShape(pose, &vertices) < 0)
+        return failed("Kinect %d: Error: failed to get face 3D model",
+                      "Kinect %d: Error: failed to get user %d face 3D model");
+    rotation.SetAngleX(0);
+    rotation.SetAngleY(0);
+    rotation.SetAngleZ(0);
+    for (std::size_t i = 0; i < vertices.size(); ++i) {
+        m_point3D->SetPoint(vertices[i][0] * 1000.0, vertices[i][1] * 1000.0, vertices[i][2] * 1000.0);
+        counted<ILabelledSet::iterator_type>(face3D.AddItem(("Point_" + std::to_string(i)).c_str(), m_point3D.get()));
+    }
+    std::vector<std::array<float, 2>> projected;
+    if (tracker.GetProjectedShape(m_videoConfig, pose, &projected) < 0)
+        return failed("Kinect %d: Error: failed to get face 2D model",
+                      "Kinect %d: Error: failed to get user %d face 2D model");
+    for (std::size_t i = 0; i < projected.size(); ++i) {
+        m_point2D->SetPoint(projected[i][0] / width, projected[i][1] / height);
+        counted<ILabelledSet::iterator_type>(face2D.AddItem(("Point_" + std::to_string(i)).c_str(), m_point2D.get()));
+    }
+    return true;
+}
+
+void CKinectExtractorSDK::StopFaces()
+{
+    {
+        std::lock_guard lock(m_faceFramesLock);
+        m_faceStopping = true;
+    }
+    m_faceWake.notify_all();
+    if (m_faceThread.joinable())
+        m_faceThread.join();
+}
+
+void CKinectExtractorSDK::InitAudio()
+{
+    m_audioOutput = GetOutputDatatype<IPCMAudioBuffer>(kOutputAudio);
+    m_beamOutput = GetOutputDatatype<IDouble>(kOutputBeamAngle);
+    m_audioBack = NewDatatype<IPCMAudioBuffer>("base", "pcm_audio_buffer");
+    m_beamBack = NewDatatype<IDouble>("kernel", "double");
+    m_audioFormatValue = m_audioFormat->GetValue();
+    m_audio = m_audioFormatValue != 0;
+    if (m_audio) {
+        const std::int32_t status = m_audioFormatValue == kRawAudioFormat
+                                        ? m_sensor->CaptureOpen(&m_mixFormat)
+                                        : m_sensor->AudioOpen(AudioSystemMode(m_audioFormatValue));
+        // A raw capture is taken as 32-bit float or 16-bit integer samples.
+        const bool rawUsable = m_mixFormat.channels > 0 && m_mixFormat.sampleRate > 0 &&
+                               (m_mixFormat.floatSamples ? m_mixFormat.bitsPerSample == 32
+                                                         : m_mixFormat.bitsPerSample == 16);
+        if (status != kNuiOk || (m_audioFormatValue == kRawAudioFormat && !rawUsable)) {
+            NotifyError("Kinect %d: Error Initializing Audio device\n", SensorNumber());
+            m_audio = false;
+        }
+    }
+    const bool raw = m_audio && m_audioFormatValue == kRawAudioFormat;
+    const std::int32_t bufferSize = m_audioFormatValue != 0 && m_audioBufferSize ? m_audioBufferSize->GetValue()
+                                                                                 : kAudioOffBufferSize;
+    const std::int32_t rate = raw ? m_mixFormat.sampleRate : kNuiAudioRate;
+    const std::int32_t channels = raw ? m_mixFormat.channels : 1;
+    counted<IPCMAudioBufferInitInfo> info = NewInitInfo<IPCMAudioBufferInitInfo>("base", "pcm_audio_buffer");
+    info->SetSampleRate(rate);
+    info->SetNumberOfSamples(bufferSize);
+    info->SetChannels(static_cast<std::uint16_t>(channels));
+    info->SetSampleFormat(PCM_FORMAT_16S);
+    m_audioOutput->Init(info.get());
+    m_audioBack->Init(info.get());
+    m_audioDuration = rate > 0 ? static_cast<TIME>(bufferSize) * kTimeUnitsPerSecond / rate
+                               : std::numeric_limits<TIME>::max();
+    if (m_audio) {
+        const AudioSizes sizes = AudioFifoSizes(bufferSize, channels, m_audioBuffersNumber->GetValue());
+        m_fifo.emplace(sizes.blockBytes, sizes.fifoBytes);
+        m_audioBlockBytes = sizes.blockBytes;
+        m_audioReady.Reset();
+    }
+}
+
+void CKinectExtractorSDK::AudioThread()
+{
+    std::unique_lock wait(m_audioStopLock);
+    while (!m_audioWake.wait_for(wait, kAudioPassPeriod, [this] { return m_audioStopping; })) {
+        wait.unlock();
+        bool published = false;
+        try {
+            published = m_audioFormatValue == kRawAudioFormat ? CapturePass() : AudioPass();
+        } catch (const IException& e) {
+            NotifyError("%s", e.GetDescription());
+        } catch (const std::exception& e) {
+            NotifyError("%s", e.what());
+        }
+        if (published) {
+            m_audioReady.Set();
+            RequestActivation();
+        }
+        wait.lock();
+    }
+}
+
+bool CKinectExtractorSDK::PushAudio(const std::uint8_t* bytes, std::int32_t length)
+{
+    bool delivered = false;
+    auto* samples = static_cast<std::uint8_t*>(m_audioBack->GetBuffer());
+    m_fifo->Push(
+        bytes, length,
+        [&](const std::uint8_t* block) {
+            std::memcpy(samples, block, static_cast<std::size_t>(m_audioBlockBytes));
+            delivered = true;
+        },
+        [&](std::int32_t lost) { NotifyWarning("Kinect %d: Audio Data Loss %d\n", SensorNumber(), lost); });
+    if (delivered)
+        m_audioBack->SetDuration(m_audioDuration);
+    return delivered;
+}
+
+bool CKinectExtractorSDK::AudioPass()
+{
+    std::lock_guard lock(m_audioLock);
+    m_mediaBuffer.SetLength(0);
+    const std::int32_t status = m_sensor->AudioRead(m_mediaBuffer);
+    if (status < 0) {
+        NotifyError("Kinect %d: Failed to process audio output.\n", SensorNumber());
+        return false;
+    }
+    std::uint8_t* bytes = nullptr;
+    std::uint32_t length = 0;
+    m_mediaBuffer.GetBufferAndLength(&bytes, &length);
+    if (status == kNuiNoData || length == 0)
+        return false;
+    const bool delivered = PushAudio(bytes, static_cast<std::int32_t>(length));
+    double angle = 0, confidence = 0;
+    m_sensor->AudioBeam(&angle, &confidence);
+    m_beamBack->SetValue(static_cast<float>(angle * 180.0 / std::numbers::pi));
+    m_beamBack->SetReliability(confidence);
+    return delivered;
+}
+
+bool CKinectExtractorSDK::CapturePass()
+{
+    std::lock_guard lock(m_audioLock);
+    std::int32_t frames = 0;
+    const std::int32_t status = m_sensor->CaptureRead(m_audioBytes, &frames);
+    if (status < 0 || status == kNuiNoData || frames <= 0)
+        return false;
+    // The samples the output declares, 16-bit: a float mix format is
+    // converted (its bytes copied as they come would be read as other
+    // samples, and as half as many frames).
+    const std::size_t samples = static_cast<std::size_t>(frames) * m_mixFormat.channels;
+    const std::uint8_t* bytes = m_audioBytes.data();
+    if (m_mixFormat.floatSamples) {
+        if (m_audioBytes.size() < samples * sizeof(float))
+            return false;
+        m_converted.resize(samples);
+        FloatToPcm16(reinterpret_cast<const float*>(m_audioBytes.data()), static_cast<std::int32_t>(samples),
+                     m_converted.data());
+        bytes = reinterpret_cast<const std::uint8_t*>(m_converted.data());
+    } else if (m_audioBytes.size() < samples * 2) {
+        return false;
+    }
+    return PushAudio(bytes, static_cast<std::int32_t>(samples * 2));
+}
+
+void CKinectExtractorSDK::StopAudio()
+{
+    {
+        std::lock_guard lock(m_audioStopLock);
+        m_audioStopping = true;
+    }
+    m_audioWake.notify_all();
+    if (m_audioThread.joinable())
+        m_audioThread.join();
 }
 
 void CKinectExtractorSDK::ColorThread()
@@ -519,6 +975,9 @@ void CKinectExtractorSDK::ColorThread()
                 std::memcpy(out + static_cast<std::ptrdiff_t>(step) * y,
                             frame.pixels + static_cast<std::ptrdiff_t>(rowBytes) * y, static_cast<std::size_t>(rowBytes));
         }
+        if (m_face && frame.pitch != 0 && frame.pixels)
+            CopyForFaces(true, frame.pixels,
+                         static_cast<std::size_t>(frame.pitch) * std::min(frame.height, stream.format.height));
         if (m_sensor->ImageStreamReleaseFrame(stream.handle, &frame) != kNuiOk)
             NotifyError("Error releasing color frame\n");
         stream.ready.Set();
@@ -562,6 +1021,8 @@ void CKinectExtractorSDK::DepthThread()
                 }
             }
         }
+        if (m_face && frame.pitch != 0 && frame.pixels && frame.width == width && frame.height >= height)
+            CopyForFaces(false, frame.pixels, static_cast<std::size_t>(rowBytes) * height);
         if (m_sensor->ImageStreamReleaseFrame(stream.handle, &frame) != kNuiOk)
             NotifyError("Error releasing depth frame\n");
         stream.ready.Set();
@@ -579,6 +1040,8 @@ void CKinectExtractorSDK::UsersThread()
             ReadSkeletons();
             if (m_blob)
                 ExtractBlobs();
+            if (m_face && m_faceTypeValue == 2)
+                MultipleFacesStep();
         } else {
             continue;
         }
@@ -710,6 +1173,30 @@ bool CKinectExtractorSDK::OnExecute()
             }
             stream->output->SetCreationTime(now);
         }
+        if (m_face && m_faceTypeValue == 1 && m_face2DOutput && m_faceReady.TryTake()) {
+            {
+                std::lock_guard lock(m_faceOutputLock);
+                m_face2DOutput->Swap(m_face2DBack.get());
+                m_face3DOutput->Swap(m_face3DBack.get());
+                m_faceUnitsOutput->Swap(m_faceUnitsBack.get());
+            }
+            for (ILabelledSet* output : {m_face2DOutput, m_face3DOutput, m_faceUnitsOutput})
+                output->SetCreationTime(now);
+        }
+        if (m_audio && m_audioOutput && m_audioReady.TryTake()) {
+            {
+                std::lock_guard lock(m_audioLock);
+                m_audioOutput->Swap(m_audioBack.get());
+                m_audioOutput->SetDuration(m_audioDuration);
+                if (m_audioFormatValue != kRawAudioFormat) {
+                    m_beamOutput->SetValue(m_beamBack->GetValue());
+                    m_beamOutput->SetReliability(m_beamBack->GetReliability());
+                }
+            }
+            m_audioOutput->SetCreationTime(now);
+            if (m_audioFormatValue != kRawAudioFormat)
+                m_beamOutput->SetCreationTime(now);
+        }
         if ((m_skeleton || m_blob) && m_users && m_usersReady.TryTake()) {
             {
                 std::lock_guard lock(m_usersLock);
@@ -733,12 +1220,16 @@ void CKinectExtractorSDK::StopThreads()
     m_usersStop.Set();
     if (m_usersThread.joinable())
         m_usersThread.join();
+    StopAudio();
+    StopFaces();
 }
 
 void CKinectExtractorSDK::OnStop()
 {
     try {
         StopThreads();
+        if (m_sensor && m_audio && m_audioFormatValue == kRawAudioFormat)
+            m_sensor->CaptureStop();
         if (m_sensor)
             m_sensor->Shutdown();
     } catch (const IException&) {

@@ -1,10 +1,13 @@
 #pragma once
 // KinectExtractorSDK ("RGB-D_KinectSdk"): reads one sensor through the
 // sensor layer (sensor/nui_runtime.h) and publishes its images and tracked
-// users. Colour, depth and users each have a worker thread that fills a
-// back buffer under the stream's lock, sets the stream's ready event and
-// asks for an activation; Execute swaps every ready back buffer with its
-// output and stamps it with the block clock's time.
+// users, its microphone array's audio and the faces it tracks. Colour,
+// depth, users, audio (Audio_Format not 0) and the single face (Face_Type 1)
+// each have a worker thread that fills a back buffer under its lock, sets
+// its ready event and asks for an activation; Execute swaps every ready
+// back buffer with its output and stamps it with the block clock's time.
+// Multiple faces (Face_Type 2) go into the users' K_Users on the users
+// thread.
 //
 // Parameters: Update_devices_list (trigger), Kinect_ID (combo of the
 //   sensors), Motor_angle (-27 .. 27), Sensor_Mode, DepthMap_Format,
@@ -17,6 +20,7 @@
 //   Audio_beam_angle, and while Face_Type is 1 Face_2D_Coords,
 //   Face_3D_Coords, Face_Animation_Units.
 #include <array>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -26,12 +30,15 @@
 #include <vector>
 
 #include "catalogs/rgbd_common/datatypes/k_user_interfaces.h"
+#include "catalogs/rgbd_kinectsdk/audio_fifo.h"
+#include "catalogs/rgbd_kinectsdk/sensor/face_tracker.h"
 #include "catalogs/rgbd_kinectsdk/sensor/nui_runtime.h"
 #include "catalogs/rgbd_common/wait_event.h"
 #include "catalogs/rgbd_kinectsdk/stream_formats.h"
 #include "catalogs/rgbd_common/user_numbering.h"
 #include "qev/IGeometric3D.h"
 #include "qev/IImage.h"
+#include "qev/IPCMAudioBuffer.h"
 #include "qev/ILabelledSet.h"
 #include "qev/IPoint2DDouble.h"
 #include "qev/IScalarDatatypes.h"
@@ -105,6 +112,37 @@ private:
     void InitUsers();
     void StopThreads();
 
+    // The audio part of Init: the source or the capture endpoint, the
+    // outputs' format, the FIFO; without a source the block runs on
+    // without audio.
+    void InitAudio();
+    // The faces part of Init; without a tracker the block runs on without
+    // faces.
+    void InitFaces();
+    bool InitFaceTracker();
+    void FaceThread();
+    // One step of the single face; true when new face data went to the
+    // back buffers.
+    bool FaceStep();
+    // The faces of the skeleton-tracked users into their K_Users (users
+    // thread).
+    void MultipleFacesStep();
+    // The tracker's face into the three sets; false after the failure's
+    // Error (`slot` 0 for the single face, else the user's slot).
+    bool WriteFace(IFaceTracker& tracker, ILabelledSet& face2D, ILabelledSet& face3D, ILabelledSet& units,
+                   std::int32_t slot);
+    // A colour or depth frame copied for the tracker (single face: it is
+    // told).
+    void CopyForFaces(bool colour, const std::uint8_t* pixels, std::size_t bytes);
+    void StopFaces();
+    void AudioThread();
+    // One pass of the processed audio or of the raw capture; true when a
+    // block went to the back buffer.
+    bool AudioPass();
+    bool CapturePass();
+    bool PushAudio(const std::uint8_t* bytes, std::int32_t length);
+    void StopAudio();
+
     void ColorThread();
     void DepthThread();
     void UsersThread();
@@ -159,6 +197,54 @@ private:
     counted<IPoint2DDouble> m_point2D;
     counted<IGeometricPoint3DDouble> m_point3D;
     NuiSkeletonFrame m_skeletonFrame;
+
+    // Faces (single face): the tracker from Init to Done, its thread from
+    // Start to Stop; the frames' copies under their own lock.
+    bool m_face = false;
+    std::int32_t m_faceTypeValue = 0;
+    std::vector<std::unique_ptr<IFaceTracker>> m_faceTrackers;  // by slot
+    bool m_faceTracked = false;
+    FtCameraConfig m_videoConfig;
+    std::mutex m_faceFramesLock;
+    std::condition_variable m_faceWake;
+    std::vector<std::uint8_t> m_faceColour;
+    std::vector<std::uint8_t> m_faceDepth;
+    bool m_faceColourNew = false;
+    bool m_faceDepthNew = false;
+    bool m_faceStopping = false;
+    std::thread m_faceThread;
+    std::mutex m_faceOutputLock;
+    CWaitEvent m_faceReady{false};
+    ILabelledSet* m_face2DOutput = nullptr;
+    ILabelledSet* m_face3DOutput = nullptr;
+    ILabelledSet* m_faceUnitsOutput = nullptr;
+    counted<ILabelledSet> m_face2DBack;
+    counted<ILabelledSet> m_face3DBack;
+    counted<ILabelledSet> m_faceUnitsBack;
+    counted<IDouble> m_unit;
+    counted<IDatatype> m_faceRect;
+
+    // Audio: from Init to Done; the thread from Start to Stop. The thread
+    // alone writes the FIFO and the back buffers, under the audio lock.
+    bool m_audio = false;
+    std::int32_t m_audioFormatValue = 0;
+    NuiMixFormat m_mixFormat;
+    IPCMAudioBuffer* m_audioOutput = nullptr;
+    IDouble* m_beamOutput = nullptr;
+    counted<IPCMAudioBuffer> m_audioBack;
+    counted<IDouble> m_beamBack;
+    TIME m_audioDuration = 0;
+    std::optional<CAudioFifo> m_fifo;
+    std::int32_t m_audioBlockBytes = 0;
+    std::vector<std::uint8_t> m_audioBytes;
+    CStaticMediaBuffer m_mediaBuffer;
+    std::vector<std::int16_t> m_converted;
+    std::mutex m_audioLock;
+    std::thread m_audioThread;
+    std::mutex m_audioStopLock;
+    std::condition_variable m_audioWake;
+    bool m_audioStopping = false;
+    CWaitEvent m_audioReady{false};
 };
 
 }  // namespace Qev::kinect

@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "catalogs/rgbd_kinectsdk/audio_fifo.h"
+#include "catalogs/rgbd_kinectsdk/sensor/face_tracker.h"
+#include "catalogs/rgbd_kinectsdk/sensor/static_media_buffer.h"
 #include "catalogs/rgbd_kinectsdk/depth_split.h"
 #include "catalogs/rgbd_kinectsdk/kinect_extractor_sdk.h"
 #include "catalogs/rgbd_kinectsdk/sensor/nui_runtime.h"
@@ -360,6 +362,81 @@ TEST(AudioFifo, APassLargerThanTheFreeSpaceAfterADeliveryLosesTheRestOnce)
     EXPECT_EQ(blocks, 2);
     EXPECT_EQ(fifo.Fill(), 4096);
     EXPECT_EQ(lost, std::vector<std::int32_t>{8000});
+}
+
+// The source's system mode by "Audio_Format", as its property takes it.
+TEST(AudioSystemMode, EachProcessedFormatHasItsMode)
+{
+    const std::pair<std::int32_t, std::int32_t> table[] = {{0, -1}, {1, 0}, {2, 2}, {3, 4}, {4, 5}, {5, -1}};
+    for (const auto& [format, mode] : table)
+        EXPECT_EQ(AudioSystemMode(format), mode) << "Audio_Format " << format;
+    EXPECT_STREQ(kAudioSystemModeKey, "{6F52C567-0360-4BD2-9617-CCBF1421C939}");
+    EXPECT_EQ(kAudioSystemModeId, 2);
+    EXPECT_EQ(kCaptureStreamFlags, 0x80000u);
+    EXPECT_EQ(kCaptureBufferDuration, 300000);
+}
+
+// The media buffer's slots as the audio source calls them.
+TEST(StaticMediaBuffer, AnswersItsSlotsWithoutCountingOrFreeing)
+{
+    CStaticMediaBuffer buffer;
+    void* object = nullptr;
+    EXPECT_EQ(buffer.QueryInterface(kUnknownIid, &object), kMediaOk);
+    EXPECT_EQ(object, &buffer);
+    EXPECT_EQ(buffer.QueryInterface(kMediaBufferIid, &object), kMediaOk);
+    EXPECT_EQ(object, &buffer);
+    EXPECT_EQ(buffer.QueryInterface("{6F52C567-0360-4BD2-9617-CCBF1421C939}", &object), kMediaNoInterface);
+    EXPECT_EQ(object, nullptr);
+    EXPECT_EQ(buffer.AddRef(), 2u);
+    EXPECT_EQ(buffer.AddRef(), 2u);
+    EXPECT_EQ(buffer.Release(), 1u);
+    std::uint32_t length = 1;
+    EXPECT_EQ(buffer.GetMaxLength(&length), kMediaOk);
+    EXPECT_EQ(length, 32000u);
+    std::uint8_t* data = nullptr;
+    EXPECT_EQ(buffer.GetBufferAndLength(&data, &length), kMediaOk);
+    EXPECT_NE(data, nullptr);
+    EXPECT_EQ(length, 0u) << "empty once made";
+    buffer.SetLength(640);
+    EXPECT_EQ(buffer.GetBufferAndLength(nullptr, &length), kMediaOk);
+    EXPECT_EQ(length, 640u);
+    EXPECT_EQ(buffer.GetBufferAndLength(&data, nullptr), kMediaOk);
+    buffer.SetLength(40000);
+    EXPECT_EQ(buffer.Length(), 32000u) << "never past its storage";
+}
+
+// ---- Face tracking ------------------------------------------------------------------------
+
+TEST(FaceCameras, EachStreamSettingHasItsCamera)
+{
+    struct Row {
+        bool video;
+        std::int32_t format;
+        std::int32_t width, height;
+        float focal;
+    };
+    const Row rows[] = {{true, 1, 640, 480, 531.15f},  {true, 3, 1280, 960, 1062.3f}, {true, 2, 0, 0, 0},
+                        {true, 0, 0, 0, 0},            {false, 1, 80, 60, 71.4075f},  {false, 2, 320, 240, 285.63f},
+                        {false, 3, 640, 480, 571.26f}, {false, 0, 0, 0, 0}};
+    for (const Row& row : rows) {
+        const FtCameraConfig camera = row.video ? VideoCameraConfig(row.format) : DepthCameraConfig(row.format);
+        EXPECT_EQ(camera.width, row.width) << row.video << " " << row.format;
+        EXPECT_EQ(camera.height, row.height) << row.video << " " << row.format;
+        EXPECT_EQ(camera.focalLength, row.focal) << row.video << " " << row.format;
+    }
+}
+
+TEST(FaceTrackerErrors, EachInitialisationCodeHasItsText)
+{
+    const std::pair<std::uint32_t, const char*> rows[] = {
+        {0x80004003, "Kinect 2: Wrong Pointer\n"},      {0x8007000E, "Kinect 2: Out Of Memory\n"},
+        {0x80070057, "Kinect 2: Invalid Args\n"},       {0x8FAC0001, "Kinect 2: Invalid Models\n"},
+        {0x8FAC0007, "Kinect 2: Invalid Model Path\n"}, {0x80004005, "Kinect 2: Unknown error, code: 0x80004005\n"}};
+    for (const auto& [code, text] : rows)
+        EXPECT_EQ(FaceTrackerInitErrorText(2, code), text);
+    EXPECT_EQ(std::vector<std::string>(kAnimationUnitLabels.begin(), kAnimationUnitLabels.end()),
+              (std::vector<std::string>{"upper_lip_raiser", "jaw_lowerer", "lip_stretcher", "brow_lowerer",
+                                        "lip_corner_depressor", "outer_brow_raiser"}));
 }
 
 TEST(FloatToPcm16, ConvertsWithClippingInsteadOfCopyingTheBytes)

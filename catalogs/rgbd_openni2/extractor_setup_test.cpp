@@ -15,7 +15,9 @@
 #include <thread>
 #include <vector>
 
+#include "catalogs/rgbd_common/datatypes/k_user_interfaces.h"
 #include "qev/IImage.h"
+#include "qev/IPoint2DDouble.h"
 #include "qev/ISize2D.h"
 #include "sdk/testing/catalog_kernel.h"
 
@@ -158,6 +160,40 @@ TEST_F(DummyDevice, TwoBlocksShareOneTrackerInitialisation)
     EXPECT_EQ(Joined(first.Messages()).find("Shutting down NITE"), std::string::npos);
     second.Finish();
     EXPECT_NE(Joined(second.Messages()).find("Shutting down NITE...\n"), std::string::npos);
+}
+
+// The simulated tracker's person on the Dummy device: new in its first
+// frame, then calibrated and tracked, one user per frame with its head where
+// the synthetic scene puts it.
+TEST_F(DummyDevice, TheSimulatedTrackerGivesOneTrackedUserPerFrame)
+{
+    ::setenv("QEV_RGBD_SIMULATED", "1", 1);
+    DrivenBlock block(kExtractor, kCatalog);
+    DummyModes(block, 2);
+    ASSERT_TRUE(block.SetInt("Depth_Format", 0));
+    ASSERT_TRUE(block.SetInt("Image_Format", 0));
+    ASSERT_TRUE(block.Start()) << Joined(block.Messages());
+    IK_User* tracked = nullptr;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!tracked && std::chrono::steady_clock::now() < deadline) {
+        ASSERT_TRUE(block.Execute());
+        if (block.Renewed("Users_1")) {
+            auto& users = dynamic_cast<ILabelledSet&>(*block.Output("Users_1"));
+            ASSERT_EQ(users.GetCount(), 1);
+            auto& user = dynamic_cast<IK_User&>(*users.GetItem("User 1"));
+            if (user.GetStatus() == kUserTracking && user.GetSkeleton2D()->Contains("head"))
+                tracked = &user;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_NE(tracked, nullptr) << Joined(block.Messages());
+    EXPECT_EQ(tracked->GetSkeleton3D()->GetCount(), 16);
+    const auto& head = dynamic_cast<const IPoint2DDouble&>(*tracked->GetSkeleton2D()->GetItem("head"));
+    EXPECT_NEAR(head.GetY(), (240 / 4 + 0.08 * (240 * 5 / 8 - 1)) / 240.0, 1e-4);
+    EXPECT_GT(tracked->GetBlob()->GetPixelCount(), 0);
+    EXPECT_TRUE(block.WaitForMessage("Device 1: New User 1\n"));
+    EXPECT_TRUE(block.WaitForMessage("Device 1: Tracking User 1\n"));
+    block.Finish();
 }
 
 TEST_F(DummyDevice, WithoutATrackerOnlySkeletonTypeNoneRuns)

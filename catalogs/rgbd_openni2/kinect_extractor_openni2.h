@@ -22,6 +22,12 @@
 //   RecordCapturedStreams (bool)         false
 // Outputs: Users_1 (labeled_set of users), Image_1 (image), Map_1 (image).
 //
+// Each user of Users_1 is a K_User under "User <id>": its status, its
+// centre of mass and the joints of Skeleton_Type above Confidence_Threshold
+// in 3D (millimetres, rotation angles) and 2D (depth image spanning 0 to 1),
+// and, with Output_Blob, its silhouette within its bounding box. A tracker
+// frame without users publishes nothing.
+//
 // A run-time change of Depth_Format or Image_Format to another format than
 // the one in use is refused with a Warning. The device list changes on
 // OpenNI's thread when a device comes or goes; one lock keeps it and the
@@ -31,11 +37,15 @@
 #include <string>
 #include <vector>
 
+#include "catalogs/rgbd_common/datatypes/k_user_interfaces.h"
 #include "catalogs/rgbd_openni2/openni2_api.h"
+#include "catalogs/rgbd_openni2/user_status.h"
 #include "catalogs/rgbd_openni2/user_tracker_api.h"
 #include "catalogs/rgbd_openni2/video_frame_listener.h"
+#include "qev/IGeometric3D.h"
 #include "qev/IImage.h"
 #include "qev/ILabelledSet.h"
+#include "qev/IPoint2DDouble.h"
 #include "qev/IScalarDatatypes.h"
 #include "qev/ISize2D.h"
 #include "sdk/catalog_block.h"
@@ -55,7 +65,7 @@ inline constexpr double kDefaultConfidenceThreshold = 0.5;
 inline constexpr double kDefaultSkeletonSmoothing = 0.7;
 inline constexpr double kMaximumSkeletonSmoothing = 0.99;
 
-class CKinectExtractorOpenNI2 : public CCatalogBlock, private IDeviceListener {
+class CKinectExtractorOpenNI2 : public CCatalogBlock, private IDeviceListener, private IUserFrameListener {
 public:
     explicit CKinectExtractorOpenNI2(const OBJECT_CREATIONCTX* context);
     // Over these layers; the tracker's is looked up at each Init.
@@ -90,6 +100,16 @@ private:
     // 0.99, with an Error.
     void KeepSmoothingInRange();
 
+    // On the tracker's thread: the frame's users built into the work users
+    // and handed to Execute.
+    void OnNewUserFrame() override;
+    // The number of users built from the next tracker frame, or -1 after
+    // its Error.
+    std::int32_t ProcessUserFrame();
+    // The user's silhouette in the frame's user map; false after its Error.
+    bool BuildBlob(const TrackerUser& user, const UserTrackerFrame& frame, IBlob2D& blob);
+    void InitUsers(std::int32_t width, std::int32_t height);
+
     void OnDeviceConnected(const DeviceEntry& device) override;
     void OnDeviceDisconnected(const DeviceEntry& device) override;
 
@@ -116,6 +136,18 @@ private:
     IImage* m_depthOutput = nullptr;
     IImage* m_imageOutputImage = nullptr;
     ILabelledSet* m_usersOutput = nullptr;
+    UserTrackerApi::ListenerHandle m_trackerListener = nullptr;
+    bool m_listening = false;
+    // The users hand-over: the tracker's thread builds the work users and
+    // swaps them with the ready ones under the lock; Execute only tries it.
+    std::mutex m_usersLock;
+    bool m_newUsers = false;
+    counted<ILabelledSet> m_workUsers;
+    counted<ILabelledSet> m_readyUsers;
+    counted<IK_User> m_workUser;
+    counted<IGeometricPoint3DDouble> m_point3D;
+    counted<IPoint2DDouble> m_point2D;
+    CUserStatus m_userStatus;
     bool m_initialized = false;  // holds one of the module-wide OpenNI 2 counts
     OpenNI2Api::CallbackHandle m_deviceCallbacks = nullptr;
 

@@ -1,5 +1,6 @@
 #include "catalogs/rgbd_openni2/openni2_api.h"
 
+#include <dlfcn.h>
 #include <openni2/OniCAPI.h>
 
 #include <algorithm>
@@ -13,6 +14,26 @@ namespace Qev::openni2 {
 namespace {
 
 DeviceEntry EntryOf(const OniDeviceInfo& info) { return {info.uri, info.name}; }
+
+// The object file holding the address, kept mapped to the end of the
+// process.
+void KeepMapped(const void* address)
+{
+    Dl_info info{};
+    if (::dladdr(address, &info) && info.dli_fname)
+        ::dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+}
+
+// The drivers run threads of their own for every device opened, and the
+// devices stay open to the end of the process: OpenNI (which holds the
+// drivers) and this module (whose listeners its threads call) stay mapped
+// until then, whatever the kernel unloads before. A driver thread of a
+// module unmapped at the console's exit crashed it.
+void KeepOpenNIMapped()
+{
+    KeepMapped(reinterpret_cast<const void*>(&KeepOpenNIMapped));
+    KeepMapped(reinterpret_cast<const void*>(&oniInitialize));
+}
 
 // A device opened once stays open to the end of the process (see Shutdown
 // below); later opens of the URI share the handle.
@@ -52,7 +73,11 @@ DeviceEntry ExtraEntry(COpenDevices& devices, const std::string& uri)
 class CSystemOpenNI2Api final : public OpenNI2Api {
 public:
     bool Loaded() const override { return true; }
-    int Initialize(int apiVersion) override { return oniInitialize(apiVersion); }
+    int Initialize(int apiVersion) override
+    {
+        KeepOpenNIMapped();
+        return oniInitialize(apiVersion);
+    }
     // OpenNI stays initialised, and its devices open, until the process
     // ends: Debian's Dummy driver crashes in oniShutdown once streams of its
     // device have run, and on its own thread when a device closed is opened
@@ -135,13 +160,36 @@ public:
     }
     int DeviceCreateStream(DeviceHandle device, int sensorType, StreamHandle* stream) override
     {
+        {
+            std::lock_guard lock(m_keptLock);
+            std::vector<OniStreamHandle>& kept = m_kept[{device, sensorType}];
+            if (!kept.empty()) {
+                *stream = kept.back();
+                kept.pop_back();
+                return ONI_STATUS_OK;
+            }
+        }
         OniStreamHandle created = nullptr;
         const OniStatus status =
             oniDeviceCreateStream(Device(device), static_cast<OniSensorType>(sensorType), &created);
         *stream = status == ONI_STATUS_OK ? created : nullptr;
+        if (*stream) {
+            std::lock_guard lock(m_keptLock);
+            m_sources.emplace(*stream, std::pair{device, sensorType});
+        }
         return status;
     }
-    void StreamDestroy(StreamHandle stream) override { oniStreamDestroy(Stream(stream)); }
+    // A stream is stopped and kept for the next one of its device and
+    // sensor, never destroyed: Debian's Dummy driver goes on running a
+    // destroyed stream's thread over freed memory (a plain OpenNI program
+    // crashes the same way), as it does with devices closed.
+    void StreamDestroy(StreamHandle stream) override
+    {
+        oniStreamStop(Stream(stream));
+        std::lock_guard lock(m_keptLock);
+        if (auto source = m_sources.find(stream); source != m_sources.end())
+            m_kept[source->second].push_back(Stream(stream));
+    }
     std::vector<VideoMode> StreamVideoModes(StreamHandle stream) override
     {
         std::vector<VideoMode> modes;
@@ -221,6 +269,9 @@ private:
     static constexpr auto Disconnected = &Tell<&IDeviceListener::OnDeviceDisconnected>;
 
     COpenDevices m_open;
+    std::mutex m_keptLock;
+    std::map<StreamHandle, std::pair<DeviceHandle, int>> m_sources;
+    std::map<std::pair<DeviceHandle, int>, std::vector<OniStreamHandle>> m_kept;
     std::mutex m_listenersLock;
     std::vector<IDeviceListener*> m_listeners;
     bool m_registered = false;

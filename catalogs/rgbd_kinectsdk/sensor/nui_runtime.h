@@ -10,8 +10,10 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "catalogs/rgbd_common/wait_event.h"
+#include "catalogs/rgbd_kinectsdk/sensor/static_media_buffer.h"
 
 namespace Qev::kinect {
 
@@ -89,6 +91,20 @@ struct NuiImageFrame {
 
 using NuiStream = std::int32_t;
 
+// A read that found no data ready.
+inline constexpr std::int32_t kNuiNoData = 1;
+
+// The processed audio of the microphone array (echo cancellation, beam
+// forming) comes as 16 kHz mono 16-bit samples; its system modes.
+inline constexpr std::int32_t kNuiAudioRate = 16000;
+// The raw capture's mix format as the device gives it.
+struct NuiMixFormat {
+    std::int32_t channels = 0;
+    std::int32_t sampleRate = 0;
+    std::int32_t bitsPerSample = 0;
+    bool floatSamples = false;  // 32-bit float samples, else integer PCM
+};
+
 class INuiSensor {
 public:
     virtual ~INuiSensor() = default;
@@ -108,6 +124,26 @@ public:
     virtual std::int32_t SkeletonTrackingEnable(CWaitEvent* nextFrame, std::uint32_t flags) = 0;
     virtual std::int32_t SkeletonGetNextFrame(std::int32_t waitMilliseconds, NuiSkeletonFrame* frame) = 0;
     virtual std::int32_t TransformSmooth(NuiSkeletonFrame* frame, const NuiSmoothParameters* parameters) = 0;
+
+    // The audio source in that system mode (the echo canceller's and beam
+    // former's), for AudioRead and AudioBeam until AudioClose. A sensor
+    // without one fails.
+    virtual std::int32_t AudioOpen(std::int32_t systemMode) { return kNuiFail; }
+    // The bytes ready since the last read processed into the media buffer
+    // (its length set to their count); kNuiNoData when none is.
+    virtual std::int32_t AudioRead(CStaticMediaBuffer& buffer) { return kNuiFail; }
+    // The direction of the sound source in radians and its confidence.
+    virtual std::int32_t AudioBeam(double* angle, double* confidence) { return kNuiFail; }
+    virtual void AudioClose() {}
+    // The array's raw capture endpoint in its mix format, for the capture
+    // calls until CaptureClose.
+    virtual std::int32_t CaptureOpen(NuiMixFormat* format) { return kNuiFail; }
+    virtual std::int32_t CaptureStart() { return kNuiFail; }
+    virtual void CaptureStop() {}
+    // The frames waiting (in the mix format) into `bytes`, their number in
+    // `frames`; kNuiNoData when none is.
+    virtual std::int32_t CaptureRead(std::vector<std::uint8_t>& bytes, std::int32_t* frames) { return kNuiFail; }
+    virtual void CaptureClose() {}
 };
 
 using NuiStatusCallback = void (*)(std::int32_t status, const char* instanceName, const char* uniqueDeviceName,

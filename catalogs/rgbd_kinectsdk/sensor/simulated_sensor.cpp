@@ -1,6 +1,9 @@
 #include "catalogs/rgbd_kinectsdk/sensor/simulated_sensor.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <numbers>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -146,7 +149,102 @@ public:
         return kNuiOk;
     }
 
+    std::int32_t AudioOpen(std::int32_t) override
+    {
+        std::lock_guard lock(m_lock);
+        m_audio = Audio{true, false, std::chrono::steady_clock::now(), 0};
+        return kNuiOk;
+    }
+    std::int32_t AudioRead(CStaticMediaBuffer& buffer) override
+    {
+        std::lock_guard lock(m_lock);
+        if (!m_audio.open || m_audio.raw)
+            return kNuiFail;
+        std::uint32_t room = 0;
+        buffer.GetMaxLength(&room);
+        const std::int64_t count = Due(room / 2);
+        if (count == 0)
+            return kNuiNoData;
+        std::uint8_t* bytes = nullptr;
+        buffer.GetBufferAndLength(&bytes, nullptr);
+        for (std::int64_t i = 0; i < count; ++i) {
+            const auto sample = static_cast<std::int16_t>(std::lround(32767.0 * Tone(m_audio.produced + i)));
+            std::memcpy(bytes + i * 2, &sample, 2);
+        }
+        buffer.SetLength(static_cast<std::uint32_t>(count * 2));
+        m_audio.produced += count;
+        return kNuiOk;
+    }
+    std::int32_t AudioBeam(double* angle, double* confidence) override
+    {
+        *angle = kSimulatedBeamAngle;
+        *confidence = 1.0;
+        return kNuiOk;
+    }
+    void AudioClose() override
+    {
+        std::lock_guard lock(m_lock);
+        m_audio = Audio();
+    }
+    std::int32_t CaptureOpen(NuiMixFormat* format) override
+    {
+        std::lock_guard lock(m_lock);
+        m_audio = Audio{true, true, std::chrono::steady_clock::now(), 0};
+        *format = {kSimulatedRawChannels, kNuiAudioRate, 32, true};
+        return kNuiOk;
+    }
+    std::int32_t CaptureStart() override
+    {
+        std::lock_guard lock(m_lock);
+        if (!m_audio.open)
+            return kNuiFail;
+        m_audio.started = std::chrono::steady_clock::now();
+        m_audio.produced = 0;
+        return kNuiOk;
+    }
+    std::int32_t CaptureRead(std::vector<std::uint8_t>& bytes, std::int32_t* frames) override
+    {
+        std::lock_guard lock(m_lock);
+        *frames = 0;
+        if (!m_audio.open || !m_audio.raw)
+            return kNuiFail;
+        const std::int64_t count = Due(kNuiAudioRate);
+        if (count == 0)
+            return kNuiNoData;
+        bytes.resize(static_cast<std::size_t>(count) * kSimulatedRawChannels * sizeof(float));
+        for (std::int64_t i = 0; i < count; ++i) {
+            const auto sample = static_cast<float>(Tone(m_audio.produced + i));
+            for (std::int32_t c = 0; c < kSimulatedRawChannels; ++c)
+                std::memcpy(bytes.data() + (i * kSimulatedRawChannels + c) * sizeof(float), &sample, sizeof sample);
+        }
+        m_audio.produced += count;
+        *frames = static_cast<std::int32_t>(count);
+        return kNuiOk;
+    }
+    void CaptureClose() override { AudioClose(); }
+
 private:
+    struct Audio {
+        bool open = false;
+        bool raw = false;
+        std::chrono::steady_clock::time_point started{};
+        std::int64_t produced = 0;
+    };
+
+    static double Tone(std::int64_t sample)
+    {
+        return kSimulatedToneAmplitude *
+               std::sin(2.0 * std::numbers::pi * kSimulatedToneHz * static_cast<double>(sample) / kNuiAudioRate);
+    }
+    // The samples due since the audio started, at most `most`.
+    std::int64_t Due(std::int64_t most) const
+    {
+        const auto elapsed = std::chrono::steady_clock::now() - m_audio.started;
+        const std::int64_t due =
+            std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count() * kNuiAudioRate / 1000000;
+        return std::clamp<std::int64_t>(due - m_audio.produced, 0, most);
+    }
+
     static void Draw(Stream& stream)
     {
         const std::int32_t w = stream.size.width, h = stream.size.height;
@@ -195,6 +293,7 @@ private:
     std::int64_t m_frameNumber = 0;
     Stream m_streams[kStreamCount];
     CWaitEvent* m_skeletonEvent = nullptr;
+    Audio m_audio;
     std::thread m_thread;
 };
 

@@ -3,7 +3,9 @@
 // sensor with a person standing 2.5 m in front of it, fully tracked as
 // skeleton 0 (player index 1), seen in every image stream at 30 frames a
 // second: a colour gradient, an infrared ramp and a depth map whose person
-// stands before a wall at 3.5 m.
+// stands before a wall at 3.5 m. Its microphone array hears a 440 Hz tone of
+// amplitude 0.5 from 0.5 rad, as processed audio (16 kHz mono 16-bit) and as
+// raw capture (4 channels of 32-bit float at 16 kHz), in real time.
 #include <memory>
 
 #include "catalogs/rgbd_kinectsdk/sensor/nui_runtime.h"
@@ -15,6 +17,11 @@ inline constexpr std::uint16_t kSimulatedPersonDepth = 2500;  // millimetres
 inline constexpr std::uint16_t kSimulatedWallDepth = 3500;
 // The head joint, in metres.
 inline constexpr NuiVector kSimulatedHead{0.0f, 0.65f, kSimulatedPersonZ, 1.0f};
+
+inline constexpr double kSimulatedToneHz = 440.0;
+inline constexpr double kSimulatedToneAmplitude = 0.5;
+inline constexpr double kSimulatedBeamAngle = 0.5;  // radians
+inline constexpr std::int32_t kSimulatedRawChannels = 4;
 
 // The joints of the simulated person, by skeleton position index (metres).
 const std::array<NuiVector, kJointCount>& SimulatedJoints();

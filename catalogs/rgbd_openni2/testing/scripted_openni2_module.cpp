@@ -2,7 +2,10 @@
 // catalog "openni2_fixture": "ScriptedOpenNI20Extractor", the extractor over
 // a scripted OpenNI 2 layer that the test drives through the exports below:
 // the device list it gives, its initialisations, and connection notices sent
-// from the test's own threads standing for OpenNI's.
+// from the test's own threads standing for OpenNI's; and
+// "ScriptedTrackedOpenNI20Extractor", the same over a scripted user tracker
+// whose frames the test delivers on its own thread, standing for the
+// tracker's, on the device "scripted://tracked" (the only one that opens).
 #include <algorithm>
 #include <cstdint>
 #include <mutex>
@@ -11,6 +14,7 @@
 
 #include "catalogs/rgbd_openni2/kinect_extractor_openni2.h"
 #include "catalogs/rgbd_openni2/openni2_api.h"
+#include "catalogs/rgbd_openni2/user_tracker_api.h"
 #include "common/base/export.h"
 #include "kernel/objects/registrants.h"
 #include "kernel/objects/sdk_utilities.h"
@@ -19,6 +23,8 @@ namespace {
 
 using namespace Qev;
 using namespace Qev::openni2;
+
+constexpr const char* kTrackedUri = "scripted://tracked";
 
 class CScriptedOpenNI2Api final : public CDevicelessOpenNI2Api {
 public:
@@ -55,6 +61,14 @@ public:
         return kStatusOK;
     }
     std::string GetExtendedError() override { return "scripted"; }
+    int DeviceOpen(const std::string& uri, DeviceHandle* device) override
+    {
+        if (uri != kTrackedUri)
+            return CDevicelessOpenNI2Api::DeviceOpen(uri, device);
+        *device = this;
+        return kStatusOK;
+    }
+    int DeviceEnableDepthColorSync(DeviceHandle) override { return kStatusOK; }
 
     void SetDevices(std::vector<DeviceEntry> devices)
     {
@@ -102,6 +116,125 @@ private:
 
 CScriptedOpenNI2Api g_api;
 
+// The frames of the scripted tracker, as the test gives them.
+class CScriptedUserTracker final : public UserTrackerApi {
+public:
+    bool Simulated() const override { return true; }
+    int Initialize() override { return kStatusOK; }
+    void Shutdown() override {}
+    int CreateTracker(OpenNI2Api::DeviceHandle, std::int32_t, std::int32_t, TrackerHandle* tracker) override
+    {
+        *tracker = this;
+        return kStatusOK;
+    }
+    void DestroyTracker(TrackerHandle) override {}
+    int SetSmoothing(TrackerHandle, float factor) override
+    {
+        std::lock_guard lock(m_lock);
+        m_smoothing = factor;
+        return kStatusOK;
+    }
+    int RegisterListener(TrackerHandle, IUserFrameListener& listener, ListenerHandle* handle) override
+    {
+        std::lock_guard lock(m_lock);
+        m_listener = &listener;
+        *handle = &listener;
+        return kStatusOK;
+    }
+    void UnregisterListener(TrackerHandle, ListenerHandle) override
+    {
+        std::lock_guard deliveries(m_deliveryLock);
+        std::lock_guard lock(m_lock);
+        m_listener = nullptr;
+    }
+    int ReadFrame(TrackerHandle, UserTrackerFrame& frame) override
+    {
+        std::lock_guard lock(m_lock);
+        if (m_readFails)
+            return kStatusError;
+        frame = {};
+        frame.users = m_users;
+        frame.userMap = m_map.data();
+        frame.width = m_width;
+        frame.height = m_height;
+        frame.stride = m_width * 2;
+        return kStatusOK;
+    }
+    void ReleaseFrame(TrackerHandle, UserTrackerFrame& frame) override
+    {
+        std::lock_guard lock(m_lock);
+        ++m_released;
+        frame = {};
+    }
+    int StartSkeletonTracking(TrackerHandle, std::uint16_t id) override
+    {
+        std::lock_guard lock(m_lock);
+        m_started.push_back(id);
+        return kStatusOK;
+    }
+    // Depth pixels are the real-world x and y; a joint behind the sensor
+    // (z not above 0) has no place in the image.
+    int ConvertJointCoordinatesToDepth(TrackerHandle, float x, float y, float z, float* depthX,
+                                       float* depthY) override
+    {
+        if (!(z > 0.0F))
+            return kStatusError;
+        *depthX = x;
+        *depthY = y;
+        return kStatusOK;
+    }
+
+    // The next frame, and the listener told of it on the calling thread;
+    // whether one was registered.
+    bool Deliver(const TrackerUser* users, std::int32_t count, const std::uint16_t* map, std::int32_t width,
+                 std::int32_t height, bool readFails)
+    {
+        std::lock_guard deliveries(m_deliveryLock);
+        IUserFrameListener* listener = nullptr;
+        {
+            std::lock_guard lock(m_lock);
+            m_users.assign(users, users + count);
+            m_map.assign(map, map + static_cast<std::size_t>(width) * height);
+            m_width = width;
+            m_height = height;
+            m_readFails = readFails;
+            listener = m_listener;
+        }
+        if (listener)
+            listener->OnNewUserFrame();
+        return listener != nullptr;
+    }
+    void Counts(std::int32_t* released, std::int32_t* started, float* smoothing)
+    {
+        std::lock_guard lock(m_lock);
+        *released = m_released;
+        *started = static_cast<std::int32_t>(m_started.size());
+        *smoothing = m_smoothing;
+    }
+
+private:
+    std::mutex m_deliveryLock;
+    std::mutex m_lock;
+    IUserFrameListener* m_listener = nullptr;
+    std::vector<TrackerUser> m_users;
+    std::vector<std::uint16_t> m_map;
+    std::int32_t m_width = 0;
+    std::int32_t m_height = 0;
+    bool m_readFails = false;
+    std::int32_t m_released = 0;
+    std::vector<std::uint16_t> m_started;
+    float m_smoothing = -1.0F;
+};
+
+CScriptedUserTracker g_tracker;
+
+UserTrackerApi* ScriptedTracker() { return &g_tracker; }
+
+IObject* CreateTracked(const OBJECT_CREATIONCTX* context)
+{
+    return RethrowStdExceptions([&] { return new CKinectExtractorOpenNI2(context, g_api, &ScriptedTracker); });
+}
+
 IObject* Create(const OBJECT_CREATIONCTX* context)
 {
     return RethrowStdExceptions([&] { return new CKinectExtractorOpenNI2(context, g_api); });
@@ -116,6 +249,12 @@ block_class_registrant g_extractor = block_class_registrant("ScriptedOpenNI20Ext
     .library("Fixture")
     .registrant()
     .factory(&Create);
+
+block_class_registrant g_trackedExtractor = block_class_registrant("ScriptedTrackedOpenNI20Extractor")
+    .add_language(1033).name("ScriptedTrackedOpenNI20Extractor").description("OpenNI20Extractor over the scripted tracker")
+    .library("Fixture")
+    .registrant()
+    .factory(&CreateTracked);
 
 }  // namespace
 
@@ -140,4 +279,22 @@ extern "C" QEV_EXPORT std::int32_t OpenNI2Fixture_Notify(bool connected) { retur
 extern "C" QEV_EXPORT void OpenNI2Fixture_Counts(std::int32_t* initializations, std::int32_t* shutdowns)
 {
     g_api.Counts(initializations, shutdowns);
+}
+
+// The scripted tracker's next frame (users, and a user map of width x
+// height ids), told to the registered block on the calling thread; whether
+// one was registered. With readFails the frame's read fails.
+extern "C" QEV_EXPORT bool OpenNI2Fixture_DeliverUserFrame(const TrackerUser* users, std::int32_t count,
+                                                          const std::uint16_t* map, std::int32_t width,
+                                                          std::int32_t height, bool readFails)
+{
+    return g_tracker.Deliver(users, count, map, width, height, readFails);
+}
+
+// The frames released, the skeleton trackings started and the last smoothing
+// the scripted tracker has seen.
+extern "C" QEV_EXPORT void OpenNI2Fixture_TrackerCounts(std::int32_t* released, std::int32_t* started,
+                                                       float* smoothing)
+{
+    g_tracker.Counts(released, started, smoothing);
 }
