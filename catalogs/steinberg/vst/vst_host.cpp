@@ -93,8 +93,29 @@ CVSTHost::CVSTHost(const OBJECT_CREATIONCTX* context) : CCatalogBlock(context)
 CVSTHost::~CVSTHost()
 {
     OnDone();
+    m_editor.reset();
+    m_hostedBackend.reset();
     // The plug-in leaves the registry, then is closed (vst_plugin.h).
     m_plugin.reset();
+}
+
+HWND CVSTHost::CreateCustomWindow(HWND parent)
+{
+    if (!m_plugin->HasEditor())
+        return nullptr;
+    if (m_editor)
+        return static_cast<HWND>(m_editor->Handle());
+    tqc::windows::IWindowBackend* backend = tqc::windows::BlockWindowBackend(m_hostedBackend);
+    if (!backend)
+        return nullptr;
+    m_editor = vst::VstEditorWindow::Open(*m_plugin, *backend, parent);
+    return m_editor ? static_cast<HWND>(m_editor->Handle()) : nullptr;
+}
+
+void CVSTHost::DestroyCustomWindow()
+{
+    m_editor.reset();
+    m_hostedBackend.reset();
 }
 
 std::string CVSTHost::PinLabel(std::int32_t opcode, std::int32_t index) const

@@ -13,7 +13,9 @@
 //             synths only)
 // Outputs:    audio_output0 .. (base audio_buffer), as the inputs
 //
-// Its bitmap is the module's icon 102 on RGB (0, 128, 128).
+// Its bitmap is the module's icon 102 on RGB (0, 128, 128). A plug-in with
+// an editor shows it as the block's custom window (vst_editor.h), docked on
+// the host's window in the window backend the process runs.
 // A plug-in with audio inputs runs when audio_input0 arrives; one without
 // runs once per block of samples by time. Each Execute copies the inputs
 // into one float array per plug-in channel, runs the plug-in and copies its
@@ -25,11 +27,13 @@
 #include <string>
 #include <vector>
 
+#include "catalogs/steinberg/vst/vst_editor.h"
 #include "catalogs/steinberg/vst/vst_plugin.h"
 #include "catalogs/steinberg/vst/vst_processing.h"
 #include "qev/IAudioBuffer.h"
 #include "qev/IMIDI.h"
 #include "qev/IScalarDatatypes.h"
+#include "common/windows/backend_module.h"
 #include "sdk/catalog_block.h"
 
 namespace Qev::steinberg {
@@ -48,6 +52,11 @@ public:
     ~CVSTHost() override;
 
     const vst::VstPlugin& Plugin() const { return *m_plugin; }
+
+    // The plug-in's editor, on the host's user-interface thread.
+    bool HasCustomWindow() override { return m_plugin->HasEditor(); }
+    HWND CreateCustomWindow(HWND parent) override;
+    void DestroyCustomWindow() override;
 
 protected:
     void InitSignature() override;
@@ -78,6 +87,9 @@ private:
     std::string PinLabel(std::int32_t opcode, std::int32_t index) const;
 
     std::unique_ptr<vst::VstPlugin> m_plugin;
+    // The editor goes before the plug-in, the backend after the editor.
+    std::unique_ptr<tqc::windows::CTQWindowBackendModule> m_hostedBackend;
+    std::unique_ptr<vst::VstEditorWindow> m_editor;
     float m_sampleRate = kDefaultVstSampleRate;
     std::int32_t m_blockSize = kDefaultVstBlockSize;
     bool m_inputMono = false, m_outputMono = false, m_inputPcm = false, m_outputPcm = false;

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "catalogs/steinberg/testing/test_plugin_log.h"
+#include "catalogs/steinberg/testing/vst_plugin_folder.h"
 #include "common/files/scoped_env.h"
 #include "common/files/test_folder.h"
 #include "qev/IAudioBuffer.h"
@@ -34,25 +35,8 @@ using namespace Qev;
 using namespace Qev::testing;
 using tqc::testing::ScopedEnv;
 using tqc::testing::TestFolder;
-
-// The folder of the copies, while the checks run.
-std::string g_folder;
-
-// The kernel's catalog over a folder with copies of the named test plug-ins.
-void WithPlugins(const std::vector<std::string>& plugins, const std::function<void()>& checks)
-{
-    InOwnProcess([&] {
-        TestFolder root;
-        const std::string folder = root.MakeFolder("vst");
-        fs::create_directories(fs::path(root.Path()) / "config");
-        for (const std::string& plugin : plugins)
-            fs::copy_file(std::string(QEV_VST_TEST_PLUGINS) + "/Qev" + plugin + ".so", folder + "/" + plugin + ".so");
-        const ScopedEnv config("XDG_CONFIG_DIRS", (root / "config").c_str());
-        const ScopedEnv path("VST_PATH", folder.c_str());
-        g_folder = folder;
-        checks();
-    });
-}
+using Qev::steinberg::testing::g_pluginFolder;
+using Qev::steinberg::testing::WithPlugins;
 
 template <class C>
 std::vector<std::string> PinIds(const C* pins)
@@ -222,7 +206,7 @@ TEST(VstHost, APluginThatDoesNotInitializeGivesNoBlock)
             ADD_FAILURE() << "a block was made";
         } catch (const IException& e) {
             EXPECT_EQ(std::string(e.GetDescription()),
-                      "VST plug-in '" + g_folder + "/null_effect.so' didn't initialize properly");
+                      "VST plug-in '" + g_pluginFolder + "/null_effect.so' didn't initialize properly");
         }
     });
 }
@@ -230,7 +214,7 @@ TEST(VstHost, APluginThatDoesNotInitializeGivesNoBlock)
 // The record of the copy of a test plug-in that a block loaded.
 steinberg::testing::TestPluginLog& PluginLog(const std::string& plugin)
 {
-    void* library = ::dlopen((g_folder + "/" + plugin + ".so").c_str(), RTLD_NOW | RTLD_NOLOAD);
+    void* library = ::dlopen((g_pluginFolder + "/" + plugin + ".so").c_str(), RTLD_NOW | RTLD_NOLOAD);
     EXPECT_NE(library, nullptr) << ::dlerror();
     auto access = reinterpret_cast<steinberg::testing::LogAccess>(::dlsym(library, steinberg::testing::kLogAccessName));
     ::dlclose(library);
