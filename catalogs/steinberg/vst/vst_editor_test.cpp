@@ -14,6 +14,8 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QLineEdit>
+#include <QPointer>
 #include <QScreen>
 #include <QTimer>
 
@@ -177,35 +179,46 @@ TEST_F(VstEditor, NoEditorOrNoParentGivesNoWindowAndNoCall)
     }
 }
 
-// Answers the next file dialog as its user does: the files chosen, or
-// cancelled when there are none; what the dialog offered is kept.
+// Answers the next file dialog as its user does: the file typed into its
+// name box, then accepted, or cancelled when there is none; what the dialog
+// offered is kept. The answer is given again at every tick until the dialog
+// is gone (a dialog still settling, its name box taking the focus, may not
+// take the first).
 struct DialogAnswer {
     QStringList filters;
     bool modal = false;
     bool came = false;
 };
 
-std::shared_ptr<DialogAnswer> AnswerFileDialog(tqc::windows::IWindowBackend& backend, const QStringList& files)
+std::shared_ptr<DialogAnswer> AnswerFileDialog(tqc::windows::IWindowBackend& backend, const QString& file)
 {
     auto answer = std::make_shared<DialogAnswer>();
-    backend.Post([answer, files] {
+    backend.Post([answer, file] {
         auto* timer = new QTimer;
         timer->setInterval(20);
-        QObject::connect(timer, &QTimer::timeout, [timer, answer, files] {
-            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            if (!dialog || !dialog->isVisible())
+        auto target = std::make_shared<QPointer<QFileDialog>>();
+        QObject::connect(timer, &QTimer::timeout, [timer, answer, file, target] {
+            if (!answer->came) {
+                auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                if (!dialog || !dialog->isVisible())
+                    return;
+                *target = dialog;
+                answer->came = true;
+                answer->modal = dialog->isModal();
+                answer->filters = dialog->nameFilters();
+            }
+            QFileDialog* dialog = target->data();
+            if (!dialog || !dialog->isVisible()) {
+                timer->stop();
+                timer->deleteLater();
                 return;
-            timer->stop();
-            timer->deleteLater();
-            answer->came = true;
-            answer->modal = dialog->isModal();
-            answer->filters = dialog->nameFilters();
-            if (files.isEmpty()) {
+            }
+            if (file.isEmpty()) {
                 dialog->reject();
                 return;
             }
-            for (const QString& file : files)
-                dialog->selectFile(file);
+            if (auto* name = dialog->findChild<QLineEdit*>("fileNameEdit"))
+                name->setText(file);
             static_cast<QDialog*>(dialog)->accept();
         });
         timer->start();
@@ -232,9 +245,9 @@ TEST_F(VstEditor, TheFileSelectorIsTheBackendsDialogWhileTheEditorIsOpen)
     std::strcpy(types[1].dosType, "aif");
     const struct {
         const char* name;
-        QStringList files;
+        QString file;
         bool chosen;
-    } rows[] = {{"chosen", {QString::fromStdString(wave)}, true}, {"cancelled", {}, false}};
+    } rows[] = {{"chosen", QString::fromStdString(wave), true}, {"cancelled", {}, false}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         VstFileSelect select{};
@@ -243,7 +256,7 @@ TEST_F(VstEditor, TheFileSelectorIsTheBackendsDialogWhileTheEditorIsOpen)
         select.nbFileTypes = 2;
         select.fileTypes = types;
         select.initialPath = const_cast<char*>(folder.Path().c_str());
-        const std::shared_ptr<DialogAnswer> answer = AnswerFileDialog(*backend, row.files);
+        const std::shared_ptr<DialogAnswer> answer = AnswerFileDialog(*backend, row.file);
         std::intptr_t result = 0;
         // As a plug-in asks from its editor: on the window's thread.
         backend->Invoke([&] { result = OpenFileSelector(&select); });
