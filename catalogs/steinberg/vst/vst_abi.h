@@ -63,7 +63,9 @@ static_assert(sizeof(AEffect) == 192);
 // The private extension a plug-in made for this host places at the start of
 // its record's future area: the magic 'q', 'e', 'v', 0, then (8-byte
 // aligned, 8-byte pointers) its extra-parameter table and its output-copy
-// list, either of which may be null. Both belong to the plug-in.
+// list, either of which may be null. Both belong to the plug-in. A 32-bit
+// plug-in would lay it out with 4-byte pointers from byte 4 on; such
+// plug-ins cannot load in this 64-bit host anyway.
 inline constexpr char kQevExtensionMagic[4] = {'q', 'e', 'v', '\0'};
 enum QevParameterKind : std::uint32_t { kQevNumberParameter = 0, kQevTextParameter = 1 };
 struct QevExtraParameter {

@@ -90,6 +90,7 @@ std::unique_ptr<VstEditorWindow> VstEditorWindow::Open(const VstPlugin& plugin, 
             return;
         }
         editor->m_open = true;
+        *editor->m_openForPosts = true;
         editor->m_window->StartTimer(kEditorIdleMilliseconds);
         editor->m_dialogs = std::make_unique<FileDialogs>(backend, editor->m_window->Handle());
         SetVstFileDialogs(editor->m_dialogs.get());
@@ -106,12 +107,23 @@ VstEditorWindow::~VstEditorWindow()
         ClearVstFileDialogs(m_dialogs.get());
         m_window->StopTimer();
         m_open = false;
+        *m_openForPosts = false;
         m_plugin.Dispatch(effEditClose);
         m_window.reset();
     });
 }
 
 tqc::windows::NativeParent VstEditorWindow::Handle() const { return m_window ? m_window->Handle() : nullptr; }
+
+void VstEditorWindow::RequestIdle()
+{
+    // The plug-in outlives its editor, which closes on the window's thread:
+    // a call that runs there finds the editor open or knows it closed.
+    m_backend.Post([open = m_openForPosts, plugin = &m_plugin] {
+        if (*open)
+            plugin->Dispatch(effEditIdle);
+    });
+}
 
 void VstEditorWindow::OnTimer()
 {

@@ -29,6 +29,10 @@ public:
     VstEditorWindow(const VstEditorWindow&) = delete;
     VstEditorWindow& operator=(const VstEditorWindow&) = delete;
 
+    // Any thread: one effEditIdle soon, on the window's thread (none once
+    // the editor closed), so that the editor shows a change made elsewhere.
+    void RequestIdle();
+
     // The window for the host, and the id the plug-in was given.
     tqc::windows::NativeParent Handle() const;
     std::uintptr_t SystemWindowId() const noexcept { return m_systemId; }
@@ -54,6 +58,8 @@ private:
     std::unique_ptr<tqc::windows::INativeWindow> m_window;
     std::uintptr_t m_systemId = 0;
     bool m_open = false;
+    // Whether the editor is open, for the idle calls posted to its thread.
+    std::shared_ptr<bool> m_openForPosts = std::make_shared<bool>(false);
 };
 
 }  // namespace Qev::steinberg::vst

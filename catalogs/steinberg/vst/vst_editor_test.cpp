@@ -19,11 +19,15 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <dlfcn.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "catalogs/steinberg/testing/held_plugin.h"
 #include "catalogs/steinberg/testing/vst_plugin_folder.h"
@@ -313,6 +317,23 @@ TEST_F(VstEditor, TheBlocksCustomWindowIsThePluginsEditor)
             return (Screenshot("vst_block_editor.png").pixel(kEditorLeft + 20, kEditorTop + 20) & 0xffffff) ==
                    0x20a050u;
         }));
+        // A program chosen in the patch: the open editor idles to show it
+        // (the call posted to the window's thread has run once a later
+        // call there has).
+        void* library = ::dlopen((g_pluginFolder + "/editor.so").c_str(), RTLD_NOW | RTLD_NOLOAD);
+        ASSERT_NE(library, nullptr);
+        TestPluginLog& log = *reinterpret_cast<LogAccess>(::dlsym(library, kLogAccessName))();
+        ::dlclose(library);
+        const int mark = log.count.load();
+        ASSERT_TRUE(block.SetInt("program", 1));
+        backend->Invoke([] {});
+        std::vector<std::int32_t> opcodes;
+        for (int i = mark; i < std::min(log.count.load(), TestPluginLog::kMaxCalls); ++i)
+            opcodes.push_back(log.calls[i].opcode);
+        const auto chosen = std::find(opcodes.begin(), opcodes.end(), effSetProgram);
+        ASSERT_NE(chosen, opcodes.end());
+        EXPECT_NE(std::find(chosen, opcodes.end(), effEditIdle), opcodes.end());
+
         backend->Invoke([&] { operations.DestroyCustomWindow(); });
         backend->Invoke([&] { window = operations.CreateCustomWindow(Parent()); });
         EXPECT_NE(window, nullptr);

@@ -108,8 +108,7 @@ CVSTHost::CVSTHost(const OBJECT_CREATIONCTX* context) : CCatalogBlock(context)
 CVSTHost::~CVSTHost()
 {
     OnDone();
-    m_editor.reset();
-    m_hostedBackend.reset();
+    DestroyCustomWindow();
     // The plug-in leaves the registry, then is closed (vst_plugin.h).
     m_plugin.reset();
 }
@@ -123,13 +122,21 @@ HWND CVSTHost::CreateCustomWindow(HWND parent)
     tqc::windows::IWindowBackend* backend = tqc::windows::BlockWindowBackend(m_hostedBackend);
     if (!backend)
         return nullptr;
-    m_editor = vst::VstEditorWindow::Open(*m_plugin, *backend, parent);
-    return m_editor ? static_cast<HWND>(m_editor->Handle()) : nullptr;
+    std::unique_ptr<vst::VstEditorWindow> editor = vst::VstEditorWindow::Open(*m_plugin, *backend, parent);
+    const HWND window = editor ? static_cast<HWND>(editor->Handle()) : nullptr;
+    std::lock_guard lock(m_editorLock);
+    m_editor = std::move(editor);
+    return window;
 }
 
 void CVSTHost::DestroyCustomWindow()
 {
-    m_editor.reset();
+    std::unique_ptr<vst::VstEditorWindow> editor;
+    {
+        std::lock_guard lock(m_editorLock);
+        editor.swap(m_editor);
+    }
+    editor.reset();
     m_hostedBackend.reset();
 }
 
@@ -407,6 +414,7 @@ void CVSTHost::OnChangedParameter(const std::string& id)
             return;
         m_plugin->Dispatch(vst::effSetProgram, 0, program->GetValue());
         ReadBackParameters();
+        IdleEditor();
         return;
     }
     if (id.rfind("param", 0) != 0 || id.size() == 5 ||
@@ -420,6 +428,16 @@ void CVSTHost::OnChangedParameter(const std::string& id)
     const auto found = m_parameters.find(static_cast<std::int32_t>(index));
     if (found != m_parameters.end() && effect.setParameter)
         effect.setParameter(&effect, found->first, static_cast<float>(found->second->GetValue()));
+    IdleEditor();
+}
+
+void CVSTHost::IdleEditor()
+{
+    // The hooks that open and close the editor run on the host's
+    // user-interface thread, parameter changes on the engine's too.
+    std::lock_guard lock(m_editorLock);
+    if (m_editor)
+        m_editor->RequestIdle();
 }
 
 void CVSTHost::StoreParameter(std::int32_t index, double value)

@@ -93,6 +93,8 @@ private:
     void RegisterAudioInputs();
     void RegisterOutputs();
     void UpdatePcmType();
+    // An open editor shows a change made elsewhere.
+    void IdleEditor();
     // Stores the plug-in's value of each param<i> that differs, announcing it.
     void ReadBackParameters();
     void StoreParameter(std::int32_t index, double value);
@@ -116,6 +118,7 @@ private:
     // The editor goes before the plug-in, the backend after the editor.
     std::unique_ptr<tqc::windows::CTQWindowBackendModule> m_hostedBackend;
     std::unique_ptr<vst::VstEditorWindow> m_editor;
+    std::mutex m_editorLock;  // m_editor, between its hooks and parameter changes
     float m_sampleRate = kDefaultVstSampleRate;
     std::int32_t m_blockSize = kDefaultVstBlockSize;
     bool m_inputMono = false, m_outputMono = false, m_inputPcm = false, m_outputPcm = false;
