@@ -2,7 +2,8 @@
 // host's path (the pins' channels copied into the plug-in's arrays, the
 // arrays cleared, processReplacing, the outputs clipped and copied out)
 // beside the peer, a loop calling the same processReplacing directly on
-// the same arrays.
+// the same arrays; and the pins' copies alone (memcpy in and out), the part
+// of the host's path that is the pins' and not the host's own.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -76,8 +77,24 @@ void DirectProcessReplacing(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kBlocks);
 }
 
+void PinCopiesOnly(benchmark::State& state)
+{
+    Fixture f;
+    for (auto _ : state) {
+        for (int block = 0; block < kBlocks; ++block) {
+            for (int c = 0; c < 2; ++c)
+                std::memcpy(f.arrays.Input(c), f.source[c].data(), kFrames * sizeof(float));
+            for (int c = 0; c < 2; ++c)
+                std::memcpy(f.sink[c].data(), f.arrays.Output(c), kFrames * sizeof(float));
+            benchmark::ClobberMemory();
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kBlocks);
+}
+
 BENCHMARK(DirectProcessReplacing)->Unit(benchmark::kMillisecond);
 BENCHMARK(HostBlock)->Unit(benchmark::kMillisecond);
+BENCHMARK(PinCopiesOnly)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 BENCHMARK_MAIN();

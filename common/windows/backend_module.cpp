@@ -56,6 +56,22 @@ IWindowBackend* ProcessWindowBackend(const std::string& moduleName)
     return backend;
 }
 
+IWindowBackend* BlockWindowBackend(std::unique_ptr<CTQWindowBackendModule>& hosted)
+{
+    if (IWindowBackend* backend = ProcessWindowBackend())
+        return backend;
+    try {
+        if (!hosted) {
+            auto made = std::make_unique<CTQWindowBackendModule>();
+            made->LoadHostedFromProcess();
+            hosted = std::move(made);
+        }
+        return hosted->Backend();
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+}
+
 void CTQWindowBackendModule::LoadHostedFromProcess(const std::string& moduleName)
 {
     Unload();

@@ -47,4 +47,10 @@ private:
     QevWindows_DestroyBackendFunction m_destroy = nullptr;
 };
 
+// The backend a block opens its windows in, on the host's user-interface
+// thread: the one the process runs, else a hosted backend of the backend
+// module the host loaded, made on the calling thread and kept in `hosted`;
+// null when there is neither.
+IWindowBackend* BlockWindowBackend(std::unique_ptr<CTQWindowBackendModule>& hosted);
+
 }  // namespace tqc::windows

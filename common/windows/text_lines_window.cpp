@@ -205,19 +205,9 @@ NativeParent CTQBlockTextWindow::Open(NativeParent parent, const RectI& rect, co
         return m_window->Window()->Handle();
     m_window.reset();
     if (!backend)
-        backend = ProcessWindowBackend();
-    if (!backend) {
-        try {
-            if (!m_hosted) {
-                auto hosted = std::make_unique<CTQWindowBackendModule>();
-                hosted->LoadHostedFromProcess();
-                m_hosted = std::move(hosted);
-            }
-            backend = m_hosted->Backend();
-        } catch (const std::exception&) {
-            return nullptr;
-        }
-    }
+        backend = BlockWindowBackend(m_hosted);
+    if (!backend)
+        return nullptr;
     TextLinesOptions options;
     options.window.kind = parent ? WindowKind::Docked : WindowKind::Floating;
     options.window.rect = rect;

@@ -9,6 +9,7 @@
 // threads reach that thread with Invoke (and wait) or Post. The user-interface
 // thread also drains the platform's per-thread message queue, so window-message
 // event sinks attached to it are served while the toolkit's loop runs.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -113,6 +114,29 @@ struct MenuItem {
     std::vector<MenuItem> submenu;
 };
 
+// A file dialog of the platform: one file to open or to save, files to
+// open, or a folder.
+enum class FileDialogKind { Open, Save, OpenMany, Folder };
+
+// A type of file the dialog offers: its name and its pattern ("*.wav";
+// "*.*" stands for every file).
+struct FileDialogFilter {
+    std::string name;
+    std::string pattern;
+    friend bool operator==(const FileDialogFilter&, const FileDialogFilter&) = default;
+};
+
+struct FileDialogSpec {
+    FileDialogKind kind = FileDialogKind::Open;
+    std::string title;
+    // In order, the first one chosen; none: every file.
+    std::vector<FileDialogFilter> filters;
+    // A folder to start in, or a file to propose.
+    std::string initialPath;
+    // The window the dialog is modal over (a handle of this backend), or none.
+    NativeParent parent = nullptr;
+};
+
 // What a window tells its owner, always on the user-interface thread.
 class QEV_EXPORT IWindowEvents {
 public:
@@ -189,6 +213,10 @@ public:
     // host that owns the toolkit, the hosted backend's handle is the window's
     // widget.
     virtual NativeParent Handle() const = 0;
+    // The client area's window in the display server (an X11 window id), in
+    // which code outside the toolkit may make windows of its own; 0 where the
+    // platform has none (off-screen).
+    virtual std::uintptr_t SystemWindowId() = 0;
 };
 
 class QEV_EXPORT IWindowBackend {
@@ -209,6 +237,10 @@ public:
     virtual void Invoke(const std::function<void()>& call) = 0;
     virtual void Post(std::function<void()> call) = 0;
     virtual bool IsUserInterfaceThread() const = 0;
+
+    // Runs the modal file dialog on the user-interface thread (another thread
+    // waits for it): the full paths the user chose, none when cancelled.
+    virtual std::vector<std::string> ChooseFiles(const FileDialogSpec& spec) = 0;
 };
 
 }  // namespace tqc::windows

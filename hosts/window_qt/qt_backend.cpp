@@ -2,6 +2,8 @@
 // loop on a user-interface thread of its own, which also serves the platform's
 // message queue of that thread; every window lives there.
 #include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QOpenGLContext>
@@ -205,6 +207,53 @@ public:
     void Post(std::function<void()> call) override
     {
         QMetaObject::invokeMethod(m_context, std::move(call), Qt::QueuedConnection);
+    }
+
+    std::vector<std::string> ChooseFiles(const FileDialogSpec& spec) override
+    {
+        std::vector<std::string> chosen;
+        Invoke([&] {
+            // Qt's own dialog, alike on every desktop.
+            QFileDialog dialog(static_cast<QWidget*>(spec.parent), QString::fromStdString(spec.title));
+            dialog.setOption(QFileDialog::DontUseNativeDialog);
+            switch (spec.kind) {
+            case FileDialogKind::Open:
+                dialog.setFileMode(QFileDialog::ExistingFile);
+                break;
+            case FileDialogKind::Save:
+                dialog.setAcceptMode(QFileDialog::AcceptSave);
+                dialog.setFileMode(QFileDialog::AnyFile);
+                break;
+            case FileDialogKind::OpenMany:
+                dialog.setFileMode(QFileDialog::ExistingFiles);
+                break;
+            case FileDialogKind::Folder:
+                dialog.setFileMode(QFileDialog::Directory);
+                dialog.setOption(QFileDialog::ShowDirsOnly);
+                break;
+            }
+            QStringList filters;
+            for (const FileDialogFilter& filter : spec.filters) {
+                // "*.*" would leave out the files without a dot.
+                const QString pattern = filter.pattern == "*.*" ? QStringLiteral("*")
+                                                                 : QString::fromStdString(filter.pattern);
+                filters << QStringLiteral("%1 (%2)").arg(QString::fromStdString(filter.name), pattern);
+            }
+            if (!filters.isEmpty() && spec.kind != FileDialogKind::Folder)
+                dialog.setNameFilters(filters);
+            if (!spec.initialPath.empty()) {
+                const QFileInfo initial(QString::fromStdString(spec.initialPath));
+                if (initial.isDir())
+                    dialog.setDirectory(initial.absoluteFilePath());
+                else
+                    dialog.selectFile(initial.absoluteFilePath());
+            }
+            if (dialog.exec() != QDialog::Accepted)
+                return;
+            for (const QString& path : dialog.selectedFiles())
+                chosen.push_back(path.toStdString());
+        });
+        return chosen;
     }
 
 protected:

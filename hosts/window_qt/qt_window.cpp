@@ -1,6 +1,7 @@
 #include "hosts/window_qt/qt_window.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QGridLayout>
 #include <QIcon>
 #include <QKeyEvent>
@@ -340,6 +341,14 @@ CQtNativeWindow::~CQtNativeWindow()
 }
 
 NativeParent CQtNativeWindow::Handle() const { return static_cast<QWidget*>(m_top.get()); }
+
+std::uintptr_t CQtNativeWindow::SystemWindowId()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return 0;
+    // Asking makes the client area a native window of its own.
+    return static_cast<std::uintptr_t>(m_client->Widget()->winId());
+}
 
 void CQtNativeWindow::SetTitle(std::string_view title)
 {

@@ -46,6 +46,8 @@ public:
     std::vector<std::uint8_t> Grab(SizeI& size) override;
     // The top-level (or child) widget.
     NativeParent Handle() const override;
+    // The client area's own X11 window on the xcb platform.
+    std::uintptr_t SystemWindowId() override;
 
 private:
     class CTopWidget;

@@ -8,7 +8,10 @@
 // returns (QEV_TP_EARLY_VERSION), one that returns null (QEV_TP_NULL) and
 // one with only the accumulating process (QEV_TP_ACCUMULATING) and one
 // whose record has the wrong magic (QEV_TP_BAD_MAGIC); QEV_TP_OUT_OF_BOUNDS
-// starts with the parameter values 1.5 and -3.0 outside 0..1.
+// starts with the parameter values 1.5 and -3.0 outside 0..1;
+// QEV_TP_CAN_MONO sets effFlagsCanMono, QEV_TP_EXTENSION gives the record
+// the host's private extension (extra parameters 3 and 4, copies of 0, 3
+// and 4 and of a parameter that does not exist).
 // Every dispatcher call goes into the log the tests read.
 #include <cstring>
 
@@ -32,6 +35,8 @@ using Qev::steinberg::testing::TestPluginLog;
 namespace {
 
 constexpr int kParams = 3;
+// Room for the extension's extra parameters, at indexes 3 and 4.
+constexpr int kStoredParams = 8;
 constexpr int kPrograms = 2;
 constexpr float kProgramValues[kPrograms][kParams] = {{1.0f, 0.25f, 0.5f}, {0.5f, 0.25f, 0.75f}};
 // The second name is longer than the 24 characters the interface names, as
@@ -46,9 +51,9 @@ struct Plugin {
     AEffect effect{};
     HostCallback host = nullptr;
 #ifdef QEV_TP_OUT_OF_BOUNDS
-    float params[kParams] = {1.5f, -3.0f, 0.5f};
+    float params[kStoredParams] = {1.5f, -3.0f, 0.5f};
 #else
-    float params[kParams] = {1.0f, 0.25f, 0.5f};
+    float params[kStoredParams] = {1.0f, 0.25f, 0.5f, 0.3f};
 #endif
     int program = 0;
     ERect rect{};
@@ -58,6 +63,9 @@ struct Plugin {
 };
 
 Plugin& Of(AEffect* effect) { return *static_cast<Plugin*>(effect->object); }
+
+// The plug-in the host made last, for the calls the tests make as its user.
+Plugin* s_current = nullptr;
 
 void CopyText(void* ptr, const char* text, std::size_t capacity)
 {
@@ -107,6 +115,8 @@ void CloseEditor(Plugin& plugin)
         plugin.host(effect, audioMasterGetProductString, 0, 0, s_log.product, 0.0f);
         return 0;
     case effClose:
+        if (s_current == &plugin)
+            s_current = nullptr;
         delete &plugin;
         return 0;
     case effGetVstVersion:
@@ -179,14 +189,37 @@ void CloseEditor(Plugin& plugin)
 
 [[maybe_unused]] void SetParameter(AEffect* effect, std::int32_t index, float value)
 {
-    if (index >= 0 && index < kParams)
+    if (index >= 0 && index < kStoredParams)
         Of(effect).params[index] = value;
 }
 
 [[maybe_unused]] float GetParameter(AEffect* effect, std::int32_t index)
 {
-    return index >= 0 && index < kParams ? Of(effect).params[index] : 0.0f;
+    return index >= 0 && index < kStoredParams ? Of(effect).params[index] : 0.0f;
 }
+
+#ifdef QEV_TP_EXTENSION
+// The extension's tables, as a plug-in lays them out: a count, then the
+// entries (8-byte aligned), or the indexes.
+struct ExtraParameters {
+    QevExtraParameterTable table;
+    QevExtraParameter entries[5];
+};
+const ExtraParameters kExtraParameters = {
+    {5},
+    {{3, kQevNumberParameter, "Drive"},
+     {4, kQevTextParameter, "Preset name"},
+     {1, kQevNumberParameter, "Shadows param1"},
+     {6, 7, "Of no kind"},
+     {3, kQevNumberParameter, "Drive again"}}};
+static_assert(offsetof(ExtraParameters, entries) == kQevExtraParametersOffset);
+struct OutputCopies {
+    QevOutputCopyList list;
+    std::uint32_t indexes[4];
+};
+const OutputCopies kOutputCopies = {{4}, {0, 3, 4, 9}};
+static_assert(offsetof(OutputCopies, indexes) == kQevOutputCopiesOffset);
+#endif
 
 [[maybe_unused]] void ProcessReplacing(AEffect* effect, float** inputs, float** outputs, std::int32_t frames)
 {
@@ -246,10 +279,21 @@ void CloseEditor(Plugin& plugin)
     effect.flags = effFlagsCanReplacing;
 #endif
     effect.numOutputs = 2;
+#ifdef QEV_TP_CAN_MONO
+    effect.flags |= effFlagsCanMono;
+#endif
+#ifdef QEV_TP_EXTENSION
+    QevExtension extension{};
+    std::memcpy(extension.magic, kQevExtensionMagic, sizeof extension.magic);
+    extension.parameters = &kExtraParameters.table;
+    extension.outputCopies = &kOutputCopies.list;
+    std::memcpy(effect.future, &extension, sizeof extension);
+#endif
 #ifdef QEV_TP_EDITOR
     effect.flags |= effFlagsHasEditor;
 #endif
     effect.object = plugin;
+    s_current = plugin;
     effect.uniqueID = 0x51657641;
     effect.version = 1;
     return &effect;
@@ -261,6 +305,21 @@ void CloseEditor(Plugin& plugin)
 #define QEV_TP_EXPORT extern "C" __attribute__((visibility("default")))
 
 QEV_TP_EXPORT TestPluginLog* qev_test_plugin_log() { return &s_log; }
+
+// As the plug-in's user turns a knob on its editor: the value changes and
+// the host is told.
+QEV_TP_EXPORT void qev_test_plugin_automate(std::int32_t index, float value)
+{
+    if (!s_current || index < 0 || index >= kStoredParams)
+        return;
+    s_current->params[index] = value;
+    s_current->host(&s_current->effect, audioMasterAutomate, index, 0, nullptr, value);
+}
+
+QEV_TP_EXPORT float qev_test_plugin_parameter(std::int32_t index)
+{
+    return s_current && index >= 0 && index < kStoredParams ? s_current->params[index] : -1.0f;
+}
 
 #if QEV_TP_ENTRY == 1 || QEV_TP_ENTRY == 2
 QEV_TP_EXPORT AEffect* VSTPluginMain(HostCallback host) { return Entry(host, "VSTPluginMain"); }

@@ -60,6 +60,39 @@ static_assert(offsetof(AEffect, processReplacing) == 120);
 static_assert(offsetof(AEffect, future) == 136);
 static_assert(sizeof(AEffect) == 192);
 
+// The private extension a plug-in made for this host places at the start of
+// its record's future area: the magic 'q', 'e', 'v', 0, then (8-byte
+// aligned, 8-byte pointers) its extra-parameter table and its output-copy
+// list, either of which may be null. Both belong to the plug-in. A 32-bit
+// plug-in would lay it out with 4-byte pointers from byte 4 on; such
+// plug-ins cannot load in this 64-bit host anyway.
+inline constexpr char kQevExtensionMagic[4] = {'q', 'e', 'v', '\0'};
+enum QevParameterKind : std::uint32_t { kQevNumberParameter = 0, kQevTextParameter = 1 };
+struct QevExtraParameter {
+    std::uint32_t index;  // the parameter is "param<index>"
+    std::uint32_t kind;   // QevParameterKind; other kinds are ignored
+    const char* name;     // terminated
+};
+// A count, then that many entries from byte 8 on.
+struct QevExtraParameterTable {
+    std::uint32_t count;
+};
+inline constexpr std::size_t kQevExtraParametersOffset = 8;
+// A count, then that many 32-bit parameter indexes from byte 4 on.
+struct QevOutputCopyList {
+    std::uint32_t count;
+};
+inline constexpr std::size_t kQevOutputCopiesOffset = 4;
+struct QevExtension {
+    char magic[4];
+    const QevExtraParameterTable* parameters;
+    const QevOutputCopyList* outputCopies;
+};
+static_assert(sizeof(QevExtraParameter) == 16);
+static_assert(offsetof(QevExtension, parameters) == 8);
+static_assert(offsetof(QevExtension, outputCopies) == 16);
+static_assert(sizeof(QevExtension) <= sizeof(AEffect::future));
+
 // AEffect::flags.
 inline constexpr std::int32_t effFlagsHasEditor = 1 << 0;
 inline constexpr std::int32_t effFlagsCanMono = 1 << 3;

@@ -1,118 +1,137 @@
 #include "catalogs/steinberg/vst/vst_editor.h"
 
-#include <X11/Xlib.h>
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <chrono>
-#include <cstdint>
-#include <future>
-#include <thread>
+#include "catalogs/steinberg/vst/vst_file_selector.h"
 
 namespace Qev::steinberg::vst {
 
 namespace {
-// The frame's size when the plug-in gives no rectangle.
-constexpr unsigned kDefaultWidth = 372;
-constexpr unsigned kDefaultHeight = 180;
+// The window's size when the plug-in gives no rectangle.
+constexpr int kDefaultWidth = 372;
+constexpr int kDefaultHeight = 180;
+constexpr const char* kEditorTitle = "VST editor";
 }  // namespace
 
-struct VstEditorWindow::State {
-    const VstPlugin* plugin = nullptr;
-    unsigned long parent = 0;
-    unsigned long window = 0;
-    int wake = -1;  // eventfd: the closing call
-    std::thread thread;
-
-    // The editor's thread: open, idle every 100 ms until asked to close, close.
-    void Run(std::promise<bool>& opened)
+// The window layer's file dialogs, modal over the editor.
+class VstEditorWindow::FileDialogs final : public VstFileDialogs {
+public:
+    FileDialogs(tqc::windows::IWindowBackend& backend, tqc::windows::NativeParent parent)
+        : m_backend(backend), m_parent(parent)
     {
-        Display* display = XOpenDisplay(nullptr);
-        if (!display) {
-            opened.set_value(false);
-            return;
-        }
-        ERect* rect = nullptr;
-        plugin->Dispatch(effEditGetRect, 0, 0, &rect);
-        int x = 0, y = 0;
-        unsigned width = kDefaultWidth, height = kDefaultHeight;
-        if (rect && rect->right > rect->left && rect->bottom > rect->top) {
-            x = rect->left;
-            y = rect->top;
-            width = static_cast<unsigned>(rect->right - rect->left);
-            height = static_cast<unsigned>(rect->bottom - rect->top);
-        }
-        window = XCreateSimpleWindow(display, parent, x, y, width, height, 0, 0, 0);
-        XMapWindow(display, window);
-        XSync(display, False);
-        if (plugin->Dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(static_cast<std::uintptr_t>(window))) == 0) {
-            XDestroyWindow(display, window);
-            XCloseDisplay(display);
-            window = 0;
-            opened.set_value(false);
-            return;
-        }
-        opened.set_value(true);
-        using Clock = std::chrono::steady_clock;
-        const auto period = std::chrono::milliseconds(kEditorIdleMilliseconds);
-        auto next = Clock::now() + period;
-        pollfd fds[2] = {{ConnectionNumber(display), POLLIN, 0}, {wake, POLLIN, 0}};
-        for (;;) {
-            while (XPending(display) > 0) {
-                XEvent event;
-                XNextEvent(display, &event);
-            }
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(next - Clock::now()).count();
-            const int ready = ::poll(fds, 2, static_cast<int>(std::max<long long>(left, 0)));
-            if (ready > 0 && (fds[1].revents & POLLIN))
-                break;
-            if (Clock::now() >= next) {
-                plugin->Dispatch(effEditIdle);
-                next += period;
-                if (next < Clock::now())
-                    next = Clock::now() + period;  // a late tick is not made up for
-            }
-        }
-        plugin->Dispatch(effEditClose);
-        XDestroyWindow(display, window);
-        XCloseDisplay(display);
     }
+    std::optional<std::string> ChooseFile(bool save, const std::string& title, const std::vector<FileFilter>& filters,
+                                          const std::string& initialPath) override
+    {
+        tqc::windows::FileDialogSpec spec = Spec(save ? tqc::windows::FileDialogKind::Save
+                                                      : tqc::windows::FileDialogKind::Open, title);
+        for (const FileFilter& filter : filters)
+            spec.filters.push_back({filter.name, filter.pattern});
+        spec.initialPath = initialPath;
+        return First(m_backend.ChooseFiles(spec));
+    }
+    std::vector<std::string> ChooseFiles(const std::string& title) override
+    {
+        tqc::windows::FileDialogSpec spec = Spec(tqc::windows::FileDialogKind::OpenMany, title);
+        spec.filters.push_back({kAllFilesName, kAllFilesPattern});
+        return m_backend.ChooseFiles(spec);
+    }
+    std::optional<std::string> ChooseFolder(const std::string& title) override
+    {
+        return First(m_backend.ChooseFiles(Spec(tqc::windows::FileDialogKind::Folder, title)));
+    }
+
+private:
+    tqc::windows::FileDialogSpec Spec(tqc::windows::FileDialogKind kind, const std::string& title) const
+    {
+        tqc::windows::FileDialogSpec spec;
+        spec.kind = kind;
+        spec.title = title;
+        spec.parent = m_parent;
+        return spec;
+    }
+    static std::optional<std::string> First(const std::vector<std::string>& paths)
+    {
+        if (paths.empty())
+            return std::nullopt;
+        return paths.front();
+    }
+
+    tqc::windows::IWindowBackend& m_backend;
+    tqc::windows::NativeParent m_parent;
 };
 
-std::unique_ptr<VstEditorWindow> VstEditorWindow::Open(const VstPlugin& plugin, unsigned long parentWindow)
+VstEditorWindow::VstEditorWindow(const VstPlugin& plugin, tqc::windows::IWindowBackend& backend)
+    : m_plugin(plugin), m_backend(backend)
 {
-    if (!plugin.HasEditor() || parentWindow == 0)
-        return nullptr;
-    auto state = std::make_unique<State>();
-    state->plugin = &plugin;
-    state->parent = parentWindow;
-    state->wake = ::eventfd(0, EFD_CLOEXEC);
-    if (state->wake < 0)
-        return nullptr;
-    std::promise<bool> opened;
-    std::future<bool> result = opened.get_future();
-    State* running = state.get();
-    state->thread = std::thread([running, opened = std::move(opened)]() mutable { running->Run(opened); });
-    if (!result.get()) {
-        state->thread.join();
-        ::close(state->wake);
-        return nullptr;
-    }
-    return std::unique_ptr<VstEditorWindow>(new VstEditorWindow(std::move(state)));
 }
 
-VstEditorWindow::VstEditorWindow(std::unique_ptr<State> state) : m_state(std::move(state)) {}
+std::unique_ptr<VstEditorWindow> VstEditorWindow::Open(const VstPlugin& plugin, tqc::windows::IWindowBackend& backend,
+                                                       tqc::windows::NativeParent parent)
+{
+    if (!plugin.HasEditor() || !parent)
+        return nullptr;
+    std::unique_ptr<VstEditorWindow> editor(new VstEditorWindow(plugin, backend));
+    bool opened = false;
+    backend.Invoke([&] {
+        ERect* rect = nullptr;
+        plugin.Dispatch(effEditGetRect, 0, 0, &rect);
+        tqc::windows::WindowSpec spec;
+        spec.kind = tqc::windows::WindowKind::Docked;
+        spec.rect = {0, 0, kDefaultWidth, kDefaultHeight};
+        if (rect && rect->right > rect->left && rect->bottom > rect->top)
+            spec.rect = {rect->left, rect->top, rect->right, rect->bottom};
+        spec.title = kEditorTitle;
+        spec.titleBar = false;
+        spec.parent = parent;
+        editor->m_window = backend.CreateNativeWindow(spec, *editor);
+        editor->m_systemId = editor->m_window->SystemWindowId();
+        if (editor->m_systemId == 0 ||
+            plugin.Dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(editor->m_systemId)) == 0) {
+            editor->m_window.reset();
+            return;
+        }
+        editor->m_open = true;
+        *editor->m_openForPosts = true;
+        editor->m_window->StartTimer(kEditorIdleMilliseconds);
+        editor->m_dialogs = std::make_unique<FileDialogs>(backend, editor->m_window->Handle());
+        SetVstFileDialogs(editor->m_dialogs.get());
+        opened = true;
+    });
+    return opened ? std::move(editor) : nullptr;
+}
 
 VstEditorWindow::~VstEditorWindow()
 {
-    const std::uint64_t one = 1;
-    [[maybe_unused]] const ssize_t written = ::write(m_state->wake, &one, sizeof one);
-    m_state->thread.join();
-    ::close(m_state->wake);
+    if (!m_window)
+        return;
+    m_backend.Invoke([&] {
+        ClearVstFileDialogs(m_dialogs.get());
+        m_window->StopTimer();
+        m_open = false;
+        *m_openForPosts = false;
+        m_plugin.Dispatch(effEditClose);
+        m_window.reset();
+    });
 }
 
-unsigned long VstEditorWindow::Window() const noexcept { return m_state->window; }
+tqc::windows::NativeParent VstEditorWindow::Handle() const { return m_window ? m_window->Handle() : nullptr; }
+
+void VstEditorWindow::RequestIdle()
+{
+    // The plug-in outlives its editor, which closes on the window's thread:
+    // a call that runs there finds the editor open or knows it closed.
+    m_backend.Post([open = m_openForPosts, plugin = &m_plugin] {
+        if (*open)
+            plugin->Dispatch(effEditIdle);
+    });
+}
+
+void VstEditorWindow::OnTimer()
+{
+    if (!m_open)
+        return;
+    m_plugin.Dispatch(effEditIdle);
+    if (m_open && m_window)
+        m_window->StartTimer(kEditorIdleMilliseconds);
+}
 
 }  // namespace Qev::steinberg::vst

@@ -88,6 +88,8 @@ std::vector<FileFilter> FileSelectorFilters(const VstFileSelect& select)
 
 void SetVstFileDialogs(VstFileDialogs* dialogs) { s_dialogs.store(dialogs); }
 
+void ClearVstFileDialogs(VstFileDialogs* dialogs) { s_dialogs.compare_exchange_strong(dialogs, nullptr); }
+
 std::intptr_t OpenFileSelector(VstFileSelect* select)
 {
     VstFileDialogs* dialogs = s_dialogs.load();

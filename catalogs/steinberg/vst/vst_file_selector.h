@@ -5,9 +5,10 @@
 // audioMasterCloseFileSelector. Every text of the plug-in's records is read
 // within its field, whether the plug-in terminated it or not.
 //
-// The dialogs are the window layer's (SetVstFileDialogs); without one, as
-// in a console run, every command answers 1 with the record untouched,
-// which is what a cancelled dialog gives.
+// The dialogs are the window layer's (SetVstFileDialogs), over the editor
+// window while one is open (vst_editor.h); without them, as in a console
+// run, every command answers 1 with the record untouched, which is what a
+// cancelled dialog gives.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -52,6 +53,8 @@ protected:
 
 // The window layer's dialogs, or null (headless).
 void SetVstFileDialogs(VstFileDialogs* dialogs);
+// Back to headless, when these are the dialogs set.
+void ClearVstFileDialogs(VstFileDialogs* dialogs);
 
 std::intptr_t OpenFileSelector(VstFileSelect* select);
 std::intptr_t CloseFileSelector(VstFileSelect* select);

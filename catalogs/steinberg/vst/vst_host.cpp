@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 
 #include "catalogs/steinberg/catalog/steinberg_catalog.h"
 #include "catalogs/steinberg/vst/vst_plugin_texts.h"
@@ -9,6 +10,7 @@
 #include "qev/IAudioBufferInitInfo.h"
 #include "qev/IBlockSchedulingInfo.h"
 #include "qev/IPCMAudioBuffer.h"
+#include "qev/IStringDatatypes.h"
 #include "qev/ITimeSeries.h"
 
 namespace Qev::steinberg {
@@ -34,31 +36,44 @@ constexpr const char* kSamplesMismatch =
     "The audio input number %d has a number of samples different from audio input number 0\n";
 constexpr const char* kRateMismatch =
     "The audio input number %d has a sampling frequency different from audio input number 0\n";
+constexpr const char* kBitsMismatch =
+    "The audio input number %d has a number of bit per sample different from audio input number 0\n";
+constexpr const char* kCopyFailed = "Could not copy parameter %s to output pin: %s\n";
 constexpr const char* kAutomateFailed = "Error handling audioMasterAutomate notification: %s\n";
 constexpr const char* kAutomateUnexpected = "Unexpected error handling audioMasterAutomate notification\n";
-constexpr const char* kPcmNotProcessed = "PCM audio pins are not processed by the VST host block in this build.\n";
 
 std::string Numbered(const char* prefix, std::int32_t number) { return prefix + std::to_string(number); }
 
 bool Mono(std::int32_t type) { return type == 1 || type == 3; }
 bool Pcm(std::int32_t type) { return type == 2 || type == 3; }
 
-std::int32_t Channels(const IAudioBuffer& buffer)
+// What Init compares of the input pins.
+struct InputShape {
+    std::int32_t channels = 0;
+    std::int32_t samples = 0;
+    float rate = 0.0f;
+    std::int32_t format = -1;  // PCM only
+    std::int32_t bits = 0;
+};
+
+InputShape ShapeOf(const IAudioBuffer& buffer)
 {
     const auto* series = dynamic_cast<const IStaticTimeSeries*>(&buffer);
-    return series ? series->GetNumChannels() : 0;
+    if (!series)
+        return {};
+    return {series->GetNumChannels(), series->GetNumSamples(), static_cast<float>(series->GetSamplingRate())};
 }
 
-std::int32_t Samples(const IAudioBuffer& buffer)
+IPCMAudioBufferInitInfo& PcmInfo(IPCMAudioBuffer& buffer)
 {
-    const auto* series = dynamic_cast<const IStaticTimeSeries*>(&buffer);
-    return series ? series->GetNumSamples() : 0;
+    return *CheckCastResult(dynamic_cast<IPCMAudioBufferInitInfo*>(buffer.GetInitInfo()));
 }
 
-double Rate(const IAudioBuffer& buffer)
+InputShape ShapeOf(IPCMAudioBuffer& buffer)
 {
-    const auto* series = dynamic_cast<const IStaticTimeSeries*>(&buffer);
-    return series ? series->GetSamplingRate() : 0.0;
+    const IPCMAudioBufferInitInfo& info = PcmInfo(buffer);
+    return {info.GetChannels(), info.GetNumberOfSamples(), static_cast<float>(info.GetSampleRate()),
+            info.GetSampleFormat(), info.GetBitsPerSample()};
 }
 
 const CVSTBlockClass& PluginClass(const OBJECT_CREATIONCTX* context)
@@ -93,8 +108,36 @@ CVSTHost::CVSTHost(const OBJECT_CREATIONCTX* context) : CCatalogBlock(context)
 CVSTHost::~CVSTHost()
 {
     OnDone();
+    DestroyCustomWindow();
     // The plug-in leaves the registry, then is closed (vst_plugin.h).
     m_plugin.reset();
+}
+
+HWND CVSTHost::CreateCustomWindow(HWND parent)
+{
+    if (!m_plugin->HasEditor())
+        return nullptr;
+    if (m_editor)
+        return static_cast<HWND>(m_editor->Handle());
+    tqc::windows::IWindowBackend* backend = tqc::windows::BlockWindowBackend(m_hostedBackend);
+    if (!backend)
+        return nullptr;
+    std::unique_ptr<vst::VstEditorWindow> editor = vst::VstEditorWindow::Open(*m_plugin, *backend, parent);
+    const HWND window = editor ? static_cast<HWND>(editor->Handle()) : nullptr;
+    std::lock_guard lock(m_editorLock);
+    m_editor = std::move(editor);
+    return window;
+}
+
+void CVSTHost::DestroyCustomWindow()
+{
+    std::unique_ptr<vst::VstEditorWindow> editor;
+    {
+        std::lock_guard lock(m_editorLock);
+        editor.swap(m_editor);
+    }
+    editor.reset();
+    m_hostedBackend.reset();
 }
 
 std::string CVSTHost::PinLabel(std::int32_t opcode, std::int32_t index) const
@@ -113,7 +156,8 @@ void CVSTHost::InitSignature()
         std::lock_guard lock(m_parametersLock);
         m_parameters.clear();
     }
-    std::vector<IDouble*> parameters;
+    m_extension = vst::ReadExtension(effect);
+    std::map<std::int32_t, IDouble*> parameters;
     for (std::int32_t i = 0; i < std::max(effect.numParams, 0); ++i) {
         const std::string id = Numbered("param", i);
         const std::string name = vst::ReadTrimmedPluginText(*m_plugin, vst::effGetParamName, i);
@@ -126,7 +170,17 @@ void CVSTHost::InitSignature()
             NotifyError(kOutOfBounds, name.c_str(), value, forced);
             value = forced;
         }
-        parameters.push_back(RegisterDoubleParameter(info, value));
+        parameters[i] = RegisterDoubleParameter(info, value);
+    }
+    for (const vst::ExtraParameter& extra : m_extension.parameters) {
+        pin_info info(Numbered("param", extra.index));
+        info.name(extra.name).description("");
+        if (extra.text) {
+            RegisterStringParameter(info, "");
+        } else {
+            const float value = effect.getParameter ? effect.getParameter(m_plugin->Effect(), extra.index) : 0.0f;
+            parameters[extra.index] = RegisterDoubleParameter(info, value);
+        }
     }
     {
         std::lock_guard lock(m_parametersLock);
@@ -229,7 +283,67 @@ void CVSTHost::RegisterOutputs()
             info.audio_buffer_type();
         RegisterOutput(info);
     }
+    m_copies = OutputCopies();
+    for (const ParameterCopy& copy : m_copies) {
+        const std::string id = Numbered("param", copy.index);
+        pin_info info(Numbered("out_param", copy.index));
+        info.name(FindParameterSignature(id.c_str())->GetName()).description("A copy of the parameter value");
+        RegisterKernelOutput(info, copy.text ? "string" : "double");
+    }
     FireSignatureChanged();
+}
+
+std::vector<CVSTHost::ParameterCopy> CVSTHost::OutputCopies() const
+{
+    std::vector<ParameterCopy> copies;
+    for (const std::int32_t index : m_extension.outputCopies) {
+        IParameterPinSignature* parameter = FindParameterSignature(Numbered("param", index).c_str());
+        if (!parameter)
+            continue;
+        copies.push_back({index, dynamic_cast<const IString*>(parameter->GetDatatype()) != nullptr});
+    }
+    return copies;
+}
+
+void CVSTHost::MarkCopyPending(std::int32_t index)
+{
+    m_copyPending.resize(m_copies.size(), 0);
+    for (std::size_t i = 0; i < m_copies.size(); ++i)
+        if (m_copies[i].index == index)
+            m_copyPending[i] = 1;
+}
+
+void CVSTHost::CopyParameters()
+{
+    std::vector<char> pending;
+    {
+        std::lock_guard lock(m_parametersLock);
+        pending.swap(m_copyPending);
+        m_copyPending.assign(m_copies.size(), 0);
+    }
+    pending.resize(m_copies.size(), 0);
+    for (std::size_t i = 0; i < m_copies.size(); ++i) {
+        const ParameterCopy& copy = m_copies[i];
+        const std::string id = Numbered("param", copy.index);
+        try {
+            IDatatype* parameter = GetParameterSignature(id.c_str())->GetDatatype();
+            IDatatype* output = GetOutputSignature(Numbered("out_param", copy.index).c_str())->GetDatatype();
+            // Values set by the user or the plug-in carry no time of their
+            // own: a change since the last copy counts as newer too.
+            if (!parameter || !output ||
+                (!pending[i] && parameter->GetCreationTime() <= output->GetCreationTime()))
+                continue;
+            if (copy.text)
+                CheckCastResult(dynamic_cast<IString*>(output))
+                    ->SetValue(CheckCastResult(dynamic_cast<IString*>(parameter))->GetValue());
+            else
+                CheckCastResult(dynamic_cast<IDouble*>(output))
+                    ->SetValue(CheckCastResult(dynamic_cast<IDouble*>(parameter))->GetValue());
+            Stamp(output);
+        } catch (const IException& e) {
+            NotifyError(kCopyFailed, id.c_str(), e.GetDescription());
+        }
+    }
 }
 
 void CVSTHost::UpdatePcmType()
@@ -258,14 +372,23 @@ void CVSTHost::CheckSignature()
     SetAudioTypes();
     if (Effect().numInputs > 0)
         SetActivatingInput(kAudioInput0, true);
-    std::vector<IDouble*> parameters;
+    std::map<std::int32_t, IDouble*> parameters;
     AEffect& effect = Effect();
-    for (std::int32_t i = 0; i < std::max(effect.numParams, 0); ++i) {
+    m_extension = vst::ReadExtension(effect);
+    std::vector<std::int32_t> numbers;
+    for (std::int32_t i = 0; i < std::max(effect.numParams, 0); ++i)
+        numbers.push_back(i);
+    for (const vst::ExtraParameter& extra : m_extension.parameters)
+        if (!extra.text)
+            numbers.push_back(extra.index);
+    // A text parameter has nothing to send: the plug-in's parameters are numbers.
+    for (const std::int32_t i : numbers) {
         IDouble* parameter = GetParameterDatatype<IDouble>(Numbered("param", i).c_str());
-        parameters.push_back(parameter);
+        parameters[i] = parameter;
         if (effect.setParameter)
             effect.setParameter(&effect, i, static_cast<float>(parameter->GetValue()));
     }
+    m_copies = OutputCopies();
     std::lock_guard lock(m_parametersLock);
     m_parameters = std::move(parameters);
 }
@@ -291,16 +414,30 @@ void CVSTHost::OnChangedParameter(const std::string& id)
             return;
         m_plugin->Dispatch(vst::effSetProgram, 0, program->GetValue());
         ReadBackParameters();
+        IdleEditor();
         return;
     }
     if (id.rfind("param", 0) != 0 || id.size() == 5 ||
         !std::all_of(id.begin() + 5, id.end(), [](char c) { return c >= '0' && c <= '9'; }) || id.size() > 14)
         return;
     const long long index = std::stoll(id.substr(5));
+    if (index > std::numeric_limits<std::int32_t>::max())
+        return;
     std::lock_guard lock(m_parametersLock);
-    if (index < static_cast<long long>(m_parameters.size()) && index < effect.numParams && effect.setParameter)
-        effect.setParameter(&effect, static_cast<std::int32_t>(index),
-                            static_cast<float>(m_parameters[static_cast<std::size_t>(index)]->GetValue()));
+    MarkCopyPending(static_cast<std::int32_t>(index));
+    const auto found = m_parameters.find(static_cast<std::int32_t>(index));
+    if (found != m_parameters.end() && effect.setParameter)
+        effect.setParameter(&effect, found->first, static_cast<float>(found->second->GetValue()));
+    IdleEditor();
+}
+
+void CVSTHost::IdleEditor()
+{
+    // The hooks that open and close the editor run on the host's
+    // user-interface thread, parameter changes on the engine's too.
+    std::lock_guard lock(m_editorLock);
+    if (m_editor)
+        m_editor->RequestIdle();
 }
 
 void CVSTHost::StoreParameter(std::int32_t index, double value)
@@ -308,12 +445,14 @@ void CVSTHost::StoreParameter(std::int32_t index, double value)
     IDouble* parameter = nullptr;
     {
         std::lock_guard lock(m_parametersLock);
-        if (index < 0 || static_cast<std::size_t>(index) >= m_parameters.size())
+        const auto found = m_parameters.find(index);
+        if (found == m_parameters.end())
             return;
-        parameter = m_parameters[static_cast<std::size_t>(index)];
+        parameter = found->second;
         if (parameter->GetValue() == value)
             return;
         parameter->SetValue(value);
+        MarkCopyPending(index);
     }
     NotifyParameterValueChanged(Numbered("param", index).c_str(), parameter);
 }
@@ -342,45 +481,116 @@ bool CVSTHost::CheckInputs()
 {
     const AEffect& effect = Effect();
     const std::int32_t pins = vst::PinCount(effect.numInputs, m_inputMono);
-    for (std::int32_t k = 0; k < pins; ++k)
-        m_inputPins.push_back(GetInputDatatype<IAudioBuffer>(Numbered("audio_input", k).c_str()));
+    std::vector<InputShape> shapes;
+    for (std::int32_t k = 0; k < pins; ++k) {
+        const std::string id = Numbered("audio_input", k);
+        if (m_inputPcm) {
+            IPCMAudioBuffer* pin = GetInputDatatype<IPCMAudioBuffer>(id.c_str());
+            m_pcmInputPins.push_back(pin);
+            shapes.push_back(ShapeOf(*pin));
+        } else {
+            IAudioBuffer* pin = GetInputDatatype<IAudioBuffer>(id.c_str());
+            m_inputPins.push_back(pin);
+            shapes.push_back(ShapeOf(*pin));
+        }
+    }
     const std::int32_t expected = m_inputMono ? 1 : 2;
-    const std::int32_t channels = Channels(*m_inputPins[0]);
+    const InputShape& first = shapes[0];
     const bool monoIntoStereo =
-        !m_inputMono && effect.numInputs == 2 && (effect.flags & vst::effFlagsCanMono) && channels == 1;
-    if (channels != expected && !monoIntoStereo) {
-        NotifyError(kChannelMismatch, channels, expected);
+        !m_inputMono && effect.numInputs == 2 && (effect.flags & vst::effFlagsCanMono) && first.channels == 1;
+    if (first.channels != expected && !monoIntoStereo) {
+        NotifyError(kChannelMismatch, first.channels, expected);
         return false;
     }
-    const std::int32_t samples = Samples(*m_inputPins[0]);
-    const float rate = static_cast<float>(Rate(*m_inputPins[0]));
     for (std::int32_t k = 1; k < pins; ++k) {
-        if (Samples(*m_inputPins[static_cast<std::size_t>(k)]) != samples) {
+        const InputShape& shape = shapes[static_cast<std::size_t>(k)];
+        if (shape.samples != first.samples) {
             NotifyError(kSamplesMismatch, k);
             return false;
         }
-        if (static_cast<float>(Rate(*m_inputPins[static_cast<std::size_t>(k)])) != rate) {
+        if (shape.rate != first.rate) {
             NotifyError(kRateMismatch, k);
             return false;
         }
+        if (m_inputPcm && shape.bits != first.bits) {
+            NotifyError(kBitsMismatch, k);
+            return false;
+        }
     }
-    if (samples <= 0 || !(rate > 0.0f))
+    if (first.samples <= 0 || !(first.rate > 0.0f))
         return false;
-    m_blockSize = samples;
-    m_sampleRate = rate;
+    m_blockSize = first.samples;
+    m_sampleRate = first.rate;
+    m_inputFormat = first.format;
+    if (m_inputPcm)
+        m_pcmInputScratch = NewScratch(first.format);
     return true;
+}
+
+counted<IPCMAudioBuffer> CVSTHost::NewScratch(std::int32_t format)
+{
+    counted<IPCMAudioBufferInitInfo> info = NewInitInfo<IPCMAudioBufferInitInfo>("base", "pcm_audio_buffer");
+    info->SetSampleRate(static_cast<std::int32_t>(m_sampleRate));
+    info->SetChannels(1);
+    info->SetSampleFormat(format);
+    info->SetNumberOfSamples(m_blockSize);
+    counted<IPCMAudioBuffer> scratch = NewDatatype<IPCMAudioBuffer>("base", "pcm_audio_buffer");
+    scratch->Init(info.get());
+    return scratch;
+}
+
+std::int32_t CVSTHost::OutputFormat() const
+{
+    const IInt* type = FindParameterDatatype<IInt>(kPcmType);
+    const std::int32_t value = type ? type->GetValue() : kDefaultPcmType;
+    if (value == kSameAsInputPcmType && m_inputFormat >= 0)
+        return m_inputFormat;
+    // A stored value that no item offers now.
+    return value >= PCM_FORMAT_8U && value <= PCM_FORMAT_32F ? value : kDefaultPcmType;
+}
+
+void CVSTHost::InitOutputs()
+{
+    const AEffect& effect = Effect();
+    const std::int32_t pins = vst::PinCount(effect.numOutputs, m_outputMono);
+    counted<IPCMAudioBufferInitInfo> pcm;
+    counted<IAudioBufferInitInfo> audio;
+    IDatatypeInitInfo* info = nullptr;
+    if (m_outputPcm) {
+        const std::int32_t format = OutputFormat();
+        pcm = NewInitInfo<IPCMAudioBufferInitInfo>("base", "pcm_audio_buffer");
+        pcm->SetChannels(static_cast<std::uint16_t>(m_outputMono ? 1 : 2));
+        pcm->SetSampleRate(static_cast<std::int32_t>(m_sampleRate));
+        pcm->SetNumberOfSamples(m_blockSize);
+        pcm->SetSampleFormat(format);
+        info = pcm.get();
+        m_pcmOutputScratch = NewScratch(format);
+    } else {
+        audio = NewInitInfo<IAudioBufferInitInfo>("base", "audio_buffer");
+        audio->SetSamplingRate(m_sampleRate);
+        audio->SetSamplesPerChannel(m_blockSize);
+        audio->SetChannels(m_outputMono ? 1 : 2);
+        info = audio.get();
+    }
+    for (std::int32_t k = 0; k < pins; ++k) {
+        const std::string id = Numbered("audio_output", k);
+        if (m_outputPcm)
+            m_pcmOutputPins.push_back(GetOutputDatatype<IPCMAudioBuffer>(id.c_str()));
+        else
+            m_outputPins.push_back(GetOutputDatatype<IAudioBuffer>(id.c_str()));
+        IDatatype* datatype = GetOutputSignature(id.c_str())->GetDatatype();
+        datatype->Done();
+        datatype->Init(info);
+        m_outputDatatypes.push_back(datatype);
+    }
 }
 
 bool CVSTHost::OnInit()
 {
     OnDone();
     AEffect& effect = Effect();
-    if ((effect.numInputs > 0 && m_inputPcm) || (effect.numOutputs > 0 && m_outputPcm)) {
-        NotifyError("%s", kPcmNotProcessed);
-        return false;
-    }
     if (effect.numInputs > 0 && !CheckInputs()) {
-        m_inputPins.clear();
+        OnDone();
         return false;
     }
     if (effect.flags & vst::effFlagsIsSynth)
@@ -389,20 +599,12 @@ bool CVSTHost::OnInit()
     m_plugin->Dispatch(vst::effSetSampleRate, 0, 0, nullptr, m_sampleRate);
     m_plugin->Dispatch(vst::effSetBlockSize, 0, m_blockSize);
     m_plugin->Dispatch(vst::effMainsChanged, 0, 1);
-    if (effect.numOutputs > 0) {
-        counted<IAudioBufferInitInfo> info = NewInitInfo<IAudioBufferInitInfo>("base", "audio_buffer");
-        info->SetSamplingRate(m_sampleRate);
-        info->SetSamplesPerChannel(m_blockSize);
-        info->SetChannels(m_outputMono ? 1 : 2);
-        for (std::int32_t k = 0; k < vst::PinCount(effect.numOutputs, m_outputMono); ++k) {
-            const std::string id = Numbered("audio_output", k);
-            IAudioBuffer* pin = GetOutputDatatype<IAudioBuffer>(id.c_str());
-            IDatatype* datatype = GetOutputSignature(id.c_str())->GetDatatype();
-            datatype->Done();
-            datatype->Init(info.get());
-            m_outputPins.push_back(pin);
-            m_outputDatatypes.push_back(datatype);
-        }
+    if (effect.numOutputs > 0)
+        InitOutputs();
+    {
+        // The first Execute gives every copy its value.
+        std::lock_guard lock(m_parametersLock);
+        m_copyPending.assign(m_copies.size(), 1);
     }
     m_arrays = std::make_unique<vst::VstChannelArrays>(effect, m_blockSize);
     if (effect.numInputs <= 0)
@@ -417,25 +619,62 @@ bool CVSTHost::OnStart()
     return true;
 }
 
+void CVSTHost::ReadInputs()
+{
+    const AEffect& effect = Effect();
+    const bool canMono = !m_inputMono && effect.numInputs == 2 && (effect.flags & vst::effFlagsCanMono);
+    const std::size_t pins = m_inputPcm ? m_pcmInputPins.size() : m_inputPins.size();
+    for (std::int32_t c = 0; c < m_arrays->Inputs(); ++c) {
+        vst::PinChannel at = vst::MapChannelToPin(c, m_inputMono);
+        float* array = m_arrays->Input(c);
+        std::fill_n(array, m_blockSize, 0.0f);
+        if (at.pin < 0 || static_cast<std::size_t>(at.pin) >= pins)
+            continue;
+        if (m_inputPcm) {
+            IPCMAudioBuffer& pin = *m_pcmInputPins[static_cast<std::size_t>(at.pin)];
+            const InputShape shape = ShapeOf(pin);
+            if (canMono && shape.channels == 1)
+                at.channel = 0;
+            // A buffer that changed its shape since Init gives silence.
+            if (at.channel >= shape.channels || shape.samples != m_blockSize || shape.format != m_inputFormat)
+                continue;
+            pin.GetChannel(at.channel, m_pcmInputScratch->GetBuffer());
+            m_pcmInputScratch->ConvertTo32f(array, 0, m_blockSize, 1);
+        } else {
+            const IAudioBuffer& pin = *m_inputPins[static_cast<std::size_t>(at.pin)];
+            const InputShape shape = ShapeOf(pin);
+            if (canMono && shape.channels == 1)
+                at.channel = 0;
+            if (at.channel < shape.channels && shape.samples == m_blockSize)
+                pin.GetChannelDataFloat(at.channel, array);
+        }
+    }
+}
+
+void CVSTHost::WriteOutputs()
+{
+    const std::size_t pins = m_outputPcm ? m_pcmOutputPins.size() : m_outputPins.size();
+    for (std::int32_t c = 0; c < m_arrays->Outputs(); ++c) {
+        const vst::PinChannel at = vst::MapChannelToPin(c, m_outputMono);
+        if (at.pin < 0 || static_cast<std::size_t>(at.pin) >= pins)
+            continue;
+        const auto pin = static_cast<std::size_t>(at.pin);
+        if (m_outputPcm) {
+            m_pcmOutputScratch->ConvertFrom32f(m_arrays->Output(c), 0, m_blockSize, 1);
+            m_pcmOutputPins[pin]->SetChannel(at.channel, m_pcmOutputScratch->GetBuffer());
+        } else {
+            m_outputPins[pin]->SetChannelDataFloat(at.channel, m_arrays->Output(c));
+        }
+        Stamp(m_outputDatatypes[pin]);
+    }
+}
+
 bool CVSTHost::OnExecute()
 {
     if (!m_arrays)
         return true;
     AEffect& effect = Effect();
-    for (std::int32_t c = 0; c < m_arrays->Inputs(); ++c) {
-        vst::PinChannel at = vst::MapChannelToPin(c, m_inputMono);
-        float* array = m_arrays->Input(c);
-        std::fill_n(array, m_blockSize, 0.0f);
-        if (at.pin < 0 || static_cast<std::size_t>(at.pin) >= m_inputPins.size())
-            continue;
-        const IAudioBuffer& pin = *m_inputPins[static_cast<std::size_t>(at.pin)];
-        const std::int32_t channels = Channels(pin);
-        if (!m_inputMono && channels == 1 && effect.numInputs == 2 && (effect.flags & vst::effFlagsCanMono))
-            at.channel = 0;
-        // A buffer that changed its shape since Init gives silence.
-        if (at.channel < channels && Samples(pin) == m_blockSize)
-            pin.GetChannelDataFloat(at.channel, array);
-    }
+    ReadInputs();
     if (m_midi && m_midi->GetCount() > 0) {
         std::vector<vst::MidiInput> events;
         for (std::int32_t i = 0; i < m_midi->GetCount(); ++i)
@@ -446,14 +685,9 @@ bool CVSTHost::OnExecute()
     }
     if (m_arrays->Outputs() > 0) {
         m_arrays->Process(effect);
-        for (std::int32_t c = 0; c < m_arrays->Outputs(); ++c) {
-            const vst::PinChannel at = vst::MapChannelToPin(c, m_outputMono);
-            if (at.pin < 0 || static_cast<std::size_t>(at.pin) >= m_outputPins.size())
-                continue;
-            m_outputPins[static_cast<std::size_t>(at.pin)]->SetChannelDataFloat(at.channel, m_arrays->Output(c));
-            Stamp(m_outputDatatypes[static_cast<std::size_t>(at.pin)]);
-        }
+        WriteOutputs();
     }
+    CopyParameters();
     return true;
 }
 
@@ -468,7 +702,12 @@ void CVSTHost::OnDone()
     m_arrays.reset();
     m_inputPins.clear();
     m_outputPins.clear();
+    m_pcmInputPins.clear();
+    m_pcmOutputPins.clear();
     m_outputDatatypes.clear();
+    m_pcmInputScratch = {};
+    m_pcmOutputScratch = {};
+    m_inputFormat = -1;
     m_midi = nullptr;
 }
 

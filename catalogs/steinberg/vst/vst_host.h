@@ -4,32 +4,43 @@
 // its pins and parameters from what the plug-in reports.
 //
 // Parameters: param0 .. param<numParams - 1> (double 0..1, run-time; the
-//             plug-in's names and labels), program (int combo, when the
+//             plug-in's names and labels), param<index> for the extra
+//             parameters of the plug-in's private extension (vst_abi.h;
+//             double or string), program (int combo, when the
 //             plug-in has programs), input_audio_type and output_audio_type
 //             (int combo "Stereo", "Mono", "Stereo PCM", "Mono PCM"; 1),
 //             pcm_type (int combo of the PCM sample formats, PCM outputs only)
 // Inputs:     audio_input0 .. (base audio_buffer, one per plug-in channel in
 //             mono, one per pair in stereo), midi_input (base midibuffer,
 //             synths only)
-// Outputs:    audio_output0 .. (base audio_buffer), as the inputs
+// Outputs:    audio_output0 .. (base audio_buffer), as the inputs;
+//             out_param<index> (double or string) for the parameters the
+//             extension asks copies of, renewed when the parameter is newer
 //
-// Its bitmap is the module's icon 102 on RGB (0, 128, 128).
+// Its bitmap is the module's icon 102 on RGB (0, 128, 128). A plug-in with
+// an editor shows it as the block's custom window (vst_editor.h), docked on
+// the host's window in the window backend the process runs.
 // A plug-in with audio inputs runs when audio_input0 arrives; one without
 // runs once per block of samples by time. Each Execute copies the inputs
 // into one float array per plug-in channel, runs the plug-in and copies its
-// clipped outputs to the pins. PCM pins are declared but not processed in
-// this build: Init refuses them with a message.
+// clipped outputs to the pins; PCM pins go through a one-channel PCM scratch
+// buffer of their sample format on either side.
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "catalogs/steinberg/vst/vst_editor.h"
+#include "catalogs/steinberg/vst/vst_extension.h"
 #include "catalogs/steinberg/vst/vst_plugin.h"
 #include "catalogs/steinberg/vst/vst_processing.h"
 #include "qev/IAudioBuffer.h"
 #include "qev/IMIDI.h"
+#include "qev/IPCMAudioBuffer.h"
 #include "qev/IScalarDatatypes.h"
+#include "common/windows/backend_module.h"
 #include "sdk/catalog_block.h"
 
 namespace Qev::steinberg {
@@ -49,6 +60,11 @@ public:
 
     const vst::VstPlugin& Plugin() const { return *m_plugin; }
 
+    // The plug-in's editor, on the host's user-interface thread.
+    bool HasCustomWindow() override { return m_plugin->HasEditor(); }
+    HWND CreateCustomWindow(HWND parent) override;
+    void DestroyCustomWindow() override;
+
 protected:
     void InitSignature() override;
     void DoneSignature() override;
@@ -61,6 +77,12 @@ protected:
     void OnDone() override;
 
 private:
+    // An out_param<index> output, and whether it copies a text.
+    struct ParameterCopy {
+        std::int32_t index;
+        bool text;
+    };
+
     // VstPluginOwner
     float HostSampleRate() const override { return m_sampleRate; }
     std::int32_t HostBlockSize() const override { return m_blockSize; }
@@ -71,21 +93,47 @@ private:
     void RegisterAudioInputs();
     void RegisterOutputs();
     void UpdatePcmType();
+    // An open editor shows a change made elsewhere.
+    void IdleEditor();
     // Stores the plug-in's value of each param<i> that differs, announcing it.
     void ReadBackParameters();
     void StoreParameter(std::int32_t index, double value);
+    // Init's steps: the input pins and their shape, the outputs initialised.
     bool CheckInputs();
+    void InitOutputs();
+    counted<IPCMAudioBuffer> NewScratch(std::int32_t format);
+    // The output's PCM sample format: "pcm_type", or the input's.
+    std::int32_t OutputFormat() const;
+    // Execute's steps: pins into the channel arrays, and back; the
+    // parameters newer than their out_param copies copied.
+    void ReadInputs();
+    void WriteOutputs();
+    void CopyParameters();
+    void MarkCopyPending(std::int32_t index);  // under the parameters' lock
+    // The extension's output copies of parameters the block has.
+    std::vector<ParameterCopy> OutputCopies() const;
     std::string PinLabel(std::int32_t opcode, std::int32_t index) const;
 
     std::unique_ptr<vst::VstPlugin> m_plugin;
+    // The editor goes before the plug-in, the backend after the editor.
+    std::unique_ptr<tqc::windows::CTQWindowBackendModule> m_hostedBackend;
+    std::unique_ptr<vst::VstEditorWindow> m_editor;
+    std::mutex m_editorLock;  // m_editor, between its hooks and parameter changes
     float m_sampleRate = kDefaultVstSampleRate;
     std::int32_t m_blockSize = kDefaultVstBlockSize;
     bool m_inputMono = false, m_outputMono = false, m_inputPcm = false, m_outputPcm = false;
     // The param<i> datatypes, guarded against the plug-in's automation calls.
     std::mutex m_parametersLock;
-    std::vector<IDouble*> m_parameters;
+    std::map<std::int32_t, IDouble*> m_parameters;  // by index, the extension's numbers with them
+    vst::ExtensionTables m_extension;
+    std::vector<ParameterCopy> m_copies;
+    // Per copy: its parameter changed since the last copy (under the lock).
+    std::vector<char> m_copyPending;
     std::unique_ptr<vst::VstChannelArrays> m_arrays;
     std::vector<IAudioBuffer*> m_inputPins, m_outputPins;
+    std::vector<IPCMAudioBuffer*> m_pcmInputPins, m_pcmOutputPins;
+    counted<IPCMAudioBuffer> m_pcmInputScratch, m_pcmOutputScratch;
+    std::int32_t m_inputFormat = -1;  // of PCM inputs
     std::vector<IDatatype*> m_outputDatatypes;
     IMIDIBUFFER* m_midi = nullptr;
 };

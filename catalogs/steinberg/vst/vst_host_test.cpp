@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "catalogs/steinberg/testing/test_plugin_log.h"
+#include "catalogs/steinberg/testing/vst_plugin_folder.h"
 #include "common/files/scoped_env.h"
 #include "common/files/test_folder.h"
 #include "qev/IAudioBuffer.h"
@@ -21,7 +22,9 @@
 #include "qev/IException.h"
 #include "qev/IKernelServices.h"
 #include "qev/IMIDI.h"
+#include "qev/IPCMAudioBuffer.h"
 #include "qev/IScalarDatatypes.h"
+#include "qev/IStringDatatypes.h"
 #include "qev/ITimeSeries.h"
 #include "sdk/testing/catalog_kernel.h"
 #include "sdk/testing/kernel_log.h"
@@ -34,25 +37,8 @@ using namespace Qev;
 using namespace Qev::testing;
 using tqc::testing::ScopedEnv;
 using tqc::testing::TestFolder;
-
-// The folder of the copies, while the checks run.
-std::string g_folder;
-
-// The kernel's catalog over a folder with copies of the named test plug-ins.
-void WithPlugins(const std::vector<std::string>& plugins, const std::function<void()>& checks)
-{
-    InOwnProcess([&] {
-        TestFolder root;
-        const std::string folder = root.MakeFolder("vst");
-        fs::create_directories(fs::path(root.Path()) / "config");
-        for (const std::string& plugin : plugins)
-            fs::copy_file(std::string(QEV_VST_TEST_PLUGINS) + "/Qev" + plugin + ".so", folder + "/" + plugin + ".so");
-        const ScopedEnv config("XDG_CONFIG_DIRS", (root / "config").c_str());
-        const ScopedEnv path("VST_PATH", folder.c_str());
-        g_folder = folder;
-        checks();
-    });
-}
+using Qev::steinberg::testing::g_pluginFolder;
+using Qev::steinberg::testing::WithPlugins;
 
 template <class C>
 std::vector<std::string> PinIds(const C* pins)
@@ -167,6 +153,22 @@ IAudioBuffer* FeedAudio(DrivenBlock& block, const char* id, std::int32_t channel
     return dynamic_cast<IAudioBuffer*>(input);
 }
 
+// A one-channel PCM buffer of that format on the input, holding the samples.
+IPCMAudioBuffer* FeedPcm(DrivenBlock& block, const char* id, std::int32_t format, const std::vector<float>& samples)
+{
+    IDatatype* input = block.Feed(id, "pcm_audio_buffer", "base");
+    counted<IPCMAudioBufferInitInfo> info =
+        CreateDatatypeInitInfoAs<IPCMAudioBufferInitInfo>(&Services(), "base", "pcm_audio_buffer");
+    info->SetSampleRate(44100);
+    info->SetChannels(1);
+    info->SetSampleFormat(format);
+    info->SetNumberOfSamples(static_cast<std::int32_t>(samples.size()));
+    input->Init(info.get());
+    auto* pcm = dynamic_cast<IPCMAudioBuffer*>(input);
+    pcm->ConvertFrom32f(samples.data(), 1);
+    return pcm;
+}
+
 bool Posted(DrivenBlock& block, const std::string& text)
 {
     for (const std::string& message : block.Messages())
@@ -192,6 +194,76 @@ TEST(VstHost, InputsThatDoNotMatchAreRefusedWithTheirTexts)
             EXPECT_FALSE(mono.Start());
             EXPECT_TRUE(Posted(mono, "The audio input number 1 has a number of samples different from audio input number 0"));
         }
+    });
+}
+
+// PCM pins on either side, through the plug-in at gain 0.5: the inputs read
+// through a scratch of their format, the outputs of "pcm_type", or of the
+// input's format with "Same as input".
+TEST(VstHost, PcmPinsCarryTheAudioInTheirSampleFormats)
+{
+    constexpr std::int32_t kFrames = 256;
+    std::vector<float> samples(kFrames);
+    for (std::int32_t i = 0; i < kFrames; ++i)
+        samples[static_cast<std::size_t>(i)] = 0.9f * static_cast<float>(i % 9 - 4) / 4.0f;
+    const struct {
+        const char* name;
+        std::int32_t inputType;  // 1 "Mono", 3 "Mono PCM"
+        std::int32_t inputFormat;
+        std::int32_t pcmType;
+        std::int32_t outputFormat;
+        double step;  // of the coarser format
+    } rows[] = {
+        {"24-bit packed through Same as input (11)", 3, PCM_FORMAT_24PS, 11, PCM_FORMAT_24PS, 1.0 / 8388608},
+        {"16-bit in, 32-bit float out", 3, PCM_FORMAT_16S, PCM_FORMAT_32F, PCM_FORMAT_32F, 1.0 / 32768},
+        {"float audio in, 8-bit unsigned out", 1, -1, PCM_FORMAT_8U, PCM_FORMAT_8U, 1.0 / 128},
+    };
+    WithPlugins({"gain"}, [&] {
+        for (const auto& row : rows) {
+            SCOPED_TRACE(row.name);
+            DrivenBlock gain("gain", "Steinberg");
+            ASSERT_TRUE(gain.SetInt("input_audio_type", row.inputType));
+            ASSERT_TRUE(gain.SetInt("output_audio_type", 3));
+            ASSERT_TRUE(gain.SetInt("pcm_type", row.pcmType));
+            for (const char* id : {"audio_input0", "audio_input1"}) {
+                if (row.inputFormat >= 0) {
+                    FeedPcm(gain, id, row.inputFormat, samples);
+                } else {
+                    IAudioBuffer* input = FeedAudio(gain, id, 1, kFrames);
+                    input->SetChannelDataFloat(0, samples.data());
+                }
+            }
+            ASSERT_TRUE(gain.SetDouble("param0", 0.5));
+            ASSERT_TRUE(gain.Start());
+            ASSERT_TRUE(gain.Execute());
+            for (const char* id : {"audio_output0", "audio_output1"}) {
+                auto* output = dynamic_cast<IPCMAudioBuffer*>(gain.Output(id));
+                ASSERT_NE(output, nullptr) << id;
+                auto* info = dynamic_cast<IPCMAudioBufferInitInfo*>(output->GetInitInfo());
+                ASSERT_NE(info, nullptr);
+                EXPECT_EQ(info->GetSampleFormat(), row.outputFormat);
+                EXPECT_EQ(info->GetChannels(), 1);
+                EXPECT_EQ(info->GetNumberOfSamples(), kFrames);
+                EXPECT_EQ(info->GetSampleRate(), 44100);
+                for (std::int32_t i = 0; i < kFrames; ++i)
+                    ASSERT_NEAR(output->GetSample(i, 0, 1), 0.5 * samples[static_cast<std::size_t>(i)], 2 * row.step)
+                        << id << " " << i;
+            }
+            gain.Finish();
+        }
+    });
+}
+
+TEST(VstHost, PcmInputsOfOtherSampleSizesAreRefused)
+{
+    WithPlugins({"gain"}, [] {
+        DrivenBlock gain("gain", "Steinberg");
+        ASSERT_TRUE(gain.SetInt("input_audio_type", 3));
+        FeedPcm(gain, "audio_input0", PCM_FORMAT_16S, std::vector<float>(512));
+        FeedPcm(gain, "audio_input1", PCM_FORMAT_24PS, std::vector<float>(512));
+        EXPECT_FALSE(gain.Start());
+        EXPECT_TRUE(Posted(gain, "The audio input number 1 has a number of bit per sample different from audio input "
+                                 "number 0"));
     });
 }
 
@@ -222,7 +294,7 @@ TEST(VstHost, APluginThatDoesNotInitializeGivesNoBlock)
             ADD_FAILURE() << "a block was made";
         } catch (const IException& e) {
             EXPECT_EQ(std::string(e.GetDescription()),
-                      "VST plug-in '" + g_folder + "/null_effect.so' didn't initialize properly");
+                      "VST plug-in '" + g_pluginFolder + "/null_effect.so' didn't initialize properly");
         }
     });
 }
@@ -230,7 +302,7 @@ TEST(VstHost, APluginThatDoesNotInitializeGivesNoBlock)
 // The record of the copy of a test plug-in that a block loaded.
 steinberg::testing::TestPluginLog& PluginLog(const std::string& plugin)
 {
-    void* library = ::dlopen((g_folder + "/" + plugin + ".so").c_str(), RTLD_NOW | RTLD_NOLOAD);
+    void* library = ::dlopen((g_pluginFolder + "/" + plugin + ".so").c_str(), RTLD_NOW | RTLD_NOLOAD);
     EXPECT_NE(library, nullptr) << ::dlerror();
     auto access = reinterpret_cast<steinberg::testing::LogAccess>(::dlsym(library, steinberg::testing::kLogAccessName));
     ::dlclose(library);
@@ -275,6 +347,128 @@ TEST(VstHost, ASynthGetsTheMidiEventsOfEachBlock)
         ASSERT_GE(stop.size(), 2u);
         EXPECT_EQ(stop[0], 12);
         EXPECT_EQ(stop[1], 72);
+    });
+}
+
+}  // namespace vst_host_test
+
+namespace vst_host_test {
+
+// A function the copy of a test plug-in that a block loaded exports.
+template <class F>
+F PluginFunction(const std::string& plugin, const char* name)
+{
+    void* library = ::dlopen((g_pluginFolder + "/" + plugin + ".so").c_str(), RTLD_NOW | RTLD_NOLOAD);
+    EXPECT_NE(library, nullptr) << ::dlerror();
+    auto function = reinterpret_cast<F>(::dlsym(library, name));
+    ::dlclose(library);
+    return function;
+}
+
+using Automate = void (*)(std::int32_t, float);
+using ParameterOf = float (*)(std::int32_t);
+
+// In stereo, a plug-in of 2 inputs that can take mono gets the one channel
+// of a mono input on both; one that cannot refuses it.
+TEST(VstHost, AMonoInputFeedsBothInputsOfAPluginThatCanTakeMono)
+{
+    constexpr std::int32_t kFrames = 128;
+    WithPlugins({"can_mono"}, [] {
+        DrivenBlock block("can_mono", "Steinberg");
+        ASSERT_TRUE(block.SetInt("input_audio_type", 0));
+        ASSERT_TRUE(block.SetInt("output_audio_type", 0));
+        IAudioBuffer* input = FeedAudio(block, "audio_input0", 1, kFrames);
+        std::vector<float> samples(kFrames);
+        for (std::int32_t i = 0; i < kFrames; ++i)
+            samples[static_cast<std::size_t>(i)] = 0.01f * static_cast<float>(i) - 0.6f;
+        input->SetChannelDataFloat(0, samples.data());
+        ASSERT_TRUE(block.SetDouble("param0", 0.5));
+        ASSERT_TRUE(block.Start());
+        ASSERT_TRUE(block.Execute());
+        auto* output = dynamic_cast<IAudioBuffer*>(block.Output("audio_output0"));
+        ASSERT_NE(output, nullptr);
+        ASSERT_EQ(dynamic_cast<IStaticTimeSeries*>(output)->GetNumChannels(), 2);
+        for (std::int32_t channel = 0; channel < 2; ++channel) {
+            std::vector<float> out(kFrames);
+            output->GetChannelDataFloat(channel, out.data());
+            for (std::int32_t i = 0; i < kFrames; ++i)
+                ASSERT_FLOAT_EQ(out[static_cast<std::size_t>(i)], 0.5f * samples[static_cast<std::size_t>(i)])
+                    << channel << " " << i;
+        }
+        block.Finish();
+    });
+}
+
+// The extension's extra parameters join the block's (a text one, a number
+// one; entries that clash, repeat or have no kind are left out), and its
+// output copies become out_param outputs renewed when their parameter is.
+TEST(VstHost, TheExtensionAddsParametersAndCopiesThemToOutputs)
+{
+    WithPlugins({"extension"}, [] {
+        DrivenBlock block("extension", "Steinberg");
+        auto& pins = Pins(block.Block());
+        EXPECT_EQ(PinIds(pins.GetParameters()), (Strings{"param0", "param1", "param2", "param3", "param4", "program",
+                                                        "input_audio_type", "output_audio_type"}));
+        EXPECT_STREQ(pins.GetParameters()->GetItem("param3")->GetName(), "Drive");
+        EXPECT_STREQ(pins.GetParameters()->GetItem("param4")->GetName(), "Preset name");
+        EXPECT_NE(dynamic_cast<IString*>(pins.GetParameters()->GetItem("param4")->GetDatatype()), nullptr);
+        EXPECT_NEAR(ParameterValue(block, "param3"), 0.3, 1e-7);
+        EXPECT_EQ(PinIds(pins.GetOutputs()),
+                  (Strings{"audio_output0", "audio_output1", "out_param0", "out_param3", "out_param4"}));
+        EXPECT_STREQ(pins.GetOutputs()->GetItem("out_param3")->GetName(), "Drive");
+        EXPECT_STREQ(pins.GetOutputs()->GetItem("out_param3")->GetDescription(), "A copy of the parameter value");
+
+        const auto parameterOf = PluginFunction<ParameterOf>("extension", "qev_test_plugin_parameter");
+        ASSERT_TRUE(block.SetDouble("param3", 0.75));
+        EXPECT_FLOAT_EQ(parameterOf(3), 0.75f);
+        ASSERT_TRUE(block.SetString("param4", "Warm"));
+        FeedAudio(block, "audio_input0", 1, 64);
+        FeedAudio(block, "audio_input1", 1, 64);
+        ASSERT_TRUE(block.Start());
+        ASSERT_TRUE(block.Execute());
+        const auto number = [&](const char* id) { return dynamic_cast<IDouble*>(block.Output(id))->GetValue(); };
+        EXPECT_DOUBLE_EQ(number("out_param0"), 1.0);
+        EXPECT_DOUBLE_EQ(number("out_param3"), 0.75);
+        EXPECT_EQ(block.OutputString("out_param4"), "Warm");
+        EXPECT_TRUE(block.Renewed("out_param3"));
+        EXPECT_TRUE(block.Renewed("out_param0"));
+        ASSERT_TRUE(block.Execute());
+        EXPECT_FALSE(block.Renewed("out_param3"));
+        ASSERT_TRUE(block.SetDouble("param3", 0.125));
+        ASSERT_TRUE(block.Execute());
+        EXPECT_TRUE(block.Renewed("out_param3"));
+        EXPECT_FALSE(block.Renewed("out_param0"));
+        EXPECT_DOUBLE_EQ(number("out_param3"), 0.125);
+        block.Finish();
+    });
+}
+
+// The plug-in's own changes (its editor's knobs) reach the block's
+// parameters, ordinary and extra, and the block's reach the plug-in; a text
+// parameter or an index the block does not have is left alone.
+TEST(VstHost, AutomationRunsBothWays)
+{
+    WithPlugins({"extension"}, [] {
+        DrivenBlock block("extension", "Steinberg");
+        const auto automate = PluginFunction<Automate>("extension", "qev_test_plugin_automate");
+        const auto parameterOf = PluginFunction<ParameterOf>("extension", "qev_test_plugin_parameter");
+        ASSERT_NE(automate, nullptr);
+        automate(0, 0.25f);
+        EXPECT_DOUBLE_EQ(ParameterValue(block, "param0"), 0.25);
+        automate(3, 0.875f);
+        EXPECT_DOUBLE_EQ(ParameterValue(block, "param3"), 0.875);
+        ASSERT_TRUE(block.SetString("param4", "Kept"));
+        automate(4, 0.5f);
+        automate(7, 0.5f);
+        EXPECT_EQ(dynamic_cast<IString*>(Pins(block.Block()).GetParameters()->GetItem("param4")->GetDatatype())
+                      ->GetValue(),
+                  std::string("Kept"));
+        EXPECT_FALSE(Pins(block.Block()).GetParameters()->Contains("param7"));
+
+        ASSERT_TRUE(block.SetDouble("param0", 0.625));
+        EXPECT_FLOAT_EQ(parameterOf(0), 0.625f);
+        ASSERT_TRUE(block.SetDouble("param3", 0.0625));
+        EXPECT_FLOAT_EQ(parameterOf(3), 0.0625f);
     });
 }
 

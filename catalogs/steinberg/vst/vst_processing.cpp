@@ -1,10 +1,19 @@
 #include "catalogs/steinberg/vst/vst_processing.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
+#include "common/primitives/core.h"
+
 namespace Qev::steinberg::vst {
+
+namespace {
+
+PRIM_HOT void ClearSamples(float* samples, std::size_t count) { std::fill_n(samples, count, 0.0f); }
+
+}  // namespace
 
 PinChannel MapChannelToPin(std::int32_t channel, bool mono)
 {
@@ -52,7 +61,7 @@ void VstChannelArrays::Process(AEffect& effect)
     if (m_outputs.empty())
         return;
     for (auto& array : m_outputs)
-        std::fill(array.begin(), array.end(), 0.0f);
+        ClearSamples(array.data(), array.size());
     if (effect.numInputs > Inputs() || effect.numOutputs > Outputs())
         return;
     ProcessProc process = (effect.flags & effFlagsCanReplacing) ? effect.processReplacing : effect.process;
@@ -63,13 +72,30 @@ void VstChannelArrays::Process(AEffect& effect)
         ClipToLevel(array.data(), array.size(), kClipLevel);
 }
 
-void ClipToLevel(float* samples, std::size_t count, float level)
+PRIM_HOT void ClipToLevel(float* samples, std::size_t count, float level)
 {
-    // min and max of values, not of references: one vector instruction each
-    // (a NaN goes through unchanged).
-    for (std::size_t i = 0; i < count; ++i) {
-        const float high = samples[i] > level ? level : samples[i];
-        samples[i] = high < -level ? -level : high;
+    // Audio mostly lies within the level: each stretch is only read, and
+    // written only when a sample of it lies beyond (min and max of values,
+    // not of references, vectorise; a NaN compares false there and goes
+    // through unchanged).
+    constexpr std::size_t kStretch = 1024;
+    constexpr std::int32_t kMagnitudeBits = 0x7fffffff;
+    const std::int32_t levelBits = std::bit_cast<std::int32_t>(std::fabs(level));
+    for (std::size_t start = 0; start < count; start += kStretch) {
+        float* stretch = samples + start;
+        const std::size_t length = std::min(kStretch, count - start);
+        // On the magnitude's bits: a signed integer comparison, which the
+        // plainest vector unit has (a NaN counts as beyond, and the clipping
+        // leaves it unchanged).
+        std::int32_t beyond = 0;
+        for (std::size_t i = 0; i < length; ++i)
+            beyond |= (std::bit_cast<std::int32_t>(stretch[i]) & kMagnitudeBits) > levelBits ? -1 : 0;
+        if (!beyond)
+            continue;
+        for (std::size_t i = 0; i < length; ++i) {
+            const float high = stretch[i] > level ? level : stretch[i];
+            stretch[i] = high < -level ? -level : high;
+        }
     }
 }
 

@@ -81,6 +81,23 @@ TEST(VstProcessing, ClipKeepsWhatLiesWithinAndPassesNaN)
     EXPECT_TRUE(std::isnan(samples[8]));
 }
 
+// Long blocks are looked at in stretches: a sample beyond the level is
+// clipped wherever it lies, and the stretches without one stay as they were.
+TEST(VstProcessing, ClipFindsWhatLiesBeyondInAnyStretchOfALongBlock)
+{
+    for (const std::size_t at : {std::size_t{0}, std::size_t{1023}, std::size_t{1024}, std::size_t{2999}}) {
+        SCOPED_TRACE(at);
+        std::vector<float> samples(3000);
+        for (std::size_t i = 0; i < samples.size(); ++i)
+            samples[i] = 0.999f * std::sin(0.01f * static_cast<float>(i));
+        std::vector<float> expected = samples;
+        samples[at] = -2.5f;
+        expected[at] = -1.0f;
+        ClipToLevel(samples.data(), samples.size(), kClipLevel);
+        EXPECT_EQ(samples, expected);
+    }
+}
+
 TEST(VstProcessing, RecordClaimingMoreChannelsIsNotCalled)
 {
     HeldPlugin held("gain");

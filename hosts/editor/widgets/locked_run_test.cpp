@@ -48,6 +48,10 @@ class CountingBackend final : public tqc::windows::IWindowBackend {
     }
     void Post(std::function<void()> call) override { m_inner.Post(std::move(call)); }
     bool IsUserInterfaceThread() const override { return m_inner.IsUserInterfaceThread(); }
+    std::vector<std::string> ChooseFiles(const tqc::windows::FileDialogSpec& spec) override
+    {
+        return m_inner.ChooseFiles(spec);
+    }
     std::atomic<int> windows{0};
     std::atomic<int> foreignInvokes{0};
 
