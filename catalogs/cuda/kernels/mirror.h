@@ -1,0 +1,41 @@
+#pragma once
+// Mirrors: dst, dst pitch, src, src pitch, width, height; dst(x, y) is the
+// source pixel mirrored about the horizontal axis (rows upside down), the
+// vertical axis (columns right to left) or both; every channel. dst and src
+// do not overlap.
+#include "catalogs/cuda/kernels/elementwise.h"
+
+namespace [[gnu::visibility("default")]] cuda {
+
+namespace kernel {
+
+template <int N, class T, bool FlipRows, bool FlipColumns>
+struct Mirror : FromSource<T>, RowsOf<Mirror<N, T, FlipRows, FlipColumns>> {
+    QEV_CUDA_HD static void Pixel(int x, int y, T* dst, int dstPitch, const T* src, int srcPitch, int width,
+                                  int height)
+    {
+        if (!Inside(x, y, width, height))
+            return;
+        const int sx = FlipColumns ? width - 1 - x : x;
+        const int sy = FlipRows ? height - 1 - y : y;
+        T* d = RowAt(dst, dstPitch, y) + x * N;
+        const T* s = RowAt(src, srcPitch, sy) + sx * N;
+        for (int c = 0; c < N; ++c)
+            d[c] = s[c];
+    }
+};
+
+template <int N, class T>
+using mirror_horizontal_axis = Mirror<N, T, true, false>;
+template <int N, class T>
+using mirror_vertical_axis = Mirror<N, T, false, true>;
+template <int N, class T>
+using mirror_both_axis = Mirror<N, T, true, true>;
+
+}  // namespace kernel
+
+QEV_CUDA_LAUNCHER(mirror_horizontal_axis);
+QEV_CUDA_LAUNCHER(mirror_vertical_axis);
+QEV_CUDA_LAUNCHER(mirror_both_axis);
+
+}  // namespace cuda

@@ -1,0 +1,75 @@
+#pragma once
+// What the per-pixel code of the kernels shares: rows of pitched memory, the
+// full scale of each element type, saturation and rounding. Plain C++ that
+// also compiles as device code.
+#include <cstddef>
+#include <cstdint>
+#include <type_traits>
+
+#if defined(__CUDACC__)
+#define QEV_CUDA_HD __host__ __device__ __forceinline__
+#else
+#define QEV_CUDA_HD inline __attribute__((always_inline))
+#endif
+
+namespace [[gnu::visibility("default")]] cuda {
+
+using u8 = unsigned char;
+
+// The region processed by a launch, in pixels.
+struct Extent2 {
+    int width;
+    int height;
+};
+
+template <class T>
+QEV_CUDA_HD T* RowAt(T* first, int pitch, int y)
+{
+    using Byte = std::conditional_t<std::is_const_v<T>, const unsigned char, unsigned char>;
+    return reinterpret_cast<T*>(reinterpret_cast<Byte*>(first) + static_cast<std::ptrdiff_t>(y) * pitch);
+}
+
+// Whether the thread at (x, y) lies in the region.
+QEV_CUDA_HD bool Inside(int x, int y, int width, int height) { return x < width && y < height; }
+
+// 1.0 in an element: 255 for 8 bits, 1 for float.
+template <class T>
+inline constexpr T kFull = std::is_same_v<T, u8> ? T(255) : T(1);
+
+// The colour channels of a pixel of N: on four channels the fourth is alpha.
+template <int N>
+inline constexpr int kColour = N == 4 ? 3 : N;
+
+QEV_CUDA_HD u8 Saturate8(int v) { return static_cast<u8>(v < 0 ? 0 : v > 255 ? 255 : v); }
+
+// Nearest integer, ties to even, limited to 0..255 (NaN gives 0).
+QEV_CUDA_HD u8 Round8(float v)
+{
+    const float high = v >= 255.0f ? 255.0f : v;
+    const float clamped = high > 0.0f ? high : 0.0f;
+    return static_cast<u8>(__builtin_rintf(clamped));
+}
+
+// numerator / denominator for numerator >= 0 and denominator > 0, rounded to
+// nearest, ties to even.
+QEV_CUDA_HD int DivideRoundEven(int numerator, int denominator)
+{
+    int q = numerator / denominator;
+    const int twice = 2 * (numerator - q * denominator);
+    if (twice > denominator || (twice == denominator && (q & 1)))
+        ++q;
+    return q;
+}
+
+// An element of either type as a float, and a float result back as T
+// (8 bits: rounded and saturated).
+template <class T>
+QEV_CUDA_HD T FromFloat(float v)
+{
+    if constexpr (std::is_same_v<T, u8>)
+        return Round8(v);
+    else
+        return v;
+}
+
+}  // namespace cuda

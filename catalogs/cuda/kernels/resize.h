@@ -1,0 +1,70 @@
+#pragma once
+// Linear resize: dst, dst pitch, dst width, dst height, src, src pitch, src
+// width, src height, x ratio, y ratio (source pixels per destination pixel).
+// The destination pixel (x, y) samples the source at ((x + 0.5) x ratio -
+// 0.5, (y + 0.5) x ratio - 0.5), limited to the source, between its four
+// nearest pixels; every channel; 8 bits round to nearest (ties to even). The
+// grid covers the destination.
+#include "catalogs/cuda/kernels/elementwise.h"
+
+namespace [[gnu::visibility("default")]] cuda {
+
+namespace kernel {
+
+template <int N, class T>
+struct resize_linear : RowsOf<resize_linear<N, T>> {
+    using Params = std::tuple<T*, int, int, int, const T*, int, int, int, float, float>;
+
+    QEV_CUDA_HD static Extent2 Extent(T*, int, int dstWidth, int dstHeight, const T*, int, int, int, float, float)
+    {
+        return {dstWidth, dstHeight};
+    }
+
+    // The sample position along one axis: the first pixel, the second, and
+    // the weight of the second.
+    struct Tap {
+        int first, second;
+        float weight;
+    };
+    QEV_CUDA_HD static Tap TapAt(int d, float ratio, int size)
+    {
+        float p = (static_cast<float>(d) + 0.5f) * ratio - 0.5f;
+        const float last = static_cast<float>(size - 1);
+        p = p < 0.0f ? 0.0f : p > last ? last : p;
+        const int first = static_cast<int>(p);
+        const int second = first + 1 < size ? first + 1 : first;
+        return {first, second, p - static_cast<float>(first)};
+    }
+
+    QEV_CUDA_HD static void Pixel(int x, int y, T* dst, int dstPitch, int dstWidth, int dstHeight, const T* src,
+                                  int srcPitch, int srcWidth, int srcHeight, float xRatio, float yRatio)
+    {
+        if (!Inside(x, y, dstWidth, dstHeight) || srcWidth <= 0 || srcHeight <= 0)
+            return;
+        const Tap tx = TapAt(x, xRatio, srcWidth);
+        const Tap ty = TapAt(y, yRatio, srcHeight);
+        const T* top = RowAt(src, srcPitch, ty.first);
+        const T* bottom = RowAt(src, srcPitch, ty.second);
+        T* d = RowAt(dst, dstPitch, y) + x * N;
+        for (int c = 0; c < N; ++c) {
+            const float a = static_cast<float>(top[tx.first * N + c]);
+            const float b = static_cast<float>(top[tx.second * N + c]);
+            const float e = static_cast<float>(bottom[tx.first * N + c]);
+            const float f = static_cast<float>(bottom[tx.second * N + c]);
+            const float upper = a + (b - a) * tx.weight;
+            const float lower = e + (f - e) * tx.weight;
+            d[c] = FromFloat<T>(upper + (lower - upper) * ty.weight);
+        }
+    }
+};
+
+}  // namespace kernel
+
+// The launcher: (launch settings, dst, dst pitch, dst width, dst height, src,
+// src pitch, src width, src height); the ratios are src / dst along each axis,
+// as single-precision quotients.
+template <int N, class T>
+QEV_EXPORT cudaError_t resize_linear(const int* launchSettings, T* dst, int dstPitch, int dstWidth, int dstHeight,
+                                     const T* src, int srcPitch, int srcWidth, int srcHeight);
+
+}  // namespace cuda
