@@ -19,7 +19,7 @@ struct Add {
     QEV_CUDA_HD static T Apply(T d, T s)
     {
         if constexpr (std::is_same_v<T, u8>)
-            return Saturate8(int{d} + int{s});
+            return AddSaturated(d, s);
         else
             return d + s;
     }
@@ -31,7 +31,7 @@ struct Subtract {
     QEV_CUDA_HD static T Apply(T d, T s)
     {
         if constexpr (std::is_same_v<T, u8>)
-            return Saturate8(int{d} - int{s});
+            return SubtractSaturated(d, s);
         else
             return d - s;
     }

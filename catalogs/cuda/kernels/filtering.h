@@ -5,6 +5,8 @@
 // - j, y + ay - i), the anchor (ax, ay) = (fw / 2, fh / 2), every channel;
 // positions outside the region repeat its edge; 8 bits round the sum to
 // nearest (ties to even) and saturate. dst and src do not overlap.
+#include <vector>
+
 #include "catalogs/cuda/kernels/elementwise.h"
 
 namespace [[gnu::visibility("default")]] cuda {
@@ -12,7 +14,7 @@ namespace [[gnu::visibility("default")]] cuda {
 namespace kernel {
 
 template <int N, class T>
-struct filtering_convolution : RowsOf<filtering_convolution<N, T>> {
+struct filtering_convolution {
     using Params = std::tuple<T*, int, const T*, int, const float*, int, int, int, int>;
 
     QEV_CUDA_HD static Extent2 Extent(T*, int, const T*, int, const float*, int, int, int width, int height)
@@ -42,6 +44,40 @@ struct filtering_convolution : RowsOf<filtering_convolution<N, T>> {
         T* d = RowAt(dst, dstPitch, y) + x * N;
         for (int c = 0; c < N; ++c)
             d[c] = FromFloat<T>(sums[c]);
+    }
+
+    // A row of the grid: the same sums, in the same order, one coefficient at
+    // a time over the whole row (the columns whose neighbourhood lies in the
+    // region as one loop, the edges as Pixel does them).
+    static void Rows(int y, int columns, T* dst, int dstPitch, const T* src, int srcPitch,
+                     const float* coefficients, int filterWidth, int filterHeight, int width, int height)
+    {
+        const int ax = filterWidth / 2, ay = filterHeight / 2;
+        const int reachRight = ax, reachLeft = filterWidth - 1 - ax;
+        const int first = reachLeft < columns ? reachLeft : columns;
+        const int end = width - reachRight < columns ? width - reachRight : columns;
+        for (int x = 0; x < first; ++x)
+            Pixel(x, y, dst, dstPitch, src, srcPitch, coefficients, filterWidth, filterHeight, width, height);
+        if (end > first) {
+            thread_local std::vector<float> sums;
+            const int elements = (end - first) * N;
+            sums.assign(static_cast<std::size_t>(elements), 0.0f);
+            float* out = sums.data();
+            for (int i = 0; i < filterHeight; ++i) {
+                const T* row = RowAt(src, srcPitch, Clamp(y + ay - i, height));
+                for (int j = 0; j < filterWidth; ++j) {
+                    const float k = coefficients[i * filterWidth + j];
+                    const T* s = row + (first + ax - j) * N;
+                    for (int e = 0; e < elements; ++e)
+                        out[e] += k * static_cast<float>(s[e]);
+                }
+            }
+            T* d = RowAt(dst, dstPitch, y) + first * N;
+            for (int e = 0; e < elements; ++e)
+                d[e] = FromFloat<T>(out[e]);
+        }
+        for (int x = end > first ? end : first; x < columns; ++x)
+            Pixel(x, y, dst, dstPitch, src, srcPitch, coefficients, filterWidth, filterHeight, width, height);
     }
 };
 

@@ -42,12 +42,24 @@ inline constexpr int kColour = N == 4 ? 3 : N;
 
 QEV_CUDA_HD u8 Saturate8(int v) { return static_cast<u8>(v < 0 ? 0 : v > 255 ? 255 : v); }
 
+// a + b and a - b limited to 0..255, in 8-bit lanes.
+QEV_CUDA_HD u8 AddSaturated(u8 a, u8 b)
+{
+    const u8 sum = static_cast<u8>(a + b);
+    return sum < a ? u8(255) : sum;
+}
+QEV_CUDA_HD u8 SubtractSaturated(u8 a, u8 b) { return a > b ? static_cast<u8>(a - b) : u8(0); }
+
 // Nearest integer, ties to even, limited to 0..255 (NaN gives 0).
 QEV_CUDA_HD u8 Round8(float v)
 {
     const float high = v >= 255.0f ? 255.0f : v;
     const float clamped = high > 0.0f ? high : 0.0f;
-    return static_cast<u8>(__builtin_rintf(clamped));
+    // Adding and taking away 1.5 x 2^23 leaves a value of 0..255 rounded to
+    // the nearest integer, ties to even (the current rounding), in plain
+    // float arithmetic that vectorises.
+    constexpr float kRounder = 12582912.0f;
+    return static_cast<u8>(static_cast<int>((clamped + kRounder) - kRounder));
 }
 
 // numerator / denominator for numerator >= 0 and denominator > 0, rounded to

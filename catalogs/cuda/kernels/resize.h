@@ -12,7 +12,7 @@ namespace [[gnu::visibility("default")]] cuda {
 namespace kernel {
 
 template <int N, class T>
-struct resize_linear : RowsOf<resize_linear<N, T>> {
+struct resize_linear {
     using Params = std::tuple<T*, int, int, int, const T*, int, int, int, float, float>;
 
     QEV_CUDA_HD static Extent2 Extent(T*, int, int dstWidth, int dstHeight, const T*, int, int, int, float, float)
@@ -41,11 +41,16 @@ struct resize_linear : RowsOf<resize_linear<N, T>> {
     {
         if (!Inside(x, y, dstWidth, dstHeight) || srcWidth <= 0 || srcHeight <= 0)
             return;
-        const Tap tx = TapAt(x, xRatio, srcWidth);
         const Tap ty = TapAt(y, yRatio, srcHeight);
-        const T* top = RowAt(src, srcPitch, ty.first);
-        const T* bottom = RowAt(src, srcPitch, ty.second);
-        T* d = RowAt(dst, dstPitch, y) + x * N;
+        Sample(x, RowAt(dst, dstPitch, y) + x * N, RowAt(src, srcPitch, ty.first), RowAt(src, srcPitch, ty.second),
+               ty.weight, xRatio, srcWidth);
+    }
+
+    // The destination pixel x between two source rows.
+    QEV_CUDA_HD static void Sample(int x, T* d, const T* top, const T* bottom, float yWeight, float xRatio,
+                                   int srcWidth)
+    {
+        const Tap tx = TapAt(x, xRatio, srcWidth);
         for (int c = 0; c < N; ++c) {
             const float a = static_cast<float>(top[tx.first * N + c]);
             const float b = static_cast<float>(top[tx.second * N + c]);
@@ -53,8 +58,22 @@ struct resize_linear : RowsOf<resize_linear<N, T>> {
             const float f = static_cast<float>(bottom[tx.second * N + c]);
             const float upper = a + (b - a) * tx.weight;
             const float lower = e + (f - e) * tx.weight;
-            d[c] = FromFloat<T>(upper + (lower - upper) * ty.weight);
+            d[c] = FromFloat<T>(upper + (lower - upper) * yWeight);
         }
+    }
+
+    // A row of the grid: its two source rows found once.
+    static void Rows(int y, int columns, T* dst, int dstPitch, int, int, const T* src, int srcPitch, int srcWidth,
+                     int srcHeight, float xRatio, float yRatio)
+    {
+        if (srcWidth <= 0 || srcHeight <= 0)
+            return;
+        const Tap ty = TapAt(y, yRatio, srcHeight);
+        const T* top = RowAt(src, srcPitch, ty.first);
+        const T* bottom = RowAt(src, srcPitch, ty.second);
+        T* d = RowAt(dst, dstPitch, y);
+        for (int x = 0; x < columns; ++x)
+            Sample(x, d + x * N, top, bottom, ty.weight, xRatio, srcWidth);
     }
 };
 

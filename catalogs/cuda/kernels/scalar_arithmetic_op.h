@@ -17,7 +17,7 @@ struct ScalarAdd {
     QEV_CUDA_HD static T Apply(T s, T v)
     {
         if constexpr (std::is_same_v<T, u8>)
-            return Saturate8(int{s} + int{v});
+            return AddSaturated(s, v);
         else
             return s + v;
     }
@@ -29,7 +29,7 @@ struct ScalarSubtract {
     QEV_CUDA_HD static T Apply(T s, T v)
     {
         if constexpr (std::is_same_v<T, u8>)
-            return Saturate8(int{s} - int{v});
+            return SubtractSaturated(s, v);
         else
             return s - v;
     }
@@ -41,7 +41,7 @@ struct ScalarSubtractInverse {
     QEV_CUDA_HD static T Apply(T s, T v)
     {
         if constexpr (std::is_same_v<T, u8>)
-            return Saturate8(int{v} - int{s});
+            return SubtractSaturated(v, s);
         else
             return v - s;
     }
