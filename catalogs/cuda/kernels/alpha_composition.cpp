@@ -8,9 +8,7 @@ namespace {
 std::vector<Instance> Instances()
 {
     std::vector<Instance> instances;
-    AddSix<kernel::alpha_composition_compose>(instances, "alpha_composition_compose");
-    AddSix<kernel::alpha_composition_compose_with_mask>(instances, "alpha_composition_compose_with_mask");
-    AddSix<kernel::alpha_composition_compose_with_image_mask>(instances, "alpha_composition_compose_with_image_mask");
+    QEV_CUDA_ALPHA_COMPOSITION_KERNELS(QEV_CUDA_ADD_SIX)
     return instances;
 }
 

@@ -38,9 +38,12 @@ struct alpha_composition_compose {
     }
 };
 
-// MaskChannels: 1 (one weight per pixel) or N (one per channel).
-template <int N, class T, int MaskChannels>
-struct ComposeWithMask : RowsOf<ComposeWithMask<N, T, MaskChannels>> {
+// A mask of one channel (one weight per pixel) or, an image mask, of N (one
+// per channel; with N = 1 a kernel of its own all the same).
+template <int N, class T, bool ImageMask>
+struct ComposeWithMask : RowsOf<ComposeWithMask<N, T, ImageMask>> {
+    static constexpr int MaskChannels = ImageMask ? N : 1;
+
     using Params = std::tuple<T*, int, const T*, int, const T*, int, T, int, int>;
 
     QEV_CUDA_HD static Extent2 Extent(T*, int, const T*, int, const T*, int, T, int width, int height)
@@ -62,14 +65,17 @@ struct ComposeWithMask : RowsOf<ComposeWithMask<N, T, MaskChannels>> {
 };
 
 template <int N, class T>
-using alpha_composition_compose_with_mask = ComposeWithMask<N, T, 1>;
+using alpha_composition_compose_with_mask = ComposeWithMask<N, T, false>;
 template <int N, class T>
-using alpha_composition_compose_with_image_mask = ComposeWithMask<N, T, N>;
+using alpha_composition_compose_with_image_mask = ComposeWithMask<N, T, true>;
 
 }  // namespace kernel
 
 QEV_CUDA_LAUNCHER(alpha_composition_compose);
 QEV_CUDA_LAUNCHER(alpha_composition_compose_with_mask);
 QEV_CUDA_LAUNCHER(alpha_composition_compose_with_image_mask);
+
+// The family's kernels, for the registration and the device code.
+#define QEV_CUDA_ALPHA_COMPOSITION_KERNELS(X) X(alpha_composition_compose) X(alpha_composition_compose_with_mask) X(alpha_composition_compose_with_image_mask)
 
 }  // namespace cuda

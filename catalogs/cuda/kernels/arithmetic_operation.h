@@ -121,4 +121,7 @@ QEV_CUDA_LAUNCHER(arithmetic_operation_divide);
 QEV_CUDA_LAUNCHER(arithmetic_operation_max);
 QEV_CUDA_LAUNCHER(arithmetic_operation_min);
 
+// The family's kernels, for the registration and the device code.
+#define QEV_CUDA_ARITHMETIC_OPERATION_KERNELS(X) X(arithmetic_operation_add) X(arithmetic_operation_subtract) X(arithmetic_operation_subtract_absolute) X(arithmetic_operation_multiply) X(arithmetic_operation_divide) X(arithmetic_operation_max) X(arithmetic_operation_min)
+
 }  // namespace cuda

@@ -15,27 +15,8 @@ void AddTwo(std::vector<Instance>& to, const char* name)
 std::vector<Instance> Instances()
 {
     std::vector<Instance> instances;
-#define QEV_ADD(NAME) AddTwo<kernel::NAME>(instances, #NAME)
-    QEV_ADD(convert_bgr_to_bw);
-    QEV_ADD(convert_bgra_to_bw);
-    QEV_ADD(convert_rgba_to_bw);
-    QEV_ADD(convert_rgb_to_bw);
-    QEV_ADD(convert_bw_to_bgra);
-    QEV_ADD(convert_bgr_to_bgra);
-    QEV_ADD(convert_rgba_to_bgra);
-    QEV_ADD(convert_rgb_to_bgra);
-    QEV_ADD(convert_rgb_to_rgba);
-    QEV_ADD(convert_bw_to_rgba);
-    QEV_ADD(convert_bgra_to_rgba);
-    QEV_ADD(convert_bgr_to_rgba);
-    QEV_ADD(convert_bw_to_bgr);
-    QEV_ADD(convert_bgra_to_bgr);
-    QEV_ADD(convert_rgba_to_bgr);
-    QEV_ADD(convert_rgb_to_bgr);
-    QEV_ADD(convert_rgba_to_rgb);
-    QEV_ADD(convert_bw_to_rgb);
-    QEV_ADD(convert_bgra_to_rgb);
-    QEV_ADD(convert_bgr_to_rgb);
+#define QEV_ADD(NAME) AddTwo<kernel::NAME>(instances, #NAME);
+    QEV_CUDA_CONVERT_KERNELS(QEV_ADD)
 #undef QEV_ADD
     return instances;
 }

@@ -118,4 +118,7 @@ QEV_CUDA_CONVERT_LAUNCHER(convert_bgra_to_rgb);
 QEV_CUDA_CONVERT_LAUNCHER(convert_bgr_to_rgb);
 #undef QEV_CUDA_CONVERT_LAUNCHER
 
+// The conversions, for the registration and the device code.
+#define QEV_CUDA_CONVERT_KERNELS(X) X(convert_bgr_to_bw) X(convert_bgra_to_bw) X(convert_rgba_to_bw) X(convert_rgb_to_bw) X(convert_bw_to_bgra) X(convert_bgr_to_bgra) X(convert_rgba_to_bgra) X(convert_rgb_to_bgra) X(convert_rgb_to_rgba) X(convert_bw_to_rgba) X(convert_bgra_to_rgba) X(convert_bgr_to_rgba) X(convert_bw_to_bgr) X(convert_bgra_to_bgr) X(convert_rgba_to_bgr) X(convert_rgb_to_bgr) X(convert_rgba_to_rgb) X(convert_bw_to_rgb) X(convert_bgra_to_rgb) X(convert_bgr_to_rgb)
+
 }  // namespace cuda

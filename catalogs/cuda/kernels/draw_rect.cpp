@@ -8,7 +8,7 @@ namespace {
 std::vector<Instance> Instances()
 {
     std::vector<Instance> instances;
-    AddSix<kernel::draw_rect_fill_rect_int>(instances, "draw_rect_fill_rect_int");
+    QEV_CUDA_DRAW_RECT_KERNELS(QEV_CUDA_ADD_SIX)
     return instances;
 }
 

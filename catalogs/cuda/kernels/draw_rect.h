@@ -40,4 +40,7 @@ struct draw_rect_fill_rect_int {
 
 QEV_CUDA_LAUNCHER(draw_rect_fill_rect_int);
 
+// The family's kernels, for the registration and the device code.
+#define QEV_CUDA_DRAW_RECT_KERNELS(X) X(draw_rect_fill_rect_int)
+
 }  // namespace cuda

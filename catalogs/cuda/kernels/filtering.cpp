@@ -8,7 +8,7 @@ namespace {
 std::vector<Instance> Instances()
 {
     std::vector<Instance> instances;
-    AddSix<kernel::filtering_convolution>(instances, "filtering_convolution");
+    QEV_CUDA_FILTERING_KERNELS(QEV_CUDA_ADD_SIX)
     return instances;
 }
 

@@ -85,4 +85,7 @@ struct filtering_convolution {
 
 QEV_CUDA_LAUNCHER(filtering_convolution);
 
+// The family's kernels, for the registration and the device code.
+#define QEV_CUDA_FILTERING_KERNELS(X) X(filtering_convolution)
+
 }  // namespace cuda

@@ -1042,5 +1042,31 @@ TEST_F(CudaKernels, EveryInstanceIsRegistered)
     EXPECT_EQ(value, 0.75f);
 }
 
+// On this machine's CUDA runtime (where the build has it), a launch the
+// runtime cannot run returns its status and leaves the image alone: without a
+// GPU or a driver, every family's.
+TEST(CudaKernelsOnTheRuntime, ALaunchTheRuntimeRefusesChangesNothing)
+{
+    const std::unique_ptr<rt::IBackend> runtime = rt::MakeCudaBackend();
+    if (!runtime)
+        GTEST_SKIP() << "this build has no CUDA backend";
+    const rt::ScopedBackend scoped(*runtime);
+    int devices = 0;
+    if (rt::cudaGetDeviceCount(&devices) == rt::cudaSuccess && devices > 0)
+        GTEST_SKIP() << "this machine has a CUDA device";
+    const int settings[3] = {16, 16, 1};
+    std::mt19937 random(18);
+    for (const Family& family : Families<3, u8>()) {
+        GuardedRegion dst(family.dstChannels, 1), src(std::max(family.srcChannels, 1), family.srcOtherType ? 4 : 1);
+        GuardedRegion mask(1, 1);
+        dst.Randomise<u8>(random);
+        const std::vector<unsigned char> before = dst.Bytes();
+        const Regions regions{dst.First(), dst.Pitch(), src.First(), src.Pitch(), mask.First(), mask.Pitch()};
+        EXPECT_NE(family.launch(settings, regions, GuardedRegion::kWidth, GuardedRegion::kHeight), rt::cudaSuccess)
+            << family.name;
+        EXPECT_EQ(dst.Bytes(), before) << family.name;
+    }
+}
+
 }  // namespace cuda_kernels_test
 }  // namespace Qev::testing

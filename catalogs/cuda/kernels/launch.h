@@ -111,12 +111,27 @@ void RunOnCpu(dim3 grid, dim3 block, void** args)
         params);
 }
 
+#if defined(QEV_CUDA_DEVICE_CODE)
+// The host entry of kernel K's device code, made by its family's device unit
+// (device.cuh).
+template <class K>
+const void* DeviceEntryOf();
+
+// The address by which the runtime knows kernel K: its device code's host
+// entry (the CPU reference device runs the CPU function registered with it).
+template <class K>
+const void* EntryOf()
+{
+    return DeviceEntryOf<K>();
+}
+#else
 // The address by which the runtime knows kernel K: its CPU function's.
 template <class K>
 const void* EntryOf()
 {
     return reinterpret_cast<const void*>(&RunOnCpu<K>);
 }
+#endif
 
 // One launch of K over the region its parameters give.
 template <class K, class... A>

@@ -8,9 +8,7 @@ namespace {
 std::vector<Instance> Instances()
 {
     std::vector<Instance> instances;
-    AddSix<kernel::mirror_horizontal_axis>(instances, "mirror_horizontal_axis");
-    AddSix<kernel::mirror_vertical_axis>(instances, "mirror_vertical_axis");
-    AddSix<kernel::mirror_both_axis>(instances, "mirror_both_axis");
+    QEV_CUDA_MIRROR_KERNELS(QEV_CUDA_ADD_SIX)
     return instances;
 }
 

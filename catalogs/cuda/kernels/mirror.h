@@ -38,4 +38,7 @@ QEV_CUDA_LAUNCHER(mirror_horizontal_axis);
 QEV_CUDA_LAUNCHER(mirror_vertical_axis);
 QEV_CUDA_LAUNCHER(mirror_both_axis);
 
+// The family's kernels, for the registration and the device code.
+#define QEV_CUDA_MIRROR_KERNELS(X) X(mirror_horizontal_axis) X(mirror_vertical_axis) X(mirror_both_axis)
+
 }  // namespace cuda

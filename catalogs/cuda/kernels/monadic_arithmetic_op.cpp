@@ -8,10 +8,7 @@ namespace {
 std::vector<Instance> Instances()
 {
     std::vector<Instance> instances;
-    AddSix<kernel::monadic_arithmetic_op_sqrt>(instances, "monadic_arithmetic_op_sqrt");
-    AddSix<kernel::monadic_arithmetic_op_sqr>(instances, "monadic_arithmetic_op_sqr");
-    AddSix<kernel::monadic_arithmetic_op_abs>(instances, "monadic_arithmetic_op_abs");
-    AddSix<kernel::monadic_arithmetic_op_exp>(instances, "monadic_arithmetic_op_exp");
+    QEV_CUDA_MONADIC_ARITHMETIC_OP_KERNELS(QEV_CUDA_ADD_SIX)
     return instances;
 }
 

@@ -77,4 +77,7 @@ QEV_CUDA_LAUNCHER(monadic_arithmetic_op_sqr);
 QEV_CUDA_LAUNCHER(monadic_arithmetic_op_abs);
 QEV_CUDA_LAUNCHER(monadic_arithmetic_op_exp);
 
+// The family's kernels, for the registration and the device code.
+#define QEV_CUDA_MONADIC_ARITHMETIC_OP_KERNELS(X) X(monadic_arithmetic_op_sqrt) X(monadic_arithmetic_op_sqr) X(monadic_arithmetic_op_abs) X(monadic_arithmetic_op_exp)
+
 }  // namespace cuda

@@ -8,12 +8,7 @@ namespace {
 std::vector<Instance> Instances()
 {
     std::vector<Instance> instances;
-    AddSix<kernel::pixelwise_comparison_op_greater_than>(instances, "pixelwise_comparison_op_greater_than");
-    AddSix<kernel::pixelwise_comparison_op_greater_than_or_equal_to>(instances, "pixelwise_comparison_op_greater_than_or_equal_to");
-    AddSix<kernel::pixelwise_comparison_op_equal_to>(instances, "pixelwise_comparison_op_equal_to");
-    AddSix<kernel::pixelwise_comparison_op_different_from>(instances, "pixelwise_comparison_op_different_from");
-    AddSix<kernel::pixelwise_comparison_op_less_than>(instances, "pixelwise_comparison_op_less_than");
-    AddSix<kernel::pixelwise_comparison_op_less_than_or_equal_to>(instances, "pixelwise_comparison_op_less_than_or_equal_to");
+    QEV_CUDA_PIXELWISE_COMPARISON_OP_KERNELS(QEV_CUDA_ADD_SIX)
     return instances;
 }
 

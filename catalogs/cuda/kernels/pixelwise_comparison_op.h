@@ -51,4 +51,7 @@ QEV_CUDA_LAUNCHER(pixelwise_comparison_op_different_from);
 QEV_CUDA_LAUNCHER(pixelwise_comparison_op_less_than);
 QEV_CUDA_LAUNCHER(pixelwise_comparison_op_less_than_or_equal_to);
 
+// The family's kernels, for the registration and the device code.
+#define QEV_CUDA_PIXELWISE_COMPARISON_OP_KERNELS(X) X(pixelwise_comparison_op_greater_than) X(pixelwise_comparison_op_greater_than_or_equal_to) X(pixelwise_comparison_op_equal_to) X(pixelwise_comparison_op_different_from) X(pixelwise_comparison_op_less_than) X(pixelwise_comparison_op_less_than_or_equal_to)
+
 }  // namespace cuda

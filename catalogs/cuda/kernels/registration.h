@@ -55,6 +55,8 @@ void AddSix(std::vector<Instance>& to, const char* name)
     add.template operator()<4, float>();
 }
 
+#define QEV_CUDA_ADD_SIX(NAME) AddSix<kernel::NAME>(instances, #NAME);
+
 // A family's registration, for the life of the library.
 class FamilyRegistration {
 public:

@@ -28,7 +28,7 @@ namespace {
 std::vector<Instance> Instances()
 {
     std::vector<Instance> instances;
-    AddSix<kernel::resize_linear>(instances, "resize_linear");
+    QEV_CUDA_RESIZE_KERNELS(QEV_CUDA_ADD_SIX)
     return instances;
 }
 

@@ -86,4 +86,7 @@ template <int N, class T>
 QEV_EXPORT cudaError_t resize_linear(const int* launchSettings, T* dst, int dstPitch, int dstWidth, int dstHeight,
                                      const T* src, int srcPitch, int srcWidth, int srcHeight);
 
+// The family's kernels, for the registration and the device code.
+#define QEV_CUDA_RESIZE_KERNELS(X) X(resize_linear)
+
 }  // namespace cuda

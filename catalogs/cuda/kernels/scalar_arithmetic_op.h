@@ -179,4 +179,7 @@ inline constexpr auto scalar_arithmetic_op_min = &LauncherOf<kernel::scalar_arit
 template <int N, class T>
 inline constexpr auto scalar_arithmetic_op_set = &LauncherOf<kernel::scalar_arithmetic_op_set<N, T>>::Run;
 
+// The family's kernels, for the registration and the device code.
+#define QEV_CUDA_SCALAR_ARITHMETIC_OP_KERNELS(X) X(scalar_arithmetic_op_add) X(scalar_arithmetic_op_subtract) X(scalar_arithmetic_op_subtract_inverse) X(scalar_arithmetic_op_multiply) X(scalar_arithmetic_op_divide) X(scalar_arithmetic_op_divide_inverse) X(scalar_arithmetic_op_max) X(scalar_arithmetic_op_min) X(scalar_arithmetic_op_set)
+
 }  // namespace cuda

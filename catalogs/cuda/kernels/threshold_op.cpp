@@ -8,9 +8,7 @@ namespace {
 std::vector<Instance> Instances()
 {
     std::vector<Instance> instances;
-    AddSix<kernel::threshold_op_GT>(instances, "threshold_op_GT");
-    AddSix<kernel::threshold_op_LT>(instances, "threshold_op_LT");
-    AddSix<kernel::threshold_op_LTGT>(instances, "threshold_op_LTGT");
+    QEV_CUDA_THRESHOLD_OP_KERNELS(QEV_CUDA_ADD_SIX)
     return instances;
 }
 

@@ -74,4 +74,7 @@ QEV_CUDA_LAUNCHER(threshold_op_GT);
 QEV_CUDA_LAUNCHER(threshold_op_LT);
 QEV_CUDA_LAUNCHER(threshold_op_LTGT);
 
+// The family's kernels, for the registration and the device code.
+#define QEV_CUDA_THRESHOLD_OP_KERNELS(X) X(threshold_op_GT) X(threshold_op_LT) X(threshold_op_LTGT)
+
 }  // namespace cuda
