@@ -32,7 +32,7 @@ struct bgra {
 namespace kernel {
 
 template <class T, class From, class To>
-struct Convert : FromSource<T>, RowsOf<Convert<T, From, To>> {
+struct Convert : FromSource<T> {
     QEV_CUDA_HD static T Grey(const T* s)
     {
         if constexpr (std::is_same_v<T, u8>) {
@@ -45,6 +45,35 @@ struct Convert : FromSource<T>, RowsOf<Convert<T, From, To>> {
                 return 0.299f * s[From::kR] + 0.587f * s[From::kG] + 0.114f * s[From::kB];
             else
                 return 0.114f * s[From::kB] + 0.587f * s[From::kG] + 0.299f * s[From::kR];
+        }
+    }
+
+    // A row of the grid. 8-bit grey with float weights takes each weighted
+    // channel from a table of the same products, added in the same order.
+    static void Rows(int y, int columns, T* dst, int dstPitch, const T* src, int srcPitch, int width, int height)
+    {
+        if constexpr (std::is_same_v<T, u8> && To::kChannels == 1 && From::kR != 0) {
+            struct Products {
+                float r[256], g[256], b[256];
+            };
+            static const Products products = [] {
+                Products p{};
+                for (int v = 0; v < 256; ++v) {
+                    p.r[v] = 0.299f * float(v);
+                    p.g[v] = 0.587f * float(v);
+                    p.b[v] = 0.114f * float(v);
+                }
+                return p;
+            }();
+            T* d = RowAt(dst, dstPitch, y);
+            const T* s = RowAt(src, srcPitch, y);
+            for (int x = 0; x < columns; ++x) {
+                const T* p = s + x * From::kChannels;
+                d[x] = Round8(products.b[p[From::kB]] + products.g[p[From::kG]] + products.r[p[From::kR]]);
+            }
+        } else {
+            for (int x = 0; x < columns; ++x)
+                Pixel(x, y, dst, dstPitch, src, srcPitch, width, height);
         }
     }
 

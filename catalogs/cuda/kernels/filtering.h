@@ -63,13 +63,35 @@ struct filtering_convolution {
             const int elements = (end - first) * N;
             sums.assign(static_cast<std::size_t>(elements), 0.0f);
             float* out = sums.data();
-            for (int i = 0; i < filterHeight; ++i) {
+            if (std::is_same_v<T, float> && filterWidth == 3 && filterHeight == 3) {
+                // The common float 3 x 3: the nine products added in the same order,
+                // one pass over the row.
+                const T* rows[3];
+                for (int i = 0; i < 3; ++i)
+                    rows[i] = RowAt(src, srcPitch, Clamp(y + ay - i, height)) + (first + ax) * N;
+                const float* k = coefficients;
+                for (int e = 0; e < elements; ++e) {
+                    float sum = 0.0f;
+                    sum += k[0] * static_cast<float>(rows[0][e]);
+                    sum += k[1] * static_cast<float>(rows[0][e - N]);
+                    sum += k[2] * static_cast<float>(rows[0][e - 2 * N]);
+                    sum += k[3] * static_cast<float>(rows[1][e]);
+                    sum += k[4] * static_cast<float>(rows[1][e - N]);
+                    sum += k[5] * static_cast<float>(rows[1][e - 2 * N]);
+                    sum += k[6] * static_cast<float>(rows[2][e]);
+                    sum += k[7] * static_cast<float>(rows[2][e - N]);
+                    sum += k[8] * static_cast<float>(rows[2][e - 2 * N]);
+                    out[e] = sum;
+                }
+            } else {
+                for (int i = 0; i < filterHeight; ++i) {
                 const T* row = RowAt(src, srcPitch, Clamp(y + ay - i, height));
                 for (int j = 0; j < filterWidth; ++j) {
                     const float k = coefficients[i * filterWidth + j];
                     const T* s = row + (first + ax - j) * N;
                     for (int e = 0; e < elements; ++e)
                         out[e] += k * static_cast<float>(s[e]);
+                }
                 }
             }
             T* d = RowAt(dst, dstPitch, y) + first * N;
