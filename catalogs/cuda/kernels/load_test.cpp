@@ -3,6 +3,8 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "catalogs/cuda/kernels/testing/recording_backend.h"
@@ -15,12 +17,20 @@ constexpr const char kThresholdLauncher[] =
     "_ZN4cuda10LauncherOfINS_7InPlaceILi1EhNS_2op11ThresholdGTEJhhEEESt5tupleIJPhihhiiEEE3RunEPKiS6_ihhii";
 using ThresholdLauncher = rt::cudaError_t (*)(const int*, unsigned char*, int, unsigned char, unsigned char, int, int);
 
+// The library beside this program, by its full path (a sanitizer's dlopen
+// does not search the program's run path).
+std::string LibraryPath()
+{
+    return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "qev_cuda_kernels.so").string();
+}
+
 TEST(CudaKernelsLibrary, RegistersItsKernelsForItsLifetime)
 {
+    const std::string path = LibraryPath();
     CRecordingBackend backend;
     const rt::ScopedBackend scoped(backend);
-    ASSERT_EQ(dlopen("qev_cuda_kernels.so", RTLD_NOW | RTLD_NOLOAD), nullptr) << "loaded before the test";
-    void* library = dlopen("qev_cuda_kernels.so", RTLD_NOW | RTLD_LOCAL);
+    ASSERT_EQ(dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD), nullptr) << "loaded before the test";
+    void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(library, nullptr) << dlerror();
     const auto launch = reinterpret_cast<ThresholdLauncher>(dlsym(library, kThresholdLauncher));
     ASSERT_NE(launch, nullptr) << dlerror();
@@ -32,7 +42,7 @@ TEST(CudaKernelsLibrary, RegistersItsKernelsForItsLifetime)
     const void* entry = backend.lastEntry;
 
     ASSERT_EQ(dlclose(library), 0);
-    ASSERT_EQ(dlopen("qev_cuda_kernels.so", RTLD_NOW | RTLD_NOLOAD), nullptr) << "still loaded";
+    ASSERT_EQ(dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD), nullptr) << "still loaded";
     // The same launch by the entry the library registered: withdrawn.
     unsigned char* image = pixels.data();
     int pitch = 4, width = 4, height = 1;
