@@ -5,6 +5,8 @@
 // 0.5, (y + 0.5) x ratio - 0.5), limited to the source, between its four
 // nearest pixels; every channel; 8 bits round to nearest (ties to even). The
 // grid covers the destination.
+#include <vector>
+
 #include "catalogs/cuda/kernels/elementwise.h"
 
 namespace [[gnu::visibility("default")]] cuda {
@@ -72,8 +74,30 @@ struct resize_linear {
         const T* top = RowAt(src, srcPitch, ty.first);
         const T* bottom = RowAt(src, srcPitch, ty.second);
         T* d = RowAt(dst, dstPitch, y);
+        // The columns' taps, the same for every row: found once per row here
+        // into a buffer of the thread's.
+        thread_local std::vector<Tap> taps;
+        if (taps.size() < static_cast<std::size_t>(columns))
+            taps.resize(static_cast<std::size_t>(columns));
         for (int x = 0; x < columns; ++x)
-            Sample(x, d + x * N, top, bottom, ty.weight, xRatio, srcWidth);
+            taps[static_cast<std::size_t>(x)] = TapAt(x, xRatio, srcWidth);
+        for (int x = 0; x < columns; ++x) {
+            const Tap tx = taps[static_cast<std::size_t>(x)];
+            const T* a = top + tx.first * N;
+            const T* b = top + tx.second * N;
+            const T* e = bottom + tx.first * N;
+            const T* f = bottom + tx.second * N;
+            // The pixel's channels first, then stored (an 8-bit store may
+            // alias anything, and would make the loads wait on it).
+            T out[N];
+            for (int c = 0; c < N; ++c) {
+                const float upper = float(a[c]) + (float(b[c]) - float(a[c])) * tx.weight;
+                const float lower = float(e[c]) + (float(f[c]) - float(e[c])) * tx.weight;
+                out[c] = FromFloat<T>(upper + (lower - upper) * ty.weight);
+            }
+            for (int c = 0; c < N; ++c)
+                d[x * N + c] = out[c];
+        }
     }
 };
 
