@@ -81,18 +81,37 @@ struct resize_linear {
             taps.resize(static_cast<std::size_t>(columns));
         for (int x = 0; x < columns; ++x)
             taps[static_cast<std::size_t>(x)] = TapAt(x, xRatio, srcWidth);
+        // 8 bits: the two source rows as floats (exactly), so that the loop
+        // below reads them without a conversion each.
+        const float* upperRow = nullptr;
+        const float* lowerRow = nullptr;
+        if constexpr (std::is_same_v<T, u8>) {
+            thread_local std::vector<float> rows;
+            const std::size_t rowElements = static_cast<std::size_t>(srcWidth) * N;
+            if (rows.size() < 2 * rowElements)
+                rows.resize(2 * rowElements);
+            for (std::size_t i = 0; i < rowElements; ++i) {
+                rows[i] = static_cast<float>(top[i]);
+                rows[rowElements + i] = static_cast<float>(bottom[i]);
+            }
+            upperRow = rows.data();
+            lowerRow = rows.data() + rowElements;
+        } else {
+            upperRow = top;
+            lowerRow = bottom;
+        }
         for (int x = 0; x < columns; ++x) {
             const Tap tx = taps[static_cast<std::size_t>(x)];
-            const T* a = top + tx.first * N;
-            const T* b = top + tx.second * N;
-            const T* e = bottom + tx.first * N;
-            const T* f = bottom + tx.second * N;
+            const float* a = upperRow + tx.first * N;
+            const float* b = upperRow + tx.second * N;
+            const float* e = lowerRow + tx.first * N;
+            const float* f = lowerRow + tx.second * N;
             // The pixel's channels first, then stored (an 8-bit store may
             // alias anything, and would make the loads wait on it).
             T out[N];
             for (int c = 0; c < N; ++c) {
-                const float upper = float(a[c]) + (float(b[c]) - float(a[c])) * tx.weight;
-                const float lower = float(e[c]) + (float(f[c]) - float(e[c])) * tx.weight;
+                const float upper = a[c] + (b[c] - a[c]) * tx.weight;
+                const float lower = e[c] + (f[c] - e[c]) * tx.weight;
                 out[c] = FromFloat<T>(upper + (lower - upper) * ty.weight);
             }
             for (int c = 0; c < N; ++c)
