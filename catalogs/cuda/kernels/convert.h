@@ -72,8 +72,10 @@ struct Convert : FromSource<T> {
                 d[x] = Round8(products.b[p[From::kB]] + products.g[p[From::kG]] + products.r[p[From::kR]]);
             }
         } else {
+            T* d = RowAt(dst, dstPitch, y);
+            const T* s = RowAt(src, srcPitch, y);
             for (int x = 0; x < columns; ++x)
-                Pixel(x, y, dst, dstPitch, src, srcPitch, width, height);
+                Apply(d + x * To::kChannels, s + x * From::kChannels);
         }
     }
 
@@ -82,8 +84,12 @@ struct Convert : FromSource<T> {
     {
         if (!Inside(x, y, width, height))
             return;
-        T* d = RowAt(dst, dstPitch, y) + x * To::kChannels;
-        const T* s = RowAt(src, srcPitch, y) + x * From::kChannels;
+        Apply(RowAt(dst, dstPitch, y) + x * To::kChannels, RowAt(src, srcPitch, y) + x * From::kChannels);
+    }
+
+    // One pixel, from s into d.
+    QEV_CUDA_HD static void Apply(T* d, const T* s)
+    {
         if constexpr (To::kChannels == 1) {
             d[0] = Grey(s);
         } else {

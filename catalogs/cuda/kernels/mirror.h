@@ -10,7 +10,7 @@ namespace [[gnu::visibility("default")]] cuda {
 namespace kernel {
 
 template <int N, class T, bool FlipRows, bool FlipColumns>
-struct Mirror : FromSource<T>, RowsOf<Mirror<N, T, FlipRows, FlipColumns>> {
+struct Mirror : FromSource<T> {
     QEV_CUDA_HD static void Pixel(int x, int y, T* dst, int dstPitch, const T* src, int srcPitch, int width,
                                   int height)
     {
@@ -22,6 +22,22 @@ struct Mirror : FromSource<T>, RowsOf<Mirror<N, T, FlipRows, FlipColumns>> {
         const T* s = RowAt(src, srcPitch, sy) + sx * N;
         for (int c = 0; c < N; ++c)
             d[c] = s[c];
+    }
+
+    // A row of the grid: its source row found once, each pixel's channels
+    // read before they are stored.
+    static void Rows(int y, int columns, T* dst, int dstPitch, const T* src, int srcPitch, int width, int height)
+    {
+        T* d = RowAt(dst, dstPitch, y);
+        const T* s = RowAt(src, srcPitch, FlipRows ? height - 1 - y : y);
+        for (int x = 0; x < columns; ++x) {
+            const T* from = s + (FlipColumns ? width - 1 - x : x) * N;
+            T pixel[N];
+            for (int c = 0; c < N; ++c)
+                pixel[c] = from[c];
+            for (int c = 0; c < N; ++c)
+                d[x * N + c] = pixel[c];
+        }
     }
 };
 
