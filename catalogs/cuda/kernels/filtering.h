@@ -63,12 +63,26 @@ struct filtering_convolution {
             const int elements = (end - first) * N;
             sums.assign(static_cast<std::size_t>(elements), 0.0f);
             float* out = sums.data();
-            if (std::is_same_v<T, float> && filterWidth == 3 && filterHeight == 3) {
-                // The common float 3 x 3: the nine products added in the same order,
-                // one pass over the row.
-                const T* rows[3];
-                for (int i = 0; i < 3; ++i)
-                    rows[i] = RowAt(src, srcPitch, Clamp(y + ay - i, height)) + (first + ax) * N;
+            if (filterWidth == 3 && filterHeight == 3) {
+                // The common 3 x 3: the nine products added in the same order,
+                // one pass over the row, from float rows (8 bits: the three
+                // source rows' span made float once, exactly).
+                const float* rows[3];
+                if constexpr (std::is_same_v<T, u8>) {
+                    thread_local std::vector<float> converted;
+                    const int span = (end - first + 2) * N;  // pixels first - 1 to end
+                    converted.resize(static_cast<std::size_t>(3 * span));
+                    for (int i = 0; i < 3; ++i) {
+                        const T* from = RowAt(src, srcPitch, Clamp(y + ay - i, height)) + (first - 1) * N;
+                        float* to = converted.data() + i * span;
+                        for (int e = 0; e < span; ++e)
+                            to[e] = static_cast<float>(from[e]);
+                        rows[i] = to + 2 * N;
+                    }
+                } else {
+                    for (int i = 0; i < 3; ++i)
+                        rows[i] = RowAt(src, srcPitch, Clamp(y + ay - i, height)) + (first + ax) * N;
+                }
                 const float* k = coefficients;
                 for (int e = 0; e < elements; ++e) {
                     float sum = 0.0f;
