@@ -1,0 +1,18 @@
+// The arithmetic_operation kernels, registered when the library is loaded.
+#include "catalogs/cuda/kernels/arithmetic_operation.h"
+#include "catalogs/cuda/kernels/registration.h"
+
+namespace cuda {
+namespace {
+
+std::vector<Instance> Instances()
+{
+    std::vector<Instance> instances;
+    QEV_CUDA_ARITHMETIC_OPERATION_KERNELS(QEV_CUDA_ADD_SIX)
+    return instances;
+}
+
+const FamilyRegistration registration(Instances());
+
+}  // namespace
+}  // namespace cuda

@@ -1,0 +1,18 @@
+// The draw_rect kernels, registered when the library is loaded.
+#include "catalogs/cuda/kernels/draw_rect.h"
+#include "catalogs/cuda/kernels/registration.h"
+
+namespace cuda {
+namespace {
+
+std::vector<Instance> Instances()
+{
+    std::vector<Instance> instances;
+    QEV_CUDA_DRAW_RECT_KERNELS(QEV_CUDA_ADD_SIX)
+    return instances;
+}
+
+const FamilyRegistration registration(Instances());
+
+}  // namespace
+}  // namespace cuda

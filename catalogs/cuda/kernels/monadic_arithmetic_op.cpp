@@ -1,0 +1,18 @@
+// The monadic_arithmetic_op kernels, registered when the library is loaded.
+#include "catalogs/cuda/kernels/monadic_arithmetic_op.h"
+#include "catalogs/cuda/kernels/registration.h"
+
+namespace cuda {
+namespace {
+
+std::vector<Instance> Instances()
+{
+    std::vector<Instance> instances;
+    QEV_CUDA_MONADIC_ARITHMETIC_OP_KERNELS(QEV_CUDA_ADD_SIX)
+    return instances;
+}
+
+const FamilyRegistration registration(Instances());
+
+}  // namespace
+}  // namespace cuda

@@ -1,0 +1,18 @@
+// The pixelwise_comparison_op kernels, registered when the library is loaded.
+#include "catalogs/cuda/kernels/pixelwise_comparison_op.h"
+#include "catalogs/cuda/kernels/registration.h"
+
+namespace cuda {
+namespace {
+
+std::vector<Instance> Instances()
+{
+    std::vector<Instance> instances;
+    QEV_CUDA_PIXELWISE_COMPARISON_OP_KERNELS(QEV_CUDA_ADD_SIX)
+    return instances;
+}
+
+const FamilyRegistration registration(Instances());
+
+}  // namespace
+}  // namespace cuda
