@@ -6,7 +6,10 @@
 // datatype register above the catalog, in the order the module has always
 // registered them, as each joins the module.
 #include <cstdint>
+#include <utility>
 
+#include "catalogs/gpgpu/image/opengl_cg_image.h"
+#include "catalogs/gpgpu/image/opengl_cg_image_init_info.h"
 #include "kernel/objects/registrants.h"
 #include "sdk/catalog_module.h"
 #include "sdk/gpgpu_catalog_records.h"
@@ -26,6 +29,29 @@ constexpr ModuleIcon kIcons[] = {
 
 // After the SDK's own start-up (priority 101).
 __attribute__((constructor(102))) void StartModule() { RegisterModuleIcons(kIcons); }
+
+// The GPU image, with the faces it declares.
+datatype_class_registrant ImageDatatype()
+{
+    datatype_class_registrant registrant("opengl_cg_image");
+    registrant.add_language(kEnglish)
+        .name("OpenGLCGImage")
+        .description("Represent an image stored in the OpenGL video memory of a CG-enabled device");
+    registrant.authors().add(kAuthor).add(kSecondAuthor);
+    registrant.licences().add(kLicence);
+    registrant.companies().add(kCompany);
+    registrant.factory(&CreateClassInstance<opengl_cg_image>);
+    registrant.add_interface("kernel", "arith_op")
+        .add_interface("kernel", "thresholdop_double")
+        .add_interface("kernel", "thresholdop_int")
+        .add_interface("base", "image_conversion")
+        .add_interface("base", "memory_buffer")
+        .add_interface("base", "image_roi")
+        .add_interface("base", "image_mirror");
+    return std::move(registrant.init_info_factory(&CreateInitInfoInstance<opengl_cg_image_init_info>));
+}
+
+datatype_class_registrant g_image = ImageDatatype();
 
 // The catalog's properties, in their order of definition, each with its
 // type and its default.

@@ -1,5 +1,6 @@
 #include "catalogs/gpgpu/gpgpu_worker.h"
 
+#include <exception>
 #include <stdexcept>
 
 #include <boost/function.hpp>
@@ -82,7 +83,18 @@ void CGpgpuWorker::Execute(const std::function<void()>& call)
     }
     if (!thread)
         throw std::logic_error("the GPGPU worker runs only while an image exists");
-    thread->execute(boost::function<void()>(call));
+    // What the call throws reaches the caller as it was thrown (the thread
+    // itself passes on only the text of standard exceptions).
+    std::exception_ptr error;
+    thread->execute(boost::function<void()>([&] {
+        try {
+            call();
+        } catch (...) {
+            error = std::current_exception();
+        }
+    }));
+    if (error)
+        std::rethrow_exception(error);
 }
 
 std::int32_t CGpgpuWorker::Parameter(eOPERATIONS operation, const char* name) const

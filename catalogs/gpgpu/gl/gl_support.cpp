@@ -145,6 +145,23 @@ void set_ortho_viewport(std::int32_t width, std::int32_t height)
     glViewport(0, 0, width, height);
 }
 
+void draw_full_quad(std::int32_t width, std::int32_t height)
+{
+    const auto w = static_cast<GLfloat>(width);
+    const auto h = static_cast<GLfloat>(height);
+    glPolygonMode(GL_FRONT, GL_FILL);
+    glBegin(GL_QUADS);
+    glTexCoord2f(0, 0);
+    glVertex2f(0, 0);
+    glTexCoord2f(w, 0);
+    glVertex2f(w, 0);
+    glTexCoord2f(w, h);
+    glVertex2f(w, h);
+    glTexCoord2f(0, h);
+    glVertex2f(0, h);
+    glEnd();
+}
+
 namespace {
 
 void SetSampling(std::uint32_t target)

@@ -35,6 +35,10 @@ std::int32_t get_program_parameter(std::uint32_t program, const char* name);
 // viewport (0, 0, width, height).
 void set_ortho_viewport(std::int32_t width, std::int32_t height);
 
+// One quad with corners (0, 0), (width, 0), (width, height), (0, height)
+// whose texture coordinates equal its vertex coordinates, front faces filled.
+void draw_full_quad(std::int32_t width, std::int32_t height);
+
 // Binds the texture; nearest filters, clamped wrapping; allocates level 0
 // (width x height, format, type, no data); binds texture 0. True without
 // a GL error.
