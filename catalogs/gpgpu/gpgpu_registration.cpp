@@ -8,9 +8,13 @@
 #include <cstdint>
 #include <utility>
 
+#include "catalogs/gpgpu/blocks/host_to_opengl_device.h"
+#include "catalogs/gpgpu/blocks/opengl_device_to_host.h"
 #include "catalogs/gpgpu/image/opengl_cg_image.h"
 #include "catalogs/gpgpu/image/opengl_cg_image_init_info.h"
 #include "kernel/objects/registrants.h"
+#include "sdk/base_catalog_records.h"
+#include "sdk/block_class_texts.h"
 #include "sdk/catalog_module.h"
 #include "sdk/gpgpu_catalog_records.h"
 #include "sdk/module_resources.h"
@@ -23,12 +27,36 @@ using namespace Qev::gpgpu_catalog;
 constexpr std::int32_t kEnglish = LANGUAGE_ENGLISH;
 constexpr std::int32_t kCatalogBitmap = 100;
 
+constexpr std::int32_t kUploadBitmap = 107;
+constexpr std::int32_t kDownloadBitmap = 108;
+constexpr const char* kConverterCategory = "ImageAndVideo.Converter";
+
 constexpr ModuleIcon kIcons[] = {
     {kCatalogBitmap, 32, 32, 24, icon_colours::kGreen},
+    {kUploadBitmap, 32, 32, 24, icon_colours::kTeal},
+    {kDownloadBitmap, 32, 32, 24, icon_colours::kTeal},
 };
 
 // After the SDK's own start-up (priority 101).
 __attribute__((constructor(102))) void StartModule() { RegisterModuleIcons(kIcons); }
+
+// A block class of the module: the licence, company and the two authors its
+// blocks have always named, which other modules declare.
+template <class B>
+block_class_registrant Block(const char* id, const BlockClassTexts& texts)
+{
+    block_class_registrant registrant(id);
+    FillBlockClassTexts(registrant.add_language(kEnglish), texts);
+    registrant.authors().add(base_catalog::kImagingAuthor).add(base_catalog::kImagingSecondAuthor);
+    registrant.companies().add(base_catalog::kCompany);
+    registrant.licences().add(base_catalog::kLicence);
+    return std::move(registrant.factory(&CreateClassInstance<B>));
+}
+
+block_class_registrant g_upload = Block<CHostToOpenGLDevice>(
+    "host_to_opengl_device",
+    {"HostToOpenGLDevice", "Copies a memory buffer from system memory to OpenGL video memory", kConverterCategory,
+     kUploadBitmap});
 
 // The GPU image, with the faces it declares.
 datatype_class_registrant ImageDatatype()
@@ -52,6 +80,11 @@ datatype_class_registrant ImageDatatype()
 }
 
 datatype_class_registrant g_image = ImageDatatype();
+
+block_class_registrant g_download = Block<CDeviceToHost>(
+    "opengl_device_to_host",
+    {"OpenGLDeviceToHost", "Copies a memory buffer from OpenGL Video Memory to system memory", kConverterCategory,
+     kDownloadBitmap});
 
 // The catalog's properties, in their order of definition, each with its
 // type and its default.
