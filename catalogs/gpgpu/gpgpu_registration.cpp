@@ -8,8 +8,10 @@
 #include <cstdint>
 #include <utility>
 
+#include "catalogs/gpgpu/blocks/gpu_image_display.h"
 #include "catalogs/gpgpu/blocks/host_to_opengl_device.h"
 #include "catalogs/gpgpu/blocks/opengl_device_to_host.h"
+#include "catalogs/gpgpu/blocks/rgb_generator.h"
 #include "catalogs/gpgpu/image/opengl_cg_image.h"
 #include "catalogs/gpgpu/image/opengl_cg_image_init_info.h"
 #include "kernel/objects/registrants.h"
@@ -29,12 +31,18 @@ constexpr std::int32_t kCatalogBitmap = 100;
 
 constexpr std::int32_t kUploadBitmap = 107;
 constexpr std::int32_t kDownloadBitmap = 108;
+constexpr std::int32_t kDisplayBitmap = 102;
+constexpr std::int32_t kGeneratorBitmap = 105;
 constexpr const char* kConverterCategory = "ImageAndVideo.Converter";
+constexpr const char* kGeneratorCategory = "ImageAndVideo.Generator";
+constexpr const char* kOutputCategory = "ImageAndVideo.Output";
 
 constexpr ModuleIcon kIcons[] = {
     {kCatalogBitmap, 32, 32, 24, icon_colours::kGreen},
     {kUploadBitmap, 32, 32, 24, icon_colours::kTeal},
     {kDownloadBitmap, 32, 32, 24, icon_colours::kTeal},
+    {kDisplayBitmap, 32, 32, 24, icon_colours::kBlue},
+    {kGeneratorBitmap, 32, 32, 24, icon_colours::kOrange},
 };
 
 // After the SDK's own start-up (priority 101).
@@ -85,6 +93,14 @@ block_class_registrant g_download = Block<CDeviceToHost>(
     "opengl_device_to_host",
     {"OpenGLDeviceToHost", "Copies a memory buffer from OpenGL Video Memory to system memory", kConverterCategory,
      kDownloadBitmap});
+
+block_class_registrant g_display = Block<CGPUDisplay>(
+    "gpu_image_opengl_display",
+    {"DisplayGpuOpenGL", "Show the input image using the GPU library. ", kOutputCategory, kDisplayBitmap});
+
+block_class_registrant g_rgb = Block<CRGBGenerator>(
+    "rgb_generator", {"RGBGenerator", "Provides an RGB datatype given the three componens", kGeneratorCategory,
+                      kGeneratorBitmap});
 
 // The catalog's properties, in their order of definition, each with its
 // type and its default.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "catalogs/gpgpu/image/opengl_cg_image_interfaces.h"
+#include "catalogs/gpgpu/testing/gpu_image_info.h"
 #include "qev/IImage.h"
 #include "qev/IMemoryBuffer.h"
 #include "sdk/testing/catalog_kernel.h"
@@ -23,16 +24,6 @@ using namespace Qev;
 using namespace Qev::testing;
 
 constexpr std::int32_t kWidth = 8, kHeight = 6;
-
-Held<IDatatypeInitInfo> GpuInfo(std::int32_t width, std::int32_t height, std::int32_t colorFormat)
-{
-    Held<IDatatypeInitInfo> info(Services().CreateDatatypeInitInfo("gpgpu", "opengl_cg_image"));
-    auto& fields = dynamic_cast<IBaseImageInitInfo&>(*info.get());
-    fields.SetWidth(width);
-    fields.SetHeight(height);
-    fields.SetColorModel(colorFormat);
-    return info;
-}
 
 // Frame k: every byte of every BGRA pixel k x 10 + 5.
 std::vector<std::uint8_t> Frame(int k) { return std::vector<std::uint8_t>(kWidth * kHeight * 4, std::uint8_t(k * 10 + 5)); }
@@ -58,7 +49,7 @@ struct Transfer {
         if (upload)
             block.Feed(input, "image", "base")->Init(ImageInfo(COLOR_MODEL_BGRA, PIXEL_MODEL_8U, kWidth, kHeight).get());
         else
-            block.Feed(input, "opengl_cg_image", "gpgpu")->Init(GpuInfo(kWidth, kHeight, COLOR_MODEL_BGRA).get());
+            block.Feed(input, "opengl_cg_image", "gpgpu")->Init(GpuImageInfo(kWidth, kHeight, COLOR_MODEL_BGRA).get());
     }
     IDatatype* Input(DrivenBlock& block) const
     {
