@@ -11,6 +11,7 @@
 #include "catalogs/gpgpu/blocks/gpu_image_display.h"
 #include "catalogs/gpgpu/blocks/host_to_opengl_device.h"
 #include "catalogs/gpgpu/blocks/opengl_device_to_host.h"
+#include "catalogs/gpgpu/blocks/performance_test.h"
 #include "catalogs/gpgpu/blocks/rgb_generator.h"
 #include "catalogs/gpgpu/image/opengl_cg_image.h"
 #include "catalogs/gpgpu/image/opengl_cg_image_init_info.h"
@@ -33,9 +34,11 @@ constexpr std::int32_t kUploadBitmap = 107;
 constexpr std::int32_t kDownloadBitmap = 108;
 constexpr std::int32_t kDisplayBitmap = 102;
 constexpr std::int32_t kGeneratorBitmap = 105;
+constexpr std::int32_t kPerformanceBitmap = 106;
 constexpr const char* kConverterCategory = "ImageAndVideo.Converter";
 constexpr const char* kGeneratorCategory = "ImageAndVideo.Generator";
 constexpr const char* kOutputCategory = "ImageAndVideo.Output";
+constexpr const char* kGpgpuCategory = "ImageAndVideo.GpGPU";
 
 constexpr ModuleIcon kIcons[] = {
     {kCatalogBitmap, 32, 32, 24, icon_colours::kGreen},
@@ -43,6 +46,7 @@ constexpr ModuleIcon kIcons[] = {
     {kDownloadBitmap, 32, 32, 24, icon_colours::kTeal},
     {kDisplayBitmap, 32, 32, 24, icon_colours::kBlue},
     {kGeneratorBitmap, 32, 32, 24, icon_colours::kOrange},
+    {kPerformanceBitmap, 32, 32, 24, icon_colours::kViolet},
 };
 
 // After the SDK's own start-up (priority 101).
@@ -97,6 +101,13 @@ block_class_registrant g_download = Block<CDeviceToHost>(
 block_class_registrant g_display = Block<CGPUDisplay>(
     "gpu_image_opengl_display",
     {"DisplayGpuOpenGL", "Show the input image using the GPU library. ", kOutputCategory, kDisplayBitmap});
+
+block_class_registrant g_performance = Block<CPerformanceTest>(
+    "performance_test",
+    {"PerformanceTest",
+     "Computes some performance tests on the GPU. In particular it embeds profiler objects for measuring "
+     "TransferFrom, TransferTo, Computation",
+     kGpgpuCategory, kPerformanceBitmap});
 
 block_class_registrant g_rgb = Block<CRGBGenerator>(
     "rgb_generator", {"RGBGenerator", "Provides an RGB datatype given the three componens", kGeneratorCategory,

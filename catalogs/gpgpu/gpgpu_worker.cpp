@@ -19,6 +19,20 @@ constexpr const char* kGlewFailure = "Error initializing glew\n";
 
 }  // namespace
 
+void RunOnThread(tqc::worker_thread& thread, const std::function<void()>& call)
+{
+    std::exception_ptr error;
+    thread.execute(boost::function<void()>([&] {
+        try {
+            call();
+        } catch (...) {
+            error = std::current_exception();
+        }
+    }));
+    if (error)
+        std::rethrow_exception(error);
+}
+
 CGpgpuWorker& CGpgpuWorker::Module()
 {
     static CGpgpuWorker worker([] { return gl::MakeWorkerContext(); });
@@ -83,18 +97,7 @@ void CGpgpuWorker::Execute(const std::function<void()>& call)
     }
     if (!thread)
         throw std::logic_error("the GPGPU worker runs only while an image exists");
-    // What the call throws reaches the caller as it was thrown (the thread
-    // itself passes on only the text of standard exceptions).
-    std::exception_ptr error;
-    thread->execute(boost::function<void()>([&] {
-        try {
-            call();
-        } catch (...) {
-            error = std::current_exception();
-        }
-    }));
-    if (error)
-        std::rethrow_exception(error);
+    RunOnThread(*thread, call);
 }
 
 std::int32_t CGpgpuWorker::Parameter(eOPERATIONS operation, const char* name) const

@@ -42,6 +42,11 @@ class FramebufferObject;
 
 namespace Qev::gpgpu {
 
+// Runs the call on the thread and waits for it; what the call throws reaches
+// the caller as it was thrown (the thread itself passes on only the text of
+// standard exceptions).
+void RunOnThread(tqc::worker_thread& thread, const std::function<void()>& call);
+
 class CGpgpuWorker {
 public:
     using ContextMaker = std::function<std::unique_ptr<gl::IWorkerContext>()>;

@@ -16,6 +16,9 @@ namespace Qev::gl {
 
 // Bytes a pixel of the 8-bit transfers: 4 for GL_BGRA, 3 for any other format.
 std::int32_t BytesPerPixel(std::uint32_t format);
+// The packed pixel types of four components (GL_UNSIGNED_INT_8_8_8_8_REV
+// ...), which a three-component format cannot take.
+bool IsPackedFourComponentType(std::uint32_t type);
 
 // Checks the context current now: OpenGL 3.1 or later, a compatibility
 // context (quads, texture environments), rectangle textures, frame buffer

@@ -36,16 +36,6 @@ bool IsSupportedColorFormat(std::int32_t format)
            format == COLOR_MODEL_RGBA;
 }
 
-// The packed types of four components, which a three-component format
-// cannot take.
-bool IsPackedFourComponentType(std::uint32_t type)
-{
-    return type == GL_UNSIGNED_INT_8_8_8_8_REV || type == GL_UNSIGNED_INT_8_8_8_8 ||
-           type == GL_UNSIGNED_INT_2_10_10_10_REV || type == GL_UNSIGNED_INT_10_10_10_2 ||
-           type == GL_UNSIGNED_SHORT_4_4_4_4 || type == GL_UNSIGNED_SHORT_4_4_4_4_REV ||
-           type == GL_UNSIGNED_SHORT_5_5_5_1 || type == GL_UNSIGNED_SHORT_1_5_5_5_REV;
-}
-
 }  // namespace
 
 opengl_cg_image::opengl_cg_image(const OBJECT_CREATIONCTX* context)
@@ -117,7 +107,7 @@ void opengl_cg_image::AllocateTextures()
     // format: a packed four-component type would leave a BGR texture
     // without storage.
     std::uint32_t type = static_cast<std::uint32_t>(GetType());
-    if (threeComponents && IsPackedFourComponentType(type))
+    if (threeComponents && gl::IsPackedFourComponentType(type))
         type = GL_UNSIGNED_BYTE;
     std::uint32_t names[2] = {0, 0};
     gl::create_textures(names, 2, GL_TEXTURE_RECTANGLE, GetInternalFormat(), format, width, height, false, type);
