@@ -249,6 +249,7 @@ CPerformanceTest::Result CPerformanceTest::Stages(bool transferTo, bool computat
     if (computation) {
         glFinish();
         profiling_scope scope(m_computationInfo.get(), kSkipOnException);
+        glUseProgram(gpu.program);
         for (std::int32_t i = 0; i < executions; ++i) {
             glActiveTexture(GL_TEXTURE0);
             glBindTexture(GL_TEXTURE_RECTANGLE, gpu.textures[1]);

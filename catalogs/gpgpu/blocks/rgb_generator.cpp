@@ -59,6 +59,12 @@ bool CRGBGenerator::OnInit()
     return true;
 }
 
+bool CRGBGenerator::OnStart()
+{
+    RequestActivation();
+    return true;
+}
+
 bool CRGBGenerator::OnExecute()
 {
     const RGB_COLOR_VALUE value{m_red->GetValue(), m_green->GetValue(), m_blue->GetValue()};

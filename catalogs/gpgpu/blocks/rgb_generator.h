@@ -1,7 +1,8 @@
 #pragma once
 // RGBGenerator ("rgb_generator"): a colour ("kernel", "rgbcolor") made of
-// three parameters. It has no input and runs on request; a change of any of
-// its parameters while the patch is initialised asks for one run, which
+// three parameters. It has no input and runs on request: it asks for one run
+// when its patch starts, so that its colour is there from the start, and
+// one at each change of a parameter while the patch is initialised, which
 // gives one new value.
 //
 // Output: output_rgb ("kernel", "rgbcolor"), stamped with the block clock's
@@ -23,6 +24,7 @@ protected:
     void CheckSignature() override;
     void DoneSignature() override;
     bool OnInit() override;
+    bool OnStart() override;
     bool OnExecute() override;
     void OnDone() override;
     void OnChangedParameter(const std::string& id) override;
