@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "kernel/patch/patch_model_support.h"
 #include "qev/IImage.h"
@@ -172,6 +176,42 @@ TEST(PerformanceTest, AProgramThatDoesNotCompileFailsInit)
             refused = refused || message.find("Error in performance_test program") != std::string::npos;
         EXPECT_TRUE(refused) << ::testing::PrintToString(block.messages);
     }
+}
+
+// A context without rectangle textures: Init fails with the start-up's
+// text. Run in a child of this program, whose Mesa hides them (Mesa reads
+// its settings once a process).
+constexpr const char* kChildVariable = "QEV_GPGPU_BLOCKS_TEST_CHILD";
+
+TEST(PerformanceTestChild, AContextWithoutRectangleTexturesFailsInit)
+{
+    if (!std::getenv(kChildVariable))
+        GTEST_SKIP() << "run by the case below, in a process of its own";
+    DrivenBlock block("performance_test", "gpgpu");
+    block.Feed("image", "image", "base")->Init(ImageInfo(COLOR_MODEL_BGRA, PIXEL_MODEL_8U, 4, 4).get());
+    EXPECT_FALSE(block.Start());
+    bool refused = false;
+    for (const std::string& message : block.messages)
+        refused = refused || message.find("Error initializing glew") != std::string::npos;
+    EXPECT_TRUE(refused) << ::testing::PrintToString(block.messages);
+}
+
+TEST(PerformanceTest, AContextWithoutRectangleTexturesFailsInit)
+{
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        setenv(kChildVariable, "1", 1);
+        setenv("MESA_EXTENSION_OVERRIDE", "-GL_ARB_texture_rectangle", 1);
+        execl("/proc/self/exe", "qev_gpgpu_blocks_test",
+              "--gtest_filter=PerformanceTestChild.AContextWithoutRectangleTexturesFailsInit",
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace performance_test_test
