@@ -25,8 +25,15 @@ using namespace Qev::testing;
 
 constexpr std::int32_t kWidth = 8, kHeight = 6;
 
-// Frame k: every byte of every BGRA pixel k x 10 + 5.
-std::vector<std::uint8_t> Frame(int k) { return std::vector<std::uint8_t>(kWidth * kHeight * 4, std::uint8_t(k * 10 + 5)); }
+// Frame k: channel c of every BGRA pixel k x 10 + c, so that channels that
+// changed places would show.
+std::vector<std::uint8_t> Frame(int k)
+{
+    std::vector<std::uint8_t> pixels(kWidth * kHeight * 4);
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = static_cast<std::uint8_t>(k * 10 + int(i % 4));
+    return pixels;
+}
 
 // Which frame a value holds (-1: none of them).
 int FrameOf(const std::vector<std::uint8_t>& pixels)
