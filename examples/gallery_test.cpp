@@ -196,6 +196,7 @@ const WrittenExample kWrittenExamples[] = {
     {QEV_MAKE_SINUSOIDAL_DEMO, "sinusoidal_demo.qevx"},
     {QEV_MAKE_OPENCV_DEMO, "opencv_demo.qevx"},
     {QEV_MAKE_FREEFRAME_DEMO, "freeframe_demo.qevx"},
+    {QEV_MAKE_GPGPU_DEMO, "gpgpu_demo.qevx"},
     {QEV_MAKE_RGBD_COMMON_DEMO, "rgbd_common_demo.qevx"},
     {QEV_MAKE_SKELETON_MANIPULATOR_DEMO, "skeleton_manipulator_demo.qevx"},
     {QEV_MAKE_3D_DEMO, "3d_demo.qevx"},
@@ -498,6 +499,18 @@ std::vector<double> InvertedRampInBgr()
     return samples;
 }
 
+// The GPGPU example's 64 x 48 ramp 4 x, in the first byte of each pixel of
+// the picture taken to video memory and back, moved to the third by the
+// performance-test block's default program.
+std::vector<double> RampWithItsFirstAndThirdChannelsExchanged()
+{
+    std::vector<double> samples;
+    for (int r = 0; r < 48; ++r)
+        for (int c = 0; c < 64; ++c)
+            samples.insert(samples.end(), {0, 0, 4.0 * c, 0});
+    return samples;
+}
+
 const FileExample kFileExamples[] = {
     {"math_demo.qevx", "math_demo.txt", 3, 1, RowSumsOfTheGridBesideItsInverse(), 1e-12},
     {"math_signal_demo.qevx", "math_signal_demo.txt", 10, 1, FilteredSineCycle(), 1e-9},
@@ -570,6 +583,8 @@ const FileExample kFileExamples[] = {
     {"motion_duration_demo.qevx", "motion_duration_demo.txt", 1, 2, {5.0, 5.0}, 0.0},
     {"opencv_demo.qevx", "opencv_demo.txt", 20, 20, ErodedSquare(), 0.0},
     {"freeframe_demo.qevx", "freeframe_demo.txt", 4, 12, InvertedRampInBgr(), 0.0},
+    {"gpgpu_demo.qevx", "gpgpu_demo.txt", 48, 256, RampWithItsFirstAndThirdChannelsExchanged(), 0.0},
+    {"gpgpu_demo.qevx", "gpgpu_demo_rgb.txt", 1, 3, {0.25, 0.5, 0.75}, 1e-12},
 };
 
 class FileGallery : public ::testing::TestWithParam<FileExample> {};

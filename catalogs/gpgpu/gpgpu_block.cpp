@@ -5,7 +5,7 @@
 
 namespace Qev {
 
-CGPGPUBlockImpl::CGPGPUBlockImpl(const OBJECT_CREATIONCTX* context) : CCatalogBlockImplBase(context)
+CGPGPUBlockImpl::CGPGPUBlockImpl(const OBJECT_CREATIONCTX* context) : CCatalogBlock(context)
 {
     ReadProperties(GetClass()->GetCatalog());
 }

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "catalogs/gpgpu/gpgpu_object.h"
+#include "kernel/patch/counted.h"
+#include "qev/IMemoryBuffer.h"
 #include "kernel/objects/pin_info.h"
 #include "qev/CatalogModuleExports.h"
 #include "qev/ICatalog.h"
@@ -100,6 +102,34 @@ TEST_P(GPGpuLanguage, GivesTheCatalogWithItsPropertiesAndRecords)
     });
 }
 
+TEST(GPGpuModule, ItsSignatureGivesTheImageWithItsSevenFaces)
+{
+    InOwnProcess(QEV_GPGPU_MODULE, [](void* module) {
+        IDllSignature* signature = ModuleSignature(module, 1033);
+        ASSERT_NE(signature, nullptr);
+        IDatatypeClassInfo* image = signature->GetDatatypeClassInfos()->GetByID("opengl_cg_image");
+        ASSERT_NE(image, nullptr);
+        EXPECT_STREQ(image->GetName(), "OpenGLCGImage");
+        EXPECT_STREQ(image->GetDescription(),
+                     "Represent an image stored in the OpenGL video memory of a CG-enabled device");
+        EXPECT_STREQ(image->GetCompany(), "sorvel");
+        EXPECT_STREQ(image->GetLicence(), "license");
+        ASSERT_EQ(image->GetAuthors()->count, 2);
+        EXPECT_STREQ(image->GetAuthors()->items[0], "gpgpu_author");
+        EXPECT_STREQ(image->GetAuthors()->items[1], "gpgpu_second_author");
+        EXPECT_TRUE(image->HasInitInfo());
+        const std::vector<std::pair<std::string, std::string>> expected = {
+            {"kernel", "arith_op"},      {"kernel", "thresholdop_double"}, {"kernel", "thresholdop_int"},
+            {"base", "image_conversion"}, {"base", "memory_buffer"},        {"base", "image_roi"},
+            {"base", "image_mirror"}};
+        std::vector<std::pair<std::string, std::string>> faces;
+        const IObjectClassReferenceCollection* references = image->GetInterfaces();
+        for (std::int32_t i = 0; references && i < references->GetCount(); ++i)
+            faces.emplace_back(references->GetAt(i)->GetCatalogID(), references->GetAt(i)->GetClassID());
+        EXPECT_EQ(faces, expected);
+    });
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, GPGpuLanguage,
                          ::testing::Values(CatalogRecordCase{1033, 1033, "GPGPU", kDescription},
                                            CatalogRecordCase{1040, 1033, "GPGPU", kDescription}));
@@ -149,6 +179,38 @@ TEST(GPGpuModule, ObjectsReadTheCatalogsCodesWhenTheyAreMade)
     EXPECT_EQ(after.GetFormat(), 0x80E0);
     EXPECT_EQ(after.GetType(), 0x8367);
     EXPECT_EQ(before.GetFormat(), 0x80E1);
+}
+
+// The image made by the kernel (in the module's implementation part), with
+// the catalog's codes of the moment it is made: with the transfer format
+// GL_BGR, rows of three bytes a pixel.
+TEST(GPGpuModule, TheKernelMakesTheImageWithTheCatalogsCodes)
+{
+    ICatalog* catalog = Catalog("gpgpu");
+    ASSERT_NE(catalog, nullptr);
+    catalog->SetPropertyInt("gpgpu", "format", 0x80E0);
+    catalog->SetPropertyInt("gpgpu", "type", 0x1401);
+    counted<IDatatype> image(Services().CreateDatatype("gpgpu", "opengl_cg_image"));
+    catalog->SetPropertyInt("gpgpu", "format", 0x80E1);
+    catalog->SetPropertyInt("gpgpu", "type", 0x8367);
+    ASSERT_NE(image.get(), nullptr);
+    counted<IDatatypeInitInfo> info(Services().CreateDatatypeInitInfo("gpgpu", "opengl_cg_image"));
+    ASSERT_NE(info.get(), nullptr);
+    char* text = info->SerializeAsText();
+    EXPECT_STREQ(text, "color_format=1;height=0;width=0");
+    info->FreeSerializeText(text);
+    ASSERT_TRUE(info->UnserializeFromText("color_format=2;height=3;width=4"));
+    image->Init(info.get());
+    auto* memory = dynamic_cast<IMemoryBuffer*>(image.get());
+    ASSERT_NE(memory, nullptr);
+    std::vector<std::uint8_t> rows(3 * 16, 0x5A), back(3 * 16, 0);
+    for (std::size_t i = 0; i < 3 * 12; ++i)
+        rows[(i / 12) * 16 + i % 12] = static_cast<std::uint8_t>(i);
+    memory->CopyFromBuffer(rows.data(), 16);
+    memory->CopyToBuffer(back.data(), 16);
+    for (std::size_t y = 0; y < 3; ++y)
+        for (std::size_t x = 0; x < 16; ++x)
+            EXPECT_EQ(back[y * 16 + x], x < 12 ? rows[y * 16 + x] : 0) << y << ", " << x;
 }
 
 // A catalog without the module's property set: the container's error.

@@ -1,5 +1,6 @@
 #include "catalogs/gpgpu/gpgpu_worker.h"
 
+#include <exception>
 #include <stdexcept>
 
 #include <boost/function.hpp>
@@ -17,6 +18,20 @@ constexpr const char* kThreadName = "GPGPU worker thread";
 constexpr const char* kGlewFailure = "Error initializing glew\n";
 
 }  // namespace
+
+void RunOnThread(tqc::worker_thread& thread, const std::function<void()>& call)
+{
+    std::exception_ptr error;
+    thread.execute(boost::function<void()>([&] {
+        try {
+            call();
+        } catch (...) {
+            error = std::current_exception();
+        }
+    }));
+    if (error)
+        std::rethrow_exception(error);
+}
 
 CGpgpuWorker& CGpgpuWorker::Module()
 {
@@ -82,7 +97,7 @@ void CGpgpuWorker::Execute(const std::function<void()>& call)
     }
     if (!thread)
         throw std::logic_error("the GPGPU worker runs only while an image exists");
-    thread->execute(boost::function<void()>(call));
+    RunOnThread(*thread, call);
 }
 
 std::int32_t CGpgpuWorker::Parameter(eOPERATIONS operation, const char* name) const

@@ -15,13 +15,18 @@
 // teardown.
 //
 // Execute runs a call on the worker and waits for it; an error it throws
-// reaches the caller. Calls from every thread run one at a time, in the order
+// reaches the caller as it was thrown. Calls from every thread run one at a time, in the order
 // they reach the worker.
+//
+// The worker also keeps the blocks whose display windows the images draw
+// into, one registration per block, shared by every image; they outlive a
+// teardown and the next set-up.
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 
 #include "catalogs/gpgpu/gl/worker_context.h"
@@ -36,6 +41,11 @@ class FramebufferObject;
 }
 
 namespace Qev::gpgpu {
+
+// Runs the call on the thread and waits for it; what the call throws reaches
+// the caller as it was thrown (the thread itself passes on only the text of
+// standard exceptions).
+void RunOnThread(tqc::worker_thread& thread, const std::function<void()>& call);
 
 class CGpgpuWorker {
 public:
@@ -68,6 +78,13 @@ public:
     std::int32_t Parameter(eOPERATIONS operation, const char* name) const;
     const char* ContextPath() const;
 
+    // The display registrations, on the worker alone: a block registered
+    // twice stays registered once.
+    void RegisterWindow(const void* block) { m_windows.insert(block); }
+    void UnregisterWindow(const void* block) { m_windows.erase(block); }
+    bool IsWindowRegistered(const void* block) const { return m_windows.count(block) != 0; }
+    std::size_t WindowRegistrations() const { return m_windows.size(); }
+
 private:
     void SetUp();
     void SetUpOnWorker();
@@ -84,6 +101,7 @@ private:
     std::unique_ptr<gl::IWorkerContext> m_context;
     std::unique_ptr<gl::FramebufferObject> m_framebuffer;
     std::array<std::uint32_t, kProgramCount> m_programs{};
+    std::set<const void*> m_windows;
 };
 
 }  // namespace Qev::gpgpu

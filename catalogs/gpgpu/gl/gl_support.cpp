@@ -74,6 +74,14 @@ void Download(const char* call, std::uint32_t readBuffer, std::int32_t width, st
 
 std::int32_t BytesPerPixel(std::uint32_t format) { return format == GL_BGRA ? 4 : 3; }
 
+bool IsPackedFourComponentType(std::uint32_t type)
+{
+    return type == GL_UNSIGNED_INT_8_8_8_8_REV || type == GL_UNSIGNED_INT_8_8_8_8 ||
+           type == GL_UNSIGNED_INT_2_10_10_10_REV || type == GL_UNSIGNED_INT_10_10_10_2 ||
+           type == GL_UNSIGNED_SHORT_4_4_4_4 || type == GL_UNSIGNED_SHORT_4_4_4_4_REV ||
+           type == GL_UNSIGNED_SHORT_5_5_5_1 || type == GL_UNSIGNED_SHORT_1_5_5_5_REV;
+}
+
 bool init_glew()
 {
     GLint major = 0;
@@ -143,6 +151,23 @@ void set_ortho_viewport(std::int32_t width, std::int32_t height)
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glViewport(0, 0, width, height);
+}
+
+void draw_full_quad(std::int32_t width, std::int32_t height)
+{
+    const auto w = static_cast<GLfloat>(width);
+    const auto h = static_cast<GLfloat>(height);
+    glPolygonMode(GL_FRONT, GL_FILL);
+    glBegin(GL_QUADS);
+    glTexCoord2f(0, 0);
+    glVertex2f(0, 0);
+    glTexCoord2f(w, 0);
+    glVertex2f(w, 0);
+    glTexCoord2f(w, h);
+    glVertex2f(w, h);
+    glTexCoord2f(0, h);
+    glVertex2f(0, h);
+    glEnd();
 }
 
 namespace {

@@ -16,6 +16,9 @@ namespace Qev::gl {
 
 // Bytes a pixel of the 8-bit transfers: 4 for GL_BGRA, 3 for any other format.
 std::int32_t BytesPerPixel(std::uint32_t format);
+// The packed pixel types of four components (GL_UNSIGNED_INT_8_8_8_8_REV
+// ...), which a three-component format cannot take.
+bool IsPackedFourComponentType(std::uint32_t type);
 
 // Checks the context current now: OpenGL 3.1 or later, a compatibility
 // context (quads, texture environments), rectangle textures, frame buffer
@@ -34,6 +37,10 @@ std::int32_t get_program_parameter(std::uint32_t program, const char* name);
 // Projection: a 2D orthographic (0, width, 0, height); model-view identity;
 // viewport (0, 0, width, height).
 void set_ortho_viewport(std::int32_t width, std::int32_t height);
+
+// One quad with corners (0, 0), (width, 0), (width, height), (0, height)
+// whose texture coordinates equal its vertex coordinates, front faces filled.
+void draw_full_quad(std::int32_t width, std::int32_t height);
 
 // Binds the texture; nearest filters, clamped wrapping; allocates level 0
 // (width x height, format, type, no data); binds texture 0. True without
