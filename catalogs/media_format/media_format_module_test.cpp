@@ -1,6 +1,6 @@
 // The module QevMediaFormat as the kernel meets it: its exports, its
-// signature with the reader's class record; FFmpeg loads with the first
-// block only.
+// signature with the reader's and the writer's class records; FFmpeg loads
+// with the first block only.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -17,9 +17,10 @@ using namespace Qev::testing;
 
 const std::vector<BlockClassRow> kBlocks = {
     {"WMVReader", "WMVFileReader", "Read WMV files", "ImageAndVideo.Input", 104},
+    {"WMVWriter", "WMVFileWriter", "Write WMV Files", "ImageAndVideo.Output", 103, "tenquil"},
 };
 
-TEST(MediaFormatModule, ItsSignatureHoldsTheReader)
+TEST(MediaFormatModule, ItsSignatureHoldsTheReaderAndTheWriter)
 {
     InOwnProcess(QEV_MEDIA_FORMAT_MODULE, [](void* module) {
         EXPECT_STREQ(ModuleExport<QevUserDll_GetDllIdentifier_t>(module, "QevUserDll_GetDllIdentifier")(),

@@ -1,5 +1,6 @@
 // The registration of the module QevMediaFormat, catalog "base": the Windows
-// Media file reader block, its signature in English and the block icons. The
+// Media file reader and writer blocks, the signature in English and the block
+// icons. The
 // class names the licence and company that the base datatypes module
 // registers.
 //
@@ -8,6 +9,7 @@
 #include <cstdint>
 
 #include "catalogs/media_format/wmv_reader.h"
+#include "catalogs/media_format/wmv_writer.h"
 #include "kernel/objects/dll_signature_impl.h"
 #include "kernel/objects/registrants.h"
 #include "sdk/base_catalog_records.h"
@@ -44,11 +46,15 @@ block_class_registrant MediaFormatBlock(const char* id, const BlockClassTexts& e
     return std::move(registrant.factory(&CreateClassInstance<Block>));
 }
 
-// In the order the module builds them: the signature, then the reader.
+// In the order the module builds them: the signature, the reader, the writer.
 CDllSignatureImpl g_english(ids::kCatalogID, kEnglish);
 
 block_class_registrant g_reader = MediaFormatBlock<CWMVReader>(
     "WMVReader", {"WMVFileReader", "Read WMV files", "ImageAndVideo.Input", static_cast<std::int32_t>(kReaderBitmap)},
     ids::kCompany);
+
+block_class_registrant g_writer = MediaFormatBlock<CWMVWriterImpl>(
+    "WMVWriter", {"WMVFileWriter", "Write WMV Files", "ImageAndVideo.Output", static_cast<std::int32_t>(kWriterBitmap)},
+    ids::kSecondCompany);
 
 }  // namespace
