@@ -186,6 +186,12 @@ void CWMVWriterImpl::OnChangedParameter(const std::string& id)
         if ((id == kFilenameSettings && m_profileMode->GetValue() == 0) || id == kProfileMode || id == kTextStreams) {
             LoadProfile();
             FireSignatureChanged();
+        } else if (id == kFilename && IsRunning() && m_writer) {
+            // The file so far is closed and saved; recording goes on into the
+            // new one.
+            CloseFile(true);
+            if (m_filename->GetValue()[0] != '\0' && ConfigureWriter())
+                OpenFile();
         } else if (id == kRec) {
             m_state = kRecording;
         } else if (id == kPause) {
@@ -195,6 +201,8 @@ void CWMVWriterImpl::OnChangedParameter(const std::string& id)
         }
     } catch (const IException& e) {
         NotifyDebug("%s", e.GetDescription());
+    } catch (const std::exception& e) {
+        NotifyError("%s\n", e.what());
     }
 }
 
@@ -242,8 +250,17 @@ bool CWMVWriterImpl::OnInit()
         m_genericDescriptors.push_back(tqc::JoinEscaped({catalog ? catalog->GetID() : "", type ? type->GetID() : ""},
                                                         ';', '\\'));
     }
-    // The writer: wmv2 pictures at the profile's size and bit rate (or the
-    // compression rate), wmav2 sound at its rate, channels and bit rate.
+    if (!ConfigureWriter())
+        return false;
+    m_open = false;
+    m_nothingWritten = true;
+    return true;
+}
+
+// The writer: wmv2 pictures at the profile's size and bit rate (or the
+// compression rate), wmav2 sound at its rate, channels and bit rate.
+bool CWMVWriterImpl::ConfigureWriter()
+{
     m_writer = std::make_unique<ffmpeg::ffmpeg_media_writer>();
     m_writer->set_file_format("asf");
     const auto streamOf = [&](const StreamRecord* record) -> const wmv::WmvStreamConfig& {
@@ -272,8 +289,6 @@ bool CWMVWriterImpl::OnInit()
         m_writer->set_audio_parameters(audio.samplesPerSecond, audio.channels, kSigned16,
                                        static_cast<int>(std::clamp<std::int64_t>(audio.bitRate, 1, INT32_MAX)));
     }
-    m_open = false;
-    m_nothingWritten = true;
     return true;
 }
 
@@ -315,6 +330,7 @@ void CWMVWriterImpl::OpenFile()
     }
     m_open = true;
     m_nothingWritten = true;
+    m_openPath = path;
 }
 
 bool CWMVWriterImpl::NewValue(StreamRecord& record)
@@ -427,8 +443,8 @@ void CWMVWriterImpl::CloseFile(bool keep)
             if (!keep)
                 m_file.Abandon();
             else if (!m_file.Commit())
-                NotifyError("The file %s could not be saved: %s.\n", m_filename->GetValue(),
-                            tqc::RegularFileFailureText(m_filename->GetValue()).c_str());
+                NotifyError("The file %s could not be saved: %s.\n", m_openPath.c_str(),
+                            tqc::RegularFileFailureText(m_openPath).c_str());
         } catch (const IException& e) {
             m_file.Abandon();
             NotifyError("%s", e.GetDescription());

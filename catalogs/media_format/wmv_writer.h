@@ -108,6 +108,7 @@ private:
     void ClearInputs();
     void LoadProfile();
     void DeclareInputs();
+    bool ConfigureWriter();
     void WriteClosingSamples();
     void OpenFile();
     void CloseFile(bool keep);
@@ -127,6 +128,7 @@ private:
     std::optional<wmv::WmvProfile> m_profile;
     std::unique_ptr<ffmpeg::ffmpeg_media_writer> m_writer;
     tqc::ReplacingFile m_file;
+    std::string m_openPath;
     std::vector<StreamRecord> m_video;
     std::vector<StreamRecord> m_audio;
     std::vector<std::string> m_genericIDs;

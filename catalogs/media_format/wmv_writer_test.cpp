@@ -284,6 +284,40 @@ TEST_F(Recording, ARunWithoutActivationWritesZeroFilledClosingSamples)
     EXPECT_EQ(loud, 0u);
 }
 
+TEST_F(Recording, ANewNameWhileRunningSavesTheFileAndBeginsAnother)
+{
+    const std::string first = *folder / "first.wmv";
+    const std::string second = *folder / "second.wmv";
+    {
+        DrivenBlock block(kWriter);
+        Prepare(block, first);
+        ASSERT_TRUE(block.Start());
+        SetRunning(block, true);
+        ASSERT_TRUE(block.FireTrigger("rec"));
+        for (int i = 0; i < 10; ++i)
+            Feed(block, 400000 + i * 400000);
+        ASSERT_TRUE(block.SetString("filename", second));
+        EXPECT_TRUE(std::filesystem::exists(first));
+        for (int i = 10; i < 25; ++i)
+            Feed(block, 400000 + i * 400000);
+        EXPECT_TRUE(block.messages.empty()) << block.messages.front();
+        block.Finish();
+    }
+    EXPECT_EQ(Samples(first, 0).size(), 10u);
+    EXPECT_EQ(Samples(second, 0).size(), 15u);
+}
+
+TEST_F(Recording, ATargetThatCannotBeWrittenFailsTheStartWithItsName)
+{
+    const std::string missing = *folder / "no_such_folder/x.wmv";
+    for (const std::string& target : {folder->MakeFolder("a_folder.wmv"), missing}) {
+        DrivenBlock block(kWriter);
+        Prepare(block, target);
+        EXPECT_FALSE(block.Start()) << target;
+        EXPECT_GE(Posted(block, target), 1) << target;
+    }
+}
+
 TEST_F(Recording, AFrameRateOfZeroOrLessIsRefused)
 {
     for (double fps : {0.0, -25.0}) {
