@@ -32,7 +32,8 @@ class GalleryInEditor : public PatchViewKernelTest, public ::testing::WithParamI
                                    QEV_BASE_IMAGING_MODULE, QEV_AUDIO_ANALYSIS_MODULE, QEV_AUDITORY_MODULE,
                                    QEV_CONVOLUTION_MODULE, QEV_AUDIO_TORVIC_TOOLS_MODULE, QEV_OPENCV_MODULE,
                                    QEV_RGBD_COMMON_MODULE, QEV_GRAPHS_MODULE, QEV_FREEFRAME_MODULE, QEV_3D_MODULE,
-                                   QEV_VARLO_MODULE, QEV_MEDIA_MANAGEMENT_MODULE, QEV_SYSTEM_DIRECTX_MODULE})
+                                   QEV_VARLO_MODULE, QEV_MEDIA_MANAGEMENT_MODULE, QEV_MEDIA_FORMAT_MODULE,
+                                   QEV_SYSTEM_DIRECTX_MODULE})
             s_folder->Register(module);
     }
 
@@ -115,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(Examples, GalleryInEditor,
                                            "rgbd_common_demo.qevx", "skeleton_manipulator_demo.qevx",
                                            "freeframe_demo.qevx", "3d_demo.qevx", "mocap_demo.qevx",
                                            "media_file_reader_demo.qevx", "media_writer_demo.qevx",
-                                           "video_capture_demo.qevx"),
+                                           "wmv_reader_demo.qevx", "video_capture_demo.qevx"),
                          [](const auto& info) {
                              std::string name = info.param;
                              name = name.substr(0, name.find('.'));

@@ -205,6 +205,7 @@ const WrittenExample kWrittenExamples[] = {
     {QEV_MAKE_DIRECTX_FILE_PLAYER_DEMO, "directx_file_player_demo.qevx"},
     {QEV_MAKE_MEDIA_FILE_READER_DEMO, "media_file_reader_demo.qevx"},
     {QEV_MAKE_MEDIA_WRITER_DEMO, "media_writer_demo.qevx"},
+    {QEV_MAKE_WMV_READER_DEMO, "wmv_reader_demo.qevx"},
     {QEV_MAKE_VIDEO_CAPTURE_DEMO, "video_capture_demo.qevx"},
     {QEV_MAKE_IDS_DEMO, "ids_demo.qevx"},
     {QEV_MAKE_EPIX_DEMO, "epix_demo.qevx"},
@@ -1866,6 +1867,40 @@ TEST(MediaFileReaderGallery, RunInQevConsoleTheMoviesFiftyFramesAreCountedAndIts
     const double frequency = 48000.0 * static_cast<double>(crossings.size() - 1) / (crossings.back() - crossings.front());
     EXPECT_NEAR(frequency, 440.0, 4.4);
     EXPECT_NEAR(peak, 32768.0 / 8, 32768.0 / 80);
+}
+
+// The Windows Media reader example written with its file and run by
+// QevConsole for longer than its playback (about 4 s, each picture and each
+// sound frame pacing it): the wave file holds the file's 2 s of the 440 Hz
+// tone in stereo at 44100 Hz, within one buffer of 1764 samples.
+TEST(WmvReaderGallery, RunInQevConsoleTheFilesToneIsRecorded)
+{
+    const TestFolder folder;
+    const std::string patch = WrittenLikeExample(
+        QEV_MAKE_WMV_READER_DEMO, std::string(QEV_EXAMPLES) + "/wmv_reader_demo.qevx", folder);
+    ASSERT_TRUE(std::filesystem::exists(folder / "wmv_reader_demo.wmv"));
+    EXPECT_THAT(LogErrorsOfConsoleRun(patch, folder, 6.0), ::testing::IsEmpty());
+
+    SF_INFO info{};
+    SNDFILE* file = sf_open((folder / "wmv_reader_demo.wav").c_str(), SFM_READ, &info);
+    ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+    EXPECT_EQ(info.channels, 2);
+    EXPECT_EQ(info.samplerate, 44100);
+    EXPECT_NEAR(static_cast<double>(info.frames), 88200.0, 1764.0);
+    std::vector<short> samples(static_cast<std::size_t>(info.frames) * 2);
+    ASSERT_EQ(sf_readf_short(file, samples.data(), info.frames), info.frames);
+    sf_close(file);
+    // The left channel, past the encoder's first frames and before its last.
+    std::vector<double> crossings;
+    for (std::size_t n = 4096; n + 4096 < static_cast<std::size_t>(info.frames); ++n) {
+        const short before = samples[2 * (n - 1)];
+        const short at = samples[2 * n];
+        if (before < 0 && at >= 0)
+            crossings.push_back(static_cast<double>(n - 1) + before / double(before - at));
+    }
+    ASSERT_GE(crossings.size(), 2u);
+    const double frequency = 44100.0 * static_cast<double>(crossings.size() - 1) / (crossings.back() - crossings.front());
+    EXPECT_NEAR(frequency, 440.0, 4.4);
 }
 
 // The media file writer example run by QevConsole for 2 s: its movie has a

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/media/ffmpeg_command_case.h"
 #include "catalogs/media_management/ffmpeg/media_reader.h"
 
 extern "C" {
@@ -80,23 +81,7 @@ void Reader(benchmark::State& state)
     state.counters["fps"] = benchmark::Counter(double(kFrames) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-void Command(benchmark::State& state)
-{
-    const std::string file = Movie();
-    if (file.empty()) {
-        state.SkipWithError("the ffmpeg command failed");
-        return;
-    }
-    const std::string command = std::string(QEV_FFMPEG) + " -hide_banner -nostdin -loglevel error -threads 1 -i " +
-                                file + " -pix_fmt bgr24 -f null -";
-    for (auto _ : state) {
-        if (std::system(command.c_str()) != 0) {
-            state.SkipWithError("the ffmpeg command failed");
-            return;
-        }
-    }
-    state.counters["fps"] = benchmark::Counter(double(kFrames) * double(state.iterations()), benchmark::Counter::kIsRate);
-}
+void Command(benchmark::State& state) { media_bench::RunFFmpegDecoding(state, Movie(), kFrames); }
 
 BENCHMARK(Reader)->Name("media_read/reader")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(Command)->Name("media_read/ffmpeg")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);

@@ -304,7 +304,7 @@ void ExpectBlockClassRows(void* module, std::int32_t language, const std::vector
         EXPECT_STREQ(info->GetLibrary(), row.library);
         EXPECT_EQ(info->GetBitmap(), row.bitmap);
         EXPECT_EQ(ModuleBitmapFormat(module, row.bitmap).width, bitmapWidth);
-        EXPECT_STREQ(info->GetCompany(), "sorvel");
+        EXPECT_STREQ(info->GetCompany(), row.company);
         EXPECT_STREQ(info->GetLicence(), "dedo_rerover");
     }
 }

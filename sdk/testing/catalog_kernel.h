@@ -146,10 +146,11 @@ struct BlockClassRow {
     const char* description;
     const char* library;  // its category paths, ";" between them
     std::uint32_t bitmap;
+    const char* company = "sorvel";
 };
 // A test failure unless the module's signature for the language holds
-// exactly these block classes in this order, of catalog "base", company
-// "sorvel" and licence "dedo_rerover", each with its bitmap resource of
+// exactly these block classes in this order, of catalog "base", the row's
+// company and licence "dedo_rerover", each with its bitmap resource of
 // `bitmapWidth` pixels.
 void ExpectBlockClassRows(void* module, std::int32_t language, const std::vector<BlockClassRow>& rows,
                           std::int32_t bitmapWidth);

@@ -80,6 +80,33 @@ AVFormatContext* OpenInput(const std::string& url, const AVInputFormat* format, 
 
 }  // namespace
 
+AVFormatContext* open_input(const std::string& url, const AVInputFormat* format, const std::string& message)
+{
+    return OpenInput(url, format, message);
+}
+
+AVCodecContext* open_decoder(const AVStream* stream)
+{
+    const AVCodec* decoder = avcodec_find_decoder(stream->codecpar->codec_id);
+    if (!decoder)
+        throw std::runtime_error("Codec not found!");
+    AVCodecContext* codec = avcodec_alloc_context3(decoder);
+    if (!codec)
+        throw std::bad_alloc();
+    try {
+        check_result(avcodec_parameters_to_context(codec, stream->codecpar), "Could not open codec");
+        codec->pkt_timebase = stream->time_base;
+        codec->time_base = RepairedTimeBase(codec->time_base);
+        // One decoding thread: a patch runs many blocks side by side.
+        codec->thread_count = 1;
+        check_result(avcodec_open2(codec, decoder, nullptr), "Could not open codec");
+    } catch (...) {
+        avcodec_free_context(&codec);
+        throw;
+    }
+    return codec;
+}
+
 std::string FFmpegText(int code)
 {
     char text[512] = {};
@@ -159,18 +186,7 @@ media_track::media_track(int kind, const std::string& url, int streamIndex, cons
         for (unsigned i = 0; i < m_demuxer->nb_streams; ++i)
             if (static_cast<int>(i) != streamIndex)
                 m_demuxer->streams[i]->discard = AVDISCARD_ALL;
-        const AVCodec* decoder = avcodec_find_decoder(stream->codecpar->codec_id);
-        if (!decoder)
-            throw std::runtime_error("Codec not found!");
-        m_codec = avcodec_alloc_context3(decoder);
-        if (!m_codec)
-            throw std::bad_alloc();
-        check_result(avcodec_parameters_to_context(m_codec, stream->codecpar), "Could not open codec");
-        m_codec->pkt_timebase = stream->time_base;
-        m_codec->time_base = RepairedTimeBase(m_codec->time_base);
-        // One decoding thread: a patch runs many blocks side by side.
-        m_codec->thread_count = 1;
-        check_result(avcodec_open2(m_codec, decoder, nullptr), "Could not open codec");
+        m_codec = open_decoder(stream);
         m_packet = av_packet_alloc();
         m_frame = av_frame_alloc();
         m_received = av_frame_alloc();

@@ -27,6 +27,7 @@ struct AVFormatContext;
 struct AVFrame;
 struct AVInputFormat;
 struct AVPacket;
+struct AVStream;
 struct SwrContext;
 struct SwsContext;
 
@@ -48,6 +49,15 @@ std::string FFmpegText(int code);
 // A negative FFmpeg result throws "<message> - <FFmpeg's text>" (the message
 // alone when FFmpeg has no text); zero or positive passes.
 void check_result(int code, const std::string& message);
+
+// Opens the URL on a new demuxer (a local file must be a regular one, never
+// blocking on a FIFO) and reads its stream info; failures throw "<message> -
+// <reason>". The caller closes it (avformat_close_input).
+AVFormatContext* open_input(const std::string& url, const AVInputFormat* format, const std::string& message);
+// An opened decoder for the stream (one thread, the stream's time base);
+// throws "Codec not found!" or "Could not open codec - <reason>". The caller
+// frees it (avcodec_free_context).
+AVCodecContext* open_decoder(const AVStream* stream);
 
 // (name, long name) of every demuxer FFmpeg knows, in its order.
 std::vector<std::pair<std::string, std::string>> list_input_formats();

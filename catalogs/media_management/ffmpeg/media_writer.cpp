@@ -142,6 +142,8 @@ void ffmpeg_media_writer::open(const media_writer_metadata& tags)
         for (const auto& [key, text] : keys)
             if (!text->empty())
                 av_dict_set(&m_tags, key, text->c_str(), 0);
+        for (const auto& [key, text] : tags.extra)
+            av_dict_set(&m_tags, key.c_str(), text.c_str(), 0);
         m_packet = av_packet_alloc();
         if (!m_packet)
             throw std::bad_alloc();
@@ -341,20 +343,29 @@ void ffmpeg_media_writer::encode(AVCodecContext* codec, AVStream* stream, AVFram
 
 void ffmpeg_media_writer::write_video_frame(const std::uint8_t* pixels, int width, int height, int step)
 {
+    write_video_frame_at(pixels, width, height, step, false, m_videoFrames);
+}
+
+bool ffmpeg_media_writer::write_video_frame_at(const std::uint8_t* pixels, int width, int height, int step,
+                                               bool alphaLast, std::int64_t pts)
+{
     require_opened("write_video_frame");
     if (!m_videoStream)
-        return;
-    if (m_scaler && (width != m_sourceWidth || height != m_sourceHeight)) {
+        return false;
+    if (pts <= m_lastPts)
+        return false;
+    if (m_scaler && (width != m_sourceWidth || height != m_sourceHeight || alphaLast != m_sourceAlpha)) {
         sws_freeContext(m_scaler);
         m_scaler = nullptr;
     }
     if (!m_scaler) {
-        m_scaler = sws_getContext(width, height, AV_PIX_FMT_BGR24, m_videoCodec->width, m_videoCodec->height,
-                                  m_videoCodec->pix_fmt, SWS_BICUBIC, nullptr, nullptr, nullptr);
+        m_scaler = sws_getContext(width, height, alphaLast ? AV_PIX_FMT_BGRA : AV_PIX_FMT_BGR24, m_videoCodec->width,
+                                  m_videoCodec->height, m_videoCodec->pix_fmt, SWS_BICUBIC, nullptr, nullptr, nullptr);
         if (!m_scaler)
             Fail("Cannot initialize the conversion context");
         m_sourceWidth = width;
         m_sourceHeight = height;
+        m_sourceAlpha = alphaLast;
         ++m_scalersMade;
     }
     // The encoder may still hold the last picture.
@@ -364,8 +375,11 @@ void ffmpeg_media_writer::write_video_frame(const std::uint8_t* pixels, int widt
     const std::uint8_t* const source[] = {pixels};
     const int sourceStep[] = {step};
     sws_scale(m_scaler, source, sourceStep, 0, height, m_picture->data, m_picture->linesize);
-    m_picture->pts = m_videoFrames++;
+    m_picture->pts = pts;
+    m_lastPts = pts;
+    m_videoFrames = pts + 1;
     encode(m_videoCodec, m_videoStream, m_picture, "Error while writing video frame");
+    return true;
 }
 
 void ffmpeg_media_writer::encode_audio_frame(const std::uint8_t* samples)

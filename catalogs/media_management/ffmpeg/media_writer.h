@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string>
 #include <utility>
+#include <vector>
 
 struct AVCodecContext;
 struct AVDictionary;
@@ -44,6 +45,8 @@ public:
     void set_genre(std::string text) { genre = std::move(text); }
 
     std::string title, artist, copyright, comment, album, year, track, genre;
+    // Further tags of the container, by name, as given.
+    std::vector<std::pair<std::string, std::string>> extra;
 };
 
 // Bytes of one sample of a packed sample-format code (0 unsigned 8-bit, 1
@@ -75,6 +78,11 @@ public:
     void open(const media_writer_metadata& tags);
     // One packed BGR frame of that size and row step in bytes.
     void write_video_frame(const std::uint8_t* pixels, int width, int height, int step);
+    // One packed BGR (or, with alphaLast, BGRA) frame at that time in units
+    // of the video time base; a time not after the last one written is
+    // dropped (false).
+    bool write_video_frame_at(const std::uint8_t* pixels, int width, int height, int step, bool alphaLast,
+                              std::int64_t pts);
     // Interleaved PCM in the configured format and channel count; a trailing
     // partial sample is dropped.
     void write_audio(const void* data, std::size_t bytes);
@@ -113,6 +121,8 @@ private:
     int m_timeBaseDenominator = 0;
     int m_sourceWidth = 0;
     int m_sourceHeight = 0;
+    bool m_sourceAlpha = false;
+    std::int64_t m_lastPts = INT64_MIN;
     int m_sampleRate = 0;
     int m_channels = 0;
     int m_audioBitRate = 0;
