@@ -435,6 +435,8 @@ TEST_F(Streams, AFileUrlOfAFifoIsRefused)
     ASSERT_EQ(block.messages.size(), 1u);
     EXPECT_NE(block.messages.front().find("Failed to open stream \"" + url + "\""), std::string::npos)
         << block.messages.front();
+    // The refusal names the file by its path.
+    EXPECT_NE(block.messages.front().find("\"" + fifo + "\""), std::string::npos) << block.messages.front();
     const auto start = Clock::now();
     block.Finish();
     EXPECT_LT(Clock::now() - start, std::chrono::seconds(30));

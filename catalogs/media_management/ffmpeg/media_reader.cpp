@@ -45,7 +45,13 @@ bool IsLocalPath(const std::string& url)
     return url.find("://") == std::string::npos || url.rfind("file:", 0) == 0;
 }
 
-std::string LocalPathOf(const std::string& url) { return url.rfind("file:", 0) == 0 ? url.substr(5) : url; }
+// "file:///a" names "/a", as "file:/a" does.
+std::string LocalPathOf(const std::string& url)
+{
+    if (url.rfind("file:///", 0) == 0)
+        return url.substr(7);
+    return url.rfind("file:", 0) == 0 ? url.substr(5) : url;
+}
 
 // Opens the URL on a new format context, as the reader and each track do.
 // With `stop`, FFmpeg's blocking calls on the context give up once it is set;
