@@ -116,7 +116,8 @@ INSTANTIATE_TEST_SUITE_P(Examples, GalleryInEditor,
                                            "rgbd_common_demo.qevx", "skeleton_manipulator_demo.qevx",
                                            "freeframe_demo.qevx", "3d_demo.qevx", "mocap_demo.qevx",
                                            "media_file_reader_demo.qevx", "media_writer_demo.qevx",
-                                           "wmv_reader_demo.qevx", "video_capture_demo.qevx"),
+                                           "wmv_reader_demo.qevx", "video_capture_demo.qevx",
+                                           "stream_receiver_demo.qevx"),
                          [](const auto& info) {
                              std::string name = info.param;
                              name = name.substr(0, name.find('.'));

@@ -7,7 +7,10 @@
 #include <Eigen/Dense>
 #include <FreeImage.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <sndfile.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -204,6 +207,7 @@ const WrittenExample kWrittenExamples[] = {
     {QEV_MAKE_DIRECTX_SOUND_DEMO, "directx_sound_demo.qevx"},
     {QEV_MAKE_DIRECTX_FILE_PLAYER_DEMO, "directx_file_player_demo.qevx"},
     {QEV_MAKE_MEDIA_FILE_READER_DEMO, "media_file_reader_demo.qevx"},
+    {QEV_MAKE_STREAM_RECEIVER_DEMO, "stream_receiver_demo.qevx"},
     {QEV_MAKE_MEDIA_WRITER_DEMO, "media_writer_demo.qevx"},
     {QEV_MAKE_WMV_READER_DEMO, "wmv_reader_demo.qevx"},
     {QEV_MAKE_VIDEO_CAPTURE_DEMO, "video_capture_demo.qevx"},
@@ -1901,6 +1905,69 @@ TEST(WmvReaderGallery, RunInQevConsoleTheFilesToneIsRecorded)
     ASSERT_GE(crossings.size(), 2u);
     const double frequency = 44100.0 * static_cast<double>(crossings.size() - 1) / (crossings.back() - crossings.front());
     EXPECT_NEAR(frequency, 440.0, 4.4);
+}
+
+// A loopback port below the ephemeral range that is free for TCP and UDP.
+std::string FreeUdpPort()
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::uint16_t port = Qev::remote::testing::FreeTcpPort();
+        const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(port);
+        const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        ::close(fd);
+        if (bound)
+            return std::to_string(port);
+    }
+    ADD_FAILURE() << "no free UDP port";
+    return "0";
+}
+
+// The stream receiver example in a copy on a free UDP port, with the ffmpeg
+// command streaming the test pattern to it live (every frame a key frame,
+// so that no frame waits for one): the last of the console's two 3 s runs
+// counted at least 50 frames, and the middle row of its last frame crosses
+// the pattern's colour bars (cyan, magenta, blue, yellow, green) at their
+// colours within 10 levels.
+TEST(StreamReceiverGallery, RunInQevConsoleTheLivePatternsFramesAndBarsArrive)
+{
+    const TestFolder folder;
+    const std::string url = "udp://127.0.0.1:" + FreeUdpPort();
+    std::string text = ReadAll(std::string(QEV_EXAMPLES) + "/stream_receiver_demo.qevx");
+    const std::string stored = "udp://127.0.0.1:41250";
+    const auto at = text.find(stored);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, stored.size(), url);
+    const std::string patch = folder / "stream_receiver_demo.qevx";
+    std::ofstream(patch, std::ios::binary) << text;
+
+    tqc::testing::TestProcess sender({QEV_FFMPEG, "-hide_banner", "-loglevel", "error", "-nostdin", "-re", "-f",
+                                      "lavfi", "-i", "testsrc=size=320x240:rate=25", "-c:v", "mpeg2video", "-q:v",
+                                      "3", "-g", "1", "-f", "mpegts", url},
+                                     folder / "sender.out", folder / "sender.err");
+    EXPECT_THAT(LogErrorsOfConsoleRun(patch, folder, 3.0), ::testing::IsEmpty());
+    sender.Signal(SIGTERM);
+    sender.Wait();
+
+    const std::string counted = ReadAll(folder / "stream_receiver_demo.txt");
+    const MatrixText count = ParsedMatrix(counted);
+    ASSERT_EQ(count.items.size(), 1u) << counted;
+    EXPECT_GE(count.items[0], 50.0) << counted;
+    const std::string written = ReadAll(folder / "stream_receiver_demo_row.txt");
+    const MatrixText row = ParsedMatrix(written);
+    ASSERT_EQ(row.rows, 1) << written;
+    ASSERT_EQ(row.columns, 960) << written;
+    ASSERT_EQ(row.items.size(), 960u);
+    constexpr std::array<std::array<double, 3>, 5> kBars{{
+        {255, 255, 0}, {255, 0, 255}, {255, 0, 0}, {0, 255, 255}, {0, 255, 0}}};
+    for (std::size_t bar = 0; bar < kBars.size(); ++bar) {
+        const std::size_t centre = 40 * (bar + 1) + 20;
+        for (std::size_t c = 0; c < 3; ++c)
+            EXPECT_NEAR(row.items[centre * 3 + c], kBars[bar][c], 10.0) << "bar " << bar + 1 << ", channel " << c;
+    }
 }
 
 // The media file writer example run by QevConsole for 2 s: its movie has a

@@ -19,6 +19,7 @@
 #include "qev/IPatch.h"
 #include "qev/IPins.h"
 #include "qev/IScalarDatatypes.h"
+#include "qev/ISize2D.h"
 #include "qev/IStringDatatypes.h"
 
 namespace Qev::examples {
@@ -108,6 +109,14 @@ public:
         Set(patch, block, id, datatype.get());
     }
 
+    // A ("base", "size2d_int") of width x height as the parameter's value.
+    void SetSize2DInt(IPatch& patch, IBlock* block, const char* id, std::int32_t width, std::int32_t height)
+    {
+        counted_ref<IDatatype> datatype(m_services.CreateDatatype("base", "size2d_int"));
+        dynamic_cast<ISize2DInt&>(*datatype.get()).SetValue(width, height);
+        Set(patch, block, id, datatype.get());
+    }
+
     // Any datatype as the parameter's value.
     void SetValue(IPatch& patch, IBlock* block, const char* id, IDatatype* value) { Set(patch, block, id, value); }
 
@@ -181,6 +190,33 @@ public:
         SetDouble(patch, count, "Step", 1.0);
         SetDouble(patch, count, "End", last);
         Link(patch, tick, "bang", count, "Input");
+        return count;
+    }
+
+    // A real, unbounded Counter of catalog "base" (`label`: from 1 by 1,
+    // nothing written at patch start) into a 1 x 1 Matrix Composer "row" into
+    // a doublematrix_to_file "file" that writes the count into `fileName`.
+    // The counter returned: each new value on its "Input" counts one.
+    IBlock* AddCountIntoFile(IPatch& patch, const char* label, const char* fileName)
+    {
+        constexpr std::int32_t kReal = 1;
+        constexpr std::int32_t kUnbounded = 0;
+        constexpr std::int32_t kNotAtPatchStart = 0;
+        constexpr std::int32_t kByRow = 0;
+        IBlock* count = Add(patch, "base", "Counter", label);
+        SetInt(patch, count, "Type", kReal);
+        SetInt(patch, count, "TypeCounter", kUnbounded);
+        SetDouble(patch, count, "Begin", 1.0);
+        SetDouble(patch, count, "Step", 1.0);
+        SetInt(patch, count, "ActivateOnPatchStart", kNotAtPatchStart);
+        IBlock* row = Add(patch, "base", "Matrix Composer", "row");
+        SetInt(patch, row, "mode", kByRow);
+        SetInt(patch, row, "Rows", 1);
+        SetInt(patch, row, "Columns", 1);
+        IBlock* file = Add(patch, "base", "doublematrix_to_file", "file");
+        SetString(patch, file, "filename", fileName);
+        Link(patch, count, "Output", row, "input_00");
+        Link(patch, row, "output", file, "value");
         return count;
     }
 

@@ -103,7 +103,7 @@ void CStreamingReceiver::OnChangedParameter(const std::string& id)
 {
     if (id == kUrl) {
         m_openFailed = false;
-        if (m_reader && m_url && m_openUrl != m_url->GetValue()) {
+        if (m_worker && m_url && m_openUrl != m_url->GetValue()) {
             CloseStream();
             RequestActivation();
         }
@@ -136,23 +136,46 @@ bool CStreamingReceiver::OnInit()
 void CStreamingReceiver::Open(const std::string& url)
 {
     auto stop = std::make_shared<std::atomic<bool>>(false);
-    auto reader = std::make_shared<ffmpeg::media_reader>();
+    auto opening = std::make_shared<Opening>();
     // Every read or connect gives up after the abort timeout (100 ns units).
     const std::int64_t ioTimeout = GetAbortTimeout(GetKernelServices()) / 10;
-    try {
-        reader->open_stream(url, m_formatNames[static_cast<std::size_t>(m_selectedFormat)], stop, ioTimeout);
-    } catch (const std::exception& e) {
-        NotifyError("Failed to open stream \"%s\" due to the following error: \"%s\"\n", url.c_str(), e.what());
+    const std::string format = m_formatNames[static_cast<std::size_t>(m_selectedFormat)];
+    m_openUrl = url;
+    m_stop = stop;
+    m_opening = opening;
+    m_worker = std::make_shared<tqc::worker_thread>(url);
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    m_jobDone = done;
+    m_worker->async_execute(boost::function<void()>([this, url, format, opening, stop, done, ioTimeout] {
+        auto reader = std::make_shared<ffmpeg::media_reader>();
+        try {
+            reader->open_stream(url, format, stop, ioTimeout);
+            opening->reader = std::move(reader);
+        } catch (const std::exception& e) {
+            opening->error = e.what();
+        }
+        done->store(true, std::memory_order_release);
+        if (!stop->load())
+            RequestActivation();
+    }));
+}
+
+void CStreamingReceiver::Opened(TIME now)
+{
+    const std::shared_ptr<Opening> opening = std::move(m_opening);
+    if (!opening->reader) {
+        NotifyError("Failed to open stream \"%s\" due to the following error: \"%s\"\n", m_openUrl.c_str(),
+                    opening->error.c_str());
+        CloseStream();
+        m_openFailed = true;
+        Blank(now);
         return;
     }
-    auto video = reader->first_video_track();
+    auto video = opening->reader->first_video_track();
     m_frame.assign(static_cast<std::size_t>(std::max(video->get_width(), 0)) *
                        static_cast<std::size_t>(std::max(video->get_height(), 0)) * 3,
                    0);
-    m_openUrl = url;
-    m_stop = std::move(stop);
-    m_reader = std::move(reader);
-    m_worker = std::make_shared<tqc::worker_thread>(url);
+    m_reader = opening->reader;
     QueueRead();
 }
 
@@ -162,7 +185,9 @@ void CStreamingReceiver::QueueRead()
     // URL change or Done no longer waits for.
     std::shared_ptr<ffmpeg::media_reader> reader = m_reader;
     std::shared_ptr<std::atomic<bool>> stop = m_stop;
-    m_pendingRead = m_worker->async_execute(boost::function<void()>([this, reader, stop] {
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    m_jobDone = done;
+    m_worker->async_execute(boost::function<void()>([this, reader, stop, done] {
         if (!stop->load()) {
             try {
                 reader->read_next_frame_on_all_tracks();
@@ -170,6 +195,7 @@ void CStreamingReceiver::QueueRead()
                 // A broken packet or an interrupted read: the last frame stays.
             }
         }
+        done->store(true, std::memory_order_release);
         if (!stop->load())
             RequestActivation();
     }));
@@ -198,15 +224,18 @@ bool CStreamingReceiver::OnExecute()
     try {
         // A URL that failed is tried again only once it changes or the patch
         // starts again: its error is posted once.
-        if (!m_reader && !m_openFailed && m_url && m_url->GetValue()[0] != '\0') {
+        if (!m_worker && !m_openFailed && m_url && m_url->GetValue()[0] != '\0')
             Open(m_url->GetValue());
-            m_openFailed = !m_reader;
-        }
-        if (!m_reader) {
+        if (!m_worker) {
             Blank(now);
             return true;
         }
-        if (m_pendingRead && m_pendingRead->is_completed()) {
+        // While the stream opens or a read runs, the output stays as it is.
+        if (!m_jobDone || !m_jobDone->load(std::memory_order_acquire))
+            return true;
+        if (m_opening) {
+            Opened(now);
+        } else {
             WriteFrame(now);
             QueueRead();
         }
@@ -228,8 +257,9 @@ void CStreamingReceiver::CloseStream()
         } catch (const std::exception&) {
         }
     }
-    m_pendingRead.reset();
+    m_jobDone.reset();
     m_worker.reset();
+    m_opening.reset();
     m_reader.reset();
     m_stop.reset();
     m_openUrl.clear();

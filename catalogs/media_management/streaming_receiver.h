@@ -2,9 +2,10 @@
 // StreamingReceiver ("streaming_receiver"): receives a video stream by URL
 // (any protocol and container FFmpeg opens) and puts each decoded frame on
 // its output, converted to the output's size, pixel model and colour model.
-// Reads and decoding run on a worker thread of the block's own, one read at
-// a time; a finished read asks the engine for the activation that writes
-// its frame. The chosen demuxer is kept by name in the private data ("" for
+// Opening the stream, reads and decoding run on a worker thread of the
+// block's own, one at a time, so the engine never waits on a sender; a
+// finished read asks the engine for the activation that writes its frame,
+// and the output stays as it is until the first frame comes. The chosen demuxer is kept by name in the private data ("" for
 // automatic detection), so a patch finds it again in any FFmpeg's list.
 //
 // Parameters: streaming_url (string; "" gives black)
@@ -65,7 +66,14 @@ protected:
 
 private:
     void DeclareMediaFormat();
+    // Queues the opening of the URL and the stream's first read.
     void Open(const std::string& url);
+    // After the queued opening: the reader, or FFmpeg's text when it failed.
+    struct Opening {
+        std::shared_ptr<ffmpeg::media_reader> reader;
+        std::string error;
+    };
+    void Opened(TIME now);
     void QueueRead();
     void WriteFrame(TIME now);
     void Blank(TIME now);
@@ -85,11 +93,15 @@ private:
     // Run state, from Init to Done.
     std::string m_openUrl;
     bool m_openFailed = false;
+    std::shared_ptr<Opening> m_opening;  // until the engine took its result
     std::shared_ptr<ffmpeg::media_reader> m_reader;
     std::shared_ptr<std::atomic<bool>> m_stop;
     std::vector<std::uint8_t> m_frame;  // the decoded picture, packed BGR
     std::shared_ptr<tqc::worker_thread> m_worker;
-    tqc::worker_thread::record_ptr m_pendingRead;
+    // Set by the queued opening or read once it finished, before it asks for
+    // the activation that takes its result (its record is marked completed
+    // only after that request: an activation that came first would miss it).
+    std::shared_ptr<std::atomic<bool>> m_jobDone;
 };
 
 }  // namespace Qev

@@ -8,8 +8,10 @@
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -105,6 +107,16 @@ std::vector<std::int64_t> Receive(DrivenBlock& block, std::size_t frames, std::c
     return times;
 }
 
+// Runs the block's activations until it posted a message or the bound passed.
+void ExecuteUntilAMessage(DrivenBlock& block)
+{
+    const auto end = Clock::now() + kBound;
+    while (block.messages.empty() && Clock::now() < end) {
+        ASSERT_TRUE(block.Execute());
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
 void Set320x240(DrivenBlock& block)
 {
     ASSERT_TRUE(block.SetValue("size", "size2d_int", nullptr,
@@ -132,6 +144,9 @@ TEST_F(Streams, ARefusedUrlGivesOneErrorWithTheUrlAndFFmpegsText)
     DrivenBlock block(kReceiver);
     ASSERT_TRUE(block.SetString("streaming_url", url));
     ASSERT_TRUE(block.Start());
+    // The stream opens on the block's worker: the error comes with the
+    // activation that follows the refusal, and never again.
+    ExecuteUntilAMessage(block);
     for (int i = 0; i < 3; ++i) {
         ASSERT_TRUE(block.Execute());
         EXPECT_TRUE(AllZero(block.Output("video_output")));
@@ -182,6 +197,24 @@ TEST_F(Streams, TheSameUrlKeepsTheStreamAnotherReopensItAndTheFormatKeepsIt)
     EXPECT_LT(times[0], reached);
     EXPECT_TRUE(block.messages.empty()) << block.messages.front();
     block.Finish();
+}
+
+// Run by the engine, which activates the block only when a finished read
+// asks for it: a file's reads finish at once, often before the activation
+// that they request has begun, and every frame of the file still comes.
+TEST_F(Streams, InARunningPatchEveryFrameOfAFileComes)
+{
+    RunningPatch patch;
+    IBlock* block = patch.Add("base", kReceiver, "rx");
+    ASSERT_TRUE(SetString(block, "streaming_url", "file:" + ts));
+    ASSERT_TRUE(patch.Start());
+    IDatatype* video = Pins(block).GetOutputs()->GetItem("video_output")->GetDatatype();
+    // The last of the 250 frames, 40 ms apart in 100 ns units.
+    constexpr std::int64_t kLast = 249 * 400000;
+    RunningPatch::WaitFor([&] { return video->GetMediaTime() >= kLast; });
+    patch.Halt();
+    EXPECT_GE(video->GetMediaTime(), kLast);
+    patch.Stop();
 }
 
 TEST_F(Streams, AnOutputTypeWithoutConversionFailsInit)
@@ -297,8 +330,13 @@ TEST_F(Streams, AUdpStreamGivesFramesAndAnUnknownDuration)
     DrivenBlock block(kReceiver);
     Set320x240(block);
     ASSERT_TRUE(block.SetString("streaming_url", url));
+    const auto started = Clock::now();
     ASSERT_TRUE(block.Start());
-    const auto times = Receive(block, 25);
+    const auto first = Receive(block, 1);
+    // The open and its probe of the live stream take a second or so.
+    EXPECT_LT(Clock::now() - started, std::chrono::milliseconds(4500));
+    auto times = Receive(block, 24);
+    times.insert(times.begin(), first.begin(), first.end());
     ASSERT_EQ(times.size(), 25u) << (block.messages.empty() ? "" : block.messages.front());
     for (std::size_t i = 1; i < times.size(); ++i)
         EXPECT_GT(times[i], times[i - 1]);
@@ -354,6 +392,55 @@ private:
     int m_connection = -1;
     std::thread m_thread;
 };
+
+// The sender accepts and says nothing, the opening waits on it: each
+// activation returns at once with the output as it was, no error comes, and
+// Done interrupts the opening.
+TEST_F(Streams, TheEngineNeverWaitsOnAnOpeningAndDoneStopsIt)
+{
+    const std::string empty = *folder / "empty.ts";
+    std::ofstream{empty};
+    SilentSender sender(empty);
+    DrivenBlock block(kReceiver);
+    Set320x240(block);
+    ASSERT_TRUE(block.SetString("streaming_url", "tcp://127.0.0.1:" + std::to_string(sender.port)));
+    ASSERT_TRUE(block.Start());
+    auto slowest = Clock::duration::zero();
+    const auto end = Clock::now() + std::chrono::milliseconds(1500);
+    while (Clock::now() < end) {
+        block.Clock().now += 10000;
+        const auto before = Clock::now();
+        ASSERT_TRUE(block.Execute());
+        slowest = std::max(slowest, Clock::now() - before);
+        EXPECT_TRUE(AllZero(block.Output("video_output")));
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_LT(slowest, std::chrono::milliseconds(1000));
+    EXPECT_TRUE(block.messages.empty()) << block.messages.front();
+    const auto start = Clock::now();
+    block.Finish();
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(30));
+}
+
+// A "file://" URL is a local file too: a FIFO is refused, not opened.
+TEST_F(Streams, AFileUrlOfAFifoIsRefused)
+{
+    const std::string fifo = *folder / "stream.fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string url = "file://" + fifo;
+    DrivenBlock block(kReceiver);
+    ASSERT_TRUE(block.SetString("streaming_url", url));
+    ASSERT_TRUE(block.Start());
+    ExecuteUntilAMessage(block);
+    ASSERT_EQ(block.messages.size(), 1u);
+    EXPECT_NE(block.messages.front().find("Failed to open stream \"" + url + "\""), std::string::npos)
+        << block.messages.front();
+    // The refusal names the file by its path.
+    EXPECT_NE(block.messages.front().find("\"" + fifo + "\""), std::string::npos) << block.messages.front();
+    const auto start = Clock::now();
+    block.Finish();
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(30));
+}
 
 TEST_F(Streams, DoneReturnsWhileAReadWaitsOnASilentSender)
 {

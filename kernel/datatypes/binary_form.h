@@ -49,6 +49,18 @@ public:
             size = m_left;
         m_data += size, m_left -= size;
     }
+    // Where the next byte goes and how many are left, for a caller that
+    // writes them itself and then skips them.
+    std::uint8_t* Position() const { return m_data; }
+    std::size_t Left() const { return m_left; }
+    // Zeroes the bytes not yet written (those of a block that was not
+    // zero-filled) up to the end.
+    void ZeroRest()
+    {
+        if (m_left)
+            std::memset(m_data, 0, m_left);
+        m_data += m_left, m_left = 0;
+    }
 
 private:
     std::uint8_t* m_data;

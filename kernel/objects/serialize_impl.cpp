@@ -1,18 +1,50 @@
 #include "kernel/objects/serialize_impl.h"
 
+#include <malloc.h>
+
 #include <string>
 
 namespace Qev {
 
-SERIALIZATION_BUFFER* AllocSerializationBuffer(std::uint32_t size)
+SERIALIZATION_BUFFER* AllocUnfilledSerializationBuffer(std::uint32_t size)
 {
     void* memory = std::malloc(sizeof(SERIALIZATION_BUFFER) + static_cast<std::size_t>(size));
     if (!memory)
         return nullptr;
     auto* buffer = static_cast<SERIALIZATION_BUFFER*>(memory);
     buffer->size = size;
-    std::memset(SerializationBufferData(buffer), 0, size);
     return buffer;
+}
+
+SERIALIZATION_BUFFER* AllocSerializationBuffer(std::uint32_t size)
+{
+    SERIALIZATION_BUFFER* buffer = AllocUnfilledSerializationBuffer(size);
+    if (buffer)
+        std::memset(SerializationBufferData(buffer), 0, size);
+    return buffer;
+}
+
+CSpareSerializationBuffer::~CSpareSerializationBuffer() { std::free(m_spare.exchange(nullptr)); }
+
+SERIALIZATION_BUFFER* CSpareSerializationBuffer::TakeUnfilled(std::uint32_t size)
+{
+    if (SERIALIZATION_BUFFER* spare = m_spare.exchange(nullptr, std::memory_order_acquire)) {
+        if (::malloc_usable_size(spare) >= sizeof(SERIALIZATION_BUFFER) + static_cast<std::size_t>(size)) {
+            spare->size = size;
+            return spare;
+        }
+        std::free(spare);
+    }
+    return AllocUnfilledSerializationBuffer(size);
+}
+
+void CSpareSerializationBuffer::Give(SERIALIZATION_BUFFER* buffer)
+{
+    if (!buffer)
+        return;
+    SERIALIZATION_BUFFER* none = nullptr;
+    if (!m_spare.compare_exchange_strong(none, buffer, std::memory_order_release, std::memory_order_relaxed))
+        std::free(buffer);
 }
 
 void FreeSerializationBuffer(SERIALIZATION_BUFFER** buffer)

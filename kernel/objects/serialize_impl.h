@@ -4,6 +4,7 @@
 // gets "0x" plus lower-case hexadecimal digits as its text; one that implements
 // the text form gets a block of the text's characters. Copying and comparing are
 // defined once, on the block form.
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +20,29 @@ namespace Qev {
 
 // A block of `size` zeroed bytes behind its count word; null when malloc fails.
 SERIALIZATION_BUFFER* AllocSerializationBuffer(std::uint32_t size);
+// The same with its bytes left as malloc gave them, for a writer that sets
+// every one of them.
+SERIALIZATION_BUFFER* AllocUnfilledSerializationBuffer(std::uint32_t size);
+
+// One block kept for reuse: an object whose binary form is made and freed
+// over and over (a copy, a comparison, a frame passed on) takes the block it
+// was given back last rather than a new one. Safe from any thread; a block
+// given back must come from malloc, as every serialization block does.
+class CSpareSerializationBuffer {
+public:
+    CSpareSerializationBuffer() = default;
+    CSpareSerializationBuffer(const CSpareSerializationBuffer&) = delete;
+    CSpareSerializationBuffer& operator=(const CSpareSerializationBuffer&) = delete;
+    ~CSpareSerializationBuffer();
+    // A block of `size` bytes left as they were (the spare when it has the
+    // room, else a new one); null when memory runs out.
+    SERIALIZATION_BUFFER* TakeUnfilled(std::uint32_t size);
+    // Keeps the block as the spare when none is kept, else frees it.
+    void Give(SERIALIZATION_BUFFER* buffer);
+
+private:
+    std::atomic<SERIALIZATION_BUFFER*> m_spare{nullptr};
+};
 void FreeSerializationBuffer(SERIALIZATION_BUFFER** buffer);
 SERIALIZATION_BUFFER* CloneSerializationBuffer(const SERIALIZATION_BUFFER* buffer);
 void ReplaceSerializationBuffer(SERIALIZATION_BUFFER** target, const SERIALIZATION_BUFFER* source);

@@ -1,6 +1,8 @@
 #include "catalogs/leap/datatypes/hand.h"
 
 #include <algorithm>
+#include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -35,8 +37,12 @@ void CHandImpl::Reset()
 
 SERIALIZATION_BUFFER* CHandImpl::Serialize()
 {
-    const std::size_t idBytes = std::max(leap::kReservedTextBytes * m_ids.size(), leap::StoredSize(m_ids));
-    SERIALIZATION_BUFFER* buffer = leap::NewBlock(kFixedPayload + idBytes);
+    const std::size_t idBytes = leap::IDBytes(m_ids, leap::kReservedTextBytes);
+    // Every byte is written once: the fields, then zeros to the end.
+    const std::size_t payload = kFixedPayload + idBytes;
+    if (payload > std::numeric_limits<std::uint32_t>::max())
+        return nullptr;
+    SERIALIZATION_BUFFER* buffer = m_spare.TakeUnfilled(static_cast<std::uint32_t>(payload));
     if (!buffer)
         return nullptr;
     datatypes::PayloadWriter writer(buffer);
@@ -44,6 +50,7 @@ SERIALIZATION_BUFFER* CHandImpl::Serialize()
     writer.Put(m_leading);
     leap::PutIDs(writer, m_ids);
     writer.Put(m_trailing);
+    writer.ZeroRest();
     return buffer;
 }
 
@@ -58,14 +65,15 @@ bool CHandImpl::Unserialize(const SERIALIZATION_BUFFER* buffer)
     datatypes::PayloadReader reader(buffer);
     std::int32_t id = 0;
     Leading leading;
-    Trailing trailing;
-    if (!reader.Get(id) || !reader.Get(leading) || !leap::GetIDs(reader, m_ids) || !reader.Get(trailing)) {
+    const std::uint8_t* trailing = nullptr;
+    if (!reader.Get(id) || !reader.Get(leading) || !leap::GetIDs(reader, m_ids) ||
+        !(trailing = reader.Take(sizeof m_trailing))) {
         m_ids.clear();
         return false;
     }
     m_id = id;
     m_leading = leading;
-    m_trailing = trailing;
+    std::memcpy(m_trailing.data(), trailing, sizeof m_trailing);
     return true;
 }
 

@@ -44,7 +44,9 @@ public:
     explicit CHandImpl(const OBJECT_CREATIONCTX* context) : CDatatypeImpl(context) {}
 
     // ---- ISerialize
+    // The block of the last Serialize given back is kept and used again.
     SERIALIZATION_BUFFER* Serialize() override;
+    void FreeSerializeBuffer(SERIALIZATION_BUFFER* buffer) override { m_spare.Give(buffer); }
     bool Unserialize(const SERIALIZATION_BUFFER* buffer) override;
     char* SerializeAsText() override;
     bool UnserializeFromText(const char* text) override;
@@ -111,6 +113,7 @@ private:
     Leading m_leading{};
     LeapIDList m_ids;
     Trailing m_trailing{};
+    CSpareSerializationBuffer m_spare;
 };
 
 }  // namespace Qev

@@ -145,6 +145,25 @@ TEST(Hand, TwoIdsTake48BytesOfWhichThe44AfterTheYawAreZero)
     EXPECT_TRUE(read->IsEqual(hand.get()));
 }
 
+// The block given back is used again for the next form: the smaller one
+// made in it holds its own bytes and zeros, nothing of the larger one before
+// (nor what its reader wrote into it).
+TEST(Hand, ABlockUsedAgainHoldsNothingOfTheOneBefore)
+{
+    counted<IHand> hand = FullHand();
+    hand->SetPointableIDs({std::string(30, 'x'), std::string(40, 'y'), std::string(50, 'z')});
+    SERIALIZATION_BUFFER* large = hand->Serialize();
+    ASSERT_NE(large, nullptr);
+    ASSERT_GT(large->size, 192u);
+    std::memset(SerializationBufferData(large), 0xA5, large->size);
+    hand->FreeSerializeBuffer(large);
+    hand->SetPointableIDs({"3", "4"});
+    counted<IHand> fresh = FullHand();
+    fresh->SetPointableIDs({"3", "4"});
+    EXPECT_EQ(PayloadOf(*hand).bytes, PayloadOf(*fresh).bytes);
+    EXPECT_TRUE(hand->IsEqual(fresh.get()));
+}
+
 TEST(Hand, EveryFieldGoesThroughBothForms)
 {
     counted<IHand> hand = FullHand();

@@ -55,38 +55,7 @@ std::vector<std::string> SplitItems(const char* text)
 
 char* JoinedText(const std::vector<std::string>& items) { return datatypes::DuplicateText(JoinItems(items)); }
 
-std::size_t StoredSize(const LeapIDList& ids)
-{
-    std::size_t size = 0;
-    for (const std::string& id : ids)
-        size += StoredText(id).size() + 1;
-    return size;
-}
-
 std::size_t FieldSize(const std::string& text) { return std::max(kReservedTextBytes, StoredText(text).size() + 1); }
-
-void PutText(datatypes::PayloadWriter& writer, const std::string& text)
-{
-    const std::string_view stored = StoredText(text);
-    writer.PutBytes(stored.data(), stored.size());
-    // The block is zero-filled: the zero byte after the text is there.
-    writer.Skip(1);
-}
-
-bool GetText(datatypes::PayloadReader& reader, std::string& text)
-{
-    // Ids and texts are short: a loop beats a call to memchr.
-    const auto* start = reinterpret_cast<const char*>(reader.Position());
-    const std::size_t left = reader.Left();
-    std::size_t length = 0;
-    while (length < left && start[length] != '\0')
-        ++length;
-    if (length == left)
-        return false;
-    text.assign(start, length);
-    reader.Take(length + 1);
-    return true;
-}
 
 void PutField(datatypes::PayloadWriter& writer, const std::string& text)
 {
@@ -102,30 +71,6 @@ bool GetField(datatypes::PayloadReader& reader, std::string& text)
     if (!GetText(field, text))
         return false;
     return reader.Take(std::max(kReservedTextBytes, text.size() + 1)) != nullptr;
-}
-
-void PutIDs(datatypes::PayloadWriter& writer, const LeapIDList& ids)
-{
-    writer.Put(static_cast<std::int32_t>(ids.size()));
-    for (const std::string& id : ids)
-        PutText(writer, id);
-}
-
-bool GetIDs(datatypes::PayloadReader& reader, LeapIDList& ids)
-{
-    std::int32_t count = 0;
-    if (!reader.Get(count) || count < 0)
-        return false;
-    // Each id takes one byte at least: a count beyond what is left is refused
-    // before anything is set aside for it.
-    if (static_cast<std::size_t>(count) > reader.Left())
-        return false;
-    // The list's strings take the ids in place, keeping their room.
-    ids.resize(static_cast<std::size_t>(count));
-    for (std::string& id : ids)
-        if (!GetText(reader, id))
-            return false;
-    return true;
 }
 
 SERIALIZATION_BUFFER* NewBlock(std::size_t payloadSize)

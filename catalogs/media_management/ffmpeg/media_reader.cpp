@@ -32,20 +32,35 @@ constexpr std::int64_t kSeekWindow = 3'000'000;
 // frame grows it once.
 constexpr std::size_t kSampleBufferBytes = 192'016;
 
-// A local path when the name has no "scheme://": FFmpeg then reads it as a
-// file ("file:" given), which must be a regular one (a FIFO, a device or
-// "pipe:0" would block the caller).
-bool IsLocalPath(const std::string& url) { return url.find("://") == std::string::npos; }
+// How much of a live stream FFmpeg may read to learn its streams: its
+// default allows 5 s of stream, as long on a real-time sender, and a UDP
+// MPEG-TS stream took about 1 s with it against 0.8 s with this bound.
+constexpr std::int64_t kLiveAnalyzeDuration = 500'000;
 
-std::string LocalPathOf(const std::string& url) { return url.rfind("file:", 0) == 0 ? url.substr(5) : url; }
+// A local path when the name has no "scheme://" or is a "file:" URL (with or
+// without "//"): FFmpeg then reads it as a file, which must be a regular one
+// (a FIFO, a device or "pipe:0" would block the caller).
+bool IsLocalPath(const std::string& url)
+{
+    return url.find("://") == std::string::npos || url.rfind("file:", 0) == 0;
+}
+
+// "file:///a" names "/a", as "file:/a" does.
+std::string LocalPathOf(const std::string& url)
+{
+    if (url.rfind("file:///", 0) == 0)
+        return url.substr(7);
+    return url.rfind("file:", 0) == 0 ? url.substr(5) : url;
+}
 
 // Opens the URL on a new format context, as the reader and each track do.
 // With `stop`, FFmpeg's blocking calls on the context give up once it is set;
 // `ioTimeout` (microseconds, 0 for none) bounds each read or connect.
+// A stream's network URL (`live`) is probed for a short stretch only.
 int InterruptRequested(void* opaque) { return static_cast<std::atomic<bool>*>(opaque)->load() ? 1 : 0; }
 
 AVFormatContext* OpenInput(const std::string& url, const AVInputFormat* format, const std::string& message,
-                           std::atomic<bool>* stop = nullptr, std::int64_t ioTimeout = 0)
+                           std::atomic<bool>* stop = nullptr, std::int64_t ioTimeout = 0, bool live = false)
 {
     std::string opened = url;
     if (IsLocalPath(url)) {
@@ -63,6 +78,8 @@ AVFormatContext* OpenInput(const std::string& url, const AVInputFormat* format, 
         throw std::bad_alloc();
     if (stop)
         context->interrupt_callback = AVIOInterruptCB{&InterruptRequested, stop};
+    if (live && !IsLocalPath(url))
+        context->max_analyze_duration = kLiveAnalyzeDuration;
     AVDictionary* options = nullptr;
     if (ioTimeout > 0)
         av_dict_set_int(&options, "rw_timeout", ioTimeout, 0);
@@ -530,7 +547,7 @@ bool media_reader::open_stream(const std::string& url, const std::string& format
     m_stop = stop ? std::move(stop) : std::make_shared<std::atomic<bool>>(false);
     const AVInputFormat* format = formatName.empty() ? nullptr : av_find_input_format(formatName.c_str());
     AVFormatContext* context =
-        OpenInput(url, format, "av_open_input_file - Cannot open file/url " + url, m_stop.get(), ioTimeout);
+        OpenInput(url, format, "av_open_input_file - Cannot open file/url " + url, m_stop.get(), ioTimeout, true);
     m_hasDuration = context->duration != AV_NOPTS_VALUE;
     m_duration = context->duration;
     int videoIndex = -1;
