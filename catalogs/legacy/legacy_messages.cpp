@@ -24,6 +24,13 @@ const tqc::StringTableEntry kMessages[] = {
     {IDS_DATATYPE_INIT_FAILED, kEnglish, "Legacy datatype initialization failed."},
     {IDS_SIGNATURE_CHANGED, kEnglish, "Signature changed when not allowed to do so."},
     {IDS_INVALID_PARAMETER_ID, kEnglish, "Invalid parameter identifier"},
+    {IDS_MAX_DATA_RATE_NAME, kEnglish, "MaxDataRate"},
+    {IDS_MAX_DATA_RATE_DESCRIPTION, kEnglish,
+     "Specifies the minimum time that must elapse between two consecutive activations of the block. 0 means that "
+     "there is no limit."},
+    {IDS_ACTIVATE, kEnglish, "Activate"},
+    {IDS_ACTIVE_NAME, kEnglish, "Active"},
+    {IDS_ACTIVE_DESCRIPTION, kEnglish, "Active status of the block (when not active, the block is not executed)."},
     {IDS_CATALOG_NAME, kEnglish, "Legacy"},
     {IDS_CATALOG_DESCRIPTION, kEnglish, "Legacy Catalog"},
     {IDS_ANY_DATATYPE_NAME, kEnglish, "Legacy \"Any\" datatype."},

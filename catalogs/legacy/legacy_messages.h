@@ -41,6 +41,11 @@ enum StringID : unsigned {
     IDS_NOT_A_MIDI_BUFFER = 2056,
     IDS_COPY_MISMATCH = 2061,
     IDS_NOT_A_MIDI = 2078,
+    IDS_MAX_DATA_RATE_NAME = 10000,
+    IDS_MAX_DATA_RATE_DESCRIPTION = 10001,
+    IDS_ACTIVATE = 10002,
+    IDS_ACTIVE_NAME = 10004,
+    IDS_ACTIVE_DESCRIPTION = 10005,
 };
 
 // The lookup the module registers as its string table.

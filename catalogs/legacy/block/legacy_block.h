@@ -1,14 +1,30 @@
 #pragma once
-// The private data of a legacy block: the component's own opaque bytes, kept
-// in one serialization buffer (null when empty) that the patch stores as its
-// hexadecimal text, and the rules by which the block reads them from its
-// component and pushes them back to it. Also the values of its parameters,
-// from their datatypes to the component's parameter values and back.
+// The block of every class of a legacy block component (CLegacyBlockImpl):
+// it makes the component, builds its signature from the component's
+// descriptor, relays parameter changes and private data to it, and answers
+// the component's calls to its host (manager.h).
+//
+// The private data of a legacy block is the component's own opaque bytes,
+// kept in one serialization buffer (null when empty) that the patch stores as
+// its hexadecimal text; below are the rules by which the block reads them
+// from its component and pushes them back to it, and the values of its
+// parameters, from their datatypes to the component's parameter values and
+// back.
+//
+// Pins: "Input %d" and "Output %d" of the datatypes the descriptor names
+// (catalog "legacy"), parameters "%d" of the kernel's datatypes, then
+// "maxdatarate" (int, 0 or more), "active" (bool) and "activate" (trigger).
+#include <atomic>
+#include <map>
 #include <mutex>
 #include <string>
 
 #include "catalogs/legacy/block/descriptor.h"
+#include "catalogs/legacy/block/manager.h"
 #include "catalogs/legacy/com/legacy_interfaces.h"
+#include "catalogs/legacy/gui_thread.h"
+#include "kernel/patch/block_impl_base.h"
+#include "kernel/patch/counted.h"
 #include "kernel/objects/object_impl.h"
 #include "kernel/objects/serialize_impl.h"
 #include "qev/IDatatype.h"
@@ -61,5 +77,112 @@ void SetParameterDatatype(std::int32_t type, const LegacyParameterValue& value, 
                           IDatatypeDomain* domain);
 
 }  // namespace legacy
+
+class CLegacyCatalogImpl;
+
+inline constexpr const char* kMaxDataRateParameter = "maxdatarate";
+inline constexpr const char* kActiveParameter = "active";
+inline constexpr const char* kActivateParameter = "activate";
+
+class CLegacyBlockImpl final : public CBlockImplBase<IBlockOperations>,
+                               private legacy::CLegacyBlockHost,
+                               private legacy::LegacyPinSink {
+    using Base = CBlockImplBase<IBlockOperations>;
+
+public:
+    // Makes the component of the block's class and attaches it (on the
+    // catalog's COM thread). A class id that is no CLSID raises the
+    // common-library logic exception; a component that cannot be made, or
+    // whose GetDescriptor or Attach fails, the COM exception with its result
+    // (E_POINTER for a null descriptor).
+    CLegacyBlockImpl(const OBJECT_CREATIONCTX* context, CLegacyCatalogImpl* catalog);
+    ~CLegacyBlockImpl() override;
+    CLegacyBlockImpl(const CLegacyBlockImpl&) = delete;
+    CLegacyBlockImpl& operator=(const CLegacyBlockImpl&) = delete;
+
+    // The catalog's GUI thread, handed over after construction.
+    void SetGUIThread(CLegacyGUIThread* thread) { m_guiThread = thread; }
+
+    // Runs the instance initialisation as a command on the block's own
+    // target: a failure of the kernel's exception family ends it where it
+    // occurred (the signature as far as it was built); a failing or null
+    // GetDescriptor passes its COM exception to the caller.
+    void InitInstance(IBlockSignature* signature, IBlockLayout* layout, const char* privateData) override;
+    bool ExecuteCommand(ICommand* command) override;
+    ISerialize* GetPrivateData() override { return m_privateData.get(); }
+    const ISerialize* GetPrivateData() const override { return m_privateData.get(); }
+
+    // The component's view of its host (the block's COM reference count
+    // never deletes it).
+    legacy::com::IQevraManager* Manager() { return m_manager.Manager(); }
+    std::int32_t GetIconIndex() const { return m_iconIndex; }
+    bool IsSignatureReady() const { return m_signatureReady; }
+    std::int32_t GetMaxDataRate() const { return m_maxDataRate; }
+    bool GetActiveFlag() const { return m_active; }
+
+protected:
+    using Base::OnChangedParameter;
+    void OnChangedParameter(IParameterPinSignature* parameter) override;
+    ISerialize* CreatePrivateData() override;
+
+private:
+    // CLegacyBlockHost
+    void PostBlockMessage(std::int32_t level, const std::string& text) override;
+    std::string GetBlockLabel() override;
+    void* GetMainWindow() override;
+    std::int32_t GetIconCount() override;
+    void SetIconIndex(std::int32_t index) override;
+    void RedrawOwnerDrawnArea() override;
+    std::int32_t GetParameterCount() override;
+    bool RefreshParameter(std::int32_t index) override;
+    void RefreshSignature() override;
+    void ReadPrivateData() override;
+    void EnableApplyButton() override {}
+    bool IsParameterEnabled(std::int32_t index) override;
+    void SetParameterEnabled(std::int32_t index, bool enabled) override;
+    bool IsActive() override { return m_active; }
+    void SetActive(bool active) override;
+
+    // LegacyPinSink
+    void AddInput(const legacy::LegacyPin& pin) override;
+    void AddOutput(const legacy::LegacyPin& pin) override;
+    void AddParameter(const legacy::LegacyParameterPin& pin) override;
+
+    void Initialise(const CInitInstanceCommand& command);
+    // The component's descriptor; its COM exception on failure, E_POINTER for null.
+    const void* FetchDescriptor();
+    void ApplyDescriptor(const void* descriptor);
+    void PushStoredState(IBlockSignatureOperations& stored);
+    legacy::EnabledFlags SaveEnabledFlags(IBlockSignatureOperations& signature) const;
+    void ClearSignature();
+    void BuildSignature(const legacy::EnabledFlags& enabled);
+    // A parameter's domain bounds, and its combo items or file filter.
+    static void SetBoundsAndItems(IParameterPinSignature& parameter, IDatatypeLayout* layout,
+                                  const legacy::LegacyParameterPin& pin);
+    void DeclareWrapperParameters();
+    void ReadParameterValues();
+    // A bitmap for the block's icon and state (the display draws it).
+    void UpdateBitmap() {}
+    void NotifyActiveChanged();
+    void TellComponentActive();
+    IParameterPinSignature* LegacyParameter(std::int32_t index) const;
+    std::string ClassID();
+
+    CLegacyCatalogImpl* m_catalog;
+    CLegacyGUIThread* m_guiThread = nullptr;
+    legacy::CLegacyManager m_manager;
+    // Guards the descriptor copy and every rebuilding of the signature.
+    mutable std::recursive_mutex m_lock;
+    legacy::com::com_ptr<legacy::com::ILegacyCOMBlock> m_component;
+    legacy::com::com_ptr<legacy::com::ILegacyCOMBlock1> m_component1;
+    legacy::LegacyDescriptor m_descriptor;
+    counted<CLegacyBlockPrivateDataImpl> m_privateData;
+    std::atomic<bool> m_signatureReady{true};
+    std::atomic<std::int32_t> m_iconIndex{0};
+    std::atomic<std::int32_t> m_maxDataRate{0};
+    std::atomic<bool> m_active{true};
+    std::map<IParameterPinSignature*, std::int32_t> m_parameterIndex;
+    bool m_attached = false;
+};
 
 }  // namespace Qev

@@ -94,6 +94,8 @@ public:
             m_held->Release();
         m_held = nullptr;
     }
+    // Lets go of the interface without releasing it.
+    void abandon() { m_held = nullptr; }
     I* get() const { return m_held; }
     I* operator->() const { return m_held; }
     explicit operator bool() const { return m_held != nullptr; }
