@@ -15,6 +15,11 @@ const tqc::StringTableEntry kMessages[] = {
     {IDS_INVALID_PARAMETER_CAST, kEnglish, "Invalid legacy parameter cast."},
     {IDS_GUI_THREAD_NO_MEMORY, kEnglish, "Error creating Legacy GUI thread."},
     {IDS_GUI_THREAD_FAILED, kEnglish, "Error creating Legacy GUI thread."},
+    {IDS_PASSIVE_NEEDS_INPUT, kEnglish, "Legacy passive blocks need at least one input."},
+    {IDS_INPLACE_OUTPUT_CLSID, kEnglish, "SetOutputCLSID cannot be called for inplace outputs.\n"},
+    {IDS_INPUT_REQUIRED, kEnglish,
+     "Input %d is required for execution but it has not been provided. Please check whether all required inputs "
+     "are connected.\n"},
     {IDS_NOT_A_SCALAR, kEnglish, "Legacy datatype converter failed because the input datatype is not a scalar."},
     {IDS_NOT_A_STRING, kEnglish, "Legacy datatype converter failed because the input datatype is not a string."},
     {IDS_NOT_A_MATRIX, kEnglish, "Legacy datatype converter failed because the input datatype is not a matrix."},

@@ -215,7 +215,7 @@ IParameterPinSignature* StoredParameter(IBlockSignatureOperations& signature, co
 }  // namespace
 
 CLegacyBlockImpl::CLegacyBlockImpl(const OBJECT_CREATIONCTX* context, CLegacyCatalogImpl* catalog)
-try : Base(context), m_catalog(catalog), m_manager(*this) {
+try : Base(context), m_catalog(catalog), m_manager(*this), m_scheduler(*this, m_manager) {
     if (!this->GetClass() || !this->GetClass()->GetID())
         throw CTQLogicException();
     com::CLSID clsid{};

@@ -20,7 +20,9 @@
 #include <string>
 
 #include "catalogs/legacy/block/descriptor.h"
+#include "catalogs/legacy/block/legacy_execution.h"
 #include "catalogs/legacy/block/manager.h"
+#include "catalogs/legacy/block/scheduler.h"
 #include "catalogs/legacy/com/legacy_interfaces.h"
 #include "catalogs/legacy/gui_thread.h"
 #include "kernel/patch/block_impl_base.h"
@@ -86,6 +88,7 @@ inline constexpr const char* kActivateParameter = "activate";
 
 class CLegacyBlockImpl final : public CBlockImplBase<IBlockOperations>,
                                private legacy::CLegacyBlockHost,
+                               private legacy::CLegacySchedulerHost,
                                private legacy::LegacyPinSink {
     using Base = CBlockImplBase<IBlockOperations>;
 
@@ -115,6 +118,7 @@ public:
     // The component's view of its host (the block's COM reference count
     // never deletes it).
     legacy::com::IQevraManager* Manager() { return m_manager.Manager(); }
+    legacy::com::IQevraScheduler* Scheduler() { return m_scheduler.Scheduler(); }
     std::int32_t GetIconIndex() const { return m_iconIndex; }
     bool IsSignatureReady() const { return m_signatureReady; }
     std::int32_t GetMaxDataRate() const { return m_maxDataRate; }
@@ -124,6 +128,14 @@ protected:
     using Base::OnChangedParameter;
     void OnChangedParameter(IParameterPinSignature* parameter) override;
     ISerialize* CreatePrivateData() override;
+
+    // The run (legacy_execution.cpp).
+    bool OnInit() override;
+    bool OnCheck() override;
+    bool OnStart() override;
+    bool OnExecute() override;
+    void OnStop() override;
+    void OnDone() override;
 
 private:
     // CLegacyBlockHost
@@ -142,6 +154,31 @@ private:
     void SetParameterEnabled(std::int32_t index, bool enabled) override;
     bool IsActive() override { return m_active; }
     void SetActive(bool active) override;
+
+    // CLegacySchedulerHost (legacy_execution.cpp)
+    void SetOnRequest(std::int32_t value) override;
+    bool SetPeriod(std::int32_t milliseconds) override;
+    std::uint32_t AddTimer(std::uint32_t interval, std::uint32_t resolution, std::uintptr_t callback,
+                           std::uintptr_t user, std::uint32_t flags, std::uint32_t firstDelay) override;
+    void ChangeTimer(std::uint32_t timerID, std::uint32_t resolution, std::uint32_t alarmTime) override;
+    void RemoveTimer(std::uint32_t timerID) override;
+    void SetInputCallback(std::int32_t input, legacy::com::LegacyInputCallback callback, std::int32_t user) override;
+    HRESULT GetInputData(std::int32_t input, void* destination) override;
+    HRESULT GetInputInitDataSize(std::int32_t input, std::int32_t* size) override;
+    legacy::com::CLSID GetInputCLSID(std::int32_t input) override;
+    void SetOutputCLSID(std::int32_t output, const legacy::com::CLSID& clsid) override;
+    HRESULT InitOutput(std::int32_t output, const void* initData) override;
+    legacy::com::ILegacyCOMDatatype* GetInputObject(std::int32_t input) override;
+    legacy::com::ILegacyCOMDatatype* GetOutputObject(std::int32_t output) override;
+    void CommitOutput(std::int32_t output) override;
+    void SetOutputTime(std::int32_t output, std::uint32_t milliseconds) override;
+    std::uint32_t GetInputTime(std::int32_t input) override;
+    void SetOutputSequenceNumber(std::int32_t output, std::int32_t number) override;
+    std::int32_t GetInputSequenceNumber(std::int32_t input) override;
+    std::uint32_t GetTime() override;
+    HRESULT InvokeGUICallback(LegacyGUICallback callback, std::int32_t user) override;
+    bool IsComponentRunning() override { return m_run.running; }
+    void PostDebugMessage(const std::string& text) override { NotifyMessage(MESSAGE_LEVEL_DEBUG, text.c_str()); }
 
     // LegacyPinSink
     void AddInput(const legacy::LegacyPin& pin) override;
@@ -166,11 +203,24 @@ private:
     void NotifyActiveChanged();
     void TellComponentActive();
     IParameterPinSignature* LegacyParameter(std::int32_t index) const;
+    // The run's steps (legacy_execution.cpp).
+    bool InputsLinkedOnce();
+    void TakeOutputCLSIDs();
+    bool ScheduleActivations();
+    void InitialiseOutputs();
+    void ClampMatrixIndices();
+    CLegacyDatatypeImpl* InputDatatype(std::int32_t input) const;
+    CLegacyDatatypeImpl* OutputDatatype(std::int32_t output) const;
+    CLegacyDatatypeImpl& CachedOutput(std::int32_t output) const;
+    CLegacyDatatypeImpl& CachedInput(std::int32_t input) const;
+    void RememberInputTimes();
     std::string ClassID();
 
     CLegacyCatalogImpl* m_catalog;
     CLegacyGUIThread* m_guiThread = nullptr;
     legacy::CLegacyManager m_manager;
+    legacy::CLegacyScheduler m_scheduler;
+    legacy::LegacyExecutionState m_run;
     // Guards the descriptor copy and every rebuilding of the signature.
     mutable std::recursive_mutex m_lock;
     legacy::com::com_ptr<legacy::com::ILegacyCOMBlock> m_component;

@@ -2,10 +2,13 @@
 // registered in a private store (one store and one kernel for the program):
 // the signature built from the threshold's descriptor, parameter changes
 // reaching the component and its private data, the in-place index that stops
-// the signature, the component whose descriptor fails, and a patch saved with
-// a legacy block and loaded again.
+// the signature, the component whose descriptor fails, a patch saved with
+// a legacy block and loaded again, and legacy blocks run by the engine: the
+// threshold's rule, and the probe's activation and scheduler answers.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -22,7 +25,9 @@
 #include "qev/ICatalog.h"
 #include "qev/IDatatypeDomains.h"
 #include "qev/IDatatypeLayouts.h"
+#include "qev/IBlockSchedulingInfo.h"
 #include "qev/IKernelCatalogs.h"
+#include "qev/IKernelEventDispatcher.h"
 #include "qev/IPatch.h"
 #include "qev/IScalarDatatypes.h"
 #include "qev/IStringDatatypes.h"
@@ -51,8 +56,9 @@ protected:
         std::vector<legacy::testing::RegisteredClass> classes = {
             {legacy::testing::kScalarClsid, {com::CATID_LegacyDatatypes}, "Sorvel.Datatypes.Scalar.1", "",
              Component("scalar.dll")}};
-        for (const com::CLSID& block : {legacy::testing::kThresholdClsid, legacy::testing::kBadInPlaceClsid,
-                                        legacy::testing::kIconlessClsid, legacy::testing::kNoDescriptorClsid})
+        for (const com::CLSID& block :
+             {legacy::testing::kThresholdClsid, legacy::testing::kBadInPlaceClsid, legacy::testing::kIconlessClsid,
+              legacy::testing::kNoDescriptorClsid, legacy::testing::kProbeClsid})
             classes.push_back({block, {com::CATID_LegacyBlocks}, "Sorvel.Imaging.Threshold.1", "Imaging",
                                Component("threshold.dll")});
         legacy::testing::RegisterForTheProgram(classes);
@@ -201,6 +207,188 @@ TEST_F(LegacyBlocks, APatchStoredWithALegacyBlockKeepsItsValuesAndPrivateData)
     EXPECT_FALSE(BoolOf(again, "active"));
     EXPECT_EQ(ParameterIDs(again), (std::vector<std::string>{"0", "1", "2", "maxdatarate", "active", "activate"}));
     EXPECT_EQ(Pins(again).GetOutputs()->GetItem("Output 0")->GetInPlaceId(), std::string("Input 0"));
+}
+
+// ---- Legacy blocks run by the engine ---------------------------------------------
+
+const std::string kProbe = com::GuidText(legacy::testing::kProbeClsid);
+
+// The messages a block posts while this lives.
+class Posted final : public IKernelEventDispatcher::IMessageCallback {
+public:
+    explicit Posted(IBlock* block) : m_block(block) { Dispatcher().RegisterMessageCallback(block, this); }
+    ~Posted() { Dispatcher().UnregisterMessageCallback(m_block, this); }
+    Posted(const Posted&) = delete;
+    Posted& operator=(const Posted&) = delete;
+
+    void OnMessage(const IObject*, IKernelEventDispatcher::EMessageLevel, const char* text) override
+    {
+        const std::lock_guard<std::mutex> lock(m_lock);
+        m_texts.push_back(text ? text : "");
+    }
+    std::size_t Count(const std::string& text)
+    {
+        const std::lock_guard<std::mutex> lock(m_lock);
+        return static_cast<std::size_t>(std::count(m_texts.begin(), m_texts.end(), text));
+    }
+    std::string All()
+    {
+        const std::lock_guard<std::mutex> lock(m_lock);
+        std::string all;
+        for (const std::string& text : m_texts)
+            all += "[" + text + "]";
+        return all;
+    }
+    // The first text that holds the part, "" when none does.
+    std::string Holding(const std::string& part)
+    {
+        const std::lock_guard<std::mutex> lock(m_lock);
+        for (const std::string& text : m_texts)
+            if (text.find(part) != std::string::npos)
+                return text;
+        return "";
+    }
+
+private:
+    IBlock* m_block;
+    std::mutex m_lock;
+    std::vector<std::string> m_texts;
+};
+
+// A double generator "source" of the value, on every tick when continuous.
+IBlock* AddSource(RunningPatch& patch, double value, bool continuous, const char* label = "source")
+{
+    IBlock* source = patch.Add("kernel", "double_generator", label);
+    EXPECT_TRUE(SetDouble(source, "value", value));
+    EXPECT_TRUE(SetBool(source, "continuous_output", continuous));
+    return source;
+}
+
+// A legacy block of the class "label" fed by the source.
+IBlock* AddFed(RunningPatch& patch, const std::string& classID, const char* label, IBlock* source)
+{
+    IBlock* block = patch.Add("legacy", classID.c_str(), label);
+    patch.Link(source, "output", block, "Input 0");
+    return block;
+}
+
+std::string OutputText(IBlock* block, const char* id)
+{
+    IDatatype* value = Pins(block).GetOutputs()->GetItem(id)->GetDatatype();
+    if (!value)
+        return "";
+    char* text = value->SerializeAsText();
+    const std::string copy = text ? text : "";
+    if (text)
+        value->FreeSerializeText(text);
+    return copy;
+}
+
+TEST_F(LegacyBlocks, TheThresholdRunsItsRuleOnTheConvertedDoubles)
+{
+    struct Case {
+        double value;
+        std::int32_t mode;
+        const char* expected;
+    };
+    for (const Case& c : {Case{0.75, 0, "1"}, Case{0.25, 0, "0"}, Case{0.25, 1, "1"}, Case{0.75, 1, "0"}}) {
+        RunningPatch patch;
+        IBlock* source = AddSource(patch, c.value, true);
+        IBlock* threshold = patch.Add("legacy", kThreshold.c_str(), "threshold");
+        ASSERT_TRUE(SetInt(threshold, "1", c.mode));
+        patch.Link(source, "output", threshold, "Input 0");
+        Posted posted(threshold);
+        ASSERT_TRUE(patch.Start());
+        EXPECT_TRUE(RunningPatch::WaitFor([&] { return OutputText(threshold, "Output 0") == c.expected; }))
+            << c.value << " mode " << c.mode << ": " << OutputText(threshold, "Output 0") << " " << posted.All();
+        patch.Stop();
+        EXPECT_EQ(posted.Holding("SetParam"), "");
+    }
+}
+
+TEST_F(LegacyBlocks, APassiveBlockWhoseInputKeepsItsTimeExecutesOnce)
+{
+    RunningPatch patch;
+    IBlock* probe = AddFed(patch, kProbe, "probe", AddSource(patch, 0.5, false));
+    Posted posted(probe);
+    ASSERT_TRUE(patch.Start());
+    ASSERT_TRUE(RunningPatch::WaitFor([&] { return posted.Count("probe: execute") == 1; }));
+    // Activated again with the same input value, it does not call the component.
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(dynamic_cast<IBlockOperations&>(*probe).Execute());
+    EXPECT_EQ(posted.Count("probe: execute"), 1u);
+    patch.Stop();
+}
+
+TEST_F(LegacyBlocks, AnInactiveBlockIsActivatedWithoutCallingItsComponent)
+{
+    RunningPatch patch;
+    IBlock* source = AddSource(patch, 0.5, true);
+    IBlock* probe = patch.Add("legacy", kProbe.c_str(), "probe");
+    IBlock* threshold = patch.Add("legacy", kThreshold.c_str(), "threshold");
+    patch.Link(source, "output", probe, "Input 0");
+    patch.Link(source, "output", threshold, "Input 0");
+    ASSERT_TRUE(SetBool(probe, "active", false));
+    ASSERT_TRUE(SetDouble(threshold, "0", 0.25));
+    Posted posted(probe);
+    ASSERT_TRUE(patch.Start());
+    // The threshold beside it runs.
+    ASSERT_TRUE(RunningPatch::WaitFor([&] { return OutputText(threshold, "Output 0") == "1"; }));
+    EXPECT_TRUE(dynamic_cast<IBlockOperations&>(*probe).Execute());
+    EXPECT_EQ(posted.Count("probe: start"), 1u);
+    EXPECT_EQ(posted.Count("probe: execute"), 0u);
+    patch.Stop();
+}
+
+TEST_F(LegacyBlocks, AnInputWithoutALinkFailsInit)
+{
+    RunningPatch patch;
+    IBlock* probe = patch.Add("legacy", kProbe.c_str(), "probe");
+    Posted posted(probe);
+    // Init alone, as the engine starts it: it fails before the component is initialised.
+    auto& operations = dynamic_cast<IBlockOperations&>(*probe);
+    EXPECT_FALSE(operations.Init(nullptr, nullptr, 0, 0));
+    operations.Done();
+    EXPECT_EQ(posted.Count("probe: start"), 0u);
+}
+
+TEST_F(LegacyBlocks, TheProbesSchedulerAnswersAndItsBangAtStart)
+{
+    RunningPatch patch;
+    IBlock* probe = AddFed(patch, kProbe, "probe", AddSource(patch, 0.5, true));
+    Posted posted(probe);
+    // Before a run the block has no clock: the time is 0 with S_OK.
+    ASSERT_TRUE(SetParameter(probe, "2", "trigger", [](IDatatype*) {}));
+    EXPECT_EQ(posted.Holding("probe: time"), "probe: time ok 0, in-place CLSID ok, period kept");
+    ASSERT_TRUE(patch.Start());
+    ASSERT_TRUE(RunningPatch::WaitFor([&] { return posted.Count("probe: execute") >= 1; }));
+    // "PLAY" (a trigger, in capitals) got a bang at Start.
+    EXPECT_EQ(posted.Count("probe: bang PLAY"), 1u);
+    // The CLSID set during Initialize made "Output 0" a scalar (decimal text).
+    EXPECT_EQ(OutputText(probe, "Output 0"), "0");
+    // While running, SetOutputCLSID of the in-place output fails with 322.
+    ASSERT_TRUE(SetParameter(probe, "2", "trigger", [](IDatatype*) {}));
+    ASSERT_TRUE(RunningPatch::WaitFor([&] { return posted.Holding("in-place CLSID failed") != ""; }))
+        << posted.Holding("probe: time");
+    EXPECT_EQ(posted.Count("SetOutputCLSID cannot be called for inplace outputs.\n"), 1u);
+    patch.Stop();
+}
+
+TEST_F(LegacyBlocks, SetPeriodWhileRunningChangesThePeriodAtOnce)
+{
+    RunningPatch patch;
+    IBlock* probe = AddFed(patch, kProbe, "probe", AddSource(patch, 0.5, true));
+    ASSERT_TRUE(SetInt(probe, "1", 0));
+    ASSERT_TRUE(patch.Start());
+    IBlockSchedulingInfo* scheduling = dynamic_cast<IBlockOperations&>(*probe).GetSchedulingInfo();
+    ASSERT_TRUE(scheduling->IsTimeBasedActivation());
+    ITimeBasedActivationInfo* timing = scheduling->GetTimeBasedActivationInfo();
+    EXPECT_TRUE(timing->IsPeriodic());
+    EXPECT_EQ(timing->GetPeriod(), legacy::testing::kProbeFirstPeriod * 10000);
+    ASSERT_TRUE(SetParameter(probe, "2", "trigger", [](IDatatype*) {}));
+    EXPECT_TRUE(RunningPatch::WaitFor(
+        [&] { return timing->GetPeriod() == legacy::testing::kProbeSecondPeriod * 10000; }));
+    patch.Stop();
 }
 
 }  // namespace
