@@ -88,6 +88,7 @@ bool CLegacyBlockImpl::OnInit()
     if (!InputsLinkedOnce())
         return false;
     m_run.onRequestValue = 0;
+    m_run.lastInputTime.reset();
     if (com::Failed(m_component->Initialize(m_scheduler.Scheduler())))
         return false;
     m_run.initialized = true;
@@ -300,7 +301,7 @@ bool CLegacyBlockImpl::OnExecute()
         auto* value = dynamic_cast<CLegacyDatatypeImpl*>(GetInputSignature(InputID(0).c_str())->GetDatatype());
         if (!value)
             return false;
-        if (value->GetCreationTime() <= m_run.lastInputTime) {
+        if (m_run.lastInputTime && value->GetCreationTime() <= *m_run.lastInputTime) {
             result = true;
         } else {
             m_run.executions = value->GetSequenceNumber();

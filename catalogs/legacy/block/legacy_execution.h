@@ -4,6 +4,7 @@
 // between Init and Done.
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "catalogs/legacy/block/scheduler.h"
@@ -39,7 +40,9 @@ struct LegacyExecutionState {
     std::int32_t mode = SCHEDULING_PASSIVE;
     TIME period = 0;
     std::int32_t onRequestValue = 0;
-    TIME lastInputTime = 0;
+    // The creation time of the last input 0 value a passive run executed on;
+    // none at the start of each run (a first value may well be stamped 0).
+    std::optional<TIME> lastInputTime;
     bool initialized = false;
     bool prepared = false;
     bool running = false;
