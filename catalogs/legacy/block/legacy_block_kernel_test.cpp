@@ -231,6 +231,14 @@ public:
         const std::lock_guard<std::mutex> lock(m_lock);
         return static_cast<std::size_t>(std::count(m_texts.begin(), m_texts.end(), text));
     }
+    // The probe's executions: its numbered texts.
+    std::size_t Executions()
+    {
+        const std::lock_guard<std::mutex> lock(m_lock);
+        return static_cast<std::size_t>(std::count_if(m_texts.begin(), m_texts.end(), [](const std::string& text) {
+            return text.rfind("probe: execute ", 0) == 0;
+        }));
+    }
     std::string All()
     {
         const std::lock_guard<std::mutex> lock(m_lock);
@@ -312,11 +320,11 @@ TEST_F(LegacyBlocks, APassiveBlockWhoseInputKeepsItsTimeExecutesOnce)
     IBlock* probe = AddFed(patch, kProbe, "probe", AddSource(patch, 0.5, false));
     Posted posted(probe);
     ASSERT_TRUE(patch.Start());
-    ASSERT_TRUE(RunningPatch::WaitFor([&] { return posted.Count("probe: execute") == 1; }));
+    ASSERT_TRUE(RunningPatch::WaitFor([&] { return posted.Executions() == 1; }));
     // Activated again with the same input value, it does not call the component.
     for (int i = 0; i < 3; ++i)
         EXPECT_TRUE(dynamic_cast<IBlockOperations&>(*probe).Execute());
-    EXPECT_EQ(posted.Count("probe: execute"), 1u);
+    EXPECT_EQ(posted.Executions(), 1u);
     patch.Stop();
 }
 
@@ -336,7 +344,7 @@ TEST_F(LegacyBlocks, AnInactiveBlockIsActivatedWithoutCallingItsComponent)
     ASSERT_TRUE(RunningPatch::WaitFor([&] { return OutputText(threshold, "Output 0") == "1"; }));
     EXPECT_TRUE(dynamic_cast<IBlockOperations&>(*probe).Execute());
     EXPECT_EQ(posted.Count("probe: start"), 1u);
-    EXPECT_EQ(posted.Count("probe: execute"), 0u);
+    EXPECT_EQ(posted.Executions(), 0u);
     patch.Stop();
 }
 
@@ -361,7 +369,7 @@ TEST_F(LegacyBlocks, TheProbesSchedulerAnswersAndItsBangAtStart)
     ASSERT_TRUE(SetParameter(probe, "2", "trigger", [](IDatatype*) {}));
     EXPECT_EQ(posted.Holding("probe: time"), "probe: time ok 0, in-place CLSID ok, period kept");
     ASSERT_TRUE(patch.Start());
-    ASSERT_TRUE(RunningPatch::WaitFor([&] { return posted.Count("probe: execute") >= 1; }));
+    ASSERT_TRUE(RunningPatch::WaitFor([&] { return posted.Executions() >= 1; }));
     // "PLAY" (a trigger, in capitals) got a bang at Start.
     EXPECT_EQ(posted.Count("probe: bang PLAY"), 1u);
     // The CLSID set during Initialize made "Output 0" a scalar (decimal text).
@@ -379,7 +387,11 @@ TEST_F(LegacyBlocks, SetPeriodWhileRunningChangesThePeriodAtOnce)
     RunningPatch patch;
     IBlock* probe = AddFed(patch, kProbe, "probe", AddSource(patch, 0.5, true));
     ASSERT_TRUE(SetInt(probe, "1", 0));
+    Posted posted(probe);
     ASSERT_TRUE(patch.Start());
+    // Periodic: its period's alarms run it, its input copied at each pass.
+    ASSERT_TRUE(RunningPatch::WaitFor([&] { return posted.Executions() >= 2; })) << posted.All();
+    EXPECT_EQ(posted.Holding("Error"), "");
     IBlockSchedulingInfo* scheduling = dynamic_cast<IBlockOperations&>(*probe).GetSchedulingInfo();
     ASSERT_TRUE(scheduling->IsTimeBasedActivation());
     ITimeBasedActivationInfo* timing = scheduling->GetTimeBasedActivationInfo();

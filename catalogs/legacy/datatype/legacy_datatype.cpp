@@ -247,6 +247,10 @@ void CLegacyDatatypeImpl::CopyFrom(ISerialize* other)
     // its first conversion) has nothing to copy.
     if (!source.m_initialised)
         return;
+    // A value not initialised yet (a copy made of such a value) becomes one
+    // of the source's kind first.
+    if (!m_initialised)
+        Init(source.m_initInfo.get());
     if ((m_object == nullptr) != (source.m_object == nullptr))
         throw CLogicExceptionImpl(LegacyMessage(IDS_COPY_MISMATCH), static_cast<void*>(m_object),
                                   static_cast<void*>(source.m_object));

@@ -178,7 +178,8 @@ public:
     HRESULT ExecuteComponent(std::int32_t, std::int32_t) override
     {
         if (kVariant == Variant::Probe) {
-            Tell("execute");
+            // Numbered: the kernel passes a text its block repeats only once.
+            Tell("execute " + std::to_string(++m_executions));
             com::ILegacyCOMDatatype* output = nullptr;
             if (com::Failed(m_scheduler->GetOutputObject(0, 0, &output)))
                 return E_FAIL;
@@ -288,6 +289,7 @@ private:
     com::IQevraManager* m_host = nullptr;
     com::IQevraScheduler* m_scheduler = nullptr;
     std::int32_t m_schedule = 2;
+    std::int32_t m_executions = 0;
     double m_threshold = 0.5;
     std::int32_t m_mode = 0;
     std::string m_label;
