@@ -300,10 +300,24 @@ void CLegacyBlockImpl::Initialise(const CInitInstanceCommand& command)
         ApplyDescriptor(FetchDescriptor());
     }
     BuildSignature(enabled);
-    PushPrivateData(*m_component.get(), *m_privateData);
+    HandPrivateDataOver();
     ReadParameterValues();
     if (!command.GetSignature())
         ReadPrivateData();
+}
+
+void CLegacyBlockImpl::LoadPrivateData(const char* text)
+{
+    if (!m_privateData->UnserializeFromText(text)) {
+        m_privateData->Clear();
+        NotifyWarning("The stored private data of the legacy block is no valid text and is left out.");
+    }
+}
+
+void CLegacyBlockImpl::HandPrivateDataOver()
+{
+    if (com::Failed(PushPrivateData(*m_component.get(), *m_privateData)))
+        NotifyWarning("The legacy component refused its stored private data.");
 }
 
 const void* CLegacyBlockImpl::FetchDescriptor()
@@ -351,7 +365,7 @@ void CLegacyBlockImpl::PushStoredState(IBlockSignatureOperations& stored)
             }
         }
     }
-    PushPrivateData(*m_component.get(), *m_privateData);
+    HandPrivateDataOver();
 }
 
 EnabledFlags CLegacyBlockImpl::SaveEnabledFlags(IBlockSignatureOperations& signature) const

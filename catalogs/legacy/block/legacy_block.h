@@ -128,6 +128,8 @@ protected:
     using Base::OnChangedParameter;
     void OnChangedParameter(IParameterPinSignature* parameter) override;
     ISerialize* CreatePrivateData() override;
+    // A stored text that does not read leaves the private data empty, with a warning.
+    void LoadPrivateData(const char* text) override;
 
     // The run (legacy_execution.cpp).
     bool OnInit() override;
@@ -190,6 +192,8 @@ private:
     const void* FetchDescriptor();
     void ApplyDescriptor(const void* descriptor);
     void PushStoredState(IBlockSignatureOperations& stored);
+    // Gives the component the private data; a refusal is posted as a warning.
+    void HandPrivateDataOver();
     legacy::EnabledFlags SaveEnabledFlags(IBlockSignatureOperations& signature) const;
     void ClearSignature();
     void BuildSignature(const legacy::EnabledFlags& enabled);

@@ -32,6 +32,7 @@
 #include "qev/IScalarDatatypes.h"
 #include "qev/IStringDatatypes.h"
 #include "sdk/testing/catalog_kernel.h"
+#include "sdk/testing/kernel_log.h"
 
 namespace Qev::legacy {
 namespace {
@@ -207,6 +208,34 @@ TEST_F(LegacyBlocks, APatchStoredWithALegacyBlockKeepsItsValuesAndPrivateData)
     EXPECT_FALSE(BoolOf(again, "active"));
     EXPECT_EQ(ParameterIDs(again), (std::vector<std::string>{"0", "1", "2", "maxdatarate", "active", "activate"}));
     EXPECT_EQ(Pins(again).GetOutputs()->GetItem("Output 0")->GetInPlaceId(), std::string("Input 0"));
+}
+
+TEST_F(LegacyBlocks, AStoredPrivateDataTextThatDoesNotReadIsLeftOutWithAWarning)
+{
+    constexpr const char* kLeftOut = "The stored private data of the legacy block is no valid text and is left out.";
+    constexpr const char* kRefused = "The legacy component refused its stored private data.";
+    struct Case {
+        const char* stored;
+        const char* warning;
+    };
+    for (const Case& c : {Case{"0xZZ12", kLeftOut}, Case{"0x0000", kRefused}}) {
+        const tqc::testing::TestFolder folder;
+        RunningPatch patch;
+        IBlock* block = patch.Add("legacy", kThreshold.c_str(), "threshold");
+        ASSERT_TRUE(SetDouble(block, "0", 0.25));
+        ASSERT_TRUE(SetString(block, "2", "ab"));
+        const std::size_t before = Occurrences(KernelLog(), c.warning);
+        const Held<IPatch> loaded = SavedAndLoaded(patch.Patch(), folder / "legacy.qevx", [&](std::string text) {
+            return ReplacedOnce(text, kQuarterAb, c.stored);
+        });
+        IBlock* again = Labelled(*loaded.get(), "threshold");
+        ASSERT_NE(again, nullptr) << c.stored;
+        EXPECT_EQ(Occurrences(KernelLog(), c.warning), before + 1) << c.stored;
+        // The stored parameters still give the component its values.
+        EXPECT_EQ(DoubleOf(again, "0"), 0.25) << c.stored;
+        EXPECT_EQ(ParameterText(again, "2"), "ab") << c.stored;
+        EXPECT_EQ(PrivateDataText(again), kQuarterAb) << c.stored;
+    }
 }
 
 // ---- Legacy blocks run by the engine ---------------------------------------------
