@@ -3,6 +3,7 @@
 #include <memory>
 #include <new>
 
+#include "catalogs/legacy/block/legacy_display.h"
 #include "catalogs/legacy/com/component_registry.h"
 #include "catalogs/legacy/legacy_catalog.h"
 #include "catalogs/legacy/legacy_messages.h"
@@ -10,6 +11,7 @@
 #include "kernel/core/counted_ref.h"
 #include "kernel/objects/exception_impl.h"
 #include "kernel/objects/module.h"
+#include "kernel/objects/module_bitmaps.h"
 #include "qev/IBlockLayoutOperations.h"
 #include "qev/IDatatypeDomains.h"
 #include "qev/IDatatypeLayouts.h"
@@ -341,6 +343,31 @@ void CLegacyBlockImpl::ApplyDescriptor(const void* descriptor)
     m_ownerDrawn = (m_descriptor.flags & DESCRIPTOR_OWNER_DRAWN) != 0;
     m_documentSize.cx = m_descriptor.documentWidth;
     m_documentSize.cy = m_descriptor.documentHeight;
+}
+
+void CLegacyBlockImpl::UpdateBitmap()
+{
+    auto* layout = dynamic_cast<IBlockLayoutOperations*>(GetLayout());
+    if (!layout)
+        return;
+    const std::int32_t index = m_iconIndex;
+    if (index < 0) {
+        layout->SetBitmap(nullptr);
+        return;
+    }
+    std::uint16_t id = 0;
+    {
+        const std::lock_guard<std::recursive_mutex> guard(m_lock);
+        if (static_cast<std::size_t>(index) >= m_descriptor.icons.size())
+            return;
+        id = m_descriptor.icons[static_cast<std::size_t>(index)];
+    }
+    std::optional<tqc::draw::CTQBitmap> icon = LoadComponentIcon(m_component.get(), id);
+    if (!icon)
+        return;
+    HBITMAP bitmap = new HBITMAP__{BlockBitmap(*icon, m_active)};
+    layout->SetBitmap(bitmap);
+    DeleteBitmap(bitmap);
 }
 
 void CLegacyBlockImpl::PushStoredState(IBlockSignatureOperations& stored)

@@ -202,8 +202,9 @@ private:
                                   const legacy::LegacyParameterPin& pin);
     void DeclareWrapperParameters();
     void ReadParameterValues();
-    // A bitmap for the block's icon and state (the display draws it).
-    void UpdateBitmap() {}
+    // The layout's bitmap from the icon of the icon index and the active
+    // flag: none without icons; a missing icon keeps the bitmap it had.
+    void UpdateBitmap();
     void NotifyActiveChanged();
     void TellComponentActive();
     IParameterPinSignature* LegacyParameter(std::int32_t index) const;

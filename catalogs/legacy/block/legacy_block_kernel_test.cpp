@@ -21,6 +21,7 @@
 #include "catalogs/legacy/testing/test_components.h"
 #include "common/files/scoped_env.h"
 #include "common/files/test_folder.h"
+#include "kernel/objects/module_bitmaps.h"
 #include "qev/IBlockLayoutOperations.h"
 #include "qev/ICatalog.h"
 #include "qev/IDatatypeDomains.h"
@@ -45,6 +46,7 @@ const std::string kBadInPlace = com::GuidText(legacy::testing::kBadInPlaceClsid)
 const std::string kIconless = com::GuidText(legacy::testing::kIconlessClsid);
 const std::string kNoDescriptor = com::GuidText(legacy::testing::kNoDescriptorClsid);
 const std::string kScalarID = com::GuidText(legacy::testing::kScalarClsid);
+const std::string kProbe = com::GuidText(legacy::testing::kProbeClsid);
 
 // The threshold's private data: its threshold's 8 bytes, then its label.
 constexpr const char* kHalfNoLabel = "0x000000000000e03f";
@@ -138,6 +140,59 @@ TEST_F(LegacyBlocks, TheThresholdDeclaresItsPinsAndParametersFromItsDescriptor)
     // Without a stored signature nor a private-data text, the private data
     // is read from the component.
     EXPECT_EQ(PrivateDataText(block), kHalfNoLabel);
+}
+
+// The bitmap the block's layout holds, empty when it has none.
+tqc::draw::CTQBitmap BitmapOf(IBlockOperations& block)
+{
+    HBITMAP bitmap = dynamic_cast<IBlockLayoutOperations&>(*block.GetLayout()).GetBitmap();
+    return bitmap ? bitmap->picture : tqc::draw::CTQBitmap();
+}
+
+TEST_F(LegacyBlocks, TheBitmapIsTheIconOverTealCrossedOutWhileInactive)
+{
+    constexpr tqc::draw::Rgba8 kTeal{0x00, 0x80, 0x80, 0xFF};
+    constexpr tqc::draw::Rgba8 kRed{0xFF, 0x00, 0x00, 0xFF};
+    constexpr tqc::draw::Rgba8 kCross{50, 50, 50, 0xFF};
+    constexpr int kLast = legacy::testing::kIconSize - 1;
+    DrivenBlock threshold(kThreshold.c_str(), "legacy");
+    const tqc::draw::CTQBitmap active = BitmapOf(threshold.Operations());
+    ASSERT_EQ(active.width(), legacy::testing::kIconSize);
+    ASSERT_EQ(active.height(), legacy::testing::kIconSize);
+    // Transparent pixels show the teal, the icon's square its red.
+    EXPECT_EQ(active.pixel(0, 0), kTeal);
+    EXPECT_EQ(active.pixel(8, 0), kTeal);
+    EXPECT_EQ(active.pixel(7, 7), kRed);
+    EXPECT_EQ(active.pixel(8, 7), kRed);
+
+    ASSERT_TRUE(threshold.SetBool("active", false));
+    const tqc::draw::CTQBitmap inactive = BitmapOf(threshold.Operations());
+    for (int i = 0; i <= kLast; ++i) {
+        EXPECT_EQ(inactive.pixel(i, i), kCross) << "diagonal " << i;
+        EXPECT_EQ(inactive.pixel(kLast - i, i), kCross) << "other diagonal " << i;
+    }
+    EXPECT_EQ(inactive.pixel(8, 0), kTeal);
+    EXPECT_EQ(inactive.pixel(0, 8), kTeal);
+    EXPECT_EQ(threshold.bitmapChanges, 1);
+
+    ASSERT_TRUE(threshold.FireTrigger("activate"));
+    EXPECT_EQ(BitmapOf(threshold.Operations()), active);
+    EXPECT_EQ(threshold.bitmapChanges, 2);
+
+    // Without icons, no bitmap.
+    DrivenBlock iconless(kIconless.c_str(), "legacy");
+    EXPECT_EQ(dynamic_cast<IBlockLayoutOperations&>(*iconless.Operations().GetLayout()).GetBitmap(), nullptr);
+}
+
+TEST_F(LegacyBlocks, AnIconWhoseBitmapIsMissingKeepsTheBitmap)
+{
+    DrivenBlock probe(kProbe.c_str(), "legacy");
+    const tqc::draw::CTQBitmap before = BitmapOf(probe.Operations());
+    ASSERT_FALSE(before.empty());
+    // The probe's trigger "Ask" sets icon 1, which its library has no bitmap for.
+    ASSERT_TRUE(probe.FireTrigger("2"));
+    ASSERT_TRUE(probe.WaitForMessage("icon ok"));
+    EXPECT_EQ(BitmapOf(probe.Operations()), before);
 }
 
 TEST_F(LegacyBlocks, AChangedParameterReachesTheComponentAndItsPrivateData)
@@ -239,8 +294,6 @@ TEST_F(LegacyBlocks, AStoredPrivateDataTextThatDoesNotReadIsLeftOutWithAWarning)
 }
 
 // ---- Legacy blocks run by the engine ---------------------------------------------
-
-const std::string kProbe = com::GuidText(legacy::testing::kProbeClsid);
 
 // The messages a block posts while this lives.
 class Posted final : public IKernelEventDispatcher::IMessageCallback {
@@ -396,7 +449,7 @@ TEST_F(LegacyBlocks, TheProbesSchedulerAnswersAndItsBangAtStart)
     Posted posted(probe);
     // Before a run the block has no clock: the time is 0 with S_OK.
     ASSERT_TRUE(SetParameter(probe, "2", "trigger", [](IDatatype*) {}));
-    EXPECT_EQ(posted.Holding("probe: time"), "probe: time ok 0, in-place CLSID ok, period kept");
+    EXPECT_EQ(posted.Holding("probe: time"), "probe: time ok 0, in-place CLSID ok, period kept, icon ok");
     ASSERT_TRUE(patch.Start());
     ASSERT_TRUE(RunningPatch::WaitFor([&] { return posted.Executions() >= 1; }));
     // "PLAY" (a trigger, in capitals) got a bang at Start.

@@ -49,6 +49,12 @@ inline constexpr std::int32_t kProbeFirstPeriod = 20;
 inline constexpr std::int32_t kProbeSecondPeriod = 50;
 inline constexpr com::CLSID kProbeClsid{0x6E1B0C56, 0x3D7A, 0x4F18, {0x9B, 0x2E, 0x5A, 0x0C, 0x7D, 0x41, 0xE9, 0x63}};
 
+// The library's one bitmap, icon 101 (the threshold's and the probe's first
+// icon; their second, 102, has none): kIconSize pixels square, transparent but
+// for an opaque red square of kIconSquare pixels at its centre.
+inline constexpr int kIconSize = 16;
+inline constexpr int kIconSquare = 4;
+
 // What the threshold posts through its host when attached.
 inline constexpr const char* kThresholdAttachMessage = "Threshold at 100% of its range";
 

@@ -36,7 +36,7 @@ DescriptorContent ProbeContent()
          std::nullopt},
         {"Ask", PARAMETER_TRIGGER, PARAMETER_DESIGN_TIME | PARAMETER_RUN_TIME, 0, 0, std::nullopt, std::nullopt},
     };
-    content.icons = {101};
+    content.icons = {101, 102};
     return content;
 }
 
@@ -273,10 +273,13 @@ private:
             const HRESULT asked = m_scheduler ? m_scheduler->GetTime(0, &time) : E_FAIL;
             const HRESULT inPlace = m_scheduler ? m_scheduler->SetOutputCLSID(0, 1, kScalarClsid) : E_FAIL;
             const HRESULT period = m_scheduler && m_schedule == 0 ? m_scheduler->SetPeriod(0, kProbeLaterPeriod) : S_FALSE;
-            char text[128];
-            std::snprintf(text, sizeof text, "time %s %u, in-place CLSID %s, period %s",
+            // Icon 1 has no bitmap in the library.
+            const HRESULT icon = m_host ? m_host->SetIcon(0, 1) : E_FAIL;
+            char text[160];
+            std::snprintf(text, sizeof text, "time %s %u, in-place CLSID %s, period %s, icon %s",
                           com::Succeeded(asked) ? "ok" : "failed", time, com::Succeeded(inPlace) ? "ok" : "failed",
-                          period == S_FALSE ? "kept" : com::Succeeded(period) ? "ok" : "failed");
+                          period == S_FALSE ? "kept" : com::Succeeded(period) ? "ok" : "failed",
+                          com::Succeeded(icon) ? "ok" : "failed");
             Tell(text);
             return S_OK;
         }
@@ -295,9 +298,50 @@ private:
     std::string m_label;
 };
 
+// Icon 101 as the library's bitmap resource: a device-independent bitmap of
+// kIconSize x kIconSize 32-bit pixels, top-down, transparent but for the
+// opaque red square of kIconSquare pixels at its centre.
+const std::vector<std::uint8_t>& IconBytes()
+{
+    static const std::vector<std::uint8_t> bytes = [] {
+        std::vector<std::uint8_t> dib(40 + kIconSize * kIconSize * 4, 0);
+        const auto put = [&dib](std::size_t at, std::uint32_t value) {
+            for (int b = 0; b < 4; ++b)
+                dib[at + b] = static_cast<std::uint8_t>(value >> (8 * b));
+        };
+        put(0, 40);
+        put(4, kIconSize);
+        put(8, static_cast<std::uint32_t>(-kIconSize));
+        dib[12] = 1;
+        dib[14] = 32;
+        put(20, kIconSize * kIconSize * 4);
+        const int first = (kIconSize - kIconSquare) / 2;
+        for (int y = first; y < first + kIconSquare; ++y)
+            for (int x = first; x < first + kIconSquare; ++x) {
+                const std::size_t at = 40 + (static_cast<std::size_t>(y) * kIconSize + x) * 4;
+                dib[at + 2] = 0xFF;  // red
+                dib[at + 3] = 0xFF;  // opaque
+            }
+        return dib;
+    }();
+    return bytes;
+}
+
 }  // namespace
 
 }  // namespace Qev::legacy::testing
+
+// The library's resources, found as the project's modules' are.
+extern "C" __attribute__((visibility("default"))) bool QevModule_FindResource(const char* name, const char* type,
+                                                                             const void** data, std::uint32_t* size)
+{
+    if (!name || !type || !data || !size || std::strcmp(name, "#101") != 0 || std::strcmp(type, "BITMAP") != 0)
+        return false;
+    const std::vector<std::uint8_t>& bytes = Qev::legacy::testing::IconBytes();
+    *data = bytes.data();
+    *size = static_cast<std::uint32_t>(bytes.size());
+    return true;
+}
 
 extern "C" __attribute__((visibility("default"))) HRESULT DllGetClassObject(const GUID& clsid, const GUID& iid,
                                                                              void** object)
