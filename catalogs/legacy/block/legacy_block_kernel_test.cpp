@@ -439,6 +439,7 @@ TEST_F(LegacyBlocks, AnInputWithoutALinkFailsInit)
     auto& operations = dynamic_cast<IBlockOperations&>(*probe);
     EXPECT_FALSE(operations.Init(nullptr, nullptr, 0, 0));
     operations.Done();
+    EXPECT_EQ(posted.Count("The input \"Input 0\" of a legacy block needs one link; it has 0."), 1u) << posted.All();
     EXPECT_EQ(posted.Count("probe: start"), 0u);
 }
 

@@ -89,12 +89,16 @@ bool CLegacyBlockImpl::OnInit()
         return false;
     m_run.onRequestValue = 0;
     m_run.lastInputTime.reset();
-    if (com::Failed(m_component->Initialize(m_scheduler.Scheduler())))
+    if (const HRESULT result = m_component->Initialize(m_scheduler.Scheduler()); com::Failed(result)) {
+        NotifyError("The legacy component failed to initialize (0x%08X).", static_cast<unsigned>(result));
         return false;
+    }
     m_run.initialized = true;
     TakeOutputCLSIDs();
-    if (com::Failed(m_component->Prepare()))
+    if (const HRESULT result = m_component->Prepare(); com::Failed(result)) {
+        NotifyError("The legacy component failed to prepare (0x%08X).", static_cast<unsigned>(result));
         return false;
+    }
     m_run.prepared = true;
     if (ClassID() == kMatrixIndexClampClass)
         ClampMatrixIndices();
@@ -109,9 +113,13 @@ bool CLegacyBlockImpl::InputsLinkedOnce()
 {
     IPinSignatureCollection<IInputPinSignature>* inputs = Signature().GetInputs();
     for (std::int32_t i = 0; i < inputs->GetCount(); ++i) {
-        IBlockPin* pin = inputs->GetAt(i)->GetPin();
-        if (!pin || !pin->GetIncomingLinks() || pin->GetIncomingLinks()->GetCount() != 1)
+        IInputPinSignature* input = inputs->GetAt(i);
+        IBlockPin* pin = input->GetPin();
+        const std::int32_t links = pin && pin->GetIncomingLinks() ? pin->GetIncomingLinks()->GetCount() : 0;
+        if (links != 1) {
+            NotifyError("The input \"%s\" of a legacy block needs one link; it has %d.", input->GetID(), links);
             return false;
+        }
     }
     return true;
 }
@@ -169,8 +177,10 @@ bool CLegacyBlockImpl::ScheduleActivations()
     IBlockSchedulingInfo* scheduling = GetSchedulingInfo();
     switch (m_run.mode) {
     case SCHEDULING_PASSIVE: {
-        if (Signature().GetInputs()->GetCount() == 0)
+        if (Signature().GetInputs()->GetCount() == 0) {
+            NotifyError("%s", LegacyMessage(IDS_PASSIVE_NEEDS_INPUT).c_str());
             return false;
+        }
         IInputPinSignature* first = nullptr;
         try {
             first = GetInputSignature(InputID(0).c_str());
@@ -178,8 +188,10 @@ bool CLegacyBlockImpl::ScheduleActivations()
             NotifyError("%s", LegacyMessage(IDS_PASSIVE_NEEDS_INPUT).c_str());
             return false;
         }
-        if (!first)
+        if (!first) {
+            NotifyError("%s", LegacyMessage(IDS_PASSIVE_NEEDS_INPUT).c_str());
             return false;
+        }
         scheduling->SetEventBasedActivation(true);
         scheduling->GetEventBasedActivationInfo()->SetInputActivation(first->GetID(), true);
         break;
@@ -233,8 +245,10 @@ void CLegacyBlockImpl::InitialiseOutputs()
 
 bool CLegacyBlockImpl::OnCheck()
 {
-    if (com::Failed(m_component->CheckComponent()))
+    if (const HRESULT result = m_component->CheckComponent(); com::Failed(result)) {
+        NotifyError("The legacy component failed its check (0x%08X).", static_cast<unsigned>(result));
         return false;
+    }
     try {
         const std::lock_guard<std::recursive_mutex> guard(m_lock);
         const std::size_t inputs = m_descriptor.inputs.size();
@@ -266,7 +280,10 @@ bool CLegacyBlockImpl::OnCheck()
 
 bool CLegacyBlockImpl::OnStart()
 {
-    const bool started = com::Succeeded(m_component->StartComponent());
+    const HRESULT start = m_component->StartComponent();
+    const bool started = com::Succeeded(start);
+    if (!started)
+        NotifyError("The legacy component failed to start (0x%08X).", static_cast<unsigned>(start));
     {
         const std::lock_guard<std::recursive_mutex> guard(m_lock);
         for (std::size_t i = 0; i < m_descriptor.parameters.size(); ++i) {
