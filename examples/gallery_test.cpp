@@ -221,6 +221,7 @@ const WrittenExample kWrittenExamples[] = {
     {QEV_MAKE_KINECT1_DEMO, "kinect1_demo.qevx"},
     {QEV_MAKE_KINECT2_DEMO, "kinect2_demo.qevx"},
     {QEV_MAKE_OPENNI2_DEMO, "openni2_demo.qevx"},
+    {QEV_MAKE_LEGACY_DEMO, "legacy_demo.qevx"},
 };
 
 class Gallery : public ::testing::TestWithParam<WrittenExample> {};
@@ -1544,6 +1545,37 @@ TEST(IDSGallery, RunInQevConsoleTheFileHoldsTheMirroredRampOfTheSimulatedCameraI
         EXPECT_EQ(matrix.items[static_cast<std::size_t>(c)], ramp(0, c)) << "row 0, column " << c;
     for (int r = 0; r < kHeight; ++r)
         EXPECT_EQ(matrix.items[static_cast<std::size_t>(kWidth + r)], ramp(r, kProbe)) << "row " << r;
+}
+
+// The legacy example on the simulated legacy components
+// (QEV_LEGACY_SIMULATED=1): each value of the ramp went through the
+// converters into the threshold component and back, 1 where it lies above
+// the threshold 0.5, else 0. Without the switch no legacy class is there,
+// and the console refuses the patch with a clear error.
+TEST(LegacyGallery, RunInQevConsoleEachValueOfTheRampIsThresholdedByTheLegacyComponent)
+{
+    constexpr double kRamp[] = {0.1, 0.3, 0.5, 0.7, 0.9};
+    constexpr double kThreshold = 0.5;
+    const TestFolder folder;
+    const std::string patch = folder / "legacy_demo.qevx";
+    std::filesystem::copy_file(std::string(QEV_EXAMPLES) + "/legacy_demo.qevx", patch);
+    {
+        tqc::testing::ScopedEnv simulated("QEV_LEGACY_SIMULATED", "1");
+        EXPECT_THAT(LogErrorsOfConsoleRun(patch, folder), ::testing::IsEmpty());
+    }
+    const std::string written = ReadAll(folder / "legacy_demo.txt");
+    const MatrixText matrix = ParsedMatrix(written);
+    ASSERT_EQ(matrix.rows, 1) << written;
+    ASSERT_EQ(matrix.columns, static_cast<int>(std::size(kRamp))) << written;
+    ASSERT_EQ(matrix.items.size(), std::size(kRamp)) << written;
+    for (std::size_t k = 0; k < std::size(kRamp); ++k)
+        EXPECT_EQ(matrix.items[k], kRamp[k] > kThreshold ? 1.0 : 0.0) << "value " << kRamp[k];
+
+    tqc::testing::TestProcess refused({QEV_CONSOLE, patch, "--nowindow", "--max-execution-time", "0.2"},
+                                      folder / "refused.out", folder / "refused.err");
+    ASSERT_TRUE(refused.Started());
+    EXPECT_NE(refused.Wait(), 0);
+    EXPECT_THAT(refused.Err(), ::testing::HasSubstr("Cannot load the patch"));
 }
 
 // The EPIX example on the simulated boards (QEV_EPIX_SIMULATED=1): the file

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 
+#include "catalogs/legacy/com/com_types.h"
 #include "common/base/win32.h"
 #include "common/threads/threads.h"
 #include "qev/IBlockOperations.h"
@@ -79,8 +80,7 @@ private:
     std::string m_privateData;
 };
 
-// A component's GUI callback, called with its user value.
-using LegacyGUICallback = void (*)(std::int32_t user);
+using LegacyGUICallback = legacy::com::LegacyGUICallback;
 
 class CInvokeGUICallbackCommand final : public CCustomCommandImpl {
 public:

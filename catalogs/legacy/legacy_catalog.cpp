@@ -7,6 +7,7 @@
 
 #include <boost/filesystem/operations.hpp>
 
+#include "catalogs/legacy/block/legacy_block.h"
 #include "catalogs/legacy/com/component_registry.h"
 #include "catalogs/legacy/com/legacy_interfaces.h"
 #include "catalogs/legacy/converters/legacy_converters.h"
@@ -204,10 +205,15 @@ IDatatypeInitInfo* MakeInitInfo(CLegacyThreadContext&, const OBJECT_CREATIONCTX&
 
 }  // namespace
 
-IBlock* CLegacyCatalogImpl::InstantiateBlock(IKernelServices*, IBlockClass*)
+IBlock* CLegacyCatalogImpl::InstantiateBlock(IKernelServices* services, IBlockClass* blockClass)
 {
-    // The block wrapper of the components comes with the blocks' own layer.
-    return nullptr;
+    return OnComThread<IBlock>(services, blockClass,
+                               [](CLegacyThreadContext& threads, const OBJECT_CREATIONCTX& context) -> IBlock* {
+                                   auto block = std::make_unique<CLegacyBlockImpl>(&context, threads.GetCatalog());
+                                   threads.Acquire(threads.GetCatalog()->m_guiThreadTimeout);
+                                   block->SetGUIThread(threads.GetGUIThread());
+                                   return block.release();
+                               });
 }
 
 IDatatype* CLegacyCatalogImpl::InstantiateDatatype(IKernelServices* services, IDatatypeClass* datatypeClass)

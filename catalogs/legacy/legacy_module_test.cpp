@@ -307,9 +307,10 @@ TEST(LegacyModule, WithTheStandInKernelTheCatalogIsEnabledAndInitInfosCarryTheDe
         EXPECT_EQ(Thrown([&] { unmade->Init(nullptr); }), "Legacy datatype initialization failed.");
         catalog->DestroyObject(unmade);
 
-        // What comes with the block wrapper's own step is not there yet.
-        EXPECT_EQ(Thrown([&] { catalog->CreateBlock(catalog->GetBlockClasses()->GetAt(0)); }),
-                  "Catalog error: failed to instantiate block.\n");
+        // The block of a registered component is made.
+        IBlock* block = catalog->CreateBlock(catalog->GetBlockClasses()->GetAt(0));
+        ASSERT_NE(block, nullptr);
+        catalog->DestroyObject(block);
     });
 }
 

@@ -33,6 +33,7 @@ public:
     void Acquire(TIME guiTimeout);
     void Release();
     CLegacyGUIThread* GetGUIThread() { return m_guiThread.get(); }
+    CLegacyCatalogImpl* GetCatalog() const { return m_catalog; }
     std::int32_t GetUseCount() const { return m_useCount; }
 
     // Makes a class of every registered legacy block and datatype component,

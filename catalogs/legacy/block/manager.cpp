@@ -49,7 +49,9 @@ HRESULT CLegacyManager::QueryInterface(const com::IID& iid, void** object)
     if (!object)
         return E_POINTER;
     *object = nullptr;
-    if (com::SameGuid(iid, com::IID_IUnknown) || com::SameGuid(iid, com::IID_IQevraManager))
+    if (m_scheduler && (com::SameGuid(iid, com::IID_IUnknown) || com::SameGuid(iid, com::IID_IQevraScheduler)))
+        *object = m_scheduler;
+    else if (com::SameGuid(iid, com::IID_IUnknown) || com::SameGuid(iid, com::IID_IQevraManager))
         *object = &m_manager;
     else if (com::SameGuid(iid, com::IID_IQevraManager1))
         *object = &m_manager1;

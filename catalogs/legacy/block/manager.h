@@ -92,6 +92,12 @@ public:
     CLegacyManager& operator=(const CLegacyManager&) = delete;
 
     com::IQevraManager* Manager() { return &m_manager; }
+    // The block's IQevraScheduler, which IUnknown and its own IID then give.
+    void SetScheduler(com::IUnknown* scheduler) { m_scheduler = scheduler; }
+    // QueryInterface, AddRef and Release of every part of the block.
+    HRESULT Query(const com::IID& iid, void** object) { return QueryInterface(iid, object); }
+    std::uint32_t Reference() { return AddRef(); }
+    std::uint32_t Unreference() { return Release(); }
     com::IQevraManager1* Manager1() { return &m_manager1; }
     std::uint32_t GetReferenceCount() const { return m_references; }
 
@@ -150,6 +156,7 @@ private:
     ManagerPart m_manager;
     Manager1Part m_manager1;
     CLegacyBlockHost& m_host;
+    com::IUnknown* m_scheduler = nullptr;
     std::atomic<std::uint32_t> m_references{0};
 };
 

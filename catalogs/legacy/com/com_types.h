@@ -77,6 +77,10 @@ inline HRESULT CoInitializeEx(void*, std::uint32_t) { return S_OK; }
 inline void CoUninitialize() {}
 
 // Releases the interface it holds (one reference) when it goes.
+// A callback a component asks its host to run on the GUI thread, with its
+// user value.
+using LegacyGUICallback = void (*)(std::int32_t user);
+
 template <class I>
 class com_ptr {
 public:
@@ -94,6 +98,8 @@ public:
             m_held->Release();
         m_held = nullptr;
     }
+    // Lets go of the interface without releasing it.
+    void abandon() { m_held = nullptr; }
     I* get() const { return m_held; }
     I* operator->() const { return m_held; }
     explicit operator bool() const { return m_held != nullptr; }

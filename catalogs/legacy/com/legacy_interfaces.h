@@ -263,4 +263,16 @@ protected:
     ~ILegacyCOMBlock() = default;
 };
 
+// {BEB81637-001C-4967-A290-3D1B5C57CCFA}, which a block component may add:
+// the block's active flag, 0 or 1.
+inline constexpr IID IID_ILegacyCOMBlock1{0xBEB81637, 0x001C, 0x4967, {0xA2, 0x90, 0x3D, 0x1B, 0x5C, 0x57, 0xCC, 0xFA}};
+
+class ILegacyCOMBlock1 : public ILegacyCOMBlock {
+public:
+    virtual HRESULT SetActive(std::int32_t active) = 0;  // 24
+
+protected:
+    ~ILegacyCOMBlock1() = default;
+};
+
 }  // namespace Qev::legacy::com

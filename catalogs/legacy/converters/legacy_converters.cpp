@@ -538,10 +538,29 @@ void CLegacyDatatypesConverter::InitAnyToLegacyAny(IDatatypeInitInfo* destinatio
     }
 }
 
+void CLegacyDatatypesConverter::InitialiseDestination(IDatatype* source, IDatatype* destination)
+{
+    auto* legacy = dynamic_cast<CLegacyDatatypeImpl*>(destination);
+    if (!legacy || legacy->IsInitialised() || !m_services || !destination->GetClass())
+        return;
+    IDatatypeInitInfo* info = m_services->CreateDatatypeInitInfo(kLegacyCatalogID, destination->GetClass()->GetID());
+    if (!info)
+        return;
+    try {
+        Init(source->GetInitInfo(), info);
+        destination->Init(info);
+    } catch (...) {
+        m_services->DestroyObject(info);
+        throw;
+    }
+    m_services->DestroyObject(info);
+}
+
 void CLegacyDatatypesConverter::Convert(IDatatype* source, IDatatype* destination)
 {
     if (!source || !destination)
         throw CCastExceptionImpl();
+    InitialiseDestination(source, destination);
     CopySomeTimes(destination, source);
     switch (m_kind) {
     case Kind::kLegacyScalarToDouble: {

@@ -71,6 +71,10 @@ public:
 
 private:
     void InitAnyToLegacyAny(IDatatypeInitInfo* destination);
+    // The kernel hands the values of a conversion chain over uninitialised:
+    // a legacy destination is initialised with the init data this converter
+    // writes for it.
+    void InitialiseDestination(IDatatype* source, IDatatype* destination);
     // The next stamp, given to the legacy destination.
     void Stamp(CLegacyDatatypeImpl& destination);
 

@@ -51,12 +51,7 @@ class LegacyConverters : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        // Before the kernel starts: the store it reads, the stand-in in PATH.
-        registry = new legacy::testing::RegisteredComponents();
-        const std::string folder = QEV_LEGACY_TEST_COMPONENTS;
-        const char* path = std::getenv("PATH");
-        pathEnv = new tqc::testing::ScopedEnv("PATH", (std::string(path ? path : "") + ":" + folder).c_str());
-        registry->Write({{legacy::testing::kScalarClsid, {com::CATID_LegacyDatatypes}, "Sorvel.Datatypes.Scalar.1",
+        legacy::testing::RegisterForTheProgram({{legacy::testing::kScalarClsid, {com::CATID_LegacyDatatypes}, "Sorvel.Datatypes.Scalar.1",
                           "", Component("scalar.dll")},
                          {legacy::testing::kStringClsid, {com::CATID_LegacyDatatypes}, "Sorvel.Datatypes.String.1",
                           "", Component("string.dll")},
@@ -71,8 +66,7 @@ protected:
                          {legacy::testing::kImageClsid, {com::CATID_LegacyDatatypes}, "Sorvel.Datatypes.Image.1", "",
                           Component("image.dll")},
                          {legacy::testing::kMatrixClsid, {com::CATID_LegacyDatatypes}, "Sorvel.Datatypes.Matrix.1",
-                          "", Component("matrix.dll")}},
-                        folder);
+                          "", Component("matrix.dll")}});
     }
 
     void TearDown() override
@@ -235,13 +229,8 @@ protected:
         return number;
     }
 
-    static legacy::testing::RegisteredComponents* registry;
-    static tqc::testing::ScopedEnv* pathEnv;
     std::vector<IObject*> made;
 };
-
-legacy::testing::RegisteredComponents* LegacyConverters::registry = nullptr;
-tqc::testing::ScopedEnv* LegacyConverters::pathEnv = nullptr;
 
 TEST_F(LegacyConverters, ALegacyScalarBecomesTheKernelsScalarsByItsKind)
 {

@@ -243,6 +243,14 @@ bool CLegacyDatatypeImpl::UnserializeFromText(const char* text)
 void CLegacyDatatypeImpl::CopyFrom(ISerialize* other)
 {
     auto& source = *CheckCastResult(dynamic_cast<CLegacyDatatypeImpl*>(other));
+    // A value that nothing has initialised yet (a conversion's value before
+    // its first conversion) has nothing to copy.
+    if (!source.m_initialised)
+        return;
+    // A value not initialised yet (a copy made of such a value) becomes one
+    // of the source's kind first.
+    if (!m_initialised)
+        Init(source.m_initInfo.get());
     if ((m_object == nullptr) != (source.m_object == nullptr))
         throw CLogicExceptionImpl(LegacyMessage(IDS_COPY_MISMATCH), static_cast<void*>(m_object),
                                   static_cast<void*>(source.m_object));

@@ -55,13 +55,22 @@ public:
     }
     std::int32_t GetSequenceNumber() override { return m_sequenceNumber; }
 
+    // What a block's component set on the value since it was handed out as
+    // an output: its time, its sequence number.
+    bool IsTimeSet() const { return m_timeSet; }
+    bool IsSequenceNumberSet() const { return m_sequenceNumberSet; }
+    void SetTimeSet(bool set) { m_timeSet = set; }
+    void SetSequenceNumberSet(bool set) { m_sequenceNumberSet = set; }
+
     const legacy::com::CLSID& GetCLSID() const { return m_initInfo->GetCLSID(); }
     // Takes effect at the next Init of a value that is not initialised.
     void SetCLSID(const legacy::com::CLSID& clsid) { m_initInfo->SetCLSID(clsid); }
     bool IsInitialised() const { return m_initialised; }
+    // Creates the component of the value's CLSID initialised with the data
+    // (nothing when the value is initialised already); the failure's result.
+    HRESULT CreateLegacyObject(const void* initData);
 
 private:
-    HRESULT CreateLegacyObject(const void* initData);
     void ReleaseObject() noexcept;
     bool IsScalar() const;
 

@@ -3,7 +3,8 @@
 // default init data of the scalar (a 32-bit length 4, then its kind: 0
 // integer), of the audio buffer, of the image and of the matrix. The string, the bang and the MIDI types
 // have none. The block library serves four
-// blocks: the threshold (one scalar input, one scalar output in place of it,
+// blocks: the threshold (one scalar input, one scalar output in place of it
+// that becomes 1 when the input is above the threshold (or below, mode 1), else 0,
 // the parameters "Threshold" (double, 0 to 1), "Mode" (combo) and "Label"
 // (string), the threshold and label as private data, two icons), a block
 // whose in-place output names the input count, a block without icons, and a
@@ -39,6 +40,20 @@ inline constexpr com::CLSID kBadInPlaceClsid{0x6E1B0C53, 0x3D7A, 0x4F18, {0x9B, 
 inline constexpr com::CLSID kIconlessClsid{0x6E1B0C54, 0x3D7A, 0x4F18, {0x9B, 0x2E, 0x5A, 0x0C, 0x7D, 0x41, 0xE9, 0x63}};
 inline constexpr com::CLSID kNoDescriptorClsid{0x6E1B0C55, 0x3D7A, 0x4F18,
                                                {0x9B, 0x2E, 0x5A, 0x0C, 0x7D, 0x41, 0xE9, 0x63}};
+// {6E1B0C56-...}: the probe, which posts "probe: start", "probe: execute <n>",
+// "probe: bang PLAY" and, for its trigger "Ask", what GetTime and
+// SetOutputCLSID of its in-place output answered.
+// In periodic mode the probe asks for a period of kProbeFirstPeriod ms at
+// Initialize, and of kProbeSecondPeriod ms when "Ask" fires.
+inline constexpr std::int32_t kProbeFirstPeriod = 20;
+inline constexpr std::int32_t kProbeSecondPeriod = 50;
+inline constexpr com::CLSID kProbeClsid{0x6E1B0C56, 0x3D7A, 0x4F18, {0x9B, 0x2E, 0x5A, 0x0C, 0x7D, 0x41, 0xE9, 0x63}};
+
+// The library's one bitmap, icon 101 (the threshold's and the probe's first
+// icon; their second, 102, has none): kIconSize pixels square, transparent but
+// for an opaque red square of kIconSquare pixels at its centre.
+inline constexpr int kIconSize = 16;
+inline constexpr int kIconSquare = 4;
 
 // What the threshold posts through its host when attached.
 inline constexpr const char* kThresholdAttachMessage = "Threshold at 100% of its range";

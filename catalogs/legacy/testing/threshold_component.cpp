@@ -1,12 +1,14 @@
-// The test components of legacy blocks (test_components.h): a threshold and
-// three blocks that show what a wrapper must survive. Execution and dialogs
-// are not theirs (E_NOTIMPL).
+// The test components of legacy blocks (test_components.h): a threshold,
+// three blocks that show what a wrapper must survive, and a probe that tells
+// its host what its scheduler answers. Dialogs are not theirs (E_NOTIMPL).
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "catalogs/legacy/block/descriptor.h"
 #include "catalogs/legacy/block/manager.h"
+#include "catalogs/legacy/block/scheduler.h"
 #include "catalogs/legacy/com/legacy_interfaces.h"
 #include "catalogs/legacy/testing/component_support.h"
 #include "catalogs/legacy/testing/descriptor_writer.h"
@@ -16,10 +18,32 @@ namespace Qev::legacy::testing {
 
 namespace {
 
-enum class Variant { Threshold, BadInPlace, Iconless, NoDescriptor };
+enum class Variant { Threshold, BadInPlace, Iconless, NoDescriptor, Probe };
+
+// The probe: one scalar input, "Output 0" of the "any" class (the CLSID
+// its Initialize sets), "Output 1" in place of the input; parameters "PLAY"
+// (a trigger), "Schedule" (0 periodic every kProbePeriod ms, 1 on request, 2
+// passive) and "Ask" (a trigger that asks the scheduler for the time and
+// SetOutputCLSID of the in-place output).
+DescriptorContent ProbeContent()
+{
+    DescriptorContent content;
+    content.inputs = {{"Value", kScalarClsid, INPUT_REQUIRED}};
+    content.outputs = {{"Copy", com::kNullGuid, -1, -1}, {"Same", kScalarClsid, 0, -1}};
+    content.parameters = {
+        {"PLAY", PARAMETER_TRIGGER, PARAMETER_DESIGN_TIME | PARAMETER_RUN_TIME, 0, 0, std::nullopt, std::nullopt},
+        {"Schedule", PARAMETER_INT, PARAMETER_DESIGN_TIME | PARAMETER_MINIMUM | PARAMETER_MAXIMUM, 0, 2, std::nullopt,
+         std::nullopt},
+        {"Ask", PARAMETER_TRIGGER, PARAMETER_DESIGN_TIME | PARAMETER_RUN_TIME, 0, 0, std::nullopt, std::nullopt},
+    };
+    content.icons = {101, 102};
+    return content;
+}
 
 DescriptorContent ContentOf(Variant variant)
 {
+    if (variant == Variant::Probe)
+        return ProbeContent();
     DescriptorContent content;
     content.flags = DESCRIPTOR_OWNER_DRAWN;
     content.width = 64;
@@ -50,17 +74,41 @@ public:
     {
         if (!manager)
             return E_POINTER;
-        if (kVariant == Variant::Threshold) {
-            com::IQevraManager* host = nullptr;
-            if (com::Succeeded(manager->QueryInterface(com::IID_IQevraManager, reinterpret_cast<void**>(&host)))) {
-                host->PostMessage(0, kThresholdAttachMessage, 1);
-                host->Release();
+        if (kVariant == Variant::Threshold || kVariant == Variant::Probe) {
+            if (com::Succeeded(manager->QueryInterface(com::IID_IQevraManager, reinterpret_cast<void**>(&m_host)))) {
+                if (kVariant == Variant::Threshold)
+                    m_host->PostMessage(0, kThresholdAttachMessage, 1);
+                // The host stays for the component's life; no reference is kept.
+                m_host->Release();
             }
+            // The scheduler is the host's IUnknown.
+            if (com::Succeeded(manager->QueryInterface(com::IID_IQevraScheduler,
+                                                       reinterpret_cast<void**>(&m_scheduler))))
+                m_scheduler->Release();
         }
         return S_OK;
     }
-    HRESULT Detach() override { return S_OK; }
-    HRESULT Initialize(com::IUnknown*) override { return E_NOTIMPL; }
+    HRESULT Detach() override
+    {
+        m_host = nullptr;
+        m_scheduler = nullptr;
+        return S_OK;
+    }
+    HRESULT Initialize(com::IUnknown* scheduler) override
+    {
+        if (kVariant != Variant::Threshold && kVariant != Variant::Probe)
+            return E_NOTIMPL;
+        if (!scheduler)
+            return E_POINTER;
+        if (kVariant == Variant::Probe) {
+            if (m_schedule == 0)
+                m_scheduler->SetPeriod(0, kProbePeriod);
+            else if (m_schedule == 1)
+                m_scheduler->SetOnRequest(0, 7);
+            m_scheduler->SetOutputCLSID(0, 0, kScalarClsid);
+        }
+        return S_OK;
+    }
     HRESULT Deinitialize() override { return S_OK; }
     HRESULT GetDescriptor(const void** descriptor) override
     {
@@ -77,6 +125,8 @@ public:
         if (!value)
             return E_POINTER;
         const auto& given = *static_cast<const LegacyParameterValue*>(value);
+        if (kVariant == Variant::Probe)
+            return SetProbeParam(index, given);
         switch (index) {
         case 0:
             m_threshold = given.value.real;
@@ -98,6 +148,11 @@ public:
         if (!value)
             return E_POINTER;
         auto& asked = *static_cast<LegacyParameterValue*>(value);
+        if (kVariant == Variant::Probe) {
+            if (index == 1)
+                asked.value.integer = m_schedule;
+            return index >= 0 && index < 3 ? S_OK : E_INVALIDARG;
+        }
         switch (index) {
         case 0:
             asked.value.real = m_threshold;
@@ -112,12 +167,44 @@ public:
             return E_INVALIDARG;
         }
     }
-    HRESULT Prepare() override { return E_NOTIMPL; }
-    HRESULT CheckComponent() override { return E_NOTIMPL; }
-    HRESULT StartComponent() override { return E_NOTIMPL; }
-    HRESULT ExecuteComponent(std::int32_t, std::int32_t) override { return E_NOTIMPL; }
-    HRESULT StopComponent() override { return E_NOTIMPL; }
-    HRESULT DoneComponent() override { return E_NOTIMPL; }
+    HRESULT Prepare() override { return Runs() ? S_OK : E_NOTIMPL; }
+    HRESULT CheckComponent() override { return Runs() ? S_OK : E_NOTIMPL; }
+    HRESULT StartComponent() override
+    {
+        if (kVariant == Variant::Probe)
+            Tell("start");
+        return Runs() ? S_OK : E_NOTIMPL;
+    }
+    HRESULT ExecuteComponent(std::int32_t, std::int32_t) override
+    {
+        if (kVariant == Variant::Probe) {
+            // Numbered: the kernel passes a text its block repeats only once.
+            Tell("execute " + std::to_string(++m_executions));
+            com::ILegacyCOMDatatype* output = nullptr;
+            if (com::Failed(m_scheduler->GetOutputObject(0, 0, &output)))
+                return E_FAIL;
+            return m_scheduler->CommitOutput(0, 0);
+        }
+        if (kVariant != Variant::Threshold)
+            return E_NOTIMPL;
+        // Above (mode 0) or below (mode 1) the threshold gives 1, else 0; the
+        // output is the input's value, written in place.
+        com::ILegacyCOMDatatype* input = nullptr;
+        com::com_ptr<com::ILegacyCOMScalar> scalar;
+        double value = 0.0;
+        if (com::Failed(m_scheduler->GetInputObject(0, 0, &input)) || !input ||
+            com::Failed(input->QueryInterface(com::IID_ILegacyCOMScalar, scalar.out())) ||
+            com::Failed(scalar->GetDouble(&value)))
+            return E_FAIL;
+        const bool passes = m_mode == 0 ? value > m_threshold : value < m_threshold;
+        com::ILegacyCOMDatatype* output = nullptr;
+        if (com::Failed(m_scheduler->GetOutputObject(0, 0, &output)) || output != input)
+            return E_FAIL;
+        scalar->SetDouble(passes ? 1.0 : 0.0);
+        return m_scheduler->CommitOutput(0, 0);
+    }
+    HRESULT StopComponent() override { return Runs() ? S_OK : E_NOTIMPL; }
+    HRESULT DoneComponent() override { return Runs() ? S_OK : E_NOTIMPL; }
     HRESULT OpenCustomDlg(void** window) override
     {
         if (window)
@@ -163,15 +250,98 @@ public:
     }
 
 private:
+    static constexpr std::int32_t kProbePeriod = kProbeFirstPeriod;
+    static constexpr std::int32_t kProbeLaterPeriod = kProbeSecondPeriod;
+
+    static bool Runs() { return kVariant == Variant::Threshold || kVariant == Variant::Probe; }
+    void Tell(const std::string& text)
+    {
+        if (m_host)
+            m_host->PostMessage(0, ("probe: " + text).c_str(), 1);
+    }
+    HRESULT SetProbeParam(std::int32_t index, const LegacyParameterValue& given)
+    {
+        switch (index) {
+        case 0:
+            Tell(given.kind == VALUE_BANG ? "bang PLAY" : "value PLAY");
+            return S_OK;
+        case 1:
+            m_schedule = given.value.integer;
+            return S_OK;
+        case 2: {
+            std::uint32_t time = 99;
+            const HRESULT asked = m_scheduler ? m_scheduler->GetTime(0, &time) : E_FAIL;
+            const HRESULT inPlace = m_scheduler ? m_scheduler->SetOutputCLSID(0, 1, kScalarClsid) : E_FAIL;
+            const HRESULT period = m_scheduler && m_schedule == 0 ? m_scheduler->SetPeriod(0, kProbeLaterPeriod) : S_FALSE;
+            // Icon 1 has no bitmap in the library.
+            const HRESULT icon = m_host ? m_host->SetIcon(0, 1) : E_FAIL;
+            char text[160];
+            std::snprintf(text, sizeof text, "time %s %u, in-place CLSID %s, period %s, icon %s",
+                          com::Succeeded(asked) ? "ok" : "failed", time, com::Succeeded(inPlace) ? "ok" : "failed",
+                          period == S_FALSE ? "kept" : com::Succeeded(period) ? "ok" : "failed",
+                          com::Succeeded(icon) ? "ok" : "failed");
+            Tell(text);
+            return S_OK;
+        }
+        default:
+            return E_INVALIDARG;
+        }
+    }
+
     DescriptorWriter m_descriptor;
+    com::IQevraManager* m_host = nullptr;
+    com::IQevraScheduler* m_scheduler = nullptr;
+    std::int32_t m_schedule = 2;
+    std::int32_t m_executions = 0;
     double m_threshold = 0.5;
     std::int32_t m_mode = 0;
     std::string m_label;
 };
 
+// Icon 101 as the library's bitmap resource: a device-independent bitmap of
+// kIconSize x kIconSize 32-bit pixels, top-down, transparent but for the
+// opaque red square of kIconSquare pixels at its centre.
+const std::vector<std::uint8_t>& IconBytes()
+{
+    static const std::vector<std::uint8_t> bytes = [] {
+        std::vector<std::uint8_t> dib(40 + kIconSize * kIconSize * 4, 0);
+        const auto put = [&dib](std::size_t at, std::uint32_t value) {
+            for (int b = 0; b < 4; ++b)
+                dib[at + b] = static_cast<std::uint8_t>(value >> (8 * b));
+        };
+        put(0, 40);
+        put(4, kIconSize);
+        put(8, static_cast<std::uint32_t>(-kIconSize));
+        dib[12] = 1;
+        dib[14] = 32;
+        put(20, kIconSize * kIconSize * 4);
+        const int first = (kIconSize - kIconSquare) / 2;
+        for (int y = first; y < first + kIconSquare; ++y)
+            for (int x = first; x < first + kIconSquare; ++x) {
+                const std::size_t at = 40 + (static_cast<std::size_t>(y) * kIconSize + x) * 4;
+                dib[at + 2] = 0xFF;  // red
+                dib[at + 3] = 0xFF;  // opaque
+            }
+        return dib;
+    }();
+    return bytes;
+}
+
 }  // namespace
 
 }  // namespace Qev::legacy::testing
+
+// The library's resources, found as the project's modules' are.
+extern "C" __attribute__((visibility("default"))) bool QevModule_FindResource(const char* name, const char* type,
+                                                                             const void** data, std::uint32_t* size)
+{
+    if (!name || !type || !data || !size || std::strcmp(name, "#101") != 0 || std::strcmp(type, "BITMAP") != 0)
+        return false;
+    const std::vector<std::uint8_t>& bytes = Qev::legacy::testing::IconBytes();
+    *data = bytes.data();
+    *size = static_cast<std::uint32_t>(bytes.size());
+    return true;
+}
 
 extern "C" __attribute__((visibility("default"))) HRESULT DllGetClassObject(const GUID& clsid, const GUID& iid,
                                                                              void** object)
@@ -181,6 +351,8 @@ extern "C" __attribute__((visibility("default"))) HRESULT DllGetClassObject(cons
         return GetClassObject<BlockComponent<Variant::BadInPlace>>(kBadInPlaceClsid, clsid, iid, object);
     if (Qev::legacy::com::SameGuid(clsid, kIconlessClsid))
         return GetClassObject<BlockComponent<Variant::Iconless>>(kIconlessClsid, clsid, iid, object);
+    if (Qev::legacy::com::SameGuid(clsid, kProbeClsid))
+        return GetClassObject<BlockComponent<Variant::Probe>>(kProbeClsid, clsid, iid, object);
     if (Qev::legacy::com::SameGuid(clsid, kNoDescriptorClsid))
         return GetClassObject<BlockComponent<Variant::NoDescriptor>>(kNoDescriptorClsid, clsid, iid, object);
     return GetClassObject<BlockComponent<Variant::Threshold>>(kThresholdClsid, clsid, iid, object);

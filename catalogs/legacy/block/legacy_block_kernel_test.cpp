@@ -1,0 +1,490 @@
+// Legacy blocks as the kernel makes them, over the test block components
+// registered in a private store (one store and one kernel for the program):
+// the signature built from the threshold's descriptor, parameter changes
+// reaching the component and its private data, the in-place index that stops
+// the signature, the component whose descriptor fails, a patch saved with
+// a legacy block and loaded again, and legacy blocks run by the engine: the
+// threshold's rule, and the probe's activation and scheduler answers.
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "catalogs/legacy/com/legacy_interfaces.h"
+#include "catalogs/legacy/legacy_discovery.h"
+#include "catalogs/legacy/testing/kernel_checks.h"
+#include "catalogs/legacy/testing/registered_components.h"
+#include "catalogs/legacy/testing/test_components.h"
+#include "common/files/scoped_env.h"
+#include "common/files/test_folder.h"
+#include "kernel/objects/module_bitmaps.h"
+#include "qev/IBlockLayoutOperations.h"
+#include "qev/ICatalog.h"
+#include "qev/IDatatypeDomains.h"
+#include "qev/IDatatypeLayouts.h"
+#include "qev/IBlockSchedulingInfo.h"
+#include "qev/IKernelCatalogs.h"
+#include "qev/IKernelEventDispatcher.h"
+#include "qev/IPatch.h"
+#include "qev/IScalarDatatypes.h"
+#include "qev/IStringDatatypes.h"
+#include "sdk/testing/catalog_kernel.h"
+#include "sdk/testing/kernel_log.h"
+
+namespace Qev::legacy {
+namespace {
+
+using namespace Qev::testing;
+using legacy::testing::Component;
+
+const std::string kThreshold = com::GuidText(legacy::testing::kThresholdClsid);
+const std::string kBadInPlace = com::GuidText(legacy::testing::kBadInPlaceClsid);
+const std::string kIconless = com::GuidText(legacy::testing::kIconlessClsid);
+const std::string kNoDescriptor = com::GuidText(legacy::testing::kNoDescriptorClsid);
+const std::string kScalarID = com::GuidText(legacy::testing::kScalarClsid);
+const std::string kProbe = com::GuidText(legacy::testing::kProbeClsid);
+
+// The threshold's private data: its threshold's 8 bytes, then its label.
+constexpr const char* kHalfNoLabel = "0x000000000000e03f";
+constexpr const char* kQuarterAb = "0x000000000000d03f6162";
+
+class LegacyBlocks : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        std::vector<legacy::testing::RegisteredClass> classes = {
+            {legacy::testing::kScalarClsid, {com::CATID_LegacyDatatypes}, "Sorvel.Datatypes.Scalar.1", "",
+             Component("scalar.dll")}};
+        for (const com::CLSID& block :
+             {legacy::testing::kThresholdClsid, legacy::testing::kBadInPlaceClsid, legacy::testing::kIconlessClsid,
+              legacy::testing::kNoDescriptorClsid, legacy::testing::kProbeClsid})
+            classes.push_back({block, {com::CATID_LegacyBlocks}, "Sorvel.Imaging.Threshold.1", "Imaging",
+                               Component("threshold.dll")});
+        legacy::testing::RegisterForTheProgram(classes);
+    }
+};
+
+std::vector<std::string> ParameterIDs(IBlock* block)
+{
+    std::vector<std::string> ids;
+    IPinSignatureCollection<IParameterPinSignature>* parameters = Pins(block).GetParameters();
+    for (std::int32_t i = 0; i < parameters->GetCount(); ++i) {
+        const std::string id = parameters->GetAt(i)->GetID();
+        if (id.rfind("kernel::", 0) != 0)
+            ids.push_back(id);
+    }
+    return ids;
+}
+
+IParameterPinSignature* Parameter(IBlock* block, const char* id) { return Pins(block).GetParameters()->GetItem(id); }
+
+double DoubleOf(IBlock* block, const char* id)
+{
+    return dynamic_cast<IDouble&>(*Parameter(block, id)->GetDatatype()).GetValue();
+}
+bool BoolOf(IBlock* block, const char* id)
+{
+    return dynamic_cast<IBool&>(*Parameter(block, id)->GetDatatype()).GetValue();
+}
+
+TEST_F(LegacyBlocks, TheThresholdDeclaresItsPinsAndParametersFromItsDescriptor)
+{
+    DrivenBlock threshold(kThreshold.c_str(), "legacy");
+    IBlock* block = threshold.Block();
+    EXPECT_EQ(InputIDs(block), std::vector<std::string>{"Input 0"});
+    EXPECT_EQ(OutputIDs(block), std::vector<std::string>{"Output 0"});
+    IInputPinSignature* input = Pins(block).GetInputs()->GetItem("Input 0");
+    EXPECT_STREQ(input->GetName(), "Value");
+    EXPECT_STREQ(input->GetDescription(), "Input pin of a legacy Qevra block");
+    EXPECT_STREQ(input->GetDatatypeClass()->GetID(), kScalarID.c_str());
+    EXPECT_TRUE(input->IsRequiredForInitialization());
+    IOutputPinSignature* output = Pins(block).GetOutputs()->GetItem("Output 0");
+    EXPECT_STREQ(output->GetName(), "Above");
+    EXPECT_STREQ(output->GetInPlaceId(), "Input 0");
+
+    EXPECT_EQ(ParameterIDs(block), (std::vector<std::string>{"0", "1", "2", "maxdatarate", "active", "activate"}));
+    IParameterPinSignature* level = Parameter(block, "0");
+    EXPECT_STREQ(level->GetName(), "Threshold");
+    EXPECT_STREQ(level->GetDescription(), "Parameter pin of a legacy Qevra block");
+    EXPECT_TRUE(level->IsDesignTime());
+    EXPECT_TRUE(level->IsRunTime());
+    double minimum = -1, maximum = -1;
+    std::int32_t minimumKind = -1, maximumKind = -1;
+    dynamic_cast<IDoubleDomain&>(*level->GetDomain()).GetBounds(&minimum, &minimumKind, &maximum, &maximumKind);
+    EXPECT_EQ(minimum, 0.0);
+    EXPECT_EQ(maximum, 1.0);
+    EXPECT_EQ(minimumKind, DOMAIN_BOUND_INCLUSIVE);
+    EXPECT_EQ(maximumKind, DOMAIN_BOUND_INCLUSIVE);
+    // The value is the component's own.
+    EXPECT_EQ(DoubleOf(block, "0"), 0.5);
+
+    auto& layout = dynamic_cast<IBlockLayoutOperations&>(*threshold.Operations().GetLayout());
+    auto* mode = dynamic_cast<IComboDatatypeLayout*>(layout.GetParameterLayout("1"));
+    ASSERT_NE(mode, nullptr);
+    ASSERT_EQ(mode->GetItemCount(), 2);
+    EXPECT_STREQ(mode->GetItem(1), "Below");
+    EXPECT_TRUE(layout.GetParameterFlag("1"));
+    EXPECT_FALSE(layout.GetParameterFlag("0"));
+    EXPECT_FALSE(Parameter(block, "2")->IsRunTime());
+
+    EXPECT_STREQ(Parameter(block, "maxdatarate")->GetName(), "MaxDataRate");
+    EXPECT_EQ(ParameterInt(block, "maxdatarate"), 0);
+    EXPECT_STREQ(Parameter(block, "active")->GetName(), "Active");
+    EXPECT_TRUE(BoolOf(block, "active"));
+    EXPECT_STREQ(Parameter(block, "activate")->GetName(), "Activate");
+
+    // Without a stored signature nor a private-data text, the private data
+    // is read from the component.
+    EXPECT_EQ(PrivateDataText(block), kHalfNoLabel);
+}
+
+// The bitmap the block's layout holds, empty when it has none.
+tqc::draw::CTQBitmap BitmapOf(IBlockOperations& block)
+{
+    HBITMAP bitmap = dynamic_cast<IBlockLayoutOperations&>(*block.GetLayout()).GetBitmap();
+    return bitmap ? bitmap->picture : tqc::draw::CTQBitmap();
+}
+
+TEST_F(LegacyBlocks, TheBitmapIsTheIconOverTealCrossedOutWhileInactive)
+{
+    constexpr tqc::draw::Rgba8 kTeal{0x00, 0x80, 0x80, 0xFF};
+    constexpr tqc::draw::Rgba8 kRed{0xFF, 0x00, 0x00, 0xFF};
+    constexpr tqc::draw::Rgba8 kCross{50, 50, 50, 0xFF};
+    constexpr int kLast = legacy::testing::kIconSize - 1;
+    DrivenBlock threshold(kThreshold.c_str(), "legacy");
+    const tqc::draw::CTQBitmap active = BitmapOf(threshold.Operations());
+    ASSERT_EQ(active.width(), legacy::testing::kIconSize);
+    ASSERT_EQ(active.height(), legacy::testing::kIconSize);
+    // Transparent pixels show the teal, the icon's square its red.
+    EXPECT_EQ(active.pixel(0, 0), kTeal);
+    EXPECT_EQ(active.pixel(8, 0), kTeal);
+    EXPECT_EQ(active.pixel(7, 7), kRed);
+    EXPECT_EQ(active.pixel(8, 7), kRed);
+
+    ASSERT_TRUE(threshold.SetBool("active", false));
+    const tqc::draw::CTQBitmap inactive = BitmapOf(threshold.Operations());
+    for (int i = 0; i <= kLast; ++i) {
+        EXPECT_EQ(inactive.pixel(i, i), kCross) << "diagonal " << i;
+        EXPECT_EQ(inactive.pixel(kLast - i, i), kCross) << "other diagonal " << i;
+    }
+    EXPECT_EQ(inactive.pixel(8, 0), kTeal);
+    EXPECT_EQ(inactive.pixel(0, 8), kTeal);
+    EXPECT_EQ(threshold.bitmapChanges, 1);
+
+    ASSERT_TRUE(threshold.FireTrigger("activate"));
+    EXPECT_EQ(BitmapOf(threshold.Operations()), active);
+    EXPECT_EQ(threshold.bitmapChanges, 2);
+
+    // Without icons, no bitmap.
+    DrivenBlock iconless(kIconless.c_str(), "legacy");
+    EXPECT_EQ(dynamic_cast<IBlockLayoutOperations&>(*iconless.Operations().GetLayout()).GetBitmap(), nullptr);
+}
+
+TEST_F(LegacyBlocks, AnIconWhoseBitmapIsMissingKeepsTheBitmap)
+{
+    DrivenBlock probe(kProbe.c_str(), "legacy");
+    const tqc::draw::CTQBitmap before = BitmapOf(probe.Operations());
+    ASSERT_FALSE(before.empty());
+    // The probe's trigger "Ask" sets icon 1, which its library has no bitmap for.
+    ASSERT_TRUE(probe.FireTrigger("2"));
+    ASSERT_TRUE(probe.WaitForMessage("icon ok"));
+    EXPECT_EQ(BitmapOf(probe.Operations()), before);
+}
+
+TEST_F(LegacyBlocks, AChangedParameterReachesTheComponentAndItsPrivateData)
+{
+    DrivenBlock threshold(kThreshold.c_str(), "legacy");
+    IBlock* block = threshold.Block();
+    ASSERT_TRUE(threshold.SetDouble("0", 0.25));
+    ASSERT_TRUE(threshold.SetString("2", "ab"));
+    EXPECT_EQ(PrivateDataText(block), kQuarterAb);
+    // Outside the domain the value is refused, and the component keeps its own.
+    EXPECT_FALSE(threshold.SetDouble("0", 3.5));
+    EXPECT_EQ(PrivateDataText(block), kQuarterAb);
+    ASSERT_TRUE(threshold.SetBool("active", false));
+    EXPECT_FALSE(BoolOf(block, "active"));
+    ASSERT_TRUE(threshold.FireTrigger("activate"));
+    EXPECT_TRUE(BoolOf(block, "active"));
+    for (const std::string& message : threshold.Messages())
+        EXPECT_EQ(message.find("SetParam"), std::string::npos) << message;
+}
+
+TEST_F(LegacyBlocks, AnInPlaceIndexAtTheInputCountStopsTheSignatureThere)
+{
+    // InitInstance returns normally: the inputs are declared, nothing after.
+    DrivenBlock bad(kBadInPlace.c_str(), "legacy");
+    EXPECT_EQ(InputIDs(bad.Block()), std::vector<std::string>{"Input 0"});
+    EXPECT_TRUE(OutputIDs(bad.Block()).empty());
+    EXPECT_TRUE(ParameterIDs(bad.Block()).empty());
+}
+
+TEST_F(LegacyBlocks, ABlockWithoutIconsIsMadeAndDeclaresItsPins)
+{
+    DrivenBlock iconless(kIconless.c_str(), "legacy");
+    EXPECT_EQ(OutputIDs(iconless.Block()), std::vector<std::string>{"Output 0"});
+    EXPECT_EQ(ParameterIDs(iconless.Block()).size(), 6u);
+}
+
+TEST_F(LegacyBlocks, AComponentWhoseDescriptorFailsGivesNoBlock)
+{
+    // Its COM exception ends the construction: the catalog makes no block.
+    IBlock* block = nullptr;
+    const std::string thrown = legacy::testing::Thrown([&] { block = Services().CreateBlock("legacy", kNoDescriptor.c_str()); });
+    EXPECT_EQ(block, nullptr);
+    if (block)
+        Services().DestroyObject(block);
+    EXPECT_EQ(thrown, "Catalog error: failed to instantiate block.\n");
+}
+
+TEST_F(LegacyBlocks, APatchStoredWithALegacyBlockKeepsItsValuesAndPrivateData)
+{
+    const tqc::testing::TestFolder folder;
+    RunningPatch patch;
+    IBlock* block = patch.Add("legacy", kThreshold.c_str(), "threshold");
+    ASSERT_TRUE(SetDouble(block, "0", 0.25));
+    ASSERT_TRUE(SetInt(block, "1", 1));
+    ASSERT_TRUE(SetString(block, "2", "ab"));
+    ASSERT_TRUE(SetInt(block, "maxdatarate", 25));
+    ASSERT_TRUE(SetBool(block, "active", false));
+    ASSERT_EQ(PrivateDataText(block), kQuarterAb);
+
+    const Held<IPatch> loaded = SavedAndLoaded(patch.Patch(), folder / "legacy.qevx");
+    IBlock* again = Labelled(*loaded.get(), "threshold");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(PrivateDataText(again), kQuarterAb);
+    EXPECT_EQ(DoubleOf(again, "0"), 0.25);
+    EXPECT_EQ(ParameterInt(again, "1"), 1);
+    EXPECT_EQ(ParameterText(again, "2"), "ab");
+    EXPECT_EQ(ParameterInt(again, "maxdatarate"), 25);
+    EXPECT_FALSE(BoolOf(again, "active"));
+    EXPECT_EQ(ParameterIDs(again), (std::vector<std::string>{"0", "1", "2", "maxdatarate", "active", "activate"}));
+    EXPECT_EQ(Pins(again).GetOutputs()->GetItem("Output 0")->GetInPlaceId(), std::string("Input 0"));
+}
+
+TEST_F(LegacyBlocks, AStoredPrivateDataTextThatDoesNotReadIsLeftOutWithAWarning)
+{
+    constexpr const char* kLeftOut = "The stored private data of the legacy block is no valid text and is left out.";
+    constexpr const char* kRefused = "The legacy component refused its stored private data.";
+    struct Case {
+        const char* stored;
+        const char* warning;
+    };
+    for (const Case& c : {Case{"0xZZ12", kLeftOut}, Case{"0x0000", kRefused}}) {
+        const tqc::testing::TestFolder folder;
+        RunningPatch patch;
+        IBlock* block = patch.Add("legacy", kThreshold.c_str(), "threshold");
+        ASSERT_TRUE(SetDouble(block, "0", 0.25));
+        ASSERT_TRUE(SetString(block, "2", "ab"));
+        const std::size_t before = Occurrences(KernelLog(), c.warning);
+        const Held<IPatch> loaded = SavedAndLoaded(patch.Patch(), folder / "legacy.qevx", [&](std::string text) {
+            return ReplacedOnce(text, kQuarterAb, c.stored);
+        });
+        IBlock* again = Labelled(*loaded.get(), "threshold");
+        ASSERT_NE(again, nullptr) << c.stored;
+        EXPECT_EQ(Occurrences(KernelLog(), c.warning), before + 1) << c.stored;
+        // The stored parameters still give the component its values.
+        EXPECT_EQ(DoubleOf(again, "0"), 0.25) << c.stored;
+        EXPECT_EQ(ParameterText(again, "2"), "ab") << c.stored;
+        EXPECT_EQ(PrivateDataText(again), kQuarterAb) << c.stored;
+    }
+}
+
+// ---- Legacy blocks run by the engine ---------------------------------------------
+
+// The messages a block posts while this lives.
+class Posted final : public IKernelEventDispatcher::IMessageCallback {
+public:
+    explicit Posted(IBlock* block) : m_block(block) { Dispatcher().RegisterMessageCallback(block, this); }
+    ~Posted() { Dispatcher().UnregisterMessageCallback(m_block, this); }
+    Posted(const Posted&) = delete;
+    Posted& operator=(const Posted&) = delete;
+
+    void OnMessage(const IObject*, IKernelEventDispatcher::EMessageLevel, const char* text) override
+    {
+        const std::lock_guard<std::mutex> lock(m_lock);
+        m_texts.push_back(text ? text : "");
+    }
+    std::size_t Count(const std::string& text)
+    {
+        const std::lock_guard<std::mutex> lock(m_lock);
+        return static_cast<std::size_t>(std::count(m_texts.begin(), m_texts.end(), text));
+    }
+    // The probe's executions: its numbered texts.
+    std::size_t Executions()
+    {
+        const std::lock_guard<std::mutex> lock(m_lock);
+        return static_cast<std::size_t>(std::count_if(m_texts.begin(), m_texts.end(), [](const std::string& text) {
+            return text.rfind("probe: execute ", 0) == 0;
+        }));
+    }
+    std::string All()
+    {
+        const std::lock_guard<std::mutex> lock(m_lock);
+        std::string all;
+        for (const std::string& text : m_texts)
+            all += "[" + text + "]";
+        return all;
+    }
+    // The first text that holds the part, "" when none does.
+    std::string Holding(const std::string& part)
+    {
+        const std::lock_guard<std::mutex> lock(m_lock);
+        for (const std::string& text : m_texts)
+            if (text.find(part) != std::string::npos)
+                return text;
+        return "";
+    }
+
+private:
+    IBlock* m_block;
+    std::mutex m_lock;
+    std::vector<std::string> m_texts;
+};
+
+// A double generator "source" of the value, on every tick when continuous.
+IBlock* AddSource(RunningPatch& patch, double value, bool continuous, const char* label = "source")
+{
+    IBlock* source = patch.Add("kernel", "double_generator", label);
+    EXPECT_TRUE(SetDouble(source, "value", value));
+    EXPECT_TRUE(SetBool(source, "continuous_output", continuous));
+    return source;
+}
+
+// A legacy block of the class "label" fed by the source.
+IBlock* AddFed(RunningPatch& patch, const std::string& classID, const char* label, IBlock* source)
+{
+    IBlock* block = patch.Add("legacy", classID.c_str(), label);
+    patch.Link(source, "output", block, "Input 0");
+    return block;
+}
+
+std::string OutputText(IBlock* block, const char* id)
+{
+    IDatatype* value = Pins(block).GetOutputs()->GetItem(id)->GetDatatype();
+    if (!value)
+        return "";
+    char* text = value->SerializeAsText();
+    const std::string copy = text ? text : "";
+    if (text)
+        value->FreeSerializeText(text);
+    return copy;
+}
+
+TEST_F(LegacyBlocks, TheThresholdRunsItsRuleOnTheConvertedDoubles)
+{
+    struct Case {
+        double value;
+        std::int32_t mode;
+        const char* expected;
+    };
+    for (const Case& c : {Case{0.75, 0, "1"}, Case{0.25, 0, "0"}, Case{0.25, 1, "1"}, Case{0.75, 1, "0"}}) {
+        RunningPatch patch;
+        IBlock* source = AddSource(patch, c.value, true);
+        IBlock* threshold = patch.Add("legacy", kThreshold.c_str(), "threshold");
+        ASSERT_TRUE(SetInt(threshold, "1", c.mode));
+        patch.Link(source, "output", threshold, "Input 0");
+        Posted posted(threshold);
+        ASSERT_TRUE(patch.Start());
+        EXPECT_TRUE(RunningPatch::WaitFor([&] { return OutputText(threshold, "Output 0") == c.expected; }))
+            << c.value << " mode " << c.mode << ": " << OutputText(threshold, "Output 0") << " " << posted.All();
+        patch.Stop();
+        EXPECT_EQ(posted.Holding("SetParam"), "");
+    }
+}
+
+TEST_F(LegacyBlocks, APassiveBlockWhoseInputKeepsItsTimeExecutesOnce)
+{
+    RunningPatch patch;
+    IBlock* probe = AddFed(patch, kProbe, "probe", AddSource(patch, 0.5, false));
+    Posted posted(probe);
+    ASSERT_TRUE(patch.Start());
+    ASSERT_TRUE(RunningPatch::WaitFor([&] { return posted.Executions() == 1; }));
+    // Activated again with the same input value, it does not call the component.
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(dynamic_cast<IBlockOperations&>(*probe).Execute());
+    EXPECT_EQ(posted.Executions(), 1u);
+    patch.Stop();
+}
+
+TEST_F(LegacyBlocks, AnInactiveBlockIsActivatedWithoutCallingItsComponent)
+{
+    RunningPatch patch;
+    IBlock* source = AddSource(patch, 0.5, true);
+    IBlock* probe = patch.Add("legacy", kProbe.c_str(), "probe");
+    IBlock* threshold = patch.Add("legacy", kThreshold.c_str(), "threshold");
+    patch.Link(source, "output", probe, "Input 0");
+    patch.Link(source, "output", threshold, "Input 0");
+    ASSERT_TRUE(SetBool(probe, "active", false));
+    ASSERT_TRUE(SetDouble(threshold, "0", 0.25));
+    Posted posted(probe);
+    ASSERT_TRUE(patch.Start());
+    // The threshold beside it runs.
+    ASSERT_TRUE(RunningPatch::WaitFor([&] { return OutputText(threshold, "Output 0") == "1"; }));
+    EXPECT_TRUE(dynamic_cast<IBlockOperations&>(*probe).Execute());
+    EXPECT_EQ(posted.Count("probe: start"), 1u);
+    EXPECT_EQ(posted.Executions(), 0u);
+    patch.Stop();
+}
+
+TEST_F(LegacyBlocks, AnInputWithoutALinkFailsInit)
+{
+    RunningPatch patch;
+    IBlock* probe = patch.Add("legacy", kProbe.c_str(), "probe");
+    Posted posted(probe);
+    // Init alone, as the engine starts it: it fails before the component is initialised.
+    auto& operations = dynamic_cast<IBlockOperations&>(*probe);
+    EXPECT_FALSE(operations.Init(nullptr, nullptr, 0, 0));
+    operations.Done();
+    EXPECT_EQ(posted.Count("The input \"Input 0\" of a legacy block needs one link; it has 0."), 1u) << posted.All();
+    EXPECT_EQ(posted.Count("probe: start"), 0u);
+}
+
+TEST_F(LegacyBlocks, TheProbesSchedulerAnswersAndItsBangAtStart)
+{
+    RunningPatch patch;
+    IBlock* probe = AddFed(patch, kProbe, "probe", AddSource(patch, 0.5, true));
+    Posted posted(probe);
+    // Before a run the block has no clock: the time is 0 with S_OK.
+    ASSERT_TRUE(SetParameter(probe, "2", "trigger", [](IDatatype*) {}));
+    EXPECT_EQ(posted.Holding("probe: time"), "probe: time ok 0, in-place CLSID ok, period kept, icon ok");
+    ASSERT_TRUE(patch.Start());
+    ASSERT_TRUE(RunningPatch::WaitFor([&] { return posted.Executions() >= 1; }));
+    // "PLAY" (a trigger, in capitals) got a bang at Start.
+    EXPECT_EQ(posted.Count("probe: bang PLAY"), 1u);
+    // The CLSID set during Initialize made "Output 0" a scalar (decimal text).
+    EXPECT_EQ(OutputText(probe, "Output 0"), "0");
+    // While running, SetOutputCLSID of the in-place output fails with 322.
+    ASSERT_TRUE(SetParameter(probe, "2", "trigger", [](IDatatype*) {}));
+    ASSERT_TRUE(RunningPatch::WaitFor([&] { return posted.Holding("in-place CLSID failed") != ""; }))
+        << posted.Holding("probe: time");
+    EXPECT_EQ(posted.Count("SetOutputCLSID cannot be called for inplace outputs.\n"), 1u);
+    patch.Stop();
+}
+
+TEST_F(LegacyBlocks, SetPeriodWhileRunningChangesThePeriodAtOnce)
+{
+    RunningPatch patch;
+    IBlock* probe = AddFed(patch, kProbe, "probe", AddSource(patch, 0.5, true));
+    ASSERT_TRUE(SetInt(probe, "1", 0));
+    Posted posted(probe);
+    ASSERT_TRUE(patch.Start());
+    // Periodic: its period's alarms run it, its input copied at each pass.
+    ASSERT_TRUE(RunningPatch::WaitFor([&] { return posted.Executions() >= 2; })) << posted.All();
+    EXPECT_EQ(posted.Holding("Error"), "");
+    IBlockSchedulingInfo* scheduling = dynamic_cast<IBlockOperations&>(*probe).GetSchedulingInfo();
+    ASSERT_TRUE(scheduling->IsTimeBasedActivation());
+    ITimeBasedActivationInfo* timing = scheduling->GetTimeBasedActivationInfo();
+    EXPECT_TRUE(timing->IsPeriodic());
+    EXPECT_EQ(timing->GetPeriod(), legacy::testing::kProbeFirstPeriod * 10000);
+    ASSERT_TRUE(SetParameter(probe, "2", "trigger", [](IDatatype*) {}));
+    EXPECT_TRUE(RunningPatch::WaitFor(
+        [&] { return timing->GetPeriod() == legacy::testing::kProbeSecondPeriod * 10000; }));
+    patch.Stop();
+}
+
+}  // namespace
+}  // namespace Qev::legacy

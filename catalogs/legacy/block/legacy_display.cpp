@@ -1,0 +1,83 @@
+#include "catalogs/legacy/block/legacy_display.h"
+
+#include <dlfcn.h>
+
+#include <cmath>
+#include <span>
+#include <string>
+
+#include "qev/CatalogModuleExports.h"
+
+namespace Qev::legacy {
+
+namespace {
+
+// The resource lookup of the library that holds the object's code (its
+// first virtual table entry); null when the library exports none.
+QevModule_FindResource_t ResourceLookupOf(const void* object)
+{
+    if (!object)
+        return nullptr;
+    void* const* table = *static_cast<void* const* const*>(object);
+    Dl_info info{};
+    if (!table || !dladdr(table[0], &info) || !info.dli_fname)
+        return nullptr;
+    // The library is loaded already (the component lives in it): this only
+    // finds it, and the lookup stays valid while the component lives.
+    void* library = dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD);
+    if (!library)
+        return nullptr;
+    auto lookup = reinterpret_cast<QevModule_FindResource_t>(dlsym(library, kModuleResourceExport));
+    dlclose(library);
+    return lookup;
+}
+
+std::uint8_t Blend(std::uint8_t over, std::uint8_t under, std::uint8_t alpha)
+{
+    return static_cast<std::uint8_t>((over * alpha + under * (255 - alpha) + 127) / 255);
+}
+
+// The distance of the point from the line through a and b.
+double DistanceFromLine(double x, double y, double ax, double ay, double bx, double by)
+{
+    const double dx = bx - ax, dy = by - ay;
+    const double length = std::hypot(dx, dy);
+    if (length == 0.0)
+        return std::hypot(x - ax, y - ay);
+    return std::abs(dy * (x - ax) - dx * (y - ay)) / length;
+}
+
+}  // namespace
+
+std::optional<tqc::draw::CTQBitmap> LoadComponentIcon(const void* component, std::uint16_t id)
+{
+    const QevModule_FindResource_t lookup = ResourceLookupOf(component);
+    const void* data = nullptr;
+    std::uint32_t size = 0;
+    const std::string name = "#" + std::to_string(id);
+    if (!lookup || !lookup(name.c_str(), "BITMAP", &data, &size) || !data || size == 0)
+        return std::nullopt;
+    return tqc::draw::CTQBitmap::decode(std::span(static_cast<const std::uint8_t*>(data), size));
+}
+
+tqc::draw::CTQBitmap BlockBitmap(const tqc::draw::CTQBitmap& icon, bool active)
+{
+    tqc::draw::CTQBitmap bitmap(icon.width(), icon.height(), kIconBackground);
+    for (int y = 0; y < icon.height(); ++y)
+        for (int x = 0; x < icon.width(); ++x) {
+            const tqc::draw::Rgba8 over = icon.pixel(x, y);
+            bitmap.setPixel(x, y, {Blend(over.r, kIconBackground.r, over.a), Blend(over.g, kIconBackground.g, over.a),
+                                   Blend(over.b, kIconBackground.b, over.a), 0xFF});
+        }
+    if (active)
+        return bitmap;
+    const double right = icon.width() - 1, bottom = icon.height() - 1;
+    for (int y = 0; y < icon.height(); ++y)
+        for (int x = 0; x < icon.width(); ++x)
+            if (DistanceFromLine(x, y, 0, 0, right, bottom) < kInactiveCrossWidth / 2 ||
+                DistanceFromLine(x, y, right, 0, 0, bottom) < kInactiveCrossWidth / 2)
+                bitmap.setPixel(x, y, kInactiveCross);
+    return bitmap;
+}
+
+}  // namespace Qev::legacy
