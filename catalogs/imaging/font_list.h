@@ -7,19 +7,20 @@
 #include <string>
 #include <vector>
 
+#include "common/drawing/fonts_folder.h"
 #include "kernel/objects/pin_info.h"
 
 namespace Qev {
 
 // The environment variable that names the fonts folder in place of the
-// system's.
-inline constexpr const char* kFontsFolderVariable = "QEV_FONTS_FOLDER";
-// The folder when the system names none.
-inline constexpr const char* kDefaultFontsFolder = "/usr/share/fonts/truetype";
+// system's, and the folder when the system names none.
+inline constexpr const char* kFontsFolderVariable = tqc::draw::kFontsFolderVariable;
+inline constexpr const char* kDefaultFontsFolder = tqc::draw::kDefaultFontsFolder;
 
-// The fonts folder: the folder that QEV_FONTS_FOLDER names when it is set and
-// not empty; else the folder of the file that the font configuration picks
-// for "Arial"; else /usr/share/fonts/truetype.
+// The fonts folder (common/drawing/fonts_folder.h): the folder that
+// QEV_FONTS_FOLDER names when it is set and not empty; else the folder of the
+// file that the font configuration picks for "Arial"; else
+// /usr/share/fonts/truetype.
 std::filesystem::path GetFontsFolder();
 
 // The names (file names without the extension) of the regular files of the

@@ -1,0 +1,29 @@
+#include "catalogs/cuda/cuda_datatypes.h"
+
+#include <FreeImage.h>
+
+#include "kernel/objects/exception_impl.h"
+
+namespace Qev::cuda {
+
+namespace {
+
+// FreeImage serves the images' file and memory exchange: it starts when the
+// module's code is loaded, with the first of its objects, and stops when it
+// is unloaded.
+__attribute__((constructor)) void StartFreeImage() { FreeImage_Initialise(FALSE); }
+__attribute__((destructor)) void StopFreeImage() { FreeImage_DeInitialise(); }
+
+}  // namespace
+
+IObject* CreateImage(const OBJECT_CREATIONCTX*)
+{
+    throw CLogicExceptionImpl("CUDA Image: this build has no CUDA image operations.\n");
+}
+
+IObject* CreateFontBitmap(const OBJECT_CREATIONCTX*)
+{
+    throw CLogicExceptionImpl("CUDA Font: this build has no CUDA image operations.\n");
+}
+
+}  // namespace Qev::cuda

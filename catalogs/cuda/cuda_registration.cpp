@@ -1,0 +1,71 @@
+// The registration of the module QevCuda, in English alone: the datatypes
+// "cuda_font_bitmap" and "cuda_image" of catalog "gpgpu" and the bitmaps of
+// the module's blocks. The catalog itself, its property set "gpgpu" and the
+// author, licence and company records named here are the GPGPU module's
+// (QevGPGpu); the signature gives the catalog's texts so that the kernel
+// lists the catalog whichever of its modules it has.
+//
+// This part binds at kernel start and links the SDK alone: the datatypes,
+// with FreeImage, load with the first CUDA object made (QevCuda_impl.so).
+#include <cstdint>
+
+#include "catalogs/cuda/cuda_class_table.h"
+#include "catalogs/cuda/cuda_datatypes.h"
+#include "catalogs/cuda/cuda_image_init_info.h"
+#include "kernel/objects/dll_signature_impl.h"
+#include "kernel/objects/registrants.h"
+#include "sdk/catalog_module.h"
+#include "sdk/gpgpu_catalog_records.h"
+#include "sdk/implementation_part.h"
+#include "sdk/module_resources.h"
+
+namespace {
+
+using namespace Qev;
+using namespace Qev::cuda;
+using namespace Qev::gpgpu_catalog;
+
+constexpr std::int32_t kEnglish = LANGUAGE_ENGLISH;
+
+constexpr ModuleIcon kIcons[] = {
+    {101, 59, 36, 4, icon_colours::kGreen},
+    {102, 59, 36, 4, icon_colours::kGreen},
+    {103, 48, 48, 24, icon_colours::kGreen},
+};
+
+// After the SDK's own start-up (priority 101).
+__attribute__((constructor(102))) void StartModule() { RegisterModuleIcons(kIcons); }
+
+// A datatype of the table, with the catalog's records.
+datatype_class_registrant Datatype(const DatatypeRow& row)
+{
+    datatype_class_registrant registrant(row.id);
+    registrant.add_language(kEnglish).name(row.name).description(row.description);
+    registrant.authors().add(kAuthor).add(kSecondAuthor);
+    registrant.licences().add(kLicence);
+    registrant.companies().add(kCompany);
+    return registrant;
+}
+
+datatype_class_registrant FontBitmap()
+{
+    datatype_class_registrant registrant = Datatype(kFontBitmapRow);
+    return std::move(registrant.factory(&ImplementedBy<&CreateFontBitmap>));
+}
+
+datatype_class_registrant Image()
+{
+    datatype_class_registrant registrant = Datatype(kImageRow);
+    registrant.factory(&ImplementedBy<&CreateImage>);
+    registrant.init_info_factory(&CreateInitInfoInstance<cuda_image_init_info_impl>);
+    for (const InterfacePair& pair : kImageInterfaces)
+        registrant.add_interface(pair.catalogID, pair.interfaceID);
+    return registrant;
+}
+
+datatype_class_registrant g_fontBitmap = FontBitmap();
+datatype_class_registrant g_image = Image();
+
+CDllSignatureImpl g_catalog(kCatalogID, kCatalogName, kCatalogDescription, 0, kEnglish);
+
+}  // namespace
