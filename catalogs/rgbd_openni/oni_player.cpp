@@ -465,10 +465,10 @@ void COniPlayer::ReadWebcamImage()
     output->SetRoi(region);
     const auto width = static_cast<std::size_t>(map.xRes);
     if (infrared) {
-        // Widened in a copy: the player's buffer stays as recorded.
-        const auto* values = static_cast<const std::uint16_t*>(map.pixels);
-        m_shifted.assign(values, values + width * static_cast<std::size_t>(map.yRes));
-        WidenInfrared(m_shifted.data(), m_shifted.size(), map.bitDepth);
+        // Widened into a buffer of the block's: the player's stays as recorded.
+        m_shifted.resize(width * static_cast<std::size_t>(map.yRes));
+        WidenInfrared(static_cast<const std::uint16_t*>(map.pixels), m_shifted.data(), m_shifted.size(),
+                      map.bitDepth);
         CopyMapRows(*output, m_shifted.data(), static_cast<std::size_t>(region.width) * 2, width * 2,
                     region.height);
     } else {
@@ -485,9 +485,8 @@ void COniPlayer::ReadDepthMap()
     if (m_recording->UpdateAndRead(NodeType::kDepth, &map) != kStatusOK || !map.pixels)
         return;
     const auto width = static_cast<std::size_t>(map.xRes);
-    const auto* values = static_cast<const std::uint16_t*>(map.pixels);
-    m_shifted.assign(values, values + width * static_cast<std::size_t>(map.yRes));
-    ShiftRecordedDepth(m_shifted.data(), m_shifted.size());
+    m_shifted.resize(width * static_cast<std::size_t>(map.yRes));
+    ShiftRecordedDepth(static_cast<const std::uint16_t*>(map.pixels), m_shifted.data(), m_shifted.size());
     m_depth = map;
     m_depth.pixels = nullptr;
     const ROI_2D_INT region = MapRegion(map, *m_depthOutput);

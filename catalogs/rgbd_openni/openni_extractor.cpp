@@ -709,8 +709,8 @@ void CKinectExtractor::CopyImage()
             return;
         // Widened in a copy: the generator's map stays as the sensor gave it.
         const auto* values = static_cast<const std::uint16_t*>(map.pixels);
-        m_infrared.assign(values, values + static_cast<std::size_t>(map.xRes) * static_cast<std::size_t>(map.yRes));
-        WidenInfrared(m_infrared.data(), m_infrared.size(), map.bitDepth);
+        m_infrared.resize(static_cast<std::size_t>(map.xRes) * static_cast<std::size_t>(map.yRes));
+        WidenInfrared(values, m_infrared.data(), m_infrared.size(), map.bitDepth);
         map.pixels = m_infrared.data();
         const ROI_2D_INT region = MapRegion(map, *m_image);
         m_image->SetRoi(region);
