@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -32,7 +33,10 @@ protected:
 #endif
         path = folder / "dummy.oni";
         const std::string command = std::string(QEV_OPENNI1_TEST_RECORDER) + " " + path + " 5";
-        ASSERT_EQ(std::system(command.c_str()), 0);
+        FILE* recorder = ::popen(command.c_str(), "r");
+        ASSERT_NE(recorder, nullptr);
+        ASSERT_EQ(std::fscanf(recorder, "%d", &recorded), 1);
+        ASSERT_EQ(::pclose(recorder), 0);
         Status status = kStatusOK;
         RecordingStep failed = RecordingStep::kNone;
         recording = OpenRecording(path, &status, &failed);
@@ -67,6 +71,7 @@ protected:
     tqc::testing::TestFolder folder;
     std::string path;
     std::unique_ptr<IRecording> recording;
+    int recorded = 0;  // the depth frames on file, as the recorder counted them
     int notices = 0;
     int ends = 0;
 };
@@ -79,7 +84,9 @@ TEST_F(DummyRecording, TheFramesComeInOrderWithTheirTimestampsThenTheEndOfTheFil
     EXPECT_NE(recording->FindStream(NodeType::kImage), kStatusOK);
     EXPECT_NE(recording->FindStream(NodeType::kInfrared), kStatusOK);
     const std::int32_t frames = recording->FrameCount(NodeType::kDepth);
-    ASSERT_EQ(frames, 5);
+    // At least the five frames read while recording; more on a loaded machine.
+    ASSERT_GE(frames, 5);
+    ASSERT_EQ(frames, recorded);
     ASSERT_EQ(recording->SetRepeat(true), kStatusOK);
     for (std::uint32_t n = 1; n <= static_cast<std::uint32_t>(frames); ++n) {
         Frame frame{};

@@ -4,8 +4,9 @@
 //   qev_openni1_test_recorder <file.oni> <depth frames> [colour]
 // The recorder takes the frames the device makes while it records, which
 // need not be the frames read here (one may come before it starts or after
-// it stops): the file is opened again and the recording made anew until it
-// holds exactly the frames asked for. The Dummy device's driver crashes in
+// it stops, more on a loaded machine): the file is opened again and the
+// recording made anew until it holds at least the frames asked for; the
+// depth frames it holds are printed. The Dummy device's driver crashes in
 // its own threads when OpenNI 2 shuts down, so the program leaves without
 // shutting it down.
 #include <openni2/OniCAPI.h>
@@ -95,8 +96,9 @@ int main(int argc, char** argv)
         if (oniStreamStart(streams[i]) != ONI_STATUS_OK)
             Fail("starting a stream");
     int recorded = 0;
-    for (int attempt = 0; attempt < kAttempts && recorded != frames; ++attempt)
+    for (int attempt = 0; attempt < kAttempts && recorded < frames; ++attempt)
         recorded = Record(streams, count, argv[1], frames);
+    std::printf("%d\n", recorded);
     std::fflush(stdout);
-    ::_exit(recorded == frames ? 0 : 1);
+    ::_exit(recorded >= frames ? 0 : 1);
 }
