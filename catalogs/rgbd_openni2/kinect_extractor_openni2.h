@@ -19,7 +19,10 @@
 //   Output_Blob (bool, run)              true
 //   Confidence_Threshold (double, run)   0 to 1; 0.5
 //   SkeletonSmoothing (double, run)      0 to 0.99; 0.7
-//   RecordCapturedStreams (bool)         false
+//   RecordCapturedStreams (bool)         false; while true also:
+//     Record_Path (string, save file name, run)  ""
+//     AutoStart_Recording (bool)                 true
+//     Start_Recording, Stop_Recording (triggers, run)
 // Outputs: Users_1 (labeled_set of users), Image_1 (image), Map_1 (image).
 //
 // A run-time change of Depth_Format or Image_Format to another format than
@@ -102,6 +105,16 @@ private:
     void AnnounceDevicesList();
     void DeclareImagePins(bool infrared);
     void RefuseFormatChange(const char* id, IInt* parameter, std::int32_t& saved, bool depth);
+    // The recording: its parameters while "RecordCapturedStreams" is true,
+    // the recorder of "Record_Path" from Init to Done, started by Start
+    // (AutoStart_Recording) or the trigger.
+    void DeclareRecordingParameters();
+    void RemoveRecordingParameters();
+    // The recorder of the path; false after its Error.
+    bool CreateRecorder(const std::string& path, OpenNI2Api::RecorderHandle* recorder);
+    void AttachStreams(OpenNI2Api::RecorderHandle recorder, bool reported);
+    void StartRecorder();
+    void ChangeRecordPath();
 
     OpenNI2Api& m_api;
     TrackerLookup m_trackerLookup;
@@ -143,6 +156,11 @@ private:
     IDouble* m_confidence = nullptr;
     IDouble* m_smoothing = nullptr;
     IBool* m_record = nullptr;
+    IString* m_recordPath = nullptr;
+    IBool* m_autoStartRecording = nullptr;
+    ITrigger* m_startRecording = nullptr;
+    ITrigger* m_stopRecording = nullptr;
+    OpenNI2Api::RecorderHandle m_recorder = nullptr;
 };
 
 }  // namespace Qev::openni2

@@ -204,6 +204,35 @@ public:
             oniFrameRelease(static_cast<OniFrame*>(frame.handle));
         frame = {};
     }
+    int StreamFrameCount(StreamHandle stream, int* frames) override
+    {
+        *frames = 0;
+        int size = sizeof *frames;
+        return oniStreamGetProperty(Stream(stream), ONI_STREAM_PROPERTY_NUMBER_OF_FRAMES, frames, &size);
+    }
+    int RecorderCreate(const std::string& path, RecorderHandle* recorder) override
+    {
+        OniRecorderHandle created = nullptr;
+        const OniStatus status = oniCreateRecorder(path.c_str(), &created);
+        *recorder = status == ONI_STATUS_OK ? created : nullptr;
+        return status;
+    }
+    int RecorderAttachStream(RecorderHandle recorder, StreamHandle stream) override
+    {
+        return oniRecorderAttachStream(static_cast<OniRecorderHandle>(recorder), Stream(stream), 0);
+    }
+    int RecorderStart(RecorderHandle recorder) override
+    {
+        return oniRecorderStart(static_cast<OniRecorderHandle>(recorder));
+    }
+    void RecorderStop(RecorderHandle recorder) override { oniRecorderStop(static_cast<OniRecorderHandle>(recorder)); }
+    void RecorderDestroy(RecorderHandle* recorder) override
+    {
+        auto handle = static_cast<OniRecorderHandle>(*recorder);
+        if (handle)
+            oniRecorderDestroy(&handle);
+        *recorder = nullptr;
+    }
 
 private:
     template <void (IDeviceListener::*Notice)(const DeviceEntry&)>

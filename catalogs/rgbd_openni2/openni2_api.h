@@ -111,6 +111,19 @@ public:
     virtual void StreamUnregisterNewFrameCallback(StreamHandle stream, CallbackHandle handle) = 0;
     virtual int StreamReadFrame(StreamHandle stream, StreamFrame& frame) = 0;
     virtual void FrameRelease(StreamFrame& frame) = 0;
+    // The frames of a stream of a recording file's device.
+    virtual int StreamFrameCount(StreamHandle stream, int* frames) = 0;
+
+    // A recorder writing the streams attached to it into a file, in OpenNI
+    // 2's recording format, while it is started; destroying it sets the
+    // handle to null.
+    using RecorderHandle = void*;
+    virtual int RecorderCreate(const std::string& path, RecorderHandle* recorder) = 0;
+    // Without lossy compression.
+    virtual int RecorderAttachStream(RecorderHandle recorder, StreamHandle stream) = 0;
+    virtual int RecorderStart(RecorderHandle recorder) = 0;
+    virtual void RecorderStop(RecorderHandle recorder) = 0;
+    virtual void RecorderDestroy(RecorderHandle* recorder) = 0;
 };
 
 // A layer whose devices never open: every device and stream call fails.
@@ -147,6 +160,20 @@ public:
         return kStatusError;
     }
     void FrameRelease(StreamFrame& frame) override { frame = {}; }
+    int StreamFrameCount(StreamHandle, int* frames) override
+    {
+        *frames = 0;
+        return kStatusError;
+    }
+    int RecorderCreate(const std::string&, RecorderHandle* recorder) override
+    {
+        *recorder = nullptr;
+        return kStatusError;
+    }
+    int RecorderAttachStream(RecorderHandle, StreamHandle) override { return kStatusError; }
+    int RecorderStart(RecorderHandle) override { return kStatusError; }
+    void RecorderStop(RecorderHandle) override {}
+    void RecorderDestroy(RecorderHandle* recorder) override { *recorder = nullptr; }
 };
 
 // The system's OpenNI 2 library, one for the process.
