@@ -210,6 +210,34 @@ public:
         int size = sizeof *frames;
         return oniStreamGetProperty(Stream(stream), ONI_STREAM_PROPERTY_NUMBER_OF_FRAMES, frames, &size);
     }
+    int WaitForAnyStream(const std::vector<StreamHandle>& streams, int* ready, int milliseconds) override
+    {
+        std::vector<OniStreamHandle> handles;
+        for (StreamHandle stream : streams)
+            handles.push_back(Stream(stream));
+        *ready = -1;
+        return oniWaitForAnyStream(handles.data(), static_cast<int>(handles.size()), ready, milliseconds);
+    }
+    bool DeviceIsFile(DeviceHandle device) override
+    {
+        return oniDeviceIsPropertySupported(Device(device), ONI_DEVICE_PROPERTY_PLAYBACK_SPEED) &&
+               oniDeviceIsPropertySupported(Device(device), ONI_DEVICE_PROPERTY_PLAYBACK_REPEAT_ENABLED) &&
+               oniDeviceIsCommandSupported(Device(device), ONI_DEVICE_COMMAND_SEEK);
+    }
+    int DeviceSetPlaybackSpeed(DeviceHandle device, float speed) override
+    {
+        return oniDeviceSetProperty(Device(device), ONI_DEVICE_PROPERTY_PLAYBACK_SPEED, &speed, sizeof speed);
+    }
+    int DeviceSetPlaybackRepeat(DeviceHandle device, bool repeat) override
+    {
+        const OniBool value = repeat ? 1 : 0;
+        return oniDeviceSetProperty(Device(device), ONI_DEVICE_PROPERTY_PLAYBACK_REPEAT_ENABLED, &value, sizeof value);
+    }
+    int DeviceSeek(DeviceHandle device, StreamHandle stream, int frame) override
+    {
+        OniSeek seek{frame, Stream(stream)};
+        return oniDeviceInvoke(Device(device), ONI_DEVICE_COMMAND_SEEK, &seek, sizeof seek);
+    }
     int RecorderCreate(const std::string& path, RecorderHandle* recorder) override
     {
         OniRecorderHandle created = nullptr;
