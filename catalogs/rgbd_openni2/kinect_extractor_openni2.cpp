@@ -103,7 +103,7 @@ CKinectExtractorOpenNI2::CKinectExtractorOpenNI2(const OBJECT_CREATIONCTX* conte
 
 CKinectExtractorOpenNI2::CKinectExtractorOpenNI2(const OBJECT_CREATIONCTX* context, OpenNI2Api& api,
                                                  TrackerLookup tracker)
-    : CCatalogBlock(context), m_api(api), m_trackerLookup(tracker)
+    : COpenNI2StreamBlock(context, api), m_trackerLookup(tracker)
 {
     GetSchedulingInfo()->SetOnRequestActivation(true);
     {
@@ -494,26 +494,6 @@ bool CKinectExtractorOpenNI2::CheckNiTE2Installation()
     return false;
 }
 
-bool CKinectExtractorOpenNI2::InitImages(const char* outputID, std::int32_t colourModel, std::int32_t pixelModel,
-                                         std::int32_t width, std::int32_t height, VideoFrameListener& listener,
-                                         IImage*& output)
-{
-    counted<IImageInitInfo> info = NewInitInfo<IImageInitInfo>("base", "image");
-    info->SetColorModel(colourModel);
-    info->SetPixelModel(pixelModel);
-    info->SetWidth(width);
-    info->SetHeight(height);
-    output = GetOutputDatatype<IImage>(outputID);
-    output->Init(info.get());
-    counted<IImage> ready = NewDatatype<IImage>("base", "image");
-    ready->Init(info.get());
-    counted<IImage> work = NewDatatype<IImage>("base", "image");
-    work->Init(info.get());
-    listener.SetReadyImage(std::move(ready));
-    listener.SetWorkImage(std::move(work));
-    return true;
-}
-
 bool CKinectExtractorOpenNI2::ConnectStream(int sensorType, const VideoMode& mode,
                                             OpenNI2Api::StreamHandle& stream)
 {
@@ -789,24 +769,11 @@ bool CKinectExtractorOpenNI2::OnInit()
 
 bool CKinectExtractorOpenNI2::OnStart()
 {
-    struct Connection {
-        VideoFrameListener& listener;
-        OpenNI2Api::StreamHandle* stream;
-        StreamKind kind;
-    };
     const StreamKind imageKind = m_imageOutput->GetValue() == 1 ? StreamKind::kInfrared : StreamKind::kColour;
-    for (const Connection& c : {Connection{m_depthListener, &m_depthStream, StreamKind::kDepth},
-                                Connection{m_imageListener, &m_imageStream, imageKind}}) {
-        if (!*c.stream)
-            continue;
-        c.listener.SetKind(c.kind);
-        c.listener.SetStream(c.stream);
-        c.listener.SetActivation([this] { RequestActivation(); });
-        if (c.listener.Register() != kStatusOK || m_api.StreamStart(*c.stream) != kStatusOK) {
-            NotifyError("OpenNiExtractor2.0 %s:\nDevice %d Start generating failed: %s\n", CurrentTimeText().c_str(),
-                        m_selectedDevice + 1, m_api.GetExtendedError().c_str());
-            return false;
-        }
+    if (StartStreams(imageKind, true) != kStatusOK) {
+        NotifyError("OpenNiExtractor2.0 %s:\nDevice %d Start generating failed: %s\n", CurrentTimeText().c_str(),
+                    m_selectedDevice + 1, m_api.GetExtendedError().c_str());
+        return false;
     }
     if (m_record->GetValue() && m_autoStartRecording && m_autoStartRecording->GetValue())
         StartRecorder();
@@ -815,10 +782,7 @@ bool CKinectExtractorOpenNI2::OnStart()
 
 bool CKinectExtractorOpenNI2::OnExecute()
 {
-    if (m_depthOutput && m_depthListener.TakeOver(*m_depthOutput))
-        Stamp(m_depthOutput);
-    if (m_imageOutputImage && m_imageListener.TakeOver(*m_imageOutputImage))
-        Stamp(m_imageOutputImage);
+    TakeOverFrames();
     return true;
 }
 
@@ -826,13 +790,7 @@ void CKinectExtractorOpenNI2::OnStop()
 {
     if (m_recorder)
         m_api.RecorderStop(m_recorder);
-    for (auto [listener, stream] : {std::pair{&m_depthListener, m_depthStream}, std::pair{&m_imageListener, m_imageStream}}) {
-        if (!stream)
-            continue;
-        listener->Unregister();
-        m_api.StreamStop(stream);
-        listener->SetKind(StreamKind::kNone);
-    }
+    StopStreams();
 }
 
 void CKinectExtractorOpenNI2::ReleaseRun()
@@ -840,15 +798,7 @@ void CKinectExtractorOpenNI2::ReleaseRun()
     // Before the streams it writes from.
     if (m_recorder)
         m_api.RecorderDestroy(&m_recorder);
-    m_depthListener.Unregister();
-    m_imageListener.Unregister();
-    m_depthListener.Reset();
-    m_imageListener.Reset();
-    for (OpenNI2Api::StreamHandle* stream : {&m_depthStream, &m_imageStream}) {
-        if (*stream)
-            m_api.StreamDestroy(*stream);
-        *stream = nullptr;
-    }
+    ReleaseStreams();
     if (m_userTracker)
         m_tracker->DestroyTracker(m_userTracker);
     m_userTracker = nullptr;

@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "catalogs/rgbd_openni2/openni2_api.h"
+#include "catalogs/rgbd_openni2/openni2_stream_block.h"
 #include "catalogs/rgbd_openni2/user_tracker_api.h"
 #include "catalogs/rgbd_openni2/video_frame_listener.h"
 #include "qev/IImage.h"
@@ -58,7 +59,7 @@ inline constexpr double kDefaultConfidenceThreshold = 0.5;
 inline constexpr double kDefaultSkeletonSmoothing = 0.7;
 inline constexpr double kMaximumSkeletonSmoothing = 0.99;
 
-class CKinectExtractorOpenNI2 : public CCatalogBlock, private IDeviceListener {
+class CKinectExtractorOpenNI2 : public COpenNI2StreamBlock, private IDeviceListener {
 public:
     explicit CKinectExtractorOpenNI2(const OBJECT_CREATIONCTX* context);
     // Over these layers; the tracker's is looked up at each Init.
@@ -83,8 +84,6 @@ protected:
 
 private:
     bool CheckNiTE2Installation();
-    bool InitImages(const char* outputID, std::int32_t colourModel, std::int32_t pixelModel, std::int32_t width,
-                    std::int32_t height, VideoFrameListener& listener, IImage*& output);
     // The stream of that sensor in the mode asked for, mirrored as asked;
     // false after its Error.
     bool ConnectStream(int sensorType, const VideoMode& mode, OpenNI2Api::StreamHandle& stream);
@@ -116,18 +115,11 @@ private:
     void StartRecorder();
     void ChangeRecordPath();
 
-    OpenNI2Api& m_api;
     TrackerLookup m_trackerLookup;
     UserTrackerApi* m_tracker = nullptr;  // the tracker layer of the run
     bool m_trackerAcquired = false;  // holds one of the module-wide tracker counts
     UserTrackerApi::TrackerHandle m_userTracker = nullptr;
     OpenNI2Api::DeviceHandle m_device = nullptr;
-    OpenNI2Api::StreamHandle m_depthStream = nullptr;
-    OpenNI2Api::StreamHandle m_imageStream = nullptr;
-    VideoFrameListener m_depthListener{m_api};
-    VideoFrameListener m_imageListener{m_api};
-    IImage* m_depthOutput = nullptr;
-    IImage* m_imageOutputImage = nullptr;
     ILabelledSet* m_usersOutput = nullptr;
     bool m_initialized = false;  // holds one of the module-wide OpenNI 2 counts
     OpenNI2Api::CallbackHandle m_deviceCallbacks = nullptr;

@@ -78,7 +78,7 @@ int g_openNI2Players = 0;
 
 COniPlayer2::COniPlayer2(const OBJECT_CREATIONCTX* context) : COniPlayer2(context, SystemOpenNI2Api()) {}
 
-COniPlayer2::COniPlayer2(const OBJECT_CREATIONCTX* context, OpenNI2Api& api) : CCatalogBlock(context), m_api(api)
+COniPlayer2::COniPlayer2(const OBJECT_CREATIONCTX* context, OpenNI2Api& api) : COpenNI2StreamBlock(context, api)
 {
     GetSchedulingInfo()->SetOnRequestActivation(true);
     std::lock_guard lock(g_playersLock);
@@ -230,25 +230,6 @@ void COniPlayer2::OnChangedParameter(const std::string& id)
     }
 }
 
-bool COniPlayer2::InitImages(const char* outputID, std::int32_t colourModel, std::int32_t pixelModel,
-                             std::int32_t width, std::int32_t height, VideoFrameListener& listener, IImage*& output)
-{
-    counted<IImageInitInfo> info = NewInitInfo<IImageInitInfo>("base", "image");
-    info->SetColorModel(colourModel);
-    info->SetPixelModel(pixelModel);
-    info->SetWidth(width);
-    info->SetHeight(height);
-    output = GetOutputDatatype<IImage>(outputID);
-    output->Init(info.get());
-    counted<IImage> ready = NewDatatype<IImage>("base", "image");
-    ready->Init(info.get());
-    counted<IImage> work = NewDatatype<IImage>("base", "image");
-    work->Init(info.get());
-    listener.SetReadyImage(std::move(ready));
-    listener.SetWorkImage(std::move(work));
-    return true;
-}
-
 bool COniPlayer2::ConnectImageStream(int sensor, const char* name)
 {
     NotifyDebug("Oni Player: connecting %s stream\n", name);
@@ -336,7 +317,7 @@ bool COniPlayer2::OnInit()
             std::int32_t colour = COLOR_MODEL_RGB, pixel = PIXEL_MODEL_8U;
             ImageModels(m_imageMode.pixelFormat, &colour, &pixel);
             InitImages(kImageOutputPin, colour, pixel, m_imageMode.width, m_imageMode.height, m_imageListener,
-                       m_imageOutput);
+                       m_imageOutputImage);
         }
         counted<ILabelledSetInitInfo> users = NewInitInfo<ILabelledSetInitInfo>("kernel", "labeled_set");
         users->SetCatalogID("RGB-D_Common");
@@ -363,21 +344,8 @@ bool COniPlayer2::OnInit()
 bool COniPlayer2::OnStart()
 {
     try {
-        struct Connection {
-            VideoFrameListener& listener;
-            OpenNI2Api::StreamHandle* stream;
-            StreamKind kind;
-        };
-        const StreamKind imageKind = m_colour ? StreamKind::kColour : StreamKind::kInfrared;
-        for (const Connection& c : {Connection{m_depthListener, &m_depthStream, StreamKind::kDepth},
-                                    Connection{m_imageListener, &m_imageStream, imageKind}}) {
-            if (!*c.stream)
-                continue;
-            c.listener.SetKind(c.kind);
-            c.listener.SetStream(c.stream);
-            c.listener.SetActivation([this] { RequestActivation(); });
-            m_api.StreamStart(*c.stream);
-        }
+        // The block feeds the listeners itself (ReadFrames).
+        StartStreams(m_colour ? StreamKind::kColour : StreamKind::kInfrared, false);
         m_reading = true;
         m_reader = std::thread([this] { ReadFrames(); });
         return true;
@@ -389,10 +357,7 @@ bool COniPlayer2::OnStart()
 bool COniPlayer2::OnExecute()
 {
     try {
-        if (m_depthOutput && m_depthListener.TakeOver(*m_depthOutput))
-            Stamp(m_depthOutput);
-        if (m_imageOutput && m_imageListener.TakeOver(*m_imageOutput))
-            Stamp(m_imageOutput);
+        TakeOverFrames();
     } catch (...) {
     }
     return true;
@@ -426,25 +391,13 @@ void COniPlayer2::StopReading()
 void COniPlayer2::OnStop()
 {
     StopReading();
-    for (auto [listener, stream] :
-         {std::pair{&m_depthListener, m_depthStream}, std::pair{&m_imageListener, m_imageStream}}) {
-        if (!stream)
-            continue;
-        m_api.StreamStop(stream);
-        listener->SetKind(StreamKind::kNone);
-    }
+    StopStreams();
 }
 
 void COniPlayer2::ReleaseRun()
 {
     StopReading();
-    m_depthListener.Reset();
-    m_imageListener.Reset();
-    for (OpenNI2Api::StreamHandle* stream : {&m_depthStream, &m_imageStream}) {
-        if (*stream)
-            m_api.StreamDestroy(*stream);
-        *stream = nullptr;
-    }
+    ReleaseStreams();
     if (m_device)
         m_api.DeviceClose(m_device);
     m_device = nullptr;
@@ -456,12 +409,12 @@ void COniPlayer2::OnDone()
 {
     try {
         ReleaseRun();
-        for (IDatatype* output : {static_cast<IDatatype*>(m_depthOutput), static_cast<IDatatype*>(m_imageOutput)})
+        for (IDatatype* output : {static_cast<IDatatype*>(m_depthOutput), static_cast<IDatatype*>(m_imageOutputImage)})
             if (output)
                 output->Done();
         if (m_usersOutput)
             m_usersOutput->Clear();
-        m_depthOutput = m_imageOutput = nullptr;
+        m_depthOutput = m_imageOutputImage = nullptr;
         m_usersOutput = nullptr;
         EnableParameter(kSkeletonType, true);
     } catch (...) {

@@ -29,6 +29,7 @@
 
 #include "catalogs/rgbd_openni2/openni2_api.h"
 #include "catalogs/rgbd_openni2/openni2_class_table.h"
+#include "catalogs/rgbd_openni2/openni2_stream_block.h"
 #include "catalogs/rgbd_openni2/video_frame_listener.h"
 #include "qev/IImage.h"
 #include "qev/ILabelledSet.h"
@@ -37,7 +38,7 @@
 
 namespace Qev::openni2 {
 
-class COniPlayer2 final : public CCatalogBlock {
+class COniPlayer2 final : public COpenNI2StreamBlock {
 public:
     explicit COniPlayer2(const OBJECT_CREATIONCTX* context);
     COniPlayer2(const OBJECT_CREATIONCTX* context, OpenNI2Api& api);
@@ -60,27 +61,18 @@ private:
     OpenNI2Api::StreamHandle SeekStream() const;
     bool OpenStreams();
     bool ConnectImageStream(int sensor, const char* name);
-    bool InitImages(const char* outputID, std::int32_t colourModel, std::int32_t pixelModel, std::int32_t width,
-                    std::int32_t height, VideoFrameListener& listener, IImage*& output);
     void ReadFrames();
     void StopReading();
     void ReleaseRun();
 
-    OpenNI2Api& m_api;
     bool m_initialized = false;
     OpenNI2Api::DeviceHandle m_device = nullptr;
     bool m_file = false;
-    OpenNI2Api::StreamHandle m_depthStream = nullptr;
-    OpenNI2Api::StreamHandle m_imageStream = nullptr;  // colour or infrared
     bool m_depth = false;
     bool m_colour = false;
     bool m_infrared = false;
     VideoMode m_depthMode;
     VideoMode m_imageMode;
-    VideoFrameListener m_depthListener{m_api};
-    VideoFrameListener m_imageListener{m_api};
-    IImage* m_depthOutput = nullptr;
-    IImage* m_imageOutput = nullptr;
     ILabelledSet* m_usersOutput = nullptr;
     std::thread m_reader;
     std::atomic<bool> m_reading{false};
