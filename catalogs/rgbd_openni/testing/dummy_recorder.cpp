@@ -8,9 +8,13 @@
 // recording made anew until it holds at least the frames asked for; the
 // depth frames it holds are printed. The Dummy device's driver crashes in
 // its own threads when OpenNI 2 shuts down, so the program leaves without
-// shutting it down.
+// shutting it down; and OpenNI 2's recorder of two streams can deadlock on a
+// loaded machine, so each recording runs in a child process that is given
+// 30 s and made again when it does not end.
 #include <openni2/OniCAPI.h>
 
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -21,6 +25,8 @@ namespace {
 
 constexpr int kWaitMilliseconds = 5000;
 constexpr int kAttempts = 10;
+constexpr int kRuns = 3;
+constexpr int kRunSeconds = 30;
 
 [[noreturn]] void Fail(const char* step)
 {
@@ -40,8 +46,10 @@ int Record(OniStreamHandle* streams, int count, const char* path, int frames)
             Fail("attaching a stream");
     if (oniRecorderStart(recorder) != ONI_STATUS_OK)
         Fail("starting the recorder");
-    int read[2] = {0, count > 1 ? 0 : frames};
-    while (read[0] < frames || read[1] < frames) {
+    // One frame more than asked: the first may come before the recorder runs.
+    const int wanted = frames + 1;
+    int read[2] = {0, count > 1 ? 0 : wanted};
+    while (read[0] < wanted || read[1] < wanted) {
         int ready = -1;
         if (oniWaitForAnyStream(streams, count, &ready, kWaitMilliseconds) != ONI_STATUS_OK)
             Fail("waiting for a frame");
@@ -71,6 +79,22 @@ int Record(OniStreamHandle* streams, int count, const char* path, int frames)
 
 }  // namespace
 
+// The recording of one child process: its exit status.
+[[noreturn]] void RecordOnce(const char* path, int frames, bool colour);
+
+// Whether the child ended within the time (its status then in `status`).
+bool EndedInTime(pid_t child, int* status)
+{
+    for (int waited = 0; waited < kRunSeconds * 20; ++waited) {
+        if (::waitpid(child, status, WNOHANG) == child)
+            return true;
+        ::usleep(50 * 1000);
+    }
+    ::kill(child, SIGKILL);
+    ::waitpid(child, status, 0);
+    return false;
+}
+
 int main(int argc, char** argv)
 {
     if (argc < 3) {
@@ -81,6 +105,23 @@ int main(int argc, char** argv)
     const bool colour = argc > 3 && std::strcmp(argv[3], "colour") == 0;
     if (frames < 1)
         return 2;
+    std::fflush(stdout);
+    for (int run = 0; run < kRuns; ++run) {
+        const pid_t child = ::fork();
+        if (child < 0)
+            return 1;
+        if (child == 0)
+            RecordOnce(argv[1], frames, colour);
+        int status = 0;
+        if (EndedInTime(child, &status))
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+        std::fprintf(stderr, "the recording did not end within %d s; made again\n", kRunSeconds);
+    }
+    return 1;
+}
+
+void RecordOnce(const char* path, int frames, bool colour)
+{
     if (oniInitialize(ONI_API_VERSION) != ONI_STATUS_OK)
         Fail("initialising OpenNI 2");
     OniDeviceHandle device = nullptr;
@@ -97,7 +138,7 @@ int main(int argc, char** argv)
             Fail("starting a stream");
     int recorded = 0;
     for (int attempt = 0; attempt < kAttempts && recorded < frames; ++attempt)
-        recorded = Record(streams, count, argv[1], frames);
+        recorded = Record(streams, count, path, frames);
     std::printf("%d\n", recorded);
     std::fflush(stdout);
     ::_exit(recorded >= frames ? 0 : 1);
