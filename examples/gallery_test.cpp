@@ -219,6 +219,7 @@ const WrittenExample kWrittenExamples[] = {
     {QEV_MAKE_LEAP_DEMO, "leap_demo.qevx"},
     {QEV_MAKE_DEPTHSENSE_DEMO, "depthsense_demo.qevx"},
     {QEV_MAKE_KINECT1_DEMO, "kinect1_demo.qevx"},
+    {QEV_MAKE_OPENNI1_DEMO, "openni1_demo.qevx"},
     {QEV_MAKE_KINECT2_DEMO, "kinect2_demo.qevx"},
     {QEV_MAKE_OPENNI2_DEMO, "openni2_demo.qevx"},
     {QEV_MAKE_LEGACY_DEMO, "legacy_demo.qevx"},
@@ -1576,6 +1577,49 @@ TEST(LegacyGallery, RunInQevConsoleEachValueOfTheRampIsThresholdedByTheLegacyCom
     ASSERT_TRUE(refused.Started());
     EXPECT_NE(refused.Wait(), 0);
     EXPECT_THAT(refused.Err(), ::testing::HasSubstr("Cannot load the patch"));
+}
+
+// The OpenNI 1 example replays its Dummy recording, written beside the patch
+// by the program that writes the patch (five frames); the file holds the
+// 16 x 16 corner of a depth frame x 4: row 0 at 2000 mm, below it the Dummy
+// device's spot of 1000 + 3 (x - y) mm where it covers the corner, 0
+// elsewhere. The recording has no colour and no infrared stream: the
+// player's two warnings about them are the only entries that read as errors.
+TEST(OpenNI1Gallery, RunInQevConsoleTheFileHoldsTheDummyDevicesDepthPatternTimesFour)
+{
+    constexpr int kCorner = 16;
+    const TestFolder written;
+    WrittenLikeExample(QEV_MAKE_OPENNI1_DEMO, std::string(QEV_EXAMPLES) + "/openni1_demo.qevx", written);
+    ASSERT_TRUE(std::filesystem::is_regular_file(written / "openni1_demo.oni"));
+
+    const TestFolder folder;
+    const std::string patch = folder / "openni1_demo.qevx";
+    std::filesystem::copy_file(std::string(QEV_EXAMPLES) + "/openni1_demo.qevx", patch);
+    std::filesystem::copy_file(std::string(QEV_EXAMPLES) + "/openni1_demo.oni", folder / "openni1_demo.oni");
+    std::vector<std::string> errors = LogErrorsOfConsoleRun(patch, folder);
+    std::erase_if(errors, [](const std::string& line) {
+        return line.find("Error: Connecting image generator failed: ") != std::string::npos ||
+               line.find("Error: Connecting ir generator failed: ") != std::string::npos;
+    });
+    EXPECT_THAT(errors, ::testing::IsEmpty());
+
+    const std::string text = ReadAll(folder / "openni1_demo.txt");
+    const MatrixText corner = ParsedMatrix(text);
+    ASSERT_EQ(corner.rows, kCorner) << text;
+    ASSERT_EQ(corner.columns, kCorner) << text;
+    ASSERT_EQ(corner.items.size(), static_cast<std::size_t>(kCorner * kCorner)) << text;
+    int spot = 0;
+    for (int y = 0; y < kCorner; ++y)
+        for (int x = 0; x < kCorner; ++x) {
+            const double value = corner.items[static_cast<std::size_t>(y * kCorner + x)];
+            if (y == 0) {
+                EXPECT_EQ(value, 2000 * 4) << "row 0, column " << x;
+            } else if (value != 0.0) {
+                EXPECT_EQ(value, (1000 + 3 * (x - y)) * 4) << "row " << y << ", column " << x;
+                ++spot;
+            }
+        }
+    EXPECT_GT(spot, 0) << text;
 }
 
 // The EPIX example on the simulated boards (QEV_EPIX_SIMULATED=1): the file

@@ -20,10 +20,10 @@ std::int32_t PacingIntervalMilliseconds(std::int32_t nominalFrequency)
                                      (std::int64_t{kReadsPerFrame} * std::max(nominalFrequency, 1)));
 }
 
-void ShiftRecordedDepth(std::uint16_t* values, std::size_t count)
+void ShiftRecordedDepth(const std::uint16_t* __restrict recorded, std::uint16_t* __restrict shifted, std::size_t count)
 {
     for (std::size_t i = 0; i < count; ++i)
-        values[i] = static_cast<std::uint16_t>(values[i] << kDepthShift);
+        shifted[i] = static_cast<std::uint16_t>(recorded[i] << kDepthShift);
 }
 
 }  // namespace Qev::openni

@@ -11,8 +11,8 @@ namespace Qev::openni {
 // 1 counts as 1.
 std::int32_t PacingIntervalMilliseconds(std::int32_t nominalFrequency);
 
-// Recorded depth values shifted left by 2 bits in place (x 4 while the result
-// fits in 16 bits).
-void ShiftRecordedDepth(std::uint16_t* values, std::size_t count);
+// Recorded depth values shifted left by 2 bits into another buffer (x 4
+// while the result fits in 16 bits).
+void ShiftRecordedDepth(const std::uint16_t* recorded, std::uint16_t* shifted, std::size_t count);
 
 }  // namespace Qev::openni

@@ -27,9 +27,10 @@ INSTANTIATE_TEST_SUITE_P(Frequencies, Pacing,
 
 TEST(OniPlayerDepth, RecordedDepthIsTimesFour)
 {
-    std::vector<std::uint16_t> depth = {0, 1, 1000, 16383, 16384};
-    Qev::openni::ShiftRecordedDepth(depth.data(), depth.size());
-    EXPECT_EQ(depth, (std::vector<std::uint16_t>{0, 4, 4000, 65532, 0}));
+    const std::vector<std::uint16_t> depth = {0, 1, 1000, 16383, 16384};
+    std::vector<std::uint16_t> shifted(depth.size());
+    Qev::openni::ShiftRecordedDepth(depth.data(), shifted.data(), depth.size());
+    EXPECT_EQ(shifted, (std::vector<std::uint16_t>{0, 4, 4000, 65532, 0}));
 }
 
 }  // namespace oni_playback_test

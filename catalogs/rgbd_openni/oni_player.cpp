@@ -1,10 +1,15 @@
 #include "catalogs/rgbd_openni/oni_player.h"
 
+#include <algorithm>
+#include <chrono>
 #include <string>
 #include <utility>
 
-#include "common/files/files.h"
+#include "catalogs/rgbd_openni/oni_playback.h"
 #include "catalogs/rgbd_openni/openni_parameters.h"
+#include "catalogs/rgbd_openni/openni_users.h"
+#include "common/files/files.h"
+#include "qev/IImageInitInfo.h"
 #include "sdk/combo_parameters.h"
 
 namespace Qev::openni {
@@ -37,6 +42,33 @@ constexpr double kDefaultSmoothing = 0.5;
 constexpr std::int32_t kDefaultMaxDistance = 10000;
 constexpr std::int32_t kDefaultMinArea = 10000;
 
+// The sensor number of the messages: a recording plays as sensor 1.
+constexpr std::int32_t kRecordedSensor = 1;
+// Without users the silhouettes have the sensor's usual size.
+constexpr std::int32_t kDefaultLabelWidth = 640;
+constexpr std::int32_t kDefaultLabelHeight = 480;
+constexpr auto kFrameWait = std::chrono::milliseconds(1000);
+
+struct StreamTexts {
+    const char* missing;
+    const char* mode;
+    const char* setting;
+};
+StreamTexts TextsOf(NodeType type)
+{
+    switch (type) {
+    case NodeType::kDepth:
+        return {"Error: Connecting depthmap failed: %s\n", "Error: Getting Deptmap Output mode failed: %s\n",
+                "Setting depthmap output to: %dX%d@%d\n"};
+    case NodeType::kImage:
+        return {"Error: Connecting image generator failed: %s\n", "Error: Getting image output mode failed: %s\n",
+                "Setting image output to: %dX%d@%d\n"};
+    default:
+        return {"Error: Connecting ir generator failed: %s\n", "Error: Getting irmap Output mode failed: %s\n",
+                "Setting irmap output to: %dX%d@%d\n"};
+    }
+}
+
 pin_info Trigger(const char* id, const char* name, const char* description)
 {
     return std::move(pin_info(id).name(name).description(description).trigger_type().design_time(false));
@@ -44,12 +76,18 @@ pin_info Trigger(const char* id, const char* name, const char* description)
 
 }  // namespace
 
-COniPlayer::COniPlayer(const OBJECT_CREATIONCTX* context) : CCatalogBlock(context)
+COniPlayer::COniPlayer(const OBJECT_CREATIONCTX* context) : CUserTrackingBlock(context)
 {
     GetSchedulingInfo()->SetOnRequestActivation(true);
 }
 
-COniPlayer::~COniPlayer() { m_recording.reset(); }
+COniPlayer::~COniPlayer()
+{
+    StopThread();
+    ReleaseRun();
+}
+
+bool COniPlayer::MirroredLabels() const { return false; }
 
 void COniPlayer::InitSignature()
 {
@@ -172,9 +210,20 @@ void COniPlayer::DoneSignature()
 void COniPlayer::OnChangedParameter(const std::string& id)
 {
     if (id == kStartPlaying) {
+        if (m_recording) {
+            const Status started = m_recording->StartGeneratingAll();
+            if (started != kStatusOK)
+                NotifyError("Kinect %d: Error, start generating failed: %s\n", kRecordedSensor,
+                            m_recording->StatusText(started).c_str());
+        }
         m_playing = true;
     } else if (id == kStopPlaying) {
+        if (m_recording)
+            m_recording->StopGeneratingAll();
         m_playing = false;
+    } else if (id == kReturnToFirstFrame) {
+        if (m_recording)
+            Rewind();
     } else if (id == kSkeletonTypeID) {
         EnableParameter(kOutputBlobID, m_skeletonType->GetValue() != 0);
         FireSignatureChanged();
@@ -184,15 +233,113 @@ void COniPlayer::OnChangedParameter(const std::string& id)
             NotifyError("The smoothing parameter value has to be between 0 and 1");
             m_smoothing->SetValue(value < 0.0 ? 0.0 : kMaximumSmoothing);
         }
+        if (m_usersActive && IsRunning() && m_userGenerator)
+            m_userGenerator->SetSkeletonSmoothing(static_cast<float>(m_smoothing->GetValue()));
     } else if (id == kPlaybackSpeed) {
         if (IsRunning() && m_playbackSpeed->GetValue() < 0.0)
             m_playbackSpeed->SetValue(0.0);
+        if (IsRunning() && m_recording)
+            m_recording->SetPlaybackSpeed(m_playbackSpeed->GetValue());
+    } else if (id == kNominalFrequency) {
+        m_interval = PacingIntervalMilliseconds(m_nominalFrequency->GetValue());
+    } else if (id == kRepeat) {
+        m_repeating = m_repeat->GetValue();
     }
+}
+
+bool COniPlayer::PrepareStream(NodeType type, bool& failed)
+{
+    const StreamTexts texts = TextsOf(type);
+    const Status found = m_recording->FindStream(type);
+    if (found != kStatusOK) {
+        NotifyWarning(texts.missing, m_recording->StatusText(found).c_str());
+        return false;
+    }
+    MapMode mode;
+    const Status read = m_recording->StreamMode(type, &mode);
+    if (read != kStatusOK) {
+        NotifyError(texts.mode, m_recording->StatusText(read).c_str());
+        failed = true;
+        return false;
+    }
+    try {
+        const bool depth = type == NodeType::kDepth;
+        const bool colour = type == NodeType::kImage;
+        IImage* output = GetOutputDatatype<IImage>(depth ? kDepthOutput : kImageOutput);
+        counted<IBaseImageInitInfo> info = NewInitInfo<IBaseImageInitInfo>("base", "image");
+        info->SetColorModel(colour ? COLOR_MODEL_RGB : COLOR_MODEL_BW);
+        info->SetPixelModel(colour ? PIXEL_MODEL_8U : PIXEL_MODEL_16U);
+        info->SetWidth(mode.width);
+        info->SetHeight(mode.height);
+        NotifyDebug(texts.setting, mode.width, mode.height, mode.fps);
+        output->Init(info.get());
+        if (depth) {
+            m_depthOutput = output;
+            m_depthWidth = mode.width;
+            m_depthHeight = mode.height;
+        } else if (colour) {
+            m_imageOutput = output;
+        } else {
+            m_infraredOutput = output;
+        }
+        return true;
+    } catch (const IException& e) {
+        NotifyError("%s", e.GetDescription());
+    }
+    failed = true;
+    return false;
+}
+
+bool COniPlayer::PrepareUsers()
+{
+    std::int32_t width = kDefaultLabelWidth;
+    std::int32_t height = kDefaultLabelHeight;
+    if (m_usersActive) {
+        ISensorContext* generators = m_recording->UserGenerators();
+        const std::int32_t candidates = generators ? generators->CountUserGenerators() : 0;
+        if (candidates == 0) {
+            NotifyError("No user nodes found...\n");
+            m_usersActive = false;
+        } else {
+            bool created = false;
+            for (std::int32_t i = 0; i < candidates && !created; ++i) {
+                const Status status = generators->CreateUserGenerator(i);
+                created = status == kStatusOK;
+                if (!created)
+                    NotifyError("Error: creating user generator failed: %s\n",
+                                generators->StatusText(status).c_str());
+            }
+            if (!created) {
+                NotifyError("Kinect %d Error: user generator doesn't support skeleton\n", kRecordedSensor);
+                return false;
+            }
+            m_userGenerator = generators;
+            SetUpUserGenerator();
+            if (m_depthActive) {
+                width = m_depthWidth;
+                height = m_depthHeight;
+            }
+        }
+    }
+    if (!InitUsers(kUsersOutput, width, height))
+        return false;
+    try {
+        m_usersScratch = NewDatatype<ILabelledSet>("kernel", "labeled_set");
+        m_usersScratch->Init(m_usersInfo.get());
+        return true;
+    } catch (const IException& e) {
+        NotifyError("%s", e.GetDescription());
+    }
+    return false;
 }
 
 bool COniPlayer::OnInit()
 {
-    m_recording.reset();
+    StopThread();
+    ReleaseRun();
+    m_noticeSensor = kRecordedSensor;
+    m_depthActive = m_imageActive = m_infraredActive = true;
+    m_usersActive = m_skeletonType->GetValue() != 0;
     const std::string path = m_filePath->GetValue();
     // The player opens the file by name: only a regular file reaches it,
     // never a folder or a FIFO it would wait on.
@@ -213,11 +360,211 @@ bool COniPlayer::OnInit()
             NotifyError("Error: Opening Recording file failed: %s\n", text.c_str());
         return false;
     }
-    NotifyError("OniPlayer: reading the recorded streams is not available yet\n");
-    m_recording.reset();
-    return false;
+    bool broken = false;
+    m_depthActive = PrepareStream(NodeType::kDepth, broken);
+    if (!broken)
+        m_imageActive = PrepareStream(NodeType::kImage, broken);
+    // Infrared last: with both, the image output carries the infrared map.
+    if (!broken)
+        m_infraredActive = PrepareStream(NodeType::kInfrared, broken);
+    if (broken || !(m_depthActive || m_imageActive || m_infraredActive) || !PrepareUsers()) {
+        ReleaseRun();
+        return false;
+    }
+    m_interval = PacingIntervalMilliseconds(m_nominalFrequency->GetValue());
+    m_repeating = m_repeat->GetValue();
+    m_frameEvent.Reset();
+    m_imageEvent.Reset();
+    m_depthEvent.Reset();
+    m_usersEvent.Reset();
+    m_stopEvent.Reset();
+    return true;
 }
 
-void COniPlayer::OnDone() { m_recording.reset(); }
+bool COniPlayer::OnStart()
+{
+    if (!m_recording)
+        return false;
+    if (m_usersActive && m_userGenerator) {
+        m_userGenerator->SetUserNotices(this);
+        m_userGenerator->SetNewDataListener(NodeType::kUser, [this] { m_usersEvent.Set(); });
+        m_userGenerator->StartGenerating(NodeType::kUser);
+    }
+    if (m_imageActive)
+        m_recording->SetNewDataListener(NodeType::kImage, [this] { m_imageEvent.Set(); });
+    if (m_infraredActive)
+        m_recording->SetNewDataListener(NodeType::kInfrared, [this] { m_imageEvent.Set(); });
+    if (m_depthActive)
+        m_recording->SetNewDataListener(NodeType::kDepth, [this] { m_depthEvent.Set(); });
+    m_recording->SetEndOfFileListener([this] {
+        m_endReached = true;
+        NotifyDebug("Eof Reached\n");
+    });
+    // The player always starts over at the end; "Repeat" false stops the
+    // reads there instead.
+    m_recording->SetRepeat(true);
+    m_playing = true;
+    m_recording->SetPlaybackSpeed(std::max(m_playbackSpeed->GetValue(), 0.0));
+    const Status started = m_recording->StartGeneratingAll();
+    if (started != kStatusOK)
+        NotifyError("Kinect %d: Error, start generating failed: %s\n", kRecordedSensor,
+                    m_recording->StatusText(started).c_str());
+    m_stopEvent.Reset();
+    m_pacing = std::thread([this] { PacingLoop(); });
+    return true;
+}
+
+void COniPlayer::Rewind()
+{
+    if (m_imageActive)
+        m_recording->SeekToFirstFrame(NodeType::kImage);
+    if (m_depthActive)
+        m_recording->SeekToFirstFrame(NodeType::kDepth);
+    if (m_infraredActive)
+        m_recording->SeekToFirstFrame(NodeType::kInfrared);
+    m_rewound = true;
+}
+
+void COniPlayer::PacingLoop()
+{
+    while (!m_stopEvent.Wait(std::chrono::milliseconds(m_interval.load()))) {
+        if (!m_playing)
+            continue;
+        // A seek already put the first frame in the nodes: hand it over
+        // before reading on.
+        if (!m_rewound.exchange(false)) {
+            m_endReached = false;
+            m_recording->ReadNext();
+            if (m_endReached && !m_repeating) {
+                // The player has started over; the outputs keep the last
+                // frame and the next "Play" begins with the first.
+                m_playing = false;
+                m_imageEvent.Reset();
+                m_depthEvent.Reset();
+                Rewind();
+                continue;
+            }
+        }
+        m_frameEvent.Set();
+        RequestActivation();
+    }
+    NotifyDebug("Stopping Process Thread\n");
+}
+
+void COniPlayer::ReadWebcamImage()
+{
+    const bool infrared = m_infraredActive;
+    IImage* output = infrared ? m_infraredOutput : m_imageActive ? m_imageOutput : nullptr;
+    if (!output)
+        return;
+    MapView map;
+    if (m_recording->UpdateAndRead(infrared ? NodeType::kInfrared : NodeType::kImage, &map) != kStatusOK ||
+        !map.pixels)
+        return;
+    const ROI_2D_INT region = MapRegion(map, *output);
+    output->SetRoi(region);
+    const auto width = static_cast<std::size_t>(map.xRes);
+    if (infrared) {
+        // Widened into a buffer of the block's: the player's stays as recorded.
+        m_shifted.resize(width * static_cast<std::size_t>(map.yRes));
+        WidenInfrared(static_cast<const std::uint16_t*>(map.pixels), m_shifted.data(), m_shifted.size(),
+                      map.bitDepth);
+        CopyMapRows(*output, m_shifted.data(), static_cast<std::size_t>(region.width) * 2, width * 2,
+                    region.height);
+    } else {
+        CopyMapRows(*output, map.pixels, static_cast<std::size_t>(region.width) * 3, width * 3, region.height);
+    }
+    Stamp(output);
+}
+
+void COniPlayer::ReadDepthMap()
+{
+    if (!m_depthOutput)
+        return;
+    MapView map;
+    if (m_recording->UpdateAndRead(NodeType::kDepth, &map) != kStatusOK || !map.pixels)
+        return;
+    const auto width = static_cast<std::size_t>(map.xRes);
+    m_shifted.resize(width * static_cast<std::size_t>(map.yRes));
+    ShiftRecordedDepth(static_cast<const std::uint16_t*>(map.pixels), m_shifted.data(), m_shifted.size());
+    m_depth = map;
+    m_depth.pixels = nullptr;
+    const ROI_2D_INT region = MapRegion(map, *m_depthOutput);
+    m_depthOutput->SetRoi(region);
+    CopyMapRows(*m_depthOutput, m_shifted.data(), static_cast<std::size_t>(region.width) * 2, width * 2,
+                region.height);
+    Stamp(m_depthOutput);
+}
+
+void COniPlayer::ReadRecordedUsers()
+{
+    if (m_skeletonType->GetValue() == 0 || !m_usersActive || !m_userGenerator || !m_users || !m_usersScratch)
+        return;
+    m_userGenerator->Update();
+    const std::int32_t width = m_depthOutput ? m_depthOutput->GetWidth() : kDefaultLabelWidth;
+    const std::int32_t height = m_depthOutput ? m_depthOutput->GetHeight() : kDefaultLabelHeight;
+    ReadUsers(*m_usersScratch, m_depth, width, height);
+    if (m_usersScratch->IsEmpty())
+        return;
+    m_users->CopyFrom(m_usersScratch.get());
+    Stamp(m_users);
+}
+
+bool COniPlayer::OnExecute()
+{
+    if (!m_recording || !m_frameEvent.Wait(kFrameWait))
+        return true;
+    try {
+        if (m_imageEvent.Wait(std::chrono::milliseconds(0)))
+            ReadWebcamImage();
+        if (m_depthEvent.Wait(std::chrono::milliseconds(0)))
+            ReadDepthMap();
+        if (m_usersEvent.Wait(std::chrono::milliseconds(0)))
+            ReadRecordedUsers();
+    } catch (const IException& e) {
+        NotifyDebug("%s", e.GetDescription());
+    }
+    return true;
+}
+
+void COniPlayer::StopThread()
+{
+    if (!m_pacing.joinable())
+        return;
+    m_stopEvent.Set();
+    m_pacing.join();
+}
+
+void COniPlayer::OnStop()
+{
+    if (!m_recording)
+        return;
+    m_recording->StopGeneratingAll();
+    StopThread();
+    if (m_userGenerator) {
+        m_userGenerator->StopGeneratingAll();
+        m_userGenerator->SetNewDataListener(NodeType::kUser, nullptr);
+        m_userGenerator->SetUserNotices(nullptr);
+    }
+    for (NodeType type : {NodeType::kImage, NodeType::kInfrared, NodeType::kDepth})
+        m_recording->SetNewDataListener(type, nullptr);
+    m_recording->SetEndOfFileListener(nullptr);
+    m_playing = false;
+}
+
+void COniPlayer::ReleaseRun()
+{
+    m_depthOutput = m_imageOutput = m_infraredOutput = nullptr;
+    m_usersScratch.reset();
+    ClearUsers();
+    m_recording.reset();
+    m_rewound = false;
+}
+
+void COniPlayer::OnDone()
+{
+    StopThread();
+    ReleaseRun();
+}
 
 }  // namespace Qev::openni

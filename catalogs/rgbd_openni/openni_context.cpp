@@ -43,6 +43,37 @@ struct RunTime {
     void (*releaseNode)(void* node) = nullptr;
 };
 
+// The player's calls of the run time, bound when a recording is first opened.
+using NodeNotice = void (*)(void* node, void* cookie);
+struct OutputMode {
+    std::uint32_t xRes;
+    std::uint32_t yRes;
+    std::uint32_t fps;
+};
+struct PlayerRunTime {
+    Status (*findNode)(void* context, std::int32_t type, void** node) = nullptr;
+    Status (*mapMode)(void* node, OutputMode* mode) = nullptr;
+    Status (*onNewData)(void* node, NodeNotice notice, void* cookie, void** handle) = nullptr;
+    void (*offNewData)(void* node, void* handle) = nullptr;
+    Status (*onEndOfFile)(void* player, NodeNotice notice, void* cookie, void** handle) = nullptr;
+    void (*offEndOfFile)(void* player, void* handle) = nullptr;
+    Status (*setRepeat)(void* player, unsigned int repeat) = nullptr;
+    Status (*setSpeed)(void* player, double speed) = nullptr;
+    Status (*startAll)(void* context) = nullptr;
+    Status (*stopAll)(void* context) = nullptr;
+    Status (*readNext)(void* player) = nullptr;
+    Status (*seekToFrame)(void* player, const char* node, std::int32_t offset, std::int32_t origin) = nullptr;
+    Status (*frameCount)(void* player, const char* node, std::uint32_t* frames) = nullptr;
+    const char* (*nodeName)(void* node) = nullptr;
+    unsigned int (*hasNewData)(void* node, std::uint64_t* timestamp) = nullptr;
+    Status (*waitAndUpdate)(void* node) = nullptr;
+    const void* (*depthMap)(void* node) = nullptr;
+    const void* (*imageMap)(void* node) = nullptr;
+    const void* (*infraredMap)(void* node) = nullptr;
+    std::uint32_t (*frameID)(void* node) = nullptr;
+    std::uint64_t (*timestamp)(void* node) = nullptr;
+};
+
 template <class F>
 bool Bind(void* library, const char* name, F& function)
 {
@@ -75,6 +106,42 @@ const RunTime* LoadRunTime()
         return &runTime;  // the library stays mapped for the process
     }();
     return s_runTime;
+}
+
+const PlayerRunTime* LoadPlayerRunTime()
+{
+    static const PlayerRunTime* s_player = [] () -> const PlayerRunTime* {
+        if (!LoadRunTime())
+            return nullptr;
+        void* library = dlopen(kLibraryName, RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
+        if (!library)
+            return nullptr;
+        static PlayerRunTime player;
+        const bool bound = Bind(library, "xnFindExistingRefNodeByType", player.findNode) &&
+                           Bind(library, "xnGetMapOutputMode", player.mapMode) &&
+                           Bind(library, "xnRegisterToNewDataAvailable", player.onNewData) &&
+                           Bind(library, "xnUnregisterFromNewDataAvailable", player.offNewData) &&
+                           Bind(library, "xnRegisterToEndOfFileReached", player.onEndOfFile) &&
+                           Bind(library, "xnUnregisterFromEndOfFileReached", player.offEndOfFile) &&
+                           Bind(library, "xnSetPlayerRepeat", player.setRepeat) &&
+                           Bind(library, "xnSetPlaybackSpeed", player.setSpeed) &&
+                           Bind(library, "xnStartGeneratingAll", player.startAll) &&
+                           Bind(library, "xnStopGeneratingAll", player.stopAll) &&
+                           Bind(library, "xnPlayerReadNext", player.readNext) &&
+                           Bind(library, "xnSeekPlayerToFrame", player.seekToFrame) &&
+                           Bind(library, "xnGetPlayerNumFrames", player.frameCount) &&
+                           Bind(library, "xnGetNodeName", player.nodeName) &&
+                           Bind(library, "xnIsNewDataAvailable", player.hasNewData) &&
+                           Bind(library, "xnWaitAndUpdateData", player.waitAndUpdate) &&
+                           Bind(library, "xnGetDepthMap", player.depthMap) &&
+                           Bind(library, "xnGetImageMap", player.imageMap) &&
+                           Bind(library, "xnGetIRMap", player.infraredMap) &&
+                           Bind(library, "xnGetFrameID", player.frameID) &&
+                           Bind(library, "xnGetTimestamp", player.timestamp);
+        dlclose(library);  // the reference of LoadRunTime keeps it mapped
+        return bound ? &player : nullptr;
+    }();
+    return s_player;
 }
 
 // The run time's context of the process, made on first use and kept to the
@@ -290,17 +357,22 @@ public:
         *centre = person->centre;
         return true;
     }
+    // The label map has the depth map's size (640 x 480 before one is set).
     bool UserLabels(MapView* labels) override
     {
-        labels->xRes = kLabelWidth;
-        labels->yRes = kLabelHeight;
+        const auto depth = m_modes.find(NodeType::kDepth);
+        const std::int32_t width = depth != m_modes.end() ? depth->second.width : kLabelWidth;
+        const std::int32_t height = depth != m_modes.end() ? depth->second.height : kLabelHeight;
+        labels->xRes = width;
+        labels->yRes = height;
         labels->xOffset = labels->yOffset = 0;
         labels->bitDepth = 16;
-        m_labels.assign(static_cast<std::size_t>(kLabelWidth * kLabelHeight), 0);
+        m_labels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
         for (const SimulatedPerson& person : m_scene)
-            for (std::int32_t y = std::max(person.y, 0); y < std::min(person.y + person.height, kLabelHeight); ++y)
-                for (std::int32_t x = std::max(person.x, 0); x < std::min(person.x + person.width, kLabelWidth); ++x)
-                    m_labels[static_cast<std::size_t>(y * kLabelWidth + x)] = person.id;
+            for (std::int32_t y = std::max(person.y, 0); y < std::min(person.y + person.height, height); ++y)
+                for (std::int32_t x = std::max(person.x, 0); x < std::min(person.x + person.width, width); ++x)
+                    m_labels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                             static_cast<std::size_t>(x)] = person.id;
         labels->pixels = m_labels.data();
         return true;
     }
@@ -459,16 +531,248 @@ private:
     std::int64_t m_announced = 0;
 };
 
-// The run time's player node over a recording file.
+// The contexts of the recordings: each player has a context of its own (the
+// nodes it makes carry the recorded names), and a context whose player was
+// released serves the next recording; contexts are never released (see
+// ProcessContext).
+std::mutex g_recordingContextsLock;
+std::vector<void*> g_freeRecordingContexts;
+
+void* TakeRecordingContext(const RunTime& runTime, Status* status)
+{
+    {
+        std::lock_guard lock(g_recordingContextsLock);
+        if (!g_freeRecordingContexts.empty()) {
+            void* context = g_freeRecordingContexts.back();
+            g_freeRecordingContexts.pop_back();
+            *status = kStatusOK;
+            return context;
+        }
+    }
+    void* context = nullptr;
+    *status = runTime.init(&context);
+    return *status == kStatusOK ? context : nullptr;
+}
+
+void GiveBackRecordingContext(void* context)
+{
+    std::lock_guard lock(g_recordingContextsLock);
+    g_freeRecordingContexts.push_back(context);
+}
+
+// The recorded bits of an infrared value (the sensors' 10-bit maps).
+constexpr std::int32_t kRecordedInfraredBits = 10;
+constexpr std::int32_t kSeekFromStart = 0;
+
+// The run time's player node over a recording file, in a context of its own.
+// Every call of the run time is made under one lock: the pacing thread's
+// reads and the engine's updates never overlap.
 class CLibraryRecording final : public IRecording {
 public:
-    CLibraryRecording(const RunTime& runTime, void* player) : m_runTime(runTime), m_player(player) {}
-    ~CLibraryRecording() override { m_runTime.releaseNode(m_player); }
+    CLibraryRecording(const RunTime& runTime, const PlayerRunTime& calls, void* context)
+        : m_runTime(runTime), m_calls(calls), m_context(context)
+    {
+    }
+    ~CLibraryRecording() override
+    {
+        std::lock_guard lock(m_lock);
+        for (auto& [type, stream] : m_streams) {
+            if (stream.handle)
+                m_calls.offNewData(stream.node, stream.handle);
+            m_runTime.releaseNode(stream.node);
+        }
+        if (m_endHandle)
+            m_calls.offEndOfFile(m_player, m_endHandle);
+        if (m_player) {
+            m_calls.stopAll(m_context);
+            m_runTime.releaseNode(m_player);
+        }
+        m_users.reset();
+        GiveBackRecordingContext(m_context);
+    }
+
+    Status CreatePlayer(const char* format)
+    {
+        std::lock_guard lock(m_lock);
+        return m_runTime.createPlayer(m_context, format, &m_player);
+    }
+    Status SetSource(std::int32_t medium, const std::string& path)
+    {
+        std::lock_guard lock(m_lock);
+        return m_runTime.setPlayerSource(m_player, medium, path.c_str());
+    }
+
+    Status FindStream(NodeType type) override
+    {
+        std::lock_guard lock(m_lock);
+        void* node = nullptr;
+        const Status status = m_calls.findNode(m_context, static_cast<std::int32_t>(type), &node);
+        if (status == kStatusOK && m_streams.find(type) == m_streams.end())
+            m_streams[type].node = node;
+        else if (status == kStatusOK)
+            m_runTime.releaseNode(node);
+        return status;
+    }
+    Status StreamMode(NodeType type, MapMode* mode) override
+    {
+        std::lock_guard lock(m_lock);
+        const auto found = m_streams.find(type);
+        if (found == m_streams.end())
+            return kStatusNoNode;
+        OutputMode output{};
+        const Status status = m_calls.mapMode(found->second.node, &output);
+        if (status == kStatusOK)
+            *mode = {static_cast<std::int32_t>(output.xRes), static_cast<std::int32_t>(output.yRes),
+                     static_cast<std::int32_t>(output.fps)};
+        return status;
+    }
+    void SetNewDataListener(NodeType type, std::function<void()> listener) override
+    {
+        std::lock_guard lock(m_lock);
+        const auto found = m_streams.find(type);
+        if (found == m_streams.end())
+            return;
+        Stream& stream = found->second;
+        if (stream.handle) {
+            m_calls.offNewData(stream.node, stream.handle);
+            stream.handle = nullptr;
+        }
+        stream.listener = std::move(listener);
+        if (stream.listener)
+            m_calls.onNewData(stream.node, &CLibraryRecording::Notice, &stream.listener, &stream.handle);
+    }
+    void SetEndOfFileListener(std::function<void()> listener) override
+    {
+        std::lock_guard lock(m_lock);
+        if (m_endHandle) {
+            m_calls.offEndOfFile(m_player, m_endHandle);
+            m_endHandle = nullptr;
+        }
+        m_endListener = std::move(listener);
+        if (m_endListener)
+            m_calls.onEndOfFile(m_player, &CLibraryRecording::Notice, &m_endListener, &m_endHandle);
+    }
+    Status SetRepeat(bool repeat) override
+    {
+        std::lock_guard lock(m_lock);
+        return m_calls.setRepeat(m_player, repeat ? 1u : 0u);
+    }
+    Status SetPlaybackSpeed(double speed) override
+    {
+        std::lock_guard lock(m_lock);
+        return m_calls.setSpeed(m_player, speed);
+    }
+    Status StartGeneratingAll() override
+    {
+        std::lock_guard lock(m_lock);
+        return m_calls.startAll(m_context);
+    }
+    Status StopGeneratingAll() override
+    {
+        std::lock_guard lock(m_lock);
+        return m_calls.stopAll(m_context);
+    }
+    Status ReadNext() override
+    {
+        std::lock_guard lock(m_lock);
+        return m_calls.readNext(m_player);
+    }
+    Status SeekToFirstFrame(NodeType type) override
+    {
+        std::lock_guard lock(m_lock);
+        const auto found = m_streams.find(type);
+        if (found == m_streams.end())
+            return kStatusNoNode;
+        return m_calls.seekToFrame(m_player, m_calls.nodeName(found->second.node), 0, kSeekFromStart);
+    }
+    std::int32_t FrameCount(NodeType type) override
+    {
+        std::lock_guard lock(m_lock);
+        const auto found = m_streams.find(type);
+        std::uint32_t frames = 0;
+        if (found == m_streams.end() ||
+            m_calls.frameCount(m_player, m_calls.nodeName(found->second.node), &frames) != kStatusOK)
+            return 0;
+        return static_cast<std::int32_t>(frames);
+    }
+    Status UpdateAndRead(NodeType type, MapView* map) override
+    {
+        std::lock_guard lock(m_lock);
+        const auto found = m_streams.find(type);
+        if (found == m_streams.end())
+            return kStatusNoNode;
+        void* node = found->second.node;
+        // Only data already read is taken: the player's update of a node
+        // without new data would read on through the file itself.
+        std::uint64_t timestamp = 0;
+        if (m_calls.hasNewData(node, &timestamp)) {
+            const Status updated = m_calls.waitAndUpdate(node);
+            if (updated != kStatusOK)
+                return updated;
+        }
+        OutputMode output{};
+        const Status status = m_calls.mapMode(node, &output);
+        if (status != kStatusOK)
+            return status;
+        map->xRes = static_cast<std::int32_t>(output.xRes);
+        map->yRes = static_cast<std::int32_t>(output.yRes);
+        map->xOffset = map->yOffset = 0;
+        map->bitDepth = type == NodeType::kInfrared ? kRecordedInfraredBits : 16;
+        map->pixels = type == NodeType::kDepth   ? m_calls.depthMap(node)
+                      : type == NodeType::kImage ? m_calls.imageMap(node)
+                                                 : m_calls.infraredMap(node);
+        map->frameID = m_calls.frameID(node);
+        map->timestamp = m_calls.timestamp(node);
+        return map->pixels ? kStatusOK : kStatusNoNode;
+    }
+    ISensorContext* UserGenerators() override
+    {
+        std::lock_guard lock(m_lock);
+        if (!m_users) {
+            if (SimulatedSensorsAsked()) {
+                // The simulated generator's label map takes the recorded
+                // depth's size.
+                m_users = SimulatedSensorContext(1, 1, DefaultSimulatedScene());
+                m_users->CreateDevice(0, "");
+                const auto depth = m_streams.find(NodeType::kDepth);
+                OutputMode output{};
+                if (depth != m_streams.end() && m_calls.mapMode(depth->second.node, &output) == kStatusOK)
+                    m_users->SetMapMode(NodeType::kDepth, {static_cast<std::int32_t>(output.xRes),
+                                                           static_cast<std::int32_t>(output.yRes),
+                                                           static_cast<std::int32_t>(output.fps)});
+            } else {
+                m_users = std::make_unique<CLibraryContext>(m_runTime, m_context);
+            }
+        }
+        return m_users.get();
+    }
+    std::string StatusText(Status status) override
+    {
+        const char* text = m_runTime.statusText(status);
+        return text ? text : "";
+    }
 
 private:
+    struct Stream {
+        void* node = nullptr;
+        void* handle = nullptr;
+        std::function<void()> listener;
+    };
+    static void Notice(void*, void* cookie) { (*static_cast<std::function<void()>*>(cookie))(); }
+
     const RunTime& m_runTime;
-    void* m_player;
+    const PlayerRunTime& m_calls;
+    void* m_context;
+    void* m_player = nullptr;
+    std::mutex m_lock;
+    std::map<NodeType, Stream> m_streams;
+    std::function<void()> m_endListener;
+    void* m_endHandle = nullptr;
+    std::unique_ptr<ISensorContext> m_users;
 };
+
+std::mutex g_recordingFactoryLock;
+RecordingFactory g_recordingFactory;
 
 constexpr std::int32_t kFileMedium = 0;
 constexpr const char* kRecordingFormat = "oni";
@@ -504,25 +808,43 @@ std::unique_ptr<ISensorContext> OpenSensorContext(Status* status)
 
 std::unique_ptr<IRecording> OpenRecording(const std::string& path, Status* status, RecordingStep* failed)
 {
+    RecordingFactory factory;
+    {
+        std::lock_guard lock(g_recordingFactoryLock);
+        factory = g_recordingFactory;
+    }
+    if (factory) {
+        *failed = RecordingStep::kSource;
+        std::unique_ptr<IRecording> recording = factory(path, status);
+        if (recording)
+            *failed = RecordingStep::kNone;
+        return recording;
+    }
     *failed = RecordingStep::kContext;
     const RunTime* runTime = LoadRunTime();
-    if (!runTime) {
+    const PlayerRunTime* calls = LoadPlayerRunTime();
+    if (!runTime || !calls) {
         *status = kStatusLibraryMissing;
         return nullptr;
     }
-    void* context = ProcessContext(*runTime, status);
+    void* context = TakeRecordingContext(*runTime, status);
     if (!context)
         return nullptr;
-    void* player = nullptr;
+    auto recording = std::make_unique<CLibraryRecording>(*runTime, *calls, context);
     *failed = RecordingStep::kPlayer;
-    if ((*status = runTime->createPlayer(context, kRecordingFormat, &player)) != kStatusOK)
+    if ((*status = recording->CreatePlayer(kRecordingFormat)) != kStatusOK)
         return nullptr;
-    auto recording = std::make_unique<CLibraryRecording>(*runTime, player);
     *failed = RecordingStep::kSource;
-    if ((*status = runTime->setPlayerSource(player, kFileMedium, path.c_str())) != kStatusOK)
+    if ((*status = recording->SetSource(kFileMedium, path)) != kStatusOK)
         return nullptr;
     *failed = RecordingStep::kNone;
     return recording;
+}
+
+void InstallRecordingFactory(RecordingFactory factory)
+{
+    std::lock_guard lock(g_recordingFactoryLock);
+    g_recordingFactory = std::move(factory);
 }
 
 std::string SensorStatusText(Status status)

@@ -42,6 +42,8 @@ struct MapView {
     std::int32_t yOffset = 0;
     std::int32_t bitDepth = 16;
     const void* pixels = nullptr;
+    std::uint32_t frameID = 0;     // as recorded (recordings only)
+    std::uint64_t timestamp = 0;   // microseconds, as recorded
 };
 
 // A position in real-world millimetres, or projective (pixels and depth).
@@ -134,11 +136,45 @@ public:
 
 using SensorContextFactory = std::function<std::unique_ptr<ISensorContext>(Status* status)>;
 
-// A recording opened by the run time's player, held until destroyed.
+// A recording opened by the run time's player, held until destroyed: the
+// nodes it recorded (depth, image, infrared) exist in its context as if a
+// sensor were attached. Each read of the next recorded data updates one of
+// them and raises its new-data notice; the calls may come from two threads
+// (the pacing thread reads, the engine's thread takes the maps).
 class IRecording {
 public:
     virtual ~IRecording() = default;
+    // Takes the recorded stream's node; not OK when the recording lacks it.
+    virtual Status FindStream(NodeType type) = 0;
+    // The map mode of a stream found.
+    virtual Status StreamMode(NodeType type, MapMode* mode) = 0;
+    // Called, on the reading thread, when the stream received new data
+    // (null: no more).
+    virtual void SetNewDataListener(NodeType type, std::function<void()> listener) = 0;
+    // Called, on the reading thread, when a read passed the end of the file.
+    virtual void SetEndOfFileListener(std::function<void()> listener) = 0;
+    virtual Status SetRepeat(bool repeat) = 0;
+    // A ratio of the recorded time; 0 reads without delay.
+    virtual Status SetPlaybackSpeed(double speed) = 0;
+    virtual Status StartGeneratingAll() = 0;
+    virtual Status StopGeneratingAll() = 0;
+    // Reads the next recorded data, paced by the recorded timestamps and
+    // the playback speed.
+    virtual Status ReadNext() = 0;
+    // Puts the stream back on its first frame.
+    virtual Status SeekToFirstFrame(NodeType type) = 0;
+    virtual std::int32_t FrameCount(NodeType type) = 0;
+    // Takes the stream's newest data; the map stays valid until the next
+    // update of that stream.
+    virtual Status UpdateAndRead(NodeType type, MapView* map) = 0;
+    // The user generators over the recording's depth (the user part of the
+    // context), or null.
+    virtual ISensorContext* UserGenerators() = 0;
+    virtual std::string StatusText(Status status) = 0;
 };
+using RecordingFactory = std::function<std::unique_ptr<IRecording>(const std::string& path, Status* status)>;
+// Installs the factory OpenRecording uses from now on (null: the run time).
+void InstallRecordingFactory(RecordingFactory factory);
 // Where opening a recording failed.
 enum class RecordingStep { kNone, kContext, kPlayer, kSource };
 // The recording of that file (null, the status and the step that failed,

@@ -62,7 +62,6 @@ constexpr std::int32_t kVGAWidth = 640, kVGAHeight = 480;
 constexpr std::int32_t kSXGAWidth = 1280, kSXGAHeight = 1024;
 constexpr std::int32_t kVGARate = 30, kSXGARate = 15;
 constexpr std::uint16_t kMotorIndex = 0;
-constexpr float kOrientationConfidence = 0.8f;
 constexpr std::uint32_t kMotorTimeout = 0;
 
 const std::vector<std::string> kWebcamFormats = {"Don't Capture Image", "640 x 480", "1280 x 1024"};
@@ -95,7 +94,7 @@ pin_info Flag(const char* id, const char* name, const char* description)
 }  // namespace
 
 CKinectExtractor::CKinectExtractor(const OBJECT_CREATIONCTX* context)
-    : CCatalogBlock(context), m_usb(CurrentUsbCalls())
+    : CUserTrackingBlock(context), m_usb(CurrentUsbCalls())
 {
     GetSchedulingInfo()->SetOnRequestActivation(true);
 }
@@ -577,6 +576,8 @@ bool CKinectExtractor::OpenContext()
         NotifyError("Error: error initializing Kinect: %s\n", SensorStatusText(status).c_str());
         return false;
     }
+    m_userGenerator = m_context.get();
+    m_noticeSensor = m_selectedSensor;
     m_context->SetGlobalMirror(m_globalMirror->GetValue());
     if (!CreateDeviceNode() || !CreateMapGenerator(NodeType::kDepth, {kVGAWidth, kVGAHeight, kVGARate}))
         return false;
@@ -584,8 +585,9 @@ bool CKinectExtractor::OpenContext()
     const MapMode image{m_imageWidth, m_imageHeight, m_imageRate};
     if (!CreateMapGenerator(infrared ? NodeType::kInfrared : NodeType::kImage, image))
         return false;
-    if (!CreateUserGenerator() || !SetUpUserGenerator())
+    if (!CreateUserGenerator())
         return false;
+    SetUpUserGenerator();
     if (m_recordStreams->GetValue()) {
         const Status recording = m_context->RecordTo(m_recordPath ? m_recordPath->GetValue() : "",
                                                      infrared ? NodeType::kInfrared : NodeType::kImage);
@@ -595,50 +597,6 @@ bool CKinectExtractor::OpenContext()
             return false;
         }
     }
-    return true;
-}
-
-bool CKinectExtractor::InitUsers()
-{
-    try {
-        m_blobInfo = NewInitInfo<IBlob2DInitInfo>("base", "blob2d");
-        m_blobInfo->SetImageWidth(kVGAWidth);
-        m_blobInfo->SetImageHeight(kVGAHeight);
-        m_userInfo = NewInitInfo<IK_UserInitInfo>(rgbd::kCatalogID, rgbd::kUserClassID);
-        m_userInfo->SetOriginWidth(kVGAWidth);
-        m_userInfo->SetOriginHeight(kVGAHeight);
-        counted<ILabelledSetInitInfo> set = NewInitInfo<ILabelledSetInitInfo>("kernel", "labeled_set");
-        set->SetCatalogID(rgbd::kCatalogID);
-        set->SetClassID(rgbd::kUserClassID);
-        set->SetInitInfo(m_userInfo.get());
-        m_point2D = NewDatatype<IPoint2DDouble>("base", "point_2d_double");
-        m_point3D = NewDatatype<IGeometricPoint3DDouble>("base", "base_geometric_point_3d_double");
-        m_users = GetOutputDatatype<ILabelledSet>(kUsersOutput);
-        m_users->Init(set.get());
-        return true;
-    } catch (const IException& e) {
-        NotifyError("%s", e.GetDescription());
-    }
-    m_users = nullptr;
-    return false;
-}
-
-bool CKinectExtractor::SetUpUserGenerator()
-{
-    const std::int32_t skeleton = m_skeletonType->GetValue();
-    if (skeleton == 0)
-        return true;
-    m_calibrationPose.clear();
-    m_poseNeeded = false;
-    m_context->SetSkeletonSmoothing(static_cast<float>(m_smoothing->GetValue()));
-    if (m_context->NeedsPoseForCalibration()) {
-        m_poseNeeded = true;
-        m_calibrationPose = m_context->CalibrationPose();
-        NotifyDebug("Kinect %d: Calibration pose is %s\n", m_selectedSensor, m_calibrationPose.c_str());
-    }
-    // Full body, upper half, lower half, head and hands: the profiles 2 to 5.
-    if (skeleton >= 2)
-        m_context->SetSkeletonProfile(skeleton);
     return true;
 }
 
@@ -686,7 +644,7 @@ bool CKinectExtractor::OnInit()
         m_imageHeight = kVGAHeight;
         m_imageRate = kVGARate;
     }
-    if (!InitOutputs() || !InitUsers() || !ConnectMotor())
+    if (!InitOutputs() || !InitUsers(kUsersOutput, kVGAWidth, kVGAHeight) || !ConnectMotor())
         return false;
     SetMotorMode(kModeInit);
     SetMotorTilt(m_motorAngle->GetValue());
@@ -705,7 +663,7 @@ bool CKinectExtractor::StartGenerating(NodeType type, const char* failure)
 
 bool CKinectExtractor::OnStart()
 {
-    m_runningSensor = m_selectedSensor;
+    m_noticeSensor = m_selectedSensor;
     const bool users = m_skeletonType->GetValue() != 0;
     if (users) {
         m_context->SetUserNotices(this);
@@ -730,40 +688,13 @@ bool CKinectExtractor::OnStart()
     return true;
 }
 
-namespace {
-
-// Rows of `rowBytes` bytes from a source `sourceStep` bytes apart into the
-// image's region of interest.
-void CopyRows(IImage& image, const void* source, std::size_t rowBytes, std::size_t sourceStep, std::int32_t rows)
-{
-    auto* target = static_cast<std::uint8_t*>(image.GetRoiData());
-    const auto* from = static_cast<const std::uint8_t*>(source);
-    const auto targetStep = static_cast<std::size_t>(image.GetStep());
-    for (std::int32_t row = 0; row < rows; ++row)
-        std::memcpy(target + static_cast<std::size_t>(row) * targetStep, from + static_cast<std::size_t>(row) * sourceStep,
-                    rowBytes);
-}
-
-// The map's rectangle, no larger than the image.
-ROI_2D_INT MapRegion(const MapView& map, const IImage& image)
-{
-    ROI_2D_INT region{map.xOffset, map.yOffset, map.xRes, map.yRes};
-    region.x = std::clamp(region.x, 0, image.GetWidth());
-    region.y = std::clamp(region.y, 0, image.GetHeight());
-    region.width = std::clamp(region.width, 0, image.GetWidth() - region.x);
-    region.height = std::clamp(region.height, 0, image.GetHeight() - region.y);
-    return region;
-}
-
-}  // namespace
-
 void CKinectExtractor::CopyDepth(const MapView& depth)
 {
     if (m_depthFormat->GetValue() <= 0 || !m_depthMap || !depth.pixels)
         return;
     const ROI_2D_INT region = MapRegion(depth, *m_depthMap);
     m_depthMap->SetRoi(region);
-    CopyRows(*m_depthMap, depth.pixels, static_cast<std::size_t>(region.width) * 2,
+    CopyMapRows(*m_depthMap, depth.pixels, static_cast<std::size_t>(region.width) * 2,
              static_cast<std::size_t>(depth.xRes) * 2, region.height);
     Stamp(m_depthMap);
 }
@@ -778,19 +709,19 @@ void CKinectExtractor::CopyImage()
             return;
         // Widened in a copy: the generator's map stays as the sensor gave it.
         const auto* values = static_cast<const std::uint16_t*>(map.pixels);
-        m_infrared.assign(values, values + static_cast<std::size_t>(map.xRes) * static_cast<std::size_t>(map.yRes));
-        WidenInfrared(m_infrared.data(), m_infrared.size(), map.bitDepth);
+        m_infrared.resize(static_cast<std::size_t>(map.xRes) * static_cast<std::size_t>(map.yRes));
+        WidenInfrared(values, m_infrared.data(), m_infrared.size(), map.bitDepth);
         map.pixels = m_infrared.data();
         const ROI_2D_INT region = MapRegion(map, *m_image);
         m_image->SetRoi(region);
-        CopyRows(*m_image, map.pixels, static_cast<std::size_t>(region.width) * 2,
+        CopyMapRows(*m_image, map.pixels, static_cast<std::size_t>(region.width) * 2,
                  static_cast<std::size_t>(map.xRes) * 2, region.height);
     } else {
         if (!m_context->ReadMap(NodeType::kImage, &map) || !map.pixels)
             return;
         const ROI_2D_INT region = MapRegion(map, *m_image);
         m_image->SetRoi(region);
-        CopyRows(*m_image, map.pixels, static_cast<std::size_t>(region.width) * 3,
+        CopyMapRows(*m_image, map.pixels, static_cast<std::size_t>(region.width) * 3,
                  static_cast<std::size_t>(map.xRes) * 3, region.height);
     }
     Stamp(m_image);
@@ -808,275 +739,43 @@ bool CKinectExtractor::OnExecute()
     if (m_context->ReadMap(NodeType::kDepth, &depth))
         CopyDepth(depth);
     CopyImage();
-    if (m_skeletonType->GetValue() != 0 && m_users)
-        ReadUsers(depth);
+    if (m_skeletonType->GetValue() != 0 && m_users) {
+        ReadUsers(*m_users, depth, m_depthMap->GetWidth(), m_depthMap->GetHeight());
+        if (!m_users->IsEmpty())
+            Stamp(m_users);
+    }
     return true;
 }
 
 // ---- Users ---------------------------------------------------------------------------------
 
-bool CKinectExtractor::UserState(std::uint16_t user, std::int32_t* state)
+bool CKinectExtractor::LoadCustomCalibration(std::uint16_t user)
 {
-    std::lock_guard lock(m_userStatesLock);
-    const auto found = m_userStates.find(user);
-    if (found == m_userStates.end())
+    if (!m_customConfig->GetValue() || !m_customPath)
         return false;
-    *state = found->second;
-    return true;
-}
-
-bool CKinectExtractor::Settled(std::uint16_t user)
-{
-    return m_context->IsCalibrating(user) || m_context->IsTracking(user);
-}
-
-void CKinectExtractor::AdmitUser(std::uint16_t user, std::int32_t sensor)
-{
-    {
-        std::lock_guard lock(m_userStatesLock);
-        m_userStates[user] = kUserInSight;
-    }
-    if (m_skeletonType->GetValue() < 2)
-        return;
-    if (m_customConfig->GetValue() && m_customPath) {
-        const std::string path = m_customPath->GetValue();
-        NotifyDebug("Kinect %d: Loading Custom Calibration for user %d\n", sensor, user);
-        NotifyDebug("Kinect %d: Loading %s\n", sensor, path.c_str());
-        // The middleware opens the file by name: only a regular file reaches
-        // it, never a folder or a FIFO it would wait on.
-        const bool regular = tqc::CheckRegularFile(path.c_str());
-        const Status loaded = regular ? m_context->LoadCalibration(user, path) : kStatusLibraryMissing;
-        if (!regular)
-            NotifyDebug("Kinect %d: Load custom calibration for user %d failed: %s\n", sensor, user,
-                        tqc::RegularFileFailureText(path).c_str());
-        if (loaded == kStatusOK) {
-            NotifyDebug("Kinect %d: Custom calibration for user %d loaded from file\n", sensor, user);
-            m_context->RequestCalibration(user, false);
-            m_context->StartTracking(user);
-            return;
-        }
-        if (regular)
-            NotifyDebug("Kinect %d: Load custom calibration for user %d failed: %s\n", sensor, user,
-                        m_context->StatusText(loaded).c_str());
-    }
-    if (m_poseNeeded)
-        m_context->StartPoseDetection(m_calibrationPose, user);
-    else
-        m_context->RequestCalibration(user, true);
-}
-
-void CKinectExtractor::OnNewUser(std::uint16_t user)
-{
-    NotifyDebug("Kinect %d: New User %d\n", m_runningSensor, user);
-    if (m_filterUsers->GetValue() != kFilterNone) {
-        std::lock_guard lock(m_userStatesLock);
-        m_userStates[user] = kUserFiltered;
-    } else {
-        AdmitUser(user, m_runningSensor);
-    }
-}
-
-void CKinectExtractor::OnLostUser(std::uint16_t user)
-{
-    std::lock_guard lock(m_userStatesLock);
-    if (m_userStates.erase(user) != 0)
-        NotifyDebug("Kinect %d: Lost User %d\n", m_runningSensor, user);
-}
-
-void CKinectExtractor::OnUserExit(std::uint16_t user)
-{
-    std::lock_guard lock(m_userStatesLock);
-    const auto found = m_userStates.find(user);
-    if (found == m_userStates.end())
-        return;
-    found->second = kUserOutOfSight;
-    NotifyDebug("Kinect %d: User %d exit\n", m_runningSensor, user);
-}
-
-void CKinectExtractor::OnUserReEnter(std::uint16_t user)
-{
-    std::lock_guard lock(m_userStatesLock);
-    const auto found = m_userStates.find(user);
-    if (found == m_userStates.end())
-        return;
-    found->second = kUserInSight;
-    NotifyDebug("Kinect %d: User %d re-enter\n", m_runningSensor, user);
-}
-
-void CKinectExtractor::OnCalibrationStart(std::uint16_t user)
-{
-    std::int32_t state = 0;
-    if (UserState(user, &state))
-        NotifyDebug("Kinect %d: Calibration started for user %d\n", m_runningSensor, user);
-}
-
-void CKinectExtractor::OnCalibrationComplete(std::uint16_t user, bool succeeded)
-{
-    std::int32_t state = 0;
-    if (!UserState(user, &state))
-        return;
-    if (succeeded) {
-        NotifyDebug("Kinect %d: Calibration complete, start tracking user %d\n", m_runningSensor, user);
+    const std::string path = m_customPath->GetValue();
+    NotifyDebug("Kinect %d: Loading Custom Calibration for user %d\n", m_noticeSensor, user);
+    NotifyDebug("Kinect %d: Loading %s\n", m_noticeSensor, path.c_str());
+    // The middleware opens the file by name: only a regular file reaches
+    // it, never a folder or a FIFO it would wait on.
+    const bool regular = tqc::CheckRegularFile(path.c_str());
+    const Status loaded = regular ? m_context->LoadCalibration(user, path) : kStatusLibraryMissing;
+    if (!regular)
+        NotifyDebug("Kinect %d: Load custom calibration for user %d failed: %s\n", m_noticeSensor, user,
+                    tqc::RegularFileFailureText(path).c_str());
+    if (loaded == kStatusOK) {
+        NotifyDebug("Kinect %d: Custom calibration for user %d loaded from file\n", m_noticeSensor, user);
+        m_context->RequestCalibration(user, false);
         m_context->StartTracking(user);
-        return;
-    }
-    NotifyDebug("Kinect %d: Calibration failed for user %d\n", m_runningSensor, user);
-    if (m_poseNeeded)
-        m_context->StartPoseDetection(m_calibrationPose, user);
-    else
-        m_context->RequestCalibration(user, true);
-}
-
-void CKinectExtractor::OnPoseDetected(const std::string& pose, std::uint16_t user)
-{
-    std::int32_t state = 0;
-    if (!UserState(user, &state))
-        return;
-    NotifyDebug("Kinect %d:Pose %s detected for user %d\n", m_runningSensor, pose.c_str(), user);
-    m_context->StopPoseDetection(user);
-    m_context->RequestCalibration(user, true);
-}
-
-void CKinectExtractor::SetPoints(const SensorPoint& realWorld, const MapView& depth)
-{
-    const SensorPoint projective = m_context->ToProjective(realWorld);
-    const ImagePoint image = NormalisedImagePoint(projective.x, projective.y, projective.z, depth.xOffset,
-                                                  depth.yOffset, m_depthMap->GetWidth(), m_depthMap->GetHeight());
-    if (m_coordinateType->GetValue() == 1)
-        m_point3D->SetPoint(realWorld.x, realWorld.y, realWorld.z);
-    else
-        m_point3D->SetPoint(image.x, image.y, image.z);
-    m_point2D->SetPoint(image.x, image.y);
-}
-
-bool CKinectExtractor::FillUserBlob(IK_User& user, std::uint16_t id, std::int32_t status, bool& dropped)
-{
-    MapView labels;
-    if (!m_context->UserLabels(&labels) || !labels.pixels)
-        labels = MapView{kVGAWidth, kVGAHeight, 0, 0, 16, nullptr};
-    counted<IBlob2D> whole = NewDatatype<IBlob2D>("base", "blob2d");
-    whole->Init(m_blobInfo.get());
-    whole->SetPosition(0, 0);
-    whole->SetSize(labels.xRes, labels.yRes);
-    whole->ResetPixelCount();
-    const std::int32_t skeleton = m_skeletonType->GetValue();
-    const std::int32_t filter = m_filterUsers->GetValue();
-    if (!m_outputBlob->GetValue()) {
-        if (skeleton > 1 && !Settled(id))
-            AdmitUser(id, m_selectedSensor);
-        whole->SetSize(0, 0);
-        user.SetBlob(whole.get());
         return true;
     }
-    // A user waiting for admission is scanned too: its area is what admits
-    // it under the area filters, which would otherwise never see a user.
-    CoveredArea area;
-    if (status > kUserOutOfSight && labels.pixels) {
-        area = ScanUserRuns(static_cast<const std::uint16_t*>(labels.pixels), labels.xRes, labels.yRes, id,
-                            whole->GetData(), whole->GetStep());
-        whole->AddPixelCount(static_cast<std::int32_t>(area.pixels));
-    }
-    counted<IBlob2D> cropped = NewDatatype<IBlob2D>("base", "blob2d");
-    cropped->Init(m_blobInfo.get());
-    if (!area.Empty()) {
-        cropped->SetPosition(area.firstColumn, area.firstRow);
-        cropped->SetSize(area.Width(), area.Height());
-        cropped->ResetPixelCount();
-        const std::uint8_t* from = whole->GetData();
-        for (std::int32_t row = 0; row < area.Height(); ++row)
-            std::memcpy(cropped->GetData() + static_cast<std::ptrdiff_t>(row) * cropped->GetStep(),
-                        from + static_cast<std::ptrdiff_t>(area.firstRow + row) * whole->GetStep() + area.firstColumn,
-                        static_cast<std::size_t>(area.Width()));
-    } else {
-        cropped->SetPosition(0, 0);
-        cropped->SetSize(labels.xRes, labels.yRes);
-        cropped->ResetPixelCount();
-    }
-    cropped->CountPixels();
-    cropped->ComputeMoments();
-    if (filter == kFilterArea || filter == kFilterBoth) {
-        if (DroppedByArea(filter, cropped->GetPixelCount(), m_minArea->GetValue())) {
-            dropped = true;
-            return false;
-        }
-        if (!Settled(id))
-            AdmitUser(id, m_selectedSensor);
-    }
-    user.SetBlob(cropped.get());
-    return true;
+    if (regular)
+        NotifyDebug("Kinect %d: Load custom calibration for user %d failed: %s\n", m_noticeSensor, user,
+                    m_context->StatusText(loaded).c_str());
+    return false;
 }
 
-void CKinectExtractor::ReadUsers(const MapView& depth)
-{
-    m_users->Clear();
-    const std::int32_t skeleton = m_skeletonType->GetValue();
-    const std::int32_t filter = m_filterUsers->GetValue();
-    const bool mirrored = m_globalMirror->GetValue();
-    const auto most = static_cast<std::uint16_t>(m_numberOfUsers->GetValue());
-    for (std::uint16_t id : m_context->Users(most)) {
-        std::int32_t status = 0;
-        if (!UserState(id, &status))
-            continue;
-        SensorPoint centre;
-        if (!m_context->CentreOfMass(id, &centre)) {
-            NotifyError("Error getting CoM of user %d\n", id);
-        } else {
-            if (DroppedByDistance(filter, centre.z, m_maxDistance->GetValue()))
-                continue;
-            if (skeleton > 1 && filter == kFilterDistance && !Settled(id))
-                AdmitUser(id, m_selectedSensor);
-        }
-        UserState(id, &status);
-        if (skeleton == 1 && status > kUserOutOfSight)
-            status = kUserDetected;
-        counted<IK_User> user = NewDatatype<IK_User>(rgbd::kCatalogID, rgbd::kUserClassID);
-        user->Init(m_userInfo.get());
-        user->SetStatus(status);
-        bool dropped = false;
-        if (!FillUserBlob(*user, id, status, dropped) && dropped)
-            continue;
-        user->ClearSkeleton2D();
-        user->ClearSkeleton3D();
-        SetPoints(centre, depth);
-        user->AddJoint3D(kCenterOfMassLabel, m_point3D.get());
-        user->AddJoint2D(kCenterOfMassLabel, m_point2D.get());
-        if (skeleton > 1 && status > kUserFiltered && m_context->IsTracking(id)) {
-            user->SetStatus(kUserTracking);
-            const double threshold = m_confidence->GetValue();
-            auto* rotation = dynamic_cast<I3DRotate*>(m_point3D.get());
-            for (std::int32_t joint = kFirstJoint; joint <= kLastJoint; ++joint) {
-                if (!m_context->IsJointActive(joint))
-                    continue;
-                SensorPoint position;
-                float confidence = 0.0f;
-                std::array<float, 9> orientation{};
-                float orientationConfidence = 0.0f;
-                if (!m_context->JointPosition(id, joint, &position, &confidence))
-                    continue;
-                if (!m_context->JointOrientation(id, joint, &orientation, &orientationConfidence))
-                    orientationConfidence = 0.0f;
-                if (threshold > confidence)
-                    continue;
-                SetPoints(position, depth);
-                if (rotation) {
-                    const EulerAngles angles = orientationConfidence > kOrientationConfidence
-                                                   ? RotationMatrixToEuler(orientation)
-                                                   : EulerAngles{};
-                    rotation->SetAngleX(angles.x);
-                    rotation->SetAngleY(angles.y);
-                    rotation->SetAngleZ(angles.z);
-                }
-                const char* label = JointLabel(joint, mirrored);
-                user->AddJoint3D(label, m_point3D.get());
-                user->AddJoint2D(label, m_point2D.get());
-            }
-        }
-        const std::string label = "User " + std::to_string(id);
-        const counted<ILabelledSet::iterator_type> added(m_users->AddItem(label.c_str(), user.get()));
-    }
-    if (!m_users->IsEmpty())
-        Stamp(m_users);
-}
+bool CKinectExtractor::MirroredLabels() const { return m_globalMirror->GetValue(); }
 
 void CKinectExtractor::OnStop()
 {
@@ -1092,10 +791,8 @@ void CKinectExtractor::OnStop()
 void CKinectExtractor::OnDone()
 {
     CloseMotor();
+    ClearUsers();
     m_context.reset();
-    m_users = nullptr;
-    std::lock_guard lock(m_userStatesLock);
-    m_userStates.clear();
 }
 
 }  // namespace Qev::openni

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "catalogs/rgbd_openni/openni_context.h"
+#include "catalogs/rgbd_openni/openni_user_tracking.h"
 #include "catalogs/rgbd_openni/openni_usb.h"
 #include "catalogs/rgbd_common/datatypes/k_user_interfaces.h"
 #include "kernel/patch/counted.h"
@@ -49,7 +50,7 @@ inline constexpr std::uint16_t kModeInit = 3;
 inline constexpr std::uint16_t kModeStart = 1;
 inline constexpr std::uint16_t kModeClose = 4;
 
-class CKinectExtractor final : public CCatalogBlock, private IUserNotices {
+class CKinectExtractor final : public CUserTrackingBlock {
 public:
     explicit CKinectExtractor(const OBJECT_CREATIONCTX* context);
     ~CKinectExtractor() override;
@@ -94,28 +95,8 @@ private:
     bool StartGenerating(NodeType type, const char* failure);
     void CopyDepth(const MapView& depth);
     void CopyImage();
-    bool InitUsers();
-    bool SetUpUserGenerator();
-    // The users step of Execute: the labelled set of the users that pass the
-    // filters, each with its status, silhouette, centre of mass and joints.
-    void ReadUsers(const MapView& depth);
-    bool FillUserBlob(IK_User& user, std::uint16_t id, std::int32_t status, bool& dropped);
-    // The scratch points from a real-world position: the 3D point in
-    // millimetres or in normalised image coordinates, the 2D point in the latter.
-    void SetPoints(const SensorPoint& realWorld, const MapView& depth);
-    void AdmitUser(std::uint16_t user, std::int32_t sensor);
-    // The user's value in the state map; false when the user is not in it.
-    bool UserState(std::uint16_t user, std::int32_t* state);
-    bool Settled(std::uint16_t user);
-
-    // The user generator's notices, raised during Execute's update.
-    void OnNewUser(std::uint16_t user) override;
-    void OnLostUser(std::uint16_t user) override;
-    void OnUserExit(std::uint16_t user) override;
-    void OnUserReEnter(std::uint16_t user) override;
-    void OnCalibrationStart(std::uint16_t user) override;
-    void OnCalibrationComplete(std::uint16_t user, bool succeeded) override;
-    void OnPoseDetected(const std::string& pose, std::uint16_t user) override;
+    bool LoadCustomCalibration(std::uint16_t user) override;
+    bool MirroredLabels() const override;
 
     std::shared_ptr<const UsbCalls> m_usb;
 
@@ -125,19 +106,10 @@ private:
     IInt* m_depthFormat = nullptr;
     IInt* m_imageOutput = nullptr;
     IInt* m_imageFormat = nullptr;
-    IInt* m_numberOfUsers = nullptr;
-    IInt* m_skeletonType = nullptr;
-    IInt* m_coordinateType = nullptr;
-    IInt* m_filterUsers = nullptr;
-    IInt* m_maxDistance = nullptr;
-    IInt* m_minArea = nullptr;
     IBool* m_globalMirror = nullptr;
     IBool* m_alignDepth = nullptr;
-    IBool* m_outputBlob = nullptr;
     IBool* m_recordStreams = nullptr;
     IBool* m_customConfig = nullptr;
-    IDouble* m_confidence = nullptr;
-    IDouble* m_smoothing = nullptr;
     IString* m_customPath = nullptr;
     IString* m_recordPath = nullptr;
 
@@ -146,21 +118,9 @@ private:
     std::int32_t m_imageHeight = 0;
     std::int32_t m_imageRate = 0;
     std::unique_ptr<ISensorContext> m_context;
-    std::int32_t m_runningSensor = 0;  // the sensor number of the notices, taken at Start
     IImage* m_depthMap = nullptr;
     IImage* m_image = nullptr;  // the webcam or the infrared image
     std::vector<std::uint16_t> m_infrared;
-    ILabelledSet* m_users = nullptr;
-    counted<IBlob2DInitInfo> m_blobInfo;
-    counted<IK_UserInitInfo> m_userInfo;
-    counted<IPoint2DDouble> m_point2D;
-    counted<IGeometricPoint3DDouble> m_point3D;
-    bool m_poseNeeded = false;
-    std::string m_calibrationPose;
-    // User id to 0 (exited), 1 (waiting for admission) or 2 (admitted or
-    // back); guarded, should a middleware raise its notices on its own thread.
-    std::mutex m_userStatesLock;
-    std::map<std::uint16_t, std::int32_t> m_userStates;
     UsbDevice m_motor = nullptr;
     bool m_motorOpen = false;
 };

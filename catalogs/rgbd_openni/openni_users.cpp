@@ -115,14 +115,16 @@ bool DroppedByArea(std::int32_t filter, std::int64_t area, std::int32_t minArea)
     return (filter == kFilterArea || filter == kFilterBoth) && area < minArea;
 }
 
-void WidenInfrared(std::uint16_t* values, std::size_t count, std::int32_t bitDepth)
+void WidenInfrared(const std::uint16_t* __restrict recorded, std::uint16_t* __restrict widened, std::size_t count,
+                   std::int32_t bitDepth)
 {
     const std::int32_t depth = std::clamp(bitDepth, 1, kSampleBits);
     const int shift = kSampleBits - depth;
-    const std::uint32_t largest = (1u << depth) - 1u;
+    const auto largest = static_cast<std::uint16_t>((1u << depth) - 1u);
+    // In 16-bit lanes, so that the loop vectorises.
     for (std::size_t i = 0; i < count; ++i) {
-        const std::uint32_t value = std::min<std::uint32_t>(values[i], largest);
-        values[i] = static_cast<std::uint16_t>(value << shift);
+        const std::uint16_t value = recorded[i] < largest ? recorded[i] : largest;
+        widened[i] = static_cast<std::uint16_t>(value << shift);
     }
 }
 

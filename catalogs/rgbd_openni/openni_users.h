@@ -64,8 +64,9 @@ bool DroppedByDistance(std::int32_t filter, float z, std::int32_t maxDistance);
 // Whether a user whose cropped blob covers that many pixels is dropped.
 bool DroppedByArea(std::int32_t filter, std::int64_t area, std::int32_t minArea);
 
-// Infrared values of `bitDepth` significant bits widened to 16 bits in place:
-// shifted left by 16 - bitDepth, a value beyond the depth saturated.
-void WidenInfrared(std::uint16_t* values, std::size_t count, std::int32_t bitDepth);
+// Infrared values of `bitDepth` significant bits widened to 16 bits into
+// another buffer: shifted left by 16 - bitDepth, a value beyond the depth
+// saturated.
+void WidenInfrared(const std::uint16_t* recorded, std::uint16_t* widened, std::size_t count, std::int32_t bitDepth);
 
 }  // namespace Qev::openni

@@ -178,9 +178,10 @@ class InfraredValues : public ::testing::TestWithParam<InfraredCase> {};
 
 TEST_P(InfraredValues, KeepTheirTopBits)
 {
-    std::uint16_t value = GetParam().value;
-    WidenInfrared(&value, 1, GetParam().bitDepth);
-    EXPECT_EQ(value, GetParam().widened);
+    const std::uint16_t value = GetParam().value;
+    std::uint16_t widened = 0;
+    WidenInfrared(&value, &widened, 1, GetParam().bitDepth);
+    EXPECT_EQ(widened, GetParam().widened);
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, InfraredValues,

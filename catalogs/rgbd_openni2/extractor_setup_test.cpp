@@ -3,7 +3,8 @@
 // brings depth and colour frames to the outputs; an unsupported one fails
 // Init with the list of the modes there are; infrared, which the Dummy
 // device lacks, fails; the tracker is initialised once for two blocks and
-// shut down after the last; Done and Init again. Over the scripted layer:
+// shut down after the last; Done and Init again; the recording of its
+// streams into a file that the library reads back. Over the scripted layer:
 // the installation checks as OPENNI2_REDIST and the tracker decide them.
 #include <gtest/gtest.h>
 
@@ -16,10 +17,14 @@
 #include <vector>
 
 #include "catalogs/rgbd_common/datatypes/k_user_interfaces.h"
+#include "catalogs/rgbd_openni2/openni2_api.h"
+#include "common/files/test_folder.h"
 #include "qev/IImage.h"
 #include "qev/IPoint2DDouble.h"
+#include "qev/IScalarDatatypes.h"
 #include "qev/ISize2D.h"
 #include "sdk/testing/catalog_kernel.h"
+#include "sdk/testing/run_state.h"
 
 namespace extractor_setup_test {
 
@@ -113,6 +118,121 @@ TEST_F(DummyDevice, ASupportedModeBringsDepthAndColourToTheOutputs)
         std::fflush(nullptr);
         std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
     });
+}
+
+// The depth frames a recording file holds, as the library reads them back
+// (-1 when it cannot).
+int RecordedDepthFrames(const std::string& path)
+{
+    openni2::OpenNI2Api& api = openni2::SystemOpenNI2Api();
+    api.Initialize(openni2::kApiVersion);
+    openni2::OpenNI2Api::DeviceHandle file = nullptr;
+    openni2::OpenNI2Api::StreamHandle depth = nullptr;
+    int frames = -1;
+    if (api.DeviceOpen(path, &file) == 0 && api.DeviceCreateStream(file, openni2::kSensorDepth, &depth) == 0 &&
+        api.StreamFrameCount(depth, &frames) != 0)
+        frames = -1;
+    return frames;
+}
+
+// The recording parameters while "RecordCapturedStreams" is true, the file
+// they name; a few frames more.
+void Record(DrivenBlock& block, const std::string& path, bool autoStart)
+{
+    ASSERT_TRUE(block.SetBool("RecordCapturedStreams", true));
+    ASSERT_TRUE(block.SetString("Record_Path", path));
+    ASSERT_TRUE(block.SetBool("AutoStart_Recording", autoStart));
+}
+
+void MoreFrames(DrivenBlock& block, int passes)
+{
+    for (int i = 0; i < passes; ++i)
+        ASSERT_TRUE(ImagesArrive(block)) << Joined(block.Messages());
+}
+
+TEST_F(DummyDevice, AutoStartRecordsTheStreamsAndAPathThatFailsKeepsTheOldFile)
+{
+    InOwnProcess([] {
+        tqc::testing::TestFolder folder;
+        const std::string path = folder / "auto.oni";
+        {
+            DrivenBlock block(kExtractor, kCatalog);
+            DummyModes(block);
+            Record(block, path, true);
+            ASSERT_TRUE(block.Start()) << Joined(block.Messages());
+            SetRunning(block, true);
+            MoreFrames(block, 3);
+            // A folder cannot be recorded to: reported, and the recording
+            // goes on into the first file.
+            ASSERT_TRUE(block.SetString("Record_Path", folder.Path()));
+            EXPECT_NE(Joined(block.Messages()).find("Error: creating recorder failed: "), std::string::npos)
+                << Joined(block.Messages());
+            MoreFrames(block, 3);
+            ASSERT_TRUE(block.FireTrigger("Start_Recording"));
+            EXPECT_EQ(Joined(block.Messages()).find("not properly initialized"), std::string::npos)
+                << Joined(block.Messages());
+            SetRunning(block, false);
+            block.Finish();
+        }
+        const int frames = RecordedDepthFrames(path);
+        std::printf("the recording holds %d depth frames\n", frames);
+        // Three passes into the file and three more after the failed change
+        // (the first frame may come before the recorder starts).
+        EXPECT_GE(frames, 5);
+        std::fflush(nullptr);
+        std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+    });
+}
+
+TEST_F(DummyDevice, WithoutAutoStartRecordingWaitsForItsTrigger)
+{
+    InOwnProcess([] {
+        tqc::testing::TestFolder folder;
+        const std::string path = folder / "triggered.oni";
+        {
+            DrivenBlock block(kExtractor, kCatalog);
+            DummyModes(block);
+            Record(block, path, false);
+            ASSERT_TRUE(block.Start()) << Joined(block.Messages());
+            SetRunning(block, true);
+            MoreFrames(block, 2);
+            ASSERT_TRUE(block.FireTrigger("Start_Recording"));
+            MoreFrames(block, 3);
+            ASSERT_TRUE(block.FireTrigger("Stop_Recording"));
+            SetRunning(block, false);
+            block.Finish();
+        }
+        const int frames = RecordedDepthFrames(path);
+        std::printf("the recording holds %d depth frames\n", frames);
+        EXPECT_GE(frames, 2);
+        std::fflush(nullptr);
+        std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+    });
+}
+
+TEST_F(DummyDevice, AnEmptyRecordPathFailsInitAndTheParametersComeAndGoWithTheFlag)
+{
+    DrivenBlock block(kExtractor, kCatalog);
+    DummyModes(block);
+    ASSERT_TRUE(block.SetInt("Depth_Format", 0));
+    ASSERT_TRUE(block.SetInt("Image_Format", 0));
+    const int before = block.signatureChanges;
+    ASSERT_TRUE(block.SetBool("RecordCapturedStreams", true));
+    EXPECT_EQ(block.signatureChanges, before + 1);
+    auto* parameters = Pins(block.Block()).GetParameters();
+    const int count = parameters->GetCount();
+    ASSERT_GE(count, 4);
+    EXPECT_EQ(std::string(parameters->GetAt(count - 4)->GetID()), "Record_Path");
+    EXPECT_EQ(std::string(parameters->GetAt(count - 3)->GetID()), "AutoStart_Recording");
+    EXPECT_EQ(std::string(parameters->GetAt(count - 2)->GetID()), "Start_Recording");
+    EXPECT_EQ(std::string(parameters->GetAt(count - 1)->GetID()), "Stop_Recording");
+    EXPECT_FALSE(block.Start());
+    EXPECT_NE(Joined(block.Messages()).find(":\nDevice 1 Error: creating recorder failed: "), std::string::npos)
+        << Joined(block.Messages());
+    block.Finish();
+    ASSERT_TRUE(block.SetBool("RecordCapturedStreams", false));
+    EXPECT_EQ(Pins(block.Block()).GetParameters()->GetCount(), count - 4);
+    EXPECT_FALSE(Pins(block.Block()).GetParameters()->Contains("Record_Path"));
 }
 
 TEST_F(DummyDevice, AnUnsupportedModeFailsListingTheModesThereAre)

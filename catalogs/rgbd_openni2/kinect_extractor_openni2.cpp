@@ -36,6 +36,12 @@ constexpr const char* kOutputBlob = "Output_Blob";
 constexpr const char* kConfidenceThreshold = "Confidence_Threshold";
 constexpr const char* kSkeletonSmoothing = "SkeletonSmoothing";
 constexpr const char* kRecordCapturedStreams = "RecordCapturedStreams";
+constexpr const char* kRecordPath = "Record_Path";
+constexpr const char* kAutoStartRecording = "AutoStart_Recording";
+constexpr const char* kStartRecording = "Start_Recording";
+constexpr const char* kStopRecording = "Stop_Recording";
+constexpr const char* kRecordFilter = "Oni files (*.oni)|*.oni||";
+constexpr bool kDefaultAutoStartRecording = true;
 
 constexpr const char* kUsersOutput = "Users_1";
 constexpr const char* kImageOutputPin = "Image_1";
@@ -99,7 +105,7 @@ CKinectExtractorOpenNI2::CKinectExtractorOpenNI2(const OBJECT_CREATIONCTX* conte
 
 CKinectExtractorOpenNI2::CKinectExtractorOpenNI2(const OBJECT_CREATIONCTX* context, OpenNI2Api& api,
                                                  TrackerLookup tracker)
-    : CCatalogBlock(context), m_api(api), m_trackerLookup(tracker)
+    : COpenNI2StreamBlock(context, api), m_trackerLookup(tracker)
 {
     GetSchedulingInfo()->SetOnRequestActivation(true);
     {
@@ -338,6 +344,12 @@ void CKinectExtractorOpenNI2::CheckSignature()
     m_mirror = GetParameterDatatype<IBool>(kGlobalMirror);
     m_confidence = GetParameterDatatype<IDouble>(kConfidenceThreshold);
     m_record = GetParameterDatatype<IBool>(kRecordCapturedStreams);
+    if (m_record->GetValue()) {
+        m_recordPath = GetParameterDatatype<IString>(kRecordPath);
+        m_autoStartRecording = GetParameterDatatype<IBool>(kAutoStartRecording);
+        m_startRecording = GetParameterDatatype<ITrigger>(kStartRecording);
+        m_stopRecording = GetParameterDatatype<ITrigger>(kStopRecording);
+    }
     m_smoothing = GetParameterDatatype<IDouble>(kSkeletonSmoothing);
     m_outputBlob = GetParameterDatatype<IBool>(kOutputBlob);
     m_savedDepthFormat = m_depthFormat->GetValue();
@@ -356,6 +368,37 @@ void CKinectExtractorOpenNI2::DoneSignature()
     m_align = m_mirror = m_outputBlob = m_record = nullptr;
     m_confidence = m_smoothing = nullptr;
     m_numberOfUsers = m_kinectID = nullptr;
+    m_recordPath = nullptr;
+    m_autoStartRecording = nullptr;
+    m_startRecording = m_stopRecording = nullptr;
+}
+
+void CKinectExtractorOpenNI2::DeclareRecordingParameters()
+{
+    pin_info path = Param(kRecordPath, "Recording File Path", "This parameter is used to set the path of the recording file",
+                          true);
+    path.filename(true).save_mode(true).filter(kRecordFilter);
+    m_recordPath = RegisterStringParameter(path, "");
+    m_autoStartRecording = RegisterBoolParameter(
+        Param(kAutoStartRecording, "Automatically Start Recording", "Starts automatically the recording of the video streams",
+              false),
+        kDefaultAutoStartRecording);
+    RegisterParameter(Param(kStartRecording, "Start Recording", "Starts the recording of the video streams", true)
+                          .trigger_type());
+    m_startRecording = GetParameterDatatype<ITrigger>(kStartRecording);
+    RegisterParameter(Param(kStopRecording, "Stop Recording", "Stops the recording of the video streams", true)
+                          .trigger_type());
+    m_stopRecording = GetParameterDatatype<ITrigger>(kStopRecording);
+    m_autoStartRecording->SetValue(true);
+}
+
+void CKinectExtractorOpenNI2::RemoveRecordingParameters()
+{
+    for (const char* id : {kRecordPath, kStartRecording, kStopRecording, kAutoStartRecording})
+        RemoveParameter(id);
+    m_recordPath = nullptr;
+    m_autoStartRecording = nullptr;
+    m_startRecording = m_stopRecording = nullptr;
 }
 
 void CKinectExtractorOpenNI2::RefuseFormatChange(const char* id, IInt* parameter, std::int32_t& saved, bool depth)
@@ -392,7 +435,22 @@ void CKinectExtractorOpenNI2::KeepSmoothingInRange()
 
 void CKinectExtractorOpenNI2::OnChangedParameter(const std::string& id)
 {
-    if (id == kKinectID) {
+    if (id == kRecordCapturedStreams) {
+        if (m_record->GetValue())
+            DeclareRecordingParameters();
+        else
+            RemoveRecordingParameters();
+        FireSignatureChanged();
+    } else if (id == kRecordPath) {
+        if (IsRunning())
+            ChangeRecordPath();
+    } else if (id == kStartRecording) {
+        if (m_record->GetValue())
+            StartRecorder();
+    } else if (id == kStopRecording) {
+        if (m_recorder)
+            m_api.RecorderStop(m_recorder);
+    } else if (id == kKinectID) {
         std::lock_guard lock(m_devicesLock);
         m_selectedDevice = m_kinectID->GetValue();
     } else if (id == kDepthFormat) {
@@ -436,26 +494,6 @@ bool CKinectExtractorOpenNI2::CheckNiTE2Installation()
         return true;
     NotifyError("OpenNiExtractor2.0 %s:\nNiTE2 is not installed! \n", CurrentTimeText().c_str());
     return false;
-}
-
-bool CKinectExtractorOpenNI2::InitImages(const char* outputID, std::int32_t colourModel, std::int32_t pixelModel,
-                                         std::int32_t width, std::int32_t height, VideoFrameListener& listener,
-                                         IImage*& output)
-{
-    counted<IImageInitInfo> info = NewInitInfo<IImageInitInfo>("base", "image");
-    info->SetColorModel(colourModel);
-    info->SetPixelModel(pixelModel);
-    info->SetWidth(width);
-    info->SetHeight(height);
-    output = GetOutputDatatype<IImage>(outputID);
-    output->Init(info.get());
-    counted<IImage> ready = NewDatatype<IImage>("base", "image");
-    ready->Init(info.get());
-    counted<IImage> work = NewDatatype<IImage>("base", "image");
-    work->Init(info.get());
-    listener.SetReadyImage(std::move(ready));
-    listener.SetWorkImage(std::move(work));
-    return true;
 }
 
 bool CKinectExtractorOpenNI2::ConnectStream(int sensorType, const VideoMode& mode,
@@ -520,6 +558,70 @@ bool CKinectExtractorOpenNI2::ConnectStream(int sensorType, const VideoMode& mod
                           StatusText(mirrored));
     }
     return true;
+}
+
+// ---- Recording -----------------------------------------------------------------------------
+
+bool CKinectExtractorOpenNI2::CreateRecorder(const std::string& path, OpenNI2Api::RecorderHandle* recorder)
+{
+    const int status = m_api.RecorderCreate(path, recorder);
+    if (status == kStatusOK && *recorder)
+        return true;
+    NotifyError("OpenNiExtractor2.0 %s:\nDevice %d Error: creating recorder failed: %s\n", CurrentTimeText().c_str(),
+                m_selectedDevice + 1, StatusText(status));
+    *recorder = nullptr;
+    return false;
+}
+
+void CKinectExtractorOpenNI2::AttachStreams(OpenNI2Api::RecorderHandle recorder, bool reported)
+{
+    struct Attachment {
+        bool wanted;
+        OpenNI2Api::StreamHandle stream;
+        const char* failure;
+    };
+    for (const Attachment& a :
+         {Attachment{m_savedDepthFormat != 0, m_depthStream,
+                     "OpenNiExtractor2.0 %s:\nDevice %d Error attaching depth stream: %s\n"},
+          Attachment{m_savedImageFormat != 0, m_imageStream,
+                     "OpenNiExtractor2.0 %s:\nDevice %d Error attaching video stream: %s\n"}}) {
+        if (!a.wanted || !a.stream)
+            continue;
+        const int status = m_api.RecorderAttachStream(recorder, a.stream);
+        if (status != kStatusOK && reported)
+            NotifyError(a.failure, CurrentTimeText().c_str(), m_selectedDevice + 1, StatusText(status));
+    }
+}
+
+void CKinectExtractorOpenNI2::StartRecorder()
+{
+    if (!m_recorder) {
+        NotifyError("OpenNiExtractor2.0 %s:\nDevice %d Error starting the recorder: recording required but the "
+                    "recorder is not properly initialized\n",
+                    CurrentTimeText().c_str(), m_selectedDevice + 1);
+        return;
+    }
+    if (const int status = m_api.RecorderStart(m_recorder); status != kStatusOK)
+        NotifyError("OpenNiExtractor2.0 %s:\nDevice %d Error starting the recorder: %s\n", CurrentTimeText().c_str(),
+                    m_selectedDevice + 1, StatusText(status));
+}
+
+void CKinectExtractorOpenNI2::ChangeRecordPath()
+{
+    // The recorder of the old file goes only once the new one exists: a
+    // path that cannot be recorded to is reported and the recording goes on
+    // into the old file.
+    OpenNI2Api::RecorderHandle fresh = nullptr;
+    if (!m_recordPath || !CreateRecorder(m_recordPath->GetValue(), &fresh))
+        return;
+    if (m_recorder) {
+        m_api.RecorderStop(m_recorder);
+        m_api.RecorderDestroy(&m_recorder);
+    }
+    m_recorder = fresh;
+    AttachStreams(m_recorder, true);
+    if (m_record->GetValue() && m_autoStartRecording && m_autoStartRecording->GetValue())
+        StartRecorder();
 }
 
 bool CKinectExtractorOpenNI2::OnInit()
@@ -656,29 +758,21 @@ bool CKinectExtractorOpenNI2::OnInit()
     } else {
         EnableParameter(kSkeletonType, false);
     }
+    if (m_record->GetValue()) {
+        if (!CreateRecorder(m_recordPath ? m_recordPath->GetValue() : std::string(), &m_recorder))
+            return false;
+        AttachStreams(m_recorder, false);
+    }
     return true;
 }
 
 bool CKinectExtractorOpenNI2::OnStart()
 {
-    struct Connection {
-        VideoFrameListener& listener;
-        OpenNI2Api::StreamHandle* stream;
-        StreamKind kind;
-    };
     const StreamKind imageKind = m_imageOutput->GetValue() == 1 ? StreamKind::kInfrared : StreamKind::kColour;
-    for (const Connection& c : {Connection{m_depthListener, &m_depthStream, StreamKind::kDepth},
-                                Connection{m_imageListener, &m_imageStream, imageKind}}) {
-        if (!*c.stream)
-            continue;
-        c.listener.SetKind(c.kind);
-        c.listener.SetStream(c.stream);
-        c.listener.SetActivation([this] { RequestActivation(); });
-        if (c.listener.Register() != kStatusOK || m_api.StreamStart(*c.stream) != kStatusOK) {
-            NotifyError("OpenNiExtractor2.0 %s:\nDevice %d Start generating failed: %s\n", CurrentTimeText().c_str(),
-                        m_selectedDevice + 1, m_api.GetExtendedError().c_str());
-            return false;
-        }
+    if (StartStreams(imageKind, true) != kStatusOK) {
+        NotifyError("OpenNiExtractor2.0 %s:\nDevice %d Start generating failed: %s\n", CurrentTimeText().c_str(),
+                    m_selectedDevice + 1, m_api.GetExtendedError().c_str());
+        return false;
     }
     if (m_skeletonType->GetValue() != 0 && m_userTracker && !m_listening) {
         if (m_tracker->RegisterListener(m_userTracker, *this, &m_trackerListener) != kStatusOK) {
@@ -688,16 +782,15 @@ bool CKinectExtractorOpenNI2::OnStart()
         }
         m_listening = true;
     }
+    if (m_record->GetValue() && m_autoStartRecording && m_autoStartRecording->GetValue())
+        StartRecorder();
     return true;
 }
 
 bool CKinectExtractorOpenNI2::OnExecute()
 {
     try {
-        if (m_depthOutput && m_depthListener.TakeOver(*m_depthOutput))
-            Stamp(m_depthOutput);
-        if (m_imageOutputImage && m_imageListener.TakeOver(*m_imageOutputImage))
-            Stamp(m_imageOutputImage);
+        TakeOverFrames();
         if (m_usersOutput && m_readyUsers) {
             std::unique_lock lock(m_usersLock, std::try_to_lock);
             if (lock.owns_lock() && m_newUsers) {
@@ -874,26 +967,17 @@ void CKinectExtractorOpenNI2::OnStop()
         m_listening = false;
         m_trackerListener = nullptr;
     }
-    for (auto [listener, stream] : {std::pair{&m_depthListener, m_depthStream}, std::pair{&m_imageListener, m_imageStream}}) {
-        if (!stream)
-            continue;
-        listener->Unregister();
-        m_api.StreamStop(stream);
-        listener->SetKind(StreamKind::kNone);
-    }
+    if (m_recorder)
+        m_api.RecorderStop(m_recorder);
+    StopStreams();
 }
 
 void CKinectExtractorOpenNI2::ReleaseRun()
 {
-    m_depthListener.Unregister();
-    m_imageListener.Unregister();
-    m_depthListener.Reset();
-    m_imageListener.Reset();
-    for (OpenNI2Api::StreamHandle* stream : {&m_depthStream, &m_imageStream}) {
-        if (*stream)
-            m_api.StreamDestroy(*stream);
-        *stream = nullptr;
-    }
+    // Before the streams it writes from.
+    if (m_recorder)
+        m_api.RecorderDestroy(&m_recorder);
+    ReleaseStreams();
     if (m_listening)
         m_tracker->UnregisterListener(m_userTracker, m_trackerListener);
     m_listening = false;

@@ -19,7 +19,10 @@
 //   Output_Blob (bool, run)              true
 //   Confidence_Threshold (double, run)   0 to 1; 0.5
 //   SkeletonSmoothing (double, run)      0 to 0.99; 0.7
-//   RecordCapturedStreams (bool)         false
+//   RecordCapturedStreams (bool)         false; while true also:
+//     Record_Path (string, save file name, run)  ""
+//     AutoStart_Recording (bool)                 true
+//     Start_Recording, Stop_Recording (triggers, run)
 // Outputs: Users_1 (labeled_set of users), Image_1 (image), Map_1 (image).
 //
 // Each user of Users_1 is a K_User under "User <id>": its status, its
@@ -39,6 +42,7 @@
 
 #include "catalogs/rgbd_common/datatypes/k_user_interfaces.h"
 #include "catalogs/rgbd_openni2/openni2_api.h"
+#include "catalogs/rgbd_openni2/openni2_stream_block.h"
 #include "catalogs/rgbd_openni2/user_status.h"
 #include "catalogs/rgbd_openni2/user_tracker_api.h"
 #include "catalogs/rgbd_openni2/video_frame_listener.h"
@@ -65,7 +69,7 @@ inline constexpr double kDefaultConfidenceThreshold = 0.5;
 inline constexpr double kDefaultSkeletonSmoothing = 0.7;
 inline constexpr double kMaximumSkeletonSmoothing = 0.99;
 
-class CKinectExtractorOpenNI2 : public CCatalogBlock, private IDeviceListener, private IUserFrameListener {
+class CKinectExtractorOpenNI2 : public COpenNI2StreamBlock, private IDeviceListener, private IUserFrameListener {
 public:
     explicit CKinectExtractorOpenNI2(const OBJECT_CREATIONCTX* context);
     // Over these layers; the tracker's is looked up at each Init.
@@ -90,8 +94,6 @@ protected:
 
 private:
     bool CheckNiTE2Installation();
-    bool InitImages(const char* outputID, std::int32_t colourModel, std::int32_t pixelModel, std::int32_t width,
-                    std::int32_t height, VideoFrameListener& listener, IImage*& output);
     // The stream of that sensor in the mode asked for, mirrored as asked;
     // false after its Error.
     bool ConnectStream(int sensorType, const VideoMode& mode, OpenNI2Api::StreamHandle& stream);
@@ -122,19 +124,22 @@ private:
     void AnnounceDevicesList();
     void DeclareImagePins(bool infrared);
     void RefuseFormatChange(const char* id, IInt* parameter, std::int32_t& saved, bool depth);
+    // The recording: its parameters while "RecordCapturedStreams" is true,
+    // the recorder of "Record_Path" from Init to Done, started by Start
+    // (AutoStart_Recording) or the trigger.
+    void DeclareRecordingParameters();
+    void RemoveRecordingParameters();
+    // The recorder of the path; false after its Error.
+    bool CreateRecorder(const std::string& path, OpenNI2Api::RecorderHandle* recorder);
+    void AttachStreams(OpenNI2Api::RecorderHandle recorder, bool reported);
+    void StartRecorder();
+    void ChangeRecordPath();
 
-    OpenNI2Api& m_api;
     TrackerLookup m_trackerLookup;
     UserTrackerApi* m_tracker = nullptr;  // the tracker layer of the run
     bool m_trackerAcquired = false;  // holds one of the module-wide tracker counts
     UserTrackerApi::TrackerHandle m_userTracker = nullptr;
     OpenNI2Api::DeviceHandle m_device = nullptr;
-    OpenNI2Api::StreamHandle m_depthStream = nullptr;
-    OpenNI2Api::StreamHandle m_imageStream = nullptr;
-    VideoFrameListener m_depthListener{m_api};
-    VideoFrameListener m_imageListener{m_api};
-    IImage* m_depthOutput = nullptr;
-    IImage* m_imageOutputImage = nullptr;
     ILabelledSet* m_usersOutput = nullptr;
     UserTrackerApi::ListenerHandle m_trackerListener = nullptr;
     bool m_listening = false;
@@ -175,6 +180,11 @@ private:
     IDouble* m_confidence = nullptr;
     IDouble* m_smoothing = nullptr;
     IBool* m_record = nullptr;
+    IString* m_recordPath = nullptr;
+    IBool* m_autoStartRecording = nullptr;
+    ITrigger* m_startRecording = nullptr;
+    ITrigger* m_stopRecording = nullptr;
+    OpenNI2Api::RecorderHandle m_recorder = nullptr;
 };
 
 }  // namespace Qev::openni2

@@ -252,6 +252,63 @@ public:
             oniFrameRelease(static_cast<OniFrame*>(frame.handle));
         frame = {};
     }
+    int StreamFrameCount(StreamHandle stream, int* frames) override
+    {
+        *frames = 0;
+        int size = sizeof *frames;
+        return oniStreamGetProperty(Stream(stream), ONI_STREAM_PROPERTY_NUMBER_OF_FRAMES, frames, &size);
+    }
+    int WaitForAnyStream(const std::vector<StreamHandle>& streams, int* ready, int milliseconds) override
+    {
+        std::vector<OniStreamHandle> handles;
+        for (StreamHandle stream : streams)
+            handles.push_back(Stream(stream));
+        *ready = -1;
+        return oniWaitForAnyStream(handles.data(), static_cast<int>(handles.size()), ready, milliseconds);
+    }
+    bool DeviceIsFile(DeviceHandle device) override
+    {
+        return oniDeviceIsPropertySupported(Device(device), ONI_DEVICE_PROPERTY_PLAYBACK_SPEED) &&
+               oniDeviceIsPropertySupported(Device(device), ONI_DEVICE_PROPERTY_PLAYBACK_REPEAT_ENABLED) &&
+               oniDeviceIsCommandSupported(Device(device), ONI_DEVICE_COMMAND_SEEK);
+    }
+    int DeviceSetPlaybackSpeed(DeviceHandle device, float speed) override
+    {
+        return oniDeviceSetProperty(Device(device), ONI_DEVICE_PROPERTY_PLAYBACK_SPEED, &speed, sizeof speed);
+    }
+    int DeviceSetPlaybackRepeat(DeviceHandle device, bool repeat) override
+    {
+        const OniBool value = repeat ? 1 : 0;
+        return oniDeviceSetProperty(Device(device), ONI_DEVICE_PROPERTY_PLAYBACK_REPEAT_ENABLED, &value, sizeof value);
+    }
+    int DeviceSeek(DeviceHandle device, StreamHandle stream, int frame) override
+    {
+        OniSeek seek{frame, Stream(stream)};
+        return oniDeviceInvoke(Device(device), ONI_DEVICE_COMMAND_SEEK, &seek, sizeof seek);
+    }
+    int RecorderCreate(const std::string& path, RecorderHandle* recorder) override
+    {
+        OniRecorderHandle created = nullptr;
+        const OniStatus status = oniCreateRecorder(path.c_str(), &created);
+        *recorder = status == ONI_STATUS_OK ? created : nullptr;
+        return status;
+    }
+    int RecorderAttachStream(RecorderHandle recorder, StreamHandle stream) override
+    {
+        return oniRecorderAttachStream(static_cast<OniRecorderHandle>(recorder), Stream(stream), 0);
+    }
+    int RecorderStart(RecorderHandle recorder) override
+    {
+        return oniRecorderStart(static_cast<OniRecorderHandle>(recorder));
+    }
+    void RecorderStop(RecorderHandle recorder) override { oniRecorderStop(static_cast<OniRecorderHandle>(recorder)); }
+    void RecorderDestroy(RecorderHandle* recorder) override
+    {
+        auto handle = static_cast<OniRecorderHandle>(*recorder);
+        if (handle)
+            oniRecorderDestroy(&handle);
+        *recorder = nullptr;
+    }
 
 private:
     template <void (IDeviceListener::*Notice)(const DeviceEntry&)>

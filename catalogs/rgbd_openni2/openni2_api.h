@@ -111,6 +111,27 @@ public:
     virtual void StreamUnregisterNewFrameCallback(StreamHandle stream, CallbackHandle handle) = 0;
     virtual int StreamReadFrame(StreamHandle stream, StreamFrame& frame) = 0;
     virtual void FrameRelease(StreamFrame& frame) = 0;
+    // The frames of a stream of a recording file's device.
+    virtual int StreamFrameCount(StreamHandle stream, int* frames) = 0;
+    // Waits at most that long for a frame of one of the streams; its index.
+    virtual int WaitForAnyStream(const std::vector<StreamHandle>& streams, int* ready, int milliseconds) = 0;
+    // A recording file's device: it has a playback speed (-1 pauses it), a
+    // repetition and a seek to a stream's frame.
+    virtual bool DeviceIsFile(DeviceHandle device) = 0;
+    virtual int DeviceSetPlaybackSpeed(DeviceHandle device, float speed) = 0;
+    virtual int DeviceSetPlaybackRepeat(DeviceHandle device, bool repeat) = 0;
+    virtual int DeviceSeek(DeviceHandle device, StreamHandle stream, int frame) = 0;
+
+    // A recorder writing the streams attached to it into a file, in OpenNI
+    // 2's recording format, while it is started; destroying it sets the
+    // handle to null.
+    using RecorderHandle = void*;
+    virtual int RecorderCreate(const std::string& path, RecorderHandle* recorder) = 0;
+    // Without lossy compression.
+    virtual int RecorderAttachStream(RecorderHandle recorder, StreamHandle stream) = 0;
+    virtual int RecorderStart(RecorderHandle recorder) = 0;
+    virtual void RecorderStop(RecorderHandle recorder) = 0;
+    virtual void RecorderDestroy(RecorderHandle* recorder) = 0;
 };
 
 // A layer whose devices never open: every device and stream call fails.
@@ -147,6 +168,29 @@ public:
         return kStatusError;
     }
     void FrameRelease(StreamFrame& frame) override { frame = {}; }
+    int StreamFrameCount(StreamHandle, int* frames) override
+    {
+        *frames = 0;
+        return kStatusError;
+    }
+    int WaitForAnyStream(const std::vector<StreamHandle>&, int* ready, int) override
+    {
+        *ready = -1;
+        return kStatusError;
+    }
+    bool DeviceIsFile(DeviceHandle) override { return false; }
+    int DeviceSetPlaybackSpeed(DeviceHandle, float) override { return kStatusError; }
+    int DeviceSetPlaybackRepeat(DeviceHandle, bool) override { return kStatusError; }
+    int DeviceSeek(DeviceHandle, StreamHandle, int) override { return kStatusError; }
+    int RecorderCreate(const std::string&, RecorderHandle* recorder) override
+    {
+        *recorder = nullptr;
+        return kStatusError;
+    }
+    int RecorderAttachStream(RecorderHandle, StreamHandle) override { return kStatusError; }
+    int RecorderStart(RecorderHandle) override { return kStatusError; }
+    void RecorderStop(RecorderHandle) override {}
+    void RecorderDestroy(RecorderHandle* recorder) override { *recorder = nullptr; }
 };
 
 // The system's OpenNI 2 library, one for the process.

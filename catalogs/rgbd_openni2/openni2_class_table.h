@@ -14,6 +14,7 @@ inline constexpr const char* kAuthorID = "RGB-D_OpenNI2.0_author";
 inline constexpr const char* kCompanyID = "RGB-D_OpenNI2.0_company";
 inline constexpr const char* kLicenceID = "RGB-D_OpenNI2.0_license";
 inline constexpr const char* kExtractorClassID = "OpenNI20Extractor";
+inline constexpr const char* kPlayerClassID = "OniPlayer2";
 inline constexpr const char* kCategory = "ImageAndVideo.RGB-D Cameras.OpenNI2";
 
 inline constexpr std::uint32_t kCatalogBitmap = 101;

@@ -1,12 +1,13 @@
 // The registration of the module QevRGB-D_OpenNI2.0, catalog
 // "RGB-D_OpenNI2.0", in English alone: the catalog, the person, company and
-// licence its blocks name, and the block OpenNI20Extractor. The module's part
+// licence its blocks name, and the blocks OpenNI20Extractor and OniPlayer2. The module's part
 // with the OpenNI 2 library loads when the first block is made.
 #include <cstdint>
 #include <string>
 #include <utility>
 
 #include "catalogs/rgbd_openni2/kinect_extractor_openni2.h"
+#include "catalogs/rgbd_openni2/oni_player2.h"
 #include "catalogs/rgbd_openni2/openni2_class_table.h"
 #include "kernel/objects/registrants.h"
 #include "sdk/block_class_texts.h"
@@ -78,5 +79,16 @@ block_class_registrant Block(const char* id, const BlockClassTexts& texts)
 block_class_registrant g_extractor = Block<CKinectExtractorOpenNI2>(
     kExtractorClassID, {"OpenNI2.0Extractor", kExtractorDescription.c_str(), kCategory,
                         static_cast<std::int32_t>(kExtractorBitmap), nullptr, kJointLabelsNotes});
+
+const std::string kPlayerDescription =
+    std::string("This block plays back Oni Files\r\n-- REMARKS --\r\nIn order to use this block you need to install "
+                "the OpenNI2 framework:\nDownload and install the OpenNI2 Framework binaries\n\t") +
+    kOpenNI2Download + "\nDownload and install the NITE2 Compliant Middleware Binaries\n\t" + kNiTE2Download +
+    "\n\nCopy the files 'lbsdata.idx' and 'lbsdata.lbd' from '(NITE2 install folder)/Redist/Nite2/Data' to "
+    "'(Qevra QRT install folder)/NiTE2/Data'";
+
+block_class_registrant g_player = Block<COniPlayer2>(
+    kPlayerClassID, {"OniPlayer2.0", kPlayerDescription.c_str(), kCategory, static_cast<std::int32_t>(kPlayerBitmap),
+                     nullptr, kJointLabelsNotes});
 
 }  // namespace

@@ -46,7 +46,7 @@ TEST_P(OpenNI2Language, GivesTheEnglishRecordsOfItsClasses)
         IDllSignature* signature = ModuleSignature(module, c.language);
         ASSERT_NE(signature, nullptr);
         auto* blocks = signature->GetBlockClassInfos();
-        ASSERT_EQ(blocks->GetCount(), 1);
+        ASSERT_EQ(blocks->GetCount(), 2);
         ILibraryObjectClassInfo* info = blocks->GetAt(0);
         EXPECT_STREQ(info->GetID(), "OpenNI20Extractor");
         EXPECT_STREQ(info->GetName(), "OpenNI2.0Extractor");
@@ -64,6 +64,15 @@ TEST_P(OpenNI2Language, GivesTheEnglishRecordsOfItsClasses)
         EXPECT_EQ(notes.rfind("The following labels", 0), 0u);
         EXPECT_NE(notes.find("\nhead\nneck\n"), std::string::npos);
         EXPECT_EQ(notes.substr(notes.size() - 15), "center_of_mass\n");
+        ILibraryObjectClassInfo* player = blocks->GetAt(1);
+        EXPECT_STREQ(player->GetID(), "OniPlayer2");
+        EXPECT_STREQ(player->GetName(), "OniPlayer2.0");
+        EXPECT_STREQ(player->GetLibrary(), "ImageAndVideo.RGB-D Cameras.OpenNI2");
+        EXPECT_EQ(player->GetBitmap(), 104);
+        const std::string played = player->GetDescription();
+        EXPECT_EQ(played.rfind("This block plays back Oni Files\r\n-- REMARKS --\r\n", 0), 0u);
+        const std::string playedEnding = "to '(Qevra QRT install folder)/NiTE2/Data'";
+        EXPECT_EQ(played.substr(played.size() - playedEnding.size()), playedEnding);
         EXPECT_EQ(signature->GetDatatypeClassInfos()->GetCount(), 0);
         EXPECT_STREQ(signature->GetCompanyInfos()->GetAt(0)->GetID(), "RGB-D_OpenNI2.0_company");
         EXPECT_STREQ(signature->GetAuthorInfos()->GetAt(0)->GetID(), "RGB-D_OpenNI2.0_author");

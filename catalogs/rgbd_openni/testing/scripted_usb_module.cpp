@@ -4,15 +4,19 @@
 // exports below: a number of attached motors, and a log of what the block
 // asked of them, one line per call (a control transfer as its 8 set-up bytes
 // in hexadecimal); the simulated sensor's context with a number of devices and
-// user generators, or the OpenNI 1 run time's.
+// user generators, or the OpenNI 1 run time's. "ScriptedOniPlayer" is the
+// OniPlayer block over a scripted recording, when the test asks for one.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "catalogs/rgbd_openni/oni_player.h"
 #include "catalogs/rgbd_openni/openni_context.h"
 #include "catalogs/rgbd_openni/openni_extractor.h"
 #include "catalogs/rgbd_openni/openni_usb.h"
@@ -93,6 +97,124 @@ std::shared_ptr<const UsbCalls> ScriptedCalls(std::int32_t motors)
     return calls;
 }
 
+// A recording of `frames` frames of a 4 x 2 depth map and, when asked, a
+// 4 x 2 infrared map of 10-bit values: frame n holds depth (n, 1000 + n,
+// 10000, 16383, 0, 1, 2, 3) and infrared (n, 255, 256, 1023, 1024, 0, 1, 2);
+// each read hands over the next frame; the read past the last raises the end
+// of the file and, repeating, hands over frame 1 again.
+class CScriptedRecording final : public IRecording {
+public:
+    CScriptedRecording(std::int32_t frames, bool infrared) : m_frames(frames), m_infrared(infrared) {}
+
+    Status FindStream(NodeType type) override
+    {
+        return type == NodeType::kDepth || (type == NodeType::kInfrared && m_infrared) ? kStatusOK
+                                                                                      : kScriptedFailure;
+    }
+    Status StreamMode(NodeType type, MapMode* mode) override
+    {
+        if (FindStream(type) != kStatusOK)
+            return kScriptedFailure;
+        *mode = {kWidth, kHeight, 30};
+        return kStatusOK;
+    }
+    void SetNewDataListener(NodeType type, std::function<void()> listener) override
+    {
+        std::lock_guard lock(m_lock);
+        m_listeners[type] = std::move(listener);
+    }
+    void SetEndOfFileListener(std::function<void()> listener) override
+    {
+        std::lock_guard lock(m_lock);
+        m_end = std::move(listener);
+    }
+    Status SetRepeat(bool repeat) override
+    {
+        m_repeat = repeat;
+        return kStatusOK;
+    }
+    Status SetPlaybackSpeed(double) override { return kStatusOK; }
+    Status StartGeneratingAll() override { return kStatusOK; }
+    Status StopGeneratingAll() override { return kStatusOK; }
+    Status ReadNext() override
+    {
+        std::lock_guard lock(m_lock);
+        if (m_next > m_frames) {
+            if (m_end)
+                m_end();
+            if (!m_repeat)
+                return kStatusOK;
+            m_next = 1;
+        }
+        Load(m_next++);
+        return kStatusOK;
+    }
+    Status SeekToFirstFrame(NodeType) override
+    {
+        std::lock_guard lock(m_lock);
+        Load(1);
+        m_next = 2;
+        return kStatusOK;
+    }
+    std::int32_t FrameCount(NodeType) override { return m_frames; }
+    Status UpdateAndRead(NodeType type, MapView* map) override
+    {
+        std::lock_guard lock(m_lock);
+        if (FindStream(type) != kStatusOK)
+            return kScriptedFailure;
+        map->xRes = kWidth;
+        map->yRes = kHeight;
+        map->bitDepth = type == NodeType::kInfrared ? 10 : 16;
+        m_taken[type] = type == NodeType::kDepth ? m_depth : m_infraredMap;
+        map->pixels = m_taken[type].data();
+        map->frameID = static_cast<std::uint32_t>(m_loaded);
+        return kStatusOK;
+    }
+    ISensorContext* UserGenerators() override
+    {
+        if (!m_users) {
+            m_users = SimulatedSensorContext(1, 1, Scene());
+            m_users->CreateDevice(0, "");
+            m_users->SetMapMode(NodeType::kDepth, {kWidth * 80, kHeight * 120, 30});
+        }
+        return m_users.get();
+    }
+    std::string StatusText(Status status) override { return status == kStatusOK ? "OK" : "Scripted failure"; }
+
+private:
+    static constexpr std::int32_t kWidth = 4;
+    static constexpr std::int32_t kHeight = 2;
+
+    void Load(std::int32_t frame)
+    {
+        m_loaded = frame;
+        const auto n = static_cast<std::uint16_t>(frame);
+        m_depth = {n, static_cast<std::uint16_t>(1000 + n), 10000, 16383, 0, 1, 2, 3};
+        m_infraredMap = {n, 255, 256, 1023, 1024, 0, 1, 2};
+        for (const auto& [type, listener] : m_listeners)
+            if (listener)
+                listener();
+    }
+
+    std::int32_t m_frames;
+    bool m_infrared;
+    bool m_repeat = false;
+    std::mutex m_lock;
+    std::map<NodeType, std::function<void()>> m_listeners;
+    std::function<void()> m_end;
+    std::int32_t m_next = 1;
+    std::int32_t m_loaded = 0;
+    std::vector<std::uint16_t> m_depth = std::vector<std::uint16_t>(8, 0);
+    std::vector<std::uint16_t> m_infraredMap = std::vector<std::uint16_t>(8, 0);
+    std::map<NodeType, std::vector<std::uint16_t>> m_taken;
+    std::unique_ptr<ISensorContext> m_users;
+};
+
+IObject* CreatePlayer(const OBJECT_CREATIONCTX* context)
+{
+    return RethrowStdExceptions([&] { return new COniPlayer(context); });
+}
+
 IObject* Create(const OBJECT_CREATIONCTX* context)
 {
     return RethrowStdExceptions([&] { return new CKinectExtractor(context); });
@@ -107,6 +229,12 @@ block_class_registrant g_extractor = block_class_registrant("ScriptedOpenNIExtra
     .library("Fixture")
     .registrant()
     .factory(&Create);
+
+block_class_registrant g_player = block_class_registrant("ScriptedOniPlayer")
+    .add_language(1033).name("ScriptedOniPlayer").description("OniPlayer over a scripted recording")
+    .library("Fixture")
+    .registrant()
+    .factory(&CreatePlayer);
 
 }  // namespace
 
@@ -160,4 +288,19 @@ extern "C" QEV_EXPORT std::int32_t OpenNIFixture_Log(char* text, std::int32_t ro
         text[copied] = '\0';
     }
     return static_cast<std::int32_t>(g_log.size());
+}
+
+// From now on the players open a scripted recording of that many frames
+// (with an infrared stream when asked) whatever file they name; with 0
+// frames, the run time's recordings again.
+extern "C" QEV_EXPORT void OpenNIFixture_Recording(std::int32_t frames, std::int32_t infrared)
+{
+    if (frames <= 0) {
+        InstallRecordingFactory(nullptr);
+        return;
+    }
+    InstallRecordingFactory([frames, infrared](const std::string&, Status* status) -> std::unique_ptr<IRecording> {
+        *status = kStatusOK;
+        return std::make_unique<CScriptedRecording>(frames, infrared != 0);
+    });
 }

@@ -2,17 +2,27 @@
 // catalog "openni2_fixture": "ScriptedOpenNI20Extractor", the extractor over
 // a scripted OpenNI 2 layer that the test drives through the exports below:
 // the device list it gives, its initialisations, and connection notices sent
-// from the test's own threads standing for OpenNI's; and
+// from the test's own threads standing for OpenNI's;
 // "ScriptedTrackedOpenNI20Extractor", the same over a scripted user tracker
 // whose frames the test delivers on its own thread, standing for the
-// tracker's, on the device "scripted://tracked" (the only one that opens).
+// tracker's, on the device "scripted://tracked" (the only one that opens);
+// and "ScriptedOniPlayer2", the player over a scripted recording file: a
+// 4 x 2 depth stream of 300 frames (and a colour one when asked), whose
+// playback calls are logged and whose frames the test hands over one at a
+// time.
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "catalogs/rgbd_openni2/kinect_extractor_openni2.h"
+#include "catalogs/rgbd_openni2/oni_player2.h"
 #include "catalogs/rgbd_openni2/openni2_api.h"
 #include "catalogs/rgbd_openni2/user_tracker_api.h"
 #include "common/base/export.h"
@@ -235,9 +245,189 @@ IObject* CreateTracked(const OBJECT_CREATIONCTX* context)
     return RethrowStdExceptions([&] { return new CKinectExtractorOpenNI2(context, g_api, &ScriptedTracker); });
 }
 
+class CScriptedFileApi final : public CDevicelessOpenNI2Api {
+public:
+    static constexpr int kWidth = 4;
+    static constexpr int kHeight = 2;
+    static constexpr int kFrames = 300;
+
+    bool Loaded() const override { return true; }
+    int Initialize(int) override { return kStatusOK; }
+    void Shutdown() override {}
+    int RegisterDeviceCallbacks(IDeviceListener&, CallbackHandle* handle) override
+    {
+        *handle = this;
+        return kStatusOK;
+    }
+    void UnregisterDeviceCallbacks(CallbackHandle) override {}
+    int GetDeviceList(std::vector<DeviceEntry>& devices) override
+    {
+        devices.clear();
+        return kStatusOK;
+    }
+    std::string GetExtendedError() override { return "scripted file"; }
+
+    int DeviceOpen(const std::string& uri, DeviceHandle* device) override
+    {
+        *device = nullptr;
+        if (uri.empty())
+            return kStatusError;
+        Log("open " + uri);
+        *device = this;
+        return kStatusOK;
+    }
+    void DeviceClose(DeviceHandle) override { Log("close"); }
+    bool DeviceIsFile(DeviceHandle) override { return true; }
+    bool DeviceHasSensor(DeviceHandle, int sensor) override
+    {
+        return (sensor == kSensorDepth && m_depth) || (sensor == kSensorColour && m_colour);
+    }
+    int DeviceEnableDepthColorSync(DeviceHandle) override { return kStatusOK; }
+    int DeviceCreateStream(DeviceHandle, int sensor, StreamHandle* stream) override
+    {
+        *stream = &m_streams[sensor];
+        m_streams[sensor].sensor = sensor;
+        return kStatusOK;
+    }
+    void StreamDestroy(StreamHandle) override {}
+    int StreamGetVideoMode(StreamHandle stream, VideoMode& mode) override
+    {
+        mode = {Of(stream).sensor == kSensorDepth ? 100 : 200, kWidth, kHeight, 30};
+        return kStatusOK;
+    }
+    int StreamStart(StreamHandle stream) override
+    {
+        std::lock_guard lock(m_lock);
+        Of(stream).started = true;
+        return kStatusOK;
+    }
+    void StreamStop(StreamHandle stream) override
+    {
+        std::lock_guard lock(m_lock);
+        Of(stream).started = false;
+    }
+    // Depth frame n: every value n; colour: every byte n.
+    int StreamReadFrame(StreamHandle stream, StreamFrame& frame) override
+    {
+        std::lock_guard lock(m_lock);
+        Stream& s = Of(stream);
+        const bool depth = s.sensor == kSensorDepth;
+        const int bytes = depth ? 2 : 3;
+        s.pixels.assign(static_cast<std::size_t>(kWidth * kHeight * bytes), 0);
+        for (int i = 0; i < kWidth * kHeight; ++i) {
+            if (depth)
+                reinterpret_cast<std::uint16_t*>(s.pixels.data())[i] = static_cast<std::uint16_t>(m_frame);
+            else
+                std::memset(s.pixels.data() + i * 3, m_frame, 3);
+        }
+        frame = {s.pixels.data(), static_cast<int>(s.pixels.size()), kWidth, kHeight, kWidth * bytes,
+                 depth ? 100 : 200, nullptr};
+        return kStatusOK;
+    }
+    int StreamFrameCount(StreamHandle, int* frames) override
+    {
+        *frames = kFrames;
+        return kStatusOK;
+    }
+    int WaitForAnyStream(const std::vector<StreamHandle>& streams, int* ready, int milliseconds) override
+    {
+        std::unique_lock lock(m_lock);
+        *ready = -1;
+        const auto pending = [&] {
+            for (std::size_t i = 0; i < streams.size(); ++i)
+                if (Of(streams[i]).pending)
+                    return static_cast<int>(i);
+            return -1;
+        };
+        m_frameCame.wait_for(lock, std::chrono::milliseconds(milliseconds), [&] { return pending() >= 0; });
+        *ready = pending();
+        if (*ready < 0)
+            return kStatusError;
+        Of(streams[static_cast<std::size_t>(*ready)]).pending = false;
+        return kStatusOK;
+    }
+    int DeviceSetPlaybackSpeed(DeviceHandle, float speed) override
+    {
+        char text[32];
+        std::snprintf(text, sizeof text, "speed %g", static_cast<double>(speed));
+        Log(text);
+        return kStatusOK;
+    }
+    int DeviceSetPlaybackRepeat(DeviceHandle, bool repeat) override
+    {
+        Log(repeat ? "repeat 1" : "repeat 0");
+        return kStatusOK;
+    }
+    int DeviceSeek(DeviceHandle, StreamHandle stream, int frame) override
+    {
+        Log(std::string("seek ") + (Of(stream).sensor == kSensorDepth ? "depth " : "colour ") + std::to_string(frame));
+        return kStatusOK;
+    }
+
+    void Script(bool depth, bool colour)
+    {
+        std::lock_guard lock(m_lock);
+        m_depth = depth;
+        m_colour = colour;
+        m_log.clear();
+        m_frame = 0;
+    }
+    // Frame n waiting on every stream started; the streams reached.
+    int Deliver(int n)
+    {
+        int reached = 0;
+        {
+            std::lock_guard lock(m_lock);
+            m_frame = n;
+            for (auto& [sensor, stream] : m_streams)
+                if (stream.started) {
+                    stream.pending = true;
+                    ++reached;
+                }
+        }
+        m_frameCame.notify_all();
+        return reached;
+    }
+    std::string TakeLog()
+    {
+        std::lock_guard lock(m_lock);
+        return std::exchange(m_log, {});
+    }
+
+private:
+    struct Stream {
+        int sensor = 0;
+        bool started = false;
+        bool pending = false;
+        std::vector<std::uint8_t> pixels;
+    };
+    Stream& Of(StreamHandle stream) { return *static_cast<Stream*>(stream); }
+    void Log(const std::string& line)
+    {
+        std::lock_guard lock(m_logLock);
+        m_log += line + "\n";
+    }
+
+    std::mutex m_lock;
+    std::condition_variable m_frameCame;
+    std::mutex m_logLock;
+    bool m_depth = true;
+    bool m_colour = false;
+    int m_frame = 0;
+    std::map<int, Stream> m_streams;
+    std::string m_log;
+};
+
+CScriptedFileApi g_file;
+
 IObject* Create(const OBJECT_CREATIONCTX* context)
 {
     return RethrowStdExceptions([&] { return new CKinectExtractorOpenNI2(context, g_api); });
+}
+
+IObject* CreatePlayer(const OBJECT_CREATIONCTX* context)
+{
+    return RethrowStdExceptions([&] { return new COniPlayer2(context, g_file); });
 }
 
 catalog_class_registrant g_catalog = catalog_class_registrant("openni2_fixture")
@@ -255,6 +445,12 @@ block_class_registrant g_trackedExtractor = block_class_registrant("ScriptedTrac
     .library("Fixture")
     .registrant()
     .factory(&CreateTracked);
+
+block_class_registrant g_player = block_class_registrant("ScriptedOniPlayer2")
+    .add_language(1033).name("ScriptedOniPlayer2").description("OniPlayer2 over a scripted recording file")
+    .library("Fixture")
+    .registrant()
+    .factory(&CreatePlayer);
 
 }  // namespace
 
@@ -297,4 +493,28 @@ extern "C" QEV_EXPORT void OpenNI2Fixture_TrackerCounts(std::int32_t* released, 
                                                        float* smoothing)
 {
     g_tracker.Counts(released, started, smoothing);
+}
+
+// The scripted recording file from now on: with a depth and a colour stream
+// or not; the log emptied.
+extern "C" QEV_EXPORT void OpenNI2Fixture_ScriptFile(bool depth, bool colour) { g_file.Script(depth, colour); }
+
+// Frame n to the player's streams listened to; their number.
+extern "C" QEV_EXPORT std::int32_t OpenNI2Fixture_DeliverFrame(std::int32_t n) { return g_file.Deliver(n); }
+
+// The file's log since the last call (at most room - 1 characters and a
+// terminating zero); its length.
+extern "C" QEV_EXPORT std::int32_t OpenNI2Fixture_FileLog(char* text, std::int32_t room)
+{
+    static std::string kept;
+    kept += g_file.TakeLog();
+    const std::int32_t length = static_cast<std::int32_t>(kept.size());
+    if (room > 0) {
+        const std::size_t copied = std::min<std::size_t>(kept.size(), static_cast<std::size_t>(room - 1));
+        std::memcpy(text, kept.data(), copied);
+        text[copied] = '\0';
+        if (static_cast<std::int32_t>(copied) == length)
+            kept.clear();
+    }
+    return length;
 }

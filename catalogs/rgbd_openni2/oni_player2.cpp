@@ -1,0 +1,424 @@
+#include "catalogs/rgbd_openni2/oni_player2.h"
+
+#include <cmath>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "catalogs/rgbd_openni2/kinect_extractor_openni2.h"
+#include "catalogs/rgbd_openni2/openni2_texts.h"
+#include "common/files/files.h"
+#include "qev/IImageInitInfo.h"
+#include "qev/IInitInfos.h"
+#include "sdk/combo_parameters.h"
+
+namespace Qev::openni2 {
+
+namespace {
+
+constexpr const char* kFilePath = "File_Path";
+constexpr const char* kAutoStartPlaying = "AutoStartPlaying";
+constexpr const char* kStartPlaying = "StartPlaying";
+constexpr const char* kPausePlaying = "PausePlaying";
+constexpr const char* kStopPlaying = "StopPlaying";
+constexpr const char* kRepeat = "Repeat";
+constexpr const char* kPlaybackSpeed = "Playback_Speed";
+constexpr const char* kGoToFrame = "GoToFrame";
+constexpr const char* kNumberOfUsers = "Number_Of_Users";
+constexpr const char* kSkeletonType = "Skeleton_Type";
+constexpr const char* kOutputBlob = "Output_Blob";
+constexpr const char* kConfidenceThreshold = "Confidence_Threshold";
+constexpr const char* kSkeletonSmoothing = "SkeletonSmoothing";
+
+constexpr const char* kUsersOutput = "Users_1";
+constexpr const char* kImageOutputPin = "Image_1";
+constexpr const char* kMapOutput = "Map_1";
+
+constexpr const char* kFileFilter = "All files (*.*)|*.*||";
+constexpr const char* kPlaybackSpeedDescription =
+    "Sets the playback speed, as a ratio of the time passed in the recording.A value of 1.0 means the player will "
+    "try to output frames in the rate theywere recorded (according to their timestamps). A value bigger than 1.0 "
+    "meansfast-forward, and a value between 0.0 and 1.0 means slow-motion.";
+constexpr const char* kGoToFrameDescription =
+    "go to the selected frame of the recording\n WARNING: at the moment the frequent use of this parameter can "
+    "cause the player to block!! don't use it too frequently";
+
+constexpr double kDefaultSpeed = 1.0;
+constexpr double kSlowestSpeed = 0.01;  // 0 would be OpenNI 2's immediate mode
+constexpr float kPaused = -1.0f;        // OpenNI 2's manual mode: no frames
+constexpr std::int32_t kFirstDepthFormat = 100;
+constexpr std::int32_t kLastDepthFormat = 103;
+constexpr std::int32_t kFirstImageFormat = 200;
+constexpr std::int32_t kLastImageFormat = 204;
+constexpr int kPollMilliseconds = 100;  // how soon the reader sees a stop
+
+// The image datatype's models of a colour-or-infrared pixel format.
+void ImageModels(int pixelFormat, std::int32_t* colour, std::int32_t* pixel)
+{
+    *pixel = PIXEL_MODEL_8U;
+    switch (pixelFormat) {
+    case 201: *colour = COLOR_MODEL_YUVA; break;
+    case 202: *colour = COLOR_MODEL_BW; break;
+    case 203: *colour = COLOR_MODEL_BW, *pixel = PIXEL_MODEL_16U; break;
+    default: *colour = COLOR_MODEL_RGB; break;
+    }
+}
+
+pin_info Param(const char* id, const char* name, const char* description, bool designTime, bool runTime)
+{
+    return std::move(pin_info(id).name(name).description(description).design_time(designTime).run_time(runTime));
+}
+
+// OpenNI 2 once for all players of the process.
+std::mutex g_playersLock;
+int g_openNI2Players = 0;
+
+}  // namespace
+
+COniPlayer2::COniPlayer2(const OBJECT_CREATIONCTX* context) : COniPlayer2(context, SystemOpenNI2Api()) {}
+
+COniPlayer2::COniPlayer2(const OBJECT_CREATIONCTX* context, OpenNI2Api& api) : COpenNI2StreamBlock(context, api)
+{
+    GetSchedulingInfo()->SetOnRequestActivation(true);
+    std::lock_guard lock(g_playersLock);
+    if (g_openNI2Players > 0 || m_api.Initialize(kApiVersion) == kStatusOK) {
+        ++g_openNI2Players;
+        m_initialized = true;
+    }
+}
+
+COniPlayer2::~COniPlayer2()
+{
+    ReleaseRun();
+    if (m_initialized) {
+        std::lock_guard lock(g_playersLock);
+        // The module's layer never shuts OpenNI 2 down (the Dummy driver
+        // crashes there); the count only says when it could.
+        --g_openNI2Players;
+    }
+}
+
+void COniPlayer2::InitSignature()
+{
+    pin_info file = Param(kFilePath, "Registration File Path",
+                          "This parameter is used to set the path of the file to be loaded", true, false);
+    file.filename(true).filter(kFileFilter);
+    m_filePath = RegisterStringParameter(file, "");
+    m_autoStart = RegisterBoolParameter(
+        Param(kAutoStartPlaying, "Auto Start Playing", "whether to start playing the file automatically", true, false),
+        true);
+    RegisterParameter(Param(kStartPlaying, "Play", "Resume the file playing", false, true).trigger_type());
+    m_startPlaying = GetParameterDatatype<ITrigger>(kStartPlaying);
+    RegisterParameter(Param(kPausePlaying, "Pause", "Pauses the file playing", false, true).trigger_type());
+    m_pausePlaying = GetParameterDatatype<ITrigger>(kPausePlaying);
+    RegisterParameter(Param(kStopPlaying, "Stop", "Stops the file playing", false, true).trigger_type());
+    m_stopPlaying = GetParameterDatatype<ITrigger>(kStopPlaying);
+    m_repeat = RegisterBoolParameter(Param(kRepeat, "Repeat", "", true, true), true);
+    pin_info speed = Param(kPlaybackSpeed, "Playback Speed", kPlaybackSpeedDescription, true, true);
+    speed.double_domain(true).lower_bound(0.0, true);
+    m_playbackSpeed = RegisterDoubleParameter(speed, kDefaultSpeed);
+    m_goToFrame = RegisterDoubleParameter(Param(kGoToFrame, "Go to frame", kGoToFrameDescription, false, true), 0.0);
+    pin_info users = Param(kNumberOfUsers, "Number Of Users", "The maximum number of users to be tracked", true, false);
+    users.int_domain(true).lower_bound(1, true).upper_bound(kMaximumNumberOfUsers, true);
+    m_numberOfUsers = RegisterIntParameter(users, kDefaultNumberOfUsers);
+    m_skeletonType = RegisterIntParameter(
+        ComboParameterInfo(kSkeletonType, "Skeleton Type", "The part of the body to be recognized",
+                           {"None", "Blob Only", "Full Body", "Upper Half", "Lower Half", "Head and Hands"})
+            .design_time(true)
+            .run_time(true),
+        kDefaultSkeletonType);
+    m_outputBlob = RegisterBoolParameter(
+        Param(kOutputBlob, "Blob Output", "Whether to output the users blob or not", true, true), true);
+    pin_info confidence = Param(kConfidenceThreshold, "Confidence Threshold",
+                                "The points of the user skeleton are written in the output only if the confidence "
+                                "in their value is greater than this parameter.",
+                                true, true);
+    confidence.double_domain(true).lower_bound(0.0, true).upper_bound(1.0, true);
+    m_confidence = RegisterDoubleParameter(confidence, kDefaultConfidenceThreshold);
+    pin_info smoothing = Param(kSkeletonSmoothing, "Skeleton Smoothing",
+                               "Smoothing index used during tracking, bigger values imply less responsiveness", true,
+                               true);
+    smoothing.double_domain(true).lower_bound(0.0, true).upper_bound(kMaximumSkeletonSmoothing, true);
+    m_smoothing = RegisterDoubleParameter(smoothing, kDefaultSkeletonSmoothing);
+
+    RegisterKernelOutput(pin_info(kUsersOutput).name("Tracked_Users_1")
+                             .description("Labeled set of tracked users.\n Use the Zidave Vari Dozivur block to "
+                                          "extract the data from the labelled set"),
+                         "labeled_set");
+    RegisterOutput(pin_info(kImageOutputPin).name("Webcam_Image_1").description("The image captured by the camera")
+                       .image_type());
+    RegisterOutput(pin_info(kMapOutput).name("Depth_Map_1").description("The depthmap generated by the sensor")
+                       .image_type());
+}
+
+void COniPlayer2::CheckSignature()
+{
+    m_filePath = GetParameterDatatype<IString>(kFilePath);
+    m_autoStart = GetParameterDatatype<IBool>(kAutoStartPlaying);
+    m_startPlaying = GetParameterDatatype<ITrigger>(kStartPlaying);
+    m_pausePlaying = GetParameterDatatype<ITrigger>(kPausePlaying);
+    m_stopPlaying = GetParameterDatatype<ITrigger>(kStopPlaying);
+    m_goToFrame = GetParameterDatatype<IDouble>(kGoToFrame);
+    m_repeat = GetParameterDatatype<IBool>(kRepeat);
+    m_playbackSpeed = GetParameterDatatype<IDouble>(kPlaybackSpeed);
+    m_skeletonType = GetParameterDatatype<IInt>(kSkeletonType);
+    m_numberOfUsers = GetParameterDatatype<IInt>(kNumberOfUsers);
+    m_confidence = GetParameterDatatype<IDouble>(kConfidenceThreshold);
+    m_smoothing = GetParameterDatatype<IDouble>(kSkeletonSmoothing);
+    m_outputBlob = GetParameterDatatype<IBool>(kOutputBlob);
+    GetOutputSignature(kImageOutputPin);
+    GetOutputSignature(kMapOutput);
+    GetOutputSignature(kUsersOutput);
+}
+
+void COniPlayer2::DoneSignature()
+{
+    m_filePath = nullptr;
+    m_autoStart = m_repeat = m_outputBlob = nullptr;
+    m_startPlaying = m_pausePlaying = m_stopPlaying = nullptr;
+    m_playbackSpeed = m_goToFrame = m_confidence = m_smoothing = nullptr;
+    m_numberOfUsers = m_skeletonType = nullptr;
+}
+
+bool COniPlayer2::FileOpen() const { return m_device && m_file; }
+
+OpenNI2Api::StreamHandle COniPlayer2::SeekStream() const { return m_imageStream ? m_imageStream : m_depthStream; }
+
+void COniPlayer2::OnChangedParameter(const std::string& id)
+{
+    if (id == kSkeletonType) {
+        EnableParameter(kOutputBlob, m_skeletonType->GetValue() != 0);
+        FireSignatureChanged();
+    } else if (id == kSkeletonSmoothing) {
+        const double value = m_smoothing->GetValue();
+        if (value < 0.0 || !(value < 1.0))
+            m_smoothing->SetValue(value < 0.0 ? 0.0 : kMaximumSkeletonSmoothing);
+    } else if (id == kStartPlaying) {
+        if (FileOpen())
+            m_api.DeviceSetPlaybackSpeed(m_device, static_cast<float>(m_playbackSpeed->GetValue()));
+    } else if (id == kPausePlaying) {
+        if (FileOpen())
+            m_api.DeviceSetPlaybackSpeed(m_device, kPaused);
+    } else if (id == kStopPlaying) {
+        if (FileOpen()) {
+            m_api.DeviceSetPlaybackSpeed(m_device, kPaused);
+            if (OpenNI2Api::StreamHandle stream = SeekStream())
+                m_api.DeviceSeek(m_device, stream, 0);
+        }
+    } else if (id == kGoToFrame) {
+        const double value = m_goToFrame->GetValue();
+        if (!(value >= 0.0))
+            m_goToFrame->SetValue(0.0);
+        else if (value >= 1.0)
+            m_goToFrame->SetValue(1.0);
+        OpenNI2Api::StreamHandle stream = SeekStream();
+        if (FileOpen() && stream) {
+            int frames = 0;
+            if (m_api.StreamFrameCount(stream, &frames) != kStatusOK)
+                frames = 0;
+            m_api.DeviceSeek(m_device, stream, static_cast<int>(std::trunc(frames * m_goToFrame->GetValue())));
+        }
+    } else if (id == kRepeat) {
+        if (FileOpen())
+            m_api.DeviceSetPlaybackRepeat(m_device, m_repeat->GetValue());
+    } else if (id == kPlaybackSpeed) {
+        if (!(m_playbackSpeed->GetValue() > 0.0))
+            m_playbackSpeed->SetValue(kSlowestSpeed);
+        if (FileOpen())
+            m_api.DeviceSetPlaybackSpeed(m_device, static_cast<float>(m_playbackSpeed->GetValue()));
+    }
+}
+
+bool COniPlayer2::ConnectImageStream(int sensor, const char* name)
+{
+    NotifyDebug("Oni Player: connecting %s stream\n", name);
+    if (!m_api.DeviceHasSensor(m_device, sensor)) {
+        NotifyWarning("Oni Player: Error connecting %s stream, the selected file doesn't contain %s streams\n", name,
+                      name);
+        return true;
+    }
+    // An infrared stream takes the place of a colour one.
+    if (m_imageStream)
+        m_api.StreamDestroy(m_imageStream);
+    m_imageStream = nullptr;
+    if (const int status = m_api.DeviceCreateStream(m_device, sensor, &m_imageStream); status != kStatusOK) {
+        NotifyError("Oni Player: error creating %s stream: %s\n", name, StatusText(status));
+        return false;
+    }
+    m_api.StreamGetVideoMode(m_imageStream, m_imageMode);
+    if (m_imageMode.pixelFormat < kFirstImageFormat || m_imageMode.pixelFormat > kLastImageFormat) {
+        NotifyError("Oni Player Error: detected wrong %s pixel format\n", sensor == kSensorColour ? "color" : "ir");
+        return false;
+    }
+    (sensor == kSensorColour ? m_colour : m_infrared) = true;
+    return true;
+}
+
+bool COniPlayer2::OpenStreams()
+{
+    NotifyDebug("Oni Player: connecting depth stream\n");
+    if (m_api.DeviceHasSensor(m_device, kSensorDepth)) {
+        if (const int status = m_api.DeviceCreateStream(m_device, kSensorDepth, &m_depthStream); status != kStatusOK) {
+            NotifyError("Oni Player: error creating depth stream: %s\n", StatusText(status));
+            return false;
+        }
+        m_depth = true;
+        m_api.StreamGetVideoMode(m_depthStream, m_depthMode);
+        if (m_depthMode.pixelFormat < kFirstDepthFormat || m_depthMode.pixelFormat > kLastDepthFormat) {
+            NotifyError("Oni Player Error: detected wrong depth pixel format\n");
+            return false;
+        }
+    } else {
+        NotifyWarning("Oni Player: Error connecting depth stream, the selected file doesn't contain depth streams\n");
+    }
+    return ConnectImageStream(kSensorColour, "color") && ConnectImageStream(kSensorInfrared, "ir");
+}
+
+bool COniPlayer2::OnInit()
+{
+    try {
+        ReleaseRun();
+        const std::string path = m_filePath->GetValue();
+        // OpenNI 2 opens the file by name: only a regular file reaches it,
+        // never a folder or a FIFO it would wait on.
+        if (!tqc::CheckRegularFile(path.c_str())) {
+            NotifyError("Oni Player: error opening the recorded file, %s\n", tqc::RegularFileFailureText(path).c_str());
+            return false;
+        }
+        if (const int status = m_api.DeviceOpen(path, &m_device); status != kStatusOK) {
+            m_device = nullptr;
+            NotifyError("Oni Player: error opening the recorded file, %s\n", StatusText(status));
+            return false;
+        }
+        m_file = m_api.DeviceIsFile(m_device);
+        if (m_api.DeviceIsImageRegistrationSupported(m_device)) {
+            if (const int status = m_api.DeviceSetImageRegistration(m_device); status != kStatusOK) {
+                NotifyError("Oni Player Error setting depth stream alignement: %s\n", StatusText(status));
+                return false;
+            }
+        } else {
+            NotifyWarning("Oni Player: Depthmap alignement not supported\n");
+        }
+        if (const int status = m_api.DeviceEnableDepthColorSync(m_device); status != kStatusOK)
+            NotifyError("Oni Player: error setting depth- color sync: %s\nThe function is not supported by the "
+                        "device.\n",
+                        StatusText(status));
+        if (!OpenStreams())
+            return false;
+        if (!m_depth) {
+            // The users' silhouettes take the depth map's size.
+            NotifyError("Exception catched!\n");
+            return false;
+        }
+        InitImages(kMapOutput, COLOR_MODEL_BW, PIXEL_MODEL_16U, m_depthMode.width, m_depthMode.height,
+                   m_depthListener, m_depthOutput);
+        if (m_colour || m_infrared) {
+            std::int32_t colour = COLOR_MODEL_RGB, pixel = PIXEL_MODEL_8U;
+            ImageModels(m_imageMode.pixelFormat, &colour, &pixel);
+            InitImages(kImageOutputPin, colour, pixel, m_imageMode.width, m_imageMode.height, m_imageListener,
+                       m_imageOutputImage);
+        }
+        counted<ILabelledSetInitInfo> users = NewInitInfo<ILabelledSetInitInfo>("kernel", "labeled_set");
+        users->SetCatalogID("RGB-D_Common");
+        users->SetClassID("K_User");
+        m_usersOutput = GetOutputDatatype<ILabelledSet>(kUsersOutput);
+        m_usersOutput->Init(users.get());
+        if (m_skeletonType->GetValue() != 0) {
+            NotifyDebug("Oni Player: Connecting user generator\n");
+            NotifyError("Oni Player error: Couldn't create user tracker\n");
+        }
+        EnableParameter(kSkeletonType, false);
+        if (FileOpen()) {
+            m_api.DeviceSetPlaybackRepeat(m_device, m_repeat->GetValue());
+            m_api.DeviceSetPlaybackSpeed(
+                m_device, m_autoStart->GetValue() ? static_cast<float>(m_playbackSpeed->GetValue()) : kPaused);
+        }
+        return true;
+    } catch (...) {
+        NotifyError("Exception catched!\n");
+    }
+    return false;
+}
+
+bool COniPlayer2::OnStart()
+{
+    try {
+        // The block feeds the listeners itself (ReadFrames).
+        StartStreams(m_colour ? StreamKind::kColour : StreamKind::kInfrared, false);
+        m_reading = true;
+        m_reader = std::thread([this] { ReadFrames(); });
+        return true;
+    } catch (...) {
+    }
+    return false;
+}
+
+bool COniPlayer2::OnExecute()
+{
+    try {
+        TakeOverFrames();
+    } catch (...) {
+    }
+    return true;
+}
+
+void COniPlayer2::ReadFrames()
+{
+    std::vector<OpenNI2Api::StreamHandle> streams;
+    std::vector<VideoFrameListener*> listeners;
+    for (auto [listener, stream] :
+         {std::pair{&m_depthListener, m_depthStream}, std::pair{&m_imageListener, m_imageStream}})
+        if (stream) {
+            streams.push_back(stream);
+            listeners.push_back(listener);
+        }
+    while (m_reading && !streams.empty()) {
+        int ready = -1;
+        if (m_api.WaitForAnyStream(streams, &ready, kPollMilliseconds) == kStatusOK && ready >= 0 &&
+            ready < static_cast<int>(listeners.size()))
+            listeners[static_cast<std::size_t>(ready)]->OnNewFrame();
+    }
+}
+
+void COniPlayer2::StopReading()
+{
+    m_reading = false;
+    if (m_reader.joinable())
+        m_reader.join();
+}
+
+void COniPlayer2::OnStop()
+{
+    StopReading();
+    StopStreams();
+}
+
+void COniPlayer2::ReleaseRun()
+{
+    StopReading();
+    ReleaseStreams();
+    if (m_device)
+        m_api.DeviceClose(m_device);
+    m_device = nullptr;
+    m_file = m_depth = m_colour = m_infrared = false;
+    m_depthMode = m_imageMode = VideoMode{};
+}
+
+void COniPlayer2::OnDone()
+{
+    try {
+        ReleaseRun();
+        for (IDatatype* output : {static_cast<IDatatype*>(m_depthOutput), static_cast<IDatatype*>(m_imageOutputImage)})
+            if (output)
+                output->Done();
+        if (m_usersOutput)
+            m_usersOutput->Clear();
+        m_depthOutput = m_imageOutputImage = nullptr;
+        m_usersOutput = nullptr;
+        EnableParameter(kSkeletonType, true);
+    } catch (...) {
+    }
+}
+
+}  // namespace Qev::openni2

@@ -1,0 +1,95 @@
+#pragma once
+// OniPlayer2 ("RGB-D_OpenNI2.0", shown as "OniPlayer2.0"): plays back an
+// OpenNI 2 recording through OpenNI 2's file device, which paces the frames
+// on its own threads. A reader thread of the block waits for the streams'
+// frames and hands each to a stream frame listener, as the extractor's
+// notices do: the file device's player thread, given a new-frame callback,
+// crashes in Debian's build, and a polled read can never take the host down.
+//
+// Parameters (design time; "run" also while the patch runs):
+//   File_Path (string, file name)          ""
+//   AutoStartPlaying (bool)                true
+//   StartPlaying, PausePlaying, StopPlaying (triggers, run only)
+//   Repeat (bool, run)                     true
+//   Playback_Speed (double >= 0, run)      1.0; 0 or less becomes 0.01
+//   GoToFrame (double, run only)           0.0; kept in 0 .. 1, a fraction of the frames
+//   Number_Of_Users (int, 1 to 10)         4
+//   Skeleton_Type (combo, run)             2; Output_Blob follows it
+//   Output_Blob (bool, run)                true
+//   Confidence_Threshold (double, run)     0 to 1; 0.5
+//   SkeletonSmoothing (double, run)        0 to 0.99; 0.7
+// Outputs: Users_1 (labeled_set of users), Image_1 (image), Map_1 (image).
+//
+// The user tracking over the recording is not part of this block yet: a run
+// with a skeleton type has no user tracker and "Users_1" stays empty.
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <thread>
+
+#include "catalogs/rgbd_openni2/openni2_api.h"
+#include "catalogs/rgbd_openni2/openni2_class_table.h"
+#include "catalogs/rgbd_openni2/openni2_stream_block.h"
+#include "catalogs/rgbd_openni2/video_frame_listener.h"
+#include "qev/IImage.h"
+#include "qev/ILabelledSet.h"
+#include "qev/IScalarDatatypes.h"
+#include "sdk/catalog_block.h"
+
+namespace Qev::openni2 {
+
+class COniPlayer2 final : public COpenNI2StreamBlock {
+public:
+    explicit COniPlayer2(const OBJECT_CREATIONCTX* context);
+    COniPlayer2(const OBJECT_CREATIONCTX* context, OpenNI2Api& api);
+    ~COniPlayer2() override;
+
+protected:
+    void InitSignature() override;
+    void CheckSignature() override;
+    void DoneSignature() override;
+    void OnChangedParameter(const std::string& id) override;
+    bool OnInit() override;
+    bool OnStart() override;
+    bool OnExecute() override;
+    void OnStop() override;
+    void OnDone() override;
+
+private:
+    bool FileOpen() const;
+    // The colour-or-infrared stream, else the depth stream (null: neither).
+    OpenNI2Api::StreamHandle SeekStream() const;
+    bool OpenStreams();
+    bool ConnectImageStream(int sensor, const char* name);
+    void ReadFrames();
+    void StopReading();
+    void ReleaseRun();
+
+    bool m_initialized = false;
+    OpenNI2Api::DeviceHandle m_device = nullptr;
+    bool m_file = false;
+    bool m_depth = false;
+    bool m_colour = false;
+    bool m_infrared = false;
+    VideoMode m_depthMode;
+    VideoMode m_imageMode;
+    ILabelledSet* m_usersOutput = nullptr;
+    std::thread m_reader;
+    std::atomic<bool> m_reading{false};
+
+    IString* m_filePath = nullptr;
+    IBool* m_autoStart = nullptr;
+    ITrigger* m_startPlaying = nullptr;
+    ITrigger* m_pausePlaying = nullptr;
+    ITrigger* m_stopPlaying = nullptr;
+    IBool* m_repeat = nullptr;
+    IDouble* m_playbackSpeed = nullptr;
+    IDouble* m_goToFrame = nullptr;
+    IInt* m_numberOfUsers = nullptr;
+    IInt* m_skeletonType = nullptr;
+    IBool* m_outputBlob = nullptr;
+    IDouble* m_confidence = nullptr;
+    IDouble* m_smoothing = nullptr;
+};
+
+}  // namespace Qev::openni2

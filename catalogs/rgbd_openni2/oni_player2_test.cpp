@@ -1,0 +1,259 @@
+// OniPlayer2 made by class id in the kernel library: its signature; over the
+// fixture module's scripted recording file, the playback calls its
+// parameters make (speed, pause, stop, repeat, the seek to a fraction of the
+// frames) and the frames that reach its outputs; over the system's OpenNI 2,
+// a file it cannot open and, in a process of its own, a recording of the
+// Dummy device played back.
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/files/test_folder.h"
+#include "qev/IImage.h"
+#include "qev/IScalarDatatypes.h"
+#include "qev/ISize2D.h"
+#include "sdk/testing/catalog_kernel.h"
+#include "sdk/testing/run_state.h"
+
+namespace oni_player2_test {
+
+using namespace Qev;
+using namespace Qev::testing;
+
+constexpr const char* kCatalog = "RGB-D_OpenNI2.0";
+constexpr const char* kPlayer = "OniPlayer2";
+constexpr const char* kFixtureCatalog = "openni2_fixture";
+constexpr const char* kScriptedPlayer = "ScriptedOniPlayer2";
+
+std::string Joined(const std::vector<std::string>& lines)
+{
+    std::string all;
+    for (const std::string& line : lines)
+        all += line + "\n";
+    return all;
+}
+
+std::vector<std::string> ParameterIDs(IBlock* block)
+{
+    auto* parameters = Pins(block).GetParameters();
+    std::vector<std::string> ids;
+    for (std::int32_t i = 0; i < parameters->GetCount(); ++i)
+        ids.emplace_back(parameters->GetAt(i)->GetID());
+    return ids;
+}
+
+double Double(DrivenBlock& block, const char* id)
+{
+    return dynamic_cast<IDouble&>(*Pins(block.Block()).GetParameters()->GetItem(id)->GetDatatype()).GetValue();
+}
+
+TEST(OniPlayer2, ANewBlockShowsTheDefaults)
+{
+    DrivenBlock block(kPlayer, kCatalog);
+    EXPECT_EQ(ParameterIDs(block.Block()),
+              (std::vector<std::string>{"File_Path", "AutoStartPlaying", "StartPlaying", "PausePlaying",
+                                        "StopPlaying", "Repeat", "Playback_Speed", "GoToFrame", "Number_Of_Users",
+                                        "Skeleton_Type", "Output_Blob", "Confidence_Threshold",
+                                        "SkeletonSmoothing"}));
+    auto* parameters = Pins(block.Block()).GetParameters();
+    EXPECT_FALSE(parameters->GetItem("File_Path")->IsRunTime());
+    EXPECT_FALSE(parameters->GetItem("StartPlaying")->IsDesignTime());
+    EXPECT_FALSE(parameters->GetItem("GoToFrame")->IsDesignTime());
+    EXPECT_TRUE(parameters->GetItem("Output_Blob")->IsEnabled());
+    EXPECT_EQ(block.GetInt("Skeleton_Type"), 2);
+    EXPECT_DOUBLE_EQ(Double(block, "Playback_Speed"), 1.0);
+    EXPECT_DOUBLE_EQ(Double(block, "SkeletonSmoothing"), 0.7);
+    auto* outputs = Pins(block.Block()).GetOutputs();
+    ASSERT_EQ(outputs->GetCount(), 3);
+    EXPECT_STREQ(outputs->GetAt(0)->GetID(), "Users_1");
+    EXPECT_STREQ(outputs->GetAt(1)->GetID(), "Image_1");
+    EXPECT_STREQ(outputs->GetAt(2)->GetID(), "Map_1");
+    const int before = block.signatureChanges;
+    ASSERT_TRUE(block.SetInt("Skeleton_Type", 0));
+    EXPECT_FALSE(parameters->GetItem("Output_Blob")->IsEnabled());
+    EXPECT_EQ(block.signatureChanges, before + 1);
+}
+
+TEST(OniPlayer2, AFileOpenNI2CannotOpenFailsInit)
+{
+    tqc::testing::TestFolder folder;
+    DrivenBlock block(kPlayer, kCatalog);
+    ASSERT_TRUE(block.SetString("File_Path", folder / "missing.oni"));
+    ASSERT_TRUE(block.SetInt("Skeleton_Type", 0));
+    EXPECT_FALSE(block.Start());
+    EXPECT_NE(Joined(block.Messages()).find("Oni Player: error opening the recorded file, "), std::string::npos)
+        << Joined(block.Messages());
+    block.Finish();
+}
+
+// The fixture module's scripted recording file.
+struct ScriptedFile {
+    explicit ScriptedFile(bool depth = true, bool colour = false)
+    {
+        void* module = ::dlopen(QEV_OPENNI2_FIXTURE_MODULE, RTLD_NOW | RTLD_NOLOAD);
+        if (!module)
+            module = ::dlopen(QEV_OPENNI2_FIXTURE_MODULE, RTLD_NOW);
+        reinterpret_cast<void (*)(bool, bool)>(::dlsym(module, "OpenNI2Fixture_ScriptFile"))(depth, colour);
+        std::ofstream(folder / "scripted.oni") << "scripted";
+        deliver = reinterpret_cast<std::int32_t (*)(std::int32_t)>(::dlsym(module, "OpenNI2Fixture_DeliverFrame"));
+        log = reinterpret_cast<std::int32_t (*)(char*, std::int32_t)>(::dlsym(module, "OpenNI2Fixture_FileLog"));
+    }
+    // The calls logged since the last look.
+    std::string Calls() const
+    {
+        std::string text(static_cast<std::size_t>(log(nullptr, 0)) + 1, '\0');
+        log(text.data(), static_cast<std::int32_t>(text.size()));
+        text.pop_back();
+        return text;
+    }
+    std::string Path() const { return folder / "scripted.oni"; }
+    std::int32_t (*deliver)(std::int32_t) = nullptr;
+    std::int32_t (*log)(char*, std::int32_t) = nullptr;
+    tqc::testing::TestFolder folder;
+};
+
+// Executes until both outputs were renewed (at most 20 s); whether they were.
+bool BothRenewed(DrivenBlock& block)
+{
+    bool depth = false, colour = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!(depth && colour) && std::chrono::steady_clock::now() < deadline) {
+        block.Execute();
+        depth = block.Renewed("Map_1") || depth;
+        colour = block.Renewed("Image_1") || colour;
+        if (!(depth && colour))
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return depth && colour;
+}
+
+std::uint16_t FirstDepth(DrivenBlock& block)
+{
+    auto& image = dynamic_cast<IImage&>(*block.Output("Map_1"));
+    return *static_cast<const std::uint16_t*>(image.GetRoiData());
+}
+
+TEST(OniPlayer2Playback, TheParametersSteerTheFileDevice)
+{
+    ScriptedFile file;
+    DrivenBlock block(kScriptedPlayer, kFixtureCatalog);
+    ASSERT_TRUE(block.SetString("File_Path", file.Path()));
+    ASSERT_TRUE(block.SetInt("Skeleton_Type", 0));
+    ASSERT_TRUE(block.Start()) << Joined(block.Messages());
+    SetRunning(block, true);
+    EXPECT_EQ(file.Calls(), "open " + file.Path() + "\nrepeat 1\nspeed 1\n");
+    struct Step {
+        const char* id;
+        double value;  // a trigger when negative
+        const char* calls;
+    };
+    for (const Step& s : {Step{"GoToFrame", 0.5, "seek depth 150\n"}, Step{"GoToFrame", 1.0, "seek depth 300\n"},
+                          Step{"GoToFrame", 1.7, "seek depth 300\n"}, Step{"GoToFrame", -0.2, "seek depth 0\n"},
+                          Step{"PausePlaying", -1, "speed -1\n"}, Step{"StartPlaying", -1, "speed 1\n"},
+                          Step{"StopPlaying", -1, "speed -1\nseek depth 0\n"},
+                          Step{"Playback_Speed", 0.0, "speed 0.01\n"}, Step{"Playback_Speed", 2.0, "speed 2\n"}}) {
+        if (s.value < 0 && std::string(s.id) != "GoToFrame")
+            ASSERT_TRUE(block.FireTrigger(s.id)) << s.id;
+        else
+            ASSERT_TRUE(block.SetDouble(s.id, s.value)) << s.id;
+        EXPECT_EQ(file.Calls(), s.calls) << s.id << " " << s.value;
+    }
+    EXPECT_DOUBLE_EQ(Double(block, "GoToFrame"), 0.0);
+    ASSERT_TRUE(block.SetBool("Repeat", false));
+    EXPECT_EQ(file.Calls(), "repeat 0\n");
+    ASSERT_TRUE(block.SetDouble("Playback_Speed", 0.0));
+    EXPECT_DOUBLE_EQ(Double(block, "Playback_Speed"), 0.01);
+    SetRunning(block, false);
+    block.Finish();
+}
+
+TEST(OniPlayer2Playback, FramesReachTheOutputsAndTheSeekTakesTheColourStream)
+{
+    ScriptedFile file(true, true);
+    DrivenBlock block(kScriptedPlayer, kFixtureCatalog);
+    ASSERT_TRUE(block.SetString("File_Path", file.Path()));
+    ASSERT_TRUE(block.SetInt("Skeleton_Type", 0));
+    ASSERT_TRUE(block.SetBool("AutoStartPlaying", false));
+    ASSERT_TRUE(block.Start()) << Joined(block.Messages());
+    SetRunning(block, true);
+    EXPECT_EQ(file.Calls(), "open " + file.Path() + "\nrepeat 1\nspeed -1\n");
+    for (std::int32_t n : {7, 8}) {
+        ASSERT_EQ(file.deliver(n), 2);
+        ASSERT_TRUE(BothRenewed(block));
+        EXPECT_EQ(FirstDepth(block), n);
+        auto& colour = dynamic_cast<IImage&>(*block.Output("Image_1"));
+        EXPECT_EQ(*static_cast<const std::uint8_t*>(colour.GetRoiData()), n);
+    }
+    ASSERT_TRUE(block.Execute());
+    EXPECT_FALSE(block.Renewed("Map_1"));
+    ASSERT_TRUE(block.SetDouble("GoToFrame", 0.5));
+    EXPECT_EQ(file.Calls(), "seek colour 150\n");
+    SetRunning(block, false);
+    block.Finish();
+}
+
+TEST(OniPlayer2Playback, ARecordingWithoutDepthFailsInit)
+{
+    ScriptedFile file(false, true);
+    DrivenBlock block(kScriptedPlayer, kFixtureCatalog);
+    ASSERT_TRUE(block.SetString("File_Path", file.Path()));
+    ASSERT_TRUE(block.SetInt("Skeleton_Type", 0));
+    EXPECT_FALSE(block.Start());
+    const std::string messages = Joined(block.Messages());
+    EXPECT_NE(messages.find("the selected file doesn't contain depth streams\n"), std::string::npos) << messages;
+    EXPECT_NE(messages.find("Exception catched!\n"), std::string::npos) << messages;
+    block.Finish();
+}
+
+// Debian's file device opens a recording of the Dummy device (depth and
+// colour, made by the OpenNI 1 catalog's test recorder in a process of its
+// own: the Dummy driver's thread crashes once a stream of a process has
+// stopped) and counts its frames, but delivers none: the test states what
+// came and checks the rest, in a process of its own.
+TEST(OniPlayer2Dummy, ADummyRecordingOpensAndPlaysInItsOwnProcess)
+{
+    // As the recorder's OpenNI 2 finds its drivers, whatever tests before set.
+    ::unsetenv("OPENNI2_REDIST");
+    tqc::testing::TestFolder folder;
+    const std::string path = folder / "dummy.oni";
+    const std::string command = std::string(QEV_OPENNI1_TEST_RECORDER) + " " + path + " 5 colour";
+    FILE* recorder = ::popen(command.c_str(), "r");
+    ASSERT_NE(recorder, nullptr);
+    int recorded = 0;
+    ASSERT_EQ(std::fscanf(recorder, "%d", &recorded), 1);
+    ASSERT_EQ(::pclose(recorder), 0) << recorded << " frames recorded";
+    InOwnProcess([path] {
+        DrivenBlock player(kPlayer, kCatalog);
+        ASSERT_TRUE(player.SetString("File_Path", path));
+        ASSERT_TRUE(player.SetInt("Skeleton_Type", 0));
+        ASSERT_TRUE(player.Start()) << Joined(player.Messages());
+        auto& depth = dynamic_cast<IImage&>(*player.Output("Map_1"));
+        EXPECT_EQ(depth.GetWidth(), 320);
+        EXPECT_EQ(depth.GetHeight(), 240);
+        auto& colour = dynamic_cast<IImage&>(*player.Output("Image_1"));
+        EXPECT_EQ(colour.GetWidth(), 320);
+        EXPECT_EQ(colour.GetColorModel(), 1);
+        int frames = 0;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (std::chrono::steady_clock::now() < until) {
+            player.Execute();
+            frames += player.Renewed("Map_1") ? 1 : 0;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        std::printf("OniPlayer2 over Debian's file device: %d depth frames in 2 s\n", frames);
+        player.Finish();
+        std::fflush(nullptr);
+        std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+    });
+}
+
+}  // namespace oni_player2_test
