@@ -40,13 +40,15 @@ class ParameterSweep : public ::testing::TestWithParam<Shard> {};
 TEST_P(ParameterSweep, EveryClassSurvivesHostileValues)
 {
     SweepEnvironment environment;
-    const std::vector<ClassID> classes = ClassesOf(environment.Options(), GetParam());
+    RunnerOptions options = environment.Options();
+    options.environment = GetParam().environment;
+    const std::vector<ClassID> classes = ClassesOf(options, GetParam());
     if (classes.empty()) {
         // A module of datatypes or storages alone.
         std::printf("%s has no block class\n", GetParam().name.c_str());
         return;
     }
-    const std::vector<ClassResult> results = SweepClasses(environment.Options(), classes);
+    const std::vector<ClassResult> results = SweepClasses(options, classes);
     int cases = 0;
     double seconds = 0;
     for (const ClassResult& result : results) {

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <sstream>
 
 namespace Qev::sweep {
@@ -13,8 +14,21 @@ const std::vector<Shard>& Shards()
 {
     static const std::vector<Shard> shards = [] {
         std::vector<Shard> all;
-        all.push_back({"kernel", "", 0, 1});
+        all.push_back({"kernel", "", 0, 1, {}});
         // "<name>=<path>=<shards>", separated by "|".
+        // "<name>:<variable>=<value>,...", separated by "|".
+        std::map<std::string, std::vector<std::string>> simulated;
+        std::stringstream switches(QEV_SWEEP_SIMULATED);
+        for (std::string entry; std::getline(switches, entry, '|');) {
+            const std::size_t colon = entry.find(':');
+            if (colon == std::string::npos)
+                continue;
+            std::stringstream variables(entry.substr(colon + 1));
+            for (std::string variable; std::getline(variables, variable, ',');)
+                if (variable.find('=') != std::string::npos)
+                    simulated[entry.substr(0, colon)].push_back(variable);
+        }
+        std::vector<Shard> simulatedShards;
         std::stringstream modules(QEV_SWEEP_MODULES);
         for (std::string entry; std::getline(modules, entry, '|');) {
             const std::size_t first = entry.find('=');
@@ -23,7 +37,8 @@ const std::vector<Shard>& Shards()
                 continue;
             // A test's name holds letters, digits and underscores alone
             // ("QevRGB-D_Common" is swept as "QevRGB_D_Common").
-            std::string name = entry.substr(0, first);
+            const std::string module = entry.substr(0, first);
+            std::string name = module;
             for (char& c : name)
                 if (!std::isalnum(static_cast<unsigned char>(c)))
                     c = '_';
@@ -32,8 +47,11 @@ const std::vector<Shard>& Shards()
             for (int i = 0; i < count; ++i)
                 all.push_back({count == 1 ? name
                                           : name + "_" + std::to_string(i + 1) + "_of_" + std::to_string(count),
-                               path, i, count});
+                               path, i, count, {}});
+            if (const auto found = simulated.find(module); found != simulated.end())
+                simulatedShards.push_back({name + "_simulated", path, 0, 1, found->second});
         }
+        all.insert(all.end(), simulatedShards.begin(), simulatedShards.end());
         return all;
     }();
     return shards;

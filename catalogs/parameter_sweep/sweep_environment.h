@@ -29,10 +29,14 @@ struct Shard {
     std::string modulePath;  // empty: the kernel's own catalog
     int index = 0;
     int count = 1;
+    // The variables its children get ("NAME=value"): a shard "<name>_simulated"
+    // sweeps its module again with the module's simulated device switched on.
+    std::vector<std::string> environment;
 };
 inline void PrintTo(const Shard& shard, std::ostream* out) { *out << shard.name; }
 
-// Every shard of every registered module, the kernel's own catalog first.
+// Every shard of every registered module, the kernel's own catalog first,
+// then one more for each module that has a simulated device.
 const std::vector<Shard>& Shards();
 
 // A kernel folder of the test's own (its catalogs those registered in the

@@ -52,13 +52,31 @@ std::string SignalName(int signal)
 // the sweep is about. The parent's own sanitizer options come first, so that
 // those the runner does not set (intercept_tls_get_addr=0, as CI gives it)
 // hold for the child too.
-std::vector<std::string> ChildEnvironment(const RunnerOptions& options)
+// The parent's variables but those `options` sets, then those of `options`.
+std::vector<std::string> WithOptionsEnvironment(const RunnerOptions& options, bool keepSanitizerOptions)
 {
     std::vector<std::string> variables;
+    for (char** variable = environ; *variable; ++variable) {
+        const std::string_view text(*variable);
+        if (!keepSanitizerOptions && text.starts_with("ASAN_OPTIONS="))
+            continue;
+        const std::string_view name = text.substr(0, text.find('=') + 1);
+        const bool set = std::any_of(options.environment.begin(), options.environment.end(),
+                                     [&](const std::string& own) { return own.starts_with(name); });
+        if (!set)
+            variables.emplace_back(text);
+    }
+    variables.insert(variables.end(), options.environment.begin(), options.environment.end());
+    return variables;
+}
+
+std::vector<std::string> ChildEnvironment(const RunnerOptions& options)
+{
+    std::vector<std::string> variables = WithOptionsEnvironment(options, false);
     std::string asan;
     for (char** variable = environ; *variable; ++variable) {
         if (std::strncmp(*variable, "ASAN_OPTIONS=", 13) != 0)
-            variables.emplace_back(*variable);
+            continue;
         else if ((*variable)[13] != '\0')
             asan = std::string(*variable + 13) + ":";
     }
@@ -420,9 +438,7 @@ bool ListClasses(const RunnerOptions& options, const std::string& modulePath, st
         arguments.insert(arguments.end(), {kListModuleMode, modulePath, "--kernel", options.kernelLibrary,
                                            "--kernel-folder", options.kernelFolder});
     }
-    std::vector<std::string> environment;
-    for (char** variable = environ; *variable; ++variable)
-        environment.emplace_back(*variable);
+    const std::vector<std::string> environment = WithOptionsEnvironment(options, true);
     pid_t pid = -1;
     const int spawned = Spawn(arguments, environment, out, err, -1, "", pid);
     if (spawned != 0) {

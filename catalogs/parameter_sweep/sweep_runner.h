@@ -24,6 +24,9 @@ struct RunnerOptions {
     // Options handed to every child: "--preset", "--input-shape" and
     // "--input-text", each followed by its value (sweep_child.h).
     std::vector<std::string> childOptions;
+    // Variables ("NAME=value") every child gets over the parent's own: a
+    // simulated device switched on, for one.
+    std::vector<std::string> environment;
 };
 
 struct CaseRecord {
