@@ -10,10 +10,13 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "catalogs/base_datatypes/testing/image_fixture.h"
+#include "catalogs/base_datatypes/testing/reference_images.h"
 #include "catalogs/cuda/dispatcher/cuda_image_dispatcher.h"
 #include "catalogs/cuda_computing_device/processor.h"
 #include "libs/cuda_runtime/cuda_runtime.h"
@@ -588,6 +591,110 @@ TEST_F(CudaDispatcherTest, JobsRunOnceOnTheProcessorOrAreDropped)
     m_processor->Execute(image.get(), 99);  // waits for the queue before it
     EXPECT_EQ(runs, 12);
     EXPECT_EQ(image->PendingJobs(), 0u);
+}
+
+}  // namespace
+}  // namespace Qev
+
+namespace Qev {
+namespace {
+
+using testing::ImageServices;
+using testing::SamplesOf;
+
+// The host image and the dispatcher, from the same random pixels, each
+// running one operation inside a region of interest off the origin.
+template <class T>
+void CompareWithTheHostImage(CudaDispatcherTest& test, ImageServices& services, std::int32_t colorModel, int& compared)
+{
+    constexpr std::int32_t kPixelModel = std::is_same_v<T, std::uint8_t> ? 0 : 3;
+    constexpr std::int32_t kWidth = 13;
+    constexpr std::int32_t kHeight = 9;
+    const ROI_2D_INT region{2, 1, 9, 6};
+    const struct {
+        const char* name;
+        std::function<void(CImageImpl&, CImageImpl&)> host;
+        std::function<void(cuda_image_dispatcher&, cuda_image_dispatcher&)> device;
+    } cases[] = {
+        {"Add", [](CImageImpl& i, CImageImpl& o) { i.Add(&o); },
+         [](cuda_image_dispatcher& i, cuda_image_dispatcher& o) { i.Add(o); }},
+        {"Max", [](CImageImpl& i, CImageImpl& o) { i.Max(&o); },
+         [](cuda_image_dispatcher& i, cuda_image_dispatcher& o) { i.Max(o); }},
+        {"Sqrt", [](CImageImpl& i, CImageImpl&) { i.Sqrt(); }, [](cuda_image_dispatcher& i, cuda_image_dispatcher&) { i.Sqrt(); }},
+        {"MirrorFrom", [](CImageImpl& i, CImageImpl& o) { i.Mirror(&o, AXIS_BOTH); },
+         [](cuda_image_dispatcher& i, cuda_image_dispatcher& o) { i.MirrorFrom(o, AXIS_BOTH); }},
+        {"MinDouble(0.7)", [](CImageImpl& i, CImageImpl&) { i.MinDouble(0.7); },
+         [](cuda_image_dispatcher& i, cuda_image_dispatcher&) { i.MinDouble(0.7); }},
+        {"Subtract", [](CImageImpl& i, CImageImpl& o) { i.Subtract(&o); },
+         [](cuda_image_dispatcher& i, cuda_image_dispatcher& o) { i.Subtract(o); }},
+        {"GreaterThan", [](CImageImpl& i, CImageImpl& o) { i.GreaterThan(&o); },
+         [](cuda_image_dispatcher& i, cuda_image_dispatcher& o) { i.GreaterThan(o); }},
+        {"AddDouble(0.3)", [](CImageImpl& i, CImageImpl&) { i.AddDouble(0.3); },
+         [](cuda_image_dispatcher& i, cuda_image_dispatcher&) { i.AddDouble(0.3); }},
+        {"AddDouble(-0.1)", [](CImageImpl& i, CImageImpl&) { i.AddDouble(-0.1); },
+         [](cuda_image_dispatcher& i, cuda_image_dispatcher&) { i.AddDouble(-0.1); }},
+        {"AddDouble(1.5)", [](CImageImpl& i, CImageImpl&) { i.AddDouble(1.5); },
+         [](cuda_image_dispatcher& i, cuda_image_dispatcher&) { i.AddDouble(1.5); }},
+        {"SubtractDouble(-0.2)", [](CImageImpl& i, CImageImpl&) { i.SubtractDouble(-0.2); },
+         [](cuda_image_dispatcher& i, cuda_image_dispatcher&) { i.SubtractDouble(-0.2); }},
+        {"ThresholdAboveDouble(0.5, 0.1)", [](CImageImpl& i, CImageImpl&) { i.ThresholdAboveDouble(0.5, 0.1); },
+         [](cuda_image_dispatcher& i, cuda_image_dispatcher&) { i.ThresholdAboveDouble(0.5, 0.1); }},
+        {"MultiplyDouble(0.6)", [](CImageImpl& i, CImageImpl&) { i.MultiplyDouble(0.6); },
+         [](cuda_image_dispatcher& i, cuda_image_dispatcher&) { i.MultiplyDouble(0.6); }},
+    };
+    std::mt19937 random(static_cast<unsigned>(colorModel) * 7u + kPixelModel);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + std::to_string(colorModel) + "/" + std::to_string(kPixelModel));
+        counted<CImageImpl> host = services.NewImage(colorModel, kPixelModel, kWidth, kHeight);
+        counted<CImageImpl> hostOther = services.NewImage(colorModel, kPixelModel, kWidth, kHeight);
+        testing::RandomiseAs<T>(*host, random);
+        testing::RandomiseAs<T>(*hostOther, random);
+        SamplesOf<T> before = testing::ReadAs<T>(*host);
+        // The host refuses the root of a negative sample.
+        for (T& v : before.values)
+            v = v < T(0) ? T(0) - v : v;
+        testing::WriteAs<T>(*host, before);
+        const SamplesOf<T> other = testing::ReadAs<T>(*hostOther);
+        // The host's layout may be wider than the image: the dispatcher takes
+        // the layout's size, the region lying inside both.
+        const auto image = test.Make(before.width, before.height, colorModel, kPixelModel);
+        const auto second = test.Make(before.width, before.height, colorModel, kPixelModel);
+        const std::int32_t line = image->GetLineBytes(before.width);
+        image->CopyFromBuffer(before.values.data(), line);
+        second->CopyFromBuffer(other.values.data(), line);
+        host->SetRoi(region);
+        hostOther->SetRoi(region);
+        image->SetRoi(region);
+        second->SetRoi(region);
+        c.host(*host, *hostOther);
+        c.device(*image, *second);
+        SamplesOf<T> after = before;
+        image->ResetRoi();
+        image->CopyToBuffer(after.values.data(), line);
+        // Inside the region: the host's samples; outside: the samples before
+        // (the host's 8-bit colour square root works on the whole image).
+        const SamplesOf<T> hostAfter = testing::ReadAs<T>(*host);
+        SamplesOf<T> expected = before;
+        for (std::int32_t y = region.y; y < region.y + region.height; ++y)
+            for (std::int32_t x = region.x; x < region.x + region.width; ++x)
+                for (std::int32_t k = 0; k < before.channels; ++k)
+                    expected.At(x, y, k) = hostAfter.At(x, y, k);
+        EXPECT_EQ(testing::Difference(expected, after, 1e-6), "");
+        ++compared;
+    }
+}
+
+TEST_F(CudaDispatcherTest, ResultsAreTheHostImages)
+{
+    ImageServices services;
+    int compared = 0;
+    for (const Format& format : kFormats) {
+        if (format.pixelModel == 0)
+            CompareWithTheHostImage<std::uint8_t>(*this, services, format.colorModel, compared);
+        else
+            CompareWithTheHostImage<float>(*this, services, format.colorModel, compared);
+    }
+    EXPECT_EQ(compared, 130);
 }
 
 }  // namespace
