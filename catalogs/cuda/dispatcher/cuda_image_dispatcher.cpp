@@ -3,6 +3,7 @@
 // mattes, placing, the in-place mirror and the rectangle frame.
 #include "catalogs/cuda/dispatcher/cuda_image_dispatcher.h"
 
+#include <algorithm>
 #include <array>
 #include <stdexcept>
 #include <string>
@@ -149,16 +150,23 @@ void cuda_image_dispatcher::Swap(cuda_image_dispatcher& other)
     std::swap(m_origin, other.m_origin);
 }
 
+ROI_2D_INT cuda_image_dispatcher::Span(const cuda_image_dispatcher& other) const
+{
+    return ROI_2D_INT{0, 0, std::max(0, std::min(m_effective.width, other.m_effective.width)),
+                      std::max(0, std::min(m_effective.height, other.m_effective.height))};
+}
+
 void cuda_image_dispatcher::CopyFrom(cuda_image_dispatcher& source)
 {
     m_roi = source.m_roi;
     UpdateRoi();
-    if (RegionEmpty() || !source.m_origin)
+    const ROI_2D_INT span = Span(source);
+    if (span.width <= 0 || span.height <= 0 || !m_origin || !source.m_origin)
         return;
     CheckCuda(cr::cudaMemcpy2D(m_origin, static_cast<std::size_t>(m_pitch), source.m_origin,
                                static_cast<std::size_t>(source.m_pitch),
-                               static_cast<std::size_t>(GetLineBytes(m_effective.width)),
-                               static_cast<std::size_t>(m_effective.height), cr::cudaMemcpyDeviceToDevice));
+                               static_cast<std::size_t>(GetLineBytes(span.width)),
+                               static_cast<std::size_t>(span.height), cr::cudaMemcpyDeviceToDevice));
 }
 
 void cuda_image_dispatcher::CopyFromBuffer(const void* host, std::int32_t hostPitch)

@@ -199,6 +199,11 @@ protected:
     void UploadDrawColor(const void* pixel);
     void KeepProcessor(ICUDAProcessor* processor);
     bool RegionEmpty() const { return m_effective.width <= 0 || m_effective.height <= 0; }
+    // The extent (at the origin) that both this effective region and the
+    // other's hold: an operation reading the other from its region origin
+    // stays inside the other's image even where the two regions differ in
+    // size (a region clipped by the other's edge, a smaller source).
+    ROI_2D_INT Span(const cuda_image_dispatcher& other) const;
 
     bool m_borrowed = false;
     const std::int32_t m_width;

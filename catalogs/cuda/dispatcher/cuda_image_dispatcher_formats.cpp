@@ -157,13 +157,13 @@ public:
             return;
         }
         if ((source.PixelModel() != kEightBit && source.PixelModel() != kFloat) || RegionEmpty() ||
-            !Origin(source))
+            Empty(source) || !Origin(source))
             return;
         using From = std::conditional_t<PM == kEightBit, float, u8>;
+        const ROI_2D_INT span = Span(source);
         Launched(cuda::pixel_model_converter_convert<N, From, T>(m_blockSize, Own(), m_pitch,
                                                                  reinterpret_cast<const From*>(Origin(source)),
-                                                                 source.Pitch(), m_effective.width,
-                                                                 m_effective.height));
+                                                                 source.Pitch(), span.width, span.height));
     }
 
     void ConvertColorModelFrom(cuda_image_dispatcher& source, EAlgorithm) override
@@ -173,10 +173,11 @@ public:
             return;
         }
         const ConvertLauncher<T> convert = ColourConversion<T>(source.ColorModel(), CM);
-        if (!convert || RegionEmpty() || !Origin(source))
+        if (!convert || RegionEmpty() || Empty(source) || !Origin(source))
             return;
+        const ROI_2D_INT span = Span(source);
         Launched(convert(m_blockSize, Own(), m_pitch, reinterpret_cast<const T*>(Origin(source)), source.Pitch(),
-                         m_effective.width, m_effective.height));
+                         span.width, span.height));
     }
 
     void ScaleRegionFrom(cuda_image_dispatcher& source, const ROI_2D_INT& from, const ROI_2D_INT& to,
@@ -211,14 +212,14 @@ public:
         }
         if (!Narrowed(source))
             return;
-        Launched(mirror(m_blockSize, Own(), m_pitch, SourceOf(source), source.Pitch(), m_effective.width,
-                        m_effective.height));
+        const ROI_2D_INT span = Span(source);
+        Launched(mirror(m_blockSize, Own(), m_pitch, SourceOf(source), source.Pitch(), span.width, span.height));
     }
 
     void Filter(cuda_image_dispatcher& source, std::int32_t kernelWidth, std::int32_t kernelHeight,
                 const double* coefficients) override
     {
-        if (RegionEmpty() || kernelWidth <= 0 || kernelHeight <= 0 || !Origin(source))
+        if (RegionEmpty() || Empty(source) || kernelWidth <= 0 || kernelHeight <= 0 || !Origin(source))
             return;
         const std::int32_t count = kernelWidth * kernelHeight;
         ReserveFilterCoefficients(count);
@@ -226,9 +227,10 @@ public:
             m_hostCoefficients[static_cast<std::size_t>(i)] = static_cast<float>(coefficients[i]);
         CheckCuda(cr::cudaMemcpy(m_deviceCoefficients, m_hostCoefficients.get(),
                                  static_cast<std::size_t>(count) * sizeof(float), cr::cudaMemcpyHostToDevice));
+        const ROI_2D_INT span = Span(source);
         Launched(cuda::filtering_convolution<N, T>(m_blockSize, Own(), m_pitch, SourceOf(source), source.Pitch(),
-                                                   m_deviceCoefficients, kernelWidth, kernelHeight,
-                                                   m_effective.width, m_effective.height));
+                                                   m_deviceCoefficients, kernelWidth, kernelHeight, span.width,
+                                                   span.height));
     }
 
     // The coefficient arrays stay while the count does.
@@ -266,9 +268,9 @@ public:
     {
         if (!Narrowed(source))
             return;
+        const ROI_2D_INT span = Span(source);
         Launched(cuda::alpha_composition_compose<N, T>(m_blockSize, Own(), m_pitch, SourceOf(source),
-                                                       source.Pitch(), Stored<T>(alpha), m_effective.width,
-                                                       m_effective.height));
+                                                       source.Pitch(), Stored<T>(alpha), span.width, span.height));
     }
 
     void AlphaComposeWithMask(cuda_image_dispatcher& source, double alpha, cuda_image_dispatcher& mask) override
@@ -282,8 +284,9 @@ public:
             return;
         const auto compose = oneChannel ? cuda::alpha_composition_compose_with_mask<N, T>
                                         : cuda::alpha_composition_compose_with_image_mask<N, T>;
+        const ROI_2D_INT span = Intersect(Span(source), Span(mask));
         Launched(compose(m_blockSize, Own(), m_pitch, SourceOf(source), source.Pitch(), SourceOf(mask), mask.Pitch(),
-                         Stored<T>(alpha), m_effective.width, m_effective.height));
+                         Stored<T>(alpha), span.width, span.height));
     }
 
     void SetDrawColor(const RGBCOLOR& c) override
@@ -333,8 +336,8 @@ protected:
         }
         if (!Narrowed(other))
             return;
-        Launched(launch(m_blockSize, Own(), m_pitch, SourceOf(other), other.Pitch(), m_effective.width,
-                        m_effective.height));
+        const ROI_2D_INT span = Span(other);
+        Launched(launch(m_blockSize, Own(), m_pitch, SourceOf(other), other.Pitch(), span.width, span.height));
     }
 
     void Scalar(ECudaImageOperation operation, double value) override

@@ -699,3 +699,62 @@ TEST_F(CudaDispatcherTest, ResultsAreTheHostImages)
 
 }  // namespace
 }  // namespace Qev
+
+namespace Qev {
+namespace {
+
+// A second image whose region is clipped by its own edge, or smaller than
+// this one: the operation covers what both hold and reads nothing beyond
+// the second image (the sanitizer build checks the reads).
+TEST_F(CudaDispatcherTest, OperationsReadNoFurtherThanTheSecondImageHolds)
+{
+    const struct {
+        const char* name;
+        std::function<void(cuda_image_dispatcher&, cuda_image_dispatcher&)> operation;
+        int written = 200;
+        ROI_2D_INT at = {55, 55, 5, 5};
+    } cases[] = {
+        {"Add", [](auto& image, auto& other) { image.Add(other); }},
+        {"MirrorFrom", [](auto& image, auto& other) { image.MirrorFrom(other, AXIS_BOTH); }},
+        {"AlphaCompose", [](auto& image, auto& other) { image.AlphaCompose(other, 1.0); }},
+        {"AlphaComposeWithMask", [](auto& image, auto& other) { image.AlphaComposeWithMask(other, 1.0, other); },
+         157},  // the mask's 200 / 255 of 200
+        {"Filter", [](auto& image, auto& other) {
+             const double one = 1.0;
+             image.Filter(other, 1, 1, &one);
+         },
+         200,
+         {0, 0, 5, 5}},  // the source's region is not intersected: this region from its origin
+        {"CopyFrom", [](auto& image, auto& other) { image.CopyFrom(other); }},
+        {"ConvertPixelModelFrom", [](auto& image, auto& other) { image.ConvertPixelModelFrom(other, ALGORITHM_AUTOMATIC); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto image = Make(100, 100, 0, 0);
+        const auto other = Make(60, 60, 0, 0);
+        FillWith(*image, 0);
+        FillWith(*other, 200);
+        other->SetRoi({55, 55, 10, 10});  // (55, 55, 5, 5) within the image
+        image->SetRoi({0, 0, 100, 100});
+        c.operation(*image, *other);
+        const std::vector<unsigned char> bytes = Bytes(*image);
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 100; ++x) {
+                const bool written = x >= c.at.x && x < c.at.x + c.at.width && y >= c.at.y && y < c.at.y + c.at.height;
+                ASSERT_EQ(bytes[static_cast<std::size_t>(y * 100 + x)], written ? c.written : 0) << x << "," << y;
+            }
+    }
+    // A smaller source image at the origin.
+    const auto image = Make(100, 100, 0, 0);
+    const auto small = Make(10, 10, 0, 0);
+    FillWith(*image, 0);
+    FillWith(*small, 50);
+    image->Add(*small);
+    EXPECT_EQ(image->GetEffectiveRoi(), (ROI_2D_INT{0, 0, 10, 10}));
+    const std::vector<unsigned char> bytes = Bytes(*image);
+    EXPECT_EQ(bytes[9 * 100 + 9], 50);
+    EXPECT_EQ(bytes[10 * 100 + 10], 0);
+}
+
+}  // namespace
+}  // namespace Qev
