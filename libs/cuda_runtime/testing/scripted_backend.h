@@ -12,10 +12,11 @@
 #include <vector>
 
 #include "libs/cuda_runtime/cuda_runtime.h"
+#include "libs/cuda_runtime/testing/forwarding_backend.h"
 
 namespace Qev::cuda_runtime::testing {
 
-class CScriptedBackend final : public IBackend {
+class CScriptedBackend final : public CForwardingBackend {
 public:
     CScriptedBackend()
     {
@@ -60,37 +61,6 @@ public:
         return cudaSuccess;
     }
     cudaError_t GLSetGLDevice(int device) override { return Answer(m_gl, "GLSetGLDevice", device); }
-    cudaError_t Malloc(void** pointer, std::size_t bytes) override { return m_cpu->Malloc(pointer, bytes); }
-    cudaError_t MallocPitch(void** pointer, std::size_t* pitch, std::size_t rowBytes, std::size_t rows) override
-    {
-        return m_cpu->MallocPitch(pointer, pitch, rowBytes, rows);
-    }
-    cudaError_t Free(void* pointer) override { return m_cpu->Free(pointer); }
-    cudaError_t Memcpy(void* destination, const void* source, std::size_t bytes, cudaMemcpyKind kind) override
-    {
-        return m_cpu->Memcpy(destination, source, bytes, kind);
-    }
-    cudaError_t Memcpy2D(void* destination, std::size_t destinationPitch, const void* source,
-                         std::size_t sourcePitch, std::size_t rowBytes, std::size_t rows,
-                         cudaMemcpyKind kind) override
-    {
-        return m_cpu->Memcpy2D(destination, destinationPitch, source, sourcePitch, rowBytes, rows, kind);
-    }
-    cudaError_t GLRegisterBufferObject(unsigned int buffer) override { return m_cpu->GLRegisterBufferObject(buffer); }
-    cudaError_t GLMapBufferObject(void** pointer, unsigned int buffer) override
-    {
-        return m_cpu->GLMapBufferObject(pointer, buffer);
-    }
-    cudaError_t GLUnmapBufferObject(unsigned int buffer) override { return m_cpu->GLUnmapBufferObject(buffer); }
-    cudaError_t GLUnregisterBufferObject(unsigned int buffer) override
-    {
-        return m_cpu->GLUnregisterBufferObject(buffer);
-    }
-    cudaError_t LaunchKernel(const void* entry, const KernelEntry* kernel, dim3 grid, dim3 block,
-                             void** args) override
-    {
-        return m_cpu->LaunchKernel(entry, kernel, grid, block, args);
-    }
     cudaError_t ThreadExit() override
     {
         Write("ThreadExit()");
@@ -116,7 +86,6 @@ private:
         m_log.push_back(std::move(line));
     }
 
-    std::unique_ptr<IBackend> m_cpu = MakeCpuReferenceBackend();
     mutable std::mutex m_lock;
     std::map<int, cudaError_t> m_gl;
     std::map<int, cudaError_t> m_select;
