@@ -9,11 +9,16 @@
 namespace [[gnu::visibility("default")]] cuda {
 
 #if !defined(__CUDACC__) && (defined(__x86_64__) || defined(__i386__))
-// Whether this processor runs AVX2 code.
+// Whether the baseline forms run even where AVX2 is present (false unless a
+// test sets it, to check those forms on this processor too).
+bool BaselineVectorsOnly();
+void UseBaselineVectorsOnly(bool only);
+
+// Whether this processor runs AVX2 code (and the AVX2 forms are in use).
 inline bool CpuHasAvx2()
 {
     static const bool has = __builtin_cpu_supports("avx2");
-    return has;
+    return has && !BaselineVectorsOnly();
 }
 
 template <class F, class... A>

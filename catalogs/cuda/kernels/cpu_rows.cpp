@@ -3,9 +3,20 @@
 
 #include <immintrin.h>
 
+#include <atomic>
 #include <cstring>
 
 #include "catalogs/cuda/kernels/cpu_dispatch.h"
+
+namespace cuda {
+namespace {
+std::atomic<bool> baselineOnly{false};
+}  // namespace
+
+bool BaselineVectorsOnly() { return baselineOnly.load(std::memory_order_relaxed); }
+void UseBaselineVectorsOnly(bool only) { baselineOnly.store(only, std::memory_order_relaxed); }
+
+}  // namespace cuda
 
 namespace cuda::cpu {
 namespace {

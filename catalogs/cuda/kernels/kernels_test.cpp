@@ -26,6 +26,7 @@
 #include "catalogs/cuda/kernels/pixel_model_converter.h"
 #include "catalogs/cuda/kernels/pixelwise_comparison_op.h"
 #include "catalogs/cuda/kernels/catalogue.h"
+#include "catalogs/cuda/kernels/cpu_dispatch.h"
 #include "catalogs/cuda/kernels/resize.h"
 #include "catalogs/cuda/kernels/scalar_arithmetic_op.h"
 #include "catalogs/cuda/kernels/testing/recording_backend.h"
@@ -1051,9 +1052,14 @@ void CompareRowsWithPixels(std::mt19937& random)
 
 TEST_F(CudaKernels, RowPathsAreThePerPixelCode)
 {
-    std::mt19937 random(70);
-    CompareRowsWithPixels<u8>(random);
-    CompareRowsWithPixels<float>(random);
+    // The AVX2 forms where the processor has them, then the baseline ones.
+    for (const bool baseline : {false, true}) {
+        cuda::UseBaselineVectorsOnly(baseline);
+        std::mt19937 random(70);
+        CompareRowsWithPixels<u8>(random);
+        CompareRowsWithPixels<float>(random);
+    }
+    cuda::UseBaselineVectorsOnly(false);
 }
 
 // Every instance is in the runtime's table from the library's loading: six
