@@ -5,6 +5,7 @@
 // 0.299 R + 0.587 G + 0.114 B rounded; grey to colour repeats the grey; a
 // four-channel target keeps its own alpha from a four-channel source and gets
 // full scale (255, 1.0) from the others; a three-channel one drops alpha.
+#include "catalogs/cuda/kernels/cpu_rows.h"
 #include "catalogs/cuda/kernels/elementwise.h"
 
 namespace [[gnu::visibility("default")]] cuda {
@@ -48,8 +49,10 @@ struct Convert : FromSource<T> {
         }
     }
 
-    // A row of the grid. 8-bit grey with float weights takes each weighted
-    // channel from a table of the same products, added in the same order.
+    // A row of the grid. 8-bit grey with float weights: from three channels,
+    // sixteen pixels at a time in the same float arithmetic (cpu_rows.h); the
+    // rest takes each weighted channel from a table of the same products,
+    // added in the same order.
     static void Rows(int y, int columns, T* dst, int dstPitch, const T* src, int srcPitch, int width, int height)
     {
         if constexpr (std::is_same_v<T, u8> && To::kChannels == 1 && From::kR != 0) {
@@ -67,14 +70,24 @@ struct Convert : FromSource<T> {
             }();
             T* d = RowAt(dst, dstPitch, y);
             const T* s = RowAt(src, srcPitch, y);
-            for (int x = 0; x < columns; ++x) {
+            int x = 0;
+            if constexpr (From::kChannels == 3)
+                x = cpu::GreyRows8(d, s, columns, 0.114f, 0.587f, 0.299f);
+            for (; x < columns; ++x) {
                 const T* p = s + x * From::kChannels;
                 d[x] = Round8(products.b[p[From::kB]] + products.g[p[From::kG]] + products.r[p[From::kR]]);
             }
         } else {
             T* d = RowAt(dst, dstPitch, y);
             const T* s = RowAt(src, srcPitch, y);
-            for (int x = 0; x < columns; ++x)
+            int x = 0;
+            // Float grey from three channels: the same weights in the same
+            // order, four or eight pixels at a time.
+            if constexpr (std::is_same_v<T, float> && To::kChannels == 1 && From::kChannels == 3) {
+                constexpr float kWeight[3] = {From::kR == 0 ? 0.299f : 0.114f, 0.587f, From::kR == 0 ? 0.114f : 0.299f};
+                x = cpu::GreyRows32f(d, s, columns, kWeight[0], kWeight[1], kWeight[2]);
+            }
+            for (; x < columns; ++x)
                 Apply(d + x * To::kChannels, s + x * From::kChannels);
         }
     }

@@ -4,6 +4,7 @@
 // colour channels of a pixel, or on all of them where Op::kAllChannels.
 #include <tuple>
 
+#include "catalogs/cuda/kernels/cpu_dispatch.h"
 #include "catalogs/cuda/kernels/launch.h"
 
 namespace [[gnu::visibility("default")]] cuda {
@@ -32,16 +33,22 @@ struct InPlace {
     {
         T* p = RowAt(image, pitch, y);
         const int elements = columns * N;
-        if constexpr (kChannelsOf<Op, N> == N) {
-            for (int i = 0; i < elements; ++i)
-                p[i] = Op::Apply(p[i], values...);
-        } else {
-            for (int i = 0; i < elements; ++i) {
-                const T s = p[i];
-                const T r = Op::Apply(s, values...);
-                p[i] = (i & 3) == 3 ? s : r;
+        // The row and the values go in as arguments, so that they stay in
+        // registers (an 8-bit store may alias anything the lambda captured).
+        RunOnWidestVectors(
+            [](T* p, int elements, V... values) {
+            if constexpr (kChannelsOf<Op, N> == N) {
+                for (int i = 0; i < elements; ++i)
+                    p[i] = Op::Apply(p[i], values...);
+            } else {
+                for (int i = 0; i < elements; ++i) {
+                    const T s = p[i];
+                    const T r = Op::Apply(s, values...);
+                    p[i] = (i & 3) == 3 ? s : r;
+                }
             }
-        }
+            },
+            p, elements, values...);
     }
 };
 

@@ -26,6 +26,7 @@
 #include "catalogs/cuda/kernels/pixel_model_converter.h"
 #include "catalogs/cuda/kernels/pixelwise_comparison_op.h"
 #include "catalogs/cuda/kernels/catalogue.h"
+#include "catalogs/cuda/kernels/cpu_dispatch.h"
 #include "catalogs/cuda/kernels/resize.h"
 #include "catalogs/cuda/kernels/scalar_arithmetic_op.h"
 #include "catalogs/cuda/kernels/testing/recording_backend.h"
@@ -945,7 +946,7 @@ TEST_F(CudaKernels, LinearResizeSamplesAtPixelCentres)
         const u8 src[4 * 2] = {0, 10, 100, 200, 20, 30, 50, 0};
         u8 dst[2] = {};
         ASSERT_EQ((cuda::resize_linear<1, u8>(settings16, dst, 2, 2, 1, src, 4, 4, 2)), 0);
-        EXPECT_EQ(std::vector<u8>(dst, dst + 2), (std::vector<u8>{15, 88}));  // 60 / 4, 350 / 4 = 87.5 (to even)
+        EXPECT_EQ(std::vector<u8>(dst, dst + 2), (std::vector<u8>{15, 88}));  // 60 / 4, 350 / 4 = 87.5 (halves up)
     }
     {
         const float src[2] = {0.0f, 1.0f};
@@ -962,6 +963,103 @@ TEST_F(CudaKernels, LinearResizeSamplesAtPixelCentres)
         ASSERT_EQ((cuda::resize_linear<3, u8>(settings16, dst.data(), 27, 9, 5, src.data(), 27, 9, 5)), 0);
         EXPECT_EQ(dst, src);
     }
+}
+
+// The row paths of the CPU reference device (vectorised, sixteen pixels and
+// more at a time, with a remainder) give what the per-pixel code, the device
+// code's body, gives at every pixel: on rows of 70 pixels, 8-bit and float.
+template <class T>
+std::vector<T> RandomSamples(std::mt19937& random, std::size_t count)
+{
+    std::vector<T> samples(count);
+    for (T& v : samples) {
+        if constexpr (std::is_same_v<T, u8>)
+            v = static_cast<u8>(random());
+        else
+            v = static_cast<float>(random() % 100001) / 100000.0f;
+    }
+    return samples;
+}
+
+template <class K, int DstChannels, int SrcChannels, class T, class Launch>
+void ExpectRowsArePixels(const char* name, std::mt19937& random, int dstWidth, int dstHeight, int srcWidth,
+                         int srcHeight, const Launch& launch)
+{
+    const int settings[3] = {32, 8, 1};
+    const std::vector<T> src = RandomSamples<T>(random, static_cast<std::size_t>(srcWidth * srcHeight * SrcChannels));
+    std::vector<T> rows = RandomSamples<T>(random, static_cast<std::size_t>(dstWidth * dstHeight * DstChannels));
+    std::vector<T> pixels = rows;
+    const int dstPitch = dstWidth * DstChannels * static_cast<int>(sizeof(T));
+    const int srcPitch = srcWidth * SrcChannels * static_cast<int>(sizeof(T));
+    ASSERT_EQ(launch(settings, rows.data(), dstPitch, src.data(), srcPitch), 0) << name;
+    for (int y = 0; y < dstHeight; ++y)
+        for (int x = 0; x < dstWidth; ++x)
+            launch(nullptr, pixels.data(), dstPitch, src.data(), srcPitch, x, y);
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        ASSERT_EQ(rows[i], pixels[i]) << name << ": element " << i << " of a row " << dstWidth * DstChannels;
+}
+
+template <class T>
+void CompareRowsWithPixels(std::mt19937& random)
+{
+    constexpr int W = 70, H = 9;
+    // Each case launches the kernel (settings given) or runs its Pixel at
+    // (x, y) (settings null).
+#define QEV_ROWS_OR_PIXEL(K, LAUNCH, ...)                                  \
+    [&](const int* k, T* d, int dp, const T* s, int sp, int x = 0, int y = 0) { \
+        if (k)                                                             \
+            return LAUNCH;                                                 \
+        K::Pixel(x, y, __VA_ARGS__);                                       \
+        return rt::cudaError_t{};                                          \
+    }
+    using Grey = std::conditional_t<std::is_same_v<T, u8>, cuda::kernel::convert_bgr_to_bw<T>,
+                                    cuda::kernel::convert_rgb_to_bw<T>>;
+    ExpectRowsArePixels<Grey, 1, 3, T>("grey", random, W, H, W, H,
+                                       QEV_ROWS_OR_PIXEL(Grey, (std::is_same_v<T, u8>
+                                                                    ? cuda::convert_bgr_to_bw<T>(k, d, dp, s, sp, W, H)
+                                                                    : cuda::convert_rgb_to_bw<T>(k, d, dp, s, sp, W, H)),
+                                                         d, dp, s, sp, W, H));
+    const T t = std::is_same_v<T, u8> ? T(128) : T(0.5f);
+    using Threshold = cuda::kernel::threshold_op_GT<3, T>;
+    ExpectRowsArePixels<Threshold, 3, 3, T>(
+        "threshold", random, W, H, W, H,
+        QEV_ROWS_OR_PIXEL(Threshold, (cuda::threshold_op_GT<3, T>(k, d, dp, t, t, W, H)), d, dp, t, t, W, H));
+    const float smooth[9] = {0.0625f, 0.125f, 0.0625f, 0.125f, 0.25f, 0.125f, 0.0625f, 0.125f, 0.0625f};
+    using Convolution = cuda::kernel::filtering_convolution<3, T>;
+    ExpectRowsArePixels<Convolution, 3, 3, T>(
+        "3 x 3 convolution", random, W, H, W, H,
+        QEV_ROWS_OR_PIXEL(Convolution, (cuda::filtering_convolution<3, T>(k, d, dp, s, sp, smooth, 3, 3, W, H)), d, dp, s,
+                          sp, smooth, 3, 3, W, H));
+    // The resize to half, to an odd smaller size and to a larger one, of 3
+    // and 4 channels.
+    const int sizes[3][2] = {{W / 2, H / 2}, {31, 5}, {101, 13}};
+    for (const auto& size : sizes) {
+        const int dw = size[0], dh = size[1];
+        const float xr = float(W) / float(dw), yr = float(H) / float(dh);
+        using Resize3 = cuda::kernel::resize_linear<3, T>;
+        ExpectRowsArePixels<Resize3, 3, 3, T>(
+            "resize", random, dw, dh, W, H,
+            QEV_ROWS_OR_PIXEL(Resize3, (cuda::resize_linear<3, T>(k, d, dp, dw, dh, s, sp, W, H)), d, dp, dw, dh, s, sp,
+                              W, H, xr, yr));
+        using Resize4 = cuda::kernel::resize_linear<4, T>;
+        ExpectRowsArePixels<Resize4, 4, 4, T>(
+            "resize", random, dw, dh, W, H,
+            QEV_ROWS_OR_PIXEL(Resize4, (cuda::resize_linear<4, T>(k, d, dp, dw, dh, s, sp, W, H)), d, dp, dw, dh, s, sp,
+                              W, H, xr, yr));
+    }
+#undef QEV_ROWS_OR_PIXEL
+}
+
+TEST_F(CudaKernels, RowPathsAreThePerPixelCode)
+{
+    // The AVX2 forms where the processor has them, then the baseline ones.
+    for (const bool baseline : {false, true}) {
+        cuda::UseBaselineVectorsOnly(baseline);
+        std::mt19937 random(70);
+        CompareRowsWithPixels<u8>(random);
+        CompareRowsWithPixels<float>(random);
+    }
+    cuda::UseBaselineVectorsOnly(false);
 }
 
 // Every instance is in the runtime's table from the library's loading: six

@@ -1,0 +1,37 @@
+#pragma once
+// Hand-vectorised row paths of the CPU reference device for the hot cases
+// that the compiler does not vectorise by itself (channels interleaved by
+// three). Each does, lane by lane, the same arithmetic as the kernel's
+// per-pixel code and returns how many leading pixels it did (a multiple of
+// its width, 0 where the processor lacks the unit); the caller does the rest.
+#include "catalogs/cuda/kernels/pixel.h"
+
+namespace [[gnu::visibility("default")]] cuda {
+namespace cpu {
+
+// 8-bit grey from three channels c0, c1, c2 with float weights:
+// Round8((w0 x c0 + w1 x c1) + w2 x c2) (AVX2, 16 pixels at a time).
+int GreyRows8(u8* dst, const u8* src, int pixels, float w0, float w1, float w2);
+
+// Float grey from three channels: (w0 x c0 + w1 x c1) + w2 x c2 (SSE2, or
+// AVX2 where present; 4 or 8 pixels at a time).
+int GreyRows32f(float* dst, const float* src, int pixels, float w0, float w1, float w2);
+
+// Round8 of each float, 16 at a time (AVX2).
+int RoundRow8(u8* dst, const float* src, int count);
+
+// Two 8-bit rows weighed together: to[i] = upper[i] x (2048 - weight) +
+// lower[i] x weight, for weight 0..2048 (AVX2, 16 at a time).
+int WeighRows8(int* to, const u8* upper, const u8* lower, int count, int weight);
+
+// 8-bit linear resize of a destination row of pixels of `channels` (3 or 4)
+// from the row of its two source rows weighed together (vertical: integers
+// of at most 255 x 2048, one more element readable past its end): pixel x is
+// ((v[first[x] + c] x (2048 - weight[x]) + v[second[x] + c] x weight[x]) +
+// 2^21) >> 22 (SSE4.1 lanes on AVX2 processors; the last pixel of three
+// channels is left to the caller).
+int ResizeRow8(u8* dst, const int* v, const int* first, const int* second, const int* weight, int columns,
+               int channels);
+
+}  // namespace cpu
+}  // namespace cuda
