@@ -1,12 +1,14 @@
 // The test components of legacy blocks (test_components.h): a threshold,
 // three blocks that show what a wrapper must survive, and a probe that tells
-// its host what its scheduler answers. Dialogs are not theirs (E_NOTIMPL).
+// its host what its scheduler answers. Dialogs are not theirs (E_NOTIMPL); the
+// threshold paints its owner-drawn area.
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "catalogs/legacy/block/descriptor.h"
+#include "catalogs/legacy/block/legacy_display.h"
 #include "catalogs/legacy/block/manager.h"
 #include "catalogs/legacy/block/scheduler.h"
 #include "catalogs/legacy/com/legacy_interfaces.h"
@@ -219,7 +221,19 @@ public:
         return E_NOTIMPL;
     }
     HRESULT CloseAboutDlg() override { return S_OK; }
-    HRESULT OnPaint(void*, std::int32_t, std::int32_t, std::int32_t, std::int32_t) override { return E_NOTIMPL; }
+    // The threshold paints its value in black with the font it is handed,
+    // and says which font that was.
+    HRESULT OnPaint(void* context, std::int32_t left, std::int32_t top, std::int32_t, std::int32_t) override
+    {
+        auto* paint = static_cast<LegacyPaintContext*>(context);
+        if (kVariant != Variant::Threshold || !paint || !paint->canvas || paint->font.family.empty() ||
+            !(paint->font.pixelSize > 0))
+            return E_FAIL;
+        paint->canvas->drawText(std::to_string(m_threshold), paint->font, {0, 0, 0, 0xFF},
+                                {static_cast<double>(left) + 2, static_cast<double>(top) + 2});
+        Tell("paint " + paint->font.family + " " + std::to_string(static_cast<int>(paint->font.pixelSize)));
+        return S_OK;
+    }
     // The private data: the threshold's 8 bytes, then the label's.
     HRESULT GetPrivateDataSize(std::uint32_t* size) override
     {
