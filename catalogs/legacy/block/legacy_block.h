@@ -226,6 +226,8 @@ private:
     void TakeOutputCLSIDs();
     bool ScheduleActivations();
     void InitialiseOutputs();
+    // Bounds the clamp block's two indices by its input's matrix, once a run,
+    // as soon as the input holds its matrix.
     void ClampMatrixIndices();
     CLegacyDatatypeImpl* InputDatatype(std::int32_t input) const;
     CLegacyDatatypeImpl* OutputDatatype(std::int32_t output) const;

@@ -50,6 +50,7 @@ const std::string kIconless = com::GuidText(legacy::testing::kIconlessClsid);
 const std::string kNoDescriptor = com::GuidText(legacy::testing::kNoDescriptorClsid);
 const std::string kScalarID = com::GuidText(legacy::testing::kScalarClsid);
 const std::string kProbe = com::GuidText(legacy::testing::kProbeClsid);
+const std::string kMatrixClamp = com::GuidText(legacy::testing::kMatrixClampClsid);
 
 // The threshold's private data: its threshold's 8 bytes, then its label.
 constexpr const char* kHalfNoLabel = "0x000000000000e03f";
@@ -61,10 +62,12 @@ protected:
     {
         std::vector<legacy::testing::RegisteredClass> classes = {
             {legacy::testing::kScalarClsid, {com::CATID_LegacyDatatypes}, "Sorvel.Datatypes.Scalar.1", "",
-             Component("scalar.dll")}};
+             Component("scalar.dll")},
+            {legacy::testing::kMatrixClsid, {com::CATID_LegacyDatatypes}, "Sorvel.Datatypes.Matrix.1", "",
+             Component("matrix.dll")}};
         for (const com::CLSID& block :
              {legacy::testing::kThresholdClsid, legacy::testing::kBadInPlaceClsid, legacy::testing::kIconlessClsid,
-              legacy::testing::kNoDescriptorClsid, legacy::testing::kProbeClsid})
+              legacy::testing::kNoDescriptorClsid, legacy::testing::kProbeClsid, legacy::testing::kMatrixClampClsid})
             classes.push_back({block, {com::CATID_LegacyBlocks}, "Sorvel.Imaging.Threshold.1", "Imaging",
                                Component("threshold.dll")});
         legacy::testing::RegisterForTheProgram(classes);
@@ -567,6 +570,44 @@ TEST_F(LegacyBlocks, TheComponentPaintsItsAreaWithTheSharedFontWhileInitialized)
         // 8.5 points on a 96 dpi screen: an 11-pixel character height.
         EXPECT_TRUE(RunningPatch::WaitFor([&] { return posted.Count("probe: paint Tahoma 11") >= 1; }))
             << "round " << round << ": " << posted.All();
+        patch.Stop();
+    }
+}
+
+std::int32_t IntOf(IBlock* block, const char* id)
+{
+    return dynamic_cast<IInt&>(*Parameter(block, id)->GetDatatype()).GetValue();
+}
+
+TEST_F(LegacyBlocks, TheMatrixIndexClampBoundsItsIndicesByTheInputMatrixAtInit)
+{
+    // The header of the legacy matrix: its 32-bit counts at offsets 4 and 8.
+    const auto counts = reinterpret_cast<const std::int32_t*>(legacy::testing::kMatrixInitData) + 1;
+    struct Case {
+        std::int32_t row, column;
+        std::int32_t expectedRow, expectedColumn;
+    };
+    const Case cases[] = {
+        {counts[0] + 5, counts[1] + 7, counts[0] - 1, counts[1] - 1},
+        {counts[0] - 1, counts[1] - 1, counts[0] - 1, counts[1] - 1},
+    };
+    for (const Case& c : cases) {
+        RunningPatch patch;
+        IBlock* source = patch.Add("kernel", "doublematrix_generator", "matrix");
+        IBlock* clamp = AddFed(patch, kMatrixClamp, "clamp", source);
+        ASSERT_TRUE(SetInt(clamp, "0", c.row));
+        ASSERT_TRUE(SetInt(clamp, "1", c.column));
+        Posted posted(clamp);
+        ASSERT_TRUE(patch.Start()) << posted.All();
+        // The input holds its matrix from its first conversion on, before the first execution.
+        ASSERT_TRUE(RunningPatch::WaitFor([&] { return posted.Executions() >= 1; })) << posted.All();
+        EXPECT_EQ(IntOf(clamp, "0"), c.expectedRow) << c.row;
+        EXPECT_EQ(IntOf(clamp, "1"), c.expectedColumn) << c.column;
+        // A changed index reaches the component; an index inside its bound is left alone.
+        const std::string toldRow = "probe: index 0 " + std::to_string(c.expectedRow);
+        const std::string toldColumn = "probe: index 1 " + std::to_string(c.expectedColumn);
+        EXPECT_EQ(posted.Count(toldRow), c.row != c.expectedRow ? 1u : 0u) << posted.All();
+        EXPECT_EQ(posted.Count(toldColumn), c.column != c.expectedColumn ? 1u : 0u) << posted.All();
         patch.Stop();
     }
 }
