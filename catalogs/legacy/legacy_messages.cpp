@@ -16,6 +16,11 @@ const tqc::StringTableEntry kMessages[] = {
     {IDS_GUI_THREAD_NO_MEMORY, kEnglish, "Error creating Legacy GUI thread."},
     {IDS_GUI_THREAD_FAILED, kEnglish, "Error creating Legacy GUI thread."},
     {IDS_PASSIVE_NEEDS_INPUT, kEnglish, "Legacy passive blocks need at least one input."},
+    {IDS_OPEN_CUSTOM_DIALOG_FAILED, kEnglish, "OpenCustomDlg failed"},
+    {IDS_CLOSE_CUSTOM_DIALOG_FAILED, kEnglish, "CloseCustomDlg failed"},
+    {IDS_OPEN_ABOUT_DIALOG_FAILED, kEnglish, "OpenAboutDlg failed"},
+    {IDS_CLOSE_ABOUT_DIALOG_FAILED, kEnglish, "CloseAboutDlg failed"},
+    {IDS_ON_PAINT_FAILED, kEnglish, "OnPaint failed"},
     {IDS_INPLACE_OUTPUT_CLSID, kEnglish, "SetOutputCLSID cannot be called for inplace outputs.\n"},
     {IDS_INPUT_REQUIRED, kEnglish,
      "Input %d is required for execution but it has not been provided. Please check whether all required inputs "

@@ -338,11 +338,55 @@ void CLegacyBlockImpl::ApplyDescriptor(const void* descriptor)
     ReadPrivateData();
     m_iconIndex = FixIconIndex(m_iconIndex, m_descriptor.icons.size());
     UpdateBitmap();
-    m_customWindowFlag = (m_descriptor.flags & DESCRIPTOR_CUSTOM_WINDOW) != 0;
+    m_hasCustomWindow = (m_descriptor.flags & DESCRIPTOR_CUSTOM_WINDOW) != 0;
     m_infoWindow = (m_descriptor.flags & DESCRIPTOR_INFO_WINDOW) != 0;
     m_ownerDrawn = (m_descriptor.flags & DESCRIPTOR_OWNER_DRAWN) != 0;
     m_documentSize.cx = m_descriptor.documentWidth;
     m_documentSize.cy = m_descriptor.documentHeight;
+}
+
+HWND CLegacyBlockImpl::CreateCustomWindow(HWND)
+{
+    // The component's dialog is a window of its own making, which the host
+    // places through the handle returned.
+    void* window = nullptr;
+    if (com::Failed(m_component->OpenCustomDlg(&window)))
+        throw CLogicExceptionImpl("%s", LegacyMessage(IDS_OPEN_CUSTOM_DIALOG_FAILED).c_str());
+    return static_cast<HWND>(window);
+}
+
+void CLegacyBlockImpl::DestroyCustomWindow()
+{
+    if (com::Failed(m_component->CloseCustomDlg()))
+        throw CLogicExceptionImpl("%s", LegacyMessage(IDS_CLOSE_CUSTOM_DIALOG_FAILED).c_str());
+}
+
+HWND CLegacyBlockImpl::CreateInfoWindow(HWND)
+{
+    void* window = nullptr;
+    if (com::Failed(m_component->OpenAboutDlg(&window)))
+        throw CLogicExceptionImpl("%s", LegacyMessage(IDS_OPEN_ABOUT_DIALOG_FAILED).c_str());
+    return static_cast<HWND>(window);
+}
+
+void CLegacyBlockImpl::DestroyInfoWindow()
+{
+    if (com::Failed(m_component->CloseAboutDlg()))
+        throw CLogicExceptionImpl("%s", LegacyMessage(IDS_CLOSE_ABOUT_DIALOG_FAILED).c_str());
+}
+
+void CLegacyBlockImpl::DrawOwnerDrawnArea(BlockCanvas* canvas, const BlockRect& area, const BlockRect&,
+                                          std::int32_t last)
+{
+    if (!m_run.initialized)
+        return;
+    // The frame first, then the component paints over it with the block font.
+    DrawNCAreas(canvas, &area, 1, last);
+    LegacyPaintContext context{canvas, m_font.Font()};
+    const auto left = static_cast<std::int32_t>(area.x), top = static_cast<std::int32_t>(area.y);
+    const auto right = static_cast<std::int32_t>(area.right()), bottom = static_cast<std::int32_t>(area.bottom());
+    if (com::Failed(m_component->OnPaint(&context, left, top, right, bottom)))
+        throw CLogicExceptionImpl("%s", LegacyMessage(IDS_ON_PAINT_FAILED).c_str());
 }
 
 void CLegacyBlockImpl::UpdateBitmap()

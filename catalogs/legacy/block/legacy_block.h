@@ -20,6 +20,7 @@
 #include <string>
 
 #include "catalogs/legacy/block/descriptor.h"
+#include "catalogs/legacy/block/legacy_display.h"
 #include "catalogs/legacy/block/legacy_execution.h"
 #include "catalogs/legacy/block/manager.h"
 #include "catalogs/legacy/block/scheduler.h"
@@ -131,6 +132,18 @@ protected:
     // A stored text that does not read leaves the private data empty, with a warning.
     void LoadPrivateData(const char* text) override;
 
+    // The display: the component's dialogs as the block's custom and info
+    // windows, and the owner-drawn area it paints with the block font.
+    bool HasCustomWindow() override { return m_hasCustomWindow; }
+    bool GetCustomWindowFlag() override { return false; }
+    HWND CreateCustomWindow(HWND parent) override;
+    void DestroyCustomWindow() override;
+    bool GetInfoWindowFlag() override { return false; }
+    HWND CreateInfoWindow(HWND parent) override;
+    void DestroyInfoWindow() override;
+    void DrawOwnerDrawnArea(BlockCanvas* canvas, const BlockRect& area, const BlockRect& update,
+                            std::int32_t last) override;
+
     // The run (legacy_execution.cpp).
     bool OnInit() override;
     bool OnCheck() override;
@@ -213,6 +226,8 @@ private:
     void TakeOutputCLSIDs();
     bool ScheduleActivations();
     void InitialiseOutputs();
+    // Bounds the clamp block's two indices by its input's matrix, once a run,
+    // as soon as the input holds its matrix.
     void ClampMatrixIndices();
     CLegacyDatatypeImpl* InputDatatype(std::int32_t input) const;
     CLegacyDatatypeImpl* OutputDatatype(std::int32_t output) const;
@@ -238,6 +253,8 @@ private:
     std::atomic<bool> m_active{true};
     std::map<IParameterPinSignature*, std::int32_t> m_parameterIndex;
     bool m_attached = false;
+    std::atomic<bool> m_hasCustomWindow{false};
+    legacy::CLegacyBlockFontUser m_font;
 };
 
 }  // namespace Qev

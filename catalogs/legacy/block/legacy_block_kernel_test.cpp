@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "catalogs/legacy/testing/kernel_checks.h"
 #include "catalogs/legacy/testing/registered_components.h"
 #include "catalogs/legacy/testing/test_components.h"
+#include "common/drawing/image_canvas.h"
 #include "common/files/scoped_env.h"
 #include "common/files/test_folder.h"
 #include "kernel/objects/module_bitmaps.h"
@@ -26,6 +28,7 @@
 #include "qev/ICatalog.h"
 #include "qev/IDatatypeDomains.h"
 #include "qev/IDatatypeLayouts.h"
+#include "qev/IException.h"
 #include "qev/IBlockSchedulingInfo.h"
 #include "qev/IKernelCatalogs.h"
 #include "qev/IKernelEventDispatcher.h"
@@ -47,6 +50,7 @@ const std::string kIconless = com::GuidText(legacy::testing::kIconlessClsid);
 const std::string kNoDescriptor = com::GuidText(legacy::testing::kNoDescriptorClsid);
 const std::string kScalarID = com::GuidText(legacy::testing::kScalarClsid);
 const std::string kProbe = com::GuidText(legacy::testing::kProbeClsid);
+const std::string kMatrixClamp = com::GuidText(legacy::testing::kMatrixClampClsid);
 
 // The threshold's private data: its threshold's 8 bytes, then its label.
 constexpr const char* kHalfNoLabel = "0x000000000000e03f";
@@ -58,10 +62,12 @@ protected:
     {
         std::vector<legacy::testing::RegisteredClass> classes = {
             {legacy::testing::kScalarClsid, {com::CATID_LegacyDatatypes}, "Sorvel.Datatypes.Scalar.1", "",
-             Component("scalar.dll")}};
+             Component("scalar.dll")},
+            {legacy::testing::kMatrixClsid, {com::CATID_LegacyDatatypes}, "Sorvel.Datatypes.Matrix.1", "",
+             Component("matrix.dll")}};
         for (const com::CLSID& block :
              {legacy::testing::kThresholdClsid, legacy::testing::kBadInPlaceClsid, legacy::testing::kIconlessClsid,
-              legacy::testing::kNoDescriptorClsid, legacy::testing::kProbeClsid})
+              legacy::testing::kNoDescriptorClsid, legacy::testing::kProbeClsid, legacy::testing::kMatrixClampClsid})
             classes.push_back({block, {com::CATID_LegacyBlocks}, "Sorvel.Imaging.Threshold.1", "Imaging",
                                Component("threshold.dll")});
         legacy::testing::RegisterForTheProgram(classes);
@@ -193,6 +199,44 @@ TEST_F(LegacyBlocks, AnIconWhoseBitmapIsMissingKeepsTheBitmap)
     ASSERT_TRUE(probe.FireTrigger("2"));
     ASSERT_TRUE(probe.WaitForMessage("icon ok"));
     EXPECT_EQ(BitmapOf(probe.Operations()), before);
+}
+
+// The text of the logic exception the call raises, "" when it raises none.
+template <typename Call>
+std::string LogicFailure(Call call)
+{
+    try {
+        call();
+    } catch (const ILogicException& failure) {
+        return failure.GetDescription() ? failure.GetDescription() : "";
+    }
+    return "";
+}
+
+TEST_F(LegacyBlocks, TheComponentsDialogsAreTheBlocksWindowsAndTheirFailuresAreReported)
+{
+    DrivenBlock threshold(kThreshold.c_str(), "legacy");
+    IBlockOperations& block = threshold.Operations();
+    // The threshold is owner-drawn, with no dialog of its own.
+    EXPECT_TRUE(block.IsOwnerDrawn());
+    EXPECT_FALSE(block.HasCustomWindow());
+    EXPECT_FALSE(block.GetCustomWindowFlag());
+    EXPECT_FALSE(block.GetInfoWindowFlag());
+    EXPECT_EQ(block.GetDocumentSize().cx, 64);
+    EXPECT_EQ(block.GetDocumentSize().cy, 48);
+    struct Case {
+        const char* call;
+        std::function<void()> run;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"custom", [&] { block.CreateCustomWindow(nullptr); }, "OpenCustomDlg failed"},
+        {"about", [&] { block.CreateInfoWindow(nullptr); }, "OpenAboutDlg failed"},
+        {"close custom", [&] { block.DestroyCustomWindow(); }, ""},
+        {"close about", [&] { block.DestroyInfoWindow(); }, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LogicFailure(c.run), c.expected) << c.call;
 }
 
 TEST_F(LegacyBlocks, AChangedParameterReachesTheComponentAndItsPrivateData)
@@ -484,6 +528,88 @@ TEST_F(LegacyBlocks, SetPeriodWhileRunningChangesThePeriodAtOnce)
     EXPECT_TRUE(RunningPatch::WaitFor(
         [&] { return timing->GetPeriod() == legacy::testing::kProbeSecondPeriod * 10000; }));
     patch.Stop();
+}
+
+// The owner-drawn area of the block drawn on a white picture of its document size.
+std::vector<std::uint8_t> OwnerDrawnArea(IBlockOperations& block)
+{
+    constexpr int kWidth = 64, kHeight = 48;
+    std::vector<std::uint8_t> pixels(std::size_t{kWidth} * kHeight * 4, 0xFF);
+    tqc::draw::CTQImageCanvas canvas(
+        tqc::draw::ImageView{pixels.data(), kWidth, kHeight, kWidth * 4, tqc::draw::PixelFormat::Bgrx32});
+    block.DrawOwnerDrawnArea(&canvas, {0, 0, kWidth, kHeight}, {0, 0, kWidth, kHeight}, 0);
+    canvas.flush();
+    return pixels;
+}
+
+std::size_t DarkPixels(const std::vector<std::uint8_t>& pixels)
+{
+    std::size_t dark = 0;
+    for (std::size_t i = 0; i + 3 < pixels.size(); i += 4)
+        dark += pixels[i] < 128 && pixels[i + 1] < 128 && pixels[i + 2] < 128;
+    return dark;
+}
+
+TEST_F(LegacyBlocks, TheComponentPaintsItsAreaWithTheSharedFontWhileInitialized)
+{
+    // Twice: the second patch's block comes after every legacy block of the
+    // first is gone, so it makes the shared font again.
+    for (int round = 0; round < 2; ++round) {
+        RunningPatch patch;
+        IBlock* source = AddSource(patch, 0.75, true);
+        IBlock* threshold = patch.Add("legacy", kThreshold.c_str(), "threshold");
+        patch.Link(source, "output", threshold, "Input 0");
+        auto& block = dynamic_cast<IBlockOperations&>(*threshold);
+        Posted posted(threshold);
+        // Before Init the component is not asked to paint.
+        EXPECT_EQ(DarkPixels(OwnerDrawnArea(block)), 0u) << "round " << round;
+        ASSERT_TRUE(patch.Start());
+        ASSERT_TRUE(RunningPatch::WaitFor([&] { return OutputText(threshold, "Output 0") == "1"; }));
+        const std::vector<std::uint8_t> painted = OwnerDrawnArea(block);
+        EXPECT_GT(DarkPixels(painted), 10u) << "round " << round;
+        // 8.5 points on a 96 dpi screen: an 11-pixel character height.
+        EXPECT_TRUE(RunningPatch::WaitFor([&] { return posted.Count("probe: paint Tahoma 11") >= 1; }))
+            << "round " << round << ": " << posted.All();
+        patch.Stop();
+    }
+}
+
+std::int32_t IntOf(IBlock* block, const char* id)
+{
+    return dynamic_cast<IInt&>(*Parameter(block, id)->GetDatatype()).GetValue();
+}
+
+TEST_F(LegacyBlocks, TheMatrixIndexClampBoundsItsIndicesByTheInputMatrixAtInit)
+{
+    // The header of the legacy matrix: its 32-bit counts at offsets 4 and 8.
+    const auto counts = reinterpret_cast<const std::int32_t*>(legacy::testing::kMatrixInitData) + 1;
+    struct Case {
+        std::int32_t row, column;
+        std::int32_t expectedRow, expectedColumn;
+    };
+    const Case cases[] = {
+        {counts[0] + 5, counts[1] + 7, counts[0] - 1, counts[1] - 1},
+        {counts[0] - 1, counts[1] - 1, counts[0] - 1, counts[1] - 1},
+    };
+    for (const Case& c : cases) {
+        RunningPatch patch;
+        IBlock* source = patch.Add("kernel", "doublematrix_generator", "matrix");
+        IBlock* clamp = AddFed(patch, kMatrixClamp, "clamp", source);
+        ASSERT_TRUE(SetInt(clamp, "0", c.row));
+        ASSERT_TRUE(SetInt(clamp, "1", c.column));
+        Posted posted(clamp);
+        ASSERT_TRUE(patch.Start()) << posted.All();
+        // The input holds its matrix from its first conversion on, before the first execution.
+        ASSERT_TRUE(RunningPatch::WaitFor([&] { return posted.Executions() >= 1; })) << posted.All();
+        EXPECT_EQ(IntOf(clamp, "0"), c.expectedRow) << c.row;
+        EXPECT_EQ(IntOf(clamp, "1"), c.expectedColumn) << c.column;
+        // A changed index reaches the component; an index inside its bound is left alone.
+        const std::string toldRow = "probe: index 0 " + std::to_string(c.expectedRow);
+        const std::string toldColumn = "probe: index 1 " + std::to_string(c.expectedColumn);
+        EXPECT_EQ(posted.Count(toldRow), c.row != c.expectedRow ? 1u : 0u) << posted.All();
+        EXPECT_EQ(posted.Count(toldColumn), c.column != c.expectedColumn ? 1u : 0u) << posted.All();
+        patch.Stop();
+    }
 }
 
 }  // namespace

@@ -3,9 +3,12 @@
 #include <dlfcn.h>
 
 #include <cmath>
+#include <memory>
+#include <mutex>
 #include <span>
 #include <string>
 
+#include "common/drawing/text.h"
 #include "qev/CatalogModuleExports.h"
 
 namespace Qev::legacy {
@@ -47,7 +50,51 @@ double DistanceFromLine(double x, double y, double ax, double ay, double bx, dou
     return std::abs(dy * (x - ax) - dx * (y - ay)) / length;
 }
 
+// The module's font and the count of its users, changed under one lock.
+struct SharedFont {
+    std::mutex lock;
+    std::unique_ptr<tqc::draw::FontSpec> font;
+    int users = 0;
+};
+
+SharedFont& TheSharedFont()
+{
+    static SharedFont shared;
+    return shared;
+}
+
 }  // namespace
+
+CLegacyBlockFontUser::CLegacyBlockFontUser()
+{
+    SharedFont& shared = TheSharedFont();
+    const std::lock_guard<std::mutex> guard(shared.lock);
+    if (!shared.font) {
+        // The character height in whole device pixels, as a negative height.
+        const int height = static_cast<int>(kScreenDotsPerInch * kBlockFontPoints / 72.0);
+        tqc::draw::LogFont value;
+        value.height = -std::abs(height);
+        value.face = kBlockFontFace;
+        shared.font = std::make_unique<tqc::draw::FontSpec>(tqc::draw::fontFromLogFont(value));
+    }
+    ++shared.users;
+    m_font = shared.font.get();
+}
+
+CLegacyBlockFontUser::~CLegacyBlockFontUser()
+{
+    SharedFont& shared = TheSharedFont();
+    const std::lock_guard<std::mutex> guard(shared.lock);
+    if (--shared.users == 0)
+        shared.font.reset();
+}
+
+int CLegacyBlockFontUser::Users()
+{
+    SharedFont& shared = TheSharedFont();
+    const std::lock_guard<std::mutex> guard(shared.lock);
+    return shared.users;
+}
 
 std::optional<tqc::draw::CTQBitmap> LoadComponentIcon(const void* component, std::uint16_t id)
 {

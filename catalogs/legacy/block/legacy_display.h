@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "common/drawing/bitmap.h"
+#include "common/drawing/canvas.h"
 #include "common/drawing/color.h"
 
 namespace Qev::legacy {
@@ -19,6 +20,37 @@ namespace Qev::legacy {
 inline constexpr tqc::draw::Rgba8 kIconBackground{0x00, 0x80, 0x80, 0xFF};
 inline constexpr tqc::draw::Rgba8 kInactiveCross{50, 50, 50, 0xFF};
 inline constexpr double kInactiveCrossWidth = 3.0;
+
+// The block font of the module ("Tahoma", 8.5 points on the screen), shared
+// by every legacy block: the first block that finds none makes it, the last
+// one to go forgets it, so that a later block makes it again.
+inline constexpr const char* kBlockFontFace = "Tahoma";
+inline constexpr double kBlockFontPoints = 8.5;
+// Our screens report no resolution of their own: the usual 96 dots per inch.
+inline constexpr double kScreenDotsPerInch = 96.0;
+
+class CLegacyBlockFontUser {
+public:
+    CLegacyBlockFontUser();
+    ~CLegacyBlockFontUser();
+    CLegacyBlockFontUser(const CLegacyBlockFontUser&) = delete;
+    CLegacyBlockFontUser& operator=(const CLegacyBlockFontUser&) = delete;
+
+    // The module's font, valid while this user lives.
+    const tqc::draw::FontSpec& Font() const { return *m_font; }
+    // How many blocks hold the font now.
+    static int Users();
+
+private:
+    const tqc::draw::FontSpec* m_font;
+};
+
+// What a component's OnPaint receives as its device context: the canvas of
+// the owner-drawn area with the block font selected into it.
+struct LegacyPaintContext {
+    tqc::draw::CTQCanvas* canvas = nullptr;
+    tqc::draw::FontSpec font;
+};
 
 // The icon of the resource id in the library of the component's code; none
 // when the library has no resource lookup, no such bitmap, or bytes that do

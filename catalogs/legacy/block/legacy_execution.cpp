@@ -100,8 +100,8 @@ bool CLegacyBlockImpl::OnInit()
         return false;
     }
     m_run.prepared = true;
-    if (ClassID() == kMatrixIndexClampClass)
-        ClampMatrixIndices();
+    m_run.matrixIndicesPending = ClassID() == kMatrixIndexClampClass;
+    ClampMatrixIndices();
     if (!ScheduleActivations())
         return false;
     InitialiseOutputs();
@@ -151,10 +151,14 @@ void CLegacyBlockImpl::TakeOutputCLSIDs()
 
 void CLegacyBlockImpl::ClampMatrixIndices()
 {
+    if (!m_run.matrixIndicesPending)
+        return;
     CLegacyDatatypeImpl* input = InputDatatype(0);
+    if (input && !input->GetLegacyObject())
+        return;
+    m_run.matrixIndicesPending = false;
     com::com_ptr<com::ILegacyCOMMatrix> matrix;
-    if (!input || !input->GetLegacyObject() ||
-        com::Failed(input->GetLegacyObject()->QueryInterface(com::IID_ILegacyCOMMatrix, matrix.out())) || !matrix)
+    if (!input || com::Failed(input->GetLegacyObject()->QueryInterface(com::IID_ILegacyCOMMatrix, matrix.out())) || !matrix)
         throw CLogicExceptionImpl("%s", LegacyMessage(IDS_NOT_A_MATRIX).c_str());
     const void* header = nullptr;
     if (com::Failed(input->GetLegacyObject()->GetDefaultInitData(&header)) || !header)
@@ -310,6 +314,7 @@ bool CLegacyBlockImpl::OnExecute()
         if (value && value->GetCreationTime() != m_run.lastSeenInputTimes[index])
             entry.callback(index, entry.user);
     }
+    ClampMatrixIndices();
     bool result = false;
     if (m_run.mode == SCHEDULING_PERIODIC || m_run.mode == SCHEDULING_ON_REQUEST) {
         ++m_run.executions;

@@ -47,6 +47,9 @@ struct LegacyExecutionState {
     bool prepared = false;
     bool running = false;
     std::int32_t executions = 0;
+    // The matrix-index clamp waits for its input's first matrix: a value
+    // fed through a converter has none before its first conversion.
+    bool matrixIndicesPending = false;
     std::map<std::int32_t, com::CLSID> pendingOutputCLSIDs;
     std::map<std::int32_t, LegacyInputCallbackEntry> inputCallbacks;
     std::map<std::int32_t, TIME> lastSeenInputTimes;

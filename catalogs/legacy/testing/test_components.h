@@ -49,6 +49,12 @@ inline constexpr std::int32_t kProbeFirstPeriod = 20;
 inline constexpr std::int32_t kProbeSecondPeriod = 50;
 inline constexpr com::CLSID kProbeClsid{0x6E1B0C56, 0x3D7A, 0x4F18, {0x9B, 0x2E, 0x5A, 0x0C, 0x7D, 0x41, 0xE9, 0x63}};
 
+// {38129ADD-240D-460C-B737-36B31BEADBDD}: the matrix-index clamp, whose two
+// index parameters the wrapper bounds by its input matrix's header at Init;
+// it posts "probe: index <i> <value>" for each index it is given.
+inline constexpr com::CLSID kMatrixClampClsid{0x38129ADD, 0x240D, 0x460C,
+                                              {0xB7, 0x37, 0x36, 0xB3, 0x1B, 0xEA, 0xDB, 0xDD}};
+
 // The library's one bitmap, icon 101 (the threshold's and the probe's first
 // icon; their second, 102, has none): kIconSize pixels square, transparent but
 // for an opaque red square of kIconSquare pixels at its centre.

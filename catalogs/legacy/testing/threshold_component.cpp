@@ -1,12 +1,14 @@
 // The test components of legacy blocks (test_components.h): a threshold,
 // three blocks that show what a wrapper must survive, and a probe that tells
-// its host what its scheduler answers. Dialogs are not theirs (E_NOTIMPL).
+// its host what its scheduler answers, and the matrix-index clamp. Dialogs are not theirs (E_NOTIMPL); the
+// threshold paints its owner-drawn area.
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "catalogs/legacy/block/descriptor.h"
+#include "catalogs/legacy/block/legacy_display.h"
 #include "catalogs/legacy/block/manager.h"
 #include "catalogs/legacy/block/scheduler.h"
 #include "catalogs/legacy/com/legacy_interfaces.h"
@@ -18,7 +20,7 @@ namespace Qev::legacy::testing {
 
 namespace {
 
-enum class Variant { Threshold, BadInPlace, Iconless, NoDescriptor, Probe };
+enum class Variant { Threshold, BadInPlace, Iconless, NoDescriptor, Probe, MatrixClamp };
 
 // The probe: one scalar input, "Output 0" of the "any" class (the CLSID
 // its Initialize sets), "Output 1" in place of the input; parameters "PLAY"
@@ -40,10 +42,26 @@ DescriptorContent ProbeContent()
     return content;
 }
 
+// The matrix-index clamp: one matrix input and the two indices "Row" and
+// "Column", which it tells its host of as they are set ("index <i> <value>"),
+// as it does of its executions.
+DescriptorContent MatrixClampContent()
+{
+    DescriptorContent content;
+    content.inputs = {{"Matrix", kMatrixClsid, INPUT_REQUIRED}};
+    content.parameters = {
+        {"Row", PARAMETER_INT, PARAMETER_DESIGN_TIME, 0, 0, std::nullopt, std::nullopt},
+        {"Column", PARAMETER_INT, PARAMETER_DESIGN_TIME, 0, 0, std::nullopt, std::nullopt},
+    };
+    return content;
+}
+
 DescriptorContent ContentOf(Variant variant)
 {
     if (variant == Variant::Probe)
         return ProbeContent();
+    if (variant == Variant::MatrixClamp)
+        return MatrixClampContent();
     DescriptorContent content;
     content.flags = DESCRIPTOR_OWNER_DRAWN;
     content.width = 64;
@@ -74,7 +92,7 @@ public:
     {
         if (!manager)
             return E_POINTER;
-        if (kVariant == Variant::Threshold || kVariant == Variant::Probe) {
+        if (Runs()) {
             if (com::Succeeded(manager->QueryInterface(com::IID_IQevraManager, reinterpret_cast<void**>(&m_host)))) {
                 if (kVariant == Variant::Threshold)
                     m_host->PostMessage(0, kThresholdAttachMessage, 1);
@@ -96,7 +114,7 @@ public:
     }
     HRESULT Initialize(com::IUnknown* scheduler) override
     {
-        if (kVariant != Variant::Threshold && kVariant != Variant::Probe)
+        if (!Runs())
             return E_NOTIMPL;
         if (!scheduler)
             return E_POINTER;
@@ -127,6 +145,13 @@ public:
         const auto& given = *static_cast<const LegacyParameterValue*>(value);
         if (kVariant == Variant::Probe)
             return SetProbeParam(index, given);
+        if (kVariant == Variant::MatrixClamp) {
+            if (index < 0 || index > 1 || given.kind != VALUE_INTEGER)
+                return E_INVALIDARG;
+            m_indices[index] = given.value.integer;
+            Tell("index " + std::to_string(index) + " " + std::to_string(m_indices[index]));
+            return S_OK;
+        }
         switch (index) {
         case 0:
             m_threshold = given.value.real;
@@ -152,6 +177,12 @@ public:
             if (index == 1)
                 asked.value.integer = m_schedule;
             return index >= 0 && index < 3 ? S_OK : E_INVALIDARG;
+        }
+        if (kVariant == Variant::MatrixClamp) {
+            if (index < 0 || index > 1)
+                return E_INVALIDARG;
+            asked.value.integer = m_indices[index];
+            return S_OK;
         }
         switch (index) {
         case 0:
@@ -184,6 +215,10 @@ public:
             if (com::Failed(m_scheduler->GetOutputObject(0, 0, &output)))
                 return E_FAIL;
             return m_scheduler->CommitOutput(0, 0);
+        }
+        if (kVariant == Variant::MatrixClamp) {
+            Tell("execute " + std::to_string(++m_executions));
+            return S_OK;
         }
         if (kVariant != Variant::Threshold)
             return E_NOTIMPL;
@@ -219,7 +254,19 @@ public:
         return E_NOTIMPL;
     }
     HRESULT CloseAboutDlg() override { return S_OK; }
-    HRESULT OnPaint(void*, std::int32_t, std::int32_t, std::int32_t, std::int32_t) override { return E_NOTIMPL; }
+    // The threshold paints its value in black with the font it is handed,
+    // and says which font that was.
+    HRESULT OnPaint(void* context, std::int32_t left, std::int32_t top, std::int32_t, std::int32_t) override
+    {
+        auto* paint = static_cast<LegacyPaintContext*>(context);
+        if (kVariant != Variant::Threshold || !paint || !paint->canvas || paint->font.family.empty() ||
+            !(paint->font.pixelSize > 0))
+            return E_FAIL;
+        paint->canvas->drawText(std::to_string(m_threshold), paint->font, {0, 0, 0, 0xFF},
+                                {static_cast<double>(left) + 2, static_cast<double>(top) + 2});
+        Tell("paint " + paint->font.family + " " + std::to_string(static_cast<int>(paint->font.pixelSize)));
+        return S_OK;
+    }
     // The private data: the threshold's 8 bytes, then the label's.
     HRESULT GetPrivateDataSize(std::uint32_t* size) override
     {
@@ -253,7 +300,10 @@ private:
     static constexpr std::int32_t kProbePeriod = kProbeFirstPeriod;
     static constexpr std::int32_t kProbeLaterPeriod = kProbeSecondPeriod;
 
-    static bool Runs() { return kVariant == Variant::Threshold || kVariant == Variant::Probe; }
+    static bool Runs()
+    {
+        return kVariant == Variant::Threshold || kVariant == Variant::Probe || kVariant == Variant::MatrixClamp;
+    }
     void Tell(const std::string& text)
     {
         if (m_host)
@@ -296,6 +346,7 @@ private:
     double m_threshold = 0.5;
     std::int32_t m_mode = 0;
     std::string m_label;
+    std::int32_t m_indices[2] = {0, 0};
 };
 
 // Icon 101 as the library's bitmap resource: a device-independent bitmap of
@@ -353,6 +404,8 @@ extern "C" __attribute__((visibility("default"))) HRESULT DllGetClassObject(cons
         return GetClassObject<BlockComponent<Variant::Iconless>>(kIconlessClsid, clsid, iid, object);
     if (Qev::legacy::com::SameGuid(clsid, kProbeClsid))
         return GetClassObject<BlockComponent<Variant::Probe>>(kProbeClsid, clsid, iid, object);
+    if (Qev::legacy::com::SameGuid(clsid, kMatrixClampClsid))
+        return GetClassObject<BlockComponent<Variant::MatrixClamp>>(kMatrixClampClsid, clsid, iid, object);
     if (Qev::legacy::com::SameGuid(clsid, kNoDescriptorClsid))
         return GetClassObject<BlockComponent<Variant::NoDescriptor>>(kNoDescriptorClsid, clsid, iid, object);
     return GetClassObject<BlockComponent<Variant::Threshold>>(kThresholdClsid, clsid, iid, object);
