@@ -1,25 +1,106 @@
-// 10^4 blocks of 512 stereo frames through the in-tree gain plug-in: the
-// host's path (the pins' channels copied into the plug-in's arrays, the
-// arrays cleared, processReplacing, the outputs clipped and copied out)
-// beside the peer, a loop calling the same processReplacing directly on
-// the same arrays; and the pins' copies alone (memcpy in and out), the part
-// of the host's path that is the pins' and not the host's own.
+// 10^4 blocks of 512 stereo frames through the in-tree gain plug-in:
+//   HostBlock               the VST host block as a patch runs it, made by the
+//                           kernel library's catalog and executed on two
+//                           one-channel audio buffers: the pins' samples into
+//                           the plug-in's arrays, the outputs cleared,
+//                           processReplacing, the outputs clipped into the
+//                           output pins
+//   DirectProcessReplacing  the peer: a loop calling the same plug-in's
+//                           processReplacing directly on float arrays
+//   PinConversionsOnly      the pins' own part: each channel converted from
+//                           the input buffer's samples to floats and back
+//                           into the output buffer's, with nothing between
+// Before timing, the block's outputs must hold half its inputs; a block that
+// does not skips the case with an error.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <cstring>
-#include <stdexcept>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
 #include <vector>
 
 #include "catalogs/steinberg/vst/vst_plugin.h"
-#include "catalogs/steinberg/vst/vst_processing.h"
+#include "common/files/scoped_env.h"
+#include "common/files/test_folder.h"
+#include "qev/IAudioBuffer.h"
+#include "qev/IAudioBufferInitInfo.h"
+#include "sdk/testing/catalog_kernel.h"
+#include "sdk/typed_access.h"
 
-namespace {
+namespace vst_host_bench {
 
+using namespace Qev;
+using namespace Qev::testing;
 using namespace Qev::steinberg::vst;
 
 constexpr std::int32_t kFrames = 512;
 constexpr int kBlocks = 10000;
+constexpr double kGain = 0.5;
+
+float SourceSample(std::int32_t i) { return static_cast<float>(i % 200) / 100.0f - 1.0f; }
+
+// The kernel's catalog lists the gain plug-in from a folder of its own.
+class PluginFolder {
+public:
+    PluginFolder() : m_folder(m_root.MakeFolder("vst"))
+    {
+        std::filesystem::create_directories(std::filesystem::path(m_root.Path()) / "config");
+        std::filesystem::copy_file(QEV_VST_GAIN_PLUGIN, m_folder + "/gain.so");
+        m_config = std::make_unique<tqc::testing::ScopedEnv>("XDG_CONFIG_DIRS", (m_root.Path() + "/config").c_str());
+        m_path = std::make_unique<tqc::testing::ScopedEnv>("VST_PATH", m_folder.c_str());
+    }
+
+private:
+    tqc::testing::TestFolder m_root;
+    std::string m_folder;
+    std::unique_ptr<tqc::testing::ScopedEnv> m_config, m_path;
+};
+
+// One channel of the source samples.
+IAudioBuffer* InitAudio(IDatatype* datatype)
+{
+    counted<IAudioBufferInitInfo> info = CreateDatatypeInitInfoAs<IAudioBufferInitInfo>(&Services(), "base", "audio_buffer");
+    info->SetSamplingRate(44100.0);
+    info->SetSamplesPerChannel(kFrames);
+    info->SetChannels(1);
+    datatype->Init(info.get());
+    auto* audio = dynamic_cast<IAudioBuffer*>(datatype);
+    std::vector<float> samples(kFrames);
+    for (std::int32_t i = 0; i < kFrames; ++i)
+        samples[static_cast<std::size_t>(i)] = SourceSample(i);
+    audio->SetChannelDataFloat(0, samples.data());
+    return audio;
+}
+
+void HostBlock(benchmark::State& state)
+{
+    static PluginFolder folder;
+    DrivenBlock block("gain", "Steinberg");
+    InitAudio(block.Feed("audio_input0", "audio_buffer", "base"));
+    InitAudio(block.Feed("audio_input1", "audio_buffer", "base"));
+    if (!block.SetDouble("param0", kGain) || !block.Start() || !block.Execute()) {
+        state.SkipWithError("the block does not run");
+        return;
+    }
+    std::vector<IAudioBuffer*> outputs;
+    for (const char* id : {"audio_output0", "audio_output1"}) {
+        outputs.push_back(dynamic_cast<IAudioBuffer*>(block.Output(id)));
+        std::vector<float> out(kFrames);
+        outputs.back()->GetChannelDataFloat(0, out.data());
+        for (std::int32_t i = 0; i < kFrames; ++i)
+            if (out[static_cast<std::size_t>(i)] != static_cast<float>(kGain) * SourceSample(i)) {
+                state.SkipWithError("the block's outputs are not half its inputs");
+                return;
+            }
+    }
+    for (auto _ : state) {
+        for (int b = 0; b < kBlocks; ++b)
+            block.Execute();
+        benchmark::ClobberMemory();
+    }
+    block.Finish();
+    state.SetItemsProcessed(state.iterations() * kBlocks);
+}
 
 class BenchOwner : public VstPluginOwner {
 public:
@@ -28,64 +109,48 @@ public:
     void OnAutomate(std::int32_t, float) override {}
 };
 
-struct Fixture {
-    Fixture() : plugin(QEV_VST_GAIN_PLUGIN, owner), arrays(*plugin.Effect(), kFrames)
-    {
-        plugin.Effect()->setParameter(plugin.Effect(), 0, 0.5f);
-        for (auto& channel : source)
-            for (std::int32_t i = 0; i < kFrames; ++i)
-                channel.push_back(static_cast<float>(i % 200) / 100.0f - 1.0f);
-        for (auto& channel : sink)
-            channel.resize(kFrames);
-    }
-    BenchOwner owner;
-    VstPlugin plugin;
-    VstChannelArrays arrays;
-    std::vector<float> source[2], sink[2];
-};
-
-void HostBlock(benchmark::State& state)
-{
-    Fixture f;
-    AEffect& effect = *f.plugin.Effect();
-    for (auto _ : state) {
-        for (int block = 0; block < kBlocks; ++block) {
-            for (int c = 0; c < 2; ++c)
-                std::memcpy(f.arrays.Input(c), f.source[c].data(), kFrames * sizeof(float));
-            f.arrays.Process(effect);
-            for (int c = 0; c < 2; ++c)
-                std::memcpy(f.sink[c].data(), f.arrays.Output(c), kFrames * sizeof(float));
-        }
-        benchmark::DoNotOptimize(f.sink[0].data());
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * kBlocks);
-}
-
 void DirectProcessReplacing(benchmark::State& state)
 {
-    Fixture f;
-    AEffect& effect = *f.plugin.Effect();
-    float* inputs[2] = {f.source[0].data(), f.source[1].data()};
-    float* outputs[2] = {f.sink[0].data(), f.sink[1].data()};
+    BenchOwner owner;
+    VstPlugin plugin(QEV_VST_GAIN_PLUGIN, owner);
+    AEffect& effect = *plugin.Effect();
+    effect.setParameter(&effect, 0, static_cast<float>(kGain));
+    std::vector<float> source[2], sink[2];
+    for (int c = 0; c < 2; ++c) {
+        for (std::int32_t i = 0; i < kFrames; ++i)
+            source[c].push_back(SourceSample(i));
+        sink[c].resize(kFrames);
+    }
+    float* inputs[2] = {source[0].data(), source[1].data()};
+    float* outputs[2] = {sink[0].data(), sink[1].data()};
     for (auto _ : state) {
-        for (int block = 0; block < kBlocks; ++block)
+        for (int b = 0; b < kBlocks; ++b)
             effect.processReplacing(&effect, inputs, outputs, kFrames);
-        benchmark::DoNotOptimize(f.sink[0].data());
+        benchmark::DoNotOptimize(sink[0].data());
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * kBlocks);
 }
 
-void PinCopiesOnly(benchmark::State& state)
+void PinConversionsOnly(benchmark::State& state)
 {
-    Fixture f;
+    std::vector<Held<IDatatype>> buffers;
+    IAudioBuffer* in[2];
+    IAudioBuffer* out[2];
+    std::vector<float> arrays[2];
+    for (int c = 0; c < 2; ++c) {
+        for (IAudioBuffer** audio : {&in[c], &out[c]}) {
+            buffers.emplace_back(Services().CreateDatatype("base", "audio_buffer"));
+            *audio = InitAudio(buffers.back().get());
+        }
+        arrays[c].resize(kFrames);
+    }
     for (auto _ : state) {
-        for (int block = 0; block < kBlocks; ++block) {
+        for (int b = 0; b < kBlocks; ++b) {
             for (int c = 0; c < 2; ++c)
-                std::memcpy(f.arrays.Input(c), f.source[c].data(), kFrames * sizeof(float));
+                in[c]->GetChannelDataFloat(0, arrays[c].data());
             for (int c = 0; c < 2; ++c)
-                std::memcpy(f.sink[c].data(), f.arrays.Output(c), kFrames * sizeof(float));
+                out[c]->SetChannelDataFloat(0, arrays[c].data());
             benchmark::ClobberMemory();
         }
     }
@@ -94,7 +159,7 @@ void PinCopiesOnly(benchmark::State& state)
 
 BENCHMARK(DirectProcessReplacing)->Unit(benchmark::kMillisecond);
 BENCHMARK(HostBlock)->Unit(benchmark::kMillisecond);
-BENCHMARK(PinCopiesOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(PinConversionsOnly)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+}  // namespace vst_host_bench
 BENCHMARK_MAIN();

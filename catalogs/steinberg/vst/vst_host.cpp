@@ -56,9 +56,8 @@ struct InputShape {
     std::int32_t bits = 0;
 };
 
-InputShape ShapeOf(const IAudioBuffer& buffer)
+InputShape ShapeOf(const ITimeSeries* series)
 {
-    const auto* series = dynamic_cast<const IStaticTimeSeries*>(&buffer);
     if (!series)
         return {};
     return {series->GetNumChannels(), series->GetNumSamples(), static_cast<float>(series->GetSamplingRate())};
@@ -315,6 +314,8 @@ void CVSTHost::MarkCopyPending(std::int32_t index)
 
 void CVSTHost::CopyParameters()
 {
+    if (m_copies.empty())
+        return;
     std::vector<char> pending;
     {
         std::lock_guard lock(m_parametersLock);
@@ -489,9 +490,10 @@ bool CVSTHost::CheckInputs()
             m_pcmInputPins.push_back(pin);
             shapes.push_back(ShapeOf(*pin));
         } else {
-            IAudioBuffer* pin = GetInputDatatype<IAudioBuffer>(id.c_str());
-            m_inputPins.push_back(pin);
-            shapes.push_back(ShapeOf(*pin));
+            // The samples are read in place, through the series face.
+            const auto* series = dynamic_cast<const ITimeSeries*>(GetInputDatatype<IAudioBuffer>(id.c_str()));
+            m_inputSeries.push_back(series);
+            shapes.push_back(ShapeOf(series));
         }
     }
     const std::int32_t expected = m_inputMono ? 1 : 2;
@@ -577,7 +579,8 @@ void CVSTHost::InitOutputs()
         if (m_outputPcm)
             m_pcmOutputPins.push_back(GetOutputDatatype<IPCMAudioBuffer>(id.c_str()));
         else
-            m_outputPins.push_back(GetOutputDatatype<IAudioBuffer>(id.c_str()));
+            m_outputSeries.push_back(
+                CheckCastResult(dynamic_cast<ITimeSeries*>(GetOutputDatatype<IAudioBuffer>(id.c_str()))));
         IDatatype* datatype = GetOutputSignature(id.c_str())->GetDatatype();
         datatype->Done();
         datatype->Init(info);
@@ -623,37 +626,43 @@ void CVSTHost::ReadInputs()
 {
     const AEffect& effect = Effect();
     const bool canMono = !m_inputMono && effect.numInputs == 2 && (effect.flags & vst::effFlagsCanMono);
-    const std::size_t pins = m_inputPcm ? m_pcmInputPins.size() : m_inputPins.size();
+    const std::size_t pins = m_inputPcm ? m_pcmInputPins.size() : m_inputSeries.size();
     for (std::int32_t c = 0; c < m_arrays->Inputs(); ++c) {
         vst::PinChannel at = vst::MapChannelToPin(c, m_inputMono);
         float* array = m_arrays->Input(c);
-        std::fill_n(array, m_blockSize, 0.0f);
-        if (at.pin < 0 || static_cast<std::size_t>(at.pin) >= pins)
+        // A channel no pin gives, or of a buffer that changed its shape since
+        // Init, is silence.
+        if (at.pin < 0 || static_cast<std::size_t>(at.pin) >= pins) {
+            std::fill_n(array, m_blockSize, 0.0f);
             continue;
+        }
         if (m_inputPcm) {
             IPCMAudioBuffer& pin = *m_pcmInputPins[static_cast<std::size_t>(at.pin)];
             const InputShape shape = ShapeOf(pin);
             if (canMono && shape.channels == 1)
                 at.channel = 0;
-            // A buffer that changed its shape since Init gives silence.
-            if (at.channel >= shape.channels || shape.samples != m_blockSize || shape.format != m_inputFormat)
+            if (at.channel >= shape.channels || shape.samples != m_blockSize || shape.format != m_inputFormat) {
+                std::fill_n(array, m_blockSize, 0.0f);
                 continue;
+            }
             pin.GetChannel(at.channel, m_pcmInputScratch->GetBuffer());
             m_pcmInputScratch->ConvertTo32f(array, 0, m_blockSize, 1);
         } else {
-            const IAudioBuffer& pin = *m_inputPins[static_cast<std::size_t>(at.pin)];
-            const InputShape shape = ShapeOf(pin);
+            const ITimeSeries* series = m_inputSeries[static_cast<std::size_t>(at.pin)];
+            const InputShape shape = ShapeOf(series);
             if (canMono && shape.channels == 1)
                 at.channel = 0;
             if (at.channel < shape.channels && shape.samples == m_blockSize)
-                pin.GetChannelDataFloat(at.channel, array);
+                vst::NarrowSamples(series->GetChannelData(at.channel), array, static_cast<std::size_t>(m_blockSize));
+            else
+                std::fill_n(array, m_blockSize, 0.0f);
         }
     }
 }
 
 void CVSTHost::WriteOutputs()
 {
-    const std::size_t pins = m_outputPcm ? m_pcmOutputPins.size() : m_outputPins.size();
+    const std::size_t pins = m_outputPcm ? m_pcmOutputPins.size() : m_outputSeries.size();
     for (std::int32_t c = 0; c < m_arrays->Outputs(); ++c) {
         const vst::PinChannel at = vst::MapChannelToPin(c, m_outputMono);
         if (at.pin < 0 || static_cast<std::size_t>(at.pin) >= pins)
@@ -663,7 +672,11 @@ void CVSTHost::WriteOutputs()
             m_pcmOutputScratch->ConvertFrom32f(m_arrays->Output(c), 0, m_blockSize, 1);
             m_pcmOutputPins[pin]->SetChannel(at.channel, m_pcmOutputScratch->GetBuffer());
         } else {
-            m_outputPins[pin]->SetChannelDataFloat(at.channel, m_arrays->Output(c));
+            // Clipped on the way into the pin's own samples.
+            ITimeSeries& series = *m_outputSeries[pin];
+            if (at.channel < series.GetNumChannels() && series.GetNumSamples() == m_blockSize)
+                vst::WidenClipped(m_arrays->Output(c), series.GetChannelData(at.channel),
+                                  static_cast<std::size_t>(m_blockSize), vst::kClipLevel);
         }
         Stamp(m_outputDatatypes[pin]);
     }
@@ -684,7 +697,11 @@ bool CVSTHost::OnExecute()
         m_plugin->Dispatch(vst::effProcessEvents, 0, 0, list.Events());
     }
     if (m_arrays->Outputs() > 0) {
-        m_arrays->Process(effect);
+        // Float outputs are clipped as they are copied out, PCM ones first.
+        if (m_outputPcm)
+            m_arrays->Process(effect);
+        else
+            m_arrays->ProcessUnclipped(effect);
         WriteOutputs();
     }
     CopyParameters();
@@ -700,8 +717,8 @@ void CVSTHost::OnStop()
 void CVSTHost::OnDone()
 {
     m_arrays.reset();
-    m_inputPins.clear();
-    m_outputPins.clear();
+    m_inputSeries.clear();
+    m_outputSeries.clear();
     m_pcmInputPins.clear();
     m_pcmOutputPins.clear();
     m_outputDatatypes.clear();

@@ -39,6 +39,7 @@
 #include "qev/IAudioBuffer.h"
 #include "qev/IMIDI.h"
 #include "qev/IPCMAudioBuffer.h"
+#include "qev/ITimeSeries.h"
 #include "qev/IScalarDatatypes.h"
 #include "common/windows/backend_module.h"
 #include "sdk/catalog_block.h"
@@ -130,7 +131,9 @@ private:
     // Per copy: its parameter changed since the last copy (under the lock).
     std::vector<char> m_copyPending;
     std::unique_ptr<vst::VstChannelArrays> m_arrays;
-    std::vector<IAudioBuffer*> m_inputPins, m_outputPins;
+    // The float pins' samples, through their series face.
+    std::vector<const ITimeSeries*> m_inputSeries;
+    std::vector<ITimeSeries*> m_outputSeries;
     std::vector<IPCMAudioBuffer*> m_pcmInputPins, m_pcmOutputPins;
     counted<IPCMAudioBuffer> m_pcmInputScratch, m_pcmOutputScratch;
     std::int32_t m_inputFormat = -1;  // of PCM inputs

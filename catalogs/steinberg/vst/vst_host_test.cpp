@@ -5,7 +5,9 @@
 // in a process of its own.
 #include <dlfcn.h>
 
+#include <cmath>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -469,6 +471,53 @@ TEST(VstHost, AutomationRunsBothWays)
         EXPECT_FLOAT_EQ(parameterOf(0), 0.625f);
         ASSERT_TRUE(block.SetDouble("param3", 0.0625));
         EXPECT_FLOAT_EQ(parameterOf(3), 0.0625f);
+    });
+}
+
+// The outputs are clipped on their way into the pins (a NaN goes through),
+// and an input whose buffer changed its shape since Init gives silence.
+TEST(VstHost, OutputsAreClippedIntoThePinsAndAReshapedInputIsSilence)
+{
+    WithPlugins({"gain"}, [] {
+        DrivenBlock gain("gain", "Steinberg");
+        constexpr std::int32_t kFrames = 64;
+        IAudioBuffer* left = FeedAudio(gain, "audio_input0", 1, kFrames);
+        IAudioBuffer* right = FeedAudio(gain, "audio_input1", 1, kFrames);
+        const float pattern[] = {3.4f, -6.0f, 1.0f, -0.5f, std::numeric_limits<float>::quiet_NaN()};
+        const float clipped[] = {1.0f, -1.0f, 0.5f, -0.25f, std::numeric_limits<float>::quiet_NaN()};
+        std::vector<float> samples(kFrames);
+        for (std::int32_t i = 0; i < kFrames; ++i)
+            samples[static_cast<std::size_t>(i)] = pattern[i % 5];
+        left->SetChannelDataFloat(0, samples.data());
+        right->SetChannelDataFloat(0, samples.data());
+        ASSERT_TRUE(gain.SetDouble("param0", 0.5));
+        ASSERT_TRUE(gain.Start());
+        ASSERT_TRUE(gain.Execute());
+        const auto output = [&](const char* id) {
+            std::vector<float> out(kFrames);
+            dynamic_cast<IAudioBuffer*>(gain.Output(id))->GetChannelDataFloat(0, out.data());
+            return out;
+        };
+        for (const char* id : {"audio_output0", "audio_output1"}) {
+            const std::vector<float> out = output(id);
+            for (std::int32_t i = 0; i < kFrames; ++i) {
+                const float want = clipped[i % 5];
+                if (std::isnan(want))
+                    EXPECT_TRUE(std::isnan(out[static_cast<std::size_t>(i)])) << id << " " << i;
+                else
+                    EXPECT_EQ(out[static_cast<std::size_t>(i)], want) << id << " " << i;
+            }
+        }
+        counted<IAudioBufferInitInfo> info = CreateDatatypeInitInfoAs<IAudioBufferInitInfo>(&Services(), "base", "audio_buffer");
+        info->SetSamplingRate(44100.0);
+        info->SetSamplesPerChannel(kFrames * 2);
+        info->SetChannels(1);
+        right->Done();
+        right->Init(info.get());
+        ASSERT_TRUE(gain.Execute());
+        EXPECT_EQ(output("audio_output1"), std::vector<float>(kFrames, 0.0f));
+        EXPECT_EQ(output("audio_output0")[0], 1.0f);
+        gain.Finish();
     });
 }
 

@@ -58,6 +58,13 @@ const float* VstChannelArrays::Output(std::int32_t channel) const noexcept
 
 void VstChannelArrays::Process(AEffect& effect)
 {
+    ProcessUnclipped(effect);
+    for (auto& array : m_outputs)
+        ClipToLevel(array.data(), array.size(), kClipLevel);
+}
+
+void VstChannelArrays::ProcessUnclipped(AEffect& effect)
+{
     if (m_outputs.empty())
         return;
     for (auto& array : m_outputs)
@@ -68,8 +75,25 @@ void VstChannelArrays::Process(AEffect& effect)
     if (!process)
         return;
     process(&effect, m_inputPointers.data(), m_outputPointers.data(), m_blockSize);
-    for (auto& array : m_outputs)
-        ClipToLevel(array.data(), array.size(), kClipLevel);
+}
+
+PRIM_HOT void NarrowSamples(const double* __restrict source, float* __restrict destination, std::size_t count)
+{
+    for (std::size_t i = 0; i < count; ++i)
+        destination[i] = static_cast<float>(source[i]);
+}
+
+PRIM_HOT void WidenClipped(const float* __restrict source, double* __restrict destination, std::size_t count,
+                           float level)
+{
+    // The comparisons of ClipToLevel in the same pass as the widening: on
+    // values (a vector unit's min and max, the NaN kept), the arrays apart.
+    const float low = -level;
+    for (std::size_t i = 0; i < count; ++i) {
+        const float sample = source[i];
+        const float high = level < sample ? level : sample;
+        destination[i] = static_cast<double>(high < low ? low : high);
+    }
 }
 
 PRIM_HOT void ClipToLevel(float* samples, std::size_t count, float level)

@@ -52,6 +52,9 @@ public:
     // output to +-1.0. A plug-in whose record now claims more channels than
     // there are arrays is not called.
     void Process(AEffect& effect);
+    // The same without the clip, for a caller that clips each output while
+    // copying it out (WidenClipped).
+    void ProcessUnclipped(AEffect& effect);
 
 private:
     std::int32_t m_blockSize;
@@ -62,6 +65,12 @@ private:
 // Clips in place: a sample whose magnitude exceeds `level` becomes `level`
 // with its sign.
 void ClipToLevel(float* samples, std::size_t count, float level);
+
+// A channel of 64-bit samples as the plug-in's 32-bit floats.
+void NarrowSamples(const double* source, float* destination, std::size_t count);
+// A plug-in's output into 64-bit samples, clipped on the way as ClipToLevel
+// clips (a NaN goes through unchanged).
+void WidenClipped(const float* source, double* destination, std::size_t count, float level);
 
 struct MidiInput {
     std::uint32_t message;  // status, data 1, data 2 from the low byte up

@@ -70,15 +70,31 @@ TEST(VstProcessing, OneBlockThroughTheGainClippedToOne)
     }
 }
 
+// In place, and on the way into 64-bit samples: the same values, over
+// enough samples for whole vectors and a tail.
 TEST(VstProcessing, ClipKeepsWhatLiesWithinAndPassesNaN)
 {
-    float samples[] = {1.7f, -3.0f, 1.0f, -1.0f, 0.25f, -0.0f, std::numeric_limits<float>::infinity(),
-                       -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()};
-    ClipToLevel(samples, std::size(samples), kClipLevel);
-    const float expected[] = {1.0f, -1.0f, 1.0f, -1.0f, 0.25f, -0.0f, 1.0f, -1.0f};
-    for (std::size_t i = 0; i < std::size(expected); ++i)
-        EXPECT_EQ(samples[i], expected[i]) << i;
-    EXPECT_TRUE(std::isnan(samples[8]));
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    const float values[] = {1.7f, -3.0f, 1.0f, -1.0f, 0.25f, -0.0f, kInf, -kInf, kNaN};
+    const float expected[] = {1.0f, -1.0f, 1.0f, -1.0f, 0.25f, -0.0f, 1.0f, -1.0f, kNaN};
+    constexpr std::size_t kCount = 37;
+    std::vector<float> samples;
+    for (std::size_t i = 0; i < kCount; ++i)
+        samples.push_back(values[i % std::size(values)]);
+    std::vector<double> widened(kCount);
+    WidenClipped(samples.data(), widened.data(), kCount, kClipLevel);
+    ClipToLevel(samples.data(), kCount, kClipLevel);
+    for (std::size_t i = 0; i < kCount; ++i) {
+        const float want = expected[i % std::size(expected)];
+        if (std::isnan(want)) {
+            EXPECT_TRUE(std::isnan(samples[i])) << i;
+            EXPECT_TRUE(std::isnan(widened[i])) << i;
+        } else {
+            EXPECT_EQ(samples[i], want) << i;
+            EXPECT_EQ(widened[i], static_cast<double>(want)) << i;
+        }
+    }
 }
 
 // Long blocks are looked at in stretches: a sample beyond the level is
