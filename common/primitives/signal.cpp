@@ -463,11 +463,34 @@ Status cross_corr_lag_max(const f32* a, const f32* b, int len, int max_lag, f64*
 }
 
 // --- conversions -------------------------------------------------------------------------------------
+namespace {
+// Between float formats without a scale: the conversion alone, which the
+// vector unit does a register at a time (a multiply by 1 kept it from the
+// audio buffers' float copies at half the speed). The same values: x * 1 is
+// x in double.
+template <class Ts, class Td>
+PRIM_HOT void floats_convert(const Ts* __restrict s, Td* __restrict d, int len) {
+  for (int i = 0; i < len; ++i) d[i] = Td(s[i]);
+}
+// Whether the two arrays share no byte.
+template <class Ts, class Td>
+bool apart(const Ts* src, const Td* dst, int len) {
+  const auto s = reinterpret_cast<std::uintptr_t>(src), d = reinterpret_cast<std::uintptr_t>(dst);
+  return s + sizeof(Ts) * std::size_t(len) <= d || d + sizeof(Td) * std::size_t(len) <= s;
+}
+}  // namespace
+
 template <class Ts, class Td>
 Status vconvert(const Ts* src, Td* dst, int len, int sf, Round mode) {
   if (Status st = vcheck(src, len); !ok(st)) return st;
   if (!dst) return Status::NullPtrErr;
   const f64 f = std::ldexp(1.0, -sf);
+  if constexpr (std::is_floating_point_v<Td> && std::is_floating_point_v<Ts>) {
+    if (sf == 0 && apart(src, dst, len)) {
+      floats_convert(src, dst, len);
+      return Status::Ok;
+    }
+  }
   if constexpr (std::is_floating_point_v<Td>) {
     for (int i = 0; i < len; ++i) dst[i] = Td(f64(src[i]) * f);
   } else if constexpr (std::is_floating_point_v<Ts>) {
