@@ -273,6 +273,40 @@ struct ConvCase {
   int want;
 };
 
+// Between float formats: apart, a vector register at a time with a scalar
+// tail (37 samples), or over the same bytes (in place, where f32 samples
+// are written over the f64 ones they come from), the values of a plain
+// conversion, beyond the float range and NaN included.
+TEST(PrimSignal, FloatConversionsAreThePlainConversionApartOrOverlapping) {
+  std::vector<f64> wide(37);
+  for (std::size_t i = 0; i < wide.size(); ++i) wide[i] = std::ldexp(1.0 + 1.0 / 3 * double(i), int(i) * 4 - 60);
+  wide[3] = std::numeric_limits<f64>::quiet_NaN();
+  wide[5] = -std::numeric_limits<f64>::infinity();
+  wide[36] = 1e300;
+  std::vector<f32> narrow(wide.size());
+  ASSERT_EQ((vconvert<f64, f32>(wide.data(), narrow.data(), int(wide.size()))), Status::Ok);
+  for (std::size_t i = 0; i < wide.size(); ++i) {
+    if (std::isnan(wide[i])) {
+      EXPECT_TRUE(std::isnan(narrow[i])) << i;
+    } else {
+      EXPECT_EQ(narrow[i], f32(wide[i])) << i;
+    }
+  }
+  std::vector<f64> back(wide.size());
+  ASSERT_EQ((vconvert<f32, f64>(narrow.data(), back.data(), int(back.size()))), Status::Ok);
+  for (std::size_t i = 0; i < back.size(); ++i)
+    if (!std::isnan(narrow[i])) {
+      EXPECT_EQ(back[i], f64(narrow[i])) << i;
+    }
+  std::vector<f64> same = wide;
+  ASSERT_EQ((vconvert<f64, f32>(same.data(), reinterpret_cast<f32*>(same.data()), int(same.size()))), Status::Ok);
+  const f32* inPlace = reinterpret_cast<const f32*>(same.data());
+  for (std::size_t i = 0; i < wide.size(); ++i)
+    if (!std::isnan(wide[i])) {
+      EXPECT_EQ(inPlace[i], f32(wide[i])) << i;
+    }
+}
+
 TEST(PrimSignal, ConversionsScaleRoundSaturate) {
   const ConvCase cases[] = {
       {0.5f, -15, Round::HalfAway, 16384},    {1.0f, -15, Round::HalfAway, 32767},
