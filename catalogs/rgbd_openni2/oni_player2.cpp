@@ -326,7 +326,9 @@ bool COniPlayer2::OnInit()
         }
         InitUsers(m_depthMode.width, m_depthMode.height);
         if (m_skeletonType->GetValue() != 0) {
-            if (!AcquireTracker("Error: "))
+            // Without a tracker layer (no NiTE 2) the run goes on without users.
+            const bool layer = m_trackerLookup && m_trackerLookup();
+            if (layer && !AcquireTracker("Error: "))
                 return false;
             NotifyDebug("Oni Player: Connecting user generator\n");
             if (!CreateUserTracker(m_device, m_depthMode.width, m_depthMode.height))

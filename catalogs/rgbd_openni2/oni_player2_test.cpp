@@ -209,6 +209,20 @@ TEST(OniPlayer2Playback, FramesReachTheOutputsAndTheSeekTakesTheColourStream)
     block.Finish();
 }
 
+// Without NiTE 2 (and without the simulated tracker) a skeleton type leaves
+// the run without users: Init succeeds over a recording after the Error.
+TEST(OniPlayer2Playback, WithoutATrackerTheRecordingPlaysWithoutUsers)
+{
+    ::unsetenv("QEV_RGBD_SIMULATED");
+    ScriptedFile file;
+    DrivenBlock block(kScriptedPlayer, kFixtureCatalog);
+    ASSERT_TRUE(block.SetString("File_Path", file.Path()));
+    ASSERT_TRUE(block.Start()) << Joined(block.Messages());
+    EXPECT_TRUE(block.WaitForMessage("Oni Player error: Couldn't create user tracker\n")) << Joined(block.Messages());
+    EXPECT_FALSE(Pins(block.Block()).GetParameters()->GetItem("Skeleton_Type")->IsEnabled());
+    block.Finish();
+}
+
 TEST(OniPlayer2Playback, ARecordingWithoutDepthFailsInit)
 {
     ScriptedFile file(false, true);
