@@ -6,8 +6,6 @@
 #include <system_error>
 #include <utility>
 
-#include "catalogs/rgbd_common/label_blobs.h"
-#include "catalogs/rgbd_common/sensor/joint_rotation.h"
 #include "catalogs/rgbd_openni2/openni2_texts.h"
 #include "qev/IDatatypeLayouts.h"
 #include "qev/IImageInitInfo.h"
@@ -64,9 +62,6 @@ const std::vector<std::string> kImageFormatItems = {"Don't Capture Image", "Gray
 // shares.
 std::mutex g_instancesLock;
 int g_openNI2Instances = 0;
-int g_trackerInstances = 0;
-
-constexpr const char* kInitializingNiTE = "Initializing NITE \n";
 
 pin_info Param(const char* id, const char* name, const char* description, bool runTime)
 {
@@ -105,7 +100,7 @@ CKinectExtractorOpenNI2::CKinectExtractorOpenNI2(const OBJECT_CREATIONCTX* conte
 
 CKinectExtractorOpenNI2::CKinectExtractorOpenNI2(const OBJECT_CREATIONCTX* context, OpenNI2Api& api,
                                                  TrackerLookup tracker)
-    : COpenNI2StreamBlock(context, api), m_trackerLookup(tracker)
+    : COpenNI2UserBlock(context, api, tracker, true)
 {
     GetSchedulingInfo()->SetOnRequestActivation(true);
     {
@@ -423,14 +418,9 @@ void CKinectExtractorOpenNI2::RefuseFormatChange(const char* id, IInt* parameter
 
 void CKinectExtractorOpenNI2::KeepSmoothingInRange()
 {
-    const double value = m_smoothing->GetValue();
-    if (value >= 0.0 && value < 1.0)
-        return;
-    NotifyError("OpenNiExtractor2.0 %s:\nDevice %d: The smoothing parameter value has to be between 0 and 1",
-                CurrentTimeText().c_str(), m_selectedDevice + 1);
-    // NaN as well: the tracker takes no smoothing outside the range.
-    m_smoothing->SetValue(value < 0.0 ? 0.0 : kMaximumSkeletonSmoothing);
-    NotifyParameterValueChanged(kSkeletonSmoothing, m_smoothing);
+    if (BringSmoothingIntoRange())
+        NotifyError("OpenNiExtractor2.0 %s:\nDevice %d: The smoothing parameter value has to be between 0 and 1",
+                    CurrentTimeText().c_str(), m_selectedDevice + 1);
 }
 
 void CKinectExtractorOpenNI2::OnChangedParameter(const std::string& id)
@@ -487,6 +477,16 @@ void CKinectExtractorOpenNI2::OnChangedParameter(const std::string& id)
 namespace Qev::openni2 {
 
 // ---- Run-time set-up -----------------------------------------------------------------------
+
+std::string CKinectExtractorOpenNI2::UserNoticeSource() const
+{
+    return "Device " + std::to_string(m_selectedDevice + 1);
+}
+
+std::string CKinectExtractorOpenNI2::ErrorPrefix() const
+{
+    return "OpenNiExtractor2.0 " + CurrentTimeText() + ":\n";
+}
 
 bool CKinectExtractorOpenNI2::CheckNiTE2Installation()
 {
@@ -660,23 +660,8 @@ bool CKinectExtractorOpenNI2::OnInit()
         return false;
     }
 
-    if (tracking && !m_trackerAcquired) {
-        m_tracker = m_trackerLookup();
-        std::lock_guard lock(g_instancesLock);
-        if (g_trackerInstances > 0) {
-            ++g_trackerInstances;
-            m_trackerAcquired = true;
-        } else {
-            NotifyDebug("%s", kInitializingNiTE);
-            const int status = m_tracker->Initialize();
-            if (status != kStatusOK) {
-                NotifyError("OpenNiExtractor2.0 %s:\nerror initializing NITE, %s\n", time.c_str(), StatusText(status));
-                return false;
-            }
-            g_trackerInstances = 1;
-            m_trackerAcquired = true;
-        }
-    }
+    if (tracking && !AcquireTracker(ErrorPrefix()))
+        return false;
 
     std::string uri;
     {
@@ -747,14 +732,11 @@ bool CKinectExtractorOpenNI2::OnInit()
     }
     if (tracking) {
         NotifyDebug("\nDevice %d: Connecting user generator\n", device);
-        if (m_userTracker ||
-            m_tracker->CreateTracker(m_device, depthMode.width, depthMode.height, &m_userTracker) != kStatusOK) {
+        if (!CreateUserTracker(m_device, depthMode.width, depthMode.height)) {
             NotifyError("OpenNiExtractor2.0 %s:\nDevice %d error: Couldn't create user tracker\n", time.c_str(),
                         device);
             return false;
         }
-        if (m_tracker->SetSmoothing(m_userTracker, static_cast<float>(m_smoothing->GetValue())) != kStatusOK)
-            NotifyWarning("Oni Player Error: setting smoothing failed failed\n");
     } else {
         EnableParameter(kSkeletonType, false);
     }
@@ -774,13 +756,10 @@ bool CKinectExtractorOpenNI2::OnStart()
                     m_selectedDevice + 1, m_api.GetExtendedError().c_str());
         return false;
     }
-    if (m_skeletonType->GetValue() != 0 && m_userTracker && !m_listening) {
-        if (m_tracker->RegisterListener(m_userTracker, *this, &m_trackerListener) != kStatusOK) {
-            NotifyError("OpenNiExtractor2.0 %s:\nDevice %d Start generating failed: %s\n", CurrentTimeText().c_str(),
-                        m_selectedDevice + 1, "user tracker");
-            return false;
-        }
-        m_listening = true;
+    if (!ListenToTracker()) {
+        NotifyError("OpenNiExtractor2.0 %s:\nDevice %d Start generating failed: %s\n", CurrentTimeText().c_str(),
+                    m_selectedDevice + 1, "user tracker");
+        return false;
     }
     if (m_record->GetValue() && m_autoStartRecording && m_autoStartRecording->GetValue())
         StartRecorder();
@@ -791,182 +770,16 @@ bool CKinectExtractorOpenNI2::OnExecute()
 {
     try {
         TakeOverFrames();
-        if (m_usersOutput && m_readyUsers) {
-            std::unique_lock lock(m_usersLock, std::try_to_lock);
-            if (lock.owns_lock() && m_newUsers) {
-                m_usersOutput->Swap(m_readyUsers.get());
-                m_newUsers = false;
-                lock.unlock();
-                Stamp(m_usersOutput);
-            }
-        }
+        TakeOverUsers();
     } catch (const IException&) {
     } catch (const std::exception&) {
     }
     return true;
 }
 
-void CKinectExtractorOpenNI2::InitUsers(std::int32_t width, std::int32_t height)
-{
-    counted<IK_UserInitInfo> user = NewInitInfo<IK_UserInitInfo>(rgbd::kCatalogID, rgbd::kUserClassID);
-    user->SetOriginWidth(width);
-    user->SetOriginHeight(height);
-    counted<ILabelledSetInitInfo> users = NewInitInfo<ILabelledSetInitInfo>("kernel", "labeled_set");
-    users->SetCatalogID(rgbd::kCatalogID);
-    users->SetClassID(rgbd::kUserClassID);
-    users->SetInitInfo(user.get());
-    m_usersOutput = GetOutputDatatype<ILabelledSet>(kUsersOutput);
-    m_usersOutput->Init(users.get());
-    m_workUsers = NewDatatype<ILabelledSet>("kernel", "labeled_set");
-    m_workUsers->Init(users.get());
-    m_readyUsers = NewDatatype<ILabelledSet>("kernel", "labeled_set");
-    m_readyUsers->Init(users.get());
-    m_workUser = NewDatatype<IK_User>(rgbd::kCatalogID, rgbd::kUserClassID);
-    m_workUser->Init(user.get());
-    m_point2D = NewDatatype<IPoint2DDouble>("base", "point_2d_double");
-    m_point3D = NewDatatype<IGeometricPoint3DDouble>("base", "base_geometric_point_3d_double");
-    m_userStatus.Clear();
-    std::lock_guard lock(m_usersLock);
-    m_newUsers = false;
-}
-
-void CKinectExtractorOpenNI2::OnNewUserFrame()
-{
-    try {
-        if (ProcessUserFrame() <= 0)
-            return;
-        {
-            std::lock_guard lock(m_usersLock);
-            m_readyUsers->Swap(m_workUsers.get());
-            m_newUsers = true;
-        }
-        RequestActivation();
-    } catch (const IException& e) {
-        NotifyError("%s", e.GetDescription());
-    } catch (const std::exception& e) {
-        NotifyError("%s", e.what());
-    }
-}
-
-std::int32_t CKinectExtractorOpenNI2::ProcessUserFrame()
-{
-    struct FrameHold {
-        UserTrackerApi& api;
-        UserTrackerApi::TrackerHandle tracker;
-        UserTrackerFrame frame;
-        ~FrameHold() { api.ReleaseFrame(tracker, frame); }
-    } held{*m_tracker, m_userTracker, {}};
-    const std::string time = CurrentTimeText();
-    if (m_tracker->ReadFrame(m_userTracker, held.frame) != kStatusOK) {
-        NotifyError("OpenNiExtractor2.0 %s:\nGet next frame failed\n", time.c_str());
-        return -1;
-    }
-    const UserTrackerFrame& frame = held.frame;
-    const std::int32_t skeletonType = m_skeletonType->GetValue();
-    const std::int32_t limit = m_numberOfUsers->GetValue();
-    const double threshold = m_confidence->GetValue();
-    const bool outputBlob = m_outputBlob->GetValue();
-    const std::vector<std::int32_t> joints = JointsOf(skeletonType);
-    const std::int32_t device = m_selectedDevice + 1;
-    const float mapWidth = static_cast<float>(frame.width), mapHeight = static_cast<float>(frame.height);
-    I3DRotate& rotation = *interface_cast<I3DRotate>(m_point3D.get());
-
-    m_workUsers->Clear();
-    std::vector<UserNotice> notices;
-    for (std::size_t i = 0; i < frame.users.size() && static_cast<std::int32_t>(i) < limit; ++i) {
-        const TrackerUser& user = frame.users[i];
-        m_workUser->Clear();
-        notices.clear();
-        m_workUser->SetStatus(m_userStatus.Update(user.id, user.state, user.skeletonState, device, time, notices));
-        for (const UserNotice& notice : notices) {
-            if (notice.error)
-                NotifyError("%s", notice.text.c_str());
-            else
-                NotifyDebug("%s", notice.text.c_str());
-        }
-        m_point3D->SetPoint(user.centreX, user.centreY, user.centreZ);
-        m_workUser->AddJoint3D(JointLabel(kCenterOfMass), m_point3D.get());
-        if (user.state & kUserNew) {
-            m_tracker->StartSkeletonTracking(m_userTracker, user.id);
-        } else if (user.skeletonState == kSkeletonTracked) {
-            for (const std::int32_t j : joints) {
-                const TrackerJoint& joint = user.joints[static_cast<std::size_t>(j)];
-                // Confidences reach 1 at most: a threshold of 1 lets no joint through.
-                if (!(joint.positionConfidence > threshold))
-                    continue;
-                m_point3D->SetPoint(joint.x, joint.y, joint.z);
-                rgbd::EulerAngles angles{0.0, 0.0, 0.0};
-                if (joint.orientationConfidence > threshold)
-                    angles = rgbd::QuaternionToEuler(joint.qx, joint.qy, joint.qz, joint.qw);
-                rotation.SetAngleX(angles.bank);
-                rotation.SetAngleY(angles.heading);
-                rotation.SetAngleZ(angles.attitude);
-                m_point3D->SetReliability(joint.positionConfidence);
-                m_workUser->AddJoint3D(JointLabel(j), m_point3D.get());
-                float depthX = 0, depthY = 0;
-                if (m_tracker->ConvertJointCoordinatesToDepth(m_userTracker, joint.x, joint.y, joint.z, &depthX,
-                                                              &depthY) != kStatusOK)
-                    continue;
-                m_point2D->SetReliability(joint.positionConfidence);
-                m_point2D->SetPoint(depthX / mapWidth, depthY / mapHeight);
-                m_workUser->AddJoint2D(JointLabel(j), m_point2D.get());
-            }
-        }
-        IBlob2D* blob = m_workUser->GetBlob();
-        if (blob) {
-            blob->MarkChanged();
-            blob->ResetPixelCount();
-            blob->SetSize(0, 0);
-            blob->SetPosition(0, 0);
-            if ((user.state & kUserVisible) && outputBlob && !BuildBlob(user, frame, *blob))
-                return -1;
-        }
-        const counted<ILabelledSet::iterator_type> added(
-            m_workUsers->AddItem(UserLabel(user.id).c_str(), m_workUser.get()));
-    }
-    return m_workUsers->GetCount();
-}
-
-bool CKinectExtractorOpenNI2::BuildBlob(const TrackerUser& user, const UserTrackerFrame& frame, IBlob2D& blob)
-{
-    std::int32_t x0 = static_cast<std::int32_t>(user.minX), y0 = static_cast<std::int32_t>(user.minY);
-    std::int32_t w = static_cast<std::int32_t>(user.maxX - user.minX);
-    std::int32_t h = static_cast<std::int32_t>(user.maxY - user.minY);
-    if (w < 0 || h < 0)
-        return true;
-    // The box is kept within the user map and the blob's image: a tracker's
-    // box that reaches past them must not read or write beyond either.
-    std::int32_t originWidth = 0, originHeight = 0;
-    blob.GetImageSize(&originWidth, &originHeight);
-    const std::int32_t width = std::min(frame.width, originWidth), height = std::min(frame.height, originHeight);
-    const bool mapHolds = frame.userMap && frame.stride >= frame.width * 2;
-    x0 = std::clamp(x0, 0, std::max(width, 0));
-    y0 = std::clamp(y0, 0, std::max(height, 0));
-    w = std::min(w, width - x0);
-    h = std::min(h, height - y0);
-    blob.SetSize(w, h);
-    blob.SetPosition(x0, y0);
-    if (w <= 0 || h <= 0)
-        return true;
-    if (!mapHolds || !blob.GetData()) {
-        NotifyError("OpenNiExtractor2.0 %s:\nFailed to load labelmap into blob\n", CurrentTimeText().c_str());
-        return false;
-    }
-    // Whole 16-bit ids are compared: a user above 255 has its own silhouette.
-    const std::int32_t count =
-        rgbd::FillUserMask(frame.userMap, frame.stride, x0, y0, w, h, user.id, blob.GetData(), blob.GetStep());
-    blob.AddPixelCount(count);
-    blob.ComputeMoments();
-    return true;
-}
-
 void CKinectExtractorOpenNI2::OnStop()
 {
-    if (m_listening) {
-        m_tracker->UnregisterListener(m_userTracker, m_trackerListener);
-        m_listening = false;
-        m_trackerListener = nullptr;
-    }
+    StopListening();
     if (m_recorder)
         m_api.RecorderStop(m_recorder);
     StopStreams();
@@ -978,24 +791,11 @@ void CKinectExtractorOpenNI2::ReleaseRun()
     if (m_recorder)
         m_api.RecorderDestroy(&m_recorder);
     ReleaseStreams();
-    if (m_listening)
-        m_tracker->UnregisterListener(m_userTracker, m_trackerListener);
-    m_listening = false;
-    m_trackerListener = nullptr;
-    if (m_userTracker)
-        m_tracker->DestroyTracker(m_userTracker);
-    m_userTracker = nullptr;
+    DestroyUserTracker();
     if (m_device)
         m_api.DeviceClose(m_device);
     m_device = nullptr;
-    if (m_trackerAcquired) {
-        std::lock_guard lock(g_instancesLock);
-        if (--g_trackerInstances == 0) {
-            NotifyDebug("Shutting down NITE...\n");
-            m_tracker->Shutdown();
-        }
-        m_trackerAcquired = false;
-    }
+    ReleaseTracker();
 }
 
 void CKinectExtractorOpenNI2::OnDone()
@@ -1011,11 +811,7 @@ void CKinectExtractorOpenNI2::OnDone()
     } catch (const std::exception&) {
     }
     m_depthOutput = m_imageOutputImage = nullptr;
-    m_usersOutput = nullptr;
-    m_workUsers = m_readyUsers = counted<ILabelledSet>();
-    m_workUser = counted<IK_User>();
-    m_point3D = counted<IGeometricPoint3DDouble>();
-    m_point2D = counted<IPoint2DDouble>();
+    DoneUsers();
     if (FindParameterSignature(kSkeletonType))
         EnableParameter(kSkeletonType, true);
 }

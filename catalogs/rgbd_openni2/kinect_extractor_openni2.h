@@ -42,7 +42,7 @@
 
 #include "catalogs/rgbd_common/datatypes/k_user_interfaces.h"
 #include "catalogs/rgbd_openni2/openni2_api.h"
-#include "catalogs/rgbd_openni2/openni2_stream_block.h"
+#include "catalogs/rgbd_openni2/openni2_user_block.h"
 #include "catalogs/rgbd_openni2/user_status.h"
 #include "catalogs/rgbd_openni2/user_tracker_api.h"
 #include "catalogs/rgbd_openni2/video_frame_listener.h"
@@ -67,13 +67,11 @@ inline constexpr std::int32_t kMaximumNumberOfUsers = 10;
 inline constexpr std::int32_t kDefaultSkeletonType = 2;
 inline constexpr double kDefaultConfidenceThreshold = 0.5;
 inline constexpr double kDefaultSkeletonSmoothing = 0.7;
-inline constexpr double kMaximumSkeletonSmoothing = 0.99;
 
-class CKinectExtractorOpenNI2 : public COpenNI2StreamBlock, private IDeviceListener, private IUserFrameListener {
+class CKinectExtractorOpenNI2 : public COpenNI2UserBlock, private IDeviceListener {
 public:
     explicit CKinectExtractorOpenNI2(const OBJECT_CREATIONCTX* context);
     // Over these layers; the tracker's is looked up at each Init.
-    using TrackerLookup = UserTrackerApi* (*)();
     CKinectExtractorOpenNI2(const OBJECT_CREATIONCTX* context, OpenNI2Api& api,
                             TrackerLookup tracker = &SystemUserTrackerApi);
     ~CKinectExtractorOpenNI2() override;
@@ -82,6 +80,8 @@ public:
     std::vector<std::string> DeviceUris() const;
 
 protected:
+    std::string UserNoticeSource() const override;
+    std::string ErrorPrefix() const override;
     void InitSignature() override;
     void CheckSignature() override;
     void DoneSignature() override;
@@ -101,16 +101,6 @@ private:
     // "SkeletonSmoothing" brought into [0, 1): below to 0, at or above 1 to
     // 0.99, with an Error.
     void KeepSmoothingInRange();
-
-    // On the tracker's thread: the frame's users built into the work users
-    // and handed to Execute.
-    void OnNewUserFrame() override;
-    // The number of users built from the next tracker frame, or -1 after
-    // its Error.
-    std::int32_t ProcessUserFrame();
-    // The user's silhouette in the frame's user map; false after its Error.
-    bool BuildBlob(const TrackerUser& user, const UserTrackerFrame& frame, IBlob2D& blob);
-    void InitUsers(std::int32_t width, std::int32_t height);
 
     void OnDeviceConnected(const DeviceEntry& device) override;
     void OnDeviceDisconnected(const DeviceEntry& device) override;
@@ -135,24 +125,7 @@ private:
     void StartRecorder();
     void ChangeRecordPath();
 
-    TrackerLookup m_trackerLookup;
-    UserTrackerApi* m_tracker = nullptr;  // the tracker layer of the run
-    bool m_trackerAcquired = false;  // holds one of the module-wide tracker counts
-    UserTrackerApi::TrackerHandle m_userTracker = nullptr;
     OpenNI2Api::DeviceHandle m_device = nullptr;
-    ILabelledSet* m_usersOutput = nullptr;
-    UserTrackerApi::ListenerHandle m_trackerListener = nullptr;
-    bool m_listening = false;
-    // The users hand-over: the tracker's thread builds the work users and
-    // swaps them with the ready ones under the lock; Execute only tries it.
-    std::mutex m_usersLock;
-    bool m_newUsers = false;
-    counted<ILabelledSet> m_workUsers;
-    counted<ILabelledSet> m_readyUsers;
-    counted<IK_User> m_workUser;
-    counted<IGeometricPoint3DDouble> m_point3D;
-    counted<IPoint2DDouble> m_point2D;
-    CUserStatus m_userStatus;
     bool m_initialized = false;  // holds one of the module-wide OpenNI 2 counts
     OpenNI2Api::CallbackHandle m_deviceCallbacks = nullptr;
 
@@ -174,11 +147,6 @@ private:
     IInt* m_imageFps = nullptr;
     IBool* m_mirror = nullptr;
     IBool* m_align = nullptr;
-    IInt* m_numberOfUsers = nullptr;
-    IInt* m_skeletonType = nullptr;
-    IBool* m_outputBlob = nullptr;
-    IDouble* m_confidence = nullptr;
-    IDouble* m_smoothing = nullptr;
     IBool* m_record = nullptr;
     IString* m_recordPath = nullptr;
     IBool* m_autoStartRecording = nullptr;

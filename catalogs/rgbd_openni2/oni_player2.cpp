@@ -78,7 +78,8 @@ int g_openNI2Players = 0;
 
 COniPlayer2::COniPlayer2(const OBJECT_CREATIONCTX* context) : COniPlayer2(context, SystemOpenNI2Api()) {}
 
-COniPlayer2::COniPlayer2(const OBJECT_CREATIONCTX* context, OpenNI2Api& api) : COpenNI2StreamBlock(context, api)
+COniPlayer2::COniPlayer2(const OBJECT_CREATIONCTX* context, OpenNI2Api& api, TrackerLookup tracker)
+    : COpenNI2UserBlock(context, api, tracker, false)
 {
     GetSchedulingInfo()->SetOnRequestActivation(true);
     std::lock_guard lock(g_playersLock);
@@ -181,6 +182,10 @@ void COniPlayer2::DoneSignature()
     m_numberOfUsers = m_skeletonType = nullptr;
 }
 
+std::string COniPlayer2::UserNoticeSource() const { return "Oni Player"; }
+
+std::string COniPlayer2::ErrorPrefix() const { return ""; }
+
 bool COniPlayer2::FileOpen() const { return m_device && m_file; }
 
 OpenNI2Api::StreamHandle COniPlayer2::SeekStream() const { return m_imageStream ? m_imageStream : m_depthStream; }
@@ -191,9 +196,8 @@ void COniPlayer2::OnChangedParameter(const std::string& id)
         EnableParameter(kOutputBlob, m_skeletonType->GetValue() != 0);
         FireSignatureChanged();
     } else if (id == kSkeletonSmoothing) {
-        const double value = m_smoothing->GetValue();
-        if (value < 0.0 || !(value < 1.0))
-            m_smoothing->SetValue(value < 0.0 ? 0.0 : kMaximumSkeletonSmoothing);
+        BringSmoothingIntoRange();
+        ApplySmoothing();
     } else if (id == kStartPlaying) {
         if (FileOpen())
             m_api.DeviceSetPlaybackSpeed(m_device, static_cast<float>(m_playbackSpeed->GetValue()));
@@ -279,6 +283,7 @@ bool COniPlayer2::OnInit()
 {
     try {
         ReleaseRun();
+        BringSmoothingIntoRange();
         const std::string path = m_filePath->GetValue();
         // OpenNI 2 opens the file by name: only a regular file reaches it,
         // never a folder or a FIFO it would wait on.
@@ -319,16 +324,18 @@ bool COniPlayer2::OnInit()
             InitImages(kImageOutputPin, colour, pixel, m_imageMode.width, m_imageMode.height, m_imageListener,
                        m_imageOutputImage);
         }
-        counted<ILabelledSetInitInfo> users = NewInitInfo<ILabelledSetInitInfo>("kernel", "labeled_set");
-        users->SetCatalogID("RGB-D_Common");
-        users->SetClassID("K_User");
-        m_usersOutput = GetOutputDatatype<ILabelledSet>(kUsersOutput);
-        m_usersOutput->Init(users.get());
+        InitUsers(m_depthMode.width, m_depthMode.height);
         if (m_skeletonType->GetValue() != 0) {
+            // Without a tracker layer (no NiTE 2) the run goes on without users.
+            const bool layer = m_trackerLookup && m_trackerLookup();
+            if (layer && !AcquireTracker("Error: "))
+                return false;
             NotifyDebug("Oni Player: Connecting user generator\n");
-            NotifyError("Oni Player error: Couldn't create user tracker\n");
+            if (!CreateUserTracker(m_device, m_depthMode.width, m_depthMode.height))
+                NotifyError("Oni Player error: Couldn't create user tracker\n");
         }
-        EnableParameter(kSkeletonType, false);
+        if (!m_userTracker)
+            EnableParameter(kSkeletonType, false);
         if (FileOpen()) {
             m_api.DeviceSetPlaybackRepeat(m_device, m_repeat->GetValue());
             m_api.DeviceSetPlaybackSpeed(
@@ -348,6 +355,8 @@ bool COniPlayer2::OnStart()
         StartStreams(m_colour ? StreamKind::kColour : StreamKind::kInfrared, false);
         m_reading = true;
         m_reader = std::thread([this] { ReadFrames(); });
+        if (!ListenToTracker())
+            NotifyError("Oni Player error: Couldn't create user tracker\n");
         return true;
     } catch (...) {
     }
@@ -358,6 +367,7 @@ bool COniPlayer2::OnExecute()
 {
     try {
         TakeOverFrames();
+        TakeOverUsers();
     } catch (...) {
     }
     return true;
@@ -390,17 +400,21 @@ void COniPlayer2::StopReading()
 
 void COniPlayer2::OnStop()
 {
+    StopListening();
     StopReading();
     StopStreams();
 }
 
 void COniPlayer2::ReleaseRun()
 {
+    StopListening();
     StopReading();
     ReleaseStreams();
+    DestroyUserTracker();
     if (m_device)
         m_api.DeviceClose(m_device);
     m_device = nullptr;
+    ReleaseTracker();
     m_file = m_depth = m_colour = m_infrared = false;
     m_depthMode = m_imageMode = VideoMode{};
 }
@@ -415,7 +429,7 @@ void COniPlayer2::OnDone()
         if (m_usersOutput)
             m_usersOutput->Clear();
         m_depthOutput = m_imageOutputImage = nullptr;
-        m_usersOutput = nullptr;
+        DoneUsers();
         EnableParameter(kSkeletonType, true);
     } catch (...) {
     }

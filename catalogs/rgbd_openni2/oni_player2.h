@@ -20,8 +20,9 @@
 //   SkeletonSmoothing (double, run)        0 to 0.99; 0.7
 // Outputs: Users_1 (labeled_set of users), Image_1 (image), Map_1 (image).
 //
-// The user tracking over the recording is not part of this block yet: a run
-// with a skeleton type has no user tracker and "Users_1" stays empty.
+// With a skeleton type, the user tracker runs over the recording's depth
+// stream and "Users_1" gets its users as the extractor builds them, without
+// the points' confidence; without a tracker the run goes on without users.
 #include <atomic>
 #include <cstdint>
 #include <string>
@@ -29,7 +30,7 @@
 
 #include "catalogs/rgbd_openni2/openni2_api.h"
 #include "catalogs/rgbd_openni2/openni2_class_table.h"
-#include "catalogs/rgbd_openni2/openni2_stream_block.h"
+#include "catalogs/rgbd_openni2/openni2_user_block.h"
 #include "catalogs/rgbd_openni2/video_frame_listener.h"
 #include "qev/IImage.h"
 #include "qev/ILabelledSet.h"
@@ -38,13 +39,15 @@
 
 namespace Qev::openni2 {
 
-class COniPlayer2 final : public COpenNI2StreamBlock {
+class COniPlayer2 final : public COpenNI2UserBlock {
 public:
     explicit COniPlayer2(const OBJECT_CREATIONCTX* context);
-    COniPlayer2(const OBJECT_CREATIONCTX* context, OpenNI2Api& api);
+    COniPlayer2(const OBJECT_CREATIONCTX* context, OpenNI2Api& api, TrackerLookup tracker = &SystemUserTrackerApi);
     ~COniPlayer2() override;
 
 protected:
+    std::string UserNoticeSource() const override;
+    std::string ErrorPrefix() const override;
     void InitSignature() override;
     void CheckSignature() override;
     void DoneSignature() override;
@@ -73,7 +76,6 @@ private:
     bool m_infrared = false;
     VideoMode m_depthMode;
     VideoMode m_imageMode;
-    ILabelledSet* m_usersOutput = nullptr;
     std::thread m_reader;
     std::atomic<bool> m_reading{false};
 
@@ -85,11 +87,6 @@ private:
     IBool* m_repeat = nullptr;
     IDouble* m_playbackSpeed = nullptr;
     IDouble* m_goToFrame = nullptr;
-    IInt* m_numberOfUsers = nullptr;
-    IInt* m_skeletonType = nullptr;
-    IBool* m_outputBlob = nullptr;
-    IDouble* m_confidence = nullptr;
-    IDouble* m_smoothing = nullptr;
 };
 
 }  // namespace Qev::openni2

@@ -1,7 +1,9 @@
 // OniPlayer2 made by class id in the kernel library: its signature; over the
 // fixture module's scripted recording file, the playback calls its
 // parameters make (speed, pause, stop, repeat, the seek to a fraction of the
-// frames) and the frames that reach its outputs; over the system's OpenNI 2,
+// frames) and the frames that reach its outputs; with the scripted tracker,
+// the users of the recording and "SkeletonSmoothing" as a stored patch may
+// hold it; over the system's OpenNI 2,
 // a file it cannot open and, in a process of its own, a recording of the
 // Dummy device played back.
 #include <gtest/gtest.h>
@@ -9,6 +11,7 @@
 #include <dlfcn.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -17,7 +20,11 @@
 #include <thread>
 #include <vector>
 
+#include "catalogs/rgbd_common/datatypes/k_user_interfaces.h"
+#include "catalogs/rgbd_openni2/testing/labels.h"
+#include "catalogs/rgbd_openni2/user_tracker_api.h"
 #include "common/files/test_folder.h"
+#include "qev/IGeometric3D.h"
 #include "qev/IImage.h"
 #include "qev/IScalarDatatypes.h"
 #include "qev/ISize2D.h"
@@ -33,6 +40,7 @@ constexpr const char* kCatalog = "RGB-D_OpenNI2.0";
 constexpr const char* kPlayer = "OniPlayer2";
 constexpr const char* kFixtureCatalog = "openni2_fixture";
 constexpr const char* kScriptedPlayer = "ScriptedOniPlayer2";
+constexpr const char* kTrackedPlayer = "ScriptedTrackedOniPlayer2";
 
 std::string Joined(const std::vector<std::string>& lines)
 {
@@ -201,6 +209,20 @@ TEST(OniPlayer2Playback, FramesReachTheOutputsAndTheSeekTakesTheColourStream)
     block.Finish();
 }
 
+// Without NiTE 2 (and without the simulated tracker) a skeleton type leaves
+// the run without users: Init succeeds over a recording after the Error.
+TEST(OniPlayer2Playback, WithoutATrackerTheRecordingPlaysWithoutUsers)
+{
+    ::unsetenv("QEV_RGBD_SIMULATED");
+    ScriptedFile file;
+    DrivenBlock block(kScriptedPlayer, kFixtureCatalog);
+    ASSERT_TRUE(block.SetString("File_Path", file.Path()));
+    ASSERT_TRUE(block.Start()) << Joined(block.Messages());
+    EXPECT_TRUE(block.WaitForMessage("Oni Player error: Couldn't create user tracker\n")) << Joined(block.Messages());
+    EXPECT_FALSE(Pins(block.Block()).GetParameters()->GetItem("Skeleton_Type")->IsEnabled());
+    block.Finish();
+}
+
 TEST(OniPlayer2Playback, ARecordingWithoutDepthFailsInit)
 {
     ScriptedFile file(false, true);
@@ -214,6 +236,153 @@ TEST(OniPlayer2Playback, ARecordingWithoutDepthFailsInit)
     block.Finish();
 }
 
+// The fixture module's scripted tracker, whose frames the test delivers on
+// its own thread as the tracker's thread would.
+struct ScriptedTracker {
+    ScriptedTracker()
+    {
+        void* module = ::dlopen(QEV_OPENNI2_FIXTURE_MODULE, RTLD_NOW);
+        deliver = reinterpret_cast<bool (*)(const openni2::TrackerUser*, std::int32_t, const std::uint16_t*,
+                                            std::int32_t, std::int32_t, bool)>(
+            ::dlsym(module, "OpenNI2Fixture_DeliverUserFrame"));
+        counts = reinterpret_cast<void (*)(std::int32_t*, std::int32_t*, float*)>(
+            ::dlsym(module, "OpenNI2Fixture_TrackerCounts"));
+    }
+    // The user map is the recording's depth size, 4 x 2.
+    bool Deliver(const openni2::TrackerUser& user, const std::vector<std::uint16_t>& map) const
+    {
+        return deliver(&user, 1, map.data(), 4, 2, false);
+    }
+    std::int32_t Started() const
+    {
+        std::int32_t released = 0, started = 0;
+        float smoothing = 0;
+        counts(&released, &started, &smoothing);
+        return started;
+    }
+    float Smoothing() const
+    {
+        std::int32_t released = 0, started = 0;
+        float smoothing = 0;
+        counts(&released, &started, &smoothing);
+        return smoothing;
+    }
+    bool (*deliver)(const openni2::TrackerUser*, std::int32_t, const std::uint16_t*, std::int32_t, std::int32_t,
+                    bool) = nullptr;
+    void (*counts)(std::int32_t*, std::int32_t*, float*) = nullptr;
+};
+
+using openni2::testing::Labels;
+
+// A user of the recording as it calibrates and is then tracked: its status
+// and the player's notices frame by frame, the joints once it is tracked,
+// its silhouette in the user map, and no confidence on its points.
+TEST(OniPlayer2Users, AUserOfTheRecordingCalibratesAndIsTracked)
+{
+    ScriptedFile file;
+    ScriptedTracker tracker;
+    ASSERT_NE(tracker.deliver, nullptr) << ::dlerror();
+    DrivenBlock block(kTrackedPlayer, kFixtureCatalog);
+    ASSERT_TRUE(block.SetString("File_Path", file.Path()));
+    ASSERT_TRUE(block.Start()) << Joined(block.Messages());
+    SetRunning(block, true);
+    EXPECT_EQ(Joined(block.Messages()).find("Couldn't create user tracker"), std::string::npos)
+        << Joined(block.Messages());
+    const std::vector<std::uint16_t> map = {1, 1, 0, 0, 1, 1, 0, 7};
+    struct Step {
+        std::int32_t state;  // 1 visible, 2 new
+        std::int32_t skeleton;
+        std::int32_t status;
+        const char* notice;
+        std::size_t joints3D;
+    };
+    const std::int32_t started = tracker.Started();
+    for (const Step& step : {Step{3, 0, 0, "0: Oni Player: New User 1\n", 1},
+                             Step{1, 1, 4, "0: Oni Player: Calibrating User 1\n", 1},
+                             Step{1, 2, 5, "0: Oni Player: Tracking User 1\n", 16}, Step{1, 2, 5, nullptr, 16}}) {
+        openni2::TrackerUser user;
+        user.id = 1;
+        user.minX = 0, user.minY = 0, user.maxX = 2, user.maxY = 2;
+        user.centreZ = 1500;
+        user.state = step.state;
+        user.skeletonState = step.skeleton;
+        for (auto& joint : user.joints) {
+            joint.x = 1, joint.y = 1, joint.z = 1500;
+            joint.positionConfidence = joint.orientationConfidence = 0.75F;
+        }
+        ASSERT_TRUE(tracker.Deliver(user, map));
+        block.Execute();
+        ASSERT_TRUE(block.Renewed("Users_1")) << step.status;
+        auto& users = dynamic_cast<ILabelledSet&>(*block.Output("Users_1"));
+        ASSERT_EQ(Labels(users), std::vector<std::string>{"User 1"});
+        auto& tracked = dynamic_cast<IK_User&>(*users.GetItem("User 1"));
+        EXPECT_EQ(tracked.GetStatus(), step.status);
+        if (step.notice) {
+            EXPECT_TRUE(block.WaitForMessage(step.notice)) << Joined(block.Messages());
+        }
+        EXPECT_EQ(Labels(*tracked.GetSkeleton3D()).size(), step.joints3D) << step.status;
+        EXPECT_EQ(tracked.GetBlob()->GetPixelCount(), 4) << "the 2 x 2 box of id 1, not the 7 beside it";
+        if (step.joints3D > 1) {
+            auto& head = dynamic_cast<IGeometricPoint3DDouble&>(*tracked.GetSkeleton3D()->GetItem("head"));
+            EXPECT_NE(head.GetReliability(), 0.75F) << "the player's points carry no confidence";
+        }
+    }
+    EXPECT_EQ(tracker.Started(), started + 1) << "skeleton tracking started for the new user only";
+    SetRunning(block, false);
+    block.Finish();
+    auto& users = dynamic_cast<ILabelledSet&>(*block.Output("Users_1"));
+    EXPECT_EQ(users.GetCount(), 0) << "Done clears the users";
+}
+
+struct SmoothingCase {
+    const char* name;
+    double stored;
+    double kept;
+};
+void PrintTo(const SmoothingCase& c, std::ostream* out) { *out << c.name; }
+
+class OniPlayer2Smoothing : public ::testing::TestWithParam<SmoothingCase> {};
+
+// The parameter's domain refuses 1.0 and -0.5 when a person sets them; a
+// stored patch hands the value to the datatype itself, and Init brings it
+// into the tracker's range before the tracker gets it.
+TEST_P(OniPlayer2Smoothing, AStoredValueOutsideTheRangeIsBroughtInAtInit)
+{
+    const SmoothingCase& c = GetParam();
+    ScriptedFile file;
+    ScriptedTracker tracker;
+    DrivenBlock block(kTrackedPlayer, kFixtureCatalog);
+    ASSERT_TRUE(block.SetString("File_Path", file.Path()));
+    auto& smoothing =
+        dynamic_cast<IDouble&>(*Pins(block.Block()).GetParameters()->GetItem("SkeletonSmoothing")->GetDatatype());
+    smoothing.SetValue(c.stored);
+    ASSERT_TRUE(block.Start()) << Joined(block.Messages());
+    EXPECT_EQ(smoothing.GetValue(), c.kept);
+    EXPECT_FLOAT_EQ(tracker.Smoothing(), static_cast<float>(c.kept));
+    block.Finish();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, OniPlayer2Smoothing,
+                         ::testing::Values(SmoothingCase{"one", 1.0, 0.99}, SmoothingCase{"below", -0.5, 0.0},
+                                           SmoothingCase{"nan", std::nan(""), 0.99},
+                                           SmoothingCase{"inside", 0.3, 0.3}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A recording of the Dummy device made by the test recorder in a process of
+// its own; `frames` is its count of frames, and "colour" after it adds the
+// colour stream.
+void RecordDummy(const std::string& path, const char* frames)
+{
+    // As the recorder's OpenNI 2 finds its drivers, whatever tests before set.
+    ::unsetenv("OPENNI2_REDIST");
+    const std::string command = std::string(QEV_OPENNI1_TEST_RECORDER) + " " + path + " " + frames;
+    FILE* recorder = ::popen(command.c_str(), "r");
+    ASSERT_NE(recorder, nullptr);
+    int recorded = 0;
+    ASSERT_EQ(std::fscanf(recorder, "%d", &recorded), 1);
+    ASSERT_EQ(::pclose(recorder), 0) << recorded << " frames recorded";
+}
+
 // Debian's file device opens a recording of the Dummy device (depth and
 // colour, made by the OpenNI 1 catalog's test recorder in a process of its
 // own: the Dummy driver's thread crashes once a stream of a process has
@@ -221,16 +390,9 @@ TEST(OniPlayer2Playback, ARecordingWithoutDepthFailsInit)
 // came and checks the rest, in a process of its own.
 TEST(OniPlayer2Dummy, ADummyRecordingOpensAndPlaysInItsOwnProcess)
 {
-    // As the recorder's OpenNI 2 finds its drivers, whatever tests before set.
-    ::unsetenv("OPENNI2_REDIST");
     tqc::testing::TestFolder folder;
     const std::string path = folder / "dummy.oni";
-    const std::string command = std::string(QEV_OPENNI1_TEST_RECORDER) + " " + path + " 5 colour";
-    FILE* recorder = ::popen(command.c_str(), "r");
-    ASSERT_NE(recorder, nullptr);
-    int recorded = 0;
-    ASSERT_EQ(std::fscanf(recorder, "%d", &recorded), 1);
-    ASSERT_EQ(::pclose(recorder), 0) << recorded << " frames recorded";
+    ASSERT_NO_FATAL_FAILURE(RecordDummy(path, "5 colour"));
     InOwnProcess([path] {
         DrivenBlock player(kPlayer, kCatalog);
         ASSERT_TRUE(player.SetString("File_Path", path));
@@ -250,6 +412,52 @@ TEST(OniPlayer2Dummy, ADummyRecordingOpensAndPlaysInItsOwnProcess)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         std::printf("OniPlayer2 over Debian's file device: %d depth frames in 2 s\n", frames);
+        player.Finish();
+        std::fflush(nullptr);
+        std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+    });
+}
+
+// Under QEV_RGBD_SIMULATED=1 the player's tracker over a Dummy recording is
+// the simulated one, following its person on its own thread whatever frames
+// the file device gives: user 1 is new (0), calibrates (4) and is tracked
+// (5), with the player's notices, in a process of its own.
+TEST(OniPlayer2Dummy, TheSimulatedTrackerTracksAUserOnTheRecording)
+{
+    tqc::testing::TestFolder folder;
+    const std::string path = folder / "dummy.oni";
+    ASSERT_NO_FATAL_FAILURE(RecordDummy(path, "3"));
+    InOwnProcess([path] {
+        ::setenv("QEV_RGBD_SIMULATED", "1", 1);
+        DrivenBlock player(kPlayer, kCatalog);
+        ASSERT_TRUE(player.SetString("File_Path", path));
+        ASSERT_TRUE(player.Start()) << Joined(player.Messages());
+        std::vector<std::int32_t> statuses;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while ((statuses.empty() || statuses.back() != 5) && std::chrono::steady_clock::now() < until) {
+            player.Execute();
+            if (player.Renewed("Users_1")) {
+                auto& users = dynamic_cast<ILabelledSet&>(*player.Output("Users_1"));
+                if (IDatatype* user = users.GetItem("User 1")) {
+                    const std::int32_t status = dynamic_cast<IK_User&>(*user).GetStatus();
+                    if (statuses.empty() || statuses.back() != status)
+                        statuses.push_back(status);
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        EXPECT_EQ(statuses, (std::vector<std::int32_t>{0, 4, 5})) << Joined(player.Messages());
+        for (const char* notice : {"0: Oni Player: New User 1\n", "0: Oni Player: Calibrating User 1\n",
+                                   "0: Oni Player: Tracking User 1\n"})
+            EXPECT_TRUE(player.WaitForMessage(notice)) << Joined(player.Messages());
+        auto& users = dynamic_cast<ILabelledSet&>(*player.Output("Users_1"));
+        auto& user = dynamic_cast<IK_User&>(*users.GetItem("User 1"));
+        EXPECT_EQ(user.GetSkeleton3D()->GetCount(), 16);
+        EXPECT_GT(user.GetBlob()->GetPixelCount(), 0);
+        std::printf("OniPlayer2's users over a Dummy recording: statuses");
+        for (const std::int32_t status : statuses)
+            std::printf(" %d", status);
+        std::printf("\n");
         player.Finish();
         std::fflush(nullptr);
         std::_Exit(::testing::Test::HasFailure() ? 1 : 0);

@@ -17,6 +17,7 @@
 
 #include "catalogs/rgbd_common/datatypes/k_user_interfaces.h"
 #include "catalogs/rgbd_common/sensor/joint_rotation.h"
+#include "catalogs/rgbd_openni2/testing/labels.h"
 #include "catalogs/rgbd_openni2/user_tracker_api.h"
 #include "qev/IGeometric3D.h"
 #include "qev/IPoint2DDouble.h"
@@ -99,14 +100,7 @@ void Fill(std::vector<std::uint16_t>& map, std::uint16_t id, std::int32_t x, std
             map[static_cast<std::size_t>(row) * kWidth + column] = id;
 }
 
-std::vector<std::string> Labels(ILabelledSet& set)
-{
-    std::vector<std::string> labels;
-    counted<ILabelledSet::iterator_type> it(set.Begin()), end(set.End());
-    for (; !it->IsEqual(end.get()); it->Next())
-        labels.emplace_back(it->GetLabel());
-    return labels;
-}
+using openni2::testing::Labels;
 
 // The rotation angles about x, y and z of a 3D joint.
 std::vector<double> Angles(IGeometricPoint3DDouble& point)

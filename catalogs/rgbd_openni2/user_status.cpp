@@ -29,21 +29,30 @@ std::string Text(const char* format, A... arguments)
 std::int32_t CUserStatus::Update(std::uint16_t id, std::int32_t flags, std::int32_t skeletonState,
                                  std::int32_t device, const std::string& time, std::vector<UserNotice>& notices)
 {
+    return Update(id, flags, skeletonState, "Device " + std::to_string(device),
+                  "OpenNiExtractor2.0 " + time + ":\n", notices);
+}
+
+std::int32_t CUserStatus::Update(std::uint16_t id, std::int32_t flags, std::int32_t skeletonState,
+                                 const std::string& source, const std::string& errorPrefix,
+                                 std::vector<UserNotice>& notices)
+{
+    const char* who = source.c_str();
     const auto recorded = m_status.find(id);
     std::int32_t status = recorded == m_status.end() ? kStatusUnknown : recorded->second;
     const bool visible = (flags & kUserVisible) != 0;
     const bool lost = (flags & kUserLost) != 0;
     if (flags & kUserNew)
-        notices.push_back({false, Text("Device %d: New User %d\n", device, id)});
+        notices.push_back({false, Text("%s: New User %d\n", who, id)});
     if (const auto before = m_visible.find(id); before != m_visible.end()) {
         if (visible && !before->second) {
-            notices.push_back({false, Text("Device %d: User %d entered the scene\n", device, id)});
+            notices.push_back({false, Text("%s: User %d entered the scene\n", who, id)});
             status = kStatusEntered;
         } else if (!visible && before->second) {
-            notices.push_back({false, Text("Device %d: User %d exited the scene\n", device, id)});
+            notices.push_back({false, Text("%s: User %d exited the scene\n", who, id)});
             status = kStatusUnknown;
         } else if (lost) {
-            notices.push_back({false, Text("Device %d: Lost User %d\n", device, id)});
+            notices.push_back({false, Text("%s: Lost User %d\n", who, id)});
         }
     }
     m_visible[id] = visible;
@@ -51,16 +60,15 @@ std::int32_t CUserStatus::Update(std::uint16_t id, std::int32_t flags, std::int3
     if (skeleton->second != skeletonState) {
         skeleton->second = skeletonState;
         if (skeletonState == kSkeletonNone) {
-            notices.push_back({false, Text("Device %d: Stopped Tracking User %d\n", device, id)});
+            notices.push_back({false, Text("%s: Stopped Tracking User %d\n", who, id)});
         } else if (skeletonState == kSkeletonCalibrating) {
-            notices.push_back({false, Text("Device %d: Calibrating User %d\n", device, id)});
+            notices.push_back({false, Text("%s: Calibrating User %d\n", who, id)});
             status = kStatusCalibrating;
         } else if (skeletonState == kSkeletonTracked) {
-            notices.push_back({false, Text("Device %d: Tracking User %d\n", device, id)});
+            notices.push_back({false, Text("%s: Tracking User %d\n", who, id)});
             status = kStatusTracking;
         } else if (skeletonState > kSkeletonTracked && skeletonState <= kSkeletonLastError) {
-            notices.push_back({true, Text("OpenNiExtractor2.0 %s:\nDevice %d: Calibrating User %d Failed\n",
-                                          time.c_str(), device, id)});
+            notices.push_back({true, errorPrefix + Text("%s: Calibrating User %d Failed\n", who, id)});
         }
     }
     m_status[id] = status;

@@ -42,6 +42,10 @@ public:
     // prefix and the time given.
     std::int32_t Update(std::uint16_t id, std::int32_t flags, std::int32_t skeletonState, std::int32_t device,
                         const std::string& time, std::vector<UserNotice>& notices);
+    // The same with the notices' source ("Device 1", "Oni Player") and the
+    // text an error starts with.
+    std::int32_t Update(std::uint16_t id, std::int32_t flags, std::int32_t skeletonState, const std::string& source,
+                        const std::string& errorPrefix, std::vector<UserNotice>& notices);
     void Clear();
 
 private:

@@ -6,10 +6,11 @@
 // "ScriptedTrackedOpenNI20Extractor", the same over a scripted user tracker
 // whose frames the test delivers on its own thread, standing for the
 // tracker's, on the device "scripted://tracked" (the only one that opens);
-// and "ScriptedOniPlayer2", the player over a scripted recording file: a
+// "ScriptedOniPlayer2", the player over a scripted recording file: a
 // 4 x 2 depth stream of 300 frames (and a colour one when asked), whose
 // playback calls are logged and whose frames the test hands over one at a
-// time.
+// time; and "ScriptedTrackedOniPlayer2", the player over the same file and
+// the scripted tracker.
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -430,6 +431,11 @@ IObject* CreatePlayer(const OBJECT_CREATIONCTX* context)
     return RethrowStdExceptions([&] { return new COniPlayer2(context, g_file); });
 }
 
+IObject* CreateTrackedPlayer(const OBJECT_CREATIONCTX* context)
+{
+    return RethrowStdExceptions([&] { return new COniPlayer2(context, g_file, &ScriptedTracker); });
+}
+
 catalog_class_registrant g_catalog = catalog_class_registrant("openni2_fixture")
     .add_language(1033).name("OpenNI 2 fixture").description("The OpenNI 2 extractor over a scripted layer")
     .registrant();
@@ -451,6 +457,13 @@ block_class_registrant g_player = block_class_registrant("ScriptedOniPlayer2")
     .library("Fixture")
     .registrant()
     .factory(&CreatePlayer);
+
+block_class_registrant g_trackedPlayer = block_class_registrant("ScriptedTrackedOniPlayer2")
+    .add_language(1033).name("ScriptedTrackedOniPlayer2")
+    .description("OniPlayer2 over a scripted recording file and the scripted tracker")
+    .library("Fixture")
+    .registrant()
+    .factory(&CreateTrackedPlayer);
 
 }  // namespace
 
