@@ -1,0 +1,354 @@
+// The CUDA image as the kernel makes it, on the simulated device (one
+// processor, the CPU reference device): an image that was never initialised
+// does nothing; the formats it refuses; pixels up and down, posted or waited
+// for, and copies and swaps between images in submission order; attached
+// memory left to its owner; the refusals of copy and swap; a device index
+// outside the processors; a failed posted allocation reported by the next
+// waited call; the device connected as often as disconnected.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "catalogs/cuda/cuda_image_init_info.h"
+#include "catalogs/cuda_computing_device/cuda_computing_device.h"
+#include "libs/cuda_runtime/cuda_runtime.h"
+#include "libs/cuda_runtime/testing/forwarding_backend.h"
+#include "qev/ICatalog.h"
+#include "qev/IException.h"
+#include "qev/IKernelCatalogs.h"
+#include "qev/IMemoryBuffer.h"
+#include "sdk/testing/catalog_kernel.h"
+
+namespace cuda_image_test {
+
+using namespace Qev;
+using namespace Qev::testing;
+namespace cr = Qev::cuda_runtime;
+
+// Before the runtime layer chooses its backend, at its first call.
+const bool kSimulated = ::setenv("QEV_CUDA_SIMULATED", "1", 1) == 0;
+
+constexpr std::int32_t kWidth = 13;
+constexpr std::int32_t kHeight = 7;
+
+ICatalog& Catalog()
+{
+    return *dynamic_cast<IKernelCatalogs*>(&Services())->GetCatalogs()->GetByID("gpgpu");
+}
+
+void SetAsynchronous(bool asynchronous)
+{
+    Catalog().SetPropertyBool("gpgpu", "cuda_use_async_operations", asynchronous);
+}
+
+Held<IDatatype> MakeImage()
+{
+    return Held<IDatatype>(Services().CreateDatatype("gpgpu", "cuda_image"));
+}
+
+Held<IDatatypeInitInfo> MakeInfo(std::int32_t color = COLOR_MODEL_BGR, std::int32_t pixel = PIXEL_MODEL_8U,
+                                 std::int32_t device = 0)
+{
+    Held<IDatatypeInitInfo> info(Services().CreateDatatypeInitInfo("gpgpu", "cuda_image"));
+    auto& image = *dynamic_cast<ICUDAImageInitInfo*>(info.get());
+    dynamic_cast<ICUDAProperties&>(image).SetDeviceIndex(device);
+    image.SetColorModel(color);
+    image.SetPixelModel(pixel);
+    image.SetWidth(kWidth);
+    image.SetHeight(kHeight);
+    return info;
+}
+
+IMemoryBuffer& Memory(const Held<IDatatype>& image)
+{
+    return *dynamic_cast<IMemoryBuffer*>(image.get());
+}
+
+// Host rows of the 8-bit BGR test image, `pitch` bytes apart.
+constexpr std::uint32_t kHostPitch = kWidth * 3 + 5;
+std::vector<std::uint8_t> Pattern(std::uint8_t seed)
+{
+    std::vector<std::uint8_t> rows(kHostPitch * kHeight, 0);
+    for (std::int32_t y = 0; y < kHeight; ++y)
+        for (std::int32_t x = 0; x < kWidth * 3; ++x)
+            rows[y * kHostPitch + x] = static_cast<std::uint8_t>(seed + 7 * y + x);
+    return rows;
+}
+std::vector<std::uint8_t> Download(const Held<IDatatype>& image, std::uint8_t fill = 0xEE)
+{
+    std::vector<std::uint8_t> rows(kHostPitch * kHeight, fill);
+    Memory(image).CopyToBuffer(rows.data(), kHostPitch);
+    return rows;
+}
+
+// The text of what the call threw, of any of the kinds the image throws.
+std::string Thrown(const std::function<void()>& call)
+{
+    try {
+        call();
+    } catch (const ICastException&) {
+        return "<cast>";
+    } catch (const ILogicException& e) {
+        return std::string("logic: ") + e.GetDescription();
+    } catch (const IException& e) {
+        return e.GetDescription();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return {};
+}
+
+// The computing device as the test sees it: its processors while some image
+// keeps it connected.
+std::int32_t OpenProcessors()
+{
+    Held<IDevice> device(Services().CreateDevice("gpgpu", "cuda_computing_device", ""));
+    return dynamic_cast<IComputingDevice&>(*device.get()).GetProcessorCount();
+}
+
+class CudaImage : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(kSimulated);
+        SetAsynchronous(GetParam());
+    }
+    void TearDown() override { SetAsynchronous(true); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Modes, CudaImage, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Posted" : "Waited";
+                         });
+
+TEST_P(CudaImage, AnImageNeverInitialisedDoesNothingAndRaisesNothing)
+{
+    Held<IDatatype> image = MakeImage();
+    Held<IDatatype> other = MakeImage();
+    ASSERT_TRUE(image && other);
+    std::vector<std::uint8_t> rows = Pattern(3);
+    const std::vector<std::uint8_t> before = rows;
+    EXPECT_EQ(Thrown([&] { Memory(image).CopyToBuffer(rows.data(), kHostPitch); }), "");
+    EXPECT_EQ(rows, before);
+    EXPECT_EQ(Thrown([&] { Memory(image).CopyFromBuffer(rows.data(), kHostPitch); }), "");
+    EXPECT_EQ(Thrown([&] { image->CopyFrom(other.get()); }), "");
+    EXPECT_EQ(Thrown([&] { image->Swap(other.get()); }), "");
+    EXPECT_EQ(Thrown([&] { image->Done(); }), "");
+    EXPECT_EQ(Memory(image).GetSize(), 0u);
+    EXPECT_EQ(Memory(image).GetBuffer(), nullptr);
+    EXPECT_EQ(OpenProcessors(), 0);
+}
+
+TEST_P(CudaImage, RefusesTheFormatsItHasNoOperationsFor)
+{
+    struct Row {
+        std::int32_t color, pixel;
+        const char* thrown;
+    };
+    const Row rows[] = {
+        {COLOR_MODEL_RGB, PIXEL_MODEL_16U, "NOT SUPPORTED YET"},
+        {COLOR_MODEL_BW, PIXEL_MODEL_16S, "NOT SUPPORTED YET"},
+        {COLOR_MODEL_YUV, PIXEL_MODEL_8U, "NOT SUPPORTED YET"},
+        {COLOR_MODEL_NONE, PIXEL_MODEL_NONE, "NOT SUPPORTED YET"},
+        {COLOR_MODEL_BGR, PIXEL_MODEL_8U, ""},
+        {COLOR_MODEL_RGBA, PIXEL_MODEL_32F, ""},
+        {COLOR_MODEL_BW, PIXEL_MODEL_32F, ""},
+    };
+    for (const Row& row : rows) {
+        Held<IDatatype> image = MakeImage();
+        Held<IDatatypeInitInfo> info = MakeInfo(row.color, row.pixel);
+        EXPECT_EQ(Thrown([&] { image->Init(info.get()); }), row.thrown) << row.color << " " << row.pixel;
+        image->Done();
+    }
+    EXPECT_EQ(OpenProcessors(), 0);
+}
+
+TEST_P(CudaImage, PixelsGoUpAndDownAndCopiesAndSwapsFollowInOrder)
+{
+    Held<IDatatype> a = MakeImage();
+    Held<IDatatype> b = MakeImage();
+    Held<IDatatypeInitInfo> info = MakeInfo();
+    a->Init(info.get());
+    b->Init(info.get());
+    EXPECT_EQ(OpenProcessors(), 1);
+    const std::vector<std::uint8_t> first = Pattern(1);
+    const std::vector<std::uint8_t> second = Pattern(100);
+    Memory(a).CopyFromBuffer(first.data(), kHostPitch);
+    Memory(b).CopyFromBuffer(second.data(), kHostPitch);
+    // The guard bytes after each row stay as they were.
+    std::vector<std::uint8_t> expected = first;
+    for (std::int32_t y = 0; y < kHeight; ++y)
+        for (std::uint32_t x = kWidth * 3; x < kHostPitch; ++x)
+            expected[y * kHostPitch + x] = 0xEE;
+    EXPECT_EQ(Download(a), expected);
+
+    a->Swap(b.get());  // posted or waited, before the download either way
+    EXPECT_EQ(Download(b), expected);
+    b->CopyFrom(a.get());
+    b->CopyFrom(a.get());
+    const std::vector<std::uint8_t> fromA = Download(a);
+    EXPECT_EQ(Download(b), fromA);
+    EXPECT_NE(fromA, expected);
+
+    // The image has no stored form: any two compare equal.
+    EXPECT_EQ(a->SerializeAsText(), nullptr);
+    EXPECT_EQ(a->Serialize(), nullptr);
+    EXPECT_TRUE(a->IsEqual(b.get()));
+    Memory(b).CopyFromBuffer(second.data(), kHostPitch);
+    EXPECT_TRUE(a->IsEqual(b.get()));
+    a->Done();
+    b->Done();
+    EXPECT_EQ(OpenProcessors(), 0);
+}
+
+TEST_P(CudaImage, AttachedMemoryIsTheOwnersAfterDone)
+{
+    void* memory = nullptr;
+    std::size_t pitch = 0;
+    ASSERT_EQ(cr::cudaMallocPitch(&memory, &pitch, kWidth * 3, kHeight), cr::cudaSuccess);
+    const std::vector<std::uint8_t> rows = Pattern(40);
+    ASSERT_EQ(cr::cudaMemcpy2D(memory, pitch, rows.data(), kHostPitch, kWidth * 3, kHeight,
+                               cr::cudaMemcpyHostToDevice),
+              cr::cudaSuccess);
+    {
+        Held<IDatatype> image = MakeImage();
+        Held<IDatatypeInitInfo> info = MakeInfo();
+        dynamic_cast<ICUDAImageInitInfo&>(*info.get()).SetExternalMemory(memory, static_cast<std::int32_t>(pitch));
+        image->Init(info.get());
+        EXPECT_EQ(Download(image, 0)[kHostPitch + 4], rows[kHostPitch + 4]);
+        const std::vector<std::uint8_t> changed = Pattern(90);
+        Memory(image).CopyFromBuffer(changed.data(), kHostPitch);
+        image->Done();
+    }
+    // Written through the image, still there, and still the owner's to free.
+    std::vector<std::uint8_t> back(kHostPitch * kHeight, 0);
+    ASSERT_EQ(cr::cudaMemcpy2D(back.data(), kHostPitch, memory, pitch, kWidth * 3, kHeight,
+                               cr::cudaMemcpyDeviceToHost),
+              cr::cudaSuccess);
+    EXPECT_EQ(back[2 * kHostPitch + 5], Pattern(90)[2 * kHostPitch + 5]);
+    EXPECT_EQ(cr::cudaFree(memory), cr::cudaSuccess);
+}
+
+TEST_P(CudaImage, CopyAndSwapRefuseWhatIsNotACompatibleImage)
+{
+    Held<IDatatype> image = MakeImage();
+    Held<IDatatypeInitInfo> info = MakeInfo();
+    image->Init(info.get());
+    const std::vector<std::uint8_t> rows = Pattern(9);
+    Memory(image).CopyFromBuffer(rows.data(), kHostPitch);
+    const std::vector<std::uint8_t> before = Download(image);
+
+    Held<IDatatype> otherPitch = MakeImage();
+    Held<IDatatypeInitInfo> pitched = MakeInfo();
+    dynamic_cast<ICUDAImageInitInfo&>(*pitched.get()).SetStepSize(1024);
+    otherPitch->Init(pitched.get());
+    Held<IDatatype> otherSize = MakeImage();
+    Held<IDatatypeInitInfo> sized = MakeInfo();
+    dynamic_cast<ICUDAImageInitInfo&>(*sized.get()).SetWidth(kWidth + 1);
+    otherSize->Init(sized.get());
+    // Done after Init: an equal init info, but no device memory.
+    Held<IDatatype> done = MakeImage();
+    done->Init(info.get());
+    done->Done();
+    Held<IDatatype> never = MakeImage();
+    never->GetInitInfo()->CopyFrom(info.get());
+
+    struct Row {
+        const char* what;
+        ISerialize* other;
+        const char* thrown;
+    };
+    const Row cases[] = {
+        {"pitch alone differs", otherPitch.get(), "logic: CUDA Image not compatible"},
+        {"another width", otherSize.get(), "logic: CUDA Image not compatible"},
+        {"done", done.get(), "logic: CUDA Image not compatible"},
+        {"never initialised", never.get(), "logic: CUDA Image not compatible"},
+        {"an init info", info.get(), "<cast>"},
+        {"null", nullptr, "<cast>"},
+    };
+    for (const Row& row : cases) {
+        EXPECT_EQ(Thrown([&] { image->CopyFrom(row.other); }), row.thrown) << row.what;
+        EXPECT_EQ(Thrown([&] { image->Swap(dynamic_cast<IDatatype*>(row.other)); }), row.thrown) << row.what;
+    }
+    EXPECT_EQ(Download(image), before);
+    // The init infos that differ in their pitch alone are not equal.
+    EXPECT_FALSE(image->GetInitInfo()->IsEqual(otherPitch->GetInitInfo()));
+    image->Done();
+    otherPitch->Done();
+    otherSize->Done();
+    EXPECT_EQ(OpenProcessors(), 0);
+}
+
+TEST_P(CudaImage, ADeviceIndexOutsideTheProcessorsIsRefusedAtInit)
+{
+    for (const std::int32_t index : {3, 1, -1}) {
+        Held<IDatatype> image = MakeImage();
+        Held<IDatatypeInitInfo> info = MakeInfo(COLOR_MODEL_BGR, PIXEL_MODEL_8U, index);
+        EXPECT_EQ(Thrown([&] { image->Init(info.get()); }),
+                  "logic: CUDA Image: device index " + std::to_string(index) +
+                      " is not one of the 1 processors of the CUDA computing device.\n");
+        // Without a processor its operations do nothing; Done disconnects.
+        std::vector<std::uint8_t> rows = Pattern(0);
+        EXPECT_EQ(Thrown([&] { Memory(image).CopyToBuffer(rows.data(), kHostPitch); }), "");
+        EXPECT_EQ(Thrown([&] { image->Done(); }), "");
+        EXPECT_EQ(OpenProcessors(), 0);
+    }
+}
+
+TEST_P(CudaImage, InitialisedAgainItEndsItsPreviousState)
+{
+    Held<IDatatype> image = MakeImage();
+    Held<IDatatypeInitInfo> info = MakeInfo();
+    image->Init(info.get());
+    const std::vector<std::uint8_t> rows = Pattern(5);
+    Memory(image).CopyFromBuffer(rows.data(), kHostPitch);
+    Held<IDatatypeInitInfo> grey = MakeInfo(COLOR_MODEL_BW, PIXEL_MODEL_32F);
+    image->Init(grey.get());
+    // A refused format keeps the image as it was.
+    Held<IDatatypeInitInfo> refused = MakeInfo(COLOR_MODEL_RGB, PIXEL_MODEL_16U);
+    EXPECT_EQ(Thrown([&] { image->Init(refused.get()); }), "NOT SUPPORTED YET");
+    std::vector<float> pixels(kWidth * kHeight, 0.25f);
+    Memory(image).CopyFromBuffer(pixels.data(), kWidth * sizeof(float));
+    std::vector<float> back(kWidth * kHeight, 0.0f);
+    Memory(image).CopyToBuffer(back.data(), kWidth * sizeof(float));
+    EXPECT_EQ(back, pixels);
+    image->Done();
+    EXPECT_EQ(OpenProcessors(), 0);
+}
+
+// A device whose pitched allocations fail.
+class FailingAllocations final : public cr::testing::CForwardingBackend {
+public:
+    cr::cudaError_t MallocPitch(void**, std::size_t*, std::size_t, std::size_t) override
+    {
+        return cr::cudaErrorMemoryAllocation;
+    }
+};
+
+TEST_P(CudaImage, AFailedAllocationIsRaisedByTheNextWaitedCall)
+{
+    FailingAllocations backend;
+    const cr::ScopedBackend scoped(backend);
+    Held<IDatatype> image = MakeImage();
+    Held<IDatatypeInitInfo> info = MakeInfo();
+    if (!GetParam()) {
+        EXPECT_EQ(Thrown([&] { image->Init(info.get()); }), "CUDA ERROR 2");
+    } else {
+        EXPECT_EQ(Thrown([&] { image->Init(info.get()); }), "");
+        std::vector<std::uint8_t> rows = Pattern(0);
+        const std::vector<std::uint8_t> before = rows;
+        // Each waited call until the image is initialised again or done.
+        EXPECT_EQ(Thrown([&] { Memory(image).CopyToBuffer(rows.data(), kHostPitch); }), "CUDA ERROR 2");
+        EXPECT_EQ(Thrown([&] { Memory(image).CopyFromBuffer(rows.data(), kHostPitch); }), "CUDA ERROR 2");
+        EXPECT_EQ(rows, before);
+    }
+    EXPECT_EQ(Thrown([&] { image->Done(); }), "");
+    EXPECT_EQ(OpenProcessors(), 0);
+}
+
+}  // namespace cuda_image_test
