@@ -35,8 +35,11 @@ struct ScalarAdd {
     template <class T, class V>
     QEV_CUDA_HD static T Apply(T s, V v)
     {
-        if constexpr (std::is_same_v<T, u8>)
-            return Saturate8(int{s} + Limited8(v));
+        if constexpr (std::is_same_v<T, u8>) {
+            // Two lane-wide forms, one chosen per launch by the sign.
+            const int l = Limited8(v);
+            return l >= 0 ? AddSaturated(s, static_cast<u8>(l)) : SubtractSaturated(s, static_cast<u8>(-l));
+        }
         else
             return s + v;
     }
@@ -47,8 +50,10 @@ struct ScalarSubtract {
     template <class T, class V>
     QEV_CUDA_HD static T Apply(T s, V v)
     {
-        if constexpr (std::is_same_v<T, u8>)
-            return Saturate8(int{s} - Limited8(v));
+        if constexpr (std::is_same_v<T, u8>) {
+            const int l = Limited8(v);
+            return l >= 0 ? SubtractSaturated(s, static_cast<u8>(l)) : AddSaturated(s, static_cast<u8>(-l));
+        }
         else
             return s - v;
     }
