@@ -192,7 +192,7 @@ void cuda_image_impl::RaiseRecordedFailure() const
         throw std::runtime_error(m_failure->Text());
 }
 
-void cuda_image_impl::Submit(Job job, bool followsFlag)
+void cuda_image_impl::Submit(Job job, bool followsFlag) const
 {
     if (!m_processor || !m_dispatcher)
         return;

@@ -41,17 +41,30 @@
 #include "catalogs/cuda_computing_device/cuda_computing_device.h"
 #include "kernel/core/counted_ref.h"
 #include "kernel/datatypes/datatype_impl.h"
+#include "qev/IImage.h"
 #include "qev/IMemoryBuffer.h"
+#include "qev/IOperators.h"
 
 namespace Qev {
 
-class cuda_image_impl : public CDatatypeImpl<IDatatype>, public IMemoryBuffer {
+class cuda_image_impl : public CDatatypeImpl<IDatatype>,
+                        public IArithOp,
+                        public IScalarThresholdOpInt,
+                        public IScalarThresholdOpDouble,
+                        public IPixelwiseComparisonOp,
+                        public IMemoryBuffer,
+                        public IImageRoi,
+                        public IScalarArithOpDouble,
+                        public IScalarArithOpInt,
+                        public IMonadicArithOp,
+                        public IMonadicLogicOp {
 public:
     using Job = cuda_image_dispatcher::Job;
 
     explicit cuda_image_impl(const OBJECT_CREATIONCTX* context);
     ~cuda_image_impl() override;
 
+    // Every interface's Destroy is the object's.
     void Destroy() override { CDatatypeImpl::Destroy(); }
 
     // ---- IDatatype
@@ -73,13 +86,70 @@ public:
     void* GetBuffer() override { return nullptr; }
     const void* GetBuffer() const override { return nullptr; }
 
+    // ---- Pixel operations (cuda_image_operations.cpp), posted or waited
+    // for by the flag. Arithmetic with another image needs an equal init
+    // info, comparisons do not; both need a CUDA image with device memory.
+    void Add(IDatatype* other) override;
+    void Subtract(IDatatype* other) override;
+    void SubtractAbsolute(IDatatype* other) override;
+    void Multiply(IDatatype* other) override;
+    void Divide(IDatatype* other) override;
+    bool Max(IDatatype* other) override;
+    bool Min(IDatatype* other) override;
+    void CompareGreater(IDatatype* other) override;
+    void CompareGreaterEqual(IDatatype* other) override;
+    void CompareEqual(IDatatype* other) override;
+    void CompareNotEqual(IDatatype* other) override;
+    void CompareLess(IDatatype* other) override;
+    void CompareLessEqual(IDatatype* other) override;
+    // The integer thresholds are the double ones of each argument / 255.0.
+    void ThresholdAboveInt(std::int32_t threshold, std::int32_t value) override;
+    void ThresholdBelowInt(std::int32_t threshold, std::int32_t value) override;
+    void ThresholdOutsideInt(std::int32_t low, std::int32_t lowValue, std::int32_t high,
+                             std::int32_t highValue) override;
+    void ThresholdAboveDouble(double threshold, double value) override;
+    void ThresholdBelowDouble(double threshold, double value) override;
+    void ThresholdOutsideDouble(double low, double lowValue, double high, double highValue) override;
+    // MultiplyDouble(1.0), DivideDouble(0.0) and DivideDouble(1.0) submit
+    // nothing.
+    void AddDouble(double value) override;
+    void SubtractDouble(double value) override;
+    void SubtractInverseDouble(double value) override;
+    void MultiplyDouble(double value) override;
+    void DivideDouble(double value) override;
+    void DivideInverseDouble(double value) override;
+    void MaxDouble(double value) override;
+    void MinDouble(double value) override;
+    void SetDouble(double value) override;
+    void AddInt(std::int32_t value) override;
+    void SubtractInt(std::int32_t value) override;
+    void SubtractInverseInt(std::int32_t value) override;
+    void MultiplyInt(std::int32_t value) override;
+    void DivideInt(std::int32_t value) override;
+    void DivideInverseInt(std::int32_t value) override;
+    void MaxInt(std::int32_t value) override;
+    void MinInt(std::int32_t value) override;
+    void SetInt(std::int32_t value) override;
+    void Sqrt() override;
+    void Sqr() override;
+    void Abs() override;
+    void Exp() override;
+    // 1 - s, as SubtractInverseDouble(1.0).
+    void Not() override;
+    // The region: set and reset follow the flag; the queries wait, and an
+    // image without a processor answers (0, 0, 0, 0).
+    void SetRoi(const ROI_2D_INT& roi) override;
+    void ResetRoi() override;
+    void GetRoi(ROI_2D_INT* roi) const override;
+    void GetRequestedRoi(ROI_2D_INT* roi) const override;
+
     // Init on the calling thread, without a job: for images made and used on
     // the processor's thread itself.
     void InitInPlace(IDatatypeInitInfo* initInfo);
 
     // Runs the job on this image's processor: posted when `followsFlag` and
     // the flag is set, else waited for. Without a processor: nothing.
-    void Submit(Job job, bool followsFlag);
+    void Submit(Job job, bool followsFlag) const;
     bool Asynchronous() const { return m_asynchronous; }
     const cuda_image_dispatcher_ptr& Dispatcher() const { return m_dispatcher; }
     ICUDAProcessor* Processor() const { return m_processor; }
@@ -87,6 +157,16 @@ public:
     // (else the cast exception) that has device memory (else "CUDA Image not
     // compatible").
     static cuda_image_dispatcher_ptr OperandOf(ISerialize* other);
+    // A dispatcher operation on this image's dispatcher, following the flag.
+    void Post(void (cuda_image_dispatcher::*operation)());
+    template <class V>
+    void Post(void (cuda_image_dispatcher::*operation)(V), V value)
+    {
+        Submit([self = m_dispatcher, operation, value] { ((*self).*operation)(value); }, true);
+    }
+    // One with another image's dispatcher, checked (the init infos equal
+    // too when `compatible`); nothing without a processor here.
+    void PostWith(IDatatype* other, bool compatible, void (cuda_image_dispatcher::*operation)(cuda_image_dispatcher&));
 
 private:
     // The first failure of a posted job of one dispatcher's life.

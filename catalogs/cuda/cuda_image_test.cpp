@@ -9,17 +9,22 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <random>
+#include <utility>
 #include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "catalogs/cuda/cuda_image_init_info.h"
+#include "catalogs/cuda/dispatcher/cuda_image_dispatcher.h"
 #include "catalogs/cuda_computing_device/cuda_computing_device.h"
 #include "libs/cuda_runtime/cuda_runtime.h"
 #include "libs/cuda_runtime/testing/forwarding_backend.h"
 #include "qev/ICatalog.h"
 #include "qev/IException.h"
+#include "qev/IImage.h"
 #include "qev/IKernelCatalogs.h"
 #include "qev/IMemoryBuffer.h"
 #include "sdk/testing/catalog_kernel.h"
@@ -352,3 +357,245 @@ TEST_P(CudaImage, AFailedAllocationIsRaisedByTheNextWaitedCall)
 }
 
 }  // namespace cuda_image_test
+
+namespace cuda_image_operations_test {
+
+using namespace Qev;
+using namespace Qev::testing;
+using cuda_image_test::MakeImage;
+using cuda_image_test::MakeInfo;
+using cuda_image_test::Memory;
+using cuda_image_test::Thrown;
+using cuda_image_test::kWidth;
+using cuda_image_test::kHeight;
+
+template <class I>
+I& As(const Held<IDatatype>& image)
+{
+    return *dynamic_cast<I*>(image.get());
+}
+
+// The dispatcher the test runs itself, on the calling thread, beside the
+// image whose jobs run on the processor: the two must agree.
+struct Reference {
+    Held<IDevice> device{Services().CreateDevice("gpgpu", "cuda_computing_device", "")};
+    ICUDAComputingDevice& computing = dynamic_cast<ICUDAComputingDevice&>(*device.get());
+    Reference() { computing.Open(); }
+    ~Reference() { computing.Close(); }
+};
+
+using ImageOperation = std::function<void(const Held<IDatatype>&, const Held<IDatatype>&)>;
+using DispatcherOperation = std::function<void(cuda_image_dispatcher&, cuda_image_dispatcher&)>;
+
+struct OperationRow {
+    const char* name;
+    ImageOperation image;
+    DispatcherOperation dispatcher;
+};
+
+std::vector<OperationRow> Rows()
+{
+    using D = cuda_image_dispatcher;
+    const auto with = [](auto op) {
+        return [op](const Held<IDatatype>& a, const Held<IDatatype>& b) { op(a, b.get()); };
+    };
+    return {
+        {"Add", with([](auto& a, IDatatype* b) { As<IArithOp>(a).Add(b); }), [](D& a, D& b) { a.Add(b); }},
+        {"Subtract", with([](auto& a, IDatatype* b) { As<IArithOp>(a).Subtract(b); }),
+         [](D& a, D& b) { a.Subtract(b); }},
+        {"SubtractAbsolute", with([](auto& a, IDatatype* b) { As<IArithOp>(a).SubtractAbsolute(b); }),
+         [](D& a, D& b) { a.SubtractAbsolute(b); }},
+        {"Multiply", with([](auto& a, IDatatype* b) { As<IArithOp>(a).Multiply(b); }),
+         [](D& a, D& b) { a.Multiply(b); }},
+        {"Divide", with([](auto& a, IDatatype* b) { As<IArithOp>(a).Divide(b); }), [](D& a, D& b) { a.Divide(b); }},
+        {"Max", with([](auto& a, IDatatype* b) { As<IArithOp>(a).Max(b); }), [](D& a, D& b) { a.Max(b); }},
+        {"Min", with([](auto& a, IDatatype* b) { As<IArithOp>(a).Min(b); }), [](D& a, D& b) { a.Min(b); }},
+        {"CompareGreater", with([](auto& a, IDatatype* b) { As<IPixelwiseComparisonOp>(a).CompareGreater(b); }),
+         [](D& a, D& b) { a.GreaterThan(b); }},
+        {"CompareGreaterEqual",
+         with([](auto& a, IDatatype* b) { As<IPixelwiseComparisonOp>(a).CompareGreaterEqual(b); }),
+         [](D& a, D& b) { a.GreaterThanOrEqualTo(b); }},
+        {"CompareEqual", with([](auto& a, IDatatype* b) { As<IPixelwiseComparisonOp>(a).CompareEqual(b); }),
+         [](D& a, D& b) { a.EqualTo(b); }},
+        {"CompareNotEqual", with([](auto& a, IDatatype* b) { As<IPixelwiseComparisonOp>(a).CompareNotEqual(b); }),
+         [](D& a, D& b) { a.DifferentFrom(b); }},
+        {"CompareLess", with([](auto& a, IDatatype* b) { As<IPixelwiseComparisonOp>(a).CompareLess(b); }),
+         [](D& a, D& b) { a.LessThan(b); }},
+        {"CompareLessEqual", with([](auto& a, IDatatype* b) { As<IPixelwiseComparisonOp>(a).CompareLessEqual(b); }),
+         [](D& a, D& b) { a.LessThanOrEqualTo(b); }},
+        {"ThresholdAboveInt(200, 0)", [](auto& a, auto&) { As<IScalarThresholdOpInt>(a).ThresholdAboveInt(200, 0); },
+         [](D& a, D&) { a.ThresholdAboveDouble(200 / 255.0, 0.0); }},
+        {"ThresholdBelowInt(60, 255)",
+         [](auto& a, auto&) { As<IScalarThresholdOpInt>(a).ThresholdBelowInt(60, 255); },
+         [](D& a, D&) { a.ThresholdBelowDouble(60 / 255.0, 1.0); }},
+        {"ThresholdOutsideInt", [](auto& a, auto&) { As<IScalarThresholdOpInt>(a).ThresholdOutsideInt(50, 10, 180, 240); },
+         [](D& a, D&) { a.ThresholdOutsideDouble(50 / 255.0, 10 / 255.0, 180 / 255.0, 240 / 255.0); }},
+        {"ThresholdAboveDouble", [](auto& a, auto&) { As<IScalarThresholdOpDouble>(a).ThresholdAboveDouble(0.5, 0.1); },
+         [](D& a, D&) { a.ThresholdAboveDouble(0.5, 0.1); }},
+        {"ThresholdBelowDouble", [](auto& a, auto&) { As<IScalarThresholdOpDouble>(a).ThresholdBelowDouble(0.3, 0.9); },
+         [](D& a, D&) { a.ThresholdBelowDouble(0.3, 0.9); }},
+        {"ThresholdOutsideDouble",
+         [](auto& a, auto&) { As<IScalarThresholdOpDouble>(a).ThresholdOutsideDouble(0.2, 0.0, 0.7, 1.0); },
+         [](D& a, D&) { a.ThresholdOutsideDouble(0.2, 0.0, 0.7, 1.0); }},
+        {"AddDouble", [](auto& a, auto&) { As<IScalarArithOpDouble>(a).AddDouble(-0.2); },
+         [](D& a, D&) { a.AddDouble(-0.2); }},
+        {"SubtractDouble", [](auto& a, auto&) { As<IScalarArithOpDouble>(a).SubtractDouble(0.3); },
+         [](D& a, D&) { a.SubtractDouble(0.3); }},
+        {"SubtractInverseDouble", [](auto& a, auto&) { As<IScalarArithOpDouble>(a).SubtractInverseDouble(0.8); },
+         [](D& a, D&) { a.SubtractInverseDouble(0.8); }},
+        {"MultiplyDouble(3.0)", [](auto& a, auto&) { As<IScalarArithOpDouble>(a).MultiplyDouble(3.0); },
+         [](D& a, D&) { a.MultiplyDouble(3.0); }},
+        {"MultiplyDouble(1.0) is no job", [](auto& a, auto&) { As<IScalarArithOpDouble>(a).MultiplyDouble(1.0); },
+         [](D&, D&) {}},
+        {"DivideDouble(0.0) is no job", [](auto& a, auto&) { As<IScalarArithOpDouble>(a).DivideDouble(0.0); },
+         [](D&, D&) {}},
+        {"DivideDouble(1.0) is no job", [](auto& a, auto&) { As<IScalarArithOpDouble>(a).DivideDouble(1.0); },
+         [](D&, D&) {}},
+        {"DivideDouble(0.4)", [](auto& a, auto&) { As<IScalarArithOpDouble>(a).DivideDouble(0.4); },
+         [](D& a, D&) { a.DivideDouble(0.4); }},
+        {"DivideInverseDouble", [](auto& a, auto&) { As<IScalarArithOpDouble>(a).DivideInverseDouble(0.5); },
+         [](D& a, D&) { a.DivideInverseDouble(0.5); }},
+        {"MaxDouble", [](auto& a, auto&) { As<IScalarArithOpDouble>(a).MaxDouble(0.4); },
+         [](D& a, D&) { a.MaxDouble(0.4); }},
+        {"MinDouble", [](auto& a, auto&) { As<IScalarArithOpDouble>(a).MinDouble(0.6); },
+         [](D& a, D&) { a.MinDouble(0.6); }},
+        {"SetDouble", [](auto& a, auto&) { As<IScalarArithOpDouble>(a).SetDouble(0.25); },
+         [](D& a, D&) { a.SetDouble(0.25); }},
+        {"AddInt", [](auto& a, auto&) { As<IScalarArithOpInt>(a).AddInt(-1); }, [](D& a, D&) { a.AddInt(-1); }},
+        {"SubtractInt", [](auto& a, auto&) { As<IScalarArithOpInt>(a).SubtractInt(1); },
+         [](D& a, D&) { a.SubtractInt(1); }},
+        {"SubtractInverseInt", [](auto& a, auto&) { As<IScalarArithOpInt>(a).SubtractInverseInt(1); },
+         [](D& a, D&) { a.SubtractInverseInt(1); }},
+        {"MultiplyInt", [](auto& a, auto&) { As<IScalarArithOpInt>(a).MultiplyInt(2); },
+         [](D& a, D&) { a.MultiplyInt(2); }},
+        {"DivideInt(0) is submitted", [](auto& a, auto&) { As<IScalarArithOpInt>(a).DivideInt(0); },
+         [](D& a, D&) { a.DivideInt(0); }},
+        {"DivideInverseInt", [](auto& a, auto&) { As<IScalarArithOpInt>(a).DivideInverseInt(1); },
+         [](D& a, D&) { a.DivideInverseInt(1); }},
+        {"MaxInt", [](auto& a, auto&) { As<IScalarArithOpInt>(a).MaxInt(0); }, [](D& a, D&) { a.MaxInt(0); }},
+        {"MinInt", [](auto& a, auto&) { As<IScalarArithOpInt>(a).MinInt(0); }, [](D& a, D&) { a.MinInt(0); }},
+        {"SetInt", [](auto& a, auto&) { As<IScalarArithOpInt>(a).SetInt(1); }, [](D& a, D&) { a.SetInt(1); }},
+        {"Sqrt", [](auto& a, auto&) { As<IMonadicArithOp>(a).Sqrt(); }, [](D& a, D&) { a.Sqrt(); }},
+        {"Sqr", [](auto& a, auto&) { As<IMonadicArithOp>(a).Sqr(); }, [](D& a, D&) { a.Square(); }},
+        {"Abs", [](auto& a, auto&) { As<IMonadicArithOp>(a).Abs(); }, [](D& a, D&) { a.Abs(); }},
+        {"Exp", [](auto& a, auto&) { As<IMonadicArithOp>(a).Exp(); }, [](D& a, D&) { a.Exp(); }},
+        {"Not", [](auto& a, auto&) { As<IMonadicLogicOp>(a).Not(); },
+         [](D& a, D&) { a.SubtractInverseDouble(1.0); }},
+        {"ResetRoi", [](auto& a, auto&) { As<IImageRoi>(a).ResetRoi(); }, [](D& a, D&) { a.ResetRoi(); }},
+    };
+}
+
+class CudaImageOperations : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(cuda_image_test::kSimulated);
+        cuda_image_test::SetAsynchronous(GetParam());
+    }
+    void TearDown() override { cuda_image_test::SetAsynchronous(true); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Modes, CudaImageOperations, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Posted" : "Waited";
+                         });
+
+// Every operation on the image gives what the same dispatcher operation
+// gives when run directly, inside a region off the origin, in an 8-bit and a
+// float format.
+TEST_P(CudaImageOperations, EachIsTheDispatchersOwnOperation)
+{
+    Reference reference;
+    ICUDAProcessor* processor = reference.computing.GetProcessor(0);
+    const ROI_2D_INT region{2, 1, 9, 5};
+    int compared = 0;
+    for (const auto& [color, pixel] : {std::pair{COLOR_MODEL_BGR, PIXEL_MODEL_8U}, {COLOR_MODEL_RGBA, PIXEL_MODEL_32F}}) {
+        const std::int32_t bytes = pixel == PIXEL_MODEL_8U ? 1 : 4;
+        const std::int32_t line = kWidth * (color == COLOR_MODEL_BGR ? 3 : 4) * bytes;
+        std::mt19937 random(5);
+        for (const OperationRow& row : Rows()) {
+            SCOPED_TRACE(std::string(row.name) + " " + std::to_string(color));
+            std::vector<std::uint8_t> first(line * kHeight), second(line * kHeight);
+            for (std::size_t i = 0; i < first.size(); i += bytes) {
+                if (bytes == 1) {
+                    first[i] = static_cast<std::uint8_t>(random());
+                    second[i] = static_cast<std::uint8_t>(random());
+                } else {
+                    const float a = static_cast<float>(random() % 1000) / 1000.0f;
+                    const float b = static_cast<float>(random() % 1000) / 1000.0f;
+                    std::memcpy(&first[i], &a, 4);
+                    std::memcpy(&second[i], &b, 4);
+                }
+            }
+            Held<IDatatype> image = MakeImage();
+            Held<IDatatype> other = MakeImage();
+            Held<IDatatypeInitInfo> info = MakeInfo(color, pixel);
+            image->Init(info.get());
+            other->Init(info.get());
+            Memory(image).CopyFromBuffer(first.data(), line);
+            Memory(other).CopyFromBuffer(second.data(), line);
+            As<IImageRoi>(image).SetRoi(region);
+            As<IImageRoi>(other).SetRoi(region);
+            row.image(image, other);
+            As<IImageRoi>(image).ResetRoi();
+            std::vector<std::uint8_t> got(first.size(), 0xEE);
+            Memory(image).CopyToBuffer(got.data(), line);
+
+            const auto mine = CreateAllocated(kWidth, kHeight, color, pixel, processor);
+            const auto theirs = CreateAllocated(kWidth, kHeight, color, pixel, processor);
+            mine->CopyFromBuffer(first.data(), line);
+            theirs->CopyFromBuffer(second.data(), line);
+            mine->SetRoi(region);
+            theirs->SetRoi(region);
+            row.dispatcher(*mine, *theirs);
+            mine->ResetRoi();
+            std::vector<std::uint8_t> expected(first.size(), 0xEE);
+            mine->CopyToBuffer(expected.data(), line);
+            mine->Release();
+            theirs->Release();
+            EXPECT_EQ(got, expected);
+            image->Done();
+            other->Done();
+            ++compared;
+        }
+    }
+    EXPECT_EQ(compared, 2 * static_cast<int>(Rows().size()));
+}
+
+TEST_P(CudaImageOperations, RegionsAndOtherImages)
+{
+    Held<IDatatype> image = MakeImage();
+    ROI_2D_INT roi{1, 2, 3, 4};
+    // Without a processor the region is empty.
+    As<IImageRoi>(image).GetRoi(&roi);
+    EXPECT_EQ(roi.width, 0);
+    EXPECT_EQ(roi.x, 0);
+    Held<IDatatypeInitInfo> info = MakeInfo();
+    image->Init(info.get());
+    As<IImageRoi>(image).SetRoi(ROI_2D_INT{3, 2, 40, 3});
+    As<IImageRoi>(image).GetRoi(&roi);  // waits for the posted SetRoi
+    EXPECT_EQ(roi.x, 3);
+    EXPECT_EQ(roi.y, 2);
+    EXPECT_EQ(roi.width, kWidth - 3);
+    EXPECT_EQ(roi.height, 3);
+    As<IImageRoi>(image).GetRequestedRoi(&roi);
+    EXPECT_EQ(roi.width, 40);
+
+    Held<IDatatype> wider = MakeImage();
+    Held<IDatatypeInitInfo> wide = MakeInfo();
+    dynamic_cast<ICUDAImageInitInfo&>(*wide.get()).SetWidth(kWidth + 4);
+    wider->Init(wide.get());
+    Held<IDatatype> never = MakeImage();
+    EXPECT_EQ(Thrown([&] { As<IArithOp>(image).Add(wider.get()); }), "logic: CUDA Image not compatible");
+    EXPECT_EQ(Thrown([&] { As<IPixelwiseComparisonOp>(image).CompareLess(wider.get()); }), "");
+    EXPECT_EQ(Thrown([&] { As<IPixelwiseComparisonOp>(image).CompareLess(never.get()); }),
+              "logic: CUDA Image not compatible");
+    EXPECT_EQ(Thrown([&] { As<IArithOp>(image).Add(nullptr); }), "<cast>");
+    EXPECT_EQ(Thrown([&] { Memory(image).SetSize(4); }), "logic: Not implemented");
+    EXPECT_EQ(Thrown([&] { Memory(image).Fill(4); }), "logic: Not implemented");
+    As<IImageRoi>(image).GetRoi(&roi);
+    image->Done();
+    wider->Done();
+}
+
+}  // namespace cuda_image_operations_test
