@@ -57,7 +57,11 @@ class cuda_image_impl : public CDatatypeImpl<IDatatype>,
                         public IScalarArithOpDouble,
                         public IScalarArithOpInt,
                         public IMonadicArithOp,
-                        public IMonadicLogicOp {
+                        public IMonadicLogicOp,
+                        public IImageMirror,
+                        public IImageFilter,
+                        public IImageResizePlacement,
+                        public IDrawFilledShapes {
 public:
     using Job = cuda_image_dispatcher::Job;
 
@@ -142,6 +146,19 @@ public:
     void ResetRoi() override;
     void GetRoi(ROI_2D_INT* roi) const override;
     void GetRequestedRoi(ROI_2D_INT* roi) const override;
+    // Mirrors, placements and shapes follow the flag; the filter lends the
+    // job its coefficients and waits (its divisor is not used).
+    void Mirror(IImageMirror* source, EAxis axis) override;
+    void MirrorInPlace(EAxis axis) override;
+    void Filter(IDatatype* source, const double* kernel, std::int32_t rows, std::int32_t columns,
+                std::int32_t divisor) override;
+    void PlaceResizedMasked(IDatatype* source, IDatatype* mask, double weight, const ROI_2D_INT& rect) override;
+    void PlaceResized(IDatatype* source, double weight, const ROI_2D_INT& rect) override;
+    void FillRectangle(const ROI_2D_DOUBLE& rect, const RGBCOLOR& color, double alpha) override;
+    void FillRectanglePixels(const ROI_2D_INT& rect, const RGBCOLOR& color, double alpha) override;
+    void DrawFrame(const ROI_2D_DOUBLE& rect, const RGBCOLOR& color, double alpha, std::int32_t thickness) override;
+    void DrawFramePixels(const ROI_2D_INT& rect, const RGBCOLOR& color, double alpha,
+                         std::int32_t thickness) override;
 
     // Init on the calling thread, without a job: for images made and used on
     // the processor's thread itself.

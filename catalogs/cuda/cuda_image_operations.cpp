@@ -154,4 +154,73 @@ void cuda_image_impl::GetRequestedRoi(ROI_2D_INT* roi) const
         *roi = result;
 }
 
+void cuda_image_impl::Mirror(IImageMirror* source, EAxis axis)
+{
+    auto* image = dynamic_cast<cuda_image_impl*>(source);
+    if (!image)
+        throw CCastExceptionImpl();
+    if (!m_processor)
+        return;
+    Submit([self = m_dispatcher, from = OperandOf(image), axis] { self->MirrorFrom(*from, axis); }, true);
+}
+
+void cuda_image_impl::MirrorInPlace(EAxis axis) { Post(&cuda_image_dispatcher::Mirror, axis); }
+
+void cuda_image_impl::Filter(IDatatype* source, const double* kernel, std::int32_t rows, std::int32_t columns,
+                             std::int32_t)
+{
+    datatypes::CastToSameClass<cuda_image_impl>(source);
+    if (!m_processor)
+        return;
+    Submit([self = m_dispatcher, from = OperandOf(source), kernel, rows,
+            columns] { self->Filter(*from, columns, rows, kernel); },
+           false);
+}
+
+void cuda_image_impl::PlaceResizedMasked(IDatatype* source, IDatatype* mask, double weight, const ROI_2D_INT& rect)
+{
+    datatypes::CastToSameClass<cuda_image_impl>(source);
+    datatypes::CastToSameClass<cuda_image_impl>(mask);
+    if (!m_processor)
+        return;
+    Submit([self = m_dispatcher, from = OperandOf(source), with = OperandOf(mask), weight,
+            rect] { self->PlaceResizedWithMask(*from, *with, weight, rect); },
+           true);
+}
+
+void cuda_image_impl::PlaceResized(IDatatype* source, double weight, const ROI_2D_INT& rect)
+{
+    datatypes::CastToSameClass<cuda_image_impl>(source);
+    if (!m_processor)
+        return;
+    Submit([self = m_dispatcher, from = OperandOf(source), weight, rect] { self->PlaceResized(*from, weight, rect); },
+           true);
+}
+
+void cuda_image_impl::FillRectangle(const ROI_2D_DOUBLE& rect, const RGBCOLOR& color, double alpha)
+{
+    Submit([self = m_dispatcher, rect, color, alpha] { self->FillRectangle(rect, color, alpha); }, true);
+}
+
+void cuda_image_impl::FillRectanglePixels(const ROI_2D_INT& rect, const RGBCOLOR& color, double alpha)
+{
+    Submit([self = m_dispatcher, rect, color, alpha] { self->FillRectangle(rect, color, alpha); }, true);
+}
+
+void cuda_image_impl::DrawFrame(const ROI_2D_DOUBLE& rect, const RGBCOLOR& color, double alpha,
+                                std::int32_t thickness)
+{
+    Submit([self = m_dispatcher, rect, color, alpha,
+            thickness] { self->DrawRectangleFrame(rect, color, alpha, thickness); },
+           true);
+}
+
+void cuda_image_impl::DrawFramePixels(const ROI_2D_INT& rect, const RGBCOLOR& color, double alpha,
+                                      std::int32_t thickness)
+{
+    Submit([self = m_dispatcher, rect, color, alpha,
+            thickness] { self->DrawRectangleFrame(rect, color, alpha, thickness); },
+           true);
+}
+
 }  // namespace Qev

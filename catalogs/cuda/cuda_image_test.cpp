@@ -387,6 +387,9 @@ struct Reference {
 using ImageOperation = std::function<void(const Held<IDatatype>&, const Held<IDatatype>&)>;
 using DispatcherOperation = std::function<void(cuda_image_dispatcher&, cuda_image_dispatcher&)>;
 
+constexpr double kFilter[6] = {0.1, 0.2, 0.1, 0.2, 0.3, 0.1};
+constexpr RGBCOLOR kColour{0.9, 0.4, 0.2};
+
 struct OperationRow {
     const char* name;
     ImageOperation image;
@@ -482,6 +485,35 @@ std::vector<OperationRow> Rows()
         {"Not", [](auto& a, auto&) { As<IMonadicLogicOp>(a).Not(); },
          [](D& a, D&) { a.SubtractInverseDouble(1.0); }},
         {"ResetRoi", [](auto& a, auto&) { As<IImageRoi>(a).ResetRoi(); }, [](D& a, D&) { a.ResetRoi(); }},
+        {"Mirror", [](auto& a, auto& b) { As<IImageMirror>(a).Mirror(&As<IImageMirror>(b), AXIS_BOTH); },
+         [](D& a, D& b) { a.MirrorFrom(b, AXIS_BOTH); }},
+        // In place the region goes to a new buffer, which holds nothing
+        // defined outside it: the whole image.
+        {"MirrorInPlace",
+         [](auto& a, auto&) {
+             As<IImageRoi>(a).ResetRoi();
+             As<IImageMirror>(a).MirrorInPlace(AXIS_VERTICAL);
+         },
+         [](D& a, D&) {
+             a.ResetRoi();
+             a.Mirror(AXIS_VERTICAL);
+         }},
+        {"Filter 2 x 3", with([](auto& a, IDatatype* b) { As<IImageFilter>(a).Filter(b, kFilter, 2, 3, 7); }),
+         [](D& a, D& b) { a.Filter(b, 3, 2, kFilter); }},
+        {"PlaceResized", with([](auto& a, IDatatype* b) { As<IImageResizePlacement>(a).PlaceResized(b, 0.6, {3, 2, 5, 3}); }),
+         [](D& a, D& b) { a.PlaceResized(b, 0.6, {3, 2, 5, 3}); }},
+        {"PlaceResizedMasked",
+         with([](auto& a, IDatatype* b) { As<IImageResizePlacement>(a).PlaceResizedMasked(b, b, 0.6, {3, 2, 5, 3}); }),
+         [](D& a, D& b) { a.PlaceResizedWithMask(b, b, 0.6, {3, 2, 5, 3}); }},
+        {"FillRectangle", [](auto& a, auto&) { As<IDrawFilledShapes>(a).FillRectangle({0.1, 0.2, 0.5, 0.4}, kColour, 0.7); },
+         [](D& a, D&) { a.FillRectangle(ROI_2D_DOUBLE{0.1, 0.2, 0.5, 0.4}, kColour, 0.7); }},
+        {"FillRectanglePixels",
+         [](auto& a, auto&) { As<IDrawFilledShapes>(a).FillRectanglePixels({3, 2, 4, 2}, kColour, 0.7); },
+         [](D& a, D&) { a.FillRectangle(ROI_2D_INT{3, 2, 4, 2}, kColour, 0.7); }},
+        {"DrawFrame", [](auto& a, auto&) { As<IDrawFilledShapes>(a).DrawFrame({0.3, 0.3, 0.4, 0.4}, kColour, 1.0, 1); },
+         [](D& a, D&) { a.DrawRectangleFrame(ROI_2D_DOUBLE{0.3, 0.3, 0.4, 0.4}, kColour, 1.0, 1); }},
+        {"DrawFramePixels", [](auto& a, auto&) { As<IDrawFilledShapes>(a).DrawFramePixels({4, 2, 4, 2}, kColour, 0.5, 1); },
+         [](D& a, D&) { a.DrawRectangleFrame(ROI_2D_INT{4, 2, 4, 2}, kColour, 0.5, 1); }},
     };
 }
 
