@@ -8,7 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <future>
+#include <thread>
 #include <cstring>
 #include <random>
 #include <utility>
@@ -362,6 +366,7 @@ namespace cuda_image_operations_test {
 
 using namespace Qev;
 using namespace Qev::testing;
+namespace cr = Qev::cuda_runtime;
 using cuda_image_test::MakeImage;
 using cuda_image_test::MakeInfo;
 using cuda_image_test::Memory;
@@ -628,6 +633,74 @@ TEST_P(CudaImageOperations, RegionsAndOtherImages)
     As<IImageRoi>(image).GetRoi(&roi);
     image->Done();
     wider->Done();
+}
+
+// A job that holds the processor until the test lets it go.
+struct HeldBack final : IJob {
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::promise<void> started;
+    void Execute(std::int32_t*, std::int32_t) override
+    {
+        started.set_value();
+        released.wait_for(std::chrono::seconds(60));
+        finished = true;
+    }
+    std::atomic<bool> finished{false};
+    void Release(std::int32_t) override {}
+};
+
+TEST(CudaImagePosted, AnOperationReturnsBeforeItRunsAndAWaitedOneAfterAll)
+{
+    cuda_image_test::SetAsynchronous(true);
+    Reference reference;
+    Held<IDatatype> a = MakeImage();
+    Held<IDatatype> b = MakeImage();
+    Held<IDatatypeInitInfo> info = MakeInfo(COLOR_MODEL_BW, PIXEL_MODEL_8U);
+    a->Init(info.get());
+    b->Init(info.get());
+    std::vector<std::uint8_t> rows(kWidth * kHeight, 20);
+    Memory(a).CopyFromBuffer(rows.data(), kWidth);
+    Memory(b).CopyFromBuffer(rows.data(), kWidth);
+    HeldBack held;
+    reference.computing.GetProcessor(0)->ExecuteAsync(&held, 1);
+    ASSERT_EQ(held.started.get_future().wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    // The processor is held: these return without having run.
+    As<IArithOp>(a).Add(b.get());
+    As<IScalarArithOpInt>(a).AddInt(0);
+    As<IImageRoi>(a).SetRoi({1, 1, 2, 2});
+    EXPECT_FALSE(held.finished);
+    std::thread letGo([&] { held.release.set_value(); });
+    std::vector<std::uint8_t> back(kWidth * kHeight, 0);
+    As<IImageRoi>(a).ResetRoi();
+    Memory(a).CopyToBuffer(back.data(), kWidth);  // after all of them
+    letGo.join();
+    EXPECT_EQ(back, std::vector<std::uint8_t>(kWidth * kHeight, 40));
+    a->Done();
+    b->Done();
+}
+
+TEST(CudaImagePosted, ADoneImageRunsItsPostedOperationsBeforeItsRelease)
+{
+    cuda_image_test::SetAsynchronous(true);
+    void* memory = nullptr;
+    std::size_t pitch = 0;
+    ASSERT_EQ(cr::cudaMallocPitch(&memory, &pitch, kWidth, kHeight), cr::cudaSuccess);
+    std::vector<std::uint8_t> rows(kWidth * kHeight, 10);
+    ASSERT_EQ(cr::cudaMemcpy2D(memory, pitch, rows.data(), kWidth, kWidth, kHeight, cr::cudaMemcpyHostToDevice),
+              cr::cudaSuccess);
+    {
+        Held<IDatatype> image = MakeImage();
+        Held<IDatatypeInitInfo> info = MakeInfo(COLOR_MODEL_BW, PIXEL_MODEL_8U);
+        dynamic_cast<ICUDAImageInitInfo&>(*info.get()).SetExternalMemory(memory, static_cast<std::int32_t>(pitch));
+        image->Init(info.get());
+        for (int i = 0; i < 5; ++i)
+            As<IScalarArithOpDouble>(image).AddDouble(10 / 255.0 + 1e-9);
+    }  // released at once
+    ASSERT_EQ(cr::cudaMemcpy2D(rows.data(), kWidth, memory, pitch, kWidth, kHeight, cr::cudaMemcpyDeviceToHost),
+              cr::cudaSuccess);
+    EXPECT_EQ(rows, std::vector<std::uint8_t>(kWidth * kHeight, 60));
+    EXPECT_EQ(cr::cudaFree(memory), cr::cudaSuccess);
 }
 
 }  // namespace cuda_image_operations_test
