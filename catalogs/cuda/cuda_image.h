@@ -58,6 +58,7 @@ class cuda_image_impl : public CDatatypeImpl<IDatatype>,
                         public IScalarArithOpInt,
                         public IMonadicArithOp,
                         public IMonadicLogicOp,
+                        public IImageConversion,
                         public IImageMirror,
                         public IImageFilter,
                         public IImageResizePlacement,
@@ -146,6 +147,23 @@ public:
     void ResetRoi() override;
     void GetRoi(ROI_2D_INT* roi) const override;
     void GetRequestedRoi(ROI_2D_INT* roi) const override;
+    // Conversions follow the flag; a resize passes letterbox mode 0. A
+    // buffer is converted from through a temporary CUDA image of its format,
+    // and into by downloading this image's region and converting it on the
+    // host with a host image ("base", "image").
+    void Convert(IDatatype* source, EInterpolation interpolation, EAlgorithm pixelOption,
+                 ELetterboxMode letterbox) override;
+    void ConvertFromBuffer(const void* buffer, std::int32_t width, std::int32_t height, std::int32_t step,
+                           std::int32_t colorModel, std::int32_t pixelModel, EInterpolation interpolation,
+                           EAlgorithm pixelOption, ELetterboxMode letterbox) override;
+    void ConvertToBuffer(void* buffer, std::int32_t width, std::int32_t height, std::int32_t step,
+                         std::int32_t colorModel, std::int32_t pixelModel, const POINT_2D_INT& roiOrigin,
+                         const SIZE_2D_INT& roiSize, EInterpolation interpolation, EAlgorithm pixelOption,
+                         ELetterboxMode letterbox) override;
+    void ResizeLetterboxed(IDatatype* source, EInterpolation interpolation, ELetterboxMode letterbox) override;
+    void Resize(IDatatype* source, const ROI_2D_INT& sourceRect, const ROI_2D_INT& destinationRect,
+                EInterpolation interpolation) override;
+    void CopyChannelLayout(IDatatype* source) override;
     // Mirrors, placements and shapes follow the flag; the filter lends the
     // job its coefficients and waits (its divisor is not used).
     void Mirror(IImageMirror* source, EAxis axis) override;

@@ -2,7 +2,12 @@
 // thread and submits one dispatcher operation.
 #include "catalogs/cuda/cuda_image.h"
 
+#include <vector>
+
+#include "kernel/core/counted_ref.h"
 #include "kernel/objects/exception_impl.h"
+#include "qev/IKernelServices.h"
+#include "sdk/gpgpu_catalog_records.h"
 
 namespace Qev {
 
@@ -152,6 +157,101 @@ void cuda_image_impl::GetRequestedRoi(ROI_2D_INT* roi) const
         Submit([self = m_dispatcher, &result] { result = self->GetRoi(); }, false);
     if (roi)
         *roi = result;
+}
+
+void cuda_image_impl::Convert(IDatatype* source, EInterpolation interpolation, EAlgorithm pixelOption,
+                              ELetterboxMode letterbox)
+{
+    datatypes::CastToSameClass<cuda_image_impl>(source);
+    if (!m_processor)
+        return;
+    Submit([self = m_dispatcher, from = OperandOf(source), interpolation, pixelOption,
+            letterbox] { self->ConvertFrom(*from, interpolation, pixelOption, letterbox); },
+           true);
+}
+
+void cuda_image_impl::ConvertFromBuffer(const void* buffer, std::int32_t width, std::int32_t height,
+                                        std::int32_t step, std::int32_t colorModel, std::int32_t pixelModel,
+                                        EInterpolation interpolation, EAlgorithm pixelOption, ELetterboxMode letterbox)
+{
+    if (!m_processor)
+        return;
+    IKernelServices* services = GetKernelServices();
+    counted_ref<IDatatype> temporary(services->CreateDatatype(gpgpu_catalog::kCatalogID, "cuda_image"));
+    counted_ref<IDatatypeInitInfo> fields(services->CreateDatatypeInitInfo(gpgpu_catalog::kCatalogID, "cuda_image"));
+    auto* info = CheckCastResult(dynamic_cast<ICUDAImageInitInfo*>(fields.get()));
+    info->SetWidth(width);
+    info->SetHeight(height);
+    info->SetColorModel(colorModel);
+    info->SetPixelModel(pixelModel);
+    auto& image = datatypes::CastToSameClass<cuda_image_impl>(temporary.get());
+    image.Init(fields.get());
+    image.CopyFromBuffer(buffer, static_cast<std::uint32_t>(step));
+    Submit([self = m_dispatcher, from = OperandOf(&image), interpolation, pixelOption,
+            letterbox] { self->ConvertFrom(*from, interpolation, pixelOption, letterbox); },
+           true);
+}
+
+void cuda_image_impl::ConvertToBuffer(void* buffer, std::int32_t width, std::int32_t height, std::int32_t step,
+                                      std::int32_t colorModel, std::int32_t pixelModel, const POINT_2D_INT& roiOrigin,
+                                      const SIZE_2D_INT& roiSize, EInterpolation interpolation,
+                                      EAlgorithm pixelOption, ELetterboxMode letterbox)
+{
+    if (!m_processor)
+        return;
+    // This image's region, downloaded.
+    ROI_2D_INT region;
+    GetRoi(&region);
+    if (region.width <= 0 || region.height <= 0)
+        return;
+    const std::int32_t line = m_dispatcher->GetLineBytes(region.width);
+    std::vector<unsigned char> pixels(static_cast<std::size_t>(line) * static_cast<std::size_t>(region.height));
+    Submit([self = m_dispatcher, data = pixels.data(), line] { self->CopyToBuffer(data, line); }, false);
+    // Converted on the host by a host image of the region's size.
+    IKernelServices* services = GetKernelServices();
+    counted_ref<IDatatype> host(services->CreateDatatype("base", "image"));
+    counted_ref<IDatatypeInitInfo> fields(services->CreateDatatypeInitInfo("base", "image"));
+    auto* info = CheckCastResult(dynamic_cast<IBaseImageInitInfo*>(fields.get()));
+    info->SetColorModel(m_initInfo->GetColorModel());
+    info->SetPixelModel(m_initInfo->GetPixelModel());
+    info->SetWidth(region.width);
+    info->SetHeight(region.height);
+    host->Init(fields.get());
+    CheckCastResult(dynamic_cast<IMemoryBuffer*>(host.get()))->CopyFromBuffer(pixels.data(), static_cast<std::uint32_t>(line));
+    CheckCastResult(dynamic_cast<IImageConversion*>(host.get()))
+        ->ConvertToBuffer(buffer, width, height, step, colorModel, pixelModel, roiOrigin, roiSize, interpolation,
+                          pixelOption, letterbox);
+}
+
+void cuda_image_impl::ResizeLetterboxed(IDatatype* source, EInterpolation interpolation, ELetterboxMode)
+{
+    datatypes::CastToSameClass<cuda_image_impl>(source);
+    if (!m_processor)
+        return;
+    Submit([self = m_dispatcher, from = OperandOf(source),
+            interpolation] { self->ResizeFrom(*from, interpolation, ELetterboxMode{}); },
+           true);
+}
+
+void cuda_image_impl::Resize(IDatatype* source, const ROI_2D_INT& sourceRect, const ROI_2D_INT& destinationRect,
+                             EInterpolation interpolation)
+{
+    datatypes::CastToSameClass<cuda_image_impl>(source);
+    if (!m_processor)
+        return;
+    Submit([self = m_dispatcher, from = OperandOf(source), sourceRect, destinationRect, interpolation] {
+        self->ResizeRegionFrom(*from, sourceRect, destinationRect, interpolation, ELetterboxMode{});
+    },
+           true);
+}
+
+void cuda_image_impl::CopyChannelLayout(IDatatype* source)
+{
+    datatypes::CastToSameClass<cuda_image_impl>(source);
+    if (!m_processor)
+        return;
+    Submit([self = m_dispatcher, from = OperandOf(source)] { self->ConvertColorModelFrom(*from, EAlgorithm{}); },
+           true);
 }
 
 void cuda_image_impl::Mirror(IImageMirror* source, EAxis axis)

@@ -490,6 +490,15 @@ std::vector<OperationRow> Rows()
         {"Not", [](auto& a, auto&) { As<IMonadicLogicOp>(a).Not(); },
          [](D& a, D&) { a.SubtractInverseDouble(1.0); }},
         {"ResetRoi", [](auto& a, auto&) { As<IImageRoi>(a).ResetRoi(); }, [](D& a, D&) { a.ResetRoi(); }},
+        {"Convert", with([](auto& a, IDatatype* b) { As<IImageConversion>(a).Convert(b, EInterpolation{}, EAlgorithm{}, ELetterboxMode{}); }),
+         [](D& a, D& b) { a.ConvertFrom(b, EInterpolation{}, EAlgorithm{}, ELetterboxMode{}); }},
+        {"ResizeLetterboxed",
+         with([](auto& a, IDatatype* b) { As<IImageConversion>(a).ResizeLetterboxed(b, EInterpolation{}, ELetterboxMode{1}); }),
+         [](D& a, D& b) { a.ResizeFrom(b, EInterpolation{}, ELetterboxMode{}); }},
+        {"Resize", with([](auto& a, IDatatype* b) { As<IImageConversion>(a).Resize(b, {1, 1, 6, 4}, {2, 2, 9, 4}, EInterpolation{}); }),
+         [](D& a, D& b) { a.ResizeRegionFrom(b, {1, 1, 6, 4}, {2, 2, 9, 4}, EInterpolation{}, ELetterboxMode{}); }},
+        {"CopyChannelLayout", with([](auto& a, IDatatype* b) { As<IImageConversion>(a).CopyChannelLayout(b); }),
+         [](D& a, D& b) { a.ConvertColorModelFrom(b, EAlgorithm{}); }},
         {"Mirror", [](auto& a, auto& b) { As<IImageMirror>(a).Mirror(&As<IImageMirror>(b), AXIS_BOTH); },
          [](D& a, D& b) { a.MirrorFrom(b, AXIS_BOTH); }},
         // In place the region goes to a new buffer, which holds nothing
@@ -701,6 +710,61 @@ TEST(CudaImagePosted, ADoneImageRunsItsPostedOperationsBeforeItsRelease)
               cr::cudaSuccess);
     EXPECT_EQ(rows, std::vector<std::uint8_t>(kWidth * kHeight, 60));
     EXPECT_EQ(cr::cudaFree(memory), cr::cudaSuccess);
+}
+
+// Into a buffer of another format: this image's region downloaded and
+// converted as the host image converts it; from a buffer: through a
+// temporary image of the buffer's format.
+TEST(CudaImageBuffers, ConvertToAndFromBuffersOfAnotherFormat)
+{
+    cuda_image_test::SetAsynchronous(true);
+    std::vector<std::uint8_t> bgr(kWidth * 3 * kHeight);
+    for (std::size_t i = 0; i < bgr.size(); ++i)
+        bgr[i] = static_cast<std::uint8_t>(i * 37 + 11);
+    Held<IDatatype> image = MakeImage();
+    Held<IDatatypeInitInfo> info = MakeInfo();
+    image->Init(info.get());
+    Memory(image).CopyFromBuffer(bgr.data(), kWidth * 3);
+    As<IImageRoi>(image).SetRoi({2, 1, 8, 4});
+
+    Held<IDatatype> host(Services().CreateDatatype("base", "image"));
+    Held<IDatatypeInitInfo> hostInfo(Services().CreateDatatypeInitInfo("base", "image"));
+    auto& fields = dynamic_cast<IBaseImageInitInfo&>(*hostInfo.get());
+    fields.SetColorModel(COLOR_MODEL_BGR);
+    fields.SetPixelModel(PIXEL_MODEL_8U);
+    fields.SetWidth(kWidth);
+    fields.SetHeight(kHeight);
+    host->Init(hostInfo.get());
+    As<IMemoryBuffer>(host).CopyFromBuffer(bgr.data(), kWidth * 3);
+    As<IImageRoi>(host).SetRoi({2, 1, 8, 4});
+
+    const std::int32_t step = 12;
+    std::vector<std::uint8_t> ours(step * 6, 0xEE), theirs(step * 6, 0xEE);
+    As<IImageConversion>(image).ConvertToBuffer(ours.data(), 10, 6, step, COLOR_MODEL_BW, PIXEL_MODEL_8U, {1, 1},
+                                                {8, 4}, EInterpolation{}, EAlgorithm{}, ELetterboxMode{});
+    As<IImageConversion>(host).ConvertToBuffer(theirs.data(), 10, 6, step, COLOR_MODEL_BW, PIXEL_MODEL_8U, {1, 1},
+                                               {8, 4}, EInterpolation{}, EAlgorithm{}, ELetterboxMode{});
+    EXPECT_EQ(ours, theirs);
+    EXPECT_NE(ours, std::vector<std::uint8_t>(step * 6, 0xEE));
+
+    // From a BW buffer: the same as converting from a BW image.
+    std::vector<std::uint8_t> grey(kWidth * kHeight);
+    for (std::size_t i = 0; i < grey.size(); ++i)
+        grey[i] = static_cast<std::uint8_t>(i * 13);
+    As<IImageRoi>(image).ResetRoi();
+    As<IImageConversion>(image).ConvertFromBuffer(grey.data(), kWidth, kHeight, kWidth, COLOR_MODEL_BW,
+                                                  PIXEL_MODEL_8U, EInterpolation{}, EAlgorithm{}, ELetterboxMode{});
+    Held<IDatatype> source = MakeImage();
+    Held<IDatatype> expected = MakeImage();
+    Held<IDatatypeInitInfo> greyInfo = MakeInfo(COLOR_MODEL_BW, PIXEL_MODEL_8U);
+    source->Init(greyInfo.get());
+    expected->Init(info.get());
+    Memory(source).CopyFromBuffer(grey.data(), kWidth);
+    As<IImageConversion>(expected).Convert(source.get(), EInterpolation{}, EAlgorithm{}, ELetterboxMode{});
+    EXPECT_EQ(cuda_image_test::Download(image), cuda_image_test::Download(expected));
+    image->Done();
+    source->Done();
+    expected->Done();
 }
 
 }  // namespace cuda_image_operations_test
