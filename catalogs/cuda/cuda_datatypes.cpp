@@ -1,7 +1,10 @@
 #include "catalogs/cuda/cuda_datatypes.h"
 
+#include <exception>
+
 #include <FreeImage.h>
 
+#include "catalogs/cuda/cuda_image.h"
 #include "kernel/objects/exception_impl.h"
 
 namespace Qev::cuda {
@@ -16,9 +19,13 @@ __attribute__((destructor)) void StopFreeImage() { FreeImage_DeInitialise(); }
 
 }  // namespace
 
-IObject* CreateImage(const OBJECT_CREATIONCTX*)
+IObject* CreateImage(const OBJECT_CREATIONCTX* context)
 {
-    throw CLogicExceptionImpl("CUDA Image: this build has no CUDA image operations.\n");
+    try {
+        return new cuda_image_impl(context);
+    } catch (const std::exception& e) {
+        throw CStdExceptionImpl(e);
+    }
 }
 
 IObject* CreateFontBitmap(const OBJECT_CREATIONCTX*)

@@ -1,9 +1,8 @@
 #pragma once
 // The objects of the module's two datatypes, as their registrations make
-// them. The CUDA image and the CUDA font bitmap run their device work through
-// the image operation dispatcher, which this build of the module does not
-// hold yet: making either throws a logic exception that says so. The CUDA
-// image's init info is whole (cuda_image_init_info.h).
+// them: the CUDA image (cuda_image.h); the CUDA font bitmap, which this build
+// of the module does not hold yet: making it throws a logic exception that
+// says so.
 #include "qev/IObject.h"
 
 namespace Qev::cuda {

@@ -130,7 +130,7 @@ void cuda_image_init_info_impl::CopyFrom(ISerialize* other)
     m_pixelModel = source->GetPixelModel();
     m_width = source->GetWidth();
     m_height = source->GetHeight();
-    m_externalMemory = source->GetPairFirst();
+    m_externalMemory = reinterpret_cast<std::uintptr_t>(source->GetExternalMemory());
     m_externalPitch = source->GetPairSecond();
     m_pitch = source->GetStepSize();
 }

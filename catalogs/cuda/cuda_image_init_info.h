@@ -52,11 +52,17 @@ public:
     // External device memory: address and row pitch.
     void SetPair(std::int32_t address, std::int32_t pitch) override
     {
-        m_externalMemory = address;
+        m_externalMemory = static_cast<std::uint32_t>(address);
         m_externalPitch = pitch;
     }
-    std::int32_t GetPairFirst() const override { return m_externalMemory; }
+    std::int32_t GetPairFirst() const override { return static_cast<std::int32_t>(m_externalMemory); }
     std::int32_t GetPairSecond() const override { return m_externalPitch; }
+    void SetExternalMemory(void* address, std::int32_t pitch) override
+    {
+        m_externalMemory = reinterpret_cast<std::uintptr_t>(address);
+        m_externalPitch = pitch;
+    }
+    void* GetExternalMemory() const override { return reinterpret_cast<void*>(m_externalMemory); }
 
     SERIALIZATION_BUFFER* Serialize() override;
     bool Unserialize(const SERIALIZATION_BUFFER* buffer) override;
@@ -78,7 +84,7 @@ private:
     std::int32_t m_height = 0;
     std::int32_t m_colorModel = COLOR_MODEL_NONE;
     std::int32_t m_pixelModel = PIXEL_MODEL_NONE;
-    std::int32_t m_externalMemory = 0;
+    std::uintptr_t m_externalMemory = 0;
     std::int32_t m_externalPitch = 0;
     std::int32_t m_pitch = 0;
 };

@@ -23,8 +23,15 @@ protected:
 // The CUDA image init info. Beside the image fields, the pair of the base
 // (SetPair, GetPairFirst, GetPairSecond) is the address of existing device
 // memory the image is to use instead of allocating its own (0: allocate) and
-// that memory's row pitch in bytes.
+// that memory's row pitch in bytes. A device address of this 64-bit build
+// does not fit the pair's 32-bit integer: SetExternalMemory gives it whole
+// (GetPairFirst then answers its low 32 bits), and the image reads it with
+// GetExternalMemory.
 class QEV_EXPORT ICUDAImageInitInfo : public IBaseImageInitInfo {
+public:
+    virtual void SetExternalMemory(void* address, std::int32_t pitch) = 0;
+    virtual void* GetExternalMemory() const = 0;
+
 protected:
     ~ICUDAImageInitInfo() = default;
 };

@@ -165,11 +165,13 @@ std::string Failure(const std::function<void()>& call)
     return {};
 }
 
-// Without the image operations the datatypes say so; the init info is whole.
-TEST(CudaModuleInKernel, TheDatatypesRefuseClearlyUntilTheirOperationsExist)
+// The image is made (its life is in cuda_image_test.cpp); the font bitmap,
+// which has no operations yet, says so.
+TEST(CudaModuleInKernel, TheImageIsMadeTheFontBitmapRefusesClearly)
 {
-    EXPECT_EQ(Failure([] { Held<IDatatype>(Services().CreateDatatype("gpgpu", "cuda_image")); }),
-              "CUDA Image: this build has no CUDA image operations.\n");
+    Held<IDatatype> image(Services().CreateDatatype("gpgpu", "cuda_image"));
+    ASSERT_TRUE(image);
+    EXPECT_NE(image->GetInitInfo(), nullptr);
     EXPECT_EQ(Failure([] { Held<IDatatype>(Services().CreateDatatype("gpgpu", "cuda_font_bitmap")); }),
               "CUDA Font: this build has no CUDA image operations.\n");
 }

@@ -1,6 +1,7 @@
 // The ten formats of the CUDA image dispatcher: each launches the kernels
 // instantiated for its channel count and element type; the colour model
 // matters only to the colour conversion and the draw colour.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -399,17 +400,39 @@ private:
         return !RegionEmpty() && !Empty(other) && Origin(other);
     }
 
-    // 8 bits: added and subtracted values keep their sign (the kernels
-    // saturate the result); the others are limited to 0..255.
+    // The kernels of add, subtract, multiply and divide, whose 8-bit value
+    // is signed; null for the other operations.
+    using SignedValue = cuda::op::SignedValue<T>;
+    using SignedLauncher = cr::cudaError_t (*)(const int*, T*, int, SignedValue, int, int);
+    static SignedLauncher SignedKernel(ECudaImageOperation operation)
+    {
+        switch (operation) {
+        case ECudaImageOperation::AddValue: return cuda::scalar_arithmetic_op_add<N, T>;
+        case ECudaImageOperation::SubtractValue: return cuda::scalar_arithmetic_op_subtract<N, T>;
+        case ECudaImageOperation::MultiplyValue: return cuda::scalar_arithmetic_op_multiply<N, T>;
+        case ECudaImageOperation::DivideValue: return cuda::scalar_arithmetic_op_divide<N, T>;
+        default: return nullptr;
+        }
+    }
+
+    // A value of either kind, through its kernel.
+    template <class V>
+    void LaunchScalar(cr::cudaError_t (*launch)(const int*, T*, int, V, int, int), V value)
+    {
+        if (!launch || RegionEmpty())
+            return;
+        Launched(launch(m_blockSize, Own(), m_pitch, value, m_effective.width, m_effective.height));
+    }
+
+    // 8 bits: added, subtracted, multiplied and divided values keep their
+    // sign, and the kernels saturate the result; the others are limited to
+    // 0..255.
     void Scalar8(ECudaImageOperation operation, long long value)
     {
-        if (operation == ECudaImageOperation::AddValue && value < 0) {
-            operation = ECudaImageOperation::SubtractValue;
-            value = -value;
-        } else if (operation == ECudaImageOperation::SubtractValue && value < 0) {
-            operation = ECudaImageOperation::AddValue;
-            value = -value;
-        }
+        if (SignedLauncher launch = SignedKernel(operation))
+            return LaunchScalar(launch, static_cast<SignedValue>(std::clamp<long long>(
+                                            value, std::numeric_limits<std::int32_t>::min(),
+                                            std::numeric_limits<std::int32_t>::max())));
         ScalarOf(operation, Saturated8(value));
     }
 
@@ -418,22 +441,19 @@ private:
         using L = cr::cudaError_t (*)(const int*, T*, int, T, int, int);
         L launch = nullptr;
         switch (operation) {
-        case ECudaImageOperation::AddValue: launch = cuda::scalar_arithmetic_op_add<N, T>; break;
-        case ECudaImageOperation::SubtractValue: launch = cuda::scalar_arithmetic_op_subtract<N, T>; break;
         case ECudaImageOperation::MaxValue: launch = cuda::scalar_arithmetic_op_max<N, T>; break;
         case ECudaImageOperation::MinValue: launch = cuda::scalar_arithmetic_op_min<N, T>; break;
-        case ECudaImageOperation::MultiplyValue: launch = cuda::scalar_arithmetic_op_multiply<N, T>; break;
         case ECudaImageOperation::SubtractInverseValue:
             launch = cuda::scalar_arithmetic_op_subtract_inverse<N, T>;
             break;
-        case ECudaImageOperation::DivideValue: launch = cuda::scalar_arithmetic_op_divide<N, T>; break;
         case ECudaImageOperation::DivideInverseValue: launch = cuda::scalar_arithmetic_op_divide_inverse<N, T>; break;
         case ECudaImageOperation::SetValue: launch = cuda::scalar_arithmetic_op_set<N, T>; break;
-        default: return;
-        }
-        if (RegionEmpty())
+        default:
+            if constexpr (!std::is_same_v<T, u8>)
+                LaunchScalar(SignedKernel(operation), value);
             return;
-        Launched(launch(m_blockSize, Own(), m_pitch, value, m_effective.width, m_effective.height));
+        }
+        LaunchScalar(launch, value);
     }
 
     std::int32_t m_coefficientCount = 0;

@@ -246,6 +246,11 @@ TEST_F(CudaDispatcherTest, ValuesReachTheKernelsScaledAndSaturated)
         {"SubtractDouble(-0.1)", 0, 100, [](auto& image) { image.SubtractDouble(-0.1); }, 125},
         {"SubtractDouble(0.1)", 0, 100, [](auto& image) { image.SubtractDouble(0.1); }, 75},
         {"AddInt(1)", 0, 0, [](auto& image) { image.AddInt(1); }, 255},
+        {"MultiplyDouble(1.5) on 100", 0, 100, [](auto& image) { image.MultiplyDouble(1.5); }, 100},
+        {"MultiplyDouble(3.0) on 100", 0, 100, [](auto& image) { image.MultiplyDouble(3.0); }, 119},
+        {"MultiplyDouble(-0.5) on 100", 0, 100, [](auto& image) { image.MultiplyDouble(-0.5); }, 77},
+        {"DivideDouble(2.0) on 100", 0, 100, [](auto& image) { image.DivideDouble(2.0); }, 50},
+        {"MultiplyDouble(1e300) on 100", 0, 100, [](auto& image) { image.MultiplyDouble(1e300); }, 255},
         {"AddInt(-1)", 0, 200, [](auto& image) { image.AddInt(-1); }, 0},
         {"SetDouble(1.5)", 0, 3, [](auto& image) { image.SetDouble(1.5); }, 255},
         {"SetDouble(-0.1)", 0, 3, [](auto& image) { image.SetDouble(-0.1); }, 0},
@@ -641,6 +646,21 @@ void CompareWithTheHostImage(CudaDispatcherTest& test, ImageServices& services, 
          [](cuda_image_dispatcher& i, cuda_image_dispatcher&) { i.ThresholdAboveDouble(0.5, 0.1); }},
         {"MultiplyDouble(0.6)", [](CImageImpl& i, CImageImpl&) { i.MultiplyDouble(0.6); },
          [](cuda_image_dispatcher& i, cuda_image_dispatcher&) { i.MultiplyDouble(0.6); }},
+        // 8 bits: signed values beyond full scale, as the host takes them.
+        {"MultiplyDouble(1.5)", [](CImageImpl& i, CImageImpl&) { i.MultiplyDouble(1.5); },
+         [](cuda_image_dispatcher& i, cuda_image_dispatcher&) { i.MultiplyDouble(1.5); }},
+        {"MultiplyDouble(3.0)", [](CImageImpl& i, CImageImpl&) { i.MultiplyDouble(3.0); },
+         [](cuda_image_dispatcher& i, cuda_image_dispatcher&) { i.MultiplyDouble(3.0); }},
+        {"MultiplyDouble(-0.5)", [](CImageImpl& i, CImageImpl&) { i.MultiplyDouble(-0.5); },
+         [](cuda_image_dispatcher& i, cuda_image_dispatcher&) { i.MultiplyDouble(-0.5); }},
+        {"DivideDouble(2.0)", [](CImageImpl& i, CImageImpl&) { i.DivideDouble(2.0); },
+         [](cuda_image_dispatcher& i, cuda_image_dispatcher&) { i.DivideDouble(2.0); }},
+        {"DivideDouble(0.4)", [](CImageImpl& i, CImageImpl&) { i.DivideDouble(0.4); },
+         [](cuda_image_dispatcher& i, cuda_image_dispatcher&) { i.DivideDouble(0.4); }},
+        {"DivideDouble(-2.0)", [](CImageImpl& i, CImageImpl&) { i.DivideDouble(-2.0); },
+         [](cuda_image_dispatcher& i, cuda_image_dispatcher&) { i.DivideDouble(-2.0); }},
+        {"SubtractDouble(7.0)", [](CImageImpl& i, CImageImpl&) { i.SubtractDouble(7.0); },
+         [](cuda_image_dispatcher& i, cuda_image_dispatcher&) { i.SubtractDouble(7.0); }},
     };
     std::mt19937 random(static_cast<unsigned>(colorModel) * 7u + kPixelModel);
     for (const auto& c : cases) {
@@ -694,7 +714,7 @@ TEST_F(CudaDispatcherTest, ResultsAreTheHostImages)
         else
             CompareWithTheHostImage<float>(*this, services, format.colorModel, compared);
     }
-    EXPECT_EQ(compared, 130);
+    EXPECT_EQ(compared, 200);
 }
 
 }  // namespace
