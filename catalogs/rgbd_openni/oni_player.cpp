@@ -48,6 +48,9 @@ constexpr std::int32_t kRecordedSensor = 1;
 constexpr std::int32_t kDefaultLabelWidth = 640;
 constexpr std::int32_t kDefaultLabelHeight = 480;
 constexpr auto kFrameWait = std::chrono::milliseconds(1000);
+// While the executions read, the pacing thread only looks for a change of
+// frequency now and then.
+constexpr auto kIdleWait = std::chrono::milliseconds(100);
 
 struct StreamTexts {
     const char* missing;
@@ -217,6 +220,8 @@ void COniPlayer::OnChangedParameter(const std::string& id)
                             m_recording->StatusText(started).c_str());
         }
         m_playing = true;
+        if (ReadsInline() && IsRunning())
+            RequestActivation();
     } else if (id == kStopPlaying) {
         if (m_recording)
             m_recording->StopGeneratingAll();
@@ -241,7 +246,10 @@ void COniPlayer::OnChangedParameter(const std::string& id)
         if (IsRunning() && m_recording)
             m_recording->SetPlaybackSpeed(m_playbackSpeed->GetValue());
     } else if (id == kNominalFrequency) {
+        const bool wasInline = ReadsInline();
         m_interval = PacingIntervalMilliseconds(m_nominalFrequency->GetValue());
+        if (!wasInline && ReadsInline() && IsRunning() && m_playing)
+            RequestActivation();
     } else if (id == kRepeat) {
         m_repeating = m_repeat->GetValue();
     }
@@ -374,9 +382,10 @@ bool COniPlayer::OnInit()
     m_interval = PacingIntervalMilliseconds(m_nominalFrequency->GetValue());
     m_repeating = m_repeat->GetValue();
     m_frameEvent.Reset();
-    m_imageEvent.Reset();
-    m_depthEvent.Reset();
-    m_usersEvent.Reset();
+    m_frameReady = false;
+    m_imageFresh = false;
+    m_depthFresh = false;
+    m_usersFresh = false;
     m_stopEvent.Reset();
     return true;
 }
@@ -387,15 +396,15 @@ bool COniPlayer::OnStart()
         return false;
     if (m_usersActive && m_userGenerator) {
         m_userGenerator->SetUserNotices(this);
-        m_userGenerator->SetNewDataListener(NodeType::kUser, [this] { m_usersEvent.Set(); });
+        m_userGenerator->SetNewDataListener(NodeType::kUser, [this] { m_usersFresh = true; });
         m_userGenerator->StartGenerating(NodeType::kUser);
     }
     if (m_imageActive)
-        m_recording->SetNewDataListener(NodeType::kImage, [this] { m_imageEvent.Set(); });
+        m_recording->SetNewDataListener(NodeType::kImage, [this] { m_imageFresh = true; });
     if (m_infraredActive)
-        m_recording->SetNewDataListener(NodeType::kInfrared, [this] { m_imageEvent.Set(); });
+        m_recording->SetNewDataListener(NodeType::kInfrared, [this] { m_imageFresh = true; });
     if (m_depthActive)
-        m_recording->SetNewDataListener(NodeType::kDepth, [this] { m_depthEvent.Set(); });
+        m_recording->SetNewDataListener(NodeType::kDepth, [this] { m_depthFresh = true; });
     m_recording->SetEndOfFileListener([this] {
         m_endReached = true;
         NotifyDebug("Eof Reached\n");
@@ -411,6 +420,8 @@ bool COniPlayer::OnStart()
                     m_recording->StatusText(started).c_str());
     m_stopEvent.Reset();
     m_pacing = std::thread([this] { PacingLoop(); });
+    if (ReadsInline())
+        RequestActivation();
     return true;
 }
 
@@ -425,28 +436,45 @@ void COniPlayer::Rewind()
     m_rewound = true;
 }
 
+bool COniPlayer::ReadStep()
+{
+    // A seek already put the first frame in the nodes: hand it over before
+    // reading on.
+    if (m_rewound.exchange(false))
+        return true;
+    m_endReached = false;
+    m_recording->ReadNext();
+    if (m_endReached && !m_repeating) {
+        // The player has started over; the outputs keep the last frame and
+        // the next "Play" begins with the first.
+        m_playing = false;
+        m_imageFresh = false;
+        m_depthFresh = false;
+        Rewind();
+        return false;
+    }
+    return true;
+}
+
 void COniPlayer::PacingLoop()
 {
-    while (!m_stopEvent.Wait(std::chrono::milliseconds(m_interval.load()))) {
-        if (!m_playing)
+    for (;;) {
+        const bool executionsRead = ReadsInline();
+        if (m_stopEvent.Wait(executionsRead ? kIdleWait : std::chrono::milliseconds(m_interval.load())))
+            break;
+        if (executionsRead || !m_playing)
             continue;
-        // A seek already put the first frame in the nodes: hand it over
-        // before reading on.
-        if (!m_rewound.exchange(false)) {
-            m_endReached = false;
-            m_recording->ReadNext();
-            if (m_endReached && !m_repeating) {
-                // The player has started over; the outputs keep the last
-                // frame and the next "Play" begins with the first.
-                m_playing = false;
-                m_imageEvent.Reset();
-                m_depthEvent.Reset();
-                Rewind();
-                continue;
-            }
+        bool due = false;
+        {
+            const std::lock_guard<std::mutex> lock(m_reading);
+            // The frequency may have changed during the wait.
+            due = !ReadsInline() && m_playing && ReadStep();
         }
-        m_frameEvent.Set();
-        RequestActivation();
+        if (due) {
+            m_frameReady = true;
+            m_frameEvent.Set();
+            RequestActivation();
+        }
     }
     NotifyDebug("Stopping Process Thread\n");
 }
@@ -512,18 +540,36 @@ void COniPlayer::ReadRecordedUsers()
 
 bool COniPlayer::OnExecute()
 {
-    if (!m_recording || !m_frameEvent.Wait(kFrameWait))
+    if (!m_recording)
         return true;
+    const bool readsInline = ReadsInline();
+    // The pacing thread reads while an execution waits for its frame.
+    if (!readsInline) {
+        if (!m_frameEvent.Wait(kFrameWait))
+            return true;
+        m_frameReady = false;
+    }
+    const std::lock_guard<std::mutex> lock(m_reading);
+    // A frame the pacing thread read before the frequency changed goes out
+    // first.
+    if (readsInline) {
+        if (m_frameReady.exchange(false))
+            m_frameEvent.Reset();
+        else if (!(m_playing && ReadStep()))
+            return true;
+    }
     try {
-        if (m_imageEvent.Wait(std::chrono::milliseconds(0)))
+        if (m_imageFresh.exchange(false))
             ReadWebcamImage();
-        if (m_depthEvent.Wait(std::chrono::milliseconds(0)))
+        if (m_depthFresh.exchange(false))
             ReadDepthMap();
-        if (m_usersEvent.Wait(std::chrono::milliseconds(0)))
+        if (m_usersFresh.exchange(false))
             ReadRecordedUsers();
     } catch (const IException& e) {
         NotifyDebug("%s", e.GetDescription());
     }
+    if (readsInline && m_playing)
+        RequestActivation();
     return true;
 }
 

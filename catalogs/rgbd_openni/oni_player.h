@@ -1,8 +1,11 @@
 #pragma once
 // OniPlayer (COniPlayer): replays a recording file of OpenNI 1 (.oni) as a
 // live sensor. A pacing thread of the block reads the next recorded data
-// twice per nominal frame and asks for an activation; Execute then copies the
-// streams that received data (depth x 4; colour, or infrared widened to 16
+// twice per nominal frame and asks for an activation; when no pacing is due
+// (a frequency above 500 frames/s) each execution reads the next data itself
+// and asks for the activation of the next, so that no frame is skipped and
+// none waits on a thread hand-over. Execute then copies the streams that
+// received data (depth x 4; colour, or infrared widened to 16
 // bits) to the outputs. With a user generator over the recording (none
 // without user middleware) the tracked users are output too, their joints'
 // left and right labels exchanged as for a mirrored sensor.
@@ -19,6 +22,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -56,6 +60,10 @@ private:
     bool PrepareStream(NodeType type, bool& failed);
     bool PrepareUsers();
     void PacingLoop();
+    // Reads the next recorded data (or keeps the first frame a seek put in
+    // the nodes); false when the end stopped the playing.
+    bool ReadStep();
+    bool ReadsInline() const { return m_interval.load() == 0; }
     // Every present stream back on its first frame, handed over at the next
     // read.
     void Rewind();
@@ -87,12 +95,17 @@ private:
     std::vector<std::uint16_t> m_shifted;
     counted<ILabelledSet> m_usersScratch;
 
+    // A frame read by the pacing thread, and its wake-up of a waiting
+    // execution; the marks of the streams that received data, taken without
+    // a wait (an event's wait costs a sleep even when it has nothing).
+    std::atomic<bool> m_frameReady{false};
     rgbd::CAutoResetEvent m_frameEvent;
-    rgbd::CAutoResetEvent m_imageEvent;
-    rgbd::CAutoResetEvent m_depthEvent;
-    rgbd::CAutoResetEvent m_usersEvent;
+    std::atomic<bool> m_imageFresh{false};
+    std::atomic<bool> m_depthFresh{false};
+    std::atomic<bool> m_usersFresh{false};
     rgbd::CAutoResetEvent m_stopEvent;
     std::thread m_pacing;
+    std::mutex m_reading;  // the recording's reads, from either thread
     // What the pacing thread reads of the parameters, kept by the changes.
     std::atomic<std::int32_t> m_interval{0};
     std::atomic<bool> m_repeating{true};

@@ -230,6 +230,34 @@ TEST(OniPlayback, WithRepeatThePlayerStartsOverPausesAndReturnsToTheFirstFrame)
     block.Finish();
 }
 
+// Above 500 frames/s no pacing is due: each execution reads the next frame
+// itself, so none is skipped however fast the reads go, and an execution
+// always has one while playing.
+TEST(OniPlayback, WithoutPacingEachExecutionHandsOverTheNextFrame)
+{
+    ScriptedRecording recording(6, false);
+    DrivenBlock block(kScriptedPlayer, kFixtureCatalog);
+    ASSERT_TRUE(block.SetInt("NominalFrequency", 1000));
+    ASSERT_TRUE(StartPlayer(block, recording.Path(), 0, false));
+    EXPECT_EQ(PlayedFrames(block, 6, 6), (std::vector<int>{1, 2, 3, 4, 5, 6}));
+    // The read past the end stops the playing; the output keeps the last frame.
+    EXPECT_EQ(PlayedFrames(block, 1, 1), std::vector<int>{});
+    EXPECT_TRUE(Heard(block, "Eof Reached\n"));
+    EXPECT_EQ(PlayedFrames(block, 1, 3), std::vector<int>{});
+    EXPECT_EQ(Values(block, "DepthMap")[0], 6 * 4);
+    ASSERT_TRUE(block.FireTrigger("StartPlaying"));
+    EXPECT_EQ(PlayedFrames(block, 3, 3), (std::vector<int>{1, 2, 3}));
+    ASSERT_TRUE(block.FireTrigger("ReturnToFirstFrame"));
+    EXPECT_EQ(PlayedFrames(block, 2, 2), (std::vector<int>{1, 2}));
+    ASSERT_TRUE(block.FireTrigger("StopPlaying"));
+    EXPECT_EQ(PlayedFrames(block, 1, 3), std::vector<int>{});
+    // Back to pacing while it runs: the pacing thread reads again.
+    ASSERT_TRUE(block.SetInt("NominalFrequency", 30));
+    ASSERT_TRUE(block.FireTrigger("StartPlaying"));
+    EXPECT_EQ(PlayedFrames(block, 2).size(), 2u);
+    block.Finish();
+}
+
 TEST(OniPlayback, UsersOfTheGeneratorOverTheRecordingHaveTheirSidesExchanged)
 {
     openni::SimulatedPerson person;
