@@ -23,10 +23,17 @@ public:
         std::lock_guard lock(m_lock);
         m_signalled = false;
     }
-    // Whether the event came within the time; taking it resets it.
+    // Whether the event came within the time; taking it resets it. With no
+    // time at all it only looks (a timed wait of 0 still went to the kernel
+    // and slept the caller, an engine thread that polls its outputs).
     bool Wait(std::chrono::milliseconds timeout)
     {
         std::unique_lock lock(m_lock);
+        if (timeout <= std::chrono::milliseconds::zero()) {
+            const bool signalled = m_signalled;
+            m_signalled = false;
+            return signalled;
+        }
         if (!m_condition.wait_for(lock, timeout, [this] { return m_signalled; }))
             return false;
         m_signalled = false;

@@ -80,6 +80,11 @@ TEST(AutoResetEvent, WakesOneWaiterOnceAndTimesOutOtherwise)
     event.Set();
     event.Reset();
     EXPECT_FALSE(event.Wait(std::chrono::milliseconds(1)));
+    // No time: a look that takes a set event and leaves an unset one.
+    EXPECT_FALSE(event.Wait(std::chrono::milliseconds(0)));
+    event.Set();
+    EXPECT_TRUE(event.Wait(std::chrono::milliseconds(0)));
+    EXPECT_FALSE(event.Wait(std::chrono::milliseconds(0)));
 }
 
 }  // namespace synthetic_depth_source_test
