@@ -1596,6 +1596,14 @@ TEST(OpenNI1Gallery, RunInQevConsoleTheFileHoldsTheDummyDevicesDepthPatternTimes
     const std::string patch = folder / "openni1_demo.qevx";
     std::filesystem::copy_file(std::string(QEV_EXAMPLES) + "/openni1_demo.qevx", patch);
     std::filesystem::copy_file(std::string(QEV_EXAMPLES) + "/openni1_demo.oni", folder / "openni1_demo.oni");
+#if defined(__SANITIZE_ADDRESS__)
+    // Releasing the OpenNI 1 run time's player node frees one of its events
+    // with a size that does not match its allocation, inside the run time:
+    // the console is told not to stop on that one check.
+    const char* options = std::getenv("ASAN_OPTIONS");
+    const std::string lenient = std::string(options ? options : "") + ":new_delete_type_mismatch=0";
+    tqc::testing::ScopedEnv runTime("ASAN_OPTIONS", lenient.c_str());
+#endif
     std::vector<std::string> errors = LogErrorsOfConsoleRun(patch, folder);
     std::erase_if(errors, [](const std::string& line) {
         return line.find("Error: Connecting image generator failed: ") != std::string::npos ||

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <iterator>
 
 #include "catalogs/silicon_imaging/sample_order.h"
 #include "catalogs/silicon_imaging/si1280_messages.h"
@@ -89,6 +90,13 @@ pin_info Pin(const char* id, int name, int description)
     pin_info info(id);
     info.name(name).description(description);
     return info;
+}
+
+// The camera's gain code of a gain item: the item's index + 1; outside the
+// items (a stored value none offers), 0, a code the camera refuses.
+std::int32_t GainCode(std::int32_t item)
+{
+    return item >= 0 && item < static_cast<std::int32_t>(std::size(kGainItems)) ? item + 1 : 0;
 }
 
 pin_info Combo(const char* id, int name, int description, const char* const* items, int count)
@@ -298,7 +306,7 @@ bool CSI_1280Driver::OnInit()
     m_applied = settings;
     if (Failed(si.setPixelDepth(m_camera, m_twelveBits ? 12 : 8), kDepthCall) ||
         Failed(si.initWindowMode(m_camera, 0, m_frameHeight - 1, 0, m_frameWidth - 1, 0, 0), kWindowCall) ||
-        Failed(si.setGlobalGain(m_camera, settings.gain + 1), kGainCall) ||
+        Failed(si.setGlobalGain(m_camera, GainCode(settings.gain)), kGainCall) ||
         Failed(si.setBlackOffset(m_camera, settings.blackOffset), kBlackCall) ||
         Failed(si.setColumnOffset(m_camera, settings.columnOffset), kColumnCall) ||
         Failed(si.setExposure(m_camera, settings.rollingWindow, settings.shutter, settings.exposure), kExposureCall) ||
@@ -428,7 +436,7 @@ void CSI_1280Driver::ApplyChanges()
     if (wanted.offsetY != m_applied.offsetY)
         si.setStartRow(m_camera, StartRow(wanted.offsetY));
     if (wanted.gain != m_applied.gain)
-        si.setGlobalGain(m_camera, wanted.gain + 1);
+        si.setGlobalGain(m_camera, GainCode(wanted.gain));
     if (wanted.blackOffset != m_applied.blackOffset)
         si.setBlackOffset(m_camera, wanted.blackOffset);
     if (wanted.columnOffset != m_applied.columnOffset)

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -218,11 +219,27 @@ private:
         ++m_sent;
     }
 
-    // What the simulator sends of itself goes now or not at all.
+    // What the simulator sends of itself goes now or not at all: a message
+    // the line took nothing of is dropped whole; one it took a part of (its
+    // buffer filled while a loaded reader lagged) is finished, waiting a
+    // bounded time, as a device never sends half a message.
     void Drop(const std::string& bytes)
     {
         std::lock_guard guard(m_sendLock);
-        [[maybe_unused]] const ssize_t written = ::write(m_pty.Master(), bytes.data(), bytes.size());
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t written = ::write(m_pty.Master(), bytes.data() + done, bytes.size() - done);
+            if (written > 0) {
+                done += static_cast<std::size_t>(written);
+                continue;
+            }
+            if ((written < 0 && errno != EAGAIN && errno != EINTR) || done == 0 ||
+                std::chrono::steady_clock::now() > deadline)
+                return;
+            pollfd item{m_pty.Master(), POLLOUT, 0};
+            ::poll(&item, 1, 5);
+        }
     }
 
     Qev::system::testing::PtyPair m_pty;
