@@ -4,6 +4,7 @@
 
 #include <FreeImage.h>
 
+#include "catalogs/cuda/cuda_font.h"
 #include "catalogs/cuda/cuda_image.h"
 #include "kernel/objects/exception_impl.h"
 
@@ -28,9 +29,13 @@ IObject* CreateImage(const OBJECT_CREATIONCTX* context)
     }
 }
 
-IObject* CreateFontBitmap(const OBJECT_CREATIONCTX*)
+IObject* CreateFontBitmap(const OBJECT_CREATIONCTX* context)
 {
-    throw CLogicExceptionImpl("CUDA Font: this build has no CUDA image operations.\n");
+    try {
+        return new cuda_font_impl(context);
+    } catch (const std::exception& e) {
+        throw CStdExceptionImpl(e);
+    }
 }
 
 }  // namespace Qev::cuda

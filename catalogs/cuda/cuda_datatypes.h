@@ -1,8 +1,6 @@
 #pragma once
 // The objects of the module's two datatypes, as their registrations make
-// them: the CUDA image (cuda_image.h); the CUDA font bitmap, which this build
-// of the module does not hold yet: making it throws a logic exception that
-// says so.
+// them: the CUDA image (cuda_image.h) and the CUDA font bitmap (cuda_font.h).
 #include "qev/IObject.h"
 
 namespace Qev::cuda {

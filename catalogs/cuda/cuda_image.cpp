@@ -18,6 +18,7 @@ namespace {
 
 constexpr const char* kComputingDeviceClass = "cuda_computing_device";
 constexpr const char* kNotCompatible = "CUDA Image not compatible";
+constexpr const char* kOwner = "CUDA Image";
 
 }  // namespace
 
@@ -83,22 +84,34 @@ cuda_image_impl::~cuda_image_impl()
     }
 }
 
-void cuda_image_impl::Connect(std::int32_t deviceIndex)
+ICUDAComputingDevice& ConnectComputingDevice(IKernelServices* services, counted_ref<IDevice>& held,
+                                             const char* owner)
 {
-    counted_ref<IDevice> device(GetKernelServices()->CreateDevice(gpgpu_catalog::kCatalogID, kComputingDeviceClass, ""));
+    counted_ref<IDevice> device(services->CreateDevice(gpgpu_catalog::kCatalogID, kComputingDeviceClass, ""));
     auto* computing = dynamic_cast<ICUDAComputingDevice*>(device.get());
     if (!computing)
-        throw CLogicExceptionImpl("CUDA Image: the CUDA computing device is not available.\n");
+        throw CLogicExceptionImpl("%s: the CUDA computing device is not available.\n", owner);
     computing->Connect();
-    m_device = std::move(device);
-    const std::int32_t count = computing->GetProcessorCount();
+    held = std::move(device);
+    return *computing;
+}
+
+ICUDAProcessor* TakeProcessor(ICUDAComputingDevice& computing, std::int32_t deviceIndex, const char* owner)
+{
+    const std::int32_t count = computing.GetProcessorCount();
     if (deviceIndex < 0 || deviceIndex >= count)
-        throw CLogicExceptionImpl("CUDA Image: device index %d is not one of the %d processors of the CUDA "
-                                  "computing device.\n",
-                                  deviceIndex, count);
-    ICUDAProcessor* processor = computing->GetProcessor(deviceIndex);
+        throw CLogicExceptionImpl("%s: device index %d is not one of the %d processors of the CUDA computing "
+                                  "device.\n",
+                                  owner, deviceIndex, count);
+    ICUDAProcessor* processor = computing.GetProcessor(deviceIndex);
     processor->AddRef();
-    m_processor = processor;
+    return processor;
+}
+
+void cuda_image_impl::Connect(std::int32_t deviceIndex)
+{
+    ICUDAComputingDevice& computing = ConnectComputingDevice(GetKernelServices(), m_device, kOwner);
+    m_processor = TakeProcessor(computing, deviceIndex, kOwner);
 }
 
 void cuda_image_impl::AttachOrAllocate(cuda_image_dispatcher& dispatcher, ICUDAProcessor* processor,

@@ -47,6 +47,13 @@
 
 namespace Qev {
 
+// The computing device ("gpgpu", "cuda_computing_device") connected and held
+// in `held`, and one of its processors with a reference for the caller; the
+// failures are logic exceptions whose text begins with the owner's name.
+ICUDAComputingDevice& ConnectComputingDevice(IKernelServices* services, counted_ref<IDevice>& held,
+                                             const char* owner);
+ICUDAProcessor* TakeProcessor(ICUDAComputingDevice& computing, std::int32_t deviceIndex, const char* owner);
+
 class cuda_image_impl : public CDatatypeImpl<IDatatype>,
                         public IArithOp,
                         public IScalarThresholdOpInt,

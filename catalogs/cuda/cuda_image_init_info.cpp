@@ -1,7 +1,5 @@
 #include "catalogs/cuda/cuda_image_init_info.h"
 
-#include <string.h>
-
 #include <string>
 
 #include "catalogs/cuda/format_names.h"
@@ -15,10 +13,6 @@ namespace Qev {
 namespace {
 
 constexpr std::uint32_t kPayloadSize = 24;
-
-constexpr char kAssign = '=';
-constexpr char kSeparator = ';';
-constexpr char kEscape = '\\';
 
 constexpr const char* kColorModelKey = "color_model";
 constexpr const char* kDeviceIndexKey = "cuda_device_index";
@@ -77,19 +71,15 @@ char* cuda_image_init_info_impl::SerializeAsText()
     pairs.emplace(kPitchKey, std::to_string(m_pitch).c_str());
     pairs.emplace(kPixelModelKey, PixelModelName(m_pixelModel).c_str());
     pairs.emplace(kWidthKey, std::to_string(m_width).c_str());
-    // Freed with the C heap (FreeSerializeText).
-    return ::strdup(tqc::FormatKeyValueText(pairs, kAssign, kSeparator, kEscape));
+    return FormatInitInfoText(pairs);
 }
 
 bool cuda_image_init_info_impl::UnserializeFromText(const char* text)
 {
     if (!text)
         return false;
-    const tqc::KeyValueMap pairs = tqc::ParseKeyValueText(text, kAssign, kSeparator, kEscape);
-    const auto value = [&](const char* key) -> const char* {
-        const auto found = pairs.find(key);
-        return found == pairs.end() ? nullptr : found->second.GetString();
-    };
+    const tqc::KeyValueMap pairs = ParseInitInfoText(text);
+    const auto value = [&](const char* key) { return InitInfoTextValue(pairs, key); };
     const char* colorModel = value(kColorModelKey);
     const char* width = value(kWidthKey);
     const char* height = value(kHeightKey);

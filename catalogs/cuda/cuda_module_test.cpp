@@ -110,6 +110,7 @@ TEST_P(CudaModuleLanguage, GivesTheEnglishDatatypesInTheirOrder)
         EXPECT_STREQ(font->GetDescription(),
                      "Represent a font bitmap stored on the NVIDIA CUDA-enabled Graphic Card memory");
         EXPECT_TRUE(InterfacesOf(font->GetInterfaces()).empty());
+        EXPECT_TRUE(font->HasInitInfo());
         EXPECT_STREQ(image->GetID(), "cuda_image");
         EXPECT_STREQ(image->GetName(), "CUDA Image");
         EXPECT_STREQ(image->GetDescription(), "Represent an image stored on the NVIDIA CUDA-enabled Graphic Card memory");
@@ -165,15 +166,15 @@ std::string Failure(const std::function<void()>& call)
     return {};
 }
 
-// The image is made (its life is in cuda_image_test.cpp); the font bitmap,
-// which has no operations yet, says so.
-TEST(CudaModuleInKernel, TheImageIsMadeTheFontBitmapRefusesClearly)
+// Both datatypes are made, each with its init info (their lives are in
+// cuda_image_test.cpp and cuda_font_test.cpp).
+TEST(CudaModuleInKernel, TheImageAndTheFontBitmapAreMade)
 {
-    Held<IDatatype> image(Services().CreateDatatype("gpgpu", "cuda_image"));
-    ASSERT_TRUE(image);
-    EXPECT_NE(image->GetInitInfo(), nullptr);
-    EXPECT_EQ(Failure([] { Held<IDatatype>(Services().CreateDatatype("gpgpu", "cuda_font_bitmap")); }),
-              "CUDA Font: this build has no CUDA image operations.\n");
+    for (const char* id : {"cuda_image", "cuda_font_bitmap"}) {
+        Held<IDatatype> made(Services().CreateDatatype("gpgpu", id));
+        ASSERT_TRUE(made) << id;
+        EXPECT_NE(made->GetInitInfo(), nullptr) << id;
+    }
 }
 
 // The module's code, with FreeImage, comes with its first object.

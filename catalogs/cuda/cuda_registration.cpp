@@ -11,6 +11,7 @@
 
 #include "catalogs/cuda/cuda_class_table.h"
 #include "catalogs/cuda/cuda_datatypes.h"
+#include "catalogs/cuda/cuda_font_init_info.h"
 #include "catalogs/cuda/cuda_image_init_info.h"
 #include "kernel/objects/dll_signature_impl.h"
 #include "kernel/objects/registrants.h"
@@ -50,7 +51,9 @@ datatype_class_registrant Datatype(const DatatypeRow& row)
 datatype_class_registrant FontBitmap()
 {
     datatype_class_registrant registrant = Datatype(kFontBitmapRow);
-    return std::move(registrant.factory(&ImplementedBy<&CreateFontBitmap>));
+    registrant.factory(&ImplementedBy<&CreateFontBitmap>);
+    registrant.init_info_factory(&CreateInitInfoInstance<cuda_font_init_info_impl>);
+    return registrant;
 }
 
 datatype_class_registrant Image()

@@ -1,10 +1,36 @@
 #include "catalogs/cuda/format_names.h"
 
+#include <string.h>
+
 #include <filesystem>
 
 #include "common/drawing/fonts_folder.h"
 
 namespace Qev {
+
+namespace {
+
+constexpr char kAssign = '=';
+constexpr char kSeparator = ';';
+constexpr char kEscape = '\\';
+
+}  // namespace
+
+tqc::KeyValueMap ParseInitInfoText(const char* text)
+{
+    return tqc::ParseKeyValueText(text, kAssign, kSeparator, kEscape);
+}
+
+char* FormatInitInfoText(const tqc::KeyValueMap& pairs)
+{
+    return ::strdup(tqc::FormatKeyValueText(pairs, kAssign, kSeparator, kEscape));
+}
+
+const char* InitInfoTextValue(const tqc::KeyValueMap& pairs, const char* key)
+{
+    const auto found = pairs.find(key);
+    return found == pairs.end() ? nullptr : found->second.GetString();
+}
 
 std::string FontFilePath(const std::string& faceName)
 {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "common/text/text_conversions.h"
 #include "sdk/color_models.h"
 
 namespace Qev {
@@ -19,6 +20,14 @@ std::string FontFilePath(const std::string& faceName);
 // "16_signed" and "32_Float" in any letter case as 0 to 3, and any other text
 // (the base image's "Float" among them) as 4; ColorModelFromName reads the
 // colour model names in any letter case, and any other text as 17.
+
+// The text form of the CUDA datatypes' init infos: "key=value" pairs
+// separated by ";", with backslash escapes, keys in map order. The formatted
+// text is on the C heap (FreeSerializeText); a key's value is null when the
+// key is missing.
+tqc::KeyValueMap ParseInitInfoText(const char* text);
+char* FormatInitInfoText(const tqc::KeyValueMap& pairs);
+const char* InitInfoTextValue(const tqc::KeyValueMap& pairs, const char* key);
 
 // BGRA, RGBA, YUVA and HSVA without their alpha (BGR, RGB, YUV, HSV); every
 // other code, the models whose alpha comes first among them, as it came.
