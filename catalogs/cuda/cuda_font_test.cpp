@@ -1,29 +1,45 @@
 // The CUDA font bitmap as the kernel makes it, on the simulated device, with
 // the DejaVu faces: its init info's text and binary forms (a block whose path
 // name runs past its end refused), compatibility, the font description, copy
-// and swap, MeasureText against FreeType's advances.
+// and swap, MeasureText against FreeType's advances, glyphs rendered once,
+// a text drawn by a CUDA image equal to FreeType's own bitmaps of its glyphs,
+// glyphs kept inside the image's region, and a font released right after a
+// posted drawing.
 #include <gtest/gtest.h>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <atomic>
+#include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <future>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "catalogs/cuda/cuda_font_init_info.h"
+#include "catalogs/cuda/testing/held_back_job.h"
+#include "catalogs/cuda_computing_device/cuda_computing_device.h"
 #include "kernel/objects/serialize_impl.h"
+#include "libs/cuda_runtime/cuda_runtime.h"
+#include "libs/cuda_runtime/testing/forwarding_backend.h"
+#include "qev/ICatalog.h"
 #include "qev/IException.h"
 #include "qev/IImage.h"
+#include "qev/IKernelCatalogs.h"
+#include "qev/IMemoryBuffer.h"
 #include "sdk/testing/catalog_kernel.h"
 
 namespace {
 
 using namespace Qev;
 using namespace Qev::testing;
+namespace cr = Qev::cuda_runtime;
 
 // Before the runtime layer and the font lookup are first used.
 const bool kSimulated = ::setenv("QEV_CUDA_SIMULATED", "1", 1) == 0;
@@ -43,6 +59,12 @@ std::string Thrown(const std::function<void()>& call)
         return e.what();
     }
     return {};
+}
+
+void SetAsynchronous(bool asynchronous)
+{
+    ICatalog* catalog = dynamic_cast<IKernelCatalogs*>(&Services())->GetCatalogs()->GetByID("gpgpu");
+    catalog->SetPropertyBool("gpgpu", "cuda_use_async_operations", asynchronous);
 }
 
 Held<IDatatypeInitInfo> MakeFontInfo()
@@ -281,6 +303,31 @@ struct Face {
         FT_Load_Char(face, static_cast<unsigned char>(c), FT_LOAD_NO_BITMAP);
         return static_cast<std::int32_t>(face->glyph->advance.x / 64);
     }
+    // The glyph's coverage rows, cut to the pixels that have some.
+    struct Bitmap {
+        std::int32_t width = 0, height = 0;
+        std::vector<std::uint8_t> rows;
+    };
+    Bitmap Render(char c)
+    {
+        FT_Load_Char(face, static_cast<unsigned char>(c), FT_LOAD_NO_BITMAP);
+        FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL);
+        const FT_Bitmap& b = face->glyph->bitmap;
+        std::int32_t left = INT32_MAX, right = -1, top = INT32_MAX, bottom = -1;
+        for (std::int32_t y = 0; y < static_cast<std::int32_t>(b.rows); ++y)
+            for (std::int32_t x = 0; x < static_cast<std::int32_t>(b.width); ++x)
+                if (b.buffer[y * b.pitch + x]) {
+                    left = std::min(left, x), right = std::max(right, x);
+                    top = std::min(top, y), bottom = std::max(bottom, y);
+                }
+        Bitmap cut;
+        cut.width = right - left + 1;
+        cut.height = bottom - top + 1;
+        for (std::int32_t y = top; y <= bottom; ++y)
+            for (std::int32_t x = left; x <= right; ++x)
+                cut.rows.push_back(b.buffer[y * b.pitch + x]);
+        return cut;
+    }
 };
 
 TEST(CudaFont, MeasureTextAddsTheAdvancesOfFreeType)
@@ -333,6 +380,206 @@ TEST(CudaFont, InitDoneCopyAndSwap)
     a->Done();
     b->Done();
     c->Done();
+}
+
+// A CUDA image to draw into, and the text drawing it offers.
+struct Canvas {
+    static constexpr std::int32_t kWidth = 96;
+    static constexpr std::int32_t kHeight = 40;
+    Held<IDatatype> image{Services().CreateDatatype("gpgpu", "cuda_image")};
+    explicit Canvas(std::int32_t color = COLOR_MODEL_BW)
+    {
+        Held<IDatatypeInitInfo> info(Services().CreateDatatypeInitInfo("gpgpu", "cuda_image"));
+        auto& fields = dynamic_cast<ICUDAImageInitInfo&>(*info.get());
+        fields.SetColorModel(color);
+        fields.SetPixelModel(PIXEL_MODEL_8U);
+        fields.SetWidth(kWidth);
+        fields.SetHeight(kHeight);
+        image->Init(info.get());
+        channels = color == COLOR_MODEL_BW ? 1 : 3;
+        std::vector<std::uint8_t> black(static_cast<std::size_t>(kWidth * kHeight * channels), 0);
+        Memory().CopyFromBuffer(black.data(), static_cast<std::uint32_t>(kWidth * channels));
+    }
+    ~Canvas() { image->Done(); }
+    IMemoryBuffer& Memory() { return dynamic_cast<IMemoryBuffer&>(*image.get()); }
+    IDrawText& Text() { return dynamic_cast<IDrawText&>(*image.get()); }
+    Held<IDatatype> Font(double width, double height, double outline = 0.0)
+    {
+        const double size[2] = {width, height};
+        return Held<IDatatype>(Text().CreateFontBitmap(kFace, size, false, false, false, false, outline));
+    }
+    void Draw(IDatatype* font, ROI_2D_INT region, const char* text, std::int32_t x = 0)
+    {
+        Text().DrawText(font, region, x, 0, 1.0, 1.0, 1.0, 1.0, 0.5, 0.5, 0.5, 1.0, 0, 0, 0, text);
+    }
+    std::vector<std::uint8_t> Pixels()
+    {
+        std::vector<std::uint8_t> rows(static_cast<std::size_t>(kWidth * kHeight * channels), 0xEE);
+        Memory().CopyToBuffer(rows.data(), static_cast<std::uint32_t>(kWidth * channels));
+        return rows;
+    }
+    std::int32_t channels = 1;
+};
+
+TEST(CudaImageText, ATextIsFreeTypesBitmapsOfItsGlyphs)
+{
+    SetAsynchronous(true);
+    Canvas canvas;
+    Held<IDatatype> font = canvas.Font(14, 18);
+    ASSERT_TRUE(font);
+    // The font has the image's models, on device 0.
+    auto* settings = dynamic_cast<ICUDAFontBitmapInitInfo*>(font->GetInitInfo());
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(settings->GetColorModel(), COLOR_MODEL_BW);
+    EXPECT_EQ(settings->GetPixelModel(), PIXEL_MODEL_8U);
+    EXPECT_STREQ(settings->GetFontName(), kFace);
+    const ROI_2D_INT region{4, 6, 90, 34};
+    canvas.Draw(font.get(), region, "Qev");
+    const std::vector<std::uint8_t> drawn = canvas.Pixels();
+
+    // Each glyph's coverage, its top-left corner at the pen, blended over
+    // what is there.
+    Face face(14, 18);
+    std::vector<double> expected(static_cast<std::size_t>(Canvas::kWidth * Canvas::kHeight), 0.0);
+    std::int32_t penX = region.x;
+    for (const char c : std::string("Qev")) {
+        const Face::Bitmap glyph = face.Render(c);
+        for (std::int32_t y = 0; y < glyph.height; ++y)
+            for (std::int32_t x = 0; x < glyph.width; ++x) {
+                const double m = glyph.rows[static_cast<std::size_t>(y * glyph.width + x)] / 255.0;
+                double& pixel = expected[static_cast<std::size_t>((region.y + y) * Canvas::kWidth + penX + x)];
+                pixel = pixel * (1 - m) + 255 * m;
+            }
+        penX += face.Advance(c);
+    }
+    std::int32_t lit = 0, worst = 0;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        lit += drawn[i] > 0;
+        worst = std::max(worst, std::abs(drawn[i] - static_cast<std::int32_t>(std::lround(expected[i]))));
+    }
+    EXPECT_GT(lit, 100);
+    EXPECT_EQ(worst, 0);
+}
+
+TEST(CudaImageText, AnOutlineIsDrawnOverTheGlyphAroundIt)
+{
+    SetAsynchronous(true);
+    const auto lit = [](double outline) {
+        Canvas canvas(COLOR_MODEL_BGR);
+        Held<IDatatype> font = canvas.Font(20, 24, outline);
+        // White text, a pure blue outline (blue is the first byte of BGR).
+        canvas.Text().DrawText(font.get(), {10, 5, 80, 34}, 0, 0, 1.0, 1.0, 1.0, 1.0, 0.0, 0.0, 1.0, 1.0, 0, 0, 0, "o");
+        const std::vector<std::uint8_t> pixels = canvas.Pixels();
+        std::int32_t any = 0, blue = 0;
+        for (std::size_t i = 0; i < pixels.size(); i += 3) {
+            any += pixels[i] || pixels[i + 1] || pixels[i + 2];
+            blue += pixels[i] == 255 && pixels[i + 1] == 0 && pixels[i + 2] == 0;
+        }
+        return std::pair{any, blue};
+    };
+    const auto [plain, plainBlue] = lit(0.0);
+    const auto [outlined, outlinedBlue] = lit(1.5);
+    EXPECT_GT(plain, 30);
+    EXPECT_EQ(plainBlue, 0);
+    EXPECT_GT(outlined, plain);
+    EXPECT_GT(outlinedBlue, 10);
+}
+
+// Counts the allocations of device memory, on whichever thread they come.
+class CountingAllocations final : public cr::testing::CForwardingBackend {
+public:
+    cr::cudaError_t MallocPitch(void** pointer, std::size_t* pitch, std::size_t rowBytes, std::size_t rows) override
+    {
+        ++count;
+        return CForwardingBackend::MallocPitch(pointer, pitch, rowBytes, rows);
+    }
+    std::atomic<std::int32_t> count{0};
+};
+
+TEST(CudaImageText, EachCharacterIsRenderedOnce)
+{
+    SetAsynchronous(false);
+    CountingAllocations backend;
+    const cr::ScopedBackend scoped(backend);
+    Canvas canvas(COLOR_MODEL_BGR);
+    for (const double outline : {0.0, 1.0}) {
+        Held<IDatatype> font = canvas.Font(12, 16, outline);
+        const auto allocations = [&](const char* text) {
+            const std::int32_t before = backend.count;
+            canvas.Draw(font.get(), {0, 0, 96, 40}, text);
+            return backend.count - before;
+        };
+        // The first time: both glyph images, the upload, the solid colour.
+        EXPECT_EQ(allocations("A"), 4) << outline;
+        // Then the solid colour alone, for each drawn glyph.
+        EXPECT_EQ(allocations("A"), 1) << outline;
+        EXPECT_EQ(allocations("AAA"), 3) << outline;
+        EXPECT_EQ(allocations("A B"), 4 + 1) << outline;
+        std::int32_t width = 0, height = 0;
+        dynamic_cast<ICUDAFontBitmap&>(*font.get()).MeasureText("xyz", &width, &height);
+        EXPECT_EQ(allocations("xyz"), 3 * 4) << outline;
+        font->Done();
+    }
+}
+
+TEST(CudaImageText, AGlyphLeftOfTheRegionIsDrawnAtItsEdge)
+{
+    SetAsynchronous(true);
+    const auto drawn = [](std::int32_t regionX, std::int32_t offsetX) {
+        Canvas canvas;
+        dynamic_cast<IImageRoi&>(*canvas.image.get()).SetRoi({10, 0, 80, 40});
+        Held<IDatatype> font = canvas.Font(14, 18);
+        canvas.Draw(font.get(), {regionX, 2, 80, 30}, "Q", offsetX);
+        dynamic_cast<IImageRoi&>(*canvas.image.get()).ResetRoi();
+        return canvas.Pixels();
+    };
+    const std::vector<std::uint8_t> atEdge = drawn(10, 0);
+    EXPECT_GT(std::count_if(atEdge.begin(), atEdge.end(), [](std::uint8_t p) { return p > 0; }), 20);
+    EXPECT_EQ(drawn(0, 0), atEdge);
+    EXPECT_EQ(drawn(10, -6), atEdge);
+    // Not a text drawn from the left of the region: that one is cut off.
+    EXPECT_NE(drawn(10, 5), atEdge);
+}
+
+TEST(CudaImageText, EmptyTextsAndOtherFontsDrawNothing)
+{
+    SetAsynchronous(true);
+    Canvas canvas;
+    Held<IDatatype> font = canvas.Font(14, 18);
+    const std::vector<std::uint8_t> black = canvas.Pixels();
+    canvas.Draw(font.get(), {0, 0, 96, 40}, "");
+    canvas.Draw(font.get(), {0, 0, 96, 40}, nullptr);
+    canvas.Draw(font.get(), {0, 0, 96, 40}, "\n \r\t");
+    canvas.Draw(font.get(), {0, 0, 0, 40}, "Q");
+    EXPECT_EQ(canvas.Pixels(), black);
+    EXPECT_EQ(Thrown([&] { canvas.Draw(nullptr, {0, 0, 96, 40}, "Q"); }), "<cast>");
+    EXPECT_EQ(Thrown([&] { canvas.Draw(canvas.image.get(), {0, 0, 96, 40}, "Q"); }), "<cast>");
+    EXPECT_EQ(canvas.Pixels(), black);
+}
+
+using Qev::cuda::testing::HeldBack;
+
+TEST(CudaImageText, AFontReleasedRightAfterAPostedDrawingIsKeptForIt)
+{
+    SetAsynchronous(true);
+    Canvas canvas;
+    Held<IDevice> device(Services().CreateDevice("gpgpu", "cuda_computing_device", ""));
+    auto& computing = dynamic_cast<ICUDAComputingDevice&>(*device.get());
+    computing.Connect();
+    HeldBack held;
+    computing.GetProcessor(0)->ExecuteAsync(&held, 1);
+    ASSERT_EQ(held.started.get_future().wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    {
+        Held<IDatatype> font = canvas.Font(14, 18);
+        canvas.Draw(font.get(), {0, 0, 96, 40}, "Qev");
+    }  // the caller's last reference: the drawing has not run
+    held.release.set_value();
+    const std::vector<std::uint8_t> pixels = canvas.Pixels();
+    EXPECT_GT(std::count_if(pixels.begin(), pixels.end(), [](std::uint8_t p) { return p > 0; }), 0);
+    // A later drawing lets the font go, on this thread.
+    Held<IDatatype> other = canvas.Font(10, 12);
+    canvas.Draw(other.get(), {0, 0, 96, 40}, "x");
+    computing.Disconnect();
 }
 
 }  // namespace

@@ -197,6 +197,8 @@ void cuda_image_impl::Done()
     counted_ref<IDevice> device = std::exchange(m_device, counted_ref<IDevice>());
     m_failure.reset();
     EndState(dispatcher, processor, device, false);
+    // Every job has run: the fonts they drew with may go.
+    m_fontsInUse.clear();
 }
 
 void cuda_image_impl::RaiseRecordedFailure() const

@@ -35,6 +35,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "catalogs/cuda/cuda_image_init_info.h"
 #include "catalogs/cuda/dispatcher/cuda_image_dispatcher.h"
@@ -69,7 +70,8 @@ class cuda_image_impl : public CDatatypeImpl<IDatatype>,
                         public IImageMirror,
                         public IImageFilter,
                         public IImageResizePlacement,
-                        public IDrawFilledShapes {
+                        public IDrawFilledShapes,
+                        public IDrawText {
 public:
     using Job = cuda_image_dispatcher::Job;
 
@@ -185,6 +187,18 @@ public:
     void DrawFramePixels(const ROI_2D_INT& rect, const RGBCOLOR& color, double alpha,
                          std::int32_t thickness) override;
 
+    // Text (cuda_image_text.cpp): a font bitmap of this image's models on
+    // device 0, for a face of the fonts folder; text drawn with one, following
+    // the flag, at the rectangle moved by (positionX, positionY), word wrap
+    // when not 0, aligned horizontally and vertically (0 start, 1 centre, 2
+    // end).
+    IDatatype* CreateFontBitmap(const char* fontName, const double* size, bool italic, bool bold, bool underlined,
+                                bool strikeout, double outlineWidth) override;
+    void DrawText(IDatatype* fontBitmap, ROI_2D_INT rect, std::int32_t positionX, std::int32_t positionY, double red,
+                  double green, double blue, double alpha, double outlineRed, double outlineGreen, double outlineBlue,
+                  double outlineAlpha, std::int32_t wordWrap, std::int32_t horizontalAlignment,
+                  std::int32_t verticalAlignment, const char* text) override;
+
     // Init on the calling thread, without a job: for images made and used on
     // the processor's thread itself.
     void InitInPlace(IDatatypeInitInfo* initInfo);
@@ -238,6 +252,12 @@ private:
     std::shared_ptr<job_failure> m_failure;
     counted_ref<IDevice> m_device;
     ICUDAProcessor* m_processor = nullptr;  // one reference held
+    // The fonts of drawing jobs, each kept while its job is.
+    struct font_in_use {
+        counted_ref<IDatatype> font;
+        std::weak_ptr<void> job;
+    };
+    std::vector<font_in_use> m_fontsInUse;
 };
 
 }  // namespace Qev

@@ -23,6 +23,7 @@
 
 #include "catalogs/cuda/cuda_image_init_info.h"
 #include "catalogs/cuda/dispatcher/cuda_image_dispatcher.h"
+#include "catalogs/cuda/testing/held_back_job.h"
 #include "catalogs/cuda_computing_device/cuda_computing_device.h"
 #include "libs/cuda_runtime/cuda_runtime.h"
 #include "libs/cuda_runtime/testing/forwarding_backend.h"
@@ -644,20 +645,7 @@ TEST_P(CudaImageOperations, RegionsAndOtherImages)
     wider->Done();
 }
 
-// A job that holds the processor until the test lets it go.
-struct HeldBack final : IJob {
-    std::promise<void> release;
-    std::shared_future<void> released = release.get_future().share();
-    std::promise<void> started;
-    void Execute(std::int32_t*, std::int32_t) override
-    {
-        started.set_value();
-        released.wait_for(std::chrono::seconds(60));
-        finished = true;
-    }
-    std::atomic<bool> finished{false};
-    void Release(std::int32_t) override {}
-};
+using Qev::cuda::testing::HeldBack;
 
 TEST(CudaImagePosted, AnOperationReturnsBeforeItRunsAndAWaitedOneAfterAll)
 {
