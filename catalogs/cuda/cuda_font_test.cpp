@@ -15,6 +15,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <algorithm>
 #include <functional>
 #include <future>
 #include <stdexcept>
@@ -33,6 +35,7 @@
 #include "qev/IImage.h"
 #include "qev/IKernelCatalogs.h"
 #include "qev/IMemoryBuffer.h"
+#include "qev/IRoi2D.h"
 #include "sdk/testing/catalog_kernel.h"
 
 namespace {
@@ -483,6 +486,53 @@ TEST(CudaImageText, AnOutlineIsDrawnOverTheGlyphAroundIt)
     EXPECT_EQ(plainBlue, 0);
     EXPECT_GT(outlined, plain);
     EXPECT_GT(outlinedBlue, 10);
+}
+
+// The imaging catalog's text block drawing on a CUDA image, as in a patch:
+// the same pixels as the image's own drawing with the block's arguments.
+TEST(CudaImageText, TheTextBlockDrawsOnACudaImage)
+{
+    SetAsynchronous(true);
+    std::vector<std::string> faces;
+    for (const auto& entry : std::filesystem::directory_iterator(QEV_TEST_FONTS_FOLDER))
+        if (entry.path().extension() == ".ttf")
+            faces.push_back(entry.path().stem().string());
+    const auto face = std::find(faces.begin(), faces.end(), kFace);
+    ASSERT_NE(face, faces.end());
+
+    std::vector<std::uint8_t> byBlock;
+    {
+        DrivenBlock block("draw_text");
+        IDatatype* input = block.Feed("input", "cuda_image", "gpgpu");
+        Held<IDatatypeInitInfo> info(Services().CreateDatatypeInitInfo("gpgpu", "cuda_image"));
+        auto& fields = dynamic_cast<ICUDAImageInitInfo&>(*info.get());
+        fields.SetColorModel(COLOR_MODEL_BW);
+        fields.SetPixelModel(PIXEL_MODEL_8U);
+        fields.SetWidth(Canvas::kWidth);
+        fields.SetHeight(Canvas::kHeight);
+        input->Init(info.get());
+        std::vector<std::uint8_t> black(Canvas::kWidth * Canvas::kHeight, 0);
+        dynamic_cast<IMemoryBuffer&>(*input).CopyFromBuffer(black.data(), Canvas::kWidth);
+        ASSERT_TRUE(block.SetInt("font_selector", static_cast<std::int32_t>(face - faces.begin())));
+        ASSERT_TRUE(block.SetString("text", "Qev"));
+        ASSERT_TRUE(block.SetValue("rect", "roi2d_double", nullptr, [](IDatatype* d) {
+            dynamic_cast<IRoi2DDouble&>(*d).SetValue(0.0, 0.0, 1.0, 1.0);
+        }, "base"));
+        ASSERT_TRUE(block.Start());
+        ASSERT_TRUE(block.Execute());
+        byBlock.assign(black.size(), 0xEE);
+        dynamic_cast<IMemoryBuffer&>(*input).CopyToBuffer(byBlock.data(), Canvas::kWidth);
+        block.Finish();
+        EXPECT_TRUE(block.Messages().empty()) << block.Messages().front();
+    }
+    Canvas canvas;
+    const double size[2] = {10, 10};
+    Held<IDatatype> font(canvas.Text().CreateFontBitmap(kFace, size, false, false, false, true, 1.0));
+    canvas.Text().DrawText(font.get(), {0, 0, Canvas::kWidth, Canvas::kHeight}, 0, 0, 0.5, 0.5, 0.5, 0.5, 0.2, 0.2,
+                           0.2, 0.5, 0, 1, 1, "Qev");
+    const std::vector<std::uint8_t> direct = canvas.Pixels();
+    EXPECT_GT(std::count_if(direct.begin(), direct.end(), [](std::uint8_t p) { return p > 0; }), 50);
+    EXPECT_EQ(byBlock, direct);
 }
 
 // Counts the allocations of device memory, on whichever thread they come.
