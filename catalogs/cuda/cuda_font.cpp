@@ -13,6 +13,7 @@
 
 #include "catalogs/cuda/cuda_image.h"
 #include "catalogs/cuda/format_names.h"
+#include "common/files/files.h"
 #include "kernel/objects/exception_impl.h"
 #include "qev/IKernelServices.h"
 #include "sdk/gpgpu_catalog_records.h"
@@ -159,6 +160,8 @@ void cuda_font_impl::CloseFace()
     const std::lock_guard lock(freeType.lock);
     FT_Done_Face(m_face);
     m_face = nullptr;
+    m_faceFile.clear();
+    m_faceFile.shrink_to_fit();
     if (--freeType.users == 0) {
         FT_Done_FreeType(freeType.library);
         freeType.library = nullptr;
@@ -182,12 +185,24 @@ void cuda_font_impl::Init(IDatatypeInitInfo* initInfo)
         if (freeType.users == 0 && FT_Init_FreeType(&freeType.library) != 0)
             throw CLogicExceptionImpl("CUDA Font: FreeType could not be started.\n");
         ++freeType.users;
+        // The file is read through the regular-file reader (a FIFO or a
+        // folder of that name is refused, never waited on) and the face made
+        // from the bytes, which live as long as it.
+        std::string refusal;
         FT_Face face = nullptr;
-        if (FT_New_Face(freeType.library, path.c_str(), 0, &face) != 0) {
+        if (!tqc::ReadRegularFile(path.c_str(), m_faceFile))
+            refusal = tqc::RegularFileRefusal(path);
+        else if (FT_New_Memory_Face(freeType.library, reinterpret_cast<const FT_Byte*>(m_faceFile.data()),
+                                    static_cast<FT_Long>(m_faceFile.size()), 0, &face) != 0)
+            face = nullptr;
+        if (!face) {
+            m_faceFile.clear();
             if (--freeType.users == 0) {
                 FT_Done_FreeType(freeType.library);
                 freeType.library = nullptr;
             }
+            if (!refusal.empty())
+                throw CLogicExceptionImpl("CUDA Font: %s.\n", refusal.c_str());
             throw CLogicExceptionImpl("CUDA Font: the font file \"%s\" cannot be opened.\n", path.c_str());
         }
         m_face = face;

@@ -10,7 +10,8 @@
 // name>.ttf"; a file FreeType cannot open is a logic exception naming the
 // path, and the font stays without a face), connects the computing device
 // ("gpgpu", "cuda_computing_device") and takes the processor of the device
-// index. Init with other settings than the cached glyphs were made with
+// index. The face file is read as a regular file: a FIFO, a folder or a
+// device of that name is refused with the reason, never waited on. Init with other settings than the cached glyphs were made with
 // empties the cache. Done closes the face and lets the device go; the cache
 // stays. Copy and swap only check: another CUDA font (else the cast
 // exception) with an equal init info (else "CUDA Font not compatible").
@@ -24,6 +25,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "catalogs/cuda/cuda_font_init_info.h"
@@ -92,6 +94,7 @@ private:
     std::vector<std::uint8_t> m_cachedWith;
     std::mutex m_lock;
     FT_FaceRec_* m_face = nullptr;
+    std::string m_faceFile;  // the bytes the face reads
     std::map<unsigned char, Element> m_cache;
     counted_ref<IDevice> m_device;
     bool m_connected = false;

@@ -5,6 +5,8 @@
 // a text drawn by a CUDA image equal to FreeType's own bitmaps of its glyphs,
 // glyphs kept inside the image's region, and a font released right after a
 // posted drawing.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <ft2build.h>
@@ -27,6 +29,7 @@
 #include "catalogs/cuda/cuda_font_init_info.h"
 #include "catalogs/cuda/testing/held_back_job.h"
 #include "catalogs/cuda_computing_device/cuda_computing_device.h"
+#include "common/files/test_folder.h"
 #include "kernel/objects/serialize_impl.h"
 #include "libs/cuda_runtime/cuda_runtime.h"
 #include "libs/cuda_runtime/testing/forwarding_backend.h"
@@ -361,6 +364,32 @@ TEST(CudaFont, InitDoneCopyAndSwap)
     EXPECT_EQ(Thrown([&] { missing->Init(nowhere.get()); }),
               "CUDA Font: the font file \"" QEV_TEST_FONTS_FOLDER "/NoSuchFace.ttf\" cannot be opened.\n");
     EXPECT_EQ(Thrown([&] { missing->Done(); }), "");
+    // Faces that are not regular font files: refused with the reason, a
+    // FIFO never waited on.
+    {
+        const tqc::testing::TestFolder folder;
+        folder.Write("empty.ttf", "");
+        folder.Write("junk.ttf", std::string(4096, '\x5a'));
+        folder.MakeFolder("folder.ttf");
+        ASSERT_EQ(::mkfifo((folder / "fifo.ttf").c_str(), 0600), 0);
+        ::setenv("QEV_FONTS_FOLDER", folder.Path().c_str(), 1);
+        struct Row {
+            const char* face;
+            std::string thrown;
+        };
+        const Row rows[] = {
+            {"empty", "CUDA Font: the font file \"" + (folder / "empty.ttf") + "\" cannot be opened.\n"},
+            {"junk", "CUDA Font: the font file \"" + (folder / "junk.ttf") + "\" cannot be opened.\n"},
+            {"folder", "CUDA Font: \"" + (folder / "folder.ttf") + "\" is a folder, not a file.\n"},
+            {"fifo", "CUDA Font: \"" + (folder / "fifo.ttf") + "\" is not a regular file (a FIFO, a device or a socket).\n"},
+        };
+        for (const Row& row : rows) {
+            Held<IDatatypeInitInfo> info = Settings();
+            Fields(info).SetFontPathname(row.face);
+            EXPECT_EQ(Thrown([&] { missing->Init(info.get()); }), row.thrown) << row.face;
+        }
+        ::setenv("QEV_FONTS_FOLDER", QEV_TEST_FONTS_FOLDER, 1);
+    }
     Held<IDatatypeInitInfo> elsewhere = Settings();
     Device(elsewhere).SetDeviceIndex(4);
     EXPECT_EQ(Thrown([&] { missing->Init(elsewhere.get()); }),
