@@ -7,6 +7,7 @@
 #include FT_STROKER_H
 
 #include <algorithm>
+#include <limits>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "common/files/files.h"
 #include "kernel/objects/exception_impl.h"
 #include "qev/IKernelServices.h"
+#include "sdk/block_limits.h"
 #include "sdk/gpgpu_catalog_records.h"
 
 namespace Qev {
@@ -28,6 +30,9 @@ constexpr const char* kNotCompatible = "CUDA Font not compatible";
 // FreeType's 26.6 fixed point.
 constexpr double kUnitsPerPixel = 64.0;
 constexpr FT_Pos kUnitsPerPixelInt = 64;
+// FreeType's largest character size in pixels.
+constexpr double kLargestSize = 65535.0;
+constexpr std::uint64_t kWidestPixelBytes = 4 * sizeof(float);
 
 // The module's one FreeType library, from the first face opened to the last
 // closed; FreeType calls on it and its faces are made under its lock.
@@ -178,6 +183,14 @@ void cuda_font_impl::Init(IDatatypeInitInfo* initInfo)
     if (settings != m_cachedWith)
         m_cache.clear();
     m_cachedWith = std::move(settings);
+    const double width = m_initInfo->FontWidth();
+    const double height = m_initInfo->FontHeight();
+    const double outlineWidth = m_initInfo->GetOutlineWidth();
+    for (const double size : {width, height, outlineWidth})
+        if (!(size >= 0.0 && size <= kLargestSize))
+            throw CLogicExceptionImpl("CUDA Font: a size of %g x %g pixels with an outline of %g is not one of 0 to "
+                                      "%g pixels.\n",
+                                      width, height, outlineWidth, kLargestSize);
     const std::string path = FontFilePath(m_initInfo->GetFontPathname());
     {
         freetype_library& freeType = FreeType();
@@ -206,8 +219,11 @@ void cuda_font_impl::Init(IDatatypeInitInfo* initInfo)
             throw CLogicExceptionImpl("CUDA Font: the font file \"%s\" cannot be opened.\n", path.c_str());
         }
         m_face = face;
-        FT_Set_Char_Size(m_face, static_cast<FT_F26Dot6>(m_initInfo->FontWidth() * kUnitsPerPixel),
-                         static_cast<FT_F26Dot6>(m_initInfo->FontHeight() * kUnitsPerPixel), 0, 0);
+        FT_Set_Char_Size(m_face, static_cast<FT_F26Dot6>(width * kUnitsPerPixel),
+                         static_cast<FT_F26Dot6>(height * kUnitsPerPixel), 0, 0);
+        m_width = width;
+        m_height = height;
+        m_outlineWidth = outlineWidth;
     }
     try {
         ICUDAComputingDevice& computing = ConnectComputingDevice(GetKernelServices(), m_device, kOwner);
@@ -286,7 +302,7 @@ cuda_font_impl::Element& cuda_font_impl::Entry(char c)
 void cuda_font_impl::MeasureText(const char* text, std::int32_t* width, std::int32_t* height)
 {
     const std::lock_guard lock(m_lock);
-    const auto spaceStep = static_cast<std::int32_t>(m_initInfo->FontWidth());
+    const auto spaceStep = static_cast<std::int32_t>(m_width);
     std::int32_t w = 0, h = 0;
     for (const char* c = text ? text : ""; *c; ++c) {
         if (*c == '\r')
@@ -294,7 +310,7 @@ void cuda_font_impl::MeasureText(const char* text, std::int32_t* width, std::int
         if (*c == ' ') {
             w += spaceStep;
         } else if (*c == '\n') {
-            h = static_cast<std::int32_t>(h + m_initInfo->FontHeight());
+            h = static_cast<std::int32_t>(std::min<double>(h + m_height, std::numeric_limits<std::int32_t>::max()));
         } else if (const auto found = m_cache.find(static_cast<unsigned char>(*c)); found != m_cache.end()) {
             w += found->second->advance;
         } else if (LoadGlyph(*c)) {
@@ -325,14 +341,17 @@ void cuda_font_impl::Render(FontCharBitmapElement& element)
         freetype_library& freeType = FreeType();
         const std::lock_guard freeTypeLock(freeType.lock);
         fill = RenderSpans(freeType.library, &m_face->glyph->outline);
-        if (m_initInfo->GetOutlineWidth() != 0.0)
-            outline = OutlineSpans(freeType.library, m_face->glyph, m_initInfo->GetOutlineWidth());
+        if (m_outlineWidth != 0.0)
+            outline = OutlineSpans(freeType.library, m_face->glyph, m_outlineWidth);
     }
     if (fill.empty())
         return;
     const coverage_box box = BoxOf(fill, outline);
     const std::int32_t width = box.Width();
     const std::int32_t height = box.Height();
+    // Coverage and the images in the widest format, four channels of floats.
+    if (!limits::FitsBuffer(static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height), kWidestPixelBytes))
+        return;
 
     // Both images, in the font's models on its device, on this thread.
     counted_ref<IDatatype> images[2];

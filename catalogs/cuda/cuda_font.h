@@ -10,11 +10,15 @@
 // name>.ttf"; a file FreeType cannot open is a logic exception naming the
 // path, and the font stays without a face), connects the computing device
 // ("gpgpu", "cuda_computing_device") and takes the processor of the device
-// index. The face file is read as a regular file: a FIFO, a folder or a
+// index. Sizes and the outline width are pixels from 0 to 65535 (FreeType's
+// largest size); others are a logic exception. The face file is read as a regular file: a FIFO, a folder or a
 // device of that name is refused with the reason, never waited on. Init with other settings than the cached glyphs were made with
 // empties the cache. Done closes the face and lets the device go; the cache
 // stays. Copy and swap only check: another CUDA font (else the cast
 // exception) with an equal init info (else "CUDA Font not compatible").
+//
+// A glyph whose images would pass the largest buffer a block makes is not
+// rendered (an element without images).
 //
 // GetGlyph makes CUDA images and runs their operations on the calling
 // thread, which must be the worker thread of the font's processor: the text
@@ -77,6 +81,11 @@ public:
     // coverage, tried again at the next call.
     Element GetGlyph(char c);
     const cuda_font_init_info_impl& Info() const { return *m_initInfo.get(); }
+    // The character width, height and outline width the font was initialised
+    // with (0 before).
+    double FontWidth() const { return m_width; }
+    double FontHeight() const { return m_height; }
+    double OutlineWidth() const { return m_outlineWidth; }
 
 private:
     // The element of the cache, made when missing; loads the glyph into the
@@ -95,6 +104,9 @@ private:
     std::mutex m_lock;
     FT_FaceRec_* m_face = nullptr;
     std::string m_faceFile;  // the bytes the face reads
+    double m_width = 0.0;
+    double m_height = 0.0;
+    double m_outlineWidth = 0.0;
     std::map<unsigned char, Element> m_cache;
     counted_ref<IDevice> m_device;
     bool m_connected = false;

@@ -23,6 +23,7 @@
 #include <future>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <thread>
 #include <vector>
 
@@ -389,6 +390,13 @@ TEST(CudaFont, InitDoneCopyAndSwap)
             EXPECT_EQ(Thrown([&] { missing->Init(info.get()); }), row.thrown) << row.face;
         }
         ::setenv("QEV_FONTS_FOLDER", QEV_TEST_FONTS_FOLDER, 1);
+    }
+    // Sizes that are no font sizes.
+    for (const auto& [width, height, outline] :
+         {std::tuple{std::nan(""), 16.0, 0.0}, std::tuple{12.0, -1.0, 0.0}, std::tuple{1e6, 16.0, 0.0},
+          std::tuple{12.0, 16.0, HUGE_VAL}}) {
+        Held<IDatatypeInitInfo> info = Settings(width, height, outline);
+        EXPECT_EQ(Thrown([&] { missing->Init(info.get()); }).rfind("CUDA Font: a size of ", 0), 0u) << width;
     }
     Held<IDatatypeInitInfo> elsewhere = Settings();
     Device(elsewhere).SetDeviceIndex(4);

@@ -46,10 +46,10 @@ void DrawGlyph(cuda_image_dispatcher& image, const ROI_2D_INT& pen, cuda_image_d
 void DrawText(cuda_image_dispatcher& image, cuda_font_impl& font, const ROI_2D_INT& region,
               const POINT_2D_INT& offset, const overlay_text_info& info, const std::string& text)
 {
-    const double fontWidth = font.Info().FontWidth();
-    const double fontHeight = font.Info().FontHeight();
+    const double fontWidth = font.FontWidth();
+    const double fontHeight = font.FontHeight();
     // An outline of width 0 is all zero: blending it would change nothing.
-    const bool outlined = font.Info().GetOutlineWidth() != 0.0;
+    const bool outlined = font.OutlineWidth() != 0.0;
     text_layout::LayOut(
         text, region, offset, info, fontWidth, fontHeight, [&](char c) { return font.GetGlyph(c)->advance; },
         [&](char c, const ROI_2D_INT& pen) {

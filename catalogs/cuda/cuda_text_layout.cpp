@@ -1,6 +1,7 @@
 #include "catalogs/cuda/cuda_text_layout.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace Qev::text_layout {
 
@@ -11,6 +12,19 @@ constexpr char kCarriageReturn = '\r';
 constexpr char kSpace = ' ';
 
 enum Alignment : std::int32_t { kStart = 0, kCentre = 1, kEnd = 2 };
+
+// Truncated toward zero and held to the 32-bit range (a long text in a large
+// font, a region at the end of the range).
+std::int32_t Truncate(double value)
+{
+    constexpr double kLowest = std::numeric_limits<std::int32_t>::min();
+    constexpr double kHighest = std::numeric_limits<std::int32_t>::max();
+    if (!(value > kLowest))
+        return std::numeric_limits<std::int32_t>::min();
+    if (!(value < kHighest))
+        return std::numeric_limits<std::int32_t>::max();
+    return static_cast<std::int32_t>(value);
+}
 
 // The pieces between runs of `separator`; a separator at either end gives an
 // empty first or last piece, and an empty text one empty piece.
@@ -88,19 +102,19 @@ POINT_2D_INT LineOrigin(const ROI_2D_INT& region, const POINT_2D_INT& offset, co
                         double lineWidth, double fontHeight, std::int32_t index, std::int32_t count)
 {
     const double x = region.x, y = region.y, w = region.width, h = region.height;
-    std::int32_t left = region.x;
+    double left = x;
     if (info.horizontalAlignment == kCentre)
-        left = static_cast<std::int32_t>((w - lineWidth) * 0.5 + x);
+        left = Truncate((w - lineWidth) * 0.5 + x);
     else if (info.horizontalAlignment == kEnd)
-        left = static_cast<std::int32_t>((w + x) - lineWidth);
-    std::int32_t top = 0;
+        left = Truncate((w + x) - lineWidth);
+    double top = 0;
     if (info.verticalAlignment == kCentre)
-        top = static_cast<std::int32_t>(h * 0.5 + y - count * fontHeight * 0.5 + index * fontHeight);
+        top = Truncate(h * 0.5 + y - count * fontHeight * 0.5 + index * fontHeight);
     else if (info.verticalAlignment == kEnd)
-        top = static_cast<std::int32_t>((y + h) + (index - count) * fontHeight);
+        top = Truncate((y + h) + (index - count) * fontHeight);
     else
-        top = static_cast<std::int32_t>(y + index * fontHeight);
-    return {left + offset.x, top + offset.y};
+        top = Truncate(y + index * fontHeight);
+    return {Truncate(left + offset.x), Truncate(top + offset.y)};
 }
 
 void LayOut(const std::string& text, const ROI_2D_INT& region, const POINT_2D_INT& offset,
@@ -110,26 +124,30 @@ void LayOut(const std::string& text, const ROI_2D_INT& region, const POINT_2D_IN
     const std::string laidOut = info.wordWrap ? WrapWords(text, region.width, fontWidth, advance) : text;
     const std::vector<std::string> lines = SplitLines(laidOut);
     const auto count = static_cast<std::int32_t>(lines.size());
-    const auto spaceStep = static_cast<std::int32_t>(fontWidth);
+    const std::int32_t spaceStep = Truncate(fontWidth);
     for (std::int32_t index = 0; index < count; ++index) {
         const std::string& line = lines[static_cast<std::size_t>(index)];
         const POINT_2D_INT origin =
             LineOrigin(region, offset, info, LineWidth(line, fontWidth, advance), fontHeight, index, count);
-        ROI_2D_INT pen{origin.x, origin.y, region.width + (region.x - origin.x),
-                       region.height + (region.y - origin.y)};
-        for (std::size_t i = 0; i < line.size() && pen.width >= 1 && pen.height >= 1; ++i) {
+        // The pen moves in 64 bits; what a glyph is given is held to 32.
+        std::int64_t x = origin.x;
+        const std::int64_t y = origin.y;
+        std::int64_t width = std::int64_t{region.width} + (std::int64_t{region.x} - x);
+        const std::int64_t height = std::int64_t{region.height} + (std::int64_t{region.y} - y);
+        for (std::size_t i = 0; i < line.size() && width >= 1 && height >= 1; ++i) {
             const char c = line[i];
             if (c == kCarriageReturn)
                 continue;
-            std::int32_t step = spaceStep;
+            std::int64_t step = spaceStep;
             if (IsWhiteSpace(c)) {
                 if (i + 1 == line.size())
                     break;
             } else {
-                step = draw(c, pen);
+                step = draw(c, {Truncate(static_cast<double>(x)), Truncate(static_cast<double>(y)),
+                                Truncate(static_cast<double>(width)), Truncate(static_cast<double>(height))});
             }
-            pen.x += step;
-            pen.width -= step;
+            x += step;
+            width -= step;
         }
     }
 }

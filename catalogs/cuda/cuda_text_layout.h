@@ -53,7 +53,8 @@ std::vector<std::string> SplitLines(const std::string& text);
 // `spaceWidth` except at the line's end, carriage returns worth nothing.
 double LineWidth(const std::string& line, double spaceWidth, const AdvanceOf& advance);
 
-// The top-left corner of line `index` of `count`, offset included.
+// The top-left corner of line `index` of `count`, offset included (held to
+// the 32-bit range).
 POINT_2D_INT LineOrigin(const ROI_2D_INT& region, const POINT_2D_INT& offset, const overlay_text_info& info,
                         double lineWidth, double fontHeight, std::int32_t index, std::int32_t count);
 

@@ -3,6 +3,7 @@
 // glyphs.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -140,6 +141,25 @@ TEST(CudaTextLayout, DrawingStopsWhereTheRegionHasNoRoomLeft)
     EXPECT_EQ(drawn[2].pen.width, 5);
     // A line below the region: nothing of it.
     EXPECT_EQ(LaidOut("a\nb", {0, 0, 100, 20}, {}).size(), 1u);
+}
+
+TEST(CudaTextLayout, PensAtTheEndsOfTheRangeAreHeldToIt)
+{
+    constexpr std::int32_t kMost = std::numeric_limits<std::int32_t>::max();
+    constexpr std::int32_t kLeast = std::numeric_limits<std::int32_t>::min();
+    overlay_text_info info;
+    info.horizontalAlignment = 2;
+    std::vector<Drawn> drawn;
+    LayOut("ab\nc", {kMost - 5, kMost - 5, kMost, kMost}, {kMost, kMost}, info, 65535, 65535, [](char) { return 40000; },
+           [&](char c, const ROI_2D_INT& pen) {
+               drawn.push_back({c, pen});
+               return 40000;
+           });
+    for (const Drawn& d : drawn)
+        EXPECT_EQ(d.pen.x, kMost) << d.c;
+    info.verticalAlignment = 1;
+    EXPECT_EQ(LineOrigin({kLeast, kLeast, kMost, kMost}, {kLeast, kLeast}, info, 1e12, 1e9, 0, 100000),
+              (POINT_2D_INT{kLeast, kLeast}));
 }
 
 }  // namespace
