@@ -4,7 +4,8 @@
 // Init with the list of the modes there are; infrared, which the Dummy
 // device lacks, fails; the tracker is initialised once for two blocks and
 // shut down after the last; Done and Init again; the recording of its
-// streams into a file that the library reads back. Over the scripted layer:
+// streams into a file that the library reads back, and a recording run twice
+// on threads that end with each run. Over the scripted layer:
 // the installation checks as OPENNI2_REDIST and the tracker decide them.
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 
 #include "catalogs/rgbd_common/datatypes/k_user_interfaces.h"
 #include "catalogs/rgbd_openni2/openni2_api.h"
+#include "catalogs/rgbd_openni2/testing/recorded_frames.h"
 #include "common/files/test_folder.h"
 #include "qev/IImage.h"
 #include "qev/IPoint2DDouble.h"
@@ -120,20 +122,7 @@ TEST_F(DummyDevice, ASupportedModeBringsDepthAndColourToTheOutputs)
     });
 }
 
-// The depth frames a recording file holds, as the library reads them back
-// (-1 when it cannot).
-int RecordedDepthFrames(const std::string& path)
-{
-    openni2::OpenNI2Api& api = openni2::SystemOpenNI2Api();
-    api.Initialize(openni2::kApiVersion);
-    openni2::OpenNI2Api::DeviceHandle file = nullptr;
-    openni2::OpenNI2Api::StreamHandle depth = nullptr;
-    int frames = -1;
-    if (api.DeviceOpen(path, &file) == 0 && api.DeviceCreateStream(file, openni2::kSensorDepth, &depth) == 0 &&
-        api.StreamFrameCount(depth, &frames) != 0)
-        frames = -1;
-    return frames;
-}
+using openni2::testing::RecordedDepthFrames;
 
 // The recording parameters while "RecordCapturedStreams" is true, the file
 // they name; a few frames more.
@@ -205,6 +194,47 @@ TEST_F(DummyDevice, WithoutAutoStartRecordingWaitsForItsTrigger)
         const int frames = RecordedDepthFrames(path);
         std::printf("the recording holds %d depth frames\n", frames);
         EXPECT_GE(frames, 2);
+        std::fflush(nullptr);
+        std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+    });
+}
+
+// A recording patch run twice in one process, as the console repeats it:
+// each run's hooks on a thread of its own that ends with the run, and
+// between the runs enough threads come and go for the C library to give
+// back the stacks of the threads that ended (the first recorder's among
+// them). Both files hold the frames of their run.
+TEST_F(DummyDevice, ARecordingRunTwiceOnThreadsThatEndWritesTwoFilesTheLibraryReads)
+{
+    InOwnProcess([] {
+        tqc::testing::TestFolder folder;
+        const std::vector<std::string> paths = {folder / "first.oni", folder / "second.oni"};
+        {
+            DrivenBlock block(kExtractor, kCatalog);
+            DummyModes(block);
+            for (const std::string& path : paths) {
+                std::thread run([&] {
+                    Record(block, path, true);
+                    ASSERT_TRUE(block.Start()) << Joined(block.Messages());
+                    SetRunning(block, true);
+                    MoreFrames(block, 3);
+                    SetRunning(block, false);
+                    block.Finish();
+                });
+                run.join();
+                ASSERT_FALSE(::testing::Test::HasFatalFailure());
+                std::vector<std::thread> passing;
+                for (int k = 0; k < 16; ++k)
+                    passing.emplace_back([] {});
+                for (std::thread& thread : passing)
+                    thread.join();
+            }
+        }
+        for (const std::string& path : paths) {
+            const int frames = RecordedDepthFrames(path);
+            std::printf("%s holds %d depth frames\n", path.c_str(), frames);
+            EXPECT_GE(frames, 2) << path;
+        }
         std::fflush(nullptr);
         std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
     });
