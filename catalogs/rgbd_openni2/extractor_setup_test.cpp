@@ -4,15 +4,24 @@
 // Init with the list of the modes there are; infrared, which the Dummy
 // device lacks, fails; the tracker is initialised once for two blocks and
 // shut down after the last; Done and Init again; the recording of its
-// streams into a file that the library reads back, and a recording run twice
-// on threads that end with each run. Over the scripted layer:
-// the installation checks as OPENNI2_REDIST and the tracker decide them.
+// streams into a file that the library reads back (replacing the file there
+// once it ends), and a recording run twice on threads that end with each
+// run; record paths that are not regular files refused at once. Over the
+// scripted layer: the installation checks as OPENNI2_REDIST and the tracker
+// decide them.
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <iterator>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -144,6 +153,8 @@ TEST_F(DummyDevice, AutoStartRecordsTheStreamsAndAPathThatFailsKeepsTheOldFile)
     InOwnProcess([] {
         tqc::testing::TestFolder folder;
         const std::string path = folder / "auto.oni";
+        // A file that is there keeps its bytes until the recording ends.
+        std::ofstream(path, std::ios::binary) << "the bytes before";
         {
             DrivenBlock block(kExtractor, kCatalog);
             DummyModes(block);
@@ -151,6 +162,8 @@ TEST_F(DummyDevice, AutoStartRecordsTheStreamsAndAPathThatFailsKeepsTheOldFile)
             ASSERT_TRUE(block.Start()) << Joined(block.Messages());
             SetRunning(block, true);
             MoreFrames(block, 3);
+            const std::string during = tqc::testing::ReadAll(path);
+            EXPECT_TRUE(during == "the bytes before") << during.size() << " bytes while recording";
             // A folder cannot be recorded to: reported, and the recording
             // goes on into the first file.
             ASSERT_TRUE(block.SetString("Record_Path", folder.Path()));
@@ -166,8 +179,12 @@ TEST_F(DummyDevice, AutoStartRecordsTheStreamsAndAPathThatFailsKeepsTheOldFile)
         const int frames = RecordedDepthFrames(path);
         std::printf("the recording holds %d depth frames\n", frames);
         // Three passes into the file and three more after the failed change
-        // (the first frame may come before the recorder starts).
+        // (the first frame may come before the recorder starts); nothing of
+        // the recording stays beside it.
         EXPECT_GE(frames, 5);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()),
+                                std::filesystem::directory_iterator()),
+                  1);
         std::fflush(nullptr);
         std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
     });
@@ -239,6 +256,54 @@ TEST_F(DummyDevice, ARecordingRunTwiceOnThreadsThatEndWritesTwoFilesTheLibraryRe
         std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
     });
 }
+
+// A record path that names a folder or a FIFO fails Init at once, saying
+// why, and leaves what is there as it was: the recorder never opens it (a
+// FIFO without a reader would hold Init for ever).
+struct UnrecordablePath {
+    const char* name;
+    bool fifo;
+    const char* reason;
+};
+
+void PrintTo(const UnrecordablePath& path, std::ostream* out) { *out << path.name; }
+
+class RecordPathRefused : public DummyDevice, public ::testing::WithParamInterface<UnrecordablePath> {};
+
+TEST_P(RecordPathRefused, InitFailsAtOnceSayingWhy)
+{
+    tqc::testing::TestFolder folder;
+    const std::string path = folder / GetParam().name;
+    if (GetParam().fifo)
+        ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    else
+        std::filesystem::create_directory(path);
+    DrivenBlock block(kExtractor, kCatalog);
+    DummyModes(block);
+    ASSERT_TRUE(block.SetInt("Depth_Format", 0));
+    ASSERT_TRUE(block.SetInt("Image_Format", 0));
+    Record(block, path, true);
+    auto started = std::async(std::launch::async, [&] { return block.Start(); });
+    if (started.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+        ADD_FAILURE() << "Init still waits on " << path;
+        std::fflush(nullptr);
+        std::_Exit(1);
+    }
+    EXPECT_FALSE(started.get());
+    const std::string expected =
+        "Device 1 Error: creating recorder failed: \"" + path + "\" " + GetParam().reason + "\n";
+    EXPECT_NE(Joined(block.Messages()).find(expected), std::string::npos) << Joined(block.Messages());
+    block.Finish();
+    EXPECT_EQ(GetParam().fifo, std::filesystem::is_fifo(path));
+    EXPECT_EQ(!GetParam().fifo, std::filesystem::is_directory(path));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), std::filesystem::directory_iterator()),
+              1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RecordPathRefused,
+                         ::testing::Values(UnrecordablePath{"fifo.oni", true, "is not a regular file (a FIFO, a device or a socket)"},
+                                           UnrecordablePath{"folder.oni", false, "is a folder, not a file"}),
+                         [](const auto& info) { return info.param.fifo ? "Fifo" : "Folder"; });
 
 TEST_F(DummyDevice, AnEmptyRecordPathFailsInitAndTheParametersComeAndGoWithTheFlag)
 {
