@@ -10,6 +10,7 @@
 #include <netinet/in.h>
 #include <sndfile.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -38,6 +39,7 @@
 #include "catalogs/imaging/misc/rainbow_table.h"
 #include "catalogs/rgbd_common/sensor/synthetic_depth_source.h"
 #include "catalogs/rgbd_common/testing/skeleton_layouts.h"
+#include "catalogs/rgbd_openni2/testing/recorded_frames.h"
 #include "catalogs/icubex/testing/simulated_microdig.h"
 #include "catalogs/leap/extractor/simulated_controller.h"
 #include "catalogs/media_management/ffmpeg/media_reader.h"
@@ -1779,12 +1781,43 @@ TEST(DepthSenseGallery, RunInQevConsoleTheFilesHoldTheDepthAndTheUserOfTheSimula
     EXPECT_EQ(found.items[0], 1.0) << users;
 }
 
+// The depth frames of a recording as OpenNI 2 reads them back, in a child
+// process (the library's drivers keep threads past their use); -1 when it
+// cannot.
+int DepthFramesReadApart(const std::string& path)
+{
+    int channel[2];
+    if (::pipe(channel) != 0)
+        return -1;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        const int frames = Qev::openni2::testing::RecordedDepthFrames(path);
+        const bool written = ::write(channel[1], &frames, sizeof frames) == sizeof frames;
+        std::_Exit(written ? 0 : 1);
+    }
+    ::close(channel[1]);
+    int frames = -1;
+    if (child < 0 || ::read(channel[0], &frames, sizeof frames) != sizeof frames)
+        frames = -1;
+    ::close(channel[0]);
+    int status = 0;
+    if (child > 0)
+        ::waitpid(child, &status, 0);
+    return frames;
+}
+
 // The OpenNI 2 example on the system's OpenNI with its Dummy device and the
 // simulated tracker: the file holds the Dummy device's depth centre (its
 // frames are 0 there), and the TSV file the synthetic person's head once
 // tracked: 1500 mm away, as high as the scene's head row over the simulated
 // tracker's focal length (525 pixels at 640 columns), on a column of the
 // image; frames before the tracking have no head.
+// The sensor's streams are recorded beside the patch while it runs (a
+// second, twice: the file is the second run's, made after the first run's
+// recorder ended): the library reads back at least one depth frame, and no
+// more than 150 (the Dummy driver may make frames twice as fast once its
+// streams start again: 31 or 62 seen).
 TEST(OpenNI2Gallery, RunInQevConsoleTheFilesHoldTheDummyDepthAndTheSimulatedHead)
 {
     const TestFolder folder;
@@ -1833,6 +1866,11 @@ TEST(OpenNI2Gallery, RunInQevConsoleTheFilesHoldTheDummyDepthAndTheSimulatedHead
         ++heads;
     }
     EXPECT_GT(heads, 0) << ReadAll(folder / "openni2_demo_head.tsv");
+
+    const int recorded = DepthFramesReadApart(folder / "openni2_demo.oni");
+    std::printf("openni2_demo.oni: %d depth frames recorded\n", recorded);
+    EXPECT_GE(recorded, 1);
+    EXPECT_LE(recorded, 30 * 5);
 }
 
 // The two Kinect examples on the simulated sensors (QEV_RGBD_SIMULATED=1):

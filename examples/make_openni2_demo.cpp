@@ -1,10 +1,13 @@
 // Builds the OpenNI 2 example patch through the kernel library and saves it
 // in the XML patch format: a depth sensor's depth map made a matrix, its
-// centre pixel written to a text file beside the patch, and the head joint
-// of the first user its tracker follows recorded into a TSV file beside it.
+// centre pixel written to a text file beside the patch, the head joint of
+// the first user its tracker follows recorded into a TSV file beside it, and
+// the sensor's streams recorded into "openni2_demo.oni" beside it while the
+// patch runs.
 //
 //   sensor (OpenNI20Extractor: depth in millimetres and RGB colour, both
-//          320 x 240 at 30 fps, full body) .Map_1
+//          320 x 240 at 30 fps, full body; recording its streams to
+//          "openni2_demo.oni" from the start) .Map_1
 //     -> samples (image_to_matrix: 240 x 320 millimetres)
 //     -> centre (matrix_extract, integer: row 120, column 160, 1 x 1)
 //     -> file (intmatrix_to_file: "openni2_demo.txt")
@@ -61,6 +64,9 @@ counted_ref<IPatch> BuildOpenNI2Demo(examples::PatchBuilder& b)
     b.SetInt(p, sensor, "Image_Format", kRgb24);
     SetSize(b, p, sensor, "Image_Size");
     b.SetInt(p, sensor, "Skeleton_Type", kFullBody);
+    b.SetBool(p, sensor, "RecordCapturedStreams", true);
+    b.SetString(p, sensor, "Record_Path", "openni2_demo.oni");
+    b.SetBool(p, sensor, "AutoStart_Recording", true);
 
     IBlock* samples = b.Add(p, "base", "image_to_matrix", "samples");
     IBlock* centre = b.Add(p, "base", "matrix_extract", "centre");

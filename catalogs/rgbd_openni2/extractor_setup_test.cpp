@@ -4,20 +4,31 @@
 // Init with the list of the modes there are; infrared, which the Dummy
 // device lacks, fails; the tracker is initialised once for two blocks and
 // shut down after the last; Done and Init again; the recording of its
-// streams into a file that the library reads back. Over the scripted layer:
-// the installation checks as OPENNI2_REDIST and the tracker decide them.
+// streams into a file that the library reads back (replacing the file there
+// once it ends), and a recording run twice on threads that end with each
+// run; record paths that are not regular files refused at once. Over the
+// scripted layer: the installation checks as OPENNI2_REDIST and the tracker
+// decide them.
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <iterator>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "catalogs/rgbd_common/datatypes/k_user_interfaces.h"
 #include "catalogs/rgbd_openni2/openni2_api.h"
+#include "catalogs/rgbd_openni2/testing/recorded_frames.h"
 #include "common/files/test_folder.h"
 #include "qev/IImage.h"
 #include "qev/IPoint2DDouble.h"
@@ -120,20 +131,7 @@ TEST_F(DummyDevice, ASupportedModeBringsDepthAndColourToTheOutputs)
     });
 }
 
-// The depth frames a recording file holds, as the library reads them back
-// (-1 when it cannot).
-int RecordedDepthFrames(const std::string& path)
-{
-    openni2::OpenNI2Api& api = openni2::SystemOpenNI2Api();
-    api.Initialize(openni2::kApiVersion);
-    openni2::OpenNI2Api::DeviceHandle file = nullptr;
-    openni2::OpenNI2Api::StreamHandle depth = nullptr;
-    int frames = -1;
-    if (api.DeviceOpen(path, &file) == 0 && api.DeviceCreateStream(file, openni2::kSensorDepth, &depth) == 0 &&
-        api.StreamFrameCount(depth, &frames) != 0)
-        frames = -1;
-    return frames;
-}
+using openni2::testing::RecordedDepthFrames;
 
 // The recording parameters while "RecordCapturedStreams" is true, the file
 // they name; a few frames more.
@@ -155,6 +153,8 @@ TEST_F(DummyDevice, AutoStartRecordsTheStreamsAndAPathThatFailsKeepsTheOldFile)
     InOwnProcess([] {
         tqc::testing::TestFolder folder;
         const std::string path = folder / "auto.oni";
+        // A file that is there keeps its bytes until the recording ends.
+        std::ofstream(path, std::ios::binary) << "the bytes before";
         {
             DrivenBlock block(kExtractor, kCatalog);
             DummyModes(block);
@@ -162,6 +162,8 @@ TEST_F(DummyDevice, AutoStartRecordsTheStreamsAndAPathThatFailsKeepsTheOldFile)
             ASSERT_TRUE(block.Start()) << Joined(block.Messages());
             SetRunning(block, true);
             MoreFrames(block, 3);
+            const std::string during = tqc::testing::ReadAll(path);
+            EXPECT_TRUE(during == "the bytes before") << during.size() << " bytes while recording";
             // A folder cannot be recorded to: reported, and the recording
             // goes on into the first file.
             ASSERT_TRUE(block.SetString("Record_Path", folder.Path()));
@@ -177,8 +179,12 @@ TEST_F(DummyDevice, AutoStartRecordsTheStreamsAndAPathThatFailsKeepsTheOldFile)
         const int frames = RecordedDepthFrames(path);
         std::printf("the recording holds %d depth frames\n", frames);
         // Three passes into the file and three more after the failed change
-        // (the first frame may come before the recorder starts).
+        // (the first frame may come before the recorder starts); nothing of
+        // the recording stays beside it.
         EXPECT_GE(frames, 5);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()),
+                                std::filesystem::directory_iterator()),
+                  1);
         std::fflush(nullptr);
         std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
     });
@@ -209,6 +215,95 @@ TEST_F(DummyDevice, WithoutAutoStartRecordingWaitsForItsTrigger)
         std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
     });
 }
+
+// A recording patch run twice in one process, as the console repeats it:
+// each run's hooks on a thread of its own that ends with the run, and
+// between the runs enough threads come and go for the C library to give
+// back the stacks of the threads that ended (the first recorder's among
+// them). Both files hold the frames of their run.
+TEST_F(DummyDevice, ARecordingRunTwiceOnThreadsThatEndWritesTwoFilesTheLibraryReads)
+{
+    InOwnProcess([] {
+        tqc::testing::TestFolder folder;
+        const std::vector<std::string> paths = {folder / "first.oni", folder / "second.oni"};
+        {
+            DrivenBlock block(kExtractor, kCatalog);
+            DummyModes(block);
+            for (const std::string& path : paths) {
+                std::thread run([&] {
+                    Record(block, path, true);
+                    ASSERT_TRUE(block.Start()) << Joined(block.Messages());
+                    SetRunning(block, true);
+                    MoreFrames(block, 3);
+                    SetRunning(block, false);
+                    block.Finish();
+                });
+                run.join();
+                ASSERT_FALSE(::testing::Test::HasFatalFailure());
+                std::vector<std::thread> passing;
+                for (int k = 0; k < 16; ++k)
+                    passing.emplace_back([] {});
+                for (std::thread& thread : passing)
+                    thread.join();
+            }
+        }
+        for (const std::string& path : paths) {
+            const int frames = RecordedDepthFrames(path);
+            std::printf("%s holds %d depth frames\n", path.c_str(), frames);
+            EXPECT_GE(frames, 2) << path;
+        }
+        std::fflush(nullptr);
+        std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+    });
+}
+
+// A record path that names a folder or a FIFO fails Init at once, saying
+// why, and leaves what is there as it was: the recorder never opens it (a
+// FIFO without a reader would hold Init for ever).
+struct UnrecordablePath {
+    const char* name;
+    bool fifo;
+    const char* reason;
+};
+
+void PrintTo(const UnrecordablePath& path, std::ostream* out) { *out << path.name; }
+
+class RecordPathRefused : public DummyDevice, public ::testing::WithParamInterface<UnrecordablePath> {};
+
+TEST_P(RecordPathRefused, InitFailsAtOnceSayingWhy)
+{
+    tqc::testing::TestFolder folder;
+    const std::string path = folder / GetParam().name;
+    if (GetParam().fifo)
+        ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    else
+        std::filesystem::create_directory(path);
+    DrivenBlock block(kExtractor, kCatalog);
+    DummyModes(block);
+    ASSERT_TRUE(block.SetInt("Depth_Format", 0));
+    ASSERT_TRUE(block.SetInt("Image_Format", 0));
+    Record(block, path, true);
+    auto started = std::async(std::launch::async, [&] { return block.Start(); });
+    if (started.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+        ADD_FAILURE() << "Init still waits on " << path;
+        std::fflush(nullptr);
+        std::_Exit(1);
+    }
+    EXPECT_FALSE(started.get());
+    const std::string expected =
+        "Device 1 Error: creating recorder failed: \"" + path + "\" " + GetParam().reason + "\n";
+    EXPECT_NE(Joined(block.Messages()).find(expected), std::string::npos) << Joined(block.Messages());
+    block.Finish();
+    EXPECT_EQ(GetParam().fifo, std::filesystem::is_fifo(path));
+    EXPECT_EQ(!GetParam().fifo, std::filesystem::is_directory(path));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), std::filesystem::directory_iterator()),
+              1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RecordPathRefused,
+                         ::testing::Values(UnrecordablePath{"fifo.oni", true, "is not a regular file (a FIFO, a device or a socket)"},
+                                           UnrecordablePath{"folder.oni", false, "is a folder, not a file"}),
+                         [](const auto& info) { return info.param.fifo ? "Fifo" : "Folder"; });
 
 TEST_F(DummyDevice, AnEmptyRecordPathFailsInitAndTheParametersComeAndGoWithTheFlag)
 {

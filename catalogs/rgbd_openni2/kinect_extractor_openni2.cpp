@@ -562,15 +562,38 @@ bool CKinectExtractorOpenNI2::ConnectStream(int sensorType, const VideoMode& mod
 
 // ---- Recording -----------------------------------------------------------------------------
 
-bool CKinectExtractorOpenNI2::CreateRecorder(const std::string& path, OpenNI2Api::RecorderHandle* recorder)
+bool CKinectExtractorOpenNI2::CreateRecorder(const std::string& path, OpenNI2Api::RecorderHandle* recorder,
+                                             std::unique_ptr<tqc::ReplacingFile>& file)
 {
-    const int status = m_api.RecorderCreate(path, recorder);
+    *recorder = nullptr;
+    file = std::make_unique<tqc::ReplacingFile>();
+    // An empty name is the library's to refuse, as it always was.
+    if (!path.empty() && !file->Prepare(path.c_str(), false)) {
+        NotifyError("OpenNiExtractor2.0 %s:\nDevice %d Error: creating recorder failed: %s\n",
+                    CurrentTimeText().c_str(), m_selectedDevice + 1, tqc::RegularFileFailureText(path).c_str());
+        file.reset();
+        return false;
+    }
+    const int status = m_api.RecorderCreate(path.empty() ? path : file->TemporaryName().GetString(), recorder);
     if (status == kStatusOK && *recorder)
         return true;
     NotifyError("OpenNiExtractor2.0 %s:\nDevice %d Error: creating recorder failed: %s\n", CurrentTimeText().c_str(),
                 m_selectedDevice + 1, StatusText(status));
     *recorder = nullptr;
+    file.reset();
     return false;
+}
+
+void CKinectExtractorOpenNI2::EndRecorder()
+{
+    if (m_recorder)
+        m_api.RecorderDestroy(&m_recorder);
+    std::unique_ptr<tqc::ReplacingFile> file = std::move(m_recordingFile);
+    if (file && file->IsOpen() && !file->Commit())
+        NotifyError("OpenNiExtractor2.0 %s:\nDevice %d Error: the recording could not be saved as %s: %s\n",
+                    CurrentTimeText().c_str(), m_selectedDevice + 1, m_recordingPath.c_str(),
+                    tqc::RegularFileFailureText(m_recordingPath).c_str());
+    m_recordingPath.clear();
 }
 
 void CKinectExtractorOpenNI2::AttachStreams(OpenNI2Api::RecorderHandle recorder, bool reported)
@@ -612,13 +635,16 @@ void CKinectExtractorOpenNI2::ChangeRecordPath()
     // path that cannot be recorded to is reported and the recording goes on
     // into the old file.
     OpenNI2Api::RecorderHandle fresh = nullptr;
-    if (!m_recordPath || !CreateRecorder(m_recordPath->GetValue(), &fresh))
+    std::unique_ptr<tqc::ReplacingFile> freshFile;
+    const std::string path = m_recordPath ? m_recordPath->GetValue() : std::string();
+    if (!m_recordPath || !CreateRecorder(path, &fresh, freshFile))
         return;
-    if (m_recorder) {
+    if (m_recorder)
         m_api.RecorderStop(m_recorder);
-        m_api.RecorderDestroy(&m_recorder);
-    }
+    EndRecorder();
     m_recorder = fresh;
+    m_recordingFile = std::move(freshFile);
+    m_recordingPath = path;
     AttachStreams(m_recorder, true);
     if (m_record->GetValue() && m_autoStartRecording && m_autoStartRecording->GetValue())
         StartRecorder();
@@ -741,8 +767,10 @@ bool CKinectExtractorOpenNI2::OnInit()
         EnableParameter(kSkeletonType, false);
     }
     if (m_record->GetValue()) {
-        if (!CreateRecorder(m_recordPath ? m_recordPath->GetValue() : std::string(), &m_recorder))
+        const std::string path = m_recordPath ? m_recordPath->GetValue() : std::string();
+        if (!CreateRecorder(path, &m_recorder, m_recordingFile))
             return false;
+        m_recordingPath = path;
         AttachStreams(m_recorder, false);
     }
     return true;
@@ -788,8 +816,7 @@ void CKinectExtractorOpenNI2::OnStop()
 void CKinectExtractorOpenNI2::ReleaseRun()
 {
     // Before the streams it writes from.
-    if (m_recorder)
-        m_api.RecorderDestroy(&m_recorder);
+    EndRecorder();
     ReleaseStreams();
     DestroyUserTracker();
     if (m_device)

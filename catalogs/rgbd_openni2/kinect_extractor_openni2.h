@@ -25,6 +25,10 @@
 //     Start_Recording, Stop_Recording (triggers, run)
 // Outputs: Users_1 (labeled_set of users), Image_1 (image), Map_1 (image).
 //
+// The recording goes to a new file beside the one Record_Path names, which
+// replaces it once the recorder has finished (at Done or a path change); a
+// name that is not a regular file (a folder, a FIFO) is refused at once.
+//
 // Each user of Users_1 is a K_User under "User <id>": its status, its
 // centre of mass and the joints of Skeleton_Type above Confidence_Threshold
 // in 3D (millimetres, rotation angles) and 2D (depth image spanning 0 to 1),
@@ -36,6 +40,7 @@
 // OpenNI's thread when a device comes or goes; one lock keeps it and the
 // "Kinect_ID" combo whole for the hooks.
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -46,6 +51,7 @@
 #include "catalogs/rgbd_openni2/user_status.h"
 #include "catalogs/rgbd_openni2/user_tracker_api.h"
 #include "catalogs/rgbd_openni2/video_frame_listener.h"
+#include "common/files/files.h"
 #include "qev/IGeometric3D.h"
 #include "qev/IImage.h"
 #include "qev/ILabelledSet.h"
@@ -119,8 +125,13 @@ private:
     // (AutoStart_Recording) or the trigger.
     void DeclareRecordingParameters();
     void RemoveRecordingParameters();
-    // The recorder of the path; false after its Error.
-    bool CreateRecorder(const std::string& path, OpenNI2Api::RecorderHandle* recorder);
+    // The recorder of the path, writing a file of its own beside it; false
+    // after its Error.
+    bool CreateRecorder(const std::string& path, OpenNI2Api::RecorderHandle* recorder,
+                        std::unique_ptr<tqc::ReplacingFile>& file);
+    // The recorder destroyed, which finishes its file, and the file put in
+    // the place of the one named.
+    void EndRecorder();
     void AttachStreams(OpenNI2Api::RecorderHandle recorder, bool reported);
     void StartRecorder();
     void ChangeRecordPath();
@@ -153,6 +164,8 @@ private:
     ITrigger* m_startRecording = nullptr;
     ITrigger* m_stopRecording = nullptr;
     OpenNI2Api::RecorderHandle m_recorder = nullptr;
+    std::unique_ptr<tqc::ReplacingFile> m_recordingFile;
+    std::string m_recordingPath;
 };
 
 }  // namespace Qev::openni2

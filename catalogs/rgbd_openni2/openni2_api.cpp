@@ -9,6 +9,8 @@
 #include <mutex>
 #include <sstream>
 
+#include "catalogs/rgbd_openni2/thread_checks.h"
+
 namespace Qev::openni2 {
 
 namespace {
@@ -76,7 +78,12 @@ public:
     int Initialize(int apiVersion) override
     {
         KeepOpenNIMapped();
-        return oniInitialize(apiVersion);
+        const OniStatus status = oniInitialize(apiVersion);
+        // The drivers are loaded now: their checks and the library's ask no
+        // ended thread's memory from here on (see thread_checks.h).
+        if (status == ONI_STATUS_OK)
+            GuardThreadChecks();
+        return status;
     }
     // OpenNI stays initialised, and its devices open, until the process
     // ends: Debian's Dummy driver crashes in oniShutdown once streams of its
