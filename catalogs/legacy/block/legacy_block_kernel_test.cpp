@@ -7,11 +7,13 @@
 // threshold's rule, and the probe's activation and scheduler answers; the
 // Apply button of the components' settings dialogs.
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -312,6 +314,15 @@ TEST_F(LegacyBlocks, TheApplyButtonOfTheSettingsDialogAppliesTheComponentsEdit)
     // A change is read at once, and enables the button too.
     SendMessage(dialog, legacy::testing::kDialogChange, 0, 750);
     EXPECT_EQ(PrivateDataText(settings.Block()), "0x000000000000e83f");
+    EXPECT_TRUE(IsWindowEnabled(apply));
+
+    // From a thread of the component's own.
+    SendMessage(apply, BM_CLICK, 0, 0);
+    ASSERT_FALSE(IsWindowEnabled(apply));
+    SendMessage(dialog, legacy::testing::kDialogEditElsewhere, 0, 0);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!IsWindowEnabled(apply) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_TRUE(IsWindowEnabled(apply));
 
     block.DestroyCustomWindow();

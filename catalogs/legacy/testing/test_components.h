@@ -63,7 +63,8 @@ inline constexpr com::CLSID kMatrixClampClsid{0x38129ADD, 0x240D, 0x460C,
 // threshold in thousandths) as the user's edit, which it tells its host of
 // (SettingsModified) and applies on the command of control id 1;
 // kDialogChange changes the threshold at once and tells the host
-// (PrivateDataChanged); kDialogMarker makes it post "probe: marker". It
+// (PrivateDataChanged); kDialogEditElsewhere tells the host of an edit from
+// a thread of the component's own; kDialogMarker makes it post "probe: marker". It
 // posts "probe: dialog open" when opened and "probe: command <wParam>" for
 // each command it handles. CloseCustomDlg destroys the dialog.
 inline constexpr com::CLSID kDialogClsid{0x6E1B0C57, 0x3D7A, 0x4F18, {0x9B, 0x2E, 0x5A, 0x0C, 0x7D, 0x41, 0xE9, 0x63}};
@@ -76,6 +77,7 @@ inline constexpr int kDialogHeight = 90;
 inline constexpr UINT kDialogEdit = WM_APP + 1;
 inline constexpr UINT kDialogChange = WM_APP + 2;
 inline constexpr UINT kDialogMarker = WM_APP + 3;
+inline constexpr UINT kDialogEditElsewhere = WM_APP + 4;
 
 // The library's one bitmap, icon 101 (the threshold's and the probe's first
 // icon; their second, 102, has none): kIconSize pixels square, transparent but

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "catalogs/legacy/block/descriptor.h"
@@ -92,6 +93,8 @@ public:
     BlockComponent() : m_descriptor(ContentOf(kVariant)) {}
     ~BlockComponent()
     {
+        if (m_worker.joinable())
+            m_worker.join();
         if (m_dialog)
             DestroyWindow(m_dialog);
     }
@@ -270,6 +273,8 @@ public:
     }
     HRESULT CloseCustomDlg() override
     {
+        if (m_worker.joinable())
+            m_worker.join();
         if (m_dialog)
             DestroyWindow(m_dialog);
         m_dialog = nullptr;
@@ -354,6 +359,11 @@ private:
         case kDialogMarker:
             self->Tell("marker");
             return 1;
+        case kDialogEditElsewhere:
+            if (self->m_worker.joinable())
+                self->m_worker.join();
+            self->m_worker = std::thread([self] { self->m_host->SettingsModified(0); });
+            return 1;
         case WM_COMMAND:
             self->Tell("command " + std::to_string(wparam));
             if ((wparam & 0xFFFF) == 1)
@@ -408,6 +418,7 @@ private:
     std::int32_t m_indices[2] = {0, 0};
     HWND m_dialog = nullptr;
     double m_edited = 0.5;
+    std::thread m_worker;
 };
 
 // Icon 101 as the library's bitmap resource: a device-independent bitmap of
