@@ -33,6 +33,8 @@ const tqc::StringTableEntry kMessages[] = {
     {IDS_INVALID_INPLACE_INDEX, kEnglish, "Invalid inplace input index."},
     {IDS_DATATYPE_INIT_FAILED, kEnglish, "Legacy datatype initialization failed."},
     {IDS_SIGNATURE_CHANGED, kEnglish, "Signature changed when not allowed to do so."},
+    {IDS_APPLY_BUTTON_FAILED, kEnglish, "Cannot add apply button to the custom dialog."},
+    {IDS_APPLY, kEnglish, "Apply"},
     {IDS_INVALID_PARAMETER_ID, kEnglish, "Invalid parameter identifier"},
     {IDS_MAX_DATA_RATE_NAME, kEnglish, "MaxDataRate"},
     {IDS_MAX_DATA_RATE_DESCRIPTION, kEnglish,

@@ -240,6 +240,8 @@ try : Base(context), m_catalog(catalog), m_manager(*this), m_scheduler(*this, m_
 
 CLegacyBlockImpl::~CLegacyBlockImpl()
 {
+    // A dialog still open must not call a block that is gone.
+    legacy::RemoveApplyButton(*this);
     if (m_attached)
         m_component->Detach();
     if (m_component1 && KeepsSecondInterface(ClassID()))
@@ -352,11 +354,16 @@ HWND CLegacyBlockImpl::CreateCustomWindow(HWND)
     void* window = nullptr;
     if (com::Failed(m_component->OpenCustomDlg(&window)))
         throw CLogicExceptionImpl("%s", LegacyMessage(IDS_OPEN_CUSTOM_DIALOG_FAILED).c_str());
-    return static_cast<HWND>(window);
+    HWND dialog = static_cast<HWND>(window);
+    if (!legacy::IsApplyButtonExcluded(ClassID()) && !legacy::AddApplyButton(dialog, LegacyMessage(IDS_APPLY), *this))
+        NotifyError("%s", LegacyMessage(IDS_APPLY_BUTTON_FAILED).c_str());
+    return dialog;
 }
 
 void CLegacyBlockImpl::DestroyCustomWindow()
 {
+    if (legacy::HasApplyButton(*this))
+        legacy::RemoveApplyButton(*this);
     if (com::Failed(m_component->CloseCustomDlg()))
         throw CLogicExceptionImpl("%s", LegacyMessage(IDS_CLOSE_CUSTOM_DIALOG_FAILED).c_str());
 }
@@ -730,6 +737,21 @@ void CLegacyBlockImpl::RefreshSignature()
 }
 
 void CLegacyBlockImpl::ReadPrivateData() { legacy::ReadPrivateData(*m_component.get(), ClassID(), *m_privateData); }
+
+void CLegacyBlockImpl::EnableApplyButton() { legacy::EnableApplyButton(*this, true); }
+
+void CLegacyBlockImpl::OnApplied() noexcept
+{
+    try {
+        ReadPrivateData();
+    } catch (const IException& failure) {
+        NotifyError("%s", failure.GetDescription());
+    } catch (const std::exception& failure) {
+        NotifyError("%s", failure.what());
+    } catch (...) {
+        NotifyError("%s", LegacyMessage(IDS_NO_MEMORY).c_str());
+    }
+}
 
 bool CLegacyBlockImpl::IsParameterEnabled(std::int32_t index) { return LegacyParameter(index)->IsEnabled(); }
 

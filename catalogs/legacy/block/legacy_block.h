@@ -90,7 +90,8 @@ inline constexpr const char* kActivateParameter = "activate";
 class CLegacyBlockImpl final : public CBlockImplBase<IBlockOperations>,
                                private legacy::CLegacyBlockHost,
                                private legacy::CLegacySchedulerHost,
-                               private legacy::LegacyPinSink {
+                               private legacy::LegacyPinSink,
+                               private legacy::IApplyButtonOwner {
     using Base = CBlockImplBase<IBlockOperations>;
 
 public:
@@ -133,7 +134,9 @@ protected:
     void LoadPrivateData(const char* text) override;
 
     // The display: the component's dialogs as the block's custom and info
-    // windows, and the owner-drawn area it paints with the block font.
+    // windows (the settings dialog with its Apply button, unless the class
+    // is excluded; a button that cannot be added is posted as an error), and
+    // the owner-drawn area it paints with the block font.
     bool HasCustomWindow() override { return m_hasCustomWindow; }
     bool GetCustomWindowFlag() override { return false; }
     HWND CreateCustomWindow(HWND parent) override;
@@ -164,7 +167,7 @@ private:
     bool RefreshParameter(std::int32_t index) override;
     void RefreshSignature() override;
     void ReadPrivateData() override;
-    void EnableApplyButton() override {}
+    void EnableApplyButton() override;
     bool IsParameterEnabled(std::int32_t index) override;
     void SetParameterEnabled(std::int32_t index, bool enabled) override;
     bool IsActive() override { return m_active; }
@@ -194,6 +197,9 @@ private:
     HRESULT InvokeGUICallback(LegacyGUICallback callback, std::int32_t user) override;
     bool IsComponentRunning() override { return m_run.running; }
     void PostDebugMessage(const std::string& text) override { NotifyMessage(MESSAGE_LEVEL_DEBUG, text.c_str()); }
+
+    // IApplyButtonOwner
+    void OnApplied() noexcept override;
 
     // LegacyPinSink
     void AddInput(const legacy::LegacyPin& pin) override;

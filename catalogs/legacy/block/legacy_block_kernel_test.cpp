@@ -4,13 +4,16 @@
 // reaching the component and its private data, the in-place index that stops
 // the signature, the component whose descriptor fails, a patch saved with
 // a legacy block and loaded again, and legacy blocks run by the engine: the
-// threshold's rule, and the probe's activation and scheduler answers.
+// threshold's rule, and the probe's activation and scheduler answers; the
+// Apply button of the components' settings dialogs.
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -23,6 +26,9 @@
 #include "common/drawing/image_canvas.h"
 #include "common/files/scoped_env.h"
 #include "common/files/test_folder.h"
+#include "common/threads/platform/win32_api.h"
+#include "common/windows/dialog_controls.h"
+#include "common/windows/testing/dialog_picture.h"
 #include "kernel/objects/module_bitmaps.h"
 #include "qev/IBlockLayoutOperations.h"
 #include "qev/ICatalog.h"
@@ -51,6 +57,9 @@ const std::string kNoDescriptor = com::GuidText(legacy::testing::kNoDescriptorCl
 const std::string kScalarID = com::GuidText(legacy::testing::kScalarClsid);
 const std::string kProbe = com::GuidText(legacy::testing::kProbeClsid);
 const std::string kMatrixClamp = com::GuidText(legacy::testing::kMatrixClampClsid);
+const std::string kDialog = com::GuidText(legacy::testing::kDialogClsid);
+const std::string kDialogWithOk = com::GuidText(legacy::testing::kDialogWithOkClsid);
+const std::string kExcludedDialog = com::GuidText(legacy::testing::kExcludedDialogClsid);
 
 // The threshold's private data: its threshold's 8 bytes, then its label.
 constexpr const char* kHalfNoLabel = "0x000000000000e03f";
@@ -67,7 +76,9 @@ protected:
              Component("matrix.dll")}};
         for (const com::CLSID& block :
              {legacy::testing::kThresholdClsid, legacy::testing::kBadInPlaceClsid, legacy::testing::kIconlessClsid,
-              legacy::testing::kNoDescriptorClsid, legacy::testing::kProbeClsid, legacy::testing::kMatrixClampClsid})
+              legacy::testing::kNoDescriptorClsid, legacy::testing::kProbeClsid, legacy::testing::kMatrixClampClsid,
+              legacy::testing::kDialogClsid, legacy::testing::kDialogWithOkClsid,
+              legacy::testing::kExcludedDialogClsid})
             classes.push_back({block, {com::CATID_LegacyBlocks}, "Sorvel.Imaging.Threshold.1", "Imaging",
                                Component("threshold.dll")});
         legacy::testing::RegisterForTheProgram(classes);
@@ -237,6 +248,139 @@ TEST_F(LegacyBlocks, TheComponentsDialogsAreTheBlocksWindowsAndTheirFailuresAreR
     };
     for (const Case& c : cases)
         EXPECT_EQ(LogicFailure(c.run), c.expected) << c.call;
+}
+
+constexpr const char* kApplyButtonFailed = "Cannot add apply button to the custom dialog.";
+
+// Whether a message holds the text.
+bool Holds(const std::vector<std::string>& messages, const std::string& part)
+{
+    return std::any_of(messages.begin(), messages.end(),
+                       [&](const std::string& message) { return message.find(part) != std::string::npos; });
+}
+
+RECT PlaceInDialog(HWND control, HWND dialog)
+{
+    RECT outer{}, inner{};
+    GetWindowRect(dialog, &outer);
+    GetWindowRect(control, &inner);
+    return {inner.left - outer.left, inner.top - outer.top, inner.right - outer.left, inner.bottom - outer.top};
+}
+
+// The Apply button comes disabled below the dialog's controls; the
+// component's edit enables it, a press lets the dialog apply the edit before
+// the block reads the private data, and disables it again.
+TEST_F(LegacyBlocks, TheApplyButtonOfTheSettingsDialogAppliesTheComponentsEdit)
+{
+    DrivenBlock settings(kDialog.c_str(), "legacy");
+    IBlockOperations& block = settings.Operations();
+    ASSERT_TRUE(block.HasCustomWindow());
+    HWND dialog = block.CreateCustomWindow(nullptr);
+    ASSERT_TRUE(IsWindow(dialog));
+    HWND apply = GetDlgItem(dialog, 1);
+    ASSERT_TRUE(apply);
+    char text[16];
+    GetWindowText(apply, text, sizeof text);
+    EXPECT_STREQ(text, "Apply");
+    EXPECT_FALSE(IsWindowEnabled(apply));
+
+    const tqc::windows::SizeI extent = tqc::windows::TextExtent("Apply", tqc::windows::DefaultGuiFont());
+    const int width = extent.width + 20, height = extent.height + 10;
+    RECT client{};
+    GetClientRect(dialog, &client);
+    EXPECT_EQ(client.right, legacy::testing::kDialogWidth);
+    EXPECT_EQ(client.bottom, legacy::testing::kDialogHeight + height + 6);
+    const RECT place = PlaceInDialog(apply, dialog);
+    EXPECT_EQ(place.left, client.right - width - 5);
+    EXPECT_EQ(place.top, client.bottom - height - 3);
+    EXPECT_EQ(place.right - place.left, width);
+    EXPECT_EQ(place.bottom - place.top, height);
+    const RECT label{place.left + 2, place.top + 2, place.right - 2, place.bottom - 2};
+    EXPECT_GE(tqc::windows::testing::DarkestIn(tqc::windows::testing::DialogPicture(dialog, "legacy_apply_disabled.png"),
+                                               label),
+              tqc::windows::kDisabledButtonText.r);
+
+    // The edit waits for the press.
+    SendMessage(dialog, legacy::testing::kDialogEdit, 0, 250);
+    EXPECT_TRUE(IsWindowEnabled(apply));
+    EXPECT_EQ(PrivateDataText(settings.Block()), kHalfNoLabel);
+    EXPECT_LT(tqc::windows::testing::DarkestIn(tqc::windows::testing::DialogPicture(dialog, "legacy_apply_enabled.png"),
+                                               label),
+              60);
+    SendMessage(apply, BM_CLICK, 0, 0);
+    EXPECT_EQ(PrivateDataText(settings.Block()), "0x000000000000d03f");
+    EXPECT_FALSE(IsWindowEnabled(apply));
+
+    // A change is read at once, and enables the button too.
+    SendMessage(dialog, legacy::testing::kDialogChange, 0, 750);
+    EXPECT_EQ(PrivateDataText(settings.Block()), "0x000000000000e83f");
+    EXPECT_TRUE(IsWindowEnabled(apply));
+
+    // From a thread of the component's own.
+    SendMessage(apply, BM_CLICK, 0, 0);
+    ASSERT_FALSE(IsWindowEnabled(apply));
+    SendMessage(dialog, legacy::testing::kDialogEditElsewhere, 0, 0);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!IsWindowEnabled(apply) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(IsWindowEnabled(apply));
+
+    block.DestroyCustomWindow();
+    EXPECT_FALSE(IsWindow(dialog));
+    // A dialog opened again gets a new button.
+    dialog = block.CreateCustomWindow(nullptr);
+    ASSERT_TRUE(GetDlgItem(dialog, 1));
+    SendMessage(dialog, legacy::testing::kDialogMarker, 0, 0);
+    ASSERT_TRUE(settings.WaitForMessage("probe: marker"));
+    const std::vector<std::string> messages = settings.Messages();
+    EXPECT_TRUE(Holds(messages, "probe: command 1")) << ::testing::PrintToString(messages);
+    EXPECT_FALSE(Holds(messages, kApplyButtonFailed)) << ::testing::PrintToString(messages);
+    block.DestroyCustomWindow();
+}
+
+// A dialog with a control of the button's id, and a class on the exclusion
+// list, get no Apply button; only the first is an error.
+TEST_F(LegacyBlocks, ADialogWithAControlOfTheButtonsIdOrAnExcludedClassGetsNoApplyButton)
+{
+    struct Case {
+        const std::string& classID;
+        const char* button;  // the text of control id 1
+        bool error;
+    };
+    const Case cases[] = {{kDialogWithOk, "OK", true}, {kExcludedDialog, nullptr, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.classID);
+        DrivenBlock settings(c.classID.c_str(), "legacy");
+        IBlockOperations& block = settings.Operations();
+        HWND dialog = block.CreateCustomWindow(nullptr);
+        ASSERT_TRUE(IsWindow(dialog));
+        RECT client{};
+        GetClientRect(dialog, &client);
+        EXPECT_EQ(client.bottom, legacy::testing::kDialogHeight);
+        HWND control = GetDlgItem(dialog, 1);
+        if (c.button) {
+            ASSERT_TRUE(control);
+            char text[16];
+            GetWindowText(control, text, sizeof text);
+            EXPECT_STREQ(text, c.button);
+        } else {
+            EXPECT_FALSE(control);
+        }
+        // The component's edit touches no control of the dialog's own.
+        SendMessage(dialog, legacy::testing::kDialogEdit, 0, 250);
+        if (control) {
+            EXPECT_FALSE(IsWindowEnabled(control));
+        }
+        tqc::windows::testing::DialogPicture(dialog, "legacy_no_apply_" + std::string(c.error ? "ok" : "excluded") +
+                                                         ".png");
+        SendMessage(dialog, legacy::testing::kDialogMarker, 0, 0);
+        ASSERT_TRUE(settings.WaitForMessage("probe: marker"));
+        const std::vector<std::string> messages = settings.Messages();
+        EXPECT_EQ(Holds(messages, std::to_string(MESSAGE_LEVEL_ERROR) + ": " + kApplyButtonFailed), c.error)
+            << ::testing::PrintToString(messages);
+        block.DestroyCustomWindow();
+        EXPECT_FALSE(IsWindow(dialog));
+    }
 }
 
 TEST_F(LegacyBlocks, AChangedParameterReachesTheComponentAndItsPrivateData)

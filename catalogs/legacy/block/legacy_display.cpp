@@ -2,13 +2,17 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <span>
 #include <string>
 
 #include "common/drawing/text.h"
+#include "common/windows/dialog_controls.h"
 #include "qev/CatalogModuleExports.h"
 
 namespace Qev::legacy {
@@ -125,6 +129,113 @@ tqc::draw::CTQBitmap BlockBitmap(const tqc::draw::CTQBitmap& icon, bool active)
                 DistanceFromLine(x, y, right, 0, 0, bottom) < kInactiveCrossWidth / 2)
                 bitmap.setPixel(x, y, kInactiveCross);
     return bitmap;
+}
+
+namespace {
+
+// A dialog with the button: its block, and the procedure the module's stands in front of.
+struct ApplyDialog {
+    IApplyButtonOwner* owner = nullptr;
+    WNDPROC own = nullptr;
+};
+
+struct ApplyDialogs {
+    // Reentrant: the dialog's own procedure may call the component, and the
+    // component its block, which enables the button.
+    std::recursive_mutex lock;
+    std::map<HWND, ApplyDialog> dialogs;
+};
+
+ApplyDialogs& TheApplyDialogs()
+{
+    static ApplyDialogs* dialogs = new ApplyDialogs;
+    return *dialogs;
+}
+
+LRESULT ApplyDialogProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    ApplyDialogs& all = TheApplyDialogs();
+    const std::lock_guard<std::recursive_mutex> guard(all.lock);
+    const auto found = all.dialogs.find(window);
+    if (found == all.dialogs.end())
+        return 0;
+    const ApplyDialog dialog = found->second;
+    const LRESULT result = dialog.own ? dialog.own(window, message, wparam, lparam) : 0;
+    // The button's press (its id, notification 0).
+    if (message == WM_COMMAND && wparam == static_cast<WPARAM>(kApplyButtonId)) {
+        dialog.owner->OnApplied();
+        EnableApplyButton(*dialog.owner, false);
+    }
+    return result;
+}
+
+}  // namespace
+
+bool IsApplyButtonExcluded(const std::string& classID)
+{
+    return std::find(std::begin(kApplyButtonExcludedClasses), std::end(kApplyButtonExcludedClasses), classID) !=
+           std::end(kApplyButtonExcludedClasses);
+}
+
+bool AddApplyButton(HWND dialog, const std::string& text, IApplyButtonOwner& owner)
+{
+    ApplyDialogs& all = TheApplyDialogs();
+    const std::lock_guard<std::recursive_mutex> guard(all.lock);
+    RECT place{};
+    if (GetDlgItem(dialog, kApplyButtonId) || !GetWindowRect(dialog, &place))
+        return false;
+    // Our dialogs measure text in the stock font of controls, the button's.
+    const tqc::draw::FontSpec& font = tqc::windows::DefaultGuiFont();
+    const tqc::windows::SizeI extent = tqc::windows::TextExtent(text, font);
+    const int width = extent.width + kApplyButtonExtraWidth, height = extent.height + kApplyButtonExtraHeight;
+    SetWindowPos(dialog, nullptr, 0, 0, place.right - place.left, place.bottom - place.top + height + kApplyButtonGap,
+                 SWP_FRAMECHANGED | SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOMOVE);
+    RECT client{};
+    GetClientRect(dialog, &client);
+    HWND button = CreateWindowExQ(0, "BUTTON", text.c_str(), WS_CHILD | WS_VISIBLE | WS_DISABLED | WS_TABSTOP,
+                                  client.right - width - kApplyButtonRightMargin,
+                                  client.bottom - height - kApplyButtonBottomMargin, width, height, dialog,
+                                  kApplyButtonId);
+    if (!button)
+        return false;
+    SendMessage(button, WM_SETFONT, tqc::windows::FontParam(font), TRUE);
+    ApplyDialog& entry = all.dialogs[dialog];
+    entry.owner = &owner;
+    entry.own = QevSetWindowProc(dialog, ApplyDialogProcedure);
+    return true;
+}
+
+void EnableApplyButton(IApplyButtonOwner& owner, bool enable)
+{
+    ApplyDialogs& all = TheApplyDialogs();
+    const std::lock_guard<std::recursive_mutex> guard(all.lock);
+    for (const auto& [dialog, entry] : all.dialogs)
+        if (entry.owner == &owner)
+            if (HWND button = GetDlgItem(dialog, kApplyButtonId))
+                EnableWindow(button, enable ? TRUE : FALSE);
+}
+
+bool HasApplyButton(IApplyButtonOwner& owner)
+{
+    ApplyDialogs& all = TheApplyDialogs();
+    const std::lock_guard<std::recursive_mutex> guard(all.lock);
+    return std::any_of(all.dialogs.begin(), all.dialogs.end(),
+                       [&](const auto& dialog) { return dialog.second.owner == &owner; });
+}
+
+void RemoveApplyButton(IApplyButtonOwner& owner)
+{
+    ApplyDialogs& all = TheApplyDialogs();
+    const std::lock_guard<std::recursive_mutex> guard(all.lock);
+    for (auto it = all.dialogs.begin(); it != all.dialogs.end();) {
+        if (it->second.owner != &owner) {
+            ++it;
+            continue;
+        }
+        if (IsWindow(it->first))
+            QevSetWindowProc(it->first, it->second.own);
+        it = all.dialogs.erase(it);
+    }
 }
 
 }  // namespace Qev::legacy

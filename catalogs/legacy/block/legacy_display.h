@@ -8,10 +8,12 @@
 // the same lookup as the project's modules have.
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "common/drawing/bitmap.h"
 #include "common/drawing/canvas.h"
 #include "common/drawing/color.h"
+#include "common/threads/platform/win32_api.h"
 
 namespace Qev::legacy {
 
@@ -60,5 +62,49 @@ std::optional<tqc::draw::CTQBitmap> LoadComponentIcon(const void* component, std
 // The block bitmap of the icon: opaque, the icon over the background, with
 // the cross over it when the block is inactive.
 tqc::draw::CTQBitmap BlockBitmap(const tqc::draw::CTQBitmap& icon, bool active);
+
+// The Apply button that a block adds to its component's settings dialog: a
+// push button of control id 1 below the dialog's own controls, made disabled.
+// The component enables it when its settings change (SettingsModified,
+// PrivateDataChanged); a press lets the dialog handle the command first, then
+// the block reads the component's private data and the button is disabled
+// again. The dialogs that have one are kept in a module-wide map from dialog
+// to block, under one module-wide lock, which the dialogs' procedure holds
+// while it calls the dialog's own procedure and the block.
+inline constexpr int kApplyButtonId = 1;
+// The button is its text's extent and this much more; the dialog grows by
+// the button's height and the gap; the button sits at these distances from
+// the dialog's right and bottom edges.
+inline constexpr int kApplyButtonExtraWidth = 20;
+inline constexpr int kApplyButtonExtraHeight = 10;
+inline constexpr int kApplyButtonGap = 6;
+inline constexpr int kApplyButtonRightMargin = 5;
+inline constexpr int kApplyButtonBottomMargin = 3;
+// The classes whose dialogs never get the button (compared as exact text).
+inline constexpr const char* kApplyButtonExcludedClasses[] = {"{4B89A506-9307-4916-88B8-EA1F33B19243}",
+                                                              "{DB5C9C6F-91D7-4232-82BB-F0A57B719445}"};
+bool IsApplyButtonExcluded(const std::string& classID);
+
+// The block of a dialog with an Apply button: what a press asks of it.
+class IApplyButtonOwner {
+public:
+    // After the dialog handled the press: the block takes the component's
+    // settings (its private data). Lets nothing be thrown.
+    virtual void OnApplied() noexcept = 0;
+
+protected:
+    ~IApplyButtonOwner() = default;
+};
+
+// Adds the button with its text to the dialog, growing the dialog, and puts
+// the module's procedure in front of the dialog's; false when the dialog
+// already has a control with the button's id, or the button cannot be made.
+bool AddApplyButton(HWND dialog, const std::string& text, IApplyButtonOwner& owner);
+// Enables or disables the button of every dialog of the owner.
+void EnableApplyButton(IApplyButtonOwner& owner, bool enable);
+// Whether a dialog of the owner has the button.
+bool HasApplyButton(IApplyButtonOwner& owner);
+// Gives every dialog of the owner its own procedure back and forgets it.
+void RemoveApplyButton(IApplyButtonOwner& owner);
 
 }  // namespace Qev::legacy

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "catalogs/legacy/com/com_types.h"
+#include "common/threads/platform/win32_api.h"
 
 namespace Qev::legacy::testing {
 
@@ -54,6 +55,29 @@ inline constexpr com::CLSID kProbeClsid{0x6E1B0C56, 0x3D7A, 0x4F18, {0x9B, 0x2E,
 // it posts "probe: index <i> <value>" for each index it is given.
 inline constexpr com::CLSID kMatrixClampClsid{0x38129ADD, 0x240D, 0x460C,
                                               {0xB7, 0x37, 0x36, 0xB3, 0x1B, 0xEA, 0xDB, 0xDD}};
+
+// Thresholds with a settings dialog of kDialogWidth x kDialogHeight pixels,
+// made on the calling thread: {6E1B0C57-...}; {6E1B0C58-...}, whose dialog
+// has an "OK" button of its own with control id 1, made disabled; and a class
+// whose dialogs get no Apply button. The dialog takes kDialogEdit (lParam: a
+// threshold in thousandths) as the user's edit, which it tells its host of
+// (SettingsModified) and applies on the command of control id 1;
+// kDialogChange changes the threshold at once and tells the host
+// (PrivateDataChanged); kDialogEditElsewhere tells the host of an edit from
+// a thread of the component's own; kDialogMarker makes it post "probe: marker". It
+// posts "probe: dialog open" when opened and "probe: command <wParam>" for
+// each command it handles. CloseCustomDlg destroys the dialog.
+inline constexpr com::CLSID kDialogClsid{0x6E1B0C57, 0x3D7A, 0x4F18, {0x9B, 0x2E, 0x5A, 0x0C, 0x7D, 0x41, 0xE9, 0x63}};
+inline constexpr com::CLSID kDialogWithOkClsid{0x6E1B0C58, 0x3D7A, 0x4F18,
+                                               {0x9B, 0x2E, 0x5A, 0x0C, 0x7D, 0x41, 0xE9, 0x63}};
+inline constexpr com::CLSID kExcludedDialogClsid{0x4B89A506, 0x9307, 0x4916,
+                                                 {0x88, 0xB8, 0xEA, 0x1F, 0x33, 0xB1, 0x92, 0x43}};
+inline constexpr int kDialogWidth = 220;
+inline constexpr int kDialogHeight = 90;
+inline constexpr UINT kDialogEdit = WM_APP + 1;
+inline constexpr UINT kDialogChange = WM_APP + 2;
+inline constexpr UINT kDialogMarker = WM_APP + 3;
+inline constexpr UINT kDialogEditElsewhere = WM_APP + 4;
 
 // The library's one bitmap, icon 101 (the threshold's and the probe's first
 // icon; their second, 102, has none): kIconSize pixels square, transparent but

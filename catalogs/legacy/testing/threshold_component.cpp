@@ -1,10 +1,12 @@
 // The test components of legacy blocks (test_components.h): a threshold,
 // three blocks that show what a wrapper must survive, and a probe that tells
-// its host what its scheduler answers, and the matrix-index clamp. Dialogs are not theirs (E_NOTIMPL); the
-// threshold paints its owner-drawn area.
+// its host what its scheduler answers, the matrix-index clamp, and
+// thresholds with a settings dialog. The others have no dialogs (E_NOTIMPL);
+// the threshold paints its owner-drawn area.
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "catalogs/legacy/block/descriptor.h"
@@ -20,7 +22,9 @@ namespace Qev::legacy::testing {
 
 namespace {
 
-enum class Variant { Threshold, BadInPlace, Iconless, NoDescriptor, Probe, MatrixClamp };
+enum class Variant { Threshold, BadInPlace, Iconless, NoDescriptor, Probe, MatrixClamp, Dialog, DialogWithOk };
+
+constexpr bool HasDialog(Variant variant) { return variant == Variant::Dialog || variant == Variant::DialogWithOk; }
 
 // The probe: one scalar input, "Output 0" of the "any" class (the CLSID
 // its Initialize sets), "Output 1" in place of the input; parameters "PLAY"
@@ -78,6 +82,8 @@ DescriptorContent ContentOf(Variant variant)
     };
     if (variant != Variant::Iconless)
         content.icons = {101, 102};
+    if (HasDialog(variant))
+        content.flags |= DESCRIPTOR_CUSTOM_WINDOW;
     return content;
 }
 
@@ -85,6 +91,13 @@ template <Variant kVariant>
 class BlockComponent final : public ComponentObject<BlockComponent<kVariant>, com::ILegacyCOMBlock> {
 public:
     BlockComponent() : m_descriptor(ContentOf(kVariant)) {}
+    ~BlockComponent()
+    {
+        if (m_worker.joinable())
+            m_worker.join();
+        if (m_dialog)
+            DestroyWindow(m_dialog);
+    }
 
     bool Answers(const com::IID& iid) const { return com::SameGuid(iid, com::IID_ILegacyCOMBlock); }
 
@@ -242,11 +255,31 @@ public:
     HRESULT DoneComponent() override { return Runs() ? S_OK : E_NOTIMPL; }
     HRESULT OpenCustomDlg(void** window) override
     {
-        if (window)
-            *window = nullptr;
-        return E_NOTIMPL;
+        if (!window)
+            return E_POINTER;
+        *window = nullptr;
+        if (!HasDialog(kVariant))
+            return E_NOTIMPL;
+        if (!m_dialog) {
+            m_dialog = QevCreateWindow(&DialogProcedure, nullptr, this);
+            SetWindowPos(m_dialog, nullptr, 0, 0, kDialogWidth, kDialogHeight, SWP_NOMOVE | SWP_NOZORDER);
+            if (kVariant == Variant::DialogWithOk)
+                CreateWindowExQ(0, "BUTTON", "OK", WS_CHILD | WS_VISIBLE | WS_DISABLED, 10, kDialogHeight - 30, 60, 24,
+                                m_dialog, 1);
+        }
+        *window = m_dialog;
+        Tell("dialog open");
+        return S_OK;
     }
-    HRESULT CloseCustomDlg() override { return S_OK; }
+    HRESULT CloseCustomDlg() override
+    {
+        if (m_worker.joinable())
+            m_worker.join();
+        if (m_dialog)
+            DestroyWindow(m_dialog);
+        m_dialog = nullptr;
+        return S_OK;
+    }
     HRESULT OpenAboutDlg(void** window) override
     {
         if (window)
@@ -274,7 +307,9 @@ public:
             return E_POINTER;
         if (kVariant == Variant::NoDescriptor)
             return E_UNEXPECTED;
-        *size = kVariant == Variant::Threshold ? static_cast<std::uint32_t>(sizeof m_threshold + m_label.size()) : 0;
+        *size = kVariant == Variant::Threshold || HasDialog(kVariant)
+                    ? static_cast<std::uint32_t>(sizeof m_threshold + m_label.size())
+                    : 0;
         return S_OK;
     }
     HRESULT GetPrivateData(void* destination) override
@@ -302,7 +337,41 @@ private:
 
     static bool Runs()
     {
-        return kVariant == Variant::Threshold || kVariant == Variant::Probe || kVariant == Variant::MatrixClamp;
+        return kVariant == Variant::Threshold || kVariant == Variant::Probe || kVariant == Variant::MatrixClamp ||
+               HasDialog(kVariant);
+    }
+    // The settings dialog: the user's edit waits for the command of control
+    // id 1; a change is the component's at once.
+    static LRESULT DialogProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+    {
+        auto* self = static_cast<BlockComponent*>(QevGetWindowUserData(window));
+        if (!self || !self->m_host)
+            return 0;
+        switch (message) {
+        case kDialogEdit:
+            self->m_edited = static_cast<double>(lparam) / 1000.0;
+            self->m_host->SettingsModified(0);
+            return 1;
+        case kDialogChange:
+            self->m_threshold = static_cast<double>(lparam) / 1000.0;
+            self->m_host->PrivateDataChanged(0);
+            return 1;
+        case kDialogMarker:
+            self->Tell("marker");
+            return 1;
+        case kDialogEditElsewhere:
+            if (self->m_worker.joinable())
+                self->m_worker.join();
+            self->m_worker = std::thread([self] { self->m_host->SettingsModified(0); });
+            return 1;
+        case WM_COMMAND:
+            self->Tell("command " + std::to_string(wparam));
+            if ((wparam & 0xFFFF) == 1)
+                self->m_threshold = self->m_edited;
+            return 1;
+        default:
+            return 0;
+        }
     }
     void Tell(const std::string& text)
     {
@@ -347,6 +416,9 @@ private:
     std::int32_t m_mode = 0;
     std::string m_label;
     std::int32_t m_indices[2] = {0, 0};
+    HWND m_dialog = nullptr;
+    double m_edited = 0.5;
+    std::thread m_worker;
 };
 
 // Icon 101 as the library's bitmap resource: a device-independent bitmap of
@@ -406,6 +478,12 @@ extern "C" __attribute__((visibility("default"))) HRESULT DllGetClassObject(cons
         return GetClassObject<BlockComponent<Variant::Probe>>(kProbeClsid, clsid, iid, object);
     if (Qev::legacy::com::SameGuid(clsid, kMatrixClampClsid))
         return GetClassObject<BlockComponent<Variant::MatrixClamp>>(kMatrixClampClsid, clsid, iid, object);
+    if (Qev::legacy::com::SameGuid(clsid, kDialogClsid))
+        return GetClassObject<BlockComponent<Variant::Dialog>>(kDialogClsid, clsid, iid, object);
+    if (Qev::legacy::com::SameGuid(clsid, kExcludedDialogClsid))
+        return GetClassObject<BlockComponent<Variant::Dialog>>(kExcludedDialogClsid, clsid, iid, object);
+    if (Qev::legacy::com::SameGuid(clsid, kDialogWithOkClsid))
+        return GetClassObject<BlockComponent<Variant::DialogWithOk>>(kDialogWithOkClsid, clsid, iid, object);
     if (Qev::legacy::com::SameGuid(clsid, kNoDescriptorClsid))
         return GetClassObject<BlockComponent<Variant::NoDescriptor>>(kNoDescriptorClsid, clsid, iid, object);
     return GetClassObject<BlockComponent<Variant::Threshold>>(kThresholdClsid, clsid, iid, object);

@@ -1,8 +1,12 @@
 // Process hub: per-thread message queues, windows, thread timers, sent messages.
 #include <poll.h>
 
+#include <strings.h>
+
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <string>
 
 #include "common/threads/platform/hub_internal.h"
 
@@ -16,6 +20,16 @@ struct Window {
   WNDPROC proc;
   HWND parent;
   void* user;
+  // Under the registry's lock, as proc and user:
+  std::string class_name;
+  std::string text;
+  DWORD style = 0;
+  UINT_PTR id = 0;
+  LONG x = 0;
+  LONG y = 0;
+  LONG width = 0;
+  LONG height = 0;
+  WPARAM font = 0;
 };
 
 struct WindowRegistry {
@@ -185,6 +199,89 @@ void ThreadExitMessages(ThreadState& me) {
       ++it;
   }
 }
+
+namespace {
+
+HWND AddWindow(Window window) {
+  ThreadState& me = Current();
+  EnsureQueue(me);
+  if (window.parent && !FindWindow(window.parent)) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return nullptr;
+  }
+  auto& w = Windows();
+  std::lock_guard<std::mutex> g(w.m);
+  const std::uintptr_t h = w.next;
+  w.next += 2;
+  window.hwnd = reinterpret_cast<HWND>(h);
+  window.owner = me.tid;
+  auto win = std::make_shared<Window>(std::move(window));
+  w.windows.emplace(h, win);
+  return win->hwnd;
+}
+
+// Runs the call on the window's record under the registry's lock; false
+// (ERROR_INVALID_WINDOW_HANDLE) when there is no such window.
+template <class Call>
+bool WithWindow(HWND hwnd, Call call) {
+  auto& w = Windows();
+  std::lock_guard<std::mutex> g(w.m);
+  auto it = w.windows.find(reinterpret_cast<std::uintptr_t>(hwnd));
+  if (it == w.windows.end()) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return false;
+  }
+  call(*it->second);
+  return true;
+}
+
+int CopyText(const std::string& text, char* out, int size) {
+  if (!out || size <= 0) return 0;
+  const int n = static_cast<int>(std::min<std::size_t>(text.size(), static_cast<std::size_t>(size - 1)));
+  std::memcpy(out, text.data(), static_cast<std::size_t>(n));
+  out[n] = '\0';
+  return n;
+}
+
+// The push button's procedure.
+LRESULT ButtonProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM) {
+  switch (message) {
+    case WM_SETFONT:
+      WithWindow(hwnd, [&](Window& b) { b.font = wparam; });
+      return 0;
+    case WM_GETFONT: {
+      WPARAM font = 0;
+      WithWindow(hwnd, [&](Window& b) { font = b.font; });
+      return static_cast<LRESULT>(font);
+    }
+    case BM_CLICK: {
+      bool enabled = false;
+      HWND parent = nullptr;
+      UINT_PTR id = 0;
+      WithWindow(hwnd, [&](Window& b) {
+        enabled = (b.style & WS_DISABLED) == 0;
+        parent = b.parent;
+        id = b.id;
+      });
+      if (enabled && parent)
+        SendMessage(parent, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), BN_CLICKED), reinterpret_cast<LPARAM>(hwnd));
+      return 0;
+    }
+    default:
+      return 0;
+  }
+}
+
+void Descendants(const std::map<std::uintptr_t, std::shared_ptr<Window>>& windows, HWND parent,
+                 std::vector<HWND>& out) {
+  for (auto& [h, c] : windows)
+    if (c->parent == parent) {
+      out.push_back(c->hwnd);
+      Descendants(windows, c->hwnd, out);
+    }
+}
+
+}  // namespace
 
 }  // namespace qevhub
 
@@ -361,19 +458,171 @@ int QevGetThreadQueueFd() {
 void QevResetThreadQueueWake() { Current().Drain(); }
 
 HWND QevCreateWindow(WNDPROC procedure, HWND parent, void* user_data) {
-  ThreadState& me = Current();
-  EnsureQueue(me);
-  if (parent && !FindWindow(parent)) {
+  Window window{};
+  window.proc = procedure;
+  window.parent = parent;
+  window.user = user_data;
+  return AddWindow(std::move(window));
+}
+
+HWND CreateWindowExQ(DWORD, const char* class_name, const char* text, DWORD style, int x, int y, int width,
+                     int height, HWND parent, UINT_PTR control_id) {
+  if (!class_name || ::strcasecmp(class_name, "BUTTON") != 0) {
+    SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
+    return nullptr;
+  }
+  if ((style & WS_CHILD) && !parent) {
+    SetLastError(ERROR_TLW_WITH_WSCHILD);
+    return nullptr;
+  }
+  Window window{};
+  window.proc = ButtonProc;
+  window.parent = parent;
+  window.class_name = "Button";
+  window.text = text ? text : "";
+  window.style = style;
+  window.id = (style & WS_CHILD) ? control_id : 0;
+  window.x = x;
+  window.y = y;
+  window.width = std::max(width, 0);
+  window.height = std::max(height, 0);
+  return AddWindow(std::move(window));
+}
+
+HWND GetDlgItem(HWND dialog, int control_id) {
+  if (!FindWindow(dialog)) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return nullptr;
   }
   auto& w = Windows();
+  {
+    std::lock_guard<std::mutex> g(w.m);
+    for (auto& [h, c] : w.windows)
+      if (c->parent == dialog && (c->style & WS_CHILD) && c->id == static_cast<UINT_PTR>(control_id)) return c->hwnd;
+  }
+  SetLastError(ERROR_CONTROL_ID_NOT_FOUND);
+  return nullptr;
+}
+
+int GetDlgCtrlID(HWND hwnd) {
+  int id = 0;
+  WithWindow(hwnd, [&](Window& c) { id = static_cast<int>(c.id); });
+  return id;
+}
+
+std::intptr_t GetWindowLongPtr(HWND hwnd, int index) {
+  if (index != GWL_STYLE && index != GWLP_ID) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  std::intptr_t value = 0;
+  WithWindow(hwnd, [&](Window& c) {
+    value = index == GWL_STYLE ? static_cast<std::intptr_t>(c.style) : static_cast<std::intptr_t>(c.id);
+  });
+  return value;
+}
+
+BOOL GetWindowRect(HWND hwnd, RECT* rect) {
+  if (!rect) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  auto& w = Windows();
   std::lock_guard<std::mutex> g(w.m);
-  const std::uintptr_t h = w.next;
-  w.next += 2;
-  auto win = std::make_shared<Window>(Window{reinterpret_cast<HWND>(h), me.tid, procedure, parent, user_data});
-  w.windows.emplace(h, win);
-  return win->hwnd;
+  auto it = w.windows.find(reinterpret_cast<std::uintptr_t>(hwnd));
+  if (it == w.windows.end()) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return 0;
+  }
+  const Window& win = *it->second;
+  LONG left = win.x, top = win.y;
+  // A child's place is in its parent's client area, which is the whole parent.
+  for (HWND p = win.parent; p;) {
+    auto up = w.windows.find(reinterpret_cast<std::uintptr_t>(p));
+    if (up == w.windows.end()) break;
+    left += up->second->x;
+    top += up->second->y;
+    p = up->second->parent;
+  }
+  *rect = RECT{left, top, left + win.width, top + win.height};
+  return 1;
+}
+
+BOOL GetClientRect(HWND hwnd, RECT* rect) {
+  if (!rect) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  return WithWindow(hwnd, [&](Window& c) { *rect = RECT{0, 0, c.width, c.height}; }) ? 1 : 0;
+}
+
+BOOL SetWindowPos(HWND hwnd, HWND, int x, int y, int width, int height, UINT flags) {
+  return WithWindow(hwnd, [&](Window& c) {
+           if (!(flags & SWP_NOMOVE)) {
+             c.x = x;
+             c.y = y;
+           }
+           if (!(flags & SWP_NOSIZE)) {
+             c.width = std::max(width, 0);
+             c.height = std::max(height, 0);
+           }
+         })
+             ? 1
+             : 0;
+}
+
+BOOL EnableWindow(HWND hwnd, BOOL enable) {
+  bool was_disabled = false;
+  WithWindow(hwnd, [&](Window& c) {
+    was_disabled = (c.style & WS_DISABLED) != 0;
+    if (enable)
+      c.style &= ~WS_DISABLED;
+    else
+      c.style |= WS_DISABLED;
+  });
+  return was_disabled ? 1 : 0;
+}
+
+BOOL IsWindowEnabled(HWND hwnd) {
+  bool enabled = false;
+  WithWindow(hwnd, [&](Window& c) { enabled = (c.style & WS_DISABLED) == 0; });
+  return enabled ? 1 : 0;
+}
+
+BOOL SetWindowText(HWND hwnd, const char* text) {
+  return WithWindow(hwnd, [&](Window& c) { c.text = text ? text : ""; }) ? 1 : 0;
+}
+
+int GetWindowText(HWND hwnd, char* text, int size) {
+  int n = 0;
+  if (!WithWindow(hwnd, [&](Window& c) { n = CopyText(c.text, text, size); }) && text && size > 0) text[0] = '\0';
+  return n;
+}
+
+int GetWindowTextLength(HWND hwnd) {
+  int n = 0;
+  WithWindow(hwnd, [&](Window& c) { n = static_cast<int>(c.text.size()); });
+  return n;
+}
+
+int GetClassName(HWND hwnd, char* name, int size) {
+  int n = 0;
+  if (!WithWindow(hwnd, [&](Window& c) { n = CopyText(c.class_name, name, size); }) && name && size > 0)
+    name[0] = '\0';
+  return n;
+}
+
+BOOL EnumChildWindows(HWND parent, WNDENUMPROC callback, LPARAM lparam) {
+  std::vector<HWND> list;
+  {
+    auto& w = Windows();
+    std::lock_guard<std::mutex> g(w.m);
+    if (parent) Descendants(w.windows, parent, list);
+  }
+  if (list.empty() || !callback) return 0;
+  for (HWND h : list)
+    if (!callback(h, lparam)) return 0;
+  return 1;
 }
 
 BOOL DestroyWindow(HWND hwnd) {
@@ -435,27 +684,15 @@ void* QevGetWindowUserData(HWND hwnd) {
 }
 
 BOOL QevSetWindowUserData(HWND hwnd, void* user_data) {
-  auto& w = Windows();
-  std::lock_guard<std::mutex> g(w.m);
-  auto it = w.windows.find(reinterpret_cast<std::uintptr_t>(hwnd));
-  if (it == w.windows.end()) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return 0;
-  }
-  it->second->user = user_data;
-  return 1;
+  return WithWindow(hwnd, [&](Window& win) { win.user = user_data; }) ? 1 : 0;
 }
 
 WNDPROC QevSetWindowProc(HWND hwnd, WNDPROC procedure) {
-  auto& w = Windows();
-  std::lock_guard<std::mutex> g(w.m);
-  auto it = w.windows.find(reinterpret_cast<std::uintptr_t>(hwnd));
-  if (it == w.windows.end()) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return nullptr;
-  }
-  WNDPROC old = it->second->proc;
-  it->second->proc = procedure;
+  WNDPROC old = nullptr;
+  WithWindow(hwnd, [&](Window& win) {
+    old = win.proc;
+    win.proc = procedure;
+  });
   return old;
 }
 

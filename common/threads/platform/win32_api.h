@@ -71,6 +71,8 @@ inline constexpr UINT WM_NULL = 0x0000u;
 inline constexpr UINT WM_CREATE = 0x0001u;
 inline constexpr UINT WM_DESTROY = 0x0002u;
 inline constexpr UINT WM_CLOSE = 0x0010u;
+inline constexpr UINT WM_SETFONT = 0x0030u;
+inline constexpr UINT WM_GETFONT = 0x0031u;
 inline constexpr UINT WM_QUIT = 0x0012u;
 inline constexpr UINT WM_KEYDOWN = 0x0100u;
 inline constexpr UINT WM_KEYUP = 0x0101u;
@@ -80,8 +82,24 @@ inline constexpr UINT WM_SYSKEYUP = 0x0105u;
 inline constexpr UINT WM_SYSCHAR = 0x0106u;
 inline constexpr UINT WM_COMMAND = 0x0111u;
 inline constexpr UINT WM_TIMER = 0x0113u;
+inline constexpr UINT BM_CLICK = 0x00F5u;
 inline constexpr UINT WM_USER = 0x0400u;
 inline constexpr UINT WM_APP = 0x8000u;
+
+// Window styles, the notification of a pressed button, the fields that
+// GetWindowLongPtr reads, and the flags of SetWindowPos.
+inline constexpr DWORD WS_CHILD = 0x40000000u;
+inline constexpr DWORD WS_VISIBLE = 0x10000000u;
+inline constexpr DWORD WS_DISABLED = 0x08000000u;
+inline constexpr DWORD WS_TABSTOP = 0x00010000u;
+inline constexpr WORD BN_CLICKED = 0;
+inline constexpr int GWL_STYLE = -16;
+inline constexpr int GWLP_ID = -12;
+inline constexpr UINT SWP_NOSIZE = 0x0001u;
+inline constexpr UINT SWP_NOMOVE = 0x0002u;
+inline constexpr UINT SWP_NOZORDER = 0x0004u;
+inline constexpr UINT SWP_NOACTIVATE = 0x0010u;
+inline constexpr UINT SWP_FRAMECHANGED = 0x0020u;
 
 inline constexpr UINT USER_TIMER_MINIMUM = 0x0000000Au;
 
@@ -113,6 +131,13 @@ inline HWND const HWND_THREAD_MESSAGES = reinterpret_cast<HWND>(static_cast<std:
 struct POINT {
   LONG x;
   LONG y;
+};
+
+struct RECT {
+  LONG left;
+  LONG top;
+  LONG right;
+  LONG bottom;
 };
 
 struct MSG {
@@ -258,6 +283,46 @@ QEV_EXPORT WNDPROC QevSetWindowProc(HWND hwnd, WNDPROC procedure);  // returns t
 // Top-level windows of the thread in creation order; TRUE when the callback
 // returned TRUE for all of them, FALSE when it stopped or the thread has none.
 QEV_EXPORT BOOL EnumThreadWindows(DWORD thread_id, WNDENUMPROC callback, LPARAM lparam);
+// Controls. A window has a class, a text (UTF-8), a style, a control id and a
+// place: its outer rectangle in its parent's client area (a top-level
+// window's in screen coordinates). Windows have no frame: the client area is
+// the whole window. QevCreateWindow makes a window of no class, at (0, 0) and
+// of no size. The one class known is "BUTTON" (any letter case), a push
+// button: BM_CLICK on an enabled one sends its parent WM_COMMAND with
+// MAKEWPARAM(id, BN_CLICKED) and the button as lParam; WM_SETFONT (the font
+// in wParam, as opaque to this layer as to Win32's callers) and WM_GETFONT
+// keep and give the font it is drawn with. These calls change state and send
+// no messages (no WM_SIZE, WM_ENABLE or WM_SETTEXT); drawing is the window
+// layer's above (common/windows/dialog_controls.h). A child (WS_CHILD) needs
+// a parent (ERROR_TLW_WITH_WSCHILD); an unknown class gives
+// ERROR_CANNOT_FIND_WND_CLASS. Extended styles are ignored.
+QEV_EXPORT HWND CreateWindowExQ(DWORD ex_style, const char* class_name, const char* text, DWORD style, int x, int y,
+                                int width, int height, HWND parent, UINT_PTR control_id);
+// The direct child of the dialog with the control id (ERROR_CONTROL_ID_NOT_FOUND).
+QEV_EXPORT HWND GetDlgItem(HWND dialog, int control_id);
+QEV_EXPORT int GetDlgCtrlID(HWND hwnd);
+// GWL_STYLE or GWLP_ID; 0 and ERROR_INVALID_PARAMETER for another index.
+QEV_EXPORT std::intptr_t GetWindowLongPtr(HWND hwnd, int index);
+// The outer rectangle in screen coordinates, and the client rectangle (0, 0, width, height).
+QEV_EXPORT BOOL GetWindowRect(HWND hwnd, RECT* rect);
+QEV_EXPORT BOOL GetClientRect(HWND hwnd, RECT* rect);
+// Moves (x, y in the parent's client area) and sizes the window, unless
+// SWP_NOMOVE or SWP_NOSIZE; windows have no z-order (insert_after and the
+// other flags are ignored). A negative size is taken as 0.
+QEV_EXPORT BOOL SetWindowPos(HWND hwnd, HWND insert_after, int x, int y, int width, int height, UINT flags);
+// Nonzero when the window was disabled before.
+QEV_EXPORT BOOL EnableWindow(HWND hwnd, BOOL enable);
+QEV_EXPORT BOOL IsWindowEnabled(HWND hwnd);
+QEV_EXPORT BOOL SetWindowText(HWND hwnd, const char* text);
+// Copies at most size - 1 bytes and a terminating 0; returns the bytes copied.
+QEV_EXPORT int GetWindowText(HWND hwnd, char* text, int size);
+QEV_EXPORT int GetWindowTextLength(HWND hwnd);
+// The class name ("" for a window of QevCreateWindow), as GetWindowText copies.
+QEV_EXPORT int GetClassName(HWND hwnd, char* name, int size);
+// Every descendant of the window, each child before its own children, in
+// creation order; FALSE when the callback stopped or there is none.
+QEV_EXPORT BOOL EnumChildWindows(HWND parent, WNDENUMPROC callback, LPARAM lparam);
+
 // null hwnd: a thread timer with a new id (the given id is ignored), else the
 // window's timer of that id. Intervals below USER_TIMER_MINIMUM are raised to it.
 QEV_EXPORT UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC function);

@@ -392,3 +392,101 @@ TEST(Hooks, RefusedWithoutAThreadQueueOrForEveryThread) {
 }
 
 }  // namespace win32_api_test
+
+// The commands a dialog of the next tests received, as (wParam, lParam).
+std::vector<std::pair<WPARAM, LPARAM>> g_commands;
+
+LRESULT CommandRecorder(HWND, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_COMMAND) g_commands.emplace_back(wparam, lparam);
+  return 0;
+}
+
+// A push button in a dialog: found by its id, placed in the dialog's client
+// area, and pressed only while enabled; it goes with its dialog.
+TEST(Controls, AButtonOfADialogIsFoundPlacedAndPressedWhileEnabled) {
+  g_commands.clear();
+  HWND dialog = QevCreateWindow(&CommandRecorder, nullptr, nullptr);
+  ASSERT_TRUE(dialog);
+  ASSERT_TRUE(SetWindowPos(dialog, nullptr, 100, 50, 200, 120, SWP_NOZORDER));
+  HWND button = CreateWindowExQ(0, "button", "Apply", WS_CHILD | WS_VISIBLE | WS_DISABLED | WS_TABSTOP, 140, 90, 55,
+                                25, dialog, 1);
+  ASSERT_TRUE(button);
+  EXPECT_EQ(GetDlgItem(dialog, 1), button);
+  EXPECT_EQ(GetDlgCtrlID(button), 1);
+  EXPECT_EQ(GetParent(button), dialog);
+  EXPECT_EQ(GetDlgItem(dialog, 2), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_CONTROL_ID_NOT_FOUND);
+
+  char text[8];
+  EXPECT_EQ(GetWindowText(button, text, sizeof text), 5);
+  EXPECT_STREQ(text, "Apply");
+  EXPECT_EQ(GetWindowText(button, text, 3), 2);  // cut to the buffer
+  EXPECT_STREQ(text, "Ap");
+  EXPECT_EQ(GetClassName(button, text, sizeof text), 6);
+  EXPECT_STREQ(text, "Button");
+  EXPECT_EQ(GetClassName(dialog, text, sizeof text), 0);
+  EXPECT_EQ(static_cast<DWORD>(GetWindowLongPtr(button, GWL_STYLE)) & WS_TABSTOP, WS_TABSTOP);
+
+  RECT r{};
+  ASSERT_TRUE(GetWindowRect(button, &r));  // screen: the dialog's place plus the button's
+  EXPECT_EQ(r.left, 240);
+  EXPECT_EQ(r.top, 140);
+  EXPECT_EQ(r.right, 295);
+  EXPECT_EQ(r.bottom, 165);
+  // Growing the dialog keeps its place; moving it keeps its size.
+  ASSERT_TRUE(SetWindowPos(dialog, nullptr, 0, 0, 200, 151, SWP_NOMOVE | SWP_NOZORDER | SWP_FRAMECHANGED));
+  ASSERT_TRUE(GetWindowRect(dialog, &r));
+  EXPECT_EQ(r.left, 100);
+  EXPECT_EQ(r.bottom, 201);
+  ASSERT_TRUE(SetWindowPos(dialog, nullptr, 10, 20, 0, 0, SWP_NOSIZE));
+  ASSERT_TRUE(GetClientRect(dialog, &r));
+  EXPECT_EQ(r.right, 200);
+  EXPECT_EQ(r.bottom, 151);
+
+  // Disabled, a press does nothing; enabled, the dialog gets the command.
+  EXPECT_FALSE(IsWindowEnabled(button));
+  SendMessage(button, BM_CLICK, 0, 0);
+  EXPECT_TRUE(g_commands.empty());
+  EXPECT_TRUE(EnableWindow(button, TRUE));  // it was disabled
+  EXPECT_FALSE(EnableWindow(button, TRUE));
+  EXPECT_TRUE(IsWindowEnabled(button));
+  SendMessage(button, BM_CLICK, 0, 0);
+  ASSERT_EQ(g_commands.size(), 1u);
+  EXPECT_EQ(g_commands[0].first, MAKEWPARAM(1, BN_CLICKED));
+  EXPECT_EQ(g_commands[0].second, reinterpret_cast<LPARAM>(button));
+
+  // The font a button is given is the one it gives back.
+  int font = 0;
+  SendMessage(button, WM_SETFONT, reinterpret_cast<WPARAM>(&font), TRUE);
+  EXPECT_EQ(SendMessage(button, WM_GETFONT, 0, 0), reinterpret_cast<LRESULT>(&font));
+
+  std::vector<HWND> children;
+  EXPECT_TRUE(EnumChildWindows(
+      dialog, [](HWND h, LPARAM l) { return reinterpret_cast<std::vector<HWND>*>(l)->push_back(h), TRUE; },
+      reinterpret_cast<LPARAM>(&children)));
+  EXPECT_EQ(children, std::vector<HWND>{button});
+
+  EXPECT_TRUE(DestroyWindow(dialog));
+  EXPECT_FALSE(IsWindow(button));
+}
+
+TEST(Controls, CreationFailsForAnUnknownClassOrAChildWithoutParent) {
+  struct Case {
+    const char* cls;
+    DWORD style;
+    DWORD error;
+  };
+  const Case cases[] = {
+      {"EDIT", WS_CHILD, ERROR_CANNOT_FIND_WND_CLASS},
+      {nullptr, 0, ERROR_CANNOT_FIND_WND_CLASS},
+      {"BUTTON", WS_CHILD, ERROR_TLW_WITH_WSCHILD},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CreateWindowExQ(0, c.cls, "x", c.style, 0, 0, 10, 10, nullptr, 1), nullptr);
+    EXPECT_EQ(GetLastError(), c.error) << (c.cls ? c.cls : "null");
+  }
+  RECT r{};
+  EXPECT_FALSE(GetWindowRect(reinterpret_cast<HWND>(0x3), &r));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
+  EXPECT_FALSE(SetWindowPos(reinterpret_cast<HWND>(0x3), nullptr, 0, 0, 1, 1, 0));
+}

@@ -16,22 +16,11 @@
 
 #include "common/base/win32.h"
 #include "common/files/screenshot_path.h"
+#include "common/windows/testing/quiet_events.h"
 #include "common/windows/testing/test_backend.h"
 #include "common/windows/window_backend.h"
 
 namespace tqc::windows::testing {
-
-class QuietEvents final : public IWindowEvents {
-public:
-    void OnPaint() override {}
-    void OnMovedOrSized(const RectI&, SizeI) override {}
-    void OnMouse(MouseAction, PointI, unsigned) override {}
-    void OnRightButtonDown(PointI, PointI) override {}
-    bool OnKeyDown(int) override { return false; }
-    void OnClose() override {}
-    void OnScroll(ScrollAxis, ScrollAction, int) override {}
-    void OnTimer() override {}
-};
 
 // A shown top-level window of 400 x 300 pixels.
 class HostWindow {
