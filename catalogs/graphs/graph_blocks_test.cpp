@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -610,9 +611,13 @@ TEST_F(GraphBlockTest, ValuesFromTwoThreadsAreEachDeliveredOnceWithTheirIndex)
         ++finished;
     };
     std::thread one(feed, 0), two(feed, 1);
-    // The block executes meanwhile, as the engine runs it on its own thread.
-    while (finished < 2)
+    // The block executes meanwhile, as the engine runs it on its own thread
+    // at its pace (executed back to back, each execution scaling the whole
+    // plot under the block's lock, the feeders barely got the lock: minutes).
+    while (finished < 2) {
         ASSERT_TRUE(block->Execute());
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
     one.join();
     two.join();
     ASSERT_TRUE(block->Execute());
