@@ -213,7 +213,7 @@ SERIALIZATION_BUFFER* EncodeBitmap(FREE_IMAGE_FORMAT format, FIBITMAP* bitmap, i
     if (!stream.Get() || !FreeImage_SaveToMemory(format, bitmap, stream.Get(), flags) ||
         !FreeImage_AcquireMemory(stream.Get(), &data, &size))
         ThrowFreeImageFailure();
-    SERIALIZATION_BUFFER* block = AllocSerializationBuffer(size);
+    SERIALIZATION_BUFFER* block = AllocUnfilledSerializationBuffer(size);
     if (!block)
         throw CMemoryExceptionImpl();
     std::memcpy(SerializationBufferData(block), data, size);

@@ -83,8 +83,15 @@ SIZE_2D_INT cuda_image_impl::ImportBitmap(FIBITMAP* bitmap)
     }
     if (!m_dispatcher)
         InitForBitmap(width, height, IsColorModelAlphaLast(colorModel) ? COLOR_MODEL_BGRA : COLOR_MODEL_BGR);
-    ConvertFromBuffer(FreeImage_GetBits(pixels), width, height, static_cast<std::int32_t>(FreeImage_GetPitch(pixels)),
-                      colorModel, pixelModel, kLoadInterpolation, kLoadPixelOption, kLoadLetterbox);
+    // A picture of the image's own format and size is uploaded as it is;
+    // any other is converted and resized into it.
+    const auto pitch = static_cast<std::int32_t>(FreeImage_GetPitch(pixels));
+    if (m_initInfo->GetColorModel() == colorModel && m_initInfo->GetPixelModel() == pixelModel &&
+        m_initInfo->GetWidth() == width && m_initInfo->GetHeight() == height)
+        CopyFromBuffer(FreeImage_GetBits(pixels), static_cast<std::uint32_t>(pitch));
+    else
+        ConvertFromBuffer(FreeImage_GetBits(pixels), width, height, pitch, colorModel, pixelModel, kLoadInterpolation,
+                          kLoadPixelOption, kLoadLetterbox);
     // FreeImage's rows lie bottom-up.
     MirrorInPlace(AXIS_HORIZONTAL);
     return {width, height};
