@@ -186,8 +186,9 @@ public:
     // that is not initialised initialises it as 8-bit BGR (BGRA for 32-bit
     // RGB and float RGBA pictures) of the picture's size; loading into an
     // initialised one converts the picture into its format and size. The
-    // region forms load the whole picture, converted; the save option is not
-    // used, and memory is encoded in the format asked for (JPEG for 36).
+    // region forms load the whole picture, converted. Saving writes the whole
+    // image whatever its region of interest; the save option is not used, and
+    // memory is encoded in the format asked for (JPEG for 36).
     SIZE_2D_INT LoadFileRegion(const char* fileName, std::int32_t format, const ROI_2D_INT& region) override;
     SIZE_2D_INT LoadFile(const char* fileName, std::int32_t format) override;
     SIZE_2D_INT LoadMemoryConverted(const SERIALIZATION_BUFFER* block) override;

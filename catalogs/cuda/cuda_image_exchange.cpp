@@ -123,14 +123,30 @@ FIBITMAP* cuda_image_impl::ExportToBitmap(std::int32_t freeImageFormat)
         form = {FIT_BITMAP, 24, COLOR_MODEL_BGR, PIXEL_MODEL_8U};
     const std::int32_t width = m_initInfo->GetWidth();
     const std::int32_t height = m_initInfo->GetHeight();
-    FreeImageBitmap bitmap = BuildBitmap(form, width, height, [&](void* bits, std::int32_t pitch) {
-        if (form.colorModel == colorModel && form.pixelModel == pixelModel)
-            CopyToBuffer(bits, static_cast<std::uint32_t>(pitch));
-        else
-            ConvertToBuffer(bits, width, height, pitch, form.colorModel, form.pixelModel, {0, 0}, {width, height},
-                            kLoadInterpolation, kLoadPixelOption, kLoadLetterbox);
-    });
-    return bitmap.Release();
+    // The whole image is written, as the host image writes it: a region of
+    // interest is set aside while the pixels come down, and set again after
+    // (the download and the conversion read the region alone).
+    ROI_2D_INT requested{0, 0, 0, 0};
+    GetRequestedRoi(&requested);
+    const bool narrowed = requested.x != 0 || requested.y != 0 || requested.width != width || requested.height != height;
+    if (narrowed)
+        ResetRoi();
+    try {
+        FreeImageBitmap bitmap = BuildBitmap(form, width, height, [&](void* bits, std::int32_t pitch) {
+            if (form.colorModel == colorModel && form.pixelModel == pixelModel)
+                CopyToBuffer(bits, static_cast<std::uint32_t>(pitch));
+            else
+                ConvertToBuffer(bits, width, height, pitch, form.colorModel, form.pixelModel, {0, 0},
+                                {width, height}, kLoadInterpolation, kLoadPixelOption, kLoadLetterbox);
+        });
+        if (narrowed)
+            SetRoi(requested);
+        return bitmap.Release();
+    } catch (...) {
+        if (narrowed)
+            SetRoi(requested);
+        throw;
+    }
 }
 
 // ---- Loading ---------------------------------------------------------------------------------

@@ -2,8 +2,9 @@
 // device, with its jobs posted and waited for: the refusals of a save and
 // their order, memory encoded in the format asked for, what colour model a
 // picture loads as, round trips that keep every byte, float images written as
-// the host image writes them, the region forms, format detection, and broken
-// or unreadable input that leaves the image as it was with FreeImage's text.
+// the host image writes them, the whole image saved whatever its region of
+// interest, the region forms, format detection, and broken or unreadable
+// input that leaves the image as it was with FreeImage's text.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -498,6 +499,43 @@ TEST_P(CudaImageFiles, OtherFormatsAreWrittenAsTheHostImageWritesThem)
         EXPECT_EQ(LayoutOf(back), LayoutOf(hostBack));
         EXPECT_EQ(Download(back), Download(hostBack));
         for (const auto* image : {&ours, &back, &hostBack})
+            (*image)->Done();
+    }
+}
+
+// A region of interest does not narrow what is saved: the file holds the
+// whole image, downloaded or converted, and the region is the image's again
+// afterwards.
+TEST_P(CudaImageFiles, TheWholeImageIsSavedWhateverItsRegion)
+{
+    struct Case {
+        std::int32_t colorModel;
+        std::int32_t pixelModel;
+    } cases[] = {{COLOR_MODEL_BGR, PIXEL_MODEL_8U}, {COLOR_MODEL_RGB, PIXEL_MODEL_32F}};
+    const ROI_2D_INT region{2, 1, 5, 3};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.colorModel);
+        const std::vector<std::uint8_t> samples =
+            c.pixelModel == PIXEL_MODEL_32F ? Floats(3, kWidth, kHeight) : Bytes(3, kWidth, kHeight);
+        Held<IDatatype> whole = MakeFilled(c.colorModel, c.pixelModel, kWidth, kHeight, samples);
+        Held<IDatatype> narrowed = MakeFilled(c.colorModel, c.pixelModel, kWidth, kHeight, samples);
+        As<IImageRoi>(narrowed).SetRoi(region);
+        const std::string expected = m_folder / "whole.png";
+        const std::string path = m_folder / "narrowed.png";
+        Files(whole).SaveFile(15, 0.0, expected.c_str());
+        Files(narrowed).SaveFile(15, 0.0, path.c_str());
+        EXPECT_EQ(Decode(path), Decode(expected));
+        SERIALIZATION_BUFFER* block = Files(narrowed).SaveMemory(15, 0.0);
+        Held<IDatatype> back = MakeImage();
+        Files(back).LoadMemory(block);
+        Files(narrowed).FreeMemory(block);
+        Held<IDatatype> expectedBack = MakeImage();
+        Files(expectedBack).LoadFile(expected.c_str(), 15);
+        EXPECT_EQ(Download(back), Download(expectedBack));
+        ROI_2D_INT after;
+        As<IImageRoi>(narrowed).GetRequestedRoi(&after);
+        EXPECT_EQ(after, region);
+        for (const auto* image : {&whole, &narrowed, &back, &expectedBack})
             (*image)->Done();
     }
 }
