@@ -4,7 +4,7 @@
 // compiled into it) and ends with it, so nothing is unregistered: at process
 // exit its static objects are gone before this module's shut-down runs.
 #include "catalogs/base_datatypes/base_messages.h"
-#include "catalogs/base_datatypes/image/freeimage_support.h"
+#include "common/media/freeimage_library.h"
 #include "kernel/objects/module.h"
 
 namespace {
@@ -12,9 +12,9 @@ namespace {
 __attribute__((constructor(102))) void StartModule()
 {
     Qev::SetModuleStringTable(&Qev::base::LookUpBaseMessage);
-    Qev::base::StartFreeImage();
+    Qev::media::StartFreeImage();
 }
 
-__attribute__((destructor(102))) void StopModule() { Qev::base::StopFreeImage(); }
+__attribute__((destructor(102))) void StopModule() { Qev::media::StopFreeImage(); }
 
 }  // namespace

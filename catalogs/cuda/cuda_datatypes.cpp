@@ -2,10 +2,9 @@
 
 #include <exception>
 
-#include <FreeImage.h>
-
 #include "catalogs/cuda/cuda_font.h"
 #include "catalogs/cuda/cuda_image.h"
+#include "common/media/freeimage_library.h"
 #include "kernel/objects/exception_impl.h"
 
 namespace Qev::cuda {
@@ -15,8 +14,8 @@ namespace {
 // FreeImage serves the images' file and memory exchange: it starts when the
 // module's code is loaded, with the first of its objects, and stops when it
 // is unloaded.
-__attribute__((constructor)) void StartFreeImage() { FreeImage_Initialise(FALSE); }
-__attribute__((destructor)) void StopFreeImage() { FreeImage_DeInitialise(); }
+__attribute__((constructor)) void StartFreeImage() { media::StartFreeImage(); }
+__attribute__((destructor)) void StopFreeImage() { media::StopFreeImage(); }
 
 }  // namespace
 

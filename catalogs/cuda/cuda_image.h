@@ -46,6 +46,8 @@
 #include "qev/IMemoryBuffer.h"
 #include "qev/IOperators.h"
 
+struct FIBITMAP;
+
 namespace Qev {
 
 // The computing device ("gpgpu", "cuda_computing_device") connected and held
@@ -71,7 +73,8 @@ class cuda_image_impl : public CDatatypeImpl<IDatatype>,
                         public IImageFilter,
                         public IImageResizePlacement,
                         public IDrawFilledShapes,
-                        public IDrawText {
+                        public IDrawText,
+                        public IImageExchangeFormat {
 public:
     using Job = cuda_image_dispatcher::Job;
 
@@ -199,6 +202,24 @@ public:
                   double outlineAlpha, std::int32_t wordWrap, std::int32_t horizontalAlignment,
                   std::int32_t verticalAlignment, const char* text) override;
 
+    // ---- IImageExchangeFormat (cuda_image_exchange.cpp): picture files and
+    // encoded pictures in memory through FreeImage. Loading into an image
+    // that is not initialised initialises it as 8-bit BGR (BGRA for 32-bit
+    // RGB and float RGBA pictures) of the picture's size; loading into an
+    // initialised one converts the picture into its format and size. The
+    // region forms load the whole picture, converted. Saving writes the whole
+    // image whatever its region of interest; the save option is not used, and
+    // memory is encoded in the format asked for (JPEG for 36).
+    SIZE_2D_INT LoadFileRegion(const char* fileName, std::int32_t format, const ROI_2D_INT& region) override;
+    SIZE_2D_INT LoadFile(const char* fileName, std::int32_t format) override;
+    SIZE_2D_INT LoadMemoryConverted(const SERIALIZATION_BUFFER* block) override;
+    SIZE_2D_INT LoadMemory(const SERIALIZATION_BUFFER* block) override;
+    std::int32_t GetFileFormat(const char* fileName, IDatatypeInitInfo* initInfo) override;
+    std::int32_t GetMemoryFormat(const SERIALIZATION_BUFFER* block, IDatatypeInitInfo* initInfo) override;
+    void SaveFile(std::int32_t format, double option, const char* fileName) override;
+    SERIALIZATION_BUFFER* SaveMemory(std::int32_t format, double option) override;
+    void FreeMemory(SERIALIZATION_BUFFER* block) override;
+
     // Init on the calling thread, without a job: for images made and used on
     // the processor's thread itself.
     void InitInPlace(IDatatypeInitInfo* initInfo);
@@ -225,6 +246,14 @@ public:
     void PostWith(IDatatype* other, bool compatible, void (cuda_image_dispatcher::*operation)(cuda_image_dispatcher&));
 
 private:
+    // A decoded picture uploaded (initialising the image for it when it is
+    // not), converted and turned top-down; answers its size.
+    SIZE_2D_INT ImportBitmap(FIBITMAP* bitmap);
+    void InitForBitmap(std::int32_t width, std::int32_t height, std::int32_t colorModel);
+    // A new bitmap (the caller's) of the image's pixels for a FreeImage
+    // format, downloaded or converted, bottom-up.
+    FIBITMAP* ExportToBitmap(std::int32_t freeImageFormat);
+
     // The first failure of a posted job of one dispatcher's life.
     struct job_failure;
 

@@ -1,27 +1,22 @@
 // Image files and encoded images in memory, through FreeImage, and regions of
 // targa files through the module's own reader.
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cmath>
-#include <cstring>
-#include <functional>
-#include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "catalogs/base_datatypes/image/freeimage_support.h"
 #include "catalogs/base_datatypes/image/image.h"
 #include "catalogs/base_datatypes/image/image_dispatcher.h"
 #include "catalogs/base_datatypes/image/tga_reader.h"
-#include "common/files/files.h"
 #include "kernel/objects/serialize_impl.h"
 #include "sdk/color_models.h"
+#include "sdk/freeimage_images.h"
 
 namespace Qev {
 
 using namespace base;
+using namespace image_files;
+using media::ClearFreeImageMessage;
 
 namespace {
 
@@ -29,136 +24,11 @@ constexpr EInterpolation kLoadInterpolation = INTERPOLATION_LINEAR;
 constexpr EAlgorithm kLoadPixelOption = ALGORITHM_AUTOMATIC;
 constexpr ELetterboxMode kLoadLetterbox = 1;  // centred, mattes on both sides
 
-[[noreturn]] void FreeImageFailure() { throw CLogicExceptionImpl("%s", FreeImageErrorText().c_str()); }
-
-// Files are read only when they are regular files (a FIFO would block, a
-// folder holds no image).
-void CheckReadableFile(const char* fileName)
-{
-    if (!fileName || !*fileName)
-        throw CLogicExceptionImpl("Cannot load image: filename is empty\n");
-    struct stat status;
-    if (::stat(fileName, &status) != 0)
-        throw CLogicExceptionImpl("Cannot load image %s: %s\n", fileName, std::strerror(errno));
-    if (!S_ISREG(status.st_mode))
-        throw CLogicExceptionImpl("Cannot load image %s: not a regular file\n", fileName);
-}
-
-// A FIFO is not written: with nobody reading it, a frame larger than the
-// pipe's buffer would block the writing thread for good.
-void CheckWritablePath(const char* fileName)
-{
-    struct stat status;
-    if (::stat(fileName, &status) == 0 && S_ISFIFO(status.st_mode))
-        throw CLogicExceptionImpl("Cannot save image %s: the path is a FIFO\n", fileName);
-}
-
-// A memory stream over a block's bytes; FreeImage only reads them.
-class MemoryStream {
-public:
-    MemoryStream(const std::uint8_t* data, std::uint32_t size)
-        : m_stream(FreeImage_OpenMemory(const_cast<BYTE*>(data), size))
-    {
-    }
-    MemoryStream() : m_stream(FreeImage_OpenMemory()) {}
-    MemoryStream(const MemoryStream&) = delete;
-    MemoryStream& operator=(const MemoryStream&) = delete;
-    ~MemoryStream()
-    {
-        if (m_stream)
-            FreeImage_CloseMemory(m_stream);
-    }
-    FIMEMORY* Get() const { return m_stream; }
-
-private:
-    FIMEMORY* m_stream;
-};
-
 // A new image through the kernel services, held by the caller.
 CImageImpl& TemporaryImage(IKernelServices* services, counted<IDatatype>& holder)
 {
     holder.reset(detail::CheckServices(services)->CreateDatatype("base", "image"));
     return *CheckCastResult(dynamic_cast<CImageImpl*>(holder.get()));
-}
-
-// The fields of an image's init info copied into a caller's init info.
-void CopyInitInfo(const IDatatypeInitInfo* from, IDatatypeInitInfo* to)
-{
-    auto* source = dynamic_cast<const IBaseImageInitInfo*>(from);
-    auto* target = dynamic_cast<IBaseImageInitInfo*>(to);
-    if (source && target) {
-        target->SetColorModel(source->GetColorModel());
-        target->SetPixelModel(source->GetPixelModel());
-        target->SetWidth(source->GetWidth());
-        target->SetHeight(source->GetHeight());
-        target->SetStepSize(source->GetStepSize());
-        target->SetClear(source->GetClear());
-    } else {
-        to->CopyFrom(const_cast<IDatatypeInitInfo*>(from));
-    }
-}
-
-// What a bitmap is built as for an image: FreeImage's type and bits per
-// pixel, and the colour and pixel model of its pixels.
-struct BitmapForm {
-    FREE_IMAGE_TYPE type;
-    int bitsPerPixel;
-    std::int32_t colorModel;
-    std::int32_t pixelModel;
-};
-
-// The deepest form the format holds, from the image's own sample size down to
-// 8 bits, so that a file never holds samples its format cannot read back (a
-// float bitmap given to a 16-bit or 8-bit format). When the format holds none
-// of them, the 8-bit form, for FreeImage to refuse.
-BitmapForm ChooseBitmapForm(const CImageImpl& image, FREE_IMAGE_FORMAT format)
-{
-    const std::int32_t pixelModel = image.GetPixelModel();
-    const bool alpha = IsColorModelAlphaLast(image.GetColorModel());
-    const auto holds = [format](const BitmapForm& form) {
-        return FreeImage_FIFSupportsExportType(format, form.type) &&
-               (form.type != FIT_BITMAP || FreeImage_FIFSupportsExportBPP(format, form.bitsPerPixel));
-    };
-    // One channel: a grey bitmap of the image's own samples, where the format
-    // writes one; FreeImage's 16-bit and float colour bitmaps hold RGB(A).
-    if (image.GetColorModel() == COLOR_MODEL_BW) {
-        const BitmapForm grey = pixelModel == PIXEL_MODEL_16U ? BitmapForm{FIT_UINT16, 16, COLOR_MODEL_BW, PIXEL_MODEL_16U}
-                                : pixelModel == PIXEL_MODEL_32F ? BitmapForm{FIT_FLOAT, 32, COLOR_MODEL_BW, PIXEL_MODEL_32F}
-                                                                : BitmapForm{FIT_BITMAP, 8, COLOR_MODEL_BW, PIXEL_MODEL_8U};
-        if (holds(grey))
-            return grey;
-        if (grey.type != FIT_BITMAP && holds(BitmapForm{FIT_BITMAP, 8, COLOR_MODEL_BW, PIXEL_MODEL_8U}))
-            return {FIT_BITMAP, 8, COLOR_MODEL_BW, PIXEL_MODEL_8U};
-    }
-    const BitmapForm floats = alpha ? BitmapForm{FIT_RGBAF, 128, COLOR_MODEL_RGBA, PIXEL_MODEL_32F}
-                                    : BitmapForm{FIT_RGBF, 96, COLOR_MODEL_RGB, PIXEL_MODEL_32F};
-    const BitmapForm words = alpha ? BitmapForm{FIT_RGBA16, 64, COLOR_MODEL_RGBA, PIXEL_MODEL_16U}
-                                   : BitmapForm{FIT_RGB16, 48, COLOR_MODEL_RGB, PIXEL_MODEL_16U};
-    const BitmapForm bytes = alpha ? BitmapForm{FIT_BITMAP, 32, COLOR_MODEL_BGRA, PIXEL_MODEL_8U}
-                                   : BitmapForm{FIT_BITMAP, 24, COLOR_MODEL_BGR, PIXEL_MODEL_8U};
-    if (pixelModel == PIXEL_MODEL_32F && holds(floats))
-        return floats;
-    if ((pixelModel == PIXEL_MODEL_32F || pixelModel == PIXEL_MODEL_16U) && holds(words))
-        return words;
-    if (alpha && !holds(bytes) && holds(BitmapForm{FIT_BITMAP, 24, COLOR_MODEL_BGR, PIXEL_MODEL_8U}))
-        return {FIT_BITMAP, 24, COLOR_MODEL_BGR, PIXEL_MODEL_8U};
-    return bytes;
-}
-
-// The image a file or block holds may take at most the module's cap (four
-// bytes a pixel at the least, as the bitmap is taken in): checked on the
-// header alone, before a decoder allocates, where the format reads one.
-void CheckHeaderSize(FIBITMAP* header, const char* source)
-{
-    const std::uint64_t width = FreeImage_GetWidth(header);
-    const std::uint64_t height = FreeImage_GetHeight(header);
-    const std::uint64_t bytesPerPixel = std::max<std::uint64_t>(FreeImage_GetBPP(header) / 8, 4);
-    if (width * height * bytesPerPixel > kMaxTgaRegionBytes)
-        throw CLogicExceptionImpl("Cannot load image %s: its %llu x %llu pixels take more than the %llu bytes an "
-                                  "image may hold\n",
-                                  source, static_cast<unsigned long long>(width),
-                                  static_cast<unsigned long long>(height),
-                                  static_cast<unsigned long long>(kMaxTgaRegionBytes));
 }
 
 }  // namespace
@@ -263,7 +133,7 @@ SIZE_2D_INT TakeBitmap(CImageImpl& image, FIBITMAP* decoded, std::int32_t newPix
             ClearFreeImageMessage();
             bytes.Reset(FreeImage_ConvertTo24Bits(decoded));
             if (!bytes)
-                FreeImageFailure();
+                ThrowFreeImageFailure();
             pixels = bytes.Get();
         }
         samples = FreeImage_GetBits(pixels);
@@ -292,20 +162,7 @@ namespace {
 
 SIZE_2D_INT LoadFileAs(CImageImpl& image, const char* fileName, std::int32_t format, std::int32_t pixelModel)
 {
-    CheckReadableFile(fileName);
-    ClearFreeImageMessage();
-    const FREE_IMAGE_FORMAT fif =
-        format == kDetectFormat ? FreeImage_GetFileType(fileName, 0) : ToFreeImageFormat(format);
-    if (FreeImage_FIFSupportsNoPixels(fif)) {
-        const FreeImageBitmap header(FreeImage_Load(fif, fileName, FIF_LOAD_NOPIXELS));
-        if (!header)
-            FreeImageFailure();
-        CheckHeaderSize(header.Get(), fileName);
-        ClearFreeImageMessage();
-    }
-    FreeImageBitmap bitmap(FreeImage_Load(fif, fileName, 0));
-    if (!bitmap)
-        FreeImageFailure();
+    const FreeImageBitmap bitmap = ReadFileBitmap(fileName, format);
     return TakeBitmap(image, bitmap.Get(), pixelModel);
 }
 
@@ -313,24 +170,9 @@ SIZE_2D_INT LoadFileAs(CImageImpl& image, const char* fileName, std::int32_t for
 
 SIZE_2D_INT CImageImpl::LoadMemory(const SERIALIZATION_BUFFER* block)
 {
-    if (!block)
-        throw CLogicExceptionImpl("%s", FreeImageErrorText("null pointer to memory buffer\n").c_str());
-    const MemoryStream stream(SerializationBufferData(block), block->size);
-    if (!stream.Get())
-        return {0, 0};
-    ClearFreeImageMessage();
-    const FREE_IMAGE_FORMAT fif = FreeImage_GetFileTypeFromMemory(stream.Get(), 0);
-    if (FreeImage_FIFSupportsNoPixels(fif)) {
-        const FreeImageBitmap header(FreeImage_LoadFromMemory(fif, stream.Get(), FIF_LOAD_NOPIXELS));
-        if (!header)
-            FreeImageFailure();
-        CheckHeaderSize(header.Get(), "from memory");
-        ClearFreeImageMessage();
-        FreeImage_SeekMemory(stream.Get(), 0, SEEK_SET);
-    }
-    FreeImageBitmap bitmap(FreeImage_LoadFromMemory(fif, stream.Get(), 0));
+    const FreeImageBitmap bitmap = ReadMemoryBitmap(block);
     if (!bitmap)
-        FreeImageFailure();
+        return {0, 0};
     return TakeBitmap(*this, bitmap.Get());
 }
 
@@ -369,15 +211,12 @@ SIZE_2D_INT CImageImpl::LoadMemoryConverted(const SERIALIZATION_BUFFER* block)
 
 std::int32_t CImageImpl::GetFileFormat(const char* fileName, IDatatypeInitInfo* initInfo)
 {
-    CheckReadableFile(fileName);
-    const std::int32_t format = FromFreeImageFormat(FreeImage_GetFileType(fileName, 0));
-    if (initInfo) {
-        counted<IDatatype> holder;
-        CImageImpl& image = TemporaryImage(GetKernelServices(), holder);
-        if (format != kDetectFormat)
-            image.LoadFile(fileName, kDetectFormat);
-        CopyInitInfo(image.GetInitInfo(), initInfo);
-    }
+    const std::int32_t format = DetectFileFormat(fileName);
+    if (initInfo)
+        GivePictureLayout(initInfo, GetKernelServices(), "base", "image", [&](IImageExchangeFormat& image) {
+            if (format != kDetectFormat)
+                image.LoadFile(fileName, kDetectFormat);
+        });
     return format;
 }
 
@@ -385,19 +224,12 @@ std::int32_t CImageImpl::GetMemoryFormat(const SERIALIZATION_BUFFER* block, IDat
 {
     if (!block)
         return kDetectFormat;
-    std::int32_t format = kDetectFormat;
-    {
-        const MemoryStream stream(SerializationBufferData(block), block->size);
-        if (stream.Get())
-            format = FromFreeImageFormat(FreeImage_GetFileTypeFromMemory(stream.Get(), 0));
-    }
-    if (initInfo) {
-        counted<IDatatype> holder;
-        CImageImpl& image = TemporaryImage(GetKernelServices(), holder);
-        if (format != kDetectFormat)
-            image.LoadMemory(block);
-        CopyInitInfo(image.GetInitInfo(), initInfo);
-    }
+    const std::int32_t format = DetectMemoryFormat(block);
+    if (initInfo)
+        GivePictureLayout(initInfo, GetKernelServices(), "base", "image", [&](IImageExchangeFormat& image) {
+            if (format != kDetectFormat)
+                image.LoadMemory(block);
+        });
     return format;
 }
 
@@ -409,92 +241,25 @@ namespace {
 // keeps it. The whole image is written, whatever its ROI.
 FreeImageBitmap BuildBitmap(CImageImpl& image, FREE_IMAGE_FORMAT format)
 {
-    const BitmapForm form = ChooseBitmapForm(image, format);
+    const BitmapForm form = ChooseBitmapForm(image.GetColorModel(), image.GetPixelModel(), format);
     const std::int32_t width = image.GetWidth();
     const std::int32_t height = image.GetHeight();
-    ClearFreeImageMessage();
-    FreeImageBitmap bitmap(FreeImage_AllocateT(form.type, width, height, form.bitsPerPixel));
-    if (!bitmap)
-        FreeImageFailure();
-    if (form.type == FIT_BITMAP && form.bitsPerPixel == 8)
-        if (RGBQUAD* palette = FreeImage_GetPalette(bitmap.Get()))
-            for (int i = 0; i < 256; ++i)
-                palette[i] = {static_cast<BYTE>(i), static_cast<BYTE>(i), static_cast<BYTE>(i), 0};
-    BYTE* bits = FreeImage_GetBits(bitmap.Get());
-    const auto pitch = static_cast<std::int32_t>(FreeImage_GetPitch(bitmap.Get()));
-    if (form.colorModel == image.GetColorModel() && form.pixelModel == image.GetPixelModel()) {
-        image.CopyWholeImageToBuffer(bits, pitch);
-    } else {
-        image.ConvertToBuffer(bits, width, height, pitch, form.colorModel, form.pixelModel, {0, 0}, {width, height},
-                              kLoadInterpolation, kLoadPixelOption, kLoadLetterbox);
-    }
-    ClearFreeImageMessage();
-    if (!FreeImage_FlipVertical(bitmap.Get()))
-        FreeImageFailure();
-    return bitmap;
-}
-
-// The description of a failure on the way, for the wrapping message.
-template <class F>
-void Wrapped(F&& step, const std::function<void(const char*)>& fail)
-{
-    try {
-        step();
-    } catch (const IException& e) {
-        fail(e.GetDescription());
-    } catch (const std::exception& e) {
-        fail(e.what());
-    }
+    return image_files::BuildBitmap(form, width, height, [&](void* bits, std::int32_t pitch) {
+        if (form.colorModel == image.GetColorModel() && form.pixelModel == image.GetPixelModel())
+            image.CopyWholeImageToBuffer(bits, pitch);
+        else
+            image.ConvertToBuffer(bits, width, height, pitch, form.colorModel, form.pixelModel, {0, 0},
+                                  {width, height}, kLoadInterpolation, kLoadPixelOption, kLoadLetterbox);
+    });
 }
 
 }  // namespace
 
 void CImageImpl::SaveFile(std::int32_t format, double, const char* fileName)
 {
-    if (!fileName || !*fileName)
-        throw CLogicExceptionImpl("Cannot save image: filename is empty\n");
-    FREE_IMAGE_FORMAT fif = format == kDetectFormat ? FIF_UNKNOWN : ToFreeImageFormat(format);
-    if (fif == FIF_UNKNOWN)
-        fif = FreeImage_GetFIFFromFilename(fileName);
-    if (fif == FIF_UNKNOWN)
-        throw CLogicExceptionImpl(
-            "Cannot save image: FormatType is not valid and failed to deduce it from the filename extension\n");
-    if (!FreeImage_FIFSupportsWriting(fif))
-        throw CLogicExceptionImpl("Cannot save image: this FormatType is not supported for writing\n");
+    const FREE_IMAGE_FORMAT fif = SaveFormat(format, fileName);
     CheckInitialised();
-    CheckWritablePath(fileName);
-    std::string failure;
-    const auto failed = [&](const char* message) { failure = message && *message ? message : "the encoder failed"; };
-    std::optional<FreeImageBitmap> bitmap;
-    Wrapped([&] { bitmap.emplace(BuildBitmap(*this, fif)); }, failed);
-    const auto encode = [&](const char* path) {
-        Wrapped(
-            [&] {
-                ClearFreeImageMessage();
-                if (!FreeImage_Save(fif, bitmap->Get(), path, 0))
-                    FreeImageFailure();
-            },
-            failed);
-        return failure.empty();
-    };
-    // The encoder writes a file beside the one named, which takes its place
-    // only once written whole: a failed save leaves the old file as it was.
-    bool encoded = false;
-    if (failure.empty() && !tqc::ReplaceFileThrough(fileName, [&](const CTQString& temporary) {
-            encoded = true;
-            return encode(temporary.GetString());
-        }) && failure.empty()) {
-        // Where no file could be made beside a file that is not there (no
-        // folder holds it), the encoder is given the name itself and tells
-        // why it cannot write it.
-        struct stat status;
-        if (!encoded && ::stat(fileName, &status) != 0)
-            encode(fileName);
-        else
-            failure = tqc::RegularFileFailureText(fileName);
-    }
-    if (!failure.empty())
-        throw CLogicExceptionImpl("Failed to save FreeImage bitmap to file %s: %s\n", fileName, failure.c_str());
+    SaveBitmapFile(fif, fileName, [&] { return BuildBitmap(*this, fif); });
 }
 
 namespace {
@@ -527,19 +292,9 @@ SERIALIZATION_BUFFER* CImageImpl::SaveMemory(std::int32_t format, double quality
                 ClearFreeImageMessage();
                 bitmap.Reset(FreeImage_ConvertTo24Bits(bitmap.Get()));
                 if (!bitmap)
-                    FreeImageFailure();
+                    ThrowFreeImageFailure();
             }
-            MemoryStream stream;
-            ClearFreeImageMessage();
-            BYTE* data = nullptr;
-            DWORD size = 0;
-            if (!stream.Get() || !FreeImage_SaveToMemory(FIF_JPEG, bitmap.Get(), stream.Get(), JpegQualityFlags(quality)) ||
-                !FreeImage_AcquireMemory(stream.Get(), &data, &size))
-                FreeImageFailure();
-            block = AllocSerializationBuffer(size);
-            if (!block)
-                throw CMemoryExceptionImpl();
-            std::memcpy(SerializationBufferData(block), data, size);
+            block = EncodeBitmap(FIF_JPEG, bitmap.Get(), JpegQualityFlags(quality));
         },
         [&](const char* message) {
             throw CLogicExceptionImpl("Failed to save FreeImage bitmap to memory: %s\n", message);

@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "catalogs/base_datatypes/base_messages.h"
-#include "catalogs/base_datatypes/image/freeimage_support.h"
+#include "common/media/freeimage_library.h"
 #include "kernel/objects/module.h"
 
 namespace Qev::testing {
@@ -13,7 +13,7 @@ ImageServices::ImageServices()
     m_services.Register<CImageImpl>("base", "image");
     m_services.RegisterInitInfo<CImageInitInfoImpl>("base", "image");
     SetModuleStringTable(&base::LookUpBaseMessage);
-    base::StartFreeImage();
+    media::StartFreeImage();
 }
 
 counted<CImageInitInfoImpl> ImageServices::NewInitInfo(std::int32_t colorModel, std::int32_t pixelModel,

@@ -1,9 +1,10 @@
-#include "catalogs/base_datatypes/image/freeimage_support.h"
+#include "common/media/freeimage_library.h"
 
 #include <cstring>
 #include <iterator>
+#include <mutex>
 
-namespace Qev::base {
+namespace Qev::media {
 
 namespace {
 
@@ -23,6 +24,9 @@ void RecordMessage(FREE_IMAGE_FORMAT format, const char* message)
     t_lastMessage.text[sizeof t_lastMessage.text - 1] = '\0';
 }
 
+std::mutex g_startLock;
+int g_starts = 0;
+
 // The table of FormatType numbers 0 to 35.
 constexpr FREE_IMAGE_FORMAT kFormats[] = {
     FIF_JPEG, FIF_TARGA, FIF_BMP,   FIF_JNG,   FIF_KOALA, FIF_LBM,    FIF_IFF,  FIF_MNG,  FIF_PBMRAW,
@@ -37,11 +41,21 @@ constexpr std::int32_t kIffFormatType = 6;
 
 void StartFreeImage()
 {
-    FreeImage_Initialise(FALSE);
-    FreeImage_SetOutputMessage(&RecordMessage);
+    const std::lock_guard lock(g_startLock);
+    if (g_starts++ == 0) {
+        FreeImage_Initialise(FALSE);
+        FreeImage_SetOutputMessage(&RecordMessage);
+    }
 }
 
-void StopFreeImage() { FreeImage_DeInitialise(); }
+void StopFreeImage()
+{
+    const std::lock_guard lock(g_startLock);
+    if (g_starts > 0 && --g_starts == 0) {
+        FreeImage_SetOutputMessage(nullptr);
+        FreeImage_DeInitialise();
+    }
+}
 
 void ClearFreeImageMessage() { t_lastMessage.recorded = false; }
 
@@ -77,4 +91,4 @@ std::int32_t FromFreeImageFormat(FREE_IMAGE_FORMAT format)
     return kDetectFormat;
 }
 
-}  // namespace Qev::base
+}  // namespace Qev::media

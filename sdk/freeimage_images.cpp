@@ -1,0 +1,262 @@
+#include "sdk/freeimage_images.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <string>
+
+#include "common/files/files.h"
+#include "kernel/core/counted_ref.h"
+#include "kernel/objects/exception_impl.h"
+#include "kernel/objects/serialize_impl.h"
+#include "qev/IImageInitInfo.h"
+#include "sdk/color_models.h"
+
+namespace Qev::image_files {
+
+using media::ClearFreeImageMessage;
+using media::FreeImageErrorText;
+using media::FreeImageMemory;
+
+void ThrowFreeImageFailure() { throw CLogicExceptionImpl("%s", FreeImageErrorText().c_str()); }
+
+void CheckReadableFile(const char* fileName)
+{
+    if (!fileName || !*fileName)
+        throw CLogicExceptionImpl("Cannot load image: filename is empty\n");
+    struct stat status;
+    if (::stat(fileName, &status) != 0)
+        throw CLogicExceptionImpl("Cannot load image %s: %s\n", fileName, std::strerror(errno));
+    if (!S_ISREG(status.st_mode))
+        throw CLogicExceptionImpl("Cannot load image %s: not a regular file\n", fileName);
+}
+
+void CheckWritablePath(const char* fileName)
+{
+    struct stat status;
+    if (::stat(fileName, &status) == 0 && S_ISFIFO(status.st_mode))
+        throw CLogicExceptionImpl("Cannot save image %s: the path is a FIFO\n", fileName);
+}
+
+namespace {
+
+void CheckHeaderSize(FIBITMAP* header, const char* source)
+{
+    const std::uint64_t width = FreeImage_GetWidth(header);
+    const std::uint64_t height = FreeImage_GetHeight(header);
+    const std::uint64_t bytesPerPixel = std::max<std::uint64_t>(FreeImage_GetBPP(header) / 8, 4);
+    if (width * height * bytesPerPixel > kMaxPictureBytes)
+        throw CLogicExceptionImpl("Cannot load image %s: its %llu x %llu pixels take more than the %llu bytes an "
+                                  "image may hold\n",
+                                  source, static_cast<unsigned long long>(width),
+                                  static_cast<unsigned long long>(height),
+                                  static_cast<unsigned long long>(kMaxPictureBytes));
+}
+
+}  // namespace
+
+FreeImageBitmap ReadFileBitmap(const char* fileName, std::int32_t formatType)
+{
+    CheckReadableFile(fileName);
+    ClearFreeImageMessage();
+    const FREE_IMAGE_FORMAT format =
+        formatType == kDetectFormat ? FreeImage_GetFileType(fileName, 0) : media::ToFreeImageFormat(formatType);
+    if (FreeImage_FIFSupportsNoPixels(format)) {
+        const FreeImageBitmap header(FreeImage_Load(format, fileName, FIF_LOAD_NOPIXELS));
+        if (!header)
+            ThrowFreeImageFailure();
+        CheckHeaderSize(header.Get(), fileName);
+        ClearFreeImageMessage();
+    }
+    FreeImageBitmap bitmap(FreeImage_Load(format, fileName, 0));
+    if (!bitmap)
+        ThrowFreeImageFailure();
+    return bitmap;
+}
+
+FreeImageBitmap ReadMemoryBitmap(const SERIALIZATION_BUFFER* block)
+{
+    if (!block)
+        throw CLogicExceptionImpl("%s", FreeImageErrorText("null pointer to memory buffer\n").c_str());
+    const FreeImageMemory memory(SerializationBufferData(block), block->size);
+    FIMEMORY* const stream = memory.Get();
+    if (!stream)
+        return FreeImageBitmap();
+    ClearFreeImageMessage();
+    const FREE_IMAGE_FORMAT format = FreeImage_GetFileTypeFromMemory(stream, 0);
+    if (FreeImage_FIFSupportsNoPixels(format)) {
+        const FreeImageBitmap header(FreeImage_LoadFromMemory(format, stream, FIF_LOAD_NOPIXELS));
+        if (!header)
+            ThrowFreeImageFailure();
+        CheckHeaderSize(header.Get(), "from memory");
+        ClearFreeImageMessage();
+        FreeImage_SeekMemory(stream, 0, SEEK_SET);
+    }
+    FreeImageBitmap bitmap(FreeImage_LoadFromMemory(format, stream, 0));
+    if (!bitmap)
+        ThrowFreeImageFailure();
+    return bitmap;
+}
+
+BitmapForm ChooseBitmapForm(std::int32_t colorModel, std::int32_t pixelModel, FREE_IMAGE_FORMAT format)
+{
+    const bool alpha = IsColorModelAlphaLast(colorModel);
+    const auto holds = [format](const BitmapForm& form) {
+        return FreeImage_FIFSupportsExportType(format, form.type) &&
+               (form.type != FIT_BITMAP || FreeImage_FIFSupportsExportBPP(format, form.bitsPerPixel));
+    };
+    // One channel: a grey bitmap of the image's own samples, where the format
+    // writes one; FreeImage's 16-bit and float colour bitmaps hold RGB(A).
+    if (colorModel == COLOR_MODEL_BW) {
+        const BitmapForm grey = pixelModel == PIXEL_MODEL_16U ? BitmapForm{FIT_UINT16, 16, COLOR_MODEL_BW, PIXEL_MODEL_16U}
+                                : pixelModel == PIXEL_MODEL_32F ? BitmapForm{FIT_FLOAT, 32, COLOR_MODEL_BW, PIXEL_MODEL_32F}
+                                                                : BitmapForm{FIT_BITMAP, 8, COLOR_MODEL_BW, PIXEL_MODEL_8U};
+        if (holds(grey))
+            return grey;
+        if (grey.type != FIT_BITMAP && holds(BitmapForm{FIT_BITMAP, 8, COLOR_MODEL_BW, PIXEL_MODEL_8U}))
+            return {FIT_BITMAP, 8, COLOR_MODEL_BW, PIXEL_MODEL_8U};
+    }
+    const BitmapForm floats = alpha ? BitmapForm{FIT_RGBAF, 128, COLOR_MODEL_RGBA, PIXEL_MODEL_32F}
+                                    : BitmapForm{FIT_RGBF, 96, COLOR_MODEL_RGB, PIXEL_MODEL_32F};
+    const BitmapForm words = alpha ? BitmapForm{FIT_RGBA16, 64, COLOR_MODEL_RGBA, PIXEL_MODEL_16U}
+                                   : BitmapForm{FIT_RGB16, 48, COLOR_MODEL_RGB, PIXEL_MODEL_16U};
+    const BitmapForm bytes = alpha ? BitmapForm{FIT_BITMAP, 32, COLOR_MODEL_BGRA, PIXEL_MODEL_8U}
+                                   : BitmapForm{FIT_BITMAP, 24, COLOR_MODEL_BGR, PIXEL_MODEL_8U};
+    if (pixelModel == PIXEL_MODEL_32F && holds(floats))
+        return floats;
+    if ((pixelModel == PIXEL_MODEL_32F || pixelModel == PIXEL_MODEL_16U) && holds(words))
+        return words;
+    if (alpha && !holds(bytes) && holds(BitmapForm{FIT_BITMAP, 24, COLOR_MODEL_BGR, PIXEL_MODEL_8U}))
+        return {FIT_BITMAP, 24, COLOR_MODEL_BGR, PIXEL_MODEL_8U};
+    return bytes;
+}
+
+FreeImageBitmap BuildBitmap(const BitmapForm& form, std::int32_t width, std::int32_t height,
+                            const std::function<void(void* bits, std::int32_t pitch)>& fill)
+{
+    ClearFreeImageMessage();
+    FreeImageBitmap bitmap(FreeImage_AllocateT(form.type, width, height, form.bitsPerPixel));
+    if (!bitmap)
+        ThrowFreeImageFailure();
+    if (form.type == FIT_BITMAP && form.bitsPerPixel == 8)
+        if (RGBQUAD* palette = FreeImage_GetPalette(bitmap.Get()))
+            for (int i = 0; i < 256; ++i)
+                palette[i] = {static_cast<BYTE>(i), static_cast<BYTE>(i), static_cast<BYTE>(i), 0};
+    fill(FreeImage_GetBits(bitmap.Get()), static_cast<std::int32_t>(FreeImage_GetPitch(bitmap.Get())));
+    ClearFreeImageMessage();
+    if (!FreeImage_FlipVertical(bitmap.Get()))
+        ThrowFreeImageFailure();
+    return bitmap;
+}
+
+FREE_IMAGE_FORMAT SaveFormat(std::int32_t formatType, const char* fileName)
+{
+    if (!fileName || !*fileName)
+        throw CLogicExceptionImpl("Cannot save image: filename is empty\n");
+    FREE_IMAGE_FORMAT format = formatType == kDetectFormat ? FIF_UNKNOWN : media::ToFreeImageFormat(formatType);
+    if (format == FIF_UNKNOWN)
+        format = FreeImage_GetFIFFromFilename(fileName);
+    if (format == FIF_UNKNOWN)
+        throw CLogicExceptionImpl(
+            "Cannot save image: FormatType is not valid and failed to deduce it from the filename extension\n");
+    if (!FreeImage_FIFSupportsWriting(format))
+        throw CLogicExceptionImpl("Cannot save image: this FormatType is not supported for writing\n");
+    return format;
+}
+
+void SaveBitmapFile(FREE_IMAGE_FORMAT format, const char* fileName, const std::function<FreeImageBitmap()>& build)
+{
+    CheckWritablePath(fileName);
+    std::string failure;
+    const auto failed = [&](const char* message) { failure = message && *message ? message : "the encoder failed"; };
+    std::optional<FreeImageBitmap> bitmap;
+    Wrapped([&] { bitmap.emplace(build()); }, failed);
+    const auto encode = [&](const char* path) {
+        Wrapped(
+            [&] {
+                ClearFreeImageMessage();
+                if (!FreeImage_Save(format, bitmap->Get(), path, 0))
+                    ThrowFreeImageFailure();
+            },
+            failed);
+        return failure.empty();
+    };
+    // The encoder writes a file beside the one named, which takes its place
+    // only once written whole: a failed save leaves the old file as it was.
+    bool encoded = false;
+    if (failure.empty() && !tqc::ReplaceFileThrough(fileName, [&](const CTQString& temporary) {
+            encoded = true;
+            return encode(temporary.GetString());
+        }) && failure.empty()) {
+        // Where no file could be made beside a file that is not there (no
+        // folder holds it), the encoder is given the name itself and tells
+        // why it cannot write it.
+        struct stat status;
+        if (!encoded && ::stat(fileName, &status) != 0)
+            encode(fileName);
+        else
+            failure = tqc::RegularFileFailureText(fileName);
+    }
+    if (!failure.empty())
+        throw CLogicExceptionImpl("Failed to save FreeImage bitmap to file %s: %s\n", fileName, failure.c_str());
+}
+
+SERIALIZATION_BUFFER* EncodeBitmap(FREE_IMAGE_FORMAT format, FIBITMAP* bitmap, int flags)
+{
+    const FreeImageMemory stream;
+    ClearFreeImageMessage();
+    BYTE* data = nullptr;
+    DWORD size = 0;
+    if (!stream.Get() || !FreeImage_SaveToMemory(format, bitmap, stream.Get(), flags) ||
+        !FreeImage_AcquireMemory(stream.Get(), &data, &size))
+        ThrowFreeImageFailure();
+    SERIALIZATION_BUFFER* block = AllocUnfilledSerializationBuffer(size);
+    if (!block)
+        throw CMemoryExceptionImpl();
+    std::memcpy(SerializationBufferData(block), data, size);
+    return block;
+}
+
+void CopyPictureLayout(const IDatatypeInitInfo* from, IDatatypeInitInfo* to)
+{
+    auto* source = dynamic_cast<const IBaseImageInitInfo*>(from);
+    auto* target = dynamic_cast<IBaseImageInitInfo*>(to);
+    if (source && target) {
+        target->SetColorModel(source->GetColorModel());
+        target->SetPixelModel(source->GetPixelModel());
+        target->SetWidth(source->GetWidth());
+        target->SetHeight(source->GetHeight());
+        target->SetStepSize(source->GetStepSize());
+        target->SetClear(source->GetClear());
+    } else {
+        to->CopyFrom(const_cast<IDatatypeInitInfo*>(from));
+    }
+}
+
+std::int32_t DetectFileFormat(const char* fileName)
+{
+    CheckReadableFile(fileName);
+    return media::FromFreeImageFormat(FreeImage_GetFileType(fileName, 0));
+}
+
+std::int32_t DetectMemoryFormat(const SERIALIZATION_BUFFER* block)
+{
+    if (!block)
+        return kDetectFormat;
+    const FreeImageMemory stream(SerializationBufferData(block), block->size);
+    return stream.Get() ? media::FromFreeImageFormat(FreeImage_GetFileTypeFromMemory(stream.Get(), 0))
+                        : kDetectFormat;
+}
+
+void GivePictureLayout(IDatatypeInitInfo* initInfo, IKernelServices* services, const char* catalogID,
+                       const char* classID, const std::function<void(IImageExchangeFormat& image)>& load)
+{
+    const counted_ref<IDatatype> image(services->CreateDatatype(catalogID, classID));
+    load(*CheckCastResult(dynamic_cast<IImageExchangeFormat*>(image.get())));
+    CopyPictureLayout(image->GetInitInfo(), initInfo);
+}
+
+}  // namespace Qev::image_files
