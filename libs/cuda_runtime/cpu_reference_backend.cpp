@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "libs/cuda_runtime/cuda_runtime.h"
+#include "libs/cuda_runtime/gl_context.h"
 
 namespace Qev::cuda_runtime {
 
@@ -190,14 +191,14 @@ public:
         if (!Gl().loaded || buffer == 0 || !Gl().isBuffer(buffer))
             return cudaErrorInvalidValue;
         const std::lock_guard lock(m_lock);
-        m_buffers[buffer] = Mapping{};
+        m_buffers[CurrentGLBuffer(buffer)] = Mapping{};
         return cudaSuccess;
     }
 
     cudaError_t GLMapBufferObject(void** pointer, unsigned int buffer) override
     {
         const std::lock_guard lock(m_lock);
-        const auto found = m_buffers.find(buffer);
+        const auto found = m_buffers.find(CurrentGLBuffer(buffer));
         if (found == m_buffers.end())
             return cudaErrorInvalidResourceHandle;
         if (found->second.address != 0)
@@ -219,7 +220,7 @@ public:
     cudaError_t GLUnmapBufferObject(unsigned int buffer) override
     {
         const std::lock_guard lock(m_lock);
-        const auto found = m_buffers.find(buffer);
+        const auto found = m_buffers.find(CurrentGLBuffer(buffer));
         if (found == m_buffers.end())
             return cudaErrorInvalidResourceHandle;
         if (found->second.address == 0)
@@ -232,7 +233,7 @@ public:
     cudaError_t GLUnregisterBufferObject(unsigned int buffer) override
     {
         const std::lock_guard lock(m_lock);
-        const auto found = m_buffers.find(buffer);
+        const auto found = m_buffers.find(CurrentGLBuffer(buffer));
         if (found == m_buffers.end())
             return cudaErrorInvalidResourceHandle;
         if (found->second.address != 0) {
@@ -307,7 +308,7 @@ private:
 
     std::mutex m_lock;
     std::map<std::uintptr_t, std::size_t> m_allocations;  // begin -> bytes asked for
-    std::map<unsigned int, Mapping> m_buffers;            // registered buffer -> its mapping
+    std::map<GLBufferKey, Mapping> m_buffers;  // registered (context, buffer) -> its mapping
 };
 
 }  // namespace

@@ -289,33 +289,39 @@ TEST_F(CudaDisplayTest, ThereAreNoDirect3DTextures)
 }
 
 // The window table is the module's: blocks of two processors enter and
-// leave it at the same time, each drawing its own frames.
+// leave it at the same time, each drawing its own frames; their contexts'
+// buffers of the same name are registered apart.
 TEST_F(CudaDisplayTest, TwoProcessorsDisplayAtOnce)
 {
     const Processor second = MakeProcessor();
     const cuda_image_dispatcher_ptr images[2] = {MakeQuadrants(), MakeQuadrants(*second)};
     CProcessorImpl* processors[2] = {m_processor.get(), second.get()};
     int drawn[2] = {0, 0};
+    std::string errors[2];
     std::vector<std::thread> threads;
     for (int t = 0; t < 2; ++t)
         threads.emplace_back([&, t] {
             for (int i = 0; i < 40; ++i) {
                 const IBlock* block = BlockNumber(std::uintptr_t(10 + t * 100 + i));
                 cuda_display_frame frame;
-                On(*processors[t], [&] {
-                    images[t]->InitDisplay(block, nullptr);
-                    images[t]->Display(block, &frame, {0, 0, kWidth, kHeight}, {0, 0, 32, 24},
-                                       ORIENTATION_TOP_DOWN);
-                    images[t]->DoneDisplay(block);
-                });
+                try {
+                    On(*processors[t], [&] {
+                        images[t]->InitDisplay(block, nullptr);
+                        images[t]->Display(block, &frame, {0, 0, kWidth, kHeight}, {0, 0, 32, 24},
+                                           ORIENTATION_TOP_DOWN);
+                        images[t]->DoneDisplay(block);
+                    });
+                } catch (const std::exception& e) {
+                    errors[t] = e.what();
+                }
                 if (frame.width == 32 && FramePixel(frame, 31, 0) == kQuadrants[1])
                     ++drawn[t];
             }
         });
     for (std::thread& thread : threads)
         thread.join();
-    EXPECT_EQ(drawn[0], 40);
-    EXPECT_EQ(drawn[1], 40);
+    EXPECT_EQ(drawn[0], 40) << errors[0];
+    EXPECT_EQ(drawn[1], 40) << errors[1];
 }
 
 }  // namespace cuda_display_test
