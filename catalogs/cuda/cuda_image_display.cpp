@@ -1,27 +1,47 @@
 // The CUDA image's display in block windows: each operation is a job of the
 // image's dispatcher on its processor, waited for; Display then paints the
 // frame the job drew through the canvas of the window's drawing hook, on the
-// caller's thread.
+// caller's thread. What a job raises ("CUDA ERROR <code>" of the runtime)
+// reaches the caller as the kernel's exception, with the same text.
 #include "catalogs/cuda/cuda_image.h"
 #include "common/drawing/canvas.h"
 #include "common/drawing/image_view.h"
 #include "kernel/objects/exception_impl.h"
+#include "qev/IException.h"
 
 namespace Qev {
 
+namespace {
+
+template <class F>
+void Raising(const F& call)
+{
+    try {
+        call();
+    } catch (const IException&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw CStdExceptionImpl(e);
+    }
+}
+
+}  // namespace
+
 void cuda_image_impl::InitDisplay(const IBlock* block, HWND window)
 {
-    Submit([self = m_dispatcher, block, window] { self->InitDisplay(block, window); }, false);
+    Raising([&] { Submit([self = m_dispatcher, block, window] { self->InitDisplay(block, window); }, false); });
 }
 
 void cuda_image_impl::Display(const IBlock* block, BlockCanvas* canvas, ROI_2D_INT source, ROI_2D_INT destination,
                               EOrientation orientation)
 {
     cuda_display_frame frame;
-    Submit([self = m_dispatcher, block, &frame, source, destination, orientation] {
-        self->Display(block, &frame, source, destination, orientation);
-    },
-           false);
+    Raising([&] {
+        Submit([self = m_dispatcher, block, &frame, source, destination, orientation] {
+            self->Display(block, &frame, source, destination, orientation);
+        },
+               false);
+    });
     if (!canvas || frame.pixels.empty())
         return;
     const tqc::draw::ImageView view{frame.pixels.data(), frame.width, frame.height,
@@ -32,7 +52,7 @@ void cuda_image_impl::Display(const IBlock* block, BlockCanvas* canvas, ROI_2D_I
 
 void cuda_image_impl::DoneDisplay(const IBlock* block)
 {
-    Submit([self = m_dispatcher, block] { self->DoneDisplay(block); }, false);
+    Raising([&] { Submit([self = m_dispatcher, block] { self->DoneDisplay(block); }, false); });
 }
 
 void cuda_image_impl::CopyToDXTexture(void*, void*, std::uint32_t, std::uint32_t, std::int32_t)
