@@ -131,7 +131,9 @@ void cuda_image_dispatcher::Display(const IBlock* block, cuda_display_frame* fra
     if (width <= 0 || height <= 0 || width > largest || height > largest)
         return;
     const gl::CFrameTexture target(width, height);
-    glClearColor(0, 0, 0, 0);
+    // Black margins, opaque as the window shows them (the texture's own
+    // texels are opaque).
+    glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     glEnable(GL_TEXTURE_RECTANGLE);
     glBindBuffer(GL_PIXEL_UNPACK_BUFFER, m_displayPixelBuffer);
@@ -162,9 +164,6 @@ void cuda_image_dispatcher::Display(const IBlock* block, cuda_display_frame* fra
     frame->height = height;
     frame->pixels.resize(std::size_t(width) * std::size_t(height) * 4);
     gl::ReadFrameTopRowFirst(width, height, frame->pixels.data(), width * 4);
-    // The window shows the frame opaque (the clear colour has alpha 0).
-    for (std::size_t i = 3; i < frame->pixels.size(); i += 4)
-        frame->pixels[i] = 255;
 }
 
 void cuda_image_dispatcher::DoneDisplay(const IBlock* block)
