@@ -18,45 +18,21 @@
 #include <memory>
 #include <vector>
 
+#include "bench/cuda/cpu_reference_processor.h"
 #include "catalogs/cuda/dispatcher/cuda_image_dispatcher.h"
 #include "catalogs/cuda_computing_device/processor.h"
+#include "catalogs/cuda_computing_device/testing/call_job.h"
 #include "libs/cuda_runtime/cuda_runtime.h"
 #include "libs/gl_offscreen/offscreen_target.h"
 
 namespace {
 
-namespace rt = Qev::cuda_runtime;
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
 const Qev::IBlock* const kBlock = reinterpret_cast<const Qev::IBlock*>(std::uintptr_t{0x1000});
 
-class CallJob final : public Qev::IJob {
-public:
-    explicit CallJob(std::function<void()> body) : m_body(std::move(body)) {}
-    void Execute(std::int32_t*, std::int32_t) override { m_body(); }
-    void Release(std::int32_t) override {}
-
-private:
-    std::function<void()> m_body;
-};
-
-Qev::CProcessorImpl* TheProcessor()
-{
-    static const std::unique_ptr<rt::IBackend> backend = rt::MakeCpuReferenceBackend();
-    static const rt::ScopedBackend scoped(*backend);
-    static Qev::CProcessorImpl* processor = [] {
-        auto* made = new Qev::CProcessorImpl(0, 16, 16, 1, 0);
-        made->AddRef();
-        return made;
-    }();
-    return processor;
-}
-
-void On(const std::function<void()>& body)
-{
-    CallJob job(body);
-    TheProcessor()->Execute(&job, 1);
-}
+void On(const std::function<void()>& body) { Qev::testing::RunOn(*qev_cuda_bench::TheProcessor(), body); }
+Qev::CProcessorImpl* TheProcessor() { return qev_cuda_bench::TheProcessor(); }
 
 void BM_Display_Dispatcher(benchmark::State& state)
 {

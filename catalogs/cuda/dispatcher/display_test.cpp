@@ -22,6 +22,7 @@
 
 #include "catalogs/cuda/dispatcher/cuda_image_dispatcher.h"
 #include "catalogs/cuda_computing_device/processor.h"
+#include "catalogs/cuda_computing_device/testing/call_job.h"
 #include "libs/cuda_runtime/cuda_runtime.h"
 #include "qev/IImageInitInfo.h"
 
@@ -34,17 +35,6 @@ struct Releaser {
     void operator()(tqc::I_ReferenceCountedClass* object) const { object->Release(); }
 };
 using Processor = std::unique_ptr<CProcessorImpl, Releaser>;
-
-// A call run on the processor's thread, waited for.
-class CallJob final : public IJob {
-public:
-    explicit CallJob(std::function<void()> body) : m_body(std::move(body)) {}
-    void Execute(std::int32_t*, std::int32_t) override { m_body(); }
-    void Release(std::int32_t) override {}
-
-private:
-    std::function<void()> m_body;
-};
 
 const IBlock* BlockNumber(std::uintptr_t n) { return reinterpret_cast<const IBlock*>(n * 0x1000); }
 
@@ -72,11 +62,7 @@ public:
         return processor;
     }
 
-    void On(CProcessorImpl& processor, const std::function<void()>& body)
-    {
-        CallJob job(body);
-        processor.Execute(&job, 1);
-    }
+    void On(CProcessorImpl& processor, const std::function<void()>& body) { Qev::testing::RunOn(processor, body); }
     void On(const std::function<void()>& body) { On(*m_processor, body); }
 
     // In 8-bit RGBA, or in 8-bit BGR (the pixel buffer's own format).
