@@ -124,6 +124,20 @@ TEST_F(CudaDisplayBlock, IsOwnerDrawnOfTheImagesSizeFromInit)
     EXPECT_EQ(block.Operations().GetDocumentSize().cy, 240);
 }
 
+TEST_F(CudaDisplayBlock, LeavesTheAreasBesideItsDocumentToTheWindow)
+{
+    std::vector<std::uint32_t> pixels(std::size_t(kCanvasWidth) * kCanvasHeight, kUntouched);
+    {
+        tqc::draw::CTQImageCanvas canvas(tqc::draw::ImageView{reinterpret_cast<std::uint8_t*>(pixels.data()),
+                                                              kCanvasWidth, kCanvasHeight, kCanvasWidth * 4,
+                                                              tqc::draw::PixelFormat::Bgrx32});
+        const BlockRect areas[] = {{0, 0, 100, 10}, {0, 50, 100, 10}};
+        block.Operations().DrawNCAreas(&canvas, areas, 2, 0);
+    }
+    EXPECT_EQ(pixels[5 * kCanvasWidth + 50] & 0xFFFFFFu, kUntouched);
+    EXPECT_EQ(pixels[55 * kCanvasWidth + 50] & 0xFFFFFFu, kUntouched);
+}
+
 TEST_F(CudaDisplayBlock, BeforeTheWindowsSetUpTheInputKeepsItsFrameAndNoRepaintIsAsked)
 {
     ASSERT_TRUE(block.Start());
