@@ -12,6 +12,7 @@
 #include "catalogs/cuda/dispatcher/cuda_image_dispatcher.h"
 #include "catalogs/cuda/kernels/mirror.h"
 #include "catalogs/cuda/kernels/scalar_arithmetic_op.h"
+#include "bench/cuda/cpu_reference_processor.h"
 #include "catalogs/cuda_computing_device/processor.h"
 #include "libs/cuda_runtime/cuda_runtime.h"
 
@@ -21,17 +22,7 @@ namespace rt = Qev::cuda_runtime;
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
 
-Qev::ICUDAProcessor* TheProcessor()
-{
-    static const std::unique_ptr<rt::IBackend> backend = rt::MakeCpuReferenceBackend();
-    static const rt::ScopedBackend scoped(*backend);
-    static Qev::CProcessorImpl* processor = [] {
-        auto* made = new Qev::CProcessorImpl(0, 16, 16, 1, 0);
-        made->AddRef();
-        return made;
-    }();
-    return processor;
-}
+using qev_cuda_bench::TheProcessor;
 
 Qev::cuda_image_dispatcher_ptr BgrImage(unsigned char value)
 {

@@ -140,20 +140,28 @@ void cuda_image_impl::Prepare(IDatatypeInitInfo* initInfo, bool onProcessorThrea
 
 void cuda_image_impl::Init(IDatatypeInitInfo* initInfo)
 {
-    Prepare(initInfo, false);
-    // An image without its memory stays failed, posted or waited for: its
-    // later jobs must not run on a null buffer.
-    Submit(
-        [self = m_dispatcher, processor = m_processor, external = m_initInfo->GetExternalMemory(),
-         pitch = m_initInfo->GetPairSecond(), failure = m_failure] {
-            try {
-                AttachOrAllocate(*self, processor, external, pitch);
-            } catch (const std::exception& e) {
-                failure->Record(e.what());
-                throw;
-            }
-        },
-        true);
+    // A format, device or allocation refused reaches the caller as the
+    // kernel's exception, with the same text.
+    try {
+        Prepare(initInfo, false);
+        // An image without its memory stays failed, posted or waited for: its
+        // later jobs must not run on a null buffer.
+        Submit(
+            [self = m_dispatcher, processor = m_processor, external = m_initInfo->GetExternalMemory(),
+             pitch = m_initInfo->GetPairSecond(), failure = m_failure] {
+                try {
+                    AttachOrAllocate(*self, processor, external, pitch);
+                } catch (const std::exception& e) {
+                    failure->Record(e.what());
+                    throw;
+                }
+            },
+            true);
+    } catch (const IException&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw CStdExceptionImpl(e);
+    }
 }
 
 void cuda_image_impl::InitInPlace(IDatatypeInitInfo* initInfo)

@@ -38,6 +38,7 @@
 #include <vector>
 
 #include "catalogs/cuda/cuda_image_init_info.h"
+#include "catalogs/cuda/cuda_image_interfaces.h"
 #include "catalogs/cuda/dispatcher/cuda_image_dispatcher.h"
 #include "catalogs/cuda_computing_device/cuda_computing_device.h"
 #include "kernel/core/counted_ref.h"
@@ -74,7 +75,9 @@ class cuda_image_impl : public CDatatypeImpl<IDatatype>,
                         public IImageResizePlacement,
                         public IDrawFilledShapes,
                         public IDrawText,
-                        public IImageExchangeFormat {
+                        public IImageExchangeFormat,
+                        public IImageCopyToDXTexture,
+                        public ICUDAImage {
 public:
     using Job = cuda_image_dispatcher::Job;
 
@@ -219,6 +222,16 @@ public:
     void SaveFile(std::int32_t format, double option, const char* fileName) override;
     SERIALIZATION_BUFFER* SaveMemory(std::int32_t format, double option) override;
     void FreeMemory(SERIALIZATION_BUFFER* block) override;
+
+    // ---- Display (cuda_image_display.cpp)
+    void InitDisplay(const IBlock* block, HWND window) override;
+    void Display(const IBlock* block, BlockCanvas* canvas, ROI_2D_INT source, ROI_2D_INT destination,
+                 EOrientation orientation) override;
+    void DoneDisplay(const IBlock* block) override;
+    // There are no Direct3D textures here: the logic exception "not
+    // supported on this platform", whatever the arguments.
+    void CopyToDXTexture(void* device, void* texture, std::uint32_t width, std::uint32_t height,
+                         std::int32_t bitsPerPixel) override;
 
     // Init on the calling thread, without a job: for images made and used on
     // the processor's thread itself.

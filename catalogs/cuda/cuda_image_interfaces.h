@@ -4,6 +4,9 @@
 // image is to live on.
 #include <cstdint>
 
+#include "qev/BaseValueTypes.h"
+#include "qev/IBlock.h"
+#include "qev/IBlockOperations.h"
 #include "qev/IImageInitInfo.h"
 
 namespace Qev {
@@ -34,6 +37,26 @@ public:
 
 protected:
     ~ICUDAImageInitInfo() = default;
+};
+
+// The CUDA image's display in a block's window. InitDisplay (waits) readies
+// the image for that block's window; Display draws the source rectangle
+// (texels) of the image's region into the destination rectangle (window
+// pixels) of the canvas the window's drawing hook hands over, in a frame of
+// (d.width + 2 d.x) x (d.height + 2 d.y) pixels whose margins are black; it
+// waits, since the canvas lives only as long as the hook. DoneDisplay (waits)
+// ends the block's display. A block without InitDisplay, or after
+// DoneDisplay, has nothing drawn. A mix-in: objects are released through
+// their main interface.
+class QEV_EXPORT ICUDAImage {
+public:
+    virtual void InitDisplay(const IBlock* block, HWND window) = 0;
+    virtual void Display(const IBlock* block, BlockCanvas* canvas, ROI_2D_INT source, ROI_2D_INT destination,
+                         EOrientation orientation) = 0;
+    virtual void DoneDisplay(const IBlock* block) = 0;
+
+protected:
+    ~ICUDAImage() = default;
 };
 
 }  // namespace Qev

@@ -175,6 +175,11 @@ TEST_P(CudaImage, RefusesTheFormatsItHasNoOperationsFor)
         EXPECT_EQ(Thrown([&] { image->Init(info.get()); }), row.thrown) << row.color << " " << row.pixel;
         image->Done();
     }
+    // The refusal is the kernel's exception, which the callers of every
+    // module catch.
+    Held<IDatatype> image = MakeImage();
+    Held<IDatatypeInitInfo> info = MakeInfo(COLOR_MODEL_YUV, PIXEL_MODEL_8U);
+    EXPECT_THROW(image->Init(info.get()), IException);
     EXPECT_EQ(OpenProcessors(), 0);
 }
 

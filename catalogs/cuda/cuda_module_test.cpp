@@ -121,8 +121,7 @@ TEST_P(CudaModuleLanguage, GivesTheEnglishDatatypesInTheirOrder)
             EXPECT_STREQ(info->GetLicence(), "license");
             EXPECT_STREQ(info->GetCompany(), "sorvel");
         }
-        // The catalog's records are the GPGPU module's; the blocks come later.
-        EXPECT_EQ(signature->GetBlockClassInfos()->GetCount(), 0);
+        // The catalog's records are the GPGPU module's.
         EXPECT_EQ(signature->GetAuthorInfos()->GetCount(), 0);
         EXPECT_EQ(signature->GetLicenceInfos()->GetCount(), 0);
         EXPECT_EQ(signature->GetPropertySetCount(), 0);

@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "libs/cuda_runtime/cuda_runtime.h"
+#include "libs/cuda_runtime/gl_context.h"
 
 namespace Qev::cuda_runtime {
 
@@ -42,6 +43,7 @@ struct GlBufferCalls {
 constexpr unsigned int kGlPixelUnpackBuffer = 0x88EC;
 constexpr unsigned int kGlPixelUnpackBufferBinding = 0x88EF;
 constexpr unsigned int kGlReadWrite = 0x88BA;
+constexpr unsigned int kGlBufferSize = 0x8764;
 
 const GlBufferCalls& Gl()
 {
@@ -189,23 +191,28 @@ public:
         if (!Gl().loaded || buffer == 0 || !Gl().isBuffer(buffer))
             return cudaErrorInvalidValue;
         const std::lock_guard lock(m_lock);
-        m_buffers[buffer] = false;
+        m_buffers[CurrentGLBuffer(buffer)] = Mapping{};
         return cudaSuccess;
     }
 
     cudaError_t GLMapBufferObject(void** pointer, unsigned int buffer) override
     {
         const std::lock_guard lock(m_lock);
-        const auto found = m_buffers.find(buffer);
+        const auto found = m_buffers.find(CurrentGLBuffer(buffer));
         if (found == m_buffers.end())
             return cudaErrorInvalidResourceHandle;
-        if (found->second)
+        if (found->second.address != 0)
             return cudaErrorMapBufferObjectFailed;
         const UnpackBinding binding(buffer);
+        int bytes = 0;
+        Gl().getBufferParameteriv(kGlPixelUnpackBuffer, kGlBufferSize, &bytes);
         void* mapped = Gl().mapBuffer(kGlPixelUnpackBuffer, kGlReadWrite);
         if (!mapped)
             return cudaErrorMapBufferObjectFailed;
-        found->second = true;
+        // While mapped, the buffer is device memory to the copies, as a
+        // mapped buffer of a real device is.
+        found->second =
+            Mapping{reinterpret_cast<std::uintptr_t>(mapped), static_cast<std::size_t>(bytes > 0 ? bytes : 0)};
         *pointer = mapped;
         return cudaSuccess;
     }
@@ -213,23 +220,23 @@ public:
     cudaError_t GLUnmapBufferObject(unsigned int buffer) override
     {
         const std::lock_guard lock(m_lock);
-        const auto found = m_buffers.find(buffer);
+        const auto found = m_buffers.find(CurrentGLBuffer(buffer));
         if (found == m_buffers.end())
             return cudaErrorInvalidResourceHandle;
-        if (!found->second)
+        if (found->second.address == 0)
             return cudaErrorUnmapBufferObjectFailed;
         const UnpackBinding binding(buffer);
-        found->second = false;
+        found->second = Mapping{};
         return Gl().unmapBuffer(kGlPixelUnpackBuffer) ? cudaSuccess : cudaErrorUnmapBufferObjectFailed;
     }
 
     cudaError_t GLUnregisterBufferObject(unsigned int buffer) override
     {
         const std::lock_guard lock(m_lock);
-        const auto found = m_buffers.find(buffer);
+        const auto found = m_buffers.find(CurrentGLBuffer(buffer));
         if (found == m_buffers.end())
             return cudaErrorInvalidResourceHandle;
-        if (found->second) {
+        if (found->second.address != 0) {
             const UnpackBinding binding(buffer);
             Gl().unmapBuffer(kGlPixelUnpackBuffer);
         }
@@ -276,20 +283,32 @@ private:
     }
 
     // Whether [pointer, pointer + extent) lies within one allocation (m_lock held).
+    // Mapped buffers count as allocations while they are mapped.
     bool OnDevice(const void* pointer, std::size_t extent) const
     {
         const auto address = reinterpret_cast<std::uintptr_t>(pointer);
+        const auto within = [&](std::uintptr_t begin, std::size_t bytes) {
+            const std::uintptr_t offset = address - begin;
+            return address >= begin && offset <= bytes && extent <= bytes - offset;
+        };
+        for (const auto& [buffer, mapping] : m_buffers)
+            if (mapping.address != 0 && within(mapping.address, mapping.bytes))
+                return true;
         auto found = m_allocations.upper_bound(address);
         if (found == m_allocations.begin())
             return false;
         --found;
-        const std::uintptr_t offset = address - found->first;
-        return offset <= found->second && extent <= found->second - offset;
+        return within(found->first, found->second);
     }
+
+    struct Mapping {
+        std::uintptr_t address = 0;  // 0: not mapped
+        std::size_t bytes = 0;
+    };
 
     std::mutex m_lock;
     std::map<std::uintptr_t, std::size_t> m_allocations;  // begin -> bytes asked for
-    std::map<unsigned int, bool> m_buffers;               // registered buffer -> mapped
+    std::map<GLBufferKey, Mapping> m_buffers;  // registered (context, buffer) -> its mapping
 };
 
 }  // namespace

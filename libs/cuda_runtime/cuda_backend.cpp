@@ -16,6 +16,7 @@
 
 #include "common/base/export.h"
 #include "libs/cuda_runtime/cuda_runtime.h"
+#include "libs/cuda_runtime/gl_context.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ public:
         const cudaError_t status = cudaGraphicsGLRegisterBuffer(&resource, buffer, cudaGraphicsRegisterFlagsNone);
         if (status == cudaSuccess) {
             const std::lock_guard lock(m_lock);
-            m_resources[buffer] = resource;
+            m_resources[rt::CurrentGLBuffer(buffer)] = resource;
         }
         return Status(status);
     }
@@ -118,7 +119,7 @@ public:
         cudaGraphicsResource* resource = nullptr;
         {
             const std::lock_guard lock(m_lock);
-            const auto found = m_resources.find(buffer);
+            const auto found = m_resources.find(rt::CurrentGLBuffer(buffer));
             if (found == m_resources.end())
                 return rt::cudaErrorInvalidResourceHandle;
             resource = found->second;
@@ -139,12 +140,12 @@ private:
     cudaGraphicsResource* Resource(unsigned int buffer)
     {
         const std::lock_guard lock(m_lock);
-        const auto found = m_resources.find(buffer);
+        const auto found = m_resources.find(rt::CurrentGLBuffer(buffer));
         return found == m_resources.end() ? nullptr : found->second;
     }
 
     std::mutex m_lock;
-    std::map<unsigned int, cudaGraphicsResource*> m_resources;
+    std::map<rt::GLBufferKey, cudaGraphicsResource*> m_resources;  // per (context, buffer)
 };
 
 }  // namespace

@@ -131,6 +131,27 @@ COffscreenTarget::Current::~Current()
         eglMakeCurrent(Display().display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
 }
 
+CFrameTexture::CFrameTexture(std::int32_t width, std::int32_t height)
+{
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &m_previous);
+    glGenTextures(1, &m_texture);
+    glBindTexture(GL_TEXTURE_2D, m_texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glGenFramebuffers(1, &m_framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_texture, 0);
+    glDrawBuffer(GL_COLOR_ATTACHMENT0);
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+}
+
+CFrameTexture::~CFrameTexture()
+{
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(m_previous));
+    glDeleteFramebuffers(1, &m_framebuffer);
+    glDeleteTextures(1, &m_texture);
+}
+
 void ReadFrameTopRowFirst(std::int32_t width, std::int32_t height, std::uint8_t* pixels, std::int32_t step)
 {
     if (width <= 0 || height <= 0 || !pixels || step < 4 * width)

@@ -73,6 +73,23 @@ private:
     unsigned int m_frameBuffer = 0;
 };
 
+// A frame buffer with one RGBA colour texture of width x height pixels, made
+// in the context current on the calling thread and bound while it lives
+// (drawn into and read from); the frame buffer bound before is bound again
+// afterwards. A block window's frame is drawn into one of these.
+class CFrameTexture {
+public:
+    CFrameTexture(std::int32_t width, std::int32_t height);
+    ~CFrameTexture();
+    CFrameTexture(const CFrameTexture&) = delete;
+    CFrameTexture& operator=(const CFrameTexture&) = delete;
+
+private:
+    int m_previous = 0;            // GLint
+    unsigned int m_texture = 0;    // GLuint
+    unsigned int m_framebuffer = 0;
+};
+
 // Reads the colour of the frame buffer bound now (width x height RGBA
 // pixels) into the rows of an image, its top row first: row y of the image at
 // pixels + y x step (step at least 4 x width; any padding after a row is left

@@ -30,11 +30,24 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "catalogs/cuda_computing_device/cuda_processor.h"
+#include "common/base/win32.h"
 #include "qev/BaseValueTypes.h"
 
 namespace Qev {
+
+class IBlock;
+
+// A frame that Display drew for a block's window: width x height pixels of
+// four bytes (red, green, blue, 255), top row first. Empty when nothing was
+// drawn.
+struct cuda_display_frame {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    std::vector<std::uint8_t> pixels;
+};
 
 class cuda_image_dispatcher;
 using cuda_image_dispatcher_ptr = std::shared_ptr<cuda_image_dispatcher>;
@@ -170,6 +183,28 @@ public:
     virtual void AlphaCompose(cuda_image_dispatcher& source, double alpha) = 0;
     virtual void AlphaComposeWithMask(cuda_image_dispatcher& source, double alpha, cuda_image_dispatcher& mask) = 0;
     virtual void SetDrawColor(const RGBCOLOR& colour) = 0;
+
+    // Display in block windows (cuda_image_display.cpp), on the processor's
+    // thread, with its OpenGL context current. InitDisplay enters the block
+    // in the module's window table and makes this image's pixel buffer
+    // (width x height x 3 bytes, registered with the runtime) and rectangle
+    // texture once. Display converts the image's region, stretched to the
+    // whole image, into the pixel buffer as 8-bit BGR; for a block in the
+    // table it then draws the source rectangle (texels) into the destination
+    // rectangle of a frame buffer of (d.width + 2 d.x) x (d.height + 2 d.y)
+    // pixels, the image's first row at the top, and reads the frame back.
+    // DoneDisplay deletes the texture and the buffer and takes the block out
+    // of the table; a block not in it: nothing.
+    void InitDisplay(const IBlock* block, HWND window);
+    void Display(const IBlock* block, cuda_display_frame* frame, const ROI_2D_INT& source,
+                 const ROI_2D_INT& destination, EOrientation orientation) const;
+    void DoneDisplay(const IBlock* block);
+    // There are no Direct3D textures here: the logic exception "not
+    // supported on this platform".
+    void CopyToDXTexture(void* device, void* texture, std::uint32_t width, std::uint32_t height,
+                         std::int32_t bitsPerPixel);
+    std::uint32_t DisplayTexture() const { return m_displayTexture; }
+    std::uint32_t DisplayPixelBuffer() const { return m_displayPixelBuffer; }
 
     virtual std::int32_t GetLineBytes(std::int32_t pixels) const = 0;
     virtual std::int32_t Channels() const = 0;

@@ -1,23 +1,16 @@
 #include "catalogs/gpgpu/blocks/gpu_image_display.h"
 
-#include <cmath>
-
 #include "kernel/datatypes/datatype_impl.h"
 #include "kernel/objects/datatype_helpers.h"
 #include "kernel/objects/exception_impl.h"
 #include "qev/IKernelEventDispatcher.h"
+#include "sdk/window_pixels.h"
 
 namespace Qev {
 
 namespace {
 
 constexpr const char* kInputID = "image";
-
-ROI_2D_INT Pixels(const BlockRect& rect)
-{
-    return {static_cast<std::int32_t>(std::lround(rect.x)), static_cast<std::int32_t>(std::lround(rect.y)),
-            static_cast<std::int32_t>(std::lround(rect.width)), static_cast<std::int32_t>(std::lround(rect.height))};
-}
 
 IOpenGLCGImage* ImageOf(const counted<IDatatype>& datatype) { return dynamic_cast<IOpenGLCGImage*>(datatype.get()); }
 
@@ -110,7 +103,7 @@ void CGPUDisplay::DrawOwnerDrawnArea(BlockCanvas* canvas, const BlockRect& sourc
 {
     const std::lock_guard<std::mutex> lock(m_lock);
     if (IOpenGLCGImage* working = ImageOf(m_working))
-        working->DrawToWindow(this, canvas, Pixels(source), Pixels(destination),
+        working->DrawToWindow(this, canvas, WindowPixels(source), WindowPixels(destination),
                               static_cast<EOrientation>(rotation));
 }
 

@@ -13,41 +13,13 @@
 #include "catalogs/gpgpu/image/opengl_cg_image.h"
 #include "common/drawing/canvas.h"
 #include "common/drawing/image_view.h"
+#include "libs/gl_offscreen/offscreen_target.h"
 
 namespace Qev {
 
 namespace {
 
 constexpr GLfloat kQuadDepth = -0.5f;
-
-// A frame buffer with one colour texture, made and bound for one draw.
-class WindowFrame {
-public:
-    WindowFrame(std::int32_t width, std::int32_t height)
-    {
-        glGenTextures(1, &m_texture);
-        glBindTexture(GL_TEXTURE_2D, m_texture);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
-        glBindTexture(GL_TEXTURE_2D, 0);
-        glGenFramebuffers(1, &m_framebuffer);
-        glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_texture, 0);
-        glDrawBuffer(GL_COLOR_ATTACHMENT0);
-        glReadBuffer(GL_COLOR_ATTACHMENT0);
-    }
-    ~WindowFrame()
-    {
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glDeleteFramebuffers(1, &m_framebuffer);
-        glDeleteTextures(1, &m_texture);
-    }
-    WindowFrame(const WindowFrame&) = delete;
-    WindowFrame& operator=(const WindowFrame&) = delete;
-
-private:
-    GLuint m_texture = 0;
-    GLuint m_framebuffer = 0;
-};
 
 }  // namespace
 
@@ -77,7 +49,7 @@ void opengl_cg_image::DrawToWindow(const IBlock* block, BlockCanvas* canvas, ROI
         if (width > largest || height > largest)
             return;
         {
-            WindowFrame frame(width, height);
+            const gl::CFrameTexture frame(width, height);
             glClearColor(0, 0, 0, 0);
             glClear(GL_COLOR_BUFFER_BIT);
             glEnable(GL_TEXTURE_RECTANGLE);

@@ -4,22 +4,16 @@
 // (QEV_SCREENSHOT_DIR).
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdint>
 #include <array>
-#include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "catalogs/gpgpu/gl/gl_headers.h"
 #include "catalogs/gpgpu/gpgpu_worker.h"
 #include "catalogs/gpgpu/image/opengl_cg_image.h"
 #include "catalogs/gpgpu/image/opengl_cg_image_init_info.h"
-#include "common/drawing/bitmap.h"
-#include "common/files/screenshot_path.h"
 #include "common/windows/testing/test_backend.h"
-#include "common/windows/window_backend.h"
 #include "hosts/window_qt/testing/block_windows.h"
 #include "kernel/datatypes/fake_kernel_services.h"
 #include "kernel/patch/counted.h"
@@ -59,56 +53,26 @@ TEST(OpenGLImageWindow, TheWindowShowsTheImageInsideItsMargins)
         }
     image->CopyFromBuffer(ramp.data(), 64 * 4);
 
-    tqc::windows::testing::QuietEvents events;
-    std::unique_ptr<INativeWindow> window;
-    backend->Invoke([&] {
-        WindowSpec spec;
-        spec.rect = {20, 20, 20 + 340, 20 + 280};
-        spec.title = "gpgpu image";
-        spec.titleBar = false;
-        window = backend->CreateNativeWindow(spec, events);
-        window->SetVisible(true);
-    });
-    SizeI client;
-    for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-         std::chrono::steady_clock::now() < until; std::this_thread::sleep_for(std::chrono::milliseconds(20))) {
-        backend->Invoke([&] { client = window->ClientSize(); });
-        if (client == SizeI{340, 280})
-            break;
-    }
-    ASSERT_EQ(client, (SizeI{340, 280}));
-
+    tqc::windows::testing::PaintedWindow window(*backend, 340, 280, "gpgpu image");
+    ASSERT_TRUE(window.Shown());
     const IBlock* block = reinterpret_cast<const IBlock*>(std::uintptr_t{0x3000});
-    image->AttachWindow(block, static_cast<HWND>(window->Handle()));
-    backend->Invoke([&] {
-        window->Draw([&](tqc::draw::CTQCanvas& canvas) {
-            image->DrawToWindow(block, &canvas, ROI_2D_INT{0, 0, 64, 48}, ROI_2D_INT{10, 20, 320, 240},
-                                ORIENTATION_TOP_DOWN);
-        });
+    image->AttachWindow(block, window.Handle());
+    window.Paint([&](tqc::draw::CTQCanvas& canvas) {
+        image->DrawToWindow(block, &canvas, ROI_2D_INT{0, 0, 64, 48}, ROI_2D_INT{10, 20, 320, 240},
+                            ORIENTATION_TOP_DOWN);
     });
-    SizeI size;
-    std::vector<std::uint8_t> pixels;
-    backend->Invoke([&] { pixels = window->Grab(size); });
+    const std::vector<std::uint8_t> pixels = window.Grab("gpgpu_image_window.png");
     image->DetachWindow(block);
-    backend->Invoke([&] { window.reset(); });
-    ASSERT_EQ(size, (SizeI{340, 280}));
-    if (const std::string path = tqc::testing::ScreenshotPath("gpgpu_image_window.png"); !path.empty())
-        tqc::draw::CTQBitmap::copyOf(tqc::draw::ImageView{pixels.data(), size.width, size.height,
-                                                          std::ptrdiff_t(size.width) * 4,
-                                                          tqc::draw::PixelFormat::Bgrx32})
-            .savePng(path);
-    const auto pixel = [&](int x, int y) {
-        const std::uint8_t* p = &pixels[(std::size_t(y) * 340 + std::size_t(x)) * 4];
-        return std::array<int, 3>{p[2], p[1], p[0]};
-    };
+    ASSERT_FALSE(pixels.empty());
+    using Rgb = std::array<int, 3>;
     // Margins of 10 and 20 pixels, the image scaled 5 times.
-    EXPECT_EQ(pixel(5, 140), (std::array<int, 3>{0, 0, 0}));
-    EXPECT_EQ(pixel(170, 10), (std::array<int, 3>{0, 0, 0}));
-    EXPECT_EQ(pixel(335, 270), (std::array<int, 3>{0, 0, 0}));
-    EXPECT_EQ(pixel(10, 20), (std::array<int, 3>{255, 0, 0}));
+    EXPECT_EQ(window.At(pixels, 5, 140), (Rgb{0, 0, 0}));
+    EXPECT_EQ(window.At(pixels, 170, 10), (Rgb{0, 0, 0}));
+    EXPECT_EQ(window.At(pixels, 335, 270), (Rgb{0, 0, 0}));
+    EXPECT_EQ(window.At(pixels, 10, 20), (Rgb{255, 0, 0}));
     // Texel (12, 9) covers window pixels 70..74 x 65..69.
-    EXPECT_EQ(pixel(72, 67), (std::array<int, 3>{255, 45, 48}));
-    EXPECT_EQ(pixel(329, 259), (std::array<int, 3>{255, 235, 252}));
+    EXPECT_EQ(window.At(pixels, 72, 67), (Rgb{255, 45, 48}));
+    EXPECT_EQ(window.At(pixels, 329, 259), (Rgb{255, 235, 252}));
 }
 
 }  // namespace opengl_cg_image_window_test

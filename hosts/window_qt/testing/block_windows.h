@@ -11,10 +11,17 @@
 #include <QString>
 #include <QWidget>
 
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "common/base/win32.h"
+#include "common/drawing/bitmap.h"
 #include "common/files/screenshot_path.h"
 #include "common/windows/testing/quiet_events.h"
 #include "common/windows/testing/test_backend.h"
@@ -45,6 +52,78 @@ public:
 
 private:
     IWindowBackend& m_backend;
+    QuietEvents m_events;
+    std::unique_ptr<INativeWindow> m_window;
+};
+
+// A shown top-level window without a title bar whose client area is
+// width x height pixels, painted through its canvas and read back as the
+// screen shows it.
+class PaintedWindow {
+public:
+    PaintedWindow(IWindowBackend& backend, int width, int height, const std::string& title)
+        : m_backend(backend), m_size{width, height}
+    {
+        m_backend.Invoke([&] {
+            WindowSpec spec;
+            spec.rect = {20, 20, 20 + width, 20 + height};
+            spec.title = title;
+            spec.titleBar = false;
+            m_window = m_backend.CreateNativeWindow(spec, m_events);
+            m_window->SetVisible(true);
+        });
+    }
+    ~PaintedWindow()
+    {
+        m_backend.Invoke([&] { m_window.reset(); });
+    }
+    PaintedWindow(const PaintedWindow&) = delete;
+    PaintedWindow& operator=(const PaintedWindow&) = delete;
+
+    // Whether the client area reached its size within 20 seconds.
+    bool Shown()
+    {
+        SizeI client;
+        for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+             std::chrono::steady_clock::now() < until; std::this_thread::sleep_for(std::chrono::milliseconds(20))) {
+            m_backend.Invoke([&] { client = m_window->ClientSize(); });
+            if (client == m_size)
+                return true;
+        }
+        return false;
+    }
+    HWND Handle() const { return static_cast<HWND>(m_window->Handle()); }
+    void Paint(const std::function<void(tqc::draw::CTQCanvas&)>& paint)
+    {
+        m_backend.Invoke([&] { m_window->Draw(paint); });
+    }
+    // What the window shows (blue, green, red, unused byte a pixel), kept as
+    // a picture under the name when pictures are asked for
+    // (QEV_SCREENSHOT_DIR); empty when its size is not the client size.
+    std::vector<std::uint8_t> Grab(const std::string& name)
+    {
+        SizeI size;
+        std::vector<std::uint8_t> pixels;
+        m_backend.Invoke([&] { pixels = m_window->Grab(size); });
+        if (size != m_size)
+            return {};
+        if (const std::string path = tqc::testing::ScreenshotPath(name); !path.empty())
+            tqc::draw::CTQBitmap::copyOf(tqc::draw::ImageView{pixels.data(), size.width, size.height,
+                                                              std::ptrdiff_t(size.width) * 4,
+                                                              tqc::draw::PixelFormat::Bgrx32})
+                .savePng(path);
+        return pixels;
+    }
+    // The red, green and blue of a grabbed pixel.
+    std::array<int, 3> At(const std::vector<std::uint8_t>& pixels, int x, int y) const
+    {
+        const std::uint8_t* p = &pixels[(std::size_t(y) * std::size_t(m_size.width) + std::size_t(x)) * 4];
+        return {p[2], p[1], p[0]};
+    }
+
+private:
+    IWindowBackend& m_backend;
+    SizeI m_size;
     QuietEvents m_events;
     std::unique_ptr<INativeWindow> m_window;
 };
