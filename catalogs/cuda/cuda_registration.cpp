@@ -7,13 +7,19 @@
 //
 // This part binds at kernel start and links the SDK alone: the datatypes,
 // with FreeImage, load with the first CUDA object made (QevCuda_impl.so).
+#include <cstddef>
 #include <cstdint>
+#include <utility>
 
+#include "catalogs/cuda/blocks/cuda_device_to_host.h"
+#include "catalogs/cuda/blocks/host_to_cuda_device.h"
 #include "catalogs/cuda/cuda_class_table.h"
 #include "catalogs/cuda/cuda_datatypes.h"
 #include "catalogs/cuda/cuda_image_init_info.h"
 #include "kernel/objects/dll_signature_impl.h"
 #include "kernel/objects/registrants.h"
+#include "sdk/base_catalog_records.h"
+#include "sdk/block_class_texts.h"
 #include "sdk/catalog_module.h"
 #include "sdk/gpgpu_catalog_records.h"
 #include "sdk/implementation_part.h"
@@ -65,6 +71,25 @@ datatype_class_registrant Image()
 
 datatype_class_registrant g_fontBitmap = FontBitmap();
 datatype_class_registrant g_image = Image();
+
+// A block class of the table's row: the two authors, the company and the
+// licence every block of the catalog names, which other modules declare.
+template <class B>
+block_class_registrant Block(std::size_t row)
+{
+    const BlockRow& texts = kBlockRows[row];
+    block_class_registrant registrant(texts.id);
+    FillBlockClassTexts(registrant.add_language(kEnglish),
+                        {texts.name, texts.description, texts.category, static_cast<std::int32_t>(texts.bitmap)});
+    registrant.authors().add(base_catalog::kImagingAuthor).add(base_catalog::kImagingSecondAuthor);
+    registrant.companies().add(base_catalog::kCompany);
+    registrant.licences().add(base_catalog::kLicence);
+    return std::move(registrant.factory(&CreateClassInstance<B>));
+}
+
+// The blocks, in the table's order.
+block_class_registrant g_download = Block<CCudaDeviceToHost>(0);
+block_class_registrant g_upload = Block<CCudaHostToDevice>(2);
 
 CDllSignatureImpl g_catalog(kCatalogID, kCatalogName, kCatalogDescription, 0, kEnglish);
 
