@@ -16,11 +16,13 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <future>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -356,6 +358,40 @@ TEST(CudaTransfer, ThePipelineDeliversEachFramePipelineLengthExecutionsLater)
         SCOPED_TRACE(c.name);
         RunFrames(c);
     }
+}
+
+// Uploads held on the device while the patch makes frames: the host pool grows
+// to one spare image a pending upload. Back in direct mode it keeps one: the
+// input's buffer and the spare one then take turns, execution after
+// execution (with the three kept, four buffers would go round).
+TEST(CudaTransfer, AnUploadBackInDirectModeKeepsOneSpareHostImage)
+{
+    Counted device(kUpload);
+    DrivenBlock block("host_to_cuda_device", "gpgpu");
+    kUpload.Feed(block);
+    ASSERT_TRUE(block.SetBool("pipelined_mode", true));
+    ASSERT_TRUE(block.SetInt("pipeline_length", 3));
+    ASSERT_TRUE(block.Start());
+    device.device.Hold();
+    for (int k = 1; k <= 3; ++k) {
+        Write(kUpload.Input(block), Frame(k));
+        ASSERT_TRUE(block.Execute());
+    }
+    ASSERT_TRUE(device.device.WaitForCopies(1));
+    ASSERT_TRUE(block.SetBool("pipelined_mode", false));
+    device.device.Release();
+    std::deque<const void*> buffers;
+    bool alternating = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!alternating && std::chrono::steady_clock::now() < deadline) {
+        ASSERT_TRUE(block.Execute());
+        buffers.push_back(dynamic_cast<IMemoryBuffer&>(*kUpload.Input(block)).GetBuffer());
+        if (buffers.size() > 6)
+            buffers.pop_front();
+        alternating = buffers.size() == 6 && std::set<const void*>(buffers.begin(), buffers.end()).size() == 2;
+    }
+    EXPECT_TRUE(alternating);
+    block.Finish();
 }
 
 // ---- Formats, devices, the worker ------------------------------------------------
