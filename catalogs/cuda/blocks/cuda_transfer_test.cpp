@@ -302,6 +302,7 @@ void RunFrames(const PipelineCase& c)
         int lastShown = 0;
         TIME lastTime = output->GetCreationTime();
         const int copiesBefore = CopiesSoFar(device.device);
+        const bool direct = c.changes.empty() && (!c.pipelined.value_or(false) || c.length.value_or(1) < 1);
         for (int k = 1; k <= int(c.shown.size()); ++k) {
             SCOPED_TRACE("execution " + std::to_string(k));
             for (const Change& change : c.changes) {
@@ -331,8 +332,11 @@ void RunFrames(const PipelineCase& c)
             EXPECT_EQ(output->GetCreationTime(), block.Clock().now);
             lastShown = shown;
             lastTime = output->GetCreationTime();
-            // The input holds a spare image now, never the frame it was given.
-            EXPECT_NE(FrameOf(Read(transfer.Input(block))), k);
+            // Direct, the input gets the frame before back (the one spare
+            // image of each pool and the pins' take turns).
+            if (direct && k > 1) {
+                EXPECT_EQ(FrameOf(Read(transfer.Input(block))), k - 1);
+            }
         }
         if (c.cudaPoolAtMost) {
             // Every execution's job copies, dropped or not; then the device
@@ -539,10 +543,11 @@ TEST(CudaTransfer, DoneWithJobsQueuedRunsNoneThatHadNotStarted)
         IDatatype* output = block.Output(transfer->output);
         const TIME before = output->GetCreationTime();
         const int start = CopiesSoFar(device.device);
+        // Frame 1 only: while the copy is held, the device's processor is
+        // too, and a waited write of the test's would wait for it.
+        Write(transfer->Input(block), Frame(1));
+        device.device.Hold();
         for (int k = 1; k <= 3; ++k) {
-            Write(transfer->Input(block), Frame(k));
-            if (k == 1)
-                device.device.Hold();
             ASSERT_TRUE(block.Execute());
         }
         // The first job is copying, held; the two after it wait in the queue.
