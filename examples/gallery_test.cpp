@@ -48,7 +48,11 @@
 #include "common/files/test_process.h"
 #include "common/system/test_fixtures/serial_port_settings.h"
 #include "kernel/remote/wire/testing/free_port.h"
+#include "qev/IImage.h"
+#include "qev/IMemoryBuffer.h"
+#include "qev/IOperators.h"
 #include "sdk/testing/catalog_kernel.h"
+#include "sdk/testing/image_info.h"
 #include "sdk/testing/sox.h"
 
 namespace gallery_test {
@@ -202,6 +206,7 @@ const WrittenExample kWrittenExamples[] = {
     {QEV_MAKE_OPENCV_DEMO, "opencv_demo.qevx"},
     {QEV_MAKE_FREEFRAME_DEMO, "freeframe_demo.qevx"},
     {QEV_MAKE_GPGPU_DEMO, "gpgpu_demo.qevx"},
+    {QEV_MAKE_CUDA_DEMO, "cuda_demo.qevx"},
     {QEV_MAKE_RGBD_COMMON_DEMO, "rgbd_common_demo.qevx"},
     {QEV_MAKE_SKELETON_MANIPULATOR_DEMO, "skeleton_manipulator_demo.qevx"},
     {QEV_MAKE_3D_DEMO, "3d_demo.qevx"},
@@ -1751,6 +1756,49 @@ TEST(LeapGallery, RunInQevConsoleThePalmGoesRoundTheSimulatedCircle)
     EXPECT_NEAR(std::hypot(x, z), Qev::leap::kSimulatedRadius, 0.01) << written;
     const double turn = static_cast<double>(Qev::leap::kSimulatedFramesPerTurn) / Qev::leap::kSimulatedFramesPerSecond;
     EXPECT_NEAR(speed, 2 * std::numbers::pi * Qev::leap::kSimulatedRadius / turn, 1.0) << written;
+}
+
+// The same chain as the CUDA example's on the host image: the 64 x 48 BGR
+// ramp (4 x in each channel) added to itself by the host image's own sum,
+// as 48 rows of 64 x 3 samples.
+std::vector<double> HostRampAddedToItself()
+{
+    constexpr int kWidth = 64, kHeight = 48;
+    Qev::testing::Held<Qev::IDatatype> image(Qev::testing::Services().CreateDatatype("base", "image"));
+    image->Init(Qev::testing::ImageInfo(Qev::COLOR_MODEL_BGR, Qev::PIXEL_MODEL_8U, kWidth, kHeight).get());
+    Qev::IImage& host = Qev::testing::Image(image.get());
+    auto* rows = static_cast<std::uint8_t*>(dynamic_cast<Qev::IMemoryBuffer&>(host).GetBuffer());
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth * 3; ++x)
+            rows[std::ptrdiff_t(y) * host.GetStep() + x] = static_cast<std::uint8_t>(4 * (x / 3));
+    dynamic_cast<Qev::IArithOp&>(host).Add(image.get());
+    std::vector<double> samples;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth * 3; ++x)
+            samples.push_back(rows[std::ptrdiff_t(y) * host.GetStep() + x]);
+    return samples;
+}
+
+// The CUDA example on the simulated device (QEV_CUDA_SIMULATED=1): the file
+// holds the ramp uploaded, added to itself on the device and downloaded,
+// sample for sample what the host image gives, saturated from column 32 on.
+TEST(CudaGallery, RunInQevConsoleTheDevicesSumIsTheHostImages)
+{
+    const TestFolder folder;
+    tqc::testing::ScopedEnv simulated("QEV_CUDA_SIMULATED", "1");
+    const std::string patch = folder / "cuda_demo.qevx";
+    std::filesystem::copy_file(std::string(QEV_EXAMPLES) + "/cuda_demo.qevx", patch);
+    EXPECT_THAT(LogErrorsOfConsoleRun(patch, folder, 0.5), ::testing::IsEmpty());
+    const std::string text = ReadAll(folder / "cuda_demo.txt");
+    const MatrixText matrix = ParsedMatrix(text);
+    ASSERT_EQ(matrix.rows, 48) << text;
+    ASSERT_EQ(matrix.columns, 64 * 3) << text;
+    const std::vector<double> host = HostRampAddedToItself();
+    ASSERT_EQ(matrix.items.size(), host.size()) << text;
+    EXPECT_EQ(matrix.items, host) << text;
+    // Column 10 doubled, column 40 saturated.
+    EXPECT_EQ(host[10 * 3], 80.0);
+    EXPECT_EQ(host[40 * 3], 255.0);
 }
 
 // The DepthSense example on the simulated camera and iisu source

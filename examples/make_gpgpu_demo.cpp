@@ -22,12 +22,10 @@
 // The kernel folder must have QevBaseDatatypes, QevBase, QevBaseMath,
 // QevBaseImaging and QevGPGpu registered.
 // Usage: qev_make_gpgpu_demo <kernel library> <output file>
-#include <stdexcept>
 #include <string>
 
 #include "examples/patch_builder.h"
 #include "qev/IImageInitInfo.h"
-#include "qev/ISize2D.h"
 
 namespace {
 
@@ -35,9 +33,7 @@ using namespace Qev;
 
 constexpr std::int32_t kWidth = 64;
 constexpr std::int32_t kHeight = 48;
-constexpr std::int32_t kRamp = 5;
 constexpr std::int32_t kBW = 0;
-constexpr std::int32_t kHorizontal = 0;
 constexpr double kSlope = 4.0;
 constexpr std::int32_t kGrayToBgr = 1;
 // The converter's colour models come after "the input's" (0).
@@ -50,15 +46,7 @@ counted_ref<IPatch> BuildGpgpuDemo(examples::PatchBuilder& b)
 {
     counted_ref<IPatch> patch(b.Kernel().CreatePatch());
     IPatch& p = *patch.get();
-    IBlock* ramp = b.Add(p, "base", "image_generator", "ramp");
-    counted_ref<IDatatype> size(b.Services().CreateDatatype("base", "size2d_int"));
-    dynamic_cast<ISize2DInt&>(*size.get()).SetValue(kWidth, kHeight);
-    if (!p.SetBlockParameterValue(ramp, "size", size.get()))
-        throw std::runtime_error("Parameter refused: size");
-    b.SetInt(p, ramp, "color_model", kBW);
-    b.SetInt(p, ramp, "source_type", kRamp);
-    b.SetInt(p, ramp, "axis", kHorizontal);
-    b.SetDouble(p, ramp, "ramp_slope", kSlope);
+    IBlock* ramp = b.AddHorizontalRamp(p, "ramp", kWidth, kHeight, kBW, kSlope);
     IBlock* red = b.Add(p, "base", "GrayToColor", "red");
     b.SetInt(p, red, "color_model", kGrayToBgr);
     b.SetDouble(p, red, "red", 1.0);

@@ -238,6 +238,25 @@ public:
         return picture;
     }
 
+    // An ImageGenerator of catalog "base": a horizontal ramp of the slope
+    // (sample slope x column in each channel), of that size and colour model.
+    IBlock* AddHorizontalRamp(IPatch& patch, const char* label, std::int32_t width, std::int32_t height,
+                              std::int32_t colorModel, double slope)
+    {
+        constexpr std::int32_t kRamp = 5;
+        constexpr std::int32_t kHorizontal = 0;
+        IBlock* ramp = Add(patch, "base", "image_generator", label);
+        counted_ref<IDatatype> size(m_services.CreateDatatype("base", "size2d_int"));
+        dynamic_cast<ISize2DInt&>(*size.get()).SetValue(width, height);
+        if (!patch.SetBlockParameterValue(ramp, "size", size.get()))
+            throw std::runtime_error("Parameter refused: size");
+        SetInt(patch, ramp, "color_model", colorModel);
+        SetInt(patch, ramp, "source_type", kRamp);
+        SetInt(patch, ramp, "axis", kHorizontal);
+        SetDouble(patch, ramp, "ramp_slope", slope);
+        return ramp;
+    }
+
     // The generator's choices of sampling rate.
     static constexpr std::int32_t kToneRate44100 = 0;
     static constexpr std::int32_t kToneRate48000 = 1;

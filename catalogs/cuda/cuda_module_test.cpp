@@ -5,6 +5,7 @@
 // the CUDA image's init info made by the kernel: its defaults, both stored
 // forms, the texts it refuses and what a refusal leaves, copies, equality and
 // compatibility.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "catalogs/cuda/cuda_class_table.h"
 #include "catalogs/cuda/cuda_image_init_info.h"
 #include "qev/CatalogModuleExports.h"
 #include "qev/ICatalog.h"
@@ -27,6 +29,8 @@ namespace cuda_module_test {
 
 using namespace Qev;
 using namespace Qev::testing;
+using Qev::cuda::BlockRow;
+using Qev::cuda::kBlockRows;
 
 using Pairs = std::vector<std::pair<std::string, std::string>>;
 
@@ -120,6 +124,29 @@ TEST_P(CudaModuleLanguage, GivesTheEnglishDatatypesInTheirOrder)
             EXPECT_EQ(AuthorsOf(*info), (std::vector<std::string>{"gpgpu_author", "gpgpu_second_author"}));
             EXPECT_STREQ(info->GetLicence(), "license");
             EXPECT_STREQ(info->GetCompany(), "sorvel");
+        }
+        // The blocks of the table that the module has, in the table's order,
+        // with the records every block of the catalog names.
+        auto* blocks = signature->GetBlockClassInfos();
+        std::vector<std::string> ids;
+        for (std::int32_t i = 0; i < blocks->GetCount(); ++i)
+            ids.emplace_back(blocks->GetAt(i)->GetID());
+        EXPECT_THAT(ids, ::testing::IsSupersetOf({"cuda_device_to_host", "cuda_image_diplay", "host_to_cuda_device"}));
+        std::size_t next = 0;
+        for (std::int32_t i = 0; i < blocks->GetCount(); ++i) {
+            ILibraryObjectClassInfo* info = blocks->GetAt(i);
+            SCOPED_TRACE(info->GetID());
+            while (next < kBlockRows.size() && std::string(kBlockRows[next].id) != info->GetID())
+                ++next;
+            ASSERT_LT(next, kBlockRows.size()) << "not in the table, or out of its order";
+            const BlockRow& row = kBlockRows[next];
+            EXPECT_STREQ(info->GetName(), row.name);
+            EXPECT_STREQ(info->GetDescription(), row.description);
+            EXPECT_STREQ(info->GetLibrary(), row.category);
+            EXPECT_EQ(info->GetBitmap(), static_cast<std::int32_t>(row.bitmap));
+            EXPECT_EQ(AuthorsOf(*info), (std::vector<std::string>{"aldor", "bivane"}));
+            EXPECT_STREQ(info->GetCompany(), "sorvel");
+            EXPECT_STREQ(info->GetLicence(), "dedo_rerover");
         }
         // The catalog's records are the GPGPU module's.
         EXPECT_EQ(signature->GetAuthorInfos()->GetCount(), 0);

@@ -11,7 +11,9 @@
 #include <cstdint>
 #include <utility>
 
+#include "catalogs/cuda/blocks/cuda_device_to_host.h"
 #include "catalogs/cuda/blocks/cuda_display.h"
+#include "catalogs/cuda/blocks/host_to_cuda_device.h"
 #include "catalogs/cuda/cuda_class_table.h"
 #include "catalogs/cuda/cuda_datatypes.h"
 #include "catalogs/cuda/cuda_font_init_info.h"
@@ -90,7 +92,9 @@ block_class_registrant Block(std::size_t row)
 }
 
 // The blocks, in the table's order.
+block_class_registrant g_download = Block<CCudaDeviceToHost>(0);
 block_class_registrant g_display = Block<CCudaDisplay>(1);
+block_class_registrant g_upload = Block<CCudaHostToDevice>(2);
 
 CDllSignatureImpl g_catalog(kCatalogID, kCatalogName, kCatalogDescription, 0, kEnglish);
 

@@ -615,7 +615,8 @@ Shape ShapeFromName(const std::string& name)
 // Gives the init info the shape (what an init info of that kind has).
 void ShapeInitInfo(IDatatypeInitInfo* info, Shape shape)
 {
-    if (auto* picture = dynamic_cast<IImageInitInfo*>(info)) {
+    // Every image's init info, the host's and the devices' alike.
+    if (auto* picture = dynamic_cast<IBaseImageInitInfo*>(info)) {
         picture->SetWidth(kPictureWidth);
         picture->SetHeight(kPictureHeight);
         picture->SetColorModel(shape == Shape::kGrey || shape == Shape::kGreyFloat ? COLOR_MODEL_BW
@@ -851,6 +852,9 @@ private:
             return datatype;
         } catch (const IException&) {
             // An interface, or a class whose value cannot be made so.
+            return {};
+        } catch (const std::exception&) {
+            // A class whose Init refuses its own default init info.
             return {};
         }
     }

@@ -39,17 +39,24 @@ IPatchLinkage* LinkageOf(IBlockPin* pin)
 
 // A new object of an output's class. It starts without an init info, or from
 // its class's default one, when it can; an object that needs its block's init
-// info (an image needs its size) is left for the block's Init to initialise.
+// info (an image needs its size) is left for the block's Init to initialise,
+// whether its class refuses to start with an exception of the system's
+// family or a standard one.
 IDatatype* NewOutputDatatype(IKernelServices* services, const IObjectClass* datatypeClass)
 {
+    const auto uninitialised = [&] {
+        return services->CreateDatatype(CatalogIDOf(services, datatypeClass).c_str(), datatypeClass->GetID());
+    };
     try {
         return NewDatatypeOfClass(services, datatypeClass, nullptr);
     } catch (const IException&) {
-        IDatatype* created =
-            services->CreateDatatype(CatalogIDOf(services, datatypeClass).c_str(), datatypeClass->GetID());
-        if (!created)
-            throw;
-        return created;
+        if (IDatatype* created = uninitialised())
+            return created;
+        throw;
+    } catch (const std::exception&) {
+        if (IDatatype* created = uninitialised())
+            return created;
+        throw;
     }
 }
 

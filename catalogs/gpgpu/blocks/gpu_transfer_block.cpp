@@ -17,69 +17,6 @@ constexpr const char* kPipelineThreadName = "gpu_pipeline";
 
 }  // namespace
 
-// ---- CImagePool ---------------------------------------------------------------
-
-CImagePool::Maker CImagePool::Initialised(IKernelServices* services, const char* catalogID, const char* classID,
-                                          counted<IDatatypeInitInfo> initInfo)
-{
-    return [services, catalogID, classID, initInfo] {
-        counted<IDatatype> image(services->CreateDatatype(catalogID, classID));
-        if (!image)
-            throw CLogicExceptionImpl("No datatype %s::%s to make\n", catalogID, classID);
-        image->Init(initInfo.get());
-        return image;
-    };
-}
-
-void CImagePool::SetMaker(Maker maker)
-{
-    const std::lock_guard<std::mutex> lock(m_lock);
-    m_maker = std::move(maker);
-}
-
-counted<IDatatype> CImagePool::Take()
-{
-    const std::lock_guard<std::mutex> lock(m_lock);
-    if (m_images.empty())
-        return m_maker();
-    counted<IDatatype> image = std::move(m_images.front());
-    m_images.pop_front();
-    return image;
-}
-
-void CImagePool::Return(counted<IDatatype> image)
-{
-    const std::lock_guard<std::mutex> lock(m_lock);
-    m_images.push_back(std::move(image));
-}
-
-void CImagePool::Fill(std::int32_t count)
-{
-    for (std::int32_t i = 0; i < count; ++i) {
-        counted<IDatatype> image;
-        {
-            const std::lock_guard<std::mutex> lock(m_lock);
-            image = m_maker();
-        }
-        Return(std::move(image));
-    }
-}
-
-void CImagePool::Clear()
-{
-    std::deque<counted<IDatatype>> images;
-    {
-        const std::lock_guard<std::mutex> lock(m_lock);
-        images.swap(m_images);
-    }
-}
-
-std::size_t CImagePool::Size() const
-{
-    const std::lock_guard<std::mutex> lock(m_lock);
-    return m_images.size();
-}
-
 // ---- CGpuTransferBlock ------------------------------------------------------------
 
 CGpuTransferBlock::CGpuTransferBlock(const OBJECT_CREATIONCTX* context, const char* inputID, const char* outputID)

@@ -29,6 +29,7 @@
 #include "qev/IDatatype.h"
 #include "qev/IScalarDatatypes.h"
 #include "sdk/catalog_block.h"
+#include "sdk/image_pool.h"
 
 namespace tqc {
 class worker_thread;
@@ -36,30 +37,7 @@ class worker_thread;
 
 namespace Qev::gpgpu {
 
-// Spare images of one kind, taken and given back under a lock of its own;
-// a take from an empty pool makes a new one.
-class CImagePool {
-public:
-    using Maker = std::function<counted<IDatatype>()>;
-
-    // A maker of new datatypes of the class, each initialised with the init
-    // info.
-    static Maker Initialised(IKernelServices* services, const char* catalogID, const char* classID,
-                             counted<IDatatypeInitInfo> initInfo);
-
-    void SetMaker(Maker maker);
-    counted<IDatatype> Take();
-    void Return(counted<IDatatype> image);
-    // Count new images, all different objects.
-    void Fill(std::int32_t count);
-    void Clear();
-    std::size_t Size() const;
-
-private:
-    mutable std::mutex m_lock;
-    Maker m_maker;
-    std::deque<counted<IDatatype>> m_images;
-};
+using Qev::CImagePool;
 
 class CGpuTransferBlock : public CCatalogBlock {
 public:

@@ -1,0 +1,156 @@
+#include "catalogs/cuda/blocks/cuda_transfer.h"
+
+#include <algorithm>
+#include <exception>
+
+#include <boost/function.hpp>
+
+#include "common/threads/worker_thread.h"
+#include "kernel/objects/datatype_helpers.h"
+#include "qev/IClock.h"
+
+namespace Qev::cuda {
+
+CCudaTransferBlock::CCudaTransferBlock(const OBJECT_CREATIONCTX* context, Direction direction, const char* inputID,
+                                       const char* outputID, const char* threadName)
+    : CCatalogBlock(context), m_direction(direction), m_inputID(inputID), m_outputID(outputID),
+      m_threadName(threadName)
+{
+    ActivateOn({inputID});
+}
+
+CCudaTransferBlock::~CCudaTransferBlock()
+{
+    StopPipeline();
+    m_hostPool.Clear();
+    m_cudaPool.Clear();
+}
+
+void CCudaTransferBlock::TakePipelineParameters()
+{
+    m_pipelinedMode = GetParameterDatatype<IBool>(kPipelinedModeID);
+    m_pipelineLength = GetParameterDatatype<IInt>(kPipelineLengthID);
+    if (!m_pipelinedMode || !m_pipelineLength)
+        throw CLogicExceptionImpl("The pipeline's parameters are missing\n");
+}
+
+void CCudaTransferBlock::DoneSignature()
+{
+    m_pipelinedMode = nullptr;
+    m_pipelineLength = nullptr;
+}
+
+void CCudaTransferBlock::ReturnToPool(bool hostPool, counted<IDatatype> image)
+{
+    CImagePool& pool = hostPool ? m_hostPool : m_cudaPool;
+    if (m_direction == Direction::kDownload) {
+        pool.Return(std::move(image));
+        return;
+    }
+    // The upload keeps no more spare images than its pipeline can use, read
+    // as the parameters are now (they may change while the patch runs).
+    const std::int32_t length = m_pipelineLength->GetValue();
+    const std::int32_t keep = m_pipelinedMode->GetValue() ? std::max(1, length) : 1;
+    pool.Return(std::move(image), static_cast<std::size_t>(keep));
+}
+
+bool CCudaTransferBlock::OnInit()
+{
+    try {
+        StopPipeline();
+        m_pipeline = std::make_unique<tqc::worker_thread>(m_threadName);
+        IDatatype* input = GetInputDatatype<IDatatype>(m_inputID);
+        IDatatype* output = GetOutputDatatype<IDatatype>(m_outputID);
+        if (!PrepareInitInfos(*CheckCastResult(input)))
+            return false;
+        const bool upload = m_direction == Direction::kUpload;
+        IKernelServices* services = GetKernelServices();
+        m_hostPool.SetMaker(CImagePool::Initialised(services, "base", "image", m_hostInfo));
+        m_cudaPool.SetMaker(CImagePool::Initialised(services, "gpgpu", "cuda_image", m_cudaInfo));
+        // A host image takes one Init: the output left from an earlier run
+        // lets its content go first.
+        CheckCastResult(output)->Done();
+        output->Init(upload ? m_cudaInfo.get() : m_hostInfo.get());
+        // One spare image of each kind, CUDA first; a pool that kept images
+        // keeps their number.
+        ReturnToPool(false, TakeFromPool(false));
+        ReturnToPool(true, TakeFromPool(true));
+    } catch (const std::exception& e) {
+        NotifyError("%s", e.what());
+        return false;
+    }
+    return true;
+}
+
+counted<IDatatype> CCudaTransferBlock::Collect(std::int32_t length)
+{
+    const auto full = static_cast<std::size_t>(length);
+    counted<IDatatype> result;
+    if (m_direction == Direction::kDownload) {
+        if (m_pending.size() == full) {
+            const boost::shared_ptr<Record> oldest = std::move(m_pending.front());
+            m_pending.pop_front();
+            result = oldest->get_result();
+        }
+        return result;
+    }
+    // A length lowered while the patch runs: the surplus oldest jobs are
+    // dropped unseen, the one that brings the queue below the length is
+    // delivered.
+    while (m_pending.size() >= full) {
+        const bool delivered = m_pending.size() == full;
+        const boost::shared_ptr<Record> oldest = std::move(m_pending.front());
+        m_pending.pop_front();
+        if (delivered)
+            result = oldest->get_result();
+    }
+    return result;
+}
+
+bool CCudaTransferBlock::OnExecute()
+{
+    IDatatype* input = GetInputDatatype<IDatatype>(m_inputID);
+    IDatatype* output = GetOutputDatatype<IDatatype>(m_outputID);
+    const bool upload = m_direction == Direction::kUpload;
+    counted<IDatatype> staging = TakeFromPool(upload);
+    SwapDatatype(staging.get(), input);
+    const std::int32_t length = m_pipelineLength->GetValue();
+    const bool pipelined = m_pipelinedMode->GetValue();
+    counted<IDatatype> result;
+    if (!pipelined || length < 1) {
+        if (upload)
+            m_pending.clear();
+        result = TransferJob(staging);
+    } else {
+        result = Collect(length);
+        m_pending.push_back(m_pipeline->async_execute<counted<IDatatype>>(
+            boost::function<counted<IDatatype>()>([this, staging] { return TransferJob(staging); })));
+    }
+    if (result) {
+        SwapDatatype(result.get(), output);
+        output->SetCreationTime(GetClock()->GetTime());
+        ReturnToPool(!upload, std::move(result));
+    }
+    return true;
+}
+
+void CCudaTransferBlock::StopPipeline()
+{
+    // The handles go first, so that no execution waits on an aborted job.
+    m_pending.clear();
+    if (m_pipeline) {
+        m_pipeline->abort_and_wait();
+        m_pipeline.reset();
+    }
+}
+
+void CCudaTransferBlock::OnDone()
+{
+    StopPipeline();
+    m_hostInfo.reset();
+    m_cudaInfo.reset();
+    m_hostPool.Clear();
+    m_cudaPool.Clear();
+}
+
+}  // namespace Qev::cuda
