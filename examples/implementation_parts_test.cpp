@@ -49,9 +49,9 @@ const std::vector<std::string> kXmlLibraries = {"libxerces", "libicu", "libcurl"
                                                 "libldap", "libssh2"};
 
 // A kernel folder of the test's own: the build's kernel library with the
-// process hub, the key library and the XML part beside it, and in its
-// "Catalogs" folder copies of the named modules (both parts), registered
-// there.
+// process hub, the FreeImage message hub, the key library and the XML part
+// beside it, and in its "Catalogs" folder copies of the named modules (both
+// parts), registered there.
 class KernelFolder {
 public:
     KernelFolder(const TestFolder& folder, const std::string& name, const std::vector<std::string>& modules)
@@ -59,7 +59,7 @@ public:
     {
         const fs::path kernel(QEV_KERNEL_LIBRARY);
         fs::copy_file(kernel, m_path + "/" + kernel.filename().string());
-        for (const char* library : {"qev_platform.so", "QevKeyboardHook.so", kXmlPart})
+        for (const char* library : {"qev_platform.so", "qev_freeimage.so", "QevKeyboardHook.so", kXmlPart})
             if (fs::exists(kernel.parent_path() / library))
                 fs::copy_file(kernel.parent_path() / library, m_path + "/" + library);
         m_kernel = m_path + "/" + kernel.filename().string();

@@ -521,7 +521,7 @@ std::string ConsoleKernelLibrary()
     TestKernel();
     const std::filesystem::path library(QEV_KERNEL_LIBRARY);
     const std::filesystem::path folder(KernelFolder().Path());
-    for (const char* name : {"qev_platform.so", "QevKeyboardHook.so", "QevXml.so"})
+    for (const char* name : {"qev_platform.so", "qev_freeimage.so", "QevKeyboardHook.so", "QevXml.so"})
         if (std::filesystem::exists(library.parent_path() / name) && !std::filesystem::exists(folder / name))
             std::filesystem::create_symlink(library.parent_path() / name, folder / name);
     const std::filesystem::path kernel = folder / library.filename();
