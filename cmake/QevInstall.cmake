@@ -82,7 +82,9 @@ function(_qev_install_kernel_folder)
     endif()
   endforeach()
   set(libraries QevKernel4 qev_platform QevXml qev_freeimage)
-  foreach(library QevKeyboardHook QevWindowQt)
+  # The shared libraries the CUDA modules' implementation parts link, and the
+  # CUDA backend the runtime layer loads beside itself.
+  foreach(library QevKeyboardHook QevWindowQt qev_cuda_runtime qev_cuda_kernels qev_cuda_backend)
     if(TARGET ${library})
       list(APPEND libraries ${library})
     endif()
