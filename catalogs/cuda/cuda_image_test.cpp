@@ -439,6 +439,8 @@ std::vector<OperationRow> Rows()
          [](D& a, D& b) { a.LessThanOrEqualTo(b); }},
         {"ThresholdAboveInt(200, 0)", [](auto& a, auto&) { As<IScalarThresholdOpInt>(a).ThresholdAboveInt(200, 0); },
          [](D& a, D&) { a.ThresholdAboveDouble(200 / 255.0, 0.0); }},
+        {"ThresholdAboveInt(255, 0)", [](auto& a, auto&) { As<IScalarThresholdOpInt>(a).ThresholdAboveInt(255, 0); },
+         [](D& a, D&) { a.ThresholdAboveDouble(1.0, 0.0); }},
         {"ThresholdBelowInt(60, 255)",
          [](auto& a, auto&) { As<IScalarThresholdOpInt>(a).ThresholdBelowInt(60, 255); },
          [](D& a, D&) { a.ThresholdBelowDouble(60 / 255.0, 1.0); }},
@@ -648,6 +650,20 @@ TEST_P(CudaImageOperations, RegionsAndOtherImages)
     As<IImageRoi>(image).GetRoi(&roi);
     image->Done();
     wider->Done();
+}
+
+// Not is 1 - x: a float grey image of 0.25 becomes 0.75.
+TEST_P(CudaImageOperations, NotOfAFloatImageIsOneLessIt)
+{
+    Held<IDatatype> image = MakeImage();
+    Held<IDatatypeInitInfo> grey = MakeInfo(COLOR_MODEL_BW, PIXEL_MODEL_32F);
+    image->Init(grey.get());
+    std::vector<float> pixels(kWidth * kHeight, 0.25f);
+    Memory(image).CopyFromBuffer(pixels.data(), kWidth * sizeof(float));
+    As<IMonadicLogicOp>(image).Not();
+    Memory(image).CopyToBuffer(pixels.data(), kWidth * sizeof(float));
+    EXPECT_EQ(pixels, std::vector<float>(kWidth * kHeight, 0.75f));
+    image->Done();
 }
 
 using Qev::cuda::testing::HeldBack;
