@@ -6,6 +6,8 @@
 // silenced first (once per process), then PortAudio is initialised.
 #include <portaudio.h>
 
+#include "common/media/jack_client_opening.h"
+
 typedef struct _jack_client jack_client_t;
 
 namespace Qev::media {
@@ -17,28 +19,8 @@ PaError StartPortAudio();
 // nothing); what StartPortAudio does before it initialises PortAudio.
 void QuietSoundLibraries();
 
-// Held while a JACK client opens (PortAudio's among them: StartPortAudio
-// holds it). JACK makes a new client's handshake socket at a path named after
-// the client alone, not its server, so two processes that open clients of
-// the same name at once, on one server or on two, take each other's socket,
-// and one or both fail to open. The openings of this user's processes wait
-// for each other through a lock file (10 s at most: past that, or where the
-// file cannot be made, the client opens without it). An opening made while
-// the thread already holds it is not held again.
-class JackClientOpening {
-public:
-    JackClientOpening();
-    ~JackClientOpening();
-    JackClientOpening(const JackClientOpening&) = delete;
-    JackClientOpening& operator=(const JackClientOpening&) = delete;
-
-private:
-    int m_file = -1;
-    bool m_outer = false;
-};
-
 // A client of the server that JACK_DEFAULT_SERVER names (none is started),
-// opened while the above is held; null when it does not open.
+// opened while a JackClientOpening is held; null when it does not open.
 jack_client_t* OpenJackClient(const char* name);
 
 }  // namespace Qev::media

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <vector>
 
+#include "common/media/jack_client_opening.h"
+
 namespace Qev::steinberg {
 
 namespace {
@@ -41,7 +43,12 @@ public:
     {
         jack_status_t status{};
         const auto options = static_cast<jack_options_t>(JackNoStartServer | JackServerName);
-        m_client = jack_client_open("QevSteinberg", options, &status, m_server.c_str());
+        {
+            // Another process opening a client of this name, on any server,
+            // would take its handshake socket.
+            const media::JackClientOpening opening;
+            m_client = jack_client_open("QevSteinberg", options, &status, m_server.c_str());
+        }
         if (!m_client) {
             message = "cannot reach the JACK server '" + m_server + "' (status 0x" + Hex(status) + ")";
             return false;
