@@ -146,10 +146,12 @@ struct ApplyDialogs {
     std::map<HWND, ApplyDialog> dialogs;
 };
 
+// Destroyed with the module, as the shared font is: the module is unloaded
+// and loaded again while a process runs, and its blocks are gone by then.
 ApplyDialogs& TheApplyDialogs()
 {
-    static ApplyDialogs* dialogs = new ApplyDialogs;
-    return *dialogs;
+    static ApplyDialogs dialogs;
+    return dialogs;
 }
 
 LRESULT ApplyDialogProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
