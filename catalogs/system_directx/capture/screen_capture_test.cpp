@@ -297,7 +297,7 @@ TEST(ScreenCapture, TheFrameRateGivesThePeriodAndOneBelowZeroBecomesZeroWithTheE
 
 // The step times at which the client saw the capture's output change while
 // the console ran the patch of one capture block at that rate for two
-// seconds (its whole screen).
+// seconds (a 64 x 48 area of it).
 std::vector<long long> WatchedCaptures(double fps)
 {
     using namespace std::chrono_literals;
@@ -307,6 +307,13 @@ std::vector<long long> WatchedCaptures(double fps)
         RunningPatch running;
         IBlock* capture = running.Add("system", "screen_capture", "capture");
         EXPECT_TRUE(SetDouble(capture, "fps", fps));
+        // A small area, so that the period sets the pace and not the time a
+        // capture of the whole screen takes on a loaded machine (in the
+        // sanitizer build, more than the period).
+        Held<IDatatype> area(Services().CreateDatatype("base", "roi2d_int"));
+        dynamic_cast<IRoi2DInt&>(*area.get()).SetValue(0, 0, 64, 48);
+        EXPECT_TRUE(dynamic_cast<IBlockOperations&>(*capture).SetParameterValue(
+            Pins(capture).GetParameters()->GetItem("rect"), area.get()));
         running.Patch().SavePatch(patch.c_str(), "base", "qevx");
     }
     const std::uint16_t port = Qev::remote::testing::FreeTcpPort();
