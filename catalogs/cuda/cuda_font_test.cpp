@@ -29,6 +29,7 @@
 
 #include "catalogs/cuda/cuda_font_init_info.h"
 #include "catalogs/cuda/testing/held_back_job.h"
+#include "catalogs/cuda/testing/thrown.h"
 #include "catalogs/cuda_computing_device/cuda_computing_device.h"
 #include "common/files/test_folder.h"
 #include "kernel/objects/serialize_impl.h"
@@ -46,6 +47,7 @@ namespace {
 
 using namespace Qev;
 using namespace Qev::testing;
+using Qev::cuda::testing::Thrown;
 namespace cr = Qev::cuda_runtime;
 
 // Before the runtime layer and the font lookup are first used.
@@ -53,20 +55,6 @@ const bool kSimulated = ::setenv("QEV_CUDA_SIMULATED", "1", 1) == 0;
 const bool kFonts = ::setenv("QEV_FONTS_FOLDER", QEV_TEST_FONTS_FOLDER, 1) == 0;
 constexpr const char* kFace = "DejaVuSans";
 const std::string kFacePath = std::string(QEV_TEST_FONTS_FOLDER) + "/DejaVuSans.ttf";
-
-std::string Thrown(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const ICastException&) {
-        return "<cast>";
-    } catch (const IException& e) {
-        return e.GetDescription();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return {};
-}
 
 void SetAsynchronous(bool asynchronous)
 {
@@ -137,7 +125,7 @@ TEST(CudaFontInitInfo, TheTextFormsTable)
     Held<IDatatypeInitInfo> fresh = MakeFontInfo();
     EXPECT_EQ(Fields(fresh).GetPixelModel(), 4);
     EXPECT_EQ(Fields(fresh).GetColorModel(), 17);
-    EXPECT_EQ(Thrown([&] { Text(*fresh.get()); }), "Unknown color model 17");
+    EXPECT_EQ(Thrown([&] { Text(*fresh.get()); }), "logic: Unknown color model 17");
 
     Held<IDatatypeInitInfo> worked = Settings(7.5, 12, 1.25);
     Fields(worked).SetItalic(true);
@@ -363,7 +351,7 @@ TEST(CudaFont, InitDoneCopyAndSwap)
     Held<IDatatypeInitInfo> nowhere = Settings();
     Fields(nowhere).SetFontPathname("NoSuchFace");
     EXPECT_EQ(Thrown([&] { missing->Init(nowhere.get()); }),
-              "CUDA Font: the font file \"" QEV_TEST_FONTS_FOLDER "/NoSuchFace.ttf\" cannot be opened.\n");
+              "logic: CUDA Font: the font file \"" QEV_TEST_FONTS_FOLDER "/NoSuchFace.ttf\" cannot be opened.\n");
     EXPECT_EQ(Thrown([&] { missing->Done(); }), "");
     // Faces that are not regular font files: refused with the reason, a
     // FIFO never waited on.
@@ -379,10 +367,11 @@ TEST(CudaFont, InitDoneCopyAndSwap)
             std::string thrown;
         };
         const Row rows[] = {
-            {"empty", "CUDA Font: the font file \"" + (folder / "empty.ttf") + "\" cannot be opened.\n"},
-            {"junk", "CUDA Font: the font file \"" + (folder / "junk.ttf") + "\" cannot be opened.\n"},
-            {"folder", "CUDA Font: \"" + (folder / "folder.ttf") + "\" is a folder, not a file.\n"},
-            {"fifo", "CUDA Font: \"" + (folder / "fifo.ttf") + "\" is not a regular file (a FIFO, a device or a socket).\n"},
+            {"empty", "logic: CUDA Font: the font file \"" + (folder / "empty.ttf") + "\" cannot be opened.\n"},
+            {"junk", "logic: CUDA Font: the font file \"" + (folder / "junk.ttf") + "\" cannot be opened.\n"},
+            {"folder", "logic: CUDA Font: \"" + (folder / "folder.ttf") + "\" is a folder, not a file.\n"},
+            {"fifo", "logic: CUDA Font: \"" + (folder / "fifo.ttf") +
+                         "\" is not a regular file (a FIFO, a device or a socket).\n"},
         };
         for (const Row& row : rows) {
             Held<IDatatypeInitInfo> info = Settings();
@@ -396,12 +385,12 @@ TEST(CudaFont, InitDoneCopyAndSwap)
          {std::tuple{std::nan(""), 16.0, 0.0}, std::tuple{12.0, -1.0, 0.0}, std::tuple{1e6, 16.0, 0.0},
           std::tuple{12.0, 16.0, HUGE_VAL}}) {
         Held<IDatatypeInitInfo> info = Settings(width, height, outline);
-        EXPECT_EQ(Thrown([&] { missing->Init(info.get()); }).rfind("CUDA Font: a size of ", 0), 0u) << width;
+        EXPECT_EQ(Thrown([&] { missing->Init(info.get()); }).rfind("logic: CUDA Font: a size of ", 0), 0u) << width;
     }
     Held<IDatatypeInitInfo> elsewhere = Settings();
     Device(elsewhere).SetDeviceIndex(4);
     EXPECT_EQ(Thrown([&] { missing->Init(elsewhere.get()); }),
-              "CUDA Font: device index 4 is not one of the 1 processors of the CUDA computing device.\n");
+              "logic: CUDA Font: device index 4 is not one of the 1 processors of the CUDA computing device.\n");
 
     Held<IDatatypeInitInfo> info = Settings();
     Held<IDatatype> a = MakeFont(info.get());
@@ -411,8 +400,8 @@ TEST(CudaFont, InitDoneCopyAndSwap)
     EXPECT_TRUE(a->GetInitInfo()->IsEqual(info.get()));
     Held<IDatatypeInitInfo> outlined = Settings(12, 16, 1.5);
     Held<IDatatype> c = MakeFont(outlined.get());
-    EXPECT_EQ(Thrown([&] { a->CopyFrom(c.get()); }), "CUDA Font not compatible");
-    EXPECT_EQ(Thrown([&] { a->Swap(c.get()); }), "CUDA Font not compatible");
+    EXPECT_EQ(Thrown([&] { a->CopyFrom(c.get()); }), "logic: CUDA Font not compatible");
+    EXPECT_EQ(Thrown([&] { a->Swap(c.get()); }), "logic: CUDA Font not compatible");
     Held<IDatatype> image(Services().CreateDatatype("gpgpu", "cuda_image"));
     EXPECT_EQ(Thrown([&] { a->CopyFrom(image.get()); }), "<cast>");
     EXPECT_EQ(Thrown([&] { a->CopyFrom(nullptr); }), "<cast>");

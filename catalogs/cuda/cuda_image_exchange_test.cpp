@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "catalogs/cuda/cuda_image_interfaces.h"
+#include "catalogs/cuda/testing/thrown.h"
 #include "common/files/test_folder.h"
 #include "common/media/freeimage_library.h"
 #include "qev/ICatalog.h"
@@ -34,6 +35,7 @@ namespace cuda_image_exchange_test {
 using namespace Qev;
 using namespace Qev::testing;
 using media::FreeImageBitmap;
+using Qev::cuda::testing::Thrown;
 
 // Before the runtime layer chooses its backend, at its first call.
 const bool kSimulated = ::setenv("QEV_CUDA_SIMULATED", "1", 1) == 0;
@@ -137,21 +139,6 @@ std::vector<std::uint8_t> Floats(std::int32_t channels, std::int32_t width, std:
     std::vector<std::uint8_t> bytes(values.size() * sizeof(float));
     std::memcpy(bytes.data(), values.data(), bytes.size());
     return bytes;
-}
-
-// The text of what the call threw.
-std::string Thrown(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const ILogicException& e) {
-        return std::string("logic: ") + e.GetDescription();
-    } catch (const IException& e) {
-        return e.GetDescription();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return {};
 }
 
 std::string FreeImageTextStart() { return std::string("logic: FreeImage v. ") + FreeImage_GetVersion() + " error: "; }

@@ -24,6 +24,7 @@
 #include "catalogs/cuda/cuda_image_init_info.h"
 #include "catalogs/cuda/dispatcher/cuda_image_dispatcher.h"
 #include "catalogs/cuda/testing/held_back_job.h"
+#include "catalogs/cuda/testing/thrown.h"
 #include "catalogs/cuda_computing_device/cuda_computing_device.h"
 #include "libs/cuda_runtime/cuda_runtime.h"
 #include "libs/cuda_runtime/testing/forwarding_backend.h"
@@ -38,6 +39,7 @@ namespace cuda_image_test {
 
 using namespace Qev;
 using namespace Qev::testing;
+using Qev::cuda::testing::Thrown;
 namespace cr = Qev::cuda_runtime;
 
 // Before the runtime layer chooses its backend, at its first call.
@@ -94,23 +96,6 @@ std::vector<std::uint8_t> Download(const Held<IDatatype>& image, std::uint8_t fi
     std::vector<std::uint8_t> rows(kHostPitch * kHeight, fill);
     Memory(image).CopyToBuffer(rows.data(), kHostPitch);
     return rows;
-}
-
-// The text of what the call threw, of any of the kinds the image throws.
-std::string Thrown(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const ICastException&) {
-        return "<cast>";
-    } catch (const ILogicException& e) {
-        return std::string("logic: ") + e.GetDescription();
-    } catch (const IException& e) {
-        return e.GetDescription();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return {};
 }
 
 // The computing device as the test sees it: its processors while some image
@@ -376,7 +361,7 @@ namespace cr = Qev::cuda_runtime;
 using cuda_image_test::MakeImage;
 using cuda_image_test::MakeInfo;
 using cuda_image_test::Memory;
-using cuda_image_test::Thrown;
+using Qev::cuda::testing::Thrown;
 using cuda_image_test::kWidth;
 using cuda_image_test::kHeight;
 
