@@ -37,6 +37,7 @@
 #include "sdk/testing/catalog_kernel.h"
 #include "sdk/testing/image_info.h"
 #include "sdk/testing/kernel_log.h"
+#include "sdk/testing/numbered_frames.h"
 
 namespace cuda_transfer_test {
 
@@ -50,24 +51,9 @@ const bool kSimulated = ::setenv("QEV_CUDA_SIMULATED", "1", 1) == 0;
 constexpr std::int32_t kWidth = 16, kHeight = 6;
 constexpr std::size_t kRowBytes = kWidth * 3;
 
-// Frame k of 8-bit BGR: byte i of a row is k x 10 + i % 3, so that channels
-// that changed places would show.
-std::vector<std::uint8_t> Frame(int k)
-{
-    std::vector<std::uint8_t> pixels(kRowBytes * kHeight);
-    for (std::size_t i = 0; i < pixels.size(); ++i)
-        pixels[i] = static_cast<std::uint8_t>(k * 10 + int(i % 3));
-    return pixels;
-}
-
-// Which frame the pixels are (-1: none of them).
-int FrameOf(const std::vector<std::uint8_t>& pixels)
-{
-    for (int k = 1; k < 20; ++k)
-        if (pixels == Frame(k))
-            return k;
-    return -1;
-}
+// Frame k of 8-bit BGR, and which frame pixels are (-1: none of them).
+std::vector<std::uint8_t> Frame(int k) { return NumberedFrame(k, kRowBytes * kHeight, 3); }
+int FrameOf(const std::vector<std::uint8_t>& pixels) { return NumberOfFrame(pixels, 3); }
 
 Held<IDatatypeInitInfo> CudaInfo(std::int32_t width, std::int32_t height, std::int32_t color = COLOR_MODEL_BGR,
                                  std::int32_t pixel = PIXEL_MODEL_8U)

@@ -17,6 +17,7 @@
 #include "qev/IMemoryBuffer.h"
 #include "sdk/testing/catalog_kernel.h"
 #include "sdk/testing/image_info.h"
+#include "sdk/testing/numbered_frames.h"
 
 namespace gpu_transfer_test {
 
@@ -25,24 +26,9 @@ using namespace Qev::testing;
 
 constexpr std::int32_t kWidth = 8, kHeight = 6;
 
-// Frame k: channel c of every BGRA pixel k x 10 + c, so that channels that
-// changed places would show.
-std::vector<std::uint8_t> Frame(int k)
-{
-    std::vector<std::uint8_t> pixels(kWidth * kHeight * 4);
-    for (std::size_t i = 0; i < pixels.size(); ++i)
-        pixels[i] = static_cast<std::uint8_t>(k * 10 + int(i % 4));
-    return pixels;
-}
-
-// Which frame a value holds (-1: none of them).
-int FrameOf(const std::vector<std::uint8_t>& pixels)
-{
-    for (int k = 1; k < 20; ++k)
-        if (pixels == Frame(k))
-            return k;
-    return -1;
-}
+// Frame k of BGRA, and which frame a value holds (-1: none of them).
+std::vector<std::uint8_t> Frame(int k) { return NumberedFrame(k, std::size_t{kWidth} * kHeight * 4, 4); }
+int FrameOf(const std::vector<std::uint8_t>& pixels) { return NumberOfFrame(pixels, 4); }
 
 // One of the two blocks with the frames it is fed and what it gives.
 struct Transfer {
