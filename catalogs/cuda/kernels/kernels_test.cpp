@@ -74,6 +74,37 @@ TEST_F(CudaKernels, GridIsTheCeilingOfTheRegionOverTheBlock)
     }
 }
 
+// A region taller than a grid of the settings' block reaches (65535 rows of
+// blocks) gets blocks of as many rows as it needs and the same number of
+// threads, and every row is run.
+TEST_F(CudaKernels, ATallRegionGetsATallerBlock)
+{
+    struct Row {
+        int width, height;
+        int bx, by;
+        unsigned blockX, blockY, gx, gy;
+    };
+    const Row rows[] = {
+        {1, 70000, 256, 1, 128, 2, 1, 35000},
+        {3, 65535 * 16, 16, 16, 16, 16, 1, 65535},     // fits as it is
+        {3, 65535 * 16 + 1, 16, 16, 15, 17, 1, 61681},  // one row more
+        {2, 200000, 1, 1, 1, 4, 2, 50000},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.width) + "x" + std::to_string(row.height));
+        std::vector<u8> image(static_cast<std::size_t>(row.width) * row.height * 3, 100);
+        const int settings[3] = {row.bx, row.by, 1};
+        ASSERT_EQ((cuda::threshold_op_GT<3, u8>(settings, image.data(), row.width * 3, 10, 20, row.width, row.height)),
+                  0);
+        EXPECT_EQ(backend.lastBlock.x, row.blockX);
+        EXPECT_EQ(backend.lastBlock.y, row.blockY);
+        EXPECT_EQ(backend.lastGrid.x, row.gx);
+        EXPECT_EQ(backend.lastGrid.y, row.gy);
+        EXPECT_LE(backend.lastGrid.y, 65535u);
+        EXPECT_EQ(std::count(image.begin(), image.end(), 20), std::ptrdiff_t(image.size()));
+    }
+}
+
 TEST_F(CudaKernels, ResizeGetsSinglePrecisionRatiosAndTheDestinationsGrid)
 {
     std::vector<float> source(640 * 480 * 3, 0.25f), target(320 * 240 * 3, 0.0f);
