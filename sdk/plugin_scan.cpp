@@ -101,9 +101,34 @@ bool ParseNumber(const std::string& text, long long& value)
 
 // The entries of the cache made by this probe; none for a cache that is
 // missing, of another probe or not readable as a whole.
+// The bytes of the cache: only a regular file, never waiting on a FIFO, and
+// none past kMaxCacheBytes (a cache that large is no cache of ours).
+constexpr off_t kMaxCacheBytes = off_t{64} << 20;
+
+std::string CacheBytes(const std::string& path)
+{
+    const tqc::detail::FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    struct stat status {};
+    if (!file.IsOpen() || ::fstat(file.Get(), &status) != 0 || !S_ISREG(status.st_mode) ||
+        status.st_size > kMaxCacheBytes)
+        return {};
+    std::string bytes(static_cast<std::size_t>(status.st_size), '\0');
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t got = ::read(file.Get(), bytes.data() + done, bytes.size() - done);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        done += static_cast<std::size_t>(got);
+    }
+    bytes.resize(done);
+    return bytes;
+}
+
 CacheEntries ReadCache(const std::string& path, const std::string& probeLine)
 {
-    std::ifstream stream(path, std::ios::binary);
+    std::istringstream stream(CacheBytes(path));
     std::string line;
     if (!std::getline(stream, line) || line != kCacheHeader || !std::getline(stream, line) || line != probeLine)
         return {};
