@@ -8,8 +8,11 @@
 // "answer\t<key>\t<text>" (the text escaped) and ends with "end". Whatever
 // the plug-in does to this process (a crash, an abort, a call that never
 // returns) is what the catalog sees of it. Exit status 2 for wrong
-// arguments, 3 for a module or probe that cannot be had.
+// arguments, 3 for a module or probe that cannot be had, 4 when the process
+// that started it has ended already (it ends with that process).
 #include <dlfcn.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -50,6 +53,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s <module> <probe> <plug-in file> <question>\n", argv[0]);
         return 2;
     }
+    // A scanner outlives no catalog: when the process that started it ends
+    // (killed while a plug-in hangs here), so does the scanner.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() == 1)
+        return 4;
     void* module = ::dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
     if (!module) {
         const char* reason = ::dlerror();
