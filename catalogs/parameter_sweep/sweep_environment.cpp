@@ -65,10 +65,11 @@ SweepEnvironment::SweepEnvironment()
     const std::filesystem::path kernelFolder = std::filesystem::path(m_folder.Path()) / "kernel";
     std::filesystem::create_directories(kernelFolder);
     std::filesystem::create_symlink(library.parent_path() / "Catalogs", kernelFolder / "Catalogs");
-    // The XML part that the patch storage reads and writes through, and the
-    // list of the older modules' catalog factories, lie beside the kernel, as
-    // in the kernel's own folder.
-    for (const char* part : {"QevXml.so", "catalog_factories.qevl"})
+    // The XML part that the patch storage reads and writes through, the list
+    // of the older modules' catalog factories and the plug-in scanner that
+    // those catalogs start lie beside the kernel, as in the kernel's own
+    // folder.
+    for (const char* part : {"QevXml.so", "catalog_factories.qevl", "QevPluginScan"})
         if (std::filesystem::exists(library.parent_path() / part))
             std::filesystem::create_symlink(library.parent_path() / part, kernelFolder / part);
     m_options.program = std::filesystem::read_symlink("/proc/self/exe").string();
