@@ -52,9 +52,10 @@ struct CallStop {
 // stop meanwhile (again at every poll: an engine forgets a request made before
 // its phase began). A call that has not returned by then is left behind: the
 // hook names it, and the run fails with NotReturned. The call's exceptions
-// reach the caller.
+// reach the caller. askedToStop (when given) is set once the call was asked
+// to stop.
 bool BoundedCall(std::function<bool()> call, const CallStop& how, StopRequest& stop, bool afterStop,
-                 std::optional<Clock::time_point> stopAt, const RunHooks& hooks)
+                 std::optional<Clock::time_point> stopAt, const RunHooks& hooks, bool* askedToStop = nullptr)
 {
     const auto state = std::make_shared<BoundedCallState>();
     std::thread thread([state, call = std::move(call)] {
@@ -80,6 +81,8 @@ bool BoundedCall(std::function<bool()> call, const CallStop& how, StopRequest& s
                                           std::chrono::duration<double>(STOP_GRACE_SECONDS));
         if (stopping) {
             lock.unlock();
+            if (askedToStop)
+                *askedToStop = true;
             how.request();
             lock.lock();
             if (state->finished || Clock::now() >= *deadline)
@@ -109,16 +112,26 @@ public:
         : m_engine(engine), m_stop(stop), m_hooks(hooks)
     {
     }
-    bool Initialize() { return Run("Initialize", [this] { return m_engine.Initialize(); }, false); }
-    bool Check() { return Run("Check", [this] { return m_engine.Check(); }, false); }
-    // A start still in progress when the run time is over (its start pass
-    // executing a block that does not return) is stopped then.
+    // A phase still in progress at the run's end (a block's Init waiting for
+    // a peer, a start pass executing a block that does not return) is stopped
+    // then.
+    bool Initialize(std::optional<Clock::time_point> runEnd)
+    {
+        return Run("Initialize", [this] { return m_engine.Initialize(); }, false, runEnd);
+    }
+    bool Check(std::optional<Clock::time_point> runEnd)
+    {
+        return Run("Check", [this] { return m_engine.Check(); }, false, runEnd);
+    }
     bool Start(std::optional<Clock::time_point> runEnd)
     {
         return Run("Start", [this] { return m_engine.Start(); }, false, runEnd);
     }
     void Stop() { Run("Stop", [this] { m_engine.Stop(); return true; }, true); }
     void Deinitialize() { Run("Deinitialize", [this] { m_engine.Deinitialize(); return true; }, true); }
+    // Whether the last phase was asked to stop before it returned (a stop,
+    // the run's end): a phase that failed then was cut short, not refused.
+    bool AskedToStop() const { return m_askedToStop; }
 
 private:
     bool Run(const char* phase, std::function<bool()> call, bool afterStop,
@@ -129,12 +142,14 @@ private:
                                const std::string call = m_engine.CallInProgress();
                                return call.empty() ? std::string("the engine's ") + phase : call;
                            }};
-        return BoundedCall(std::move(call), how, m_stop, afterStop, stopAt, m_hooks);
+        m_askedToStop = false;
+        return BoundedCall(std::move(call), how, m_stop, afterStop, stopAt, m_hooks, &m_askedToStop);
     }
 
     IRunEngine& m_engine;
     StopRequest& m_stop;
     const RunHooks& m_hooks;
+    bool m_askedToStop = false;
 };
 
 // A load, bounded as a phase is: a stop cancels it (it then fails with the
@@ -182,44 +197,61 @@ void PrintHints(const ConsoleSettings& settings, std::ostream& out)
         out << std::endl;
 }
 
-// The wait phase of one repetition. With ESC disabled the keyboard is not
-// read: one wait for the run time (none: for a stop request) is the whole
-// phase. Otherwise the keyboard and the stop request are polled; in a timed
+// The wait phase of one repetition, until the run's end (none: until a key
+// or a stop request). With ESC disabled the keyboard is not read: one wait
+// for the run's end (none: for a stop request) is the whole phase.
+// Otherwise the keyboard and the stop request are polled; in a timed
 // repetition only ESC counts, in an untimed one SPACE ends the repetition.
-WaitEnd WaitPhase(double runTime, bool escDisabled, StopRequest& stop, IKeySource& keys)
+WaitEnd WaitPhase(bool timed, std::optional<Clock::time_point> runEnd, bool escDisabled, StopRequest& stop,
+                  IKeySource& keys)
 {
-    if (escDisabled)
-        return stop.WaitFor(runTime) ? WaitEnd::AllRepetitions : WaitEnd::Repetition;
-    if (runTime > 0.0) {
-        using Clock = std::chrono::steady_clock;
-        const Clock::time_point start = Clock::now();
-        for (;;) {
-            const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
-            const double remaining = runTime - static_cast<double>(elapsed.count()) / 1000.0;
-            if (remaining <= 0.0)
-                return WaitEnd::Repetition;
-            if (stop.WaitFor(std::min(remaining, POLL_SECONDS)))
-                return WaitEnd::AllRepetitions;
-            if (keys.ReadPendingKey() == KEY_ESC)
-                return WaitEnd::AllRepetitions;
-        }
+    const auto remaining = [&runEnd] { return std::chrono::duration<double>(*runEnd - Clock::now()).count(); };
+    if (escDisabled) {
+        if (!runEnd)
+            return stop.WaitFor(0.0) ? WaitEnd::AllRepetitions : WaitEnd::Repetition;
+        const double left = remaining();
+        if (left <= 0.0)
+            return stop.IsRequested() ? WaitEnd::AllRepetitions : WaitEnd::Repetition;
+        return stop.WaitFor(left) ? WaitEnd::AllRepetitions : WaitEnd::Repetition;
     }
     for (;;) {
-        if (stop.WaitFor(POLL_SECONDS))
+        double poll = POLL_SECONDS;
+        if (runEnd) {
+            const double left = remaining();
+            if (left <= 0.0)
+                return WaitEnd::Repetition;
+            poll = std::min(left, POLL_SECONDS);
+        }
+        if (stop.WaitFor(poll))
             return WaitEnd::AllRepetitions;
         const std::optional<int> key = keys.ReadPendingKey();
         if (key == KEY_ESC)
             return WaitEnd::AllRepetitions;
-        if (key == KEY_SPACE)
+        if (key == KEY_SPACE && !timed)
             return WaitEnd::Repetition;
     }
 }
 
+// A phase of a repetition that failed, and whether a stop or the run's end
+// had come by then (the phase was cut short rather than refused).
+struct FailedPhase {
+    std::size_t entry = 0;
+    const char* phase = "";
+    bool cut = false;
+};
+
 // One repetition with fresh engines; true when it ends all repetitions. A
 // stop requested while the engines initialise or start also ends them all.
+// The run time counts from the repetition's beginning: an Init, Check or
+// start pass still in progress at its end is stopped then, and the wait
+// phase waits for what is left of it.
 bool RunRepetition(std::vector<RunEntry>& entries, double runTime, const ConsoleSettings& settings,
                    StopRequest& stop, IKeySource& keys, std::ostream& out, const RunHooks& hooks)
 {
+    std::optional<Clock::time_point> runEnd;
+    if (runTime > 0.0 && runTime <= LONGEST_WAIT_SECONDS)
+        runEnd = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(runTime));
+
     std::vector<BoundedEngine> engines;
     engines.reserve(entries.size());
     for (RunEntry& entry : entries) {
@@ -227,37 +259,40 @@ bool RunRepetition(std::vector<RunEntry>& entries, double runTime, const Console
         engines.emplace_back(*entry.engine, stop, hooks);
     }
 
+    std::optional<FailedPhase> failed;
     std::vector<BoundedEngine*> initialised;
-    bool allInitialised = true;
-    for (std::size_t i = 0; i < entries.size(); ++i) {
+    for (std::size_t i = 0; i < entries.size() && !failed; ++i) {
         initialised.push_back(&engines[i]);
-        if (!engines[i].Initialize() || !engines[i].Check()) {
-            allInitialised = false;
-            break;
-        }
-        out << "Patch " << entries[i].patch->InstanceId() << " initialized" << std::endl;
+        if (!engines[i].Initialize(runEnd))
+            failed = FailedPhase{i, "Initialize", engines[i].AskedToStop()};
+        else if (!engines[i].Check(runEnd))
+            failed = FailedPhase{i, "Check", engines[i].AskedToStop()};
+        else
+            out << "Patch " << entries[i].patch->InstanceId() << " initialized" << std::endl;
     }
 
     std::vector<BoundedEngine*> started;
-    bool allStarted = allInitialised;
-    std::optional<Clock::time_point> runEnd;
-    if (runTime > 0.0 && runTime <= LONGEST_WAIT_SECONDS)
-        runEnd = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(runTime));
-    for (BoundedEngine* engine : initialised) {
-        if (!allStarted)
-            break;
-        started.push_back(engine);
-        allStarted = engine->Start(runEnd);
+    for (std::size_t i = 0; i < initialised.size() && !failed; ++i) {
+        started.push_back(initialised[i]);
+        if (!initialised[i]->Start(runEnd))
+            failed = FailedPhase{i, "Start", initialised[i]->AskedToStop()};
     }
 
     const bool endsAll =
-        (allStarted && WaitPhase(runTime, settings.escDisabled, stop, keys) == WaitEnd::AllRepetitions) ||
+        (!failed && WaitPhase(runTime > 0.0, runEnd, settings.escDisabled, stop, keys) == WaitEnd::AllRepetitions) ||
         stop.IsRequested();
 
     for (BoundedEngine* engine : started)
         engine->Stop();
     for (BoundedEngine* engine : initialised)
         engine->Deinitialize();
+    // What the blocks reported has reached the engines' listeners by now.
+    if (failed && !failed->cut && hooks.patchFailed) {
+        const RunEntry& entry = entries[failed->entry];
+        const std::string reason = entry.engine->Failure();
+        hooks.patchFailed("The patch " + entry.pathAsGiven + " did not run: " + failed->phase + " failed: " +
+                          (reason.empty() ? std::string("the engine gave no reason") : reason));
+    }
     for (RunEntry& entry : entries)
         entry.engine.reset();
     return endsAll;

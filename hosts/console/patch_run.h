@@ -44,6 +44,10 @@ public:
     // The block call the engine is in, as `"label" (catalog, class) in
     // Method`; empty between calls.
     virtual std::string CallInProgress() = 0;
+    // After a phase that returned false: why, as `the block "label"
+    // (catalog, class) failed in Method: reason`, or the patch's own errors;
+    // empty when the engine gave no reason.
+    virtual std::string Failure() = 0;
 };
 
 class IRunPatch {
@@ -88,6 +92,11 @@ struct RunHooks {
     // when the hook returns, the run fails with a NotReturned, leaving the
     // call behind.
     std::function<void(const std::string& call)> notReturned;
+    // Called on the run's thread, once the repetition is stopped and
+    // deinitialised, for a patch that failed to initialise, pass its check
+    // or start in it (not for one that a stop or the run's end cut short),
+    // with the text that says which patch and why.
+    std::function<void(const std::string& failure)> patchFailed;
 };
 
 // A call of an engine that did not return within the grace period. It is

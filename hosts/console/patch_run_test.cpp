@@ -40,6 +40,8 @@ public:
     // The engines' stop requests, and what they say is in progress.
     int stopRequests = 0;
     std::string callInProgress;
+    // What an engine says made its phase fail.
+    std::string failure;
 
     bool Happened(const std::string& event) const
     {
@@ -82,6 +84,7 @@ private:
         void Deinitialize() override { Call("Deinitialize"); }
         void RequestStop() override { ++m_kernel.stopRequests; }
         std::string CallInProgress() override { return m_kernel.callInProgress; }
+        std::string Failure() override { return m_kernel.failure; }
 
     private:
         bool Call(const std::string& what)
@@ -137,7 +140,7 @@ protected:
     {
         ScriptedKeys source(std::move(keys));
         std::ostringstream out;
-        RunPatches(kernel, settings, stop, source, out, {[this] { kernel.events.push_back("ready"); }, {}});
+        RunPatches(kernel, settings, stop, source, out, {[this] { kernel.events.push_back("ready"); }, {}, {}});
         std::vector<std::string> lines;
         std::istringstream in(out.str());
         for (std::string line; std::getline(in, line);)
@@ -360,7 +363,7 @@ TEST_F(PatchRun, ACallThatDoesNotReturnAfterTheStopIsNamedAndLeftBehind)
                 caseStop.Request();
             });
         std::string named;
-        const RunHooks hooks{{}, [&](const std::string& call) { named = call; }};
+        const RunHooks hooks{{}, [&](const std::string& call) { named = call; }, {}};
         ScriptedKeys keys({});
         std::ostringstream out;
         // The calls left behind keep their threads to the end of the test
@@ -490,6 +493,85 @@ TEST_F(PatchRun, TheCommandLineSetsTheKernelProperties)
     settings.runTime = 0.01;
     Run();
     EXPECT_TRUE(kernel.properties.empty());
+}
+
+}  // namespace patch_run_test
+}  // namespace Qev::console
+
+namespace Qev::console {
+namespace patch_run_test {
+
+// A patch that fails to initialise, pass its check or start is named to the
+// hook once its repetition is stopped and deinitialised, with the engine's
+// reason, in every repetition in which it fails; one whose phase a stop or
+// the run's end cut short is not.
+TEST_F(PatchRun, APatchThatFailsIsNamedWithItsReason)
+{
+    struct Case {
+        const char* failing;
+        const char* phase;
+        bool stopFirst;
+    };
+    for (const Case& c : {Case{"b.1 Initialize", "Initialize", false}, Case{"b.1 Check", "Check", false},
+                          Case{"a.1 Start", "Start", false}, Case{"b.1 Initialize", "", true}}) {
+        SCOPED_TRACE(c.failing);
+        FakeRunKernel fresh;
+        kernel = std::move(fresh);
+        StopRequest caseStop;
+        if (c.stopFirst)
+            caseStop.Request();
+        settings.patches = {"a.qevx", "b.qevx"};
+        settings.repetitions = 2;
+        settings.runTime = 0.01;
+        kernel.failing = {c.failing, std::string(c.failing).replace(2, 1, "2")};
+        kernel.failure = "the block \"speaker\" (test, speaker) failed in Init: no sound server";
+        std::vector<std::string> failures;
+        std::vector<Events> eventsAtFailure;
+        const RunHooks hooks{{}, {}, [&](const std::string& failure) {
+                                 failures.push_back(failure);
+                                 eventsAtFailure.push_back(kernel.events);
+                             }};
+        ScriptedKeys keys({});
+        std::ostringstream out;
+        RunPatches(kernel, settings, caseStop, keys, out, hooks);
+        if (c.stopFirst) {
+            EXPECT_THAT(failures, ElementsAre());
+            continue;
+        }
+        const std::string patch = c.failing[0] == 'a' ? "a.qevx" : "b.qevx";
+        const std::string text = "The patch " + patch + " did not run: " + c.phase + " failed: " + kernel.failure;
+        EXPECT_THAT(failures, ElementsAre(text, text));
+        ASSERT_EQ(eventsAtFailure.size(), 2u);
+        // Reported once the repetition's engines are deinitialised.
+        EXPECT_EQ(eventsAtFailure[0].back(), "b.1 Deinitialize");
+    }
+}
+
+// The run time counts from the repetition's beginning: a start pass that
+// takes most of it leaves the wait phase only what is left, and after one
+// that outlasts it the repetition ends at once.
+TEST_F(PatchRun, TheRunTimeCountsFromTheRepetitionsBeginning)
+{
+    settings.patches = {"a.qevx"};
+    for (const bool escDisabled : {false, true}) {
+        for (const double startTakes : {0.4, 0.8}) {
+            SCOPED_TRACE(std::to_string(escDisabled) + " " + std::to_string(startTakes));
+            FakeRunKernel fresh;
+            kernel = std::move(fresh);
+            settings.escDisabled = escDisabled;
+            settings.runTime = 0.5;
+            kernel.onEngineCall = [&](const std::string& event) {
+                if (event != "a.1 Start")
+                    return;
+                std::this_thread::sleep_for(std::chrono::duration<double>(startTakes));
+            };
+            const auto start = std::chrono::steady_clock::now();
+            Run();
+            const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            EXPECT_GE(took, std::max(startTakes, 0.5) - 0.05);
+            EXPECT_LT(took, std::max(startTakes, 0.5) + 0.2);
+        }
+    }
 }
 
 }  // namespace patch_run_test

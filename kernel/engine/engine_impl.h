@@ -13,6 +13,7 @@
 #include <array>
 #include <cstddef>
 #include <functional>
+#include <mutex>
 #include <string>
 
 #include "kernel/engine/block_run_state.h"
@@ -124,6 +125,7 @@ public:
     void RequestStop() override { Runner().MarkStopRequested(); }
     bool IsStopRequested() const override { return Runner().IsStopRequested(); }
     bool GetCallInProgress(SEngineCallInProgress* call) const override;
+    bool GetFailedCall(SEngineCallInProgress* call) const override;
 
     // ---- IPatchEngine: what the patch posts while its engine runs.
     void PostParameterChange(IBlock* block, IParameterPinSignature* parameter, IDatatype* value,
@@ -150,6 +152,10 @@ private:
     void StopPhase();
     void DeinitializePhase();
 
+    // After a phase that failed: the block call that failed it, if any, as
+    // GetFailedCall gives it.
+    void RecordFailedCall();
+
     // The patch's path name for the phase log lines, "(unknown)" without one.
     std::string PatchName() const;
     void Log(const std::string& text) const;
@@ -174,6 +180,9 @@ private:
     counted<CPatchImpl> m_patch;
     counted<CObjectCollectionImpl<IBlock>> m_excludedBlocks;
     std::array<IProfilingInfo*, profiling::kPhaseCount> m_profiling{};
+    mutable std::mutex m_failedCallLock;  // guards the two below
+    bool m_hasFailedCall = false;
+    SEngineCallInProgress m_failedCall{};
 
     // Last: its threads call back into the members above.
     CPatchEngine m_patchEngine;
