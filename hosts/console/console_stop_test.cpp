@@ -159,8 +159,11 @@ public:
 private:
     static std::vector<std::string> Arguments(const std::string& patch, std::vector<std::string> options)
     {
+        // Without a patch: server mode only.
         std::vector<std::string> arguments = {QEV_CONSOLE, "--kernel=" + Qev::testing::ConsoleKernelLibrary(),
-                                               patch, "--nowindow", "--disable-esc"};
+                                               "--nowindow", "--disable-esc"};
+        if (!patch.empty())
+            arguments.insert(arguments.begin() + 2, patch);
         arguments.insert(arguments.end(), options.begin(), options.end());
         return arguments;
     }
@@ -278,6 +281,49 @@ TEST(Console, ABlockThatNeverReturnsEndsTheProgramWithinTheGracePeriod)
         const double took = std::chrono::duration<double>(Clock::now() - asked).count();
         EXPECT_LT(took, Qev::console::STOP_GRACE_SECONDS + 1.0);
         EXPECT_GE(took, Qev::console::STOP_GRACE_SECONDS - 0.2);
+        EXPECT_EQ(console.Wait(), Qev::console::EXIT_BLOCK_NOT_RETURNED & 0xff);
+        const std::string text = "The block \"busy\" (console_test, never_returns) in Execute has not returned 3 s "
+                                 "after the stop; the program ends without stopping the patch.";
+        EXPECT_THAT(console.Out(), HasSubstr(text));
+        EXPECT_EQ(console.Err(), text + "\n");
+    }
+}
+
+// A block whose execution never returns in a patch that a remote client
+// started on the console's server, in server mode and as a service: at
+// SIGTERM the program ends within the grace period (and a second) with its
+// own exit status, the block and its method in the log and on the error
+// stream (the kernel's deinitialisation waited for the engine without end).
+TEST(Console, AStuckBlockOfARemoteClientsPatchEndsTheServerWithinTheGracePeriod)
+{
+    for (const bool service : {false, true}) {
+        SCOPED_TRACE(service ? "service" : "server mode");
+        const TestFolder folder;
+        BusyPatch(folder, "never_returns");
+        const int port = Qev::remote::testing::FreeTcpPort();
+        std::vector<std::string> options = {"--console-log", "--rcf-server", "--server-port", std::to_string(port),
+                                            "--server-path", folder.Path()};
+        if (service)
+            options.push_back("--service");
+        Console console(folder, "", options, {"NOTIFY_SOCKET="});
+        // The server takes the client once it listens.
+        const auto limit = Clock::now() + kPatience;
+        int started = -1;
+        while (started != 0 && Clock::now() < limit && !console.Ended()) {
+            TestProcess client({QEV_REMOTE_CLIENT, "--port", std::to_string(port), "connect", "never_returns.qevx",
+                                "start"},
+                               folder / "client.out", folder / "client.err");
+            started = client.Wait();
+            if (started != 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        ASSERT_EQ(started, 0) << console.Out() << tqc::testing::ReadAll(folder / "client.err");
+        // The block's first execution, which never returns, begins 0.1 s after the start.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const Clock::time_point asked = Clock::now();
+        console.Signal(SIGTERM);
+        ASSERT_TRUE(WaitUntil([&] { return console.Ended(); }));
+        EXPECT_LT(SecondsSince(asked), Qev::console::STOP_GRACE_SECONDS + 1.0);
         EXPECT_EQ(console.Wait(), Qev::console::EXIT_BLOCK_NOT_RETURNED & 0xff);
         const std::string text = "The block \"busy\" (console_test, never_returns) in Execute has not returned 3 s "
                                  "after the stop; the program ends without stopping the patch.";

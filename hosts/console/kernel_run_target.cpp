@@ -25,6 +25,12 @@ constexpr const char* KERNEL_PROPERTY_SET = "kernel";
 // The end of the patch object's error when no storage recognises a file.
 constexpr std::string_view NO_STORAGE_FOUND = "no suitable patchstorage found";
 
+// `"label" (catalog, class) in Method`.
+std::string CallText(const SEngineCallInProgress& call)
+{
+    return "\"" + std::string(call.label) + "\" (" + call.catalogID + ", " + call.classID + ") in " + call.method;
+}
+
 std::string Trimmed(std::string text)
 {
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
@@ -156,7 +162,7 @@ public:
         SEngineCallInProgress call{};
         if (!stop || !stop->GetCallInProgress(&call))
             return {};
-        return "\"" + std::string(call.label) + "\" (" + call.catalogID + ", " + call.classID + ") in " + call.method;
+        return CallText(call);
     }
     std::string Failure() override
     {
@@ -345,6 +351,21 @@ void KernelRunTarget::CancelLoad()
     const std::lock_guard lock(m_loadingLock);
     if (m_loading)
         m_loading->CancelLoad();
+}
+
+void KernelRunTarget::RequestStopOfEngines()
+{
+    if (auto* engines = dynamic_cast<IKernelEngineStop*>(&m_kernel))
+        engines->RequestStopOfAllEngines();
+}
+
+std::string KernelRunTarget::EngineCallInProgress()
+{
+    auto* engines = dynamic_cast<IKernelEngineStop*>(&m_kernel);
+    SEngineCallInProgress call{};
+    if (!engines || !engines->GetAnyEngineCallInProgress(&call))
+        return {};
+    return CallText(call);
 }
 
 }  // namespace Qev::console

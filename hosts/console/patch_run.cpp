@@ -40,9 +40,13 @@ struct BoundedCallState {
 using Clock = std::chrono::steady_clock;
 
 // How a bounded call is asked to stop and named when it has not returned.
+// With onlyBlockCalls the bound holds only while a block's call is in
+// progress: a call that is busy elsewhere (the kernel unloading its catalogs)
+// is waited for.
 struct CallStop {
     std::function<void()> request;
     std::function<std::string()> inProgress;
+    bool onlyBlockCalls = false;
 };
 
 // One call (an engine's phase, a patch's load) on a thread of its own, the
@@ -85,8 +89,17 @@ bool BoundedCall(std::function<bool()> call, const CallStop& how, StopRequest& s
                 *askedToStop = true;
             how.request();
             lock.lock();
-            if (state->finished || Clock::now() >= *deadline)
+            if (state->finished)
                 break;
+            if (Clock::now() >= *deadline) {
+                if (!how.onlyBlockCalls)
+                    break;
+                lock.unlock();
+                const bool inBlock = !how.inProgress().empty();
+                lock.lock();
+                if (inBlock || state->finished)
+                    break;
+            }
         }
         state->ended.wait_for(lock, std::chrono::duration<double>(POLL_SECONDS));
     }
@@ -359,7 +372,17 @@ void RunPatches(IRunKernel& kernel, const ConsoleSettings& settings, StopRequest
         },
         [&] {
             entries.clear();
-            kernel.Deinitialize();
+            // The run is over: engines the kernel still runs (a remote
+            // client's) are stopped now, and one whose block does not return
+            // ends the run as a stop does.
+            const CallStop how{[&kernel] { kernel.RequestStopOfEngines(); },
+                               [&kernel] { return kernel.EngineCallInProgress(); }, true};
+            BoundedCall(
+                [&kernel] {
+                    kernel.Deinitialize();
+                    return true;
+                },
+                how, stop, true, std::nullopt, hooks);
         });
 }
 

@@ -70,6 +70,11 @@ public:
     // From another thread, while LoadPatch runs: the load ends early and
     // fails (nothing when no load is in progress).
     virtual void CancelLoad() = 0;
+    // From another thread, while Deinitialize runs: every engine of the
+    // kernel (a remote client's too) is asked to stop; and the block call one
+    // of them is in, as IRunEngine::CallInProgress says it (empty: none).
+    virtual void RequestStopOfEngines() = 0;
+    virtual std::string EngineCallInProgress() = 0;
 };
 
 // Keys typed while a repetition waits.

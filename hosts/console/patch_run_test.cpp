@@ -52,7 +52,16 @@ public:
     void SetPropertyInt(const char* name, std::int32_t value) override { properties[name] = std::to_string(value); }
     void SetPropertyString(const char* name, const std::string& value) override { properties[name] = value; }
     void Initialize() override { events.push_back("kernel Initialize"); }
-    void Deinitialize() override { events.push_back("kernel Deinitialize"); }
+    void Deinitialize() override
+    {
+        events.push_back("kernel Deinitialize");
+        if (onEngineCall)
+            onEngineCall("kernel Deinitialize");
+    }
+    void RequestStopOfEngines() override { ++stopRequests; }
+    std::string EngineCallInProgress() override { return kernelCallInProgress; }
+    // What the kernel's engines say they are in while it deinitialises.
+    std::string kernelCallInProgress;
     std::unique_ptr<IRunPatch> LoadPatch(const std::string& path) override
     {
         loadedPaths.push_back(path);
@@ -330,8 +339,10 @@ void NeverReturn()
 // A call of an engine that has not returned STOP_GRACE_SECONDS after the stop
 // is named to the hook, and the run fails without waiting for it: a stop
 // after the run time that never returns, a start that has not returned when
-// the run time is over, and an initialisation that never returns once a stop
-// was requested (the engine asked to stop meanwhile).
+// the run time is over, an initialisation that never returns once a stop
+// was requested (the engine asked to stop meanwhile), and the kernel's
+// deinitialisation waiting for a block of an engine of its own (a remote
+// client's).
 TEST_F(PatchRun, ACallThatDoesNotReturnAfterTheStopIsNamedAndLeftBehind)
 {
     struct Case {
@@ -339,8 +350,8 @@ TEST_F(PatchRun, ACallThatDoesNotReturnAfterTheStopIsNamedAndLeftBehind)
         double runTime;
         bool stopDuringTheCall;
     };
-    for (const Case& c :
-         {Case{"a.1 Stop", 0.01, false}, Case{"a.1 Start", 0.5, false}, Case{"a.1 Initialize", 0.0, true}}) {
+    for (const Case& c : {Case{"a.1 Stop", 0.01, false}, Case{"a.1 Start", 0.5, false},
+                          Case{"a.1 Initialize", 0.0, true}, Case{"kernel Deinitialize", 0.01, false}}) {
         SCOPED_TRACE(c.stuck);
         FakeRunKernel fresh;
         kernel = std::move(fresh);
@@ -348,6 +359,7 @@ TEST_F(PatchRun, ACallThatDoesNotReturnAfterTheStopIsNamedAndLeftBehind)
         settings.patches = {"a.qevx"};
         settings.runTime = c.runTime;
         kernel.callInProgress = "\"busy\" (test, busy) in Execute";
+        kernel.kernelCallInProgress = "\"busy\" (test, busy) in Execute";
         std::atomic<bool> entered{false};
         kernel.onEngineCall = [&](const std::string& event) {
             if (event != c.stuck)
@@ -522,7 +534,9 @@ TEST_F(PatchRun, APatchThatFailsIsNamedWithItsReason)
             caseStop.Request();
         settings.patches = {"a.qevx", "b.qevx"};
         settings.repetitions = 2;
-        settings.runTime = 0.01;
+        // Long enough that no phase meets the run's end (a failed repetition
+        // does not wait for it).
+        settings.runTime = 30.0;
         kernel.failing = {c.failing, std::string(c.failing).replace(2, 1, "2")};
         kernel.failure = "the block \"speaker\" (test, speaker) failed in Init: no sound server";
         std::vector<std::string> failures;
@@ -572,6 +586,22 @@ TEST_F(PatchRun, TheRunTimeCountsFromTheRepetitionsBeginning)
             EXPECT_LT(took, std::max(startTakes, 0.5) + 0.2);
         }
     }
+}
+
+// The kernel's deinitialisation busy elsewhere than in a block's call (its
+// catalogs unloading) is waited for past the grace, its engines asked to
+// stop.
+TEST_F(PatchRun, ASlowKernelDeinitialisationOutsideABlockIsWaitedFor)
+{
+    settings.patches = {"a.qevx"};
+    settings.runTime = 0.01;
+    kernel.onEngineCall = [](const std::string& event) {
+        if (event == "kernel Deinitialize")
+            std::this_thread::sleep_for(std::chrono::duration<double>(STOP_GRACE_SECONDS + 0.3));
+    };
+    EXPECT_NO_THROW(Run());
+    EXPECT_EQ(kernel.events.back(), "kernel Deinitialize");
+    EXPECT_GT(kernel.stopRequests, 0);
 }
 
 }  // namespace patch_run_test

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kernel/engine/engine_messages.h"
+#include "kernel/engine/engine_registry.h"
 #include "kernel/engine/executable_block.h"
 #include "kernel/engine/multimedia_clock.h"
 #include "kernel/objects/module.h"
@@ -62,22 +63,26 @@ CEngineImpl::CEngineImpl(const CEngineEnvironment& environment)
                 m_environment.flushNotifications(current);
         });
     }
+    if (m_environment.registry)
+        m_environment.registry->Add(this);
 }
 
 // An engine destroyed while it still runs a patch stops and deinitializes it
 // first, so that no block stays attached to it and no clock calls it.
 CEngineImpl::~CEngineImpl()
 {
-    if (!m_patch)
-        return;
-    try {
-        Stop();
-        Deinitialize();
-    } catch (const std::exception&) {
-        // The patch lets go of the engine below whatever the blocks did.
+    if (m_patch) {
+        try {
+            Stop();
+            Deinitialize();
+        } catch (const std::exception&) {
+            // The patch lets go of the engine below whatever the blocks did.
+        }
+        if (m_patch && m_patch->GetEngine() == this)
+            m_patch->SetEngine(nullptr);
     }
-    if (m_patch && m_patch->GetEngine() == this)
-        m_patch->SetEngine(nullptr);
+    if (m_environment.registry)
+        m_environment.registry->Remove(this);
 }
 
 bool CEngineImpl::IsPaused() const { return Runner().IsPaused(); }

@@ -13,6 +13,7 @@
 #include <array>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -31,6 +32,7 @@
 
 namespace Qev {
 
+class CEngineRegistry;
 class CPatchImpl;
 
 // What the kernel hands to every engine it makes. The kernel and its services
@@ -51,6 +53,8 @@ struct CEngineEnvironment {
     // queued notifications due at a time (TIME_UNKNOWN: all of them).
     std::function<void(bool running)> setEngineRunning;
     std::function<void(TIME upTo)> flushNotifications;
+    // Where the engine is known while it is alive (none: nowhere).
+    std::shared_ptr<CEngineRegistry> registry;
 };
 
 // A new engine with reference count 0. Without a kernel or services it throws

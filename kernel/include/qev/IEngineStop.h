@@ -65,4 +65,20 @@ protected:
     ~IEngineStop() = default;
 };
 
+// The engines of a whole kernel (those of its hosts, its remote-control
+// server's, nested ones): the kernel's IKernel implements it beside IKernel
+// (dynamic_cast). A host that ends the kernel after a stop asks them all to
+// stop, and names the block a deinitialisation that does not return waits for.
+class QEV_EXPORT IKernelEngineStop {
+public:
+    // Every engine alive: IEngineStop::RequestStop. From any thread.
+    virtual void RequestStopOfAllEngines() = 0;
+    // True, with the call filled in, while one of them is in a call of one of
+    // its patch's blocks. From any thread.
+    virtual bool GetAnyEngineCallInProgress(SEngineCallInProgress* call) const = 0;
+
+protected:
+    ~IKernelEngineStop() = default;
+};
+
 }  // namespace Qev
