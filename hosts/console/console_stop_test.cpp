@@ -628,7 +628,7 @@ private:
 // The run time counts from the run's beginning: a start pass of 2.9 s under
 // a run time of 3 s leaves the wait phase what is left of it, and a
 // NetReceiver waiting for a mute sender in its Init is stopped at the run's
-// end (its own deadline is 10 s). Neither is a patch that did not run.
+// end (its own deadline is 10 s): a patch that did not run in its time.
 TEST(Console, TheRunTimeCountsFromTheRunsBeginning)
 {
     const TestFolder folder;
@@ -644,17 +644,25 @@ TEST(Console, TheRunTimeCountsFromTheRunsBeginning)
         const char* runTime;
         double least;
         double most;
+        int status;
+        std::string err;
     };
-    for (const Case& c : {Case{slow, "3", 3.0, 4.0}, Case{folder / "receiver.qevx", "2", 2.0, 3.0}}) {
+    const std::string receiver = folder / "receiver.qevx";
+    for (const Case& c :
+         {Case{slow, "3", 3.0, 4.0, 0, ""},
+          Case{receiver, "2", 2.0, 3.0, Qev::console::EXIT_PATCH_FAILED & 0xff,
+               "The patch " + receiver +
+                   " did not run: the run time ended during its Initialize, in the block \"receive\" (system, "
+                   "net_receiver) in Init\n"}}) {
         SCOPED_TRACE(c.patch);
         const Clock::time_point start = Clock::now();
         Console console(folder, c.patch, {"--console-log", "--max-execution-time", c.runTime});
         const int status = console.Wait();
         const double took = SecondsSince(start);
-        EXPECT_EQ(status, 0) << console.Err();
+        EXPECT_EQ(status, c.status) << console.Err();
         EXPECT_GE(took, c.least);
         EXPECT_LT(took, c.most) << console.Out();
-        EXPECT_EQ(console.Err(), "");
+        EXPECT_EQ(console.Err(), c.err);
     }
 }
 

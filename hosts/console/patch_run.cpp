@@ -145,17 +145,24 @@ public:
     // Whether the last phase was asked to stop before it returned (a stop,
     // the run's end): a phase that failed then was cut short, not refused.
     bool AskedToStop() const { return m_askedToStop; }
+    // The block call the engine was in when it was first asked (empty: none).
+    const std::string& CallAtStop() const { return m_callAtStop; }
 
 private:
     bool Run(const char* phase, std::function<bool()> call, bool afterStop,
              std::optional<Clock::time_point> stopAt = std::nullopt)
     {
-        const CallStop how{[this] { m_engine.RequestStop(); },
+        const CallStop how{[this] {
+                               if (m_callAtStop.empty())
+                                   m_callAtStop = m_engine.CallInProgress();
+                               m_engine.RequestStop();
+                           },
                            [this, phase] {
                                const std::string call = m_engine.CallInProgress();
                                return call.empty() ? std::string("the engine's ") + phase : call;
                            }};
         m_askedToStop = false;
+        m_callAtStop.clear();
         return BoundedCall(std::move(call), how, m_stop, afterStop, stopAt, m_hooks, &m_askedToStop);
     }
 
@@ -163,6 +170,7 @@ private:
     StopRequest& m_stop;
     const RunHooks& m_hooks;
     bool m_askedToStop = false;
+    std::string m_callAtStop;
 };
 
 // A load, bounded as a phase is: a stop cancels it (it then fails with the
@@ -251,6 +259,8 @@ struct FailedPhase {
     std::size_t entry = 0;
     const char* phase = "";
     bool cut = false;
+    // The block call the phase was in when it was cut.
+    std::string call;
 };
 
 // One repetition with fresh engines; true when it ends all repetitions. A
@@ -277,9 +287,9 @@ bool RunRepetition(std::vector<RunEntry>& entries, double runTime, const Console
     for (std::size_t i = 0; i < entries.size() && !failed; ++i) {
         initialised.push_back(&engines[i]);
         if (!engines[i].Initialize(runEnd))
-            failed = FailedPhase{i, "Initialize", engines[i].AskedToStop()};
+            failed = FailedPhase{i, "Initialize", engines[i].AskedToStop(), engines[i].CallAtStop()};
         else if (!engines[i].Check(runEnd))
-            failed = FailedPhase{i, "Check", engines[i].AskedToStop()};
+            failed = FailedPhase{i, "Check", engines[i].AskedToStop(), engines[i].CallAtStop()};
         else
             out << "Patch " << entries[i].patch->InstanceId() << " initialized" << std::endl;
     }
@@ -288,7 +298,7 @@ bool RunRepetition(std::vector<RunEntry>& entries, double runTime, const Console
     for (std::size_t i = 0; i < initialised.size() && !failed; ++i) {
         started.push_back(initialised[i]);
         if (!initialised[i]->Start(runEnd))
-            failed = FailedPhase{i, "Start", initialised[i]->AskedToStop()};
+            failed = FailedPhase{i, "Start", initialised[i]->AskedToStop(), initialised[i]->CallAtStop()};
     }
 
     const bool endsAll =
@@ -300,11 +310,18 @@ bool RunRepetition(std::vector<RunEntry>& entries, double runTime, const Console
     for (BoundedEngine* engine : initialised)
         engine->Deinitialize();
     // What the blocks reported has reached the engines' listeners by now.
-    if (failed && !failed->cut && hooks.patchFailed) {
+    // A phase that a stop request cut short is no failure of the patch; one
+    // that the run's end cut short is: the patch did not run in its time.
+    if (failed && hooks.patchFailed && !(failed->cut && stop.IsRequested())) {
         const RunEntry& entry = entries[failed->entry];
-        const std::string reason = entry.engine->Failure();
-        hooks.patchFailed("The patch " + entry.pathAsGiven + " did not run: " + failed->phase + " failed: " +
-                          (reason.empty() ? std::string("the engine gave no reason") : reason));
+        if (failed->cut) {
+            hooks.patchFailed("The patch " + entry.pathAsGiven + " did not run: the run time ended during its " +
+                              failed->phase + (failed->call.empty() ? "" : ", in the block " + failed->call));
+        } else {
+            const std::string reason = entry.engine->Failure();
+            hooks.patchFailed("The patch " + entry.pathAsGiven + " did not run: " + failed->phase + " failed: " +
+                              (reason.empty() ? std::string("the engine gave no reason") : reason));
+        }
     }
     for (RunEntry& entry : entries)
         entry.engine.reset();

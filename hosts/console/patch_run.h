@@ -99,8 +99,9 @@ struct RunHooks {
     std::function<void(const std::string& call)> notReturned;
     // Called on the run's thread, once the repetition is stopped and
     // deinitialised, for a patch that failed to initialise, pass its check
-    // or start in it (not for one that a stop or the run's end cut short),
-    // with the text that says which patch and why.
+    // or start in it, or whose Init, Check or Start the run's end cut short
+    // (not for one that a stop request cut short), with the text that says
+    // which patch and why.
     std::function<void(const std::string& failure)> patchFailed;
 };
 
