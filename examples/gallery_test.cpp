@@ -268,7 +268,8 @@ struct FileExample {
     double tolerance;
     // How long each of the console's two runs lasts: longer for the examples
     // that count a fast clock to a bound, so that a loaded machine still
-    // reaches it.
+    // reaches it, and for those whose Init takes a while (the run time counts
+    // from the run's beginning, its Init included).
     double seconds = 0.2;
 };
 
@@ -597,8 +598,8 @@ const FileExample kFileExamples[] = {
     {"motion_duration_demo.qevx", "motion_duration_demo.txt", 1, 2, {5.0, 5.0}, 0.0},
     {"opencv_demo.qevx", "opencv_demo.txt", 20, 20, ErodedSquare(), 0.0},
     {"freeframe_demo.qevx", "freeframe_demo.txt", 4, 12, InvertedRampInBgr(), 0.0},
-    {"gpgpu_demo.qevx", "gpgpu_demo.txt", 48, 256, RampWithItsFirstAndThirdChannelsExchanged(), 0.0},
-    {"gpgpu_demo.qevx", "gpgpu_demo_rgb.txt", 1, 3, {0.25, 0.5, 0.75}, 1e-12},
+    {"gpgpu_demo.qevx", "gpgpu_demo.txt", 48, 256, RampWithItsFirstAndThirdChannelsExchanged(), 0.0, 1.0},
+    {"gpgpu_demo.qevx", "gpgpu_demo_rgb.txt", 1, 3, {0.25, 0.5, 0.75}, 1e-12, 1.0},
 };
 
 class FileGallery : public ::testing::TestWithParam<FileExample> {};
@@ -1364,7 +1365,9 @@ TEST(ConvolutionGallery, RunInQevConsoleTheToneComesOutConvolvedWithTheTaps)
     const std::string patch = folder / "convolution_demo.qevx";
     std::filesystem::copy_file(std::string(QEV_EXAMPLES) + "/convolution_demo.qevx", patch);
     std::filesystem::copy_file(shipped, folder / "convolution_demo_ir.wav");
-    EXPECT_THAT(LogErrorsOfConsoleRun(patch, folder), ::testing::IsEmpty());
+    // Its Init reads and transforms the impulse response: a run time that
+    // leaves it room.
+    EXPECT_THAT(LogErrorsOfConsoleRun(patch, folder, 1.0), ::testing::IsEmpty());
 
     SF_INFO format{};
     SNDFILE* file = sf_open((folder / "convolution_demo.wav").c_str(), SFM_READ, &format);

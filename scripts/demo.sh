@@ -50,9 +50,13 @@ run() {
   [[ -f $root/examples/${patch%.qevx}.aiff ]] && cp "$root/examples/${patch%.qevx}.aiff" "$out/"
   [[ -f $root/examples/${patch%.qevx}_ir.wav ]] && cp "$root/examples/${patch%.qevx}_ir.wav" "$out/"
   before=$(ls "$out")
-  if ! "$console" "$out/$patch" --nowindow --disable-esc --num-repetitions 1 --max-execution-time "$seconds" \
-      --console-log >"$out/${patch%.qevx}.log" 2>&1; then
-    echo "$patch: FAILED (see $out/${patch%.qevx}.log)"
+  # Any status but 0 is a failure: 250 says the patch did not run (a block's
+  # Init, Check or Start failed), with the block and the reason in the log.
+  local status=0
+  "$console" "$out/$patch" --nowindow --disable-esc --num-repetitions 1 --max-execution-time "$seconds" \
+    --console-log >"$out/${patch%.qevx}.log" 2>&1 || status=$?
+  if ((status != 0)); then
+    echo "$patch: FAILED, exit status $status (see $out/${patch%.qevx}.log)"
     failed=1
     return
   fi
@@ -95,15 +99,16 @@ served() {
     sleep 0.1
   done
   kill -TERM "$server"
-  wait "$server" || true
+  local status=0
+  wait "$server" || status=$?
   local values= line
   while IFS= read -r line; do
     values+=${values:+; }$line
   done < <(grep -E '^[^ ]+\.[^ ]+ = ' <<<"$text" | grep -v ' at [0-9]* us$' | tail -n $((${#commands[@]} / 3)))
-  if [[ -n $values ]]; then
+  if [[ -n $values ]] && ((status == 0)); then
     echo "$patch: read through qev_remote_client: $values"
   else
-    echo "$patch: FAILED (see $out/${patch%.qevx}.log)"
+    echo "$patch: FAILED, exit status $status (see $out/${patch%.qevx}.log)"
     failed=1
   fi
 }
@@ -155,7 +160,7 @@ if [[ -n ${DISPLAY:-} ]]; then
   for patch in display_demo.qevx math_signal_demo.qevx window_displays_demo.qevx audio_analysis_demo.qevx; do
     echo "$patch: its display window for 5 seconds"
     "$console" "$out/$patch" --disable-esc --num-repetitions 1 --max-execution-time 5 \
-      >"$out/${patch%.qevx}_window.log" 2>&1 || { echo "$patch: FAILED"; failed=1; }
+      >"$out/${patch%.qevx}_window.log" 2>&1 || { echo "$patch: FAILED, exit status $?"; failed=1; }
   done
 else
   echo "No display: no windows opened (xvfb-run -a scripts/demo.sh opens them on a virtual screen)"

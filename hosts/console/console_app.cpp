@@ -19,6 +19,7 @@
 #include "hosts/console/kernel_run_target.h"
 #include "hosts/console/terminal_keys.h"
 #include "hosts/loader/kernel_loader.h"
+#include "qev/IEngineStop.h"
 #include "qev/IEventDispatcher.h"
 #include "qev/IException.h"
 #include "qev/ILogger.h"
@@ -32,6 +33,8 @@ namespace {
 
 std::atomic<bool> g_running{false};
 std::atomic<bool> g_service{false};
+// A patch of the run failed to initialise, pass its check or start.
+std::atomic<bool> g_patchFailed{false};
 
 // Marks the time in which stop signals end the run instead of the process:
 // from the moment the patches are loaded to the end of the run. While the
@@ -78,7 +81,8 @@ private:
     std::_Exit(EXIT_BLOCK_NOT_RETURNED);
 }
 
-void Run(IKernel& kernel, const ConsoleSettings& settings, std::ostream& out, const RunHooks& hooks = {})
+void Run(IKernel& kernel, const ConsoleSettings& settings, std::ostream& out, std::ostream& err,
+         const RunHooks& hooks = {})
 {
     if (!HasRun(settings))
         return;
@@ -102,18 +106,23 @@ void Run(IKernel& kernel, const ConsoleSettings& settings, std::ostream& out, co
                              if (hooks.ready)
                                  hooks.ready();
                          },
-                         [&](const std::string& call) { EndWithoutTheCall(kernel, keys, call); }};
+                         [&](const std::string& call) { EndWithoutTheCall(kernel, keys, call); },
+                         [&](const std::string& failure) {
+                             g_patchFailed = true;
+                             out.flush();
+                             err << failure << std::endl;
+                         }};
     RunPatches(target, settings, ProcessStopRequest(), keys, out, begin);
 }
 
 // In the foreground, as the service manager starts it: ready once the patches
 // are loaded, stopping when the run ends. A failed run is an error of the
 // process, so the service manager sees the failure.
-void RunAsService(IKernel& kernel, const ConsoleSettings& settings, std::ostream& out)
+void RunAsService(IKernel& kernel, const ConsoleSettings& settings, std::ostream& out, std::ostream& err)
 {
     g_service = true;
     NotifyServiceManager("STATUS=Starting");
-    Run(kernel, settings, out, RunHooks{[] { NotifyServiceManager("READY=1\nSTATUS=Running"); }, {}});
+    Run(kernel, settings, out, err, RunHooks{[] { NotifyServiceManager("READY=1\nSTATUS=Running"); }, {}, {}});
     NotifyServiceManager("STOPPING=1");
 }
 
@@ -126,10 +135,10 @@ void PrintVersion(const std::string& program, const CKernelLoader& loader, std::
 }
 
 void UseKernel(IKernel& kernel, const CKernelLoader& loader, const std::string& program,
-               const ConsoleSettings& settings, std::ostream& out)
+               const ConsoleSettings& settings, std::ostream& out, std::ostream& err)
 {
     if (settings.service) {
-        RunAsService(kernel, settings, out);
+        RunAsService(kernel, settings, out, err);
         return;
     }
     if (settings.version)
@@ -146,7 +155,7 @@ void UseKernel(IKernel& kernel, const CKernelLoader& loader, const std::string& 
         RunThenCleanUp([&] { kernel.SaveCatalogProperties(settings.catalogPropertiesToSave.c_str()); },
                        [&] { kernel.Deinitialize(); });
     }
-    Run(kernel, settings, out);
+    Run(kernel, settings, out, err);
 }
 
 bool NeedsKernel(const ConsoleSettings& settings)
@@ -163,7 +172,13 @@ int HandleCommandLine(const std::vector<std::string>& arguments, std::ostream& o
         ParseCommandLine(options, std::vector<std::string>(arguments.begin() + 1, arguments.end()));
     if (values.count("help")) {
         out << options << "\n"
-            << (GetMessageFormat(IDS_COMMANDLINE_STOP_NOTE) % STOP_GRACE_SECONDS % (EXIT_BLOCK_NOT_RETURNED & 0xff))
+            << (GetMessageFormat(IDS_COMMANDLINE_STOP_NOTE) % STOP_GRACE_SECONDS % (EXIT_BLOCK_NOT_RETURNED & 0xff) %
+                ENGINE_PASS_STOP_GRACE_SECONDS)
+                   .str()
+            << "\n"
+            << (GetMessageFormat(IDS_COMMANDLINE_EXIT_STATUSES) % (EXIT_SERVICE_OPTIONS & 0xff) %
+                (EXIT_ERROR & 0xff) % (EXIT_UNKNOWN_EXCEPTION & 0xff) % (EXIT_NO_CATALOG & 0xff) %
+                (EXIT_BLOCK_NOT_RETURNED & 0xff) % (EXIT_PATCH_FAILED & 0xff))
                    .str()
             << "\n";
         return 0;
@@ -192,12 +207,12 @@ int HandleCommandLine(const std::vector<std::string>& arguments, std::ostream& o
     const CKernelLoader loader(settings.kernelLibraryPath, false);
     counted_ref<IKernel> kernel = loader.CreateKernel(false);
     try {
-        UseKernel(*kernel.get(), loader, arguments.front(), settings, out);
+        UseKernel(*kernel.get(), loader, arguments.front(), settings, out, err);
     } catch (const IException& error) {
         err << "Error: " << error.GetDescription() << "\n";
         return EXIT_ERROR;
     }
-    return 0;
+    return g_patchFailed ? EXIT_PATCH_FAILED : 0;
 }
 
 }  // namespace

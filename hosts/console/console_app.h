@@ -4,7 +4,9 @@
 // version line and patch runs. Returns the exit code: 0 success (also help
 // printed, nothing to do), -1 contradictory service options, -2 an error
 // reported with "Error: " or "error: ", -3 an exception of an unknown type,
-// -4 the message catalog cannot be opened. A block's call that has not
+// -4 the message catalog cannot be opened, -6 (250 to the shell) a patch
+// failed to initialise, pass its check or start in a repetition (the patch,
+// the block and the reason on the error stream). A block's call that has not
 // returned STOP_GRACE_SECONDS after a stop ends the process at once with -5
 // (251 to the shell), the block and its method in the log.
 #include <iosfwd>
@@ -20,6 +22,7 @@ inline constexpr int EXIT_ERROR = -2;
 inline constexpr int EXIT_UNKNOWN_EXCEPTION = -3;
 inline constexpr int EXIT_NO_CATALOG = -4;
 inline constexpr int EXIT_BLOCK_NOT_RETURNED = -5;
+inline constexpr int EXIT_PATCH_FAILED = -6;
 
 // arguments[0] is the program as it was typed.
 int ConsoleMain(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);

@@ -64,6 +64,7 @@ enum MessageId : int {
     IDS_COMMANDLINE_SERVERKEYFILE = 145,
     IDS_COMMANDLINE_STOP_NOTE = 146,
     IDS_ERROR_BLOCK_NOT_RETURNED = 147,
+    IDS_COMMANDLINE_EXIT_STATUSES = 148,
 };
 
 // The program's messages: the key names of its catalog, the open catalog and

@@ -19,6 +19,9 @@
 
 #include <csignal>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <gmock/gmock.h>
@@ -156,8 +159,11 @@ public:
 private:
     static std::vector<std::string> Arguments(const std::string& patch, std::vector<std::string> options)
     {
+        // Without a patch: server mode only.
         std::vector<std::string> arguments = {QEV_CONSOLE, "--kernel=" + Qev::testing::ConsoleKernelLibrary(),
-                                               patch, "--nowindow", "--disable-esc"};
+                                               "--nowindow", "--disable-esc"};
+        if (!patch.empty())
+            arguments.insert(arguments.begin() + 2, patch);
         arguments.insert(arguments.end(), options.begin(), options.end());
         return arguments;
     }
@@ -283,6 +289,49 @@ TEST(Console, ABlockThatNeverReturnsEndsTheProgramWithinTheGracePeriod)
     }
 }
 
+// A block whose execution never returns in a patch that a remote client
+// started on the console's server, in server mode and as a service: at
+// SIGTERM the program ends within the grace period (and a second) with its
+// own exit status, the block and its method in the log and on the error
+// stream (the kernel's deinitialisation waited for the engine without end).
+TEST(Console, AStuckBlockOfARemoteClientsPatchEndsTheServerWithinTheGracePeriod)
+{
+    for (const bool service : {false, true}) {
+        SCOPED_TRACE(service ? "service" : "server mode");
+        const TestFolder folder;
+        BusyPatch(folder, "never_returns");
+        const int port = Qev::remote::testing::FreeTcpPort();
+        std::vector<std::string> options = {"--console-log", "--rcf-server", "--server-port", std::to_string(port),
+                                            "--server-path", folder.Path()};
+        if (service)
+            options.push_back("--service");
+        Console console(folder, "", options, {"NOTIFY_SOCKET="});
+        // The server takes the client once it listens.
+        const auto limit = Clock::now() + kPatience;
+        int started = -1;
+        while (started != 0 && Clock::now() < limit && !console.Ended()) {
+            TestProcess client({QEV_REMOTE_CLIENT, "--port", std::to_string(port), "connect", "never_returns.qevx",
+                                "start"},
+                               folder / "client.out", folder / "client.err");
+            started = client.Wait();
+            if (started != 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        ASSERT_EQ(started, 0) << console.Out() << tqc::testing::ReadAll(folder / "client.err");
+        // The block's first execution, which never returns, begins 0.1 s after the start.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const Clock::time_point asked = Clock::now();
+        console.Signal(SIGTERM);
+        ASSERT_TRUE(WaitUntil([&] { return console.Ended(); }));
+        EXPECT_LT(SecondsSince(asked), Qev::console::STOP_GRACE_SECONDS + 1.0);
+        EXPECT_EQ(console.Wait(), Qev::console::EXIT_BLOCK_NOT_RETURNED & 0xff);
+        const std::string text = "The block \"busy\" (console_test, never_returns) in Execute has not returned 3 s "
+                                 "after the stop; the program ends without stopping the patch.";
+        EXPECT_THAT(console.Out(), HasSubstr(text));
+        EXPECT_EQ(console.Err(), text + "\n");
+    }
+}
+
 // The kernel's bang generator "tick", periodic at the period.
 IBlock* AddTick(RunningPatch& patch, TIME period)
 {
@@ -395,7 +444,8 @@ double CpuSeconds(pid_t pid)
 
 // EmptyTrajectoryGenerator stored with a sampling rate of 1e12 Hz (a period
 // of no tick: it ran at every pass, and a LibSVMSave behind it wrote 280 MB
-// in six minutes): the run is refused at once with the rate's message.
+// in six minutes): the run is refused at once with the rate's message, and
+// the program ends with the status of a patch that did not run.
 TEST(Console, AGeneratorRateWithoutAPeriodIsRefused)
 {
     const TestFolder folder;
@@ -411,7 +461,9 @@ TEST(Console, AGeneratorRateWithoutAPeriodIsRefused)
     Console console(folder, folder / "rate.qevx", {"--console-log", "--max-execution-time", "30"});
     ASSERT_TRUE(WaitUntil([&] { return console.Ended(); }));
     EXPECT_LT(SecondsSince(start), 20.0) << "refused, not run for the run time";
-    EXPECT_EQ(console.Wait(), 0) << console.Err();
+    // A patch that did not run.
+    EXPECT_EQ(console.Wait(), Qev::console::EXIT_PATCH_FAILED & 0xff) << console.Err();
+    EXPECT_THAT(console.Err(), HasSubstr("the block \"generator\" (QevGP, EmptyTrajectoryGenerator) failed in Init: "));
     EXPECT_THAT(console.Out(), HasSubstr("EmptyTrajectoryGenerator: the sampling rate 1e+12 Hz gives no period of "
                                          "the patch clock"));
     EXPECT_THAT(console.Out(), ::testing::Not(::testing::ContainsRegex("Patch [0-9]+ initialized")));
@@ -497,6 +549,197 @@ TEST(Console, LongExecutionsStopAtTheRunTime)
         EXPECT_EQ(console.Wait(), 0) << console.Err();
         EXPECT_THAT(console.Out(), HasSubstr("Deinitializing patch"));
     }
+}
+
+// ---- Exit status and the run's clock ------------------------------------------
+
+// A patch of one block of the console tests' catalog, labelled as given.
+std::string OneBlockPatch(const TestFolder& folder, const char* classID, const char* label,
+                          const std::function<void(IBlock*)>& set = {})
+{
+    RunningPatch patch;
+    IBlock* block = patch.Add("console_test", classID, label);
+    if (set)
+        set(block);
+    const std::string path = folder / (std::string(classID) + ".qevx");
+    Qev::testing::SavedAndLoaded(patch.Patch(), path);
+    return path;
+}
+
+// A patch whose block fails its Init ends the program with the status of a
+// patch that did not run, the patch, the block and its reason on the error
+// stream (without --console-log), in every repetition; a patch that runs
+// ends with 0 and nothing on the error stream.
+TEST(Console, APatchThatDidNotRunEndsWithItsOwnStatusAndNamesTheBlock)
+{
+    const TestFolder folder;
+    const std::string failing = OneBlockPatch(folder, "fails_init", "speaker");
+    {
+        const Clock::time_point start = Clock::now();
+        Console console(folder, failing, {"--max-execution-time", "30", "--num-repetitions", "2"});
+        EXPECT_EQ(console.Wait(), Qev::console::EXIT_PATCH_FAILED & 0xff) << console.Out() << console.Err();
+        EXPECT_LT(SecondsSince(start), 20.0) << "the failed repetitions do not wait for the run time";
+        const std::string line = "The patch " + failing +
+                                 " did not run: Initialize failed: the block \"speaker\" (console_test, fails_init) "
+                                 "failed in Init: No device answers at \"hw:9\".\n";
+        EXPECT_EQ(console.Err(), line + line);
+        EXPECT_THAT(console.Out(), ::testing::Not(::testing::ContainsRegex("Patch [0-9]+ initialized")));
+    }
+    {
+        const std::string running = OneBlockPatch(folder, "overruns", "busy");
+        Console console(folder, running, {"--max-execution-time", "0.5"});
+        EXPECT_EQ(console.Wait(), 0) << console.Err();
+        EXPECT_EQ(console.Err(), "");
+    }
+    {
+        // The help lists the statuses.
+        TestProcess help({QEV_CONSOLE, "--help"}, folder / "help.out", folder / "help.err");
+        EXPECT_EQ(help.Wait(), 0);
+        EXPECT_THAT(help.Out(), HasSubstr("250  a patch failed to initialise, pass its check or start"));
+        EXPECT_THAT(help.Out(), HasSubstr("251  a block's call had not returned after the stop"));
+    }
+}
+
+// A TCP server that takes connections (the system's queue does) and never
+// sends a byte.
+class MuteServer {
+public:
+    MuteServer() : m_fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0))
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        EXPECT_EQ(::bind(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        EXPECT_EQ(::listen(m_fd, 8), 0);
+        EXPECT_EQ(::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &size), 0);
+        m_port = ntohs(address.sin_port);
+    }
+    ~MuteServer() { ::close(m_fd); }
+    MuteServer(const MuteServer&) = delete;
+    MuteServer& operator=(const MuteServer&) = delete;
+    int Port() const { return m_port; }
+
+private:
+    int m_fd;
+    int m_port = 0;
+};
+
+// The run time counts from the run's beginning: a start pass of 2.9 s under
+// a run time of 3 s leaves the wait phase what is left of it, and a
+// NetReceiver waiting for a mute sender in its Init is stopped at the run's
+// end (its own deadline is 10 s): a patch that did not run in its time.
+TEST(Console, TheRunTimeCountsFromTheRunsBeginning)
+{
+    const TestFolder folder;
+    const std::string slow = OneBlockPatch(folder, "slow_start", "slow");
+    const MuteServer mute;
+    RunningPatch receiving;
+    IBlock* receive = receiving.Add("system", "net_receiver", "receive");
+    EXPECT_TRUE(Qev::testing::SetString(receive, "Host", "127.0.0.1"));
+    EXPECT_TRUE(Qev::testing::SetInt(receive, "TCP Port", mute.Port()));
+    Qev::testing::SavedAndLoaded(receiving.Patch(), folder / "receiver.qevx");
+    struct Case {
+        std::string patch;
+        const char* runTime;
+        double least;
+        double most;
+        int status;
+        std::string err;
+    };
+    const std::string receiver = folder / "receiver.qevx";
+    for (const Case& c :
+         {Case{slow, "3", 3.0, 4.0, 0, ""},
+          Case{receiver, "2", 2.0, 3.0, Qev::console::EXIT_PATCH_FAILED & 0xff,
+               "The patch " + receiver +
+                   " did not run: the run time ended during its Initialize, in the block \"receive\" (system, "
+                   "net_receiver) in Init\n"}}) {
+        SCOPED_TRACE(c.patch);
+        const Clock::time_point start = Clock::now();
+        Console console(folder, c.patch, {"--console-log", "--max-execution-time", c.runTime});
+        const int status = console.Wait();
+        const double took = SecondsSince(start);
+        EXPECT_EQ(status, c.status) << console.Err();
+        EXPECT_GE(took, c.least);
+        EXPECT_LT(took, c.most) << console.Out();
+        EXPECT_EQ(console.Err(), c.err);
+    }
+}
+
+// ---- The pass in hand at a stop -------------------------------------------------
+
+// The last number a tick writer wrote to its file (0: none).
+long LastNumber(const std::string& path)
+{
+    std::ifstream in(path);
+    long last = 0;
+    for (long number = 0; in >> number;)
+        last = number;
+    return last;
+}
+
+// A writer of the console tests' catalog appending to the file, each
+// execution taking the time given.
+IBlock* AddWriter(RunningPatch& patch, const char* label, const std::string& file, std::int32_t executeMs)
+{
+    IBlock* writer = patch.Add("console_test", "tick_writer", label);
+    EXPECT_TRUE(Qev::testing::SetString(writer, "file", file));
+    EXPECT_TRUE(Qev::testing::SetInt(writer, "execute_ms", executeMs));
+    return writer;
+}
+
+// A stop at the run time lets the pass in hand finish: two writers of one
+// tick, each of whose executions takes 20 ms of a 50 ms period (a stop comes
+// while one of them executes four times in five), end at the same tick in
+// each of 20 runs.
+TEST(Console, AStopAtTheRunTimeLetsThePassInHandFinish)
+{
+    const TestFolder folder;
+    RunningPatch patch;
+    IBlock* tick = AddTick(patch, 500'000);
+    IBlock* first = AddWriter(patch, "first", folder / "first.txt", 20);
+    IBlock* second = AddWriter(patch, "second", folder / "second.txt", 20);
+    patch.Link(tick, "bang", first, "in");
+    patch.Link(tick, "bang", second, "in");
+    Qev::testing::SavedAndLoaded(patch.Patch(), folder / "writers.qevx");
+    constexpr int kRuns = 20;
+    int agreeing = 0;
+    for (int run = 0; run < kRuns; ++run) {
+        Console console(folder, folder / "writers.qevx", {"--console-log", "--max-execution-time", "0.7"});
+        EXPECT_EQ(console.Wait(), 0) << console.Err();
+        const long a = LastNumber(folder / "first.txt");
+        const long b = LastNumber(folder / "second.txt");
+        EXPECT_GT(a, 3);
+        agreeing += a == b ? 1 : 0;
+        EXPECT_EQ(a, b) << "run " << run;
+        EXPECT_THAT(console.Out(), ::testing::Not(HasSubstr("The stop cut the pass")));
+    }
+    EXPECT_EQ(agreeing, kRuns);
+}
+
+// A block whose execution outlasts the pass's grace after the stop is still
+// cut: the block after it is not executed, the log names both, and the
+// program ends within the console's grace, with 0.
+TEST(Console, ABlockThatOutlastsThePassGraceIsCutAndNamed)
+{
+    const TestFolder folder;
+    RunningPatch patch;
+    IBlock* tick = AddTick(patch, 1'000'000);
+    IBlock* slow = AddWriter(patch, "slow", folder / "slow.txt", 2000);
+    IBlock* after = AddWriter(patch, "after", folder / "after.txt", 0);
+    patch.Link(tick, "bang", slow, "in");
+    patch.Link(slow, "bang", after, "in");
+    Qev::testing::SavedAndLoaded(patch.Patch(), folder / "slow.qevx");
+    const Clock::time_point start = Clock::now();
+    Console console(folder, folder / "slow.qevx", {"--console-log", "--max-execution-time", "1"});
+    EXPECT_EQ(console.Wait(), 0) << console.Err();
+    EXPECT_LT(SecondsSince(start), 1.0 + Qev::console::STOP_GRACE_SECONDS + 1.0);
+    EXPECT_THAT(console.Out(), HasSubstr("The stop cut the pass in progress before the block \"after\" "
+                                         "(console_test, tick_writer): the block \"slow\" (console_test, "
+                                         "tick_writer) returned "));
+    EXPECT_THAT(console.Out(), HasSubstr("past the pass's grace of 0.50 s."));
+    EXPECT_EQ(LastNumber(folder / "slow.txt"), 1);
+    EXPECT_EQ(LastNumber(folder / "after.txt"), 0);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string_view>
+#include <vector>
 
 #include "common/threads/platform/win32_api.h"
 #include "hosts/console/kernel_failure.h"
@@ -12,7 +13,9 @@
 #include "qev/IEngine.h"
 #include "qev/IEngineServices.h"
 #include "qev/IEngineStop.h"
+#include "qev/IKernelEventDispatcher.h"
 #include "qev/IPatch.h"
+#include "qev/IPatchModelServices.h"
 
 namespace Qev::console {
 
@@ -22,17 +25,108 @@ constexpr const char* KERNEL_PROPERTY_SET = "kernel";
 // The end of the patch object's error when no storage recognises a file.
 constexpr std::string_view NO_STORAGE_FOUND = "no suitable patchstorage found";
 
+// `"label" (catalog, class) in Method`.
+std::string CallText(const SEngineCallInProgress& call)
+{
+    return "\"" + std::string(call.label) + "\" (" + call.catalogID + ", " + call.classID + ") in " + call.method;
+}
+
+std::string Trimmed(std::string text)
+{
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
+        text.pop_back();
+    return text;
+}
+
+// The errors that the patch and its blocks report while their engine runs,
+// kept so that a phase that failed can say why.
+class RunErrors final : public IKernelEventDispatcher::IMessageCallback {
+public:
+    explicit RunErrors(IKernel& kernel, IPatch* patch)
+    {
+        auto* services = dynamic_cast<IPatchModelServices*>(kernel.GetKernelServices());
+        m_dispatcher = services ? dynamic_cast<IKernelEventDispatcher*>(services->GetEventDispatcher()) : nullptr;
+        if (!m_dispatcher)
+            return;
+        m_sources.push_back(patch);
+        IObjectCollection<IBlock>* blocks = patch->GetBlocks();
+        for (std::int32_t i = 0; blocks && i < blocks->GetCount(); ++i)
+            m_sources.push_back(blocks->GetAt(i));
+        for (const IObject* source : m_sources)
+            m_dispatcher->RegisterMessageCallback(source, this);
+    }
+    ~RunErrors()
+    {
+        if (m_dispatcher)
+            for (const IObject* source : m_sources)
+                m_dispatcher->UnregisterMessageCallback(source, this);
+    }
+    RunErrors(const RunErrors&) = delete;
+    RunErrors& operator=(const RunErrors&) = delete;
+
+    void OnMessage(const IObject* source, IKernelEventDispatcher::EMessageLevel level, const char* text) override
+    {
+        if (level < MESSAGE_LEVEL_ERROR || !text)
+            return;
+        const std::string message = Trimmed(text);
+        const std::lock_guard lock(m_lock);
+        if (!message.empty() && m_errors.size() < MAX_KEPT)
+            m_errors.emplace_back(source, message);
+    }
+    // What the source reported, one text after the other, leaving out the
+    // texts that contain the part given (the block base's line that only
+    // says which method failed).
+    std::string Of(const IObject* source, const std::string& leftOut) const
+    {
+        std::string joined;
+        const std::lock_guard lock(m_lock);
+        for (const auto& [from, text] : m_errors) {
+            if (from != source || (!leftOut.empty() && text.find(leftOut) != std::string::npos))
+                continue;
+            if (joined.find(text) != std::string::npos)
+                continue;
+            joined += (joined.empty() ? "" : "; ") + text;
+        }
+        return joined;
+    }
+
+private:
+    static constexpr std::size_t MAX_KEPT = 64;
+
+    IKernelEventDispatcher* m_dispatcher = nullptr;
+    std::vector<const IObject*> m_sources;
+    mutable std::mutex m_lock;
+    std::vector<std::pair<const IObject*, std::string>> m_errors;
+};
+
+IBlock* BlockLabelled(IPatch* patch, const std::string& label)
+{
+    IObjectCollection<IBlock>* blocks = patch->GetBlocks();
+    for (std::int32_t i = 0; blocks && i < blocks->GetCount(); ++i) {
+        IBlock* block = blocks->GetAt(i);
+        const char* text = patch->GetBlockLabel(block);
+        if (text && label == text)
+            return block;
+    }
+    return nullptr;
+}
+
 class KernelRunEngine final : public IRunEngine {
 public:
-    KernelRunEngine(IEngine* engine, IPatch* patch, tqc::windows::IWindowBackend* windows, bool closable)
-        : m_engine(engine), m_patch(patch), m_windows(windows), m_closable(closable)
+    KernelRunEngine(IKernel& kernel, IEngine* engine, IPatch* patch, tqc::windows::IWindowBackend* windows,
+                    bool closable)
+        : m_kernel(kernel), m_engine(engine), m_patch(patch), m_windows(windows), m_closable(closable)
     {
         if (!m_engine)
             throw std::runtime_error("The kernel made no engine");
     }
     ~KernelRunEngine() override { HideDisplays(); }
 
-    bool Initialize() override { return m_engine->Initialize(m_patch, nullptr, RUN_LEVEL_PRODUCTION, 0); }
+    bool Initialize() override
+    {
+        m_errors.emplace(m_kernel, m_patch);
+        return m_engine->Initialize(m_patch, nullptr, RUN_LEVEL_PRODUCTION, 0);
+    }
     // The display windows open once the patch passed its check, and close
     // after it stopped, before the engine lets its blocks go.
     bool Check() override
@@ -68,7 +162,21 @@ public:
         SEngineCallInProgress call{};
         if (!stop || !stop->GetCallInProgress(&call))
             return {};
-        return "\"" + std::string(call.label) + "\" (" + call.catalogID + ", " + call.classID + ") in " + call.method;
+        return CallText(call);
+    }
+    std::string Failure() override
+    {
+        auto* stop = dynamic_cast<IEngineStop*>(m_engine.get());
+        SEngineCallInProgress call{};
+        if (stop && stop->GetFailedCall(&call)) {
+            std::string reason;
+            if (m_errors)
+                if (IBlock* block = BlockLabelled(m_patch, call.label))
+                    reason = m_errors->Of(block, std::string(": error in method ") + call.method);
+            return "the block \"" + std::string(call.label) + "\" (" + call.catalogID + ", " + call.classID +
+                   ") failed in " + call.method + ": " + (reason.empty() ? "it gave no reason" : reason);
+        }
+        return m_errors ? m_errors->Of(m_patch, "") : std::string();
     }
 
 private:
@@ -92,8 +200,10 @@ private:
         m_displays.reset();
     }
 
+    IKernel& m_kernel;
     counted_ref<IEngine> m_engine;
     IPatch* m_patch;  // held by the run entry for longer than its engines
+    std::optional<RunErrors> m_errors;  // from Initialize on
     tqc::windows::IWindowBackend* m_windows;
     bool m_closable;
     std::optional<block_display_manager> m_displays;
@@ -111,7 +221,7 @@ public:
     std::uint64_t InstanceId() const override { return m_patch->GetInstanceID(); }
     std::unique_ptr<IRunEngine> CreateEngine() override
     {
-        return std::make_unique<KernelRunEngine>(m_kernel.CreateEngine(), m_patch.get(), m_windows, m_closable);
+        return std::make_unique<KernelRunEngine>(m_kernel, m_kernel.CreateEngine(), m_patch.get(), m_windows, m_closable);
     }
     void Load(const std::string& path, const char* catalogID = nullptr, const char* classID = nullptr)
     {
@@ -241,6 +351,21 @@ void KernelRunTarget::CancelLoad()
     const std::lock_guard lock(m_loadingLock);
     if (m_loading)
         m_loading->CancelLoad();
+}
+
+void KernelRunTarget::RequestStopOfEngines()
+{
+    if (auto* engines = dynamic_cast<IKernelEngineStop*>(&m_kernel))
+        engines->RequestStopOfAllEngines();
+}
+
+std::string KernelRunTarget::EngineCallInProgress()
+{
+    auto* engines = dynamic_cast<IKernelEngineStop*>(&m_kernel);
+    SEngineCallInProgress call{};
+    if (!engines || !engines->GetAnyEngineCallInProgress(&call))
+        return {};
+    return CallText(call);
 }
 
 }  // namespace Qev::console

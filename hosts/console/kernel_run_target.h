@@ -34,6 +34,9 @@ public:
     std::unique_ptr<IRunPatch> LoadPatch(const std::string& path) override;
     // The patch object's own cancellation of the load in progress.
     void CancelLoad() override;
+    // Through the kernel's IKernelEngineStop.
+    void RequestStopOfEngines() override;
+    std::string EngineCallInProgress() override;
 
 private:
     IPropertyContainer& Properties();

@@ -40,9 +40,13 @@ struct BoundedCallState {
 using Clock = std::chrono::steady_clock;
 
 // How a bounded call is asked to stop and named when it has not returned.
+// With onlyBlockCalls the bound holds only while a block's call is in
+// progress: a call that is busy elsewhere (the kernel unloading its catalogs)
+// is waited for.
 struct CallStop {
     std::function<void()> request;
     std::function<std::string()> inProgress;
+    bool onlyBlockCalls = false;
 };
 
 // One call (an engine's phase, a patch's load) on a thread of its own, the
@@ -52,9 +56,10 @@ struct CallStop {
 // stop meanwhile (again at every poll: an engine forgets a request made before
 // its phase began). A call that has not returned by then is left behind: the
 // hook names it, and the run fails with NotReturned. The call's exceptions
-// reach the caller.
+// reach the caller. askedToStop (when given) is set once the call was asked
+// to stop.
 bool BoundedCall(std::function<bool()> call, const CallStop& how, StopRequest& stop, bool afterStop,
-                 std::optional<Clock::time_point> stopAt, const RunHooks& hooks)
+                 std::optional<Clock::time_point> stopAt, const RunHooks& hooks, bool* askedToStop = nullptr)
 {
     const auto state = std::make_shared<BoundedCallState>();
     std::thread thread([state, call = std::move(call)] {
@@ -80,10 +85,21 @@ bool BoundedCall(std::function<bool()> call, const CallStop& how, StopRequest& s
                                           std::chrono::duration<double>(STOP_GRACE_SECONDS));
         if (stopping) {
             lock.unlock();
+            if (askedToStop)
+                *askedToStop = true;
             how.request();
             lock.lock();
-            if (state->finished || Clock::now() >= *deadline)
+            if (state->finished)
                 break;
+            if (Clock::now() >= *deadline) {
+                if (!how.onlyBlockCalls)
+                    break;
+                lock.unlock();
+                const bool inBlock = !how.inProgress().empty();
+                lock.lock();
+                if (inBlock || state->finished)
+                    break;
+            }
         }
         state->ended.wait_for(lock, std::chrono::duration<double>(POLL_SECONDS));
     }
@@ -109,32 +125,52 @@ public:
         : m_engine(engine), m_stop(stop), m_hooks(hooks)
     {
     }
-    bool Initialize() { return Run("Initialize", [this] { return m_engine.Initialize(); }, false); }
-    bool Check() { return Run("Check", [this] { return m_engine.Check(); }, false); }
-    // A start still in progress when the run time is over (its start pass
-    // executing a block that does not return) is stopped then.
+    // A phase still in progress at the run's end (a block's Init waiting for
+    // a peer, a start pass executing a block that does not return) is stopped
+    // then.
+    bool Initialize(std::optional<Clock::time_point> runEnd)
+    {
+        return Run("Initialize", [this] { return m_engine.Initialize(); }, false, runEnd);
+    }
+    bool Check(std::optional<Clock::time_point> runEnd)
+    {
+        return Run("Check", [this] { return m_engine.Check(); }, false, runEnd);
+    }
     bool Start(std::optional<Clock::time_point> runEnd)
     {
         return Run("Start", [this] { return m_engine.Start(); }, false, runEnd);
     }
     void Stop() { Run("Stop", [this] { m_engine.Stop(); return true; }, true); }
     void Deinitialize() { Run("Deinitialize", [this] { m_engine.Deinitialize(); return true; }, true); }
+    // Whether the last phase was asked to stop before it returned (a stop,
+    // the run's end): a phase that failed then was cut short, not refused.
+    bool AskedToStop() const { return m_askedToStop; }
+    // The block call the engine was in when it was first asked (empty: none).
+    const std::string& CallAtStop() const { return m_callAtStop; }
 
 private:
     bool Run(const char* phase, std::function<bool()> call, bool afterStop,
              std::optional<Clock::time_point> stopAt = std::nullopt)
     {
-        const CallStop how{[this] { m_engine.RequestStop(); },
+        const CallStop how{[this] {
+                               if (m_callAtStop.empty())
+                                   m_callAtStop = m_engine.CallInProgress();
+                               m_engine.RequestStop();
+                           },
                            [this, phase] {
                                const std::string call = m_engine.CallInProgress();
                                return call.empty() ? std::string("the engine's ") + phase : call;
                            }};
-        return BoundedCall(std::move(call), how, m_stop, afterStop, stopAt, m_hooks);
+        m_askedToStop = false;
+        m_callAtStop.clear();
+        return BoundedCall(std::move(call), how, m_stop, afterStop, stopAt, m_hooks, &m_askedToStop);
     }
 
     IRunEngine& m_engine;
     StopRequest& m_stop;
     const RunHooks& m_hooks;
+    bool m_askedToStop = false;
+    std::string m_callAtStop;
 };
 
 // A load, bounded as a phase is: a stop cancels it (it then fails with the
@@ -182,44 +218,63 @@ void PrintHints(const ConsoleSettings& settings, std::ostream& out)
         out << std::endl;
 }
 
-// The wait phase of one repetition. With ESC disabled the keyboard is not
-// read: one wait for the run time (none: for a stop request) is the whole
-// phase. Otherwise the keyboard and the stop request are polled; in a timed
+// The wait phase of one repetition, until the run's end (none: until a key
+// or a stop request). With ESC disabled the keyboard is not read: one wait
+// for the run's end (none: for a stop request) is the whole phase.
+// Otherwise the keyboard and the stop request are polled; in a timed
 // repetition only ESC counts, in an untimed one SPACE ends the repetition.
-WaitEnd WaitPhase(double runTime, bool escDisabled, StopRequest& stop, IKeySource& keys)
+WaitEnd WaitPhase(bool timed, std::optional<Clock::time_point> runEnd, bool escDisabled, StopRequest& stop,
+                  IKeySource& keys)
 {
-    if (escDisabled)
-        return stop.WaitFor(runTime) ? WaitEnd::AllRepetitions : WaitEnd::Repetition;
-    if (runTime > 0.0) {
-        using Clock = std::chrono::steady_clock;
-        const Clock::time_point start = Clock::now();
-        for (;;) {
-            const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
-            const double remaining = runTime - static_cast<double>(elapsed.count()) / 1000.0;
-            if (remaining <= 0.0)
-                return WaitEnd::Repetition;
-            if (stop.WaitFor(std::min(remaining, POLL_SECONDS)))
-                return WaitEnd::AllRepetitions;
-            if (keys.ReadPendingKey() == KEY_ESC)
-                return WaitEnd::AllRepetitions;
-        }
+    const auto remaining = [&runEnd] { return std::chrono::duration<double>(*runEnd - Clock::now()).count(); };
+    if (escDisabled) {
+        if (!runEnd)
+            return stop.WaitFor(0.0) ? WaitEnd::AllRepetitions : WaitEnd::Repetition;
+        const double left = remaining();
+        if (left <= 0.0)
+            return stop.IsRequested() ? WaitEnd::AllRepetitions : WaitEnd::Repetition;
+        return stop.WaitFor(left) ? WaitEnd::AllRepetitions : WaitEnd::Repetition;
     }
     for (;;) {
-        if (stop.WaitFor(POLL_SECONDS))
+        double poll = POLL_SECONDS;
+        if (runEnd) {
+            const double left = remaining();
+            if (left <= 0.0)
+                return WaitEnd::Repetition;
+            poll = std::min(left, POLL_SECONDS);
+        }
+        if (stop.WaitFor(poll))
             return WaitEnd::AllRepetitions;
         const std::optional<int> key = keys.ReadPendingKey();
         if (key == KEY_ESC)
             return WaitEnd::AllRepetitions;
-        if (key == KEY_SPACE)
+        if (key == KEY_SPACE && !timed)
             return WaitEnd::Repetition;
     }
 }
 
+// A phase of a repetition that failed, and whether a stop or the run's end
+// had come by then (the phase was cut short rather than refused).
+struct FailedPhase {
+    std::size_t entry = 0;
+    const char* phase = "";
+    bool cut = false;
+    // The block call the phase was in when it was cut.
+    std::string call;
+};
+
 // One repetition with fresh engines; true when it ends all repetitions. A
 // stop requested while the engines initialise or start also ends them all.
+// The run time counts from the repetition's beginning: an Init, Check or
+// start pass still in progress at its end is stopped then, and the wait
+// phase waits for what is left of it.
 bool RunRepetition(std::vector<RunEntry>& entries, double runTime, const ConsoleSettings& settings,
                    StopRequest& stop, IKeySource& keys, std::ostream& out, const RunHooks& hooks)
 {
+    std::optional<Clock::time_point> runEnd;
+    if (runTime > 0.0 && runTime <= LONGEST_WAIT_SECONDS)
+        runEnd = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(runTime));
+
     std::vector<BoundedEngine> engines;
     engines.reserve(entries.size());
     for (RunEntry& entry : entries) {
@@ -227,37 +282,47 @@ bool RunRepetition(std::vector<RunEntry>& entries, double runTime, const Console
         engines.emplace_back(*entry.engine, stop, hooks);
     }
 
+    std::optional<FailedPhase> failed;
     std::vector<BoundedEngine*> initialised;
-    bool allInitialised = true;
-    for (std::size_t i = 0; i < entries.size(); ++i) {
+    for (std::size_t i = 0; i < entries.size() && !failed; ++i) {
         initialised.push_back(&engines[i]);
-        if (!engines[i].Initialize() || !engines[i].Check()) {
-            allInitialised = false;
-            break;
-        }
-        out << "Patch " << entries[i].patch->InstanceId() << " initialized" << std::endl;
+        if (!engines[i].Initialize(runEnd))
+            failed = FailedPhase{i, "Initialize", engines[i].AskedToStop(), engines[i].CallAtStop()};
+        else if (!engines[i].Check(runEnd))
+            failed = FailedPhase{i, "Check", engines[i].AskedToStop(), engines[i].CallAtStop()};
+        else
+            out << "Patch " << entries[i].patch->InstanceId() << " initialized" << std::endl;
     }
 
     std::vector<BoundedEngine*> started;
-    bool allStarted = allInitialised;
-    std::optional<Clock::time_point> runEnd;
-    if (runTime > 0.0 && runTime <= LONGEST_WAIT_SECONDS)
-        runEnd = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(runTime));
-    for (BoundedEngine* engine : initialised) {
-        if (!allStarted)
-            break;
-        started.push_back(engine);
-        allStarted = engine->Start(runEnd);
+    for (std::size_t i = 0; i < initialised.size() && !failed; ++i) {
+        started.push_back(initialised[i]);
+        if (!initialised[i]->Start(runEnd))
+            failed = FailedPhase{i, "Start", initialised[i]->AskedToStop(), initialised[i]->CallAtStop()};
     }
 
     const bool endsAll =
-        (allStarted && WaitPhase(runTime, settings.escDisabled, stop, keys) == WaitEnd::AllRepetitions) ||
+        (!failed && WaitPhase(runTime > 0.0, runEnd, settings.escDisabled, stop, keys) == WaitEnd::AllRepetitions) ||
         stop.IsRequested();
 
     for (BoundedEngine* engine : started)
         engine->Stop();
     for (BoundedEngine* engine : initialised)
         engine->Deinitialize();
+    // What the blocks reported has reached the engines' listeners by now.
+    // A phase that a stop request cut short is no failure of the patch; one
+    // that the run's end cut short is: the patch did not run in its time.
+    if (failed && hooks.patchFailed && !(failed->cut && stop.IsRequested())) {
+        const RunEntry& entry = entries[failed->entry];
+        if (failed->cut) {
+            hooks.patchFailed("The patch " + entry.pathAsGiven + " did not run: the run time ended during its " +
+                              failed->phase + (failed->call.empty() ? "" : ", in the block " + failed->call));
+        } else {
+            const std::string reason = entry.engine->Failure();
+            hooks.patchFailed("The patch " + entry.pathAsGiven + " did not run: " + failed->phase + " failed: " +
+                              (reason.empty() ? std::string("the engine gave no reason") : reason));
+        }
+    }
     for (RunEntry& entry : entries)
         entry.engine.reset();
     return endsAll;
@@ -324,7 +389,17 @@ void RunPatches(IRunKernel& kernel, const ConsoleSettings& settings, StopRequest
         },
         [&] {
             entries.clear();
-            kernel.Deinitialize();
+            // The run is over: engines the kernel still runs (a remote
+            // client's) are stopped now, and one whose block does not return
+            // ends the run as a stop does.
+            const CallStop how{[&kernel] { kernel.RequestStopOfEngines(); },
+                               [&kernel] { return kernel.EngineCallInProgress(); }, true};
+            BoundedCall(
+                [&kernel] {
+                    kernel.Deinitialize();
+                    return true;
+                },
+                how, stop, true, std::nullopt, hooks);
         });
 }
 

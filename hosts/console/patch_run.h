@@ -44,6 +44,10 @@ public:
     // The block call the engine is in, as `"label" (catalog, class) in
     // Method`; empty between calls.
     virtual std::string CallInProgress() = 0;
+    // After a phase that returned false: why, as `the block "label"
+    // (catalog, class) failed in Method: reason`, or the patch's own errors;
+    // empty when the engine gave no reason.
+    virtual std::string Failure() = 0;
 };
 
 class IRunPatch {
@@ -66,6 +70,11 @@ public:
     // From another thread, while LoadPatch runs: the load ends early and
     // fails (nothing when no load is in progress).
     virtual void CancelLoad() = 0;
+    // From another thread, while Deinitialize runs: every engine of the
+    // kernel (a remote client's too) is asked to stop; and the block call one
+    // of them is in, as IRunEngine::CallInProgress says it (empty: none).
+    virtual void RequestStopOfEngines() = 0;
+    virtual std::string EngineCallInProgress() = 0;
 };
 
 // Keys typed while a repetition waits.
@@ -88,6 +97,12 @@ struct RunHooks {
     // when the hook returns, the run fails with a NotReturned, leaving the
     // call behind.
     std::function<void(const std::string& call)> notReturned;
+    // Called on the run's thread, once the repetition is stopped and
+    // deinitialised, for a patch that failed to initialise, pass its check
+    // or start in it, or whose Init, Check or Start the run's end cut short
+    // (not for one that a stop request cut short), with the text that says
+    // which patch and why.
+    std::function<void(const std::string& failure)> patchFailed;
 };
 
 // A call of an engine that did not return within the grace period. It is

@@ -40,6 +40,8 @@ public:
     // The engines' stop requests, and what they say is in progress.
     int stopRequests = 0;
     std::string callInProgress;
+    // What an engine says made its phase fail.
+    std::string failure;
 
     bool Happened(const std::string& event) const
     {
@@ -50,7 +52,16 @@ public:
     void SetPropertyInt(const char* name, std::int32_t value) override { properties[name] = std::to_string(value); }
     void SetPropertyString(const char* name, const std::string& value) override { properties[name] = value; }
     void Initialize() override { events.push_back("kernel Initialize"); }
-    void Deinitialize() override { events.push_back("kernel Deinitialize"); }
+    void Deinitialize() override
+    {
+        events.push_back("kernel Deinitialize");
+        if (onEngineCall)
+            onEngineCall("kernel Deinitialize");
+    }
+    void RequestStopOfEngines() override { ++stopRequests; }
+    std::string EngineCallInProgress() override { return kernelCallInProgress; }
+    // What the kernel's engines say they are in while it deinitialises.
+    std::string kernelCallInProgress;
     std::unique_ptr<IRunPatch> LoadPatch(const std::string& path) override
     {
         loadedPaths.push_back(path);
@@ -82,6 +93,7 @@ private:
         void Deinitialize() override { Call("Deinitialize"); }
         void RequestStop() override { ++m_kernel.stopRequests; }
         std::string CallInProgress() override { return m_kernel.callInProgress; }
+        std::string Failure() override { return m_kernel.failure; }
 
     private:
         bool Call(const std::string& what)
@@ -137,7 +149,7 @@ protected:
     {
         ScriptedKeys source(std::move(keys));
         std::ostringstream out;
-        RunPatches(kernel, settings, stop, source, out, {[this] { kernel.events.push_back("ready"); }, {}});
+        RunPatches(kernel, settings, stop, source, out, {[this] { kernel.events.push_back("ready"); }, {}, {}});
         std::vector<std::string> lines;
         std::istringstream in(out.str());
         for (std::string line; std::getline(in, line);)
@@ -327,8 +339,10 @@ void NeverReturn()
 // A call of an engine that has not returned STOP_GRACE_SECONDS after the stop
 // is named to the hook, and the run fails without waiting for it: a stop
 // after the run time that never returns, a start that has not returned when
-// the run time is over, and an initialisation that never returns once a stop
-// was requested (the engine asked to stop meanwhile).
+// the run time is over, an initialisation that never returns once a stop
+// was requested (the engine asked to stop meanwhile), and the kernel's
+// deinitialisation waiting for a block of an engine of its own (a remote
+// client's).
 TEST_F(PatchRun, ACallThatDoesNotReturnAfterTheStopIsNamedAndLeftBehind)
 {
     struct Case {
@@ -336,8 +350,8 @@ TEST_F(PatchRun, ACallThatDoesNotReturnAfterTheStopIsNamedAndLeftBehind)
         double runTime;
         bool stopDuringTheCall;
     };
-    for (const Case& c :
-         {Case{"a.1 Stop", 0.01, false}, Case{"a.1 Start", 0.5, false}, Case{"a.1 Initialize", 0.0, true}}) {
+    for (const Case& c : {Case{"a.1 Stop", 0.01, false}, Case{"a.1 Start", 0.5, false},
+                          Case{"a.1 Initialize", 0.0, true}, Case{"kernel Deinitialize", 0.01, false}}) {
         SCOPED_TRACE(c.stuck);
         FakeRunKernel fresh;
         kernel = std::move(fresh);
@@ -345,6 +359,7 @@ TEST_F(PatchRun, ACallThatDoesNotReturnAfterTheStopIsNamedAndLeftBehind)
         settings.patches = {"a.qevx"};
         settings.runTime = c.runTime;
         kernel.callInProgress = "\"busy\" (test, busy) in Execute";
+        kernel.kernelCallInProgress = "\"busy\" (test, busy) in Execute";
         std::atomic<bool> entered{false};
         kernel.onEngineCall = [&](const std::string& event) {
             if (event != c.stuck)
@@ -360,7 +375,7 @@ TEST_F(PatchRun, ACallThatDoesNotReturnAfterTheStopIsNamedAndLeftBehind)
                 caseStop.Request();
             });
         std::string named;
-        const RunHooks hooks{{}, [&](const std::string& call) { named = call; }};
+        const RunHooks hooks{{}, [&](const std::string& call) { named = call; }, {}};
         ScriptedKeys keys({});
         std::ostringstream out;
         // The calls left behind keep their threads to the end of the test
@@ -490,6 +505,103 @@ TEST_F(PatchRun, TheCommandLineSetsTheKernelProperties)
     settings.runTime = 0.01;
     Run();
     EXPECT_TRUE(kernel.properties.empty());
+}
+
+}  // namespace patch_run_test
+}  // namespace Qev::console
+
+namespace Qev::console {
+namespace patch_run_test {
+
+// A patch that fails to initialise, pass its check or start is named to the
+// hook once its repetition is stopped and deinitialised, with the engine's
+// reason, in every repetition in which it fails; one whose phase a stop or
+// the run's end cut short is not.
+TEST_F(PatchRun, APatchThatFailsIsNamedWithItsReason)
+{
+    struct Case {
+        const char* failing;
+        const char* phase;
+        bool stopFirst;
+    };
+    for (const Case& c : {Case{"b.1 Initialize", "Initialize", false}, Case{"b.1 Check", "Check", false},
+                          Case{"a.1 Start", "Start", false}, Case{"b.1 Initialize", "", true}}) {
+        SCOPED_TRACE(c.failing);
+        FakeRunKernel fresh;
+        kernel = std::move(fresh);
+        StopRequest caseStop;
+        if (c.stopFirst)
+            caseStop.Request();
+        settings.patches = {"a.qevx", "b.qevx"};
+        settings.repetitions = 2;
+        // Long enough that no phase meets the run's end (a failed repetition
+        // does not wait for it).
+        settings.runTime = 30.0;
+        kernel.failing = {c.failing, std::string(c.failing).replace(2, 1, "2")};
+        kernel.failure = "the block \"speaker\" (test, speaker) failed in Init: no sound server";
+        std::vector<std::string> failures;
+        std::vector<Events> eventsAtFailure;
+        const RunHooks hooks{{}, {}, [&](const std::string& failure) {
+                                 failures.push_back(failure);
+                                 eventsAtFailure.push_back(kernel.events);
+                             }};
+        ScriptedKeys keys({});
+        std::ostringstream out;
+        RunPatches(kernel, settings, caseStop, keys, out, hooks);
+        if (c.stopFirst) {
+            EXPECT_THAT(failures, ElementsAre());
+            continue;
+        }
+        const std::string patch = c.failing[0] == 'a' ? "a.qevx" : "b.qevx";
+        const std::string text = "The patch " + patch + " did not run: " + c.phase + " failed: " + kernel.failure;
+        EXPECT_THAT(failures, ElementsAre(text, text));
+        ASSERT_EQ(eventsAtFailure.size(), 2u);
+        // Reported once the repetition's engines are deinitialised.
+        EXPECT_EQ(eventsAtFailure[0].back(), "b.1 Deinitialize");
+    }
+}
+
+// The run time counts from the repetition's beginning: a start pass that
+// takes most of it leaves the wait phase only what is left, and after one
+// that outlasts it the repetition ends at once.
+TEST_F(PatchRun, TheRunTimeCountsFromTheRepetitionsBeginning)
+{
+    settings.patches = {"a.qevx"};
+    for (const bool escDisabled : {false, true}) {
+        for (const double startTakes : {0.4, 0.8}) {
+            SCOPED_TRACE(std::to_string(escDisabled) + " " + std::to_string(startTakes));
+            FakeRunKernel fresh;
+            kernel = std::move(fresh);
+            settings.escDisabled = escDisabled;
+            settings.runTime = 0.5;
+            kernel.onEngineCall = [&](const std::string& event) {
+                if (event != "a.1 Start")
+                    return;
+                std::this_thread::sleep_for(std::chrono::duration<double>(startTakes));
+            };
+            const auto start = std::chrono::steady_clock::now();
+            Run();
+            const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            EXPECT_GE(took, std::max(startTakes, 0.5) - 0.05);
+            EXPECT_LT(took, std::max(startTakes, 0.5) + 0.2);
+        }
+    }
+}
+
+// The kernel's deinitialisation busy elsewhere than in a block's call (its
+// catalogs unloading) is waited for past the grace, its engines asked to
+// stop.
+TEST_F(PatchRun, ASlowKernelDeinitialisationOutsideABlockIsWaitedFor)
+{
+    settings.patches = {"a.qevx"};
+    settings.runTime = 0.01;
+    kernel.onEngineCall = [](const std::string& event) {
+        if (event == "kernel Deinitialize")
+            std::this_thread::sleep_for(std::chrono::duration<double>(STOP_GRACE_SECONDS + 0.3));
+    };
+    EXPECT_NO_THROW(Run());
+    EXPECT_EQ(kernel.events.back(), "kernel Deinitialize");
+    EXPECT_GT(kernel.stopRequests, 0);
 }
 
 }  // namespace patch_run_test

@@ -61,6 +61,7 @@ IEngine* CreateKernelEngine(CKernelImpl& kernel)
         else
             deferral->Release();
     };
+    environment.registry = kernel.Engines();
     environment.flushNotifications = [&services](TIME upTo) {
         if (CEventDispatcherImpl* dispatcher = services.GetKernelEventDispatcher())
             dispatcher->DispatchPendingEvents(upTo);
@@ -358,6 +359,13 @@ void CKernelImpl::Deinitialize()
 IPatch* CKernelImpl::CreatePatch() { return Created(new CPatchImpl(m_services.get(), this)); }
 
 IEngine* CKernelImpl::CreateEngine() { return Created(CreateKernelEngine(*this)); }
+
+void CKernelImpl::RequestStopOfAllEngines() { m_engines->RequestStopOfAll(); }
+
+bool CKernelImpl::GetAnyEngineCallInProgress(SEngineCallInProgress* call) const
+{
+    return m_engines->GetAnyCallInProgress(call);
+}
 
 IError* CKernelImpl::RegisterModule(const char* path)
 {

@@ -15,13 +15,15 @@
 #include "kernel/core/counted_ref.h"
 #include "kernel/core/kernel_properties.h"
 #include "kernel/core/kernel_services_impl.h"
+#include "kernel/engine/engine_registry.h"
 #include "kernel/remote/remote_server.h"
+#include "qev/IEngineStop.h"
 #include "qev/IKernel.h"
 #include "qev/IObject.h"
 
 namespace Qev {
 
-class CKernelImpl final : public IKernel, public IObject {
+class CKernelImpl final : public IKernel, public IObject, public IKernelEngineStop {
 public:
     // Defines the kernel properties and reads both property files of the kernel
     // folder (failures are silent). Before the kernel library's start-up has
@@ -51,6 +53,10 @@ public:
     void Deinitialize() override;
     IPatch* CreatePatch() override;
     IEngine* CreateEngine() override;
+    // ---- IKernelEngineStop: the engines this kernel made that are alive.
+    void RequestStopOfAllEngines() override;
+    bool GetAnyEngineCallInProgress(SEngineCallInProgress* call) const override;
+    const std::shared_ptr<CEngineRegistry>& Engines() const { return m_engines; }
     IError* RegisterModule(const char* path) override;
     IError* UnregisterModule(const char* path) override;
     IKernelServices* GetKernelServices() override { return m_services.get(); }
@@ -99,6 +105,7 @@ private:
     counted_ref<CKernelServicesImpl> m_services;
     std::unique_ptr<CAppWndThread> m_appWindowThread;
     std::unique_ptr<remote::RemoteControlServer> m_remoteServer;
+    std::shared_ptr<CEngineRegistry> m_engines = std::make_shared<CEngineRegistry>();
     std::thread m_counterCalibration;
     TIME m_abortTimeout = 0;
     CatalogPropertyMap m_catalogProperties;

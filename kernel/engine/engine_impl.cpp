@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kernel/engine/engine_messages.h"
+#include "kernel/engine/engine_registry.h"
 #include "kernel/engine/executable_block.h"
 #include "kernel/engine/multimedia_clock.h"
 #include "kernel/objects/module.h"
@@ -62,22 +63,26 @@ CEngineImpl::CEngineImpl(const CEngineEnvironment& environment)
                 m_environment.flushNotifications(current);
         });
     }
+    if (m_environment.registry)
+        m_environment.registry->Add(this);
 }
 
 // An engine destroyed while it still runs a patch stops and deinitializes it
 // first, so that no block stays attached to it and no clock calls it.
 CEngineImpl::~CEngineImpl()
 {
-    if (!m_patch)
-        return;
-    try {
-        Stop();
-        Deinitialize();
-    } catch (const std::exception&) {
-        // The patch lets go of the engine below whatever the blocks did.
+    if (m_patch) {
+        try {
+            Stop();
+            Deinitialize();
+        } catch (const std::exception&) {
+            // The patch lets go of the engine below whatever the blocks did.
+        }
+        if (m_patch && m_patch->GetEngine() == this)
+            m_patch->SetEngine(nullptr);
     }
-    if (m_patch && m_patch->GetEngine() == this)
-        m_patch->SetEngine(nullptr);
+    if (m_environment.registry)
+        m_environment.registry->Remove(this);
 }
 
 bool CEngineImpl::IsPaused() const { return Runner().IsPaused(); }
@@ -92,6 +97,15 @@ void CopyCut(char (&field)[N], const std::string& text)
     field[length] = '\0';
 }
 
+void DescribeCall(IBlock* block, CEngineRunner::CallMethod method, SEngineCallInProgress* call)
+{
+    const IObjectClass* blockClass = block->GetClass();
+    CopyCut(call->label, LabelOf(block));
+    CopyCut(call->catalogID, CatalogIDOf(block->GetKernelServices(), blockClass));
+    CopyCut(call->classID, blockClass ? TextOrEmpty(blockClass->GetID()) : "");
+    CopyCut(call->method, CEngineRunner::CallMethodName(method));
+}
+
 }  // namespace
 
 bool CEngineImpl::GetCallInProgress(SEngineCallInProgress* call) const
@@ -100,12 +114,30 @@ bool CEngineImpl::GetCallInProgress(SEngineCallInProgress* call) const
     IBlock* block = Runner().GetCallInProgress(&method);
     if (!call || !block)
         return false;
-    const IObjectClass* blockClass = block->GetClass();
-    CopyCut(call->label, LabelOf(block));
-    CopyCut(call->catalogID, CatalogIDOf(block->GetKernelServices(), blockClass));
-    CopyCut(call->classID, blockClass ? TextOrEmpty(blockClass->GetID()) : "");
-    CopyCut(call->method, CEngineRunner::CallMethodName(method));
+    DescribeCall(block, method, call);
     return true;
+}
+
+bool CEngineImpl::GetFailedCall(SEngineCallInProgress* call) const
+{
+    const std::lock_guard lock(m_failedCallLock);
+    if (!call || !m_hasFailedCall)
+        return false;
+    *call = m_failedCall;
+    return true;
+}
+
+// On the thread of the phases, while the patch still holds the block.
+void CEngineImpl::RecordFailedCall()
+{
+    CEngineRunner::CallMethod method = CEngineRunner::kNoCall;
+    IBlock* block = Runner().GetFailedCall(&method);
+    SEngineCallInProgress call{};
+    if (block)
+        DescribeCall(block, method, &call);
+    const std::lock_guard lock(m_failedCallLock);
+    m_hasFailedCall = block != nullptr;
+    m_failedCall = call;
 }
 
 // ---- Phases ------------------------------------------------------------------
@@ -164,6 +196,10 @@ bool CEngineImpl::InitializePhase(IPatch* patch, IClock* clock, ERunLevel runLev
             throw CLogicExceptionImpl(messages::kAlreadyInitialized);
         if (!patch)
             throw CLogicExceptionImpl(messages::kNullPatch);
+        {
+            const std::lock_guard lock(m_failedCallLock);
+            m_hasFailedCall = false;
+        }
         m_patch.reset(CheckCastResult(remembered_cast<CPatchImpl>(patch)));
         Log(messages::Fill(messages::kInitializing, PatchName(), std::to_string(runLevel)));
         CreateProfilingInfos();
@@ -185,6 +221,8 @@ bool CEngineImpl::InitializePhase(IPatch* patch, IClock* clock, ERunLevel runLev
             compiled = m_patchEngine.Compile(*m_patch, runLevel, [this] { ReportExcludedBlocks(); });
         }
         if (!compiled || !m_patchEngine.InitializePhase(held.get(), !clock, ClockPeriod(), runLevel, clockMode)) {
+            if (compiled)
+                RecordFailedCall();
             DeinitializePhase();
             return false;
         }
@@ -202,6 +240,7 @@ bool CEngineImpl::CheckPhase()
     const profiling_scope profiling(Profiling(profiling::kCheck), 0);
     Log(messages::Fill(messages::kChecking, PatchName()));
     if (!m_patchEngine.CheckPhase()) {
+        RecordFailedCall();
         DeinitializePhase();
         return false;
     }
@@ -214,7 +253,10 @@ bool CEngineImpl::StartPhase()
 {
     const profiling_scope profiling(Profiling(profiling::kStart), 0);
     Log(messages::Fill(messages::kStarting, PatchName()));
-    return Runner().StartPhase();
+    if (Runner().StartPhase())
+        return true;
+    RecordFailedCall();
+    return false;
 }
 
 void CEngineImpl::StopPhase()

@@ -13,6 +13,8 @@
 #include <array>
 #include <cstddef>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
 
 #include "kernel/engine/block_run_state.h"
@@ -30,6 +32,7 @@
 
 namespace Qev {
 
+class CEngineRegistry;
 class CPatchImpl;
 
 // What the kernel hands to every engine it makes. The kernel and its services
@@ -50,6 +53,8 @@ struct CEngineEnvironment {
     // queued notifications due at a time (TIME_UNKNOWN: all of them).
     std::function<void(bool running)> setEngineRunning;
     std::function<void(TIME upTo)> flushNotifications;
+    // Where the engine is known while it is alive (none: nowhere).
+    std::shared_ptr<CEngineRegistry> registry;
 };
 
 // A new engine with reference count 0. Without a kernel or services it throws
@@ -124,6 +129,7 @@ public:
     void RequestStop() override { Runner().MarkStopRequested(); }
     bool IsStopRequested() const override { return Runner().IsStopRequested(); }
     bool GetCallInProgress(SEngineCallInProgress* call) const override;
+    bool GetFailedCall(SEngineCallInProgress* call) const override;
 
     // ---- IPatchEngine: what the patch posts while its engine runs.
     void PostParameterChange(IBlock* block, IParameterPinSignature* parameter, IDatatype* value,
@@ -150,6 +156,10 @@ private:
     void StopPhase();
     void DeinitializePhase();
 
+    // After a phase that failed: the block call that failed it, if any, as
+    // GetFailedCall gives it.
+    void RecordFailedCall();
+
     // The patch's path name for the phase log lines, "(unknown)" without one.
     std::string PatchName() const;
     void Log(const std::string& text) const;
@@ -174,6 +184,9 @@ private:
     counted<CPatchImpl> m_patch;
     counted<CObjectCollectionImpl<IBlock>> m_excludedBlocks;
     std::array<IProfilingInfo*, profiling::kPhaseCount> m_profiling{};
+    mutable std::mutex m_failedCallLock;  // guards the two below
+    bool m_hasFailedCall = false;
+    SEngineCallInProgress m_failedCall{};
 
     // Last: its threads call back into the members above.
     CPatchEngine m_patchEngine;

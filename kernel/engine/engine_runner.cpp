@@ -2,6 +2,8 @@
 #include "kernel/engine/engine_runner.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <stdexcept>
 #include <string>
 
@@ -10,6 +12,9 @@
 #include "kernel/engine/multimedia_clock.h"
 #include "kernel/objects/exception_impl.h"
 #include "kernel/objects/profiling.h"
+#include "kernel/patch/patch_model_support.h"
+#include "qev/IEngineStop.h"
+#include "qev/IObjectClass.h"
 #include "qev/IBlockOperations.h"
 
 namespace Qev {
@@ -22,6 +27,27 @@ using StateLock = std::lock_guard<std::recursive_mutex>;
 constexpr std::int32_t kPassOf[] = {PASS_CLOCK_TICK, PASS_ALARM, PASS_REQUEST};
 
 using TimelineLock = std::lock_guard<std::mutex>;
+
+std::int64_t SteadyNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// "label" (catalog, class) of a block, as the logs name blocks.
+std::string NamedBlock(IBlock* block)
+{
+    if (!block)
+        return "(none)";
+    try {
+        IKernelServices* services = block->GetKernelServices();
+        const IObjectClass* blockClass = block->GetClass();
+        return "\"" + std::string(TextOrEmpty(PatchModelServices(services).GetBlockLabel(block))) + "\" (" +
+               CatalogIDOf(services, blockClass) + ", " + (blockClass ? TextOrEmpty(blockClass->GetID()) : "") + ")";
+    } catch (const std::exception&) {
+        return "(unnamed)";
+    }
+}
 
 }  // namespace
 
@@ -88,7 +114,8 @@ const char* CEngineRunner::CallMethodName(CallMethod method)
 }
 
 CEngineRunner::CEngineRunner(CEventMonitor::RequestFunction request, CEventMonitor::ReportFunction report)
-    : m_monitor(std::make_unique<CEventMonitor>(std::move(request), std::move(report))),
+    : m_report(report),
+      m_monitor(std::make_unique<CEventMonitor>(std::move(request), std::move(report))),
       m_hugePages(std::make_unique<CHugePageCollapse>())
 {
 }
@@ -118,6 +145,44 @@ CEngineRunner::~CEngineRunner()
     m_worker.reset();
     m_monitor.reset();
     m_hugePages->Stop();
+}
+
+// ---- The stop request ----------------------------------------------------------
+
+void CEngineRunner::MarkStopRequested()
+{
+    std::int64_t unset = 0;
+    m_stopRequestedAt.compare_exchange_strong(unset, SteadyNs(), std::memory_order_acq_rel);
+    m_stopRequested.store(true, std::memory_order_release);
+}
+
+void CEngineRunner::ClearStopRequest()
+{
+    m_stopRequested.store(false, std::memory_order_release);
+    m_stopRequestedAt.store(0, std::memory_order_release);
+    m_cutReported.store(false, std::memory_order_relaxed);
+}
+
+bool CEngineRunner::PassGraceOver() const
+{
+    const std::int64_t at = StopRequestTime()->load(std::memory_order_acquire);
+    return at == 0 || SteadyNs() - at >= m_passGraceNs;
+}
+
+void CEngineRunner::ReportCut(CExecutableObject* outlasting, CExecutableObject* cut)
+{
+    if (m_cutReported.exchange(true, std::memory_order_relaxed) || !m_report)
+        return;
+    const std::int64_t at = StopRequestTime()->load(std::memory_order_acquire);
+    const double since = at == 0 ? 0.0 : static_cast<double>(SteadyNs() - at) / 1e9;
+    char when[160];
+    std::snprintf(when, sizeof when, "%.2f s after the stop, past the pass's grace of %.2f s.\n", since,
+                  static_cast<double>(m_passGraceNs) / 1e9);
+    IBlock* cutBlock = cut ? cut->GetBlock() : nullptr;
+    std::string text = "The stop cut the pass in progress before the block " + NamedBlock(cutBlock) + ": ";
+    text += outlasting ? "the block " + NamedBlock(outlasting->GetBlock()) + " returned " + when
+                       : std::string("the pass began ") + when;
+    m_report(cutBlock, text);
 }
 
 // ---- Phases ------------------------------------------------------------------
@@ -198,7 +263,9 @@ bool CEngineRunner::InitializePhase(ExecutableList order, IClock* clock, bool ta
     // A run in progress keeps its blocks and its clock.
     if (m_initialized)
         throw CLogicExceptionImpl(engine_messages::kAlreadyInitialized);
-    m_stopRequested.store(false, std::memory_order_release);
+    ClearStopRequest();
+    m_failedBlock = nullptr;
+    m_failedMethod = kNoCall;
     m_executables = std::move(order);
     m_initialized = true;
     clock->AddRef();
@@ -254,6 +321,10 @@ bool CEngineRunner::InitOrDeinitialize(CallMethod method, const Hook& hook)
         if (done) {
             const CallScope call(*this, method, executable.get());
             done = hook(*executable);
+            if (!done) {
+                m_failedBlock = executable->GetBlock();
+                m_failedMethod = method;
+            }
         }
         if (!done) {
             DeinitializePhase();
@@ -275,7 +346,12 @@ bool CEngineRunner::StartPhase()
     // The fast counter that times the passes is calibrated once per process
     // (about a millisecond): before the clock starts, not inside a pass.
     tqc::fast_counter_calibration();
-    m_stopRequested.store(false, std::memory_order_release);
+    ClearStopRequest();
+    {
+        const TIME period = m_clock.load()->GetPeriod();
+        const auto least = static_cast<std::int64_t>(ENGINE_PASS_STOP_GRACE_SECONDS * 1e9);
+        m_passGraceNs = period > 0 && period < TIME(1) << 40 ? std::max<std::int64_t>(least, period * 100) : least;
+    }
     {
         StateLock lock(m_stateLock);
         m_stopping = false;
@@ -290,8 +366,11 @@ bool CEngineRunner::StartPhase()
         // The clock keeps running until Stop, but no pass executes a block of
         // a patch whose Start failed.
         const CallScope call(*this, kStartCall, executable.get());
-        if (!executable->Start())
+        if (!executable->Start()) {
+            m_failedBlock = executable->GetBlock();
+            m_failedMethod = kStartCall;
             return false;
+        }
     }
     {
         FlagLock lock(m_flagLock);
@@ -650,6 +729,10 @@ bool CEngineRunner::Sweep(std::int32_t kind)
             return true;
         }
     }
+    // A pass that begins once the stop is requested executes no block (a
+    // nested one, a part of the outer pass, goes on as that pass does); the
+    // deferred calls still apply.
+    const bool stopped = !IsNested() && IsStopRequested();
     // The one clock reading of the pass: its time stamps the outputs, and the
     // fast counter read beside it times the pass and gives the clock's time at
     // its end.
@@ -658,7 +741,7 @@ bool CEngineRunner::Sweep(std::int32_t kind)
     m_currentTime.store(now, std::memory_order_relaxed);
     ApplyDeferredCalls();
     std::size_t executed = 0;
-    const bool result = ExecuteFrom(m_executables.cbegin(), now, kind, &executed);
+    const bool result = stopped || ExecuteFrom(m_executables.cbegin(), now, kind, &executed);
     m_lastPassExecuted.store(executed, std::memory_order_relaxed);
     ApplyDeferredCalls();
     if (m_passEnd)
@@ -691,6 +774,7 @@ bool CEngineRunner::ExecuteFrom(ExecutableList::const_iterator first, TIME now, 
     // between passes).
     const std::atomic<bool>& stopRequested = *StopRequestFlag();
     std::atomic<CExecutableObject*>& inHand = m_callExecutable;
+    CExecutableObject* previous = nullptr;
     // How many objects ahead of the executed one the object itself and each
     // stage of what it reads are fetched, and how many of the object's first
     // lines (an executable block keeps what an activation reads there).
@@ -707,10 +791,14 @@ bool CEngineRunner::ExecuteFrom(ExecutableList::const_iterator first, TIME now, 
         for (int stage = 0; stage < CExecutableObject::kPrefetchStages; ++stage)
             if (left > kStageAhead[stage])
                 first[kStageAhead[stage]]->Prefetch(stage);
-        // A stop requested: the blocks after the one in hand wait for the
+        // A stop requested: the pass goes on while its blocks return within
+        // the grace; after it, the blocks after the one in hand wait for the
         // next start.
-        if (stopRequested.load(std::memory_order_relaxed))
+        if (stopRequested.load(std::memory_order_relaxed) && PassGraceOver()) {
+            ReportCut(previous, first->get());
             break;
+        }
+        previous = first->get();
         inHand.store(first->get(), std::memory_order_relaxed);
         bool executed = false;
         result = (*first)->Execute(now, kind, &executed, lastCount) && result;

@@ -81,7 +81,7 @@ public:
     // the Init and Check phases end before the next block's, and blocks that
     // run long end early. A nested runner also follows its outer runner's
     // request.
-    void MarkStopRequested() { m_stopRequested.store(true, std::memory_order_release); }
+    void MarkStopRequested();
     bool IsStopRequested() const
     {
         return m_stopRequested.load(std::memory_order_acquire) ||
@@ -89,10 +89,19 @@ public:
     }
     // The request of the runner that runs this nested one's outer patch (null:
     // none); only between Deinitialize and Initialize.
-    void SetOuterStopRequest(const std::atomic<bool>* outer) { m_outerStop = outer; }
+    void SetOuterStopRequest(const std::atomic<bool>* outer, const std::atomic<std::int64_t>* outerAt)
+    {
+        m_outerStop = outer;
+        m_outerStopAt = outerAt;
+    }
     // The request that the runners nested under this one follow: the
     // top-level runner's (the one that a host stops from another thread).
     const std::atomic<bool>* StopRequestFlag() const { return m_outerStop ? m_outerStop : &m_stopRequested; }
+    // When that request was made (steady clock, nanoseconds; 0: not made).
+    const std::atomic<std::int64_t>* StopRequestTime() const
+    {
+        return m_outerStopAt ? m_outerStopAt : &m_stopRequestedAt;
+    }
     void Deinitialize();
 
     // The methods of a block that the phases and passes call.
@@ -109,6 +118,15 @@ public:
     // The block whose call the phase or pass in progress is in (null between
     // calls) and the method; from any thread.
     IBlock* GetCallInProgress(CallMethod* method) const;
+    // The block whose Init, Check or Start returned false in the phase that
+    // failed last, and the method (null: none since Initialize); on the
+    // thread of the phases.
+    IBlock* GetFailedCall(CallMethod* method) const
+    {
+        if (method)
+            *method = m_failedMethod;
+        return m_failedBlock;
+    }
     static const char* CallMethodName(CallMethod method);
 
     // The same phases on the caller's thread, for callers that already run on
@@ -222,6 +240,10 @@ private:
     bool Sweep(std::int32_t kind);
     void RunDeferredCalls(IBlock* block);
     bool ExecuteFrom(ExecutableList::const_iterator first, TIME now, std::int32_t kind, std::size_t* executedCount);
+    // The request stops the pass before this executable: the grace is over.
+    bool PassGraceOver() const;
+    void ReportCut(CExecutableObject* outlasting, CExecutableObject* cut);
+    void ClearStopRequest();
 
     tqc::worker_thread& Worker();
     // Runs the hook of every executable in order; the first failure
@@ -248,7 +270,15 @@ private:
     std::recursive_mutex m_stateLock;
     bool m_stopping = false;
     std::atomic<bool> m_stopRequested{false};
+    std::atomic<std::int64_t> m_stopRequestedAt{0};
     const std::atomic<bool>* m_outerStop = nullptr;
+    const std::atomic<std::int64_t>* m_outerStopAt = nullptr;
+    // How long after a stop request a pass in progress goes on (see
+    // IEngineStop), set at Start; and whether this stop's cut was reported.
+    std::int64_t m_passGraceNs = 0;
+    std::atomic<bool> m_cutReported{false};
+    // Reports a block's error or warning (the monitor's report function).
+    CEventMonitor::ReportFunction m_report;
 
     // The call in progress (see GetCallInProgress): the executable whose
     // method runs, or the block of a deferred call.
@@ -256,6 +286,9 @@ private:
     std::atomic<CExecutableObject*> m_callExecutable{nullptr};
     std::atomic<IBlock*> m_callBlock{nullptr};
     std::atomic<std::int32_t> m_callMethod{kNoCall};
+    // The failed call (see GetFailedCall), on the thread of the phases.
+    IBlock* m_failedBlock = nullptr;
+    CallMethod m_failedMethod = kNoCall;
 
     std::mutex m_deferredLock;
     std::atomic<std::size_t> m_deferredCount{0};

@@ -242,7 +242,8 @@ void CPatchEngine::SetParent(ISchedulingEngine* parent, IEngineServices* parentS
     // The passes of a nested run end as soon as the outer run's stop is
     // requested; an outer engine of another kind is asked between passes.
     const auto* outer = dynamic_cast<CPatchEngine*>(parent);
-    m_runner.SetOuterStopRequest(outer ? outer->Runner().StopRequestFlag() : nullptr);
+    m_runner.SetOuterStopRequest(outer ? outer->Runner().StopRequestFlag() : nullptr,
+                                 outer ? outer->Runner().StopRequestTime() : nullptr);
 }
 
 // ---- Scheduling --------------------------------------------------------------

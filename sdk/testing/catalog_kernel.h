@@ -365,8 +365,10 @@ std::string ConsoleKernelLibrary();
 // The patch run twice by the console host (no window, `seconds` each); a
 // test failure when the console does not end with 0, does not initialise it
 // twice, or writes to its standard error. Its standard output stays in the
-// folder's "run.out"; options go to the console after the defaults.
+// folder's "run.out"; options go to the console after the defaults. The run
+// time counts from each run's beginning, the patch's Init included: the
+// default leaves a loaded machine room for an Init that loads libraries.
 void ExpectRunsInConsole(const std::string& console, const std::string& patch, const tqc::testing::TestFolder& folder,
-                         const std::vector<std::string>& options = {}, double seconds = 0.2);
+                         const std::vector<std::string>& options = {}, double seconds = 1.0);
 
 }  // namespace Qev::testing

@@ -1,11 +1,15 @@
 // The console tests' module of misbehaving blocks, catalog "console_test": a
 // block that asks for its activation again at once, one whose every
-// execution takes longer than its period, and one whose execution never
-// returns. Not registered in the build's kernel folder: the tests register it
+// execution takes longer than its period, one whose execution never
+// returns, one whose Init fails, one whose start pass is slow and a writer
+// of the number of its executions. Not registered in the build's kernel folder: the tests register it
 // in folders of their own.
 #include "hosts/console/testing/asks_again.h"
+#include "hosts/console/testing/fails_init.h"
 #include "hosts/console/testing/never_returns.h"
 #include "hosts/console/testing/overruns.h"
+#include "hosts/console/testing/slow_start.h"
+#include "hosts/console/testing/tick_writer.h"
 #include "kernel/objects/registrants.h"
 #include "sdk/catalog_module.h"
 
@@ -34,5 +38,11 @@ Qev::block_class_registrant g_overruns =
     Block_<COverruns>("overruns", "Overruns", "Executes for longer than its period");
 Qev::block_class_registrant g_neverReturns =
     Block_<CNeverReturns>("never_returns", "Never returns", "Its execution never returns");
+Qev::block_class_registrant g_failsInit =
+    Block_<CFailsInit>("fails_init", "Fails Init", "Its Init reports a missing device and fails");
+Qev::block_class_registrant g_slowStart =
+    Block_<CSlowStart>("slow_start", "Slow start", "Its execution in the start pass takes a while");
+Qev::block_class_registrant g_tickWriter =
+    Block_<CTickWriter>("tick_writer", "Tick writer", "Appends the number of its execution to its file");
 
 }  // namespace

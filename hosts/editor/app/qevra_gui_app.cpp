@@ -241,7 +241,10 @@ int CQevraGUIApp::ExitInstance()
     if (m_exited || !m_started)
         return 0;
     m_exited = true;
-    // The documents hold patches and engines of the kernel: they go first.
+    // The documents hold patches and engines of the kernel: they go first,
+    // the engines' stop bounded from here on (see CEditorKernel::BeginShutdown).
+    if (m_kernel)
+        m_kernel->BeginShutdown();
     if (m_documents)
         m_documents->CloseAllDocuments();
     if (m_kernel)

@@ -2,6 +2,10 @@
 
 #include <charconv>
 #include <chrono>
+#include <condition_variable>
+#include <iostream>
+#include <mutex>
+#include <thread>
 #include <cinttypes>
 #include <cstdio>
 #include <new>
@@ -15,6 +19,8 @@
 #include "hosts/editor/core/editor_settings.h"
 #include "hosts/loader/kernel_loader.h"
 #include "qev/ICatalog.h"
+#include "qev/IEngineStop.h"
+#include "qev/ILogger.h"
 #include "qev/IException.h"
 #include "qev/IKernelCatalogs.h"
 #include "qev/IPatchModelServices.h"
@@ -265,8 +271,81 @@ void CEditorKernel::RemoveClient(IKernelClient* client) noexcept
     std::erase(m_clients, client);
 }
 
+// From the beginning of the shut-down to the kernel's deinitialisation: every
+// engine of the kernel asked to stop, and a block call that has not returned
+// within the grace handed to the handler, once.
+class CEditorKernel::ShutdownWatch {
+public:
+    ShutdownWatch(Qev::IKernel* kernel, CEditorKernel::StuckCallHandler handler)
+        : m_engines(dynamic_cast<Qev::IKernelEngineStop*>(kernel)), m_handler(std::move(handler))
+    {
+        if (!m_engines)
+            return;
+        m_engines->RequestStopOfAllEngines();
+        m_thread = std::thread([this] { Watch(); });
+    }
+    ~ShutdownWatch()
+    {
+        {
+            const std::lock_guard lock(m_lock);
+            m_over = true;
+        }
+        m_ended.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    ShutdownWatch(const ShutdownWatch&) = delete;
+    ShutdownWatch& operator=(const ShutdownWatch&) = delete;
+
+private:
+    void Watch()
+    {
+        const auto until = std::chrono::steady_clock::now() +
+                           std::chrono::duration<double>(CEditorKernel::kShutdownGraceSeconds);
+        std::unique_lock lock(m_lock);
+        if (m_ended.wait_until(lock, until, [this] { return m_over; }))
+            return;
+        // Past the grace, as long as the shut-down lasts: the first block call
+        // still in progress.
+        while (!m_ended.wait_for(lock, std::chrono::milliseconds(100), [this] { return m_over; })) {
+            Qev::SEngineCallInProgress call{};
+            if (!m_engines->GetAnyEngineCallInProgress(&call))
+                continue;
+            lock.unlock();
+            m_handler("\"" + std::string(call.label) + "\" (" + call.catalogID + ", " + call.classID + ") in " +
+                      call.method);
+            lock.lock();
+            m_ended.wait(lock, [this] { return m_over; });
+            return;
+        }
+    }
+
+    Qev::IKernelEngineStop* m_engines;
+    CEditorKernel::StuckCallHandler m_handler;
+    std::mutex m_lock;
+    std::condition_variable m_ended;
+    bool m_over = false;
+    std::thread m_thread;
+};
+
+void CEditorKernel::BeginShutdown()
+{
+    if (m_shutdownWatch)
+        return;
+    const auto endProgram = [this](const std::string& call) {
+        const std::string text = FormatString(30169, call.c_str(), kShutdownGraceSeconds);
+        if (auto* services = dynamic_cast<Qev::IPatchModelServices*>(m_services.get()))
+            if (Qev::ILogger* logger = services->GetLogger())
+                logger->Log(Qev::MESSAGE_LEVEL_ERROR, text.c_str());
+        std::cerr << text << std::flush;
+        std::_Exit(kExitBlockNotReturned);
+    };
+    m_shutdownWatch = std::make_unique<ShutdownWatch>(m_kernel.get(), m_stuckCall ? m_stuckCall : StuckCallHandler(endProgram));
+}
+
 void CEditorKernel::Shutdown()
 {
+    BeginShutdown();
     // What the clients hold (patches, engines) is released by the kernel's
     // code: it must go before the library does. Subpatch documents came after
     // their parents, so they are told first.
@@ -290,6 +369,7 @@ void CEditorKernel::Shutdown()
         Qev::IKernel* kernel = m_kernel.get();
         m_runLong([kernel] { kernel->Deinitialize(); });
     }
+    m_shutdownWatch.reset();
     m_kernel = {};
     m_services = {};
     m_extensions.clear();

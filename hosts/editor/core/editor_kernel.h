@@ -110,6 +110,19 @@ class CEditorKernel {
     ~CEditorKernel();
 
     void SetBlockReferenceFinder(BlockReferenceFinder finder) { m_findBlock = std::move(finder); }
+    // While Shutdown waits for the engines (the documents' and the kernel's
+    // own, a remote client's among them), all of them asked to stop when it
+    // begins: a block call that has not returned kShutdownGraceSeconds later
+    // is given to the handler. The default names it on the error stream and
+    // in the kernel's log and ends the program with kExitBlockNotReturned, as
+    // the console does: the program is ending, and nothing else waits.
+    using StuckCallHandler = std::function<void(const std::string& call)>;
+    static constexpr double kShutdownGraceSeconds = 3.0;
+    static constexpr int kExitBlockNotReturned = 251;
+    void SetStuckCallHandler(StuckCallHandler handler) { m_stuckCall = std::move(handler); }
+    // Begins that watch before Shutdown (the program's documents close
+    // first); Shutdown begins it otherwise.
+    void BeginShutdown();
 
     // Makes the calling thread (the GUI thread) the one the kernel's messages
     // are delivered on; the module locks must exist (Qev::CreateModuleMutexes).
@@ -164,6 +177,7 @@ class CEditorKernel {
 
  private:
     class MessageSink;
+    class ShutdownWatch;
 
     void ReportCatalogStatistics();
     void BuildStorageExtensionMap();
@@ -173,6 +187,8 @@ class CEditorKernel {
     Stopwatch m_stopwatch;
     LongCallRunner m_runLong;
     BlockReferenceFinder m_findBlock;
+    StuckCallHandler m_stuckCall;
+    std::unique_ptr<ShutdownWatch> m_shutdownWatch;  // from BeginShutdown to the kernel's end
     std::unique_ptr<MessageSink> m_sink;
     bool m_sinkAttached = false;
     bool m_sinkRegistered = false;

@@ -345,6 +345,36 @@ TEST_F(EditorProgramTest, TheStopOfAnOverrunningPatchKeepsTheWindowAnsweringAndN
     app.ExitInstance();
 }
 
+// The program's end with a patch running whose block's execution outlasts
+// the shut-down's grace: the block in hand is named when the grace is over
+// (the program's own handler then ends the program with 251; here the test's
+// takes the name, and the end goes on once the block returns).
+TEST_F(EditorProgramTest, TheEndOfTheProgramNamesABlockThatOutlastsTheGrace)
+{
+    ASSERT_TRUE(app.InitInstance());
+    CMainFrame* frame = frames.GetFrame();
+    ASSERT_NE(frame, nullptr);
+    const std::string patch =
+        OverrunningPatch(*app.GetKernel()->GetKernel(), s_folder->folder / "overruns_at_the_end.qevx", 6000);
+    CPatchDocument* document = app.GetDocuments()->OpenDocumentFile(patch);
+    ASSERT_NE(document, nullptr);
+    frame->OnCommand(ID_SYSTEM_START);
+    ASSERT_TRUE(document->IsRunning());
+    QTest::qWait(300);
+    std::string named;
+    double namedAfter = 0.0;
+    QElapsedTimer took;
+    app.GetKernel()->SetStuckCallHandler([&](const std::string& call) {
+        named = call;
+        namedAfter = static_cast<double>(took.elapsed()) / 1000.0;
+    });
+    took.start();
+    app.ExitInstance();
+    EXPECT_EQ(named, "\"busy\" (console_test, overruns) in Execute");
+    EXPECT_GE(namedAfter, CEditorKernel::kShutdownGraceSeconds);
+    EXPECT_LT(namedAfter, CEditorKernel::kShutdownGraceSeconds + 1.0);
+}
+
 // The program started with CloseOnFail on a file it cannot open ends with
 // status 1 and names the file on stderr (was: status 0 and not a word).
 TEST_F(EditorProgramTest, TheProgramsStartWithCloseOnFailEndsWithStatusOneNamingTheFile)

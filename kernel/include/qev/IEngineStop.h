@@ -15,16 +15,25 @@
 //   SEngineCallInProgress call;
 //   if (stop->GetCallInProgress(&call)) ... call.label, call.method ...
 //
-// From the request on, the engine looks at it between any two activations of
-// its blocks: a pass in progress ends after the block it is executing, no pass
-// starts, and Initialize and Check end (false, the engine deinitialised) before
-// the next block's Init or Check. IEngine::Stop makes the same request first.
-// The request holds until the next Initialize or Start.
+// From the request on, no pass starts, and Initialize and Check end (false,
+// the engine deinitialised) before the next block's Init or Check. The pass in
+// progress completes, so that the blocks of one pass agree, as long as its
+// blocks return within ENGINE_PASS_STOP_GRACE_SECONDS of the request (or the
+// clock's period, when that is longer); once that grace is over it ends after
+// the block in hand, and the engine logs which block it did not execute and
+// which one outlasted the grace. Blocks see the request at once
+// (IBlockSchedulingInfo::IsStopRequested), so that those that run long end
+// early. IEngine::Stop makes the same request first. The request holds until
+// the next Initialize or Start.
 #include <cstdint>
 
 #include "common/base/export.h"
 
 namespace Qev {
+
+// How long after a stop request the pass in progress may go on to complete
+// (at least: the clock's period when that is longer).
+inline constexpr double ENGINE_PASS_STOP_GRACE_SECONDS = 0.5;
 
 // The block whose call the engine's thread is in: its label in its patch, the
 // catalog and class ids of its class, and the method ("Init", "Check",
@@ -46,9 +55,30 @@ public:
     // True, with the call filled in, while the engine's thread is in a call of
     // one of the patch's blocks; false between them. From any thread.
     virtual bool GetCallInProgress(SEngineCallInProgress* call) const = 0;
+    // True, with the call filled in, when the last Initialize, Check or Start
+    // returned false because a block's Init, Check or Start did (not when the
+    // phase failed otherwise, nor when a stop request ended it before the
+    // block's call). Held until the next Initialize. From any thread.
+    virtual bool GetFailedCall(SEngineCallInProgress* call) const = 0;
 
 protected:
     ~IEngineStop() = default;
+};
+
+// The engines of a whole kernel (those of its hosts, its remote-control
+// server's, nested ones): the kernel's IKernel implements it beside IKernel
+// (dynamic_cast). A host that ends the kernel after a stop asks them all to
+// stop, and names the block a deinitialisation that does not return waits for.
+class QEV_EXPORT IKernelEngineStop {
+public:
+    // Every engine alive: IEngineStop::RequestStop. From any thread.
+    virtual void RequestStopOfAllEngines() = 0;
+    // True, with the call filled in, while one of them is in a call of one of
+    // its patch's blocks. From any thread.
+    virtual bool GetAnyEngineCallInProgress(SEngineCallInProgress* call) const = 0;
+
+protected:
+    ~IKernelEngineStop() = default;
 };
 
 }  // namespace Qev
