@@ -9,6 +9,7 @@
 
 #include <boost/date_time/posix_time/posix_time.hpp>
 
+#include "common/text/log_text.h"
 #include "common/threads/threads.h"
 #include "kernel/core/kernel_properties.h"
 
@@ -100,8 +101,12 @@ std::int32_t CLoggerImpl::Log(std::int32_t level, const char* text)
 void CLoggerImpl::Deliver(std::int32_t entryID, std::int32_t level, const char* text)
 {
     try {
+        if (m_outputs.empty())
+            return;
+        // Every output gets text: valid UTF-8, of a bounded length.
+        const std::string line = tqc::ShortLogText(text ? text : "", tqc::kLogMessageLimit);
         for (const auto& [id, output] : m_outputs)
-            output(entryID, level, std::string(text ? text : ""));
+            output(entryID, level, line);
     } catch (const std::exception&) {
         // A failing output ends this text's delivery, never the caller.
     }

@@ -56,6 +56,8 @@ public:
 
 private:
     // Outputs are called under the lock, in ascending id; they must not log.
+    // They get the text with every byte that is not UTF-8 text escaped (\xHH)
+    // and cut at the log's message limit, with its length noted.
     void Deliver(std::int32_t entryID, std::int32_t level, const char* text);
 
     mutable std::recursive_mutex m_lock;
