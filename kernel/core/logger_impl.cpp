@@ -234,14 +234,18 @@ std::filesystem::path CLoggerImpl::CFolderLogger::CurrentFile(const boost::posix
         state.partNumber = -1;
     }
 
+    // Without a size of its own a file has the plain base name, and goes on
+    // in numbered parts from the roll-over size on.
+    const bool sized = m_settings.maxFileSize != 0;
+    const std::uint64_t bound = sized ? m_settings.maxFileSize : m_settings.rollOverSize;
     int part = state.partNumber == -1 ? 0 : state.partNumber;
     for (;;) {
-        const std::string name = m_settings.maxFileSize != 0 ? Format("%s-%d.txt", state.baseName.c_str(), part)
-                                                             : state.baseName + ".txt";
+        const std::string name = sized || part > 0 ? Format("%s-%d.txt", state.baseName.c_str(), part)
+                                                   : state.baseName + ".txt";
         const std::filesystem::path path = m_settings.folder / name;
         std::error_code error;
-        const bool fits = m_settings.maxFileSize == 0 || !std::filesystem::exists(path, error) ||
-                          std::filesystem::file_size(path, error) < m_settings.maxFileSize;
+        const bool fits = bound == 0 || !std::filesystem::exists(path, error) ||
+                          std::filesystem::file_size(path, error) < bound;
         if (fits) {
             state.partNumber = part;
             return path;
