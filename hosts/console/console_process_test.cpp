@@ -13,6 +13,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -200,8 +201,9 @@ TEST(ConsoleProcess, AOneBlockPatchStartsInAFewLogLines)
 }
 
 // A stored value of 300 MB that the block refuses: the warning quotes a few
-// hundred characters of it with its length, in a line of less than 1 KB.
-TEST(ConsoleProcess, AHugeRefusedValueIsQuotedShort)
+// hundred characters of it with its length, in a line of less than 1 KB, and
+// the load holds little more than the value.
+TEST(ConsoleProcess, AHugeRefusedValueIsQuotedShortAndLoadsInBoundedMemory)
 {
     if (!PatchStorageRegistered())
         GTEST_SKIP() << kNoPatchStorage;
@@ -221,6 +223,11 @@ TEST(ConsoleProcess, AHugeRefusedValueIsQuotedShort)
     }
     ConsoleProcess run({patch, "--nowindow", "--max-execution-time", "0.2", "--console-log"});
     EXPECT_EQ(run.Wait(), 0) << run.Err();
+    // The largest peak of the children waited for: no other console of this
+    // program comes near it.
+    rusage usage{};
+    ASSERT_EQ(::getrusage(RUSAGE_CHILDREN, &usage), 0);
+    EXPECT_LT(static_cast<double>(usage.ru_maxrss) * 1024.0, static_cast<double>(kValueSize) + 100e6);
     const std::string out = run.Out();
     std::size_t longest = 0;
     bool quoted = false;
