@@ -55,15 +55,22 @@ TEST(MatrixFileWriter, TheWorkedExamplesByteForByte)
               "1x3\r\n0.10000000000000001 nan -inf\r\n");
 }
 
-TEST(MatrixFileWriter, AFileThatCannotBeOpenedFailsEachWriteAndAnEmptyNameWritesNothing)
+TEST(MatrixFileWriter, AFileThatCannotBeOpenedIsNamedOnceAndAnEmptyNameWritesNothing)
 {
     const TestFolder folder;
     DrivenBlock writer("doublematrix_to_file");
-    ASSERT_TRUE(writer.SetString("filename", folder / "no/such/folder/m.txt"));
+    const std::string given = folder / "no/such/../such/folder//m.txt";
+    ASSERT_TRUE(writer.SetString("filename", given));
     writer.FeedMatrix("value", "double-matrix", 1, 1);
     ASSERT_TRUE(writer.Start());
-    EXPECT_FALSE(writer.Execute());
-    EXPECT_THAT(writer.messages, ::testing::Contains("0: Failed to open file"));
+    // Every write fails; the error is said once, with the file as given and
+    // as resolved, and the reason.
+    for (int i = 0; i < 3; ++i)
+        writer.Execute();
+    EXPECT_THAT(writer.messages,
+                ::testing::ElementsAre("3: Failed to open file \"" + given + "\" (resolved: \"" +
+                                       std::string(folder / "no/such/folder/m.txt") +
+                                       "\"): No such file or directory\n"));
     // Changed while running, the name counts from the next input.
     writer.messages.clear();
     ASSERT_TRUE(writer.SetString("filename", ""));

@@ -219,6 +219,9 @@ void cuda_image_impl::Submit(Job job, bool followsFlag) const
 {
     if (!m_processor || !m_dispatcher)
         return;
+    // A posted job that failed is raised by the next operation, posted or
+    // waited: the caller that goes on with the image hears of it.
+    RaiseRecordedFailure();
     const bool posted = followsFlag && m_asynchronous;
     const std::int32_t id =
         m_dispatcher->RegisterJob([failure = m_failure, job = std::move(job), posted] { failure->Run(job, posted); });
@@ -247,6 +250,8 @@ cuda_image_dispatcher_ptr cuda_image_impl::OperandOf(ISerialize* other)
     cuda_image_impl& image = datatypes::CastToSameClass<cuda_image_impl>(other);
     if (!image.m_dispatcher || !image.m_processor)
         throw CLogicExceptionImpl(kNotCompatible);
+    // An operand whose posted job failed holds no value to use.
+    image.RaiseRecordedFailure();
     return image.m_dispatcher;
 }
 
@@ -268,8 +273,12 @@ void cuda_image_impl::CopyFrom(ISerialize* source)
 
 void cuda_image_impl::Swap(IDatatype* other)
 {
-    if (cuda_image_dispatcher_ptr with = CompatibleOperand(other))
+    if (cuda_image_dispatcher_ptr with = CompatibleOperand(other)) {
         Submit([self = m_dispatcher, with] { self->Swap(*with); }, true);
+        // What a posted job of either content records goes with the content:
+        // the image that holds it now raises it.
+        std::swap(m_failure, datatypes::CastToSameClass<cuda_image_impl>(other).m_failure);
+    }
 }
 
 void cuda_image_impl::SetSize(std::uint32_t)

@@ -14,8 +14,9 @@
 // nothing and raise nothing.
 //
 // Failures of posted jobs: the first one is recorded on the image; the jobs
-// after it do nothing, and every waited operation raises it (std::runtime_error
-// with the job's text, "CUDA ERROR 2" for a failed allocation) until the image
+// after it do nothing, and every later operation, posted or waited, raises it
+// (std::runtime_error with the job's text, "CUDA ERROR 2" for a failed
+// allocation, "CUDA ERROR 9" for a launch the device refuses) until the image
 // is initialised again or done.
 //
 // Init copies the init info, makes a dispatcher of its format ("NOT SUPPORTED

@@ -351,6 +351,52 @@ TEST_P(CudaImage, AFailedAllocationIsRaisedByTheNextWaitedCall)
     EXPECT_EQ(OpenProcessors(), 0);
 }
 
+// A device that refuses every launch, as a grid taller than it allows is
+// refused: status 9.
+class RefusingLaunches final : public cr::testing::CForwardingBackend {
+public:
+    cr::cudaError_t LaunchKernel(const void*, const cr::KernelEntry*, cr::dim3, cr::dim3, void**) override
+    {
+        return cr::cudaErrorInvalidConfiguration;
+    }
+};
+
+TEST_P(CudaImage, ALaunchTheDeviceRefusesIsRaisedWithItsStatus)
+{
+    Held<IDatatype> image = MakeImage();
+    Held<IDatatypeInitInfo> info = MakeInfo();
+    image->Init(info.get());
+    std::vector<std::uint8_t> rows = Pattern(1);
+    Memory(image).CopyFromBuffer(rows.data(), kHostPitch);
+    {
+        RefusingLaunches backend;
+        const cr::ScopedBackend scoped(backend);
+        if (!GetParam()) {
+            EXPECT_EQ(Thrown([&] { dynamic_cast<IArithOp&>(*image.get()).Add(image.get()); }), "CUDA ERROR 9");
+        } else {
+            // Posted: the next operation of the image raises it, posted or
+            // waited, until the image is initialised again.
+            EXPECT_EQ(Thrown([&] { dynamic_cast<IArithOp&>(*image.get()).Add(image.get()); }), "");
+            EXPECT_EQ(Thrown([&] { Memory(image).CopyToBuffer(rows.data(), kHostPitch); }), "CUDA ERROR 9");
+            EXPECT_EQ(Thrown([&] { dynamic_cast<IArithOp&>(*image.get()).Add(image.get()); }), "CUDA ERROR 9");
+            // A swap takes the failure along with the content: a download
+            // block swaps its input into an image of its own.
+            Held<IDatatype> produced = MakeImage();
+            Held<IDatatype> staging = MakeImage();
+            produced->Init(info.get());
+            staging->Init(info.get());
+            EXPECT_EQ(Thrown([&] { dynamic_cast<IArithOp&>(*produced.get()).Add(produced.get()); }), "");
+            const std::string atSwap = Thrown([&] { staging->Swap(produced.get()); });
+            const std::string atDownload = Thrown([&] { Memory(staging).CopyToBuffer(rows.data(), kHostPitch); });
+            EXPECT_TRUE(atSwap == "CUDA ERROR 9" || atDownload == "CUDA ERROR 9") << atSwap << " / " << atDownload;
+            produced->Done();
+            staging->Done();
+        }
+    }
+    EXPECT_EQ(Thrown([&] { image->Done(); }), "");
+    EXPECT_EQ(OpenProcessors(), 0);
+}
+
 }  // namespace cuda_image_test
 
 namespace cuda_image_operations_test {

@@ -1,9 +1,11 @@
 #include "catalogs/icubex/micro_dig.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <thread>
 
+#include "common/text/log_text.h"
 #include "kernel/objects/exception_impl.h"
 #include "qev/IInitInfos.h"
 
@@ -210,29 +212,45 @@ void CmicroDig::ShowBitmap(int resource)
 
 // ---- Link ---------------------------------------------------------------------
 
-bool CmicroDig::OpenPort()
+bool CmicroDig::OpenPort(std::string& reason)
 {
     const char* parameter = m_deviceName ? m_deviceName->GetValue() : nullptr;
     if (!parameter)
         return false;
-    m_portName = DisplayName(parameter);
+    m_portName = tqc::LogText(DisplayName(parameter));
     m_stopFlag = false;
-    std::string reason;
+    m_answered = false;
+    m_lineLost = false;
     return m_link.Open(DevicePath(parameter), *this, reason);
 }
 
 void CmicroDig::ClosePort() { m_link.Close(); }
 
-void CmicroDig::SendCommand(const Bytes& bytes)
+bool CmicroDig::SendCommand(const Bytes& bytes)
 {
-    if (m_link.Send(bytes.data(), bytes.size()))
-        return;
-    // The bytes as text, up to a zero byte.
+    int error = 0;
+    if (m_link.Send(bytes.data(), bytes.size(), CMicroDigLink::kSendTimeoutMs, &error))
+        return true;
+    // The bytes as text, up to a zero byte, with what is no text escaped.
     std::size_t shown = 0;
     while (shown < bytes.size() && bytes[shown] != 0)
         ++shown;
-    const std::string text(reinterpret_cast<const char*>(bytes.data()), shown);
-    NotifyError("MICRO_DIG: Send Command Failed with timeout on string '%s'!", text.c_str());
+    const std::string text = tqc::EscapedBytes(bytes.data(), shown);
+    if (error == ETIMEDOUT)
+        NotifyError("MICRO_DIG: Send Command Failed with timeout on string '%s'!", text.c_str());
+    else
+        NotifyError("MICRO_DIG: Send Command Failed on string '%s' to %s: %s!", text.c_str(), m_portName.c_str(),
+                    std::strerror(error));
+    return false;
+}
+
+bool CmicroDig::SendCommands(std::initializer_list<Bytes> messages)
+{
+    // The first that fails ends the sequence: its error is the one told.
+    for (const Bytes& message : messages)
+        if (!SendCommand(message))
+            return false;
+    return true;
 }
 
 void CmicroDig::EmptyRings()
@@ -265,7 +283,10 @@ void CmicroDig::OnBytes(const std::uint8_t* bytes, std::size_t count)
         done += m_parser.PushMessage(bytes + done, count - done, m_frames, *this);
         if (bytes[done - 1] == kSysExEnd && m_frames.Available() >= kFramesPerActivation)
             RequestActivation();
-        if (m_status.load() < kStatusReceiving && !m_stopFlag.load()) {
+        m_answered = true;
+        // Receiving only once connected: the answers to CONNECT's set-up come
+        // while it is not yet.
+        if (m_status.load() == kStatusConnected && !m_stopFlag.load()) {
             SetStatus(kStatusReceiving);
             RequestActivation();
         }
@@ -280,10 +301,17 @@ void CmicroDig::OnReset()
 
 void CmicroDig::OnReaderEnded(bool stopped)
 {
-    if (stopped)
+    if (stopped) {
         NotifyInfo("\nMICRO_DIG: %s Serial Thread Stopped\n", m_portName.c_str());
-    else
-        NotifyError("\r\nMICRO_DIG: Lost Handle to %s!  Leaving Serial Thread.\r\n", m_portName.c_str());
+        return;
+    }
+    m_lineLost = true;
+    NotifyError("\r\nMICRO_DIG: Lost Handle to %s!  Leaving Serial Thread.\r\n", m_portName.c_str());
+    // The device is gone: the status says so (CONNECT opens the port again).
+    if (m_status.load() != kStatusDisconnected) {
+        SetStatus(kStatusDisconnected);
+        RequestActivation();
+    }
 }
 
 void CmicroDig::OnStatus(std::uint8_t status) { NotifyInfo("MICRO_DIG: Status %02X returned\n", status); }
@@ -318,15 +346,32 @@ void CmicroDig::HandleConnect()
     if (m_status.load() != kStatusDisconnected)
         return;
     EmptyRings();
-    if (!OpenPort()) {
+    std::string reason;
+    if (!OpenPort(reason)) {
         NotifyInfo("MICRO_DIG: Connect to Data Source Failed for %s!\n", m_portName.c_str());
+        if (!reason.empty())
+            NotifyInfo("MICRO_DIG: %s: %s\n", m_portName.c_str(), reason.c_str());
         return;
     }
     Pause(kSettleMs);
-    SendCommand(SetUpMessage());
-    Pause(kSettleMs);
-    SendCommand({kSystemReset});
-    Pause(kResetMs);
+    bool sent = SendCommand(SetUpMessage());
+    if (sent) {
+        Pause(kSettleMs);
+        sent = SendCommand({kSystemReset});
+    }
+    if (sent)
+        Pause(kResetMs);
+    // Connected only when the line still lives and the device answered.
+    if (!sent || m_lineLost.load() || !m_link.ReaderRunning() || !m_answered.load()) {
+        if (sent && !m_lineLost.load())
+            NotifyError("MICRO_DIG: %s did not answer the set-up and the reset: not connected\n",
+                        m_portName.c_str());
+        ClosePort();
+        EmptyRings();
+        SetStatus(kStatusDisconnected);
+        RequestActivation();
+        return;
+    }
     SetStatus(kStatusConnected);
     m_parser.SetFrameBudget(m_channels.CountFrameBytes());
     RequestActivation();
@@ -353,17 +398,18 @@ void CmicroDig::HandleStart()
     }
     EmptyRings();
     m_parser.SetFrameBudget(m_channels.CountFrameBytes());
-    SendCommand(SetUpMessage());
-    SendCommand({kSystemReset});
+    if (!SendCommands({SetUpMessage(), {kSystemReset}}))
+        return;
     Pause(kResetMs);
     const std::int32_t bitmap = m_bitmap ? m_bitmap->GetValue() : 0;
     m_channels.EnableFromBitmap(bitmap);
     m_channels.high.fill(true);
     m_parser.SetChannels(m_channels);
-    SendCommand(IntervalMessage(m_interval ? m_interval->GetValue() : 0));
+    if (!SendCommand(IntervalMessage(m_interval ? m_interval->GetValue() : 0)))
+        return;
     for (int c = 0; c < kChannelCount; ++c) {
-        SendCommand(StreamMessage(c, m_channels.enabled[c]));
-        SendCommand(ResolutionMessage(c));
+        if (!SendCommands({StreamMessage(c, m_channels.enabled[c]), ResolutionMessage(c)}))
+            return;
     }
     m_stopFlag = false;
 }
@@ -380,7 +426,8 @@ void CmicroDig::HandleStop()
     RequestActivation();
     EmptyRings();
     for (int c = 0; c < kChannelCount; ++c)
-        SendCommand(StreamMessage(c, false));
+        if (!SendCommand(StreamMessage(c, false)))
+            break;
     ReportLost();
 }
 

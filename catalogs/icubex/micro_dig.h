@@ -4,7 +4,10 @@
 // and disconnects with the triggers; the block delivers each of the eight
 // channels as a column of 16 successive samples per activation and publishes
 // the connection status. The block's Start and Stop do nothing: the port
-// stays open until DISCONNECT or Done.
+// stays open until DISCONNECT or Done. CONNECT connects (status 1) only when
+// the device answered its set-up and reset on a line that still lives; a line
+// that hangs up or fails sets the status back to 0. A write the line refuses
+// is told once with its reason, and ends the sequence it was part of.
 //
 // Parameters: device_name (string: digits or "COMn" for a port of the serial
 //             port table, else a device path), INTERVAL (int, sampling period
@@ -23,6 +26,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <initializer_list>
 #include <mutex>
 #include <string>
 
@@ -61,9 +65,11 @@ protected:
 
 private:
     void ResetState();
-    bool OpenPort();
+    bool OpenPort(std::string& reason);
     void ClosePort();
-    void SendCommand(const Bytes& bytes);
+    // False, with the error told once, when the line did not take the bytes.
+    bool SendCommand(const Bytes& bytes);
+    bool SendCommands(std::initializer_list<Bytes> messages);
     void EmptyRings();
     void ReportLost();
     void SetStatus(int status);
@@ -95,6 +101,8 @@ private:
     std::atomic<int> m_status{kStatusDisconnected};
     std::atomic<bool> m_statusChanged{true};
     std::atomic<bool> m_stopFlag{false};
+    std::atomic<bool> m_answered{false};  // bytes came since the port opened
+    std::atomic<bool> m_lineLost{false};  // the line hung up or failed
     ChannelTable m_channels = ChannelTable::AllOnHigh();  // the parameter handlers'
 
     std::mutex m_handlers;  // one handler (or Done) at a time on the link

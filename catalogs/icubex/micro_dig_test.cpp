@@ -8,6 +8,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <thread>
@@ -15,7 +18,9 @@
 
 #include "catalogs/icubex/microdig_protocol.h"
 #include "catalogs/icubex/testing/simulated_microdig.h"
+#include "common/system/test_fixtures/pty_pair.h"
 #include "common/system/test_fixtures/serial_port_settings.h"
+#include "common/text/utf8_sequence.h"
 #include "qev/CatalogModuleExports.h"
 #include "qev/IClassInfo.h"
 #include "qev/IDllSignature.h"
@@ -370,6 +375,7 @@ TEST_F(MicroDigBlock, PortsByNumberByNameAndNone)
     m_block.SetString("device_name", "");
     m_block.FireTrigger("CONNECT");
     EXPECT_TRUE(Heard("1: MICRO_DIG: Connect to Data Source Failed for COM!\n"));
+    EXPECT_TRUE(Heard("1: MICRO_DIG: COM: no such port\n"));
     ASSERT_TRUE(ExecuteUntil([&] { return m_block.Renewed("Status"); }));
     EXPECT_EQ(Status(), 0);
     EXPECT_EQ(m_device.ReceivedCount(), 0u);
@@ -405,6 +411,120 @@ TEST_F(MicroDigBlock, StartAndStopWhileStreamingNeverMixFrames)
     engine.join();
     EXPECT_GT(handed.load(), 0);
     EXPECT_EQ(broken.load(), 0);
+}
+
+// ---- What CONNECT tells ----------------------------------------------------------
+
+bool IsValidUtf8(const std::string& text)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    for (std::size_t i = 0; i < text.size();) {
+        char32_t cp = 0;
+        if (!tqc::detail::DecodeUtf8Sequence(bytes, text.size(), i, cp) || tqc::detail::IsSurrogate(cp))
+            return false;
+    }
+    return true;
+}
+
+std::size_t CountHolding(const std::vector<std::string>& messages, const std::string& part)
+{
+    return static_cast<std::size_t>(std::count_if(messages.begin(), messages.end(), [&](const std::string& m) {
+        return m.find(part) != std::string::npos;
+    }));
+}
+
+// The far end of a line as each case has it, on a pseudo-terminal that is not
+// the simulator: a device that answers, one that never does, one that hangs
+// up once the set-up came (in CONNECT's pause, before the reset).
+TEST(MicroDigConnect, ConnectedOnlyOnceTheDeviceAnsweredOnALineThatLives)
+{
+    enum class FarEnd { kAnswers, kSilent, kHangsUp };
+    struct Case {
+        const char* name;
+        FarEnd farEnd;
+        bool connected;
+        const char* told;  // a message of an error, once
+    } cases[] = {
+        {"answers", FarEnd::kAnswers, true, nullptr},
+        {"silent", FarEnd::kSilent, false, "MICRO_DIG: COM5 did not answer the set-up and the reset: not connected"},
+        {"hangs up", FarEnd::kHangsUp, false,
+         "MICRO_DIG: Send Command Failed on string '\\xFF' to COM5: Input/output error!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Qev::system::testing::PtyPair pty;
+        ASSERT_TRUE(pty.IsOpen());
+        PlacePorts({{5, pty.Path()}});
+        DrivenBlock block{"MicroDig", "icubex"};
+        ASSERT_TRUE(block.SetString("device_name", "5"));
+        ASSERT_TRUE(block.Start());
+        SetRunning(block, true);
+        block.Renewed("Status");
+        std::thread farEnd([&] {
+            EXPECT_EQ(pty.Receive(6).size(), 6u);  // the set-up
+            if (c.farEnd == FarEnd::kHangsUp) {
+                pty.CloseMaster();
+                return;
+            }
+            if (c.farEnd == FarEnd::kAnswers)
+                pty.Send(std::string("\xF0\x7D\x00\x25\x0A\xF7", 6));
+            EXPECT_EQ(pty.Receive(1), "\xFF");  // the reset
+            if (c.farEnd == FarEnd::kAnswers)
+                pty.Send(std::string("\xF0\x7D\x00\x23\xF7", 5));
+        });
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_TRUE(block.FireTrigger("CONNECT"));
+        farEnd.join();
+        // A write the line refuses is told at once, never after a timeout.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3000));
+        for (int i = 0; i < 5; ++i)
+            block.Execute();
+        const std::vector<std::string> told = block.Messages();
+        EXPECT_EQ(CountHolding(told, ") Connected to COM5!"), c.connected ? 1u : 0u);
+        EXPECT_EQ(dynamic_cast<IInt&>(*block.Output("Status")).GetValue(), c.connected ? 1 : 0);
+        EXPECT_EQ(CountHolding(told, "timeout"), 0u);
+        EXPECT_LE(CountHolding(told, "Send Command Failed"), 1u);
+        if (c.told) {
+            EXPECT_EQ(CountHolding(told, c.told), 1u);
+        }
+        // A disconnected block sends nothing more.
+        if (!c.connected) {
+            block.FireTrigger("START");
+            EXPECT_EQ(CountHolding(block.Messages(), "Send Command Failed"), CountHolding(told, "Send Command Failed"));
+        }
+        SetRunning(block, false);
+        block.Finish();
+    }
+}
+
+// Bytes that are no text, in a port name or a command, reach the messages and
+// the kernel's log escaped, so that both stay valid UTF-8.
+TEST(MicroDigConnect, RawBytesReachTheMessagesAndTheLogEscaped)
+{
+    DrivenBlock block{"MicroDig", "icubex"};
+    ASSERT_TRUE(block.SetString("device_name", "/dev/no such port \xF0}\xFF"));
+    ASSERT_TRUE(block.Start());
+    SetRunning(block, true);
+    EXPECT_TRUE(block.FireTrigger("CONNECT"));
+    EXPECT_TRUE(block.WaitForMessage("1: MICRO_DIG: Connect to Data Source Failed for /dev/no such port \\xF0}\\xFF!\n"));
+    EXPECT_TRUE(block.WaitForMessage("1: MICRO_DIG: /dev/no such port \\xF0}\\xFF: No such file or directory\n"));
+    ASSERT_TRUE(block.SetString("device_name", "\xC3\xA9t\xE9"));
+    EXPECT_TRUE(block.FireTrigger("CONNECT"));
+    EXPECT_TRUE(block.WaitForMessage("Failed for \xC3\xA9t\\xE9"));
+    SetRunning(block, false);
+    block.Finish();
+    for (const std::string& message : block.Messages())
+        EXPECT_TRUE(IsValidUtf8(message)) << message;
+    // The log holds the same texts, as text.
+    const std::filesystem::path logs = std::filesystem::path(KernelFolder().Path()) / "log";
+    bool found = false;
+    for (const auto& entry : std::filesystem::directory_iterator(logs)) {
+        std::ifstream file(entry.path(), std::ios::binary);
+        const std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        EXPECT_TRUE(IsValidUtf8(content)) << entry.path();
+        found = found || content.find("no such port \\xF0}\\xFF") != std::string::npos;
+    }
+    EXPECT_TRUE(found);
 }
 
 // ---- Registration ---------------------------------------------------------------

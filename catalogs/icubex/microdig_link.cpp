@@ -142,11 +142,16 @@ void CMicroDigLink::Wake()
         [[maybe_unused]] const ssize_t written = ::write(m_wake, &one, sizeof one);
 }
 
-bool CMicroDigLink::Send(const std::uint8_t* bytes, std::size_t count, int timeoutMs)
+bool CMicroDigLink::Send(const std::uint8_t* bytes, std::size_t count, int timeoutMs, int* error)
 {
+    const auto fail = [&](int code) {
+        if (error)
+            *error = code;
+        return false;
+    };
     std::lock_guard guard(m_writeLock);
     if (m_fd < 0)
-        return false;
+        return fail(EBADF);
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     std::size_t done = 0;
     while (done < count) {
@@ -156,16 +161,24 @@ bool CMicroDigLink::Send(const std::uint8_t* bytes, std::size_t count, int timeo
             continue;
         }
         if (written < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
-            return false;
+            return fail(errno);
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
         if (left <= 0)
-            return false;
+            return fail(ETIMEDOUT);
         pollfd item{m_fd, POLLOUT, 0};
         if (::poll(&item, 1, static_cast<int>(left)) < 0 && errno != EINTR)
-            return false;
+            return fail(errno);
+        if (item.revents & (POLLERR | POLLHUP | POLLNVAL))
+            return fail(EIO);
     }
     return true;
+}
+
+bool CMicroDigLink::ReaderRunning()
+{
+    std::lock_guard guard(m_lock);
+    return m_readerRunning;
 }
 
 void CMicroDigLink::RunReset()

@@ -13,7 +13,7 @@
 // after OnLost; the port stays open until Close.
 //
 // Send writes a message whole, waiting at most 1000 ms for the line to take
-// it (one writer at a time). Close wakes the reader, joins it, flushes and
+// it (one writer at a time); a write the line refuses ends it at once. Close wakes the reader, joins it, flushes and
 // closes the port; no read is left pending, since the reader reads only what
 // poll says has arrived.
 #include <condition_variable>
@@ -65,8 +65,11 @@ public:
     void Close();
     bool IsOpen() const { return m_fd >= 0; }
 
-    // False when the port is closed or did not take every byte in time.
-    bool Send(const std::uint8_t* bytes, std::size_t count, int timeoutMs = kSendTimeoutMs);
+    // False when the port is closed (`error` EBADF), the line failed (its
+    // errno) or did not take every byte in time (ETIMEDOUT).
+    bool Send(const std::uint8_t* bytes, std::size_t count, int timeoutMs = kSendTimeoutMs, int* error = nullptr);
+    // Whether the reader runs: false once the line hung up or failed.
+    bool ReaderRunning();
 
     // Runs the sink's OnReset on the reader thread and waits for it (on this
     // thread when no reader runs).

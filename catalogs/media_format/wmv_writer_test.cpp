@@ -187,6 +187,31 @@ protected:
     std::int64_t sent = 0;
 };
 
+// A file name that is a folder, or a file in a folder that is missing: the
+// start fails with one error that names the file and the reason.
+TEST_F(Recording, AFileNameThatCannotBeWrittenNamesTheReason)
+{
+    const std::string aFolder = folder->MakeFolder("a folder");
+    struct Case {
+        std::string file;
+        std::string reason;
+    } cases[] = {
+        {aFolder, "is a folder, not a file"},
+        {*folder / "missing/clip.wmv", "cannot find"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        DrivenBlock block(kWriter);
+        Prepare(block, c.file);
+        EXPECT_FALSE(block.Start());
+        std::size_t naming = 0;
+        for (const std::string& message : block.Messages())
+            naming += message.find(c.file) != std::string::npos && message.find(c.reason) != std::string::npos;
+        EXPECT_EQ(naming, 1u) << ::testing::PrintToString(block.Messages());
+        block.Finish();
+    }
+}
+
 TEST_F(Recording, TwoSecondsAreWrittenAsWmv2AndWmav2AtTheProfilesFormat)
 {
     const std::string file = *folder / "two_seconds.wmv";

@@ -621,6 +621,10 @@ bool CMediaFileReader::OnExecute()
             Open();
             m_openFailed = !m_reader;
         }
+        // A file that cannot be opened delivers nothing: no black frame
+        // looks like a picture of it.
+        if (m_openFailed)
+            return true;
         const TIME now = Now();
         const std::int64_t t = m_reader ? m_reader->get_frame_count() : 0;
         if (!m_reader || t <= 0) {

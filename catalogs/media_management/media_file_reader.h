@@ -8,7 +8,8 @@
 // sound on, every track steps by one sound buffer. Decoded sound is converted
 // to the output's sample format, channel count and rate.
 //
-// Parameters: media_filename (string, file name; "" gives black and silence)
+// Parameters: media_filename (string, file name; "" gives black and silence,
+//             a file that cannot be opened nothing at all: its error once)
 //             media_type (0 "Audio and Video", 1 "Video", 2 "Audio")
 //             get_properties_from_files (trigger: size, rate and channels
 //             from the file, while the patch is edited)

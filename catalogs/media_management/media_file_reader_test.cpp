@@ -167,6 +167,8 @@ TEST_F(ReaderFiles, AVideoReaderOnASoundFileSaysVideoStreamNotFoundOnceAndStaysB
     for (int i = 0; i < 3; ++i) {
         ASSERT_TRUE(block.Execute());
         EXPECT_TRUE(AllZero(block.Output("video_output")));
+        // Nothing is delivered.
+        EXPECT_FALSE(block.Renewed("video_output"));
     }
     ASSERT_EQ(block.messages.size(), 1u);
     EXPECT_NE(block.messages[0].find("Failed to open file \"" + wav +
@@ -183,8 +185,12 @@ TEST_F(ReaderFiles, BadFilesAreReportedNotFatal)
         DrivenBlock block(kReader);
         ASSERT_TRUE(block.SetString("media_filename", file));
         ASSERT_TRUE(block.Start());
-        ASSERT_TRUE(block.Execute());
-        ASSERT_TRUE(block.Execute());
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_TRUE(block.Execute());
+            // A file that cannot be opened delivers nothing.
+            EXPECT_FALSE(block.Renewed("video_output")) << file;
+            EXPECT_FALSE(block.Renewed("audio_output")) << file;
+        }
         EXPECT_TRUE(AllZero(block.Output("video_output")));
         EXPECT_TRUE(AllZero(block.Output("audio_output")));
         ASSERT_EQ(block.messages.size(), 1u) << file;

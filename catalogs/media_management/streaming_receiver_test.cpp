@@ -159,6 +159,35 @@ TEST_F(Streams, ARefusedUrlGivesOneErrorWithTheUrlAndFFmpegsText)
     block.Finish();
 }
 
+// A port the network cannot have is refused with the reason, once.
+TEST_F(Streams, AUrlWhosePortCannotBeOneIsRefusedWithTheReason)
+{
+    struct Case {
+        std::string url;
+        std::string reason;
+    } cases[] = {
+        {"udp://127.0.0.1:99999", "the port 99999 of the URL is not a port (0 to 65535)"},
+        {"tcp://user@127.0.0.1:65536/path", "the port 65536 of the URL is not a port (0 to 65535)"},
+        {"udp://[::1]:123456", "the port 123456 of the URL is not a port (0 to 65535)"},
+        {"udp://127.0.0.1:12ab", "the port \"12ab\" of the URL is no number"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        DrivenBlock block(kReceiver);
+        ASSERT_TRUE(block.SetString("streaming_url", c.url));
+        ASSERT_TRUE(block.Start());
+        ExecuteUntilAMessage(block);
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(block.Execute());
+        ASSERT_EQ(block.messages.size(), 1u);
+        EXPECT_NE(block.messages.front().find("Failed to open stream \"" + c.url + "\" due to the following error: \"" +
+                                              c.reason + "\""),
+                  std::string::npos)
+            << block.messages.front();
+        block.Finish();
+    }
+}
+
 TEST_F(Streams, AFileUrlGivesItsFramesWithTheirMediaTimesIn100ns)
 {
     DrivenBlock block(kReceiver);

@@ -3,6 +3,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "catalogs/opencv/image_headers.h"
+#include "common/files/files.h"
 #include "qev/IInitInfos.h"
 #include "qev/IMemoryBuffer.h"
 
@@ -143,8 +144,12 @@ void CHaarCascade::LoadCascade()
         m_detector->Forget();
         return;
     }
-    if (!m_detector->Load(path))
-        NotifyError("Failed to load the Haar Classifier file %s\n", path.c_str());
+    if (m_detector->Load(path))
+        return;
+    // Why: what is no regular file is never read; a file is no cascade.
+    const std::string reason = tqc::CheckRegularFile(path.c_str()) ? "it holds no cascade that OpenCV can read"
+                                                                   : tqc::RegularFileFailureText(path);
+    NotifyError("Failed to load the Haar Classifier file %s: %s\n", path.c_str(), reason.c_str());
 }
 
 void CHaarCascade::CorrectMinNeighbours()

@@ -263,7 +263,13 @@ TEST_F(HaarBlock, AFileThatDoesNotLoadWhileRunningKeepsTheCascadeThere)
     std::ofstream(text) << "not a cascade\n";
     const std::string fifo = (std::filesystem::path(folder.Path()) / "fifo.xml").string();
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    for (const std::string& path : {std::string(folder.Path()) + "/missing.xml", text, fifo, std::string(folder.Path())}) {
+    const std::pair<std::string, std::string> cases[] = {
+        {std::string(folder.Path()) + "/missing.xml", "cannot find"},
+        {text, "it holds no cascade that OpenCV can read"},
+        {fifo, "is not a regular file (a FIFO, a device or a socket)"},
+        {std::string(folder.Path()), "is a folder, not a file"},
+    };
+    for (const auto& [path, reason] : cases) {
         SCOPED_TRACE(path);
         DrivenBlock block("haarcascade");
         FeedSquares(block);
@@ -271,7 +277,10 @@ TEST_F(HaarBlock, AFileThatDoesNotLoadWhileRunningKeepsTheCascadeThere)
         SetRunning(block, true);
         ASSERT_TRUE(block.Start());
         ASSERT_TRUE(block.SetString(kPath, path));
-        EXPECT_EQ(block.messages, std::vector<std::string>{"3: Failed to load the Haar Classifier file " + path + "\n"});
+        ASSERT_EQ(block.messages.size(), 1u);
+        EXPECT_EQ(block.messages.front().rfind("3: Failed to load the Haar Classifier file " + path + ": ", 0), 0u)
+            << block.messages.front();
+        EXPECT_NE(block.messages.front().find(reason), std::string::npos) << block.messages.front();
         ASSERT_TRUE(block.Execute());
         ExpectTheSquaresFound(block);
     }

@@ -564,8 +564,8 @@ void PatchReader::RefuseValuesOutsideDomains(const BlockContext& context, const 
         bounds.Take(own->GetDomain(), true);
         if (bounds.Admit(value))
             continue;
-        Warn(context.patch, Format(StorageMessage(MSG_VALUE_OUT_OF_DOMAIN), std::string(parameter->GetID()),
-                                   std::string(context.label), ObjectText(value)));
+        Warn(context.patch, Format(StorageMessage(MSG_VALUE_OUT_OF_DOMAIN), tqc::QuotedValue(parameter->GetID()),
+                                   tqc::QuotedValue(context.label), tqc::QuotedValue(ObjectText(value))));
         value->CopyFrom(own->GetDatatype());
     }
 }
@@ -586,8 +586,8 @@ void PatchReader::ReadValue(const BlockContext& context, IParameterPinSignature*
 {
     const tqc::XmlText& text = Text(valueElement);
     if (!ReadObjectText(parameter->GetDatatype(), text) && !text.empty())
-        Warn(context.patch, Format(StorageMessage(MSG_VALUE_REFUSED), std::string(parameter->GetID()),
-                                   context.label, text));
+        Warn(context.patch, Format(StorageMessage(MSG_VALUE_REFUSED), tqc::QuotedValue(parameter->GetID()),
+                                   tqc::QuotedValue(context.label), tqc::QuotedValue(text)));
 }
 
 counted<IDatatypeInitInfo> PatchReader::ReadInitInfo(const tqc::XmlText& catalogID, const tqc::XmlText& classID,
@@ -778,12 +778,12 @@ std::string PatchReader::DescribeLink(const XmlElement* element)
     std::string description;
     int count = 0;
     for (XmlElement* pin = Child(element, "Pin"); pin && count < 2; pin = Next(pin, "Pin"), ++count) {
-        std::string end = std::string(Attribute(pin, "type")) + " ";
-        end += Attribute(pin, "block");
-        end += Attribute(pin, "patchpin");
+        std::string end = tqc::QuotedValue(Attribute(pin, "type")) + " ";
+        end += tqc::QuotedValue(Attribute(pin, "block"));
+        end += tqc::QuotedValue(Attribute(pin, "patchpin"));
         if (const tqc::XmlText& id = Attribute(pin, "id"); !id.empty()) {
             end += ':';
-            end += id;
+            end += tqc::QuotedValue(id);
         }
         description += (description.empty() ? "" : " -> ") + end;
     }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/files/xml_tree.h"
+#include "common/text/log_text.h"
 #include "kernel/objects/exception_impl.h"
 #include "kernel/patch/patch_model_support.h"
 #include "qev/IBlockLayoutOperations.h"
@@ -146,7 +147,7 @@ std::int32_t ParseInt(std::string_view text, std::int32_t fallback);
 // Unsigned 64-bit decimal of the whole text.
 bool ParseInstanceID(std::string_view text, INST_ID& id);
 
-// "%1%=%2%" pairs joined by "; ", in key order.
+// "%1%=%2%" pairs joined by "; ", in key order, each as a message quotes it.
 template <class Map>
 std::string DescribeAttributes(const Map& attributes)
 {
@@ -154,9 +155,9 @@ std::string DescribeAttributes(const Map& attributes)
     for (const auto& [name, value] : attributes) {
         if (!text.empty())
             text += "; ";
-        text += name;
+        text += tqc::QuotedValue(name);
         text += '=';
-        text += value;
+        text += tqc::QuotedValue(value);
     }
     return text;
 }

@@ -1,5 +1,6 @@
 #include "catalogs/rgbd_openni2/oni_player2.h"
 
+#include <chrono>
 #include <cmath>
 #include <mutex>
 #include <string>
@@ -9,6 +10,7 @@
 #include "catalogs/rgbd_openni2/kinect_extractor_openni2.h"
 #include "catalogs/rgbd_openni2/openni2_texts.h"
 #include "common/files/files.h"
+#include "common/text/log_text.h"
 #include "qev/IImageInitInfo.h"
 #include "qev/IInitInfos.h"
 #include "sdk/combo_parameters.h"
@@ -199,12 +201,16 @@ void COniPlayer2::OnChangedParameter(const std::string& id)
         BringSmoothingIntoRange();
         ApplySmoothing();
     } else if (id == kStartPlaying) {
-        if (FileOpen())
+        if (FileOpen()) {
             m_api.DeviceSetPlaybackSpeed(m_device, static_cast<float>(m_playbackSpeed->GetValue()));
+            StartWaitingForFrames();
+        }
     } else if (id == kPausePlaying) {
+        m_playing = false;
         if (FileOpen())
             m_api.DeviceSetPlaybackSpeed(m_device, kPaused);
     } else if (id == kStopPlaying) {
+        m_playing = false;
         if (FileOpen()) {
             m_api.DeviceSetPlaybackSpeed(m_device, kPaused);
             if (OpenNI2Api::StreamHandle stream = SeekStream())
@@ -358,6 +364,9 @@ bool COniPlayer2::OnStart()
         // The block feeds the listeners itself (ReadFrames).
         StartStreams(m_colour ? StreamKind::kColour : StreamKind::kInfrared, false);
         m_reading = true;
+        m_playing = false;
+        if (m_autoStart->GetValue())
+            StartWaitingForFrames();
         m_reader = std::thread([this] { ReadFrames(); });
         if (!ListenToTracker())
             NotifyError("Oni Player error: Couldn't create user tracker\n");
@@ -387,12 +396,49 @@ void COniPlayer2::ReadFrames()
             streams.push_back(stream);
             listeners.push_back(listener);
         }
+    bool told = false;
     while (m_reading && !streams.empty()) {
         int ready = -1;
         if (m_api.WaitForAnyStream(streams, &ready, kPollMilliseconds) == kStatusOK && ready >= 0 &&
-            ready < static_cast<int>(listeners.size()))
+            ready < static_cast<int>(listeners.size())) {
+            m_frameSince = true;
             listeners[static_cast<std::size_t>(ready)]->OnNewFrame();
+        } else if (!told && m_playing && !m_frameSince && SteadyNanoseconds() - m_playingFrom.load() >
+                                                               std::int64_t{kFirstFrameSeconds} * 1'000'000'000) {
+            told = true;
+            TellNoFrame(streams);
+        }
     }
+}
+
+std::int64_t COniPlayer2::SteadyNanoseconds()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void COniPlayer2::StartWaitingForFrames()
+{
+    m_frameSince = false;
+    m_playingFrom = SteadyNanoseconds();
+    m_playing = true;
+}
+
+void COniPlayer2::TellNoFrame(const std::vector<OpenNI2Api::StreamHandle>& streams)
+{
+    std::string counts;
+    for (OpenNI2Api::StreamHandle stream : streams) {
+        int frames = -1;
+        if (m_api.StreamFrameCount(stream, &frames) != kStatusOK)
+            frames = -1;
+        counts += (counts.empty() ? "" : ", ") +
+                  (frames < 0 ? std::string("unknown") : std::to_string(frames)) +
+                  (stream == m_depthStream ? " depth" : " image");
+    }
+    NotifyError("Oni Player: the recording %s gave no frame in its first %d seconds of playing (the file device "
+                "reports %s frames)\n",
+                tqc::QuotedValue(m_filePath ? m_filePath->GetValue() : "").c_str(), kFirstFrameSeconds,
+                counts.c_str());
 }
 
 void COniPlayer2::StopReading()

@@ -26,10 +26,14 @@
 // With a skeleton type, the user tracker runs over the recording's depth
 // stream and "Users_1" gets its users as the extractor builds them, without
 // the points' confidence; without a tracker the run goes on without users.
+// A recording that plays and gives no frame within its first
+// kFirstFrameSeconds (a file the file device reads as no frames) is told
+// once, with the frame counts it reports.
 #include <atomic>
 #include <cstdint>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "catalogs/rgbd_openni2/openni2_api.h"
 #include "catalogs/rgbd_openni2/openni2_class_table.h"
@@ -41,6 +45,8 @@
 #include "sdk/catalog_block.h"
 
 namespace Qev::openni2 {
+
+inline constexpr int kFirstFrameSeconds = 3;
 
 class COniPlayer2 final : public COpenNI2UserBlock {
 public:
@@ -69,6 +75,10 @@ private:
     bool ConnectImageStream(int sensor, const char* name);
     void ReadFrames();
     void StopReading();
+    static std::int64_t SteadyNanoseconds();
+    void StartWaitingForFrames();
+    // On the reader thread: the error of a recording that plays and gives no frame.
+    void TellNoFrame(const std::vector<OpenNI2Api::StreamHandle>& streams);
     void ReleaseRun();
 
     bool m_initialized = false;
@@ -81,6 +91,12 @@ private:
     VideoMode m_imageMode;
     std::thread m_reader;
     std::atomic<bool> m_reading{false};
+    // Whether the recording plays (so that frames are due), and whether one
+    // came since it started playing: a recording that plays and gives none
+    // within kFirstFrameSeconds is told once.
+    std::atomic<bool> m_playing{false};
+    std::atomic<bool> m_frameSince{false};
+    std::atomic<std::int64_t> m_playingFrom{0};  // steady clock, ns
 
     IString* m_filePath = nullptr;
     IBool* m_autoStart = nullptr;

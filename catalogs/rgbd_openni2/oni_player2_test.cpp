@@ -214,6 +214,41 @@ TEST(OniPlayer2Playback, FramesReachTheOutputsAndTheSeekTakesTheColourStream)
     block.Finish();
 }
 
+// A recording that plays and gives no frame within its first seconds is told
+// once, with the counts of the file device; a paused one is not.
+TEST(OniPlayer2Playback, ARecordingThatGivesNoFrameSaysSoOnce)
+{
+    for (const bool autoStart : {true, false}) {
+        SCOPED_TRACE(autoStart);
+        ScriptedFile file;
+        DrivenBlock block(kScriptedPlayer, kFixtureCatalog);
+        ASSERT_TRUE(block.SetString("File_Path", file.Path()));
+        ASSERT_TRUE(block.SetInt("Skeleton_Type", 0));
+        ASSERT_TRUE(block.SetBool("AutoStartPlaying", autoStart));
+        ASSERT_TRUE(block.Start()) << Joined(block.Messages());
+        SetRunning(block, true);
+        const auto told = [&] {
+            std::size_t count = 0;
+            for (const std::string& message : block.Messages())
+                count += message.find("gave no frame in its first 3 seconds of playing") != std::string::npos;
+            return count;
+        };
+        // The 3 s of the block, and a margin.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (std::chrono::steady_clock::now() < deadline) {
+            block.Execute();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        EXPECT_EQ(told(), autoStart ? 1u : 0u) << Joined(block.Messages());
+        if (autoStart) {
+            EXPECT_NE(Joined(block.Messages()).find(file.Path()), std::string::npos);
+            EXPECT_NE(Joined(block.Messages()).find("frames"), std::string::npos);
+        }
+        SetRunning(block, false);
+        block.Finish();
+    }
+}
+
 // Without NiTE 2 (and without the simulated tracker) a skeleton type leaves
 // the run without users: Init succeeds over a recording after the Error.
 TEST(OniPlayer2Playback, WithoutATrackerTheRecordingPlaysWithoutUsers)

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <random>
 
@@ -18,6 +19,7 @@
 #include "common/files/file_descriptor.h"
 #include "common/files/memory_blocks.h"
 #include "common/files/paths.h"
+#include "common/text/log_text.h"
 
 namespace tqc {
 
@@ -410,6 +412,21 @@ std::string RegularFileFailureText(const std::string& path)
     while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == '.'))
         reason.pop_back();
     return "Cannot open " + quoted + ": " + reason;
+}
+
+std::string FileNamedForUser(const std::string& given)
+{
+    std::string text = "\"" + QuotedValue(given) + "\"";
+    std::error_code failed;
+    const std::filesystem::path resolved = std::filesystem::absolute(given, failed).lexically_normal();
+    if (!given.empty() && !failed && resolved.string() != given)
+        text += " (resolved: \"" + QuotedValue(resolved.string()) + "\")";
+    return text;
+}
+
+std::string FileFailureText(const std::string& what, const std::string& given, int error)
+{
+    return what + " " + FileNamedForUser(given) + ": " + std::strerror(error);
 }
 
 std::string RegularFileRefusal(const std::string& path)

@@ -88,6 +88,15 @@ std::string RegularFileFailureText(const std::string& path);
 // exist: what a block adds to its own "cannot open" text.
 std::string RegularFileRefusal(const std::string& path);
 
+// A file as an error names it: the name as given, in quotes, and where it
+// resolves to when that is another path (a relative name, "..", a doubled
+// "/"): "\"out/m.txt\" (resolved: \"/home/u/out/m.txt\")". Bytes that are no
+// text are escaped and a very long name is cut, as in every log text.
+std::string FileNamedForUser(const std::string& given);
+// "<what> <FileNamedForUser>: <the system's text for the errno>", e.g.
+// "Failed to open file \"m.txt\" (resolved: \"/tmp/m.txt\"): Permission denied".
+std::string FileFailureText(const std::string& what, const std::string& given, int error);
+
 // A regular file opened for writing as a C stream in binary mode, created
 // when missing, truncated or (with `append`) written at its end: for a writer
 // that writes a file as it goes (a stream of rows, a log). A FIFO is opened

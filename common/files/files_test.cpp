@@ -344,6 +344,21 @@ std::size_t EntriesIn(const std::string& folder)
 // Each refused path with the sentence a block adds for it (empty for a
 // missing file: the block's own "cannot open" says it all), and a regular
 // file checked.
+TEST(FileNamedForUser, TheNameAsGivenAndWhereItResolves)
+{
+    const std::string here = std::filesystem::current_path().string();
+    EXPECT_EQ(tqc::FileNamedForUser("/tmp/m.txt"), "\"/tmp/m.txt\"");
+    EXPECT_EQ(tqc::FileNamedForUser("m.txt"), "\"m.txt\" (resolved: \"" + here + "/m.txt\")");
+    EXPECT_EQ(tqc::FileNamedForUser("/tmp/a/../m.txt"), "\"/tmp/a/../m.txt\" (resolved: \"/tmp/m.txt\")");
+    EXPECT_EQ(tqc::FileNamedForUser("/tmp/\xFF.txt"), "\"/tmp/\\xFF.txt\"");
+    EXPECT_EQ(tqc::FileNamedForUser(""), "\"\"");
+    EXPECT_EQ(tqc::FileFailureText("Failed to open file", "/no/such/m.txt", ENOENT),
+              "Failed to open file \"/no/such/m.txt\": No such file or directory");
+    // A very long name is cut, with its length.
+    const std::string longName = "/" + std::string(5000, 'n');
+    EXPECT_LT(tqc::FileNamedForUser(longName).size(), 700u);
+}
+
 TEST(RegularFileFailureText, SaysWhyAPathIsRefusedWithoutWaiting)
 {
     const TestFolder folder;

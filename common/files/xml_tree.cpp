@@ -217,6 +217,13 @@ public:
         : m_p(text), m_end(text + length), m_arena(arena)
     {
     }
+    // A reader that may leave the largest texts where they are in the text,
+    // which it may then write into: each is ended by a NUL written over the
+    // '<' after it once the whole document has been read.
+    XmlPlainReader(char* text, std::size_t length, XmlArena& arena, bool inPlace)
+        : m_p(text), m_end(text + length), m_arena(arena), m_writable(inPlace ? text : nullptr)
+    {
+    }
 
     XmlElement* Read()
     {
@@ -225,6 +232,8 @@ public:
         XmlElement* root = Elements();
         if (!root || !Misc() || m_p != m_end)
             return nullptr;
+        for (const char* end : m_textEnds)
+            m_writable[end - m_writable] = '\0';
         return root;
     }
 
@@ -749,15 +758,31 @@ private:
             if (!Content(nullptr, plain))
                 return nullptr;
             if (made && !empty && m_p != start)
-                made->m_text = plain ? m_arena.Copy(std::string_view(start, m_p))
+                made->m_text = plain ? TextInPlaceOrCopied(start, m_p)
                                      : Translated(start, m_p, [&](TextOut& out) { Content(&out, plain); });
         } while (!open.empty());
         return root;
     }
 
+    // A plain text of an element: where it is, for the largest ones that a
+    // writable text holds, else a copy in the arena.
+    XmlText TextInPlaceOrCopied(const char* start, const char* end)
+    {
+        const auto size = static_cast<std::size_t>(end - start);
+        if (!m_writable || size < kInPlaceText || end >= m_end)
+            return m_arena.Copy(std::string_view(start, size));
+        m_textEnds.push_back(end);
+        return XmlText(start, size);
+    }
+    // From this size on a text is not copied: a huge value costs its file
+    // alone.
+    static constexpr std::size_t kInPlaceText = std::size_t{1} << 20;
+
     const char* m_p;
     const char* m_end;
     XmlArena& m_arena;
+    char* m_writable = nullptr;
+    std::vector<const char*> m_textEnds;
     std::vector<XmlText> m_known;  // a power of two of slots, the empty ones empty
     std::size_t m_knownCount = 0;
     // An attribute of the start tag being read: its name, and its value as
@@ -810,7 +835,10 @@ public:
         return m_memory.at;
     }
     const char* data() const { return m_memory.at; }
+    char* data() { return m_memory.at; }
     std::size_t size() const { return m_size; }
+    // The pages, which the caller now unmaps.
+    PageMapping Release() { return std::exchange(m_memory, PageMapping{nullptr, 0}); }
 
 private:
     PageMapping m_memory{nullptr, 0};
@@ -819,7 +847,7 @@ private:
 
 // The bytes of a regular file of at most kMaxPlainFile bytes; false otherwise
 // (the library then reads the file and reports what it finds).
-constexpr std::size_t kMaxPlainFile = std::size_t{256} << 20;
+constexpr std::size_t kMaxPlainFile = std::size_t{2} << 30;
 bool ReadPlainFile(const std::string& path, FileBytes& bytes)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -857,7 +885,10 @@ std::size_t ExpectedTreeBytes(std::size_t length) { return 2 * length; }
 XmlTree::XmlTree(std::size_t expectedBytes) : m_memory(PageArena::MakeInside(expectedBytes)) {}
 
 XmlTree::XmlTree(XmlTree&& other) noexcept
-    : m_memory(std::exchange(other.m_memory, nullptr)), m_root(std::exchange(other.m_root, nullptr))
+    : m_memory(std::exchange(other.m_memory, nullptr)),
+      m_root(std::exchange(other.m_root, nullptr)),
+      m_fileBytes(std::exchange(other.m_fileBytes, nullptr)),
+      m_fileMapped(std::exchange(other.m_fileMapped, 0))
 {
 }
 
@@ -866,8 +897,11 @@ XmlTree& XmlTree::operator=(XmlTree&& other) noexcept
     if (this != &other) {
         if (m_memory)
             PageArena::Destroy(m_memory);
+        ReleaseFileBytes();
         m_memory = std::exchange(other.m_memory, nullptr);
         m_root = std::exchange(other.m_root, nullptr);
+        m_fileBytes = std::exchange(other.m_fileBytes, nullptr);
+        m_fileMapped = std::exchange(other.m_fileMapped, 0);
     }
     return *this;
 }
@@ -876,13 +910,36 @@ XmlTree::~XmlTree()
 {
     if (m_memory)
         PageArena::Destroy(m_memory);
+    ReleaseFileBytes();
+}
+
+void XmlTree::ReleaseFileBytes() noexcept
+{
+    if (m_fileBytes)
+        UnmapPages(PageMapping{m_fileBytes, m_fileMapped});
+    m_fileBytes = nullptr;
+    m_fileMapped = 0;
 }
 
 XmlTree XmlTree::FromFile(const std::string& path)
 {
     FileBytes bytes;
-    if (ReadPlainFile(path, bytes))
-        return FromText(bytes.data(), bytes.size(), path);
+    if (ReadPlainFile(path, bytes)) {
+        {
+            // Read in place: the largest texts stay in the bytes, which the
+            // tree keeps.
+            XmlTree document(ExpectedTreeBytes(bytes.size()));
+            XmlArena arena(*document.m_memory);
+            document.m_root = XmlPlainReader(bytes.data(), bytes.size(), arena, true).Read();
+            if (document.m_root) {
+                const PageMapping pages = bytes.Release();
+                document.m_fileBytes = pages.at;
+                document.m_fileMapped = pages.size;
+                return document;
+            }
+        }
+        return FromTextByLibrary(bytes.data(), bytes.size(), path);
+    }
     // What is there and is no regular file (a folder, a FIFO, a device) is
     // never opened: the library would wait on a FIFO for a writer.
     struct stat info {};

@@ -81,7 +81,9 @@ public:
     // The file's tree; XmlSyntaxError when it cannot be read or is not well
     // formed. A regular file is read whole first, whatever bytes its path
     // holds, and its text is read as FromText reads it; what is no regular
-    // file (a folder, a FIFO) is refused unopened.
+    // file (a folder, a FIFO) is refused unopened. A plain document's texts
+    // of 1 MiB or more stay in the file's bytes, which the tree then keeps:
+    // a huge value costs its file's size once, not twice.
     static XmlTree FromFile(const std::string& path);
     // The text in memory; `what` names it in the error.
     static XmlTree FromText(const char* text, std::size_t length, const std::string& what = "the document text");
@@ -110,10 +112,16 @@ public:
 private:
     explicit XmlTree(std::size_t expectedBytes);
 
+    void ReleaseFileBytes() noexcept;
+
     // The memory of the elements, their attribute lists, names and texts,
     // which lies in that memory itself; null once moved from.
     PageArena* m_memory = nullptr;
     XmlElement* m_root = nullptr;
+    // The bytes of the file it was read from, when its largest texts were
+    // left there (mapped pages of their own; null otherwise).
+    char* m_fileBytes = nullptr;
+    std::size_t m_fileMapped = 0;
 };
 
 // The first element of the name at or below the start, in document order

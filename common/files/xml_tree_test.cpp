@@ -185,6 +185,32 @@ TEST_F(XmlTreeTest, TheExamplePatchFilesAreReadByThePlainReaderAsTheLibraryReads
     EXPECT_THROW(XmlTree::FromFile("/nonexistent/patch.qevx"), tqc::XmlSyntaxError);
 }
 
+// A file whose texts of 1 MiB or more the tree keeps where they were read:
+// the same tree as the library's, every text a C string of its own size, and
+// a file the plain reader declines still read by the library.
+TEST_F(XmlTreeTest, AFilesLargestTextsStayInItsBytesAsCStrings)
+{
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "qev_xml_in_place_test";
+    std::filesystem::create_directories(folder);
+    const std::string big(3u << 20, '7');
+    const std::string text = "<?xml version=\"1.0\"?>\n<P><Value>" + big + "</Value><Value>small</Value><Q a=\"" +
+                             big + "\">" + big + "<R/></Q></P>";
+    const std::string withDoctype = "<?xml version=\"1.0\"?>\n<!DOCTYPE P>\n<P><Value>" + big + "</Value></P>";
+    for (const std::string& document : {text, withDoctype}) {
+        const std::filesystem::path file = folder / "in_place.xml";
+        std::ofstream(file, std::ios::binary) << document;
+        const XmlTree tree = XmlTree::FromFile(file.string());
+        EXPECT_EQ(Describe(tree), ByLibrary(document));
+        for (const XmlElement* child = tree.Root()->FirstChild(); child; child = child->NextSibling()) {
+            EXPECT_EQ(std::strlen(child->Text().c_str()), child->Text().size());
+            for (const auto& [name, value] : child->AllAttributes())
+                EXPECT_EQ(std::strlen(value.c_str()), value.size());
+        }
+        EXPECT_EQ(tree.Root()->FirstChild()->Text(), big);
+    }
+    std::filesystem::remove_all(folder);
+}
+
 #if defined(__GLIBC__)
 // A large document read both ways: its tree takes nothing from the heap, and
 // holds on to nothing of the text it was read from; every name, value and

@@ -6,12 +6,14 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <thread>
 #include <utility>
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -165,6 +167,78 @@ TEST(ConsoleProcess, TheDemoPatchRuns)
     EXPECT_THAT(log, HasSubstr("Starting patch \"" + demo + "\""));
     EXPECT_THAT(log, HasSubstr("Starting patch \"\""));
     EXPECT_THAT(log, Not(HasSubstr("offset (kernel, subpatch)")));
+}
+
+// The kernel log's lines in the console's output (--console-log): those
+// that begin with a date and a time.
+std::vector<std::string> LogLines(const std::string& out)
+{
+    std::vector<std::string> lines;
+    std::istringstream text(out);
+    static const std::regex stamp("^[0-9]{4}-[A-Z][a-z]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}");
+    for (std::string line; std::getline(text, line);)
+        if (std::regex_search(line, stamp))
+            lines.push_back(line);
+    return lines;
+}
+
+// A start of a one-block patch says what it does in a few lines: the
+// records a catalog lacks are noted once, not for every class.
+TEST(ConsoleProcess, AOneBlockPatchStartsInAFewLogLines)
+{
+    if (!PatchStorageRegistered())
+        GTEST_SKIP() << kNoPatchStorage;
+    ConsoleProcess run({kPatch, "--nowindow", "--max-execution-time", "0.2", "--console-log"});
+    EXPECT_EQ(run.Wait(), 0) << run.Err();
+    const std::vector<std::string> lines = LogLines(run.Out());
+    EXPECT_LT(lines.size(), 20u) << run.Out();
+    std::map<std::string, int> seen;
+    for (const std::string& line : lines) {
+        if (line.find("does not exist in the catalog") != std::string::npos) {
+            EXPECT_EQ(++seen[line.substr(line.find(": ") + 2)], 1) << line;
+        }
+    }
+}
+
+// A stored value of 300 MB that the block refuses: the warning quotes a few
+// hundred characters of it with its length, in a line of less than 1 KB, and
+// the load holds little more than the value.
+TEST(ConsoleProcess, AHugeRefusedValueIsQuotedShortAndLoadsInBoundedMemory)
+{
+    if (!PatchStorageRegistered())
+        GTEST_SKIP() << kNoPatchStorage;
+    TestFolder folder;
+    const std::string patch = folder / "huge.qevx";
+    constexpr std::size_t kValueSize = 300'000'000;
+    {
+        std::string text = ReadAll(kPatch);
+        const std::size_t value = text.find("<Value>2.5</Value>");
+        ASSERT_NE(value, std::string::npos);
+        std::ofstream file(patch, std::ios::binary);
+        file << text.substr(0, value) << "<Value>";
+        const std::string chunk(1'000'000, '7');
+        for (std::size_t written = 0; written < kValueSize; written += chunk.size())
+            file << chunk;
+        file << "</Value>" << text.substr(value + 18);
+    }
+    ConsoleProcess run({patch, "--nowindow", "--max-execution-time", "0.2", "--console-log"});
+    EXPECT_EQ(run.Wait(), 0) << run.Err();
+    // The largest peak of the children waited for: no other console of this
+    // program comes near it.
+    rusage usage{};
+    ASSERT_EQ(::getrusage(RUSAGE_CHILDREN, &usage), 0);
+    EXPECT_LT(static_cast<double>(usage.ru_maxrss) * 1024.0, static_cast<double>(kValueSize) + 100e6);
+    const std::string out = run.Out();
+    std::size_t longest = 0;
+    bool quoted = false;
+    std::istringstream text(out);
+    for (std::string line; std::getline(text, line);) {
+        longest = std::max(longest, line.size());
+        quoted = quoted || (line.find("was refused and is not kept") != std::string::npos &&
+                            line.find("... (300000000 bytes in all)") != std::string::npos);
+    }
+    EXPECT_TRUE(quoted) << out.substr(0, 4000);
+    EXPECT_LT(longest, 1024u);
 }
 
 // Without --nowindow the console starts the window backend (here on Qt's

@@ -131,7 +131,9 @@ bool CArithOpImpl::OnCheck()
 
 bool CArithOpImpl::OnExecute()
 {
-    return ReportingErrors([this] {
+    // A datatype's own failure (a device that refused the operation) is the
+    // block's error, with the datatype's text.
+    return ReportingAllErrors([this] {
         const auto& operands = Operands();
         IDatatype* output = m_output.get();
         CopyDatatype(output, operands.front().get());

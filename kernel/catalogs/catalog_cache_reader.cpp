@@ -241,6 +241,7 @@ private:
     template <class I>
     void ResolveClassReferences(IObjectClassCollection<I>* classes, const char* kind);
     void Notify(std::int32_t level, const char* format, const std::string& a, const std::string& b = {});
+    void NoteMissingRecord(const char* format, const std::string& name);
     XmlElement* ChooseLanguage(XmlElement* root) const;
 
     CUserCatalogImpl& m_catalog;
@@ -251,6 +252,7 @@ private:
     std::map<std::string, IObjectClass*> m_authors;
     std::map<std::string, IObjectClass*> m_companies;
     std::map<std::string, IObjectClass*> m_licences;
+    MissingRecordNotes m_notedMissingRecords;
 };
 
 void CUserCatalogImpl::CacheReader::Notify(std::int32_t level, const char* format, const std::string& a,
@@ -258,6 +260,16 @@ void CUserCatalogImpl::CacheReader::Notify(std::int32_t level, const char* forma
 {
     NotifyEventDispatcherMessage(m_catalog.m_kernel.dispatcher, m_catalog.m_kernel.messageSource, level, format,
                                  a.c_str(), b.c_str());
+}
+
+void CUserCatalogImpl::CacheReader::NoteMissingRecord(const char* format, const std::string& name)
+{
+    // A class without its record only lacks a text to show: said once, at
+    // Debug, however many classes name it.
+    MissingRecordNotes& noted =
+        m_catalog.m_kernel.notedMissingRecords ? *m_catalog.m_kernel.notedMissingRecords : m_notedMissingRecords;
+    if (noted.Note(std::string(format) + '\n' + name))
+        Notify(MESSAGE_LEVEL_DEBUG, format, name);
 }
 
 XmlElement* CUserCatalogImpl::CacheReader::ChooseLanguage(XmlElement* root) const
@@ -471,18 +483,18 @@ void CUserCatalogImpl::CacheReader::ResolveClassReferences(IObjectClassCollectio
             if (found != m_authors.end())
                 signedClass->Authors().Add(found->second);
             else
-                Notify(MESSAGE_LEVEL_WARNING, MESSAGE_AUTHOR_MISSING, author);
+                NoteMissingRecord(MESSAGE_AUTHOR_MISSING, author);
         }
         const auto company = m_companies.find(references.company);
         if (company != m_companies.end())
             signedClass->SetCompany(company->second);
         else
-            Notify(MESSAGE_LEVEL_WARNING, MESSAGE_COMPANY_MISSING, references.company);
+            NoteMissingRecord(MESSAGE_COMPANY_MISSING, references.company);
         const auto licence = m_licences.find(references.licence);
         if (licence != m_licences.end())
             signedClass->SetLicence(licence->second);
         else
-            Notify(MESSAGE_LEVEL_WARNING, MESSAGE_LICENCE_MISSING, references.licence);
+            NoteMissingRecord(MESSAGE_LICENCE_MISSING, references.licence);
         for (const auto& [catalogID, classID, itemID] : references.categories) {
             counted_ref<CCategoryItemReferenceImpl> reference(
                 new CCategoryItemReferenceImpl(catalogID.c_str(), classID.c_str(), itemID.c_str()));

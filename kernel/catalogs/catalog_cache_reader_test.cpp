@@ -228,7 +228,7 @@ TEST_F(CacheReaderTest, RejectAndSkipTable)
                   "<Name>Counter</Name><AuthorTags/><CompanyTag/><LicenceTag>tenquil_licence</LicenceTag>"),
          false,
          [](CUserCatalogImpl& c) { EXPECT_EQ(c.GetBlockClasses()->GetAt(0)->GetCompany(), nullptr); },
-         {"2: company  does not exist in the catalog"}},
+         {"0: company  does not exist in the catalog"}},
         {"device with an empty company",
          Replaced(base, "<Name>Wave</Name>" + kSigned,
                   "<Name>Wave</Name><AuthorTags/><CompanyTag/><LicenceTag>tenquil_licence</LicenceTag>"),
@@ -237,7 +237,7 @@ TEST_F(CacheReaderTest, RejectAndSkipTable)
                                           "<AuthorTags><AuthorTag>ada</AuthorTag>",
                                     "<Name>Counter</Name><AuthorTags><AuthorTag>zed</AuthorTag>"),
          false, [](CUserCatalogImpl& c) { EXPECT_EQ(c.GetBlockClasses()->GetAt(0)->GetAuthors()->GetCount(), 0); },
-         {"2: author zed does not exist in the catalog"}},
+         {"0: author zed does not exist in the catalog"}},
         {"author tag without text", Replaced(base, "<AuthorTag>ada</AuthorTag></AuthorTags><CompanyTag>tenquil"
                                                    "</CompanyTag><LicenceTag>tenquil_licence</LicenceTag><Category",
                                              "<AuthorTag/></AuthorTags><CompanyTag>tenquil</CompanyTag><LicenceTag>"

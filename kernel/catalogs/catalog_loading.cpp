@@ -21,10 +21,14 @@ std::vector<counted_ref<CUserCatalogImpl>> LoadUserCatalogs(const CatalogKernel&
 {
     CatalogList list;
     LoadCatalogList(catalogsFolder, list);
+    // A missing record is noted once for all the catalogs.
+    CatalogKernel context = kernel;
+    if (!context.notedMissingRecords)
+        context.notedMissingRecords = std::make_shared<MissingRecordNotes>();
     std::vector<counted_ref<CUserCatalogImpl>> catalogs;
     for (const CatalogListEntry& entry : list) {
         try {
-            catalogs.emplace_back(new CUserCatalogImpl(kernel, entry.first, catalogsFolder, entry.second));
+            catalogs.emplace_back(new CUserCatalogImpl(context, entry.first, catalogsFolder, entry.second));
         } catch (const IException& e) {
             NotifyEventDispatcherError(kernel.dispatcher, kernel.messageSource, MESSAGE_USER_CATALOG_LOAD_FAILED,
                                        entry.first.c_str(), entry.second.c_str(), e.GetDescription());

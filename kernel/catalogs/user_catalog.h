@@ -9,6 +9,9 @@
 // its entries in the cache of the catalog id its signature declares, and
 // unregistering removes them.
 #include <map>
+#include <memory>
+#include <mutex>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,6 +23,18 @@
 
 namespace Qev {
 
+// Records noted as missing, by kind and name.
+struct MissingRecordNotes {
+    // Whether the record is noted for the first time.
+    bool Note(const std::string& kindAndName)
+    {
+        std::lock_guard guard(lock);
+        return noted.insert(kindAndName).second;
+    }
+    std::mutex lock;
+    std::set<std::string> noted;
+};
+
 // What a catalog needs of the kernel that holds it: the services (instance
 // ids, the services every made object keeps) and where its notices go (fired
 // with the message source, the kernel object).
@@ -27,6 +42,10 @@ struct CatalogKernel {
     IKernelServices* services = nullptr;
     IEventDispatcher* dispatcher = nullptr;  // null: notices are dropped
     IObject* messageSource = nullptr;
+    // The author, company and licence records that a class named and its
+    // catalog does not hold, noted once (at Debug) for all the catalogs of
+    // one loading; null: each catalog notes its own.
+    std::shared_ptr<MissingRecordNotes> notedMissingRecords;
 };
 
 class CUserCatalogImpl : public CCatalogImpl {

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/text/log_text.h"
 #include "kernel/objects/exception_impl.h"
 #include "qev/IPinSignatures.h"
 
@@ -140,7 +141,8 @@ void CEventDispatcherImpl::LogMessage(std::int32_t level, const char* text)
 
 void CEventDispatcherImpl::FireMessage(IObject* source, std::int32_t level, const char* text)
 {
-    Queue(TIME_UNKNOWN, [this, source, level, text = CopyText(text)] {
+    // The callbacks get the text the log gets: bytes from outside escaped.
+    Queue(TIME_UNKNOWN, [this, source, level, text = tqc::LogText(CopyText(text))] {
         Deliver(m_Message, source, [&](IMessageCallback* callback) {
             callback->OnMessage(source, static_cast<EMessageLevel>(level), text.c_str());
         });

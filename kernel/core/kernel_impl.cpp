@@ -183,7 +183,7 @@ void CKernelImpl::Report(std::int32_t level, const std::string& text)
 
 CatalogKernel CKernelImpl::CatalogContext()
 {
-    return {m_services.get(), m_services->GetKernelEventDispatcher(), this};
+    return {m_services.get(), m_services->GetKernelEventDispatcher(), this, nullptr};
 }
 
 void CKernelImpl::StartApplicationWindow(HWND window)

@@ -9,6 +9,7 @@
 
 #include <boost/date_time/posix_time/posix_time.hpp>
 
+#include "common/text/log_text.h"
 #include "common/threads/threads.h"
 #include "kernel/core/kernel_properties.h"
 
@@ -100,8 +101,12 @@ std::int32_t CLoggerImpl::Log(std::int32_t level, const char* text)
 void CLoggerImpl::Deliver(std::int32_t entryID, std::int32_t level, const char* text)
 {
     try {
+        if (m_outputs.empty())
+            return;
+        // Every output gets text: valid UTF-8, of a bounded length.
+        const std::string line = tqc::ShortLogText(text ? text : "", tqc::kLogMessageLimit);
         for (const auto& [id, output] : m_outputs)
-            output(entryID, level, std::string(text ? text : ""));
+            output(entryID, level, line);
     } catch (const std::exception&) {
         // A failing output ends this text's delivery, never the caller.
     }
@@ -229,14 +234,18 @@ std::filesystem::path CLoggerImpl::CFolderLogger::CurrentFile(const boost::posix
         state.partNumber = -1;
     }
 
+    // Without a size of its own a file has the plain base name, and goes on
+    // in numbered parts from the roll-over size on.
+    const bool sized = m_settings.maxFileSize != 0;
+    const std::uint64_t bound = sized ? m_settings.maxFileSize : m_settings.rollOverSize;
     int part = state.partNumber == -1 ? 0 : state.partNumber;
     for (;;) {
-        const std::string name = m_settings.maxFileSize != 0 ? Format("%s-%d.txt", state.baseName.c_str(), part)
-                                                             : state.baseName + ".txt";
+        const std::string name = sized || part > 0 ? Format("%s-%d.txt", state.baseName.c_str(), part)
+                                                   : state.baseName + ".txt";
         const std::filesystem::path path = m_settings.folder / name;
         std::error_code error;
-        const bool fits = m_settings.maxFileSize == 0 || !std::filesystem::exists(path, error) ||
-                          std::filesystem::file_size(path, error) < m_settings.maxFileSize;
+        const bool fits = bound == 0 || !std::filesystem::exists(path, error) ||
+                          std::filesystem::file_size(path, error) < bound;
         if (fits) {
             state.partNumber = part;
             return path;

@@ -56,6 +56,8 @@ public:
 
 private:
     // Outputs are called under the lock, in ascending id; they must not log.
+    // They get the text with every byte that is not UTF-8 text escaped (\xHH)
+    // and cut at the log's message limit, with its length noted.
     void Deliver(std::int32_t entryID, std::int32_t level, const char* text);
 
     mutable std::recursive_mutex m_lock;
@@ -66,15 +68,21 @@ private:
     std::int32_t m_lastOutputID = 0;
 };
 
+// The size at which a dated log file without a size of its own set
+// (log_maxfilesize 0) goes on in a next part: "<date>-1.txt", "<date>-2.txt"
+// and so on after "<date>.txt".
+inline constexpr std::uint64_t kLogFileRollOverSize = 16u * 1024u * 1024u;
+
 // Dated files in one folder. Copies share their state and their lock.
 class CLoggerImpl::CFolderLogger {
 public:
     struct Settings {
         std::filesystem::path folder;
         std::uint64_t maxQuota = 0;     // bytes; 0: no quota check
-        std::uint64_t maxFileSize = 0;  // bytes; 0: one file per base name
+        std::uint64_t maxFileSize = 0;  // bytes; 0: one file per base name up to the roll-over size
         bool daySplit = true;
         bool hourSplit = false;
+        std::uint64_t rollOverSize = kLogFileRollOverSize;  // bytes, with maxFileSize 0
     };
     // Runs a quota check; by default on a thread of its own, which the last copy
     // of the logger waits for (the check runs the kernel library's code, which

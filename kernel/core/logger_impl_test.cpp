@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "common/files/test_folder.h"
+#include "common/text/log_text.h"
 #include "kernel/core/kernel_properties.h"
 #include "kernel/core/testing/fake_objects.h"
 #include "kernel/objects/test_fixtures/fake_kernel_services.h"
@@ -151,6 +152,57 @@ TEST_F(LoggerTest, FolderOutputStartsNewFilesByDateHourAndSize)
     Folder restarted({folder, 0, 40, true, false}, clock.Get());
     restarted(1, 1, "third");
     EXPECT_EQ(Lines(folder / "20260307-1.txt").size(), 2u);
+}
+
+// A day's file without a size of its own set goes on in numbered parts at the
+// roll-over size, so that no file grows without bound; a restart on the same
+// day continues in the last part below it.
+TEST_F(LoggerTest, ADaysFileRollsOverAtItsSize)
+{
+    TestClock clock;
+    const std::filesystem::path folder = m_folder / "log";
+    Folder::Settings settings{folder, 0, 0, true, false};
+    settings.rollOverSize = 100;
+    Folder logger(settings, clock.Get());
+    const std::string line(60, 'a');  // 83 bytes with its stamp
+    for (int i = 0; i < 5; ++i)
+        logger(i, 1, line);
+    EXPECT_EQ(Lines(folder / "20260307.txt").size(), 2u);
+    EXPECT_EQ(Lines(folder / "20260307-1.txt").size(), 2u);
+    EXPECT_EQ(Lines(folder / "20260307-2.txt").size(), 1u);
+    Folder restarted(settings, clock.Get());
+    restarted(9, 1, line);
+    EXPECT_EQ(Lines(folder / "20260307-2.txt").size(), 2u);
+    EXPECT_FALSE(std::filesystem::exists(folder / "20260307-3.txt"));
+
+    // The named bound, with what the kernel properties give (log_maxfilesize 0).
+    const std::filesystem::path other = m_folder / "default";
+    Folder byDefault({other, 0, 0, true, false}, clock.Get());
+    const std::string megabyte(1024 * 1024, 'm');
+    const auto parts = static_cast<int>(kLogFileRollOverSize / megabyte.size());
+    for (int i = 0; i < parts + 1; ++i)
+        byDefault(i, 1, megabyte);
+    const std::uint64_t first = std::filesystem::file_size(other / "20260307.txt");
+    EXPECT_GE(first, kLogFileRollOverSize);
+    EXPECT_LT(first, kLogFileRollOverSize + megabyte.size() + 64);
+    EXPECT_EQ(Lines(other / "20260307-1.txt").size(), 1u);
+}
+
+// What the outputs get is text: bytes that are no UTF-8 escaped, a message
+// past the limit cut with its length noted.
+TEST_F(LoggerTest, OutputsGetValidTextOfBoundedLength)
+{
+    CLoggerImpl* logger = MakeLogger();
+    std::vector<std::string> got;
+    logger->AddSink([&](std::int32_t, std::int32_t, const std::string& text) { got.push_back(text); });
+    logger->Log(3, "MICRO_DIG: Send Command Failed with timeout on string '\xF0}'!");
+    logger->Log(3, "'\xFF'");
+    const std::string huge(1'000'000, 'x');
+    logger->Log(2, huge.c_str());
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[0], "MICRO_DIG: Send Command Failed with timeout on string '\\xF0}'!");
+    EXPECT_EQ(got[1], "'\\xFF'");
+    EXPECT_EQ(got[2], std::string(tqc::kLogMessageLimit, 'x') + "... (1000000 bytes in all)");
 }
 
 TEST_F(LoggerTest, QuotaDeletesTheOldestFilesButNeverTheCurrentOne)

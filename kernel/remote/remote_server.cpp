@@ -79,8 +79,8 @@ bool HasPathLayout(IBlock* block, const char* parameterID, bool* folder = nullpt
 
 namespace {
 
-// Runs work items in posting order on one thread of its own; a flush hook
-// runs on it at a fixed period.
+// Runs work items in posting order on one thread of its own, every one posted
+// before it ends; a flush hook runs on it at a fixed period.
 class WorkerThread {
 public:
     explicit WorkerThread(std::function<void()> periodic = {}) : m_periodic(std::move(periodic))
@@ -115,8 +115,12 @@ private:
     void Run()
     {
         std::unique_lock lock(m_mutex);
-        while (!m_stop) {
+        // What was posted before the stop still runs: no notification of a
+        // text logged as the server stops is lost.
+        for (;;) {
             if (m_items.empty()) {
+                if (m_stop)
+                    break;
                 if (m_periodic) {
                     m_wake.wait_for(lock, FLUSH_PERIOD);
                     lock.unlock();

@@ -740,6 +740,9 @@ TEST(RemoteEndToEnd, TheKernelLogReachesEverySubscriberAsMessages)
     }
     EXPECT_NE(RemoteErrorOf([&] { services.ConnectPatch("missing again.qevx", 0); }), "(no error)");
     EXPECT_TRUE(second.Wait([&] { return second.HasMessage("missing again.qevx"); }));
+    // A text with bytes that are no UTF-8 reaches the subscriber too, escaped.
+    EXPECT_NE(RemoteErrorOf([&] { services.ConnectPatch("missing \xF0}\xFF.qevx", 0); }), "(no error)");
+    EXPECT_TRUE(second.Wait([&] { return second.HasMessage("missing \\xF0}\\xFF.qevx"); }));
     std::this_thread::sleep_for(200ms);
     std::lock_guard lock(first.mutex);
     EXPECT_FALSE(first.HasMessage("missing again.qevx"));

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <limits>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "catalogs/base_datatypes/base_messages.h"
@@ -133,13 +134,24 @@ void Dispatcher::AllocateBuffer()
     const std::int32_t bytes = BytesPerSample(layout.GetPixelModel());
     // The stored forms give the buffer's size in 32 bits.
     const std::int32_t step = prim::aligned_step(layout.GetWidth(), channels, bytes);
-    if (step == 0 || static_cast<std::uint64_t>(step) * static_cast<std::uint64_t>(layout.GetHeight()) >
-                         std::numeric_limits<std::uint32_t>::max() - sizeof(std::int32_t))
-        throw CMemoryExceptionImpl(base::BaseMessage(base::MSG_ALLOCATION_FAILED));
+    // How much the image needs, said with the failure.
+    const auto needs = [&](const char* why) {
+        const std::uint64_t total = static_cast<std::uint64_t>(std::max(layout.GetWidth(), 0)) *
+                                    static_cast<std::uint64_t>(std::max(layout.GetHeight(), 0)) *
+                                    static_cast<std::uint64_t>(channels) * static_cast<std::uint64_t>(bytes);
+        return std::string(base::BaseMessage(base::MSG_ALLOCATION_FAILED)) + ": an image of " +
+               std::to_string(layout.GetWidth()) + " x " + std::to_string(layout.GetHeight()) + " pixels of " +
+               std::to_string(channels) + " channels of " + std::to_string(bytes) + " bytes needs " +
+               std::to_string(total) + " bytes; " + why;
+    };
+    constexpr std::uint64_t kLargestImage = std::numeric_limits<std::uint32_t>::max() - sizeof(std::int32_t);
+    if (step == 0 || static_cast<std::uint64_t>(step) * static_cast<std::uint64_t>(layout.GetHeight()) > kLargestImage)
+        throw CMemoryExceptionImpl(
+            needs(("an image holds at most " + std::to_string(kLargestImage) + " bytes").c_str()).c_str());
     std::int32_t allocatedStep = 0;
     void* buffer = prim::malloc_image_bytes(layout.GetWidth(), layout.GetHeight(), channels, bytes, &allocatedStep);
     if (!buffer)
-        throw CMemoryExceptionImpl();
+        throw CMemoryExceptionImpl(needs("the system gave no memory for it").c_str());
     m_owner.m_buffer = static_cast<std::uint8_t*>(buffer);
     m_owner.m_allocatedStep = allocatedStep;
     m_owner.m_externalBuffer = false;

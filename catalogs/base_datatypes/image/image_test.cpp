@@ -81,6 +81,12 @@ TEST_F(ImageTest, InitChecksAndLifeCycle)
     EXPECT_EQ(image->GetBitsPerChannel(), 16);
     // Not an image init info.
     EXPECT_EQ(ThrownText([&] { services.NewImage()->Init(nullptr); }), "Invalid type cast.\n");
+    // Too large: the failure says how much the image needs and what it may hold.
+    EXPECT_EQ(ThrownText([&] {
+                  services.NewImage()->Init(services.NewInitInfo(COLOR_MODEL_BGR, PIXEL_MODEL_8U, 60000, 60000).get());
+              }),
+              "Memory allocation failed: an image of 60000 x 60000 pixels of 3 channels of 1 bytes needs 10800000000 "
+              "bytes; an image holds at most 4294967291 bytes");
 }
 
 TEST_F(ImageTest, LayoutsAndDispatchersOfTheModels)

@@ -1,9 +1,11 @@
 #include "catalogs/base_math/matrix/matrix_file_writer.h"
 
+#include <cerrno>
 #include <stdexcept>
 
 #include "catalogs/base_math/math_messages.h"
 #include "catalogs/base_math/matrix/matrix_text_file.h"
+#include "common/files/files.h"
 #include "kernel/objects/sdk_utilities.h"
 
 namespace Qev {
@@ -75,19 +77,20 @@ void CMatrixToFileImpl<T>::WriteMatrixFile()
     if (name.empty())
         return;
     if (!math::WriteMatrixFileText(name, text))
-        throw CStdExceptionImpl(std::runtime_error("Failed to open file"));
+        throw CStdExceptionImpl(std::runtime_error(tqc::FileFailureText("Failed to open file", name, errno)));
 }
 
 template <class T>
 bool CMatrixToFileImpl<T>::OnExecute()
 {
+    // A file that cannot be written is the block's error, told once while
+    // it repeats (the block's repeat filter), not an error of every Execute.
     try {
         WriteMatrixFile();
-        return true;
     } catch (const IException& e) {
-        NotifyDebug("%s", e.GetDescription());
-        return false;
+        NotifyError("%s\n", e.GetDescription());
     }
+    return true;
 }
 
 template class CMatrixToFileImpl<double>;

@@ -109,6 +109,20 @@ counted<IDatatype> CCudaTransferBlock::Collect(std::int32_t length)
 
 bool CCudaTransferBlock::OnExecute()
 {
+    // What the device refused (a failed launch of the image's producer, a
+    // copy) is the block's error, told once while it repeats.
+    try {
+        return Transfer();
+    } catch (const IException& e) {
+        NotifyError("%s", e.GetDescription());
+    } catch (const std::exception& e) {
+        NotifyError("%s", e.what());
+    }
+    return true;
+}
+
+bool CCudaTransferBlock::Transfer()
+{
     IDatatype* input = GetInputDatatype<IDatatype>(m_inputID);
     IDatatype* output = GetOutputDatatype<IDatatype>(m_outputID);
     const bool upload = m_direction == Direction::kUpload;

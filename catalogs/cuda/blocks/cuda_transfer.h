@@ -61,6 +61,7 @@ protected:
     void DoneSignature() override;
     bool OnInit() override;
     bool OnExecute() override;
+    bool Transfer();
     void OnDone() override;
 
     // Init: the host and CUDA init infos from the input; false after a

@@ -540,10 +540,43 @@ bool media_reader::open(const std::string& url, int required, const std::int64_t
     return true;
 }
 
+std::string url_port_problem(const std::string& url)
+{
+    const std::size_t scheme = url.find("://");
+    if (scheme == std::string::npos)
+        return {};
+    const std::size_t start = scheme + 3;
+    const std::size_t end = url.find_first_of("/?#", start);
+    std::string authority = url.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (const std::size_t at = authority.rfind('@'); at != std::string::npos)
+        authority.erase(0, at + 1);
+    std::size_t colon = std::string::npos;
+    if (!authority.empty() && authority.front() == '[') {
+        const std::size_t close = authority.find(']');
+        if (close != std::string::npos && close + 1 < authority.size() && authority[close + 1] == ':')
+            colon = close + 1;
+    } else {
+        colon = authority.rfind(':');
+    }
+    if (colon == std::string::npos)
+        return {};
+    const std::string port = authority.substr(colon + 1);
+    const bool digits = !port.empty() && port.find_first_not_of("0123456789") == std::string::npos;
+    if (!digits)
+        return "the port \"" + port + "\" of the URL is no number";
+    if (port.size() > 5 || std::stoi(port) > 65535)
+        return "the port " + port + " of the URL is not a port (0 to 65535)";
+    return {};
+}
+
 bool media_reader::open_stream(const std::string& url, const std::string& formatName,
                                std::shared_ptr<std::atomic<bool>> stop, std::int64_t ioTimeout)
 {
     close();
+    // A port the network cannot have is refused before the demuxer reads it
+    // (as a number modulo 65536, or not at all).
+    if (const std::string problem = url_port_problem(url); !problem.empty())
+        throw std::runtime_error(problem);
     m_stop = stop ? std::move(stop) : std::make_shared<std::atomic<bool>>(false);
     const AVInputFormat* format = formatName.empty() ? nullptr : av_find_input_format(formatName.c_str());
     AVFormatContext* context =

@@ -71,6 +71,11 @@ AVRational RepairedTimeBase(AVRational timeBase);
 // the frame size is above 0, else 25 fps.
 std::int64_t StreamFrameDuration(AVRational realFrameRate, int sampleRate, int frameSize);
 
+// Why a URL's port cannot be one ("scheme://[user@]host:port/..."): a port
+// that is no number or lies above 65535; empty when the URL names none or a
+// port that can be.
+std::string url_port_problem(const std::string& url);
+
 class media_track {
 public:
     virtual ~media_track();
@@ -208,7 +213,8 @@ public:
     // A live stream (a network sender): opened once, its video track reading
     // the demuxer that probed it (a UDP port is bound once), with no audio
     // track. Every blocking I/O gives up once *stop is set or after
-    // ioTimeout microseconds without progress (0: FFmpeg's default).
+    // ioTimeout microseconds without progress (0: FFmpeg's default). A URL
+    // whose port cannot be one is refused with url_port_problem's reason.
     bool open_stream(const std::string& url, const std::string& formatName,
                      std::shared_ptr<std::atomic<bool>> stop, std::int64_t ioTimeout);
     void close();

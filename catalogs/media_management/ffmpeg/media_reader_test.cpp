@@ -337,4 +337,16 @@ TEST(InputFormats, ListEveryDemuxer)
     EXPECT_NO_THROW(check_result(0, "x"));
 }
 
+TEST(UrlPorts, OnlyAPortTheNetworkCanHaveIsLeftToTheDemuxer)
+{
+    EXPECT_EQ(url_port_problem("udp://127.0.0.1:99999"), "the port 99999 of the URL is not a port (0 to 65535)");
+    EXPECT_EQ(url_port_problem("udp://127.0.0.1:65536"), "the port 65536 of the URL is not a port (0 to 65535)");
+    EXPECT_EQ(url_port_problem("udp://127.0.0.1:x"), "the port \"x\" of the URL is no number");
+    EXPECT_EQ(url_port_problem("udp://127.0.0.1:65535"), "");
+    EXPECT_EQ(url_port_problem("udp://[::1]:5000?fifo_size=10"), "");
+    EXPECT_EQ(url_port_problem("file:///tmp/a:b"), "");
+    EXPECT_EQ(url_port_problem("rtsp://host/stream"), "");
+    EXPECT_EQ(url_port_problem("/plain/path"), "");
+}
+
 }  // namespace media_reader_test

@@ -42,6 +42,29 @@ namespace {
 
 [[noreturn]] void Fail(const char* text) { throw CLogicExceptionImpl("%s", text); }
 
+// An encoder's refusal, with the codec and the settings it was given.
+[[noreturn]] void FailNaming(const char* text, int code, const std::string& setting)
+{
+    const std::string reason = FFmpegText(code);
+    throw CLogicExceptionImpl("%s%s%s (%s)", text, reason.empty() ? "" : ": ", reason.c_str(), setting.c_str());
+}
+
+std::string AudioSetting(const AVCodecContext& c, int sampleFormat)
+{
+    const char* format = av_get_sample_fmt_name(static_cast<AVSampleFormat>(sampleFormat));
+    return "audio codec " + std::string(avcodec_get_name(c.codec_id)) + ", " + std::to_string(c.sample_rate) +
+           " Hz, " + std::to_string(c.ch_layout.nb_channels) + " channels, sample format " +
+           (format ? std::string(format) : std::to_string(sampleFormat)) + ", " + std::to_string(c.bit_rate) +
+           " bit/s";
+}
+
+std::string VideoSetting(const AVCodecContext& c)
+{
+    return "video codec " + std::string(avcodec_get_name(c.codec_id)) + ", " + std::to_string(c.width) + " x " +
+           std::to_string(c.height) + ", time base " + std::to_string(c.time_base.num) + "/" +
+           std::to_string(c.time_base.den) + ", " + std::to_string(c.bit_rate) + " bit/s";
+}
+
 void DiscardLog(void*, int, const char*, std::va_list) {}
 
 std::string NarrowPath(const std::wstring& path)
@@ -217,7 +240,7 @@ void ffmpeg_media_writer::add_audio_stream()
     // Only the packed formats are taken in: another code would make every
     // write a silent no-op.
     if (m_bytesPerSample == 0)
-        Fail("codec not opened", AVERROR(EINVAL));
+        FailNaming("codec not opened", AVERROR(EINVAL), AudioSetting(*c, m_sampleFormat));
     c->sample_fmt = static_cast<AVSampleFormat>(m_sampleFormat);
     c->time_base = AVRational{1, m_sampleRate > 0 ? m_sampleRate : 1};
     c->thread_count = 1;
@@ -233,9 +256,11 @@ void ffmpeg_media_writer::open_video_encoder()
     if (!encoder)
         Fail("codec not found");
     c->pix_fmt = Supported(encoder->pix_fmts, c->pix_fmt, AV_PIX_FMT_NONE);
+    // As given: a refusing encoder may clear what it was given.
+    const std::string setting = VideoSetting(*c);
     const int opened = avcodec_open2(c, encoder, nullptr);
     if (opened < 0)
-        Fail("could not open codec", opened);
+        FailNaming("could not open codec", opened, setting);
     if (avcodec_parameters_from_context(m_videoStream->codecpar, c) < 0)
         throw std::bad_alloc();
     m_picture = av_frame_alloc();
@@ -255,9 +280,11 @@ void ffmpeg_media_writer::open_audio_encoder()
     if (!encoder)
         Fail("codec not found");
     c->sample_fmt = Supported(encoder->sample_fmts, c->sample_fmt, AV_SAMPLE_FMT_NONE);
+    // As given: a refusing encoder may clear what it was given.
+    const std::string setting = AudioSetting(*c, m_sampleFormat);
     const int opened = avcodec_open2(c, encoder, nullptr);
     if (opened < 0)
-        Fail("codec not opened", opened);
+        FailNaming("codec not opened", opened, setting);
     if (avcodec_parameters_from_context(m_audioStream->codecpar, c) < 0)
         throw std::bad_alloc();
     m_audioFrameSize = c->frame_size > 0 ? c->frame_size : kVariableAudioFrameSize;
@@ -271,14 +298,14 @@ void ffmpeg_media_writer::open_audio_encoder()
     if (made >= 0)
         made = av_frame_get_buffer(m_audioFrame, 0);
     if (made < 0)
-        Fail("codec not opened", made);
+        FailNaming("codec not opened", made, setting);
     // The packed input in the encoder's own format and layout, same rate.
     made = swr_alloc_set_opts2(&m_converter, &c->ch_layout, c->sample_fmt, c->sample_rate, &c->ch_layout,
                                static_cast<AVSampleFormat>(m_sampleFormat), c->sample_rate, 0, nullptr);
     if (made >= 0)
         made = swr_init(m_converter);
     if (made < 0)
-        Fail("codec not opened", made);
+        FailNaming("codec not opened", made, setting);
     const std::size_t frameBytes =
         std::size_t(m_audioFrameSize) * std::size_t(std::max(m_channels, 0)) * std::size_t(m_bytesPerSample);
     m_sampleBuffer = static_cast<std::uint8_t*>(av_mallocz(std::max<std::size_t>(frameBytes, 1)));

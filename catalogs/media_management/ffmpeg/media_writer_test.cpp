@@ -378,7 +378,18 @@ TEST_F(MediaWriter, EveryFailureHasItsText)
         // Bounded: a FIFO must not hold the writer.
         auto failure = std::async(std::launch::async, [&] { return FailureOf([&] { writer.open({}); }); });
         ASSERT_EQ(failure.wait_for(std::chrono::seconds(30)), std::future_status::ready);
-        EXPECT_EQ(failure.get(), c.text);
+        const std::string failed = failure.get();
+        // An encoder's refusal names the codec and its settings after the reason.
+        const bool encoder = c.text.rfind("codec not opened", 0) == 0 || c.text.rfind("could not open codec", 0) == 0;
+        if (encoder) {
+            EXPECT_EQ(failed.substr(0, c.text.size() + 2), c.text + " (") << failed;
+            const AVCodecID codec = static_cast<AVCodecID>(c.audio != 0 ? c.audio : c.video);
+            EXPECT_NE(failed.find(std::string(c.audio != 0 ? "audio" : "video") + " codec " + avcodec_get_name(codec)),
+                      std::string::npos)
+                << failed;
+        } else {
+            EXPECT_EQ(failed, c.text);
+        }
         EXPECT_FALSE(writer.is_opened());
         // Closing after a failed open does nothing; writing is refused.
         EXPECT_EQ(FailureOf([&] { writer.close(); }), "");

@@ -168,10 +168,12 @@ bool CFunctionEvaluator::OnInit()
     try {
         m_output = GetOutputDatatype<IDouble>(kOutput);
         m_output->Init(nullptr);
-        m_parsed = formula::Parse(m_expression->GetValue());
+        const std::string expression = m_expression->GetValue();
+        m_parsed = formula::Parse(expression);
         if (!m_parsed.full) {
             m_program = {};
-            NotifyMessage(MESSAGE_LEVEL_ERROR, m_parsed.tooDeep ? formula::kTooDeepText : formula::kSyntaxErrorText);
+            NotifyMessage(MESSAGE_LEVEL_ERROR, m_parsed.tooDeep ? formula::kTooDeepText
+                                                                : formula::SyntaxErrorText(expression, m_parsed).c_str());
             return false;
         }
         m_program = formula::Program(*m_parsed.tree);

@@ -68,6 +68,31 @@ TEST(FunctionEvaluator, TheDefaultBlockHasOneRequiredInputAndFailsInitWithSyntax
     EXPECT_EQ(block.messages.front(), "3: Syntax error");
 }
 
+// An expression that does not parse fails Init with where it stops making
+// sense.
+TEST(FunctionEvaluator, ASyntaxErrorSaysWhere)
+{
+    struct Case {
+        const char* expression;
+        const char* told;
+    } cases[] = {
+        {"1e2", "3: Syntax error at character 2 of \"1e2\": \"e2\" is not understood"},
+        {"x1+", "3: Syntax error at character 3 of \"x1+\": \"+\" is not understood"},
+        {"(x1", "3: Syntax error at character 1 of \"(x1\": \"(x1\" is not understood"},
+        {"x1 \xFF", "3: Syntax error at character 3 of \"x1 \\xFF\": \" \\xFF\" is not understood"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expression);
+        DrivenBlock block(kClass, kSystem);
+        ASSERT_TRUE(block.SetString("expression", c.expression));
+        block.Feed("input_1", "double");
+        EXPECT_FALSE(block.Start());
+        ASSERT_FALSE(block.messages.empty());
+        EXPECT_EQ(block.messages.front(), c.told);
+        block.Finish();
+    }
+}
+
 TEST(FunctionEvaluator, AddsTheOperandsOfTwoInputsAndStampsTheOutputWithTheClockTime)
 {
     DrivenBlock block(kClass, kSystem);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <exception>
 #include <filesystem>
 #include <stdexcept>
@@ -15,6 +16,7 @@
 #include "catalogs/system/media/decoder_candidates.h"
 #include "catalogs/system/media/media_file_info.h"
 #include "catalogs/system/system_messages.h"
+#include "common/files/files.h"
 #include "kernel/objects/profiling.h"
 #include "kernel/patch/patch_model_support.h"
 #include "qev/IException.h"
@@ -443,6 +445,9 @@ bool CVideoFileReaderImpl2::OnInit()
                     fileName.clear();
                 }
             }
+        } else if (!fileName.empty() && m_status->GetValue() == STATUS_PLAYING) {
+            // Asked to play a file that is not there: black frames, and why.
+            NotifyWarning("Error opening file: %s\n", tqc::FileFailureText("Cannot open", fileName, ENOENT).c_str());
         }
 
         const std::int32_t width = m_size->GetWidth() == 0 ? fileWidth : m_size->GetWidth();

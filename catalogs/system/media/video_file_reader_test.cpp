@@ -286,12 +286,13 @@ TEST(VideoFileReader, FilesThatCannotBeReadGiveBlackFramesAtNoRate)
         std::string path;
         bool warned;
     };
-    const Case cases[] = {{"missing", folder / "missing.avi", false},
+    // A missing file to play is warned of, as every other that cannot be read.
+    const Case cases[] = {{"missing", folder / "missing.avi", true},
                           {"empty", folder / "empty.avi", true},
                           {"folder", folder / "folder.avi", true},
                           {"fifo", fifo, true},
                           {"random bytes", MediaFile("random.bin"), true},
-                          {"missing still", folder / "missing.png", false},
+                          {"missing still", folder / "missing.png", true},
                           {"still of random bytes", [&] {
                                const std::string path = folder / "random.png";
                                std::filesystem::copy_file(MediaFile("random.bin"), path);
@@ -306,6 +307,9 @@ TEST(VideoFileReader, FilesThatCannotBeReadGiveBlackFramesAtNoRate)
         ASSERT_EQ(started.wait_for(std::chrono::seconds(20)), std::future_status::ready);
         ASSERT_TRUE(started.get());
         EXPECT_EQ(Logged(reader, "Error opening file: "), c.warned);
+        if (std::string(c.name).rfind("missing", 0) == 0) {
+            EXPECT_TRUE(Logged(reader, "Error opening file: Cannot open \"" + c.path + "\": No such file or directory"));
+        }
         EXPECT_EQ(Fps(reader), 0.0);
         EXPECT_EQ(Size(reader).width, 720);
         EXPECT_EQ(Size(reader).height, 576);

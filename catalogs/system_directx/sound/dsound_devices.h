@@ -298,6 +298,9 @@ public:
 
     bool IsStarted() const { return m_engine && m_engine->IsStarted(); }
     const CSoundManagerThread* ManagerThread() const { return m_thread.get(); }
+    // Why the endpoint stopped while playing since Init (the sound server
+    // gone); empty when it did not.
+    std::string Failure() const { return m_thread ? m_thread->StopReason() : std::string(); }
     // The block duration D of the last Init.
     TIME GetBlockDuration() const { return m_blockDuration; }
     // The ring's attenuation while initialised, in hundredths of a decibel.

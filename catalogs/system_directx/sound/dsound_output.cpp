@@ -17,6 +17,7 @@ constexpr const char* kInput = "audio_stream";
 
 constexpr const char* kInitFailed = "Error occurred when initializing the %s block : %s\n";
 constexpr const char* kNotReadWrite = "ILogicException";
+constexpr const char* kRenderStopped = "%s: the render endpoint stopped while playing: %s\n";
 
 }  // namespace
 
@@ -104,6 +105,7 @@ bool CDSoundOutputImpl::OnInit()
         m_device->SetDelay(m_delay ? m_delay->GetValue() : kDefaultOutputDelay);
         m_device->SetClock(GetClock());
         m_device->Init();
+        m_failurePosted = false;
     } catch (const IException& e) {
         NotifyError(kInitFailed, kOutputBlockName, e.GetDescription());
         OnDone();
@@ -121,8 +123,18 @@ bool CDSoundOutputImpl::OnStart()
 
 bool CDSoundOutputImpl::OnExecute()
 {
-    if (m_device && m_input)
-        m_device->PlayBuffer(m_input);
+    if (!m_device || !m_input)
+        return true;
+    if (!m_failurePosted) {
+        if (auto* device = dynamic_cast<CDSoundOutputDeviceImpl*>(m_device)) {
+            const std::string failure = device->Failure();
+            if (!failure.empty()) {
+                m_failurePosted = true;
+                NotifyError(kRenderStopped, kOutputBlockName, failure.c_str());
+            }
+        }
+    }
+    m_device->PlayBuffer(m_input);
     return true;
 }
 

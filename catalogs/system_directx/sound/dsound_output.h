@@ -14,6 +14,8 @@
 //
 // Init reads the input's format once: samples per buffer and the sampling
 // rate truncated to whole hertz go to the device, with the block's clock.
+// An endpoint that stops while playing (the sound server gone) is told once,
+// at the next Execute, with its reason.
 #include <string>
 
 #include "catalogs/system_directx/sound/dsound_devices.h"
@@ -52,6 +54,7 @@ private:
     IAudioBuffer* m_input = nullptr;
     counted<IDevice> m_held;
     IDSoundOutputDevice* m_device = nullptr;
+    bool m_failurePosted = false;  // the endpoint's stop, told once
 };
 
 }  // namespace Qev::directx

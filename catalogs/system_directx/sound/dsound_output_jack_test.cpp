@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstddef>
+#include <mutex>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -146,6 +148,54 @@ TEST(DirectSoundOutputOnJack, TheGeneratorsToneIsHeardAndTheVolumeMutesAndRestor
     from = recorder.Frames();
     ASSERT_TRUE(Recorded(recorder, kRate / 2));
     EXPECT_NEAR(Peak(recorder, from), 0.5f, 0.02f);
+    patch.Stop();
+}
+
+// The messages a block posts while this lives, as "<level>: <text>".
+class BlockMessages final : public IKernelEventDispatcher::IMessageCallback {
+public:
+    explicit BlockMessages(IBlock* block) : m_block(block) { Dispatcher().RegisterMessageCallback(m_block, this); }
+    ~BlockMessages() { Dispatcher().UnregisterMessageCallback(m_block, this); }
+    BlockMessages(const BlockMessages&) = delete;
+    BlockMessages& operator=(const BlockMessages&) = delete;
+    void OnMessage(const IObject*, IKernelEventDispatcher::EMessageLevel level, const char* text) override
+    {
+        std::lock_guard guard(m_lock);
+        m_texts.push_back(std::to_string(static_cast<int>(level)) + ": " + text);
+    }
+    std::size_t Holding(const std::string& part)
+    {
+        std::lock_guard guard(m_lock);
+        return static_cast<std::size_t>(std::count_if(m_texts.begin(), m_texts.end(), [&](const std::string& text) {
+            return text.find(part) != std::string::npos;
+        }));
+    }
+
+private:
+    IBlock* m_block;
+    std::mutex m_lock;
+    std::vector<std::string> m_texts;
+};
+
+TEST(DirectSoundOutputOnJack, TheServerKilledMidRunIsReportedOnce)
+{
+    JackServer server;
+    if (!server.Start(kRate, kPeriod))
+        GTEST_SKIP() << "jackd (package jackd2) did not start a dummy server: no playback to test";
+    RunningPatch patch;
+    IBlock* output = AddTonePlayer(patch);
+    BlockMessages messages(output);
+    JackRecorder recorder(2, 20 * kRate);
+    ASSERT_TRUE(recorder.IsOpen());
+    ASSERT_TRUE(patch.Start());
+    ASSERT_TRUE(RunningPatch::WaitFor([&] { return recorder.ConnectFrom(kPortAudioClient); })) << "no stream";
+    ASSERT_TRUE(RunningPatch::WaitFor([&] { return recorder.SoundingCycles() >= 3; })) << "nothing heard";
+    ASSERT_EQ(::kill(server.Pid(), SIGKILL), 0);
+    const std::string stopped = "3: DirectSoundOutput: the render endpoint stopped while playing: ";
+    EXPECT_TRUE(RunningPatch::WaitFor([&] { return messages.Holding(stopped) > 0; }));
+    // A second of ticks more: still once.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_EQ(messages.Holding(stopped), 1u);
     patch.Stop();
 }
 

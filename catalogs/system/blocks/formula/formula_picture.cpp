@@ -7,6 +7,7 @@
 
 #include "common/drawing/image_canvas.h"
 #include "common/drawing/text.h"
+#include "common/text/log_text.h"
 
 namespace Qev::system::formula {
 
@@ -349,6 +350,18 @@ CTQBitmap DrawFormula(std::string_view expression)
         canvas.detach();
     }
     return result;
+}
+
+std::string SyntaxErrorText(const std::string& expression, const ParseResult& parsed)
+{
+    if (expression.empty())
+        return kSyntaxErrorText;
+    // Where the expression stops making sense: after the longest part that
+    // parses.
+    const std::size_t at = std::min(parsed.hit ? parsed.length : parsed.stop, expression.size());
+    return std::string(kSyntaxErrorText) + " at character " + std::to_string(at + 1) + " of \"" +
+           tqc::QuotedValue(expression) + "\": \"" + tqc::QuotedValue(expression.substr(at)) +
+           "\" is not understood";
 }
 
 }  // namespace Qev::system::formula

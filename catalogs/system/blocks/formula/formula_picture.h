@@ -10,6 +10,7 @@
 // pi as the Symbol face's "p". Sizes are the text engine's measurements,
 // truncated to whole pixels where a picture is made; every picture has a white
 // background.
+#include <string>
 #include <string_view>
 
 #include "catalogs/system/blocks/formula/formula_language.h"
@@ -19,6 +20,10 @@ namespace Qev::system::formula {
 
 // The text shown when the expression does not parse.
 inline constexpr const char* kSyntaxErrorText = "Syntax error";
+// The error of an expression that does not parse, with where: "Syntax error
+// at character 2 of \"1e2\": \"e2\" is not understood" (characters counted
+// from 1; the bare text for an empty expression).
+std::string SyntaxErrorText(const std::string& expression, const ParseResult& parsed);
 // The block's error for an expression refused for how deep it nests.
 inline constexpr const char* kTooDeepText =
     "Syntax error: parentheses, calls and signs nest deeper than 256 levels in the expression";
