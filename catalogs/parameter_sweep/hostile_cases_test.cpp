@@ -207,11 +207,15 @@ const std::vector<HostileCase>& Cases()
          {"--input-shape", "input_image=BGR"}, "Type = max (stored)", nullptr, nullptr, "1"},
         // What a block lacks to run is said, where Init or Execute failed
         // saying nothing.
-        {"ReadMidiWithoutAFileSaysSo", "base", "ReadMidi", {}, "defaults", nullptr, nullptr, "0",
+        {"ReadMidiWithoutAFileSaysSo", "base", "ReadMidi", {"--needs", "0"}, "defaults", nullptr, nullptr, "0",
          "ReadMidi: no MIDI file is named"},
         // The reason the load gave is given again by Init.
         {"ReadMidiMissingFileOfAPatchFileIsToldAgainAtInit", "base", "ReadMidi", {}, "File = missing file (stored)",
          nullptr, nullptr, "0", "missing.file: No such file or directory"},
+        // Given a valid MIDI file by the sweep: a patch file whose audio clock
+        // has no buffer output to play into (Execute crashed).
+        {"ReadMidiAudioClockOfAPatchFileWithoutItsBufferSaysSo", "base", "ReadMidi", {}, "sync_mode = 1 (stored)",
+         nullptr, "1", "0", "the audio clock's synchronisation plays into a MIDI buffer"},
         {"SymmetryWithAnEmptyCoupleListSaysSo", "QevGP", "SymmetryIndex-3D", {}, "InputType = max (set)", "1",
          nullptr, "0", "The list of joint couples is empty"},
         {"EllipsoidOfAnEmptySetSaysSo", "base", "ellipsoid_3d", {}, "defaults", nullptr, nullptr, "1",
@@ -248,6 +252,12 @@ const std::vector<HostileCase>& Cases()
         {"SvmModelWithABadSupportVectorLine", "QevML", "SVM", {"--preset", "ModelFileName={folder}/bad.txt"},
          "defaults", nullptr, nullptr, "0", "holds an unusable feature \"1:x\"",
          [](const std::string& folder) { Write(folder + "/bad.txt", Model("2", "1 1:1 \n-1 1:x \n")); }},
+        // Hostile contents of a file's own format (sweep_contents.h): a header
+        // that announces a picture far larger than the file is refused before
+        // the decoder allocates it (2.7 GB were asked).
+        {"VideoFileReaderBitmapLargerThanItsFileIsRefused", "system", "video-file-reader_ver_2", {},
+         "filename = BMP with 30000 x 30000 pixels in a file of 246 bytes (set)", "1", nullptr, nullptr,
+         "take more than the 1073741824 bytes an image may hold"},
         // A failed save leaves the file it would replace.
         {"WriteImageThatFailsLeavesTheFileAsItWas", "base", "write_image",
          {"--preset", "path={folder}/keep.jpg", "--input-shape", "input=BGRA"}, "defaults", nullptr, nullptr,
