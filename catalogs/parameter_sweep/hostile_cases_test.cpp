@@ -317,6 +317,58 @@ std::string CaseName(const ::testing::TestParamInfo<HostileCase>& info) { return
 
 INSTANTIATE_TEST_SUITE_P(Issue, HostileCases, ::testing::ValuesIn(Cases()), CaseName);
 
+// Classes whose input the sweep could not make (it gave them a temporal_data,
+// and their Execute was never reached): each input is now a value of its own
+// class, made by the class's factory, and the defaults case runs Execute.
+struct ReachedCase {
+    const char* name;
+    const char* catalog;
+    const char* classID;
+    const char* inputs;  // what the class's report says of its inputs
+    std::vector<std::string> environment;
+};
+
+void PrintTo(const ReachedCase& c, std::ostream* out) { *out << c.name; }
+
+const std::vector<ReachedCase>& ReachedCases()
+{
+    static const std::vector<ReachedCase> cases = {
+        {"ObjAddLight", "3D", "ObjAddLight", "InputObj: 3D::3D_object", {}},
+        {"ObjAddMaterial", "3D", "ObjAddMaterial", "InputObj: 3D::3D_object, InputMaterial: 3D::3D_material", {}},
+        {"SpaceAddObjs", "3D", "SpaceAddObjs", "InputObject0: 3D::3D_object", {}},
+        {"InverseFft", "base", "inv_fast_fourier_transform", "input_fftbuffer: base::audio_fftbuffer", {}},
+        {"FftDisplay", "base", "FFTDisplay", "fft_data: base::audio_fftbuffer", {}},
+        {"CudaDeviceToHost", "gpgpu", "cuda_device_to_host", "gpu_image: gpgpu::cuda_image", {"QEV_CUDA_SIMULATED=1"}},
+        {"CudaImageDisplay", "gpgpu", "cuda_image_diplay", "cuda_image: gpgpu::cuda_image", {"QEV_CUDA_SIMULATED=1"}},
+        {"MediaFileWriter", "base", "media_file_writer", "v_input: base::image (BGR), a_input: base::pcm_audio_buffer", {}},
+        {"VarloWaveWriter", "Varlo", "wave_file_writer", "input: base::audio_buffer (1 channel)", {}},
+        {"Standardize2GivenATrainingFile", "QevML", "Standardize2",
+         "InFeatureVector: kernel::double-matrix (1 x 4), Init given TrainingSetFile = a valid txt file", {}},
+    };
+    return cases;
+}
+
+class ExecuteReached : public ::testing::TestWithParam<ReachedCase> {};
+
+TEST_P(ExecuteReached, WithAValueOfEachInputsOwnClass)
+{
+    const ReachedCase& c = GetParam();
+    SweepEnvironment environment;
+    RunnerOptions options = environment.Options();
+    options.environment = c.environment;
+    const std::vector<ClassResult> results = SweepClasses(options, {{c.catalog, c.classID}}, "defaults");
+    ASSERT_EQ(results.size(), 1u);
+    const ClassResult& result = results[0];
+    EXPECT_TRUE(result.faults.empty());
+    EXPECT_NE(result.notes.find(c.inputs), std::string::npos) << result.notes;
+    ASSERT_EQ(result.records.size(), 1u);
+    EXPECT_EQ(result.records[0].Detail("executed"), "3") << result.records[0].outcome;
+}
+
+std::string ReachedName(const ::testing::TestParamInfo<ReachedCase>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(Classes, ExecuteReached, ::testing::ValuesIn(ReachedCases()), ReachedName);
+
 }  // namespace hostile_cases_test
 
 }  // namespace Qev::sweep

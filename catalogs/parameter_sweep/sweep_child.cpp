@@ -702,7 +702,8 @@ Shape ShapeFromName(const std::string& name)
     static const std::pair<const char*, Shape> kNames[] = {
         {"BGR", Shape::kColour},           {"BW", Shape::kGrey},         {"BW32F", Shape::kGreyFloat},
         {"BGRA", Shape::kColourAlpha},     {"1CH", Shape::kOneChannel},  {"2CH", Shape::kTwoChannels},
-        {"3CH", Shape::kThreeChannels},
+        {"3CH", Shape::kThreeChannels},     {"1x4", Shape::kRow},         {"4x1", Shape::kColumn},
+        {"4x2", Shape::kPairs},            {"4x3", Shape::kTriples},
     };
     for (const auto& [text, shape] : kNames)
         if (name == text)
@@ -782,7 +783,8 @@ public:
             faults.Detail(kMessageKey, Printable(text, 400));
         // A failure without a message is told apart by what the block posted
         // to its debug level, when it did.
-        if (faults.Count() > 0)
+        // (and the defaults case's failure too, the reason Execute is not reached).
+        if (faults.Count() > 0 || (c.parameter < 0 && !c.content && faults.Initialised() == false))
             for (const std::string& text : messages.Texts(MESSAGE_LEVEL_DEBUG))
                 faults.Detail(kDebugKey, Printable(text, 400));
         m_messages = nullptr;
@@ -806,8 +808,11 @@ public:
                     m_needs.emplace_back(static_cast<int>(p), value);
                     break;
                 }
-        if (!m_needs.empty() && !DefaultsInitialise())
+        // The inputs' values chosen again with the files.
+        if (!m_needs.empty() && !ChoosePosition()) {
             m_needs.clear();
+            ChoosePosition();
+        }
     }
 
     // Whether the block passes Init with its defaults, tried quietly.
@@ -821,12 +826,14 @@ public:
     }
 
 private:
-    // A fresh block, given what its Init needs (but the parameter of the case).
+    // A fresh block, given what its Init needs (but at the parameter the case
+    // sets before the start: one set while the block runs starts with it).
     Held<IBlock> NewBlock()
     {
         Held<IBlock> block = MakeBlock(m_kernel, m_run, nullptr, m_messages);
         for (const auto& [index, value] : m_needs)
-            if (!m_case || m_case->parameter != index)
+            if (!m_case || m_case->parameter != index || m_case->whileRunning ||
+                !m_parameters[static_cast<std::size_t>(index)].designTime)
                 SetValue(block.get(), m_parameters[static_cast<std::size_t>(index)], value);
         return block;
     }
@@ -1178,19 +1185,28 @@ public:
                     "::" + Text(input->GetDatatypeClass()->GetID());
         }
         Operations(block.get()).DoneInstance();
+        m_lists = std::move(lists);
+        ChoosePosition();
+    }
+
+    // The first position of the inputs' lists (taken together) with which
+    // the defaults pass Init, or the first; whether one passed.
+    bool ChoosePosition()
+    {
         std::size_t longest = 0;
-        for (const auto& [id, list] : lists)
+        for (const auto& [id, list] : m_lists)
             longest = std::max(longest, list.size());
         const auto choose = [&](std::size_t position) {
-            for (const auto& [id, list] : lists)
+            for (const auto& [id, list] : m_lists)
                 m_choices.insert_or_assign(id, list[std::min(position, list.size() - 1)]);
         };
         for (std::size_t position = 0; position < longest; ++position) {
             choose(position);
             if (DefaultsInitialise())
-                return;
+                return true;
         }
         choose(0);
+        return longest == 0 && DefaultsInitialise();
     }
     // What each input is given: the class of the value made for it and its
     // shape, or that none could be made.
@@ -1366,6 +1382,7 @@ private:
     testing::ManualEngineServices m_engine{m_clock};
     std::map<std::string, InputValue> m_choices;
     std::vector<std::pair<int, SweepValue>> m_needs;  // parameter, value: what Init needs
+    std::map<std::string, std::vector<InputValue>> m_lists;  // input, the values it tries
     const Case* m_case = nullptr;                     // the case in hand
     std::map<std::string, std::string> m_unmade;  // input, its class: inputs no value could be made for
     std::map<std::string, std::string> m_unmadeWhy;  // "catalog::class": why no value of it was made

@@ -307,14 +307,14 @@ Format Midi()
     return f;
 }
 
-// A table of numbers, rows of a matrix, as the text files of the matrix and
-// vector blocks hold them.
+// A table of numbers, rows of a matrix after its size line, as the text
+// files of the matrix and vector blocks hold them.
 Format Numbers()
 {
     Format f;
-    f.sample = "3 3\n1 2 3\n4 5 6\n7 8 9\n";
+    f.sample = "4x4\n1 2 3 4\n5 6 7 8\n9 10 11 12\n13 14 15 16\n";
     f.header = 4;
-    f.pastTheFile = {{"2147483647 x 2147483647 announced", "2147483647 2147483647\n1 2 3\n"},
+    f.pastTheFile = {{"2147483647 x 2147483647 announced", "2147483647x2147483647\n1 2 3 4\n"},
                      {"a row of 100000 columns", std::string(100000 * 2, ' ') + "\n"}};
     for (std::size_t i = 1; i < f.pastTheFile.back().second.size(); i += 2)
         f.pastTheFile.back().second[i - 1] = '1';
