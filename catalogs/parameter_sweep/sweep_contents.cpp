@@ -403,26 +403,15 @@ std::string Upper(std::string text)
 
 std::vector<std::string> FilterExtensions(const std::string& filter)
 {
+    // Every "*.<extension>" of the filter, in its descriptions too (a filter
+    // of "*.aiff|*.*||" names its pattern where the description stands).
     std::vector<std::string> extensions;
-    // The patterns are every second field of the "|"-separated filter.
-    std::vector<std::string> fields;
-    std::stringstream parts(filter);
-    for (std::string field; std::getline(parts, field, '|');)
-        fields.push_back(field);
-    for (std::size_t i = 1; i < fields.size(); i += 2) {
-        std::stringstream patterns(fields[i]);
-        for (std::string pattern; std::getline(patterns, pattern, ';');) {
-            const std::size_t dot = pattern.rfind('.');
-            if (dot == std::string::npos)
-                continue;
-            std::string extension = pattern.substr(dot + 1);
-            for (char& c : extension)
-                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            if (extension.empty() || extension == "*" ||
-                std::find(extensions.begin(), extensions.end(), extension) != extensions.end())
-                continue;
+    for (std::size_t at = filter.find("*."); at != std::string::npos; at = filter.find("*.", at + 2)) {
+        std::string extension;
+        for (std::size_t i = at + 2; i < filter.size() && std::isalnum(static_cast<unsigned char>(filter[i])); ++i)
+            extension += static_cast<char>(std::tolower(static_cast<unsigned char>(filter[i])));
+        if (!extension.empty() && std::find(extensions.begin(), extensions.end(), extension) == extensions.end())
             extensions.push_back(extension);
-        }
     }
     return extensions;
 }
