@@ -154,6 +154,11 @@ const std::vector<HostileCase>& Cases()
         {"KohonenPatternLengthPastTheLargestBufferIsRefused", "QevML", "kohonenmap", {},
          "KohonenMapParameterInputPatternLength = 2^31-1 (set)", nullptr, nullptr, nullptr,
          "KohonenMap: an input pattern length of 2147483647 makes no map"},
+        // Set while the map runs, its triggers fired after it: the reset of
+        // the map refuses the length too (it allocated 16 GiB of nodes).
+        {"KohonenPatternLengthPastTheLargestBufferSetWhileRunningIsRefused", "QevML", "kohonenmap", {},
+         "KohonenMapParameterInputPatternLength = 2^31-1 (set while running)", nullptr, nullptr, "1",
+         "KohonenMap: an input pattern length of 2147483647 makes no map"},
         {"KohonenPatternLengthBelowZeroIsRefused", "QevML", "kohonenmap", {},
          "KohonenMapParameterInputPatternLength = -2^31 (set)", nullptr, nullptr, nullptr,
          "KohonenMap: an input pattern length of -2147483648 makes no map"},

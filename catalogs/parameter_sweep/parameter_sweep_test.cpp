@@ -63,8 +63,6 @@ constexpr ExpectedFault kExpectedFaults[] = {
      "the Gaussian window is sized by its length with no upper bound: 16 GiB asked, and the refusal escapes"},
     {"QevML", "Standardize2", "TrainingSetFile = FIFO (set while running)",
      "a training file set while the block runs is opened with a plain fopen on the engine's thread: a FIFO blocks it"},
-    {"QevML", "kohonenmap", "KohonenMapParameterInputPatternLength = 2^31-1 (set while running)",
-     "a pattern length changed while running sizes the map before its bound is checked: 16 GiB asked"},
 };
 
 const ExpectedFault* Expected(const ClassResult& result, const std::string& fault)
