@@ -84,7 +84,8 @@ TEST_P(ParameterSweep, EveryClassSurvivesHostileValues)
 {
     Qev::testing::JackServer jack;
     if (GetParam().ownJack) {
-        ASSERT_TRUE(jack.Start(kJackRate, kJackPeriod)) << "no JACK server came up: " << jack.LogTail(20);
+        ASSERT_TRUE(jack.Start(kJackRate, kJackPeriod, Qev::testing::JackServer::Ready::kClient))
+            << "no JACK server came up: " << jack.LogTail(20);
         std::printf("the shard's JACK server: %s\n", jack.Name().c_str());
     }
     SweepEnvironment environment;
