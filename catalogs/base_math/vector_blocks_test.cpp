@@ -387,6 +387,18 @@ TEST(VectorRemapper, WarningsBoundsAndInputsThatDoNotFit)
     EXPECT_EQ(wide.messages.at(0), "3: CVectorRemapper::Init -- A Nx2 matrix should be provided as input.\n");
 }
 
+// A bound that is no finite number is refused when set; stored in a patch
+// file, Init refuses it (the parameter sweep's stored cases). A low bound of
+// -inf crashed Execute: the row of an item was NaN.
+TEST(VectorRemapper, BoundsThatAreNoFiniteNumbersAreRefused)
+{
+    DrivenBlock block("VectorRemapper");
+    EXPECT_FALSE(block.SetDouble("LowBound", -std::numeric_limits<double>::infinity()));
+    EXPECT_FALSE(block.SetDouble("HighBound", std::numeric_limits<double>::quiet_NaN()));
+    EXPECT_THAT(block.messages, ElementsAre("3: The bound -inf is not a finite number. The old values will be kept.\n",
+                                            "3: The bound nan is not a finite number. The old values will be kept.\n"));
+}
+
 // ---- Vectors from file ---------------------------------------------------------------------
 
 TEST(VectorsFromFile, RowsOutOfTheFileLoopSaturateOrGiveNothing)

@@ -154,6 +154,11 @@ const std::vector<HostileCase>& Cases()
         {"KohonenPatternLengthPastTheLargestBufferIsRefused", "QevML", "kohonenmap", {},
          "KohonenMapParameterInputPatternLength = 2^31-1 (set)", nullptr, nullptr, nullptr,
          "KohonenMap: an input pattern length of 2147483647 makes no map"},
+        // Set while the map runs, its triggers fired after it: the reset of
+        // the map refuses the length too (it allocated 16 GiB of nodes).
+        {"KohonenPatternLengthPastTheLargestBufferSetWhileRunningIsRefused", "QevML", "kohonenmap", {},
+         "KohonenMapParameterInputPatternLength = 2^31-1 (set while running)", nullptr, nullptr, "1",
+         "KohonenMap: an input pattern length of 2147483647 makes no map"},
         {"KohonenPatternLengthBelowZeroIsRefused", "QevML", "kohonenmap", {},
          "KohonenMapParameterInputPatternLength = -2^31 (set)", nullptr, nullptr, nullptr,
          "KohonenMap: an input pattern length of -2147483648 makes no map"},
@@ -207,11 +212,15 @@ const std::vector<HostileCase>& Cases()
          {"--input-shape", "input_image=BGR"}, "Type = max (stored)", nullptr, nullptr, "1"},
         // What a block lacks to run is said, where Init or Execute failed
         // saying nothing.
-        {"ReadMidiWithoutAFileSaysSo", "base", "ReadMidi", {}, "defaults", nullptr, nullptr, "0",
+        {"ReadMidiWithoutAFileSaysSo", "base", "ReadMidi", {"--needs", "0"}, "defaults", nullptr, nullptr, "0",
          "ReadMidi: no MIDI file is named"},
         // The reason the load gave is given again by Init.
         {"ReadMidiMissingFileOfAPatchFileIsToldAgainAtInit", "base", "ReadMidi", {}, "File = missing file (stored)",
          nullptr, nullptr, "0", "missing.file: No such file or directory"},
+        // Given a valid MIDI file by the sweep: a patch file whose audio clock
+        // has no buffer output to play into (Execute crashed).
+        {"ReadMidiAudioClockOfAPatchFileWithoutItsBufferSaysSo", "base", "ReadMidi", {}, "sync_mode = 1 (stored)",
+         nullptr, "1", "0", "the audio clock's synchronisation plays into a MIDI buffer"},
         {"SymmetryWithAnEmptyCoupleListSaysSo", "QevGP", "SymmetryIndex-3D", {}, "InputType = max (set)", "1",
          nullptr, "0", "The list of joint couples is empty"},
         {"EllipsoidOfAnEmptySetSaysSo", "base", "ellipsoid_3d", {}, "defaults", nullptr, nullptr, "1",
@@ -248,6 +257,12 @@ const std::vector<HostileCase>& Cases()
         {"SvmModelWithABadSupportVectorLine", "QevML", "SVM", {"--preset", "ModelFileName={folder}/bad.txt"},
          "defaults", nullptr, nullptr, "0", "holds an unusable feature \"1:x\"",
          [](const std::string& folder) { Write(folder + "/bad.txt", Model("2", "1 1:1 \n-1 1:x \n")); }},
+        // Hostile contents of a file's own format (sweep_contents.h): a header
+        // that announces a picture far larger than the file is refused before
+        // the decoder allocates it (2.7 GB were asked).
+        {"VideoFileReaderBitmapLargerThanItsFileIsRefused", "system", "video-file-reader_ver_2", {},
+         "filename = BMP with 30000 x 30000 pixels in a file of 246 bytes (set)", "1", nullptr, nullptr,
+         "take more than the 1073741824 bytes an image may hold"},
         // A failed save leaves the file it would replace.
         {"WriteImageThatFailsLeavesTheFileAsItWas", "base", "write_image",
          {"--preset", "path={folder}/keep.jpg", "--input-shape", "input=BGRA"}, "defaults", nullptr, nullptr,
@@ -306,6 +321,58 @@ TEST_P(HostileCases, AnswerAtOnceAndAsExpected)
 std::string CaseName(const ::testing::TestParamInfo<HostileCase>& info) { return info.param.name; }
 
 INSTANTIATE_TEST_SUITE_P(Issue, HostileCases, ::testing::ValuesIn(Cases()), CaseName);
+
+// Classes whose input the sweep could not make (it gave them a temporal_data,
+// and their Execute was never reached): each input is now a value of its own
+// class, made by the class's factory, and the defaults case runs Execute.
+struct ReachedCase {
+    const char* name;
+    const char* catalog;
+    const char* classID;
+    const char* inputs;  // what the class's report says of its inputs
+    std::vector<std::string> environment;
+};
+
+void PrintTo(const ReachedCase& c, std::ostream* out) { *out << c.name; }
+
+const std::vector<ReachedCase>& ReachedCases()
+{
+    static const std::vector<ReachedCase> cases = {
+        {"ObjAddLight", "3D", "ObjAddLight", "InputObj: 3D::3D_object", {}},
+        {"ObjAddMaterial", "3D", "ObjAddMaterial", "InputObj: 3D::3D_object, InputMaterial: 3D::3D_material", {}},
+        {"SpaceAddObjs", "3D", "SpaceAddObjs", "InputObject0: 3D::3D_object", {}},
+        {"InverseFft", "base", "inv_fast_fourier_transform", "input_fftbuffer: base::audio_fftbuffer", {}},
+        {"FftDisplay", "base", "FFTDisplay", "fft_data: base::audio_fftbuffer", {}},
+        {"CudaDeviceToHost", "gpgpu", "cuda_device_to_host", "gpu_image: gpgpu::cuda_image", {"QEV_CUDA_SIMULATED=1"}},
+        {"CudaImageDisplay", "gpgpu", "cuda_image_diplay", "cuda_image: gpgpu::cuda_image", {"QEV_CUDA_SIMULATED=1"}},
+        {"MediaFileWriter", "base", "media_file_writer", "v_input: base::image (BGR), a_input: base::pcm_audio_buffer", {}},
+        {"VarloWaveWriter", "Varlo", "wave_file_writer", "input: base::audio_buffer (1 channel)", {}},
+        {"Standardize2GivenATrainingFile", "QevML", "Standardize2",
+         "InFeatureVector: kernel::double-matrix (1 x 4), Init given TrainingSetFile = a valid txt file", {}},
+    };
+    return cases;
+}
+
+class ExecuteReached : public ::testing::TestWithParam<ReachedCase> {};
+
+TEST_P(ExecuteReached, WithAValueOfEachInputsOwnClass)
+{
+    const ReachedCase& c = GetParam();
+    SweepEnvironment environment;
+    RunnerOptions options = environment.Options();
+    options.environment = c.environment;
+    const std::vector<ClassResult> results = SweepClasses(options, {{c.catalog, c.classID}}, "defaults");
+    ASSERT_EQ(results.size(), 1u);
+    const ClassResult& result = results[0];
+    EXPECT_TRUE(result.faults.empty());
+    EXPECT_NE(result.notes.find(c.inputs), std::string::npos) << result.notes;
+    ASSERT_EQ(result.records.size(), 1u);
+    EXPECT_EQ(result.records[0].Detail("executed"), "3") << result.records[0].outcome;
+}
+
+std::string ReachedName(const ::testing::TestParamInfo<ReachedCase>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(Classes, ExecuteReached, ::testing::ValuesIn(ReachedCases()), ReachedName);
 
 }  // namespace hostile_cases_test
 

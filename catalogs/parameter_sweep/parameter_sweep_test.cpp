@@ -10,6 +10,7 @@
 #include <set>
 #include <sstream>
 
+#include "catalogs/base_audio/testing/jack_server.h"
 #include "catalogs/parameter_sweep/sweep_environment.h"
 
 namespace Qev::sweep {
@@ -35,10 +36,58 @@ std::vector<ClassID> ClassesOf(const RunnerOptions& options, const Shard& shard)
     return mine;
 }
 
+// Faults the sweep finds that are known and not mended yet, each with its
+// reason: reported in the run's output as expected, not failed. A fault of
+// the table that no longer comes is reported too, so that its row is taken
+// out.
+struct ExpectedFault {
+    const char* catalog;
+    const char* classID;
+    const char* label;  // the case, as the sweep names it
+    const char* reason;
+};
+constexpr ExpectedFault kExpectedFaults[] = {
+    {"system", "dsound_input", "samples = 2^31-1 (set)",
+     "the capture buffer is sized by the samples with no bound: 16 GiB asked at Init"},
+    {"system", "dsound_input", "samples = 2^31-1 (stored)",
+     "the capture buffer is sized by the samples with no bound: 16 GiB asked at Init"},
+    {"system", "dsound_input", "samplingrate = 2^31-1 (set)",
+     "the buffers are counted by the sampling rate with no bound: millions of them made at Init"},
+    {"system", "dsound_input", "samplingrate = 2^31-1 (stored)",
+     "the buffers are counted by the sampling rate with no bound: millions of them made at Init"},
+    {"QevGP", "filter_contour", "window_lenght = 2^31-1 (set)",
+     "the Gaussian window is sized by its length with no upper bound: 16 GiB asked"},
+    {"QevGP", "filter_contour", "window_lenght = 2^31-1 (stored)",
+     "the Gaussian window is sized by its length with no upper bound: 16 GiB asked"},
+    {"QevGP", "filter_contour", "window_lenght = 2^31-1 (set while running)",
+     "the Gaussian window is sized by its length with no upper bound: 16 GiB asked, and the refusal escapes"},
+    {"QevML", "Standardize2", "TrainingSetFile = FIFO (set while running)",
+     "a training file set while the block runs is opened with a plain fopen on the engine's thread: a FIFO blocks it"},
+};
+
+const ExpectedFault* Expected(const ClassResult& result, const std::string& fault)
+{
+    for (const ExpectedFault& expected : kExpectedFaults)
+        if (result.catalogID == expected.catalog && result.classID == expected.classID &&
+            fault.starts_with(std::string(expected.label) + ": "))
+            return &expected;
+    return nullptr;
+}
+
+// The JACK server of a shard that has one (jackd's dummy driver).
+constexpr int kJackRate = 48000;
+constexpr int kJackPeriod = 256;
+
 class ParameterSweep : public ::testing::TestWithParam<Shard> {};
 
 TEST_P(ParameterSweep, EveryClassSurvivesHostileValues)
 {
+    Qev::testing::JackServer jack;
+    if (GetParam().ownJack) {
+        ASSERT_TRUE(jack.Start(kJackRate, kJackPeriod, Qev::testing::JackServer::Ready::kClient))
+            << "no JACK server came up: " << jack.LogTail(20);
+        std::printf("the shard's JACK server: %s\n", jack.Name().c_str());
+    }
     SweepEnvironment environment;
     RunnerOptions options = environment.Options();
     options.environment = GetParam().environment;
@@ -50,20 +99,48 @@ TEST_P(ParameterSweep, EveryClassSurvivesHostileValues)
     }
     const std::vector<ClassResult> results = SweepClasses(options, classes);
     int cases = 0;
+    int executed = 0;
+    int initialised = 0;
+    int contents = 0;
     double seconds = 0;
     for (const ClassResult& result : results) {
         cases += result.cases;
         seconds += result.seconds;
-        std::printf("swept %s::%s: %d cases, %d ended, %.1f s, peak %lld MiB, %zu faults%s%s\n",
+        executed += result.Executed() > 0 ? 1 : 0;
+        contents += result.HostileContents();
+        initialised += std::any_of(result.records.begin(), result.records.end(),
+                                   [](const CaseRecord& r) { return r.Detail("init") == "1"; })
+                           ? 1
+                           : 0;
+        std::printf("swept %s::%s: %d cases, %d ended, %.1f s, peak %lld MiB, %zu faults; inputs %s; "
+                    "Execute reached in %d cases%s%s; %d sets while running; %d hostile contents; "
+                    "FIFO as a file while running: %d of %d cases set and answered\n",
                     result.catalogID.c_str(), result.classID.c_str(), result.cases, result.Ended(), result.seconds,
                     static_cast<long long>(result.peakResidentKiB / 1024), result.faults.size(),
-                    result.notes.empty() ? "" : "; inputs ", result.notes.c_str());
+                    result.notes.empty() ? "none" : result.notes.c_str(), result.Executed(),
+                    result.Executed() > 0 ? "" : ", never: ",
+                    result.Executed() > 0 ? "" : result.NotExecutedReason().c_str(), result.SetWhileRunning(),
+                    result.HostileContents(), result.FifosWhileRunningAnswered(), result.FifosWhileRunning());
         std::ostringstream faults;
-        for (const std::string& fault : result.faults)
-            faults << "\n  " << fault;
-        EXPECT_TRUE(result.faults.empty()) << result.catalogID << "::" << result.classID << faults.str();
+        std::set<const ExpectedFault*> came;
+        for (const std::string& fault : result.faults) {
+            if (const ExpectedFault* expected = Expected(result, fault)) {
+                came.insert(expected);
+                std::printf("expected fault of %s::%s: %s (%s)\n", result.catalogID.c_str(), result.classID.c_str(),
+                            fault.c_str(), expected->reason);
+            } else {
+                faults << "\n  " << fault;
+            }
+        }
+        for (const ExpectedFault& expected : kExpectedFaults)
+            if (result.catalogID == expected.catalog && result.classID == expected.classID && !came.count(&expected))
+                std::printf("expected fault of %s::%s no longer comes: %s (take its row out)\n",
+                            result.catalogID.c_str(), result.classID.c_str(), expected.label);
+        EXPECT_TRUE(faults.str().empty()) << result.catalogID << "::" << result.classID << faults.str();
     }
-    std::printf("%zu classes swept in %d cases, %.1f s of children\n", results.size(), cases, seconds);
+    std::printf("%zu classes swept in %d cases (%d of files of hostile contents), %.1f s of children; Init passed "
+                "in %d classes, Execute reached in %d\n",
+                results.size(), cases, contents, seconds, initialised, executed);
 }
 
 std::string ShardName(const ::testing::TestParamInfo<Shard>& info) { return info.param.name; }

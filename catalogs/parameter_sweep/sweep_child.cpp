@@ -20,26 +20,34 @@
 #include <new>
 #include <optional>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "catalogs/3d/datatypes/interfaces_3d.h"
+#include "catalogs/parameter_sweep/sweep_allocation.h"
+#include "catalogs/parameter_sweep/sweep_contents.h"
 #include "catalogs/parameter_sweep/sweep_protocol.h"
 #include "catalogs/parameter_sweep/sweep_values.h"
 #include "kernel/blocks/testing/manual_clock.h"
 #include "kernel/core/counted_ref.h"
+#include "kernel/objects/datatype_helpers.h"
 #include "kernel/patch/scheduling_info_impl.h"
 #include "qev/CatalogModuleExports.h"
 #include "qev/IBlockLayoutOperations.h"
+#include "qev/IBlob2D.h"
 #include "qev/IBlockOperations.h"
 #include "qev/ICatalog.h"
 #include "qev/IDatatypeDomains.h"
+#include "qev/IDatatypeLayouts.h"
 #include "qev/IDllSignature.h"
 #include "qev/IImage.h"
 #include "qev/IImageInitInfo.h"
 #include "qev/IInitInfos.h"
 #include "qev/IException.h"
+#include "qev/IFftBuffer.h"
 #include "qev/IKernel.h"
 #include "qev/IKernelCatalogs.h"
 #include "qev/IKernelEventDispatcher.h"
@@ -59,11 +67,14 @@ using Held = counted_ref<T>;
 
 constexpr std::int32_t kEnglish = 1033;
 constexpr int kExecutes = 3;
+// A value set while the block runs that takes longer has waited on something.
+constexpr double kRunTimeSetSeconds = 2.0;
 constexpr const char* kBlockLabel = "swept";
 
 // ---- The report pipe -----------------------------------------------------------
 
 int g_case = -1;  // the case in hand, for the allocation failure handler
+int g_refusalToldFor = -2;  // the case whose refused allocation was told
 
 void Report(const std::string& line)
 {
@@ -93,9 +104,27 @@ void ReportCase(char kind, int index, const std::string& text)
 void OnAllocationRefused()
 {
     static const char kText[] = "an allocation was refused under the memory limit of the sweep";
-    ReportCase('F', g_case, kText);
+    if (g_refusalToldFor != g_case)
+        ReportCase('F', g_case, kText);
+    g_refusalToldFor = g_case;
     std::set_new_handler(nullptr);
     throw std::bad_alloc();
+}
+
+// The same for one refused by the C library (sweep_allocation.h), told once a
+// case, without allocating.
+void OnCAllocationRefused(std::size_t bytes)
+{
+    if (g_refusalToldFor == g_case)
+        return;
+    g_refusalToldFor = g_case;
+    char line[160];
+    const int length = std::snprintf(line, sizeof line,
+                                     "F %d\tan allocation of %zu bytes was refused under the memory limit of the sweep\n",
+                                     g_case, bytes);
+    if (length > 0)
+        [[maybe_unused]] const ssize_t written =
+            ::write(kReportDescriptor, line, std::min(static_cast<std::size_t>(length), sizeof line - 1));
 }
 
 std::string Text(const char* text) { return text ? text : ""; }
@@ -199,6 +228,11 @@ struct Parameter {
     bool runTime = true;
     Bounds<std::int32_t> intBounds;
     Bounds<double> doubleBounds;
+    // Whether it names a file (a file dialog chooses it), and the formats of
+    // a file it names for the block to read (the extensions of the dialog's
+    // filter).
+    bool fileName = false;
+    std::vector<std::string> extensions;
 };
 
 struct Case {
@@ -207,6 +241,8 @@ struct Case {
     SweepValue value;
     bool stored = false;
     bool withoutDomain = false;  // stored in a file without the parameter's domain
+    bool whileRunning = false;   // set between two Executes, not before Init
+    bool content = false;        // a file of hostile contents
 };
 
 IBlockOperations& Operations(IBlock* block) { return dynamic_cast<IBlockOperations&>(*block); }
@@ -294,6 +330,15 @@ std::vector<Parameter> ParametersOf(IKernelServices& services, IBlock* block)
             parameter.defaultAdmitted = IntAdmitted(parameter.intBounds, number->GetValue());
         if (auto* real = dynamic_cast<IDouble*>(value); real && parameter.kind == ParameterKind::kDouble)
             parameter.defaultAdmitted = DoubleAdmitted(parameter.doubleBounds, real->GetValue());
+        // A file to read, chosen with a dialog whose filter names its formats.
+        if (auto* layouts = dynamic_cast<IBlockLayoutOperations*>(Operations(block).GetLayout());
+            layouts && parameter.kind == ParameterKind::kString)
+            if (const auto* file =
+                    dynamic_cast<const IFilenameDatatypeLayout*>(layouts->GetParameterLayout(parameter.id.c_str()))) {
+                parameter.fileName = true;
+                if (!file->GetSaveMode())
+                    parameter.extensions = FilterExtensions(Text(file->GetFilter()));
+            }
         parameters.push_back(parameter);
     }
     return parameters;
@@ -332,23 +377,48 @@ bool Admitted(const Parameter& parameter, const SweepValue& value)
     return true;
 }
 
-std::vector<Case> CasesOf(const std::vector<Parameter>& parameters, const HostileFiles& files)
+std::vector<Case> CasesOf(const std::vector<Parameter>& parameters, const HostileFiles& files,
+                          const std::string& folder)
 {
     std::vector<Case> cases(1);
     cases[0].label = "defaults";
+    // Each file of a format the block reads, with hostile contents
+    // (sweep_contents.h): set before the start, and while the block runs
+    // when a user may change it then.
+    for (std::size_t p = 0; p < parameters.size(); ++p)
+        for (const std::string& extension : parameters[p].extensions)
+            for (const HostileContent& content : MakeHostileContents(extension, folder))
+                for (const bool running : {false, true}) {
+                    if (running && !(parameters[p].designTime && parameters[p].runTime))
+                        continue;
+                    Case added;
+                    added.label = parameters[p].id + " = " + content.label + (running ? " (set while running)" : " (set)");
+                    added.parameter = static_cast<int>(p);
+                    added.value.label = content.label;
+                    added.value.text = content.path;
+                    added.whileRunning = running;
+                    added.content = true;
+                    cases.push_back(added);
+                }
     for (std::size_t p = 0; p < parameters.size(); ++p)
         for (const SweepValue& value : ValuesOf(parameters[p], files)) {
             const bool outside = !value.storedOnly && !Admitted(parameters[p], value);
-            for (const int form : {0, 1, 2}) {
-                if ((value.storedOnly && form == 0) || (form == 2 && !outside))
+            // A parameter a user may change before the start and while the
+            // block runs is set both ways.
+            const bool alsoRunning = parameters[p].designTime && parameters[p].runTime;
+            for (const int form : {0, 1, 2, 3}) {
+                if ((value.storedOnly && (form == 0 || form == 3)) || (form == 2 && !outside) ||
+                    (form == 3 && !alsoRunning))
                     continue;
+                static constexpr const char* kForms[] = {" (set)", " (stored)", " (stored without its domain)",
+                                                         " (set while running)"};
                 Case added;
-                added.label = parameters[p].id + " = " + value.label +
-                              (form == 0 ? " (set)" : form == 1 ? " (stored)" : " (stored without its domain)");
+                added.label = parameters[p].id + " = " + value.label + kForms[form];
                 added.parameter = static_cast<int>(p);
                 added.value = value;
-                added.stored = form > 0;
+                added.stored = form == 1 || form == 2;
                 added.withoutDomain = form == 2;
+                added.whileRunning = form == 3;
                 cases.push_back(added);
             }
         }
@@ -432,9 +502,12 @@ public:
             throw std::runtime_error("the kernel library has no QevKernel_Create");
         m_kernel = create(folder.c_str(), false);
         m_kernel->AddRef();
-        // The catalogs a host sees: those of the older modules too.
+        // The catalogs a host sees: those of the older modules too; and its
+        // device map, so that a device datatype (a CUDA image) or a device
+        // block finds the devices of the machine, simulated ones included
+        // (each device class is enumerated on its first lookup).
         m_kernel->Initialize(nullptr, KERNEL_INIT_OLDER_CATALOG_MODULES | KERNEL_INIT_CATALOG_LIST |
-                                          KERNEL_INIT_KEEP_DEVICE_MAP | KERNEL_INIT_NO_REMOTE_SERVER);
+                                          KERNEL_INIT_NO_REMOTE_SERVER);
     }
     ~Kernel()
     {
@@ -532,9 +605,29 @@ private:
 
 // A value for an input: a class, and the shape its init info is given (a
 // picture of 64 x 48, a series of 64 samples at 100 Hz, a 4 x 4 matrix).
-enum class Shape { kAsDeclared, kColour, kGrey, kGreyFloat, kColourAlpha, kOneChannel, kTwoChannels, kThreeChannels };
+// (A matrix is 4 x 4 as declared; a row, a column, or 4 rows of pairs or of
+// triples, the shapes of vectors and point lists.)
+enum class Shape {
+    kAsDeclared,
+    kColour,
+    kGrey,
+    kGreyFloat,
+    kColourAlpha,
+    kOneChannel,
+    kTwoChannels,
+    kThreeChannels,
+    kRow,
+    kColumn,
+    kPairs,
+    kTriples
+};
 struct InputValue {
-    const char* catalog;  // null: the input's own class
+    std::string catalog;  // empty: the input's own class
+    std::string id;
+    Shape shape = Shape::kAsDeclared;
+};
+struct InputChoice {
+    const char* catalog;
     const char* id;
     Shape shape;
 };
@@ -544,12 +637,17 @@ constexpr std::int32_t kPictureHeight = 48;
 constexpr std::int32_t kSeriesSamples = 64;
 constexpr double kSeriesRate = 100.0;
 constexpr std::int32_t kMatrixSide = 4;
+constexpr std::int32_t kFftOrder = 6;
+constexpr std::int32_t kCubeCorners = 8;
+constexpr std::int32_t kCubeFaces = 6;
 
 // The values an input is tried with, in this order; the first with which the
-// block's defaults pass Init is the input's value in every case. A generic
-// input (or one whose class makes no objects, an interface) tries classes;
-// a picture tries colour models.
-constexpr InputValue kGenericValues[] = {
+// block's defaults pass Init is the input's value in every case. An input
+// whose class is an interface, or a generic one that requires interfaces,
+// tries the classes that implement them, each made by its own factory; a
+// generic input without requirements tries these classes; a picture tries
+// colour models, a series channel counts.
+constexpr InputChoice kGenericValues[] = {
     {"base", "temporal_data", Shape::kOneChannel},
     {"base", "audio_buffer", Shape::kOneChannel},
     {"kernel", "double-matrix", Shape::kAsDeclared},
@@ -565,17 +663,9 @@ constexpr InputValue kGenericValues[] = {
     {"base", "blob2d", Shape::kAsDeclared},
     {"base", "midi", Shape::kAsDeclared},
 };
-constexpr InputValue kPictureValues[] = {
-    {nullptr, nullptr, Shape::kColour},
-    {nullptr, nullptr, Shape::kGrey},
-    {nullptr, nullptr, Shape::kGreyFloat},
-    {nullptr, nullptr, Shape::kColourAlpha},
-};
-constexpr InputValue kSeriesValues[] = {
-    {nullptr, nullptr, Shape::kOneChannel},
-    {nullptr, nullptr, Shape::kTwoChannels},
-    {nullptr, nullptr, Shape::kThreeChannels},
-};
+constexpr Shape kPictureShapes[] = {Shape::kColour, Shape::kGrey, Shape::kGreyFloat, Shape::kColourAlpha};
+constexpr Shape kSeriesShapes[] = {Shape::kOneChannel, Shape::kTwoChannels, Shape::kThreeChannels};
+constexpr Shape kMatrixShapes[] = {Shape::kAsDeclared, Shape::kRow, Shape::kColumn, Shape::kPairs, Shape::kTriples};
 
 const char* ShapeName(Shape shape)
 {
@@ -594,6 +684,14 @@ const char* ShapeName(Shape shape)
         return "(2 channels)";
     case Shape::kThreeChannels:
         return "(3 channels)";
+    case Shape::kRow:
+        return "(1 x 4)";
+    case Shape::kColumn:
+        return "(4 x 1)";
+    case Shape::kPairs:
+        return "(4 x 2)";
+    case Shape::kTriples:
+        return "(4 x 3)";
     default:
         return "";
     }
@@ -604,7 +702,8 @@ Shape ShapeFromName(const std::string& name)
     static const std::pair<const char*, Shape> kNames[] = {
         {"BGR", Shape::kColour},           {"BW", Shape::kGrey},         {"BW32F", Shape::kGreyFloat},
         {"BGRA", Shape::kColourAlpha},     {"1CH", Shape::kOneChannel},  {"2CH", Shape::kTwoChannels},
-        {"3CH", Shape::kThreeChannels},
+        {"3CH", Shape::kThreeChannels},     {"1x4", Shape::kRow},         {"4x1", Shape::kColumn},
+        {"4x2", Shape::kPairs},            {"4x3", Shape::kTriples},
     };
     for (const auto& [text, shape] : kNames)
         if (name == text)
@@ -629,8 +728,26 @@ void ShapeInitInfo(IDatatypeInitInfo* info, Shape shape)
         series->SetNumChannels(shape == Shape::kThreeChannels ? 3 : shape == Shape::kTwoChannels ? 2 : 1);
         series->SetRange(-1.0, 1.0);
     } else if (auto* matrix = dynamic_cast<IMatrixInitInfo*>(info)) {
-        matrix->rows = kMatrixSide;
-        matrix->columns = kMatrixSide;
+        matrix->rows = shape == Shape::kRow ? 1 : kMatrixSide;
+        matrix->columns = shape == Shape::kRow || shape == Shape::kAsDeclared ? kMatrixSide
+                          : shape == Shape::kColumn                          ? 1
+                          : shape == Shape::kPairs                           ? 2
+                          : shape == Shape::kTriples                         ? 3
+                                                                             : kMatrixSide;
+    } else if (auto* blob = dynamic_cast<IBlob2DInitInfo*>(info)) {
+        blob->SetImageWidth(kPictureWidth);
+        blob->SetImageHeight(kPictureHeight);
+    } else if (auto* spectrum = dynamic_cast<IFftBufferInitInfo*>(info)) {
+        spectrum->SetSamplingRate(kSeriesRate);
+        spectrum->SetOrder(kFftOrder);
+        spectrum->SetFftSize(1 << kFftOrder);
+        spectrum->SetHopSize(1 << (kFftOrder - 1));
+        spectrum->SetNumChannels(shape == Shape::kThreeChannels ? 3 : shape == Shape::kTwoChannels ? 2 : 1);
+    } else if (auto* object = dynamic_cast<IObj3DInitInfo*>(info)) {
+        // A cube: its corners, coloured, and its six faces.
+        object->SetVertexCount(kCubeCorners);
+        object->SetHasVertexColors(true);
+        object->SetFaceCount(kCubeFaces);
     }
 }
 
@@ -646,6 +763,14 @@ public:
         MessageRecorder messages(m_kernel.Dispatcher());
         m_messages = &messages;
         m_faults = &faults;
+        m_case = &c;
+        if (c.content)
+            faults.Detail(kContentKey, "1");
+        // A FIFO named as a file while the block runs.
+        if (c.parameter >= 0 && m_parameters[static_cast<std::size_t>(c.parameter)].fileName &&
+            c.value.label == "FIFO" && !c.stored &&
+            (c.whileRunning || !m_parameters[static_cast<std::size_t>(c.parameter)].designTime))
+            faults.Detail(kFifoWhileRunningKey, "1");
         std::string outcome;
         try {
             outcome = c.stored ? RunStored(c) : RunSet(c);
@@ -658,17 +783,59 @@ public:
             faults.Detail(kMessageKey, Printable(text, 400));
         // A failure without a message is told apart by what the block posted
         // to its debug level, when it did.
-        if (faults.Count() > 0)
+        // (and the defaults case's failure too, the reason Execute is not reached).
+        if (faults.Count() > 0 || (c.parameter < 0 && !c.content && faults.Initialised() == false))
             for (const std::string& text : messages.Texts(MESSAGE_LEVEL_DEBUG))
                 faults.Detail(kDebugKey, Printable(text, 400));
         m_messages = nullptr;
+        m_case = nullptr;
         return outcome;
     }
 
+    // What Init needs where it fails with the defaults: a valid file of its
+    // format at each parameter that names a file to read (sweep_contents.h),
+    // kept when Init then passes.
+    void ChooseNeeds()
+    {
+        if (DefaultsInitialise())
+            return;
+        for (std::size_t p = 0; p < m_parameters.size(); ++p)
+            for (const std::string& extension : m_parameters[p].extensions)
+                if (const std::string sample = MakeValidSample(extension, m_run.workFolder); !sample.empty()) {
+                    SweepValue value;
+                    value.label = "a valid " + extension + " file";
+                    value.text = sample;
+                    m_needs.emplace_back(static_cast<int>(p), value);
+                    break;
+                }
+        // The inputs' values chosen again with the files.
+        if (!m_needs.empty() && !ChoosePosition()) {
+            m_needs.clear();
+            ChoosePosition();
+        }
+    }
+
+    // Whether the block passes Init with its defaults, tried quietly.
+    bool DefaultsInitialise()
+    {
+        Case defaults;
+        defaults.label = "defaults";
+        CaseFaults quiet(0, true);
+        Run(defaults, quiet);
+        return quiet.Initialised();
+    }
+
 private:
+    // A fresh block, given what its Init needs (but at the parameter the case
+    // sets before the start: one set while the block runs starts with it).
     Held<IBlock> NewBlock()
     {
-        return MakeBlock(m_kernel, m_run, nullptr, m_messages);
+        Held<IBlock> block = MakeBlock(m_kernel, m_run, nullptr, m_messages);
+        for (const auto& [index, value] : m_needs)
+            if (!m_case || m_case->parameter != index || m_case->whileRunning ||
+                !m_parameters[static_cast<std::size_t>(index)].designTime)
+                SetValue(block.get(), m_parameters[static_cast<std::size_t>(index)], value);
+        return block;
     }
 
     Held<IDatatype> NewValue(ParameterKind kind, const SweepValue& value)
@@ -700,13 +867,22 @@ private:
         std::function<void()> whileRunning;
         if (c.parameter >= 0) {
             const Parameter& parameter = m_parameters[static_cast<std::size_t>(c.parameter)];
-            if (parameter.designTime) {
+            if (parameter.designTime && !c.whileRunning) {
                 const bool accepted = SetValue(block.get(), parameter, c.value);
                 m_faults->Detail(kAcceptedKey, accepted ? "1" : "0");
                 outcome = accepted ? "taken" : "refused";
             } else {
                 whileRunning = [&, block = block.get()] {
+                    m_faults->Detail(kRunTimeSetKey, "1");
+                    const auto began = std::chrono::steady_clock::now();
                     const bool accepted = SetValue(block, parameter, c.value);
+                    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - began;
+                    m_faults->Detail(kSetSecondsKey, DoubleText(took.count()));
+                    // A set while the block runs is made on the engine's
+                    // thread: it answers at once (a file it names is not
+                    // waited on), or the patch stands still.
+                    if (took.count() > kRunTimeSetSeconds)
+                        m_faults->Add("the set while running took " + DoubleText(took.count()) + " s");
                     m_faults->Detail(kAcceptedKey, accepted ? "1" : "0");
                     outcome = accepted ? "taken while running" : "refused while running";
                 };
@@ -849,12 +1025,16 @@ private:
                     datatype->Init(info.get());
                 }
             }
+            if (!datatype)
+                m_unmadeWhy[catalog + "::" + id] = "its factory made nothing";
             return datatype;
-        } catch (const IException&) {
+        } catch (const IException& e) {
             // An interface, or a class whose value cannot be made so.
+            m_unmadeWhy[catalog + "::" + id] = Printable(Text(e.GetDescription()));
             return {};
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
             // A class whose Init refuses its own default init info.
+            m_unmadeWhy[catalog + "::" + id] = Printable(e.what());
             return {};
         }
     }
@@ -870,7 +1050,7 @@ private:
         if (chosen == m_choices.end())
             return MakeValue(catalog, id, Shape::kAsDeclared);
         const InputValue& value = chosen->second;
-        if (value.catalog)
+        if (!value.catalog.empty())
             return MakeValue(value.catalog, value.id, value.shape);
         // A shape given to a generic input: a picture or a series of it.
         if (id == "generic_datatype") {
@@ -879,6 +1059,83 @@ private:
             return MakeValue("base", series ? "temporal_data" : "image", value.shape);
         }
         return MakeValue(catalog, id, value.shape);
+    }
+
+    // The values to try for a value made of the class: its shapes when it is
+    // a picture or a series, the class alone otherwise (empty when the class
+    // makes no value).
+    std::vector<InputValue> ShapesOf(const std::string& catalog, const std::string& id)
+    {
+        Held<IDatatype> made = MakeValue(catalog, id, Shape::kAsDeclared);
+        std::vector<InputValue> values;
+        if (!made)
+            return values;
+        if (dynamic_cast<IImage*>(made.get()))
+            for (const Shape shape : kPictureShapes)
+                values.push_back({catalog, id, shape});
+        else if (dynamic_cast<ITimeSeries*>(made.get()))
+            for (const Shape shape : kSeriesShapes)
+                values.push_back({catalog, id, shape});
+        else if (dynamic_cast<const IMatrixInitInfo*>(made->GetInitInfo()))
+            for (const Shape shape : kMatrixShapes)
+                values.push_back({catalog, id, shape});
+        else
+            values.push_back({catalog, id, Shape::kAsDeclared});
+        return values;
+    }
+
+    // The values an input tries: its own class's shapes; else those of each
+    // class that implements its class (an interface) or the interfaces it
+    // requires, as a source that the patch lets feed it has; else, for a
+    // generic input, the generic classes.
+    std::vector<InputValue> CandidatesOf(IInputPinSignature* input)
+    {
+        auto& model = dynamic_cast<IPatchModelServices&>(m_kernel.Services());
+        const IObjectClass* type = input->GetDatatypeClass();
+        const std::string catalog = Text(model.GetClassCatalogID(type));
+        const std::string id = Text(type->GetID());
+        const bool generic = id == "generic_datatype";
+        std::vector<InputValue> values;
+        if (!generic)
+            values = ShapesOf(catalog, id);
+        if (!values.empty())
+            return values;
+        datatype_interface_set interfaces;
+        if (!generic)
+            interfaces.insert({catalog, id});
+        if (const IObjectClassReferenceCollection* required = input->GetRequiredInterfaces())
+            for (std::int32_t r = 0; r < required->GetCount(); ++r)
+                if (const IObjectClassReference* reference = required->GetAt(r))
+                    interfaces.insert({Text(reference->GetCatalogID()), Text(reference->GetClassID())});
+        if (!interfaces.empty())
+            for (const auto& implementer : FindDatatypeClassesImplementing(&m_kernel.Services(), interfaces)) {
+                const std::vector<InputValue> shapes =
+                    ShapesOf(Text(model.GetClassCatalogID(implementer.get())), Text(implementer.get()->GetID()));
+                values.insert(values.end(), shapes.begin(), shapes.end());
+            }
+        if (values.empty() && (generic || interfaces.empty())) {
+            // The usual classes first, in their usual shapes; then every
+            // other class the catalogs have, each made by its own factory (a
+            // trajectory, a labelled set, a contour list ...).
+            std::set<std::string> listed;
+            for (const InputChoice& choice : kGenericValues) {
+                values.push_back({choice.catalog, choice.id, choice.shape});
+                listed.insert(std::string(choice.catalog) + "::" + choice.id);
+            }
+            for (std::int32_t i = 0; i < model.GetDatatypeClassCount(); ++i) {
+                const IDatatypeClass* other = model.GetDatatypeClassAt(i);
+                if (!other)
+                    continue;
+                const std::string otherCatalog = Text(model.GetClassCatalogID(other));
+                const std::string otherID = Text(other->GetID());
+                if (!listed.insert(otherCatalog + "::" + otherID).second)
+                    continue;
+                const std::vector<InputValue> shapes = ShapesOf(otherCatalog, otherID);
+                if (!shapes.empty())
+                    values.push_back(shapes.front());
+            }
+        }
+        return values;
     }
 
     void FeedInputs(IBlock* block, std::vector<Held<IDatatype>>& held)
@@ -910,48 +1167,82 @@ public:
         // Inputs the run gives a shape of its own.
         for (const std::string& entry : m_run.inputShapes) {
             const auto [id, name] = Split(entry);
-            m_choices.insert_or_assign(id, InputValue{nullptr, nullptr, ShapeFromName(name)});
+            m_choices.insert_or_assign(id, InputValue{"", "", ShapeFromName(name)});
         }
         std::map<std::string, std::vector<InputValue>> lists;
         auto* inputs = Signature(block.get()).GetInputs();
         for (std::int32_t i = 0; i < inputs->GetCount(); ++i) {
             IInputPinSignature* input = inputs->GetAt(i);
-            if (!input->GetDatatypeClass() || m_choices.count(Text(input->GetID())))
+            if (!input->GetDatatypeClass() || input->GetDatatype() || m_choices.count(Text(input->GetID())))
                 continue;
-            Held<IDatatype> own = InputValueOf(input);
-            if (!own)
-                lists[Text(input->GetID())].assign(std::begin(kGenericValues), std::end(kGenericValues));
-            else if (dynamic_cast<IImage*>(own.get()))
-                lists[Text(input->GetID())].assign(std::begin(kPictureValues), std::end(kPictureValues));
-            else if (dynamic_cast<ITimeSeries*>(own.get()))
-                lists[Text(input->GetID())].assign(std::begin(kSeriesValues), std::end(kSeriesValues));
+            std::vector<InputValue> candidates = CandidatesOf(input);
+            if (!candidates.empty())
+                lists[Text(input->GetID())] = std::move(candidates);
+            else
+                m_unmade[Text(input->GetID())] =
+                    Text(dynamic_cast<IPatchModelServices&>(m_kernel.Services()).GetClassCatalogID(
+                        input->GetDatatypeClass())) +
+                    "::" + Text(input->GetDatatypeClass()->GetID());
         }
         Operations(block.get()).DoneInstance();
+        m_lists = std::move(lists);
+        ChoosePosition();
+    }
+
+    // The first position of the inputs' lists (taken together) with which
+    // the defaults pass Init, or the first; whether one passed.
+    bool ChoosePosition()
+    {
         std::size_t longest = 0;
-        for (const auto& [id, list] : lists)
+        for (const auto& [id, list] : m_lists)
             longest = std::max(longest, list.size());
         const auto choose = [&](std::size_t position) {
-            for (const auto& [id, list] : lists)
+            for (const auto& [id, list] : m_lists)
                 m_choices.insert_or_assign(id, list[std::min(position, list.size() - 1)]);
         };
         for (std::size_t position = 0; position < longest; ++position) {
             choose(position);
-            Case defaults;
-            defaults.label = "defaults";
-            CaseFaults quiet(0, true);
-            Run(defaults, quiet);
-            if (quiet.Initialised())
-                return;
+            if (DefaultsInitialise())
+                return true;
         }
         choose(0);
+        return longest == 0 && DefaultsInitialise();
     }
-    std::string Choices() const
+    // What each input is given: the class of the value made for it and its
+    // shape, or that none could be made.
+    std::string Choices()
     {
+        auto& model = dynamic_cast<IPatchModelServices&>(m_kernel.Services());
+        Held<IBlock> block = MakeBlock(m_kernel, m_run);
         std::string text;
-        for (const auto& [input, chosen] : m_choices)
-            text += (text.empty() ? "" : ", ") + input + ": " +
-                    (chosen.catalog ? std::string(chosen.catalog) + "::" + chosen.id : std::string("its own class")) +
-                    " " + ShapeName(chosen.shape);
+        auto* inputs = Signature(block.get()).GetInputs();
+        for (std::int32_t i = 0; i < inputs->GetCount(); ++i) {
+            IInputPinSignature* input = inputs->GetAt(i);
+            if (!input->GetDatatypeClass())
+                continue;
+            const std::string id = Text(input->GetID());
+            std::string made;
+            if (const auto unmade = m_unmade.find(id); unmade != m_unmade.end()) {
+                const auto why = m_unmadeWhy.find(unmade->second);
+                made = "none (no value of " + unmade->second + " could be made" +
+                       (why == m_unmadeWhy.end() ? std::string() : ": " + why->second) + ")";
+            } else if (input->GetDatatype()) {
+                made = "the block's own value";
+            } else if (Held<IDatatype> value = InputValueOf(input)) {
+                const IObjectClass* type = value->GetClass();
+                const auto chosen = m_choices.find(id);
+                made = Text(model.GetClassCatalogID(type)) + "::" + Text(type->GetID());
+                if (chosen != m_choices.end() && chosen->second.shape != Shape::kAsDeclared)
+                    made += std::string(" ") + ShapeName(chosen->second.shape);
+            } else {
+                made = "none (its value cannot be made)";
+            }
+            text += (text.empty() ? "" : ", ") + id + ": " + made;
+        }
+        Operations(block.get()).DoneInstance();
+        for (const auto& [index, value] : m_needs)
+            text += (text.empty() ? "" : ", ") + std::string("Init given ") +
+                    m_parameters[static_cast<std::size_t>(index)].id + " = " + value.label;
         return text;
     }
 
@@ -1047,14 +1338,18 @@ private:
         std::string outcome;
         const bool initialised = Heard("Init", operations.Init(&m_clock, &m_engine, 0, 0));
         m_faults->Detail(kInitKey, initialised ? "1" : "0");
+        if (!initialised)
+            m_faults->Detail(kExecutedKey, "0");
         if (!initialised) {
             outcome = "Init refused";
         } else {
             // Outputs that Init declared or typed.
             MakeOutputs(block, held);
             if (!Heard("Check", operations.Check())) {
+                m_faults->Detail(kExecutedKey, "0");
                 outcome = "Check refused";
             } else if (!Heard("Start", operations.Start())) {
+                m_faults->Detail(kExecutedKey, "0");
                 outcome = "Start refused";
             } else {
                 int executed = 0;
@@ -1068,6 +1363,7 @@ private:
                     }
                     executed += Heard("Execute", operations.Execute()) ? 1 : 0;
                 }
+                m_faults->Detail(kExecutedKey, std::to_string(kExecutes));
                 outcome = "ran, " + std::to_string(executed) + " of " + std::to_string(kExecutes) + " Executes true";
             }
             operations.Stop();
@@ -1085,6 +1381,11 @@ private:
     testing::ManualClock m_clock;
     testing::ManualEngineServices m_engine{m_clock};
     std::map<std::string, InputValue> m_choices;
+    std::vector<std::pair<int, SweepValue>> m_needs;  // parameter, value: what Init needs
+    std::map<std::string, std::vector<InputValue>> m_lists;  // input, the values it tries
+    const Case* m_case = nullptr;                     // the case in hand
+    std::map<std::string, std::string> m_unmade;  // input, its class: inputs no value could be made for
+    std::map<std::string, std::string> m_unmadeWhy;  // "catalog::class": why no value of it was made
 };
 
 HostileFiles MakeHostileFiles(const std::string& folder)
@@ -1107,6 +1408,7 @@ int RunClass(const ClassRun& run)
 {
     try {
         std::set_new_handler(&OnAllocationRefused);
+        SetRefusedAllocationHandler(&OnCAllocationRefused);
         Kernel kernel(run.kernelLibrary, run.kernelFolder);
         const HostileFiles files = MakeHostileFiles(run.workFolder);
         std::vector<Parameter> parameters;
@@ -1118,12 +1420,14 @@ int RunClass(const ClassRun& run)
             parameters = ParametersOf(kernel.Services(), reference.get());
             Operations(reference.get()).DoneInstance();
         }
-        const std::vector<Case> cases = CasesOf(parameters, files);
+        const std::vector<Case> cases = CasesOf(parameters, files, run.workFolder);
         Report("N " + std::to_string(cases.size()));
         CaseRunner runner(kernel, run, parameters);
         runner.ChooseInputValues();
-        if (!runner.Choices().empty())
-            Report("I -1\tinputs=" + runner.Choices());
+        if (run.giveNeeds)
+            runner.ChooseNeeds();
+        if (const std::string choices = runner.Choices(); !choices.empty())
+            Report("I -1\t" + choices);
         for (std::size_t i = static_cast<std::size_t>(run.firstCase); i < cases.size(); ++i) {
             if (!run.onlyCase.empty() && cases[i].label != run.onlyCase)
                 continue;

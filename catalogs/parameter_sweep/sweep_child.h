@@ -1,18 +1,32 @@
 #pragma once
 // The cases of one block class, run in the sweep's child process on a kernel
-// of its own. Case 0 runs the block with its defaults; then each parameter in
-// turn takes each of its hostile values (sweep_values.h), once set as a user
-// sets it and once stored in a patch file that the patch storage loads. Each
-// case makes a fresh block and runs its life as the engine would: Init, Check,
-// Start, three Executes on a default value at each input (the triggers fired
-// and run-time parameters set while it runs), Stop and Done.
+// of its own (with its device map: the simulated devices a switch turns on,
+// and the sound server and display the sweep runs with, are found). Case 0
+// runs the block with its defaults; each file the block reads, of a format
+// the sweep makes (sweep_contents.h), takes each of its hostile contents;
+// then each parameter in turn takes each of its hostile values
+// (sweep_values.h), once set as a user sets it, once stored in a patch file
+// that the patch storage loads, and once set while the block runs when a
+// user may change it then. Each case makes a fresh block and runs its life
+// as the engine would: Init, Check, Start, three Executes (the triggers fired
+// and run-time values set while it runs), Stop and Done.
+//
+// Each input is given a value made by its own class's factory and init info
+// (a picture, a series, a matrix, a spectrum, a 3D object ... of a valid
+// shape); an input whose class is an interface, or a generic one that
+// requires interfaces, one of a class that implements them; a generic input
+// the usual classes, then every class of the catalogs: the first with which
+// the defaults pass Init. A block whose Init still fails with its defaults
+// is given a valid file of its format at each file it reads, in every case
+// but those of that parameter.
 //
 // A case's faults: a life hook or a load that fails with no message of the
 // block's own at any level (only the block base's "error in method" or an
 // exception without a text), a loaded value left outside the parameter's declared
 // domain, an exception that escapes to the host, an allocation refused under
-// the process's memory limit. A crash or a case that never ends is found by
-// the parent.
+// the process's memory limit (by operator new or the C library), a set while
+// running that does not answer at once. A crash or a case that never ends is
+// found by the parent.
 #include <string>
 #include <vector>
 
@@ -34,6 +48,9 @@ struct ClassRun {
     // or a value ("id=text", the datatype's text form) instead of their own.
     std::vector<std::string> inputShapes;
     std::vector<std::string> inputTexts;
+    // Whether a block whose Init fails with the defaults is given what it
+    // needs (a valid file of its format at each file to read) in every case.
+    bool giveNeeds = true;
 };
 
 // Runs the cases and reports them on the report pipe; the exit status.

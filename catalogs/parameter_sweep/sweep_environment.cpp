@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <sstream>
 
 namespace Qev::sweep {
@@ -28,6 +29,10 @@ const std::vector<Shard>& Shards()
                 if (variable.find('=') != std::string::npos)
                     simulated[entry.substr(0, colon)].push_back(variable);
         }
+        std::set<std::string> jack;
+        std::stringstream jackModules(QEV_SWEEP_JACK);
+        for (std::string module; std::getline(jackModules, module, '|');)
+            jack.insert(module);
         std::vector<Shard> simulatedShards;
         std::stringstream modules(QEV_SWEEP_MODULES);
         for (std::string entry; std::getline(modules, entry, '|');) {
@@ -44,12 +49,13 @@ const std::vector<Shard>& Shards()
                     c = '_';
             const std::string path = entry.substr(first + 1, last - first - 1);
             const int count = std::max(1, std::atoi(entry.c_str() + last + 1));
+            const bool ownJack = jack.count(module) > 0;
             for (int i = 0; i < count; ++i)
                 all.push_back({count == 1 ? name
                                           : name + "_" + std::to_string(i + 1) + "_of_" + std::to_string(count),
-                               path, i, count, {}});
+                               path, i, count, {}, ownJack});
             if (const auto found = simulated.find(module); found != simulated.end())
-                simulatedShards.push_back({name + "_simulated", path, 0, 1, found->second});
+                simulatedShards.push_back({name + "_simulated", path, 0, 1, found->second, ownJack});
         }
         all.insert(all.end(), simulatedShards.begin(), simulatedShards.end());
         return all;

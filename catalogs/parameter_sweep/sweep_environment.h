@@ -32,6 +32,8 @@ struct Shard {
     // The variables its children get ("NAME=value"): a shard "<name>_simulated"
     // sweeps its module again with the module's simulated device switched on.
     std::vector<std::string> environment;
+    // Whether its children get a JACK server of the shard's own.
+    bool ownJack = false;
 };
 inline void PrintTo(const Shard& shard, std::ostream* out) { *out << shard.name; }
 

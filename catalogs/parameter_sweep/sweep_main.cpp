@@ -65,6 +65,7 @@ int main(int argc, char** argv)
         run.presets = Options(argc, argv, "--preset");
         run.inputShapes = Options(argc, argv, "--input-shape");
         run.inputTexts = Options(argc, argv, "--input-text");
+        run.giveNeeds = Option(argc, argv, "--needs", "1") != "0";
         return RunClass(run);
     }
     if (argc >= 3 && std::strcmp(argv[1], kListModuleMode) == 0)

@@ -33,5 +33,10 @@ inline constexpr const char* kInitKey = "init";            // 1 when Init succee
 inline constexpr const char* kMessageKey = "message";      // a message of the block or the load
 inline constexpr const char* kDebugKey = "debug";          // any message, of a case with a fault
 inline constexpr const char* kSecondsKey = "seconds";      // the case's time
+inline constexpr const char* kExecutedKey = "executed";    // the Executes called (0: Execute not reached)
+inline constexpr const char* kRunTimeSetKey = "runtime";   // 1 when the case set its value while the block ran
+inline constexpr const char* kContentKey = "content";     // 1 for a case of a file of hostile contents
+inline constexpr const char* kFifoWhileRunningKey = "fifo";  // 1: a FIFO set as a file name while the block runs
+inline constexpr const char* kSetSecondsKey = "set-seconds";  // the time the set while running took
 
 }  // namespace Qev::sweep

@@ -403,6 +403,50 @@ int ClassResult::Ended() const
         std::count_if(records.begin(), records.end(), [](const CaseRecord& r) { return !r.outcome.empty(); }));
 }
 
+int ClassResult::Executed() const
+{
+    return static_cast<int>(std::count_if(records.begin(), records.end(), [](const CaseRecord& r) {
+        const std::string executed = r.Detail(kExecutedKey, "0");
+        return !executed.empty() && executed != "0";
+    }));
+}
+
+int ClassResult::SetWhileRunning() const
+{
+    return static_cast<int>(std::count_if(records.begin(), records.end(),
+                                          [](const CaseRecord& r) { return r.Detail(kRunTimeSetKey) == "1"; }));
+}
+
+int ClassResult::HostileContents() const
+{
+    return static_cast<int>(std::count_if(records.begin(), records.end(),
+                                          [](const CaseRecord& r) { return r.Detail(kContentKey) == "1"; }));
+}
+
+int ClassResult::FifosWhileRunning() const
+{
+    return static_cast<int>(std::count_if(records.begin(), records.end(),
+                                          [](const CaseRecord& r) { return r.Detail(kFifoWhileRunningKey) == "1"; }));
+}
+
+int ClassResult::FifosWhileRunningAnswered() const
+{
+    return static_cast<int>(std::count_if(records.begin(), records.end(), [](const CaseRecord& r) {
+        return r.Detail(kFifoWhileRunningKey) == "1" && r.Detail(kRunTimeSetKey) == "1" && r.faults.empty();
+    }));
+}
+
+std::string ClassResult::NotExecutedReason() const
+{
+    for (const CaseRecord& record : records)
+        if (record.index == 0) {
+            const std::string message = record.Detail(kMessageKey);
+            return (record.outcome.empty() ? "the case never ended" : record.outcome) +
+                   (message.empty() ? "" : ": " + message);
+        }
+    return "the defaults case did not run";
+}
+
 std::vector<ClassResult> SweepClasses(const RunnerOptions& options, const std::vector<ClassID>& classes,
                                       const std::string& onlyCase)
 {

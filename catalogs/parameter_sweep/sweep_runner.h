@@ -21,8 +21,9 @@ struct RunnerOptions {
     double caseSeconds = 0;     // a case that takes longer has hung
     int jobs = 1;               // children at once
     int restarts = 0;           // children started again after a fault, per class
-    // Options handed to every child: "--preset", "--input-shape" and
-    // "--input-text", each followed by its value (sweep_child.h).
+    // Options handed to every child: "--preset", "--input-shape",
+    // "--input-text" and "--needs" (0: no), each followed by its value
+    // (sweep_child.h).
     std::vector<std::string> childOptions;
     // Variables ("NAME=value") every child gets over the parent's own: a
     // simulated device switched on, for one.
@@ -52,6 +53,18 @@ struct ClassResult {
     std::string notes;  // the classes chosen for inputs without a class of their own
 
     int Ended() const;
+    // The cases that reached Execute, and those whose value was set while the
+    // block ran.
+    int Executed() const;
+    int SetWhileRunning() const;
+    int HostileContents() const;  // the cases of files of hostile contents
+    // The cases that named a FIFO as a file while the block ran, and of those
+    // the ones whose set was made (the block got so far) and answered.
+    int FifosWhileRunning() const;
+    int FifosWhileRunningAnswered() const;
+    // Why no case reached Execute: the defaults case's outcome and first
+    // message.
+    std::string NotExecutedReason() const;
 };
 
 using ClassID = std::pair<std::string, std::string>;  // catalog, class

@@ -277,6 +277,15 @@ bool ReadMidi::OnInit()
                 NotifyError("ReadMidi: no MIDI file is named, so there is nothing to play.\n");
                 return false;
             }
+            // The audio clock plays into the buffer output alone (its set makes
+            // the block buffered); a patch file may hold it with another mode,
+            // whose outputs have no buffer to play into.
+            if (sync == kAudioClock && device != kBuffered) {
+                NotifyError("ReadMidi: the audio clock's synchronisation plays into a MIDI buffer, but the device mode "
+                            "is %d, not the buffered one (%d).\n",
+                            device, static_cast<int>(kBuffered));
+                return false;
+            }
             if (!LoadFile())
                 return false;
             // Every run starts at the default tempo until the file sets one.

@@ -92,6 +92,7 @@ bool CSpectralEnvelopExtractor::OnInit()
             m_input = GetInputDatatype<IFftBuffer>(kInput);
             m_channels = m_input->GetNumChannels();
             const std::int32_t n = std::max(m_harmonics->GetValue(), 0);
+            m_harmonicsAtInit = n;
             m_columns = m_inferior->GetValue() ? 2 * n + 1 : n + 1;
             counted<IMatrixInitInfo> shape = NewInitInfo<IMatrixInitInfo>("kernel", "double-matrix");
             shape->rows = m_channels;
@@ -137,7 +138,9 @@ void CSpectralEnvelopExtractor::Search(std::int32_t c, std::int32_t column, doub
 bool CSpectralEnvelopExtractor::OnExecute()
 {
     const double f0 = m_pitch->GetValue();
-    const std::int32_t n = std::max(m_harmonics->GetValue(), 0);
+    // A count changed while the block runs: the matrices keep the columns of
+    // Init, so no more harmonics are searched than Init made room for.
+    const std::int32_t n = std::clamp(m_harmonics->GetValue(), 0, m_harmonicsAtInit);
     const double scaling = m_scaling->GetValue();
     const bool inferior = m_inferior->GetValue();
     for (std::int32_t c = 0; c < m_channels; ++c) {

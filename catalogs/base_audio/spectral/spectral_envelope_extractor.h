@@ -51,4 +51,5 @@ private:
     Qev::IDatatype* m_frequencies = nullptr;
     std::int32_t m_channels = 0;
     std::int32_t m_columns = 0;  // fixed at Init
+    std::int32_t m_harmonicsAtInit = 0;  // the harmonics the columns of Init hold
 };

@@ -118,6 +118,19 @@ TEST(SpectralEnvelopExtractor, WindowsPastTheEndsOfTheSpectrum)
     EXPECT_EQ(envelope.Frequencies()[1], 511 * kBin);
 }
 
+// More harmonics set while the block runs than Init made columns for: the
+// columns of Init are searched, the others never (the largest count crashed).
+TEST(SpectralEnvelopExtractor, HarmonicsRaisedWhileRunningKeepTheColumnsOfInit)
+{
+    Envelope envelope(441.0, 1, false, 1.0, {Peaks({{10, 3.0}, {20, 2.0}, {31, 1.5}})});
+    ASSERT_TRUE(envelope.block.SetInt("number_of_armonics", 2147483647));
+    ASSERT_TRUE(envelope.block.Execute());
+    EXPECT_EQ(envelope.Values(), (std::vector<double>{3.0, 2.0}));
+    ASSERT_TRUE(envelope.block.SetInt("number_of_armonics", 0));
+    ASSERT_TRUE(envelope.block.Execute());
+    EXPECT_EQ(envelope.Values(), (std::vector<double>{3.0, 2.0}));
+}
+
 TEST(SpectralEnvelopExtractor, OfEqualMagnitudesTheLowestBinWins)
 {
     Envelope envelope(441.0, 0, false, 1.0, {Peaks({{7, 1.0}, {9, 1.0}, {12, 1.0}})});

@@ -79,7 +79,7 @@ bool PortAudioHasOutputDevice(double seconds)
     return false;
 }
 
-bool JackServer::Start(int rate, int period)
+bool JackServer::Start(int rate, int period, Ready ready)
 {
     Stop();
     m_name = "qev_test_" + std::to_string(getpid());
@@ -117,11 +117,29 @@ bool JackServer::Start(int rate, int period)
         return false;
     setenv("JACK_DEFAULT_SERVER", m_name.c_str(), 1);
     setenv("JACK_NO_START_SERVER", "1", 1);
-    if (!PortAudioHasOutputDevice(20.0)) {
+    if (!(ready == Ready::kPortAudioDevice ? PortAudioHasOutputDevice(kReadySeconds) : Answers(kReadySeconds))) {
         Stop();
         return false;
     }
     return true;
+}
+
+bool JackServer::Answers(double seconds) const
+{
+    // A client name of this process alone: no other process opens it, on
+    // this server or another, so its opening takes no lock.
+    const std::string client = "qev_ready_" + std::to_string(getpid());
+    const auto limit = Clock::now() + std::chrono::duration<double>(seconds);
+    do {
+        if (jack_client_t* opened = jack_client_open(
+                client.c_str(), static_cast<jack_options_t>(JackNoStartServer | JackServerName), nullptr,
+                m_name.c_str())) {
+            jack_client_close(opened);
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    } while (Clock::now() < limit);
+    return false;
 }
 
 void JackServer::Stop()

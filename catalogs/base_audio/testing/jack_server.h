@@ -26,12 +26,16 @@ public:
     // Starts `jackd --no-realtime -t <kClientTimeoutMs> -n <name> -d dummy
     // -r <rate> -p <period>`, points JACK_DEFAULT_SERVER at it
     // (JACK_NO_START_SERVER=1: no client starts a server of its own), and
-    // waits until PortAudio lists its device (at most 20 s). false when the
-    // server did not come up. The server's output goes to LogPath(): a file
+    // waits until PortAudio lists its device, or (kClient) until a client of
+    // a name of this process's own opens on it (at most 20 s). false when the
+    // server did not come up. (PortAudio's client has one name in every
+    // process: its openings wait on one another across processes, where many
+    // processes open clients at once.) The server's output goes to LogPath(): a file
     // <name>.log in the folder QEV_JACK_LOGS names, which is kept (the test
     // services' folder, see scripts/services.sh), else a file of the
     // temporary folder that Stop removes.
-    bool Start(int rate, int period);
+    enum class Ready { kPortAudioDevice, kClient };
+    bool Start(int rate, int period, Ready ready = Ready::kPortAudioDevice);
     // Ends the server by its process id (TERM, then KILL after five seconds).
     void Stop();
     ~JackServer() { Stop(); }
@@ -43,6 +47,9 @@ public:
     std::string LogTail(std::size_t lines) const;
 
 private:
+    static constexpr double kReadySeconds = 20.0;
+    bool Answers(double seconds) const;
+
     std::string m_name;
     std::string m_log;
     bool m_logKept = false;

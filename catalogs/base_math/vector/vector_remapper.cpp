@@ -68,6 +68,11 @@ void CVectorRemapper::DoneSignature()
 bool CVectorRemapper::OnChangingParameter(const std::string& id, IDatatype* value)
 {
     try {
+        if ((id == "LowBound" || id == "HighBound") && !std::isfinite(interface_cast<IDouble>(value)->GetValue())) {
+            NotifyError("The bound %g is not a finite number. The old values will be kept.\n",
+                        interface_cast<IDouble>(value)->GetValue());
+            return false;
+        }
         if (id == "LowBound" && !(interface_cast<IDouble>(value)->GetValue() < m_highParameter->GetValue())) {
             NotifyError("%s", "The lower bound is greater than the upper bound. The old values will be kept.\n");
             return false;
@@ -108,6 +113,11 @@ bool CVectorRemapper::OnInit()
             return false;
         }
         TakeParameters();
+        // A patch file may hold bounds that no set takes.
+        if (!std::isfinite(m_low) || !std::isfinite(m_high)) {
+            NotifyError("CVectorRemapper::Init -- The bounds %g and %g are not both finite numbers.\n", m_low, m_high);
+            return false;
+        }
         counted<IMatrixInitInfo> size = NewInitInfo<IMatrixInitInfo>(kKernel, kDoubleMatrix);
         size->rows = m_items;
         size->columns = 2;
@@ -130,6 +140,8 @@ std::int32_t CVectorRemapper::RowOf(double x, double low, double step, std::int3
     double whole = 0;
     const double fraction = std::modf((x - low) / step, &whole);
     const double row = whole + (fraction > 0.5 ? 1 : 0);
+    if (std::isnan(row))
+        return 0;
     return static_cast<std::int32_t>(std::clamp(row, 0.0, static_cast<double>(items - 1)));
 }
 

@@ -200,6 +200,25 @@ TEST(QuantityOfMotionBlock, ThresholdKeepsItsOwnLevelAndTheMotionImagesAverage)
     (void)blob;
 }
 
+// A window of 0 set while the block runs keeps the queues' window, and says
+// so: a queue of no image was compared (a crash).
+TEST(QuantityOfMotionBlock, AWindowBelowOneSetWhileRunningKeepsTheWindow)
+{
+    DrivenBlock block(kClass, kCatalog);
+    IImage& frame = FeedFrame(block);
+    FeedBlobMask(block, "input_blob", Square(4), 0, 0, kWidth, kHeight);
+    ASSERT_TRUE(block.Start()) << ::testing::PrintToString(block.messages);
+    Draw(frame, {}, 0, 0);
+    ASSERT_TRUE(block.Execute());
+    block.messages.clear();
+    ASSERT_TRUE(block.SetInt("window_lenght", 0));
+    EXPECT_EQ(block.messages, (std::vector<std::string>{"3: Block Internal QOM : The window length must be at least 1.\n"}));
+    for (int i = 0; i < 3; ++i) {
+        Draw(frame, {"abc#", "####"}, 0, 0);
+        ASSERT_TRUE(block.Execute());
+    }
+}
+
 TEST(QuantityOfMotionBlock, TheMedianRemovesAnIsolatedMovingPixel)
 {
     for (const bool median : {false, true}) {

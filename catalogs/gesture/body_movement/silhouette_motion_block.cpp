@@ -152,6 +152,12 @@ bool CSilhouetteMotionBlock::OnMotionParameterChanged(const std::string& id)
     if (id == kReset) {
         ClearQueues();
     } else if (id == kWindow) {
+        // A window below 1 (which Init refuses) set while the block runs keeps
+        // the queues' window: a queue of none held no image to compare.
+        if (m_windowParameter->GetValue() < 1) {
+            NotifyError("%s", kNoWindow);
+            return true;
+        }
         ClearQueues();
         m_window = m_windowParameter->GetValue();
     } else if (id == kMedianX || id == kMedianY) {

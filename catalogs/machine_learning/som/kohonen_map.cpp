@@ -19,6 +19,7 @@ namespace defaults = kohonen_map_defaults;
 constexpr const char* kInput = "KohonenMapInput";
 constexpr const char* kMapID = "KohonenMapParameterMatrix";
 constexpr const char* kPatternLengthID = "KohonenMapParameterInputPatternLength";
+constexpr const char* kPatternLengthWhat = "an input pattern length of";
 constexpr const char* kStatusID = "KohonenMapParameterStatus";
 constexpr const char* kTrainID = "KohonenMapParameterTrain";
 constexpr const char* kRunID = "KohonenMapParameterRun";
@@ -229,6 +230,10 @@ double CKohonenMap::LearningRateValue() const
 
 void CKohonenMap::InitializeMap()
 {
+    // The nodes hold the pattern's values as the stacked map matrix does: a
+    // length past it (refused when set, but kept by the parameter) is refused
+    // here too, where a reset of the map allocated its nodes.
+    StackedRows(Length(), kPatternLengthWhat);
     m_map.Initialize(Cols(), Rows(), Cols(), Rows(), m_iterations->GetValue(), 0, Length());
 }
 
@@ -300,23 +305,25 @@ void CKohonenMap::PrepareOutputs()
         InitMatrix(m_nodeClassMatrix.get(), kDoubleMatrix, Rows(), Cols());
 }
 
-void CKohonenMap::ResizeParameterMatrices()
+std::int32_t CKohonenMap::StackedRows(std::int32_t perNode, const char* what)
 {
     // A stacked matrix of a row per node and value: a count below 0, or one
     // past the largest buffer (or int's rows), is refused, where the product
     // overflowed.
-    const auto stacked = [this](std::int32_t perNode, const char* what) {
-        const std::int64_t rows = std::int64_t{Rows()} * perNode;
-        if (perNode < 0 || rows > std::numeric_limits<std::int32_t>::max() ||
-            !limits::FitsBuffer(std::uint64_t(rows) * std::uint64_t(std::max(Cols(), 0)), sizeof(double)))
-            throw CLogicExceptionImpl("KohonenMap: %s %d makes no map of %d x %d nodes within the largest buffer of "
-                                      "%llu bytes.\n",
-                                      what, perNode, Rows(), Cols(),
-                                      static_cast<unsigned long long>(limits::kMaxBufferBytes));
-        return static_cast<std::int32_t>(rows);
-    };
-    ResizeMatrixKeeping(m_mapParameter, kDoubleMatrix, stacked(Length(), "an input pattern length of"), Cols());
-    ResizeMatrixKeeping(m_classParameter, kDoubleMatrix, stacked(Classes(), "a number of classes of"), Cols());
+    const std::int64_t rows = std::int64_t{Rows()} * perNode;
+    if (perNode < 0 || rows > std::numeric_limits<std::int32_t>::max() ||
+        !limits::FitsBuffer(std::uint64_t(rows) * std::uint64_t(std::max(Cols(), 0)), sizeof(double)))
+        throw CLogicExceptionImpl("KohonenMap: %s %d makes no map of %d x %d nodes within the largest buffer of "
+                                  "%llu bytes.\n",
+                                  what, perNode, Rows(), Cols(),
+                                  static_cast<unsigned long long>(limits::kMaxBufferBytes));
+    return static_cast<std::int32_t>(rows);
+}
+
+void CKohonenMap::ResizeParameterMatrices()
+{
+    ResizeMatrixKeeping(m_mapParameter, kDoubleMatrix, StackedRows(Length(), kPatternLengthWhat), Cols());
+    ResizeMatrixKeeping(m_classParameter, kDoubleMatrix, StackedRows(Classes(), "a number of classes of"), Cols());
 }
 
 void CKohonenMap::ResetMap()

@@ -78,6 +78,9 @@ private:
     void StoreMap(IDatatype* matrix, std::int32_t first = -1, std::int32_t last = -1);
     void PrepareOutputs();
     void ResizeParameterMatrices();
+    // The rows of a matrix stacking `perNode` rows for each node; a logic
+    // exception naming `what` when it holds more than the largest buffer.
+    std::int32_t StackedRows(std::int32_t perNode, const char* what);
     void ResetMap();
     void ResetClasses();
     void ResetNimbra();

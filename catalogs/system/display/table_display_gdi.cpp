@@ -20,6 +20,8 @@ namespace {
 constexpr const char* kInput = "input_table";
 constexpr const char* kMinChars = "prm_minchar";
 constexpr const char* kMaxChars = "prm_maxchar";
+// The longest text of a cell, with its terminating null.
+constexpr std::int32_t kCellTextBytes = 512;
 constexpr const char* kDigits = "prm_digit";
 constexpr const char* kFont = "prm_font";
 constexpr tqc::draw::Rgba8 kWhite{255, 255, 255, 255};
@@ -104,8 +106,11 @@ void CTableDisplayGDI::DoneSignature()
 void CTableDisplayGDI::ComputeLayout()
 {
     m_format = MatrixNumberFormat(m_minChars->GetValue(), m_digits->GetValue());
-    const std::int32_t maxChars = m_maxChars->GetValue();
-    const std::string widest(static_cast<std::size_t>(std::max(maxChars, 0)), '0');
+    // No cell text is longer than the text a cell is formatted into: a cell
+    // that room for more would hold is never filled (and a count of 2^31-1
+    // measured a string of 2 GB, changed while running on the engine's thread).
+    const std::int32_t maxChars = std::clamp<std::int32_t>(m_maxChars->GetValue(), 0, kCellTextBytes - 1);
+    const std::string widest(static_cast<std::size_t>(maxChars), '0');
     const tqc::draw::FontSpec font = tqc::draw::fontFromLogFont(LogFontOf(*m_font->GetValue()));
     const tqc::draw::TextExtent extent = tqc::draw::measureText(widest, font);
     m_cellWidth = static_cast<std::int32_t>(extent.width) + kCellExtraWidth;
@@ -182,7 +187,7 @@ bool CTableDisplayGDI::ReleaseDrawingResources()
 
 std::string CTableDisplayGDI::CellText(std::int32_t row, std::int32_t column) const
 {
-    char text[512] = "";
+    char text[kCellTextBytes] = "";
     if (row > 0 && column > 0) {
         const IMatrix<double>* matrix = MatrixOf(m_copy.get());
         if (matrix && row - 1 < matrix->GetRows() && column - 1 < matrix->GetCols())

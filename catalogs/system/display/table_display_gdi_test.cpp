@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,19 @@ TEST(MatrixDisplay, ATwoByThreeMatrixIsATableOfFourByThreeCellsWithHeaders)
     EXPECT_EQ(canvas.At(cw + 2, ch + 2), (Rgb{255, 255, 255}));
     EXPECT_EQ(canvas.At(cw, ch + 2), (Rgb{0, 0, 0}));
     EXPECT_EQ(canvas.At(cw + 2, ch), (Rgb{0, 0, 0}));
+}
+
+// A cell is never wider than its longest text: the largest count of
+// characters gives the width of 511, at once (it measured a text of 2 GB,
+// also when changed while the display ran, on the engine's thread).
+TEST(MatrixDisplay, CellsAreNoWiderThanTheLongestCellText)
+{
+    Table widest(1, 1, {1.0}, {{"prm_maxchar", 511}});
+    const auto began = std::chrono::steady_clock::now();
+    Table table(1, 1, {1.0}, {{"prm_maxchar", 2147483647}});
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count(), 0.5);
+    EXPECT_EQ(table.CellWidth(), widest.CellWidth());
+    EXPECT_EQ(table.Document().cx, widest.Document().cx);
 }
 
 TEST(MatrixDisplay, ZoomedOutUnderTenPixelsPerCellTheAreaIsClearedWithoutText)

@@ -22,6 +22,7 @@
 #include "qev/IException.h"
 #include "qev/IProfiler.h"
 #include "sdk/clock_period.h"
+#include "sdk/freeimage_images.h"
 #include "sdk/shared_parameters.h"
 
 namespace Qev {
@@ -779,9 +780,19 @@ void CVideoFileReaderImpl2::LoadImageFile(const std::string& fileName)
     std::unique_ptr<Still> still;
     if (IsRegularFile(fileName)) {
         FREE_IMAGE_FORMAT format = FreeImage_GetFileType(fileName.c_str(), 0);
-        if (format == FIF_UNKNOWN)
-            format = FreeImage_GetFIFFromFilename(fileName.c_str());
-        if (format != FIF_UNKNOWN && FreeImage_FIFSupportsReading(format)) {
+        if (format != FIF_UNKNOWN) {
+            // Its size read from its header first: a header may announce a
+            // picture far larger than the file (30000 x 30000 pixels in 246
+            // bytes), which the decoder would allocate whole.
+            try {
+                media::FreeImageBitmap bitmap = image_files::ReadFileBitmap(fileName.c_str(), media::kDetectFormat);
+                still = std::make_unique<Still>();
+                still->bitmap = bitmap.Release();
+            } catch (const IException& e) {
+                NotifyWarning("%s", e.GetDescription());
+            }
+        } else if (format = FreeImage_GetFIFFromFilename(fileName.c_str());
+                   format != FIF_UNKNOWN && FreeImage_FIFSupportsReading(format)) {
             if (FIBITMAP* bitmap = FreeImage_Load(format, fileName.c_str(), 0)) {
                 still = std::make_unique<Still>();
                 still->bitmap = bitmap;
