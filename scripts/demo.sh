@@ -377,7 +377,16 @@ fi
 
 # shellcheck source=scripts/services.sh
 source "$root/scripts/services.sh"
-trap qev_services_stop EXIT
+# Interrupted, the examples still running are ended; the services always stop.
+stop_all() {
+  local running
+  running=$(jobs -p)
+  [[ -n $running ]] && kill $running 2>/dev/null
+  wait 2>/dev/null
+  qev_services_stop
+}
+trap stop_all EXIT
+trap 'exit 130' INT TERM
 # Whether an example of the table needs <need>.
 needed() { printf '%s\n' "${table[@]}" | awk '{ print $4 }' | tr , '\n' | grep -qx "$1"; }
 services=()
