@@ -1,9 +1,11 @@
 // Builds the DirectX sound example patch through the kernel library and saves
 // it in the XML patch format: a 1 kHz sine generated in buffers of 100 ms at
-// 44100 samples per second, played by the DirectSoundOutput block on the
+// 48000 samples per second, played by the DirectSoundOutput block on the
 // default render endpoint (40 ms after each buffer's presentation time);
 // beside it the DirectSoundInput block captures the default capture endpoint
-// (1102 samples, 2 channels, 44100 Hz) into a 16-bit wave file beside the patch.
+// (1200 samples, 2 channels, 48000 Hz) into a 16-bit wave file beside the patch.
+// The rate is the one the project's JACK service runs at (scripts/services.sh):
+// on JACK the endpoints play and capture at the server's rate alone.
 //
 //   tick (every 100 ms) -> tone (AudioGenerator: sine 1 kHz, amplitude 0.5)
 //                       -> speaker (DirectSoundOutput)
@@ -25,15 +27,19 @@ constexpr double kFrequency = 1000.0;
 constexpr double kAmplitude = 0.5;
 constexpr std::int32_t kWave16 = 1;
 constexpr const char* kWaveFile = "directx_sound_demo.wav";
+constexpr std::int32_t kCaptureRate = 48000;
+constexpr std::int32_t kCaptureSamples = 1200;  // 25 ms
 
 counted_ref<IPatch> BuildDirectXSoundDemo(examples::PatchBuilder& b)
 {
     counted_ref<IPatch> patch(b.Kernel().CreatePatch());
     IPatch& p = *patch.get();
-    IBlock* tone = b.AddTone(p, kFrequency, kAmplitude, examples::PatchBuilder::kToneRate44100);
+    IBlock* tone = b.AddTone(p, kFrequency, kAmplitude, examples::PatchBuilder::kToneRate48000);
     IBlock* speaker = b.Add(p, "system", "dsound_output", "speaker");
     b.Link(p, tone, "output_buffer", speaker, "audio_stream");
     IBlock* microphone = b.Add(p, "system", "dsound_input", "microphone");
+    b.SetInt(p, microphone, "samplingrate", kCaptureRate);
+    b.SetInt(p, microphone, "samples", kCaptureSamples);
     IBlock* recorder = b.Add(p, "base", "audiosave", "recorder");
     b.SetString(p, recorder, "file", kWaveFile);
     b.SetInt(p, recorder, "format", kWave16);

@@ -1,168 +1,428 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the console host with the kernel library,
-# the catalogs and the remote test client, and runs the example gallery
-# (examples/README.md) headless: each patch is copied into build/demo-output/
-# and run there by QevConsole. The examples that write files name them
-# relative to the patch, so they appear beside the copy, and the first lines
-# of each text file are printed; the others are served by QevConsole and the
-# outputs that show what they computed are read through the remote test
-# client. The kernel log of each run goes to <patch>.log there. With a
-# display (or under xvfb-run) the scalar display, signal and window display examples then
-# open their display windows for a few seconds each.
-#   scripts/demo.sh                 the gallery as above
-#   scripts/demo.sh -- <options>    examples/demo.qevx alone, with these QevConsole options
+# The whole example gallery (examples/README.md), headless: installs what is
+# missing, builds what the examples need (the target qev_demo), starts the
+# services they use (scripts/services.sh: JACK's dummy driver for the audio
+# devices, the message broker), and runs each example once in QevConsole in
+# a folder of its own under build/demo-output/, as the gallery test does:
+# with the simulated device it needs switched on (QEV_<FAMILY>_SIMULATED=1),
+# a free port in place of the one it stores, the files it ships beside it.
+# For each example one line says what it computed: the first numbers of each
+# text file it wrote, the tone of each wave file (sox), the size of the other
+# files, or the outputs of a served example read through the remote test
+# client. The kernel log of each run is <name>.log in its folder.
+#
+# An example fails when QevConsole ends with a status other than 0, when its
+# kernel log has an entry of an error or failure that the example does not
+# expect, or when it computed nothing; the script then ends with status 1,
+# after running the others. The services are stopped at the end.
+#
+#   scripts/demo.sh                      install, build, run the 90 examples
+#   scripts/demo.sh <name>...            those examples alone (e.g. midi_demo)
+#   scripts/demo.sh -- <options>         examples/demo.qevx alone, in the
+#                                        foreground, with these QevConsole options
+# Environment: QEV_DEMO_JOBS examples at once (default: a third of the cores,
+# at least 2); QEV_DEMO_BUILD=0 skips the installation and the build (the
+# build folder must hold them); QEV_DEMO_EXAMPLES a folder of patches to run
+# in place of examples/ (the script's test runs a broken copy);
+# QEV_DEMO_OUTPUT the output folder; QEV_DEMO_BUILD_DIR the build folder
+# (build/).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/install-deps.sh"
+dir=${QEV_DEMO_BUILD_DIR:-$root/build}
+examples=${QEV_DEMO_EXAMPLES:-$root/examples}
+out=${QEV_DEMO_OUTPUT:-$dir/demo-output}
+started=$SECONDS
 
-dir=$root/build
-export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=1
-cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQEV_WERROR=ON >/dev/null
-cmake --build "$dir" -j "$(nproc)" --target QevConsole QevKernel4 QevWindowQt qev_remote_client \
-  QevPatchStorageQevx_registration QevBaseDatatypes_registration QevBase_registration QevBaseMath_registration \
-  QevBaseStrings_registration QevPCMAudioBuffer_registration QevGestureProcessingSynchronization_registration \
-  QevMachineLearning_registration QevFiltering_registration QevGestureProcessing_registration \
-  QevSystem_registration QevBaseAudio_registration QevBaseImaging_registration QevAudioAnalysis_registration \
-  QevAuditory_registration QevConvolution_registration QevRGB-D_Common_registration \
-  qev_make_video_reader_demo \
-  qev_make_gesture_demo
+if [[ ${QEV_DEMO_BUILD:-1} != 0 ]]; then
+  "$root/scripts/install-deps.sh"
+  export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=1
+  cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQEV_WERROR=ON >/dev/null
+  cmake --build "$dir" -j "$(nproc)" --target qev_demo
+  echo "Built in $((SECONDS - started)) s"
+fi
 console=$dir/bin/QevConsole
+client=$dir/bin/qev_remote_client
+kernel=$dir/bin/QevKernel4.so
 
 if (($#)) && [[ $1 == -- ]]; then
   shift
-  exec "$console" "$root/examples/demo.qevx" "$@"
+  exec "$console" "$examples/demo.qevx" "$@"
 fi
 
-out=$dir/demo-output
-rm -rf "$out"
-mkdir -p "$out"
-failed=0
-
-# run <patch> <seconds>: the patch once, without windows; prints what it wrote
-# (and the first lines of a text file).
-run() {
-  local patch=$1 seconds=$2 before after file
-  cp "$root/examples/$patch" "$out/"
-  # A model, training, mask or sound file that the example ships goes beside it.
-  [[ -f $root/examples/${patch%.qevx}.model ]] && cp "$root/examples/${patch%.qevx}.model" "$out/"
-  [[ -f $root/examples/${patch%.qevx}_training.txt ]] && cp "$root/examples/${patch%.qevx}_training.txt" "$out/"
-  [[ -f $root/examples/${patch%.qevx}.mask ]] && cp "$root/examples/${patch%.qevx}.mask" "$out/"
-  [[ -f $root/examples/${patch%.qevx}.aiff ]] && cp "$root/examples/${patch%.qevx}.aiff" "$out/"
-  [[ -f $root/examples/${patch%.qevx}_ir.wav ]] && cp "$root/examples/${patch%.qevx}_ir.wav" "$out/"
-  before=$(ls "$out")
-  # Any status but 0 is a failure: 250 says the patch did not run (a block's
-  # Init, Check or Start failed), with the block and the reason in the log.
-  local status=0
-  "$console" "$out/$patch" --nowindow --disable-esc --num-repetitions 1 --max-execution-time "$seconds" \
-    --console-log >"$out/${patch%.qevx}.log" 2>&1 || status=$?
-  if ((status != 0)); then
-    echo "$patch: FAILED, exit status $status (see $out/${patch%.qevx}.log)"
-    failed=1
-    return
-  fi
-  after=$(comm -13 <(echo "$before") <(ls "$out") | grep -v '\.log$' || true)
-  if [[ -z $after ]]; then
-    echo "$patch: FAILED, no file written (see $out/${patch%.qevx}.log)"
-    failed=1
-    return
-  fi
-  for file in $after; do
-    if [[ $file == *.txt ]]; then
-      echo "$patch: wrote $out/$file: $(head -c 160 "$out/$file" | tr '\n' ' ')"
-    else
-      echo "$patch: wrote $out/$file ($(stat -c %s "$out/$file") bytes)"
-    fi
-  done
+# The gallery, one example a line:
+#   <name> <seconds of the run> <how> <needs>
+# how: "file" (run; what it wrote beside itself shows what it computed) or
+# "served" (served by QevConsole, started through the remote test client,
+# its outputs read <seconds> after the start: the reads are below).
+# needs, comma-separated ("-" for none):
+#   sim:<SWITCH>   the simulated device: <SWITCH>=1 in the console's environment
+#   env:<VAR>=<v>  another variable of the console's environment
+#   written        the example's program writes it with the media it reads
+#   after:<name>   that example runs first in the same folder (its file is read)
+#   port:<stored>  a free port in place of the stored one
+#   broker         the message broker's STOMP port in place of 61613
+#   jack           on the JACK service (the dummy driver)
+#   asioloop       the ASIO device's playback ports looped to its capture ports
+#   sender         ffmpeg streams a live test pattern to its UDP port
+#   microdig       the simulated microDig placed as COM3
+#   allow:<regex>  a log entry that the example expects (a missing stream, a
+#                  setting the simulated device lacks)
+gallery() {
+  cat <<'EOF'
+demo                        1    served -
+base_demo                   0.5  served -
+math_demo                   0.2  file   -
+math_signal_demo            0.2  file   -
+points_distance_demo        0.2  file   -
+recurrence_plot_demo        0.2  file   -
+cpr_demo                    0.2  file   -
+entropy_demo                0.2  file   -
+midi_demo                   0.2  file   -
+image_blocks_demo           0.5  served -
+image_histogram_demo        0.2  file   -
+audio_demo                  0.2  file   -
+pcm_demo                    0.2  file   -
+display_demo                0.5  served -
+image_demo                  0.5  served -
+strings_demo                0.5  served -
+svm_demo                    0.2  file   -
+svm_predict_demo            0.2  file   -
+background_subtraction_demo 1    file   -
+kde_background_demo         1    file   -
+motion_history_demo         0.2  file   -
+kohonen_demo                1    file   -
+formula_demo                0.2  file   -
+base_audio_demo             0.2  file   -
+broker_demo                 0.5  file   broker
+net_demo                    0.5  file   port:41133
+icubex_demo                 4    file   microdig
+system_timer_demo           1    file   -
+classifier_tools_demo       1    file   -
+standardize_demo            0.2  file   -
+blobs_demo                  0.2  file   -
+imaging_demo                0.2  file   -
+video_reader_demo           5    file   written
+kalman_demo                 1    file   -
+gesture_kinematics_demo     1    file   -
+aiff_demo                   0.2  file   -
+channels_demo               0.2  file   -
+measure_demo                0.2  file   -
+media_reader_demo           0.2  file   after:audio_demo
+blob_shape_demo             0.2  file   -
+histogram_blocks_demo       0.2  file   -
+rainbow_demo                0.2  file   -
+drawing_demo                0.2  file   -
+geometry_demo               0.2  file   -
+composition_demo            0.2  file   -
+filters_demo                0.2  file   -
+smoothness_demo             0.2  file   -
+silhouette_demo             0.2  file   -
+contour_demo                0.5  served -
+udp_demo                    0.5  served port:41177
+hit_regions_demo            0.5  served -
+region_potentials_demo      0.5  served -
+video_server_demo           1    file   port:41181
+motion_duration_demo        0.2  file   -
+window_displays_demo        0.5  served -
+graphs_demo                 5    file   -
+gesture_demo                3    file   written
+audio_analysis_demo         1    file   -
+auditory_demo               0.2  file   -
+convolution_demo            0.2  file   -
+sinusoidal_demo             3.6  file   -
+opencv_demo                 0.2  file   -
+freeframe_demo              0.2  file   -
+gpgpu_demo                  0.2  file   -
+cuda_demo                   0.5  file   sim:QEV_CUDA_SIMULATED
+rgbd_common_demo            0.5  served -
+skeleton_manipulator_demo   0.5  served -
+3d_demo                     0.5  file   -
+mocap_demo                  0.5  file   -
+directx_sound_demo          2    file   jack
+directx_file_player_demo    2    file   jack
+media_file_reader_demo      3.5  file   written
+stream_receiver_demo        3    file   sender
+media_writer_demo           2    file   -
+wmv_reader_demo             6    file   written
+video_capture_demo          0.5  file   sim:QEV_V4L2_SIMULATED
+ids_demo                    1    file   sim:QEV_IDS_SIMULATED
+epix_demo                   1    file   sim:QEV_EPIX_SIMULATED
+decklink_demo               1    file   sim:QEV_DECKLINK_SIMULATED
+si1280_demo                 1    file   sim:QEV_SI1280_SIMULATED
+ni_demo                     1    file   sim:QEV_NIDAQ_SIMULATED
+leap_demo                   0.5  file   sim:QEV_LEAP_SIMULATED
+depthsense_demo             1    file   sim:QEV_RGBD_SIMULATED
+asio_demo                   4    file   jack,asioloop
+kinect1_demo                1    served sim:QEV_RGBD_SIMULATED
+openni1_demo                0.2  file   allow:Connecting (image|ir) generator failed
+kinect2_demo                1    served sim:QEV_RGBD_SIMULATED
+openni2_demo                1    file   sim:QEV_RGBD_SIMULATED,env:QEV_OPENNI2_EXTRA_URIS=Dummy,allow:setting mirroring parameter for (depth|video) stream failed: Not Implemented
+legacy_demo                 0.2  file   sim:QEV_LEGACY_SIMULATED
+vst_demo                    0.5  file   -
+EOF
 }
 
-# served <patch> <seconds> <label> <output> [<label> <output>...]: the patch
-# served by QevConsole, started through the remote test client, and the
-# outputs read <seconds> after the start.
+# The outputs a served example is read on: "<label> <output>" pairs.
+reads() {
+  case $1 in
+    demo) echo offset out ;;
+    base_demo) echo latch Output count Output steps output dice RandomOutput ;;
+    image_blocks_demo) echo describe out_sing_info ;;
+    display_demo) echo count Output dice RandomOutput ;;
+    image_demo) echo frame width ;;
+    strings_demo) echo join output ;;
+    window_displays_demo) echo dice RandomOutput coin RandomOutput ;;
+    udp_demo) echo join output_string ;;
+    hit_regions_demo) echo hits output occupations output_string ;;
+    region_potentials_demo) echo values output ;;
+    contour_demo) echo minima output maxima output ;;
+    rgbd_common_demo) echo joints output ;;
+    skeleton_manipulator_demo) echo projected output ;;
+    kinect1_demo | kinect2_demo) echo users User_Label_1 users User_Label_2 joints output ;;
+    *) return 1 ;;
+  esac
+}
+
+# A port below the ephemeral range (where outgoing connections take theirs)
+# that is free for TCP and UDP on every address.
+free_port() {
+  python3 - <<'PY'
+import random, socket
+low, high = 10000, int(open("/proc/sys/net/ipv4/ip_local_port_range").read().split()[0])
+for port in random.sample(range(low, high), 200):
+    try:
+        for kind in (socket.SOCK_STREAM, socket.SOCK_DGRAM):
+            with socket.socket(socket.AF_INET, kind) as s:
+                s.bind(("", port))
+        print(port)
+        break
+    except OSError:
+        pass
+PY
+}
+
+# log_errors <log> [<allowed regex>]: the kernel log's entries (time-stamped
+# lines) that report an error, a failure or an exception a block did not
+# handle, but those the example expects.
+log_errors() {
+  local allowed=${2:-}
+  grep -E '^[0-9]{4}-[A-Za-z]{3}-[0-9]{2} [0-9:.]+: ' "$1" | grep -iE 'error|fail|unhandled exception' |
+    { if [[ -n $allowed ]]; then grep -vE "$allowed"; else cat; fi; } || true
+}
+
+# describe <file>: one line of what the file holds.
+describe() {
+  local file=$1 name
+  name=$(basename "$file")
+  case $file in
+    *.txt | *.tsv | *.xml)
+      echo "$name: $(head -c 120 "$file" | tr -d '\r' | tr '\n\t' '  ' | tr -s ' ' | sed 's/ $//')$( (($(stat -c %s "$file") > 120)) && echo ...)" ;;
+    *.wav | *.aiff)
+      # The first channel of its last half second (or of all of it, when shorter).
+      local seconds rate stat peak frequency
+      seconds=$(soxi -D "$file" 2>/dev/null || echo 0)
+      rate=$(soxi -r "$file" 2>/dev/null || echo '?')
+      stat=$(sox "$file" -n $(awk "BEGIN { exit !($seconds > 0.5) }" && echo trim -0.5) remix 1 stat 2>&1 || true)
+      peak=$(sed -n 's/^Maximum amplitude: *//p' <<<"$stat")
+      frequency=$(sed -n 's/^Rough   frequency: *//p' <<<"$stat")
+      if awk "BEGIN { exit !(${peak:-0} > 0) }"; then
+        echo "$name: $seconds s at $rate Hz, ending on ${frequency:-?} Hz at peak $peak"
+      else
+        echo "$name: $seconds s at $rate Hz of silence"
+      fi ;;
+    *) echo "$name: $(stat -c %s "$file") bytes" ;;
+  esac
+}
+
+# served <name> <seconds> <folder> <log> <env...>: the example served by
+# QevConsole in its folder, started through the remote test client, and its
+# outputs read <seconds> after the start; prints them joined by "; ".
 served() {
-  local patch=$1 seconds=$2 port server text= commands=()
-  shift 2
-  while (($#)); do
-    commands+=(output "$1" "$2")
-    shift 2
-  done
-  cp "$root/examples/$patch" "$out/"
-  port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-  "$console" --rcf-server --nowindow --console-log --server-port "$port" --server-path "$out" \
-    >"$out/${patch%.qevx}.log" 2>&1 &
+  local name=$1 seconds=$2 folder=$3 log=$4 port server text= words commands=() values= line k
+  shift 4
+  read -ra words <<<"$(reads "$name")"
+  for ((k = 0; k < ${#words[@]}; k += 2)); do commands+=(output "${words[k]}" "${words[k + 1]}"); done
+  port=$(free_port)
+  env "$@" "$console" --rcf-server --nowindow --console-log --server-port "$port" --server-path "$folder" \
+    >"$log" 2>&1 &
   server=$!
-  for _ in $(seq 100); do
-    if text=$("$dir/bin/qev_remote_client" --port "$port" connect "$patch" start \
-        watch "${commands[1]}" "${commands[2]}" "$seconds" "${commands[@]}" stop 2>/dev/null); then
+  for _ in $(seq 200); do
+    kill -0 "$server" 2>/dev/null || break
+    if text=$("$client" --port "$port" connect "$name.qevx" start \
+        watch "${words[0]}" "${words[1]}" "$seconds" "${commands[@]}" stop 2>"$folder/client.err"); then
       break
     fi
     text=
     sleep 0.1
   done
-  kill -TERM "$server"
+  kill -TERM "$server" 2>/dev/null || true
+  # A server that ended with a status other than 0 (a patch that did not
+  # run, a block that outlasted the stop) fails the example: nothing is told.
   local status=0
   wait "$server" || status=$?
-  local values= line
-  while IFS= read -r line; do
-    values+=${values:+; }$line
-  done < <(grep -E '^[^ ]+\.[^ ]+ = ' <<<"$text" | grep -v ' at [0-9]* us$' | tail -n $((${#commands[@]} / 3)))
-  if [[ -n $values ]] && ((status == 0)); then
-    echo "$patch: read through qev_remote_client: $values"
-  else
-    echo "$patch: FAILED, exit status $status (see $out/${patch%.qevx}.log)"
-    failed=1
+  if ((status != 0)); then
+    echo "QevConsole (server) ended with status $status" >>"$folder/client.err"
+    return 0
   fi
+  # The value each "output" command printed last (after the watch).
+  while IFS= read -r line; do
+    ((${#line} > 100)) && line="${line:0:100}..."
+    values+=${values:+; }$line
+  done < <(grep -E '^[^ ]+\.[^ ]+ = ' <<<"$text" | grep -v ' at [0-9]* us$' | tail -n $((${#words[@]} / 2)))
+  echo "$values"
 }
 
-echo "Example gallery, outputs in $out:"
-# The movies of the video reader and gesture examples, made by the ffmpeg
-# command beside the patch by the programs that write the examples.
-"$dir/bin/qev_make_video_reader_demo" "$dir/bin/QevKernel4.so" "$out/video_reader_demo.qevx" ||
-  { echo "video_reader_demo.qevx: FAILED to make its movie"; failed=1; }
-"$dir/bin/qev_make_gesture_demo" "$dir/bin/QevKernel4.so" "$out/gesture_demo.qevx" ||
-  { echo "gesture_demo.qevx: FAILED to make its movie"; failed=1; }
-served demo.qevx 1 offset out
-served base_demo.qevx 0.5 latch Output count Output steps output dice RandomOutput
-for patch in math_demo.qevx math_signal_demo.qevx points_distance_demo.qevx midi_demo.qevx \
-    image_histogram_demo.qevx audio_demo.qevx pcm_demo.qevx recurrence_plot_demo.qevx cpr_demo.qevx \
-    svm_demo.qevx svm_predict_demo.qevx background_subtraction_demo.qevx motion_history_demo.qevx \
-    entropy_demo.qevx kohonen_demo.qevx formula_demo.qevx base_audio_demo.qevx system_timer_demo.qevx \
-    classifier_tools_demo.qevx standardize_demo.qevx blobs_demo.qevx imaging_demo.qevx video_reader_demo.qevx \
-    kalman_demo.qevx gesture_kinematics_demo.qevx aiff_demo.qevx channels_demo.qevx net_demo.qevx \
-    kde_background_demo.qevx measure_demo.qevx media_reader_demo.qevx blob_shape_demo.qevx \
-    histogram_blocks_demo.qevx rainbow_demo.qevx drawing_demo.qevx geometry_demo.qevx \
-    composition_demo.qevx filters_demo.qevx smoothness_demo.qevx silhouette_demo.qevx video_server_demo.qevx \
-    motion_duration_demo.qevx gesture_demo.qevx audio_analysis_demo.qevx auditory_demo.qevx \
-    convolution_demo.qevx; do
-  run "$patch" 1
-done
-served image_blocks_demo.qevx 0.5 describe out_sing_info
-served display_demo.qevx 0.5 count Output dice RandomOutput
-served image_demo.qevx 0.5 frame width
-# The contour example: the cross's armpits and its arms' and upright's ends.
-served contour_demo.qevx 0.5 minima output maxima output
-# The strings example: its final text.
-served strings_demo.qevx 0.5 join output
-# The waveform and time graph example: the two numbers it plots.
-served window_displays_demo.qevx 0.5 dice RandomOutput coin RandomOutput
-# The UDP example: the counts received, joined.
-served udp_demo.qevx 0.5 join output_string
-# The hit regions example: the regions hit and their occupation values.
-served hit_regions_demo.qevx 0.5 hits output occupations output_string
-# The region potentials example: the potential of each of the three regions.
-served region_potentials_demo.qevx 0.5 values output
-# The RGB-D common example: the Xsens vector's 3D skeleton.
-served rgbd_common_demo.qevx 0.5 joints output
-# The skeleton manipulator example: the Animazoo skeleton turned and projected.
-served skeleton_manipulator_demo.qevx 0.5 projected output
-
-# The display blocks' windows, where a display is there.
-if [[ -n ${DISPLAY:-} ]]; then
-  for patch in display_demo.qevx math_signal_demo.qevx window_displays_demo.qevx audio_analysis_demo.qevx; do
-    echo "$patch: its display window for 5 seconds"
-    "$console" "$out/$patch" --disable-esc --num-repetitions 1 --max-execution-time 5 \
-      >"$out/${patch%.qevx}_window.log" 2>&1 || { echo "$patch: FAILED, exit status $?"; failed=1; }
+# example <name> <seconds> <how> <needs>: runs the example in its folder;
+# prints its line (what it computed, or FAILED and why); its status is 1
+# when it failed.
+example() {
+  local name=$1 seconds=$2 how=$3 folder=$out/$1 log status=0 allowed= need needs
+  local environment=() helpers=() port url before text errors outputs=() file microdig= line
+  log=$folder/$name.log
+  mkdir -p "$folder"
+  IFS=, read -ra needs <<<"${4/#-/}"
+  for need in "${needs[@]}"; do
+    case $need in
+      sim:*) environment+=("${need#sim:}=1") ;;
+      env:*) environment+=("${need#env:}") ;;
+      allow:*) allowed=${allowed:+$allowed|}${need#allow:} ;;
+      after:*)
+        cp "$examples/${need#after:}.qevx" "$folder/"
+        "$console" "$folder/${need#after:}.qevx" --nowindow --disable-esc --num-repetitions 1 \
+          --max-execution-time 0.2 --console-log >"$folder/${need#after:}.log" 2>&1 ||
+          { echo "$name.qevx: FAILED, ${need#after:}.qevx, which it reads, failed (see $folder/${need#after:}.log)"; return 1; } ;;
+    esac
   done
+  if printf '%s\n' "${needs[@]}" | grep -qx written; then
+    "$dir/bin/qev_make_$name" "$kernel" "$folder/$name.qevx" >"$folder/make.log" 2>&1 ||
+      { echo "$name.qevx: FAILED, its program did not write it (see $folder/make.log)"; return 1; }
+  else
+    cp "$examples/$name.qevx" "$folder/"
+    # The files it ships: its sound, mask, model, recording or training set.
+    for file in "$examples/$name".* "$examples/$name"_*; do
+      [[ -f $file && $file != *.qevx ]] && cp "$file" "$folder/"
+    done
+  fi
+  for need in "${needs[@]}"; do
+    case $need in
+      port:*) port=$(free_port); sed -i "s|<Value>${need#port:}</Value>|<Value>$port</Value>|g" "$folder/$name.qevx" ;;
+      broker) sed -i "s|<Value>61613</Value>|<Value>${QEV_BROKER_URI##*:}</Value>|g" "$folder/$name.qevx" ;;
+      sender)
+        url=udp://127.0.0.1:$(free_port)
+        sed -i "s|udp://127.0.0.1:41250|$url|" "$folder/$name.qevx"
+        ffmpeg -hide_banner -loglevel error -nostdin -re -f lavfi -i testsrc=size=320x240:rate=25 -c:v mpeg2video \
+          -q:v 3 -g 1 -f mpegts "$url" >"$folder/sender.log" 2>&1 &
+        helpers+=($!) ;;
+      microdig)
+        # Runs until its input closes; its first line is the terminal's path.
+        environment+=("XDG_CONFIG_HOME=$folder/settings")
+        mkfifo "$folder/microdig.in"
+        XDG_CONFIG_HOME=$folder/settings "$dir/bin/qev_demo_microdig" <"$folder/microdig.in" >"$folder/microdig.out" 2>&1 &
+        helpers+=($!)
+        exec {microdig}>"$folder/microdig.in"
+        for _ in $(seq 100); do [[ -s $folder/microdig.out ]] && break; sleep 0.1; done
+        [[ -s $folder/microdig.out ]] || { echo "$name.qevx: FAILED, no simulated microDig"; return 1; } ;;
+      asioloop)
+        (for _ in $(seq 100); do
+           jack_connect QevSteinberg:out_1 QevSteinberg:in_1 >/dev/null 2>&1 &&
+             jack_connect QevSteinberg:out_2 QevSteinberg:in_2 >/dev/null 2>&1 && exit 0
+           sleep 0.1
+         done) &
+        helpers+=($!) ;;
+    esac
+  done
+  before=$(ls "$folder")
+  if [[ $how == served ]]; then
+    text=$(served "$name" "$seconds" "$folder" "$log" "${environment[@]}")
+    [[ -n $text ]] || status=1
+  else
+    env "${environment[@]}" "$console" "$folder/$name.qevx" --nowindow --disable-esc --num-repetitions 1 \
+      --max-execution-time "$seconds" --console-log >"$log" 2>&1 || status=$?
+  fi
+  [[ -n $microdig ]] && exec {microdig}>&-
+  for helper in "${helpers[@]}"; do
+    [[ -n $microdig ]] || kill -TERM "$helper" 2>/dev/null || true
+    wait "$helper" 2>/dev/null || true
+  done
+
+  if ((status != 0)); then
+    if [[ $how == served ]]; then
+      echo "$name.qevx: FAILED, nothing read through the remote client, or the server's status was not 0 (see $log and $folder/client.err)"
+    else
+      echo "$name.qevx: FAILED, QevConsole ended with status $status (see $log)"
+    fi
+    return 1
+  fi
+  errors=$(log_errors "$log" "$allowed")
+  if [[ -n $errors ]]; then
+    echo "$name.qevx: FAILED, its log has: $(head -n 1 <<<"$errors" | cut -c1-200) (see $log)"
+    return 1
+  fi
+  [[ $how == served ]] && outputs+=("read through qev_remote_client: $text")
+  while IFS= read -r file; do
+    [[ -f $folder/$file && $file != *.log && $file != *.err ]] && outputs+=("$(describe "$folder/$file")")
+  done < <(comm -13 <(echo "$before") <(ls "$folder"))
+  [[ -n $microdig ]] && outputs+=("the simulated microDig $(tail -n 1 "$folder/microdig.out")")
+  if ((${#outputs[@]} == 0)); then
+    echo "$name.qevx: FAILED, it wrote no file (see $log)"
+    return 1
+  fi
+  line=$(printf '%s | ' "${outputs[@]}")
+  echo "$name.qevx: ${line% | }"
+}
+
+mapfile -t table < <(gallery)
+if (($#)); then
+  chosen=()
+  for name in "$@"; do
+    line=$(printf '%s\n' "${table[@]}" | grep -E "^${name%.qevx} " || true)
+    [[ -n $line ]] || { echo "demo: no example $name (the gallery is examples/README.md)" >&2; exit 2; }
+    chosen+=("$line")
+  done
+  table=("${chosen[@]}")
+fi
+
+# shellcheck source=scripts/services.sh
+source "$root/scripts/services.sh"
+# Interrupted, the examples still running are ended; the services always stop.
+stop_all() {
+  local running
+  running=$(jobs -p)
+  [[ -n $running ]] && kill $running 2>/dev/null
+  wait 2>/dev/null
+  qev_services_stop
+}
+trap stop_all EXIT
+trap 'exit 130' INT TERM
+# Whether an example of the table needs <need>.
+needed() { printf '%s\n' "${table[@]}" | awk '{ print $4 }' | tr , '\n' | grep -qx "$1"; }
+services=()
+needed jack && services+=(jack)
+needed broker && services+=(activemq)
+if ((${#services[@]})); then qev_services_start "${services[@]}" >/dev/null; fi
+
+rm -rf "$out"
+mkdir -p "$out"
+jobs=${QEV_DEMO_JOBS:-$(($(nproc) / 3 > 2 ? $(nproc) / 3 : 2))}
+echo "The example gallery, ${#table[@]} examples, $jobs at a time; each in its own folder of $out:"
+failed=0
+running=0
+for line in "${table[@]}"; do
+  read -r name seconds how needs <<<"$line"
+  while ((running >= jobs)); do
+    wait -n || failed=1
+    running=$((running - 1))
+  done
+  example "$name" "$seconds" "$how" "$needs" &
+  running=$((running + 1))
+done
+while ((running > 0)); do
+  wait -n || failed=1
+  running=$((running - 1))
+done
+if ((failed)); then
+  echo "The gallery FAILED (the examples marked FAILED above), $((SECONDS - started)) s in all"
 else
-  echo "No display: no windows opened (xvfb-run -a scripts/demo.sh opens them on a virtual screen)"
+  echo "The gallery ran: ${#table[@]} of ${#table[@]} examples computed what they show, $((SECONDS - started)) s in all"
 fi
 exit "$failed"

@@ -123,7 +123,7 @@ TEST(FreeFrameModule, KernelCatalogHasAClassForEachPluginOfTheConfiguredFolders)
 
         // QevQuery on the same kernel folder, with the same settings store, prints them.
         const tqc::testing::TestFolder out;
-        tqc::testing::TestProcess query({QEV_QUERY, "--text_out", "-q", "--catalog=FreeFrame",
+        tqc::testing::TestProcess query({QEV_QUERY, "--text_out", "--catalog=FreeFrame",
                                          "--kernel=" + ConsoleKernelLibrary(), "blocks"},
                                         out / "query.out", out / "query.err", {"ASAN_OPTIONS=detect_leaks=0"});
         ASSERT_TRUE(query.Started());

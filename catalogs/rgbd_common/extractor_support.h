@@ -71,7 +71,7 @@ inline pin_info UsersOutput()
 {
     return std::move(pin_info("Output_users")
                          .name("Tracked_Users")
-                         .description("Labeled set of tracked users.\n Use the 'ZidaveVariDozivur' block to extract "
+                         .description("Labeled set of tracked users.\n Use the 'UsersDataManager' block to extract "
                                       "the data from the labelled set")
                          .type_catalog_id("kernel")
                          .type_class_id("labeled_set"));

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "catalogs/rgbd_common/datatypes/k_user_interfaces.h"
+#include "catalogs/rgbd_common/extractor_support.h"
 #include "catalogs/rgbd_common/testing/users.h"
 #include "kernel/objects/datatype_helpers.h"
 #include "qev/IBlock.h"
@@ -68,6 +69,20 @@ TEST(RgbdCommonModule, TheBlocksOfTheOlderKinectCatalogLoadAsTheirClassesHere)
         ASSERT_TRUE(block.get());
         EXPECT_STREQ(block->GetClass()->GetID(), r.current);
     }
+}
+
+// The extractors' users output sends its reader to the block that takes the
+// set apart, by a name the catalog has.
+TEST(RgbdCommonModule, TheUsersOutputNamesTheBlockThatReadsItsSet)
+{
+    const std::string description = rgbd::UsersOutput().get_description();
+    const std::size_t open = description.find("Use the '");
+    ASSERT_NE(open, std::string::npos) << description;
+    const std::string named = description.substr(open + 9, description.find('\'', open + 9) - open - 9);
+    EXPECT_EQ(named, "UsersDataManager");
+    Held<IBlock> block(Services().CreateBlock("RGB-D_Common", named.c_str()));
+    ASSERT_TRUE(block.get()) << named;
+    EXPECT_STREQ(block->GetClass()->GetID(), named.c_str());
 }
 
 TEST(RgbdCommonModule, ASetOfUsersCopiesThemThroughTheKernel)

@@ -179,7 +179,7 @@ void CKinectExtractorSDK::InitSignature()
         rgbd::DesignCombo(kFaceType, "Face Tracking",
               "If set to single face tracking the block will directly output a single face tracking result using "
               "three outputs, otherwise if this parameter is set to Multiple face tracking each tracke face will be "
-              "associated to a user and the face data can be extracted using the 'ZidaveVariDozivurBlock'",
+              "associated to a user and the face data can be extracted using the 'UsersDataManager' block",
               {"No Face Tracking", "Single Face Tracking", "Multiple Face Tracking (Requires skeleton tracking)"},
               false),
         0);

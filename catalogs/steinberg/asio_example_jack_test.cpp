@@ -1,9 +1,9 @@
 // The ASIO example, written through the kernel as the file in examples/ and
 // run by the console host on a JACK server of the test's own (the dummy
-// driver at 44100 Hz): once the patch runs, the device's playback ports are
-// connected to its capture ports, and the wave file the patch records holds
-// the generator's 1 kHz tone from there on. Skips with a message where jackd
-// cannot start.
+// driver at 48000 Hz, the example's rate and the project's JACK service's):
+// once the patch runs, the device's playback ports are connected to its
+// capture ports, and the wave file the patch records holds the generator's
+// 1 kHz tone from there on. Skips with a message where jackd cannot start.
 #include <gtest/gtest.h>
 #include <jack/jack.h>
 #include <sndfile.h>
@@ -23,7 +23,7 @@ namespace asio_example_jack_test {
 
 using namespace Qev::testing;
 
-constexpr int kRate = 44100;
+constexpr int kRate = 48000;
 constexpr int kPeriod = 1024;
 constexpr double kTone = 1000.0;
 

@@ -1,6 +1,7 @@
 #include "hosts/console/console_options.h"
 
 #include <cmath>
+#include <filesystem>
 #include <ostream>
 
 #include "hosts/console/console_messages.h"
@@ -194,6 +195,14 @@ ConsoleSettings SettingsFrom(const po::variables_map& values)
     settings.serverPort = ValueOr(values, "server-port", settings.serverPort);
     settings.serverInterface = ValueOr(values, "server-interface", settings.serverInterface);
     settings.serverPatchFolder = ValueOr(values, "server-path", settings.serverPatchFolder);
+    // A relative folder names one in the working folder the console starts
+    // in (the patch storage would take it relative to its own folder).
+    if (!settings.serverPatchFolder.empty()) {
+        std::error_code error;
+        const std::filesystem::path absolute = std::filesystem::absolute(settings.serverPatchFolder, error);
+        if (!error)
+            settings.serverPatchFolder = absolute.lexically_normal().string();
+    }
     settings.serverMessageSize = ValueOr(values, "server-message-size", settings.serverMessageSize);
     settings.serverKeyFile = ValueOr(values, "server-key-file", settings.serverKeyFile);
     settings.service = on("service");

@@ -1,5 +1,6 @@
 #include "hosts/console/console_options.h"
 
+#include <filesystem>
 #include <sstream>
 
 #include <gmock/gmock.h>
@@ -92,6 +93,22 @@ TEST(ConsoleOptions, ValuesReachTheSettings)
     EXPECT_TRUE(settings.consoleLog);
     EXPECT_EQ(settings.serverMessageSize, 512);
     EXPECT_TRUE(settings.version);
+}
+
+// The patches folder of the server: a relative one is taken in the working
+// folder, an absolute one as it is.
+TEST(ConsoleOptions, ARelativeServerPathNamesAFolderInTheWorkingFolder)
+{
+    const std::filesystem::path working = std::filesystem::current_path();
+    struct Case {
+        const char* given;
+        std::filesystem::path expected;
+    };
+    for (const Case& c : {Case{".", working / ""}, Case{"patches", working / "patches"},
+                          Case{"./a/../b", working / "b"}, Case{"/srv/patches", "/srv/patches"}}) {
+        SCOPED_TRACE(c.given);
+        EXPECT_EQ(Parse({"--rcf-server", "--server-path", c.given}).serverPatchFolder, c.expected.string());
+    }
 }
 
 TEST(ConsoleOptions, DefaultsApplyWithoutOptions)

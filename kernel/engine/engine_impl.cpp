@@ -486,6 +486,12 @@ void CEngineImpl::PostParameterChanges(const std::vector<ParameterChange>& chang
     Runner().QueueDeferredCalls(std::move(calls));
 }
 
+// Behind the block's queued changes: the calls of a block run in their order.
+void CEngineImpl::PostAfterParameterChanges(IBlock* block, std::function<void()> call)
+{
+    Runner().QueueDeferredCall(block, std::move(call));
+}
+
 // A set-parameter command is queued like any parameter change of the block that
 // owns the parameter; a command that cannot be applied answers false.
 bool CEngineImpl::ExecuteCommand(ICommand* command)

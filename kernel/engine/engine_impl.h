@@ -135,6 +135,7 @@ public:
     void PostParameterChange(IBlock* block, IParameterPinSignature* parameter, IDatatype* value,
                              void* originator) override;
     void PostParameterChanges(const std::vector<ParameterChange>& changes) override;
+    void PostAfterParameterChanges(IBlock* block, std::function<void()> call) override;
 
     // ---- Kernel side ------------------------------------------------------------
     // What the blocks' scheduling infos call and what the blocks receive at Init.

@@ -885,6 +885,16 @@ bool CPatchImpl::SetParameterValue(IBlock* block, IParameterPinSignature* parame
     return result;
 }
 
+void CPatchImpl::AfterParameterChanges(IBlock* block, std::function<void()> call)
+{
+    CBlockSchedulingInfoImpl* scheduling = block ? SchedulingOf(block) : nullptr;
+    IPatchEngine* engine = GetEngine();
+    if (scheduling && scheduling->GetRunState() != 0 && engine)
+        engine->PostAfterParameterChanges(block, std::move(call));
+    else
+        call();
+}
+
 void CPatchImpl::ApplyParameterChanges(const std::vector<IPatchEngine::ParameterChange>& changes)
 {
     if (IPatchEngine* engine = GetEngine()) {

@@ -121,6 +121,11 @@ public:
     ISubpatchBlockOperations* GetSubpatchBlock() const;
     void SetSubpatchBlock(ISubpatchBlockOperations* block) { m_subpatchBlock = block; }
     void ApplyParameterChanges(const std::vector<IPatchEngine::ParameterChange>& changes);
+    // Runs `call` once the parameter changes set on the block so far have
+    // been applied: on the engine's worker thread while the block runs (its
+    // changes are queued there), at once otherwise (they were applied when
+    // set).
+    void AfterParameterChanges(IBlock* block, std::function<void()> call);
     const std::string& GetStorageCatalogID() const { return m_storageCatalogID; }
     const std::string& GetStorageClassID() const { return m_storageClassID; }
     // The label a block would get for the request.

@@ -1,6 +1,7 @@
 #pragma once
 // What the pins and block signatures of a patch ask of the patch that holds
 // them. The patch object implements it.
+#include <functional>
 #include <vector>
 
 #include "qev/IObjectClass.h"
@@ -42,6 +43,9 @@ public:
     // Queues the changes as one request: all of them are queued at once, each
     // with its block, in list order, with no originator.
     virtual void PostParameterChanges(const std::vector<ParameterChange>& changes) = 0;
+    // Queues a call that runs on the worker thread once the changes queued
+    // for the block before it have been applied.
+    virtual void PostAfterParameterChanges(IBlock* block, std::function<void()> call) = 0;
 
 protected:
     ~IPatchEngine() = default;

@@ -1,6 +1,7 @@
 #include "kernel/remote/datatype_conversion.h"
 
 #include <limits>
+#include <typeinfo>
 #include <stdexcept>
 #include <string>
 
@@ -260,13 +261,18 @@ datatype_info DatatypeInfo(const IDatatype& datatype, TIME stepTime)
     return info;
 }
 
-counted_ref<IDatatype> CreateWireDatatype(IKernelServices& services, IParameterPinSignature& parameter,
-                                          const parameter_value& value)
+namespace {
+
+// What a text given to a number parameter must be, for the message that
+// refuses one that is not.
+std::string ExpectedNumber(const std::string& id)
 {
-    IObjectClass* datatypeClass = parameter.GetDatatypeClass();
-    const std::string catalog =
-        datatypeClass && datatypeClass->GetCatalog() ? datatypeClass->GetCatalog()->GetID() : "";
-    const std::string id = datatypeClass ? datatypeClass->GetID() : "";
+    return id == "int" ? "an integer, such as 42 or -7" : "a number, such as 2.5, -3 or 1e-3";
+}
+
+counted_ref<IDatatype> MakeWireDatatype(IKernelServices& services, const std::string& catalog, const std::string& id,
+                                        const parameter_value& value)
+{
     auto make = [&] {
         counted_ref<IDatatype> datatype(services.CreateDatatype(catalog.c_str(), id.c_str()));
         if (!datatype)
@@ -359,6 +365,25 @@ counted_ref<IDatatype> CreateWireDatatype(IKernelServices& services, IParameterP
                         [](IDatatype& d, const roi<double, 2>& v) { SetRoi<double>(dynamic_cast<IRoi2DDouble&>(d), v); });
     }
     throw std::runtime_error("CPatchControlChannel::CreateDatatype -- unknown datatype type");
+}
+
+}  // namespace
+
+counted_ref<IDatatype> CreateWireDatatype(IKernelServices& services, IParameterPinSignature& parameter,
+                                          const parameter_value& value)
+{
+    IObjectClass* datatypeClass = parameter.GetDatatypeClass();
+    const std::string catalog =
+        datatypeClass && datatypeClass->GetCatalog() ? datatypeClass->GetCatalog()->GetID() : "";
+    const std::string id = datatypeClass ? datatypeClass->GetID() : "";
+    try {
+        return MakeWireDatatype(services, catalog, id, value);
+    } catch (const std::bad_cast&) {
+        // A text that is no number, given to a number parameter.
+        throw std::runtime_error("The value \"" + ToText(value) + "\" of parameter \"" +
+                                 (parameter.GetID() ? parameter.GetID() : "") + "\" is refused: it takes " +
+                                 ExpectedNumber(id));
+    }
 }
 
 }  // namespace Qev::remote

@@ -150,6 +150,10 @@ private:
 
 class Channel;
 
+// How long a get waits for the sets made before it to be applied by a
+// running patch's engine (at its next pass); past it, the value as it is.
+constexpr std::chrono::seconds kSetAppliedWait{2};
+
 struct RemoteControlServer::Impl : IServerHandler {
     explicit Impl(IKernel& kernel) : kernel(kernel) {}
 
@@ -311,6 +315,7 @@ public:
 
     parameter_value GetBlockParameter(const std::string& label, const std::string& id)
     {
+        WaitForSetsApplied();
         return KernelCall([&] {
             IBlock* block = Block(label);
             if (!block)
@@ -333,7 +338,37 @@ public:
                 throw std::runtime_error("CPatchControlChannel::set_block_parameter_value -- SetBlockParameter( "
                                          "blockLabel = " +
                                          label + ", parameterId = " + id + " ) failed");
+            NoteSet(block);
         });
+    }
+
+    // ---- A get after a set answers the value set ----
+    // While the patch runs, a set is queued for the block and applied at the
+    // engine's next pass: a get waits (boundedly) until every set made on
+    // the channel before it has been applied, or refused by its block.
+    struct SetsInFlight {
+        std::mutex mutex;
+        std::condition_variable applied;
+        int count = 0;
+    };
+
+    void NoteSet(IBlock* block)
+    {
+        {
+            std::lock_guard lock(m_sets->mutex);
+            ++m_sets->count;
+        }
+        GuardedCast<CPatchImpl>(m_patch.get())->AfterParameterChanges(block, [sets = m_sets] {
+            std::lock_guard lock(sets->mutex);
+            --sets->count;
+            sets->applied.notify_all();
+        });
+    }
+
+    void WaitForSetsApplied()
+    {
+        std::unique_lock lock(m_sets->mutex);
+        m_sets->applied.wait_for(lock, kSetAppliedWait, [&] { return m_sets->count == 0; });
     }
 
     // ---- Confinement of remotely set file and folder names ----
@@ -400,6 +435,7 @@ public:
 
     parameter_value GetPinParameter(const std::string& pinID)
     {
+        WaitForSetsApplied();
         return KernelCall([&] {
             IBlock* block = PinBlock(pinID, "get_subpatch_parameter_pin_value");
             return ToParameterValue(GetBlockParameterSignature(block, "parameter")->GetDatatype());
@@ -417,6 +453,7 @@ public:
                 throw std::runtime_error("CPatchControlChannel::set_subpatch_parameter_pin_value -- SetBlockParameter "
                                          "failed for subpatchParameterPinId = " +
                                          pinID);
+            NoteSet(block);
         });
     }
 
@@ -454,6 +491,8 @@ public:
             if (changes.empty())
                 throw std::runtime_error("CPatchControlChannel::set_parameter_values -- failed");
             GuardedCast<CPatchImpl>(m_patch.get())->ApplyParameterChanges(changes);
+            for (const IPatchEngine::ParameterChange& change : changes)
+                NoteSet(change.block);
         });
     }
 
@@ -919,6 +958,7 @@ private:
     std::map<IOutputPinSignature*, OutputListener> m_pinOutputs;
     std::map<IParameterPinSignature*, ParameterListener> m_parameters;
     std::map<IParameterPinSignature*, ParameterListener> m_pinParameters;
+    std::shared_ptr<SetsInFlight> m_sets = std::make_shared<SetsInFlight>();
     std::mutex m_pendingMutex;
     std::list<output_info> m_pendingOutputs;
     std::list<parameter_info> m_pendingParameters;

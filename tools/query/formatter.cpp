@@ -42,7 +42,8 @@ void formatter::end()
 
 std::ostream& formatter::Progress(const char* prefix, const class_descriptor& descriptor)
 {
-    m_console << prefix << descriptor.catalogID << ", " << descriptor.classID << std::endl;
+    if (!m_quiet)
+        m_console << prefix << descriptor.catalogID << ", " << descriptor.classID << std::endl;
     if (m_current == nullptr)
         throw std::logic_error("A writer was given a class before its output was opened");
     return *m_current;

@@ -25,6 +25,8 @@ public:
 
     void set_file_name(const std::string& name) { m_fileName = name; }
     void set_image_file_name(const std::string& name) { m_imageFileName = name; }
+    // Quiet: no progress line on standard output, the listing alone.
+    void set_quiet(bool quiet) { m_quiet = quiet; }
     const std::string& file_name() const { return m_fileName; }
     const std::string& image_file_name() const { return m_imageFileName; }
     bool frame() const { return m_frame; }
@@ -62,6 +64,7 @@ private:
     std::string m_fileName;
     std::string m_imageFileName;
     bool m_frame = true;
+    bool m_quiet = false;
     std::ostream* m_current = nullptr;
     std::unique_ptr<std::ostringstream> m_textStream;
     std::unique_ptr<std::ofstream> m_fileStream;

@@ -125,6 +125,7 @@ void SelectWriter(const po::variables_map& values, const char* outOption, const 
     if (!values.count(outOption) && !values.count(fileOption))
         return;
     auto writer = std::make_unique<Writer>(out);
+    writer->set_quiet(values.count("quite") != 0);
     if (values.count(fileOption))
         writer->set_file_name(values[fileOption].as<std::string>());
     if (values.count("image_filename"))

@@ -106,7 +106,8 @@ TEST_F(ToolProcess, QueryCommandLinesGiveTheirMessagesAndExitCodes)
         {"--text_out it blocks --class=none", 0, "Elenco delle classi di questi tipi:\nblocks\n0 classi elencate.",
          "tipo sconosciuto \"it\""},
         {"--text_out --quite --version nothing", 0, "kernel version 5.5.0", ""},
-        {"--mysql_out --text_out --latex_out -q --class=int_generator blocks", 0,
+        // Each writer tells each class it lists; quiet, the listing alone.
+        {"--mysql_out --text_out --latex_out --class=int_generator blocks", 0,
          "Processing block: kernel, int_generator\nProcessing block: kernel, int_generator\n"
          "Processing block: kernel, int_generator\nINSERT INTO  QEV_blocks_data",
          ""},
@@ -116,6 +117,20 @@ TEST_F(ToolProcess, QueryCommandLinesGiveTheirMessagesAndExitCodes)
         EXPECT_EQ(result.exitCode, c.exitCode) << c.arguments << "\n" << result.err;
         EXPECT_NE(result.out.find(c.inOut), std::string::npos) << c.arguments << "\n" << result.out;
         EXPECT_NE(result.err.find(c.inErr), std::string::npos) << c.arguments << "\n" << result.err;
+    }
+}
+
+// Quiet, every writer's listing alone: no progress line, no summary, for
+// one class and for all the kernel's blocks.
+TEST_F(ToolProcess, QuietPrintsTheListingAlone)
+{
+    for (const char* arguments : {"--mysql_out --text_out -q --class=int_generator blocks", "--text_out -q blocks"}) {
+        const Result result = Query(arguments);
+        ASSERT_EQ(result.exitCode, 0) << arguments << "\n" << result.err;
+        EXPECT_EQ(result.out.find("Processing "), std::string::npos) << arguments << "\n" << result.out;
+        EXPECT_EQ(result.out.find("classes listed"), std::string::npos) << arguments << "\n" << result.out;
+        EXPECT_NE(result.out.find("class_id=\"int_generator\"\n"), std::string::npos) << arguments << "\n" << result.out;
+        EXPECT_EQ(result.err, "") << arguments;
     }
 }
 
@@ -134,8 +149,8 @@ TEST_F(ToolProcess, TextListsAnInstantiatedKernelBlockWithItsPins)
 {
     const Result result = Query("--text_out -q --block_instantiate --class=int_generator blocks");
     ASSERT_EQ(result.exitCode, 0) << result.err;
-    const std::string expectedStart = "Processing block: kernel, int_generator\n"
-                                      "catalog_id=\"kernel\"\n"
+    // Quiet: the listing alone.
+    const std::string expectedStart = "catalog_id=\"kernel\"\n"
                                       "class_id=\"int_generator\"\n";
     EXPECT_EQ(result.out.substr(0, expectedStart.size()), expectedStart);
     EXPECT_NE(result.out.find("Outputs:\n"
@@ -168,7 +183,7 @@ TEST_F(ToolProcess, CaseSwitchAndSortKeysShapeTheList)
     const Result sensitive = Query("--text_out --case --class=INT_GENERATOR blocks");
     EXPECT_EQ(sensitive.out.find("Processing block"), std::string::npos);
 
-    const Result byClass = Query("--text_out -q --sortby=class --class='int_.*|bool_.*' blocks");
+    const Result byClass = Query("--text_out --sortby=class --class='int_.*|bool_.*' blocks");
     const auto boolAt = byClass.out.find("Processing block: kernel, bool_");
     const auto intAt = byClass.out.find("Processing block: kernel, int_");
     ASSERT_NE(boolAt, std::string::npos) << byClass.out;
@@ -178,7 +193,7 @@ TEST_F(ToolProcess, CaseSwitchAndSortKeysShapeTheList)
 
 TEST_F(ToolProcess, SqlImportsIntoMariaDbAndReadsBackEqual)
 {
-    const Result sql = Query("-q --block_instantiate --mysql_filename=blocks.sql blocks");
+    const Result sql = Query("--block_instantiate --mysql_filename=blocks.sql blocks");
     ASSERT_EQ(sql.exitCode, 0) << sql.err;
     const std::string nasty = "It's a \\' quote, C:\\Program Files\\x and \\\\ two; DROP TABLE x; --";
     std::ostringstream extra;
@@ -269,7 +284,7 @@ TEST_F(ToolProcess, RegisteredExampleModuleIsListedUntilUnregistered)
 {
     const std::string kernelOption = OwnKernelFolder();
     const std::string module = Quoted(QEV_SDK_EXAMPLE_MODULE);
-    const std::string query = "--text_out -q --catalog=sdk_example --kernel=" + kernelOption + " blocks";
+    const std::string query = "--text_out --catalog=sdk_example --kernel=" + kernelOption + " blocks";
 
     EXPECT_EQ(Query(query).out.find("sdk_example"), std::string::npos);
     const Result registered = Run(Quoted(QEV_REGDLL) + " " + module + " /E /K:" + kernelOption);
@@ -293,7 +308,7 @@ TEST_F(ToolProcess, OlderModuleListsTheClassesOfItsCatalogs)
     const std::string kernelOption = OwnKernelFolder();
     const Result registered = Run(Quoted(QEV_REGDLL) + " " + Quoted(QEV_OLDER_TEST_MODULE) + " /E /K:" + kernelOption);
     ASSERT_EQ(registered.exitCode, 0) << registered.out;
-    const Result listed = Query("--text_out -q --catalog='alpha|beta' --kernel=" + kernelOption + " blocks");
+    const Result listed = Query("--text_out --catalog='alpha|beta' --kernel=" + kernelOption + " blocks");
     ASSERT_EQ(listed.exitCode, 0) << listed.err;
     // Instantiated, the blocks give their pins ("absent" is never made).
     const Result pins = Query("--text_out -q --block_instantiate --catalog=alpha --class=pulse --kernel=" +

@@ -47,18 +47,65 @@ struct Values {
     {
         return std::to_string(value.total_microseconds()) + " us";
     }
+    // A matrix as "RxC: " and its rows joined by "; ", each row's items by spaces.
     std::string operator()(const matrix_value& value) const
     {
-        return value.which() == 0 ? "int matrix" : "double matrix";
+        return boost::apply_visitor([this](const auto& matrix) { return Matrix(matrix); }, value);
     }
     std::string operator()(const memory_block& value) const
     {
         return std::to_string(value.bytes.size()) + " bytes";
     }
+    // Geometric values as their components joined by "; ": a point "(x; y)",
+    // a size "width; height", a region or rectangle "(x; y) width; height".
+    std::string operator()(const point_value& value) const
+    {
+        return boost::apply_visitor([this](const auto& p) { return "(" + Components(p.values) + ")"; }, value);
+    }
+    std::string operator()(const size_value& value) const
+    {
+        return boost::apply_visitor([this](const auto& s) { return Components(s.values); }, value);
+    }
+    std::string operator()(const roi_value& value) const
+    {
+        return boost::apply_visitor([this](const auto& r) { return Region(r); }, value);
+    }
+    std::string operator()(const rect_value& value) const
+    {
+        return boost::apply_visitor([this](const auto& r) { return Region(r.region); }, value);
+    }
     template <class T>
     std::string operator()(const T&) const
     {
         return "geometric value";
+    }
+
+private:
+    std::string Item(int value) const { return std::to_string(value); }
+    std::string Item(double value) const { return (*this)(value); }
+    template <class Array>
+    std::string Components(const Array& values) const
+    {
+        std::string text;
+        for (const auto& item : values)
+            text += (text.empty() ? "" : "; ") + Item(item);
+        return text;
+    }
+    template <class R>
+    std::string Region(const R& region) const
+    {
+        return "(" + Components(region.origin.values) + ") " + Components(region.extent.values);
+    }
+    template <class M>
+    std::string Matrix(const M& matrix) const
+    {
+        std::string text = std::to_string(matrix.size1()) + "x" + std::to_string(matrix.size2()) + ":";
+        for (std::size_t r = 0; r < matrix.size1(); ++r) {
+            text += r ? "; " : " ";
+            for (std::size_t c = 0; c < matrix.size2(); ++c)
+                text += (c ? " " : "") + Item(matrix(r, c));
+        }
+        return text;
     }
 };
 

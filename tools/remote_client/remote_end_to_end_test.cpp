@@ -246,8 +246,8 @@ TEST(RemoteEndToEnd, ALoadedPatchStartsReadsSetsNotifiesStopsAndRestarts)
     channel.SetNotificationMode(0);
 
     // Bad values fail the call and leave the parameter as it was.
-    EXPECT_THAT(RemoteErrorOf([&] { channel.set_block_parameter_value("generator", "value", std::string("12x")); }),
-                HasSubstr("bad lexical cast"));
+    EXPECT_EQ(RemoteErrorOf([&] { channel.set_block_parameter_value("generator", "value", std::string("12x")); }),
+              "The value \"12x\" of parameter \"value\" is refused: it takes a number, such as 2.5, -3 or 1e-3");
     EXPECT_TRUE(boost::get<double>(channel.get_block_parameter_value("generator", "value")) == 3.0);
     EXPECT_NE(RemoteErrorOf([&] { channel.get_block_parameter_value("no such block", "value"); }), "(no error)");
     EXPECT_EQ(channel.GetBlockOutputValue("no such block", "output").which(), WIRE_TRIGGER);
@@ -630,7 +630,8 @@ TEST(RemoteEndToEnd, SetParameterValuesGoesAsOneRequestAndChangesNothingWhenAnIt
     // changes none of the others.
     const std::vector<std::pair<parameter_info, std::string>> bad = {
         {{block_parameter_identifier{"no such block", "value"}, 1.0}, "no such block"},
-        {{block_parameter_identifier{"twice", "scalar_value"}, std::string("12x")}, "bad lexical cast"},
+        {{block_parameter_identifier{"twice", "scalar_value"}, std::string("12x")},
+         "The value \"12x\" of parameter \"scalar_value\" is refused: it takes a number"},
         {{pin_parameter_identifier{"scale"}, 1.0}, "pin not found"},
     };
     for (const auto& entry : bad) {
@@ -1440,6 +1441,45 @@ TEST(RemoteEndToEnd, TheClientProgramDrivesAPatch)
                     folder / "out2", folder / "err2");
     EXPECT_EQ(bad.Wait(), 1);
     EXPECT_THAT(tqc::testing::ReadAll(folder / "err2"), HasSubstr("is refused"));
+}
+
+// On one connection of the program, while the patch runs: each get right
+// after a set answers the value set (the engine applies a set at its next
+// pass), a refused value names the parameter, the value and the form the
+// parameter takes, and leaves the value as it was.
+TEST(RemoteEndToEnd, TheClientProgramsGetRightAfterASetAnswersTheValueSet)
+{
+    ServerConsole console({}, {});
+    console.Connect();  // listening
+    TestFolder folder;
+    std::vector<std::string> command{QEV_REMOTE_CLIENT, "--port", std::to_string(console.port), "connect",
+                                     "demo.qevx", "start"};
+    for (const char* value : {"5", "6.5", "-2", "7"})
+        command.insert(command.end(), {"set", "scale", "scalar_value", value, "get", "scale", "scalar_value"});
+    command.insert(command.end(), {"set", "generator", "value", "3", "get", "generator", "value", "stop"});
+    TestProcess client(command, folder / "out", folder / "err");
+    EXPECT_EQ(client.Wait(), 0) << tqc::testing::ReadAll(folder / "err");
+    EXPECT_THAT(tqc::testing::ReadAll(folder / "out"),
+                HasSubstr("set scale.scalar_value\nscale.scalar_value = 5\nset scale.scalar_value\n"
+                          "scale.scalar_value = 6.5\nset scale.scalar_value\nscale.scalar_value = -2\n"
+                          "set scale.scalar_value\nscale.scalar_value = 7\nset generator.value\ngenerator.value = 3\n"));
+
+    TestProcess bad({QEV_REMOTE_CLIENT, "--port", std::to_string(console.port), "connect", "demo.qevx", "start",
+                     "set", "scale", "scalar_value", "four"},
+                    folder / "out2", folder / "err2");
+    EXPECT_EQ(bad.Wait(), 1);
+    EXPECT_EQ(tqc::testing::ReadAll(folder / "err2"),
+              "qev_remote_client: the server answered: The value \"four\" of parameter \"scalar_value\" is "
+              "refused: it takes a number, such as 2.5, -3 or 1e-3\n");
+    // The patch it started runs on: its value as it was.
+    const std::string connected = tqc::testing::ReadAll(folder / "out2");
+    ASSERT_THAT(connected, ::testing::StartsWith("connected: instance "));
+    const std::string instance = connected.substr(20, connected.find('\n') - 20);
+    TestProcess after({QEV_REMOTE_CLIENT, "--port", std::to_string(console.port), "connect", instance, "get",
+                       "scale", "scalar_value", "stop"},
+                      folder / "out3", folder / "err3");
+    EXPECT_EQ(after.Wait(), 0);
+    EXPECT_THAT(tqc::testing::ReadAll(folder / "out3"), HasSubstr("scale.scalar_value = 4\n"));
 }
 
 TEST(RemoteEndToEnd, TheClientProgramAgainstAMuteServerEndsAtItsTimeOut)

@@ -3,8 +3,8 @@
 // pace): driven alone, its buffers' formats and times, its parameters'
 // domain and sizes it refuses, the server stopping under it; in a running
 // patch, its parameters fixed; and the DirectX sound example run by the
-// console host for 2 s, its wave file holding the samples captured in that
-// time. The server cases skip with a message where jackd cannot start.
+// console host for 2 s on a server at its rate (48000 Hz, 1200 samples a
+// buffer), its wave file holding the samples captured in that time. The server cases skip with a message where jackd cannot start.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -30,6 +30,9 @@ using namespace Qev::testing;
 
 constexpr int kRate = 44100;
 constexpr int kPeriod = 1102;
+// The example's capture: 1200 samples at 48000 Hz, on a server at that rate.
+constexpr int kExampleRate = 48000;
+constexpr int kExamplePeriod = 1200;
 constexpr const char* kOutput = "audio_stream";
 
 struct Captured {
@@ -202,7 +205,7 @@ std::int64_t WaveFrames(const std::string& path)
 TEST(DirectXSoundExample, RunInQevConsoleFor2SItsWaveFileHoldsTheSamplesOf2SWithinOneBlock)
 {
     JackServer server;
-    if (!server.Start(kRate, kPeriod))
+    if (!server.Start(kExampleRate, kExamplePeriod))
         GTEST_SKIP() << "jackd (package jackd2) did not start a dummy server: no capture to test";
     const tqc::testing::TestFolder folder;
     const std::unique_ptr<tqc::testing::TestProcess> run = RunExample(folder, "2");
@@ -213,8 +216,8 @@ TEST(DirectXSoundExample, RunInQevConsoleFor2SItsWaveFileHoldsTheSamplesOf2SWith
     EXPECT_EQ(console.Out().find("Error occurred"), std::string::npos) << console.Out();
     const std::int64_t frames = WaveFrames(folder / "directx_sound_demo.wav");
     RecordProperty("frames", std::to_string(frames));
-    EXPECT_NEAR(static_cast<double>(frames), 2.0 * kRate, kPeriod) << console.Out();
-    EXPECT_EQ(frames % kPeriod, 0);
+    EXPECT_NEAR(static_cast<double>(frames), 2.0 * kExampleRate, kExamplePeriod) << console.Out();
+    EXPECT_EQ(frames % kExamplePeriod, 0);
 }
 
 // The server going away under the console's run: the capture posts its one
@@ -222,10 +225,10 @@ TEST(DirectXSoundExample, RunInQevConsoleFor2SItsWaveFileHoldsTheSamplesOf2SWith
 TEST(DirectXSoundExample, RunInQevConsoleTheServerStoppingMidRunPostsOneCaptureErrorAndTheRunEnds)
 {
     JackServer server;
-    if (!server.Start(kRate, kPeriod))
+    if (!server.Start(kExampleRate, kExamplePeriod))
         GTEST_SKIP() << "jackd (package jackd2) did not start a dummy server: no capture to test";
     const tqc::testing::TestFolder folder;
-    std::optional<JackRecorder> recorder(std::in_place, 2, 20 * kRate);
+    std::optional<JackRecorder> recorder(std::in_place, 2, 20 * kExampleRate);
     ASSERT_TRUE(recorder->IsOpen());
     const std::unique_ptr<tqc::testing::TestProcess> run = RunExample(folder, "6");
     tqc::testing::TestProcess& console = *run;

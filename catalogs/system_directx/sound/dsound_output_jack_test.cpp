@@ -4,7 +4,8 @@
 // catalog's generator (a 1 kHz sine in buffers of 100 ms) heard at 1 kHz,
 // muted at once by volume 0 and heard again at 1; and the DirectX sound
 // example, written through the kernel as the file in examples/ and run by
-// the console host, heard at 1 kHz. The server cases skip with a message
+// the console host on a server at its rate (48000 Hz, the project's JACK
+// service's), heard at 1 kHz. The server cases skip with a message
 // where jackd cannot start.
 #include <gtest/gtest.h>
 
@@ -34,13 +35,16 @@ using namespace Qev::testing;
 
 constexpr int kRate = 44100;
 constexpr int kPeriod = 1102;
+// The example's rate, and a cycle of 25 ms at it.
+constexpr int kExampleRate = 48000;
+constexpr int kExamplePeriod = 1200;
 constexpr double kTone = 1000.0;
 constexpr const char* kPortAudioClient = "PortAudio";
 
 // The tone's frequency at the server's rate, from the spans between upward
 // zero crossings: a span of more than one and a half the median is a cycle
 // the stream missed (an underrun of a loaded machine), not the tone's.
-double Frequency(const std::vector<float>& samples)
+double Frequency(const std::vector<float>& samples, int rate = kRate)
 {
     std::vector<std::size_t> spans;
     std::size_t last = 0;
@@ -64,7 +68,7 @@ double Frequency(const std::vector<float>& samples)
         total += static_cast<double>(span);
         ++kept;
     }
-    return static_cast<double>(kept) * kRate / total;
+    return static_cast<double>(kept) * rate / total;
 }
 
 // The left channel of the frames recorded from `from` on.
@@ -208,12 +212,12 @@ TEST(DirectXSoundExample, ThePatchWrittenThroughTheKernelIsTheExample)
 TEST(DirectXSoundExample, RunInQevConsoleOnAJackServerItsToneIsHeardAtOneKilohertz)
 {
     JackServer server;
-    if (!server.Start(kRate, kPeriod))
+    if (!server.Start(kExampleRate, kExamplePeriod))
         GTEST_SKIP() << "jackd (package jackd2) did not start a dummy server: no playback to test";
     const tqc::testing::TestFolder folder;
     const std::string patch = folder / "directx_sound_demo.qevx";
     std::filesystem::copy_file(std::string(QEV_EXAMPLES) + "/directx_sound_demo.qevx", patch);
-    JackRecorder recorder(2, 20 * kRate);
+    JackRecorder recorder(2, 20 * kExampleRate);
     ASSERT_TRUE(recorder.IsOpen());
     tqc::testing::TestProcess console({QEV_CONSOLE, patch, "--nowindow", "--num-repetitions", "1",
                                        "--max-execution-time", "4", "--console-log",
@@ -224,8 +228,8 @@ TEST(DirectXSoundExample, RunInQevConsoleOnAJackServerItsToneIsHeardAtOneKiloher
         << "no playback stream\n" << console.Out();
     ASSERT_TRUE(RunningPatch::WaitFor([&] { return recorder.SoundingCycles() >= 10; })) << console.Out();
     const std::size_t from = recorder.Frames();
-    ASSERT_TRUE(Recorded(recorder, kRate));
-    EXPECT_NEAR(Frequency(LeftFrom(recorder, from)), kTone, 0.02 * kTone);
+    ASSERT_TRUE(Recorded(recorder, kExampleRate));
+    EXPECT_NEAR(Frequency(LeftFrom(recorder, from), kExampleRate), kTone, 0.02 * kTone);
     EXPECT_NEAR(Peak(recorder, from), 0.5f, 0.02f);
     ASSERT_TRUE(RunningPatch::WaitFor([&] { return console.HasEnded(); }));
     EXPECT_EQ(console.Wait(), 0) << console.Err();

@@ -10,25 +10,12 @@
 #include <string>
 #include <system_error>
 
-#include "common/files/settings_locations.h"
-#include "common/files/xml_settings.h"
-#include "common/system/serial_ports.h"
+#include "common/system/test_fixtures/serial_port_table.h"
 
 namespace Qev::system::testing {
 
 // Writes the module's port table: COMn on the path, for each entry.
-inline void PlacePorts(const std::map<int, std::string>& ports)
-{
-    ASSERT_TRUE(tqc::MakeUserSettingsFolder());
-    tqc::XmlInitialize();
-    {
-        CTQXmlSettings store(tqc::GetUserSettingsPath().c_str(), true);
-        for (const auto& [number, path] : ports)
-            store.WriteString(path.c_str(), kSerialPortsKey, ("COM" + std::to_string(number)).c_str());
-        store.Close();
-    }
-    tqc::XmlTerminate();
-}
+inline void PlacePorts(const std::map<int, std::string>& ports) { ASSERT_TRUE(WriteSerialPortTable(ports)); }
 
 // The test program's main: its tests run with the settings in a fresh
 // folder, removed at the end.
