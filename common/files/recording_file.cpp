@@ -83,6 +83,7 @@ bool RecordingFile::Choose(const std::string& path, Target target)
     m_buffer.clear();
     m_marks.clear();
     m_appended = m_onDisk = m_wholeOnDisk = 0;
+    m_wholes = m_wholesOnDisk = 0;
     m_target = path;
     m_written.clear();
 
@@ -207,20 +208,25 @@ bool RecordingFile::WriteOut(const char* bytes, std::size_t count)
         count -= static_cast<std::size_t>(wrote);
         m_onDisk += static_cast<std::uint64_t>(wrote);
     }
-    // The wholes that are now on disk.
-    auto reached = std::upper_bound(m_marks.begin(), m_marks.end(), m_onDisk);
+    ReachMarks();
+    return true;
+}
+
+// The wholes that are now on disk.
+void RecordingFile::ReachMarks() noexcept
+{
+    const auto reached = std::upper_bound(m_marks.begin(), m_marks.end(), m_onDisk,
+                                          [](std::uint64_t at, const Mark& mark) { return at < mark.end; });
     if (reached != m_marks.begin()) {
-        m_wholeOnDisk = *(reached - 1);
+        m_wholeOnDisk = (reached - 1)->end;
+        m_wholesOnDisk = (reached - 1)->wholes;
         m_marks.erase(m_marks.begin(), reached);
     }
-    return true;
 }
 
 void RecordingFile::CutBackToWhole() noexcept
 {
-    auto reached = std::upper_bound(m_marks.begin(), m_marks.end(), m_onDisk);
-    if (reached != m_marks.begin())
-        m_wholeOnDisk = *(reached - 1);
+    ReachMarks();
     m_marks.clear();
     m_buffer.clear();
     // What reached the file past its last whole is no part of the recording.
@@ -257,10 +263,15 @@ void RecordingFile::MarkWhole()
 {
     if (m_failed)
         return;
-    if (m_onDisk >= m_appended)
+    ++m_wholes;
+    if (m_onDisk >= m_appended) {
         m_wholeOnDisk = m_appended;
-    else if (m_marks.empty() || m_marks.back() != m_appended)
-        m_marks.push_back(m_appended);
+        m_wholesOnDisk = m_wholes;
+    } else if (!m_marks.empty() && m_marks.back().end == m_appended) {
+        m_marks.back().wholes = m_wholes;
+    } else {
+        m_marks.push_back({m_appended, m_wholes});
+    }
 }
 
 bool RecordingFile::Flush()

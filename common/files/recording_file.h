@@ -62,6 +62,10 @@ public:
     bool Append(const std::string& bytes) { return Append(bytes.data(), bytes.size()); }
     // What is appended so far is a readable whole (a line, a block of frames).
     void MarkWhole();
+    // The wholes marked so far, and of them those on disk (after a failure,
+    // the records the file holds).
+    std::uint64_t Wholes() const { return m_wholes; }
+    std::uint64_t WholesOnDisk() const { return m_wholesOnDisk; }
     // Sends what is gathered to the file.
     bool Flush();
     // Writes bytes at an offset of the file (a size in a header), after a
@@ -104,6 +108,7 @@ private:
     bool OpenWritten(bool device);
     bool WriteOut(const char* bytes, std::size_t count);
     void CutBackToWhole() noexcept;
+    void ReachMarks() noexcept;
 
     int m_fd = -1;
     bool m_open = false;
@@ -120,7 +125,13 @@ private:
     std::uint64_t m_appended = 0;   // logical length
     std::uint64_t m_onDisk = 0;     // bytes sent to the file
     std::uint64_t m_wholeOnDisk = 0;
-    std::vector<std::uint64_t> m_marks;  // ends of wholes not yet on disk
+    std::uint64_t m_wholes = 0;
+    std::uint64_t m_wholesOnDisk = 0;
+    struct Mark {
+        std::uint64_t end;
+        std::uint64_t wholes;
+    };
+    std::vector<Mark> m_marks;  // wholes not yet on disk
     std::chrono::steady_clock::time_point m_lastCheckpoint{};
 
     mutable std::mutex m_failureLock;

@@ -112,6 +112,7 @@ TEST(RecordingFile, ARefusedWriteIsToldOnceAndWhatFittedStaysWhole)
         EXPECT_TRUE(file.TakeReport().empty());
         EXPECT_FALSE(file.Append(record));
         EXPECT_EQ(file.WholeOnDisk() % record.size(), 0u);
+        EXPECT_EQ(file.WholesOnDisk() * record.size(), file.WholeOnDisk());
         EXPECT_GE(file.WholeOnDisk(), 64u * 1000u);
         // Sizes may still be put in after the failure.
         EXPECT_TRUE(file.WriteAt(0, "R", 1));
