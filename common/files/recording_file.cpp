@@ -307,6 +307,19 @@ bool RecordingFile::WriteAt(std::uint64_t offset, const void* bytes, std::size_t
     return true;
 }
 
+bool RecordingFile::Rewind(std::uint64_t offset)
+{
+    if (!m_open || m_failed || m_fd < 0 || !Flush())
+        return false;
+    if (::lseek(m_fd, static_cast<off_t>(offset), SEEK_SET) < 0) {
+        FailWithErrno(errno);
+        return false;
+    }
+    m_marks.clear();
+    m_appended = m_onDisk = m_wholeOnDisk = offset;
+    return true;
+}
+
 bool RecordingFile::CheckpointDue()
 {
     if (!m_open || m_failed)

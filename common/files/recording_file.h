@@ -72,6 +72,10 @@ public:
     // Flush; where appending goes on is not moved. Also allowed after a
     // failure, so that the sizes match what stayed.
     bool WriteAt(std::uint64_t offset, const void* bytes, std::size_t count);
+    // Appending goes on at `offset` (a take restarted after its header),
+    // over what the file holds there; the bytes past it stay until written
+    // over.
+    bool Rewind(std::uint64_t offset);
     // True at most once a period: time to flush and put the sizes in.
     bool CheckpointDue();
 
