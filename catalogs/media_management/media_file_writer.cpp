@@ -634,9 +634,9 @@ void CMediaFileWriter::OpenWriter(const std::string& path)
         std::filesystem::create_directories(file.parent_path(), ignored);
     std::filesystem::path written = file;
     if (ffmpeg::FormatWritesOneFile(tables.formats[static_cast<std::size_t>(format)])) {
-        if (!recording->file.Prepare(path.c_str(), false))
-            throw CLogicExceptionImpl("Unable to open file: %s", tqc::RegularFileFailureText(path).c_str());
-        written = static_cast<const char*>(recording->file.TemporaryName());
+        if (!recording->file.Prepare(path))
+            throw CLogicExceptionImpl("Unable to open file: %s", recording->file.Failure().c_str());
+        written = recording->file.WrittenName();
     }
     writer->set_filename(written.wstring());
     ffmpeg::media_writer_metadata tags;
@@ -760,15 +760,25 @@ void CMediaFileWriter::CloseWriter()
 
 void CMediaFileWriter::FinishRecording(const RecordingPtr& recording)
 {
-    KeepingFailure(*recording, [&] { recording->writer.close(); });
+    if (recording->failed) {
+        // A recording that failed was told: its end fails for the same reason.
+        try {
+            recording->writer.close();
+        } catch (...) {
+        }
+    } else {
+        KeepingFailure(*recording, [&] { recording->writer.close(); });
+    }
     if (!recording->file.IsOpen())
         return;
-    // Only a whole recording takes the place of the file named.
+    // Only a whole recording takes the place of the file named; what a
+    // failed one wrote stays where it was written.
     if (recording->failed) {
-        recording->file.Abandon();
-    } else if (!recording->file.Commit()) {
+        recording->file.Fail("the recording failed");
+        recording->file.Finish();
+    } else if (!recording->file.Finish()) {
         recording->failed = true;
-        KeepFailure("Unable to save file: " + tqc::RegularFileFailureText(recording->target));
+        KeepFailure("Unable to save file: " + recording->file.Failure());
     }
 }
 

@@ -161,8 +161,22 @@ void ffmpeg_media_writer::open(const media_writer_metadata& tags)
             open_file();
         m_format->metadata = m_tags;
         m_tags = nullptr;
+        // A recording that the process does not live to close still reads:
+        // every packet goes to the file as it is muxed, and a container
+        // whose index is written at its close (MP4, MOV) is written as
+        // fragments of at most half a second, each readable once written.
+        m_format->flush_packets = 1;
+        AVDictionary* options = nullptr;
+        if (av_opt_find(m_format->priv_data, "movflags", nullptr, 0, 0)) {
+            av_dict_set(&options, "movflags",
+                        m_videoStream ? "+frag_keyframe+empty_moov+default_base_moof"
+                                      : "+empty_moov+default_base_moof",
+                        0);
+            av_dict_set(&options, "frag_duration", "500000", 0);
+        }
         // A header the muxer refuses leaves nothing to write into.
-        const int header = avformat_write_header(m_format, nullptr);
+        const int header = avformat_write_header(m_format, &options);
+        av_dict_free(&options);
         if (header < 0)
             Fail("Unable to open file", header);
     } catch (...) {
@@ -447,7 +461,16 @@ void ffmpeg_media_writer::close()
             encode(m_videoCodec, m_videoStream, nullptr, "Error while writing video frame");
         if (m_audioStream)
             encode(m_audioCodec, m_audioStream, nullptr, "Error while writing audio frame");
-        av_write_trailer(m_format);
+        // The end of the file (an index, sizes) and what the file's buffer
+        // still holds must reach it for the recording to be whole.
+        const int trailer = av_write_trailer(m_format);
+        if (trailer < 0)
+            Fail("Error while writing the end of the file", trailer);
+        if (m_format->pb && !(m_format->oformat->flags & AVFMT_NOFILE)) {
+            const int closed = avio_closep(&m_format->pb);
+            if (closed < 0)
+                Fail("Error while closing the file", closed);
+        }
     } catch (...) {
         release();
         throw;
