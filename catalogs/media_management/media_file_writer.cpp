@@ -405,6 +405,13 @@ void CMediaFileWriter::CheckSignature()
             GetParameterDatatype<IInt>(id);
         RememberAudio();
     }
+    // The inputs of the media type activate the block, in a stored patch too
+    // (the activations are no part of it: an audio writer loaded from a file
+    // was activated by the video input it does not have, and never ran).
+    if (video)
+        SetActivatingInput(kVideoInput, true);
+    if (audio)
+        SetActivatingInput(kAudioInput, true);
     GetParameterDatatype<IInt>(kPresets);
     RememberParameter(kPresets);
     // The lists of this FFmpeg build; a stored choice is found again by its
@@ -663,14 +670,21 @@ void CMediaFileWriter::KeepFailure(const std::string& text)
 template <class F>
 void CMediaFileWriter::KeepingFailure(Recording& recording, F&& write)
 {
+    // The failure names the file it was writing.
+    const auto named = [&recording](std::string text) {
+        while (!text.empty() && text.back() == '\n')
+            text.pop_back();
+        const std::string& file = recording.file.IsOpen() ? recording.file.WrittenName() : recording.target;
+        return text + " (\"" + file + "\")";
+    };
     try {
         write();
     } catch (const IException& e) {
         recording.failed = true;
-        KeepFailure(e.GetDescription());
+        KeepFailure(named(e.GetDescription()));
     } catch (const std::exception& e) {
         recording.failed = true;
-        KeepFailure(e.what());
+        KeepFailure(named(e.what()));
     }
 }
 

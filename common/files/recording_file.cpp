@@ -82,7 +82,7 @@ bool RecordingFile::Choose(const std::string& path, Target target)
     m_targetExists = false;
     m_buffer.clear();
     m_marks.clear();
-    m_appended = m_onDisk = m_wholeOnDisk = 0;
+    m_appended = m_onDisk = m_wholeOnDisk = m_lastMark = 0;
     m_wholes = m_wholesOnDisk = 0;
     m_target = path;
     m_written.clear();
@@ -242,20 +242,20 @@ bool RecordingFile::Append(const void* bytes, std::size_t count)
         return false;
     const char* at = static_cast<const char*>(bytes);
     m_appended += count;
-    while (count > 0) {
-        if (m_buffer.empty() && count >= kBufferBytes)
-            return WriteOut(at, count);
-        const std::size_t take = std::min(count, kBufferBytes - m_buffer.size());
-        m_buffer.insert(m_buffer.end(), at, at + take);
-        at += take;
-        count -= take;
-        if (m_buffer.size() == kBufferBytes) {
-            const bool wrote = WriteOut(m_buffer.data(), m_buffer.size());
-            m_buffer.clear();
-            if (!wrote)
-                return false;
-        }
-    }
+    if (m_buffer.empty() && count >= kBufferBytes)
+        return WriteOut(at, count);
+    m_buffer.insert(m_buffer.end(), at, at + count);
+    if (m_buffer.size() < kBufferBytes)
+        return true;
+    // A full buffer goes to the file up to its last whole, so that the file
+    // ends with a whole record (a line that a reader takes as cut short
+    // otherwise); the rest waits for its record's end.
+    const std::uint64_t whole = m_lastMark > m_onDisk ? m_lastMark - m_onDisk : 0;
+    const std::size_t cut = whole > 0 && whole < m_buffer.size() ? static_cast<std::size_t>(whole) : m_buffer.size();
+    const bool wrote = WriteOut(m_buffer.data(), cut);
+    if (!wrote)
+        return false;
+    m_buffer.erase(m_buffer.begin(), m_buffer.begin() + static_cast<std::ptrdiff_t>(cut));
     return true;
 }
 
@@ -264,6 +264,7 @@ void RecordingFile::MarkWhole()
     if (m_failed)
         return;
     ++m_wholes;
+    m_lastMark = m_appended;
     if (m_onDisk >= m_appended) {
         m_wholeOnDisk = m_appended;
         m_wholesOnDisk = m_wholes;
@@ -316,7 +317,7 @@ bool RecordingFile::Rewind(std::uint64_t offset)
         return false;
     }
     m_marks.clear();
-    m_appended = m_onDisk = m_wholeOnDisk = offset;
+    m_appended = m_onDisk = m_wholeOnDisk = m_lastMark = offset;
     return true;
 }
 

@@ -129,6 +129,7 @@ private:
     std::uint64_t m_appended = 0;   // logical length
     std::uint64_t m_onDisk = 0;     // bytes sent to the file
     std::uint64_t m_wholeOnDisk = 0;
+    std::uint64_t m_lastMark = 0;   // the end of the last whole
     std::uint64_t m_wholes = 0;
     std::uint64_t m_wholesOnDisk = 0;
     struct Mark {

@@ -126,6 +126,26 @@ TEST(RecordingFile, ARefusedWriteIsToldOnceAndWhatFittedStaysWhole)
     }
 }
 
+// What goes to the file when the buffer fills ends with a whole record: the
+// file never ends in a line cut short.
+TEST(RecordingFile, AFullBufferGoesToTheFileUpToItsLastWholeRecord)
+{
+    TestFolder folder;
+    RecordingFile file;
+    ASSERT_TRUE(file.Open(folder / "take.txt"));
+    for (int i = 0; i < 60000; ++i) {
+        // Each line in two parts, marked whole at its end.
+        ASSERT_TRUE(file.Append("line " + std::to_string(i)));
+        ASSERT_TRUE(file.Append("\n"));
+        file.MarkWhole();
+    }
+    const std::string written = Content(folder / "take.txt");
+    ASSERT_GT(written.size(), 256u * 1024u);
+    EXPECT_EQ(written.back(), '\n');
+    EXPECT_EQ(written.size(), file.WholeOnDisk());
+    ASSERT_TRUE(file.Finish());
+}
+
 // A folder or a FIFO is refused without waiting; a FIFO is written as it is
 // when the writer accepts devices.
 TEST(RecordingFile, AFolderOrAFifoIsRefusedUnlessDevicesAreAccepted)

@@ -2,6 +2,9 @@
 
 #include "catalogs/media_management/ffmpeg/media_reader.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -179,6 +182,7 @@ void ffmpeg_media_writer::open(const media_writer_metadata& tags)
         av_dict_free(&options);
         if (header < 0)
             Fail("Unable to open file", header);
+        m_wholeBytes = m_format->pb ? avio_tell(m_format->pb) : -1;
     } catch (...) {
         release();
         throw;
@@ -350,9 +354,21 @@ void ffmpeg_media_writer::encode(AVCodecContext* codec, AVStream* stream, AVFram
             m_packet->flags |= AV_PKT_FLAG_KEY;
         result = av_interleaved_write_frame(m_format, m_packet);
         av_packet_unref(m_packet);
-        if (result < 0)
-            Fail(failure, result);
+        if (result < 0 || (m_format->pb && m_format->pb->error < 0))
+            FailWriting(failure, result < 0 ? result : m_format->pb->error);
+        // Each packet goes to the file as it is muxed (an MP4's whole
+        // fragment at a time): the file is whole up to here.
+        if (m_format->pb)
+            m_wholeBytes = avio_tell(m_format->pb);
     }
+}
+
+void ffmpeg_media_writer::FailWriting(const char* text, int code)
+{
+    // Cut when the file is closed, whatever the muxer's end still writes.
+    if (m_cutBack < 0)
+        m_cutBack = m_wholeBytes;
+    Fail(text, code);
 }
 
 void ffmpeg_media_writer::write_video_frame(const std::uint8_t* pixels, int width, int height, int step)
@@ -465,8 +481,11 @@ void ffmpeg_media_writer::close()
         // still holds must reach it for the recording to be whole.
         const int trailer = av_write_trailer(m_format);
         if (trailer < 0)
-            Fail("Error while writing the end of the file", trailer);
+            FailWriting("Error while writing the end of the file", trailer);
         if (m_format->pb && !(m_format->oformat->flags & AVFMT_NOFILE)) {
+            avio_flush(m_format->pb);
+            if (m_format->pb->error < 0)
+                FailWriting("Error while closing the file", m_format->pb->error);
             const int closed = avio_closep(&m_format->pb);
             if (closed < 0)
                 Fail("Error while closing the file", closed);
@@ -492,12 +511,23 @@ void ffmpeg_media_writer::release() noexcept
     av_freep(&m_sampleBuffer);
     if (m_format && ownsFile)
         avio_closep(&m_format->pb);
+    // After a refused write, what reached the file past its last whole
+    // packet is no part of it.
+    if (m_cutBack > 0 && ownsFile) {
+        const std::string path = NarrowPath(m_filename);
+        struct stat written {};
+        if (::stat(path.c_str(), &written) == 0 && written.st_size > m_cutBack) {
+            [[maybe_unused]] const int cut = ::truncate(path.c_str(), m_cutBack);
+        }
+    }
+    m_cutBack = -1;
     avformat_free_context(m_format);
     m_format = nullptr;
     av_dict_free(&m_tags);
     m_videoStream = nullptr;
     m_audioStream = nullptr;
     m_bufferedSamples = 0;
+    m_wholeBytes = -1;
     m_opened = false;
     m_closed = true;
 }

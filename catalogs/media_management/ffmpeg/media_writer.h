@@ -109,6 +109,9 @@ private:
     void encode(AVCodecContext* codec, AVStream* stream, AVFrame* frame, const char* failure);
     void flush_audio();
     void release() noexcept;
+    // A write the file refused: the failure thrown, and the file cut back at
+    // its close to its end after the last packet that went to it whole.
+    [[noreturn]] void FailWriting(const char* text, int code);
     void require_opened(const char* operation) const;
 
     std::string m_formatName;
@@ -130,6 +133,9 @@ private:
     int m_bytesPerSample = 0;
     bool m_opened = false;
     bool m_closed = false;
+    // The file's length after the last packet written whole (-1: none yet).
+    std::int64_t m_wholeBytes = -1;
+    std::int64_t m_cutBack = -1;
     std::wstring m_filename;
 
     AVFormatContext* m_format = nullptr;
