@@ -1,26 +1,13 @@
 #include "catalogs/base/audio/wave_file.h"
 
-#include <array>
-#include <cstring>
+#include "common/media/riff_wave.h"
 
 namespace Qev::base {
 
 namespace {
 
 constexpr std::size_t kHeaderBytes = 44;
-constexpr std::uint64_t kRiffSizeOffset = 4;
 constexpr std::uint64_t kDataSizeOffset = 40;
-
-void Put16(std::uint8_t* at, std::uint16_t value)
-{
-    at[0] = static_cast<std::uint8_t>(value);
-    at[1] = static_cast<std::uint8_t>(value >> 8);
-}
-void Put32(std::uint8_t* at, std::uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        at[i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
 
 }  // namespace
 
@@ -43,11 +30,9 @@ bool WaveFile::FailWriting()
 
 bool WaveFile::PutSizes()
 {
-    std::array<std::uint8_t, 4> riff{};
-    std::array<std::uint8_t, 4> data{};
-    Put32(riff.data(), static_cast<std::uint32_t>(36 + m_dataBytes));
-    Put32(data.data(), m_dataBytes);
-    return m_file.WriteAt(kRiffSizeOffset, riff.data(), riff.size()) &&
+    const std::string riff = qev::wave::LittleEndian32(static_cast<std::uint32_t>(36 + m_dataBytes));
+    const std::string data = qev::wave::LittleEndian32(m_dataBytes);
+    return m_file.WriteAt(qev::wave::kRiffSizeOffset, riff.data(), riff.size()) &&
            m_file.WriteAt(kDataSizeOffset, data.data(), data.size());
 }
 
@@ -64,20 +49,9 @@ bool WaveFile::Open(const std::string& path, std::uint16_t channels, std::uint32
     if (!m_file.Open(path, tqc::RecordingFile::Target::AcceptDevices))
         return Fail(m_file.Reason());
 
-    std::array<std::uint8_t, kHeaderBytes> header{};
-    std::memcpy(&header[0], "RIFF", 4);
-    Put32(&header[4], 36);
-    std::memcpy(&header[8], "WAVE", 4);
-    std::memcpy(&header[12], "fmt ", 4);
-    Put32(&header[16], 16);
-    Put16(&header[20], 1);  // PCM
-    Put16(&header[22], channels);
-    Put32(&header[24], rate);
-    Put32(&header[28], static_cast<std::uint32_t>(m_blockAlign) * rate);
-    Put16(&header[32], m_blockAlign);
-    Put16(&header[34], bitsPerSample);
-    std::memcpy(&header[36], "data", 4);
-    // A file of no frames is a whole one, on disk at once.
+    const std::string header =
+        qev::wave::Preamble(36) + qev::wave::FormatChunk(qev::wave::MakeFormat(qev::wave::kPcm, channels, rate, bitsPerSample)) +
+        qev::wave::ChunkHeader("data", 0);
     const bool written = m_file.Append(header.data(), header.size()) && (m_file.MarkWhole(), m_file.Flush());
     if (!written)
         FailWriting();
