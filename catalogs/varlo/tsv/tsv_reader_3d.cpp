@@ -127,6 +127,7 @@ bool CQualisysTSVReader::Load()
         m_hasData = false;
         return false;
     }
+    DropCutLastLine();
     if (Mode() == kTime || Mode() == kPolling)
         BuildTimeMap();
     ResetPolling();
@@ -198,6 +199,23 @@ bool CQualisysTSVReader::ParseHeader()
     m_present.assign(labels.size(), 0);
     m_identified.SetLabels(std::move(labels));
     return true;
+}
+
+// A last line without its line feed and with fewer fields than a data line
+// has (a file whose writing stopped in its middle) is not played: its
+// numbers are cut.
+void CQualisysTSVReader::DropCutLastLine()
+{
+    if (!m_hasData || m_lines.LastLineEnded())
+        return;
+    const std::int64_t last = m_dataRows - 1;
+    const std::size_t columns = static_cast<std::size_t>(m_leading) + m_xyz.size();
+    if (DataFields(last).size() >= columns)
+        return;
+    NotifyWarning("Line %lld of the file is cut short: it is left out.\n",
+                  static_cast<long long>(m_firstDataLine + last + 1));
+    m_dataRows = last;
+    m_hasData = m_dataRows > 0;
 }
 
 const std::vector<std::string_view>& CQualisysTSVReader::DataFields(std::int64_t k)

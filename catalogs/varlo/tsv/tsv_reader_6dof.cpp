@@ -152,6 +152,9 @@ bool CQualisys6DTSVReader::ReadLine(std::string& line)
     line.assign(m_buffer, static_cast<std::size_t>(length));
     if (line.back() == '\n')
         line.pop_back();
+    // CR LF, the capture software's own line end, is a line end too.
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
     return true;
 }
 

@@ -117,6 +117,43 @@ TEST(Tsv3DReader, GivesTheFrameNumberAndTheTimeFieldAsMediaTime)
         EXPECT_EQ(reader.block.Output(output)->GetMediaTime(), 200000) << output;
 }
 
+// A file whose writing stopped in its last line: that line is left out, with
+// its line number, and the lines before it play; a last line that is whole
+// but has no line feed plays.
+TEST(Tsv3DReader, ALastLineCutShortIsLeftOutWithItsLineNumber)
+{
+    tqc::testing::TestFolder folder;
+    std::string text = FiveLines().Text();
+    ASSERT_EQ(text.back(), '\n');
+    text.pop_back();
+    {
+        DrivenReader whole(k3D, Write(folder, text), kLine, kNoOutput);
+        ASSERT_TRUE(whole.Step(4));
+        EXPECT_EQ(whole.Identified(), (varlo::testing::Points{{"a", {4, 0, 0}}, {"b", {40, 1, 1}}}));
+    }
+    text.resize(text.size() - 12);
+    DrivenReader reader(k3D, Write(folder, text, "cut.tsv"), kLine, kNoOutput);
+    EXPECT_TRUE(reader.block.WaitForMessage("Line 16 of the file is cut short: it is left out.\n"))
+        << ::testing::PrintToString(reader.block.messages);
+    ASSERT_TRUE(reader.Step(3));
+    EXPECT_EQ(reader.Identified(), (varlo::testing::Points{{"a", {3, 0, 0}}, {"b", {30, 1, 1}}}));
+    // Line 4 is no line of the file now: nothing is played.
+    EXPECT_FALSE(reader.Step(4));
+    EXPECT_EQ(dynamic_cast<IInt&>(*reader.block.Output("output_frame_number")).GetValue(), 103);
+}
+
+// Line ends of CR LF (the capture software's own) are line ends: the last
+// marker's name and numbers carry no carriage return.
+TEST(Tsv3DReader, ReadsAFileOfCrLfLineEnds)
+{
+    tqc::testing::TestFolder folder;
+    TsvMarkerFile file = FiveLines();
+    file.crlf = true;
+    DrivenReader reader(k3D, Write(folder, file.Text()), kLine, kLoop);
+    ASSERT_TRUE(reader.Step(4));
+    EXPECT_EQ(reader.Identified(), (varlo::testing::Points{{"a", {4, 0, 0}}, {"b", {40, 1, 1}}}));
+}
+
 TEST(Tsv3DReader, WithoutMediaTimeTheTimeModeCarriesTheInputTime)
 {
     tqc::testing::TestFolder folder;
@@ -380,8 +417,8 @@ TEST(Tsv6DReader, ReadsTheNumbersOfAFileWithCarriageReturns)
     file.crlf = true;
     DrivenReader reader(k6D, Write(folder, file.Text()), kLine, kLoop);
     ASSERT_TRUE(reader.Step(4));
-    // The carriage return stays in the last field of a line: the last body name.
-    EXPECT_EQ(reader.Identified(), (varlo::testing::Points{{"A", {4, 0, 0}}, {"B\r", {40, 1, 1}}}));
+    // The carriage return is part of the line end, not of the last body name.
+    EXPECT_EQ(reader.Identified(), (varlo::testing::Points{{"A", {4, 0, 0}}, {"B", {40, 1, 1}}}));
     EXPECT_EQ(dynamic_cast<IInt&>(*reader.block.Output("output_frame_number")).GetValue(), 5);
     EXPECT_EQ(reader.block.Output("output_labelled_set")->GetMediaTime(), 400000);
 }
