@@ -31,6 +31,7 @@
 #include "examples/sine_buffers.h"
 #include "qev/IScalarDatatypes.h"
 #include "sdk/testing/catalog_kernel.h"
+#include "sdk/testing/kernel_log.h"
 #include "sdk/testing/sox.h"
 
 namespace recordings_console_test {
@@ -70,10 +71,10 @@ void AddTone(examples::PatchBuilder& b, IPatch& p, IBlock*& tone)
     b.Link(p, tick, "bang", tone, "Input_Clock");
 }
 
-// What sox and libsndfile read of a wave file: its seconds, which must agree.
+// What sox (soxi's duration) and libsndfile (every frame read) find in a
+// wave file: its seconds, which must agree.
 double WaveSeconds(const std::string& path, const TestFolder& folder)
 {
-    const double sox = SoxValue(SoxSays(QEV_SOX, {"--i", path}, folder), "Duration") ;
     const std::string said = SoxSays(QEV_SOX, {"--i", "-D", path}, folder);
     SF_INFO info{};
     SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
@@ -85,7 +86,6 @@ double WaveSeconds(const std::string& path, const TestFolder& folder)
     sf_close(file);
     const double frames = static_cast<double>(info.frames) / info.samplerate;
     EXPECT_NEAR(std::stod(said), frames, 1e-3) << path;
-    (void)sox;
     return frames;
 }
 
@@ -261,17 +261,8 @@ std::unique_ptr<TestProcess> RunConsole(const std::string& patch, const TestFold
     return std::make_unique<TestProcess>(console, folder / "console.out", folder / "console.err");
 }
 
-// The kernel's log, where the console's blocks tell what they have to say;
-// its end, for a failure's message.
-std::string KernelLog()
-{
-    std::string text;
-    const std::filesystem::path folder = std::filesystem::path(KernelFolder().Path()) / "log";
-    if (std::filesystem::is_directory(folder))
-        for (const auto& entry : std::filesystem::directory_iterator(folder))
-            text += ReadAll(entry.path().string());
-    return text;
-}
+// The end of the kernel's log (where the console's blocks tell what they
+// have to say), for a failure's message.
 std::string KernelLogEnd()
 {
     const std::string text = KernelLog();
