@@ -66,7 +66,7 @@ void RecordingFile::Fail(const std::string& reason)
 
 void RecordingFile::FailWithErrno(int error) { Fail(SystemReason(error)); }
 
-bool RecordingFile::Choose(const std::string& path, Target target)
+bool RecordingFile::Choose(const std::string& path, Target target, bool keepExtension)
 {
     if (m_open)
         Finish();
@@ -126,6 +126,10 @@ bool RecordingFile::Choose(const std::string& path, Target target)
     if (exists) {
         m_partial = true;
         m_written = m_target + kPartialSuffix;
+        const std::size_t slash = m_target.rfind('/');
+        const std::size_t dot = m_target.rfind('.');
+        if (keepExtension && dot != std::string::npos && (slash == std::string::npos || dot > slash + 1))
+            m_written = m_target.substr(0, dot) + kPartialSuffix + m_target.substr(dot);
         m_targetMode = existing.st_mode & 07777;
         m_targetUid = existing.st_uid;
         m_targetGid = existing.st_gid;
@@ -181,9 +185,9 @@ bool RecordingFile::OpenWritten(bool device)
 
 bool RecordingFile::Open(const std::string& path, Target target) { return Choose(path, target); }
 
-bool RecordingFile::Prepare(const std::string& path)
+bool RecordingFile::Prepare(const std::string& path, bool keepExtension)
 {
-    if (!Choose(path, Target::RegularOnly))
+    if (!Choose(path, Target::RegularOnly, keepExtension))
         return false;
     const bool closed = ::close(m_fd) == 0;
     m_fd = -1;

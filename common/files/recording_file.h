@@ -54,8 +54,10 @@ public:
     // file cannot be made. A link is followed: what it leads to is replaced.
     bool Open(const std::string& path, Target target = Target::RegularOnly);
     // Chooses and makes the file as Open does, then closes it, for a library
-    // that opens WrittenName() itself.
-    bool Prepare(const std::string& path);
+    // that opens WrittenName() itself. A library that tells the kind of file
+    // by its extension writes beside an existing file as
+    // "<stem>.partial<extension>" (`keepExtension`).
+    bool Prepare(const std::string& path, bool keepExtension = false);
 
     // Appends bytes; false once the writing has failed.
     bool Append(const void* bytes, std::size_t count);
@@ -108,7 +110,7 @@ public:
     std::string TakeReport();
 
 private:
-    bool Choose(const std::string& path, Target target);
+    bool Choose(const std::string& path, Target target, bool keepExtension = false);
     bool OpenWritten(bool device);
     bool WriteOut(const char* bytes, std::size_t count);
     void CutBackToWhole() noexcept;
