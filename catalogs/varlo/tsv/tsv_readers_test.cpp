@@ -74,7 +74,9 @@ const ModeCase k3DCases[] = {
     {"Line Loop", kLine, kLoop, kLines, {2, 3, 2, 3}},
     {"Line Stop", kLine, kStop, kLines, {4, 4, 4, 3}},
     {"Line Pause", kLine, kPause, kLines, {0, 0, 4, 3}},
-    {"Time Loop", kTime, kLoop, kTimes, {2, -1, 0, 4, 1, 4}},
+    // A loop is 0.05 s (the span and one step): 0.05 s is the first line of
+    // the next loop, and so is -0.005 s (already emitted).
+    {"Time Loop", kTime, kLoop, kTimes, {2, -1, 0, 4, 0, -1}},
     {"Time Stop", kTime, kStop, kTimes, {2, -1, 0, 4, -1, -1}},
     {"Time Pause", kTime, kPause, kTimes, {2, -1, 0, 4, -1, 0}},
     {"Time NoOutput", kTime, kNoOutput, kTimes, {2, -1, 0, 4, -1, -1}},
@@ -354,7 +356,8 @@ const ModeCase k6DCases[] = {
     {"Line NoOutput", kLine, kNoOutput, kLines, {-1, -1, -1, 3}},
     // Halfway between two lines: the earlier one. Past the end and before
     // the start, Loop counts capture frames from the first time.
-    {"Time Loop", kTime, kLoop, {50001, 150001, 400001, 600000, -100000}, {0, 1, 4, 1, 3}},
+    // -0.01 s is the last line's time a loop earlier.
+    {"Time Loop", kTime, kLoop, {50001, 150001, 400001, 600000, -100000}, {0, 1, 4, 1, 4}},
     {"Time Stop", kTime, kStop, {50001, 600000}, {0, 0}},
     {"Time Pause", kTime, kPause, {600000, -100000}, {4, 0}},
     {"Time NoOutput", kTime, kNoOutput, {600000, 150001}, {-1, 1}},
@@ -398,6 +401,36 @@ TEST(Tsv6DReader, ABodyIsAPointTurnedByItsAnglesInRadiansOfPiAs314)
     EXPECT_EQ(reader.block.Output("output_labelled_set")->GetMediaTime(), 200000);
     EXPECT_TRUE(reader.Unidentified().empty());
     EXPECT_TRUE(reader.block.Renewed("output__unidentify_labelled_set"));
+}
+
+// Time mode with Loop over two loops of the file, a time every 10 ms from
+// -0.05 s: each line once a loop, at its own time, the first at 0 s; at 0 s
+// every eof mode plays the first line.
+TEST(TsvReaders, TimeLoopPlaysEveryLineOnceALoopAtItsOwnTime)
+{
+    tqc::testing::TestFolder folder;
+    const std::string markers = Write(folder, FiveLines().Text(), "markers.tsv");
+    const std::string bodies = Write(folder, FiveBodyLines().Text(), "bodies.tsv");
+    for (const auto& [classID, path] : {std::pair{k3D, markers}, std::pair{k6D, bodies}}) {
+        SCOPED_TRACE(classID);
+        DrivenReader reader(classID, path, kTime, kLoop);
+        std::vector<std::int32_t> played;
+        for (std::int64_t t = -500000; t < 500000; t += 100000) {
+            reader.Step(t);
+            played.push_back(dynamic_cast<IInt&>(*reader.block.Output("output_frame_number")).GetValue());
+        }
+        const std::int32_t first = std::string(classID) == k3D ? 100 : 1;
+        std::vector<std::int32_t> expected;
+        for (int loop = 0; loop < 2; ++loop)
+            for (int k = 0; k < 5; ++k)
+                expected.push_back(first + k);
+        EXPECT_EQ(played, expected);
+        for (const Eof eof : {kLoop, kStop, kPause, kNoOutput}) {
+            DrivenReader atZero(classID, path, kTime, eof);
+            ASSERT_TRUE(atZero.Step(0)) << eof;
+            EXPECT_EQ(dynamic_cast<IInt&>(*atZero.block.Output("output_frame_number")).GetValue(), first) << eof;
+        }
+    }
 }
 
 TEST(Tsv6DReader, ABodyNotSeenInALineIsLeftOut)
