@@ -355,6 +355,29 @@ TEST_P(Recording, AFullDiskIsToldWhileRunningAndWhatFittedReads)
     EXPECT_GT(writer.seconds(path, folder), 0.1) << writer.name;
 }
 
+// The sinusoidal analysis killed 2 s into its recording: the file under its
+// final name is taken by RTSyn (its block, at Init) with the frames of at
+// least the first second.
+TEST(SinusoidalRecording, KilledTwoSecondsInItPlaysInRtSynWithItsFirstSecond)
+{
+    const Writer& writer = Writers().at(3);
+    ASSERT_EQ(std::string(writer.name), "torvic_rtan");
+    const TestFolder folder;
+    const std::string path = folder / writer.file;
+    const std::string patch = WritePatch(writer, path, folder);
+    auto console = RunConsole(patch, folder);
+    ASSERT_TRUE(console->Started());
+    std::this_thread::sleep_for(2s);
+    console->Signal(SIGKILL);
+    console->Wait();
+    EXPECT_GE(AnalysisSeconds(path, folder), 1.0);
+    DrivenBlock synthesiser("torvic_rtsyn");
+    ASSERT_TRUE(synthesiser.SetString("san2_filename", path));
+    ASSERT_TRUE(synthesiser.SetInt("Sampling_rate", kRate));
+    EXPECT_TRUE(synthesiser.Start()) << ::testing::PrintToString(synthesiser.messages);
+    synthesiser.Finish();
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryStreamWriter, Recording, ::testing::Range<std::size_t>(0, 5),
                          [](const ::testing::TestParamInfo<std::size_t>& info) {
                              static const std::vector<Writer> writers = Writers();
