@@ -234,6 +234,23 @@ std::vector<Writer> Writers()
              b.Link(p, toPcm, "output_pcm_buffer", recorder, "a_input");
          },
          MediaSeconds},
+        {"media_file_writer_wav", "take.wav", 150 * 1024, "",
+         [](examples::PatchBuilder& b, IPatch& p, const std::string& path, const TestFolder&) {
+             IBlock* tone = nullptr;
+             AddTone(b, p, tone);
+             IBlock* toPcm = b.Add(p, "base", "convert_to_pcm", "to_pcm");
+             b.SetInt(p, toPcm, "pcm_type", 3);  // 16s
+             b.Link(p, tone, "output_buffer", toPcm, "input_sound_buffer");
+             IBlock* recorder = b.Add(p, "base", "media_file_writer", "recorder");
+             b.SetInt(p, recorder, "media_type", 2);  // Audio
+             b.SetInt(p, recorder, "file_format", examples::Choice(recorder, "file_format", "wav"));
+             b.SetInt(p, recorder, "audio_codec", examples::Choice(recorder, "audio_codec", "pcm_s16le - "));
+             b.SetInt(p, recorder, "num_audio_channels", 1);
+             b.SetInt(p, recorder, "audio_samplerate", kRate);
+             b.SetString(p, recorder, "media_filename", path.c_str());
+             b.Link(p, toPcm, "output_pcm_buffer", recorder, "a_input");
+         },
+         WaveSeconds},
     };
 }
 
@@ -378,7 +395,7 @@ TEST(SinusoidalRecording, KilledTwoSecondsInItPlaysInRtSynWithItsFirstSecond)
     synthesiser.Finish();
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryStreamWriter, Recording, ::testing::Range<std::size_t>(0, 5),
+INSTANTIATE_TEST_SUITE_P(EveryStreamWriter, Recording, ::testing::Range<std::size_t>(0, 6),
                          [](const ::testing::TestParamInfo<std::size_t>& info) {
                              static const std::vector<Writer> writers = Writers();
                              return std::string(writers.at(info.param).name);

@@ -2,6 +2,7 @@
 
 #include "catalogs/media_management/ffmpeg/media_reader.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "common/files/files.h"
+#include "common/media/riff_wave.h"
 #include "common/text/wide_text.h"
 #include "kernel/objects/exception_impl.h"
 
@@ -183,6 +185,8 @@ void ffmpeg_media_writer::open(const media_writer_metadata& tags)
         if (header < 0)
             Fail("Unable to open file", header);
         m_wholeBytes = m_format->pb ? avio_tell(m_format->pb) : -1;
+        m_waveSizes = m_format->pb && std::strcmp(m_format->oformat->name, "wav") == 0;
+        m_lastSizes = std::chrono::steady_clock::now();
     } catch (...) {
         release();
         throw;
@@ -360,7 +364,36 @@ void ffmpeg_media_writer::encode(AVCodecContext* codec, AVStream* stream, AVFram
         // fragment at a time): the file is whole up to here.
         if (m_format->pb)
             m_wholeBytes = avio_tell(m_format->pb);
+        if (m_waveSizes && std::chrono::steady_clock::now() - m_lastSizes >= std::chrono::milliseconds(500))
+            PutWaveSizes();
     }
+}
+
+void ffmpeg_media_writer::PutWaveSizes()
+{
+    m_lastSizes = std::chrono::steady_clock::now();
+    avio_flush(m_format->pb);
+    const std::int64_t length = avio_tell(m_format->pb);
+    const std::string path = NarrowPath(m_filename);
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    // The data chunk after the preamble and the chunks before it.
+    unsigned char header[4096];
+    const ssize_t got = ::pread(fd, header, sizeof header, 0);
+    std::int64_t at = static_cast<std::int64_t>(qev::wave::kPreambleBytes);
+    while (got > 0 && at + 8 <= got && std::memcmp(header + at, "data", 4) != 0) {
+        const std::uint32_t size = header[at + 4] | header[at + 5] << 8 | header[at + 6] << 16 |
+                                   static_cast<std::uint32_t>(header[at + 7]) << 24;
+        at += 8 + static_cast<std::int64_t>(size) + (size & 1u);
+    }
+    if (got > 0 && at + 8 <= got && length > at + 8 && length - 8 <= 0xFFFFFFFFLL) {
+        const std::string riff = qev::wave::LittleEndian32(static_cast<std::uint32_t>(length - 8));
+        const std::string data = qev::wave::LittleEndian32(static_cast<std::uint32_t>(length - at - 8));
+        [[maybe_unused]] const ssize_t a = ::pwrite(fd, riff.data(), riff.size(), static_cast<off_t>(qev::wave::kRiffSizeOffset));
+        [[maybe_unused]] const ssize_t b = ::pwrite(fd, data.data(), data.size(), static_cast<off_t>(at + 4));
+    }
+    ::close(fd);
 }
 
 void ffmpeg_media_writer::FailWriting(const char* text, int code)
