@@ -155,9 +155,29 @@ double MediaSeconds(const std::string& path, const TestFolder& folder)
     return std::stod(last.substr(0, comma)) + (comma == std::string::npos ? 0.0 : std::stod(last.substr(comma + 1)));
 }
 
-std::vector<Writer> Writers()
+// The tone as 16-bit PCM recorded by the media file writer into a container
+// of sound alone, with the encoder whose name starts so.
+void AddSoundRecorder(examples::PatchBuilder& b, IPatch& p, const std::string& path, const char* format,
+                      const char* codec)
 {
-    return {
+    IBlock* tone = nullptr;
+    AddTone(b, p, tone);
+    IBlock* toPcm = b.Add(p, "base", "convert_to_pcm", "to_pcm");
+    b.SetInt(p, toPcm, "pcm_type", 3);  // 16s
+    b.Link(p, tone, "output_buffer", toPcm, "input_sound_buffer");
+    IBlock* recorder = b.Add(p, "base", "media_file_writer", "recorder");
+    b.SetInt(p, recorder, "media_type", 2);  // Audio
+    b.SetInt(p, recorder, "file_format", examples::Choice(recorder, "file_format", format));
+    b.SetInt(p, recorder, "audio_codec", examples::Choice(recorder, "audio_codec", codec));
+    b.SetInt(p, recorder, "num_audio_channels", 1);
+    b.SetInt(p, recorder, "audio_samplerate", kRate);
+    b.SetString(p, recorder, "media_filename", path.c_str());
+    b.Link(p, toPcm, "output_pcm_buffer", recorder, "a_input");
+}
+
+const std::vector<Writer>& Writers()
+{
+    static const std::vector<Writer> writers = {
         {"audiosave", "take.wav", 150 * 1024, "Failed to write file ",
          [](examples::PatchBuilder& b, IPatch& p, const std::string& path, const TestFolder&) {
              IBlock* tone = nullptr;
@@ -219,39 +239,16 @@ std::vector<Writer> Writers()
          AnalysisSeconds},
         {"media_file_writer", "take.mp4", 48 * 1024, "",
          [](examples::PatchBuilder& b, IPatch& p, const std::string& path, const TestFolder&) {
-             IBlock* tone = nullptr;
-             AddTone(b, p, tone);
-             IBlock* toPcm = b.Add(p, "base", "convert_to_pcm", "to_pcm");
-             b.SetInt(p, toPcm, "pcm_type", 3);  // 16s
-             b.Link(p, tone, "output_buffer", toPcm, "input_sound_buffer");
-             IBlock* recorder = b.Add(p, "base", "media_file_writer", "recorder");
-             b.SetInt(p, recorder, "media_type", 2);  // Audio
-             b.SetInt(p, recorder, "file_format", examples::Choice(recorder, "file_format", "mp4"));
-             b.SetInt(p, recorder, "audio_codec", examples::Choice(recorder, "audio_codec", "aac - "));
-             b.SetInt(p, recorder, "num_audio_channels", 1);
-             b.SetInt(p, recorder, "audio_samplerate", kRate);
-             b.SetString(p, recorder, "media_filename", path.c_str());
-             b.Link(p, toPcm, "output_pcm_buffer", recorder, "a_input");
+             AddSoundRecorder(b, p, path, "mp4", "aac - ");
          },
          MediaSeconds},
         {"media_file_writer_wav", "take.wav", 150 * 1024, "",
          [](examples::PatchBuilder& b, IPatch& p, const std::string& path, const TestFolder&) {
-             IBlock* tone = nullptr;
-             AddTone(b, p, tone);
-             IBlock* toPcm = b.Add(p, "base", "convert_to_pcm", "to_pcm");
-             b.SetInt(p, toPcm, "pcm_type", 3);  // 16s
-             b.Link(p, tone, "output_buffer", toPcm, "input_sound_buffer");
-             IBlock* recorder = b.Add(p, "base", "media_file_writer", "recorder");
-             b.SetInt(p, recorder, "media_type", 2);  // Audio
-             b.SetInt(p, recorder, "file_format", examples::Choice(recorder, "file_format", "wav"));
-             b.SetInt(p, recorder, "audio_codec", examples::Choice(recorder, "audio_codec", "pcm_s16le - "));
-             b.SetInt(p, recorder, "num_audio_channels", 1);
-             b.SetInt(p, recorder, "audio_samplerate", kRate);
-             b.SetString(p, recorder, "media_filename", path.c_str());
-             b.Link(p, toPcm, "output_pcm_buffer", recorder, "a_input");
+             AddSoundRecorder(b, p, path, "wav", "pcm_s16le - ");
          },
          WaveSeconds},
     };
+    return writers;
 }
 
 std::string WritePatch(const Writer& writer, const std::string& path, const TestFolder& folder)
@@ -270,6 +267,9 @@ std::unique_ptr<TestProcess> RunConsole(const std::string& patch, const TestFold
 {
     std::vector<std::string> console = {QEV_CONSOLE, patch, "--nowindow", "--kernel=" + ConsoleKernelLibrary()};
     if (limitKiB != 0) {
+        // The limit is every file's: the kernel's log, which the tests share,
+        // would outgrow it, and the log goes to the console's own output.
+        console.push_back("--console-log");
         std::string command = "trap '' XFSZ; ulimit -f " + std::to_string(limitKiB) + "; exec";
         for (const std::string& argument : console)
             command += " '" + argument + "'";
@@ -299,11 +299,7 @@ std::string Beside(const TestFolder& folder, const std::string& except)
 
 class Recording : public ::testing::TestWithParam<std::size_t> {
 protected:
-    const Writer& Param() const
-    {
-        static const std::vector<Writer> writers = Writers();
-        return writers.at(GetParam());
-    }
+    const Writer& Param() const { return Writers().at(GetParam()); }
 };
 
 // Killed 3 s into the recording: the file under its own name reads with at
@@ -355,18 +351,17 @@ TEST_P(Recording, AFullDiskIsToldWhileRunningAndWhatFittedReads)
     const TestFolder folder;
     const std::string path = folder / writer.file;
     const std::string patch = WritePatch(writer, path, folder);
-    const std::size_t logged = KernelLog().size();
     auto console = RunConsole(patch, folder, writer.limitBytes / 1024);
     ASSERT_TRUE(console->Started());
     const auto told = [&] {
-        const std::string log = KernelLog().substr(logged);
+        const std::string log = ReadAll(folder / "console.out");
         return log.find(std::string(writer.refusal)) != std::string::npos && log.find(path) != std::string::npos &&
                log.find("File too large") != std::string::npos;
     };
     const auto until = std::chrono::steady_clock::now() + 8s;
     while (!told() && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(100ms);
-    EXPECT_TRUE(told()) << ReadAll(folder / "console.out") << KernelLogEnd();
+    EXPECT_TRUE(told()) << ReadAll(folder / "console.out");
     console->Signal(SIGTERM);
     console->Wait();
     EXPECT_GT(writer.seconds(path, folder), 0.1) << writer.name;
@@ -397,8 +392,7 @@ TEST(SinusoidalRecording, KilledTwoSecondsInItPlaysInRtSynWithItsFirstSecond)
 
 INSTANTIATE_TEST_SUITE_P(EveryStreamWriter, Recording, ::testing::Range<std::size_t>(0, 6),
                          [](const ::testing::TestParamInfo<std::size_t>& info) {
-                             static const std::vector<Writer> writers = Writers();
-                             return std::string(writers.at(info.param).name);
+                             return std::string(Writers().at(info.param).name);
                          });
 
 }  // namespace recordings_console_test
