@@ -70,9 +70,9 @@ bool WaveFile::Append(const void* bytes, std::size_t count)
         return FailWriting();
     m_file.MarkWhole();
     m_dataBytes += static_cast<std::uint32_t>(count);
-    // The sizes follow the frames on disk while the recording runs (a pipe
-    // has no header to go back to).
-    if (m_file.IsSeekable() && m_file.CheckpointDue() && !PutSizes())
+    // The sizes follow the frames on disk while the recording runs; a pipe
+    // has no header to go back to, and gets the frames as often.
+    if (m_file.CheckpointDue() && !(m_file.IsSeekable() ? PutSizes() : m_file.Flush()))
         return FailWriting();
     if (!fits)
         return Fail("the file reached the 4 GiB size limit of the wave format");
