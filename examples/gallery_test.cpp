@@ -918,8 +918,8 @@ TEST(VideoCaptureGallery, RunInQevConsoleOnTheSimulatedCameraTheHistogramIsTheRa
 }
 
 // The motion-capture example writes its C3D file beside the patch; run in
-// QevConsole, its TSV file holds a header, the titles and one line per frame
-// that the clock's bangs read, in order from frame 1, each marker on its
+// QevConsole past the file's end, its TSV file holds a header, the titles
+// and one line for each of the file's 100 frames, in order from frame 1, each marker on its
 // circle (radius 100 (i + 1), angle 2 pi k / 100 + i pi / 3, height 50 i for
 // frame k), and NO_OF_FRAMES counts the lines.
 TEST(MocapGallery, RunInQevConsoleTheTsvFileHoldsEveryMarkerOnItsCircle)
@@ -933,16 +933,17 @@ TEST(MocapGallery, RunInQevConsoleTheTsvFileHoldsEveryMarkerOnItsCircle)
     const std::string patch = folder / "mocap_demo.qevx";
     std::filesystem::copy_file(std::string(QEV_EXAMPLES) + "/mocap_demo.qevx", patch);
     std::filesystem::copy_file(shipped, folder / "mocap_demo.c3d");
-    EXPECT_THAT(LogErrorsOfConsoleRun(patch, folder, 0.5), ::testing::IsEmpty());
+    // Run past the file's end (100 frames at 10 ms, then nothing): every
+    // frame once.
+    EXPECT_THAT(LogErrorsOfConsoleRun(patch, folder, 2.5), ::testing::IsEmpty());
     std::istringstream text(ReadAll(folder / "mocap_demo.tsv"));
     std::vector<std::string> lines;
     for (std::string line; std::getline(text, line);)
         lines.push_back(line);
-    ASSERT_GE(lines.size(), 13u) << "a header, the titles and two frames at least";
+    ASSERT_EQ(lines.size(), 111u) << "a header, the titles and the file's 100 frames";
     EXPECT_EQ(lines[9], "MARKER_NAMES\tM1\tM2\tM3");
     EXPECT_EQ(lines[10], "Frame\tM1 X\tM1 Y\tM1 Z\tM2 X\tM2 Y\tM2 Z\tM3 X\tM3 Y\tM3 Z\t");
     const std::size_t frames = lines.size() - 11;
-    EXPECT_LE(frames, 100u);
     const std::string count = std::to_string(frames);
     EXPECT_EQ(lines[0], "NO_OF_FRAMES\t" + count + std::string(10 - count.size(), ' '));
     for (std::size_t f = 0; f < frames; ++f) {

@@ -47,16 +47,7 @@ constexpr std::int32_t kVideoBitRate = 1'000'000;
 constexpr std::int32_t kAudioBitRate = 128000;
 constexpr std::int32_t kChannels = 1;
 
-// The index of a choice of one of the block's lists.
-std::int32_t Choice(IBlock* block, const char* id, const std::string& start)
-{
-    auto* layout = dynamic_cast<IBlockLayoutOperations*>(dynamic_cast<IBlockOperations&>(*block).GetLayout());
-    auto* combo = layout ? dynamic_cast<IComboDatatypeLayout*>(layout->GetParameterLayout(id)) : nullptr;
-    for (std::int32_t i = 0; combo && i < combo->GetItemCount(); ++i)
-        if (std::string(combo->GetItem(i)).rfind(start, 0) == 0)
-            return i;
-    throw std::runtime_error(std::string("No choice ") + start + " for " + id);
-}
+using examples::Choice;
 
 counted_ref<IPatch> BuildMediaWriterDemo(examples::PatchBuilder& b)
 {

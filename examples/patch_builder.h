@@ -13,7 +13,9 @@
 #include "hosts/loader/kernel_loader.h"
 #include "qev/IInitInfos.h"
 #include "qev/IMatrix.h"
+#include "qev/IBlockLayoutOperations.h"
 #include "qev/IBlockOperations.h"
+#include "qev/IDatatypeLayouts.h"
 #include "qev/IException.h"
 #include "qev/IKernel.h"
 #include "qev/IPatch.h"
@@ -23,6 +25,18 @@
 #include "qev/IStringDatatypes.h"
 
 namespace Qev::examples {
+
+// The index of a choice of one of the block's lists, the first whose text
+// starts so.
+inline std::int32_t Choice(IBlock* block, const char* id, const std::string& start)
+{
+    auto* layout = dynamic_cast<IBlockLayoutOperations*>(dynamic_cast<IBlockOperations&>(*block).GetLayout());
+    auto* combo = layout ? dynamic_cast<IComboDatatypeLayout*>(layout->GetParameterLayout(id)) : nullptr;
+    for (std::int32_t i = 0; combo && i < combo->GetItemCount(); ++i)
+        if (std::string(combo->GetItem(i)).rfind(start, 0) == 0)
+            return i;
+    throw std::runtime_error(std::string("No choice ") + start + " for " + id);
+}
 
 class PatchBuilder {
 public:

@@ -229,8 +229,17 @@ bool CTorvicAnalyser::OnExecute()
         true);
 }
 
+void CTorvicAnalyser::ReportWriteFailure()
+{
+    const std::string reason = m_engine ? m_engine->TakeWriteFailure() : std::string();
+    if (!reason.empty())
+        NotifyError("The analysis file \"%s\" could not be written: %s.\n", m_engine->WrittenName().c_str(),
+                    reason.c_str());
+}
+
 void CTorvicAnalyser::Run()
 {
+    ReportWriteFailure();
     if (!m_engine ||
         !spectral::KeepsShape(*this, {m_input->GetNumChannels(), m_input->GetNumSamples()}, m_shape))
         return;
@@ -304,10 +313,11 @@ void CTorvicAnalyser::OnStop()
 
 void CTorvicAnalyser::OnDone()
 {
-    std::string reason;
-    if (m_engine && !m_engine->Finish(&reason))
-        NotifyError("The analysis file \"%s\" could not be written: %s.\n", m_fileName ? m_fileName->GetValue() : "",
-                    reason.c_str());
+    // A failure told at an execution is not told again.
+    if (m_engine) {
+        m_engine->Finish();
+        ReportWriteFailure();
+    }
     m_engine.reset();
     m_input = nullptr;
     ReleaseOutput();

@@ -29,7 +29,10 @@
 // Messages:   Init traces the frame at Message and Warning level; "Mono
 //             audio input required. Channel 0 will be used." (Warning) for
 //             more channels; "Error while opening output san2 file." (Error,
-//             with the reason) when the file cannot be created or read; each
+//             with the reason) when the file cannot be created or read;
+//             "The analysis file \"%s\" could not be written: %s.\n" (Error)
+//             at the execution after a write the system refused (the
+//             frames that reached the file stay, counted), or at Done; each
 //             trigger its event and the mode entered.
 #include <cstdint>
 #include <memory>
@@ -118,6 +121,7 @@ protected:
 private:
     bool Prepare();
     void Run();
+    void ReportWriteFailure();
     void SwitchMode();
 
     const bool m_playsBack;

@@ -224,8 +224,8 @@ TEST(RTAn, ModesRecordIntoTheFileAndTheLastRecordingCounts)
         hops(10);
         ASSERT_TRUE(an.block.FireTrigger("mode_switch"));
         EXPECT_TRUE(Contains(an.block.messages, "1: IDLE mode.\n"));
-        // The file beside the name, counted up to here.
-        const std::string beside = ReadAll(file + ".recording");
+        // The file, counted up to here.
+        const std::string beside = ReadAll(file);
         ASSERT_EQ(beside.size(), 16u + 10u * 12u * partials);
         EXPECT_EQ(San2IntAt(beside, 0), 10);
         hops(5);

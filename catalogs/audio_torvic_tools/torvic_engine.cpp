@@ -348,14 +348,15 @@ double TorvicObject::AnalyzeHop(const double* input)
         m_writeA[k] = static_cast<float>(m_current.amplitude[k]);
         m_writeP[k] = static_cast<float>(m_current.phase[k]);
     }
-    if (m_file) {
+    if (m_file.IsOpen() && !m_file.Failed()) {
         std::vector<unsigned char> bytes(12 * count);
         for (std::size_t k = 0; k < count; ++k) {
             PutFloat(&bytes[4 * k], m_writeF[k]);
             PutFloat(&bytes[4 * (count + k)], m_writeA[k]);
             PutFloat(&bytes[4 * (2 * count + k)], m_writeP[k]);
         }
-        std::fwrite(bytes.data(), 1, bytes.size(), m_file);
+        if (m_file.Append(bytes.data(), bytes.size()))
+            m_file.MarkWhole();
     }
     if (m_store && m_frames < m_capacity) {
         std::copy(m_writeF.begin(), m_writeF.end(), m_storeF.begin() + static_cast<std::ptrdiff_t>(Offset(m_frames)));
@@ -364,6 +365,8 @@ double TorvicObject::AnalyzeHop(const double* input)
     }
     if (m_frames < INT32_MAX)
         ++m_frames;
+    if (m_file.CheckpointDue())
+        PutFrameCount();
     return m_current.frequency[0];
 }
 
@@ -506,44 +509,9 @@ int TorvicObject::CreateAnalysisFile(const char* path, std::string* reason)
     Finish();
     if (!path || !*path)
         return Refuse(reason, "no file name is given");
-    // A link is kept: what it leads to is replaced.
-    std::string target = path;
-    struct stat existing {};
-    if (::lstat(path, &existing) == 0 && S_ISLNK(existing.st_mode)) {
-        char* resolved = ::realpath(path, nullptr);
-        if (!resolved)
-            return Refuse(reason, std::strerror(errno));
-        target = resolved;
-        std::free(resolved);
-    }
-    const bool exists = ::stat(target.c_str(), &existing) == 0;
-    if (!exists && errno != ENOENT)
-        return Refuse(reason, std::strerror(errno));
-    if (exists && !S_ISREG(existing.st_mode))
-        return Refuse(reason, "it is no regular file");
-
-    // Frames go to a file beside the target, which takes its place at the end.
-    std::string temporary = target + ".recording";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return Refuse(reason, std::strerror(errno));
-    struct stat opened {};
-    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || ::ftruncate(fd, 0) != 0 ||
-        (exists && ::fchmod(fd, existing.st_mode & 07777) != 0)) {
-        const int error = errno;
-        ::close(fd);
-        return Refuse(reason, S_ISREG(opened.st_mode) ? std::strerror(error)
-                                                      : "the file beside it is no regular file");
-    }
-    m_file = ::fdopen(fd, "wb");
-    if (!m_file) {
-        const int error = errno;
-        ::close(fd);
-        ::unlink(temporary.c_str());
-        return Refuse(reason, std::strerror(error));
-    }
-    m_target = std::move(target);
-    m_temporary = std::move(temporary);
+    if (!m_file.Open(path))
+        return Refuse(reason, m_file.Reason());
+    m_frames = 0;
     WriteHeader(m_frames);
     return 0;
 }
@@ -555,69 +523,55 @@ void TorvicObject::WriteHeader(std::int32_t frames)
     PutInt32(header + 4, 1);
     PutInt32(header + 8, m_partials);
     PutFloat(header + 12, static_cast<float>(m_hopMs));
-    ::fseeko(m_file, 0, SEEK_SET);
-    std::fwrite(header, 1, sizeof header, m_file);
-    std::fflush(m_file);
+    // Frames follow the header; a restart writes them over from the first on.
+    if (m_file.Rewind(0) && m_file.Append(header, sizeof header)) {
+        m_file.MarkWhole();
+        m_file.Flush();
+    }
 }
 
 void TorvicObject::RestartRecording()
 {
-    if (!m_file)
+    if (!m_file.IsOpen())
         return;
     m_frames = 0;
     WriteHeader(0);
 }
 
-void TorvicObject::WriteFrameCount()
+// The count of the frames in the file: after a refused write, those that
+// reached it.
+void TorvicObject::PutFrameCount()
 {
-    if (!m_file)
+    if (!m_file.IsOpen())
         return;
-    const off_t at = ::ftello(m_file);
+    std::int64_t frames = m_frames;
+    if (m_file.Failed() || !m_file.Flush()) {
+        const std::uint64_t frameBytes = 12 * static_cast<std::uint64_t>(m_partials);
+        const std::uint64_t onDisk = m_file.WholeOnDisk();
+        frames = onDisk > kHeaderBytes ? static_cast<std::int64_t>((onDisk - kHeaderBytes) / frameBytes) : 0;
+        frames = std::min<std::int64_t>(frames, m_frames);
+    }
     unsigned char count[4];
-    PutInt32(count, m_frames);
-    ::fseeko(m_file, 0, SEEK_SET);
-    std::fwrite(count, 1, sizeof count, m_file);
-    if (at >= 0)
-        ::fseeko(m_file, at, SEEK_SET);
-    std::fflush(m_file);
+    PutInt32(count, static_cast<std::int32_t>(frames));
+    m_file.WriteAt(0, count, sizeof count);
 }
+
+void TorvicObject::WriteFrameCount() { PutFrameCount(); }
+
+std::string TorvicObject::TakeWriteFailure() { return m_file.TakeReport().empty() ? std::string() : m_file.Reason(); }
 
 bool TorvicObject::Finish(std::string* reason)
 {
-    if (!m_file)
+    if (!m_file.IsOpen())
         return true;
-    WriteFrameCount();
-    bool written = std::ferror(m_file) == 0;
-    int error = written ? 0 : EIO;
-    if (std::fclose(m_file) != 0 && written) {
-        written = false;
-        error = errno;
-    }
-    m_file = nullptr;
-    if (written && ::rename(m_temporary.c_str(), m_target.c_str()) != 0) {
-        written = false;
-        error = errno;
-    }
-    if (!written) {
-        ::unlink(m_temporary.c_str());
-        if (reason)
-            *reason = std::strerror(error);
-    }
-    m_temporary.clear();
-    m_target.clear();
+    PutFrameCount();
+    const bool written = m_file.Finish();
+    if (!written && reason)
+        *reason = m_file.Reason();
     return written;
 }
 
-void TorvicObject::AbandonFile()
-{
-    if (!m_file)
-        return;
-    std::fclose(m_file);
-    m_file = nullptr;
-    ::unlink(m_temporary.c_str());
-    m_temporary.clear();
-    m_target.clear();
-}
+void TorvicObject::AbandonFile() { m_file.Discard(); }
 
 // ---- the file read --------------------------------------------------------------
 

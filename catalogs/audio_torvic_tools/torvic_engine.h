@@ -21,16 +21,20 @@
 // header of the frame count K, the phase flag (1: frames hold phases), the
 // partials a frame n and the hop duration in ms (float), then K frames of n
 // frequencies, n amplitudes and n phases (floats); bytes past frame K - 1 are
-// no part of it. The file is written beside the name it is given, as
-// "<name>.recording", and put in its place when the engine finishes; its frame
-// count is written again at every restart and at every WriteFrameCount, so a
-// recording cut short still reads from the file beside.
+// no part of it. The frames go to the file as they are made
+// (recording_file.h), under the name given when it names no file, and over
+// an existing file as "<name>.partial", put in its place when the engine
+// finishes; the frame count is written again at every restart, at every
+// WriteFrameCount and at least twice a second while frames come, so a
+// recording cut short (the process killed) reads with all but its last
+// second at most.
 #include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "common/files/recording_file.h"
 #include "common/primitives/signal.h"
 
 namespace Qev::torvic {
@@ -136,8 +140,9 @@ public:
     void RewindPlayback() { m_position = 0.0; }
     void SeekPlaybackToEnd() { m_position = m_frames - 1.0; }
 
-    // The analysis file: created beside `path` (0, or -1 with the reason;
-    // a folder, a device or a FIFO at `path` is refused without blocking);
+    // The analysis file: created at `path`, or beside it (0, or -1 with the
+    // reason; a folder, a device or a FIFO at `path` is refused without
+    // blocking);
     // restarted (K 0, frames from the first on) at each new recording; its
     // frame count written now by WriteFrameCount; put at `path` with its
     // frame count by Finish (false with the reason when that fails; the
@@ -146,7 +151,11 @@ public:
     void RestartRecording();
     void WriteFrameCount();
     bool Finish(std::string* reason = nullptr);
-    bool IsWriting() const { return m_file != nullptr; }
+    bool IsWriting() const { return m_file.IsOpen(); }
+    // The system's reason for a write the file refused, once; empty when
+    // there is none new. The name of the file written.
+    std::string TakeWriteFailure();
+    const std::string& WrittenName() const { return m_file.WrittenName(); }
 
     // Reads a whole analysis file for playback at fs; -1 with the reason when
     // it cannot be read, when its header does not fit its size or the limits
@@ -179,6 +188,7 @@ private:
     void PrepareSynthesis();
     void AddPartialLobes();
     void WriteHeader(std::int32_t frames);
+    void PutFrameCount();
     void AbandonFile();
 
     // Configuration.
@@ -220,9 +230,7 @@ private:
     bool m_store = false;
 
     // The file being written.
-    std::FILE* m_file = nullptr;
-    std::string m_target;
-    std::string m_temporary;
+    tqc::RecordingFile m_file;
 };
 
 }  // namespace Qev::torvic

@@ -1,7 +1,7 @@
 // The analysis files of the sinusoidal engine: the header of a file never
 // recorded into, two recordings into one file, the frames written against
-// those the store kept, the file beside the target until the engine finishes
-// (and readable after each frame count written), a file of no phases, the
+// those the store kept, the file beside an existing target until the engine
+// finishes (and readable after each frame count written, and as frames come), a file of no phases, the
 // hop kept at other rates; the refusals of files that are short, whose
 // header does not fit their size or the limits, or that hold values that
 // are no numbers, and of names that are no regular files; the partials at
@@ -17,17 +17,20 @@
 #include <filesystem>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "catalogs/audio_torvic_tools/testing/san2_bytes.h"
 #include "catalogs/audio_torvic_tools/torvic_engine.h"
 #include "common/files/test_folder.h"
+#include "common/files/testing/file_size_limit.h"
 
 namespace torvic_file_test {
 
 using namespace Qev::torvic;
 using namespace Qev::testing;
 using tqc::testing::ReadAll;
+using tqc::testing::FileSizeLimit;
 using tqc::testing::TestFolder;
 
 constexpr std::int32_t kRate = 44100;
@@ -58,9 +61,8 @@ TEST(AnalysisFile, NeverRecordedIntoItHoldsItsHeaderAlone)
         TorvicObject engine;
         engine.InitAnalysis(kRate, kHopMs, 2048, 7);
         ASSERT_EQ(engine.CreateAnalysisFile(path.c_str()), 0);
-        // Until the engine finishes, the file is beside its name.
-        EXPECT_FALSE(std::filesystem::exists(path));
-        EXPECT_TRUE(std::filesystem::exists(path + ".recording"));
+        // A name of no file is written under that name from the start.
+        EXPECT_EQ(ReadAll(path).size(), 16u);
     }
     const std::string bytes = ReadAll(path);
     ASSERT_EQ(bytes.size(), 16u);
@@ -68,7 +70,7 @@ TEST(AnalysisFile, NeverRecordedIntoItHoldsItsHeaderAlone)
     EXPECT_EQ(San2IntAt(bytes, 4), 1);
     EXPECT_EQ(San2IntAt(bytes, 8), 7);
     EXPECT_EQ(San2FloatAt(bytes, 12), static_cast<float>(kHopMs));
-    EXPECT_FALSE(std::filesystem::exists(path + ".recording"));
+    EXPECT_FALSE(std::filesystem::exists(path + ".partial"));
 }
 
 // Recording, idle, recording again, shorter: the count is the second
@@ -87,7 +89,7 @@ TEST(AnalysisFile, TheSecondRecordingReplacesTheFirstFromItsStart)
     engine.RestartRecording();
     Analyse(engine, 10);
     engine.WriteFrameCount();
-    const std::string first = ReadAll(path + ".recording");
+    const std::string first = ReadAll(path);
     ASSERT_EQ(first.size(), 16 + 10 * frame);
     EXPECT_EQ(San2IntAt(first, 0), 10);
     engine.RestartRecording();
@@ -140,26 +142,76 @@ TEST(AnalysisFile, ReadsBackTheFramesTheStoreKept)
     EXPECT_NEAR(reader.StoredFrequencies(10)[0], 330.0, 3.3);
 }
 
-// A recording cut short: after a frame count is written, the file beside
-// the target reads with the frames so far.
+// A recording cut short: after a frame count is written, the file being
+// written (beside an existing one) reads with the frames so far.
 TEST(AnalysisFile, TheFileBesideReadsAfterEachFrameCount)
 {
     const TestFolder folder;
-    const std::string path = folder / "take.san2";
+    const std::string path = folder.Write("take.san2", "an earlier take");
     TorvicObject engine;
     engine.InitAnalysis(kRate, kHopMs, 2048, 4);
     ASSERT_EQ(engine.CreateAnalysisFile(path.c_str()), 0);
     engine.RestartRecording();
     Analyse(engine, 6);
     engine.WriteFrameCount();
+    EXPECT_EQ(ReadAll(path), "an earlier take");
     TorvicObject reader;
-    ASSERT_EQ(reader.LoadAnalysisFile((path + ".recording").c_str(), kRate), 0);
+    ASSERT_EQ(reader.LoadAnalysisFile((path + ".partial").c_str(), kRate), 0);
     EXPECT_EQ(reader.FrameCount(), 6);
     // Recording goes on after the count: at the end every frame is counted.
     Analyse(engine, 3);
     ASSERT_TRUE(engine.Finish());
     ASSERT_EQ(reader.LoadAnalysisFile(path.c_str(), kRate), 0);
     EXPECT_EQ(reader.FrameCount(), 9);
+}
+
+// The frame count follows the frames at least twice a second while they
+// come, with no WriteFrameCount: a process killed in a recording leaves a
+// file that reads with all but its last second at most.
+TEST(AnalysisFile, TheFrameCountFollowsTheFramesWhileTheyCome)
+{
+    const TestFolder folder;
+    const std::string path = folder / "take.san2";
+    TorvicObject engine;
+    engine.InitAnalysis(kRate, kHopMs, 2048, 4);
+    ASSERT_EQ(engine.CreateAnalysisFile(path.c_str()), 0);
+    Analyse(engine, 5);
+    std::this_thread::sleep_for(tqc::RecordingFile::kCheckpointPeriod + std::chrono::milliseconds(50));
+    Analyse(engine, 1);
+    TorvicObject reader;
+    ASSERT_EQ(reader.LoadAnalysisFile(path.c_str(), kRate), 0);
+    EXPECT_EQ(reader.FrameCount(), 6);
+    ASSERT_TRUE(engine.Finish());
+}
+
+// A write the system refuses (the process's file size limit) is told once,
+// with the reason; the frames that reached the file stay, counted.
+TEST(AnalysisFile, ARefusedWriteIsToldAndTheFramesThatFitStayCounted)
+{
+    const TestFolder folder;
+    const std::string path = folder / "take.san2";
+    const std::int32_t partials = 50;
+    TorvicObject engine;
+    engine.InitAnalysis(kRate, kHopMs, 2048, partials);
+    ASSERT_EQ(engine.CreateAnalysisFile(path.c_str()), 0);
+    std::string reason;
+    {
+        const FileSizeLimit limit(300 * 1024);
+        for (int hop = 0; hop < 2000 && reason.empty(); ++hop) {
+            Analyse(engine, 1);
+            reason = engine.TakeWriteFailure();
+        }
+    }
+    EXPECT_EQ(reason, "File too large");
+    EXPECT_TRUE(engine.TakeWriteFailure().empty());
+    EXPECT_FALSE(engine.Finish());
+    const std::string bytes = ReadAll(path);
+    const std::size_t frame = 12 * partials;
+    ASSERT_GT(bytes.size(), 16 + 100 * frame);
+    EXPECT_EQ((bytes.size() - 16) % frame, 0u);
+    TorvicObject reader;
+    ASSERT_EQ(reader.LoadAnalysisFile(path.c_str(), kRate), 0);
+    EXPECT_EQ(reader.FrameCount(), static_cast<std::int32_t>((bytes.size() - 16) / frame));
 }
 
 // An earlier file of that name stays until the engine finishes, a link is
@@ -303,7 +355,9 @@ TEST(AnalysisFile, NamesOfNoRegularFileAreRefusedWithoutBlocking)
         EXPECT_EQ(reader.LoadAnalysisFile(path.c_str(), 44100, &reason), -1);
         EXPECT_FALSE(reason.empty());
     }
-    ASSERT_EQ(::mkfifo((fifo + "2.recording").c_str(), 0600), 0);
+    // An existing file whose take would go to a FIFO beside it.
+    folder.Write("fifo2", "an earlier take");
+    ASSERT_EQ(::mkfifo((fifo + "2.partial").c_str(), 0600), 0);
     for (const std::string& path : {sub, fifo, fifo + "2", folder / "none/take.san2", std::string()}) {
         SCOPED_TRACE(path);
         TorvicObject writer;

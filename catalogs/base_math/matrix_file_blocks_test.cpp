@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/files/test_folder.h"
+#include "common/files/testing/file_size_limit.h"
 #include "common/files/test_process.h"
 #include "qev/IMatrix.h"
 #include "catalogs/base_math/math_test_matrices.h"
@@ -77,6 +78,29 @@ TEST(MatrixFileWriter, AFileThatCannotBeOpenedIsNamedOnceAndAnEmptyNameWritesNot
     EXPECT_TRUE(writer.Execute());
     EXPECT_THAT(writer.messages, IsEmpty());
     EXPECT_TRUE(std::filesystem::is_empty(folder.Path()));
+}
+
+// Each matrix replaces the file whole: a disk that refuses the next one (the
+// process's file size limit) leaves the one written before, and nothing
+// beside it.
+TEST(MatrixFileWriter, AMatrixTheDiskRefusesLeavesTheOneWrittenBefore)
+{
+    const TestFolder folder;
+    DrivenBlock writer("intmatrix_to_file");
+    ASSERT_TRUE(writer.SetString("filename", folder / "m.txt"));
+    IDatatype* input = writer.FeedMatrix("value", "int-matrix", 1, 1);
+    ASSERT_TRUE(writer.Start());
+    Fill<int>(input, {7});
+    ASSERT_TRUE(writer.Execute());
+    input->Done();
+    input->Init(MatrixInitInfo("int-matrix", 40, 40).get());
+    Fill<int>(input, std::vector<int>(1600, 123456));
+    {
+        const tqc::testing::FileSizeLimit limit(1024);
+        EXPECT_FALSE(writer.Execute());
+    }
+    EXPECT_EQ(ReadAll(folder / "m.txt"), "1x1\r\n7\r\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1);
 }
 
 // A matrix re-initialised upstream to another size is written with its own

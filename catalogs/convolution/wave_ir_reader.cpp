@@ -6,33 +6,15 @@
 #include <cstring>
 #include <iterator>
 
+#include "common/media/riff_wave.h"
+
 namespace Qev::convolution {
 
 namespace {
 
-bool Read(std::FILE* stream, void* into, std::size_t size)
-{
-    return std::fread(into, 1, size, stream) == size;
-}
-
-bool ReadU16(std::FILE* stream, std::uint16_t* value)
-{
-    std::uint8_t b[2];
-    if (!Read(stream, b, 2))
-        return false;
-    *value = static_cast<std::uint16_t>(b[0] | (b[1] << 8));
-    return true;
-}
-
-bool ReadU32(std::FILE* stream, std::uint32_t* value)
-{
-    std::uint8_t b[4];
-    if (!Read(stream, b, 4))
-        return false;
-    *value = static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8) |
-             (static_cast<std::uint32_t>(b[2]) << 16) | (static_cast<std::uint32_t>(b[3]) << 24);
-    return true;
-}
+using qev::wave::FindChunk;
+using qev::wave::ReadU16;
+using qev::wave::ReadU32;
 
 int Fail(const char* message)
 {
@@ -40,29 +22,7 @@ int Fail(const char* message)
     return -1;
 }
 
-// Skips a chunk's body and its pad byte after an odd size.
-bool SkipChunk(std::FILE* stream, std::uint32_t size)
-{
-    const off_t padded = static_cast<off_t>(size) + (size & 1u);
-    return fseeko(stream, padded, SEEK_CUR) == 0;
-}
-
-// Reads chunk ids, skipping the chunks before the one named; false at the end
-// of the stream.
-bool FindChunk(std::FILE* stream, const char* id)
-{
-    char name[4];
-    if (!Read(stream, name, 4))
-        return false;
-    while (std::memcmp(name, id, 4) != 0) {
-        std::uint32_t size = 0;
-        if (!ReadU32(stream, &size) || !SkipChunk(stream, size) || !Read(stream, name, 4))
-            return false;
-    }
-    return true;
-}
-
-constexpr std::uint32_t kPlainFields = 16;
+constexpr std::uint32_t kPlainFields = qev::wave::kFormatFieldBytes;
 
 }  // namespace
 
@@ -73,7 +33,7 @@ int ReadWaveHeader(std::FILE* stream, int* rate, int* channels, int* bits, std::
         return Fail("Corrupted WAVE file: no \"fmt \"\n");
     std::uint16_t tag = 0, count = 0, align = 0, width = 0;
     std::uint32_t samplesPerSecond = 0, byteRate = 0;
-    if (!ReadU16(stream, &tag) || tag != 1)
+    if (!ReadU16(stream, &tag) || tag != qev::wave::kPcm)
         return Fail("Only PCM encoding is supported\n");
     if (!ReadU16(stream, &count))
         return Fail("Only mono and (intensity) stereo supported\n");

@@ -313,10 +313,11 @@ bool CWMVWriterImpl::OnStart()
 void CWMVWriterImpl::OpenFile()
 {
     const std::string path = m_filename->GetValue();
-    // Written beside the target, which it replaces once the file is whole.
-    if (!m_file.Prepare(path.c_str(), false))
-        throw CLogicExceptionImpl("Unable to open file: %s", tqc::RegularFileFailureText(path).c_str());
-    m_writer->set_filename(std::filesystem::path(static_cast<const char*>(m_file.TemporaryName())).wstring());
+    // Written under its name, or beside an existing file, which it replaces
+    // once the file is whole; the packets reach the file as they are muxed.
+    if (!m_file.Prepare(path))
+        throw CLogicExceptionImpl("Unable to open file: %s", m_file.Failure().c_str());
+    m_writer->set_filename(std::filesystem::path(m_file.WrittenName()).wstring());
     ffmpeg::media_writer_metadata tags;
     const std::size_t first = m_video.size() + m_audio.size();
     for (std::size_t i = 0; i < m_genericDescriptors.size(); ++i)
@@ -325,7 +326,7 @@ void CWMVWriterImpl::OpenFile()
     try {
         m_writer->open(tags);
     } catch (...) {
-        m_file.Abandon();
+        m_file.Discard();
         throw;
     }
     m_open = true;
@@ -441,16 +442,20 @@ void CWMVWriterImpl::CloseFile(bool keep)
                 WriteClosingSamples();
             m_writer->close();
             if (!keep)
-                m_file.Abandon();
-            else if (!m_file.Commit())
-                NotifyError("The file %s could not be saved: %s.\n", m_openPath.c_str(),
-                            tqc::RegularFileFailureText(m_openPath).c_str());
+                m_file.Discard();
+            else if (!m_file.Finish())
+                NotifyError("The file %s could not be saved: %s.\n", m_openPath.c_str(), m_file.Failure().c_str());
         } catch (const IException& e) {
-            m_file.Abandon();
+            // What was written stays, readable, where it was written.
+            m_file.Fail("the recording failed");
+            m_file.Finish();
             NotifyError("%s", e.GetDescription());
+            NotifyError("The recording stays in %s.\n", m_file.WrittenName().c_str());
         } catch (const std::exception& e) {
-            m_file.Abandon();
+            m_file.Fail("the recording failed");
+            m_file.Finish();
             NotifyError("%s\n", e.what());
+            NotifyError("The recording stays in %s.\n", m_file.WrittenName().c_str());
         }
     }
     m_open = false;

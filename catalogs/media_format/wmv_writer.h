@@ -29,7 +29,7 @@
 #include <vector>
 
 #include "catalogs/media_format/wmv_profile.h"
-#include "common/files/files.h"
+#include "common/files/recording_file.h"
 #include "qev/IScalarDatatypes.h"
 #include "qev/IStringDatatypes.h"
 #include "sdk/catalog_block.h"
@@ -127,7 +127,7 @@ private:
 
     std::optional<wmv::WmvProfile> m_profile;
     std::unique_ptr<ffmpeg::ffmpeg_media_writer> m_writer;
-    tqc::ReplacingFile m_file;
+    tqc::RecordingFile m_file;
     std::string m_openPath;
     std::vector<StreamRecord> m_video;
     std::vector<StreamRecord> m_audio;

@@ -405,6 +405,13 @@ void CMediaFileWriter::CheckSignature()
             GetParameterDatatype<IInt>(id);
         RememberAudio();
     }
+    // The inputs of the media type activate the block, in a stored patch too
+    // (the activations are no part of it: an audio writer loaded from a file
+    // was activated by the video input it does not have, and never ran).
+    if (video)
+        SetActivatingInput(kVideoInput, true);
+    if (audio)
+        SetActivatingInput(kAudioInput, true);
     GetParameterDatatype<IInt>(kPresets);
     RememberParameter(kPresets);
     // The lists of this FFmpeg build; a stored choice is found again by its
@@ -634,9 +641,9 @@ void CMediaFileWriter::OpenWriter(const std::string& path)
         std::filesystem::create_directories(file.parent_path(), ignored);
     std::filesystem::path written = file;
     if (ffmpeg::FormatWritesOneFile(tables.formats[static_cast<std::size_t>(format)])) {
-        if (!recording->file.Prepare(path.c_str(), false))
-            throw CLogicExceptionImpl("Unable to open file: %s", tqc::RegularFileFailureText(path).c_str());
-        written = static_cast<const char*>(recording->file.TemporaryName());
+        if (!recording->file.Prepare(path))
+            throw CLogicExceptionImpl("Unable to open file: %s", recording->file.Failure().c_str());
+        written = recording->file.WrittenName();
     }
     writer->set_filename(written.wstring());
     ffmpeg::media_writer_metadata tags;
@@ -663,14 +670,21 @@ void CMediaFileWriter::KeepFailure(const std::string& text)
 template <class F>
 void CMediaFileWriter::KeepingFailure(Recording& recording, F&& write)
 {
+    // The failure names the file it was writing.
+    const auto named = [&recording](std::string text) {
+        while (!text.empty() && text.back() == '\n')
+            text.pop_back();
+        const std::string& file = recording.file.IsOpen() ? recording.file.WrittenName() : recording.target;
+        return text + " (\"" + file + "\")";
+    };
     try {
         write();
     } catch (const IException& e) {
         recording.failed = true;
-        KeepFailure(e.GetDescription());
+        KeepFailure(named(e.GetDescription()));
     } catch (const std::exception& e) {
         recording.failed = true;
-        KeepFailure(e.what());
+        KeepFailure(named(e.what()));
     }
 }
 
@@ -760,15 +774,25 @@ void CMediaFileWriter::CloseWriter()
 
 void CMediaFileWriter::FinishRecording(const RecordingPtr& recording)
 {
-    KeepingFailure(*recording, [&] { recording->writer.close(); });
+    if (recording->failed) {
+        // A recording that failed was told: its end fails for the same reason.
+        try {
+            recording->writer.close();
+        } catch (...) {
+        }
+    } else {
+        KeepingFailure(*recording, [&] { recording->writer.close(); });
+    }
     if (!recording->file.IsOpen())
         return;
-    // Only a whole recording takes the place of the file named.
+    // Only a whole recording takes the place of the file named; what a
+    // failed one wrote stays where it was written.
     if (recording->failed) {
-        recording->file.Abandon();
-    } else if (!recording->file.Commit()) {
+        recording->file.Fail("the recording failed");
+        recording->file.Finish();
+    } else if (!recording->file.Finish()) {
         recording->failed = true;
-        KeepFailure("Unable to save file: " + tqc::RegularFileFailureText(recording->target));
+        KeepFailure("Unable to save file: " + recording->file.Failure());
     }
 }
 

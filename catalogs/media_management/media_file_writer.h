@@ -5,10 +5,14 @@
 // input's size, or a PCM buffer in the recorded layout) and queues its write;
 // the block's own worker thread (made with its first file) encodes and
 // writes, in the order queued, and returns the item to its pool. A write
-// that fails there is told once, at the
-// next activation, and stops the recording. A single-file container is
-// written beside the file named and put in its place once closed whole; a
-// recording that failed leaves the file named as it was.
+// that fails there is told once, at the next activation, and stops the
+// recording. The packets go to the file as they are made (MP4 and MOV as
+// fragments of at most half a second), so that a recording the process did
+// not live to close reads up to its last second. A single-file container is
+// written under the name given, or over an existing file as
+// "<name>.partial", put in its place once closed whole (every result of the
+// writing library checked); a recording that failed leaves the file named
+// as it was, and what it wrote readable beside it.
 //
 // Inputs:     v_input (an image; media type 0 or 1), a_input (a PCM buffer;
 //             media type 0 or 2); each activates.
@@ -35,7 +39,7 @@
 #include <string>
 
 #include "catalogs/media_management/ffmpeg/media_writer.h"
-#include "common/files/files.h"
+#include "common/files/recording_file.h"
 #include "common/threads/worker_thread.h"
 #include "kernel/patch/counted.h"
 #include "qev/IImage.h"
@@ -104,13 +108,14 @@ private:
     counted<IDatatype> AcquireAudioBuffer();
     counted<IDatatype> CreateImage();
     counted<IDatatype> CreateAudioBuffer();
-    // One file being recorded: the writer, and the file beside the target
-    // that replaces it once the recording closed whole (none for containers
-    // that name their own files); whether a write to it failed.
+    // One file being recorded: the writer, and the file it writes (the
+    // target, or beside an existing one, which it replaces once the
+    // recording closed whole; none for containers that name their own
+    // files); whether a write to it failed.
     struct Recording {
         std::string target;
         ffmpeg::ffmpeg_media_writer writer;
-        tqc::ReplacingFile file;
+        tqc::RecordingFile file;
         bool failed = false;  // touched by the worker only
     };
     using RecordingPtr = std::shared_ptr<Recording>;

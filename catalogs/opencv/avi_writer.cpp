@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "catalogs/opencv/image_headers.h"
+#include "common/files/recording_file.h"
 #include "sdk/combo_parameters.h"
 
 namespace Qev::opencv {
@@ -42,33 +43,27 @@ std::string ItemText(const KnownFourCC& row)
     return std::string(row.code) + " - " + row.name + " by " + row.maker;
 }
 
-// OpenCV's writer over a file beside the one named, renamed over it once
-// the file is closed, so that a file already there is replaced only by a
-// whole video.
+// OpenCV's writer over the recording file: a new name written under itself,
+// an existing file beside it (OpenCV picks the container by the extension:
+// "<stem>.partial<extension>"), which it replaces once the video is closed.
 class VideoWriter final : public IFrameWriter {
 public:
     ~VideoWriter() override { Release(); }
     bool Open(const std::string& path, std::int32_t fourcc, double fps, cv::Size size, bool colour) override
     {
         Release();
-        const std::filesystem::path target(path);
-        std::error_code error;
-        const std::filesystem::file_status status = std::filesystem::status(target, error);
-        if (!error && status.type() != std::filesystem::file_type::regular)
-            return false;  // a folder, a FIFO, a device: not a video file
-        std::filesystem::path writing = target;
-        writing.replace_filename("." + target.stem().string() + ".writing" + target.extension().string());
+        // A folder, a FIFO, a device: not a video file.
+        if (!m_file.Prepare(path, true))
+            return false;
         try {
-            if (!m_writer.open(writing.string(), cv::CAP_FFMPEG, fourcc, fps, size, colour)) {
-                std::filesystem::remove(writing, error);
+            if (!m_writer.open(m_file.WrittenName(), cv::CAP_FFMPEG, fourcc, fps, size, colour)) {
+                m_file.Discard();
                 return false;
             }
         } catch (const cv::Exception&) {
-            std::filesystem::remove(writing, error);
+            m_file.Discard();
             return false;
         }
-        m_target = target;
-        m_writing = writing;
         return true;
     }
     // The writer takes frames of one or three channels; a fourth channel
@@ -84,21 +79,16 @@ public:
     }
     void Release() override
     {
-        if (m_writing.empty())
+        if (!m_file.IsOpen())
             return;
         m_writer.release();
-        std::error_code error;
-        std::filesystem::rename(m_writing, m_target, error);
-        if (error)
-            std::filesystem::remove(m_writing, error);
-        m_writing.clear();
+        m_file.Finish();
     }
 
 private:
     cv::VideoWriter m_writer;
     cv::Mat m_colour;
-    std::filesystem::path m_target;
-    std::filesystem::path m_writing;
+    tqc::RecordingFile m_file;
 };
 
 }  // namespace

@@ -199,9 +199,27 @@ TEST(AviWriter, WritesMjpgFramesThatReadBack)
         EXPECT_LT(error[0] + error[1] + error[2], 3 * 4.0) << k;
     }
     EXPECT_EQ(std::count_if(std::filesystem::directory_iterator(Folder()), {}, [](const auto& e) {
-                  return e.path().filename().string().find(".writing") != std::string::npos;
+                  return e.path().filename().string().find(".partial") != std::string::npos;
               }),
               0);
+}
+
+// Over an existing file the video is recorded beside it, under a name that
+// keeps the container's extension, and replaces it when the video closes.
+TEST(AviWriter, AnExistingFileIsReplacedWhenTheVideoCloses)
+{
+    const std::filesystem::path path = Folder() / "earlier.avi";
+    std::ofstream(path) << "an earlier video";
+    Writer w;
+    ASSERT_TRUE(w.block.SetString("fourcc", "MJPG"));
+    ASSERT_TRUE(w.block.SetString("name_file", path.string()));
+    ASSERT_TRUE(w.Start());
+    w.Frames(5);
+    EXPECT_EQ(Bytes(path), "an earlier video");
+    EXPECT_TRUE(std::filesystem::exists(Folder() / "earlier.partial.avi"));
+    w.block.Finish();
+    EXPECT_FALSE(std::filesystem::exists(Folder() / "earlier.partial.avi"));
+    EXPECT_EQ(ReadBack(path).size(), 5u);
 }
 
 // A grey input opens the writer for grey frames: they read back grey.

@@ -563,23 +563,26 @@ bool CKinectExtractorOpenNI2::ConnectStream(int sensorType, const VideoMode& mod
 // ---- Recording -----------------------------------------------------------------------------
 
 bool CKinectExtractorOpenNI2::CreateRecorder(const std::string& path, OpenNI2Api::RecorderHandle* recorder,
-                                             std::unique_ptr<tqc::ReplacingFile>& file)
+                                             std::unique_ptr<tqc::RecordingFile>& file)
 {
     *recorder = nullptr;
-    file = std::make_unique<tqc::ReplacingFile>();
-    // An empty name is the library's to refuse, as it always was.
-    if (!path.empty() && !file->Prepare(path.c_str(), false)) {
+    file = std::make_unique<tqc::RecordingFile>();
+    // An empty name is the library's to refuse, as it always was. A new name
+    // is recorded under itself, an existing file beside it, which it
+    // replaces when the recording ends.
+    if (!path.empty() && !file->Prepare(path)) {
         NotifyError("OpenNiExtractor2.0 %s:\nDevice %d Error: creating recorder failed: %s\n",
-                    CurrentTimeText().c_str(), m_selectedDevice + 1, tqc::RegularFileFailureText(path).c_str());
+                    CurrentTimeText().c_str(), m_selectedDevice + 1, file->Failure().c_str());
         file.reset();
         return false;
     }
-    const int status = m_api.RecorderCreate(path.empty() ? path : file->TemporaryName().GetString(), recorder);
+    const int status = m_api.RecorderCreate(path.empty() ? path : file->WrittenName(), recorder);
     if (status == kStatusOK && *recorder)
         return true;
     NotifyError("OpenNiExtractor2.0 %s:\nDevice %d Error: creating recorder failed: %s\n", CurrentTimeText().c_str(),
                 m_selectedDevice + 1, StatusText(status));
     *recorder = nullptr;
+    file->Discard();
     file.reset();
     return false;
 }
@@ -588,11 +591,11 @@ void CKinectExtractorOpenNI2::EndRecorder()
 {
     if (m_recorder)
         m_api.RecorderDestroy(&m_recorder);
-    std::unique_ptr<tqc::ReplacingFile> file = std::move(m_recordingFile);
-    if (file && file->IsOpen() && !file->Commit())
+    std::unique_ptr<tqc::RecordingFile> file = std::move(m_recordingFile);
+    if (file && file->IsOpen() && !file->Finish())
         NotifyError("OpenNiExtractor2.0 %s:\nDevice %d Error: the recording could not be saved as %s: %s\n",
                     CurrentTimeText().c_str(), m_selectedDevice + 1, m_recordingPath.c_str(),
-                    tqc::RegularFileFailureText(m_recordingPath).c_str());
+                    file->Failure().c_str());
     m_recordingPath.clear();
 }
 
@@ -635,7 +638,7 @@ void CKinectExtractorOpenNI2::ChangeRecordPath()
     // path that cannot be recorded to is reported and the recording goes on
     // into the old file.
     OpenNI2Api::RecorderHandle fresh = nullptr;
-    std::unique_ptr<tqc::ReplacingFile> freshFile;
+    std::unique_ptr<tqc::RecordingFile> freshFile;
     const std::string path = m_recordPath ? m_recordPath->GetValue() : std::string();
     if (!m_recordPath || !CreateRecorder(path, &fresh, freshFile))
         return;

@@ -52,6 +52,7 @@
 #include "catalogs/rgbd_openni2/user_tracker_api.h"
 #include "catalogs/rgbd_openni2/video_frame_listener.h"
 #include "common/files/files.h"
+#include "common/files/recording_file.h"
 #include "qev/IGeometric3D.h"
 #include "qev/IImage.h"
 #include "qev/ILabelledSet.h"
@@ -128,7 +129,7 @@ private:
     // The recorder of the path, writing a file of its own beside it; false
     // after its Error.
     bool CreateRecorder(const std::string& path, OpenNI2Api::RecorderHandle* recorder,
-                        std::unique_ptr<tqc::ReplacingFile>& file);
+                        std::unique_ptr<tqc::RecordingFile>& file);
     // The recorder destroyed, which finishes its file, and the file put in
     // the place of the one named.
     void EndRecorder();
@@ -164,7 +165,7 @@ private:
     ITrigger* m_startRecording = nullptr;
     ITrigger* m_stopRecording = nullptr;
     OpenNI2Api::RecorderHandle m_recorder = nullptr;
-    std::unique_ptr<tqc::ReplacingFile> m_recordingFile;
+    std::unique_ptr<tqc::RecordingFile> m_recordingFile;
     std::string m_recordingPath;
 };
 

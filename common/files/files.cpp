@@ -1,10 +1,12 @@
 #include "common/files/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -469,6 +471,40 @@ bool ReplaceFileThrough(const CTQString& path, const std::function<bool(const CT
 
 // ---- ReplacingFile -----------------------------------------------------------
 
+namespace {
+
+// The files a save of `target` left beside it when its process died before
+// the rename ("<name>.<8 hex digits>.tmp"): the next save of that name
+// removes them.
+void RemoveStrayTemporaries(const CTQString& target)
+{
+    const std::string path = target.GetString();
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    const std::string prefix = (slash == std::string::npos ? path : path.substr(slash + 1)) + ".";
+    DIR* listing = ::opendir(folder.c_str());
+    if (!listing)
+        return;
+    constexpr std::size_t kHexDigits = 8;
+    const std::string suffix = ".tmp";
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string name = entry->d_name;
+        if (name.size() != prefix.size() + kHexDigits + suffix.size() || name.compare(0, prefix.size(), prefix) != 0 ||
+            name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+            continue;
+        const bool hex = std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()),
+                                     name.end() - static_cast<std::ptrdiff_t>(suffix.size()),
+                                     [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
+        struct stat stray {};
+        const std::string strayPath = folder + "/" + name;
+        if (hex && ::lstat(strayPath.c_str(), &stray) == 0 && S_ISREG(stray.st_mode))
+            ::unlink(strayPath.c_str());
+    }
+    ::closedir(listing);
+}
+
+}  // namespace
+
 ReplacingFile::~ReplacingFile() { Abandon(); }
 
 bool ReplacingFile::Prepare(const CTQString& path, bool keepContent)
@@ -493,6 +529,7 @@ bool ReplacingFile::Prepare(const CTQString& path, bool keepContent)
         return FailWith(ERROR_ACCESS_DENIED);
     }
 
+    RemoveStrayTemporaries(target);
     // The new content goes to a file of its own beside the target, which then
     // takes the target's place in one step.
     CTQString temporary;

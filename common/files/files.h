@@ -113,7 +113,9 @@ bool WriteStringToFile(const CTQString& path, const CTQString& text);
 // file beside the target, which then replaces it at once (a link is kept and
 // what it leads to replaced). The target keeps its permissions (and owner,
 // where the process may give it); a new file is made as WriteFileFromMem makes
-// it. On failure the target is as it was and nothing else stays behind.
+// it. On failure the target is as it was and nothing else stays behind; the
+// files that a save of the same name left beside it when its process died
+// ("<name>.<8 hex digits>.tmp") are removed.
 bool ReplaceFileFromMem(const void* buffer, std::size_t size, const CTQString& path);
 // The same for a writer that takes a file name (a library's save function):
 // `write` gets the name of a new, empty file beside the target (its mode and
@@ -124,8 +126,9 @@ bool ReplaceFileFromMem(const void* buffer, std::size_t size, const CTQString& p
 // error leaves ERROR_WRITE_FAULT.
 bool ReplaceFileThrough(const CTQString& path, const std::function<bool(const CTQString& temporary)>& write);
 
-// A file written in parts over time (a stream of rows, a recording) that
-// replaces the file named only once it is finished: made beside the target as
+// A file written in parts over time that replaces the file named only once
+// it is finished (a recording that must survive a crash is written through
+// RecordingFile, recording_file.h, instead): made beside the target as
 // ReplaceFileThrough makes it (with `keepContent`, holding the target's bytes
 // first, to be appended to), written through Stream(), and put in the
 // target's place by Commit(). Abandon(), the destructor or a failed Commit()

@@ -18,6 +18,7 @@
 #include "common/base/win32.h"
 #include "common/files/memory_blocks.h"
 #include "common/files/test_folder.h"
+#include "common/files/testing/file_size_limit.h"
 
 namespace xml_settings_test {
 
@@ -242,29 +243,7 @@ TEST_F(XmlSettingsTest, TextsASettingsFileCannotHoldAreRefusedWhenWritten)
     EXPECT_TRUE(keys.empty());
 }
 
-// Writes fail beyond a file-size limit (as on a full disk) while the guard lives.
-class FileSizeLimit {
- public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        m_signal = std::signal(SIGXFSZ, SIG_IGN);
-        ::getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit limited = m_old;
-        limited.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_signal);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
- private:
-    rlimit m_old{};
-    void (*m_signal)(int) = nullptr;
-};
+using tqc::testing::FileSizeLimit;
 
 TEST_F(XmlSettingsTest, AFailedSaveKeepsTheLastGoodFile)
 {

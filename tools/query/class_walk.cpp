@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "qev/IClassKinds.h"
+#include "qev/IException.h"
 #include "qev/IKernelCatalogs.h"
 #include "qev/ILabelledCollection.h"
 #include "qev/IObjectClassReference.h"
@@ -15,9 +16,14 @@ namespace {
 
 std::string Text(const char* text) { return text != nullptr ? text : ""; }
 
+// What Instantiate throws for a class whose instance cannot be made.
+struct not_made {
+    std::string reason;
+};
+
 template <class Class>
 void CollectEach(IObjectClassCollection<Class>* classes, std::uint32_t kind, ICatalog* catalog,
-                 const class_filter& filter, descriptor_list& descriptors,
+                 const class_filter& filter, descriptor_list& descriptors, unmade_list& unmade,
                  const std::function<void(Class&, class_descriptor&)>& fill)
 {
     if (classes == nullptr)
@@ -37,7 +43,12 @@ void CollectEach(IObjectClassCollection<Class>* classes, std::uint32_t kind, ICa
         descriptor.className = Text(objectClass->GetName());
         descriptor.description = Text(objectClass->GetDescription());
         descriptor.catalogName = Text(catalog->GetName());
-        fill(*objectClass.get(), descriptor);
+        try {
+            fill(*objectClass.get(), descriptor);
+        } catch (const not_made& failure) {
+            unmade.push_back({descriptor.catalogID, descriptor.classID, failure.reason});
+            continue;
+        }
         descriptors.push_back(std::move(descriptor));
     }
 }
@@ -57,7 +68,15 @@ void Instantiate(bool enabled, const class_descriptor& descriptor, Create create
 {
     if (!enabled)
         return;
-    counted_ref<Object> object(create(descriptor.catalogID.c_str(), descriptor.classID.c_str()));
+    try {
+        counted_ref<Object> object(create(descriptor.catalogID.c_str(), descriptor.classID.c_str()));
+        if (!object)
+            throw not_made{"no object was made"};
+    } catch (const IException& exception) {
+        throw not_made{Text(exception.GetDescription())};
+    } catch (const std::exception& exception) {
+        throw not_made{exception.what()};
+    }
 }
 
 IPatchModelServices& ModelServices(IKernelServices* services)
@@ -182,13 +201,13 @@ ICategoryClass* catalog_list::FindCategory(const std::string& catalogID, const s
 }
 
 void CollectCatalog(const catalog_list& catalogs, ICatalog* catalog, const class_filter& filter,
-                    const instantiation_flags& instantiate, descriptor_list& descriptors)
+                    const instantiation_flags& instantiate, descriptor_list& descriptors, unmade_list& unmade)
 {
     IKernelServices* services = catalogs.services();
     IPatchModelServices& model = ModelServices(services);
     const auto simple = [](auto&, class_descriptor&) {};
 
-    CollectEach<IBlockClass>(catalog->GetBlockClasses(), KIND_BLOCK, catalog, filter, descriptors,
+    CollectEach<IBlockClass>(catalog->GetBlockClasses(), KIND_BLOCK, catalog, filter, descriptors, unmade,
                              [&](IBlockClass& blockClass, class_descriptor& descriptor) {
                                  Instantiate<IBlock>(instantiate.blocks, descriptor,
                                                      [&](const char* c, const char* k) {
@@ -197,7 +216,7 @@ void CollectCatalog(const catalog_list& catalogs, ICatalog* catalog, const class
                                  FillClassTexts(blockClass, descriptor);
                                  AddSignatureMetadata(catalogs, blockClass, descriptor);
                              });
-    CollectEach<IDatatypeClass>(catalog->GetDatatypeClasses(), KIND_DATATYPE, catalog, filter, descriptors,
+    CollectEach<IDatatypeClass>(catalog->GetDatatypeClasses(), KIND_DATATYPE, catalog, filter, descriptors, unmade,
                                 [&](IDatatypeClass& datatype, class_descriptor& descriptor) {
                                     Instantiate<IDatatype>(instantiate.datatypes, descriptor,
                                                            [&](const char* c, const char* k) {
@@ -206,15 +225,15 @@ void CollectCatalog(const catalog_list& catalogs, ICatalog* catalog, const class
                                     FillClassTexts(datatype, descriptor);
                                     AddSupportedInterfaces(catalogs, datatype, descriptor);
                                 });
-    CollectEach<IObjectClass>(catalog->GetAuthorClasses(), KIND_AUTHOR, catalog, filter, descriptors, simple);
-    CollectEach<IObjectClass>(catalog->GetCompanyClasses(), KIND_COMPANY, catalog, filter, descriptors, simple);
-    CollectEach<IObjectClass>(catalog->GetLicenceClasses(), KIND_LICENCE, catalog, filter, descriptors, simple);
-    CollectEach<ICategoryClass>(catalog->GetCategoryClasses(), KIND_CATEGORY, catalog, filter, descriptors,
+    CollectEach<IObjectClass>(catalog->GetAuthorClasses(), KIND_AUTHOR, catalog, filter, descriptors, unmade, simple);
+    CollectEach<IObjectClass>(catalog->GetCompanyClasses(), KIND_COMPANY, catalog, filter, descriptors, unmade, simple);
+    CollectEach<IObjectClass>(catalog->GetLicenceClasses(), KIND_LICENCE, catalog, filter, descriptors, unmade, simple);
+    CollectEach<ICategoryClass>(catalog->GetCategoryClasses(), KIND_CATEGORY, catalog, filter, descriptors, unmade,
                                 [](ICategoryClass& category, class_descriptor& descriptor) {
                                     AddCategoryItems(category, descriptor);
                                 });
     CollectEach<IDatatypeDomainClass>(catalog->GetDatatypeDomainClasses(), KIND_DOMAIN, catalog, filter,
-                                      descriptors, [&](IDatatypeDomainClass& domain, class_descriptor& descriptor) {
+                                      descriptors, unmade, [&](IDatatypeDomainClass& domain, class_descriptor& descriptor) {
                                           Instantiate<IDatatypeDomain>(instantiate.domains, descriptor,
                                                                        [&](const char* c, const char* k) {
                                                                            return services->CreateDatatypeDomain(c, k);
@@ -222,15 +241,15 @@ void CollectCatalog(const catalog_list& catalogs, ICatalog* catalog, const class
                                           FillClassTexts(domain, descriptor);
                                       });
     CollectEach<IDatatypeLayoutClass>(catalog->GetDatatypeLayoutClasses(), KIND_LAYOUT, catalog, filter,
-                                      descriptors, [&](IDatatypeLayoutClass& layout, class_descriptor& descriptor) {
+                                      descriptors, unmade, [&](IDatatypeLayoutClass& layout, class_descriptor& descriptor) {
                                           Instantiate<IDatatypeLayout>(instantiate.layouts, descriptor,
                                                                        [&](const char* c, const char* k) {
                                                                            return model.CreateDatatypeLayout(c, k);
                                                                        });
                                           FillClassTexts(layout, descriptor);
                                       });
-    CollectEach<IDeviceClass>(catalog->GetDeviceClasses(), KIND_DEVICE, catalog, filter, descriptors, simple);
-    CollectEach<IPatchStorageClass>(catalog->GetPatchStorageClasses(), KIND_STORAGE, catalog, filter, descriptors,
+    CollectEach<IDeviceClass>(catalog->GetDeviceClasses(), KIND_DEVICE, catalog, filter, descriptors, unmade, simple);
+    CollectEach<IPatchStorageClass>(catalog->GetPatchStorageClasses(), KIND_STORAGE, catalog, filter, descriptors, unmade,
                                     [&](IPatchStorageClass& storage, class_descriptor& descriptor) {
                                         Instantiate<IPatchStorage>(instantiate.storages, descriptor,
                                                                    [&](const char* c, const char* k) {
@@ -239,9 +258,9 @@ void CollectCatalog(const catalog_list& catalogs, ICatalog* catalog, const class
                                         FillClassTexts(storage, descriptor);
                                     });
     CollectEach<ISignedObjectClass>(catalog->GetDatatypeInterfaceClasses(), KIND_DATATYPE_INTERFACE, catalog,
-                                    filter, descriptors, simple);
+                                    filter, descriptors, unmade, simple);
     CollectEach<IDatatypeConverterClass>(catalog->GetDatatypeConverterClasses(), KIND_DATATYPE_CONVERTER, catalog,
-                                         filter, descriptors, simple);
+                                         filter, descriptors, unmade, simple);
 }
 
 descriptor_comparator ComparatorForKey(const std::string& key)

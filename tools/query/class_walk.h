@@ -56,10 +56,20 @@ private:
     std::vector<counted_ref<ICatalog>> m_catalogs;
 };
 
+// A class whose instance could not be made, and why.
+struct unmade_class {
+    std::string catalogID;
+    std::string classID;
+    std::string reason;
+};
+using unmade_list = std::vector<unmade_class>;
+
 // Appends the descriptors of every class of the catalog that passes the
-// filter, kind by kind in the order of the kind bits.
+// filter, kind by kind in the order of the kind bits; a class whose
+// instance is asked for and cannot be made is not listed but appended to
+// `unmade`, and the walk goes on.
 void CollectCatalog(const catalog_list& catalogs, ICatalog* catalog, const class_filter& filter,
-                    const instantiation_flags& instantiate, descriptor_list& descriptors);
+                    const instantiation_flags& instantiate, descriptor_list& descriptors, unmade_list& unmade);
 
 // A three-way comparison of two descriptors on one key (-1, 0, 1).
 using descriptor_comparator = std::function<int(const class_descriptor&, const class_descriptor&)>;

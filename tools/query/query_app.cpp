@@ -230,7 +230,9 @@ void ListRefusedPlugins(ICatalog* catalog, const boost::regex& catalogPattern, s
             << std::endl;
 }
 
-void Run(const std::string& programPath, const query_settings& settings, std::ostream& out)
+// The classes whose instances could not be made are not listed; each is
+// named here, after the list.
+void Run(const std::string& programPath, const query_settings& settings, std::ostream& out, unmade_list& unmade)
 {
     const CKernelLoader library(settings.kernelPath, false, KernelLoaderPolicy{true});
     counted_ref<IKernel> kernel = library.CreateKernel(true);
@@ -250,7 +252,7 @@ void Run(const std::string& programPath, const query_settings& settings, std::os
             for (std::int32_t i = 0; i < catalogs.size(); ++i) {
                 const class_filter filter{settings.mask, boost::regex(settings.catalogPattern, settings.syntax),
                                           boost::regex(settings.classPattern, settings.syntax)};
-                CollectCatalog(catalogs, catalogs.at(i), filter, settings.instantiate, descriptors);
+                CollectCatalog(catalogs, catalogs.at(i), filter, settings.instantiate, descriptors, unmade);
                 if (settings.mask & (KIND_BLOCK | KIND_DATATYPE))
                     ListRefusedPlugins(catalogs.at(i), filter.catalogPattern, out);
             }
@@ -330,9 +332,12 @@ int HandleCommandLine(const std::vector<std::string>& arguments, std::ostream& o
     if (values.count("class"))
         settings.classPattern = values["class"].as<std::string>();
 
+    unmade_list unmade;
     if (!settings.types.empty() || settings.version)
-        Run(arguments.front(), settings, out);
-    return 0;
+        Run(arguments.front(), settings, out, unmade);
+    for (const unmade_class& failed : unmade)
+        err << "Cannot make " << failed.catalogID << "::" << failed.classID << ": " << failed.reason << std::endl;
+    return unmade.empty() ? 0 : EXIT_ERROR;
 }
 
 }  // namespace

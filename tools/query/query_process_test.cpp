@@ -319,6 +319,15 @@ TEST_F(ToolProcess, OlderModuleListsTheClassesOfItsCatalogs)
                              "Processing block: beta, echo\n", "catalog_name=\"Catalog alpha\"\n",
                              "class_name=\"Pulse\"\n"})
         EXPECT_NE(listed.out.find(line), std::string::npos) << line << listed.out;
+    // Every class instantiated: those that can be made are listed, the walk
+    // goes on past the one that cannot, which is named, and the run fails.
+    const Result all = Query("--text_out -q --block_instantiate --catalog='alpha|beta' --kernel=" + kernelOption +
+                             " blocks");
+    EXPECT_NE(all.exitCode, 0);
+    EXPECT_NE(all.out.find("Processing block: alpha, pulse\n"), std::string::npos) << all.out;
+    EXPECT_NE(all.out.find("Processing block: beta, echo\n"), std::string::npos) << all.out;
+    EXPECT_EQ(all.out.find("Processing block: alpha, absent\n"), std::string::npos) << all.out;
+    EXPECT_NE(all.err.find("Cannot make alpha::absent: "), std::string::npos) << all.err;
 }
 
 }  // namespace

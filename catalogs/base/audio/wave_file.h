@@ -1,19 +1,18 @@
 #pragma once
-// A PCM wave file written front to back: the 44-byte header at Open with both
-// sizes 0, the sample bytes appended, the RIFF and data sizes patched at
-// Close. Every write goes straight to the file (no stream buffer), so a full
-// disk or a failing device shows at the write that hit it. A short write, or
-// a block that would take the data past what the 32-bit sizes can hold, is an
-// error that stops the writing for good: the header is still patched at
-// Close, and Error() says what happened; on a device what was written stays,
-// a file keeps its old content (see Open).
+// A PCM wave file written front to back as a recording (recording_file.h):
+// the 44-byte header at Open, the sample bytes appended, the RIFF and data
+// sizes put in at least twice a second while buffers come and at Close, so
+// that the file reads whole up to its last checkpoint when the process dies.
+// A refused write, or a block that would take the data past what the 32-bit
+// sizes can hold, is an error that stops the writing for good: the header is
+// then made to match the frames that stayed, Error() says what happened, and
+// what was written stays readable; a file over an existing one is written as
+// "<name>.partial" and replaces it only when whole (see Open).
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <memory>
 #include <string>
 
-#include "common/files/files.h"
+#include "common/files/recording_file.h"
 
 namespace Qev::base {
 
@@ -28,11 +27,11 @@ public:
     WaveFile& operator=(const WaveFile&) = delete;
 
     // Creates the file and writes the header; false with the reason in
-    // Error() when the file cannot be created. A file is recorded beside the
-    // one named, which it replaces at Close once whole (a recording that
-    // failed leaves the old file; one cut at the size bound is whole); a
-    // device or a FIFO is written as it is. A header
-    // that cannot be written fails the writing (Failed()) of a file that is open.
+    // Error() when the file cannot be created. Over an existing file the
+    // recording is made beside it, which it replaces at Close once whole (a
+    // recording that failed leaves the old file; one cut at the size bound is
+    // whole); a device or a FIFO is written as it is. A header that cannot be
+    // written fails the writing (Failed()) of a file that is open.
     bool Open(const std::string& path, std::uint16_t channels, std::uint32_t rate, std::uint16_t bitsPerSample);
     // Appends sample bytes, whole frames. At the size bound the frames that
     // still fit are written and the answer is false; after a false answer
@@ -42,7 +41,7 @@ public:
     // writing had failed before). Nothing happens when no file is open.
     bool Close();
 
-    bool IsOpen() const { return m_file != nullptr; }
+    bool IsOpen() const { return m_file.IsOpen(); }
     bool Failed() const { return m_failed; }
     const std::string& Error() const { return m_error; }
     std::uint32_t DataBytes() const { return m_dataBytes; }
@@ -50,10 +49,10 @@ public:
 
 private:
     bool Fail(const std::string& reason);
+    bool FailWriting();
+    bool PutSizes();
 
-    std::FILE* m_file = nullptr;
-    std::unique_ptr<tqc::ReplacingFile> m_replacement;  // for a file, not a device
-    bool m_bounded = false;
+    tqc::RecordingFile m_file;
     std::string m_path;
     std::uint64_t m_maxDataBytes;
     std::uint32_t m_dataBytes = 0;

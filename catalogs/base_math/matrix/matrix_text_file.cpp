@@ -178,12 +178,17 @@ bool ReadMatrixFileBytes(const std::string& name, std::string& bytes)
 
 bool WriteMatrixFileText(const std::string& name, std::string_view text)
 {
+    const std::string written = WithCrLf(text);
+    // A file (or a name of none) is replaced whole, so that a crash or a full
+    // disk in the middle of a write leaves the matrix written before.
+    struct stat target {};
+    if (::stat(name.c_str(), &target) != 0 || S_ISREG(target.st_mode))
+        return tqc::ReplaceFileFromMem(written.data(), written.size(), name.c_str());
     // A FIFO without a reader is refused at once instead of blocking the block.
     const int descriptor = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
     if (descriptor < 0)
         return false;
     const tqc::detail::FileDescriptor file(descriptor);
-    const std::string written = WithCrLf(text);
     std::size_t done = 0;
     while (done < written.size()) {
         const ssize_t count = ::write(descriptor, written.data() + done, written.size() - done);

@@ -2,6 +2,9 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include "catalogs/machine_learning/ml_messages.h"
 #include "catalogs/machine_learning/svm/svm_library.h"
 #include "common/files/files.h"
@@ -109,8 +112,21 @@ bool CLibSVMSave::OnExecute()
         const bool overwrite = m_saveMode->GetValue() == defaults::kOverwrite;
         if (overwrite)
             std::rewind(m_file);
-        std::fwrite(text.data(), 1, text.size(), m_file);
-        std::fflush(m_file);
+        // Each matrix goes to the disk whole: a write or a flush the system
+        // refuses is told, and the rows appended so far are kept whole.
+        const off_t before = ::ftello(m_file);
+        errno = 0;
+        const bool written = std::fwrite(text.data(), 1, text.size(), m_file) == text.size();
+        const bool flushed = std::fflush(m_file) == 0;
+        if (!written || !flushed) {
+            const int error = errno ? errno : EIO;
+            std::clearerr(m_file);
+            if (!overwrite && before >= 0 && ::ftruncate(::fileno(m_file), before) == 0)
+                ::fseeko(m_file, before, SEEK_SET);
+            NotifyError("CLibSVMSave::Execute -- Cannot write the output file %s: %s.\n", m_openName.c_str(),
+                        std::strerror(error));
+            return true;
+        }
         // What an earlier, longer matrix left beyond this one goes.
         if (overwrite && ::ftruncate(::fileno(m_file), static_cast<off_t>(text.size())) != 0)
             NotifyError("CLibSVMSave::Execute -- Cannot cut the output file %s after the new data.\n",

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "common/files/testing/file_size_limit.h"
 #include "qev/IMatrix.h"
 #include "catalogs/machine_learning/testing/ml_test_files.h"
 #include "sdk/testing/catalog_kernel.h"
@@ -130,6 +131,26 @@ TEST(LibSvmSave, AppendKeepsEveryMatrixAndOverwriteTheLatestAlone)
     EXPECT_EQ(overwrite.Text(), "1 1:1 \n2 2:2 \n1 1:3 2:3 \n2 1:4 \n1 1:5 2:5 \n");
     ASSERT_TRUE(overwrite.Write({{2, 7, 0}, {1, 0, 8}, {2, 0, 0}, {1, 0, 0}, {2, 0, 0}}));
     EXPECT_EQ(overwrite.Text(), "2 1:7 \n1 2:8 \n2 \n1 \n2 \n");
+}
+
+// A write the disk refuses (the process's file size limit) is told with the
+// file and the reason, and the file keeps the whole matrices appended before.
+TEST(LibSvmSave, ARefusedWriteIsToldAndTheMatricesBeforeStayWhole)
+{
+    const Rows two = {{2, 7, 0}, {1, 0, 8}};
+    Writer append(0);
+    ASSERT_TRUE(append.Start(2, 3));
+    {
+        const tqc::testing::FileSizeLimit limit(100);
+        for (int i = 0; i < 20 && append.block.messages.empty(); ++i)
+            ASSERT_TRUE(append.Write(two));
+    }
+    ASSERT_EQ(append.block.messages.size(), 1u);
+    EXPECT_EQ(append.block.messages[0],
+              "3: CLibSVMSave::Execute -- Cannot write the output file " + append.path + ": File too large.\n");
+    const std::string text = append.Text();
+    EXPECT_EQ(text.size() % 14, 0u) << text;
+    EXPECT_EQ(text.size(), 98u);
 }
 
 TEST(LibSvmSave, AShorterMatrixInOverwriteModeLeavesNoLineOfTheLongerOneBefore)

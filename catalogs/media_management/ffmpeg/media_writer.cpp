@@ -2,6 +2,10 @@
 
 #include "catalogs/media_management/ffmpeg/media_reader.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -11,6 +15,7 @@
 #include <vector>
 
 #include "common/files/files.h"
+#include "common/media/riff_wave.h"
 #include "common/text/wide_text.h"
 #include "kernel/objects/exception_impl.h"
 
@@ -184,10 +189,27 @@ void ffmpeg_media_writer::open(const media_writer_metadata& tags)
             open_file();
         m_format->metadata = m_tags;
         m_tags = nullptr;
+        // A recording that the process does not live to close still reads:
+        // every packet goes to the file as it is muxed, and a container
+        // whose index is written at its close (MP4, MOV) is written as
+        // fragments of at most half a second, each readable once written.
+        m_format->flush_packets = 1;
+        AVDictionary* options = nullptr;
+        if (av_opt_find(m_format->priv_data, "movflags", nullptr, 0, 0)) {
+            av_dict_set(&options, "movflags",
+                        m_videoStream ? "+frag_keyframe+empty_moov+default_base_moof"
+                                      : "+empty_moov+default_base_moof",
+                        0);
+            av_dict_set(&options, "frag_duration", "500000", 0);
+        }
         // A header the muxer refuses leaves nothing to write into.
-        const int header = avformat_write_header(m_format, nullptr);
+        const int header = avformat_write_header(m_format, &options);
+        av_dict_free(&options);
         if (header < 0)
             Fail("Unable to open file", header);
+        m_wholeBytes = m_format->pb ? avio_tell(m_format->pb) : -1;
+        m_waveSizes = m_format->pb && std::strcmp(m_format->oformat->name, "wav") == 0;
+        m_lastSizes = std::chrono::steady_clock::now();
     } catch (...) {
         release();
         throw;
@@ -363,9 +385,50 @@ void ffmpeg_media_writer::encode(AVCodecContext* codec, AVStream* stream, AVFram
             m_packet->flags |= AV_PKT_FLAG_KEY;
         result = av_interleaved_write_frame(m_format, m_packet);
         av_packet_unref(m_packet);
-        if (result < 0)
-            Fail(failure, result);
+        if (result < 0 || (m_format->pb && m_format->pb->error < 0))
+            FailWriting(failure, result < 0 ? result : m_format->pb->error);
+        // Each packet goes to the file as it is muxed (an MP4's whole
+        // fragment at a time): the file is whole up to here.
+        if (m_format->pb)
+            m_wholeBytes = avio_tell(m_format->pb);
+        if (m_waveSizes && std::chrono::steady_clock::now() - m_lastSizes >= std::chrono::milliseconds(500))
+            PutWaveSizes();
     }
+}
+
+void ffmpeg_media_writer::PutWaveSizes()
+{
+    m_lastSizes = std::chrono::steady_clock::now();
+    avio_flush(m_format->pb);
+    const std::int64_t length = avio_tell(m_format->pb);
+    const std::string path = NarrowPath(m_filename);
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    // The data chunk after the preamble and the chunks before it.
+    unsigned char header[4096];
+    const ssize_t got = ::pread(fd, header, sizeof header, 0);
+    std::int64_t at = static_cast<std::int64_t>(qev::wave::kPreambleBytes);
+    while (got > 0 && at + 8 <= got && std::memcmp(header + at, "data", 4) != 0) {
+        const std::uint32_t size = header[at + 4] | header[at + 5] << 8 | header[at + 6] << 16 |
+                                   static_cast<std::uint32_t>(header[at + 7]) << 24;
+        at += 8 + static_cast<std::int64_t>(size) + (size & 1u);
+    }
+    if (got > 0 && at + 8 <= got && length > at + 8 && length - 8 <= 0xFFFFFFFFLL) {
+        const std::string riff = qev::wave::LittleEndian32(static_cast<std::uint32_t>(length - 8));
+        const std::string data = qev::wave::LittleEndian32(static_cast<std::uint32_t>(length - at - 8));
+        [[maybe_unused]] const ssize_t a = ::pwrite(fd, riff.data(), riff.size(), static_cast<off_t>(qev::wave::kRiffSizeOffset));
+        [[maybe_unused]] const ssize_t b = ::pwrite(fd, data.data(), data.size(), static_cast<off_t>(at + 4));
+    }
+    ::close(fd);
+}
+
+void ffmpeg_media_writer::FailWriting(const char* text, int code)
+{
+    // Cut when the file is closed, whatever the muxer's end still writes.
+    if (m_cutBack < 0)
+        m_cutBack = m_wholeBytes;
+    Fail(text, code);
 }
 
 void ffmpeg_media_writer::write_video_frame(const std::uint8_t* pixels, int width, int height, int step)
@@ -474,7 +537,19 @@ void ffmpeg_media_writer::close()
             encode(m_videoCodec, m_videoStream, nullptr, "Error while writing video frame");
         if (m_audioStream)
             encode(m_audioCodec, m_audioStream, nullptr, "Error while writing audio frame");
-        av_write_trailer(m_format);
+        // The end of the file (an index, sizes) and what the file's buffer
+        // still holds must reach it for the recording to be whole.
+        const int trailer = av_write_trailer(m_format);
+        if (trailer < 0)
+            FailWriting("Error while writing the end of the file", trailer);
+        if (m_format->pb && !(m_format->oformat->flags & AVFMT_NOFILE)) {
+            avio_flush(m_format->pb);
+            if (m_format->pb->error < 0)
+                FailWriting("Error while closing the file", m_format->pb->error);
+            const int closed = avio_closep(&m_format->pb);
+            if (closed < 0)
+                Fail("Error while closing the file", closed);
+        }
     } catch (...) {
         release();
         throw;
@@ -496,12 +571,23 @@ void ffmpeg_media_writer::release() noexcept
     av_freep(&m_sampleBuffer);
     if (m_format && ownsFile)
         avio_closep(&m_format->pb);
+    // After a refused write, what reached the file past its last whole
+    // packet is no part of it.
+    if (m_cutBack > 0 && ownsFile) {
+        const std::string path = NarrowPath(m_filename);
+        struct stat written {};
+        if (::stat(path.c_str(), &written) == 0 && written.st_size > m_cutBack) {
+            [[maybe_unused]] const int cut = ::truncate(path.c_str(), m_cutBack);
+        }
+    }
+    m_cutBack = -1;
     avformat_free_context(m_format);
     m_format = nullptr;
     av_dict_free(&m_tags);
     m_videoStream = nullptr;
     m_audioStream = nullptr;
     m_bufferedSamples = 0;
+    m_wholeBytes = -1;
     m_opened = false;
     m_closed = true;
 }

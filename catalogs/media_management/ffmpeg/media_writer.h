@@ -10,6 +10,7 @@
 // the .cpp file, "<text>: <FFmpeg's reason>" where FFmpeg gives one. A writer
 // is used by one thread at a time.
 #include <cstddef>
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -109,6 +110,12 @@ private:
     void encode(AVCodecContext* codec, AVStream* stream, AVFrame* frame, const char* failure);
     void flush_audio();
     void release() noexcept;
+    // A write the file refused: the failure thrown, and the file cut back at
+    // its close to its end after the last packet that went to it whole.
+    [[noreturn]] void FailWriting(const char* text, int code);
+    // A wave file's RIFF and data sizes, which its muxer writes only at the
+    // end, put in the file as it stands.
+    void PutWaveSizes();
     void require_opened(const char* operation) const;
 
     std::string m_formatName;
@@ -130,6 +137,11 @@ private:
     int m_bytesPerSample = 0;
     bool m_opened = false;
     bool m_closed = false;
+    // The file's length after the last packet written whole (-1: none yet).
+    std::int64_t m_wholeBytes = -1;
+    std::int64_t m_cutBack = -1;
+    bool m_waveSizes = false;
+    std::chrono::steady_clock::time_point m_lastSizes{};
     std::wstring m_filename;
 
     AVFormatContext* m_format = nullptr;

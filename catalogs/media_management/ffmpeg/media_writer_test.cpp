@@ -308,7 +308,7 @@ TEST_F(MediaWriter, EachNewSourceSizeGetsItsOwnScalerAndTheEncodedSizeStays)
     ASSERT_EQ(streams.size(), 1u);
     EXPECT_EQ(streams[0].get<int>("width"), kWidth);
     EXPECT_EQ(streams[0].get<int>("height"), kHeight);
-    EXPECT_EQ(streams[0].get<int>("nb_frames"), 6);
+    EXPECT_EQ(streams[0].get<int>("nb_read_packets"), 6);
 }
 
 TEST_F(MediaWriter, AFormatWithoutAFileOpensNone)
@@ -495,6 +495,49 @@ TEST_F(MediaWriter, AFailedWriteRaisesItsTextAndTheWriterStaysSound)
     }
 }
 
+// The end of a file that the disk refuses (the trailer, the last flush of
+// the file's buffer) is a failure of the close, not a success: an MP4 holds
+// its last fragment until the close writes it.
+TEST_F(MediaWriter, AnEndTheDiskRefusesFailsTheClose)
+{
+    const std::string file = folder / "end.mp4";
+    auto writer = Writer("mp4", AV_CODEC_ID_MPEG4, AV_CODEC_ID_NONE, file);
+    writer->open({});
+    const auto header = std::filesystem::file_size(file);
+    std::string failure;
+    {
+        const FileSizeLimit limit(header + 64);
+        for (int i = 0; i < 3; ++i)
+            writer->write_video_frame(Picture(i).data(), kWidth, kHeight, kWidth * 3);
+        failure = FailureOf([&] { writer->close(); });
+    }
+    // The muxer's end goes to the file's buffer, whose flush at the close fails.
+    EXPECT_TRUE(failure == "Error while writing the end of the file: File too large" ||
+                failure == "Error while closing the file: File too large")
+        << failure;
+    EXPECT_FALSE(writer->is_opened());
+}
+
+// The packets reach the file as they are made: an MP4 is written as
+// fragments of at most half a second, each readable once written, so that a
+// file whose writer never closed it reads up to its last fragment.
+TEST_F(MediaWriter, AnUnclosedMp4ReadsUpToItsLastFragment)
+{
+    const std::string file = folder / "open.mp4";
+    auto writer = Writer("mp4", AV_CODEC_ID_MPEG4, AV_CODEC_ID_NONE, file);
+    writer->open({});
+    for (int i = 0; i < 50; ++i)
+        writer->write_video_frame(Picture(i).data(), kWidth, kHeight, kWidth * 3);
+    // A copy as the file stands, the writer still open.
+    const std::string copy = folder / "copy.mp4";
+    std::filesystem::copy_file(file, copy);
+    const auto streams = Streams(Probe(folder, copy));
+    ASSERT_EQ(streams.size(), 1u);
+    EXPECT_GE(streams[0].get<int>("nb_read_packets"), 36);
+    writer->close();
+    EXPECT_EQ(Streams(Probe(folder, file))[0].get<int>("nb_read_packets"), 50);
+}
+
 TEST_F(MediaWriter, AFrameNoScalerTakesIsRefused)
 {
     auto writer = Writer("mp4", AV_CODEC_ID_MPEG4, AV_CODEC_ID_NONE, folder / "empty-frame.mp4");
@@ -510,7 +553,7 @@ TEST_F(MediaWriter, AFrameNoScalerTakesIsRefused)
     writer->close();
     const auto streams = Streams(Probe(folder, folder / "empty-frame.mp4"));
     ASSERT_EQ(streams.size(), 1u);
-    EXPECT_EQ(streams[0].get<int>("nb_frames"), 1);
+    EXPECT_EQ(streams[0].get<int>("nb_read_packets"), 1);
 }
 
 TEST_F(MediaWriter, AWideFileNameIsWrittenAsUtf8)

@@ -15,6 +15,7 @@
 #include <boost/property_tree/json_parser.hpp>
 #include <boost/property_tree/ptree.hpp>
 
+#include "common/files/testing/file_size_limit.h"
 #include "common/files/test_folder.h"
 #include "common/files/test_process.h"
 
@@ -22,10 +23,12 @@ namespace Qev::testing {
 
 namespace pt = boost::property_tree;
 
-// What ffprobe finds in a file.
+// What ffprobe finds in a file, with the packets of each stream counted
+// ("nb_read_packets": a fragmented file has no count in its header).
 inline pt::ptree Probe(const tqc::testing::TestFolder& folder, const std::string& file)
 {
-    tqc::testing::TestProcess run({QEV_FFPROBE, "-v", "error", "-show_streams", "-show_format", "-of", "json", file},
+    tqc::testing::TestProcess run({QEV_FFPROBE, "-v", "error", "-count_packets", "-show_streams", "-show_format", "-of",
+                                   "json", file},
                                   folder / "probe.json", folder / "probe.err");
     pt::ptree tree;
     if (!run.Started() || run.Wait() != 0) {
@@ -66,29 +69,6 @@ inline std::map<std::string, std::string> Tags(const pt::ptree& probe, const std
     return tags;
 }
 
-// The file may grow to `bytes` only while this lives (writes past it fail
-// with EFBIG instead of raising SIGXFSZ).
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_saved);
-        m_handler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_saved;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_saved);
-        std::signal(SIGXFSZ, m_handler);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit m_saved{};
-    void (*m_handler)(int) = nullptr;
-};
+using tqc::testing::FileSizeLimit;
 
 }  // namespace Qev::testing

@@ -184,7 +184,9 @@ std::int64_t CQualisysC3DReader::TimeFrame(TIME t, std::int64_t n)
         const float period = 1.0f / m_file.Header().frameRate;
         const float steps = std::floor(std::fabs(s - first) / period + 0.5f);
         const auto k = static_cast<std::int64_t>(std::fmod(static_cast<double>(steps), static_cast<double>(entries)));
-        const std::int64_t j = s < first ? entries - k - 1 : k;
+        // Before the start, k frames back from the first (the first itself
+        // at k = 0, the last at k = 1): the last frame has its time too.
+        const std::int64_t j = s < first ? (entries - k) % entries : k;
         return NearestFrame(static_cast<TIME>(period * kTicksPerSecond * static_cast<float>(j)) +
                             m_timeMap.Front().first);
     }

@@ -95,7 +95,8 @@ const ModeCase kModeCases[] = {
     {"Line Stop", kLine, kStop, kLines, {4, 4, 4, 4, 3, 4}},
     {"Line Pause", kLine, kPause, kLines, {4, 0, 4, 0, 3, 4}},
     {"Line NoOutput", kLine, kNoOutput, kLines, {-1, -1, -1, -1, 3, -1}},
-    {"Time Loop", kTime, kLoop, kTimes, {0, 1, 2, 4, 1, 3, 0}},
+    // 0.01 s before the start is the last frame's time a loop earlier.
+    {"Time Loop", kTime, kLoop, kTimes, {0, 1, 2, 4, 1, 4, 0}},
     {"Time Stop", kTime, kStop, kTimes, {0, 1, 2, 4, 0, 0, 0}},
     {"Time Pause", kTime, kPause, kTimes, {0, 1, 2, 4, 4, 0, 0}},
     {"Time NoOutput", kTime, kNoOutput, kTimes, {0, 1, 2, 4, -1, -1, 0}},

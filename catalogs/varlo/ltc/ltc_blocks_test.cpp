@@ -416,6 +416,10 @@ TEST(LtcBlocks, ARateThatGivesNoCoderIsToldAtInit)
         {"smpte_encoder", 0, 2e7, 1024, 48000,
          "CSMPTEEncoder::InitSmpteEncoder  - invalid smpte frame duration (0)\n"},
         {"smpte_encoder", 3, 25.0, 1024, 0.5, "CSMPTEEncoder::InitSmpteEncoder - SMPTEDecoderCreate failed\n"},
+        // Rates the sampling rate cannot carry: fewer than two samples a bit.
+        {"smpte_encoder", 0, 2000.0, 1024, 48000, "CSMPTEEncoder::InitSmpteEncoder - SMPTEDecoderCreate failed\n"},
+        {"smpte_encoder", 0, 1e6, 1024, 48000, "CSMPTEEncoder::InitSmpteEncoder - SMPTEDecoderCreate failed\n"},
+        {"smpte_encoder", 0, 301.0, 1024, 48000, "CSMPTEEncoder::InitSmpteEncoder - SMPTEDecoderCreate failed\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);

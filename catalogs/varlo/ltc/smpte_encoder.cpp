@@ -12,6 +12,9 @@ using namespace varlo;
 
 namespace {
 
+// The samples an LTC frame needs at least: 80 bits of two half-bits.
+constexpr double kLeastSamplesPerFrame = 160.0;
+
 constexpr const char* kInput = "input";
 constexpr const char* kOutput = "output";
 constexpr const char* kTimeCode = "time_code";
@@ -170,7 +173,10 @@ bool CSMPTEEncoder::InitSmpteEncoder()
     }
     const ltc::FrameRate fraction = ltc::MakeFrameRate(rate);
     const int wholeFrames = fraction.WholeFrames();
-    if (m_sampleRate > 0 && wholeFrames >= 1)
+    // A bit of the 80 of a frame is two half-bits, each at least a sample:
+    // a faster rate at this sampling rate would give audio that is no LTC.
+    const bool carried = m_sampleRate >= kLeastSamplesPerFrame * rate;
+    if (m_sampleRate > 0 && wholeFrames >= 1 && carried)
         m_encoder = ltc::Encoder::Create(m_sampleRate, rate, wholeFrames, fraction.drop);
     if (!m_encoder) {
         NotifyError("CSMPTEEncoder::InitSmpteEncoder - SMPTEDecoderCreate failed\n");

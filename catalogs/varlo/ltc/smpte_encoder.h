@@ -15,7 +15,9 @@
 //             enable_timecode_output (false; design time)
 //
 // A rate that gives no encoder is told at Init ("CSMPTEEncoder::
-// InitSmpteEncoder ...") and every execution fails; a new rate while running
+// InitSmpteEncoder ...") and every execution fails: among them a rate the
+// sampling rate cannot carry (fewer than 160 samples a frame, two a bit),
+// which would give audio that is no LTC; a new rate while running
 // makes the encoder afresh, its word at 00:00:00:00.
 #include <cstdint>
 #include <memory>

@@ -256,6 +256,13 @@ void CMocapFileReader::PollingStep(std::int64_t counter, std::int64_t n)
         ++m_cursor;
         m_delay = m_timeMap.At(m_cursor).first - m_timeMap.At(m_cursor - 1).first;
     }
+    // No step to the next record: running again at once would spin.
+    if (m_delay <= 0) {
+        if (!m_idleTold)
+            NotifyWarning("The frames of the file share one time: polling waits.\n");
+        m_idleTold = true;
+        return;
+    }
     RequestActivationAfter(m_delay);
 }
 

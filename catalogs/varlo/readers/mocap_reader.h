@@ -17,7 +17,11 @@
 // the reader's Part of each execution chooses the record by mode and eof mode.
 // In Polling mode the reader asks the engine for its next activation after
 // the time between the record emitted and the next one of the file's time
-// map, so that the file plays at its recorded pace.
+// map, so that the file plays at its recorded pace. A time map of no step (a
+// file whose frames all share one time) gives no next activation: the
+// reader idles after its first record and says so once ("The frames of the
+// file share one time: polling waits.\n", a warning), instead of asking to
+// run again at once for ever.
 #include <cstdint>
 #include <string>
 
@@ -111,6 +115,7 @@ protected:
     {
         m_cursor = 0;
         m_delay = 0;
+        m_idleTold = false;
     }
 
     // Stamps each set whose reader has labels of that kind.
@@ -136,6 +141,7 @@ private:
     // to the next activation.
     std::int64_t m_cursor = 0;
     TIME m_delay = 0;
+    bool m_idleTold = false;
 };
 
 }  // namespace Qev

@@ -3,18 +3,24 @@
 // runs, stored patches in each mode (and one whose stored input does not fit
 // its mode), and Polling, whose activations follow the times of the file.
 #include <dlfcn.h>
+#include <sys/resource.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <chrono>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "catalogs/varlo/testing/c3d_writer.h"
+#include "catalogs/varlo/testing/tsv_writer.h"
 #include "common/files/test_folder.h"
 #include "qev/IPatch.h"
 #include "qev/IPinSignatures.h"
 #include "sdk/testing/catalog_kernel.h"
+#include "sdk/testing/kernel_log.h"
 
 namespace mocap_reader_test {
 
@@ -201,6 +207,66 @@ TEST_P(MocapReaderPolling, AsksForItsActivationsOneFrameTimeApart)
 
 INSTANTIATE_TEST_SUITE_P(Rates, MocapReaderPolling,
                          ::testing::Values(PaceCase{100.0f, 100000}, PaceCase{20.0f, 500000}));
+
+// A file whose frames all share one time (a C3D file of a rate beyond the
+// tick, TSV files whose Time column repeats one value) gives Polling no step:
+// each reader plays, says once that it waits, and idles (under 5 % of a
+// core), where it asked to run again at once for ever.
+TEST(MocapReader, FramesThatShareOneTimeIdleThePollingReaderWithAMessage)
+{
+    tqc::testing::TestFolder folder;
+    C3DWriter c3d;
+    c3d.points = 1;
+    c3d.labels = {"M"};
+    c3d.labelLength = 1;
+    c3d.rate = 1e9f;
+    for (int k = 0; k < 5; ++k)
+        c3d.frames.push_back({{static_cast<float>(k), 0.0f, 0.0f}});
+    const std::vector<std::uint8_t> bytes = c3d.Bytes();
+    varlo::testing::TsvMarkerFile markers;
+    markers.header.frequency = 100;
+    markers.header.markers = {"a"};
+    varlo::testing::TsvBodyFile bodies;
+    bodies.bodies = {"A"};
+    for (int k = 0; k < 5; ++k) {
+        markers.rows.push_back({{std::array<double, 3>{double(k), 0, 0}}, 0.0, ""});
+        bodies.rows.push_back({k + 1, 0.0, "", {std::array<double, 6>{double(k), 0, 0, 0, 0, 0}}});
+    }
+    const struct {
+        const char* classID;
+        std::string path;
+    } cases[] = {
+        {"QualisysC3DReader", folder.Write("same.c3d", std::string(bytes.begin(), bytes.end()))},
+        {"QualisysTSVReader", folder.Write("same.tsv", markers.Text())},
+        {"Qualisys6DTSVReader", folder.Write("same6d.tsv", bodies.Text())},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.classID);
+        const std::size_t logged = KernelLog().size();
+        RunningPatch patch;
+        IBlock* reader = patch.Add("Varlo", c.classID, "reader");
+        ASSERT_NE(reader, nullptr);
+        ASSERT_TRUE(SetString(reader, "file_name", c.path));
+        ASSERT_TRUE(patch.Start());
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const auto cpu = [] {
+            rusage usage{};
+            ::getrusage(RUSAGE_SELF, &usage);
+            return usage.ru_utime.tv_sec * 1e6 + usage.ru_utime.tv_usec + usage.ru_stime.tv_sec * 1e6 +
+                   usage.ru_stime.tv_usec;
+        };
+        const double before = cpu();
+        const auto start = std::chrono::steady_clock::now();
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        const double used = cpu() - before;
+        const double wall =
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+        patch.Stop();
+        EXPECT_LT(used / wall, 0.05);
+        const std::string log = KernelLog().substr(logged);
+        EXPECT_EQ(Occurrences(log, "The frames of the file share one time: polling waits.\n"), 1u) << log;
+    }
+}
 
 TEST(MocapReader, TheReadModeIsSetBeforeTheRunAndTheEofModeAlsoDuringIt)
 {

@@ -123,6 +123,10 @@ std::string_view Lines::Line(std::size_t index) const
     std::size_t end = index + 1 < m_starts.size() ? m_starts[index + 1] - 1 : m_text.size();
     if (end > start && end == m_text.size() && m_text[end - 1] == '\n')
         --end;
+    // A line ends at its line feed, or at the carriage return before it
+    // (CR LF, the capture software's own line ends).
+    if (end > start && m_text[end - 1] == '\r')
+        --end;
     return std::string_view(m_text).substr(start, end - start);
 }
 

@@ -64,13 +64,17 @@ TIME FieldSecondsToTicks(double seconds);
 std::string SmpteText(TIME time);
 
 // A file held in memory as its lines (a last line without a line feed is a
-// line; nothing follows a final line feed).
+// line; nothing follows a final line feed), each without its line end, LF
+// or CR LF.
 class Lines {
 public:
     void Assign(std::string text);
     void Clear();
     std::size_t Count() const { return m_starts.size(); }
     std::string_view Line(std::size_t index) const;
+    // Whether the last line ends with its line feed (a file cut short
+    // in its last line has none).
+    bool LastLineEnded() const { return !m_text.empty() && m_text.back() == '\n'; }
 
 private:
     std::string m_text;

@@ -125,13 +125,13 @@ TEST(TsvFormat, SmpteTextsAreHoursMinutesSecondsFramesAndHundredths)
     EXPECT_EQ(SmpteTextSeconds("100:00:00:00:00", 100), std::nullopt);
 }
 
-TEST(TsvFormat, LinesEndAtLineFeedsAndALastLineNeedsNone)
+TEST(TsvFormat, LinesEndAtLineFeedsOrCrLfAndALastLineNeedsNone)
 {
     tsv::Lines lines;
     lines.Assign("a\nb\r\n\nc");
     ASSERT_EQ(lines.Count(), 4u);
     EXPECT_EQ(lines.Line(0), "a");
-    EXPECT_EQ(lines.Line(1), "b\r");
+    EXPECT_EQ(lines.Line(1), "b");
     EXPECT_EQ(lines.Line(2), "");
     EXPECT_EQ(lines.Line(3), "c");
     lines.Assign("a\n");

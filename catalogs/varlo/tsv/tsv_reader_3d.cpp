@@ -127,6 +127,7 @@ bool CQualisysTSVReader::Load()
         m_hasData = false;
         return false;
     }
+    DropCutLastLine();
     if (Mode() == kTime || Mode() == kPolling)
         BuildTimeMap();
     ResetPolling();
@@ -198,6 +199,23 @@ bool CQualisysTSVReader::ParseHeader()
     m_present.assign(labels.size(), 0);
     m_identified.SetLabels(std::move(labels));
     return true;
+}
+
+// A last line without its line feed and with fewer fields than a data line
+// has (a file whose writing stopped in its middle) is not played: its
+// numbers are cut.
+void CQualisysTSVReader::DropCutLastLine()
+{
+    if (!m_hasData || m_lines.LastLineEnded())
+        return;
+    const std::int64_t last = m_dataRows - 1;
+    const std::size_t columns = static_cast<std::size_t>(m_leading) + m_xyz.size();
+    if (DataFields(last).size() >= columns)
+        return;
+    NotifyWarning("Line %lld of the file is cut short: it is left out.\n",
+                  static_cast<long long>(m_firstDataLine + last + 1));
+    m_dataRows = last;
+    m_hasData = m_dataRows > 0;
 }
 
 const std::vector<std::string_view>& CQualisysTSVReader::DataFields(std::int64_t k)
@@ -347,7 +365,9 @@ bool CQualisysTSVReader::ChooseTimeRow(std::int64_t& row)
     };
     row = -1;
     TIME key = 0;
-    const bool inRange = !m_timeMap.Empty() && m_timeMap.Front().first <= t && t <= m_timeMap.Back().first;
+    // A key is its line's time and one tick (reader_times.h): the first
+    // line's own time is within the map.
+    const bool inRange = !m_timeMap.Empty() && m_timeMap.Front().first - 1 <= t && t <= m_timeMap.Back().first;
     if (inRange) {
         row = LookUp(t, &key);
         if (row >= 0)
@@ -359,14 +379,22 @@ bool CQualisysTSVReader::ChooseTimeRow(std::int64_t& row)
                 NotifyError("%s", kNoTimeMap);
                 return false;
             }
+            // One loop is the map's span and one mean step more, so that each
+            // line has its own time in it: past the last line the first one
+            // of the next loop comes (the span alone left the first line no
+            // time, and put the last one at time 0).
             const TIME first = m_timeMap.Front().first, last = m_timeMap.Back().first;
             const auto span = static_cast<std::uint64_t>(last - first);
-            const TIME wrapped =
-                t > last ? first + static_cast<TIME>((static_cast<std::uint64_t>(t) - static_cast<std::uint64_t>(first)) % span)
-                         : last - static_cast<TIME>((static_cast<std::uint64_t>(first) - static_cast<std::uint64_t>(t)) % span);
-            row = LookUp(wrapped, &key);
+            const auto period = span + span / static_cast<std::uint64_t>(m_timeMap.Size() - 1);
+            const std::uint64_t offset = static_cast<std::uint64_t>(t) - static_cast<std::uint64_t>(first);
+            const std::uint64_t within =
+                t >= first ? offset % period : (period - (static_cast<std::uint64_t>(first) - static_cast<std::uint64_t>(t)) % period) % period;
+            const TIME wrapped = first + static_cast<TIME>(within);
+            row = wrapped > last ? m_timeMap.Front().second : LookUp(wrapped, &key);
+            if (wrapped > last)
+                key = m_timeMap.Front().first;
             if (row >= 0)
-                carried(wrapped, key, row);
+                carried(wrapped > last ? first : wrapped, key, row);
             break;
         }
         case kStop:

@@ -19,7 +19,10 @@
 // frequency in the header or missing header.\n", "Missing marker names.\n",
 // "Number if markers in the header and number of marker names doesn't
 // match.\n", then "Error TSV in header.\n") and fails Init. Data lines are
-// those from the first whose first field is a number (or "0") to the end.
+// those from the first whose first field is a number (or "0") to the end;
+// a last line cut short (no line feed, fewer fields than the columns: a
+// file whose writing stopped) is left out, with a warning that gives its
+// line number ("Line %lld of the file is cut short: it is left out.\n").
 //
 // Time and Polling build the time map from the SMPTE column (while use_SMPTE
 // is on and the file has one; leading lines at 00:00:00:00:00 get times one
@@ -64,6 +67,7 @@ private:
     void BuildTimeMap();
     // The fields of data line k, split into m_fields.
     const std::vector<std::string_view>& DataFields(std::int64_t k);
+    void DropCutLastLine();
     // The data line of the first map entry at or after the time, or -1.
     std::int64_t LookUp(TIME time, TIME* key = nullptr) const;
     // The data line an execution emits, or -1; false for a failed execution.

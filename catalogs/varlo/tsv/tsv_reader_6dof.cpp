@@ -152,6 +152,9 @@ bool CQualisys6DTSVReader::ReadLine(std::string& line)
     line.assign(m_buffer, static_cast<std::size_t>(length));
     if (line.back() == '\n')
         line.pop_back();
+    // CR LF, the capture software's own line end, is a line end too.
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
     return true;
 }
 
@@ -312,7 +315,9 @@ bool CQualisys6DTSVReader::Position()
         if (m_timeMap.Empty())
             return false;
         const TIME first = m_timeMap.Front().first, last = m_timeMap.Back().first;
-        if (first <= t && t <= last)
+        // A key is its line's time and one tick: the first line's own time
+        // is within the map.
+        if (first - 1 <= t && t <= last)
             return SeekLine(NearestLine(t));
         switch (eof) {
         case kLoop: {
@@ -323,7 +328,9 @@ bool CQualisys6DTSVReader::Position()
             const double s = static_cast<double>(t) / 1e7, start = static_cast<double>(first) / 1e7;
             const double period = 1.0 / m_frequency;
             const double k = std::fmod(std::floor(std::fabs(s - start) / period + 0.5), static_cast<double>(n));
-            const double j = t > last ? k : static_cast<double>(n) - 1.0 - k;
+            // Before the start, k frames back from the first (the first itself
+            // at k = 0, the last at k = 1): each line at its own time.
+            const double j = t > last ? k : std::fmod(static_cast<double>(n) - k, static_cast<double>(n));
             return SeekLine(NearestLine(tsv::FieldSecondsToTicks(start + j * period)));
         }
         case kStop: return SeekLine(NearestLine(0));

@@ -74,7 +74,9 @@ const ModeCase k3DCases[] = {
     {"Line Loop", kLine, kLoop, kLines, {2, 3, 2, 3}},
     {"Line Stop", kLine, kStop, kLines, {4, 4, 4, 3}},
     {"Line Pause", kLine, kPause, kLines, {0, 0, 4, 3}},
-    {"Time Loop", kTime, kLoop, kTimes, {2, -1, 0, 4, 1, 4}},
+    // A loop is 0.05 s (the span and one step): 0.05 s is the first line of
+    // the next loop, and so is -0.005 s (already emitted).
+    {"Time Loop", kTime, kLoop, kTimes, {2, -1, 0, 4, 0, -1}},
     {"Time Stop", kTime, kStop, kTimes, {2, -1, 0, 4, -1, -1}},
     {"Time Pause", kTime, kPause, kTimes, {2, -1, 0, 4, -1, 0}},
     {"Time NoOutput", kTime, kNoOutput, kTimes, {2, -1, 0, 4, -1, -1}},
@@ -115,6 +117,43 @@ TEST(Tsv3DReader, GivesTheFrameNumberAndTheTimeFieldAsMediaTime)
     for (const char* output : {"output_labelled_set", "output__unidentify_labelled_set", "output_frame_number",
                                "output_smpte"})
         EXPECT_EQ(reader.block.Output(output)->GetMediaTime(), 200000) << output;
+}
+
+// A file whose writing stopped in its last line: that line is left out, with
+// its line number, and the lines before it play; a last line that is whole
+// but has no line feed plays.
+TEST(Tsv3DReader, ALastLineCutShortIsLeftOutWithItsLineNumber)
+{
+    tqc::testing::TestFolder folder;
+    std::string text = FiveLines().Text();
+    ASSERT_EQ(text.back(), '\n');
+    text.pop_back();
+    {
+        DrivenReader whole(k3D, Write(folder, text), kLine, kNoOutput);
+        ASSERT_TRUE(whole.Step(4));
+        EXPECT_EQ(whole.Identified(), (varlo::testing::Points{{"a", {4, 0, 0}}, {"b", {40, 1, 1}}}));
+    }
+    text.resize(text.size() - 12);
+    DrivenReader reader(k3D, Write(folder, text, "cut.tsv"), kLine, kNoOutput);
+    EXPECT_TRUE(reader.block.WaitForMessage("Line 16 of the file is cut short: it is left out.\n"))
+        << ::testing::PrintToString(reader.block.messages);
+    ASSERT_TRUE(reader.Step(3));
+    EXPECT_EQ(reader.Identified(), (varlo::testing::Points{{"a", {3, 0, 0}}, {"b", {30, 1, 1}}}));
+    // Line 4 is no line of the file now: nothing is played.
+    EXPECT_FALSE(reader.Step(4));
+    EXPECT_EQ(dynamic_cast<IInt&>(*reader.block.Output("output_frame_number")).GetValue(), 103);
+}
+
+// Line ends of CR LF (the capture software's own) are line ends: the last
+// marker's name and numbers carry no carriage return.
+TEST(Tsv3DReader, ReadsAFileOfCrLfLineEnds)
+{
+    tqc::testing::TestFolder folder;
+    TsvMarkerFile file = FiveLines();
+    file.crlf = true;
+    DrivenReader reader(k3D, Write(folder, file.Text()), kLine, kLoop);
+    ASSERT_TRUE(reader.Step(4));
+    EXPECT_EQ(reader.Identified(), (varlo::testing::Points{{"a", {4, 0, 0}}, {"b", {40, 1, 1}}}));
 }
 
 TEST(Tsv3DReader, WithoutMediaTimeTheTimeModeCarriesTheInputTime)
@@ -317,7 +356,8 @@ const ModeCase k6DCases[] = {
     {"Line NoOutput", kLine, kNoOutput, kLines, {-1, -1, -1, 3}},
     // Halfway between two lines: the earlier one. Past the end and before
     // the start, Loop counts capture frames from the first time.
-    {"Time Loop", kTime, kLoop, {50001, 150001, 400001, 600000, -100000}, {0, 1, 4, 1, 3}},
+    // -0.01 s is the last line's time a loop earlier.
+    {"Time Loop", kTime, kLoop, {50001, 150001, 400001, 600000, -100000}, {0, 1, 4, 1, 4}},
     {"Time Stop", kTime, kStop, {50001, 600000}, {0, 0}},
     {"Time Pause", kTime, kPause, {600000, -100000}, {4, 0}},
     {"Time NoOutput", kTime, kNoOutput, {600000, 150001}, {-1, 1}},
@@ -363,6 +403,36 @@ TEST(Tsv6DReader, ABodyIsAPointTurnedByItsAnglesInRadiansOfPiAs314)
     EXPECT_TRUE(reader.block.Renewed("output__unidentify_labelled_set"));
 }
 
+// Time mode with Loop over two loops of the file, a time every 10 ms from
+// -0.05 s: each line once a loop, at its own time, the first at 0 s; at 0 s
+// every eof mode plays the first line.
+TEST(TsvReaders, TimeLoopPlaysEveryLineOnceALoopAtItsOwnTime)
+{
+    tqc::testing::TestFolder folder;
+    const std::string markers = Write(folder, FiveLines().Text(), "markers.tsv");
+    const std::string bodies = Write(folder, FiveBodyLines().Text(), "bodies.tsv");
+    for (const auto& [classID, path] : {std::pair{k3D, markers}, std::pair{k6D, bodies}}) {
+        SCOPED_TRACE(classID);
+        DrivenReader reader(classID, path, kTime, kLoop);
+        std::vector<std::int32_t> played;
+        for (std::int64_t t = -500000; t < 500000; t += 100000) {
+            reader.Step(t);
+            played.push_back(dynamic_cast<IInt&>(*reader.block.Output("output_frame_number")).GetValue());
+        }
+        const std::int32_t first = std::string(classID) == k3D ? 100 : 1;
+        std::vector<std::int32_t> expected;
+        for (int loop = 0; loop < 2; ++loop)
+            for (int k = 0; k < 5; ++k)
+                expected.push_back(first + k);
+        EXPECT_EQ(played, expected);
+        for (const Eof eof : {kLoop, kStop, kPause, kNoOutput}) {
+            DrivenReader atZero(classID, path, kTime, eof);
+            ASSERT_TRUE(atZero.Step(0)) << eof;
+            EXPECT_EQ(dynamic_cast<IInt&>(*atZero.block.Output("output_frame_number")).GetValue(), first) << eof;
+        }
+    }
+}
+
 TEST(Tsv6DReader, ABodyNotSeenInALineIsLeftOut)
 {
     tqc::testing::TestFolder folder;
@@ -380,8 +450,8 @@ TEST(Tsv6DReader, ReadsTheNumbersOfAFileWithCarriageReturns)
     file.crlf = true;
     DrivenReader reader(k6D, Write(folder, file.Text()), kLine, kLoop);
     ASSERT_TRUE(reader.Step(4));
-    // The carriage return stays in the last field of a line: the last body name.
-    EXPECT_EQ(reader.Identified(), (varlo::testing::Points{{"A", {4, 0, 0}}, {"B\r", {40, 1, 1}}}));
+    // The carriage return is part of the line end, not of the last body name.
+    EXPECT_EQ(reader.Identified(), (varlo::testing::Points{{"A", {4, 0, 0}}, {"B", {40, 1, 1}}}));
     EXPECT_EQ(dynamic_cast<IInt&>(*reader.block.Output("output_frame_number")).GetValue(), 5);
     EXPECT_EQ(reader.block.Output("output_labelled_set")->GetMediaTime(), 400000);
 }

@@ -55,28 +55,6 @@ std::string WrittenLabel(std::string label)
     return label;
 }
 
-// Whether a recording can take the name's place when it is closed: the name is
-// that of a regular file, or of none yet, in a folder where a file can be made
-// beside it.
-bool CanReplace(const std::string& name)
-{
-    std::filesystem::path path(name);
-    struct stat target {};
-    if (::stat(name.c_str(), &target) == 0) {
-        if (!S_ISREG(target.st_mode))
-            return false;
-        // A link is kept and what it leads to replaced, beside that.
-        std::error_code ignored;
-        if (std::filesystem::path resolved = std::filesystem::canonical(path, ignored); !ignored)
-            path = std::move(resolved);
-    } else if (errno != ENOENT) {
-        return false;
-    }
-    const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
-    struct stat holder {};
-    return ::stat(folder.c_str(), &holder) == 0 && S_ISDIR(holder.st_mode) &&
-           ::access(folder.c_str(), W_OK | X_OK) == 0;
-}
 
 }  // namespace
 
@@ -403,7 +381,7 @@ bool CQualisysTSVWriter::OnInit()
     m_smpte = m_writeSmpte->GetValue() ? GetInputDatatype<ITime>(kSmpteInput) : nullptr;
     m_initialised = true;
     m_open = false;
-    m_content.clear();
+    m_line.clear();
     m_openPath.clear();
     return true;
 }
@@ -473,12 +451,12 @@ bool CQualisysTSVWriter::LabelsOfMode(std::vector<std::string>& labels)
 bool CQualisysTSVWriter::OpenFile()
 {
     const std::string name = m_fileName->GetValue();
-    if (!CanReplace(name)) {
+    if (!m_file.Open(name)) {
         NotifyError("Failed to open file %s\n", name.c_str());
         return false;
     }
     m_open = true;
-    m_content.clear();
+    m_line.clear();
     m_openPath = name;
     m_headerOn = m_writeHeader->GetValue();
     m_frameOn = m_writeFrame->GetValue();
@@ -507,6 +485,7 @@ bool CQualisysTSVWriter::OpenFile()
 
 bool CQualisysTSVWriter::OnExecute()
 {
+    ReportWriteFailure();
     if (!m_open) {
         if (m_fileName->GetValue()[0] == '\0')
             return true;
@@ -526,6 +505,47 @@ bool CQualisysTSVWriter::OnExecute()
     return true;
 }
 
+void CQualisysTSVWriter::ReportWriteFailure()
+{
+    const std::string failure = m_file.TakeReport();
+    if (failure.empty())
+        return;
+    NotifyError("Failed to write file %s\n", m_openPath.c_str());
+    NotifyError("%s.\n", failure.c_str());
+}
+
+// Puts the count of the lines in the file into the header's field.
+bool CQualisysTSVWriter::PutFrameCount(std::int64_t lines)
+{
+    const std::string count = tsv::FrameCountField(lines);
+    return m_countField == 0 || count.size() > tsv::kFrameCountWidth ||
+           m_file.WriteAt(m_countField, count.data(), count.size());
+}
+
+// Appends the text as one whole of the file (the header, a line); the count
+// follows the lines at least twice a second.
+void CQualisysTSVWriter::Record(const std::string& text, bool line)
+{
+    if (m_file.Failed())
+        return;
+    if (!m_file.Append(text)) {
+        FitCountToFile();
+        return;
+    }
+    m_file.MarkWhole();
+    if (line && m_file.CheckpointDue() && !(m_file.Flush() && PutFrameCount(m_frame - m_firstFrameOfFile)))
+        FitCountToFile();
+}
+
+// After a refused write, the count is that of the lines that stayed.
+void CQualisysTSVWriter::FitCountToFile()
+{
+    const std::uint64_t headers = m_countField != 0 ? 1 : 0;
+    const std::uint64_t wholes = m_file.WholesOnDisk();
+    if (m_countField != 0 && wholes >= headers)
+        PutFrameCount(static_cast<std::int64_t>(wholes - headers));
+}
+
 void CQualisysTSVWriter::WriteHeader()
 {
     tsv::MarkerHeader header;
@@ -539,48 +559,55 @@ void CQualisysTSVWriter::WriteHeader()
         header.markers.push_back(WrittenLabel(label));
     const std::string text = tsv::MarkerHeaderText(header) +
                              tsv::TitleLine(m_frameOn, m_timeOn, m_smpteOn, header.markers);
-    m_countField = m_content.size() + tsv::FrameCountFieldOffset();
-    m_content += text;
+    m_countField = m_file.Appended() + tsv::FrameCountFieldOffset();
+    // Lines can be counted at once.
+    Record(text.substr(0, tsv::FrameCountFieldOffset()) + tsv::FrameCountField(0) +
+               text.substr(tsv::FrameCountFieldOffset() + tsv::kFrameCountWidth),
+           false);
 }
 
 void CQualisysTSVWriter::WriteLine()
 {
+    m_line.clear();
     if (m_frameOn)
-        m_content += std::to_string(static_cast<std::int32_t>(m_frame)) + "\t";
+        m_line += std::to_string(static_cast<std::int32_t>(m_frame)) + "\t";
+    // An unknown time is an empty field, as in the SMPTE column.
     if (m_timeOn)
-        m_content += tsv::FixedText(static_cast<double>(m_input->GetMediaTime()) / 10000000.0) + "\t";
+        m_line += (m_input->GetMediaTime() == TIME_UNKNOWN
+                       ? std::string()
+                       : tsv::FixedText(static_cast<double>(m_input->GetMediaTime()) / 10000000.0)) +
+                  "\t";
     if (m_smpteOn)
-        m_content += tsv::SmpteText(m_smpte->GetValue()) + "\t";
+        m_line += tsv::SmpteText(m_smpte->GetValue()) + "\t";
     for (const std::string& label : m_labels) {
         IDatatype* item = m_input->Contains(label.c_str()) ? m_input->GetItem(label.c_str()) : nullptr;
         if (m_intInput) {
             if (auto* point = dynamic_cast<IGeometricPoint3DInt*>(item)) {
-                m_content += std::to_string(point->GetX()) + "\t" + std::to_string(point->GetY()) + "\t" +
+                m_line += std::to_string(point->GetX()) + "\t" + std::to_string(point->GetY()) + "\t" +
                              std::to_string(point->GetZ()) + "\t";
                 continue;
             }
         } else if (auto* point = dynamic_cast<IGeometricPoint3DDouble*>(item)) {
-            m_content += tsv::FixedText(point->GetX()) + "\t" + tsv::FixedText(point->GetY()) + "\t" +
+            m_line += tsv::FixedText(point->GetX()) + "\t" + tsv::FixedText(point->GetY()) + "\t" +
                          tsv::FixedText(point->GetZ()) + "\t";
             continue;
         }
-        m_content += "\t\t\t";
+        m_line += "\t\t\t";
     }
-    m_content += "\n";
+    m_line += "\n";
+    Record(m_line, true);
 }
 
 void CQualisysTSVWriter::CloseFile()
 {
     if (!m_open)
         return;
-    const std::string count = tsv::FrameCountField(m_frame - m_firstFrameOfFile);
-    if (m_countField != 0 && count.size() <= tsv::kFrameCountWidth)
-        m_content.replace(m_countField, count.size(), count);
-    if (!tqc::ReplaceFileFromMem(m_content.data(), m_content.size(), m_openPath.c_str()))
-        NotifyError("Failed to write file %s\n", m_openPath.c_str());
+    if (!m_file.Failed())
+        PutFrameCount(m_frame - m_firstFrameOfFile);
+    m_file.Finish();
+    ReportWriteFailure();
     m_open = false;
-    // The memory of a long recording goes back at once.
-    std::string().swap(m_content);
+    std::string().swap(m_line);
     m_openPath.clear();
 }
 

@@ -21,13 +21,17 @@
 //             (a trigger: the labels of the mode become Custom labels; the
 //             skeleton modes and File)
 //
-// The recording is kept until the file is closed (at Done, or when the name
-// changes while the patch runs) and then written beside its name, which it
-// replaces once whole, with the number of data lines in the field of
-// NO_OF_FRAMES; until then a file of that name is as it was. "Failed to open
-// file %s\n" for a name that names no regular file in a folder the block may
-// write into: the execution fails and the next one tries again; "Failed to
-// write file %s\n" when the file cannot be written at its close. A label file that
+// Each data line goes to the file as it comes (recording_file.h), the number
+// of data lines put in the field of NO_OF_FRAMES at least twice a second, so
+// that the file reads whole up to its last second when the process dies;
+// over an existing file the recording is written as "<name>.partial", which
+// replaces the file when the recording closes whole (at Done, or when the
+// name changes while the patch runs). "Failed to open file %s\n" for a name
+// that names no regular file in a folder the block may write into: the
+// execution fails and the next one tries again; a write the system refuses
+// stops the recording and is told at the next execution, or at its close
+// ("Failed to write file %s\n", then the file written and the system's
+// reason), the lines that reached the file staying readable. A label file that
 // cannot be read is told ("Failed to load labels from file \"%s\" due to
 // exception \"%s\"\n") and nothing is written until the labels are known.
 // A label absent from a set, or not a point of the input's type, is written
@@ -37,6 +41,7 @@
 #include <string>
 #include <vector>
 
+#include "common/files/recording_file.h"
 #include "kernel/patch/counted.h"
 #include "qev/ILabelledSet.h"
 #include "sdk/catalog_block.h"
@@ -88,6 +93,10 @@ private:
     bool OpenFile();
     void WriteHeader();
     void WriteLine();
+    void Record(const std::string& text, bool line);
+    bool PutFrameCount(std::int64_t lines);
+    void FitCountToFile();
+    void ReportWriteFailure();
     void CloseFile();
 
     IString* m_fileName = nullptr;
@@ -107,10 +116,11 @@ private:
     ITime* m_smpte = nullptr;
     bool m_initialised = false;
 
-    // The file in hand (its content so far) and what was fixed when it was
+    // The file in hand, the line being made, and what was fixed when it was
     // opened.
     bool m_open = false;
-    std::string m_content;
+    tqc::RecordingFile m_file;
+    std::string m_line;
     std::string m_openPath;
     bool m_headerOn = true;
     bool m_frameOn = true;

@@ -20,6 +20,7 @@
 #include "catalogs/varlo/testing/driven_reader.h"
 #include "catalogs/varlo/testing/tsv_writer.h"
 #include "common/files/test_folder.h"
+#include "common/files/testing/file_size_limit.h"
 #include "qev/IGeometric3D.h"
 #include "qev/ILabelledSet.h"
 #include "sdk/testing/catalog_kernel.h"
@@ -30,6 +31,7 @@ using namespace Qev;
 using namespace Qev::testing;
 using Qev::varlo::testing::TsvMarkerFile;
 using tqc::testing::ReadAll;
+using tqc::testing::FileSizeLimit;
 using tqc::testing::TestFolder;
 
 constexpr const char* kWriter = "QualisysTSVWriter";
@@ -166,6 +168,58 @@ TEST(TsvWriter, WithoutHeaderTheFileStartsWithItsFirstDataLine)
     ASSERT_TRUE(writer.Write(kFrame1, 15'000'000));
     writer.block.Finish();
     EXPECT_EQ(ReadAll(path), "1\t1.500000\t1.000000\t2.000000\t3.000000\t4.500000\t-5.000000\t6.250000\t\n");
+}
+
+// The kernel's unknown time (a set that carries no time, a C3D reader's
+// output) is an empty field, as an unknown SMPTE time is.
+TEST(TsvWriter, AnUnknownTimeIsAnEmptyField)
+{
+    TestFolder folder;
+    const std::string path = folder / "out.tsv";
+    Writer writer(path, [](DrivenBlock& block) {
+        block.SetBool("write_header", false);
+        block.SetBool("write_time", true);
+    });
+    ASSERT_TRUE(writer.Write(kFrame3, TIME_UNKNOWN));
+    ASSERT_TRUE(writer.Write(kFrame3, 10'000'000));
+    writer.block.Finish();
+    EXPECT_EQ(ReadAll(path), "1\t\t-1.000000\t-2.000000\t-3.000000\t\n2\t1.000000\t-1.000000\t-2.000000\t-3.000000\t\n");
+}
+
+// The lines go to the file as they come: a write the system refuses (the
+// process's file size limit reached) is told at the next execution, with
+// the file written and the reason, and the file holds whole lines, counted
+// in its header; a file of that name is left as it was.
+TEST(TsvWriter, ARefusedWriteIsToldAtTheNextExecutionAndTheLinesThatFitStay)
+{
+    TestFolder folder;
+    const std::string path = folder.Write("out.tsv", "an earlier recording\n");
+    {
+        Writer writer(path);
+        std::size_t executions = 0;
+        {
+            const FileSizeLimit limit(300 * 1024);
+            while (writer.block.messages.empty() && executions < 100000) {
+                ASSERT_TRUE(writer.Write(kFrame1));
+                ++executions;
+            }
+        }
+        ASSERT_EQ(writer.block.messages.size(), 2u) << ::testing::PrintToString(writer.block.messages);
+        EXPECT_EQ(writer.block.messages[0], "3: Failed to write file " + path + "\n");
+        EXPECT_EQ(writer.block.messages[1], "3: Cannot write \"" + path + ".partial\": File too large.\n");
+        ASSERT_TRUE(writer.Write(kFrame1));
+        writer.block.Finish();
+        EXPECT_EQ(writer.block.messages.size(), 2u);
+    }
+    EXPECT_EQ(ReadAll(path), "an earlier recording\n");
+    const std::string taken = ReadAll(path + ".partial");
+    ASSERT_FALSE(taken.empty());
+    EXPECT_EQ(taken.back(), '\n');
+    const std::vector<std::string> lines = LinesOf(taken);
+    ASSERT_GT(lines.size(), 1000u);
+    const std::string count = std::to_string(lines.size() - 11);
+    EXPECT_EQ(lines[0], "NO_OF_FRAMES\t" + count + std::string(10 - count.size(), ' '));
+    EXPECT_EQ(lines.back(), std::to_string(lines.size() - 11) + "\t1.000000\t2.000000\t3.000000\t4.500000\t-5.000000\t6.250000\t");
 }
 
 TEST(TsvWriter, FirstNonEmptyFrameSkipsTheLeadingEmptySets)

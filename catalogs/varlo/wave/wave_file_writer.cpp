@@ -30,8 +30,6 @@ constexpr std::int32_t kIxml = 2;
 constexpr std::int32_t kDefaultMetadata = kIxml;
 // The most buffers handed to the writer and not yet written.
 constexpr std::size_t kMostCopies = 8;
-// The samples gathered before they are written to the file.
-constexpr std::size_t kWriteSize = std::size_t{1} << 20;
 
 }  // namespace
 
@@ -164,13 +162,16 @@ bool CWaveFileWriter::OnInit()
 
 void CWaveFileWriter::PostFailures()
 {
-    std::vector<std::string> failures;
+    std::vector<std::pair<std::string, std::string>> failures;
     {
         const std::lock_guard lock(m_failuresLock);
         failures.swap(m_failures);
     }
-    for (const std::string& name : failures)
+    for (const auto& [name, reason] : failures) {
         NotifyError("Failed to write file %s\n", name.c_str());
+        if (!reason.empty())
+            NotifyError("%s.\n", reason.c_str());
+    }
 }
 
 IDatatype* CWaveFileWriter::AcquireCopy()
@@ -268,11 +269,13 @@ void CWaveFileWriter::OnDone()
 
 void CWaveFileWriter::ResetFile()
 {
-    m_file.file.Abandon();
+    m_file.file.Discard();
     m_file.open = false;
     m_file.failed = false;
+    m_file.told = false;
     m_file.name.clear();
     m_file.pending.clear();
+    m_file.headerSize = 0;
     m_file.listSize = 0;
     m_file.frames = 0;
 }
@@ -285,7 +288,7 @@ void CWaveFileWriter::OpenWaveFile(const std::string& name, const wave::Tags& ta
     m_file.open = true;
     m_file.name = name;
     m_file.mode = mode;
-    m_file.failed = !m_file.file.Open(name.c_str(), false);
+    m_file.failed = !m_file.file.Open(name);
     m_file.pending = wave::Header(m_channels, m_sampleRate);
     if (mode == kInfoChunk) {
         const std::string list = wave::InfoList(tags);
@@ -293,32 +296,69 @@ void CWaveFileWriter::OpenWaveFile(const std::string& name, const wave::Tags& ta
         m_file.pending += list;
     }
     m_file.pending += wave::DataChunkHeader();
+    m_file.headerSize = m_file.pending.size();
     m_file.channels.assign(m_channels, nullptr);
+    // The header waits for the first buffer: a recording that gets none
+    // leaves nothing.
 }
 
-void CWaveFileWriter::WritePending()
+bool CWaveFileWriter::WritePending()
 {
-    if (!m_file.failed && !m_file.pending.empty())
-        m_file.failed = std::fwrite(m_file.pending.data(), 1, m_file.pending.size(), m_file.file.Stream()) !=
-                        m_file.pending.size();
+    if (!m_file.failed && !m_file.pending.empty()) {
+        m_file.failed = !m_file.file.Append(m_file.pending);
+        m_file.file.MarkWhole();
+    }
     m_file.pending.clear();
+    return !m_file.failed;
+}
+
+bool CWaveFileWriter::PutSizes(std::size_t ixmlSize)
+{
+    const wave::Sizes sizes = wave::SizesOf(m_channels, m_file.frames, m_file.listSize, ixmlSize);
+    const std::string riff = wave::LittleEndian32(sizes.riff);
+    const std::string data = wave::LittleEndian32(sizes.data);
+    return m_file.file.WriteAt(4, riff.data(), riff.size()) &&
+           m_file.file.WriteAt(sizes.dataSizeOffset, data.data(), data.size());
+}
+
+// A write the file refused: its sizes are made those of the frames that
+// reached it, and the failure is told at the next execution.
+void CWaveFileWriter::WriteFailed()
+{
+    m_file.failed = true;
+    if (!m_file.file.IsOpen() || m_file.told)
+        return;
+    const std::uint64_t onDisk = m_file.file.WholeOnDisk();
+    const std::uint64_t frameBytes = std::uint64_t{m_channels} * wave::kBytesPerSample;
+    m_file.frames = onDisk > m_file.headerSize && frameBytes ? (onDisk - m_file.headerSize) / frameBytes : 0;
+    if (onDisk >= m_file.headerSize)
+        PutSizes(0);
+    m_file.told = true;
+    const std::lock_guard lock(m_failuresLock);
+    m_failures.emplace_back(m_file.name, m_file.file.Failure());
 }
 
 void CWaveFileWriter::WriteWaveBuffer(IStaticTimeSeries* buffer)
 {
-    if (!m_file.open)
+    if (!m_file.open || m_file.told)
         return;
     const std::int32_t samples = buffer->GetNumSamples();
     const auto channels = static_cast<std::uint16_t>(std::min<std::int32_t>(buffer->GetNumChannels(), m_channels));
     if (samples <= 0 || channels != m_channels)
         return;
+    // A file that could not be made is told at its close.
+    if (m_file.failed) {
+        m_file.frames += static_cast<std::uint64_t>(samples);
+        return;
+    }
     for (std::uint16_t c = 0; c < m_channels; ++c)
         m_file.channels[c] = buffer->GetChannelData(c);
-    if (!m_file.failed)
-        wave::AppendFrames(m_file.pending, m_file.channels.data(), m_channels, static_cast<std::size_t>(samples));
+    wave::AppendFrames(m_file.pending, m_file.channels.data(), m_channels, static_cast<std::size_t>(samples));
+    if (!WritePending())
+        return WriteFailed();
     m_file.frames += static_cast<std::uint64_t>(samples);
-    if (m_file.pending.size() >= kWriteSize)
-        WritePending();
+    if (m_file.file.CheckpointDue() && !PutSizes(0))
+        WriteFailed();
 }
 
 void CWaveFileWriter::CloseWaveFile(const wave::Tags& tags)
@@ -326,26 +366,20 @@ void CWaveFileWriter::CloseWaveFile(const wave::Tags& tags)
     if (!m_file.open)
         return;
     // A recording without a buffer leaves the name as it was.
-    if (m_file.frames != 0) {
+    if (m_file.frames != 0 || m_file.told) {
         std::size_t ixmlSize = 0;
-        if (m_file.mode == kIxml) {
+        if (m_file.mode == kIxml && !m_file.failed) {
             const std::string ixml = wave::Ixml(tags);
             ixmlSize = ixml.size();
             m_file.pending += ixml;
         }
-        WritePending();
-        const wave::Sizes sizes = wave::SizesOf(m_channels, m_file.frames, m_file.listSize, ixmlSize);
-        std::FILE* stream = m_file.file.Stream();
-        const auto put = [&](long offset, std::uint32_t value) {
-            const std::string bytes = wave::LittleEndian32(value);
-            return std::fseek(stream, offset, SEEK_SET) == 0 && std::fwrite(bytes.data(), 1, 4, stream) == 4;
-        };
-        const bool whole = !m_file.failed && put(4, sizes.riff) &&
-                           put(static_cast<long>(sizes.dataSizeOffset), sizes.data) && m_file.file.Commit();
-        if (!whole) {
+        const bool whole = WritePending() && PutSizes(ixmlSize) && m_file.file.Finish();
+        if (!whole && !m_file.told) {
             const std::lock_guard lock(m_failuresLock);
-            m_failures.push_back(m_file.name);
+            m_failures.emplace_back(m_file.name, m_file.file.Failure());
         }
+        m_file.file.Finish();
+        m_file.open = false;
     }
     ResetFile();
 }

@@ -17,23 +17,28 @@
 //             param_timecode (the tags), add_metadata_info (No metadata,
 //             Using InfoChunk, Using iXml; design time)
 //
-// The recording is written as it comes into a file beside its name, which
-// it replaces once whole, when the file closes (at Done, or with a new
-// name); a file of that name is as it was until then, and a recording that
-// got no buffer leaves it as it was (or absent). No message for a name that
-// cannot be written at the opening; a recording that could not be written
-// is told ("Failed to write file %s\n") at the execution after its close,
-// or at Done.
+// The recording is written to its file as it comes (recording_file.h), its
+// RIFF and data sizes put in at least twice a second, so that the file reads
+// whole up to its last second when the process dies; over an existing file
+// it is written as "<name>.partial", which replaces the file when the
+// recording closes whole (at Done, or with a new name). A recording that got
+// no buffer leaves the name as it was (or absent). No message for a name
+// that cannot be written at the opening; a write the system refuses stops
+// the recording, whose frames that reached the file stay readable, and is
+// told at the next execution ("Failed to write file %s\n", then the file
+// written and the system's reason); a recording that could not be made is
+// told at the execution after its close, or at Done.
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "catalogs/varlo/wave/wave_format.h"
-#include "common/files/files.h"
+#include "common/files/recording_file.h"
 #include "common/threads/worker_thread.h"
 #include "kernel/patch/counted.h"
 #include "qev/ITimeSeries.h"
@@ -90,24 +95,30 @@ private:
     std::uint16_t m_channels = 0;
     bool m_initialised = false;
 
-    // The file, touched by the writer thread only.
-    // The samples wait in `pending` until a large write is worth making;
-    // `failed` once the file could not be made or a write failed.
+    // The file, touched by the writer thread only (its failure is read by
+    // the engine's). `pending` holds the bytes of one buffer; `failed` once
+    // the file could not be made or a write failed, `told` once that was
+    // told.
     struct File {
         bool open = false;
         bool failed = false;
+        bool told = false;
         std::string name;
         std::int32_t mode = 0;
-        tqc::ReplacingFile file;
+        tqc::RecordingFile file;
         std::string pending;
+        std::size_t headerSize = 0;
         std::size_t listSize = 0;
         std::uint64_t frames = 0;
         std::vector<const double*> channels;
     } m_file;
-    void WritePending();
+    bool WritePending();
+    bool PutSizes(std::size_t ixmlSize);
+    void WriteFailed();
     void ResetFile();
     std::mutex m_failuresLock;
-    std::vector<std::string> m_failures;
+    // The name of each file that failed, and why.
+    std::vector<std::pair<std::string, std::string>> m_failures;
 };
 
 }  // namespace Qev

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "common/files/test_folder.h"
+#include "common/files/testing/file_size_limit.h"
 #include "qev/IScalarDatatypes.h"
 #include "qev/ITimeSeries.h"
 #include "sdk/testing/catalog_kernel.h"
@@ -29,6 +30,7 @@ namespace wave_file_writer_test {
 using namespace Qev;
 using namespace Qev::testing;
 using tqc::testing::ReadAll;
+using tqc::testing::FileSizeLimit;
 using tqc::testing::TestFolder;
 
 std::uint32_t U32(const std::string& bytes, std::size_t at)
@@ -258,32 +260,38 @@ TEST(WaveFileWriter, WritesALongRecordingAsItComesBesideItsName)
 }
 
 // A write that fails in the middle of a recording (the process's file size
-// limit reached) is told after the close, and the name keeps its old file.
-TEST(WaveFileWriter, AWriteThatFailsMidRecordingIsTold)
+// limit reached) is told at the next execution with the file written and the
+// system's reason; the name keeps its old file, and the take beside it reads
+// whole up to the last buffer that fitted.
+TEST(WaveFileWriter, AWriteThatFailsMidRecordingIsToldAndWhatFittedStaysReadable)
 {
     TestFolder folder;
     const std::string path = folder.Write("limited.wav", "an earlier file");
-    rlimit old{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limited = old;
-    limited.rlim_cur = rlim_t{1} << 20;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
     {
         Writer writer(path, 1);
-        for (int b = 0; b < 1200; ++b)  // about 2 MB of samples
-            ASSERT_TRUE(writer.Write());
+        {
+            const FileSizeLimit limit(rlim_t{1} << 20);
+            for (int b = 0; b < 1200 && writer.block.messages.empty(); ++b) {  // about 2 MB of samples
+                ASSERT_TRUE(writer.Write());
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+        }
+        ASSERT_EQ(writer.block.messages.size(), 2u) << ::testing::PrintToString(writer.block.messages);
+        EXPECT_EQ(writer.block.messages[0], "3: Failed to write file " + path + "\n");
+        EXPECT_EQ(writer.block.messages[1], "3: Cannot write \"" + path + ".partial\": File too large.\n");
         ASSERT_TRUE(writer.block.SetString("param_filename", ""));
         ASSERT_TRUE(writer.Write());
-        ::setrlimit(RLIMIT_FSIZE, &old);
-        ASSERT_FALSE(writer.block.messages.empty());
-        EXPECT_EQ(writer.block.messages[0], "3: Failed to write file " + path + "\n");
         writer.block.Finish();
+        EXPECT_EQ(writer.block.messages.size(), 2u) << ::testing::PrintToString(writer.block.messages);
     }
-    ::setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, previous);
     EXPECT_EQ(ReadAll(path), "an earlier file");
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1);
+    SF_INFO info{};
+    SNDFILE* taken = sf_open((path + ".partial").c_str(), SFM_READ, &info);
+    ASSERT_NE(taken, nullptr) << sf_strerror(nullptr);
+    sf_close(taken);
+    EXPECT_EQ(info.frames % 441, 0);
+    EXPECT_GT(info.frames, 441 * 500);
+    ExpectSamples(path + ".partial", 1, static_cast<int>(info.frames / 441));
 }
 
 }  // namespace wave_file_writer_test

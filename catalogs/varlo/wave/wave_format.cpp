@@ -4,32 +4,15 @@
 #include <cstring>
 #include <utility>
 
+#include "common/media/riff_wave.h"
+
 namespace Qev::varlo::wave {
-
-namespace {
-
-std::string LittleEndian16(std::uint16_t value)
-{
-    return {static_cast<char>(value & 0xFF), static_cast<char>(value >> 8)};
-}
-
-}  // namespace
-
-std::string LittleEndian32(std::uint32_t value)
-{
-    return {static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF),
-            static_cast<char>((value >> 16) & 0xFF), static_cast<char>(value >> 24)};
-}
 
 std::string Header(std::uint16_t channels, double sampleRate)
 {
     const auto rate = sampleRate > 0 && sampleRate < 4294967296.0 ? static_cast<std::uint32_t>(sampleRate) : 0u;
-    const auto align = static_cast<std::uint16_t>(channels * kBytesPerSample);
-    std::string header = "RIFF" + LittleEndian32(0) + "WAVE" + "fmt " + LittleEndian32(16);
-    header += LittleEndian16(3) + LittleEndian16(channels) + LittleEndian32(rate) +
-              LittleEndian32(static_cast<std::uint32_t>(std::uint64_t{rate} * align)) + LittleEndian16(align) +
-              LittleEndian16(32);
-    return header;
+    return qev::wave::Preamble(0) +
+           qev::wave::FormatChunk(qev::wave::MakeFormat(qev::wave::kFloat, channels, rate, 8 * kBytesPerSample));
 }
 
 std::string InfoList(const Tags& tags)
@@ -51,7 +34,7 @@ std::string InfoList(const Tags& tags)
     return "LIST" + LittleEndian32(static_cast<std::uint32_t>(body.size())) + body;
 }
 
-std::string DataChunkHeader() { return "data" + LittleEndian32(0); }
+std::string DataChunkHeader() { return qev::wave::ChunkHeader("data", 0); }
 
 std::string XmlEscaped(const std::string& text)
 {

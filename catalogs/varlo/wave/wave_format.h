@@ -19,6 +19,8 @@
 #include <cstdint>
 #include <string>
 
+#include "common/media/riff_wave.h"
+
 namespace Qev::varlo::wave {
 
 inline constexpr std::size_t kHeaderSize = 36;
@@ -59,6 +61,6 @@ struct Sizes {
 };
 Sizes SizesOf(std::uint16_t channels, std::uint64_t frames, std::size_t listSize, std::size_t ixmlSize);
 // The 4 little-endian bytes of a size.
-std::string LittleEndian32(std::uint32_t value);
+using qev::wave::LittleEndian32;
 
 }  // namespace Qev::varlo::wave

@@ -1,0 +1,375 @@
+#include "common/files/recording_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace tqc {
+
+namespace {
+
+constexpr std::size_t kBufferBytes = std::size_t{256} << 10;
+constexpr mode_t kPublicFileMode = 0666;  // less the umask
+
+std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
+
+std::string SystemReason(int error)
+{
+    std::string reason = std::strerror(error);
+    return reason;
+}
+
+}  // namespace
+
+RecordingFile::~RecordingFile()
+{
+    if (m_open)
+        Finish();
+}
+
+std::string RecordingFile::Failure() const
+{
+    const std::lock_guard lock(m_failureLock);
+    return m_failure;
+}
+
+std::string RecordingFile::Reason() const
+{
+    const std::lock_guard lock(m_failureLock);
+    return m_reason;
+}
+
+std::string RecordingFile::TakeReport()
+{
+    const std::lock_guard lock(m_failureLock);
+    if (m_failure.empty() || m_reported)
+        return {};
+    m_reported = true;
+    return m_failure;
+}
+
+void RecordingFile::Fail(const std::string& reason)
+{
+    const std::lock_guard lock(m_failureLock);
+    if (m_failed)
+        return;
+    m_failed = true;
+    m_reported = false;
+    m_reason = reason;
+    m_failure = "Cannot write " + Quoted(m_written.empty() ? m_target : m_written) + ": " + reason;
+}
+
+void RecordingFile::FailWithErrno(int error) { Fail(SystemReason(error)); }
+
+bool RecordingFile::Choose(const std::string& path, Target target, bool keepExtension)
+{
+    if (m_open)
+        Finish();
+    {
+        const std::lock_guard lock(m_failureLock);
+        m_failed = false;
+        m_reported = false;
+        m_failure.clear();
+        m_reason.clear();
+    }
+    m_partial = false;
+    m_seekable = true;
+    m_targetExists = false;
+    m_buffer.clear();
+    m_marks.clear();
+    m_appended = m_onDisk = m_wholeOnDisk = m_lastMark = 0;
+    m_wholes = m_wholesOnDisk = 0;
+    m_target = path;
+    m_written.clear();
+
+    const auto refuse = [&](const std::string& sentence, int error) {
+        const std::lock_guard lock(m_failureLock);
+        m_failed = true;
+        m_failure = sentence;
+        m_reason = error ? SystemReason(error) : "it is not a regular file";
+        errno = error;
+        return false;
+    };
+    if (path.empty())
+        return refuse("No file is named", ENOENT);
+    // A link is followed: what it leads to is replaced.
+    struct stat existing {};
+    bool exists = ::lstat(path.c_str(), &existing) == 0;
+    if (exists && S_ISLNK(existing.st_mode)) {
+        char* resolved = ::realpath(path.c_str(), nullptr);
+        if (resolved) {
+            m_target = resolved;
+            std::free(resolved);
+            exists = ::stat(m_target.c_str(), &existing) == 0;
+        } else {
+            // A dangling link: the file it names is made.
+            exists = false;
+        }
+    }
+    const int lookup = exists ? 0 : errno;
+    if (!exists && lookup != ENOENT)
+        return refuse("Cannot open " + Quoted(path) + ": " + SystemReason(lookup), lookup);
+    if (exists && S_ISDIR(existing.st_mode))
+        return refuse(Quoted(path) + " is a folder, not a file", EISDIR);
+    m_written = m_target;
+    if (exists && !S_ISREG(existing.st_mode)) {
+        if (target != Target::AcceptDevices)
+            return refuse(Quoted(path) + " is not a regular file (a FIFO, a device or a socket)", 0);
+        return OpenWritten(true);
+    }
+    m_targetExists = exists;
+    if (exists) {
+        m_partial = true;
+        m_written = m_target + kPartialSuffix;
+        const std::size_t slash = m_target.rfind('/');
+        const std::size_t dot = m_target.rfind('.');
+        if (keepExtension && dot != std::string::npos && (slash == std::string::npos || dot > slash + 1))
+            m_written = m_target.substr(0, dot) + kPartialSuffix + m_target.substr(dot);
+        m_targetMode = existing.st_mode & 07777;
+        m_targetUid = existing.st_uid;
+        m_targetGid = existing.st_gid;
+    }
+    return OpenWritten(false);
+}
+
+bool RecordingFile::OpenWritten(bool device)
+{
+    int fd = -1;
+    if (device) {
+        // Read and write, so that a FIFO opens without waiting for a reader.
+        fd = ::open(m_written.c_str(), O_RDWR | O_CLOEXEC);
+    } else if (m_partial) {
+        // A take of an earlier run left here is replaced by this one.
+        fd = ::open(m_written.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+                    kPublicFileMode);
+    } else {
+        fd = ::open(m_written.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kPublicFileMode);
+    }
+    const auto refuse = [&](int error, const std::string& sentence) {
+        if (fd >= 0)
+            ::close(fd);
+        const std::lock_guard lock(m_failureLock);
+        m_failed = true;
+        m_failure = sentence.empty() ? "Cannot open " + Quoted(m_written) + ": " + SystemReason(error) : sentence;
+        m_reason = error ? SystemReason(error) : "it is not a regular file";
+        errno = error;
+        return false;
+    };
+    if (fd < 0)
+        return refuse(errno, {});
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0)
+        return refuse(errno, {});
+    if (!device && !S_ISREG(opened.st_mode))
+        return refuse(0, Quoted(m_written) + " is not a regular file (a FIFO, a device or a socket)");
+    if (m_partial) {
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 || ::fchmod(fd, m_targetMode) != 0)
+            return refuse(errno, {});
+        // The owner stays where it may (a process of another user cannot give files away).
+        if (::fchown(fd, m_targetUid, m_targetGid) != 0 && errno != EPERM)
+            return refuse(errno, {});
+    }
+    m_seekable = S_ISREG(opened.st_mode) || ::lseek(fd, 0, SEEK_CUR) >= 0;
+    m_fd = fd;
+    m_open = true;
+    m_buffer.reserve(kBufferBytes);
+    m_lastCheckpoint = std::chrono::steady_clock::now();
+    return true;
+}
+
+bool RecordingFile::Open(const std::string& path, Target target) { return Choose(path, target); }
+
+bool RecordingFile::Prepare(const std::string& path, bool keepExtension)
+{
+    if (!Choose(path, Target::RegularOnly, keepExtension))
+        return false;
+    const bool closed = ::close(m_fd) == 0;
+    m_fd = -1;
+    if (!closed)
+        FailWithErrno(errno);
+    return closed;
+}
+
+bool RecordingFile::WriteOut(const char* bytes, std::size_t count)
+{
+    while (count > 0) {
+        const ssize_t wrote = ::write(m_fd, bytes, count);
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        if (wrote <= 0) {
+            const int error = wrote < 0 ? errno : EIO;
+            FailWithErrno(error);
+            CutBackToWhole();
+            return false;
+        }
+        bytes += wrote;
+        count -= static_cast<std::size_t>(wrote);
+        m_onDisk += static_cast<std::uint64_t>(wrote);
+    }
+    ReachMarks();
+    return true;
+}
+
+// The wholes that are now on disk.
+void RecordingFile::ReachMarks() noexcept
+{
+    const auto reached = std::upper_bound(m_marks.begin(), m_marks.end(), m_onDisk,
+                                          [](std::uint64_t at, const Mark& mark) { return at < mark.end; });
+    if (reached != m_marks.begin()) {
+        m_wholeOnDisk = (reached - 1)->end;
+        m_wholesOnDisk = (reached - 1)->wholes;
+        m_marks.erase(m_marks.begin(), reached);
+    }
+}
+
+void RecordingFile::CutBackToWhole() noexcept
+{
+    ReachMarks();
+    m_marks.clear();
+    m_buffer.clear();
+    // What reached the file past its last whole is no part of the recording.
+    if (m_seekable && m_onDisk > m_wholeOnDisk && ::ftruncate(m_fd, static_cast<off_t>(m_wholeOnDisk)) == 0) {
+        m_onDisk = m_wholeOnDisk;
+        ::lseek(m_fd, 0, SEEK_END);
+    }
+}
+
+bool RecordingFile::Append(const void* bytes, std::size_t count)
+{
+    if (!m_open || m_failed || m_fd < 0)
+        return false;
+    const char* at = static_cast<const char*>(bytes);
+    m_appended += count;
+    if (m_buffer.empty() && count >= kBufferBytes)
+        return WriteOut(at, count);
+    m_buffer.insert(m_buffer.end(), at, at + count);
+    if (m_buffer.size() < kBufferBytes)
+        return true;
+    // A full buffer goes to the file up to its last whole, so that the file
+    // ends with a whole record (a line that a reader takes as cut short
+    // otherwise); the rest waits for its record's end.
+    const std::uint64_t whole = m_lastMark > m_onDisk ? m_lastMark - m_onDisk : 0;
+    const std::size_t cut = whole > 0 && whole < m_buffer.size() ? static_cast<std::size_t>(whole) : m_buffer.size();
+    const bool wrote = WriteOut(m_buffer.data(), cut);
+    if (!wrote)
+        return false;
+    m_buffer.erase(m_buffer.begin(), m_buffer.begin() + static_cast<std::ptrdiff_t>(cut));
+    return true;
+}
+
+void RecordingFile::MarkWhole()
+{
+    if (m_failed)
+        return;
+    ++m_wholes;
+    m_lastMark = m_appended;
+    if (m_onDisk >= m_appended) {
+        m_wholeOnDisk = m_appended;
+        m_wholesOnDisk = m_wholes;
+    } else if (!m_marks.empty() && m_marks.back().end == m_appended) {
+        m_marks.back().wholes = m_wholes;
+    } else {
+        m_marks.push_back({m_appended, m_wholes});
+    }
+}
+
+bool RecordingFile::Flush()
+{
+    if (!m_open || m_failed || m_fd < 0)
+        return false;
+    if (m_buffer.empty())
+        return true;
+    const bool wrote = WriteOut(m_buffer.data(), m_buffer.size());
+    m_buffer.clear();
+    return wrote;
+}
+
+bool RecordingFile::WriteAt(std::uint64_t offset, const void* bytes, std::size_t count)
+{
+    if (!m_open || m_fd < 0)
+        return false;
+    if (!m_failed && !Flush())
+        return false;
+    const char* at = static_cast<const char*>(bytes);
+    while (count > 0) {
+        const ssize_t wrote = ::pwrite(m_fd, at, count, static_cast<off_t>(offset));
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        if (wrote <= 0) {
+            FailWithErrno(wrote < 0 ? errno : EIO);
+            return false;
+        }
+        at += wrote;
+        count -= static_cast<std::size_t>(wrote);
+        offset += static_cast<std::uint64_t>(wrote);
+    }
+    return true;
+}
+
+bool RecordingFile::Rewind(std::uint64_t offset)
+{
+    if (!m_open || m_failed || m_fd < 0 || !Flush())
+        return false;
+    if (::lseek(m_fd, static_cast<off_t>(offset), SEEK_SET) < 0) {
+        FailWithErrno(errno);
+        return false;
+    }
+    m_marks.clear();
+    m_appended = m_onDisk = m_wholeOnDisk = m_lastMark = offset;
+    return true;
+}
+
+bool RecordingFile::CheckpointDue()
+{
+    if (!m_open || m_failed)
+        return false;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - m_lastCheckpoint < kCheckpointPeriod)
+        return false;
+    m_lastCheckpoint = now;
+    return true;
+}
+
+bool RecordingFile::Finish()
+{
+    if (!m_open)
+        return !m_failed;
+    if (!m_failed && m_fd >= 0)
+        Flush();
+    if (m_fd >= 0) {
+        // A take that replaces a file is on disk before it does.
+        if (!m_failed && m_partial && ::fsync(m_fd) != 0)
+            FailWithErrno(errno);
+        if (::close(m_fd) != 0)
+            FailWithErrno(errno);
+        m_fd = -1;
+    }
+    m_open = false;
+    m_buffer.clear();
+    m_buffer.shrink_to_fit();
+    if (m_partial && !m_failed && ::rename(m_written.c_str(), m_target.c_str()) != 0)
+        FailWithErrno(errno);
+    return !m_failed;
+}
+
+void RecordingFile::Discard() noexcept
+{
+    if (!m_open)
+        return;
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+    m_open = false;
+    m_buffer.clear();
+    struct stat written {};
+    if (::lstat(m_written.c_str(), &written) == 0 && S_ISREG(written.st_mode))
+        ::unlink(m_written.c_str());
+}
+
+}  // namespace tqc

@@ -1,0 +1,150 @@
+#pragma once
+// A recording written to its file as it comes (sound, rows, frames, analysis
+// frames), so that a process that dies, or a disk that fills, leaves on disk
+// a readable file of what came before:
+//
+// - A name that names no file is written under that name from the start.
+//   Over an existing file the take is written beside it, as
+//   "<name>.partial", and replaces it at Finish when the take is whole; a
+//   take that failed, or that the process did not live to finish, stays
+//   there as it stands (until the next recording to that name) and the file
+//   of that name is as it was.
+// - The bytes appended are gathered in a buffer of the file's own and go to
+//   the file by whole records: the writer marks the end of each readable
+//   whole (MarkWhole), and when a write fails the file is cut back to the
+//   last whole that reached it. Its sizes and counts (a header patched with
+//   WriteAt) are the writer's to keep valid: it asks CheckpointDue after each
+//   record and, when due (at least twice a second while records come), puts
+//   them in after a Flush.
+// - A write the system refuses stops the writing for good and is kept as a
+//   sentence with the file's name and the system's reason (Failure), which
+//   the block tells at its next execution (TakeReport, callable from any
+//   thread). Every result is checked: the writes, the flushes, the close
+//   and the rename.
+//
+// A writer that takes a file name (a library's own open) writes
+// WrittenName(), reports what the library says with Fail, and ends with
+// Finish, which then only puts the take in place.
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace tqc {
+
+class RecordingFile {
+public:
+    static constexpr const char* kPartialSuffix = ".partial";
+    static constexpr std::chrono::milliseconds kCheckpointPeriod{500};
+
+    enum class Target {
+        RegularOnly,    // a folder, a FIFO or a device is refused
+        AcceptDevices,  // a FIFO or a device is written as it is
+    };
+
+    RecordingFile() = default;
+    // Finishes a take that is still open.
+    ~RecordingFile();
+    RecordingFile(const RecordingFile&) = delete;
+    RecordingFile& operator=(const RecordingFile&) = delete;
+
+    // Starts a take at `path` (see above); false with Failure() set when the
+    // file cannot be made. A link is followed: what it leads to is replaced.
+    bool Open(const std::string& path, Target target = Target::RegularOnly);
+    // Chooses and makes the file as Open does, then closes it, for a library
+    // that opens WrittenName() itself. A library that tells the kind of file
+    // by its extension writes beside an existing file as
+    // "<stem>.partial<extension>" (`keepExtension`).
+    bool Prepare(const std::string& path, bool keepExtension = false);
+
+    // Appends bytes; false once the writing has failed.
+    bool Append(const void* bytes, std::size_t count);
+    bool Append(const std::string& bytes) { return Append(bytes.data(), bytes.size()); }
+    // What is appended so far is a readable whole (a line, a block of frames).
+    void MarkWhole();
+    // The wholes marked so far, and of them those on disk (after a failure,
+    // the records the file holds).
+    std::uint64_t Wholes() const { return m_wholes; }
+    std::uint64_t WholesOnDisk() const { return m_wholesOnDisk; }
+    // Sends what is gathered to the file.
+    bool Flush();
+    // Writes bytes at an offset of the file (a size in a header), after a
+    // Flush; where appending goes on is not moved. Also allowed after a
+    // failure, so that the sizes match what stayed.
+    bool WriteAt(std::uint64_t offset, const void* bytes, std::size_t count);
+    // Appending goes on at `offset` (a take restarted after its header),
+    // over what the file holds there; the bytes past it stay until written
+    // over.
+    bool Rewind(std::uint64_t offset);
+    // True at most once a period: time to flush and put the sizes in.
+    bool CheckpointDue();
+
+    // Ends the take: flushes and closes the file and, when the take is whole
+    // and written beside an existing file, puts it in that file's place.
+    // False (Failure() set) when the take was not whole.
+    bool Finish();
+    // Ends the take and removes what it wrote (a take that got nothing).
+    void Discard() noexcept;
+    // Records a failure the writer found (a library's own write or close).
+    void Fail(const std::string& reason);
+    void FailWithErrno(int error);
+
+    bool IsOpen() const { return m_open; }
+    bool Failed() const { return m_failed; }
+    bool IsPartial() const { return m_partial; }
+    int Descriptor() const { return m_fd; }
+    // The bytes appended so far, and of them those in the file in readable
+    // wholes (after a failure, what the file holds).
+    std::uint64_t Appended() const { return m_appended; }
+    std::uint64_t WholeOnDisk() const { return m_wholeOnDisk; }
+    const std::string& TargetName() const { return m_target; }
+    const std::string& WrittenName() const { return m_written; }
+    bool IsSeekable() const { return m_seekable; }
+    // "Cannot write \"<file>\": <the system's reason>"; empty while all is well.
+    std::string Failure() const;
+    // The system's reason alone ("File too large").
+    std::string Reason() const;
+    // The failure once, for the block to tell; empty when there is none new.
+    std::string TakeReport();
+
+private:
+    bool Choose(const std::string& path, Target target, bool keepExtension = false);
+    bool OpenWritten(bool device);
+    bool WriteOut(const char* bytes, std::size_t count);
+    void CutBackToWhole() noexcept;
+    void ReachMarks() noexcept;
+
+    int m_fd = -1;
+    bool m_open = false;
+    bool m_failed = false;
+    bool m_partial = false;
+    bool m_seekable = true;
+    std::string m_target;
+    std::string m_written;
+    std::uint32_t m_targetMode = 0;
+    std::uint32_t m_targetUid = 0;
+    std::uint32_t m_targetGid = 0;
+    bool m_targetExists = false;
+    std::vector<char> m_buffer;
+    std::uint64_t m_appended = 0;   // logical length
+    std::uint64_t m_onDisk = 0;     // bytes sent to the file
+    std::uint64_t m_wholeOnDisk = 0;
+    std::uint64_t m_lastMark = 0;   // the end of the last whole
+    std::uint64_t m_wholes = 0;
+    std::uint64_t m_wholesOnDisk = 0;
+    struct Mark {
+        std::uint64_t end;
+        std::uint64_t wholes;
+    };
+    std::vector<Mark> m_marks;  // wholes not yet on disk
+    std::chrono::steady_clock::time_point m_lastCheckpoint{};
+
+    mutable std::mutex m_failureLock;
+    std::string m_failure;
+    std::string m_reason;
+    bool m_reported = false;
+};
+
+}  // namespace tqc

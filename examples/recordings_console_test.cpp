@@ -1,0 +1,398 @@
+// Every block that records a stream, in a patch run by QevConsole as a user
+// runs it, the console ended as a crash or a user ends it, or its disk full:
+//
+// - killed (SIGKILL) 3 s into the recording, the file under its name reads
+//   with at least the first 2 s, by its own reader and the usual tool (sox,
+//   ffprobe, the TSV reader, the sinusoidal engine that RTSyn reads with);
+// - ended (SIGTERM) over an existing file, that file stays as it was while
+//   the take runs and holds the whole take afterwards, nothing left beside;
+// - with a file-size limit (ulimit -f, SIGXFSZ ignored), the refusal is told
+//   while the patch runs, with the file and the system's reason, and what
+//   fitted reads.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sndfile.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "catalogs/audio_torvic_tools/torvic_engine.h"
+#include "catalogs/varlo/testing/tsv_writer.h"
+#include "common/files/test_folder.h"
+#include "common/files/test_process.h"
+#include "examples/patch_builder.h"
+#include "examples/sine_buffers.h"
+#include "qev/IScalarDatatypes.h"
+#include "sdk/testing/catalog_kernel.h"
+#include "sdk/testing/kernel_log.h"
+#include "sdk/testing/sox.h"
+
+namespace recordings_console_test {
+
+using namespace Qev;
+using namespace Qev::testing;
+using namespace std::chrono_literals;
+using tqc::testing::ReadAll;
+using tqc::testing::TestFolder;
+using tqc::testing::TestProcess;
+
+constexpr TIME kTick = 1000000;  // 100 ms in 100-ns ticks
+constexpr TIME kMocapTick = 100000;  // 10 ms
+constexpr std::int32_t kRate = 48000;
+constexpr std::int32_t kBufferSamples = 4800;
+
+// One recording block: the patch that feeds it, and how many seconds of the
+// file its readers read (a test failure when they cannot).
+struct Writer {
+    const char* name;
+    const char* file;
+    // The bytes a limit lets through before the writer is refused.
+    std::uintmax_t limitBytes;
+    // The text a refused write is told with (after the file's name).
+    const char* refusal;
+    std::function<void(examples::PatchBuilder&, IPatch&, const std::string& path, const TestFolder&)> build;
+    std::function<double(const std::string& path, const TestFolder&)> seconds;
+};
+
+void AddTone(examples::PatchBuilder& b, IPatch& p, IBlock*& tone)
+{
+    IBlock* tick = b.Add(p, "bang_generator", "tick");
+    b.SetBool(p, tick, "periodic", true);
+    b.SetTime(p, tick, "period", kTick);
+    tone = examples::AddSineBuffers(b, p, "tone", {kRate, kBufferSamples, 441.0, 0.0});
+    b.SetDouble(p, tone, "amplitude_form", 0.5);
+    b.Link(p, tick, "bang", tone, "Input_Clock");
+}
+
+// What sox (soxi's duration) and libsndfile (every frame read) find in a
+// wave file: its seconds, which must agree.
+double WaveSeconds(const std::string& path, const TestFolder& folder)
+{
+    const std::string said = SoxSays(QEV_SOX, {"--i", "-D", path}, folder);
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    EXPECT_NE(file, nullptr) << path << ": " << sf_strerror(nullptr);
+    if (!file)
+        return 0.0;
+    std::vector<float> samples(static_cast<std::size_t>(info.frames * info.channels));
+    EXPECT_EQ(sf_readf_float(file, samples.data(), info.frames), info.frames);
+    sf_close(file);
+    const double frames = static_cast<double>(info.frames) / info.samplerate;
+    EXPECT_NEAR(std::stod(said), frames, 1e-3) << path;
+    return frames;
+}
+
+// The data lines the TSV reader plays from the file (it plays every line
+// in Line mode, line after line), at 10 ms a line.
+double TsvSeconds(const std::string& path, const TestFolder&)
+{
+    DrivenBlock reader("QualisysTSVReader", "Varlo");
+    EXPECT_TRUE(reader.SetString("file_name", path));
+    EXPECT_TRUE(reader.SetInt("read_mode", 1));  // Line
+    EXPECT_TRUE(reader.SetInt("eof_mode", 3));   // NoOutput
+    auto& line = dynamic_cast<IInt&>(*reader.Feed("input_read", "int"));
+    if (!reader.Start()) {
+        ADD_FAILURE() << path << ": " << ::testing::PrintToString(reader.messages);
+        return 0.0;
+    }
+    std::int32_t lines = 0;
+    for (;; ++lines) {
+        line.SetValue(lines);
+        Renew(&line);
+        reader.Execute();
+        auto& frame = dynamic_cast<IInt&>(*reader.Output("output_frame_number"));
+        if (frame.GetValue() != lines + 1)
+            break;
+    }
+    reader.Finish();
+    // Every line of the file was played, and each was whole.
+    const std::string text = ReadAll(path);
+    EXPECT_FALSE(text.empty());
+    EXPECT_EQ(text.back(), '\n') << path;
+    return lines * 0.01;
+}
+
+// The frames the analysis file holds for RTSyn (read as RTSyn reads it).
+double AnalysisSeconds(const std::string& path, const TestFolder&)
+{
+    torvic::TorvicObject reader;
+    std::string reason;
+    if (reader.LoadAnalysisFile(path.c_str(), kRate, &reason) != 0) {
+        ADD_FAILURE() << path << ": " << reason;
+        return 0.0;
+    }
+    return reader.FrameCount() * reader.HopDuration() / 1000.0;
+}
+
+// The time ffprobe gives the last sound packet of the media file, plus its
+// duration, and ffmpeg decodes the whole file without an error.
+double MediaSeconds(const std::string& path, const TestFolder& folder)
+{
+    TestProcess probe({QEV_FFPROBE, "-v", "error", "-select_streams", "a:0", "-show_entries",
+                       "packet=pts_time,duration_time", "-of", "csv=p=0", path},
+                      folder / "probe.out", folder / "probe.err");
+    EXPECT_EQ(probe.Wait(), 0) << probe.Err();
+    std::istringstream lines(probe.Out());
+    std::string line;
+    std::string last;
+    while (std::getline(lines, line))
+        if (!line.empty())
+            last = line;
+    TestProcess decode({QEV_FFMPEG, "-v", "error", "-i", path, "-f", "null", "-"}, folder / "decode.out",
+                       folder / "decode.err");
+    EXPECT_EQ(decode.Wait(), 0) << decode.Err();
+    EXPECT_EQ(decode.Err(), "") << path;
+    if (last.empty())
+        return 0.0;
+    const std::size_t comma = last.find(',');
+    return std::stod(last.substr(0, comma)) + (comma == std::string::npos ? 0.0 : std::stod(last.substr(comma + 1)));
+}
+
+// The tone as 16-bit PCM recorded by the media file writer into a container
+// of sound alone, with the encoder whose name starts so.
+void AddSoundRecorder(examples::PatchBuilder& b, IPatch& p, const std::string& path, const char* format,
+                      const char* codec)
+{
+    IBlock* tone = nullptr;
+    AddTone(b, p, tone);
+    IBlock* toPcm = b.Add(p, "base", "convert_to_pcm", "to_pcm");
+    b.SetInt(p, toPcm, "pcm_type", 3);  // 16s
+    b.Link(p, tone, "output_buffer", toPcm, "input_sound_buffer");
+    IBlock* recorder = b.Add(p, "base", "media_file_writer", "recorder");
+    b.SetInt(p, recorder, "media_type", 2);  // Audio
+    b.SetInt(p, recorder, "file_format", examples::Choice(recorder, "file_format", format));
+    b.SetInt(p, recorder, "audio_codec", examples::Choice(recorder, "audio_codec", codec));
+    b.SetInt(p, recorder, "num_audio_channels", 1);
+    b.SetInt(p, recorder, "audio_samplerate", kRate);
+    b.SetString(p, recorder, "media_filename", path.c_str());
+    b.Link(p, toPcm, "output_pcm_buffer", recorder, "a_input");
+}
+
+const std::vector<Writer>& Writers()
+{
+    static const std::vector<Writer> writers = {
+        {"audiosave", "take.wav", 150 * 1024, "Failed to write file ",
+         [](examples::PatchBuilder& b, IPatch& p, const std::string& path, const TestFolder&) {
+             IBlock* tone = nullptr;
+             AddTone(b, p, tone);
+             IBlock* recorder = b.Add(p, "base", "audiosave", "recorder");
+             b.SetString(p, recorder, "file", path.c_str());
+             b.SetInt(p, recorder, "format", 1);  // PCM16
+             b.Link(p, tone, "output_buffer", recorder, "input_audio_stream");
+         },
+         WaveSeconds},
+        {"wave_file_writer", "take.wav", 300 * 1024, "Failed to write file ",
+         [](examples::PatchBuilder& b, IPatch& p, const std::string& path, const TestFolder&) {
+             IBlock* tone = nullptr;
+             AddTone(b, p, tone);
+             IBlock* recorder = b.Add(p, "Varlo", "wave_file_writer", "recorder");
+             b.SetString(p, recorder, "param_filename", path.c_str());
+             b.Link(p, tone, "output_buffer", recorder, "input");
+         },
+         WaveSeconds},
+        {"QualisysTSVWriter", "take.tsv", 24 * 1024, "Failed to write file ",
+         [](examples::PatchBuilder& b, IPatch& p, const std::string& path, const TestFolder& folder) {
+             // A file of 50 lines of two markers, played in a loop.
+             varlo::testing::TsvMarkerFile source;
+             source.header.markers = {"head", "hand"};
+             for (int r = 0; r < 50; ++r)
+                 source.rows.push_back({{std::array<double, 3>{r * 1.0, 2.0, 3.0}, std::array<double, 3>{4.0, r * 0.5, 6.0}},
+                                        r * 0.01, ""});
+             const std::string input = folder / "source.tsv";
+             std::ofstream(input, std::ios::binary) << source.Text();
+             IBlock* clock = b.Add(p, "base", "ClockGenerator", "clock");
+             b.SetBool(p, clock, "Periodic", true);
+             b.SetTime(p, clock, "Period", kMocapTick);
+             IBlock* reader = b.Add(p, "Varlo", "QualisysTSVReader", "reader");
+             b.SetString(p, reader, "file_name", input.c_str());
+             b.SetInt(p, reader, "read_mode", 0);  // Bang
+             b.SetInt(p, reader, "eof_mode", 0);   // Loop
+             b.Link(p, clock, "BangOut", reader, "input_read");
+             IBlock* writer = b.Add(p, "Varlo", "QualisysTSVWriter", "recorder");
+             b.SetString(p, writer, "file_name", path.c_str());
+             b.Link(p, reader, "output_labelled_set", writer, "input_labelled_set");
+         },
+         TsvSeconds},
+        {"torvic_rtan", "take.san2", 24 * 1024, "The analysis file \"",
+         [](examples::PatchBuilder& b, IPatch& p, const std::string& path, const TestFolder&) {
+             IBlock* tick = b.Add(p, "bang_generator", "tick");
+             b.SetBool(p, tick, "periodic", true);
+             b.SetTime(p, tick, "period", 106667);  // 512 samples at 48 kHz
+             IBlock* tone = examples::AddSineBuffers(b, p, "tone", {kRate, 512, 441.0, 0.0});
+             b.Link(p, tick, "bang", tone, "Input_Clock");
+             IBlock* analyser = b.Add(p, "base", "torvic_rtan", "recorder");
+             b.SetInt(p, analyser, "n_of_partials", 20);
+             b.SetString(p, analyser, "san_filename", path.c_str());
+             b.Link(p, tone, "output_buffer", analyser, "input_buffer");
+             // Recording from the start.
+             IBlock* modes = b.Add(p, "bang_generator", "switch");
+             b.SetBool(p, modes, "patch_start", true);
+             b.LinkToParameter(p, modes, "bang", analyser, "mode_switch");
+         },
+         AnalysisSeconds},
+        {"media_file_writer", "take.mp4", 48 * 1024, "",
+         [](examples::PatchBuilder& b, IPatch& p, const std::string& path, const TestFolder&) {
+             AddSoundRecorder(b, p, path, "mp4", "aac - ");
+         },
+         MediaSeconds},
+        {"media_file_writer_wav", "take.wav", 150 * 1024, "",
+         [](examples::PatchBuilder& b, IPatch& p, const std::string& path, const TestFolder&) {
+             AddSoundRecorder(b, p, path, "wav", "pcm_s16le - ");
+         },
+         WaveSeconds},
+    };
+    return writers;
+}
+
+std::string WritePatch(const Writer& writer, const std::string& path, const TestFolder& folder)
+{
+    examples::PatchBuilder builder(TestKernel());
+    Held<IPatch> patch(TestKernel().CreatePatch());
+    writer.build(builder, *patch.get(), path, folder);
+    const std::string file = folder / (std::string(writer.name) + ".qevx");
+    patch->SavePatch(file.c_str(), "base", "qevx");
+    return file;
+}
+
+// The console running the patch until it is signalled, through bash when a
+// file-size limit (in KiB) is given.
+std::unique_ptr<TestProcess> RunConsole(const std::string& patch, const TestFolder& folder, std::uintmax_t limitKiB = 0)
+{
+    std::vector<std::string> console = {QEV_CONSOLE, patch, "--nowindow", "--kernel=" + ConsoleKernelLibrary()};
+    if (limitKiB != 0) {
+        // The limit is every file's: the kernel's log, which the tests share,
+        // would outgrow it, and the log goes to the console's own output.
+        console.push_back("--console-log");
+        std::string command = "trap '' XFSZ; ulimit -f " + std::to_string(limitKiB) + "; exec";
+        for (const std::string& argument : console)
+            command += " '" + argument + "'";
+        console = {"/bin/bash", "-c", command};
+    }
+    return std::make_unique<TestProcess>(console, folder / "console.out", folder / "console.err");
+}
+
+// The end of the kernel's log (where the console's blocks tell what they
+// have to say), for a failure's message.
+std::string KernelLogEnd()
+{
+    const std::string text = KernelLog();
+    return text.size() > 4000 ? text.substr(text.size() - 4000) : text;
+}
+
+std::string Beside(const TestFolder& folder, const std::string& except)
+{
+    std::string names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("take", 0) == 0 && name != except)
+            names += name + " ";
+    }
+    return names;
+}
+
+class Recording : public ::testing::TestWithParam<std::size_t> {
+protected:
+    const Writer& Param() const { return Writers().at(GetParam()); }
+};
+
+// Killed 3 s into the recording: the file under its own name reads with at
+// least the first 2 s.
+TEST_P(Recording, AKilledConsoleLeavesTheRecordingUpToItsLastSecond)
+{
+    const Writer& writer = Param();
+    const TestFolder folder;
+    const std::string path = folder / writer.file;
+    const std::string patch = WritePatch(writer, path, folder);
+    auto console = RunConsole(patch, folder);
+    ASSERT_TRUE(console->Started());
+    std::this_thread::sleep_for(3s);
+    console->Signal(SIGKILL);
+    console->Wait();
+    ASSERT_TRUE(std::filesystem::exists(path)) << ReadAll(folder / "console.out") << KernelLogEnd();
+    const double seconds = writer.seconds(path, folder);
+    EXPECT_GE(seconds, 2.0) << writer.name;
+    EXPECT_LE(seconds, 3.5) << writer.name;
+}
+
+// Ended by its user over an existing file: the file is as it was while the
+// take runs and holds the whole take afterwards, nothing left beside it.
+TEST_P(Recording, AnEndedTakeReplacesTheFileOfItsNameOnlyAtItsEnd)
+{
+    const Writer& writer = Param();
+    const TestFolder folder;
+    const std::string path = folder.Write(writer.file, "an earlier take");
+    const std::string patch = WritePatch(writer, path, folder);
+    auto console = RunConsole(patch, folder);
+    ASSERT_TRUE(console->Started());
+    std::this_thread::sleep_for(3s);
+    EXPECT_EQ(ReadAll(path), "an earlier take");
+    // The take so far reads beside it.
+    const double sofar = writer.seconds(path + ".partial", folder);
+    EXPECT_GE(sofar, 2.0) << writer.name;
+    console->Signal(SIGTERM);
+    EXPECT_EQ(console->Wait(), 0) << ReadAll(folder / "console.err");
+    // The whole take: what read before the end and what came after it.
+    EXPECT_GE(writer.seconds(path, folder), sofar) << writer.name << KernelLogEnd();
+    EXPECT_EQ(Beside(folder, writer.file), "");
+}
+
+// A disk that refuses the writes: told while the patch runs, with the file
+// and the system's reason; what fitted reads.
+TEST_P(Recording, AFullDiskIsToldWhileRunningAndWhatFittedReads)
+{
+    const Writer& writer = Param();
+    const TestFolder folder;
+    const std::string path = folder / writer.file;
+    const std::string patch = WritePatch(writer, path, folder);
+    auto console = RunConsole(patch, folder, writer.limitBytes / 1024);
+    ASSERT_TRUE(console->Started());
+    const auto told = [&] {
+        const std::string log = ReadAll(folder / "console.out");
+        return log.find(std::string(writer.refusal)) != std::string::npos && log.find(path) != std::string::npos &&
+               log.find("File too large") != std::string::npos;
+    };
+    const auto until = std::chrono::steady_clock::now() + 8s;
+    while (!told() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(100ms);
+    EXPECT_TRUE(told()) << ReadAll(folder / "console.out");
+    console->Signal(SIGTERM);
+    console->Wait();
+    EXPECT_GT(writer.seconds(path, folder), 0.1) << writer.name;
+}
+
+// The sinusoidal analysis killed 2 s into its recording: the file under its
+// final name is taken by RTSyn (its block, at Init) with the frames of at
+// least the first second.
+TEST(SinusoidalRecording, KilledTwoSecondsInItPlaysInRtSynWithItsFirstSecond)
+{
+    const Writer& writer = Writers().at(3);
+    ASSERT_EQ(std::string(writer.name), "torvic_rtan");
+    const TestFolder folder;
+    const std::string path = folder / writer.file;
+    const std::string patch = WritePatch(writer, path, folder);
+    auto console = RunConsole(patch, folder);
+    ASSERT_TRUE(console->Started());
+    std::this_thread::sleep_for(2s);
+    console->Signal(SIGKILL);
+    console->Wait();
+    EXPECT_GE(AnalysisSeconds(path, folder), 1.0);
+    DrivenBlock synthesiser("torvic_rtsyn");
+    ASSERT_TRUE(synthesiser.SetString("san2_filename", path));
+    ASSERT_TRUE(synthesiser.SetInt("Sampling_rate", kRate));
+    EXPECT_TRUE(synthesiser.Start()) << ::testing::PrintToString(synthesiser.messages);
+    synthesiser.Finish();
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryStreamWriter, Recording, ::testing::Range<std::size_t>(0, 6),
+                         [](const ::testing::TestParamInfo<std::size_t>& info) {
+                             return std::string(Writers().at(info.param).name);
+                         });
+
+}  // namespace recordings_console_test
