@@ -633,7 +633,7 @@ TEST(ThreeDGallery, RunInQevConsoleThePictureHasTheLitBackgroundTheXAxisTheRecta
     const TestFolder folder;
     const std::string patch = folder / "3d_demo.qevx";
     std::filesystem::copy_file(std::string(QEV_EXAMPLES) + "/3d_demo.qevx", patch);
-    EXPECT_THAT(LogErrorsOfConsoleRun(patch, folder, 0.5), ::testing::IsEmpty());
+    EXPECT_THAT(LogErrorsOfConsoleRun(patch, folder, 1.0), ::testing::IsEmpty());
     const std::string text = ReadAll(folder / "3d_demo.txt");
     const MatrixText matrix = ParsedMatrix(text);
     ASSERT_EQ(matrix.rows, 48) << text;
@@ -902,7 +902,7 @@ TEST(VideoCaptureGallery, RunInQevConsoleOnTheSimulatedCameraTheHistogramIsTheRa
     const std::string patch = folder / "video_capture_demo.qevx";
     std::filesystem::copy_file(std::string(QEV_EXAMPLES) + "/video_capture_demo.qevx", patch);
     tqc::testing::ScopedEnv simulated("QEV_V4L2_SIMULATED", "1");
-    EXPECT_THAT(LogErrorsOfConsoleRun(patch, folder, 0.5), ::testing::IsEmpty());
+    EXPECT_THAT(LogErrorsOfConsoleRun(patch, folder, 1.0), ::testing::IsEmpty());
     const std::string text = ReadAll(folder / "video_capture_demo.txt");
     const MatrixText histogram = ParsedMatrix(text);
     ASSERT_EQ(histogram.rows, 2) << text;
@@ -1792,7 +1792,7 @@ TEST(CudaGallery, RunInQevConsoleTheDevicesSumIsTheHostImages)
     tqc::testing::ScopedEnv simulated("QEV_CUDA_SIMULATED", "1");
     const std::string patch = folder / "cuda_demo.qevx";
     std::filesystem::copy_file(std::string(QEV_EXAMPLES) + "/cuda_demo.qevx", patch);
-    EXPECT_THAT(LogErrorsOfConsoleRun(patch, folder, 0.5), ::testing::IsEmpty());
+    EXPECT_THAT(LogErrorsOfConsoleRun(patch, folder, 1.0), ::testing::IsEmpty());
     const std::string text = ReadAll(folder / "cuda_demo.txt");
     const MatrixText matrix = ParsedMatrix(text);
     ASSERT_EQ(matrix.rows, 48) << text;
@@ -2483,7 +2483,9 @@ TEST(GalleryLog, AFileWriterThatCannotWriteLeavesItsErrorsInTheKernelLog)
     ASSERT_NE(text.find(file), std::string::npos);
     text.replace(text.find(file), file.size(), "<Value>" + (std::filesystem::path(folder / "missing") / "midi_demo.txt").string() + "</Value>");
     std::ofstream(patch, std::ios::binary) << text;
-    EXPECT_THAT(LogErrorsOfConsoleRun(patch, folder), ::testing::Contains(::testing::HasSubstr("Block file: error")));
+    EXPECT_THAT(LogErrorsOfConsoleRun(patch, folder),
+                ::testing::Contains(::testing::HasSubstr("Failed to open file \"" +
+                                                         (std::filesystem::path(folder / "missing") / "midi_demo.txt").string())));
 }
 
 // An example served by QevConsole and read through the server's test client:

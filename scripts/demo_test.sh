@@ -48,7 +48,7 @@ demo whole 0 '^midi_demo\.qevx: midi_demo\.txt: 1x5 146 60 100 3 1$' \
 copy unwritable
 sed -i 's|<Value>midi_demo.txt</Value>|<Value>missing/midi_demo.txt</Value>|' "$work/unwritable/midi_demo.qevx"
 grep -q 'missing/midi_demo.txt' "$work/unwritable/midi_demo.qevx" || { echo "FAIL: the midi example names no file"; exit 1; }
-demo unwritable 1 '^midi_demo\.qevx: FAILED, its log has: .*error' '^demo\.qevx: read through' 'The gallery FAILED'
+demo unwritable 1 '^midi_demo\.qevx: FAILED, its log has: .*Failed to open file' '^demo\.qevx: read through' 'The gallery FAILED'
 
 # A patch cut in the middle: the console refuses it.
 copy truncated

@@ -95,10 +95,15 @@ TEST(MatrixFileWriter, AMatrixTheDiskRefusesLeavesTheOneWrittenBefore)
     input->Done();
     input->Init(MatrixInitInfo("int-matrix", 40, 40).get());
     Fill<int>(input, std::vector<int>(1600, 123456));
+    writer.messages.clear();
     {
         const tqc::testing::FileSizeLimit limit(1024);
-        EXPECT_FALSE(writer.Execute());
+        EXPECT_TRUE(writer.Execute());
     }
+    // Told as the block's error, with the file and the system's reason.
+    ASSERT_EQ(writer.messages.size(), 1u);
+    EXPECT_THAT(writer.messages[0], ::testing::HasSubstr(std::string(folder / "m.txt")));
+    EXPECT_THAT(writer.messages[0], ::testing::HasSubstr("File too large"));
     EXPECT_EQ(ReadAll(folder / "m.txt"), "1x1\r\n7\r\n");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1);
 }

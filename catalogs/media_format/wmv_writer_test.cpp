@@ -197,7 +197,7 @@ TEST_F(Recording, AFileNameThatCannotBeWrittenNamesTheReason)
         std::string reason;
     } cases[] = {
         {aFolder, "is a folder, not a file"},
-        {*folder / "missing/clip.wmv", "cannot find"},
+        {*folder / "missing/clip.wmv", "No such file or directory"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);

@@ -81,20 +81,13 @@ bool WaveFileWhole(const std::string& path)
     return field(4) == bytes.size() - 8 && field(data + 4) == bytes.size() - data - 8;
 }
 
-// The bytes recorded so far beside the wave file: the writer records into a
-// file of its own beside the one named ("<name>.<8 hex digits>.tmp"), which
-// takes the named file's place once the recording is closed whole.
+// The bytes recorded so far: a recording under a new name goes to that file
+// as it comes.
 std::uintmax_t RecordedBytes(const std::string& path)
 {
-    const std::filesystem::path named(path);
     std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(named.parent_path(), error)) {
-        const std::string name = entry.path().filename().string();
-        const std::string stem = named.filename().string() + ".";
-        if (name.size() == stem.size() + 12 && name.starts_with(stem) && name.ends_with(".tmp"))
-            return entry.file_size(error);
-    }
-    return 0;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    return error ? 0 : size;
 }
 
 // The patch of the case: the block of the class (catalog "console_test")
@@ -218,11 +211,10 @@ TEST_P(BusyBlocks, StopWithinTheirBoundAndTheWriterClosesItsFile)
     const Clock::time_point running = console.WaitUntilRunning();
     const std::string wave = folder / "out.wav";
     const auto closed = [&] { return WaveFileWhole(wave); };
-    // Some buffers are recorded before the stop; the file named is there only
-    // once the recording is closed.
+    // Some buffers are recorded before the stop, into the file named.
     ASSERT_TRUE(WaitUntil([&] { return RecordedBytes(wave) > 44 || console.Ended(); }));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    EXPECT_FALSE(std::filesystem::exists(wave));
+    EXPECT_FALSE(console.Ended());
 
     const Clock::time_point asked = Clock::now();
     double bound = 1.0;

@@ -567,10 +567,10 @@ TEST_F(EngineRunsTest, NothingDueKeepsTheStopWaiting)
 }
 
 // A stop requested from another thread returns at once; the pass in
-// progress ends with the block it is executing (the block after it in the
-// pass does not run), and meanwhile the engine names the block and its
-// method.
-TEST_F(EngineRunsTest, AStopRequestedEndsThePassAfterTheBlockInHand)
+// progress finishes, since the block it is executing returns within the
+// pass's grace (the block after it runs once, and no pass follows), and
+// meanwhile the engine names the block and its method.
+TEST_F(EngineRunsTest, AStopRequestedLetsThePassInHandFinish)
 {
     auto* waiter = Make<WaitsForTheStopBlock>("waiter");
     auto* probe = Make<CProbeBlock>("probe");
@@ -592,7 +592,7 @@ TEST_F(EngineRunsTest, AStopRequestedEndsThePassAfterTheBlockInHand)
     stop->RequestStop();
     EXPECT_TRUE(stop->IsStopRequested());
     engine->Stop();
-    EXPECT_TRUE(probe->Records().empty());
+    EXPECT_EQ(probe->Records().size(), 1u);
     EXPECT_FALSE(stop->GetCallInProgress(&call));
     engine->Deinitialize();
     // The next run starts without the request.

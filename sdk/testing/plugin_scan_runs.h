@@ -102,7 +102,7 @@ public:
     // QevQuery listing the blocks of the catalog.
     Run Query(const std::string& catalog) const
     {
-        return Start({QEV_QUERY, "--text_out", "-q", "--catalog=" + catalog, "--kernel=" + ConsoleKernelLibrary(),
+        return Start({QEV_QUERY, "--text_out", "--catalog=" + catalog, "--kernel=" + ConsoleKernelLibrary(),
                       "blocks"},
                      "query");
     }

@@ -321,7 +321,7 @@ TEST_F(ToolProcess, OlderModuleListsTheClassesOfItsCatalogs)
         EXPECT_NE(listed.out.find(line), std::string::npos) << line << listed.out;
     // Every class instantiated: those that can be made are listed, the walk
     // goes on past the one that cannot, which is named, and the run fails.
-    const Result all = Query("--text_out -q --block_instantiate --catalog='alpha|beta' --kernel=" + kernelOption +
+    const Result all = Query("--text_out --block_instantiate --catalog='alpha|beta' --kernel=" + kernelOption +
                              " blocks");
     EXPECT_NE(all.exitCode, 0);
     EXPECT_NE(all.out.find("Processing block: alpha, pulse\n"), std::string::npos) << all.out;

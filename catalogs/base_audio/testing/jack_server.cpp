@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cmath>
 #include <numbers>
+#include <random>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -91,6 +92,28 @@ bool JackServer::Start(int rate, int period, Ready ready)
         const char* temporary = std::getenv("TMPDIR");
         m_log = std::string(temporary && *temporary ? temporary : "/tmp") + "/" + m_name + ".jackd.log";
     }
+    // JACK runs a few servers on a machine at the most: a server that ends
+    // at once because as many are running ("Too many servers already
+    // active") is started again once one of the others is gone, for
+    // kCrowdedSeconds at the most.
+    const auto crowdedLimit = Clock::now() + std::chrono::duration<double>(kCrowdedSeconds);
+    std::mt19937 random(static_cast<unsigned>(getpid()));
+    for (;;) {
+        const std::size_t logged = LogTail(1000000).size();
+        if (!Spawn(rate, period))
+            return false;
+        if (WaitReady(ready))
+            return true;
+        const bool crowded = LogTail(1000000).substr(logged).find("Too many servers") != std::string::npos;
+        Stop();
+        if (!crowded || Clock::now() > crowdedLimit)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200 + random() % 800));
+    }
+}
+
+bool JackServer::Spawn(int rate, int period)
+{
     const std::string timeoutText = std::to_string(kClientTimeoutMs);
     const std::string rateText = std::to_string(rate);
     const std::string periodText = std::to_string(period);
@@ -117,11 +140,23 @@ bool JackServer::Start(int rate, int period, Ready ready)
         return false;
     setenv("JACK_DEFAULT_SERVER", m_name.c_str(), 1);
     setenv("JACK_NO_START_SERVER", "1", 1);
-    if (!(ready == Ready::kPortAudioDevice ? PortAudioHasOutputDevice(kReadySeconds) : Answers(kReadySeconds))) {
-        Stop();
-        return false;
-    }
     return true;
+}
+
+// Until the server answers as `ready` says, kReadySeconds at the most, or
+// its process ended.
+bool JackServer::WaitReady(Ready ready) const
+{
+    const auto limit = Clock::now() + std::chrono::duration<double>(kReadySeconds);
+    do {
+        if (ready == Ready::kPortAudioDevice ? PortAudioHasOutputDevice(0) : Answers(0))
+            return true;
+        int status = 0;
+        if (waitpid(m_pid, &status, WNOHANG) == m_pid)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    } while (Clock::now() < limit);
+    return false;
 }
 
 bool JackServer::Answers(double seconds) const

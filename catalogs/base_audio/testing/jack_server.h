@@ -27,8 +27,10 @@ public:
     // -r <rate> -p <period>`, points JACK_DEFAULT_SERVER at it
     // (JACK_NO_START_SERVER=1: no client starts a server of its own), and
     // waits until PortAudio lists its device, or (kClient) until a client of
-    // a name of this process's own opens on it (at most 20 s). false when the
-    // server did not come up. (PortAudio's client has one name in every
+    // a name of this process's own opens on it (at most 20 s; a server that
+    // ends at once because the machine runs as many as JACK allows is started
+    // again as others end, 120 s at the most). false when the server did not
+    // come up. (PortAudio's client has one name in every
     // process: its openings wait on one another across processes, where many
     // processes open clients at once.) The server's output goes to LogPath(): a file
     // <name>.log in the folder QEV_JACK_LOGS names, which is kept (the test
@@ -48,6 +50,11 @@ public:
 
 private:
     static constexpr double kReadySeconds = 20.0;
+    // How long a start waits for a server slot where the machine runs as
+    // many JACK servers as it can.
+    static constexpr double kCrowdedSeconds = 120.0;
+    bool Spawn(int rate, int period);
+    bool WaitReady(Ready ready) const;
     bool Answers(double seconds) const;
 
     std::string m_name;
