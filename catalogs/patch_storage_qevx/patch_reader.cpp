@@ -565,7 +565,8 @@ void PatchReader::RefuseValuesOutsideDomains(const BlockContext& context, const 
         if (bounds.Admit(value))
             continue;
         Warn(context.patch, Format(StorageMessage(MSG_VALUE_OUT_OF_DOMAIN), std::string(parameter->GetID()),
-                                   std::string(context.label), ObjectText(value)));
+                                   std::string(context.label), ObjectText(value),
+                                   ObjectText(own->GetDatatype())));
         value->CopyFrom(own->GetDatatype());
     }
 }

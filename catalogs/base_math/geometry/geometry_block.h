@@ -62,24 +62,17 @@ protected:
         const char* id = objectClass ? objectClass->GetID() : nullptr;
         return id ? id : "";
     }
-    // A stored input of another class than those accepted sends the block back
-    // to its default pins and parameters (no message); the stored values of
-    // its parameters are lost. True when the input was accepted.
-    bool AcceptStoredInput(const char* input, std::initializer_list<const char*> accepted)
+    // A stored input of another class than those accepted refuses the
+    // stored signature: the block base declares it afresh with the stored
+    // values and says so.
+    void AcceptStoredInput(const char* input, std::initializer_list<const char*> accepted)
     {
         const std::string stored = StoredClassOf(input);
         for (const char* id : accepted)
             if (stored == id)
-                return true;
-        ResetSignatureAndLayout();
-        return false;
-    }
-    void ResetSignatureAndLayout()
-    {
-        Signature().Clear();
-        if (auto* layout = dynamic_cast<IBlockLayoutOperations*>(GetLayout()))
-            layout->RemoveAllParameterLayouts();
-        InitSignature();
+                return;
+        throw CLogicExceptionImpl("The stored input \"%s\" is of class \"%s\", which the block does not take",
+                                  input, stored.c_str());
     }
     // "Domain": Integer or Double coordinates, run-time changeable.
     IInt* RegisterDomainParameter()
