@@ -15,6 +15,7 @@
 #include <string>
 
 #include "kernel/objects/exception_impl.h"
+#include "kernel/patch/timed_activation.h"
 
 namespace Qev::limits {
 
@@ -83,6 +84,14 @@ inline constexpr std::int32_t kMaxQueuedBuffers = 4096;
 // each holds a frame in flight, so a few hide a transfer's latency; 64 are
 // two seconds of video at 30 frames a second.
 inline constexpr std::int32_t kMaxPipelineStages = 64;
+
+// The shortest period of a block that its clock activates (a generator, a
+// clock, a display's refresh), in 100-ns ticks: 1 ms, a thousand activations
+// a second. A shorter one would have the block due at every pass of the
+// engine, taking a whole core. It is the kernel's own (kMinTimedPeriod of
+// kernel/patch/timed_activation.h, whose ClockPeriodAtLeastTheShortest a
+// block calls where it applies a period parameter).
+inline constexpr std::int64_t kMinClockPeriod = kMinTimedPeriod;
 
 // The odd order a polynomial filter takes for the order asked: an even one
 // raised by one, lowered by one at the limit.
