@@ -685,7 +685,7 @@ protected:
     // then told not kept for that reason.
     bool RefuseValue(std::string reason)
     {
-        m_refusal = std::move(reason);
+        m_refusals.get().reason = std::move(reason);
         return false;
     }
     virtual bool OnChangingParameter(const std::string&, IDatatype*) { return true; }
@@ -945,13 +945,16 @@ private:
         std::map<IParameterPinSignature*, std::vector<validator>> validators;
     };
     detail::owned_on_first_use<ParameterCallbacks> m_callbacks;
-    // The reason of the last refusal of a change (RefuseValue), and whether
-    // the change is a stored value restored.
-    std::string m_refusal;
-    bool m_restoring = false;
-    // The warnings posted while a stored value is restored, held until it is
-    // known whether the block kept it.
-    std::vector<std::string> m_heldWarnings;
+    // The reason of the last refusal of a change (RefuseValue), whether the
+    // change is a stored value restored, and the warnings posted while it is,
+    // held until it is known whether the block kept it. Made with the first
+    // refusal with a reason or the first restore; most blocks have neither.
+    struct Refusals {
+        std::string reason;
+        bool restoring = false;
+        std::vector<std::string> held;
+    };
+    detail::owned_on_first_use<Refusals> m_refusals;
 };
 
 // ---- Parameter changes ------------------------------------------------------
@@ -962,7 +965,8 @@ bool CBlockImplBase<I>::SetParameterValue(IParameterPinSignature* parameter, IDa
     if (!parameter || !value)
         throw CLogicExceptionImpl("Null pointer to serializable object.\n");
     block_detail::call_log log(this->GetKernelServices());
-    m_refusal.clear();
+    if (Refusals* refusals = m_refusals.made())
+        refusals->reason.clear();
     const bool running = IsRunning();
     if (running ? !parameter->IsRunTime() : !parameter->IsDesignTime())
         return false;
@@ -1011,10 +1015,11 @@ bool CBlockImplBase<I>::SetParameterValue(IParameterPinSignature* parameter, IDa
     if (!accepted) {
         // A set refused with its reason says it; a stored value restored says
         // it in the warning of a value not kept.
-        if (!m_refusal.empty() && !m_restoring)
+        const Refusals* refusals = m_refusals.made();
+        if (refusals && !refusals->reason.empty() && !refusals->restoring)
             NotifyMessage(MESSAGE_LEVEL_WARNING, ("Block " + GetBlockName() + ": the value " +
                                                   block_detail::QuotedValue(value) + " of parameter \"" +
-                                                  parameter->GetID() + "\" is refused (" + m_refusal + ")\n")
+                                                  parameter->GetID() + "\" is refused (" + refusals->reason + ")\n")
                                                      .c_str());
         return false;
     }
@@ -1055,13 +1060,14 @@ void CBlockImplBase<I>::RestoreParameterValues(IBlockSignature* stored)
                               : !parameter->IsDesignTime()         ? "the parameter is not set outside a run"
                                                                    : "refused by the block";
         bool kept = false;
-        m_heldWarnings.clear();
+        Refusals& refusals = m_refusals.get();
+        refusals.held.clear();
         try {
-            m_restoring = true;
+            refusals.restoring = true;
             kept = SetParameterValue(parameter, value);
-            m_restoring = false;
+            refusals.restoring = false;
         } catch (const IException& e) {
-            m_restoring = false;
+            refusals.restoring = false;
             refusal = TextOrEmpty(e.GetDescription());
             while (!refusal.empty() && (refusal.back() == '\n' || refusal.back() == '\r'))
                 refusal.pop_back();
@@ -1069,20 +1075,21 @@ void CBlockImplBase<I>::RestoreParameterValues(IBlockSignature* stored)
         // The warnings that the block posted while it took the value: said
         // as they are when it kept it, its reason when it did not.
         std::vector<std::string> held;
-        held.swap(m_heldWarnings);
+        held.swap(refusals.held);
         if (kept) {
             for (const std::string& text : held)
                 NotifyMessage(MESSAGE_LEVEL_WARNING, text.c_str());
             continue;
         }
-        if (m_refusal.empty() && !held.empty()) {
+        std::string& reason = refusals.reason;
+        if (reason.empty() && !held.empty()) {
             for (std::string text : held) {
                 while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == '.'))
                     text.pop_back();
-                m_refusal += (m_refusal.empty() ? "" : "; ") + text;
+                reason += (reason.empty() ? "" : "; ") + text;
             }
         }
-        ReportReplacedValue(parameter->GetID(), value, m_refusal.empty() ? refusal : m_refusal,
+        ReportReplacedValue(parameter->GetID(), value, reason.empty() ? refusal : reason,
                             parameter->GetDatatype());
     }
 }
@@ -1311,8 +1318,9 @@ void CBlockImplBase<I>::NotifyMessage(std::int32_t level, const char* text)
 {
     try {
         const std::string message = text ? text : "";
-        if (m_restoring && level == MESSAGE_LEVEL_WARNING) {
-            m_heldWarnings.push_back(message);
+        Refusals* refusals = m_refusals.made();
+        if (refusals && refusals->restoring && level == MESSAGE_LEVEL_WARNING) {
+            refusals->held.push_back(message);
             return;
         }
         {
