@@ -436,6 +436,32 @@ public:
         ReportReplacedValue(id, stored, reason, block_detail::QuotedValue(datatype));
         NotifyParameterValueChanged(id, datatype);
     }
+    // The signature declared afresh by `declare` with the block's defaults,
+    // for a block that refuses its stored signature and does not keep its
+    // values: each stored value that the fresh signature does not hold is
+    // told as not kept, for the reason given.
+    template <class F>
+    void DeclareAfreshWithDefaults(const std::string& reason, F&& declare)
+    {
+        std::vector<std::pair<std::string, std::string>> stored;
+        IPinSignatureCollection<IParameterPinSignature>* parameters = Signature().GetParameters();
+        for (std::int32_t i = 0; i < parameters->GetCount(); ++i) {
+            IParameterPinSignature* parameter = parameters->GetAt(i);
+            stored.emplace_back(parameter->GetID(), block_detail::QuotedValue(parameter->GetDatatype()));
+        }
+        Signature().Clear();
+        if (auto* layout = dynamic_cast<IBlockLayoutOperations*>(m_layout.get()))
+            layout->RemoveAllParameterLayouts();
+        declare();
+        parameters = Signature().GetParameters();
+        for (const auto& [id, text] : stored) {
+            if (!parameters->Contains(id.c_str()))
+                continue;
+            const std::string used = block_detail::QuotedValue(parameters->GetItem(id.c_str())->GetDatatype());
+            if (used != text)
+                ReportReplacedValue(id, text, reason, used);
+        }
+    }
     // Tells the parameter's listeners that the block changed its value itself.
     void NotifyParameterValueChanged(const char* id, IDatatype* value)
     {

@@ -285,8 +285,18 @@ class BoundedBlock : public TestBlock {
 public:
     using TestBlock::TestBlock;
     using CBlockImplBase::ReplaceStoredValue;
+    bool resetStoredSignature = false;
 
 protected:
+    // A block that goes back to its defaults when it refuses its stored
+    // signature.
+    void CheckSignature() override
+    {
+        if (resetStoredSignature)
+            DeclareAfreshWithDefaults("stale signature", [this] { InitSignature(); });
+        else
+            TestBlock::CheckSignature();
+    }
     void InitSignature() override
     {
         TestBlock::InitSignature();
@@ -361,6 +371,18 @@ TEST_F(BlockBaseTest, EveryStoredValueNotKeptIsWarnedOnceWithBothValues)
          },
          "Block tests::adder: the stored value \"-4\" of parameter \"gain\" is not kept (The gain must not be "
          "negative); \"0\" is used instead\n"},
+        {"a value of a signature declared afresh with the defaults",
+         [&](FakePatchServices& services, FakeBlockClass& blockClass) {
+             counted<IBlockSignature> stored = storedWith(services, blockClass, [](IBlockSignatureOperations& s) {
+                 dynamic_cast<IInt*>(s.GetParameters()->GetItem("gain")->GetDatatype())->SetValue(5);
+             });
+             counted<BoundedBlock> loaded(new BoundedBlock(services, blockClass));
+             loaded->resetStoredSignature = true;
+             services.events.messages.clear();
+             loaded->InitInstance(stored.get(), nullptr, nullptr);
+         },
+         "Block tests::adder: the stored value \"5\" of parameter \"gain\" is not kept (stale signature); \"0\" is "
+         "used instead\n"},
         {"a value a block's check refuses at load, replaced by its default",
          [&](FakePatchServices& services, FakeBlockClass& blockClass) {
              counted<IBlockSignature> stored = storedWith(services, blockClass, [](IBlockSignatureOperations& s) {

@@ -62,17 +62,19 @@ protected:
         const char* id = objectClass ? objectClass->GetID() : nullptr;
         return id ? id : "";
     }
-    // A stored input of another class than those accepted refuses the
-    // stored signature: the block base declares it afresh with the stored
-    // values and says so.
-    void AcceptStoredInput(const char* input, std::initializer_list<const char*> accepted)
+    // A stored input of another class than those accepted sends the block back
+    // to its default pins and parameters, each stored value it does not keep
+    // told. True when the input was accepted.
+    bool AcceptStoredInput(const char* input, std::initializer_list<const char*> accepted)
     {
         const std::string stored = StoredClassOf(input);
         for (const char* id : accepted)
             if (stored == id)
-                return;
-        throw CLogicExceptionImpl("The stored input \"%s\" is of class \"%s\", which the block does not take",
-                                  input, stored.c_str());
+                return true;
+        DeclareAfreshWithDefaults("the stored input \"" + std::string(input) + "\" is of class \"" + stored +
+                                      "\", which the block does not take: it is declared afresh",
+                                  [this] { InitSignature(); });
+        return false;
     }
     // "Domain": Integer or Double coordinates, run-time changeable.
     IInt* RegisterDomainParameter()
