@@ -15,6 +15,7 @@
 #include <string>
 
 #include "kernel/objects/exception_impl.h"
+#include "kernel/patch/timed_activation.h"
 
 namespace Qev::limits {
 
@@ -62,6 +63,35 @@ inline constexpr std::int32_t kMaxFractionDigits = 1074;
 // said here without the kernel's block headers, which a catalog source does
 // not take in.
 inline constexpr std::int32_t kMaxDeclaredPins = 256;
+
+// The most samples of one channel in one buffer that a block makes or asks
+// a device for (an audio block's buffer, a capture's block): about 22 s of
+// sound at 48 kHz, 8 MB of doubles a channel.
+inline constexpr std::int32_t kMaxBufferSamples = 1 << 20;
+
+// The highest sampling rate that a block asks of a sound device or makes
+// audio at: the highest rate of PCM audio that sound hardware offers.
+inline constexpr std::int32_t kMaxSamplingRate = 768000;
+
+// The most buffers, frames or images that a block keeps in flight at once:
+// the buffers of a device's ring or pool, a queue of frames, the stages of
+// a transfer pipeline (a second of sound in blocks of 256 samples at the
+// highest rate). Each holds a whole buffer, so that the count times the size
+// of one must also fit kMaxBufferBytes.
+inline constexpr std::int32_t kMaxQueuedBuffers = 4096;
+
+// The most stages of a transfer pipeline (a block's "pipeline_length"):
+// each holds a frame in flight, so a few hide a transfer's latency; 64 are
+// two seconds of video at 30 frames a second.
+inline constexpr std::int32_t kMaxPipelineStages = 64;
+
+// The shortest period of a block that its clock activates (a generator, a
+// clock, a display's refresh), in 100-ns ticks: 1 ms, a thousand activations
+// a second. A shorter one would have the block due at every pass of the
+// engine, taking a whole core. It is the kernel's own (kMinTimedPeriod of
+// kernel/patch/timed_activation.h, whose ClockPeriodAtLeastTheShortest a
+// block calls where it applies a period parameter).
+inline constexpr std::int64_t kMinClockPeriod = kMinTimedPeriod;
 
 // The odd order a polynomial filter takes for the order asked: an even one
 // raised by one, lowered by one at the limit.

@@ -7,12 +7,15 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <utility>
 
 #include "kernel/objects/exception_impl.h"
 #include "kernel/patch/counted.h"
 #include "qev/IDatatype.h"
+#include "qev/IImage.h"
 #include "qev/IKernelServices.h"
+#include "sdk/block_limits.h"
 
 namespace Qev {
 
@@ -94,5 +97,34 @@ private:
     Maker m_maker;
     std::deque<counted<IDatatype>> m_images;
 };
+
+// The bytes of a host image's pixels (its step times its height); 0 for a
+// datatype that is no host image.
+inline std::uint64_t HostImageBytes(IDatatype* datatype)
+{
+    auto* image = dynamic_cast<IImage*>(datatype);
+    if (!image || image->GetStep() <= 0 || image->GetHeight() <= 0)
+        return 0;
+    return static_cast<std::uint64_t>(image->GetStep()) * static_cast<std::uint64_t>(image->GetHeight());
+}
+
+// The stages of a pipeline of images like `sample` that a block keeps in
+// flight (its "pipeline_length"): a logic exception naming the parameter
+// when they are past the shared limits, in number or in bytes (a stored
+// value of a patch file of before the bound, or a large frame).
+inline void CheckPipelineStages(const char* parameter, std::int64_t stages, IDatatype* sample)
+{
+    if (stages > limits::kMaxPipelineStages)
+        throw CLogicExceptionImpl("%s.\n", limits::PastLimitText("The parameter \"" + std::string(parameter) + "\"",
+                                                                 stages, limits::kMaxPipelineStages)
+                                               .c_str());
+    const std::uint64_t bytes = HostImageBytes(sample);
+    if (stages > 0 && !limits::FitsBuffer(static_cast<std::uint64_t>(stages), bytes))
+        throw CLogicExceptionImpl("The parameter \"%s\" is %lld: %lld images of %llu bytes are past the limit of "
+                                  "%llu bytes.\n",
+                                  parameter, static_cast<long long>(stages), static_cast<long long>(stages),
+                                  static_cast<unsigned long long>(bytes),
+                                  static_cast<unsigned long long>(limits::kMaxBufferBytes));
+}
 
 }  // namespace Qev

@@ -28,15 +28,12 @@ void CIFFTransform::InitSignature()
     RegisterOutput(kOutput, IDS_OUTPUT_BUFFER, IDS_OUTPUT_BUFFER_DESCRIPTION, "base", "audio_buffer");
 }
 
+// A stored signature without its pins throws here: the block base declares
+// the signature afresh and says so.
 void CIFFTransform::CheckSignature()
 {
-    CheckOrDeclareAfresh(
-        *this,
-        [this] {
-            GetInputSignature(kInput);
-            GetOutputSignature(kOutput);
-        },
-        [this] { InitSignature(); });
+    GetInputSignature(kInput);
+    GetOutputSignature(kOutput);
 }
 
 bool CIFFTransform::OnInit()

@@ -51,19 +51,17 @@ void CSc2Au::InitSignature()
     RegisterOutput(kOutput, IDS_OUTPUT_BUFFER, IDS_OUTPUT_BUFFER_DESCRIPTION, "base", "audio_buffer");
 }
 
+// A stored signature that lacks a pin or parameter (a hand-written patch
+// with its parameters only) throws here: the block base declares the
+// signature afresh with the stored values and says so.
 void CSc2Au::CheckSignature()
 {
-    CheckOrDeclareAfresh(
-        *this,
-        [this] {
-            m_rate = GetParameterDatatype<IInt>(kRate);
-            m_frame = GetParameterDatatype<IInt>(kFrame);
-            m_modulation = GetParameterDatatype<IInt>(kModulation);
-            m_carrier = GetParameterDatatype<IDouble>(kCarrier);
-            GetInputSignature(kInput);
-            GetOutputSignature(kOutput);
-        },
-        [this] { InitSignature(); });
+    m_rate = GetParameterDatatype<IInt>(kRate);
+    m_frame = GetParameterDatatype<IInt>(kFrame);
+    m_modulation = GetParameterDatatype<IInt>(kModulation);
+    m_carrier = GetParameterDatatype<IDouble>(kCarrier);
+    GetInputSignature(kInput);
+    GetOutputSignature(kOutput);
 }
 
 void CSc2Au::DoneSignature()

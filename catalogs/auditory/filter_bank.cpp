@@ -45,18 +45,13 @@ void CFilterBank::InitSignature()
     filter.combo(items, true, true);
     RegisterIntParameter(filter, kDefaultFilter);
 
-    const std::vector<CoefficientRow> table = BankRows(kBuiltInBanks[0]);
-    counted<IDatatypeInitInfo> shape = NewInitInfo<IDatatypeInitInfo>("kernel", "double-matrix");
-    auto& size = *interface_cast<IMatrixInitInfo>(shape.get());
-    size.rows = static_cast<std::int32_t>(table.size());
-    size.columns = kCoefficients;
     RegisterParameter(pin_info(kCustomFilter)
                           .name(IDS_CUSTOM_FILTER)
                           .description(IDS_CUSTOM_FILTER_DESCRIPTION)
                           .double_matrix_type()
-                          .init_info(shape.get())
+                          .init_info(DefaultCustomShape().get())
                           .run_time(true));
-    Fill(*GetParameterDatatype<IMatrix<double>>(kCustomFilter), table);
+    Fill(*GetParameterDatatype<IMatrix<double>>(kCustomFilter), BankRows(kBuiltInBanks[0]));
 
     pin_info channel(kChannel);
     channel.name(IDS_CHANNEL_INDEX).description(IDS_CHANNEL_INDEX_DESCRIPTION);
@@ -75,12 +70,35 @@ void CFilterBank::TakeParameters()
     m_channel = GetParameterDatatype<IInt>(kChannel);
 }
 
+counted<IDatatypeInitInfo> CFilterBank::DefaultCustomShape()
+{
+    counted<IDatatypeInitInfo> shape = NewInitInfo<IDatatypeInitInfo>("kernel", "double-matrix");
+    auto& size = *interface_cast<IMatrixInitInfo>(shape.get());
+    size.rows = static_cast<std::int32_t>(BankRows(kBuiltInBanks[0]).size());
+    size.columns = kCoefficients;
+    return shape;
+}
+
 void CFilterBank::CheckSignature()
 {
     TakeParameters();
     if (!GetInputSignature(kInput)->IsReadWrite())
         throw CLogicExceptionImpl("The stored input \"%s\" is not modified in place.\n", kInput);
     GetOutputSignature(kOutput);
+    // A patch file holds no check of the matrix: one that a change would
+    // refuse gives way to the first built-in bank, its first value.
+    if (!IsCoefficientMatrix(m_custom))
+        ReplaceStoredValueWith(kCustomFilter, CustomMatrixRefusal(), [this](IDatatype* matrix) {
+            matrix->Done();
+            matrix->Init(DefaultCustomShape().get());
+            Fill(*interface_cast<IMatrix<double>>(matrix), BankRows(kBuiltInBanks[0]));
+        });
+}
+
+std::string CFilterBank::CustomMatrixRefusal()
+{
+    return "the custom filter must be a matrix of " + std::to_string(kCoefficients) +
+           " columns and at least one row of finite numbers, B0 (the seventh) not 0";
 }
 
 void CFilterBank::DoneSignature()
@@ -108,7 +126,7 @@ bool CFilterBank::IsCoefficientMatrix(IDatatype* value)
 
 bool CFilterBank::OnChangingParameter(const std::string& id, IDatatype* value)
 {
-    return id != kCustomFilter || IsCoefficientMatrix(value);
+    return id != kCustomFilter || IsCoefficientMatrix(value) || RefuseValue(CustomMatrixRefusal());
 }
 
 void CFilterBank::OnChangedParameter(const std::string& id)

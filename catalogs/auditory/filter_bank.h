@@ -61,6 +61,10 @@ private:
     // The filters of the bank chosen, made afresh (nothing outside a run).
     void BuildFilters();
     std::vector<auditory::CoefficientRow> ChosenRows() const;
+    // The shape of the custom matrix a block starts with (the first built-in
+    // bank's rows of kCoefficients), and why a matrix is refused.
+    counted<IDatatypeInitInfo> DefaultCustomShape();
+    static std::string CustomMatrixRefusal();
 
     IInt* m_filter = nullptr;
     IDatatype* m_custom = nullptr;

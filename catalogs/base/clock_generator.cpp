@@ -59,9 +59,11 @@ void CClockGenerator::DoneSignature()
 
 void CClockGenerator::ConfigureActivation()
 {
-    ApplyTimedActivation(*GetSchedulingInfo(),
-                         {m_patchStart->GetValue(), m_periodic->GetValue(), m_period->GetValue(), m_phase->GetValue(),
-                          m_absolute->GetValue(), m_absoluteTime->GetValue()});
+    // A period shorter than a clock's shortest (a stored one; a set that is
+    // not positive is refused) is raised to it.
+    const TIME period = m_periodic->GetValue() ? ClockPeriodAtLeastTheShortest(*this, "Period") : m_period->GetValue();
+    ApplyTimedActivation(*GetSchedulingInfo(), {m_patchStart->GetValue(), m_periodic->GetValue(), period,
+                                                m_phase->GetValue(), m_absolute->GetValue(), m_absoluteTime->GetValue()});
 }
 
 // A period that is not positive would give no grid of activations: refused.

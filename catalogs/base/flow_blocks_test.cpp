@@ -14,6 +14,7 @@
 #include "qev/IDateDatatypes.h"
 #include "qev/IScalarDatatypes.h"
 #include "qev/IStringDatatypes.h"
+#include "sdk/block_limits.h"
 #include "sdk/testing/catalog_kernel.h"
 #include "sdk/testing/run_state.h"
 
@@ -183,6 +184,16 @@ TEST(ClockGenerator, ItsParametersBecomeItsActivation)
         EXPECT_FALSE(block.SetValue("Period", "time", nullptr, fill));
     }
     EXPECT_EQ(scheduling.GetTimeBasedActivationInfo()->GetPeriod(), 100'000);
+    // One tick would have the block due at every pass: raised to a clock's
+    // shortest, with the warning.
+    ASSERT_TRUE(block.SetValue("Period", "time", nullptr, [](IDatatype* d) { dynamic_cast<ITime&>(*d).SetValue(1); }));
+    EXPECT_EQ(scheduling.GetTimeBasedActivationInfo()->GetPeriod(), limits::kMinClockPeriod);
+    ASSERT_EQ(block.messages.size(), 1u);
+    EXPECT_NE(block.messages[0].find("the stored value \"1\" of parameter \"Period\" is not kept"), std::string::npos)
+        << block.messages[0];
+    block.messages.clear();
+    ASSERT_TRUE(
+        block.SetValue("Period", "time", nullptr, [](IDatatype* d) { dynamic_cast<ITime&>(*d).SetValue(100'000); }));
 
     ASSERT_TRUE(block.SetValue("AbsoluteTime", "time", nullptr,
                                [](IDatatype* d) { dynamic_cast<ITime&>(*d).SetValue(123'456); }));

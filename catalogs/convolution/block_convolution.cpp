@@ -89,6 +89,10 @@ bool CBlockConv::Prepare()
     m_m = 2 * m_n;
     CheckIppStatus(prim::RealFft::create(*order, prim::FftNorm::DivInvByN, prim::Hint::None, &m_fft));
     LoadResponse(file.get(), bits, dataSize);
+    if (m_partitions == 0)
+        ReportReplacedValue(kFileName, block_detail::QuotedValue(m_fileName->GetValue()),
+                            "the impulse response file holds no sample",
+                            "a response of no sample, which gives silence");
     if (fileRate != rate)
         NotifyWarning("Warning: Audio input and IR sampling frequency don't match.\n");
 

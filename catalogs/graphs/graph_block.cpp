@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -12,6 +13,7 @@ namespace {
 
 constexpr const char* kReset = "reset";
 constexpr const char* kLegendPosition = "legend_pos";
+constexpr const char* kRangeNotFinite = "a range bound must be a finite number";
 
 // The pen code of each line-style combo item, in item order.
 constexpr std::int32_t kPenCodes[] = {PEN_STYLE_NULL,    PEN_STYLE_SOLID,   PEN_STYLE_DASH,
@@ -439,6 +441,13 @@ void CBaseGraphBlock::CheckAxisParameters(char axis, CGraphAxis& model, AxisRefe
     if (withRange) {
         references.rangeMin.reset(GetParameterDatatype<IDouble>(id("_range_min").c_str()));
         references.rangeMax.reset(GetParameterDatatype<IDouble>(id("_range_max").c_str()));
+        // A patch file holds no check of its own: a stored bound that a
+        // change would refuse gives way to the axis's first bound.
+        const CGraphAxis fresh(model.GetCode());
+        if (!std::isfinite(references.rangeMin->GetValue()))
+            ReplaceStoredValue<IDouble>(id("_range_min").c_str(), fresh.GetRangeMin(), kRangeNotFinite);
+        if (!std::isfinite(references.rangeMax->GetValue()))
+            ReplaceStoredValue<IDouble>(id("_range_max").c_str(), fresh.GetRangeMax(), kRangeNotFinite);
         model.SetRange(references.rangeMin->GetValue(), references.rangeMax->GetValue());
         references.rangeMode.reset(GetParameterDatatype<IInt>(id("_range_mode").c_str()));
         model.SetRangeMode(references.rangeMode->GetValue());
@@ -483,6 +492,17 @@ void CBaseGraphBlock::ReleaseReferences()
 void CBaseGraphBlock::DoneSignature() { ReleaseReferences(); }
 
 // ---- Changes --------------------------------------------------------------------
+
+bool CBaseGraphBlock::OnChangingParameter(const std::string& id, IDatatype* value)
+{
+    for (const char* axis : {"x_axis", "y_axis"})
+        if (id == std::string(axis) + "_range_min" || id == std::string(axis) + "_range_max") {
+            const auto* bound = dynamic_cast<IDouble*>(value);
+            if (bound && !std::isfinite(bound->GetValue()))
+                return RefuseValue(kRangeNotFinite);
+        }
+    return CCatalogBlock::OnChangingParameter(id, value);
+}
 
 bool CBaseGraphBlock::ApplyAxisParameter(char axis, CGraphAxis& model, const AxisReferences& references,
                                          const std::string& id)

@@ -58,6 +58,9 @@ protected:
     void InitSignature() override;
     void CheckSignature() override;
     void DoneSignature() override;
+    // A range bound that is not a finite number is refused (the graph would
+    // draw nothing).
+    bool OnChangingParameter(const std::string& id, IDatatype* value) override;
     void OnChangedParameter(const std::string& id) override;
     void OnDone() override;
 

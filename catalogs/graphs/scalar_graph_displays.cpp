@@ -1,5 +1,7 @@
 #include "catalogs/graphs/scalar_graph_displays.h"
 
+#include "kernel/patch/timed_activation.h"
+
 namespace Qev {
 
 namespace {
@@ -33,10 +35,8 @@ void CScalarValueVsTimeDisplay::CheckSignature()
     CGraphDisplay::CheckSignature();
     m_refresh_period.reset(GetParameterDatatype<ITime>(kRefreshPeriod));
     // A stored period of 0 or less would run the block without pause.
-    if (m_refresh_period->GetValue() <= 0) {
-        NotifyWarning("Refresh Period must be greater than 0: the stored value is replaced by 40 ms\n");
-        m_refresh_period->SetValue(kDefaultRefreshPeriod);
-    }
+    if (m_refresh_period->GetValue() <= 0)
+        ReplaceStoredValue<ITime>(kRefreshPeriod, kDefaultRefreshPeriod, "Refresh Period must be greater than 0");
     OnChangedParameter(kRefreshPeriod);
 }
 
@@ -63,7 +63,8 @@ void CScalarValueVsTimeDisplay::OnChangedParameter(const std::string& id)
         return;
     }
     if (m_refresh_period)
-        GetSchedulingInfo()->GetTimeBasedActivationInfo()->SetPeriod(m_refresh_period->GetValue());
+        GetSchedulingInfo()->GetTimeBasedActivationInfo()->SetPeriod(
+            ClockPeriodAtLeastTheShortest(*this, kRefreshPeriod));
 }
 
 }  // namespace Qev

@@ -414,8 +414,11 @@ TEST_F(ScalarGraphTest, AVisibleDurationOfZeroIsRefused)
     counted<TimeGraph> restored(new TimeGraph(&context));
     restored->InitInstance(block->GetSignature(), nullptr, nullptr);
     EXPECT_EQ(dynamic_cast<ITime&>(*Parameter(*restored, "visible_duration")->GetDatatype()).GetValue(), 10 * kSecond);
-    EXPECT_EQ(Posted(MESSAGE_LEVEL_WARNING).back(),
-              "Visible Duration must be greater than 0: the stored value is replaced by 10 s\n");
+    EXPECT_NE(Posted(MESSAGE_LEVEL_WARNING).back().find("the stored value \"0\" of parameter \"visible_duration\" is "
+                                                       "not kept (Visible Duration must be greater than 0); "
+                                                       "\"100000000\" is used instead\n"),
+              std::string::npos)
+        << Posted(MESSAGE_LEVEL_WARNING).back();
 }
 
 // ---- Against a reference value --------------------------------------------------------

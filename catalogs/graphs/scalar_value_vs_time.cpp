@@ -37,16 +37,12 @@ void CScalarValueVsTime::CheckSignature()
     CScalarHistoryGraph::CheckSignature();
     m_visible_duration.reset(GetParameterDatatype<ITime>(kVisible));
     // A stored span that would divide by zero (or run backwards).
-    if (m_visible_duration->GetValue() <= 0) {
-        NotifyWarning("Visible Duration must be greater than 0: the stored value is replaced by 10 s\n");
-        m_visible_duration->SetValue(kDefaultVisibleDuration);
-    }
+    if (m_visible_duration->GetValue() <= 0)
+        ReplaceStoredValue<ITime>(kVisible, kDefaultVisibleDuration, "Visible Duration must be greater than 0");
     OnChangedParameter(kVisible);
     m_invisible_duration.reset(GetParameterDatatype<ITime>(kInvisible));
-    if (m_invisible_duration->GetValue() < 0) {
-        NotifyWarning("Invisible Duration must not be negative: the stored value is replaced by 10 s\n");
-        m_invisible_duration->SetValue(kDefaultInvisibleDuration);
-    }
+    if (m_invisible_duration->GetValue() < 0)
+        ReplaceStoredValue<ITime>(kInvisible, kDefaultInvisibleDuration, "Invisible Duration must not be negative");
     CheckModeParameters();
 }
 

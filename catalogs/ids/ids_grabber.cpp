@@ -81,9 +81,10 @@ void CGrabber::InitSignature()
     clock.name("PixelClock").description("Specifies the adjustable pixel clock.");
     clock.int_domain(true).lower_bound(0, true).upper_bound(kMaxPixelClock, true);
     m_pixelClock = RegisterIntParameter(clock, kDefaultPixelClock);
-    m_fps = RegisterDoubleParameter(
-        pin_info(kFps).name("FrameRate").description("Specifies the frame rate. It depends on PixelClockPtr."),
-        kDefaultFps);
+    pin_info fps(kFps);
+    fps.name("FrameRate").description("Specifies the frame rate. It depends on PixelClockPtr.");
+    fps.double_domain(true).lower_bound(0.0, false);
+    m_fps = RegisterDoubleParameter(fps, kDefaultFps);
     m_exposure = RegisterDoubleParameter(
         pin_info(kExposure).name("ExposureTime").description("Specifies the exposure time in milliseconds."),
         kDefaultExposure);
@@ -108,6 +109,10 @@ void CGrabber::CheckSignature()
     m_formatType = GetParameterDatatype<IInt>(kFormatType);
     m_pixelClock = GetParameterDatatype<IInt>(kPixelClock);
     m_fps = GetParameterDatatype<IDouble>(kFps);
+    // A patch written by hand or before the rate had its domain: a rate that
+    // is no positive number is refused as a change refuses it.
+    if (!(m_fps->GetValue() > 0))
+        ReplaceStoredValue<IDouble>(kFps, kDefaultFps, "the frame rate must be a positive number");
     m_exposure = GetParameterDatatype<IDouble>(kExposure);
     m_verticalMirror = GetParameterDatatype<IBool>(kVerticalMirror);
     m_horizontalMirror = GetParameterDatatype<IBool>(kHorizontalMirror);
@@ -290,8 +295,9 @@ void CGrabber::SendRegion()
 
 void CGrabber::WriteBackFrameRate(double accepted)
 {
-    m_fps->SetValue(accepted);
-    NotifyParameterValueChanged(kFps, m_fps);
+    if (accepted == m_fps->GetValue())
+        return;
+    ReplaceStoredValue<IDouble>(kFps, accepted, "the camera runs at the frame rate it can");
 }
 
 IIDSDevice* CGrabber::LookUpDevice()

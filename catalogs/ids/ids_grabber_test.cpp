@@ -7,6 +7,8 @@
 // without one.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -199,7 +201,20 @@ TEST(Grabber, FramesOfTheSimulatedCameraComeInTheRegionAndTheAcceptedRateIsWritt
                     << r << ", " << c;
             }
 
+        grabber.Messages();
+        const std::size_t before = grabber.Messages().size();
         ASSERT_TRUE(grabber.SetDouble("fps", 250.0));
+        EXPECT_DOUBLE_EQ(fps->GetValue(), kSimulatedRateLimit);
+        // The rate the camera took instead is told once, with both values.
+        const std::vector<std::string> told = grabber.Messages();
+        ASSERT_EQ(told.size(), before + 1) << ::testing::PrintToString(told);
+        EXPECT_EQ(told.back().rfind("2: Block ", 0), 0u) << told.back();
+        EXPECT_NE(told.back().find("the stored value \"250\" of parameter \"fps\" is not kept (the camera runs at "
+                                   "the frame rate it can); \"30.517578125\" is used instead"),
+                  std::string::npos)
+            << told.back();
+        // A rate that is no number is refused.
+        EXPECT_FALSE(grabber.SetDouble("fps", std::nan("")));
         EXPECT_DOUBLE_EQ(fps->GetValue(), kSimulatedRateLimit);
         ASSERT_TRUE(grabber.SetDouble("fps", 10.0));
         EXPECT_DOUBLE_EQ(fps->GetValue(), 10.0);

@@ -400,7 +400,7 @@ TEST_F(PatchDocumentTest, StoredValuesOutsideTheirDomainsAreRefused)
         if (c.warned && !warned.empty()) {
             EXPECT_EQ(warned[0], std::string("The stored value of parameter \"gain\" of block \"first\" lies outside "
                                              "its domain and is not kept: \"") +
-                                     c.value + "\".\n");
+                                     c.value + "\"; \"" + c.kept + "\" is used instead.\n");
         }
     }
 }

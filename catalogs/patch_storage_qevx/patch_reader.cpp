@@ -565,7 +565,8 @@ void PatchReader::RefuseValuesOutsideDomains(const BlockContext& context, const 
         if (bounds.Admit(value))
             continue;
         Warn(context.patch, Format(StorageMessage(MSG_VALUE_OUT_OF_DOMAIN), tqc::QuotedValue(parameter->GetID()),
-                                   tqc::QuotedValue(context.label), tqc::QuotedValue(ObjectText(value))));
+                                   tqc::QuotedValue(context.label), tqc::QuotedValue(ObjectText(value)),
+                                   tqc::QuotedValue(ObjectText(own->GetDatatype()))));
         value->CopyFrom(own->GetDatatype());
     }
 }

@@ -21,7 +21,8 @@ const tqc::StringTableEntry kMessages[] = {
     {MSG_VALUE_REFUSED, kEnglish,
      "The stored value of parameter \"%s\" of block \"%s\" was refused and is not kept: \"%s\".\n"},
     {MSG_VALUE_OUT_OF_DOMAIN, kEnglish,
-     "The stored value of parameter \"%s\" of block \"%s\" lies outside its domain and is not kept: \"%s\".\n"},
+     "The stored value of parameter \"%s\" of block \"%s\" lies outside its domain and is not kept: \"%s\"; "
+     "\"%s\" is used instead.\n"},
     {MSG_LINK_DROPPED, kEnglish, "A stored link cannot be established and is not kept: %s.\n"},
     {MSG_BLOCK_PLACEHELD, kEnglish,
      "The block cannot be made while loading patch; a placeholder keeps its place. The block was described as:\n"

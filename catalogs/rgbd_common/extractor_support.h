@@ -17,6 +17,7 @@
 #include "qev/IKernelEventDispatcher.h"
 #include "qev/IScalarDatatypes.h"
 #include "qev/ILabelledSet.h"
+#include "sdk/block_limits.h"
 #include "sdk/catalog_block.h"
 #include "sdk/combo_parameters.h"
 
@@ -101,11 +102,25 @@ inline void AnnounceSensorList(CCatalogBlock& block, IEventDispatcher* dispatche
         events->FireComboItemsChanged(&block, id, combo);
 }
 
-// A buffer size parameter held at its smallest value at least.
-inline void HoldAtLeast(IInt* parameter, std::int32_t smallest)
+// A buffer size parameter held at its smallest value at least; a value
+// raised is told as a value not kept.
+inline void HoldAtLeast(CCatalogBlock& block, const char* id, IInt* parameter, std::int32_t smallest)
 {
     if (parameter && parameter->GetValue() < smallest)
-        parameter->SetValue(smallest);
+        block.ReplaceStoredValue<IInt>(id, smallest, "the smallest size is " + std::to_string(smallest));
+}
+
+// The audio buffer size parameter of an extractor (samples a channel, from
+// `lowest` to the shared limit), not run-time.
+inline pin_info AudioBufferSizeInfo(const char* id, std::int32_t lowest)
+{
+    pin_info size(id);
+    size.name("Audio Buffer Size")
+        .description("The buffer size of the audio channel, expressed in number of samples")
+        .design_time(true)
+        .run_time(false);
+    size.int_domain(true).lower_bound(lowest, true).upper_bound(limits::kMaxBufferSamples, true);
+    return size;
 }
 
 // The step's answer; an exception out of it is posted by the block as an

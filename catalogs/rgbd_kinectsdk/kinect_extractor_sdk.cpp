@@ -1,5 +1,6 @@
 #include "catalogs/rgbd_kinectsdk/kinect_extractor_sdk.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -18,6 +19,7 @@
 #include "qev/IShapes2D.h"
 #include "qev/IInitInfos.h"
 #include "qev/IKernelEventDispatcher.h"
+#include "sdk/block_limits.h"
 
 namespace Qev::kinect {
 
@@ -121,19 +123,14 @@ void CKinectExtractorSDK::DeclareKinectID()
 
 void CKinectExtractorSDK::DeclareAudioBuffers()
 {
-    pin_info size(kAudioBufferSize);
-    size.name("Audio Buffer Size")
-        .description("The buffer size of the audio channel, expressed in number of samples")
-        .design_time(true)
-        .run_time(false);
-    size.int_domain(true).lower_bound(kMinimumAudioBufferSize, true);
-    m_audioBufferSize = RegisterIntParameter(size, kDefaultAudioBufferSize);
+    m_audioBufferSize =
+        RegisterIntParameter(rgbd::AudioBufferSizeInfo(kAudioBufferSize, kMinimumAudioBufferSize), kDefaultAudioBufferSize);
     pin_info number(kAudioBuffersNumber);
     number.name("Audio Buffers Number")
         .description("The number of audio buffers used to store audio samples")
         .design_time(true)
         .run_time(false);
-    number.int_domain(true).lower_bound(kDefaultAudioBuffersNumber, true);
+    number.int_domain(true).lower_bound(kDefaultAudioBuffersNumber, true).upper_bound(limits::kMaxQueuedBuffers, true);
     m_audioBuffersNumber = RegisterIntParameter(number, kDefaultAudioBuffersNumber);
 }
 
@@ -287,7 +284,7 @@ void CKinectExtractorSDK::OnChangedParameter(const std::string& id)
         rgbd::AnnounceSensorList(*this, GetEventDispatcher(), kKinectID, GetComboLayout(kKinectID));
         NotifyParameterValueChanged(kKinectID, m_kinectID);
     } else if (id == kAudioBufferSize) {
-        rgbd::HoldAtLeast(m_audioBufferSize, kMinimumAudioBufferSize);
+        rgbd::HoldAtLeast(*this, kAudioBufferSize, m_audioBufferSize, kMinimumAudioBufferSize);
     } else if (id == kSensorMode) {
         if (m_initialised && m_sensor && m_depth.format.enabled && m_depth.handle >= 0)
             m_sensor->ImageStreamSetImageFrameFlags(m_depth.handle, m_sensorMode->GetValue() == 1 ? kNuiNearMode : 0);
@@ -843,6 +840,14 @@ void CKinectExtractorSDK::InitAudio()
     const bool raw = m_audio && m_audioFormatValue == kRawAudioFormat;
     const std::int32_t bufferSize = m_audioFormatValue != 0 && m_audioBufferSize ? m_audioBufferSize->GetValue()
                                                                                  : kAudioOffBufferSize;
+    // Stored without their domains (a patch file of before the bounds), the
+    // sizes are checked again: the FIFO holds them all at once.
+    if (m_audioFormatValue != 0 && m_audioBufferSize)
+        limits::CheckStoredCount("The parameter \"Audio_Buffer_Size\"", bufferSize, kMinimumAudioBufferSize,
+                                 limits::kMaxBufferSamples);
+    if (m_audio)
+        limits::CheckStoredCount("The parameter \"Audio_Buffers_Number\"", m_audioBuffersNumber->GetValue(),
+                                 kDefaultAudioBuffersNumber, limits::kMaxQueuedBuffers);
     const std::int32_t rate = raw ? m_mixFormat.sampleRate : kNuiAudioRate;
     const std::int32_t channels = raw ? m_mixFormat.channels : 1;
     counted<IPCMAudioBufferInitInfo> info = NewInitInfo<IPCMAudioBufferInitInfo>("base", "pcm_audio_buffer");
@@ -855,6 +860,12 @@ void CKinectExtractorSDK::InitAudio()
     m_audioDuration = rate > 0 ? static_cast<TIME>(bufferSize) * kTimeUnitsPerSecond / rate
                                : std::numeric_limits<TIME>::max();
     if (m_audio) {
+        const std::uint64_t blockBytes = std::uint64_t{2} * static_cast<std::uint64_t>(std::max(channels, 1)) *
+                                         static_cast<std::uint64_t>(bufferSize);
+        if (!limits::FitsBuffer(static_cast<std::uint64_t>(m_audioBuffersNumber->GetValue()), blockBytes))
+            throw CLogicExceptionImpl("The audio FIFO of %d buffers of %llu bytes is past the limit of %llu bytes.\n",
+                                      m_audioBuffersNumber->GetValue(), static_cast<unsigned long long>(blockBytes),
+                                      static_cast<unsigned long long>(limits::kMaxBufferBytes));
         const AudioSizes sizes = AudioFifoSizes(bufferSize, channels, m_audioBuffersNumber->GetValue());
         m_fifo.emplace(sizes.blockBytes, sizes.fifoBytes);
         m_audioBlockBytes = sizes.blockBytes;

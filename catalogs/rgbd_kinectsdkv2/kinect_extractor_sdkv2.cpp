@@ -14,6 +14,7 @@
 #include "qev/IImageInitInfo.h"
 #include "qev/IInitInfos.h"
 #include "qev/IKernelEventDispatcher.h"
+#include "sdk/block_limits.h"
 
 namespace Qev::kinect2 {
 
@@ -181,19 +182,14 @@ void CKinectExtractorSDKV2::OnChangedParameter(const std::string& id)
         rgbd::AnnounceSensorList(*this, GetEventDispatcher(), kKinectID, GetComboLayout(kKinectID));
         NotifyParameterValueChanged(kKinectID, m_kinectID);
     } else if (id == kAudioBufferSize) {
-        rgbd::HoldAtLeast(m_audioBufferSize, kMinimumAudioBufferSize);
+        rgbd::HoldAtLeast(*this, kAudioBufferSize, m_audioBufferSize, kMinimumAudioBufferSize);
     } else if (id == kAudioFormat) {
         if (!m_audioFormat)
             return;
         if (m_audioFormat->GetValue() != 0) {
             if (!FindParameterSignature(kAudioBufferSize)) {
-                pin_info size(kAudioBufferSize);
-                size.name("Audio Buffer Size")
-                    .description("The buffer size of the audio channel, expressed in number of samples")
-                    .design_time(true)
-                    .run_time(false);
-                size.int_domain(true).lower_bound(kDefaultAudioBufferSize, true);
-                m_audioBufferSize = RegisterIntParameter(size, kDefaultAudioBufferSize);
+                m_audioBufferSize = RegisterIntParameter(
+                    rgbd::AudioBufferSizeInfo(kAudioBufferSize, kDefaultAudioBufferSize), kDefaultAudioBufferSize);
             }
         } else if (FindParameterSignature(kAudioBufferSize)) {
             RemoveParameter(kAudioBufferSize);
@@ -319,6 +315,9 @@ bool CKinectExtractorSDKV2::OnInit()
         if (m_audioFormat->GetValue() != 0) {
             audio.on = true;
             m_audioSamplesPerBuffer = m_audioBufferSize ? m_audioBufferSize->GetValue() : kDefaultAudioBufferSize;
+            // Stored without its domain (a patch file of before the bound).
+            limits::CheckStoredCount("The parameter \"Audio_Buffer_Size\"", m_audioSamplesPerBuffer,
+                                     kMinimumAudioBufferSize, limits::kMaxBufferSamples);
             m_staging.emplace(m_audioSamplesPerBuffer);
             m_completed.assign(static_cast<std::size_t>(m_audioSamplesPerBuffer), 0.0);
         }

@@ -658,6 +658,12 @@ bool CKinectExtractorOpenNI2::OnInit()
     const bool tracking = m_skeletonType->GetValue() != 0;
     if (!CheckOpenNI2Installation() || (tracking && !CheckNiTE2Installation()))
         return false;
+    // The extractor decodes no JPEG frame: a stream of them would give no
+    // picture, so the stream runs in the default format of its kind.
+    if (ImagePixelFormat(m_imageFormat->GetValue()) == kPixelFormatJpeg)
+        ReplaceStoredValue<IInt>(kImageFormat,
+                                 m_imageOutput->GetValue() == 1 ? kInfraredImageFormat : kDefaultImageFormat,
+                                 "JPEG frames are not decoded");
     m_savedImageFormat = m_imageFormat->GetValue();
     m_savedDepthFormat = m_depthFormat->GetValue();
     // A stored patch without the parameter's domain may hold any value.

@@ -88,8 +88,8 @@ bool COpenNI2UserBlock::BringSmoothingIntoRange()
     if (value >= 0.0 && value < 1.0)
         return false;
     // NaN as well: the tracker takes no smoothing outside the range.
-    m_smoothing->SetValue(value < 0.0 ? 0.0 : kMaximumSkeletonSmoothing);
-    NotifyParameterValueChanged("SkeletonSmoothing", m_smoothing);
+    ReplaceStoredValue<IDouble>("SkeletonSmoothing", value < 0.0 ? 0.0 : kMaximumSkeletonSmoothing,
+                                "the smoothing lies from 0 to below 1");
     return true;
 }
 

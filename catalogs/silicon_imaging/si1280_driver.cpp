@@ -8,6 +8,7 @@
 #include "catalogs/silicon_imaging/sample_order.h"
 #include "catalogs/silicon_imaging/si1280_messages.h"
 #include "qev/IImageInitInfo.h"
+#include "sdk/block_limits.h"
 
 namespace Qev {
 
@@ -175,7 +176,7 @@ void CSI_1280Driver::InitSignature()
     m_bitResolution = RegisterIntParameter(
         Combo(kBitResolution, IDS_BIT_RESOLUTION, IDS_BIT_RESOLUTION_DESCRIPTION, resolutions, 2).run_time(false), 0);
     pin_info queue = Pin(kMaxQueueSize, IDS_MAX_QUEUE_SIZE, IDS_MAX_QUEUE_SIZE_DESCRIPTION);
-    queue.int_domain(true).lower_bound(-1, true);
+    queue.int_domain(true).lower_bound(-1, true).upper_bound(limits::kMaxQueuedBuffers, true);
     m_maxQueueSize = RegisterIntParameter(queue, kDefaultQueueSize);
 
     RegisterOutput(Pin(kVideoStream, IDS_VIDEO_STREAM, IDS_VIDEO_STREAM_DESCRIPTION).image_type());

@@ -104,9 +104,13 @@ void CBangGeneratorImpl::CheckSignature()
 
 void CBangGeneratorImpl::ApplyActivation()
 {
-    ApplyTimedActivation(*GetSchedulingInfo(),
-                         {m_patchStart->GetValue(), m_periodic->GetValue(), m_period->GetValue(), m_phase->GetValue(),
-                          m_absolute->GetValue(), m_absoluteTime->GetValue()});
+    // A positive period shorter than a clock's shortest is raised to it (one
+    // that is not positive is refused, and fails Init when stored).
+    const TIME period = m_periodic->GetValue() && m_period->GetValue() > 0
+                            ? ClockPeriodAtLeastTheShortest(*this, "period")
+                            : m_period->GetValue();
+    ApplyTimedActivation(*GetSchedulingInfo(), {m_patchStart->GetValue(), m_periodic->GetValue(), period,
+                                                m_phase->GetValue(), m_absolute->GetValue(), m_absoluteTime->GetValue()});
 }
 
 // A period that is not positive would give no grid of activations: refused.

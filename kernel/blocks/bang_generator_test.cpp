@@ -4,6 +4,7 @@
 
 #include "common/threads/platform/win32_api.h"
 #include "kernel/blocks/testing/block_fixture.h"
+#include "kernel/patch/timed_activation.h"
 
 namespace Qev::testing {
 namespace bang_generator_test {
@@ -93,8 +94,9 @@ TEST_F(BangGeneratorTest, TimeSourcesSetUpTheActivation)
 }
 
 // A period of 0 or less would give no grid of activations: the user's change
-// is refused, and a stored one fails Init with the value.
-TEST_F(BangGeneratorTest, PeriodsOfZeroOrLessAreRefused)
+// is refused, and a stored one fails Init with the value; a positive one
+// below a clock's shortest is raised to it.
+TEST_F(BangGeneratorTest, PeriodsOfZeroOrLessAreRefusedAndShortOnesRaised)
 {
     IBlockOperations* block = fixture.Make("bang_generator");
     ASSERT_TRUE(fixture.SetParameter(block, "periodic", "1"));
@@ -102,8 +104,18 @@ TEST_F(BangGeneratorTest, PeriodsOfZeroOrLessAreRefused)
         EXPECT_FALSE(fixture.SetParameter(block, "period", period)) << period;
         EXPECT_EQ(Time(block)->GetPeriod(), kBangDefaultPeriod) << period;
     }
+    // A period of one tick would have the block due at every pass: it is
+    // raised to a clock's shortest, with the warning naming both values.
+    fixture.ClearEvents();
     ASSERT_TRUE(fixture.SetParameter(block, "period", "1"));
-    EXPECT_EQ(Time(block)->GetPeriod(), 1);
+    EXPECT_EQ(Time(block)->GetPeriod(), kMinTimedPeriod);
+    EXPECT_EQ(dynamic_cast<ITime*>(BlockFixture::Parameter(block, "period"))->GetValue(), kMinTimedPeriod);
+    EXPECT_EQ(fixture.Messages(MESSAGE_LEVEL_WARNING),
+              std::vector<std::string>{"Block tests::bang_generator: the stored value \"1\" of parameter \"period\" "
+                                       "is not kept (a clock period is at least 10000 ticks of 100 ns (1 ms)); "
+                                       "\"10000\" is used instead\n"});
+    ASSERT_TRUE(fixture.SetParameter(block, "period", "10000"));
+    EXPECT_EQ(Time(block)->GetPeriod(), 10000);
 
     dynamic_cast<ITime*>(BlockFixture::Parameter(block, "period"))->SetValue(0);
     fixture.ClearEvents();

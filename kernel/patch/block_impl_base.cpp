@@ -54,6 +54,45 @@ std::string RefusedSignatureText(const std::string& blockName, const char* reaso
            why + "\n";
 }
 
+std::string QuotedValue(const std::string& value)
+{
+    if (value.size() <= kMaxQuotedValue)
+        return "\"" + value + "\"";
+    // Cut at the start of a character, never inside one of UTF-8.
+    std::size_t cut = kMaxQuotedValue;
+    while (cut > 0 && (static_cast<unsigned char>(value[cut]) & 0xC0) == 0x80)
+        --cut;
+    return "\"" + value.substr(0, cut) + "...\" (" + std::to_string(value.size()) + " characters)";
+}
+
+std::string QuotedValue(ISerialize* value)
+{
+    if (!value)
+        return "(no value)";
+    char* text = nullptr;
+    try {
+        text = value->SerializeAsText();
+    } catch (...) {
+        return "(no value)";
+    }
+    if (!text)
+        return "(no value)";
+    std::string copy;
+    try {
+        copy = text;
+    } catch (...) {
+    }
+    value->FreeSerializeText(text);
+    return QuotedValue(copy);
+}
+
+std::string ReplacedValueText(const std::string& blockName, const std::string& parameter, const std::string& stored,
+                              const std::string& reason, const std::string& used)
+{
+    return "Block " + blockName + ": the stored value " + stored + " of parameter \"" + parameter +
+           "\" is not kept (" + reason + "); " + used + " is used instead\n";
+}
+
 std::string Format512(const char* format, std::va_list args) noexcept
 {
     char buffer[512];

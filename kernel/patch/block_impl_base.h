@@ -137,6 +137,24 @@ std::string UnhandledExceptionText(const std::string& blockName, const std::stri
 // declared afresh with its values: %2%\n", the reason without its own line end.
 std::string RefusedSignatureText(const std::string& blockName, const char* reason);
 
+// The most characters of a value that a warning quotes: a longer one is cut,
+// with its length said, so that a huge stored value gives a short line.
+inline constexpr std::size_t kMaxQuotedValue = 200;
+
+// The value in double quotes, cut past kMaxQuotedValue characters ("..."
+// and its length in characters after the cut).
+std::string QuotedValue(const std::string& value);
+// The text of a datatype's value (its serialized text), quoted as above;
+// "(no value)" when it has none.
+std::string QuotedValue(ISerialize* value);
+
+// "Block %1%: the stored value %3% of parameter \"%2%\" is not kept (%4%);
+// %5% is used instead\n": a stored value that the block refuses, clamps or
+// replaces. The values are texts as given (QuotedValue for values), the
+// reason without its own line end.
+std::string ReplacedValueText(const std::string& blockName, const std::string& parameter, const std::string& stored,
+                              const std::string& reason, const std::string& used);
+
 // The kernel-log entry of one call of a block operation: the first text opens
 // the entry, the later ones of the same call are appended to it. Nothing is
 // asked of the kernel services until a text is written, so a call that writes
@@ -377,6 +395,73 @@ public:
     }
     // Removes the input; an input that activated the block no longer does.
     IInputPinSignature* RemoveInput(const char* id) { return Signature().RemoveInput(id); }
+    // A stored value that the block does not keep (a value its check refuses
+    // at load, one clamped or replaced by a default, one a device writes
+    // back, one a signature declared afresh does not take): one warning that
+    // names the block, the parameter, the stored value, the reason and what
+    // is used instead. Every path of every block that replaces a stored value
+    // tells it through here.
+    void ReportReplacedValue(const std::string& parameter, const std::string& stored, const std::string& reason,
+                             const std::string& used)
+    {
+        const std::string text = block_detail::ReplacedValueText(GetBlockName(), parameter, stored, reason, used);
+        NotifyMessage(MESSAGE_LEVEL_WARNING, text.c_str());
+    }
+    void ReportReplacedValue(const std::string& parameter, IDatatype* stored, const std::string& reason,
+                             IDatatype* used)
+    {
+        ReportReplacedValue(parameter, block_detail::QuotedValue(stored), reason, block_detail::QuotedValue(used));
+    }
+    // The same with the replacement made by `replace` (given the parameter's
+    // datatype): a matrix, a point, a value of several fields.
+    template <class F>
+    void ReplaceStoredValueWith(const char* id, const std::string& reason, F&& replace)
+    {
+        IDatatype* datatype = GetParameterSignature(id)->GetDatatype();
+        const std::string stored = block_detail::QuotedValue(datatype);
+        replace(datatype);
+        ReportReplacedValue(id, stored, reason, block_detail::QuotedValue(datatype));
+        NotifyParameterValueChanged(id, datatype);
+    }
+    // The stored value of the parameter, of datatype T, refused for the
+    // reason given (a check of the block's own at load, a device that took
+    // another value): the parameter takes `used` and the warning above tells
+    // both values; the parameter's listeners learn the new value.
+    template <class T, class V>
+    void ReplaceStoredValue(const char* id, const V& used, const std::string& reason)
+    {
+        T* datatype = GetParameterDatatype<T>(id);
+        const std::string stored = block_detail::QuotedValue(datatype);
+        datatype->SetValue(used);
+        ReportReplacedValue(id, stored, reason, block_detail::QuotedValue(datatype));
+        NotifyParameterValueChanged(id, datatype);
+    }
+    // The signature declared afresh by `declare` with the block's defaults,
+    // for a block that refuses its stored signature and does not keep its
+    // values: each stored value that the fresh signature does not hold is
+    // told as not kept, for the reason given.
+    template <class F>
+    void DeclareAfreshWithDefaults(const std::string& reason, F&& declare)
+    {
+        std::vector<std::pair<std::string, std::string>> stored;
+        IPinSignatureCollection<IParameterPinSignature>* parameters = Signature().GetParameters();
+        for (std::int32_t i = 0; i < parameters->GetCount(); ++i) {
+            IParameterPinSignature* parameter = parameters->GetAt(i);
+            stored.emplace_back(parameter->GetID(), block_detail::QuotedValue(parameter->GetDatatype()));
+        }
+        Signature().Clear();
+        if (auto* layout = dynamic_cast<IBlockLayoutOperations*>(m_layout.get()))
+            layout->RemoveAllParameterLayouts();
+        declare();
+        parameters = Signature().GetParameters();
+        for (const auto& [id, text] : stored) {
+            if (!parameters->Contains(id.c_str()))
+                continue;
+            const std::string used = block_detail::QuotedValue(parameters->GetItem(id.c_str())->GetDatatype());
+            if (used != text)
+                ReportReplacedValue(id, text, reason, used);
+        }
+    }
     // Tells the parameter's listeners that the block changed its value itself.
     void NotifyParameterValueChanged(const char* id, IDatatype* value)
     {
@@ -621,6 +706,14 @@ protected:
     // Gives the block's user parameters the values of the stored signature's
     // parameters of the same id and class (triggers excepted).
     virtual void RestoreParameterValues(IBlockSignature* stored);
+    // What an OnChangingParameter answers to refuse a value with the reason
+    // (false): a stored value restored into a signature declared afresh is
+    // then told not kept for that reason.
+    bool RefuseValue(std::string reason)
+    {
+        m_refusals.get().reason = std::move(reason);
+        return false;
+    }
     virtual bool OnChangingParameter(const std::string&, IDatatype*) { return true; }
     virtual bool OnChangingParameter(IParameterPinSignature* parameter, IDatatype* value)
     {
@@ -878,6 +971,16 @@ private:
         std::map<IParameterPinSignature*, std::vector<validator>> validators;
     };
     detail::owned_on_first_use<ParameterCallbacks> m_callbacks;
+    // The reason of the last refusal of a change (RefuseValue), whether the
+    // change is a stored value restored, and the warnings posted while it is,
+    // held until it is known whether the block kept it. Made with the first
+    // refusal with a reason or the first restore; most blocks have neither.
+    struct Refusals {
+        std::string reason;
+        bool restoring = false;
+        std::vector<std::string> held;
+    };
+    detail::owned_on_first_use<Refusals> m_refusals;
 };
 
 // ---- Parameter changes ------------------------------------------------------
@@ -888,6 +991,8 @@ bool CBlockImplBase<I>::SetParameterValue(IParameterPinSignature* parameter, IDa
     if (!parameter || !value)
         throw CLogicExceptionImpl("Null pointer to serializable object.\n");
     block_detail::call_log log(this->GetKernelServices());
+    if (Refusals* refusals = m_refusals.made())
+        refusals->reason.clear();
     const bool running = IsRunning();
     if (running ? !parameter->IsRunTime() : !parameter->IsDesignTime())
         return false;
@@ -933,8 +1038,17 @@ bool CBlockImplBase<I>::SetParameterValue(IParameterPinSignature* parameter, IDa
     Trace(log, logLevel, block_detail::kTraceParameters, "OnChangingParameter", "starting");
     const bool accepted = OnChangingParameter(parameter, value);
     Trace(log, logLevel, block_detail::kTraceParameters, "OnChangingParameter", "returned");
-    if (!accepted)
+    if (!accepted) {
+        // A set refused with its reason says it; a stored value restored says
+        // it in the warning of a value not kept.
+        const Refusals* refusals = m_refusals.made();
+        if (refusals && !refusals->reason.empty() && !refusals->restoring)
+            NotifyMessage(MESSAGE_LEVEL_WARNING, ("Block " + GetBlockName() + ": the value " +
+                                                  block_detail::QuotedValue(value) + " of parameter \"" +
+                                                  parameter->GetID() + "\" is refused (" + refusals->reason + ")\n")
+                                                     .c_str());
         return false;
+    }
     assign();
     Trace(log, logLevel, block_detail::kTraceParameters, "OnChangedParameter", "starting");
     OnChangedParameter(parameter);
@@ -957,10 +1071,52 @@ void CBlockImplBase<I>::RestoreParameterValues(IBlockSignature* stored)
             continue;
         IParameterPinSignature* old = storedParameters->GetItem(parameter->GetID());
         const IObjectClass* oldClass = old->GetDatatypeClass();
-        if (!SameClass(services, oldClass, parameter->GetDatatypeClass()) ||
-            (CatalogIDOf(services, oldClass) == "kernel" && std::strcmp(oldClass->GetID(), "trigger") == 0))
+        if (CatalogIDOf(services, oldClass) == "kernel" && oldClass && std::strcmp(oldClass->GetID(), "trigger") == 0)
             continue;
-        SetParameterValue(parameter, old->GetDatatype());
+        IDatatype* value = old->GetDatatype();
+        if (!value)
+            continue;
+        if (!SameClass(services, oldClass, parameter->GetDatatypeClass())) {
+            ReportReplacedValue(parameter->GetID(), value, "a value of another class than the parameter's",
+                                parameter->GetDatatype());
+            continue;
+        }
+        IDatatypeDomain* domain = parameter->GetDomain();
+        std::string refusal = domain && !DomainAdmits(*domain, value) ? "outside the parameter's domain"
+                              : !parameter->IsDesignTime()         ? "the parameter is not set outside a run"
+                                                                   : "refused by the block";
+        bool kept = false;
+        Refusals& refusals = m_refusals.get();
+        refusals.held.clear();
+        try {
+            refusals.restoring = true;
+            kept = SetParameterValue(parameter, value);
+            refusals.restoring = false;
+        } catch (const IException& e) {
+            refusals.restoring = false;
+            refusal = TextOrEmpty(e.GetDescription());
+            while (!refusal.empty() && (refusal.back() == '\n' || refusal.back() == '\r'))
+                refusal.pop_back();
+        }
+        // The warnings that the block posted while it took the value: said
+        // as they are when it kept it, its reason when it did not.
+        std::vector<std::string> held;
+        held.swap(refusals.held);
+        if (kept) {
+            for (const std::string& text : held)
+                NotifyMessage(MESSAGE_LEVEL_WARNING, text.c_str());
+            continue;
+        }
+        std::string& reason = refusals.reason;
+        if (reason.empty() && !held.empty()) {
+            for (std::string text : held) {
+                while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == '.'))
+                    text.pop_back();
+                reason += (reason.empty() ? "" : "; ") + text;
+            }
+        }
+        ReportReplacedValue(parameter->GetID(), value, reason.empty() ? refusal : reason,
+                            parameter->GetDatatype());
     }
 }
 
@@ -1188,6 +1344,11 @@ void CBlockImplBase<I>::NotifyMessage(std::int32_t level, const char* text)
 {
     try {
         const std::string message = text ? text : "";
+        Refusals* refusals = m_refusals.made();
+        if (refusals && refusals->restoring && level == MESSAGE_LEVEL_WARNING) {
+            refusals->held.push_back(message);
+            return;
+        }
         {
             RepeatFilter& texts = m_texts.get();
             const std::lock_guard lock(texts.lock);

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <functional>
 #include <stdexcept>
 #include <thread>
 
@@ -276,6 +278,162 @@ TEST_F(BlockBaseTest, RejectedStoredSignatureFallsBackToAFreshOneWithTheStoredVa
     counted<TestBlock> accepted(new TestBlock(services, blockClass));
     accepted->InitInstance(stored.get(), nullptr, nullptr);
     EXPECT_EQ(accepted->GetSignature(), stored.get());
+}
+
+// A block with a bounded parameter beside the test block's.
+class BoundedBlock : public TestBlock {
+public:
+    using TestBlock::TestBlock;
+    using CBlockImplBase::ReplaceStoredValue;
+    bool resetStoredSignature = false;
+
+protected:
+    // A block that goes back to its defaults when it refuses its stored
+    // signature.
+    void CheckSignature() override
+    {
+        if (resetStoredSignature)
+            DeclareAfreshWithDefaults("stale signature", [this] { InitSignature(); });
+        else
+            TestBlock::CheckSignature();
+    }
+    void InitSignature() override
+    {
+        TestBlock::InitSignature();
+        pin_info ratio("ratio");
+        ratio.double_type().double_domain(true).lower_bound(0.0, true).upper_bound(1.0, true);
+        RegisterParameter(ratio);
+    }
+    // A negative gain is refused with a warning of the block's own.
+    bool OnChangingParameter(const std::string& id, IDatatype* value) override
+    {
+        if (id == "gain" && dynamic_cast<IInt*>(value)->GetValue() < 0) {
+            NotifyWarning("The gain must not be negative.\n");
+            return false;
+        }
+        return TestBlock::OnChangingParameter(id, value);
+    }
+};
+
+// Every way a block does not keep a stored value gives one warning that
+// names the block, the parameter, the stored value and the value used.
+TEST_F(BlockBaseTest, EveryStoredValueNotKeptIsWarnedOnceWithBothValues)
+{
+    struct Case {
+        const char* name;
+        std::function<void(FakePatchServices&, FakeBlockClass&)> run;
+        const char* expected;
+    };
+    // A stored signature of the block, with `change` applied to it.
+    const auto storedWith = [](FakePatchServices& services, FakeBlockClass& blockClass,
+                               const std::function<void(IBlockSignatureOperations&)>& change) {
+        counted<BoundedBlock> source(new BoundedBlock(services, blockClass));
+        source->InitInstance(nullptr, nullptr, nullptr);
+        change(source->Signature());
+        return counted<IBlockSignature>(source->GetSignature());
+    };
+    const std::vector<Case> cases = {
+        {"a value outside its domain in a signature declared afresh",
+         [&](FakePatchServices& services, FakeBlockClass& blockClass) {
+             counted<IBlockSignature> stored = storedWith(services, blockClass, [](IBlockSignatureOperations& s) {
+                 dynamic_cast<IDouble*>(s.GetParameters()->GetItem("ratio")->GetDatatype())->SetValue(7.5);
+             });
+             counted<BoundedBlock> loaded(new BoundedBlock(services, blockClass));
+             loaded->rejectStoredSignature = true;
+             services.events.messages.clear();
+             loaded->InitInstance(stored.get(), nullptr, nullptr);
+         },
+         "Block tests::adder: the stored value \"7.5\" of parameter \"ratio\" is not kept (outside the parameter's "
+         "domain); \"0\" is used instead\n"},
+        {"a value of another class in a signature declared afresh",
+         [&](FakePatchServices& services, FakeBlockClass& blockClass) {
+             counted<IBlockSignature> stored = storedWith(services, blockClass, [](IBlockSignatureOperations& s) {
+                 s.RemoveParameter("gain");
+                 s.AddParameterEx("gain", "", "", "kernel", "double", "", "", nullptr, 0);
+                 dynamic_cast<IDouble*>(s.GetParameters()->GetItem("gain")->GetDatatype())->SetValue(2.5);
+             });
+             counted<BoundedBlock> loaded(new BoundedBlock(services, blockClass));
+             loaded->rejectStoredSignature = true;
+             services.events.messages.clear();
+             loaded->InitInstance(stored.get(), nullptr, nullptr);
+         },
+         "Block tests::adder: the stored value \"2.5\" of parameter \"gain\" is not kept (a value of another class "
+         "than the parameter's); \"0\" is used instead\n"},
+        {"a value the block refuses with its own warning in a signature declared afresh",
+         [&](FakePatchServices& services, FakeBlockClass& blockClass) {
+             counted<IBlockSignature> stored = storedWith(services, blockClass, [](IBlockSignatureOperations& s) {
+                 dynamic_cast<IInt*>(s.GetParameters()->GetItem("gain")->GetDatatype())->SetValue(-4);
+             });
+             counted<BoundedBlock> loaded(new BoundedBlock(services, blockClass));
+             loaded->rejectStoredSignature = true;
+             services.events.messages.clear();
+             loaded->InitInstance(stored.get(), nullptr, nullptr);
+         },
+         "Block tests::adder: the stored value \"-4\" of parameter \"gain\" is not kept (The gain must not be "
+         "negative); \"0\" is used instead\n"},
+        {"a value of a signature declared afresh with the defaults",
+         [&](FakePatchServices& services, FakeBlockClass& blockClass) {
+             counted<IBlockSignature> stored = storedWith(services, blockClass, [](IBlockSignatureOperations& s) {
+                 dynamic_cast<IInt*>(s.GetParameters()->GetItem("gain")->GetDatatype())->SetValue(5);
+             });
+             counted<BoundedBlock> loaded(new BoundedBlock(services, blockClass));
+             loaded->resetStoredSignature = true;
+             services.events.messages.clear();
+             loaded->InitInstance(stored.get(), nullptr, nullptr);
+         },
+         "Block tests::adder: the stored value \"5\" of parameter \"gain\" is not kept (stale signature); \"0\" is "
+         "used instead\n"},
+        {"a value a block's check refuses at load, replaced by its default",
+         [&](FakePatchServices& services, FakeBlockClass& blockClass) {
+             counted<IBlockSignature> stored = storedWith(services, blockClass, [](IBlockSignatureOperations& s) {
+                 dynamic_cast<IInt*>(s.GetParameters()->GetItem("gain")->GetDatatype())->SetValue(-3);
+             });
+             counted<BoundedBlock> loaded(new BoundedBlock(services, blockClass));
+             loaded->InitInstance(stored.get(), nullptr, nullptr);
+             services.events.messages.clear();
+             loaded->ReplaceStoredValue<IInt>("gain", 1, "it must be positive");
+         },
+         "Block tests::adder: the stored value \"-3\" of parameter \"gain\" is not kept (it must be positive); \"1\" "
+         "is used instead\n"},
+        {"a value a device writes back",
+         [&](FakePatchServices& services, FakeBlockClass& blockClass) {
+             counted<BoundedBlock> block(new BoundedBlock(services, blockClass));
+             block->InitInstance(nullptr, nullptr, nullptr);
+             dynamic_cast<IDouble*>(block->GetParameterSignature("ratio")->GetDatatype())->SetValue(std::nan(""));
+             services.events.messages.clear();
+             block->ReplaceStoredValue<IDouble>("ratio", 0.25, "the device runs at the rate it can");
+         },
+         "Block tests::adder: the stored value \"nan\" of parameter \"ratio\" is not kept (the device runs at the "
+         "rate it can); \"0.25\" is used instead\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakePatchServices caseServices;
+        FakeBlockClass caseClass{"adder"};
+        c.run(caseServices, caseClass);
+        const std::vector<std::string> warnings = caseServices.events.TextsOfLevel(MESSAGE_LEVEL_WARNING);
+        std::vector<std::string> replaced;
+        for (const std::string& text : warnings)
+            if (text.find("is not kept") != std::string::npos)
+                replaced.push_back(text);
+        EXPECT_EQ(replaced, std::vector<std::string>{c.expected});
+        // Beside it only the warning of the signature declared afresh.
+        for (const std::string& text : warnings) {
+            if (text.find("is not kept") == std::string::npos) {
+                EXPECT_NE(text.find("is declared afresh"), std::string::npos) << text;
+            }
+        }
+    }
+}
+
+// A huge stored value is quoted cut, with its length.
+TEST_F(BlockBaseTest, AHugeStoredValueIsQuotedCutWithItsLength)
+{
+    const std::string huge(100000, '7');
+    const std::string quoted = block_detail::QuotedValue(huge);
+    EXPECT_LT(quoted.size(), 300u);
+    EXPECT_NE(quoted.find("(100000 characters)"), std::string::npos);
+    EXPECT_EQ(block_detail::QuotedValue("12"), "\"12\"");
 }
 
 TEST_F(BlockBaseTest, UpdateSignatureCopiesAStoredSignature)

@@ -5,9 +5,29 @@
 // that is not positive gives no grid of activations: periodic activation
 // stays off then.
 #include "qev/IBlockSchedulingInfo.h"
+#include "qev/IScalarDatatypes.h"
 #include "qev/types.h"
 
 namespace Qev {
+
+// The shortest period that a block's clock activates it at, in 100-ns
+// ticks: 1 ms, a thousand activations a second. A shorter one would have the
+// block due at every pass of the engine, taking a whole core.
+inline constexpr TIME kMinTimedPeriod = 10000;
+inline constexpr const char* kPeriodTooShort = "a clock period is at least 10000 ticks of 100 ns (1 ms)";
+
+// The period of the block's kernel "time" parameter `id`, raised to
+// kMinTimedPeriod when it is shorter, with the block's warning of a value
+// not kept.
+template <class Block>
+TIME ClockPeriodAtLeastTheShortest(Block& block, const char* id)
+{
+    ITime* period = block.template GetParameterDatatype<ITime>(id);
+    if (period->GetValue() >= kMinTimedPeriod)
+        return period->GetValue();
+    block.template ReplaceStoredValue<ITime>(id, kMinTimedPeriod, kPeriodTooShort);
+    return kMinTimedPeriod;
+}
 
 struct TimedActivation {
     bool patchStart = false;

@@ -1,6 +1,8 @@
 #include "catalogs/3d/blocks/gl_draw.h"
 
+#include <cmath>
 #include <stdexcept>
+#include <utility>
 
 #include "kernel/objects/exception_impl.h"
 #include "qev/IImageInitInfo.h"
@@ -179,6 +181,7 @@ void CglDraw::CheckSignature()
     GetParameterDatatype<IRGBColor>(kGridColor);
     CheckDynamicParameters();
     Signature().GetOutputs()->GetItem(kOutput);
+    CheckStoredPlanes();
 }
 
 void CglDraw::DoneSignature() { ForgetDynamicValues(); }
@@ -193,12 +196,32 @@ bool CglDraw::OnChangingParameter(const std::string& id, IDatatype* value)
         NotifyWarning("%s", refusal);
         accepted = false;
     }
-    // Both planes lie in front of the camera.
-    if ((id == kZNear || id == kZFar) && proposed <= 0) {
-        NotifyWarning("%s", id == kZNear ? kNearPositive : kFarPositive);
+    if (const char* refusal = PlaneRefusal(id, proposed)) {
+        NotifyWarning("%s", refusal);
         accepted = false;
     }
     return accepted;
+}
+
+const char* CglDraw::PlaneRefusal(const std::string& id, double value)
+{
+    // Both planes lie in front of the camera (not a number lies nowhere).
+    if ((id == kZNear || id == kZFar) && !(value > 0 && std::isfinite(value)))
+        return id == kZNear ? kNearPositive : kFarPositive;
+    return nullptr;
+}
+
+void CglDraw::CheckStoredPlanes()
+{
+    // A patch file holds no check of its own: a stored plane that a change
+    // would refuse gives way to its default, as the parameter's first value.
+    for (const auto& [id, fallback] : {std::pair{kZNear, kDefaultZNear}, std::pair{kZFar, kDefaultZFar}})
+        if (const char* refusal = PlaneRefusal(id, GetParameterDatatype<IDouble>(id)->GetValue()))
+            ReplaceStoredValue<IDouble>(id, fallback, refusal);
+    if (const char* refusal = ClipOrderRefusal(kZNear, GetParameterDatatype<IDouble>(kZNear)->GetValue())) {
+        ReplaceStoredValue<IDouble>(kZNear, kDefaultZNear, refusal);
+        ReplaceStoredValue<IDouble>(kZFar, kDefaultZFar, refusal);
+    }
 }
 
 void CglDraw::OnChangedParameter(const std::string& id)

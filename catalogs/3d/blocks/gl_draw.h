@@ -49,6 +49,12 @@ protected:
     void CheckSignature() override;
     void DoneSignature() override;
     bool OnChangingParameter(const std::string& id, IDatatype* value) override;
+    // The refusal text of a near or far plane that does not lie in front of
+    // the camera; null otherwise.
+    static const char* PlaneRefusal(const std::string& id, double value);
+    // At load: the stored planes that a change would refuse are replaced by
+    // their defaults, each with the warning of a value not kept.
+    void CheckStoredPlanes();
     void OnChangedParameter(const std::string& id) override;
     bool OnInit() override;
     bool OnExecute() override;

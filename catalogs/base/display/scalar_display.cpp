@@ -32,6 +32,9 @@ std::string InputID(std::int32_t index)
 
 std::string DefaultLabel(std::int32_t index) { return "Input " + std::to_string(index); }
 
+// Why a number of decimals is brought into its range.
+std::string DecimalsRange() { return "the decimals lie from 0 to " + std::to_string(kMaxDecimals); }
+
 }  // namespace
 
 CDisplay::CDisplay(const OBJECT_CREATIONCTX* context) : CBaseBlock(context)
@@ -93,7 +96,8 @@ void CDisplay::CheckSignature()
         m_inputCount = GetParameterDatatype<IInt>(kInputCount);
         m_font = GetParameterDatatype<IFont>(kFont);
         m_decimals = GetParameterDatatype<IInt>(kDecimals);
-        m_decimals->SetValue(std::clamp(m_decimals->GetValue(), 0, kMaxDecimals));
+        if (m_decimals->GetValue() < 0 || m_decimals->GetValue() > kMaxDecimals)
+            ReplaceStoredValue<IInt>(kDecimals, std::clamp(m_decimals->GetValue(), 0, kMaxDecimals), DecimalsRange());
         // A stored count that its rows' inputs do not match is declared afresh.
         const std::int32_t count = m_inputCount->GetValue();
         if (count < 1 || count > kMaxInputs || Signature().GetInputs()->GetCount() != count)
@@ -138,7 +142,7 @@ void CDisplay::OnChangedParameter(const std::string& id)
         if (id == kDecimals) {
             const std::int32_t decimals = m_decimals->GetValue();
             if (decimals < 0 || decimals > kMaxDecimals) {
-                m_decimals->SetValue(std::clamp(decimals, 0, kMaxDecimals));
+                ReplaceStoredValue<IInt>(kDecimals, std::clamp(decimals, 0, kMaxDecimals), DecimalsRange());
                 FireSignatureChanged();
             }
         } else if (id == kInputCount) {

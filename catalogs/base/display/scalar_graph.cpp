@@ -86,6 +86,12 @@ void CDrawGraphImpl::CheckSignature()
         GetInputSignature(kImage);
         m_min = GetParameterDatatype<IDouble>(kMin);
         m_max = GetParameterDatatype<IDouble>(kMax);
+        // A patch file holds no check of its own: a bound that a change
+        // would refuse gives way to its default.
+        if (!std::isfinite(m_min->GetValue()))
+            ReplaceStoredValue<IDouble>(kMin, kDefaultMin, "the range's bound must be a finite number");
+        if (!std::isfinite(m_max->GetValue()))
+            ReplaceStoredValue<IDouble>(kMax, kDefaultMax, "the range's bound must be a finite number");
         GetParameterDatatype<IFont>("FontAxis");
         GetParameterDatatype<IRGBColor>("ColorFontAxis");
         GetParameterDatatype<IBool>("Label");

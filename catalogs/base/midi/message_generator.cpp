@@ -119,7 +119,11 @@ void CMessageGenerator::ConfigureActivation()
     if ((periodic && (!m_period || !m_phase)) || (absolute && !m_absoluteTime))
         throw CLogicExceptionImpl();
     IBlockSchedulingInfo& scheduling = *GetSchedulingInfo();
-    ApplyTimedActivation(scheduling, {patchStart, periodic, periodic ? m_period->GetValue() : 0,
+    // A positive period shorter than a clock's shortest is raised to it.
+    const TIME period = !periodic                  ? 0
+                        : m_period->GetValue() > 0 ? ClockPeriodAtLeastTheShortest(*this, kPeriodID)
+                                                   : m_period->GetValue();
+    ApplyTimedActivation(scheduling, {patchStart, periodic, period,
                                       periodic ? m_phase->GetValue() : 0, absolute,
                                       absolute ? m_absoluteTime->GetValue() : 0});
     if (sync == kExternal) {

@@ -69,18 +69,14 @@ void CAudioSum::InitSignature()
     DeclareRetryingOnce(*this, [this] { Declare(); });
 }
 
+// A stored signature without one of the pins or parameters throws here: the
+// block base declares it afresh with the stored values and says so.
 void CAudioSum::CheckSignature()
 {
-    try {
-        GetInputSignature(kInput);
-        GetInputSignature(kValue);
-        GetOutputSignature(kOutput);
-        m_operation = GetParameterDatatype<IInt>(kOperation);
-    } catch (const IException& e) {
-        NotifyDebug("%s", e.GetDescription());
-        Signature().Clear();
-        InitSignature();
-    }
+    GetInputSignature(kInput);
+    GetInputSignature(kValue);
+    GetOutputSignature(kOutput);
+    m_operation = GetParameterDatatype<IInt>(kOperation);
 }
 
 void CAudioSum::OnChangedParameter(const std::string& id)

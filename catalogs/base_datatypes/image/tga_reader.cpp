@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <memory>
 
+#include "common/files/files.h"
 #include "kernel/objects/exception_impl.h"
 #include "qev/IImageInitInfo.h"
 
@@ -239,7 +240,8 @@ TgaRegion ReadTga(std::FILE* file, const ROI_2D_INT& region)
 
 TgaRegion ReadTgaFile(const char* fileName, const ROI_2D_INT& region)
 {
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(fileName ? fileName : "", "rb"),
+    // A regular file only: a FIFO would hold the reading thread.
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(tqc::OpenRegularFileStream(fileName ? fileName : ""),
                                                                 &std::fclose);
     if (!file)
         throw CLogicExceptionImpl("File open failed %d", errno);

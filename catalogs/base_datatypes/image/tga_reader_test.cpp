@@ -2,12 +2,15 @@
 #include "catalogs/base_datatypes/image/tga_reader.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "common/files/test_folder.h"
 #include "qev/IException.h"
 #include "qev/IImageInitInfo.h"
 
@@ -259,6 +262,13 @@ TEST(TgaReader, AFileThatCannotBeOpened)
     } catch (const IException& e) {
         EXPECT_EQ(std::string(e.GetDescription()), "File open failed 2");
     }
+    // A FIFO is refused at once, without waiting for a writer.
+    const tqc::testing::TestFolder folder;
+    const std::string fifo = folder / "image.tga";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_THROW(ReadTgaFile(fifo.c_str(), {}), IException);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
 }
 
 }  // namespace tga_reader_test

@@ -63,23 +63,18 @@ protected:
         return id ? id : "";
     }
     // A stored input of another class than those accepted sends the block back
-    // to its default pins and parameters (no message); the stored values of
-    // its parameters are lost. True when the input was accepted.
+    // to its default pins and parameters, each stored value it does not keep
+    // told. True when the input was accepted.
     bool AcceptStoredInput(const char* input, std::initializer_list<const char*> accepted)
     {
         const std::string stored = StoredClassOf(input);
         for (const char* id : accepted)
             if (stored == id)
                 return true;
-        ResetSignatureAndLayout();
+        DeclareAfreshWithDefaults("the stored input \"" + std::string(input) + "\" is of class \"" + stored +
+                                      "\", which the block does not take: it is declared afresh",
+                                  [this] { InitSignature(); });
         return false;
-    }
-    void ResetSignatureAndLayout()
-    {
-        Signature().Clear();
-        if (auto* layout = dynamic_cast<IBlockLayoutOperations*>(GetLayout()))
-            layout->RemoveAllParameterLayouts();
-        InitSignature();
     }
     // "Domain": Integer or Double coordinates, run-time changeable.
     IInt* RegisterDomainParameter()

@@ -180,23 +180,21 @@ void CSetItem::InitSignature()
         0.0);
 }
 
+// A stored signature without one of the pins or parameters throws here: the
+// block base declares it afresh with the stored values and says so.
 void CSetItem::CheckSignature()
 {
-    try {
-        GetInputSignature(kInput);
-        GetOutputSignature("OutputMatrix");
-        m_rowParameter = GetParameterDatatype<IInt>("RowNumber");
-        m_columnParameter = GetParameterDatatype<IInt>("ColNumber");
-        m_typeParameter = GetParameterDatatype<IInt>("Type");
-        if (m_typeParameter->GetValue() == kItemDouble)
-            GetParameterDatatype<IDouble>("Value");
-        else
-            GetParameterDatatype<IInt>("Value");
-        SetActivatingInput(kInput, true);
-    } catch (const IException& e) {
-        NotifyDebug("%s", e.GetDescription());
-        InitSignature();
-    }
+    GetInputSignature(kInput);
+    GetOutputSignature("OutputMatrix");
+    m_rowParameter = GetParameterDatatype<IInt>("RowNumber");
+    m_columnParameter = GetParameterDatatype<IInt>("ColNumber");
+    m_typeParameter = GetParameterDatatype<IInt>("Type");
+    if (m_typeParameter->GetValue() == kItemDouble)
+        GetParameterDatatype<IDouble>("Value");
+    else
+        GetParameterDatatype<IInt>("Value");
+    SetActivatingInput(kInput, true);
+    
 }
 
 bool CSetItem::OnChangingParameter(const std::string& id, IDatatype* value)

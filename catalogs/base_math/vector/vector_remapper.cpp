@@ -44,18 +44,14 @@ void CVectorRemapper::TakeParameters()
     m_high = m_highParameter->GetValue();
 }
 
+// A stored signature without one of the pins or parameters throws here: the
+// block base declares it afresh with the stored values and says so.
 void CVectorRemapper::CheckSignature()
 {
-    try {
-        GetInputSignature("InputVector");
-        GetOutputSignature("OutputVector");
-        TakeParameters();
-        SetActivatingInput("InputVector", true);
-    } catch (const IException& e) {
-        NotifyDebug("%s", e.GetDescription());
-        Signature().Clear();
-        InitSignature();
-    }
+    GetInputSignature("InputVector");
+    GetOutputSignature("OutputVector");
+    TakeParameters();
+    SetActivatingInput("InputVector", true);
 }
 
 void CVectorRemapper::DoneSignature()

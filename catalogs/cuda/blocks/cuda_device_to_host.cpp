@@ -2,6 +2,7 @@
 
 #include "catalogs/cuda/cuda_image_interfaces.h"
 #include "kernel/objects/exception_impl.h"
+#include "sdk/block_limits.h"
 #include "kernel/objects/init_info_impl.h"
 #include "qev/IMemoryBuffer.h"
 #include "sdk/gpgpu_catalog_records.h"
@@ -34,8 +35,10 @@ void CCudaDeviceToHost::InitSignature()
         pin_info(kOutputID).name("Image").description("Output image downloaded from the video card").image_type());
     m_pipelinedMode = RegisterBoolParameter(pin_info(cuda::kPipelinedModeID).name("PipelinedMode").run_time(false),
                                             cuda::kDefaultPipelinedMode);
-    m_pipelineLength = RegisterIntParameter(pin_info(cuda::kPipelineLengthID).name("PipelineLength").run_time(false),
-                                            cuda::kDefaultPipelineLength);
+    pin_info length(cuda::kPipelineLengthID);
+    length.name("PipelineLength").run_time(false);
+    length.int_domain(true).upper_bound(limits::kMaxPipelineStages, true);
+    m_pipelineLength = RegisterIntParameter(length, cuda::kDefaultPipelineLength);
 }
 
 void CCudaDeviceToHost::CheckSignature()

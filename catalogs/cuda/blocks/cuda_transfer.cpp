@@ -74,7 +74,12 @@ bool CCudaTransferBlock::OnInit()
         // One spare image of each kind, CUDA first; a pool that kept images
         // keeps their number.
         ReturnToPool(false, TakeFromPool(false));
-        ReturnToPool(true, TakeFromPool(true));
+        counted<IDatatype> host = TakeFromPool(true);
+        // The frames in flight (a stored length of a patch file of before
+        // the bound, or a large frame) stay within the shared limits.
+        CheckPipelineStages(kPipelineLengthID, m_pipelinedMode->GetValue() ? m_pipelineLength->GetValue() : 1,
+                            host.get());
+        ReturnToPool(true, std::move(host));
     } catch (const std::exception& e) {
         NotifyError("%s", e.what());
         return false;

@@ -38,6 +38,7 @@
 #include "sdk/testing/image_info.h"
 #include "sdk/testing/kernel_log.h"
 #include "sdk/testing/numbered_frames.h"
+#include "sdk/testing/pipeline_limit.h"
 
 namespace cuda_transfer_test {
 
@@ -347,6 +348,18 @@ TEST(CudaTransfer, ThePipelineDeliversEachFramePipelineLengthExecutionsLater)
     for (const PipelineCase& c : kPipelineCases) {
         SCOPED_TRACE(c.name);
         RunFrames(c);
+    }
+}
+
+// A pipeline past the shared limit is refused, and fails Init at once.
+TEST(CudaTransfer, APipelinePastTheSharedLimitIsRefusedAndFailsInitAtOnce)
+{
+    for (const Transfer* transfer : {&kUpload, &kDownload}) {
+        SCOPED_TRACE(transfer->classID);
+        Counted device(*transfer);
+        DrivenBlock block(transfer->classID, "gpgpu");
+        transfer->Feed(block);
+        ExpectPipelinePastTheLimitRefused(block);
     }
 }
 

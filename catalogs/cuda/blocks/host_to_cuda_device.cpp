@@ -4,6 +4,7 @@
 #include "catalogs/cuda_computing_device/cuda_computing_device.h"
 #include "kernel/core/counted_ref.h"
 #include "kernel/objects/exception_impl.h"
+#include "sdk/block_limits.h"
 #include "kernel/objects/init_info_impl.h"
 #include "qev/IMemoryBuffer.h"
 #include "sdk/gpgpu_catalog_records.h"
@@ -60,7 +61,7 @@ void CCudaHostToDevice::InitSignature()
                                             cuda::kDefaultPipelinedMode);
     pin_info length(cuda::kPipelineLengthID);
     length.name("PipelineLength").run_time(true);
-    length.int_domain(true).lower_bound(0, true);
+    length.int_domain(true).lower_bound(0, true).upper_bound(limits::kMaxPipelineStages, true);
     m_pipelineLength = RegisterIntParameter(length, cuda::kDefaultPipelineLength);
 }
 

@@ -5,6 +5,7 @@
 #include "common/threads/worker_thread.h"
 #include "kernel/objects/datatype_helpers.h"
 #include "kernel/objects/exception_impl.h"
+#include "sdk/block_limits.h"
 #include "qev/IClock.h"
 
 namespace Qev::gpgpu {
@@ -36,8 +37,10 @@ void CGpuTransferBlock::RegisterPipelineParameters()
 {
     m_pipelinedMode =
         RegisterBoolParameter(pin_info(kPipelinedModeID).name("PipelinedMode").run_time(false), kDefaultPipelinedMode);
-    m_pipelineLength = RegisterIntParameter(pin_info(kPipelineLengthID).name("PipelineLength").run_time(false),
-                                            kDefaultPipelineLength);
+    pin_info length(kPipelineLengthID);
+    length.name("PipelineLength").run_time(false);
+    length.int_domain(true).upper_bound(limits::kMaxPipelineStages, true);
+    m_pipelineLength = RegisterIntParameter(length, kDefaultPipelineLength);
 }
 
 void CGpuTransferBlock::CheckSignature()
@@ -66,6 +69,9 @@ bool CGpuTransferBlock::OnInit()
         if (!Prepare(input, output, m_sourcePool, m_resultPool))
             return false;
         const std::int32_t count = Pipelined() ? m_pipelineLength->GetValue() : 1;
+        // The host images of the pipeline (the input's or the output's kind)
+        // stay within the shared limits before any is made.
+        CheckPipelineStages(kPipelineLengthID, count, HostImageBytes(input) != 0 ? input : output);
         m_resultPool.Fill(count);
         m_sourcePool.Fill(count);
     } catch (const std::exception& e) {

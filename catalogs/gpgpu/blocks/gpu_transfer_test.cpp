@@ -18,6 +18,7 @@
 #include "sdk/testing/catalog_kernel.h"
 #include "sdk/testing/image_info.h"
 #include "sdk/testing/numbered_frames.h"
+#include "sdk/testing/pipeline_limit.h"
 
 namespace gpu_transfer_test {
 
@@ -141,6 +142,17 @@ TEST(GpuTransfer, ThePipelineDeliversEachFramePipelineLengthExecutionsLater)
             SCOPED_TRACE(std::string(transfer->classID) + ", " + c.name);
             RunFrames(*transfer, c);
         }
+}
+
+// A pipeline past the shared limit is refused, and fails Init at once.
+TEST(GpuTransfer, APipelinePastTheSharedLimitIsRefusedAndFailsInitAtOnce)
+{
+    for (const Transfer* transfer : {&kUpload, &kDownload}) {
+        SCOPED_TRACE(transfer->classID);
+        DrivenBlock block(transfer->classID, "gpgpu");
+        transfer->Feed(block);
+        ExpectPipelinePastTheLimitRefused(block);
+    }
 }
 
 TEST(GpuTransfer, InDirectModeTheInputGetsTheFrameBeforeBack)

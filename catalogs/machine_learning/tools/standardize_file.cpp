@@ -1,7 +1,8 @@
 #include "catalogs/machine_learning/tools/standardize_file.h"
 
-#include <cstdio>
+#include <string>
 
+#include "common/files/files.h"
 
 namespace Qev {
 
@@ -90,13 +91,12 @@ bool CStandardize2Impl::OnChangingParameter(const std::string& id, IDatatype* va
     try {
         if ((id != kTrainingFileID && id != kDigitsFileID) || !IsRunning())
             return true;
+        // A regular file only: a FIFO would hold the engine's thread here.
         const std::string name = interface_cast<IString>(value)->GetValue();
-        std::FILE* file = std::fopen(name.c_str(), "rb");
-        if (!file) {
+        if (!tqc::CheckRegularFile(name.c_str())) {
             NotifyWarning("Cannot open file %s\n", name.c_str());
             return false;
         }
-        std::fclose(file);
         return true;
     } catch (const IException& e) {
         NotifyDebug("%s", e.GetDescription());

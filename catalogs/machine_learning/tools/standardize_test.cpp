@@ -3,8 +3,11 @@
 // and its rounding, the training-set files (comments, size lines, CR LF, byte
 // order marks, reloads), the training set as an input, and both beside
 // scikit-learn's StandardScaler on random sets.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
@@ -317,6 +320,18 @@ TEST(Standardize, ReloadReadsTheChangedFileAndAFileThatDoesNotFitKeepsTheOldSet)
     EXPECT_FALSE(standardizer.block.SetString("TrainingSetFile", missing));
     EXPECT_EQ(standardizer.block.messages, std::vector<std::string>{"2: Cannot open file " + missing + "\n"});
     EXPECT_EQ(ParameterText(standardizer.block.Block(), "TrainingSetFile"), standardizer.training);
+    // A FIFO or a folder is refused at once, without waiting for a writer.
+    const std::string fifo = standardizer.folder.Path() + "/training.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& name : {fifo, standardizer.folder.Path()}) {
+        SCOPED_TRACE(name);
+        standardizer.block.messages.clear();
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(standardizer.block.SetString("TrainingSetFile", name));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+        EXPECT_EQ(standardizer.block.messages, std::vector<std::string>{"2: Cannot open file " + name + "\n"});
+        EXPECT_EQ(ParameterText(standardizer.block.Block(), "TrainingSetFile"), standardizer.training);
+    }
 }
 
 TEST(Standardize, AReloadedSetWithoutItsDigitsIsReportedAndLeavesTheOutput)

@@ -7,6 +7,7 @@
 #include "qev/IAudioBufferInitInfo.h"
 #include "qev/IClock.h"
 #include "qev/IKernelServices.h"
+#include "sdk/block_limits.h"
 
 namespace Qev::steinberg {
 
@@ -43,8 +44,10 @@ bool CASIOInputImpl::PCM() const { return m_outputType && m_outputType->GetValue
 void CASIOInputImpl::InitSignature()
 {
     m_device = RegisterStringParameter(pin_info(kDevice).name(kDeviceName).description(kDeviceDescription), "");
-    m_sampleRate = RegisterIntParameter(pin_info(kSampleRate).name(kSampleRateName).description(kSampleRateDescription),
-                                        kDefaultInputSampleRate);
+    pin_info rate(kSampleRate);
+    rate.name(kSampleRateName).description(kSampleRateDescription);
+    rate.int_domain(true).lower_bound(1, true).upper_bound(limits::kMaxSamplingRate, true);
+    m_sampleRate = RegisterIntParameter(rate, kDefaultInputSampleRate);
     pin_info mode(kBufferSizeMode);
     mode.name("BufferSizeMode")
         .description("The ASIO driver provides some hints about the available buffer sizes. This option let the user "
@@ -63,7 +66,8 @@ void CASIOInputImpl::InitSignature()
                      "a bound for the queue.")
         .run_time(true)
         .int_domain(true)
-        .lower_bound(0, true);
+        .lower_bound(0, true)
+        .upper_bound(limits::kMaxQueuedBuffers, true);
     m_maxDequeSize = RegisterIntParameter(queue, kDefaultMaxDequeSize);
     pin_info type(kOutputType);
     type.name("Output type")

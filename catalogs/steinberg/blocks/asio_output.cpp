@@ -4,6 +4,7 @@
 #include "kernel/objects/exception_impl.h"
 #include "qev/IAudioBufferInitInfo.h"
 #include "qev/IKernelServices.h"
+#include "sdk/block_limits.h"
 
 namespace Qev::steinberg {
 
@@ -25,7 +26,8 @@ constexpr const char* kPCMUnsupported =
 pin_info QueueBound(const char* id, const char* name, const char* description)
 {
     pin_info info(id);
-    info.name(name).description(description).run_time(true).int_domain(true).lower_bound(0, true);
+    info.name(name).description(description).run_time(true).int_domain(true).lower_bound(0, true).upper_bound(
+        limits::kMaxQueuedBuffers, true);
     return info;
 }
 

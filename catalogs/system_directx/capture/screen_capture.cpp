@@ -4,6 +4,7 @@
 #include <string>
 
 #include "catalogs/system_directx/directx_messages.h"
+#include "kernel/patch/timed_activation.h"
 #include "qev/IImageInitInfo.h"
 #include "qev/IMemoryBuffer.h"
 #include "sdk/block_limits.h"
@@ -122,7 +123,13 @@ bool CScreenCapture::SetUpRate()
                         fps, kTicksPerSecond / 9.2e18, kTicksPerSecond);
             return false;
         }
-        timing->SetPeriod(*period);
+        // A rate above a clock's (a period under its shortest) is brought to it.
+        if (*period < kMinTimedPeriod) {
+            ReplaceStoredValue<IDouble>("fps", kTicksPerSecond / kMinTimedPeriod, kPeriodTooShort);
+            timing->SetPeriod(kMinTimedPeriod);
+        } else {
+            timing->SetPeriod(*period);
+        }
         timing->SetPeriodic(true);
         return true;
     }

@@ -276,7 +276,9 @@ TEST(ScreenCapture, TheFrameRateGivesThePeriodAndOneBelowZeroBecomesZeroWithTheE
                           {25.0, true, 400000, 25.0, 0},
                           {-3.0, false, 0, 0.0, 1},
                           {0.5, true, 20000000, 0.5, 0},
-                          {30.0, true, 333333, 30.0, 0}};
+                          {30.0, true, 333333, 30.0, 0},
+                          // Above a clock's rate: raised to its shortest period, told.
+                          {5000.0, true, 10000, 1000.0, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fps);
         DrivenBlock block("screen_capture", "system");
@@ -289,6 +291,11 @@ TEST(ScreenCapture, TheFrameRateGivesThePeriodAndOneBelowZeroBecomesZeroWithTheE
             EXPECT_EQ(timing->GetPeriod(), c.period);
         }
         EXPECT_EQ(events.Count("fps"), c.told);
+        if (c.periodic) {
+            EXPECT_EQ(dynamic_cast<IDouble*>(Pins(block.Block()).GetParameters()->GetItem("fps")->GetDatatype())
+                          ->GetValue(),
+                      c.fpsAfter);
+        }
         block.Finish();
     }
     EXPECT_EQ(CScreenCapture::PeriodOf(1e300), std::nullopt) << "shorter than a tick";

@@ -1,6 +1,7 @@
 #include "catalogs/system_directx/joystick/joystick_block.h"
 
 #include "kernel/objects/exception_impl.h"
+#include "kernel/patch/timed_activation.h"
 #include "qev/IInitInfos.h"
 
 namespace Qev {
@@ -151,7 +152,7 @@ void CJoystickImpl::ApplyPeriod()
         NotifyWarning(kBadPeriod, static_cast<long long>(timing->GetPeriod()));
         return;
     }
-    timing->SetPeriod(m_period->GetValue());
+    timing->SetPeriod(ClockPeriodAtLeastTheShortest(*this, kSamplingPeriod));
 }
 
 void CJoystickImpl::OnChangedParameter(const std::string& id)

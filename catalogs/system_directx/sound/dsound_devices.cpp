@@ -2,9 +2,11 @@
 
 #include <portaudio.h>
 
+#include <algorithm>
 #include <cstring>
 #include <exception>
 #include <limits>
+#include <string>
 #include <utility>
 
 #include "catalogs/system/devices/port_audio_stream.h"
@@ -12,6 +14,7 @@
 #include "catalogs/system_directx/sound/render_sizing.h"
 #include "catalogs/system_directx/sound/render_volume.h"
 #include "kernel/objects/exception_impl.h"
+#include "sdk/block_limits.h"
 #include "qev/IKernelServices.h"
 #include "qev/ICatalog.h"
 #include "qev/IObjectClass.h"
@@ -331,6 +334,19 @@ void CDSoundInputDeviceImpl::Init(IBlockActivationRequest* request)
                                                             m_maxDelay);
     if (!sizing)
         throw CLogicExceptionImpl("%s", kCaptureErrorText);
+    // The pool of buffers that the delay asks for (each of doubles) and the
+    // ring stay within the buffer limit: a high rate or a long delay would
+    // make millions of buffers.
+    const std::uint64_t bufferBytes = std::uint64_t{sizeof(double)} * static_cast<std::uint64_t>(m_samples) * m_channels;
+    if (sizing->poolSize > limits::kMaxQueuedBuffers ||
+        !limits::FitsBuffer(static_cast<std::uint64_t>(sizing->poolSize), bufferBytes) ||
+        !limits::FitsBuffer(static_cast<std::uint64_t>(sizing->blocks), static_cast<std::uint64_t>(sizing->blockBytes)))
+        throw CLogicExceptionImpl("%s: the capture pool of %lld buffers of %llu bytes and its ring of %d blocks of "
+                                  "%lld bytes are past the limits of %d buffers and %llu bytes\n",
+                                  kCaptureErrorText, static_cast<long long>(sizing->poolSize),
+                                  static_cast<unsigned long long>(bufferBytes), sizing->blocks,
+                                  static_cast<long long>(sizing->blockBytes), limits::kMaxQueuedBuffers,
+                                  static_cast<unsigned long long>(limits::kMaxBufferBytes));
     m_request = request;
     m_engine = std::make_unique<CCaptureEngine>(*sizing, m_samples, m_rate, m_channels, GetKernelServices(), request);
     m_ring = std::make_unique<CCaptureRing>(sizing->blocks, sizing->blockBytes);

@@ -1,10 +1,12 @@
 #include "catalogs/system_directx/sound/dsound_input.h"
 
+#include <limits>
 #include <string>
 
 #include "kernel/objects/datatype_helpers.h"
 #include "kernel/objects/exception_impl.h"
 #include "qev/IKernelServices.h"
+#include "sdk/block_limits.h"
 
 namespace Qev::directx {
 
@@ -22,12 +24,19 @@ constexpr const char* kInitFailed = "Error occurred when initializing the %s blo
 constexpr const char* kNotPositive = "the parameter \"%s\" must be greater than 0 (it is %d)";
 constexpr const char* kCaptureStopped = "%s: the capture endpoint stopped while capturing: %s\n";
 
-// The value of a parameter that divides the ring's sizes: refused unless positive.
-std::int32_t Positive(const IInt* parameter, const char* id, std::int32_t fallback)
+// The value of a parameter that divides the ring's sizes: refused unless
+// positive, and past its limit (a patch file written before the parameter
+// had its bound stores a domain without it).
+std::int32_t Positive(const IInt* parameter, const char* id, std::int32_t fallback,
+                      std::int32_t limit = std::numeric_limits<std::int32_t>::max())
 {
     const std::int32_t value = parameter ? parameter->GetValue() : fallback;
     if (value <= 0)
         throw CLogicExceptionImpl(kNotPositive, id, value);
+    if (value > limit)
+        throw CLogicExceptionImpl("%s", limits::PastLimitText("the parameter \"" + std::string(id) + "\"", value,
+                                                              limit)
+                                            .c_str());
     return value;
 }
 
@@ -45,10 +54,14 @@ void CDSoundInputImpl::InitSignature()
 {
     m_deviceName = RegisterStringParameter(
         pin_info(kDevice).name("Device").description("Virtual Device").run_time(false), "");
-    m_samples = RegisterIntParameter(pin_info(kSamples).name("Samples").description("Samples").run_time(false),
-                                     kDefaultInputSamples);
-    m_rate = RegisterIntParameter(
-        pin_info(kRate).name("Sampling rate").description("Sampling rate").run_time(false), kDefaultInputRate);
+    pin_info samples(kSamples);
+    samples.name("Samples").description("Samples").run_time(false);
+    samples.int_domain(true).lower_bound(1, true).upper_bound(limits::kMaxBufferSamples, true);
+    m_samples = RegisterIntParameter(samples, kDefaultInputSamples);
+    pin_info rate(kRate);
+    rate.name("Sampling rate").description("Sampling rate").run_time(false);
+    rate.int_domain(true).lower_bound(1, true).upper_bound(limits::kMaxSamplingRate, true);
+    m_rate = RegisterIntParameter(rate, kDefaultInputRate);
     pin_info channels(kChannels);
     channels.name("Num. channels").description("Number of audio channels").run_time(false);
     channels.int_domain(true).lower_bound(1, true);
@@ -84,8 +97,8 @@ bool CDSoundInputImpl::OnInit()
 {
     OnDone();
     try {
-        const std::int32_t samples = Positive(m_samples, kSamples, kDefaultInputSamples);
-        const std::int32_t rate = Positive(m_rate, kRate, kDefaultInputRate);
+        const std::int32_t samples = Positive(m_samples, kSamples, kDefaultInputSamples, limits::kMaxBufferSamples);
+        const std::int32_t rate = Positive(m_rate, kRate, kDefaultInputRate, limits::kMaxSamplingRate);
         const std::int32_t channels = Positive(m_channels, kChannels, kDefaultInputChannels);
         m_held.reset(GetKernelServices()->CreateDevice("system", "dsoundinput_device",
                                                        m_deviceName ? m_deviceName->GetValue() : ""));

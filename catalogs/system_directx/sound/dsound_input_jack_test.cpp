@@ -7,6 +7,7 @@
 // buffer), its wave file holding the samples captured in that time. The server cases skip with a message where jackd cannot start.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -20,6 +21,7 @@
 #include "common/files/test_folder.h"
 #include "common/files/test_process.h"
 #include "qev/IAudioBuffer.h"
+#include "qev/IScalarDatatypes.h"
 #include "qev/ITimeSeries.h"
 #include "sdk/testing/catalog_kernel.h"
 
@@ -102,24 +104,48 @@ TEST(DirectSoundInputOnJack, OneChannelGivesMonoBuffersAndNoChannelIsOutsideTheD
     block.Finish();
 }
 
-// Sizes that would divide by zero in the ring's sizing: Init names the parameter.
-TEST(DirectSoundInputOnJack, SamplesOrARateOfZeroOrLessFailInitNamingTheParameter)
+// Sizes that would divide by zero in the ring's sizing, or size it past the
+// shared limits: a set is refused by the parameter's domain; stored without
+// it (a patch file of before the bound), Init fails at once naming the
+// parameter, and a delay whose pool passes the limits fails it naming them.
+TEST(DirectSoundInputOnJack, SizesOutsideTheirDomainAreRefusedAndStoredOnesFailInitNamingThem)
 {
+    JackServer server;
+    if (!server.Start(kRate, kPeriod))
+        GTEST_SKIP() << "jackd (package jackd2) did not start a dummy server: no capture to test";
     struct Case {
         const char* id;
-        std::int32_t value;
+        std::int64_t value;
+        const char* named;  // what the error names
     };
-    for (const Case& c : {Case{"samples", 0}, Case{"samples", -1102}, Case{"samplingrate", 0},
-                          Case{"samplingrate", -44100}}) {
+    const Case cases[] = {
+        {"samples", 0, "\"samples\""},
+        {"samples", -1102, "\"samples\""},
+        {"samples", std::int64_t{1} << 30, "\"samples\" is 1073741824, past the limit of 1048576"},
+        {"samplingrate", 0, "\"samplingrate\""},
+        {"samplingrate", -44100, "\"samplingrate\""},
+        {"samplingrate", 2000000000, "\"samplingrate\" is 2000000000, past the limit of 768000"},
+        {"max_delay", std::int64_t{1} << 50, "past the limits of 4096 buffers and 1073741824 bytes"},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.id) + " " + std::to_string(c.value));
         DrivenBlock block("dsound_input", "system");
-        ASSERT_TRUE(block.SetInt(c.id, c.value));
+        const auto started = std::chrono::steady_clock::now();
+        if (std::string(c.id) == "max_delay") {
+            ASSERT_TRUE(block.SetValue(c.id, "time", nullptr,
+                                       [&](IDatatype* d) { dynamic_cast<ITime*>(d)->SetValue(c.value); }));
+        } else {
+            EXPECT_FALSE(block.SetInt(c.id, static_cast<std::int32_t>(c.value)));
+            auto* stored = dynamic_cast<IInt*>(Pins(block.Block()).GetParameters()->GetItem(c.id)->GetDatatype());
+            stored->SetValue(static_cast<std::int32_t>(c.value));
+        }
         EXPECT_FALSE(block.Start());
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
         ASSERT_FALSE(block.messages.empty());
         EXPECT_NE(block.messages[0].find("Error occurred when initializing the DirectSoundInput block : "),
                   std::string::npos)
             << block.messages[0];
-        EXPECT_NE(block.messages[0].find(std::string("\"") + c.id + "\""), std::string::npos) << block.messages[0];
+        EXPECT_NE(block.messages[0].find(c.named), std::string::npos) << block.messages[0];
         block.Finish();
     }
 }

@@ -86,7 +86,10 @@ void request_handler::serve_file(const std::string& path, const std::string& ext
 {
     const std::filesystem::path file = m_docRoot.empty() ? std::filesystem::path() : contained(m_docRoot, path);
     std::ifstream in;
-    if (!file.empty() && !std::filesystem::is_directory(file))
+    // A regular file only: a FIFO in the served folder would hold the
+    // server's thread until some writer opened it.
+    std::error_code error;
+    if (!file.empty() && std::filesystem::is_regular_file(file, error))
         in.open(file, std::ios::in | std::ios::binary);
     if (!in.is_open()) {
         rep = reply::stock_reply(reply::not_found);
