@@ -42,6 +42,8 @@ namespace {
 
 [[noreturn]] void Fail(const char* text) { throw CLogicExceptionImpl("%s", text); }
 
+constexpr const char* kNoStream = "No stream to write: neither a video nor an audio codec is set";
+
 void DiscardLog(void*, int, const char*, std::va_list) {}
 
 std::string NarrowPath(const std::wstring& path)
@@ -153,6 +155,9 @@ void ffmpeg_media_writer::open(const media_writer_metadata& tags)
             add_video_stream();
         if (m_audioCodecId != 0)
             add_audio_stream();
+        // A muxer takes a header of no stream at all: a file of nothing.
+        if (!m_videoStream && !m_audioStream)
+            Fail(kNoStream);
         if (m_videoStream)
             open_video_encoder();
         if (m_audioStream)
