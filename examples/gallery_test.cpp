@@ -2048,8 +2048,8 @@ TEST(MediaFileReaderGallery, RunInQevConsoleTheMoviesFiftyFramesAreCountedAndIts
 }
 
 // The Windows Media reader example written with its file and run by
-// QevConsole for longer than its playback (about 4 s, each picture and each
-// sound frame pacing it): the wave file holds the file's 2 s of the 440 Hz
+// QevConsole for longer than its playback (2 s, each sample at its own
+// time): the wave file holds the file's 2 s of the 440 Hz
 // tone in stereo at 44100 Hz, within one buffer of 1764 samples.
 TEST(WmvReaderGallery, RunInQevConsoleTheFilesToneIsRecorded)
 {

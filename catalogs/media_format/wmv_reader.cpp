@@ -252,6 +252,7 @@ void CWMVReader::OpenAndPrepare()
     TakeParameters();
     m_worker = std::make_unique<tqc::worker_thread>(kWorkerName);
     m_audio = AudioOutput{};
+    m_paced = false;
     if (m_filename->GetValue()[0] != '\0') {
         m_reader = std::make_unique<wmv::CWmvFileReader>();
         m_reader->Open(m_filename->GetValue(), false);
@@ -293,6 +294,7 @@ void CWMVReader::OpenAndPrepare()
         if (n == m_audioOutputs.front()) {
             m_audio.datatype = output;
             m_audio.samples = samples;
+            m_audio.channels = channels;
             m_audio.rate = rate;
         }
     }
@@ -341,6 +343,18 @@ bool CWMVReader::OnExecute()
         }
         const TIME t = static_cast<TIME>(time);
         const TIME d = static_cast<TIME>(duration);
+        // Each sample goes out at its own time, counted from the first
+        // one's: a sample not due yet waits for the activation at its time.
+        const TIME now = Now();
+        if (!m_paced) {
+            m_origin = now - t;
+            m_paced = true;
+        }
+        if (m_origin + t > now) {
+            GetSchedulingInfo()->GetOnRequestActivationInfo()->GetActivationRequest()->RequestActivation(
+                m_origin + t - now);
+            return true;
+        }
         if (!m_videoOutputs.empty() && n == m_videoOutputs.front()) {
             DeliverVideo(n, data, length, t, d);
         } else if (!m_textOutputs.empty() && n == m_textOutputs.front()) {
@@ -354,7 +368,9 @@ bool CWMVReader::OnExecute()
             GatherSound(data, length, t);
         }
         GiveSound(false);
-        GetSchedulingInfo()->GetOnRequestActivationInfo()->GetActivationRequest()->RequestActivation(d);
+        // The next sample's time is known once it is read: the next
+        // activation comes at once and waits for the read.
+        GetSchedulingInfo()->GetOnRequestActivationInfo()->GetActivationRequest()->RequestActivation();
         QueueRead();
     } catch (const IException& e) {
         NotifyDebug("%s", e.GetDescription());
@@ -422,7 +438,17 @@ TIME CWMVReader::GiveSound(bool last)
         m_audio.pending.resize(values, 0);
     }
     auto* buffer = dynamic_cast<IAudioBuffer*>(m_audio.datatype);
-    buffer->SetFromInterleavedInt16(m_audio.pending.data(), 0, m_audio.samples, m_audio.fileChannels);
+    if (m_audio.fileChannels == 1 && m_audio.channels > 1) {
+        // A mono file is heard on every channel of the buffer.
+        std::vector<std::int16_t> spread;
+        spread.reserve(static_cast<std::size_t>(m_audio.samples) * static_cast<std::size_t>(m_audio.channels));
+        for (std::int32_t i = 0; i < m_audio.samples; ++i)
+            spread.insert(spread.end(), static_cast<std::size_t>(m_audio.channels),
+                          m_audio.pending[static_cast<std::size_t>(i)]);
+        buffer->SetFromInterleavedInt16(spread.data(), 0, m_audio.samples, m_audio.channels);
+    } else {
+        buffer->SetFromInterleavedInt16(m_audio.pending.data(), 0, m_audio.samples, m_audio.fileChannels);
+    }
     m_audio.pending.erase(m_audio.pending.begin(), m_audio.pending.begin() + static_cast<std::ptrdiff_t>(values));
     const TIME duration = static_cast<TIME>(static_cast<double>(m_audio.samples) * kTicksPerSecond / m_audio.rate);
     m_audio.datatype->SetCreationTime(Now());

@@ -4,9 +4,11 @@
 // one output per output of the file: an image for each video output, an
 // audio buffer for each audio output, a string for each text output, with
 // the parameters that shape each. While the patch runs, a worker thread reads
-// the samples one by one in file order, and the block asks to be activated
-// again after the duration of the sample it has just delivered. Only the
-// first output of each kind receives samples; the others pace the block.
+// the samples one by one in file order, and each goes out at its own time
+// stamp, counted on the block's clock from the first sample's (pictures and
+// sound each at their own pace; a sample not due yet waits for the
+// activation the block asks for at its time). Only the first output of each
+// kind receives samples.
 //
 // Parameters: filename (string, file name; "" plays nothing)
 //             load_file_info (trigger, design time: rebuilds the outputs)
@@ -21,7 +23,8 @@
 //
 // Sound is gathered as it is decoded and given out in buffers of samples_n
 // frames, one at most per activation, the rest after the end filled up with
-// silence; the file's channels go to the buffer's first channels.
+// silence; the file's channels go to the buffer's first channels, a mono
+// file's to every channel.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -67,6 +70,7 @@ private:
         IDatatype* datatype = nullptr;
         std::int32_t samples = 0;
         std::int32_t fileChannels = 0;
+        std::int32_t channels = 0;  // the output's
         double rate = 0;
         std::vector<std::int16_t> pending;  // interleaved, fileChannels per frame
         TIME pendingTime = 0;               // media time of the first pending frame
@@ -91,6 +95,9 @@ private:
     ITime* m_startTime = nullptr;
     ITime* m_duration = nullptr;
     std::unique_ptr<wmv::CWmvFileReader> m_reader;
+    // The block clock's time of media time 0, set by the first sample.
+    TIME m_origin = 0;
+    bool m_paced = false;
     std::vector<std::string> m_addedParameters;
     std::vector<std::int32_t> m_videoOutputs;
     std::vector<std::int32_t> m_audioOutputs;

@@ -142,11 +142,12 @@ struct Delivered {
     std::vector<TIME> mediaTimes, presentationTimes, durations;
     int soundBuffers = 0;
     std::vector<double> sound;  // channel 0 of every buffer
+    std::vector<double> second;  // channel 1, where there is one
     std::vector<TIME> soundTimes;
 };
 
-// Activates the block `count` times (past the end of its range, activations
-// find nothing); what its outputs got.
+// Activates the block `count` times, 10 ms apart on its clock (past the end
+// of its range, activations find nothing); what its outputs got.
 Delivered Play(DrivenBlock& block, const char* video, const char* audio, int count = 300)
 {
     Delivered got;
@@ -154,6 +155,7 @@ Delivered Play(DrivenBlock& block, const char* video, const char* audio, int cou
         if (id)
             block.Renewed(id);
     for (int i = 0; i < count; ++i) {
+        block.Clock().now += 100000;
         EXPECT_TRUE(block.Execute());
         if (video && block.Renewed(video)) {
             IDatatype* image = block.Output(video);
@@ -165,6 +167,9 @@ Delivered Play(DrivenBlock& block, const char* video, const char* audio, int cou
             auto& buffer = dynamic_cast<IStaticTimeSeries&>(*block.Output(audio));
             const double* samples = buffer.GetChannelData(0);
             got.sound.insert(got.sound.end(), samples, samples + buffer.GetNumSamples());
+            if (buffer.GetNumChannels() > 1)
+                got.second.insert(got.second.end(), buffer.GetChannelData(1),
+                                  buffer.GetChannelData(1) + buffer.GetNumSamples());
             got.soundTimes.push_back(block.Output(audio)->GetMediaTime());
             ++got.soundBuffers;
         }
@@ -244,11 +249,11 @@ TEST_F(ReaderBlockFiles, OnlyTheLowerOfTwoVideoOutputsReceivesFrames)
               With(kFixedParameters, {"color_model_0", "pixel_model_0", "size_0", "roi_0", "color_model_1",
                                       "pixel_model_1", "size_1", "roi_1"}));
     ASSERT_TRUE(block.Start());
-    const Delivered first = Play(block, "output_0", nullptr, 150);
+    const Delivered first = Play(block, "output_0", nullptr);
     EXPECT_EQ(first.mediaTimes.size(), 50u);
     block.Finish();
     ASSERT_TRUE(block.Start());
-    const Delivered second = Play(block, "output_1", nullptr, 150);
+    const Delivered second = Play(block, "output_1", nullptr);
     EXPECT_TRUE(second.mediaTimes.empty());
     block.Finish();
 }
@@ -270,7 +275,7 @@ TEST_P(Range, ARunPlaysTheRangeAndStopsAtItsEnd)
     ASSERT_TRUE(SetTime(block, "start_time", c.start));
     ASSERT_TRUE(SetTime(block, "duration", c.duration));
     ASSERT_TRUE(block.Start());
-    const Delivered got = Play(block, "output_0", nullptr, 100);
+    const Delivered got = Play(block, "output_0", nullptr);
     ASSERT_EQ(got.mediaTimes.size(), c.frames);
     EXPECT_EQ(got.mediaTimes.front(), c.start);
     EXPECT_EQ(got.mediaTimes.back(), c.start + static_cast<TIME>(c.frames - 1) * 400000);
@@ -304,22 +309,20 @@ TEST(ReaderBlockRefusals, AFileItCannotReadFailsInitWithItsName)
     EXPECT_NE(loading.messages.front().find(folder.Path()), std::string::npos);
 }
 
-// The engine paces the block by the durations of the samples: every sample,
-// a picture's 40 ms or the sound's 46 ms between two pictures, delays the next
-// activation by its own length, so the last picture comes no sooner than the
-// sum of all that went before it.
-TEST_F(ReaderBlockFiles, TheEngineActivatesTheBlockAfterEachSamplesDuration)
+// The engine plays each sample at its own time: the pictures of a 2 s file
+// with sound come over 1.96 s (the last one's time), as the sound's buffers
+// beside them, not one sample's duration after another's.
+TEST_F(ReaderBlockFiles, TheEnginePlaysEachSampleAtItsOwnTime)
 {
     wmv::CWmvFileReader reader;
     reader.Open(files->videoFirst, false);
-    TIME beforeLastPicture = 0, sum = 0;
-    TIME lastMediaTime = 0;
+    TIME firstMediaTime = -1, lastMediaTime = -1;
     for (const WmvSample& sample : ReadAllSamples(reader)) {
-        if (sample.output == 0) {
-            beforeLastPicture = sum;
-            lastMediaTime = static_cast<TIME>(sample.time);
-        }
-        sum += static_cast<TIME>(sample.duration);
+        if (sample.output != 0)
+            continue;
+        if (firstMediaTime < 0)
+            firstMediaTime = static_cast<TIME>(sample.time);
+        lastMediaTime = static_cast<TIME>(sample.time);
     }
     reader.Close();
 
@@ -328,21 +331,41 @@ TEST_F(ReaderBlockFiles, TheEngineActivatesTheBlockAfterEachSamplesDuration)
     ASSERT_TRUE(SetString(block, "filename", files->videoFirst));
     ASSERT_TRUE(SetParameter(block, "load_file_info", "trigger", [](IDatatype* d) { d->SetCreationTime(1); }));
     ASSERT_EQ(OutputIDs(block), (std::vector<std::string>{"output_0", "output_1"}));
-    IDatatype* video = nullptr;
     ASSERT_TRUE(patch.Start());
-    video = Pins(block).GetOutputs()->GetItem("output_0")->GetDatatype();
-    EXPECT_TRUE(RunningPatch::WaitFor([&] { return video->GetMediaTime() == lastMediaTime; }));
+    IDatatype* video = Pins(block).GetOutputs()->GetItem("output_0")->GetDatatype();
+    // 50 pictures 40 ms apart.
+    constexpr TIME kLastPicture = 49 * 400000;
+    ASSERT_EQ(lastMediaTime - firstMediaTime, kLastPicture);
+    // The first picture's creation time, caught before the next comes.
+    TIME first = -1;
+    EXPECT_TRUE(RunningPatch::WaitFor([&] {
+        if (first < 0 && video->GetMediaTime() == firstMediaTime)
+            first = video->GetCreationTime();
+        return video->GetMediaTime() == lastMediaTime;
+    })) << video->GetMediaTime();
     patch.Halt();
-    const TIME firstPresentation = video->GetPresentationTime() - 49 * 400000;
-    EXPECT_GE(video->GetCreationTime() - firstPresentation, beforeLastPicture - 10000)
-        << "first at " << firstPresentation << ", last at " << video->GetCreationTime();
-    std::printf("last picture %lld after the first, its samples before it %lld\n",
-                static_cast<long long>(video->GetCreationTime() - firstPresentation),
-                static_cast<long long>(beforeLastPicture));
-    // The sound's own durations are in it: playing by the pictures alone
-    // would take 1.96 s.
-    EXPECT_GT(beforeLastPicture, 49 * 400000 + 30 * 400000);
+    ASSERT_GE(first, 0) << "the first picture was not seen";
+    const TIME elapsed = video->GetCreationTime() - first;
+    std::printf("last picture %lld after the first\n", static_cast<long long>(elapsed));
+    EXPECT_NEAR(static_cast<double>(elapsed), static_cast<double>(kLastPicture), 2 * 400000.0);
     patch.Stop();
+}
+
+// A mono file's sound is heard on both channels of the output.
+TEST_F(ReaderBlockFiles, AMonoFileIsHeardOnEveryChannel)
+{
+    const std::string mono = MakeMediaFile(files->folder, "mono.wmv", {TestPatternInput("25", 1), SineInput(1, 44100)},
+                                           {"-map", "0:v", "-map", "1:a", "-c:v", "wmv2", "-b:v", "1M", "-c:a",
+                                            "wmav2", "-b:a", "64k", "-ac", "1", "-f", "asf"});
+    DrivenBlock block(kReader);
+    ASSERT_TRUE(Load(block, mono));
+    ASSERT_TRUE(block.Start());
+    const Delivered got = Play(block, "output_0", "output_1", 200);
+    ASSERT_EQ(got.soundBuffers, 25);
+    ASSERT_EQ(got.second.size(), got.sound.size());
+    EXPECT_EQ(got.second, got.sound);
+    EXPECT_GT(*std::max_element(got.second.begin(), got.second.end()), 0.1);
+    block.Finish();
 }
 
 }  // namespace wmv_reader_test

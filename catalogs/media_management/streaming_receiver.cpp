@@ -235,7 +235,17 @@ bool CStreamingReceiver::OnExecute()
             return true;
         if (m_opening) {
             Opened(now);
-        } else {
+        } else if (!m_ended) {
+            // A read that decoded no frame found the end of the stream (or
+            // its sender gone): the output keeps the last frame, and no
+            // read follows until another URL is set or the patch starts again.
+            const std::int64_t decoded = m_reader->first_video_track()->get_decoded_frame_count();
+            if (decoded == m_framesSeen) {
+                m_ended = true;
+                NotifyInfo(kStreamEnded, m_openUrl.c_str());
+                return true;
+            }
+            m_framesSeen = decoded;
             WriteFrame(now);
             QueueRead();
         }
@@ -263,6 +273,8 @@ void CStreamingReceiver::CloseStream()
     m_reader.reset();
     m_stop.reset();
     m_openUrl.clear();
+    m_framesSeen = 0;
+    m_ended = false;
 }
 
 void CStreamingReceiver::OnDone()

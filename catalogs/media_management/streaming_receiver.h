@@ -5,7 +5,11 @@
 // Opening the stream, reads and decoding run on a worker thread of the
 // block's own, one at a time, so the engine never waits on a sender; a
 // finished read asks the engine for the activation that writes its frame,
-// and the output stays as it is until the first frame comes. The chosen demuxer is kept by name in the private data ("" for
+// and the output stays as it is until the first frame comes. At the end of
+// the stream (a read that decodes nothing: the stream ended or its sender
+// went away) the output keeps its last frame, the block says once that the
+// stream ended ("Stream \"<url>\" ended") and reads no more until the URL
+// changes or the patch starts again. The chosen demuxer is kept by name in the private data ("" for
 // automatic detection), so a patch finds it again in any FFmpeg's list.
 //
 // Parameters: streaming_url (string; "" gives black)
@@ -37,6 +41,7 @@ using CMediaSourcePrivateData = CBlockTextPrivateData<CStreamingReceiver>;
 class CStreamingReceiver final : public CMediaSource {
 public:
     static constexpr const char* kAutomaticText = "Automatically detect";
+    static constexpr const char* kStreamEnded = "Stream \"%s\" ended\n";
 
     explicit CStreamingReceiver(const OBJECT_CREATIONCTX* context);
     ~CStreamingReceiver() override;
@@ -95,6 +100,8 @@ private:
     bool m_openFailed = false;
     std::shared_ptr<Opening> m_opening;  // until the engine took its result
     std::shared_ptr<ffmpeg::media_reader> m_reader;
+    std::int64_t m_framesSeen = 0;  // the video track's decoded frames at the last write
+    bool m_ended = false;
     std::shared_ptr<std::atomic<bool>> m_stop;
     std::vector<std::uint8_t> m_frame;  // the decoded picture, packed BGR
     std::shared_ptr<tqc::worker_thread> m_worker;

@@ -375,11 +375,15 @@ TEST_F(Streams, AUdpStreamGivesFramesAndAnUnknownDuration)
     EXPECT_LT(Clock::now() - start, std::chrono::seconds(30));
 }
 
-// A TCP sender that sends the file and then nothing more, keeping the
-// connection open until the test ends.
-class SilentSender {
+// A TCP sender of the file: it sends it and then nothing more, keeping the
+// connection open until the test ends, or closes the connection once it sent
+// it, or answers an HTTP request with it (a small server of the test's own)
+// and closes.
+enum class Ending { kStaysSilent, kCloses, kHttp };
+
+class FileSender {
 public:
-    explicit SilentSender(const std::string& path)
+    explicit FileSender(const std::string& path, Ending ending = Ending::kStaysSilent)
     {
         std::ifstream in(path, std::ios::binary);
         m_bytes.assign(std::istreambuf_iterator<char>(in), {});
@@ -392,10 +396,20 @@ public:
         getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length);
         port = ntohs(address.sin_port);
         listen(m_listener, 1);
-        m_thread = std::thread([this] {
+        m_thread = std::thread([this, ending] {
             m_connection = accept(m_listener, nullptr, nullptr);
             if (m_connection < 0)
                 return;
+            std::string head;
+            if (ending == Ending::kHttp) {
+                std::string request;
+                char c = 0;
+                while (request.find("\r\n\r\n") == std::string::npos && recv(m_connection, &c, 1, 0) == 1)
+                    request.push_back(c);
+                head = "HTTP/1.0 200 OK\r\nContent-Type: video/MP2T\r\nContent-Length: " +
+                       std::to_string(m_bytes.size()) + "\r\n\r\n";
+            }
+            m_bytes.insert(m_bytes.begin(), head.begin(), head.end());
             std::size_t sent = 0;
             while (sent < m_bytes.size()) {
                 const ssize_t n = send(m_connection, m_bytes.data() + sent, m_bytes.size() - sent, MSG_NOSIGNAL);
@@ -403,9 +417,11 @@ public:
                     return;
                 sent += static_cast<std::size_t>(n);
             }
+            if (ending != Ending::kStaysSilent)
+                shutdown(m_connection, SHUT_RDWR);
         });
     }
-    ~SilentSender()
+    ~FileSender()
     {
         shutdown(m_listener, SHUT_RDWR);
         m_thread.join();
@@ -429,7 +445,7 @@ TEST_F(Streams, TheEngineNeverWaitsOnAnOpeningAndDoneStopsIt)
 {
     const std::string empty = *folder / "empty.ts";
     std::ofstream{empty};
-    SilentSender sender(empty);
+    FileSender sender(empty);
     DrivenBlock block(kReceiver);
     Set320x240(block);
     ASSERT_TRUE(block.SetString("streaming_url", "tcp://127.0.0.1:" + std::to_string(sender.port)));
@@ -473,7 +489,7 @@ TEST_F(Streams, AFileUrlOfAFifoIsRefused)
 
 TEST_F(Streams, DoneReturnsWhileAReadWaitsOnASilentSender)
 {
-    SilentSender sender(ts);
+    FileSender sender(ts);
     DrivenBlock block(kReceiver);
     Set320x240(block);
     ASSERT_TRUE(block.SetString("streaming_url", "tcp://127.0.0.1:" + std::to_string(sender.port)));
@@ -485,5 +501,56 @@ TEST_F(Streams, DoneReturnsWhileAReadWaitsOnASilentSender)
     block.Finish();
     EXPECT_LT(Clock::now() - start, std::chrono::seconds(30));
 }
+
+// A stream of 37 frames that ends: by TCP (the sender closes), by HTTP and
+// from a file. Each of its frames comes once, then the output stops and the
+// block says once that the stream ended.
+class EndingStreams : public Streams, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(EndingStreams, EveryFrameComesOnceThenOneMessageSaysTheStreamEnded)
+{
+    const tqc::testing::TestFolder here;
+    const std::string file = MakeMediaFile(here, "short.ts", {TestPatternInput("25", 1.48)},
+                                           {"-c:v", "mpeg2video", "-q:v", "3"});
+    const std::string kind = GetParam();
+    std::unique_ptr<FileSender> sender;
+    std::string url = "file:" + file;
+    if (kind != "file") {
+        sender = std::make_unique<FileSender>(file, kind == "http" ? Ending::kHttp : Ending::kCloses);
+        url = kind + "://127.0.0.1:" + std::to_string(sender->port) + (kind == "http" ? "/short.ts" : "");
+    }
+    DrivenBlock block(kReceiver);
+    Set320x240(block);
+    ASSERT_TRUE(block.SetString("streaming_url", url));
+    ASSERT_TRUE(block.Start());
+    const auto ended = [&] {
+        return std::count_if(block.messages.begin(), block.messages.end(),
+                             [](const std::string& m) { return m.find("ended") != std::string::npos; });
+    };
+    std::size_t frames = 0;
+    const auto bound = Clock::now() + kBound;
+    auto after = bound;
+    while (Clock::now() < std::min(bound, after)) {
+        block.Clock().now += 10000;
+        ASSERT_TRUE(block.Execute());
+        if (block.Renewed("video_output") && !AllZero(block.Output("video_output")))
+            ++frames;
+        // A second of activations past the end: nothing more comes.
+        if (ended() > 0 && after == bound)
+            after = Clock::now() + std::chrono::seconds(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(frames, 37u);
+    ASSERT_EQ(ended(), 1);
+    for (const std::string& m : block.messages) {
+        if (m.find("ended") != std::string::npos) {
+            EXPECT_EQ(m, "1: Stream \"" + url + "\" ended\n");
+        }
+    }
+    block.Finish();
+}
+
+INSTANTIATE_TEST_SUITE_P(Senders, EndingStreams, ::testing::Values("tcp", "http", "file"),
+                         [](const auto& info) { return std::string(info.param); });
 
 }  // namespace streaming_receiver_test

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "common/files/files.h"
+#include "common/media/media_start.h"
 #include "qev/IAudioBuffer.h"
 
 extern "C" {
@@ -28,6 +29,8 @@ constexpr std::int64_t kMicroseconds = 1'000'000;
 constexpr AVRational kMicrosecondBase{1, 1'000'000};
 // How far before a seek target FFmpeg may land.
 constexpr std::int64_t kSeekWindow = 3'000'000;
+// How many times a seek that lands after its target is tried again.
+constexpr int kSeekAttempts = 40;
 // The room for decoded sound that a track keeps from the start; a larger
 // frame grows it once.
 constexpr std::size_t kSampleBufferBytes = 192'016;
@@ -210,8 +213,7 @@ media_track::media_track(int kind, const std::string& url, int streamIndex, cons
         if (!m_packet || !m_frame || !m_received)
             throw std::bad_alloc();
         m_streamTimeBase = stream->time_base;
-        m_hasStreamStart = stream->start_time != AV_NOPTS_VALUE;
-        m_streamStart = m_hasStreamStart ? stream->start_time : 0;
+        m_streamStart = media::MediaStartTime(m_demuxer, streamIndex, kMicrosecondBase);
         m_sampleRate = m_codec->sample_rate;
         m_channelCount = m_codec->ch_layout.nb_channels;
         m_frameDuration = StreamFrameDuration(stream->r_frame_rate, m_codec->sample_rate, m_codec->frame_size);
@@ -292,8 +294,15 @@ void media_track::read_next_frame()
     std::int64_t stamp = m_frame->best_effort_timestamp;
     if (stamp == AV_NOPTS_VALUE)
         stamp = m_frame->pts != AV_NOPTS_VALUE ? m_frame->pts : m_frame->pkt_dts;
-    if (stamp != AV_NOPTS_VALUE)
-        m_currentTime = av_rescale_q(stamp, m_streamTimeBase, kMicrosecondBase);
+    if (stamp != AV_NOPTS_VALUE) {
+        const std::int64_t at = av_rescale_q(stamp, m_streamTimeBase, kMicrosecondBase);
+        // The first picture is the start where the file puts its stream
+        // earlier (an AVI's times are its packets', a frame before the
+        // first picture shown when the stream has B-frames).
+        if (m_decodedFrames == 0 && at > m_streamStart)
+            m_streamStart = at;
+        m_currentTime = at - m_streamStart;
+    }
     else
         m_currentTime += m_frameDuration;
     m_frameIndex = m_frameDuration > 0 ? m_currentTime / m_frameDuration : 0;
@@ -316,19 +325,24 @@ bool media_track::seek_to_time(std::int64_t time)
             return true;
         }
     }
-    std::int64_t target = std::max<std::int64_t>(time, 0);
-    const std::int64_t lowest = std::max<std::int64_t>(target - kSeekWindow, 0);
-    if (m_hasStreamStart) {
-        const std::int64_t start = av_rescale_q(m_streamStart, m_streamTimeBase, kMicrosecondBase) - kMicroseconds;
-        if (start > 0)
-            target += start;
+    // The demuxer's times run from the stream's start. One that lands after
+    // the target (an MPEG stream's seek finds the key frame after it) is
+    // asked again from a frame before it, then two, four and so on.
+    std::int64_t back = 0;
+    for (int attempt = 0;; ++attempt) {
+        const std::int64_t from = std::max<std::int64_t>(time - back, 0);
+        const std::int64_t target = from + m_streamStart;
+        const std::int64_t lowest = std::max<std::int64_t>(from - kSeekWindow, 0) + m_streamStart;
+        avformat_seek_file(m_demuxer, -1, lowest, target, target, 0);
+        avcodec_flush_buffers(m_codec);
+        m_draining = false;
+        m_ended = false;
+        on_seek();
+        read_next_frame();
+        if (m_currentTime <= time || from == 0 || attempt == kSeekAttempts)
+            break;
+        back = back == 0 ? std::max<std::int64_t>(m_frameDuration, 1) : back * 2;
     }
-    avformat_seek_file(m_demuxer, -1, lowest, target, target, 0);
-    avcodec_flush_buffers(m_codec);
-    m_draining = false;
-    m_ended = false;
-    on_seek();
-    read_next_frame();
     // Landed after the target (a negative one included): the frame there.
     if (time < m_currentTime)
         return time - m_currentTime < m_frameDuration;
@@ -336,8 +350,11 @@ bool media_track::seek_to_time(std::int64_t time)
         const std::int64_t previous = m_currentTime;
         on_skipped();
         read_next_frame();
-        if (m_currentTime == previous)
+        if (m_currentTime == previous) {
+            // The stream ended before the target: nothing of it is held.
+            on_skipped();
             return false;
+        }
     }
     return true;
 }

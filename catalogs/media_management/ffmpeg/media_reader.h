@@ -6,7 +6,8 @@
 // by frame index or by time, and hands out its pictures as packed 8-bit BGR
 // and its sound converted to the interleaved PCM format its user asks for.
 //
-// Every time here is a signed count of microseconds. Failures are thrown as
+// Every time here is a signed count of microseconds, from the start of its
+// stream (the stream's first time stamp is 0 here). Failures are thrown as
 // std::runtime_error with the texts below; the end of a stream is not one.
 // A reader and its tracks are used by one thread at a time.
 #include <atomic>
@@ -130,8 +131,7 @@ private:
     AVFrame* m_received = nullptr;  // where the decoder puts the next one
     int m_streamIndex = -1;
     AVRational m_streamTimeBase{1, 1};
-    std::int64_t m_streamStart = 0;
-    bool m_hasStreamStart = false;
+    std::int64_t m_streamStart = 0;  // microseconds: where the stream's times begin
     bool m_draining = false;
     bool m_ended = false;
     std::int64_t m_currentTime = 0;

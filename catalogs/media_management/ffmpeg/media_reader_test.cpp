@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
@@ -323,6 +324,145 @@ TEST_F(MediaFiles, SoundAfterTheEndIsZeroBytes)
     for (std::size_t i = 0; i < 44100; ++i)
         sound = std::max(sound, std::fabs(left[i]));
     EXPECT_GT(sound, 0.1);
+}
+
+// One source (4 s of the test pattern at 25 fps and the sine, MPEG-2 video
+// with B-frames and MPEG audio) in each container: a transport and a program
+// stream start after 0 s (about 1.4 s and 0.5 s), the others at 0.
+struct Container {
+    const char* extension;
+};
+
+std::ostream& operator<<(std::ostream& out, const Container& c) { return out << c.extension; }
+
+class Containers : public ::testing::TestWithParam<Container> {
+protected:
+    static constexpr int kWidth = 320;
+    static constexpr int kHeight = 240;
+    static constexpr std::size_t kFrameBytes = std::size_t(kWidth) * kHeight * 3;
+
+    void SetUp() override
+    {
+        file = MakeMediaFile(folder, std::string("source.") + GetParam().extension,
+                             {TestPatternInput("25", 4), SineInput(4)},
+                             {"-c:v", "mpeg2video", "-q:v", "2", "-g", "12", "-bf", "2", "-c:a", "mp2"});
+    }
+    // The picture the track holds, packed.
+    static std::vector<std::uint8_t> Picture(video_track& video)
+    {
+        std::vector<std::uint8_t> picture(kFrameBytes);
+        EXPECT_TRUE(video.convert_to_bgr(picture.data(), kWidth * 3));
+        return picture;
+    }
+    // The pictures the command decodes, each once (from `seek` seconds on).
+    std::vector<std::uint8_t> CommandPictures(const std::string& seek = "")
+    {
+        const std::string raw = folder / "pictures.bgr";
+        std::vector<std::string> arguments;
+        if (!seek.empty())
+            arguments = {"-ss", seek};
+        for (const char* a : {"-i", file.c_str(), "-map", "0:v:0", "-fps_mode", "passthrough", "-f", "rawvideo",
+                              "-pix_fmt", "bgr24"})
+            arguments.emplace_back(a);
+        if (!seek.empty())
+            arguments.insert(arguments.end(), {"-frames:v", "1"});
+        arguments.push_back(raw);
+        EXPECT_TRUE(RunFFmpeg(folder, arguments));
+        std::ifstream in(raw, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+    tqc::testing::TestFolder folder;
+    std::string file;
+};
+
+// The index of the command's picture most like the picture.
+std::size_t Likest(const std::vector<std::uint8_t>& picture, const std::vector<std::uint8_t>& pictures,
+                   std::size_t bytes)
+{
+    std::size_t best = 0;
+    double bestPSNR = -1.0;
+    for (std::size_t f = 0; f < pictures.size() / bytes; ++f) {
+        const double psnr = PSNR(picture.data(), pictures.data() + bytes * f, bytes);
+        if (psnr > bestPSNR) {
+            bestPSNR = psnr;
+            best = f;
+        }
+    }
+    return best;
+}
+
+TEST_P(Containers, EveryFrameTheSoundAndTheSeeksAreThoseTheCommandDecodes)
+{
+    const std::vector<std::uint8_t> expected = CommandPictures();
+    const std::size_t frames = expected.size() / kFrameBytes;
+    ASSERT_EQ(frames, 100u);
+    // As the reader block with a sound output asks: both tracks step by
+    // its buffer (1920 samples at 48000 Hz, a video frame).
+    const std::int64_t request = 40'000;
+    media_reader reader;
+    ASSERT_TRUE(reader.open(file, kVideoStream | kAudioStream, &request, ""));
+    auto video = reader.first_video_track();
+    auto audio = reader.first_audio_track();
+    ASSERT_TRUE(video && audio);
+    // Frame by frame as the reader block asks, the sound in a video frame's
+    // buffers beside.
+    audio->set_output_format(AV_SAMPLE_FMT_S16, 1, 48000);
+    const std::vector<std::int16_t> sound = SoundDecodedByFFmpeg(folder, file, 1, 48000);
+    std::vector<std::int16_t> read;
+    std::vector<std::int16_t> buffer(1920);
+    int wrong = 0;
+    for (std::size_t frame = 0; frame < frames; ++frame) {
+        ASSERT_TRUE(video->seek_to_frame(int(frame))) << frame;
+        EXPECT_EQ(video->get_current_frame_index(), std::int64_t(frame));
+        const std::vector<std::uint8_t> picture = Picture(*video);
+        const double psnr = PSNR(picture.data(), expected.data() + kFrameBytes * frame, kFrameBytes);
+        const std::size_t likest = Likest(picture, expected, kFrameBytes);
+        if ((psnr < 40.0 || likest != frame) && ++wrong < 5)
+            ADD_FAILURE() << "frame " << frame << ": " << psnr << " dB, the command's frame " << likest;
+        ASSERT_TRUE(audio->seek_to_frame(int(frame))) << frame;
+        audio->read_samples(buffer.data(), int(buffer.size() * sizeof(std::int16_t)));
+        read.insert(read.end(), buffer.begin(), buffer.end());
+    }
+    EXPECT_EQ(wrong, 0) << "frames unlike the command's";
+    // The command's sound, then silence where a container's sound ends
+    // before 4 s.
+    ASSERT_GE(sound.size(), read.size() - 1920);
+    std::vector<std::int16_t> heard(sound.begin(), sound.begin() + std::ptrdiff_t(std::min(sound.size(), read.size())));
+    heard.resize(read.size(), 0);
+    std::size_t same = 0;
+    while (same < read.size() && read[same] == heard[same])
+        ++same;
+    EXPECT_EQ(same, read.size()) << "samples alike from the first";
+
+    // Seeks, back and forth: the command's first frame at or after the time.
+    for (const double seek : {3.5, 1.5, 2.0}) {
+        ASSERT_TRUE(video->seek_to_time(std::int64_t(seek * 1'000'000))) << seek;
+        const std::size_t landed = Likest(Picture(*video), expected, kFrameBytes);
+        EXPECT_EQ(landed, std::size_t(std::ceil(seek * 25.0))) << "seek to " << seek << " s";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(FFmpegMade, Containers,
+                         ::testing::Values(Container{"ts"}, Container{"mpg"}, Container{"mp4"}, Container{"mkv"},
+                                           Container{"avi"}, Container{"mov"}),
+                         [](const auto& info) { return std::string(info.param.extension); });
+
+TEST_F(MediaFiles, AfterASeekPastTheEndTheSoundIsSilence)
+{
+    const std::int64_t request = 40'000;
+    media_reader reader;
+    ASSERT_TRUE(reader.open(wav, kAudioStream, &request, ""));
+    auto audio = reader.first_audio_track();
+    // Resampled, so that the converter holds samples back.
+    audio->set_output_format(AV_SAMPLE_FMT_S16, 1, 48000);
+    std::vector<std::int16_t> buffer(1920, 1);
+    audio->read_samples(buffer.data(), int(buffer.size() * sizeof(std::int16_t)));
+    // Past the end of the 2 s file, by less than the demuxer's window.
+    EXPECT_FALSE(audio->seek_to_time(2'100'000));
+    std::fill(buffer.begin(), buffer.end(), 1);
+    audio->read_samples(buffer.data(), int(buffer.size() * sizeof(std::int16_t)));
+    EXPECT_EQ(std::count(buffer.begin(), buffer.end(), 0), std::ptrdiff_t(buffer.size()));
 }
 
 TEST(InputFormats, ListEveryDemuxer)

@@ -70,6 +70,8 @@ std::string VideoSetting(const AVCodecContext& c)
            std::to_string(c.time_base.den) + ", " + std::to_string(c.bit_rate) + " bit/s";
 }
 
+constexpr const char* kNoStream = "No stream to write: neither a video nor an audio codec is set";
+
 void DiscardLog(void*, int, const char*, std::va_list) {}
 
 std::string NarrowPath(const std::wstring& path)
@@ -181,6 +183,9 @@ void ffmpeg_media_writer::open(const media_writer_metadata& tags)
             add_video_stream();
         if (m_audioCodecId != 0)
             add_audio_stream();
+        // A muxer takes a header of no stream at all: a file of nothing.
+        if (!m_videoStream && !m_audioStream)
+            Fail(kNoStream);
         if (m_videoStream)
             open_video_encoder();
         if (m_audioStream)

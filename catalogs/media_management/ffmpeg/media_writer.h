@@ -75,7 +75,8 @@ public:
     const std::wstring& filename() const { return m_filename; }
 
     // Makes the container, its streams and encoders, opens the file and
-    // writes the header. On failure nothing stays open.
+    // writes the header; refuses a writer with neither codec set. On failure
+    // nothing stays open.
     void open(const media_writer_metadata& tags);
     // One packed BGR frame of that size and row step in bytes.
     void write_video_frame(const std::uint8_t* pixels, int width, int height, int step);

@@ -344,6 +344,7 @@ TEST_F(MediaWriter, EveryFailureHasItsText)
     const std::vector<Case> cases = {
         {"unknown format", "no-such-format", AV_CODEC_ID_MPEG4, 0, folder / "a.mp4", "Invalid File format"},
         {"empty format", "", AV_CODEC_ID_MPEG4, 0, folder / "a.mp4", "Invalid File format"},
+        {"no stream", "mp4", 0, 0, folder / "a.mp4", "No stream to write: neither a video nor an audio codec is set"},
         {"unknown video codec", "mp4", 987654, 0, folder / "a.mp4", "codec not found"},
         {"unknown audio codec", "mp4", 0, 987654, folder / "a.mp4", "codec not found"},
         {"missing folder", "mp4", AV_CODEC_ID_MPEG4, 0, folder / "missing/a.mp4",

@@ -1,11 +1,12 @@
 #pragma once
 // Media files made for the tests by the ffmpeg command (QEV_FFMPEG): the test
 // pattern and a 440 Hz sine of its lavfi sources, encoded as each case asks,
-// and the pictures the command itself decodes from a file, as packed BGR.
+// and the pictures and the sound the command itself decodes from a file.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -65,6 +66,21 @@ inline std::vector<std::uint8_t> DecodedByFFmpeg(const tqc::testing::TestFolder&
     EXPECT_TRUE(RunFFmpeg(folder, {"-i", file, "-f", "rawvideo", "-pix_fmt", "bgr24", raw}));
     std::ifstream in(raw, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The file's first sound stream as the command decodes it: interleaved
+// 16-bit samples of that many channels at that rate (-ac, -ar).
+inline std::vector<std::int16_t> SoundDecodedByFFmpeg(const tqc::testing::TestFolder& folder, const std::string& file,
+                                                      int channels, int rate)
+{
+    const std::string raw = folder / "decoded.s16";
+    EXPECT_TRUE(RunFFmpeg(folder, {"-i", file, "-map", "0:a:0", "-f", "s16le", "-acodec", "pcm_s16le", "-ac",
+                                   std::to_string(channels), "-ar", std::to_string(rate), raw}));
+    std::ifstream in(raw, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::vector<std::int16_t> samples(bytes.size() / 2);
+    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    return samples;
 }
 
 // Peak signal-to-noise ratio of two pictures of 8-bit samples (infinite when

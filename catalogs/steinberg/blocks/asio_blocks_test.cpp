@@ -191,6 +191,37 @@ TEST_F(SimulatedBlocks, TheFirstBlockToInitDecidesAndTheOutputLoopsBack)
 
 namespace asio_blocks_test {
 
+// An input asking for another rate than the one the device runs at (an
+// output's 44100 Hz) fails its Init, naming both; the output plays on.
+TEST_F(SimulatedBlocks, AnInputAtAnotherRateThanTheRunningOutputsFailsInitNamingBoth)
+{
+    DrivenBlock output("asio_output", "Steinberg");
+    ASSERT_TRUE(output.SetString("device", "loop"));
+    FeedAudio(output, 256, 0.25);
+    ASSERT_TRUE(output.Start()) << ::testing::PrintToString(output.messages);
+    DrivenBlock input("asio_input", "Steinberg");
+    ASSERT_TRUE(input.SetString("device", "loop"));
+    ASSERT_TRUE(input.SetInt("sample_rate", 48000));
+    EXPECT_FALSE(input.Start());
+    EXPECT_TRUE(std::any_of(input.messages.begin(), input.messages.end(), [](const std::string& m) {
+        return m.rfind("3: Error occurred when initializing the ASIO device : ", 0) == 0 &&
+               m.find("runs at 44100 Hz: it cannot be opened at 48000 Hz") != std::string::npos;
+    })) << ::testing::PrintToString(input.messages);
+    input.Finish();
+    // At the device's rate an input joins.
+    DrivenBlock second("asio_input", "Steinberg");
+    ASSERT_TRUE(second.SetString("device", "loop"));
+    ASSERT_TRUE(second.SetInt("sample_rate", 44100));
+    ASSERT_TRUE(second.Start()) << ::testing::PrintToString(second.messages);
+    auto* audio = dynamic_cast<IAudioBuffer*>(second.Output("audio_stream"));
+    ASSERT_NE(audio, nullptr);
+    EXPECT_EQ(Series(second.Output("audio_stream")).GetSamplingRate(), 44100.0);
+    second.Finish();
+    FeedAudio(output, 256, 0.25);
+    EXPECT_TRUE(output.Execute());
+    output.Finish();
+}
+
 // An output that ends its use of the device leaves the input running.
 TEST_F(SimulatedBlocks, AnOutputsDoneEndsOnlyItsOwnUse)
 {

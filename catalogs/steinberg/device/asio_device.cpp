@@ -1,6 +1,7 @@
 #include "catalogs/steinberg/device/asio_device.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -19,11 +20,13 @@ namespace Qev::steinberg {
 
 namespace {
 
-std::string Format2(const char* format, const std::string& first, const std::string& second = std::string())
+// A text of up to three "%s" filled in.
+std::string Formatted(const char* format, const std::string& first, const std::string& second = std::string(),
+                      const std::string& third = std::string())
 {
-    const int length = std::snprintf(nullptr, 0, format, first.c_str(), second.c_str());
+    const int length = std::snprintf(nullptr, 0, format, first.c_str(), second.c_str(), third.c_str());
     std::string text(static_cast<std::size_t>(std::max(length, 0)) + 1, '\0');
-    std::snprintf(text.data(), text.size(), format, first.c_str(), second.c_str());
+    std::snprintf(text.data(), text.size(), format, first.c_str(), second.c_str(), third.c_str());
     text.resize(static_cast<std::size_t>(std::max(length, 0)));
     return text;
 }
@@ -129,8 +132,11 @@ public:
 
     std::int32_t preallocated = 0;
     std::int64_t inputLatency = 0, outputLatency = 0;
-    // Set once the driver has started, before the opener is woken.
-    bool running = false;
+    // Set once the driver has started, before the opener is woken; read by
+    // the engine threads of the device's users.
+    std::atomic<bool> running{false};
+    // The rate the driver was started at (set before the opener is woken).
+    std::int32_t startedRate = 0;
 
 protected:
     bool InitInstance() override;
@@ -284,6 +290,7 @@ bool CDeviceMgrThread::StartDriver()
     m_device->m_bufferSize = m_bufferSize;
     if (!m_driver->Start())
         return Fail("ASIO::start() failed");
+    startedRate = static_cast<std::int32_t>(rate);
     running = true;
     return true;
 }
@@ -569,8 +576,18 @@ std::int32_t CASIODeviceImpl::Open(bool input)
         m_outputOpened = true;
         ++m_outputUsers;
     }
-    if (m_thread)
+    if (m_thread) {
+        // The driver runs at the rate its first user asked for: a user asking
+        // for another would label its sound with a rate it does not have.
+        if (m_thread->running && m_sampleRate != m_thread->startedRate) {
+            const std::int32_t asked = m_sampleRate;
+            m_sampleRate = m_thread->startedRate;
+            throw CLogicExceptionImpl(Formatted(kOtherRate, m_thread->Name(), std::to_string(m_sampleRate),
+                                              std::to_string(asked))
+                                          .c_str());
+        }
         return 0;
+    }
     m_thread = std::make_unique<CDeviceMgrThread>(this);
     try {
         m_thread->Start();
@@ -579,9 +596,9 @@ std::int32_t CASIODeviceImpl::Open(bool input)
         throw;
     }
     if (!m_thread->JoinInit(AbortTimeoutMs()))
-        throw CLogicExceptionImpl(Format2(kInitTimeout, m_thread->Name()).c_str());
+        throw CLogicExceptionImpl(Formatted(kInitTimeout, m_thread->Name()).c_str());
     if (m_thread->InitFailed())
-        throw CLogicExceptionImpl(Format2(kInitFailed, m_thread->Name(), m_thread->Error()).c_str());
+        throw CLogicExceptionImpl(Formatted(kInitFailed, m_thread->Name(), m_thread->Error()).c_str());
     return 0;
 }
 

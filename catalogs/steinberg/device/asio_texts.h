@@ -8,6 +8,10 @@ namespace Qev::steinberg {
 
 inline constexpr const char* kInitTimeout = "Initialization of ASIO device '%s' failed. Timeout expired.";  // 2002
 inline constexpr const char* kInitFailed = "Initialization of ASIO device '%s' failed: %s\n";                // 2003
+// A user joining a running device at another rate: the device, the rate it
+// runs at, the rate asked for.
+inline constexpr const char* kOtherRate =
+    "The ASIO device '%s' runs at %s Hz: it cannot be opened at %s Hz as well.\n";
 inline constexpr const char* kEnumerationFailed = "An error occurred while enumerating the ASIO devices";     // 2012
 inline constexpr const char* kNullCreationContext = "Null pointer to creation context.\n";                    // 2013
 inline constexpr const char* kNullKernelServices = "Null pointer to kernel services.\n";                      // 2014

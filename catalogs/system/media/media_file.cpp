@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "common/media/media_errors.h"
+#include "common/media/media_start.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -60,7 +61,7 @@ void CMediaFile::Open(const std::string& fileName, EStreams streams)
         else if (static_cast<int>(i) != m_audioStream)
             stream->discard = AVDISCARD_ALL;
     }
-    m_startOffset = m_context->start_time == AV_NOPTS_VALUE ? 0 : m_context->start_time * 10;
+    m_startOffset = media::MediaStartTime(m_context, -1, kTickBase);
 }
 
 void CMediaFile::Close()

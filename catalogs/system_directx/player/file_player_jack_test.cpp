@@ -3,16 +3,30 @@
 // dummy driver at 44100 Hz): the 1 s tone plays at the server's pace on its
 // stream, its end fires end-of-stream once (counted by the base catalog's
 // counter, written to a text file through a one-item matrix) and the player
-// stops. The server case skips with a message where jackd cannot start.
+// stops. And the device on the machine's endpoints, stopped at its end of
+// stream as the block stops it, and the block in a console patch: every
+// sample of WAV (mono and stereo, 8000, 44100 and 48000 Hz), MP3 and Ogg
+// files comes out on the server, to the last, as the ffmpeg command decodes
+// them at the server's rate. The server cases skip with a message where
+// jackd cannot start.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
+#include <condition_variable>
 #include <filesystem>
+#include <fstream>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "catalogs/base_audio/testing/jack_server.h"
+#include "catalogs/media_management/testing/media_files.h"
+#include "catalogs/system_directx/player/file_player_device.h"
 #include "common/files/test_folder.h"
 #include "common/files/test_process.h"
+#include "kernel/objects/sdk_utilities.h"
+#include "kernel/patch/counted.h"
 #include "sdk/testing/catalog_kernel.h"
 
 namespace file_player_jack_test {
@@ -65,5 +79,198 @@ TEST(DirectXFilePlayerExample, RunInQevConsoleOnAJackServerTheToneIsHeardItsEndI
     EXPECT_NE(out.find("Stop playing \"" + sound + "\""), std::string::npos) << out;
     EXPECT_EQ(tqc::testing::ReadAll(folder / "directx_file_player_demo.txt"), "1x1\r\n1\r\n") << out;
 }
+
+// Tells the end of the stream to the waiting test.
+class EndWaiter final : public IDShowFilePlayerDeviceEvents {
+public:
+    void OnEndOfStream(IDShowFilePlayerDevice*) override
+    {
+        std::lock_guard lock(m_lock);
+        ++m_ends;
+        m_changed.notify_all();
+    }
+    bool Wait()
+    {
+        std::unique_lock lock(m_lock);
+        return m_changed.wait_for(lock, std::chrono::seconds(20), [&] { return m_ends > 0; });
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    int m_ends = 0;
+};
+
+struct SoundFile {
+    const char* name;
+    int rate;
+    int channels;
+    const char* codec;
+    int serverRate;
+};
+
+std::ostream& operator<<(std::ostream& out, const SoundFile& file) { return out << file.name; }
+
+// The first frame with a sample that is not 0 (the size when there is none).
+std::size_t FirstSounding(const std::vector<std::int16_t>& stereo)
+{
+    for (std::size_t i = 0; i < stereo.size(); ++i)
+        if (stereo[i] != 0)
+            return i / 2;
+    return stereo.size() / 2;
+}
+
+// Where the played frames, from their first sounding one on, are found in
+// the expected ones, and how many of them follow there alike.
+struct Match {
+    std::size_t at = 0;
+    std::size_t frames = 0;
+};
+
+Match Matched(const std::vector<std::int16_t>& played, const std::vector<std::int16_t>& expected)
+{
+    constexpr std::size_t kWindow = 32;
+    const std::size_t start = FirstSounding(played);
+    const std::size_t playedFrames = played.size() / 2;
+    const std::size_t expectedFrames = expected.size() / 2;
+    const auto same = [&](std::size_t p, std::size_t e) {
+        return played[2 * p] == expected[2 * e] && played[2 * p + 1] == expected[2 * e + 1];
+    };
+    for (std::size_t at = 0; at + kWindow <= expectedFrames && start + kWindow <= playedFrames; ++at) {
+        std::size_t n = 0;
+        while (n < kWindow && same(start + n, at + n))
+            ++n;
+        if (n < kWindow)
+            continue;
+        while (at + n < expectedFrames && start + n < playedFrames && same(start + n, at + n))
+            ++n;
+        return {at, n};
+    }
+    return {};
+}
+
+std::vector<std::int16_t> Played(const JackRecorder& recorder)
+{
+    std::vector<std::int16_t> played;
+    for (float sample : recorder.Interleaved(recorder.Frames()))
+        played.push_back(static_cast<std::int16_t>(std::lround(sample * 32768.0f)));
+    return played;
+}
+
+// A second of two tones (one a channel) rising from 0.2 to 0.5 of full
+// scale, so that no stretch of it repeats another; loud to its last sample.
+std::string MakeSound(const tqc::testing::TestFolder& folder, const SoundFile& sound)
+{
+    const std::string expression = sound.channels == 1
+                                       ? "(0.2+0.3*t)*sin(2*PI*440*t)"
+                                       : "(0.2+0.3*t)*sin(2*PI*440*t)|(0.2+0.2*t)*sin(2*PI*660*t)";
+    return MakeMediaFile(folder, sound.name,
+                         {{"-f", "lavfi", "-i",
+                           "aevalsrc=" + expression + ":s=" + std::to_string(sound.rate) + ":d=1"}},
+                         {"-c:a", sound.codec});
+}
+
+class FilePlayerOnJack : public ::testing::TestWithParam<SoundFile> {};
+class FilePlayerPatchOnJack : public ::testing::TestWithParam<SoundFile> {};
+
+TEST_P(FilePlayerOnJack, EverySampleOfTheFileIsPlayedAsTheFFmpegCommandDecodesIt)
+{
+    const SoundFile& sound = GetParam();
+    const tqc::testing::TestFolder folder;
+    const std::string file = MakeSound(folder, sound);
+    const std::vector<std::int16_t> expected = SoundDecodedByFFmpeg(folder, file, 2, sound.serverRate);
+    ASSERT_GT(expected.size(), std::size_t(sound.rate));
+
+    JackServer server;
+    if (!server.Start(sound.serverRate, sound.serverRate / 40))
+        GTEST_SKIP() << "jackd (package jackd2) did not start a dummy server: no playback to test";
+    OBJECT_CREATIONCTX context;
+    MakeCreationContext(&context, &Qev::testing::Services(), nullptr);
+    counted<CDShowFilePlayerDeviceImpl> device(new CDShowFilePlayerDeviceImpl(&context));
+    const std::vector<std::string> outputs = directx::OpenEndpointOutputs()->List();
+    ASSERT_FALSE(outputs.empty());
+    device->SetDeviceID(outputs.front().c_str());
+    EndWaiter ends;
+    device->SetEventsSink(&ends);
+    device->SetFilename(file.c_str());
+    ASSERT_TRUE(device->HasPlayer()) << device->LastPlayerFailure();
+    JackRecorder recorder(2, std::size_t(4 * sound.serverRate));
+    ASSERT_TRUE(recorder.IsOpen());
+    ASSERT_TRUE(recorder.ConnectFrom(kPortAudioClient));
+    device->Play(0);
+    ASSERT_TRUE(ends.Wait());
+    // As the block does at the end of the stream.
+    device->Stop();
+    device->SetEventsSink(nullptr);
+
+    const Match match = Matched(Played(recorder), expected);
+    EXPECT_EQ(match.at, FirstSounding(expected));
+    EXPECT_EQ(match.at + match.frames, expected.size() / 2);
+}
+
+// The same through the block, as a patch runs it in the console (the
+// example's patch at full volume, playing a file of the case): what is
+// heard from the moment the recorder is connected on is the file to its end.
+TEST_P(FilePlayerPatchOnJack, RunInQevConsoleThePatchPlaysTheFileToItsLastSample)
+{
+    const SoundFile& sound = GetParam();
+    const tqc::testing::TestFolder folder;
+    const std::string file = MakeSound(folder, sound);
+    const std::vector<std::int16_t> expected = SoundDecodedByFFmpeg(folder, file, 2, sound.serverRate);
+    std::filesystem::rename(file, folder / "directx_file_player_demo.wav");
+    std::string text = tqc::testing::ReadAll(std::string(QEV_EXAMPLES) + "/directx_file_player_demo.qevx");
+    const std::string halfVolume = "<Value>0.5</Value>";
+    ASSERT_NE(text.find(halfVolume), std::string::npos);
+    text.replace(text.find(halfVolume), halfVolume.size(), "<Value>1</Value>");
+    const std::string patch = folder / "directx_file_player_demo.qevx";
+    std::ofstream(patch) << text;
+
+    JackServer server;
+    if (!server.Start(sound.serverRate, sound.serverRate / 40))
+        GTEST_SKIP() << "jackd (package jackd2) did not start a dummy server: no playback to test";
+    JackRecorder recorder(2, std::size_t(6 * sound.serverRate));
+    ASSERT_TRUE(recorder.IsOpen());
+    tqc::testing::TestProcess console({QEV_CONSOLE, patch, "--nowindow", "--num-repetitions", "1",
+                                       "--max-execution-time", "3", "--console-log",
+                                       "--kernel=" + ConsoleKernelLibrary()},
+                                      folder / "run.out", folder / "run.err");
+    ASSERT_TRUE(console.Started());
+    ASSERT_TRUE(RunningPatch::WaitFor([&] { return recorder.ConnectFrom(kPortAudioClient); }))
+        << "no playback stream\n" << console.Out();
+    ASSERT_TRUE(RunningPatch::WaitFor([&] { return console.HasEnded(); }));
+    EXPECT_EQ(console.Wait(), 0) << console.Err();
+
+    const Match match = Matched(Played(recorder), expected);
+    EXPECT_GT(match.frames, std::size_t(sound.serverRate / 2)) << console.Out();
+    EXPECT_EQ(match.at + match.frames, expected.size() / 2) << console.Out();
+}
+
+std::string CaseName(const ::testing::TestParamInfo<SoundFile>& info)
+{
+    std::string name = info.param.name;
+    name[name.find('.')] = '_';
+    return name + "_on_" + std::to_string(info.param.serverRate);
+}
+
+// Each file at the server's rate and, resampled, at another.
+INSTANTIATE_TEST_SUITE_P(Formats, FilePlayerOnJack,
+                         ::testing::Values(SoundFile{"mono44.wav", 44100, 1, "pcm_s16le", 44100},
+                                           SoundFile{"stereo44.wav", 44100, 2, "pcm_s16le", 44100},
+                                           SoundFile{"mono48.wav", 48000, 1, "pcm_s16le", 48000},
+                                           SoundFile{"stereo48.wav", 48000, 2, "pcm_s16le", 48000},
+                                           SoundFile{"stereo44.mp3", 44100, 2, "libmp3lame", 44100},
+                                           SoundFile{"stereo48.ogg", 48000, 2, "libvorbis", 48000},
+                                           SoundFile{"stereo44.wav", 44100, 2, "pcm_s16le", 48000},
+                                           SoundFile{"mono44.wav", 44100, 1, "pcm_s16le", 48000},
+                                           SoundFile{"stereo44.mp3", 44100, 2, "libmp3lame", 48000},
+                                           SoundFile{"stereo44.ogg", 44100, 2, "libvorbis", 48000},
+                                           SoundFile{"mono8.wav", 8000, 1, "pcm_s16le", 44100}),
+                         CaseName);
+INSTANTIATE_TEST_SUITE_P(Formats, FilePlayerPatchOnJack,
+                         ::testing::Values(SoundFile{"stereo44.wav", 44100, 2, "pcm_s16le", 44100},
+                                           SoundFile{"mono44.wav", 44100, 1, "pcm_s16le", 48000},
+                                           SoundFile{"stereo44.mp3", 44100, 2, "libmp3lame", 48000},
+                                           SoundFile{"stereo48.ogg", 48000, 2, "libvorbis", 48000}),
+                         CaseName);
 
 }  // namespace file_player_jack_test
