@@ -2,8 +2,8 @@
 // kernel folders of the test's own, with the build's catalog modules copied
 // and registered there, and the dynamic loader's own account of every shared
 // object it maps (LD_DEBUG=files). A kernel-only patch maps the same objects
-// beside the registration parts whether the base catalogs are registered or
-// not, and none of their third-party libraries, nor the system catalog's code
+// whether the base catalogs are registered or not, none of their modules and
+// none of their third-party libraries, nor the system catalog's code
 // with its sound libraries, nor the XML part with the XML library and its
 // network stack; a module whose implementation part is missing or broken
 // refuses its own blocks with the loader's reason, and the other examples
@@ -176,11 +176,10 @@ TEST(KernelOnlyPatch, MapsTheSameObjectsWithOrWithoutTheBaseCatalogsAndNoneOfThe
     EXPECT_EQ(outsideAlone, outsideBeside) << "without the base catalogs:\n"
                                            << Joined(outsideAlone) << "with them:\n"
                                            << Joined(outsideBeside);
-    // Of the catalogs, their registration parts alone, and the storage's code
-    // that read the patch.
-    std::set<std::string> expected = {std::string(kStorage) + ".so", std::string(kStorage) + "_impl.so"};
-    for (const std::string& module : kBaseCatalogs)
-        expected.insert(module + ".so");
+    // Of the catalogs, the storage's code that read the patch alone: the
+    // base catalogs come from their description caches, and no module of
+    // theirs is loaded while the patch makes none of their objects.
+    const std::set<std::string> expected = {std::string(kStorage) + ".so", std::string(kStorage) + "_impl.so"};
     EXPECT_EQ(InCatalogs(beside.mapped, true), expected);
     // The sanitizer build links every library it is given (its link options
     // turn the linker's as-needed pruning off), so there the kernel maps the
@@ -211,8 +210,8 @@ const std::vector<std::string> kSoundLibraries = {"libportaudio", "libasound", "
 const std::vector<std::string> kSoundChatter = {"ALSA lib", "jack server", "Cannot connect to server"};
 
 // The devices of a catalog are enumerated when a patch first asks for one of
-// their class: a patch that uses none starts without the system catalog's
-// code, so without the sound libraries its wave devices run on; a patch of
+// their class: a patch that uses none starts without any module of the system
+// catalog, so without the sound libraries its wave devices run on; a patch of
 // the catalog that uses no sound device maps them with the catalog's code and
 // starts none of them.
 TEST(KernelOnlyPatch, StartsWithoutTheSystemCatalogsCodeOrItsSoundLibraries)
@@ -226,7 +225,7 @@ TEST(KernelOnlyPatch, StartsWithoutTheSystemCatalogsCodeOrItsSoundLibraries)
     const ConsoleRun plain = RunConsole(folder, kernel, CopiedExample(folder, "demo.qevx"), "plain");
     ASSERT_EQ(plain.code, 0) << plain.output;
     ASSERT_FALSE(plain.mapped.empty()) << "the loader wrote no account of what it mapped";
-    EXPECT_EQ(InCatalogs(plain.mapped, true).count("QevSystem.so"), 1u);
+    EXPECT_EQ(InCatalogs(plain.mapped, true).count("QevSystem.so"), 0u);
     EXPECT_EQ(InCatalogs(plain.mapped, true).count("QevSystem_impl.so"), 0u);
     for (const std::string& object : plain.mapped)
         for (const std::string& library : kSoundLibraries)

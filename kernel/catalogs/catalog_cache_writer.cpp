@@ -419,6 +419,15 @@ void CUserCatalogImpl::RegisterModule(const std::string& catalogsFolder, const s
         Element* moduleNode = xml::AppendElement(Required(xml::FindElement(dom, "Modules")), "Module");
         xml::SetAttribute(moduleNode, "ID", identifier);
         xml::SetAttribute(moduleNode, "FileName", StoredModulePath(catalogsFolder, modulePath));
+        // The file as it was registered: a kernel loads the module only when
+        // it makes an object of it, or when the file has changed since.
+        if (const std::optional<ModuleFileRecord> file = ReadModuleFileRecord(modulePath)) {
+            xml::SetAttribute(moduleNode, kModuleFileSizeAttribute, std::to_string(file->size));
+            xml::SetAttribute(moduleNode, kModuleFileTimeAttribute, std::to_string(file->time));
+        }
+        // A module that gives its catalog properties is loaded at every start.
+        if (english->GetPropertySetCount() > 0)
+            xml::SetAttribute(moduleNode, kModuleBoundAtStartAttribute, "1");
 
         Element* bitmaps = Required(xml::FindElement(dom, "Bitmaps"));
         BitmapNumbers numbers;
