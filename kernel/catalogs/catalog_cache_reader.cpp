@@ -1,8 +1,7 @@
 // The description cache reader: turns one cache into the content of a user
 // catalog and keeps, for every class, the module that provides it, which is
-// loaded with its first object. A module whose entry is stale, or which gives
-// catalog properties, is loaded as the cache is read. The reader never writes
-// the cache.
+// loaded with its first object. A module whose entry is stale is loaded as
+// the cache is read. The reader never writes the cache.
 #include <array>
 #include <cctype>
 #include <charconv>
@@ -31,6 +30,7 @@
 #include "kernel/objects/exception_impl.h"
 #include "kernel/objects/module.h"
 #include "kernel/objects/module_bitmaps.h"
+#include "kernel/objects/property_impl.h"
 #include "kernel/objects/sdk_utilities.h"
 
 namespace Qev {
@@ -233,6 +233,7 @@ public:
 private:
     void ReadBitmaps(XmlElement* root);
     void ReadModules(XmlElement* root);
+    void ReadCatalogProperties(XmlElement* module);
     bool BindModule(const std::string& path, ModuleEntry& entry);
     std::optional<ClassTexts> ReadClassTexts(XmlElement* element, bool withModule, bool strictName,
                                              ModuleEntry** module);
@@ -337,6 +338,31 @@ bool CUserCatalogImpl::CacheReader::BindModule(const std::string& path, ModuleEn
     }
 }
 
+// The catalog properties a module's entry holds; the first module that
+// declares a property keeps it, as when they come from its signature. A
+// property of a type the kernel does not know is left out.
+void CUserCatalogImpl::CacheReader::ReadCatalogProperties(XmlElement* module)
+{
+    for (XmlElement* child = module->FirstChild(); child; child = child->NextSibling()) {
+        if (!child->Is(kModuleCatalogPropertyElement))
+            continue;
+        const std::string set(RequiredAttribute(child, "Set"));
+        const std::string name(RequiredAttribute(child, "Name"));
+        const tqc::XmlText& typeText = RequiredAttribute(child, "Type");
+        std::int32_t type = -1;
+        const auto [end, error] = std::from_chars(typeText.data(), typeText.data() + typeText.size(), type);
+        if (error != std::errc() || end != typeText.data() + typeText.size() ||
+            !property_detail::VisitType(type, [](auto) {}) || m_catalog.HasProperty(set.c_str(), name.c_str()))
+            continue;
+        try {
+            const counted_ref<CPropertyImpl> property(new CPropertyImpl(type, name.c_str(), child->Text().c_str()));
+            m_catalog.SetProperty(set.c_str(), property.get());
+        } catch (const IException&) {
+            // Not a type of the kernel's.
+        }
+    }
+}
+
 void CUserCatalogImpl::CacheReader::ReadModules(XmlElement* root)
 {
     for (XmlElement* element : tqc::XmlFindElements(root, "Module")) {
@@ -347,10 +373,11 @@ void CUserCatalogImpl::CacheReader::ReadModules(XmlElement* root)
         const std::optional<ModuleFileRecord> recorded = RecordOf(element);
         const std::optional<ModuleFileRecord> file = ReadModuleFileRecord(path);
         const bool current = recorded && file && *recorded == *file;
-        const tqc::XmlText* atStart = element->FindAttribute(kModuleBoundAtStartAttribute);
         if (file && !current)
             m_catalog.m_staleModules.push_back(path);
-        if ((current && !(atStart && *atStart == "1")) || BindModule(path, *entry))
+        if (current)
+            ReadCatalogProperties(element);
+        if (current || BindModule(path, *entry))
             m_loadedModules[id] = entry;
     }
 }

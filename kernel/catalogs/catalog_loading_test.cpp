@@ -399,7 +399,7 @@ TEST_F(CatalogLoadingTest, AModuleIsLoadedWithItsFirstObject)
     ASSERT_TRUE(file);
     EXPECT_EQ(xml::GetAttribute(entry, kModuleFileSizeAttribute), std::to_string(file->size));
     EXPECT_EQ(xml::GetAttribute(entry, kModuleFileTimeAttribute), std::to_string(file->time));
-    EXPECT_FALSE(xml::HasAttribute(entry, kModuleBoundAtStartAttribute));
+    EXPECT_EQ(xml::FindElement(entry, kModuleCatalogPropertyElement), nullptr);
 
     auto catalogs = LoadUserCatalogs(kernel, catalogsFolder);
     ASSERT_EQ(catalogs.size(), 2u);
@@ -427,18 +427,24 @@ TEST_F(CatalogLoadingTest, AModuleIsLoadedWithItsFirstObject)
     EXPECT_EQ(lazy->GetModules().size(), 1u);
 }
 
-// A module that gives catalog properties is loaded as its catalog is built,
-// and its properties are the catalog's; its entry is not stale.
-TEST_F(CatalogLoadingTest, AModuleWithCatalogPropertiesIsLoadedAtOnce)
+// The catalog properties a module gives are in its cache entry: its catalog
+// has them, with their types and values, before the module is loaded.
+TEST_F(CatalogLoadingTest, TheCatalogPropertiesOfAModuleComeFromItsEntry)
 {
     ASSERT_EQ(RegisterFailure("catalog_demo_a"), "");
     const xml::Document cache = xml::Document::Parse(CachePath("demo_c.qevc"));
-    EXPECT_EQ(xml::GetAttribute(xml::FindElement(cache.get(), "Module"), kModuleBoundAtStartAttribute), "1");
+    xml::Element* property = xml::FindElement(cache.get(), kModuleCatalogPropertyElement);
+    ASSERT_NE(property, nullptr);
+    EXPECT_EQ(xml::GetAttribute(property, "Set"), "demo_settings");
+    EXPECT_EQ(xml::GetAttribute(property, "Name"), "rate");
+    EXPECT_EQ(xml::GetAttribute(property, "Type"), std::to_string(PROPERTY_TYPE_INT));
+    EXPECT_EQ(xml::GetText(property), "25");
     auto catalogs = LoadUserCatalogs(kernel, catalogsFolder);
     ASSERT_EQ(catalogs.size(), 1u);
-    EXPECT_EQ(catalogs[0]->GetModules().size(), 1u);
+    EXPECT_TRUE(catalogs[0]->GetModules().empty());
     EXPECT_TRUE(catalogs[0]->GetStaleModules().empty());
-    EXPECT_TRUE(catalogs[0]->HasProperty("demo_settings", "rate"));
+    ASSERT_TRUE(catalogs[0]->HasProperty("demo_settings", "rate"));
+    EXPECT_EQ(catalogs[0]->GetPropertyInt("demo_settings", "rate"), 25);
 }
 
 // An entry that names a file changed since it was written (a later time, a

@@ -5,11 +5,10 @@
 // and then stays loaded with the catalog: every class that can be
 // instantiated is made through the module that provides it, asked through its
 // English signature; the objects are ended in that module's code. A module is
-// loaded at once, as the cache is read, when its entry says so (a module that
-// gives catalog properties), when the entry has no record of the module's
-// file (a cache written by an earlier kernel) or when the file has changed
-// since the entry was written: the last two are listed as stale, for the
-// kernel to register them again.
+// loaded at once, as the cache is read, when the entry has no record of the
+// module's file (a cache written by an earlier kernel) or when the file has
+// changed since the entry was written: such entries are listed as stale, for
+// the kernel to register the modules again.
 //
 // The same class writes the caches: registering a module adds (or refreshes)
 // its entries in the cache of the catalog id its signature declares, and
@@ -31,12 +30,14 @@ namespace Qev {
 // What a catalog needs of the kernel that holds it: the services (instance
 // ids, the services every made object keeps) and where its notices go (fired
 // with the message source, the kernel object).
-// Attributes of a cache's Module element beside ID and FileName: the size and
-// time of the module's file when it was registered (ModuleFileRecord), and
-// "1" for a module loaded whenever the catalog is built.
+// What a cache's Module element holds beside its ID and FileName: the size
+// and time of the module's file when it was registered (ModuleFileRecord),
+// and one element per catalog property the module gives ("Set", "Name" and
+// "Type" attributes, the value as its text), which the catalog takes without
+// loading the module.
 inline constexpr const char* kModuleFileSizeAttribute = "FileSize";
 inline constexpr const char* kModuleFileTimeAttribute = "FileTime";
-inline constexpr const char* kModuleBoundAtStartAttribute = "BindAtStart";
+inline constexpr const char* kModuleCatalogPropertyElement = "CatalogProperty";
 
 struct CatalogKernel {
     IKernelServices* services = nullptr;
