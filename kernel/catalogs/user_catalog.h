@@ -117,7 +117,7 @@ private:
     };
 
     std::map<std::pair<std::string, std::string>, std::shared_ptr<ModuleEntry>> m_moduleTable;
-    mutable std::mutex m_loadLock;  // over the entries' handles and the list of loaded modules
+    mutable std::recursive_mutex m_loadLock;  // over the entries' handles and the list of loaded modules
     mutable std::vector<counted_ref<CUserDll>> m_modules;
     std::vector<std::string> m_staleModules;
     CatalogKernel m_kernel;
