@@ -2,10 +2,13 @@
 // A catalog module in two parts, so that a process pays for a module's
 // third-party libraries only once it uses the module.
 //
-// The registration part <name>.so is what the kernel loads at start: the entry
-// points, the signature, the languages, the class table and the texts, built
-// from the module's registration sources compiled with
-// QEV_CATALOG_REGISTRATION_PART and linked with the SDK alone. The
+// The registration part <name>.so is what the kernel loads of the module: the
+// entry points, the signature, the languages, the class table and the texts,
+// built from the module's registration sources compiled with
+// QEV_CATALOG_REGISTRATION_PART and linked with the SDK alone. Its catalog is
+// built from the description cache written at registration, so the kernel
+// loads it with the first object of the module (or when its file has changed
+// since), and a module of the older kind as its catalog is made at start. The
 // implementation part <name>_impl.so beside it holds the same registration
 // sources with the classes' code and links the libraries that code needs. The
 // first object of one of the module's classes (a block, a datatype, its init
