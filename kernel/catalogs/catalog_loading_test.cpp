@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "common/system/dynamic_library.h"
@@ -508,6 +509,40 @@ TEST_F(CatalogLoadingTest, AStaleEntryIsLoadedAtOnceAndRegisteredAgain)
         catalogs.clear();
         EXPECT_TRUE(dispatcher.messages.empty()) << c.what;
     }
+}
+
+// A module whose file is the one its entry describes but which cannot be
+// loaded (here, bytes of the same size and time that are no shared object)
+// keeps its classes listed; making an object of one throws the loader's
+// reason, each time, and the catalog's other modules go on.
+TEST_F(CatalogLoadingTest, AModuleThatCannotBeLoadedRefusesItsObjectsWithTheLoadersReason)
+{
+    const std::string module = kernelFolder / "lazy.so";
+    std::filesystem::copy_file(FixtureModule("catalog_lazy"), module);
+    CUserCatalogImpl::RegisterModule(catalogsFolder, module);
+    const auto time = std::filesystem::last_write_time(module);
+    const auto size = std::filesystem::file_size(module);
+    std::ofstream(module, std::ios::trunc | std::ios::binary) << std::string(size, '#');
+    std::filesystem::last_write_time(module, time);
+
+    auto catalogs = LoadUserCatalogs(kernel, catalogsFolder);
+    ASSERT_EQ(catalogs.size(), 1u);
+    EXPECT_TRUE(catalogs[0]->GetStaleModules().empty());
+    IBlockClass* counter = catalogs[0]->GetBlockClasses()->GetByID("counter");
+    ASSERT_NE(counter, nullptr);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        ::testing::internal::CaptureStderr();
+        std::string text;
+        try {
+            catalogs[0]->CreateBlock(counter);
+        } catch (const IException& e) {
+            text = e.GetDescription();
+        }
+        ::testing::internal::GetCapturedStderr();
+        EXPECT_THAT(text, ::testing::HasSubstr("invalid ELF header")) << attempt;
+    }
+    EXPECT_TRUE(catalogs[0]->GetModules().empty());
+    EXPECT_FALSE(catalogs[0]->DatatypeHasInitInfo(catalogs[0]->GetDatatypeClasses()->GetByID("sample")));
 }
 
 // A module that is gone since its entry was written leaves its classes out,
