@@ -76,7 +76,7 @@ endfunction()
 # the tree's catalog modules, registered in the installed folder.
 function(_qev_install_kernel_folder)
   set(programs)
-  foreach(program QevConsole QevRegDll QevQuery)
+  foreach(program QevConsole QevRegDll QevQuery QevPluginScan)
     if(TARGET ${program})
       list(APPEND programs ${program})
     endif()

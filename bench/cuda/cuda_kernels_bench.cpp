@@ -106,7 +106,7 @@ Operation Make(const std::string& name)
     if (name == "Convolution3x3")
         return {[=](cv::Mat& d, const cv::Mat& s) {
                     cuda::filtering_convolution<3, T>(kSettings, At<T>(d), Pitch(d), At<T>(s), Pitch(s), kSmooth, 3,
-                                                      3, s.cols, s.rows);
+                                                      3, s.cols, s.rows, 0, 0, s.cols, s.rows, 1.0f);
                 },
                 [=](cv::Mat& d, const cv::Mat& s) {
                     const cv::Mat k(3, 3, CV_32F, const_cast<float*>(kSmooth));

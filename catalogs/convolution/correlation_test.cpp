@@ -2,8 +2,8 @@
 // CrossCorrelation with no reference, its bound of 10, a reference file (a
 // trailing part of a value ignored, files it cannot read), learning with and
 // without a file to keep it in; MaxCrossCorrelation at lag 0, with the second
-// input behind and ahead of the first, without its second input, and lags it
-// refuses.
+// input behind and ahead of the first (pulses, and noise whose maxima stand
+// in both directions), without its second input, and lags it refuses.
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -209,14 +209,14 @@ TEST(CrossCorrelation, AStereoInputIsRefused)
 // ---- MaxCrossCorrelation --------------------------------------------------------------
 
 struct MaxCorrelator {
-    explicit MaxCorrelator(std::int32_t lag, bool second = true)
+    explicit MaxCorrelator(std::int32_t lag, bool second = true, std::size_t length = 256)
     {
         EXPECT_TRUE(block.SetInt("maximum_lag", lag));
         in1 = block.Feed("input_buffer1", "audio_buffer", "base");
-        Fill(in1, kRate, {std::vector<double>(256, 0.0)});
+        Fill(in1, kRate, {std::vector<double>(length, 0.0)});
         if (second) {
             in2 = block.Feed("input_buffer2", "audio_buffer", "base");
-            Fill(in2, kRate, {std::vector<double>(256, 0.0)});
+            Fill(in2, kRate, {std::vector<double>(length, 0.0)});
         }
         started = block.Start();
     }
@@ -283,6 +283,57 @@ INSTANTIATE_TEST_SUITE_P(Pulses, MaxCrossCorrelationLags,
                                            LagCase{"delayedByTheMaximum", 20, 100, 120, 20},
                                            LagCase{"aligned", 20, 100, 100, 0},
                                            LagCase{"lagZero", 0, 100, 103, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The sum over n of a[n] b[n + lag] of the inputs as floats, zeros past
+// their end, as numpy's correlate gives it at that lag.
+double CorrelationAt(const std::vector<double>& a, const std::vector<double>& b, int lag)
+{
+    double sum = 0.0;
+    for (std::size_t n = 0; n < a.size(); ++n) {
+        const long at = static_cast<long>(n) + lag;
+        if (at >= 0 && at < static_cast<long>(b.size()))
+            sum += static_cast<double>(static_cast<float>(a[n])) *
+                   static_cast<float>(b[static_cast<std::size_t>(at)]);
+    }
+    return sum;
+}
+
+// Noise against the same noise shifted by d samples (d > 0: the second
+// input behind): the offset is d, whichever direction's best lag is the
+// larger number, and the value is the correlation at that lag. Noise has a
+// maximum at some lag of the wrong direction too, so comparing lags instead
+// of maxima gives a weak peak at a wrong offset.
+struct NoiseCase {
+    const char* name;
+    std::int32_t maximumLag;
+    int shift;
+};
+void PrintTo(const NoiseCase& c, std::ostream* out) { *out << c.name; }
+
+class MaxCrossCorrelationOfNoise : public ::testing::TestWithParam<NoiseCase> {};
+
+TEST_P(MaxCrossCorrelationOfNoise, TheShiftAndTheCorrelationAtIt)
+{
+    const NoiseCase& c = GetParam();
+    constexpr std::size_t kLength = 512;
+    MaxCorrelator m(c.maximumLag, true, kLength);
+    ASSERT_TRUE(m.started) << ::testing::PrintToString(m.block.messages);
+    for (unsigned seed : {7u, 8u, 9u}) {
+        const std::vector<double> noise = Noise(kLength + 16, seed);
+        const std::vector<double> x1(noise.begin() + 8, noise.begin() + 8 + kLength);
+        const std::vector<double> x2(noise.begin() + 8 - c.shift, noise.begin() + 8 - c.shift + kLength);
+        const auto [value, offset] = m.Step(x1, x2);
+        EXPECT_EQ(offset, c.shift) << seed;
+        EXPECT_NEAR(value, CorrelationAt(x1, x2, c.shift), 1e-9) << seed;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Noise, MaxCrossCorrelationOfNoise,
+                         ::testing::Values(NoiseCase{"alignedLag8", 8, 0}, NoiseCase{"behind5Lag8", 8, 5},
+                                           NoiseCase{"ahead7Lag8", 8, -7}, NoiseCase{"alignedLag100", 100, 0},
+                                           NoiseCase{"behind5Lag100", 100, 5},
+                                           NoiseCase{"ahead7Lag100", 100, -7}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MaxCrossCorrelation, WithoutTheSecondInputInitFails)

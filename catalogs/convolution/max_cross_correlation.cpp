@@ -123,8 +123,9 @@ void CMaxCrossCorrelation::Correlate()
     int lag1 = -1, lag2 = -1;
     CheckIppStatus(prim::cross_corr_lag_max(m_a.data(), m_b.data(), m_length, m_lag, &best1, &lag1));
     CheckIppStatus(prim::cross_corr_lag_max(m_b.data(), m_a.data(), m_length, m_lag, &best2, &lag2));
-    // Equal lags take the first direction.
-    if (lag2 > lag1) {
+    // The direction whose maximum is the larger; equal maxima (lag 0 alone
+    // among them) take the first direction.
+    if (best2 > best1) {
         m_index->SetValue(best2);
         m_offset->SetValue(-lag2);
     } else {

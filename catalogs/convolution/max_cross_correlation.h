@@ -2,8 +2,8 @@
 // MaxCrossCorrelation ("max_cross_correlation"): channel 0 of two inputs
 // compared at every lag from 0 to the maximum in either direction (as 32-bit
 // floats, unnormalised); the largest value and its offset: the lag the second
-// input is behind the first, or minus the lag it is ahead when that lag is the
-// larger. The lengths and the maximum lag are fixed at Init; a longer buffer
+// input is behind the first, or minus the lag it is ahead when the second
+// direction's maximum is the larger. The lengths and the maximum lag are fixed at Init; a longer buffer
 // later is skipped with a warning.
 //
 // Inputs:     input_buffer1 (any static time series, mono, required),

@@ -180,7 +180,7 @@ public:
                 EInterpolation interpolation) override;
     void CopyChannelLayout(IDatatype* source) override;
     // Mirrors, placements and shapes follow the flag; the filter lends the
-    // job its coefficients and waits (its divisor is not used).
+    // job its coefficients and waits; an 8-bit image divides by the divisor.
     void Mirror(IImageMirror* source, EAxis axis) override;
     void MirrorInPlace(EAxis axis) override;
     void Filter(IDatatype* source, const double* kernel, std::int32_t rows, std::int32_t columns,

@@ -267,13 +267,13 @@ void cuda_image_impl::Mirror(IImageMirror* source, EAxis axis)
 void cuda_image_impl::MirrorInPlace(EAxis axis) { Post(&cuda_image_dispatcher::Mirror, axis); }
 
 void cuda_image_impl::Filter(IDatatype* source, const double* kernel, std::int32_t rows, std::int32_t columns,
-                             std::int32_t)
+                             std::int32_t divisor)
 {
     datatypes::CastToSameClass<cuda_image_impl>(source);
     if (!m_processor)
         return;
-    Submit([self = m_dispatcher, from = OperandOf(source), kernel, rows,
-            columns] { self->Filter(*from, columns, rows, kernel); },
+    Submit([self = m_dispatcher, from = OperandOf(source), kernel, rows, columns,
+            divisor] { self->Filter(*from, columns, rows, kernel, divisor); },
            false);
 }
 

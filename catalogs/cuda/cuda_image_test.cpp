@@ -506,7 +506,7 @@ std::vector<OperationRow> Rows()
              a.Mirror(AXIS_VERTICAL);
          }},
         {"Filter 2 x 3", with([](auto& a, IDatatype* b) { As<IImageFilter>(a).Filter(b, kFilter, 2, 3, 7); }),
-         [](D& a, D& b) { a.Filter(b, 3, 2, kFilter); }},
+         [](D& a, D& b) { a.Filter(b, 3, 2, kFilter, 7); }},
         {"PlaceResized", with([](auto& a, IDatatype* b) { As<IImageResizePlacement>(a).PlaceResized(b, 0.6, {3, 2, 5, 3}); }),
          [](D& a, D& b) { a.PlaceResized(b, 0.6, {3, 2, 5, 3}); }},
         {"PlaceResizedMasked",

@@ -5,7 +5,6 @@
 #include "catalogs/freeframe/plugin_discovery.h"
 #include "common/system/module_path.h"
 #include "kernel/objects/exception_impl.h"
-#include "qev/IPatchModelServices.h"
 
 namespace Qev::freeframe {
 
@@ -14,11 +13,13 @@ namespace {
 // A note of the scan in the kernel's log, as a warning.
 ScanNote KernelLogNote(IKernelServices* services)
 {
-    return [services](const std::string& text) {
-        if (auto* model = dynamic_cast<IPatchModelServices*>(services))
-            if (ILogger* logger = model->GetLogger())
-                logger->Log(MESSAGE_LEVEL_WARNING, text.c_str());
-    };
+    return [services](const std::string& text) { LogKernelWarning(services, text); };
+}
+
+std::string FolderOf(const std::string& modulePath)
+{
+    const std::string::size_type slash = modulePath.rfind('/');
+    return slash == std::string::npos ? std::string() : modulePath.substr(0, slash);
 }
 
 SignatureCatalogTexts FreeFrameTexts()
@@ -32,11 +33,14 @@ SignatureCatalogTexts FreeFrameTexts()
 
 CFreeFramesCatalogImpl::CFreeFramesCatalogImpl(IKernelServices* services, const std::string& id,
                                                const std::string& name, const std::string& description,
-                                               const std::string& moduleFolder)
+                                               const std::string& modulePath)
     : CSignatureCatalogImpl(services, id, name, description, FreeFrameTexts())
 {
     SetBitmap(kCatalogBitmap);
-    ScanPluginFolders(*this, GetPluginFolders(moduleFolder), KernelLogNote(services));
+    const ScanNote note = KernelLogNote(services);
+    for (const RefusedPlugin& refused : ScanPluginFolders(*this, GetPluginFolders(FolderOf(modulePath)), note,
+                                                          ModulePluginProber(id, modulePath, kProbeName, note)))
+        AddRefusedPlugin(refused.path, refused.reason);
 }
 
 IBlock* CFreeFramesCatalogImpl::InstantiateBlock(IKernelServices* services, IBlockClass* blockClass)
@@ -55,14 +59,14 @@ IBlock* CFreeFramesCatalogImpl::InstantiateBlock(IKernelServices* services, IBlo
 
 ICatalog* CreateFreeFramesCatalog(IKernelServices* services, const std::string& catalogID)
 {
-    std::string moduleFolder;
+    std::string modulePath;
     try {
-        moduleFolder = tqc::GetModuleFolderPath(GetThisModuleHandle()).string();
+        modulePath = tqc::GetModulePath(GetThisModuleHandle()).string();
     } catch (const std::exception&) {
         // A module whose file cannot be told has no folder beside it.
     }
     return RethrowStdExceptions([&] {
-        return new CFreeFramesCatalogImpl(services, catalogID, kCatalogName, kCatalogDescription, moduleFolder);
+        return new CFreeFramesCatalogImpl(services, catalogID, kCatalogName, kCatalogDescription, modulePath);
     });
 }
 

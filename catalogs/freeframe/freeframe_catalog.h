@@ -6,6 +6,7 @@
 // every other kind of object is asked of the module's signature.
 #include <string>
 
+#include "sdk/refused_plugins.h"
 #include "sdk/signature_catalog.h"
 
 namespace Qev::freeframe {
@@ -18,14 +19,16 @@ inline constexpr const char* kCatalogDescription =
 inline constexpr std::uint32_t kCatalogBitmap = 111;
 inline constexpr std::uint32_t kSignatureBitmap = 109;
 
-class CFreeFramesCatalogImpl final : public CSignatureCatalogImpl {
+class CFreeFramesCatalogImpl final : public CSignatureCatalogImpl, public CRefusedPluginList {
 public:
     // Builds the catalog from the module's signature (sdk/signature_catalog.h)
-    // and the plug-ins of the folders (the folder "FreeFramePlugins" in
-    // moduleFolder among them). Problems of single plug-in libraries never
-    // stop the construction.
+    // and the plug-ins of the folders (the folder "FreeFramePlugins" beside
+    // the module at modulePath among them), asked through the plug-in scanner
+    // with the module's probe. Problems of single plug-in libraries never
+    // stop the construction; each library the scanner refused is kept with
+    // its reason and logged as a warning.
     CFreeFramesCatalogImpl(IKernelServices* services, const std::string& id, const std::string& name,
-                           const std::string& description, const std::string& moduleFolder);
+                           const std::string& description, const std::string& modulePath);
 
 protected:
     IBlock* InstantiateBlock(IKernelServices* services, IBlockClass* blockClass) override;

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -51,15 +52,14 @@ struct Kind {
 
 // The kind of a plug-in by its type and its OpenGL capability; null for a
 // type that is neither effect nor source.
-const Kind* KindOf(const CFreeFramePlugin& plugin)
+const Kind* KindOf(std::uint32_t type, bool openGL)
 {
     static constexpr Kind kCPUSource{"FreeFrame10Source_", ".Generator", &NewClass<CFreeFrameCPUSourceBlockClass>};
     static constexpr Kind kCPUEffect{"FreeFrame10Effect_", ".Effects", &NewClass<CFreeFrameCPUEffectBlockClass>};
     static constexpr Kind kGPUSource{"FreeFrameGPUSource_", ".Generator.GPU",
                                      &NewClass<CFreeFrameGPUSourceBlockClass>};
     static constexpr Kind kGPUEffect{"FreeFrameGPUEffect_", ".Effects.GPU", &NewClass<CFreeFrameGPUEffectBlockClass>};
-    const bool openGL = plugin.SupportsOpenGL();
-    switch (plugin.GetPluginType()) {
+    switch (type) {
     case FF_SOURCE:
         return openGL ? &kGPUSource : &kCPUSource;
     case FF_EFFECT:
@@ -69,17 +69,40 @@ const Kind* KindOf(const CFreeFramePlugin& plugin)
     }
 }
 
-// One library of a folder: its class, when it is a plug-in of a known kind.
-void AddPluginClass(CCatalogImpl& catalog, const std::string& path, const std::string& fileName,
-                    const std::string& library, const ScanNote& note)
+// The probe's answers.
+constexpr const char* kLoaded = "loaded";
+constexpr const char* kType = "type";
+constexpr const char* kOpenGL = "opengl";
+constexpr const char* kName = "name";
+constexpr const char* kDescription = "description";
+constexpr const char* kInfo = "info";
+
+std::string AnswerOf(const PluginProbeResult& result, const char* key)
 {
-    CFreeFramePlugin plugin(path);
-    if (!plugin.Load())
+    const auto found = result.answers.find(key);
+    return found == result.answers.end() ? std::string() : found->second;
+}
+
+// A library found by the walk.
+struct FoundLibrary {
+    std::string path;
+    std::string fileName;
+    std::string library;
+};
+
+// One library of a folder: its class, when it is a plug-in of a known kind.
+void AddPluginClass(CCatalogImpl& catalog, const FoundLibrary& found, const PluginProbeResult& plugin,
+                    const ScanNote& note)
+{
+    if (AnswerOf(plugin, kLoaded) != "1")
         return;
-    const Kind* kind = KindOf(plugin);
+    const Kind* kind =
+        KindOf(static_cast<std::uint32_t>(std::strtoul(AnswerOf(plugin, kType).c_str(), nullptr, 10)),
+               AnswerOf(plugin, kOpenGL) == "1");
     if (!kind)
         return;
-    const std::string baseName = BaseName(fileName);
+    const std::string& path = found.path;
+    const std::string baseName = BaseName(found.fileName);
     const std::string id = kind->classPrefix + baseName;
     if (catalog.GetBlockClasses()->Contains(id.c_str())) {
         const auto* first = dynamic_cast<const CFreeFrameBlockClass*>(catalog.GetBlockClasses()->GetByID(id.c_str()));
@@ -87,14 +110,44 @@ void AddPluginClass(CCatalogImpl& catalog, const std::string& path, const std::s
              "\" stands for \"" + (first ? first->GetPluginPath() : std::string()) + "\" already.\n");
         return;
     }
-    const std::string name = plugin.GetName().empty() ? baseName : plugin.GetName();
-    const std::string description =
-        plugin.GetDescription().empty() ? std::string(kFixedPluginDescription) : plugin.GetDescription();
+    const std::string pluginName = AnswerOf(plugin, kName);
+    const std::string pluginDescription = AnswerOf(plugin, kDescription);
+    const std::string infoText = AnswerOf(plugin, kInfo);
+    const std::string name = pluginName.empty() ? baseName : pluginName;
+    const std::string description = pluginDescription.empty() ? std::string(kFixedPluginDescription) : pluginDescription;
     const counted_ref<CFreeFrameBlockClass> blockClass(kind->make(&catalog, id, name, description, path));
-    if (!plugin.GetInfoText().empty())
-        blockClass->SetDetails(plugin.GetInfoText().c_str());
+    if (!infoText.empty())
+        blockClass->SetDetails(infoText.c_str());
     blockClass->SetBitmap(kPluginClassBitmap);
-    catalog.AddBlockClass(blockClass.get(), (library + kind->librarySuffix).c_str());
+    catalog.AddBlockClass(blockClass.get(), (found.library + kind->librarySuffix).c_str());
+}
+
+void CollectFolder(const std::string& folder, const std::string& library, std::vector<FoundLibrary>& found)
+{
+    WalkPluginFolder(folder, library, kPluginLibrarySuffix,
+                     [&](const std::string& path, const std::string& fileName, const std::string& fileLibrary) {
+                         found.push_back({path, fileName, fileLibrary});
+                     });
+}
+
+// The classes of the libraries found, in the order of the walk.
+std::vector<RefusedPlugin> AddPluginClasses(CCatalogImpl& catalog, const std::vector<FoundLibrary>& found,
+                                            const ScanNote& note, const PluginProber& prober)
+{
+    std::vector<PluginProbeRequest> requests;
+    for (const FoundLibrary& library : found)
+        requests.push_back({library.path, ""});
+    const std::vector<PluginProbeResult> results = prober(requests);
+    std::vector<RefusedPlugin> refused;
+    for (std::size_t i = 0; i < found.size() && i < results.size(); ++i) {
+        if (results[i].refused) {
+            note("The FreeFrame plugin \"" + found[i].path + "\" is refused: " + results[i].reason + ".\n");
+            refused.push_back({found[i].path, results[i].reason});
+            continue;
+        }
+        AddPluginClass(catalog, found[i], results[i], note);
+    }
+    return refused;
 }
 
 }  // namespace
@@ -109,19 +162,38 @@ PluginFolderSet GetPluginFolders(const std::string& moduleFolder)
     return folders;
 }
 
-void ScanPluginFolder(CCatalogImpl& catalog, const std::string& folder, const std::string& library,
-                      const ScanNote& note)
+std::vector<RefusedPlugin> ScanPluginFolder(CCatalogImpl& catalog, const std::string& folder,
+                                            const std::string& library, const ScanNote& note,
+                                            const PluginProber& prober)
 {
-    WalkPluginFolder(folder, library, kPluginLibrarySuffix,
-                     [&](const std::string& path, const std::string& fileName, const std::string& fileLibrary) {
-                         AddPluginClass(catalog, path, fileName, fileLibrary, note);
-                     });
+    std::vector<FoundLibrary> found;
+    CollectFolder(folder, library, found);
+    return AddPluginClasses(catalog, found, note, prober);
 }
 
-void ScanPluginFolders(CCatalogImpl& catalog, const PluginFolderSet& folders, const ScanNote& note)
+std::vector<RefusedPlugin> ScanPluginFolders(CCatalogImpl& catalog, const PluginFolderSet& folders,
+                                             const ScanNote& note, const PluginProber& prober)
 {
+    // One request for all the folders, so that the scanner runs its files side by side.
+    std::vector<FoundLibrary> found;
     for (const std::string& folder : folders)
-        ScanPluginFolder(catalog, folder, kPluginsLibrary, note);
+        CollectFolder(folder, kPluginsLibrary, found);
+    return AddPluginClasses(catalog, found, note, prober);
+}
+
+void AnswerPluginProbe(const PluginProbeRequest& request, const PluginAnswerPut& put)
+{
+    CFreeFramePlugin plugin(request.path);
+    if (!plugin.Load()) {
+        put(kLoaded, "0");
+        return;
+    }
+    put(kLoaded, "1");
+    put(kType, std::to_string(plugin.GetPluginType()));
+    put(kOpenGL, plugin.SupportsOpenGL() ? "1" : "0");
+    put(kName, plugin.GetName());
+    put(kDescription, plugin.GetDescription());
+    put(kInfo, plugin.GetInfoText());
 }
 
 }  // namespace Qev::freeframe

@@ -10,15 +10,19 @@
 // paths, each scanned once, with the library "ImageAndVideo.FreeFramePlugins".
 // A folder holds libraries named "*.so"; its sub-folders are scanned too, to
 // any depth, with the library of the folder, a "." and the sub-folder's name
-// ("." made "_"). During the scan a plug-in receives FF_GETINFO,
-// FF_GETEXTENDEDINFO (API major version not 0), the capability queries and
-// FF_DEINITIALISE; no library stays loaded after it.
+// ("." made "_"). The libraries are asked what they are through a prober
+// (sdk/plugin_scan.h): the catalog's runs the probe below in the plug-in
+// scanner's process, so that no library is loaded into the host by the scan.
+// There a plug-in receives FF_GETINFO, FF_GETEXTENDEDINFO (API major version
+// not 0), the capability queries and FF_DEINITIALISE. A library the scanner
+// refused (it crashed, aborted or hung there) gets no class and a note.
 #include <functional>
 #include <set>
 #include <string>
 
 #include "kernel/catalogs/catalog_impl.h"
 #include "kernel/objects/class_kinds_impl.h"
+#include "sdk/plugin_scan.h"
 
 namespace Qev::freeframe {
 
@@ -33,6 +37,8 @@ inline constexpr const char* kFixedPluginDescription =
     "This catalog allows a FreeFrame plugin to operate inside an Qevra patch";
 // The bitmap of every plug-in class.
 inline constexpr std::uint32_t kPluginClassBitmap = 109;
+// The module's probe for the plug-in scanner.
+inline constexpr const char* kProbeName = "QevFreeFrame_ProbePlugin";
 
 // A block class standing for one plug-in library.
 class CFreeFrameBlockClass : public CBlockClassImpl {
@@ -75,17 +81,35 @@ using PluginFolderSet = std::set<std::string>;
 // adds nothing) and the folder "FreeFramePlugins" in moduleFolder.
 PluginFolderSet GetPluginFolders(const std::string& moduleFolder);
 
-// Where a scan reports what it does not take (a second class of an id).
+// Where a scan reports what it does not take (a second class of an id, a
+// library the scanner refused).
 using ScanNote = std::function<void(const std::string& text)>;
+
+// Asks the libraries what they are: the probe's answers (AnswerPluginProbe)
+// for each request, in order.
+using PluginProber = std::function<std::vector<PluginProbeResult>(const std::vector<PluginProbeRequest>&)>;
+
+// The library and file a scan took from the folders: those refused by the
+// scanner, with the reason.
+struct RefusedPlugin {
+    std::string path;
+    std::string reason;
+};
 
 // Adds the classes of one folder tree to the catalog, the folder's library
 // being `library`. A folder already entered in this tree (a link back to an
 // ancestor) is not entered again; a class whose id the catalog already has is
 // not added, and noted.
-void ScanPluginFolder(CCatalogImpl& catalog, const std::string& folder, const std::string& library,
-                      const ScanNote& note);
+std::vector<RefusedPlugin> ScanPluginFolder(CCatalogImpl& catalog, const std::string& folder,
+                                            const std::string& library, const ScanNote& note,
+                                            const PluginProber& prober);
 
 // Every folder of the set in order, with the library "ImageAndVideo.FreeFramePlugins".
-void ScanPluginFolders(CCatalogImpl& catalog, const PluginFolderSet& folders, const ScanNote& note);
+std::vector<RefusedPlugin> ScanPluginFolders(CCatalogImpl& catalog, const PluginFolderSet& folders,
+                                             const ScanNote& note, const PluginProber& prober);
+
+// What the probe asks a library (CFreeFramePlugin::Load and its queries),
+// as answers; the module exports it to the scanner (plugin_probe.cpp).
+void AnswerPluginProbe(const PluginProbeRequest& request, const PluginAnswerPut& put);
 
 }  // namespace Qev::freeframe

@@ -44,7 +44,8 @@ protected:
     std::map<std::string, ClassSeen> Scanned(const PluginFolderSet& scanned)
     {
         const counted_ref<COlderCatalogImpl> catalog(new COlderCatalogImpl(nullptr, "FreeFrame", "", ""));
-        ScanPluginFolders(*catalog.get(), scanned, [this](const std::string& text) { notes.push_back(text); });
+        ScanPluginFolders(*catalog.get(), scanned, [this](const std::string& text) { notes.push_back(text); },
+                          InProcessPluginProber(&AnswerPluginProbe));
         std::map<std::string, std::string> filed = Qev::testing::LibraryPaths(catalog->GetLibrary());
         std::map<std::string, ClassSeen> classes;
         IObjectClassCollection<IBlockClass>* blocks = catalog->GetBlockClasses();

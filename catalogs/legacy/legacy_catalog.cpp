@@ -13,6 +13,7 @@
 #include "catalogs/legacy/converters/legacy_converters.h"
 #include "catalogs/legacy/datatype/legacy_datatype.h"
 #include "catalogs/legacy/datatype/legacy_init_info.h"
+#include "catalogs/legacy/legacy_discovery.h"
 #include "catalogs/legacy/legacy_messages.h"
 #include "common/base/exceptions.h"
 #include "common/system/environment.h"
@@ -61,6 +62,14 @@ CLegacyCatalogImpl::CLegacyCatalogImpl(IKernelServices* services, const std::str
     : COlderCatalogImpl(services, id, name, description), m_timers(services)
 {
     SetBitmap(kLegacyCatalogBitmap);
+    std::string modulePath;
+    try {
+        modulePath = tqc::GetModulePath(GetThisModuleHandle()).string();
+    } catch (const std::exception&) {
+        // A module whose file cannot be told has no scanner beside it: every library is refused.
+    }
+    m_prober = ModulePluginProber(id, modulePath, kLegacyProbeName,
+                                  [services](const std::string& text) { LogKernelWarning(services, text); });
     AddCompanies();
     AddBinariesFolderToPath();
     LoadLegacyKernel();
@@ -109,11 +118,27 @@ void CLegacyCatalogImpl::LoadLegacyKernel()
             boost::system::error_code error;
             if (!boost::filesystem::is_regular_file(path, error))
                 continue;
+            const std::vector<PluginProbeResult> probed = m_prober({{path.string(), kKernelQuestion}});
+            if (!probed.empty() && probed.front().refused) {
+                RefuseLibrary(path.string(), probed.front().reason, "The previous generation's kernel library");
+                continue;
+            }
             m_legacyKernel = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
             if (m_legacyKernel)
                 return;
         }
     SetEnabled(false);
+}
+
+void CLegacyCatalogImpl::RefuseLibrary(const std::string& library, const std::string& reason,
+                                       const std::string& what)
+{
+    // A library of several classes is told once.
+    for (std::int32_t i = 0; i < GetRefusedPluginCount(); ++i)
+        if (library == GetRefusedPluginFile(i))
+            return;
+    LogKernelWarning(KernelServices(), what + " \"" + library + "\" is refused: " + reason + ".\n");
+    AddRefusedPlugin(library, reason);
 }
 
 void CLegacyCatalogImpl::StartComThread()

@@ -9,6 +9,10 @@
 // PATH, which gets the binaries folder of the settings store) must be there:
 // without it the catalog lists its classes but is disabled. All work with
 // components runs on the catalog's COM thread, the creation hooks included.
+// The kernel library and the component libraries are first asked in the
+// plug-in scanner's process (sdk/plugin_scan.h): one the scanner refused is
+// never loaded here (a refused kernel library counts as not found), and is
+// kept with the reason and logged as a warning.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -17,6 +21,8 @@
 #include "catalogs/legacy/legacy_thread_context.h"
 #include "catalogs/legacy/legacy_timer_service.h"
 #include "sdk/older_catalog.h"
+#include "sdk/plugin_scan.h"
+#include "sdk/refused_plugins.h"
 
 namespace Qev {
 
@@ -30,7 +36,7 @@ inline constexpr TIME kLegacyGUIThreadTimeout = 1200000000000;
 inline constexpr const char* kLegacyKernelLibrary = "QevKernel.so";
 inline constexpr const char* kLegacyKernelLibraryInFolder = "Legacy/QevKernel.so";
 
-class CLegacyCatalogImpl final : public COlderCatalogImpl {
+class CLegacyCatalogImpl final : public COlderCatalogImpl, public CRefusedPluginList {
 public:
     // Throws the logic exception 314 when the COM thread, the GUI thread or
     // the discovery fails with a common-library exception.
@@ -60,6 +66,14 @@ public:
     bool IsComThread() const { return std::this_thread::get_id() == m_comThreadID; }
     // Whether the previous generation's kernel library was found.
     bool HasLegacyKernel() const { return m_legacyKernel != nullptr; }
+
+    // The libraries asked through the plug-in scanner, and a library refused
+    // (`what` names it in the warning), for the discovery on the COM thread.
+    std::vector<PluginProbeResult> ProbeLibraries(const std::vector<PluginProbeRequest>& requests) const
+    {
+        return m_prober(requests);
+    }
+    void RefuseLibrary(const std::string& library, const std::string& reason, const std::string& what);
 
     // Registration, for the discovery on the COM thread.
     using COlderCatalogImpl::AddBlockClass;
@@ -91,6 +105,7 @@ private:
     CLegacyThreadContext* m_context = nullptr;
     TIME m_guiThreadTimeout = kLegacyGUIThreadTimeout;
     void* m_legacyKernel = nullptr;
+    PluginProber m_prober;
 };
 
 // The create function of the catalog info "legacy".

@@ -1,7 +1,10 @@
 #include "catalogs/legacy/legacy_discovery.h"
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <vector>
 
 #include "catalogs/legacy/com/component_registry.h"
@@ -147,6 +150,29 @@ std::string DeprecatedLibraries(const std::string& libraries)
     return joined;
 }
 
+void AnswerLegacyProbe(const PluginProbeRequest& request, const PluginAnswerPut& put)
+{
+    // A path must name a regular file: dlopen would wait for ever on a FIFO.
+    std::error_code error;
+    if (request.path.find('/') != std::string::npos && !std::filesystem::is_regular_file(request.path, error)) {
+        put(kLoadedAnswer, "0");
+        return;
+    }
+    void* library = ::dlopen(request.path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    put(kLoadedAnswer, library ? "1" : "0");
+    com::CLSID clsid{};
+    if (!library || request.question == kKernelQuestion || !com::GuidFromText(request.question, clsid))
+        return;
+    // What creating a component of the class asks first: its class factory.
+    const auto getClassObject = reinterpret_cast<com::DllGetClassObjectFn>(::dlsym(library, com::kDllGetClassObject));
+    com::IClassFactory* factory = nullptr;
+    const bool found = getClassObject && com::Succeeded(getClassObject(clsid, com::IID_IClassFactory,
+                                                                       reinterpret_cast<void**>(&factory)));
+    put(kFactoryAnswer, found && factory ? "1" : "0");
+    if (found && factory)
+        factory->Release();
+}
+
 }  // namespace legacy
 
 using namespace legacy;
@@ -171,30 +197,70 @@ void SetCompanyOf(CLegacyCatalogImpl& catalog, C& objectClass, const std::string
 
 }  // namespace
 
+namespace {
+
+// A registered class that discovery accepted, with its component library.
+struct AcceptedClass {
+    com::CLSID clsid;
+    ClassKeys keys;
+    std::string library;
+};
+
+std::vector<AcceptedClass> AcceptedClasses(const com::ComponentRegistry& registry, const GUID& category)
+{
+    std::vector<AcceptedClass> accepted;
+    for (const com::CLSID& clsid : registry.ClassesOfCategory(category))
+        if (std::optional<ClassKeys> keys = ReadClassKeys(registry, clsid))
+            accepted.push_back({clsid, std::move(*keys), registry.ComponentLibrary(clsid)});
+    return accepted;
+}
+
+}  // namespace
+
 bool CLegacyThreadContext::DiscoverComponents()
 {
     CLegacyCatalogImpl& catalog = *m_catalog;
     const com::ComponentRegistry registry;
+    const std::vector<AcceptedClass> blocks = AcceptedClasses(registry, com::CATID_LegacyBlocks);
+    const std::vector<AcceptedClass> datatypes = AcceptedClasses(registry, com::CATID_LegacyDatatypes);
 
-    for (const com::CLSID& clsid : registry.ClassesOfCategory(com::CATID_LegacyBlocks)) {
-        const std::optional<ClassKeys> keys = ReadClassKeys(registry, clsid);
-        if (!keys)
+    // Every component library is asked for its class factory in the plug-in
+    // scanner first: a class whose library the scanner refused is not listed.
+    std::vector<PluginProbeRequest> requests;
+    for (const std::vector<AcceptedClass>* classes : {&blocks, &datatypes})
+        for (const AcceptedClass& accepted : *classes)
+            if (!accepted.library.empty())
+                requests.push_back({accepted.library, com::GuidText(accepted.clsid)});
+    const std::vector<PluginProbeResult> results = catalog.ProbeLibraries(requests);
+    const auto refused = [&](const AcceptedClass& accepted) {
+        for (std::size_t i = 0; i < requests.size() && i < results.size(); ++i)
+            if (results[i].refused && requests[i].path == accepted.library &&
+                requests[i].question == com::GuidText(accepted.clsid)) {
+                catalog.RefuseLibrary(accepted.library, results[i].reason,
+                                      "The library of the legacy component " + requests[i].question + " (" +
+                                          accepted.keys.progID + ")");
+                return true;
+            }
+        return false;
+    };
+
+    for (const AcceptedClass& accepted : blocks) {
+        if (refused(accepted))
             continue;
-        const std::vector<std::string> tokens = Split(keys->progID, '.');
+        const std::vector<std::string> tokens = Split(accepted.keys.progID, '.');
         const counted_ref<CBlockClassImpl> blockClass(
-            new CBlockClassImpl(&catalog, com::GuidText(clsid).c_str(), tokens[2].c_str(), ""));
+            new CBlockClassImpl(&catalog, com::GuidText(accepted.clsid).c_str(), tokens[2].c_str(), ""));
         blockClass->SetBitmap(kLegacyBlockBitmap);
-        catalog.AddBlockClass(blockClass.get(), DeprecatedLibraries(keys->libraries).c_str());
+        catalog.AddBlockClass(blockClass.get(), DeprecatedLibraries(accepted.keys.libraries).c_str());
         SetCompanyOf(catalog, *blockClass.get(), tokens[0]);
     }
 
-    for (const com::CLSID& clsid : registry.ClassesOfCategory(com::CATID_LegacyDatatypes)) {
-        const std::optional<ClassKeys> keys = ReadClassKeys(registry, clsid);
-        if (!keys)
+    for (const AcceptedClass& accepted : datatypes) {
+        if (refused(accepted))
             continue;
-        const std::vector<std::string> tokens = Split(keys->progID, '.');
-        const counted_ref<CDatatypeClassImpl> datatypeClass(
-            new CDatatypeClassImpl(&catalog, com::GuidText(clsid).c_str(), tokens[2].c_str(), keys->progID.c_str()));
+        const std::vector<std::string> tokens = Split(accepted.keys.progID, '.');
+        const counted_ref<CDatatypeClassImpl> datatypeClass(new CDatatypeClassImpl(
+            &catalog, com::GuidText(accepted.clsid).c_str(), tokens[2].c_str(), accepted.keys.progID.c_str()));
         catalog.AddDatatypeClass(datatypeClass.get());
         SetCompanyOf(catalog, *datatypeClass.get(), tokens[0]);
     }

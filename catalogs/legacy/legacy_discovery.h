@@ -3,12 +3,16 @@
 // for every component of the block category and a datatype class for every
 // component of the datatype category whose keys are complete ("Version",
 // "ProgID" with at least three ".", "QevLibraries", "InprocServer32"); then the
-// generic legacy datatype and the 25 converters.
+// generic legacy datatype and the 25 converters. A class whose component
+// library the plug-in scanner refused (it crashed, aborted or hung there
+// when asked for the class factory) is not listed, and is logged.
 //
 // A ProgID "Maker.Group.Name.1" names the class "Name" and the company that
 // the company map gives for "Maker"; a block's libraries go under
 // "Deprecated". A datatype's description is its whole ProgID.
 #include <string>
+
+#include "sdk/plugin_scan.h"
 
 namespace Qev::legacy {
 
@@ -31,5 +35,15 @@ std::string MapLegacyCompany(const std::string& company);
 
 // "Deprecated." before each ";"-separated item; an empty text stays empty.
 std::string DeprecatedLibraries(const std::string& libraries);
+
+// The module's probe for the plug-in scanner, and the question that asks
+// the previous generation's kernel library to load and no more; any other
+// question is the text of a CLSID, whose class factory the library is asked
+// for (as the creation of a component does first).
+inline constexpr const char* kLegacyProbeName = "QevLegacy_ProbeLibrary";
+inline constexpr const char* kKernelQuestion = "kernel";
+inline constexpr const char* kLoadedAnswer = "loaded";
+inline constexpr const char* kFactoryAnswer = "factory";
+void AnswerLegacyProbe(const PluginProbeRequest& request, const PluginAnswerPut& put);
 
 }  // namespace Qev::legacy

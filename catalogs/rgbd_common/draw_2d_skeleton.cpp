@@ -355,7 +355,6 @@ bool CDrawUserSkeleton::LoadBonesFile(const std::string& path)
         const std::int32_t count = std::min(file.count, lines);
         if (count < file.count)
             NotifyError(kFileEndsEarly, count, file.count);
-        m_bonesNumber->SetValue(count);
         TakeCustomMode();
         for (std::int32_t i = 0; i < count; ++i) {
             const std::string& line = file.lines[static_cast<std::size_t>(i)];
@@ -369,6 +368,9 @@ bool CDrawUserSkeleton::LoadBonesFile(const std::string& path)
             else
                 NotifyError("%s", kDuplicate);
         }
+        // The bones kept, not the count the file claims: a stored patch
+        // rebuilds its list from this count.
+        m_bonesNumber->SetValue(static_cast<std::int32_t>(m_bones.size()));
     }
     RefreshBonesListItems();
     return true;

@@ -356,14 +356,14 @@ void PrintTo(const FileCase& c, std::ostream* out) { *out << c.name; }
 const FileCase kFileCases[] = {
     {"ACountBeyondItsLinesStopsAtTheEnd", "1000000\nhead/neck\nneck/torso\n", {"head/neck", "neck/torso"}, 2,
      {"3: The bones file ends after 2 of the 1000000 bones its first line counts\n"}},
-    {"ARepeatedBoneInEitherOrder", "3\nhead/neck\nneck/head\nneck/torso\n", {"head/neck", "neck/torso"}, 3,
+    {"ARepeatedBoneInEitherOrder", "3\nhead/neck\nneck/head\nneck/torso\n", {"head/neck", "neck/torso"}, 2,
      {"3: Duplicate found \n"}},
     {"CrLfBreaksAndALastLineWithoutABreak", " +2\r\nhead/neck\r\nneck/torso", {"head/neck", "neck/torso"}, 2, {}},
     {"TheFirstAndTheLastSlash", "1\na/b/c\n", {"a/c"}, 1, {}},
-    {"ALineThatIsNoBone", "3\nhead/neck\nnoslash\n/neck\n", {"head/neck"}, 3,
+    {"ALineThatIsNoBone", "3\nhead/neck\nnoslash\n/neck\n", {"head/neck"}, 1,
      {"3: Line 3 of the bones file is no bone (first/second in UTF-8 text): \"noslash\"\n",
       "3: Line 4 of the bones file is no bone (first/second in UTF-8 text): \"/neck\"\n"}},
-    {"ALineThatIsNotUtf8", "2\nhe\xE9" "ad/neck\nneck/torso\n", {"neck/torso"}, 2,
+    {"ALineThatIsNotUtf8", "2\nhe\xE9" "ad/neck\nneck/torso\n", {"neck/torso"}, 1,
      {"3: Line 2 of the bones file is no bone (first/second in UTF-8 text): \"(not UTF-8 text)\"\n"}},
     {"ALongLineIsCut", "1\nhead/" + std::string(300, 'n') + "\n", {"head/" + std::string(194, 'n')}, 1, {}},
     {"ACountOfZeroLeavesTheList", "0\nhead/neck\n", {"a/b"}, 1, {}},
@@ -454,6 +454,28 @@ TEST(Draw2DSkeleton, ASavedPatchRebuildsItsBoneList)
     // Without a matching count the list is empty: nothing to delete.
     ASSERT_TRUE(SetParameter(freshAgain, "DeleteBone", "trigger", [](IDatatype*) {}));
     EXPECT_EQ(ParameterInt(freshAgain, "BonesNumber"), 12);
+}
+
+// A file whose count claims bones it does not give (a line that is no bone,
+// a repeated one): the count is what was kept, so the saved patch gives the
+// same list back.
+TEST(Draw2DSkeleton, ALoadedFileWithRefusedLinesIsSavedAndReloadedWithItsBones)
+{
+    const tqc::testing::TestFolder folder;
+    RunningPatch patch;
+    IBlock* block = patch.Add(kCatalog, kClass, "loaded");
+    ASSERT_TRUE(SetString(block, "FileName", folder.Write("bones.txt", "3\nhead/neck\nnoslash\nneck/head\n")));
+    ASSERT_TRUE(SetParameter(block, "LoadFromFile", "trigger", [](IDatatype*) {}));
+    EXPECT_EQ(ParameterInt(block, "BonesNumber"), 1);
+    const Held<IPatch> loaded =
+        SavedAndLoaded(patch.Patch(), folder / "skeleton.qevx", [](std::string text) { return text; });
+    IBlock* again = Labelled(*loaded.get(), "loaded");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(ParameterInt(again, "BonesNumber"), 1);
+    // The one bone is there: deleting it leaves none.
+    ASSERT_TRUE(SetInt(again, "Bones_List", 0));
+    ASSERT_TRUE(SetParameter(again, "DeleteBone", "trigger", [](IDatatype*) {}));
+    EXPECT_EQ(ParameterInt(again, "BonesNumber"), 0);
 }
 
 TEST(Draw2DSkeleton, TheFileNameFilterAndTheEnabledSwitches)

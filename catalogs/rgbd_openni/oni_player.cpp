@@ -355,6 +355,11 @@ bool COniPlayer::OnInit()
         NotifyError("Error: Opening Recording file failed: %s\n", tqc::RegularFileFailureText(path).c_str());
         return false;
     }
+    // Nor a recording whose structure would lead the run time's parser astray.
+    if (const std::string damage = RecordingDamage(path); !damage.empty()) {
+        NotifyError("Error: Opening Recording file failed: %s\n", damage.c_str());
+        return false;
+    }
     Status status = kStatusOK;
     RecordingStep failed = RecordingStep::kNone;
     m_recording = OpenRecording(path, &status, &failed);

@@ -8,7 +8,10 @@
 // received data (depth x 4; colour, or infrared widened to 16
 // bits) to the outputs. With a user generator over the recording (none
 // without user middleware) the tracked users are output too, their joints'
-// left and right labels exchanged as for a mirrored sensor.
+// left and right labels exchanged as for a mirrored sensor. Init gives the
+// run time's player a regular file only, and only once the recording's
+// structure has been walked (common/media/oni_recording.h): a damaged one
+// fails Init, naming the file and the first offset that does not fit.
 //
 // Parameters: NominalFrequency (>= 1, frames/s), File_Path (.oni, design time),
 //             Playback_Speed (>= 0, 0 without delay), Repeat, StartPlaying,

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "common/files/test_folder.h"
+#include "common/media/testing/damaged_recordings.h"
 #include "catalogs/rgbd_common/datatypes/k_user_interfaces.h"
 #include "catalogs/rgbd_openni/openni_context.h"
 #include "qev/IGeometric3D.h"
@@ -111,8 +112,9 @@ INSTANTIATE_TEST_SUITE_P(
     Files, RefusedFiles,
     ::testing::Values(RefusedFileCase{"missing", "missing.oni", nullptr, false, "missing.oni"},
                       RefusedFileCase{"fifo", "pipe.oni", nullptr, true, "is not a regular file"},
-                      // Read by the OpenNI 1 run time's player.
-                      RefusedFileCase{"truncated", "broken.oni", "garbagegarbage", false, "The file is corrupted!"}),
+                      // Refused before the OpenNI 1 run time's player reads it.
+                      RefusedFileCase{"truncated", "broken.oni", "garbagegarbage", false,
+                                      "broken.oni\" is damaged at offset 0: the file header is cut short"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Playback -------------------------------------------------------------------------------
@@ -405,5 +407,43 @@ TEST(OniPlayerDummy, ThePlaybackSpeedPacesTheRecordedTimestamps)
     EXPECT_GE(slow.count(), 4 * 33 * 4 - 20);
     EXPECT_LT(fast.count(), slow.count());
 }
+
+// A Dummy recording with one thing of its structure broken (flipped bytes
+// after a valid header, a frame count past what the file holds, a record
+// past the end, a negative position) never reaches the run time's player:
+// Init fails, naming the file and the first offset that does not fit,
+// without a signal. The sound recording it was made from plays.
+class DamagedDummyRecording : public ::testing::TestWithParam<const char*> {
+protected:
+    static void SetUpTestSuite()
+    {
+        folder = new tqc::testing::TestFolder;
+        int recorded = 0;
+        sound = DummyRecording(*folder, 3, &recorded);
+    }
+    static void TearDownTestSuite() { delete folder; }
+
+    static tqc::testing::TestFolder* folder;
+    static std::string sound;
+};
+tqc::testing::TestFolder* DamagedDummyRecording::folder = nullptr;
+std::string DamagedDummyRecording::sound;
+
+TEST_P(DamagedDummyRecording, IsRefusedNamingTheFileAndTheFirstBadOffset)
+{
+    ASSERT_FALSE(sound.empty());
+    const std::string path = *folder / (std::string(GetParam()) + ".oni");
+    const std::int64_t offset = tqc::testing::WriteDamagedRecording(sound, path, GetParam());
+    DrivenBlock block(kPlayer, kCatalog);
+    ASSERT_TRUE(block.SetString("File_Path", path));
+    EXPECT_FALSE(block.Start());
+    const std::string damaged = "Error: Opening Recording file failed: the recording \"" + path + "\" is damaged at offset " +
+                                (offset >= 0 ? std::to_string(offset) + ": " : std::string());
+    EXPECT_TRUE(Heard(block, damaged)) << damaged;
+    block.Finish();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DamagedDummyRecording, ::testing::ValuesIn(tqc::testing::kDamagedRecordings),
+                         [](const auto& info) { return std::string(info.param); });
 
 }  // namespace oni_player_test

@@ -11,6 +11,8 @@
 #include <thread>
 #include <utility>
 
+#include "common/media/oni_recording.h"
+
 namespace Qev::openni {
 
 namespace {
@@ -804,6 +806,16 @@ std::unique_ptr<ISensorContext> OpenSensorContext(Status* status)
         factory = g_factory;
     }
     return factory ? factory(status) : OpenChosen(status);
+}
+
+std::string RecordingDamage(const std::string& path)
+{
+    {
+        std::lock_guard lock(g_recordingFactoryLock);
+        if (g_recordingFactory)
+            return "";
+    }
+    return tqc::OniRecordingDamageText(path, tqc::CheckOniRecording(path));
 }
 
 std::unique_ptr<IRecording> OpenRecording(const std::string& path, Status* status, RecordingStep* failed)

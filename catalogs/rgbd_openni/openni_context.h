@@ -180,6 +180,10 @@ enum class RecordingStep { kNone, kContext, kPlayer, kSource };
 // The recording of that file (null, the status and the step that failed,
 // when it cannot be opened).
 std::unique_ptr<IRecording> OpenRecording(const std::string& path, Status* status, RecordingStep* failed);
+// Why the run time's player is not given that file: its structure is
+// damaged (common/media/oni_recording.h); "" when it is sound, and when an
+// installed factory, not the run time, reads recordings.
+std::string RecordingDamage(const std::string& path);
 
 // The text of a status that OpenSensorContext gave.
 std::string SensorStatusText(Status status);

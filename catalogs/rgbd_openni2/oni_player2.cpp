@@ -291,9 +291,13 @@ bool COniPlayer2::OnInit()
             NotifyError("Oni Player: error opening the recorded file, %s\n", tqc::RegularFileFailureText(path).c_str());
             return false;
         }
+        // The system's OpenNI 2 refuses a recording whose structure would
+        // lead its parser astray, and says why (openni2_api.h).
         if (const int status = m_api.DeviceOpen(path, &m_device); status != kStatusOK) {
             m_device = nullptr;
-            NotifyError("Oni Player: error opening the recorded file, %s\n", StatusText(status));
+            const std::string reason = m_api.GetExtendedError();
+            NotifyError("Oni Player: error opening the recorded file, %s%s%s\n", StatusText(status),
+                        reason.empty() ? "" : ": ", reason.c_str());
             return false;
         }
         m_file = m_api.DeviceIsFile(m_device);

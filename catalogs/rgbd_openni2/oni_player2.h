@@ -5,6 +5,9 @@
 // frames and hands each to a stream frame listener, as the extractor's
 // notices do: the file device's player thread, given a new-frame callback,
 // crashes in Debian's build, and a polled read can never take the host down.
+// Init gives OpenNI 2 a regular file only, whose structure the system's
+// layer walks before OpenNI 2 opens it (openni2_api.h): a damaged recording
+// fails Init, naming the file and the first offset that does not fit.
 //
 // Parameters (design time; "run" also while the patch runs):
 //   File_Path (string, file name)          ""

@@ -9,21 +9,26 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "catalogs/rgbd_common/datatypes/k_user_interfaces.h"
+#include "catalogs/rgbd_openni2/openni2_api.h"
 #include "catalogs/rgbd_openni2/testing/labels.h"
 #include "catalogs/rgbd_openni2/user_tracker_api.h"
 #include "common/files/test_folder.h"
+#include "common/media/testing/damaged_recordings.h"
 #include "qev/IGeometric3D.h"
 #include "qev/IImage.h"
 #include "qev/IScalarDatatypes.h"
@@ -462,6 +467,88 @@ TEST(OniPlayer2Dummy, TheSimulatedTrackerTracksAUserOnTheRecording)
         std::fflush(nullptr);
         std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
     });
+}
+
+// A Dummy recording with one thing of its structure broken (flipped bytes
+// after a valid header, a frame count past what the file holds, a record
+// past the end, a negative position) never reaches OpenNI 2's parser: Init
+// fails, naming the file and the first offset that does not fit, without a
+// signal.
+class DamagedDummyRecording2 : public ::testing::TestWithParam<const char*> {
+protected:
+    static void SetUpTestSuite()
+    {
+        folder = new tqc::testing::TestFolder;
+        sound = *folder / "dummy.oni";
+        RecordDummy(sound, "3");
+    }
+    static void TearDownTestSuite() { delete folder; }
+
+    static tqc::testing::TestFolder* folder;
+    static std::string sound;
+};
+tqc::testing::TestFolder* DamagedDummyRecording2::folder = nullptr;
+std::string DamagedDummyRecording2::sound;
+
+TEST_P(DamagedDummyRecording2, IsRefusedNamingTheFileAndTheFirstBadOffset)
+{
+    ASSERT_TRUE(std::filesystem::is_regular_file(sound));
+    const std::string path = *folder / (std::string(GetParam()) + ".oni");
+    const std::int64_t offset = tqc::testing::WriteDamagedRecording(sound, path, GetParam());
+    DrivenBlock block(kPlayer, kCatalog);
+    ASSERT_TRUE(block.SetString("File_Path", path));
+    ASSERT_TRUE(block.SetInt("Skeleton_Type", 0));
+    EXPECT_FALSE(block.Start());
+    const std::string damaged = "the recording \"" + path + "\" is damaged at offset " +
+                                (offset >= 0 ? std::to_string(offset) + ": " : std::string());
+    const std::string heard = Joined(block.Messages());
+    EXPECT_NE(heard.find("Oni Player: error opening the recorded file, "), std::string::npos) << heard;
+    EXPECT_NE(heard.find(damaged), std::string::npos) << damaged << "\n" << heard;
+    block.Finish();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DamagedDummyRecording2, ::testing::ValuesIn(tqc::testing::kDamagedRecordings),
+                         [](const auto& info) { return std::string(info.param); });
+
+// The URIs of QEV_OPENNI2_EXTRA_URIS that name files go through the same
+// checks before OpenNI 2 opens them: a FIFO (which OpenNI 2 would wait on)
+// and a damaged recording are refused at once, with the reason; a device
+// URI ("Dummy") and a sound recording are listed as before.
+TEST(OpenNI2ExtraUris, FilesThatAreNoSoundRecordingsAreRefusedAtOnce)
+{
+    tqc::testing::TestFolder folder;
+    const std::string fifo = folder / "pipe.oni";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string sound = folder / "dummy.oni";
+    ASSERT_NO_FATAL_FAILURE(RecordDummy(sound, "3"));
+    const std::string damaged = folder / "flipped.oni";
+    tqc::testing::WriteDamagedRecording(sound, damaged, "flipped");
+    EXPECT_EQ(openni2::RecordingUriRefusal("Dummy"), "");
+    EXPECT_EQ(openni2::RecordingUriRefusal(sound), "");
+    EXPECT_NE(openni2::RecordingUriRefusal(fifo).find("is not a regular file"), std::string::npos)
+        << openni2::RecordingUriRefusal(fifo);
+    EXPECT_NE(openni2::RecordingUriRefusal(damaged).find("\"" + damaged + "\" is damaged at offset "), std::string::npos);
+    EXPECT_NE(openni2::RecordingUriRefusal(folder.Path()).find("is a folder"), std::string::npos)
+        << openni2::RecordingUriRefusal(folder.Path());
+
+    ::setenv("QEV_OPENNI2_EXTRA_URIS", (fifo + ";" + damaged).c_str(), 1);
+    openni2::OpenNI2Api& api = openni2::SystemOpenNI2Api();
+    ASSERT_EQ(api.Initialize(openni2::kApiVersion), openni2::kStatusOK);
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<openni2::DeviceEntry> devices;
+    EXPECT_EQ(api.GetDeviceList(devices), openni2::kStatusOK);
+    openni2::OpenNI2Api::DeviceHandle device = nullptr;
+    EXPECT_NE(api.DeviceOpen(fifo, &device), openni2::kStatusOK);
+    EXPECT_NE(api.GetExtendedError().find("is not a regular file"), std::string::npos) << api.GetExtendedError();
+    EXPECT_NE(api.DeviceOpen(damaged, &device), openni2::kStatusOK);
+    EXPECT_NE(api.GetExtendedError().find("is damaged at offset"), std::string::npos) << api.GetExtendedError();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    ::unsetenv("QEV_OPENNI2_EXTRA_URIS");
+    // Each listed under its URI, as a device that cannot be opened is.
+    for (const std::string& uri : {fifo, damaged})
+        EXPECT_TRUE(std::any_of(devices.begin(), devices.end(),
+                                [&](const openni2::DeviceEntry& entry) { return entry.uri == uri && entry.name == uri; }))
+            << uri;
 }
 
 }  // namespace oni_player2_test

@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 #include <openni2/OniCAPI.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -10,6 +11,8 @@
 #include <sstream>
 
 #include "catalogs/rgbd_openni2/thread_checks.h"
+#include "common/files/files.h"
+#include "common/media/oni_recording.h"
 
 namespace Qev::openni2 {
 
@@ -39,14 +42,24 @@ void KeepOpenNIMapped()
 
 // A device opened once stays open to the end of the process (see Shutdown
 // below); later opens of the URI share the handle.
+// Why the last open on this thread was refused before OpenNI saw it ("" when it was not).
+thread_local std::string t_refusal;
+
 class COpenDevices {
 public:
     OniStatus Open(const std::string& uri, OniDeviceHandle* device)
     {
         std::lock_guard lock(m_lock);
+        t_refusal.clear();
         if (auto found = m_devices.find(uri); found != m_devices.end()) {
             *device = found->second;
             return ONI_STATUS_OK;
+        }
+        // A file reaches OpenNI only as a regular file whose structure holds.
+        if (std::string refusal = RecordingUriRefusal(uri); !refusal.empty()) {
+            t_refusal = std::move(refusal);
+            *device = nullptr;
+            return ONI_STATUS_ERROR;
         }
         const OniStatus status = oniDeviceOpen(uri.c_str(), device);
         if (status == ONI_STATUS_OK)
@@ -135,6 +148,8 @@ public:
     }
     std::string GetExtendedError() override
     {
+        if (!t_refusal.empty())
+            return t_refusal;
         const char* text = oniGetExtendedError();
         return text ? text : "";
     }
@@ -355,6 +370,16 @@ OpenNI2Api& SystemOpenNI2Api()
 {
     static CSystemOpenNI2Api api;
     return api;
+}
+
+std::string RecordingUriRefusal(const std::string& uri)
+{
+    struct stat status {};
+    if (uri.find('/') == std::string::npos && ::stat(uri.c_str(), &status) != 0)
+        return "";
+    if (!tqc::CheckRegularFile(uri.c_str()))
+        return tqc::RegularFileFailureText(uri);
+    return tqc::OniRecordingDamageText(uri, tqc::CheckOniRecording(uri));
 }
 
 std::vector<std::string> ExtraDeviceUris()

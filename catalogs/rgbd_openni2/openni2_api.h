@@ -199,4 +199,10 @@ OpenNI2Api& SystemOpenNI2Api();
 // The URIs of QEV_OPENNI2_EXTRA_URIS, in order, empty ones left out.
 std::vector<std::string> ExtraDeviceUris();
 
+// Why a URI that names a file (it holds a "/" or is there) is not given to
+// OpenNI 2: not a regular file (a FIFO OpenNI would wait on, a folder), or
+// a recording whose structure is damaged (common/media/oni_recording.h);
+// "" for a sound recording and for a URI of another kind ("Dummy").
+std::string RecordingUriRefusal(const std::string& uri);
+
 }  // namespace Qev::openni2

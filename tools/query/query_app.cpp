@@ -15,6 +15,7 @@
 #include "hosts/loader/kernel_loader.h"
 #include "qev/IException.h"
 #include "qev/IKernel.h"
+#include "sdk/refused_plugins.h"
 #include "tools/query/latex_formatter.h"
 #include "tools/query/query_messages.h"
 #include "tools/query/sql_formatter.h"
@@ -215,6 +216,19 @@ void HandDescriptor(IKernelServices* services, const query_settings& settings, c
         ((*writer).*entry)(descriptor);
 }
 
+// The plug-in files a catalog of the filter refused to list, and why: the
+// classes they would have given are missing.
+void ListRefusedPlugins(ICatalog* catalog, const boost::regex& catalogPattern, std::ostream& out)
+{
+    const auto* refused = dynamic_cast<const IRefusedPlugins*>(catalog);
+    if (!refused || !catalog->GetID() || !boost::regex_match(std::string(catalog->GetID()), catalogPattern))
+        return;
+    for (std::int32_t i = 0; i < refused->GetRefusedPluginCount(); ++i)
+        out << (GetMessageFormat(IDS_LOG_REFUSED_PLUGIN) % catalog->GetID() % refused->GetRefusedPluginFile(i) %
+                refused->GetRefusedPluginReason(i))
+            << std::endl;
+}
+
 void Run(const std::string& programPath, const query_settings& settings, std::ostream& out)
 {
     const CKernelLoader library(settings.kernelPath, false, KernelLoaderPolicy{true});
@@ -236,6 +250,8 @@ void Run(const std::string& programPath, const query_settings& settings, std::os
                 const class_filter filter{settings.mask, boost::regex(settings.catalogPattern, settings.syntax),
                                           boost::regex(settings.classPattern, settings.syntax)};
                 CollectCatalog(catalogs, catalogs.at(i), filter, settings.instantiate, descriptors);
+                if (settings.mask & (KIND_BLOCK | KIND_DATATYPE))
+                    ListRefusedPlugins(catalogs.at(i), filter.catalogPattern, out);
             }
             if (!settings.sortKeys.empty() && !descriptors.empty())
                 SortDescriptors(descriptors, settings.sortKeys);

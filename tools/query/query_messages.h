@@ -54,6 +54,7 @@ enum MessageId : int {
     IDS_COMMANDLINE_LATEXOUTPUTFILENAME = 136,
     IDS_ERROR_UNSPECIFIEDOUTPUFORMATS = 137,
     IDS_COMMANDLINE_BITMAPFILENAME = 138,
+    IDS_LOG_REFUSED_PLUGIN = 139,
 };
 
 // The program's messages: the key names of its catalog, the open catalog and

@@ -368,9 +368,13 @@ bool CObj3DImpl::ReadForm(datatypes::PayloadReader& reader)
         m_rotation = rotation;
         m_lights.Swap(lights);
         m_lightsEnabled = m_lights.AnyEnabled();
-        m_material = std::move(material);
+        // A material block of length 0 and a texture flag of 0 keep the
+        // records the object had.
+        if (material)
+            m_material = std::move(material);
         m_alpha = alpha;
-        m_texture.Swap(texture);
+        if (texture)
+            m_texture.Swap(texture);
         return true;
     } catch (const IException&) {
         return false;

@@ -41,7 +41,7 @@ constexpr Obj3DCounts kEveryKind{5, true, 2, 3, 4, 2, 1, 2, 3};
 
 // The object of kEveryKind with every element, placement, two lights (in
 // slots 1 and 3), a material and a texture record with pixels.
-counted<IObj3D> Filled()
+counted<IObj3D> Filled(bool withTexture = true)
 {
     counted<IObj3D> object = NewObject(kEveryKind);
     for (std::int32_t i = 0; i < object->GetVertexCount(); ++i) {
@@ -75,7 +75,8 @@ counted<IObj3D> Filled()
         texture.pixels[i] = static_cast<std::uint8_t>(10 * i);
     texture.SetTime(0x123456789);
     texture.SetFlip(true, false);
-    object->SetTexture(&texture);
+    if (withTexture)
+        object->SetTexture(&texture);
     return object;
 }
 
@@ -521,7 +522,6 @@ TEST(Obj3D, LightsComeBackInTheFirstSlotsAndAMissingMaterialStaysMissing)
     counted<IObj3D> source = Filled();
     source->SetMaterial(nullptr);
     counted<IObj3D> copy = NewObject(kEveryKind);
-    copy->SetMaterial(New3D<IMaterial3D>(Services(), catalog_3d::kMaterialClassID).get());
     copy->SetLight(2, NewLight(false).get());
     const BlockHolder block(BytesOf(*source));
     ASSERT_TRUE(copy->Unserialize(block.block));
@@ -535,6 +535,48 @@ TEST(Obj3D, LightsComeBackInTheFirstSlotsAndAMissingMaterialStaysMissing)
     EXPECT_EQ(copy->GetMaterial(), nullptr);
     EXPECT_TRUE(copy->GetLightsEnabled());
 }
+
+// A part the block leaves out (a material block of length 0, a texture
+// flag of 0) keeps what the object had; a part it gives replaces it.
+struct KeptPart {
+    const char* name;
+    bool blockHasMaterial, blockHasTexture;
+    float shininess;          // of the material after the read
+    const char* textureName;  // of the texture after the read
+};
+void PrintTo(const KeptPart& c, std::ostream* out) { *out << c.name; }
+
+class Obj3DReadParts : public ::testing::TestWithParam<KeptPart> {};
+
+TEST_P(Obj3DReadParts, AnAbsentPartKeepsTheFormerRecord)
+{
+    const KeptPart& c = GetParam();
+    counted<IObj3D> source = Filled(c.blockHasTexture);
+    if (!c.blockHasMaterial)
+        source->SetMaterial(nullptr);
+    counted<IObj3D> read = NewObject(kEveryKind);
+    counted<IMaterial3D> former = New3D<IMaterial3D>(Services(), catalog_3d::kMaterialClassID);
+    former->SetShininess(77);
+    read->SetMaterial(former.get());
+    STextureInfo texture;
+    texture.SetFileName("former.png");
+    texture.SetImage(1, 1, false, kTexturePixelsBGR);
+    read->SetTexture(&texture);
+    const BlockHolder block(BytesOf(*source));
+    ASSERT_TRUE(read->Unserialize(block.block));
+    const counted<IMaterial3D> material = Adopted(read->GetMaterial());
+    ASSERT_TRUE(material);
+    EXPECT_EQ(material->GetShininess(), c.shininess);
+    ASSERT_NE(read->GetTexture(), nullptr);
+    EXPECT_STREQ(read->GetTexture()->fileName, c.textureName);
+}
+
+INSTANTIATE_TEST_SUITE_P(Obj3D, Obj3DReadParts,
+                         ::testing::Values(KeptPart{"Both", true, true, 12, "wall.png"},
+                                           KeptPart{"NoMaterial", false, true, 77, "wall.png"},
+                                           KeptPart{"NoTexture", true, false, 12, "former.png"},
+                                           KeptPart{"Neither", false, false, 77, "former.png"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Obj3D, ABlockOfOtherCountsGivesTheObjectThoseCounts)
 {

@@ -321,7 +321,9 @@ bool CSpace3DImpl::Unserialize(const SERIALIZATION_BUFFER* buffer)
         m_objects.swap(objects);
         m_lights.Swap(lights);
         m_lightsEnabled = m_lights.AnyEnabled();
-        m_background.Swap(background);
+        // A background flag of 0 keeps the record the space had.
+        if (background)
+            m_background.Swap(background);
         SetAxisScale(scale);
         SetAxisFlip(flips);
         m_backgroundLight = backgroundLight;

@@ -421,6 +421,27 @@ TEST(Space3D, ATexturedObjectAndABackgroundComeBackByteForByte)
     EXPECT_EQ(texture->pixels[0], 100);
 }
 
+// A background flag of 0 keeps the background the space had; flag 1
+// replaces it.
+TEST(Space3D, ABackgroundFlagOfZeroKeepsTheFormerBackground)
+{
+    for (const bool withBackground : {false, true}) {
+        SCOPED_TRACE(withBackground);
+        const counted<ISpace3D> space = Scene(withBackground);
+        counted<ISpace3D> read = NewSpace();
+        STextureInfo former;
+        former.SetFileName("former.png");
+        FillImage(former, 1);
+        read->SetBackground(&former);
+        const BlockHolder block(BytesOf(*space));
+        ASSERT_TRUE(read->Unserialize(block.block));
+        const STextureInfo* background = read->GetBackground();
+        ASSERT_NE(background, nullptr);
+        EXPECT_STREQ(background->fileName, withBackground ? "sky.png" : "former.png");
+        EXPECT_EQ(read->GetObjectCount(), 2);
+    }
+}
+
 TEST(Space3D, ASpaceWithoutLightsKeepsItsAxesAndFlags)
 {
     counted<ISpace3D> space = NewSpace();
@@ -439,10 +460,11 @@ TEST(Space3D, ASpaceWithoutLightsKeepsItsAxesAndFlags)
     EXPECT_TRUE(read->GetBackgroundLight());
     EXPECT_EQ(read->GetObjectCount(), 0);
     EXPECT_FALSE(read->GetLightsEnabled());
-    EXPECT_EQ(read->GetBackgroundFileName(), nullptr);
-    EXPECT_EQ(BytesOf(*read), bytes);
+    // The block has no background record: the space keeps the one it had.
+    EXPECT_STREQ(read->GetBackgroundFileName(), "sky.png");
+    const std::string kept = BytesOf(*read);
     EXPECT_TRUE(read->Unserialize(nullptr));
-    EXPECT_EQ(BytesOf(*read), bytes);
+    EXPECT_EQ(BytesOf(*read), kept);
 }
 
 TEST(Space3D, EveryTruncationAndALongerBlockAreRefused)

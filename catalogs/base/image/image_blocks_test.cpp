@@ -422,6 +422,31 @@ TEST(ImageToMatrix, TheWorkedExamples)
                                             "2: ImageToMatrix::Execute::8u::Integer::NumChannels::Default\n"));
 }
 
+// A region away from the origin lands at its own rows and columns of the
+// full-size matrix, (r, c x channels + k) = sample k of pixel (c, r); the
+// cells outside it keep what they held.
+TEST(ImageToMatrix, ARegionAwayFromTheOriginLandsAtItsOwnColumns)
+{
+    DrivenBlock block("image_to_matrix");
+    IDatatype* input = block.Feed("input_image", "image", "base");
+    const auto sample = [](int x, int y, int c) { return (7 * x + 3 * y + c) % 251; };
+    PutImage(input, COLOR_MODEL_RGB, 640, 480, 3, sample);
+    ASSERT_TRUE(block.Start());
+    dynamic_cast<IImageRoi&>(AsImage(input)).SetRoi({440, 200, 200, 100});
+    ASSERT_TRUE(block.Execute());
+    auto& matrix = dynamic_cast<IMatrix<std::int32_t>&>(*block.Output("output_matrix"));
+    ASSERT_EQ(matrix.GetRows(), 480);
+    ASSERT_EQ(matrix.GetCols(), 640 * 3);
+    int wrong = 0;
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x)
+            for (int c = 0; c < 3; ++c) {
+                const bool inside = x >= 440 && y >= 200 && y < 300;
+                wrong += matrix.GetValue(y, x * 3 + c) != (inside ? sample(x, y, c) : 0);
+            }
+    EXPECT_EQ(wrong, 0);
+}
+
 // ---- KeyStoneCorrection -----------------------------------------------------------
 
 using Corners = std::array<std::array<int, 2>, 4>;

@@ -122,7 +122,8 @@ bool CImageToMatrix::OnExecute()
                 } else if (roi.width > 0 && roi.height > 0) {
                     auto& cells = dynamic_cast<IMatrix<std::int32_t>&>(*m_output);
                     const int columns = cells.GetCols();
-                    std::int32_t* destination = cells.GetRowData(roi.y);
+                    // The region's own place: row y, column x x channels.
+                    std::int32_t* destination = cells.GetRowData(roi.y) + roi.x * m_channels;
                     const prim::Size size{roi.width, roi.height};
                     if (pixelModel == PIXEL_MODEL_8U)
                         ConvertRegion<std::uint8_t>(m_channels, m_input->GetRoiData(), m_layout.step, destination,

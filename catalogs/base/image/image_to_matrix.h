@@ -2,8 +2,8 @@
 // ImageToMatrix ("image_to_matrix"): the samples of an image in an integer
 // matrix, one matrix row per image row and the channel samples of a row's
 // pixels side by side (8-bit samples 0..255, 16-bit unsigned 0..65535).
-// Only the region of interest is written (at its own rows and from the first
-// column); the rest keeps its values.
+// Only the region of interest is written, at its own rows and columns; the
+// rest keeps its values.
 //
 // Input:     input_image "Input Image" (image)
 // Output:    output_matrix "Output Matrix" (int matrix, height x width x channels)

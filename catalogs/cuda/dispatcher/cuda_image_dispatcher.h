@@ -169,9 +169,13 @@ public:
     virtual void MirrorFrom(cuda_image_dispatcher& source, EAxis axis) = 0;
     void Mirror(EAxis axis);
 
-    // Convolution with kernelWidth x kernelHeight coefficients, row by row.
+    // Convolution with kernelWidth x kernelHeight coefficients, row by row,
+    // as the host image's: the anchor at the kernel's middle, the region
+    // intersected with the source's, the source's own pixels around it (its
+    // edge repeated past the image), and on 8-bit images the coefficients
+    // truncated and their sum divided by the divisor (0 is refused).
     virtual void Filter(cuda_image_dispatcher& source, std::int32_t kernelWidth, std::int32_t kernelHeight,
-                        const double* coefficients) = 0;
+                        const double* coefficients, std::int32_t divisor) = 0;
 
     // Shapes in the draw colour, blended by alpha.
     virtual void FillRectangle(const ROI_2D_INT& region, const RGBCOLOR& colour, double alpha) = 0;

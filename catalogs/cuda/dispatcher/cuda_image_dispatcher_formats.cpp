@@ -217,21 +217,33 @@ public:
         Launched(mirror(m_blockSize, Own(), m_pitch, SourceOf(source), source.Pitch(), span.width, span.height));
     }
 
+    // As the host image filters: the region intersected with the source's,
+    // each pixel from the source's pixels around the same place; an 8-bit
+    // image takes the coefficients truncated to integers and divides their
+    // sum by the divisor, a float image takes them as they are.
     void Filter(cuda_image_dispatcher& source, std::int32_t kernelWidth, std::int32_t kernelHeight,
-                const double* coefficients) override
+                const double* coefficients, std::int32_t divisor) override
     {
-        if (RegionEmpty() || Empty(source) || kernelWidth <= 0 || kernelHeight <= 0 || !Origin(source))
+        if (kernelWidth <= 0 || kernelHeight <= 0 || Empty(source) || !source.DeviceBuffer())
+            return;
+        constexpr bool kEight = std::is_same_v<T, u8>;
+        if (kEight && divisor == 0)
+            throw std::invalid_argument("Divisor is zero");
+        IntersectRoi(source.GetEffectiveRoi());
+        if (RegionEmpty())
             return;
         const std::int32_t count = kernelWidth * kernelHeight;
         ReserveFilterCoefficients(count);
         for (std::int32_t i = 0; i < count; ++i)
-            m_hostCoefficients[static_cast<std::size_t>(i)] = static_cast<float>(coefficients[i]);
+            m_hostCoefficients[static_cast<std::size_t>(i)] =
+                kEight ? static_cast<float>(Truncated(coefficients[i])) : static_cast<float>(coefficients[i]);
         CheckCuda(cr::cudaMemcpy(m_deviceCoefficients, m_hostCoefficients.get(),
                                  static_cast<std::size_t>(count) * sizeof(float), cr::cudaMemcpyHostToDevice));
-        const ROI_2D_INT span = Span(source);
-        Launched(cuda::filtering_convolution<N, T>(m_blockSize, Own(), m_pitch, SourceOf(source), source.Pitch(),
-                                                   m_deviceCoefficients, kernelWidth, kernelHeight, span.width,
-                                                   span.height));
+        Launched(cuda::filtering_convolution<N, T>(
+            m_blockSize, Own(), m_pitch, static_cast<const T*>(source.DeviceBuffer()), source.Pitch(),
+            m_deviceCoefficients, kernelWidth, kernelHeight, m_effective.width, m_effective.height, m_effective.x,
+            m_effective.y, std::min(source.Width(), m_width), std::min(source.Height(), m_height),
+            kEight ? static_cast<float>(divisor) : 1.0f));
     }
 
     // The coefficient arrays stay while the count does.

@@ -454,22 +454,22 @@ TEST_F(CudaDispatcherTest, FiltersReuseTheirCoefficientStore)
     const auto image = Make(16, 12, 1, 0);
     FillWith(*source, 60);
     FillWith(*image, 0);
-    const std::vector<double> box(9, 1.0 / 9.0);
+    const std::vector<double> box(9, 1.0);
     const std::vector<double> identity = {0, 0, 0, 0, 1, 0, 0, 0, 0};
     const int mallocs = m_device.mallocs;
     const int launches = m_device.launches;
-    image->Filter(*source, 0, 3, box.data());
-    image->Filter(*source, 3, -1, box.data());
+    image->Filter(*source, 0, 3, box.data(), 9);
+    image->Filter(*source, 3, -1, box.data(), 9);
     EXPECT_EQ(m_device.launches, launches);
     EXPECT_EQ(Bytes(*image), std::vector<unsigned char>(16 * 12 * 3, 0));
-    image->Filter(*source, 3, 3, box.data());
+    image->Filter(*source, 3, 3, box.data(), 9);
     EXPECT_EQ(Bytes(*image), std::vector<unsigned char>(16 * 12 * 3, 60));
     FillWith(*source, 33);
-    image->Filter(*source, 3, 3, identity.data());
+    image->Filter(*source, 3, 3, identity.data(), 1);
     EXPECT_EQ(Bytes(*image), std::vector<unsigned char>(16 * 12 * 3, 33));
     EXPECT_EQ(m_device.mallocs, mallocs + 1) << "one device array for both 3 x 3 filters";
-    const std::vector<double> wide(5, 0.2);
-    image->Filter(*source, 5, 1, wide.data());
+    const std::vector<double> wide(5, 1.0);
+    image->Filter(*source, 5, 1, wide.data(), 5);
     EXPECT_EQ(m_device.mallocs, mallocs + 2);
     EXPECT_EQ(m_device.freed.size(), 1u) << "the 3 x 3 array replaced";
 }
@@ -717,6 +717,75 @@ TEST_F(CudaDispatcherTest, ResultsAreTheHostImages)
     EXPECT_EQ(compared, 200);
 }
 
+// The generic filter as the filter block drives it: the source's region the
+// whole image, this image's region inset by the kernel's reach, an 8-bit
+// image's kernel with its divisor; every pixel the host image's, on random
+// pixels (so that a shift shows), the pixels outside the region untouched.
+template <class T>
+void CompareFiltersWithTheHostImage(CudaDispatcherTest& test, ImageServices& services, std::int32_t colorModel)
+{
+    constexpr std::int32_t kPixelModel = std::is_same_v<T, std::uint8_t> ? 0 : 3;
+    constexpr std::int32_t kWidth = 23, kHeight = 17;
+    const struct {
+        const char* name;
+        std::int32_t rows, columns;
+        std::vector<double> kernel;
+        std::int32_t divisor;
+    } kernels[] = {
+        {"identity", 3, 3, {0, 0, 0, 0, 1, 0, 0, 0, 0}, 1},
+        {"box / 9", 3, 3, std::vector<double>(9, 1.0), 9},
+        {"box / 6", 3, 3, std::vector<double>(9, 1.0), 6},  // ties at halves
+        {"asymmetric 2 x 3 / 7", 2, 3, {1, 0, 3, 0, 2, 2}, 7},
+        {"sharpen / -2", 3, 3, {0, -1, 0, -1, 6, -1, 0, -1, 0}, -2},
+        {"5 x 1 / 4", 1, 5, {1, 0.9, 1.5, 1, 1}, 4},  // 8 bits truncate 0.9 and 1.5
+    };
+    std::mt19937 random(static_cast<unsigned>(colorModel) * 11u + kPixelModel);
+    for (const auto& k : kernels)
+        for (const bool whole : {false, true}) {
+            SCOPED_TRACE(std::string(k.name) + (whole ? " whole " : " inset ") + std::to_string(colorModel) + "/" +
+                         std::to_string(kPixelModel));
+            counted<CImageImpl> hostSource = services.NewImage(colorModel, kPixelModel, kWidth, kHeight);
+            counted<CImageImpl> host = services.NewImage(colorModel, kPixelModel, kWidth, kHeight);
+            testing::RandomiseAs<T>(*hostSource, random);
+            testing::RandomiseAs<T>(*host, random);
+            const SamplesOf<T> source = testing::ReadAs<T>(*hostSource), before = testing::ReadAs<T>(*host);
+            const auto image = test.Make(before.width, before.height, colorModel, kPixelModel);
+            const auto from = test.Make(before.width, before.height, colorModel, kPixelModel);
+            const std::int32_t line = image->GetLineBytes(before.width);
+            image->CopyFromBuffer(before.values.data(), line);
+            from->CopyFromBuffer(source.values.data(), line);
+            // Inset as the block sets it, or the whole image (whose edges repeat).
+            const ROI_2D_INT region = whole ? ROI_2D_INT{0, 0, kWidth, kHeight}
+                                            : ROI_2D_INT{k.columns / 2, k.rows / 2, kWidth - 2 * (k.columns / 2) - 1,
+                                                         kHeight - 2 * (k.rows / 2) - 1};
+            host->SetRoi(region);
+            image->SetRoi(region);
+            host->Filter(hostSource.get(), k.kernel.data(), k.rows, k.columns, k.divisor);
+            image->Filter(*from, k.columns, k.rows, k.kernel.data(), k.divisor);
+            SamplesOf<T> after = before;
+            image->ResetRoi();
+            image->CopyToBuffer(after.values.data(), line);
+            host->ResetRoi();
+            EXPECT_EQ(testing::Difference(testing::ReadAs<T>(*host), after, 1e-5), "");
+        }
+}
+
+TEST_F(CudaDispatcherTest, TheGenericFilterIsTheHostImages)
+{
+    ImageServices services;
+    for (const Format& format : kFormats) {
+        if (format.pixelModel == 0)
+            CompareFiltersWithTheHostImage<std::uint8_t>(*this, services, format.colorModel);
+        else
+            CompareFiltersWithTheHostImage<float>(*this, services, format.colorModel);
+    }
+    // An 8-bit divisor of 0 is refused, as the host refuses it.
+    const auto source = Make(8, 8, 2, 0);
+    const auto image = Make(8, 8, 2, 0);
+    const std::vector<double> box(9, 1.0);
+    EXPECT_THROW(image->Filter(*source, 3, 3, box.data(), 0), std::invalid_argument);
+}
+
 }  // namespace
 }  // namespace Qev
 
@@ -741,10 +810,9 @@ TEST_F(CudaDispatcherTest, OperationsReadNoFurtherThanTheSecondImageHolds)
          157},  // the mask's 200 / 255 of 200
         {"Filter", [](auto& image, auto& other) {
              const double one = 1.0;
-             image.Filter(other, 1, 1, &one);
+             image.Filter(other, 1, 1, &one, 1);
          },
-         200,
-         {0, 0, 5, 5}},  // the source's region is not intersected: this region from its origin
+         200},
         {"CopyFrom", [](auto& image, auto& other) { image.CopyFrom(other); }},
         {"ConvertPixelModelFrom", [](auto& image, auto& other) { image.ConvertPixelModelFrom(other, ALGORITHM_AUTOMATIC); }},
     };

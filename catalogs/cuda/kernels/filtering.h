@@ -1,10 +1,15 @@
 #pragma once
-// Convolution: dst, dst pitch, src, src pitch, coefficients (float, filter
-// height rows of filter width, in device memory), filter width, filter height,
-// width, height. dst(x, y) = sum over i < fh, j < fw of k[i][j] x src(x + ax
-// - j, y + ay - i), the anchor (ax, ay) = (fw / 2, fh / 2), every channel;
-// positions outside the region repeat its edge; 8 bits round the sum to
-// nearest (ties to even) and saturate. dst and src do not overlap.
+// Convolution: dst (the region's first pixel), dst pitch, src (the source
+// image's first pixel), src pitch, coefficients (float, filter height rows of
+// filter width, in device memory), filter width, filter height, the region's
+// width and height, its place (left, top) in the source, the source's width
+// and height, and the divisor. Pixel (x, y) of the region is
+//   sum over i < fh, j < fw of k[i][j] x src(left + x + ax - j, top + y + ay - i) / divisor
+// with the anchor (ax, ay) = (fw / 2, fh / 2), every channel, as the host
+// image filters: the neighbours are the source's own pixels around the
+// region, and only past the source's edges is its edge repeated; 8 bits
+// round the quotient to nearest (ties to even) and saturate. dst and src do
+// not overlap.
 #include <vector>
 
 #include "catalogs/cuda/kernels/cpu_rows.h"
@@ -16,9 +21,10 @@ namespace kernel {
 
 template <int N, class T>
 struct filtering_convolution {
-    using Params = std::tuple<T*, int, const T*, int, const float*, int, int, int, int>;
+    using Params = std::tuple<T*, int, const T*, int, const float*, int, int, int, int, int, int, int, int, float>;
 
-    QEV_CUDA_HD static Extent2 Extent(T*, int, const T*, int, const float*, int, int, int width, int height)
+    QEV_CUDA_HD static Extent2 Extent(T*, int, const T*, int, const float*, int, int, int width, int height, int,
+                                      int, int, int, float)
     {
         return {width, height};
     }
@@ -27,32 +33,33 @@ struct filtering_convolution {
 
     QEV_CUDA_HD static void Pixel(int x, int y, T* dst, int dstPitch, const T* src, int srcPitch,
                                   const float* coefficients, int filterWidth, int filterHeight, int width,
-                                  int height)
+                                  int height, int left, int top, int sourceWidth, int sourceHeight, float divisor)
     {
         if (!Inside(x, y, width, height))
             return;
         const int ax = filterWidth / 2, ay = filterHeight / 2;
         float sums[N] = {};
         for (int i = 0; i < filterHeight; ++i) {
-            const T* row = RowAt(src, srcPitch, Clamp(y + ay - i, height));
+            const T* row = RowAt(src, srcPitch, Clamp(top + y + ay - i, sourceHeight));
             for (int j = 0; j < filterWidth; ++j) {
                 const float k = coefficients[i * filterWidth + j];
-                const T* s = row + Clamp(x + ax - j, width) * N;
+                const T* s = row + Clamp(left + x + ax - j, sourceWidth) * N;
                 for (int c = 0; c < N; ++c)
                     sums[c] += k * static_cast<float>(s[c]);
             }
         }
         T* d = RowAt(dst, dstPitch, y) + x * N;
         for (int c = 0; c < N; ++c)
-            d[c] = FromFloat<T>(sums[c]);
+            d[c] = FromFloat<T>(sums[c] / divisor);
     }
 
-    // The 3 x 3's source rows y + 1, y, y - 1 of an 8-bit launch, pixels
-    // first - 1 to end made float (exactly). A launch runs its rows in order
-    // from 0 on this thread, and each source row serves three of them: the
-    // three last converted are kept, and forgotten when a launch begins.
+    // The 3 x 3's source rows top + y + 1, top + y, top + y - 1 of an 8-bit
+    // launch, pixels left + first - 1 to left + end made float (exactly). A
+    // launch runs its rows in order from 0 on this thread, and each source row
+    // serves three of them: the three last converted are kept, and forgotten
+    // when a launch begins.
     static void ConvertedRows(const float* (&rows)[3], int y, const T* src, int srcPitch, int first, int end,
-                              int height)
+                              int left, int top, int sourceHeight)
     {
         struct Kept {
             const T* from[3] = {};
@@ -68,7 +75,7 @@ struct filtering_convolution {
         }
         const T* from[3];
         for (int i = 0; i < 3; ++i)
-            from[i] = RowAt(src, srcPitch, Clamp(y + 1 - i, height)) + (first - 1) * N;
+            from[i] = RowAt(src, srcPitch, Clamp(top + y + 1 - i, sourceHeight)) + (left + first - 1) * N;
         const auto needed = [&](const T* row) { return row == from[0] || row == from[1] || row == from[2]; };
         for (int i = 0; i < 3; ++i) {
             int slot = 0;
@@ -92,35 +99,43 @@ struct filtering_convolution {
     // a time over the whole row (the columns whose neighbourhood lies in the
     // region as one loop, the edges as Pixel does them).
     static void Rows(int y, int columns, T* dst, int dstPitch, const T* src, int srcPitch,
-                     const float* coefficients, int filterWidth, int filterHeight, int width, int height)
+                     const float* coefficients, int filterWidth, int filterHeight, int width, int height, int left,
+                     int top, int sourceWidth, int sourceHeight, float divisor)
     {
         RunOnWidestVectors([&] {
             RowsOnThisUnit(y, columns, dst, dstPitch, src, srcPitch, coefficients, filterWidth, filterHeight, width,
-                           height);
+                           height, left, top, sourceWidth, sourceHeight, divisor);
         });
     }
 
     static void RowsOnThisUnit(int y, int columns, T* dst, int dstPitch, const T* src, int srcPitch,
-                               const float* coefficients, int filterWidth, int filterHeight, int width, int height)
+                               const float* coefficients, int filterWidth, int filterHeight, int width, int height,
+                               int left, int top, int sourceWidth, int sourceHeight, float divisor)
     {
         const int ax = filterWidth / 2, ay = filterHeight / 2;
         const int reachRight = ax, reachLeft = filterWidth - 1 - ax;
-        const int first = reachLeft < columns ? reachLeft : columns;
-        const int end = width - reachRight < columns ? width - reachRight : columns;
+        // The columns whose neighbourhood lies in the source.
+        int first = reachLeft - left;
+        first = first < 0 ? 0 : first > columns ? columns : first;
+        const int end = sourceWidth - reachRight - left < columns ? sourceWidth - reachRight - left : columns;
+        const auto pixel = [&](int x) {
+            Pixel(x, y, dst, dstPitch, src, srcPitch, coefficients, filterWidth, filterHeight, width, height, left,
+                  top, sourceWidth, sourceHeight, divisor);
+        };
         for (int x = 0; x < first; ++x)
-            Pixel(x, y, dst, dstPitch, src, srcPitch, coefficients, filterWidth, filterHeight, width, height);
+            pixel(x);
         if (end > first && filterWidth == 3 && filterHeight == 3) {
             // The common 3 x 3: the nine products added in the same order, one
             // pass over the row, from float rows, each sum stored at once.
             const int elements = (end - first) * N;
             const float* rows[3];
             if constexpr (std::is_same_v<T, u8>) {
-                ConvertedRows(rows, y, src, srcPitch, first, end, height);
+                ConvertedRows(rows, y, src, srcPitch, first, end, left, top, sourceHeight);
                 for (const float*& row : rows)
                     row += 2 * N;
             } else {
                 for (int i = 0; i < 3; ++i)
-                    rows[i] = RowAt(src, srcPitch, Clamp(y + ay - i, height)) + (first + ax) * N;
+                    rows[i] = RowAt(src, srcPitch, Clamp(top + y + ay - i, sourceHeight)) + (left + first + ax) * N;
             }
             const float k0 = coefficients[0], k1 = coefficients[1], k2 = coefficients[2];
             const float k3 = coefficients[3], k4 = coefficients[4], k5 = coefficients[5];
@@ -150,13 +165,13 @@ struct filtering_convolution {
                 for (int at = 0; at < elements; at += kRun) {
                     const int count = elements - at < kRun ? elements - at : kRun;
                     for (int e = 0; e < count; ++e)
-                        sums[e] = sumAt(at + e);
+                        sums[e] = sumAt(at + e) / divisor;
                     for (int e = cpu::RoundRow8(d + at, sums, count); e < count; ++e)
                         d[at + e] = Round8(sums[e]);
                 }
             } else {
                 for (int e = 0; e < elements; ++e)
-                    d[e] = sumAt(e);
+                    d[e] = sumAt(e) / divisor;
             }
         } else if (end > first) {
             thread_local std::vector<float> sums;
@@ -164,20 +179,20 @@ struct filtering_convolution {
             sums.assign(static_cast<std::size_t>(elements), 0.0f);
             float* out = sums.data();
             for (int i = 0; i < filterHeight; ++i) {
-                const T* row = RowAt(src, srcPitch, Clamp(y + ay - i, height));
+                const T* row = RowAt(src, srcPitch, Clamp(top + y + ay - i, sourceHeight));
                 for (int j = 0; j < filterWidth; ++j) {
                     const float k = coefficients[i * filterWidth + j];
-                    const T* s = row + (first + ax - j) * N;
+                    const T* s = row + (left + first + ax - j) * N;
                     for (int e = 0; e < elements; ++e)
                         out[e] += k * static_cast<float>(s[e]);
                 }
             }
             T* d = RowAt(dst, dstPitch, y) + first * N;
             for (int e = 0; e < elements; ++e)
-                d[e] = FromFloat<T>(out[e]);
+                d[e] = FromFloat<T>(out[e] / divisor);
         }
         for (int x = end > first ? end : first; x < columns; ++x)
-            Pixel(x, y, dst, dstPitch, src, srcPitch, coefficients, filterWidth, filterHeight, width, height);
+            pixel(x);
     }
 };
 

@@ -74,6 +74,37 @@ TEST_F(CudaKernels, GridIsTheCeilingOfTheRegionOverTheBlock)
     }
 }
 
+// A region taller than a grid of the settings' block reaches (65535 rows of
+// blocks) gets blocks of as many rows as it needs and the same number of
+// threads, and every row is run.
+TEST_F(CudaKernels, ATallRegionGetsATallerBlock)
+{
+    struct Row {
+        int width, height;
+        int bx, by;
+        unsigned blockX, blockY, gx, gy;
+    };
+    const Row rows[] = {
+        {1, 70000, 256, 1, 128, 2, 1, 35000},
+        {3, 65535 * 16, 16, 16, 16, 16, 1, 65535},     // fits as it is
+        {3, 65535 * 16 + 1, 16, 16, 15, 17, 1, 61681},  // one row more
+        {2, 200000, 1, 1, 1, 4, 2, 50000},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.width) + "x" + std::to_string(row.height));
+        std::vector<u8> image(static_cast<std::size_t>(row.width) * row.height * 3, 100);
+        const int settings[3] = {row.bx, row.by, 1};
+        ASSERT_EQ((cuda::threshold_op_GT<3, u8>(settings, image.data(), row.width * 3, 10, 20, row.width, row.height)),
+                  0);
+        EXPECT_EQ(backend.lastBlock.x, row.blockX);
+        EXPECT_EQ(backend.lastBlock.y, row.blockY);
+        EXPECT_EQ(backend.lastGrid.x, row.gx);
+        EXPECT_EQ(backend.lastGrid.y, row.gy);
+        EXPECT_LE(backend.lastGrid.y, 65535u);
+        EXPECT_EQ(std::count(image.begin(), image.end(), 20), std::ptrdiff_t(image.size()));
+    }
+}
+
 TEST_F(CudaKernels, ResizeGetsSinglePrecisionRatiosAndTheDestinationsGrid)
 {
     std::vector<float> source(640 * 480 * 3, 0.25f), target(320 * 240 * 3, 0.0f);
@@ -179,7 +210,8 @@ std::vector<Family> Families()
          }},
         {"convolution", N, N, 0, false,
          [=](const int* k, const Regions& r, int w, int h) {
-             return cuda::filtering_convolution<N, T>(k, d(r), r.dstPitch, s(r), r.srcPitch, coefficients, 3, 3, w, h);
+             return cuda::filtering_convolution<N, T>(k, d(r), r.dstPitch, s(r), r.srcPitch, coefficients, 3, 3, w, h,
+                                                      0, 0, w, h, 1.0f);
          }},
         {"mirror", N, N, 0, false,
          [=](const int* k, const Regions& r, int w, int h) {
@@ -862,13 +894,16 @@ TEST_F(CudaKernels, ConvolutionIsTheHostImages)
                 const std::int32_t pixelModel = eight ? PIXEL_MODEL_8U : PIXEL_MODEL_32F;
                 counted<CImageImpl> source = services.NewImage(model, pixelModel, kWidth, kHeight);
                 counted<CImageImpl> target = services.NewImage(model, pixelModel, kWidth, kHeight);
+                // 8-bit images divide the sum of the integer weights; float
+                // images take the weights as they are.
                 std::vector<float> coefficients;
                 std::vector<double> hostWeights = f.weights;
                 for (double& w : hostWeights)
                     if (!eight)
-                        w /= f.divisor;  // float images take the weights as they are
-                for (const double w : f.weights)
-                    coefficients.push_back(static_cast<float>(w / f.divisor));
+                        w /= f.divisor;
+                for (const double w : hostWeights)
+                    coefficients.push_back(static_cast<float>(w));
+                const float divisor = eight ? static_cast<float>(f.divisor) : 1.0f;
                 const int settings[3] = {8, 4, 1};
                 const int n = source->GetElementChannels();
                 if (eight) {
@@ -877,7 +912,8 @@ TEST_F(CudaKernels, ConvolutionIsTheHostImages)
                     target->Filter(source.get(), hostWeights.data(), f.rows, f.columns, f.divisor);
                     ASSERT_EQ((QEV_BY_N_U8(cuda::filtering_convolution)(n, settings, dst.First(), dst.Pitch(),
                                                                          src.First(), src.Pitch(), coefficients.data(),
-                                                                         f.columns, f.rows, kWidth, kHeight)),
+                                                                         f.columns, f.rows, kWidth, kHeight, 0, 0,
+                                                                         kWidth, kHeight, divisor)),
                               0);
                     EXPECT_EQ(Difference(ReadAs<u8>(*target), dst.Read()), "")
                         << f.rows << "x" << f.columns << " channels " << n;
@@ -887,7 +923,8 @@ TEST_F(CudaKernels, ConvolutionIsTheHostImages)
                     target->Filter(source.get(), hostWeights.data(), f.rows, f.columns, f.divisor);
                     ASSERT_EQ((QEV_BY_N_F(cuda::filtering_convolution)(n, settings, dst.First(), dst.Pitch(),
                                                                         src.First(), src.Pitch(), coefficients.data(),
-                                                                        f.columns, f.rows, kWidth, kHeight)),
+                                                                        f.columns, f.rows, kWidth, kHeight, 0, 0,
+                                                                        kWidth, kHeight, divisor)),
                               0);
                     EXPECT_EQ(Difference(ReadAs<float>(*target), dst.Read(), 1e-5), "")
                         << f.rows << "x" << f.columns << " channels " << n;
@@ -1028,8 +1065,18 @@ void CompareRowsWithPixels(std::mt19937& random)
     using Convolution = cuda::kernel::filtering_convolution<3, T>;
     ExpectRowsArePixels<Convolution, 3, 3, T>(
         "3 x 3 convolution", random, W, H, W, H,
-        QEV_ROWS_OR_PIXEL(Convolution, (cuda::filtering_convolution<3, T>(k, d, dp, s, sp, smooth, 3, 3, W, H)), d, dp, s,
-                          sp, smooth, 3, 3, W, H));
+        QEV_ROWS_OR_PIXEL(Convolution,
+                          (cuda::filtering_convolution<3, T>(k, d, dp, s, sp, smooth, 3, 3, W, H, 0, 0, W, H, 1.0f)),
+                          d, dp, s, sp, smooth, 3, 3, W, H, 0, 0, W, H, 1.0f));
+    // A region inside a larger source, its neighbours the source's own, and
+    // an integer kernel with its divisor.
+    const float integral[9] = {1, 2, 1, 2, 4, 2, 1, 2, 1};
+    ExpectRowsArePixels<Convolution, 3, 3, T>(
+        "3 x 3 convolution of a region", random, W - 20, H - 4, W, H,
+        QEV_ROWS_OR_PIXEL(Convolution,
+                          (cuda::filtering_convolution<3, T>(k, d, dp, s, sp, integral, 3, 3, W - 20, H - 4, 7, 2, W,
+                                                             H, 16.0f)),
+                          d, dp, s, sp, integral, 3, 3, W - 20, H - 4, 7, 2, W, H, 16.0f));
     // The resize to half, to an odd smaller size and to a larger one, of 3
     // and 4 channels.
     const int sizes[3][2] = {{W / 2, H / 2}, {31, 5}, {101, 13}};

@@ -8,7 +8,8 @@
 // function: the thread leaves alone every position outside the region.
 //
 // A launch: the block dimensions bx, by, bz come from the image's launch
-// settings (three 32-bit integers, read as unsigned); the grid is
+// settings (three 32-bit integers, read as unsigned), fitted to the region
+// where it is taller than a grid of that block reaches (FitBlock); the grid is
 // ceil(width / bx) x ceil(height / by) x 1 in unsigned arithmetic; the
 // parameters are packed into one argument block, each at the next offset that
 // is a multiple of its own size, and the runtime is handed the address of
@@ -37,6 +38,25 @@ using Qev::cuda_runtime::dim3;
 constexpr dim3 GridFor(int width, int height, unsigned bx, unsigned by)
 {
     return dim3{(static_cast<unsigned>(width) + bx - 1u) / bx, (static_cast<unsigned>(height) + by - 1u) / by, 1u};
+}
+
+// The rows of blocks a grid has at the most on every device.
+constexpr unsigned kMaxGridRows = 65535;
+
+// The block of a launch over height rows: the settings' bx x by, or where
+// ceil(height / by) rows of blocks are more than a grid holds, blocks of
+// ceil(height / kMaxGridRows) rows and as many columns as keep the settings'
+// number of threads (at least one). A region too tall even then is refused
+// by the device, as any block it cannot run.
+constexpr void FitBlock(unsigned& bx, unsigned& by, int height)
+{
+    const unsigned long long rows = height > 0 ? static_cast<unsigned long long>(height) : 0ull;
+    if (by == 0 || (rows + by - 1) / by <= kMaxGridRows)
+        return;
+    const unsigned long long threads = static_cast<unsigned long long>(bx) * by;
+    const unsigned long long tall = (rows + kMaxGridRows - 1) / kMaxGridRows;
+    by = static_cast<unsigned>(tall);
+    bx = static_cast<unsigned>(std::max<unsigned long long>(1, threads / tall));
 }
 
 // The offsets of arguments of these sizes in an argument block: each at the
@@ -138,13 +158,14 @@ template <class K, class... A>
 cudaError_t Launch(const int* launchSettings, const A&... arguments)
 {
     static_assert(sizeof...(A) == std::tuple_size_v<typename K::Params>, "a kernel's parameters, in order");
-    const unsigned bx = static_cast<unsigned>(launchSettings[0]);
-    const unsigned by = static_cast<unsigned>(launchSettings[1]);
+    unsigned bx = static_cast<unsigned>(launchSettings[0]);
+    unsigned by = static_cast<unsigned>(launchSettings[1]);
     const unsigned bz = static_cast<unsigned>(launchSettings[2]);
     if (bx == 0 || by == 0)
         return Qev::cuda_runtime::cudaErrorInvalidConfiguration;
     const typename K::Params params(arguments...);
     const auto [width, height] = std::apply([](const auto&... p) { return K::Extent(p...); }, params);
+    FitBlock(bx, by, height);
     const dim3 grid = GridFor(width, height, bx, by);
     typename BlockOf<typename K::Params>::type block = std::apply(
         [](const auto&... p) { return typename BlockOf<typename K::Params>::type(p...); }, params);

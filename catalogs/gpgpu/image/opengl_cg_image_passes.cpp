@@ -22,6 +22,12 @@ constexpr double kIntegerScale = 255.0;
 constexpr const char* kInitInfoMismatch = "Datatype initinfo doesn't match";
 
 float Scaled(std::int32_t value) { return static_cast<float>(value / kIntegerScale); }
+// An integer threshold t between the levels t and t + 1: a texel made from
+// an 8-bit level l is l x (1/255) to within a unit in the last place either
+// way (the driver's conversion), so comparing it with t / 255 itself is
+// decided by rounding at l = t. Halfway, "l <= t" and "l > t" hold exactly
+// as they do on the levels.
+float ThresholdLevel(std::int32_t value) { return static_cast<float>((value + 0.5) / kIntegerScale); }
 
 }  // namespace
 
@@ -110,19 +116,24 @@ void opengl_cg_image::ThresholdOutsideDouble(double low, double lowValue, double
 
 void opengl_cg_image::ThresholdAboveInt(std::int32_t threshold, std::int32_t value)
 {
-    RunPass(OP_GT_THRESHOLD, {{"input1", m_current}}, {{"threshold", Scaled(threshold)}, {"value", Scaled(value)}});
+    RunPass(OP_GT_THRESHOLD, {{"input1", m_current}},
+            {{"threshold", ThresholdLevel(threshold)}, {"value", Scaled(value)}});
 }
 
 void opengl_cg_image::ThresholdBelowInt(std::int32_t threshold, std::int32_t value)
 {
-    RunPass(OP_LT_THRESHOLD, {{"input1", m_current}}, {{"threshold", Scaled(threshold)}, {"value", Scaled(value)}});
+    RunPass(OP_LT_THRESHOLD, {{"input1", m_current}},
+            {{"threshold", ThresholdLevel(threshold)}, {"value", Scaled(value)}});
 }
 
 void opengl_cg_image::ThresholdOutsideInt(std::int32_t low, std::int32_t lowValue, std::int32_t high,
                                           std::int32_t highValue)
 {
     RunPass(OP_LTGT_THRESHOLD, {{"input1", m_current}},
-            {{"min_t", Scaled(low)}, {"min_val", Scaled(lowValue)}, {"max_t", Scaled(high)}, {"max_val", Scaled(highValue)}});
+            {{"min_t", ThresholdLevel(low)},
+             {"min_val", Scaled(lowValue)},
+             {"max_t", ThresholdLevel(high)},
+             {"max_val", Scaled(highValue)}});
 }
 
 void opengl_cg_image::ConvertToGray(IOpenGLCGImage* source)

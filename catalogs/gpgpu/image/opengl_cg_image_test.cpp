@@ -363,6 +363,54 @@ TEST_F(OpenGLImage, OperationsDrawTheBackTextureAndExchangeTheNames)
     }
 }
 
+// The integer thresholds on an image uploaded from 8-bit samples, at every
+// level: the same levels as the host image's rule (every e <= t becomes v;
+// above: every e > t), the threshold's own level included.
+TEST_F(OpenGLImage, IntegerThresholdsOnEightBitLevelsAreTheHostImagesAtEveryLevel)
+{
+    // 256 pixels of BGRA, pixel l holding the level l in its three colours.
+    std::vector<std::uint8_t> levels(256 * 4);
+    for (int l = 0; l < 256; ++l)
+        for (int k = 0; k < 4; ++k)
+            levels[std::size_t(l) * 4 + std::size_t(k)] = static_cast<std::uint8_t>(k == 3 ? 255 : l);
+    struct Form {
+        const char* name;
+        std::function<void(opengl_cg_image&, int)> run;
+        std::function<int(int level, int t)> host;
+    };
+    const Form forms[] = {
+        {"Below", [](opengl_cg_image& a, int t) { a.ThresholdBelowInt(t, 7); },
+         [](int l, int t) { return l <= t ? 7 : l; }},
+        {"Above", [](opengl_cg_image& a, int t) { a.ThresholdAboveInt(t, 250); },
+         [](int l, int t) { return l > t ? 250 : l; }},
+        // Low and high at t and 255 - t (a low replacement above the high
+        // threshold is replaced again, as on the host).
+        {"Outside", [](opengl_cg_image& a, int t) { a.ThresholdOutsideInt(t, 3, 255 - t, 252); },
+         [](int l, int t) {
+             const int low = l <= t ? 3 : l;
+             return low > 255 - t ? 252 : low;
+         }},
+    };
+    counted<opengl_cg_image> image = Image(256, 1, COLOR_MODEL_BGRA);
+    std::vector<std::uint8_t> back(levels.size());
+    for (const Form& form : forms) {
+        SCOPED_TRACE(form.name);
+        int wrong = 0;
+        for (int t = 0; t < 256; ++t) {
+            image->CopyFromBuffer(levels.data(), 256 * 4);
+            form.run(*image, t);
+            image->CopyToBuffer(back.data(), 256 * 4);
+            for (int l = 0; l < 256; ++l)
+                for (int k = 0; k < 3; ++k)
+                    if (back[std::size_t(l) * 4 + std::size_t(k)] != form.host(l, t) && wrong++ < 5)
+                        ADD_FAILURE() << "threshold " << t << ", level " << l << ": "
+                                      << int(back[std::size_t(l) * 4 + std::size_t(k)]) << " against "
+                                      << form.host(l, t);
+        }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
 TEST_F(OpenGLImage, EachPassReadsWhatThePassBeforeDrew)
 {
     counted<opengl_cg_image> a = Image(64, 48);

@@ -32,11 +32,21 @@ SignatureCatalogTexts SteinbergTexts()
 
 CSteinbergCatalogImpl::CSteinbergCatalogImpl(IKernelServices* services, const std::string& id,
                                              const std::string& name, const std::string& description,
-                                             const std::string& moduleFolder)
+                                             const std::string& modulePath)
     : CSignatureCatalogImpl(services, id, name, description, SteinbergTexts())
 {
     SetBitmap(kCatalogBitmap);
-    for (const VstPluginEntry& plugin : FindVstPlugins(GetVstPluginPlaces(moduleFolder))) {
+    const auto warn = [services](const std::string& text) { LogKernelWarning(services, text); };
+    const std::string::size_type slash = modulePath.rfind('/');
+    const std::string moduleFolder = slash == std::string::npos ? std::string() : modulePath.substr(0, slash);
+    std::vector<RefusedVstPlugin> refused;
+    const std::vector<VstPluginEntry> plugins = FindVstPlugins(
+        GetVstPluginPlaces(moduleFolder), ModulePluginProber(id, modulePath, kVstProbeName, warn), &refused);
+    for (const RefusedVstPlugin& plugin : refused) {
+        warn("The VST plug-in \"" + plugin.path + "\" is refused: " + plugin.reason + ".\n");
+        AddRefusedPlugin(plugin.path, plugin.reason);
+    }
+    for (const VstPluginEntry& plugin : plugins) {
         counted_ref<CVSTBlockClass> pluginClass(
             new CVSTBlockClass(this, plugin.id.c_str(), plugin.id.c_str(), kVstBlockDescription, plugin.path));
         pluginClass->SetBitmap(kVstClassBitmap);
@@ -58,16 +68,16 @@ IBlock* CSteinbergCatalogImpl::InstantiateBlock(IKernelServices* services, IBloc
 
 ICatalog* CreateSteinbergCatalog(IKernelServices* services, const std::string& catalogID)
 {
-    std::string moduleFolder;
+    std::string modulePath;
     try {
-        moduleFolder = tqc::GetModuleFolderPath(GetThisModuleHandle()).string();
+        modulePath = tqc::GetModulePath(GetThisModuleHandle()).string();
     } catch (const std::exception&) {
         // A module whose file cannot be told has no folder beside it.
     }
     return RethrowStdExceptions([&] {
         return new CSteinbergCatalogImpl(services, catalogID, kCompanyName,
                                          std::string("Steinberg Catalog\n--------------\n") + kCatalogCredits,
-                                         moduleFolder);
+                                         modulePath);
     });
 }
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+#include "sdk/refused_plugins.h"
 #include "sdk/signature_catalog.h"
 
 namespace Qev::steinberg {
@@ -35,12 +36,14 @@ private:
     std::string m_path;
 };
 
-class CSteinbergCatalogImpl final : public CSignatureCatalogImpl {
+class CSteinbergCatalogImpl final : public CSignatureCatalogImpl, public CRefusedPluginList {
 public:
     // The signature's classes, then the plug-ins of the places (the folder
-    // "VSTPlugins" in moduleFolder the last of them).
+    // "VSTPlugins" beside the module at modulePath the last of them), asked
+    // through the plug-in scanner with the module's probe; each file the
+    // scanner refused is kept with its reason and logged as a warning.
     CSteinbergCatalogImpl(IKernelServices* services, const std::string& id, const std::string& name,
-                          const std::string& description, const std::string& moduleFolder);
+                          const std::string& description, const std::string& modulePath);
 
 protected:
     IBlock* InstantiateBlock(IKernelServices* services, IBlockClass* blockClass) override;

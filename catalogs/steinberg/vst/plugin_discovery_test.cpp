@@ -21,6 +21,12 @@ using namespace Qev::steinberg;
 using tqc::testing::ScopedEnv;
 using tqc::testing::TestFolder;
 
+// The scan with the probe run in the test's process.
+std::vector<VstPluginEntry> Find(const std::vector<std::string>& places)
+{
+    return FindVstPlugins(places, Qev::InProcessPluginProber(&AnswerVstProbe));
+}
+
 class VstDiscovery : public ::testing::Test {
 protected:
     VstDiscovery() { fs::create_directories(root / "config/Tenquil"); }
@@ -92,23 +98,23 @@ TEST_F(VstDiscovery, ListsThePluginsOfATreeFilesFirst)
     const std::vector<VstPluginEntry> once{{"Reverb", "Audio.VSTPlugins", reverb},
                                            {"Echo.Pro", "Audio.VSTPlugins.My_Plugins", echo},
                                            {"Delay", "Audio.VSTPlugins.My_Plugins.Deeper", delay}};
-    EXPECT_EQ(FindVstPlugins({folder}), once);
+    EXPECT_EQ(Find({folder}), once);
 
     // One folder reached twice lists each of its plug-ins twice.
     std::vector<VstPluginEntry> twice = once;
     twice.insert(twice.end(), once.begin(), once.end());
-    EXPECT_EQ(FindVstPlugins({folder, folder}), twice);
+    EXPECT_EQ(Find({folder, folder}), twice);
 
     // A missing folder, or none, searches nothing.
-    EXPECT_TRUE(FindVstPlugins({root / "missing"}).empty());
-    EXPECT_TRUE(FindVstPlugins({}).empty());
+    EXPECT_TRUE(Find({root / "missing"}).empty());
+    EXPECT_TRUE(Find({}).empty());
 }
 
 TEST_F(VstDiscovery, ALinkBackToAnAncestorIsNotEnteredAgain)
 {
     const std::string reverb = Library(QEV_VST_TEST_MAIN_PLUGIN, "plugins/Reverb.so");
     fs::create_directory_symlink(root / "plugins", root / "plugins/Loop");
-    EXPECT_EQ(FindVstPlugins({root / "plugins"}), (std::vector<VstPluginEntry>{{"Reverb", "Audio.VSTPlugins", reverb}}));
+    EXPECT_EQ(Find({root / "plugins"}), (std::vector<VstPluginEntry>{{"Reverb", "Audio.VSTPlugins", reverb}}));
 }
 
 }  // namespace vst_plugin_discovery_test

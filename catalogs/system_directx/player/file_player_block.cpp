@@ -149,6 +149,10 @@ bool CFilePlayer::OnInit()
     try {
         m_endOfStream = GetOutputDatatype<ITrigger>(kEndOfStream);
         m_fileChanged = true;
+        // The stored volume and pan too: the device is shared, and keeps
+        // what its last user set.
+        m_volumeChanged = true;
+        m_panChanged = true;
         m_held.reset(GetKernelServices()->CreateDevice("system", "dshow_file_player_device",
                                                        m_deviceName ? m_deviceName->GetValue() : ""));
         m_device = CheckCastResult(dynamic_cast<IDShowFilePlayerDevice*>(m_held.get()));

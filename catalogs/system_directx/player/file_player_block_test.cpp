@@ -1,9 +1,9 @@
 // The FilePlayer block over the shared file player devices of the test
 // module (catalog "system", virtual outputs): its flags applied at the next
 // activation (play while playing, pause, a new file while playing, a volume
-// of 0), the status output with the position and the duration, the end of
-// stream once with status 2, and a block done while its shared device plays
-// on.
+// of 0), the stored volume and pan heard from the start, the status output
+// with the position and the duration, the end of stream once with status 2,
+// and a block done while its shared device plays on.
 #include <dlfcn.h>
 
 #include <gmock/gmock.h>
@@ -164,6 +164,55 @@ TEST_F(FilePlayerBlock, AVolumeOfZeroAtTheNextActivationSilencesWhatPlaysFromThe
               std::ptrdiff_t(played.size() - played.size() / 2));
     block.Finish();
 }
+
+// The volume and the pan stored before the start are heard from the first
+// sample (the device is shared, so without them it plays at whatever its
+// last user left).
+struct StoredGains {
+    const char* name;
+    double volume, pan;
+    bool leftSilent, rightSilent;
+};
+void PrintTo(const StoredGains& c, std::ostream* out) { *out << c.name; }
+
+class FilePlayerStoredGains : public FilePlayerBlock, public ::testing::WithParamInterface<StoredGains> {};
+
+TEST_P(FilePlayerStoredGains, AreAppliedAtTheStart)
+{
+    const StoredGains& c = GetParam();
+    DrivenBlock block("file_player", "system");
+    ASSERT_TRUE(block.SetString("device", Mapped()));
+    ASSERT_TRUE(block.SetString("filename", files.wav));
+    // Written as a patch file's reader writes them: into the stored values,
+    // with no change announced.
+    for (const auto& [id, value] : {std::pair{"volume", c.volume}, std::pair{"pan", c.pan}})
+        dynamic_cast<IDouble&>(*Pins(block.Block()).GetParameters()->GetItem(id)->GetDatatype()).SetValue(value);
+    ASSERT_TRUE(block.SetInt("status", 0));
+    ASSERT_TRUE(block.Start()) << ::testing::PrintToString(block.Messages());
+    ASSERT_TRUE(block.Execute());
+    Outputs().Unlimited();
+    ASSERT_TRUE(Eventually([&] {
+        block.Execute();
+        return block.GetInt("status") == 2;
+    }));
+    const std::vector<std::int16_t> played = Outputs().Captured();
+    ASSERT_GT(played.size(), std::size_t(directx::testing::kVirtualRate));
+    std::size_t left = 0, right = 0;
+    for (std::size_t i = 0; i + 1 < played.size(); i += 2) {
+        left += played[i] != 0;
+        right += played[i + 1] != 0;
+    }
+    EXPECT_EQ(left == 0, c.leftSilent) << left;
+    EXPECT_EQ(right == 0, c.rightSilent) << right;
+    block.Finish();
+}
+
+INSTANTIATE_TEST_SUITE_P(Stored, FilePlayerStoredGains,
+                         ::testing::Values(StoredGains{"Silent", 0.0, 0.0, true, true},
+                                           StoredGains{"Full", 1.0, 0.0, false, false},
+                                           StoredGains{"LeftOnly", 1.0, -1.0, false, true},
+                                           StoredGains{"RightOnly", 1.0, 1.0, true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FilePlayerBlock, TheEndOfTheFileFiresEndOfStreamOnceAndShowsStatusTwo)
 {

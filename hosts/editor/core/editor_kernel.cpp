@@ -18,6 +18,7 @@
 #include "qev/IException.h"
 #include "qev/IKernelCatalogs.h"
 #include "qev/IPatchModelServices.h"
+#include "sdk/refused_plugins.h"
 
 namespace qev::editor {
 
@@ -309,6 +310,10 @@ void CEditorKernel::ReportCatalogStatistics()
             m_console.ConsoleMessage(kCountLines[k], counts[k]);
             totals[k] += counts[k];
         }
+        // The plug-in files the catalog's scan refused, which gave no class.
+        if (const auto* refused = dynamic_cast<const Qev::IRefusedPlugins*>(catalog))
+            for (std::int32_t r = 0; r < refused->GetRefusedPluginCount(); ++r)
+                m_console.ConsoleWarning(30168, refused->GetRefusedPluginFile(r), refused->GetRefusedPluginReason(r));
         m_console.ConsoleMessage(kEmptyLine);
     }
     m_console.ConsoleMessage(30031, count);

@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <regex>
 #include <string>
 
+#include "common/files/scoped_env.h"
 #include "hosts/editor/core/testing_kernel.h"
 
 namespace qev::editor {
@@ -218,6 +221,43 @@ TEST(AboutTexts, InstallInformationElseTheProgramsOwn)
         EXPECT_EQ(texts.edition, c.shownEdition);
         EXPECT_EQ(texts.kernelVersion, "kernel 4");
     }
+}
+
+// With the FreeFrame catalog registered and a plug-in folder holding one
+// that crashes on any call beside a good one, the statistics of the start
+// list the refused file and why, as a warning under its catalog.
+class EditorKernelPluginsTest : public EditorKernelTest {
+ protected:
+    static void SetUpTestSuite()
+    {
+        EditorKernelTest::SetUpTestSuite();
+        s_folder->Register(QEV_FREEFRAME_MODULE);
+    }
+};
+
+TEST_F(EditorKernelPluginsTest, TheStartListsTheRefusedPluginsWithTheirReasons)
+{
+    tqc::testing::TestFolder plugins;
+    fs::create_directories(plugins / "config/Tenquil");
+    fs::create_directories(plugins / "folder");
+    fs::copy_file(std::string(QEV_HOSTILE_PLUGINS) + "/crash_on_call.so", plugins / "folder/crash_on_call.so");
+    fs::copy_file(std::string(QEV_FREEFRAME_TEST_PLUGINS) + "/invert.so", plugins / "folder/good.so");
+    std::ofstream(plugins / "config/Tenquil/settings.xml")
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>\n<Tenquil_Settings>\n"
+        << "<Key Name=\"SOFTWARE\"><Key Name=\"FreeFrame\"><Value Name=\"FreeFramePluginsPath\" Type=\"String\">"
+        << plugins / "folder" << "</Value></Key></Key>\n</Tenquil_Settings>\n";
+    const tqc::testing::ScopedEnv config("XDG_CONFIG_DIRS", (plugins / "config").c_str());
+
+    CEditorKernel kernel(console);
+    ASSERT_TRUE(kernel.Start(s_folder->kernel, settings)) << view.text;
+    const std::string line = "WRN> \tRefused plug-in \"" + plugins / "folder/crash_on_call.so" +
+                             "\": it crashed in the plug-in scanner (signal 11, ";
+    bool listed = false;
+    for (const auto& entry : view.lines)
+        listed = listed || (entry.level == kWarning && entry.text.rfind(line, 0) == 0);
+    EXPECT_TRUE(listed) << view.text;
+    EXPECT_NE(view.text.find("Free Frame Catalog"), std::string::npos) << view.text;
+    kernel.Shutdown();
 }
 
 }  // namespace editor_kernel_test

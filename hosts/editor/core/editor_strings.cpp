@@ -231,6 +231,7 @@ constexpr tqc::StringTableEntry kEditorStrings[] = {
     {30165, kLanguage, "Error saving device map (may be you need administrative rights?)."},
     {30166, kLanguage, "Moved %i object(s) placed outside the canvas (beyond %g) to its edge\n"},
     {30167, kLanguage, "The block %s has not returned %g s after the stop: the patch stops once it returns.\n"},
+    {30168, kLanguage, "\tRefused plug-in \"%s\": %s\n"},
     // The status bar's prompts of the frame's commands (what a menu item or a
     // toolbar button does, shown while it is under the pointer), each with its
     // short name after the line end.

@@ -1,0 +1,86 @@
+// The FreeFrame catalog over a plug-in folder holding, beside a good
+// plug-in, one that crashes on any call, one that aborts as it loads, one
+// whose calls never return and one whose info is a bogus address, through
+// the real console and query processes of the build's kernel: the kernel-only
+// gallery patch and a patch with the good plug-in run to their end, QevQuery
+// lists the catalog, the log names every refused file with its reason, the
+// hostile files are loaded by the scanner only, a second start scans nothing
+// and a changed file is scanned again.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "sdk/testing/plugin_scan_runs.h"
+
+namespace freeframe_refused_plugins_test {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using ::testing::Not;
+using Qev::testing::PluginScanRuns;
+
+struct Hostile {
+    const char* name;
+    const char* reason;
+};
+
+constexpr Hostile kHostile[] = {
+    {"crash_on_call", "it crashed in the plug-in scanner (signal 11"},
+    {"abort_on_load", "it aborted in the plug-in scanner (signal 6"},
+    {"hang_on_call", "it did not answer the plug-in scanner within 2 s"},
+    {"bogus_address", "it crashed in the plug-in scanner (signal 11"},
+};
+
+TEST(FreeFrameRefusedPlugins, HostilePluginsAreRefusedNamedAndNeverLoadedIntoAHost)
+{
+    PluginScanRuns runs;
+    const std::string folder = runs / "plugins";
+    for (const Hostile& hostile : kHostile)
+        runs.Hostile(hostile.name, std::string("plugins/") + hostile.name + ".so");
+    runs.Copy(std::string(QEV_FREEFRAME_TEST_PLUGINS) + "/invert.so", "plugins/good.so");
+    runs.WriteMachineSettings(PluginScanRuns::TextKey("SOFTWARE\\FreeFrame", "FreeFramePluginsPath", folder));
+    const std::string demo = runs.Patch("demo.qevx");
+    const std::string withGood = runs.Patch("freeframe_demo.qevx", "FreeFrame10Effect_invert", "FreeFrame10Effect_good");
+
+    const PluginScanRuns::Run first = runs.Console(demo);
+    ASSERT_EQ(first.status, 0) << first.err << first.out;
+    for (const Hostile& hostile : kHostile)
+        EXPECT_THAT(first.out, HasSubstr("The FreeFrame plugin \"" + folder + "/" + hostile.name + ".so\" is refused: " +
+                                         hostile.reason))
+            << first.out;
+    // Each hostile file was loaded in a scanner's process, never in the console's.
+    const std::vector<std::string> loads = runs.TakeLoads();
+    EXPECT_EQ(PluginScanRuns::LoadedFiles(loads),
+              (std::vector<std::string>{"abort_on_load.so", "bogus_address.so", "crash_on_call.so", "hang_on_call.so"}));
+    for (const std::string& load : loads)
+        EXPECT_NE(load, load.substr(0, load.find(' ')) + " " + std::to_string(first.pid)) << load;
+
+    // Warm starts: the cache answers, nothing is loaded, the warnings stay.
+    const PluginScanRuns::Run good = runs.Console(withGood);
+    ASSERT_EQ(good.status, 0) << good.err << good.out;
+    EXPECT_THAT(good.out, Not(HasSubstr("Error"))) << good.out;
+    EXPECT_THAT(good.out, HasSubstr("The FreeFrame plugin \"" + folder + "/crash_on_call.so\" is refused"));
+    EXPECT_FALSE(tqc::testing::ReadAll(runs / "freeframe_demo.txt").empty()) << good.out;
+    const PluginScanRuns::Run query = runs.Query("FreeFrame");
+    ASSERT_EQ(query.status, 0) << query.err;
+    EXPECT_THAT(query.out, HasSubstr("Processing block: FreeFrame, FreeFrame10Effect_good\n"));
+    for (const Hostile& hostile : kHostile) {
+        EXPECT_THAT(query.out, HasSubstr(std::string("Refused plug-in: FreeFrame, \"") + folder + "/" + hostile.name +
+                                         ".so\": " + hostile.reason));
+        EXPECT_THAT(query.out, Not(HasSubstr(std::string("FreeFrame10Effect_") + hostile.name)));
+    }
+    EXPECT_THAT(runs.TakeLoads(), ::testing::IsEmpty());
+
+    // A changed file is scanned again, alone.
+    fs::last_write_time(folder + "/crash_on_call.so", fs::last_write_time(folder + "/crash_on_call.so") + std::chrono::seconds(5));
+    const PluginScanRuns::Run changed = runs.Console(demo);
+    ASSERT_EQ(changed.status, 0) << changed.err;
+    EXPECT_EQ(PluginScanRuns::LoadedFiles(runs.TakeLoads()), std::vector<std::string>{"crash_on_call.so"});
+    EXPECT_THAT(changed.out, HasSubstr("The FreeFrame plugin \"" + folder + "/crash_on_call.so\" is refused: " +
+                                       kHostile[0].reason));
+}
+
+}  // namespace freeframe_refused_plugins_test

@@ -1,0 +1,92 @@
+// The legacy catalog with the simulated components and, registered in the
+// user's store from a folder of the test's own, two component libraries that
+// crash (one when asked for its class factory, one as it loads), through the
+// real console and query processes over a kernel folder of the test's own:
+// the kernel-only gallery patch and the legacy example run to their end,
+// QevQuery lists the catalog, the log names both refused libraries, they are
+// loaded by the scanner only, a second start scans nothing and a changed
+// library is scanned again.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "sdk/testing/plugin_scan_runs.h"
+
+namespace legacy_refused_components_test {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using ::testing::Not;
+using Qev::testing::PluginScanRuns;
+
+constexpr const char* kBlockCategory = "{B9CF8309-3948-11D4-A28A-97AD26084D74}";
+
+struct Crasher {
+    const char* library;  // a hostile plug-in
+    const char* clsid;
+    const char* name;
+};
+
+constexpr Crasher kCrashers[] = {
+    {"crash_on_call", "{6A0C2E51-93B4-4D7F-8E21-5C3B7A9D0F41}", "CrashOnCall"},
+    {"crash_on_load", "{6A0C2E52-93B4-4D7F-8E21-5C3B7A9D0F42}", "CrashOnLoad"},
+};
+
+std::string Key(const std::string& name, const std::string& inside)
+{
+    return "<Key Name=\"" + name + "\">" + inside + "</Key>";
+}
+
+std::string Text(const std::string& value) { return "<Value Name=\"\" Type=\"String\">" + value + "</Value>"; }
+
+TEST(LegacyRefusedComponents, CrashingLibrariesAreRefusedNamedAndNeverLoadedIntoAHost)
+{
+    PluginScanRuns runs({"QEV_LEGACY_SIMULATED=1"});
+    std::string classes;
+    for (const Crasher& crasher : kCrashers) {
+        const std::string library = runs.Hostile(crasher.library, std::string("components/") + crasher.library + ".so");
+        classes += Key(crasher.clsid, Key("Version", Text("1.0")) +
+                                          Key("ProgID", Text(std::string("Sorvel.Tests.") + crasher.name + ".1")) +
+                                          Key("QevLibraries", Text("Tests")) + Key("InprocServer32", Text(library)) +
+                                          Key("Implemented Categories", Key(kBlockCategory, "")));
+    }
+    runs.WriteUserSettings(Key("HKEY_CLASSES_ROOT", Key("CLSID", classes)) + "\n");
+    const std::string demo = runs.Patch("demo.qevx");
+    const std::string legacy = runs.Patch("legacy_demo.qevx");
+
+    const PluginScanRuns::Run first = runs.Console(demo);
+    ASSERT_EQ(first.status, 0) << first.err << first.out;
+    for (const Crasher& crasher : kCrashers)
+        EXPECT_THAT(first.out, HasSubstr(std::string("The library of the legacy component ") + crasher.clsid +
+                                         " (Sorvel.Tests." + crasher.name + ".1) \"" + runs / "components/" +
+                                         crasher.library + ".so\" is refused: it crashed in the plug-in scanner"))
+            << first.out;
+    const std::vector<std::string> loads = runs.TakeLoads();
+    EXPECT_EQ(PluginScanRuns::LoadedFiles(loads), (std::vector<std::string>{"crash_on_call.so", "crash_on_load.so"}));
+    for (const std::string& load : loads)
+        EXPECT_NE(load, load.substr(0, load.find(' ')) + " " + std::to_string(first.pid)) << load;
+
+    const PluginScanRuns::Run example = runs.Console(legacy);
+    ASSERT_EQ(example.status, 0) << example.err << example.out;
+    EXPECT_FALSE(tqc::testing::ReadAll(runs / "legacy_demo.txt").empty()) << example.out;
+    const PluginScanRuns::Run query = runs.Query("legacy");
+    ASSERT_EQ(query.status, 0) << query.err;
+    EXPECT_THAT(query.out, HasSubstr("Processing block: legacy, {"));
+    for (const Crasher& crasher : kCrashers) {
+        EXPECT_THAT(query.out, HasSubstr(std::string("Refused plug-in: legacy, \"") + runs / "components/" +
+                                         crasher.library + ".so\": it crashed in the plug-in scanner"));
+        EXPECT_THAT(query.out, Not(HasSubstr(crasher.clsid)));
+    }
+    EXPECT_THAT(runs.TakeLoads(), ::testing::IsEmpty());
+
+    const std::string changed = runs / "components/crash_on_load.so";
+    fs::last_write_time(changed, fs::last_write_time(changed) + std::chrono::seconds(5));
+    const PluginScanRuns::Run again = runs.Console(demo);
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(PluginScanRuns::LoadedFiles(runs.TakeLoads()), std::vector<std::string>{"crash_on_load.so"});
+}
+
+}  // namespace legacy_refused_components_test

@@ -1,0 +1,232 @@
+#include "common/media/oni_recording.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "common/files/files.h"
+
+namespace tqc {
+
+namespace {
+
+constexpr std::int64_t kFileHeaderSize = 24;
+constexpr std::int64_t kRecordHeaderSize = 28;
+constexpr std::uint32_t kMaxNodes = 1024;
+// A record's header and fields are small; a larger one is no record.
+constexpr std::uint32_t kMaxFieldsSize = 1u << 20;
+constexpr std::int64_t kSeekEntrySize = 20;
+
+enum RecordType : std::uint32_t {
+    kIntProperty = 3,
+    kRealProperty = 4,
+    kStringProperty = 5,
+    kGeneralProperty = 6,
+    kNodeRemoved = 7,
+    kNewData = 10,
+    kEnd = 11,
+    kNodeAdded = 13,
+    kSeekTable = 14,
+};
+
+std::uint32_t U32(const unsigned char* p)
+{
+    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+std::int64_t I64(const unsigned char* p)
+{
+    std::uint64_t value = 0;
+    for (int i = 7; i >= 0; --i)
+        value = value << 8 | p[i];
+    return static_cast<std::int64_t>(value);
+}
+
+class Reader {
+public:
+    Reader(std::FILE* file, std::int64_t size) : m_file(file), m_size(size) {}
+    std::int64_t Size() const { return m_size; }
+    bool Read(std::int64_t offset, std::size_t length, std::vector<unsigned char>& bytes)
+    {
+        bytes.resize(length);
+        if (offset < 0 || offset + static_cast<std::int64_t>(length) > m_size)
+            return false;
+        return ::fseeko(m_file, offset, SEEK_SET) == 0 && std::fread(bytes.data(), 1, length, m_file) == length;
+    }
+
+private:
+    std::FILE* m_file;
+    std::int64_t m_size;
+};
+
+struct Node {
+    std::int64_t addedAt = -1;
+    std::uint32_t frames = 0;
+    std::int64_t seekTable = 0;
+    std::uint32_t dataRecords = 0;
+};
+
+OniRecordingCheck Bad(std::int64_t offset, std::string reason)
+{
+    return {false, offset, std::move(reason)};
+}
+
+// A name field: its 32-bit length, then that many bytes ending with a zero;
+// the position after it, or -1 when it does not fit before `end`.
+std::int64_t NameEnd(const std::vector<unsigned char>& fields, std::int64_t at)
+{
+    if (at + 4 > static_cast<std::int64_t>(fields.size()))
+        return -1;
+    const std::uint32_t length = U32(&fields[static_cast<std::size_t>(at)]);
+    const std::int64_t end = at + 4 + static_cast<std::int64_t>(length);
+    if (length == 0 || end > static_cast<std::int64_t>(fields.size()) || fields[static_cast<std::size_t>(end - 1)] != 0)
+        return -1;
+    return end;
+}
+
+}  // namespace
+
+OniRecordingCheck CheckOniRecording(const std::string& path)
+{
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(OpenRegularFileStream(path.c_str()), &std::fclose);
+    if (!file)
+        return Bad(0, "it cannot be read");
+    struct stat status {};
+    if (::fstat(::fileno(file.get()), &status) != 0)
+        return Bad(0, "it cannot be read");
+    Reader reader(file.get(), static_cast<std::int64_t>(status.st_size));
+    std::vector<unsigned char> bytes;
+    if (!reader.Read(0, kFileHeaderSize, bytes))
+        return Bad(0, "the file header is cut short");
+    if (std::memcmp(bytes.data(), "NI10", 4) != 0)
+        return Bad(0, "no recording header");
+    const std::uint32_t maxNode = U32(&bytes[20]);
+    if (maxNode > kMaxNodes)
+        return Bad(20, "the header claims " + std::to_string(maxNode) + " nodes");
+
+    std::map<std::uint32_t, Node> nodes;
+    std::set<std::int64_t> dataRecords;
+    struct SeekTable {
+        std::int64_t position;
+        std::uint32_t node;
+        std::int64_t entries;  // position of the first entry
+        std::int64_t size;
+    };
+    std::vector<SeekTable> seekTables;
+    std::int64_t offset = kFileHeaderSize;
+    while (offset < reader.Size()) {
+        if (!reader.Read(offset, kRecordHeaderSize, bytes))
+            return Bad(offset, "a record header runs past the end of the file");
+        if (std::memcmp(bytes.data(), "NIR\0", 4) != 0)
+            return Bad(offset, "no record header");
+        const std::uint32_t type = U32(&bytes[4]);
+        const std::uint32_t node = U32(&bytes[8]);
+        const std::uint32_t fieldsSize = U32(&bytes[12]);
+        const std::uint32_t payloadSize = U32(&bytes[16]);
+        const std::int64_t undo = I64(&bytes[20]);
+        if (fieldsSize < kRecordHeaderSize || fieldsSize > kMaxFieldsSize)
+            return Bad(offset + 12, "a record size of " + std::to_string(fieldsSize) + " bytes");
+        const std::int64_t next = offset + static_cast<std::int64_t>(fieldsSize) + payloadSize;
+        if (next > reader.Size())
+            return Bad(offset + 12, "the record runs past the end of the file (" + std::to_string(next) + " of " +
+                                        std::to_string(reader.Size()) + " bytes)");
+        if (undo < 0)
+            return Bad(offset + 20, "a negative position (" + std::to_string(undo) + ")");
+        if (undo >= offset)
+            return Bad(offset + 20, "a position (" + std::to_string(undo) + ") that is not before its record");
+        // What follows the end is not the recording's (the recorders leave zeros there).
+        if (type == kEnd)
+            break;
+        if (node == 0 || node > maxNode)
+            return Bad(offset + 8, "a node id (" + std::to_string(node) + ") the header does not have");
+        std::vector<unsigned char> fields;
+        if (!reader.Read(offset, fieldsSize, fields))
+            return Bad(offset, "the record cannot be read");
+        const std::int64_t size = fieldsSize;
+        switch (type) {
+        case kNodeAdded: {
+            const std::int64_t end = NameEnd(fields, kRecordHeaderSize);
+            if (end < 0 || end + 36 != size)
+                return Bad(offset + kRecordHeaderSize, "a node name or fields that do not fit the record");
+            Node& added = nodes[node];
+            added.addedAt = offset;
+            added.frames = U32(&fields[static_cast<std::size_t>(end + 8)]);
+            added.seekTable = I64(&fields[static_cast<std::size_t>(end + 28)]);
+            if (added.seekTable < 0)
+                return Bad(offset + end + 28, "a negative position (" + std::to_string(added.seekTable) + ")");
+            if (added.seekTable >= reader.Size())
+                return Bad(offset + end + 28, "a seek table position (" + std::to_string(added.seekTable) +
+                                                  ") past the end of the file");
+            break;
+        }
+        case kIntProperty:
+        case kRealProperty:
+        case kStringProperty:
+        case kGeneralProperty: {
+            const std::int64_t end = NameEnd(fields, kRecordHeaderSize);
+            if (end < 0 || end + 4 > size ||
+                end + 4 + static_cast<std::int64_t>(U32(&fields[static_cast<std::size_t>(end)])) != size)
+                return Bad(offset + kRecordHeaderSize, "a property name or value that does not fit the record");
+            break;
+        }
+        case kNewData:
+            if (size < kRecordHeaderSize + 12)
+                return Bad(offset + 12, "a data record without its timestamp and frame id");
+            dataRecords.insert(offset);
+            ++nodes[node].dataRecords;
+            break;
+        case kSeekTable:
+            if (payloadSize % kSeekEntrySize != 0)
+                return Bad(offset + 16, "a seek table of " + std::to_string(payloadSize) + " bytes");
+            seekTables.push_back({offset, node, offset + size, payloadSize});
+            break;
+        default:
+            break;
+        }
+        offset = next;
+    }
+    for (const auto& [id, node] : nodes) {
+        if (node.addedAt < 0)
+            continue;
+        if (node.frames > node.dataRecords)
+            return Bad(node.addedAt, "node " + std::to_string(id) + " claims " + std::to_string(node.frames) +
+                                         " frames, the file holds " + std::to_string(node.dataRecords));
+    }
+    for (const auto& [id, node] : nodes) {
+        bool found = node.seekTable == 0;
+        for (const SeekTable& table : seekTables)
+            found = found || (table.position == node.seekTable && table.node == id);
+        if (!found)
+            return Bad(node.addedAt, "node " + std::to_string(id) + " names a seek table at " +
+                                         std::to_string(node.seekTable) + " that is not there");
+    }
+    for (const SeekTable& table : seekTables) {
+        std::vector<unsigned char> entries;
+        if (!reader.Read(table.entries, static_cast<std::size_t>(table.size), entries))
+            return Bad(table.position, "the seek table cannot be read");
+        for (std::int64_t entry = 0; entry + kSeekEntrySize <= table.size; entry += kSeekEntrySize) {
+            const std::int64_t target = I64(&entries[static_cast<std::size_t>(entry + 12)]);
+            if (target < 0)
+                return Bad(table.entries + entry + 12, "a negative position (" + std::to_string(target) + ")");
+            if (target != 0 && !dataRecords.count(target))
+                return Bad(table.entries + entry + 12,
+                           "a seek table entry (" + std::to_string(target) + ") that names no data record");
+        }
+    }
+    return {true, 0, ""};
+}
+
+std::string OniRecordingDamageText(const std::string& path, const OniRecordingCheck& check)
+{
+    if (check.sound)
+        return "";
+    return "the recording \"" + path + "\" is damaged at offset " + std::to_string(check.offset) + ": " + check.reason;
+}
+
+}  // namespace tqc

@@ -1,0 +1,636 @@
+#include "sdk/plugin_scan.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "common/files/file_descriptor.h"
+
+extern char** environ;
+
+namespace Qev {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr const char* kCacheHeader = "qev plug-in cache 1";
+// The scanner's lines on its pipe.
+constexpr const char* kReadyLine = "ready";
+constexpr const char* kAnswerLine = "answer";
+constexpr const char* kEndLine = "end";
+// The scanner's descriptor for its answers.
+constexpr int kAnswerDescriptor = 3;
+constexpr std::chrono::milliseconds kPollStep{20};
+
+// What identifies the state of a file: its size and modification time.
+struct FileStamp {
+    long long size = -1;
+    long long modified = 0;  // nanoseconds
+    bool operator==(const FileStamp&) const = default;
+};
+
+bool StampOf(const std::string& path, FileStamp& stamp)
+{
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0)
+        return false;
+    stamp.size = static_cast<long long>(status.st_size);
+    stamp.modified = static_cast<long long>(status.st_mtim.tv_sec) * 1000000000LL + status.st_mtim.tv_nsec;
+    return true;
+}
+
+struct CacheEntry {
+    FileStamp stamp;
+    PluginProbeResult result;
+};
+using CacheKey = std::pair<std::string, std::string>;  // path, question
+using CacheEntries = std::map<CacheKey, CacheEntry>;
+
+std::vector<std::string> SplitTabs(const std::string& line)
+{
+    std::vector<std::string> fields(1);
+    for (const char c : line) {
+        if (c == '\t')
+            fields.emplace_back();
+        else
+            fields.back() += c;
+    }
+    return fields;
+}
+
+// The identity line of the module whose probe made the answers.
+std::string ProbeLine(const PluginScanSetup& setup)
+{
+    FileStamp stamp;
+    StampOf(setup.probeModule, stamp);
+    return "probe\t" + EscapePluginText(setup.probeModule) + "\t" + EscapePluginText(setup.probeName) + "\t" +
+           std::to_string(stamp.size) + "\t" + std::to_string(stamp.modified);
+}
+
+std::string CachePath(const PluginScanSetup& setup)
+{
+    return (fs::path(setup.cacheFolder) / (setup.catalogID + kPluginCacheSuffix)).string();
+}
+
+bool ParseNumber(const std::string& text, long long& value)
+{
+    if (text.empty())
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtoll(text.c_str(), &end, 10);
+    return errno == 0 && end && *end == '\0';
+}
+
+// The entries of the cache made by this probe; none for a cache that is
+// missing, of another probe or not readable as a whole.
+// The bytes of the cache: only a regular file, never waiting on a FIFO, and
+// none past kMaxCacheBytes (a cache that large is no cache of ours).
+constexpr off_t kMaxCacheBytes = off_t{64} << 20;
+
+std::string CacheBytes(const std::string& path)
+{
+    const tqc::detail::FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    struct stat status {};
+    if (!file.IsOpen() || ::fstat(file.Get(), &status) != 0 || !S_ISREG(status.st_mode) ||
+        status.st_size > kMaxCacheBytes)
+        return {};
+    std::string bytes(static_cast<std::size_t>(status.st_size), '\0');
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t got = ::read(file.Get(), bytes.data() + done, bytes.size() - done);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        done += static_cast<std::size_t>(got);
+    }
+    bytes.resize(done);
+    return bytes;
+}
+
+CacheEntries ReadCache(const std::string& path, const std::string& probeLine)
+{
+    std::istringstream stream(CacheBytes(path));
+    std::string line;
+    if (!std::getline(stream, line) || line != kCacheHeader || !std::getline(stream, line) || line != probeLine)
+        return {};
+    CacheEntries entries;
+    CacheEntry* current = nullptr;
+    while (std::getline(stream, line)) {
+        const std::vector<std::string> fields = SplitTabs(line);
+        if (fields[0] == "file" && fields.size() == 7) {
+            CacheEntry entry;
+            std::string question;
+            if (!UnescapePluginText(fields[1], entry.result.path) || !ParseNumber(fields[2], entry.stamp.size) ||
+                !ParseNumber(fields[3], entry.stamp.modified) || !UnescapePluginText(fields[4], question) ||
+                (fields[5] != "answered" && fields[5] != "refused") ||
+                !UnescapePluginText(fields[6], entry.result.reason))
+                return {};
+            entry.result.refused = fields[5] == "refused";
+            entry.result.fromCache = true;
+            current = &(entries[{entry.result.path, question}] = std::move(entry));
+        } else if (fields[0] == "answer" && fields.size() == 3 && current) {
+            std::string value;
+            if (!UnescapePluginText(fields[2], value))
+                return {};
+            current->result.answers[fields[1]] = std::move(value);
+        } else {
+            return {};
+        }
+    }
+    return entries;
+}
+
+std::string CacheText(const CacheEntries& entries, const std::string& probeLine)
+{
+    std::ostringstream text;
+    text << kCacheHeader << "\n" << probeLine << "\n";
+    for (const auto& [key, entry] : entries) {
+        text << "file\t" << EscapePluginText(key.first) << "\t" << entry.stamp.size << "\t" << entry.stamp.modified
+             << "\t" << EscapePluginText(key.second) << "\t" << (entry.result.refused ? "refused" : "answered") << "\t"
+             << EscapePluginText(entry.result.reason) << "\n";
+        for (const auto& [name, value] : entry.result.answers)
+            text << "answer\t" << name << "\t" << EscapePluginText(value) << "\n";
+    }
+    return text.str();
+}
+
+std::string ErrnoText(const std::string& what)
+{
+    return what + ": " + std::strerror(errno);
+}
+
+// Adds the new entries to what the cache holds now, under its lock, and
+// drops the entries of files that are gone or changed; the reason when the
+// cache could not be written.
+std::string WriteCache(const PluginScanSetup& setup, const CacheEntries& added)
+{
+    const std::string path = CachePath(setup);
+    const tqc::detail::FileDescriptor lock(::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
+    if (!lock.IsOpen())
+        return ErrnoText("cannot open " + path + ".lock");
+    while (::flock(lock.Get(), LOCK_EX) != 0)
+        if (errno != EINTR)
+            return ErrnoText("cannot lock " + path + ".lock");
+    const std::string probeLine = ProbeLine(setup);
+    CacheEntries entries = ReadCache(path, probeLine);
+    for (const auto& [key, entry] : added)
+        entries[key] = entry;
+    for (auto it = entries.begin(); it != entries.end();) {
+        FileStamp now;
+        if (StampOf(it->first.first, now) && now == it->second.stamp)
+            ++it;
+        else
+            it = entries.erase(it);
+    }
+    const std::string temporary = path + "." + std::to_string(::getpid()) + ".tmp";
+    {
+        std::ofstream stream(temporary, std::ios::binary | std::ios::trunc);
+        stream << CacheText(entries, probeLine);
+        stream.close();
+        if (!stream) {
+            std::error_code ignored;
+            fs::remove(temporary, ignored);
+            return "cannot write " + temporary;
+        }
+    }
+    if (::rename(temporary.c_str(), path.c_str()) != 0) {
+        const std::string reason = ErrnoText("cannot replace " + path);
+        std::error_code ignored;
+        fs::remove(temporary, ignored);
+        return reason;
+    }
+    return "";
+}
+
+// The environment of the scanner: this process's, with the sanitizers (when
+// the build has them) leaving a plug-in's signals to end the process, and
+// its leaks unreported.
+std::vector<std::string> ScannerEnvironment()
+{
+    std::vector<std::string> environment;
+    std::string sanitizer = "ASAN_OPTIONS=";
+    for (char** entry = environ; entry && *entry; ++entry) {
+        const std::string text = *entry;
+        if (text.rfind("ASAN_OPTIONS=", 0) == 0)
+            sanitizer = text + ":";
+        else
+            environment.push_back(text);
+    }
+    environment.push_back(sanitizer + "handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:handle_abort=0:"
+                                      "detect_leaks=0");
+    return environment;
+}
+
+// One scanner process at work on one file.
+struct Scan {
+    std::size_t request = 0;
+    pid_t pid = -1;
+    int pipe = -1;
+    std::string received;
+    bool ended = false;  // its pipe closed
+    Clock::time_point deadline;
+};
+
+// A descriptor above the standard ones and the scanner's answer descriptor,
+// closed on exec.
+int HighDescriptor(int fd)
+{
+    const int high = ::fcntl(fd, F_DUPFD_CLOEXEC, kAnswerDescriptor + 1);
+    ::close(fd);
+    return high;
+}
+
+bool StartScan(const PluginScanSetup& setup, const std::vector<std::string>& environment,
+               const PluginProbeRequest& request, Scan& scan, std::string& problem)
+{
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) {
+        problem = ErrnoText("cannot make a pipe");
+        return false;
+    }
+    const int readEnd = HighDescriptor(ends[0]);
+    const int writeEnd = HighDescriptor(ends[1]);
+    if (readEnd < 0 || writeEnd < 0) {
+        problem = ErrnoText("cannot make a pipe");
+        if (readEnd >= 0)
+            ::close(readEnd);
+        if (writeEnd >= 0)
+            ::close(writeEnd);
+        return false;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    // Whatever a plug-in prints goes to the host's standard error.
+    posix_spawn_file_actions_adddup2(&actions, 2, 1);
+    posix_spawn_file_actions_adddup2(&actions, writeEnd, kAnswerDescriptor);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none;
+    sigemptyset(&none);
+    sigset_t all;
+    sigfillset(&all);
+    sigdelset(&all, SIGKILL);
+    sigdelset(&all, SIGSTOP);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &all);
+    // A group of its own, so that the deadline ends whatever the plug-in started too.
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+    std::vector<std::string> arguments{setup.scanner, setup.probeModule, setup.probeName, request.path,
+                                       request.question};
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> environmentCopy = environment;
+    std::vector<char*> envp;
+    for (std::string& entry : environmentCopy)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+
+    pid_t pid = -1;
+    const int failed = ::posix_spawn(&pid, setup.scanner.c_str(), &actions, &attributes, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    ::close(writeEnd);
+    if (failed != 0) {
+        ::close(readEnd);
+        errno = failed;
+        problem = ErrnoText("cannot start the plug-in scanner " + setup.scanner);
+        return false;
+    }
+    ::fcntl(readEnd, F_SETFL, ::fcntl(readEnd, F_GETFL) | O_NONBLOCK);
+    scan.pid = pid;
+    scan.pipe = readEnd;
+    scan.deadline = Clock::now() + setup.deadline;
+    return true;
+}
+
+std::string SecondsText(std::chrono::milliseconds time)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", static_cast<double>(time.count()) / 1000.0);
+    return text;
+}
+
+std::string SignalText(int signal)
+{
+    const char* name = ::strsignal(signal);
+    return "signal " + std::to_string(signal) + ", " + (name ? name : "unknown");
+}
+
+// What the scanner's lines and end status say of the file. `transient` is
+// set when the scanner itself failed before it asked the file anything:
+// such a verdict is not kept.
+PluginProbeResult Verdict(const PluginScanSetup& setup, const Scan& scan, int status, bool timedOut,
+                          bool& transient)
+{
+    PluginProbeResult result;
+    bool ready = false;
+    bool complete = false;
+    std::istringstream lines(scan.received);
+    for (std::string line; std::getline(lines, line);) {
+        const std::vector<std::string> fields = SplitTabs(line);
+        if (fields[0] == kReadyLine) {
+            ready = true;
+        } else if (fields[0] == kEndLine) {
+            complete = true;
+        } else if (fields[0] == kAnswerLine && fields.size() == 3 && ready && !complete) {
+            std::string value;
+            if (UnescapePluginText(fields[2], value))
+                result.answers[fields[1]] = std::move(value);
+        }
+    }
+    transient = false;
+    if (timedOut) {
+        result.refused = true;
+        result.reason = "it did not answer the plug-in scanner within " + SecondsText(setup.deadline) + " s";
+    } else if (WIFSIGNALED(status) && ready) {
+        const int signal = WTERMSIG(status);
+        result.refused = true;
+        result.reason = std::string(signal == SIGABRT ? "it aborted" : "it crashed") + " in the plug-in scanner (" +
+                        SignalText(signal) + ")";
+    } else if (ready && complete && WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+        return result;
+    } else if (ready) {
+        result.refused = true;
+        result.reason = WIFEXITED(status) ? "it ended the plug-in scanner (exit status " +
+                                                std::to_string(WEXITSTATUS(status)) + ")"
+                                          : "it ended the plug-in scanner (" + SignalText(WTERMSIG(status)) + ")";
+    } else {
+        transient = true;
+        result.refused = true;
+        result.reason = "the plug-in scanner " + setup.scanner + " could not load the probe " + setup.probeName +
+                        " of " + setup.probeModule;
+    }
+    result.answers.clear();
+    return result;
+}
+
+void ReadAvailable(Scan& scan)
+{
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = ::read(scan.pipe, buffer, sizeof buffer);
+        if (got > 0) {
+            scan.received.append(buffer, static_cast<std::size_t>(got));
+            continue;
+        }
+        if (got == 0)
+            scan.ended = true;
+        else if (errno == EINTR)
+            continue;
+        else if (errno != EAGAIN && errno != EWOULDBLOCK)
+            scan.ended = true;
+        return;
+    }
+}
+
+int WaitFor(pid_t pid)
+{
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return status;
+}
+
+// Scans the requests given by index, at most kPluginScanProcesses at once,
+// into results; the verdicts worth keeping into `kept`.
+void RunScans(const PluginScanSetup& setup, const std::vector<PluginProbeRequest>& requests,
+              const std::vector<std::size_t>& pending, std::vector<PluginProbeResult>& results,
+              std::vector<bool>& keep)
+{
+    const std::vector<std::string> environment = ScannerEnvironment();
+    std::vector<Scan> running;
+    std::size_t next = 0;
+    while (next < pending.size() || !running.empty()) {
+        while (next < pending.size() && running.size() < kPluginScanProcesses) {
+            Scan scan;
+            scan.request = pending[next++];
+            std::string problem;
+            if (!StartScan(setup, environment, requests[scan.request], scan, problem)) {
+                results[scan.request].refused = true;
+                results[scan.request].reason = problem;
+                keep[scan.request] = false;
+                continue;
+            }
+            running.push_back(std::move(scan));
+        }
+        if (running.empty())
+            break;
+        std::vector<pollfd> fds;
+        for (const Scan& scan : running)
+            fds.push_back({scan.ended ? -1 : scan.pipe, POLLIN, 0});
+        ::poll(fds.data(), fds.size(), static_cast<int>(kPollStep.count()));
+        for (auto it = running.begin(); it != running.end();) {
+            Scan& scan = *it;
+            if (!scan.ended)
+                ReadAvailable(scan);
+            int status = 0;
+            bool finished = false;
+            bool timedOut = false;
+            if (scan.ended && ::waitpid(scan.pid, &status, WNOHANG) == scan.pid) {
+                finished = true;
+            } else if (Clock::now() >= scan.deadline) {
+                ::kill(-scan.pid, SIGKILL);
+                ::kill(scan.pid, SIGKILL);
+                status = WaitFor(scan.pid);
+                finished = true;
+                timedOut = true;
+            }
+            if (!finished) {
+                ++it;
+                continue;
+            }
+            // Whatever the plug-in left running in its group ends with it.
+            ::kill(-scan.pid, SIGKILL);
+            ::close(scan.pipe);
+            bool transient = false;
+            PluginProbeResult result = Verdict(setup, scan, status, timedOut, transient);
+            result.path = requests[scan.request].path;
+            results[scan.request] = std::move(result);
+            keep[scan.request] = !transient;
+            it = running.erase(it);
+        }
+    }
+}
+
+double DeadlineSeconds()
+{
+    const char* text = std::getenv(kPluginScanDeadlineVariable);
+    if (!text || !*text)
+        return 0.0;
+    char* end = nullptr;
+    const double seconds = std::strtod(text, &end);
+    return end && *end == '\0' && seconds > 0.0 && seconds < 86400.0 ? seconds : 0.0;
+}
+
+}  // namespace
+
+std::string EscapePluginText(const std::string& text)
+{
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        switch (c) {
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (byte < 0x20 || byte == 0x7f) {
+                out += "\\x";
+                out += kHex[byte >> 4];
+                out += kHex[byte & 0xf];
+            } else {
+                out += c;
+            }
+        }
+    }
+    return out;
+}
+
+bool UnescapePluginText(const std::string& text, std::string& out)
+{
+    out.clear();
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\') {
+            out += text[i];
+            continue;
+        }
+        if (++i == text.size())
+            return false;
+        switch (text[i]) {
+        case '\\': out += '\\'; break;
+        case 'n': out += '\n'; break;
+        case 'r': out += '\r'; break;
+        case 't': out += '\t'; break;
+        case 'x': {
+            if (i + 2 >= text.size() || !std::isxdigit(static_cast<unsigned char>(text[i + 1])) ||
+                !std::isxdigit(static_cast<unsigned char>(text[i + 2])))
+                return false;
+            out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+            break;
+        }
+        default: return false;
+        }
+    }
+    return true;
+}
+
+PluginScanSetup ModulePluginScanSetup(const std::string& catalogID, const std::string& modulePath,
+                                      const std::string& probeName)
+{
+    PluginScanSetup setup;
+    setup.catalogID = catalogID;
+    setup.probeModule = modulePath;
+    setup.probeName = probeName;
+    const fs::path folder = fs::path(modulePath).parent_path();
+    setup.cacheFolder = folder.string();
+    for (const fs::path& candidate : {folder / kPluginScanProgram, folder.parent_path() / kPluginScanProgram}) {
+        if (::access(candidate.c_str(), X_OK) == 0) {
+            setup.scanner = candidate.string();
+            break;
+        }
+    }
+    if (const double seconds = DeadlineSeconds(); seconds > 0.0)
+        setup.deadline = std::chrono::milliseconds(static_cast<long long>(seconds * 1000.0 + 0.5));
+    return setup;
+}
+
+PluginScanOutcome ScanPlugins(const PluginScanSetup& setup, const std::vector<PluginProbeRequest>& requests)
+{
+    PluginScanOutcome outcome;
+    outcome.results.resize(requests.size());
+    if (requests.empty())
+        return outcome;
+    const CacheEntries cached = ReadCache(CachePath(setup), ProbeLine(setup));
+    std::vector<std::size_t> pending;
+    std::vector<FileStamp> stamps(requests.size());
+    std::vector<bool> stamped(requests.size(), false);
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+        stamped[i] = StampOf(requests[i].path, stamps[i]);
+        const auto found = cached.find({requests[i].path, requests[i].question});
+        if (stamped[i] && found != cached.end() && found->second.stamp == stamps[i]) {
+            outcome.results[i] = found->second.result;
+            continue;
+        }
+        outcome.results[i].path = requests[i].path;
+        pending.push_back(i);
+    }
+    if (pending.empty())
+        return outcome;
+    std::vector<bool> keep(requests.size(), false);
+    if (setup.scanner.empty()) {
+        for (const std::size_t i : pending) {
+            outcome.results[i].refused = true;
+            outcome.results[i].reason = std::string("the plug-in scanner ") + kPluginScanProgram +
+                                        " was not found beside " + setup.probeModule;
+        }
+        return outcome;
+    }
+    RunScans(setup, requests, pending, outcome.results, keep);
+    outcome.scanned = pending.size();
+    CacheEntries added;
+    for (const std::size_t i : pending) {
+        // A file that changed while it was scanned is scanned again next time.
+        FileStamp after;
+        if (keep[i] && stamped[i] && StampOf(requests[i].path, after) && after == stamps[i])
+            added[{requests[i].path, requests[i].question}] = {stamps[i], outcome.results[i]};
+    }
+    if (!added.empty())
+        outcome.cacheProblem = WriteCache(setup, added);
+    return outcome;
+}
+
+PluginProber ModulePluginProber(const std::string& catalogID, const std::string& modulePath,
+                                const std::string& probeName, const std::function<void(const std::string&)>& warn)
+{
+    return [setup = ModulePluginScanSetup(catalogID, modulePath, probeName), warn](const std::vector<PluginProbeRequest>& requests) {
+        PluginScanOutcome outcome = ScanPlugins(setup, requests);
+        if (!outcome.cacheProblem.empty() && warn)
+            warn("The plug-in cache of the catalog \"" + setup.catalogID + "\" cannot be written (" +
+                 outcome.cacheProblem + "): its plug-ins are scanned again at every start.\n");
+        return std::move(outcome.results);
+    };
+}
+
+PluginProber InProcessPluginProber(const PluginProbe& probe)
+{
+    return [probe](const std::vector<PluginProbeRequest>& requests) {
+        std::vector<PluginProbeResult> results;
+        for (const PluginProbeRequest& request : requests) {
+            PluginProbeResult result;
+            result.path = request.path;
+            probe(request, [&result](const std::string& key, const std::string& value) { result.answers[key] = value; });
+            results.push_back(std::move(result));
+        }
+        return results;
+    };
+}
+
+}  // namespace Qev
