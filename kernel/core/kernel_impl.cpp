@@ -1,13 +1,11 @@
 #include "kernel/core/kernel_impl.h"
 
 #include <cstdio>
-#include <exception>
 #include <filesystem>
 #include <functional>
 #include <iostream>
 #include <set>
 #include <system_error>
-#include <thread>
 #include <vector>
 
 #include "common/system/module_path.h"
@@ -222,6 +220,13 @@ void CKernelImpl::LoadCatalogModules(std::int32_t flags)
 {
     CKernelServicesImpl::CatalogCollection& catalogs = *m_services->GetCatalogs();
     const CatalogKernel context = CatalogContext();
+    if (flags & KERNEL_INIT_OLDER_CATALOG_MODULES) {
+        LoadOlderCatalogModules(context, m_kernelFolder,
+                                GetPropertyText(*m_services.get(), KERNEL_PROPERTY_SET, "minimum_sdk_version"),
+                                m_olderModules);
+        for (const counted_ref<ICatalog>& catalog : m_olderModules.catalogs)
+            catalogs.Add(catalog.get());
+    }
     // A module whose cache entry is stale is registered again, under the
     // registration lock, before its catalog is built.
     const ModuleRefresh refresh = [this](const std::string& module) {
@@ -232,50 +237,9 @@ void CKernelImpl::LoadCatalogModules(std::int32_t flags)
             error->Release();
         }
     };
-    std::vector<counted_ref<CUserCatalogImpl>> listed;
-    std::exception_ptr listFailure;
-    const auto readList = [&] {
-        try {
-            listed = LoadUserCatalogs(context, m_catalogsFolder, refresh);
-        } catch (...) {
-            listFailure = std::current_exception();
-        }
-    };
-    // The list's catalogs are read from their description caches on a thread
-    // of their own while the modules of the older kind are bound and build
-    // their catalogs on this one (those catalogs' threads and windows are
-    // this thread's, as before); the catalogs are added in the order they
-    // always were, the older kind's first.
-    const bool readsList = (flags & KERNEL_INIT_CATALOG_LIST) != 0;
-    std::thread reader;
-    if (readsList && (flags & KERNEL_INIT_OLDER_CATALOG_MODULES)) {
-        try {
-            reader = std::thread(readList);
-        } catch (const std::system_error&) {
-            // Read below, after the older modules.
-        }
-    }
-    if (flags & KERNEL_INIT_OLDER_CATALOG_MODULES) {
-        try {
-            LoadOlderCatalogModules(context, m_kernelFolder,
-                                    GetPropertyText(*m_services.get(), KERNEL_PROPERTY_SET, "minimum_sdk_version"),
-                                    m_olderModules);
-        } catch (...) {
-            if (reader.joinable())
-                reader.join();
-            throw;
-        }
-        for (const counted_ref<ICatalog>& catalog : m_olderModules.catalogs)
+    if (flags & KERNEL_INIT_CATALOG_LIST)
+        for (const counted_ref<CUserCatalogImpl>& catalog : LoadUserCatalogs(context, m_catalogsFolder, refresh))
             catalogs.Add(catalog.get());
-    }
-    if (reader.joinable())
-        reader.join();
-    else if (readsList)
-        readList();
-    if (listFailure)
-        std::rethrow_exception(listFailure);
-    for (const counted_ref<CUserCatalogImpl>& catalog : listed)
-        catalogs.Add(catalog.get());
 }
 
 void CKernelImpl::Initialize(HWND window, std::int32_t flags)
