@@ -4,7 +4,8 @@
 #            by [loadbang], quitting at once (start + load + exit);
 #   chain    QevConsole started on a chain of 1000 kernel blocks (qev_make_chain),
 #            run for 1 ms, and ended (start + load + exit);
-#   demo     QevConsole on examples/demo.qevx, the same way;
+#   demo     QevConsole on examples/demo.qevx, the same way, with its peak
+#            resident memory (demo_peak_rss, MB, the median of the rounds);
 #   xerces, icu  a program that only opens Debian's XML parser library (with
 #            the network stack it links: curl, GnuTLS, Kerberos, LDAP ...), or
 #            only the ICU library that the parser's transcoding needs: what a
@@ -49,6 +50,9 @@ cp "$root/examples/demo.qevx" "$work/demo.qevx"
 printf '#include <dlfcn.h>\nint main(int c, char** v) { return c > 1 && dlopen(v[1], RTLD_NOW) ? 0 : 1; }\n' >"$work/open.c"
 cc -O2 -o "$work/open" "$work/open.c" -ldl
 
+# kb <command...>: the peak resident memory of one run in kilobytes.
+kb() { /usr/bin/time -f %M taskset -c "$cpus" "$@" 2>&1 >/dev/null | tail -1; }
+
 # ms <command...>: the wall time of one run in milliseconds.
 ms() {
   local t0 t1
@@ -61,22 +65,31 @@ ms() {
 declare -A samples
 names=(pd chain demo xerces icu)
 [ -n "$baseline" ] && names+=(baseline_chain baseline_demo)
+rss_names=(demo)
+[ -n "$baseline" ] && rss_names+=(baseline_demo)
+declare -A rss
 console_args=(--nowindow --num-repetitions 1 --max-execution-time 0.001)
 for ((r = 0; r < rounds; r++)); do
   samples[pd]+=" $(ms pd -nogui -noaudio -nomidi -batch "$work/chain500.pd")"
   samples[chain]+=" $(ms "$build/bin/QevConsole" "$work/chain1000.qevx" "${console_args[@]}")"
   samples[demo]+=" $(ms "$build/bin/QevConsole" "$work/demo.qevx" "${console_args[@]}")"
+  rss[demo]+=" $(kb "$build/bin/QevConsole" "$work/demo.qevx" "${console_args[@]}")"
   samples[xerces]+=" $(ms "$work/open" libxerces-c-3.2.so)"
   samples[icu]+=" $(ms "$work/open" libicuuc.so.72)"
   if [ -n "$baseline" ]; then
     samples[baseline_chain]+=" $(ms "$baseline/bin/QevConsole" "$work/chain1000.qevx" "${console_args[@]}")"
     samples[baseline_demo]+=" $(ms "$baseline/bin/QevConsole" "$work/demo.qevx" "${console_args[@]}")"
+    rss[baseline_demo]+=" $(kb "$baseline/bin/QevConsole" "$work/demo.qevx" "${console_args[@]}")"
   fi
 done
 
 echo "rounds $rounds, cores $cpus (medians, ms)"
 for name in "${names[@]}"; do
   echo "$name $(echo "${samples[$name]}" | median)"
+done
+# The medians of kilobytes, in megabytes (median divides by 1000).
+for name in "${rss_names[@]}"; do
+  echo "${name}_peak_rss_mb $(echo "${rss[$name]}" | median)"
 done
 pd_ms=$(echo "${samples[pd]}" | median)
 chain_ms=$(echo "${samples[chain]}" | median)

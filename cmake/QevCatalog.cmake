@@ -13,7 +13,7 @@
 #             underscore and a GUID in registry form without braces.
 # IMPLEMENTATION_SOURCES, IMPLEMENTATION_LIBS
 #             the module in two parts (sdk/implementation_part.h): <name>.so,
-#             which the kernel loads at start, holds SOURCES (the registration)
+#             which the kernel loads of the module, holds SOURCES (the registration)
 #             compiled with QEV_CATALOG_REGISTRATION_PART, links only the SDK
 #             and LIBS, and takes the include folders and definitions of
 #             IMPLEMENTATION_LIBS without linking them; <name>_impl.so beside it

@@ -2,8 +2,8 @@
 // kernel folders of the test's own, with the build's catalog modules copied
 // and registered there, and the dynamic loader's own account of every shared
 // object it maps (LD_DEBUG=files). A kernel-only patch maps the same objects
-// beside the registration parts whether the base catalogs are registered or
-// not, and none of their third-party libraries, nor the system catalog's code
+// whether the base catalogs are registered or not, none of their modules and
+// none of their third-party libraries, nor the system catalog's code
 // with its sound libraries, nor the XML part with the XML library and its
 // network stack; a module whose implementation part is missing or broken
 // refuses its own blocks with the loader's reason, and the other examples
@@ -12,6 +12,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -19,6 +21,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/base/sanitizer.h"
@@ -176,11 +179,10 @@ TEST(KernelOnlyPatch, MapsTheSameObjectsWithOrWithoutTheBaseCatalogsAndNoneOfThe
     EXPECT_EQ(outsideAlone, outsideBeside) << "without the base catalogs:\n"
                                            << Joined(outsideAlone) << "with them:\n"
                                            << Joined(outsideBeside);
-    // Of the catalogs, their registration parts alone, and the storage's code
-    // that read the patch.
-    std::set<std::string> expected = {std::string(kStorage) + ".so", std::string(kStorage) + "_impl.so"};
-    for (const std::string& module : kBaseCatalogs)
-        expected.insert(module + ".so");
+    // Of the catalogs, the storage's code that read the patch alone: the
+    // base catalogs come from their description caches, and no module of
+    // theirs is loaded while the patch makes none of their objects.
+    const std::set<std::string> expected = {std::string(kStorage) + ".so", std::string(kStorage) + "_impl.so"};
     EXPECT_EQ(InCatalogs(beside.mapped, true), expected);
     // The sanitizer build links every library it is given (its link options
     // turn the linker's as-needed pruning off), so there the kernel maps the
@@ -211,8 +213,8 @@ const std::vector<std::string> kSoundLibraries = {"libportaudio", "libasound", "
 const std::vector<std::string> kSoundChatter = {"ALSA lib", "jack server", "Cannot connect to server"};
 
 // The devices of a catalog are enumerated when a patch first asks for one of
-// their class: a patch that uses none starts without the system catalog's
-// code, so without the sound libraries its wave devices run on; a patch of
+// their class: a patch that uses none starts without any module of the system
+// catalog, so without the sound libraries its wave devices run on; a patch of
 // the catalog that uses no sound device maps them with the catalog's code and
 // starts none of them.
 TEST(KernelOnlyPatch, StartsWithoutTheSystemCatalogsCodeOrItsSoundLibraries)
@@ -226,7 +228,7 @@ TEST(KernelOnlyPatch, StartsWithoutTheSystemCatalogsCodeOrItsSoundLibraries)
     const ConsoleRun plain = RunConsole(folder, kernel, CopiedExample(folder, "demo.qevx"), "plain");
     ASSERT_EQ(plain.code, 0) << plain.output;
     ASSERT_FALSE(plain.mapped.empty()) << "the loader wrote no account of what it mapped";
-    EXPECT_EQ(InCatalogs(plain.mapped, true).count("QevSystem.so"), 1u);
+    EXPECT_EQ(InCatalogs(plain.mapped, true).count("QevSystem.so"), 0u);
     EXPECT_EQ(InCatalogs(plain.mapped, true).count("QevSystem_impl.so"), 0u);
     for (const std::string& object : plain.mapped)
         for (const std::string& library : kSoundLibraries)
@@ -310,6 +312,182 @@ TEST(XmlPart, IsLoadedForADocumentThePlainReaderDeclinesAndItsAbsenceIsSaid)
     EXPECT_THAT(missing.output,
                 ::testing::HasSubstr("The XML part \"" + kernel.Library(kXmlPart) + "\" cannot be loaded: "));
     EXPECT_THAT(missing.output, ::testing::HasSubstr("cannot open shared object file"));
+}
+
+// The files a running program maps, read from its /proc maps once its output
+// holds the text (the console's "initialized" after the patch is loaded).
+std::set<std::string> MappedFiles(const TestProcess& run, const std::string& ready)
+{
+    for (int i = 0; i < 400 && run.Out().find(ready) == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::set<std::string> files;
+    std::istringstream maps(ReadAll("/proc/" + std::to_string(run.Pid()) + "/maps"));
+    for (std::string line; std::getline(maps, line);)
+        if (const std::string::size_type at = line.find(" /"); at != std::string::npos)
+            files.insert(line.substr(at + 1));
+    return files;
+}
+
+std::size_t SharedObjects(const std::set<std::string>& files)
+{
+    return static_cast<std::size_t>(std::count_if(files.begin(), files.end(), [](const std::string& file) {
+        return fs::path(file).filename().string().find(".so") != std::string::npos;
+    }));
+}
+
+// The modules of the older kind that the kernel folder lists (their catalogs
+// are made by their own code as the kernel starts), both parts of each.
+std::set<std::string> OlderModules(const std::string& kernelFolder)
+{
+    std::set<std::string> modules;
+    const std::string list = ReadAll(kernelFolder + "/catalog_factories.qevl");
+    static const std::regex path(R"(<Value Name="RelativePath" Type="String">([^<]+)</Value>)");
+    for (auto it = std::sregex_iterator(list.begin(), list.end(), path); it != std::sregex_iterator(); ++it) {
+        const std::string name = fs::path((*it)[1].str()).filename().string();
+        modules.insert(name);
+        modules.insert(name.substr(0, name.size() - 3) + "_impl.so");
+    }
+    return modules;
+}
+
+// The build's own kernel folder, where every catalog of the tree is
+// registered, the older kind too: a kernel-only patch maps, of the catalogs,
+// the storage that reads it and the modules of the older kind (with the
+// plug-ins their catalogs find) alone, and neither the XML part nor the XML
+// library's network stack.
+TEST(KernelOnlyPatch, OnTheBuildsKernelFolderMapsNoModuleOfACatalogDescribedByItsCache)
+{
+    TestFolder folder;
+    const fs::path kernel(QEV_KERNEL_LIBRARY);
+    const std::string catalogs = (kernel.parent_path() / "Catalogs").string();
+    ASSERT_TRUE(fs::exists(catalogs + "/catalogs.qevl"));
+    const std::string patch = CopiedExample(folder, "demo.qevx");
+    TestProcess run({QEV_CONSOLE, patch, "--kernel", kernel.string(), "--nowindow", "--num-repetitions", "1",
+                     "--max-execution-time", "2", "--console-log"},
+                    folder / "build.out", folder / "build.err");
+    ASSERT_TRUE(run.Started());
+    const std::set<std::string> files = MappedFiles(run, "initialized");
+    ASSERT_EQ(run.Wait(), 0) << run.Out() << run.Err();
+    ASSERT_FALSE(files.empty());
+
+    std::set<std::string> allowed = OlderModules(kernel.parent_path().string());
+    allowed.insert(std::string(kStorage) + ".so");
+    allowed.insert(std::string(kStorage) + "_impl.so");
+    std::size_t catalogModules = 0;
+    for (const std::string& file : files) {
+        if (file.rfind(catalogs + "/", 0) != 0)
+            continue;
+        const fs::path relative = fs::path(file).lexically_relative(catalogs);
+        // A plug-in in a folder of the catalogs folder is its older catalog's.
+        if (std::distance(relative.begin(), relative.end()) > 1)
+            continue;
+        ++catalogModules;
+        EXPECT_EQ(allowed.count(relative.string()), 1u) << file << " is mapped";
+    }
+    for (const std::string& file : files) {
+        EXPECT_EQ(file.find(kXmlPart), std::string::npos) << file;
+        for (const std::string& library : kXmlLibraries)
+            EXPECT_EQ(file.find(library), std::string::npos) << file;
+    }
+    std::cout << "kernel-only patch on the build's kernel folder: " << SharedObjects(files)
+              << " shared objects mapped, " << catalogModules << " of them in the catalogs folder\n";
+}
+
+// The patch of the gallery's demo with one block of the OpenCV module: the
+// console maps that module with its libraries, the base datatypes its pins
+// are, and no module of another catalog; QevQuery, asked to make the
+// module's blur block, loads the same modules.
+TEST(OneModulesBlock, MapsThatModuleWithItsLibrariesAndNoOtherCatalogsModule)
+{
+    TestFolder folder;
+    std::vector<std::string> modules = kBaseCatalogs;
+    for (const char* module : {"QevOpenCV", "QevSystem", "QevGraphs", kStorage})
+        modules.push_back(module);
+    const KernelFolder kernel(folder, "kernel", modules);
+    std::string demo = ReadAll(std::string(QEV_EXAMPLES) + "/demo.qevx");
+    const std::string opencv = ReadAll(std::string(QEV_EXAMPLES) + "/opencv_demo.qevx");
+    const std::string::size_type start = opencv.find("<Block active=\"1\" catalog=\"base\" class-id=\"opencv_image_morphologic\"");
+    ASSERT_NE(start, std::string::npos);
+    const std::string block = opencv.substr(start, opencv.find("</Block>", start) + 8 - start);
+    const std::string::size_type blocks = demo.find("<Blocks>");
+    ASSERT_NE(blocks, std::string::npos);
+    demo.insert(blocks + 8, "\n      " + block);
+    const std::string patch = folder / "one_opencv_block.qevx";
+    std::ofstream(patch) << demo;
+
+    const std::set<std::string> expected = {"QevOpenCV.so", "QevOpenCV_impl.so", "QevBaseDatatypes.so",
+                                            "QevBaseDatatypes_impl.so", std::string(kStorage) + ".so",
+                                            std::string(kStorage) + "_impl.so"};
+    const ConsoleRun run = RunConsole(folder, kernel, patch, "opencv");
+    ASSERT_EQ(run.code, 0) << run.output;
+    EXPECT_EQ(InCatalogs(run.mapped, true), expected) << Joined(run.mapped);
+    EXPECT_TRUE(std::any_of(run.mapped.begin(), run.mapped.end(),
+                            [](const std::string& file) { return file.find("libopencv_imgproc") != std::string::npos; }))
+        << Joined(run.mapped);
+
+    // QevQuery beside the folder's kernel, with the loader's account of what it maps.
+    const std::string query = kernel.Library("QevQuery");
+    fs::copy_file(QEV_QUERY, query);
+    for (const char* messages : {"qev_query_messages.en", "qev_query_messages.it"})
+        fs::copy_file(fs::path(QEV_QUERY).parent_path() / messages, kernel.Library(messages));
+    const std::string trace = folder / "query.ld";
+    TestProcess listing({query, "--text_out", "--block_instantiate", "--class", "opencv_image_blur"},
+                        folder / "query.out", folder / "query.err", {"LD_DEBUG=files", "LD_DEBUG_OUTPUT=" + trace});
+    ASSERT_TRUE(listing.Started());
+    ASSERT_EQ(listing.Wait(), 0) << listing.Out() << listing.Err();
+    EXPECT_THAT(listing.Out(), ::testing::HasSubstr("class_id=\"opencv_image_blur\""));
+    std::set<std::string> queried;
+    static const std::regex mapped(R"(file=(\S+) \[0\];  generating link map)");
+    for (const auto& entry : fs::directory_iterator(folder.Path())) {
+        if (entry.path().filename().string().rfind("query.ld.", 0) != 0)
+            continue;
+        const std::string text = ReadAll(entry.path().string());
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), mapped); it != std::sregex_iterator(); ++it)
+            queried.insert((*it)[1]);
+    }
+    EXPECT_EQ(InCatalogs(queried, true),
+              (std::set<std::string>{"QevOpenCV.so", "QevOpenCV_impl.so", "QevBaseDatatypes.so",
+                                     "QevBaseDatatypes_impl.so"}))
+        << Joined(queried);
+}
+
+// A module whose file changed after its cache entry was written is loaded at
+// the next start and its entry written again with the file's new size and
+// time; the start after it loads nothing of it. An entry without that record
+// (a cache of an earlier kernel) is treated alike.
+TEST(DescriptionCache, AChangedModuleIsLoadedAndItsEntryRewrittenAtTheNextStart)
+{
+    TestFolder folder;
+    const KernelFolder kernel(folder, "kernel", {"QevBaseStrings", kStorage});
+    const std::string module = kernel.Catalog("QevBaseStrings.so");
+    const std::string cache = kernel.Catalog("base_c.qevc");
+    const auto entryOf = [&] {
+        const std::string text = ReadAll(cache);
+        const std::string::size_type at = text.find("FileName=\"QevBaseStrings.so\"");
+        return at == std::string::npos ? std::string() : text.substr(text.rfind('<', at), text.find('>', at) - text.rfind('<', at));
+    };
+    const std::string patch = CopiedExample(folder, "demo.qevx");
+    const auto strings = [](const ConsoleRun& run) { return InCatalogs(run.mapped, true).count("QevBaseStrings.so"); };
+
+    ASSERT_EQ(strings(RunConsole(folder, kernel, patch, "registered")), 0u);
+    fs::last_write_time(module, fs::last_write_time(module) + std::chrono::seconds(5));
+    const std::string before = entryOf();
+    const ConsoleRun changed = RunConsole(folder, kernel, patch, "changed");
+    ASSERT_EQ(changed.code, 0) << changed.output;
+    EXPECT_EQ(strings(changed), 1u) << Joined(changed.mapped);
+    EXPECT_NE(entryOf(), before);
+    EXPECT_THAT(entryOf(), ::testing::HasSubstr("FileTime=\""));
+    EXPECT_EQ(strings(RunConsole(folder, kernel, patch, "after")), 0u);
+
+    std::string text = ReadAll(cache);
+    const std::string entry = entryOf();
+    std::string bare = std::regex_replace(entry, std::regex(R"( File(Size|Time)="[0-9]+")"), "");
+    text.replace(text.find(entry), entry.size(), bare);
+    std::ofstream(cache, std::ios::trunc) << text;
+    const ConsoleRun unrecorded = RunConsole(folder, kernel, patch, "unrecorded");
+    EXPECT_EQ(strings(unrecorded), 1u);
+    EXPECT_THAT(entryOf(), ::testing::HasSubstr("FileSize=\""));
+    EXPECT_EQ(strings(RunConsole(folder, kernel, patch, "recorded")), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Parts, BrokenImplementationPart,

@@ -31,13 +31,16 @@ __attribute__((destructor)) void DetachImplementationPart() { Qev::TerminateModu
 
 // An object of the class of that kind and id (Qev::ImplementationClassKind),
 // as a pointer to the interface its kind returns: IDatatypeInitInfo for an init
-// info, IObject for every other kind.
+// info, ICatalog for a catalog of the older kind (made with the context's
+// kernel services), IObject for every other kind.
 QEV_EXTERN_C void* QevImplementation_CreateObject(std::int32_t kind, const char* classID,
                                                   const Qev::OBJECT_CREATIONCTX* context)
 {
     const auto classKind = static_cast<Qev::ImplementationClassKind>(kind);
     if (classKind == Qev::ImplementationClassKind::kDatatypeInitInfo)
         return Qev::sdk_detail::CreateImplementationInitInfo(classID, context);
+    if (classKind == Qev::ImplementationClassKind::kOlderCatalog)
+        return Qev::sdk_detail::CreateImplementationCatalog(classID, context ? context->kernelServices : nullptr);
     return Qev::sdk_detail::CreateImplementationObject(classKind, classID, context);
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/system/part_on_first_use.h"
+#include "sdk/catalog_factory.h"
 #include "kernel/objects/dll_signature_impl.h"
 #include "kernel/objects/registrants.h"
 
@@ -200,9 +201,27 @@ IObject* CreateImplementationObject(ImplementationClassKind kind, const char* cl
     case ImplementationClassKind::kDatatypeInterface:
         return CreateOf<datatype_interface_class_registrant>(kind, "datatype interface", classID, context);
     case ImplementationClassKind::kDatatypeInitInfo:
+    case ImplementationClassKind::kOlderCatalog:
         break;
     }
     RefuseMissingClass("such", classID);
+}
+
+ICatalog* CreateImplementationCatalog(const char* catalogID, IKernelServices* services)
+{
+    const std::string id = catalogID ? catalogID : "";
+    for (const catalog_factory_registrant* registrant : CatalogRegistrants())
+        if (registrant->get_catalog_id() == id && registrant->get_create_function())
+            return RethrowStdExceptions([&] { return registrant->get_create_function()(services, id); });
+    RefuseMissingClass("catalog", catalogID);
+}
+
+ICatalog* CreateCatalogInImplementationPart(IKernelServices* services, const std::string& catalogID)
+{
+    OBJECT_CREATIONCTX context;
+    context.kernelServices = services;
+    return static_cast<ICatalog*>(
+        LoadPart()(static_cast<std::int32_t>(ImplementationClassKind::kOlderCatalog), catalogID.c_str(), &context));
 }
 
 IDatatypeInitInfo* CreateImplementationInitInfo(const char* classID, const OBJECT_CREATIONCTX* context)

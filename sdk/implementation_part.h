@@ -2,10 +2,13 @@
 // A catalog module in two parts, so that a process pays for a module's
 // third-party libraries only once it uses the module.
 //
-// The registration part <name>.so is what the kernel loads at start: the entry
-// points, the signature, the languages, the class table and the texts, built
-// from the module's registration sources compiled with
-// QEV_CATALOG_REGISTRATION_PART and linked with the SDK alone. The
+// The registration part <name>.so is what the kernel loads of the module: the
+// entry points, the signature, the languages, the class table and the texts,
+// built from the module's registration sources compiled with
+// QEV_CATALOG_REGISTRATION_PART and linked with the SDK alone. Its catalog is
+// built from the description cache written at registration, so the kernel
+// loads it with the first object of the module (or when its file has changed
+// since), and a module of the older kind as its catalog is made at start. The
 // implementation part <name>_impl.so beside it holds the same registration
 // sources with the classes' code and links the libraries that code needs. The
 // first object of one of the module's classes (a block, a datatype, its init
@@ -28,6 +31,7 @@
 #include <string>
 
 #include "kernel/objects/exception_impl.h"
+#include "qev/ICatalog.h"
 #include "qev/IDatatype.h"
 #include "qev/IObject.h"
 
@@ -44,6 +48,7 @@ enum class ImplementationClassKind : std::int32_t {
     kPatchStorage,
     kCatalog,
     kDatatypeInterface,
+    kOlderCatalog,  // a catalog of a module of the older kind (sdk/catalog_factory.h)
 };
 
 namespace sdk_detail {
@@ -65,6 +70,15 @@ IObject* CreateImplementationObject(ImplementationClassKind kind, const char* cl
 
 // Implementation part: the init info of the datatype class of that id.
 IDatatypeInitInfo* CreateImplementationInitInfo(const char* classID, const OBJECT_CREATIONCTX* context);
+
+// Implementation part: the catalog of that id, made by the create function of
+// the part's catalog registrant (sdk/catalog_factory.h); a logic exception
+// when the part has none.
+ICatalog* CreateImplementationCatalog(const char* catalogID, IKernelServices* services);
+
+// Registration part: the catalog of that id, made by the implementation part
+// (loaded the first time).
+ICatalog* CreateCatalogInImplementationPart(IKernelServices* services, const std::string& catalogID);
 
 // What a factory of the registration part is, should it ever be called before
 // the binding: a logic exception.
@@ -109,6 +123,21 @@ IObject* ImplementedAs(const OBJECT_CREATIONCTX* context)
     return sdk_detail::CreateInImplementationPart(Kind, ClassID, context);
 #else
     return Factory(context);
+#endif
+}
+
+// The create function of a catalog of a module of the older kind whose
+// catalog, with every class and object of it, is the implementation part's:
+// in the registration part it loads the part and has it make the catalog.
+//
+//   Qev::catalog_factory_registrant g_catalog("legacy", &Qev::CatalogImplementedBy<&CreateLegacyCatalog>);
+template <ICatalog* (*Create)(IKernelServices*, const std::string&)>
+ICatalog* CatalogImplementedBy(IKernelServices* services, const std::string& catalogID)
+{
+#ifdef QEV_CATALOG_REGISTRATION_PART
+    return sdk_detail::CreateCatalogInImplementationPart(services, catalogID);
+#else
+    return Create(services, catalogID);
 #endif
 }
 

@@ -117,6 +117,21 @@ public:
         m_folder.Write("catalog_factories.qevl", text.str());
     }
 
+    // Registers a catalog module in the folder's catalog list, through a
+    // start without catalogs that is ended again; the kernel's error, or "".
+    std::string Register(const std::string& module)
+    {
+        Initialize(0);
+        m_kernel->Deinitialize();
+        m_initialized = false;
+        IError* error = m_kernel->RegisterModule(module.c_str());
+        if (!error)
+            return {};
+        const std::string text = error->GetDescription();
+        error->Release();
+        return text;
+    }
+
     void Initialize(std::int32_t flags)
     {
         m_kernel->Initialize(nullptr, flags | KERNEL_INIT_KEEP_DEVICE_MAP | KERNEL_INIT_NO_REMOTE_SERVER);
@@ -424,6 +439,35 @@ TEST(OlderModuleInTheKernel, CatalogsOfTheListAreLoadedAndMakeTheirBlocks)
     EXPECT_EQ(alive(), 1);
     alpha->DestroyObject(made);
     EXPECT_EQ(alive(), 0);
+}
+
+// The list's catalogs are read while the older modules build theirs: the
+// older kind's come first all the same, and a broken older list fails the
+// start with its own message once the list's reading has ended.
+TEST(OlderModuleInTheKernel, OlderCatalogsComeBeforeTheListsAndABrokenOlderListFailsTheStart)
+{
+    {
+        FolderKernel kernel;
+        kernel.WriteCatalogFactories({{"alpha", QEV_OLDER_MODULE}, {"beta", QEV_OLDER_MODULE}});
+        ASSERT_EQ(kernel.Register(QEV_SIGNATURE_MODULE), "");
+        kernel.Initialize(KERNEL_INIT_OLDER_CATALOG_MODULES | KERNEL_INIT_CATALOG_LIST);
+        const std::vector<ICatalog*> catalogs = kernel.ModuleCatalogs();
+        ASSERT_EQ(catalogs.size(), 3u) << kernel.Log();
+        EXPECT_STREQ(catalogs[0]->GetID(), "alpha");
+        EXPECT_STREQ(catalogs[1]->GetID(), "beta");
+        EXPECT_STRNE(catalogs[2]->GetID(), "alpha");
+        EXPECT_STRNE(catalogs[2]->GetID(), "beta");
+    }
+    FolderKernel kernel;
+    kernel.WriteCatalogFactories({{"alpha", QEV_OLDER_MODULE}});
+    ASSERT_EQ(kernel.Register(QEV_SIGNATURE_MODULE), "");
+    std::ofstream(kernel.Folder() + "/catalog_factories.qevl", std::ios::app) << "<unclosed";
+    try {
+        kernel.Initialize(KERNEL_INIT_OLDER_CATALOG_MODULES | KERNEL_INIT_CATALOG_LIST);
+        ADD_FAILURE() << "a broken older list started the kernel";
+    } catch (const IException& e) {
+        EXPECT_STREQ(e.GetDescription(), "Failed to write catalog factories info.\n");
+    }
 }
 
 TEST(OlderModuleInTheKernel, RefusedModulesAreReportedAndSkipped)

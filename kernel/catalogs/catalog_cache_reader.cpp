@@ -1,8 +1,10 @@
 // The description cache reader: turns one cache into the content of a user
-// catalog, binds the modules that the cache names and keeps, for every class,
-// the module that provides it. The reader never writes the cache.
+// catalog and keeps, for every class, the module that provides it, which is
+// loaded with its first object. A module whose entry is stale is loaded as
+// the cache is read. The reader never writes the cache.
 #include <array>
 #include <cctype>
+#include <charconv>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +30,7 @@
 #include "kernel/objects/exception_impl.h"
 #include "kernel/objects/module.h"
 #include "kernel/objects/module_bitmaps.h"
+#include "kernel/objects/property_impl.h"
 #include "kernel/objects/sdk_utilities.h"
 
 namespace Qev {
@@ -229,9 +232,11 @@ public:
 
 private:
     void ReadBitmaps(XmlElement* root);
-    void BindModules(XmlElement* root);
+    void ReadModules(XmlElement* root);
+    void ReadCatalogProperties(XmlElement* module);
+    bool BindModule(const std::string& path, ModuleEntry& entry);
     std::optional<ClassTexts> ReadClassTexts(XmlElement* element, bool withModule, bool strictName,
-                                             CUserDll** module);
+                                             ModuleEntry** module);
     ClassReferences ReadReferences(XmlElement* element, bool strict);
     template <class C, class F>
     void ReadClassElements(XmlElement* language, const char* kind, bool strict, F&& make);
@@ -247,7 +252,7 @@ private:
     CUserCatalogImpl& m_catalog;
     const std::string& m_folder;
     std::map<std::string, SharedBitmap> m_bitmaps;  // decoded when a class's picture is first asked for
-    std::map<std::string, counted_ref<CUserDll>> m_loadedModules;
+    std::map<std::string, std::shared_ptr<ModuleEntry>> m_loadedModules;  // by module id
     std::map<std::string, std::map<std::string, ClassReferences>> m_references;  // kind -> class id -> record
     std::map<std::string, IObjectClass*> m_authors;
     std::map<std::string, IObjectClass*> m_companies;
@@ -294,39 +299,103 @@ void CUserCatalogImpl::CacheReader::ReadBitmaps(XmlElement* root)
     }
 }
 
-void CUserCatalogImpl::CacheReader::BindModules(XmlElement* root)
+namespace {
+
+// The file record of a Module element; nothing when it has none (or one that
+// is not two decimal numbers).
+std::optional<ModuleFileRecord> RecordOf(const XmlElement* element)
 {
-    for (XmlElement* element : tqc::XmlFindElements(root, "Module")) {
-        const std::string id(RequiredAttribute(element, "ID"));
-        const std::string path = ResolveStoredModulePath(m_folder, std::string(RequiredAttribute(element, "FileName")));
-        try {
-            counted_ref<CUserDll> module(new CUserDll(path, QEV_USERDLL_BASIC, "0"));
-            m_loadedModules[id] = module;
-            m_catalog.m_modules.push_back(module);
-            // Catalog properties come from the English signature; the first
-            // module that declares a property keeps it.
-            if (IDllSignature* english = module->GetDllSignature(LANGUAGE_ENGLISH)) {
-                for (std::int32_t s = 0; s < english->GetPropertySetCount(); ++s) {
-                    IPropertyCollection* set = english->GetPropertySetAt(s);
-                    for (std::int32_t p = 0; p < set->GetSize(); ++p) {
-                        IProperty* property = set->GetAt(p);
-                        if (!m_catalog.HasProperty(set->GetName(), property->GetName()))
-                            m_catalog.SetProperty(set->GetName(), property);
-                    }
+    const tqc::XmlText* size = element->FindAttribute(kModuleFileSizeAttribute);
+    const tqc::XmlText* time = element->FindAttribute(kModuleFileTimeAttribute);
+    if (size == nullptr || time == nullptr)
+        return std::nullopt;
+    ModuleFileRecord record;
+    const auto [sizeEnd, sizeError] = std::from_chars(size->data(), size->data() + size->size(), record.size);
+    const auto [timeEnd, timeError] = std::from_chars(time->data(), time->data() + time->size(), record.time);
+    if (sizeError != std::errc() || timeError != std::errc() || sizeEnd != size->data() + size->size() ||
+        timeEnd != time->data() + time->size())
+        return std::nullopt;
+    return record;
+}
+
+}  // namespace
+
+// Loads the module at once, as every module was before the cache recorded
+// its file; false when it cannot be loaded.
+bool CUserCatalogImpl::CacheReader::BindModule(const std::string& path, ModuleEntry& entry)
+{
+    try {
+        counted_ref<CUserDll> module(new CUserDll(path, QEV_USERDLL_BASIC, "0"));
+        entry.module = module;
+        m_catalog.m_modules.push_back(module);
+        // Catalog properties come from the English signature; the first
+        // module that declares a property keeps it.
+        if (IDllSignature* english = module->GetDllSignature(LANGUAGE_ENGLISH)) {
+            for (std::int32_t s = 0; s < english->GetPropertySetCount(); ++s) {
+                IPropertyCollection* set = english->GetPropertySetAt(s);
+                for (std::int32_t p = 0; p < set->GetSize(); ++p) {
+                    IProperty* property = set->GetAt(p);
+                    if (!m_catalog.HasProperty(set->GetName(), property->GetName()))
+                        m_catalog.SetProperty(set->GetName(), property);
                 }
-                english->ClearClassInfos();
             }
-            for (std::int32_t i = 0; i < module->GetDllLanguageIDCount(); ++i)
-                if (IDllSignature* signature = module->GetDllSignature(module->GetDllLanguageID(i)))
-                    signature->ClearClassInfos();
+            english->ClearClassInfos();
+        }
+        for (std::int32_t i = 0; i < module->GetDllLanguageIDCount(); ++i)
+            if (IDllSignature* signature = module->GetDllSignature(module->GetDllLanguageID(i)))
+                signature->ClearClassInfos();
+        return true;
+    } catch (const IException&) {
+        return false;  // the module's classes are left out
+    }
+}
+
+// The catalog properties a module's entry holds; the first module that
+// declares a property keeps it, as when they come from its signature. A
+// property of a type the kernel does not know is left out.
+void CUserCatalogImpl::CacheReader::ReadCatalogProperties(XmlElement* module)
+{
+    for (XmlElement* child = module->FirstChild(); child; child = child->NextSibling()) {
+        if (!child->Is(kModuleCatalogPropertyElement))
+            continue;
+        const std::string set(RequiredAttribute(child, "Set"));
+        const std::string name(RequiredAttribute(child, "Name"));
+        const tqc::XmlText& typeText = RequiredAttribute(child, "Type");
+        std::int32_t type = -1;
+        const auto [end, error] = std::from_chars(typeText.data(), typeText.data() + typeText.size(), type);
+        if (error != std::errc() || end != typeText.data() + typeText.size() ||
+            !property_detail::VisitType(type, [](auto) {}) || m_catalog.HasProperty(set.c_str(), name.c_str()))
+            continue;
+        try {
+            const counted_ref<CPropertyImpl> property(new CPropertyImpl(type, name.c_str(), child->Text().c_str()));
+            m_catalog.SetProperty(set.c_str(), property.get());
         } catch (const IException&) {
-            // The module's classes are left out.
+            // Not a type of the kernel's.
         }
     }
 }
 
+void CUserCatalogImpl::CacheReader::ReadModules(XmlElement* root)
+{
+    for (XmlElement* element : tqc::XmlFindElements(root, "Module")) {
+        const std::string id(RequiredAttribute(element, "ID"));
+        const std::string path = ResolveStoredModulePath(m_folder, std::string(RequiredAttribute(element, "FileName")));
+        auto entry = std::make_shared<ModuleEntry>();
+        entry->path = path;
+        const std::optional<ModuleFileRecord> recorded = RecordOf(element);
+        const std::optional<ModuleFileRecord> file = ReadModuleFileRecord(path);
+        const bool current = recorded && file && *recorded == *file;
+        if (file && !current)
+            m_catalog.m_staleModules.push_back(path);
+        if (current)
+            ReadCatalogProperties(element);
+        if (current || BindModule(path, *entry))
+            m_loadedModules[id] = entry;
+    }
+}
+
 std::optional<ClassTexts> CUserCatalogImpl::CacheReader::ReadClassTexts(XmlElement* element, bool withModule,
-                                                                        bool strictName, CUserDll** module)
+                                                                        bool strictName, ModuleEntry** module)
 {
     if (withModule) {
         const auto found = m_loadedModules.find(std::string(RequiredAttribute(element, "Module")));
@@ -403,19 +472,18 @@ void CUserCatalogImpl::CacheReader::ReadClassElements(XmlElement* language, cons
             taken[std::string(RequiredAttribute(element, "ID"))] = element;
     }
     for (XmlElement* element : elements) {
-        CUserDll* module = nullptr;
+        ModuleEntry* module = nullptr;
         const std::optional<ClassTexts> texts = ReadClassTexts(element, true, strict, &module);
         if (!texts)
             continue;
         if (XmlElement* winner = taken[texts->id]; winner != element) {
-            const std::string& used =
-                m_loadedModules[std::string(RequiredAttribute(winner, "Module"))]->GetFileName();
+            const std::string& used = m_loadedModules[std::string(RequiredAttribute(winner, "Module"))]->path;
             NotifyEventDispatcherWarning(m_catalog.m_kernel.dispatcher, m_catalog.m_kernel.messageSource,
                                          MESSAGE_CLASS_REGISTERED_AGAIN, KindText(kind).c_str(), m_catalog.GetID(),
-                                         texts->id.c_str(), module->GetFileName().c_str(), used.c_str(), used.c_str());
+                                         texts->id.c_str(), module->path.c_str(), used.c_str(), used.c_str());
             continue;
         }
-        m_catalog.m_moduleTable[{kind, texts->id}] = counted_ref<CUserDll>(module);
+        m_catalog.m_moduleTable[{kind, texts->id}] = m_loadedModules[std::string(RequiredAttribute(element, "Module"))];
         m_references[kind][texts->id] = ReadReferences(element, strict);
         counted_ref<C> created(make(element, *texts));
         if (!created)
@@ -525,7 +593,7 @@ void CUserCatalogImpl::CacheReader::Read(const std::string& cacheFileName)
         if (bitmap != m_bitmaps.end())
             m_catalog.SetDeferredBitmap(bitmap->second);
     }
-    BindModules(dom);
+    ReadModules(dom);
 
     CCatalogImpl* catalog = &m_catalog;
     // Block and subpatch classes need their libraries text; without one the

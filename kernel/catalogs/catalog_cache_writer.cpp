@@ -7,7 +7,9 @@
 // succeeded, so a failed registration loses nothing. Classes whose elements
 // the reader would refuse (a strict text left empty) are refused here, before
 // anything is written.
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -419,6 +421,28 @@ void CUserCatalogImpl::RegisterModule(const std::string& catalogsFolder, const s
         Element* moduleNode = xml::AppendElement(Required(xml::FindElement(dom, "Modules")), "Module");
         xml::SetAttribute(moduleNode, "ID", identifier);
         xml::SetAttribute(moduleNode, "FileName", StoredModulePath(catalogsFolder, modulePath));
+        // The file as it was registered: a kernel loads the module only when
+        // it makes an object of it, or when the file has changed since.
+        if (const std::optional<ModuleFileRecord> file = ReadModuleFileRecord(modulePath)) {
+            xml::SetAttribute(moduleNode, kModuleFileSizeAttribute, std::to_string(file->size));
+            xml::SetAttribute(moduleNode, kModuleFileTimeAttribute, std::to_string(file->time));
+        }
+        // The catalog properties the module gives, for a catalog built before
+        // the module is loaded.
+        for (std::int32_t set = 0; set < english->GetPropertySetCount(); ++set) {
+            IPropertyCollection* properties = english->GetPropertySetAt(set);
+            for (std::int32_t i = 0; i < properties->GetSize(); ++i) {
+                IProperty* property = properties->GetAt(i);
+                std::string value(static_cast<std::size_t>(std::max(property->GetValueAsText(nullptr, 0), 1)), '\0');
+                property->GetValueAsText(value.data(), static_cast<std::int32_t>(value.size()));
+                value.resize(std::strlen(value.c_str()));
+                where = std::string("catalog property \"") + xml::Printable(Text(property->GetName())) + "\"";
+                Element* node = xml::AppendTextElement(moduleNode, kModuleCatalogPropertyElement, value);
+                xml::SetAttribute(node, "Set", Text(properties->GetName()));
+                xml::SetAttribute(node, "Name", Text(property->GetName()));
+                xml::SetAttribute(node, "Type", std::to_string(property->GetType()));
+            }
+        }
 
         Element* bitmaps = Required(xml::FindElement(dom, "Bitmaps"));
         BitmapNumbers numbers;

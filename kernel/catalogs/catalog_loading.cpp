@@ -17,7 +17,8 @@ std::string PrepareCatalogsFolder(const std::string& kernelFolder)
 }
 
 std::vector<counted_ref<CUserCatalogImpl>> LoadUserCatalogs(const CatalogKernel& kernel,
-                                                            const std::string& catalogsFolder)
+                                                            const std::string& catalogsFolder,
+                                                            const ModuleRefresh& refresh)
 {
     CatalogList list;
     LoadCatalogList(catalogsFolder, list);
@@ -28,7 +29,16 @@ std::vector<counted_ref<CUserCatalogImpl>> LoadUserCatalogs(const CatalogKernel&
     std::vector<counted_ref<CUserCatalogImpl>> catalogs;
     for (const CatalogListEntry& entry : list) {
         try {
-            catalogs.emplace_back(new CUserCatalogImpl(context, entry.first, catalogsFolder, entry.second));
+            counted_ref<CUserCatalogImpl> catalog(new CUserCatalogImpl(context, entry.first, catalogsFolder, entry.second));
+            if (refresh && !catalog->GetStaleModules().empty()) {
+                const std::vector<std::string> stale = catalog->GetStaleModules();
+                catalog = {};
+                for (const std::string& module : stale)
+                    refresh(module);
+                catalog = counted_ref<CUserCatalogImpl>(
+                    new CUserCatalogImpl(context, entry.first, catalogsFolder, entry.second));
+            }
+            catalogs.push_back(catalog);
         } catch (const IException& e) {
             NotifyEventDispatcherError(kernel.dispatcher, kernel.messageSource, MESSAGE_USER_CATALOG_LOAD_FAILED,
                                        entry.first.c_str(), entry.second.c_str(), e.GetDescription());

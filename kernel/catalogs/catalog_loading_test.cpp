@@ -1,8 +1,15 @@
 // Registration of fixture catalog modules into a fresh kernel folder, and the
 // start from the caches it wrote: the loading sequence the kernel object runs.
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "common/system/dynamic_library.h"
@@ -327,8 +334,12 @@ TEST_F(CatalogLoadingTest, AClassIdRegisteredAgainIsReportedAndTheSecondModulesC
     auto catalogs = LoadUserCatalogs(kernel, catalogsFolder);
     ASSERT_EQ(catalogs.size(), 1u);
     CUserCatalogImpl* demo = catalogs[0].get();
-    const std::string first = demo->GetModules()[0]->GetFileName();
-    const std::string second = demo->GetModules()[1]->GetFileName();
+    // The modules as the cache names them.
+    const auto named = [&](const char* module) {
+        return ResolveStoredModulePath(catalogsFolder, StoredModulePath(catalogsFolder, FixtureModule(module)));
+    };
+    const std::string first = named("catalog_demo_a");
+    const std::string second = named("catalog_demo_b");
     EXPECT_TRUE(std::filesystem::equivalent(first, FixtureModule("catalog_demo_a")));
     EXPECT_TRUE(std::filesystem::equivalent(second, FixtureModule("catalog_demo_b")));
     const auto report = [&](const std::string& kind, const std::string& id) {
@@ -342,7 +353,11 @@ TEST_F(CatalogLoadingTest, AClassIdRegisteredAgainIsReportedAndTheSecondModulesC
                   {MESSAGE_LEVEL_WARNING, report("device class", "wave_input")}}));
     EXPECT_EQ(demo->GetBlockClasses()->GetCount(), 1);
     EXPECT_EQ(demo->GetDatatypeClasses()->GetCount(), 1);
-    EXPECT_EQ(demo->FindModule(CUserCatalogImpl::kBlockClass, "counter"), demo->GetModules()[1].get());
+    CUserDll* made = demo->FindModule(CUserCatalogImpl::kBlockClass, "counter");
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->GetFileName(), second);
+    const std::vector<counted_ref<CUserDll>> loaded = demo->GetModules();
+    EXPECT_TRUE(std::any_of(loaded.begin(), loaded.end(), [&](const auto& m) { return m.get() == made; }));
 
     IBlockClass* counter = demo->GetBlockClasses()->GetByID("counter");
     IBlock* block = demo->CreateBlock(counter);
@@ -370,6 +385,182 @@ TEST_F(CatalogLoadingTest, CorruptedCacheIsReportedAndTheOthersStillLoad)
               "Error loading user catalog \"demo\" (described in file \"demo_c.qevc\") due to the following "
               "exception: ILogicException\n");
     EXPECT_EQ(dispatcher.sources[0], &source);
+}
+
+// A registered module's cache entry records its file: a catalog built from
+// the cache loads no module, and a module is loaded with the first object of
+// one of its classes, the other modules still not.
+TEST_F(CatalogLoadingTest, AModuleIsLoadedWithItsFirstObject)
+{
+    ASSERT_EQ(RegisterFailure("catalog_lazy"), "");
+    ASSERT_EQ(RegisterFailure("catalog_lazy_other"), "");
+    const xml::Document cache = xml::Document::Parse(CachePath("lazy_c.qevc"));
+    xml::Element* entry = xml::FindElement(cache.get(), "Module");
+    const std::optional<ModuleFileRecord> file = ReadModuleFileRecord(FixtureModule("catalog_lazy"));
+    ASSERT_TRUE(file);
+    EXPECT_EQ(xml::GetAttribute(entry, kModuleFileSizeAttribute), std::to_string(file->size));
+    EXPECT_EQ(xml::GetAttribute(entry, kModuleFileTimeAttribute), std::to_string(file->time));
+    EXPECT_EQ(xml::FindElement(entry, kModuleCatalogPropertyElement), nullptr);
+
+    auto catalogs = LoadUserCatalogs(kernel, catalogsFolder);
+    ASSERT_EQ(catalogs.size(), 2u);
+    CUserCatalogImpl* lazy = catalogs[0].get();
+    ASSERT_STREQ(lazy->GetID(), "lazy");
+    for (const auto& catalog : catalogs) {
+        EXPECT_TRUE(catalog->GetModules().empty()) << catalog->GetID();
+        EXPECT_TRUE(catalog->GetStaleModules().empty()) << catalog->GetID();
+    }
+    // The class table, texts and pictures come from the cache alone.
+    IBlockClass* counter = lazy->GetBlockClasses()->GetByID("counter");
+    EXPECT_STREQ(counter->GetName(), "Counter");
+    ASSERT_NE(counter->GetBitmap(), nullptr);
+    EXPECT_TRUE(lazy->GetModules().empty());
+    IBlock* block = lazy->CreateBlock(counter);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(block->GetClass(), counter);
+    ASSERT_EQ(lazy->GetModules().size(), 1u);
+    EXPECT_TRUE(std::filesystem::equivalent(lazy->GetModules()[0]->GetFileName(), FixtureModule("catalog_lazy")));
+    EXPECT_TRUE(catalogs[1]->GetModules().empty());
+    lazy->DestroyObject(block);
+    // A second object is made by the module already loaded.
+    block = lazy->CreateBlock(counter);
+    lazy->DestroyObject(block);
+    EXPECT_EQ(lazy->GetModules().size(), 1u);
+}
+
+// The catalog properties a module gives are in its cache entry: its catalog
+// has them, with their types and values, before the module is loaded.
+TEST_F(CatalogLoadingTest, TheCatalogPropertiesOfAModuleComeFromItsEntry)
+{
+    ASSERT_EQ(RegisterFailure("catalog_demo_a"), "");
+    const xml::Document cache = xml::Document::Parse(CachePath("demo_c.qevc"));
+    xml::Element* property = xml::FindElement(cache.get(), kModuleCatalogPropertyElement);
+    ASSERT_NE(property, nullptr);
+    EXPECT_EQ(xml::GetAttribute(property, "Set"), "demo_settings");
+    EXPECT_EQ(xml::GetAttribute(property, "Name"), "rate");
+    EXPECT_EQ(xml::GetAttribute(property, "Type"), std::to_string(PROPERTY_TYPE_INT));
+    EXPECT_EQ(xml::GetText(property), "25");
+    auto catalogs = LoadUserCatalogs(kernel, catalogsFolder);
+    ASSERT_EQ(catalogs.size(), 1u);
+    EXPECT_TRUE(catalogs[0]->GetModules().empty());
+    EXPECT_TRUE(catalogs[0]->GetStaleModules().empty());
+    ASSERT_TRUE(catalogs[0]->HasProperty("demo_settings", "rate"));
+    EXPECT_EQ(catalogs[0]->GetPropertyInt("demo_settings", "rate"), 25);
+}
+
+// An entry that names a file changed since it was written (a later time, a
+// larger file) or that has no record of the file (a cache of an earlier
+// kernel) is stale: the module is loaded as the catalog is built, and with a
+// refresh it is registered again and the catalog built from the new entry,
+// which is current and loads nothing.
+TEST_F(CatalogLoadingTest, AStaleEntryIsLoadedAtOnceAndRegisteredAgain)
+{
+    const std::string module = kernelFolder / "lazy.so";
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"time changed",
+         [&] {
+             std::filesystem::last_write_time(module,
+                                              std::filesystem::last_write_time(module) + std::chrono::seconds(10));
+         }},
+        {"size changed", [&] { std::ofstream(module, std::ios::app | std::ios::binary) << std::string(64, '\0'); }},
+        {"no record",
+         [&] {
+             std::string text = ReadAll(CachePath("lazy_c.qevc"));
+             for (const char* attribute : {kModuleFileSizeAttribute, kModuleFileTimeAttribute}) {
+                 const std::string::size_type at = text.find(std::string(" ") + attribute + "=\"");
+                 ASSERT_NE(at, std::string::npos);
+                 text.erase(at, text.find('"', text.find('"', at) + 1) + 1 - at);
+             }
+             kernelFolder.Write("Catalogs/lazy_c.qevc", text);
+         }},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(module);
+        std::filesystem::copy_file(FixtureModule("catalog_lazy"), module);
+        CUserCatalogImpl::RegisterModule(catalogsFolder, module);
+        c.change();
+
+        auto catalogs = LoadUserCatalogs(kernel, catalogsFolder);
+        ASSERT_EQ(catalogs.size(), 1u) << c.what;
+        ASSERT_EQ(catalogs[0]->GetStaleModules().size(), 1u) << c.what;
+        EXPECT_TRUE(std::filesystem::equivalent(catalogs[0]->GetStaleModules()[0], module)) << c.what;
+        EXPECT_EQ(catalogs[0]->GetModules().size(), 1u) << c.what;
+        catalogs.clear();
+
+        std::vector<std::string> refreshed;
+        catalogs = LoadUserCatalogs(kernel, catalogsFolder, [&](const std::string& path) {
+            refreshed.push_back(path);
+            CUserCatalogImpl::RegisterModule(catalogsFolder, path);
+        });
+        ASSERT_EQ(refreshed.size(), 1u) << c.what;
+        EXPECT_TRUE(std::filesystem::equivalent(refreshed[0], module)) << c.what;
+        ASSERT_EQ(catalogs.size(), 1u) << c.what;
+        EXPECT_TRUE(catalogs[0]->GetStaleModules().empty()) << c.what;
+        EXPECT_TRUE(catalogs[0]->GetModules().empty()) << c.what;
+        EXPECT_GT(catalogs[0]->GetBlockClasses()->GetCount(), 0) << c.what;
+        const xml::Document cache = xml::Document::Parse(CachePath("lazy_c.qevc"));
+        EXPECT_EQ(xml::GetAttribute(xml::FindElement(cache.get(), "Module"), kModuleFileSizeAttribute),
+                  std::to_string(ReadModuleFileRecord(module)->size))
+            << c.what;
+        catalogs.clear();
+        EXPECT_TRUE(dispatcher.messages.empty()) << c.what;
+    }
+}
+
+// A module whose file is the one its entry describes but which cannot be
+// loaded (here, bytes of the same size and time that are no shared object)
+// keeps its classes listed; making an object of one throws the loader's
+// reason, each time, and the catalog's other modules go on.
+TEST_F(CatalogLoadingTest, AModuleThatCannotBeLoadedRefusesItsObjectsWithTheLoadersReason)
+{
+    const std::string module = kernelFolder / "lazy.so";
+    std::filesystem::copy_file(FixtureModule("catalog_lazy"), module);
+    CUserCatalogImpl::RegisterModule(catalogsFolder, module);
+    const auto time = std::filesystem::last_write_time(module);
+    const auto size = std::filesystem::file_size(module);
+    std::ofstream(module, std::ios::trunc | std::ios::binary) << std::string(size, '#');
+    std::filesystem::last_write_time(module, time);
+
+    auto catalogs = LoadUserCatalogs(kernel, catalogsFolder);
+    ASSERT_EQ(catalogs.size(), 1u);
+    EXPECT_TRUE(catalogs[0]->GetStaleModules().empty());
+    IBlockClass* counter = catalogs[0]->GetBlockClasses()->GetByID("counter");
+    ASSERT_NE(counter, nullptr);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        ::testing::internal::CaptureStderr();
+        std::string text;
+        try {
+            catalogs[0]->CreateBlock(counter);
+        } catch (const IException& e) {
+            text = e.GetDescription();
+        }
+        ::testing::internal::GetCapturedStderr();
+        EXPECT_THAT(text, ::testing::HasSubstr("invalid ELF header")) << attempt;
+    }
+    EXPECT_TRUE(catalogs[0]->GetModules().empty());
+    EXPECT_FALSE(catalogs[0]->DatatypeHasInitInfo(catalogs[0]->GetDatatypeClasses()->GetByID("sample")));
+}
+
+// A module that is gone since its entry was written leaves its classes out,
+// as a module that cannot be loaded does, and is not registered again.
+TEST_F(CatalogLoadingTest, AModuleGoneSinceItsEntryWasWrittenLeavesItsClassesOut)
+{
+    const std::string module = kernelFolder / "demo_a.so";
+    std::filesystem::copy_file(FixtureModule("catalog_demo_a"), module);
+    CUserCatalogImpl::RegisterModule(catalogsFolder, module);
+    std::filesystem::remove(module);
+    ::testing::internal::CaptureStderr();
+    bool refreshed = false;
+    auto catalogs = LoadUserCatalogs(kernel, catalogsFolder, [&](const std::string&) { refreshed = true; });
+    ::testing::internal::GetCapturedStderr();
+    ASSERT_EQ(catalogs.size(), 1u);
+    EXPECT_FALSE(refreshed);
+    EXPECT_EQ(catalogs[0]->GetBlockClasses()->GetCount(), 0);
+    EXPECT_TRUE(catalogs[0]->GetModules().empty());
 }
 
 }  // namespace catalog_loading_test

@@ -3,10 +3,13 @@
 #include <filesystem>
 #include <list>
 #include <new>
+#include <optional>
+#include <string_view>
 
 #include "common/base/exceptions.h"
 #include "common/files/paths.h"
 #include "common/files/xml_document.h"
+#include "common/files/xml_part.h"
 #include "common/files/xml_settings.h"
 #include "common/files/xml_tree.h"
 #include "kernel/catalogs/catalog_messages.h"
@@ -56,18 +59,75 @@ std::list<CTQString> KeyNames(CTQXmlSettings& store)
     return names;
 }
 
-// Whether the list holds its root element alone, as every registration of a
-// current module leaves it: such a list is read without the settings store
-// (and without the XML library it needs).
-bool ListsNoModule(const std::string& path)
+// One key of the list: its name and its module's stored path.
+struct ListedModule {
+    std::string key;
+    std::string relativePath;
+};
+
+// The element of the key path below the store's root, found as the settings
+// store finds it: names between '\\' or '/', the first child key of each
+// name, an empty name ending the walk where it stands. Null when a key is missing.
+const tqc::XmlElement* FindKey(const tqc::XmlElement* root, const std::string& path)
 {
-    try {
-        const tqc::XmlTree list = tqc::XmlTree::FromFile(path);
-        const tqc::XmlElement* root = list.Root();
-        return root && root->Is(CATALOG_FACTORIES_STORE) && !root->FirstChild();
-    } catch (const std::exception&) {
-        return false;  // the store reads it and reports what it finds
+    const tqc::XmlElement* current = root;
+    std::string::size_type start = 0;
+    while (current) {
+        const std::string::size_type end = path.find_first_of("\\/", start);
+        const std::string head = path.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (head.empty())
+            return current;
+        const tqc::XmlElement* found = nullptr;
+        for (const tqc::XmlElement* child = current->FirstChild(); child && !found; child = child->NextSibling())
+            if (child->Is("Key") && child->Attribute("Name") == head)
+                found = child;
+        current = found;
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
     }
+    return current;
+}
+
+// The text of the key's string value of that name; empty when the key has no
+// such value, or one of another type (what the store's read gives with an
+// empty default).
+std::string StringValue(const tqc::XmlElement* key, std::string_view name)
+{
+    for (const tqc::XmlElement* child = key->FirstChild(); child; child = child->NextSibling())
+        if (child->Is("Value") && child->Attribute("Name") == name)
+            return child->Attribute("Type") == "String" ? std::string(child->Text()) : std::string();
+    return {};
+}
+
+// The list's keys in document order, read as plain data: the XML part (and
+// the XML library it links) is loaded only for a list the plain reader
+// declines. The store's own failures, in kernel terms: a list that is not
+// well formed or has no root element of the store's name is message 391, a
+// list that cannot be read 392.
+std::vector<ListedModule> ReadList(const std::string& path)
+{
+    std::optional<tqc::XmlTree> list;
+    try {
+        list.emplace(tqc::XmlTree::FromFile(path));
+    } catch (const tqc::XmlSyntaxError&) {
+        throw CLogicExceptionImpl(std::string(std::filesystem::is_regular_file(path) ? kStoreXmlFailed
+                                                                                    : kStoreFailed));
+    } catch (const tqc::XmlPartUnavailable&) {
+        throw CLogicExceptionImpl(std::string(kStoreXmlFailed));
+    }
+    const tqc::XmlElement* root = list->Root();
+    if (root == nullptr || !root->Is(CATALOG_FACTORIES_STORE))
+        throw CLogicExceptionImpl(std::string(kStoreXmlFailed));
+    std::vector<ListedModule> modules;
+    for (const tqc::XmlElement* child = root->FirstChild(); child; child = child->NextSibling()) {
+        if (!child->Is("Key"))
+            continue;
+        const std::string key(child->Attribute("Name"));
+        const tqc::XmlElement* found = FindKey(root, key);
+        modules.push_back({key, found ? StringValue(found, "RelativePath") : std::string()});
+    }
+    return modules;
 }
 
 void RemoveKeysOf(const std::string& kernelFolder, const std::string& identifier)
@@ -85,37 +145,32 @@ void LoadOlderCatalogModules(const CatalogKernel& kernel, const std::string& ker
                              const std::string& minimumSDKVersion, OlderCatalogModules& loaded)
 {
     const std::string path = StorePath(kernelFolder);
-    // A kernel folder without older modules has no list yet, or an empty one.
-    if (!std::filesystem::exists(path) || ListsNoModule(path))
+    // A kernel folder without older modules has no list yet.
+    if (!std::filesystem::exists(path))
         return;
-    WithStore([&] {
-        CTQXmlSettings store(CATALOG_FACTORIES_STORE);
-        store.Load(path.c_str());
-        for (const CTQString& key : KeyNames(store)) {
-            const std::string relative = store.ReadString(key, "RelativePath", "").GetString();
-            if (relative.empty())
-                continue;
-            try {
-                counted_ref<CUserDll> module(new CUserDll(ResolveStoredModulePath(kernelFolder, relative),
-                                                          QEV_USERDLL_CATALOG_FACTORY, minimumSDKVersion));
-                loaded.modules.push_back(module);
-                ICatalogFactory* factory = module->GetCatalogFactory();
-                if (factory == nullptr)
-                    throw CLogicExceptionImpl(std::string(kNullFactory));
-                ICatalog* catalog = factory->CreateCatalog(factory->GetCatalogIndex(key), kernel.services);
-                if (catalog == nullptr)
-                    throw CLogicExceptionImpl(std::string(kNullCatalog));
-                loaded.catalogs.emplace_back(catalog);
-            } catch (const IException& e) {
-                NotifyEventDispatcherDebug(kernel.dispatcher, kernel.messageSource, kCatalogFailed,
-                                           key.GetString(), e.GetDescription());
-            } catch (const std::bad_alloc&) {
-                NotifyEventDispatcherDebug(kernel.dispatcher, kernel.messageSource, kCatalogOutOfMemory,
-                                           key.GetString());
-                throw CLogicExceptionImpl(std::string(kOutOfMemory));
-            }
+    for (const ListedModule& listed : ReadList(path)) {
+        if (listed.relativePath.empty())
+            continue;
+        const char* key = listed.key.c_str();
+        try {
+            counted_ref<CUserDll> module(new CUserDll(ResolveStoredModulePath(kernelFolder, listed.relativePath),
+                                                      QEV_USERDLL_CATALOG_FACTORY, minimumSDKVersion));
+            loaded.modules.push_back(module);
+            ICatalogFactory* factory = module->GetCatalogFactory();
+            if (factory == nullptr)
+                throw CLogicExceptionImpl(std::string(kNullFactory));
+            ICatalog* catalog = factory->CreateCatalog(factory->GetCatalogIndex(key), kernel.services);
+            if (catalog == nullptr)
+                throw CLogicExceptionImpl(std::string(kNullCatalog));
+            loaded.catalogs.emplace_back(catalog);
+        } catch (const IException& e) {
+            NotifyEventDispatcherDebug(kernel.dispatcher, kernel.messageSource, kCatalogFailed, key,
+                                       e.GetDescription());
+        } catch (const std::bad_alloc&) {
+            NotifyEventDispatcherDebug(kernel.dispatcher, kernel.messageSource, kCatalogOutOfMemory, key);
+            throw CLogicExceptionImpl(std::string(kOutOfMemory));
         }
-    });
+    }
 }
 
 void RemoveOlderCatalogModule(const std::string& kernelFolder, const std::string& modulePath)

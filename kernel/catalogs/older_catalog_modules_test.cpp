@@ -1,9 +1,14 @@
 #include "kernel/catalogs/older_catalog_modules.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "common/files/xml_part.h"
 #include "common/files/xml_settings.h"
 #include "common/system/dynamic_library.h"
 #include "kernel/catalogs/catalog_cache_testing.h"
@@ -89,6 +94,100 @@ TEST_F(OlderCatalogModulesTest, FailingKeysAreReportedAndSkipped)
     dispatcher.messages.clear();
     EXPECT_TRUE(Load("5.2").catalogs.empty());
     EXPECT_EQ(dispatcher.messages.size(), 3u);
+}
+
+// The list as the settings store writes it, with the fixture module under
+// two keys, one key without a path and one nested key the loader passes over.
+std::string StoreText(const std::string& module)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>\n"
+           "<Qevra_Catalog_Factories>\n\n"
+           "  <Key Name=\"legacy_b\">\n"
+           "    <Value Name=\"DllIdentifier\" Type=\"String\">x</Value>\n"
+           "    <Value Name=\"RelativePath\" Type=\"String\">" + module + "</Value>\n"
+           "  </Key>\n\n"
+           "  <Key Name=\"no_path\">\n"
+           "    <Value Name=\"DllIdentifier\" Type=\"String\">x</Value>\n"
+           "    <Value Name=\"RelativePath\" Type=\"Integer\">3</Value>\n"
+           "    <Key Name=\"inner\"><Value Name=\"RelativePath\" Type=\"String\">" + module + "</Value></Key>\n"
+           "  </Key>\n\n"
+           "  <Key Name=\"legacy_a\">\n"
+           "    <Value Name=\"RelativePath\" Type=\"String\">" + module + "</Value>\n"
+           "  </Key>\n\n"
+           "</Qevra_Catalog_Factories>\n";
+}
+
+// What the kernel makes of a list of its own (the catalog ids in order, then
+// the notices), and whether it loaded the XML part on the way.
+struct ListRead {
+    std::vector<std::string> catalogs;
+    std::vector<std::string> messages;
+    bool xmlPartLoaded = false;
+};
+
+ListRead ReadListOnce(const std::string& text)
+{
+    tqc::testing::TestFolder folder;
+    folder.Write(CATALOG_FACTORIES_FILE, text);
+    testing::FakeKernelServices services;
+    testing::RecordingDispatcher dispatcher;
+    testing::FakeObject<IObject> source;
+    const CatalogKernel kernel{&services, &dispatcher, &source};
+    ListRead read;
+    try {
+        OlderCatalogModules loaded;
+        LoadOlderCatalogModules(kernel, folder.Path(), "5.1.0", loaded);
+        for (const counted_ref<ICatalog>& catalog : loaded.catalogs)
+            read.catalogs.emplace_back(catalog->GetID());
+    } catch (const IException& e) {
+        read.messages.emplace_back(e.GetDescription());
+    }
+    for (const auto& [level, message] : dispatcher.messages)
+        read.messages.push_back(message);
+    read.xmlPartLoaded = tqc::IsXmlPartLoaded();
+    return read;
+}
+
+// The list that the store writes is read without the XML part, in the
+// store's key order and by its rules of values, in a process of its own (the
+// other cases of this program start the XML library).
+// Exits 0 when the list of the store's own form gives its catalogs in key
+// order and no notice, without the XML part; 1 otherwise.
+[[noreturn]] void ReadStoreListAndExit()
+{
+    const ListRead read = ReadListOnce(StoreText(FixtureModule("catalog_factory_module")));
+    const bool expected = read.catalogs == std::vector<std::string>{"legacy_b", "legacy_a"} && read.messages.empty() &&
+                          !read.xmlPartLoaded;
+    if (!expected)
+        std::fprintf(stderr, "catalogs %zu, messages %zu, XML part %d\n", read.catalogs.size(), read.messages.size(),
+                     read.xmlPartLoaded);
+    std::_Exit(expected ? 0 : 1);
+}
+
+TEST(OlderCatalogList, IsReadWithoutTheXmlPart)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(ReadStoreListAndExit(), ::testing::ExitedWithCode(0), "");
+}
+
+// A list that is no plain document (here, another encoding) is read by the
+// XML part as before; a list that is not well formed or whose root element is
+// not the store's is the store's failure 391.
+TEST(OlderCatalogList, WhatThePlainReaderDeclinesAndBrokenLists)
+{
+    const std::string module = FixtureModule("catalog_factory_module");
+    std::string latin = StoreText(module);
+    latin.replace(latin.find("UTF-8"), 5, "ISO-8859-1");
+    const ListRead declined = ReadListOnce(latin);
+    EXPECT_EQ(declined.catalogs, (std::vector<std::string>{"legacy_b", "legacy_a"}));
+    EXPECT_TRUE(declined.xmlPartLoaded);
+    const std::string text = StoreText(module);
+    for (const std::string& broken :
+         {text.substr(0, text.size() / 2), std::string("<Other_Store/>"), std::string()}) {
+        const ListRead read = ReadListOnce(broken);
+        EXPECT_TRUE(read.catalogs.empty());
+        EXPECT_EQ(read.messages, std::vector<std::string>{"Failed to write catalog factories info.\n"}) << broken;
+    }
 }
 
 }  // namespace older_catalog_modules_test

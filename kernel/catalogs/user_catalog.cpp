@@ -17,14 +17,33 @@ CUserCatalogImpl::~CUserCatalogImpl()
 {
     // The modules go before the class collections; the objects they made have
     // been ended through this catalog by then.
-    m_modules.clear();
     m_moduleTable.clear();
+    m_modules.clear();
 }
 
 CUserDll* CUserCatalogImpl::FindModule(const std::string& kind, const std::string& classID) const
 {
     const auto found = m_moduleTable.find({kind, classID});
-    return found == m_moduleTable.end() ? nullptr : found->second.get();
+    if (found == m_moduleTable.end())
+        return nullptr;
+    ModuleEntry& entry = *found->second;
+    std::lock_guard guard(m_loadLock);
+    if (!entry.module) {
+        counted_ref<CUserDll> module(new CUserDll(entry.path, QEV_USERDLL_BASIC, "0"));
+        // The classes are the cache's: the signatures' own descriptions are not kept.
+        for (std::int32_t i = 0; i < module->GetDllLanguageIDCount(); ++i)
+            if (IDllSignature* signature = module->GetDllSignature(module->GetDllLanguageID(i)))
+                signature->ClearClassInfos();
+        entry.module = module;
+        m_modules.push_back(module);
+    }
+    return entry.module.get();
+}
+
+std::vector<counted_ref<CUserDll>> CUserCatalogImpl::GetModules() const
+{
+    std::lock_guard guard(m_loadLock);
+    return m_modules;
 }
 
 template <class T, class F>
@@ -47,9 +66,13 @@ bool CUserCatalogImpl::DatatypeHasInitInfo(IDatatypeClass* datatypeClass)
 {
     if (datatypeClass == nullptr)
         return false;
-    const counted_ref<CUserDll> module(FindModule(kDatatypeClass, datatypeClass->GetID()));
-    IDllSignature* signature = module ? module->GetDllSignature(LANGUAGE_ENGLISH) : nullptr;
-    return signature && signature->DatatypeHasInitInfo(datatypeClass->GetID());
+    try {
+        const counted_ref<CUserDll> module(FindModule(kDatatypeClass, datatypeClass->GetID()));
+        IDllSignature* signature = module ? module->GetDllSignature(LANGUAGE_ENGLISH) : nullptr;
+        return signature && signature->DatatypeHasInitInfo(datatypeClass->GetID());
+    } catch (const IException&) {
+        return false;  // a module that cannot be loaded makes no init info either
+    }
 }
 
 #define QEV_USER_CATALOG_HOOK(Hook, Result, Class, Kind, Create)                                             \

@@ -1,9 +1,14 @@
 #pragma once
 // The catalog of one catalog id whose modules are registered in the catalogs
-// folder: built from the catalog's description cache alone, while the modules
-// that the cache names are loaded to make the instances. Every class that can
-// be instantiated is made through the module that provides it, asked through
-// its English signature; the objects are ended in that module's code.
+// folder: built from the catalog's description cache alone. A module that the
+// cache names is loaded when the first object of one of its classes is made,
+// and then stays loaded with the catalog: every class that can be
+// instantiated is made through the module that provides it, asked through its
+// English signature; the objects are ended in that module's code. A module is
+// loaded at once, as the cache is read, when the entry has no record of the
+// module's file (a cache written by an earlier kernel) or when the file has
+// changed since the entry was written: such entries are listed as stale, for
+// the kernel to register the modules again.
 //
 // The same class writes the caches: registering a module adds (or refreshes)
 // its entries in the cache of the catalog id its signature declares, and
@@ -38,6 +43,15 @@ struct MissingRecordNotes {
 // What a catalog needs of the kernel that holds it: the services (instance
 // ids, the services every made object keeps) and where its notices go (fired
 // with the message source, the kernel object).
+// What a cache's Module element holds beside its ID and FileName: the size
+// and time of the module's file when it was registered (ModuleFileRecord),
+// and one element per catalog property the module gives ("Set", "Name" and
+// "Type" attributes, the value as its text), which the catalog takes without
+// loading the module.
+inline constexpr const char* kModuleFileSizeAttribute = "FileSize";
+inline constexpr const char* kModuleFileTimeAttribute = "FileTime";
+inline constexpr const char* kModuleCatalogPropertyElement = "CatalogProperty";
+
 struct CatalogKernel {
     IKernelServices* services = nullptr;
     IEventDispatcher* dispatcher = nullptr;  // null: notices are dropped
@@ -70,10 +84,16 @@ public:
     bool IsKernelCatalog() const override { return false; }
     bool DatatypeHasInitInfo(IDatatypeClass* datatypeClass) override;
 
-    // The module of a class (element name of its kind, class id); null when the
-    // catalog has none for it.
+    // The module of a class (element name of its kind, class id), loaded the
+    // first time; null when the catalog has none for it. A module that cannot
+    // be loaded throws what its loading threw (CStdExceptionImpl,
+    // CLogicExceptionImpl), each time it is asked for.
     CUserDll* FindModule(const std::string& kind, const std::string& classID) const;
-    const std::vector<counted_ref<CUserDll>>& GetModules() const { return m_modules; }
+    // The modules loaded so far, in the order they were loaded.
+    std::vector<counted_ref<CUserDll>> GetModules() const;
+    // The files of the modules whose entries are stale: without a record of
+    // the file, or written for a file of another size or time.
+    const std::vector<std::string>& GetStaleModules() const { return m_staleModules; }
 
     // Registration of one module (see the cache writer). Both throw exceptions
     // of the IException family; a failed registration leaves the cache and the
@@ -107,8 +127,16 @@ private:
     template <class T, class F>
     T* Instantiate(const char* kind, IKernelServices* services, IObjectClass* objectClass, F&& create);
 
-    std::map<std::pair<std::string, std::string>, counted_ref<CUserDll>> m_moduleTable;
-    std::vector<counted_ref<CUserDll>> m_modules;
+    // One module the cache names: its file and, once loaded, its handle.
+    struct ModuleEntry {
+        std::string path;
+        counted_ref<CUserDll> module;  // empty until loaded
+    };
+
+    std::map<std::pair<std::string, std::string>, std::shared_ptr<ModuleEntry>> m_moduleTable;
+    mutable std::recursive_mutex m_loadLock;  // over the entries' handles and the list of loaded modules
+    mutable std::vector<counted_ref<CUserDll>> m_modules;
+    std::vector<std::string> m_staleModules;
     CatalogKernel m_kernel;
 };
 

@@ -1,5 +1,7 @@
 #include "kernel/catalogs/user_dll.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -150,6 +152,15 @@ bool CUserDll::FindResource(const char* name, const char* type, const void*& dat
     data = nullptr;
     size = 0;
     return m_findResource && m_findResource(name, type, &data, &size) && data != nullptr;
+}
+
+std::optional<ModuleFileRecord> ReadModuleFileRecord(const std::string& path)
+{
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return std::nullopt;
+    return ModuleFileRecord{static_cast<std::uint64_t>(info.st_size),
+                            static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
 }
 
 std::string StoredModulePath(const std::string& folder, const std::string& modulePath)

@@ -11,6 +11,7 @@
 // module is bound or released and when a kernel ends). A module whose objects
 // outlive the process stays loaded until exit.
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "common/system/dynamic_library.h"
@@ -75,6 +76,18 @@ private:
     QevModule_FindResource_t m_findResource = nullptr;
     QevModule_GetObjectCount_t m_getObjectCount = nullptr;
 };
+
+// What a description cache records of a module's file, to tell whether the
+// file it describes is still the one that was registered: its size in bytes
+// and its time of last change, in nanoseconds since 1970.
+struct ModuleFileRecord {
+    std::uint64_t size = 0;
+    std::int64_t time = 0;
+
+    bool operator==(const ModuleFileRecord&) const = default;
+};
+// The record of the file as it is now; nothing when there is no regular file.
+std::optional<ModuleFileRecord> ReadModuleFileRecord(const std::string& path);
 
 // Unloads the lingering modules whose objects are all gone.
 void UnloadFinishedModules();

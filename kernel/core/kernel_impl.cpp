@@ -228,8 +228,18 @@ void CKernelImpl::LoadCatalogModules(std::int32_t flags)
         for (const counted_ref<ICatalog>& catalog : m_olderModules.catalogs)
             catalogs.Add(catalog.get());
     }
+    // A module whose cache entry is stale is registered again, under the
+    // registration lock, before its catalog is built.
+    const ModuleRefresh refresh = [this](const std::string& module) {
+        IError* error = Qev::RegisterModule(module, {m_lockFilePath, m_catalogsFolder},
+                                            {&CUserCatalogImpl::RegisterModule, [](const std::string&) {}});
+        if (error) {
+            Report(MESSAGE_LEVEL_WARNING, error->GetDescription());
+            error->Release();
+        }
+    };
     if (flags & KERNEL_INIT_CATALOG_LIST)
-        for (const counted_ref<CUserCatalogImpl>& catalog : LoadUserCatalogs(context, m_catalogsFolder))
+        for (const counted_ref<CUserCatalogImpl>& catalog : LoadUserCatalogs(context, m_catalogsFolder, refresh))
             catalogs.Add(catalog.get());
 }
 
@@ -307,8 +317,10 @@ std::vector<counted_ref<CUserDll>> CKernelImpl::CatalogModules() const
     std::vector<counted_ref<CUserDll>> modules = m_olderModules.modules;
     CKernelServicesImpl::CatalogCollection& catalogs = *m_services->GetCatalogs();
     for (std::int32_t i = 0; i < catalogs.GetCount(); ++i)
-        if (const auto* catalog = dynamic_cast<const CUserCatalogImpl*>(catalogs.GetAt(i)))
-            modules.insert(modules.end(), catalog->GetModules().begin(), catalog->GetModules().end());
+        if (const auto* catalog = dynamic_cast<const CUserCatalogImpl*>(catalogs.GetAt(i))) {
+            const std::vector<counted_ref<CUserDll>> loaded = catalog->GetModules();
+            modules.insert(modules.end(), loaded.begin(), loaded.end());
+        }
     return modules;
 }
 

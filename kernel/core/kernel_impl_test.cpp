@@ -253,15 +253,16 @@ TEST_F(KernelTest, RegisteredModuleIsLoadedFromItsCacheAndMakesItsBlocks)
     kernel->Initialize(nullptr, KERNEL_INIT_OLDER_CATALOG_MODULES | KERNEL_INIT_CATALOG_LIST);
     EXPECT_EQ(CatalogIDs(*kernel.get()), (std::vector<std::string>{"kernel", "demo"}));
 
+    // The catalog comes from the cache; the module is loaded with its first block.
+    EXPECT_EQ(dlopen(module.c_str(), RTLD_NOW | RTLD_NOLOAD), nullptr);
+    CKernelServicesImpl& services = kernel->Services();
+    IBlock* block = services.CreateBlock("demo", "counter");
+    ASSERT_NE(block, nullptr);
     void* loaded = dlopen(module.c_str(), RTLD_NOW | RTLD_NOLOAD);
     ASSERT_NE(loaded, nullptr);  // bound by the catalog
     auto destroyed = reinterpret_cast<int (*)()>(dlsym(loaded, "fixture_destroyed_count"));
     dlclose(loaded);
     ASSERT_NE(destroyed, nullptr);
-
-    CKernelServicesImpl& services = kernel->Services();
-    IBlock* block = services.CreateBlock("demo", "counter");
-    ASSERT_NE(block, nullptr);
     EXPECT_STREQ(services.GetClassCatalogID(block->GetClass()), "demo");
     const int before = destroyed();
     services.DestroyObject(block);  // in the module that made it

@@ -178,7 +178,10 @@ TEST_F(KernelLibraryTest, ModulesReachTheServicesTheyNeed)
     // Without the flag that keeps it, the device map is built from the
     // catalogs' device enumerators.
     kernel->Initialize(nullptr, Qev::KERNEL_INIT_CATALOG_LIST | Qev::KERNEL_INIT_NO_REMOTE_SERVER);
-    void* module = dlopen(QEV_HOST_FIXTURE_MODULE, RTLD_NOW | RTLD_NOLOAD);
+    // The catalog comes from its description cache: the module is loaded
+    // with its first object, here the probe's device and clock.
+    EXPECT_EQ(dlopen(QEV_HOST_FIXTURE_MODULE, RTLD_NOW | RTLD_NOLOAD), nullptr);
+    void* module = dlopen(QEV_HOST_FIXTURE_MODULE, RTLD_NOW);
     ASSERT_NE(module, nullptr);
     auto probe = reinterpret_cast<void (*)(Qev::IKernelServices*, Qev::IObject*, char*, std::size_t)>(
         dlsym(module, "host_fixture_probe"));

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
+#include <vector>
 
 #include "common/files/scoped_env.h"
 #include "common/files/settings_locations.h"
@@ -257,6 +259,69 @@ TEST_F(CatalogTreeTest, TheExpandedBranchesAndTheFirstVisibleOneComeBackAfterARe
     EXPECT_EQ(expandedCount, 2);
     EXPECT_TRUE(next.FindPath(expanded)->expanded);
     EXPECT_TRUE(next.Roots().front()->expanded);
+}
+
+
+// A canvas that makes the block a drop adds, as the patch view does, through
+// the kernel services.
+class MakingCanvas final : public ICatalogDropTarget {
+ public:
+    explicit MakingCanvas(Qev::IKernelServices& services) : m_services(services) {}
+    ~MakingCanvas() override
+    {
+        for (Qev::IBlock* block : blocks)
+            m_services.DestroyObject(block);
+    }
+    bool AcceptsNewBlocks() const override { return true; }
+    void AddBlock(const char* catalogId, const char* classId, const char*, double, double) override
+    {
+        blocks.push_back(m_services.CreateBlock(catalogId, classId));
+    }
+    void AddGuiObject(int, double, double) override {}
+    std::vector<Qev::IBlock*> blocks;
+
+ private:
+    Qev::IKernelServices& m_services;
+};
+
+// Whether the file is mapped into this process.
+bool Mapped(const std::string& file)
+{
+    const std::string maps = qev::editor::testing::ReadFile("/proc/self/maps");
+    return maps.find(std::filesystem::canonical(file).string()) != std::string::npos;
+}
+
+// The tree over a kernel folder with a catalog module registered: its
+// catalog, libraries, classes and texts come from the description cache, and
+// the module is loaded only once a block of it is dropped onto a canvas.
+class CatalogTreeFromCachesTest : public CatalogTreeTest {
+ protected:
+    static void SetUpTestSuite()
+    {
+        CatalogTreeTest::SetUpTestSuite();
+        s_folder->Register(QEV_HOST_FIXTURE_MODULE);
+    }
+};
+
+TEST_F(CatalogTreeFromCachesTest, FillsFromTheCachesAndTheModuleLoadsWithTheFirstDroppedBlock)
+{
+    CCatalogTree tree;
+    tree.Rebuild(Services(), Filter("(No Filter)"), nullptr);
+    Qev::IBlockClass* ticker = Services().GetBlockClass("host_fixture", "ticker");
+    ASSERT_NE(ticker, nullptr);
+    const CatalogItem* item = tree.FindClass(ticker);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(CCatalogTree::Describe(*item).title, std::string("Block: ") + ticker->GetName());
+    // Filed under its library, as the cache names it.
+    ASSERT_NE(item->parent, nullptr);
+    EXPECT_FALSE(item->parent->text.empty());
+    EXPECT_FALSE(Mapped(QEV_HOST_FIXTURE_MODULE)) << "the tree loaded the module";
+
+    MakingCanvas canvas(Services());
+    ASSERT_TRUE(CCatalogTree::Drop(*item, &canvas, 10, 10));
+    ASSERT_EQ(canvas.blocks.size(), 1u);
+    ASSERT_NE(canvas.blocks[0], nullptr);
+    EXPECT_TRUE(Mapped(QEV_HOST_FIXTURE_MODULE));
 }
 
 }  // namespace

@@ -6,7 +6,8 @@
 // Latin-1, not UTF-8, with FIXTURE_TEXT_CONTROL its English name ends in a
 // control character, with FIXTURE_BLOCK_WITHOUT_LIBRARY the block's English
 // entry has no library path, and with FIXTURE_BLOCK_IN_ENGLISH_ONLY a second
-// block is described in English alone and does not fall back to it.
+// block is described in English alone and does not fall back to it; with
+// FIXTURE_WITHOUT_CATALOG_PROPERTIES its catalog declares no property set.
 #include <cstdint>
 
 #include "common/files/module_resources.h"
@@ -44,9 +45,12 @@ __attribute__((constructor(102))) void RegisterResources()
 Qev::catalog_class_registrant g_catalog = Qev::catalog_class_registrant(FIXTURE_CATALOG_ID)
     .add_language(1033).name("Demo").description("Demo catalog").bitmap(8).registrant()
     .add_language(1040).name("Prova").description("Catalogo di prova").bitmap(8).registrant()
+#ifndef FIXTURE_WITHOUT_CATALOG_PROPERTIES
     .property_set("demo_settings")
         .add("rate", 1, std::int64_t{25})
-        .this_class_ref();
+        .this_class_ref()
+#endif
+    ;
 
 Qev::author_registrant g_ada = Qev::author_registrant("ada")
     .add_language(1033).name("Ada").description("Author").registrant();
