@@ -132,7 +132,7 @@ ListRead ReadListOnce(const std::string& text)
     testing::FakeKernelServices services;
     testing::RecordingDispatcher dispatcher;
     testing::FakeObject<IObject> source;
-    const CatalogKernel kernel{&services, &dispatcher, &source};
+    const CatalogKernel kernel{&services, &dispatcher, &source, nullptr};
     ListRead read;
     try {
         OlderCatalogModules loaded;
