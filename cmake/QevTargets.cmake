@@ -247,7 +247,7 @@ function(qev_make_unity_test_programs)
   endforeach()
 endfunction()
 
-# qev_add_test(<name> SOURCES ... [LIBS ...] [TIMEOUT <seconds>] [SERIAL]
+# qev_add_test(<name> SOURCES ... [LIBS ...] [TIMEOUT <seconds>] [SERIAL] [OWN_X_SERVER]
 #              [SERIAL_CASES <gtest filter>] [COST <seconds>] [SERVICES <name>...])
 #
 # A GoogleTest executable whose cases CTest runs one by one, each given
@@ -259,11 +259,13 @@ endfunction()
 # times of its own yet (a fresh build folder). SERVICES are the services of
 # scripts/services.sh that the cases talk to (label "service:<name>,..."):
 # scripts/test.sh starts them once for the run and exports how to reach them;
-# a case that finds them missing fails. Each case runs through
+# a case that finds them missing fails. OWN_X_SERVER runs each case on an X
+# server of its own (scripts/own-x-server.sh), for cases that draw but are
+# no window programs of the suite's shared screen. Each case runs through
 # cmake/test_cause.sh, which names a failure that comes from the machine's
 # load rather than from the code.
 function(qev_add_test name)
-  cmake_parse_arguments(ARG "SERIAL" "TIMEOUT;SERIAL_CASES;COST" "SOURCES;LIBS;SERVICES" ${ARGN})
+  cmake_parse_arguments(ARG "SERIAL;OWN_X_SERVER" "TIMEOUT;SERIAL_CASES;COST" "SOURCES;LIBS;SERVICES" ${ARGN})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
@@ -288,7 +290,12 @@ function(qev_add_test name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   # The XML part, which the code under test loads when it first needs it.
   add_dependencies(${name} QevXml)
-  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR ${QEV_TEST_CAUSE})
+  if(ARG_OWN_X_SERVER)
+    set_target_properties(${name} PROPERTIES
+      CROSSCOMPILING_EMULATOR "${QEV_TEST_CAUSE};${PROJECT_SOURCE_DIR}/scripts/own-x-server.sh")
+  else()
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR ${QEV_TEST_CAUSE})
+  endif()
   if(ARG_SERIAL_CASES)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "-${ARG_SERIAL_CASES}"
                          TEST_LIST ${name}_PARALLEL PROPERTIES ${properties})

@@ -141,6 +141,13 @@ qev_jack_start() {
   command -v jackd >/dev/null && command -v jack_wait >/dev/null \
     || { echo "services: no jackd or jack_wait (package jackd2)" >&2; return 1; }
   _qev_service_folder jack || return 1
+  # JACK keeps its servers in a registry of eight entries in /dev/shm, and an
+  # entry of a server that was killed stays taken: with no server running,
+  # what is left there from earlier runs is removed, so that runs on one
+  # machine do not use the entries up.
+  if ! pgrep -x jackd >/dev/null; then
+    rm -rf /dev/shm/jack-shm-registry /dev/shm/jack-[0-9]* /dev/shm/jack_db-* /dev/shm/jack_*_[0-9]*_[0-9]* 2>/dev/null || true
+  fi
   name=qev_$$_$RANDOM
   JACK_NO_AUDIO_RESERVATION=1 jackd --no-realtime -t "$QEV_JACK_CLIENT_TIMEOUT_MS" -n "$name" -d dummy -r 48000 -p 256 \
     >"$folder/jackd.log" 2>&1 </dev/null &

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <set>
 #include <sstream>
+#include <vector>
 
 #include "catalogs/base_audio/testing/jack_server.h"
 #include "catalogs/parameter_sweep/sweep_environment.h"
@@ -46,24 +47,10 @@ struct ExpectedFault {
     const char* label;  // the case, as the sweep names it
     const char* reason;
 };
-constexpr ExpectedFault kExpectedFaults[] = {
-    {"system", "dsound_input", "samples = 2^31-1 (set)",
-     "the capture buffer is sized by the samples with no bound: 16 GiB asked at Init"},
-    {"system", "dsound_input", "samples = 2^31-1 (stored)",
-     "the capture buffer is sized by the samples with no bound: 16 GiB asked at Init"},
-    {"system", "dsound_input", "samplingrate = 2^31-1 (set)",
-     "the buffers are counted by the sampling rate with no bound: millions of them made at Init"},
-    {"system", "dsound_input", "samplingrate = 2^31-1 (stored)",
-     "the buffers are counted by the sampling rate with no bound: millions of them made at Init"},
-    {"QevGP", "filter_contour", "window_lenght = 2^31-1 (set)",
-     "the Gaussian window is sized by its length with no upper bound: 16 GiB asked"},
-    {"QevGP", "filter_contour", "window_lenght = 2^31-1 (stored)",
-     "the Gaussian window is sized by its length with no upper bound: 16 GiB asked"},
-    {"QevGP", "filter_contour", "window_lenght = 2^31-1 (set while running)",
-     "the Gaussian window is sized by its length with no upper bound: 16 GiB asked, and the refusal escapes"},
-    {"QevML", "Standardize2", "TrainingSetFile = FIFO (set while running)",
-     "a training file set while the block runs is opened with a plain fopen on the engine's thread: a FIFO blocks it"},
-};
+// None today: the bounds of the sizes that took the memory (the capture's
+// samples and rate, the contour filter's window) and the training file set
+// while running are mended.
+const std::vector<ExpectedFault> kExpectedFaults;
 
 const ExpectedFault* Expected(const ClassResult& result, const std::string& fault)
 {

@@ -462,7 +462,7 @@ TEST(UsersDataManager, AStoredPatchWithoutTheTimeoutOrWithAModeOutOfItsListLoads
     // The patch storage refuses a stored value outside its domain with its
     // own warning before the block reads it, and the block takes item 0.
     constexpr const char* kRefused = "The stored value of parameter \"Remotion_mode\" of block \"users\" lies "
-                                     "outside its domain and is not kept: \"7\".";
+                                     "outside its domain and is not kept: \"7\"; \"0\" is used instead.";
     const std::size_t before = Occurrences(KernelLog(), kRefused);
     bool edited = false;
     const Held<IPatch> loaded = SavedAndLoaded(patch.Patch(), folder / "older.qevx", [&](std::string text) {

@@ -359,7 +359,7 @@ TEST(Console, ALostDisplayStopsAndDeinitialisesThePatchFirst)
     console.WaitUntilRunning();
     const std::string file = folder / "out.wav";
     ASSERT_TRUE(WaitUntil([&] { return RecordedBytes(file) > 44 || console.Ended(); }));
-    EXPECT_FALSE(std::filesystem::exists(file));
+    EXPECT_FALSE(console.Ended());
     server.Kill();
     ASSERT_TRUE(WaitUntil([&] { return console.Ended(); }));
     EXPECT_EQ(console.Wait(), 0) << console.Err();
@@ -617,11 +617,11 @@ private:
     int m_port = 0;
 };
 
-// The run time counts from the run's beginning: a start pass of 2.9 s under
-// a run time of 3 s leaves the wait phase what is left of it, and a
-// NetReceiver waiting for a mute sender in its Init is stopped at the run's
-// end (its own deadline is 10 s): a patch that did not run in its time.
-TEST(Console, TheRunTimeCountsFromTheRunsBeginning)
+// The run time is counted once: a start pass of 2.9 s under a run time of
+// 3 s leaves the wait phase what is left of it, and a NetReceiver waiting for
+// a mute sender in its Init is stopped the run time after the repetition
+// began (its own deadline is 10 s): a patch that did not run in its time.
+TEST(Console, TheRunTimeIsCountedOnce)
 {
     const TestFolder folder;
     const std::string slow = OneBlockPatch(folder, "slow_start", "slow");

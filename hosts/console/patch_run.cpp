@@ -265,15 +265,22 @@ struct FailedPhase {
 
 // One repetition with fresh engines; true when it ends all repetitions. A
 // stop requested while the engines initialise or start also ends them all.
-// The run time counts from the repetition's beginning: an Init, Check or
-// start pass still in progress at its end is stopped then, and the wait
-// phase waits for what is left of it.
+// The run time bounds each part of the repetition once: an Init or Check
+// still in progress the run time after the repetition began is stopped then
+// (a block waiting for a peer that never answers); the run itself, the
+// start pass included, lasts the run time from the start pass's beginning,
+// so that a start pass still in progress at its end is stopped then and the
+// wait phase waits only for what is left of it.
 bool RunRepetition(std::vector<RunEntry>& entries, double runTime, const ConsoleSettings& settings,
                    StopRequest& stop, IKeySource& keys, std::ostream& out, const RunHooks& hooks)
 {
-    std::optional<Clock::time_point> runEnd;
-    if (runTime > 0.0 && runTime <= LONGEST_WAIT_SECONDS)
-        runEnd = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(runTime));
+    const bool bounded = runTime > 0.0 && runTime <= LONGEST_WAIT_SECONDS;
+    const auto endFromNow = [&]() -> std::optional<Clock::time_point> {
+        if (!bounded)
+            return std::nullopt;
+        return Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(runTime));
+    };
+    const std::optional<Clock::time_point> preparationEnd = endFromNow();
 
     std::vector<BoundedEngine> engines;
     engines.reserve(entries.size());
@@ -286,14 +293,15 @@ bool RunRepetition(std::vector<RunEntry>& entries, double runTime, const Console
     std::vector<BoundedEngine*> initialised;
     for (std::size_t i = 0; i < entries.size() && !failed; ++i) {
         initialised.push_back(&engines[i]);
-        if (!engines[i].Initialize(runEnd))
+        if (!engines[i].Initialize(preparationEnd))
             failed = FailedPhase{i, "Initialize", engines[i].AskedToStop(), engines[i].CallAtStop()};
-        else if (!engines[i].Check(runEnd))
+        else if (!engines[i].Check(preparationEnd))
             failed = FailedPhase{i, "Check", engines[i].AskedToStop(), engines[i].CallAtStop()};
         else
             out << "Patch " << entries[i].patch->InstanceId() << " initialized" << std::endl;
     }
 
+    const std::optional<Clock::time_point> runEnd = endFromNow();
     std::vector<BoundedEngine*> started;
     for (std::size_t i = 0; i < initialised.size() && !failed; ++i) {
         started.push_back(initialised[i]);

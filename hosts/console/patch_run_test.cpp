@@ -561,10 +561,11 @@ TEST_F(PatchRun, APatchThatFailsIsNamedWithItsReason)
     }
 }
 
-// The run time counts from the repetition's beginning: a start pass that
+// The run time counts from the start pass's beginning: a start pass that
 // takes most of it leaves the wait phase only what is left, and after one
-// that outlasts it the repetition ends at once.
-TEST_F(PatchRun, TheRunTimeCountsFromTheRepetitionsBeginning)
+// that outlasts it the repetition ends at once; an Init before it (under its
+// own bound of the run time) takes nothing of the run.
+TEST_F(PatchRun, TheRunTimeCountsFromTheStartPasssBeginning)
 {
     settings.patches = {"a.qevx"};
     for (const bool escDisabled : {false, true}) {
@@ -586,6 +587,18 @@ TEST_F(PatchRun, TheRunTimeCountsFromTheRepetitionsBeginning)
             EXPECT_LT(took, std::max(startTakes, 0.5) + 0.2);
         }
     }
+    FakeRunKernel fresh;
+    kernel = std::move(fresh);
+    settings.runTime = 0.5;
+    kernel.onEngineCall = [&](const std::string& event) {
+        if (event == "a.1 Initialize")
+            std::this_thread::sleep_for(std::chrono::duration<double>(0.3));
+    };
+    const auto start = std::chrono::steady_clock::now();
+    Run();
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_GE(took, 0.3 + 0.5 - 0.05);
+    EXPECT_LT(took, 0.3 + 0.5 + 0.2);
 }
 
 // The kernel's deinitialisation busy elsewhere than in a block's call (its

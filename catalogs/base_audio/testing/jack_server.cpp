@@ -4,6 +4,7 @@
 #include <jack/jack.h>
 #include <portaudio.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -119,6 +120,9 @@ bool JackServer::Spawn(int rate, int period)
     const std::string periodText = std::to_string(period);
     m_pid = fork();
     if (m_pid == 0) {
+        // The server ends with the test (a test ended by its time-out would
+        // leave it running, holding one of JACK's few server entries).
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
         // The server's output stays out of the test's: in its log, added to
         // what the servers of this process wrote before.
         const int null = open("/dev/null", O_RDWR);

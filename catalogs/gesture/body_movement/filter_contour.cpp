@@ -6,6 +6,7 @@
 #include "catalogs/gesture/body_movement/contour_measures.h"
 #include "catalogs/gesture/datatypes/point_list_forms.h"
 #include "kernel/objects/exception_impl.h"
+#include "sdk/block_limits.h"
 
 namespace Qev {
 
@@ -35,7 +36,9 @@ void CFilterContour::InitSignature()
                        .type_catalog_id("kernel").type_class_id("generic_datatype"));
     pin_info window(kWindowLength);
     window.name("WindowLenght").description("Size of filter window.").design_time(true).run_time(true);
-    window.int_domain(true).lower_bound(1, true);
+    // The Gaussian window holds a weight a point: no longer than a buffer of
+    // the shared limits.
+    window.int_domain(true).lower_bound(1, true).upper_bound(limits::kMaxBufferSamples, true);
     m_windowLength = RegisterIntParameter(window, kDefaultWindowLength);
     pin_info sigma(kSigma);
     sigma.name("SigmaValue").description("Value used as sigma in gaussian filter.").design_time(true).run_time(true);

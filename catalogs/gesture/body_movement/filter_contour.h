@@ -6,7 +6,7 @@
 //          classes of "QevGP", told apart at Init; activates), input_blob
 //          (base blob2d: its frame size is read at Init)
 // Output:  output_contours (generic, re-typed at Init to the input's class)
-// Parameters: window_lenght (int >= 1, default 3), sigma_value (double > 0,
+// Parameters: window_lenght (int 1..2^20, default 3), sigma_value (double > 0,
 //          default 3.0); a change while running applies from the next
 //          execution.
 //

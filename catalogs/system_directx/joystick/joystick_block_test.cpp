@@ -56,7 +56,9 @@ CFakeJoystickBus& Bus()
 {
     static CFakeJoystickBus* bus = [] {
         Services();  // the kernel, with the module loaded
-        void* module = ::dlopen(QEV_FAKE_JOYSTICK_MODULE, RTLD_NOW | RTLD_NOLOAD);
+        // The kernel binds the module with its first object: the test may
+        // come first, and the kernel then takes the same library.
+        void* module = ::dlopen(QEV_FAKE_JOYSTICK_MODULE, RTLD_NOW);
         auto entry = reinterpret_cast<CFakeJoystickBus* (*)()>(::dlsym(module, "QevTestFakeJoystickBus"));
         return entry();
     }();

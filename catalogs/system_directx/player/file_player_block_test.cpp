@@ -38,7 +38,9 @@ CVirtualOutputs& Outputs()
 {
     static CVirtualOutputs* outputs = [] {
         Services();
-        void* module = ::dlopen(QEV_FAKE_PLAYER_MODULE, RTLD_NOW | RTLD_NOLOAD);
+        // The kernel binds the module with its first object: the test may
+        // come first, and the kernel then takes the same library.
+        void* module = ::dlopen(QEV_FAKE_PLAYER_MODULE, RTLD_NOW);
         return reinterpret_cast<CVirtualOutputs* (*)()>(::dlsym(module, "QevTestVirtualOutputs"))();
     }();
     return *outputs;
