@@ -20,7 +20,7 @@
 #include "catalogs/icubex/testing/simulated_microdig.h"
 #include "common/system/test_fixtures/pty_pair.h"
 #include "common/system/test_fixtures/serial_port_settings.h"
-#include "common/text/utf8_sequence.h"
+#include "common/text/wide_text.h"
 #include "qev/CatalogModuleExports.h"
 #include "qev/IClassInfo.h"
 #include "qev/IDllSignature.h"
@@ -415,16 +415,7 @@ TEST_F(MicroDigBlock, StartAndStopWhileStreamingNeverMixFrames)
 
 // ---- What CONNECT tells ----------------------------------------------------------
 
-bool IsValidUtf8(const std::string& text)
-{
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    for (std::size_t i = 0; i < text.size();) {
-        char32_t cp = 0;
-        if (!tqc::detail::DecodeUtf8Sequence(bytes, text.size(), i, cp) || tqc::detail::IsSurrogate(cp))
-            return false;
-    }
-    return true;
-}
+bool IsValidUtf8(const std::string& text) { return tqc::ValidUtf8Length(text.data(), text.size()) == text.size(); }
 
 std::size_t CountHolding(const std::vector<std::string>& messages, const std::string& part)
 {

@@ -4,20 +4,11 @@
 
 #include <string>
 
-#include "common/text/utf8_sequence.h"
+#include "common/text/wide_text.h"
 
 namespace {
 
-bool IsValidUtf8(const std::string& text)
-{
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    for (std::size_t i = 0; i < text.size();) {
-        char32_t cp = 0;
-        if (!tqc::detail::DecodeUtf8Sequence(bytes, text.size(), i, cp) || tqc::detail::IsSurrogate(cp))
-            return false;
-    }
-    return true;
-}
+bool IsValidUtf8(const std::string& text) { return tqc::ValidUtf8Length(text.data(), text.size()) == text.size(); }
 
 TEST(LogText, KeepsTextAndEscapesWhatIsNone)
 {
