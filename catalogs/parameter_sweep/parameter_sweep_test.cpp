@@ -61,9 +61,11 @@ const ExpectedFault* Expected(const ClassResult& result, const std::string& faul
     return nullptr;
 }
 
-// The JACK server of a shard that has one (jackd's dummy driver).
+// The JACK server of a shard that has one (jackd's dummy driver), and the
+// longest a case of such a shard takes before it counts as hung.
 constexpr int kJackRate = 48000;
 constexpr int kJackPeriod = 256;
+constexpr double kJackCaseSeconds = 90.0;
 
 class ParameterSweep : public ::testing::TestWithParam<Shard> {};
 
@@ -78,6 +80,11 @@ TEST_P(ParameterSweep, EveryClassSurvivesHostileValues)
     SweepEnvironment environment;
     RunnerOptions options = environment.Options();
     options.environment = GetParam().environment;
+    // A sound device's case opens its JACK client, which every process of
+    // the machine opens in turn (the opening lock): on a loaded machine one
+    // case may wait long for it.
+    if (GetParam().ownJack)
+        options.caseSeconds = kJackCaseSeconds;
     const std::vector<ClassID> classes = ClassesOf(options, GetParam());
     if (classes.empty()) {
         // A module of datatypes or storages alone.
