@@ -18,7 +18,7 @@ namespace {
 RefusedAllocationHandler g_handler = nullptr;
 thread_local bool t_inHandler = false;
 
-void Refused(std::size_t bytes)
+[[maybe_unused]] void Refused(std::size_t bytes)
 {
     if (!g_handler || t_inHandler || bytes == 0)
         return;
