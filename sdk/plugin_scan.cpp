@@ -222,21 +222,27 @@ std::string WriteCache(const PluginScanSetup& setup, const CacheEntries& added)
 }
 
 // The environment of the scanner: this process's, with the sanitizers (when
-// the build has them) leaving a plug-in's signals to end the process, and
-// its leaks unreported.
+// the build has them) leaving a plug-in's signals and undefined accesses to
+// end the process, and its leaks unreported.
 std::vector<std::string> ScannerEnvironment()
 {
     std::vector<std::string> environment;
     std::string sanitizer = "ASAN_OPTIONS=";
+    std::string undefined = "UBSAN_OPTIONS=";
     for (char** entry = environ; entry && *entry; ++entry) {
         const std::string text = *entry;
         if (text.rfind("ASAN_OPTIONS=", 0) == 0)
             sanitizer = text + ":";
+        else if (text.rfind("UBSAN_OPTIONS=", 0) == 0)
+            undefined = text + ":";
         else
             environment.push_back(text);
     }
     environment.push_back(sanitizer + "handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:handle_abort=0:"
                                       "detect_leaks=0");
+    // An undefined access of a plug-in's (a bogus address it hands over) is
+    // told and then made, so that it ends the scanner as it ends a plain one.
+    environment.push_back(undefined + "halt_on_error=0");
     return environment;
 }
 

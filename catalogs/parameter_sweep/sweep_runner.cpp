@@ -82,8 +82,10 @@ std::vector<std::string> ChildEnvironment(const RunnerOptions& options)
     }
     if (QEV_ADDRESS_SANITIZER) {
         const std::uint64_t mib = options.memoryLimitBytes >> 20;
+        // An allocation past the limit is refused as the C library refuses
+        // one (a null pointer, std::bad_alloc), not ended with a report.
         variables.push_back("ASAN_OPTIONS=" + asan + "detect_leaks=0:hard_rss_limit_mb=" + std::to_string(mib) +
-                            ":max_allocation_size_mb=" + std::to_string(mib));
+                            ":max_allocation_size_mb=" + std::to_string(mib) + ":allocator_may_return_null=1");
     } else if (!asan.empty()) {
         variables.push_back("ASAN_OPTIONS=" + asan.substr(0, asan.size() - 1));
     }

@@ -23,6 +23,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "common/base/sanitizer.h"
 #include "common/files/test_folder.h"
 #include "common/files/test_process.h"
 #include "hosts/console/test_support.h"
@@ -225,9 +226,11 @@ TEST(ConsoleProcess, AHugeRefusedValueIsQuotedShortAndLoadsInBoundedMemory)
     EXPECT_EQ(run.Wait(), 0) << run.Err();
     // The largest peak of the children waited for: no other console of this
     // program comes near it.
+    // (The address sanitizer's shadow and quarantine are memory of its own.)
     rusage usage{};
     ASSERT_EQ(::getrusage(RUSAGE_CHILDREN, &usage), 0);
-    EXPECT_LT(static_cast<double>(usage.ru_maxrss) * 1024.0, static_cast<double>(kValueSize) + 100e6);
+    if (!QEV_ADDRESS_SANITIZER)
+        EXPECT_LT(static_cast<double>(usage.ru_maxrss) * 1024.0, static_cast<double>(kValueSize) + 100e6);
     const std::string out = run.Out();
     std::size_t longest = 0;
     bool quoted = false;
