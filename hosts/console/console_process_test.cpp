@@ -229,8 +229,9 @@ TEST(ConsoleProcess, AHugeRefusedValueIsQuotedShortAndLoadsInBoundedMemory)
     // (The address sanitizer's shadow and quarantine are memory of its own.)
     rusage usage{};
     ASSERT_EQ(::getrusage(RUSAGE_CHILDREN, &usage), 0);
-    if (!QEV_ADDRESS_SANITIZER)
+    if (!QEV_ADDRESS_SANITIZER) {
         EXPECT_LT(static_cast<double>(usage.ru_maxrss) * 1024.0, static_cast<double>(kValueSize) + 100e6);
+    }
     const std::string out = run.Out();
     std::size_t longest = 0;
     bool quoted = false;
