@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "catalogs/parameter_sweep/sweep_environment.h"
+#include "common/base/sanitizer.h"
 
 namespace Qev::sweep {
 
@@ -286,6 +287,11 @@ class HostileCases : public ::testing::TestWithParam<HostileCase> {};
 TEST_P(HostileCases, AnswerAtOnceAndAsExpected)
 {
     const HostileCase& c = GetParam();
+    // The sanitizer's operator new ends the child where the plain build's
+    // throws, before the map's refusal (the sweep's table of expected
+    // faults says the same of the map's other sizes).
+    if (QEV_ADDRESS_SANITIZER && std::string(c.name) == "KohonenPatternLengthPastTheLargestBufferIsRefused")
+        GTEST_SKIP() << "an allocation of the map's Init ends the child under the address sanitizer";
     SweepEnvironment environment;
     const tqc::testing::TestFolder fixtures;
     if (c.fixture)

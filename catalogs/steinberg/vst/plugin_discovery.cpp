@@ -66,7 +66,11 @@ std::vector<VstPluginEntry> ProbedPlugins(const std::vector<VstPluginEntry>& can
 
 }  // namespace
 
-void AnswerVstProbe(const PluginProbeRequest& request, const PluginAnswerPut& put)
+// The effect's fields are read where the plug-in says they are: its memory
+// is the plug-in's, and a bogus address ends the scanner that asks, as it
+// would a plain build's, rather than the sanitizer's check of the access.
+__attribute__((no_sanitize("undefined"))) void AnswerVstProbe(const PluginProbeRequest& request,
+                                                               const PluginAnswerPut& put)
 {
     const bool plugin = DefinesDynamicFunction(request.path, kPluginEntryName);
     put(kPluginAnswer, plugin ? "1" : "0");
