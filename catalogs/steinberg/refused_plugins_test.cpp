@@ -30,7 +30,7 @@ struct Hostile {
 constexpr Hostile kHostile[] = {
     {"crash_on_call", "it crashed in the plug-in scanner (signal 11"},
     {"abort_on_load", "it aborted in the plug-in scanner (signal 6"},
-    {"hang_on_call", "it did not answer the plug-in scanner within 2 s"},
+    {"hang_on_call", "it did not answer the plug-in scanner within "},  // the deadline of the runs
     {"bogus_address", "it crashed in the plug-in scanner (signal 11"},
     {"crash_on_load", "it crashed in the plug-in scanner (signal 11"},
 };

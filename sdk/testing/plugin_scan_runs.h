@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/base/sanitizer.h"
 #include "common/files/test_folder.h"
 #include "common/files/test_process.h"
 #include "sdk/testing/catalog_kernel.h"
@@ -23,7 +24,10 @@ namespace Qev::testing {
 
 class PluginScanRuns {
 public:
-    static constexpr const char* kScanDeadline = "2";
+    // Longer under the address sanitizer, whose scanner of an instrumented
+    // module takes seconds on a loaded machine (a good plug-in past the
+    // deadline would be refused for that start).
+    static constexpr const char* kScanDeadline = QEV_ADDRESS_SANITIZER ? "8" : "2";
     static constexpr const char* kHostileNames[] = {"crash_on_call", "abort_on_load", "hang_on_call",
                                                     "bogus_address", "crash_on_load"};
 
