@@ -622,9 +622,9 @@ TEST_P(FileGallery, RunInQevConsoleItWritesItsReferenceBesideThePatch)
 
 // The 3D example: its 64 x 48 picture of the space's background with the
 // axes, drawn off screen, as 48 rows of 64 RGBA pixels. The background is lit
-// by the light that SpaceAddLight puts in front of its middle: a probe near
-// the middle is brighter than one in a corner (the light falls on it
-// straight); the red X axis, drawn unlit, runs along the middle rows to the
+// by the light that SpaceAddLight puts in front of its middle and keeps its
+// blue-grey hue: a probe near the middle is brighter than one in a corner
+// (the light falls on it straight); the red X axis, drawn unlit, runs along the middle rows to the
 // right of the centre. The object generator's orange rectangle (1, 0.5, 0),
 // lit straight on, covers the centre; the labelled set's 26 red points make
 // a row near the top.
@@ -646,8 +646,16 @@ TEST(ThreeDGallery, RunInQevConsoleThePictureHasTheLitBackgroundTheXAxisTheRecta
     for (const auto& [x, y] : {std::pair{63, 0}, std::pair{0, 47}, std::pair{63, 47}})
         EXPECT_EQ(pixel(x, y), corner) << x << ", " << y;
     const std::vector<double> lit = pixel(28, 20);
+    // Lit, the background keeps the hue it asks for, (0.2, 0.4, 0.6).
+    for (const std::vector<double>& p : {corner, lit}) {
+        EXPECT_GT(p[2], p[1]) << p[0] << " " << p[1] << " " << p[2];
+        EXPECT_GT(p[1], p[0]) << p[0] << " " << p[1] << " " << p[2];
+    }
+    // The light falls on the middle straight: brighter there in each colour,
+    // by more than half again.
     for (int c = 0; c < 3; ++c)
-        EXPECT_GT(lit[std::size_t(c)], corner[std::size_t(c)] + 60) << c;
+        EXPECT_GT(lit[std::size_t(c)], 1.5 * corner[std::size_t(c)]) << c << ": " << lit[std::size_t(c)] << " against "
+                                                                      << corner[std::size_t(c)];
     EXPECT_EQ(lit[3], 255);
     // The axis is about two pixels wide across rows 23 and 24.
     for (int x : {40, 48}) {

@@ -458,6 +458,14 @@ void CSpaceVisitor::VisitSpace(ISpace3D* space)
     } else if (!record && lighting && space->GetBackgroundLight()) {
         glDisable(GL_DEPTH_TEST);
         PushIdentityModelViewAndProjection();
+        // The light falls on the background's own colour: the colour is the
+        // material (ambient and diffuse), with no highlight or glow that an
+        // object's material left behind.
+        const bool colourMaterial = glIsEnabled(GL_COLOR_MATERIAL);
+        static constexpr float kBlack[4] = {0, 0, 0, 1};
+        glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, kBlack);
+        glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, kBlack);
+        ApplyMaterial(nullptr, 1);
         glColor3fv(background);
         for (float x = -1; x < 1; x += kBackgroundStep) {
             glBegin(GL_QUAD_STRIP);
@@ -469,6 +477,8 @@ void CSpaceVisitor::VisitSpace(ISpace3D* space)
             }
             glEnd();
         }
+        if (!colourMaterial)
+            glDisable(GL_COLOR_MATERIAL);
         PopModelViewAndProjection();
         glEnable(GL_DEPTH_TEST);
         glColor3d(1, 1, 1);

@@ -377,6 +377,33 @@ TEST_F(Renderer, LightsAndAMaterialLightTheFaces)
     EXPECT_EQ(At(2, 2), kBackgroundPixel);
 }
 
+// A lit background keeps its hue: the light scales the colour the space
+// asks for (20, 40, 60 here), it does not turn it grey.
+TEST_F(Renderer, ALitBackgroundKeepsItsColour)
+{
+    counted<ISpace3D> space = NewSpace();
+    space->SetBackgroundLight(true);
+    counted<ILight3D> light = Qev::testing::New3D<ILight3D>(Qev::testing::Services3D(), catalog_3d::kLightClassID);
+    light->SetEnabled(true);
+    light->SetType(kDirectionalLight);
+    light->SetPosition(0, 0, 1);
+    light->SetDiffuse(0.8f, 0.8f, 0.8f, 1);
+    space->SetLight(0, light.get());
+    m_renderer->RenderSpace(Settings(space.get()));
+    for (const auto& [x, y] : {std::pair{1, 1}, std::pair{kWidth - 2, 1}, std::pair{1, kHeight - 2},
+                               std::pair{kWidth - 2, kHeight - 2}, std::pair{kWidth / 2, kHeight / 2}}) {
+        const Rgba pixel = At(x, y);
+        SCOPED_TRACE(std::to_string(x) + ", " + std::to_string(y) + ": " + std::to_string(pixel.r) + " " +
+                     std::to_string(pixel.g) + " " + std::to_string(pixel.b));
+        EXPECT_GT(pixel.b, pixel.g);
+        EXPECT_GT(pixel.g, pixel.r);
+        EXPECT_GT(pixel.r, 0);
+        // 1 : 2 : 3, to within the rounding of each level.
+        EXPECT_NEAR(2.0 * pixel.r, pixel.g, 3.0);
+        EXPECT_NEAR(3.0 * pixel.r, pixel.b, 4.0);
+    }
+}
+
 TEST_F(Renderer, TheErrorFlagIsToldInWords)
 {
     EXPECT_EQ(GetGLErrorText(), "no error");
