@@ -104,7 +104,7 @@ void cuda_image_dispatcher::Attach(ICUDAProcessor* processor, void* device, std:
     ResetRoi();
 }
 
-void cuda_image_dispatcher::Allocate(ICUDAProcessor* processor)
+void cuda_image_dispatcher::Allocate(ICUDAProcessor* processor, bool cleared)
 {
     KeepProcessor(processor);
     if (m_buffer && !m_borrowed)
@@ -125,8 +125,9 @@ void cuda_image_dispatcher::Allocate(ICUDAProcessor* processor)
     }
     m_buffer = static_cast<unsigned char*>(buffer);
     m_pitch = static_cast<std::int32_t>(pitch);
-    // A new image is black and transparent, as a new host image is.
-    CheckCuda(cr::cudaMemset2D(m_buffer, pitch, 0, rowBytes, static_cast<std::size_t>(m_height < 0 ? 0 : m_height)));
+    if (cleared)
+        CheckCuda(
+            cr::cudaMemset2D(m_buffer, pitch, 0, rowBytes, static_cast<std::size_t>(m_height < 0 ? 0 : m_height)));
     ResetRoi();
 }
 
@@ -244,19 +245,32 @@ image_conversion::ConversionEnds EndsOf(const cuda_image_dispatcher& image)
 
 }  // namespace
 
-// The steps and their order are the host image's, and so are the regions of
-// the intermediates: a new pixel model keeps the source's region, a resize
-// gives the target's, a new channel layout or colour model keeps the region
-// of the image it starts from; the last step writes into this image's region.
+// Placed (the image's own conversions), the steps and their order are the
+// host image's, and so are the regions of the intermediates: a new pixel
+// model keeps the source's region, a resize gives the target's, a new
+// channel layout or colour model keeps the region of the image it starts
+// from; the last step writes into this image's region. Otherwise (the
+// display, the text outlines) one step per difference, in the order size,
+// pixel model, colour model, through intermediates of whole regions.
 void cuda_image_dispatcher::ConvertFrom(cuda_image_dispatcher& source, EInterpolation interpolation,
                                         EAlgorithm algorithm, ELetterboxMode letterbox, bool placed)
 {
     using image_conversion::ConversionStep;
     if (&source == this)
         return;
-    const std::vector<ConversionStep> steps = image_conversion::PlanConversion(EndsOf(source), EndsOf(*this));
+    std::vector<ConversionStep> steps;
+    if (placed) {
+        steps = image_conversion::PlanConversion(EndsOf(source), EndsOf(*this));
+    } else {
+        if (m_effective.width != source.m_effective.width || m_effective.height != source.m_effective.height)
+            steps.push_back(ConversionStep::size);
+        if (m_pixelModel != source.m_pixelModel)
+            steps.push_back(ConversionStep::pixel);
+        if (m_colorModel != source.m_colorModel)
+            steps.push_back(ConversionStep::colour);
+    }
     if (steps.empty()) {
-        CopyRegionFrom(source);
+        placed ? CopyRegionFrom(source) : CopyFrom(source);
         return;
     }
     // The intermediates live until the conversion ends.
@@ -280,9 +294,10 @@ void cuda_image_dispatcher::ConvertFrom(cuda_image_dispatcher& source, EInterpol
                 colorModel = m_colorModel;
             intermediates.push_back(CreateAllocated(width, height, colorModel, pixelModel, m_processor));
             next = intermediates.back().get();
-            next->SetRoi(step == ConversionStep::pixel  ? source.m_roi
-                         : step == ConversionStep::size ? m_roi
-                                                        : current->m_roi);
+            if (placed)
+                next->SetRoi(step == ConversionStep::pixel  ? source.m_roi
+                             : step == ConversionStep::size ? m_roi
+                                                            : current->m_roi);
         }
         switch (step) {
         case ConversionStep::pixel: next->ConvertPixelModelFrom(*current, algorithm); break;
@@ -396,6 +411,12 @@ void cuda_image_dispatcher::Mirror(EAxis axis)
     if (RegionEmpty())
         return;
     const cuda_image_dispatcher_ptr mirrored = CreateAllocated(m_width, m_height, m_colorModel, m_pixelModel, m_processor);
+    // The pixels outside a region come along into the new buffer, as the
+    // host image keeps them.
+    if (m_effective.x != 0 || m_effective.y != 0 || m_effective.width != m_width || m_effective.height != m_height)
+        CheckCuda(cr::cudaMemcpy2D(mirrored->m_buffer, static_cast<std::size_t>(mirrored->m_pitch), m_buffer,
+                                   static_cast<std::size_t>(m_pitch), static_cast<std::size_t>(GetLineBytes(m_width)),
+                                   static_cast<std::size_t>(m_height), cr::cudaMemcpyDeviceToDevice));
     mirrored->MirrorFrom(*this, axis);
     Swap(*mirrored);
 }

@@ -85,7 +85,9 @@ public:
     // the region of interest to the whole image. Release frees an owned
     // buffer and the draw colour, and lets the processor go.
     void Attach(ICUDAProcessor* processor, void* device, std::int32_t pitch);
-    void Allocate(ICUDAProcessor* processor);
+    // Cleared, the new memory is black and transparent, as a new host image
+    // is (the image's own; intermediates are written before they are read).
+    void Allocate(ICUDAProcessor* processor, bool cleared = false);
     void Release();
 
     // Transfers.
@@ -151,9 +153,9 @@ public:
     // (size, then pixel model, then colour model), through intermediates.
     virtual void ConvertPixelModelFrom(cuda_image_dispatcher& source, EAlgorithm algorithm) = 0;
     virtual void ConvertColorModelFrom(cuda_image_dispatcher& source, EAlgorithm algorithm) = 0;
-    // With `placed` the resize step is PlaceResizedFrom's, which the image's
-    // own conversions use; the display and the text outlines resize region to
-    // region (ResizeFrom).
+    // With `placed` (the image's own conversions) in the host image's steps,
+    // order and regions, the resize step PlaceResizedFrom's; without (the
+    // display and the text outlines) region to region (ResizeFrom).
     void ConvertFrom(cuda_image_dispatcher& source, EInterpolation interpolation, EAlgorithm algorithm,
                      ELetterboxMode letterbox, bool placed = false);
 
