@@ -30,6 +30,8 @@ constexpr const char* kStore =
     "      </Key>\n"
     "      <Key Name=\"{A}\"><Value Name=\"\" Type=\"String\">second key of the name</Value></Key>\n"
     "      <Key Name=\"{b}\"><Value Name=\"Path\" Type=\"String\"></Value></Key>\n"
+    "      <Key Name=\"{c}\"><Value Name=\"\" Type=\"Integer\">3</Value>"
+    "<Value Name=\"\" Type=\"String\">after a value of another type</Value></Key>\n"
     "    </Key>\n"
     "  </Key>\n"
     "  <Value Name=\"Top\" Type=\"String\">at the root</Value>\n"
@@ -56,6 +58,7 @@ const std::vector<Lookup> kLookups = {
     {"HKEY_CLASSES_ROOT\\CLSID\\{A}\\Implemented Categories\\{C}", ""},
     {"HKEY_CLASSES_ROOT\\CLSID\\{a}", ""},
     {"HKEY_CLASSES_ROOT\\CLSID\\{b}", "Path"},
+    {"HKEY_CLASSES_ROOT\\CLSID\\{c}", ""},
     {"HKEY_CLASSES_ROOT\\CLSID\\{b}\\", "Path"},
     {"HKEY_CLASSES_ROOT\\\\CLSID", ""},
     {"HKEY_CLASSES_ROOT\\CLSID", ""},
