@@ -266,6 +266,8 @@ class CPatchView : public CTQDrawView,
     void OnEditPaste() override;
     void OnEditClear() override;
     bool CanConnectPins(CTQLinkPin* source, CTQLinkPin* target) override;
+    // The status bar says why (both pins' datatypes).
+    void OnLinkRefused(CTQLinkPin* source, CTQLinkPin* target) override;
     bool IsPasteAvailable(CTQDrawCommand& own) override;
     void RecordRuntimeChanges() override;
     // The check box beside a parameter of the selected blocks: the export

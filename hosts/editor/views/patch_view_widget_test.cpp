@@ -321,6 +321,86 @@ int CountOf(CPatchView& canvas)
     return count;
 }
 
+// A link the patch refuses (an int output onto an image input) ends where it is dropped, dragged or clicked: no link, no rubber
+// line left on the pointer, and the status bar names both pins' datatypes.
+// An input that has its link already says so.
+TEST_F(PatchViewWidgetTest, ALinkThePatchRefusesEndsTheDrawingAndTheStatusBarSaysWhy)
+{
+    const std::string refusing = s_folder->folder / "refusing.qevx";
+    {
+        Qev::counted_ref<Qev::IPatch> patch(kernel.GetKernel()->CreatePatch());
+        Qev::IBlock* generator = Add(*patch.get(), "kernel", "double_generator", "generator", {20, 30});
+        Qev::IBlock* scale = Add(*patch.get(), "kernel", "scalar_arith_op_double", "scale", {160, 30});
+        Add(*patch.get(), "kernel", "scalar_arith_op_double", "delay", {160, 150});
+        Add(*patch.get(), "base", "Bayer2RBG", "display", {300, 30});
+        Add(*patch.get(), "base", "CAccumulator", "counter", {20, 150});
+        patch->Link(Signature(generator).GetOutputs()->GetItem("output")->GetPin(),
+                    Signature(scale).GetInputs()->GetItem("input")->GetPin());
+        patch->SavePatch(refusing.c_str(), "", "");
+    }
+    Shown shown(*this, refusing);
+    ASSERT_TRUE(shown.opened) << view.text;
+    RecordingFrame frame;
+    shown.canvas.SetFrame(&frame);
+    Qev::IPatch& patch = *shown.canvas.GetPatch();
+    const int links = patch.GetLinks()->GetCount();
+    CBlockView* display = shown.Block("display");
+    CBlockView* delay = shown.Block("delay");
+    CBlockView* scale = shown.Block("scale");
+    CBlockView* counter = shown.Block("counter");
+    CTQLinkPin* output = counter->FindLinkPin(Signature(counter->GetBlock()).GetOutputs()->GetItem("output")->GetPin());
+    CTQLinkPin* other = delay->FindLinkPin(Signature(delay->GetBlock()).GetOutputs()->GetItem("output")->GetPin());
+    CTQLinkPin* bang = display->FindLinkPin(Signature(display->GetBlock()).GetInputs()->GetItem("INPUT_MATRIX")->GetPin());
+    CTQLinkPin* fed = scale->FindLinkPin(Signature(scale->GetBlock()).GetInputs()->GetItem("input")->GetPin());
+    ASSERT_NE(output, nullptr);
+    ASSERT_NE(bang, nullptr);
+    ASSERT_NE(fed, nullptr);
+    QWidget* viewport = shown.widget.viewport();
+    const std::string refused =
+        "No link from \"Output\" (Int datatype (Kernel Catalog).) to \"Image\" (Image): the patch does not link "
+        "these datatypes";
+    struct Case {
+        const char* name;
+        CTQLinkPin* source;
+        CTQLinkPin* target;
+        bool dragged;
+        std::string status;
+    };
+    const Case cases[] = {
+        {"dragged onto the image input", output, bang, true, refused},
+        {"clicked onto the image input", output, bang, false, refused},
+        {"dragged onto an input fed already", other, fed, true,
+         "No link to \"Input\" (Generic datatype) from \"Output\" (Generic datatype): the input already has a "
+         "link"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        frame.status.clear();
+        const QPoint from = ClientPoint(shown.canvas, c.source);
+        const QPoint to = ClientPoint(shown.canvas, c.target);
+        MoveTo(viewport, from);
+        if (c.dragged) {
+            tqc::testing::PressAt(viewport, from);
+            ASSERT_TRUE(shown.canvas.IsTrackingLink());
+            MoveTo(viewport, (from + to) / 2);
+            MoveTo(viewport, to);
+            tqc::testing::ReleaseAt(viewport, to);
+        } else {
+            ClickAt(viewport, from);
+            ASSERT_TRUE(shown.canvas.IsTrackingLink());
+            MoveTo(viewport, (from + to) / 2);
+            MoveTo(viewport, to);
+            ClickAt(viewport, to);
+        }
+        EXPECT_FALSE(shown.canvas.IsTrackingLink());
+        EXPECT_FALSE(shown.canvas.IsTracking());
+        EXPECT_EQ(patch.GetLinks()->GetCount(), links);
+        EXPECT_EQ(frame.status, c.status);
+        EXPECT_EQ(CountOf<CLinkView>(shown.canvas), links);
+    }
+    shown.canvas.SetFrame(nullptr);
+}
+
 // The editing script: two blocks added and linked with the mouse, a parameter
 // edited in the property control, a label and a patch pin linked to a block,
 // copies pasted, cut and pasted back; every step undone to the first text and
