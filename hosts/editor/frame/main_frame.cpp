@@ -432,13 +432,8 @@ void CMainFrame::CreateSizingBars()
             m_catalogBar = new CCatalogBar(*m_host.GetCatalogSettings());
             m_catalogBar->EnableBarToolTips(true);
             m_catalogBar->onFilterButton = [this] { m_host.OnCatalogFilters(); };
-            m_catalogBar->onDescription = [this](const CatalogDescription& d) {
-                // The bar whose tree changes its selection is the active one: its texts are shown.
-                if (m_propertyBar) {
-                    m_propertyBar->SetCatalogDescription(d.title, d.shortText, d.longText);
-                    m_propertyBar->ShowDescriptionSource(1);
-                }
-            };
+            // The bar whose tree changes its selection is the active one: its texts are shown.
+            m_catalogBar->onDescription = [this](const CatalogDescription& d) { ShowLibraryDescription(d); };
             // The bar made active: the description page shows the catalog's selection.
             m_catalogBar->onActivate = [this] {
                 if (m_propertyBar)
@@ -448,6 +443,7 @@ void CMainFrame::CreateSizingBars()
         } else if (layout.id == ID_SEARCH_BAR) {
             m_searchBar = new CSearchBar(m_host.GetSearchBarHost());
             m_searchBar->EnableBarToolTips(true);
+            m_searchBar->onDescription = [this](const CatalogDescription& d) { ShowLibraryDescription(d); };
             if (!m_host.ShiftAtStart())
                 m_searchBar->LoadHistory(m_host.GetProfile());
             bar->setWidget(m_searchBar);
@@ -677,6 +673,14 @@ CTQMenu* CMainFrame::GetMenu(const QString& text) const
         if (menu->title() == text)
             return menu;
     return nullptr;
+}
+
+void CMainFrame::ShowLibraryDescription(const CatalogDescription& description)
+{
+    if (!m_propertyBar)
+        return;
+    m_propertyBar->SetCatalogDescription(description.title, description.shortText, description.longText);
+    m_propertyBar->ShowDescriptionSource(1);
 }
 
 void CMainFrame::SetStatusText(const char* text)

@@ -248,6 +248,8 @@ class CMainFrame : public QMainWindow, public ICanvasHost {
     void dropEvent(QDropEvent* event) override;
 
  private:
+    // The description page shows a class of the library view or the search bar.
+    void ShowLibraryDescription(const CatalogDescription& description);
     void BuildMenuBar();
     void FillWindowMenu(CTQMenu& menu);
     void FillRecentFiles(CTQMenu& menu, QAction* place);

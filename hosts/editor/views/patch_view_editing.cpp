@@ -127,6 +127,7 @@ std::optional<std::vector<CTQDrawObject*>> CPatchView::PasteText(const std::stri
     ApplyZOrderChanges(0);
     const int before = static_cast<int>(GetObjects().size());
     m_loading = true;
+    m_unplaced.clear();
     std::vector<CTQDrawObject*> added;
     const auto add = [&](CTQDrawObject* object) {
         AddObject(object, false);
@@ -143,6 +144,7 @@ std::optional<std::vector<CTQDrawObject*>> CPatchView::PasteText(const std::stri
         for (std::int32_t i = 0; i < created->GetCount(); ++i)
             if (auto* pin = dynamic_cast<Qev::IPatchPin*>(created->GetAt(i)))
                 add(CreateGuiView(pin));
+        PlaceUnplaced();
         // A link to a patch pin the canvas does not show stays in the patch, unshown.
         const auto shown = [this](Qev::IPin* end) {
             auto* pin = dynamic_cast<Qev::IPatchPin*>(end);
@@ -159,6 +161,7 @@ std::optional<std::vector<CTQDrawObject*>> CPatchView::PasteText(const std::stri
                     add(view);
     } catch (...) {
         m_loading = false;
+        m_unplaced.clear();
         throw;
     }
     // The links whose ends are not on the canvas go.

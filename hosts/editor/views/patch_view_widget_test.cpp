@@ -5,6 +5,9 @@
 // and redone. With QEV_SCREENSHOT_DIR set the pictures are written there.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <fstream>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
@@ -399,6 +402,69 @@ TEST_F(PatchViewWidgetTest, ALinkThePatchRefusesEndsTheDrawingAndTheStatusBarSay
         EXPECT_EQ(CountOf<CLinkView>(shown.canvas), links);
     }
     shown.canvas.SetFrame(nullptr);
+}
+
+// A patch written by hand, as the examples' README teaches: eight blocks
+// and two links, no position and none of the editor's own values. The
+// blocks come on the grid in rows, in the order written, none over another,
+// and the console says nothing of the values left out.
+TEST_F(PatchViewWidgetTest, AHandWrittenPatchWithoutPositionsOpensLaidOutOnTheGridWithoutAWarning)
+{
+    const std::string written = s_folder->folder / "by_hand.qevx";
+    const char* const blocks[][3] = {
+        {"kernel", "double_generator", "generator"}, {"kernel", "scalar_arith_op_double", "times_four"},
+        {"kernel", "delay", "later"},                {"base", "CAccumulator", "count"},
+        {"base", "Bayer2RBG", "colours"},            {"kernel", "double_generator", "second"},
+        {"kernel", "scalar_arith_op_double", "sum"}, {"base", "remove_duplicates", "once"},
+    };
+    {
+        std::ofstream out(written);
+        out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<MainPatch version=\"6\">\n  <Patch>\n    <Blocks>\n";
+        int id = 0;
+        for (const auto& b : blocks)
+            out << "      <Block id=\"" << ++id << "\" catalog=\"" << b[0] << "\" class-id=\"" << b[1]
+                << "\" label=\"" << b[2] << "\"/>\n";
+        out << "    </Blocks>\n    <Links>\n"
+               "      <Link><Pin type=\"source\" block=\"1\" id=\"output\"/>"
+               "<Pin type=\"target\" block=\"2\" id=\"input\" target_type=\"input\"/></Link>\n"
+               "      <Link><Pin type=\"source\" block=\"2\" id=\"output\"/>"
+               "<Pin type=\"target\" block=\"3\" id=\"input\" target_type=\"input\"/></Link>\n"
+               "    </Links>\n  </Patch>\n</MainPatch>\n";
+    }
+    const std::size_t before = view.lines.size();
+    Shown shown(*this, written);
+    ASSERT_TRUE(shown.opened) << view.text;
+    std::string said;
+    for (std::size_t i = before; i < view.lines.size(); ++i)
+        if (view.lines[i].level >= kWarning)
+            said += view.lines[i].text;
+    EXPECT_EQ(said, "");
+    EXPECT_EQ(shown.canvas.GetPatch()->GetLinks()->GetCount(), 2);
+    EXPECT_EQ(CountOf<CLinkView>(shown.canvas), 2);
+    const CTQPointReal grid = shown.canvas.GetGridStep();
+    std::vector<CTQRectReal> places;
+    for (const auto& b : blocks) {
+        CBlockView* block = shown.Block(b[2]);
+        ASSERT_NE(block, nullptr) << b[2];
+        const CTQRectReal rect = block->GetRect();
+        SCOPED_TRACE(b[2]);
+        EXPECT_DOUBLE_EQ(std::fmod(rect.left, grid.x), 0.0);
+        EXPECT_DOUBLE_EQ(std::fmod(rect.top, grid.y), 0.0);
+        EXPECT_GE(rect.left, 0.0);
+        EXPECT_GE(rect.top, 0.0);
+        for (const CTQRectReal& other : places)
+            EXPECT_FALSE(rect.left < other.right && other.left < rect.right && rect.top < other.bottom &&
+                         other.top < rect.bottom)
+                << "over a block placed before it";
+        // In the order written: after the one before, on its row or below.
+        if (!places.empty()) {
+            EXPECT_TRUE(rect.top > places.back().top ||
+                        (rect.top == places.back().top && rect.left > places.back().left));
+        }
+        places.push_back(rect);
+    }
+    shown.canvas.ScrollTo({0, 0});
+    SaveScreenshot(Grab(shown.widget), "hand_written_patch.png");
 }
 
 // The editing script: two blocks added and linked with the mouse, a parameter
