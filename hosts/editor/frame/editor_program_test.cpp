@@ -1908,6 +1908,35 @@ TEST_F(EditorProgramTest, TheDescriptionPageShowsTheBlockClickedAndTheSearchResu
     EXPECT_EQ(page.GetTextBox()->toPlainText().toStdString(), detailed);
 }
 
+// The first start (no placement, no layout kept): the window takes most of
+// the screen; the side of the property bar is wide enough for a long
+// parameter name and its value, and the names column holds the name.
+TEST_F(EditorProgramTest, TheFirstStartFitsTheWindowToTheScreenAndThePropertyBarToItsNames)
+{
+    const std::string path = CopyOfDemo("demo_first_start.qevx");
+    Program program(s_folder->folder.Path(), s_folder->kernel, {path});
+    ASSERT_TRUE(program.started);
+    CMainFrame& frame = *program.frame;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    QApplication::processEvents();
+    const QRect room = frame.screen()->availableGeometry();
+    const CTQSize expected = FirstFrameSize({room.width(), room.height()});
+    EXPECT_EQ(frame.width(), expected.cx);
+    EXPECT_EQ(frame.height(), expected.cy);
+    EXPECT_LE(frame.width(), room.width());
+    EXPECT_GE(frame.width(), std::min(room.width(), kDefaultFrameSize.cx));
+
+    CPropertyBar& bar = *frame.GetPropertyBar();
+    const int nameWidth = bar.fontMetrics().horizontalAdvance(QString(kLongParameterName));
+    const int wanted = FirstSideBarWidth(DefaultSizingBars()[3].defaultSize.cx, nameWidth, frame.width());
+    CTQSizingControlBar* dock = frame.GetSizingBar(ID_PROPERTY_BAR);
+    ASSERT_NE(dock, nullptr);
+    EXPECT_GE(dock->width(), wanted - 4) << "the property bar docks narrower than its contents";
+    EXPECT_GE(bar.GetPropertyCtrl()->GetSplitterWidth(), nameWidth);
+    EXPECT_GT(dock->width(), 190);
+    SaveScreenshot(frame, "first_start.png");
+}
+
 TEST_F(EditorProgramTest, NanTypedIntoARealRowIsRefusedAndTheRowShowsTheValueItHad)
 {
     Program program(s_folder->folder.Path(), s_folder->kernel, {CopyOfDemo("demo_nan.qevx")});
