@@ -15,9 +15,11 @@
 #include <QScreen>
 #include <QtTest/QTest>
 
+#ifdef QEV_LEGACY_MODULE
 #include "catalogs/legacy/com/legacy_interfaces.h"
 #include "catalogs/legacy/testing/kernel_checks.h"
 #include "catalogs/legacy/testing/test_components.h"
+#endif
 #include "common/threads/platform/win32_api.h"
 #include "hosts/controls/button.h"
 #include "hosts/controls/testing/screenshots.h"
@@ -53,6 +55,7 @@ class BlockDialogsTest : public EditorKernelTest {
     {
         EditorKernelTest::SetUpTestSuite();
         s_folder->Register(QEV_FIXTURE_MODULE);
+#ifdef QEV_LEGACY_MODULE
         // A component of the previous generation with a settings dialog of the
         // platform's controls, registered as its installer would.
         namespace lt = Qev::legacy::testing;
@@ -62,6 +65,7 @@ class BlockDialogsTest : public EditorKernelTest {
              {lt::kDialogClsid, {Qev::legacy::com::CATID_LegacyBlocks}, "Sorvel.Imaging.Threshold.1", "Imaging",
               lt::Component("threshold.dll")}});
         s_folder->Register(QEV_LEGACY_MODULE);
+#endif
         // The host's window backend module, as the editor loads it.
         ASSERT_NE(::dlopen(QEV_QT_BACKEND, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE), nullptr) << ::dlerror();
     }
@@ -337,6 +341,7 @@ TEST_F(BlockDialogsTest, ABlockWithoutAWindowGivesTheErrorAndNoDialog)
     EXPECT_EQ(reports.size(), 1u);
 }
 
+#ifdef QEV_LEGACY_MODULE
 // A component's settings dialog is a window of the platform's controls, not a
 // widget: the property bar's Custom Dialog button opens it in the tool window,
 // which shows its controls; the component's edit enables its Apply button, a
@@ -448,6 +453,8 @@ TEST_F(BlockDialogsTest, AComponentsSettingsDialogOpensFromThePropertyBarTakesAn
     custom.Close();
     bar.GetPropertyCtrl()->UnlinkPropertySet();
 }
+
+#endif
 
 // The description texts of a real block handed to the property bar's
 // description page, short and detailed.
