@@ -48,6 +48,7 @@
 #include "common/files/test_process.h"
 #include "common/system/test_fixtures/serial_port_settings.h"
 #include "kernel/remote/wire/testing/free_port.h"
+#include "qev/IDeviceMapper.h"
 #include "qev/IImage.h"
 #include "qev/IMemoryBuffer.h"
 #include "qev/IOperators.h"
@@ -123,6 +124,35 @@ std::vector<std::string> LogErrorsOfConsoleRun(const std::string& patch, const T
 {
     ExpectRunsInConsole(QEV_CONSOLE, patch, folder, {"--console-log"}, seconds);
     return LogErrorsIn(ReadAll(folder / "run.out"));
+}
+
+// One entry of a device map: the physical device a virtual name stands for.
+struct MappedDevice {
+    const char* catalog;
+    const char* deviceClass;
+    const char* physical;
+    const char* name;
+};
+
+// A kernel folder of the test's own, for a console's "--kernel=": the kernel
+// library, the libraries beside it and the catalogs of the build linked in,
+// and a device map with the entries (the console's user maps devices so).
+// The kernel library's path in it.
+std::string KernelWithDeviceMap(const TestFolder& folder, const std::vector<MappedDevice>& devices)
+{
+    const std::filesystem::path library(QEV_KERNEL_LIBRARY);
+    const std::filesystem::path kernel = folder / "kernel";
+    std::filesystem::create_directories(kernel);
+    const std::string linked[] = {library.filename().string(), "Catalogs", "qev_platform.so", "qev_freeimage.so",
+                                  "QevKeyboardHook.so", "QevXml.so"};
+    for (const std::string& name : linked)
+        if (std::filesystem::exists(library.parent_path() / name))
+            std::filesystem::create_symlink(library.parent_path() / name, kernel / name);
+    Qev::IDeviceMapper& mapper = *Qev::testing::TestKernel().GetDeviceMapper();
+    for (const MappedDevice& d : devices) mapper.MapVirtualDevice(d.catalog, d.deviceClass, d.physical, d.name);
+    mapper.Save((kernel / "device_map.qevl").c_str());
+    for (const MappedDevice& d : devices) mapper.RemoveVirtualDevice(d.catalog, d.deviceClass, d.name);
+    return (kernel / library.filename()).string();
 }
 
 // "math_signal_demo.qevx" is "mathsignaldemo".
@@ -1533,20 +1563,23 @@ TEST(ICubeXGallery, RunInQevConsoleChannelZeroIsTheSimulatedDevicesRamp)
     EXPECT_EQ(text.substr(0, start.size()), start) << text;
 }
 
-// The IDS example on the simulated camera (QEV_IDS_SIMULATED=1): the file
-// holds row 0 of the 320 x 240 region of the VGA frame and then its column
-// 100, both of one frame f of the camera's ramp, rows mirrored. Pixel (r, c)
-// of the region is camera memory byte i = 640 r + 319 - c, the ramp
-// i mod 1280 + i div 1280 + f (mod 256), but for bytes 0 to 3, the frame
-// number, which the mirror puts at columns 319 to 316 of row 0.
+// The IDS example on the simulated camera (QEV_IDS_SIMULATED=1, mapped as
+// "camera" in the kernel folder's device map): the file
+// holds row 0 of the 320 x 240 region at the corner of the VGA frame and
+// then its column 100, both of one frame f of the camera's ramp, rows
+// mirrored. Pixel (r, c) of the region is the sensor's pixel at
+// (319 - c, r), (319 - c + 3 r + f) mod 256, but for memory bytes 0 to 3,
+// the frame number, which the mirror puts at columns 319 to 316 of row 0.
 TEST(IDSGallery, RunInQevConsoleTheFileHoldsTheMirroredRampOfTheSimulatedCameraInTheRegion)
 {
-    constexpr int kWidth = 320, kHeight = 240, kFormatWidth = 640, kProbe = 100;
+    constexpr int kWidth = 320, kHeight = 240, kProbe = 100;
     const TestFolder folder;
     tqc::testing::ScopedEnv simulated("QEV_IDS_SIMULATED", "1");
     const std::string patch = folder / "ids_demo.qevx";
     std::ofstream(patch, std::ios::binary) << ReadAll(std::string(QEV_EXAMPLES) + "/ids_demo.qevx");
-    EXPECT_THAT(LogErrorsOfConsoleRun(patch, folder, 1.0), ::testing::IsEmpty());
+    const std::string kernel = KernelWithDeviceMap(folder, {{"IDS", "ids_grabber", "1", "camera"}});
+    ExpectRunsInConsole(QEV_CONSOLE, patch, folder, {"--console-log", "--kernel=" + kernel}, 1.0);
+    EXPECT_THAT(LogErrorsIn(ReadAll(folder / "run.out")), ::testing::IsEmpty());
 
     const std::string written = ReadAll(folder / "ids_demo.txt");
     const MatrixText matrix = ParsedMatrix(written);
@@ -1557,10 +1590,7 @@ TEST(IDSGallery, RunInQevConsoleTheFileHoldsTheMirroredRampOfTheSimulatedCameraI
     for (int b = 0; b < 4; ++b)
         frame |= static_cast<std::uint32_t>(matrix.items[static_cast<std::size_t>(kWidth - 1 - b)]) << (8 * b);
     EXPECT_GE(frame, 1u) << written;
-    const auto ramp = [&](int r, int c) {
-        const int i = kFormatWidth * r + kWidth - 1 - c;
-        return static_cast<double>((i % 1280 + i / 1280 + frame) % 256);
-    };
+    const auto ramp = [&](int r, int c) { return static_cast<double>((kWidth - 1 - c + 3 * r + frame) % 256); };
     for (int c = 0; c < kWidth - 4; ++c)
         EXPECT_EQ(matrix.items[static_cast<std::size_t>(c)], ramp(0, c)) << "row 0, column " << c;
     for (int r = 0; r < kHeight; ++r)
@@ -1649,7 +1679,8 @@ TEST(OpenNI1Gallery, RunInQevConsoleTheFileHoldsTheDummyDevicesDepthPatternTimes
     EXPECT_GT(spot, 0) << text;
 }
 
-// The EPIX example on the simulated boards (QEV_EPIX_SIMULATED=1): the file
+// The EPIX example on the simulated boards (QEV_EPIX_SIMULATED=1, unit 0
+// mapped as "board" in the kernel folder's device map): the file
 // holds the 2 x 8 corner of the last grey frame f written, (x + y + f) mod 256
 // at column x, row y, its first item the frame's counter, which has moved on
 // from the first frame.
@@ -1659,7 +1690,9 @@ TEST(EpixGallery, RunInQevConsoleTheFileHoldsTheCornerOfACountedFrameOfTheSimula
     tqc::testing::ScopedEnv simulated("QEV_EPIX_SIMULATED", "1");
     const std::string patch = folder / "epix_demo.qevx";
     std::ofstream(patch, std::ios::binary) << ReadAll(std::string(QEV_EXAMPLES) + "/epix_demo.qevx");
-    EXPECT_THAT(LogErrorsOfConsoleRun(patch, folder, 1.0), ::testing::IsEmpty());
+    const std::string kernel = KernelWithDeviceMap(folder, {{"epix", "Epix_board_device", "0", "board"}});
+    ExpectRunsInConsole(QEV_CONSOLE, patch, folder, {"--console-log", "--kernel=" + kernel}, 1.0);
+    EXPECT_THAT(LogErrorsIn(ReadAll(folder / "run.out")), ::testing::IsEmpty());
 
     const std::string written = ReadAll(folder / "epix_demo.txt");
     const MatrixText matrix = ParsedMatrix(written);
