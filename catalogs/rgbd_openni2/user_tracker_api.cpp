@@ -12,6 +12,7 @@
 
 #include "catalogs/rgbd_common/sensor/synthetic_depth_source.h"
 #include "catalogs/rgbd_openni2/user_status.h"
+#include "sdk/simulated_device.h"
 
 namespace Qev::openni2 {
 
@@ -378,8 +379,7 @@ double SimulatedFocalLength(std::int32_t width)
 
 bool RgbdSimulated()
 {
-    const char* value = std::getenv(kSimulatedVariable);
-    return value && std::strcmp(value, "1") == 0;
+    return SimulatedDeviceAsked(kSimulatedVariable);
 }
 
 UserTrackerApi* SystemUserTrackerApi()

@@ -13,6 +13,7 @@
 #include "common/files/xml_settings.h"
 #include "common/system/module_path.h"
 #include "kernel/objects/module.h"
+#include "sdk/simulated_device.h"
 
 namespace Qev::legacy::com {
 
@@ -42,8 +43,7 @@ bool EndsWithDll(const std::string& path)
 
 bool IsSimulated()
 {
-    const char* value = std::getenv(kSimulatedEnvironment);
-    return value && std::string(value) == "1";
+    return SimulatedDeviceAsked(kSimulatedEnvironment);
 }
 
 std::string SimulatedFolder()
