@@ -154,6 +154,13 @@ public:
         return text ? text : "";
     }
 
+    std::string LibraryVersion() override
+    {
+        const OniVersion version = oniGetVersion();
+        return std::to_string(version.major) + "." + std::to_string(version.minor) + "." +
+               std::to_string(version.maintenance) + "." + std::to_string(version.build);
+    }
+
     int DeviceOpen(const std::string& uri, DeviceHandle* device) override
     {
         OniDeviceHandle opened = nullptr;
