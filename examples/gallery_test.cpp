@@ -37,7 +37,7 @@
 #include "catalogs/base_math/scalar/fir_filter.h"
 #include "catalogs/graphs/graph_renderer.h"
 #include "catalogs/imaging/misc/rainbow_table.h"
-#include "catalogs/rgbd_common/sensor/synthetic_depth_source.h"
+#include "catalogs/rgbd_common/sensor/synthetic_person.h"
 #include "catalogs/rgbd_common/testing/skeleton_layouts.h"
 #include "catalogs/rgbd_openni2/testing/recorded_frames.h"
 #include "catalogs/icubex/testing/simulated_microdig.h"
@@ -1934,11 +1934,8 @@ TEST(OpenNI2Gallery, RunInQevConsoleTheFilesHoldTheDummyDepthAndTheSimulatedHead
     ASSERT_EQ(matrix.items.size(), 1u) << written;
     EXPECT_EQ(matrix.items[0], 0.0) << written;
 
-    constexpr int kWidth = 320, kHeight = 240;
-    const Qev::rgbd::CSyntheticDepthSource scene(kWidth, kHeight);
-    const double focal = 525.0 * kWidth / 640;
-    const double depth = Qev::rgbd::kPersonDepthMm;
-    const double headY = (kHeight / 2.0 - scene.Joints(0).front().y) * depth / focal;
+    // The synthetic scene's person's head, in millimetres.
+    const Qev::rgbd::ScenePoint head = Qev::rgbd::ScenePersonPoint(Qev::rgbd::kSceneHead);
     std::istringstream text(ReadAll(folder / "openni2_demo_head.tsv"));
     std::vector<std::string> lines;
     for (std::string line; std::getline(text, line);)
@@ -1953,9 +1950,9 @@ TEST(OpenNI2Gallery, RunInQevConsoleTheFilesHoldTheDummyDepthAndTheSimulatedHead
         std::istringstream fields(lines[k]);
         double frame = 0, x = 0, y = 0, z = 0;
         ASSERT_TRUE(fields >> frame >> x >> y >> z) << lines[k];
-        EXPECT_LE(std::abs(x), kWidth / 2.0 * depth / focal) << lines[k];
-        EXPECT_NEAR(y, headY, 1e-3) << lines[k];
-        EXPECT_EQ(z, depth) << lines[k];
+        EXPECT_NEAR(x, head.x * 1000.0, 1e-3) << lines[k];
+        EXPECT_NEAR(y, head.y * 1000.0, 1e-3) << lines[k];
+        EXPECT_NEAR(z, head.z * 1000.0, 1e-3) << lines[k];
         ++heads;
     }
     EXPECT_GT(heads, 0) << ReadAll(folder / "openni2_demo_head.tsv");

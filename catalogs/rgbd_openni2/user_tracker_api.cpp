@@ -150,12 +150,13 @@ public:
             user.centreX = worldX(sumX / count), user.centreY = worldY(sumY / count);
             user.centreZ = static_cast<float>(z);
         }
-        const std::vector<rgbd::SyntheticJoint> joints = source.Joints(n);
-        for (std::size_t j = 0; j < joints.size() && j < user.joints.size(); ++j) {
+        // The skeleton is the synthetic scene's person's, in millimetres.
+        for (std::size_t j = 0; j < kTrackerSceneJoints.size() && j < user.joints.size(); ++j) {
             TrackerJoint& joint = user.joints[j];
-            joint.x = worldX(joints[j].x);
-            joint.y = worldY(joints[j].y);
-            joint.z = static_cast<float>(joints[j].depthMm);
+            const rgbd::ScenePoint at = rgbd::ScenePersonPoint(kTrackerSceneJoints[j]);
+            joint.x = at.x * 1000.0F;
+            joint.y = at.y * 1000.0F;
+            joint.z = at.z * 1000.0F;
             const float confidence = user.skeletonState == kSkeletonTracked ? 1.0F : 0.0F;
             joint.positionConfidence = joint.orientationConfidence = confidence;
         }
