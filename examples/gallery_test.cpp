@@ -44,11 +44,11 @@
 #include "catalogs/leap/extractor/simulated_controller.h"
 #include "catalogs/media_management/ffmpeg/media_reader.h"
 #include "catalogs/media_management/testing/media_probe.h"
+#include "examples/device_map_kernel.h"
 #include "common/files/scoped_env.h"
 #include "common/files/test_process.h"
 #include "common/system/test_fixtures/serial_port_settings.h"
 #include "kernel/remote/wire/testing/free_port.h"
-#include "qev/IDeviceMapper.h"
 #include "qev/IImage.h"
 #include "qev/IMemoryBuffer.h"
 #include "qev/IOperators.h"
@@ -124,35 +124,6 @@ std::vector<std::string> LogErrorsOfConsoleRun(const std::string& patch, const T
 {
     ExpectRunsInConsole(QEV_CONSOLE, patch, folder, {"--console-log"}, seconds);
     return LogErrorsIn(ReadAll(folder / "run.out"));
-}
-
-// One entry of a device map: the physical device a virtual name stands for.
-struct MappedDevice {
-    const char* catalog;
-    const char* deviceClass;
-    const char* physical;
-    const char* name;
-};
-
-// A kernel folder of the test's own, for a console's "--kernel=": the kernel
-// library, the libraries beside it and the catalogs of the build linked in,
-// and a device map with the entries (the console's user maps devices so).
-// The kernel library's path in it.
-std::string KernelWithDeviceMap(const TestFolder& folder, const std::vector<MappedDevice>& devices)
-{
-    const std::filesystem::path library(QEV_KERNEL_LIBRARY);
-    const std::filesystem::path kernel = folder / "kernel";
-    std::filesystem::create_directories(kernel);
-    const std::string linked[] = {library.filename().string(), "Catalogs", "qev_platform.so", "qev_freeimage.so",
-                                  "QevKeyboardHook.so", "QevXml.so"};
-    for (const std::string& name : linked)
-        if (std::filesystem::exists(library.parent_path() / name))
-            std::filesystem::create_symlink(library.parent_path() / name, kernel / name);
-    Qev::IDeviceMapper& mapper = *Qev::testing::TestKernel().GetDeviceMapper();
-    for (const MappedDevice& d : devices) mapper.MapVirtualDevice(d.catalog, d.deviceClass, d.physical, d.name);
-    mapper.Save((kernel / "device_map.qevl").c_str());
-    for (const MappedDevice& d : devices) mapper.RemoveVirtualDevice(d.catalog, d.deviceClass, d.name);
-    return (kernel / library.filename()).string();
 }
 
 // "math_signal_demo.qevx" is "mathsignaldemo".
@@ -1577,7 +1548,8 @@ TEST(IDSGallery, RunInQevConsoleTheFileHoldsTheMirroredRampOfTheSimulatedCameraI
     tqc::testing::ScopedEnv simulated("QEV_IDS_SIMULATED", "1");
     const std::string patch = folder / "ids_demo.qevx";
     std::ofstream(patch, std::ios::binary) << ReadAll(std::string(QEV_EXAMPLES) + "/ids_demo.qevx");
-    const std::string kernel = KernelWithDeviceMap(folder, {{"IDS", "ids_grabber", "1", "camera"}});
+    const std::string kernel =
+        examples::KernelWithDeviceMap(folder / "kernel", QEV_KERNEL_LIBRARY, {{"IDS", "ids_grabber", "1", "camera"}});
     ExpectRunsInConsole(QEV_CONSOLE, patch, folder, {"--console-log", "--kernel=" + kernel}, 1.0);
     EXPECT_THAT(LogErrorsIn(ReadAll(folder / "run.out")), ::testing::IsEmpty());
 
@@ -1690,7 +1662,8 @@ TEST(EpixGallery, RunInQevConsoleTheFileHoldsTheCornerOfACountedFrameOfTheSimula
     tqc::testing::ScopedEnv simulated("QEV_EPIX_SIMULATED", "1");
     const std::string patch = folder / "epix_demo.qevx";
     std::ofstream(patch, std::ios::binary) << ReadAll(std::string(QEV_EXAMPLES) + "/epix_demo.qevx");
-    const std::string kernel = KernelWithDeviceMap(folder, {{"epix", "Epix_board_device", "0", "board"}});
+    const std::string kernel = examples::KernelWithDeviceMap(folder / "kernel", QEV_KERNEL_LIBRARY,
+                                                             {{"epix", "Epix_board_device", "0", "board"}});
     ExpectRunsInConsole(QEV_CONSOLE, patch, folder, {"--console-log", "--kernel=" + kernel}, 1.0);
     EXPECT_THAT(LogErrorsIn(ReadAll(folder / "run.out")), ::testing::IsEmpty());
 
