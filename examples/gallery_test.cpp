@@ -37,13 +37,14 @@
 #include "catalogs/base_math/scalar/fir_filter.h"
 #include "catalogs/graphs/graph_renderer.h"
 #include "catalogs/imaging/misc/rainbow_table.h"
-#include "catalogs/rgbd_common/sensor/synthetic_depth_source.h"
+#include "catalogs/rgbd_common/sensor/synthetic_person.h"
 #include "catalogs/rgbd_common/testing/skeleton_layouts.h"
 #include "catalogs/rgbd_openni2/testing/recorded_frames.h"
 #include "catalogs/icubex/testing/simulated_microdig.h"
 #include "catalogs/leap/extractor/simulated_controller.h"
 #include "catalogs/media_management/ffmpeg/media_reader.h"
 #include "catalogs/media_management/testing/media_probe.h"
+#include "examples/device_map_kernel.h"
 #include "common/files/scoped_env.h"
 #include "common/files/test_process.h"
 #include "common/system/test_fixtures/serial_port_settings.h"
@@ -1533,20 +1534,24 @@ TEST(ICubeXGallery, RunInQevConsoleChannelZeroIsTheSimulatedDevicesRamp)
     EXPECT_EQ(text.substr(0, start.size()), start) << text;
 }
 
-// The IDS example on the simulated camera (QEV_IDS_SIMULATED=1): the file
-// holds row 0 of the 320 x 240 region of the VGA frame and then its column
-// 100, both of one frame f of the camera's ramp, rows mirrored. Pixel (r, c)
-// of the region is camera memory byte i = 640 r + 319 - c, the ramp
-// i mod 1280 + i div 1280 + f (mod 256), but for bytes 0 to 3, the frame
-// number, which the mirror puts at columns 319 to 316 of row 0.
+// The IDS example on the simulated camera (QEV_IDS_SIMULATED=1, mapped as
+// "camera" in the kernel folder's device map): the file
+// holds row 0 of the 320 x 240 region at the corner of the VGA frame and
+// then its column 100, both of one frame f of the camera's ramp, rows
+// mirrored. Pixel (r, c) of the region is the sensor's pixel at
+// (319 - c, r), (319 - c + 3 r + f) mod 256, but for memory bytes 0 to 3,
+// the frame number, which the mirror puts at columns 319 to 316 of row 0.
 TEST(IDSGallery, RunInQevConsoleTheFileHoldsTheMirroredRampOfTheSimulatedCameraInTheRegion)
 {
-    constexpr int kWidth = 320, kHeight = 240, kFormatWidth = 640, kProbe = 100;
+    constexpr int kWidth = 320, kHeight = 240, kProbe = 100;
     const TestFolder folder;
     tqc::testing::ScopedEnv simulated("QEV_IDS_SIMULATED", "1");
     const std::string patch = folder / "ids_demo.qevx";
     std::ofstream(patch, std::ios::binary) << ReadAll(std::string(QEV_EXAMPLES) + "/ids_demo.qevx");
-    EXPECT_THAT(LogErrorsOfConsoleRun(patch, folder, 1.0), ::testing::IsEmpty());
+    const std::string kernel =
+        examples::KernelWithDeviceMap(folder / "kernel", QEV_KERNEL_LIBRARY, {{"IDS", "ids_grabber", "1", "camera"}});
+    ExpectRunsInConsole(QEV_CONSOLE, patch, folder, {"--console-log", "--kernel=" + kernel}, 1.0);
+    EXPECT_THAT(LogErrorsIn(ReadAll(folder / "run.out")), ::testing::IsEmpty());
 
     const std::string written = ReadAll(folder / "ids_demo.txt");
     const MatrixText matrix = ParsedMatrix(written);
@@ -1557,10 +1562,7 @@ TEST(IDSGallery, RunInQevConsoleTheFileHoldsTheMirroredRampOfTheSimulatedCameraI
     for (int b = 0; b < 4; ++b)
         frame |= static_cast<std::uint32_t>(matrix.items[static_cast<std::size_t>(kWidth - 1 - b)]) << (8 * b);
     EXPECT_GE(frame, 1u) << written;
-    const auto ramp = [&](int r, int c) {
-        const int i = kFormatWidth * r + kWidth - 1 - c;
-        return static_cast<double>((i % 1280 + i / 1280 + frame) % 256);
-    };
+    const auto ramp = [&](int r, int c) { return static_cast<double>((kWidth - 1 - c + 3 * r + frame) % 256); };
     for (int c = 0; c < kWidth - 4; ++c)
         EXPECT_EQ(matrix.items[static_cast<std::size_t>(c)], ramp(0, c)) << "row 0, column " << c;
     for (int r = 0; r < kHeight; ++r)
@@ -1649,7 +1651,8 @@ TEST(OpenNI1Gallery, RunInQevConsoleTheFileHoldsTheDummyDevicesDepthPatternTimes
     EXPECT_GT(spot, 0) << text;
 }
 
-// The EPIX example on the simulated boards (QEV_EPIX_SIMULATED=1): the file
+// The EPIX example on the simulated boards (QEV_EPIX_SIMULATED=1, unit 0
+// mapped as "board" in the kernel folder's device map): the file
 // holds the 2 x 8 corner of the last grey frame f written, (x + y + f) mod 256
 // at column x, row y, its first item the frame's counter, which has moved on
 // from the first frame.
@@ -1659,7 +1662,10 @@ TEST(EpixGallery, RunInQevConsoleTheFileHoldsTheCornerOfACountedFrameOfTheSimula
     tqc::testing::ScopedEnv simulated("QEV_EPIX_SIMULATED", "1");
     const std::string patch = folder / "epix_demo.qevx";
     std::ofstream(patch, std::ios::binary) << ReadAll(std::string(QEV_EXAMPLES) + "/epix_demo.qevx");
-    EXPECT_THAT(LogErrorsOfConsoleRun(patch, folder, 1.0), ::testing::IsEmpty());
+    const std::string kernel = examples::KernelWithDeviceMap(folder / "kernel", QEV_KERNEL_LIBRARY,
+                                                             {{"epix", "Epix_board_device", "0", "board"}});
+    ExpectRunsInConsole(QEV_CONSOLE, patch, folder, {"--console-log", "--kernel=" + kernel}, 1.0);
+    EXPECT_THAT(LogErrorsIn(ReadAll(folder / "run.out")), ::testing::IsEmpty());
 
     const std::string written = ReadAll(folder / "epix_demo.txt");
     const MatrixText matrix = ParsedMatrix(written);
@@ -1901,11 +1907,8 @@ TEST(OpenNI2Gallery, RunInQevConsoleTheFilesHoldTheDummyDepthAndTheSimulatedHead
     ASSERT_EQ(matrix.items.size(), 1u) << written;
     EXPECT_EQ(matrix.items[0], 0.0) << written;
 
-    constexpr int kWidth = 320, kHeight = 240;
-    const Qev::rgbd::CSyntheticDepthSource scene(kWidth, kHeight);
-    const double focal = 525.0 * kWidth / 640;
-    const double depth = Qev::rgbd::kPersonDepthMm;
-    const double headY = (kHeight / 2.0 - scene.Joints(0).front().y) * depth / focal;
+    // The synthetic scene's person's head, in millimetres.
+    const Qev::rgbd::ScenePoint head = Qev::rgbd::ScenePersonPoint(Qev::rgbd::kSceneHead);
     std::istringstream text(ReadAll(folder / "openni2_demo_head.tsv"));
     std::vector<std::string> lines;
     for (std::string line; std::getline(text, line);)
@@ -1920,9 +1923,9 @@ TEST(OpenNI2Gallery, RunInQevConsoleTheFilesHoldTheDummyDepthAndTheSimulatedHead
         std::istringstream fields(lines[k]);
         double frame = 0, x = 0, y = 0, z = 0;
         ASSERT_TRUE(fields >> frame >> x >> y >> z) << lines[k];
-        EXPECT_LE(std::abs(x), kWidth / 2.0 * depth / focal) << lines[k];
-        EXPECT_NEAR(y, headY, 1e-3) << lines[k];
-        EXPECT_EQ(z, depth) << lines[k];
+        EXPECT_NEAR(x, head.x * 1000.0, 1e-3) << lines[k];
+        EXPECT_NEAR(y, head.y * 1000.0, 1e-3) << lines[k];
+        EXPECT_NEAR(z, head.z * 1000.0, 1e-3) << lines[k];
         ++heads;
     }
     EXPECT_GT(heads, 0) << ReadAll(folder / "openni2_demo_head.tsv");

@@ -3,13 +3,13 @@
 // (the frame's counter pixel and the seven after it on rows 0 and 1) written
 // to a text file beside the patch each time a new frame comes.
 //
-//   grabber (framegrabber: the class default board, "rgb" off: 640 x 480 BW)
+//   grabber (framegrabber: the board mapped as "board", "rgb" off: 640 x 480 BW)
 //     -> samples (image_to_matrix: 480 x 640)
 //     -> corner (matrix_extract, integer: rows 0 to 1, columns 0 to 7)
 //     -> file (intmatrix_to_file: "epix_demo.txt")
 //
-// With the simulated boards (QEV_EPIX_SIMULATED=1) the class default board is
-// unit 0 and frame f's pixel at column x, row y is (x + y + f) mod 256, so
+// The kernel folder's device map must name a board "board"; with the
+// simulated boards (QEV_EPIX_SIMULATED=1) unit 0 mapped so, frame f's pixel at column x, row y is (x + y + f) mod 256, so
 // the file's first item is the counter of the last frame written. The kernel
 // folder must have QevBaseDatatypes, QevBase, QevBaseMath and QevEpix
 // registered.
@@ -29,6 +29,7 @@ counted_ref<IPatch> BuildEpixDemo(examples::PatchBuilder& b)
     counted_ref<IPatch> patch(b.Kernel().CreatePatch());
     IPatch& p = *patch.get();
     IBlock* grabber = b.Add(p, "epix", "framegrabber", "grabber");
+    b.SetString(p, grabber, "deviceid", "board");
     b.SetBool(p, grabber, "rgb", false);
 
     IBlock* samples = b.Add(p, "base", "image_to_matrix", "samples");

@@ -3,7 +3,7 @@
 // holds the frame number and one probe column written to a text file beside
 // the patch.
 //
-//   camera (IDSGberrab: the class default camera, VGA 640 x 480, region
+//   camera (IDSGberrab: the camera mapped as "camera", VGA 640 x 480, region
 //          (0, 0, 0.5, 0.5) in fractions, so 320 x 240 at the corner,
 //          vertical mirror: each row reversed)
 //     -> samples (image_to_matrix: 480 x 640, the region at its own place)
@@ -13,11 +13,12 @@
 //     row, turned -> joined (matrix_concatenate, Integer, by row: 1 x 560)
 //     -> file (intmatrix_to_file: "ids_demo.txt")
 //
-// With the simulated camera (QEV_IDS_SIMULATED=1) each frame is a ramp in the
-// camera memory, rows of the format's width, with the frame number in its
-// first four bytes; the mirror puts them at the end of row 0 (columns 319 to
-// 316, lowest byte first). The kernel folder must have QevBaseDatatypes,
-// QevBase, QevBaseMath and QevIDS registered.
+// The kernel folder's device map must name a camera "camera". With the
+// simulated camera (QEV_IDS_SIMULATED=1, camera 1) each frame is the
+// sensor's ramp at the region's place, with the frame number in its first
+// four bytes; the mirror puts them at the end of row 0 (columns 319 to 316,
+// lowest byte first). The kernel folder must have QevBaseDatatypes, QevBase,
+// QevBaseMath and QevIDS registered.
 // Usage: qev_make_ids_demo <kernel library> <output file>
 #include "examples/patch_builder.h"
 #include "qev/IRoi2D.h"
@@ -51,6 +52,7 @@ counted_ref<IPatch> BuildIDSDemo(examples::PatchBuilder& b)
     counted_ref<IPatch> patch(b.Kernel().CreatePatch());
     IPatch& p = *patch.get();
     IBlock* camera = b.Add(p, "IDS", "IDSGberrab", "camera");
+    b.SetString(p, camera, "device_name", "camera");
     b.SetInt(p, camera, "format_type", kVGA);
     b.SetBool(p, camera, "vertical_mirror", true);
     counted_ref<IDatatype> region(b.Services().CreateDatatype("base", "roi2d_double"));

@@ -20,6 +20,7 @@
 #include "common/files/scoped_env.h"
 #include "common/files/test_folder.h"
 #include "common/files/test_process.h"
+#include "examples/device_map_kernel.h"
 
 namespace stored_values_test {
 
@@ -111,6 +112,8 @@ struct Case {
     // The text of the one warning (a part of it), and the environment.
     std::string warning;
     std::vector<std::pair<const char*, const char*>> environment;
+    // The devices the console's kernel folder maps (none: the build's folder).
+    std::vector<examples::MappedDevice> devices = {};
 };
 
 void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
@@ -157,7 +160,8 @@ const Case kCases[] = {
      [](const TestFolder&) { return WithValue(Example("ids_demo.qevx"), "IDSGberrab", "fps", "nan"); },
      "The stored value of parameter \"fps\" of block \"camera\" lies outside its domain and is not kept: \"nan\"; "
      "\"25\" is used instead.",
-     {{"QEV_IDS_SIMULATED", "1"}}},
+     {{"QEV_IDS_SIMULATED", "1"}},
+     {{"IDS", "ids_grabber", "1", "camera"}}},
     {"JPEG colour frames give way to 24-bit RGB",
      [](const TestFolder&) {
          return WithValue(Example("openni2_demo.qevx"), "OpenNI20Extractor", "Image_Format", "3");
@@ -186,8 +190,10 @@ TEST_P(StoredValueNotKept, TheConsoleRunLogsOneWarningWithBothValues)
         environment.push_back(std::make_unique<tqc::testing::ScopedEnv>(name, value));
     const std::string patch = folder / "patch.qevx";
     std::ofstream(patch, std::ios::binary) << c.document(folder);
-    tqc::testing::TestProcess run({QEV_CONSOLE, patch, "--nowindow", "--console-log", "--max-execution-time", "0.5"},
-                                  folder / "run.out", folder / "run.err");
+    std::vector<std::string> command = {QEV_CONSOLE, patch, "--nowindow", "--console-log", "--max-execution-time", "0.5"};
+    if (!c.devices.empty())
+        command.push_back("--kernel=" + examples::KernelWithDeviceMap(folder / "kernel", QEV_KERNEL_LIBRARY, c.devices));
+    tqc::testing::TestProcess run(command, folder / "run.out", folder / "run.err");
     ASSERT_TRUE(run.Started());
     EXPECT_EQ(run.Wait(), 0) << run.Err();
     const std::string out = run.Out();

@@ -65,6 +65,10 @@ fi
 #   asioloop       the ASIO device's playback ports looped to its capture ports
 #   sender         ffmpeg streams a live test pattern to its UDP port
 #   microdig       the simulated microDig placed as COM3
+#   device:<catalog>/<class>/<physical>=<name>
+#                  the device map of the console's kernel folder names that
+#                  device so (the console then runs on a kernel folder of the
+#                  example's own, the build's kernel and catalogs linked in)
 #   allow:<regex>  a log entry that the example expects (a missing stream, a
 #                  setting the simulated device lacks)
 gallery() {
@@ -145,8 +149,8 @@ stream_receiver_demo        3    file   sender
 media_writer_demo           2    file   -
 wmv_reader_demo             6    file   written
 video_capture_demo          0.5  file   sim:QEV_V4L2_SIMULATED
-ids_demo                    1    file   sim:QEV_IDS_SIMULATED
-epix_demo                   1    file   sim:QEV_EPIX_SIMULATED
+ids_demo                    1    file   sim:QEV_IDS_SIMULATED,device:IDS/ids_grabber/1=camera
+epix_demo                   1    file   sim:QEV_EPIX_SIMULATED,device:epix/Epix_board_device/0=board
 decklink_demo               1    file   sim:QEV_DECKLINK_SIMULATED
 si1280_demo                 1    file   sim:QEV_SI1280_SIMULATED
 ni_demo                     1    file   sim:QEV_NIDAQ_SIMULATED
@@ -272,12 +276,47 @@ served() {
   echo "$values"
 }
 
+# kernel_folder <folder> <catalog>/<class>/<physical>=<name>...: a kernel
+# folder with the build's kernel, the libraries beside it and its catalogs
+# linked in, and a device map ("device_map.qevl") of those entries.
+kernel_folder() {
+  local target=$1 entry catalog class physical name
+  shift
+  mkdir -p "$target"
+  for entry in "$(basename "$kernel")" Catalogs qev_platform.so qev_freeimage.so QevKeyboardHook.so QevXml.so; do
+    [[ -e $dir/bin/$entry && ! -e $target/$entry ]] && ln -s "$dir/bin/$entry" "$target/$entry"
+  done
+  {
+    printf '%s\n' '<?xml version="1.0" encoding="UTF-8" standalone="yes" ?>' '<!DOCTYPE boost_serialization>' \
+      '<boost_serialization signature="serialization::archive" version="10">' \
+      '<deviceMap class_id="0" tracking_level="0" version="0">' \
+      '<_virtualDeviceMap class_id="1" tracking_level="0" version="0">' "<count>$#</count>" '<item_version>0</item_version>'
+    local first=1
+    for entry in "$@"; do
+      IFS=/ read -r catalog class physical <<<"${entry%%=*}"
+      name=${entry#*=}
+      if ((first)); then
+        printf '%s\n' '<item class_id="2" tracking_level="0" version="0">' '<first class_id="3" tracking_level="0" version="0">'
+        first=0
+      else
+        printf '%s\n' '<item>' '<first>'
+      fi
+      printf '%s\n' "<catalog_id>$catalog</catalog_id>" "<class_id>$class</class_id>" "<id>$name</id>" '</first>' \
+        "<second>$physical</second>" '</item>'
+    done
+    printf '%s\n' '</_virtualDeviceMap>' '<_defaultPhysicalDevices class_id="4" tracking_level="0" version="0">' \
+      '<count>0</count>' '<item_version>0</item_version>' '</_defaultPhysicalDevices>' '</deviceMap>' \
+      '</boost_serialization>'
+  } >"$target/device_map.qevl"
+}
+
 # example <name> <seconds> <how> <needs>: runs the example in its folder;
 # prints its line (what it computed, or FAILED and why); its status is 1
 # when it failed.
 example() {
   local name=$1 seconds=$2 how=$3 folder=$out/$1 log status=0 allowed= need needs
   local environment=() helpers=() port url before text errors outputs=() file microdig= line
+  local options=() devices=() entry
   log=$folder/$name.log
   mkdir -p "$folder"
   IFS=, read -ra needs <<<"${4/#-/}"
@@ -286,6 +325,7 @@ example() {
       sim:*) environment+=("${need#sim:}=1") ;;
       env:*) environment+=("${need#env:}") ;;
       allow:*) allowed=${allowed:+$allowed|}${need#allow:} ;;
+      device:*) devices+=("${need#device:}") ;;
       after:*)
         cp "$examples/${need#after:}.qevx" "$folder/"
         "$console" "$folder/${need#after:}.qevx" --nowindow --disable-esc --num-repetitions 1 \
@@ -331,13 +371,17 @@ example() {
         helpers+=($!) ;;
     esac
   done
+  if ((${#devices[@]})); then
+    kernel_folder "$folder/kernel" "${devices[@]}"
+    options+=("--kernel=$folder/kernel/$(basename "$kernel")")
+  fi
   before=$(ls "$folder")
   if [[ $how == served ]]; then
     text=$(served "$name" "$seconds" "$folder" "$log" "${environment[@]}")
     [[ -n $text ]] || status=1
   else
     env "${environment[@]}" "$console" "$folder/$name.qevx" --nowindow --disable-esc --num-repetitions 1 \
-      --max-execution-time "$seconds" --console-log >"$log" 2>&1 || status=$?
+      --max-execution-time "$seconds" --console-log "${options[@]}" >"$log" 2>&1 || status=$?
   fi
   [[ -n $microdig ]] && exec {microdig}>&-
   for helper in "${helpers[@]}"; do

@@ -13,11 +13,16 @@
 //   };
 //
 //   Qev::IDevice* device = GetKernelServices()->CreateDevice("my_catalog", "my_device", "input 1");
+//
+// A virtual id nobody mapped gives the class's default device; a block whose
+// device must be the one named asks IsVirtualDeviceMapped first.
 #include <string>
 
 #include "kernel/objects/object_impl.h"
 #include "qev/IClassKinds.h"
 #include "qev/IDevice.h"
+#include "qev/IKernelDeviceMap.h"
+#include "qev/IKernelServices.h"
 
 namespace Qev {
 
@@ -42,5 +47,14 @@ private:
     std::string m_deviceID;
     IObject* m_owner = nullptr;
 };
+
+// Whether the device map of the services holds the virtual id for the class;
+// services that keep no device map hold none.
+inline bool IsVirtualDeviceMapped(IKernelServices* services, const char* catalogID, const char* classID,
+                                  const char* virtualDeviceID)
+{
+    auto* map = dynamic_cast<IKernelDeviceMap*>(services);
+    return map && map->IsVirtualDeviceMapped(catalogID, classID, virtualDeviceID);
+}
 
 }  // namespace Qev

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "catalogs/decklink/simulated_card.h"
+#include "sdk/simulated_device.h"
 
 namespace Qev::decklink {
 
@@ -15,8 +16,7 @@ IteratorFactory g_factory;
 
 IteratorFactory ChooseFactory()
 {
-    const char* simulated = std::getenv("QEV_DECKLINK_SIMULATED");
-    if (simulated && std::strcmp(simulated, "1") == 0) return &CreateSimulatedIterator;
+    if (SimulatedDeviceAsked("QEV_DECKLINK_SIMULATED")) return &CreateSimulatedIterator;
     // The card driver's own library is not on this platform's package
     // lists; without it no iterator can be made.
     return [] { return std::unique_ptr<CardIterator>(); };

@@ -118,6 +118,12 @@ TEST(FrameGrabber, InitFailuresArePostedAsDebugMessages)
         {"no board, a name", false, "grabber", nullptr, "Device (epix, Epix_board_device) not found"},
         {"no board, a name mapped to a unit", false, "grabber", "0", "Epix device driver could not start."},
         {"a name of no board", true, "grabber nine", "9", "Epix device initialization FAILED"},
+        // Boards are there, but the device map does not hold the name: the
+        // class's default board does not stand in for it.
+        {"boards, an unmapped name", true, "\xc3\xa9\xc3\xa9 bogus", nullptr,
+         "Device (epix, Epix_board_device) not found"},
+        {"boards, an empty name", true, "", nullptr, "Device (epix, Epix_board_device) not found"},
+        {"boards, a unit's number as the name", true, "0", nullptr, "Device (epix, Epix_board_device) not found"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

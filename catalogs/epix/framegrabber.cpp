@@ -11,6 +11,9 @@ constexpr const char* kDeviceID = "deviceid";
 constexpr const char* kRgb = "rgb";
 constexpr bool kDefaultRgb = true;
 constexpr const char* kNotAnEpixDevice = "The device is not an Epix board device.";
+// The kernel's text for a device it cannot find, said also of a name the
+// device map does not hold.
+constexpr const char* kDeviceNotFound = "Device (%s, %s) not found";
 
 // Parameters of older versions of the block: a patch that has any of them
 // must have its signature made afresh.
@@ -56,6 +59,10 @@ bool CFrameGrabber::OnInit()
 {
     const char* name = m_deviceID->GetValue();
     try {
+        // Only a mapped name opens a board: the default board would stand in
+        // for a mistyped one.
+        if (!IsVirtualDeviceMapped(GetKernelServices(), kEpixCatalogID, kEpixDeviceClass, name ? name : ""))
+            throw CLogicExceptionImpl(kDeviceNotFound, kEpixCatalogID, kEpixDeviceClass);
         const counted<IDevice> device(
             GetKernelServices()->CreateDevice(kEpixCatalogID, kEpixDeviceClass, name ? name : ""));
         m_device = counted<IEpixBoardDevice>(dynamic_cast<IEpixBoardDevice*>(device.get()));

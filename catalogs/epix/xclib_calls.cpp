@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "catalogs/epix/simulated_board.h"
+#include "sdk/simulated_device.h"
 
 namespace Qev::epix {
 
@@ -118,8 +119,7 @@ std::shared_ptr<const XclibCalls> LibraryCalls()
 
 std::shared_ptr<const XclibCalls> ChooseCalls()
 {
-    const char* simulated = std::getenv("QEV_EPIX_SIMULATED");
-    if (simulated && std::strcmp(simulated, "1") == 0) return SimulatedCalls();
+    if (SimulatedDeviceAsked("QEV_EPIX_SIMULATED")) return SimulatedCalls();
     if (auto library = LibraryCalls()) return library;
     return UnavailableCalls();
 }

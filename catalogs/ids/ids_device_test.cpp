@@ -529,7 +529,7 @@ TEST_F(SimulatedIDS, FramesArriveWithRisingFrameNumbers)
         EXPECT_GT(number, last);
         last = number;
         // The ramp moves with the frame.
-        EXPECT_EQ(pixels[kSimulatedWidth + 5], static_cast<int>((5 + 1 + number) & 0xFF));
+        EXPECT_EQ(pixels[kSimulatedWidth + 5], SimulatedSensorPixel(5, 1, number));
     }
     device->RemoveCallback(&consumer);
     EXPECT_EQ(device->GetCameraHandle(), 0);

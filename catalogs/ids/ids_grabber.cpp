@@ -4,6 +4,7 @@
 
 #include "kernel/objects/exception_impl.h"
 #include "qev/IImageInitInfo.h"
+#include "sdk/catalog_device.h"
 
 namespace Qev {
 
@@ -303,8 +304,12 @@ void CGrabber::WriteBackFrameRate(double accepted)
 IIDSDevice* CGrabber::LookUpDevice()
 {
     Detach();
-    const char* name = m_deviceName ? m_deviceName->GetValue() : "";
-    IDevice* device = GetKernelServices()->CreateDevice(kDeviceCatalog, kIDSDeviceClass, name ? name : "");
+    const char* value = m_deviceName ? m_deviceName->GetValue() : "";
+    const char* name = value ? value : "";
+    // A name the device map does not hold opens nothing: the class's default
+    // camera would stand in for a mistyped one.
+    if (!IsVirtualDeviceMapped(GetKernelServices(), kDeviceCatalog, kIDSDeviceClass, name)) return nullptr;
+    IDevice* device = GetKernelServices()->CreateDevice(kDeviceCatalog, kIDSDeviceClass, name);
     m_device = counted<IIDSDevice>(dynamic_cast<IIDSDevice*>(device));
     return m_device.get();
 }

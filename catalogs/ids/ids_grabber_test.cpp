@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "catalogs/ids/ids_grabber.h"
+#include "catalogs/ids/simulated_camera.h"
 #include "qev/IDeviceMapper.h"
 #include "qev/IImage.h"
 #include "qev/IKernel.h"
@@ -144,6 +145,25 @@ std::uint32_t FrameNumber(IImage* image)
     return frame;
 }
 
+// The output's region holds the simulated sensor's pixels of the region's
+// place, of the frame whose number its first bytes hold.
+void ExpectSensorPixelsInTheRegion(IImage* image, ROI_2D_INT region)
+{
+    ROI_2D_INT roi;
+    image->GetRoi(&roi);
+    ASSERT_EQ(roi, region);
+    const std::uint32_t frame = FrameNumber(image);
+    const auto* pixels = static_cast<const unsigned char*>(image->GetRoiData());
+    int wrong = 0;
+    for (std::int32_t r = 0; r < region.height; ++r)
+        for (std::int32_t c = r == 0 ? 4 : 0; c < region.width; ++c)
+            if (pixels[r * image->GetStep() + c] != ids::SimulatedSensorPixel(region.x + c, region.y + r, frame) &&
+                ++wrong <= 3)
+                ADD_FAILURE() << "row " << r << ", column " << c << " of the region at (" << region.x << ", "
+                              << region.y << ")";
+    EXPECT_EQ(wrong, 0);
+}
+
 void Simulate(bool on)
 {
     if (on)
@@ -190,16 +210,9 @@ TEST(Grabber, FramesOfTheSimulatedCameraComeInTheRegionAndTheAcceptedRateIsWritt
         ROI_2D_INT roi;
         image->GetRoi(&roi);
         EXPECT_EQ(roi, (ROI_2D_INT{160, 120, 320, 240}));
-        // The camera's area of interest starts its memory: the ramp of the
-        // frame, read as rows of the format's width.
-        const std::uint32_t frame = FrameNumber(image);
-        const auto* pixels = static_cast<const unsigned char*>(image->GetRoiData());
-        for (std::int32_t r : {1, 100, 239})
-            for (std::int32_t c : {0, 7, 319}) {
-                const std::int32_t i = r * kVGAWidth + c;
-                EXPECT_EQ(pixels[r * image->GetStep() + c], static_cast<unsigned char>(i % 1280 + i / 1280 + frame))
-                    << r << ", " << c;
-            }
+        // The camera's area of interest starts its memory: the sensor's
+        // pixels at the area's place.
+        ExpectSensorPixelsInTheRegion(image, {160, 120, 320, 240});
 
         grabber.Messages();
         const std::size_t before = grabber.Messages().size();
@@ -227,18 +240,89 @@ TEST(Grabber, FramesOfTheSimulatedCameraComeInTheRegionAndTheAcceptedRateIsWritt
     });
 }
 
-TEST(Grabber, ANameThatNamesNoCameraFailsInitWithTheMessage)
+// Starts the grabber on "camera" with the integer region (440, 200, 200,
+// 160) of the VGA format, running.
+void StartAtTheRegion(DrivenBlock& grabber)
+{
+    ASSERT_TRUE(grabber.SetString("device_name", "camera"));
+    ASSERT_TRUE(grabber.SetInt("format_type", kVGA));
+    ASSERT_TRUE(grabber.SetInt("roi_type", 0));
+    ASSERT_TRUE(grabber.SetValue(
+        "int_source_roi", "roi2d_int", nullptr,
+        [](IDatatype* d) { dynamic_cast<IRoi2DInt*>(d)->SetValue(440, 200, 200, 160); }, "base"));
+    ASSERT_TRUE(grabber.Start()) << ::testing::PrintToString(grabber.Messages());
+    SetRunning(grabber, true);
+}
+
+// An integer region at (440, 200) of the VGA format: the camera's area of
+// interest there, its pixels the sensor's of that place.
+TEST(Grabber, ARegionAwayFromTheCornerGivesTheSensorsPixelsOfItsPlace)
 {
     InOwnProcess([] {
         Simulate(true);
-        TestKernel().GetDeviceMapper()->MapVirtualDevice("IDS", "ids_grabber", "7", "camera seven");
+        TestKernel().GetDeviceMapper()->MapVirtualDevice("IDS", "ids_grabber", "1", "camera");
         DrivenBlock grabber(kGrabberClassID, "IDS");
-        ASSERT_TRUE(grabber.SetString("device_name", "camera seven"));
-        EXPECT_FALSE(grabber.Start());
-        ASSERT_FALSE(grabber.Messages().empty());
-        EXPECT_EQ(grabber.Messages().front(), std::string("3: ") + kOpenFailed);
+        StartAtTheRegion(grabber);
+        auto* image = dynamic_cast<IImage*>(grabber.Output("output"));
+        ASSERT_NE(image, nullptr);
+        ASSERT_TRUE(RunningPatch::WaitFor([&] { return grabber.Execute() && FrameNumber(image) >= 2; }));
+        ExpectSensorPixelsInTheRegion(image, {440, 200, 200, 160});
+        SetRunning(grabber, false);
         grabber.Finish();
     });
+}
+
+// Two patches, one after the other, in one process: the second finds the
+// camera at its defaults (the whole sensor, the highest pixel clock), not as
+// the first left it.
+TEST(Grabber, EachPatchOpensTheCameraAtItsDefaults)
+{
+    InOwnProcess([] {
+        Simulate(true);
+        TestKernel().GetDeviceMapper()->MapVirtualDevice("IDS", "ids_grabber", "1", "camera");
+        {
+            DrivenBlock first(kGrabberClassID, "IDS");
+            StartAtTheRegion(first);
+            ASSERT_TRUE(first.SetInt("pixel_clock", 20));
+            ASSERT_TRUE(first.SetDouble("fps", 250.0));
+            EXPECT_DOUBLE_EQ(Value<IDouble>(first.Block(), "fps")->GetValue(), kSimulatedRateLimit / 2);
+            SetRunning(first, false);
+            first.Finish();
+        }
+        DrivenBlock second(kGrabberClassID, "IDS");
+        ASSERT_TRUE(second.SetString("device_name", "camera"));
+        ASSERT_TRUE(second.Start()) << ::testing::PrintToString(second.Messages());
+        SetRunning(second, true);
+        ASSERT_TRUE(second.SetDouble("fps", 250.0));
+        EXPECT_DOUBLE_EQ(Value<IDouble>(second.Block(), "fps")->GetValue(), kSimulatedRateLimit);
+        auto* image = dynamic_cast<IImage*>(second.Output("output"));
+        ASSERT_NE(image, nullptr);
+        ASSERT_TRUE(RunningPatch::WaitFor([&] { return second.Execute() && FrameNumber(image) >= 2; }));
+        ExpectSensorPixelsInTheRegion(image, {0, 0, 1280, 1024});
+        SetRunning(second, false);
+        second.Finish();
+    });
+}
+
+// Init fails with the message for a name mapped to no connected camera, and
+// for names the device map does not hold, though the simulated camera is
+// there to be the class's default.
+TEST(Grabber, ANameOfNoCameraOrNotMappedFailsInitWithTheMessage)
+{
+    for (const char* name : {"camera seven", "no such camera", "", "\xc3\xa9\xc3\xa9 bogus", "1"}) {
+        SCOPED_TRACE(name);
+        InOwnProcess([name] {
+            Simulate(true);
+            TestKernel().GetDeviceMapper()->MapVirtualDevice("IDS", "ids_grabber", "7", "camera seven");
+            TestKernel().GetDeviceMapper()->MapVirtualDevice("IDS", "ids_grabber", "1", "camera");
+            DrivenBlock grabber(kGrabberClassID, "IDS");
+            ASSERT_TRUE(grabber.SetString("device_name", name));
+            EXPECT_FALSE(grabber.Start());
+            ASSERT_FALSE(grabber.Messages().empty());
+            EXPECT_EQ(grabber.Messages().front(), std::string("3: ") + kOpenFailed);
+            grabber.Finish();
+        });
+    }
 }
 
 TEST(Grabber, WithoutACameraInitFailsWithTheMessage)

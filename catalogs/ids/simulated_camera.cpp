@@ -13,6 +13,22 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// One image memory the camera was asked to allocate.
+struct MemoryBlock {
+    std::vector<char> bytes;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    std::int32_t bytesPerPixel = 1;
+};
+
+// An area of interest on the sensor.
+struct Area {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+};
+
 class SimulatedCamera {
 public:
     ~SimulatedCamera() { StopLive(); }
@@ -24,6 +40,11 @@ public:
         if ((*handle & ~kStartupRetryFlag) != kSimulatedCameraID || m_open) return kStatusNoSuccess;
         *handle = kSimulatedCameraID;
         m_open = true;
+        // A camera opened afresh keeps nothing of a previous user's settings.
+        m_rate = kSimulatedDefaultRate;
+        m_clock = kSimulatedMaxClock;
+        m_area = {0, 0, kSimulatedWidth, kSimulatedHeight};
+        m_frame = 0;
         return kStatusSuccess;
     }
     std::int32_t Exit(CameraHandle handle)
@@ -50,8 +71,9 @@ public:
         std::lock_guard<std::mutex> lock(m_lock);
         const std::int32_t newID = ++m_lastMemoryID;
         auto& block = m_blocks[newID];
-        block.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * (bits / 8), 0);
-        *memory = block.data();
+        block.bytes.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * (bits / 8), 0);
+        block.width = width, block.height = height, block.bytesPerPixel = bits / 8;
+        *memory = block.bytes.data();
         *id = newID;
         return kStatusSuccess;
     }
@@ -60,9 +82,8 @@ public:
         if (!Valid(handle)) return kStatusNoSuccess;
         std::lock_guard<std::mutex> lock(m_lock);
         auto found = m_blocks.find(id);
-        if (found == m_blocks.end() || found->second.data() != memory) return kStatusNoSuccess;
-        m_memory = memory;
-        m_memoryBytes = found->second.size();
+        if (found == m_blocks.end() || found->second.bytes.data() != memory) return kStatusNoSuccess;
+        m_memory = &found->second;
         return kStatusSuccess;
     }
     std::int32_t FreeMemory(CameraHandle handle, char* memory, std::int32_t id)
@@ -70,8 +91,8 @@ public:
         if (!Valid(handle)) return kStatusNoSuccess;
         std::lock_guard<std::mutex> lock(m_lock);
         auto found = m_blocks.find(id);
-        if (found == m_blocks.end() || found->second.data() != memory) return kStatusNoSuccess;
-        if (m_memory == memory) m_memory = nullptr;
+        if (found == m_blocks.end() || found->second.bytes.data() != memory) return kStatusNoSuccess;
+        if (m_memory == &found->second) m_memory = nullptr;
         m_blocks.erase(found);
         return kStatusSuccess;
     }
@@ -162,8 +183,26 @@ public:
         if (!Valid(handle)) return false;
         std::lock_guard<std::mutex> lock(m_lock);
         if (!m_memory) return true;
-        WriteFrame(m_memory, m_memoryBytes, m_frame);
+        WriteFrame(*m_memory, m_area, m_frame);
         return true;
+    }
+    std::int32_t AreaOfInterest(CameraHandle handle, std::int32_t selector, void* buffer, std::uint32_t size)
+    {
+        if (!Valid(handle) || !buffer) return kStatusNoSuccess;
+        auto* values = static_cast<std::int32_t*>(buffer);
+        if (selector == kAoiMaxSize && size >= 8) {
+            values[0] = kSimulatedWidth, values[1] = kSimulatedHeight;
+            return kStatusSuccess;
+        }
+        if (selector != kAoiSet || size < 16) return kStatusNoSuccess;
+        const Area area{values[0], values[1], values[2], values[3]};
+        // Compared as 64-bit sums: a corner far out does not wrap round.
+        if (area.x < 0 || area.y < 0 || area.width <= 0 || area.height <= 0 ||
+            std::int64_t{area.x} + area.width > kSimulatedWidth || std::int64_t{area.y} + area.height > kSimulatedHeight)
+            return kStatusNoSuccess;
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_area = area;
+        return kStatusSuccess;
     }
 
 private:
@@ -190,15 +229,22 @@ private:
             if (m_event && m_eventEnabled) m_event->Signal();
         }
     }
-    // Rows of the set width: the width is the allocation's when it holds a
-    // whole number of sensor-wide rows, else the memory is filled as one run.
-    static void WriteFrame(char* memory, std::size_t bytes, std::uint32_t frame)
+    // The area's pixels of the sensor's frame, row after row of the memory's
+    // width, as far as both the memory and the area reach.
+    static void WriteFrame(MemoryBlock& memory, const Area& area, std::uint32_t frame)
     {
-        auto* pixels = reinterpret_cast<unsigned char*>(memory);
-        const std::size_t width = kSimulatedWidth;
-        for (std::size_t i = 0; i < bytes; ++i)
-            pixels[i] = static_cast<unsigned char>(i % width + i / width + frame);
-        for (std::size_t b = 0; b < 4 && b < bytes; ++b) pixels[b] = static_cast<unsigned char>(frame >> (8 * b));
+        auto* pixels = reinterpret_cast<unsigned char*>(memory.bytes.data());
+        const std::int32_t width = std::min(memory.width, area.width);
+        const std::int32_t height = std::min(memory.height, area.height);
+        const std::size_t pitch = static_cast<std::size_t>(memory.width) * memory.bytesPerPixel;
+        for (std::int32_t r = 0; r < height; ++r) {
+            unsigned char* row = pixels + pitch * static_cast<std::size_t>(r);
+            for (std::int32_t c = 0; c < width; ++c)
+                std::memset(row + static_cast<std::size_t>(c) * memory.bytesPerPixel,
+                            SimulatedSensorPixel(area.x + c, area.y + r, frame), memory.bytesPerPixel);
+        }
+        for (std::size_t b = 0; b < 4 && b < memory.bytes.size(); ++b)
+            pixels[b] = static_cast<unsigned char>(frame >> (8 * b));
     }
 
     std::mutex m_lock;
@@ -207,10 +253,10 @@ private:
     bool m_live = false;
     bool m_eventEnabled = false;
     FrameEvent* m_event = nullptr;
-    std::map<std::int32_t, std::vector<char>> m_blocks;
+    std::map<std::int32_t, MemoryBlock> m_blocks;
     std::int32_t m_lastMemoryID = 0;
-    char* m_memory = nullptr;
-    std::size_t m_memoryBytes = 0;
+    MemoryBlock* m_memory = nullptr;
+    Area m_area{0, 0, kSimulatedWidth, kSimulatedHeight};
     double m_rate = kSimulatedDefaultRate;
     std::int32_t m_clock = kSimulatedMaxClock;
     std::uint32_t m_frame = 0;
@@ -268,22 +314,6 @@ std::int32_t ImageFormat(std::int32_t selector, void* buffer, std::uint32_t size
     }
 }
 
-std::int32_t AreaOfInterest(std::int32_t selector, void* buffer, std::uint32_t size)
-{
-    if (!buffer) return kStatusNoSuccess;
-    auto* values = static_cast<std::int32_t*>(buffer);
-    if (selector == kAoiMaxSize && size >= 8) {
-        values[0] = kSimulatedWidth, values[1] = kSimulatedHeight;
-        return kStatusSuccess;
-    }
-    if (selector == kAoiSet && size >= 16)
-        return values[0] >= 0 && values[1] >= 0 && values[2] > 0 && values[3] > 0 &&
-                       values[0] + values[2] <= kSimulatedWidth && values[1] + values[3] <= kSimulatedHeight
-                   ? kStatusSuccess
-                   : kStatusNoSuccess;
-    return kStatusNoSuccess;
-}
-
 }  // namespace
 
 std::shared_ptr<const UEyeCalls> SimulatedCalls()
@@ -318,7 +348,7 @@ std::shared_ptr<const UEyeCalls> SimulatedCalls()
         };
         calls->areaOfInterest = [camera](CameraHandle handle, std::int32_t selector, void* buffer,
                                          std::uint32_t size) {
-            return camera->Valid(handle) ? AreaOfInterest(selector, buffer, size) : kStatusNoSuccess;
+            return camera->AreaOfInterest(handle, selector, buffer, size);
         };
         calls->allocImageMemory = [camera](CameraHandle handle, std::int32_t w, std::int32_t h, std::int32_t bits,
                                            char** memory, std::int32_t* id) {

@@ -9,6 +9,7 @@
 #include "catalogs/ids/simulated_camera.h"
 #include "kernel/objects/module_shutdown.h"
 #include "sdk/vendor_library.h"
+#include "sdk/simulated_device.h"
 
 namespace Qev::ids {
 
@@ -69,8 +70,7 @@ std::shared_ptr<const UEyeCalls> LibraryCalls()
 
 std::shared_ptr<const UEyeCalls> ChooseCalls(IKernelServices* services)
 {
-    const char* simulated = std::getenv("QEV_IDS_SIMULATED");
-    if (simulated && std::strcmp(simulated, "1") == 0) return SimulatedCalls();
+    if (SimulatedDeviceAsked("QEV_IDS_SIMULATED")) return SimulatedCalls();
     if (auto library = LibraryCalls()) return library;
     if (services) LogDebug(services, kNotAvailable);
     return UnavailableCalls();

@@ -1,4 +1,5 @@
 #include "catalogs/national_instruments/daqmx_library.h"
+#include "sdk/simulated_device.h"
 
 #include <dlfcn.h>
 
@@ -24,8 +25,7 @@ bool Bind(const tqc::dynamic_library& library, const char* name, F& function)
 
 bool Simulated()
 {
-    const char* simulated = std::getenv("QEV_NIDAQ_SIMULATED");
-    return simulated && std::strcmp(simulated, "1") == 0;
+    return SimulatedDeviceAsked("QEV_NIDAQ_SIMULATED");
 }
 
 struct Loaded {

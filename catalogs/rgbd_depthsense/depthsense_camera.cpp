@@ -9,6 +9,7 @@
 
 #include "catalogs/rgbd_depthsense/frame_sizes.h"
 #include "catalogs/rgbd_depthsense/simulated_camera.h"
+#include "sdk/simulated_device.h"
 
 namespace Qev::depthsense {
 
@@ -112,8 +113,7 @@ std::string PowerLineFrequencyName(std::int32_t frequency)
 
 std::shared_ptr<IContext> OpenCameraContext()
 {
-    const char* simulated = std::getenv("QEV_RGBD_SIMULATED");
-    if (simulated && std::strcmp(simulated, "1") == 0)
+    if (SimulatedDeviceAsked("QEV_RGBD_SIMULATED"))
         return MakeSimulatedContext();
     if (auto context = OpenLibraryContext())
         return context;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "catalogs/rgbd_common/datatypes/k_user_interfaces.h"
+#include "catalogs/rgbd_common/sensor/synthetic_person.h"
 #include "catalogs/rgbd_common/synthetic_scene.h"
 #include "qev/IBlob2D.h"
 #include "qev/IGeometric2D.h"
@@ -176,13 +177,15 @@ TEST(IisuExtractor, TheSimulatedSourceGivesItsUserWithJointsCentroidsAndSilhouet
     EXPECT_EQ(user.GetJointCount2D(), 24);
     auto* centre = dynamic_cast<IPoint2D_T<double>*>(user.GetSkeleton2D()->GetItem("center_of_mass"));
     ASSERT_NE(centre, nullptr);
+    // The centre of mass is the synthetic scene's person's torso, in the
+    // camera's coordinates (the camera stands 1 m above the floor).
+    const rgbd::ScenePoint torso = rgbd::ScenePersonPoint(rgbd::kSceneSpineMid);
     EXPECT_NEAR(centre->GetX(), 0.5, 1e-6);
-    EXPECT_NEAR(centre->GetY(), 0.5, 1e-6);
-    // The camera stands 1 m above the floor: the centre at camera height.
+    EXPECT_NEAR(centre->GetY(), 0.5 - 1.4 * torso.y / torso.z, 1e-6);
     auto* centre3 = dynamic_cast<IGeometricPoint3D_T<double>*>(user.GetSkeleton3D()->GetItem("center_of_mass"));
     ASSERT_NE(centre3, nullptr);
-    EXPECT_NEAR(centre3->GetY(), 2000, 1e-3);
-    EXPECT_NEAR(centre3->GetZ(), 0, 1e-3);
+    EXPECT_NEAR(centre3->GetY(), torso.z * 1000, 1e-3);
+    EXPECT_NEAR(centre3->GetZ(), torso.y * 1000, 1e-2);
     EXPECT_FALSE(user.GetSkeleton3D()->Contains("left_foot"));
     EXPECT_TRUE(user.GetSkeleton3D()->Contains("head"));
     EXPECT_TRUE(user.GetSkeleton3D()->Contains("centroid2"));

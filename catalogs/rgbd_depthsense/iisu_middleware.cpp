@@ -7,6 +7,7 @@
 
 #include "catalogs/rgbd_depthsense/simulated_iisu.h"
 #include "common/files/files.h"
+#include "sdk/simulated_device.h"
 
 namespace Qev::iisu {
 
@@ -24,8 +25,7 @@ using AdapterEntry = IIisuHandle* (*)(const HandleConfiguration*);
 
 std::unique_ptr<IIisuHandle> OpenIisuHandle(const HandleConfiguration& configuration, std::string& error)
 {
-    const char* simulated = std::getenv("QEV_RGBD_SIMULATED");
-    if (simulated && std::strcmp(simulated, "1") == 0)
+    if (SimulatedDeviceAsked("QEV_RGBD_SIMULATED"))
         return MakeSimulatedHandle();
     if (configuration.folder.empty()) {
         error = "no iisu folder given";

@@ -16,6 +16,15 @@ namespace Qev::iisu {
 
 namespace {
 
+
+// A point of the scene in the middleware's world (metres): x across, y away
+// from the camera, z up from the floor the camera stands above.
+Vector3 IisuPoint(rgbd::SceneJoint joint)
+{
+    const rgbd::ScenePoint p = rgbd::ScenePersonPoint(joint);
+    return {p.x, p.z, kSimulatedHeightAboveFloor + p.y};
+}
+
 constexpr auto kFramePeriod = std::chrono::microseconds(1000000 / 30);
 constexpr std::int32_t kUsers = 10;
 
@@ -150,20 +159,23 @@ public:
     {
         if (!Bound(path))
             return false;
-        value = {0.0f, kSimulatedDistance, kSimulatedHeightAboveFloor};
+        value = IisuPoint(rgbd::kSceneSpineMid);
         return true;
     }
     bool ReadVector3Array(const std::string& path, std::vector<Vector3>& values) override
     {
         if (!Bound(path))
             return false;
-        const bool centroids = path.find("CENTROIDS") != std::string::npos;
-        const std::size_t count = centroids ? kSimulatedCentroids : kJointCount;
         values.clear();
-        // Joints on a column 2 m away: from the feet at the floor upwards.
-        for (std::size_t j = 0; j < count; ++j)
-            values.push_back({0.1f * static_cast<float>(j % 3) - 0.1f, kSimulatedDistance,
-                              0.08f * static_cast<float>(j)});
+        if (path.find("CENTROIDS") != std::string::npos) {
+            // Centroids on a column through the person, from the floor upwards.
+            for (int c = 0; c < kSimulatedCentroids; ++c)
+                values.push_back({0.1f * static_cast<float>(c % 3) - 0.1f, kSimulatedDistance, 0.08f * c});
+            return true;
+        }
+        // The key points are the synthetic scene's person's.
+        for (const rgbd::SceneJoint joint : kKeyPointSceneJoints)
+            values.push_back(IisuPoint(joint));
         return true;
     }
     bool ReadFloatArray(const std::string& path, std::vector<float>& values) override

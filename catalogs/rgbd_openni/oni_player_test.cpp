@@ -287,13 +287,14 @@ TEST(OniPlayback, UsersOfTheGeneratorOverTheRecordingHaveTheirSidesExchanged)
     ASSERT_NE(skeleton, nullptr);
     EXPECT_EQ(skeleton->GetCount(), 16);
     // The middleware's left shoulder (joint 6) is the right one, its right
-    // hip (21) the left one; 10 mm a joint above the centre.
+    // hip (21) the left one; the scene's person moved with its torso onto
+    // the centre.
     for (const auto& [label, joint] : std::vector<std::pair<const char*, int>>{
              {"right_shoulder", 6}, {"left_shoulder", 12}, {"right_hip", 17}, {"left_hip", 21}, {"head", 1}}) {
         ASSERT_TRUE(skeleton->Contains(label)) << label;
         auto* point = dynamic_cast<IGeometricPoint3DDouble*>(skeleton->GetItem(label));
         ASSERT_NE(point, nullptr);
-        EXPECT_DOUBLE_EQ(point->GetY(), -50.0 + joint * 10) << label;
+        EXPECT_DOUBLE_EQ(point->GetY(), openni::SimulatedJointPosition({100.0f, -50.0f, 2500.0f}, joint).y) << label;
     }
     EXPECT_TRUE(Heard(block, "Kinect 1: New User 1\n"));
     EXPECT_TRUE(Heard(block, "Kinect 1: Calibration complete, start tracking user 1\n"));

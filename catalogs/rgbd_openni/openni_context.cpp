@@ -401,8 +401,7 @@ public:
         const SimulatedPerson* person = Find(user);
         if (!person || !IsTracking(user))
             return false;
-        *position = person->centre;
-        position->y += static_cast<float>(kJointStep * joint);
+        *position = SimulatedJointPosition(person->centre, joint);
         *confidence = 1.0f;
         return true;
     }
@@ -442,7 +441,6 @@ private:
     static constexpr std::int32_t kInfraredBits = 10;
     static constexpr std::int32_t kLabelWidth = 640;
     static constexpr std::int32_t kLabelHeight = 480;
-    static constexpr std::int32_t kJointStep = 10;  // millimetres per joint number
     static constexpr float kFocal = 525.0f;
     static constexpr float kCentreX = 320.0f;
     static constexpr float kCentreY = 240.0f;
@@ -880,6 +878,7 @@ std::unique_ptr<ISensorContext> SimulatedSensorContext(std::int32_t devices, std
     return std::make_unique<CSimulatedContext>(devices, userGenerators, std::move(scene));
 }
 
+
 std::vector<SimulatedPerson> DefaultSimulatedScene()
 {
     SimulatedPerson person;
@@ -888,9 +887,11 @@ std::vector<SimulatedPerson> DefaultSimulatedScene()
     person.y = 60;
     person.width = 160;
     person.height = 400;
-    person.centre = {0.0f, 0.0f, 2000.0f};
+    const rgbd::ScenePoint torso = rgbd::ScenePersonPoint(rgbd::kSceneSpineMid);
+    person.centre = {torso.x * kSceneMillimetres, torso.y * kSceneMillimetres, torso.z * kSceneMillimetres};
     return {person};
 }
+
 
 
 }  // namespace Qev::openni

@@ -14,10 +14,12 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "catalogs/rgbd_common/sensor/synthetic_person.h"
 #include "catalogs/rgbd_openni/openni_usb.h"
 
 namespace Qev::openni {
@@ -197,11 +199,42 @@ void InstallSensorContextFactory(SensorContextFactory factory);
 // and the people of its scene. Every person is a new user at the first update
 // that follows the start of the user generator's generation; a calibration
 // asked for starts and succeeds at the next update; a tracked person's joints
-// stand at the centre of mass plus 10 mm up per joint number, with
-// confidence 1 and no rotation.
+// are the synthetic scene's person's (rgbd_common/sensor/synthetic_person.h)
+// moved with its torso onto the centre of mass, with confidence 1 and no
+// rotation.
 std::unique_ptr<ISensorContext> SimulatedSensorContext(std::int32_t devices, std::int32_t userGenerators,
                                                        std::vector<SimulatedPerson> scene = {});
-// The scene of QEV_RGBD_SIMULATED=1: one person in the middle, 2 m away.
+// The scene of QEV_RGBD_SIMULATED=1: the synthetic scene's person, its
+// centre of mass at the person's torso.
 std::vector<SimulatedPerson> DefaultSimulatedScene();
+
+inline constexpr float kSceneMillimetres = 1000.0f;
+
+// The scene's joint that stands for an OpenNI 1 joint (1 head to 24 right
+// foot): the collars are the scene's shoulder centre, the torso its spine's
+// middle and the waist its base.
+inline rgbd::SceneJoint SceneJointOf(std::int32_t joint)
+{
+    using namespace rgbd;
+    static constexpr SceneJoint kJoints[] = {
+        kSceneSpineMid,      kSceneHead,          kSceneNeck,          kSceneSpineMid,   kSceneSpineBase,
+        kSceneSpineShoulder, kSceneLeftShoulder,  kSceneLeftElbow,     kSceneLeftWrist,  kSceneLeftHand,
+        kSceneLeftHandTip,   kSceneSpineShoulder, kSceneRightShoulder, kSceneRightElbow, kSceneRightWrist,
+        kSceneRightHand,     kSceneRightHandTip,  kSceneLeftHip,       kSceneLeftKnee,   kSceneLeftAnkle,
+        kSceneLeftFoot,      kSceneRightHip,      kSceneRightKnee,     kSceneRightAnkle, kSceneRightFoot,
+    };
+    return joint >= 0 && joint < static_cast<std::int32_t>(std::size(kJoints)) ? kJoints[joint] : kSceneSpineMid;
+}
+
+// The simulated position of an OpenNI 1 joint of a person whose centre of
+// mass stands at `centre` (millimetres): the scene's person moved with its
+// torso onto the centre.
+inline SensorPoint SimulatedJointPosition(const SensorPoint& centre, std::int32_t joint)
+{
+    const rgbd::ScenePoint torso = rgbd::ScenePersonPoint(rgbd::kSceneSpineMid);
+    const rgbd::ScenePoint at = rgbd::ScenePersonPoint(SceneJointOf(joint));
+    return {centre.x + (at.x - torso.x) * kSceneMillimetres, centre.y + (at.y - torso.y) * kSceneMillimetres,
+            centre.z + (at.z - torso.z) * kSceneMillimetres};
+}
 
 }  // namespace Qev::openni

@@ -525,7 +525,8 @@ TEST(OpenNIExtractorUsers, ANewUserIsCalibratedThenTrackedWithItsJoints)
     EXPECT_EQ(user->GetJointCount2D(), 16);
     IGeometricPoint3DDouble* shoulder = Joint3D(*user, "left_shoulder");
     ASSERT_NE(shoulder, nullptr);
-    EXPECT_DOUBLE_EQ(shoulder->GetY(), -50.0 + 6 * 10);  // joint 6, 10 mm a joint above the centre
+    // Joint 6, the scene's person's left shoulder moved with its torso onto the centre.
+    EXPECT_DOUBLE_EQ(shoulder->GetY(), openni::SimulatedJointPosition({100.0f, -50.0f, 2000.0f}, 6).y);
     const int fresh = MessageIndex(block, "Kinect 1: New User 1\n");
     const int started = MessageIndex(block, "Kinect 1: Calibration started for user 1\n");
     const int complete = MessageIndex(block, "Kinect 1: Calibration complete, start tracking user 1\n");
@@ -549,10 +550,11 @@ TEST(OpenNIExtractorUsers, WithoutTheMirrorLeftAndRightExchangeTheirLabels)
     // OpenNI's left shoulder (joint 6) is output as the right one, its right hip (21) as the left one.
     IGeometricPoint3DDouble* shoulder = Joint3D(*user, "right_shoulder");
     ASSERT_NE(shoulder, nullptr);
-    EXPECT_DOUBLE_EQ(shoulder->GetY(), -50.0 + 6 * 10);
+    EXPECT_DOUBLE_EQ(shoulder->GetY(), openni::SimulatedJointPosition({100.0f, -50.0f, 2000.0f}, 6).y);
+    EXPECT_DOUBLE_EQ(shoulder->GetX(), openni::SimulatedJointPosition({100.0f, -50.0f, 2000.0f}, 6).x);
     IGeometricPoint3DDouble* hip = Joint3D(*user, "left_hip");
     ASSERT_NE(hip, nullptr);
-    EXPECT_DOUBLE_EQ(hip->GetY(), -50.0 + 21 * 10);
+    EXPECT_DOUBLE_EQ(hip->GetY(), openni::SimulatedJointPosition({100.0f, -50.0f, 2000.0f}, 21).y);
     block.Finish();
 }
 

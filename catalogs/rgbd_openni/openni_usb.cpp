@@ -1,4 +1,5 @@
 #include "catalogs/rgbd_openni/openni_usb.h"
+#include "sdk/simulated_device.h"
 
 #include <dlfcn.h>
 
@@ -169,8 +170,7 @@ void InstallUsbCalls(std::shared_ptr<const UsbCalls> calls)
 
 bool SimulatedSensorsAsked()
 {
-    const char* simulated = std::getenv("QEV_RGBD_SIMULATED");
-    return simulated && std::strcmp(simulated, "1") == 0;
+    return SimulatedDeviceAsked("QEV_RGBD_SIMULATED");
 }
 
 }  // namespace Qev::openni

@@ -27,8 +27,10 @@
 #include <vector>
 
 #include "catalogs/rgbd_common/datatypes/k_user_interfaces.h"
+#include "catalogs/rgbd_common/sensor/synthetic_person.h"
 #include "catalogs/rgbd_openni2/openni2_api.h"
 #include "catalogs/rgbd_openni2/testing/recorded_frames.h"
+#include "catalogs/rgbd_openni2/user_tracker_api.h"
 #include "common/files/test_folder.h"
 #include "qev/IImage.h"
 #include "qev/IPoint2DDouble.h"
@@ -404,7 +406,9 @@ TEST_F(DummyDevice, TheSimulatedTrackerGivesOneTrackedUserPerFrame)
     ASSERT_NE(tracked, nullptr) << Joined(block.Messages());
     EXPECT_EQ(tracked->GetSkeleton3D()->GetCount(), 16);
     const auto& head = dynamic_cast<const IPoint2DDouble&>(*tracked->GetSkeleton2D()->GetItem("head"));
-    EXPECT_NEAR(head.GetY(), (240 / 4 + 0.08 * (240 * 5 / 8 - 1)) / 240.0, 1e-4);
+    // The synthetic scene's person's head, seen by the tracker's 320 x 240 depth.
+    const rgbd::ScenePoint sceneHead = rgbd::ScenePersonPoint(rgbd::kSceneHead);
+    EXPECT_NEAR(head.GetY(), (120.0 - openni2::SimulatedFocalLength(320) * sceneHead.y / sceneHead.z) / 240.0, 1e-4);
     EXPECT_GT(tracked->GetBlob()->GetPixelCount(), 0);
     EXPECT_TRUE(block.WaitForMessage("Device 1: New User 1\n"));
     EXPECT_TRUE(block.WaitForMessage("Device 1: Tracking User 1\n"));

@@ -435,10 +435,14 @@ void COniPlayer2::TellNoFrame(const std::vector<OpenNI2Api::StreamHandle>& strea
                   (frames < 0 ? std::string("unknown") : std::to_string(frames)) +
                   (stream == m_depthStream ? " depth" : " image");
     }
-    NotifyError("Oni Player: the recording %s gave no frame in its first %d seconds of playing (the file device "
-                "reports %s frames)\n",
+    // The library's version names the file device that read the recording
+    // and raised none of its frames.
+    const std::string version = m_api.LibraryVersion();
+    const std::string device = version.empty() ? "the file device" : "the file device of OpenNI " + version;
+    NotifyError("Oni Player: the recording %s gave no frame in its first %d seconds of playing (%s reports %s "
+                "frames)\n",
                 tqc::QuotedValue(m_filePath ? m_filePath->GetValue() : "").c_str(), kFirstFrameSeconds,
-                counts.c_str());
+                device.c_str(), counts.c_str());
 }
 
 void COniPlayer2::StopReading()

@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -426,8 +427,11 @@ void RecordDummy(const std::string& path, const char* frames)
 // Debian's file device opens a recording of the Dummy device (depth and
 // colour, made by the OpenNI 1 catalog's test recorder in a process of its
 // own: the Dummy driver's thread crashes once a stream of a process has
-// stopped) and counts its frames, but delivers none: the test states what
-// came and checks the rest, in a process of its own.
+// stopped) and counts its frames. Its player thread reads the frames from
+// the file at the recording's pace but raises none to the streams (a bare
+// program against the library sees none either): every frame played, or
+// the player's error naming the recording, the library's version and the
+// frames the file device counts, in a process of its own.
 TEST(OniPlayer2Dummy, ADummyRecordingOpensAndPlaysInItsOwnProcess)
 {
     tqc::testing::TestFolder folder;
@@ -444,14 +448,26 @@ TEST(OniPlayer2Dummy, ADummyRecordingOpensAndPlaysInItsOwnProcess)
         auto& colour = dynamic_cast<IImage&>(*player.Output("Image_1"));
         EXPECT_EQ(colour.GetWidth(), 320);
         EXPECT_EQ(colour.GetColorModel(), 1);
+        SetRunning(player, true);
         int frames = 0;
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(4);
         while (std::chrono::steady_clock::now() < until) {
             player.Execute();
             frames += player.Renewed("Map_1") ? 1 : 0;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        std::printf("OniPlayer2 over Debian's file device: %d depth frames in 2 s\n", frames);
+        std::printf("OniPlayer2 over Debian's file device: %d depth frames in 4 s\n", frames);
+        if (frames == 0) {
+            const std::string told = Joined(player.Messages());
+            EXPECT_NE(told.find("gave no frame in its first 3 seconds of playing (the file device of OpenNI 2."),
+                      std::string::npos)
+                << told;
+            EXPECT_NE(told.find(path), std::string::npos) << told;
+            EXPECT_TRUE(std::regex_search(told, std::regex("reports [0-9]+ depth, [0-9]+ image frames\\)"))) << told;
+        } else {
+            EXPECT_GE(frames, 5);
+        }
+        SetRunning(player, false);
         player.Finish();
         std::fflush(nullptr);
         std::_Exit(::testing::Test::HasFailure() ? 1 : 0);

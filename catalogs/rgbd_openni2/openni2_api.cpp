@@ -108,17 +108,22 @@ public:
     // a block destroyed as the process ends calls nothing of OpenNI.
     int RegisterDeviceCallbacks(IDeviceListener& listener, CallbackHandle* handle) override
     {
-        std::lock_guard lock(m_listenersLock);
-        if (!m_registered) {
-            OniDeviceCallbacks callbacks{};
-            callbacks.deviceConnected = Connected;
-            callbacks.deviceDisconnected = Disconnected;
-            OniCallbackHandle registered = nullptr;
-            const OniStatus status = oniRegisterDeviceCallbacks(&callbacks, this, &registered);
-            if (status != ONI_STATUS_OK)
-                return status;
-            m_registered = true;
+        {
+            // Not under the listeners' lock: OpenNI holds its own lock both
+            // here and while it raises a notice, which takes the listeners'.
+            std::lock_guard registration(m_registrationLock);
+            if (!m_registered) {
+                OniDeviceCallbacks callbacks{};
+                callbacks.deviceConnected = Connected;
+                callbacks.deviceDisconnected = Disconnected;
+                OniCallbackHandle registered = nullptr;
+                const OniStatus status = oniRegisterDeviceCallbacks(&callbacks, this, &registered);
+                if (status != ONI_STATUS_OK)
+                    return status;
+                m_registered = true;
+            }
         }
+        std::lock_guard lock(m_listenersLock);
         m_listeners.push_back(&listener);
         *handle = &listener;
         return ONI_STATUS_OK;
@@ -152,6 +157,13 @@ public:
             return t_refusal;
         const char* text = oniGetExtendedError();
         return text ? text : "";
+    }
+
+    std::string LibraryVersion() override
+    {
+        const OniVersion version = oniGetVersion();
+        return std::to_string(version.major) + "." + std::to_string(version.minor) + "." +
+               std::to_string(version.maintenance) + "." + std::to_string(version.build);
     }
 
     int DeviceOpen(const std::string& uri, DeviceHandle* device) override
@@ -353,7 +365,8 @@ private:
     std::map<std::pair<DeviceHandle, int>, std::vector<OniStreamHandle>> m_kept;
     std::mutex m_listenersLock;
     std::vector<IDeviceListener*> m_listeners;
-    bool m_registered = false;
+    std::mutex m_registrationLock;
+    bool m_registered = false;  // under m_registrationLock
 
     static OniDeviceHandle Device(DeviceHandle device) { return static_cast<OniDeviceHandle>(device); }
     static OniStreamHandle Stream(StreamHandle stream) { return static_cast<OniStreamHandle>(stream); }

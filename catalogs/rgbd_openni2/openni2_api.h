@@ -86,6 +86,9 @@ public:
     // The connected devices in OpenNI's order.
     virtual int GetDeviceList(std::vector<DeviceEntry>& devices) = 0;
     virtual std::string GetExtendedError() = 0;
+    // The library's version, "major.minor.maintenance.build"; empty when
+    // the layer has no library.
+    virtual std::string LibraryVersion() { return ""; }
 
     using DeviceHandle = void*;
     using StreamHandle = void*;

@@ -12,6 +12,7 @@
 
 #include "catalogs/rgbd_common/sensor/synthetic_depth_source.h"
 #include "catalogs/rgbd_openni2/user_status.h"
+#include "sdk/simulated_device.h"
 
 namespace Qev::openni2 {
 
@@ -149,12 +150,13 @@ public:
             user.centreX = worldX(sumX / count), user.centreY = worldY(sumY / count);
             user.centreZ = static_cast<float>(z);
         }
-        const std::vector<rgbd::SyntheticJoint> joints = source.Joints(n);
-        for (std::size_t j = 0; j < joints.size() && j < user.joints.size(); ++j) {
+        // The skeleton is the synthetic scene's person's, in millimetres.
+        for (std::size_t j = 0; j < kTrackerSceneJoints.size() && j < user.joints.size(); ++j) {
             TrackerJoint& joint = user.joints[j];
-            joint.x = worldX(joints[j].x);
-            joint.y = worldY(joints[j].y);
-            joint.z = static_cast<float>(joints[j].depthMm);
+            const rgbd::ScenePoint at = rgbd::ScenePersonPoint(kTrackerSceneJoints[j]);
+            joint.x = at.x * 1000.0F;
+            joint.y = at.y * 1000.0F;
+            joint.z = at.z * 1000.0F;
             const float confidence = user.skeletonState == kSkeletonTracked ? 1.0F : 0.0F;
             joint.positionConfidence = joint.orientationConfidence = confidence;
         }
@@ -378,8 +380,7 @@ double SimulatedFocalLength(std::int32_t width)
 
 bool RgbdSimulated()
 {
-    const char* value = std::getenv(kSimulatedVariable);
-    return value && std::strcmp(value, "1") == 0;
+    return SimulatedDeviceAsked(kSimulatedVariable);
 }
 
 UserTrackerApi* SystemUserTrackerApi()

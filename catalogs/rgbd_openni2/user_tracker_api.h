@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "catalogs/rgbd_common/sensor/synthetic_person.h"
 #include "catalogs/rgbd_openni2/openni2_api.h"
 
 namespace Qev::openni2 {
@@ -84,6 +85,16 @@ public:
     // A real-world position's place in the depth image, in pixels.
     virtual int ConvertJointCoordinatesToDepth(TrackerHandle tracker, float x, float y, float z, float* depthX,
                                                float* depthY) = 0;
+};
+
+// The simulated tracker's joints in the tracker's order, as the synthetic
+// scene's joints: head, neck, shoulders, elbows, hands,
+// torso, hips, knees, feet (left before right).
+inline constexpr std::array<rgbd::SceneJoint, kTrackerJointCount> kTrackerSceneJoints = {
+    rgbd::kSceneHead,      rgbd::kSceneNeck,      rgbd::kSceneLeftShoulder, rgbd::kSceneRightShoulder,
+    rgbd::kSceneLeftElbow, rgbd::kSceneRightElbow, rgbd::kSceneLeftHand,    rgbd::kSceneRightHand,
+    rgbd::kSceneSpineMid,  rgbd::kSceneLeftHip,    rgbd::kSceneRightHip,    rgbd::kSceneLeftKnee,
+    rgbd::kSceneRightKnee, rgbd::kSceneLeftFoot,   rgbd::kSceneRightFoot,
 };
 
 // The simulated tracker's focal length in pixels for a depth image of that

@@ -8,6 +8,7 @@
 #include "catalogs/silicon_imaging/simulated_si1280.h"
 #include "kernel/objects/module_shutdown.h"
 #include "sdk/vendor_library.h"
+#include "sdk/simulated_device.h"
 
 namespace Qev::silicon_imaging {
 
@@ -56,8 +57,7 @@ std::shared_ptr<const SiusbCalls> LibraryCalls()
 
 std::shared_ptr<const SiusbCalls> ChooseCalls(IKernelServices* services)
 {
-    const char* simulated = std::getenv("QEV_SI1280_SIMULATED");
-    if (simulated && std::strcmp(simulated, "1") == 0)
+    if (SimulatedDeviceAsked("QEV_SI1280_SIMULATED"))
         return SimulatedCalls();
     if (auto library = LibraryCalls())
         return library;

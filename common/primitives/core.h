@@ -317,8 +317,11 @@ void for_rows(int height, int min_rows, const std::function<void(int, int)>& bod
 
 // Hot row kernels are compiled for AVX2 and for the x86-64 baseline; the
 // loader picks the clone that suits the processor. Clang (the fuzz builds)
-// cannot clone functions that must not be inlined: one version there.
-#if defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__) && !defined(__clang__)
+// cannot clone functions that must not be inlined: one version there. Nor
+// do the sanitizer builds clone: the loader runs a clone's resolver while it
+// relocates a module, before the sanitizer's entry hooks the resolver calls
+// are bound (a ThreadSanitizer build crashed there loading a module).
+#if defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__) && !defined(__clang__)
 #define PRIM_HOT __attribute__((target_clones("avx2", "default"), noinline))
 #else
 #define PRIM_HOT __attribute__((noinline))

@@ -327,6 +327,14 @@ IDevice* CKernelServicesImpl::CreateDevice(const char* catalogID, const char* cl
     }
 }
 
+bool CKernelServicesImpl::IsVirtualDeviceMapped(const char* catalogID, const char* classID,
+                                                const char* virtualDeviceID)
+{
+    if (!catalogID || !classID || !virtualDeviceID)
+        return false;
+    return m_deviceMapper->IsMapped(catalogID, classID, virtualDeviceID);
+}
+
 IDeviceEnumerator* CKernelServicesImpl::CreateDeviceEnumerator(const char* catalogID, const char* classID)
 {
     ICatalog* catalog = GetCatalog(catalogID);

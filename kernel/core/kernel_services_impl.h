@@ -25,6 +25,7 @@
 #include "qev/ICatalog.h"
 #include "qev/IKernel.h"
 #include "qev/IKernelCatalogs.h"
+#include "qev/IKernelDeviceMap.h"
 #include "qev/IKernelServices.h"
 #include "qev/IPatchModelServices.h"
 
@@ -41,6 +42,7 @@ class CKernelServicesImpl final
           CPropertyContainerImpl<IKernelServices>>>>,
       public IPatchModelServices,
       public IKernelCatalogs,
+      public IKernelDeviceMap,
       public IConverterChainFactory {
 public:
     using CatalogCollection = CObjectClassCollectionImpl<IObjectClassCollection<ICatalog>>;
@@ -89,6 +91,9 @@ public:
 
     // ---- IKernelCatalogs (hosts) ----------------------------------------------------
     CatalogCollection* GetCatalogs() const override { return m_catalogs.get(); }
+
+    // ---- IKernelDeviceMap (catalogs) ----------------------------------------------
+    bool IsVirtualDeviceMapped(const char* catalogID, const char* classID, const char* virtualDeviceID) override;
 
     // ---- Lookup and creation by (catalog id, class id) ----------------------------
     ICatalog* GetKernelCatalog() const override { return m_kernelCatalog.get(); }

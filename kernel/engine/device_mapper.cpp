@@ -122,6 +122,12 @@ const char* CDeviceMapperImpl::GetPhysicalDevice(const char* catalogID, const ch
     return GetDefaultPhysicalDevice(catalogID, classID);
 }
 
+bool CDeviceMapperImpl::IsMapped(const char* catalogID, const char* classID, const char* virtualDeviceID)
+{
+    std::lock_guard guard(m_lock);
+    return m_map._virtualDeviceMap.count({Text(catalogID), Text(classID), Text(virtualDeviceID)}) != 0;
+}
+
 void CDeviceMapperImpl::Save(const char* path)
 {
     std::lock_guard guard(m_lock);

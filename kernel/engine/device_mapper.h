@@ -74,6 +74,9 @@ public:
     void Save(const char* path) override;
     void Load(const char* path) override;
     ICollection<IVirtualDeviceInfo>* GetVirtualDevices() override;
+    // Whether the virtual device is in the map (GetPhysicalDevice gives the
+    // class default for one that is not).
+    bool IsMapped(const char* catalogID, const char* classID, const char* virtualDeviceID);
 
     // Registers one device class, enumerated on its first lookup: every device
     // the enumerator reports, the first as the class default. A failure of the

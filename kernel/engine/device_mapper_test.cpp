@@ -95,9 +95,10 @@ TEST_F(DeviceMapperTest, VirtualDevicesMapToPhysicalOnesOrToTheClassDefault)
         const char* action;  // "map P", "remove", or "" to only look up
         const char* physical;
         const char* expected;
+        bool mapped;  // whether the map then holds "V"
     } steps[] = {
-        {"", nullptr, "p1"},        {"map", "p2", "p2"}, {"map", "p3", "p3"},
-        {"remove", nullptr, "p1"},  {"remove", nullptr, "p1"},
+        {"", nullptr, "p1", false},       {"map", "p2", "p2", true}, {"map", "p3", "p3", true},
+        {"remove", nullptr, "p1", false}, {"remove", nullptr, "p1", false},
     };
     for (const Step& s : steps) {
         if (std::string(s.action) == "map")
@@ -105,6 +106,9 @@ TEST_F(DeviceMapperTest, VirtualDevicesMapToPhysicalOnesOrToTheClassDefault)
         else if (std::string(s.action) == "remove")
             m_mapper->RemoveVirtualDevice("midi", "port", "V");
         EXPECT_STREQ(m_mapper->GetPhysicalDevice("midi", "port", "V"), s.expected) << s.action;
+        EXPECT_EQ(m_mapper->IsMapped("midi", "port", "V"), s.mapped) << s.action;
+        // A physical device's own id is no virtual name.
+        EXPECT_FALSE(m_mapper->IsMapped("midi", "port", "p1")) << s.action;
     }
     EXPECT_EQ(Description([&] { m_mapper->GetPhysicalDevice("video", "camera", "V"); }),
               "Device (video, camera) not found");

@@ -11,6 +11,7 @@
 #include <shared_mutex>
 
 #include "common/system/part_on_first_use.h"
+#include "sdk/simulated_device.h"
 
 #ifndef QEV_CUDA_BACKEND
 #define QEV_CUDA_BACKEND 0
@@ -38,8 +39,7 @@ Layer& State()
 
 bool Simulated()
 {
-    const char* value = std::getenv("QEV_CUDA_SIMULATED");
-    return value && std::strcmp(value, "1") == 0;
+    return SimulatedDeviceAsked("QEV_CUDA_SIMULATED");
 }
 
 IBackend* Backend()

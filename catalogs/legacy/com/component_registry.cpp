@@ -16,6 +16,7 @@
 #include "common/files/xml_tree.h"
 #include "common/system/module_path.h"
 #include "kernel/objects/module.h"
+#include "sdk/simulated_device.h"
 
 namespace Qev::legacy::com {
 
@@ -45,8 +46,7 @@ bool EndsWithDll(const std::string& path)
 
 bool IsSimulated()
 {
-    const char* value = std::getenv(kSimulatedEnvironment);
-    return value && std::string(value) == "1";
+    return SimulatedDeviceAsked(kSimulatedEnvironment);
 }
 
 std::string SimulatedFolder()

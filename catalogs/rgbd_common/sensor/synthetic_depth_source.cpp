@@ -10,19 +10,6 @@ namespace {
 constexpr std::uint8_t kPlaneGrey = 128;
 constexpr std::uint8_t kPersonRed = 220;
 
-// The joints at fractions of the person's box: x across, y down.
-struct JointPlace {
-    const char* label;
-    double x, y;
-};
-constexpr JointPlace kJointPlaces[] = {
-    {"head", 0.5, 0.08},          {"neck", 0.5, 0.18},          {"left_shoulder", 0.2, 0.22},
-    {"right_shoulder", 0.8, 0.22}, {"left_elbow", 0.1, 0.38},    {"right_elbow", 0.9, 0.38},
-    {"left_hand", 0.05, 0.52},    {"right_hand", 0.95, 0.52},   {"torso", 0.5, 0.4},
-    {"left_hip", 0.3, 0.58},      {"right_hip", 0.7, 0.58},     {"left_knee", 0.3, 0.78},
-    {"right_knee", 0.7, 0.78},    {"left_foot", 0.3, 0.97},     {"right_foot", 0.7, 0.97},
-};
-
 template <class T>
 T* Row(T* first, std::size_t rowStep, std::int32_t y)
 {
@@ -83,19 +70,6 @@ void CSyntheticDepthSource::FillColour(std::int64_t frame, std::uint8_t* rgb, st
             row[3 * x + 2] = person ? 0 : kPlaneGrey;
         }
     }
-}
-
-std::vector<SyntheticJoint> CSyntheticDepthSource::Joints(std::int64_t frame) const
-{
-    const SyntheticBox box = PersonBox(frame);
-    std::vector<SyntheticJoint> joints;
-    for (const JointPlace& place : kJointPlaces) {
-        double x = box.left + place.x * (box.width - 1);
-        if (x >= m_width)
-            x -= m_width;
-        joints.push_back({place.label, x, box.top + place.y * (box.height - 1), kPersonDepthMm});
-    }
-    return joints;
 }
 
 }  // namespace Qev::rgbd

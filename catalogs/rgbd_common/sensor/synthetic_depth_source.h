@@ -1,7 +1,8 @@
 #pragma once
-// The synthetic scene every simulated RGB-D device shows: a plane at
-// kBackgroundDepthMm with a box-shaped person at kPersonDepthMm standing in
-// it, the person's user map and joints. Frame n moves the person n pixels to
+// The depth, user map and colour of the OpenNI 2 user tracker's simulation: a
+// plane at kBackgroundDepthMm with a box-shaped person at kPersonDepthMm
+// standing in it, and the person's user map (the skeleton is the synthetic
+// scene's person's, synthetic_person.h). Frame n moves the person n pixels to
 // the right (round the image), so that frames differ and a reader can tell
 // which it got.
 #include <cstddef>
@@ -16,12 +17,6 @@ inline constexpr std::uint16_t kPersonDepthMm = 1500;
 
 struct SyntheticBox {
     std::int32_t left, top, width, height;
-};
-
-struct SyntheticJoint {
-    std::string label;
-    double x, y;        // pixels of the depth image
-    double depthMm;
 };
 
 class CSyntheticDepthSource {
@@ -42,10 +37,6 @@ public:
     void FillUserMap(std::int64_t frame, std::uint16_t userID, std::uint16_t* map, std::size_t rowStep) const;
     // Frame n's colour image, RGB 24 bits: the person red, the plane grey.
     void FillColour(std::int64_t frame, std::uint8_t* rgb, std::size_t rowStep) const;
-
-    // The person's joints in frame n in joint order: head, neck, shoulders,
-    // elbows, hands, torso, hips, knees, feet (labels as the users carry them).
-    std::vector<SyntheticJoint> Joints(std::int64_t frame) const;
 
 private:
     std::int32_t m_width;

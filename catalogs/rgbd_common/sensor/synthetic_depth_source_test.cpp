@@ -34,7 +34,7 @@ TEST(SyntheticDepthSource, ShowsThePersonBeforeThePlaneAndMovesItOnePixelAFrame)
     EXPECT_FALSE(source.IsPerson(1, first.left, first.top));
 }
 
-TEST(SyntheticDepthSource, TheUserMapAndJointsFollowThePerson)
+TEST(SyntheticDepthSource, TheUserMapFollowsThePerson)
 {
     const CSyntheticDepthSource source(64, 48);
     std::vector<std::uint16_t> map(64 * 48);
@@ -48,14 +48,6 @@ TEST(SyntheticDepthSource, TheUserMapAndJointsFollowThePerson)
         }
     const SyntheticBox box = source.PersonBox(3);
     EXPECT_EQ(count, box.width * box.height);
-    const std::vector<SyntheticJoint> joints = source.Joints(3);
-    ASSERT_EQ(joints.size(), 15u);
-    EXPECT_EQ(joints[0].label, "head");
-    for (const SyntheticJoint& joint : joints) {
-        SCOPED_TRACE(joint.label);
-        EXPECT_TRUE(source.IsPerson(3, static_cast<std::int32_t>(joint.x), static_cast<std::int32_t>(joint.y)));
-        EXPECT_EQ(joint.depthMm, kPersonDepthMm);
-    }
 }
 
 TEST(SyntheticDepthSource, TheColourImageShowsThePersonRed)

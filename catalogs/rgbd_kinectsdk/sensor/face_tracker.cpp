@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "catalogs/rgbd_kinectsdk/sensor/simulated_sensor.h"
+#include "sdk/simulated_device.h"
 
 namespace Qev::kinect {
 
@@ -103,8 +104,7 @@ private:
 
 bool Simulated()
 {
-    const char* value = std::getenv("QEV_RGBD_SIMULATED");
-    return value && std::string(value) == "1";
+    return SimulatedDeviceAsked("QEV_RGBD_SIMULATED");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "catalogs/rgbd_kinectsdk/sensor/simulated_sensor.h"
+#include "sdk/simulated_device.h"
 
 namespace Qev::kinect {
 
@@ -63,8 +64,7 @@ bool g_vendorTried = false;
 
 bool SimulatedSwitchOn()
 {
-    const char* value = std::getenv(kSimulatedSwitch);
-    return value && std::strcmp(value, "1") == 0;
+    return SimulatedDeviceAsked(kSimulatedSwitch);
 }
 
 }  // namespace

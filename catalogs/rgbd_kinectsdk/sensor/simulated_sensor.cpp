@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "catalogs/rgbd_common/sensor/synthetic_person.h"
 #include "catalogs/rgbd_common/wait_event.h"
 
 namespace Qev::kinect {
@@ -323,31 +324,22 @@ public:
 
 }  // namespace
 
+// The scene's person: the sensor's hip centre, spine and shoulder centre are
+// the scene's spine base, middle and shoulder; the other joints have the
+// same places in both orders.
 const std::array<NuiVector, kJointCount>& SimulatedJoints()
 {
-    constexpr float z = kSimulatedPersonZ;
-    static const std::array<NuiVector, kJointCount> joints = {{
-        {0.0f, 0.0f, z, 1},      // hip_center
-        {0.0f, 0.2f, z, 1},      // spine
-        {0.0f, 0.45f, z, 1},     // shoulder_center
-        kSimulatedHead,          // head
-        {-0.2f, 0.42f, z, 1},    // left_shoulder
-        {-0.25f, 0.15f, z, 1},   // left_elbow
-        {-0.27f, -0.05f, z, 1},  // left_wrist
-        {-0.28f, -0.12f, z, 1},  // left_hand
-        {0.2f, 0.42f, z, 1},     // right_shoulder
-        {0.25f, 0.15f, z, 1},    // right_elbow
-        {0.27f, -0.05f, z, 1},   // right_wrist
-        {0.28f, -0.12f, z, 1},   // right_hand
-        {-0.1f, -0.05f, z, 1},   // left_hip
-        {-0.11f, -0.45f, z, 1},  // left_knee
-        {-0.11f, -0.8f, z, 1},   // left_ankle
-        {-0.11f, -0.85f, z, 1},  // left_foot
-        {0.1f, -0.05f, z, 1},    // right_hip
-        {0.11f, -0.45f, z, 1},   // right_knee
-        {0.11f, -0.8f, z, 1},    // right_ankle
-        {0.11f, -0.85f, z, 1},   // right_foot
-    }};
+    static const std::array<NuiVector, kJointCount> joints = [] {
+        std::array<NuiVector, kJointCount> made{};
+        for (std::size_t j = 0; j < made.size(); ++j) {
+            const rgbd::SceneJoint scene = j == 1   ? rgbd::kSceneSpineMid
+                                           : j == 2 ? rgbd::kSceneSpineShoulder
+                                                    : static_cast<rgbd::SceneJoint>(j);
+            const rgbd::ScenePoint p = rgbd::ScenePersonPoint(scene);
+            made[j] = {p.x, p.y, p.z, 1};
+        }
+        return made;
+    }();
     return joints;
 }
 

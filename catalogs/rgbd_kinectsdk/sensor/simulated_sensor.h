@@ -8,11 +8,12 @@
 // raw capture (4 channels of 32-bit float at 16 kHz), in real time.
 #include <memory>
 
+#include "catalogs/rgbd_common/sensor/synthetic_person.h"
 #include "catalogs/rgbd_kinectsdk/sensor/nui_runtime.h"
 
 namespace Qev::kinect {
 
-inline constexpr float kSimulatedPersonZ = 2.5f;
+inline constexpr float kSimulatedPersonZ = rgbd::kScenePersonDistance;
 inline constexpr std::uint16_t kSimulatedPersonDepth = 2500;  // millimetres
 inline constexpr std::uint16_t kSimulatedWallDepth = 3500;
 // The head joint, in metres.
@@ -23,7 +24,7 @@ inline constexpr double kSimulatedToneAmplitude = 0.5;
 inline constexpr double kSimulatedBeamAngle = 0.5;  // radians
 inline constexpr std::int32_t kSimulatedRawChannels = 4;
 
-// The joints of the simulated person, by skeleton position index (metres).
+// The joints of the scene's person, by skeleton position index (metres).
 const std::array<NuiVector, kJointCount>& SimulatedJoints();
 // The raw depth frame of the simulated scene at that size: depth << 3 with
 // the player index in the low 3 bits.

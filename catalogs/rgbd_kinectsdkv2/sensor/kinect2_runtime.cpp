@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "catalogs/rgbd_kinectsdkv2/sensor/simulated_kinect2.h"
+#include "sdk/simulated_device.h"
 
 namespace Qev::kinect2 {
 
@@ -45,8 +46,7 @@ std::shared_ptr<IKinect2Runtime> OpenKinect2Runtime()
             ::dlclose(library);
         }
     }
-    const char* value = std::getenv(kSimulatedSwitch);
-    if (value && std::strcmp(value, "1") == 0) {
+    if (SimulatedDeviceAsked(kSimulatedSwitch)) {
         if (!g_simulated)
             g_simulated = MakeSimulatedKinect2Runtime();
         return g_simulated;

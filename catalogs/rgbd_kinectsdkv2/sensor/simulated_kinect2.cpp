@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+#include "catalogs/rgbd_common/sensor/synthetic_person.h"
+
 namespace Qev::kinect2 {
 
 namespace {
@@ -219,37 +221,21 @@ public:
 
 }  // namespace
 
+// The scene's person, every joint tracked but the finger tips and thumbs
+// (inferred).
 const std::array<K2Joint, kJointCount>& SimulatedBodyJoints()
 {
-    constexpr float z = kSimulatedZ;
-    constexpr std::int32_t T = kJointTracked, I = kJointInferred;
-    static const std::array<K2Joint, kJointCount> joints = {{
-        {0.0f, -0.05f, z, T},    // spine_base
-        {0.0f, 0.2f, z, T},      // spine
-        {0.0f, 0.5f, z, T},      // neck
-        {0.0f, 0.65f, z, T},     // head
-        {-0.2f, 0.42f, z, T},    // left_shoulder
-        {-0.25f, 0.15f, z, T},   // left_elbow
-        {-0.27f, -0.05f, z, T},  // left_wrist
-        {-0.28f, -0.12f, z, T},  // left_hand
-        {0.2f, 0.42f, z, T},     // right_shoulder
-        {0.25f, 0.15f, z, T},    // right_elbow
-        {0.27f, -0.05f, z, T},   // right_wrist
-        {0.28f, -0.12f, z, T},   // right_hand
-        {-0.1f, -0.1f, z, T},    // left_hip
-        {-0.11f, -0.45f, z, T},  // left_knee
-        {-0.11f, -0.8f, z, T},   // left_ankle
-        {-0.11f, -0.85f, z, T},  // left_foot
-        {0.1f, -0.1f, z, T},     // right_hip
-        {0.11f, -0.45f, z, T},   // right_knee
-        {0.11f, -0.8f, z, T},    // right_ankle
-        {0.11f, -0.85f, z, T},   // right_foot
-        {0.0f, 0.42f, z, T},     // spine_shoulder
-        {-0.29f, -0.18f, z, I},  // left_fingertip
-        {-0.26f, -0.13f, z, I},  // left_thumb
-        {0.29f, -0.18f, z, I},   // right_fingertip
-        {0.26f, -0.13f, z, I},   // right_thumb
-    }};
+    static_assert(kJointCount == rgbd::kSceneJointCount, "the scene's joints are the sensor's");
+    static const std::array<K2Joint, kJointCount> joints = [] {
+        std::array<K2Joint, kJointCount> made{};
+        for (std::size_t j = 0; j < made.size(); ++j) {
+            const rgbd::ScenePoint p = rgbd::ScenePersonPoint(static_cast<rgbd::SceneJoint>(j));
+            const bool inferred = j == rgbd::kSceneLeftHandTip || j == rgbd::kSceneLeftThumb ||
+                                  j == rgbd::kSceneRightHandTip || j == rgbd::kSceneRightThumb;
+            made[j] = {p.x, p.y, p.z, inferred ? kJointInferred : kJointTracked};
+        }
+        return made;
+    }();
     return joints;
 }
 

@@ -6,6 +6,7 @@
 // person, 255 elsewhere).
 #include <memory>
 
+#include "catalogs/rgbd_common/sensor/synthetic_person.h"
 #include "catalogs/rgbd_kinectsdkv2/sensor/kinect2_runtime.h"
 
 namespace Qev::kinect2 {
@@ -14,7 +15,7 @@ inline constexpr std::int32_t kDepthWidth = 512;
 inline constexpr std::int32_t kDepthHeight = 424;
 inline constexpr std::int32_t kColorWidth = 1920;
 inline constexpr std::int32_t kColorHeight = 1080;
-inline constexpr float kSimulatedZ = 2.5f;
+inline constexpr float kSimulatedZ = rgbd::kScenePersonDistance;
 inline constexpr std::uint16_t kSimulatedPersonDepth = 2500;
 inline constexpr std::uint16_t kSimulatedWallDepth = 3500;
 inline constexpr float kSimulatedDepthFocal = 365.0f;
@@ -26,7 +27,7 @@ inline constexpr double kSimulatedToneAmplitude = 0.5;
 inline constexpr float kSimulatedBeamAngle = 0.5f;
 inline constexpr std::int32_t kSimulatedSubFrameSamples = 256;
 
-// The joints of the simulated person (metres, camera space).
+// The joints of the scene's person (metres, camera space).
 const std::array<K2Joint, kJointCount>& SimulatedBodyJoints();
 // The camera-space point in the simulated depth image.
 void SimulatedDepthPoint(float x, float y, float z, float* depthX, float* depthY);

@@ -5,6 +5,7 @@
 
 #include "catalogs/steinberg/device/jack_driver.h"
 #include "catalogs/steinberg/device/simulated_driver.h"
+#include "sdk/simulated_device.h"
 
 namespace Qev::steinberg {
 
@@ -12,8 +13,7 @@ namespace {
 
 bool SimulatedListed()
 {
-    const char* value = std::getenv("QEV_ASIO_SIMULATED");
-    return value && std::strcmp(value, "1") == 0;
+    return SimulatedDeviceAsked("QEV_ASIO_SIMULATED");
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <system_error>
 
 #include "catalogs/system_directx/video/scripted_v4l2.h"
+#include "sdk/simulated_device.h"
 
 namespace Qev::v4l2 {
 
@@ -64,8 +65,7 @@ std::string LinkIn(const char* folder, const std::string& node)
 
 std::shared_ptr<const V4L2Calls> ChooseCalls()
 {
-    const char* simulated = std::getenv("QEV_V4L2_SIMULATED");
-    if (simulated && std::strcmp(simulated, "1") == 0)
+    if (SimulatedDeviceAsked("QEV_V4L2_SIMULATED"))
         return SimulatedCalls();
     return SystemCalls();
 }
