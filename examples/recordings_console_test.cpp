@@ -13,6 +13,7 @@
 #include <signal.h>
 #include <sndfile.h>
 
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -47,6 +48,8 @@ constexpr TIME kTick = 1000000;  // 100 ms in 100-ns ticks
 constexpr TIME kMocapTick = 100000;  // 10 ms
 constexpr std::int32_t kRate = 48000;
 constexpr std::int32_t kBufferSamples = 4800;
+// A picture at every tick of the console's clock (100 ms).
+constexpr double kVideoRate = 10.0;
 
 // One recording block: the patch that feeds it, and how many seconds of the
 // file its readers read (a test failure when they cannot).
@@ -59,7 +62,19 @@ struct Writer {
     const char* refusal;
     std::function<void(examples::PatchBuilder&, IPatch&, const std::string& path, const TestFolder&)> build;
     std::function<double(const std::string& path, const TestFolder&)> seconds;
+    // Over an existing file, the take is written beside it as
+    // "<name>.partial" or, for a writer that keeps the container's
+    // extension, "<stem>.partial<extension>".
+    bool keepsExtension;
 };
+
+std::string PartialName(const Writer& writer, const std::string& path)
+{
+    if (!writer.keepsExtension)
+        return path + ".partial";
+    const std::filesystem::path file(path);
+    return (file.parent_path() / (file.stem().string() + ".partial" + file.extension().string())).string();
+}
 
 void AddTone(examples::PatchBuilder& b, IPatch& p, IBlock*& tone)
 {
@@ -131,6 +146,15 @@ double AnalysisSeconds(const std::string& path, const TestFolder&)
     return reader.FrameCount() * reader.HopDuration() / 1000.0;
 }
 
+// ffmpeg decodes the whole media file without an error.
+void ExpectDecodesWhole(const std::string& path, const TestFolder& folder)
+{
+    TestProcess decode({QEV_FFMPEG, "-v", "error", "-i", path, "-f", "null", "-"}, folder / "decode.out",
+                       folder / "decode.err");
+    EXPECT_EQ(decode.Wait(), 0) << decode.Err();
+    EXPECT_EQ(decode.Err(), "") << path;
+}
+
 // The time ffprobe gives the last sound packet of the media file, plus its
 // duration, and ffmpeg decodes the whole file without an error.
 double MediaSeconds(const std::string& path, const TestFolder& folder)
@@ -145,14 +169,28 @@ double MediaSeconds(const std::string& path, const TestFolder& folder)
     while (std::getline(lines, line))
         if (!line.empty())
             last = line;
-    TestProcess decode({QEV_FFMPEG, "-v", "error", "-i", path, "-f", "null", "-"}, folder / "decode.out",
-                       folder / "decode.err");
-    EXPECT_EQ(decode.Wait(), 0) << decode.Err();
-    EXPECT_EQ(decode.Err(), "") << path;
+    ExpectDecodesWhole(path, folder);
     if (last.empty())
         return 0.0;
     const std::size_t comma = last.find(',');
     return std::stod(last.substr(0, comma)) + (comma == std::string::npos ? 0.0 : std::stod(last.substr(comma + 1)));
+}
+
+// The pictures ffprobe counts in the video stream of an AVI file at its
+// rate, and ffmpeg decodes the whole file without an error.
+double VideoSeconds(const std::string& path, const TestFolder& folder)
+{
+    TestProcess probe({QEV_FFPROBE, "-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+                       "stream=nb_read_frames", "-of", "csv=p=0", path},
+                      folder / "probe.out", folder / "probe.err");
+    EXPECT_EQ(probe.Wait(), 0) << probe.Err();
+    ExpectDecodesWhole(path, folder);
+    const std::string frames = probe.Out();
+    if (frames.empty() || !std::isdigit(static_cast<unsigned char>(frames[0]))) {
+        ADD_FAILURE() << path << ": " << frames << probe.Err();
+        return 0.0;
+    }
+    return std::stod(frames) / kVideoRate;
 }
 
 // The tone as 16-bit PCM recorded by the media file writer into a container
@@ -187,7 +225,7 @@ const std::vector<Writer>& Writers()
              b.SetInt(p, recorder, "format", 1);  // PCM16
              b.Link(p, tone, "output_buffer", recorder, "input_audio_stream");
          },
-         WaveSeconds},
+         WaveSeconds, false},
         {"wave_file_writer", "take.wav", 300 * 1024, "Failed to write file ",
          [](examples::PatchBuilder& b, IPatch& p, const std::string& path, const TestFolder&) {
              IBlock* tone = nullptr;
@@ -196,7 +234,7 @@ const std::vector<Writer>& Writers()
              b.SetString(p, recorder, "param_filename", path.c_str());
              b.Link(p, tone, "output_buffer", recorder, "input");
          },
-         WaveSeconds},
+         WaveSeconds, false},
         {"QualisysTSVWriter", "take.tsv", 24 * 1024, "Failed to write file ",
          [](examples::PatchBuilder& b, IPatch& p, const std::string& path, const TestFolder& folder) {
              // A file of 50 lines of two markers, played in a loop.
@@ -219,7 +257,7 @@ const std::vector<Writer>& Writers()
              b.SetString(p, writer, "file_name", path.c_str());
              b.Link(p, reader, "output_labelled_set", writer, "input_labelled_set");
          },
-         TsvSeconds},
+         TsvSeconds, false},
         {"torvic_rtan", "take.san2", 24 * 1024, "The analysis file \"",
          [](examples::PatchBuilder& b, IPatch& p, const std::string& path, const TestFolder&) {
              IBlock* tick = b.Add(p, "bang_generator", "tick");
@@ -236,17 +274,30 @@ const std::vector<Writer>& Writers()
              b.SetBool(p, modes, "patch_start", true);
              b.LinkToParameter(p, modes, "bang", analyser, "mode_switch");
          },
-         AnalysisSeconds},
+         AnalysisSeconds, false},
         {"media_file_writer", "take.mp4", 48 * 1024, "",
          [](examples::PatchBuilder& b, IPatch& p, const std::string& path, const TestFolder&) {
              AddSoundRecorder(b, p, path, "mp4", "aac - ");
          },
-         MediaSeconds},
+         MediaSeconds, false},
+        {"opencv_avi_writer", "take.avi", 200 * 1024, "Cannot write \"",
+         [](examples::PatchBuilder& b, IPatch& p, const std::string& path, const TestFolder&) {
+             // Colour bars at every tick of the clock.
+             IBlock* bars = b.Add(p, "base", "image_generator", "bars");
+             b.SetInt(p, bars, "source_type", 1);  // colour bars
+             b.SetBool(p, bars, "continuous", true);
+             IBlock* recorder = b.Add(p, "base", "opencv_avi_writer", "recorder");
+             b.SetString(p, recorder, "fourcc", "MJPG");
+             b.SetDouble(p, recorder, "fps", kVideoRate);
+             b.SetString(p, recorder, "name_file", path.c_str());
+             b.Link(p, bars, "output_video_stream", recorder, "input_image");
+         },
+         VideoSeconds, true},
         {"media_file_writer_wav", "take.wav", 150 * 1024, "",
          [](examples::PatchBuilder& b, IPatch& p, const std::string& path, const TestFolder&) {
              AddSoundRecorder(b, p, path, "wav", "pcm_s16le - ");
          },
-         WaveSeconds},
+         WaveSeconds, false},
     };
     return writers;
 }
@@ -334,7 +385,7 @@ TEST_P(Recording, AnEndedTakeReplacesTheFileOfItsNameOnlyAtItsEnd)
     std::this_thread::sleep_for(3s);
     EXPECT_EQ(ReadAll(path), "an earlier take");
     // The take so far reads beside it.
-    const double sofar = writer.seconds(path + ".partial", folder);
+    const double sofar = writer.seconds(PartialName(writer, path), folder);
     EXPECT_GE(sofar, 2.0) << writer.name;
     console->Signal(SIGTERM);
     EXPECT_EQ(console->Wait(), 0) << ReadAll(folder / "console.err");
@@ -390,7 +441,7 @@ TEST(SinusoidalRecording, KilledTwoSecondsInItPlaysInRtSynWithItsFirstSecond)
     synthesiser.Finish();
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryStreamWriter, Recording, ::testing::Range<std::size_t>(0, 6),
+INSTANTIATE_TEST_SUITE_P(EveryStreamWriter, Recording, ::testing::Range<std::size_t>(0, Writers().size()),
                          [](const ::testing::TestParamInfo<std::size_t>& info) {
                              return std::string(Writers().at(info.param).name);
                          });

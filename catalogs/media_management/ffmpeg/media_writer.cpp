@@ -124,6 +124,12 @@ int BytesPerSampleOfFormat(int sampleFormat)
     }
 }
 
+int VideoCodecIdOfFourCC(std::uint32_t fourcc)
+{
+    const AVCodecTag* const tables[] = {avformat_get_riff_video_tags(), nullptr};
+    return static_cast<int>(av_codec_get_id(tables, fourcc));
+}
+
 ffmpeg_media_writer::ffmpeg_media_writer() { av_log_set_callback(DiscardLog); }
 
 ffmpeg_media_writer::~ffmpeg_media_writer()
@@ -238,7 +244,8 @@ void ffmpeg_media_writer::add_video_stream()
     c->time_base = AVRational{m_timeBaseNumerator, m_timeBaseDenominator};
     c->framerate = AVRational{m_timeBaseDenominator, m_timeBaseNumerator};
     c->gop_size = kVideoGopSize;
-    c->pix_fmt = AV_PIX_FMT_YUV422P;
+    // The JPEG encoders take full-range pictures only.
+    c->pix_fmt = c->codec_id == AV_CODEC_ID_MJPEG ? AV_PIX_FMT_YUVJ422P : AV_PIX_FMT_YUV422P;
     // One encoding thread: a patch runs many blocks side by side.
     c->thread_count = 1;
     if (c->codec_id == AV_CODEC_ID_MPEG2VIDEO)
@@ -290,6 +297,7 @@ void ffmpeg_media_writer::open_video_encoder()
         FailNaming("could not open codec", opened, setting);
     if (avcodec_parameters_from_context(m_videoStream->codecpar, c) < 0)
         throw std::bad_alloc();
+    m_videoStream->codecpar->codec_tag = m_videoCodecTag;
     m_picture = av_frame_alloc();
     if (!m_picture)
         Fail("Could not allocate picture");

@@ -54,6 +54,11 @@ public:
 // signed 16-bit, 2 signed 32-bit, 3 float, 4 double); 0 for any other code.
 int BytesPerSampleOfFormat(int sampleFormat);
 
+// The FFmpeg codec id of a video FourCC as AVI files name their codecs (the
+// first character the lowest byte, either case), 0 for a code FFmpeg does
+// not know.
+int VideoCodecIdOfFourCC(std::uint32_t fourcc);
+
 class ffmpeg_media_writer {
 public:
     // Silences FFmpeg's own log for the whole process.
@@ -68,6 +73,9 @@ public:
     // FFmpeg encoder ids; 0 leaves the stream out.
     void set_video_codec(int codecId) { m_videoCodecId = codecId; }
     void set_audio_codec(int codecId) { m_audioCodecId = codecId; }
+    // The FourCC the container names the video codec with (0: its own
+    // choice); the container refuses, at open, a code of another codec.
+    void set_video_codec_tag(std::uint32_t fourcc) { m_videoCodecTag = fourcc; }
     // One frame lasts numerator / denominator seconds.
     void set_video_parameters(int width, int height, int bitRate, int timeBaseNumerator, int timeBaseDenominator);
     void set_audio_parameters(int sampleRate, int channels, int sampleFormat, int bitRate);
@@ -122,6 +130,7 @@ private:
     std::string m_formatName;
     int m_videoCodecId = 0;
     int m_audioCodecId = 0;
+    std::uint32_t m_videoCodecTag = 0;
     int m_width = 0;
     int m_height = 0;
     int m_videoBitRate = 0;
