@@ -48,6 +48,7 @@ constexpr TIME kTick = 1000000;  // 100 ms in 100-ns ticks
 constexpr TIME kMocapTick = 100000;  // 10 ms
 constexpr std::int32_t kRate = 48000;
 constexpr std::int32_t kBufferSamples = 4800;
+constexpr std::int32_t kWmvRate = 44100;
 // A picture at every tick of the console's clock (100 ms).
 constexpr double kVideoRate = 10.0;
 
@@ -293,6 +294,29 @@ const std::vector<Writer>& Writers()
              b.Link(p, bars, "output_video_stream", recorder, "input_image");
          },
          VideoSeconds, true},
+        {"WMVWriter", "take.wmv", 200 * 1024, "Cannot write \"",
+         [](examples::PatchBuilder& b, IPatch& p, const std::string& path, const TestFolder&) {
+             // Profile 1: its sound from the tone at 44.1 kHz, its pictures
+             // colour bars at every tick of the clock; recording from the start.
+             IBlock* tick = b.Add(p, "bang_generator", "tick");
+             b.SetBool(p, tick, "periodic", true);
+             b.SetTime(p, tick, "period", kTick);
+             IBlock* tone = examples::AddSineBuffers(b, p, "tone", {kWmvRate, kWmvRate / 10, 441.0, 0.0});
+             b.Link(p, tick, "bang", tone, "Input_Clock");
+             IBlock* bars = b.Add(p, "base", "image_generator", "bars");
+             b.SetInt(p, bars, "source_type", 1);  // colour bars
+             b.SetBool(p, bars, "continuous", true);
+             IBlock* recorder = b.Add(p, "base", "WMVWriter", "recorder");
+             b.SetInt(p, recorder, "prof_mode", 1);
+             b.SetDouble(p, recorder, "video_input_fps", kVideoRate);
+             b.SetString(p, recorder, "filename", path.c_str());
+             b.Link(p, tone, "output_buffer", recorder, "Audio Stream(0) - 312 Kbps");
+             b.Link(p, bars, "output_video_stream", recorder, "Video Stream(1) - 2929 Kbps");
+             IBlock* start = b.Add(p, "bang_generator", "start");
+             b.SetBool(p, start, "patch_start", true);
+             b.LinkToParameter(p, start, "bang", recorder, "rec");
+         },
+         MediaSeconds, false},
         {"media_file_writer_wav", "take.wav", 150 * 1024, "",
          [](examples::PatchBuilder& b, IPatch& p, const std::string& path, const TestFolder&) {
              AddSoundRecorder(b, p, path, "wav", "pcm_s16le - ");

@@ -408,11 +408,28 @@ bool CWMVWriterImpl::OnExecute()
             }
         }
     } catch (const IException& e) {
-        NotifyError("%s", e.GetDescription());
+        // A write the system refused (a full disk) is told once, with the
+        // file and the reason; the recording ends there, what reached the
+        // file staying readable.
+        m_file.Fail(e.GetDescription());
+        NotifyError("%s\n", m_file.TakeReport().c_str());
+        AbandonFile();
         return false;
     }
     m_nothingWritten = false;
     return true;
+}
+
+void CWMVWriterImpl::AbandonFile()
+{
+    try {
+        m_writer->close();
+    } catch (...) {
+        // Its end is refused as well: the packets before it stay.
+    }
+    m_file.Finish();
+    m_open = false;
+    m_writer.reset();
 }
 
 void CWMVWriterImpl::WriteClosingSamples()
