@@ -13,6 +13,7 @@
 #include <signal.h>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cmath>
@@ -49,8 +50,8 @@ constexpr TIME kMocapTick = 100000;  // 10 ms
 constexpr std::int32_t kRate = 48000;
 constexpr std::int32_t kBufferSamples = 4800;
 constexpr std::int32_t kWmvRate = 44100;
-// A picture at every tick of the console's clock (100 ms).
-constexpr double kVideoRate = 10.0;
+// The ticks of the console's clock a second (one every 100 ms).
+constexpr double kTickRate = 10.0;
 
 // One recording block: the patch that feeds it, and how many seconds of the
 // file its readers read (a test failure when they cannot).
@@ -65,13 +66,15 @@ struct Writer {
     std::function<double(const std::string& path, const TestFolder&)> seconds;
     // Over an existing file, the take is written beside it as
     // "<name>.partial" or, for a writer that keeps the container's
-    // extension, "<stem>.partial<extension>".
-    bool keepsExtension;
+    // extension, "<stem>.partial<extension>"; a writer of a file of lines
+    // that appends its take to an existing one, as its user asks, has none.
+    enum class OverExisting { kPartial, kPartialBeforeExtension, kAppended } overExisting;
 };
+using OverExisting = Writer::OverExisting;
 
 std::string PartialName(const Writer& writer, const std::string& path)
 {
-    if (!writer.keepsExtension)
+    if (writer.overExisting == OverExisting::kPartial)
         return path + ".partial";
     const std::filesystem::path file(path);
     return (file.parent_path() / (file.stem().string() + ".partial" + file.extension().string())).string();
@@ -191,7 +194,22 @@ double VideoSeconds(const std::string& path, const TestFolder& folder)
         ADD_FAILURE() << path << ": " << frames << probe.Err();
         return 0.0;
     }
-    return std::stod(frames) / kVideoRate;
+    return std::stod(frames) / kTickRate;
+}
+
+// The rows of a LIBSVM data file that svm-scale reads (it refuses a line
+// that is not whole), one a tick of the clock; the file ends with a whole
+// line.
+double DataFileSeconds(const std::string& path, const TestFolder& folder)
+{
+    TestProcess scale({QEV_SVM_SCALE, path}, folder / "scale.out", folder / "scale.err");
+    EXPECT_EQ(scale.Wait(), 0) << scale.Err();
+    EXPECT_EQ(scale.Err(), "") << path;
+    const std::string text = ReadAll(path);
+    EXPECT_FALSE(text.empty());
+    EXPECT_EQ(text.back(), '\n') << path;
+    const std::string rows = scale.Out();
+    return static_cast<double>(std::count(rows.begin(), rows.end(), '\n')) / kTickRate;
 }
 
 // The tone as 16-bit PCM recorded by the media file writer into a container
@@ -226,7 +244,7 @@ const std::vector<Writer>& Writers()
              b.SetInt(p, recorder, "format", 1);  // PCM16
              b.Link(p, tone, "output_buffer", recorder, "input_audio_stream");
          },
-         WaveSeconds, false},
+         WaveSeconds, OverExisting::kPartial},
         {"wave_file_writer", "take.wav", 300 * 1024, "Failed to write file ",
          [](examples::PatchBuilder& b, IPatch& p, const std::string& path, const TestFolder&) {
              IBlock* tone = nullptr;
@@ -235,7 +253,7 @@ const std::vector<Writer>& Writers()
              b.SetString(p, recorder, "param_filename", path.c_str());
              b.Link(p, tone, "output_buffer", recorder, "input");
          },
-         WaveSeconds, false},
+         WaveSeconds, OverExisting::kPartial},
         {"QualisysTSVWriter", "take.tsv", 24 * 1024, "Failed to write file ",
          [](examples::PatchBuilder& b, IPatch& p, const std::string& path, const TestFolder& folder) {
              // A file of 50 lines of two markers, played in a loop.
@@ -258,7 +276,7 @@ const std::vector<Writer>& Writers()
              b.SetString(p, writer, "file_name", path.c_str());
              b.Link(p, reader, "output_labelled_set", writer, "input_labelled_set");
          },
-         TsvSeconds, false},
+         TsvSeconds, OverExisting::kPartial},
         {"torvic_rtan", "take.san2", 24 * 1024, "The analysis file \"",
          [](examples::PatchBuilder& b, IPatch& p, const std::string& path, const TestFolder&) {
              IBlock* tick = b.Add(p, "bang_generator", "tick");
@@ -275,12 +293,12 @@ const std::vector<Writer>& Writers()
              b.SetBool(p, modes, "patch_start", true);
              b.LinkToParameter(p, modes, "bang", analyser, "mode_switch");
          },
-         AnalysisSeconds, false},
+         AnalysisSeconds, OverExisting::kPartial},
         {"media_file_writer", "take.mp4", 48 * 1024, "",
          [](examples::PatchBuilder& b, IPatch& p, const std::string& path, const TestFolder&) {
              AddSoundRecorder(b, p, path, "mp4", "aac - ");
          },
-         MediaSeconds, false},
+         MediaSeconds, OverExisting::kPartial},
         {"opencv_avi_writer", "take.avi", 200 * 1024, "Cannot write \"",
          [](examples::PatchBuilder& b, IPatch& p, const std::string& path, const TestFolder&) {
              // Colour bars at every tick of the clock.
@@ -289,11 +307,11 @@ const std::vector<Writer>& Writers()
              b.SetBool(p, bars, "continuous", true);
              IBlock* recorder = b.Add(p, "base", "opencv_avi_writer", "recorder");
              b.SetString(p, recorder, "fourcc", "MJPG");
-             b.SetDouble(p, recorder, "fps", kVideoRate);
+             b.SetDouble(p, recorder, "fps", kTickRate);
              b.SetString(p, recorder, "name_file", path.c_str());
              b.Link(p, bars, "output_video_stream", recorder, "input_image");
          },
-         VideoSeconds, true},
+         VideoSeconds, OverExisting::kPartialBeforeExtension},
         {"WMVWriter", "take.wmv", 200 * 1024, "Cannot write \"",
          [](examples::PatchBuilder& b, IPatch& p, const std::string& path, const TestFolder&) {
              // Profile 1: its sound from the tone at 44.1 kHz, its pictures
@@ -308,7 +326,7 @@ const std::vector<Writer>& Writers()
              b.SetBool(p, bars, "continuous", true);
              IBlock* recorder = b.Add(p, "base", "WMVWriter", "recorder");
              b.SetInt(p, recorder, "prof_mode", 1);
-             b.SetDouble(p, recorder, "video_input_fps", kVideoRate);
+             b.SetDouble(p, recorder, "video_input_fps", kTickRate);
              b.SetString(p, recorder, "filename", path.c_str());
              b.Link(p, tone, "output_buffer", recorder, "Audio Stream(0) - 312 Kbps");
              b.Link(p, bars, "output_video_stream", recorder, "Video Stream(1) - 2929 Kbps");
@@ -316,12 +334,25 @@ const std::vector<Writer>& Writers()
              b.SetBool(p, start, "patch_start", true);
              b.LinkToParameter(p, start, "bang", recorder, "rec");
          },
-         MediaSeconds, false},
+         MediaSeconds, OverExisting::kPartial},
+        {"LibSVMSave", "take.txt", 8 * 1024, "Cannot write the output file ",
+         [](examples::PatchBuilder& b, IPatch& p, const std::string& path, const TestFolder&) {
+             // A labelled row of 100 features (about 1 KB of text) at every
+             // tick of the clock, appended.
+             IBlock* row = b.Add(p, "doublematrix_generator", "row");
+             b.SetDoubleMatrix(p, row, "value", 1, 101, [](std::int32_t, std::int32_t c) { return c == 0 ? 1.0 : c * 0.25; });
+             b.SetBool(p, row, "continuous_output", true);
+             IBlock* recorder = b.Add(p, "QevML", "LibSVMSave", "recorder");
+             b.SetInt(p, recorder, "SaveMode", 0);  // Append
+             b.SetString(p, recorder, "FileName", path.c_str());
+             b.Link(p, row, "output", recorder, "InputMatrix");
+         },
+         DataFileSeconds, OverExisting::kAppended},
         {"media_file_writer_wav", "take.wav", 150 * 1024, "",
          [](examples::PatchBuilder& b, IPatch& p, const std::string& path, const TestFolder&) {
              AddSoundRecorder(b, p, path, "wav", "pcm_s16le - ");
          },
-         WaveSeconds, false},
+         WaveSeconds, OverExisting::kPartial},
     };
     return writers;
 }
@@ -401,6 +432,8 @@ TEST_P(Recording, AKilledConsoleLeavesTheRecordingUpToItsLastSecond)
 TEST_P(Recording, AnEndedTakeReplacesTheFileOfItsNameOnlyAtItsEnd)
 {
     const Writer& writer = Param();
+    if (writer.overExisting == OverExisting::kAppended)
+        GTEST_SKIP() << writer.name << " appends its take to the file of its name";
     const TestFolder folder;
     const std::string path = folder.Write(writer.file, "an earlier take");
     const std::string patch = WritePatch(writer, path, folder);
