@@ -11,6 +11,7 @@
 //   fitted reads.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sndfile.h>
 
 #include <algorithm>
@@ -26,6 +27,7 @@
 #include <vector>
 
 #include "catalogs/audio_torvic_tools/torvic_engine.h"
+#include "catalogs/rgbd_openni2/testing/recorded_frames.h"
 #include "catalogs/varlo/testing/tsv_writer.h"
 #include "common/files/test_folder.h"
 #include "common/files/test_process.h"
@@ -52,6 +54,7 @@ constexpr std::int32_t kBufferSamples = 4800;
 constexpr std::int32_t kWmvRate = 44100;
 // The ticks of the console's clock a second (one every 100 ms).
 constexpr double kTickRate = 10.0;
+constexpr double kDummyRate = 30.0;
 
 // One recording block: the patch that feeds it, and how many seconds of the
 // file its readers read (a test failure when they cannot).
@@ -212,6 +215,15 @@ double DataFileSeconds(const std::string& path, const TestFolder& folder)
     return static_cast<double>(std::count(rows.begin(), rows.end(), '\n')) / kTickRate;
 }
 
+// The depth frames the system's OpenNI 2 plays from the recording, at the
+// Dummy device's 30 a second.
+double DepthSeconds(const std::string& path, const TestFolder&)
+{
+    const int frames = openni2::testing::RecordedDepthFrames(path);
+    EXPECT_GE(frames, 0) << path;
+    return frames / kDummyRate;
+}
+
 // The tone as 16-bit PCM recorded by the media file writer into a container
 // of sound alone, with the encoder whose name starts so.
 void AddSoundRecorder(examples::PatchBuilder& b, IPatch& p, const std::string& path, const char* format,
@@ -348,6 +360,20 @@ const std::vector<Writer>& Writers()
              b.Link(p, row, "output", recorder, "InputMatrix");
          },
          DataFileSeconds, OverExisting::kAppended},
+        {"OpenNI20Extractor", "take.oni", 2048 * 1024, "",
+         [](examples::PatchBuilder& b, IPatch& p, const std::string& path, const TestFolder&) {
+             // The system's OpenNI 2 with its Dummy device (320 x 240 depth
+             // and colour at 30 frames a second), recorded from the start.
+             ::setenv("QEV_OPENNI2_EXTRA_URIS", "Dummy", 1);
+             IBlock* sensor = b.Add(p, "RGB-D_OpenNI2.0", "OpenNI20Extractor", "recorder");
+             b.SetInt(p, sensor, "Skeleton_Type", 0);
+             b.SetSize2DInt(p, sensor, "Depth_Size", 320, 240);
+             b.SetSize2DInt(p, sensor, "Image_Size", 320, 240);
+             b.SetBool(p, sensor, "RecordCapturedStreams", true);
+             b.SetString(p, sensor, "Record_Path", path.c_str());
+             b.SetBool(p, sensor, "AutoStart_Recording", true);
+         },
+         DepthSeconds, OverExisting::kPartial},
         {"media_file_writer_wav", "take.wav", 150 * 1024, "",
          [](examples::PatchBuilder& b, IPatch& p, const std::string& path, const TestFolder&) {
              AddSoundRecorder(b, p, path, "wav", "pcm_s16le - ");
