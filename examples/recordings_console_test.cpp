@@ -18,6 +18,7 @@
 #include <cctype>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -153,11 +154,14 @@ double AnalysisSeconds(const std::string& path, const TestFolder&)
     return reader.FrameCount() * reader.HopDuration() / 1000.0;
 }
 
-// ffmpeg decodes the whole media file without an error.
+// ffmpeg decodes the whole media file without an error, each picture at
+// its own time (pictures that come faster than the stream's rate, as a
+// patch gives them, are not forced onto a grid of that rate).
 void ExpectDecodesWhole(const std::string& path, const TestFolder& folder)
 {
-    TestProcess decode({QEV_FFMPEG, "-v", "error", "-i", path, "-f", "null", "-"}, folder / "decode.out",
-                       folder / "decode.err");
+    TestProcess decode({QEV_FFMPEG, "-v", "error", "-i", path, "-fps_mode", "passthrough", "-enc_time_base", "-1",
+                        "-f", "null", "-"},
+                       folder / "decode.out", folder / "decode.err");
     EXPECT_EQ(decode.Wait(), 0) << decode.Err();
     EXPECT_EQ(decode.Err(), "") << path;
 }
@@ -483,7 +487,7 @@ TEST_P(Recording, AnEndedTakeReplacesTheFileOfItsNameOnlyAtItsEnd)
     const std::string patch = WritePatch(writer, path, folder);
     auto console = RunConsole(patch, folder);
     ASSERT_TRUE(console->Started());
-    ASSERT_TRUE(TakeBegun({path + ".partial"})) << KernelLogEnd();
+    ASSERT_TRUE(TakeBegun({PartialName(writer, path)})) << KernelLogEnd();
     std::this_thread::sleep_for(3s);
     EXPECT_EQ(ReadAll(path), "an earlier take");
     // The take so far reads beside it.
@@ -494,6 +498,34 @@ TEST_P(Recording, AnEndedTakeReplacesTheFileOfItsNameOnlyAtItsEnd)
     // The whole take: what read before the end and what came after it.
     EXPECT_GE(writer.seconds(path, folder), sofar) << writer.name << KernelLogEnd();
     EXPECT_EQ(Beside(folder, writer.file), "");
+}
+
+// A take that an earlier console left beside the file (it was killed) is
+// kept by the next take of that name, moved aside to "<partial>.1" (the
+// number before the extension of a writer that keeps it), and the move is
+// told; the new take replaces the file at its end.
+TEST_P(Recording, AnEarlierCrashedTakeIsKeptAsideByTheNext)
+{
+    const Writer& writer = Param();
+    if (writer.overExisting == OverExisting::kAppended)
+        GTEST_SKIP() << writer.name << " appends its take to the file of its name";
+    const TestFolder folder;
+    const std::string path = folder.Write(writer.file, "an earlier take");
+    const std::string partial = PartialName(writer, path);
+    const std::size_t number = partial.rfind(".partial") + std::strlen(".partial");
+    const std::string kept = partial.substr(0, number) + ".1" + partial.substr(number);
+    std::ofstream(partial, std::ios::binary) << "a crashed take";
+    const std::string patch = WritePatch(writer, path, folder);
+    auto console = RunConsole(patch, folder);
+    ASSERT_TRUE(console->Started());
+    ASSERT_TRUE(TakeBegun({kept})) << KernelLogEnd();
+    std::this_thread::sleep_for(1500ms);
+    console->Signal(SIGTERM);
+    EXPECT_EQ(console->Wait(), 0) << ReadAll(folder / "console.err");
+    EXPECT_EQ(ReadAll(kept), "a crashed take");
+    EXPECT_NE(KernelLog().find("is kept as \"" + kept + "\""), std::string::npos) << KernelLogEnd();
+    EXPECT_GT(writer.seconds(path, folder), 1.0) << writer.name;
+    EXPECT_EQ(Beside(folder, writer.file), std::filesystem::path(kept).filename().string() + " ");
 }
 
 // A disk that refuses the writes: told while the patch runs, with the file

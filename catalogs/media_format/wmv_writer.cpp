@@ -317,6 +317,8 @@ void CWMVWriterImpl::OpenFile()
     // once the file is whole; the packets reach the file as they are muxed.
     if (!m_file.Prepare(path))
         throw CLogicExceptionImpl("Unable to open file: %s", m_file.Failure().c_str());
+    if (const std::string notice = m_file.TakeNotice(); !notice.empty())
+        NotifyWarning("%s.\n", notice.c_str());
     m_writer->set_filename(std::filesystem::path(m_file.WrittenName()).wstring());
     ffmpeg::media_writer_metadata tags;
     const std::size_t first = m_video.size() + m_audio.size();

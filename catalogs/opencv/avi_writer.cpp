@@ -123,6 +123,7 @@ public:
         m_file.Finish();
     }
     std::string TakeReport() override { return m_file.TakeReport(); }
+    std::string TakeNotice() override { return m_file.TakeNotice(); }
 
 private:
     static constexpr const char* kContainer = "avi";
@@ -255,7 +256,11 @@ void CWriteFrame::OpenVideoWriter(bool atInit)
                             atInit)) {
     case OpenOutcome::kNotFourCharacters: NotifyError("%s", kNotFourCharacters); return;
     case OpenOutcome::kFailed: NotifyError("%s", kWriterFailed); break;
-    case OpenOutcome::kOpened: m_open = true; break;
+    case OpenOutcome::kOpened:
+        m_open = true;
+        if (const std::string notice = m_writer->TakeNotice(); !notice.empty())
+            NotifyWarning("%s.\n", notice.c_str());
+        break;
     case OpenOutcome::kNoName: break;
     }
     Show(m_open ? kRecordingBitmap : kIdleBitmap);

@@ -44,6 +44,8 @@ public:
     // A write or a close the system refused, once, with the file's name and
     // the reason; empty while all is well.
     virtual std::string TakeReport() { return {}; }
+    // That a take an earlier recording left was moved aside, once.
+    virtual std::string TakeNotice() { return {}; }
 };
 // The AVI writer over the media writing layer.
 std::unique_ptr<IFrameWriter> MakeVideoWriter();

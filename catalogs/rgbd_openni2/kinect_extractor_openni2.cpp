@@ -577,6 +577,9 @@ bool CKinectExtractorOpenNI2::CreateRecorder(const std::string& path, OpenNI2Api
         file.reset();
         return false;
     }
+    if (const std::string notice = file->TakeNotice(); !notice.empty())
+        NotifyWarning("OpenNiExtractor2.0 %s:\nDevice %d %s.\n", CurrentTimeText().c_str(), m_selectedDevice + 1,
+                      notice.c_str());
     const int status = m_api.RecorderCreate(path.empty() ? path : file->WrittenName(), recorder);
     if (status == kStatusOK && *recorder)
         return true;

@@ -114,6 +114,8 @@ private:
     void open_video_encoder();
     void open_audio_encoder();
     void open_file();
+    // The container's buffer over the file, freed (the file stays open).
+    void FreeFileContext() noexcept;
     void encode_audio_frame(const std::uint8_t* samples);
     // Sends a frame (null: drains) and writes every packet that comes out.
     void encode(AVCodecContext* codec, AVStream* stream, AVFrame* frame, const char* failure);
@@ -153,6 +155,7 @@ private:
     bool m_waveSizes = false;
     std::chrono::steady_clock::time_point m_lastSizes{};
     std::wstring m_filename;
+    int m_fd = -1;  // the file, written through the container's buffer
 
     AVFormatContext* m_format = nullptr;
     AVStream* m_videoStream = nullptr;
