@@ -293,32 +293,42 @@ bool OniRecordingCounts::Update()
             return false;
         m_next = kFileHeaderSize;
     }
-    // The whole records appended since the last call.
+    // The whole records appended since the last call, up to what is no
+    // record (a hole that a write past a cut left): the counts are those of
+    // the records before it, and CutToWhole cuts there.
+    bool sound = true;
     unsigned char record[kRecordHeaderSize];
-    while (m_next + kRecordHeaderSize <= size) {
-        if (!read(m_next, record, sizeof record) || std::memcmp(record, "NIR\0", 4) != 0)
-            return false;
+    while (sound && m_next + kRecordHeaderSize <= size) {
+        if (!read(m_next, record, sizeof record) || std::memcmp(record, "NIR\0", 4) != 0) {
+            sound = false;
+            break;
+        }
         const std::uint32_t type = U32(record + 4);
         const std::uint32_t node = U32(record + 8);
         const std::uint32_t fieldsSize = U32(record + 12);
         const std::uint32_t payloadSize = U32(record + 16);
-        if (fieldsSize < kRecordHeaderSize || fieldsSize > kMaxFieldsSize)
-            return false;
+        if (fieldsSize < kRecordHeaderSize || fieldsSize > kMaxFieldsSize) {
+            sound = false;
+            break;
+        }
         const std::int64_t next = m_next + fieldsSize + payloadSize;
         if (next > size)
             break;  // still being written
         if (type == kNodeAdded) {
             std::vector<unsigned char> fields(fieldsSize);
-            if (!read(m_next, fields.data(), fields.size()))
-                return false;
-            const std::int64_t end = NameEnd(fields, kRecordHeaderSize);
-            if (end < 0 || end + 36 != static_cast<std::int64_t>(fieldsSize))
-                return false;
+            const std::int64_t end =
+                read(m_next, fields.data(), fields.size()) ? NameEnd(fields, kRecordHeaderSize) : -1;
+            if (end < 0 || end + 36 != static_cast<std::int64_t>(fieldsSize)) {
+                sound = false;
+                break;
+            }
             m_nodes[node] = Node{m_next + end + 8, 0, 0, 0, false};
         } else if (type == kNewData && fieldsSize >= kRecordHeaderSize + 12) {
             unsigned char stamp[8];
-            if (!read(m_next + kRecordHeaderSize, stamp, sizeof stamp))
-                return false;
+            if (!read(m_next + kRecordHeaderSize, stamp, sizeof stamp)) {
+                sound = false;
+                break;
+            }
             const auto found = m_nodes.find(node);
             if (found != m_nodes.end()) {
                 Node& n = found->second;
@@ -352,7 +362,7 @@ bool OniRecordingCounts::Update()
             return false;
         n.changed = false;
     }
-    return true;
+    return sound;
 }
 
 }  // namespace tqc

@@ -165,6 +165,26 @@ TEST(OniRecordingCounts, SeekTablesOfFramesThatAreNotThereAreCut)
     EXPECT_TRUE(check.sound) << tqc::OniRecordingDamageText(path, check);
 }
 
+// A library that writes past a cut leaves a hole: the counts are those of
+// the frames before it, and the recording is cut there.
+TEST(OniRecordingCounts, AHoleAfterTheLastWholeFrameIsCut)
+{
+    const TestFolder folder;
+    const std::string path = folder / "take.oni";
+    std::string bytes = Header() + NodeAdded(1, "Depth");
+    for (std::uint32_t f = 1; f <= 3; ++f)
+        bytes += Frame(1, f * 33333, f);
+    Append(path, bytes + std::string(500, '\0') + Record(7, 1, "", ""));
+    OniRecordingCounts counts;
+    counts.Restart(path);
+    EXPECT_FALSE(counts.Update());
+    EXPECT_EQ(counts.Frames(1), 3u);
+    ASSERT_TRUE(counts.CutToWhole());
+    EXPECT_EQ(ReadAll(path).size(), bytes.size());
+    const tqc::OniRecordingCheck check = tqc::CheckOniRecording(path);
+    EXPECT_TRUE(check.sound) << tqc::OniRecordingDamageText(path, check);
+}
+
 // What is no recording is left alone.
 TEST(OniRecordingCounts, WhatIsNoRecordingIsRefused)
 {
