@@ -450,6 +450,22 @@ bool TakeBegun(const std::vector<std::string>& files)
     }
 }
 
+// A copy of a file that its writer is still writing, as it stands between
+// two of its writes (a reader that meets a write in progress reads the
+// record being written cut short): taken just after the file has grown.
+std::string SnapshotBetweenWrites(const std::string& path, const TestFolder& folder)
+{
+    const std::string copy = folder / ("so_far_" + std::filesystem::path(path).filename().string());
+    std::error_code error;
+    const auto start = std::filesystem::file_size(path, error);
+    const auto until = std::chrono::steady_clock::now() + 2s;
+    while (std::filesystem::file_size(path, error) == start && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(1ms);
+    std::this_thread::sleep_for(5ms);
+    std::filesystem::copy_file(path, copy, std::filesystem::copy_options::overwrite_existing);
+    return copy;
+}
+
 class Recording : public ::testing::TestWithParam<std::size_t> {
 protected:
     const Writer& Param() const { return Writers().at(GetParam()); }
@@ -491,7 +507,9 @@ TEST_P(Recording, AnEndedTakeReplacesTheFileOfItsNameOnlyAtItsEnd)
     std::this_thread::sleep_for(3s);
     EXPECT_EQ(ReadAll(path), "an earlier take");
     // The take so far reads beside it.
-    const double sofar = writer.seconds(PartialName(writer, path), folder);
+    const std::string sofarFile = SnapshotBetweenWrites(PartialName(writer, path), folder);
+    const double sofar = writer.seconds(sofarFile, folder);
+    std::filesystem::remove(sofarFile);
     EXPECT_GE(sofar, 2.0) << writer.name;
     console->Signal(SIGTERM);
     EXPECT_EQ(console->Wait(), 0) << ReadAll(folder / "console.err");
