@@ -11,10 +11,14 @@
 //   fitted reads.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sndfile.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -24,6 +28,7 @@
 #include <vector>
 
 #include "catalogs/audio_torvic_tools/torvic_engine.h"
+#include "catalogs/rgbd_openni2/testing/recorded_frames.h"
 #include "catalogs/varlo/testing/tsv_writer.h"
 #include "common/files/test_folder.h"
 #include "common/files/test_process.h"
@@ -47,6 +52,10 @@ constexpr TIME kTick = 1000000;  // 100 ms in 100-ns ticks
 constexpr TIME kMocapTick = 100000;  // 10 ms
 constexpr std::int32_t kRate = 48000;
 constexpr std::int32_t kBufferSamples = 4800;
+constexpr std::int32_t kWmvRate = 44100;
+// The ticks of the console's clock a second (one every 100 ms).
+constexpr double kTickRate = 10.0;
+constexpr double kDummyRate = 30.0;
 
 // One recording block: the patch that feeds it, and how many seconds of the
 // file its readers read (a test failure when they cannot).
@@ -59,7 +68,21 @@ struct Writer {
     const char* refusal;
     std::function<void(examples::PatchBuilder&, IPatch&, const std::string& path, const TestFolder&)> build;
     std::function<double(const std::string& path, const TestFolder&)> seconds;
+    // Over an existing file, the take is written beside it as
+    // "<name>.partial" or, for a writer that keeps the container's
+    // extension, "<stem>.partial<extension>"; a writer of a file of lines
+    // that appends its take to an existing one, as its user asks, has none.
+    enum class OverExisting { kPartial, kPartialBeforeExtension, kAppended } overExisting;
 };
+using OverExisting = Writer::OverExisting;
+
+std::string PartialName(const Writer& writer, const std::string& path)
+{
+    if (writer.overExisting == OverExisting::kPartial)
+        return path + ".partial";
+    const std::filesystem::path file(path);
+    return (file.parent_path() / (file.stem().string() + ".partial" + file.extension().string())).string();
+}
 
 void AddTone(examples::PatchBuilder& b, IPatch& p, IBlock*& tone)
 {
@@ -131,6 +154,18 @@ double AnalysisSeconds(const std::string& path, const TestFolder&)
     return reader.FrameCount() * reader.HopDuration() / 1000.0;
 }
 
+// ffmpeg decodes the whole media file without an error, each picture at
+// its own time (pictures that come faster than the stream's rate, as a
+// patch gives them, are not forced onto a grid of that rate).
+void ExpectDecodesWhole(const std::string& path, const TestFolder& folder)
+{
+    TestProcess decode({QEV_FFMPEG, "-v", "error", "-i", path, "-fps_mode", "passthrough", "-enc_time_base", "-1",
+                        "-f", "null", "-"},
+                       folder / "decode.out", folder / "decode.err");
+    EXPECT_EQ(decode.Wait(), 0) << decode.Err();
+    EXPECT_EQ(decode.Err(), "") << path;
+}
+
 // The time ffprobe gives the last sound packet of the media file, plus its
 // duration, and ffmpeg decodes the whole file without an error.
 double MediaSeconds(const std::string& path, const TestFolder& folder)
@@ -145,14 +180,52 @@ double MediaSeconds(const std::string& path, const TestFolder& folder)
     while (std::getline(lines, line))
         if (!line.empty())
             last = line;
-    TestProcess decode({QEV_FFMPEG, "-v", "error", "-i", path, "-f", "null", "-"}, folder / "decode.out",
-                       folder / "decode.err");
-    EXPECT_EQ(decode.Wait(), 0) << decode.Err();
-    EXPECT_EQ(decode.Err(), "") << path;
+    ExpectDecodesWhole(path, folder);
     if (last.empty())
         return 0.0;
     const std::size_t comma = last.find(',');
     return std::stod(last.substr(0, comma)) + (comma == std::string::npos ? 0.0 : std::stod(last.substr(comma + 1)));
+}
+
+// The pictures ffprobe counts in the video stream of an AVI file at its
+// rate, and ffmpeg decodes the whole file without an error.
+double VideoSeconds(const std::string& path, const TestFolder& folder)
+{
+    TestProcess probe({QEV_FFPROBE, "-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+                       "stream=nb_read_frames", "-of", "csv=p=0", path},
+                      folder / "probe.out", folder / "probe.err");
+    EXPECT_EQ(probe.Wait(), 0) << probe.Err();
+    ExpectDecodesWhole(path, folder);
+    const std::string frames = probe.Out();
+    if (frames.empty() || !std::isdigit(static_cast<unsigned char>(frames[0]))) {
+        ADD_FAILURE() << path << ": " << frames << probe.Err();
+        return 0.0;
+    }
+    return std::stod(frames) / kTickRate;
+}
+
+// The rows of a LIBSVM data file that svm-scale reads (it refuses a line
+// that is not whole), one a tick of the clock; the file ends with a whole
+// line.
+double DataFileSeconds(const std::string& path, const TestFolder& folder)
+{
+    TestProcess scale({QEV_SVM_SCALE, path}, folder / "scale.out", folder / "scale.err");
+    EXPECT_EQ(scale.Wait(), 0) << scale.Err();
+    EXPECT_EQ(scale.Err(), "") << path;
+    const std::string text = ReadAll(path);
+    EXPECT_FALSE(text.empty());
+    EXPECT_EQ(text.back(), '\n') << path;
+    const std::string rows = scale.Out();
+    return static_cast<double>(std::count(rows.begin(), rows.end(), '\n')) / kTickRate;
+}
+
+// The depth frames the system's OpenNI 2 plays from the recording, at the
+// Dummy device's 30 a second.
+double DepthSeconds(const std::string& path, const TestFolder&)
+{
+    const int frames = openni2::testing::RecordedDepthFrames(path);
+    EXPECT_GE(frames, 0) << path;
+    return frames / kDummyRate;
 }
 
 // The tone as 16-bit PCM recorded by the media file writer into a container
@@ -187,7 +260,7 @@ const std::vector<Writer>& Writers()
              b.SetInt(p, recorder, "format", 1);  // PCM16
              b.Link(p, tone, "output_buffer", recorder, "input_audio_stream");
          },
-         WaveSeconds},
+         WaveSeconds, OverExisting::kPartial},
         {"wave_file_writer", "take.wav", 300 * 1024, "Failed to write file ",
          [](examples::PatchBuilder& b, IPatch& p, const std::string& path, const TestFolder&) {
              IBlock* tone = nullptr;
@@ -196,7 +269,7 @@ const std::vector<Writer>& Writers()
              b.SetString(p, recorder, "param_filename", path.c_str());
              b.Link(p, tone, "output_buffer", recorder, "input");
          },
-         WaveSeconds},
+         WaveSeconds, OverExisting::kPartial},
         {"QualisysTSVWriter", "take.tsv", 24 * 1024, "Failed to write file ",
          [](examples::PatchBuilder& b, IPatch& p, const std::string& path, const TestFolder& folder) {
              // A file of 50 lines of two markers, played in a loop.
@@ -219,7 +292,7 @@ const std::vector<Writer>& Writers()
              b.SetString(p, writer, "file_name", path.c_str());
              b.Link(p, reader, "output_labelled_set", writer, "input_labelled_set");
          },
-         TsvSeconds},
+         TsvSeconds, OverExisting::kPartial},
         {"torvic_rtan", "take.san2", 24 * 1024, "The analysis file \"",
          [](examples::PatchBuilder& b, IPatch& p, const std::string& path, const TestFolder&) {
              IBlock* tick = b.Add(p, "bang_generator", "tick");
@@ -236,17 +309,80 @@ const std::vector<Writer>& Writers()
              b.SetBool(p, modes, "patch_start", true);
              b.LinkToParameter(p, modes, "bang", analyser, "mode_switch");
          },
-         AnalysisSeconds},
+         AnalysisSeconds, OverExisting::kPartial},
         {"media_file_writer", "take.mp4", 48 * 1024, "",
          [](examples::PatchBuilder& b, IPatch& p, const std::string& path, const TestFolder&) {
              AddSoundRecorder(b, p, path, "mp4", "aac - ");
          },
-         MediaSeconds},
+         MediaSeconds, OverExisting::kPartial},
+        {"opencv_avi_writer", "take.avi", 200 * 1024, "Cannot write \"",
+         [](examples::PatchBuilder& b, IPatch& p, const std::string& path, const TestFolder&) {
+             // Colour bars at every tick of the clock.
+             IBlock* bars = b.Add(p, "base", "image_generator", "bars");
+             b.SetInt(p, bars, "source_type", 1);  // colour bars
+             b.SetBool(p, bars, "continuous", true);
+             IBlock* recorder = b.Add(p, "base", "opencv_avi_writer", "recorder");
+             b.SetString(p, recorder, "fourcc", "MJPG");
+             b.SetDouble(p, recorder, "fps", kTickRate);
+             b.SetString(p, recorder, "name_file", path.c_str());
+             b.Link(p, bars, "output_video_stream", recorder, "input_image");
+         },
+         VideoSeconds, OverExisting::kPartialBeforeExtension},
+        {"WMVWriter", "take.wmv", 200 * 1024, "Cannot write \"",
+         [](examples::PatchBuilder& b, IPatch& p, const std::string& path, const TestFolder&) {
+             // Profile 1: its sound from the tone at 44.1 kHz, its pictures
+             // colour bars at every tick of the clock; recording from the start.
+             IBlock* tick = b.Add(p, "bang_generator", "tick");
+             b.SetBool(p, tick, "periodic", true);
+             b.SetTime(p, tick, "period", kTick);
+             IBlock* tone = examples::AddSineBuffers(b, p, "tone", {kWmvRate, kWmvRate / 10, 441.0, 0.0});
+             b.Link(p, tick, "bang", tone, "Input_Clock");
+             IBlock* bars = b.Add(p, "base", "image_generator", "bars");
+             b.SetInt(p, bars, "source_type", 1);  // colour bars
+             b.SetBool(p, bars, "continuous", true);
+             IBlock* recorder = b.Add(p, "base", "WMVWriter", "recorder");
+             b.SetInt(p, recorder, "prof_mode", 1);
+             b.SetDouble(p, recorder, "video_input_fps", kTickRate);
+             b.SetString(p, recorder, "filename", path.c_str());
+             b.Link(p, tone, "output_buffer", recorder, "Audio Stream(0) - 312 Kbps");
+             b.Link(p, bars, "output_video_stream", recorder, "Video Stream(1) - 2929 Kbps");
+             IBlock* start = b.Add(p, "bang_generator", "start");
+             b.SetBool(p, start, "patch_start", true);
+             b.LinkToParameter(p, start, "bang", recorder, "rec");
+         },
+         MediaSeconds, OverExisting::kPartial},
+        {"LibSVMSave", "take.txt", 8 * 1024, "Cannot write the output file ",
+         [](examples::PatchBuilder& b, IPatch& p, const std::string& path, const TestFolder&) {
+             // A labelled row of 100 features (about 1 KB of text) at every
+             // tick of the clock, appended.
+             IBlock* row = b.Add(p, "doublematrix_generator", "row");
+             b.SetDoubleMatrix(p, row, "value", 1, 101, [](std::int32_t, std::int32_t c) { return c == 0 ? 1.0 : c * 0.25; });
+             b.SetBool(p, row, "continuous_output", true);
+             IBlock* recorder = b.Add(p, "QevML", "LibSVMSave", "recorder");
+             b.SetInt(p, recorder, "SaveMode", 0);  // Append
+             b.SetString(p, recorder, "FileName", path.c_str());
+             b.Link(p, row, "output", recorder, "InputMatrix");
+         },
+         DataFileSeconds, OverExisting::kAppended},
+        {"OpenNI20Extractor", "take.oni", 2048 * 1024, "",
+         [](examples::PatchBuilder& b, IPatch& p, const std::string& path, const TestFolder&) {
+             // The system's OpenNI 2 with its Dummy device (320 x 240 depth
+             // and colour at 30 frames a second), recorded from the start.
+             ::setenv("QEV_OPENNI2_EXTRA_URIS", "Dummy", 1);
+             IBlock* sensor = b.Add(p, "RGB-D_OpenNI2.0", "OpenNI20Extractor", "recorder");
+             b.SetInt(p, sensor, "Skeleton_Type", 0);
+             b.SetSize2DInt(p, sensor, "Depth_Size", 320, 240);
+             b.SetSize2DInt(p, sensor, "Image_Size", 320, 240);
+             b.SetBool(p, sensor, "RecordCapturedStreams", true);
+             b.SetString(p, sensor, "Record_Path", path.c_str());
+             b.SetBool(p, sensor, "AutoStart_Recording", true);
+         },
+         DepthSeconds, OverExisting::kPartial},
         {"media_file_writer_wav", "take.wav", 150 * 1024, "",
          [](examples::PatchBuilder& b, IPatch& p, const std::string& path, const TestFolder&) {
              AddSoundRecorder(b, p, path, "wav", "pcm_s16le - ");
          },
-         WaveSeconds},
+         WaveSeconds, OverExisting::kPartial},
     };
     return writers;
 }
@@ -314,6 +450,22 @@ bool TakeBegun(const std::vector<std::string>& files)
     }
 }
 
+// A copy of a file that its writer is still writing, as it stands between
+// two of its writes (a reader that meets a write in progress reads the
+// record being written cut short): taken just after the file has grown.
+std::string SnapshotBetweenWrites(const std::string& path, const TestFolder& folder)
+{
+    const std::string copy = folder / ("so_far_" + std::filesystem::path(path).filename().string());
+    std::error_code error;
+    const auto start = std::filesystem::file_size(path, error);
+    const auto until = std::chrono::steady_clock::now() + 2s;
+    while (std::filesystem::file_size(path, error) == start && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(1ms);
+    std::this_thread::sleep_for(5ms);
+    std::filesystem::copy_file(path, copy, std::filesystem::copy_options::overwrite_existing);
+    return copy;
+}
+
 class Recording : public ::testing::TestWithParam<std::size_t> {
 protected:
     const Writer& Param() const { return Writers().at(GetParam()); }
@@ -344,22 +496,54 @@ TEST_P(Recording, AKilledConsoleLeavesTheRecordingUpToItsLastSecond)
 TEST_P(Recording, AnEndedTakeReplacesTheFileOfItsNameOnlyAtItsEnd)
 {
     const Writer& writer = Param();
+    if (writer.overExisting == OverExisting::kAppended)
+        GTEST_SKIP() << writer.name << " appends its take to the file of its name";
     const TestFolder folder;
     const std::string path = folder.Write(writer.file, "an earlier take");
     const std::string patch = WritePatch(writer, path, folder);
     auto console = RunConsole(patch, folder);
     ASSERT_TRUE(console->Started());
-    ASSERT_TRUE(TakeBegun({path + ".partial"})) << KernelLogEnd();
+    ASSERT_TRUE(TakeBegun({PartialName(writer, path)})) << KernelLogEnd();
     std::this_thread::sleep_for(3s);
     EXPECT_EQ(ReadAll(path), "an earlier take");
     // The take so far reads beside it.
-    const double sofar = writer.seconds(path + ".partial", folder);
+    const std::string sofarFile = SnapshotBetweenWrites(PartialName(writer, path), folder);
+    const double sofar = writer.seconds(sofarFile, folder);
+    std::filesystem::remove(sofarFile);
     EXPECT_GE(sofar, 2.0) << writer.name;
     console->Signal(SIGTERM);
     EXPECT_EQ(console->Wait(), 0) << ReadAll(folder / "console.err");
     // The whole take: what read before the end and what came after it.
     EXPECT_GE(writer.seconds(path, folder), sofar) << writer.name << KernelLogEnd();
     EXPECT_EQ(Beside(folder, writer.file), "");
+}
+
+// A take that an earlier console left beside the file (it was killed) is
+// kept by the next take of that name, moved aside to "<partial>.1" (the
+// number before the extension of a writer that keeps it), and the move is
+// told; the new take replaces the file at its end.
+TEST_P(Recording, AnEarlierCrashedTakeIsKeptAsideByTheNext)
+{
+    const Writer& writer = Param();
+    if (writer.overExisting == OverExisting::kAppended)
+        GTEST_SKIP() << writer.name << " appends its take to the file of its name";
+    const TestFolder folder;
+    const std::string path = folder.Write(writer.file, "an earlier take");
+    const std::string partial = PartialName(writer, path);
+    const std::size_t number = partial.rfind(".partial") + std::strlen(".partial");
+    const std::string kept = partial.substr(0, number) + ".1" + partial.substr(number);
+    std::ofstream(partial, std::ios::binary) << "a crashed take";
+    const std::string patch = WritePatch(writer, path, folder);
+    auto console = RunConsole(patch, folder);
+    ASSERT_TRUE(console->Started());
+    ASSERT_TRUE(TakeBegun({kept})) << KernelLogEnd();
+    std::this_thread::sleep_for(1500ms);
+    console->Signal(SIGTERM);
+    EXPECT_EQ(console->Wait(), 0) << ReadAll(folder / "console.err");
+    EXPECT_EQ(ReadAll(kept), "a crashed take");
+    EXPECT_NE(KernelLog().find("is kept as \"" + kept + "\""), std::string::npos) << KernelLogEnd();
+    EXPECT_GT(writer.seconds(path, folder), 1.0) << writer.name;
+    EXPECT_EQ(Beside(folder, writer.file), std::filesystem::path(kept).filename().string() + " ");
 }
 
 // A disk that refuses the writes: told while the patch runs, with the file
@@ -410,7 +594,7 @@ TEST(SinusoidalRecording, KilledTwoSecondsInItPlaysInRtSynWithItsFirstSecond)
     synthesiser.Finish();
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryStreamWriter, Recording, ::testing::Range<std::size_t>(0, 6),
+INSTANTIATE_TEST_SUITE_P(EveryStreamWriter, Recording, ::testing::Range<std::size_t>(0, Writers().size()),
                          [](const ::testing::TestParamInfo<std::size_t>& info) {
                              return std::string(Writers().at(info.param).name);
                          });

@@ -211,6 +211,8 @@ bool CTorvicAnalyser::Prepare()
         NotifyError("The analysis file \"%s\" cannot be written: %s.\n", m_fileName->GetValue(), reason.c_str());
         return false;
     }
+    if (const std::string notice = engine->TakeNotice(); !notice.empty())
+        NotifyWarning("%s.\n", notice.c_str());
     m_mode = kIdle;
     m_shape = {channels, samples};
     InitOutput(rate, samples, channels);

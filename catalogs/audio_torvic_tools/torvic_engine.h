@@ -155,6 +155,8 @@ public:
     // The system's reason for a write the file refused, once; empty when
     // there is none new. The name of the file written.
     std::string TakeWriteFailure();
+    // That a take an earlier recording left was moved aside, once.
+    std::string TakeNotice() { return m_file.TakeNotice(); }
     const std::string& WrittenName() const { return m_file.WrittenName(); }
 
     // Reads a whole analysis file for playback at fs; -1 with the reason when

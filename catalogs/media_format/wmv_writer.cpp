@@ -317,6 +317,8 @@ void CWMVWriterImpl::OpenFile()
     // once the file is whole; the packets reach the file as they are muxed.
     if (!m_file.Prepare(path))
         throw CLogicExceptionImpl("Unable to open file: %s", m_file.Failure().c_str());
+    if (const std::string notice = m_file.TakeNotice(); !notice.empty())
+        NotifyWarning("%s.\n", notice.c_str());
     m_writer->set_filename(std::filesystem::path(m_file.WrittenName()).wstring());
     ffmpeg::media_writer_metadata tags;
     const std::size_t first = m_video.size() + m_audio.size();
@@ -408,11 +410,28 @@ bool CWMVWriterImpl::OnExecute()
             }
         }
     } catch (const IException& e) {
-        NotifyError("%s", e.GetDescription());
+        // A write the system refused (a full disk) is told once, with the
+        // file and the reason; the recording ends there, what reached the
+        // file staying readable.
+        m_file.Fail(e.GetDescription());
+        NotifyError("%s\n", m_file.TakeReport().c_str());
+        AbandonFile();
         return false;
     }
     m_nothingWritten = false;
     return true;
+}
+
+void CWMVWriterImpl::AbandonFile()
+{
+    try {
+        m_writer->close();
+    } catch (...) {
+        // Its end is refused as well: the packets before it stay.
+    }
+    m_file.Finish();
+    m_open = false;
+    m_writer.reset();
 }
 
 void CWMVWriterImpl::WriteClosingSamples()

@@ -21,6 +21,11 @@
 // The muxer takes no text stream: with generic inputs the block says so once
 // and records the pictures and the sound alone; the generic inputs' datatypes
 // are kept in the file's tags "generic_dt_<i>".
+//
+// Each packet reaches the file as it is muxed, so that a process that dies
+// leaves a file that reads up to its last packet. A write the system refuses
+// ends the recording, told once with the file's name and the reason; what
+// reached the file stays readable (an existing file of the name is kept).
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -112,6 +117,8 @@ private:
     void WriteClosingSamples();
     void OpenFile();
     void CloseFile(bool keep);
+    // Ends a recording whose write was refused, keeping what it wrote.
+    void AbandonFile();
     bool NewValue(StreamRecord& record);
     void WriteVideo(StreamRecord& record, TIME at);
     void WriteAudio(StreamRecord& record);

@@ -644,6 +644,8 @@ void CMediaFileWriter::OpenWriter(const std::string& path)
         if (!recording->file.Prepare(path))
             throw CLogicExceptionImpl("Unable to open file: %s", recording->file.Failure().c_str());
         written = recording->file.WrittenName();
+        if (const std::string notice = recording->file.TakeNotice(); !notice.empty())
+            NotifyWarning("%s.\n", notice.c_str());
     }
     writer->set_filename(written.wstring());
     ffmpeg::media_writer_metadata tags;

@@ -1,13 +1,17 @@
 #include "catalogs/opencv/avi_writer.h"
 
 #include <opencv2/imgproc.hpp>
-#include <opencv2/videoio.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
-#include <system_error>
 #include <vector>
 
+extern "C" {
+#include <libavutil/rational.h>
+}
+
+#include "catalogs/media_management/ffmpeg/media_writer.h"
 #include "catalogs/opencv/image_headers.h"
 #include "common/files/recording_file.h"
 #include "sdk/combo_parameters.h"
@@ -43,51 +47,92 @@ std::string ItemText(const KnownFourCC& row)
     return std::string(row.code) + " - " + row.name + " by " + row.maker;
 }
 
-// OpenCV's writer over the recording file: a new name written under itself,
-// an existing file beside it (OpenCV picks the container by the extension:
-// "<stem>.partial<extension>"), which it replaces once the video is closed.
+// The video goes to the file through the media writing layer, as an AVI
+// stream whose packets reach the file as they are made: a process that dies
+// leaves a file that reads up to its last frame (the AVI's sizes are those
+// of a stream still open, which readers read to the file's end). A new name
+// is written under itself, an existing file beside it as
+// "<stem>.partial<extension>", which replaces it once the video is whole.
+// A write the system refuses ends the video where its last whole frame
+// ends, and is told with the file's name and the reason.
 class VideoWriter final : public IFrameWriter {
 public:
     ~VideoWriter() override { Release(); }
-    bool Open(const std::string& path, std::int32_t fourcc, double fps, cv::Size size, bool colour) override
+    // Grey frames are written as the colour frames of their grey.
+    bool Open(const std::string& path, std::int32_t fourcc, double fps, cv::Size size, bool /*colour*/) override
     {
         Release();
+        const auto tag = static_cast<std::uint32_t>(fourcc);
+        const int codec = ffmpeg::VideoCodecIdOfFourCC(tag);
+        // A frame lasts num / den seconds, den within what every encoder's
+        // time base takes.
+        const AVRational frame = std::isfinite(fps) && fps > 0.0 ? av_d2q(1.0 / fps, kLargestTimeBase) : AVRational{0, 0};
+        if (codec == 0 || frame.num <= 0 || frame.den <= 0 || size.width <= 0 || size.height <= 0)
+            return false;
         // A folder, a FIFO, a device: not a video file.
         if (!m_file.Prepare(path, true))
             return false;
+        auto writer = std::make_unique<ffmpeg::ffmpeg_media_writer>();
+        writer->set_file_format(kContainer);
+        writer->set_video_codec(codec);
+        writer->set_video_codec_tag(tag);
+        const double bits = std::min(fps * size.width * size.height, kLargestBitRate);
+        writer->set_video_parameters(size.width, size.height, static_cast<int>(bits), frame.num, frame.den);
+        writer->set_filename(std::filesystem::path(m_file.WrittenName()).wstring());
         try {
-            if (!m_writer.open(m_file.WrittenName(), cv::CAP_FFMPEG, fourcc, fps, size, colour)) {
-                m_file.Discard();
-                return false;
-            }
-        } catch (const cv::Exception&) {
+            writer->open(ffmpeg::media_writer_metadata{});
+        } catch (const IException&) {
             m_file.Discard();
             return false;
         }
+        m_writer = std::move(writer);
+        m_frames = 0;
         return true;
     }
-    // The writer takes frames of one or three channels; a fourth channel
-    // (alpha) is left out.
+    // Frames of one channel are written as their grey in colour; a fourth
+    // channel (alpha) is left out.
     void Write(const cv::Mat& frame) override
     {
-        if (frame.channels() != 4) {
-            m_writer.write(frame);
+        if (!m_writer || m_file.Failed())
             return;
+        const cv::Mat* picture = &frame;
+        if (frame.channels() == 1) {
+            cv::cvtColor(frame, m_colour, cv::COLOR_GRAY2BGR);
+            picture = &m_colour;
         }
-        cv::cvtColor(frame, m_colour, cv::COLOR_BGRA2BGR);
-        m_writer.write(m_colour);
+        try {
+            m_writer->write_video_frame_at(picture->data, picture->cols, picture->rows,
+                                           static_cast<int>(picture->step[0]), picture->channels() == 4, m_frames++);
+        } catch (const IException& e) {
+            m_file.Fail(e.GetDescription());
+        }
     }
     void Release() override
     {
-        if (!m_file.IsOpen())
+        if (!m_writer)
             return;
-        m_writer.release();
+        if (!m_file.Failed()) {
+            try {
+                m_writer->close();
+            } catch (const IException& e) {
+                m_file.Fail(e.GetDescription());
+            }
+        }
+        // A video that failed is given up where its last whole frame ends.
+        m_writer.reset();
         m_file.Finish();
     }
+    std::string TakeReport() override { return m_file.TakeReport(); }
+    std::string TakeNotice() override { return m_file.TakeNotice(); }
 
 private:
-    cv::VideoWriter m_writer;
+    static constexpr const char* kContainer = "avi";
+    static constexpr int kLargestTimeBase = 65535;
+    static constexpr double kLargestBitRate = 1e9;
+
+    std::unique_ptr<ffmpeg::ffmpeg_media_writer> m_writer;
     cv::Mat m_colour;
+    std::int64_t m_frames = 0;
     tqc::RecordingFile m_file;
 };
 
@@ -196,6 +241,10 @@ void CWriteFrame::CloseVideoWriter()
         return;
     m_writer->Release();
     m_open = false;
+    // A video that could not be finished did not take the place of a file.
+    const std::string failure = m_writer->TakeReport();
+    if (!failure.empty())
+        NotifyError("%s\n", failure.c_str());
     Show(kIdleBitmap);
 }
 
@@ -207,7 +256,11 @@ void CWriteFrame::OpenVideoWriter(bool atInit)
                             atInit)) {
     case OpenOutcome::kNotFourCharacters: NotifyError("%s", kNotFourCharacters); return;
     case OpenOutcome::kFailed: NotifyError("%s", kWriterFailed); break;
-    case OpenOutcome::kOpened: m_open = true; break;
+    case OpenOutcome::kOpened:
+        m_open = true;
+        if (const std::string notice = m_writer->TakeNotice(); !notice.empty())
+            NotifyWarning("%s.\n", notice.c_str());
+        break;
     case OpenOutcome::kNoName: break;
     }
     Show(m_open ? kRecordingBitmap : kIdleBitmap);
@@ -254,6 +307,12 @@ bool CWriteFrame::OnExecute()
         return true;
     return PostingExceptions(true, [&] {
         m_writer->Write(HeaderOver(*m_input, m_type));
+        // A refused write ends the video: what reached the file stays.
+        const std::string refused = m_writer->TakeReport();
+        if (!refused.empty()) {
+            NotifyError("%s\n", refused.c_str());
+            CloseVideoWriter();
+        }
         return true;
     });
 }

@@ -1,6 +1,6 @@
 #pragma once
 // AviWriter ("opencv_avi_writer"): every incoming 8-bit image written as a
-// frame of an AVI file through OpenCV's video writer, with a FourCC taken
+// frame of an AVI file through the media writing layer, with a FourCC taken
 // from a table of known codecs or given as four characters. A new file name
 // while running closes the file and starts the new one. The block's picture
 // shows bitmap 102 while idle and 103 while a file is open.
@@ -12,12 +12,15 @@
 //             fourcc (the custom code, enabled while known_fourcc is 0).
 //
 // The FourCC number is c0 + 256 c1 + 65536 c2 + 16777216 c3. A code that is
-// not four characters at Init, or a writer OpenCV cannot make (a code no
+// not four characters at Init, or a writer that cannot be made (a code no
 // encoder takes, a folder that is not there, a name that is a folder or a
 // FIFO), leaves the block idle with an error; the patch goes on, so that
 // another name can be tried. The video is written beside the file named
 // and takes its name when it is closed: a file already there is replaced by
-// a whole video only.
+// a whole video only. Each frame reaches the file as it is written, so that
+// a process that dies leaves a video that reads up to its last frame; a
+// write the disk refuses ends the video (what fitted reads) and is told at
+// once with the file and the system's reason.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -38,8 +41,13 @@ public:
     virtual bool Open(const std::string& path, std::int32_t fourcc, double fps, cv::Size size, bool colour) = 0;
     virtual void Write(const cv::Mat& frame) = 0;
     virtual void Release() = 0;
+    // A write or a close the system refused, once, with the file's name and
+    // the reason; empty while all is well.
+    virtual std::string TakeReport() { return {}; }
+    // That a take an earlier recording left was moved aside, once.
+    virtual std::string TakeNotice() { return {}; }
 };
-// OpenCV's video writer.
+// The AVI writer over the media writing layer.
 std::unique_ptr<IFrameWriter> MakeVideoWriter();
 
 // The FourCC number of a code of four characters, the first the lowest byte.

@@ -440,6 +440,7 @@ void CKinectExtractorOpenNI2::OnChangedParameter(const std::string& id)
     } else if (id == kStopRecording) {
         if (m_recorder)
             m_api.RecorderStop(m_recorder);
+        m_recorderRunning = false;
     } else if (id == kKinectID) {
         std::lock_guard lock(m_devicesLock);
         m_selectedDevice = m_kinectID->GetValue();
@@ -576,6 +577,9 @@ bool CKinectExtractorOpenNI2::CreateRecorder(const std::string& path, OpenNI2Api
         file.reset();
         return false;
     }
+    if (const std::string notice = file->TakeNotice(); !notice.empty())
+        NotifyWarning("OpenNiExtractor2.0 %s:\nDevice %d %s.\n", CurrentTimeText().c_str(), m_selectedDevice + 1,
+                      notice.c_str());
     const int status = m_api.RecorderCreate(path.empty() ? path : file->WrittenName(), recorder);
     if (status == kStatusOK && *recorder)
         return true;
@@ -587,11 +591,42 @@ bool CKinectExtractorOpenNI2::CreateRecorder(const std::string& path, OpenNI2Api
     return false;
 }
 
+void CKinectExtractorOpenNI2::KeepRecordingCounts()
+{
+    // The library writes the frame counts of a recording only at its end: a
+    // process that dies would leave a recording that claims no frames. They
+    // are put in at least twice a second while it records.
+    if (!m_recordingFile || !m_recordingFile->IsOpen() || !m_recordingFile->CheckpointDue())
+        return;
+    if (!m_countsStarted)
+        m_recordingCounts.Restart(m_recordingFile->WrittenName());
+    m_countsStarted = true;
+    m_recordingCounts.Update();
+    // The library says nothing of a write the system refuses: a recording
+    // that does not grow while it records and frames come is one.
+    if (m_recorderRunning && m_recordingCounts.Unchanged() && !m_recordingFile->Failed()) {
+        m_recordingCounts.CutToWhole();
+        m_recordingFile->Fail(m_recordingCounts.Refusal());
+        NotifyError("OpenNiExtractor2.0 %s:\nDevice %d Error: %s\n", CurrentTimeText().c_str(), m_selectedDevice + 1,
+                    m_recordingFile->TakeReport().c_str());
+    }
+}
+
 void CKinectExtractorOpenNI2::EndRecorder()
 {
+    // The library puts its own counts in when the recorder goes.
+    m_countsStarted = false;
+    m_recorderRunning = false;
     if (m_recorder)
         m_api.RecorderDestroy(&m_recorder);
     std::unique_ptr<tqc::RecordingFile> file = std::move(m_recordingFile);
+    // A recording whose writes were refused: the counts the library put in
+    // at its end claim frames that never reached the file.
+    if (file && file->IsOpen() && file->Failed()) {
+        m_recordingCounts.Restart(file->WrittenName());
+        m_recordingCounts.Update();
+        m_recordingCounts.CutToWhole();
+    }
     if (file && file->IsOpen() && !file->Finish())
         NotifyError("OpenNiExtractor2.0 %s:\nDevice %d Error: the recording could not be saved as %s: %s\n",
                     CurrentTimeText().c_str(), m_selectedDevice + 1, m_recordingPath.c_str(),
@@ -627,7 +662,9 @@ void CKinectExtractorOpenNI2::StartRecorder()
                     CurrentTimeText().c_str(), m_selectedDevice + 1);
         return;
     }
-    if (const int status = m_api.RecorderStart(m_recorder); status != kStatusOK)
+    const int status = m_api.RecorderStart(m_recorder);
+    m_recorderRunning = status == kStatusOK;
+    if (status != kStatusOK)
         NotifyError("OpenNiExtractor2.0 %s:\nDevice %d Error starting the recorder: %s\n", CurrentTimeText().c_str(),
                     m_selectedDevice + 1, StatusText(status));
 }
@@ -808,6 +845,7 @@ bool CKinectExtractorOpenNI2::OnExecute()
     try {
         TakeOverFrames();
         TakeOverUsers();
+        KeepRecordingCounts();
     } catch (const IException&) {
     } catch (const std::exception&) {
     }
@@ -819,6 +857,7 @@ void CKinectExtractorOpenNI2::OnStop()
     StopListening();
     if (m_recorder)
         m_api.RecorderStop(m_recorder);
+    m_recorderRunning = false;
     StopStreams();
 }
 

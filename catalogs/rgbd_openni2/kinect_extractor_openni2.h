@@ -28,6 +28,13 @@
 // The recording goes to a new file beside the one Record_Path names, which
 // replaces it once the recorder has finished (at Done or a path change); a
 // name that is not a regular file (a folder, a FIFO) is refused at once.
+// The library writes the frames as they come but their counts only at the
+// end: the block puts the counts in at least twice a second while it
+// records, so that a recording the process did not live to end reads with
+// its frames. The library says nothing of a write the system refuses: a
+// recording that stops growing while it records is told as refused, with
+// the file and the reason as far as it shows (a file-size limit, a full
+// disk), and cut after its last whole frame.
 //
 // Each user of Users_1 is a K_User under "User <id>": its status, its
 // centre of mass and the joints of Skeleton_Type above Confidence_Threshold
@@ -53,6 +60,7 @@
 #include "catalogs/rgbd_openni2/video_frame_listener.h"
 #include "common/files/files.h"
 #include "common/files/recording_file.h"
+#include "common/media/oni_recording.h"
 #include "qev/IGeometric3D.h"
 #include "qev/IImage.h"
 #include "qev/ILabelledSet.h"
@@ -133,6 +141,7 @@ private:
     // The recorder destroyed, which finishes its file, and the file put in
     // the place of the one named.
     void EndRecorder();
+    void KeepRecordingCounts();
     void AttachStreams(OpenNI2Api::RecorderHandle recorder, bool reported);
     void StartRecorder();
     void ChangeRecordPath();
@@ -166,6 +175,9 @@ private:
     ITrigger* m_stopRecording = nullptr;
     OpenNI2Api::RecorderHandle m_recorder = nullptr;
     std::unique_ptr<tqc::RecordingFile> m_recordingFile;
+    tqc::OniRecordingCounts m_recordingCounts;
+    bool m_countsStarted = false;
+    bool m_recorderRunning = false;
     std::string m_recordingPath;
 };
 

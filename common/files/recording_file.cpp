@@ -1,6 +1,7 @@
 #include "common/files/recording_file.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +16,8 @@ namespace {
 
 constexpr std::size_t kBufferBytes = std::size_t{256} << 10;
 constexpr mode_t kPublicFileMode = 0666;  // less the umask
+// Takes kept beside a file before a new one is refused.
+constexpr unsigned kMostKeptTakes = 10000;
 
 std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
 
@@ -80,6 +83,7 @@ bool RecordingFile::Choose(const std::string& path, Target target, bool keepExte
     m_partial = false;
     m_seekable = true;
     m_targetExists = false;
+    m_notice.clear();
     m_buffer.clear();
     m_marks.clear();
     m_appended = m_onDisk = m_wholeOnDisk = m_lastMark = 0;
@@ -133,8 +137,50 @@ bool RecordingFile::Choose(const std::string& path, Target target, bool keepExte
         m_targetMode = existing.st_mode & 07777;
         m_targetUid = existing.st_uid;
         m_targetGid = existing.st_gid;
+        if (!KeepEarlierTake())
+            return false;
     }
     return OpenWritten(false);
+}
+
+// A take that an earlier recording left beside the file (a crash, a full
+// disk) is moved aside, not written over.
+bool RecordingFile::KeepEarlierTake()
+{
+    struct stat left {};
+    if (::lstat(m_written.c_str(), &left) != 0 || !S_ISREG(left.st_mode))
+        return true;  // nothing there, or what is no file refused when opened
+    // The number goes after ".partial", before an extension that follows it.
+    const std::size_t insert = m_written.rfind(kPartialSuffix) + std::strlen(kPartialSuffix);
+    for (unsigned n = 1; n < kMostKeptTakes; ++n) {
+        const std::string aside = m_written.substr(0, insert) + "." + std::to_string(n) + m_written.substr(insert);
+        // Never over a take kept before.
+        int moved = ::renameat2(AT_FDCWD, m_written.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE);
+        if (moved != 0 && (errno == EINVAL || errno == ENOSYS)) {
+            // A file system without the exclusive rename.
+            struct stat taken {};
+            if (::lstat(aside.c_str(), &taken) == 0)
+                continue;
+            moved = ::rename(m_written.c_str(), aside.c_str());
+        }
+        if (moved == 0) {
+            m_notice = "The take an earlier recording left in " + Quoted(m_written) + " is kept as " + Quoted(aside);
+            return true;
+        }
+        if (errno != EEXIST) {
+            FailWithErrno(errno);
+            return false;
+        }
+    }
+    FailWithErrno(EEXIST);
+    return false;
+}
+
+std::string RecordingFile::TakeNotice()
+{
+    std::string notice;
+    notice.swap(m_notice);
+    return notice;
 }
 
 bool RecordingFile::OpenWritten(bool device)
@@ -144,7 +190,7 @@ bool RecordingFile::OpenWritten(bool device)
         // Read and write, so that a FIFO opens without waiting for a reader.
         fd = ::open(m_written.c_str(), O_RDWR | O_CLOEXEC);
     } else if (m_partial) {
-        // A take of an earlier run left here is replaced by this one.
+        // A take of an earlier run left here was moved aside.
         fd = ::open(m_written.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
                     kPublicFileMode);
     } else {

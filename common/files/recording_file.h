@@ -7,8 +7,10 @@
 //   Over an existing file the take is written beside it, as
 //   "<name>.partial", and replaces it at Finish when the take is whole; a
 //   take that failed, or that the process did not live to finish, stays
-//   there as it stands (until the next recording to that name) and the file
-//   of that name is as it was.
+//   there as it stands and the file of that name is as it was. The next
+//   recording to that name moves it aside, to the first free
+//   "<name>.partial.<n>" (n from 1; "<stem>.partial.<n><extension>" for a
+//   library that keeps the extension), and says so (Notice).
 // - The bytes appended are gathered in a buffer of the file's own and go to
 //   the file by whole records: the writer marks the end of each readable
 //   whole (MarkWhole), and when a write fails the file is cut back to the
@@ -108,10 +110,15 @@ public:
     std::string Reason() const;
     // The failure once, for the block to tell; empty when there is none new.
     std::string TakeReport();
+    // "The take an earlier recording left in \"<partial>\" is kept as
+    // \"<aside>\"", once, after the Open or Prepare that moved it; empty
+    // when there is none.
+    std::string TakeNotice();
 
 private:
     bool Choose(const std::string& path, Target target, bool keepExtension = false);
     bool OpenWritten(bool device);
+    bool KeepEarlierTake();
     bool WriteOut(const char* bytes, std::size_t count);
     void CutBackToWhole() noexcept;
     void ReachMarks() noexcept;
@@ -145,6 +152,7 @@ private:
     std::string m_failure;
     std::string m_reason;
     bool m_reported = false;
+    std::string m_notice;
 };
 
 }  // namespace tqc

@@ -82,6 +82,57 @@ TEST(RecordingFile, AnExistingFileIsReplacedOnlyWhenTheTakeEnds)
 
 // A write the system refuses stops the take: the failure names the file and
 // the system's reason, once; the file is cut back to its last whole record
+// A take an earlier recording left beside the file (it crashed, or its disk
+// filled) is moved aside to the first free number, and the move is told
+// once; the new take is written beside the file as ever. A library that
+// keeps the extension gets the number before it.
+TEST(RecordingFile, ATakeLeftByAnEarlierRecordingIsKeptAside)
+{
+    const struct {
+        bool keepExtension;
+        const char* partial;
+        const char* first;
+        const char* second;
+    } cases[] = {
+        {false, "take.avi.partial", "take.avi.partial.1", "take.avi.partial.2"},
+        {true, "take.partial.avi", "take.partial.1.avi", "take.partial.2.avi"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.partial);
+        TestFolder folder;
+        const std::string path = folder.Write("take.avi", "the earlier take");
+        folder.Write(c.partial, "a crashed take");
+        RecordingFile file;
+        ASSERT_TRUE(file.Prepare(path, c.keepExtension)) << file.Failure();
+        EXPECT_EQ(file.WrittenName(), folder / c.partial);
+        EXPECT_EQ(Content(folder / c.first), "a crashed take");
+        EXPECT_EQ(file.TakeNotice(), "The take an earlier recording left in \"" + (folder / c.partial) +
+                                         "\" is kept as \"" + (folder / c.first) + "\"");
+        EXPECT_EQ(file.TakeNotice(), "");
+        // The second crash: its take kept beside the first.
+        file.Discard();
+        folder.Write(c.partial, "another crashed take");
+        ASSERT_TRUE(file.Prepare(path, c.keepExtension)) << file.Failure();
+        EXPECT_EQ(Content(folder / c.first), "a crashed take");
+        EXPECT_EQ(Content(folder / c.second), "another crashed take");
+        EXPECT_NE(file.TakeNotice().find(c.second), std::string::npos);
+        ASSERT_TRUE(file.Finish());
+        EXPECT_EQ(Content(path), "");
+        EXPECT_EQ(Entries(folder), 3u);
+    }
+    // Appended to: the take kept as it was, the new one written anew.
+    TestFolder folder;
+    const std::string path = folder.Write("take.txt", "the earlier take");
+    folder.Write("take.txt.partial", "line 1\n");
+    RecordingFile file;
+    ASSERT_TRUE(file.Open(path));
+    ASSERT_TRUE(file.Append("new take\n"));
+    ASSERT_TRUE(file.Finish());
+    EXPECT_EQ(Content(path), "new take\n");
+    EXPECT_EQ(Content(path + ".partial.1"), "line 1\n");
+    EXPECT_FALSE(file.TakeNotice().empty());
+}
+
 // (so its sizes can be made to match), and an existing file is left as it was.
 TEST(RecordingFile, ARefusedWriteIsToldOnceAndWhatFittedStaysWhole)
 {

@@ -1,6 +1,12 @@
 #include "common/media/oni_recording.h"
 
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdio>
 #include <cstring>
@@ -227,6 +233,136 @@ std::string OniRecordingDamageText(const std::string& path, const OniRecordingCh
     if (check.sound)
         return "";
     return "the recording \"" + path + "\" is damaged at offset " + std::to_string(check.offset) + ": " + check.reason;
+}
+
+void OniRecordingCounts::Restart(const std::string& path)
+{
+    m_path = path;
+    m_next = 0;
+    m_size = -1;
+    m_unchanged = false;
+    m_nodes.clear();
+}
+
+bool OniRecordingCounts::CutToWhole()
+{
+    return m_next >= kFileHeaderSize && ::truncate(m_path.c_str(), static_cast<off_t>(m_next)) == 0;
+}
+
+std::string OniRecordingCounts::Refusal() const
+{
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && m_size >= 0 &&
+        static_cast<rlim_t>(m_size) + kMaxFieldsSize > limit.rlim_cur)
+        return std::strerror(EFBIG);
+    struct statvfs space {};
+    if (::statvfs(m_path.c_str(), &space) == 0 && space.f_bavail == 0)
+        return std::strerror(ENOSPC);
+    return "the recording stopped growing at " + std::to_string(m_size) + " bytes";
+}
+
+std::uint32_t OniRecordingCounts::Frames(std::uint32_t node) const
+{
+    const auto found = m_nodes.find(node);
+    return found == m_nodes.end() ? 0 : found->second.frames;
+}
+
+bool OniRecordingCounts::Update()
+{
+    const int fd = ::open(m_path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
+        return false;
+    const std::int64_t size = status.st_size;
+    m_unchanged = size == m_size;
+    m_size = size;
+    const auto read = [fd](std::int64_t offset, void* bytes, std::size_t length) {
+        return ::pread(fd, bytes, length, static_cast<off_t>(offset)) == static_cast<ssize_t>(length);
+    };
+    if (m_next == 0) {
+        unsigned char header[kFileHeaderSize];
+        if (size < kFileHeaderSize)
+            return true;  // nothing yet
+        if (!read(0, header, sizeof header) || std::memcmp(header, "NI10", 4) != 0)
+            return false;
+        m_next = kFileHeaderSize;
+    }
+    // The whole records appended since the last call, up to what is no
+    // record (a hole that a write past a cut left): the counts are those of
+    // the records before it, and CutToWhole cuts there.
+    bool sound = true;
+    unsigned char record[kRecordHeaderSize];
+    while (sound && m_next + kRecordHeaderSize <= size) {
+        if (!read(m_next, record, sizeof record) || std::memcmp(record, "NIR\0", 4) != 0) {
+            sound = false;
+            break;
+        }
+        const std::uint32_t type = U32(record + 4);
+        const std::uint32_t node = U32(record + 8);
+        const std::uint32_t fieldsSize = U32(record + 12);
+        const std::uint32_t payloadSize = U32(record + 16);
+        if (fieldsSize < kRecordHeaderSize || fieldsSize > kMaxFieldsSize) {
+            sound = false;
+            break;
+        }
+        const std::int64_t next = m_next + fieldsSize + payloadSize;
+        if (next > size)
+            break;  // still being written
+        if (type == kNodeAdded) {
+            std::vector<unsigned char> fields(fieldsSize);
+            const std::int64_t end =
+                read(m_next, fields.data(), fields.size()) ? NameEnd(fields, kRecordHeaderSize) : -1;
+            if (end < 0 || end + 36 != static_cast<std::int64_t>(fieldsSize)) {
+                sound = false;
+                break;
+            }
+            m_nodes[node] = Node{m_next + end + 8, 0, 0, 0, false};
+        } else if (type == kNewData && fieldsSize >= kRecordHeaderSize + 12) {
+            unsigned char stamp[8];
+            if (!read(m_next + kRecordHeaderSize, stamp, sizeof stamp)) {
+                sound = false;
+                break;
+            }
+            const auto found = m_nodes.find(node);
+            if (found != m_nodes.end()) {
+                Node& n = found->second;
+                const auto timestamp = static_cast<std::uint64_t>(I64(stamp));
+                if (n.frames == 0)
+                    n.first = timestamp;
+                n.last = timestamp;
+                ++n.frames;
+                n.changed = true;
+            }
+        } else if (type == kEnd || type == kSeekTable) {
+            // What a library writes at the end (it is not read further, and
+            // is cut with what follows by CutToWhole).
+            break;
+        }
+        m_next = next;
+    }
+    // Each count with its two timestamps, as the library puts them at the end.
+    for (auto& [id, n] : m_nodes) {
+        if (!n.changed || n.countsAt < 0)
+            continue;
+        // The seek table's position is none: the frames are read in order.
+        unsigned char counts[28] = {};
+        for (int i = 0; i < 4; ++i)
+            counts[i] = static_cast<unsigned char>(n.frames >> (8 * i));
+        for (int i = 0; i < 8; ++i) {
+            counts[4 + i] = static_cast<unsigned char>(n.first >> (8 * i));
+            counts[12 + i] = static_cast<unsigned char>(n.last >> (8 * i));
+        }
+        if (::pwrite(fd, counts, sizeof counts, static_cast<off_t>(n.countsAt)) != static_cast<ssize_t>(sizeof counts))
+            return false;
+        n.changed = false;
+    }
+    return sound;
 }
 
 }  // namespace tqc

@@ -20,6 +20,7 @@
 //     a data record), 11 end of the recording (what follows it is not read).
 // The check reads the headers and fields only, never the frames.
 #include <cstdint>
+#include <map>
 #include <string>
 
 namespace tqc {
@@ -35,5 +36,52 @@ OniRecordingCheck CheckOniRecording(const std::string& path);
 
 // "The recording \"<path>\" is damaged at offset <n>: <reason>", or "" when sound.
 std::string OniRecordingDamageText(const std::string& path, const OniRecordingCheck& check);
+
+// The frame counts of a recording that a library is still writing, kept in
+// its node records so that a recording cut short (a process that dies, a
+// disk that fills) tells the frames it holds: a library writes them (the
+// count, the first and the last timestamp of each node) only when the
+// recording ends, and leaves "unknown" there until then. Each Update reads
+// the records appended since the last one (a library only appends while it
+// records) up to the last whole one, or up to the seek tables and the end
+// that a library writes when it closes, and puts the counts of the nodes
+// that got frames (without a seek table: the frames are read in order). The
+// library writes its own at the end: an Update after it has closed the
+// recording is for a recording whose writes were refused, whose end (seek
+// tables that name frames not in the file) CutToWhole then cuts.
+class OniRecordingCounts {
+public:
+    // The next Update reads `path` from its start.
+    void Restart(const std::string& path);
+    // False when the file cannot be read or written, or holds what is no
+    // recording (the counts are then left as they are).
+    bool Update();
+    // Frames of the node counted so far (0 for a node without any).
+    std::uint32_t Frames(std::uint32_t node) const;
+    // Whether the file stayed as it was between the last two Updates.
+    bool Unchanged() const { return m_unchanged; }
+    // Cuts the file after its last whole record (what a refused write left
+    // past it is no part of the recording).
+    bool CutToWhole();
+    // Why the system refuses to make the file longer, as far as it can be
+    // told from outside the writer: the process's file-size limit reached
+    // ("File too large"), a full file system ("No space left on device"),
+    // else a sentence that the file stopped growing.
+    std::string Refusal() const;
+
+private:
+    struct Node {
+        std::int64_t countsAt = -1;  // its frame count, then the two timestamps
+        std::uint32_t frames = 0;
+        std::uint64_t first = 0;
+        std::uint64_t last = 0;
+        bool changed = false;
+    };
+    std::string m_path;
+    std::int64_t m_next = 0;  // the next record to read
+    std::int64_t m_size = -1;  // at the last Update
+    bool m_unchanged = false;
+    std::map<std::uint32_t, Node> m_nodes;
+};
 
 }  // namespace tqc

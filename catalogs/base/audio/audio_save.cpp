@@ -41,6 +41,7 @@ public:
         return true;
     }
     const WaveFile& File() const { return m_file; }
+    std::string TakeNotice() { return m_file.TakeNotice(); }
 
     // Converts and appends one buffer (unless the writing has failed), then
     // gives it back to the pool.
@@ -217,6 +218,8 @@ bool CAudioSave::OnExecute()
                     NotifyError("Failed to open file %s\n", name.c_str());
                     return false;
                 }
+                if (const std::string notice = writer->TakeNotice(); !notice.empty())
+                    NotifyWarning("%s.\n", notice.c_str());
                 if (writer->File().Failed())
                     writer->ReportFailure();
                 PostReports();

@@ -43,6 +43,8 @@ public:
 
     bool IsOpen() const { return m_file.IsOpen(); }
     bool Failed() const { return m_failed; }
+    // That a take an earlier recording left was moved aside, once.
+    std::string TakeNotice() { return m_file.TakeNotice(); }
     const std::string& Error() const { return m_error; }
     std::uint32_t DataBytes() const { return m_dataBytes; }
     std::uint16_t BlockAlign() const { return m_blockAlign; }

@@ -74,6 +74,37 @@ constexpr const char* kNoStream = "No stream to write: neither a video nor an au
 
 void DiscardLog(void*, int, const char*, std::va_list) {}
 
+// The file's buffer: a frame's packets, however large, in one write.
+constexpr int kFileBufferBytes = 4 << 20;
+
+// The file's writes and seeks for the container's own buffer (the opaque
+// value is the descriptor); every result is the system's.
+int WriteToFile(void* opaque, std::uint8_t* bytes, int count)
+{
+    const int fd = *static_cast<const int*>(opaque);
+    int done = 0;
+    while (done < count) {
+        const ssize_t wrote = ::write(fd, bytes + done, static_cast<std::size_t>(count - done));
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        if (wrote <= 0)
+            return wrote < 0 ? AVERROR(errno) : AVERROR(EIO);
+        done += static_cast<int>(wrote);
+    }
+    return count;
+}
+
+std::int64_t SeekInFile(void* opaque, std::int64_t offset, int whence)
+{
+    const int fd = *static_cast<const int*>(opaque);
+    if (whence == AVSEEK_SIZE) {
+        struct stat status {};
+        return ::fstat(fd, &status) == 0 ? static_cast<std::int64_t>(status.st_size) : AVERROR(errno);
+    }
+    const off_t at = ::lseek(fd, static_cast<off_t>(offset), whence & ~AVSEEK_FORCE);
+    return at < 0 ? AVERROR(errno) : static_cast<std::int64_t>(at);
+}
+
 std::string NarrowPath(const std::wstring& path)
 {
     std::string narrow(path.size() * 4, '\0');
@@ -122,6 +153,12 @@ int BytesPerSampleOfFormat(int sampleFormat)
     default:
         return 0;
     }
+}
+
+int VideoCodecIdOfFourCC(std::uint32_t fourcc)
+{
+    const AVCodecTag* const tables[] = {avformat_get_riff_video_tags(), nullptr};
+    return static_cast<int>(av_codec_get_id(tables, fourcc));
 }
 
 ffmpeg_media_writer::ffmpeg_media_writer() { av_log_set_callback(DiscardLog); }
@@ -238,7 +275,8 @@ void ffmpeg_media_writer::add_video_stream()
     c->time_base = AVRational{m_timeBaseNumerator, m_timeBaseDenominator};
     c->framerate = AVRational{m_timeBaseDenominator, m_timeBaseNumerator};
     c->gop_size = kVideoGopSize;
-    c->pix_fmt = AV_PIX_FMT_YUV422P;
+    // The JPEG encoders take full-range pictures only.
+    c->pix_fmt = c->codec_id == AV_CODEC_ID_MJPEG ? AV_PIX_FMT_YUVJ422P : AV_PIX_FMT_YUV422P;
     // One encoding thread: a patch runs many blocks side by side.
     c->thread_count = 1;
     if (c->codec_id == AV_CODEC_ID_MPEG2VIDEO)
@@ -290,6 +328,7 @@ void ffmpeg_media_writer::open_video_encoder()
         FailNaming("could not open codec", opened, setting);
     if (avcodec_parameters_from_context(m_videoStream->codecpar, c) < 0)
         throw std::bad_alloc();
+    m_videoStream->codecpar->codec_tag = m_videoCodecTag;
     m_picture = av_frame_alloc();
     if (!m_picture)
         Fail("Could not allocate picture");
@@ -354,10 +393,28 @@ void ffmpeg_media_writer::open_file()
         throw CLogicExceptionImpl("Unable to open file: %s", tqc::RegularFileFailureText(path).c_str());
     }
     std::fclose(probe);
-    const std::string url = "file:" + path;
-    const int opened = avio_open(&m_format->pb, url.c_str(), AVIO_FLAG_WRITE);
-    if (opened < 0)
-        Fail("Unable to open file", opened);
+    // The file's own buffer, larger than what one frame's packets come to:
+    // each frame reaches the file in one write, so that the file ends on a
+    // whole packet of its container whenever it is read or the process dies.
+    m_fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (m_fd < 0)
+        Fail("Unable to open file", AVERROR(errno));
+    auto* buffer = static_cast<unsigned char*>(av_malloc(kFileBufferBytes));
+    m_format->pb = buffer ? avio_alloc_context(buffer, kFileBufferBytes, 1, &m_fd, nullptr, &WriteToFile, &SeekInFile)
+                          : nullptr;
+    if (!m_format->pb) {
+        av_free(buffer);
+        throw std::bad_alloc();
+    }
+    m_format->flags |= AVFMT_FLAG_CUSTOM_IO;
+}
+
+void ffmpeg_media_writer::FreeFileContext() noexcept
+{
+    if (m_format && m_format->pb && (m_format->flags & AVFMT_FLAG_CUSTOM_IO)) {
+        av_freep(&m_format->pb->buffer);
+        avio_context_free(&m_format->pb);
+    }
 }
 
 void ffmpeg_media_writer::require_opened(const char* operation) const
@@ -551,9 +608,11 @@ void ffmpeg_media_writer::close()
             avio_flush(m_format->pb);
             if (m_format->pb->error < 0)
                 FailWriting("Error while closing the file", m_format->pb->error);
-            const int closed = avio_closep(&m_format->pb);
-            if (closed < 0)
-                Fail("Error while closing the file", closed);
+            FreeFileContext();
+            const int closed = ::close(m_fd);
+            m_fd = -1;
+            if (closed != 0)
+                Fail("Error while closing the file", AVERROR(errno));
         }
     } catch (...) {
         release();
@@ -574,8 +633,12 @@ void ffmpeg_media_writer::release() noexcept
     avcodec_free_context(&m_videoCodec);
     avcodec_free_context(&m_audioCodec);
     av_freep(&m_sampleBuffer);
-    if (m_format && ownsFile)
-        avio_closep(&m_format->pb);
+    if (m_format && ownsFile && m_format->pb)
+        avio_flush(m_format->pb);
+    FreeFileContext();
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
     // After a refused write, what reached the file past its last whole
     // packet is no part of it.
     if (m_cutBack > 0 && ownsFile) {

@@ -54,6 +54,11 @@ public:
 // signed 16-bit, 2 signed 32-bit, 3 float, 4 double); 0 for any other code.
 int BytesPerSampleOfFormat(int sampleFormat);
 
+// The FFmpeg codec id of a video FourCC as AVI files name their codecs (the
+// first character the lowest byte, either case), 0 for a code FFmpeg does
+// not know.
+int VideoCodecIdOfFourCC(std::uint32_t fourcc);
+
 class ffmpeg_media_writer {
 public:
     // Silences FFmpeg's own log for the whole process.
@@ -68,6 +73,9 @@ public:
     // FFmpeg encoder ids; 0 leaves the stream out.
     void set_video_codec(int codecId) { m_videoCodecId = codecId; }
     void set_audio_codec(int codecId) { m_audioCodecId = codecId; }
+    // The FourCC the container names the video codec with (0: its own
+    // choice); the container refuses, at open, a code of another codec.
+    void set_video_codec_tag(std::uint32_t fourcc) { m_videoCodecTag = fourcc; }
     // One frame lasts numerator / denominator seconds.
     void set_video_parameters(int width, int height, int bitRate, int timeBaseNumerator, int timeBaseDenominator);
     void set_audio_parameters(int sampleRate, int channels, int sampleFormat, int bitRate);
@@ -106,6 +114,8 @@ private:
     void open_video_encoder();
     void open_audio_encoder();
     void open_file();
+    // The container's buffer over the file, freed (the file stays open).
+    void FreeFileContext() noexcept;
     void encode_audio_frame(const std::uint8_t* samples);
     // Sends a frame (null: drains) and writes every packet that comes out.
     void encode(AVCodecContext* codec, AVStream* stream, AVFrame* frame, const char* failure);
@@ -122,6 +132,7 @@ private:
     std::string m_formatName;
     int m_videoCodecId = 0;
     int m_audioCodecId = 0;
+    std::uint32_t m_videoCodecTag = 0;
     int m_width = 0;
     int m_height = 0;
     int m_videoBitRate = 0;
@@ -144,6 +155,7 @@ private:
     bool m_waveSizes = false;
     std::chrono::steady_clock::time_point m_lastSizes{};
     std::wstring m_filename;
+    int m_fd = -1;  // the file, written through the container's buffer
 
     AVFormatContext* m_format = nullptr;
     AVStream* m_videoStream = nullptr;

@@ -455,6 +455,8 @@ bool CQualisysTSVWriter::OpenFile()
         NotifyError("Failed to open file %s\n", name.c_str());
         return false;
     }
+    if (const std::string notice = m_file.TakeNotice(); !notice.empty())
+        NotifyWarning("%s.\n", notice.c_str());
     m_open = true;
     m_line.clear();
     m_openPath = name;

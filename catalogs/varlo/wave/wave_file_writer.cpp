@@ -163,10 +163,14 @@ bool CWaveFileWriter::OnInit()
 void CWaveFileWriter::PostFailures()
 {
     std::vector<std::pair<std::string, std::string>> failures;
+    std::vector<std::string> notices;
     {
         const std::lock_guard lock(m_failuresLock);
         failures.swap(m_failures);
+        notices.swap(m_notices);
     }
+    for (const std::string& notice : notices)
+        NotifyWarning("%s.\n", notice.c_str());
     for (const auto& [name, reason] : failures) {
         NotifyError("Failed to write file %s\n", name.c_str());
         if (!reason.empty())
@@ -289,6 +293,10 @@ void CWaveFileWriter::OpenWaveFile(const std::string& name, const wave::Tags& ta
     m_file.name = name;
     m_file.mode = mode;
     m_file.failed = !m_file.file.Open(name);
+    if (std::string notice = m_file.file.TakeNotice(); !notice.empty()) {
+        const std::lock_guard lock(m_failuresLock);
+        m_notices.push_back(std::move(notice));
+    }
     m_file.pending = wave::Header(m_channels, m_sampleRate);
     if (mode == kInfoChunk) {
         const std::string list = wave::InfoList(tags);

@@ -119,6 +119,9 @@ private:
     std::mutex m_failuresLock;
     // The name of each file that failed, and why.
     std::vector<std::pair<std::string, std::string>> m_failures;
+    // That a take an earlier recording left was moved aside (the file is
+    // opened on the writing thread), told at the next execution.
+    std::vector<std::string> m_notices;
 };
 
 }  // namespace Qev
