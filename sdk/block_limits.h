@@ -44,8 +44,15 @@ inline constexpr std::int32_t kMaxWindowSide = 1 << 10;
 // of a 3 x 3 operator over a full-HD frame take about a second.
 inline constexpr std::int32_t kMaxRepetitions = 1000;
 
-// The most bins of a histogram: one per value of a 16-bit sample.
+// The most bins of a histogram: one per value of a 16-bit sample. A
+// classifier's count of classes, each a bin of its per-node histograms, is
+// bounded alike.
 inline constexpr std::int32_t kMaxHistogramBins = 1 << 16;
+
+// The most values of one pattern (a feature vector) that a learning block
+// takes and compares with each of its nodes at every activation: as many as
+// a window of past values.
+inline constexpr std::int32_t kMaxPatternLength = kMaxWindowLength;
 
 // The highest order of a polynomial smoothing or differentiating filter: its
 // least-squares fit solves a system of that many unknowns at Init, and a
