@@ -1,7 +1,7 @@
 // Every block that records a stream, in a patch run by QevConsole as a user
 // runs it, the console ended as a crash or a user ends it, or its disk full:
 //
-// - killed (SIGKILL) 3 s into the recording, the file under its name reads
+// - killed (SIGKILL) 3 s into the recording (from its file's opening), the file under its name reads
 //   with at least the first 2 s, by its own reader and the usual tool (sox,
 //   ffprobe, the TSV reader, the sinusoidal engine that RTSyn reads with);
 // - ended (SIGTERM) over an existing file, that file stays as it was while
@@ -297,6 +297,23 @@ std::string Beside(const TestFolder& folder, const std::string& except)
     return names;
 }
 
+// Waits until the console has begun its take, its file (one of `files`) on
+// disk, 60 s at the most: the take's seconds count from there, not from the
+// console's own start, which a loaded machine or an instrumented build makes
+// slow.
+bool TakeBegun(const std::vector<std::string>& files)
+{
+    const auto until = std::chrono::steady_clock::now() + 60s;
+    for (;;) {
+        for (const std::string& file : files)
+            if (std::filesystem::exists(file))
+                return true;
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        std::this_thread::sleep_for(10ms);
+    }
+}
+
 class Recording : public ::testing::TestWithParam<std::size_t> {
 protected:
     const Writer& Param() const { return Writers().at(GetParam()); }
@@ -312,6 +329,7 @@ TEST_P(Recording, AKilledConsoleLeavesTheRecordingUpToItsLastSecond)
     const std::string patch = WritePatch(writer, path, folder);
     auto console = RunConsole(patch, folder);
     ASSERT_TRUE(console->Started());
+    ASSERT_TRUE(TakeBegun({path, path + ".partial"})) << KernelLogEnd();
     std::this_thread::sleep_for(3s);
     console->Signal(SIGKILL);
     console->Wait();
@@ -331,6 +349,7 @@ TEST_P(Recording, AnEndedTakeReplacesTheFileOfItsNameOnlyAtItsEnd)
     const std::string patch = WritePatch(writer, path, folder);
     auto console = RunConsole(patch, folder);
     ASSERT_TRUE(console->Started());
+    ASSERT_TRUE(TakeBegun({path + ".partial"})) << KernelLogEnd();
     std::this_thread::sleep_for(3s);
     EXPECT_EQ(ReadAll(path), "an earlier take");
     // The take so far reads beside it.
@@ -379,6 +398,7 @@ TEST(SinusoidalRecording, KilledTwoSecondsInItPlaysInRtSynWithItsFirstSecond)
     const std::string patch = WritePatch(writer, path, folder);
     auto console = RunConsole(patch, folder);
     ASSERT_TRUE(console->Started());
+    ASSERT_TRUE(TakeBegun({path, path + ".partial"})) << KernelLogEnd();
     std::this_thread::sleep_for(2s);
     console->Signal(SIGKILL);
     console->Wait();

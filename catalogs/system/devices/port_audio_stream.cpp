@@ -112,8 +112,34 @@ public:
 
     jack_client_t* Client() const { return m_client; }
     bool Usable() const { return m_active && !m_gone.load(); }
-    // A port name of the client not given yet ("in_1", "out_2"...).
-    std::string NextPortName(bool input) { return (input ? "in_" : "out_") + std::to_string(++m_ports); }
+
+    // A port of the client for a stream: one a closed stream left, else a
+    // new one ("in_1", "out_2"...); null when JACK refuses it.
+    jack_port_t* TakePort(bool input)
+    {
+        std::lock_guard guard(m_portsLock);
+        std::vector<jack_port_t*>& idle = input ? m_idleInputs : m_idleOutputs;
+        if (!idle.empty()) {
+            jack_port_t* port = idle.back();
+            idle.pop_back();
+            return port;
+        }
+        const std::string name = (input ? "in_" : "out_") + std::to_string(++m_ports);
+        return jack_port_register(m_client, name.c_str(), JACK_DEFAULT_AUDIO_TYPE,
+                                  input ? JackPortIsInput : JackPortIsOutput, 0);
+    }
+    // The port back, disconnected, for the next stream. Ports are not
+    // unregistered while the client is open: libjack walks a client's port
+    // list on its notification thread without a lock (for the latency of a
+    // graph change), so a port taken off the list meanwhile crashes it.
+    // They go with the client.
+    void GivePort(jack_port_t* port, bool input)
+    {
+        if (Usable())
+            jack_port_disconnect(m_client, port);
+        std::lock_guard guard(m_portsLock);
+        (input ? m_idleInputs : m_idleOutputs).push_back(port);
+    }
 
     void Add(Stream* stream)
     {
@@ -149,7 +175,10 @@ private:
     jack_client_t* const m_client;
     bool m_active = false;
     std::atomic<bool> m_gone{false};
-    std::atomic<unsigned> m_ports{0};
+    std::mutex m_portsLock;  // guards the idle ports and the count
+    unsigned m_ports = 0;
+    std::vector<jack_port_t*> m_idleInputs;
+    std::vector<jack_port_t*> m_idleOutputs;
     std::mutex m_lock;  // guards the streams; held while they run
     std::vector<Stream*> m_streams;
 };
@@ -183,9 +212,7 @@ struct CPortAudioStream::JackStream final : JackWaveClient::Stream {
             if (theirs.size() < static_cast<std::size_t>(format.channels))
                 Fail(paInvalidChannelCount);
             for (std::int32_t c = 0; c < format.channels; ++c) {
-                jack_port_t* port = jack_port_register(jack, client->NextPortName(capture).c_str(),
-                                                       JACK_DEFAULT_AUDIO_TYPE,
-                                                       capture ? JackPortIsInput : JackPortIsOutput, 0);
+                jack_port_t* port = client->TakePort(capture);
                 if (!port)
                     Fail(paInsufficientMemory);
                 ports.push_back(port);
@@ -205,16 +232,15 @@ struct CPortAudioStream::JackStream final : JackWaveClient::Stream {
     }
     ~JackStream() { Close(); }
 
-    // Takes the stream's ports off the client, and lets the client go (the
-    // last stream's closes it, also one whose server went away).
+    // Gives the stream's ports back to the client, and lets the client go
+    // (the last stream's closes it, also one whose server went away).
     void Close()
     {
         if (!client)
             return;
         client->Remove(this);
-        if (client->Usable())
-            for (jack_port_t* port : ports)
-                jack_port_unregister(client->Client(), port);
+        for (jack_port_t* port : ports)
+            client->GivePort(port, capture);
         ports.clear();
         client.reset();
     }
