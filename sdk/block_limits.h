@@ -44,9 +44,7 @@ inline constexpr std::int32_t kMaxWindowSide = 1 << 10;
 // of a 3 x 3 operator over a full-HD frame take about a second.
 inline constexpr std::int32_t kMaxRepetitions = 1000;
 
-// The most bins of a histogram: one per value of a 16-bit sample. A
-// classifier's count of classes, each a bin of its per-node histograms, is
-// bounded alike.
+// The most bins of a histogram: one per value of a 16-bit sample.
 inline constexpr std::int32_t kMaxHistogramBins = 1 << 16;
 
 // The most values of one pattern (a feature vector) that a learning block
@@ -66,9 +64,10 @@ inline constexpr std::int32_t kMaxFractionDigits = 1074;
 // The most pins, or groups of parameters (a colour, a label and thresholds
 // per blob), that a block declares from a count parameter: declaring goes
 // over those already there, so the time grows with the square of the count.
-// It is also the kernel's own bound on operand inputs (kMaxOperandInputs),
-// said here without the kernel's block headers, which a catalog source does
-// not take in.
+// A classifier's classes, each a row of outputs or of tables, are bounded
+// alike. It is also the kernel's own bound on operand inputs
+// (kMaxOperandInputs), said here without the kernel's block headers, which a
+// catalog source does not take in.
 inline constexpr std::int32_t kMaxDeclaredPins = 256;
 
 // The most samples of one channel in one buffer that a block makes or asks

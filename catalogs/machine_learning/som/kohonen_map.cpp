@@ -132,10 +132,12 @@ void CKohonenMap::InitSignature()
                                           "switching to the running phase.")
                              .run_time(true),
                          defaults::kIterations);
-    // A class is a bin of every node's histogram in the class matrix.
+    // A class is a block of rows of the class matrix, a bin of every node's
+    // histogram: as many as a classifier has (a set while the map runs
+    // resizes the matrix on the engine's thread).
     pin_info classes(kClassesID);
     classes.name("Number of classes").description("The number of classes used to classify the input pattern.");
-    classes.int_domain(true).lower_bound(0, true).upper_bound(limits::kMaxHistogramBins, true);
+    classes.int_domain(true).lower_bound(0, true).upper_bound(limits::kMaxDeclaredPins, true);
     RegisterIntParameter(classes, defaults::kClasses);
     RegisterParameter(DoubleMatrixParameter(
                           kClassMatrixID, "Class Matrix",
@@ -244,7 +246,7 @@ void CKohonenMap::CheckSizes()
     limits::CheckStoredCount("KohonenMap: the input pattern length (\"KohonenMapParameterInputPatternLength\")",
                              Length(), defaults::kMinPatternLength, limits::kMaxPatternLength);
     limits::CheckStoredCount("KohonenMap: the number of classes (\"KohonenMapParameterClasses\")", Classes(), 0,
-                             limits::kMaxHistogramBins);
+                             limits::kMaxDeclaredPins);
     for (const auto& [id, side] : {std::pair{kRowsID, Rows()}, std::pair{kColsID, Cols()}})
         limits::CheckStoredCount((std::string("KohonenMap: \"") + id + "\"").c_str(), side, defaults::kMinSide,
                                  defaults::kMaxSide);

@@ -21,7 +21,7 @@
 //             Status (0 training, 1 running), triggers Train, Run, Reset map,
 //             Reset classes, Reset Nimbra, Provide map, Provide classes; Rows,
 //             Columns (1..100), Iterations, Number of classes (0 to
-//             limits::kMaxHistogramBins), Use classes,
+//             limits::kMaxDeclaredPins, as a classifier's), Use classes,
 //             Custom Parameters (with Custom radius and learning rate),
 //             Enable unpredictable state (0 "true", 1 "false")
 #include <cstdint>
