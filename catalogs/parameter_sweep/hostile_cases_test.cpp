@@ -294,6 +294,22 @@ const std::vector<HostileCase>& Cases()
          {"--preset", "path={folder}/keep.exr", "--input-shape", "input=BGRA"}, "defaults", nullptr, nullptr,
          "1", nullptr, [](const std::string& folder) { Write(folder + "/keep.exr", "v/1\x01 an old picture"); },
          "{folder}/keep.exr"},
+        // Depth recordings of the sweep's own, damaged after a valid header:
+        // both players refuse them before their device layer reads them,
+        // naming the file and the first offset that does not fit (the
+        // flipped body crashed the console inside the vendor's parser).
+        {"OniPlayerRefusesAFlippedRecording", "RGB-D_OpenNI", "OniPlayer", {},
+         "File_Path = ONI with its body flipped after a valid header (set)", nullptr, nullptr, "0",
+         "is damaged at offset 302: no record header"},
+        {"OniPlayer2RefusesAFlippedRecording", "RGB-D_OpenNI2.0", "OniPlayer2", {},
+         "File_Path = ONI with its body flipped after a valid header (set)", nullptr, nullptr, "0",
+         "is damaged at offset 302: no record header"},
+        {"OniPlayerRefusesASeekTableCutShort", "RGB-D_OpenNI", "OniPlayer", {},
+         "File_Path = ONI with its seek table cut short (set)", nullptr, nullptr, "0",
+         "the record runs past the end of the file"},
+        {"OniPlayer2RefusesFramesClaimedPastTheFile", "RGB-D_OpenNI2.0", "OniPlayer2", {},
+         "File_Path = ONI with 2147483632 frames claimed (set)", nullptr, nullptr, "0",
+         "claims 2147483632 frames, the file holds 3"},
     };
     return cases;
 }
