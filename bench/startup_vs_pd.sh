@@ -3,7 +3,7 @@
 #   pd       Pd started in batch mode on a chain of 500 [+ 1] objects fired once
 #            by [loadbang], quitting at once (start + load + exit);
 #   chain    QevConsole started on a chain of 1000 kernel blocks (qev_make_chain),
-#            run for 1 ms, and ended (start + load + exit);
+#            loaded and ended with no repetition (start + load + exit);
 #   demo     QevConsole on examples/demo.qevx, the same way, with its peak
 #            resident memory (demo_peak_rss, MB, the median of the rounds);
 #   xerces, icu  a program that only opens Debian's XML parser library (with
@@ -50,15 +50,27 @@ cp "$root/examples/demo.qevx" "$work/demo.qevx"
 printf '#include <dlfcn.h>\nint main(int c, char** v) { return c > 1 && dlopen(v[1], RTLD_NOW) ? 0 : 1; }\n' >"$work/open.c"
 cc -O2 -o "$work/open" "$work/open.c" -ldl
 
+# A run that fails is no figure: the script stops with the command and its status.
+failed() {
+  echo "startup_vs_pd.sh: exit status $1 of: ${*:2}" >&2
+  exit 1
+}
+
 # kb <command...>: the peak resident memory of one run in kilobytes.
-kb() { /usr/bin/time -f %M taskset -c "$cpus" "$@" 2>&1 >/dev/null | tail -1; }
+kb() {
+  local out status=0
+  out=$(/usr/bin/time -f %M taskset -c "$cpus" "$@" 2>&1 >/dev/null) || status=$?
+  [ "$status" = 0 ] || failed "$status" "$@"
+  echo "$out" | tail -1
+}
 
 # ms <command...>: the wall time of one run in milliseconds.
 ms() {
-  local t0 t1
+  local t0 t1 status=0
   t0=$(date +%s%N)
-  taskset -c "$cpus" "$@" >/dev/null 2>&1
+  taskset -c "$cpus" "$@" >/dev/null 2>&1 || status=$?
   t1=$(date +%s%N)
+  [ "$status" = 0 ] || failed "$status" "$@"
   echo $(((t1 - t0) / 1000))
 }
 
@@ -68,7 +80,10 @@ names=(pd chain demo xerces icu)
 rss_names=(demo)
 [ -n "$baseline" ] && rss_names+=(baseline_demo)
 declare -A rss
-console_args=(--nowindow --num-repetitions 1 --max-execution-time 0.001)
+# No repetition: the console starts, loads the patch and ends. (A run time
+# bounds the patch's Init and Check too, so a run cut to 1 ms ends in its
+# Check with status 250.)
+console_args=(--nowindow --num-repetitions 0)
 for ((r = 0; r < rounds; r++)); do
   samples[pd]+=" $(ms pd -nogui -noaudio -nomidi -batch "$work/chain500.pd")"
   samples[chain]+=" $(ms "$build/bin/QevConsole" "$work/chain1000.qevx" "${console_args[@]}")"

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <exception>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -15,7 +16,9 @@
 #include "qev/IDatatype.h"
 #include "qev/IImage.h"
 #include "qev/IKernelServices.h"
+#include "qev/IImageInitInfo.h"
 #include "sdk/block_limits.h"
+#include "sdk/color_models.h"
 
 namespace Qev {
 
@@ -108,22 +111,57 @@ inline std::uint64_t HostImageBytes(IDatatype* datatype)
     return static_cast<std::uint64_t>(image->GetStep()) * static_cast<std::uint64_t>(image->GetHeight());
 }
 
-// The stages of a pipeline of images like `sample` that a block keeps in
+// The bytes of one image of the layout, its rows packed (0 for a layout of
+// no size or an unknown model).
+inline std::uint64_t LayoutImageBytes(const IBaseImageInitInfo& layout)
+{
+    const std::int32_t width = layout.GetWidth();
+    const std::int32_t height = layout.GetHeight();
+    if (width <= 0 || height <= 0)
+        return 0;
+    std::uint64_t channels = 0;
+    try {
+        channels = static_cast<std::uint64_t>(GetColorModelChannels(layout.GetColorModel()));
+    } catch (const std::exception&) {
+        return 0;
+    }
+    const std::int32_t pixel = layout.GetPixelModel();
+    const std::uint64_t sampleBytes = pixel == PIXEL_MODEL_32F ? 4 : pixel == PIXEL_MODEL_8U ? 1 : 2;
+    return static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) * channels * sampleBytes;
+}
+
+// The stages of a pipeline of images of `bytes` each that a block keeps in
 // flight (its "pipeline_length"): a logic exception naming the parameter
 // when they are past the shared limits, in number or in bytes (a stored
 // value of a patch file of before the bound, or a large frame).
-inline void CheckPipelineStages(const char* parameter, std::int64_t stages, IDatatype* sample)
+inline void CheckPipelineStageBytes(const char* parameter, std::int64_t stages, std::uint64_t bytes)
 {
     if (stages > limits::kMaxPipelineStages)
         throw CLogicExceptionImpl("%s.\n", limits::PastLimitText("The parameter \"" + std::string(parameter) + "\"",
                                                                  stages, limits::kMaxPipelineStages)
                                                .c_str());
-    const std::uint64_t bytes = HostImageBytes(sample);
     if (stages > 0 && !limits::FitsBuffer(static_cast<std::uint64_t>(stages), bytes))
         throw CLogicExceptionImpl("The parameter \"%s\" is %lld: %lld images of %llu bytes are past the limit of "
                                   "%llu bytes.\n",
                                   parameter, static_cast<long long>(stages), static_cast<long long>(stages),
                                   static_cast<unsigned long long>(bytes),
+                                  static_cast<unsigned long long>(limits::kMaxBufferBytes));
+}
+
+// The same for images like `sample` (a host image; none of another kind).
+inline void CheckPipelineStages(const char* parameter, std::int64_t stages, IDatatype* sample)
+{
+    CheckPipelineStageBytes(parameter, stages, HostImageBytes(sample));
+}
+
+// One image of the layout past the shared limit of a buffer: a logic
+// exception that gives its size and the limit.
+inline void CheckImageBytes(const IBaseImageInitInfo& layout)
+{
+    const std::uint64_t bytes = LayoutImageBytes(layout);
+    if (!limits::FitsBuffer(1, bytes))
+        throw CLogicExceptionImpl("The image of %d x %d pixels takes %llu bytes, past the limit of %llu bytes.\n",
+                                  layout.GetWidth(), layout.GetHeight(), static_cast<unsigned long long>(bytes),
                                   static_cast<unsigned long long>(limits::kMaxBufferBytes));
 }
 

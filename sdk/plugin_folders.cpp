@@ -7,8 +7,11 @@
 #include <set>
 #include <system_error>
 
+#include "common/files/plain_settings.h"
 #include "common/files/settings_locations.h"
+#include "common/files/xml_part.h"
 #include "common/files/xml_settings.h"
+#include "common/files/xml_tree.h"
 
 namespace Qev {
 
@@ -63,23 +66,22 @@ std::vector<std::string> ReadMachineSettingsTexts(const std::vector<std::pair<st
     const std::string file = tqc::FindMachineSettingsPath();
     if (file.empty() || ::access(file.c_str(), R_OK) != 0)
         return texts;
+    // Read as plain data: the XML part loads only for a store the plain
+    // reader declines.
     try {
-        // The XML library counts its users: this one ends its use here.
-        const tqc::ScopedXmlUse use;
-        CTQXmlSettings store;
-        store.Load(file.c_str());
-        for (std::size_t i = 0; i < values.size(); ++i) {
-            try {
-                const std::string text =
-                    static_cast<const char*>(store.ReadString(values[i].first.c_str(), values[i].second.c_str(), ""));
-                if (text.size() < kPluginFolderTextBuffer)
-                    texts[i] = text;
-            } catch (const CTQException&) {
-                // A value of another type is no folder.
-            }
+        const tqc::XmlTree tree = tqc::XmlTree::FromFile(file);
+        const tqc::XmlElement* root = tqc::XmlFindElement(tree.Root(), CTQXmlSettings::kDefaultStoreName);
+        for (std::size_t i = 0; root && i < values.size(); ++i) {
+            // A missing key or a value of another type is no folder.
+            const std::string text = tqc::SettingsStringValue(tqc::FindSettingsKey(root, values[i].first),
+                                                              values[i].second);
+            if (text.size() < kPluginFolderTextBuffer)
+                texts[i] = text;
         }
-    } catch (const CTQException&) {
+    } catch (const tqc::XmlSyntaxError&) {
         // A store that cannot be read names no folder.
+    } catch (const tqc::XmlPartUnavailable&) {
+        // Nor does one that only the missing XML part could read.
     }
     return texts;
 }

@@ -30,6 +30,10 @@
 // alike. The blur and the erosion work in place, on both sides, each call on
 // the last one's result. Before timing, the block's output is compared with
 // OpenCV's on the same frame: a case that differs is skipped with an error.
+// The run's context gives the configuration OpenCV was built in
+// ("opencv_configuration", Release for the distribution's library); the
+// warning of a DEBUG library that the run prints is the benchmark library's
+// own (the distribution builds it without NDEBUG), not OpenCV's.
 #include <benchmark/benchmark.h>
 
 #include <opencv2/core.hpp>
@@ -444,7 +448,23 @@ bool Register()
     return true;
 }
 
-const bool kRegistered = Register();
+// The "Configuration:" line of OpenCV's build information.
+std::string OpenCVConfiguration()
+{
+    const std::string info = cv::getBuildInformation();
+    const std::string key = "Configuration:";
+    const std::size_t at = info.find(key);
+    if (at == std::string::npos)
+        return "unknown";
+    std::size_t start = info.find_first_not_of(' ', at + key.size());
+    const std::size_t end = info.find('\n', start);
+    return start == std::string::npos ? "unknown" : info.substr(start, end - start);
+}
+
+const bool kRegistered = [] {
+    benchmark::AddCustomContext("opencv_configuration", OpenCVConfiguration());
+    return Register();
+}();
 
 }  // namespace opencv_bench
 BENCHMARK_MAIN();

@@ -120,7 +120,7 @@ void cuda_image_impl::AttachOrAllocate(cuda_image_dispatcher& dispatcher, ICUDAP
     if (external)
         dispatcher.Attach(processor, external, externalPitch);
     else
-        dispatcher.Allocate(processor);
+        dispatcher.Allocate(processor, true);
 }
 
 void cuda_image_impl::Prepare(IDatatypeInitInfo* initInfo, bool onProcessorThread)

@@ -166,9 +166,9 @@ SIZE_2D_INT cuda_image_impl::LoadMemory(const SERIALIZATION_BUFFER* block)
 }
 
 // The region forms load the whole picture into a temporary image and convert
-// it into this one's format and size; the region only chooses that path. An
-// image not yet initialised is initialised for the picture, as the plain
-// forms do.
+// its region into this one's format and region, as the host image does. An
+// image not yet initialised is initialised for the whole picture, as the
+// plain forms do.
 SIZE_2D_INT cuda_image_impl::LoadFileRegion(const char* fileName, std::int32_t format, const ROI_2D_INT& region)
 {
     if (region.width <= 0 || region.height <= 0 || !m_dispatcher)
@@ -178,6 +178,7 @@ SIZE_2D_INT cuda_image_impl::LoadFileRegion(const char* fileName, std::int32_t f
     counted_ref<IDatatype> holder;
     cuda_image_impl& whole = TemporaryImage(GetKernelServices(), holder);
     const SIZE_2D_INT size = whole.LoadFile(fileName, format);
+    whole.SetRoi(region);
     Convert(&whole, kLoadInterpolation, kLoadPixelOption, kLoadLetterbox);
     return size;
 }

@@ -527,10 +527,10 @@ TEST_P(CudaImageFiles, TheWholeImageIsSavedWhateverItsRegion)
     }
 }
 
-// The region forms load the whole picture, converted into the image's format
-// and size as Convert from the picture would; an image not initialised takes
-// the picture as the plain form does.
-TEST_P(CudaImageFiles, RegionFormsLoadTheWholePictureResized)
+// The region forms load the picture's region, converted into the image's
+// format and size as Convert from the picture with that region would; an
+// image not initialised takes the whole picture as the plain form does.
+TEST_P(CudaImageFiles, RegionFormsLoadThePicturesRegionConverted)
 {
     constexpr std::int32_t w = 2 * kWidth, h = 2 * kHeight;
     Held<IDatatype> picture = MakeFilled(COLOR_MODEL_BGR, PIXEL_MODEL_8U, w, h, Bytes(3, w, h));
@@ -538,23 +538,44 @@ TEST_P(CudaImageFiles, RegionFormsLoadTheWholePictureResized)
     Files(picture).SaveFile(15, 0.0, path.c_str());
     SERIALIZATION_BUFFER* block = Files(picture).SaveMemory(15, 0.0);
 
-    // What Convert makes of the whole picture in a small float RGB image.
-    Held<IDatatype> expected = MakeFilled(COLOR_MODEL_RGB, PIXEL_MODEL_32F, kWidth, kHeight,
-                                          Floats(3, kWidth, kHeight));
-    As<IImageConversion>(expected).Convert(picture.get(), INTERPOLATION_LINEAR, ALGORITHM_AUTOMATIC, 1);
-    const std::vector<std::uint8_t> converted = Download(expected);
+    // What Convert makes of the picture's region in a small float RGB image,
+    // whose region becomes where the region lands.
+    const auto convertedRegion = [&](const ROI_2D_INT& region, ROI_2D_INT* placed) {
+        Held<IDatatype> expected = MakeFilled(COLOR_MODEL_RGB, PIXEL_MODEL_32F, kWidth, kHeight,
+                                              Floats(3, kWidth, kHeight));
+        As<IImageRoi>(picture).SetRoi(region);
+        As<IImageConversion>(expected).Convert(picture.get(), INTERPOLATION_LINEAR, ALGORITHM_AUTOMATIC, 1);
+        As<IImageRoi>(picture).ResetRoi();
+        As<IImageRoi>(expected).GetRequestedRoi(placed);
+        As<IImageRoi>(expected).ResetRoi();
+        const std::vector<std::uint8_t> bytes = Download(expected);
+        expected->Done();
+        return bytes;
+    };
+    ROI_2D_INT wholePlaced{};
+    const std::vector<std::uint8_t> converted = convertedRegion(ROI_2D_INT{0, 0, w, h}, &wholePlaced);
 
     for (const ROI_2D_INT region : {ROI_2D_INT{1, 1, 4, 3}, ROI_2D_INT{0, 0, w, h}}) {
+        ROI_2D_INT placed{};
+        const std::vector<std::uint8_t> expected = convertedRegion(region, &placed);
         Held<IDatatype> small = MakeFilled(COLOR_MODEL_RGB, PIXEL_MODEL_32F, kWidth, kHeight,
                                            Floats(3, kWidth, kHeight));
         EXPECT_EQ(Files(small).LoadFileRegion(path.c_str(), 36, region), (SIZE_2D_INT{w, h}));
         EXPECT_EQ(LayoutOf(small), (Layout{COLOR_MODEL_RGB, PIXEL_MODEL_32F, kWidth, kHeight}));
-        EXPECT_EQ(Download(small), converted);
+        ROI_2D_INT got{};
+        As<IImageRoi>(small).GetRequestedRoi(&got);
+        EXPECT_EQ(got, placed);
+        As<IImageRoi>(small).ResetRoi();
+        EXPECT_EQ(Download(small), expected);
         small->Done();
     }
+    // A region smaller than the picture is not the whole picture resized.
+    ROI_2D_INT placed{};
+    EXPECT_NE(convertedRegion(ROI_2D_INT{1, 1, 4, 3}, &placed), converted);
     Held<IDatatype> fromMemory = MakeFilled(COLOR_MODEL_RGB, PIXEL_MODEL_32F, kWidth, kHeight,
                                             Floats(3, kWidth, kHeight));
     EXPECT_EQ(Files(fromMemory).LoadMemoryConverted(block), (SIZE_2D_INT{w, h}));
+    As<IImageRoi>(fromMemory).ResetRoi();
     EXPECT_EQ(Download(fromMemory), converted);
 
     // An empty region is the plain form, and so is any region into an image
@@ -570,7 +591,7 @@ TEST_P(CudaImageFiles, RegionFormsLoadTheWholePictureResized)
     EXPECT_EQ(Files(fresh).LoadMemoryConverted(block), (SIZE_2D_INT{w, h}));
     EXPECT_EQ(Download(fresh), Download(picture));
     Files(picture).FreeMemory(block);
-    for (const auto* image : {&picture, &expected, &fromMemory, &fresh})
+    for (const auto* image : {&picture, &fromMemory, &fresh})
         (*image)->Done();
 }
 

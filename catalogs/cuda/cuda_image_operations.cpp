@@ -166,7 +166,7 @@ void cuda_image_impl::Convert(IDatatype* source, EInterpolation interpolation, E
     if (!m_processor)
         return;
     Submit([self = m_dispatcher, from = OperandOf(source), interpolation, pixelOption,
-            letterbox] { self->ConvertFrom(*from, interpolation, pixelOption, letterbox); },
+            letterbox] { self->ConvertFrom(*from, interpolation, pixelOption, letterbox, true); },
            true);
 }
 
@@ -188,7 +188,7 @@ void cuda_image_impl::ConvertFromBuffer(const void* buffer, std::int32_t width, 
     image.Init(fields.get());
     image.CopyFromBuffer(buffer, static_cast<std::uint32_t>(step));
     Submit([self = m_dispatcher, from = OperandOf(&image), interpolation, pixelOption,
-            letterbox] { self->ConvertFrom(*from, interpolation, pixelOption, letterbox); },
+            letterbox] { self->ConvertFrom(*from, interpolation, pixelOption, letterbox, true); },
            true);
 }
 

@@ -6,6 +6,10 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -20,6 +24,8 @@
 #include "catalogs/legacy/testing/registered_components.h"
 #include "catalogs/legacy/testing/test_components.h"
 #include "common/files/scoped_env.h"
+#include "common/files/settings_locations.h"
+#include "common/files/xml_part.h"
 
 namespace Qev::legacy {
 namespace {
@@ -75,6 +81,53 @@ TEST(LegacyComponentLayer, ClassesOfACategoryAreTheClassesThatImplementIt)
               (std::vector<std::string>{com::GuidText(kOther), kString}));
     EXPECT_EQ(texts(read.ClassesOfCategory(com::CATID_LegacyDatatypes)), (std::vector<std::string>{kScalar, kString}));
 }
+
+// The store of the classes as the settings store writes it, with the line
+// ends of this system or of another one.
+std::string StoreText(const char* lineEnd)
+{
+    const std::string clsid = com::GuidText(kOther);
+    const std::string text =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>\n<Tenquil_Settings>\n"
+        "  <Key Name=\"HKEY_CLASSES_ROOT\">\n    <Key Name=\"CLSID\">\n      <Key Name=\"" + clsid + "\">\n"
+        "        <Key Name=\"ProgID\"><Value Name=\"\" Type=\"String\">Maker.Group.Name.1</Value></Key>\n"
+        "        <Key Name=\"Implemented Categories\"><Key Name=\"" + com::GuidText(com::CATID_LegacyBlocks) +
+        "\"/></Key>\n      </Key>\n    </Key>\n  </Key>\n</Tenquil_Settings>\n";
+    std::string ends;
+    for (char c : text)
+        ends += c == '\n' ? std::string(lineEnd) : std::string(1, c);
+    return ends;
+}
+
+struct StoreReading {
+    const char* lineEnd;
+    bool loadsXmlPart;  // the plain reader declines the store
+};
+
+class LegacyRegistryReading : public ::testing::TestWithParam<StoreReading> {};
+
+// Read in a process of its own, which has not loaded the XML part before.
+TEST_P(LegacyRegistryReading, ReadsThePlainStoreWithoutTheXmlPart)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    RegisteredComponents registry;
+    const std::string file = tqc::GetUserSettingsPath();
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+    std::ofstream(file, std::ios::binary) << StoreText(GetParam().lineEnd);
+    const bool loads = GetParam().loadsXmlPart;
+    EXPECT_EXIT(
+        {
+            const com::ComponentRegistry read;
+            const bool found = read.ClsidSubkeyValue(kOther, "ProgID") == "Maker.Group.Name.1" &&
+                               read.ClassesOfCategory(com::CATID_LegacyBlocks).size() == 1;
+            std::fprintf(stderr, "found %d, XML part %d\n", found ? 1 : 0, tqc::IsXmlPartLoaded() ? 1 : 0);
+            std::_Exit(found && tqc::IsXmlPartLoaded() == loads ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(LineEnds, LegacyRegistryReading,
+                         ::testing::Values(StoreReading{"\n", false}, StoreReading{"\r\n", true}));
 
 TEST(LegacyComponentLayer, NoStoreRegistersNothing)
 {

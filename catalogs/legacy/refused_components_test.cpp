@@ -5,14 +5,19 @@
 // the kernel-only gallery patch and the legacy example run to their end,
 // QevQuery lists the catalog, the log names both refused libraries, they are
 // loaded by the scanner only, a second start scans nothing and a changed
-// library is scanned again.
+// library is scanned again. With components registered in the user's store,
+// the console and QevQuery start the catalog without mapping the XML part or
+// the XML library.
 #include <filesystem>
+#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "common/files/test_folder.h"
 #include "sdk/testing/plugin_scan_runs.h"
 
 namespace legacy_refused_components_test {
@@ -87,6 +92,42 @@ TEST(LegacyRefusedComponents, CrashingLibrariesAreRefusedNamedAndNeverLoadedInto
     const PluginScanRuns::Run again = runs.Console(demo);
     ASSERT_EQ(again.status, 0) << again.err;
     EXPECT_EQ(PluginScanRuns::LoadedFiles(runs.TakeLoads()), std::vector<std::string>{"crash_on_load.so"});
+}
+
+// The shared objects a process of that pid mapped, from the loader's trace.
+std::set<std::string> Mapped(const std::string& trace, pid_t pid)
+{
+    std::set<std::string> files;
+    const std::string text = tqc::testing::ReadAll(trace + "." + std::to_string(pid));
+    static const std::regex mapped(R"(file=(\S+) \[0\];  generating link map)");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), mapped); it != std::sregex_iterator(); ++it)
+        files.insert(fs::path((*it)[1].str()).filename().string());
+    return files;
+}
+
+TEST(LegacyCatalogStart, ReadsTheSettingsStoresWithoutTheXmlPart)
+{
+    const tqc::testing::TestFolder traces;
+    const std::string trace = traces / "ld";
+    PluginScanRuns runs({"QEV_LEGACY_SIMULATED=1", "LD_DEBUG=files", "LD_DEBUG_OUTPUT=" + trace});
+    const std::string component = Key("Version", Text("1.0")) + Key("ProgID", Text("Sorvel.Tests.Plain.1")) +
+                                  Key("QevLibraries", Text("Tests")) +
+                                  Key("Implemented Categories", Key(kBlockCategory, ""));
+    runs.WriteUserSettings(Key("HKEY_CLASSES_ROOT", Key("CLSID", Key("{6A0C2E53-93B4-4D7F-8E21-5C3B7A9D0F43}",
+                                                                     component))) +
+                           PluginScanRuns::TextKey("Software\\Sorvel Labs\\Qevra\\Binaries", "", runs / "bin"));
+    const PluginScanRuns::Run console = runs.Console(runs.Patch("demo.qevx"));
+    ASSERT_EQ(console.status, 0) << console.err << console.out;
+    const PluginScanRuns::Run query = runs.Query("legacy");
+    ASSERT_EQ(query.status, 0) << query.err;
+    EXPECT_THAT(query.out, HasSubstr("Processing block: legacy, {"));
+    for (const PluginScanRuns::Run* run : {&console, &query}) {
+        const std::set<std::string> files = Mapped(trace, run->pid);
+        EXPECT_EQ(files.count("QevLegacy_impl.so"), 1u) << "the catalog was not started";
+        for (const std::string& file : files)
+            for (const char* library : {"QevXml.so", "libxerces", "libcurl", "libgnutls"})
+                EXPECT_EQ(file.find(library), std::string::npos) << file;
+    }
 }
 
 }  // namespace legacy_refused_components_test

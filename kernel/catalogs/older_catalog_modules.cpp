@@ -4,10 +4,10 @@
 #include <list>
 #include <new>
 #include <optional>
-#include <string_view>
 
 #include "common/base/exceptions.h"
 #include "common/files/paths.h"
+#include "common/files/plain_settings.h"
 #include "common/files/xml_document.h"
 #include "common/files/xml_part.h"
 #include "common/files/xml_settings.h"
@@ -65,41 +65,6 @@ struct ListedModule {
     std::string relativePath;
 };
 
-// The element of the key path below the store's root, found as the settings
-// store finds it: names between '\\' or '/', the first child key of each
-// name, an empty name ending the walk where it stands. Null when a key is missing.
-const tqc::XmlElement* FindKey(const tqc::XmlElement* root, const std::string& path)
-{
-    const tqc::XmlElement* current = root;
-    std::string::size_type start = 0;
-    while (current) {
-        const std::string::size_type end = path.find_first_of("\\/", start);
-        const std::string head = path.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        if (head.empty())
-            return current;
-        const tqc::XmlElement* found = nullptr;
-        for (const tqc::XmlElement* child = current->FirstChild(); child && !found; child = child->NextSibling())
-            if (child->Is("Key") && child->Attribute("Name") == head)
-                found = child;
-        current = found;
-        if (end == std::string::npos)
-            break;
-        start = end + 1;
-    }
-    return current;
-}
-
-// The text of the key's string value of that name; empty when the key has no
-// such value, or one of another type (what the store's read gives with an
-// empty default).
-std::string StringValue(const tqc::XmlElement* key, std::string_view name)
-{
-    for (const tqc::XmlElement* child = key->FirstChild(); child; child = child->NextSibling())
-        if (child->Is("Value") && child->Attribute("Name") == name)
-            return child->Attribute("Type") == "String" ? std::string(child->Text()) : std::string();
-    return {};
-}
-
 // The list's keys in document order, read as plain data: the XML part (and
 // the XML library it links) is loaded only for a list the plain reader
 // declines. The store's own failures, in kernel terms: a list that is not
@@ -124,8 +89,8 @@ std::vector<ListedModule> ReadList(const std::string& path)
         if (!child->Is("Key"))
             continue;
         const std::string key(child->Attribute("Name"));
-        const tqc::XmlElement* found = FindKey(root, key);
-        modules.push_back({key, found ? StringValue(found, "RelativePath") : std::string()});
+        const tqc::XmlElement* found = tqc::FindSettingsKey(root, key);
+        modules.push_back({key, found ? tqc::SettingsStringValue(found, "RelativePath") : std::string()});
     }
     return modules;
 }

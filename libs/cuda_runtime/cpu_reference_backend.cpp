@@ -186,6 +186,26 @@ public:
         return cudaSuccess;
     }
 
+    cudaError_t Memset2D(void* destination, std::size_t pitch, int value, std::size_t rowBytes,
+                         std::size_t rows) override
+    {
+        if (rowBytes > pitch)
+            return cudaErrorInvalidPitchValue;
+        if (rowBytes == 0 || rows == 0)
+            return cudaSuccess;
+        if (!destination || rows - 1 > (SIZE_MAX - rowBytes) / pitch)
+            return cudaErrorInvalidValue;
+        {
+            const std::lock_guard lock(m_lock);
+            if (!OnDevice(destination, (rows - 1) * pitch + rowBytes))
+                return cudaErrorInvalidValue;
+        }
+        auto* to = static_cast<unsigned char*>(destination);
+        for (std::size_t row = 0; row < rows; ++row)
+            std::memset(to + row * pitch, value, rowBytes);
+        return cudaSuccess;
+    }
+
     cudaError_t GLRegisterBufferObject(unsigned int buffer) override
     {
         if (!Gl().loaded || buffer == 0 || !Gl().isBuffer(buffer))

@@ -83,6 +83,12 @@ public:
         return Status(cudaMemcpy2D(destination, destinationPitch, source, sourcePitch, rowBytes, rows, Kind(kind)));
     }
 
+    rt::cudaError_t Memset2D(void* destination, std::size_t pitch, int value, std::size_t rowBytes,
+                             std::size_t rows) override
+    {
+        return Status(cudaMemset2D(destination, pitch, value, rowBytes, rows));
+    }
+
     rt::cudaError_t GLRegisterBufferObject(unsigned int buffer) override
     {
         cudaGraphicsResource* resource = nullptr;

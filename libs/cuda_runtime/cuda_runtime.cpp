@@ -206,6 +206,11 @@ cudaError_t cudaMemcpy2D(void* destination, std::size_t destinationPitch, const 
     QEV_CUDA_CALL(Memcpy2D(destination, destinationPitch, source, sourcePitch, rowBytes, rows, kind));
 }
 
+cudaError_t cudaMemset2D(void* destination, std::size_t pitch, int value, std::size_t rowBytes, std::size_t rows)
+{
+    QEV_CUDA_CALL(Memset2D(destination, pitch, value, rowBytes, rows));
+}
+
 cudaError_t cudaGLRegisterBufferObject(unsigned int buffer) { QEV_CUDA_CALL(GLRegisterBufferObject(buffer)); }
 
 cudaError_t cudaGLMapBufferObject(void** pointer, unsigned int buffer)

@@ -98,6 +98,9 @@ public:
     virtual cudaError_t Memcpy2D(void* destination, std::size_t destinationPitch, const void* source,
                                  std::size_t sourcePitch, std::size_t rowBytes, std::size_t rows,
                                  cudaMemcpyKind kind) = 0;
+    // Every byte of rows x rowBytes at the pitch set to the value.
+    virtual cudaError_t Memset2D(void* destination, std::size_t pitch, int value, std::size_t rowBytes,
+                                 std::size_t rows) = 0;
     virtual cudaError_t GLRegisterBufferObject(unsigned int buffer) = 0;
     virtual cudaError_t GLMapBufferObject(void** pointer, unsigned int buffer) = 0;
     virtual cudaError_t GLUnmapBufferObject(unsigned int buffer) = 0;
@@ -150,6 +153,8 @@ QEV_EXPORT cudaError_t cudaMemcpy(void* destination, const void* source, std::si
 QEV_EXPORT cudaError_t cudaMemcpy2D(void* destination, std::size_t destinationPitch, const void* source,
                                     std::size_t sourcePitch, std::size_t rowBytes, std::size_t rows,
                                     cudaMemcpyKind kind);
+QEV_EXPORT cudaError_t cudaMemset2D(void* destination, std::size_t pitch, int value, std::size_t rowBytes,
+                                    std::size_t rows);
 QEV_EXPORT cudaError_t cudaGLRegisterBufferObject(unsigned int buffer);
 QEV_EXPORT cudaError_t cudaGLMapBufferObject(void** pointer, unsigned int buffer);
 QEV_EXPORT cudaError_t cudaGLUnmapBufferObject(unsigned int buffer);

@@ -56,6 +56,27 @@ TEST_F(CpuReferenceDevice, PitchIsTheRowRoundedUpTo256Bytes)
     EXPECT_EQ(pitch, 0u);
 }
 
+// A set reaches every row's bytes and nothing between the rows; a row wider
+// than its pitch, and memory the device did not give, are refused.
+TEST_F(CpuReferenceDevice, Memset2DSetsTheRowsAlone)
+{
+    constexpr std::size_t kRowBytes = 7, kRows = 5;
+    void* device = nullptr;
+    std::size_t pitch = 0;
+    ASSERT_EQ(cudaMallocPitch(&device, &pitch, kRowBytes + 3, kRows), cudaSuccess);
+    std::vector<unsigned char> host(pitch * kRows, 0x11);
+    ASSERT_EQ(cudaMemcpy2D(device, pitch, host.data(), pitch, pitch, kRows, cudaMemcpyHostToDevice), cudaSuccess);
+    ASSERT_EQ(cudaMemset2D(device, pitch, 0xAB, kRowBytes, kRows), cudaSuccess);
+    ASSERT_EQ(cudaMemcpy2D(host.data(), pitch, device, pitch, pitch, kRows, cudaMemcpyDeviceToHost), cudaSuccess);
+    for (std::size_t row = 0; row < kRows; ++row)
+        for (std::size_t x = 0; x < pitch; ++x)
+            ASSERT_EQ(host[row * pitch + x], x < kRowBytes ? 0xAB : 0x11) << "row " << row << ", byte " << x;
+    EXPECT_EQ(cudaMemset2D(device, pitch, 0, pitch + 1, kRows), cudaErrorInvalidPitchValue);
+    EXPECT_EQ(cudaMemset2D(host.data(), pitch, 0, kRowBytes, kRows), cudaErrorInvalidValue);
+    EXPECT_EQ(cudaMemset2D(device, pitch, 0, kRowBytes, kRows + 1), cudaErrorInvalidValue);
+    EXPECT_EQ(cudaFree(device), cudaSuccess);
+}
+
 // Host rows of hostPitch bytes go up into a pitched buffer, across into a
 // second one and back down into rows of another pitch: every row's bytes
 // arrive, and the bytes between the rows stay as they were.

@@ -372,12 +372,17 @@ CSpaceVisitor::CSpaceVisitor(std::int32_t mode, CGLTexturesDynamic* imageTexture
 {
 }
 
+bool CSpaceVisitor::BottomRowFirst(const STextureInfo* texture)
+{
+    return texture &&
+           ((texture->fileName && *texture->fileName) || (texture->maskFileName && *texture->maskFileName));
+}
+
 GLenum CSpaceVisitor::BindTexture(const STextureInfo* texture, std::int32_t* width, std::int32_t* height)
 {
     if (!HasImage(texture))
         return 0;
-    const bool named = (texture->fileName && *texture->fileName) || (texture->maskFileName && *texture->maskFileName);
-    if (named)
+    if (BottomRowFirst(texture))
         return m_fileTextures ? m_fileTextures->GetFileTexture(texture->fileName, texture->maskFileName, width,
                                                                height, m_filter)
                               : 0;
@@ -424,8 +429,10 @@ void CSpaceVisitor::VisitSpace(ISpace3D* space)
     std::int32_t h = 0;
     const GLenum target = BindTexture(record, &w, &h);
     if (target) {
+        // The quad's top shows the texture's first row: a file's rows come
+        // bottom first, so they are turned over to stand upright.
         const bool flipX = (record->flipFlags & 1) != 0;
-        const bool flipY = (record->flipFlags & 2) != 0;
+        const bool flipY = ((record->flipFlags & 2) != 0) != BottomRowFirst(record);
         glDisable(GL_DEPTH_TEST);
         if (lighting && !space->GetBackgroundLight())
             glDisable(GL_LIGHTING);
@@ -522,18 +529,21 @@ void CSpaceVisitor::VisitObject(IObj3D* object)
             glDisable(GL_TEXTURE_2D);
         const SObjTexCoord* coords = object->GetTexCoords();
         const std::int32_t coordCount = coords ? object->GetTexCoordCount() : 0;
+        // A face's coordinates put the texture's first row at v = 1, the
+        // bottom of a rectangle: right for a file's rows, which come bottom
+        // first; an image's come top first and are turned over.
+        const bool flipS = texture && (texture->flipFlags & 1);
+        const bool flipT = texture && (((texture->flipFlags & 2) != 0) != !BottomRowFirst(texture));
         if (texture && coords) {
             target = BindTexture(texture, &tw, &th);
             if (target) {
                 glMatrixMode(GL_TEXTURE);
                 glLoadIdentity();
                 if (target == GL_TEXTURE_2D)
-                    glScalef((texture->flipFlags & 1) ? -1.0f : 1.0f, (texture->flipFlags & 2) ? 1.0f : -1.0f, 1.0f);
+                    glScalef(flipS ? -1.0f : 1.0f, flipT ? 1.0f : -1.0f, 1.0f);
             }
         }
         const bool sendCoords = target != 0;
-        const bool flipS = texture && (texture->flipFlags & 1);
-        const bool flipT = texture && (texture->flipFlags & 2);
         ApplyMaterial(material, alpha);
         double position[3] = {0, 0, 0};
         object->GetPosition(position);

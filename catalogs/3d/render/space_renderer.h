@@ -112,6 +112,9 @@ private:
     // The texture of a record bound (0 when it has none or it cannot be
     // made); its size for a rectangle target.
     GLenum BindTexture(const STextureInfo* texture, std::int32_t* width, std::int32_t* height);
+    // Whether the texture of a record holds the picture's bottom row first
+    // (a file's, as the loader gives it) rather than its top row (an image's).
+    static bool BottomRowFirst(const STextureInfo* texture);
 
     CGLTexturesDynamic* m_imageTextures;
     CGlTextures* m_fileTextures;

@@ -404,6 +404,118 @@ TEST_F(Renderer, ALitBackgroundKeepsItsColour)
     }
 }
 
+// A picture of four quadrants, as a viewer shows it: red at the top left,
+// green at the top right, blue at the bottom left and white at the bottom
+// right. Drawn on the background and on a rectangle, from a PNG file and from
+// pixels in memory (top row first, as an image holds them), as a rectangle
+// texture and as a two-dimensional one, it stays upright.
+struct QuadrantCase {
+    const char* name;
+    bool background;
+    bool file;
+    bool rectangleTarget;
+};
+std::ostream& operator<<(std::ostream& out, const QuadrantCase& c) { return out << c.name; }
+
+class QuadrantTexture : public Renderer, public ::testing::WithParamInterface<QuadrantCase> {
+protected:
+    static constexpr std::int32_t kSide = 8;
+    static constexpr Rgba kQuadrants[2][2] = {{{255, 0, 0, 255}, {0, 255, 0, 255}},
+                                              {{0, 0, 255, 255}, {255, 255, 255, 255}}};
+
+    static const Rgba& Quadrant(std::int32_t column, std::int32_t row)
+    {
+        return kQuadrants[row >= kSide / 2][column >= kSide / 2];
+    }
+    void TearDown() override
+    {
+        Renderer::TearDown();
+        if (!m_folder.empty())
+            std::system((std::string("rm -rf '") + m_folder + "'").c_str());
+    }
+    // The record of the picture, from a file written into a folder of the
+    // test's own or from pixels.
+    void Fill(STextureInfo& record)
+    {
+        if (!GetParam().file) {
+            record.SetImage(kSide, kSide, false, kTexturePixelsRGB);
+            for (std::int32_t row = 0; row < kSide; ++row)
+                for (std::int32_t column = 0; column < kSide; ++column) {
+                    const Rgba& c = Quadrant(column, row);
+                    std::uint8_t* p = record.pixels + (row * kSide + column) * 3;
+                    p[0] = c.r, p[1] = c.g, p[2] = c.b;
+                }
+            return;
+        }
+        char folder[] = "/tmp/qev_3d_quadrants_XXXXXX";
+        if (!mkdtemp(folder))
+            return;
+        m_folder = folder;
+        const std::string png = m_folder + "/quadrants.png";
+        FIBITMAP* bitmap = FreeImage_Allocate(kSide, kSide, 24);
+        if (!bitmap)
+            return;
+        for (std::int32_t row = 0; row < kSide; ++row)
+            for (std::int32_t column = 0; column < kSide; ++column) {
+                const Rgba& c = Quadrant(column, row);
+                RGBQUAD colour{};
+                colour.rgbRed = c.r, colour.rgbGreen = c.g, colour.rgbBlue = c.b;
+                // The loader's rows go from the bottom of the picture up.
+                FreeImage_SetPixelColor(bitmap, unsigned(column), unsigned(kSide - 1 - row), &colour);
+            }
+        const bool saved = FreeImage_Save(FIF_PNG, bitmap, png.c_str(), 0);
+        FreeImage_Unload(bitmap);
+        if (saved)
+            record.SetFileName(png.c_str());
+    }
+
+    std::string m_folder;
+};
+
+TEST_P(QuadrantTexture, StaysUpright)
+{
+    DetectGLCapabilities();
+    GLCapabilities caps = Capabilities();
+    if (!GetParam().rectangleTarget) {
+        caps.textureTarget = GL_TEXTURE_2D;
+        caps.rectangleLevel = 0;
+    }
+    InjectGLCapabilities(caps);
+    counted<ISpace3D> space = NewSpace();
+    STextureInfo record;
+    Fill(record);
+    ASSERT_TRUE(record.pixels || (record.fileName && *record.fileName));
+    // The point of each quadrant's centre on the screen.
+    double left = 0, right = 0, top = 0, bottom = 0;
+    if (GetParam().background) {
+        space->SetBackground(&record);
+        left = kWidth / 4.0, right = 3 * kWidth / 4.0, top = kHeight / 4.0, bottom = 3 * kHeight / 4.0;
+    } else {
+        counted<IObj3D> object = NewObject({4, true, 1, 4, 2, 0, 0, 0, 0});
+        object->MakeRectangle(-1, -1, 0, 2, 2, PackColor(255, 255, 255, 255));
+        object->SetTexture(&record);
+        space->AddObject(object.get());
+        left = Column(-0.5), right = Column(0.5), top = Row(0.5), bottom = Row(-0.5);
+    }
+    m_renderer->RenderSpace(Settings(space.get()));
+    SCOPED_TRACE(Picture());
+    EXPECT_EQ(At(std::int32_t(left), std::int32_t(top)), kQuadrants[0][0]);
+    EXPECT_EQ(At(std::int32_t(right), std::int32_t(top)), kQuadrants[0][1]);
+    EXPECT_EQ(At(std::int32_t(left), std::int32_t(bottom)), kQuadrants[1][0]);
+    EXPECT_EQ(At(std::int32_t(right), std::int32_t(bottom)), kQuadrants[1][1]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, QuadrantTexture,
+                         ::testing::Values(QuadrantCase{"BackgroundFromAFile", true, true, true},
+                                           QuadrantCase{"BackgroundFromMemory", true, false, true},
+                                           QuadrantCase{"RectangleFromAFile", false, true, true},
+                                           QuadrantCase{"RectangleFromMemory", false, false, true},
+                                           QuadrantCase{"BackgroundFromAFileIn2D", true, true, false},
+                                           QuadrantCase{"BackgroundFromMemoryIn2D", true, false, false},
+                                           QuadrantCase{"RectangleFromAFileIn2D", false, true, false},
+                                           QuadrantCase{"RectangleFromMemoryIn2D", false, false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(Renderer, TheErrorFlagIsToldInWords)
 {
     EXPECT_EQ(GetGLErrorText(), "no error");

@@ -211,40 +211,6 @@ void Dispatcher::IntersectRoi(const POINT_2D_INT& origin, const SIZE_2D_INT& siz
 
 // ---- Conversions --------------------------------------------------------------------
 
-std::vector<dispatch::ConversionStep> dispatch::PlanConversion(const ConversionEnds& source,
-                                                              const ConversionEnds& owner)
-{
-    bool size = source.roiPixels != owner.roiPixels;
-    bool alpha = IsColorModelAlphaLast(source.colorModel) != IsColorModelAlphaLast(owner.colorModel);
-    bool pixel = source.pixelModel != owner.pixelModel;
-    bool colour = alpha ? ToggleColorModelAlpha(source.colorModel) != owner.colorModel
-                        : source.colorModel != owner.colorModel;
-    const bool widen = source.bitsPerChannel < owner.bitsPerChannel;
-    const bool noGrowth = source.roiElements <= owner.roiElements;
-    std::vector<ConversionStep> steps;
-    while (size || alpha || pixel || colour) {
-        ConversionStep step;
-        if (pixel && widen)
-            step = ConversionStep::pixel;
-        else if (size && noGrowth)
-            step = ConversionStep::size;
-        else if (alpha)
-            step = ConversionStep::alpha;
-        else if (colour)
-            step = ConversionStep::colour;
-        else if (size)
-            step = ConversionStep::size;
-        else
-            step = ConversionStep::pixel;
-        (step == ConversionStep::pixel  ? pixel
-         : step == ConversionStep::size ? size
-         : step == ConversionStep::alpha ? alpha
-                                         : colour) = false;
-        steps.push_back(step);
-    }
-    return steps;
-}
-
 namespace {
 
 dispatch::ConversionEnds EndsOf(const CImageImpl& image)

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "catalogs/base_datatypes/image/image.h"
+#include "sdk/image_conversion_plan.h"
 #include "common/primitives/core.h"
 #include "common/primitives/filter.h"
 
@@ -47,19 +48,10 @@ struct AtScopeExit {
 template <class F>
 AtScopeExit(F) -> AtScopeExit<F>;
 
-// The steps by which Convert turns a source into the owner's format, in order:
-// a wider pixel model first, then a resize when the source has no more
-// samples than the owner, the alpha layout, the colour model, then what
-// remains (the resize of a larger source, a narrower pixel model).
-enum class ConversionStep { pixel, size, alpha, colour };
-struct ConversionEnds {
-    std::int32_t colorModel = 0;
-    std::int32_t pixelModel = 0;
-    std::int32_t bitsPerChannel = 0;
-    SIZE_2D_INT roiPixels;           // the ROI in image pixels
-    std::int64_t roiElements = 0;    // samples of the ROI
-};
-std::vector<ConversionStep> PlanConversion(const ConversionEnds& source, const ConversionEnds& owner);
+// The steps by which Convert turns a source into the owner's format.
+using image_conversion::ConversionEnds;
+using image_conversion::ConversionStep;
+using image_conversion::PlanConversion;
 // The size of an image's ROI in image pixels (the layouts of the subsampled
 // models count other elements).
 SIZE_2D_INT RoiPixels(const CImageImpl& image);

@@ -8,6 +8,7 @@
 #include "kernel/objects/exception_impl.h"
 #include "kernel/objects/profiling.h"
 #include "kernel/patch/patch_model_support.h"
+#include "qev/IException.h"
 #include "qev/IImageInitInfo.h"
 #include "qev/IKernelEventDispatcher.h"
 #include "sdk/window_pixels.h"
@@ -128,10 +129,18 @@ void CCudaDisplay::MakeDrawingCopy()
     if (!input)
         return;
     counted<IDatatype> copy = NewFrame(input.get());
-    DisplayOf(copy)->InitDisplay(this, reinterpret_cast<HWND>(static_cast<std::intptr_t>(window)));
+    try {
+        DisplayOf(copy)->InitDisplay(this, reinterpret_cast<HWND>(static_cast<std::intptr_t>(window)));
+    } catch (const IException& e) {
+        NotifyError("%s", e.GetDescription());
+        const std::lock_guard lock(m_lock);
+        m_refused = true;
+        return;
+    }
     const std::lock_guard lock(m_lock);
     m_drawingCopy = std::move(copy);
     m_drawing = true;
+    m_refused = false;
 }
 
 void CCudaDisplay::EndDrawingCopy()
@@ -179,6 +188,8 @@ void CCudaDisplay::DrawOwnerDrawnArea(BlockCanvas* canvas, const BlockRect& sour
     counted<IDatatype> frame;
     {
         const std::lock_guard lock(m_lock);
+        if (!m_drawing && m_refused)
+            return;
         if (!m_drawing) {
             NotifyDebug("CCudaDisplay::Draw( GC_REF gcRef = %p, RECT_2D documentVisibleRect = { {%d, %d}, {%d, %d} "
                         "}, RECT_2D windowRect = { {%d, %d}, {%d, %d} }, EOrientation orientation = %d ) const\n "
@@ -189,13 +200,17 @@ void CCudaDisplay::DrawOwnerDrawnArea(BlockCanvas* canvas, const BlockRect& sour
         }
         if (!m_pending || !m_drawingCopy)
             return;
-        SwapDatatype(m_pending.get(), m_drawingCopy.get());
+        // A new frame takes the drawing copy's place; without one (a window
+        // resized or uncovered) the last frame is painted again.
+        if (m_pending->GetCreationTime() != TIME_UNKNOWN) {
+            SwapDatatype(m_pending.get(), m_drawingCopy.get());
+            m_pending->SetCreationTime(TIME_UNKNOWN);
+        }
         frame = m_drawingCopy;
     }
     if (frame->GetCreationTime() == TIME_UNKNOWN)
         return;
     DisplayOf(frame)->Display(this, canvas, visible, window, static_cast<EOrientation>(rotation));
-    frame->SetCreationTime(TIME_UNKNOWN);
 }
 
 }  // namespace Qev

@@ -64,6 +64,9 @@ private:
     counted<IDatatype> m_pending;
     counted<IDatatype> m_drawingCopy;
     bool m_drawing = false;
+    // The window cannot show the input (its size is past the display's
+    // textures): said once, then draws leave the window alone.
+    bool m_refused = false;
     bool m_windowSetUp = false;
     std::int32_t m_window = 0;
     counted<IProfilingInfo> m_profiling;

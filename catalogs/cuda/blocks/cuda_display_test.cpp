@@ -149,7 +149,7 @@ TEST_F(CudaDisplayBlock, BeforeTheWindowsSetUpTheInputKeepsItsFrameAndNoRepaintI
     EXPECT_EQ(Draw(block).centre, kUntouched);
 }
 
-TEST_F(CudaDisplayBlock, EachFrameIsDrawnOnceAndOfTwoOnlyTheLast)
+TEST_F(CudaDisplayBlock, EachFrameIsDrawnAndRepaintedAndOfTwoOnlyTheLast)
 {
     ASSERT_TRUE(block.Start());
     block.Operations().InvalidateDrawingResources(0);
@@ -165,8 +165,9 @@ TEST_F(CudaDisplayBlock, EachFrameIsDrawnOnceAndOfTwoOnlyTheLast)
     const Drawn red = Draw(block);
     EXPECT_EQ(red.centre, 0xFF0000u);
     EXPECT_EQ(red.margin, 0u);
-    // Two draws after one execution: the second draws nothing.
-    EXPECT_EQ(Draw(block).centre, kUntouched);
+    // Two draws after one execution (a window resized, uncovered): the second
+    // paints the same frame again.
+    EXPECT_EQ(Draw(block).centre, 0xFF0000u);
 
     // Two executions between draws: the second frame is drawn, the first never.
     Fill(input, 0x00FF00);
@@ -175,7 +176,38 @@ TEST_F(CudaDisplayBlock, EachFrameIsDrawnOnceAndOfTwoOnlyTheLast)
     ASSERT_TRUE(block.Execute());
     EXPECT_EQ(repaints.count, 3);
     EXPECT_EQ(Draw(block).centre, 0x0000FFu);
-    EXPECT_EQ(Draw(block).centre, kUntouched);
+    EXPECT_EQ(Draw(block).centre, 0x0000FFu);
+    // A frame after the repaints is drawn in its turn.
+    Fill(input, 0x00FF00);
+    ASSERT_TRUE(block.Execute());
+    EXPECT_EQ(Draw(block).centre, 0x00FF00u);
+}
+
+// An image wider or taller than the display's textures is refused with a
+// message when the window is set up; the window is then left alone, without
+// a message per paint.
+TEST_F(CudaDisplayBlock, AnImagePastTheTextureSideIsRefusedWithAMessage)
+{
+    for (const auto& [width, height] : {std::pair{16385, 1}, std::pair{1, 16385}}) {
+        SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+        DrivenBlock wide{kClassID, "gpgpu"};
+        IDatatype* image = wide.Feed("cuda_image", "cuda_image", "gpgpu");
+        image->Init(CudaImageInfo(width, height).get());
+        ASSERT_TRUE(wide.Start());
+        wide.Operations().InvalidateDrawingResources(0);
+        int refusals = 0;
+        for (const std::string& message : wide.Messages())
+            refusals += message.find("pixels is larger than the 16384 pixels a side that the display's textures "
+                                     "hold") != std::string::npos;
+        EXPECT_EQ(refusals, 1) << ::testing::PrintToString(wide.Messages());
+        Renew(image);
+        ASSERT_TRUE(wide.Execute());
+        const std::size_t before = wide.Messages().size();
+        Draw(wide);
+        Draw(wide);
+        EXPECT_EQ(wide.Messages().size(), before);
+        wide.Finish();
+    }
 }
 
 TEST_F(CudaDisplayBlock, AfterTheWindowsTeardownADrawPostsOneDebugMessageAndDrawsNothing)

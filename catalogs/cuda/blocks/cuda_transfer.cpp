@@ -63,6 +63,13 @@ bool CCudaTransferBlock::OnInit()
         IDatatype* output = GetOutputDatatype<IDatatype>(m_outputID);
         if (!PrepareInitInfos(*CheckCastResult(input)))
             return false;
+        // The frames in flight (a stored length of a patch file of before
+        // the bound, or a large frame) stay within the shared limits before
+        // any is made.
+        const auto& layout = *CheckCastResult(dynamic_cast<IBaseImageInitInfo*>(m_hostInfo.get()));
+        CheckImageBytes(layout);
+        CheckPipelineStageBytes(kPipelineLengthID, m_pipelinedMode->GetValue() ? m_pipelineLength->GetValue() : 1,
+                                LayoutImageBytes(layout));
         const bool upload = m_direction == Direction::kUpload;
         IKernelServices* services = GetKernelServices();
         m_hostPool.SetMaker(CImagePool::Initialised(services, "base", "image", m_hostInfo));
@@ -74,12 +81,7 @@ bool CCudaTransferBlock::OnInit()
         // One spare image of each kind, CUDA first; a pool that kept images
         // keeps their number.
         ReturnToPool(false, TakeFromPool(false));
-        counted<IDatatype> host = TakeFromPool(true);
-        // The frames in flight (a stored length of a patch file of before
-        // the bound, or a large frame) stay within the shared limits.
-        CheckPipelineStages(kPipelineLengthID, m_pipelinedMode->GetValue() ? m_pipelineLength->GetValue() : 1,
-                            host.get());
-        ReturnToPool(true, std::move(host));
+        ReturnToPool(true, TakeFromPool(true));
     } catch (const std::exception& e) {
         NotifyError("%s", e.what());
         return false;

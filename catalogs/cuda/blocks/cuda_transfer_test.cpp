@@ -363,6 +363,28 @@ TEST(CudaTransfer, APipelinePastTheSharedLimitIsRefusedAndFailsInitAtOnce)
     }
 }
 
+// A frame past the shared limit of a buffer (20000 x 20000 BGR, 1.2 GB) is
+// refused with its size at Init, before the block makes any image of it.
+TEST(CudaTransfer, AFramePastTheSharedLimitIsRefusedBeforeAnyImageIsMade)
+{
+    for (const Transfer* transfer : {&kUpload, &kDownload}) {
+        SCOPED_TRACE(transfer->classID);
+        Counted device(*transfer);
+        DrivenBlock block(transfer->classID, "gpgpu");
+        transfer->Feed(block, 20000, 20000);
+        EXPECT_FALSE(block.Start());
+        int refusals = 0;
+        for (const std::string& message : block.Messages())
+            refusals += message.find("The image of 20000 x 20000 pixels takes 1200000000 bytes, past the limit of "
+                                     "1073741824 bytes.") != std::string::npos;
+        EXPECT_EQ(refusals, 1) << ::testing::PrintToString(block.Messages());
+        // On the device: the download's input alone.
+        const int input = transfer->upload ? 0 : 1;
+        EXPECT_EQ(device.device.Settled(input), input);
+        block.Finish();
+    }
+}
+
 // Uploads held on the device while the patch makes frames: the host pool grows
 // to one spare image a pending upload. Back in direct mode it keeps one: the
 // input's buffer and the spare one then take turns, execution after

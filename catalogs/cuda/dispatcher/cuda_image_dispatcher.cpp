@@ -8,10 +8,12 @@
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "catalogs/cuda/dispatcher/regions.h"
 #include "common/graphics/rects.h"
 #include "libs/cuda_runtime/cuda_runtime.h"
+#include "sdk/image_conversion_plan.h"
 
 namespace Qev {
 
@@ -102,7 +104,7 @@ void cuda_image_dispatcher::Attach(ICUDAProcessor* processor, void* device, std:
     ResetRoi();
 }
 
-void cuda_image_dispatcher::Allocate(ICUDAProcessor* processor)
+void cuda_image_dispatcher::Allocate(ICUDAProcessor* processor, bool cleared)
 {
     KeepProcessor(processor);
     if (m_buffer && !m_borrowed)
@@ -123,6 +125,9 @@ void cuda_image_dispatcher::Allocate(ICUDAProcessor* processor)
     }
     m_buffer = static_cast<unsigned char*>(buffer);
     m_pitch = static_cast<std::int32_t>(pitch);
+    if (cleared)
+        CheckCuda(
+            cr::cudaMemset2D(m_buffer, pitch, 0, rowBytes, static_cast<std::size_t>(m_height < 0 ? 0 : m_height)));
     ResetRoi();
 }
 
@@ -156,10 +161,8 @@ ROI_2D_INT cuda_image_dispatcher::Span(const cuda_image_dispatcher& other) const
                       std::max(0, std::min(m_effective.height, other.m_effective.height))};
 }
 
-void cuda_image_dispatcher::CopyFrom(cuda_image_dispatcher& source)
+void cuda_image_dispatcher::CopyRegionFrom(const cuda_image_dispatcher& source)
 {
-    m_roi = source.m_roi;
-    UpdateRoi();
     const ROI_2D_INT span = Span(source);
     if (span.width <= 0 || span.height <= 0 || !m_origin || !source.m_origin)
         return;
@@ -167,6 +170,13 @@ void cuda_image_dispatcher::CopyFrom(cuda_image_dispatcher& source)
                                static_cast<std::size_t>(source.m_pitch),
                                static_cast<std::size_t>(GetLineBytes(span.width)),
                                static_cast<std::size_t>(span.height), cr::cudaMemcpyDeviceToDevice));
+}
+
+void cuda_image_dispatcher::CopyFrom(cuda_image_dispatcher& source)
+{
+    m_roi = source.m_roi;
+    UpdateRoi();
+    CopyRegionFrom(source);
 }
 
 void cuda_image_dispatcher::CopyFromBuffer(const void* host, std::int32_t hostPitch)
@@ -223,43 +233,82 @@ void cuda_image_dispatcher::UploadDrawColor(const void* pixel)
     CheckCuda(cr::cudaMemcpy(m_drawColor, pixel, bytes, cr::cudaMemcpyHostToDevice));
 }
 
-void cuda_image_dispatcher::ConvertFrom(cuda_image_dispatcher& source, EInterpolation interpolation,
-                                        EAlgorithm algorithm, ELetterboxMode letterbox)
+namespace {
+
+image_conversion::ConversionEnds EndsOf(const cuda_image_dispatcher& image)
 {
+    const ROI_2D_INT region = image.GetEffectiveRoi();
+    return {image.ColorModel(), image.PixelModel(), image.PixelModel() == PIXEL_MODEL_32F ? 32 : 8,
+            SIZE_2D_INT{region.width, region.height},
+            std::int64_t{region.width} * region.height * image.Channels()};
+}
+
+}  // namespace
+
+// Placed (the image's own conversions), the steps and their order are the
+// host image's, and so are the regions of the intermediates: a new pixel
+// model keeps the source's region, a resize gives the target's, a new
+// channel layout or colour model keeps the region of the image it starts
+// from; the last step writes into this image's region. Otherwise (the
+// display, the text outlines) one step per difference, in the order size,
+// pixel model, colour model, through intermediates of whole regions.
+void cuda_image_dispatcher::ConvertFrom(cuda_image_dispatcher& source, EInterpolation interpolation,
+                                        EAlgorithm algorithm, ELetterboxMode letterbox, bool placed)
+{
+    using image_conversion::ConversionStep;
     if (&source == this)
         return;
-    const bool size =
-        m_effective.width != source.m_effective.width || m_effective.height != source.m_effective.height;
-    const bool pixelModel = m_pixelModel != source.m_pixelModel;
-    const bool colorModel = m_colorModel != source.m_colorModel;
-    if (!size && !pixelModel && !colorModel) {
-        CopyFrom(source);
+    std::vector<ConversionStep> steps;
+    if (placed) {
+        steps = image_conversion::PlanConversion(EndsOf(source), EndsOf(*this));
+    } else {
+        if (m_effective.width != source.m_effective.width || m_effective.height != source.m_effective.height)
+            steps.push_back(ConversionStep::size);
+        if (m_pixelModel != source.m_pixelModel)
+            steps.push_back(ConversionStep::pixel);
+        if (m_colorModel != source.m_colorModel)
+            steps.push_back(ConversionStep::colour);
+    }
+    if (steps.empty()) {
+        placed ? CopyRegionFrom(source) : CopyFrom(source);
         return;
     }
-    int steps = int{size} + int{pixelModel} + int{colorModel};
-    cuda_image_dispatcher* current = &source;
     // The intermediates live until the conversion ends.
-    std::array<cuda_image_dispatcher_ptr, 2> intermediates;
-    std::size_t made = 0;
-    const auto target = [&](std::int32_t width, std::int32_t height, std::int32_t colour, std::int32_t pixel) {
-        if (--steps == 0)
-            return this;
-        intermediates[made] = CreateAllocated(width, height, colour, pixel, m_processor);
-        return intermediates[made++].get();
-    };
-    if (size) {
-        cuda_image_dispatcher* next = target(m_width, m_height, current->m_colorModel, current->m_pixelModel);
-        next->ResizeFrom(*current, interpolation, letterbox);
+    std::vector<cuda_image_dispatcher_ptr> intermediates;
+    cuda_image_dispatcher* current = &source;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const ConversionStep step = steps[i];
+        cuda_image_dispatcher* next = this;
+        if (i + 1 < steps.size()) {
+            std::int32_t colorModel = current->m_colorModel;
+            std::int32_t pixelModel = current->m_pixelModel;
+            std::int32_t width = current->m_width;
+            std::int32_t height = current->m_height;
+            if (step == ConversionStep::pixel)
+                pixelModel = m_pixelModel;
+            else if (step == ConversionStep::size)
+                width = m_width, height = m_height;
+            else if (step == ConversionStep::alpha)
+                colorModel = ToggleColorModelAlpha(colorModel);
+            else
+                colorModel = m_colorModel;
+            intermediates.push_back(CreateAllocated(width, height, colorModel, pixelModel, m_processor));
+            next = intermediates.back().get();
+            if (placed)
+                next->SetRoi(step == ConversionStep::pixel  ? source.m_roi
+                             : step == ConversionStep::size ? m_roi
+                                                            : current->m_roi);
+        }
+        switch (step) {
+        case ConversionStep::pixel: next->ConvertPixelModelFrom(*current, algorithm); break;
+        case ConversionStep::size:
+            placed ? next->PlaceResizedFrom(*current, interpolation, letterbox)
+                   : next->ResizeFrom(*current, interpolation, letterbox);
+            break;
+        case ConversionStep::alpha:
+        case ConversionStep::colour: next->ConvertColorModelFrom(*current, algorithm); break;
+        }
         current = next;
-    }
-    if (pixelModel) {
-        cuda_image_dispatcher* next = target(current->m_width, current->m_height, current->m_colorModel, m_pixelModel);
-        next->ConvertPixelModelFrom(*current, algorithm);
-        current = next;
-    }
-    if (colorModel) {
-        cuda_image_dispatcher* next = target(current->m_width, current->m_height, m_colorModel, current->m_pixelModel);
-        next->ConvertColorModelFrom(*current, algorithm);
     }
 }
 
@@ -284,6 +333,27 @@ void cuda_image_dispatcher::ResizeFrom(cuda_image_dispatcher& source, EInterpola
                                        ELetterboxMode letterbox)
 {
     ResizeRegionFrom(source, source.m_roi, m_roi, interpolation, letterbox);
+}
+
+void cuda_image_dispatcher::PlaceResizedFrom(cuda_image_dispatcher& source, EInterpolation interpolation,
+                                             ELetterboxMode letterbox)
+{
+    IntRect visible;
+    IntRect placed;
+    ComputeLetterboxedRects(IntRect{0, 0, source.m_width, source.m_height}, ToRect(source.m_roi),
+                            IntRect{0, 0, m_width, m_height}, ToRect(m_roi), letterbox, visible, placed);
+    const IntRect area = ToRect(m_effective);
+    if (IsEmptyRect(area))
+        return;
+    std::array<IntRect, 4> mattes;
+    GetMatteRects(placed, area, mattes.data(), static_cast<std::int32_t>(mattes.size()));
+    for (const IntRect& matte : mattes)
+        if (!IsEmptyRect(matte))
+            FillRectangle(ToRoi(matte), RGBCOLOR{0.0, 0.0, 0.0}, 1.0);
+    if (IsEmptyRect(visible) || IsEmptyRect(placed))
+        return;
+    ScaleRegionFrom(source, ToRoi(visible), ToRoi(placed), interpolation);
+    SetRoi(ToRoi(placed));
 }
 
 namespace {
@@ -341,6 +411,12 @@ void cuda_image_dispatcher::Mirror(EAxis axis)
     if (RegionEmpty())
         return;
     const cuda_image_dispatcher_ptr mirrored = CreateAllocated(m_width, m_height, m_colorModel, m_pixelModel, m_processor);
+    // The pixels outside a region come along into the new buffer, as the
+    // host image keeps them.
+    if (m_effective.x != 0 || m_effective.y != 0 || m_effective.width != m_width || m_effective.height != m_height)
+        CheckCuda(cr::cudaMemcpy2D(mirrored->m_buffer, static_cast<std::size_t>(mirrored->m_pitch), m_buffer,
+                                   static_cast<std::size_t>(m_pitch), static_cast<std::size_t>(GetLineBytes(m_width)),
+                                   static_cast<std::size_t>(m_height), cr::cudaMemcpyDeviceToDevice));
     mirrored->MirrorFrom(*this, axis);
     Swap(*mirrored);
 }

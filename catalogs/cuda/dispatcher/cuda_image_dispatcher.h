@@ -85,7 +85,9 @@ public:
     // the region of interest to the whole image. Release frees an owned
     // buffer and the draw colour, and lets the processor go.
     void Attach(ICUDAProcessor* processor, void* device, std::int32_t pitch);
-    void Allocate(ICUDAProcessor* processor);
+    // Cleared, the new memory is black and transparent, as a new host image
+    // is (the image's own; intermediates are written before they are read).
+    void Allocate(ICUDAProcessor* processor, bool cleared = false);
     void Release();
 
     // Transfers.
@@ -151,14 +153,22 @@ public:
     // (size, then pixel model, then colour model), through intermediates.
     virtual void ConvertPixelModelFrom(cuda_image_dispatcher& source, EAlgorithm algorithm) = 0;
     virtual void ConvertColorModelFrom(cuda_image_dispatcher& source, EAlgorithm algorithm) = 0;
+    // With `placed` (the image's own conversions) in the host image's steps,
+    // order and regions, the resize step PlaceResizedFrom's; without (the
+    // display and the text outlines) region to region (ResizeFrom).
     void ConvertFrom(cuda_image_dispatcher& source, EInterpolation interpolation, EAlgorithm algorithm,
-                     ELetterboxMode letterbox);
+                     ELetterboxMode letterbox, bool placed = false);
 
     // Resizing (always linear; the interpolation is not used) and placing.
     void ResizeRegionFrom(cuda_image_dispatcher& source, const ROI_2D_INT& sourceRegion,
                           const ROI_2D_INT& destinationRegion, EInterpolation interpolation,
                           ELetterboxMode letterbox);
     void ResizeFrom(cuda_image_dispatcher& source, EInterpolation interpolation, ELetterboxMode letterbox);
+    // As the host image resizes in a conversion: the whole source picture is
+    // letterboxed onto the whole of this image, its region lands where that
+    // puts it (clipped by this region, the rest of which turns black), and
+    // this image's region becomes the placed rectangle.
+    void PlaceResizedFrom(cuda_image_dispatcher& source, EInterpolation interpolation, ELetterboxMode letterbox);
     virtual void ScaleRegionFrom(cuda_image_dispatcher& source, const ROI_2D_INT& sourceRegion,
                                  const ROI_2D_INT& destinationRegion, EInterpolation interpolation) = 0;
     void PlaceResizedWithMask(cuda_image_dispatcher& source, cuda_image_dispatcher& mask, double alpha,
@@ -238,6 +248,9 @@ protected:
     void UploadDrawColor(const void* pixel);
     void KeepProcessor(ICUDAProcessor* processor);
     bool RegionEmpty() const { return m_effective.width <= 0 || m_effective.height <= 0; }
+    // The source's region copied into this one's, from both origins over the
+    // extent both hold; the regions stay.
+    void CopyRegionFrom(const cuda_image_dispatcher& source);
     // The extent (at the origin) that both this effective region and the
     // other's hold: an operation reading the other from its region origin
     // stays inside the other's image even where the two regions differ in

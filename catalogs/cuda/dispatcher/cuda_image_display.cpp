@@ -18,6 +18,7 @@
 #include <map>
 #include <mutex>
 #include <stdexcept>
+#include <string>
 
 #include "catalogs/cuda/dispatcher/cuda_image_dispatcher.h"
 #include "libs/cuda_runtime/cuda_runtime.h"
@@ -70,6 +71,14 @@ void cuda_image_dispatcher::InitDisplay(const IBlock* block, HWND window)
     void* context = m_processor ? m_processor->GetGLContext() : nullptr;
     if (!context)
         throw std::logic_error("CUDA Image: the CUDA processor has no OpenGL context to display with");
+    // The picture goes through one texture of its size: a side past what the
+    // context holds would leave the texture without storage.
+    GLint largest = 0;
+    glGetIntegerv(GL_MAX_RECTANGLE_TEXTURE_SIZE, &largest);
+    if (m_width > largest || m_height > largest)
+        throw std::logic_error("CUDA Image: the image of " + std::to_string(m_width) + " x " +
+                               std::to_string(m_height) + " pixels is larger than the " + std::to_string(largest) +
+                               " pixels a side that the display's textures hold\n");
     {
         display_windows& table = Windows();
         const std::lock_guard lock(table.lock);

@@ -352,6 +352,14 @@ TEST_F(CudaDispatcherTest, AGeneralConversionTakesAStepPerDifference)
     target->ConvertFrom(*source, INTERPOLATION_LINEAR, ALGORITHM_AUTOMATIC, 0);
     // Intermediates: 640 x 480 float RGB, then 640 x 480 8-bit RGB.
     EXPECT_EQ(m_device.pitchedRowBytes, (std::vector<std::size_t>{640 * 12, 640 * 3}));
+    // The image's own conversion takes the host image's order: the resize at
+    // the source's pixel model, the colour model (640 x 480 float BGR), then
+    // the narrower pixel model into the image; the same pixels here.
+    const auto placed = Make(640, 480, 2, 0);
+    m_device.pitchedRowBytes.clear();
+    placed->ConvertFrom(*source, INTERPOLATION_LINEAR, ALGORITHM_AUTOMATIC, 0, true);
+    EXPECT_EQ(m_device.pitchedRowBytes, (std::vector<std::size_t>{640 * 12, 640 * 12}));
+    EXPECT_EQ(Bytes(*placed), Bytes(*target));
     const std::vector<unsigned char> bytes = Bytes(*target);
     for (std::size_t i = 0; i < bytes.size(); i += 3) {
         ASSERT_EQ(bytes[i], 153) << i;
@@ -518,8 +526,8 @@ TEST_F(CudaDispatcherTest, MirrorInPlaceSwapsInANewBuffer)
     for (int y = 0; y < 30; ++y)
         for (int x = 0; x < 40; ++x) {
             const bool inside = x >= 10 && x < 30 && y >= 10 && y < 30;
-            // Outside the region: what the new buffer held.
-            ASSERT_EQ(bytes[static_cast<std::size_t>(y * 40 + x)], inside ? 39 - x : CCountingBackend::kFresh)
+            // Outside the region: the pixels it had.
+            ASSERT_EQ(bytes[static_cast<std::size_t>(y * 40 + x)], inside ? 39 - x : x)
                 << x << "," << y;
         }
     const int launches = m_device.launches;

@@ -7,14 +7,18 @@
 #include <cstring>
 
 #include "catalogs/cuda/kernels/cpu_dispatch.h"
+#include "catalogs/cuda/kernels/launch.h"
 
 namespace cuda {
 namespace {
 std::atomic<bool> baselineOnly{false};
+std::atomic<bool> perPixelOnly{false};
 }  // namespace
 
 bool BaselineVectorsOnly() { return baselineOnly.load(std::memory_order_relaxed); }
 void UseBaselineVectorsOnly(bool only) { baselineOnly.store(only, std::memory_order_relaxed); }
+bool PerPixelCodeOnly() { return perPixelOnly.load(std::memory_order_relaxed); }
+void UsePerPixelCodeOnly(bool only) { perPixelOnly.store(only, std::memory_order_relaxed); }
 
 }  // namespace cuda
 

@@ -1109,6 +1109,159 @@ TEST_F(CudaKernels, RowPathsAreThePerPixelCode)
     cuda::UseBaselineVectorsOnly(false);
 }
 
+// ---- The CPU reference beside the per-pixel code ---------------------------------
+
+// The bytes a launch leaves in dst, run once through the CPU reference's row
+// paths and once through the kernel's per-pixel code (the device code's
+// body), from the same dst.
+template <class F>
+std::pair<std::vector<unsigned char>, std::vector<unsigned char>> BothWays(const std::vector<unsigned char>& dst,
+                                                                           const F& launch)
+{
+    std::vector<unsigned char> rows = dst, pixels = dst;
+    cuda::UsePerPixelCodeOnly(false);
+    const rt::cudaError_t first = launch(rows.data());
+    cuda::UsePerPixelCodeOnly(true);
+    const rt::cudaError_t second = launch(pixels.data());
+    cuda::UsePerPixelCodeOnly(false);
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(second, 0);
+    return {std::move(rows), std::move(pixels)};
+}
+
+// The first element where the two differ, or "".
+template <class T>
+std::string FirstDifference(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b)
+{
+    if (a.size() != b.size())
+        return "sizes differ";
+    if (std::memcmp(a.data(), b.data(), a.size()) == 0)
+        return "";
+    for (std::size_t i = 0; i + sizeof(T) <= a.size(); i += sizeof(T))
+        if (std::memcmp(&a[i], &b[i], sizeof(T)) != 0) {
+            T x{}, y{};
+            std::memcpy(&x, &a[i], sizeof(T));
+            std::memcpy(&y, &b[i], sizeof(T));
+            return "element " + std::to_string(i / sizeof(T)) + ": " + std::to_string(+x) + " by rows, " +
+                   std::to_string(+y) + " by pixels";
+        }
+    return "a byte between the elements";
+}
+
+// A dense table of samples: 8-bit elements e of the dst take e & 255 and
+// those of the source (e >> 8) & 255, so that every pair of 8-bit values
+// meets; floats are the 256 levels v / 255, then values within and around
+// 0..1.
+template <class T>
+std::vector<unsigned char> DenseSamples(std::size_t elements, int shift, std::mt19937& random)
+{
+    std::vector<T> values(elements);
+    for (std::size_t e = 0; e < elements; ++e) {
+        if constexpr (std::is_same_v<T, u8>) {
+            values[e] = static_cast<u8>((e >> shift) & 255);
+        } else {
+            const std::size_t k = (e + std::size_t(shift) * 97) % elements;
+            values[e] = k < 256 ? float(k) / 255.0f : std::uniform_real_distribution<float>(-0.25f, 1.25f)(random);
+        }
+    }
+    std::vector<unsigned char> bytes(elements * sizeof(T));
+    std::memcpy(bytes.data(), values.data(), bytes.size());
+    return bytes;
+}
+
+template <int N, class T>
+void CompareEveryFamilyWithItsPerPixelCode(const char* type)
+{
+    constexpr int W = 256, H = 256;
+    std::mt19937 random(304);
+    const int settings[3] = {32, 8, 1};
+    for (const Family& family : Families<N, T>()) {
+        SCOPED_TRACE(std::string(family.name) + ", " + std::to_string(N) + " x " + type);
+        const int srcSize = family.srcOtherType ? int(sizeof(Other<T>)) : int(sizeof(T));
+        const int dstPitch = W * family.dstChannels * int(sizeof(T));
+        const int srcPitch = W * std::max(family.srcChannels, 1) * srcSize;
+        const int maskPitch = W * std::max(family.maskChannels, 1) * int(sizeof(T));
+        const std::vector<unsigned char> dst = DenseSamples<T>(std::size_t(W) * H * family.dstChannels, 0, random);
+        const std::vector<unsigned char> src =
+            family.srcOtherType ? DenseSamples<Other<T>>(std::size_t(W) * H * std::max(family.srcChannels, 1), 8, random)
+                                : DenseSamples<T>(std::size_t(W) * H * std::max(family.srcChannels, 1), 8, random);
+        const std::vector<unsigned char> mask =
+            DenseSamples<T>(std::size_t(W) * H * std::max(family.maskChannels, 1), 3, random);
+        const auto [rows, pixels] = BothWays(dst, [&](unsigned char* d) {
+            const Regions regions{d, dstPitch, src.data(), srcPitch, mask.data(), maskPitch};
+            return family.launch(settings, regions, W, H);
+        });
+        EXPECT_EQ(FirstDifference<T>(rows, pixels), "");
+    }
+}
+
+// Every family's CPU reference, on the AVX2 forms where the processor has
+// them and on the baseline ones, gives what its per-pixel code gives over
+// dense tables of samples.
+TEST_F(CudaKernels, TheCpuReferenceOfEveryFamilyIsItsPerPixelCode)
+{
+    for (const bool baseline : {false, true}) {
+        SCOPED_TRACE(baseline ? "baseline vectors" : "widest vectors");
+        cuda::UseBaselineVectorsOnly(baseline);
+        CompareEveryFamilyWithItsPerPixelCode<1, u8>("8 bits");
+        CompareEveryFamilyWithItsPerPixelCode<3, u8>("8 bits");
+        CompareEveryFamilyWithItsPerPixelCode<4, u8>("8 bits");
+        CompareEveryFamilyWithItsPerPixelCode<1, float>("float");
+        CompareEveryFamilyWithItsPerPixelCode<3, float>("float");
+        CompareEveryFamilyWithItsPerPixelCode<4, float>("float");
+    }
+    cuda::UseBaselineVectorsOnly(false);
+}
+
+// The 8-bit grey of every one of the 2^24 colours, from each of the four
+// colour models, and the float grey of a dense table: the CPU reference's
+// row paths (vectors, tables of products, fixed point) give the per-pixel
+// code's grey for each.
+TEST_F(CudaKernels, TheGreyOfEveryColourIsThePerPixelCodes)
+{
+    constexpr int W = 4096, H = 4096;
+    const int settings[3] = {32, 8, 1};
+    for (const bool baseline : {false, true}) {
+        SCOPED_TRACE(baseline ? "baseline vectors" : "widest vectors");
+        cuda::UseBaselineVectorsOnly(baseline);
+        for (const int channels : {3, 4}) {
+            // Pixel i holds the colour i (its three bytes), and alpha i >> 16.
+            std::vector<u8> src(std::size_t(W) * H * std::size_t(channels));
+            for (std::size_t i = 0; i < std::size_t(W) * H; ++i)
+                for (int c = 0; c < channels; ++c)
+                    src[i * std::size_t(channels) + std::size_t(c)] = static_cast<u8>(i >> (8 * (c % 3)) & 255);
+            const std::vector<unsigned char> dst(std::size_t(W) * H, 0x5A);
+            using Launch = rt::cudaError_t (*)(const int*, u8*, int, const u8*, int, int, int);
+            const struct {
+                const char* name;
+                Launch launch;
+            } conversions[2][2] = {
+                {{"bgr", cuda::convert_bgr_to_bw<u8>}, {"rgb", cuda::convert_rgb_to_bw<u8>}},
+                {{"bgra", cuda::convert_bgra_to_bw<u8>}, {"rgba", cuda::convert_rgba_to_bw<u8>}},
+            };
+            for (const auto& conversion : conversions[channels == 4]) {
+                SCOPED_TRACE(conversion.name);
+                const auto [rows, pixels] = BothWays(dst, [&](unsigned char* d) {
+                    return conversion.launch(settings, d, W, src.data(), W * channels, W, H);
+                });
+                EXPECT_EQ(FirstDifference<u8>(rows, pixels), "");
+            }
+        }
+        std::mt19937 random(24);
+        constexpr int FW = 1024, FH = 1024;
+        const std::vector<unsigned char> src = DenseSamples<float>(std::size_t(FW) * FH * 3, 5, random);
+        const std::vector<unsigned char> dst(std::size_t(FW) * FH * sizeof(float), 0);
+        for (const auto launch : {cuda::convert_bgr_to_bw<float>, cuda::convert_rgb_to_bw<float>}) {
+            const auto [rows, pixels] = BothWays(dst, [&](unsigned char* d) {
+                return launch(settings, reinterpret_cast<float*>(d), FW * 4,
+                              reinterpret_cast<const float*>(src.data()), FW * 12, FW, FH);
+            });
+            EXPECT_EQ(FirstDifference<float>(rows, pixels), "");
+        }
+    }
+    cuda::UseBaselineVectorsOnly(false);
+}
+
 // Every instance is in the runtime's table from the library's loading: six
 // per kernel (two per conversion), 274 in all, each launching its own CPU
 // function.

@@ -109,6 +109,24 @@ Tuple ReadArguments(void** args, std::index_sequence<I...>)
     return values;
 }
 
+// Pixel over one row's positions 0..columns-1, the work of the threads of a
+// row of the grid.
+template <class K>
+struct RowsOf {
+    template <class... P>
+    static void Rows(int y, int columns, const P&... p)
+    {
+        for (int x = 0; x < columns; ++x)
+            K::Pixel(x, y, p...);
+    }
+};
+
+// Whether the CPU reference device runs each kernel's per-pixel code, the
+// device code's body, pixel by pixel instead of its row paths (false unless
+// a test sets it, to hold the two side by side).
+bool PerPixelCodeOnly();
+void UsePerPixelCodeOnly(bool only);
+
 // The CPU reference function of kernel K.
 template <class K>
 void RunOnCpu(dim3 grid, dim3 block, void** args)
@@ -123,10 +141,11 @@ void RunOnCpu(dim3 grid, dim3 block, void** args)
     const unsigned long long gridRows = static_cast<unsigned long long>(grid.y) * block.y;
     const int columns = static_cast<int>(std::min<unsigned long long>(gridColumns, static_cast<unsigned>(width)));
     const int rows = static_cast<int>(std::min<unsigned long long>(gridRows, static_cast<unsigned>(height)));
+    const bool perPixel = PerPixelCodeOnly();
     std::apply(
         [&](const auto&... p) {
             for (int y = 0; y < rows; ++y)
-                K::Rows(y, columns, p...);
+                perPixel ? RowsOf<K>::Rows(y, columns, p...) : K::Rows(y, columns, p...);
         },
         params);
 }
@@ -171,18 +190,6 @@ cudaError_t Launch(const int* launchSettings, const A&... arguments)
         [](const auto&... p) { return typename BlockOf<typename K::Params>::type(p...); }, params);
     return Qev::cuda_runtime::cudaLaunchKernel(EntryOf<K>(), grid, dim3{bx, by, bz}, block.addresses);
 }
-
-// Pixel over one row's positions 0..columns-1, the work of the threads of a
-// row of the grid.
-template <class K>
-struct RowsOf {
-    template <class... P>
-    static void Rows(int y, int columns, const P&... p)
-    {
-        for (int x = 0; x < columns; ++x)
-            K::Pixel(x, y, p...);
-    }
-};
 
 // The launcher of a kernel: the launch settings, then exactly its
 // parameters. Defined in the library alone (registration.h), so that a kernel

@@ -9,8 +9,11 @@
 #include <map>
 #include <mutex>
 
+#include "common/files/plain_settings.h"
 #include "common/files/settings_locations.h"
+#include "common/files/xml_part.h"
 #include "common/files/xml_settings.h"
+#include "common/files/xml_tree.h"
 #include "common/system/module_path.h"
 #include "kernel/objects/module.h"
 
@@ -66,7 +69,7 @@ struct ComponentRegistry::Store {
 
 namespace {
 
-void LoadKey(CTQXmlSettings& settings, const std::string& path, int depth,
+void LoadKey(const tqc::XmlElement* root, const std::string& path, int depth,
              std::map<std::string, ComponentRegistry::Key>& keys);
 
 }  // namespace
@@ -80,14 +83,17 @@ ComponentRegistry::ComponentRegistry()
         Store store{folder, {}};
         std::error_code error;
         if (fs::is_regular_file(file, error)) {
+            // Read as plain data: the XML part loads only for a store the
+            // plain reader declines.
             try {
-                const tqc::ScopedXmlUse use;
-                CTQXmlSettings settings;
-                settings.Load(file.c_str());
-                LoadKey(settings, ClassesPath(), 0, store.keys);
-                LoadKey(settings, kBinariesKey, kClassKeyDepth, store.keys);
-            } catch (const CTQException&) {
+                const tqc::XmlTree tree = tqc::XmlTree::FromFile(file);
+                const tqc::XmlElement* root = tqc::XmlFindElement(tree.Root(), CTQXmlSettings::kDefaultStoreName);
+                LoadKey(root, ClassesPath(), 0, store.keys);
+                LoadKey(root, kBinariesKey, kClassKeyDepth, store.keys);
+            } catch (const tqc::XmlSyntaxError&) {
                 // A store that cannot be read registers nothing.
+            } catch (const tqc::XmlPartUnavailable&) {
+                // Nor does one that only the missing XML part could read.
             }
         }
         m_stores.push_back(std::move(store));
@@ -98,35 +104,20 @@ ComponentRegistry::~ComponentRegistry() = default;
 
 namespace {
 
-// Whether the store has the key (the store throws for a missing one).
-bool HasKey(CTQXmlSettings& settings, const std::string& path)
-{
-    try {
-        return settings.FindKey(path.c_str(), false) != nullptr;
-    } catch (const CTQException&) {
-        return false;
-    }
-}
-
-void LoadKey(CTQXmlSettings& settings, const std::string& path, int depth,
+void LoadKey(const tqc::XmlElement* root, const std::string& path, int depth,
              std::map<std::string, ComponentRegistry::Key>& keys)
 {
-    if (!HasKey(settings, path))
+    const tqc::XmlElement* found = root ? tqc::FindSettingsKey(root, path) : nullptr;
+    if (!found)
         return;
     ComponentRegistry::Key& key = keys[Lower(path)];
     key.exists = true;
-    try {
-        key.value = static_cast<const char*>(settings.ReadString(path.c_str(), "", ""));
-    } catch (const CTQException&) {
-        // A default value of another kind reads as no text.
-        key.value.clear();
-    }
-    std::list<CTQString> names;
-    settings.GetSubKeyNames(path.c_str(), names);
-    for (const CTQString& name : names) {
-        key.subkeys.emplace_back(static_cast<const char*>(name));
+    // A default value of another kind reads as no text.
+    key.value = tqc::SettingsStringValue(found, "");
+    for (const std::string& name : tqc::SettingsSubKeyNames(found)) {
+        key.subkeys.push_back(name);
         if (depth < kClassKeyDepth)
-            LoadKey(settings, path + "\\" + static_cast<const char*>(name), depth + 1, keys);
+            LoadKey(root, path + "\\" + name, depth + 1, keys);
     }
 }
 

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "common/media/jack_client_opening.h"
@@ -91,8 +93,10 @@ public:
         m_size = size;
         for (DriverBuffer& buffer : buffers) {
             const std::string name = (buffer.input ? "in_" : "out_") + std::to_string(buffer.channel + 1);
-            jack_port_t* port = jack_port_register(m_client, name.c_str(), JACK_DEFAULT_AUDIO_TYPE,
-                                                   buffer.input ? JackPortIsInput : JackPortIsOutput, 0);
+            jack_port_t*& port = m_registered[name];
+            if (!port)
+                port = jack_port_register(m_client, name.c_str(), JACK_DEFAULT_AUDIO_TYPE,
+                                          buffer.input ? JackPortIsInput : JackPortIsOutput, 0);
             if (!port) {
                 DisposeBuffers();
                 return false;
@@ -138,11 +142,15 @@ public:
             jack_deactivate(m_client);
         m_active = false;
     }
+    // The ports stay registered, disconnected, for the next buffers, and go
+    // with the client: libjack walks a client's port list on its
+    // notification thread without a lock, so a port taken off it while the
+    // client is open may crash the process.
     void DisposeBuffers() override
     {
         if (m_client)
             for (const Channel& channel : m_channels)
-                jack_port_unregister(m_client, channel.port);
+                jack_port_disconnect(m_client, channel.port);
         m_channels.clear();
         m_host = nullptr;
     }
@@ -196,6 +204,7 @@ private:
 
     std::string m_server;
     jack_client_t* m_client = nullptr;
+    std::map<std::string, jack_port_t*> m_registered;  // by name, for the client's life
     std::vector<std::string> m_captures, m_playbacks;
     std::vector<Channel> m_channels;
     IDriverHost* m_host = nullptr;

@@ -77,6 +77,12 @@ CSearchBar::CSearchBar(ISearchBarHost* host, QWidget* parent)
                 EnableBarToolTips(true);
         });
     });
+    QObject::connect(m_tree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+        if (!onDescription)
+            return;
+        const SearchResult* result = ResultOf(item);
+        onDescription(result ? Describe(*result) : CatalogDescription{});
+    });
     QObject::connect(m_searchButton, &QToolButton::clicked, this, [this] {
         tqc::CatchBoundary("search", [this] {
             RunSearch();
@@ -92,6 +98,18 @@ CSearchBar::~CSearchBar()
 }
 
 CTreeCtrlEx* CSearchBar::GetResultTree() const noexcept { return m_tree; }
+
+CatalogDescription CSearchBar::Describe(const SearchResult& result)
+{
+    CatalogItem item;
+    // A library's class is described as the class it is.
+    item.kind = result.kind == CatalogItemKind::LibraryClass ? CatalogItemKind::BlockClass : result.kind;
+    item.object = result.objectClass;
+    item.guiObject = result.guiObject;
+    item.text = result.pathText;
+    item.tooltip = result.description;
+    return CCatalogTree::Describe(item);
+}
 
 const SearchResult* CSearchBar::ResultOf(QTreeWidgetItem* item) const
 {

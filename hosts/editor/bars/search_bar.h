@@ -5,11 +5,13 @@
 // above them. A result is dragged onto a patch view as from the library view:
 // a block class adds a block, a canvas object that object.
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "hosts/controls/subclass_chain.h"
 #include "hosts/editor/bars/canvas_drag.h"
+#include "hosts/editor/bars/catalog_tree.h"
 #include "hosts/editor/bars/search_model.h"
 #include "hosts/editor/interaction/tree_ctrl_ex.h"
 
@@ -44,6 +46,10 @@ class CSearchBar : public QWidget {
     // Empties the history and the combo box's list.
     void ClearHistory();
     void EnableBarToolTips(bool enable);
+    // The result made current, described as the library view describes its
+    // classes (nothing selected: empty texts).
+    std::function<void(const CatalogDescription&)> onDescription;
+    static CatalogDescription Describe(const SearchResult& result);
 
     // The history from the settings into the list, and back.
     void LoadHistory(const CTQWinAppExt& app);

@@ -298,6 +298,9 @@ class CTQDrawView {
     virtual void ShowToolTip(const char* text, CTQPointReal clientPoint);
     virtual CTQDrawLinkObject* CreateLinkObject();
     virtual bool CanConnectPins(CTQLinkPin* /*source*/, CTQLinkPin* /*target*/) { return true; }
+    // A link drawn onto a pin that CanConnectPins refused: the drawing has
+    // ended without a link.
+    virtual void OnLinkRefused(CTQLinkPin* /*source*/, CTQLinkPin* /*target*/) {}
     virtual int HitTest(CTQPointReal docPoint, CTQDrawObject*& object, int& part) const;
     int HitTestClient(CTQPointReal clientPoint, CTQDrawObject*& object, int& part) const;
 
@@ -312,6 +315,8 @@ class CTQDrawView {
     void StartLinkTrack(CTQPointReal docPoint);
     void LinkMove(CTQPointReal clientPoint);
     void FinishLinkTrack();
+    // Ends the link drawn onto the refused pin, without a link, and says so.
+    void RefuseLinkTrack();
     void CancelTrack();
     void UpdateHover(CTQPointReal clientPoint, CTQPointReal docPoint, CTQDrawObject* object, int code, int part);
     // The exception being handled goes to the host; call it inside a catch block.
@@ -365,6 +370,8 @@ class CTQDrawView {
     bool m_trackStarted = false;
     CTQDrawLinkObject* m_newLink = nullptr;
     CTQLinkPin* m_targetPin = nullptr;
+    // The pin under the pointer whose link CanConnectPins refused.
+    CTQLinkPin* m_refusedPin = nullptr;
     bool m_freePointAllowed = false;
     std::vector<CTQRect> m_feedbackRects;
     std::vector<std::vector<CTQPoint>> m_feedbackLines;

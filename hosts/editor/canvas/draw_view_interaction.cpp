@@ -235,6 +235,8 @@ void CTQDrawView::OnLButtonDown(CTQPointReal clientPoint, int flags)
             return;
         if (m_targetPin != nullptr) {
             FinishLinkTrack();
+        } else if (m_refusedPin != nullptr) {
+            RefuseLinkTrack();
         } else if (m_freePointAllowed) {
             m_newLink->AddBend(UnzoomPoint(m_track.current));
             m_track.start = m_track.current;
@@ -331,6 +333,8 @@ void CTQDrawView::OnLButtonUp(CTQPointReal /*clientPoint*/, int flags)
             FinishLinkTrack();
         } else if (m_targetPin != nullptr) {
             FinishLinkTrack();
+        } else if (m_refusedPin != nullptr) {
+            RefuseLinkTrack();
         }
         return;
     }
@@ -438,14 +442,17 @@ void CTQDrawView::LinkMove(CTQPointReal clientPoint)
     int part = -1;
     const int code = HitTestClient(clientPoint, object, part);
     m_targetPin = nullptr;
+    m_refusedPin = nullptr;
     m_freePointAllowed = false;
     if (code == kHitLinkPin) {
         CTQLinkPin* target = object->GetLinkPin(part);
         CTQLinkPin* source = m_newLink->GetSourcePin();
-        const bool valid = source != nullptr && target->CanConnectTo(source) && source->CanConnectTo(target) &&
-                           CanConnectPins(source, target);
+        const bool shaped = source != nullptr && target->CanConnectTo(source) && source->CanConnectTo(target);
+        const bool valid = shaped && CanConnectPins(source, target);
         if (valid)
             m_targetPin = target;
+        else if (shaped)
+            m_refusedPin = target;
         SetCursorKind(valid ? 4 : 1);
     } else {
         m_freePointAllowed = code == kHitNothing || dynamic_cast<CTQDrawLinkObject*>(object) != nullptr;
@@ -454,9 +461,20 @@ void CTQDrawView::LinkMove(CTQPointReal clientPoint)
     UpdateHover(clientPoint, ClientToDoc(clientPoint), object, code, part);
 }
 
+void CTQDrawView::RefuseLinkTrack()
+{
+    CTQLinkPin* source = m_newLink != nullptr ? m_newLink->GetSourcePin() : nullptr;
+    CTQLinkPin* target = m_refusedPin;
+    m_track.cancelled = true;
+    FinishLinkTrack();
+    if (source != nullptr && target != nullptr)
+        OnLinkRefused(source, target);
+}
+
 void CTQDrawView::FinishLinkTrack()
 {
     m_trackState = TrackState::Idle;
+    m_refusedPin = nullptr;
     SetFeedbackLine(false);
     std::unique_ptr<CTQDrawLinkObject> link(m_newLink);
     m_newLink = nullptr;

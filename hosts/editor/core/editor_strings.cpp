@@ -232,6 +232,10 @@ constexpr tqc::StringTableEntry kEditorStrings[] = {
     {30166, kLanguage, "Moved %i object(s) placed outside the canvas (beyond %g) to its edge\n"},
     {30167, kLanguage, "The block %s has not returned %g s after the stop: the patch stops once it returns.\n"},
     {30168, kLanguage, "\tRefused plug-in \"%s\": %s\n"},
+    {30170, kLanguage, "No link from \"%s\" (%s) to \"%s\" (%s): the patch does not link these datatypes"},
+    {30171, kLanguage, "No link to \"%s\" (%s) from \"%s\" (%s): the input already has a link"},
+    {30172, kLanguage, "Absent"},
+    {30173, kLanguage, "No device of this class is present on this machine"},
     {30169, kLanguage, "The block %s has not returned %g s after the stop; the program ends without stopping the patch.\n"},
     // The status bar's prompts of the frame's commands (what a menu item or a
     // toolbar button does, shown while it is under the pointer), each with its

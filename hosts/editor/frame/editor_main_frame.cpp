@@ -160,9 +160,12 @@ class PatchFrameDocument final : public IFrameDocument, public IPatchViewFrame {
     void SetSelectionDescription(const std::string& title, const std::string& shortText,
                                  const std::string& detailedText) override
     {
-        // The property bar's description page shows the active view's selection.
-        if (m_child && m_frame.GetActiveChild() == m_child && m_frame.GetPropertyBar())
+        // The property bar's description page shows the active view's selection,
+        // also after it showed a library or search result.
+        if (m_child && m_frame.GetActiveChild() == m_child && m_frame.GetPropertyBar()) {
             m_frame.GetPropertyBar()->SetSelectionDescription(title, shortText, detailedText);
+            m_frame.GetPropertyBar()->ShowDescriptionSource(0);
+        }
     }
     void SetStatusText(const char* text) override
     {

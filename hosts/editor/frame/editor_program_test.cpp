@@ -58,6 +58,7 @@
 #include "hosts/controls/button.h"
 #include "hosts/controls/edit.h"
 #include "hosts/controls/testing/qt_testing.h"
+#include "hosts/editor/views/testing_view_points.h"
 #include "hosts/controls/testing/screenshots.h"
 #include "hosts/editor/app/shell_hand_over.h"
 #include "hosts/editor/bars/catalog_bar.h"
@@ -1839,6 +1840,103 @@ std::string ValueText(const CTQPropTreeItem* item)
 // "nan" typed into a real parameter's row through the window is refused: the
 // block keeps its value and the row shows it (a value equal to none, not even
 // itself, would leave the row blank).
+// The description page after the library view was the active bar (as at the
+// start): a block clicked on the canvas shows its texts, a class picked among
+// the search results its own, short and then detailed.
+TEST_F(EditorProgramTest, TheDescriptionPageShowsTheBlockClickedAndTheSearchResultPicked)
+{
+    const std::string path = CopyOfDemo("demo_description.qevx");
+    Program program(s_folder->folder.Path(), s_folder->kernel, {path});
+    ASSERT_TRUE(program.started);
+    CMainFrame& frame = *program.frame;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    ASSERT_NE(frame.GetActiveChild(), nullptr);
+    CPatchView& view = ViewOf(*frame.GetActiveChild());
+    CPropertyBar& bar = *frame.GetPropertyBar();
+    ASSERT_NE(frame.GetCatalogBar(), nullptr);
+    ASSERT_TRUE(frame.GetCatalogBar()->onActivate);
+    frame.GetCatalogBar()->onActivate();
+    bar.GetTabs()->setCurrentIndex(1);
+    CPropertyDescrDlg& page = bar.GetDescrPage();
+
+    auto* block = dynamic_cast<CBlockView*>(view.FindObjectView(view.GetPatch()->GetBlocks()->GetAt(0)));
+    ASSERT_NE(block, nullptr);
+    view.SelectOnly(block);
+    view.EnsureSelectionVisible();
+    view.DeselectAll();
+    QWidget* canvas = frame.GetActiveChild()->GetViewWidget()->viewport();
+    const CTQRectReal place = block->GetRect();
+    const QPoint at = ClientPoint(view, CTQPointReal{(place.left + place.right) / 2, place.top + 4});
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, at);
+    QApplication::processEvents();
+    ASSERT_EQ(view.GetSelection().size(), 1u);
+    std::string title, shortText, detailed;
+    block->GetDescriptionTexts(title, shortText, detailed);
+    ASSERT_FALSE(title.empty());
+    ASSERT_FALSE(shortText.empty());
+    EXPECT_EQ(page.GetTitleBox()->text().toStdString(), title);
+    EXPECT_EQ(page.GetTextBox()->toPlainText().toStdString(), shortText);
+    SaveScreenshot(frame, "description_of_the_block.png");
+
+    CSearchBar* search = frame.GetSearchBar();
+    ASSERT_NE(search, nullptr);
+    frame.GetSizingBar(ID_SEARCH_BAR)->show();
+    search->GetSearchBox()->lineEdit()->setText("IntGenerator");
+    QTest::keyClick(search->GetSearchBox(), Qt::Key_Return);
+    ASSERT_GT(search->GetResultTree()->topLevelItemCount(), 0);
+    QTreeWidgetItem* first = search->GetResultTree()->topLevelItem(0);
+    QWidget* results = search->GetResultTree()->viewport();
+    QTest::mouseClick(results, Qt::LeftButton, {}, search->GetResultTree()->visualItemRect(first).center());
+    QApplication::processEvents();
+    const CatalogDescription described = CSearchBar::Describe(search->GetResults().at(0));
+    EXPECT_EQ(described.title, "Block: IntGenerator");
+    EXPECT_EQ(page.GetTitleBox()->text().toStdString(), described.title);
+    EXPECT_EQ(page.GetTextBox()->toPlainText().toStdString(), described.shortText);
+    // The detailed text holds the class's description, as the library view gives it.
+    CTQButton* detailedButton = page.GetButton(1102);
+    ASSERT_NE(detailedButton, nullptr);
+    QTest::mouseClick(detailedButton, Qt::LeftButton);
+    EXPECT_EQ(page.GetTextBox()->toPlainText().toStdString(), described.longText);
+    EXPECT_NE(described.longText.find("int_generator"), std::string::npos) << described.longText;
+    SaveScreenshot(frame, "description_of_the_search_result.png");
+
+    // Back on the canvas: the block's texts again, detailed now.
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, at + QPoint(0, 300));
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, at);
+    QApplication::processEvents();
+    EXPECT_EQ(page.GetTitleBox()->text().toStdString(), title);
+    EXPECT_EQ(page.GetTextBox()->toPlainText().toStdString(), detailed);
+}
+
+// The first start (no placement, no layout kept): the window takes most of
+// the screen; the side of the property bar is wide enough for a long
+// parameter name and its value, and the names column holds the name.
+TEST_F(EditorProgramTest, TheFirstStartFitsTheWindowToTheScreenAndThePropertyBarToItsNames)
+{
+    const std::string path = CopyOfDemo("demo_first_start.qevx");
+    Program program(s_folder->folder.Path(), s_folder->kernel, {path});
+    ASSERT_TRUE(program.started);
+    CMainFrame& frame = *program.frame;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    QApplication::processEvents();
+    const QRect room = frame.screen()->availableGeometry();
+    const CTQSize expected = FirstFrameSize({room.width(), room.height()});
+    EXPECT_EQ(frame.width(), expected.cx);
+    EXPECT_EQ(frame.height(), expected.cy);
+    EXPECT_LE(frame.width(), room.width());
+    EXPECT_GE(frame.width(), std::min(room.width(), kDefaultFrameSize.cx));
+
+    CPropertyBar& bar = *frame.GetPropertyBar();
+    const int nameWidth = bar.fontMetrics().horizontalAdvance(QString(kLongParameterName));
+    const int wanted = FirstSideBarWidth(DefaultSizingBars()[3].defaultSize.cx, nameWidth, frame.width());
+    CTQSizingControlBar* dock = frame.GetSizingBar(ID_PROPERTY_BAR);
+    ASSERT_NE(dock, nullptr);
+    EXPECT_GE(dock->width(), wanted - 4) << "the property bar docks narrower than its contents";
+    EXPECT_GE(bar.GetPropertyCtrl()->GetSplitterWidth(), nameWidth);
+    EXPECT_GT(dock->width(), 190);
+    SaveScreenshot(frame, "first_start.png");
+}
+
 TEST_F(EditorProgramTest, NanTypedIntoARealRowIsRefusedAndTheRowShowsTheValueItHad)
 {
     Program program(s_folder->folder.Path(), s_folder->kernel, {CopyOfDemo("demo_nan.qevx")});

@@ -54,8 +54,6 @@ constexpr const char* kOwnItem = "qevFrameItem";
 constexpr double kZoomFactors[] = {0.25, 0.5, 1.0, 1.5, 2.0, 4.0};
 constexpr double kMinZoom = 0.1;
 constexpr double kMaxZoom = 8.0;
-constexpr int kDefaultWidth = 1240;
-constexpr int kDefaultHeight = 800;
 
 // The Edit commands a focused text takes before the frame.
 constexpr unsigned kFirstTextCommand = ID_EDIT_CLEAR;
@@ -289,7 +287,7 @@ bool CMainFrame::Create()
     DockDefaultLayout();
     ApplyMDITabs(true);
     if (m_savePlacement)
-        RestoreLayout();
+        m_layoutRestored = RestoreLayout();
     m_idle.start();
     m_titles.start();
     return true;
@@ -304,9 +302,13 @@ void CMainFrame::ShowFrame()
         tqc::CatchBoundary("window placement", [&] { placed = placement.Apply(window, true, false); });
     }
     if (!placed) {
-        // Wide enough for the toolbars in one row, within the screen.
-        const QRect room = screen() ? screen()->availableGeometry() : QRect(0, 0, kDefaultWidth, kDefaultHeight);
-        resize(std::min(kDefaultWidth, room.width()), std::min(kDefaultHeight, room.height()));
+        // Wide enough for the toolbars in one row, most of the screen.
+        const QRect room = screen() ? screen()->availableGeometry()
+                                    : QRect(0, 0, kDefaultFrameSize.cx, kDefaultFrameSize.cy);
+        const CTQSize size = FirstFrameSize({room.width(), room.height()});
+        resize(size.cx, size.cy);
+        if (!m_layoutRestored)
+            FitSideBars();
         show();
     }
     ApplyBarSizes();
@@ -432,13 +434,8 @@ void CMainFrame::CreateSizingBars()
             m_catalogBar = new CCatalogBar(*m_host.GetCatalogSettings());
             m_catalogBar->EnableBarToolTips(true);
             m_catalogBar->onFilterButton = [this] { m_host.OnCatalogFilters(); };
-            m_catalogBar->onDescription = [this](const CatalogDescription& d) {
-                // The bar whose tree changes its selection is the active one: its texts are shown.
-                if (m_propertyBar) {
-                    m_propertyBar->SetCatalogDescription(d.title, d.shortText, d.longText);
-                    m_propertyBar->ShowDescriptionSource(1);
-                }
-            };
+            // The bar whose tree changes its selection is the active one: its texts are shown.
+            m_catalogBar->onDescription = [this](const CatalogDescription& d) { ShowLibraryDescription(d); };
             // The bar made active: the description page shows the catalog's selection.
             m_catalogBar->onActivate = [this] {
                 if (m_propertyBar)
@@ -448,6 +445,7 @@ void CMainFrame::CreateSizingBars()
         } else if (layout.id == ID_SEARCH_BAR) {
             m_searchBar = new CSearchBar(m_host.GetSearchBarHost());
             m_searchBar->EnableBarToolTips(true);
+            m_searchBar->onDescription = [this](const CatalogDescription& d) { ShowLibraryDescription(d); };
             if (!m_host.ShiftAtStart())
                 m_searchBar->LoadHistory(m_host.GetProfile());
             bar->setWidget(m_searchBar);
@@ -526,6 +524,26 @@ void CMainFrame::ApplyBarSizes()
     resizeDocks(horizontal, heights, Qt::Vertical);
     resizeDocks(along, alongLengths, Qt::Vertical);
     resizeDocks(alongBottom, bottomLengths, Qt::Horizontal);
+}
+
+void CMainFrame::FitSideBars()
+{
+    // The property bar's names and values both readable: the bars of its side
+    // take the width (they share one column).
+    CTQSizingControlBar* property = GetSizingBar(ID_PROPERTY_BAR);
+    if (!property || !m_propertyBar)
+        return;
+    const int nameWidth = m_propertyBar->fontMetrics().horizontalAdvance(QString(kLongParameterName));
+    const int width = FirstSideBarWidth(property->Sizes().sizeVert.cx, nameWidth, this->width());
+    for (CTQSizingControlBar* bar : m_sizingBars)
+        if (dockWidgetArea(bar) == dockWidgetArea(property))
+            bar->Sizes().sizeVert.cx = width;
+    // The names column once the control has its docked width (it keeps the
+    // column within its width).
+    QTimer::singleShot(0, this, [this, nameWidth] {
+        if (m_propertyBar)
+            m_propertyBar->GetPropertyCtrl()->SetSplitterWidth(nameWidth + kPropertyBarChrome / 4);
+    });
 }
 
 bool CMainFrame::RestoreLayout()
@@ -677,6 +695,14 @@ CTQMenu* CMainFrame::GetMenu(const QString& text) const
         if (menu->title() == text)
             return menu;
     return nullptr;
+}
+
+void CMainFrame::ShowLibraryDescription(const CatalogDescription& description)
+{
+    if (!m_propertyBar)
+        return;
+    m_propertyBar->SetCatalogDescription(description.title, description.shortText, description.longText);
+    m_propertyBar->ShowDescriptionSource(1);
 }
 
 void CMainFrame::SetStatusText(const char* text)

@@ -248,6 +248,10 @@ class CMainFrame : public QMainWindow, public ICanvasHost {
     void dropEvent(QDropEvent* event) override;
 
  private:
+    // At the first start, the side bars wide enough for the property bar's contents.
+    void FitSideBars();
+    // The description page shows a class of the library view or the search bar.
+    void ShowLibraryDescription(const CatalogDescription& description);
     void BuildMenuBar();
     void FillWindowMenu(CTQMenu& menu);
     void FillRecentFiles(CTQMenu& menu, QAction* place);
@@ -284,6 +288,8 @@ class CMainFrame : public QMainWindow, public ICanvasHost {
     std::vector<CTQMenu*> m_menus;
     bool m_documentMenu = false;
     bool m_savePlacement = true;
+    // The bars' layout came from the profile: their first sizes are the user's.
+    bool m_layoutRestored = false;
     bool m_switchingTabs = false;
     CRecentFileList m_recentFiles;
     CMainFrameRoutes m_routes;

@@ -586,7 +586,10 @@ TEST_F(MainFrameTest, ABarIsResizedFloatedAndDockedAgainKeepingItsSizes)
     CTQSizingControlBar* library = frame->GetSizingBar(ID_CATALOG_BAR);
     ASSERT_NE(library, nullptr);
     EXPECT_EQ(frame->dockWidgetArea(library), Qt::LeftDockWidgetArea);
-    EXPECT_EQ(library->width(), 220);
+    // At the first start the side is as wide as the property bar's names need.
+    const int nameWidth = frame->GetPropertyBar()->fontMetrics().horizontalAdvance(QString(kLongParameterName));
+    const int first = FirstSideBarWidth(220, nameWidth, frame->width());
+    EXPECT_EQ(library->width(), first);
     EXPECT_EQ(frame->dockWidgetArea(frame->GetSizingBar(ID_NAVIGATOR_BAR)), Qt::BottomDockWidgetArea);
     // Resized with the mouse on the edge beside it: the side's width follows,
     // and the bar remembers it.
@@ -599,8 +602,8 @@ TEST_F(MainFrameTest, ABarIsResizedFloatedAndDockedAgainKeepingItsSizes)
         tqc::testing::MoveTo(frame.get(), QPoint(edge + dx, y));
     tqc::testing::ReleaseAt(frame.get(), QPoint(edge + 80, y));
     QTest::qWait(50);
-    EXPECT_EQ(library->width(), 300);
-    EXPECT_EQ(library->Sizes().sizeVert.cx, 300);
+    EXPECT_EQ(library->width(), first + 80);
+    EXPECT_EQ(library->Sizes().sizeVert.cx, first + 80);
     // Floated through its context menu, then resized as a floating bar.
     QTimer::singleShot(150, [] {
         QWidget* popup = QApplication::activePopupWidget();
@@ -637,7 +640,7 @@ TEST_F(MainFrameTest, ABarIsResizedFloatedAndDockedAgainKeepingItsSizes)
     QTest::qWait(100);
     EXPECT_EQ(frame->dockWidgetArea(library), Qt::LeftDockWidgetArea);
     EXPECT_FALSE(library->isFloating());
-    EXPECT_EQ(library->Sizes().sizeVert.cx, 300);
+    EXPECT_EQ(library->Sizes().sizeVert.cx, first + 80);
     Shot(*frame, "bar_docked_again");
 }
 

@@ -5,11 +5,16 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPixmap>
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include "common/drawing/image_canvas.h"
 #include "common/text/tq_string.h"
+#include "common/threads/platform/win32_api.h"
+#include "common/windows/dialog_controls.h"
 #include "hosts/controls/controls_library.h"
 #include "hosts/editor/core/editor_strings.h"
 #include "hosts/editor/interaction/hyperlink.h"
@@ -20,6 +25,110 @@
 
 QWidget* WidgetOfWindowHandle(HWND handle) noexcept { return static_cast<QWidget*>(static_cast<void*>(handle)); }
 HWND WindowHandleOfWidget(QWidget* widget) noexcept { return static_cast<HWND>(static_cast<void*>(widget)); }
+
+// ---- A dialog of the platform's controls -----------------------------------
+
+bool IsPlatformWindowHandle(HWND handle) noexcept { return handle && IsWindow(handle); }
+
+CPlatformDialogWidget::CPlatformDialogWidget(HWND dialog, QWidget* parent) : QWidget(parent), m_dialog(dialog)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(false);
+    RECT client{};
+    if (IsWindow(m_dialog) && GetClientRect(m_dialog, &client))
+        resize(static_cast<int>(client.right), static_cast<int>(client.bottom));
+    // The controls change state without telling anyone (a button enabled by
+    // the component's own edit): the picture is looked at again now and then.
+    connect(&m_refresh, &QTimer::timeout, this, [this] { Refresh(); });
+    m_refresh.start(kRefreshMilliseconds);
+}
+
+void CPlatformDialogWidget::Refresh()
+{
+    if (!IsWindow(m_dialog)) {
+        m_refresh.stop();
+        return;
+    }
+    const QImage picture = Picture();
+    if (picture == m_shown) return;
+    m_shown = picture;
+    update();
+}
+
+QImage CPlatformDialogWidget::Picture() const
+{
+    RECT client{};
+    if (!IsWindow(m_dialog) || !GetClientRect(m_dialog, &client) || client.right <= 0 || client.bottom <= 0)
+        return {};
+    QImage picture(static_cast<int>(client.right), static_cast<int>(client.bottom), QImage::Format_RGB32);
+    picture.fill(Qt::black);
+    {
+        tqc::draw::CTQImageCanvas canvas(tqc::draw::ImageView::overBlock(
+            picture.bits(), picture.width(), picture.height(), picture.bytesPerLine(), tqc::draw::PixelFormat::Bgrx32));
+        tqc::windows::PaintDialog(canvas, m_dialog);
+        canvas.detach();
+    }
+    return picture;
+}
+
+void CPlatformDialogWidget::paintEvent(QPaintEvent*)
+{
+    if (m_shown.isNull()) m_shown = Picture();
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(0xF0, 0xF0, 0xF0));
+    painter.drawImage(0, 0, m_shown);
+}
+
+HWND CPlatformDialogWidget::ButtonAt(QPoint point) const
+{
+    struct Search {
+        HWND dialog;
+        POINT origin;
+        QPoint point;
+        HWND found;
+    };
+    RECT outer{};
+    if (!IsWindow(m_dialog) || !GetWindowRect(m_dialog, &outer)) return nullptr;
+    Search search{m_dialog, {outer.left, outer.top}, point, nullptr};
+    EnumChildWindows(
+        m_dialog,
+        [](HWND child, LPARAM data) -> BOOL {
+            auto& s = *reinterpret_cast<Search*>(data);
+            char name[16] = {};
+            GetClassName(child, name, sizeof name);
+            const auto style = static_cast<DWORD>(GetWindowLongPtr(child, GWL_STYLE));
+            RECT place{};
+            if (QString(name).compare("BUTTON", Qt::CaseInsensitive) != 0 || !(style & WS_VISIBLE) ||
+                !GetWindowRect(child, &place))
+                return TRUE;
+            const QRect area(static_cast<int>(place.left - s.origin.x), static_cast<int>(place.top - s.origin.y),
+                             static_cast<int>(place.right - place.left), static_cast<int>(place.bottom - place.top));
+            if (!area.contains(s.point)) return TRUE;
+            s.found = child;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+void CPlatformDialogWidget::mousePressEvent(QMouseEvent* event)
+{
+    m_pressed = event->button() == Qt::LeftButton ? ButtonAt(event->position().toPoint()) : nullptr;
+    event->accept();
+}
+
+void CPlatformDialogWidget::mouseReleaseEvent(QMouseEvent* event)
+{
+    HWND pressed = m_pressed;
+    m_pressed = nullptr;
+    event->accept();
+    // A press is a click where it is released over the same enabled button.
+    if (!pressed || event->button() != Qt::LeftButton || ButtonAt(event->position().toPoint()) != pressed ||
+        !IsWindowEnabled(pressed))
+        return;
+    SendMessage(pressed, BM_CLICK, 0, 0);
+    Refresh();
+}
 
 // ---- Placement --------------------------------------------------------------
 
@@ -169,8 +278,11 @@ CBlockWindowDialog::CBlockWindowDialog(Qt::WindowFlags flags) : QDialog(nullptr,
 
 CBlockWindowDialog::~CBlockWindowDialog()
 {
-    // The block owns its window: it must not go with the dialog.
-    if (m_hosted && m_hosted->parentWidget() == this) {
+    // The block owns its window: it must not go with the dialog (the widget
+    // that shows a dialog of the platform's controls is the dialog's own).
+    if (m_ownsHosted) {
+        delete m_hosted.data();
+    } else if (m_hosted && m_hosted->parentWidget() == this) {
         m_hosted->hide();
         m_hosted->setParent(nullptr);
     }
@@ -204,7 +316,15 @@ void CBlockWindowDialog::ApplySizeMode()
 
 void CBlockWindowDialog::AttachBlockWindow(HWND handle)
 {
-    QWidget* hosted = WidgetOfWindowHandle(handle);
+    // A window of the platform's controls (a component's dialog) is shown by a
+    // widget of ours; any other handle is a window of the hosted backend.
+    QWidget* hosted = nullptr;
+    if (IsPlatformWindowHandle(handle)) {
+        hosted = new CPlatformDialogWidget(handle, this);
+        m_ownsHosted = true;
+    } else {
+        hosted = WidgetOfWindowHandle(handle);
+    }
     if (!hosted) return;
     if (hosted->parentWidget() != this) hosted->setParent(this);
     m_hosted = hosted;

@@ -6,6 +6,8 @@
 // keep their placement as text, and tell their owner when they close.
 // CBlockWindowSlot is what a block view keeps of one of them.
 #include <QDialog>
+#include <QImage>
+#include <QTimer>
 #include <QPointer>
 #include <QPushButton>
 #include <array>
@@ -31,6 +33,36 @@ class IBlockLayoutOperations;
 // widget as the parent of a block's docked window.
 QWidget* WidgetOfWindowHandle(HWND handle) noexcept;
 HWND WindowHandleOfWidget(QWidget* widget) noexcept;
+
+// Whether the handle is a window of the platform's controls (as a component
+// of the previous generation makes its dialog) rather than a widget.
+bool IsPlatformWindowHandle(HWND handle) noexcept;
+
+// Shows a dialog of the platform's controls at its client size, as the window
+// layer paints it, and presses its enabled push buttons on a click. The
+// dialog stays its maker's.
+class CPlatformDialogWidget final : public QWidget {
+ public:
+    static constexpr int kRefreshMilliseconds = 100;
+    CPlatformDialogWidget(HWND dialog, QWidget* parent);
+    HWND Dialog() const noexcept { return m_dialog; }
+    // What the dialog shows now (null once the dialog is gone).
+    QImage Picture() const;
+    // The visible push button under the point, null when none.
+    HWND ButtonAt(QPoint point) const;
+
+ protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+    void Refresh();
+    HWND m_dialog;
+    HWND m_pressed = nullptr;
+    QImage m_shown;
+    QTimer m_refresh;
+};
 
 // The placement of a widget's window as the placement record holds it, and its
 // application (through CTQWindowPlacement::Apply, kept on the monitors).
@@ -98,6 +130,7 @@ class CBlockWindowDialog : public QDialog {
     void Place();
 
     QPointer<QWidget> m_hosted;
+    bool m_ownsHosted = false;
     bool m_resizable = false;
     CTQWindowPlacement m_placement;
     QPoint m_centre;

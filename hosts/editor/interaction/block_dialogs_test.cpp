@@ -15,6 +15,13 @@
 #include <QScreen>
 #include <QtTest/QTest>
 
+#ifdef QEV_LEGACY_MODULE
+#include "catalogs/legacy/com/legacy_interfaces.h"
+#include "catalogs/legacy/testing/kernel_checks.h"
+#include "catalogs/legacy/testing/test_components.h"
+#endif
+#include "common/threads/platform/win32_api.h"
+#include "hosts/controls/button.h"
 #include "hosts/controls/testing/screenshots.h"
 #include "hosts/editor/bars/property_bar.h"
 #include "hosts/editor/interaction/description_texts.h"
@@ -25,6 +32,7 @@
 #include "hosts/editor/widgets/text_viewer.h"
 #include "qev/IBlockLayoutOperations.h"
 #include "qev/IBlockOperations.h"
+#include "qev/IScalarDatatypes.h"
 #include "qev/IKernel.h"
 #include "qev/IPatch.h"
 
@@ -47,6 +55,17 @@ class BlockDialogsTest : public EditorKernelTest {
     {
         EditorKernelTest::SetUpTestSuite();
         s_folder->Register(QEV_FIXTURE_MODULE);
+#ifdef QEV_LEGACY_MODULE
+        // A component of the previous generation with a settings dialog of the
+        // platform's controls, registered as its installer would.
+        namespace lt = Qev::legacy::testing;
+        lt::RegisterForTheProgram(
+            {{lt::kScalarClsid, {Qev::legacy::com::CATID_LegacyDatatypes}, "Sorvel.Datatypes.Scalar.1", "",
+              lt::Component("scalar.dll")},
+             {lt::kDialogClsid, {Qev::legacy::com::CATID_LegacyBlocks}, "Sorvel.Imaging.Threshold.1", "Imaging",
+              lt::Component("threshold.dll")}});
+        s_folder->Register(QEV_LEGACY_MODULE);
+#endif
         // The host's window backend module, as the editor loads it.
         ASSERT_NE(::dlopen(QEV_QT_BACKEND, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE), nullptr) << ::dlerror();
     }
@@ -321,6 +340,121 @@ TEST_F(BlockDialogsTest, ABlockWithoutAWindowGivesTheErrorAndNoDialog)
     EXPECT_EQ(OpenAboutDialogs(), 1);
     EXPECT_EQ(reports.size(), 1u);
 }
+
+#ifdef QEV_LEGACY_MODULE
+// A component's settings dialog is a window of the platform's controls, not a
+// widget: the property bar's Custom Dialog button opens it in the tool window,
+// which shows its controls; the component's edit enables its Apply button, a
+// click on it applies the edit to the block, and the dialog closes with the
+// editor still answering.
+TEST_F(BlockDialogsTest, AComponentsSettingsDialogOpensFromThePropertyBarTakesAnEditAndCloses)
+{
+    namespace lt = Qev::legacy::testing;
+    const std::string classID = Qev::legacy::com::GuidText(lt::kDialogClsid);
+    Qev::IBlockLayoutOperations* layout = Layout("legacy", classID.c_str(), "Settings");
+    ASSERT_NE(layout, nullptr);
+    ASSERT_TRUE(layout->HasCustomWindow());
+    Qev::IBlock* block = patch->GetBlock("Settings");
+    ASSERT_NE(block, nullptr);
+    // The component's threshold as the block keeps it: its private data (the
+    // double's 8 bytes, then the label).
+    const auto privateData = [&] {
+        Qev::ISerialize* data = dynamic_cast<Qev::IBlockOperations&>(*block).GetPrivateData();
+        char* text = data ? data->SerializeAsText() : nullptr;
+        const std::string copy = text ? text : "";
+        if (text) data->FreeSerializeText(text);
+        return copy;
+    };
+    const std::string before = privateData();
+    EXPECT_EQ(before, "0x000000000000e03f");
+
+    struct Host final : IPropertyBarHost {
+        std::function<void()> open;
+        bool GetSelectedBlock(SelectedBlock& selected) override
+        {
+            selected = SelectedBlock{};
+            selected.showCustomDialog = open;
+            return true;
+        }
+    } host;
+    host.open = [&] { custom.Open(*layout, &mainWindow, mainWindow.geometry().center(), "Settings"); };
+    CPropertyBar bar(host, nullptr, false);
+    bar.resize(300, 400);
+    bar.show();
+    bar.UpdateCmdUI();
+    CTQButton* button = bar.GetParamPage().GetButton(1005);
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(button->isEnabled());
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(custom.IsOpen());
+    CBlockWindowDialog* dialog = custom.Dialog();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    EXPECT_EQ(dialog->windowTitle(), QString("[Settings] Custom Properties"));
+    auto* shown = dynamic_cast<CPlatformDialogWidget*>(dialog->HostedWindow());
+    ASSERT_NE(shown, nullptr);
+    HWND settings = shown->Dialog();
+    ASSERT_TRUE(IsWindow(settings));
+    RECT client{};
+    GetClientRect(settings, &client);
+    EXPECT_EQ(shown->size(), QSize(static_cast<int>(client.right), static_cast<int>(client.bottom)));
+    EXPECT_EQ(dialog->size(), shown->size());
+
+    // The Apply button at its place, disabled until the component's edit.
+    HWND apply = GetDlgItem(settings, 1);
+    ASSERT_TRUE(apply);
+    RECT outer{}, place{};
+    GetWindowRect(settings, &outer);
+    GetWindowRect(apply, &place);
+    const QRect applyArea(static_cast<int>(place.left - outer.left), static_cast<int>(place.top - outer.top),
+                          static_cast<int>(place.right - place.left), static_cast<int>(place.bottom - place.top));
+    EXPECT_EQ(shown->ButtonAt(applyArea.center()), apply);
+    EXPECT_EQ(shown->ButtonAt(QPoint(2, 2)), nullptr);
+    const auto darkestOfLabel = [&] {
+        QApplication::processEvents();
+        const QRect label = applyArea.adjusted(2, 2, -2, -2);
+        const QPoint at = shown->mapToGlobal(label.topLeft());
+        const QImage picture =
+            shown->screen()->grabWindow(0, at.x(), at.y(), label.width(), label.height()).toImage();
+        int darkest = 255;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) {
+                const QColor c = picture.pixelColor(x, y);
+                darkest = std::min({darkest, c.red(), c.green(), c.blue()});
+            }
+        return darkest;
+    };
+    EXPECT_FALSE(IsWindowEnabled(apply));
+    EXPECT_GE(darkestOfLabel(), 0x6D);
+    // A click on the disabled button does nothing.
+    QTest::mouseClick(shown, Qt::LeftButton, {}, applyArea.center());
+    EXPECT_EQ(privateData(), before);
+
+    SendMessage(settings, lt::kDialogEdit, 0, 250);
+    ASSERT_TRUE(IsWindowEnabled(apply));
+    QTest::qWait(3 * CPlatformDialogWidget::kRefreshMilliseconds);
+    EXPECT_LT(darkestOfLabel(), 60);
+    tqc::testing::SaveScreenshot(ScreenOf(*dialog), "legacy_settings_dialog.png");
+    QTest::mouseClick(shown, Qt::LeftButton, {}, applyArea.center());
+    EXPECT_EQ(privateData(), "0x000000000000d03f");
+    EXPECT_FALSE(IsWindowEnabled(apply));
+
+    // Closed by the user: the component's dialog goes with it.
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_FALSE(custom.IsOpen());
+    EXPECT_FALSE(IsWindow(settings));
+    QTest::qWait(3 * CPlatformDialogWidget::kRefreshMilliseconds);
+    EXPECT_TRUE(mainWindow.isVisible());
+    EXPECT_TRUE(reports.empty());
+    // And opened again from the bar.
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(custom.IsOpen());
+    EXPECT_NE(dynamic_cast<CPlatformDialogWidget*>(custom.Dialog()->HostedWindow()), nullptr);
+    custom.Close();
+    bar.GetPropertyCtrl()->UnlinkPropertySet();
+}
+
+#endif
 
 // The description texts of a real block handed to the property bar's
 // description page, short and detailed.

@@ -268,4 +268,16 @@ std::string PinTooltipText(const Qev::IBlockPin& pin)
     return Formatted(30117, Formatted(kind).c_str(), Text(signature.GetName()), ClassName(signature.GetDatatypeClass()));
 }
 
+std::string RefusedLinkText(const Qev::IBlockPin& source, const Qev::IBlockPin& target)
+{
+    auto& from = const_cast<Qev::IBlockPinSignature&>(*source.GetPinSignature());
+    auto& to = const_cast<Qev::IBlockPinSignature&>(*target.GetPinSignature());
+    const Qev::ILinkCollection* incoming = target.GetIncomingLinks();
+    if (dynamic_cast<const Qev::IInputPinSignature*>(&to) && incoming && incoming->GetCount() > 0)
+        return Formatted(30171, Text(to.GetName()), ClassName(to.GetDatatypeClass()), Text(from.GetName()),
+                         ClassName(from.GetDatatypeClass()));
+    return Formatted(30170, Text(from.GetName()), ClassName(from.GetDatatypeClass()), Text(to.GetName()),
+                     ClassName(to.GetDatatypeClass()));
+}
+
 }  // namespace qev::editor

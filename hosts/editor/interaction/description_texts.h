@@ -90,5 +90,8 @@ std::string BlockTooltipText(Qev::IPatch& patch, Qev::IBlock& block, const std::
 // output, parameter; "Unknown" for any other, the sync pins'), its name and
 // its datatype's name (30117).
 std::string PinTooltipText(const Qev::IBlockPin& pin);
+// Why the patch refused a link between the two pins, naming both pins and
+// their datatypes (30170; 30171 when the input has its link already).
+std::string RefusedLinkText(const Qev::IBlockPin& source, const Qev::IBlockPin& target);
 
 }  // namespace qev::editor

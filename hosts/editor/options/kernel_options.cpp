@@ -215,6 +215,12 @@ SDeviceMapping ReadDeviceMapping(Qev::IKernel& kernel)
                     }
                     entry.devices.push_back(std::move(device));
                 }
+                if (entry.devices.empty()) {
+                    entry.absent = true;
+                    entry.selected = -1;
+                    out.classes.push_back(std::move(entry));
+                    continue;
+                }
                 const std::string def = Text(mapper->GetDefaultPhysicalDevice(catalogID.c_str(), entry.classID.c_str()));
                 for (std::size_t d = 0; d < entry.devices.size(); ++d)
                     if (entry.devices[d].id == def) {
@@ -263,7 +269,8 @@ void ApplyDeviceMapping(const SDeviceMapping& mapping, Qev::IKernel& kernel, CCo
     // classes whose catalog is not loaded (or cannot enumerate) are kept.
     std::set<std::pair<std::string, std::string>> shown;
     for (const SDeviceClassEntry& c : mapping.classes)
-        shown.insert({c.catalogID, c.classID});
+        if (!c.absent)
+            shown.insert({c.catalogID, c.classID});
     std::vector<std::array<std::string, 3>> replaced;
     const VirtualDevices held(*mapper);
     if (Qev::ICollection<Qev::IVirtualDeviceInfo>* entries = held.entries)
@@ -276,6 +283,8 @@ void ApplyDeviceMapping(const SDeviceMapping& mapping, Qev::IKernel& kernel, CCo
         mapper->RemoveVirtualDevice(r[0].c_str(), r[1].c_str(), r[2].c_str());
 
     for (const SDeviceClassEntry& c : mapping.classes) {
+        if (c.absent)
+            continue;
         try {
             if (c.selected < 0 || c.selected >= static_cast<int>(c.devices.size()))
                 throw std::runtime_error("The device class " + c.catalogID + "::" + c.classID

@@ -51,6 +51,9 @@ struct SDeviceClassEntry {
     std::string className;
     std::vector<SDeviceEntry> devices;
     int selected = 0;  // index of the default device, -1 none
+    // No device of the class on this machine: listed as absent, with no
+    // default to choose and its stored aliases kept.
+    bool absent = false;
 };
 
 struct SDeviceMapping {

@@ -528,6 +528,13 @@ QWidget* COptionsDlg::MakeDeviceMapping()
             category = m_categories.back().get();
             m_c.devices->AddCategory(category);
         }
+        if (c.absent) {
+            // Nothing to choose: the row says the machine has no such device.
+            auto* row = new CTQProperty_String(c.classID.c_str(), c.className.c_str(), FormatString(30173).c_str(),
+                                               category, CTQValue(FormatString(30172).c_str()), &m_deviceSet);
+            row->SetEnabled(false, nullptr);
+            continue;
+        }
         auto* choice = new CTQProperty_Enum(c.classID.c_str(), c.className.c_str(),
                                             FormatString(132).c_str(), category, CTQValue(0L), &m_deviceSet);
         for (const SDeviceEntry& d : c.devices) {
@@ -619,7 +626,7 @@ void COptionsDlg::ApplyPages()
     if (WasOpened(kPageDeviceMapping) && m_kernel) {
         // The page's edits back into the mapping: the default and each device's aliases.
         for (SDeviceClassEntry& c : m_mapping.classes) {
-            CTQProperty* choice = m_deviceSet.Find(c.classID.c_str());
+            CTQProperty* choice = c.absent ? nullptr : m_deviceSet.Find(c.classID.c_str());
             if (!choice)
                 continue;
             c.selected = choice->GetValue().IsNull() ? -1 : choice->GetValue().GetInt();

@@ -749,3 +749,64 @@ TEST_F(DeviceMappingTest, AliasesThatAreNoUtf8ComeBackByteForByteAfterOk)
 }  // namespace options_dlg_test
 }  // namespace qev::editor::testing
 #endif
+
+#ifdef QEV_SYSTEM_MODULE
+namespace qev::editor::testing {
+namespace options_dlg_test {
+
+// A kernel with the system catalog, whose device classes (sound cards, MIDI
+// ports, file players ...) find no device on a machine without them.
+class AbsentDevicesTest : public EditorKernelTest {
+ protected:
+    static void SetUpTestSuite()
+    {
+        EditorKernelTest::SetUpTestSuite();
+        s_folder->Register(QEV_BASE_DATATYPES_MODULE);
+        s_folder->Register(QEV_SYSTEM_MODULE);
+    }
+    void SetUp() override
+    {
+        fs::remove(s_folder->folder / "device_map.qevl");
+        ASSERT_TRUE(kernel.Start(s_folder->kernel, settings)) << view.text;
+    }
+    void TearDown() override { kernel.Shutdown(); }
+    CEditorKernel kernel{console};
+    SearchHost host;
+};
+
+// The device page lists a class without devices as absent, with nothing to
+// choose; neither the page nor its OK writes an error or asks anything.
+TEST_F(AbsentDevicesTest, AClassWithoutDevicesIsListedAbsentWithoutAnError)
+{
+    EditorSettings copy = CopyForOptions(settings);
+    const std::size_t before = view.lines.size();
+    COptionsDlg dialog(copy, kernel.GetKernel(), console, presenter, &host, kPageDeviceMapping);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    int absent = 0;
+    for (const SDeviceClassEntry& c : dialog.DeviceMapping().classes) {
+        if (!c.absent)
+            continue;
+        ++absent;
+        EXPECT_TRUE(c.devices.empty()) << c.classID;
+        EXPECT_EQ(c.selected, -1) << c.classID;
+        CTQProperty* row = dialog.GetControls().devices->GetPropertySetCollection().front()->Find(c.classID.c_str());
+        ASSERT_NE(row, nullptr) << c.classID;
+        EXPECT_STREQ(row->GetValue().GetString(), "Absent") << c.classID;
+        EXPECT_FALSE(row->IsEnabled()) << c.classID;
+        EXPECT_NE(dialog.GetControls().devices->GetItemFromProperty(row), nullptr) << c.classID;
+    }
+    EXPECT_GT(absent, 0) << "no device class of the system catalog is absent here";
+    EXPECT_TRUE(dialog.DeviceMapping().errors.empty()) << dialog.DeviceMapping().errors;
+    tqc::testing::SaveScreenshot(dialog.grab().toImage(), "options_device_mapping_absent.png");
+    dialog.ApplyPages();
+    std::string written;
+    for (std::size_t i = before; i < view.lines.size(); ++i)
+        written += view.lines[i].text;
+    EXPECT_EQ(written.find("Error"), std::string::npos) << written;
+    EXPECT_TRUE(presenter.boxes.empty()) << (presenter.boxes.empty() ? "" : presenter.boxes.front());
+}
+
+}  // namespace options_dlg_test
+}  // namespace qev::editor::testing
+#endif

@@ -262,7 +262,7 @@ TEST_F(GeneratorViewsTest, TheOwnKeysAreSavedAndReadBack)
               2.5);
 }
 
-TEST_F(GeneratorViewsTest, AMissingKeyIsOneWarningAndTheDefaultStays)
+TEST_F(GeneratorViewsTest, AMissingKeyKeepsTheDefaultWithoutAWarning)
 {
     {
         Opened opened(*this, path);
@@ -279,12 +279,8 @@ TEST_F(GeneratorViewsTest, AMissingKeyIsOneWarningAndTheDefaultStays)
     view.text.clear();
     Opened again(*this, path);
     ASSERT_TRUE(again.opened) << view.text;
-    std::size_t warnings = 0;
-    for (std::size_t at = view.text.find("Error loading property"); at != std::string::npos;
-         at = view.text.find("Error loading property", at + 1))
-        ++warnings;
-    EXPECT_EQ(warnings, 1u) << view.text;
-    EXPECT_NE(view.text.find("\"Appearance.Flat\""), std::string::npos) << view.text;
+    // A patch written by hand may leave any of the editor's values out.
+    EXPECT_EQ(view.text.find("Error loading property"), std::string::npos) << view.text;
     EXPECT_FALSE(dynamic_cast<CGeneratorView*>(again.Block("bang_generator"))->IsFlat());
 }
 

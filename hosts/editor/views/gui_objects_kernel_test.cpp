@@ -311,8 +311,8 @@ TEST_F(GuiObjectsKernelTest, StoredLabelsAreReadByTypeInAnyLetterCaseWithTheirSi
     EXPECT_EQ(sizes, (std::vector<std::pair<double, double>>{{10, 10}, {200, 40}}));
     EXPECT_EQ(opened.document.GetPatch()->GetCustomObjects()->GetCount(), 4);
     EXPECT_NE(view.text.find("Error loading property \"GuiObjectType\""), std::string::npos) << view.text;
-    // The stored labels without their other keys keep the defaults and say so.
-    EXPECT_NE(view.text.find("Error loading property \"Appearance.Text\""), std::string::npos) << view.text;
+    // The stored labels without their other keys keep the defaults, unsaid.
+    EXPECT_EQ(view.text.find("Error loading property \"Appearance.Text\""), std::string::npos) << view.text;
     EXPECT_EQ(labels[0]->GetText(), "Text Label");
 }
 
@@ -477,8 +477,8 @@ TEST_F(GuiObjectsKernelTest, AStoredPatchPinSizeIsRaisedToItsLimitAndItsStripsFo
     pin->OrientationProperty().SetValue(CTQValue(2L), nullptr);
     EXPECT_EQ(pin->GetFontFamily(), "Tahoma");
     EXPECT_EQ(pin->GetLinkPin(0)->GetSide(), 4);
-    // The missing fill colour is reported, the default kept.
-    EXPECT_NE(view.text.find("Error loading property \"Appearance.FillColor\""), std::string::npos) << view.text;
+    // The missing fill colour keeps the default, unsaid.
+    EXPECT_EQ(view.text.find("Error loading property \"Appearance.FillColor\""), std::string::npos) << view.text;
     EXPECT_EQ(pin->GetFillColor(), kPatchPinFillColor);
 }
 

@@ -245,7 +245,11 @@ void CLinkView::LoadLinkGuiState()
     Qev::ILink* link = m_link.get();
     BeginUpdate(true);
     CTQDrawAutoUpdateObject bracket(this);
-    const auto guarded = [&](const std::string& key, auto&& read) {
+    // A value left out (a patch written by hand) keeps the default unsaid;
+    // a bend that the count promises must be there.
+    const auto guarded = [&](const std::string& key, auto&& read, bool optional = true) {
+        if (optional && !link->HasProperty(kGuiMdi, key.c_str()))
+            return;
         try {
             read(key.c_str());
         } catch (...) {
@@ -259,7 +263,7 @@ void CLinkView::LoadLinkGuiState()
     int count = 0;
     guarded("Private.NumPins", [&](const char* key) { count = GetGuiInt(link, key); });
     for (int i = 0; i < count; ++i)
-        guarded("Private.Pin_" + std::to_string(i), [&](const char* key) { AddBend(GetGuiPoint(link, key)); });
+        guarded("Private.Pin_" + std::to_string(i), [&](const char* key) { AddBend(GetGuiPoint(link, key)); }, false);
     guarded("Private.Selected", [&](const char* key) {
         if (GetGuiInt(link, key) != 0)
             view.Select(this);

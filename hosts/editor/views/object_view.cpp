@@ -83,14 +83,18 @@ void CObjectView::LoadGuiState()
 {
     CPatchView& view = PatchViewOf(*this);
     Qev::IPropertyContainer* object = Container();
-    try {
-        const CTQPointReal stored = GetGuiPoint(object, "Appearance.Pos");
-        const CTQPointReal pos = ClampToCanvas(stored);
-        if (std::memcmp(&pos, &stored, sizeof pos) != 0)
-            view.CountClampedPosition();
-        SetPosValue(pos);
-    } catch (...) {
-        ReportLoadError("Appearance.Pos", std::current_exception());
+    if (!object->HasProperty(kGuiMdi, "Appearance.Pos")) {
+        view.AddUnplaced(this);
+    } else {
+        try {
+            const CTQPointReal stored = GetGuiPoint(object, "Appearance.Pos");
+            const CTQPointReal pos = ClampToCanvas(stored);
+            if (std::memcmp(&pos, &stored, sizeof pos) != 0)
+                view.CountClampedPosition();
+            SetPosValue(pos);
+        } catch (...) {
+            ReportLoadError("Appearance.Pos", std::current_exception());
+        }
     }
     try {
         view.RecordZOrder(this, GetGuiInt(object, "Private.ZOrder"));
@@ -113,6 +117,10 @@ void CObjectView::GetDescriptionTexts(std::string& title, std::string& shortText
 
 void CObjectView::ReportLoadError(const char* key, const std::exception_ptr& failure) const
 {
+    // A patch written by hand may leave out any of the editor's own values:
+    // only a value there and unreadable is worth a warning.
+    if (!Container()->HasProperty(kGuiMdi, key))
+        return;
     if (const auto* view = dynamic_cast<const CPatchView*>(GetView()))
         view->GetConsole().ConsoleWarning(30041, key, ExceptionText(failure).c_str());
 }

@@ -1,5 +1,6 @@
 #include "hosts/editor/views/patch_view.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string_view>
@@ -91,6 +92,7 @@ void CPatchView::OnInitialUpdate()
     m_loading = true;
     m_hangingLinks = 0;
     m_clampedPositions = 0;
+    m_unplaced.clear();
     Qev::IPatch* patch = GetPatch();
     try {
         if (Qev::IObjectCollection<Qev::IBlock>* blocks = patch->GetBlocks())
@@ -104,11 +106,14 @@ void CPatchView::OnInitialUpdate()
             for (std::int32_t i = 0; i < objects->GetCount(); ++i)
                 if (CObjectView* view = CreateGuiView(objects->GetAt(i)))
                     AddBuilt(view);
+        // Before the links, which then join the pins at their places.
+        PlaceUnplaced();
         if (Qev::ILinkCollection* links = patch->GetLinks())
             for (std::int32_t i = 0; i < links->GetCount(); ++i)
                 AddBuilt(CreateLinkView(links->GetAt(i)));
     } catch (...) {
         m_loading = false;
+        m_unplaced.clear();
         throw;
     }
     ApplyZOrderChanges(0);
@@ -127,6 +132,50 @@ void CPatchView::OnInitialUpdate()
     UpdatePatchPinNames();
     m_loading = false;
     LinkSubpatchBlockView();
+}
+
+void CPatchView::PlaceUnplaced()
+{
+    std::vector<CTQDrawObject*> unplaced;
+    unplaced.swap(m_unplaced);
+    if (unplaced.empty())
+        return;
+    const CTQPointReal grid = GetGridStep();
+    const double stepX = grid.x > 0 ? grid.x : kUnplacedGap;
+    const double stepY = grid.y > 0 ? grid.y : kUnplacedGap;
+    const auto onGrid = [](double value, double step) { return std::ceil(value / step - 1e-9) * step; };
+    const double gapX = onGrid(kUnplacedGap, stepX), gapY = onGrid(kUnplacedGap, stepY);
+    std::vector<CTQRectReal> taken;
+    for (const CTQDrawObject* object : GetObjects())
+        if (std::find(unplaced.begin(), unplaced.end(), object) == unplaced.end())
+            taken.push_back(object->GetRect());
+    const auto clear = [&](const CTQRectReal& r) {
+        for (const CTQRectReal& t : taken)
+            if (r.left < t.right + gapX && t.left < r.right + gapX && r.top < t.bottom + gapY && t.top < r.bottom + gapY)
+                return false;
+        return true;
+    };
+    double x = gapX, y = gapY, rowBottom = gapY;
+    for (CTQDrawObject* object : unplaced) {
+        const CTQRectReal rect = object->GetRect();
+        const double width = rect.right - rect.left, height = rect.bottom - rect.top;
+        CTQRectReal place{};
+        for (;;) {
+            if (x > gapX && x + width > kUnplacedRowWidth) {
+                x = gapX;
+                y = onGrid(rowBottom + gapY, stepY);
+            }
+            place = {x, y, x + width, y + height};
+            if (clear(place))
+                break;
+            x = onGrid(x + stepX, stepX);
+            rowBottom = std::max(rowBottom, y + stepY);
+        }
+        object->Move({place.left - rect.left, place.top - rect.top}, false);
+        taken.push_back(object->GetRect());
+        x = onGrid(place.right + gapX, stepX);
+        rowBottom = std::max(rowBottom, place.bottom);
+    }
 }
 
 void ApplyGridOptions(CTQDrawView& view, const EditorSettings& settings)

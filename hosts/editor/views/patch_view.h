@@ -58,6 +58,10 @@ inline constexpr int kRefreshTimerMs = 40;
 inline constexpr int kFlushTimerMs = 500;
 inline constexpr double kMinZoom = 0.1;
 inline constexpr double kMaxZoom = 8.0;
+// The objects read without a position: the least gap between two, and the
+// width of their rows (document pixels).
+inline constexpr double kUnplacedGap = 20.0;
+inline constexpr double kUnplacedRowWidth = 800.0;
 
 // Zoom commands.
 enum : int {
@@ -220,6 +224,9 @@ class CPatchView : public CTQDrawView,
     void CountHangingLink() noexcept { ++m_hangingLinks; }
     // A stored position outside the canvas, moved to its edge while loading (said once after the load).
     void CountClampedPosition() noexcept { ++m_clampedPositions; }
+    // An object read without a stored position (a patch written by hand):
+    // placed once the objects of the patch are read.
+    void AddUnplaced(CTQDrawObject* object) { m_unplaced.push_back(object); }
 
     void StoreViewState(const std::vector<CTQDrawObject*>* objects);
     void RestoreViewState();
@@ -266,6 +273,8 @@ class CPatchView : public CTQDrawView,
     void OnEditPaste() override;
     void OnEditClear() override;
     bool CanConnectPins(CTQLinkPin* source, CTQLinkPin* target) override;
+    // The status bar says why (both pins' datatypes).
+    void OnLinkRefused(CTQLinkPin* source, CTQLinkPin* target) override;
     bool IsPasteAvailable(CTQDrawCommand& own) override;
     void RecordRuntimeChanges() override;
     // The check box beside a parameter of the selected blocks: the export
@@ -329,6 +338,9 @@ class CPatchView : public CTQDrawView,
     IGeneratorControlFactory* m_generatorControls = nullptr;
     IBlockWindowFactory* m_blockWindows = nullptr;
     std::map<const Qev::IObject*, std::pair<Qev::counted_ref<Qev::IObject>, CObjectView*>> m_objectViews;
+    // Puts the objects read without a position, in the order read, in rows on
+    // the grid, clear of each other and of the objects placed already.
+    void PlaceUnplaced();
     bool m_loading = false;
     bool m_closing = false;
     int m_runLevel = 1;
@@ -337,6 +349,7 @@ class CPatchView : public CTQDrawView,
     std::unique_ptr<Qev::block_display_manager> m_displays;
     int m_hangingLinks = 0;
     int m_clampedPositions = 0;
+    std::vector<CTQDrawObject*> m_unplaced;
     bool m_timersRunning = false;
     IPostedQueue* m_queue = nullptr;
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);

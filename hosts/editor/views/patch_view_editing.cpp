@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "common/base/exceptions.h"
+#include "hosts/editor/interaction/description_texts.h"
 #include "hosts/editor/properties/block_parameters.h"
 #include "hosts/editor/views/block_view.h"
 #include "hosts/editor/views/editing_actions.h"
@@ -126,6 +127,7 @@ std::optional<std::vector<CTQDrawObject*>> CPatchView::PasteText(const std::stri
     ApplyZOrderChanges(0);
     const int before = static_cast<int>(GetObjects().size());
     m_loading = true;
+    m_unplaced.clear();
     std::vector<CTQDrawObject*> added;
     const auto add = [&](CTQDrawObject* object) {
         AddObject(object, false);
@@ -142,6 +144,7 @@ std::optional<std::vector<CTQDrawObject*>> CPatchView::PasteText(const std::stri
         for (std::int32_t i = 0; i < created->GetCount(); ++i)
             if (auto* pin = dynamic_cast<Qev::IPatchPin*>(created->GetAt(i)))
                 add(CreateGuiView(pin));
+        PlaceUnplaced();
         // A link to a patch pin the canvas does not show stays in the patch, unshown.
         const auto shown = [this](Qev::IPin* end) {
             auto* pin = dynamic_cast<Qev::IPatchPin*>(end);
@@ -158,6 +161,7 @@ std::optional<std::vector<CTQDrawObject*>> CPatchView::PasteText(const std::stri
                     add(view);
     } catch (...) {
         m_loading = false;
+        m_unplaced.clear();
         throw;
     }
     // The links whose ends are not on the canvas go.
@@ -278,15 +282,30 @@ bool CPatchView::IsPasteAvailable(CTQDrawCommand& own)
     return available;
 }
 
+namespace {
+
+Qev::IPin* KernelPinOf(CTQLinkPin* pin)
+{
+    auto* owner = pin != nullptr ? dynamic_cast<CObjectView*>(pin->GetOwner()) : nullptr;
+    return owner != nullptr ? owner->GetPinObject(pin) : nullptr;
+}
+
+}  // namespace
+
 bool CPatchView::CanConnectPins(CTQLinkPin* source, CTQLinkPin* target)
 {
-    const auto kernelPin = [](CTQLinkPin* pin) -> Qev::IPin* {
-        auto* owner = pin != nullptr ? dynamic_cast<CObjectView*>(pin->GetOwner()) : nullptr;
-        return owner != nullptr ? owner->GetPinObject(pin) : nullptr;
-    };
-    Qev::IPin* from = kernelPin(source);
-    Qev::IPin* to = kernelPin(target);
+    Qev::IPin* from = KernelPinOf(source);
+    Qev::IPin* to = KernelPinOf(target);
     return from != nullptr && to != nullptr && GetPatch()->CanLink(from, to);
+}
+
+void CPatchView::OnLinkRefused(CTQLinkPin* source, CTQLinkPin* target)
+{
+    const auto* from = dynamic_cast<const Qev::IBlockPin*>(KernelPinOf(source));
+    const auto* to = dynamic_cast<const Qev::IBlockPin*>(KernelPinOf(target));
+    if (m_frame == nullptr || from == nullptr || to == nullptr)
+        return;
+    m_frame->SetStatusText(RefusedLinkText(*from, *to).c_str());
 }
 
 void CPatchView::OnPropertyCheckChanged(CTQProperty* property, bool checked)

@@ -75,8 +75,8 @@ TEST_F(PatchViewKernelTest, TheCanvasHoldsAViewPerBlockAndLinkWithPinsPlacedPerO
         EXPECT_EQ(link->GetPoints().front().x, link->GetSourcePin()->GetAnchor().x);
         EXPECT_EQ(link->GetPoints().back().y, link->GetTargetPin()->GetAnchor().y);
     }
-    // A patch made without the editor has none of its keys: each is reported.
-    EXPECT_NE(view.text.find("Error loading property \"Appearance.Pos\""), std::string::npos) << view.text;
+    // A patch made without the editor has none of its keys: the defaults stand, unsaid.
+    EXPECT_EQ(view.text.find("WRN> "), std::string::npos) << view.text;
 }
 
 TEST_F(PatchViewKernelTest, SavingWritesTheKeyTablesAndTheReopenedPatchIsEqual)

@@ -5,6 +5,9 @@
 // and redone. With QEV_SCREENSHOT_DIR set the pictures are written there.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <fstream>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
@@ -319,6 +322,149 @@ int CountOf(CPatchView& canvas)
     for (CTQDrawObject* object : canvas.GetObjects())
         count += dynamic_cast<View*>(object) != nullptr ? 1 : 0;
     return count;
+}
+
+// A link the patch refuses (an int output onto an image input) ends where it is dropped, dragged or clicked: no link, no rubber
+// line left on the pointer, and the status bar names both pins' datatypes.
+// An input that has its link already says so.
+TEST_F(PatchViewWidgetTest, ALinkThePatchRefusesEndsTheDrawingAndTheStatusBarSaysWhy)
+{
+    const std::string refusing = s_folder->folder / "refusing.qevx";
+    {
+        Qev::counted_ref<Qev::IPatch> patch(kernel.GetKernel()->CreatePatch());
+        Qev::IBlock* generator = Add(*patch.get(), "kernel", "double_generator", "generator", {20, 30});
+        Qev::IBlock* scale = Add(*patch.get(), "kernel", "scalar_arith_op_double", "scale", {160, 30});
+        Add(*patch.get(), "kernel", "scalar_arith_op_double", "delay", {160, 150});
+        Add(*patch.get(), "base", "Bayer2RBG", "display", {300, 30});
+        Add(*patch.get(), "base", "CAccumulator", "counter", {20, 150});
+        patch->Link(Signature(generator).GetOutputs()->GetItem("output")->GetPin(),
+                    Signature(scale).GetInputs()->GetItem("input")->GetPin());
+        patch->SavePatch(refusing.c_str(), "", "");
+    }
+    Shown shown(*this, refusing);
+    ASSERT_TRUE(shown.opened) << view.text;
+    RecordingFrame frame;
+    shown.canvas.SetFrame(&frame);
+    Qev::IPatch& patch = *shown.canvas.GetPatch();
+    const int links = patch.GetLinks()->GetCount();
+    CBlockView* display = shown.Block("display");
+    CBlockView* delay = shown.Block("delay");
+    CBlockView* scale = shown.Block("scale");
+    CBlockView* counter = shown.Block("counter");
+    CTQLinkPin* output = counter->FindLinkPin(Signature(counter->GetBlock()).GetOutputs()->GetItem("output")->GetPin());
+    CTQLinkPin* other = delay->FindLinkPin(Signature(delay->GetBlock()).GetOutputs()->GetItem("output")->GetPin());
+    CTQLinkPin* bang = display->FindLinkPin(Signature(display->GetBlock()).GetInputs()->GetItem("INPUT_MATRIX")->GetPin());
+    CTQLinkPin* fed = scale->FindLinkPin(Signature(scale->GetBlock()).GetInputs()->GetItem("input")->GetPin());
+    ASSERT_NE(output, nullptr);
+    ASSERT_NE(bang, nullptr);
+    ASSERT_NE(fed, nullptr);
+    QWidget* viewport = shown.widget.viewport();
+    const std::string refused =
+        "No link from \"Output\" (Int datatype (Kernel Catalog).) to \"Image\" (Image): the patch does not link "
+        "these datatypes";
+    struct Case {
+        const char* name;
+        CTQLinkPin* source;
+        CTQLinkPin* target;
+        bool dragged;
+        std::string status;
+    };
+    const Case cases[] = {
+        {"dragged onto the image input", output, bang, true, refused},
+        {"clicked onto the image input", output, bang, false, refused},
+        {"dragged onto an input fed already", other, fed, true,
+         "No link to \"Input\" (Generic datatype) from \"Output\" (Generic datatype): the input already has a "
+         "link"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        frame.status.clear();
+        const QPoint from = ClientPoint(shown.canvas, c.source);
+        const QPoint to = ClientPoint(shown.canvas, c.target);
+        MoveTo(viewport, from);
+        if (c.dragged) {
+            tqc::testing::PressAt(viewport, from);
+            ASSERT_TRUE(shown.canvas.IsTrackingLink());
+            MoveTo(viewport, (from + to) / 2);
+            MoveTo(viewport, to);
+            tqc::testing::ReleaseAt(viewport, to);
+        } else {
+            ClickAt(viewport, from);
+            ASSERT_TRUE(shown.canvas.IsTrackingLink());
+            MoveTo(viewport, (from + to) / 2);
+            MoveTo(viewport, to);
+            ClickAt(viewport, to);
+        }
+        EXPECT_FALSE(shown.canvas.IsTrackingLink());
+        EXPECT_FALSE(shown.canvas.IsTracking());
+        EXPECT_EQ(patch.GetLinks()->GetCount(), links);
+        EXPECT_EQ(frame.status, c.status);
+        EXPECT_EQ(CountOf<CLinkView>(shown.canvas), links);
+    }
+    shown.canvas.SetFrame(nullptr);
+}
+
+// A patch written by hand, as the examples' README teaches: eight blocks
+// and two links, no position and none of the editor's own values. The
+// blocks come on the grid in rows, in the order written, none over another,
+// and the console says nothing of the values left out.
+TEST_F(PatchViewWidgetTest, AHandWrittenPatchWithoutPositionsOpensLaidOutOnTheGridWithoutAWarning)
+{
+    const std::string written = s_folder->folder / "by_hand.qevx";
+    const char* const blocks[][3] = {
+        {"kernel", "double_generator", "generator"}, {"kernel", "scalar_arith_op_double", "times_four"},
+        {"kernel", "delay", "later"},                {"base", "CAccumulator", "count"},
+        {"base", "Bayer2RBG", "colours"},            {"kernel", "double_generator", "second"},
+        {"kernel", "scalar_arith_op_double", "sum"}, {"base", "remove_duplicates", "once"},
+    };
+    {
+        std::ofstream out(written);
+        out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<MainPatch version=\"6\">\n  <Patch>\n    <Blocks>\n";
+        int id = 0;
+        for (const auto& b : blocks)
+            out << "      <Block id=\"" << ++id << "\" catalog=\"" << b[0] << "\" class-id=\"" << b[1]
+                << "\" label=\"" << b[2] << "\"/>\n";
+        out << "    </Blocks>\n    <Links>\n"
+               "      <Link><Pin type=\"source\" block=\"1\" id=\"output\"/>"
+               "<Pin type=\"target\" block=\"2\" id=\"input\" target_type=\"input\"/></Link>\n"
+               "      <Link><Pin type=\"source\" block=\"2\" id=\"output\"/>"
+               "<Pin type=\"target\" block=\"3\" id=\"input\" target_type=\"input\"/></Link>\n"
+               "    </Links>\n  </Patch>\n</MainPatch>\n";
+    }
+    const std::size_t before = view.lines.size();
+    Shown shown(*this, written);
+    ASSERT_TRUE(shown.opened) << view.text;
+    std::string said;
+    for (std::size_t i = before; i < view.lines.size(); ++i)
+        if (view.lines[i].level >= kWarning)
+            said += view.lines[i].text;
+    EXPECT_EQ(said, "");
+    EXPECT_EQ(shown.canvas.GetPatch()->GetLinks()->GetCount(), 2);
+    EXPECT_EQ(CountOf<CLinkView>(shown.canvas), 2);
+    const CTQPointReal grid = shown.canvas.GetGridStep();
+    std::vector<CTQRectReal> places;
+    for (const auto& b : blocks) {
+        CBlockView* block = shown.Block(b[2]);
+        ASSERT_NE(block, nullptr) << b[2];
+        const CTQRectReal rect = block->GetRect();
+        SCOPED_TRACE(b[2]);
+        EXPECT_DOUBLE_EQ(std::fmod(rect.left, grid.x), 0.0);
+        EXPECT_DOUBLE_EQ(std::fmod(rect.top, grid.y), 0.0);
+        EXPECT_GE(rect.left, 0.0);
+        EXPECT_GE(rect.top, 0.0);
+        for (const CTQRectReal& other : places)
+            EXPECT_FALSE(rect.left < other.right && other.left < rect.right && rect.top < other.bottom &&
+                         other.top < rect.bottom)
+                << "over a block placed before it";
+        // In the order written: after the one before, on its row or below.
+        if (!places.empty()) {
+            EXPECT_TRUE(rect.top > places.back().top ||
+                        (rect.top == places.back().top && rect.left > places.back().left));
+        }
+        places.push_back(rect);
+    }
+    shown.canvas.ScrollTo({0, 0});
+    SaveScreenshot(Grab(shown.widget), "hand_written_patch.png");
 }
 
 // The editing script: two blocks added and linked with the mouse, a parameter

@@ -81,6 +81,7 @@ class RecordingFrame final : public IPatchViewFrame {
     {
         title = t, shortText = s, detailed = d;
     }
+    void SetStatusText(const char* text) override { status = text ? text : ""; }
     void LocateClass(const Qev::IObjectClass* blockClass) override { located.push_back(blockClass); }
     void LocateGuiObject(int index) override { locatedGuiObjects.push_back(index); }
     std::vector<const Qev::IObjectClass*> located;
@@ -88,6 +89,7 @@ class RecordingFrame final : public IPatchViewFrame {
     std::map<int, int> timers;
     std::vector<double> zooms;
     std::string title, shortText, detailed;
+    std::string status;
 };
 
 inline std::set<std::string> GuiKeys(Qev::IPropertyContainer* object)

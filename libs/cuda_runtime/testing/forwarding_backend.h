@@ -32,6 +32,11 @@ public:
     {
         return m_cpu->Memcpy2D(destination, destinationPitch, source, sourcePitch, rowBytes, rows, kind);
     }
+    cudaError_t Memset2D(void* destination, std::size_t pitch, int value, std::size_t rowBytes,
+                         std::size_t rows) override
+    {
+        return m_cpu->Memset2D(destination, pitch, value, rowBytes, rows);
+    }
     cudaError_t GLRegisterBufferObject(unsigned int buffer) override { return m_cpu->GLRegisterBufferObject(buffer); }
     cudaError_t GLMapBufferObject(void** pointer, unsigned int buffer) override
     {

@@ -22,6 +22,20 @@ const std::vector<SizingBarLayout>& DefaultSizingBars()
     return bars;
 }
 
+CTQSize FirstFrameSize(CTQSize room)
+{
+    const auto grown = [](std::int32_t wanted, std::int32_t available) {
+        return std::min(std::max(wanted, available * 9 / 10), available);
+    };
+    return {grown(kDefaultFrameSize.cx, room.cx), grown(kDefaultFrameSize.cy, room.cy)};
+}
+
+int FirstSideBarWidth(int defaultWidth, int nameWidth, int frameWidth)
+{
+    const int fitting = 2 * nameWidth + kPropertyBarChrome;
+    return std::max(defaultWidth, std::min(fitting, frameWidth / 4));
+}
+
 const std::vector<ToolbarLayout>& DefaultToolbars()
 {
     static const std::vector<ToolbarLayout> toolbars = {

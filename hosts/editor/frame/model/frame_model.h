@@ -94,6 +94,20 @@ struct SizingBarLayout {
 // The five docking bars: console, library view, search, properties, navigator.
 const std::vector<SizingBarLayout>& DefaultSizingBars();
 
+// The main window's first size (no placement kept): the default size, grown
+// to nine tenths of the screen's room, within the room.
+inline constexpr CTQSize kDefaultFrameSize{1240, 800};
+CTQSize FirstFrameSize(CTQSize room);
+
+// The first width of the bars along the left side, where the property bar
+// shows a block's parameters: a names column and a values column each as wide
+// as the longest parameter name the catalogs commonly have (its width in the
+// bar's font), the bar's frame and scroll bar; never below the layout's
+// width, nor above a quarter of the window's width.
+inline constexpr const char* kLongParameterName = "Structuring element size";
+inline constexpr int kPropertyBarChrome = 40;
+int FirstSideBarWidth(int defaultWidth, int nameWidth, int frameWidth);
+
 // One toolbar of the default layout, in docking order along the top.
 struct ToolbarLayout {
     unsigned id;

@@ -248,3 +248,35 @@ TEST(FrameResources, DocumentMenuTextsAndButtonNames)
 
 }  // namespace frame_model_test
 }  // namespace qev::editor
+
+namespace qev::editor {
+namespace {
+
+// The first size: the default grown to nine tenths of the room, never beyond it.
+TEST(FirstFrameSize, GrowsTheDefaultToMostOfTheScreenWithinIt)
+{
+    const struct {
+        CTQSize room, size;
+    } cases[] = {
+        {{1600, 1000}, {1440, 900}}, {{1920, 1080}, {1728, 972}}, {{1280, 1024}, {1240, 921}},
+        {{1024, 768}, {1024, 768}},  {{800, 600}, {800, 600}},
+    };
+    for (const auto& c : cases) {
+        const CTQSize size = FirstFrameSize(c.room);
+        EXPECT_EQ(size.cx, c.size.cx) << c.room.cx << "x" << c.room.cy;
+        EXPECT_EQ(size.cy, c.size.cy) << c.room.cx << "x" << c.room.cy;
+    }
+}
+
+// Two names wide and the bar's chrome, within a quarter of the window and
+// never below the layout's width.
+TEST(FirstSideBarWidth, FitsTwoColumnsOfTheLongNameWithinAQuarterOfTheWindow)
+{
+    EXPECT_EQ(FirstSideBarWidth(220, 150, 1440), 2 * 150 + kPropertyBarChrome);
+    EXPECT_EQ(FirstSideBarWidth(220, 150, 1024), 256);
+    EXPECT_EQ(FirstSideBarWidth(220, 50, 1440), 220);
+    EXPECT_EQ(FirstSideBarWidth(220, 150, 600), 220);
+}
+
+}  // namespace
+}  // namespace qev::editor

@@ -1,7 +1,11 @@
 // A test tool for programs under Xvfb: types keys through XTest and saves what
 // the screen shows as a PNG file.
 //
-//   qev_x_shot <out.png> [key ...]     keys as X key names joined by '+' ("alt+f", "Escape")
+//   qev_x_shot <out.png> [step ...]
+// A step is a key, as X key names joined by '+' ("alt+f", "Escape"), or a
+// pointer action: "click:X,Y" (the left button pressed and released there),
+// "drag:X,Y,X2,Y2" (pressed at the first point, moved, released at the
+// second), "move:X,Y", in screen pixels.
 #include <QImage>
 
 #include <X11/Xlib.h>
@@ -47,12 +51,51 @@ void Type(Display* display, const std::string& combo)
     usleep(400000);
 }
 
+void Pause() { usleep(400000); }
+
+void MoveTo(Display* display, int x, int y)
+{
+    XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+    XFlush(display);
+    usleep(100000);
+}
+
+void Button(Display* display, bool down)
+{
+    XTestFakeButtonEvent(display, 1, down ? True : False, CurrentTime);
+    XFlush(display);
+    usleep(100000);
+}
+
+// A pointer step; false when the step is not one.
+bool Point(Display* display, const std::string& step)
+{
+    int a = 0, b = 0, c = 0, d = 0;
+    if (std::sscanf(step.c_str(), "click:%d,%d", &a, &b) == 2) {
+        MoveTo(display, a, b);
+        Button(display, true);
+        Button(display, false);
+    } else if (std::sscanf(step.c_str(), "drag:%d,%d,%d,%d", &a, &b, &c, &d) == 4) {
+        MoveTo(display, a, b);
+        Button(display, true);
+        for (int i = 1; i <= 8; ++i)
+            MoveTo(display, a + (c - a) * i / 8, b + (d - b) * i / 8);
+        Button(display, false);
+    } else if (std::sscanf(step.c_str(), "move:%d,%d", &a, &b) == 2) {
+        MoveTo(display, a, b);
+    } else {
+        return false;
+    }
+    Pause();
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: qev_x_shot <out.png> [key ...]\n");
+        std::fprintf(stderr, "usage: qev_x_shot <out.png> [key | click:X,Y | drag:X,Y,X2,Y2 | move:X,Y ...]\n");
         return 2;
     }
     Display* display = XOpenDisplay(nullptr);
@@ -61,7 +104,8 @@ int main(int argc, char** argv)
         return 1;
     }
     for (int i = 2; i < argc; ++i)
-        Type(display, argv[i]);
+        if (!Point(display, argv[i]))
+            Type(display, argv[i]);
     const Window root = DefaultRootWindow(display);
     XWindowAttributes attributes;
     XGetWindowAttributes(display, root, &attributes);

@@ -1,0 +1,58 @@
+#pragma once
+// The order in which an image's Convert turns a source into its own format,
+// shared by every image kind so that each gives the same pixels: a wider
+// pixel model first, then a resize when the source has no more samples than
+// the target, the alpha layout, the colour model, then what remains (the
+// resize of a larger source, a narrower pixel model).
+#include <cstdint>
+#include <vector>
+
+#include "qev/BaseValueTypes.h"
+#include "qev/IImageInitInfo.h"
+
+namespace Qev::image_conversion {
+
+enum class ConversionStep { pixel, size, alpha, colour };
+
+struct ConversionEnds {
+    std::int32_t colorModel = 0;
+    std::int32_t pixelModel = 0;
+    std::int32_t bitsPerChannel = 0;
+    SIZE_2D_INT roiPixels;         // the ROI in image pixels
+    std::int64_t roiElements = 0;  // samples of the ROI
+};
+
+inline std::vector<ConversionStep> PlanConversion(const ConversionEnds& source, const ConversionEnds& owner)
+{
+    bool size = source.roiPixels.width != owner.roiPixels.width || source.roiPixels.height != owner.roiPixels.height;
+    bool alpha = IsColorModelAlphaLast(source.colorModel) != IsColorModelAlphaLast(owner.colorModel);
+    bool pixel = source.pixelModel != owner.pixelModel;
+    bool colour = alpha ? ToggleColorModelAlpha(source.colorModel) != owner.colorModel
+                        : source.colorModel != owner.colorModel;
+    const bool widen = source.bitsPerChannel < owner.bitsPerChannel;
+    const bool noGrowth = source.roiElements <= owner.roiElements;
+    std::vector<ConversionStep> steps;
+    while (size || alpha || pixel || colour) {
+        ConversionStep step;
+        if (pixel && widen)
+            step = ConversionStep::pixel;
+        else if (size && noGrowth)
+            step = ConversionStep::size;
+        else if (alpha)
+            step = ConversionStep::alpha;
+        else if (colour)
+            step = ConversionStep::colour;
+        else if (size)
+            step = ConversionStep::size;
+        else
+            step = ConversionStep::pixel;
+        (step == ConversionStep::pixel  ? pixel
+         : step == ConversionStep::size ? size
+         : step == ConversionStep::alpha ? alpha
+                                         : colour) = false;
+        steps.push_back(step);
+    }
+    return steps;
+}
+
+}  // namespace Qev::image_conversion
