@@ -47,6 +47,11 @@ inline constexpr std::int32_t kMaxRepetitions = 1000;
 // The most bins of a histogram: one per value of a 16-bit sample.
 inline constexpr std::int32_t kMaxHistogramBins = 1 << 16;
 
+// The most values of one pattern (a feature vector) that a learning block
+// takes and compares with each of its nodes at every activation: as many as
+// a window of past values.
+inline constexpr std::int32_t kMaxPatternLength = kMaxWindowLength;
+
 // The highest order of a polynomial smoothing or differentiating filter: its
 // least-squares fit solves a system of that many unknowns at Init, and a
 // higher order only fits noise.
@@ -59,9 +64,10 @@ inline constexpr std::int32_t kMaxFractionDigits = 1074;
 // The most pins, or groups of parameters (a colour, a label and thresholds
 // per blob), that a block declares from a count parameter: declaring goes
 // over those already there, so the time grows with the square of the count.
-// It is also the kernel's own bound on operand inputs (kMaxOperandInputs),
-// said here without the kernel's block headers, which a catalog source does
-// not take in.
+// A classifier's classes, each a row of outputs or of tables, are bounded
+// alike. It is also the kernel's own bound on operand inputs
+// (kMaxOperandInputs), said here without the kernel's block headers, which a
+// catalog source does not take in.
 inline constexpr std::int32_t kMaxDeclaredPins = 256;
 
 // The most samples of one channel in one buffer that a block makes or asks

@@ -19,6 +19,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -178,6 +179,54 @@ void color() {
     s->noise(3);
     return Case{"", [=] { cv::Mat o = d->mat(); cv::cvtColor(s->mat(), o, cv::COLOR_RGB2HSV_FULL); }};
   }, 3);
+  // Studio-range YCbCr, packed 4:2:2 and planar 4:2:0, to BGR. The bytes lie
+  // from 16 up: OpenCV takes a luma below 16 as 16.
+  const auto studio_noise = [](cv::Mat m, unsigned seed) {
+    cv::RNG(seed).fill(m, cv::RNG::UNIFORM, 16, 256);
+  };
+  add("yuyv_to_bgr_8u_C2C3/prim", [=](int w, int h) {
+    auto s = std::make_shared<Frame>(w, h, 2);
+    auto d = std::make_shared<Frame>(w, h, 3);
+    studio_noise(s->mat(), 6);
+    Case c;
+    cv::Mat ref;
+    cv::cvtColor(s->mat(), ref, cv::COLOR_YUV2BGR_YUYV);
+    c.check = need(ok(yuv422_to_bgr(s->view(), d->view(), {w, h})) && max_diff(ref, d->mat()) <= 1, "BGR differs");
+    c.run = [=] { (void)yuv422_to_bgr(s->view(), d->view(), {w, h}); };
+    return c;
+  }, 2);
+  add("yuyv_to_bgr_8u_C2C3/opencv", [=](int w, int h) {
+    auto s = std::make_shared<Frame>(w, h, 2);
+    auto d = std::make_shared<Frame>(w, h, 3);
+    studio_noise(s->mat(), 6);
+    return Case{"", [=] { cv::Mat o = d->mat(); cv::cvtColor(s->mat(), o, cv::COLOR_YUV2BGR_YUYV); }};
+  }, 2);
+  // The planes one after another, at a step of the width (the chroma: half).
+  const auto planar = [=](int w, int h) {
+    auto m = std::make_shared<cv::Mat>(h * 3 / 2, w, CV_8UC1);
+    studio_noise(*m, 7);
+    return m;
+  };
+  add("i420_to_bgr_8u_P3C3/prim", [=](int w, int h) {
+    auto s = planar(w, h);
+    auto d = std::make_shared<Frame>(w, h, 3);
+    const u8* y = s->data;
+    const std::array<const u8*, 3> planes{y, y + w * h, y + w * h + (w / 2) * (h / 2)};
+    const std::array<int, 3> steps{w, w / 2, w / 2};
+    Case c;
+    cv::Mat ref;
+    cv::cvtColor(*s, ref, cv::COLOR_YUV2BGR_I420);
+    c.check = need(ok(yuv420_to_bgr(planes.data(), steps.data(), d->view(), {w, h})) && max_diff(ref, d->mat()) <= 1,
+                   "BGR differs");
+    // The planes' buffer lives as long as the call.
+    c.run = [s, d, planes, steps, w, h] { (void)yuv420_to_bgr(planes.data(), steps.data(), d->view(), {w, h}); };
+    return c;
+  }, 1.5);
+  add("i420_to_bgr_8u_P3C3/opencv", [=](int w, int h) {
+    auto s = planar(w, h);
+    auto d = std::make_shared<Frame>(w, h, 3);
+    return Case{"", [=] { cv::Mat o = d->mat(); cv::cvtColor(*s, o, cv::COLOR_YUV2BGR_I420); }};
+  }, 1.5);
 }
 
 using Prepare = std::function<void(Frame& src, Frame& dst)>;

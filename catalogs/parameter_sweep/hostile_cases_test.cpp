@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "catalogs/parameter_sweep/sweep_environment.h"
-#include "common/base/sanitizer.h"
 
 namespace Qev::sweep {
 
@@ -152,17 +151,34 @@ const std::vector<HostileCase>& Cases()
          "num_inputs = 2^31-1 (set)", "0"},
         {"GraphOverlayBorderFarWiderThanTheImageIsDrawn", "system", "matrix_value_vs_index_graph_overlay",
          {"--input-shape", "input_image=BGR"}, "legend_border_line_thickness = 2^31-1 (set)", "1", nullptr, "1"},
+        // The map's sizes: a set past their bounds is refused by the domain
+        // (the map allocated 16 GiB of nodes for the length, and its Init
+        // sized its outputs by an overflowed product), a stored one at Init,
+        // before anything is made of it.
         {"KohonenPatternLengthPastTheLargestBufferIsRefused", "QevML", "kohonenmap", {},
-         "KohonenMapParameterInputPatternLength = 2^31-1 (set)", nullptr, nullptr, nullptr,
-         "KohonenMap: an input pattern length of 2147483647 makes no map"},
-        // Set while the map runs, its triggers fired after it: the reset of
-        // the map refuses the length too (it allocated 16 GiB of nodes).
+         "KohonenMapParameterInputPatternLength = 2^31-1 (set)", "0", nullptr, "1"},
+        // Set while the map runs, its triggers fired after it.
         {"KohonenPatternLengthPastTheLargestBufferSetWhileRunningIsRefused", "QevML", "kohonenmap", {},
-         "KohonenMapParameterInputPatternLength = 2^31-1 (set while running)", nullptr, nullptr, "1",
-         "KohonenMap: an input pattern length of 2147483647 makes no map"},
+         "KohonenMapParameterInputPatternLength = 2^31-1 (set while running)", "0", nullptr, "1"},
         {"KohonenPatternLengthBelowZeroIsRefused", "QevML", "kohonenmap", {},
-         "KohonenMapParameterInputPatternLength = -2^31 (set)", nullptr, nullptr, nullptr,
-         "KohonenMap: an input pattern length of -2147483648 makes no map"},
+         "KohonenMapParameterInputPatternLength = -2^31 (set)", "0", nullptr, "1"},
+        {"KohonenPatternLengthStoredPastItsBoundIsNotKept", "QevML", "kohonenmap", {},
+         "KohonenMapParameterInputPatternLength = 2^31-1 (stored without its domain)", nullptr, "4", "1",
+         "lies outside its domain and is not kept"},
+        {"KohonenClassesPastTheLargestHistogramAreRefused", "QevML", "kohonenmap", {},
+         "KohonenMapParameterClasses = 2^31-1 (set)", "0", nullptr, "1"},
+        {"KohonenClassesBelowZeroAreRefused", "QevML", "kohonenmap", {}, "KohonenMapParameterClasses = -2^31 (set)",
+         "0", nullptr, "1"},
+        {"KohonenRowsStoredBelowOneAreRefusedAtInit", "QevML", "kohonenmap", {},
+         "KohonenMapParameterRows = -2^31 (stored)", nullptr, "-2147483648", "0",
+         "KohonenMap: \"KohonenMapParameterRows\" is -2147483648: it must lie between 1 and 100."},
+        {"KohonenColumnsStoredPastAHundredAreRefusedAtInit", "QevML", "kohonenmap", {},
+         "KohonenMapParameterCols = 2^31-1 (stored)", nullptr, "2147483647", "0",
+         "KohonenMap: \"KohonenMapParameterCols\" is 2147483647: it must lie between 1 and 100."},
+        {"SpectralEnvelopeHarmonicsPastTheLargestBufferAreRefused", "base", "spectral_envelope_extractor", {},
+         "number_of_armonics = 2^31-1 (set)", "0", nullptr, "1"},
+        {"SpectralEnvelopeHarmonicsStoredPastTheirBoundAreNotKept", "base", "spectral_envelope_extractor", {},
+         "number_of_armonics = 2^31-1 (stored)", nullptr, "3", "1", "lies outside its domain and is not kept"},
         {"WaveInputBlockBuffersPastTheLargestBufferAreRefused", "system", "wave_input", {},
          "num_block_buffers = 2^31-1 (set)", "1", nullptr, "0", "block buffers of"},
         // Found by the sweep under the sanitizers (a signed overflow, a call
@@ -278,6 +294,22 @@ const std::vector<HostileCase>& Cases()
          {"--preset", "path={folder}/keep.exr", "--input-shape", "input=BGRA"}, "defaults", nullptr, nullptr,
          "1", nullptr, [](const std::string& folder) { Write(folder + "/keep.exr", "v/1\x01 an old picture"); },
          "{folder}/keep.exr"},
+        // Depth recordings of the sweep's own, damaged after a valid header:
+        // both players refuse them before their device layer reads them,
+        // naming the file and the first offset that does not fit (the
+        // flipped body crashed the console inside the vendor's parser).
+        {"OniPlayerRefusesAFlippedRecording", "RGB-D_OpenNI", "OniPlayer", {},
+         "File_Path = ONI with its body flipped after a valid header (set)", nullptr, nullptr, "0",
+         "is damaged at offset 302: no record header"},
+        {"OniPlayer2RefusesAFlippedRecording", "RGB-D_OpenNI2.0", "OniPlayer2", {},
+         "File_Path = ONI with its body flipped after a valid header (set)", nullptr, nullptr, "0",
+         "is damaged at offset 302: no record header"},
+        {"OniPlayerRefusesASeekTableCutShort", "RGB-D_OpenNI", "OniPlayer", {},
+         "File_Path = ONI with its seek table cut short (set)", nullptr, nullptr, "0",
+         "the record runs past the end of the file"},
+        {"OniPlayer2RefusesFramesClaimedPastTheFile", "RGB-D_OpenNI2.0", "OniPlayer2", {},
+         "File_Path = ONI with 2147483632 frames claimed (set)", nullptr, nullptr, "0",
+         "claims 2147483632 frames, the file holds 3"},
     };
     return cases;
 }
@@ -287,11 +319,6 @@ class HostileCases : public ::testing::TestWithParam<HostileCase> {};
 TEST_P(HostileCases, AnswerAtOnceAndAsExpected)
 {
     const HostileCase& c = GetParam();
-    // The sanitizer's operator new ends the child where the plain build's
-    // throws, before the map's refusal (the sweep's table of expected
-    // faults says the same of the map's other sizes).
-    if (QEV_ADDRESS_SANITIZER && std::string(c.name) == "KohonenPatternLengthPastTheLargestBufferIsRefused")
-        GTEST_SKIP() << "an allocation of the map's Init ends the child under the address sanitizer";
     SweepEnvironment environment;
     const tqc::testing::TestFolder fixtures;
     if (c.fixture)

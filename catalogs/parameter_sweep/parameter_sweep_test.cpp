@@ -13,7 +13,6 @@
 
 #include "catalogs/base_audio/testing/jack_server.h"
 #include "catalogs/parameter_sweep/sweep_environment.h"
-#include "common/base/sanitizer.h"
 
 namespace Qev::sweep {
 
@@ -48,31 +47,11 @@ struct ExpectedFault {
     const char* label;  // the case, as the sweep names it
     const char* reason;
 };
-// In the plain build none: the bounds of the sizes that took the memory (the
-// capture's samples and rate, the contour filter's window) and the training
-// file set while running are mended. Under the address sanitizer, whose
-// operator new ends the process where the plain build's throws
-// std::bad_alloc, these values still end the child in Init: what they
-// allocate there is not yet bounded before the allocation.
-constexpr const char* kSanitizerAllocation =
-    "under the address sanitizer the allocation this value makes in Init ends the child (not yet bounded before it)";
-const std::vector<ExpectedFault> kExpectedFaults =
-    QEV_ADDRESS_SANITIZER
-        ? std::vector<ExpectedFault>{{"QevML", "kohonenmap", "KohonenMapParameterClasses = -2^31 (set)", kSanitizerAllocation},
-                                     {"QevML", "kohonenmap", "KohonenMapParameterClasses = -2^31 (stored)", kSanitizerAllocation},
-                                     {"QevML", "kohonenmap", "KohonenMapParameterClasses = 2^31-1 (set)", kSanitizerAllocation},
-                                     {"QevML", "kohonenmap", "KohonenMapParameterClasses = 2^31-1 (stored)", kSanitizerAllocation},
-                                     {"QevML", "kohonenmap", "KohonenMapParameterInputPatternLength = 2^31-1 (set)",
-                                      kSanitizerAllocation},
-                                     {"QevML", "kohonenmap", "KohonenMapParameterInputPatternLength = 2^31-1 (stored)",
-                                      kSanitizerAllocation},
-                                     {"QevML", "kohonenmap", "KohonenMapParameterRows = -2^31 (stored)", kSanitizerAllocation},
-                                     {"QevML", "kohonenmap", "KohonenMapParameterRows = 2^31-1 (stored)", kSanitizerAllocation},
-                                     {"base", "spectral_envelope_extractor", "number_of_armonics = 2^31-1 (set)",
-                                      kSanitizerAllocation},
-                                     {"base", "spectral_envelope_extractor", "number_of_armonics = 2^31-1 (stored)",
-                                      kSanitizerAllocation}}
-        : std::vector<ExpectedFault>{};
+// None at present: the sizes that took the memory (the capture's samples
+// and rate, the contour filter's window, the self-organising map's and the
+// spectral envelope's sizes) are bounded before anything is made of them, and
+// the training file set while running is mended.
+const std::vector<ExpectedFault> kExpectedFaults;
 
 const ExpectedFault* Expected(const ClassResult& result, const std::string& fault)
 {

@@ -1418,6 +1418,13 @@ int RunClass(const ClassRun& run)
             if (!refused.empty())
                 throw std::runtime_error("the block refused the presets " + refused);
             parameters = ParametersOf(kernel.Services(), reference.get());
+            for (Parameter& parameter : parameters)
+                if (parameter.fileName)
+                    for (const std::string& extension :
+                         ExtensionsReadBeyondTheFilter(run.catalogID, run.classID, parameter.id))
+                        if (std::find(parameter.extensions.begin(), parameter.extensions.end(), extension) ==
+                            parameter.extensions.end())
+                            parameter.extensions.push_back(extension);
             Operations(reference.get()).DoneInstance();
         }
         const std::vector<Case> cases = CasesOf(parameters, files, run.workFolder);

@@ -321,6 +321,133 @@ Format Numbers()
     return f;
 }
 
+Bytes RandomBytes(std::size_t count)
+{
+    std::mt19937 generator(kRandomSeed);
+    Bytes bytes(count, '\0');
+    for (char& c : bytes)
+        c = static_cast<char>(generator() & 0xff);
+    return bytes;
+}
+
+void Put64(Bytes& b, std::uint64_t v)
+{
+    Put32(b, static_cast<std::uint32_t>(v & 0xffffffffu));
+    Put32(b, static_cast<std::uint32_t>(v >> 32));
+}
+
+void Set64(Bytes& b, std::size_t at, std::uint64_t v)
+{
+    Bytes word;
+    Put64(word, v);
+    b.replace(at, 8, word);
+}
+
+// A depth recording of one node as the recorders lay it out (the file header,
+// then records of a 28-byte header: "NIR\0", type, node, size of the header
+// and fields, size of the payload, the node's previous record): the node
+// added, its properties, three frames of 160 bytes, its seek table naming
+// them, the end.
+Format Oni()
+{
+    constexpr std::uint32_t kNode = 1;
+    constexpr std::uint32_t kFramesRecorded = 3;
+    constexpr std::uint32_t kFrameBytes = 160;
+    constexpr std::uint32_t kRecordHeader = 28;
+    constexpr std::uint32_t kSeekEntry = 20;
+    const auto record = [](Bytes& b, std::uint32_t type, std::uint32_t node, const Bytes& fields,
+                           std::uint32_t payload) {
+        b += std::string("NIR\0", 4);
+        Put32(b, type);
+        Put32(b, node);
+        Put32(b, static_cast<std::uint32_t>(kRecordHeader + fields.size()));
+        Put32(b, payload);
+        Put64(b, 0);
+        b += fields;
+    };
+    const auto name = [](const std::string& text) {
+        Bytes field;
+        Put32(field, static_cast<std::uint32_t>(text.size() + 1));
+        return field + text + '\0';
+    };
+    Format f;
+    Bytes& b = f.sample;
+    b = "NI10";
+    Put32(b, 1);
+    Put32(b, 0);
+    Put64(b, ~std::uint64_t{0});
+    Put32(b, kNode);  // the highest node id
+    f.header = b.size();
+    // The node added: its name, type, codec, frame count, first and last
+    // timestamps, and where its seek table lies (set once it is known).
+    const std::size_t added = b.size();
+    Bytes node = name("Depth1");
+    Put32(node, 2);  // depth
+    Put32(node, 0);
+    Put32(node, kFramesRecorded);
+    Put64(node, 0);
+    Put64(node, 66666);
+    Put64(node, 0);
+    record(b, 13, kNode, node, 0);
+    const std::size_t seekPosition = b.size() - 8;
+    for (const char* property : {"xRes", "yRes", "fps", "outputFormat", "mirror", "zPD", "maxDepth"}) {
+        Bytes value = name(property);
+        Put32(value, 8);
+        Put64(value, 160);
+        record(b, 3, kNode, value, 0);
+    }
+    std::vector<std::size_t> frames;
+    for (std::uint32_t k = 0; k < kFramesRecorded; ++k) {
+        frames.push_back(b.size());
+        Bytes fields;
+        Put64(fields, 33333ull * k);  // timestamp
+        Put32(fields, k + 1);         // frame id
+        record(b, 10, kNode, fields, kFrameBytes);
+        for (std::uint32_t i = 0; i < kFrameBytes; ++i)
+            b += static_cast<char>(k * 16 + i);
+    }
+    const std::size_t seekTable = b.size();
+    Set64(b, seekPosition, seekTable);
+    Bytes entries;
+    for (std::uint32_t k = 0; k < kFramesRecorded; ++k) {
+        Put64(entries, 33333ull * k);
+        Put32(entries, 0);
+        Put64(entries, frames[k]);
+    }
+    record(b, 14, kNode, "", static_cast<std::uint32_t>(entries.size()));
+    b += entries;
+    const std::size_t end = b.size();
+    record(b, 11, 0, "", 0);
+
+    Bytes flipped = b;
+    for (std::size_t i = 300; i < 300 + 305 && i < flipped.size(); ++i)
+        flipped[i] = static_cast<char>(~flipped[i]);
+    Bytes claimed = b;
+    Set32(claimed, added + kRecordHeader + name("Depth1").size() + 8, kPastTheFile32);
+    Bytes nodes = b;
+    Set32(nodes, 20, kPastTheFile32);
+    Bytes payload = b;
+    Set32(payload, frames[0] + 16, kPastTheFile32);
+    Bytes negative = b;
+    Set64(negative, frames[0] + 20, static_cast<std::uint64_t>(-24));
+    Bytes cutTable = b.substr(0, seekTable + kRecordHeader + kSeekEntry + kSeekEntry / 2);
+    Bytes oddTable = b;
+    Set32(oddTable, seekTable + 16, 3 * kSeekEntry - 1);
+    Bytes stray = b;
+    Set64(stray, seekTable + kRecordHeader + 12, frames[0] + 1);
+    Bytes noEnd = b.substr(0, end) + RandomBytes(kRecordHeader);
+    f.pastTheFile = {{"its body flipped after a valid header", flipped},
+                     {"2147483632 frames claimed", claimed},
+                     {"2147483632 nodes in its header", nodes},
+                     {"a frame's size past the file", payload},
+                     {"a negative record position", negative},
+                     {"its seek table cut short", cutTable},
+                     {"a seek table of a broken entry size", oddTable},
+                     {"a seek table entry naming no frame", stray},
+                     {"random bytes where its end should be", noEnd}};
+    return f;
+}
+
 // A sample made by ffmpeg (a tenth of a second of a test picture and a tone),
 // where it is installed; the header is the first 64 bytes, which name the
 // container.
@@ -351,7 +478,7 @@ const std::map<std::string, std::function<Format()>>& OwnFormats()
 {
     static const std::map<std::string, std::function<Format()>> formats = {
         {"wav", Wave}, {"aif", Aiff}, {"aiff", Aiff}, {"bmp", Bitmap}, {"c3d", C3d},
-        {"tsv", Tsv},  {"mid", Midi}, {"midi", Midi}, {"txt", Numbers}, {"csv", Numbers},
+        {"tsv", Tsv},  {"mid", Midi}, {"midi", Midi}, {"txt", Numbers}, {"csv", Numbers}, {"oni", Oni},
     };
     return formats;
 }
@@ -383,14 +510,6 @@ Bytes Read(const std::string& path)
     return whole.str();
 }
 
-Bytes RandomBytes(std::size_t count)
-{
-    std::mt19937 generator(kRandomSeed);
-    Bytes bytes(count, '\0');
-    for (char& c : bytes)
-        c = static_cast<char>(generator() & 0xff);
-    return bytes;
-}
 
 std::string Upper(std::string text)
 {
@@ -413,6 +532,25 @@ std::vector<std::string> FilterExtensions(const std::string& filter)
         if (!extension.empty() && std::find(extensions.begin(), extensions.end(), extension) == extensions.end())
             extensions.push_back(extension);
     }
+    return extensions;
+}
+
+std::vector<std::string> ExtensionsReadBeyondTheFilter(const std::string& catalogID, const std::string& classID,
+                                                       const std::string& parameterID)
+{
+    // The second recording player opens any file its device layer plays,
+    // depth recordings among them.
+    struct Reads {
+        const char* catalog;
+        const char* classID;
+        const char* parameter;
+        const char* extension;
+    };
+    static constexpr Reads kReads[] = {{"RGB-D_OpenNI2.0", "OniPlayer2", "File_Path", "oni"}};
+    std::vector<std::string> extensions;
+    for (const Reads& reads : kReads)
+        if (catalogID == reads.catalog && classID == reads.classID && parameterID == reads.parameter)
+            extensions.emplace_back(reads.extension);
     return extensions;
 }
 

@@ -2,9 +2,10 @@
 // Hostile contents of the file formats the blocks read, for the file names a
 // block's parameter takes (those its file dialog filters by extension): from
 // a small valid sample of the format made here (WAV, AIFF, BMP, C3D, TSV,
-// MIDI; the containers and the other pictures by ffmpeg, where it is
-// installed), the sample cut in its header, cut in its body, random bytes
-// after its header, and its counts and sizes set past the end of the file.
+// MIDI, ONI depth recordings; the containers and the other pictures by
+// ffmpeg, where it is installed), the sample cut in its header, cut in its
+// body, random bytes after its header, and its counts and sizes set past the
+// end of the file.
 #include <string>
 #include <vector>
 
@@ -18,6 +19,11 @@ struct HostileContent {
 // The extensions of a file dialog's filter ("Wave files (*.wav)|*.wav|All
 // files (*.*)|*.*||": "wav"), lower case, without the wildcards.
 std::vector<std::string> FilterExtensions(const std::string& filter);
+
+// The formats a class's file parameter reads beyond those its dialog's
+// filter names (a filter of every file, "*.*"): the extensions, or none.
+std::vector<std::string> ExtensionsReadBeyondTheFilter(const std::string& catalogID, const std::string& classID,
+                                                       const std::string& parameterID);
 
 // Whether the sweep makes contents of the extension.
 bool HasContents(const std::string& extension);

@@ -157,11 +157,11 @@ TEST(DepthSenseExtractor, TheSimulatedCameraGivesDepthUvAndColourFrames)
     EXPECT_EQ(colour.GetWidth(), 640);
     EXPECT_EQ(colour.GetHeight(), 480);
     EXPECT_EQ(colour.GetColorModel(), COLOR_MODEL_RGB);
-    // The wall's left edge: luma 16 without chroma, grey 16.
+    // The wall's left edge: luma 16 without chroma, the studio range's black.
     const auto* pixel = static_cast<const std::uint8_t*>(colour.GetBuffer()) + 10 * colour.GetStep();
-    EXPECT_NEAR(pixel[0], 16, 1);
-    EXPECT_NEAR(pixel[1], 16, 1);
-    EXPECT_NEAR(pixel[2], 16, 1);
+    EXPECT_NEAR(pixel[0], 0, 1);
+    EXPECT_NEAR(pixel[1], 0, 1);
+    EXPECT_NEAR(pixel[2], 0, 1);
     block.Finish();
 }
 

@@ -31,15 +31,23 @@ struct Yuv {
   static constexpr f32 rv = 1.140f, gu = -0.394f, gv = -0.581f, bu = 2.032f;
 };
 
-// A row of subsampled YUV to RGB or BGR pixels of DS bytes: luma every YS
+// Studio-range YCbCr (BT.601: Y 16..235, Cb and Cr 16..240 about 128) back to
+// full-range RGB, the inverse of the forward set of rgb_to_422.
+struct Studio {
+  static constexpr f32 y0 = 16.f;
+  static constexpr f32 ky = 1.164383f;  // 255 / 219
+  static constexpr f32 rv = 1.596027f, gu = -0.391762f, gv = -0.812968f, bu = 2.017232f;  // x 255 / 224
+};
+
+// A row of subsampled YCbCr to RGB or BGR pixels of DS bytes: luma every YS
 // bytes, one U and V every CS bytes per pixel pair; an odd last pixel takes V
-// 128 when its pair has no V (`no_last_v`). Per pixel
-//   R = Y + 1.140 (V - 128), G = Y - 0.394 (U - 128) - 0.581 (V - 128),
-//   B = Y + 2.032 (U - 128)
+// 128 when its pair has no V (`no_last_v`). Per pixel, L = 1.164383 (Y - 16),
+//   R = L + 1.596027 (V - 128), G = L - 0.391762 (U - 128) - 0.812968 (V - 128),
+//   B = L + 2.017232 (U - 128)
 // in float in that order, rounded to nearest (ties to even) and saturated.
 // Blocks of pairs are computed into planes of R, G and B and then
 // interleaved, two plain loops the compiler turns into vector code.
-// (Bytes and these weights keep every value within -300..600.)
+// (Bytes and these weights keep every value within -300..600: -277 to 534.)
 inline u8 yuv_channel(f32 v) { return sat_rint_bounded<u8>(v); }
 
 #ifdef QEV_SIMD3
@@ -109,8 +117,8 @@ __attribute__((always_inline)) inline void yuv_pairs_to_planes(const u8* __restr
                                                               u8* __restrict g, u8* __restrict b, int n) {
   for (int p = 0; p < n; ++p) {
     const f32 cu = f32(u[p]) - 128.f, cv = f32(v[p]) - 128.f;
-    const f32 tr = Yuv::rv * cv, tgu = Yuv::gu * cu, tgv = Yuv::gv * cv, tb = Yuv::bu * cu;
-    const f32 l0 = f32(y[2 * p]), l1 = f32(y[2 * p + 1]);
+    const f32 tr = Studio::rv * cv, tgu = Studio::gu * cu, tgv = Studio::gv * cv, tb = Studio::bu * cu;
+    const f32 l0 = Studio::ky * (f32(y[2 * p]) - Studio::y0), l1 = Studio::ky * (f32(y[2 * p + 1]) - Studio::y0);
     r[2 * p] = yuv_channel(l0 + tr);
     r[2 * p + 1] = yuv_channel(l1 + tr);
     g[2 * p] = yuv_channel(l0 + tgu + tgv);
@@ -157,8 +165,9 @@ PRIM_HOT void row_yuv_pair_blocks(const u8* __restrict y, const u8* __restrict u
 template <bool Bgr, int YS, int CS>
 QEV_AVX2_KERNEL int yuv_pairs_avx2(const u8* y, const u8* u, const u8* v, u8* d, int pairs) {
   static_assert((YS == 1 && CS == 1) || (YS == 2 && CS == 4), "planar or packed 4:2:2");
-  const __m256 k128 = _mm256_set1_ps(128.f), rv = _mm256_set1_ps(Yuv::rv), gu = _mm256_set1_ps(Yuv::gu),
-               gv = _mm256_set1_ps(Yuv::gv), bu = _mm256_set1_ps(Yuv::bu);
+  const __m256 k128 = _mm256_set1_ps(128.f), rv = _mm256_set1_ps(Studio::rv), gu = _mm256_set1_ps(Studio::gu),
+               gv = _mm256_set1_ps(Studio::gv), bu = _mm256_set1_ps(Studio::bu);
+  const __m256 y0 = _mm256_set1_ps(Studio::y0), ky = _mm256_set1_ps(Studio::ky);
   const __m256i split = _mm256_setr_epi8(0, 2, 4, 6, 8, 10, 12, 14, 1, 5, 9, 13, 3, 7, 11, 15, 0, 2, 4, 6, 8, 10, 12,
                                          14, 1, 5, 9, 13, 3, 7, 11, 15);
   const __m256i chroma = _mm256_setr_epi8(0, 1, 2, 3, 8, 9, 10, 11, 4, 5, 6, 7, 12, 13, 14, 15, 0, 1, 2, 3, 8, 9, 10,
@@ -186,7 +195,7 @@ QEV_AVX2_KERNEL int yuv_pairs_avx2(const u8* y, const u8* u, const u8* v, u8* d,
     const __m256i dv = _mm256_set_m128i(_mm_unpackhi_epi8(lv, lv), _mm_unpacklo_epi8(lv, lv));
     __m256i r[4], g[4], b[4];
     for (int k = 0; k < 4; ++k) {
-      const __m256 l = detail::bytes_to_f32(ly, k);
+      const __m256 l = _mm256_mul_ps(ky, _mm256_sub_ps(detail::bytes_to_f32(ly, k), y0));
       const __m256 cu = _mm256_sub_ps(detail::bytes_to_f32(du, k), k128);
       const __m256 cv = _mm256_sub_ps(detail::bytes_to_f32(dv, k), k128);
       r[k] = detail::rint_s32(_mm256_add_ps(l, _mm256_mul_ps(rv, cv)));
@@ -215,10 +224,10 @@ inline void row_yuv_pairs(const u8* y, const u8* u, const u8* v, u8* d, int widt
   if (width % 2 == 0) return;
   const int x = width - 1;
   const f32 cu = f32(u[pairs * CS]) - 128.f, cv = no_last_v ? 0.f : f32(v[pairs * CS]) - 128.f;
-  const f32 luma = f32(y[x * YS]);
-  const u8 r = yuv_channel(luma + Yuv::rv * cv);
-  const u8 g = yuv_channel(luma + Yuv::gu * cu + Yuv::gv * cv);
-  const u8 b = yuv_channel(luma + Yuv::bu * cu);
+  const f32 luma = Studio::ky * (f32(y[x * YS]) - Studio::y0);
+  const u8 r = yuv_channel(luma + Studio::rv * cv);
+  const u8 g = yuv_channel(luma + Studio::gu * cu + Studio::gv * cv);
+  const u8 b = yuv_channel(luma + Studio::bu * cu);
   u8* o = d + DS * x;
   o[0] = Bgr ? b : r;
   o[1] = g;

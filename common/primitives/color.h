@@ -6,10 +6,11 @@
 //  - "YUV" (analog, full range): Y = 0.299R + 0.587G + 0.114B,
 //    U = 0.492(B - Y) + 128, V = 0.877(R - Y) + 128; back: R = Y + 1.140V',
 //    G = Y - 0.394U' - 0.581V', B = Y + 2.032U' (U' = U - 128, V' = V - 128).
-//    Used by rgb_to_yuv / yuv_to_rgb and by every packed or planar YUV to RGB
-//    conversion.
-//  - "YCbCr" (studio range, 16..235 / 16..240): used by RGB to packed 4:2:2.
-// Consequently RGB -> YUYV -> RGB does not give the original pixels back.
+//    Used by rgb_to_yuv / yuv_to_rgb (the three-channel YUV model).
+//  - "YCbCr" (BT.601 studio range, Y 16..235, Cb and Cr 16..240): used by
+//    every packed (4:2:2) and planar (4:2:0) layout, both ways, so that
+//    RGB -> YUYV or UYVY -> RGB keeps the levels (within the rounding of
+//    the 219 luma steps and of the chroma a pixel pair shares).
 
 #include "common/primitives/core.h"
 
@@ -59,10 +60,12 @@ Status yuyv_to_planes(CView<u8> src, View<u8> y, View<u8> u, View<u8> v, Size ro
 // An odd last pixel is paired with itself.
 template <Ch L>
 Status rgb_to_422(CView<u8> src, View<u8> dst, Size roi, RgbOrder order, Packed422 packing);
-// Packed YUV 4:2:2 (YUYV order) to RGB (C3), and to BGR (C3) in the same pass.
+// Packed studio-range YCbCr 4:2:2 (YUYV order) to RGB (C3), and to BGR (C3) in
+// the same pass.
 Status yuv422_to_rgb(CView<u8> src, View<u8> dst, Size roi);
 Status yuv422_to_bgr(CView<u8> src, View<u8> dst, Size roi);
-// Planar YUV 4:2:0 to BGR (C3) or RGB with the destination alpha left (AC4).
+// Planar studio-range YCbCr 4:2:0 to BGR (C3) or RGB with the destination
+// alpha left (AC4).
 // planes: Y, U, V; steps likewise.
 Status yuv420_to_bgr(const u8* const planes[3], const int steps[3], View<u8> dst, Size roi);
 Status yuv420_to_rgb_ac4(const u8* const planes[3], const int steps[3], View<u8> dst, Size roi);

@@ -3,8 +3,11 @@
 #include "common/primitives/test_support.h"
 
 #include <gtest/gtest.h>
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <vector>
 
@@ -317,12 +320,12 @@ TEST(PrimColor, Packed422) {
       ASSERT_LE(std::fabs(yuyv.at(0, y, 2 * x + 1) - want), 0.51) << x;
     }
   EXPECT_TRUE(yuyv.guards_intact());
-  // YUYV to RGB uses the analog YUV set: neutral chroma gives grey Y
+  // YUYV to RGB reads studio range too: neutral chroma gives grey 255 (Y - 16) / 219
   const u8 grey[4] = {100, 128, 200, 128};
   u8 out[6];
   ASSERT_EQ(yuv422_to_rgb({grey, 4}, {out, 6}, {2, 1}), Status::Ok);
-  EXPECT_EQ(out[0], 100);
-  EXPECT_EQ(out[5], 200);
+  EXPECT_EQ(out[0], 98);   // 97.81
+  EXPECT_EQ(out[5], 214);  // 214.25
 }
 
 // YUYV to BGR in one pass is YUYV to RGB with the outer channels exchanged,
@@ -353,16 +356,96 @@ TEST(PrimColor, I420PlanesToBgrAndRgbKeepsAlpha) {
   const int steps[3] = {w, w / 2, w / 2};
   u8 bgr[w * h * 3];
   ASSERT_EQ(yuv420_to_bgr(planes, steps, {bgr, w * 3}, {w, h}), Status::Ok);
-  // pixel (0,0): Y 50, U' 20, V' 0 -> B = 50 + 2.032 * 20
-  EXPECT_EQ(bgr[0], u8(std::lround(50 + 2.032 * 20)));
-  EXPECT_EQ(bgr[2], 50);
-  // pixel (3,1): Y 120, U' 0, V' -30 -> R = 120 - 34.2
-  EXPECT_EQ(bgr[(4 + 3) * 3 + 2], u8(std::lround(120 - 1.14 * 30)));
+  // pixel (0,0): Y 50, U' 20, V' 0 -> B = 1.164383 (50 - 16) + 2.017232 * 20
+  EXPECT_EQ(bgr[0], u8(std::lround(1.164383 * 34 + 2.017232 * 20)));
+  EXPECT_EQ(bgr[2], u8(std::lround(1.164383 * 34)));
+  // pixel (3,1): Y 120, U' 0, V' -30 -> R = 1.164383 (120 - 16) - 1.596027 * 30
+  EXPECT_EQ(bgr[(4 + 3) * 3 + 2], u8(std::lround(1.164383 * 104 - 1.596027 * 30)));
   u8 rgba[w * h * 4];
   std::memset(rgba, 7, sizeof rgba);
   ASSERT_EQ(yuv420_to_rgb_ac4(planes, steps, {rgba, w * 4}, {w, h}), Status::Ok);
   EXPECT_EQ(rgba[2], bgr[0]);
   EXPECT_EQ(rgba[3], 7);
+}
+
+// BGR pixels of a table, each filling a 2 x 2 block so that the chroma a
+// pair (or a 2 x 2 block of 4:2:0) shares is its own, through UYVY and I420
+// and back: within one level of the input, as OpenCV's conversions of the
+// same pixels are. Greys keep their level (0, 16, 188 and 255 no longer
+// come back as 16, 16, 177 and 255: the studio range read as full range).
+TEST(PrimColor, BgrThroughUyvyAndI420AndBackKeepsTheLevels) {
+  const u8 table[][3] = {{0, 0, 0},     {16, 16, 16},   {128, 128, 128}, {188, 188, 188}, {235, 235, 235},
+                         {255, 255, 255}, {255, 0, 0},  {0, 255, 0},     {0, 0, 255},     {50, 100, 200},
+                         {240, 180, 17},  {200, 90, 90}, {1, 254, 128},  {64, 32, 16},    {10, 250, 10}};
+  const int n = int(sizeof table / sizeof table[0]);
+  const int w = 2 * n, h = 2;
+  cv::Mat bgr(h, w, CV_8UC3);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      for (int c = 0; c < 3; ++c) bgr.at<cv::Vec3b>(y, x)[c] = table[x / 2][c];
+
+  // UYVY: ours there, then back by ours and by OpenCV from the same bytes.
+  cv::Mat uyvy(h, w, CV_8UC2), yuyv(h, w, CV_8UC2), ours(h, w, CV_8UC3), theirs;
+  ASSERT_EQ(rgb_to_422<C3>({bgr.data, int(bgr.step)}, {uyvy.data, int(uyvy.step)}, {w, h}, RgbOrder::Bgr,
+                           Packed422::Uyvy),
+            Status::Ok);
+  ASSERT_EQ(swap_422({uyvy.data, int(uyvy.step)}, {yuyv.data, int(yuyv.step)}, {w, h}), Status::Ok);
+  ASSERT_EQ(yuv422_to_bgr({yuyv.data, int(yuyv.step)}, {ours.data, int(ours.step)}, {w, h}), Status::Ok);
+  cv::cvtColor(uyvy, theirs, cv::COLOR_YUV2BGR_UYVY);
+  for (int x = 0; x < w; ++x)
+    for (int c = 0; c < 3; ++c) {
+      const int in = table[x / 2][c];
+      EXPECT_LE(std::abs(ours.at<cv::Vec3b>(0, x)[c] - in), 1) << "UYVY, pixel " << x << " channel " << c;
+      EXPECT_LE(std::abs(ours.at<cv::Vec3b>(0, x)[c] - theirs.at<cv::Vec3b>(0, x)[c]), 1)
+          << "UYVY against OpenCV, pixel " << x << " channel " << c;
+    }
+
+  // I420: OpenCV's planes (studio range), back by ours and by OpenCV.
+  cv::Mat i420;
+  cv::cvtColor(bgr, i420, cv::COLOR_BGR2YUV_I420);
+  const u8* planes[3] = {i420.data, i420.data + w * h, i420.data + w * h + (w / 2) * (h / 2)};
+  const int steps[3] = {w, w / 2, w / 2};
+  cv::Mat fromPlanes(h, w, CV_8UC3), planesTheirs;
+  ASSERT_EQ(yuv420_to_bgr(planes, steps, {fromPlanes.data, int(fromPlanes.step)}, {w, h}), Status::Ok);
+  cv::cvtColor(i420, planesTheirs, cv::COLOR_YUV2BGR_I420);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      for (int c = 0; c < 3; ++c) {
+        const int in = table[x / 2][c];
+        EXPECT_LE(std::abs(fromPlanes.at<cv::Vec3b>(y, x)[c] - in), 1) << "I420, pixel " << x << " channel " << c;
+        EXPECT_LE(std::abs(fromPlanes.at<cv::Vec3b>(y, x)[c] - planesTheirs.at<cv::Vec3b>(y, x)[c]), 1)
+            << "I420 against OpenCV, pixel " << x << " channel " << c;
+      }
+}
+
+// Packed and planar bytes of any value from 16 up, also past the studio
+// range, read as OpenCV reads them, within one level (OpenCV computes in
+// fixed point and takes a luma below 16 as 16, where ours goes on below
+// black and saturates), over widths of the vector blocks and their tails.
+TEST(PrimColor, Yuv422AndI420ToBgrAgreeWithOpenCvOnAnyBytes) {
+  for (const int w : {2, 32, 34, 96}) {
+    const int h = 4;
+    cv::Mat yuyv(h, w, CV_8UC2);
+    cv::randu(yuyv, 16, 256);
+    cv::Mat ours(h, w, CV_8UC3), theirs;
+    ASSERT_EQ(yuv422_to_bgr({yuyv.data, int(yuyv.step)}, {ours.data, int(ours.step)}, {w, h}), Status::Ok);
+    cv::cvtColor(yuyv, theirs, cv::COLOR_YUV2BGR_YUYV);
+    cv::Mat difference;
+    cv::absdiff(ours, theirs, difference);
+    double most = 0;
+    cv::minMaxLoc(difference.reshape(1), nullptr, &most);
+    EXPECT_LE(most, 1.0) << "YUYV, width " << w;
+
+    cv::Mat i420(h * 3 / 2, w, CV_8UC1);
+    cv::randu(i420, 16, 256);
+    const u8* planes[3] = {i420.data, i420.data + w * h, i420.data + w * h + (w / 2) * (h / 2)};
+    const int steps[3] = {w, w / 2, w / 2};
+    ASSERT_EQ(yuv420_to_bgr(planes, steps, {ours.data, int(ours.step)}, {w, h}), Status::Ok);
+    cv::cvtColor(i420, theirs, cv::COLOR_YUV2BGR_I420);
+    cv::absdiff(ours, theirs, difference);
+    cv::minMaxLoc(difference.reshape(1), nullptr, &most);
+    EXPECT_LE(most, 1.0) << "I420, width " << w;
+  }
 }
 
 }  // namespace color_test

@@ -6,6 +6,7 @@
 
 #include "kernel/objects/pin_info.h"
 #include "qev/IInitInfos.h"
+#include "sdk/block_limits.h"
 
 using namespace Qev;
 
@@ -45,9 +46,13 @@ void CSpectralEnvelopExtractor::InitSignature()
     m_pitch = RegisterDoubleParameter(
         pin_info(kPitch).name(kPitch).description("Pitch is the perceived fundamental frequency of a sound."),
         kDefaultPitch);
-    m_harmonics =
-        RegisterIntParameter(pin_info(kHarmonics).name(kHarmonics).description("Number of armonics to try"),
-                             kDefaultHarmonics);
+    // A column of both outputs a harmonic (two with the sub-harmonics): no
+    // more than the samples of the largest buffer, whose spectrum has half as
+    // many bins.
+    pin_info harmonics(kHarmonics);
+    harmonics.name(kHarmonics).description("Number of armonics to try");
+    harmonics.int_domain(true).upper_bound(kMaxHarmonics, true);
+    m_harmonics = RegisterIntParameter(harmonics, kDefaultHarmonics);
     m_inferior = RegisterBoolParameter(
         pin_info(kInferior).name(kInferior).description("If selected find also inferior armonics "), kDefaultInferior);
     m_scaling = RegisterDoubleParameter(
@@ -89,11 +94,29 @@ bool CSpectralEnvelopExtractor::OnInit()
     return base_audio::PostingErrors(
         *this,
         [&] {
+            m_harmonicsAtInit = m_columns = 0;
             m_input = GetInputDatatype<IFftBuffer>(kInput);
             m_channels = m_input->GetNumChannels();
+            // A patch file written without the parameter's domain may hold
+            // any count: refused before the outputs are made of it.
             const std::int32_t n = std::max(m_harmonics->GetValue(), 0);
+            if (n > kMaxHarmonics) {
+                NotifyError("SpectralEnvelopExtractor: %s.\n",
+                            limits::PastLimitText("the number of harmonics (\"number_of_armonics\")", n,
+                                                  kMaxHarmonics)
+                                .c_str());
+                return false;
+            }
+            const std::int32_t columns = m_inferior->GetValue() ? 2 * n + 1 : n + 1;
+            if (!limits::FitsBuffer(std::uint64_t(std::max(m_channels, 0)) * std::uint64_t(columns),
+                                    sizeof(double))) {
+                NotifyError("SpectralEnvelopExtractor: %d channels of %d harmonics are past the largest buffer of "
+                            "%llu bytes.\n",
+                            m_channels, n, static_cast<unsigned long long>(limits::kMaxBufferBytes));
+                return false;
+            }
             m_harmonicsAtInit = n;
-            m_columns = m_inferior->GetValue() ? 2 * n + 1 : n + 1;
+            m_columns = columns;
             counted<IMatrixInitInfo> shape = NewInitInfo<IMatrixInitInfo>("kernel", "double-matrix");
             shape->rows = m_channels;
             shape->columns = m_columns;

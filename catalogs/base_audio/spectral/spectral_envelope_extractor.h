@@ -11,7 +11,8 @@
 // Input:      fft (base/audio_fftbuffer); activates the block
 // Outputs:    maxima_values, maxima_frequencies (double matrices, channels x
 //             n + 1, or 2n + 1 with the sub-harmonics)
-// Parameters: pitch (double, Hz, 0), number_of_armonics (int, 3),
+// Parameters: pitch (double, Hz, 0), number_of_armonics (int, 3, at most
+//             limits::kMaxBufferSamples),
 //             Inferior_Armonics (bool, false), interval_scaling_factor
 //             (double, 1: the windows' width relative to the pitch's)
 #include <cstdint>
@@ -19,11 +20,13 @@
 #include "catalogs/base_audio/processing/audio_block.h"
 #include "qev/IFftBuffer.h"
 #include "qev/IMatrix.h"
+#include "sdk/block_limits.h"
 
 class CSpectralEnvelopExtractor final : public Qev::CCatalogBlock {
 public:
     static constexpr double kDefaultPitch = 0.0;
     static constexpr std::int32_t kDefaultHarmonics = 3;
+    static constexpr std::int32_t kMaxHarmonics = Qev::limits::kMaxBufferSamples;
     static constexpr bool kDefaultInferior = false;
     static constexpr double kDefaultScaling = 1.0;
 

@@ -119,11 +119,13 @@ TEST(SpectralEnvelopExtractor, WindowsPastTheEndsOfTheSpectrum)
 }
 
 // More harmonics set while the block runs than Init made columns for: the
-// columns of Init are searched, the others never (the largest count crashed).
+// columns of Init are searched, the others never (the largest count crashed;
+// past the domain's bound, 1048576, a set is refused).
 TEST(SpectralEnvelopExtractor, HarmonicsRaisedWhileRunningKeepTheColumnsOfInit)
 {
     Envelope envelope(441.0, 1, false, 1.0, {Peaks({{10, 3.0}, {20, 2.0}, {31, 1.5}})});
-    ASSERT_TRUE(envelope.block.SetInt("number_of_armonics", 2147483647));
+    EXPECT_FALSE(envelope.block.SetInt("number_of_armonics", 2147483647));
+    ASSERT_TRUE(envelope.block.SetInt("number_of_armonics", 1 << 20));
     ASSERT_TRUE(envelope.block.Execute());
     EXPECT_EQ(envelope.Values(), (std::vector<double>{3.0, 2.0}));
     ASSERT_TRUE(envelope.block.SetInt("number_of_armonics", 0));
@@ -158,6 +160,24 @@ TEST(SpectralEnvelopExtractor, TheHarmonicsOfAToneFromFftw)
     const std::vector<double> values = envelope.Values();
     EXPECT_GT(values[0], values[1]);
     EXPECT_GT(values[1], values[2]);
+}
+
+// A count of harmonics past its bound: a set is refused by the domain, one
+// held (as a patch file edited holds it) is refused at Init, naming the
+// parameter and the bound, before the outputs are made of it.
+TEST(SpectralEnvelopExtractor, HarmonicsPastTheLargestBufferAreRefused)
+{
+    DrivenBlock block{"spectral_envelope_extractor"};
+    EXPECT_FALSE(block.SetInt("number_of_armonics", 2147483647));
+    auto& pins = dynamic_cast<IBlockSignatureOperations&>(*block.Operations().GetSignature());
+    dynamic_cast<IInt&>(*pins.GetParameters()->GetItem("number_of_armonics")->GetDatatype()).SetValue(2147483647);
+    FeedFft(block, "fft", kOrder, kRate, {Peaks({{10, 1.0}})});
+    EXPECT_FALSE(block.Start());
+    bool told = false;
+    for (const std::string& message : block.Messages())
+        told = told || message.find("SpectralEnvelopExtractor: the number of harmonics (\"number_of_armonics\") is "
+                                    "2147483647, past the limit of 1048576.") != std::string::npos;
+    EXPECT_TRUE(told) << ::testing::PrintToString(block.Messages());
 }
 
 }  // namespace spectral_envelope_extractor_test

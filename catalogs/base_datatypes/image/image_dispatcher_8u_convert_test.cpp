@@ -362,31 +362,32 @@ TEST_F(EightBitConversion, PackedModels)
 }
 
 // I420 planes at a step of the width from the buffer start give what the
-// same samples give as a YUV image (each chroma sample on its 2 × 2 block).
+// same samples give as a YUYV image (each chroma sample on its 2 × 2 block),
+// both read in the studio range.
 TEST_F(EightBitConversion, PlanarSourcesReadTheirPlanes)
 {
     std::mt19937 random(35);
     constexpr std::int32_t w = 6, h = 4;
     counted<CImageImpl> planar = services.NewImage(COLOR_MODEL_I420, PIXEL_MODEL_8U, w, h);
-    counted<CImageImpl> yuv = services.NewImage(COLOR_MODEL_YUV, PIXEL_MODEL_8U, w, h);
+    counted<CImageImpl> yuyv = services.NewImage(COLOR_MODEL_YUYV, PIXEL_MODEL_8U, w, h);
     Randomise(*planar, random);
     auto* bytes = static_cast<Byte*>(planar->GetBuffer());
     const Byte* u = bytes + w * h;
     const Byte* v = u + (h / 2) * (w / 2);
-    Samples packed = Read(*yuv);
+    Samples packed = Read(*yuyv);
     for (std::int32_t y = 0; y < h; ++y)
         for (std::int32_t x = 0; x < w; ++x) {
-            packed.At(x, y, 0) = bytes[y * w + x];
-            packed.At(x, y, 1) = u[(y / 2) * (w / 2) + x / 2];
-            packed.At(x, y, 2) = v[(y / 2) * (w / 2) + x / 2];
+            // Y0 U Y1 V: the luma first in each byte pair, then U for the even pixel, V for the odd.
+            packed.At(2 * x, y, 0) = bytes[y * w + x];
+            packed.At(2 * x + 1, y, 0) = (x % 2 == 0 ? u : v)[(y / 2) * (w / 2) + x / 2];
         }
-    Write(*yuv, packed);
+    Write(*yuyv, packed);
     for (const std::int32_t to : {COLOR_MODEL_BGR, COLOR_MODEL_RGB}) {
         counted<CImageImpl> fromPlanar = services.NewImage(to, PIXEL_MODEL_8U, w, h);
-        counted<CImageImpl> fromYuv = services.NewImage(to, PIXEL_MODEL_8U, w, h);
+        counted<CImageImpl> fromPacked = services.NewImage(to, PIXEL_MODEL_8U, w, h);
         fromPlanar->ConvertColorModel(planar.get());
-        fromYuv->ConvertColorModel(yuv.get());
-        EXPECT_EQ(Difference(Read(*fromYuv), Read(*fromPlanar)), "") << to;
+        fromPacked->ConvertColorModel(yuyv.get());
+        EXPECT_EQ(Difference(Read(*fromPacked), Read(*fromPlanar)), "") << to;
     }
     counted<CImageImpl> rgba = services.NewImage(COLOR_MODEL_RGBA, PIXEL_MODEL_8U, w, h);
     counted<CImageImpl> rgb = services.NewImage(COLOR_MODEL_RGB, PIXEL_MODEL_8U, w, h);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "qev/IInitInfos.h"
 #include "sdk/block_limits.h"
@@ -92,11 +93,17 @@ void CKohonenMap::InitSignature()
                           "height=kohonen map height * input pattern dimension). It allows us to easily save and load "
                           "the map.")
                           .run_time(true));
-    RegisterIntParameter(pin_info(kPatternLengthID)
-                             .name("Input Pattern Length")
-                             .description("This is the length of the input pattern vector. Please be sure that you "
-                                          "provide an input pattern (row matrix) with the specified length."),
-                         defaults::kPatternLength);
+    // The nodes' weights and the map matrix hold a value of the pattern each:
+    // the length is bounded by the shared limits, and the whole map by the
+    // largest buffer (StackedRows).
+    pin_info patternLength(kPatternLengthID);
+    patternLength.name("Input Pattern Length")
+        .description("This is the length of the input pattern vector. Please be sure that you provide an input "
+                     "pattern (row matrix) with the specified length.");
+    patternLength.int_domain(true)
+        .lower_bound(defaults::kMinPatternLength, true)
+        .upper_bound(limits::kMaxPatternLength, true);
+    RegisterIntParameter(patternLength, defaults::kPatternLength);
     RegisterIntParameter(pin_info(kStatusID)
                              .name("Status")
                              .description("This is the current status of the Kohonen Map.")
@@ -125,10 +132,13 @@ void CKohonenMap::InitSignature()
                                           "switching to the running phase.")
                              .run_time(true),
                          defaults::kIterations);
-    RegisterIntParameter(pin_info(kClassesID)
-                             .name("Number of classes")
-                             .description("The number of classes used to classify the input pattern."),
-                         defaults::kClasses);
+    // A class is a block of rows of the class matrix, a bin of every node's
+    // histogram: as many as a classifier has (a set while the map runs
+    // resizes the matrix on the engine's thread).
+    pin_info classes(kClassesID);
+    classes.name("Number of classes").description("The number of classes used to classify the input pattern.");
+    classes.int_domain(true).lower_bound(0, true).upper_bound(limits::kMaxDeclaredPins, true);
+    RegisterIntParameter(classes, defaults::kClasses);
     RegisterParameter(DoubleMatrixParameter(
                           kClassMatrixID, "Class Matrix",
                           "This parameter contains the histograms of the classes for each node. Its dimensions depend "
@@ -228,11 +238,26 @@ double CKohonenMap::LearningRateValue() const
                                                                    : defaults::kLearningRate;
 }
 
+void CKohonenMap::CheckSizes()
+{
+    // Refused before anything is made of them: a patch file written without
+    // the parameters' domains, or edited, may hold any count (a side set is
+    // kept within its bounds, a stored one is not).
+    limits::CheckStoredCount("KohonenMap: the input pattern length (\"KohonenMapParameterInputPatternLength\")",
+                             Length(), defaults::kMinPatternLength, limits::kMaxPatternLength);
+    limits::CheckStoredCount("KohonenMap: the number of classes (\"KohonenMapParameterClasses\")", Classes(), 0,
+                             limits::kMaxDeclaredPins);
+    for (const auto& [id, side] : {std::pair{kRowsID, Rows()}, std::pair{kColsID, Cols()}})
+        limits::CheckStoredCount((std::string("KohonenMap: \"") + id + "\"").c_str(), side, defaults::kMinSide,
+                                 defaults::kMaxSide);
+}
+
 void CKohonenMap::InitializeMap()
 {
     // The nodes hold the pattern's values as the stacked map matrix does: a
     // length past it (refused when set, but kept by the parameter) is refused
     // here too, where a reset of the map allocated its nodes.
+    CheckSizes();
     StackedRows(Length(), kPatternLengthWhat);
     m_map.Initialize(Cols(), Rows(), Cols(), Rows(), m_iterations->GetValue(), 0, Length());
 }
@@ -461,6 +486,11 @@ void CKohonenMap::OnChangedParameter(const std::string& id)
 bool CKohonenMap::OnInit()
 {
     try {
+        // Every size the map is made of within its bounds before the input's
+        // shape is compared with them or any matrix made.
+        CheckSizes();
+        const std::int32_t mapRows = StackedRows(Length(), kPatternLengthWhat);
+        const std::int32_t classRows = StackedRows(Classes(), "a number of classes of");
         m_input = GetInputDatatype<IDoubleMatrix>(kInput);
         const IMatrix<double>& input = MatrixView<double>(m_input);
         if (input.GetRows() != 1) {
@@ -489,8 +519,8 @@ bool CKohonenMap::OnInit()
         m_customRadius = FindParameterDatatype<IDouble>(kRadiusID);
         m_customLearningRate = FindParameterDatatype<IDouble>(kLearningRateID);
 
-        InitMatrix(m_mapMatrixOutput, kDoubleMatrix, Rows() * length, Cols());
-        InitMatrix(m_classMatrixOutput, kDoubleMatrix, Rows() * Classes(), Cols());
+        InitMatrix(m_mapMatrixOutput, kDoubleMatrix, mapRows, Cols());
+        InitMatrix(m_classMatrixOutput, kDoubleMatrix, classRows, Cols());
         m_componentMatrix = NewDatatype<IDatatype>(kKernel, kDoubleMatrix);
         m_nodeClassMatrix = NewDatatype<IDatatype>(kKernel, kDoubleMatrix);
         PrepareOutputs();

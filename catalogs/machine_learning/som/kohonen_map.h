@@ -16,10 +16,12 @@
 //             (point_2d_int, column and row), KohonenMapOutputClass (int),
 //             KohonenMapOutputMapMatrix, KohonenMapOutputClassMatrix
 //             (double-matrix, on the next pattern after their Provide trigger)
-// Parameters: Kohonen Map and Class Matrix (double-matrix), pattern length,
+// Parameters: Kohonen Map and Class Matrix (double-matrix), pattern length
+//             (1 to limits::kMaxPatternLength),
 //             Status (0 training, 1 running), triggers Train, Run, Reset map,
 //             Reset classes, Reset Nimbra, Provide map, Provide classes; Rows,
-//             Columns (1..100), Iterations, Number of classes, Use classes,
+//             Columns (1..100), Iterations, Number of classes (0 to
+//             limits::kMaxDeclaredPins, as a classifier's), Use classes,
 //             Custom Parameters (with Custom radius and learning rate),
 //             Enable unpredictable state (0 "true", 1 "false")
 #include <cstdint>
@@ -38,6 +40,7 @@ namespace kohonen_map_defaults {
 inline constexpr std::int32_t kRows = 40;
 inline constexpr std::int32_t kCols = 40;
 inline constexpr std::int32_t kPatternLength = 4;
+inline constexpr std::int32_t kMinPatternLength = 1;
 inline constexpr std::int32_t kIterations = 1000;
 inline constexpr std::int32_t kClasses = 5;
 inline constexpr std::int32_t kMinSide = 1;
@@ -89,6 +92,9 @@ private:
     void SetStatus(std::int32_t status);
     void SwitchCustomParameters(bool custom);
     void ClampSide(const char* id, IInt* side);
+    // A logic exception naming the first count past its bound: the pattern
+    // length, the classes, the sides.
+    void CheckSizes();
     void CountClass(std::int32_t label, std::int32_t row, std::int32_t col);
     void ClassifyNodes();
     double RadiusValue() const;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "catalogs/machine_learning/testing/ml_test_files.h"
@@ -286,6 +287,60 @@ INSTANTIATE_TEST_SUITE_P(
                       ShapeCase{1, 3, "KohonenMap: input pattern length (3)"},
                       ShapeCase{1, 4, "KohonenMap: input vector does not include class information.\n"},
                       ShapeCase{1, 5, "KohonenMap: input vector includes class information.\n"}));
+
+// Sizes held past their bounds (as a patch file edited, or written without
+// the parameters' domains, holds them): Init refuses them, naming the
+// parameter and the bounds, before any matrix or node is made of them; a set
+// past the domain is refused.
+struct SizeCase {
+    const char* id;
+    std::int32_t value;
+    const char* message;
+};
+
+class KohonenMapSizes : public ::testing::TestWithParam<SizeCase> {};
+
+TEST_P(KohonenMapSizes, PastTheirBoundsAreRefusedBeforeAnythingIsMadeOfThem)
+{
+    const SizeCase& c = GetParam();
+    DrivenBlock block("kohonenmap", "QevML");
+    EXPECT_FALSE(block.SetInt(c.id, c.value)) << "the domain takes " << c.value;
+    auto& pins = dynamic_cast<IBlockSignatureOperations&>(*block.Operations().GetSignature());
+    dynamic_cast<IInt&>(*pins.GetParameters()->GetItem(c.id)->GetDatatype()).SetValue(c.value);
+    block.FeedMatrix("KohonenMapInput", "double-matrix", 1, 4);
+    EXPECT_FALSE(block.Start());
+    EXPECT_TRUE(HasMessage(block, c.message)) << ::testing::PrintToString(block.Messages());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, KohonenMapSizes,
+    ::testing::Values(
+        SizeCase{"KohonenMapParameterInputPatternLength", 2147483647,
+                 "KohonenMap: the input pattern length (\"KohonenMapParameterInputPatternLength\") is 2147483647: it "
+                 "must lie between 1 and 1048576.\n"},
+        SizeCase{"KohonenMapParameterInputPatternLength", 0, "must lie between 1 and 1048576"},
+        SizeCase{"KohonenMapParameterClasses", 2147483647,
+                 "KohonenMap: the number of classes (\"KohonenMapParameterClasses\") is 2147483647: it must lie "
+                 "between 0 and 256.\n"},
+        SizeCase{"KohonenMapParameterClasses", -2147483647 - 1, "is -2147483648: it must lie between 0 and 256"}),
+    [](const auto& info) { return std::to_string(info.index); });
+
+// Rows and columns are kept within 1..100 when set; held outside them they
+// are refused at Init.
+TEST(KohonenMap, SidesHeldOutsideOneToAHundredAreRefusedAtInit)
+{
+    for (const auto& [id, value] : {std::pair{"KohonenMapParameterRows", -2147483647 - 1},
+                                    std::pair{"KohonenMapParameterCols", 2147483647}}) {
+        DrivenBlock block("kohonenmap", "QevML");
+        auto& pins = dynamic_cast<IBlockSignatureOperations&>(*block.Operations().GetSignature());
+        dynamic_cast<IInt&>(*pins.GetParameters()->GetItem(id)->GetDatatype()).SetValue(value);
+        block.FeedMatrix("KohonenMapInput", "double-matrix", 1, 4);
+        EXPECT_FALSE(block.Start()) << id;
+        EXPECT_TRUE(HasMessage(block, std::string("KohonenMap: \"") + id + "\" is " + std::to_string(value) +
+                                          ": it must lie between 1 and 100.\n"))
+            << ::testing::PrintToString(block.Messages());
+    }
+}
 
 TEST(KohonenMap, NimbraPresetFillsTheCornersOfAFourComponentMap)
 {

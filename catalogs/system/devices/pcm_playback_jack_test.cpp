@@ -1,11 +1,15 @@
 // The PortAudio playback layer on a JACK server of the test's own (the dummy
 // driver at 48000 Hz, 1024 frames a cycle) with a recording client: written
 // buffers are played in order, each told back once after it was played, with
-// silence between; openings the layer refuses; the server going away is told
-// once and refuses later writes. The cases skip with a message where jackd
+// silence between; openings the layer refuses; streams closed one after
+// another beside a running one while the server's graph changes; the server
+// going away is told once and refuses later writes. The cases skip with a message where jackd
 // cannot start.
+#include <jack/jack.h>
+
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -158,6 +162,58 @@ INSTANTIATE_TEST_SUITE_P(Openings, PlaybackRefusal,
                          ::testing::Values(Refusal{7, kRate, "Invalid device"},
                                            Refusal{-1, kRate, "Invalid device"},
                                            Refusal{0, 44100, "Invalid sample rate"}));
+
+// Streams opened and closed one after another beside a stream that keeps the
+// process's client open, while another client of the server connects and
+// disconnects its own ports without a pause: each change has the server tell
+// every client of new latencies, which the JACK library handles on the
+// client's notification thread by going over the client's ports. A stream
+// that closes leaves its port on the client, disconnected, for the
+// next one (a port taken off the client while that thread went over them
+// crashed the process now and then: one run in four of the sweep of the
+// system catalog's first shard in the sanitizer build); the client's ports
+// go when its last stream does.
+TEST_F(PlaybackOnJack, StreamsClosedBesideAnotherWhileTheServerChangesLeaveTheirPortsToTheNext)
+{
+    JackRecorder recorder(1, 0);
+    ASSERT_TRUE(recorder.IsOpen());
+    jack_client_t* changer = jack_client_open("qev_latency_changer", JackNoStartServer, nullptr);
+    ASSERT_NE(changer, nullptr);
+    jack_port_t* out = jack_port_register(changer, "out", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
+    jack_port_t* in = jack_port_register(changer, "in", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+    ASSERT_TRUE(out && in);
+    ASSERT_EQ(jack_activate(changer), 0);
+    const std::string from = jack_port_name(out);
+    const std::string to = jack_port_name(in);
+    std::atomic<bool> changing{true};
+    std::atomic<int> changes{0};
+    std::thread changes_thread([&] {
+        while (changing.load()) {
+            jack_connect(changer, from.c_str(), to.c_str());
+            jack_disconnect(changer, from.c_str(), to.c_str());
+            changes.fetch_add(1);
+        }
+    });
+
+    std::unique_ptr<IPlaybackStream> kept = MakePortAudioPlayback()->Open(0, Mono16(), &m_sink);
+    constexpr int kClosings = 30;
+    for (int i = 0; i < kClosings; ++i) {
+        std::unique_ptr<IPlaybackStream> stream = MakePortAudioPlayback()->Open(0, Mono16(), &m_sink);
+        const std::vector<std::int16_t> buffer(kFrames, 1000);
+        EXPECT_TRUE(stream->Write(buffer.data())) << i;
+        stream.reset();
+        // The closed stream's port waits for the next: never more than two.
+        ASSERT_EQ(recorder.OutputsOf(kPortAudioClient), 2u) << i;
+    }
+    changing = false;
+    changes_thread.join();
+    EXPECT_GT(changes.load(), kClosings) << "the server changed less often than the streams closed";
+    EXPECT_TRUE(m_sink.Stops().empty());
+    kept.reset();
+    EXPECT_EQ(recorder.OutputsOf(kPortAudioClient), 0u) << "the last stream closed the client";
+    jack_deactivate(changer);
+    jack_client_close(changer);
+}
 
 // Last of the cases: the stream a dead server leaves behind stays in the
 // process's JACK client.
