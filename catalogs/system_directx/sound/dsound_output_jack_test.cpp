@@ -113,6 +113,21 @@ std::size_t Onset(const std::vector<float>& samples)
     return static_cast<std::size_t>(it - samples.begin());
 }
 
+// The first frame of the longest run of frames in [from, to) whose magnitude
+// is below a hundredth, and its length (a 1 kHz sine at half scale at 48000 Hz
+// has none longer than a frame).
+std::pair<std::size_t, std::size_t> LongestQuiet(const std::vector<float>& samples, std::size_t from, std::size_t to)
+{
+    std::pair<std::size_t, std::size_t> longest{from, 0};
+    std::size_t run = 0;
+    for (std::size_t i = from; i < to && i < samples.size(); ++i) {
+        run = std::fabs(samples[i]) < 0.01f ? run + 1 : 0;
+        if (run > longest.second)
+            longest = {i + 1 - run, run};
+    }
+    return longest;
+}
+
 // The left channel of the frames recorded from `from` on.
 std::vector<float> LeftFrom(const JackRecorder& recorder, std::size_t from)
 {
@@ -347,6 +362,43 @@ TEST(DirectXSoundExample, RunInQevConsoleOnAJackServerItsToneIsHeardAtOneKiloher
     ASSERT_TRUE(RunningPatch::WaitFor([&] { return console.HasEnded(); }));
     EXPECT_EQ(console.Wait(), 0) << console.Err();
     EXPECT_EQ(console.Out().find("Error occurred"), std::string::npos) << console.Out();
+}
+
+// The example's delay covers the path its buffers take: run ten times by the
+// console, each buffer follows the one before without a frame of silence
+// between them, from the first sound to the last.
+TEST(DirectXSoundExample, RunInQevConsoleTenTimesItsBuffersFollowOneAnotherWithoutSilence)
+{
+    JackServer server;
+    if (!server.Start(kExampleRate, kExamplePeriod))
+        GTEST_SKIP() << "jackd (package jackd2) did not start a dummy server: no playback to test";
+    for (int run = 0; run < 10; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        const tqc::testing::TestFolder folder;
+        const std::string patch = folder / "directx_sound_demo.qevx";
+        std::filesystem::copy_file(std::string(QEV_EXAMPLES) + "/directx_sound_demo.qevx", patch);
+        JackRecorder recorder(2, 10 * kExampleRate);
+        ASSERT_TRUE(recorder.IsOpen());
+        tqc::testing::TestProcess console({QEV_CONSOLE, patch, "--nowindow", "--num-repetitions", "1",
+                                           "--max-execution-time", "2", "--console-log",
+                                           "--kernel=" + ConsoleKernelLibrary()},
+                                          folder / "run.out", folder / "run.err");
+        ASSERT_TRUE(console.Started());
+        ASSERT_TRUE(RunningPatch::WaitFor([&] { return recorder.ConnectFrom(kPortAudioClient); }))
+            << "no playback stream\n" << console.Out();
+        ASSERT_TRUE(RunningPatch::WaitFor([&] { return console.HasEnded(); }));
+        EXPECT_EQ(console.Wait(), 0) << console.Err();
+        const std::vector<float> left = LeftFrom(recorder, 0);
+        const std::size_t onset = Onset(left);
+        std::size_t last = left.size();
+        while (last > onset && std::fabs(left[last - 1]) <= 0.01f)
+            --last;
+        ASSERT_GT(last, onset + kExampleRate) << "less than a second heard";
+        const auto [at, frames] = LongestQuiet(left, onset, last);
+        // Two at the most: a sample played twice where the sine crosses zero.
+        EXPECT_LE(frames, 2u) << frames << " frames of silence " << static_cast<double>(at - onset) / kExampleRate
+                              << " s after the first sound";
+    }
 }
 
 }  // namespace dsound_output_jack_test

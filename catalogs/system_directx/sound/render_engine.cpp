@@ -21,6 +21,9 @@ constexpr std::int32_t kChannels = 2;
 constexpr double kFrameTolerance = 0.75;
 // The weight of a pass in the moving mean of the squared distances from the line.
 constexpr double kScatterWeight = 1.0 / 64.0;
+// A piece that goes on from the last is stretched or squeezed by at most
+// this fraction of its samples.
+constexpr std::int64_t kMostStretch = 16;
 // The denominator of a fitted ratio.
 constexpr std::int64_t kSlopeScale = std::int64_t{1} << 40;
 
@@ -269,7 +272,7 @@ void CRenderEngine::Pass(TIME c0, TIME c1, std::optional<Cursors> cursors, TIME 
         }
         std::int64_t frames = TimeToFrames(m_ratio, to - from);  // n
         std::int64_t at = std::max(TimeToFrames(m_ratio, from) + m_syncFrame, written);  // p
-        if (m_pieces > 0 && from == m_lastEnd) {
+        if (m_pieces > 0 && from == m_lastEnd && written == m_pieceEnd) {
             // Goes on exactly where the last written piece ended, one frame
             // a sample while that ends within the tolerance of its mapped
             // end (as late as the stream began), else stretched or squeezed
@@ -279,15 +282,18 @@ void CRenderEngine::Pass(TIME c0, TIME c1, std::optional<Cursors> cursors, TIME 
             const std::int64_t count = (to - from) * m_rate / kUnitsPerSecond;
             const double end = MappedFrame(m_ratio, to) + static_cast<double>(m_syncFrame) + m_lateness;
             const double off = end - static_cast<double>(written + count);  // frames short of the mapped end
+            // A piece moves by a sixteenth of its samples at the most.
+            const double most = static_cast<double>(count / kMostStretch);
             frames = count;
             if (off > tolerance)
-                frames += static_cast<std::int64_t>(std::ceil(off - tolerance));
+                frames += static_cast<std::int64_t>(std::ceil(std::min(off - tolerance, most)));
             else if (off < -tolerance)
-                frames = std::max<std::int64_t>(frames + static_cast<std::int64_t>(std::floor(off + tolerance)), 0);
+                frames += static_cast<std::int64_t>(std::floor(std::max(off + tolerance, -most)));
             at = written;
         } else {
             // A stream that cannot begin on its frame (behind the write
-            // cursor) stays that late while it goes on.
+            // cursor), or goes on after silence, stays that late while it
+            // goes on.
             m_lateness = static_cast<double>(at) - (MappedFrame(m_ratio, from) + static_cast<double>(m_syncFrame));
         }
         ++m_pieces;
@@ -312,6 +318,7 @@ void CRenderEngine::Pass(TIME c0, TIME c1, std::optional<Cursors> cursors, TIME 
         // Q is the ring's own frames: a piece that wraps moves W by the
         // frames it wrote, like any other.
         written += frames;
+        m_pieceEnd = written;
         if (to == ends) {
             it = m_working.erase(it);
             continue;

@@ -118,6 +118,7 @@ private:
     std::int64_t m_lastWritten = 0;  // W'
     TIME m_lastEnd = 0;              // T'
     std::int64_t m_pieces = 0;       // written since the sync point
+    std::int64_t m_pieceEnd = 0;     // the frame after the last one written
     double m_lateness = 0.0;         // frames the stream going on began behind its time
     Fit m_fit;                       // the passes since the sync point
 };
