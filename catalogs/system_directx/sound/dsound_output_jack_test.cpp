@@ -347,10 +347,7 @@ TEST(DirectXSoundExample, RunInQevConsoleOnAJackServerItsToneIsHeardAtOneKiloher
     std::filesystem::copy_file(std::string(QEV_EXAMPLES) + "/directx_sound_demo.qevx", patch);
     JackRecorder recorder(2, 20 * kExampleRate);
     ASSERT_TRUE(recorder.IsOpen());
-    tqc::testing::TestProcess console({QEV_CONSOLE, patch, "--nowindow", "--num-repetitions", "1",
-                                       "--max-execution-time", "4", "--console-log",
-                                       "--kernel=" + ConsoleKernelLibrary()},
-                                      folder / "run.out", folder / "run.err");
+    tqc::testing::TestProcess console(ConsoleRunOnce(QEV_CONSOLE, patch, 4), folder / "run.out", folder / "run.err");
     ASSERT_TRUE(console.Started());
     ASSERT_TRUE(RunningPatch::WaitFor([&] { return recorder.ConnectFrom(kPortAudioClient); }))
         << "no playback stream\n" << console.Out();
@@ -379,10 +376,7 @@ TEST(DirectXSoundExample, RunInQevConsoleTenTimesItsBuffersFollowOneAnotherWitho
         std::filesystem::copy_file(std::string(QEV_EXAMPLES) + "/directx_sound_demo.qevx", patch);
         JackRecorder recorder(2, 10 * kExampleRate);
         ASSERT_TRUE(recorder.IsOpen());
-        tqc::testing::TestProcess console({QEV_CONSOLE, patch, "--nowindow", "--num-repetitions", "1",
-                                           "--max-execution-time", "2", "--console-log",
-                                           "--kernel=" + ConsoleKernelLibrary()},
-                                          folder / "run.out", folder / "run.err");
+        tqc::testing::TestProcess console(ConsoleRunOnce(QEV_CONSOLE, patch, 2), folder / "run.out", folder / "run.err");
         ASSERT_TRUE(console.Started());
         ASSERT_TRUE(RunningPatch::WaitFor([&] { return recorder.ConnectFrom(kPortAudioClient); }))
             << "no playback stream\n" << console.Out();
