@@ -368,14 +368,42 @@ void CVSTHost::UpdatePcmType()
     FireSignatureChanged();
 }
 
+bool CVSTHost::HasPluginPins() const
+{
+    const auto holds = [](const auto* pins, const std::string& id) {
+        for (std::int32_t i = 0; i < pins->GetSize(); ++i)
+            if (id == pins->GetAt(i)->GetID())
+                return true;
+        return false;
+    };
+    const AEffect& effect = Effect();
+    const auto* inputs = Signature().GetInputs();
+    const auto* outputs = Signature().GetOutputs();
+    for (std::int32_t k = 0; effect.numInputs > 0 && k < vst::PinCount(effect.numInputs, m_inputMono); ++k)
+        if (!holds(inputs, Numbered("audio_input", k)))
+            return false;
+    for (std::int32_t k = 0; effect.numOutputs > 0 && k < vst::PinCount(effect.numOutputs, m_outputMono); ++k)
+        if (!holds(outputs, Numbered("audio_output", k)))
+            return false;
+    return !(effect.flags & vst::effFlagsIsSynth) || holds(inputs, kMidiInput);
+}
+
 void CVSTHost::CheckSignature()
 {
     SetAudioTypes();
-    if (Effect().numInputs > 0)
-        SetActivatingInput(kAudioInput0, true);
-    std::map<std::int32_t, IDouble*> parameters;
     AEffect& effect = Effect();
     m_extension = vst::ReadExtension(effect);
+    // A stored signature without the pins the plug-in has (a patch written
+    // by hand, with its parameters alone) gets them from the plug-in, so
+    // that the patch's links find them.
+    if (!HasPluginPins()) {
+        RegisterAudioInputs();
+        RegisterOutputs();
+        UpdatePcmType();
+    }
+    if (effect.numInputs > 0)
+        SetActivatingInput(kAudioInput0, true);
+    std::map<std::int32_t, IDouble*> parameters;
     std::vector<std::int32_t> numbers;
     for (std::int32_t i = 0; i < std::max(effect.numParams, 0); ++i)
         numbers.push_back(i);

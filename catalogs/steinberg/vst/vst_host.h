@@ -90,6 +90,8 @@ private:
     void OnAutomate(std::int32_t index, float value) override;
 
     AEffect& Effect() const { return *m_plugin->Effect(); }
+    // Whether the signature holds every pin the plug-in and the audio types call for.
+    bool HasPluginPins() const;
     void SetAudioTypes();
     void RegisterAudioInputs();
     void RegisterOutputs();

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,37 @@ TEST(VstHost, TheSignatureFollowsThePluginAndItsAudioTypes)
         EXPECT_TRUE(scheduling->IsTimeBasedActivation());
         EXPECT_EQ(scheduling->GetTimeBasedActivationInfo()->GetPeriod(), 116099);
         EXPECT_TRUE(gain.Operations().GetSchedulingInfo()->IsEventBasedActivation());
+    });
+}
+
+// A patch written by hand holds the blocks' parameters alone: the pins come
+// from the plug-in, so that the link between two gain blocks stays.
+TEST(VstHost, AStoredBlockWithoutItsPinsGetsThemFromThePluginAndKeepsItsLinks)
+{
+    WithPlugins({"gain"}, [] {
+        const TestFolder folder;
+        RunningPatch patch;
+        IBlock* first = patch.Add("Steinberg", "gain", "first");
+        IBlock* second = patch.Add("Steinberg", "gain", "second");
+        ASSERT_NE(first, nullptr);
+        ASSERT_NE(second, nullptr);
+        patch.Link(first, "audio_output0", second, "audio_input0");
+        ASSERT_TRUE(SetDouble(second, "param1", 0.25));
+        Held<IPatch> loaded = SavedAndLoaded(patch.Patch(), folder / "by_hand.qevx", [](const std::string& text) {
+            const std::string edited =
+                std::regex_replace(std::regex_replace(text, std::regex("<Inputs>(.|\n)*?</Inputs>"), "<Inputs/>"),
+                                   std::regex("<Outputs>(.|\n)*?</Outputs>"), "<Outputs/>");
+            EXPECT_EQ(edited.find("<Input "), std::string::npos);
+            EXPECT_EQ(edited.find("<Output "), std::string::npos);
+            return edited;
+        });
+        IBlock* copy = Labelled(*loaded.get(), "second");
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(InputIDs(copy), (Strings{"audio_input0", "audio_input1"}));
+        EXPECT_EQ(OutputIDs(copy), (Strings{"audio_output0", "audio_output1"}));
+        EXPECT_EQ(dynamic_cast<IDouble&>(*Pins(copy).GetParameters()->GetItem("param1")->GetDatatype()).GetValue(),
+                  0.25);
+        EXPECT_EQ(loaded->GetLinks()->GetCount(), 1);
     });
 }
 
