@@ -1,7 +1,8 @@
 // Builds the DirectX sound example patch through the kernel library and saves
 // it in the XML patch format: a 1 kHz sine generated in buffers of 100 ms at
 // 48000 samples per second, played by the DirectSoundOutput block on the
-// default render endpoint (40 ms after each buffer's presentation time);
+// default render endpoint (300 ms after each buffer's presentation time: the
+// path a buffer takes, see kSpeakerDelay);
 // beside it the DirectSoundInput block captures the default capture endpoint
 // (1200 samples, 2 channels, 48000 Hz) into a 16-bit wave file beside the patch.
 // The rate is the one the project's JACK service runs at (scripts/services.sh):
@@ -29,6 +30,12 @@ constexpr std::int32_t kWave16 = 1;
 constexpr const char* kWaveFile = "directx_sound_demo.wav";
 constexpr std::int32_t kCaptureRate = 48000;
 constexpr std::int32_t kCaptureSamples = 1200;  // 25 ms
+// The speaker's delay covers the path a buffer takes: the tick it waits for
+// (100 ms), the chunk of silence the output writes ahead of its write cursor
+// when no buffer is there (one buffer, 100 ms), the endpoint's lead (two
+// cycles of a JACK server of up to 25 ms) and 50 ms of a loaded machine's
+// scheduling. A shorter delay leaves a gap of silence before each buffer.
+constexpr TIME kSpeakerDelay = 3000000;
 
 counted_ref<IPatch> BuildDirectXSoundDemo(examples::PatchBuilder& b)
 {
@@ -36,6 +43,7 @@ counted_ref<IPatch> BuildDirectXSoundDemo(examples::PatchBuilder& b)
     IPatch& p = *patch.get();
     IBlock* tone = b.AddTone(p, kFrequency, kAmplitude, examples::PatchBuilder::kToneRate48000);
     IBlock* speaker = b.Add(p, "system", "dsound_output", "speaker");
+    b.SetTime(p, speaker, "delay", kSpeakerDelay);
     b.Link(p, tone, "output_buffer", speaker, "audio_stream");
     IBlock* microphone = b.Add(p, "system", "dsound_input", "microphone");
     b.SetInt(p, microphone, "samplingrate", kCaptureRate);

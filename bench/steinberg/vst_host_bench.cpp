@@ -7,6 +7,9 @@
 //                           output pins
 //   DirectProcessReplacing  the peer: a loop calling the same plug-in's
 //                           processReplacing directly on float arrays
+//   DirectProcessDoubleReplacing, HostBlock/double_plugin
+//                           the same for the plug-in's 64-bit twin, which
+//                           the block runs on the pins' own samples
 //   PinConversionsOnly      the pins' own part: each channel converted from
 //                           the input buffer's samples to floats and back
 //                           into the output buffer's, with nothing between
@@ -46,6 +49,7 @@ public:
     {
         std::filesystem::create_directories(std::filesystem::path(m_root.Path()) / "config");
         std::filesystem::copy_file(QEV_VST_GAIN_PLUGIN, m_folder + "/gain.so");
+        std::filesystem::copy_file(QEV_VST_GAIN64_PLUGIN, m_folder + "/gain64.so");
         m_config = std::make_unique<tqc::testing::ScopedEnv>("XDG_CONFIG_DIRS", (m_root.Path() + "/config").c_str());
         m_path = std::make_unique<tqc::testing::ScopedEnv>("VST_PATH", m_folder.c_str());
     }
@@ -72,10 +76,10 @@ IAudioBuffer* InitAudio(IDatatype* datatype)
     return audio;
 }
 
-void HostBlock(benchmark::State& state)
+void HostBlock(benchmark::State& state, const char* plugin)
 {
     static PluginFolder folder;
-    DrivenBlock block("gain", "Steinberg");
+    DrivenBlock block(plugin, "Steinberg");
     InitAudio(block.Feed("audio_input0", "audio_buffer", "base"));
     InitAudio(block.Feed("audio_input1", "audio_buffer", "base"));
     if (!block.SetDouble("param0", kGain) || !block.Start() || !block.Execute()) {
@@ -109,27 +113,40 @@ public:
     void OnAutomate(std::int32_t, float) override {}
 };
 
-void DirectProcessReplacing(benchmark::State& state)
+// A loop calling the plug-in's processing on arrays of its sample type.
+template <class Sample>
+void DirectLoop(benchmark::State& state, const char* path, void (*AEffect::*process)(AEffect*, Sample**, Sample**, std::int32_t))
 {
     BenchOwner owner;
-    VstPlugin plugin(QEV_VST_GAIN_PLUGIN, owner);
+    VstPlugin plugin(path, owner);
     AEffect& effect = *plugin.Effect();
     effect.setParameter(&effect, 0, static_cast<float>(kGain));
-    std::vector<float> source[2], sink[2];
+    std::vector<Sample> source[2], sink[2];
     for (int c = 0; c < 2; ++c) {
         for (std::int32_t i = 0; i < kFrames; ++i)
             source[c].push_back(SourceSample(i));
         sink[c].resize(kFrames);
     }
-    float* inputs[2] = {source[0].data(), source[1].data()};
-    float* outputs[2] = {sink[0].data(), sink[1].data()};
+    Sample* inputs[2] = {source[0].data(), source[1].data()};
+    Sample* outputs[2] = {sink[0].data(), sink[1].data()};
     for (auto _ : state) {
         for (int b = 0; b < kBlocks; ++b)
-            effect.processReplacing(&effect, inputs, outputs, kFrames);
+            (effect.*process)(&effect, inputs, outputs, kFrames);
         benchmark::DoNotOptimize(sink[0].data());
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * kBlocks);
+}
+
+void DirectProcessReplacing(benchmark::State& state)
+{
+    DirectLoop<float>(state, QEV_VST_GAIN_PLUGIN, &AEffect::processReplacing);
+}
+
+// The 64-bit twin's processDoubleReplacing on double arrays.
+void DirectProcessDoubleReplacing(benchmark::State& state)
+{
+    DirectLoop<double>(state, QEV_VST_GAIN64_PLUGIN, &AEffect::processDoubleReplacing);
 }
 
 void PinConversionsOnly(benchmark::State& state)
@@ -158,7 +175,9 @@ void PinConversionsOnly(benchmark::State& state)
 }
 
 BENCHMARK(DirectProcessReplacing)->Unit(benchmark::kMillisecond);
-BENCHMARK(HostBlock)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(HostBlock, float_plugin, "gain")->Unit(benchmark::kMillisecond);
+BENCHMARK(DirectProcessDoubleReplacing)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(HostBlock, double_plugin, "gain64")->Unit(benchmark::kMillisecond);
 BENCHMARK(PinConversionsOnly)->Unit(benchmark::kMillisecond);
 
 }  // namespace vst_host_bench

@@ -530,6 +530,19 @@ std::string ConsoleKernelLibrary()
     return kernel.string();
 }
 
+std::vector<std::string> ConsoleRunOnce(const std::string& console, const std::string& patch, int seconds)
+{
+    return {console,
+            patch,
+            "--nowindow",
+            "--num-repetitions",
+            "1",
+            "--max-execution-time",
+            std::to_string(seconds),
+            "--console-log",
+            "--kernel=" + ConsoleKernelLibrary()};
+}
+
 void ExpectRunsInConsole(const std::string& console, const std::string& patch, const tqc::testing::TestFolder& folder,
                          const std::vector<std::string>& options, double seconds)
 {

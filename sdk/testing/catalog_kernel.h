@@ -362,6 +362,9 @@ std::string WrittenLikeExample(const std::string& writer, const std::string& exa
 // stand beside it) linked in: the library for a console's "--kernel=", so
 // that it runs on the test kernel's folder and its registered modules.
 std::string ConsoleKernelLibrary();
+// The command that runs the patch once by the console host on the test
+// kernel's folder: no window, at most `seconds`, its log on the standard output.
+std::vector<std::string> ConsoleRunOnce(const std::string& console, const std::string& patch, int seconds);
 // The patch run twice by the console host (no window, `seconds` each); a
 // test failure when the console does not end with 0, does not initialise it
 // twice, or writes to its standard error. Its standard output stays in the

@@ -265,6 +265,8 @@ std::size_t JackRecorder::OutputsOf(const std::string& client) const
     return count;
 }
 
+std::uint32_t JackRecorder::FrameTime() const { return m_client ? jack_frame_time(m_client) : 0; }
+
 int JackRecorder::Process(unsigned frames, void* data)
 {
     auto& recorder = *static_cast<JackRecorder*>(data);

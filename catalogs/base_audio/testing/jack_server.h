@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,9 @@ public:
     // The number of server cycles seen since the recorder was made, and of
     // those, once connected, in which the first input was not silent.
     std::size_t Cycles() const { return m_cycles.load(std::memory_order_acquire); }
+    // The server's frame time now (its estimate between cycles), wrapping
+    // at 2^32 frames.
+    std::uint32_t FrameTime() const;
     std::size_t SoundingCycles() const { return m_sounding.load(std::memory_order_acquire); }
 
 private:

@@ -229,6 +229,15 @@ static_assert(offsetof(OutputCopies, indexes) == kQevOutputCopiesOffset);
             outputs[channel][i] = effect->numInputs > channel ? inputs[channel][i] * plugin.params[0] : 0.0f;
 }
 
+// The same on 64-bit samples.
+[[maybe_unused]] void ProcessDoubleReplacing(AEffect* effect, double** inputs, double** outputs, std::int32_t frames)
+{
+    const Plugin& plugin = Of(effect);
+    for (int channel = 0; channel < effect->numOutputs; ++channel)
+        for (std::int32_t i = 0; i < frames; ++i)
+            outputs[channel][i] = effect->numInputs > channel ? inputs[channel][i] * plugin.params[0] : 0.0;
+}
+
 // The older accumulating form: adds to what the outputs hold.
 [[maybe_unused]] void ProcessAccumulating(AEffect* effect, float** inputs, float** outputs, std::int32_t frames)
 {
@@ -281,6 +290,10 @@ static_assert(offsetof(OutputCopies, indexes) == kQevOutputCopiesOffset);
     effect.numOutputs = 2;
 #ifdef QEV_TP_CAN_MONO
     effect.flags |= effFlagsCanMono;
+#endif
+#ifdef QEV_TP_DOUBLE
+    effect.processDoubleReplacing = &ProcessDoubleReplacing;
+    effect.flags |= effFlagsCanDoubleReplacing;
 #endif
 #ifdef QEV_TP_EXTENSION
     QevExtension extension{};

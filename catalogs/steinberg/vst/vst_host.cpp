@@ -368,14 +368,42 @@ void CVSTHost::UpdatePcmType()
     FireSignatureChanged();
 }
 
+bool CVSTHost::HasPluginPins() const
+{
+    const auto holds = [](const auto* pins, const std::string& id) {
+        for (std::int32_t i = 0; i < pins->GetSize(); ++i)
+            if (id == pins->GetAt(i)->GetID())
+                return true;
+        return false;
+    };
+    const AEffect& effect = Effect();
+    const auto* inputs = Signature().GetInputs();
+    const auto* outputs = Signature().GetOutputs();
+    for (std::int32_t k = 0; effect.numInputs > 0 && k < vst::PinCount(effect.numInputs, m_inputMono); ++k)
+        if (!holds(inputs, Numbered("audio_input", k)))
+            return false;
+    for (std::int32_t k = 0; effect.numOutputs > 0 && k < vst::PinCount(effect.numOutputs, m_outputMono); ++k)
+        if (!holds(outputs, Numbered("audio_output", k)))
+            return false;
+    return !(effect.flags & vst::effFlagsIsSynth) || holds(inputs, kMidiInput);
+}
+
 void CVSTHost::CheckSignature()
 {
     SetAudioTypes();
-    if (Effect().numInputs > 0)
-        SetActivatingInput(kAudioInput0, true);
-    std::map<std::int32_t, IDouble*> parameters;
     AEffect& effect = Effect();
     m_extension = vst::ReadExtension(effect);
+    // A stored signature without the pins the plug-in has (a patch written
+    // by hand, with its parameters alone) gets them from the plug-in, so
+    // that the patch's links find them.
+    if (!HasPluginPins()) {
+        RegisterAudioInputs();
+        RegisterOutputs();
+        UpdatePcmType();
+    }
+    if (effect.numInputs > 0)
+        SetActivatingInput(kAudioInput0, true);
+    std::map<std::int32_t, IDouble*> parameters;
     std::vector<std::int32_t> numbers;
     for (std::int32_t i = 0; i < std::max(effect.numParams, 0); ++i)
         numbers.push_back(i);
@@ -682,11 +710,63 @@ void CVSTHost::WriteOutputs()
     }
 }
 
+bool CVSTHost::ProcessDoubles(AEffect& effect)
+{
+    if (m_inputPcm || m_outputPcm || m_midi || !(effect.flags & vst::effFlagsCanDoubleReplacing) ||
+        !effect.processDoubleReplacing || m_arrays->Outputs() <= 0 || effect.numInputs > m_arrays->Inputs() ||
+        effect.numOutputs > m_arrays->Outputs())
+        return false;
+    const auto frames = static_cast<std::size_t>(m_blockSize);
+    if (m_doubleSilence.size() != frames) {
+        m_doubleSilence.assign(frames, 0.0);
+        m_doubleSpare.assign(static_cast<std::size_t>(m_arrays->Outputs()), std::vector<double>(frames));
+    }
+    const bool canMono = !m_inputMono && effect.numInputs == 2 && (effect.flags & vst::effFlagsCanMono);
+    m_doubleInputs.assign(static_cast<std::size_t>(m_arrays->Inputs()), m_doubleSilence.data());
+    for (std::int32_t c = 0; c < m_arrays->Inputs(); ++c) {
+        vst::PinChannel at = vst::MapChannelToPin(c, m_inputMono);
+        if (at.pin < 0 || static_cast<std::size_t>(at.pin) >= m_inputSeries.size())
+            continue;
+        const ITimeSeries* series = m_inputSeries[static_cast<std::size_t>(at.pin)];
+        const InputShape shape = ShapeOf(series);
+        if (canMono && shape.channels == 1)
+            at.channel = 0;
+        // The plug-in reads its inputs only.
+        if (at.channel < shape.channels && shape.samples == m_blockSize)
+            m_doubleInputs[static_cast<std::size_t>(c)] = const_cast<double*>(series->GetChannelData(at.channel));
+    }
+    m_doubleOutputs.resize(static_cast<std::size_t>(m_arrays->Outputs()));
+    for (std::int32_t c = 0; c < m_arrays->Outputs(); ++c) {
+        const vst::PinChannel at = vst::MapChannelToPin(c, m_outputMono);
+        double* out = m_doubleSpare[static_cast<std::size_t>(c)].data();
+        if (at.pin >= 0 && static_cast<std::size_t>(at.pin) < m_outputSeries.size()) {
+            ITimeSeries& series = *m_outputSeries[static_cast<std::size_t>(at.pin)];
+            if (at.channel < series.GetNumChannels() && series.GetNumSamples() == m_blockSize)
+                out = series.GetChannelData(at.channel);
+        }
+        // Replacing: the plug-in writes every sample of its outputs.
+        m_doubleOutputs[static_cast<std::size_t>(c)] = out;
+    }
+    effect.processDoubleReplacing(&effect, m_doubleInputs.data(), m_doubleOutputs.data(), m_blockSize);
+    for (std::int32_t c = 0; c < m_arrays->Outputs(); ++c) {
+        const vst::PinChannel at = vst::MapChannelToPin(c, m_outputMono);
+        if (at.pin < 0 || static_cast<std::size_t>(at.pin) >= m_outputSeries.size())
+            continue;
+        vst::ClipDoublesToLevel(m_doubleOutputs[static_cast<std::size_t>(c)], frames, vst::kClipLevel);
+        Stamp(m_outputDatatypes[static_cast<std::size_t>(at.pin)]);
+    }
+    return true;
+}
+
 bool CVSTHost::OnExecute()
 {
     if (!m_arrays)
         return true;
     AEffect& effect = Effect();
+    if (ProcessDoubles(effect)) {
+        CopyParameters();
+        return true;
+    }
     ReadInputs();
     if (m_midi && m_midi->GetCount() > 0) {
         std::vector<vst::MidiInput> events;
@@ -717,6 +797,10 @@ void CVSTHost::OnStop()
 void CVSTHost::OnDone()
 {
     m_arrays.reset();
+    m_doubleInputs.clear();
+    m_doubleOutputs.clear();
+    m_doubleSilence.clear();
+    m_doubleSpare.clear();
     m_inputSeries.clear();
     m_outputSeries.clear();
     m_pcmInputPins.clear();

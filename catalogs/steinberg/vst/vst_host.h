@@ -90,6 +90,8 @@ private:
     void OnAutomate(std::int32_t index, float value) override;
 
     AEffect& Effect() const { return *m_plugin->Effect(); }
+    // Whether the signature holds every pin the plug-in and the audio types call for.
+    bool HasPluginPins() const;
     void SetAudioTypes();
     void RegisterAudioInputs();
     void RegisterOutputs();
@@ -109,6 +111,10 @@ private:
     // parameters newer than their out_param copies copied.
     void ReadInputs();
     void WriteOutputs();
+    // A plug-in of 64-bit samples with float pins on both sides runs on the
+    // pins' own samples (processDoubleReplacing, the outputs clipped in
+    // place); false when it cannot.
+    bool ProcessDoubles(AEffect& effect);
     void CopyParameters();
     void MarkCopyPending(std::int32_t index);  // under the parameters' lock
     // The extension's output copies of parameters the block has.
@@ -134,6 +140,12 @@ private:
     // The float pins' samples, through their series face.
     std::vector<const ITimeSeries*> m_inputSeries;
     std::vector<ITimeSeries*> m_outputSeries;
+    // The 64-bit path's channel pointers, silence for an input no pin gives
+    // and room for an output no pin takes.
+    std::vector<double*> m_doubleInputs;
+    std::vector<double*> m_doubleOutputs;
+    std::vector<double> m_doubleSilence;
+    std::vector<std::vector<double>> m_doubleSpare;
     std::vector<IPCMAudioBuffer*> m_pcmInputPins, m_pcmOutputPins;
     counted<IPCMAudioBuffer> m_pcmInputScratch, m_pcmOutputScratch;
     std::int32_t m_inputFormat = -1;  // of PCM inputs

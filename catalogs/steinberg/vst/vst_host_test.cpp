@@ -5,9 +5,11 @@
 // in a process of its own.
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -53,6 +55,18 @@ std::vector<std::string> PinIds(const C* pins)
 
 using Strings = std::vector<std::string>;
 
+// The input fed with a one-channel audio buffer of `frames` samples at 48000 Hz.
+IAudioBuffer* FeedMono(DrivenBlock& block, const char* id, std::int32_t frames)
+{
+    IDatatype* input = block.Feed(id, "audio_buffer", "base");
+    counted<IAudioBufferInitInfo> info = CreateDatatypeInitInfoAs<IAudioBufferInitInfo>(&Services(), "base", "audio_buffer");
+    info->SetSamplingRate(48000.0);
+    info->SetSamplesPerChannel(frames);
+    info->SetChannels(1);
+    input->Init(info.get());
+    return dynamic_cast<IAudioBuffer*>(input);
+}
+
 double ParameterValue(DrivenBlock& block, const char* id)
 {
     return dynamic_cast<IDouble*>(Pins(block.Block()).GetParameters()->GetItem(id)->GetDatatype())->GetValue();
@@ -94,6 +108,37 @@ TEST(VstHost, TheSignatureFollowsThePluginAndItsAudioTypes)
     });
 }
 
+// A patch written by hand holds the blocks' parameters alone: the pins come
+// from the plug-in, so that the link between two gain blocks stays.
+TEST(VstHost, AStoredBlockWithoutItsPinsGetsThemFromThePluginAndKeepsItsLinks)
+{
+    WithPlugins({"gain"}, [] {
+        const TestFolder folder;
+        RunningPatch patch;
+        IBlock* first = patch.Add("Steinberg", "gain", "first");
+        IBlock* second = patch.Add("Steinberg", "gain", "second");
+        ASSERT_NE(first, nullptr);
+        ASSERT_NE(second, nullptr);
+        patch.Link(first, "audio_output0", second, "audio_input0");
+        ASSERT_TRUE(SetDouble(second, "param1", 0.25));
+        Held<IPatch> loaded = SavedAndLoaded(patch.Patch(), folder / "by_hand.qevx", [](const std::string& text) {
+            const std::string edited =
+                std::regex_replace(std::regex_replace(text, std::regex("<Inputs>(.|\n)*?</Inputs>"), "<Inputs/>"),
+                                   std::regex("<Outputs>(.|\n)*?</Outputs>"), "<Outputs/>");
+            EXPECT_EQ(edited.find("<Input "), std::string::npos);
+            EXPECT_EQ(edited.find("<Output "), std::string::npos);
+            return edited;
+        });
+        IBlock* copy = Labelled(*loaded.get(), "second");
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(InputIDs(copy), (Strings{"audio_input0", "audio_input1"}));
+        EXPECT_EQ(OutputIDs(copy), (Strings{"audio_output0", "audio_output1"}));
+        EXPECT_EQ(dynamic_cast<IDouble&>(*Pins(copy).GetParameters()->GetItem("param1")->GetDatatype()).GetValue(),
+                  0.25);
+        EXPECT_EQ(loaded->GetLinks()->GetCount(), 1);
+    });
+}
+
 TEST(VstHost, AProgramChangeUpdatesTheParametersThatChanged)
 {
     WithPlugins({"gain"}, [] {
@@ -113,15 +158,8 @@ TEST(VstHost, OneBlockOfAudioThroughTheGainPlugin)
         DrivenBlock gain("gain", "Steinberg");
         constexpr std::int32_t kFrames = 512;
         std::vector<IAudioBuffer*> inputs;
-        for (const char* id : {"audio_input0", "audio_input1"}) {
-            IDatatype* input = gain.Feed(id, "audio_buffer", "base");
-            counted<IAudioBufferInitInfo> info = CreateDatatypeInitInfoAs<IAudioBufferInitInfo>(&Services(), "base", "audio_buffer");
-            info->SetSamplingRate(48000.0);
-            info->SetSamplesPerChannel(kFrames);
-            info->SetChannels(1);
-            input->Init(info.get());
-            inputs.push_back(dynamic_cast<IAudioBuffer*>(input));
-        }
+        for (const char* id : {"audio_input0", "audio_input1"})
+            inputs.push_back(FeedMono(gain, id, kFrames));
         std::vector<float> samples(kFrames);
         for (std::int32_t i = 0; i < kFrames; ++i)
             samples[static_cast<std::size_t>(i)] = 0.8f * static_cast<float>(i % 7 - 3) / 3.0f;
@@ -177,6 +215,45 @@ bool Posted(DrivenBlock& block, const std::string& text)
         if (message.find(text) != std::string::npos)
             return true;
     return false;
+}
+
+// The same block of audio, past full scale, through the gain plug-in of
+// 32-bit samples and its twin of 64-bit ones: the second runs on the pins'
+// own samples, every one exact, both clipped to full scale.
+TEST(VstHost, APluginOf64BitSamplesRunsOnThePinsOwnSamples)
+{
+    const struct {
+        const char* plugin;
+        double tolerance;
+    } cases[] = {{"gain", 1e-6}, {"gain64", 0.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.plugin);
+        WithPlugins({c.plugin}, [&] {
+            DrivenBlock gain(c.plugin, "Steinberg");
+            constexpr std::int32_t kFrames = 512;
+            std::vector<double> samples(kFrames);
+            for (std::int32_t i = 0; i < kFrames; ++i)
+                samples[static_cast<std::size_t>(i)] = 1.7 * static_cast<double>(i % 7 - 3) / 3.0 + 1e-9 * i;
+            for (const char* id : {"audio_input0", "audio_input1"})
+                FeedMono(gain, id, kFrames)->SetChannelData(0, samples.data());
+            ASSERT_TRUE(gain.SetDouble("param0", 0.75));
+            ASSERT_TRUE(gain.Start());
+            ASSERT_TRUE(gain.Execute());
+            for (const char* id : {"audio_output0", "audio_output1"}) {
+                auto* output = dynamic_cast<IStaticTimeSeries*>(gain.Output(id));
+                ASSERT_NE(output, nullptr);
+                const double* out = output->GetChannelData(0);
+                for (std::int32_t i = 0; i < kFrames; ++i) {
+                    const double expected = std::clamp(0.75 * samples[static_cast<std::size_t>(i)], -1.0, 1.0);
+                    if (c.tolerance == 0.0)
+                        ASSERT_EQ(out[i], expected) << i;
+                    else
+                        ASSERT_NEAR(out[i], expected, c.tolerance) << i;
+                }
+            }
+            gain.Finish();
+        });
+    }
 }
 
 TEST(VstHost, InputsThatDoNotMatchAreRefusedWithTheirTexts)

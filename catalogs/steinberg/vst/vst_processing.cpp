@@ -96,6 +96,16 @@ PRIM_HOT void WidenClipped(const float* __restrict source, double* __restrict de
     }
 }
 
+PRIM_HOT void ClipDoublesToLevel(double* samples, std::size_t count, double level)
+{
+    const double low = -level;
+    for (std::size_t i = 0; i < count; ++i) {
+        const double sample = samples[i];
+        const double high = level < sample ? level : sample;
+        samples[i] = high < low ? low : high;
+    }
+}
+
 PRIM_HOT void ClipToLevel(float* samples, std::size_t count, float level)
 {
     // Audio mostly lies within the level: each stretch is only read, and

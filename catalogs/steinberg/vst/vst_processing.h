@@ -64,6 +64,8 @@ private:
 
 // Clips in place: a sample whose magnitude exceeds `level` becomes `level`
 // with its sign.
+// 64-bit samples clipped in place as ClipToLevel clips 32-bit ones.
+void ClipDoublesToLevel(double* samples, std::size_t count, double level);
 void ClipToLevel(float* samples, std::size_t count, float level);
 
 // A channel of 64-bit samples as the plug-in's 32-bit floats.

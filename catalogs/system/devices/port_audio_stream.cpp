@@ -247,6 +247,66 @@ struct CPortAudioStream::JackStream final : JackWaveClient::Stream {
 
     void Gone() override { gone = true; }
 
+    // The clock: the cycle's first frame counted from the first cycle's, and
+    // the server's estimate of when the cycle began and the next begins,
+    // written by the process thread under a sequence count (odd while it
+    // writes).
+    void KeepCycle(jack_client_t* jack, jack_nframes_t frames)
+    {
+        jack_nframes_t first = 0;
+        jack_time_t began = 0;
+        jack_time_t next = 0;
+        float period = 0.0f;
+        if (jack_get_cycle_times(jack, &first, &began, &next, &period) != 0 || next <= began) {
+            // The frames still move on by the cycle's, unpublished.
+            if (cycles > 0) {
+                cycleFrames += frames;
+                lastFirst += frames;
+            }
+            return;
+        }
+        if (cycles == 0)
+            cycleFrames = 0;
+        else
+            cycleFrames += static_cast<std::uint32_t>(first - lastFirst);
+        lastFirst = first;
+        ++cycles;
+        clockSequence.fetch_add(1, std::memory_order_acq_rel);
+        clockFrames.store(cycleFrames, std::memory_order_relaxed);
+        clockBegan.store(began, std::memory_order_relaxed);
+        clockNext.store(next, std::memory_order_relaxed);
+        clockPeriod.store(frames, std::memory_order_relaxed);
+        clockSequence.fetch_add(1, std::memory_order_release);
+    }
+    std::optional<double> Time() const
+    {
+        if (!client || !client->Usable())
+            return std::nullopt;
+        std::int64_t frames = 0;
+        jack_time_t began = 0;
+        jack_time_t next = 0;
+        jack_nframes_t period = 0;
+        for (;;) {
+            const std::uint64_t sequence = clockSequence.load(std::memory_order_acquire);
+            if (sequence == 0)
+                return std::nullopt;
+            if (sequence % 2 != 0)
+                continue;
+            frames = clockFrames.load(std::memory_order_relaxed);
+            began = clockBegan.load(std::memory_order_relaxed);
+            next = clockNext.load(std::memory_order_relaxed);
+            period = clockPeriod.load(std::memory_order_relaxed);
+            std::atomic_thread_fence(std::memory_order_acquire);
+            if (clockSequence.load(std::memory_order_relaxed) == sequence)
+                break;
+        }
+        const jack_time_t now = jack_get_time();
+        const double elapsed = now >= began ? static_cast<double>(now - began) : -static_cast<double>(began - now);
+        const double position = static_cast<double>(frames) +
+                                elapsed * static_cast<double>(period) / static_cast<double>(next - began);
+        return position / format.rate;
+    }
+
     void Run(jack_nframes_t frames) override
     {
         samples.clear();
@@ -257,7 +317,11 @@ struct CPortAudioStream::JackStream final : JackWaveClient::Stream {
             // leaves a part of one period silent, not a whole buffer.
             if (buffer.size() < frames * frameBytes)
                 buffer.resize(frames * frameBytes);
-            callback(nullptr, buffer.data(), frames, nullptr, 0, data);
+            KeepCycle(client->Client(), frames);
+            PaStreamCallbackTimeInfo time{};
+            time.currentTime = static_cast<double>(cycleFrames) / format.rate;
+            time.outputBufferDacTime = time.currentTime;
+            callback(nullptr, buffer.data(), frames, cycles > 0 ? &time : nullptr, 0, data);
             for (jack_nframes_t f = 0; f < frames; ++f)
                 for (std::size_t c = 0; c < samples.size(); ++c)
                     samples[c][f] = Load(buffer.data() + f * frameBytes, c);
@@ -302,6 +366,15 @@ struct CPortAudioStream::JackStream final : JackWaveClient::Stream {
     // The JACK thread's alone.
     std::vector<std::uint8_t> buffer;
     std::size_t held = 0;  // capture: the frames gathered
+    std::uint64_t cycles = 0;        // playback: the cycles whose times were kept
+    std::int64_t cycleFrames = 0;    // their last's first frame, from the first's
+    jack_nframes_t lastFirst = 0;    // its frame time
+    // The clock as the process thread last kept it.
+    std::atomic<std::uint64_t> clockSequence{0};
+    std::atomic<std::int64_t> clockFrames{0};
+    std::atomic<jack_time_t> clockBegan{0};
+    std::atomic<jack_time_t> clockNext{0};
+    std::atomic<jack_nframes_t> clockPeriod{0};
     std::vector<float*> samples;
     std::shared_ptr<JackWaveClient> client;
     std::vector<jack_port_t*> ports;
@@ -377,6 +450,16 @@ CPortAudioStream::~CPortAudioStream()
     Pa_AbortStream(m_stream);
     Pa_CloseStream(m_stream);
     Pa_Terminate();
+}
+
+std::optional<double> CPortAudioStream::Time() const
+{
+    if (m_jack)
+        return m_jack->Time();
+    const PaTime time = Pa_GetStreamTime(m_stream);
+    if (time <= 0.0)
+        return std::nullopt;
+    return time;
 }
 
 void CPortAudioStream::Watch()

@@ -15,6 +15,13 @@
 // frames at a time (ALSA) or for each period's (JACK). A stream that its host stopped (a JACK server that went
 // away) is told to its owner once, by a watch thread that looks every few
 // milliseconds.
+//
+// The stream's clock is its host's: PortAudio's stream time, or JACK's frame
+// time counted from the stream's first cycle and interpolated between cycles
+// through the server's cycle times, in seconds. A playback callback is given
+// the clock at the start of the buffer it fills (its time information's
+// current time; on JACK, the cycle's first frame exactly), so that the
+// frames handed out map onto the clock.
 #include <portaudio.h>
 
 #include <condition_variable>
@@ -22,6 +29,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -42,6 +50,10 @@ public:
     // Closes the stream: once this returns the callbacks are not called again.
     ~CPortAudioStream();
     CPortAudioStream(const CPortAudioStream&) = delete;
+
+    // The stream's clock now, in seconds; nothing while the host has not
+    // told it yet (no cycle run) or has none.
+    std::optional<double> Time() const;
     CPortAudioStream& operator=(const CPortAudioStream&) = delete;
 
     struct JackStream;

@@ -62,10 +62,7 @@ TEST(DirectXFilePlayerExample, RunInQevConsoleOnAJackServerTheToneIsHeardItsEndI
     JackRecorder recorder(2, 20 * kRate);
     ASSERT_TRUE(recorder.IsOpen());
     const auto started = std::chrono::steady_clock::now();
-    tqc::testing::TestProcess console({QEV_CONSOLE, patch, "--nowindow", "--num-repetitions", "1",
-                                       "--max-execution-time", "4", "--console-log",
-                                       "--kernel=" + ConsoleKernelLibrary()},
-                                      folder / "run.out", folder / "run.err");
+    tqc::testing::TestProcess console(ConsoleRunOnce(QEV_CONSOLE, patch, 4), folder / "run.out", folder / "run.err");
     ASSERT_TRUE(console.Started());
     ASSERT_TRUE(RunningPatch::WaitFor([&] { return recorder.ConnectFrom(kPortAudioClient); }))
         << "no playback stream\n" << console.Out();
@@ -230,10 +227,7 @@ TEST_P(FilePlayerPatchOnJack, RunInQevConsoleThePatchPlaysTheFileToItsLastSample
         GTEST_SKIP() << "jackd (package jackd2) did not start a dummy server: no playback to test";
     JackRecorder recorder(2, std::size_t(6 * sound.serverRate));
     ASSERT_TRUE(recorder.IsOpen());
-    tqc::testing::TestProcess console({QEV_CONSOLE, patch, "--nowindow", "--num-repetitions", "1",
-                                       "--max-execution-time", "3", "--console-log",
-                                       "--kernel=" + ConsoleKernelLibrary()},
-                                      folder / "run.out", folder / "run.err");
+    tqc::testing::TestProcess console(ConsoleRunOnce(QEV_CONSOLE, patch, 3), folder / "run.out", folder / "run.err");
     ASSERT_TRUE(console.Started());
     ASSERT_TRUE(RunningPatch::WaitFor([&] { return recorder.ConnectFrom(kPortAudioClient); }))
         << "no playback stream\n" << console.Out();

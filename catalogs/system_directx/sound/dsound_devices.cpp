@@ -3,6 +3,7 @@
 #include <portaudio.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <exception>
 #include <limits>
@@ -56,15 +57,24 @@ struct CSoundManagerThread::Stream {
         }
         return paContinue;
     }
-    static int Played(const void*, void* output, unsigned long frames, const PaStreamCallbackTimeInfo*,
+    static int Played(const void*, void* output, unsigned long frames, const PaStreamCallbackTimeInfo* time,
                       PaStreamCallbackFlags, void* data)
     {
         auto* self = static_cast<Stream*>(data);
         CSoundManagerThread* owner = self->owner;
         if (output) {
-            if (owner->m_playback && owner->m_playback->ring)
-                owner->m_playback->ring->Drain(static_cast<std::int16_t*>(output), static_cast<std::int64_t>(frames));
-            else
+            if (owner->m_playback && owner->m_playback->ring) {
+                CRenderRing& ring = *owner->m_playback->ring;
+                // The ring's frames against the stream's clock, known before
+                // the pass the drain may wake: the first frame of this
+                // buffer is the one its time names.
+                if (time) {
+                    owner->m_clockOffset = std::llround(time->currentTime * owner->m_format.rate) -
+                                           static_cast<std::int64_t>(ring.Drained());
+                    owner->m_clockKnown = true;
+                }
+                ring.Drain(static_cast<std::int16_t*>(output), static_cast<std::int64_t>(frames));
+            } else
                 std::memset(output, 0, frames * kRenderChannels * sizeof(std::int16_t));
         }
         if (static_cast<std::int64_t>(frames) > owner->m_latency.load())
@@ -209,7 +219,7 @@ void CSoundManagerThread::Run()
     for (;;) {
         const int signalled = tqc::WaitForHandles(waited, playing ? 4 : 2, INFINITE, true, false);
         if (signalled == 2 || signalled == 3) {
-            m_playback->pass(m_latency.load());
+            m_playback->pass(*this);
             continue;
         }
         if (signalled != 1)
@@ -254,6 +264,7 @@ ResultCode CSoundManagerThread::Apply(bool open)
                                  system::kCapture16BitsSigned, 2};
     try {
         m_frames = 0;
+        m_clockKnown = false;
         m_streaming = true;
         m_stream = std::make_unique<Stream>(this, m_endpoint.index, format, capture);
         return 0;
@@ -266,6 +277,16 @@ ResultCode CSoundManagerThread::Apply(bool open)
         m_error = e.what();
         return results::kGeneric;
     }
+}
+
+std::optional<double> CSoundManagerThread::PlayPosition() const
+{
+    if (!m_stream || !m_streaming || !m_clockKnown)
+        return std::nullopt;
+    const std::optional<double> time = m_stream->stream.Time();
+    if (!time)
+        return std::nullopt;
+    return *time * m_format.rate - static_cast<double>(m_clockOffset.load());
 }
 
 ResultCode CSoundManagerThread::Ask(bool open)
@@ -449,7 +470,7 @@ void CDSoundOutputDeviceImpl::Init()
     m_blockDuration = sizing->blockDuration;
     CSoundManagerThread::Playback playback;
     playback.ring = m_ring.get();
-    playback.pass = [this](std::int64_t latency) { RunPass(latency); };
+    playback.pass = [this](const CSoundManagerThread& thread) { RunPass(thread); };
     playback.notification = m_notification;
     playback.wake = m_wake;
     playback.clock = m_clock;
@@ -462,12 +483,18 @@ void CDSoundOutputDeviceImpl::Init()
     }
 }
 
-void CDSoundOutputDeviceImpl::RunPass(std::int64_t latency)
+void CDSoundOutputDeviceImpl::RunPass(const CSoundManagerThread& thread)
 {
     IClock* clock = m_clock;
+    const std::int64_t latency = thread.LatencyFrames();
     const TIME c0 = clock ? clock->GetTime() : 0;
-    const CRenderEngine::Cursors cursors = m_engine->CursorsAt(m_ring->Drained(), latency);
+    const std::uint64_t drained = m_ring->Drained();
+    const std::optional<double> played = thread.PlayPosition();
     const TIME c1 = clock ? clock->GetTime() : 0;
+    // Nothing has played before the stream's first buffer: no cursors to read.
+    std::optional<CRenderEngine::Cursors> cursors;
+    if (played || drained > 0)
+        cursors = m_engine->CursorsAt(drained, latency, played);
     m_engine->Pass(c0, c1, cursors, m_delay.load());
 }
 

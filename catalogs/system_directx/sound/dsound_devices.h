@@ -24,8 +24,10 @@
 // endpoint (stereo, 16-bit) until Done: the endpoint's callback drains the
 // ring (render_ring.h), and the manager thread runs a pass of the render
 // engine (render_engine.h) at every notification of the ring and whenever a
-// buffer is queued or the device started. Its write cursor is the play
-// cursor plus the most frames the endpoint has asked for at once. The volume
+// buffer is queued or the device started. Its play cursor is the frame
+// sounding now on the stream's clock (the sound server's, interpolated between
+// its cycles), never past the frames drained; its write cursor is the frames
+// drained plus the most frames the endpoint has asked for at once. The volume
 // is the ring's attenuation, applied at once. Without an owner clock the
 // device plays silence and queues nothing.
 #include <atomic>
@@ -145,7 +147,7 @@ public:
     // with its start-up and stops at its end (none: no clock).
     struct Playback {
         CRenderRing* ring = nullptr;
-        std::function<void(std::int64_t latency)> pass;
+        std::function<void(const CSoundManagerThread& thread)> pass;
         HANDLE notification = nullptr;
         HANDLE wake = nullptr;
         IClock* clock = nullptr;
@@ -181,6 +183,10 @@ public:
     std::uint64_t StreamedFrames() const { return m_frames.load(); }
     // The most frames the render stream has asked for at once.
     std::int64_t LatencyFrames() const { return m_latency.load(); }
+    // On the thread, during a pass: the ring frame (with its fraction)
+    // sounding now on the stream's clock; nothing before the stream's first
+    // timed buffer, or on a host without a clock.
+    std::optional<double> PlayPosition() const;
     // Why the stream stopped while open (its server gone); empty otherwise.
     std::string StopReason() const;
 
@@ -209,6 +215,9 @@ private:
     std::atomic<bool> m_streaming{false};
     std::atomic<std::uint64_t> m_frames{0};
     std::atomic<std::int64_t> m_latency{0};
+    // The stream's clock in frames less the ring frame it names.
+    std::atomic<std::int64_t> m_clockOffset{0};
+    std::atomic<bool> m_clockKnown{false};
     bool m_clockStarted = false;  // the thread's own
 
     bool m_begun = false;
@@ -307,7 +316,7 @@ public:
     std::int32_t GetAttenuation() const;
 
 private:
-    void RunPass(std::int64_t latency);
+    void RunPass(const CSoundManagerThread& thread);
 
     TIME m_abortTimeout;
     std::int32_t m_samples = kDefaultSamplesPerBuffer;

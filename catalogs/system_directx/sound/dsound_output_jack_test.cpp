@@ -14,6 +14,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstddef>
+#include <cstdint>
 #include <mutex>
 #include <filesystem>
 #include <string>
@@ -71,6 +72,62 @@ double Frequency(const std::vector<float>& samples, int rate = kRate)
     return static_cast<double>(kept) * rate / total;
 }
 
+// The tone's frequency at the rate over samples [from, to), from the first
+// and last upward zero crossings, each placed between its two samples.
+double CrossingFrequency(const std::vector<float>& samples, std::size_t from, std::size_t to, int rate)
+{
+    double first = -1.0;
+    double last = -1.0;
+    std::size_t cycles = 0;
+    for (std::size_t i = std::max<std::size_t>(from, 1); i < to && i < samples.size(); ++i) {
+        if (!(samples[i - 1] < 0.0f && samples[i] >= 0.0f))
+            continue;
+        const double at = static_cast<double>(i - 1) + samples[i - 1] / (samples[i - 1] - samples[i]);
+        if (first < 0.0)
+            first = at;
+        else
+            ++cycles;
+        last = at;
+    }
+    return last > first ? static_cast<double>(cycles) * rate / (last - first) : 0.0;
+}
+
+// The frames in [from, to) where a sine of the frequency does not go on from
+// the two frames before it (x[n] = 2 cos w x[n-1] - x[n-2] within the
+// tolerance): a sample left out, played twice or silenced.
+std::vector<std::size_t> Jumps(const std::vector<float>& samples, std::size_t from, std::size_t to, double frequency,
+                               int rate, double tolerance)
+{
+    const double step = 2.0 * std::cos(2.0 * M_PI * frequency / rate);
+    std::vector<std::size_t> jumps;
+    for (std::size_t i = std::max<std::size_t>(from, 2); i < to && i < samples.size(); ++i)
+        if (std::fabs(samples[i] - step * samples[i - 1] + samples[i - 2]) > tolerance)
+            jumps.push_back(i);
+    return jumps;
+}
+
+// The first frame whose magnitude is above a hundredth; the size when none is.
+std::size_t Onset(const std::vector<float>& samples)
+{
+    const auto it = std::find_if(samples.begin(), samples.end(), [](float s) { return std::fabs(s) > 0.01f; });
+    return static_cast<std::size_t>(it - samples.begin());
+}
+
+// The first frame of the longest run of frames in [from, to) whose magnitude
+// is below a hundredth, and its length (a 1 kHz sine at half scale at 48000 Hz
+// has none longer than a frame).
+std::pair<std::size_t, std::size_t> LongestQuiet(const std::vector<float>& samples, std::size_t from, std::size_t to)
+{
+    std::pair<std::size_t, std::size_t> longest{from, 0};
+    std::size_t run = 0;
+    for (std::size_t i = from; i < to && i < samples.size(); ++i) {
+        run = std::fabs(samples[i]) < 0.01f ? run + 1 : 0;
+        if (run > longest.second)
+            longest = {i + 1 - run, run};
+    }
+    return longest;
+}
+
 // The left channel of the frames recorded from `from` on.
 std::vector<float> LeftFrom(const JackRecorder& recorder, std::size_t from)
 {
@@ -118,6 +175,16 @@ IBlock* AddTonePlayer(RunningPatch& patch)
     return output;
 }
 
+// Starts the patch and waits until its stream is connected to the recorder
+// and heard for `sounding` cycles (fatal failures otherwise).
+void StartHeard(RunningPatch& patch, JackRecorder& recorder, std::size_t sounding)
+{
+    ASSERT_TRUE(recorder.IsOpen());
+    ASSERT_TRUE(patch.Start());
+    ASSERT_TRUE(RunningPatch::WaitFor([&] { return recorder.ConnectFrom(kPortAudioClient); })) << "no stream";
+    ASSERT_TRUE(RunningPatch::WaitFor([&] { return recorder.SoundingCycles() >= sounding; })) << "nothing heard";
+}
+
 TEST(DirectSoundOutputOnJack, TheGeneratorsToneIsHeardAndTheVolumeMutesAndRestoresItAtOnce)
 {
     JackServer server;
@@ -126,10 +193,7 @@ TEST(DirectSoundOutputOnJack, TheGeneratorsToneIsHeardAndTheVolumeMutesAndRestor
     RunningPatch patch;
     IBlock* output = AddTonePlayer(patch);
     JackRecorder recorder(2, 20 * kRate);
-    ASSERT_TRUE(recorder.IsOpen());
-    ASSERT_TRUE(patch.Start());
-    ASSERT_TRUE(RunningPatch::WaitFor([&] { return recorder.ConnectFrom(kPortAudioClient); })) << "no stream";
-    ASSERT_TRUE(RunningPatch::WaitFor([&] { return recorder.SoundingCycles() >= 10; })) << "nothing heard";
+    ASSERT_NO_FATAL_FAILURE(StartHeard(patch, recorder, 10));
 
     // One second of the tone, heard at 1 kHz with its half scale.
     std::size_t from = recorder.Frames();
@@ -153,6 +217,73 @@ TEST(DirectSoundOutputOnJack, TheGeneratorsToneIsHeardAndTheVolumeMutesAndRestor
     ASSERT_TRUE(Recorded(recorder, kRate / 2));
     EXPECT_NEAR(Peak(recorder, from), 0.5f, 0.02f);
     patch.Stop();
+}
+
+// The jumps of the frames flagged by Jumps: flagged frames within two of one
+// another are one jump.
+std::size_t JumpCount(const std::vector<std::size_t>& frames)
+{
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < frames.size(); ++i)
+        if (i == 0 || frames[i] > frames[i - 1] + 2)
+            ++count;
+    return count;
+}
+
+// Ten seconds of the tone as the server's cycles play it (the play position
+// taken from the server's clock between its cycles, not a whole cycle at a
+// time): its pitch over the ten seconds after the first within 50 ppm, and
+// over each of them within 500 ppm (a cycle's worth of bias was thousands),
+// with a few samples out of its sine at the most: those the server's clock
+// drifted from the block's meanwhile (the dummy driver of a loaded machine
+// falls behind the system's clock and catches up now and then) and ten
+// while the ratio settles and the clocks wander.
+TEST(DirectSoundOutputOnJack, TenSecondsOfTheToneKeepTheirPitchWithinFiftyPpm)
+{
+    JackServer server;
+    if (!server.Start(kRate, kPeriod))
+        GTEST_SKIP() << "jackd (package jackd2) did not start a dummy server: no playback to test";
+    RunningPatch patch;
+    AddTonePlayer(patch);
+    constexpr int kSeconds = 10;
+    constexpr double kSettling = 10.0;  // jumps while the ratio settles and the clocks wander
+    JackRecorder recorder(2, (kSeconds + 6) * kRate);
+    ASSERT_NO_FATAL_FAILURE(StartHeard(patch, recorder, 1));
+    const auto began = std::chrono::steady_clock::now();
+    const std::uint32_t beganFrame = recorder.FrameTime();
+    ASSERT_TRUE(RunningPatch::WaitFor([&] { return recorder.Frames() >= (kSeconds + 3) * kRate; }));
+    const std::uint32_t endedFrame = recorder.FrameTime();
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    patch.Stop();
+    // The frames the server played beyond (or short of) the clock's time.
+    const double drift = static_cast<double>(endedFrame - beganFrame) - elapsed * kRate;
+    RecordProperty("server_drift_frames", std::to_string(drift));
+    const std::vector<float> left = LeftFrom(recorder, 0);
+    const std::size_t onset = Onset(left);
+    ASSERT_LT(onset + (kSeconds + 1) * kRate, left.size());
+    const std::size_t from = onset + kRate;
+    const double overall = CrossingFrequency(left, from, from + kSeconds * kRate, kRate);
+    EXPECT_NEAR(overall, kTone, 50e-6 * kTone) << "the server drifted " << drift;
+    RecordProperty("frequency", std::to_string(overall));
+    for (int second = 1; second <= kSeconds; ++second) {
+        const std::size_t at = onset + static_cast<std::size_t>(second) * kRate;
+        const double frequency = CrossingFrequency(left, at, at + kRate, kRate);
+        EXPECT_NEAR(frequency, kTone, 500e-6 * kTone) << "second " << second << ", the server drifted " << drift;
+        RecordProperty("frequency_" + std::to_string(second), std::to_string(frequency));
+    }
+    const std::vector<std::size_t> jumps = Jumps(left, from, from + kSeconds * kRate, kTone, kRate, 0.002);
+    RecordProperty("jumps", std::to_string(JumpCount(jumps)));
+    EXPECT_LE(static_cast<double>(JumpCount(jumps)), std::fabs(drift) + kSettling)
+        << "the server drifted " << drift << " frames from the clock; " << jumps.size()
+        << " frames out of the sine, the first at "
+        << (jumps.empty() ? 0.0 : static_cast<double>(jumps[0] - onset) / kRate) << " s after the onset";
+    // And no stretch of silence: every cycle reaches its half scale.
+    constexpr std::size_t kCycle = kRate / 1000 + 1;
+    for (std::size_t at = from; at + kCycle < from + kSeconds * kRate; at += kCycle) {
+        const float peak = *std::max_element(left.begin() + static_cast<std::ptrdiff_t>(at),
+                                             left.begin() + static_cast<std::ptrdiff_t>(at + kCycle));
+        ASSERT_GT(peak, 0.45f) << "a quiet cycle " << static_cast<double>(at - onset) / kRate << " s after the onset";
+    }
 }
 
 // The messages a block posts while this lives, as "<level>: <text>".
@@ -190,10 +321,7 @@ TEST(DirectSoundOutputOnJack, TheServerKilledMidRunIsReportedOnce)
     IBlock* output = AddTonePlayer(patch);
     BlockMessages messages(output);
     JackRecorder recorder(2, 20 * kRate);
-    ASSERT_TRUE(recorder.IsOpen());
-    ASSERT_TRUE(patch.Start());
-    ASSERT_TRUE(RunningPatch::WaitFor([&] { return recorder.ConnectFrom(kPortAudioClient); })) << "no stream";
-    ASSERT_TRUE(RunningPatch::WaitFor([&] { return recorder.SoundingCycles() >= 3; })) << "nothing heard";
+    ASSERT_NO_FATAL_FAILURE(StartHeard(patch, recorder, 3));
     ASSERT_EQ(::kill(server.Pid(), SIGKILL), 0);
     const std::string stopped = "3: DirectSoundOutput: the render endpoint stopped while playing: ";
     EXPECT_TRUE(RunningPatch::WaitFor([&] { return messages.Holding(stopped) > 0; }));
@@ -219,10 +347,7 @@ TEST(DirectXSoundExample, RunInQevConsoleOnAJackServerItsToneIsHeardAtOneKiloher
     std::filesystem::copy_file(std::string(QEV_EXAMPLES) + "/directx_sound_demo.qevx", patch);
     JackRecorder recorder(2, 20 * kExampleRate);
     ASSERT_TRUE(recorder.IsOpen());
-    tqc::testing::TestProcess console({QEV_CONSOLE, patch, "--nowindow", "--num-repetitions", "1",
-                                       "--max-execution-time", "4", "--console-log",
-                                       "--kernel=" + ConsoleKernelLibrary()},
-                                      folder / "run.out", folder / "run.err");
+    tqc::testing::TestProcess console(ConsoleRunOnce(QEV_CONSOLE, patch, 4), folder / "run.out", folder / "run.err");
     ASSERT_TRUE(console.Started());
     ASSERT_TRUE(RunningPatch::WaitFor([&] { return recorder.ConnectFrom(kPortAudioClient); }))
         << "no playback stream\n" << console.Out();
@@ -234,6 +359,40 @@ TEST(DirectXSoundExample, RunInQevConsoleOnAJackServerItsToneIsHeardAtOneKiloher
     ASSERT_TRUE(RunningPatch::WaitFor([&] { return console.HasEnded(); }));
     EXPECT_EQ(console.Wait(), 0) << console.Err();
     EXPECT_EQ(console.Out().find("Error occurred"), std::string::npos) << console.Out();
+}
+
+// The example's delay covers the path its buffers take: run ten times by the
+// console, each buffer follows the one before without a frame of silence
+// between them, from the first sound to the last.
+TEST(DirectXSoundExample, RunInQevConsoleTenTimesItsBuffersFollowOneAnotherWithoutSilence)
+{
+    JackServer server;
+    if (!server.Start(kExampleRate, kExamplePeriod))
+        GTEST_SKIP() << "jackd (package jackd2) did not start a dummy server: no playback to test";
+    for (int run = 0; run < 10; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        const tqc::testing::TestFolder folder;
+        const std::string patch = folder / "directx_sound_demo.qevx";
+        std::filesystem::copy_file(std::string(QEV_EXAMPLES) + "/directx_sound_demo.qevx", patch);
+        JackRecorder recorder(2, 10 * kExampleRate);
+        ASSERT_TRUE(recorder.IsOpen());
+        tqc::testing::TestProcess console(ConsoleRunOnce(QEV_CONSOLE, patch, 2), folder / "run.out", folder / "run.err");
+        ASSERT_TRUE(console.Started());
+        ASSERT_TRUE(RunningPatch::WaitFor([&] { return recorder.ConnectFrom(kPortAudioClient); }))
+            << "no playback stream\n" << console.Out();
+        ASSERT_TRUE(RunningPatch::WaitFor([&] { return console.HasEnded(); }));
+        EXPECT_EQ(console.Wait(), 0) << console.Err();
+        const std::vector<float> left = LeftFrom(recorder, 0);
+        const std::size_t onset = Onset(left);
+        std::size_t last = left.size();
+        while (last > onset && std::fabs(left[last - 1]) <= 0.01f)
+            --last;
+        ASSERT_GT(last, onset + kExampleRate) << "less than a second heard";
+        const auto [at, frames] = LongestQuiet(left, onset, last);
+        // Two at the most: a sample played twice where the sine crosses zero.
+        EXPECT_LE(frames, 2u) << frames << " frames of silence " << static_cast<double>(at - onset) / kExampleRate
+                              << " s after the first sound";
+    }
 }
 
 }  // namespace dsound_output_jack_test

@@ -14,6 +14,18 @@ namespace {
 
 constexpr std::int64_t kUnitsPerSecond = 10000000;
 constexpr std::int32_t kChannels = 2;
+// How far the end of a piece that goes on from the last may be from its
+// mapped frame and still keep one frame a sample, at least: less than one
+// frame, so that on a steady clock every buffer starts within one frame of
+// its time.
+constexpr double kFrameTolerance = 0.75;
+// The weight of a pass in the moving mean of the squared distances from the line.
+constexpr double kScatterWeight = 1.0 / 64.0;
+// A piece that goes on from the last is stretched or squeezed by at most
+// this fraction of its samples.
+constexpr std::int64_t kMostStretch = 16;
+// The denominator of a fitted ratio.
+constexpr std::int64_t kSlopeScale = std::int64_t{1} << 40;
 
 // a + b, held at the ends of TIME rather than wrapping (a delay or a time
 // near them).
@@ -94,12 +106,27 @@ void CRenderEngine::SetStarted(bool started)
     }
 }
 
-CRenderEngine::Cursors CRenderEngine::CursorsAt(std::uint64_t drained, std::int64_t latency) const
+CRenderEngine::Cursors CRenderEngine::CursorsAt(std::uint64_t drained, std::int64_t latency,
+                                                std::optional<double> played)
 {
     const auto frames = static_cast<std::uint64_t>(m_ringFrames);
-    const std::uint64_t play = drained % frames;
-    const std::uint64_t write = (drained + static_cast<std::uint64_t>(std::clamp<std::int64_t>(latency, 0, m_ringFrames - 1))) % frames;
-    return {static_cast<std::uint32_t>(play * kRenderFrameBytes), static_cast<std::uint32_t>(write * kRenderFrameBytes)};
+    std::uint64_t playing = drained;
+    double fraction = 0.0;
+    bool measured = true;
+    if (played && std::isfinite(*played)) {
+        const double at = std::clamp(*played, m_lastPlayed, static_cast<double>(drained));
+        measured = at == *played;
+        m_lastPlayed = at;
+        playing = static_cast<std::uint64_t>(at);
+        fraction = at - static_cast<double>(playing);
+    }
+    // The write cursor stays within the ring ahead of the play cursor.
+    const std::int64_t ahead = std::clamp<std::int64_t>(
+        static_cast<std::int64_t>(drained - playing) + std::max<std::int64_t>(latency, 0), 0, m_ringFrames - 1);
+    const std::uint64_t play = playing % frames;
+    const std::uint64_t write = (playing + static_cast<std::uint64_t>(ahead)) % frames;
+    return {static_cast<std::uint32_t>(play * kRenderFrameBytes), static_cast<std::uint32_t>(write * kRenderFrameBytes),
+            fraction, measured};
 }
 
 TIME CRenderEngine::FramesToTime(const Ratio& ratio, std::int64_t frames) const
@@ -107,6 +134,41 @@ TIME CRenderEngine::FramesToTime(const Ratio& ratio, std::int64_t frames) const
     const double scaled = static_cast<double>(ratio.numerator()) / static_cast<double>(ratio.denominator()) *
                           static_cast<double>(frames);
     return static_cast<std::int64_t>(scaled) * kUnitsPerSecond / m_rate;
+}
+
+double CRenderEngine::MappedFrame(const Ratio& ratio, TIME time) const
+{
+    return static_cast<double>(time) * static_cast<double>(ratio.denominator()) /
+           static_cast<double>(ratio.numerator()) * m_rate / static_cast<double>(kUnitsPerSecond);
+}
+
+void CRenderEngine::Fit::Add(double x, double y)
+{
+    // The point's distance from the line so far, into a moving mean of its
+    // square (the plain mean of the first ones).
+    if (const std::optional<double> slope = Slope(); slope && points >= 2) {
+        const double off = y - (meanY + *slope * (x - meanX));
+        ++distances;
+        squares += std::max(kScatterWeight, 1.0 / static_cast<double>(distances)) * (off * off - squares);
+    }
+    ++points;
+    const double dx = x - meanX;
+    meanX += dx / static_cast<double>(points);
+    meanY += (y - meanY) / static_cast<double>(points);
+    xx += dx * (x - meanX);
+    xy += dx * (y - meanY);
+}
+
+double CRenderEngine::Fit::Scatter() const { return squares > 0.0 && std::isfinite(squares) ? std::sqrt(squares) : 0.0; }
+
+std::optional<double> CRenderEngine::Fit::Slope() const
+{
+    if (points < 2 || !(xx > 0.0))
+        return std::nullopt;
+    const double slope = xy / xx;
+    if (!std::isfinite(slope) || !(slope > 0.0))
+        return std::nullopt;
+    return slope;
 }
 
 std::int64_t CRenderEngine::TimeToFrames(const Ratio& ratio, TIME time) const
@@ -144,7 +206,8 @@ void CRenderEngine::Pass(TIME c0, TIME c1, std::optional<Cursors> cursors, TIME 
     const std::int64_t target = writeFrame + m_chunk;
     std::int64_t written = std::max(writeFrame, m_lastWritten);                                 // W
     const std::int64_t limit = std::max(playFrame + m_ringFrames, written);
-    const TIME soundTime = playFrame * kUnitsPerSecond / m_rate;                               // tau
+    const TIME soundTime = playFrame * kUnitsPerSecond / m_rate +
+                           static_cast<TIME>(cursors->fraction * static_cast<double>(kUnitsPerSecond) / m_rate);  // tau
 
     {
         std::lock_guard guard(m_queueLock);
@@ -165,18 +228,33 @@ void CRenderEngine::Pass(TIME c0, TIME c1, std::optional<Cursors> cursors, TIME 
         m_syncFrame = playFrame;
         m_syncSoundTime = soundTime;
         m_lastEnd = 0;
+        m_pieces = 0;
+        m_lateness = 0.0;
+        m_fit = Fit{};
+        m_fit.Add(0.0, 0.0);
         m_synchronised = true;
     }
     if (limit <= written)
         return;
-    // A clock that went back against the card keeps the ratio it had.
-    if (soundTime == m_syncSoundTime)
+    // A clock that went back against the card keeps the ratio it had. The
+    // ratio is the slope of the line through every pass's clock and sound
+    // times since the sync point (least squares), so that one pass's reads,
+    // a few microseconds off, do not move the frames the buffers map to.
+    if (soundTime == m_syncSoundTime) {
         m_ratio = Ratio(1);
-    else if (tc > m_syncTime && soundTime > m_syncSoundTime)
+    } else if (tc > m_syncTime && soundTime > m_syncSoundTime) {
         m_ratio = Ratio(tc - m_syncTime, soundTime - m_syncSoundTime);
-    else
+        if (cursors->measured)
+            m_fit.Add(static_cast<double>(soundTime - m_syncSoundTime), static_cast<double>(tc - m_syncTime));
+        if (const std::optional<double> slope = m_fit.Slope(); slope && m_fit.points > 2)
+            m_ratio = Ratio(std::llround(*slope * kSlopeScale), kSlopeScale);
+    } else {
         m_ratio = m_previousRatio;
+    }
 
+    // Three times the fit's scatter, in frames: the endpoint's clock
+    // wandering about the block's by that much moves no sample.
+    const double tolerance = std::max(kFrameTolerance, 3.0 * m_fit.Scatter() * m_rate / kUnitsPerSecond);
     const TIME timeLimit = FramesToTime(m_ratio, limit - m_syncFrame);
     const TIME timeStart = FramesToTime(m_previousRatio, written - m_syncFrame);
     for (auto it = m_working.begin(); it != m_working.end();) {
@@ -194,11 +272,31 @@ void CRenderEngine::Pass(TIME c0, TIME c1, std::optional<Cursors> cursors, TIME 
         }
         std::int64_t frames = TimeToFrames(m_ratio, to - from);  // n
         std::int64_t at = std::max(TimeToFrames(m_ratio, from) + m_syncFrame, written);  // p
-        if (at > written && from == m_lastEnd) {
-            // Goes on exactly where the last written piece ended.
-            frames += at - written;
+        if (m_pieces > 0 && from == m_lastEnd && written == m_pieceEnd) {
+            // Goes on exactly where the last written piece ended, one frame
+            // a sample while that ends within the tolerance of its mapped
+            // end (as late as the stream began), else stretched or squeezed
+            // back to the tolerance's edge: not its length mapped and
+            // truncated, which loses a frame a piece whenever the ratio is
+            // above 1.
+            const std::int64_t count = (to - from) * m_rate / kUnitsPerSecond;
+            const double end = MappedFrame(m_ratio, to) + static_cast<double>(m_syncFrame) + m_lateness;
+            const double off = end - static_cast<double>(written + count);  // frames short of the mapped end
+            // A piece moves by a sixteenth of its samples at the most.
+            const double most = static_cast<double>(count / kMostStretch);
+            frames = count;
+            if (off > tolerance)
+                frames += static_cast<std::int64_t>(std::ceil(std::min(off - tolerance, most)));
+            else if (off < -tolerance)
+                frames += static_cast<std::int64_t>(std::floor(std::max(off + tolerance, -most)));
             at = written;
+        } else {
+            // A stream that cannot begin on its frame (behind the write
+            // cursor), or goes on after silence, stays that late while it
+            // goes on.
+            m_lateness = static_cast<double>(at) - (MappedFrame(m_ratio, from) + static_cast<double>(m_syncFrame));
         }
+        ++m_pieces;
         m_lastEnd = to;
         if (at > written) {
             Silence(written, at - written);
@@ -220,6 +318,7 @@ void CRenderEngine::Pass(TIME c0, TIME c1, std::optional<Cursors> cursors, TIME 
         // Q is the ring's own frames: a piece that wraps moves W by the
         // frames it wrote, like any other.
         written += frames;
+        m_pieceEnd = written;
         if (to == ends) {
             it = m_working.erase(it);
             continue;

@@ -2,11 +2,16 @@
 // The render device's engine: the buffers queued by the block and the passes
 // of the manager thread that place them on the ring (render_ring.h) so that
 // each sounds at its presentation time plus the device delay on the block's
-// clock. A pass reads the clock around the ring's cursors, counts the play
-// cursor's wraps, and maps times to ring frames through the ratio of clock
-// time to sound time since the pass that synchronised, held as a reduced
-// fraction. Each buffer's samples are stretched or squeezed onto its frames
-// by index scaling; buffers wholly behind the written frames are dropped,
+// clock. A pass reads the clock around the ring's cursors (the play cursor
+// the frame sounding now, with its fraction), counts the play cursor's
+// wraps, and maps times to ring frames through the ratio of clock time to
+// sound time since the pass that synchronised: the slope of the line through
+// every pass's two times since then, held as a fraction. Each buffer's
+// samples are stretched or squeezed onto its frames by index scaling; a
+// buffer that goes on exactly where the last one ended keeps one frame a
+// sample while it ends within three quarters of a frame, or three times the
+// line's scatter, of its mapped end (as late as the stream began), so that
+// only a true drift of the clocks moves a sample. Buffers wholly behind the written frames are dropped,
 // those beyond the ring wait, and every gap is silence, at least one chunk
 // (the lesser of I and S frames) ahead of the write cursor. A pass while
 // stopped releases what it has, and clears the ring once after playing.
@@ -36,6 +41,8 @@ public:
     struct Cursors {
         std::uint32_t play = 0;
         std::uint32_t write = 0;
+        double fraction = 0.0;  // of the frame after the play cursor, already sounded
+        bool measured = true;   // the play cursor is the clock's, not held back
     };
 
     CRenderEngine(const RenderSizing& sizing, std::int32_t samples, std::int32_t rate, CRenderRing* ring);
@@ -48,8 +55,10 @@ public:
 
     // ---- The manager thread's side
     // The cursors of a ring drained to `drained` frames whose endpoint holds
-    // `latency` frames beyond the play cursor.
-    Cursors CursorsAt(std::uint64_t drained, std::int64_t latency) const;
+    // `latency` frames beyond them. The play cursor is the frame `played`
+    // sounding now on the endpoint's clock (held between the last play
+    // cursor and the drained frames); without it, the drained frames.
+    Cursors CursorsAt(std::uint64_t drained, std::int64_t latency, std::optional<double> played = std::nullopt);
     // One pass: c0 and c1 the clock read before and after the cursors
     // (nothing when they could not be read), delay added to presentation times.
     void Pass(TIME c0, TIME c1, std::optional<Cursors> cursors, TIME delay);
@@ -65,6 +74,23 @@ private:
     using Ratio = boost::rational<std::int64_t>;
     TIME FramesToTime(const Ratio& ratio, std::int64_t frames) const;
     std::int64_t TimeToFrames(const Ratio& ratio, TIME time) const;
+    // The frames of a time through the ratio, unrounded.
+    double MappedFrame(const Ratio& ratio, TIME time) const;
+
+    // A least-squares line through (sound time, clock time) points.
+    struct Fit {
+        std::int64_t points = 0;
+        double meanX = 0.0;
+        double meanY = 0.0;
+        double xx = 0.0;
+        double xy = 0.0;
+        double squares = 0.0;  // moving mean of the squared distances from the line
+        std::int64_t distances = 0;
+        void Add(double x, double y);
+        std::optional<double> Slope() const;
+        // How far the recent points' clock times lie from the line (root mean square).
+        double Scatter() const;
+    };
     void Silence(std::int64_t from, std::int64_t frames);
 
     const std::int64_t m_ringFrames;     // Q
@@ -80,6 +106,7 @@ private:
 
     // The manager thread's own.
     std::list<counted<IAudioBuffer>> m_working;
+    double m_lastPlayed = 0.0;
     std::uint32_t m_previousPlay = 0;
     std::int64_t m_wraps = 0;
     bool m_synchronised = false;
@@ -90,6 +117,10 @@ private:
     Ratio m_previousRatio{1};
     std::int64_t m_lastWritten = 0;  // W'
     TIME m_lastEnd = 0;              // T'
+    std::int64_t m_pieces = 0;       // written since the sync point
+    std::int64_t m_pieceEnd = 0;     // the frame after the last one written
+    double m_lateness = 0.0;         // frames the stream going on began behind its time
+    Fit m_fit;                       // the passes since the sync point
 };
 
 }  // namespace Qev::directx

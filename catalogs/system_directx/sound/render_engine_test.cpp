@@ -40,10 +40,15 @@ public:
     {
     }
 
-    // The block's clock at the frames drained so far.
-    TIME Clock() const
+    // The block's clock at the frames drained so far, read `jitter` units
+    // early or late at random when asked.
+    TIME Clock()
     {
-        return static_cast<TIME>(static_cast<double>(ring.Drained()) * kSecond / kRate * m_clockRatio);
+        const TIME at = static_cast<TIME>(static_cast<double>(ring.Drained()) * kSecond / kRate * m_clockRatio);
+        if (jitter == 0)
+            return at;
+        m_noise = m_noise * 6364136223846793005ULL + 1442695040888963407ULL;
+        return at + static_cast<TIME>(m_noise >> 33) % (2 * jitter + 1) - jitter;
     }
     // The card plays `frames` frames; the left and right samples are kept
     // when asked, and each value's first frame.
@@ -81,6 +86,7 @@ public:
     CRenderRing ring;
     CRenderEngine engine;
     bool keep = true;
+    TIME jitter = 0;
     std::vector<std::int16_t> lefts;
     std::vector<std::int16_t> rights;
     std::map<std::int16_t, std::int64_t> firstFrame;
@@ -88,6 +94,7 @@ public:
 private:
     double m_clockRatio;
     std::int16_t m_previous = 0;
+    std::uint64_t m_noise = 1;
 };
 
 class RenderEngineTest : public ::testing::Test {
@@ -326,6 +333,42 @@ TEST_F(RenderEngineTest, TheVolumeScalesWhatTheCardIsHanded)
     card.lefts.clear();
     card.Play(kRate / 8);
     EXPECT_EQ(card.lefts.front(), 16383);
+}
+
+// Touching buffers of 100 ms (4410 samples, a whole number of frames) on a
+// clock read up to 30 us early or late, begun on time or behind the write
+// cursor: after the first second each buffer sounds on exactly as many frames
+// as it has samples (the clock's reading noise moves no sample), and the ones
+// after a late start keep that lateness rather than squeezing samples out.
+TEST_F(RenderEngineTest, ANoisyClockMovesNoSampleOfBuffersThatGoOnFromOneAnother)
+{
+    const struct {
+        const char* what;
+        TIME delay;
+    } cases[] = {
+        {"begun on time", 400000},
+        {"begun behind the write cursor", -200000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        VirtualCard card(4410, kSecond);
+        card.jitter = 300;
+        card.engine.SetStarted(true);
+        card.Pass(c.delay);
+        const TIME d = kSecond / 10;
+        const TIME start = kSecond / 2;
+        constexpr std::int64_t kBuffers = 150;
+        std::int64_t queued = 0;
+        while (static_cast<TIME>(card.ring.Drained()) * kSecond / kRate < start + kBuffers * d + kSecond) {
+            for (; queued < kBuffers && start + queued * d < card.Clock() + kSecond / 5; ++queued)
+                card.engine.Queue(Numbered(queued, 4410, start + queued * d, d));
+            card.Pass(c.delay);
+            card.Advance(card.sizing.notificationFrames / 4);
+        }
+        for (std::int64_t k = 10; k + 1 < kBuffers; ++k)
+            ASSERT_EQ(std::count(card.lefts.begin(), card.lefts.end(), static_cast<std::int16_t>(k + 1)), 4410)
+                << "buffer " << k;
+    }
 }
 
 // Buffers of S samples, each D long and touching the next, played over a long
