@@ -317,8 +317,10 @@ void for_rows(int height, int min_rows, const std::function<void(int, int)>& bod
 
 // Hot row kernels are compiled for AVX2 and for the x86-64 baseline; the
 // loader picks the clone that suits the processor. Clang (the fuzz builds)
-// cannot clone functions that must not be inlined: one version there.
-#if defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__) && !defined(__clang__)
+// cannot clone functions that must not be inlined: one version there. Nor
+// under the thread sanitizer: its instrumented resolvers would call into it
+// while the loader is still relocating their module.
+#if defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__) && !defined(__clang__)
 #define PRIM_HOT __attribute__((target_clones("avx2", "default"), noinline))
 #else
 #define PRIM_HOT __attribute__((noinline))
