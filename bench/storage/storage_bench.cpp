@@ -1,13 +1,19 @@
 // The time to save and to load a generated patch of 1000 blocks (each with two
 // parameters, four inputs and three outputs) joined in a chain of 999 links,
-// as text and as a file.
+// as text and as a file; and the time to make a storage through the loaded
+// catalog module, as the kernel makes it, beside making it directly.
 #include <benchmark/benchmark.h>
+
+#include <dlfcn.h>
 
 #include <filesystem>
 #include <string>
 
+#include "catalogs/patch_storage_qevx/patch_storage_qevx_impl.h"
 #include "catalogs/patch_storage_qevx/serializer_support.h"
 #include "catalogs/patch_storage_qevx/testing/storage_fixture.h"
+#include "qev/CatalogModuleExports.h"
+#include "qev/IDllSignature.h"
 
 namespace storage_bench {
 
@@ -108,6 +114,59 @@ void BM_LoadPatchFromFile(benchmark::State& state)
     }
 }
 BENCHMARK(BM_LoadPatchFromFile)->Unit(benchmark::kMillisecond);
+
+// The module loaded once, with the services its storages are made for.
+struct LoadedModule {
+    LoadedModule() : handle(::dlopen(QEVX_MODULE_PATH, RTLD_NOW | RTLD_LOCAL))
+    {
+        if (!handle)
+            return;
+        const auto signatureOf =
+            reinterpret_cast<Qev::QevUserDll_GetDllSignature_t>(::dlsym(handle, "QevUserDll_GetDllSignature"));
+        signature = signatureOf ? signatureOf(1033) : nullptr;
+        context.instanceID = services.NewInstanceID();
+        context.objectClass = &services.storageClass;
+        context.kernelServices = &services;
+    }
+    void* handle;
+    Qev::IDllSignature* signature = nullptr;
+    Qev::qevx::testing::StorageServices services;
+    Qev::OBJECT_CREATIONCTX context;
+};
+
+LoadedModule& Module()
+{
+    static LoadedModule module;
+    return module;
+}
+
+// The baseline: the storage object made by its constructor.
+void BM_StorageMadeDirectly(benchmark::State& state)
+{
+    LoadedModule& module = Module();
+    for (auto _ : state) {
+        counted<Qev::IPatchStorage> storage(
+            new Qev::qevx::CPatchStorageQevxImpl(&module.context, [](Qev::IPatch*) { return std::string(); }));
+        benchmark::DoNotOptimize(storage.get());
+    }
+}
+BENCHMARK(BM_StorageMadeDirectly)->ThreadRange(1, 4);
+
+// Through the module's signature, as the kernel makes every object of a
+// catalog module: the class looked up, the implementation part called.
+void BM_StorageMadeThroughTheModule(benchmark::State& state)
+{
+    LoadedModule& module = Module();
+    if (!module.signature) {
+        state.SkipWithError("the module is not loaded");
+        return;
+    }
+    for (auto _ : state) {
+        counted<Qev::IPatchStorage> storage(module.signature->CreatePatchStorage("qevx", &module.context));
+        benchmark::DoNotOptimize(storage.get());
+    }
+}
+BENCHMARK(BM_StorageMadeThroughTheModule)->ThreadRange(1, 4);
 
 }  // namespace storage_bench
 

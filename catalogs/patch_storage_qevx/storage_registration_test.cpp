@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <latch>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "catalogs/patch_storage_qevx/testing/storage_fixture.h"
 #include "qev/CatalogModuleExports.h"
@@ -87,6 +90,44 @@ TEST_F(ModuleTest, TheModuleMakesStorages)
     ASSERT_TRUE(storage);
     EXPECT_TRUE(storage->CanLoadText("<MainPatch version=\"6\"/>"));
     EXPECT_FALSE(storage->CanLoadText("<Settings/>"));
+}
+
+// Storages made from several threads at once by a module just loaded (a served
+// kernel loading its own patches while a client connects another): each
+// thread gets its storage, the first of them loading the storage's code. Each
+// round loads the module afresh.
+TEST_F(ModuleTest, ThreadsMakingTheFirstStoragesAtOnceAllGetOne)
+{
+    constexpr int kRounds = 8;
+    constexpr int kThreads = 8;
+    StorageServices services;
+    for (int round = 0; round < kRounds; ++round) {
+        Close();
+        Open();
+        ASSERT_NE(m_module, nullptr) << ::dlerror();
+        const auto signatureOf = Export<QevUserDll_GetDllSignature_t>("QevUserDll_GetDllSignature");
+        std::vector<IPatchStorage*> made(kThreads, nullptr);
+        std::latch start(kThreads);
+        std::vector<std::thread> threads;
+        for (int i = 0; i < kThreads; ++i)
+            threads.emplace_back([&, i] {
+                OBJECT_CREATIONCTX context;
+                context.instanceID = static_cast<INST_ID>(round * kThreads + i + 1);
+                context.objectClass = &services.storageClass;
+                context.kernelServices = &services;
+                start.arrive_and_wait();
+                if (IDllSignature* signature = signatureOf(1033))
+                    made[i] = signature->CreatePatchStorage("qevx", &context);
+            });
+        for (std::thread& thread : threads)
+            thread.join();
+        for (int i = 0; i < kThreads; ++i) {
+            EXPECT_NE(made[i], nullptr) << "round " << round << ", thread " << i;
+            counted<IPatchStorage> storage(made[i]);
+        }
+        if (::testing::Test::HasFailure())
+            return;
+    }
 }
 
 }  // namespace storage_registration_test

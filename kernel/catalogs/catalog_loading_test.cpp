@@ -5,8 +5,10 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <latch>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -561,6 +563,54 @@ TEST_F(CatalogLoadingTest, AModuleGoneSinceItsEntryWasWrittenLeavesItsClassesOut
     EXPECT_FALSE(refreshed);
     EXPECT_EQ(catalogs[0]->GetBlockClasses()->GetCount(), 0);
     EXPECT_TRUE(catalogs[0]->GetModules().empty());
+}
+
+// Threads that make the first objects of a module at once (a served kernel
+// loading its patches while a client connects another) each get their object:
+// the module describes itself once, and none of them sees it half described.
+// Each round loads a fresh copy of the module, so that every round races on
+// its first objects.
+TEST_F(CatalogLoadingTest, ThreadsMakingTheFirstObjectsOfAModuleAtOnceAllGetThem)
+{
+    constexpr int kRounds = 12;
+    constexpr int kThreads = 8;
+    for (int round = 0; round < kRounds; ++round) {
+        tqc::testing::TestFolder folder;
+        const std::string catalogs = PrepareCatalogsFolder(folder.Path());
+        const std::string module = folder / "lazy.so";
+        std::filesystem::copy_file(FixtureModule("catalog_lazy"), module);
+        CUserCatalogImpl::RegisterModule(catalogs, module);
+        auto loaded = LoadUserCatalogs(kernel, catalogs);
+        ASSERT_EQ(loaded.size(), 1u);
+        CUserCatalogImpl& lazy = *loaded[0].get();
+        ASSERT_TRUE(lazy.GetModules().empty());
+        IBlockClass* counter = lazy.GetBlockClasses()->GetByID("counter");
+        ASSERT_NE(counter, nullptr);
+
+        std::vector<IBlock*> made(kThreads, nullptr);
+        std::vector<std::string> failures(kThreads);
+        std::latch start(kThreads);
+        std::vector<std::thread> threads;
+        for (int i = 0; i < kThreads; ++i)
+            threads.emplace_back([&, i] {
+                start.arrive_and_wait();
+                try {
+                    made[i] = lazy.CreateBlock(counter);
+                } catch (const IException& e) {
+                    failures[i] = e.GetDescription();
+                }
+            });
+        for (std::thread& thread : threads)
+            thread.join();
+        for (int i = 0; i < kThreads; ++i) {
+            EXPECT_EQ(failures[i], "") << "round " << round << ", thread " << i;
+            EXPECT_NE(made[i], nullptr) << "round " << round << ", thread " << i;
+            lazy.DestroyObject(made[i]);
+        }
+        EXPECT_EQ(lazy.GetModules().size(), 1u);
+        if (::testing::Test::HasFailure())
+            return;
+    }
 }
 
 }  // namespace catalog_loading_test

@@ -1,6 +1,8 @@
 #include "kernel/objects/dll_signature_impl.h"
 
 #include <algorithm>
+#include <mutex>
+#include <new>
 #include <type_traits>
 #include <stdexcept>
 #include <vector>
@@ -18,6 +20,20 @@ char* g_catalogID = nullptr;
 CDllSignatureImpl** g_signatures = nullptr;
 std::int32_t g_signatureCount = 0;
 bool g_registered = false;
+
+// Over the module-wide state above and the registration: the kernel may make
+// the first objects of a module from several threads at once, and none may
+// see the signatures half made or half described. Recursive: the registration
+// makes signatures, and a signature deleted with the others deletes its
+// companions. Never destroyed and off the heap, as the state it guards: a
+// signature may still be deleted by the module's last static destructors, and
+// a module that is unloaded leaves nothing behind it.
+std::recursive_mutex& ModuleLock()
+{
+    alignas(std::recursive_mutex) static unsigned char storage[sizeof(std::recursive_mutex)];
+    static std::recursive_mutex* lock = new (storage) std::recursive_mutex();
+    return *lock;
+}
 
 LANGID Low16(std::int32_t language) { return static_cast<LANGID>(language & 0xFFFF); }
 
@@ -176,6 +192,7 @@ void RegisterInto(CDllSignatureImpl* signature)
 // too, so that every signature handed out holds the module's classes.
 CDllSignatureImpl* SignatureFor(std::int32_t language)
 {
+    std::lock_guard guard(ModuleLock());
     RegisterPendingClasses(language);
     CDllSignatureImpl* signature = ChooseSignature(language);
     if (signature)
@@ -511,6 +528,7 @@ CDeviceEnumeratorInfoImpl::CDeviceEnumeratorInfoImpl(const char* id, bool flag, 
 
 CDllSignatureImpl* FindDllSignature(std::int32_t language)
 {
+    std::lock_guard guard(ModuleLock());
     for (std::int32_t i = 0; i < g_signatureCount; ++i)
         if (g_signatures[i]->GetLanguageID() == Low16(language))
             return g_signatures[i];
@@ -519,6 +537,7 @@ CDllSignatureImpl* FindDllSignature(std::int32_t language)
 
 CDllSignatureImpl* GetDllSignatureForLanguage(std::int32_t language)
 {
+    std::lock_guard guard(ModuleLock());
     if (CDllSignatureImpl* signature = FindDllSignature(language))
         return signature;
     auto* signature = new CDllSignatureImpl();
@@ -537,10 +556,15 @@ CDllSignatureImpl* GetDllSignatureWithFallback(std::int32_t language)
     return SignatureFor(language);
 }
 
-std::int32_t GetDllSignatureCount() { return g_signatureCount; }
+std::int32_t GetDllSignatureCount()
+{
+    std::lock_guard guard(ModuleLock());
+    return g_signatureCount;
+}
 
 std::int32_t GetDllSignatureLanguageID(std::int32_t index)
 {
+    std::lock_guard guard(ModuleLock());
     if (!g_signatures || index < 0 || index >= g_signatureCount)
         return 0;
     return g_signatures[index]->GetLanguageID();
@@ -548,6 +572,7 @@ std::int32_t GetDllSignatureLanguageID(std::int32_t index)
 
 void DestroyDllSignatures(CDllSignatureImpl* spared)
 {
+    std::lock_guard guard(ModuleLock());
     if (!g_signatures)
         return;
     CDllSignatureImpl** signatures = g_signatures;
@@ -562,6 +587,7 @@ void DestroyDllSignatures(CDllSignatureImpl* spared)
 
 void RegisterPendingClasses(std::int32_t language)
 {
+    std::lock_guard guard(ModuleLock());
     if (g_registered)
         return;
     g_registered = true;
