@@ -209,6 +209,10 @@ TEST_F(OnBothImages, ReadImageByRectangleGivesTheHostPictureWithAndWithoutTheCac
          PIXEL_MODEL_8U, 0},
         {"fractions", 1, {0.25, 0.5, 0.5, 0.25}, {0.5, 0.5, 0.5, 0.5}, {64, 24}, COLOR_MODEL_BGR, PIXEL_MODEL_8U, 1},
         {"whole into float RGB", 0, {}, {}, {kWidth, kHeight}, COLOR_MODEL_RGB, PIXEL_MODEL_32F, 0},
+        {"rectangle into RGB", 0, {7, 4, 20, 12}, {}, {20, 12}, COLOR_MODEL_RGB, PIXEL_MODEL_8U, 0},
+        {"rectangle into a region of RGB", 0, {3, 9, 16, 10}, {5, 2, 16, 10}, {30, 20}, COLOR_MODEL_RGB,
+         PIXEL_MODEL_8U, 0},
+        {"rectangle into float RGB", 0, {7, 4, 20, 12}, {}, {20, 12}, COLOR_MODEL_RGB, PIXEL_MODEL_32F, 0},
     };
     for (const ReadCase& c : cases)
         for (const bool cache : {false, true}) {
@@ -272,6 +276,8 @@ TEST_F(OnBothImages, ImageConverterOnARegionGivesTheHostPicture)
         {"region", {5, 3, 17, 11}, 0, 0, {0, 0}, false, 0},
         {"region kept", {5, 3, 17, 11}, 0, 0, {0, 0}, true, 0},
         {"region to RGB kept", {5, 3, 17, 11}, 2, 0, {0, 0}, true, 0},
+        {"region to RGB", {5, 3, 17, 11}, 2, 0, {0, 0}, false, 0},
+        {"region to float RGB", {5, 3, 17, 11}, 2, PIXEL_MODEL_32F + 1, {0, 0}, false, 0},
         {"region resized", {5, 3, 17, 11}, 0, 0, {25, 19}, false, 1},
         {"region resized kept", {5, 3, 17, 11}, 0, 0, {25, 19}, true, 1},
         {"region to float kept", {5, 3, 17, 11}, 0, PIXEL_MODEL_32F + 1, {0, 0}, true, 0},
