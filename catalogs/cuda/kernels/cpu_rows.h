@@ -20,18 +20,5 @@ int GreyRows32f(float* dst, const float* src, int pixels, float w0, float w1, fl
 // Round8 of each float, 16 at a time (AVX2).
 int RoundRow8(u8* dst, const float* src, int count);
 
-// Two 8-bit rows weighed together: to[i] = upper[i] x (2048 - weight) +
-// lower[i] x weight, for weight 0..2048 (AVX2, 16 at a time).
-int WeighRows8(int* to, const u8* upper, const u8* lower, int count, int weight);
-
-// 8-bit linear resize of a destination row of pixels of `channels` (3 or 4)
-// from the row of its two source rows weighed together (vertical: integers
-// of at most 255 x 2048, one more element readable past its end): pixel x is
-// ((v[first[x] + c] x (2048 - weight[x]) + v[second[x] + c] x weight[x]) +
-// 2^21) >> 22 (SSE4.1 lanes on AVX2 processors; the last pixel of three
-// channels is left to the caller).
-int ResizeRow8(u8* dst, const int* v, const int* first, const int* second, const int* weight, int columns,
-               int channels);
-
 }  // namespace cpu
 }  // namespace cuda
