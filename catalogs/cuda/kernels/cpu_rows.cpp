@@ -103,6 +103,25 @@ const Selectors& GreySelectors()
     return x;
 }
 
+[[gnu::target("avx2")]] int AlongRow8Avx2(std::int16_t* out, const u8* row, const int* offset, const int* w0,
+                                          const int* w1, int count, int channels)
+{
+    // Bytes a0 b0 a1 b1 a2 b2 a3 b3 of the pixel and its right neighbour as
+    // 16-bit pairs, for one multiply-add against (w0, w1) per channel.
+    const __m128i pairs = channels == 4 ? _mm_setr_epi8(0, -128, 4, -128, 1, -128, 5, -128, 2, -128, 6, -128, 3, -128,
+                                                        7, -128)
+                                        : _mm_setr_epi8(0, -128, 3, -128, 1, -128, 4, -128, 2, -128, 5, -128, 6, -128,
+                                                        7, -128);
+    for (int x = 0; x < count; ++x) {
+        const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + offset[x]));
+        const __m128i weights = _mm_set1_epi32(static_cast<int>((static_cast<unsigned>(w1[x]) << 16) |
+                                                                static_cast<unsigned>(w0[x])));
+        const __m128i sums = _mm_srai_epi32(_mm_madd_epi16(_mm_shuffle_epi8(bytes, pairs), weights), 4);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + x * channels), _mm_packs_epi32(sums, sums));
+    }
+    return count;
+}
+
 // Four pixels of three floats (x0, x1, x2) as their channels.
 #define QEV_DEINTERLEAVE3(PS, x0, x1, x2, c0, c1, c2)                          \
     const auto t = _mm##PS##_shuffle_ps(x1, x2, _MM_SHUFFLE(2, 1, 3, 2));     \
@@ -151,6 +170,12 @@ int GreyRows8(u8* dst, const u8* src, int pixels, float w0, float w1, float w2)
 }
 
 int RoundRow8(u8* dst, const float* src, int count) { return CpuHasAvx2() ? RoundRow8Avx2(dst, src, count) : 0; }
+
+int AlongRow8(std::int16_t* out, const u8* row, const int* offset, const int* w0, const int* w1, int count,
+              int channels)
+{
+    return CpuHasAvx2() && count > 0 ? AlongRow8Avx2(out, row, offset, w0, w1, count, channels) : 0;
+}
 
 int GreyRows32f(float* dst, const float* src, int pixels, float w0, float w1, float w2)
 {

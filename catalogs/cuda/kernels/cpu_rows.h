@@ -4,6 +4,8 @@
 // three). Each does, lane by lane, the same arithmetic as the kernel's
 // per-pixel code and returns how many leading pixels it did (a multiple of
 // its width, 0 where the processor lacks the unit); the caller does the rest.
+#include <cstdint>
+
 #include "catalogs/cuda/kernels/pixel.h"
 
 namespace [[gnu::visibility("default")]] cuda {
@@ -19,6 +21,15 @@ int GreyRows32f(float* dst, const float* src, int pixels, float w0, float w1, fl
 
 // Round8 of each float, 16 at a time (AVX2).
 int RoundRow8(u8* dst, const float* src, int count);
+
+// One 8-bit row of pixels of `channels` (3 or 4) weighed along x into the
+// 16-bit halves of the linear resize: out[x x channels + c] =
+// (row[offset[x] + c] x w0[x] + row[offset[x] + channels + c] x w1[x]) >> 4,
+// over the leading `count` pixels, whose 8 bytes from offset[x] lie in the
+// row (AVX2 processors, a pixel a step; one element past the last pixel's is
+// written, and written again by the caller or left in its spare element).
+int AlongRow8(std::int16_t* out, const u8* row, const int* offset, const int* w0, const int* w1, int count,
+              int channels);
 
 }  // namespace cpu
 }  // namespace cuda

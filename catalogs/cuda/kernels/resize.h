@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "catalogs/cuda/kernels/cpu_rows.h"
 #include "catalogs/cuda/kernels/elementwise.h"
 
 namespace [[gnu::visibility("default")]] cuda {
@@ -134,36 +135,65 @@ struct resize_linear {
 
     // 8 bits: both source rows weighed along x with the columns' taps (found
     // again only when the sizes change), kept as the 16-bit halves that the
-    // join uses (h >> 4, at most 32655), then joined.
+    // join uses (h >> 4, at most 32655), then joined. The leading columns
+    // whose eight bytes lie in the row go by the vector path (cpu_rows.h).
+    struct ColumnTable8 {
+        std::vector<Taps8> taps;
+        std::vector<int> offsets, w0, w1;
+        int vectorColumns = 0;
+        int columns = -1, dstWidth = -1, srcWidth = -1;
+    };
+    static const ColumnTable8& Columns8(int columns, int dstWidth, int srcWidth)
+    {
+        thread_local ColumnTable8 table;
+        if (columns != table.columns || dstWidth != table.dstWidth || srcWidth != table.srcWidth) {
+            const std::size_t size = static_cast<std::size_t>(columns);
+            table.taps.resize(size), table.offsets.resize(size), table.w0.resize(size), table.w1.resize(size);
+            table.vectorColumns = 0;
+            for (int x = 0; x < columns; ++x) {
+                const Taps8 tx = ColumnTaps8(x, dstWidth, srcWidth);
+                table.taps[static_cast<std::size_t>(x)] = tx;
+                table.offsets[static_cast<std::size_t>(x)] = tx.first * N;
+                table.w0[static_cast<std::size_t>(x)] = tx.w0;
+                table.w1[static_cast<std::size_t>(x)] = tx.w1;
+                // The taps only move right: the columns that fit are leading.
+                if (N >= 3 && tx.first * N + 8 <= srcWidth * N && table.vectorColumns == x)
+                    table.vectorColumns = x + 1;
+            }
+            table.columns = columns, table.dstWidth = dstWidth, table.srcWidth = srcWidth;
+        }
+        return table;
+    }
+
+    static void Along8Row(std::int16_t* out, const u8* row, const ColumnTable8& table, int columns)
+    {
+        int x = 0;
+        if constexpr (N >= 3)
+            x = cpu::AlongRow8(out, row, table.offsets.data(), table.w0.data(), table.w1.data(),
+                               table.vectorColumns, N);
+        const Taps8* t = table.taps.data();
+        for (; x < columns; ++x) {
+            const Taps8 tx = t[x];
+            const u8* a = row + tx.first * N;
+            const u8* b = row + tx.second * N;
+            for (int c = 0; c < N; ++c)
+                out[x * N + c] = static_cast<std::int16_t>((a[c] * tx.w0 + b[c] * tx.w1) >> 4);
+        }
+    }
+
     static void EightBitRow(u8* d, const u8* top, const u8* bottom, const Taps8& ty, int columns, int dstWidth,
                             int srcWidth)
     {
-        thread_local std::vector<Taps8> taps;
+        const ColumnTable8& table = Columns8(columns, dstWidth, srcWidth);
         thread_local std::vector<std::int16_t> upper, lower;
-        thread_local int keptColumns = -1, keptDstWidth = -1, keptWidth = -1;
-        if (columns != keptColumns || dstWidth != keptDstWidth || srcWidth != keptWidth) {
-            taps.resize(static_cast<std::size_t>(columns));
-            for (int x = 0; x < columns; ++x)
-                taps[static_cast<std::size_t>(x)] = ColumnTaps8(x, dstWidth, srcWidth);
-            keptColumns = columns, keptDstWidth = dstWidth, keptWidth = srcWidth;
-        }
+        // One spare element, written by the vector path past its last pixel.
         const std::size_t elements = static_cast<std::size_t>(columns) * N;
-        if (upper.size() < elements)
-            upper.resize(elements), lower.resize(elements);
+        if (upper.size() < elements + 1)
+            upper.resize(elements + 1), lower.resize(elements + 1);
         std::int16_t* __restrict u = upper.data();
         std::int16_t* __restrict l = lower.data();
-        const Taps8* __restrict t = taps.data();
-        for (int x = 0; x < columns; ++x) {
-            const Taps8 tx = t[x];
-            const u8* a = top + tx.first * N;
-            const u8* b = top + tx.second * N;
-            const u8* e = bottom + tx.first * N;
-            const u8* f = bottom + tx.second * N;
-            for (int c = 0; c < N; ++c) {
-                u[x * N + c] = static_cast<std::int16_t>((a[c] * tx.w0 + b[c] * tx.w1) >> 4);
-                l[x * N + c] = static_cast<std::int16_t>((e[c] * tx.w0 + f[c] * tx.w1) >> 4);
-            }
-        }
+        Along8Row(u, top, table, columns);
+        Along8Row(l, bottom, table, columns);
         const int w0 = ty.w0, w1 = ty.w1;
         const int count = static_cast<int>(elements);
         for (int i = 0; i < count; ++i) {
