@@ -1036,9 +1036,15 @@ void ExpectHostResize(const int* settings, std::mt19937& random)
 TEST_F(CudaKernels, EightBitLinearResizeIsTheHostImages)
 {
     std::mt19937 random(304);
-    ExpectHostResize<1>(settings16, random);
-    ExpectHostResize<3>(settings16, random);
-    ExpectHostResize<4>(settings16, random);
+    // The row paths with the processor's widest vectors and with the baseline's.
+    for (const bool baseline : {false, true}) {
+        SCOPED_TRACE(baseline ? "baseline vectors" : "widest vectors");
+        cuda::UseBaselineVectorsOnly(baseline);
+        ExpectHostResize<1>(settings16, random);
+        ExpectHostResize<3>(settings16, random);
+        ExpectHostResize<4>(settings16, random);
+    }
+    cuda::UseBaselineVectorsOnly(false);
 }
 
 // The row paths of the CPU reference device (vectorised, sixteen pixels and
