@@ -1,10 +1,11 @@
 // Six kernels of the catalogue on the CPU reference device (one thread, row
 // by row) beside the same OpenCV call with one thread: the scalar add, the
 // GT threshold, BGR (RGB) to grey, a 3 x 3 convolution with repeated edges, a
-// mirror about the vertical axis and the linear resize to half size, on 640 x
-// 480 and 1920 x 1080 images of 8-bit BGR and float RGB. Each pair first
-// checks that both give the same image (8 bits: within 1 where the two round
-// a tie or a fixed-point weight differently; float: within 1e-5).
+// mirror about the vertical axis and the linear resize to half size and to
+// 7 / 10 of the size, on 640 x 480 and 1920 x 1080 images of 8-bit BGR and
+// float RGB. Each pair first checks that both give the same image (8 bits:
+// within 1 where the two round a tie differently; float: within 1e-5); the
+// "exact" counter says whether they agree to the last bit.
 #include <benchmark/benchmark.h>
 
 #include <opencv2/core.hpp>
@@ -119,6 +120,16 @@ Operation Make(const std::string& name)
                                                      s.rows);
                 },
                 [=](cv::Mat& d, const cv::Mat& s) { cv::flip(s, d, 1); }, same};
+    const auto resize = [=](cv::Mat& d, const cv::Mat& s) {
+        cuda::resize_linear<3, T>(kSettings, At<T>(d), Pitch(d), d.cols, d.rows, At<T>(s), Pitch(s), s.cols, s.rows);
+    };
+    const auto opencvResize = [=](cv::Mat& d, const cv::Mat& s) {
+        cv::resize(s, d, d.size(), 0, 0, cv::INTER_LINEAR);
+    };
+    if (name == "ResizeOdd")
+        return {resize, opencvResize, [](const cv::Mat& s) {
+                    return cv::Mat(cv::Size(s.cols * 7 / 10, s.rows * 7 / 10), s.type(), cv::Scalar::all(0));
+                }};
     return {[=](cv::Mat& d, const cv::Mat& s) {
                 cuda::resize_linear<3, T>(kSettings, At<T>(d), Pitch(d), d.cols, d.rows, At<T>(s), Pitch(s), s.cols,
                                           s.rows);
@@ -183,6 +194,12 @@ QEV_PAIR(ToGrey);
 QEV_PAIR(Convolution3x3);
 QEV_PAIR(Mirror);
 QEV_PAIR(Resize);
+// The 8-bit resize at an odd ratio (the float kernel's taps are its own,
+// within 2e-4 of OpenCV's there).
+void BM_ResizeOdd_Kernel8uBGR(benchmark::State& s) { Run<u8>(s, "ResizeOdd", false); }
+void BM_ResizeOdd_OpenCV8uBGR(benchmark::State& s) { Run<u8>(s, "ResizeOdd", true); }
+BENCHMARK(BM_ResizeOdd_Kernel8uBGR)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ResizeOdd_OpenCV8uBGR)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 BENCHMARK_MAIN();

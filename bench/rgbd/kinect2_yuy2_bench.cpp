@@ -1,9 +1,8 @@
 // The Kinect SDK 2 extractor's colour conversion of a 1920 x 1080 YUY2
-// frame into RGB, beside OpenCV's cvtColor(COLOR_YUV2RGB_YUY2) on the same
-// frame, on one thread and on OpenCV's pool. The two use their own coefficients (the extractor the sensor
-// library's YUV, OpenCV the studio-range YCbCr), so only their cost is
-// compared; before timing, a grey frame (U = V = 128) must come out grey
-// from the extractor, or the case is skipped with an error.
+// frame into RGB (the tree's studio-range 4:2:2 primitive), beside OpenCV's
+// cvtColor(COLOR_YUV2RGB_YUY2) on the same frame, on one thread and on
+// OpenCV's pool. Before timing, the extractor's frame must agree with
+// OpenCV's within one level, or the case is skipped with an error.
 // Names: kinect2_yuy2_rgb/1920x1080/<extractor|opencv_1_thread|opencv_threads>.
 #include <benchmark/benchmark.h>
 
@@ -24,25 +23,28 @@ std::vector<std::uint8_t> Frame()
 {
     std::vector<std::uint8_t> yuy2(static_cast<std::size_t>(kWidth) * kHeight * 2);
     for (std::size_t i = 0; i < yuy2.size(); ++i)
-        yuy2[i] = static_cast<std::uint8_t>(i % 2 == 0 ? (i / 2) % 256 : 64 + (i * 7) % 128);
+        yuy2[i] = static_cast<std::uint8_t>(i % 2 == 0 ? 16 + (i / 2) % 220 : 64 + (i * 7) % 128);
     return yuy2;
 }
 
-bool GreyStaysGrey()
+// Whether the extractor's frame is OpenCV's within one level.
+bool AgreesWithOpenCv(const std::vector<std::uint8_t>& yuy2)
 {
-    const std::vector<std::uint8_t> grey = {90, 128, 200, 128};
-    std::vector<std::uint8_t> rgb(6);
-    Qev::kinect2::Yuy2ToRgb(grey.data(), 4, rgb.data(), 6, 2, 1);
-    return rgb == std::vector<std::uint8_t>{90, 90, 90, 200, 200, 200};
+    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(kWidth) * kHeight * 3);
+    Qev::kinect2::Yuy2ToRgb(yuy2.data(), kWidth * 2, rgb.data(), kWidth * 3, kWidth, kHeight);
+    const cv::Mat source(kHeight, kWidth, CV_8UC2, const_cast<std::uint8_t*>(yuy2.data()));
+    cv::Mat theirs;
+    cv::cvtColor(source, theirs, cv::COLOR_YUV2RGB_YUY2);
+    return cv::norm(cv::Mat(kHeight, kWidth, CV_8UC3, rgb.data()), theirs, cv::NORM_INF) <= 1.0;
 }
 
 void BM_Extractor(benchmark::State& state)
 {
-    if (!GreyStaysGrey()) {
-        state.SkipWithError("a grey YUY2 pair did not come out grey");
+    const std::vector<std::uint8_t> yuy2 = Frame();
+    if (!AgreesWithOpenCv(yuy2)) {
+        state.SkipWithError("the extractor's frame differs from OpenCV's by more than one level");
         return;
     }
-    const std::vector<std::uint8_t> yuy2 = Frame();
     std::vector<std::uint8_t> rgb(static_cast<std::size_t>(kWidth) * kHeight * 3);
     for (auto _ : state) {
         Qev::kinect2::Yuy2ToRgb(yuy2.data(), kWidth * 2, rgb.data(), kWidth * 3, kWidth, kHeight);

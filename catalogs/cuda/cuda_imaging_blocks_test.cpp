@@ -1,8 +1,7 @@
 // The image blocks of the imaging catalog on the CUDA image beside the host
 // image, on the simulated device: the picture read by rectangle from a file,
 // through the cache and straight, and a region of a frame converted, each
-// giving the pixels the host image gives, in the same region (within one
-// level where the picture is resized: the two linear resizes round apart).
+// giving the pixels the host image gives, in the same region.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -100,14 +99,14 @@ std::string Text(const ROI_2D_INT& r)
            std::to_string(r.height);
 }
 
-// How many samples differ by more than the tolerance, and the first that does.
-std::string Differences(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b, int tolerance = 0)
+// How many samples differ, and the first that does.
+std::string Differences(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b)
 {
     if (a.size() != b.size())
         return "sizes " + std::to_string(a.size()) + " and " + std::to_string(b.size());
     std::size_t count = 0, first = 0;
     for (std::size_t i = a.size(); i-- > 0;)
-        if (std::abs(int(a[i]) - int(b[i])) > tolerance)
+        if (a[i] != b[i])
             ++count, first = i;
     if (!count)
         return "";
@@ -130,7 +129,6 @@ struct ReadCase {
     SIZE_2D_INT size;
     std::int32_t colorModel;
     std::int32_t pixelModel;
-    int tolerance;  // of 8-bit samples resized (the two linear resizes round apart)
 };
 
 void SetRoi(DrivenBlock& block, const char* id, std::int32_t coordinates, const ROI_2D_DOUBLE& rect)
@@ -199,16 +197,21 @@ TEST_F(OnBothImages, ReadImageByRectangleGivesTheHostPictureWithAndWithoutTheCac
         dynamic_cast<IImageExchangeFormat&>(*picture.get()).SaveToFile(15, 0, path.c_str());
     }
     const ReadCase cases[] = {
-        {"whole", 0, {}, {}, {kWidth, kHeight}, COLOR_MODEL_BGR, PIXEL_MODEL_8U, 0},
-        {"rectangle into the whole output", 0, {7, 4, 20, 12}, {}, {20, 12}, COLOR_MODEL_BGR, PIXEL_MODEL_8U, 0},
-        {"rectangle resized", 0, {7, 4, 20, 12}, {}, {33, 17}, COLOR_MODEL_BGR, PIXEL_MODEL_8U, 1},
-        {"rectangle into a region", 0, {3, 9, 16, 10}, {5, 2, 16, 10}, {30, 20}, COLOR_MODEL_BGR, PIXEL_MODEL_8U, 0},
+        {"whole", 0, {}, {}, {kWidth, kHeight}, COLOR_MODEL_BGR, PIXEL_MODEL_8U},
+        {"rectangle into the whole output", 0, {7, 4, 20, 12}, {}, {20, 12}, COLOR_MODEL_BGR, PIXEL_MODEL_8U},
+        {"rectangle resized", 0, {7, 4, 20, 12}, {}, {33, 17}, COLOR_MODEL_BGR, PIXEL_MODEL_8U},
+        {"rectangle into a region", 0, {3, 9, 16, 10}, {5, 2, 16, 10}, {30, 20}, COLOR_MODEL_BGR, PIXEL_MODEL_8U},
         {"rectangle into a region resized", 0, {3, 9, 16, 10}, {5, 2, 20, 13}, {30, 20}, COLOR_MODEL_BGR,
-         PIXEL_MODEL_8U, 1},
+         PIXEL_MODEL_8U},
         {"whole into a region", 0, {}, {6, 3, kWidth, kHeight}, {kWidth + 10, kHeight + 6}, COLOR_MODEL_BGR,
-         PIXEL_MODEL_8U, 0},
-        {"fractions", 1, {0.25, 0.5, 0.5, 0.25}, {0.5, 0.5, 0.5, 0.5}, {64, 24}, COLOR_MODEL_BGR, PIXEL_MODEL_8U, 1},
-        {"whole into float RGB", 0, {}, {}, {kWidth, kHeight}, COLOR_MODEL_RGB, PIXEL_MODEL_32F, 0},
+         PIXEL_MODEL_8U},
+        {"fractions", 1, {0.25, 0.5, 0.5, 0.25}, {0.5, 0.5, 0.5, 0.5}, {64, 24}, COLOR_MODEL_BGR, PIXEL_MODEL_8U},
+        {"whole into float RGB", 0, {}, {}, {kWidth, kHeight}, COLOR_MODEL_RGB, PIXEL_MODEL_32F},
+        {"rectangle resized into RGB", 0, {7, 4, 20, 12}, {}, {33, 17}, COLOR_MODEL_RGB, PIXEL_MODEL_8U},
+        {"rectangle into RGB", 0, {7, 4, 20, 12}, {}, {20, 12}, COLOR_MODEL_RGB, PIXEL_MODEL_8U},
+        {"rectangle into a region of RGB", 0, {3, 9, 16, 10}, {5, 2, 16, 10}, {30, 20}, COLOR_MODEL_RGB,
+         PIXEL_MODEL_8U},
+        {"rectangle into float RGB", 0, {7, 4, 20, 12}, {}, {20, 12}, COLOR_MODEL_RGB, PIXEL_MODEL_32F},
     };
     for (const ReadCase& c : cases)
         for (const bool cache : {false, true}) {
@@ -217,7 +220,7 @@ TEST_F(OnBothImages, ReadImageByRectangleGivesTheHostPictureWithAndWithoutTheCac
             Read(c, kHost, cache, path, host);
             Read(c, kCuda, cache, path, cuda);
             EXPECT_EQ(Text(cuda.region), Text(host.region));
-            EXPECT_EQ(Differences(cuda.samples, host.samples, c.tolerance), "");
+            EXPECT_EQ(Differences(cuda.samples, host.samples), "");
         }
 }
 
@@ -230,7 +233,6 @@ struct ConvertCase {
     std::int32_t pixelModel;  // the combo's value: 0 as the input
     SIZE_2D_INT size;         // 0 x 0: the input's
     bool preserveRoi;
-    int tolerance;
 };
 
 struct ConvertResult {
@@ -268,13 +270,17 @@ void Convert(const ConvertCase& c, const ImageClass& kind, ConvertResult& result
 TEST_F(OnBothImages, ImageConverterOnARegionGivesTheHostPicture)
 {
     const ConvertCase cases[] = {
-        {"whole", {}, 0, 0, {0, 0}, false, 0},
-        {"region", {5, 3, 17, 11}, 0, 0, {0, 0}, false, 0},
-        {"region kept", {5, 3, 17, 11}, 0, 0, {0, 0}, true, 0},
-        {"region to RGB kept", {5, 3, 17, 11}, 2, 0, {0, 0}, true, 0},
-        {"region resized", {5, 3, 17, 11}, 0, 0, {25, 19}, false, 1},
-        {"region resized kept", {5, 3, 17, 11}, 0, 0, {25, 19}, true, 1},
-        {"region to float kept", {5, 3, 17, 11}, 0, PIXEL_MODEL_32F + 1, {0, 0}, true, 0},
+        {"whole", {}, 0, 0, {0, 0}, false},
+        {"region", {5, 3, 17, 11}, 0, 0, {0, 0}, false},
+        {"region kept", {5, 3, 17, 11}, 0, 0, {0, 0}, true},
+        {"region to RGB kept", {5, 3, 17, 11}, 2, 0, {0, 0}, true},
+        {"region to RGB", {5, 3, 17, 11}, 2, 0, {0, 0}, false},
+        {"region to float RGB", {5, 3, 17, 11}, 2, PIXEL_MODEL_32F + 1, {0, 0}, false},
+        {"region resized", {5, 3, 17, 11}, 0, 0, {25, 19}, false},
+        {"region resized kept", {5, 3, 17, 11}, 0, 0, {25, 19}, true},
+        {"region shrunk", {5, 3, 17, 11}, 0, 0, {9, 7}, false},
+        {"region resized to RGB", {5, 3, 17, 11}, 2, 0, {25, 19}, false},
+        {"region to float kept", {5, 3, 17, 11}, 0, PIXEL_MODEL_32F + 1, {0, 0}, true},
     };
     for (const ConvertCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -282,7 +288,7 @@ TEST_F(OnBothImages, ImageConverterOnARegionGivesTheHostPicture)
         Convert(c, kHost, host);
         Convert(c, kCuda, cuda);
         EXPECT_EQ(Text(cuda.region), Text(host.region));
-        EXPECT_EQ(Differences(cuda.samples, host.samples, c.tolerance), "");
+        EXPECT_EQ(Differences(cuda.samples, host.samples), "");
     }
 }
 

@@ -1,5 +1,5 @@
 // What the Kinect SDK 2 extractor computes apart from the kernel: YUY2 into
-// RGB on a table of pixel pairs (clipped at both ends), the body-index
+// RGB in studio range on a table of pixel pairs (clipped at both ends), the body-index
 // silhouettes (255 is no body; a single pixel is a box of 0 x 0), and the
 // simulated sensor's frames and bodies.
 #include <gtest/gtest.h>
@@ -18,26 +18,30 @@ namespace kinect_sdkv2_logic_test {
 using namespace Qev;
 using namespace Qev::kinect2;
 
-TEST(Yuy2ToRgb, ConvertsEachPairWithItsSharedChroma)
+TEST(Yuy2ToRgb, ConvertsEachPairWithItsSharedChromaInStudioRange)
 {
-    // Y0 U Y1 V: grey (U = V = 128); U +50, V -40; U = V = 0 (clipped at 0);
-    // U = V = 255 (clipped at 255).
+    // Y0 U Y1 V: studio black and white (U = V = 128); U +50, V -40; U = V = 0
+    // (clipped at 0); U = V = 255 (clipped at 255). L = 1.164383 (Y - 16).
     const std::vector<std::uint8_t> yuy2 = {16, 128, 235, 128, 100, 178, 200, 88, 10, 0, 20, 0, 200, 255, 250, 255};
     std::vector<std::uint8_t> rgb(8 * 3 + 6, 7);  // a row longer than the picture: the rest stays
     Yuy2ToRgb(yuy2.data(), 16, rgb.data(), 8 * 3 + 6, 8, 1);
     const std::vector<std::uint8_t> expected = {
-        16, 16, 16, 235, 235, 235,     // grey
-        54, 104, 202, 154, 204, 255,   // 100 - 45.6, 100 + 3.54, 100 + 101.6; 200 ..., blue clipped
-        0, 135, 0, 0, 145, 0,          // red and blue clipped at 0, green 10 + 124.8, 20 + 124.8
-        255, 76, 255, 255, 126, 255,   // 200 + 144.78, 200 - 123.83, 200 + 258.06; 250 - 123.83
+        0, 0, 0, 255, 255, 255,        // 16 is black, 235 white
+        34, 111, 199, 150, 227, 255,   // 97.81 - 63.84, 97.81 - 19.59 + 32.52, 97.81 + 100.86; 214.25 ..., blue clipped
+        0, 147, 0, 0, 159, 0,          // red and blue clipped at 0, green -6.99 + 154.21, 4.66 + 154.21
+        255, 61, 255, 255, 119, 255,   // 214.25 + 202.70, 214.25 - 153.00, 214.25 + 256.19; 272.46 - 153.00
         7, 7, 7, 7, 7, 7};
     EXPECT_EQ(rgb, expected);
+    // An odd last column is left as it was.
+    std::vector<std::uint8_t> odd(3 * 3, 7);
+    Yuy2ToRgb(yuy2.data(), 16, odd.data(), 9, 3, 1);
+    EXPECT_EQ(odd, (std::vector<std::uint8_t>{0, 0, 0, 255, 255, 255, 7, 7, 7}));
 }
 
 TEST(Yuy2ToRgb, RowsOfSixteenPixelsAndMoreGiveWhatEachPairGives)
 {
-    // 37 pairs of every kind of chroma: 32 pixels go 16 at a time, the rest
-    // pair by pair; each pair must come out as it does alone.
+    // 37 pairs of every kind of chroma: the vector blocks and the pairs left
+    // over; each pair must come out as it does alone.
     std::vector<std::uint8_t> yuy2(37 * 4);
     for (std::size_t i = 0; i < yuy2.size(); ++i)
         yuy2[i] = static_cast<std::uint8_t>((i * 97 + 13) % 256);

@@ -19,6 +19,7 @@
 // own ROI origin with its own row step over the owner's ROI size unless the
 // operation says otherwise; a caller's buffer is a pointer and a row step in
 // bytes. The image's interface methods (image.cpp) have made their checks.
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <type_traits>
@@ -290,6 +291,18 @@ protected:
         return {reinterpret_cast<T*>(image.m_buffer) + image.ElementOffset(m_owner.m_roi.x, m_owner.m_roi.y,
                                                                             image.m_step),
                 image.m_step};
+    }
+    // Runs f(source at its ROI origin, the owner's ROI, the smaller of the two
+    // ROIs) when that holds a pixel: a colour conversion reads each image at
+    // its own ROI, wherever the two ROIs lie.
+    template <class T, class F>
+    void OverBothRois(const CImageImpl& source, F f) const
+    {
+        const SIZE_2D_INT own = dispatch::RoiPixels(m_owner), other = dispatch::RoiPixels(source);
+        const prim::Size size{std::min(own.width, other.width), std::min(own.height, other.height)};
+        if (size.width < 1 || size.height < 1)
+            return;
+        f(prim::CView<T>{static_cast<const T*>(source.GetRoiData()), source.m_step}, RoiView<T>(), size);
     }
     // A caller's buffer at the owner's ROI origin (in the buffer's step), or at its start.
     template <class T>

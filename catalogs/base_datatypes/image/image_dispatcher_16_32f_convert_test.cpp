@@ -4,6 +4,7 @@
 // channel layouts, channels, rows and fields, buffer copies and pastes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -214,27 +215,50 @@ std::vector<ColourPair<T>> ColourPairs()
     };
 }
 
+// The reference shapes (the same ROI on both images), then ROIs at other
+// origins and of other sizes on images of other sizes: the source read at its
+// own ROI origin, over the smaller of the two ROIs.
+struct ColourPlacement {
+    SIZE_2D_INT sourceSize, targetSize;
+    ROI_2D_INT source, target;
+};
+
+std::vector<ColourPlacement> ColourPlacements()
+{
+    std::vector<ColourPlacement> placements;
+    for (const Shape& shape : ReferenceShapes())
+        placements.push_back({{shape.width, shape.height}, {shape.width, shape.height}, shape.roi, shape.roi});
+    placements.push_back({{13, 9}, {11, 8}, {5, 3, 6, 4}, {1, 2, 8, 5}});
+    placements.push_back({{13, 9}, {11, 8}, {0, 0, 9, 6}, {4, 1, 5, 7}});
+    placements.push_back({{13, 9}, {11, 8}, {2, 6, 3, 1}, {7, 0, 4, 7}});
+    return placements;
+}
+
 template <class T>
 void CheckColourPairs(ImageServices& services, std::int32_t pixelModel, std::uint32_t seed)
 {
     std::mt19937 random(seed);
     for (const ColourPair<T>& pair : ColourPairs<T>())
-        for (const Shape& shape : ReferenceShapes()) {
-            counted<CImageImpl> source = services.NewImage(pair.from, pixelModel, shape.width, shape.height);
-            counted<CImageImpl> image = services.NewImage(pair.to, pixelModel, shape.width, shape.height);
+        for (const ColourPlacement& at : ColourPlacements()) {
+            counted<CImageImpl> source =
+                services.NewImage(pair.from, pixelModel, at.sourceSize.width, at.sourceSize.height);
+            counted<CImageImpl> image = services.NewImage(pair.to, pixelModel, at.targetSize.width, at.targetSize.height);
             RandomiseAs<T>(*source, random);
             RandomiseAs<T>(*image, random);
-            source->SetRoi(shape.roi);
-            image->SetRoi(shape.roi);
+            source->SetRoi(at.source);
+            image->SetRoi(at.target);
             SamplesOf<T> from = ReadAs<T>(*source);
             SamplesOf<T> expected = ReadAs<T>(*image);
-            for (std::int32_t y = shape.roi.y; y < shape.roi.y + shape.roi.height; ++y)
-                for (std::int32_t x = shape.roi.x; x < shape.roi.x + shape.roi.width; ++x)
-                    pair.pixel(&from.At(x, y, 0), &expected.At(x, y, 0));
+            const std::int32_t w = std::min(at.source.width, at.target.width);
+            const std::int32_t h = std::min(at.source.height, at.target.height);
+            for (std::int32_t y = 0; y < h; ++y)
+                for (std::int32_t x = 0; x < w; ++x)
+                    pair.pixel(&from.At(at.source.x + x, at.source.y + y, 0),
+                               &expected.At(at.target.x + x, at.target.y + y, 0));
             image->ConvertColorModel(source.get());
             EXPECT_EQ(Difference(expected, ReadAs<T>(*image)), "")
-                << pixelModel << ": " << pair.from << " -> " << pair.to << " " << shape.width << "x" << shape.height
-                << " roi " << shape.roi.x << "," << shape.roi.y;
+                << pixelModel << ": " << pair.from << " -> " << pair.to << " source roi " << at.source.x << ","
+                << at.source.y << " target roi " << at.target.x << "," << at.target.y;
         }
 }
 

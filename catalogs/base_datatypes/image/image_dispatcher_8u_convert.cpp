@@ -140,7 +140,8 @@ void CImageImpl::COpDispatcher8u<Channels>::ConvertToOneChannel(CImageImpl& sour
 }
 
 // Three channels: the source picks the row, this image the column; a pair
-// without a rule leaves the image as it was.
+// without a rule leaves the image as it was. The pairs over ROIs read the
+// source at its own ROI origin, over the smaller of the two ROIs.
 template <int Channels>
 void CImageImpl::COpDispatcher8u<Channels>::ConvertToThreeChannels(CImageImpl& source)
 {
@@ -162,11 +163,8 @@ void CImageImpl::COpDispatcher8u<Channels>::ConvertToThreeChannels(CImageImpl& s
     const auto swapInPlace = [&](prim::View<T> view, prim::Size size) {
         Check(prim::swap_channels<T, prim::C3>(view, size, kSwapOrder));
     };
-    // The ROI, narrowed to the source's layout, from the source at this ROI origin.
-    const auto roi = [&](auto f) {
-        this->WithinLayout(source.m_layout->GetWidth(), source.m_layout->GetHeight(),
-                           [&] { f(this->SourceAtRoi(source), this->template RoiView<T>(), this->RoiSize()); });
-    };
+    // The smaller of the two ROIs, each image at its own ROI origin.
+    const auto roi = [&](auto f) { this->template OverBothRois<T>(source, f); };
     switch (from) {
     case COLOR_MODEL_BW: {
         const prim::Size size = whole({source.m_layout->GetWidth(), source.m_layout->GetHeight()});
@@ -260,7 +258,8 @@ void CImageImpl::COpDispatcher8u<Channels>::ConvertToThreeChannels(CImageImpl& s
 }
 
 // Four channels: the source picks the row, this image the column; the
-// colour conversions leave alpha as it was, grey sources make it opaque.
+// colour conversions leave alpha as it was, grey sources make it opaque;
+// over the smaller of the two ROIs, the source at its own ROI origin.
 template <int Channels>
 void CImageImpl::COpDispatcher8u<Channels>::ConvertToFourChannels(CImageImpl& source)
 {
@@ -297,10 +296,7 @@ void CImageImpl::COpDispatcher8u<Channels>::ConvertToFourChannels(CImageImpl& so
     if ((from == COLOR_MODEL_BW && hsva) || (from == COLOR_MODEL_YUVA && hsva) ||
         (from == COLOR_MODEL_HSVA && yuva))
         InvalidColorModel();
-    this->WithinLayout(source.m_layout->GetWidth(), source.m_layout->GetHeight(), [&] {
-        const prim::CView<T> s = this->SourceAtRoi(source);
-        const prim::View<T> d = this->template RoiView<T>();
-        const prim::Size size = this->RoiSize();
+    this->template OverBothRois<T>(source, [&](const prim::CView<T> s, const prim::View<T> d, const prim::Size size) {
         switch (from) {
         case COLOR_MODEL_BW:
             if (yuva) {

@@ -152,8 +152,8 @@ protected:
 };
 
 // The source and this image of one size, the ROIs of the reference shapes;
-// ROI pairs read the source at this ROI origin (grey destinations from the
-// source's own ROI, here the same), whole pairs cover both images.
+// ROI pairs read the source at its own ROI origin (here the same as this
+// image's), whole pairs cover both images.
 TEST_F(EightBitConversion, EveryColourPairMatchesItsPixelLoop)
 {
     std::mt19937 random(32);
@@ -180,6 +180,50 @@ TEST_F(EightBitConversion, EveryColourPairMatchesItsPixelLoop)
                 << shape.roi.x << "," << shape.roi.y;
             EXPECT_EQ(RoiOf(*image), shape.roi);
         }
+}
+
+// ROIs at different origins and of different sizes: every ROI pair reads
+// the source at its own ROI origin and writes at this one's, over the
+// smaller of the two; nothing else changes.
+TEST_F(EightBitConversion, RoiPairsReadTheSourceAtItsOwnRoiOrigin)
+{
+    struct Placement {
+        ROI_2D_INT source, target;
+    };
+    const Placement placements[] = {
+        {{5, 3, 6, 4}, {1, 2, 8, 5}},  // the source's ROI lower right of this one's, smaller
+        {{0, 0, 9, 6}, {4, 1, 5, 7}},  // the source's ROI at the origin, wider
+        {{2, 6, 3, 1}, {7, 0, 4, 7}},  // one row
+    };
+    std::mt19937 random(33);
+    for (const Pair& pair : Pairs()) {
+        if (pair.extent != Pair::roi)
+            continue;
+        for (const Placement& at : placements) {
+            counted<CImageImpl> source = services.NewImage(pair.from, PIXEL_MODEL_8U, 13, 9);
+            counted<CImageImpl> image = services.NewImage(pair.to, PIXEL_MODEL_8U, 11, 8);
+            Randomise(*source, random);
+            Randomise(*image, random);
+            source->SetRoi(at.source);
+            image->SetRoi(at.target);
+            const Samples from = Read(*source);
+            Samples expected = Read(*image);
+            const std::int32_t w = std::min(at.source.width, at.target.width);
+            const std::int32_t h = std::min(at.source.height, at.target.height);
+            for (std::int32_t y = 0; y < h; ++y)
+                for (std::int32_t x = 0; x < w; ++x) {
+                    const Pixel p = pair.rule(PixelAt(from, at.source.x + x, at.source.y + y),
+                                              PixelAt(expected, at.target.x + x, at.target.y + y));
+                    for (std::int32_t c = 0; c < expected.channels; ++c)
+                        expected.At(at.target.x + x, at.target.y + y, c) = p[c];
+                }
+            image->ConvertColorModel(source.get());
+            EXPECT_EQ(Difference(expected, Read(*image)), "")
+                << pair.from << " -> " << pair.to << " source roi " << at.source.x << "," << at.source.y
+                << " target roi " << at.target.x << "," << at.target.y;
+            EXPECT_EQ(RoiOf(*image), at.target);
+        }
+    }
 }
 
 // A smaller source: the conversion stops where the source ends.

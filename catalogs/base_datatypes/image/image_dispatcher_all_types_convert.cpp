@@ -294,8 +294,7 @@ void CImageImpl::COpDispatcherOf<T, Channels>::ConvertPixelModel(CImageImpl& sou
 // BW, RGB, BGR and YUV among each other, and grey from BGRA, RGBA and YUVA;
 // a source model outside these, or a pair this image cannot make (every
 // four-channel image), is reported with 8006 "Invalid color model". Over the
-// ROI narrowed to the source's layout; the one-channel image reads the
-// source from its own ROI start, over the smaller of the two ROIs.
+// smaller of the two ROIs, the source read from its own ROI start.
 
 namespace {
 
@@ -353,10 +352,8 @@ void CImageImpl::COpDispatcherOf<T, Channels>::ConvertColorModel(CImageImpl& sou
                 InvalidColorModel();
             if (source.GetElementChannels() != (from == COLOR_MODEL_BW ? 1 : 3))
                 throw BaseError(base::MSG_NOT_COMPATIBLE);
-            this->WithinLayout(source.m_layout->GetWidth(), source.m_layout->GetHeight(), [&] {
-                const prim::View<T> d = this->template RoiView<T>();
-                const prim::Size size = this->RoiSize();
-                const prim::CView<T> s = this->template AtOwnerRoiOrigin<T>(source);
+            this->template OverBothRois<T>(source, [&](const prim::CView<T> s, const prim::View<T> d,
+                                                        const prim::Size size) {
                 if (from == COLOR_MODEL_BW) {
                     // Grey into every channel, or into Y with U and V at 0.
                     for (int c = 0; c < (to == COLOR_MODEL_YUV ? 1 : 3); ++c)

@@ -4,7 +4,6 @@
 #include <immintrin.h>
 
 #include <atomic>
-#include <cstring>
 
 #include "catalogs/cuda/kernels/cpu_dispatch.h"
 #include "catalogs/cuda/kernels/launch.h"
@@ -104,66 +103,23 @@ const Selectors& GreySelectors()
     return x;
 }
 
-[[gnu::target("avx2")]] int WeighRows8Avx2(int* to, const u8* upper, const u8* lower, int count, int weight)
+[[gnu::target("avx2")]] int AlongRow8Avx2(std::int16_t* out, const u8* row, const int* offset, const int* w0,
+                                          const int* w1, int count, int channels)
 {
-    // Each 32-bit lane holds the pair (upper, lower) as 16-bit integers,
-    // multiplied by (2048 - weight, weight) and added in one step.
-    const __m256i weights = _mm256_set1_epi32((weight << 16) | (2048 - weight));
-    int i = 0;
-    for (; i + 16 <= count; i += 16) {
-        const __m256i u = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(upper + i)));
-        const __m256i l = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(lower + i)));
-        // Elements 0-3 and 8-11, then 4-7 and 12-15.
-        const __m256i first = _mm256_madd_epi16(_mm256_unpacklo_epi16(u, l), weights);
-        const __m256i second = _mm256_madd_epi16(_mm256_unpackhi_epi16(u, l), weights);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i), _mm256_permute2x128_si256(first, second, 0x20));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i + 8), _mm256_permute2x128_si256(first, second, 0x31));
+    // Bytes a0 b0 a1 b1 a2 b2 a3 b3 of the pixel and its right neighbour as
+    // 16-bit pairs, for one multiply-add against (w0, w1) per channel.
+    const __m128i pairs = channels == 4 ? _mm_setr_epi8(0, -128, 4, -128, 1, -128, 5, -128, 2, -128, 6, -128, 3, -128,
+                                                        7, -128)
+                                        : _mm_setr_epi8(0, -128, 3, -128, 1, -128, 4, -128, 2, -128, 5, -128, 6, -128,
+                                                        7, -128);
+    for (int x = 0; x < count; ++x) {
+        const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + offset[x]));
+        const __m128i weights = _mm_set1_epi32(static_cast<int>((static_cast<unsigned>(w1[x]) << 16) |
+                                                                static_cast<unsigned>(w0[x])));
+        const __m128i sums = _mm_srai_epi32(_mm_madd_epi16(_mm_shuffle_epi8(bytes, pairs), weights), 4);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + x * channels), _mm_packs_epi32(sums, sums));
     }
-    return i;
-}
-
-// Four integers from each address, in the low and the high lane.
-[[gnu::target("avx2")]] __m256i Lanes(const int* low, const int* high)
-{
-    return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(low))),
-                                   _mm_loadu_si128(reinterpret_cast<const __m128i*>(high)), 1);
-}
-
-[[gnu::target("avx2")]] int ResizeRow8Avx2(u8* dst, const int* v, const int* first, const int* second,
-                                           const int* weight, int columns, int channels)
-{
-    // Three channels store four bytes a pixel (the fourth is the next
-    // pixel's first, written again by it): all but the last pixel.
-    const int pixels = channels == 4 ? columns : columns - 1;
-    const __m128i one = _mm_set1_epi32(2048), half = _mm_set1_epi32(1 << 21);
-    const __m256i ones = _mm256_set1_epi32(2048), halves = _mm256_set1_epi32(1 << 21);
-    int x = 0;
-    // Two pixels at a time, one in each 128-bit lane.
-    for (; x + 2 <= pixels; x += 2) {
-        const __m256i a = Lanes(v + first[x], v + first[x + 1]), b = Lanes(v + second[x], v + second[x + 1]);
-        const __m256i w = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_set1_epi32(weight[x])),
-                                                  _mm_set1_epi32(weight[x + 1]), 1);
-        const __m256i sum =
-            _mm256_add_epi32(_mm256_mullo_epi32(a, _mm256_sub_epi32(ones, w)), _mm256_mullo_epi32(b, w));
-        const __m256i rounded = _mm256_srli_epi32(_mm256_add_epi32(sum, halves), 22);
-        const __m256i words = _mm256_packus_epi32(rounded, rounded);
-        const __m256i bytes = _mm256_packus_epi16(words, words);
-        const int low = _mm_cvtsi128_si32(_mm256_castsi256_si128(bytes));
-        const int high = _mm_cvtsi128_si32(_mm256_extracti128_si256(bytes, 1));
-        std::memcpy(dst + x * channels, &low, 4);
-        std::memcpy(dst + (x + 1) * channels, &high, 4);
-    }
-    for (; x < pixels; ++x) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + first[x]));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + second[x]));
-        const __m128i w = _mm_set1_epi32(weight[x]);
-        const __m128i sum = _mm_add_epi32(_mm_mullo_epi32(a, _mm_sub_epi32(one, w)), _mm_mullo_epi32(b, w));
-        const __m128i rounded = _mm_srli_epi32(_mm_add_epi32(sum, half), 22);
-        const __m128i words = _mm_packus_epi32(rounded, rounded);
-        const int bytes = _mm_cvtsi128_si32(_mm_packus_epi16(words, words));
-        std::memcpy(dst + x * channels, &bytes, 4);
-    }
-    return x;
+    return count;
 }
 
 // Four pixels of three floats (x0, x1, x2) as their channels.
@@ -215,15 +171,10 @@ int GreyRows8(u8* dst, const u8* src, int pixels, float w0, float w1, float w2)
 
 int RoundRow8(u8* dst, const float* src, int count) { return CpuHasAvx2() ? RoundRow8Avx2(dst, src, count) : 0; }
 
-int WeighRows8(int* to, const u8* upper, const u8* lower, int count, int weight)
+int AlongRow8(std::int16_t* out, const u8* row, const int* offset, const int* w0, const int* w1, int count,
+              int channels)
 {
-    return CpuHasAvx2() ? WeighRows8Avx2(to, upper, lower, count, weight) : 0;
-}
-
-int ResizeRow8(u8* dst, const int* v, const int* first, const int* second, const int* weight, int columns,
-               int channels)
-{
-    return CpuHasAvx2() && columns > 0 ? ResizeRow8Avx2(dst, v, first, second, weight, columns, channels) : 0;
+    return CpuHasAvx2() && count > 0 ? AlongRow8Avx2(out, row, offset, w0, w1, count, channels) : 0;
 }
 
 int GreyRows32f(float* dst, const float* src, int pixels, float w0, float w1, float w2)

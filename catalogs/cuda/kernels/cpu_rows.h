@@ -4,6 +4,8 @@
 // three). Each does, lane by lane, the same arithmetic as the kernel's
 // per-pixel code and returns how many leading pixels it did (a multiple of
 // its width, 0 where the processor lacks the unit); the caller does the rest.
+#include <cstdint>
+
 #include "catalogs/cuda/kernels/pixel.h"
 
 namespace [[gnu::visibility("default")]] cuda {
@@ -20,18 +22,14 @@ int GreyRows32f(float* dst, const float* src, int pixels, float w0, float w1, fl
 // Round8 of each float, 16 at a time (AVX2).
 int RoundRow8(u8* dst, const float* src, int count);
 
-// Two 8-bit rows weighed together: to[i] = upper[i] x (2048 - weight) +
-// lower[i] x weight, for weight 0..2048 (AVX2, 16 at a time).
-int WeighRows8(int* to, const u8* upper, const u8* lower, int count, int weight);
-
-// 8-bit linear resize of a destination row of pixels of `channels` (3 or 4)
-// from the row of its two source rows weighed together (vertical: integers
-// of at most 255 x 2048, one more element readable past its end): pixel x is
-// ((v[first[x] + c] x (2048 - weight[x]) + v[second[x] + c] x weight[x]) +
-// 2^21) >> 22 (SSE4.1 lanes on AVX2 processors; the last pixel of three
-// channels is left to the caller).
-int ResizeRow8(u8* dst, const int* v, const int* first, const int* second, const int* weight, int columns,
-               int channels);
+// One 8-bit row of pixels of `channels` (3 or 4) weighed along x into the
+// 16-bit halves of the linear resize: out[x x channels + c] =
+// (row[offset[x] + c] x w0[x] + row[offset[x] + channels + c] x w1[x]) >> 4,
+// over the leading `count` pixels, whose 8 bytes from offset[x] lie in the
+// row (AVX2 processors, a pixel a step; one element past the last pixel's is
+// written, and written again by the caller or left in its spare element).
+int AlongRow8(std::int16_t* out, const u8* row, const int* offset, const int* w0, const int* w1, int count,
+              int channels);
 
 }  // namespace cpu
 }  // namespace cuda

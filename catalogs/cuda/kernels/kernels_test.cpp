@@ -31,6 +31,7 @@
 #include "catalogs/cuda/kernels/scalar_arithmetic_op.h"
 #include "catalogs/cuda/kernels/testing/recording_backend.h"
 #include "catalogs/cuda/kernels/threshold_op.h"
+#include "common/primitives/geometry.h"
 
 namespace Qev::testing {
 namespace cuda_kernels_test {
@@ -1000,6 +1001,50 @@ TEST_F(CudaKernels, LinearResizeSamplesAtPixelCentres)
         ASSERT_EQ((cuda::resize_linear<3, u8>(settings16, dst.data(), 27, 9, 5, src.data(), 27, 9, 5)), 0);
         EXPECT_EQ(dst, src);
     }
+}
+
+// The 8-bit linear resize gives the host image's pixels (its linear resize
+// primitive) to the level: shrinking, enlarging, odd ratios, one row or
+// column, halving and the same size, of one, three and four channels.
+template <int N>
+void ExpectHostResize(const int* settings, std::mt19937& random)
+{
+    const int sizes[][4] = {{40, 30, 33, 17}, {20, 12, 33, 17}, {16, 10, 20, 13}, {17, 11, 25, 19}, {40, 30, 64, 24},
+                            {64, 48, 32, 24}, {9, 7, 9, 7},     {1, 1, 5, 3},     {7, 1, 3, 9},     {300, 2, 7, 70},
+                            {333, 250, 640, 480}};
+    for (const auto& z : sizes) {
+        const int sw = z[0], sh = z[1], dw = z[2], dh = z[3];
+        // Pitches wider than the rows, so that no pixel is read past its row.
+        const int sp = sw * N + 5, dp = dw * N + 3;
+        std::vector<u8> src(static_cast<std::size_t>(sp) * sh), ours(static_cast<std::size_t>(dp) * dh, 0xEE);
+        std::vector<u8> host = ours;
+        for (u8& v : src)
+            v = static_cast<u8>(random());
+        ASSERT_EQ((cuda::resize_linear<N, u8>(settings, ours.data(), dp, dw, dh, src.data(), sp, sw, sh)), 0);
+        const prim::Status resized =
+            prim::resize<u8, N>({src.data(), sp}, {sw, sh}, {0, 0, sw, sh}, {host.data(), dp}, {0, 0, dw, dh},
+                                double(dw) / sw, double(dh) / sh, prim::Interp::Linear);
+        ASSERT_EQ(resized, prim::Status::Ok);
+        std::size_t differ = 0;
+        for (int y = 0; y < dh; ++y)
+            for (int i = 0; i < dw * N; ++i)
+                differ += ours[static_cast<std::size_t>(y) * dp + i] != host[static_cast<std::size_t>(y) * dp + i];
+        EXPECT_EQ(differ, 0u) << N << " channels, " << sw << " x " << sh << " to " << dw << " x " << dh;
+    }
+}
+
+TEST_F(CudaKernels, EightBitLinearResizeIsTheHostImages)
+{
+    std::mt19937 random(304);
+    // The row paths with the processor's widest vectors and with the baseline's.
+    for (const bool baseline : {false, true}) {
+        SCOPED_TRACE(baseline ? "baseline vectors" : "widest vectors");
+        cuda::UseBaselineVectorsOnly(baseline);
+        ExpectHostResize<1>(settings16, random);
+        ExpectHostResize<3>(settings16, random);
+        ExpectHostResize<4>(settings16, random);
+    }
+    cuda::UseBaselineVectorsOnly(false);
 }
 
 // The row paths of the CPU reference device (vectorised, sixteen pixels and

@@ -4,10 +4,10 @@
 // The destination pixel (x, y) samples the source at ((x + 0.5) x ratio -
 // 0.5, (y + 0.5) x ratio - 0.5), limited to the source, between its four
 // nearest pixels; every channel. Float interpolates along x, then y. 8 bits
-// weigh the four in fixed point: each axis's weight of the second pixel
-// rounded to 11 bits (wx, wy of 2048), the sum of the four products in
-// integers, exactly, then rounded to nearest, halves up: (sum + 2^21) >> 22.
+// follow the host image's linear resize to the level (the rule at Pixel8).
 // The grid covers the destination.
+#include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "catalogs/cuda/kernels/cpu_rows.h"
@@ -47,101 +47,193 @@ struct resize_linear {
     {
         if (!Inside(x, y, dstWidth, dstHeight) || srcWidth <= 0 || srcHeight <= 0)
             return;
-        const Tap ty = TapAt(y, yRatio, srcHeight);
-        Sample(x, RowAt(dst, dstPitch, y) + x * N, RowAt(src, srcPitch, ty.first), RowAt(src, srcPitch, ty.second),
-               ty.weight, xRatio, srcWidth);
+        if constexpr (std::is_same_v<T, u8>) {
+            Pixel8(x, y, dst, dstPitch, dstWidth, dstHeight, src, srcPitch, srcWidth, srcHeight);
+        } else {
+            const Tap ty = TapAt(y, yRatio, srcHeight);
+            Sample(x, RowAt(dst, dstPitch, y) + x * N, RowAt(src, srcPitch, ty.first),
+                   RowAt(src, srcPitch, ty.second), ty.weight, xRatio, srcWidth);
+        }
     }
 
-    // 8 bits: a weight of 0..1 in 11 bits, and the four pixels' sum rounded.
-    static constexpr int kOne = 2048;
-    QEV_CUDA_HD static int Weight11(float weight) { return static_cast<int>(weight * float(kOne) + 0.5f); }
-    QEV_CUDA_HD static int Column(int first, int second, int wx)
+    // 8 bits, the host image's rule: the scale is the source size over the
+    // destination size as 1 / (destination / source) in doubles, the position
+    // (d + 0.5) x scale - 0.5 rounded to a float, its two weights (1 - f, f)
+    // each x 2048 rounded to nearest (halves to even). A column outside the
+    // source takes the edge pixel alone; a row outside it takes the edge row
+    // twice with the weights as found. Each source row is weighed along x
+    // exactly (integers of at most 255 x 2049); the two rows are then joined
+    // in 16-bit halves: ((h0 >> 4) x w0 >> 16) + ((h1 >> 4) x w1 >> 16),
+    // rounded by (v + 2) >> 2 and limited to 0..255.
+    struct Taps8 {
+        int first, second;
+        int w0, w1;
+    };
+    QEV_CUDA_HD static float Fraction8(int d, int dstSize, int srcSize, int& whole)
     {
-        return first * (kOne - wx) + second * wx;
+        const double scale = 1.0 / (static_cast<double>(dstSize) / static_cast<double>(srcSize));
+        const float p = static_cast<float>((static_cast<double>(d) + 0.5) * scale - 0.5);
+        whole = static_cast<int>(floorf(p));
+        return p - static_cast<float>(whole);
     }
-    QEV_CUDA_HD static u8 Rounded(int sum) { return static_cast<u8>((sum + (1 << 21)) >> 22); }
+    QEV_CUDA_HD static Taps8 Weights8(int first, int second, float f)
+    {
+        return {first, second, static_cast<int>(rintf((1.0f - f) * 2048.0f)), static_cast<int>(rintf(f * 2048.0f))};
+    }
+    QEV_CUDA_HD static Taps8 ColumnTaps8(int d, int dstSize, int srcSize)
+    {
+        int s = 0;
+        float f = Fraction8(d, dstSize, srcSize, s);
+        if (s < 0)
+            s = 0, f = 0.0f;
+        if (s >= srcSize - 1)
+            s = srcSize - 1, f = 0.0f;
+        return Weights8(s, s + 1 < srcSize ? s + 1 : s, f);
+    }
+    QEV_CUDA_HD static int Clamped(int v, int size) { return v < 0 ? 0 : v >= size ? size - 1 : v; }
+    QEV_CUDA_HD static Taps8 RowTaps8(int d, int dstSize, int srcSize)
+    {
+        int s = 0;
+        const float f = Fraction8(d, dstSize, srcSize, s);
+        return Weights8(Clamped(s, srcSize), Clamped(s + 1, srcSize), f);
+    }
+    QEV_CUDA_HD static int Along8(const u8* row, const Taps8& tx, int c)
+    {
+        return row[tx.first * N + c] * tx.w0 + row[tx.second * N + c] * tx.w1;
+    }
+    QEV_CUDA_HD static u8 Joined8(int upper, int lower, int w0, int w1)
+    {
+        const int v = (((upper >> 4) * w0) >> 16) + (((lower >> 4) * w1) >> 16);
+        const int r = (v + 2) >> 2;
+        return static_cast<u8>(r < 0 ? 0 : r > 255 ? 255 : r);
+    }
+    QEV_CUDA_HD static void Pixel8(int x, int y, u8* dst, int dstPitch, int dstWidth, int dstHeight, const u8* src,
+                                   int srcPitch, int srcWidth, int srcHeight)
+    {
+        const Taps8 ty = RowTaps8(y, dstHeight, srcHeight);
+        const Taps8 tx = ColumnTaps8(x, dstWidth, srcWidth);
+        const u8* top = RowAt(src, srcPitch, ty.first);
+        const u8* bottom = RowAt(src, srcPitch, ty.second);
+        u8* d = RowAt(dst, dstPitch, y) + x * N;
+        for (int c = 0; c < N; ++c)
+            d[c] = Joined8(Along8(top, tx, c), Along8(bottom, tx, c), ty.w0, ty.w1);
+    }
 
-    // The destination pixel x between two source rows.
+    // The destination pixel x between two source rows (float).
     QEV_CUDA_HD static void Sample(int x, T* d, const T* top, const T* bottom, float yWeight, float xRatio,
                                    int srcWidth)
     {
         const Tap tx = TapAt(x, xRatio, srcWidth);
-        if constexpr (std::is_same_v<T, u8>) {
-            const int wx = Weight11(tx.weight), wy = Weight11(yWeight);
-            for (int c = 0; c < N; ++c) {
-                const int first = Column(top[tx.first * N + c], bottom[tx.first * N + c], wy);
-                const int second = Column(top[tx.second * N + c], bottom[tx.second * N + c], wy);
-                d[c] = Rounded(Column(first, second, wx));
-            }
-        } else {
-            for (int c = 0; c < N; ++c) {
-                const float a = top[tx.first * N + c], b = top[tx.second * N + c];
-                const float e = bottom[tx.first * N + c], f = bottom[tx.second * N + c];
-                const float upper = a + (b - a) * tx.weight;
-                const float lower = e + (f - e) * tx.weight;
-                d[c] = upper + (lower - upper) * yWeight;
-            }
+        for (int c = 0; c < N; ++c) {
+            const float a = top[tx.first * N + c], b = top[tx.second * N + c];
+            const float e = bottom[tx.first * N + c], f = bottom[tx.second * N + c];
+            const float upper = a + (b - a) * tx.weight;
+            const float lower = e + (f - e) * tx.weight;
+            d[c] = upper + (lower - upper) * yWeight;
         }
     }
 
-    // 8 bits: the two source rows weighed into one of integers (exactly), then
-    // each destination pixel from its two columns of it.
-    static void EightBitRow(u8* d, const u8* top, const u8* bottom, int wy, int columns, int srcWidth, float xRatio)
+    // 8 bits: both source rows weighed along x with the columns' taps (found
+    // again only when the sizes change), kept as the 16-bit halves that the
+    // join uses (h >> 4, at most 32655), then joined. The leading columns
+    // whose eight bytes lie in the row go by the vector path (cpu_rows.h).
+    struct ColumnTable8 {
+        std::vector<Taps8> taps;
+        std::vector<int> offsets, w0, w1;
+        int vectorColumns = 0;
+        int columns = -1, dstWidth = -1, srcWidth = -1;
+    };
+    static const ColumnTable8& Columns8(int columns, int dstWidth, int srcWidth)
     {
-        thread_local std::vector<int> rows;
-        thread_local std::vector<int> firsts, seconds, weights;
-        const int elements = srcWidth * N;
-        // One more element, read (and not used) by the four-lane pixels of
-        // three channels.
-        if (rows.size() < static_cast<std::size_t>(elements) + 1)
-            rows.resize(static_cast<std::size_t>(elements) + 1);
-        int* v = rows.data();
-        for (int i = cpu::WeighRows8(v, top, bottom, elements, wy); i < elements; ++i)
-            v[i] = Column(top[i], bottom[i], wy);
-        v[elements] = 0;
-        // The columns' taps depend on these three alone: found again only
-        // when one of them changes.
-        thread_local int keptColumns = -1, keptWidth = -1;
-        thread_local float keptRatio = 0.0f;
-        if (columns != keptColumns || srcWidth != keptWidth || !(xRatio == keptRatio)) {
+        thread_local ColumnTable8 table;
+        if (columns != table.columns || dstWidth != table.dstWidth || srcWidth != table.srcWidth) {
             const std::size_t size = static_cast<std::size_t>(columns);
-            firsts.resize(size);
-            seconds.resize(size);
-            weights.resize(size);
+            table.taps.resize(size), table.offsets.resize(size), table.w0.resize(size), table.w1.resize(size);
+            table.vectorColumns = 0;
             for (int x = 0; x < columns; ++x) {
-                const Tap tx = TapAt(x, xRatio, srcWidth);
-                firsts[static_cast<std::size_t>(x)] = tx.first * N;
-                seconds[static_cast<std::size_t>(x)] = tx.second * N;
-                weights[static_cast<std::size_t>(x)] = Weight11(tx.weight);
+                const Taps8 tx = ColumnTaps8(x, dstWidth, srcWidth);
+                table.taps[static_cast<std::size_t>(x)] = tx;
+                table.offsets[static_cast<std::size_t>(x)] = tx.first * N;
+                table.w0[static_cast<std::size_t>(x)] = tx.w0;
+                table.w1[static_cast<std::size_t>(x)] = tx.w1;
+                // The taps only move right: the columns that fit are leading.
+                if (N >= 3 && tx.first * N + 8 <= srcWidth * N && table.vectorColumns == x)
+                    table.vectorColumns = x + 1;
             }
-            keptColumns = columns, keptWidth = srcWidth, keptRatio = xRatio;
+            table.columns = columns, table.dstWidth = dstWidth, table.srcWidth = srcWidth;
         }
+        return table;
+    }
+
+    static void Along8Row(std::int16_t* out, const u8* row, const ColumnTable8& table, int columns)
+    {
         int x = 0;
         if constexpr (N >= 3)
-            x = cpu::ResizeRow8(d, v, firsts.data(), seconds.data(), weights.data(), columns, N);
+            x = cpu::AlongRow8(out, row, table.offsets.data(), table.w0.data(), table.w1.data(),
+                               table.vectorColumns, N);
+        const Taps8* t = table.taps.data();
         for (; x < columns; ++x) {
-            const int* a = v + firsts[static_cast<std::size_t>(x)];
-            const int* b = v + seconds[static_cast<std::size_t>(x)];
-            const int wx = weights[static_cast<std::size_t>(x)];
+            const Taps8 tx = t[x];
+            const u8* a = row + tx.first * N;
+            const u8* b = row + tx.second * N;
             for (int c = 0; c < N; ++c)
-                d[x * N + c] = Rounded(Column(a[c], b[c], wx));
+                out[x * N + c] = static_cast<std::int16_t>((a[c] * tx.w0 + b[c] * tx.w1) >> 4);
         }
+    }
+
+    static void EightBitRow(u8* d, const u8* top, const u8* bottom, const Taps8& ty, int columns, int dstWidth,
+                            int srcWidth)
+    {
+        const ColumnTable8& table = Columns8(columns, dstWidth, srcWidth);
+        thread_local std::vector<std::int16_t> upper, lower;
+        // One spare element, written by the vector path past its last pixel.
+        const std::size_t elements = static_cast<std::size_t>(columns) * N;
+        if (upper.size() < elements + 1)
+            upper.resize(elements + 1), lower.resize(elements + 1);
+        std::int16_t* __restrict u = upper.data();
+        std::int16_t* __restrict l = lower.data();
+        Along8Row(u, top, table, columns);
+        Along8Row(l, bottom, table, columns);
+        const int w0 = ty.w0, w1 = ty.w1;
+        const int count = static_cast<int>(elements);
+        for (int i = 0; i < count; ++i) {
+            const int v = ((u[i] * w0) >> 16) + ((l[i] * w1) >> 16);
+            const int r = (v + 2) >> 2;
+            d[i] = static_cast<u8>(r > 255 ? 255 : r);
+        }
+    }
+
+    // 8 bits at half the size: every weight is 1024 and every column and row
+    // pair lies inside the source, so the rule above gives the 2 x 2 block's
+    // mean, halves up: (a + b + c + d + 2) >> 2.
+    static void HalfRow8(u8* __restrict d, const u8* __restrict top, const u8* __restrict bottom, int columns)
+    {
+        for (int x = 0; x < columns; ++x)
+            for (int c = 0; c < N; ++c) {
+                const int i = 2 * x * N + c;
+                d[x * N + c] = static_cast<u8>((top[i] + top[i + N] + bottom[i] + bottom[i + N] + 2) >> 2);
+            }
     }
 
     // A row of the grid: its two source rows found once.
-    static void Rows(int y, int columns, T* dst, int dstPitch, int, int, const T* src, int srcPitch, int srcWidth,
-                     int srcHeight, float xRatio, float yRatio)
+    static void Rows(int y, int columns, T* dst, int dstPitch, int dstWidth, int dstHeight, const T* src, int srcPitch,
+                     int srcWidth, int srcHeight, float xRatio, float yRatio)
     {
         if (srcWidth <= 0 || srcHeight <= 0)
             return;
-        const Tap ty = TapAt(y, yRatio, srcHeight);
-        const T* top = RowAt(src, srcPitch, ty.first);
-        const T* bottom = RowAt(src, srcPitch, ty.second);
         T* d = RowAt(dst, dstPitch, y);
         if constexpr (std::is_same_v<T, u8>) {
-            EightBitRow(d, top, bottom, Weight11(ty.weight), columns, srcWidth, xRatio);
+            if (srcWidth == 2 * dstWidth && srcHeight == 2 * dstHeight) {
+                HalfRow8(d, RowAt(src, srcPitch, 2 * y), RowAt(src, srcPitch, 2 * y + 1), columns);
+                return;
+            }
+            const Taps8 ty = RowTaps8(y, dstHeight, srcHeight);
+            EightBitRow(d, RowAt(src, srcPitch, ty.first), RowAt(src, srcPitch, ty.second), ty, columns, dstWidth,
+                        srcWidth);
         } else {
-            FloatRow(d, top, bottom, ty.weight, columns, srcWidth, xRatio);
+            const Tap ty = TapAt(y, yRatio, srcHeight);
+            FloatRow(d, RowAt(src, srcPitch, ty.first), RowAt(src, srcPitch, ty.second), ty.weight, columns, srcWidth,
+                     xRatio);
         }
     }
 
