@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/files/module_resources.h"
+#include "sdk/class_bitmaps.h"
 #include "kernel/objects/module_bitmaps.h"
 #include "kernel/objects/module.h"
 
@@ -82,16 +83,36 @@ public:
     IconResources(const IconResources&) = delete;
     IconResources& operator=(const IconResources&) = delete;
 
+    static std::span<const ModuleIcon> Registered()
+    {
+        return s_registered ? s_registered->m_icons : std::span<const ModuleIcon>{};
+    }
+
 private:
     // Called once, under the resource registry's lock.
     static const tqc::ModuleResourceTable* Make() { return s_registered ? &s_registered->Draw() : nullptr; }
 
     const tqc::ModuleResourceTable& Draw()
     {
+        // The classes' own pictures stand for the icons of their numbers.
+        const std::vector<ClassBitmap>& classes = AssignClassBitmaps(m_icons);
+        auto classBitmap = [&classes](std::uint32_t id) -> const ClassBitmap* {
+            for (const ClassBitmap& bitmap : classes)
+                if (bitmap.resourceID == id)
+                    return &bitmap;
+            return nullptr;
+        };
         for (const ModuleIcon& icon : m_icons) {
-            m_bitmaps.push_back(MakeIconBitmap(icon));
+            const ClassBitmap* own = classBitmap(icon.resourceID);
+            m_bitmaps.push_back(own ? own->dib : MakeIconBitmap(icon));
             m_names.push_back("#" + std::to_string(icon.resourceID));
         }
+        for (const ClassBitmap& bitmap : classes)
+            if (std::none_of(m_icons.begin(), m_icons.end(),
+                             [&bitmap](const ModuleIcon& icon) { return icon.resourceID == bitmap.resourceID; })) {
+                m_bitmaps.push_back(bitmap.dib);
+                m_names.push_back("#" + std::to_string(bitmap.resourceID));
+            }
         for (std::size_t i = 0; i < m_bitmaps.size(); ++i)
             m_data.push_back({m_names[i].c_str(), kBitmapResourceType, m_bitmaps[i].data(),
                               static_cast<std::uint32_t>(m_bitmaps[i].size())});
@@ -107,11 +128,46 @@ private:
     tqc::ModuleResourceTable m_table{};
 };
 
+// The pictures of the classes of a module that draws no icon, registered while
+// the module is loaded.
+class ClassBitmapTable {
+public:
+    explicit ClassBitmapTable(const std::vector<ClassBitmap>& classes)
+    {
+        for (const ClassBitmap& bitmap : classes)
+            m_names.push_back("#" + std::to_string(bitmap.resourceID));
+        for (std::size_t i = 0; i < classes.size(); ++i)
+            m_data.push_back({m_names[i].c_str(), kBitmapResourceType, classes[i].dib.data(),
+                              static_cast<std::uint32_t>(classes[i].dib.size())});
+        m_table = {m_data.data(), m_data.size(), nullptr, 0};
+        tqc::RegisterModuleResources(GetModuleInstance(), &m_table);
+    }
+    ~ClassBitmapTable() { tqc::UnregisterModuleResources(GetModuleInstance()); }
+    ClassBitmapTable(const ClassBitmapTable&) = delete;
+    ClassBitmapTable& operator=(const ClassBitmapTable&) = delete;
+
+private:
+    std::vector<std::string> m_names;
+    std::vector<tqc::ResourceData> m_data;
+    tqc::ModuleResourceTable m_table{};
+};
+
 }  // namespace
 
 void RegisterModuleStringTable(tqc::StringTableLookup lookup) { static const StringTable table(lookup); }
 
 void RegisterModuleIcons(std::span<const ModuleIcon> icons) { static const IconResources resources(icons); }
+
+void sdk_detail::PrepareClassBitmaps()
+{
+    // A module that draws no icon keeps its classes' pictures in a table of
+    // their own.
+    static const bool drawsIcons = !IconResources::Registered().empty();
+    const std::vector<ClassBitmap>& classes = AssignClassBitmaps(IconResources::Registered());
+    if (drawsIcons || classes.empty())
+        return;
+    static const ClassBitmapTable table(classes);
+}
 
 std::vector<std::uint8_t> MakeIconBitmap(const ModuleIcon& icon)
 {

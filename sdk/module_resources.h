@@ -54,6 +54,12 @@ void RegisterModuleStringTable(tqc::StringTableLookup lookup);
 // static table).
 void RegisterModuleIcons(std::span<const ModuleIcon> icons);
 
+namespace sdk_detail {
+// Gives the module's classes their own pictures (sdk/class_bitmaps.h) before
+// the module first describes itself; called by the module's entry points.
+void PrepareClassBitmaps();
+}  // namespace sdk_detail
+
 // The icon as a bitmap resource: a 40-byte info header (no compression,
 // bottom-up rows, one plane, the image size filled in), the palette of a 4-bit
 // or 8-bit icon, then the rows, each padded to a multiple of 4 bytes.
