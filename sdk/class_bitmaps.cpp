@@ -70,9 +70,6 @@ const std::array<std::uint8_t, kGlyphHeight>& GlyphOf(char c)
     return kUnknown;
 }
 
-// Colours (blue, green, red).
-constexpr std::array<std::uint8_t, 3> kFrame = {0x60, 0x60, 0x60};
-constexpr std::array<std::uint8_t, 3> kLettering = {0x5A, 0x28, 0x14};
 // The colour of a class whose module draws no icon.
 constexpr std::array<std::uint8_t, 3> kPlainColour = {0xE0, 0xD0, 0xC0};
 
@@ -160,30 +157,31 @@ std::vector<std::string> ClassShortNameCandidates(std::string_view name)
     return candidates;
 }
 
-std::vector<std::uint8_t> DrawClassBitmap(std::string_view shortName, const std::array<std::uint8_t, 3>& colour,
+std::vector<std::uint8_t> DrawClassBitmap(const ModuleIcon& icon, std::string_view shortName,
                                           std::string_view classID)
 {
-    constexpr int kSide = kClassBitmapSize;
-    constexpr int kRowBytes = kSide * 3;  // a multiple of 4
-    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(kRowBytes * kSide));
-    auto put = [&](int x, int y, const std::array<std::uint8_t, 3>& bgr) {
-        // Bottom-up rows.
-        std::uint8_t* at = pixels.data() + static_cast<std::size_t>((kSide - 1 - y) * kRowBytes + 3 * x);
-        std::copy(bgr.begin(), bgr.end(), at);
+    const int width = icon.width;
+    const int height = icon.height;
+    if (width < 3 || height < 3)
+        return MakeIconBitmap(icon);
+    std::vector<std::uint8_t> lettering(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+    auto put = [&](int x, int y) {
+        if (x > 0 && y > 0 && x < width - 1 && y < height - 1)
+            lettering[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)] = 1;
     };
-    for (int y = 0; y < kSide; ++y)
-        for (int x = 0; x < kSide; ++x)
-            put(x, y, (x == 0 || y == 0 || x == kSide - 1 || y == kSide - 1) ? kFrame : colour);
 
-    // The short name, centred; a name of up to two characters drawn twice as large.
+    // The short name, centred: as large as the picture lets it be, a name of
+    // up to two characters twice as large as a longer one.
     const std::string text(shortName.substr(0, kMaxShortNameLength));
-    const int count = static_cast<int>(text.size());
-    const int scale = count <= 2 ? 2 : 1;
+    const int count = std::max(1, static_cast<int>(text.size()));
     const int gap = 1;
+    int scale = std::max(1, std::min(width, height) / kClassBitmapSize);
+    if (count <= 2 && count * (kGlyphWidth * 2 * scale + gap) <= width - 4 && kGlyphHeight * 2 * scale <= height - 8)
+        scale *= 2;
     const int textWidth = count * kGlyphWidth * scale + (count - 1) * gap;
-    const int left = (kSide - textWidth) / 2;
-    const int top = (kSide - kGlyphHeight * scale) / 2 - 2;
-    for (int i = 0; i < count; ++i) {
+    const int left = (width - textWidth) / 2;
+    const int top = (height - kGlyphHeight * scale) / 2 - height / 16;
+    for (int i = 0; i < static_cast<int>(text.size()); ++i) {
         const auto& glyph = GlyphOf(text[static_cast<std::size_t>(i)]);
         const int x0 = left + i * (kGlyphWidth * scale + gap);
         for (int gy = 0; gy < kGlyphHeight; ++gy)
@@ -191,36 +189,15 @@ std::vector<std::uint8_t> DrawClassBitmap(std::string_view shortName, const std:
                 if (glyph[static_cast<std::size_t>(gy)] & (0x10 >> gx))
                     for (int sy = 0; sy < scale; ++sy)
                         for (int sx = 0; sx < scale; ++sx)
-                            put(x0 + gx * scale + sx, top + gy * scale + sy, kLettering);
+                            put(x0 + gx * scale + sx, top + gy * scale + sy);
     }
 
     // The marks of the class id: a dot for every set bit, along the bottom.
     const std::uint32_t mark = MarkOf(classID);
-    for (int bit = 0; bit < kSide - 4; ++bit)
+    for (int bit = 0; bit < std::min(width - 4, 32); ++bit)
         if (mark & (1u << bit))
-            put(2 + bit, kSide - 4, kLettering);
-
-    std::vector<std::uint8_t> dib;
-    dib.reserve(40 + pixels.size());
-    auto put32 = [&dib](std::uint32_t value) {
-        for (int i = 0; i < 4; ++i)
-            dib.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-    };
-    put32(40);
-    put32(kSide);
-    put32(kSide);
-    dib.push_back(1);  // planes
-    dib.push_back(0);
-    dib.push_back(24);  // bits per pixel
-    dib.push_back(0);
-    put32(0);  // no compression
-    put32(static_cast<std::uint32_t>(pixels.size()));
-    put32(0);
-    put32(0);
-    put32(0);
-    put32(0);
-    dib.insert(dib.end(), pixels.begin(), pixels.end());
-    return dib;
+            put(2 + bit, height - 4);
+    return MakeIconBitmap(icon, lettering);
 }
 
 namespace {
@@ -307,7 +284,10 @@ const std::vector<ClassBitmap>& AssignClassBitmaps(std::span<const ModuleIcon> i
                 for (auto& set : entry.setters)
                     set(static_cast<std::int32_t>(number));
             }
-            bitmaps.push_back({number, DrawClassBitmap(shortName, colour, entry.id ? entry.id : "")});
+            const ModuleIcon picture = number == static_cast<std::uint32_t>(entry.bitmap)
+                                           ? *icon->second
+                                           : ModuleIcon{number, kClassBitmapSize, kClassBitmapSize, 24, colour};
+            bitmaps.push_back({number, DrawClassBitmap(picture, shortName, entry.id ? entry.id : "")});
         }
     });
     return bitmaps;

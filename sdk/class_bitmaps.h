@@ -6,8 +6,9 @@
 //
 // A class whose bitmap is one of the module's drawn icons (module_resources.h)
 // that no other class names keeps its number, the icon drawn with the class's
-// short name; a class without bitmap, or sharing its icon with another, gets a
-// number of its own from kFirstClassBitmapID on. A row of marks made from the
+// short name at its size and depth; a class without bitmap, or sharing its
+// icon with another, gets a number of its own from kFirstClassBitmapID on
+// (32 x 32, 24 bits). A row of marks made from the
 // class id under the short name keeps two classes of one catalog with the same
 // short name and colour apart. The numbers are given before the module
 // answers its first signature, so the description cache holds the pictures.
@@ -29,6 +30,13 @@ inline constexpr std::int32_t kClassBitmapSize = 32;
 // The most characters of a short name.
 inline constexpr std::size_t kMaxShortNameLength = 4;
 
+// Whether a class whose registration names the picture `declared` shows it,
+// or a picture drawn for it alone (for a picture it shares or none).
+inline bool ShowsItsPicture(std::int32_t shown, std::int32_t declared)
+{
+    return shown == declared || shown >= static_cast<std::int32_t>(kFirstClassBitmapID);
+}
+
 // The short name of a class: the initials of the words of its name (capitals,
 // digits and separators start a word), upper case, at most three of them, or
 // the first three letters of a one-word name. "?" for a name without letter
@@ -39,11 +47,10 @@ std::string ClassShortName(std::string_view name);
 // the module already shows; each at most kMaxShortNameLength characters.
 std::vector<std::string> ClassShortNameCandidates(std::string_view name);
 
-// The class's picture as a 24-bit device-independent bitmap without file
-// header (kClassBitmapSize a side): a grey frame around the colour (blue,
-// green, red), the short name in dark letters across the middle, and the
-// marks of the class id below it.
-std::vector<std::uint8_t> DrawClassBitmap(std::string_view shortName, const std::array<std::uint8_t, 3>& colour,
+// The class's picture as the icon's bitmap (its size, depth and colour): a
+// grey frame around the colour, the short name in black letters across the
+// middle, and the marks of the class id below it.
+std::vector<std::uint8_t> DrawClassBitmap(const ModuleIcon& icon, std::string_view shortName,
                                           std::string_view classID);
 
 // One picture the module draws for a class.

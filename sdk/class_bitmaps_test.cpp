@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "common/drawing/bitmap.h"
@@ -45,7 +46,8 @@ TEST(ClassShortName, CandidatesAreShortAndDistinct)
 TEST(DrawClassBitmap, FramedColourWithTheShortNameInDarkLetters)
 {
     const std::array<std::uint8_t, 3> green = {0x70, 0xC0, 0x70};
-    const std::vector<std::uint8_t> dib = DrawClassBitmap("DMG", green, "double_matrix_generator");
+    const std::vector<std::uint8_t> dib =
+        DrawClassBitmap({101, kClassBitmapSize, kClassBitmapSize, 24, green}, "DMG", "double_matrix_generator");
     const std::optional<tqc::draw::CTQBitmap> picture = tqc::draw::CTQBitmap::decode(dib);
     ASSERT_TRUE(picture);
     ASSERT_EQ(picture->width(), kClassBitmapSize);
@@ -75,12 +77,25 @@ TEST(DrawClassBitmap, EveryShortNameColourAndIdDrawsItsOwnPicture)
 {
     const std::array<std::uint8_t, 3> blue = {0xE0, 0xB0, 0x70};
     const std::array<std::uint8_t, 3> orange = {0x50, 0xA0, 0xE0};
-    const std::vector<std::uint8_t> base = DrawClassBitmap("ID", blue, "image_display");
-    EXPECT_EQ(base, DrawClassBitmap("ID", blue, "image_display"));
-    EXPECT_NE(base, DrawClassBitmap("IDI", blue, "image_display"));
-    EXPECT_NE(base, DrawClassBitmap("ID", orange, "image_display"));
+    const ModuleIcon blueIcon{101, 32, 32, 24, blue};
+    const std::vector<std::uint8_t> base = DrawClassBitmap(blueIcon, "ID", "image_display");
+    EXPECT_EQ(base, DrawClassBitmap(blueIcon, "ID", "image_display"));
+    EXPECT_NE(base, DrawClassBitmap(blueIcon, "IDI", "image_display"));
+    EXPECT_NE(base, DrawClassBitmap({101, 32, 32, 24, orange}, "ID", "image_display"));
     // The same short name and colour, another class id.
-    EXPECT_NE(base, DrawClassBitmap("ID", blue, "integer_display"));
+    EXPECT_NE(base, DrawClassBitmap(blueIcon, "ID", "integer_display"));
+}
+
+TEST(DrawClassBitmap, KeepsTheIconsSizeAndDepth)
+{
+    for (const ModuleIcon icon : {ModuleIcon{1, 16, 16, 24, icon_colours::kTeal}, ModuleIcon{2, 48, 48, 8, icon_colours::kBlue},
+                                  ModuleIcon{3, 96, 48, 4, icon_colours::kGreen}}) {
+        const std::vector<std::uint8_t> drawn = DrawClassBitmap(icon, "MVD", "matrix_value_display");
+        const std::vector<std::uint8_t> plain = MakeIconBitmap(icon);
+        ASSERT_EQ(drawn.size(), plain.size()) << icon.width << "x" << icon.height;
+        EXPECT_TRUE(std::equal(drawn.begin(), drawn.begin() + 40, plain.begin())) << "the same header";
+        EXPECT_NE(drawn, plain);
+    }
 }
 
 }  // namespace

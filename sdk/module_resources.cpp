@@ -30,12 +30,18 @@ void Put16(std::vector<std::uint8_t>& bytes, std::uint16_t value)
 }
 
 // The colours of one row of pixels (y from the top): a grey frame around the
-// icon's colour, with white "text lines" across the middle.
+// icon's colour, with white "text lines" across the middle, or the black
+// pixels of a lettering (a width x height mask, rows top-down) in their place.
 class RowColours {
 public:
-    RowColours(const ModuleIcon& icon, int y)
+    RowColours(const ModuleIcon& icon, int y, std::span<const std::uint8_t> lettering)
         : m_last(icon.width - 1), m_margin(icon.width / 6), m_edge(y == 0 || y == icon.height - 1)
     {
+        if (!lettering.empty()) {
+            m_lettering = lettering.subspan(static_cast<std::size_t>(y) * static_cast<std::size_t>(icon.width),
+                                            static_cast<std::size_t>(icon.width));
+            return;
+        }
         const int lineStep = icon.height / 5;
         m_line = lineStep > 1 && y >= lineStep && y < icon.height - lineStep && y % lineStep == 0;
     }
@@ -44,6 +50,8 @@ public:
     {
         if (m_edge || x == 0 || x == m_last)
             return kGrey;
+        if (!m_lettering.empty())
+            return m_lettering[static_cast<std::size_t>(x)] ? kBlack : kOwnColour;
         if (m_line && x >= m_margin && x <= m_last - m_margin)
             return kWhite;
         return kOwnColour;
@@ -54,6 +62,7 @@ private:
     int m_margin;
     bool m_edge;
     bool m_line = false;
+    std::span<const std::uint8_t> m_lettering;
 };
 
 // The string table, registered while the module is loaded.
@@ -169,8 +178,13 @@ void sdk_detail::PrepareClassBitmaps()
     static const ClassBitmapTable table(classes);
 }
 
-std::vector<std::uint8_t> MakeIconBitmap(const ModuleIcon& icon)
+std::vector<std::uint8_t> MakeIconBitmap(const ModuleIcon& icon) { return MakeIconBitmap(icon, {}); }
+
+std::vector<std::uint8_t> MakeIconBitmap(const ModuleIcon& icon, std::span<const std::uint8_t> lettering)
 {
+    if (!lettering.empty() &&
+        lettering.size() != static_cast<std::size_t>(icon.width) * static_cast<std::size_t>(icon.height))
+        lettering = {};
     const bool paletted = icon.bitsPerPixel == 4 || icon.bitsPerPixel == 8;
     const std::uint32_t paletteSize = paletted ? 1u << icon.bitsPerPixel : 0u;
     const std::uint32_t rowBytes = ((static_cast<std::uint32_t>(icon.width) * icon.bitsPerPixel + 31) / 32) * 4;
@@ -203,7 +217,7 @@ std::vector<std::uint8_t> MakeIconBitmap(const ModuleIcon& icon)
     bytes.resize(at + imageBytes, 0);
     for (int row = icon.height - 1; row >= 0; --row, at += rowBytes) {
         std::uint8_t* line = bytes.data() + at;
-        const RowColours colours(icon, row);
+        const RowColours colours(icon, row, lettering);
         for (int x = 0; x < icon.width; ++x) {
             const Colour colour = colours.At(x);
             const auto column = static_cast<std::size_t>(x);

@@ -64,5 +64,9 @@ void PrepareClassBitmaps();
 // bottom-up rows, one plane, the image size filled in), the palette of a 4-bit
 // or 8-bit icon, then the rows, each padded to a multiple of 4 bytes.
 std::vector<std::uint8_t> MakeIconBitmap(const ModuleIcon& icon);
+// The same with a lettering in place of the lines: a mask of width x height
+// bytes, rows from the top, whose non-zero pixels are drawn black (a mask of
+// another size draws the lines).
+std::vector<std::uint8_t> MakeIconBitmap(const ModuleIcon& icon, std::span<const std::uint8_t> lettering);
 
 }  // namespace Qev
