@@ -23,6 +23,7 @@
 #include "qev/CatalogModuleExports.h"
 #include "sdk/catalog_module.h"
 #include "sdk/implementation_part.h"
+#include "sdk/module_resources.h"
 
 #ifndef QEV_CATALOG_MODULE_IDENTIFIER
 #error "A catalog module is built through qev_add_catalog_module, which names its identifier."
@@ -42,6 +43,7 @@ namespace {
 // implementation part.
 void PrepareClasses()
 {
+    Qev::sdk_detail::PrepareClassBitmaps();
 #ifdef QEV_CATALOG_REGISTRATION_PART
     Qev::sdk_detail::BindFactoriesToImplementationPart();
 #endif

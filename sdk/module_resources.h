@@ -54,9 +54,19 @@ void RegisterModuleStringTable(tqc::StringTableLookup lookup);
 // static table).
 void RegisterModuleIcons(std::span<const ModuleIcon> icons);
 
+namespace sdk_detail {
+// Gives the module's classes their own pictures (sdk/class_bitmaps.h) before
+// the module first describes itself; called by the module's entry points.
+void PrepareClassBitmaps();
+}  // namespace sdk_detail
+
 // The icon as a bitmap resource: a 40-byte info header (no compression,
 // bottom-up rows, one plane, the image size filled in), the palette of a 4-bit
 // or 8-bit icon, then the rows, each padded to a multiple of 4 bytes.
 std::vector<std::uint8_t> MakeIconBitmap(const ModuleIcon& icon);
+// The same with a lettering in place of the lines: a mask of width x height
+// bytes, rows from the top, whose non-zero pixels are drawn black (a mask of
+// another size draws the lines).
+std::vector<std::uint8_t> MakeIconBitmap(const ModuleIcon& icon, std::span<const std::uint8_t> lettering);
 
 }  // namespace Qev

@@ -14,6 +14,7 @@
 #include "qev/CatalogModuleExports.h"
 #include "qev/IClassInfo.h"
 #include "qev/IDllSignature.h"
+#include "sdk/class_bitmaps.h"
 #include "sdk/implementation_part.h"
 #include "sdk/testing/catalog_kernel.h"
 
@@ -154,7 +155,7 @@ TEST_P(Module3DLanguage, GivesTheCatalogRecordAndTheDatatypesOfTheLanguage)
             else
                 EXPECT_STREQ(info->GetDescription(), italian ? row.italianDescription : row.description);
             EXPECT_STREQ(info->GetLibrary(), italian ? row.italianLibrary : row.library);
-            EXPECT_EQ(info->GetBitmap(), row.bitmap);
+            EXPECT_PRED2(ShowsItsPicture, info->GetBitmap(), row.bitmap);
             EXPECT_STREQ(info->GetCompany(), "sorvel");
             EXPECT_STREQ(info->GetLicence(), row.licence);
             ASSERT_EQ(info->GetAuthors()->count, 1);

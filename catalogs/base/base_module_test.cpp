@@ -14,6 +14,7 @@
 #include "qev/IClassInfo.h"
 #include "qev/IDllSignature.h"
 #include "qev/IKernelCatalogs.h"
+#include "sdk/class_bitmaps.h"
 #include "sdk/testing/catalog_kernel.h"
 
 namespace base_module_test {
@@ -248,7 +249,7 @@ TEST(BaseModule, AskedInItalianFirstItGivesTheEnglishRecordsOfEveryClass)
                 EXPECT_EQ(Text(info->GetDetails()), "");
                 EXPECT_EQ(Text(info->GetNotes()), rows[i].notes);
                 EXPECT_EQ(Text(info->GetLibrary()), rows[i].library);
-                EXPECT_EQ(info->GetBitmap(), rows[i].bitmap);
+                EXPECT_PRED2(ShowsItsPicture, info->GetBitmap(), rows[i].bitmap);
                 EXPECT_EQ(Text(info->GetLicence()), "dedo_rerover");
                 EXPECT_EQ(Text(info->GetCompany()), "sorvel");
                 const STRING_ARRAY* authors = info->GetAuthors();

@@ -29,6 +29,7 @@
 #include "qev/IPinSignatures.h"
 #include "qev/IScalarDatatypes.h"
 #include "qev/ITimeSeries.h"
+#include "sdk/class_bitmaps.h"
 #include "sdk/testing/catalog_kernel.h"
 #include "sdk/typed_access.h"
 
@@ -100,7 +101,7 @@ TEST(BaseAudioModule, ItRegistersTheBuiltRowsOfItsTableInTheTablesOrder)
             EXPECT_EQ(Text(info->GetLibrary()), row->category);
             EXPECT_EQ(Text(info->GetDetails()), Text(row->details));
             EXPECT_EQ(Text(info->GetNotes()), Text(row->notes));
-            EXPECT_EQ(info->GetBitmap(), static_cast<std::int32_t>(row->bitmap));
+            EXPECT_PRED2(ShowsItsPicture, info->GetBitmap(), static_cast<std::int32_t>(row->bitmap));
             EXPECT_EQ(Text(info->GetCompany()), row->company);
             EXPECT_EQ(Text(info->GetLicence()), "dedo_rerover");
             const STRING_ARRAY* authors = info->GetAuthors();

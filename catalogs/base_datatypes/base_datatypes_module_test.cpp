@@ -45,6 +45,7 @@
 #include "qev/IShapes3D.h"
 #include "qev/ISize2D.h"
 #include "qev/ITemporalData.h"
+#include "sdk/class_bitmaps.h"
 
 namespace {
 
@@ -396,7 +397,7 @@ TEST_F(ModuleInKernel, TheDescriptionCacheDeclaresTheImage)
     EXPECT_TRUE(base->DatatypeHasInitInfo(image));
     // The cache on disk lists the image and its interfaces.
     const std::string cache = ReadAll(Folder() / "Catalogs/base_c.qevc");
-    EXPECT_THAT(cache, HasSubstr("<DatatypeClass ID=\"image\" Module=\"BaseDatatypes_51E8C0A2-6271-48C5-8D81-895DD6AE5513\""));
+    EXPECT_THAT(cache, ::testing::ContainsRegex("<DatatypeClass (BitmapID=\"[0-9]+\" )?ID=\"image\" Module=\"BaseDatatypes_51E8C0A2-6271-48C5-8D81-895DD6AE5513\""));
     EXPECT_THAT(cache, HasSubstr("<Interface Catalog=\"base\" ID=\"pixelwise_comparison_op\"/>"));
     EXPECT_THAT(cache, HasSubstr("<LicenceClass ID=\"dedo_rerover\""));
 }
@@ -515,7 +516,7 @@ TEST_F(ModuleInKernel, TheDescriptionCacheDeclaresTheShapeFaces)
         EXPECT_EQ(base->DatatypeHasInitInfo(found), c.initInfo) << c.classID;
     }
     const std::string cache = ReadAll(Folder() / "Catalogs/base_c.qevc");
-    EXPECT_THAT(cache, HasSubstr("<DatatypeClass ID=\"graphic_ecllipse_2d_int\""));
+    EXPECT_THAT(cache, ::testing::ContainsRegex("<DatatypeClass (BitmapID=\"[0-9]+\" )?ID=\"graphic_ecllipse_2d_int\""));
     EXPECT_THAT(cache, HasSubstr("<Interface Catalog=\"base\" ID=\"trasformation_2d\"/>"));
 }
 

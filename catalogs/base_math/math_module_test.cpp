@@ -18,6 +18,7 @@
 #include "qev/IDllSignature.h"
 #include "qev/IException.h"
 #include "qev/IKernelCatalogs.h"
+#include "sdk/class_bitmaps.h"
 #include "sdk/testing/catalog_kernel.h"
 
 namespace math_module_test {
@@ -333,7 +334,7 @@ void ExpectRegistrations(IDllSignature& signature, const std::string& italianRow
         }
         EXPECT_EQ(Text(info->GetDetails()), row.details);
         EXPECT_EQ(Text(info->GetNotes()), row.notes);
-        EXPECT_EQ(info->GetBitmap(), row.bitmap);
+        EXPECT_PRED2(ShowsItsPicture, info->GetBitmap(), row.bitmap);
         EXPECT_EQ(Text(info->GetCompany()), "sorvel");
         EXPECT_EQ(Text(info->GetLicence()), "dedo_rerover");
         const STRING_ARRAY* authors = info->GetAuthors();

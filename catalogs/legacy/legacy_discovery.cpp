@@ -12,6 +12,8 @@
 #include "catalogs/legacy/legacy_catalog.h"
 #include "catalogs/legacy/legacy_messages.h"
 #include "qev/IException.h"
+#include "sdk/class_pictures.h"
+#include "sdk/module_resources.h"
 
 namespace Qev {
 
@@ -250,7 +252,8 @@ bool CLegacyThreadContext::DiscoverComponents()
         const std::vector<std::string> tokens = Split(accepted.keys.progID, '.');
         const counted_ref<CBlockClassImpl> blockClass(
             new CBlockClassImpl(&catalog, com::GuidText(accepted.clsid).c_str(), tokens[2].c_str(), ""));
-        blockClass->SetBitmap(kLegacyBlockBitmap);
+        HBITMAP__ picture = DrawClassPicture(tokens[2], icon_colours::kTeal, blockClass->GetID());
+        blockClass->SetBitmap(&picture);
         catalog.AddBlockClass(blockClass.get(), DeprecatedLibraries(accepted.keys.libraries).c_str());
         SetCompanyOf(catalog, *blockClass.get(), tokens[0]);
     }
@@ -261,15 +264,18 @@ bool CLegacyThreadContext::DiscoverComponents()
         const std::vector<std::string> tokens = Split(accepted.keys.progID, '.');
         const counted_ref<CDatatypeClassImpl> datatypeClass(new CDatatypeClassImpl(
             &catalog, com::GuidText(accepted.clsid).c_str(), tokens[2].c_str(), accepted.keys.progID.c_str()));
+        HBITMAP__ picture = DrawClassPicture(tokens[2], icon_colours::kTeal, datatypeClass->GetID());
+        datatypeClass->SetBitmap(&picture);
         catalog.AddDatatypeClass(datatypeClass.get());
         SetCompanyOf(catalog, *datatypeClass.get(), tokens[0]);
     }
 
     // The fixed classes.
-    catalog.AddDatatypeClass(counted_ref<CDatatypeClassImpl>(
-                                 new CDatatypeClassImpl(&catalog, kAny, LegacyMessage(IDS_ANY_DATATYPE_NAME).c_str(),
-                                                        LegacyMessage(IDS_ANY_DATATYPE_DESCRIPTION).c_str()))
-                                 .get());
+    const counted_ref<CDatatypeClassImpl> any(new CDatatypeClassImpl(
+        &catalog, kAny, LegacyMessage(IDS_ANY_DATATYPE_NAME).c_str(), LegacyMessage(IDS_ANY_DATATYPE_DESCRIPTION).c_str()));
+    HBITMAP__ anyPicture = DrawClassPicture("Any", icon_colours::kTeal, kAny);
+    any->SetBitmap(&anyPicture);
+    catalog.AddDatatypeClass(any.get());
     for (const ConverterRow& row : kConverters)
         catalog.AddDatatypeConverterClass(
             counted_ref<COlderDatatypeConverterClassImpl>(

@@ -17,6 +17,7 @@
 #include "qev/IClassInfo.h"
 #include "qev/IDllSignature.h"
 #include "qev/IKernelCatalogs.h"
+#include "sdk/class_bitmaps.h"
 #include "sdk/testing/catalog_kernel.h"
 
 namespace ml_module_test {
@@ -174,7 +175,7 @@ void ExpectRegistrations(IDllSignature& signature, bool italian)
         EXPECT_EQ(Text(info->GetName()), texts.name);
         EXPECT_EQ(Text(info->GetDescription()), texts.description);
         EXPECT_EQ(Text(info->GetLibrary()), row.category);
-        EXPECT_EQ(info->GetBitmap(), row.bitmap);
+        EXPECT_PRED2(ShowsItsPicture, info->GetBitmap(), row.bitmap);
         EXPECT_EQ(Text(info->GetDetails()), "");
         EXPECT_EQ(Text(info->GetNotes()), "");
         EXPECT_EQ(Text(info->GetCompany()), row.company);

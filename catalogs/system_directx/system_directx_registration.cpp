@@ -44,7 +44,7 @@ CDllSignatureImpl g_signature("system", kEnglish);
 // The pictures of the module's blocks, every one of its class table, by
 // bitmap number.
 constexpr ModuleIcon kIcons[] = {{101, 16, 16, 24, icon_colours::kTeal},  {102, 16, 16, 24, icon_colours::kTeal},
-                                 {103, 16, 16, 24, icon_colours::kBlue},  {104, 16, 16, 24, icon_colours::kBlue},
+                                 {103, 16, 16, 24, icon_colours::kOrange}, {104, 16, 16, 24, icon_colours::kBlue},
                                  {105, 16, 16, 24, icon_colours::kGreen}, {139, 16, 16, 24, icon_colours::kTeal},
                                  {140, 16, 16, 24, icon_colours::kBlue},  {141, 16, 16, 24, icon_colours::kTeal}};
 

@@ -25,6 +25,7 @@
 #include "qev/IDllSignature.h"
 #include "qev/IKernelCatalogs.h"
 #include "qev/IKernelServices.h"
+#include "sdk/class_bitmaps.h"
 #include "sdk/testing/catalog_kernel.h"
 
 namespace gesture_registration_test {
@@ -461,9 +462,13 @@ const std::vector<ConverterRow>& ConverterRows()
     return rows;
 }
 
-void ExpectOwnSignedRecord(const ISignedObjectClassInfo& info)
+void ExpectOwnSignedRecord(const ISignedObjectClassInfo& info, bool datatype = false)
 {
-    EXPECT_EQ(info.GetBitmap(), 0);
+    // A datatype without picture of its own shows one drawn for it.
+    if (datatype)
+        EXPECT_GE(info.GetBitmap(), static_cast<std::int32_t>(kFirstClassBitmapID));
+    else
+        EXPECT_EQ(info.GetBitmap(), 0);
     EXPECT_EQ(info.GetDetails(), nullptr);
     EXPECT_EQ(info.GetNotes(), nullptr);
     EXPECT_STREQ(info.GetCompany(), "Sorvel");
@@ -487,7 +492,7 @@ TEST_P(GestureRegistrationLanguage, TheDatatypesWithTheirInterfacesInOrder)
             EXPECT_STREQ(info->GetID(), row.id);
             EXPECT_STREQ(info->GetName(), language == 1040 ? row.italianName : row.name);
             EXPECT_STREQ(info->GetDescription(), language == 1040 ? row.italianDescription : row.description);
-            ExpectOwnSignedRecord(*info);
+            ExpectOwnSignedRecord(*info, true);
             EXPECT_TRUE(info->HasInitInfo());
             IObjectClassReferenceCollection* interfaces = info->GetInterfaces();
             ASSERT_NE(interfaces, nullptr);
@@ -730,7 +735,9 @@ TEST(GestureRegistrationInKernel, TheCacheHoldsEveryBitmapAndTheCatalogReadsThem
         ++bitmaps;
         EXPECT_EQ((*it)[1].str(), kModuleID);
     }
-    EXPECT_EQ(bitmaps, static_cast<std::int32_t>(expected.size()));
+    // The module's own bitmaps, and the pictures drawn for the classes that
+    // share theirs or have none.
+    EXPECT_GE(bitmaps, static_cast<std::int32_t>(expected.size()));
     // Ids are used letter for letter.
     EXPECT_FALSE(catalog->GetBlockClasses()->Contains("GetAverageCurvature"));
     EXPECT_TRUE(catalog->GetBlockClasses()->Contains("GetAverageCurvatue"));

@@ -16,6 +16,7 @@
 #include "qev/IDllSignature.h"
 #include "qev/IKernelCatalogs.h"
 #include "qev/IKernelServices.h"
+#include "sdk/class_bitmaps.h"
 #include "sdk/implementation_part.h"
 #include "sdk/testing/catalog_kernel.h"
 
@@ -168,7 +169,7 @@ TEST_P(VarloRegistrationLanguage, GivesTheCatalogAndEveryRegisteredClassAsItsRow
             EXPECT_STREQ(info->GetID(), row.id) << "declaration order";
             EXPECT_STREQ(info->GetName(), row.name);
             EXPECT_STREQ(info->GetLibrary(), row.library);
-            EXPECT_EQ(info->GetBitmap(), row.bitmap);
+            EXPECT_PRED2(ShowsItsPicture, info->GetBitmap(), row.bitmap);
             if (row.description)
                 ExpectText(info->GetDescription(), row.description, "description");
             ExpectText(info->GetDetails(), row.details, "details");

@@ -377,13 +377,19 @@ TEST_F(CatalogBarTest, TheIconsAreTheBarsPicturesOrTheClassesOwnAndTheTipsComeWi
     ASSERT_EQ(library->kind, CatalogItemKind::Library);
     EXPECT_EQ(iconImage(library).pixel(5, 8), qRgb(240, 200, 80)) << "a plain folder";
     EXPECT_NE(iconImage(bar.Model().FindGuiObject(0)), iconImage(bar.Model().FindGuiObject(1)));
-    // A class with a picture of its own shows it; one without shows the block picture.
+    // Every block class has a picture of its own, and the tree shows it: two
+    // classes read apart.
     const CatalogItem* own = nullptr;
+    const CatalogItem* other = nullptr;
     const CatalogItem* plain = nullptr;
     std::function<void(const std::vector<std::unique_ptr<CatalogItem>>&)> find = [&](const auto& items) {
         for (const auto& item : items) {
-            if (item->kind == CatalogItemKind::BlockClass && item->object->GetBitmap() && !own)
-                own = item.get();
+            if (item->kind == CatalogItemKind::BlockClass && item->object->GetBitmap()) {
+                if (!own)
+                    own = item.get();
+                else if (!other && item->object != own->object)
+                    other = item.get();
+            }
             if (item->kind == CatalogItemKind::BlockClass && !item->object->GetBitmap() && !plain)
                 plain = item.get();
             find(item->children);
@@ -391,11 +397,11 @@ TEST_F(CatalogBarTest, TheIconsAreTheBarsPicturesOrTheClassesOwnAndTheTipsComeWi
     };
     find(bar.Model().Roots());
     ASSERT_NE(own, nullptr);
-    ASSERT_NE(plain, nullptr);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(plain, nullptr) << plain->object->GetID();
     EXPECT_EQ(CCatalogTree::IconBitmap(*own), 0u);
-    EXPECT_EQ(CCatalogTree::IconBitmap(*plain), kDefaultBlockBitmap);
-    EXPECT_EQ(iconImage(plain).pixel(4, 3), qRgb(160, 192, 240)) << "the block picture's face";
-    EXPECT_NE(iconImage(own), iconImage(plain));
+    EXPECT_EQ(CCatalogTree::IconBitmap(*other), 0u);
+    EXPECT_NE(iconImage(own), iconImage(other));
     Save(bar, "catalog_bar_icons.png");
 
     // The tips: off at first, on with the bar's tooltips.

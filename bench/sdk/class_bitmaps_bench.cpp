@@ -1,0 +1,28 @@
+// A class's picture with its short name, beside the plain icon it stands for
+// (the baseline): what a module's first description costs per class.
+#include <benchmark/benchmark.h>
+
+#include "sdk/class_bitmaps.h"
+
+namespace {
+
+constexpr Qev::ModuleIcon kIcon{101, 32, 32, 24, Qev::icon_colours::kBlue};
+
+void BM_PlainIcon(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Qev::MakeIconBitmap(kIcon));
+}
+BENCHMARK(BM_PlainIcon);
+
+void BM_ClassPicture(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Qev::DrawClassBitmap(
+            kIcon, Qev::ClassShortName("MatrixValueVsIndexDisplay"), "matrix_value_vs_index_graph_display"));
+}
+BENCHMARK(BM_ClassPicture);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,70 @@
+#pragma once
+// The pictures of a module's classes: every block and datatype class shows its
+// own bitmap, its short name (the initials of its name, "DMG" for
+// DoubleMatrixGenerator) on its family's colour, unless it carries a picture
+// of its own (a hand-made bitmap of the module's resource table).
+//
+// A class whose bitmap is one of the module's drawn icons (module_resources.h)
+// that no other class names keeps its number, the icon drawn with the class's
+// short name at its size and depth; a class without bitmap, or sharing its
+// icon with another, gets a number of its own from kFirstClassBitmapID on
+// (32 x 32, 24 bits). A row of marks made from the
+// class id under the short name keeps two classes of one catalog with the same
+// short name and colour apart. The numbers are given before the module
+// answers its first signature, so the description cache holds the pictures.
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sdk/module_resources.h"
+
+namespace Qev {
+
+// The first number given to a class's own picture.
+inline constexpr std::uint32_t kFirstClassBitmapID = 0xE000;
+// The side of a class's picture, in pixels.
+inline constexpr std::int32_t kClassBitmapSize = 32;
+// The most characters of a short name.
+inline constexpr std::size_t kMaxShortNameLength = 4;
+
+// Whether a class whose registration names the picture `declared` shows it,
+// or a picture drawn for it alone (for a picture it shares or none).
+inline bool ShowsItsPicture(std::int32_t shown, std::int32_t declared)
+{
+    return shown == declared || shown >= static_cast<std::int32_t>(kFirstClassBitmapID);
+}
+
+// The short name of a class: the initials of the words of its name (capitals,
+// digits and separators start a word), upper case, at most three of them, or
+// the first three letters of a one-word name. "?" for a name without letter
+// or digit.
+std::string ClassShortName(std::string_view name);
+
+// The short names tried in turn for a class whose first one another class of
+// the module already shows; each at most kMaxShortNameLength characters.
+std::vector<std::string> ClassShortNameCandidates(std::string_view name);
+
+// The class's picture as the icon's bitmap (its size, depth and colour): a
+// grey frame around the colour, the short name in black letters across the
+// middle, and the marks of the class id below it.
+std::vector<std::uint8_t> DrawClassBitmap(const ModuleIcon& icon, std::string_view shortName,
+                                          std::string_view classID);
+
+// One picture the module draws for a class.
+struct ClassBitmap {
+    std::uint32_t resourceID;
+    std::vector<std::uint8_t> dib;
+};
+
+// Gives every block and datatype class of the module its own picture (see
+// above), the icons being the module's drawn ones; returns the pictures to
+// add to the module's resources, replacing the drawn icons of the same
+// number. A module without drawn icons whose classes carry pictures of their
+// own (a resource table of its own) is left as it is. Done once per module:
+// later calls return the same pictures.
+const std::vector<ClassBitmap>& AssignClassBitmaps(std::span<const ModuleIcon> icons);
+
+}  // namespace Qev
