@@ -23,11 +23,11 @@ namespace {
 // As the command-line tools scale.
 constexpr int kScalingFlags = SWS_BICUBIC;
 
-// The layouts whose Y, U and V are the image datatype's own ("YUV": full
-// range, U = 0.492 (B - Y) + 128, V = 0.877 (R - Y) + 128), which it turns
-// back into BGR and RGB: they are made of the frame's RGB, as the command
-// decodes it, the chroma of each pair (4:2:2) or square (4:2:0) averaged.
-bool IsAnalogYuv(MediaSubtype subtype, bool grey)
+// The packed 4:2:2 and planar 4:2:0 layouts, in the BT.601 studio range
+// that the image datatype reads them in (black 16, white 235): made of the
+// frame's RGB, as the command decodes it, the chroma of each pair (4:2:2) or
+// square (4:2:0) averaged, so that a pair of one colour keeps that colour.
+bool IsMadeOfRgb(MediaSubtype subtype, bool grey)
 {
     switch (subtype) {
     case MediaSubtype::YUY2:
@@ -101,7 +101,7 @@ FrameLayout LayoutOf(MediaSubtype subtype, bool grey)
 CFrameConverter::CFrameConverter(MediaSubtype subtype, bool grey)
     : m_subtype(subtype),
       m_grey(grey),
-      m_analog(IsAnalogYuv(subtype, grey)),
+      m_fromRgb(IsMadeOfRgb(subtype, grey)),
       m_layout(LayoutOf(subtype, grey)),
       m_target(TargetOf(subtype))
 {
@@ -118,7 +118,7 @@ void CFrameConverter::CheckSource(int pixelFormat) const
         ThrowIfFailed(AVERROR(ENOSYS));
 }
 
-int CFrameConverter::ScalerTarget() const { return m_analog ? AV_PIX_FMT_RGB24 : m_target; }
+int CFrameConverter::ScalerTarget() const { return m_fromRgb ? AV_PIX_FMT_RGB24 : m_target; }
 
 bool CFrameConverter::WritesRows() const { return !IsPlanar(m_subtype) && m_subtype != MediaSubtype::AYUV; }
 
@@ -138,7 +138,7 @@ void CFrameConverter::Allocate(std::int32_t width, std::int32_t height)
     // YV12 keeps V before U: the scaler's second plane is written last.
     if (m_subtype == MediaSubtype::YV12)
         std::swap(m_planes[1], m_planes[2]);
-    if (m_analog) {
+    if (m_fromRgb) {
         m_rgb.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
         m_yuv.resize(m_rgb.size());
     }
@@ -159,7 +159,7 @@ SwsContext* CFrameConverter::ContextFor(const AVFrame* frame)
     // layout made by the scaler (AYUV, the grey plane) in full range, as
     // the image datatype reads it: black 0 and white 255, not 16 and 235.
     const AVPixFmtDescriptor* described = av_pix_fmt_desc_get(target);
-    const bool fullRangeTarget = !m_analog && described && !(described->flags & AV_PIX_FMT_FLAG_RGB);
+    const bool fullRangeTarget = !m_fromRgb && described && !(described->flags & AV_PIX_FMT_FLAG_RGB);
     if (frame->colorspace != AVCOL_SPC_UNSPECIFIED || frame->color_range == AVCOL_RANGE_JPEG || fullRangeTarget) {
         int* inverse = nullptr;
         int* table = nullptr;
@@ -176,51 +176,45 @@ SwsContext* CFrameConverter::ContextFor(const AVFrame* frame)
     return m_context;
 }
 
-void CFrameConverter::ConvertAnalog(const AVFrame* frame, std::uint8_t* rows, std::int32_t step)
+void CFrameConverter::ConvertFromRgb(const AVFrame* frame, std::uint8_t* rows, std::int32_t step)
 {
     SwsContext* context = ContextFor(frame);
     std::uint8_t* rgb[4] = {m_rgb.data(), nullptr, nullptr, nullptr};
     int rgbSteps[4] = {3 * m_width, 0, 0, 0};
     ThrowIfFailed(sws_scale(context, frame->data, frame->linesize, 0, frame->height, rgb, rgbSteps));
     const prim::Size size{m_width, m_height};
-    CheckIppStatus(prim::rgb_to_yuv<prim::C3>({m_rgb.data(), 3 * m_width}, {m_yuv.data(), 3 * m_width}, size));
-    const auto at = [&](std::int32_t x, std::int32_t y, int channel) {
-        return m_yuv[(static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width) + static_cast<std::size_t>(x)) * 3 +
-                     static_cast<std::size_t>(channel)];
-    };
-    const auto mean = [](int sum, int count) { return static_cast<std::uint8_t>((sum + count / 2) / count); };
+    const prim::CView<std::uint8_t> source{m_rgb.data(), 3 * m_width};
     if (Is422(m_subtype)) {
-        const bool uyvy = m_subtype == MediaSubtype::UYVY;
-        for (std::int32_t y = 0; y < m_height; ++y) {
-            std::uint8_t* out = rows + static_cast<std::ptrdiff_t>(y) * step;
-            for (std::int32_t x = 0; x + 1 < m_width; x += 2, out += 4) {
-                const std::uint8_t u = mean(at(x, y, 1) + at(x + 1, y, 1), 2);
-                const std::uint8_t v = mean(at(x, y, 2) + at(x + 1, y, 2), 2);
-                const std::uint8_t y0 = at(x, y, 0), y1 = at(x + 1, y, 0);
-                if (uyvy) {
-                    out[0] = u, out[1] = y0, out[2] = v, out[3] = y1;
-                } else {
-                    out[0] = y0, out[1] = u, out[2] = y1, out[3] = v;
-                }
-            }
-        }
+        const prim::Packed422 packing =
+            m_subtype == MediaSubtype::UYVY ? prim::Packed422::Uyvy : prim::Packed422::Yuyv;
+        CheckIppStatus(prim::rgb_to_422<prim::C3>(source, {rows, step}, size, prim::RgbOrder::Rgb, packing));
         return;
     }
-    // 4:2:0 into the planes (U and V where the layout keeps them).
+    // 4:2:0: the rows as YUYV, whose pairs' chroma is averaged again over
+    // each two rows, into the planes (U and V where the layout keeps them).
+    const std::int32_t pairStep = 2 * m_width;
+    CheckIppStatus(prim::rgb_to_422<prim::C3>(source, {m_yuv.data(), pairStep}, size, prim::RgbOrder::Rgb,
+                                             prim::Packed422::Yuyv));
+    const auto at = [&](std::int32_t x, std::int32_t y) {
+        return m_yuv[static_cast<std::size_t>(y) * static_cast<std::size_t>(pairStep) + static_cast<std::size_t>(x)];
+    };
     for (std::int32_t y = 0; y < m_height; ++y)
         for (std::int32_t x = 0; x < m_width; ++x)
-            m_planes[0][static_cast<std::ptrdiff_t>(y) * m_steps[0] + x] = at(x, y, 0);
+            m_planes[0][static_cast<std::ptrdiff_t>(y) * m_steps[0] + x] = at(2 * x, y);
     for (std::int32_t y = 0; y + 1 < m_height; y += 2)
         for (std::int32_t x = 0; x + 1 < m_width; x += 2)
-            for (int c = 1; c < 3; ++c)
+            for (int c = 1; c < 3; ++c) {
+                // U at byte 1 of a pair's four, V at byte 3.
+                const std::int32_t byte = 2 * x + (c == 1 ? 1 : 3);
                 m_planes[c][static_cast<std::ptrdiff_t>(y / 2) * m_steps[c] + x / 2] =
-                    mean(at(x, y, c) + at(x + 1, y, c) + at(x, y + 1, c) + at(x + 1, y + 1, c), 4);
+                    static_cast<std::uint8_t>((at(byte, y) + at(byte, y + 1) + 1) / 2);
+            }
 }
 
 LayoutRect CFrameConverter::Convert(const AVFrame* frame, const ROI_2D_INT& rect)
 {
-    if (m_analog) {
-        ConvertAnalog(frame, m_planes[0], m_steps[0]);
+    if (m_fromRgb) {
+        ConvertFromRgb(frame, m_planes[0], m_steps[0]);
         return Cut(rect);
     }
     SwsContext* context = ContextFor(frame);
@@ -249,8 +243,8 @@ LayoutRect CFrameConverter::Blank(std::int32_t width, std::int32_t height, const
 
 void CFrameConverter::ConvertInto(const AVFrame* frame, std::uint8_t* rows, std::int32_t step)
 {
-    if (m_analog) {
-        ConvertAnalog(frame, rows, step);
+    if (m_fromRgb) {
+        ConvertFromRgb(frame, rows, step);
         return;
     }
     SwsContext* context = ContextFor(frame);

@@ -80,14 +80,14 @@ private:
     int ScalerTarget() const;
     // The frame in one of those layouts: packed rows into `rows`, planar
     // ones into the planes.
-    void ConvertAnalog(const AVFrame* frame, std::uint8_t* rows, std::int32_t step);
+    void ConvertFromRgb(const AVFrame* frame, std::uint8_t* rows, std::int32_t step);
     void Allocate(std::int32_t width, std::int32_t height);
     SwsContext* ContextFor(const AVFrame* frame);
     LayoutRect Cut(const ROI_2D_INT& rect);
 
     MediaSubtype m_subtype;
     bool m_grey;
-    bool m_analog;
+    bool m_fromRgb;
     FrameLayout m_layout;
     int m_target;
     SwsContext* m_context = nullptr;
@@ -99,7 +99,7 @@ private:
     int m_steps[4] = {};
     // AYUV's planes before they are packed, and the cut of a planar layout.
     std::vector<std::uint8_t> m_scratch;
-    // The frame's RGB and its YUV, of the layouts made of RGB.
+    // The frame's RGB and its rows as YUYV, of the layouts made of RGB.
     std::vector<std::uint8_t> m_rgb;
     std::vector<std::uint8_t> m_yuv;
     std::vector<std::uint8_t> m_cut;

@@ -432,11 +432,10 @@ int LargestDifference(IImage& image, const std::uint8_t* frame, int width, int h
 }
 
 // Frame 7 of the grey clip in each layout is the command's frame 7: the RGB
-// layouts byte for byte; the YUV layouts hold the image datatype's YUV in
-// full range, which it turns into the command's BGR within two levels (the
-// decoder's TV range showed black as 16 and white as 235), and YV12 with the
-// grey flag its full-range luma plane, the command's "gray" (I420: its
-// planes, the command's full-range "yuvj420p" of this grey frame).
+// layouts byte for byte; the 4:2:2 layouts hold studio-range YCbCr, which
+// the image datatype turns into the command's BGR within two levels, and
+// YV12 with the grey flag its full-range luma plane, the command's "gray"
+// (I420: its planes, the command's studio-range "yuv420p" of this frame).
 TEST_P(GrabberLayout, HoldsTheFrameAsTheCommandConvertsIt)
 {
     const LayoutCase& c = GetParam();
@@ -474,8 +473,8 @@ INSTANTIATE_TEST_SUITE_P(
                       LayoutCase{MediaSubtype::YUYV, false, COLOR_MODEL_YUYV, "bgr24", 3 * kPixels, COLOR_MODEL_BGR, 2},
                       LayoutCase{MediaSubtype::UYVY, false, COLOR_MODEL_UYVY, "bgr24", 3 * kPixels, COLOR_MODEL_BGR, 2},
                       LayoutCase{MediaSubtype::YV12, true, COLOR_MODEL_BW, "gray", kPixels, COLOR_MODEL_NONE, 1},
-                      // The grey frame's chroma is 128 in both, its luma full range.
-                      LayoutCase{MediaSubtype::IYUV, false, COLOR_MODEL_I420, "yuvj420p", 3 * kPixels / 2,
+                      // The grey frame's chroma is 128 in both, its luma studio range.
+                      LayoutCase{MediaSubtype::IYUV, false, COLOR_MODEL_I420, "yuv420p", 3 * kPixels / 2,
                                  COLOR_MODEL_NONE, 1},
                       LayoutCase{MediaSubtype::AYUV, false, COLOR_MODEL_YUVA, "bgra", 4 * kPixels, COLOR_MODEL_BGRA, 2}));
 
