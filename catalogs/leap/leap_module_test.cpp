@@ -25,6 +25,7 @@
 #include "qev/IKernelCatalogs.h"
 #include "qev/IInitInfos.h"
 #include "qev/ILabelledSet.h"
+#include "sdk/class_bitmaps.h"
 #include "sdk/testing/catalog_kernel.h"
 
 namespace leap_module_test {
@@ -86,7 +87,8 @@ TEST_P(LeapLanguage, GivesTheEnglishRecordsOfItsClasses)
             EXPECT_STREQ(info->GetCompany(), "Leap Motion Catalog_company");
             EXPECT_STREQ(info->GetLicence(), "Leap Motion Catalog_license");
             EXPECT_EQ(AuthorsOf(*info), std::vector<std::string>{"Leap Motion Catalog_author"});
-            EXPECT_EQ(info->GetBitmap(), 0);
+            // No picture of its own in the registration: one drawn for it.
+            EXPECT_PRED2(ShowsItsPicture, info->GetBitmap(), 0);
         }
         EXPECT_STREQ(datatypes->GetByID("Hand")->GetDescription(),
                      "Datatype che contiene le informazioni del Datatype hand di qevra");
