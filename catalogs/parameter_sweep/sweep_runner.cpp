@@ -83,9 +83,14 @@ std::vector<std::string> ChildEnvironment(const RunnerOptions& options)
     if (QEV_ADDRESS_SANITIZER) {
         const std::uint64_t mib = options.memoryLimitBytes >> 20;
         // An allocation past the limit is refused as the C library refuses
-        // one (a null pointer, std::bad_alloc), not ended with a report.
+        // one (a null pointer, std::bad_alloc), not ended with a report. A
+        // sized delete that does not match its allocation is not checked:
+        // the OpenNI 1 run time frees one of its own events so, inside the
+        // library, whenever a recording reaches it (the sanitizer tests of
+        // the tree's own code check it).
         variables.push_back("ASAN_OPTIONS=" + asan + "detect_leaks=0:hard_rss_limit_mb=" + std::to_string(mib) +
-                            ":max_allocation_size_mb=" + std::to_string(mib) + ":allocator_may_return_null=1");
+                            ":max_allocation_size_mb=" + std::to_string(mib) +
+                            ":allocator_may_return_null=1:new_delete_type_mismatch=0");
     } else if (!asan.empty()) {
         variables.push_back("ASAN_OPTIONS=" + asan.substr(0, asan.size() - 1));
     }
