@@ -118,6 +118,11 @@ TEST(LegacyCatalogStart, ReadsTheSettingsStoresWithoutTheXmlPart)
                            PluginScanRuns::TextKey("Software\\Sorvel Labs\\Qevra\\Binaries", "", runs / "bin"));
     const PluginScanRuns::Run console = runs.Console(runs.Patch("demo.qevx"));
     ASSERT_EQ(console.status, 0) << console.err << console.out;
+    // The console's start kept the catalog in its cache; without it, the
+    // query starts the catalog again.
+    const fs::path cache = fs::path(Qev::testing::KernelFolder().Path()) / "Catalogs" / "legacy.older.qevc";
+    ASSERT_TRUE(fs::is_regular_file(cache));
+    fs::remove(cache);
     const PluginScanRuns::Run query = runs.Query("legacy");
     ASSERT_EQ(query.status, 0) << query.err;
     EXPECT_THAT(query.out, HasSubstr("Processing block: legacy, {"));

@@ -46,6 +46,12 @@ std::vector<counted_ref<CUserDll>> CUserCatalogImpl::GetModules() const
     return m_modules;
 }
 
+void CUserCatalogImpl::KeepModule(const counted_ref<CUserDll>& module)
+{
+    std::lock_guard guard(m_loadLock);
+    m_modules.push_back(module);
+}
+
 template <class T, class F>
 T* CUserCatalogImpl::Instantiate(const char* kind, IKernelServices* services, IObjectClass* objectClass, F&& create)
 {

@@ -11,6 +11,7 @@
 
 #include "common/text/log_text.h"
 #include "common/threads/threads.h"
+#include "kernel/catalogs/catalog_inputs.h"
 #include "kernel/core/kernel_properties.h"
 
 namespace Qev {
@@ -92,6 +93,8 @@ std::int32_t CLoggerImpl::Log(std::int32_t level, const char* text)
         std::lock_guard guard(m_lock);
         const std::int32_t entryID = ++m_lastEntryID;
         Deliver(entryID, level, text);
+        // A catalog being made keeps its warnings, to say them again when it is served from its cache.
+        RecordCatalogMessage(level, text);
         return entryID;
     } catch (...) {
         return 0;
