@@ -555,15 +555,16 @@ void CUserCatalogImpl::CacheReader::ResolveClassReferences(IObjectClassCollectio
             else
                 NoteMissingRecord(MESSAGE_AUTHOR_MISSING, author);
         }
+        // A lenient cache names no company or licence with an empty text.
         const auto company = m_companies.find(references.company);
         if (company != m_companies.end())
             signedClass->SetCompany(company->second);
-        else
+        else if (!m_lenient || !references.company.empty())
             NoteMissingRecord(MESSAGE_COMPANY_MISSING, references.company);
         const auto licence = m_licences.find(references.licence);
         if (licence != m_licences.end())
             signedClass->SetLicence(licence->second);
-        else
+        else if (!m_lenient || !references.licence.empty())
             NoteMissingRecord(MESSAGE_LICENCE_MISSING, references.licence);
         for (const auto& [catalogID, classID, itemID] : references.categories) {
             counted_ref<CCategoryItemReferenceImpl> reference(
