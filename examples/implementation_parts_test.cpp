@@ -355,8 +355,14 @@ TEST(KernelOnlyPatch, OnTheBuildsKernelFolderMapsNoModuleOfACatalogDescribedByIt
     TestProcess first(command, folder / "first.out", folder / "first.err");
     ASSERT_TRUE(first.Started());
     ASSERT_EQ(first.Wait(), 0) << first.Out() << first.Err();
-    for (const char* cache : {"FreeFrame.older.qevc", "legacy.older.qevc", "Steinberg.older.qevc"})
-        EXPECT_TRUE(fs::is_regular_file(catalogs + "/" + cache)) << cache;
+    // Each kept in a file of its own ("<id>.older.qevc", or another of its
+    // names for a process of another environment).
+    for (const std::string catalog : {"FreeFrame", "legacy", "Steinberg"}) {
+        bool kept = false;
+        for (const auto& entry : fs::directory_iterator(catalogs))
+            kept = kept || entry.path().filename().string().rfind(catalog + ".older.", 0) == 0;
+        EXPECT_TRUE(kept) << catalog;
+    }
 
     TestProcess run(command, folder / "build.out", folder / "build.err");
     ASSERT_TRUE(run.Started());

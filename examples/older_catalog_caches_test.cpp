@@ -51,9 +51,16 @@ public:
         return files;
     }
 
-    static std::string Cache(const std::string& catalog)
+    // What the catalog's cache files hold (each kept for one environment), one after the other.
+    static std::string Caches(const std::string& catalog)
     {
-        return (fs::path(Qev::testing::KernelFolder().Path()) / "Catalogs" / (catalog + ".older.qevc")).string();
+        std::string text;
+        for (const auto& entry : fs::directory_iterator(fs::path(Qev::testing::KernelFolder().Path()) / "Catalogs")) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind(catalog + ".older.", 0) == 0 && name.ends_with(".qevc"))
+                text += tqc::testing::ReadAll(entry.path().string());
+        }
+        return text;
     }
 
 private:
@@ -96,7 +103,7 @@ TEST_P(ScanningCatalogCache, APluginAddedOrAChangedStoreIsSeenAtTheNextStart)
     ASSERT_EQ(first.status, 0) << first.err;
     EXPECT_THAT(first.out, HasSubstr(listed + "first\n"));
     EXPECT_EQ(traced.OlderModulesMapped(first.pid).count(c.module), 1u);
-    ASSERT_TRUE(fs::is_regular_file(TracedRuns::Cache(c.catalog)));
+    ASSERT_THAT(TracedRuns::Caches(c.catalog), HasSubstr("first.so"));
     const PluginScanRuns::Run cached = runs.Query(c.catalog);
     ASSERT_EQ(cached.status, 0) << cached.err;
     EXPECT_EQ(cached.out, first.out);
@@ -109,7 +116,7 @@ TEST_P(ScanningCatalogCache, APluginAddedOrAChangedStoreIsSeenAtTheNextStart)
     EXPECT_THAT(added.out, HasSubstr(listed + "first\n"));
     EXPECT_THAT(added.out, HasSubstr(listed + "second\n"));
     EXPECT_EQ(traced.OlderModulesMapped(added.pid).count(c.module), 1u);
-    EXPECT_THAT(tqc::testing::ReadAll(TracedRuns::Cache(c.catalog)), HasSubstr("second.so"));
+    EXPECT_THAT(TracedRuns::Caches(c.catalog), HasSubstr("second.so"));
     const PluginScanRuns::Run addedCached = runs.Query(c.catalog);
     EXPECT_EQ(addedCached.out, added.out);
     EXPECT_THAT(traced.OlderModulesMapped(addedCached.pid), ::testing::IsEmpty());
@@ -129,6 +136,27 @@ TEST_P(ScanningCatalogCache, APluginAddedOrAChangedStoreIsSeenAtTheNextStart)
 
 INSTANTIATE_TEST_SUITE_P(Catalogs, ScanningCatalogCache, ::testing::ValuesIn(kScanning),
                          [](const auto& info) { return std::string(info.param.catalog); });
+
+// Processes of two environments (other settings stores) that share the
+// kernel folder each keep their catalog: neither undoes the other's.
+TEST(OlderCatalogCache, TwoEnvironmentsSharingAKernelFolderKeepACatalogEach)
+{
+    TracedRuns one;
+    TracedRuns other;
+    one.Runs().Copy(std::string(QEV_FREEFRAME_TEST_PLUGINS) + "/invert.so", "plugins/mine.so");
+    one.Runs().WriteMachineSettings(
+        PluginScanRuns::TextKey("SOFTWARE\\FreeFrame", "FreeFramePluginsPath", one.Runs() / "plugins"));
+    for (TracedRuns* traced : {&one, &other})
+        ASSERT_EQ(traced->Runs().Query("FreeFrame").status, 0);
+    for (int round = 0; round < 2; ++round) {
+        const PluginScanRuns::Run mine = one.Runs().Query("FreeFrame");
+        EXPECT_THAT(mine.out, HasSubstr("Processing block: FreeFrame, FreeFrame10Effect_mine\n"));
+        EXPECT_THAT(one.OlderModulesMapped(mine.pid), ::testing::IsEmpty());
+        const PluginScanRuns::Run theirs = other.Runs().Query("FreeFrame");
+        EXPECT_THAT(theirs.out, Not(HasSubstr("FreeFrame10Effect_mine")));
+        EXPECT_THAT(other.OlderModulesMapped(theirs.pid), ::testing::IsEmpty());
+    }
+}
 
 // A patch of the gallery with blocks of one of the catalogs.
 struct OneCatalogsPatch {

@@ -1,5 +1,8 @@
 #include "kernel/catalogs/older_catalog_cache.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -17,6 +20,7 @@
 #include "kernel/catalogs/catalog_messages.h"
 #include "kernel/objects/exception_impl.h"
 #include "kernel/objects/module_bitmaps.h"
+#include "qev/ICatalogInputs.h"
 #include "qev/ILabelledCollection.h"
 #include "qev/IObjectClassReference.h"
 #include "qev/IPatchModelServices.h"
@@ -152,9 +156,83 @@ struct Unwritable {
     std::string reason;
 };
 
-std::string CachePath(const std::string& catalogsFolder, const std::string& catalogID)
+std::string CachePath(const std::string& catalogsFolder, const std::string& catalogID, int variant)
 {
-    return tqc::CombinePath(catalogsFolder.c_str(), OlderCacheFileName(catalogID).c_str()).GetString();
+    return tqc::CombinePath(catalogsFolder.c_str(), OlderCacheFileName(catalogID, variant).c_str()).GetString();
+}
+
+// The recorded inputs of a cache file; nothing when it has none to read.
+std::optional<std::vector<CatalogInput>> RecordedInputs(const tqc::XmlElement* module)
+{
+    std::vector<CatalogInput> inputs;
+    for (const tqc::XmlElement* child = module->FirstChild(); child; child = child->NextSibling()) {
+        if (!child->Is(kCatalogInputElement))
+            continue;
+        const tqc::XmlText* kind = child->FindAttribute("Kind");
+        const tqc::XmlText* name = child->FindAttribute("Name");
+        const tqc::XmlText* state = child->FindAttribute("State");
+        if (!kind || !name || !state)
+            return std::nullopt;
+        inputs.push_back({std::atoi(kind->c_str()), std::string(*name), std::string(*state)});
+    }
+    return inputs;
+}
+
+std::vector<CatalogInput> EnvironmentOf(const std::vector<CatalogInput>& inputs)
+{
+    std::vector<CatalogInput> environment;
+    for (const CatalogInput& input : inputs)
+        if (input.kind == CATALOG_INPUT_ENVIRONMENT)
+            environment.push_back(input);
+    return environment;
+}
+
+// Where the cache of inputs made in this environment goes: the file written
+// for the same environment values, else a free one, else the one used
+// longest ago (a kernel folder that processes of a few environments share
+// keeps a catalog for each). -1 when none can be written.
+int ChooseVariant(const std::string& catalogsFolder, const std::string& catalogID,
+                  const std::vector<CatalogInput>& inputs)
+{
+    const std::vector<CatalogInput> environment = EnvironmentOf(inputs);
+    int free = -1;
+    int oldest = -1;
+    std::filesystem::file_time_type oldestTime{};
+    for (int variant = 0; variant < kOlderCacheVariants; ++variant) {
+        const std::string path = CachePath(catalogsFolder, catalogID, variant);
+        std::error_code error;
+        const std::filesystem::file_status status = std::filesystem::symlink_status(path, error);
+        if (status.type() == std::filesystem::file_type::not_found) {
+            if (free < 0)
+                free = variant;
+            continue;
+        }
+        if (status.type() != std::filesystem::file_type::regular)
+            continue;  // not ours to replace
+        std::optional<std::vector<CatalogInput>> recorded;
+        try {
+            const tqc::XmlTree tree = tqc::XmlTree::FromFile(path);
+            const std::vector<tqc::XmlElement*> modules = tqc::XmlFindElements(tree.Root(), "Module");
+            if (modules.size() == 1)
+                recorded = RecordedInputs(modules.front());
+        } catch (const tqc::XmlSyntaxError&) {
+        } catch (const tqc::XmlPartUnavailable&) {
+        }
+        if (recorded && EnvironmentOf(*recorded) == environment)
+            return variant;
+        if (!recorded) {
+            // A file no start can use is the first to go.
+            if (free < 0)
+                free = variant;
+            continue;
+        }
+        const std::filesystem::file_time_type time = std::filesystem::last_write_time(path, error);
+        if (!error && (oldest < 0 || time < oldestTime)) {
+            oldest = variant;
+            oldestTime = time;
+        }
+    }
+    return free >= 0 ? free : oldest;
 }
 
 // The dotted library paths under which each block and subpatch class is filed.
@@ -424,9 +502,10 @@ bool IsOn(const tqc::XmlElement* element, const char* name)
 
 }  // namespace
 
-std::string OlderCacheFileName(const std::string& catalogID)
+std::string OlderCacheFileName(const std::string& catalogID, int variant)
 {
-    return std::string(tqc::MakeValidFileName(catalogID.c_str()).GetString()) + kOlderCacheSuffix;
+    const std::string name = tqc::MakeValidFileName(catalogID.c_str()).GetString();
+    return variant == 0 ? name + kOlderCacheSuffix : name + ".older." + std::to_string(variant + 1) + ".qevc";
 }
 
 std::string WriteOlderCatalogCache(const std::string& catalogsFolder, ICatalog& catalog, const CUserDll& module,
@@ -438,7 +517,10 @@ std::string WriteOlderCatalogCache(const std::string& catalogsFolder, ICatalog& 
     const std::optional<ModuleFileRecord> file = ReadModuleFileRecord(modulePath);
     if (!file)
         return "the module file cannot be read";
-    const std::string path = CachePath(catalogsFolder, Text(catalog.GetID()));
+    const int variant = ChooseVariant(catalogsFolder, Text(catalog.GetID()), inputs);
+    if (variant < 0)
+        return "no cache file can be written in \"" + catalogsFolder + "\"";
+    const std::string path = CachePath(catalogsFolder, Text(catalog.GetID()), variant);
     try {
         const Element document =
             OlderCacheWriter(catalog, identifier)
@@ -464,19 +546,40 @@ counted_ref<COlderCatalogStandIn> COlderCatalogStandIn::FromCache(const CatalogK
                                                                   const std::string& minimumSDKVersion,
                                                                   OlderCatalogBinder bind)
 {
-    const std::string path = CachePath(catalogsFolder, catalogID);
+    for (int variant = 0; variant < kOlderCacheVariants; ++variant) {
+        const std::string path = CachePath(catalogsFolder, catalogID, variant);
+        std::optional<Extras> extras = ReadCurrentCache(path, catalogID, catalogsFolder, modulePath, minimumSDKVersion);
+        if (!extras)
+            continue;
+        try {
+            counted_ref<COlderCatalogStandIn> standIn(new COlderCatalogStandIn(
+                kernel, catalogID, catalogsFolder, OlderCacheFileName(catalogID, variant), std::move(*extras), bind));
+            // Used now: the last to be replaced by a cache of another environment.
+            ::utimensat(AT_FDCWD, path.c_str(), nullptr, 0);
+            return standIn;
+        } catch (const IException&) {
+            // A cache the reader refuses is written again.
+        }
+    }
+    return {};
+}
+
+std::optional<COlderCatalogStandIn::Extras> COlderCatalogStandIn::ReadCurrentCache(
+    const std::string& path, const std::string& catalogID, const std::string& catalogsFolder,
+    const std::string& modulePath, const std::string& minimumSDKVersion)
+{
     if (!std::filesystem::is_regular_file(path))
-        return {};
+        return std::nullopt;
     Extras extras;
     try {
         const tqc::XmlTree tree = tqc::XmlTree::FromFile(path);
         const tqc::XmlElement* root = tqc::XmlFindElement(tree.Root(), "Catalog");
         const tqc::XmlText* id = root ? root->FindAttribute("ID") : nullptr;
         if (id == nullptr || *id != catalogID)
-            return {};
+            return std::nullopt;
         const std::vector<tqc::XmlElement*> modules = tqc::XmlFindElements(tree.Root(), "Module");
         if (modules.size() != 1)
-            return {};
+            return std::nullopt;
         const tqc::XmlElement* module = modules.front();
         const tqc::XmlText* fileName = module->FindAttribute("FileName");
         const tqc::XmlText* size = module->FindAttribute(kModuleFileSizeAttribute);
@@ -485,21 +588,16 @@ counted_ref<COlderCatalogStandIn> COlderCatalogStandIn::FromCache(const CatalogK
         if (!fileName || !size || !time || !file ||
             ResolveStoredModulePath(catalogsFolder, std::string(*fileName)) != modulePath ||
             *size != std::to_string(file->size) || *time != std::to_string(file->time))
-            return {};
+            return std::nullopt;
         // A module the kernel would refuse is bound, to say why.
         const tqc::XmlText* version = module->FindAttribute(kModuleSDKVersionAttribute);
         if (version == nullptr || tqc::VersionTextLess(std::string(*version), minimumSDKVersion))
-            return {};
-        std::vector<CatalogInput> inputs;
+            return std::nullopt;
+        const std::optional<std::vector<CatalogInput>> inputs = RecordedInputs(module);
+        if (!inputs || !CatalogInputsUnchanged(*inputs))
+            return std::nullopt;
         for (const tqc::XmlElement* child = module->FirstChild(); child; child = child->NextSibling()) {
-            if (child->Is(kCatalogInputElement)) {
-                const tqc::XmlText* kind = child->FindAttribute("Kind");
-                const tqc::XmlText* name = child->FindAttribute("Name");
-                const tqc::XmlText* state = child->FindAttribute("State");
-                if (!kind || !name || !state)
-                    return {};
-                inputs.push_back({std::atoi(kind->c_str()), std::string(*name), std::string(*state)});
-            } else if (child->Is(kCatalogMessageElement)) {
+            if (child->Is(kCatalogMessageElement)) {
                 const tqc::XmlText* level = child->FindAttribute("Level");
                 extras.messages.push_back({level ? std::atoi(level->c_str()) : MESSAGE_LEVEL_WARNING,
                                            std::string(child->Text())});
@@ -510,8 +608,6 @@ counted_ref<COlderCatalogStandIn> COlderCatalogStandIn::FromCache(const CatalogK
                                             reason ? std::string(*reason) : std::string());
             }
         }
-        if (!CatalogInputsUnchanged(inputs))
-            return {};
         extras.enabled = !(module->FindAttribute(kCatalogEnabledAttribute) &&
                            *module->FindAttribute(kCatalogEnabledAttribute) == "0");
         for (const tqc::XmlElement* datatype : tqc::XmlFindElements(tree.Root(), CUserCatalogImpl::kDatatypeClass)) {
@@ -524,21 +620,17 @@ counted_ref<COlderCatalogStandIn> COlderCatalogStandIn::FromCache(const CatalogK
                 extras.initInfo.insert(std::string(*classID));
         }
     } catch (const tqc::XmlSyntaxError&) {
-        return {};
+        return std::nullopt;
     } catch (const tqc::XmlPartUnavailable&) {
-        return {};
+        return std::nullopt;
     }
-    try {
-        return counted_ref<COlderCatalogStandIn>(
-            new COlderCatalogStandIn(kernel, catalogID, catalogsFolder, std::move(extras), std::move(bind)));
-    } catch (const IException&) {
-        return {};  // a cache the reader refuses is written again
-    }
+    return extras;
 }
 
 COlderCatalogStandIn::COlderCatalogStandIn(const CatalogKernel& kernel, const std::string& catalogID,
-                                           const std::string& catalogsFolder, Extras extras, OlderCatalogBinder bind)
-    : CUserCatalogImpl(kernel, catalogID, catalogsFolder, OlderCacheFileName(catalogID), true),
+                                           const std::string& catalogsFolder, const std::string& cacheFileName,
+                                           Extras extras, OlderCatalogBinder bind)
+    : CUserCatalogImpl(kernel, catalogID, catalogsFolder, cacheFileName, true),
       m_bind(std::move(bind)),
       m_refused(std::move(extras.refused)),
       m_generic(std::move(extras.generic)),

@@ -3,7 +3,7 @@
 // themselves. When a module has made its catalog, the kernel writes what it
 // made (the catalog's texts, bitmap and properties, and every class with its
 // texts, records and bitmap, in the format of the user catalogs' caches) to
-// "<catalog id>.older.qevc" in the catalogs folder, together with the inputs
+// "<catalog id>.older.qevc" in the catalogs folder (or a variant of it), together with the inputs
 // the module read to make it (catalog_inputs.h) and the module file's size
 // and time. At a later start a cache whose inputs and module file are all
 // unchanged gives a stand-in catalog without loading the module: it lists
@@ -35,8 +35,12 @@ inline constexpr const char* kModuleSDKVersionAttribute = "SDKVersion";
 inline constexpr const char* kGenericDatatypeAttribute = "Generic";
 inline constexpr const char* kInitInfoAttribute = "InitInfo";
 
-// The cache's file name of a catalog id.
-std::string OlderCacheFileName(const std::string& catalogID);
+// The cache's file name of a catalog id: the first of kOlderCacheVariants
+// ("<id>.older.qevc", then "<id>.older.2.qevc" ...), each for the values of
+// the environment variables that the module read, so that processes of a few
+// environments that share a kernel folder each keep their catalog.
+inline constexpr int kOlderCacheVariants = 4;
+std::string OlderCacheFileName(const std::string& catalogID, int variant = 0);
 
 // Writes the cache of a catalog the module made (recorded inputs and log
 // warnings, module identifier, module file). Nothing is written, and the reason is returned,
@@ -96,7 +100,11 @@ private:
         bool enabled = true;
     };
     COlderCatalogStandIn(const CatalogKernel& kernel, const std::string& catalogID, const std::string& catalogsFolder,
-                         Extras extras, OlderCatalogBinder bind);
+                         const std::string& cacheFileName, Extras extras, OlderCatalogBinder bind);
+    // What the cache file holds beside its classes, when it is current.
+    static std::optional<Extras> ReadCurrentCache(const std::string& path, const std::string& catalogID,
+                                                  const std::string& catalogsFolder, const std::string& modulePath,
+                                                  const std::string& minimumSDKVersion);
 
     // The module's catalog, made the first time; what binding throws is thrown again.
     ICatalog& Bound();

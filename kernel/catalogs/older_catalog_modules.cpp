@@ -101,10 +101,21 @@ std::vector<ListedModule> ReadList(const std::string& path)
 void RemoveKeysOf(const std::string& kernelFolder, const std::string& identifier)
 {
     CTQXmlSettings store(CATALOG_FACTORIES_STORE, StorePath(kernelFolder).c_str());
+    std::vector<std::string> removed;
     for (const CTQString& key : KeyNames(store))
-        if (std::string(store.ReadString(key, "DllIdentifier", "").GetString()) == identifier)
+        if (std::string(store.ReadString(key, "DllIdentifier", "").GetString()) == identifier) {
             store.DeleteKey(key);
+            removed.emplace_back(key.GetString());
+        }
     store.Close();
+    // The catalogs kept for the keys go with them.
+    const std::filesystem::path catalogs = std::filesystem::path(kernelFolder) / CATALOGS_FOLDER;
+    for (const std::string& key : removed)
+        for (int variant = 0; variant < kOlderCacheVariants; ++variant) {
+            std::error_code ignored;
+            if (std::filesystem::is_regular_file(catalogs / OlderCacheFileName(key, variant), ignored))
+                std::filesystem::remove(catalogs / OlderCacheFileName(key, variant), ignored);
+        }
 }
 
 }  // namespace

@@ -188,17 +188,43 @@ TEST_F(OlderCatalogModulesTest, ACacheThatCannotBeUsedIsMadeAgain)
             std::filesystem::create_directory(cache);
         else
             ASSERT_EQ(::mkfifo(cache.c_str(), 0600), 0);
+        // Left as it is: the catalog is kept in the next file of its name.
+        std::filesystem::remove(catalogsFolder + "/legacy_a.older.2.qevc");
         dispatcher.messages.clear();
         const OlderCatalogModules loaded = Load();
         ASSERT_EQ(loaded.catalogs.size(), 2u) << kind;
         EXPECT_EQ(StandIns(loaded), 1u) << kind;
-        ASSERT_EQ(dispatcher.messages.size(), 1u) << kind;
-        EXPECT_EQ(dispatcher.messages[0].first, MESSAGE_LEVEL_DEBUG);
-        EXPECT_EQ(dispatcher.messages[0].second.rfind("Catalog \"legacy_a\" is made by its module at every start: ", 0),
-                  0u)
-            << dispatcher.messages[0].second;
+        EXPECT_TRUE(dispatcher.messages.empty()) << kind;
+        EXPECT_TRUE(std::filesystem::is_regular_file(catalogsFolder + "/legacy_a.older.2.qevc")) << kind;
+        EXPECT_EQ(StandIns(Load()), 2u) << kind;
     }
-    std::filesystem::remove_all(cache);
+    // With no file of its names left to write, the catalog is its module's at every start.
+    for (int variant = 1; variant < kOlderCacheVariants; ++variant) {
+        const std::string other = catalogsFolder + "/" + OlderCacheFileName("legacy_a", variant);
+        std::filesystem::remove(other);
+        std::filesystem::create_directory(other);
+    }
+    dispatcher.messages.clear();
+    const OlderCatalogModules unwritable = Load();
+    EXPECT_EQ(StandIns(unwritable), 1u);
+    ASSERT_EQ(dispatcher.messages.size(), 1u);
+    EXPECT_EQ(dispatcher.messages[0].first, MESSAGE_LEVEL_DEBUG);
+    EXPECT_EQ(dispatcher.messages[0].second.rfind("Catalog \"legacy_a\" is made by its module at every start: ", 0), 0u)
+        << dispatcher.messages[0].second;
+    for (int variant = 0; variant < kOlderCacheVariants; ++variant)
+        std::filesystem::remove_all(catalogsFolder + "/" + OlderCacheFileName("legacy_a", variant));
+}
+
+// Removing the module takes its kept catalogs with its keys.
+TEST_F(OlderCatalogModulesTest, RemovingTheModuleRemovesItsCaches)
+{
+    AddOlderCatalogModule(kernelFolder.Path(), FixtureModule("catalog_factory_module"));
+    static_cast<void>(Load());
+    ASSERT_TRUE(std::filesystem::is_regular_file(catalogsFolder + "/legacy_b.older.qevc"));
+    RemoveOlderCatalogModule(kernelFolder.Path(), FixtureModule("catalog_factory_module"));
+    EXPECT_FALSE(std::filesystem::exists(catalogsFolder + "/legacy_a.older.qevc"));
+    EXPECT_FALSE(std::filesystem::exists(catalogsFolder + "/legacy_b.older.qevc"));
+    EXPECT_TRUE(Load().catalogs.empty());
 }
 
 // A module file that changed since its catalogs were kept is bound, and the
