@@ -158,6 +158,39 @@ TEST(OlderCatalogCache, TwoEnvironmentsSharingAKernelFolderKeepACatalogEach)
     }
 }
 
+std::size_t Count(const std::string& text, const std::string& part)
+{
+    std::size_t count = 0;
+    for (std::string::size_type at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+// What the module warned of as it made the catalog is said at every start
+// that serves the catalog from its cache, and once when the module then
+// makes it for a block.
+TEST(OlderCatalogCache, TheModulesWarningsAreSaidOncePerStart)
+{
+    TracedRuns traced;
+    PluginScanRuns& runs = traced.Runs();
+    runs.Copy(std::string(QEV_FREEFRAME_TEST_PLUGINS) + "/invert.so", "plugins/good.so");
+    runs.Hostile("crash_on_call", "plugins/crash_on_call.so");
+    runs.WriteMachineSettings(
+        PluginScanRuns::TextKey("SOFTWARE\\FreeFrame", "FreeFramePluginsPath", runs / "plugins"));
+    const std::string warning = "The FreeFrame plugin \"" + runs / "plugins/crash_on_call.so" + "\" is refused: ";
+    const std::string demo = runs.Patch("demo.qevx");
+    for (const char* start : {"made by the module", "served from the cache"}) {
+        const PluginScanRuns::Run run = runs.Console(demo);
+        ASSERT_EQ(run.status, 0) << run.err << run.out;
+        EXPECT_EQ(Count(run.out, warning), 1u) << start << "\n" << run.out;
+    }
+    const PluginScanRuns::Run block =
+        runs.Console(runs.Patch("freeframe_demo.qevx", "FreeFrame10Effect_invert", "FreeFrame10Effect_good"));
+    ASSERT_EQ(block.status, 0) << block.err << block.out;
+    EXPECT_EQ(traced.OlderModulesMapped(block.pid), std::set<std::string>{"QevFreeFrame.so"});
+    EXPECT_EQ(Count(block.out, warning), 1u) << block.out;
+}
+
 // A patch of the gallery with blocks of one of the catalogs.
 struct OneCatalogsPatch {
     const char* catalog;

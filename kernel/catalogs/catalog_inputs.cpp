@@ -23,6 +23,9 @@ std::vector<CatalogMessage>* g_messages = nullptr;
 // change of it while the catalog is made (a module's folder added to PATH)
 // is no input of the catalog, and a later start compares before that too.
 std::map<std::string, std::string>* g_environment = nullptr;
+// The messages said already, while a served catalog is made by its module.
+std::mutex g_saidLock;
+std::vector<CatalogMessage>* g_said = nullptr;
 
 std::int64_t TimeOf(const struct stat& info)
 {
@@ -144,6 +147,35 @@ void RecordCatalogMessage(std::int32_t level, const char* text)
     std::lock_guard guard(g_listLock);
     if (g_messages)
         g_messages->push_back({level, text});
+}
+
+SaidCatalogMessages::SaidCatalogMessages(std::vector<CatalogMessage> messages)
+{
+    std::lock_guard guard(g_saidLock);
+    delete g_said;
+    g_said = new std::vector<CatalogMessage>(std::move(messages));
+}
+
+SaidCatalogMessages::~SaidCatalogMessages()
+{
+    std::lock_guard guard(g_saidLock);
+    delete g_said;
+    g_said = nullptr;
+}
+
+bool IsSaidCatalogMessage(std::int32_t level, const char* text)
+{
+    if (text == nullptr)
+        return false;
+    std::lock_guard guard(g_saidLock);
+    if (g_said == nullptr)
+        return false;
+    for (auto it = g_said->begin(); it != g_said->end(); ++it)
+        if (it->level == level && it->text == text) {
+            g_said->erase(it);
+            return true;
+        }
+    return false;
 }
 
 void RecordCatalogInput(std::int32_t kind, const std::string& name)

@@ -53,4 +53,17 @@ void RecordCatalogInput(std::int32_t kind, const std::string& name);
 // What the kernel's log tells the recording (warnings and errors are kept).
 void RecordCatalogMessage(std::int32_t level, const char* text);
 
+// While one lives, the log leaves out these messages, each once: what a
+// module says again as it makes the catalog that was served from its cache,
+// where they were said already.
+class SaidCatalogMessages {
+public:
+    explicit SaidCatalogMessages(std::vector<CatalogMessage> messages);
+    ~SaidCatalogMessages();
+    SaidCatalogMessages(const SaidCatalogMessages&) = delete;
+    SaidCatalogMessages& operator=(const SaidCatalogMessages&) = delete;
+};
+// Whether the log is to leave the message out (taking it from the list).
+bool IsSaidCatalogMessage(std::int32_t level, const char* text);
+
 }  // namespace Qev

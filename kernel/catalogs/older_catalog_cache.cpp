@@ -641,6 +641,7 @@ COlderCatalogStandIn::COlderCatalogStandIn(const CatalogKernel& kernel, const st
         if (ILogger* logger = model->GetLogger())
             for (const CatalogMessage& message : extras.messages)
                 logger->Log(message.level, message.text.c_str());
+    m_said = std::move(extras.messages);
 }
 
 COlderCatalogStandIn::~COlderCatalogStandIn()
@@ -659,7 +660,11 @@ ICatalog& COlderCatalogStandIn::Bound()
 {
     std::lock_guard guard(m_bindLock);
     if (!m_catalog) {
+        // What the module says as it makes the catalog was said at start.
+        std::optional<SaidCatalogMessages> said;
+        said.emplace(m_said);
         OlderCatalogBinding binding = m_bind();
+        said.reset();
         if (!binding.catalog)
             throw CLogicExceptionImpl("Failed to istantiate a catalog.\n");
         KeepModule(binding.module);

@@ -114,6 +114,7 @@ private:
 
     OlderCatalogBinder m_bind;
     std::vector<std::pair<std::string, std::string>> m_refused;
+    std::vector<CatalogMessage> m_said;  // logged at start, from the cache
     std::set<std::string> m_generic;
     std::set<std::string> m_initInfo;
     mutable std::recursive_mutex m_bindLock;

@@ -91,6 +91,8 @@ std::int32_t CLoggerImpl::Log(std::int32_t level, const char* text)
 {
     try {
         std::lock_guard guard(m_lock);
+        if (IsSaidCatalogMessage(level, text))
+            return 0;
         const std::int32_t entryID = ++m_lastEntryID;
         Deliver(entryID, level, text);
         // A catalog being made keeps its warnings, to say them again when it is served from its cache.
