@@ -455,9 +455,7 @@ Element OlderCacheWriter::Write(const std::string& storedModulePath, const std::
         IPropertyCollection* properties = m_catalog.GetPropertySetAt(set);
         for (std::int32_t i = 0; i < properties->GetSize(); ++i) {
             IProperty* property = properties->GetAt(i);
-            std::string value(static_cast<std::size_t>(std::max(property->GetValueAsText(nullptr, 0), 1)), '\0');
-            property->GetValueAsText(value.data(), static_cast<std::int32_t>(value.size()));
-            value.resize(std::strlen(value.c_str()));
+            const std::string value = CatalogPropertyText(property);
             Element* node = AppendTextElement(module, kModuleCatalogPropertyElement, value);
             SetAttribute(node, "Set", Text(properties->GetName()));
             SetAttribute(node, "Name", Text(property->GetName()));

@@ -51,6 +51,8 @@ struct MissingRecordNotes {
 inline constexpr const char* kModuleFileSizeAttribute = "FileSize";
 inline constexpr const char* kModuleFileTimeAttribute = "FileTime";
 inline constexpr const char* kModuleCatalogPropertyElement = "CatalogProperty";
+// A catalog property's value as that element's text.
+std::string CatalogPropertyText(IProperty* property);
 
 struct CatalogKernel {
     IKernelServices* services = nullptr;
