@@ -215,6 +215,27 @@ TEST_F(OlderCatalogModulesTest, ACacheThatCannotBeUsedIsMadeAgain)
         std::filesystem::remove_all(catalogsFolder + "/" + OlderCacheFileName("legacy_a", variant));
 }
 
+// An input or a warning the cache file cannot hold (a path that is not
+// UTF-8) leaves the catalog its module's at every start, and nothing written.
+TEST_F(OlderCatalogModulesTest, TextsTheCacheCannotHoldWriteNoCache)
+{
+    const counted_ref<CUserDll> module(new CUserDll(FixtureModule("catalog_factory_module"), QEV_USERDLL_CATALOG_FACTORY, "0"));
+    ICatalogFactory* factory = module->GetCatalogFactory();
+    const counted_ref<ICatalog> catalog(factory->CreateCatalog(0, &services));
+    const std::string file = catalogsFolder + "/legacy_a.older.qevc";
+    const std::vector<std::pair<std::vector<CatalogInput>, std::vector<CatalogMessage>>> cases = {
+        {{{CATALOG_INPUT_FILE, "/plug-ins/\xff\xfe.so", "none"}}, {}},
+        {{}, {{MESSAGE_LEVEL_WARNING, "The plug-in \"\xc3\" is refused"}}},
+        {{{CATALOG_INPUT_ENVIRONMENT, "A\x01", "unset"}}, {}}};
+    for (const auto& [inputs, messages] : cases) {
+        const std::string problem = WriteOlderCatalogCache(catalogsFolder, *catalog.get(), *module.get(), inputs, messages);
+        EXPECT_NE(problem.find("cannot be kept"), std::string::npos) << problem;
+        EXPECT_FALSE(std::filesystem::exists(file));
+    }
+    EXPECT_EQ(WriteOlderCatalogCache(catalogsFolder, *catalog.get(), *module.get(), {}, {}), "");
+    EXPECT_TRUE(std::filesystem::is_regular_file(file));
+}
+
 // Removing the module takes its kept catalogs with its keys.
 TEST_F(OlderCatalogModulesTest, RemovingTheModuleRemovesItsCaches)
 {
