@@ -267,15 +267,20 @@ void* ProcessContext(const RunTime& runTime, Status* status)
 std::unique_ptr<ISensorContext> LibraryUserPart(const RunTime& runTime, void* context);
 
 // The simulated sensor: each device offers depth and infrared at 640 x 480
-// @ 30 and the image at 640 x 480 @ 30 and 1280 x 1024 @ 15. Frame n of the
-// depth map holds 500 + (x + y + n) mod 4000 millimetres, the image the bytes
-// (x, y, n) mod 256 per pixel, the 10-bit infrared map (x + n) mod 1024; a
-// thread of the context announces a frame every 33 ms while it generates.
+// @ 30 and the image at 640 x 480 @ 30 and 1280 x 1024 @ 15. With a person
+// drawn with the synthetic scene's outline, the depth and image maps are the
+// synthetic scene's; otherwise frame n of the depth map holds
+// 500 + (x + y + n) mod 4000 millimetres and the image the bytes
+// (x, y, n) mod 256 per pixel. The 10-bit infrared map holds (x + n) mod
+// 1024; a thread of the context announces a frame every 33 ms while it
+// generates.
 class CSimulatedContext final : public ISensorContext {
 public:
     CSimulatedContext(std::int32_t devices, std::int32_t userGenerators, std::vector<SimulatedPerson> scene)
         : m_devices(devices), m_userGenerators(userGenerators), m_scene(std::move(scene))
     {
+        m_sceneMaps = std::any_of(m_scene.begin(), m_scene.end(),
+                                  [](const SimulatedPerson& person) { return person.outline; });
     }
     ~CSimulatedContext() override { StopGeneratingAll(); }
     Status SetGlobalMirror(bool) override { return kStatusOK; }
@@ -420,6 +425,13 @@ public:
                 for (std::int32_t x = std::max(person.x, 0); x < std::min(person.x + person.width, width); ++x)
                     m_labels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
                              static_cast<std::size_t>(x)] = person.id;
+        const rgbd::SceneView view = SimulatedSceneView(width, height);
+        for (const SimulatedPerson& person : m_scene)
+            for (std::int32_t y = std::max(person.y, 0); y < std::min(person.y + person.height, height); ++y)
+                for (std::int32_t x = std::max(person.x, 0); x < std::min(person.x + person.width, width); ++x)
+                    if (person.outline && !rgbd::ScenePersonAt(view, x, y))
+                        m_labels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                                 static_cast<std::size_t>(x)] = 0;
         labels->pixels = m_labels.data();
         return true;
     }
@@ -535,6 +547,18 @@ private:
         const auto height = static_cast<std::size_t>(mode.height);
         const auto n = static_cast<std::size_t>(frame);
         std::vector<std::uint8_t>& pixels = m_maps[type];
+        const rgbd::SceneView view = SimulatedSceneView(mode.width, mode.height);
+        if (type == NodeType::kImage && m_sceneMaps) {
+            pixels.resize(width * height * 3);
+            rgbd::DrawSceneColour(view, pixels.data(), width * 3);
+            return;
+        }
+        if (type == NodeType::kDepth && m_sceneMaps) {
+            pixels.resize(width * height * 2);
+            rgbd::DrawSceneMap(view, rgbd::kScenePersonDepthMm, rgbd::kSceneWallDepthMm,
+                               reinterpret_cast<std::uint16_t*>(pixels.data()), width * 2);
+            return;
+        }
         if (type == NodeType::kImage) {
             pixels.resize(width * height * 3);
             for (std::size_t y = 0; y < height; ++y)
@@ -557,6 +581,7 @@ private:
     std::int32_t m_devices;
     std::int32_t m_userGenerators;
     std::vector<SimulatedPerson> m_scene;
+    bool m_sceneMaps = false;
     IUserNotices* m_notices = nullptr;
     std::int32_t m_profile = 2;
     std::set<std::uint16_t> m_seen;
@@ -1391,14 +1416,31 @@ std::unique_ptr<ISensorContext> SimulatedSensorContext(std::int32_t devices, std
 }
 
 
+rgbd::SceneView SimulatedSceneView(std::int32_t width, std::int32_t height)
+{
+    constexpr float kFocal640 = 525.0f;
+    return {width, height, kFocal640 * static_cast<float>(width) / 640.0f, static_cast<float>(width) / 2.0f,
+            static_cast<float>(height) / 2.0f};
+}
+
 std::vector<SimulatedPerson> DefaultSimulatedScene()
 {
+    // The rectangle about the outline at 640 x 480: the body's width, from
+    // the top of the head to the feet.
+    const rgbd::SceneView view = SimulatedSceneView(640, 480);
+    const rgbd::ScenePoint head = rgbd::ScenePersonPoint(rgbd::kSceneHead);
+    float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;
+    rgbd::SceneProject(view, {-rgbd::kSceneBodyHalfWidth, head.y + rgbd::kSceneHeadRadius, rgbd::kScenePersonDistance},
+                       &left, &top);
+    rgbd::SceneProject(view, {rgbd::kSceneBodyHalfWidth, rgbd::kSceneBodyBottom, rgbd::kScenePersonDistance}, &right,
+                       &bottom);
     SimulatedPerson person;
     person.id = 1;
-    person.x = 240;
-    person.y = 60;
-    person.width = 160;
-    person.height = 400;
+    person.x = static_cast<std::int32_t>(left);
+    person.y = static_cast<std::int32_t>(top);
+    person.width = static_cast<std::int32_t>(right) - person.x + 2;
+    person.height = static_cast<std::int32_t>(bottom) - person.y + 2;
+    person.outline = true;
     const rgbd::ScenePoint torso = rgbd::ScenePersonPoint(rgbd::kSceneSpineMid);
     person.centre = {torso.x * kSceneMillimetres, torso.y * kSceneMillimetres, torso.z * kSceneMillimetres};
     return {person};

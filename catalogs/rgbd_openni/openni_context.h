@@ -76,7 +76,10 @@ protected:
 };
 
 // One person of the simulated sensor's scene: the rectangle of the label map
-// the person covers and the centre of mass in millimetres.
+// the person covers and the centre of mass in millimetres. A person drawn
+// with the synthetic scene's outline (rgbd_common/sensor/synthetic_person.h)
+// covers the outline's pixels within that rectangle, and the sensor's depth
+// and image maps are then the scene's.
 struct SimulatedPerson {
     std::uint16_t id = 1;
     std::int32_t x = 0;
@@ -84,6 +87,7 @@ struct SimulatedPerson {
     std::int32_t width = 0;
     std::int32_t height = 0;
     SensorPoint centre;
+    bool outline = false;
 };
 
 // Where making the recorder failed, and the reason in words.
@@ -220,9 +224,12 @@ void InstallSensorContextFactory(SensorContextFactory factory);
 // rotation.
 std::unique_ptr<ISensorContext> SimulatedSensorContext(std::int32_t devices, std::int32_t userGenerators,
                                                        std::vector<SimulatedPerson> scene = {});
-// The scene of QEV_RGBD_SIMULATED=1: the synthetic scene's person, its
-// centre of mass at the person's torso.
+// The scene of QEV_RGBD_SIMULATED=1: the synthetic scene's person with its
+// outline, its centre of mass at the person's torso.
 std::vector<SimulatedPerson> DefaultSimulatedScene();
+// How the simulated sensor's maps of that size see the synthetic scene (its
+// projection: 525 pixels of focal length at 640 x 480, centred).
+rgbd::SceneView SimulatedSceneView(std::int32_t width, std::int32_t height);
 
 inline constexpr float kSceneMillimetres = 1000.0f;
 
