@@ -10,9 +10,10 @@
 //
 // Over the run time, the device nodes it lists are created by their place in
 // the list, the map generators as the device's needed nodes, and the
-// recorder writes the generators to an .oni file; the user generator exists
-// only where user middleware is installed (none here, so it is never
-// listed). A recording played as the sensor has one device, its recorded
+// recorder writes the generators to an .oni file. User generators are only
+// counted: none is installed here, and where user middleware lists one,
+// creating it answers "no node" (its skeleton calls are not bound). A
+// recording played as the sensor has one device, its recorded
 // generators, and is read once from its first frame to its last, paced by
 // its timestamps. The simulated sensor has one device with depth, image and
 // infrared generators and a user generator, and no recorder.
