@@ -16,6 +16,7 @@
 // map (the person's label on its pixels) and a colour image (the person
 // reddish, the wall grey). A simulation draws its maps through the view its
 // own projection of the skeleton uses, so that the joints fall on the person.
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -155,16 +156,47 @@ inline void ScenePersonCentre(const SceneView& view, std::int32_t* x, std::int32
     *y = static_cast<std::int32_t>(py);
 }
 
+// Whether any pixel of the view's row y may show the person (the rows above
+// the head and below the feet show only the wall).
+inline bool ScenePersonInRow(const SceneView& view, std::int32_t y)
+{
+    const float at = (view.centreY - static_cast<float>(y)) * kScenePersonDistance / view.focal;
+    const ScenePoint head = ScenePersonPoint(kSceneHead);
+    return (at > kSceneBodyBottom && at <= kSceneBodyTop) ||
+           (at >= head.y - kSceneHeadRadius && at <= head.y + kSceneHeadRadius);
+}
+
 // A map of the view: `person` on the person's pixels, `wall` elsewhere, rows
 // `rowStep` bytes apart: the depth (kScenePersonDepthMm, kSceneWallDepthMm),
 // the user map (a label, 0), or any value a sensor gives per pixel.
+// The columns [*first, *last) of the view's row y that show the person:
+// the outline is symmetric about the centre's column, so its pixels in a
+// row are one run through that column (none: *first == *last).
+inline void ScenePersonRun(const SceneView& view, std::int32_t y, std::int32_t* first, std::int32_t* last)
+{
+    const auto centre = static_cast<std::int32_t>(view.centreX);
+    *first = *last = 0;
+    if (!ScenePersonInRow(view, y) || centre < 0 || centre >= view.width || !ScenePersonAt(view, centre, y))
+        return;
+    std::int32_t left = centre, right = centre + 1;
+    while (left > 0 && ScenePersonAt(view, left - 1, y))
+        --left;
+    while (right < view.width && ScenePersonAt(view, right, y))
+        ++right;
+    *first = left;
+    *last = right;
+}
+
 template <class T>
 void DrawSceneMap(const SceneView& view, T person, T wall, T* out, std::size_t rowStep)
 {
     for (std::int32_t y = 0; y < view.height; ++y) {
         T* row = reinterpret_cast<T*>(reinterpret_cast<std::uint8_t*>(out) + static_cast<std::size_t>(y) * rowStep);
-        for (std::int32_t x = 0; x < view.width; ++x)
-            row[x] = ScenePersonAt(view, x, y) ? person : wall;
+        std::int32_t first = 0, last = 0;
+        ScenePersonRun(view, y, &first, &last);
+        std::fill(row, row + first, wall);
+        std::fill(row + first, row + last, person);
+        std::fill(row + last, row + view.width, wall);
     }
 }
 
@@ -173,9 +205,11 @@ inline void DrawSceneColour(const SceneView& view, std::uint8_t* rgb, std::size_
 {
     for (std::int32_t y = 0; y < view.height; ++y) {
         std::uint8_t* pixel = rgb + static_cast<std::size_t>(y) * rowStep;
+        std::int32_t first = 0, last = 0;
+        ScenePersonRun(view, y, &first, &last);
         for (std::int32_t x = 0; x < view.width; ++x, pixel += 3) {
-            const std::array<std::uint8_t, 3>& colour = ScenePersonAt(view, x, y) ? kScenePersonColour
-                                                                                  : kSceneWallColour;
+            const std::array<std::uint8_t, 3>& colour = x >= first && x < last ? kScenePersonColour
+                                                                               : kSceneWallColour;
             pixel[0] = colour[0];
             pixel[1] = colour[1];
             pixel[2] = colour[2];
