@@ -1,8 +1,8 @@
 // Every block and datatype class of every catalog module of the build, as the
 // kernel lists them from the description caches it wrote when it registered
 // the modules: each class has a picture, and no two classes of one catalog
-// show the same pixels. The kernel's own catalog, whose pictures are drawn
-// by hand beside the kernel library, is not one of the modules.
+// show the same pixels. The kernel's own catalog, whose classes are made in
+// the kernel library, is held to the same.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -18,8 +18,6 @@
 
 namespace Qev {
 namespace {
-
-constexpr const char* kKernelCatalog = "kernel";
 
 struct Shown {
     std::string kind;
@@ -45,8 +43,6 @@ TEST(CatalogBitmaps, EveryClassOfEveryCatalogHasAPictureOfItsOwn)
     std::size_t classCount = 0;
     for (std::int32_t c = 0; c < catalogs->GetSize(); ++c) {
         ICatalog* catalog = catalogs->GetAt(c);
-        if (std::string(catalog->GetID()) == kKernelCatalog)
-            continue;
         SCOPED_TRACE(catalog->GetID());
         std::vector<std::pair<Shown, HBITMAP>> shown;
         Collect("block", catalog->GetBlockClasses(), shown);
@@ -56,7 +52,9 @@ TEST(CatalogBitmaps, EveryClassOfEveryCatalogHasAPictureOfItsOwn)
         std::map<std::vector<std::uint8_t>, Shown> seen;
         for (const auto& [what, bitmap] : shown) {
             const std::string label = what.kind + " " + what.id + " (" + what.name + ")";
-            ASSERT_NE(bitmap, nullptr) << label << " has no picture";
+            EXPECT_NE(bitmap, nullptr) << label << " has no picture";
+            if (bitmap == nullptr)
+                continue;
             const tqc::draw::CTQBitmap& picture = bitmap->picture;
             EXPECT_FALSE(picture.empty()) << label;
             std::vector<std::uint8_t> key = picture.toDib();

@@ -14,9 +14,11 @@
 // answers its first signature, so the description cache holds the pictures.
 #include <array>
 #include <cstdint>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "sdk/module_resources.h"
@@ -46,6 +48,17 @@ std::string ClassShortName(std::string_view name);
 // The short names tried in turn for a class whose first one another class of
 // the module already shows; each at most kMaxShortNameLength characters.
 std::vector<std::string> ClassShortNameCandidates(std::string_view name);
+
+// The short names the classes of one module show: each class the first of
+// its candidates that no class of the same colour shows yet (its first one
+// when every candidate is taken).
+class ClassShortNames {
+public:
+    std::string Pick(std::string_view name, const std::array<std::uint8_t, 3>& colour);
+
+private:
+    std::set<std::pair<std::string, std::array<std::uint8_t, 3>>> m_shown;
+};
 
 // The class's picture as the icon's bitmap (its size, depth and colour): a
 // grey frame around the colour, the short name in black letters across the
