@@ -6,6 +6,8 @@
 #include <mutex>
 #include <type_traits>
 
+#include "kernel/objects/class_info_impl.h"
+#include "kernel/objects/dll_signature_impl.h"
 #include "kernel/objects/registrants.h"
 
 namespace Qev {
@@ -51,6 +53,34 @@ void CollectEntries(std::vector<ClassEntry>& entries)
     }
 }
 
+// The module's class infos of the older kind (explicit static infos, one per
+// class and language), an entry per class with the infos of every language.
+template <class Info, class I>
+void CollectOlderInfos(std::vector<ClassEntry>& entries, std::size_t first,
+                       IObjectClassCollection<I>* (CDllSignatureImpl::*collection)())
+{
+    for (std::int32_t s = 0; s < GetDllSignatureCount(); ++s) {
+        CDllSignatureImpl* signature = FindDllSignature(GetDllSignatureLanguageID(s));
+        if (!signature)
+            continue;
+        IObjectClassCollection<I>* infos = (signature->*collection)();
+        for (std::int32_t i = 0; infos && i < infos->GetCount(); ++i) {
+            auto* info = dynamic_cast<Info*>(infos->GetAt(i));
+            if (!info)
+                continue;
+            auto entry = std::find_if(entries.begin() + static_cast<std::ptrdiff_t>(first), entries.end(),
+                                      [info](const ClassEntry& e) { return std::string_view(e.id) == info->GetID(); });
+            if (entry == entries.end())
+                entry = entries.insert(entries.end(), ClassEntry{info->GetID(), nullptr, {}, 0});
+            if (!entry->name || info->GetLanguage() == kEnglish) {
+                entry->name = info->GetName();
+                entry->bitmap = info->GetBitmap();
+            }
+            entry->setters.push_back([info](std::int32_t id) { info->SetBitmapID(id); });
+        }
+    }
+}
+
 }  // namespace
 
 const std::vector<ClassBitmap>& AssignClassBitmaps(std::span<const ModuleIcon> icons)
@@ -61,6 +91,10 @@ const std::vector<ClassBitmap>& AssignClassBitmaps(std::span<const ModuleIcon> i
         std::vector<ClassEntry> entries;
         CollectEntries<block_class_registrant>(entries);
         CollectEntries<datatype_class_registrant>(entries);
+        const std::size_t older = entries.size();
+        CollectOlderInfos<CBlockClassInfoImpl>(entries, older, &CDllSignatureImpl::GetBlockClassInfos);
+        const std::size_t olderDatatypes = entries.size();
+        CollectOlderInfos<CDatatypeClassInfoImpl>(entries, olderDatatypes, &CDllSignatureImpl::GetDatatypeClassInfos);
         // A module that draws no icon and has pictures of its own keeps them
         // in its resource table, which a table of drawn pictures would replace.
         if (icons.empty() && std::any_of(entries.begin(), entries.end(),

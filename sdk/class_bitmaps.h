@@ -73,7 +73,8 @@ struct ClassBitmap {
 };
 
 // Gives every block and datatype class of the module its own picture (see
-// above), the icons being the module's drawn ones; returns the pictures to
+// above), those of its registrants and of its class infos of the older kind
+// (one per class and language) alike, the icons being the module's drawn ones; returns the pictures to
 // add to the module's resources, replacing the drawn icons of the same
 // number. A module without drawn icons whose classes carry pictures of their
 // own (a resource table of its own) is left as it is. Done once per module:
