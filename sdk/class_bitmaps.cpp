@@ -129,7 +129,8 @@ const std::vector<ClassBitmap>& AssignClassBitmaps(std::span<const ModuleIcon> i
             const ModuleIcon picture = number == static_cast<std::uint32_t>(entry.bitmap)
                                            ? *icon->second
                                            : ModuleIcon{number, kClassBitmapSize, kClassBitmapSize, 24, colour};
-            bitmaps.push_back({number, DrawClassBitmap(picture, shortName, entry.id ? entry.id : "")});
+            const std::string classID = entry.id ? entry.id : "";
+            bitmaps.push_back({number, DrawClassBitmap(picture, shortName, classID), classID, shortName});
         }
     });
     return bitmaps;

@@ -66,10 +66,20 @@ private:
 std::vector<std::uint8_t> DrawClassBitmap(const ModuleIcon& icon, std::string_view shortName,
                                           std::string_view classID);
 
+// A picture a block of the class switches to while it runs, the module's icon
+// `icon` standing for one of the block's states: the class's picture (its
+// short name and the marks of its id) on the icon's colour, at its size and
+// depth, with the state's mark, a corner cut off at the top right and the
+// icon's number as dots along the top.
+std::vector<std::uint8_t> DrawStateBitmap(const ModuleIcon& icon, std::string_view shortName,
+                                          std::string_view classID);
+
 // One picture the module draws for a class.
 struct ClassBitmap {
     std::uint32_t resourceID;
     std::vector<std::uint8_t> dib;
+    std::string classID;
+    std::string shortName;  // the one the picture shows
 };
 
 // Gives every block and datatype class of the module its own picture (see

@@ -211,49 +211,98 @@ std::string ClassShortNames::Pick(std::string_view name, const std::array<std::u
     return ClassShortName(name);
 }
 
+namespace {
+
+// A mask of the picture's pixels (width x height, rows from the top) that are
+// drawn black; the frame stays clear.
+class Lettering {
+public:
+    Lettering(int width, int height)
+        : m_width(width), m_height(height), m_mask(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0)
+    {
+    }
+
+    void Put(int x, int y)
+    {
+        if (x > 0 && y > 0 && x < m_width - 1 && y < m_height - 1)
+            m_mask[static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width) + static_cast<std::size_t>(x)] = 1;
+    }
+
+    // The short name, centred: as large as the picture lets it be, a name of
+    // up to two characters twice as large as a longer one; then the marks of
+    // the class id, a dot for every set bit, along the bottom.
+    void ClassPicture(std::string_view shortName, std::string_view classID)
+    {
+        const std::string text(shortName.substr(0, kMaxShortNameLength));
+        const int count = std::max(1, static_cast<int>(text.size()));
+        const int gap = 1;
+        int scale = std::max(1, std::min(m_width, m_height) / kClassBitmapSize);
+        if (count <= 2 && count * (kGlyphWidth * 2 * scale + gap) <= m_width - 4 &&
+            kGlyphHeight * 2 * scale <= m_height - 8)
+            scale *= 2;
+        const int textWidth = count * kGlyphWidth * scale + (count - 1) * gap;
+        const int left = (m_width - textWidth) / 2;
+        const int top = (m_height - kGlyphHeight * scale) / 2 - m_height / 16;
+        for (int i = 0; i < static_cast<int>(text.size()); ++i) {
+            const auto& glyph = GlyphOf(text[static_cast<std::size_t>(i)]);
+            const int x0 = left + i * (kGlyphWidth * scale + gap);
+            for (int gy = 0; gy < kGlyphHeight; ++gy)
+                for (int gx = 0; gx < kGlyphWidth; ++gx)
+                    if (glyph[static_cast<std::size_t>(gy)] & (0x10 >> gx))
+                        for (int sy = 0; sy < scale; ++sy)
+                            for (int sx = 0; sx < scale; ++sx)
+                                Put(x0 + gx * scale + sx, top + gy * scale + sy);
+        }
+        const std::uint32_t mark = MarkOf(classID);
+        for (int bit = 0; bit < std::min(m_width - 4, 32); ++bit)
+            if (mark & (1u << bit))
+                Put(2 + bit, m_height - 4);
+    }
+
+    // The state mark: a corner cut off at the top right, a fifth of the side,
+    // and the state's number as dots along the top, from the right.
+    void StateMark(std::uint32_t state)
+    {
+        const int corner = std::max(2, std::min(m_width, m_height) / 5);
+        for (int y = 1; y <= corner; ++y)
+            for (int x = m_width - 1 - corner + y - 1; x < m_width - 1; ++x)
+                Put(x, y);
+        const int last = m_width - 3 - corner;
+        for (int bit = 0; bit < 16 && last - 2 * bit > 2; ++bit)
+            if (state & (1u << bit))
+                Put(last - 2 * bit, 2);
+    }
+
+    std::span<const std::uint8_t> Mask() const { return m_mask; }
+
+private:
+    int m_width;
+    int m_height;
+    std::vector<std::uint8_t> m_mask;
+};
+
+}  // namespace
+
 std::vector<std::uint8_t> DrawClassBitmap(const ModuleIcon& icon, std::string_view shortName,
                                           std::string_view classID)
 {
-    const int width = icon.width;
-    const int height = icon.height;
-    if (width < 3 || height < 3)
+    if (icon.width < 3 || icon.height < 3)
         return MakeIconBitmap(icon);
-    std::vector<std::uint8_t> lettering(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
-    auto put = [&](int x, int y) {
-        if (x > 0 && y > 0 && x < width - 1 && y < height - 1)
-            lettering[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)] = 1;
-    };
-
-    // The short name, centred: as large as the picture lets it be, a name of
-    // up to two characters twice as large as a longer one.
-    const std::string text(shortName.substr(0, kMaxShortNameLength));
-    const int count = std::max(1, static_cast<int>(text.size()));
-    const int gap = 1;
-    int scale = std::max(1, std::min(width, height) / kClassBitmapSize);
-    if (count <= 2 && count * (kGlyphWidth * 2 * scale + gap) <= width - 4 && kGlyphHeight * 2 * scale <= height - 8)
-        scale *= 2;
-    const int textWidth = count * kGlyphWidth * scale + (count - 1) * gap;
-    const int left = (width - textWidth) / 2;
-    const int top = (height - kGlyphHeight * scale) / 2 - height / 16;
-    for (int i = 0; i < static_cast<int>(text.size()); ++i) {
-        const auto& glyph = GlyphOf(text[static_cast<std::size_t>(i)]);
-        const int x0 = left + i * (kGlyphWidth * scale + gap);
-        for (int gy = 0; gy < kGlyphHeight; ++gy)
-            for (int gx = 0; gx < kGlyphWidth; ++gx)
-                if (glyph[static_cast<std::size_t>(gy)] & (0x10 >> gx))
-                    for (int sy = 0; sy < scale; ++sy)
-                        for (int sx = 0; sx < scale; ++sx)
-                            put(x0 + gx * scale + sx, top + gy * scale + sy);
-    }
-
-    // The marks of the class id: a dot for every set bit, along the bottom.
-    const std::uint32_t mark = MarkOf(classID);
-    for (int bit = 0; bit < std::min(width - 4, 32); ++bit)
-        if (mark & (1u << bit))
-            put(2 + bit, height - 4);
-    return MakeIconBitmap(icon, lettering);
+    Lettering lettering(icon.width, icon.height);
+    lettering.ClassPicture(shortName, classID);
+    return MakeIconBitmap(icon, lettering.Mask());
 }
 
+std::vector<std::uint8_t> DrawStateBitmap(const ModuleIcon& icon, std::string_view shortName,
+                                          std::string_view classID)
+{
+    if (icon.width < 3 || icon.height < 3)
+        return MakeIconBitmap(icon);
+    Lettering lettering(icon.width, icon.height);
+    lettering.ClassPicture(shortName, classID);
+    lettering.StateMark(icon.resourceID);
+    return MakeIconBitmap(icon, lettering.Mask());
+}
 
 std::vector<std::uint8_t> MakeIconBitmap(const ModuleIcon& icon) { return MakeIconBitmap(icon, {}); }
 

@@ -1,9 +1,14 @@
 #include "sdk/module_resources.h"
 
 #include <algorithm>
+#include <map>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "common/files/module_resources.h"
+#include "sdk/catalog_block.h"
 #include "sdk/class_bitmaps.h"
 #include "kernel/objects/module_bitmaps.h"
 #include "kernel/objects/module.h"
@@ -123,6 +128,38 @@ void sdk_detail::PrepareClassBitmaps()
     if (drawsIcons || classes.empty())
         return;
     static const ClassBitmapTable table(classes);
+}
+
+HBITMAP sdk_detail::LoadBlockStatePicture(std::uint32_t id, const IObjectClass* blockClass)
+{
+    const std::span<const ModuleIcon> icons = IconResources::Registered();
+    const auto icon = std::find_if(icons.begin(), icons.end(),
+                                   [id](const ModuleIcon& candidate) { return candidate.resourceID == id; });
+    const std::vector<ClassBitmap>& classes = AssignClassBitmaps(icons);
+    const auto owner = [&classes](auto&& matches) {
+        return std::find_if(classes.begin(), classes.end(), matches);
+    };
+    if (icon == icons.end() || !blockClass ||
+        owner([id](const ClassBitmap& bitmap) { return bitmap.resourceID == id; }) != classes.end())
+        return LoadModuleBitmap(nullptr, id);
+    const std::string classID = blockClass->GetID() ? blockClass->GetID() : "";
+    // Drawn once for each state of each class.
+    static std::mutex lock;
+    static std::map<std::pair<std::uint32_t, std::string>, tqc::draw::CTQBitmap> drawn;
+    std::lock_guard guard(lock);
+    auto found = drawn.find({id, classID});
+    if (found == drawn.end()) {
+        const auto own = owner([&classID](const ClassBitmap& bitmap) { return bitmap.classID == classID; });
+        const char* name = blockClass->GetName();
+        const std::string shortName =
+            own != classes.end() ? own->shortName : ClassShortName(name && *name ? name : classID);
+        std::optional<tqc::draw::CTQBitmap> picture =
+            tqc::draw::CTQBitmap::decode(DrawStateBitmap(*icon, shortName, classID));
+        if (!picture)
+            return LoadModuleBitmap(nullptr, id);
+        found = drawn.emplace(std::make_pair(id, classID), std::move(*picture)).first;
+    }
+    return new HBITMAP__{found->second};
 }
 
 }  // namespace Qev

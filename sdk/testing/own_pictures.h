@@ -2,6 +2,7 @@
 // What a test of a catalog's pictures reads: the block and datatype classes
 // of the catalog whose picture is missing, empty or the same pixels as an
 // earlier class's, each said as "<kind> <id> (<name>) ...".
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -48,6 +49,25 @@ inline std::vector<std::string> ClassesWithoutAPictureOfTheirOwn(ICatalog* catal
         *count = static_cast<std::size_t>(catalog->GetBlockClasses()->GetSize() +
                                           catalog->GetDatatypeClasses()->GetSize());
     return faults;
+}
+
+// Whether a picture a block shows while it runs reads as its class's picture:
+// the same size, and the same black pixels (the short name and the marks of
+// the class id) below the top rows, where a state's mark may be drawn.
+inline bool ShowsTheLettersOfItsClass(const tqc::draw::CTQBitmap& shown, const tqc::draw::CTQBitmap& own)
+{
+    if (shown.width() != own.width() || shown.height() != own.height() || shown.empty())
+        return false;
+    const auto black = [](const tqc::draw::Rgba8& p) { return p.r == 0 && p.g == 0 && p.b == 0; };
+    int letters = 0;
+    const int top = std::max(3, shown.width() / 5 + 1);
+    for (int y = top; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) {
+            if (black(shown.pixel(x, y)) != black(own.pixel(x, y)))
+                return false;
+            letters += black(own.pixel(x, y));
+        }
+    return letters > 0;
 }
 
 }  // namespace Qev::testing
