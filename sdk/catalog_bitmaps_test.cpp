@@ -5,9 +5,13 @@
 // the kernel library, is held to the same.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "kernel/objects/module_bitmaps.h"
+#include "qev/IBlockLayoutOperations.h"
 #include "qev/ICatalog.h"
 #include "qev/IKernelCatalogs.h"
 #include "sdk/testing/catalog_kernel.h"
@@ -35,6 +39,32 @@ TEST(CatalogBitmaps, EveryClassOfEveryCatalogHasAPictureOfItsOwn)
     }
     EXPECT_TRUE(kernelRead);
     EXPECT_GE(classCount, 440u);
+}
+
+// The pictures the kernel's arithmetic blocks switch to with their operation
+// read apart from every class's picture of the kernel catalog and from each
+// other's.
+TEST(CatalogBitmaps, TheKernelsOperationPicturesAreNoOtherClasssPicture)
+{
+    auto* kernelCatalogs = dynamic_cast<IKernelCatalogs*>(&testing::Services());
+    ASSERT_NE(kernelCatalogs, nullptr);
+    ICatalog* kernel = kernelCatalogs->GetCatalogs()->GetByID("kernel");
+    ASSERT_NE(kernel, nullptr);
+    std::map<std::vector<std::uint8_t>, std::string> seen;
+    IObjectClassCollection<IBlockClass>* classes = kernel->GetBlockClasses();
+    for (std::int32_t i = 0; i < classes->GetSize(); ++i)
+        seen.emplace(classes->GetAt(i)->GetBitmap()->picture.toDib(), std::string("class ") + classes->GetAt(i)->GetID());
+    const std::pair<const char*, std::int32_t> blocks[] = {{"moving_arith_op", 7}, {"monadic_arith_op", 3}};
+    for (const auto& [classID, operations] : blocks)
+        for (std::int32_t operation = 0; operation < operations; ++operation) {
+            testing::DrivenBlock block(classID, "kernel");
+            ASSERT_TRUE(block.SetInt("op_type", operation)) << classID << " " << operation;
+            auto* layout = dynamic_cast<IBlockLayoutOperations*>(block.Operations().GetLayout());
+            ASSERT_TRUE(layout && layout->GetBitmap()) << classID << " " << operation;
+            const std::string label = std::string(classID) + " operation " + std::to_string(operation);
+            const auto [entry, added] = seen.emplace(layout->GetBitmap()->picture.toDib(), label);
+            EXPECT_TRUE(added) << label << " shows the picture of " << entry->second;
+        }
 }
 
 }  // namespace
