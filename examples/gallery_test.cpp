@@ -36,6 +36,7 @@
 #include "catalogs/base_math/scalar/fir_design.h"
 #include "catalogs/base_math/scalar/fir_filter.h"
 #include "catalogs/graphs/graph_renderer.h"
+#include "catalogs/rgbd_common/sensor/synthetic_person.h"
 #include "catalogs/imaging/misc/rainbow_table.h"
 #include "catalogs/rgbd_common/sensor/synthetic_person.h"
 #include "catalogs/rgbd_common/testing/skeleton_layouts.h"
@@ -1821,8 +1822,8 @@ TEST(CudaGallery, RunInQevConsoleTheDevicesSumIsTheHostImages)
 
 // The DepthSense example on the simulated camera and iisu source
 // (QEV_RGBD_SIMULATED=1): the file holds the depth map's centre, the
-// synthetic person 1500 mm away, and the users file that the one person is
-// tracked: the first user output found a user, the second none.
+// synthetic scene's person 2500 mm away, and the users file that the one
+// person is tracked: the first user output found a user, the second none.
 TEST(DepthSenseGallery, RunInQevConsoleTheFilesHoldTheDepthAndTheUserOfTheSimulatedPerson)
 {
     const TestFolder folder;
@@ -1836,7 +1837,7 @@ TEST(DepthSenseGallery, RunInQevConsoleTheFilesHoldTheDepthAndTheUserOfTheSimula
     ASSERT_EQ(matrix.rows, 1) << written;
     ASSERT_EQ(matrix.columns, 1) << written;
     ASSERT_EQ(matrix.items.size(), 1u) << written;
-    EXPECT_EQ(matrix.items[0], 1500.0) << written;
+    EXPECT_EQ(matrix.items[0], static_cast<double>(Qev::rgbd::kScenePersonDepthMm)) << written;
 
     const std::string users = ReadAll(folder / "depthsense_demo_users.txt");
     const MatrixText found = ParsedMatrix(users);

@@ -335,60 +335,57 @@ std::size_t SharedObjects(const std::set<std::string>& files)
     }));
 }
 
-// The modules of the older kind that the kernel folder lists (their catalogs
-// are made by their own code as the kernel starts), both parts of each.
-std::set<std::string> OlderModules(const std::string& kernelFolder)
-{
-    std::set<std::string> modules;
-    const std::string list = ReadAll(kernelFolder + "/catalog_factories.qevl");
-    static const std::regex path(R"(<Value Name="RelativePath" Type="String">([^<]+)</Value>)");
-    for (auto it = std::sregex_iterator(list.begin(), list.end(), path); it != std::sregex_iterator(); ++it) {
-        const std::string name = fs::path((*it)[1].str()).filename().string();
-        modules.insert(name);
-        modules.insert(name.substr(0, name.size() - 3) + "_impl.so");
-    }
-    return modules;
-}
-
 // The build's own kernel folder, where every catalog of the tree is
-// registered, the older kind too: a kernel-only patch maps, of the catalogs,
-// the storage that reads it and the modules of the older kind (with the
-// plug-ins their catalogs find) alone, and neither the XML part nor the XML
-// library's network stack.
+// registered, the older kind too: once the kernel has made the catalogs of
+// the older modules and kept them in their caches (the first start, for a
+// folder that has none yet), a kernel-only patch maps, of the catalogs, the
+// storage that reads it alone: no other catalog module, no plug-in, neither
+// the XML part nor the XML library's network stack, nor the drawing
+// libraries of the legacy catalog, and no more than 30 shared objects.
 TEST(KernelOnlyPatch, OnTheBuildsKernelFolderMapsNoModuleOfACatalogDescribedByItsCache)
 {
     TestFolder folder;
     const fs::path kernel(QEV_KERNEL_LIBRARY);
     const std::string catalogs = (kernel.parent_path() / "Catalogs").string();
     ASSERT_TRUE(fs::exists(catalogs + "/catalogs.qevl"));
+    ASSERT_TRUE(fs::exists(kernel.parent_path() / "catalog_factories.qevl"));
     const std::string patch = CopiedExample(folder, "demo.qevx");
-    TestProcess run({QEV_CONSOLE, patch, "--kernel", kernel.string(), "--nowindow", "--num-repetitions", "1",
-                     "--max-execution-time", "2", "--console-log"},
-                    folder / "build.out", folder / "build.err");
+    const std::vector<std::string> command = {QEV_CONSOLE, patch, "--kernel", kernel.string(), "--nowindow",
+                                              "--num-repetitions", "1", "--max-execution-time", "2", "--console-log"};
+    TestProcess first(command, folder / "first.out", folder / "first.err");
+    ASSERT_TRUE(first.Started());
+    ASSERT_EQ(first.Wait(), 0) << first.Out() << first.Err();
+    // Each kept in a file of its own ("<id>.older.qevc", or another of its
+    // names for a process of another environment).
+    for (const std::string catalog : {"FreeFrame", "legacy", "Steinberg"}) {
+        bool kept = false;
+        for (const auto& entry : fs::directory_iterator(catalogs))
+            kept = kept || entry.path().filename().string().rfind(catalog + ".older.", 0) == 0;
+        EXPECT_TRUE(kept) << catalog;
+    }
+
+    TestProcess run(command, folder / "build.out", folder / "build.err");
     ASSERT_TRUE(run.Started());
     const std::set<std::string> files = MappedFiles(run, "initialized");
     ASSERT_EQ(run.Wait(), 0) << run.Out() << run.Err();
     ASSERT_FALSE(files.empty());
 
-    std::set<std::string> allowed = OlderModules(kernel.parent_path().string());
-    allowed.insert(std::string(kStorage) + ".so");
-    allowed.insert(std::string(kStorage) + "_impl.so");
+    const std::set<std::string> allowed = {std::string(kStorage) + ".so", std::string(kStorage) + "_impl.so"};
     std::size_t catalogModules = 0;
     for (const std::string& file : files) {
         if (file.rfind(catalogs + "/", 0) != 0)
             continue;
-        const fs::path relative = fs::path(file).lexically_relative(catalogs);
-        // A plug-in in a folder of the catalogs folder is its older catalog's.
-        if (std::distance(relative.begin(), relative.end()) > 1)
-            continue;
         ++catalogModules;
-        EXPECT_EQ(allowed.count(relative.string()), 1u) << file << " is mapped";
+        EXPECT_EQ(allowed.count(fs::path(file).lexically_relative(catalogs).string()), 1u) << file << " is mapped";
     }
     for (const std::string& file : files) {
         EXPECT_EQ(file.find(kXmlPart), std::string::npos) << file;
         for (const std::string& library : kXmlLibraries)
             EXPECT_EQ(file.find(library), std::string::npos) << file;
+        for (const char* library : {"libcairo", "libpango", "libharfbuzz", "libfreetype"})
+            EXPECT_EQ(file.find(library), std::string::npos) << file;
     }
+    EXPECT_LE(SharedObjects(files), 30u);
     std::cout << "kernel-only patch on the build's kernel folder: " << SharedObjects(files)
               << " shared objects mapped, " << catalogModules << " of them in the catalogs folder\n";
 }

@@ -13,8 +13,8 @@
 //     -> users_file (doublematrix_to_file: "depthsense_demo_users.txt")
 //
 // Run with QEV_RGBD_SIMULATED=1, the simulated camera shows a person standing
-// in the middle of the frame 1500 mm away before a wall at 3000 mm: the file
-// holds 1500; the simulated iisu source tracks that one person, so the
+// in the middle of the frame 2500 mm away before a wall at 3500 mm: the file
+// holds 2500; the simulated iisu source tracks that one person, so the
 // users file holds 1 0 (the first output found a user, the second none).
 // Without a camera the extractor offers "No Device Found" and
 // does not start. The kernel folder must have QevBaseDatatypes, QevBase,

@@ -67,5 +67,55 @@ TEST(CatalogBitmaps, TheKernelsOperationPicturesAreNoOtherClasssPicture)
         }
 }
 
+using OlderClassMap = std::map<std::string, std::pair<std::string, std::vector<std::uint8_t>>>;
+
+template <class C>
+void CollectOlder(const std::string& prefix, IObjectClassCollection<C>* collection, OlderClassMap& classes)
+{
+    for (std::int32_t i = 0; i < collection->GetSize(); ++i) {
+        C* objectClass = collection->GetAt(i);
+        HBITMAP bitmap = objectClass->GetBitmap();
+        classes[prefix + objectClass->GetID()] = {objectClass->GetName(),
+                                                  bitmap ? bitmap->picture.toDib() : std::vector<std::uint8_t>()};
+    }
+}
+
+// The picture and name of every block and datatype class of the older
+// catalogs, by catalog and class id.
+OlderClassMap OlderClasses()
+{
+    OlderClassMap classes;
+    IObjectClassCollection<ICatalog>* catalogs = dynamic_cast<IKernelCatalogs*>(&testing::Services())->GetCatalogs();
+    for (const char* id : {"FreeFrame", "legacy", "Steinberg"}) {
+        if (!catalogs->Contains(id))
+            continue;
+        ICatalog* catalog = catalogs->GetByID(id);
+        CollectOlder(std::string(id) + " block ", catalog->GetBlockClasses(), classes);
+        CollectOlder(std::string(id) + " datatype ", catalog->GetDatatypeClasses(), classes);
+    }
+    return classes;
+}
+
+// The catalogs of the older modules, made by the modules at the first start
+// and served from their caches at the next, show the same classes with the
+// same names and pictures.
+TEST(CatalogBitmaps, TheOlderCatalogsFromTheirCachesShowTheModulesPictures)
+{
+    const auto made = OlderClasses();
+    ASSERT_GE(made.size(), 4u);
+    IKernel& kernel = testing::TestKernel();
+    kernel.Deinitialize();
+    kernel.Initialize(nullptr, KERNEL_INIT_OLDER_CATALOG_MODULES | KERNEL_INIT_CATALOG_LIST |
+                                   KERNEL_INIT_KEEP_DEVICE_MAP | KERNEL_INIT_NO_REMOTE_SERVER);
+    const auto cached = OlderClasses();
+    ASSERT_EQ(cached.size(), made.size());
+    for (const auto& [id, shown] : made) {
+        ASSERT_EQ(cached.count(id), 1u) << id;
+        EXPECT_EQ(cached.at(id).first, shown.first) << id;
+        EXPECT_FALSE(cached.at(id).second.empty()) << id;
+        EXPECT_TRUE(cached.at(id).second == shown.second) << id << " shows another picture";
+    }
+}
+
 }  // namespace
 }  // namespace Qev

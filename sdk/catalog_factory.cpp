@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "kernel/objects/exception_impl.h"
+#include "sdk/catalog_inputs.h"
 #include "sdk/catalog_module.h"
 
 namespace Qev {
@@ -67,6 +68,8 @@ ICatalog* CCatalogFactoryImpl::CreateCatalog(std::int32_t index, IKernelServices
     const catalog_factory_registrant& registrant = At(index);
     if (!registrant.get_create_function())
         throw CLogicExceptionImpl("Catalog factory: null pointer (CreateFnPtr).\n");
+    // What the catalog reads while it is made is told to the kernel.
+    const sdk_detail::CatalogInputScope inputs(services);
     return registrant.get_create_function()(services, registrant.get_catalog_id());
 }
 

@@ -12,6 +12,7 @@
 
 #include "common/system/part_on_first_use.h"
 #include "sdk/catalog_factory.h"
+#include "sdk/catalog_inputs.h"
 #include "kernel/objects/dll_signature_impl.h"
 #include "kernel/objects/registrants.h"
 
@@ -211,8 +212,10 @@ ICatalog* CreateImplementationCatalog(const char* catalogID, IKernelServices* se
 {
     const std::string id = catalogID ? catalogID : "";
     for (const catalog_factory_registrant* registrant : CatalogRegistrants())
-        if (registrant->get_catalog_id() == id && registrant->get_create_function())
+        if (registrant->get_catalog_id() == id && registrant->get_create_function()) {
+            const CatalogInputScope inputs(services);
             return RethrowStdExceptions([&] { return registrant->get_create_function()(services, id); });
+        }
     RefuseMissingClass("catalog", catalogID);
 }
 

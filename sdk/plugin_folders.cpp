@@ -12,6 +12,7 @@
 #include "common/files/xml_part.h"
 #include "common/files/xml_settings.h"
 #include "common/files/xml_tree.h"
+#include "sdk/catalog_inputs.h"
 
 namespace Qev {
 
@@ -41,14 +42,18 @@ std::vector<Entry> Entries(const std::string& folder)
 void WalkTree(const std::string& folder, const std::string& library, const std::string& suffix,
               const PluginFileVisitor& visit, std::set<fs::path>& entered)
 {
+    // A folder that comes, goes or changes its entries changes the list.
+    RecordCatalogInput(CATALOG_INPUT_FOLDER, folder);
     std::error_code error;
     const fs::path canonical = fs::canonical(folder, error);
     if (error || !entered.insert(canonical).second)
         return;
     const std::vector<Entry> entries = Entries(folder);
     for (const Entry& entry : entries)
-        if (entry.name.ends_with(suffix))
+        if (entry.name.ends_with(suffix)) {
+            RecordCatalogInput(CATALOG_INPUT_FILE, folder + "/" + entry.name);
             visit(folder + "/" + entry.name, entry.name, library);
+        }
     for (const Entry& entry : entries) {
         if (!entry.folder || entry.name == "." || entry.name == "..")
             continue;
@@ -63,6 +68,9 @@ void WalkTree(const std::string& folder, const std::string& library, const std::
 std::vector<std::string> ReadMachineSettingsTexts(const std::vector<std::pair<std::string, std::string>>& values)
 {
     std::vector<std::string> texts(values.size());
+    RecordCatalogInput(CATALOG_INPUT_ENVIRONMENT, "XDG_CONFIG_DIRS");
+    for (const std::string& candidate : tqc::MachineSettingsCandidates())
+        RecordCatalogInput(CATALOG_INPUT_FILE, candidate);
     const std::string file = tqc::FindMachineSettingsPath();
     if (file.empty() || ::access(file.c_str(), R_OK) != 0)
         return texts;

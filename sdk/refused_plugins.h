@@ -1,8 +1,7 @@
 #pragma once
 // The plug-in files a catalog refused to list (the scanner's verdicts,
-// plugin_scan.h), for the tools that show them: a catalog that scans plug-ins
-// also derives from IRefusedPlugins, which a tool reaches by a cast of the
-// catalog.
+// plugin_scan.h): a catalog that scans plug-ins keeps them in a
+// CRefusedPluginList, the tools read them through qev/IRefusedPlugins.h.
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -12,19 +11,9 @@
 #include "qev/IKernelServices.h"
 #include "qev/ILogger.h"
 #include "qev/IPatchModelServices.h"
+#include "qev/IRefusedPlugins.h"
 
 namespace Qev {
-
-class QEV_EXPORT IRefusedPlugins {
-public:
-    virtual std::int32_t GetRefusedPluginCount() const = 0;
-    // The file and why it was refused (null past the end).
-    virtual const char* GetRefusedPluginFile(std::int32_t index) const = 0;
-    virtual const char* GetRefusedPluginReason(std::int32_t index) const = 0;
-
-protected:
-    ~IRefusedPlugins() = default;
-};
 
 class CRefusedPluginList : public IRefusedPlugins {
 public:

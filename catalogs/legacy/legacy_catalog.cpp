@@ -19,6 +19,7 @@
 #include "common/system/environment.h"
 #include "common/system/module_path.h"
 #include "kernel/objects/module.h"
+#include "sdk/catalog_inputs.h"
 
 namespace Qev {
 
@@ -71,6 +72,8 @@ CLegacyCatalogImpl::CLegacyCatalogImpl(IKernelServices* services, const std::str
     m_prober = ModulePluginProber(id, modulePath, kLegacyProbeName,
                                   [services](const std::string& text) { LogKernelWarning(services, text); });
     AddCompanies();
+    // The kernel library is looked for on PATH as the process started with it.
+    RecordCatalogInput(CATALOG_INPUT_ENVIRONMENT, "PATH");
     AddBinariesFolderToPath();
     LoadLegacyKernel();
     try {
@@ -115,6 +118,7 @@ void CLegacyCatalogImpl::LoadLegacyKernel()
     for (const char* library : {kLegacyKernelLibrary, kLegacyKernelLibraryInFolder})
         for (const boost::filesystem::path& folder : KernelLibraryFolders()) {
             const boost::filesystem::path path = folder / library;
+            RecordCatalogInput(CATALOG_INPUT_FILE, path.string());
             boost::system::error_code error;
             if (!boost::filesystem::is_regular_file(path, error))
                 continue;

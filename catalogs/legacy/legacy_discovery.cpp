@@ -12,6 +12,7 @@
 #include "catalogs/legacy/legacy_catalog.h"
 #include "catalogs/legacy/legacy_messages.h"
 #include "qev/IException.h"
+#include "sdk/catalog_inputs.h"
 #include "sdk/class_pictures.h"
 #include "sdk/module_resources.h"
 
@@ -231,8 +232,11 @@ bool CLegacyThreadContext::DiscoverComponents()
     std::vector<PluginProbeRequest> requests;
     for (const std::vector<AcceptedClass>* classes : {&blocks, &datatypes})
         for (const AcceptedClass& accepted : *classes)
-            if (!accepted.library.empty())
+            if (!accepted.library.empty()) {
+                // A library that changes is asked again, and the list with it.
+                RecordCatalogInput(CATALOG_INPUT_FILE, accepted.library);
                 requests.push_back({accepted.library, com::GuidText(accepted.clsid)});
+            }
     const std::vector<PluginProbeResult> results = catalog.ProbeLibraries(requests);
     const auto refused = [&](const AcceptedClass& accepted) {
         for (std::size_t i = 0; i < requests.size() && i < results.size(); ++i)

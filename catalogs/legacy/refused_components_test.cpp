@@ -118,6 +118,15 @@ TEST(LegacyCatalogStart, ReadsTheSettingsStoresWithoutTheXmlPart)
                            PluginScanRuns::TextKey("Software\\Sorvel Labs\\Qevra\\Binaries", "", runs / "bin"));
     const PluginScanRuns::Run console = runs.Console(runs.Patch("demo.qevx"));
     ASSERT_EQ(console.status, 0) << console.err << console.out;
+    // The console's start kept the catalog in its cache (a file of each
+    // environment's); without them, the query starts the catalog again.
+    std::vector<fs::path> caches;
+    for (const auto& entry : fs::directory_iterator(fs::path(Qev::testing::KernelFolder().Path()) / "Catalogs"))
+        if (entry.path().filename().string().rfind("legacy.older.", 0) == 0)
+            caches.push_back(entry.path());
+    ASSERT_FALSE(caches.empty());
+    for (const fs::path& cache : caches)
+        fs::remove(cache);
     const PluginScanRuns::Run query = runs.Query("legacy");
     ASSERT_EQ(query.status, 0) << query.err;
     EXPECT_THAT(query.out, HasSubstr("Processing block: legacy, {"));

@@ -1,12 +1,10 @@
 #include "catalogs/rgbd_common/synthetic_scene.h"
 
+#include "catalogs/rgbd_common/sensor/synthetic_person.h"
+
 namespace Qev::rgbd {
 
 namespace {
-
-// The person's half width swings between a fifth and a third of the frame
-// over kSwingFrames frames; its half height is two fifths of the frame.
-constexpr std::uint64_t kSwingFrames = 32;
 
 template <class T>
 T* Row(T* base, std::size_t step, int y)
@@ -16,24 +14,21 @@ T* Row(T* base, std::size_t step, int y)
 
 }  // namespace
 
-bool IsPerson(int width, int height, std::uint64_t frame, int x, int y)
+SceneView SyntheticSceneView(int width, int height)
 {
-    const std::uint64_t phase = frame % kSwingFrames;
-    const std::uint64_t swing = phase < kSwingFrames / 2 ? phase : kSwingFrames - phase;
-    const double halfWidth = width * (0.2 + 0.133 * static_cast<double>(swing) / (kSwingFrames / 2)) / 2.0 + 0.5;
-    const double halfHeight = height * 0.4 + 0.5;
-    const double dx = (x - width / 2) / halfWidth;
-    const double dy = (y - height / 2) / halfHeight;
-    return dx * dx + dy * dy <= 1.0;
+    return {width, height, kSyntheticFocalRatio * static_cast<float>(width), static_cast<float>(width / 2),
+            static_cast<float>(height / 2)};
+}
+
+bool IsPerson(int width, int height, std::uint64_t, int x, int y)
+{
+    return ScenePersonAt(SyntheticSceneView(width, height), x, y);
 }
 
 void SyntheticDepth(int width, int height, std::uint64_t frame, std::uint16_t* out, std::size_t step)
 {
-    for (int y = 0; y < height; ++y) {
-        std::uint16_t* row = Row(out, step, y);
-        for (int x = 0; x < width; ++x)
-            row[x] = IsPerson(width, height, frame, x, y) ? kPersonDepth : kWallDepth;
-    }
+    (void)frame;
+    DrawSceneMap(SyntheticSceneView(width, height), kPersonDepth, kWallDepth, out, step);
 }
 
 void SyntheticYuyv(int width, int height, std::uint64_t frame, std::uint8_t* out, std::size_t step)
@@ -62,11 +57,8 @@ void SyntheticUv(int width, int height, float* out, std::size_t step)
 
 void SyntheticLabels(int width, int height, std::uint64_t frame, std::uint8_t* out, std::size_t step)
 {
-    for (int y = 0; y < height; ++y) {
-        std::uint8_t* row = Row(out, step, y);
-        for (int x = 0; x < width; ++x)
-            row[x] = IsPerson(width, height, frame, x, y) ? kPersonLabel : 0;
-    }
+    (void)frame;
+    DrawSceneMap(SyntheticSceneView(width, height), kPersonLabel, std::uint8_t{0}, out, step);
 }
 
 }  // namespace Qev::rgbd

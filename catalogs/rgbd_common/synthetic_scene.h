@@ -1,23 +1,26 @@
 #pragma once
-// A synthetic RGB-D scene for the simulated sensors of the RGB-D catalogs:
-// one person standing before a wall, drawn at any size for any frame number,
-// as a depth map (millimetres), a packed YUV 4:2:2 colour image, a UV map
-// (the colour-image coordinates of each depth pixel) and a user label map.
-//
-// The person is an upright ellipse centred in the frame whose width swings
-// with the frame number; the centre pixel is always the person, at
-// kPersonDepth, and the wall is at kWallDepth. Everything is a pure function
-// of (size, frame), so tests know what a frame holds.
+// The synthetic RGB-D scene (sensor/synthetic_person.h) as the iisu and
+// DepthSense simulations draw it, at any size for any frame number: a depth
+// map (millimetres), a packed YUV 4:2:2 colour image, a UV map (the
+// colour-image coordinates of each depth pixel) and a user label map. The
+// view is centred with a focal length of kSyntheticFocalRatio image widths;
+// the centre pixel is always the person, at kPersonDepth, and the wall is at
+// kWallDepth. The person stands still: the frame number changes nothing.
 #include <cstddef>
 #include <cstdint>
 
+#include "catalogs/rgbd_common/sensor/synthetic_person.h"
+
 namespace Qev::rgbd {
 
-inline constexpr std::uint16_t kWallDepth = 3000;
-inline constexpr std::uint16_t kPersonDepth = 1500;
+inline constexpr std::uint16_t kWallDepth = kSceneWallDepthMm;
+inline constexpr std::uint16_t kPersonDepth = kScenePersonDepthMm;
+inline constexpr float kSyntheticFocalRatio = 0.66f;
 // The label of the person in the label map (0 is the background).
 inline constexpr std::uint8_t kPersonLabel = 1;
 
+// How the scene is seen at that size.
+SceneView SyntheticSceneView(int width, int height);
 // Whether pixel (x, y) of a width x height frame is the person in that frame.
 bool IsPerson(int width, int height, std::uint64_t frame, int x, int y);
 

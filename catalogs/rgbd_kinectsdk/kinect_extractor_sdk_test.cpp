@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "catalogs/rgbd_common/sensor/synthetic_person.h"
 #include "catalogs/rgbd_common/datatypes/k_user_interfaces.h"
 #include "catalogs/rgbd_common/testing/extractor_fixture.h"
 #include "common/files/test_folder.h"
@@ -141,8 +142,10 @@ TEST(KinectExtractorSDK, TheSimulatedPersonIsUserOneWithJointsBlobAndDepth)
     ASSERT_NE(blob, nullptr);
     std::int32_t rect[4] = {};
     blob->GetBoundingRect(rect);
-    EXPECT_EQ(rect[0], 130);  // the body's left column
-    EXPECT_EQ(rect[1], 32);   // the head's top row
+    // The scene's outline through the depth image's projection: the body's
+    // left column and the head's top row.
+    EXPECT_EQ(rect[0], static_cast<int>(std::ceil(160.0f - 285.63f * rgbd::kSceneBodyHalfWidth / 2.5f)));
+    EXPECT_EQ(rect[1], static_cast<int>(std::ceil(120.0f - 285.63f * (0.65f + rgbd::kSceneHeadRadius) / 2.5f)));
     EXPECT_GT(blob->GetPixelCount(), 60 * 140);
 
     EXPECT_TRUE(RunningPatch::WaitFor([&] {

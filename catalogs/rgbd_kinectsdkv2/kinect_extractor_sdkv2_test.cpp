@@ -103,8 +103,10 @@ TEST(KinectExtractorSDKV2, TheSimulatedPersonIsUserOneWithTrackedJointsBlobDepth
     EXPECT_NEAR(head2D.GetY(), y / 424.0, 1e-9);
     std::int32_t rect[4] = {};
     user->GetBlob()->GetBoundingRect(rect);
-    EXPECT_EQ(rect[0], 220);
-    EXPECT_EQ(rect[1], 99);
+    // The scene's outline through the depth image's projection: the body's
+    // left column and the head's top row.
+    EXPECT_EQ(rect[0], static_cast<int>(std::ceil(256.0f - 365.0f * rgbd::kSceneBodyHalfWidth / 2.5f)));
+    EXPECT_EQ(rect[1], static_cast<int>(std::ceil(212.0f - 365.0f * (0.65f + rgbd::kSceneHeadRadius) / 2.5f)));
     EXPECT_TRUE(HasMessage(block, "Kinect 1: New User 1\n"));
 
     auto& depth = dynamic_cast<IImage&>(*block.Output("Output_depthmap"));

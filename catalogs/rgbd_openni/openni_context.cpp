@@ -2,15 +2,18 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
-#include <algorithm>
+#include <cstdio>
 #include <map>
 #include <set>
 #include <mutex>
 #include <thread>
 #include <utility>
 
+#include "common/files/files.h"
 #include "common/media/oni_recording.h"
 
 namespace Qev::openni {
@@ -22,6 +25,9 @@ constexpr const char* kLibraryMissingText = "The OpenNI 1 run time (libOpenNI.so
 // The run time's answer when no node of a type can be made.
 constexpr Status kStatusNoNode = 0x1001D;
 constexpr const char* kNoNodeText = "Can't create any node of the requested type!";
+// Ours: the recording named as the sensor was refused before the run time
+// saw it (g_refusal says why).
+constexpr Status kStatusRecordingRefused = 0x7FFF0001;
 
 std::mutex g_factoryLock;
 SensorContextFactory g_factory;
@@ -74,6 +80,30 @@ struct PlayerRunTime {
     const void* (*infraredMap)(void* node) = nullptr;
     std::uint32_t (*frameID)(void* node) = nullptr;
     std::uint64_t (*timestamp)(void* node) = nullptr;
+    Status (*tellTimestamp)(void* player, std::uint64_t* timestamp) = nullptr;
+};
+
+// The capture calls of the run time (nodes of a device, their modes, the
+// recorder), bound when a context first needs them.
+struct CaptureRunTime {
+    void* (*current)(NodeInfoListIterator at) = nullptr;
+    Status (*setInstanceName)(void* info, const char* name) = nullptr;
+    Status (*createTree)(void* context, void* info, void** node) = nullptr;
+    Status (*allocateQuery)(void** query) = nullptr;
+    void (*freeQuery)(void* query) = nullptr;
+    Status (*addNeededNode)(void* query, const char* name) = nullptr;
+    Status (*createAnyTree)(void* context, std::int32_t type, void* query, void** node, void* errors) = nullptr;
+    std::uint32_t (*modeCount)(void* node) = nullptr;
+    Status (*supportedModes)(void* node, OutputMode* modes, std::uint32_t* count) = nullptr;
+    Status (*setMapMode)(void* node, const OutputMode* mode) = nullptr;
+    Status (*startGenerating)(void* node) = nullptr;
+    Status (*stopGenerating)(void* node) = nullptr;
+    std::uint32_t (*dataSize)(void* node) = nullptr;
+    Status (*createRecorder)(void* context, const char* format, void** recorder) = nullptr;
+    Status (*setDestination)(void* recorder, std::int32_t medium, const char* destination) = nullptr;
+    Status (*addToRecording)(void* recorder, void* node, std::uint32_t codec) = nullptr;
+    Status (*removeFromRecording)(void* recorder, void* node) = nullptr;
+    Status (*record)(void* recorder) = nullptr;
 };
 
 template <class F>
@@ -110,40 +140,109 @@ const RunTime* LoadRunTime()
     return s_runTime;
 }
 
+// A table of further calls, bound by `bindAll` once the run time is loaded
+// (`loaded`); null when one of them is missing. The reference of
+// LoadRunTime keeps the library mapped.
+template <class Table, class BindAll>
+const Table* BoundAfter(bool loaded, Table& table, BindAll bindAll)
+{
+    if (!loaded)
+        return nullptr;
+    void* library = dlopen(kLibraryName, RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
+    if (!library)
+        return nullptr;
+    const bool bound = bindAll(library, table);
+    dlclose(library);
+    return bound ? &table : nullptr;
+}
+
 const PlayerRunTime* LoadPlayerRunTime()
 {
-    static const PlayerRunTime* s_player = [] () -> const PlayerRunTime* {
-        if (!LoadRunTime())
-            return nullptr;
-        void* library = dlopen(kLibraryName, RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
-        if (!library)
-            return nullptr;
-        static PlayerRunTime player;
-        const bool bound = Bind(library, "xnFindExistingRefNodeByType", player.findNode) &&
-                           Bind(library, "xnGetMapOutputMode", player.mapMode) &&
-                           Bind(library, "xnRegisterToNewDataAvailable", player.onNewData) &&
-                           Bind(library, "xnUnregisterFromNewDataAvailable", player.offNewData) &&
-                           Bind(library, "xnRegisterToEndOfFileReached", player.onEndOfFile) &&
-                           Bind(library, "xnUnregisterFromEndOfFileReached", player.offEndOfFile) &&
-                           Bind(library, "xnSetPlayerRepeat", player.setRepeat) &&
-                           Bind(library, "xnSetPlaybackSpeed", player.setSpeed) &&
-                           Bind(library, "xnStartGeneratingAll", player.startAll) &&
-                           Bind(library, "xnStopGeneratingAll", player.stopAll) &&
-                           Bind(library, "xnPlayerReadNext", player.readNext) &&
-                           Bind(library, "xnSeekPlayerToFrame", player.seekToFrame) &&
-                           Bind(library, "xnGetPlayerNumFrames", player.frameCount) &&
-                           Bind(library, "xnGetNodeName", player.nodeName) &&
-                           Bind(library, "xnIsNewDataAvailable", player.hasNewData) &&
-                           Bind(library, "xnWaitAndUpdateData", player.waitAndUpdate) &&
-                           Bind(library, "xnGetDepthMap", player.depthMap) &&
-                           Bind(library, "xnGetImageMap", player.imageMap) &&
-                           Bind(library, "xnGetIRMap", player.infraredMap) &&
-                           Bind(library, "xnGetFrameID", player.frameID) &&
-                           Bind(library, "xnGetTimestamp", player.timestamp);
-        dlclose(library);  // the reference of LoadRunTime keeps it mapped
-        return bound ? &player : nullptr;
-    }();
+    static PlayerRunTime s_table;
+    static const PlayerRunTime* s_player =
+        BoundAfter(LoadRunTime() != nullptr, s_table, [](void* library, PlayerRunTime& player) {
+            return Bind(library, "xnFindExistingRefNodeByType", player.findNode) &&
+                   Bind(library, "xnGetMapOutputMode", player.mapMode) &&
+                   Bind(library, "xnRegisterToNewDataAvailable", player.onNewData) &&
+                   Bind(library, "xnUnregisterFromNewDataAvailable", player.offNewData) &&
+                   Bind(library, "xnRegisterToEndOfFileReached", player.onEndOfFile) &&
+                   Bind(library, "xnUnregisterFromEndOfFileReached", player.offEndOfFile) &&
+                   Bind(library, "xnSetPlayerRepeat", player.setRepeat) &&
+                   Bind(library, "xnSetPlaybackSpeed", player.setSpeed) &&
+                   Bind(library, "xnStartGeneratingAll", player.startAll) &&
+                   Bind(library, "xnStopGeneratingAll", player.stopAll) &&
+                   Bind(library, "xnPlayerReadNext", player.readNext) &&
+                   Bind(library, "xnSeekPlayerToFrame", player.seekToFrame) &&
+                   Bind(library, "xnGetPlayerNumFrames", player.frameCount) &&
+                   Bind(library, "xnGetNodeName", player.nodeName) &&
+                   Bind(library, "xnIsNewDataAvailable", player.hasNewData) &&
+                   Bind(library, "xnWaitAndUpdateData", player.waitAndUpdate) &&
+                   Bind(library, "xnGetDepthMap", player.depthMap) &&
+                   Bind(library, "xnGetImageMap", player.imageMap) &&
+                   Bind(library, "xnGetIRMap", player.infraredMap) &&
+                   Bind(library, "xnGetFrameID", player.frameID) &&
+                   Bind(library, "xnGetTimestamp", player.timestamp) &&
+                   Bind(library, "xnTellPlayerTimestamp", player.tellTimestamp);
+        });
     return s_player;
+}
+
+const CaptureRunTime* LoadCaptureRunTime()
+{
+    static CaptureRunTime s_table;
+    static const CaptureRunTime* s_capture =
+        BoundAfter(LoadPlayerRunTime() != nullptr, s_table, [](void* library, CaptureRunTime& capture) {
+            return Bind(library, "xnNodeInfoListGetCurrent", capture.current) &&
+                   Bind(library, "xnNodeInfoSetInstanceName", capture.setInstanceName) &&
+                   Bind(library, "xnCreateProductionTree", capture.createTree) &&
+                   Bind(library, "xnNodeQueryAllocate", capture.allocateQuery) &&
+                   Bind(library, "xnNodeQueryFree", capture.freeQuery) &&
+                   Bind(library, "xnNodeQueryAddNeededNode", capture.addNeededNode) &&
+                   Bind(library, "xnCreateAnyProductionTree", capture.createAnyTree) &&
+                   Bind(library, "xnGetSupportedMapOutputModesCount", capture.modeCount) &&
+                   Bind(library, "xnGetSupportedMapOutputModes", capture.supportedModes) &&
+                   Bind(library, "xnSetMapOutputMode", capture.setMapMode) &&
+                   Bind(library, "xnStartGenerating", capture.startGenerating) &&
+                   Bind(library, "xnStopGenerating", capture.stopGenerating) &&
+                   Bind(library, "xnGetDataSize", capture.dataSize) &&
+                   Bind(library, "xnCreateRecorder", capture.createRecorder) &&
+                   Bind(library, "xnSetRecorderDestination", capture.setDestination) &&
+                   Bind(library, "xnAddNodeToRecording", capture.addToRecording) &&
+                   Bind(library, "xnRemoveNodeFromRecording", capture.removeFromRecording) &&
+                   Bind(library, "xnRecord", capture.record);
+        });
+    return s_capture;
+}
+
+// A notice of the run time handed to a listener on the run time's thread.
+void HandNotice(void*, void* cookie) { (*static_cast<std::function<void()>*>(cookie))(); }
+
+// A generator node and its new-data notice's listener.
+struct NoticedNode {
+    void* node = nullptr;
+    void* handle = nullptr;
+    std::function<void()> listener;
+
+    // Replaces the listener (null: none), registered while there is one.
+    void Listen(const PlayerRunTime& calls, std::function<void()> wanted)
+    {
+        Unlisten(calls);
+        listener = std::move(wanted);
+        if (listener)
+            calls.onNewData(node, &HandNotice, &listener, &handle);
+    }
+    void Unlisten(const PlayerRunTime& calls)
+    {
+        if (handle)
+            calls.offNewData(node, handle);
+        handle = nullptr;
+    }
+};
+
+std::string RunTimeStatusText(const RunTime& runTime, Status status)
+{
+    const char* text = runTime.statusText(status);
+    return text ? text : "";
 }
 
 // The run time's context of the process, made on first use and kept to the
@@ -163,83 +262,25 @@ void* ProcessContext(const RunTime& runTime, Status* status)
     return s_context;
 }
 
-// A context of the run time. It creates the nodes of the sensors it lists;
-// since the run time here lists none, only the context, its mirror and the
-// enumeration are reached.
-class CLibraryContext final : public ISensorContext {
-public:
-    CLibraryContext(const RunTime& runTime, void* context) : m_runTime(runTime), m_context(context) {}
-
-    Status SetGlobalMirror(bool mirrored) override { return m_runTime.setGlobalMirror(m_context, mirrored ? 1 : 0); }
-    std::int32_t CountDevices() override { return Count(NodeType::kDevice); }
-    Status CreateDevice(std::int32_t, const std::string&) override { return kStatusNoNode; }
-    Status CreateMapGenerator(NodeType, std::vector<MapMode>* supported) override
-    {
-        supported->clear();
-        return kStatusNoNode;
-    }
-    Status SetMapMode(NodeType, const MapMode&) override { return kStatusNoNode; }
-    std::int32_t CountUserGenerators() override { return Count(NodeType::kUser); }
-    Status CreateUserGenerator(std::int32_t) override { return kStatusNoNode; }
-    void SetNewDataListener(NodeType, std::function<void()>) override {}
-    Status StartGenerating(NodeType) override { return kStatusNoNode; }
-    Status StopGeneratingAll() override { return kStatusOK; }
-    Status Update() override { return kStatusNoNode; }
-    bool ReadMap(NodeType, MapView*) override { return false; }
-    Status RecordTo(const std::string&, NodeType) override { return kStatusNoNode; }
-    void SetUserNotices(IUserNotices*) override {}
-    Status SetSkeletonSmoothing(float) override { return kStatusNoNode; }
-    Status SetSkeletonProfile(std::int32_t) override { return kStatusNoNode; }
-    bool NeedsPoseForCalibration() override { return false; }
-    std::string CalibrationPose() override { return {}; }
-    std::vector<std::uint16_t> Users(std::uint16_t) override { return {}; }
-    bool CentreOfMass(std::uint16_t, SensorPoint*) override { return false; }
-    bool UserLabels(MapView*) override { return false; }
-    bool IsCalibrating(std::uint16_t) override { return false; }
-    bool IsTracking(std::uint16_t) override { return false; }
-    bool IsJointActive(std::int32_t) override { return false; }
-    bool JointPosition(std::uint16_t, std::int32_t, SensorPoint*, float*) override { return false; }
-    bool JointOrientation(std::uint16_t, std::int32_t, std::array<float, 9>*, float*) override { return false; }
-    SensorPoint ToProjective(const SensorPoint& realWorld) override { return realWorld; }
-    Status LoadCalibration(std::uint16_t, const std::string&) override { return kStatusNoNode; }
-    Status RequestCalibration(std::uint16_t, bool) override { return kStatusNoNode; }
-    Status StartTracking(std::uint16_t) override { return kStatusNoNode; }
-    Status StartPoseDetection(const std::string&, std::uint16_t) override { return kStatusNoNode; }
-    Status StopPoseDetection(std::uint16_t) override { return kStatusNoNode; }
-    std::string StatusText(Status status) override
-    {
-        const char* text = m_runTime.statusText(status);
-        return text ? text : "";
-    }
-
-private:
-    std::int32_t Count(NodeType type)
-    {
-        void* list = nullptr;
-        if (m_runTime.enumerate(m_context, static_cast<std::int32_t>(type), nullptr, &list, nullptr) != kStatusOK ||
-            !list)
-            return 0;
-        std::int32_t count = 0;
-        for (NodeInfoListIterator at = m_runTime.first(list); m_runTime.valid(at); at = m_runTime.next(at))
-            ++count;
-        m_runTime.freeList(list);
-        return count;
-    }
-
-    const RunTime& m_runTime;
-    void* m_context;
-};
+// The user part of a recording's context (the run time's user generators
+// over the recorded depth).
+std::unique_ptr<ISensorContext> LibraryUserPart(const RunTime& runTime, void* context);
 
 // The simulated sensor: each device offers depth and infrared at 640 x 480
-// @ 30 and the image at 640 x 480 @ 30 and 1280 x 1024 @ 15. Frame n of the
-// depth map holds 500 + (x + y + n) mod 4000 millimetres, the image the bytes
-// (x, y, n) mod 256 per pixel, the 10-bit infrared map (x + n) mod 1024; a
-// thread of the context announces a frame every 33 ms while it generates.
+// @ 30 and the image at 640 x 480 @ 30 and 1280 x 1024 @ 15. With a person
+// drawn with the synthetic scene's outline, the depth and image maps are the
+// synthetic scene's; otherwise frame n of the depth map holds
+// 500 + (x + y + n) mod 4000 millimetres and the image the bytes
+// (x, y, n) mod 256 per pixel. The 10-bit infrared map holds (x + n) mod
+// 1024; a thread of the context announces a frame every 33 ms while it
+// generates.
 class CSimulatedContext final : public ISensorContext {
 public:
     CSimulatedContext(std::int32_t devices, std::int32_t userGenerators, std::vector<SimulatedPerson> scene)
         : m_devices(devices), m_userGenerators(userGenerators), m_scene(std::move(scene))
     {
+        m_sceneMaps = std::any_of(m_scene.begin(), m_scene.end(),
+                                  [](const SimulatedPerson& person) { return person.outline; });
     }
     ~CSimulatedContext() override { StopGeneratingAll(); }
     Status SetGlobalMirror(bool) override { return kStatusOK; }
@@ -249,11 +290,15 @@ public:
         m_device = index >= 0 && index < m_devices;
         return m_device ? kStatusOK : kStatusNoNode;
     }
+    // The modes go to `supported` when one is given.
     Status CreateMapGenerator(NodeType type, std::vector<MapMode>* supported) override
     {
-        supported->clear();
+        if (supported)
+            supported->clear();
         if (!m_device)
             return kStatusNoNode;
+        if (!supported)
+            return kStatusOK;
         supported->push_back({640, 480, 30});
         if (type == NodeType::kImage)
             supported->push_back({1280, 1024, 15});
@@ -333,7 +378,12 @@ public:
     std::string StatusText(Status status) override { return status == kStatusOK ? "OK" : kNoNodeText; }
 
     // The simulated sensor has no recorder.
-    Status RecordTo(const std::string&, NodeType) override { return kStatusNoNode; }
+    Status RecordTo(const std::string&, NodeType, RecorderFailure* failure) override
+    {
+        *failure = {RecorderStep::kCreate, kNoNodeText};
+        return kStatusNoNode;
+    }
+    void EndRecording() override {}
     void SetUserNotices(IUserNotices* notices) override { m_notices = notices; }
     Status SetSkeletonSmoothing(float) override { return kStatusOK; }
     Status SetSkeletonProfile(std::int32_t profile) override
@@ -375,6 +425,13 @@ public:
                 for (std::int32_t x = std::max(person.x, 0); x < std::min(person.x + person.width, width); ++x)
                     m_labels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
                              static_cast<std::size_t>(x)] = person.id;
+        const rgbd::SceneView view = SimulatedSceneView(width, height);
+        for (const SimulatedPerson& person : m_scene)
+            for (std::int32_t y = std::max(person.y, 0); y < std::min(person.y + person.height, height); ++y)
+                for (std::int32_t x = std::max(person.x, 0); x < std::min(person.x + person.width, width); ++x)
+                    if (person.outline && !rgbd::ScenePersonAt(view, x, y))
+                        m_labels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                                 static_cast<std::size_t>(x)] = 0;
         labels->pixels = m_labels.data();
         return true;
     }
@@ -490,6 +547,18 @@ private:
         const auto height = static_cast<std::size_t>(mode.height);
         const auto n = static_cast<std::size_t>(frame);
         std::vector<std::uint8_t>& pixels = m_maps[type];
+        const rgbd::SceneView view = SimulatedSceneView(mode.width, mode.height);
+        if (type == NodeType::kImage && m_sceneMaps) {
+            pixels.resize(width * height * 3);
+            rgbd::DrawSceneColour(view, pixels.data(), width * 3);
+            return;
+        }
+        if (type == NodeType::kDepth && m_sceneMaps) {
+            pixels.resize(width * height * 2);
+            rgbd::DrawSceneMap(view, rgbd::kScenePersonDepthMm, rgbd::kSceneWallDepthMm,
+                               reinterpret_cast<std::uint16_t*>(pixels.data()), width * 2);
+            return;
+        }
         if (type == NodeType::kImage) {
             pixels.resize(width * height * 3);
             for (std::size_t y = 0; y < height; ++y)
@@ -512,6 +581,7 @@ private:
     std::int32_t m_devices;
     std::int32_t m_userGenerators;
     std::vector<SimulatedPerson> m_scene;
+    bool m_sceneMaps = false;
     IUserNotices* m_notices = nullptr;
     std::int32_t m_profile = 2;
     std::set<std::uint16_t> m_seen;
@@ -562,6 +632,8 @@ void GiveBackRecordingContext(void* context)
 
 // The recorded bits of an infrared value (the sensors' 10-bit maps).
 constexpr std::int32_t kRecordedInfraredBits = 10;
+constexpr std::int32_t kFileMedium = 0;
+constexpr const char* kRecordingFormat = "oni";
 constexpr std::int32_t kSeekFromStart = 0;
 
 // The run time's player node over a recording file, in a context of its own.
@@ -577,8 +649,7 @@ public:
     {
         std::lock_guard lock(m_lock);
         for (auto& [type, stream] : m_streams) {
-            if (stream.handle)
-                m_calls.offNewData(stream.node, stream.handle);
+            stream.Unlisten(m_calls);
             m_runTime.releaseNode(stream.node);
         }
         if (m_endHandle)
@@ -600,6 +671,17 @@ public:
     {
         std::lock_guard lock(m_lock);
         return m_runTime.setPlayerSource(m_player, medium, path.c_str());
+    }
+
+    void* Context() const { return m_context; }
+    // The lock of every call of the run time on the recording's nodes.
+    std::mutex& Lock() { return m_lock; }
+    // The node of a stream found (null before).
+    void* Node(NodeType type)
+    {
+        std::lock_guard lock(m_lock);
+        const auto found = m_streams.find(type);
+        return found != m_streams.end() ? found->second.node : nullptr;
     }
 
     Status FindStream(NodeType type) override
@@ -630,16 +712,8 @@ public:
     {
         std::lock_guard lock(m_lock);
         const auto found = m_streams.find(type);
-        if (found == m_streams.end())
-            return;
-        Stream& stream = found->second;
-        if (stream.handle) {
-            m_calls.offNewData(stream.node, stream.handle);
-            stream.handle = nullptr;
-        }
-        stream.listener = std::move(listener);
-        if (stream.listener)
-            m_calls.onNewData(stream.node, &CLibraryRecording::Notice, &stream.listener, &stream.handle);
+        if (found != m_streams.end())
+            found->second.Listen(m_calls, std::move(listener));
     }
     void SetEndOfFileListener(std::function<void()> listener) override
     {
@@ -650,7 +724,7 @@ public:
         }
         m_endListener = std::move(listener);
         if (m_endListener)
-            m_calls.onEndOfFile(m_player, &CLibraryRecording::Notice, &m_endListener, &m_endHandle);
+            m_calls.onEndOfFile(m_player, &HandNotice, &m_endListener, &m_endHandle);
     }
     Status SetRepeat(bool repeat) override
     {
@@ -676,6 +750,12 @@ public:
     {
         std::lock_guard lock(m_lock);
         return m_calls.readNext(m_player);
+    }
+    // The recorded time of the data read last, in microseconds.
+    Status Tell(std::uint64_t* timestamp)
+    {
+        std::lock_guard lock(m_lock);
+        return m_calls.tellTimestamp(m_player, timestamp);
     }
     Status SeekToFirstFrame(NodeType type) override
     {
@@ -741,44 +821,515 @@ public:
                                                            static_cast<std::int32_t>(output.yRes),
                                                            static_cast<std::int32_t>(output.fps)});
             } else {
-                m_users = std::make_unique<CLibraryContext>(m_runTime, m_context);
+                m_users = LibraryUserPart(m_runTime, m_context);
             }
         }
         return m_users.get();
     }
-    std::string StatusText(Status status) override
-    {
-        const char* text = m_runTime.statusText(status);
-        return text ? text : "";
-    }
+    std::string StatusText(Status status) override { return RunTimeStatusText(m_runTime, status); }
 
 private:
-    struct Stream {
-        void* node = nullptr;
-        void* handle = nullptr;
-        std::function<void()> listener;
-    };
-    static void Notice(void*, void* cookie) { (*static_cast<std::function<void()>*>(cookie))(); }
-
     const RunTime& m_runTime;
     const PlayerRunTime& m_calls;
     void* m_context;
     void* m_player = nullptr;
     std::mutex m_lock;
-    std::map<NodeType, Stream> m_streams;
+    std::map<NodeType, NoticedNode> m_streams;
     std::function<void()> m_endListener;
     void* m_endHandle = nullptr;
     std::unique_ptr<ISensorContext> m_users;
 };
 
+// The image codec of the recorder: none, so that a recording plays back the
+// pixels as captured (the run time's own choice for images loses some);
+// the depth takes the run time's default, which is lossless.
+constexpr std::uint32_t kDefaultCodec = 0;
+constexpr std::uint32_t kUncompressed = 'N' | 'O' << 8 | 'N' << 16 | static_cast<std::uint32_t>('E') << 24;
+// A recording played as the sensor keeps the pace it was recorded at; its
+// player reads without delay.
+constexpr double kRecordedPace = 1.0;
+constexpr double kReadWithoutDelay = 0.0;
+// The most map modes a generator is asked for.
+constexpr std::uint32_t kMostModes = 32;
+
+std::int32_t BytesPerPixel(NodeType type) { return type == NodeType::kImage ? 3 : 2; }
+
+// A context of the run time: the nodes of one of the sensors it lists, or
+// of a recording played as the sensor (the player's generators, in the
+// recording's own context), and the recorder. Every call that touches the
+// nodes is made under one lock, the recording's when there is one: its
+// reading thread and the engine's updates never overlap.
+class CLibraryContext final : public ISensorContext {
+public:
+    CLibraryContext(const RunTime& runTime, const PlayerRunTime* calls, const CaptureRunTime* capture,
+                    void* context, std::unique_ptr<CLibraryRecording> played = nullptr)
+        : m_runTime(runTime),
+          m_calls(calls),
+          m_capture(capture),
+          m_context(played ? played->Context() : context),
+          m_played(std::move(played))
+    {
+    }
+    ~CLibraryContext() override
+    {
+        StopReading();
+        EndRecording();
+        std::lock_guard lock(Lock());
+        if (m_recorder)
+            m_runTime.releaseNode(m_recorder);
+        for (auto& [type, stream] : m_streams) {
+            stream.Unlisten(*m_calls);
+            if (!m_played)
+                m_runTime.releaseNode(stream.node);
+        }
+        if (m_device)
+            m_runTime.releaseNode(m_device);
+    }
+
+    // A recording plays its maps as they were recorded: the mirror is left
+    // to the sensor that made them (its context would also keep the mirror
+    // for the next recording it is given, whose player cannot create its
+    // nodes mirrored).
+    Status SetGlobalMirror(bool mirrored) override
+    {
+        if (m_played)
+            return kStatusOK;
+        std::lock_guard lock(Lock());
+        return m_runTime.setGlobalMirror(m_context, mirrored ? 1 : 0);
+    }
+    // A recording played as the sensor is the one device.
+    std::int32_t CountDevices() override { return m_played ? 1 : Count(NodeType::kDevice); }
+    Status CreateDevice(std::int32_t index, const std::string& name) override
+    {
+        if (m_played)
+            return index == 0 ? kStatusOK : kStatusNoNode;
+        if (!m_capture)
+            return kStatusNoNode;
+        std::lock_guard lock(Lock());
+        void* list = nullptr;
+        Status status = m_runTime.enumerate(m_context, static_cast<std::int32_t>(NodeType::kDevice), nullptr, &list,
+                                            nullptr);
+        if (status != kStatusOK || !list)
+            return status != kStatusOK ? status : kStatusNoNode;
+        status = kStatusNoNode;
+        std::int32_t at = 0;
+        for (NodeInfoListIterator entry = m_runTime.first(list); m_runTime.valid(entry);
+             entry = m_runTime.next(entry), ++at) {
+            if (at != index)
+                continue;
+            void* info = m_capture->current(entry);
+            status = m_capture->setInstanceName(info, name.c_str());
+            if (status == kStatusOK)
+                status = m_capture->createTree(m_context, info, &m_device);
+            if (status == kStatusOK)
+                m_deviceName = name;
+            break;
+        }
+        m_runTime.freeList(list);
+        return status;
+    }
+    Status CreateMapGenerator(NodeType type, std::vector<MapMode>* supported) override
+    {
+        if (supported)
+            supported->clear();
+        if (!m_capture)
+            return kStatusNoNode;
+        void* node = nullptr;
+        if (m_played) {
+            const Status found = m_played->FindStream(type);
+            if (found != kStatusOK)
+                return found;
+            node = m_played->Node(type);
+        }
+        std::lock_guard lock(Lock());
+        if (!m_played) {
+            void* query = nullptr;
+            Status status = m_capture->allocateQuery(&query);
+            if (status == kStatusOK && !m_deviceName.empty())
+                status = m_capture->addNeededNode(query, m_deviceName.c_str());
+            if (status == kStatusOK)
+                status = m_capture->createAnyTree(m_context, static_cast<std::int32_t>(type), query, &node, nullptr);
+            if (query)
+                m_capture->freeQuery(query);
+            if (status != kStatusOK)
+                return status;
+        }
+        m_streams[type].node = node;
+        if (!supported)
+            return kStatusOK;
+        std::array<OutputMode, kMostModes> modes{};
+        std::uint32_t count = std::min(m_capture->modeCount(node), kMostModes);
+        if (count > 0 && m_capture->supportedModes(node, modes.data(), &count) != kStatusOK)
+            count = 0;
+        // A generator that lists no mode (a recorded one may not) offers the
+        // one it runs in.
+        if (count == 0 && m_calls->mapMode(node, &modes[0]) == kStatusOK)
+            count = 1;
+        for (std::uint32_t i = 0; i < std::min(count, kMostModes); ++i)
+            supported->push_back({static_cast<std::int32_t>(modes[i].xRes), static_cast<std::int32_t>(modes[i].yRes),
+                                  static_cast<std::int32_t>(modes[i].fps)});
+        return kStatusOK;
+    }
+    Status SetMapMode(NodeType type, const MapMode& mode) override
+    {
+        std::lock_guard lock(Lock());
+        void* node = NodeOf(type);
+        if (!node || !m_capture)
+            return kStatusNoNode;
+        // A recorded generator cannot change its mode: the one it has is kept.
+        OutputMode current{};
+        if (m_calls->mapMode(node, &current) == kStatusOK &&
+            MapMode{static_cast<std::int32_t>(current.xRes), static_cast<std::int32_t>(current.yRes),
+                    static_cast<std::int32_t>(current.fps)} == mode)
+            return kStatusOK;
+        const OutputMode wanted{static_cast<std::uint32_t>(mode.width), static_cast<std::uint32_t>(mode.height),
+                                static_cast<std::uint32_t>(mode.fps)};
+        return m_capture->setMapMode(node, &wanted);
+    }
+    std::int32_t CountUserGenerators() override { return Count(NodeType::kUser); }
+    Status CreateUserGenerator(std::int32_t) override { return kStatusNoNode; }
+    void SetNewDataListener(NodeType type, std::function<void()> listener) override
+    {
+        if (m_played) {
+            m_played->SetNewDataListener(type, std::move(listener));
+            return;
+        }
+        std::lock_guard lock(Lock());
+        const auto found = m_streams.find(type);
+        if (found != m_streams.end() && m_calls)
+            found->second.Listen(*m_calls, std::move(listener));
+    }
+    Status StartGenerating(NodeType type) override
+    {
+        if (m_played)
+            return StartReading(type);
+        std::lock_guard lock(Lock());
+        void* node = NodeOf(type);
+        return node && m_capture ? m_capture->startGenerating(node) : kStatusNoNode;
+    }
+    Status StopGeneratingAll() override
+    {
+        if (m_played) {
+            StopReading();
+            return m_played->StopGeneratingAll();
+        }
+        std::lock_guard lock(Lock());
+        Status status = kStatusOK;
+        // Only this sensor's nodes: the process's context holds every sensor's.
+        for (auto& [type, stream] : m_streams)
+            if (const Status stopped = m_capture->stopGenerating(stream.node); stopped != kStatusOK)
+                status = stopped;
+        return status;
+    }
+    // Takes the data each generator received since the last update (never
+    // waiting, never reading on through a recording), then records it.
+    Status Update() override
+    {
+        if (!m_calls || !m_capture)
+            return kStatusNoNode;
+        std::lock_guard lock(Lock());
+        Status status = kStatusOK;
+        bool fresh = false;
+        for (auto& [type, stream] : m_streams) {
+            std::uint64_t timestamp = 0;
+            if (m_calls->hasNewData(stream.node, &timestamp)) {
+                fresh = true;
+                if (const Status updated = m_calls->waitAndUpdate(stream.node); updated != kStatusOK)
+                    status = updated;
+            }
+            Read(type, stream);
+        }
+        if (fresh && m_recorder && !m_recorded.empty())
+            if (const Status recorded = m_capture->record(m_recorder); recorded != kStatusOK && status == kStatusOK)
+                status = recorded;
+        return status;
+    }
+    bool ReadMap(NodeType type, MapView* map) override
+    {
+        std::lock_guard lock(Lock());
+        const auto found = m_streams.find(type);
+        if (found == m_streams.end() || !found->second.map.pixels)
+            return false;
+        *map = found->second.map;
+        return true;
+    }
+    Status RecordTo(const std::string& path, NodeType image, RecorderFailure* failure) override
+    {
+        if (!m_capture) {
+            *failure = {RecorderStep::kCreate, StatusText(kStatusNoNode)};
+            return kStatusNoNode;
+        }
+        std::lock_guard lock(Lock());
+        Status status = m_capture->createRecorder(m_context, nullptr, &m_recorder);
+        if (status != kStatusOK) {
+            m_recorder = nullptr;
+            *failure = {RecorderStep::kCreate, StatusText(status)};
+            return status;
+        }
+        // The run time opens the file by name: only a regular file, made
+        // here when missing, reaches it, never a folder or a FIFO.
+        std::FILE* file = tqc::OpenRegularFileForWriting(path.c_str(), false);
+        if (!file) {
+            const int error = errno;
+            *failure = {RecorderStep::kDestination, tqc::FileFailureText("Cannot write the recording", path, error)};
+            return kStatusNoNode;
+        }
+        std::fclose(file);
+        status = m_capture->setDestination(m_recorder, kFileMedium, path.c_str());
+        if (status != kStatusOK) {
+            *failure = {RecorderStep::kDestination, StatusText(status)};
+            return status;
+        }
+        for (const auto& [type, codec] : {std::pair{NodeType::kDepth, kDefaultCodec}, std::pair{image, kUncompressed}}) {
+            void* node = NodeOf(type);
+            status = node ? m_capture->addToRecording(m_recorder, node, codec) : kStatusNoNode;
+            if (status != kStatusOK) {
+                *failure = {RecorderStep::kAddNode, StatusText(status)};
+                return status;
+            }
+            m_recorded.push_back(node);
+        }
+        return kStatusOK;
+    }
+    void EndRecording() override
+    {
+        std::lock_guard lock(Lock());
+        if (!m_recorder || !m_capture)
+            return;
+        for (void* node : m_recorded)
+            m_capture->removeFromRecording(m_recorder, node);
+        m_recorded.clear();
+    }
+    void SetUserNotices(IUserNotices*) override {}
+    Status SetSkeletonSmoothing(float) override { return kStatusNoNode; }
+    Status SetSkeletonProfile(std::int32_t) override { return kStatusNoNode; }
+    bool NeedsPoseForCalibration() override { return false; }
+    std::string CalibrationPose() override { return {}; }
+    std::vector<std::uint16_t> Users(std::uint16_t) override { return {}; }
+    bool CentreOfMass(std::uint16_t, SensorPoint*) override { return false; }
+    bool UserLabels(MapView*) override { return false; }
+    bool IsCalibrating(std::uint16_t) override { return false; }
+    bool IsTracking(std::uint16_t) override { return false; }
+    bool IsJointActive(std::int32_t) override { return false; }
+    bool JointPosition(std::uint16_t, std::int32_t, SensorPoint*, float*) override { return false; }
+    bool JointOrientation(std::uint16_t, std::int32_t, std::array<float, 9>*, float*) override { return false; }
+    SensorPoint ToProjective(const SensorPoint& realWorld) override { return realWorld; }
+    Status LoadCalibration(std::uint16_t, const std::string&) override { return kStatusNoNode; }
+    Status RequestCalibration(std::uint16_t, bool) override { return kStatusNoNode; }
+    Status StartTracking(std::uint16_t) override { return kStatusNoNode; }
+    Status StartPoseDetection(const std::string&, std::uint16_t) override { return kStatusNoNode; }
+    Status StopPoseDetection(std::uint16_t) override { return kStatusNoNode; }
+    std::string StatusText(Status status) override { return RunTimeStatusText(m_runTime, status); }
+
+private:
+    // A generator and its map after the last update.
+    struct Stream : NoticedNode {
+        MapView map;
+    };
+
+    std::mutex& Lock() { return m_played ? m_played->Lock() : m_lock; }
+    void* NodeOf(NodeType type) const
+    {
+        const auto found = m_streams.find(type);
+        return found != m_streams.end() ? found->second.node : nullptr;
+    }
+
+    // The generator's map after its last update; no pixels when the data
+    // the run time holds is smaller than the map (a recorded image of
+    // another pixel format).
+    void Read(NodeType type, Stream& stream)
+    {
+        stream.map = {};
+        OutputMode output{};
+        if (m_calls->mapMode(stream.node, &output) != kStatusOK)
+            return;
+        const std::uint64_t bytes = std::uint64_t{output.xRes} * output.yRes *
+                                    static_cast<std::uint64_t>(BytesPerPixel(type));
+        if (bytes == 0 || m_capture->dataSize(stream.node) < bytes)
+            return;
+        stream.map.xRes = static_cast<std::int32_t>(output.xRes);
+        stream.map.yRes = static_cast<std::int32_t>(output.yRes);
+        stream.map.bitDepth = type == NodeType::kInfrared ? kRecordedInfraredBits : 16;
+        stream.map.pixels = type == NodeType::kDepth   ? m_calls->depthMap(stream.node)
+                            : type == NodeType::kImage ? m_calls->imageMap(stream.node)
+                                                       : m_calls->infraredMap(stream.node);
+        stream.map.frameID = m_calls->frameID(stream.node);
+        stream.map.timestamp = m_calls->timestamp(stream.node);
+    }
+
+    // A recording played as the sensor is read once through on a thread of
+    // the context, from the start of the first generator. The player reads
+    // without delay and the thread keeps the recorded pace between its
+    // reads, so that the lock is never held while it waits.
+    Status StartReading(NodeType type)
+    {
+        if (!m_played->Node(type))
+            return kStatusNoNode;
+        std::lock_guard lock(m_readingLock);
+        if (m_reader.joinable())
+            return kStatusOK;
+        m_played->SetEndOfFileListener([this] {
+            std::lock_guard ended(m_readingLock);
+            m_ended = true;
+        });
+        Status status = m_played->SetRepeat(false);
+        if (status == kStatusOK)
+            status = m_played->SetPlaybackSpeed(kReadWithoutDelay);
+        if (status == kStatusOK)
+            status = m_played->StartGeneratingAll();
+        if (status != kStatusOK)
+            return status;
+        m_stopping = m_ended = false;
+        m_reader = std::thread([this] { ReadThrough(); });
+        return kStatusOK;
+    }
+    void ReadThrough()
+    {
+        using Clock = std::chrono::steady_clock;
+        Clock::time_point start;
+        std::uint64_t first = 0;
+        bool started = false;
+        for (;;) {
+            if (m_played->ReadNext() != kStatusOK) {
+                std::lock_guard lock(m_readingLock);
+                m_ended = true;
+            }
+            std::uint64_t recorded = 0;
+            Clock::time_point due = Clock::now();
+            if (m_played->Tell(&recorded) == kStatusOK) {
+                if (!started || recorded < first) {
+                    start = due;
+                    first = recorded;
+                    started = true;
+                }
+                due = start + std::chrono::microseconds(
+                                  static_cast<std::int64_t>(static_cast<double>(recorded - first) / kRecordedPace));
+            }
+            std::unique_lock lock(m_readingLock);
+            if (m_ended)
+                m_wake.wait(lock, [this] { return m_stopping; });
+            else
+                m_wake.wait_until(lock, due, [this] { return m_stopping; });
+            if (m_stopping)
+                return;
+        }
+    }
+    void StopReading()
+    {
+        {
+            std::lock_guard lock(m_readingLock);
+            m_stopping = true;
+        }
+        m_wake.notify_all();
+        if (m_reader.joinable())
+            m_reader.join();
+        if (m_played)
+            m_played->SetEndOfFileListener(nullptr);
+    }
+
+    std::int32_t Count(NodeType type)
+    {
+        std::lock_guard lock(Lock());
+        void* list = nullptr;
+        if (m_runTime.enumerate(m_context, static_cast<std::int32_t>(type), nullptr, &list, nullptr) != kStatusOK ||
+            !list)
+            return 0;
+        std::int32_t count = 0;
+        for (NodeInfoListIterator at = m_runTime.first(list); m_runTime.valid(at); at = m_runTime.next(at))
+            ++count;
+        m_runTime.freeList(list);
+        return count;
+    }
+
+    const RunTime& m_runTime;
+    const PlayerRunTime* m_calls;
+    const CaptureRunTime* m_capture;
+    void* m_context;
+    std::unique_ptr<CLibraryRecording> m_played;
+    std::mutex m_lock;
+    void* m_device = nullptr;
+    std::string m_deviceName;
+    std::map<NodeType, Stream> m_streams;
+    void* m_recorder = nullptr;
+    std::vector<void*> m_recorded;
+    std::mutex m_readingLock;
+    std::condition_variable m_wake;
+    std::thread m_reader;
+    bool m_stopping = false;
+    bool m_ended = false;
+};
+
+std::unique_ptr<ISensorContext> LibraryUserPart(const RunTime& runTime, void* context)
+{
+    return std::make_unique<CLibraryContext>(runTime, LoadPlayerRunTime(), LoadCaptureRunTime(), context);
+}
+
 std::mutex g_recordingFactoryLock;
 RecordingFactory g_recordingFactory;
 
-constexpr std::int32_t kFileMedium = 0;
-constexpr const char* kRecordingFormat = "oni";
+
+// The run time's player over that file in a context of its own.
+std::unique_ptr<CLibraryRecording> OpenLibraryRecording(const std::string& path, Status* status,
+                                                        RecordingStep* failed)
+{
+    *failed = RecordingStep::kContext;
+    const RunTime* runTime = LoadRunTime();
+    const PlayerRunTime* calls = LoadPlayerRunTime();
+    if (!runTime || !calls) {
+        *status = kStatusLibraryMissing;
+        return nullptr;
+    }
+    void* context = TakeRecordingContext(*runTime, status);
+    if (!context)
+        return nullptr;
+    auto recording = std::make_unique<CLibraryRecording>(*runTime, *calls, context);
+    *failed = RecordingStep::kPlayer;
+    if ((*status = recording->CreatePlayer(kRecordingFormat)) != kStatusOK)
+        return nullptr;
+    *failed = RecordingStep::kSource;
+    if ((*status = recording->SetSource(kFileMedium, path)) != kStatusOK)
+        return nullptr;
+    *failed = RecordingStep::kNone;
+    return recording;
+}
+
+// Why the recording named as the sensor was not opened, for
+// SensorStatusText.
+std::mutex g_refusalLock;
+std::string g_refusal;
+
+// The recording named as the sensor, played through the run time's player;
+// a file that is not a regular one or whose structure is damaged never
+// reaches the player.
+std::unique_ptr<ISensorContext> OpenDeviceRecording(const std::string& path, Status* status)
+{
+    std::string refusal;
+    if (!tqc::CheckRegularFile(path.c_str()))
+        refusal = tqc::RegularFileFailureText(path);
+    else
+        refusal = tqc::OniRecordingDamageText(path, tqc::CheckOniRecording(path));
+    if (!refusal.empty()) {
+        std::lock_guard lock(g_refusalLock);
+        g_refusal = refusal;
+        *status = kStatusRecordingRefused;
+        return nullptr;
+    }
+    RecordingStep failed = RecordingStep::kNone;
+    std::unique_ptr<CLibraryRecording> played = OpenLibraryRecording(path, status, &failed);
+    const CaptureRunTime* capture = LoadCaptureRunTime();
+    if (!played || !capture) {
+        if (played)
+            *status = kStatusLibraryMissing;
+        return nullptr;
+    }
+    return std::make_unique<CLibraryContext>(*LoadRunTime(), LoadPlayerRunTime(), capture, nullptr,
+                                             std::move(played));
+}
 
 std::unique_ptr<ISensorContext> OpenChosen(Status* status)
 {
+    if (const std::string path = DeviceRecordingAsked(); !path.empty())
+        return OpenDeviceRecording(path, status);
     if (SimulatedSensorsAsked()) {
         *status = kStatusOK;
         return SimulatedSensorContext(1, 1, DefaultSimulatedScene());
@@ -791,7 +1342,7 @@ std::unique_ptr<ISensorContext> OpenChosen(Status* status)
     void* context = ProcessContext(*runTime, status);
     if (!context)
         return nullptr;
-    return std::make_unique<CLibraryContext>(*runTime, context);
+    return std::make_unique<CLibraryContext>(*runTime, LoadPlayerRunTime(), LoadCaptureRunTime(), context);
 }
 
 }  // namespace
@@ -830,25 +1381,7 @@ std::unique_ptr<IRecording> OpenRecording(const std::string& path, Status* statu
             *failed = RecordingStep::kNone;
         return recording;
     }
-    *failed = RecordingStep::kContext;
-    const RunTime* runTime = LoadRunTime();
-    const PlayerRunTime* calls = LoadPlayerRunTime();
-    if (!runTime || !calls) {
-        *status = kStatusLibraryMissing;
-        return nullptr;
-    }
-    void* context = TakeRecordingContext(*runTime, status);
-    if (!context)
-        return nullptr;
-    auto recording = std::make_unique<CLibraryRecording>(*runTime, *calls, context);
-    *failed = RecordingStep::kPlayer;
-    if ((*status = recording->CreatePlayer(kRecordingFormat)) != kStatusOK)
-        return nullptr;
-    *failed = RecordingStep::kSource;
-    if ((*status = recording->SetSource(kFileMedium, path)) != kStatusOK)
-        return nullptr;
-    *failed = RecordingStep::kNone;
-    return recording;
+    return OpenLibraryRecording(path, status, failed);
 }
 
 void InstallRecordingFactory(RecordingFactory factory)
@@ -861,6 +1394,10 @@ std::string SensorStatusText(Status status)
 {
     if (status == kStatusLibraryMissing)
         return kLibraryMissingText;
+    if (status == kStatusRecordingRefused) {
+        std::lock_guard lock(g_refusalLock);
+        return g_refusal;
+    }
     const RunTime* runTime = LoadRunTime();
     const char* text = runTime ? runTime->statusText(status) : nullptr;
     return text ? text : "";
@@ -879,14 +1416,31 @@ std::unique_ptr<ISensorContext> SimulatedSensorContext(std::int32_t devices, std
 }
 
 
+rgbd::SceneView SimulatedSceneView(std::int32_t width, std::int32_t height)
+{
+    constexpr float kFocal640 = 525.0f;
+    return {width, height, kFocal640 * static_cast<float>(width) / 640.0f, static_cast<float>(width) / 2.0f,
+            static_cast<float>(height) / 2.0f};
+}
+
 std::vector<SimulatedPerson> DefaultSimulatedScene()
 {
+    // The rectangle about the outline at 640 x 480: the body's width, from
+    // the top of the head to the feet.
+    const rgbd::SceneView view = SimulatedSceneView(640, 480);
+    const rgbd::ScenePoint head = rgbd::ScenePersonPoint(rgbd::kSceneHead);
+    float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;
+    rgbd::SceneProject(view, {-rgbd::kSceneBodyHalfWidth, head.y + rgbd::kSceneHeadRadius, rgbd::kScenePersonDistance},
+                       &left, &top);
+    rgbd::SceneProject(view, {rgbd::kSceneBodyHalfWidth, rgbd::kSceneBodyBottom, rgbd::kScenePersonDistance}, &right,
+                       &bottom);
     SimulatedPerson person;
     person.id = 1;
-    person.x = 240;
-    person.y = 60;
-    person.width = 160;
-    person.height = 400;
+    person.x = static_cast<std::int32_t>(left);
+    person.y = static_cast<std::int32_t>(top);
+    person.width = static_cast<std::int32_t>(right) - person.x + 2;
+    person.height = static_cast<std::int32_t>(bottom) - person.y + 2;
+    person.outline = true;
     const rgbd::ScenePoint torso = rgbd::ScenePersonPoint(rgbd::kSceneSpineMid);
     person.centre = {torso.x * kSceneMillimetres, torso.y * kSceneMillimetres, torso.z * kSceneMillimetres};
     return {person};

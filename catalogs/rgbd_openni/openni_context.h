@@ -1,16 +1,22 @@
 #pragma once
 // The production layer of the OpenNI catalog: one OpenNI 1 context with the
 // nodes the extractor creates (the sensor's device node, the depth, image or
-// infrared generator, the user generator), as the extractor's Init needs
-// them. The context a block gets is, in this order of choice: one of the
-// factory a test installed, the simulated sensor (QEV_RGBD_SIMULATED=1), the
-// OpenNI 1 run time bound by name (libOpenNI.so.0), else none.
+// infrared generator, the user generator) and its recorder, as the
+// extractor's Init needs them. The context a block gets is, in this order of
+// choice: one of the factory a test installed, the recording named by
+// QEV_OPENNI_DEVICE_RECORDING played as the one sensor through the run
+// time's player, the simulated sensor (QEV_RGBD_SIMULATED=1), the OpenNI 1
+// run time's own sensors (libOpenNI.so.0, bound by name), else none.
 //
-// What the run time offers here: the context, the global mirror and the
-// enumeration of the device nodes (no sensor module for a Kinect and no user
-// middleware are installed, so the enumeration finds none); the simulated
-// sensor has one device with depth, image and infrared generators and a user
-// generator.
+// Over the run time, the device nodes it lists are created by their place in
+// the list, the map generators as the device's needed nodes, and the
+// recorder writes the generators to an .oni file. User generators are only
+// counted: none is installed here, and where user middleware lists one,
+// creating it answers "no node" (its skeleton calls are not bound). A
+// recording played as the sensor has one device, its recorded
+// generators, and is read once from its first frame to its last, paced by
+// its timestamps. The simulated sensor has one device with depth, image and
+// infrared generators and a user generator, and no recorder.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -71,7 +77,10 @@ protected:
 };
 
 // One person of the simulated sensor's scene: the rectangle of the label map
-// the person covers and the centre of mass in millimetres.
+// the person covers and the centre of mass in millimetres. A person drawn
+// with the synthetic scene's outline (rgbd_common/sensor/synthetic_person.h)
+// covers the outline's pixels within that rectangle, and the sensor's depth
+// and image maps are then the scene's.
 struct SimulatedPerson {
     std::uint16_t id = 1;
     std::int32_t x = 0;
@@ -79,6 +88,14 @@ struct SimulatedPerson {
     std::int32_t width = 0;
     std::int32_t height = 0;
     SensorPoint centre;
+    bool outline = false;
+};
+
+// Where making the recorder failed, and the reason in words.
+enum class RecorderStep { kNone, kCreate, kDestination, kAddNode };
+struct RecorderFailure {
+    RecorderStep step = RecorderStep::kNone;
+    std::string reason;
 };
 
 class ISensorContext {
@@ -90,7 +107,8 @@ public:
     virtual std::int32_t CountDevices() = 0;
     // Creates the device node of the listed device (0-based), named so.
     virtual Status CreateDevice(std::int32_t index, const std::string& name) = 0;
-    // Creates the map generator of that type on the device; its modes.
+    // Creates the map generator of that type on the device; its modes, when
+    // `supported` is not null.
     virtual Status CreateMapGenerator(NodeType type, std::vector<MapMode>* supported) = 0;
     virtual Status SetMapMode(NodeType type, const MapMode& mode) = 0;
     // The user generators the context offers for the device (0: no user
@@ -108,8 +126,11 @@ public:
     virtual bool ReadMap(NodeType type, MapView* map) = 0;
     virtual std::string StatusText(Status status) = 0;
     // A recorder writing the depth and the image or infrared generator to the
-    // file (OpenNI's file medium).
-    virtual Status RecordTo(const std::string& path, NodeType image) = 0;
+    // file (OpenNI's file medium) at every update; on failure the step that
+    // failed and why.
+    virtual Status RecordTo(const std::string& path, NodeType image, RecorderFailure* failure) = 0;
+    // Takes the generators out of the recording (nothing without a recorder).
+    virtual void EndRecording() = 0;
 
     // The user generator created by CreateUserGenerator.
     virtual void SetUserNotices(IUserNotices* notices) = 0;
@@ -204,9 +225,12 @@ void InstallSensorContextFactory(SensorContextFactory factory);
 // rotation.
 std::unique_ptr<ISensorContext> SimulatedSensorContext(std::int32_t devices, std::int32_t userGenerators,
                                                        std::vector<SimulatedPerson> scene = {});
-// The scene of QEV_RGBD_SIMULATED=1: the synthetic scene's person, its
-// centre of mass at the person's torso.
+// The scene of QEV_RGBD_SIMULATED=1: the synthetic scene's person with its
+// outline, its centre of mass at the person's torso.
 std::vector<SimulatedPerson> DefaultSimulatedScene();
+// How the simulated sensor's maps of that size see the synthetic scene (its
+// projection: 525 pixels of focal length at 640 x 480, centred).
+rgbd::SceneView SimulatedSceneView(std::int32_t width, std::int32_t height);
 
 inline constexpr float kSceneMillimetres = 1000.0f;
 

@@ -589,11 +589,16 @@ bool CKinectExtractor::OpenContext()
         return false;
     SetUpUserGenerator();
     if (m_recordStreams->GetValue()) {
+        RecorderFailure failure;
         const Status recording = m_context->RecordTo(m_recordPath ? m_recordPath->GetValue() : "",
-                                                     infrared ? NodeType::kInfrared : NodeType::kImage);
+                                                     infrared ? NodeType::kInfrared : NodeType::kImage, &failure);
         if (recording != kStatusOK) {
-            NotifyError("Kinect %d Error: creating recorder failed: %s\n", m_selectedSensor,
-                        m_context->StatusText(recording).c_str());
+            const char* text = failure.step == RecorderStep::kDestination
+                                   ? "Kinect %d Error: setting recorder destination failed: %s\n"
+                               : failure.step == RecorderStep::kAddNode
+                                   ? "Kinect %d Error: adding the streams to the recording failed: %s\n"
+                                   : "Kinect %d Error: creating recorder failed: %s\n";
+            NotifyError(text, m_selectedSensor, failure.reason.c_str());
             return false;
         }
     }
@@ -781,6 +786,7 @@ void CKinectExtractor::OnStop()
 {
     if (m_context) {
         m_context->StopGeneratingAll();
+        m_context->EndRecording();
         m_context->SetUserNotices(nullptr);
         m_context->SetNewDataListener(NodeType::kUser, nullptr);
         m_context->SetNewDataListener(NodeType::kDepth, nullptr);

@@ -87,7 +87,7 @@ std::shared_ptr<const UsbCalls> LibraryCalls()
 
 std::shared_ptr<const UsbCalls> ChooseCalls()
 {
-    if (SimulatedSensorsAsked())
+    if (SimulatedSensorsAsked() || !DeviceRecordingAsked().empty())
         return SimulatedUsbCalls();
     if (auto library = LibraryCalls())
         return library;
@@ -171,6 +171,12 @@ void InstallUsbCalls(std::shared_ptr<const UsbCalls> calls)
 bool SimulatedSensorsAsked()
 {
     return SimulatedDeviceAsked("QEV_RGBD_SIMULATED");
+}
+
+std::string DeviceRecordingAsked()
+{
+    const char* path = std::getenv("QEV_OPENNI_DEVICE_RECORDING");
+    return path ? path : "";
 }
 
 }  // namespace Qev::openni

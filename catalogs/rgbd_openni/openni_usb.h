@@ -2,7 +2,8 @@
 // The USB layer of the OpenNI catalog: the calls the extractor makes to count
 // and drive the tilt motors of the attached sensors, one entry per library
 // call with the arguments it passes. The table in use is, in this order of
-// choice: one a test installed, the simulated sensor (QEV_RGBD_SIMULATED=1),
+// choice: one a test installed, the simulated sensor (QEV_RGBD_SIMULATED=1,
+// or a recording played as the sensor),
 // the OpenNI 1 run time bound by name when it is installed (libOpenNI.so.0),
 // else a table whose every call fails (no motor is ever listed or opened).
 #include <array>
@@ -66,5 +67,9 @@ void InstallUsbCalls(std::shared_ptr<const UsbCalls> calls);
 
 // Whether the simulated sensors are asked for (QEV_RGBD_SIMULATED=1).
 bool SimulatedSensorsAsked();
+// The recording to play as the one sensor (QEV_OPENNI_DEVICE_RECORDING); ""
+// when none is named. Its sensor's motor is the simulated one, which takes
+// every request: a recording has no motor to tilt.
+std::string DeviceRecordingAsked();
 
 }  // namespace Qev::openni

@@ -10,7 +10,7 @@
 #include <mutex>
 #include <thread>
 
-#include "catalogs/rgbd_common/sensor/synthetic_depth_source.h"
+#include "catalogs/rgbd_common/sensor/synthetic_person.h"
 #include "catalogs/rgbd_openni2/user_status.h"
 #include "sdk/simulated_device.h"
 
@@ -28,9 +28,14 @@ constexpr double kSimulatedFocalAt640 = 525.0;
 // frame calibrates and the following ones track. A registered listener is
 // told of a frame every 33 ms from the tracker's own thread.
 struct SimulatedTracker {
-    SimulatedTracker(std::int32_t width, std::int32_t height) : source(width, height) {}
+    // The synthetic scene seen through the tracker's projection.
+    SimulatedTracker(std::int32_t width, std::int32_t height)
+        : view{width, height, static_cast<float>(SimulatedFocalLength(width)), static_cast<float>(width) / 2.0f,
+               static_cast<float>(height) / 2.0f}
+    {
+    }
 
-    rgbd::CSyntheticDepthSource source;
+    rgbd::SceneView view;
     std::mutex lock;
     std::condition_variable wake;
     std::int64_t nextFrame = 0;
@@ -114,10 +119,10 @@ public:
             if (tracker.trackingFrames >= 0)
                 tracking = tracker.trackingFrames++;
         }
-        const rgbd::CSyntheticDepthSource& source = tracker.source;
-        const std::int32_t width = source.Width(), height = source.Height();
+        const std::int32_t width = tracker.view.width, height = tracker.view.height;
         auto* own = new SimulatedFrame{std::vector<std::uint16_t>(static_cast<std::size_t>(width) * height)};
-        source.FillUserMap(n, kSimulatedUserID, own->map.data(), static_cast<std::size_t>(width) * 2);
+        rgbd::DrawSceneMap(tracker.view, kSimulatedUserID, std::uint16_t{0}, own->map.data(),
+                           static_cast<std::size_t>(width) * 2);
         frame = {};
         frame.native = own;
         frame.userMap = own->map.data();
@@ -140,7 +145,7 @@ public:
                     sumX += x, sumY += y, count += 1;
                 }
         const double focal = SimulatedFocalLength(width);
-        const double z = rgbd::kPersonDepthMm;
+        const double z = rgbd::kScenePersonDepthMm;
         const auto worldX = [&](double px) { return static_cast<float>((px - width / 2.0) * z / focal); };
         const auto worldY = [&](double py) { return static_cast<float>((height / 2.0 - py) * z / focal); };
         if (count > 0) {
@@ -184,7 +189,7 @@ public:
         auto& tracker = *static_cast<SimulatedTracker*>(handle);
         if (!(z > 0.0F))
             return kStatusError;
-        const std::int32_t width = tracker.source.Width(), height = tracker.source.Height();
+        const std::int32_t width = tracker.view.width, height = tracker.view.height;
         const double focal = SimulatedFocalLength(width);
         *depthX = static_cast<float>(x * focal / z + width / 2.0);
         *depthY = static_cast<float>(height / 2.0 - y * focal / z);

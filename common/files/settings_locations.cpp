@@ -55,21 +55,27 @@ bool MakeUserSettingsFolder()
     return MakeFolder(config) && MakeFolder(config + '/' + kSettingsFolderName);
 }
 
-std::string FindMachineSettingsPath()
+std::vector<std::string> MachineSettingsCandidates()
 {
     const char* dirs = std::getenv("XDG_CONFIG_DIRS");
     const std::string list = dirs && dirs[0] ? dirs : "/etc/xdg";
+    std::vector<std::string> candidates;
     std::size_t begin = 0;
     while (begin <= list.size()) {
         std::size_t end = list.find(':', begin);
         if (end == std::string::npos) end = list.size();
         const std::string folder = list.substr(begin, end - begin);
-        if (!folder.empty() && folder[0] == '/') {
-            const std::string path = StoreIn(folder);
-            struct stat info {};
-            if (stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) return path;
-        }
+        if (!folder.empty() && folder[0] == '/') candidates.push_back(StoreIn(folder));
         begin = end + 1;
+    }
+    return candidates;
+}
+
+std::string FindMachineSettingsPath()
+{
+    for (const std::string& path : MachineSettingsCandidates()) {
+        struct stat info {};
+        if (stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) return path;
     }
     return {};
 }

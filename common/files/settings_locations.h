@@ -7,6 +7,7 @@
 // (default /etc/xdg) that holds one. Relative folders in either variable are
 // ignored, as the base-directory rules ask.
 #include <string>
+#include <vector>
 
 namespace tqc {
 
@@ -18,6 +19,8 @@ std::string GetUserSettingsPath();
 // Creates the folder of the per-user store (mode 0700) where it is missing;
 // false when it cannot be made.
 bool MakeUserSettingsFolder();
+// The files the machine-wide store may be, in the order they are looked for.
+std::vector<std::string> MachineSettingsCandidates();
 // The machine-wide store's file, or the empty text when no folder holds one.
 std::string FindMachineSettingsPath();
 

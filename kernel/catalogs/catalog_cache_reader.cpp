@@ -223,8 +223,8 @@ struct ClassTexts {
 
 class CUserCatalogImpl::CacheReader {
 public:
-    CacheReader(CUserCatalogImpl& catalog, const std::string& catalogsFolder)
-        : m_catalog(catalog), m_folder(catalogsFolder)
+    CacheReader(CUserCatalogImpl& catalog, const std::string& catalogsFolder, bool lenient)
+        : m_catalog(catalog), m_folder(catalogsFolder), m_lenient(lenient)
     {
     }
 
@@ -251,6 +251,7 @@ private:
 
     CUserCatalogImpl& m_catalog;
     const std::string& m_folder;
+    const bool m_lenient;
     std::map<std::string, SharedBitmap> m_bitmaps;  // decoded when a class's picture is first asked for
     std::map<std::string, std::shared_ptr<ModuleEntry>> m_loadedModules;  // by module id
     std::map<std::string, std::map<std::string, ClassReferences>> m_references;  // kind -> class id -> record
@@ -459,6 +460,7 @@ std::string KindText(const char* kind)
 template <class C, class F>
 void CUserCatalogImpl::CacheReader::ReadClassElements(XmlElement* language, const char* kind, bool strict, F&& make)
 {
+    strict = strict && !m_lenient;
     const std::vector<XmlElement*> elements = tqc::XmlFindElements(language, kind);
     // A class id that a second module registers again is that module's: the
     // module table has always made its objects through the later element,
@@ -553,15 +555,16 @@ void CUserCatalogImpl::CacheReader::ResolveClassReferences(IObjectClassCollectio
             else
                 NoteMissingRecord(MESSAGE_AUTHOR_MISSING, author);
         }
+        // A lenient cache names no company or licence with an empty text.
         const auto company = m_companies.find(references.company);
         if (company != m_companies.end())
             signedClass->SetCompany(company->second);
-        else
+        else if (!m_lenient || !references.company.empty())
             NoteMissingRecord(MESSAGE_COMPANY_MISSING, references.company);
         const auto licence = m_licences.find(references.licence);
         if (licence != m_licences.end())
             signedClass->SetLicence(licence->second);
-        else
+        else if (!m_lenient || !references.licence.empty())
             NoteMissingRecord(MESSAGE_LICENCE_MISSING, references.licence);
         for (const auto& [catalogID, classID, itemID] : references.categories) {
             counted_ref<CCategoryItemReferenceImpl> reference(
@@ -586,8 +589,8 @@ void CUserCatalogImpl::CacheReader::Read(const std::string& cacheFileName)
     if (language == nullptr)
         return;
     ReadBitmaps(dom);
-    m_catalog.SetName(ElementText(RequiredElement(root, "CatalogName"), true).c_str());
-    m_catalog.SetDescription(ElementText(RequiredElement(root, "CatalogDescr"), true).c_str());
+    m_catalog.SetName(ElementText(RequiredElement(root, "CatalogName"), !m_lenient).c_str());
+    m_catalog.SetDescription(ElementText(RequiredElement(root, "CatalogDescr"), !m_lenient).c_str());
     if (HasAttribute(language, "BitmapID")) {
         const auto bitmap = m_bitmaps.find(std::string(RequiredAttribute(language, "BitmapID")));
         if (bitmap != m_bitmaps.end())
@@ -705,12 +708,13 @@ void CUserCatalogImpl::CacheReader::Read(const std::string& cacheFileName)
 }
 
 CUserCatalogImpl::CUserCatalogImpl(const CatalogKernel& kernel, const std::string& catalogID,
-                                   const std::string& catalogsFolder, const std::string& cacheFileName)
+                                   const std::string& catalogsFolder, const std::string& cacheFileName,
+                                   bool lenient)
     : CCatalogImpl(kernel.services, catalogID, "", ""), m_kernel(kernel)
 {
     SetBitmap(kUserCatalogBitmap);
     try {
-        CacheReader(*this, catalogsFolder).Read(cacheFileName);
+        CacheReader(*this, catalogsFolder, lenient).Read(cacheFileName);
     } catch (const tqc::XmlPartUnavailable& e) {
         // A cache the plain reader declines, and no XML part to read it.
         throw CLogicExceptionImpl(std::string(e.what()));

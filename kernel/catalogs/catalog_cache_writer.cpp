@@ -433,9 +433,7 @@ void CUserCatalogImpl::RegisterModule(const std::string& catalogsFolder, const s
             IPropertyCollection* properties = english->GetPropertySetAt(set);
             for (std::int32_t i = 0; i < properties->GetSize(); ++i) {
                 IProperty* property = properties->GetAt(i);
-                std::string value(static_cast<std::size_t>(std::max(property->GetValueAsText(nullptr, 0), 1)), '\0');
-                property->GetValueAsText(value.data(), static_cast<std::int32_t>(value.size()));
-                value.resize(std::strlen(value.c_str()));
+                const std::string value = CatalogPropertyText(property);
                 where = std::string("catalog property \"") + xml::Printable(Text(property->GetName())) + "\"";
                 Element* node = xml::AppendTextElement(moduleNode, kModuleCatalogPropertyElement, value);
                 xml::SetAttribute(node, "Set", Text(properties->GetName()));

@@ -12,7 +12,9 @@
 #include "common/files/xml_part.h"
 #include "common/files/xml_settings.h"
 #include "common/files/xml_tree.h"
+#include "kernel/catalogs/catalog_loading.h"
 #include "kernel/catalogs/catalog_messages.h"
+#include "kernel/catalogs/older_catalog_cache.h"
 #include "kernel/objects/exception_impl.h"
 #include "kernel/objects/sdk_utilities.h"
 
@@ -30,6 +32,7 @@ constexpr const char* kNullFactory = "Null pointer to catalog factory.\n";
 constexpr const char* kNullCatalog = "Failed to istantiate a catalog.\n";
 constexpr const char* kCatalogFailed = "Failed to load catalog \"%s\". The following exception occurred: \"%s\"\n";
 constexpr const char* kCatalogOutOfMemory = "Failed to load catalog \"%s\" -- Out of memory\n";
+constexpr const char* kCacheNotWritten = "Catalog \"%s\" is made by its module at every start: %s.\n";
 constexpr const char* kRegistrationFailed = "Exception while loading catalog factory dll '%s': %s\n";
 
 std::string Text(const char* text) { return text ? text : ""; }
@@ -98,10 +101,40 @@ std::vector<ListedModule> ReadList(const std::string& path)
 void RemoveKeysOf(const std::string& kernelFolder, const std::string& identifier)
 {
     CTQXmlSettings store(CATALOG_FACTORIES_STORE, StorePath(kernelFolder).c_str());
+    std::vector<std::string> removed;
     for (const CTQString& key : KeyNames(store))
-        if (std::string(store.ReadString(key, "DllIdentifier", "").GetString()) == identifier)
+        if (std::string(store.ReadString(key, "DllIdentifier", "").GetString()) == identifier) {
             store.DeleteKey(key);
+            removed.emplace_back(key.GetString());
+        }
     store.Close();
+    // The catalogs kept for the keys go with them.
+    const std::filesystem::path catalogs = std::filesystem::path(kernelFolder) / CATALOGS_FOLDER;
+    for (const std::string& key : removed)
+        for (int variant = 0; variant < kOlderCacheVariants; ++variant) {
+            std::error_code ignored;
+            if (std::filesystem::is_regular_file(catalogs / OlderCacheFileName(key, variant), ignored))
+                std::filesystem::remove(catalogs / OlderCacheFileName(key, variant), ignored);
+        }
+}
+
+}  // namespace
+
+namespace {
+
+// Binds the module of a key and has it make the key's catalog (what Load all
+// does for each key), into `binding` as far as it gets; its failures are thrown.
+void BindOlderCatalog(const CatalogKernel& kernel, const std::string& modulePath, const std::string& key,
+                      const std::string& minimumSDKVersion, OlderCatalogBinding& binding)
+{
+    binding.module = counted_ref<CUserDll>(new CUserDll(modulePath, QEV_USERDLL_CATALOG_FACTORY, minimumSDKVersion));
+    ICatalogFactory* factory = binding.module->GetCatalogFactory();
+    if (factory == nullptr)
+        throw CLogicExceptionImpl(std::string(kNullFactory));
+    ICatalog* catalog = factory->CreateCatalog(factory->GetCatalogIndex(key.c_str()), kernel.services);
+    if (catalog == nullptr)
+        throw CLogicExceptionImpl(std::string(kNullCatalog));
+    binding.catalog = counted_ref<ICatalog>(catalog);
 }
 
 }  // namespace
@@ -113,21 +146,48 @@ void LoadOlderCatalogModules(const CatalogKernel& kernel, const std::string& ker
     // A kernel folder without older modules has no list yet.
     if (!std::filesystem::exists(path))
         return;
+    const std::string catalogsFolder = PrepareCatalogsFolder(kernelFolder);
     for (const ListedModule& listed : ReadList(path)) {
         if (listed.relativePath.empty())
             continue;
         const char* key = listed.key.c_str();
         try {
-            counted_ref<CUserDll> module(new CUserDll(ResolveStoredModulePath(kernelFolder, listed.relativePath),
-                                                      QEV_USERDLL_CATALOG_FACTORY, minimumSDKVersion));
-            loaded.modules.push_back(module);
-            ICatalogFactory* factory = module->GetCatalogFactory();
-            if (factory == nullptr)
-                throw CLogicExceptionImpl(std::string(kNullFactory));
-            ICatalog* catalog = factory->CreateCatalog(factory->GetCatalogIndex(key), kernel.services);
-            if (catalog == nullptr)
-                throw CLogicExceptionImpl(std::string(kNullCatalog));
-            loaded.catalogs.emplace_back(catalog);
+            const std::string modulePath = ResolveStoredModulePath(kernelFolder, listed.relativePath);
+            // A catalog whose cache is current is served from it; the module
+            // is loaded with the first object made of one of its classes.
+            const counted_ref<COlderCatalogStandIn> standIn = COlderCatalogStandIn::FromCache(
+                kernel, listed.key, catalogsFolder, modulePath, minimumSDKVersion,
+                [kernel, modulePath, key = listed.key, minimumSDKVersion] {
+                    OlderCatalogBinding binding;
+                    BindOlderCatalog(kernel, modulePath, key, minimumSDKVersion, binding);
+                    return binding;
+                });
+            if (standIn) {
+                loaded.catalogs.emplace_back(standIn.get());
+                continue;
+            }
+            // Otherwise the module makes it, and what it read to make it is
+            // kept with it in the cache for the next start.
+            std::optional<CatalogInputRecording> recording;
+            recording.emplace();
+            OlderCatalogBinding binding;
+            try {
+                BindOlderCatalog(kernel, modulePath, listed.key, minimumSDKVersion, binding);
+            } catch (...) {
+                if (binding.module)
+                    loaded.modules.push_back(binding.module);
+                throw;
+            }
+            const std::vector<CatalogInput> inputs = recording->Take();
+            const std::vector<CatalogMessage> messages = recording->TakeMessages();
+            recording.reset();
+            loaded.modules.push_back(binding.module);
+            loaded.catalogs.push_back(binding.catalog);
+            const std::string problem =
+                WriteOlderCatalogCache(catalogsFolder, *binding.catalog.get(), *binding.module.get(), inputs, messages);
+            if (!problem.empty())
+                NotifyEventDispatcherDebug(kernel.dispatcher, kernel.messageSource, kCacheNotWritten, key,
+                                           problem.c_str());
         } catch (const IException& e) {
             NotifyEventDispatcherDebug(kernel.dispatcher, kernel.messageSource, kCatalogFailed, key,
                                        e.GetDescription());

@@ -1,10 +1,20 @@
 #include "kernel/catalogs/user_catalog.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "kernel/objects/module.h"
 
 namespace Qev {
+
+std::string CatalogPropertyText(IProperty* property)
+{
+    std::string value(static_cast<std::size_t>(std::max(property->GetValueAsText(nullptr, 0), 1)), '\0');
+    property->GetValueAsText(value.data(), static_cast<std::int32_t>(value.size()));
+    value.resize(std::strlen(value.c_str()));
+    return value;
+}
 
 std::string CUserCatalogImpl::LanguageElementID(LANGID language)
 {
@@ -44,6 +54,12 @@ std::vector<counted_ref<CUserDll>> CUserCatalogImpl::GetModules() const
 {
     std::lock_guard guard(m_loadLock);
     return m_modules;
+}
+
+void CUserCatalogImpl::KeepModule(const counted_ref<CUserDll>& module)
+{
+    std::lock_guard guard(m_loadLock);
+    m_modules.push_back(module);
 }
 
 template <class T, class F>

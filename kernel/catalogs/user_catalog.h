@@ -51,6 +51,8 @@ struct MissingRecordNotes {
 inline constexpr const char* kModuleFileSizeAttribute = "FileSize";
 inline constexpr const char* kModuleFileTimeAttribute = "FileTime";
 inline constexpr const char* kModuleCatalogPropertyElement = "CatalogProperty";
+// A catalog property's value as that element's text.
+std::string CatalogPropertyText(IProperty* property);
 
 struct CatalogKernel {
     IKernelServices* services = nullptr;
@@ -77,8 +79,11 @@ public:
     // Reads the cache (the file name in the catalogs folder). A cache that is
     // refused throws CLogicExceptionImpl or CIOExceptionImpl ("ILogicException",
     // "Error accessing file on disk.\n"); the caller reports it and goes on.
+    // `lenient`: the class texts that a registered module must give (the name,
+    // company and licence of some kinds) may be empty, as in the cache of a
+    // catalog a module of the older kind made.
     CUserCatalogImpl(const CatalogKernel& kernel, const std::string& catalogID, const std::string& catalogsFolder,
-                     const std::string& cacheFileName);
+                     const std::string& cacheFileName, bool lenient = false);
     ~CUserCatalogImpl() override;
 
     bool IsKernelCatalog() const override { return false; }
@@ -107,6 +112,9 @@ public:
     static std::string LanguageElementID(LANGID language);
 
 protected:
+    // Adds a module the derived catalog loaded itself to the modules loaded so far.
+    void KeepModule(const counted_ref<CUserDll>& module);
+
     IBlock* InstantiateBlock(IKernelServices* services, IBlockClass* blockClass) override;
     IBlock* InstantiateSubpatch(IKernelServices* services, ISignedObjectClass* subpatchClass) override;
     IDatatype* InstantiateDatatype(IKernelServices* services, IDatatypeClass* datatypeClass) override;

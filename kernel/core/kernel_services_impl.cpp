@@ -4,6 +4,7 @@
 #include <charconv>
 #include <filesystem>
 
+#include "kernel/catalogs/catalog_inputs.h"
 #include "kernel/core/event_dispatcher_impl.h"
 #include "kernel/core/core_messages.h"
 #include "kernel/core/kernel_properties.h"
@@ -156,6 +157,12 @@ void CKernelServicesImpl::DestroyObject(IObject* object)
         return;
     }
     GetCatalog(owner->GetID())->DestroyObject(object);
+}
+
+void CKernelServicesImpl::RecordCatalogInput(std::int32_t kind, const char* name)
+{
+    if (name && *name)
+        Qev::RecordCatalogInput(kind, name);
 }
 
 // ---- Lookup --------------------------------------------------------------------------

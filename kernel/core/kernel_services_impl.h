@@ -23,6 +23,7 @@
 #include "kernel/objects/collection_impl.h"
 #include "kernel/objects/property_container_impl.h"
 #include "qev/ICatalog.h"
+#include "qev/ICatalogInputs.h"
 #include "qev/IKernel.h"
 #include "qev/IKernelCatalogs.h"
 #include "qev/IKernelDeviceMap.h"
@@ -43,7 +44,8 @@ class CKernelServicesImpl final
       public IPatchModelServices,
       public IKernelCatalogs,
       public IKernelDeviceMap,
-      public IConverterChainFactory {
+      public IConverterChainFactory,
+      public ICatalogInputs {
 public:
     using CatalogCollection = CObjectClassCollectionImpl<IObjectClassCollection<ICatalog>>;
 
@@ -61,6 +63,10 @@ public:
     IBlock* CreateBlock(const char* catalogID, const char* classID) override;
     IBlockSignature* CreateBlockSignature(IBlock* block) override;
     IBlockLayout* CreateBlockLayout(IBlock* block) override;
+
+    // ---- ICatalogInputs -----------------------------------------------------------
+    // Kept by the recording of the catalog being built (kernel/catalogs/catalog_inputs.h).
+    void RecordCatalogInput(std::int32_t kind, const char* name) override;
 
     // ---- IPatchModelServices ------------------------------------------------------
     ILogger* GetLogger() override { return m_logger.get(); }

@@ -11,6 +11,7 @@
 
 #include "common/text/log_text.h"
 #include "common/threads/threads.h"
+#include "kernel/catalogs/catalog_inputs.h"
 #include "kernel/core/kernel_properties.h"
 
 namespace Qev {
@@ -90,8 +91,12 @@ std::int32_t CLoggerImpl::Log(std::int32_t level, const char* text)
 {
     try {
         std::lock_guard guard(m_lock);
+        if (IsSaidCatalogMessage(level, text))
+            return 0;
         const std::int32_t entryID = ++m_lastEntryID;
         Deliver(entryID, level, text);
+        // A catalog being made keeps its warnings, to say them again when it is served from its cache.
+        RecordCatalogMessage(level, text);
         return entryID;
     } catch (...) {
         return 0;

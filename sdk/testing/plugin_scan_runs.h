@@ -135,13 +135,7 @@ public:
         return files;
     }
 
-private:
-    static void WriteStore(const std::string& file, const std::string& keys)
-    {
-        std::ofstream(file) << "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>\n<Tenquil_Settings>\n"
-                            << keys << "</Tenquil_Settings>\n";
-    }
-
+    // Any program of the build over the runs' folders and stores.
     Run Start(const std::vector<std::string>& arguments, const std::string& name) const
     {
         tqc::testing::TestProcess process(arguments, m_root / (name + ".out"), m_root / (name + ".err"),
@@ -156,6 +150,13 @@ private:
         run.out = process.Out();
         run.err = process.Err();
         return run;
+    }
+
+private:
+    static void WriteStore(const std::string& file, const std::string& keys)
+    {
+        std::ofstream(file) << "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>\n<Tenquil_Settings>\n"
+                            << keys << "</Tenquil_Settings>\n";
     }
 
     tqc::testing::TestFolder m_root;

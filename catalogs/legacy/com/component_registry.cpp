@@ -16,6 +16,7 @@
 #include "common/files/xml_tree.h"
 #include "common/system/module_path.h"
 #include "kernel/objects/module.h"
+#include "sdk/catalog_inputs.h"
 #include "sdk/simulated_device.h"
 
 namespace Qev::legacy::com {
@@ -76,11 +77,15 @@ void LoadKey(const tqc::XmlElement* root, const std::string& path, int depth,
 
 ComponentRegistry::ComponentRegistry()
 {
+    // Where the stores are, and the stores, decide the components found.
+    for (const char* variable : {"HOME", "XDG_CONFIG_HOME", kSimulatedEnvironment})
+        RecordCatalogInput(CATALOG_INPUT_ENVIRONMENT, variable);
     std::vector<std::pair<std::string, std::string>> files{{tqc::GetUserSettingsPath(), ""}};
     if (IsSimulated())
         files.emplace_back((fs::path(SimulatedFolder()) / "registry.xml").string(), SimulatedFolder());
     for (const auto& [file, folder] : files) {
         Store store{folder, {}};
+        RecordCatalogInput(CATALOG_INPUT_FILE, file);
         std::error_code error;
         if (fs::is_regular_file(file, error)) {
             // Read as plain data: the XML part loads only for a store the

@@ -20,17 +20,14 @@ namespace {
 constexpr auto kFramePeriod = std::chrono::milliseconds(33);
 constexpr std::int32_t kStreamCount = 2;
 
-// The person's outline in the 320 x 240 depth image: its body from the
-// shoulders to the feet and a round head.
-constexpr std::int32_t kBodyLeft = 130, kBodyRight = 190, kBodyTop = 68, kBodyBottom = 217;
-constexpr std::int32_t kHeadX = 160, kHeadY = 46, kHeadRadius = 14;
+// The scene as the depth image of 320 x 240 shows it, with the focal length
+// of the runtime's skeleton-to-depth transform (nui_runtime.cpp).
+constexpr float kDepthFocal320 = 285.63f;
 
-bool InPerson(std::int32_t x320, std::int32_t y240)
+rgbd::SceneView DepthView(std::int32_t width, std::int32_t height)
 {
-    if (x320 >= kBodyLeft && x320 < kBodyRight && y240 >= kBodyTop && y240 < kBodyBottom)
-        return true;
-    const std::int32_t dx = x320 - kHeadX, dy = y240 - kHeadY;
-    return dx * dx + dy * dy <= kHeadRadius * kHeadRadius;
+    return {width, height, kDepthFocal320 * static_cast<float>(width) / 320.0f, static_cast<float>(width) / 2.0f,
+            static_cast<float>(height) / 2.0f};
 }
 
 struct Stream {
@@ -345,12 +342,10 @@ const std::array<NuiVector, kJointCount>& SimulatedJoints()
 
 void DrawSimulatedDepth(std::int32_t width, std::int32_t height, std::uint16_t* pixels)
 {
-    for (std::int32_t y = 0; y < height; ++y)
-        for (std::int32_t x = 0; x < width; ++x) {
-            const bool person = InPerson(x * 320 / width, y * 240 / height);
-            const std::uint16_t depth = person ? kSimulatedPersonDepth : kSimulatedWallDepth;
-            pixels[static_cast<std::size_t>(y) * width + x] = static_cast<std::uint16_t>(depth << 3 | (person ? 1 : 0));
-        }
+    // The person is player 1.
+    rgbd::DrawSceneMap(DepthView(width, height), static_cast<std::uint16_t>(kSimulatedPersonDepth << 3 | 1),
+                       static_cast<std::uint16_t>(kSimulatedWallDepth << 3), pixels,
+                       static_cast<std::size_t>(width) * sizeof(std::uint16_t));
 }
 
 std::shared_ptr<INuiRuntime> MakeSimulatedRuntime() { return std::make_shared<CSimulatedRuntime>(); }

@@ -14,8 +14,8 @@
 namespace Qev::kinect {
 
 inline constexpr float kSimulatedPersonZ = rgbd::kScenePersonDistance;
-inline constexpr std::uint16_t kSimulatedPersonDepth = 2500;  // millimetres
-inline constexpr std::uint16_t kSimulatedWallDepth = 3500;
+inline constexpr std::uint16_t kSimulatedPersonDepth = rgbd::kScenePersonDepthMm;  // millimetres
+inline constexpr std::uint16_t kSimulatedWallDepth = rgbd::kSceneWallDepthMm;
 // The head joint, in metres.
 inline constexpr NuiVector kSimulatedHead{0.0f, 0.65f, kSimulatedPersonZ, 1.0f};
 
@@ -26,7 +26,7 @@ inline constexpr std::int32_t kSimulatedRawChannels = 4;
 
 // The joints of the scene's person, by skeleton position index (metres).
 const std::array<NuiVector, kJointCount>& SimulatedJoints();
-// The raw depth frame of the simulated scene at that size: depth << 3 with
+// The raw depth frame of the synthetic scene at that size: depth << 3 with
 // the player index in the low 3 bits.
 void DrawSimulatedDepth(std::int32_t width, std::int32_t height, std::uint16_t* pixels);
 

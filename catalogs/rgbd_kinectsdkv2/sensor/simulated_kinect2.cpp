@@ -15,18 +15,9 @@ namespace {
 
 constexpr auto kFramePeriod = std::chrono::milliseconds(33);
 
-// The person's outline in the depth image: the rectangle and the disc that
-// the joints' span covers.
-constexpr std::int32_t kBodyLeft = 220, kBodyRight = 292, kBodyTop = 144, kBodyBottom = 340;
-constexpr std::int32_t kHeadX = 256, kHeadY = 117, kHeadRadius = 18;
-
-bool InPerson(std::int32_t x, std::int32_t y)
-{
-    if (x >= kBodyLeft && x < kBodyRight && y >= kBodyTop && y < kBodyBottom)
-        return true;
-    const std::int32_t dx = x - kHeadX, dy = y - kHeadY;
-    return dx * dx + dy * dy <= kHeadRadius * kHeadRadius;
-}
+// The scene as the depth image shows it (SimulatedDepthPoint's projection).
+constexpr rgbd::SceneView kDepthView = {kDepthWidth, kDepthHeight, kSimulatedDepthFocal, kDepthWidth / 2.0f,
+                                        kDepthHeight / 2.0f};
 
 struct Stream {
     bool open = false;
@@ -50,7 +41,7 @@ public:
         for (std::int32_t y = 0; y < kDepthHeight; ++y)
             for (std::int32_t x = 0; x < kDepthWidth; ++x) {
                 const std::size_t i = static_cast<std::size_t>(y) * kDepthWidth + x;
-                const bool person = InPerson(x, y);
+                const bool person = rgbd::ScenePersonAt(kDepthView, x, y);
                 depth[i] = person ? kSimulatedPersonDepth : kSimulatedWallDepth;
                 infrared[i] = static_cast<std::uint16_t>(x * 128);
                 index[i] = person ? 0 : kNoBody;

@@ -16,8 +16,8 @@ inline constexpr std::int32_t kDepthHeight = 424;
 inline constexpr std::int32_t kColorWidth = 1920;
 inline constexpr std::int32_t kColorHeight = 1080;
 inline constexpr float kSimulatedZ = rgbd::kScenePersonDistance;
-inline constexpr std::uint16_t kSimulatedPersonDepth = 2500;
-inline constexpr std::uint16_t kSimulatedWallDepth = 3500;
+inline constexpr std::uint16_t kSimulatedPersonDepth = rgbd::kScenePersonDepthMm;
+inline constexpr std::uint16_t kSimulatedWallDepth = rgbd::kSceneWallDepthMm;
 inline constexpr float kSimulatedDepthFocal = 365.0f;
 
 // The beam audio: a 440 Hz tone of amplitude 0.5 from 0.5 rad, in

@@ -7,6 +7,7 @@
 #include "catalogs/steinberg/vst/elf_entry_scan.h"
 #include "catalogs/steinberg/vst/vst_abi.h"
 #include "common/files/files.h"
+#include "sdk/catalog_inputs.h"
 #include "sdk/plugin_folders.h"
 
 namespace Qev::steinberg {
@@ -16,6 +17,7 @@ namespace {
 // The first folder of $VST_PATH, or "".
 std::string VstPathFolder()
 {
+    RecordCatalogInput(CATALOG_INPUT_ENVIRONMENT, kVstPathVariable);
     const char* value = std::getenv(kVstPathVariable);
     if (!value)
         return "";

@@ -676,11 +676,12 @@ void CVSTHost::ReadInputs()
             pin.GetChannel(at.channel, m_pcmInputScratch->GetBuffer());
             m_pcmInputScratch->ConvertTo32f(array, 0, m_blockSize, 1);
         } else {
+            // Only the shape that decides the read (the rate is Init's).
             const ITimeSeries* series = m_inputSeries[static_cast<std::size_t>(at.pin)];
-            const InputShape shape = ShapeOf(series);
-            if (canMono && shape.channels == 1)
+            const std::int32_t channels = series ? series->GetNumChannels() : 0;
+            if (canMono && channels == 1)
                 at.channel = 0;
-            if (at.channel < shape.channels && shape.samples == m_blockSize)
+            if (at.channel < channels && series->GetNumSamples() == m_blockSize)
                 vst::NarrowSamples(series->GetChannelData(at.channel), array, static_cast<std::size_t>(m_blockSize));
             else
                 std::fill_n(array, m_blockSize, 0.0f);

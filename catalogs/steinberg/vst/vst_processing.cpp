@@ -4,8 +4,11 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <type_traits>
 
 #include "common/primitives/core.h"
+#include "common/primitives/detail/simd3.h"
 
 namespace Qev::steinberg::vst {
 
@@ -14,11 +17,6 @@ namespace {
 PRIM_HOT void ClearSamples(float* samples, std::size_t count) { std::fill_n(samples, count, 0.0f); }
 
 }  // namespace
-
-PinChannel MapChannelToPin(std::int32_t channel, bool mono)
-{
-    return mono ? PinChannel{channel, 0} : PinChannel{channel / 2, channel % 2};
-}
 
 std::int32_t PinCount(std::int32_t channels, bool mono)
 {
@@ -77,14 +75,19 @@ void VstChannelArrays::ProcessUnclipped(AEffect& effect)
     process(&effect, m_inputPointers.data(), m_outputPointers.data(), m_blockSize);
 }
 
-PRIM_HOT void NarrowSamples(const double* __restrict source, float* __restrict destination, std::size_t count)
+namespace {
+
+// The clipping looks at a block in stretches of this many samples.
+constexpr std::size_t kStretch = 1024;
+
+PRIM_HOT void NarrowPlain(const double* __restrict source, float* __restrict destination, std::size_t count)
 {
     for (std::size_t i = 0; i < count; ++i)
         destination[i] = static_cast<float>(source[i]);
 }
 
-PRIM_HOT void WidenClipped(const float* __restrict source, double* __restrict destination, std::size_t count,
-                           float level)
+PRIM_HOT void WidenClippedPlain(const float* __restrict source, double* __restrict destination, std::size_t count,
+                                float level)
 {
     // The comparisons of ClipToLevel in the same pass as the widening: on
     // values (a vector unit's min and max, the NaN kept), the arrays apart.
@@ -96,41 +99,167 @@ PRIM_HOT void WidenClipped(const float* __restrict source, double* __restrict de
     }
 }
 
+#ifdef QEV_SIMD3
+// The AVX2 kernels take sixteen samples a turn: four registers converted,
+// then stored (one register a turn, or two joined by a lane insert as the
+// compiler's own loop does, keeps the converter waiting and costs half as
+// much again); the plain loops take the rest.
+constexpr std::size_t kTurn = 16;
+
+// The whole turns of `count` samples; returns how many it took.
+QEV_AVX2_KERNEL std::size_t NarrowAvx2(const double* __restrict source, float* __restrict destination,
+                                       std::size_t count)
+{
+    std::size_t i = 0;
+    for (; i + kTurn <= count; i += kTurn) {
+        const __m128 a = _mm256_cvtpd_ps(_mm256_loadu_pd(source + i));
+        const __m128 b = _mm256_cvtpd_ps(_mm256_loadu_pd(source + i + 4));
+        const __m128 c = _mm256_cvtpd_ps(_mm256_loadu_pd(source + i + 8));
+        const __m128 d = _mm256_cvtpd_ps(_mm256_loadu_pd(source + i + 12));
+        _mm_storeu_ps(destination + i, a);
+        _mm_storeu_ps(destination + i + 4, b);
+        _mm_storeu_ps(destination + i + 8, c);
+        _mm_storeu_ps(destination + i + 12, d);
+    }
+    return i;
+}
+
+// Widens the whole turns of `count` samples unclipped and says whether a
+// sample's magnitude lies beyond `levelBits` (the bits of a level of 0 or
+// more; a NaN counts as beyond), on the magnitude's bits as in ClipToLevel.
+QEV_AVX2_KERNEL bool WidenAvx2(const float* __restrict source, double* __restrict destination, std::size_t count,
+                               std::int32_t levelBits, std::size_t& taken)
+{
+    const __m128i magnitude = _mm_set1_epi32(std::numeric_limits<std::int32_t>::max());
+    const __m128i level = _mm_set1_epi32(levelBits);
+    __m128i beyond = _mm_setzero_si128();
+    std::size_t i = 0;
+    for (; i + kTurn <= count; i += kTurn) {
+        __m128 in[4];
+        __m128i over[4];
+        for (int k = 0; k < 4; ++k) {
+            in[k] = _mm_loadu_ps(source + i + 4 * k);
+            over[k] = _mm_cmpgt_epi32(_mm_and_si128(_mm_castps_si128(in[k]), magnitude), level);
+        }
+        // Joined in a tree: one step a turn on the running answer.
+        beyond = _mm_or_si128(beyond, _mm_or_si128(_mm_or_si128(over[0], over[1]), _mm_or_si128(over[2], over[3])));
+        for (int k = 0; k < 4; ++k)
+            _mm256_storeu_pd(destination + i + 4 * k, _mm256_cvtps_pd(in[k]));
+    }
+    taken = i;
+    return !_mm_testz_si128(beyond, beyond);
+}
+
+// Whether a 64-bit sample of the whole turns of `count` lies beyond
+// `levelBits`, as WidenAvx2 asks; `taken` the samples it looked at.
+QEV_AVX2_KERNEL bool DoublesBeyondAvx2(const double* samples, std::size_t count, std::int64_t levelBits,
+                                       std::size_t& taken)
+{
+    const __m256i magnitude = _mm256_set1_epi64x(std::numeric_limits<std::int64_t>::max());
+    const __m256i level = _mm256_set1_epi64x(levelBits);
+    __m256i beyond = _mm256_setzero_si256();
+    std::size_t i = 0;
+    for (; i + kTurn <= count; i += kTurn) {
+        __m256i over[4];
+        for (int k = 0; k < 4; ++k)
+            over[k] = _mm256_cmpgt_epi64(
+                _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(samples + i + 4 * k)), magnitude),
+                level);
+        beyond = _mm256_or_si256(beyond,
+                                 _mm256_or_si256(_mm256_or_si256(over[0], over[1]), _mm256_or_si256(over[2], over[3])));
+    }
+    taken = i;
+    return !_mm256_testz_si256(beyond, beyond);
+}
+#endif
+
+}  // namespace
+
+void NarrowSamples(const double* __restrict source, float* __restrict destination, std::size_t count)
+{
+#ifdef QEV_SIMD3
+    if (prim::detail::avx2()) {
+        const std::size_t taken = NarrowAvx2(source, destination, count);
+        NarrowPlain(source + taken, destination + taken, count - taken);
+        return;
+    }
+#endif
+    NarrowPlain(source, destination, count);
+}
+
+void WidenClipped(const float* __restrict source, double* __restrict destination, std::size_t count, float level)
+{
+#ifdef QEV_SIMD3
+    // Audio mostly lies within the level: a stretch is widened as it is and
+    // widened again with the clipping when a sample of it lies beyond.
+    if (level >= 0.0f && prim::detail::avx2()) {
+        const std::int32_t levelBits = std::bit_cast<std::int32_t>(level);
+        for (std::size_t start = 0; start < count; start += kStretch) {
+            const std::size_t length = std::min(kStretch, count - start);
+            std::size_t taken = 0;
+            if (WidenAvx2(source + start, destination + start, length, levelBits, taken))
+                taken = 0;
+            WidenClippedPlain(source + start + taken, destination + start + taken, length - taken, level);
+        }
+        return;
+    }
+#endif
+    WidenClippedPlain(source, destination, count, level);
+}
+
+namespace {
+
+// Audio mostly lies within the level: each stretch is only read, and written
+// only when a sample of it lies beyond (min and max of values, not of
+// references, vectorise; a NaN compares false there and goes through
+// unchanged). The scan compares the magnitude's bits as signed integers of
+// the sample's width, which the plainest vector unit has (a NaN counts as
+// beyond, and the clipping leaves it unchanged).
+template <class Sample, class Bits>
+[[gnu::always_inline]] inline void ClipStretches(Sample* samples, std::size_t count, Sample level)
+{
+    constexpr Bits kMagnitudeBits = std::numeric_limits<Bits>::max();
+    const Bits levelBits = std::bit_cast<Bits>(std::fabs(level));
+    for (std::size_t start = 0; start < count; start += kStretch) {
+        Sample* stretch = samples + start;
+        const std::size_t length = std::min(kStretch, count - start);
+        std::size_t scanned = 0;
+        Bits beyond = 0;
+#ifdef QEV_SIMD3
+        if constexpr (std::is_same_v<Sample, double>)
+            if (prim::detail::avx2())
+                beyond = DoublesBeyondAvx2(stretch, length, levelBits, scanned) ? Bits(-1) : Bits(0);
+#endif
+        for (std::size_t i = scanned; i < length; ++i)
+            beyond |= (std::bit_cast<Bits>(stretch[i]) & kMagnitudeBits) > levelBits ? Bits(-1) : Bits(0);
+        if (!beyond)
+            continue;
+        for (std::size_t i = 0; i < length; ++i) {
+            const Sample high = stretch[i] > level ? level : stretch[i];
+            stretch[i] = high < -level ? -level : high;
+        }
+    }
+}
+
+}  // namespace
+
 PRIM_HOT void ClipDoublesToLevel(double* samples, std::size_t count, double level)
 {
-    const double low = -level;
+    if (level >= 0.0) {
+        ClipStretches<double, std::int64_t>(samples, count, level);
+        return;
+    }
+    // A negative level (or a NaN): every sample through the comparisons, the
+    // scan's shortcut holds for levels of 0 or more only.
     for (std::size_t i = 0; i < count; ++i) {
-        const double sample = samples[i];
-        const double high = level < sample ? level : sample;
-        samples[i] = high < low ? low : high;
+        const double high = level < samples[i] ? level : samples[i];
+        samples[i] = high < -level ? -level : high;
     }
 }
 
 PRIM_HOT void ClipToLevel(float* samples, std::size_t count, float level)
 {
-    // Audio mostly lies within the level: each stretch is only read, and
-    // written only when a sample of it lies beyond (min and max of values,
-    // not of references, vectorise; a NaN compares false there and goes
-    // through unchanged).
-    constexpr std::size_t kStretch = 1024;
-    constexpr std::int32_t kMagnitudeBits = 0x7fffffff;
-    const std::int32_t levelBits = std::bit_cast<std::int32_t>(std::fabs(level));
-    for (std::size_t start = 0; start < count; start += kStretch) {
-        float* stretch = samples + start;
-        const std::size_t length = std::min(kStretch, count - start);
-        // On the magnitude's bits: a signed integer comparison, which the
-        // plainest vector unit has (a NaN counts as beyond, and the clipping
-        // leaves it unchanged).
-        std::int32_t beyond = 0;
-        for (std::size_t i = 0; i < length; ++i)
-            beyond |= (std::bit_cast<std::int32_t>(stretch[i]) & kMagnitudeBits) > levelBits ? -1 : 0;
-        if (!beyond)
-            continue;
-        for (std::size_t i = 0; i < length; ++i) {
-            const float high = stretch[i] > level ? level : stretch[i];
-            stretch[i] = high < -level ? -level : high;
-        }
-    }
+    ClipStretches<float, std::int32_t>(samples, count, level);
 }
 
 std::int32_t MidiDeltaFrames(std::int32_t stamp, std::int32_t base, float sampleRate, std::int32_t blockSize)

@@ -27,7 +27,10 @@ struct PinChannel {
 
 // Plug-in channel `channel` on mono pins (one channel each) or stereo pins
 // (two each).
-PinChannel MapChannelToPin(std::int32_t channel, bool mono);
+inline PinChannel MapChannelToPin(std::int32_t channel, bool mono)
+{
+    return mono ? PinChannel{channel, 0} : PinChannel{channel / 2, channel % 2};
+}
 // The number of pins `channels` plug-in channels take.
 std::int32_t PinCount(std::int32_t channels, bool mono);
 

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <iterator>
 #include <limits>
 #include <vector>
@@ -111,6 +112,53 @@ TEST(VstProcessing, ClipFindsWhatLiesBeyondInAnyStretchOfALongBlock)
         expected[at] = -1.0f;
         ClipToLevel(samples.data(), samples.size(), kClipLevel);
         EXPECT_EQ(samples, expected);
+    }
+}
+
+// The conversions between the pins' 64-bit samples and the plug-in's 32-bit
+// ones, bit for bit the element-wise casts and comparisons, at lengths
+// around the vector turns and the stretches, with a sample beyond the level
+// (or a NaN) at the start, the end or nowhere, and tiny, signed-zero and
+// level-valued samples among the rest.
+TEST(VstProcessing, ConversionsEqualTheElementWiseCastsAtEveryLength)
+{
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    constexpr float kTiny = std::numeric_limits<float>::denorm_min();
+    const auto sameBits = [](const auto& a, const auto& b) {
+        return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof a[0]) == 0;
+    };
+    for (const std::size_t count : {0, 1, 15, 16, 17, 33, 1023, 1024, 1025, 3001}) {
+        for (const float odd : {0.0f, 1.5f, -7.0f, kNaN}) {
+            for (const bool atEnd : {false, true}) {
+                SCOPED_TRACE(std::to_string(count) + " " + std::to_string(odd) + (atEnd ? " at the end" : ""));
+                std::vector<float> floats(count);
+                std::vector<double> doubles(count);
+                for (std::size_t i = 0; i < count; ++i) {
+                    const float pattern[] = {0.3f, -0.0f, kTiny, 1.0f, -1.0f, -kTiny, 0.999f};
+                    floats[i] = pattern[i % std::size(pattern)] * (1.0f - static_cast<float>(i % 5) * 0.1f);
+                    doubles[i] = static_cast<double>(floats[i]) * (1.0 + 1e-9 * static_cast<double>(i % 3)) + 1e-300;
+                }
+                if (count > 0 && odd != 0.0f) {
+                    floats[atEnd ? count - 1 : 0] = odd;
+                    doubles[atEnd ? count - 1 : 0] = odd;
+                }
+                std::vector<double> widened(count), widenedWant(count), clipped = doubles, clippedWant = doubles;
+                std::vector<float> narrowed(count), narrowedWant(count);
+                for (std::size_t i = 0; i < count; ++i) {
+                    const float high = kClipLevel < floats[i] ? kClipLevel : floats[i];
+                    widenedWant[i] = static_cast<double>(high < -kClipLevel ? -kClipLevel : high);
+                    narrowedWant[i] = static_cast<float>(doubles[i]);
+                    const double highDouble = 1.0 < doubles[i] ? 1.0 : doubles[i];
+                    clippedWant[i] = highDouble < -1.0 ? -1.0 : highDouble;
+                }
+                WidenClipped(floats.data(), widened.data(), count, kClipLevel);
+                NarrowSamples(doubles.data(), narrowed.data(), count);
+                ClipDoublesToLevel(clipped.data(), count, 1.0);
+                EXPECT_TRUE(sameBits(widened, widenedWant));
+                EXPECT_TRUE(sameBits(narrowed, narrowedWant));
+                EXPECT_TRUE(sameBits(clipped, clippedWant));
+            }
+        }
     }
 }
 

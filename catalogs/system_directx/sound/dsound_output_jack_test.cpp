@@ -232,12 +232,12 @@ std::size_t JumpCount(const std::vector<std::size_t>& frames)
 
 // Ten seconds of the tone as the server's cycles play it (the play position
 // taken from the server's clock between its cycles, not a whole cycle at a
-// time): its pitch over the ten seconds after the first within 50 ppm, and
-// over each of them within 500 ppm (a cycle's worth of bias was thousands),
-// with a few samples out of its sine at the most: those the server's clock
-// drifted from the block's meanwhile (the dummy driver of a loaded machine
-// falls behind the system's clock and catches up now and then) and ten
-// while the ratio settles and the clocks wander.
+// time): its pitch over the ten seconds after the first, and over each of
+// them, within 50 ppm (a cycle's worth of bias was thousands), and no more
+// samples out of its sine than the frames the server's clock drifted from
+// the block's meanwhile (none on a quiet machine): the dummy driver's
+// wandering about the system's clock between its cycles is taken up by the
+// output delay, not by samples left out or played twice.
 TEST(DirectSoundOutputOnJack, TenSecondsOfTheToneKeepTheirPitchWithinFiftyPpm)
 {
     JackServer server;
@@ -246,7 +246,6 @@ TEST(DirectSoundOutputOnJack, TenSecondsOfTheToneKeepTheirPitchWithinFiftyPpm)
     RunningPatch patch;
     AddTonePlayer(patch);
     constexpr int kSeconds = 10;
-    constexpr double kSettling = 10.0;  // jumps while the ratio settles and the clocks wander
     JackRecorder recorder(2, (kSeconds + 6) * kRate);
     ASSERT_NO_FATAL_FAILURE(StartHeard(patch, recorder, 1));
     const auto began = std::chrono::steady_clock::now();
@@ -268,12 +267,12 @@ TEST(DirectSoundOutputOnJack, TenSecondsOfTheToneKeepTheirPitchWithinFiftyPpm)
     for (int second = 1; second <= kSeconds; ++second) {
         const std::size_t at = onset + static_cast<std::size_t>(second) * kRate;
         const double frequency = CrossingFrequency(left, at, at + kRate, kRate);
-        EXPECT_NEAR(frequency, kTone, 500e-6 * kTone) << "second " << second << ", the server drifted " << drift;
+        EXPECT_NEAR(frequency, kTone, 50e-6 * kTone) << "second " << second << ", the server drifted " << drift;
         RecordProperty("frequency_" + std::to_string(second), std::to_string(frequency));
     }
     const std::vector<std::size_t> jumps = Jumps(left, from, from + kSeconds * kRate, kTone, kRate, 0.002);
     RecordProperty("jumps", std::to_string(JumpCount(jumps)));
-    EXPECT_LE(static_cast<double>(JumpCount(jumps)), std::fabs(drift) + kSettling)
+    EXPECT_LE(static_cast<double>(JumpCount(jumps)), std::ceil(std::fabs(drift)))
         << "the server drifted " << drift << " frames from the clock; " << jumps.size()
         << " frames out of the sine, the first at "
         << (jumps.empty() ? 0.0 : static_cast<double>(jumps[0] - onset) / kRate) << " s after the onset";

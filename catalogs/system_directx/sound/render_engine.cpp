@@ -19,6 +19,15 @@ constexpr std::int32_t kChannels = 2;
 // frame, so that on a steady clock every buffer starts within one frame of
 // its time.
 constexpr double kFrameTolerance = 0.75;
+// How many times the passes' scatter about the fitted line the end of a
+// piece that goes on may lie from its mapped frame.
+constexpr double kScatterTolerance = 6.0;
+// The square of how far from 1 a ratio of a clock to a sound card is
+// taken to lie (20 ppm; crystals are made within tens of ppm).
+constexpr double kRatioSpread = 20e-6 * 20e-6;
+// The longest the clock reads around the cursors may lie apart for the pass
+// to count in the line (200 us).
+constexpr TIME kLongestRead = 2000;
 // The weight of a pass in the moving mean of the squared distances from the line.
 constexpr double kScatterWeight = 1.0 / 64.0;
 // A piece that goes on from the last is stretched or squeezed by at most
@@ -159,6 +168,12 @@ void CRenderEngine::Fit::Add(double x, double y)
     xy += dx * (y - meanY);
 }
 
+double CRenderEngine::Fit::SlopeVariance() const
+{
+    const double variance = xx > 0.0 ? squares / xx : 0.0;
+    return std::isfinite(variance) && variance > 0.0 ? variance : 0.0;
+}
+
 double CRenderEngine::Fit::Scatter() const { return squares > 0.0 && std::isfinite(squares) ? std::sqrt(squares) : 0.0; }
 
 std::optional<double> CRenderEngine::Fit::Slope() const
@@ -243,18 +258,32 @@ void CRenderEngine::Pass(TIME c0, TIME c1, std::optional<Cursors> cursors, TIME 
     if (soundTime == m_syncSoundTime) {
         m_ratio = Ratio(1);
     } else if (tc > m_syncTime && soundTime > m_syncSoundTime) {
-        m_ratio = Ratio(tc - m_syncTime, soundTime - m_syncSoundTime);
-        if (cursors->measured)
+        // Until the passes have a line (three points), the card is taken to
+        // run at the clock's rate: the ratio of two passes a few cycles
+        // apart on a jittery endpoint is hundreds of ppm off.
+        m_ratio = Ratio(1);
+        // A pass whose reads took long (the thread was put aside between
+        // them) says little of when the cursors were read: not in the line.
+        if (cursors->measured && c1 - c0 <= kLongestRead)
             m_fit.Add(static_cast<double>(soundTime - m_syncSoundTime), static_cast<double>(tc - m_syncTime));
-        if (const std::optional<double> slope = m_fit.Slope(); slope && m_fit.points > 2)
-            m_ratio = Ratio(std::llround(*slope * kSlopeScale), kSlopeScale);
+        if (const std::optional<double> slope = m_fit.Slope(); slope && m_fit.points > 2) {
+            // Drawn towards 1 by as much as the slope is uncertain: the
+            // first passes of a jittery endpoint (a few, over a short time)
+            // leave the ratio near 1 rather than tens of ppm off, which
+            // would place the stream's first pieces frames away from where
+            // the later, steadier ratio maps them.
+            const double variance = m_fit.SlopeVariance();
+            const double weight = kRatioSpread / (kRatioSpread + variance);
+            m_ratio = Ratio(std::llround((1.0 + (*slope - 1.0) * weight) * kSlopeScale), kSlopeScale);
+        }
     } else {
         m_ratio = m_previousRatio;
     }
 
-    // Three times the fit's scatter, in frames: the endpoint's clock
-    // wandering about the block's by that much moves no sample.
-    const double tolerance = std::max(kFrameTolerance, 3.0 * m_fit.Scatter() * m_rate / kUnitsPerSecond);
+    // Six times the fit's scatter, in frames: the endpoint's clock
+    // wandering about the block's by that much moves no sample (the output
+    // delay takes it up).
+    const double tolerance = std::max(kFrameTolerance, kScatterTolerance * m_fit.Scatter() * m_rate / kUnitsPerSecond);
     const TIME timeLimit = FramesToTime(m_ratio, limit - m_syncFrame);
     const TIME timeStart = FramesToTime(m_previousRatio, written - m_syncFrame);
     for (auto it = m_working.begin(); it != m_working.end();) {

@@ -6,10 +6,12 @@
 // the frame sounding now, with its fraction), counts the play cursor's
 // wraps, and maps times to ring frames through the ratio of clock time to
 // sound time since the pass that synchronised: the slope of the line through
-// every pass's two times since then, held as a fraction. Each buffer's
+// every pass's two times since then (1 until there are three, and drawn
+// towards 1 while the passes' scatter leaves it uncertain), held as a
+// fraction. Each buffer's
 // samples are stretched or squeezed onto its frames by index scaling; a
 // buffer that goes on exactly where the last one ended keeps one frame a
-// sample while it ends within three quarters of a frame, or three times the
+// sample while it ends within three quarters of a frame, or six times the
 // line's scatter, of its mapped end (as late as the stream began), so that
 // only a true drift of the clocks moves a sample. Buffers wholly behind the written frames are dropped,
 // those beyond the ring wait, and every gap is silence, at least one chunk
@@ -88,6 +90,9 @@ private:
         std::int64_t distances = 0;
         void Add(double x, double y);
         std::optional<double> Slope() const;
+        // The variance of the slope from the recent points' scatter (0 when
+        // they lie on the line).
+        double SlopeVariance() const;
         // How far the recent points' clock times lie from the line (root mean square).
         double Scatter() const;
     };

@@ -340,14 +340,20 @@ TEST_F(RenderEngineTest, TheVolumeScalesWhatTheCardIsHanded)
 // cursor: after the first second each buffer sounds on exactly as many frames
 // as it has samples (the clock's reading noise moves no sample), and the ones
 // after a late start keep that lateness rather than squeezing samples out.
+// Begun at the first passes, before these have a line, every buffer after
+// the first does so too: the first pieces are not placed through a ratio of
+// a few noisy reads.
 TEST_F(RenderEngineTest, ANoisyClockMovesNoSampleOfBuffersThatGoOnFromOneAnother)
 {
     const struct {
         const char* what;
         TIME delay;
+        TIME start;
+        std::int64_t first;  // the first buffer counted
     } cases[] = {
-        {"begun on time", 400000},
-        {"begun behind the write cursor", -200000},
+        {"begun on time", 400000, kSecond / 2, 10},
+        {"begun behind the write cursor", -200000, kSecond / 2, 10},
+        {"begun at the first passes", 400000, 0, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -356,7 +362,7 @@ TEST_F(RenderEngineTest, ANoisyClockMovesNoSampleOfBuffersThatGoOnFromOneAnother
         card.engine.SetStarted(true);
         card.Pass(c.delay);
         const TIME d = kSecond / 10;
-        const TIME start = kSecond / 2;
+        const TIME start = c.start;
         constexpr std::int64_t kBuffers = 150;
         std::int64_t queued = 0;
         while (static_cast<TIME>(card.ring.Drained()) * kSecond / kRate < start + kBuffers * d + kSecond) {
@@ -365,7 +371,7 @@ TEST_F(RenderEngineTest, ANoisyClockMovesNoSampleOfBuffersThatGoOnFromOneAnother
             card.Pass(c.delay);
             card.Advance(card.sizing.notificationFrames / 4);
         }
-        for (std::int64_t k = 10; k + 1 < kBuffers; ++k)
+        for (std::int64_t k = c.first; k + 1 < kBuffers; ++k)
             ASSERT_EQ(std::count(card.lefts.begin(), card.lefts.end(), static_cast<std::int16_t>(k + 1)), 4410)
                 << "buffer " << k;
     }

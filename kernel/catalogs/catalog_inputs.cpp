@@ -1,0 +1,190 @@
+#include "kernel/catalogs/catalog_inputs.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+
+#include "qev/ICatalogInputs.h"
+#include "qev/IEventDispatcher.h"
+
+namespace Qev {
+
+namespace {
+
+std::mutex g_recordingTurn;  // held by the recording that is running
+std::mutex g_listLock;       // over the list below
+std::vector<CatalogInput>* g_list = nullptr;
+std::vector<CatalogMessage>* g_messages = nullptr;
+// The environment as the recording began: what the module and the kernel
+// change of it while the catalog is made (a module's folder added to PATH)
+// is no input of the catalog, and a later start compares before that too.
+std::map<std::string, std::string>* g_environment = nullptr;
+// The messages said already, while a served catalog is made by its module.
+std::mutex g_saidLock;
+std::vector<CatalogMessage>* g_said = nullptr;
+
+std::int64_t TimeOf(const struct stat& info)
+{
+    return static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+}
+
+// A digest of the value: the cache keeps no environment text in clear.
+std::string Digest(const char* value);
+
+std::string EnvironmentState(const char* value) { return value ? "set " + Digest(value) : std::string("unset"); }
+
+std::string Digest(const char* value)
+{
+    std::uint64_t hash = 1469598103934665603ull;
+    for (const char* c = value; *c; ++c)
+        hash = (hash ^ static_cast<unsigned char>(*c)) * 1099511628211ull;
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    return text;
+}
+
+void AddTo(std::vector<CatalogInput>& list, std::int32_t kind, const std::string& name)
+{
+    for (const CatalogInput& input : list)
+        if (input.kind == kind && input.name == name)
+            return;
+    if (kind == CATALOG_INPUT_ENVIRONMENT && g_environment) {
+        const auto found = g_environment->find(name);
+        list.push_back({kind, name, EnvironmentState(found == g_environment->end() ? nullptr : found->second.c_str())});
+        return;
+    }
+    list.push_back({kind, name, CatalogInputState(kind, name)});
+}
+
+}  // namespace
+
+std::string CatalogInputState(std::int32_t kind, const std::string& name)
+{
+    struct stat info {};
+    switch (kind) {
+    case CATALOG_INPUT_FILE:
+        if (::stat(name.c_str(), &info) != 0)
+            return "none";
+        if (!S_ISREG(info.st_mode))
+            return "other";
+        return "file " + std::to_string(info.st_size) + " " + std::to_string(TimeOf(info));
+    case CATALOG_INPUT_FOLDER:
+        if (::stat(name.c_str(), &info) != 0)
+            return "none";
+        if (!S_ISDIR(info.st_mode))
+            return "other";
+        return "folder " + std::to_string(TimeOf(info));
+    case CATALOG_INPUT_ENVIRONMENT:
+        return EnvironmentState(std::getenv(name.c_str()));
+    default:
+        return {};
+    }
+}
+
+bool CatalogInputsUnchanged(const std::vector<CatalogInput>& inputs)
+{
+    for (const CatalogInput& input : inputs)
+        if (input.state.empty() || CatalogInputState(input.kind, input.name) != input.state)
+            return false;
+    return true;
+}
+
+CatalogInputRecording::CatalogInputRecording()
+{
+    g_recordingTurn.lock();
+    std::lock_guard guard(g_listLock);
+    g_list = new std::vector<CatalogInput>();
+    g_messages = new std::vector<CatalogMessage>();
+    g_environment = new std::map<std::string, std::string>();
+    for (char** entry = environ; entry && *entry; ++entry) {
+        const std::string text = *entry;
+        const std::string::size_type equals = text.find('=');
+        if (equals != std::string::npos)
+            g_environment->emplace(text.substr(0, equals), text.substr(equals + 1));
+    }
+}
+
+CatalogInputRecording::~CatalogInputRecording()
+{
+    {
+        std::lock_guard guard(g_listLock);
+        delete g_list;
+        g_list = nullptr;
+        delete g_messages;
+        g_messages = nullptr;
+        delete g_environment;
+        g_environment = nullptr;
+    }
+    g_recordingTurn.unlock();
+}
+
+void CatalogInputRecording::Add(std::int32_t kind, const std::string& name)
+{
+    std::lock_guard guard(g_listLock);
+    AddTo(*g_list, kind, name);
+}
+
+std::vector<CatalogInput> CatalogInputRecording::Take()
+{
+    std::lock_guard guard(g_listLock);
+    return *g_list;
+}
+
+std::vector<CatalogMessage> CatalogInputRecording::TakeMessages()
+{
+    std::lock_guard guard(g_listLock);
+    return *g_messages;
+}
+
+void RecordCatalogMessage(std::int32_t level, const char* text)
+{
+    if (level < MESSAGE_LEVEL_WARNING || text == nullptr)
+        return;
+    std::lock_guard guard(g_listLock);
+    if (g_messages)
+        g_messages->push_back({level, text});
+}
+
+SaidCatalogMessages::SaidCatalogMessages(std::vector<CatalogMessage> messages)
+{
+    std::lock_guard guard(g_saidLock);
+    delete g_said;
+    g_said = new std::vector<CatalogMessage>(std::move(messages));
+}
+
+SaidCatalogMessages::~SaidCatalogMessages()
+{
+    std::lock_guard guard(g_saidLock);
+    delete g_said;
+    g_said = nullptr;
+}
+
+bool IsSaidCatalogMessage(std::int32_t level, const char* text)
+{
+    if (text == nullptr)
+        return false;
+    std::lock_guard guard(g_saidLock);
+    if (g_said == nullptr)
+        return false;
+    for (auto it = g_said->begin(); it != g_said->end(); ++it)
+        if (it->level == level && it->text == text) {
+            g_said->erase(it);
+            return true;
+        }
+    return false;
+}
+
+void RecordCatalogInput(std::int32_t kind, const std::string& name)
+{
+    if (CatalogInputState(kind, name).empty())
+        return;
+    std::lock_guard guard(g_listLock);
+    if (g_list)
+        AddTo(*g_list, kind, name);
+}
+
+}  // namespace Qev

@@ -1,0 +1,29 @@
+#pragma once
+// What a catalog module of the older kind tells the kernel while it builds a
+// catalog: the files, folders and environment values its list of classes
+// depends on. The kernel keeps them with the catalog it describes, and builds
+// the catalog again (loading the module) only when one of them has changed.
+// The kernel services object implements this interface; a module reaches it
+// by a cast of the services its catalog factory receives (sdk/catalog_inputs.h).
+#include <cstdint>
+
+#include "common/base/export.h"
+
+namespace Qev {
+
+enum : std::int32_t {
+    CATALOG_INPUT_FILE = 1,         // a file: its size and time, or that there is none
+    CATALOG_INPUT_FOLDER = 2,       // a folder: its time (it changes as entries come and go), or that there is none
+    CATALOG_INPUT_ENVIRONMENT = 3,  // an environment variable: its value, or that it is not set
+};
+
+class QEV_EXPORT ICatalogInputs {
+public:
+    // Notes one input of the catalog being built; outside a build it does nothing.
+    virtual void RecordCatalogInput(std::int32_t kind, const char* name) = 0;
+
+protected:
+    ~ICatalogInputs() = default;
+};
+
+}  // namespace Qev
