@@ -130,7 +130,8 @@ function(qev_add_catalog_module name)
   endif()
 endfunction()
 
-# The generated source of the module's bitmap table, from (number, PNG) pairs.
+# The generated source of the module's bitmap table, from (number, PNG) pairs;
+# in place of a PNG, "class:RRGGBB:<id>:<name>" draws a class's own picture.
 function(_qev_catalog_module_bitmaps name out)
   set(arguments)
   set(files)
@@ -141,6 +142,11 @@ function(_qev_catalog_module_bitmaps name out)
   endif()
   while(ARGN)
     list(POP_FRONT ARGN number file)
+    # A class's picture drawn by the tool ("class:RRGGBB:<id>:<name>") has no file.
+    if(file MATCHES "^class:")
+      list(APPEND arguments ${number} ${file})
+      continue()
+    endif()
     get_filename_component(file ${file} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
     list(APPEND arguments ${number} ${file})
     list(APPEND files ${file})

@@ -1,5 +1,6 @@
 #include "sdk/bitmap_resources.h"
 
+#include <charconv>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -21,6 +22,32 @@ ModuleBitmap ReadModuleBitmap(std::uint16_t number, const std::string& pngFile)
     if (!picture)
         throw std::runtime_error("The bitmap file \"" + pngFile + "\" is " + error);
     return {number, pngFile, picture->toDib()};
+}
+
+ModuleBitmap DrawModuleClassBitmap(std::uint16_t number, const std::string& entry, ClassShortNames& shortNames)
+{
+    const std::string_view prefix = kDrawnClassPrefix;
+    const auto fail = [&entry]() -> ModuleBitmap {
+        throw std::runtime_error("\"" + entry + "\" is no class picture (class:RRGGBB:<id>:<name>)");
+    };
+    if (entry.compare(0, prefix.size(), prefix) != 0)
+        return fail();
+    const std::string_view rest = std::string_view(entry).substr(prefix.size());
+    const std::size_t colourEnd = rest.find(':');
+    const std::size_t idEnd = colourEnd == std::string_view::npos ? colourEnd : rest.find(':', colourEnd + 1);
+    if (colourEnd != 6 || idEnd == std::string_view::npos || idEnd == colourEnd + 1 || idEnd + 1 == rest.size())
+        return fail();
+    unsigned rgb = 0;
+    const auto [end, error] = std::from_chars(rest.data(), rest.data() + colourEnd, rgb, 16);
+    if (error != std::errc() || end != rest.data() + colourEnd)
+        return fail();
+    // The icon colours are kept blue, green, red.
+    const std::array<std::uint8_t, 3> colour = {static_cast<std::uint8_t>(rgb), static_cast<std::uint8_t>(rgb >> 8),
+                                                static_cast<std::uint8_t>(rgb >> 16)};
+    const std::string_view id = rest.substr(colourEnd + 1, idEnd - colourEnd - 1);
+    const std::string_view name = rest.substr(idEnd + 1);
+    const ModuleIcon icon{number, kClassBitmapSize, kClassBitmapSize, 24, colour};
+    return {number, entry, DrawClassBitmap(icon, shortNames.Pick(name, colour), id)};
 }
 
 std::string BitmapResourceSource(const std::vector<ModuleBitmap>& bitmaps)

@@ -74,5 +74,28 @@ TEST_F(BitmapResourcesTest, FailuresNameTheFile)
     EXPECT_EQ(Failure([&] { BitmapResourceSource({one, one}); }), "Two bitmaps have the number 5");
 }
 
+// A class picture in place of a file: drawn as the modules draw their
+// classes', the short names of one table kept apart.
+TEST_F(BitmapResourcesTest, DrawnEntriesAreTheClassesOwnPictures)
+{
+    ClassShortNames shortNames;
+    const ModuleBitmap first = DrawModuleClassBitmap(1800, "class:70B0E0:bang_generator:BangGenerator", shortNames);
+    const ModuleBitmap second = DrawModuleClassBitmap(1801, "class:70B0E0:bool_generator:BoolGenerator", shortNames);
+    const ModuleIcon blue{0, kClassBitmapSize, kClassBitmapSize, 24, {0xE0, 0xB0, 0x70}};
+    EXPECT_EQ(first.number, 1800);
+    EXPECT_EQ(first.dib, DrawClassBitmap(blue, "BG", "bang_generator"));
+    // The second "BG" of the table reads otherwise.
+    EXPECT_EQ(second.dib, DrawClassBitmap(blue, ClassShortNameCandidates("BoolGenerator")[1], "bool_generator"));
+    EXPECT_NE(first.dib, second.dib);
+    // A name with a colon keeps it.
+    EXPECT_EQ(DrawModuleClassBitmap(7, "class:C080C0:a:B:C", shortNames).dib,
+              DrawClassBitmap({0, kClassBitmapSize, kClassBitmapSize, 24, {0xC0, 0x80, 0xC0}}, "BC", "a"));
+    for (const char* bad : {"class:", "class:70B0E0", "class:70B0E0:id", "class:70B0E0:id:", "class:70B0E:id:Name",
+                            "class:70B0EG:id:Name", "class:70B0E0::Name", "clas:70B0E0:id:Name"})
+        EXPECT_EQ(Failure([&] { DrawModuleClassBitmap(1, bad, shortNames); }),
+                  "\"" + std::string(bad) + "\" is no class picture (class:RRGGBB:<id>:<name>)")
+            << bad;
+}
+
 }  // namespace bitmap_resources_test
 }  // namespace Qev

@@ -1,40 +1,24 @@
 // Every block and datatype class of every catalog module of the build, as the
 // kernel lists them from the description caches it wrote when it registered
 // the modules: each class has a picture, and no two classes of one catalog
-// show the same pixels. The kernel's own catalog, whose pictures are drawn
-// by hand beside the kernel library, is not one of the modules.
+// show the same pixels. The kernel's own catalog, whose classes are made in
+// the kernel library, is held to the same.
 #include <gtest/gtest.h>
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "common/drawing/bitmap.h"
 #include "kernel/objects/module_bitmaps.h"
+#include "qev/IBlockLayoutOperations.h"
 #include "qev/ICatalog.h"
 #include "qev/IKernelCatalogs.h"
-#include "qev/IObjectClass.h"
 #include "sdk/testing/catalog_kernel.h"
+#include "sdk/testing/own_pictures.h"
 
 namespace Qev {
 namespace {
-
-constexpr const char* kKernelCatalog = "kernel";
-
-struct Shown {
-    std::string kind;
-    std::string id;
-    std::string name;
-};
-
-template <class C>
-void Collect(const char* kind, IObjectClassCollection<C>* classes, std::vector<std::pair<Shown, HBITMAP>>& into)
-{
-    for (std::int32_t i = 0; i < classes->GetSize(); ++i) {
-        C* objectClass = classes->GetAt(i);
-        into.push_back({{kind, objectClass->GetID(), objectClass->GetName()}, objectClass->GetBitmap()});
-    }
-}
 
 TEST(CatalogBitmaps, EveryClassOfEveryCatalogHasAPictureOfItsOwn)
 {
@@ -43,47 +27,71 @@ TEST(CatalogBitmaps, EveryClassOfEveryCatalogHasAPictureOfItsOwn)
     IObjectClassCollection<ICatalog>* catalogs = kernelCatalogs->GetCatalogs();
     ASSERT_GE(catalogs->GetSize(), 15);
     std::size_t classCount = 0;
+    bool kernelRead = false;
     for (std::int32_t c = 0; c < catalogs->GetSize(); ++c) {
         ICatalog* catalog = catalogs->GetAt(c);
-        if (std::string(catalog->GetID()) == kKernelCatalog)
-            continue;
         SCOPED_TRACE(catalog->GetID());
-        std::vector<std::pair<Shown, HBITMAP>> shown;
-        Collect("block", catalog->GetBlockClasses(), shown);
-        Collect("datatype", catalog->GetDatatypeClasses(), shown);
-        classCount += shown.size();
-        // The classes by the bytes of their pictures.
-        std::map<std::vector<std::uint8_t>, Shown> seen;
-        for (const auto& [what, bitmap] : shown) {
-            const std::string label = what.kind + " " + what.id + " (" + what.name + ")";
-            ASSERT_NE(bitmap, nullptr) << label << " has no picture";
-            const tqc::draw::CTQBitmap& picture = bitmap->picture;
-            EXPECT_FALSE(picture.empty()) << label;
-            std::vector<std::uint8_t> key = picture.toDib();
-            const auto [entry, added] = seen.emplace(std::move(key), what);
-            EXPECT_TRUE(added) << label << " shows the picture of " << entry->second.kind << " "
-                               << entry->second.id << " (" << entry->second.name << ")";
-        }
+        kernelRead = kernelRead || std::string(catalog->GetID()) == "kernel";
+        std::size_t count = 0;
+        for (const std::string& fault : testing::ClassesWithoutAPictureOfTheirOwn(catalog, &count))
+            ADD_FAILURE() << fault;
+        classCount += count;
     }
-    EXPECT_GE(classCount, 400u);
+    EXPECT_TRUE(kernelRead);
+    EXPECT_GE(classCount, 440u);
+}
+
+// The pictures the kernel's arithmetic blocks switch to with their operation
+// read apart from every class's picture of the kernel catalog and from each
+// other's.
+TEST(CatalogBitmaps, TheKernelsOperationPicturesAreNoOtherClasssPicture)
+{
+    auto* kernelCatalogs = dynamic_cast<IKernelCatalogs*>(&testing::Services());
+    ASSERT_NE(kernelCatalogs, nullptr);
+    ICatalog* kernel = kernelCatalogs->GetCatalogs()->GetByID("kernel");
+    ASSERT_NE(kernel, nullptr);
+    std::map<std::vector<std::uint8_t>, std::string> seen;
+    IObjectClassCollection<IBlockClass>* classes = kernel->GetBlockClasses();
+    for (std::int32_t i = 0; i < classes->GetSize(); ++i)
+        seen.emplace(classes->GetAt(i)->GetBitmap()->picture.toDib(), std::string("class ") + classes->GetAt(i)->GetID());
+    const std::pair<const char*, std::int32_t> blocks[] = {{"moving_arith_op", 7}, {"monadic_arith_op", 3}};
+    for (const auto& [classID, operations] : blocks)
+        for (std::int32_t operation = 0; operation < operations; ++operation) {
+            testing::DrivenBlock block(classID, "kernel");
+            ASSERT_TRUE(block.SetInt("op_type", operation)) << classID << " " << operation;
+            auto* layout = dynamic_cast<IBlockLayoutOperations*>(block.Operations().GetLayout());
+            ASSERT_TRUE(layout && layout->GetBitmap()) << classID << " " << operation;
+            const std::string label = std::string(classID) + " operation " + std::to_string(operation);
+            const auto [entry, added] = seen.emplace(layout->GetBitmap()->picture.toDib(), label);
+            EXPECT_TRUE(added) << label << " shows the picture of " << entry->second;
+        }
+}
+
+using OlderClassMap = std::map<std::string, std::pair<std::string, std::vector<std::uint8_t>>>;
+
+template <class C>
+void CollectOlder(const std::string& prefix, IObjectClassCollection<C>* collection, OlderClassMap& classes)
+{
+    for (std::int32_t i = 0; i < collection->GetSize(); ++i) {
+        C* objectClass = collection->GetAt(i);
+        HBITMAP bitmap = objectClass->GetBitmap();
+        classes[prefix + objectClass->GetID()] = {objectClass->GetName(),
+                                                  bitmap ? bitmap->picture.toDib() : std::vector<std::uint8_t>()};
+    }
 }
 
 // The picture and name of every block and datatype class of the older
 // catalogs, by catalog and class id.
-std::map<std::string, std::pair<std::string, std::vector<std::uint8_t>>> OlderClasses()
+OlderClassMap OlderClasses()
 {
-    std::map<std::string, std::pair<std::string, std::vector<std::uint8_t>>> classes;
+    OlderClassMap classes;
     IObjectClassCollection<ICatalog>* catalogs = dynamic_cast<IKernelCatalogs*>(&testing::Services())->GetCatalogs();
     for (const char* id : {"FreeFrame", "legacy", "Steinberg"}) {
         if (!catalogs->Contains(id))
             continue;
         ICatalog* catalog = catalogs->GetByID(id);
-        std::vector<std::pair<Shown, HBITMAP>> shown;
-        Collect("block", catalog->GetBlockClasses(), shown);
-        Collect("datatype", catalog->GetDatatypeClasses(), shown);
-        for (const auto& [what, bitmap] : shown)
-            classes[std::string(id) + " " + what.kind + " " + what.id] = {
-                what.name, bitmap ? bitmap->picture.toDib() : std::vector<std::uint8_t>()};
+        CollectOlder(std::string(id) + " block ", catalog->GetBlockClasses(), classes);
+        CollectOlder(std::string(id) + " datatype ", catalog->GetDatatypeClasses(), classes);
     }
     return classes;
 }

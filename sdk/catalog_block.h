@@ -27,6 +27,7 @@
 #include <utility>
 
 #include "kernel/patch/block_impl_base.h"
+#include "qev/IBlockLayoutOperations.h"
 #include "qev/IBlockOperations.h"
 #include "qev/IClock.h"
 #include "qev/IKernelEventDispatcher.h"
@@ -36,11 +37,34 @@
 
 namespace Qev {
 
+namespace sdk_detail {
+// The picture a block of the class shows for the module's bitmap `id` while
+// it runs, as a new handle (null when the module has no such bitmap): an icon
+// of the module that no class shows as its own stands for a state of the
+// block, drawn as the class's picture with the state's mark
+// (DrawStateBitmap, sdk/class_bitmaps.h); any other bitmap as it is.
+HBITMAP LoadBlockStatePicture(std::uint32_t id, const IObjectClass* blockClass);
+}  // namespace sdk_detail
+
 using CCatalogBlockImplBase = CBlockImplBase<IBlockOperations>;
 
 class CCatalogBlock : public CCatalogBlockImplBase {
 public:
     explicit CCatalogBlock(const OBJECT_CREATIONCTX* context) : CCatalogBlockImplBase(context) {}
+
+    // Shows the module's bitmap as the block's picture while it runs; an icon
+    // of the module that no class shows as its own stands for a state of the
+    // block, shown as the class's picture with the state's mark
+    // (sdk_detail::LoadBlockStatePicture).
+    void SetBlockBitmap(std::uint32_t resourceID)
+    {
+        auto* layout = dynamic_cast<IBlockLayoutOperations*>(GetLayout());
+        if (!layout)
+            return;
+        HBITMAP shown = sdk_detail::LoadBlockStatePicture(resourceID, GetClass());
+        layout->SetBitmap(shown);
+        DeleteBitmap(shown);
+    }
 
     // A printf-style block message at level 1 (Message).
     void NotifyInfo(const char* format, ...) QEV_PRINTF_FORMAT(2, 3)

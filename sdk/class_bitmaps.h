@@ -14,9 +14,11 @@
 // answers its first signature, so the description cache holds the pictures.
 #include <array>
 #include <cstdint>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "sdk/module_resources.h"
@@ -47,20 +49,42 @@ std::string ClassShortName(std::string_view name);
 // the module already shows; each at most kMaxShortNameLength characters.
 std::vector<std::string> ClassShortNameCandidates(std::string_view name);
 
+// The short names the classes of one module show: each class the first of
+// its candidates that no class of the same colour shows yet (its first one
+// when every candidate is taken).
+class ClassShortNames {
+public:
+    std::string Pick(std::string_view name, const std::array<std::uint8_t, 3>& colour);
+
+private:
+    std::set<std::pair<std::string, std::array<std::uint8_t, 3>>> m_shown;
+};
+
 // The class's picture as the icon's bitmap (its size, depth and colour): a
 // grey frame around the colour, the short name in black letters across the
 // middle, and the marks of the class id below it.
 std::vector<std::uint8_t> DrawClassBitmap(const ModuleIcon& icon, std::string_view shortName,
                                           std::string_view classID);
 
+// A picture a block of the class switches to while it runs, the module's icon
+// `icon` standing for one of the block's states: the class's picture (its
+// short name and the marks of its id) on the icon's colour, at its size and
+// depth, with the state's mark, a corner cut off at the top right and the
+// icon's number as dots along the top.
+std::vector<std::uint8_t> DrawStateBitmap(const ModuleIcon& icon, std::string_view shortName,
+                                          std::string_view classID);
+
 // One picture the module draws for a class.
 struct ClassBitmap {
     std::uint32_t resourceID;
     std::vector<std::uint8_t> dib;
+    std::string classID;
+    std::string shortName;  // the one the picture shows
 };
 
 // Gives every block and datatype class of the module its own picture (see
-// above), the icons being the module's drawn ones; returns the pictures to
+// above), those of its registrants and of its class infos of the older kind
+// (one per class and language) alike, the icons being the module's drawn ones; returns the pictures to
 // add to the module's resources, replacing the drawn icons of the same
 // number. A module without drawn icons whose classes carry pictures of their
 // own (a resource table of its own) is left as it is. Done once per module:

@@ -98,5 +98,45 @@ TEST(DrawClassBitmap, KeepsTheIconsSizeAndDepth)
     }
 }
 
+// A state's picture is the class's picture on the state icon's colour: the
+// same lettering, the corner cut off at the top right, the state's number
+// along the top; every state of the class its own, at the icon's size and depth.
+TEST(DrawStateBitmap, TheClassPictureWithTheStatesMark)
+{
+    for (const ModuleIcon icon : {ModuleIcon{8217, 32, 32, 24, icon_colours::kOrange},
+                                  ModuleIcon{103, 48, 48, 24, icon_colours::kGreen},
+                                  ModuleIcon{7, 16, 16, 8, icon_colours::kBlue}}) {
+        SCOPED_TRACE(icon.resourceID);
+        const std::vector<std::uint8_t> state = DrawStateBitmap(icon, "AS", "audio_sum");
+        const std::vector<std::uint8_t> plain = DrawClassBitmap(icon, "AS", "audio_sum");
+        ASSERT_EQ(state.size(), plain.size());
+        const std::optional<tqc::draw::CTQBitmap> shown = tqc::draw::CTQBitmap::decode(state);
+        const std::optional<tqc::draw::CTQBitmap> own = tqc::draw::CTQBitmap::decode(plain);
+        ASSERT_TRUE(shown && own);
+        const int corner = std::max(2, icon.width / 5);
+        int marked = 0;
+        for (int y = 0; y < icon.height; ++y)
+            for (int x = 0; x < icon.width; ++x) {
+                const tqc::draw::Rgba8 p = shown->pixel(x, y);
+                const tqc::draw::Rgba8 q = own->pixel(x, y);
+                const bool same = p.r == q.r && p.g == q.g && p.b == q.b;
+                // Below the top rows and left of the corner, the class's picture.
+                if (y > std::max(2, corner)) {
+                    EXPECT_TRUE(same) << x << "," << y;
+                }
+                marked += !same;
+            }
+        EXPECT_GE(marked, corner * (corner + 1) / 2);
+        // The colour inside the frame is the state icon's, as the block's views read it.
+        const tqc::draw::Rgba8 inside = shown->pixel(1, 1);
+        EXPECT_EQ((std::array<std::uint8_t, 3>{inside.b, inside.g, inside.r}), icon.colour);
+        const tqc::draw::Rgba8 cut = shown->pixel(icon.width - 2, 1);
+        EXPECT_EQ(cut.r + cut.g + cut.b, 0);
+        ModuleIcon other = icon;
+        other.resourceID += 1;
+        EXPECT_NE(state, DrawStateBitmap(other, "AS", "audio_sum"));
+    }
+}
+
 }  // namespace
 }  // namespace Qev

@@ -10,8 +10,23 @@
 
 namespace Qev {
 
+class ClassShortNames;
+
 // The picture as a bitmap handle (32 x 32), ready for the class's SetBitmap.
 HBITMAP__ DrawClassPicture(std::string_view name, const std::array<std::uint8_t, 3>& colour,
                            std::string_view classID);
+// The same with the short name picked among those the catalog's other classes
+// of the colour show (a second "Blur" plug-in does not read as the first).
+HBITMAP__ DrawClassPicture(std::string_view name, const std::array<std::uint8_t, 3>& colour,
+                           std::string_view classID, ClassShortNames& shortNames);
+
+// Gives the class (a class object with SetBitmap(HBITMAP)) its picture.
+template <class C>
+void SetClassPicture(C& objectClass, std::string_view name, const std::array<std::uint8_t, 3>& colour,
+                     ClassShortNames& shortNames)
+{
+    HBITMAP__ picture = DrawClassPicture(name, colour, objectClass.GetID(), shortNames);
+    objectClass.SetBitmap(&picture);
+}
 
 }  // namespace Qev

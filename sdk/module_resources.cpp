@@ -1,9 +1,14 @@
 #include "sdk/module_resources.h"
 
 #include <algorithm>
+#include <map>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "common/files/module_resources.h"
+#include "sdk/catalog_block.h"
 #include "sdk/class_bitmaps.h"
 #include "kernel/objects/module_bitmaps.h"
 #include "kernel/objects/module.h"
@@ -11,59 +16,6 @@
 namespace Qev {
 
 namespace {
-
-// The fixed colours of every icon (blue, green, red); the icon's own colour
-// follows them in the palette of a 4-bit or 8-bit icon, whose other entries
-// are black.
-enum Colour : std::uint8_t { kBlack = 0, kGrey = 1, kWhite = 2, kOwnColour = 3 };
-constexpr std::array<std::uint8_t, 3> kFixedColours[] = {{0x00, 0x00, 0x00}, {0x60, 0x60, 0x60}, {0xFF, 0xFF, 0xFF}};
-
-void Put32(std::vector<std::uint8_t>& bytes, std::uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-}
-void Put16(std::vector<std::uint8_t>& bytes, std::uint16_t value)
-{
-    bytes.push_back(static_cast<std::uint8_t>(value));
-    bytes.push_back(static_cast<std::uint8_t>(value >> 8));
-}
-
-// The colours of one row of pixels (y from the top): a grey frame around the
-// icon's colour, with white "text lines" across the middle, or the black
-// pixels of a lettering (a width x height mask, rows top-down) in their place.
-class RowColours {
-public:
-    RowColours(const ModuleIcon& icon, int y, std::span<const std::uint8_t> lettering)
-        : m_last(icon.width - 1), m_margin(icon.width / 6), m_edge(y == 0 || y == icon.height - 1)
-    {
-        if (!lettering.empty()) {
-            m_lettering = lettering.subspan(static_cast<std::size_t>(y) * static_cast<std::size_t>(icon.width),
-                                            static_cast<std::size_t>(icon.width));
-            return;
-        }
-        const int lineStep = icon.height / 5;
-        m_line = lineStep > 1 && y >= lineStep && y < icon.height - lineStep && y % lineStep == 0;
-    }
-
-    Colour At(int x) const
-    {
-        if (m_edge || x == 0 || x == m_last)
-            return kGrey;
-        if (!m_lettering.empty())
-            return m_lettering[static_cast<std::size_t>(x)] ? kBlack : kOwnColour;
-        if (m_line && x >= m_margin && x <= m_last - m_margin)
-            return kWhite;
-        return kOwnColour;
-    }
-
-private:
-    int m_last;
-    int m_margin;
-    bool m_edge;
-    bool m_line = false;
-    std::span<const std::uint8_t> m_lettering;
-};
 
 // The string table, registered while the module is loaded.
 class StringTable {
@@ -178,60 +130,36 @@ void sdk_detail::PrepareClassBitmaps()
     static const ClassBitmapTable table(classes);
 }
 
-std::vector<std::uint8_t> MakeIconBitmap(const ModuleIcon& icon) { return MakeIconBitmap(icon, {}); }
-
-std::vector<std::uint8_t> MakeIconBitmap(const ModuleIcon& icon, std::span<const std::uint8_t> lettering)
+HBITMAP sdk_detail::LoadBlockStatePicture(std::uint32_t id, const IObjectClass* blockClass)
 {
-    if (!lettering.empty() &&
-        lettering.size() != static_cast<std::size_t>(icon.width) * static_cast<std::size_t>(icon.height))
-        lettering = {};
-    const bool paletted = icon.bitsPerPixel == 4 || icon.bitsPerPixel == 8;
-    const std::uint32_t paletteSize = paletted ? 1u << icon.bitsPerPixel : 0u;
-    const std::uint32_t rowBytes = ((static_cast<std::uint32_t>(icon.width) * icon.bitsPerPixel + 31) / 32) * 4;
-    const std::uint32_t imageBytes = rowBytes * static_cast<std::uint32_t>(icon.height);
-    std::vector<std::uint8_t> bytes;
-    bytes.reserve(40 + 4 * std::size_t{paletteSize} + imageBytes);
-    Put32(bytes, 40);
-    Put32(bytes, static_cast<std::uint32_t>(icon.width));
-    Put32(bytes, static_cast<std::uint32_t>(icon.height));  // bottom-up rows
-    Put16(bytes, 1);
-    Put16(bytes, static_cast<std::uint16_t>(icon.bitsPerPixel));
-    Put32(bytes, 0);  // no compression
-    Put32(bytes, imageBytes);
-    Put32(bytes, 0);
-    Put32(bytes, 0);
-    Put32(bytes, paletteSize);
-    Put32(bytes, 0);
-    const auto colourOf = [&icon](Colour colour) {
-        return colour == kOwnColour ? icon.colour : kFixedColours[colour];
+    const std::span<const ModuleIcon> icons = IconResources::Registered();
+    const auto icon = std::find_if(icons.begin(), icons.end(),
+                                   [id](const ModuleIcon& candidate) { return candidate.resourceID == id; });
+    const std::vector<ClassBitmap>& classes = AssignClassBitmaps(icons);
+    const auto owner = [&classes](auto&& matches) {
+        return std::find_if(classes.begin(), classes.end(), matches);
     };
-    if (paletted)
-        for (std::uint32_t entry = 0; entry < paletteSize; ++entry) {
-            const std::array<std::uint8_t, 3> bgr =
-                entry <= kOwnColour ? colourOf(static_cast<Colour>(entry)) : kFixedColours[kBlack];
-            bytes.insert(bytes.end(), bgr.begin(), bgr.end());
-            bytes.push_back(0);
-        }
-    // The rows, bottom-up, written in place.
-    std::size_t at = bytes.size();
-    bytes.resize(at + imageBytes, 0);
-    for (int row = icon.height - 1; row >= 0; --row, at += rowBytes) {
-        std::uint8_t* line = bytes.data() + at;
-        const RowColours colours(icon, row, lettering);
-        for (int x = 0; x < icon.width; ++x) {
-            const Colour colour = colours.At(x);
-            const auto column = static_cast<std::size_t>(x);
-            if (icon.bitsPerPixel == 8) {
-                line[column] = colour;
-            } else if (paletted) {
-                line[column / 2] |= static_cast<std::uint8_t>(x % 2 ? colour : colour << 4);
-            } else {
-                const std::array<std::uint8_t, 3> bgr = colourOf(colour);
-                std::copy(bgr.begin(), bgr.end(), line + 3 * column);
-            }
-        }
+    if (icon == icons.end() || !blockClass ||
+        owner([id](const ClassBitmap& bitmap) { return bitmap.resourceID == id; }) != classes.end())
+        return LoadModuleBitmap(nullptr, id);
+    const std::string classID = blockClass->GetID() ? blockClass->GetID() : "";
+    // Drawn once for each state of each class.
+    static std::mutex lock;
+    static std::map<std::pair<std::uint32_t, std::string>, tqc::draw::CTQBitmap> drawn;
+    std::lock_guard guard(lock);
+    auto found = drawn.find({id, classID});
+    if (found == drawn.end()) {
+        const auto own = owner([&classID](const ClassBitmap& bitmap) { return bitmap.classID == classID; });
+        const char* name = blockClass->GetName();
+        const std::string shortName =
+            own != classes.end() ? own->shortName : ClassShortName(name && *name ? name : classID);
+        std::optional<tqc::draw::CTQBitmap> picture =
+            tqc::draw::CTQBitmap::decode(DrawStateBitmap(*icon, shortName, classID));
+        if (!picture)
+            return LoadModuleBitmap(nullptr, id);
+        found = drawn.emplace(std::make_pair(id, classID), std::move(*picture)).first;
     }
-    return bytes;
+    return new HBITMAP__{found->second};
 }
 
 }  // namespace Qev

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "sdk/testing/library_paths.h"
+#include "catalogs/freeframe/plugin_discovery.h"
 #include "catalogs/freeframe/testing/plugin_folders.h"
 #include "common/files/test_process.h"
 #include "qev/CatalogModuleExports.h"
@@ -21,7 +22,9 @@
 #include "qev/IException.h"
 #include "qev/IKernelCatalogs.h"
 #include "qev/IObjectClass.h"
+#include "sdk/class_pictures.h"
 #include "sdk/testing/catalog_kernel.h"
+#include "sdk/testing/own_pictures.h"
 
 namespace Qev::freeframe {
 namespace {
@@ -110,7 +113,11 @@ TEST(FreeFrameModule, KernelCatalogHasAClassForEachPluginOfTheConfiguredFolders)
         EXPECT_STREQ(effect->GetDescription(), "Inverts every byte");
         EXPECT_EQ(std::string(effect->GetDetails()), "APIMajorVersion = 1\r\nAPIMinorVersion = 0\r\nFull DLL pathname = " +
                                                          effects + "/MyEffect.so\r\n");
-        EXPECT_NE(effect->GetBitmap(), nullptr);
+        // Every plug-in class its own picture, drawn from its name.
+        ASSERT_NE(effect->GetBitmap(), nullptr);
+        EXPECT_EQ(effect->GetBitmap()->picture,
+                  DrawClassPicture("Invert", kPluginClassColour, "FreeFrame10Effect_MyEffect").picture);
+        EXPECT_EQ(ClassesWithoutAPictureOfTheirOwn(catalog), std::vector<std::string>{});
         EXPECT_EQ(effect->GetAuthors()->GetSize(), 0);
         // The scan asked, and no library was initialised or instantiated.
         for (const std::string& call : folders.TakeCalls()) {

@@ -10,6 +10,9 @@
 
 #include "catalogs/freeframe/freeframe_plugin.h"
 #include "kernel/core/counted_ref.h"
+#include "sdk/class_bitmaps.h"
+#include "sdk/class_pictures.h"
+#include "sdk/module_resources.h"
 #include "sdk/plugin_folders.h"
 
 namespace Qev::freeframe {
@@ -118,7 +121,14 @@ void AddPluginClass(CCatalogImpl& catalog, const FoundLibrary& found, const Plug
     const counted_ref<CFreeFrameBlockClass> blockClass(kind->make(&catalog, id, name, description, path));
     if (!infoText.empty())
         blockClass->SetDetails(infoText.c_str());
-    blockClass->SetBitmap(kPluginClassBitmap);
+    // Its own picture, its short name picked after those of the plug-ins
+    // listed before it (of every folder scanned into the catalog).
+    ClassShortNames shortNames;
+    IObjectClassCollection<IBlockClass>* listed = catalog.GetBlockClasses();
+    for (std::int32_t i = 0; i < listed->GetSize(); ++i)
+        if (dynamic_cast<const CFreeFrameBlockClass*>(listed->GetAt(i)))
+            shortNames.Pick(listed->GetAt(i)->GetName(), kPluginClassColour);
+    SetClassPicture(*blockClass.get(), name, kPluginClassColour, shortNames);
     catalog.AddBlockClass(blockClass.get(), (found.library + kind->librarySuffix).c_str());
 }
 

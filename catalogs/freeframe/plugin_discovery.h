@@ -16,6 +16,7 @@
 // There a plug-in receives FF_GETINFO, FF_GETEXTENDEDINFO (API major version
 // not 0), the capability queries and FF_DEINITIALISE. A library the scanner
 // refused (it crashed, aborted or hung there) gets no class and a note.
+#include <array>
 #include <functional>
 #include <set>
 #include <string>
@@ -35,8 +36,9 @@ inline constexpr const char* kPluginLibrarySuffix = ".so";
 // The description of a plug-in that gives none.
 inline constexpr const char* kFixedPluginDescription =
     "This catalog allows a FreeFrame plugin to operate inside an Qevra patch";
-// The bitmap of every plug-in class.
-inline constexpr std::uint32_t kPluginClassBitmap = 109;
+// The colour of the plug-in classes' pictures (blue, green, red), each drawn
+// from its class's name.
+inline constexpr std::array<std::uint8_t, 3> kPluginClassColour = {0xC0, 0x80, 0xC0};
 // The module's probe for the plug-in scanner.
 inline constexpr const char* kProbeName = "QevFreeFrame_ProbePlugin";
 

@@ -21,7 +21,10 @@
 #include "qev/IKernelCatalogs.h"
 #include "qev/IKernelServices.h"
 #include "qev/IObjectClass.h"
+#include "catalogs/steinberg/catalog/steinberg_catalog.h"
+#include "sdk/class_pictures.h"
 #include "sdk/testing/catalog_kernel.h"
+#include "sdk/testing/own_pictures.h"
 #include "sdk/testing/library_paths.h"
 
 namespace steinberg_module_test {
@@ -111,7 +114,10 @@ TEST(SteinbergModule, TheKernelsCatalogListsTheSignaturesClassesAndThePlugins)
         IBlockClass* reverb = catalog->GetBlockClasses()->GetByID("Reverb");
         EXPECT_STREQ(reverb->GetName(), "Reverb");
         EXPECT_STREQ(reverb->GetDescription(), "This block allows a VST plugin to operate inside an Qevra patch");
-        EXPECT_NE(reverb->GetBitmap(), nullptr);
+        // Every plug-in class its own picture, drawn from its name.
+        ASSERT_NE(reverb->GetBitmap(), nullptr);
+        EXPECT_EQ(reverb->GetBitmap()->picture, DrawClassPicture("Reverb", steinberg::kVstClassColour, "Reverb").picture);
+        EXPECT_EQ(ClassesWithoutAPictureOfTheirOwn(catalog), std::vector<std::string>{});
         IBlockClass* input = catalog->GetBlockClasses()->GetByID("asio_input");
         EXPECT_STREQ(input->GetName(), "ASIOInput");
         EXPECT_EQ(input->GetAuthors()->GetSize(), 2);

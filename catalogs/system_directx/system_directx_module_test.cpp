@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include "catalogs/base_audio/testing/jack_server.h"
+#include "common/drawing/bitmap.h"
 #include "catalogs/system_directx/sound/dsound_devices.h"
 #include "catalogs/system_directx/testing/failure_of.h"
 #include "qev/CatalogModuleExports.h"
@@ -98,6 +100,21 @@ const std::vector<ClassRow>& ClassTable()
 // The id of the endpoint "system" of PortAudio's JACK host API, in every run.
 constexpr const char* kJackEndpoint = "{7A634B62-C4E1-5D0E-A068-8EFD5B0BE2B5}";
 
+
+// The black pixels of a bitmap resource (none in a picture without lettering).
+int DarkPixels(const std::vector<std::uint8_t>& resource)
+{
+    const std::optional<tqc::draw::CTQBitmap> picture = tqc::draw::CTQBitmap::decode(resource);
+    if (!picture)
+        return -1;
+    int dark = 0;
+    for (int y = 0; y < picture->height(); ++y)
+        for (int x = 0; x < picture->width(); ++x) {
+            const auto pixel = picture->pixel(x, y);
+            dark += pixel.r == 0 && pixel.g == 0 && pixel.b == 0;
+        }
+    return dark;
+}
 
 std::set<std::string> Built(Kind kind, bool italian = false)
 {
@@ -180,6 +197,8 @@ TEST(DirectXModule, ItsSignaturesListTheBuiltRowsInCatalogSystemWithTheirTexts)
             EXPECT_STREQ(info->GetLibrary(), row.category);
             EXPECT_EQ(info->GetBitmap(), row.bitmap);
             EXPECT_EQ(ModuleBitmapFormat(module, static_cast<std::uint32_t>(row.bitmap)).width, 16);
+            // Its picture shows its short name in dark letters, whichever form its info has.
+            EXPECT_GT(DarkPixels(ModuleBitmapBytes(module, static_cast<std::uint32_t>(row.bitmap))), 20) << row.english;
             if (row.italian) {
                 auto* italianInfo = italian->GetBlockClassInfos()->GetByID(row.id);
                 ASSERT_NE(italianInfo, nullptr);

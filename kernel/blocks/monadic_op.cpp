@@ -10,7 +10,7 @@ constexpr const char* kOperationID = "op_type";
 constexpr const char* kInputID = "input";
 constexpr const char* kOutputID = "output";
 
-constexpr operation_item kArithItems[] = {{"Sqr", 1377}, {"Sqrt", 1382}, {"Absolute", 1578}};
+constexpr operation_item kArithItems[] = {{"Sqr", 1377}, {"Sqrt", 1382}, {"Absolute", 1811}};
 constexpr monadic_op_class<IMonadicArithOp>::operation kArithOperations[] = {
     &IMonadicArithOp::Sqr, &IMonadicArithOp::Sqrt, &IMonadicArithOp::Abs};
 // The negation has no bitmap of its own: the block keeps its class bitmap.

@@ -21,7 +21,7 @@ constexpr const char* kQueueSizeID = "queue_size";
 constexpr const char* kArithInterface = "arith_op";
 
 constexpr operation_item kItems[kMovingOpCount] = {
-    {"Sum", 263}, {"Subtract", 268}, {"Multiply", 267}, {"Divide", 264},
+    {"Sum", 197}, {"Subtract", 268}, {"Multiply", 267}, {"Divide", 264},
     {"Max", 265}, {"Min", 266},      {"Subtract absolute", 262},
 };
 

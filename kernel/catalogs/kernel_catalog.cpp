@@ -41,6 +41,9 @@ constexpr BlockRow kBlocks[] = {
     {"get_special_folder", 'A'},     {"subpatch_activation_pin", 'A'}, {"for_loop_index", 'A'},
 };
 
+// The datatype classes in registration order; their pictures are drawn from
+// their short names when the kernel library is built, numbered from
+// kFirstDatatypeBitmap in this order (bitmaps/bitmaps.txt beside the library).
 struct DatatypeRow {
     const char* id;
     const char* name;
@@ -48,6 +51,8 @@ struct DatatypeRow {
     bool composite;
     std::vector<const char*> interfaces;
 };
+
+constexpr std::uint32_t kFirstDatatypeBitmap = 1820;
 
 const std::vector<const char*> kDoubleInterfaces = {
     "arith_op",          "scalar_arith_op_double",   "scalar_arith_op_int",        "comparison_op", "thresholdop_int",
@@ -280,15 +285,19 @@ void CKernelCatalogImpl::RegisterClasses()
             throw CLogicExceptionImpl("The specified block class already exists in this catalog.\n");
         m_blocks[row.id] = block->create;
     }
+    std::uint32_t datatypeBitmap = kFirstDatatypeBitmap;
     for (const DatatypeRow& row : kDatatypes) {
         IDatatypeClass* added = nullptr;
+        const std::uint32_t bitmap = datatypeBitmap++;
         if (row.composite) {
             auto composite = Made(new CCompositeDatatypeClassImpl(this, row.id, row.name, row.description));
+            composite->SetBitmap(bitmap);
             GiveAuthors(composite.get(), AuthorGroup::A);
             AddDatatypeClass(composite.get());
             added = composite.get();
         } else {
             auto plainClass = Made(new CDatatypeClassImpl(this, row.id, row.name, row.description));
+            plainClass->SetBitmap(bitmap);
             GiveAuthors(plainClass.get(), AuthorGroup::A);
             AddDatatypeClass(plainClass.get());
             added = plainClass.get();

@@ -69,6 +69,9 @@ public:
     const char* GetNotes() const override { return m_notes.c_str(); }
     std::int32_t GetBitmap() const override { return m_bitmapID; }
     std::int32_t GetLanguage() const { return m_language; }
+    // Gives the info another of the module's bitmaps (the class's own picture,
+    // numbered before the module first describes itself).
+    void SetBitmapID(std::int32_t bitmapID) { m_bitmapID = bitmapID; }
 
     void Clear() override
     {

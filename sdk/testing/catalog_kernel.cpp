@@ -243,7 +243,7 @@ std::string FreshModuleCopy(const tqc::testing::TestFolder& folder, const std::s
     return copy.string();
 }
 
-BitmapFormat ModuleBitmapFormat(void* module, std::uint32_t id)
+std::vector<std::uint8_t> ModuleBitmapBytes(void* module, std::uint32_t id)
 {
     const auto find = ModuleExport<QevModule_FindResource_t>(module, kModuleResourceExport);
     EXPECT_NE(find, nullptr);
@@ -254,6 +254,16 @@ BitmapFormat ModuleBitmapFormat(void* module, std::uint32_t id)
         return {};
     }
     const auto* bytes = static_cast<const std::uint8_t*>(data);
+    return std::vector<std::uint8_t>(bytes, bytes + size);
+}
+
+BitmapFormat ModuleBitmapFormat(void* module, std::uint32_t id)
+{
+    const std::vector<std::uint8_t> resource = ModuleBitmapBytes(module, id);
+    if (resource.empty())
+        return {};
+    const std::uint8_t* bytes = resource.data();
+    const auto size = static_cast<std::uint32_t>(resource.size());
     const auto read32 = [bytes](int at) {
         return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | std::uint32_t{bytes[at + 3]} << 24;
     };

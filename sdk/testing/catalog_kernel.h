@@ -111,6 +111,9 @@ struct BitmapFormat {
     std::uint32_t paletteEntries = 0;
 };
 BitmapFormat ModuleBitmapFormat(void* module, std::uint32_t id);
+// The bytes of the module's bitmap resource of that id; a test failure, and
+// none, unless the module has it.
+std::vector<std::uint8_t> ModuleBitmapBytes(void* module, std::uint32_t id);
 
 // The language asked for, the one the module answers with, and the name and
 // description of its catalog record in that language.

@@ -1,7 +1,9 @@
 // qev_bitmap_resources <output.cpp> <number> <file.png> [<number> <file.png> ...]
 //
 // Writes the source of a catalog module's resource table holding the PNG
-// files as bitmaps of the given resource numbers (1 to 65535). The build of a
+// files as bitmaps of the given resource numbers (1 to 65535). In place of a
+// file, "class:RRGGBB:<id>:<name>" draws the class's own picture
+// (sdk/bitmap_resources.h). The build of a
 // catalog module runs it (qev_add_catalog_module ... BITMAPS); on failure it
 // says what is wrong and exits with 1, leaving the output as it was.
 #include <charconv>
@@ -34,8 +36,13 @@ int main(int argc, char** argv)
     }
     try {
         std::vector<Qev::ModuleBitmap> bitmaps;
-        for (int i = 2; i < argc; i += 2)
-            bitmaps.push_back(Qev::ReadModuleBitmap(Number(argv[i]), argv[i + 1]));
+        Qev::ClassShortNames shortNames;
+        for (int i = 2; i < argc; i += 2) {
+            const std::string entry = argv[i + 1];
+            bitmaps.push_back(entry.rfind(Qev::kDrawnClassPrefix, 0) == 0
+                                  ? Qev::DrawModuleClassBitmap(Number(argv[i]), entry, shortNames)
+                                  : Qev::ReadModuleBitmap(Number(argv[i]), entry));
+        }
         const std::string source = Qev::BitmapResourceSource(bitmaps);
         const std::string output = argv[1];
         {

@@ -17,6 +17,7 @@
 #include "qev/IBlockLayoutOperations.h"
 #include "qev/IBlockSchedulingInfo.h"
 #include "qev/IScalarDatatypes.h"
+#include "sdk/testing/own_pictures.h"
 
 namespace audio_sum_switch_test {
 
@@ -48,6 +49,13 @@ std::uint32_t ShownPicture(DrivenBlock& block)
             return id;
     }
     return 1;
+}
+
+// The picture the block's layout shows (empty without one).
+tqc::draw::CTQBitmap ShownBitmap(DrivenBlock& block)
+{
+    auto* layout = dynamic_cast<IBlockLayoutOperations*>(block.Operations().GetLayout());
+    return layout && layout->GetBitmap() ? layout->GetBitmap()->picture : tqc::draw::CTQBitmap();
 }
 
 void SetDouble(IDatatype* datatype, double value)
@@ -138,6 +146,8 @@ TEST(AudioSum, EachOperationShowsItsPictureBothSubtractionsOne)
         ASSERT_TRUE(block.SetInt(kOperation, operation));
         EXPECT_EQ(ShownPicture(block), picture);
         EXPECT_EQ(block.bitmapChanges, ++changes);
+        // Every state the class's picture in the state's colour.
+        EXPECT_TRUE(ShowsTheLettersOfItsClass(ShownBitmap(block), block.Block()->GetClass()->GetBitmap()->picture));
     }
 }
 

@@ -6,6 +6,8 @@
 #include "common/system/module_path.h"
 #include "kernel/objects/exception_impl.h"
 #include "kernel/objects/module.h"
+#include "sdk/class_bitmaps.h"
+#include "sdk/class_pictures.h"
 
 namespace Qev::steinberg {
 
@@ -46,10 +48,12 @@ CSteinbergCatalogImpl::CSteinbergCatalogImpl(IKernelServices* services, const st
         warn("The VST plug-in \"" + plugin.path + "\" is refused: " + plugin.reason + ".\n");
         AddRefusedPlugin(plugin.path, plugin.reason);
     }
+    // Every plug-in class its own picture, drawn from its name.
+    ClassShortNames shortNames;
     for (const VstPluginEntry& plugin : plugins) {
         counted_ref<CVSTBlockClass> pluginClass(
             new CVSTBlockClass(this, plugin.id.c_str(), plugin.id.c_str(), kVstBlockDescription, plugin.path));
-        pluginClass->SetBitmap(kVstClassBitmap);
+        SetClassPicture(*pluginClass.get(), plugin.id, kVstClassColour, shortNames);
         AddBlockClass(pluginClass.get(), plugin.library.c_str());
     }
 }

@@ -16,9 +16,12 @@
 namespace Qev::steinberg {
 
 inline constexpr const char* kCatalogID = "Steinberg";
-// The catalog's bitmap and that of every plug-in class.
+// The catalog's bitmap, and the module's icon of the plug-ins.
 inline constexpr std::uint32_t kCatalogBitmap = 101;
 inline constexpr std::uint32_t kVstClassBitmap = 108;
+// The colour of the plug-in classes' pictures (blue, green, red), each drawn
+// from its class's name.
+inline constexpr std::array<std::uint8_t, 3> kVstClassColour = {0xC0, 0x80, 0xC0};
 // The bitmap of every VST host block: the module's icon on RGB (0, 128, 128).
 inline constexpr std::uint32_t kVstHostBitmap = 102;
 inline constexpr std::array<std::uint8_t, 3> kVstHostBackground = {0x80, 0x80, 0x00};  // blue, green, red

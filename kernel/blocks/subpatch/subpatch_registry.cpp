@@ -18,7 +18,7 @@ constexpr const char* kPinText =
 const kernel_block_row kBlocks[] = {
     {"subpatch", "Subpatch",
      "Subpatches let you group block together and see them as a single block. Their inputs, outputs and "
-     "parameters are the pin blocks placed inside.", kCategory, 156, &AllocateBlock<CSubpatchBlockImpl>},
+     "parameters are the pin blocks placed inside.", kCategory, 1808, &AllocateBlock<CSubpatchBlockImpl>},
     {"for_loop", "ForLoop",
      "A ForLoop let you execute the subpatch a finite number of times. Inputs are taken before the first "
      "iteration and outputs are produced after the last one.", kCategory, 1667, &AllocateBlock<CForLoopBlockImpl>},
