@@ -617,10 +617,35 @@ private:
     int m_port = 0;
 };
 
+// Seconds from the kernel log's line holding `from` to its line holding `to`,
+// by the lines' own time stamps ("2027-Jan-02 00:20:29.976022: ..."); -1 when
+// either is missing. A day that turns between them is counted.
+double LoggedSecondsBetween(const std::string& log, const std::string& from, const std::string& to)
+{
+    const std::regex stamped(R"((?:^|\n)[0-9]{4}-[A-Za-z]{3}-[0-9]{2} ([0-9]{2}):([0-9]{2}):([0-9]{2}\.[0-9]+): ([^\n]*))");
+    double first = -1;
+    double last = -1;
+    for (auto it = std::sregex_iterator(log.begin(), log.end(), stamped); it != std::sregex_iterator(); ++it) {
+        const std::smatch& line = *it;
+        const double at = std::stoi(line[1]) * 3600.0 + std::stoi(line[2]) * 60.0 + std::stod(line[3]);
+        const std::string text = line[4];
+        if (first < 0 && text.find(from) != std::string::npos)
+            first = at;
+        if (first >= 0 && text.find(to) != std::string::npos)
+            last = at;
+    }
+    if (first < 0 || last < 0)
+        return -1;
+    return last >= first ? last - first : last + 86400.0 - first;
+}
+
 // The run time is counted once: a start pass of 2.9 s under a run time of
 // 3 s leaves the wait phase what is left of it, and a NetReceiver waiting for
 // a mute sender in its Init is stopped the run time after the repetition
 // began (its own deadline is 10 s): a patch that did not run in its time.
+// The most a run may take is counted from the patch's loading to the
+// kernel's end in its own log, so that the console's start (slow in a
+// sanitizer build on a loaded machine) is not counted against it.
 TEST(Console, TheRunTimeIsCountedOnce)
 {
     const TestFolder folder;
@@ -651,9 +676,11 @@ TEST(Console, TheRunTimeIsCountedOnce)
         Console console(folder, c.patch, {"--console-log", "--max-execution-time", c.runTime});
         const int status = console.Wait();
         const double took = SecondsSince(start);
+        const double ran = LoggedSecondsBetween(console.Out(), "LoadPatch(", "The Qevra kernel has been shutdown");
         EXPECT_EQ(status, c.status) << console.Err();
         EXPECT_GE(took, c.least);
-        EXPECT_LT(took, c.most) << console.Out();
+        EXPECT_GE(ran, c.least) << console.Out();
+        EXPECT_LT(ran, c.most) << console.Out();
         EXPECT_EQ(console.Err(), c.err);
     }
 }
