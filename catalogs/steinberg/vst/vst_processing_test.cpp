@@ -125,7 +125,7 @@ TEST(VstProcessing, ConversionsEqualTheElementWiseCastsAtEveryLength)
     constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
     constexpr float kTiny = std::numeric_limits<float>::denorm_min();
     const auto sameBits = [](const auto& a, const auto& b) {
-        return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof a[0]) == 0;
+        return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof a[0]) == 0);
     };
     for (const std::size_t count : {0, 1, 15, 16, 17, 33, 1023, 1024, 1025, 3001}) {
         for (const float odd : {0.0f, 1.5f, -7.0f, kNaN}) {
