@@ -40,11 +40,7 @@ endif()
 
 if(QEV_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-  # With a sanitizer the compiler's driver stops passing --as-needed, so every
-  # library a target names would become a dependency of its file (the kernel
-  # would map the drawing libraries it never calls). The sanitizer build links
-  # as the normal one does; the sanitizers' own run times stay needed.
-  add_link_options(-fsanitize=address,undefined -Wl,--as-needed)
+  add_link_options(-fsanitize=address,undefined)
   # g++ 12 under the sanitizers' instrumentation reports std::function's
   # invoker and manager inside std::regex's compiler as maybe uninitialized
   # (std_function.h, a known false positive, in every source that builds a

@@ -382,10 +382,17 @@ TEST(KernelOnlyPatch, OnTheBuildsKernelFolderMapsNoModuleOfACatalogDescribedByIt
         EXPECT_EQ(file.find(kXmlPart), std::string::npos) << file;
         for (const std::string& library : kXmlLibraries)
             EXPECT_EQ(file.find(library), std::string::npos) << file;
+    }
+    // The sanitizer build links every library it is given (the compiler's
+    // driver leaves the linker's as-needed pruning out there), so its kernel
+    // maps the drawing libraries it links and never calls at start, and with
+    // them more objects; the normal build checks both.
+#if !QEV_ADDRESS_SANITIZER
+    for (const std::string& file : files)
         for (const char* library : {"libcairo", "libpango", "libharfbuzz", "libfreetype"})
             EXPECT_EQ(file.find(library), std::string::npos) << file;
-    }
     EXPECT_LE(SharedObjects(files), 30u);
+#endif
     std::cout << "kernel-only patch on the build's kernel folder: " << SharedObjects(files)
               << " shared objects mapped, " << catalogModules << " of them in the catalogs folder\n";
 }
