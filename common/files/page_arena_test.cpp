@@ -103,5 +103,70 @@ TEST(PageArena, MadeInsideItsFirstBlockGivesBackEveryBlockWithItself)
     }
 }
 
+// Whether the page at the address is mapped.
+bool Mapped(const void* at)
+{
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    unsigned char resident = 0;
+    return ::mincore(reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(at) / page * page), 1, &resident) == 0;
+}
+
+// The huge blocks of a recycling arena go to the process's pool when it ends,
+// and the next such arena is made in them, with what was written there
+// still there (nothing is cleared); the pool keeps no more than its bound,
+// unmaps what does not fit and anything that is not whole huge pages, and
+// gives everything back when released.
+TEST(RecycledPages, AGoneArenasBlocksMakeTheNextOneAndThePoolIsBounded)
+{
+    ReleaseRecycledPages();
+    PageArena* first = PageArena::MakeInside(std::size_t{3} << 20, true);
+    auto* written = static_cast<unsigned char*>(first->Allocate(1000, 8));
+    std::memset(written, 0xa5, 1000);
+    const void* const firstAt = first;
+    PageArena::Destroy(first);
+    EXPECT_EQ(RecycledPageBytes(), std::size_t{4} << 20) << "its one block of two huge pages";
+    EXPECT_TRUE(Mapped(firstAt));
+
+    PageArena* second = PageArena::MakeInside(std::size_t{1} << 20, true);
+    EXPECT_EQ(static_cast<const void*>(second), firstAt) << "made in the block the first one gave back";
+    EXPECT_EQ(RecycledPageBytes(), std::size_t{2} << 20) << "the rest of that block stays in the pool";
+    EXPECT_EQ(written[999], 0xa5) << "recycled memory is not cleared";
+    PageArena::Destroy(second);
+    EXPECT_EQ(RecycledPageBytes(), std::size_t{4} << 20) << "the two pieces are one again";
+
+    // More than the bound: what does not fit goes back to the system.
+    std::vector<PageMapping> mappings;
+    for (int i = 0; i < 6; ++i)
+        mappings.push_back(MapRecyclablePages(std::size_t{8} << 20));
+    for (const PageMapping& mapping : mappings)
+        RecyclePages(mapping);
+    EXPECT_LE(RecycledPageBytes(), kRecycledBytes);
+    EXPECT_FALSE(Mapped(mappings.back().at)) << "beyond the bound";
+    const PageMapping small = MapRecyclablePages(1000);
+    RecyclePages(small);
+    EXPECT_FALSE(Mapped(small.at)) << "no huge pages, not kept";
+
+    ReleaseRecycledPages();
+    EXPECT_EQ(RecycledPageBytes(), 0u);
+    EXPECT_FALSE(Mapped(firstAt));
+    EXPECT_FALSE(Mapped(mappings.front().at));
+}
+
+// An arena that does not recycle unmaps its blocks when it ends, and takes
+// nothing from the pool.
+TEST(RecycledPages, AnArenaThatDoesNotRecycleLeavesThePoolAlone)
+{
+    ReleaseRecycledPages();
+    RecyclePages(MapRecyclablePages(std::size_t{4} << 20));
+    ASSERT_EQ(RecycledPageBytes(), std::size_t{4} << 20);
+    PageArena* arena = PageArena::MakeInside(std::size_t{3} << 20);
+    EXPECT_EQ(RecycledPageBytes(), std::size_t{4} << 20);
+    const void* const at = arena;
+    PageArena::Destroy(arena);
+    EXPECT_EQ(RecycledPageBytes(), std::size_t{4} << 20);
+    EXPECT_FALSE(Mapped(at));
+    ReleaseRecycledPages();
+}
+
 }  // namespace page_arena_test
 }  // namespace tqc

@@ -824,20 +824,20 @@ public:
     ~FileBytes()
     {
         if (m_memory.at)
-            UnmapPages(m_memory);
+            RecyclePages(m_memory);
     }
 
     // Room for that many bytes.
     char* Make(std::size_t size)
     {
-        m_memory = MapPages(size);
+        m_memory = MapRecyclablePages(size);
         m_size = size;
         return m_memory.at;
     }
     const char* data() const { return m_memory.at; }
     char* data() { return m_memory.at; }
     std::size_t size() const { return m_size; }
-    // The pages, which the caller now unmaps.
+    // The pages, which the caller now gives back (RecyclePages).
     PageMapping Release() { return std::exchange(m_memory, PageMapping{nullptr, 0}); }
 
 private:
@@ -882,7 +882,9 @@ std::size_t ExpectedTreeBytes(std::size_t length) { return 2 * length; }
 
 }  // namespace
 
-XmlTree::XmlTree(std::size_t expectedBytes) : m_memory(PageArena::MakeInside(expectedBytes)) {}
+// A tree's memory, and its file's bytes, are recycled: the caches' trees of a
+// start are gone before its patch is read, whose tree takes their pages.
+XmlTree::XmlTree(std::size_t expectedBytes) : m_memory(PageArena::MakeInside(expectedBytes, true)) {}
 
 XmlTree::XmlTree(XmlTree&& other) noexcept
     : m_memory(std::exchange(other.m_memory, nullptr)),
@@ -916,7 +918,7 @@ XmlTree::~XmlTree()
 void XmlTree::ReleaseFileBytes() noexcept
 {
     if (m_fileBytes)
-        UnmapPages(PageMapping{m_fileBytes, m_fileMapped});
+        RecyclePages(PageMapping{m_fileBytes, m_fileMapped});
     m_fileBytes = nullptr;
     m_fileMapped = 0;
 }
