@@ -217,9 +217,10 @@ public:
         : m_p(text), m_end(text + length), m_arena(arena)
     {
     }
-    // A reader that may leave the largest texts where they are in the text,
-    // which it may then write into: each is ended by a NUL written over the
-    // '<' after it once the whole document has been read.
+    // A reader that leaves the plain values and texts where they are in the
+    // text, which it writes into: each is ended by a NUL written over the
+    // quote or the '<' after it, which the reading never goes back to. When
+    // it declines, the text is no longer what it was.
     XmlPlainReader(char* text, std::size_t length, XmlArena& arena, bool inPlace)
         : m_p(text), m_end(text + length), m_arena(arena), m_writable(inPlace ? text : nullptr)
     {
@@ -232,8 +233,6 @@ public:
         XmlElement* root = Elements();
         if (!root || !Misc() || m_p != m_end)
             return nullptr;
-        for (const char* end : m_textEnds)
-            m_writable[end - m_writable] = '\0';
         return root;
     }
 
@@ -679,7 +678,7 @@ private:
                 for (std::size_t i = 0; i < m_attributes.size(); ++i) {
                     const RawAttribute& attribute = m_attributes[i];
                     const XmlText value =
-                        attribute.plain ? m_arena.Copy(std::string_view(attribute.value, attribute.end))
+                        attribute.plain ? InPlaceOrCopied(attribute.value, attribute.end)
                                         : Translated(attribute.value, attribute.end, [&](TextOut& out) {
                                               bool plain = true;
                                               AttributeValue(&out, *attribute.end, plain);
@@ -758,31 +757,28 @@ private:
             if (!Content(nullptr, plain))
                 return nullptr;
             if (made && !empty && m_p != start)
-                made->m_text = plain ? TextInPlaceOrCopied(start, m_p)
+                made->m_text = plain ? InPlaceOrCopied(start, m_p)
                                      : Translated(start, m_p, [&](TextOut& out) { Content(&out, plain); });
         } while (!open.empty());
         return root;
     }
 
-    // A plain text of an element: where it is, for the largest ones that a
-    // writable text holds, else a copy in the arena.
-    XmlText TextInPlaceOrCopied(const char* start, const char* end)
+    // A plain value or text: where it is when the text is writable, ended by
+    // a NUL over the byte after it (which the reading has passed), else a
+    // copy in the arena.
+    XmlText InPlaceOrCopied(const char* start, const char* end)
     {
         const auto size = static_cast<std::size_t>(end - start);
-        if (!m_writable || size < kInPlaceText || end >= m_end)
+        if (!m_writable || size == 0)
             return m_arena.Copy(std::string_view(start, size));
-        m_textEnds.push_back(end);
+        m_writable[end - m_writable] = '\0';
         return XmlText(start, size);
     }
-    // From this size on a text is not copied: a huge value costs its file
-    // alone.
-    static constexpr std::size_t kInPlaceText = std::size_t{1} << 20;
 
     const char* m_p;
     const char* m_end;
     XmlArena& m_arena;
     char* m_writable = nullptr;
-    std::vector<const char*> m_textEnds;
     std::vector<XmlText> m_known;  // a power of two of slots, the empty ones empty
     std::size_t m_knownCount = 0;
     // An attribute of the start tag being read: its name, and its value as
@@ -928,8 +924,8 @@ XmlTree XmlTree::FromFile(const std::string& path)
     FileBytes bytes;
     if (ReadPlainFile(path, bytes)) {
         {
-            // Read in place: the largest texts stay in the bytes, which the
-            // tree keeps.
+            // Read in place: the values and texts stay in the bytes, which
+            // the tree keeps.
             XmlTree document(ExpectedTreeBytes(bytes.size()));
             XmlArena arena(*document.m_memory);
             document.m_root = XmlPlainReader(bytes.data(), bytes.size(), arena, true).Read();
@@ -940,7 +936,11 @@ XmlTree XmlTree::FromFile(const std::string& path)
                 return document;
             }
         }
-        return FromTextByLibrary(bytes.data(), bytes.size(), path);
+        // The plain reader wrote into what it declined: the library reads
+        // the file's bytes again.
+        FileBytes again;
+        if (ReadPlainFile(path, again))
+            return FromTextByLibrary(again.data(), again.size(), path);
     }
     // What is there and is no regular file (a folder, a FIFO, a device) is
     // never opened: the library would wait on a FIFO for a writer.

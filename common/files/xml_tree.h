@@ -81,9 +81,11 @@ public:
     // The file's tree; XmlSyntaxError when it cannot be read or is not well
     // formed. A regular file is read whole first, whatever bytes its path
     // holds, and its text is read as FromText reads it; what is no regular
-    // file (a folder, a FIFO) is refused unopened. A plain document's texts
-    // of 1 MiB or more stay in the file's bytes, which the tree then keeps:
-    // a huge value costs its file's size once, not twice.
+    // file (a folder, a FIFO) is refused unopened. A plain document's values
+    // and texts that need no translation stay in the file's bytes, which the
+    // tree then keeps: they cost their file's size once, not twice. The
+    // bytes are read, not mapped, so that a file cut short or rewritten while
+    // its tree lives changes nothing of the tree.
     static XmlTree FromFile(const std::string& path);
     // The text in memory; `what` names it in the error.
     static XmlTree FromText(const char* text, std::size_t length, const std::string& what = "the document text");

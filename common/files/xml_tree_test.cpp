@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "common/files/test_folder.h"
 #include "common/files/testing/xml_tree_describe.h"
 #include "common/files/xml_settings.h"
 
@@ -254,5 +259,84 @@ TEST_F(XmlTreeTest, ATreeTakesNothingFromTheHeapAndNothingOfItsText)
     }
 }
 #endif
+
+// Every name, value and text at or below the element is a C string of its
+// own size; the count of them.
+std::size_t ExpectCStrings(const XmlElement* element, const std::string& what)
+{
+    std::size_t texts = 0;
+    const auto check = [&](const tqc::XmlText& piece) {
+        EXPECT_EQ(std::strlen(piece.c_str()), piece.size()) << what << ": " << piece;
+        ++texts;
+    };
+    for (; element; element = element->NextSibling()) {
+        check(element->Name());
+        check(element->Text());
+        for (const auto& [name, value] : element->AllAttributes()) {
+            check(name);
+            check(value);
+        }
+        texts += ExpectCStrings(element->FirstChild(), what);
+    }
+    return texts;
+}
+
+// Files read in place, plain or declined by the plain reader (which has
+// written into their bytes by then, so that the library reads the file
+// again): the library's tree, every piece a C string; and a file cut short
+// or rewritten once its tree is made changes nothing of the tree.
+TEST_F(XmlTreeTest, AFilesValuesAndTextsStayInItsBytesAndItsTreeOutlivesAChangeOfTheFile)
+{
+    const std::vector<std::string> documents = {
+        "<a/>",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\" ?>\n<a id=\"1\" e=\"\"><b x='2'>text</b><c/>tail</a>\n",
+        "<a x=\"&lt;&amp;\" y=\"plain\" z='&#65;'>&lt;b&gt;<b v=\"w\">t</b><!-- c -->after</a>",
+        "<a>lead<!-- c -->after the comment<b/>after b</a>",
+        "<a><b>one</b><b>two</b><b></b><b/></a>",
+        "<a x=\"tab\there\nline\" y=\"two  spaces\">caf\xc3\xa9</a>",
+        "<!DOCTYPE a>\n<a x=\"1\">text</a>",
+        "<a x=\"1\">before<![CDATA[<raw>]]>after</a>",
+        "<a x=\"1\">\r\ntext</a>",
+        "<a x=\"1\" x=\"2\"/>",
+    };
+    const tqc::testing::TestFolder folder;
+    const std::string path = folder / "document.xml";
+    for (const std::string& text : documents) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+        std::optional<XmlTree> tree;
+        try {
+            tree.emplace(XmlTree::FromFile(path));
+        } catch (const tqc::XmlSyntaxError&) {
+        }
+        const std::string expected = ByLibrary(text);  // "error" for what it refuses
+        ASSERT_EQ(tree ? Describe(*tree) : std::string("error"), expected) << text;
+        if (!tree)
+            continue;
+        EXPECT_GT(ExpectCStrings(tree->Root(), text), 0u);
+        ASSERT_EQ(::truncate(path.c_str(), 1), 0);
+        EXPECT_EQ(Describe(*tree), expected) << "cut short: " << text;
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << std::string(text.size() * 2, '?');
+        EXPECT_EQ(Describe(*tree), expected) << "rewritten: " << text;
+    }
+}
+
+// What is no regular file is refused at once, never opened: a FIFO with no
+// writer (which an open would wait on) and a folder.
+TEST_F(XmlTreeTest, AFifoOrAFolderIsRefusedUnopened)
+{
+    const tqc::testing::TestFolder folder;
+    const std::string fifo = folder / "document.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {fifo, folder.Path()}) {
+        const auto start = std::chrono::steady_clock::now();
+        try {
+            XmlTree::FromFile(path);
+            ADD_FAILURE() << path << " was read";
+        } catch (const tqc::XmlSyntaxError& e) {
+            EXPECT_NE(std::string(e.what()).find("not a regular file"), std::string::npos) << e.what();
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << path;
+    }
+}
 
 }  // namespace xml_tree_test
