@@ -4,12 +4,14 @@
 #include <chrono>
 #include <condition_variable>
 #include <exception>
+#include <filesystem>
 #include <mutex>
 #include <ostream>
 #include <thread>
 #include <vector>
 
 #include "common/system/normalised_path.h"
+#include "hosts/console/thread_heap.h"
 #include "hosts/console/kernel_failure.h"
 
 namespace Qev::console {
@@ -173,6 +175,14 @@ private:
     std::string m_callAtStop;
 };
 
+void PrepareThreadHeap(const std::string& path)
+{
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    if (!error)
+        GrowThreadHeap(std::min<std::uintmax_t>(size, kMostHeapGrown));
+}
+
 // A load, bounded as a phase is: a stop cancels it (it then fails with the
 // kernel's text, which the caller drops when the stop ends the run).
 void LoadEntry(IRunKernel& kernel, RunEntry& entry, std::ostream& out, StopRequest& stop, const RunHooks& hooks)
@@ -182,6 +192,7 @@ void LoadEntry(IRunKernel& kernel, RunEntry& entry, std::ostream& out, StopReque
     const CallStop how{[&kernel] { kernel.CancelLoad(); }, [path] { return "the load of the patch \"" + path + "\""; }};
     BoundedCall(
         [&kernel, path, loaded] {
+            PrepareThreadHeap(path);
             *loaded = kernel.LoadPatch(path);
             return true;
         },
