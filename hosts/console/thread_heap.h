@@ -6,10 +6,11 @@
 // whose heap the C library makes usable a few pages at a time as it fills,
 // one system call each (a patch load's objects, about a patch file's bytes,
 // took some six hundred). GrowThreadHeap makes that many bytes of the heap
-// usable in steps of kHeapStep and gives the pages back at once: what the
-// thread then allocates up to that size needs no further call, and takes no
-// memory before it is written. Without the C library's arenas it does
-// nothing.
+// usable in steps of kHeapStep (a room of a huge page or more up to the end
+// of one, its huge pages advised to be mapped so) and gives the pages back
+// at once: what the thread then allocates up to that size needs no further
+// call, and takes no memory before it is written. Without the C library's
+// arenas it does nothing.
 #include <cstddef>
 
 namespace Qev::console {

@@ -21,24 +21,53 @@ struct Mapping {
     std::uintptr_t end = 0;
     std::string permissions;
     std::string name;
+    std::string flags;
 };
 
-// The mapping of this process that holds the address.
-Mapping MappingAt(std::uintptr_t address)
+// The mappings of this process, in address order, with their flags.
+std::vector<Mapping> Mappings()
 {
-    std::ifstream maps("/proc/self/maps");
-    for (std::string line; std::getline(maps, line);) {
+    std::vector<Mapping> mappings;
+    std::ifstream smaps("/proc/self/smaps");
+    for (std::string line; std::getline(smaps, line);) {
+        if (line.rfind("VmFlags:", 0) == 0) {
+            if (!mappings.empty())
+                mappings.back().flags = line;
+            continue;
+        }
+        const std::size_t dash = line.find('-');
+        if (dash == std::string::npos || line.find(' ') < dash)
+            continue;
         std::istringstream fields(line);
         std::string range, permissions, offset, device, inode, name;
         fields >> range >> permissions >> offset >> device >> inode;
         std::getline(fields >> std::ws, name);
-        const std::size_t dash = range.find('-');
-        Mapping mapping{std::stoull(range.substr(0, dash), nullptr, 16), std::stoull(range.substr(dash + 1), nullptr, 16),
-                        permissions, name};
-        if (address >= mapping.start && address < mapping.end)
-            return mapping;
+        mappings.push_back({std::stoull(range.substr(0, dash), nullptr, 16),
+                            std::stoull(range.substr(dash + 1), nullptr, 16), permissions, name, ""});
     }
-    return {};
+    return mappings;
+}
+
+// The writable anonymous memory that holds the address and the mappings of
+// it that follow without a gap (an advice splits one mapping into several);
+// `huge` tells whether a piece of it is advised to be mapped in huge pages.
+Mapping MappingAt(std::uintptr_t address, bool* huge = nullptr)
+{
+    const std::vector<Mapping> mappings = Mappings();
+    Mapping found;
+    for (const Mapping& mapping : mappings) {
+        if (found.end == 0) {
+            if (address >= mapping.start && address < mapping.end)
+                found = mapping;
+        } else if (mapping.start == found.end && mapping.permissions == "rw-p" && mapping.name.empty()) {
+            found.end = mapping.end;
+        } else {
+            break;
+        }
+        if (found.end != 0 && huge && mapping.flags.find(" hg") != std::string::npos)
+            *huge = true;
+    }
+    return found;
 }
 
 // The resident bytes of the mapping.
@@ -58,8 +87,9 @@ std::size_t Resident(const Mapping& mapping)
 constexpr std::size_t kGrown = std::size_t{8} << 20;
 
 // On a thread of its own, whose allocations come from a heap of the C
-// library's arenas: once grown, the heap is usable for that many bytes, its
-// pages are not kept, and allocating that much then grows it no further.
+// library's arenas: once grown, the heap is usable for that many bytes, the
+// huge pages inside it are advised, its pages are not kept, and allocating
+// that much then grows it no further.
 TEST(ThreadHeap, AGrownHeapIsUsableForThatManyBytesAndKeepsNoPages)
 {
     std::thread([] {
@@ -70,7 +100,9 @@ TEST(ThreadHeap, AGrownHeapIsUsableForThatManyBytesAndKeepsNoPages)
             GTEST_SKIP() << "not a heap of an arena of its own: " << before.name;
         }
         GrowThreadHeap(kGrown);
-        const Mapping grown = MappingAt(reinterpret_cast<std::uintptr_t>(first));
+        bool huge = false;
+        const Mapping grown = MappingAt(reinterpret_cast<std::uintptr_t>(first), &huge);
+        EXPECT_TRUE(huge) << "huge pages advised inside the room";
         EXPECT_EQ(grown.start, before.start);
         EXPECT_GE(grown.end - grown.start, kGrown);
         EXPECT_LT(Resident(grown), std::size_t{1} << 20) << "the grown room's pages are given back";
@@ -80,7 +112,8 @@ TEST(ThreadHeap, AGrownHeapIsUsableForThatManyBytesAndKeepsNoPages)
             objects.push_back(std::malloc(4000));
         const Mapping filled = MappingAt(reinterpret_cast<std::uintptr_t>(first));
         EXPECT_EQ(filled.end, grown.end) << "no growth for what the room holds";
-        EXPECT_EQ(MappingAt(reinterpret_cast<std::uintptr_t>(objects.back())).start, grown.start);
+        const auto last = reinterpret_cast<std::uintptr_t>(objects.back());
+        EXPECT_TRUE(last >= grown.start && last < grown.end) << "in the room";
         for (void* object : objects)
             std::free(object);
         std::free(first);
