@@ -878,9 +878,10 @@ std::size_t ExpectedTreeBytes(std::size_t length) { return 2 * length; }
 
 }  // namespace
 
-// A tree's memory, and its file's bytes, are recycled: the caches' trees of a
-// start are gone before its patch is read, whose tree takes their pages.
-XmlTree::XmlTree(std::size_t expectedBytes) : m_memory(PageArena::MakeInside(expectedBytes, true)) {}
+XmlTree::XmlTree(std::size_t expectedBytes, bool recycled)
+    : m_memory(PageArena::MakeInside(expectedBytes, recycled))
+{
+}
 
 XmlTree::XmlTree(XmlTree&& other) noexcept
     : m_memory(std::exchange(other.m_memory, nullptr)),
@@ -926,7 +927,7 @@ XmlTree XmlTree::FromFile(const std::string& path)
         {
             // Read in place: the values and texts stay in the bytes, which
             // the tree keeps.
-            XmlTree document(ExpectedTreeBytes(bytes.size()));
+            XmlTree document(ExpectedTreeBytes(bytes.size()), true);
             XmlArena arena(*document.m_memory);
             document.m_root = XmlPlainReader(bytes.data(), bytes.size(), arena, true).Read();
             if (document.m_root) {
@@ -947,7 +948,7 @@ XmlTree XmlTree::FromFile(const std::string& path)
     struct stat info {};
     if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
         throw XmlSyntaxError("cannot read " + path + ": not a regular file");
-    XmlTree document(ExpectedTreeBytes(0));
+    XmlTree document(ExpectedTreeBytes(0), true);
     XmlArena arena(*document.m_memory);
     document.m_root = ParseTree(path, arena);
     return document;
@@ -962,7 +963,7 @@ XmlTree XmlTree::FromText(const char* text, std::size_t length, const std::strin
 
 std::optional<XmlTree> XmlTree::FromPlainText(const char* text, std::size_t length)
 {
-    XmlTree document(ExpectedTreeBytes(length));
+    XmlTree document(ExpectedTreeBytes(length), false);
     XmlArena arena(*document.m_memory);
     document.m_root = XmlPlainReader(text, length, arena).Read();
     if (!document.m_root)
@@ -972,7 +973,7 @@ std::optional<XmlTree> XmlTree::FromPlainText(const char* text, std::size_t leng
 
 XmlTree XmlTree::FromTextByLibrary(const char* text, std::size_t length, const std::string& what)
 {
-    XmlTree document(ExpectedTreeBytes(length));
+    XmlTree document(ExpectedTreeBytes(length), false);
     XmlArena arena(*document.m_memory);
     document.m_root = ParseTree(text, length, what, arena);
     return document;

@@ -112,7 +112,11 @@ public:
     XmlElement* Root() const { return m_root; }
 
 private:
-    explicit XmlTree(std::size_t expectedBytes);
+    // A file's tree and bytes are recycled (MapRecyclablePages): the trees of
+    // the files a start reads (the catalogs' caches) are gone before its
+    // patch file is read, whose tree takes their pages; the load of a patch
+    // file empties the pool. A text's tree maps its own.
+    XmlTree(std::size_t expectedBytes, bool recycled);
 
     void ReleaseFileBytes() noexcept;
 
