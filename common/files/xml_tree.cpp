@@ -817,10 +817,14 @@ public:
     FileBytes() = default;
     FileBytes(const FileBytes&) = delete;
     FileBytes& operator=(const FileBytes&) = delete;
-    ~FileBytes()
+    ~FileBytes() { Reset(); }
+
+    // No bytes; the memory goes back.
+    void Reset()
     {
         if (m_memory.at)
-            RecyclePages(m_memory);
+            RecyclePages(std::exchange(m_memory, PageMapping{nullptr, 0}));
+        m_size = 0;
     }
 
     // Room for that many bytes.
@@ -938,10 +942,10 @@ XmlTree XmlTree::FromFile(const std::string& path)
             }
         }
         // The plain reader wrote into what it declined: the library reads
-        // the file's bytes again.
-        FileBytes again;
-        if (ReadPlainFile(path, again))
-            return FromTextByLibrary(again.data(), again.size(), path);
+        // the file's bytes again, in the same pages.
+        bytes.Reset();
+        if (ReadPlainFile(path, bytes))
+            return ByLibrary(bytes.data(), bytes.size(), path, true);
     }
     // What is there and is no regular file (a folder, a FIFO, a device) is
     // never opened: the library would wait on a FIFO for a writer.
@@ -973,7 +977,12 @@ std::optional<XmlTree> XmlTree::FromPlainText(const char* text, std::size_t leng
 
 XmlTree XmlTree::FromTextByLibrary(const char* text, std::size_t length, const std::string& what)
 {
-    XmlTree document(ExpectedTreeBytes(length), false);
+    return ByLibrary(text, length, what, false);
+}
+
+XmlTree XmlTree::ByLibrary(const char* text, std::size_t length, const std::string& what, bool recycled)
+{
+    XmlTree document(ExpectedTreeBytes(length), recycled);
     XmlArena arena(*document.m_memory);
     document.m_root = ParseTree(text, length, what, arena);
     return document;

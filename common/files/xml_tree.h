@@ -117,6 +117,7 @@ private:
     // patch file is read, whose tree takes their pages; the load of a patch
     // file empties the pool. A text's tree maps its own.
     XmlTree(std::size_t expectedBytes, bool recycled);
+    static XmlTree ByLibrary(const char* text, std::size_t length, const std::string& what, bool recycled);
 
     void ReleaseFileBytes() noexcept;
 
