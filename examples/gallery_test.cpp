@@ -46,6 +46,7 @@
 #include "catalogs/media_management/ffmpeg/media_reader.h"
 #include "catalogs/media_management/testing/media_probe.h"
 #include "examples/device_map_kernel.h"
+#include "common/base/sanitizer.h"
 #include "common/files/scoped_env.h"
 #include "common/files/test_process.h"
 #include "common/system/test_fixtures/serial_port_settings.h"
@@ -1281,6 +1282,12 @@ TEST(BaseAudioGallery, RunInQevConsoleTheRebufferedMixKeepsBothTonesSampleBySamp
 // window): the pitch of the 441 Hz sine written as 441, and the wave file
 // the tone one 1024-sample buffer late (the first buffer silent) within the
 // wave writer's 16-bit step; the kernel log without an error.
+//
+// The run time bounds each repetition's Init as well, and the first Init
+// plans the FFTs by measuring them: 0.5 to 0.85 s where eight copies share
+// eight busy cores, more under the sanitizers.
+constexpr const char* kAudioAnalysisRunSeconds = QEV_ADDRESS_SANITIZER ? "6" : "2.5";
+
 TEST(AudioAnalysisGallery, RunInQevConsoleWithItsWindowsThePitchIs441AndTheToneComesBackOneBufferLate)
 {
     const TestFolder folder;
@@ -1290,8 +1297,8 @@ TEST(AudioAnalysisGallery, RunInQevConsoleWithItsWindowsThePitchIs441AndTheToneC
     std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
     // The off-screen platform's warnings about its own limits (no size
     // hints) are no fault of the patch.
-    tqc::testing::TestProcess run({QEV_CONSOLE, patch, "--num-repetitions", "2", "--max-execution-time", "0.5",
-                                   "--console-log"},
+    tqc::testing::TestProcess run({QEV_CONSOLE, patch, "--num-repetitions", "2", "--max-execution-time",
+                                   kAudioAnalysisRunSeconds, "--console-log"},
                                   folder / "run.out", folder / "run.err",
                                   {"QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + runtime,
                                    "QT_LOGGING_RULES=default.warning=false"});

@@ -73,6 +73,12 @@ struct Writer {
     // extension, "<stem>.partial<extension>"; a writer of a file of lines
     // that appends its take to an existing one, as its user asks, has none.
     enum class OverExisting { kPartial, kPartialBeforeExtension, kAppended } overExisting;
+    // For a writer fed by a device that makes its frames at its own pace
+    // (and drops those a busy machine does not take in time), the seconds
+    // the take holds so far, read while it is written: the take's seconds
+    // count in its frames, not on the test's clock. None for a writer fed by
+    // the engine's clock, which catches up when it is late.
+    std::function<double(const std::string& path)> written;
 };
 using OverExisting = Writer::OverExisting;
 
@@ -228,6 +234,44 @@ double DepthSeconds(const std::string& path, const TestFolder&)
     return frames / kDummyRate;
 }
 
+// The depth frames of a recording that the system's OpenNI 2 is still
+// writing, at the Dummy device's 30 a second: its whole records of new data
+// of the node named "Depth", their headers read one after the other.
+double DepthSecondsWritten(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::error_code error;
+    const auto size = static_cast<std::uint64_t>(std::filesystem::file_size(path, error));
+    if (!file || error)
+        return 0.0;
+    const auto u32 = [](const char* p) {
+        std::uint32_t value = 0;
+        for (int i = 3; i >= 0; --i)
+            value = value << 8 | static_cast<unsigned char>(p[i]);
+        return value;
+    };
+    constexpr std::uint64_t kFileHeader = 24;
+    constexpr std::size_t kRecordHeader = 28;
+    constexpr std::uint32_t kNodeAdded = 13, kNewData = 10;
+    std::uint32_t depth = 0;
+    int frames = 0;
+    char header[kRecordHeader + 10];
+    for (std::uint64_t at = kFileHeader; at + sizeof header <= size;) {
+        file.seekg(static_cast<std::streamoff>(at));
+        if (!file.read(header, sizeof header) || std::memcmp(header, "NIR\0", 4) != 0)
+            break;
+        const std::uint64_t next = at + u32(header + 12) + u32(header + 16);
+        if (next > size)
+            break;  // still being written
+        if (u32(header + 4) == kNodeAdded && std::memcmp(header + kRecordHeader + 4, "Depth\0", 6) == 0)
+            depth = u32(header + 8);
+        else if (u32(header + 4) == kNewData && depth != 0 && u32(header + 8) == depth)
+            ++frames;
+        at = next;
+    }
+    return frames / kDummyRate;
+}
+
 // The tone as 16-bit PCM recorded by the media file writer into a container
 // of sound alone, with the encoder whose name starts so.
 void AddSoundRecorder(examples::PatchBuilder& b, IPatch& p, const std::string& path, const char* format,
@@ -260,7 +304,7 @@ const std::vector<Writer>& Writers()
              b.SetInt(p, recorder, "format", 1);  // PCM16
              b.Link(p, tone, "output_buffer", recorder, "input_audio_stream");
          },
-         WaveSeconds, OverExisting::kPartial},
+         WaveSeconds, OverExisting::kPartial, nullptr},
         {"wave_file_writer", "take.wav", 300 * 1024, "Failed to write file ",
          [](examples::PatchBuilder& b, IPatch& p, const std::string& path, const TestFolder&) {
              IBlock* tone = nullptr;
@@ -269,7 +313,7 @@ const std::vector<Writer>& Writers()
              b.SetString(p, recorder, "param_filename", path.c_str());
              b.Link(p, tone, "output_buffer", recorder, "input");
          },
-         WaveSeconds, OverExisting::kPartial},
+         WaveSeconds, OverExisting::kPartial, nullptr},
         {"QualisysTSVWriter", "take.tsv", 24 * 1024, "Failed to write file ",
          [](examples::PatchBuilder& b, IPatch& p, const std::string& path, const TestFolder& folder) {
              // A file of 50 lines of two markers, played in a loop.
@@ -292,7 +336,7 @@ const std::vector<Writer>& Writers()
              b.SetString(p, writer, "file_name", path.c_str());
              b.Link(p, reader, "output_labelled_set", writer, "input_labelled_set");
          },
-         TsvSeconds, OverExisting::kPartial},
+         TsvSeconds, OverExisting::kPartial, nullptr},
         {"torvic_rtan", "take.san2", 24 * 1024, "The analysis file \"",
          [](examples::PatchBuilder& b, IPatch& p, const std::string& path, const TestFolder&) {
              IBlock* tick = b.Add(p, "bang_generator", "tick");
@@ -309,12 +353,12 @@ const std::vector<Writer>& Writers()
              b.SetBool(p, modes, "patch_start", true);
              b.LinkToParameter(p, modes, "bang", analyser, "mode_switch");
          },
-         AnalysisSeconds, OverExisting::kPartial},
+         AnalysisSeconds, OverExisting::kPartial, nullptr},
         {"media_file_writer", "take.mp4", 48 * 1024, "",
          [](examples::PatchBuilder& b, IPatch& p, const std::string& path, const TestFolder&) {
              AddSoundRecorder(b, p, path, "mp4", "aac - ");
          },
-         MediaSeconds, OverExisting::kPartial},
+         MediaSeconds, OverExisting::kPartial, nullptr},
         {"opencv_avi_writer", "take.avi", 200 * 1024, "Cannot write \"",
          [](examples::PatchBuilder& b, IPatch& p, const std::string& path, const TestFolder&) {
              // Colour bars at every tick of the clock.
@@ -327,7 +371,7 @@ const std::vector<Writer>& Writers()
              b.SetString(p, recorder, "name_file", path.c_str());
              b.Link(p, bars, "output_video_stream", recorder, "input_image");
          },
-         VideoSeconds, OverExisting::kPartialBeforeExtension},
+         VideoSeconds, OverExisting::kPartialBeforeExtension, nullptr},
         {"WMVWriter", "take.wmv", 200 * 1024, "Cannot write \"",
          [](examples::PatchBuilder& b, IPatch& p, const std::string& path, const TestFolder&) {
              // Profile 1: its sound from the tone at 44.1 kHz, its pictures
@@ -350,7 +394,7 @@ const std::vector<Writer>& Writers()
              b.SetBool(p, start, "patch_start", true);
              b.LinkToParameter(p, start, "bang", recorder, "rec");
          },
-         MediaSeconds, OverExisting::kPartial},
+         MediaSeconds, OverExisting::kPartial, nullptr},
         {"LibSVMSave", "take.txt", 8 * 1024, "Cannot write the output file ",
          [](examples::PatchBuilder& b, IPatch& p, const std::string& path, const TestFolder&) {
              // A labelled row of 100 features (about 1 KB of text) at every
@@ -363,7 +407,7 @@ const std::vector<Writer>& Writers()
              b.SetString(p, recorder, "FileName", path.c_str());
              b.Link(p, row, "output", recorder, "InputMatrix");
          },
-         DataFileSeconds, OverExisting::kAppended},
+         DataFileSeconds, OverExisting::kAppended, nullptr},
         {"OpenNI20Extractor", "take.oni", 2048 * 1024, "",
          [](examples::PatchBuilder& b, IPatch& p, const std::string& path, const TestFolder&) {
              // The system's OpenNI 2 with its Dummy device (320 x 240 depth
@@ -377,12 +421,12 @@ const std::vector<Writer>& Writers()
              b.SetString(p, sensor, "Record_Path", path.c_str());
              b.SetBool(p, sensor, "AutoStart_Recording", true);
          },
-         DepthSeconds, OverExisting::kPartial},
+         DepthSeconds, OverExisting::kPartial, DepthSecondsWritten},
         {"media_file_writer_wav", "take.wav", 150 * 1024, "",
          [](examples::PatchBuilder& b, IPatch& p, const std::string& path, const TestFolder&) {
              AddSoundRecorder(b, p, path, "wav", "pcm_s16le - ");
          },
-         WaveSeconds, OverExisting::kPartial},
+         WaveSeconds, OverExisting::kPartial, nullptr},
     };
     return writers;
 }
@@ -482,7 +526,13 @@ TEST_P(Recording, AKilledConsoleLeavesTheRecordingUpToItsLastSecond)
     auto console = RunConsole(patch, folder);
     ASSERT_TRUE(console->Started());
     ASSERT_TRUE(TakeBegun({path, path + ".partial"})) << KernelLogEnd();
-    std::this_thread::sleep_for(3s);
+    if (writer.written) {
+        const auto until = std::chrono::steady_clock::now() + 60s;
+        while (writer.written(path) < 3.0 && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(20ms);
+    } else {
+        std::this_thread::sleep_for(3s);
+    }
     console->Signal(SIGKILL);
     console->Wait();
     ASSERT_TRUE(std::filesystem::exists(path)) << ReadAll(folder / "console.out") << KernelLogEnd();

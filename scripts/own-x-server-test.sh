@@ -12,16 +12,21 @@ failures=0
 fail() { echo "FAIL $*"; failures=$((failures + 1)); }
 
 # The command under the server: an X connection set up without authorisation
-# data (the server's first reply byte is 1 on success), then its display
-# number, then the status asked for.
+# data (the server's first reply byte is 1 on success), closed, and at once
+# three more, as a program that probes the display before it connects does
+# (each the server's only client); then its display number, then the status
+# asked for.
 cat > "$work/client" <<'END'
 #!/usr/bin/env bash
 python3 - "${DISPLAY#:}" <<'PY' || exit 99
 import socket, struct, sys
-s = socket.socket(socket.AF_UNIX)
-s.connect("/tmp/.X11-unix/X" + sys.argv[1])
-s.sendall(struct.pack("<cxHHHH2x", b"l", 11, 0, 0, 0))
-sys.exit(0 if s.recv(1) == b"\x01" else 1)
+for attempt in range(4):
+    s = socket.socket(socket.AF_UNIX)
+    s.connect("/tmp/.X11-unix/X" + sys.argv[1])
+    s.sendall(struct.pack("<cxHHHH2x", b"l", 11, 0, 0, 0))
+    if s.recv(1) != b"\x01":
+        sys.exit(1)
+    s.close()
 PY
 echo "${DISPLAY#:}"
 exit "$1"

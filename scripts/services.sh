@@ -231,7 +231,10 @@ qev_xvfb_start() {
   command -v Xvfb >/dev/null || { echo "services: no Xvfb (package xvfb)" >&2; return 1; }
   _qev_service_folder xvfb || return 1
   # -displayfd: the server picks a free display and writes it once it accepts clients.
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$folder/display" >"$folder/xvfb.log" 2>&1 </dev/null &
+  # -noreset: a server resets when its last client leaves, and refuses or drops
+  # the clients that come while it does; the window backend's probe of the
+  # display is such a last client, just before the program's own connection.
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$folder/display" >"$folder/xvfb.log" 2>&1 </dev/null &
   QEV_XVFB_PID=$!
   _qev_service_up xvfb "$QEV_XVFB_PID" "$folder/xvfb.log" grep -q '[0-9]' "$folder/display" || return 1
   display=$(tr -dc '0-9' <"$folder/display")

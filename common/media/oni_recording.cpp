@@ -22,6 +22,7 @@ namespace tqc {
 namespace {
 
 constexpr std::int64_t kFileHeaderSize = 24;
+constexpr std::int64_t kHighestNodeAt = 20;  // in the file header
 constexpr std::int64_t kRecordHeaderSize = 28;
 constexpr std::uint32_t kMaxNodes = 1024;
 // A record's header and fields are small; a larger one is no record.
@@ -112,9 +113,9 @@ OniRecordingCheck CheckOniRecording(const std::string& path)
         return Bad(0, "the file header is cut short");
     if (std::memcmp(bytes.data(), "NI10", 4) != 0)
         return Bad(0, "no recording header");
-    const std::uint32_t maxNode = U32(&bytes[20]);
+    const std::uint32_t maxNode = U32(&bytes[static_cast<std::size_t>(kHighestNodeAt)]);
     if (maxNode > kMaxNodes)
-        return Bad(20, "the header claims " + std::to_string(maxNode) + " nodes");
+        return Bad(kHighestNodeAt, "the header claims " + std::to_string(maxNode) + " nodes");
 
     std::map<std::uint32_t, Node> nodes;
     std::set<std::int64_t> dataRecords;
@@ -361,6 +362,23 @@ bool OniRecordingCounts::Update()
         if (::pwrite(fd, counts, sizeof counts, static_cast<off_t>(n.countsAt)) != static_cast<ssize_t>(sizeof counts))
             return false;
         n.changed = false;
+    }
+    // The header's highest node id, which a library puts in once, as it
+    // stands when the first frame of any node is written: a node added after
+    // that one (a second stream whose first frame came later) is above it,
+    // and the recording does not open until the library's end corrects it.
+    if (!m_nodes.empty()) {
+        const std::uint32_t highest = m_nodes.rbegin()->first;
+        unsigned char stored[4];
+        if (!read(kHighestNodeAt, stored, sizeof stored))
+            return false;
+        if (U32(stored) < highest) {
+            unsigned char value[4];
+            for (int i = 0; i < 4; ++i)
+                value[i] = static_cast<unsigned char>(highest >> (8 * i));
+            if (::pwrite(fd, value, sizeof value, static_cast<off_t>(kHighestNodeAt)) != static_cast<ssize_t>(sizeof value))
+                return false;
+        }
     }
     return sound;
 }

@@ -45,7 +45,10 @@ std::string OniRecordingDamageText(const std::string& path, const OniRecordingCh
 // the records appended since the last one (a library only appends while it
 // records) up to the last whole one, or up to the seek tables and the end
 // that a library writes when it closes, and puts the counts of the nodes
-// that got frames (without a seek table: the frames are read in order). The
+// that got frames (without a seek table: the frames are read in order), and
+// raises the file header's highest node id to the highest node added (a
+// library puts it in once, with the first frame, and a node added after the
+// first frame's is then above it, which a player refuses). The
 // library writes its own at the end: an Update after it has closed the
 // recording is for a recording whose writes were refused, whose end (seek
 // tables that name frames not in the file) CutToWhole then cuts.

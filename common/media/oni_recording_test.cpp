@@ -34,13 +34,13 @@ std::string Record(std::uint32_t type, std::uint32_t node, const std::string& fi
     return bytes + fields + payload;
 }
 
-// The file header, for nodes 1 and 2.
-std::string Header()
+// The file header, for nodes 1 to `highest`.
+std::string Header(std::uint32_t highest = 2)
 {
     std::string bytes = "NI10";
     Put(bytes, 0x0001000100000001ull, 8);
     Put(bytes, ~0ull, 8);
-    Put(bytes, 2, 4);
+    Put(bytes, highest, 4);
     return bytes;
 }
 
@@ -110,6 +110,39 @@ TEST(OniRecordingCounts, ARecordingCutShortTellsTheFramesItHolds)
     EXPECT_EQ(ReadAll(path).size(), whole);
     const tqc::OniRecordingCheck check = tqc::CheckOniRecording(path);
     EXPECT_TRUE(check.sound) << tqc::OniRecordingDamageText(path, check);
+}
+
+// The header as a library leaves it while it records when the first frame
+// is the first node's: its highest node id 1, below the second node that the
+// recording holds, so that the file does not open; the Update raises it, and
+// leaves a header that names every node as it was.
+TEST(OniRecordingCounts, TheHeaderNamesEveryNodeAdded)
+{
+    const TestFolder folder;
+    const std::string path = folder / "take.oni";
+    std::string bytes = Header(1) + NodeAdded(1, "Depth") + NodeAdded(2, "Image");
+    for (std::uint32_t f = 1; f <= 3; ++f)
+        bytes += Frame(1, f * 33333, f) + Frame(2, f * 33333, f);
+    Append(path, bytes);
+    const tqc::OniRecordingCheck before = tqc::CheckOniRecording(path);
+    EXPECT_FALSE(before.sound);
+    EXPECT_EQ(before.offset, 24 + 74 + 8) << before.reason;  // the second node's id
+
+    OniRecordingCounts counts;
+    counts.Restart(path);
+    ASSERT_TRUE(counts.Update());
+    EXPECT_EQ(counts.Frames(2), 3u);
+    const std::string updated = ReadAll(path);
+    EXPECT_EQ(updated.substr(0, 24), Header(2));
+    const tqc::OniRecordingCheck check = tqc::CheckOniRecording(path);
+    EXPECT_TRUE(check.sound) << tqc::OniRecordingDamageText(path, check);
+
+    // A header that already names more nodes than were added yet is kept.
+    const std::string ahead = folder / "ahead.oni";
+    Append(ahead, Header(3) + NodeAdded(1, "Depth") + Frame(1, 33333, 1));
+    counts.Restart(ahead);
+    ASSERT_TRUE(counts.Update());
+    EXPECT_EQ(ReadAll(ahead).substr(0, 24), Header(3));
 }
 
 // Each Update reads what was appended since the last one, a record cut at

@@ -5,18 +5,21 @@
 // however long the patch then runs without input; a row that holds a value
 // that is not a finite number is refused with an error and never trained on.
 //
-// The rows come from one matrix generator each, which gives its row once, at
-// the start; an input selector keeps them and gives each once, when a
-// bounded counter selects it, one a tick. A NaN of a generator's matrix is
-// stored in the patch as "nan" and read back as a NaN.
+// The rows are the lines of a text file, read one a tick: a bounded counter
+// gives the next line's number to a vectors reader, whose row goes straight
+// to the training, in the same pass as the tick. (A selector switched by the
+// counter through its parameter gave its row in a pass of its own, and an
+// engine late on a busy machine ran the next tick's step first: the selector
+// then gave only the later row, and the training missed one.) A NaN is the
+// line's "nan", which the reader reads as a NaN.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "common/files/test_folder.h"
-#include "qev/IMatrix.h"
 #include "qev/IScalarDatatypes.h"
 #include "sdk/testing/catalog_kernel.h"
 
@@ -29,8 +32,6 @@ using tqc::testing::TestFolder;
 using Row = std::vector<double>;
 
 constexpr std::int32_t kMaxSize = 4;
-// A tick slow enough that an engine late on a busy machine does not step the
-// counter twice before the selector has given the row of the first step.
 constexpr TIME kTickPeriod = 400000;  // 40 ms in 100-ns ticks
 constexpr double kRunSeconds = 1.5;   // the rows end after about 0.3 s
 
@@ -47,43 +48,41 @@ bool SetBool(IBlock* block, const char* id, bool value)
     return SetParameter(block, id, "bool", [&](IDatatype* d) { dynamic_cast<IBool&>(*d).SetValue(value); });
 }
 
+// The rows as the reader's text file, one a line.
+std::string RowsText(const std::vector<Row>& rows)
+{
+    std::ostringstream text;
+    for (const Row& row : rows) {
+        for (std::size_t c = 0; c < row.size(); ++c)
+            text << (c ? " " : "") << row[c];
+        text << "\n";
+    }
+    return text.str();
+}
+
 // The patch, saved where the test runs it.
-void WritePatch(const std::string& path, const std::vector<Row>& rows)
+void WritePatch(const std::string& path, const std::string& rowsFile, std::int32_t count)
 {
     RunningPatch patch;
     IBlock* tick = patch.Add("kernel", "bang_generator", "tick");
     ASSERT_TRUE(SetBool(tick, "periodic", true));
     ASSERT_TRUE(SetParameter(tick, "period", "time",
                              [](IDatatype* d) { dynamic_cast<ITime&>(*d).SetValue(kTickPeriod); }));
-    const auto count = static_cast<std::int32_t>(rows.size());
     IBlock* steps = patch.Add("base", "Counter", "steps");
     ASSERT_TRUE(SetInt(steps, "Begin", 0));
     ASSERT_TRUE(SetInt(steps, "End", count - 1));
-    ASSERT_TRUE(SetInt(steps, "TypeCounter", 1));  // bounded
+    ASSERT_TRUE(SetInt(steps, "TypeCounter", 1));           // bounded
+    ASSERT_TRUE(SetInt(steps, "ActivateOnPatchStart", 0));  // the first tick gives the first line
     patch.Link(tick, "bang", steps, "Input");
-    IBlock* selector = patch.Add("kernel", "input_selector", "rows");
-    ASSERT_TRUE(SetInt(selector, "num_inputs", count));
-    ASSERT_TRUE(SetBool(selector, "activate_on_selection_change", true));
-    ASSERT_NE(patch.Patch().Link(Pins(steps).GetOutputs()->GetItem("Output")->GetPin(),
-                                 Pins(selector).GetParameters()->GetItem("active_input")->GetPin()),
-              nullptr);
-    for (std::int32_t k = 0; k < count; ++k) {
-        IBlock* generator = patch.Add("kernel", "doublematrix_generator", ("row_" + std::to_string(k)).c_str());
-        ASSERT_TRUE(SetParameter(generator, "value", "double-matrix", [&](IDatatype* d) {
-            d->Init(MatrixInitInfo("double-matrix", 1, 3).get());
-            auto& values = dynamic_cast<IMatrix<double>&>(*d);
-            for (std::int32_t c = 0; c < 3; ++c) {
-                values.SetValue(0, c, rows[static_cast<std::size_t>(k)][static_cast<std::size_t>(c)]);
-            }
-        }));
-        patch.Link(generator, "output", selector, ("input_" + std::to_string(k + 1)).c_str());
-    }
+    IBlock* rows = patch.Add("base", "vector_from_file_double", "rows");
+    ASSERT_TRUE(SetString(rows, "filename", rowsFile));
+    patch.Link(steps, "Output", rows, "input");
     IBlock* train = patch.Add("QevML", "SVMTrain", "train");
     ASSERT_TRUE(SetInt(train, "MaxSize", kMaxSize));
     ASSERT_TRUE(SetInt(train, "TrainingMode", 0));  // Incremental
     ASSERT_TRUE(SetString(train, "ModelFileName", "svm_model.txt"));
     ASSERT_TRUE(SetString(train, "LogFileName", "svm_log.txt"));
-    patch.Link(selector, "output", train, "InputMatrix");
+    patch.Link(rows, "output", train, "InputMatrix");
     patch.Patch().SavePatch(path.c_str(), "base", "qevx");
 }
 
@@ -108,7 +107,7 @@ TEST(SvmTrainConsole, IncrementallyEachNewRowPastTheSizeLimitTrainsOnceAndARowWi
         SCOPED_TRACE(c.what);
         const TestFolder folder;
         const std::string patch = folder / "svm_train.qevx";
-        WritePatch(patch, c.rows);
+        WritePatch(patch, folder.Write("rows.txt", RowsText(c.rows)), static_cast<std::int32_t>(c.rows.size()));
         ExpectRunsInConsole(QEV_CONSOLE, patch, folder, {"--console-log"}, kRunSeconds);
         const std::string out = ReadAll(folder / "run.out");
         // The log of the second repetition (each Init starts it afresh).

@@ -1,6 +1,10 @@
 #pragma once
 // The one Qt backend of a test process, loaded as hosts load it, on Qt's
-// off-screen platform when no display is set. It is unloaded when the tests
+// off-screen platform unless QT_QPA_PLATFORM names another: a display in the
+// environment is not taken (the cases of a test program run side by side
+// under CTest, and on one shared screen their windows cover each other and
+// take each other's focus); the runs on a screen of their own
+// (qev_add_xvfb_test) ask for the X11 platform. It is unloaded when the tests
 // end, before the process tears down its static objects (Qt's among them).
 #include <gtest/gtest.h>
 
@@ -17,8 +21,7 @@ public:
     static IWindowBackend* Backend(std::string& why)
     {
         if (!s_module && s_failure.empty()) {
-            const char* display = std::getenv("DISPLAY");
-            if (!display || !*display) setenv("QT_QPA_PLATFORM", "offscreen", 0);
+            setenv("QT_QPA_PLATFORM", "offscreen", 0);
             s_module = std::make_unique<CTQWindowBackendModule>();
             try {
                 s_module->Load(QEV_QT_BACKEND);
