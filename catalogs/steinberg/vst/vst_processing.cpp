@@ -31,42 +31,59 @@ std::int64_t ActivationInterval(std::int32_t blockSize, float sampleRate)
                                      static_cast<double>(sampleRate));
 }
 
-VstChannelArrays::VstChannelArrays(const AEffect& effect, std::int32_t blockSize)
-    : m_blockSize(std::max(blockSize, 0)),
-      m_inputs(static_cast<std::size_t>(std::max(effect.numInputs, 0)),
-               std::vector<float>(static_cast<std::size_t>(m_blockSize))),
-      m_outputs(static_cast<std::size_t>(std::max(effect.numOutputs, 0)),
-                std::vector<float>(static_cast<std::size_t>(m_blockSize)))
+namespace {
+
+// Each channel starts on a cache line of its own, so that the vector
+// kernels' loads and stores never straddle two lines, with a line between
+// channels so that no two of them lie a multiple of 4 KiB apart (as an input
+// and its output would at a block of 1024 samples).
+constexpr std::size_t kLineFloats = 64 / sizeof(float);
+
+std::size_t ChannelStride(std::int32_t blockSize)
 {
-    for (auto& array : m_inputs)
-        m_inputPointers.push_back(array.data());
-    for (auto& array : m_outputs)
-        m_outputPointers.push_back(array.data());
+    return (static_cast<std::size_t>(blockSize) + kLineFloats - 1) / kLineFloats * kLineFloats + kLineFloats;
+}
+
+}  // namespace
+
+VstChannelArrays::VstChannelArrays(const AEffect& effect, std::int32_t blockSize)
+    : m_blockSize(std::max(blockSize, 0))
+{
+    const auto inputs = static_cast<std::size_t>(std::max(effect.numInputs, 0));
+    const auto outputs = static_cast<std::size_t>(std::max(effect.numOutputs, 0));
+    const std::size_t stride = ChannelStride(m_blockSize);
+    m_storage.assign((inputs + outputs) * stride + kLineFloats, 0.0f);
+    float* base = m_storage.data();
+    base += (kLineFloats - reinterpret_cast<std::uintptr_t>(base) / sizeof(float) % kLineFloats) % kLineFloats;
+    for (std::size_t c = 0; c < inputs; ++c)
+        m_inputPointers.push_back(base + c * stride);
+    for (std::size_t c = 0; c < outputs; ++c)
+        m_outputPointers.push_back(base + (inputs + c) * stride);
 }
 
 float* VstChannelArrays::Input(std::int32_t channel) noexcept
 {
-    return channel >= 0 && channel < Inputs() ? m_inputs[static_cast<std::size_t>(channel)].data() : nullptr;
+    return channel >= 0 && channel < Inputs() ? m_inputPointers[static_cast<std::size_t>(channel)] : nullptr;
 }
 
 const float* VstChannelArrays::Output(std::int32_t channel) const noexcept
 {
-    return channel >= 0 && channel < Outputs() ? m_outputs[static_cast<std::size_t>(channel)].data() : nullptr;
+    return channel >= 0 && channel < Outputs() ? m_outputPointers[static_cast<std::size_t>(channel)] : nullptr;
 }
 
 void VstChannelArrays::Process(AEffect& effect)
 {
     ProcessUnclipped(effect);
-    for (auto& array : m_outputs)
-        ClipToLevel(array.data(), array.size(), kClipLevel);
+    for (float* array : m_outputPointers)
+        ClipToLevel(array, static_cast<std::size_t>(m_blockSize), kClipLevel);
 }
 
 void VstChannelArrays::ProcessUnclipped(AEffect& effect)
 {
-    if (m_outputs.empty())
+    if (m_outputPointers.empty())
         return;
-    for (auto& array : m_outputs)
-        ClearSamples(array.data(), array.size());
+    for (float* array : m_outputPointers)
+        ClearSamples(array, static_cast<std::size_t>(m_blockSize));
     if (effect.numInputs > Inputs() || effect.numOutputs > Outputs())
         return;
     ProcessProc process = (effect.flags & effFlagsCanReplacing) ? effect.processReplacing : effect.process;
@@ -127,27 +144,30 @@ QEV_AVX2_KERNEL std::size_t NarrowAvx2(const double* __restrict source, float* _
 // Widens the whole turns of `count` samples unclipped and says whether a
 // sample's magnitude lies beyond `levelBits` (the bits of a level of 0 or
 // more; a NaN counts as beyond), on the magnitude's bits as in ClipToLevel.
+// The range check keeps the largest magnitude seen, eight samples a step
+// (two steps a turn, against one conversion a turn of four samples): it then
+// stays off the converter's ports, which a compare and an or on every
+// register of four filled enough to cost a third more than the widening
+// alone. The conversions read their samples straight from memory.
 QEV_AVX2_KERNEL bool WidenAvx2(const float* __restrict source, double* __restrict destination, std::size_t count,
                                std::int32_t levelBits, std::size_t& taken)
 {
-    const __m128i magnitude = _mm_set1_epi32(std::numeric_limits<std::int32_t>::max());
-    const __m128i level = _mm_set1_epi32(levelBits);
-    __m128i beyond = _mm_setzero_si128();
+    const __m256i magnitude = _mm256_set1_epi32(std::numeric_limits<std::int32_t>::max());
+    __m256i largest = _mm256_setzero_si256();
     std::size_t i = 0;
     for (; i + kTurn <= count; i += kTurn) {
-        __m128 in[4];
-        __m128i over[4];
-        for (int k = 0; k < 4; ++k) {
-            in[k] = _mm_loadu_ps(source + i + 4 * k);
-            over[k] = _mm_cmpgt_epi32(_mm_and_si128(_mm_castps_si128(in[k]), magnitude), level);
-        }
-        // Joined in a tree: one step a turn on the running answer.
-        beyond = _mm_or_si128(beyond, _mm_or_si128(_mm_or_si128(over[0], over[1]), _mm_or_si128(over[2], over[3])));
-        for (int k = 0; k < 4; ++k)
-            _mm256_storeu_pd(destination + i + 4 * k, _mm256_cvtps_pd(in[k]));
+        const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + i));
+        const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + i + 8));
+        // Magnitudes' bits are non-negative: their signed maximum is the
+        // largest magnitude, a NaN above every level.
+        largest = _mm256_max_epi32(largest,
+                                   _mm256_max_epi32(_mm256_and_si256(low, magnitude), _mm256_and_si256(high, magnitude)));
+        for (std::size_t k = 0; k < kTurn; k += 4)
+            _mm256_storeu_pd(destination + i + k, _mm256_cvtps_pd(_mm_loadu_ps(source + i + k)));
     }
     taken = i;
-    return !_mm_testz_si128(beyond, beyond);
+    const __m256i beyond = _mm256_cmpgt_epi32(largest, _mm256_set1_epi32(levelBits));
+    return !_mm256_testz_si256(beyond, beyond);
 }
 
 // Whether a 64-bit sample of the whole turns of `count` lies beyond

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -157,6 +158,36 @@ TEST(VstProcessing, ConversionsEqualTheElementWiseCastsAtEveryLength)
                 EXPECT_TRUE(sameBits(widened, widenedWant));
                 EXPECT_TRUE(sameBits(narrowed, narrowedWant));
                 EXPECT_TRUE(sameBits(clipped, clippedWant));
+            }
+        }
+    }
+}
+
+// The widening's range check looks at eight samples a step: one sample just
+// beyond the level (or a NaN of either sign, an infinity) at every place of
+// the first turns of a block, at levels of 1, 0.5 and 0, each against the
+// element-wise comparisons.
+TEST(VstProcessing, WidenClipsOneSampleBeyondAtEveryPlace)
+{
+    constexpr std::size_t kCount = 48;
+    const float beyondOne = std::nextafter(1.0f, 2.0f);
+    const float values[] = {beyondOne, -beyondOne, std::numeric_limits<float>::quiet_NaN(),
+                            -std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()};
+    for (const float level : {1.0f, 0.5f, 0.0f}) {
+        for (const float odd : values) {
+            for (std::size_t at = 0; at < kCount; ++at) {
+                std::vector<float> floats(kCount);
+                for (std::size_t i = 0; i < kCount; ++i)
+                    floats[i] = level * (static_cast<float>(i % 7) / 3.5f - 1.0f);
+                floats[at] = odd == beyondOne || odd == -beyondOne ? odd * std::max(level, 1e-30f) : odd;
+                std::vector<double> widened(kCount), want(kCount);
+                for (std::size_t i = 0; i < kCount; ++i) {
+                    const float high = level < floats[i] ? level : floats[i];
+                    want[i] = static_cast<double>(high < -level ? -level : high);
+                }
+                WidenClipped(floats.data(), widened.data(), kCount, level);
+                EXPECT_EQ(std::memcmp(widened.data(), want.data(), kCount * sizeof(double)), 0)
+                    << "level " << level << ", " << odd << " at " << at;
             }
         }
     }
