@@ -14,7 +14,7 @@ namespace Qev::steinberg::vst {
 
 namespace {
 
-PRIM_HOT void ClearSamples(float* samples, std::size_t count) { std::fill_n(samples, count, 0.0f); }
+void ClearSamples(float* samples, std::size_t count);
 
 }  // namespace
 
@@ -170,6 +170,20 @@ QEV_AVX2_KERNEL bool WidenAvx2(const float* __restrict source, double* __restric
     return !_mm256_testz_si256(beyond, beyond);
 }
 
+// Zeros the whole turns of `count` samples with whole registers; returns how
+// many it took. A library fill of an array this short goes through the
+// string instruction, whose start costs as much again as the stores.
+QEV_AVX2_KERNEL std::size_t ClearAvx2(float* destination, std::size_t count)
+{
+    const __m256 zero = _mm256_setzero_ps();
+    std::size_t i = 0;
+    for (; i + kTurn <= count; i += kTurn) {
+        _mm256_storeu_ps(destination + i, zero);
+        _mm256_storeu_ps(destination + i + 8, zero);
+    }
+    return i;
+}
+
 // Whether a 64-bit sample of the whole turns of `count` lies beyond
 // `levelBits`, as WidenAvx2 asks; `taken` the samples it looked at.
 QEV_AVX2_KERNEL bool DoublesBeyondAvx2(const double* samples, std::size_t count, std::int64_t levelBits,
@@ -192,6 +206,18 @@ QEV_AVX2_KERNEL bool DoublesBeyondAvx2(const double* samples, std::size_t count,
     return !_mm256_testz_si256(beyond, beyond);
 }
 #endif
+
+PRIM_HOT void ClearSamples(float* samples, std::size_t count)
+{
+#ifdef QEV_SIMD3
+    if (prim::detail::avx2()) {
+        const std::size_t taken = ClearAvx2(samples, count);
+        samples += taken;
+        count -= taken;
+    }
+#endif
+    std::fill_n(samples, count, 0.0f);
+}
 
 }  // namespace
 

@@ -51,23 +51,27 @@ TEST(VstProcessing, OneBlockThroughTheGainClippedToOne)
     } rows[] = {{"gain", 0.5f, 0.8f, 0.4f},         {"gain", 1.7f, 1.0f, 1.0f},
                 {"gain", 1.0f, -3.0f, -1.0f},       {"accumulating", 0.5f, 0.8f, 0.4f},
                 {"accumulating", 1.7f, 1.0f, 1.0f}};
-    for (const auto& row : rows) {
-        SCOPED_TRACE(std::string(row.variant) + " " + std::to_string(row.gain) + " " + std::to_string(row.in));
-        HeldPlugin held(row.variant);
-        OwnerForTest owner;
-        VstPlugin plugin(held.path, owner);
-        AEffect& effect = *plugin.Effect();
-        effect.setParameter(&effect, 0, row.gain);
-        VstChannelArrays arrays(effect, 64);
-        ASSERT_EQ(arrays.Inputs(), 2);
-        ASSERT_EQ(arrays.Outputs(), 2);
-        for (int run = 0; run < 2; ++run) {  // the accumulating process must start from cleared arrays each time
-            for (int c = 0; c < 2; ++c)
-                std::fill(arrays.Input(c), arrays.Input(c) + 64, row.in);
-            arrays.Process(effect);
-            for (int c = 0; c < 2; ++c)
-                for (int i = 0; i < 64; ++i)
-                    ASSERT_FLOAT_EQ(arrays.Output(c)[i], row.out) << "run " << run << " channel " << c;
+    // Blocks of whole vector turns and with a tail the clearing takes apart.
+    for (const std::int32_t frames : {64, 67}) {
+        for (const auto& row : rows) {
+            SCOPED_TRACE(std::string(row.variant) + " " + std::to_string(row.gain) + " " + std::to_string(row.in) +
+                         " " + std::to_string(frames));
+            HeldPlugin held(row.variant);
+            OwnerForTest owner;
+            VstPlugin plugin(held.path, owner);
+            AEffect& effect = *plugin.Effect();
+            effect.setParameter(&effect, 0, row.gain);
+            VstChannelArrays arrays(effect, frames);
+            ASSERT_EQ(arrays.Inputs(), 2);
+            ASSERT_EQ(arrays.Outputs(), 2);
+            for (int run = 0; run < 2; ++run) {  // the accumulating process must start from cleared arrays each time
+                for (int c = 0; c < 2; ++c)
+                    std::fill(arrays.Input(c), arrays.Input(c) + frames, row.in);
+                arrays.Process(effect);
+                for (int c = 0; c < 2; ++c)
+                    for (std::int32_t i = 0; i < frames; ++i)
+                        ASSERT_FLOAT_EQ(arrays.Output(c)[i], row.out) << "run " << run << " channel " << c;
+            }
         }
     }
 }
