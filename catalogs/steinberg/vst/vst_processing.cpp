@@ -221,11 +221,32 @@ PRIM_HOT void ClearSamples(float* samples, std::size_t count)
 
 }  // namespace
 
+#ifdef QEV_SIMD3
+namespace {
+
+// The samples before `samples` reaches a boundary of a whole 256-bit
+// register (none when it is not even on a sample's own boundary), at most
+// `count`: a register that straddles two cache lines costs the load or store
+// unit twice.
+std::size_t SamplesBeforeRegisterBoundary(const double* samples, std::size_t count)
+{
+    constexpr std::uintptr_t kRegister = 32;
+    const auto address = reinterpret_cast<std::uintptr_t>(samples);
+    if (address % sizeof(double) != 0)
+        return 0;
+    return std::min<std::size_t>((kRegister - address % kRegister) % kRegister / sizeof(double), count);
+}
+
+}  // namespace
+#endif
+
 void NarrowSamples(const double* __restrict source, float* __restrict destination, std::size_t count)
 {
 #ifdef QEV_SIMD3
     if (prim::detail::avx2()) {
-        const std::size_t taken = NarrowAvx2(source, destination, count);
+        const std::size_t lead = SamplesBeforeRegisterBoundary(source, count);
+        NarrowPlain(source, destination, lead);
+        const std::size_t taken = lead + NarrowAvx2(source + lead, destination + lead, count - lead);
         NarrowPlain(source + taken, destination + taken, count - taken);
         return;
     }
@@ -240,7 +261,10 @@ void WidenClipped(const float* __restrict source, double* __restrict destination
     // widened again with the clipping when a sample of it lies beyond.
     if (level >= 0.0f && prim::detail::avx2()) {
         const std::int32_t levelBits = std::bit_cast<std::int32_t>(level);
-        for (std::size_t start = 0; start < count; start += kStretch) {
+        // The stores then start on a register's boundary.
+        const std::size_t lead = SamplesBeforeRegisterBoundary(destination, count);
+        WidenClippedPlain(source, destination, lead, level);
+        for (std::size_t start = lead; start < count; start += kStretch) {
             const std::size_t length = std::min(kStretch, count - start);
             std::size_t taken = 0;
             if (WidenAvx2(source + start, destination + start, length, levelBits, taken))

@@ -162,6 +162,19 @@ TEST(VstProcessing, ConversionsEqualTheElementWiseCastsAtEveryLength)
                 EXPECT_TRUE(sameBits(widened, widenedWant));
                 EXPECT_TRUE(sameBits(narrowed, narrowedWant));
                 EXPECT_TRUE(sameBits(clipped, clippedWant));
+                // The 64-bit side one to three samples past a register's
+                // boundary, where the conversions take a few samples apart.
+                for (std::size_t shift = 1; shift < 4; ++shift) {
+                    SCOPED_TRACE("shifted by " + std::to_string(shift));
+                    std::vector<double> room(count + shift);
+                    WidenClipped(floats.data(), room.data() + shift, count, kClipLevel);
+                    EXPECT_TRUE(sameBits(std::vector<double>(room.begin() + static_cast<std::ptrdiff_t>(shift), room.end()),
+                                         widenedWant));
+                    std::copy(doubles.begin(), doubles.end(), room.begin() + static_cast<std::ptrdiff_t>(shift));
+                    std::fill(narrowed.begin(), narrowed.end(), 0.0f);
+                    NarrowSamples(room.data() + shift, narrowed.data(), count);
+                    EXPECT_TRUE(sameBits(narrowed, narrowedWant));
+                }
             }
         }
     }
