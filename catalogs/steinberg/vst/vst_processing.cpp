@@ -61,16 +61,6 @@ VstChannelArrays::VstChannelArrays(const AEffect& effect, std::int32_t blockSize
         m_outputPointers.push_back(base + (inputs + c) * stride);
 }
 
-float* VstChannelArrays::Input(std::int32_t channel) noexcept
-{
-    return channel >= 0 && channel < Inputs() ? m_inputPointers[static_cast<std::size_t>(channel)] : nullptr;
-}
-
-const float* VstChannelArrays::Output(std::int32_t channel) const noexcept
-{
-    return channel >= 0 && channel < Outputs() ? m_outputPointers[static_cast<std::size_t>(channel)] : nullptr;
-}
-
 void VstChannelArrays::Process(AEffect& effect)
 {
     ProcessUnclipped(effect);
@@ -207,7 +197,7 @@ QEV_AVX2_KERNEL bool DoublesBeyondAvx2(const double* samples, std::size_t count,
 }
 #endif
 
-PRIM_HOT void ClearSamples(float* samples, std::size_t count)
+void ClearSamples(float* samples, std::size_t count)
 {
 #ifdef QEV_SIMD3
     if (prim::detail::avx2()) {

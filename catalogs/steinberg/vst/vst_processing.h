@@ -49,8 +49,14 @@ public:
     std::int32_t Inputs() const noexcept { return static_cast<std::int32_t>(m_inputPointers.size()); }
     std::int32_t Outputs() const noexcept { return static_cast<std::int32_t>(m_outputPointers.size()); }
     // Null for a channel the arrays do not have.
-    float* Input(std::int32_t channel) noexcept;
-    const float* Output(std::int32_t channel) const noexcept;
+    float* Input(std::int32_t channel) noexcept
+    {
+        return channel >= 0 && channel < Inputs() ? m_inputPointers[static_cast<std::size_t>(channel)] : nullptr;
+    }
+    const float* Output(std::int32_t channel) const noexcept
+    {
+        return channel >= 0 && channel < Outputs() ? m_outputPointers[static_cast<std::size_t>(channel)] : nullptr;
+    }
 
     // Clears the outputs, runs the plug-in over one block and clips every
     // output to +-1.0. A plug-in whose record now claims more channels than
