@@ -233,11 +233,15 @@ std::size_t SamplesBeforeRegisterBoundary(const double* samples, std::size_t cou
 void NarrowSamples(const double* __restrict source, float* __restrict destination, std::size_t count)
 {
 #ifdef QEV_SIMD3
+    // The plain loop, a call through the processor's dispatch, only for the
+    // few samples apart that there are.
     if (prim::detail::avx2()) {
         const std::size_t lead = SamplesBeforeRegisterBoundary(source, count);
-        NarrowPlain(source, destination, lead);
+        if (lead > 0)
+            NarrowPlain(source, destination, lead);
         const std::size_t taken = lead + NarrowAvx2(source + lead, destination + lead, count - lead);
-        NarrowPlain(source + taken, destination + taken, count - taken);
+        if (taken < count)
+            NarrowPlain(source + taken, destination + taken, count - taken);
         return;
     }
 #endif
@@ -253,13 +257,15 @@ void WidenClipped(const float* __restrict source, double* __restrict destination
         const std::int32_t levelBits = std::bit_cast<std::int32_t>(level);
         // The stores then start on a register's boundary.
         const std::size_t lead = SamplesBeforeRegisterBoundary(destination, count);
-        WidenClippedPlain(source, destination, lead, level);
+        if (lead > 0)
+            WidenClippedPlain(source, destination, lead, level);
         for (std::size_t start = lead; start < count; start += kStretch) {
             const std::size_t length = std::min(kStretch, count - start);
             std::size_t taken = 0;
             if (WidenAvx2(source + start, destination + start, length, levelBits, taken))
                 taken = 0;
-            WidenClippedPlain(source + start + taken, destination + start + taken, length - taken, level);
+            if (taken < length)
+                WidenClippedPlain(source + start + taken, destination + start + taken, length - taken, level);
         }
         return;
     }
