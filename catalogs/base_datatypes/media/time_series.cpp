@@ -116,8 +116,8 @@ void Channels::KeepPointers()
 void Channels::Allocate(std::int32_t channels, std::int32_t samples)
 {
     Allocating([&] {
-        std::vector<std::vector<double>> data(static_cast<std::size_t>(channels),
-                                              std::vector<double>(static_cast<std::size_t>(samples), 0.0));
+        std::vector<ChannelSamples> data(static_cast<std::size_t>(channels),
+                                         ChannelSamples(static_cast<std::size_t>(samples), 0.0));
         m_data.swap(data);
         KeepPointers();
     });
@@ -127,7 +127,7 @@ void Channels::Allocate(std::int32_t channels, std::int32_t samples)
 void Channels::Resize(std::int32_t samples, std::int32_t channels)
 {
     Allocating([&] {
-        std::vector<std::vector<double>> data(m_data);
+        std::vector<ChannelSamples> data(m_data);
         data.resize(static_cast<std::size_t>(channels));
         for (auto& channel : data)
             channel.resize(static_cast<std::size_t>(samples), 0.0);

@@ -12,7 +12,9 @@
 // Value binary form: channels and samples (32-bit integers), then the samples
 // of every channel, channel after channel (doubles); the text form is "0x"
 // and its hexadecimal digits.
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <vector>
 
 #include "kernel/datatypes/datatype_impl.h"
@@ -52,6 +54,29 @@ struct Texts {
 void SwapChannelSamples(ITimeSeries& self, std::int32_t channel, IStaticTimeSeries* other,
                         std::int32_t otherChannel, const char* incompatible);
 
+// Every channel's samples start on a cache line: whole vector registers of
+// them never straddle two lines.
+template <class T>
+struct LineAlignedAllocator {
+    using value_type = T;
+    static constexpr std::align_val_t kAlignment{64};
+
+    LineAlignedAllocator() = default;
+    template <class U>
+    LineAlignedAllocator(const LineAlignedAllocator<U>&) noexcept
+    {
+    }
+    T* allocate(std::size_t count) { return static_cast<T*>(::operator new(count * sizeof(T), kAlignment)); }
+    void deallocate(T* pointer, std::size_t) noexcept { ::operator delete(pointer, kAlignment); }
+    template <class U>
+    bool operator==(const LineAlignedAllocator<U>&) const noexcept
+    {
+        return true;
+    }
+};
+
+using ChannelSamples = std::vector<double, LineAlignedAllocator<double>>;
+
 // Channels of equal length, one contiguous array each.
 class Channels {
 public:
@@ -85,7 +110,7 @@ public:
 private:
     void KeepPointers();
 
-    std::vector<std::vector<double>> m_data;
+    std::vector<ChannelSamples> m_data;
     std::vector<double*> m_pointers;
     std::int32_t m_samples = 0;
 };

@@ -1,6 +1,7 @@
 // Temporal data and dynamic temporal data: Init checks and texts, channels
 // by index, the range, resizing, copies and swaps, and the stored forms of
 // the values and the init infos.
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -146,6 +147,11 @@ TEST_F(TimeSeriesTest, DynamicDataResizesKeepingTheSharedSamples)
     series.SetSize(6, 2);
     EXPECT_EQ(std::vector<double>(series.GetChannel(1), series.GetChannel(1) + 6),
               (std::vector<double>{10, 11, 12, 13, 0, 0}));
+    // Every channel starts on a cache line, after Init and after a resize.
+    counted<CDynamicTemporalDataImpl> other = NewDynamic(3, 5);
+    for (IDynamicTimeSeries* each : {&series, static_cast<IDynamicTimeSeries*>(other.get())})
+        for (std::int32_t c = 0; c < each->GetNumChannels(); ++c)
+            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(each->GetChannel(c)) % 64, 0u) << c;
     EXPECT_EQ(ThrownText([&] { series.GetChannel(2); }), "Invalid channel index");
     const auto* info = dynamic_cast<ITimeSeriesInitInfo*>(data->GetInitInfo());
     ASSERT_NE(info, nullptr);

@@ -14,7 +14,7 @@ namespace Qev::steinberg::vst {
 
 namespace {
 
-PRIM_HOT void ClearSamples(float* samples, std::size_t count) { std::fill_n(samples, count, 0.0f); }
+void ClearSamples(float* samples, std::size_t count);
 
 }  // namespace
 
@@ -31,42 +31,49 @@ std::int64_t ActivationInterval(std::int32_t blockSize, float sampleRate)
                                      static_cast<double>(sampleRate));
 }
 
+namespace {
+
+// Each channel starts on a cache line of its own, so that the vector
+// kernels' loads and stores never straddle two lines, with a line between
+// channels so that no two of them lie a multiple of 4 KiB apart (as an input
+// and its output would at a block of 1024 samples).
+constexpr std::size_t kLineFloats = 64 / sizeof(float);
+
+std::size_t ChannelStride(std::int32_t blockSize)
+{
+    return (static_cast<std::size_t>(blockSize) + kLineFloats - 1) / kLineFloats * kLineFloats + kLineFloats;
+}
+
+}  // namespace
+
 VstChannelArrays::VstChannelArrays(const AEffect& effect, std::int32_t blockSize)
-    : m_blockSize(std::max(blockSize, 0)),
-      m_inputs(static_cast<std::size_t>(std::max(effect.numInputs, 0)),
-               std::vector<float>(static_cast<std::size_t>(m_blockSize))),
-      m_outputs(static_cast<std::size_t>(std::max(effect.numOutputs, 0)),
-                std::vector<float>(static_cast<std::size_t>(m_blockSize)))
+    : m_blockSize(std::max(blockSize, 0))
 {
-    for (auto& array : m_inputs)
-        m_inputPointers.push_back(array.data());
-    for (auto& array : m_outputs)
-        m_outputPointers.push_back(array.data());
-}
-
-float* VstChannelArrays::Input(std::int32_t channel) noexcept
-{
-    return channel >= 0 && channel < Inputs() ? m_inputs[static_cast<std::size_t>(channel)].data() : nullptr;
-}
-
-const float* VstChannelArrays::Output(std::int32_t channel) const noexcept
-{
-    return channel >= 0 && channel < Outputs() ? m_outputs[static_cast<std::size_t>(channel)].data() : nullptr;
+    const auto inputs = static_cast<std::size_t>(std::max(effect.numInputs, 0));
+    const auto outputs = static_cast<std::size_t>(std::max(effect.numOutputs, 0));
+    const std::size_t stride = ChannelStride(m_blockSize);
+    m_storage.assign((inputs + outputs) * stride + kLineFloats, 0.0f);
+    float* base = m_storage.data();
+    base += (kLineFloats - reinterpret_cast<std::uintptr_t>(base) / sizeof(float) % kLineFloats) % kLineFloats;
+    for (std::size_t c = 0; c < inputs; ++c)
+        m_inputPointers.push_back(base + c * stride);
+    for (std::size_t c = 0; c < outputs; ++c)
+        m_outputPointers.push_back(base + (inputs + c) * stride);
 }
 
 void VstChannelArrays::Process(AEffect& effect)
 {
     ProcessUnclipped(effect);
-    for (auto& array : m_outputs)
-        ClipToLevel(array.data(), array.size(), kClipLevel);
+    for (float* array : m_outputPointers)
+        ClipToLevel(array, static_cast<std::size_t>(m_blockSize), kClipLevel);
 }
 
 void VstChannelArrays::ProcessUnclipped(AEffect& effect)
 {
-    if (m_outputs.empty())
+    if (m_outputPointers.empty())
         return;
-    for (auto& array : m_outputs)
-        ClearSamples(array.data(), array.size());
+    for (float* array : m_outputPointers)
+        ClearSamples(array, static_cast<std::size_t>(m_blockSize));
     if (effect.numInputs > Inputs() || effect.numOutputs > Outputs())
         return;
     ProcessProc process = (effect.flags & effFlagsCanReplacing) ? effect.processReplacing : effect.process;
@@ -127,27 +134,44 @@ QEV_AVX2_KERNEL std::size_t NarrowAvx2(const double* __restrict source, float* _
 // Widens the whole turns of `count` samples unclipped and says whether a
 // sample's magnitude lies beyond `levelBits` (the bits of a level of 0 or
 // more; a NaN counts as beyond), on the magnitude's bits as in ClipToLevel.
+// The range check keeps the largest magnitude seen, eight samples a step
+// (two steps a turn, against one conversion a turn of four samples): it then
+// stays off the converter's ports, which a compare and an or on every
+// register of four filled enough to cost a third more than the widening
+// alone. The conversions read their samples straight from memory.
 QEV_AVX2_KERNEL bool WidenAvx2(const float* __restrict source, double* __restrict destination, std::size_t count,
                                std::int32_t levelBits, std::size_t& taken)
 {
-    const __m128i magnitude = _mm_set1_epi32(std::numeric_limits<std::int32_t>::max());
-    const __m128i level = _mm_set1_epi32(levelBits);
-    __m128i beyond = _mm_setzero_si128();
+    const __m256i magnitude = _mm256_set1_epi32(std::numeric_limits<std::int32_t>::max());
+    __m256i largest = _mm256_setzero_si256();
     std::size_t i = 0;
     for (; i + kTurn <= count; i += kTurn) {
-        __m128 in[4];
-        __m128i over[4];
-        for (int k = 0; k < 4; ++k) {
-            in[k] = _mm_loadu_ps(source + i + 4 * k);
-            over[k] = _mm_cmpgt_epi32(_mm_and_si128(_mm_castps_si128(in[k]), magnitude), level);
-        }
-        // Joined in a tree: one step a turn on the running answer.
-        beyond = _mm_or_si128(beyond, _mm_or_si128(_mm_or_si128(over[0], over[1]), _mm_or_si128(over[2], over[3])));
-        for (int k = 0; k < 4; ++k)
-            _mm256_storeu_pd(destination + i + 4 * k, _mm256_cvtps_pd(in[k]));
+        const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + i));
+        const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + i + 8));
+        // Magnitudes' bits are non-negative: their signed maximum is the
+        // largest magnitude, a NaN above every level.
+        largest = _mm256_max_epi32(largest,
+                                   _mm256_max_epi32(_mm256_and_si256(low, magnitude), _mm256_and_si256(high, magnitude)));
+        for (std::size_t k = 0; k < kTurn; k += 4)
+            _mm256_storeu_pd(destination + i + k, _mm256_cvtps_pd(_mm_loadu_ps(source + i + k)));
     }
     taken = i;
-    return !_mm_testz_si128(beyond, beyond);
+    const __m256i beyond = _mm256_cmpgt_epi32(largest, _mm256_set1_epi32(levelBits));
+    return !_mm256_testz_si256(beyond, beyond);
+}
+
+// Zeros the whole turns of `count` samples with whole registers; returns how
+// many it took. A library fill of an array this short goes through the
+// string instruction, whose start costs as much again as the stores.
+QEV_AVX2_KERNEL std::size_t ClearAvx2(float* destination, std::size_t count)
+{
+    const __m256 zero = _mm256_setzero_ps();
+    std::size_t i = 0;
+    for (; i + kTurn <= count; i += kTurn) {
+        _mm256_storeu_ps(destination + i, zero);
+        _mm256_storeu_ps(destination + i + 8, zero);
+    }
+    return i;
 }
 
 // Whether a 64-bit sample of the whole turns of `count` lies beyond
@@ -173,14 +197,51 @@ QEV_AVX2_KERNEL bool DoublesBeyondAvx2(const double* samples, std::size_t count,
 }
 #endif
 
+void ClearSamples(float* samples, std::size_t count)
+{
+#ifdef QEV_SIMD3
+    if (prim::detail::avx2()) {
+        const std::size_t taken = ClearAvx2(samples, count);
+        samples += taken;
+        count -= taken;
+    }
+#endif
+    std::fill_n(samples, count, 0.0f);
+}
+
 }  // namespace
+
+#ifdef QEV_SIMD3
+namespace {
+
+// The samples before `samples` reaches a boundary of a whole 256-bit
+// register (none when it is not even on a sample's own boundary), at most
+// `count`: a register that straddles two cache lines costs the load or store
+// unit twice.
+std::size_t SamplesBeforeRegisterBoundary(const double* samples, std::size_t count)
+{
+    constexpr std::uintptr_t kRegister = 32;
+    const auto address = reinterpret_cast<std::uintptr_t>(samples);
+    if (address % sizeof(double) != 0)
+        return 0;
+    return std::min<std::size_t>((kRegister - address % kRegister) % kRegister / sizeof(double), count);
+}
+
+}  // namespace
+#endif
 
 void NarrowSamples(const double* __restrict source, float* __restrict destination, std::size_t count)
 {
 #ifdef QEV_SIMD3
+    // The plain loop, a call through the processor's dispatch, only for the
+    // few samples apart that there are.
     if (prim::detail::avx2()) {
-        const std::size_t taken = NarrowAvx2(source, destination, count);
-        NarrowPlain(source + taken, destination + taken, count - taken);
+        const std::size_t lead = SamplesBeforeRegisterBoundary(source, count);
+        if (lead > 0)
+            NarrowPlain(source, destination, lead);
+        const std::size_t taken = lead + NarrowAvx2(source + lead, destination + lead, count - lead);
+        if (taken < count)
+            NarrowPlain(source + taken, destination + taken, count - taken);
         return;
     }
 #endif
@@ -194,12 +255,17 @@ void WidenClipped(const float* __restrict source, double* __restrict destination
     // widened again with the clipping when a sample of it lies beyond.
     if (level >= 0.0f && prim::detail::avx2()) {
         const std::int32_t levelBits = std::bit_cast<std::int32_t>(level);
-        for (std::size_t start = 0; start < count; start += kStretch) {
+        // The stores then start on a register's boundary.
+        const std::size_t lead = SamplesBeforeRegisterBoundary(destination, count);
+        if (lead > 0)
+            WidenClippedPlain(source, destination, lead, level);
+        for (std::size_t start = lead; start < count; start += kStretch) {
             const std::size_t length = std::min(kStretch, count - start);
             std::size_t taken = 0;
             if (WidenAvx2(source + start, destination + start, length, levelBits, taken))
                 taken = 0;
-            WidenClippedPlain(source + start + taken, destination + start + taken, length - taken, level);
+            if (taken < length)
+                WidenClippedPlain(source + start + taken, destination + start + taken, length - taken, level);
         }
         return;
     }

@@ -1,6 +1,7 @@
 #pragma once
 // The running side of the VST host block that needs no datatypes: one float
-// array per plug-in channel, allocated once and reused by every block; the
+// array per plug-in channel, allocated once (each on a cache line) and reused
+// by every block; the
 // plug-in's channels mapped onto the audio pins; one block through
 // processReplacing (or the accumulating process, on cleared arrays) with
 // the outputs clipped to +-1.0; the MIDI events of one block as a VstEvents
@@ -45,11 +46,17 @@ public:
     VstChannelArrays(const AEffect& effect, std::int32_t blockSize);
 
     std::int32_t BlockSize() const noexcept { return m_blockSize; }
-    std::int32_t Inputs() const noexcept { return static_cast<std::int32_t>(m_inputs.size()); }
-    std::int32_t Outputs() const noexcept { return static_cast<std::int32_t>(m_outputs.size()); }
+    std::int32_t Inputs() const noexcept { return static_cast<std::int32_t>(m_inputPointers.size()); }
+    std::int32_t Outputs() const noexcept { return static_cast<std::int32_t>(m_outputPointers.size()); }
     // Null for a channel the arrays do not have.
-    float* Input(std::int32_t channel) noexcept;
-    const float* Output(std::int32_t channel) const noexcept;
+    float* Input(std::int32_t channel) noexcept
+    {
+        return channel >= 0 && channel < Inputs() ? m_inputPointers[static_cast<std::size_t>(channel)] : nullptr;
+    }
+    const float* Output(std::int32_t channel) const noexcept
+    {
+        return channel >= 0 && channel < Outputs() ? m_outputPointers[static_cast<std::size_t>(channel)] : nullptr;
+    }
 
     // Clears the outputs, runs the plug-in over one block and clips every
     // output to +-1.0. A plug-in whose record now claims more channels than
@@ -61,7 +68,7 @@ public:
 
 private:
     std::int32_t m_blockSize;
-    std::vector<std::vector<float>> m_inputs, m_outputs;
+    std::vector<float> m_storage;  // every channel's array, in one piece
     std::vector<float*> m_inputPointers, m_outputPointers;
 };
 

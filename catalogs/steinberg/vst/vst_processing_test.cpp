@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -50,23 +51,27 @@ TEST(VstProcessing, OneBlockThroughTheGainClippedToOne)
     } rows[] = {{"gain", 0.5f, 0.8f, 0.4f},         {"gain", 1.7f, 1.0f, 1.0f},
                 {"gain", 1.0f, -3.0f, -1.0f},       {"accumulating", 0.5f, 0.8f, 0.4f},
                 {"accumulating", 1.7f, 1.0f, 1.0f}};
-    for (const auto& row : rows) {
-        SCOPED_TRACE(std::string(row.variant) + " " + std::to_string(row.gain) + " " + std::to_string(row.in));
-        HeldPlugin held(row.variant);
-        OwnerForTest owner;
-        VstPlugin plugin(held.path, owner);
-        AEffect& effect = *plugin.Effect();
-        effect.setParameter(&effect, 0, row.gain);
-        VstChannelArrays arrays(effect, 64);
-        ASSERT_EQ(arrays.Inputs(), 2);
-        ASSERT_EQ(arrays.Outputs(), 2);
-        for (int run = 0; run < 2; ++run) {  // the accumulating process must start from cleared arrays each time
-            for (int c = 0; c < 2; ++c)
-                std::fill(arrays.Input(c), arrays.Input(c) + 64, row.in);
-            arrays.Process(effect);
-            for (int c = 0; c < 2; ++c)
-                for (int i = 0; i < 64; ++i)
-                    ASSERT_FLOAT_EQ(arrays.Output(c)[i], row.out) << "run " << run << " channel " << c;
+    // Blocks of whole vector turns and with a tail the clearing takes apart.
+    for (const std::int32_t frames : {64, 67}) {
+        for (const auto& row : rows) {
+            SCOPED_TRACE(std::string(row.variant) + " " + std::to_string(row.gain) + " " + std::to_string(row.in) +
+                         " " + std::to_string(frames));
+            HeldPlugin held(row.variant);
+            OwnerForTest owner;
+            VstPlugin plugin(held.path, owner);
+            AEffect& effect = *plugin.Effect();
+            effect.setParameter(&effect, 0, row.gain);
+            VstChannelArrays arrays(effect, frames);
+            ASSERT_EQ(arrays.Inputs(), 2);
+            ASSERT_EQ(arrays.Outputs(), 2);
+            for (int run = 0; run < 2; ++run) {  // the accumulating process must start from cleared arrays each time
+                for (int c = 0; c < 2; ++c)
+                    std::fill(arrays.Input(c), arrays.Input(c) + frames, row.in);
+                arrays.Process(effect);
+                for (int c = 0; c < 2; ++c)
+                    for (std::int32_t i = 0; i < frames; ++i)
+                        ASSERT_FLOAT_EQ(arrays.Output(c)[i], row.out) << "run " << run << " channel " << c;
+            }
         }
     }
 }
@@ -157,6 +162,49 @@ TEST(VstProcessing, ConversionsEqualTheElementWiseCastsAtEveryLength)
                 EXPECT_TRUE(sameBits(widened, widenedWant));
                 EXPECT_TRUE(sameBits(narrowed, narrowedWant));
                 EXPECT_TRUE(sameBits(clipped, clippedWant));
+                // The 64-bit side one to three samples past a register's
+                // boundary, where the conversions take a few samples apart.
+                for (std::size_t shift = 1; shift < 4; ++shift) {
+                    SCOPED_TRACE("shifted by " + std::to_string(shift));
+                    std::vector<double> room(count + shift);
+                    WidenClipped(floats.data(), room.data() + shift, count, kClipLevel);
+                    EXPECT_TRUE(sameBits(std::vector<double>(room.begin() + static_cast<std::ptrdiff_t>(shift), room.end()),
+                                         widenedWant));
+                    std::copy(doubles.begin(), doubles.end(), room.begin() + static_cast<std::ptrdiff_t>(shift));
+                    std::fill(narrowed.begin(), narrowed.end(), 0.0f);
+                    NarrowSamples(room.data() + shift, narrowed.data(), count);
+                    EXPECT_TRUE(sameBits(narrowed, narrowedWant));
+                }
+            }
+        }
+    }
+}
+
+// The widening's range check looks at eight samples a step: one sample just
+// beyond the level (or a NaN of either sign, an infinity) at every place of
+// the first turns of a block, at levels of 1, 0.5 and 0, each against the
+// element-wise comparisons.
+TEST(VstProcessing, WidenClipsOneSampleBeyondAtEveryPlace)
+{
+    constexpr std::size_t kCount = 48;
+    const float beyondOne = std::nextafter(1.0f, 2.0f);
+    const float values[] = {beyondOne, -beyondOne, std::numeric_limits<float>::quiet_NaN(),
+                            -std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()};
+    for (const float level : {1.0f, 0.5f, 0.0f}) {
+        for (const float odd : values) {
+            for (std::size_t at = 0; at < kCount; ++at) {
+                std::vector<float> floats(kCount);
+                for (std::size_t i = 0; i < kCount; ++i)
+                    floats[i] = level * (static_cast<float>(i % 7) / 3.5f - 1.0f);
+                floats[at] = odd == beyondOne || odd == -beyondOne ? odd * std::max(level, 1e-30f) : odd;
+                std::vector<double> widened(kCount), want(kCount);
+                for (std::size_t i = 0; i < kCount; ++i) {
+                    const float high = level < floats[i] ? level : floats[i];
+                    want[i] = static_cast<double>(high < -level ? -level : high);
+                }
+                WidenClipped(floats.data(), widened.data(), kCount, level);
+                EXPECT_EQ(std::memcmp(widened.data(), want.data(), kCount * sizeof(double)), 0)
+                    << "level " << level << ", " << odd << " at " << at;
             }
         }
     }
