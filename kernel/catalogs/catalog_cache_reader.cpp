@@ -209,6 +209,35 @@ HBITMAP DecodeBitmap(const std::string& text)
 
 using SharedBitmap = std::shared_ptr<const CDeferredBitmap>;
 
+// The text of an element that holds nothing but characters needing no
+// decoding ("<Bitmap ID=\"1\">QUJD</Bitmap>"), as its tree would give it;
+// nothing for any other element.
+std::optional<std::string_view> PlainElementText(std::string_view element)
+{
+    std::size_t at = 1;
+    char quote = 0;
+    for (; at < element.size(); ++at) {
+        const char c = element[at];
+        if (quote != 0) {
+            if (c == quote)
+                quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '>') {
+            break;
+        }
+    }
+    const std::size_t end = element.rfind("</");
+    if (element.empty() || element[0] != '<' || at >= element.size() || element[at - 1] == '/' ||
+        end == std::string_view::npos || end <= at)
+        return std::nullopt;
+    const std::string_view text = element.substr(at + 1, end - at - 1);
+    for (const char c : text)
+        if (c == '&' || c == '<' || c == '\r')
+            return std::nullopt;
+    return text;
+}
+
 // The author, company, licence and category references of one class, resolved
 // once every class of the cache is read.
 struct ClassReferences {
@@ -354,7 +383,9 @@ SharedBitmap CUserCatalogImpl::CacheReader::Bitmap(const std::string& id)
     } else if (const auto range = m_pictureRanges.find(id);
                range != m_pictureRanges.end() && !m_pictureBytes.empty()) {
         const std::string_view bytes = m_pictureBytes.substr(range->second.first, range->second.second);
-        if (const std::optional<tqc::XmlTree> picture = tqc::XmlTree::FromPlainText(bytes.data(), bytes.size()))
+        if (const std::optional<std::string_view> plain = PlainElementText(bytes))
+            text = *plain;
+        else if (const std::optional<tqc::XmlTree> picture = tqc::XmlTree::FromPlainText(bytes.data(), bytes.size()))
             text = picture->Root()->Text();
     }
     if (text.empty())
