@@ -293,6 +293,18 @@ TEST_F(DeferredCatalogTest, ACacheChangedBehindItsIndexIsReadWholeAndRefusedAsSu
         EXPECT_STREQ(demo->GetBlockClasses()->GetByID("counter")->GetName(), "Tallier");
     }
 
+    // Changed after the catalog was made, before its first ask: the cache as it is then.
+    kernelFolder.Write("Catalogs/demo_c.qevc", indexed);
+    {
+        const counted_ref<CUserCatalogImpl> demo = Make("demo_c.qevc");
+        ASSERT_TRUE(demo->IsDeferred());
+        kernelFolder.Write("Catalogs/demo_c.qevc", renamed);
+        EXPECT_STREQ(demo->GetBlockClasses()->GetByID("counter")->GetName(), "Tallier");
+        EXPECT_STREQ(demo->GetDatatypeClasses()->GetByID("sample")->GetName(), "Sample");
+        EXPECT_NE(demo->GetBlockClasses()->GetByID("counter")->GetBitmap(), nullptr);
+        EXPECT_STREQ(demo->GetName(), "Demo");
+    }
+
     struct Case {
         const char* what;
         std::string cache;

@@ -196,7 +196,7 @@ private:
     std::vector<std::string> m_staleModules;
     CatalogKernel m_kernel;
     mutable std::mutex m_tableLock;  // over the module table, which the kinds fill as they are read
-    std::unique_ptr<Deferred> m_deferred;  // null once read whole
+    std::unique_ptr<Deferred> m_deferred;  // null: read whole as the catalog was made
 };
 
 }  // namespace Qev
