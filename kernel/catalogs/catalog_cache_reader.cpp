@@ -1081,6 +1081,14 @@ void CUserCatalogImpl::ReadPart(std::size_t part) const
     deferred->reading = false;
 }
 
+void CUserCatalogImpl::EndNotices()
+{
+    std::unique_lock<std::recursive_mutex> guard;
+    if (m_deferred)
+        guard = std::unique_lock(m_deferred->lock);  // not while a part is read
+    m_kernel.dispatcher = nullptr;
+}
+
 std::size_t CUserCatalogImpl::ReadParts() const { return m_deferred ? m_deferred->read.load() : 0; }
 
 #define QEV_USER_CATALOG_GETTER(Result, Getter, Part)                                                    \

@@ -124,6 +124,10 @@ public:
     const char* GetDetails() const override;
     const char* GetNotes() const override;
 
+    // The kernel that holds the catalog ends: what is read of the cache later
+    // sends no notice (its dispatcher goes with it).
+    void EndNotices();
+
     // Whether the cache was read in part as the catalog was made, and how many
     // parts of it (the common part, each kind of class) have been read since.
     bool IsDeferred() const { return m_deferred != nullptr; }
