@@ -275,14 +275,20 @@ std::optional<CacheIndex> ParseIndex(std::string_view line)
 
 std::uint64_t CacheBytesHash(std::string_view bytes)
 {
+    // Eight lanes of one multiply a word: each step is a bijection of its
+    // lane, so a change of any one word always changes the result.
+    constexpr int kLanes = 8;
     const char* p = bytes.data();
     const char* const end = p + bytes.size();
-    std::uint64_t lanes[4] = {kPrime1 + kPrime2, kPrime2, 0, 0 - kPrime1};
-    for (; end - p >= 32; p += 32)
-        for (int i = 0; i < 4; ++i)
-            lanes[i] = Round(lanes[i], Word(p + 8 * i));
-    std::uint64_t hash = RotateLeft(lanes[0], 1) + RotateLeft(lanes[1], 7) + RotateLeft(lanes[2], 12) +
-                         RotateLeft(lanes[3], 18) + static_cast<std::uint64_t>(bytes.size());
+    std::uint64_t lanes[kLanes];
+    for (int i = 0; i < kLanes; ++i)
+        lanes[i] = kPrime3 + static_cast<std::uint64_t>(i) * kPrime2;
+    for (; end - p >= 8 * kLanes; p += 8 * kLanes)
+        for (int i = 0; i < kLanes; ++i)
+            lanes[i] = (lanes[i] ^ Word(p + 8 * i)) * kPrime1;
+    std::uint64_t hash = static_cast<std::uint64_t>(bytes.size()) * kPrime2;
+    for (int i = 0; i < kLanes; ++i)
+        hash = RotateLeft(hash ^ Round(0, lanes[i]), 27) * kPrime1 + kPrime3;
     for (; end - p >= 8; p += 8)
         hash = RotateLeft(hash ^ Round(0, Word(p)), 27) * kPrime1 + kPrime3;
     for (; p < end; ++p)
