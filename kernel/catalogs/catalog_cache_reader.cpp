@@ -3,26 +3,35 @@
 // loaded with its first object. A module whose entry is stale is loaded as
 // the cache is read. The reader never writes the cache.
 #include <array>
+#include <atomic>
 #include <cctype>
 #include <charconv>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <filesystem>
 #include <iterator>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <span>
 #include <system_error>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "common/files/paths.h"
 #include "common/files/xml_part.h"
 #include "common/files/xml_tree.h"
 #include "common/text/text_conversions.h"
+#include "kernel/catalogs/cache_index.h"
 #include "kernel/catalogs/catalog_messages.h"
 #include "kernel/catalogs/dib_header.h"
 #include "kernel/catalogs/user_catalog.h"
@@ -200,6 +209,35 @@ HBITMAP DecodeBitmap(const std::string& text)
 
 using SharedBitmap = std::shared_ptr<const CDeferredBitmap>;
 
+// The text of an element that holds nothing but characters needing no
+// decoding ("<Bitmap ID=\"1\">QUJD</Bitmap>"), as its tree would give it;
+// nothing for any other element.
+std::optional<std::string_view> PlainElementText(std::string_view element)
+{
+    std::size_t at = 1;
+    char quote = 0;
+    for (; at < element.size(); ++at) {
+        const char c = element[at];
+        if (quote != 0) {
+            if (c == quote)
+                quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '>') {
+            break;
+        }
+    }
+    const std::size_t end = element.rfind("</");
+    if (element.empty() || element[0] != '<' || at >= element.size() || element[at - 1] == '/' ||
+        end == std::string_view::npos || end <= at)
+        return std::nullopt;
+    const std::string_view text = element.substr(at + 1, end - at - 1);
+    for (const char c : text)
+        if (c == '&' || c == '<' || c == '\r')
+            return std::nullopt;
+    return text;
+}
+
 // The author, company, licence and category references of one class, resolved
 // once every class of the cache is read.
 struct ClassReferences {
@@ -228,10 +266,38 @@ public:
     {
     }
 
+    // The whole cache, at once.
     void Read(const std::string& cacheFileName);
 
-private:
+    // The parts of a cache read in turn (the tree lives as long as the reader
+    // is used): the root's checks, the language (null: the cache describes
+    // none, and nothing else is read), the bitmaps, the catalog's texts and
+    // the modules; the authors, companies, licences and categories; one kind
+    // of class, with its references resolved once the records are read.
+    XmlElement* ReadHead(const tqc::XmlTree& document);
+    void ReadRecords(XmlElement* language);
+    void ReadKind(XmlElement* language, std::size_t kind);
+    void ResolveKind(std::size_t kind);
+
+    // The language the catalog is read in (null when the cache has none).
+    XmlElement* Language(const tqc::XmlTree& document) const { return ChooseLanguage(document.Root()); }
     void ReadBitmaps(XmlElement* root);
+    // The Bitmap elements of a cache read in part: their ranges, and the bytes
+    // those lie in while a part is read (empty otherwise).
+    void SetPictureRanges(const std::vector<CacheIndex::Range>& ranges)
+    {
+        for (const CacheIndex::Range& range : ranges)
+            m_pictureRanges[range.name] = {range.offset, range.length};
+    }
+    void SetPictureBytes(std::string_view bytes) { m_pictureBytes = bytes; }
+
+    // Whether the Modules element's records all match their files.
+    bool ModulesCurrent(XmlElement* modules) const;
+    // The catalog properties of every module of the element.
+    void ReadModuleProperties(XmlElement* modules);
+
+private:
+    SharedBitmap Bitmap(const std::string& id);
     void ReadModules(XmlElement* root);
     void ReadCatalogProperties(XmlElement* module);
     bool BindModule(const std::string& path, ModuleEntry& entry);
@@ -250,9 +316,16 @@ private:
     XmlElement* ChooseLanguage(XmlElement* root) const;
 
     CUserCatalogImpl& m_catalog;
-    const std::string& m_folder;
+    const std::string m_folder;
     const bool m_lenient;
-    std::map<std::string, SharedBitmap> m_bitmaps;  // decoded when a class's picture is first asked for
+    // The pictures by ID, made from their Bitmap elements when a class first
+    // names them (and decoded when a class's picture is first asked for): the
+    // elements of the tree read, or, for a cache read in part, those whose
+    // ranges its index gives in the bytes of the part being read.
+    std::map<std::string, SharedBitmap> m_bitmaps;
+    std::map<std::string, const XmlElement*> m_bitmapElements;
+    std::map<std::string, std::pair<std::size_t, std::size_t>> m_pictureRanges;
+    std::string_view m_pictureBytes;
     std::map<std::string, std::shared_ptr<ModuleEntry>> m_loadedModules;  // by module id
     std::map<std::string, std::map<std::string, ClassReferences>> m_references;  // kind -> class id -> record
     std::map<std::string, IObjectClass*> m_authors;
@@ -296,8 +369,28 @@ void CUserCatalogImpl::CacheReader::ReadBitmaps(XmlElement* root)
         const std::string id(RequiredAttribute(element, "ID"));
         if (id.empty() || element->Text().empty())
             continue;
-        m_bitmaps[id] = std::make_shared<const CDeferredBitmap>(std::string(element->Text()), &DecodeBitmap);
+        m_bitmapElements[id] = element;
     }
+}
+
+SharedBitmap CUserCatalogImpl::CacheReader::Bitmap(const std::string& id)
+{
+    if (const auto made = m_bitmaps.find(id); made != m_bitmaps.end())
+        return made->second;
+    std::string text;
+    if (const auto element = m_bitmapElements.find(id); element != m_bitmapElements.end()) {
+        text = element->second->Text();
+    } else if (const auto range = m_pictureRanges.find(id);
+               range != m_pictureRanges.end() && !m_pictureBytes.empty()) {
+        const std::string_view bytes = m_pictureBytes.substr(range->second.first, range->second.second);
+        if (const std::optional<std::string_view> plain = PlainElementText(bytes))
+            text = *plain;
+        else if (const std::optional<tqc::XmlTree> picture = tqc::XmlTree::FromPlainText(bytes.data(), bytes.size()))
+            text = picture->Root()->Text();
+    }
+    if (text.empty())
+        return nullptr;
+    return m_bitmaps[id] = std::make_shared<const CDeferredBitmap>(std::move(text), &DecodeBitmap);
 }
 
 namespace {
@@ -407,9 +500,7 @@ std::optional<ClassTexts> CUserCatalogImpl::CacheReader::ReadClassTexts(XmlEleme
     ClassTexts texts;
     texts.id = RequiredAttribute(element, "ID");
     if (HasAttribute(element, "BitmapID")) {
-        const auto bitmap = m_bitmaps.find(std::string(RequiredAttribute(element, "BitmapID")));
-        if (bitmap != m_bitmaps.end())
-            texts.bitmap = bitmap->second;
+        texts.bitmap = Bitmap(std::string(RequiredAttribute(element, "BitmapID")));
     }
     texts.name = ElementText(RequiredElement(element, "Name"), strictName);
     texts.description = OptionalText(element, "Descr");
@@ -485,7 +576,11 @@ void CUserCatalogImpl::CacheReader::ReadClassElements(XmlElement* language, cons
                                          texts->id.c_str(), module->path.c_str(), used.c_str(), used.c_str());
             continue;
         }
-        m_catalog.m_moduleTable[{kind, texts->id}] = m_loadedModules[std::string(RequiredAttribute(element, "Module"))];
+        {
+            std::lock_guard table(m_catalog.m_tableLock);
+            m_catalog.m_moduleTable[{kind, texts->id}] =
+                m_loadedModules[std::string(RequiredAttribute(element, "Module"))];
+        }
         m_references[kind][texts->id] = ReadReferences(element, strict);
         counted_ref<C> created(make(element, *texts));
         if (!created)
@@ -574,10 +669,8 @@ void CUserCatalogImpl::CacheReader::ResolveClassReferences(IObjectClassCollectio
     }
 }
 
-void CUserCatalogImpl::CacheReader::Read(const std::string& cacheFileName)
+XmlElement* CUserCatalogImpl::CacheReader::ReadHead(const tqc::XmlTree& document)
 {
-    const std::string path = tqc::CombinePath(m_folder.c_str(), cacheFileName.c_str()).GetString();
-    const tqc::XmlTree document = ReadTree(path);
     XmlElement* dom = document.Root();
 
     XmlElement* root = RequiredElement(dom, "Catalog");
@@ -587,17 +680,29 @@ void CUserCatalogImpl::CacheReader::Read(const std::string& cacheFileName)
         Reject();
     XmlElement* language = ChooseLanguage(dom);
     if (language == nullptr)
-        return;
+        return nullptr;
     ReadBitmaps(dom);
     m_catalog.SetName(ElementText(RequiredElement(root, "CatalogName"), !m_lenient).c_str());
     m_catalog.SetDescription(ElementText(RequiredElement(root, "CatalogDescr"), !m_lenient).c_str());
     if (HasAttribute(language, "BitmapID")) {
-        const auto bitmap = m_bitmaps.find(std::string(RequiredAttribute(language, "BitmapID")));
-        if (bitmap != m_bitmaps.end())
-            m_catalog.SetDeferredBitmap(bitmap->second);
+        if (const SharedBitmap bitmap = Bitmap(std::string(RequiredAttribute(language, "BitmapID"))))
+            m_catalog.SetDeferredBitmap(bitmap);
     }
     ReadModules(dom);
+    return language;
+}
 
+void CUserCatalogImpl::CacheReader::ReadRecords(XmlElement* language)
+{
+    ReadPlainObjectClasses(language, "AuthorClass", &CCatalogImpl::AddAuthorClass, m_authors);
+    ReadPlainObjectClasses(language, "CompanyClass", &CCatalogImpl::AddCompanyClass, m_companies);
+    ReadPlainObjectClasses(language, "LicenceClass", &CCatalogImpl::AddLicenceClass, m_licences);
+    ReadCategoryClasses(language);
+
+}
+
+void CUserCatalogImpl::CacheReader::ReadKind(XmlElement* language, std::size_t kind)
+{
     CCatalogImpl* catalog = &m_catalog;
     // Block and subpatch classes need their libraries text; without one the
     // class is left out with an error notice.
@@ -610,102 +715,421 @@ void CUserCatalogImpl::CacheReader::Read(const std::string& cacheFileName)
         (catalog->*add)(created, libraries->Text().c_str());
         return true;
     };
-    ReadClassElements<CBlockClassImpl>(language, kBlockClass, false,
-        [&](XmlElement* element, const ClassTexts& t) -> CBlockClassImpl* {
-            auto* c = new CBlockClassImpl(catalog, t.id.c_str(), t.name.c_str(), t.description.c_str());
-            counted_ref<CBlockClassImpl> held(c);
-            if (!libraryClass(c, element, t, &CCatalogImpl::AddBlockClass))
-                return nullptr;
+    switch (kind) {
+    case 0:
+        ReadClassElements<CBlockClassImpl>(language, kBlockClass, false,
+            [&](XmlElement* element, const ClassTexts& t) -> CBlockClassImpl* {
+                auto* c = new CBlockClassImpl(catalog, t.id.c_str(), t.name.c_str(), t.description.c_str());
+                counted_ref<CBlockClassImpl> held(c);
+                if (!libraryClass(c, element, t, &CCatalogImpl::AddBlockClass))
+                    return nullptr;
+                return c;
+            });
+        break;
+    case 1:
+        ReadClassElements<CSignedClassImpl>(language, kSubpatchClass, false,
+            [&](XmlElement* element, const ClassTexts& t) -> CSignedClassImpl* {
+                auto* c = new CSignedClassImpl(catalog, t.id.c_str(), t.name.c_str(), t.description.c_str());
+                counted_ref<CSignedClassImpl> held(c);
+                if (!libraryClass(c, element, t, &CCatalogImpl::AddSubpatchClass))
+                    return nullptr;
+                return c;
+            });
+        break;
+    case 2:
+        ReadClassElements<CDatatypeClassImpl>(language, kDatatypeClass, true,
+            [&](XmlElement* element, const ClassTexts& t) {
+                auto* c = new CDatatypeClassImpl(catalog, t.id.c_str(), t.name.c_str(), t.description.c_str());
+                counted_ref<CDatatypeClassImpl> held(c);
+                if (XmlElement* interfaces = tqc::XmlFindElement(element, "Interfaces"))
+                    for (XmlElement* entry : tqc::XmlFindElements(interfaces, "Interface"))
+                        if (HasAttribute(entry, "Catalog") && HasAttribute(entry, "ID"))
+                            c->GetInterfaces()->Add(RequiredAttribute(entry, "Catalog").c_str(),
+                                                    RequiredAttribute(entry, "ID").c_str());
+                catalog->AddDatatypeClass(c);
+                return c;
+            });
+        break;
+    case 3:
+        ReadClassElements<CDatatypeConverterClassImpl>(language, kDatatypeConverterClass, true,
+            [&](XmlElement* element, const ClassTexts& t) {
+                XmlElement* source = RequiredElement(element, "SourceDatatype");
+                XmlElement* dest = RequiredElement(element, "DestDatatype");
+                std::int32_t delta = 2;
+                if (HasAttribute(element, "PrecisionDelta")) {
+                    const std::string text(RequiredAttribute(element, "PrecisionDelta"));
+                    char* end = nullptr;
+                    const long value = std::strtol(text.c_str(), &end, 10);
+                    if (!text.empty() && *end == '\0' && value >= INT32_MIN && value <= INT32_MAX)
+                        delta = static_cast<std::int32_t>(value);
+                }
+                auto* c = new CDatatypeConverterClassImpl(
+                    catalog, t.id.c_str(), t.name.c_str(), t.description.c_str(),
+                    RequiredAttribute(source, "CatalogID").c_str(), RequiredAttribute(dest, "CatalogID").c_str(),
+                    RequiredAttribute(source, "ClassID").c_str(), RequiredAttribute(dest, "ClassID").c_str(), delta);
+                counted_ref<CDatatypeConverterClassImpl> held(c);
+                catalog->AddDatatypeConverterClass(c);
+                return c;
+            });
+        break;
+    case 4:
+        ReadClassElements<CSignedClassImpl>(language, kDatatypeInterfaceClass, false,
+            [&](XmlElement*, const ClassTexts& t) {
+                auto* c = new CSignedClassImpl(catalog, t.id.c_str(), t.name.c_str(), t.description.c_str());
+                counted_ref<CSignedClassImpl> held(c);
+                catalog->AddDatatypeInterfaceClass(c);
+                return c;
+            });
+        break;
+    case 5:
+        ReadClassElements<CDeviceClassImpl>(language, kDeviceClass, true, [&](XmlElement* element, const ClassTexts& t) {
+            const bool shared = HasAttribute(element, "Shared") && RequiredAttribute(element, "Shared") == "1";
+            auto* c = new CDeviceClassImpl(catalog, t.id.c_str(), t.name.c_str(), t.description.c_str(), shared);
+            counted_ref<CDeviceClassImpl> held(c);
+            catalog->AddDeviceClass(c);
             return c;
         });
-    ReadClassElements<CSignedClassImpl>(language, kSubpatchClass, false,
-        [&](XmlElement* element, const ClassTexts& t) -> CSignedClassImpl* {
+        break;
+    case 6:
+        ReadClassElements<CSignedClassImpl>(language, kClockClass, false, [&](XmlElement*, const ClassTexts& t) {
             auto* c = new CSignedClassImpl(catalog, t.id.c_str(), t.name.c_str(), t.description.c_str());
             counted_ref<CSignedClassImpl> held(c);
-            if (!libraryClass(c, element, t, &CCatalogImpl::AddSubpatchClass))
-                return nullptr;
+            catalog->AddClockClass(c);
             return c;
         });
-    ReadClassElements<CDatatypeClassImpl>(language, kDatatypeClass, true,
-        [&](XmlElement* element, const ClassTexts& t) {
-            auto* c = new CDatatypeClassImpl(catalog, t.id.c_str(), t.name.c_str(), t.description.c_str());
-            counted_ref<CDatatypeClassImpl> held(c);
-            if (XmlElement* interfaces = tqc::XmlFindElement(element, "Interfaces"))
-                for (XmlElement* entry : tqc::XmlFindElements(interfaces, "Interface"))
-                    if (HasAttribute(entry, "Catalog") && HasAttribute(entry, "ID"))
-                        c->GetInterfaces()->Add(RequiredAttribute(entry, "Catalog").c_str(),
-                                                RequiredAttribute(entry, "ID").c_str());
-            catalog->AddDatatypeClass(c);
-            return c;
-        });
-    ReadClassElements<CDatatypeConverterClassImpl>(language, kDatatypeConverterClass, true,
-        [&](XmlElement* element, const ClassTexts& t) {
-            XmlElement* source = RequiredElement(element, "SourceDatatype");
-            XmlElement* dest = RequiredElement(element, "DestDatatype");
-            std::int32_t delta = 2;
-            if (HasAttribute(element, "PrecisionDelta")) {
-                const std::string text(RequiredAttribute(element, "PrecisionDelta"));
-                char* end = nullptr;
-                const long value = std::strtol(text.c_str(), &end, 10);
-                if (!text.empty() && *end == '\0' && value >= INT32_MIN && value <= INT32_MAX)
-                    delta = static_cast<std::int32_t>(value);
-            }
-            auto* c = new CDatatypeConverterClassImpl(
-                catalog, t.id.c_str(), t.name.c_str(), t.description.c_str(),
-                RequiredAttribute(source, "CatalogID").c_str(), RequiredAttribute(dest, "CatalogID").c_str(),
-                RequiredAttribute(source, "ClassID").c_str(), RequiredAttribute(dest, "ClassID").c_str(), delta);
-            counted_ref<CDatatypeConverterClassImpl> held(c);
-            catalog->AddDatatypeConverterClass(c);
-            return c;
-        });
-    ReadClassElements<CSignedClassImpl>(language, kDatatypeInterfaceClass, false,
-        [&](XmlElement*, const ClassTexts& t) {
-            auto* c = new CSignedClassImpl(catalog, t.id.c_str(), t.name.c_str(), t.description.c_str());
-            counted_ref<CSignedClassImpl> held(c);
-            catalog->AddDatatypeInterfaceClass(c);
-            return c;
-        });
-    ReadClassElements<CDeviceClassImpl>(language, kDeviceClass, true, [&](XmlElement* element, const ClassTexts& t) {
-        const bool shared = HasAttribute(element, "Shared") && RequiredAttribute(element, "Shared") == "1";
-        auto* c = new CDeviceClassImpl(catalog, t.id.c_str(), t.name.c_str(), t.description.c_str(), shared);
-        counted_ref<CDeviceClassImpl> held(c);
-        catalog->AddDeviceClass(c);
-        return c;
-    });
-    ReadClassElements<CSignedClassImpl>(language, kClockClass, false, [&](XmlElement*, const ClassTexts& t) {
-        auto* c = new CSignedClassImpl(catalog, t.id.c_str(), t.name.c_str(), t.description.c_str());
-        counted_ref<CSignedClassImpl> held(c);
-        catalog->AddClockClass(c);
-        return c;
-    });
-    ReadClassElements<CPatchStorageClassImpl>(language, kPatchStorageClass, true,
-        [&](XmlElement* element, const ClassTexts& t) {
-            auto flag = [&](const char* name) {
-                return HasAttribute(element, name) && RequiredAttribute(element, name) == "1";
-            };
-            const tqc::XmlText extensions =
-                HasAttribute(element, "FileExtensions") ? RequiredAttribute(element, "FileExtensions") : tqc::XmlText();
-            auto* c = new CPatchStorageClassImpl(catalog, t.id.c_str(), t.name.c_str(), t.description.c_str(),
-                                                 extensions.c_str(), flag("TextFormat"), flag("CanLoad"),
-                                                 flag("CanSave"));
-            counted_ref<CPatchStorageClassImpl> held(c);
-            catalog->AddPatchStorageClass(c);
-            return c;
-        });
-    ReadPlainObjectClasses(language, "AuthorClass", &CCatalogImpl::AddAuthorClass, m_authors);
-    ReadPlainObjectClasses(language, "CompanyClass", &CCatalogImpl::AddCompanyClass, m_companies);
-    ReadPlainObjectClasses(language, "LicenceClass", &CCatalogImpl::AddLicenceClass, m_licences);
-    ReadCategoryClasses(language);
-
-    ResolveClassReferences(m_catalog.GetBlockClasses(), kBlockClass);
-    ResolveClassReferences(m_catalog.GetSubpatchClasses(), kSubpatchClass);
-    ResolveClassReferences(m_catalog.GetDatatypeClasses(), kDatatypeClass);
-    ResolveClassReferences(m_catalog.GetDeviceClasses(), kDeviceClass);
-    ResolveClassReferences(m_catalog.GetClockClasses(), kClockClass);
-    ResolveClassReferences(m_catalog.GetPatchStorageClasses(), kPatchStorageClass);
-    ResolveClassReferences(m_catalog.GetDatatypeConverterClasses(), kDatatypeConverterClass);
-    ResolveClassReferences(m_catalog.GetDatatypeInterfaceClasses(), kDatatypeInterfaceClass);
+        break;
+    case 7:
+        ReadClassElements<CPatchStorageClassImpl>(language, kPatchStorageClass, true,
+            [&](XmlElement* element, const ClassTexts& t) {
+                auto flag = [&](const char* name) {
+                    return HasAttribute(element, name) && RequiredAttribute(element, name) == "1";
+                };
+                const tqc::XmlText extensions =
+                    HasAttribute(element, "FileExtensions") ? RequiredAttribute(element, "FileExtensions") : tqc::XmlText();
+                auto* c = new CPatchStorageClassImpl(catalog, t.id.c_str(), t.name.c_str(), t.description.c_str(),
+                                                     extensions.c_str(), flag("TextFormat"), flag("CanLoad"),
+                                                     flag("CanSave"));
+                counted_ref<CPatchStorageClassImpl> held(c);
+                catalog->AddPatchStorageClass(c);
+                return c;
+            });
+        break;
+    default:
+        break;
+    }
 }
+
+void CUserCatalogImpl::CacheReader::ResolveKind(std::size_t kind)
+{
+    // The catalog's own collections: the getters would read the part again.
+    CCatalogImpl& catalog = m_catalog;
+    switch (kind) {
+    case 0: ResolveClassReferences(catalog.CCatalogImpl::GetBlockClasses(), kBlockClass); break;
+    case 1: ResolveClassReferences(catalog.CCatalogImpl::GetSubpatchClasses(), kSubpatchClass); break;
+    case 2: ResolveClassReferences(catalog.CCatalogImpl::GetDatatypeClasses(), kDatatypeClass); break;
+    case 3:
+        ResolveClassReferences(catalog.CCatalogImpl::GetDatatypeConverterClasses(), kDatatypeConverterClass);
+        break;
+    case 4:
+        ResolveClassReferences(catalog.CCatalogImpl::GetDatatypeInterfaceClasses(), kDatatypeInterfaceClass);
+        break;
+    case 5: ResolveClassReferences(catalog.CCatalogImpl::GetDeviceClasses(), kDeviceClass); break;
+    case 6: ResolveClassReferences(catalog.CCatalogImpl::GetClockClasses(), kClockClass); break;
+    case 7: ResolveClassReferences(catalog.CCatalogImpl::GetPatchStorageClasses(), kPatchStorageClass); break;
+    default: break;
+    }
+}
+
+void CUserCatalogImpl::CacheReader::Read(const std::string& cacheFileName)
+{
+    const std::string path = tqc::CombinePath(m_folder.c_str(), cacheFileName.c_str()).GetString();
+    const tqc::XmlTree document = ReadTree(path);
+    XmlElement* language = ReadHead(document);
+    if (language == nullptr)
+        return;
+    for (std::size_t kind = 0; kind < kKindCount; ++kind)
+        ReadKind(language, kind);
+    ReadRecords(language);
+    // In the order the references were always resolved.
+    for (const std::size_t kind : {0, 1, 2, 5, 6, 7, 3, 4})
+        ResolveKind(kind);
+}
+
+bool CUserCatalogImpl::CacheReader::ModulesCurrent(XmlElement* modules) const
+{
+    for (XmlElement* element : tqc::XmlFindElements(modules, "Module")) {
+        RequiredAttribute(element, "ID");
+        const std::string path = ResolveStoredModulePath(m_folder, std::string(RequiredAttribute(element, "FileName")));
+        const std::optional<ModuleFileRecord> recorded = RecordOf(element);
+        const std::optional<ModuleFileRecord> file = ReadModuleFileRecord(path);
+        if (!recorded || !file || *recorded != *file)
+            return false;
+    }
+    return true;
+}
+
+void CUserCatalogImpl::CacheReader::ReadModuleProperties(XmlElement* modules)
+{
+    for (XmlElement* element : tqc::XmlFindElements(modules, "Module"))
+        ReadCatalogProperties(element);
+}
+
+// What a catalog read in part keeps: the cache's index as it was when the
+// catalog was made, the reader, and the tree of the whole cache once a part
+// has had to be read from it.
+struct CUserCatalogImpl::Deferred {
+    Deferred(CUserCatalogImpl& catalog, const std::string& folder, const std::string& file, bool lenient)
+        : fileName(file), path(tqc::CombinePath(folder.c_str(), file.c_str()).GetString()),
+          reader(catalog, folder, lenient)
+    {
+    }
+
+    const std::string fileName;
+    const std::string path;
+    CacheIndex index;
+    CacheReader reader;
+    std::recursive_mutex lock;  // one part is read at a time
+    bool reading = false;       // by the thread that holds the lock
+    std::atomic<bool> done[kKindCount + 1] = {};
+    bool described = false;     // the common part found a language
+    std::optional<tqc::XmlTree> tree;
+    std::atomic<std::size_t> read{0};
+    // The file as its index was matched: while it is the same, its bytes are not hashed again.
+    std::array<long long, 5> identity{};
+};
+
+namespace {
+
+// A file's bytes, mapped for as long as the object lives; empty when it is no
+// regular file or cannot be mapped.
+class MappedFile {
+public:
+    explicit MappedFile(const std::string& path)
+    {
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(path, error))
+            return;
+        const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (descriptor < 0)
+            return;
+        struct stat status {};
+        if (::fstat(descriptor, &status) == 0 && status.st_size > 0) {
+            void* bytes = ::mmap(nullptr, static_cast<std::size_t>(status.st_size), PROT_READ, MAP_PRIVATE,
+                                 descriptor, 0);
+            if (bytes != MAP_FAILED) {
+                m_bytes = static_cast<const char*>(bytes);
+                m_size = static_cast<std::size_t>(status.st_size);
+            }
+        }
+        m_identity = {static_cast<long long>(status.st_dev), static_cast<long long>(status.st_ino),
+                      static_cast<long long>(status.st_size), static_cast<long long>(status.st_mtim.tv_sec),
+                      static_cast<long long>(status.st_mtim.tv_nsec)};
+        ::close(descriptor);
+    }
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+    ~MappedFile()
+    {
+        if (m_bytes)
+            ::munmap(const_cast<char*>(m_bytes), m_size);
+    }
+
+    std::string_view Bytes() const { return {m_bytes ? m_bytes : "", m_size}; }
+    // What tells the file from one written since: its device, inode, size and time.
+    using Identity = std::array<long long, 5>;
+    const Identity& FileIdentity() const { return m_identity; }
+
+private:
+    Identity m_identity{};
+    const char* m_bytes = nullptr;
+    std::size_t m_size = 0;
+};
+
+// The text of the cache without the class containers of every kind but
+// `keep` (none: nullptr) and without its Bitmap elements.
+std::string CacheWithout(std::string_view rest, const CacheIndex& index, const char* keep)
+{
+    std::vector<std::pair<std::size_t, std::size_t>> cuts;
+    const std::string kept = keep ? std::string(keep) + "es" : std::string();
+    for (const CacheIndex::Range& range : index.containers) {
+        const bool classes = std::any_of(std::begin(CUserCatalogImpl::kKinds), std::end(CUserCatalogImpl::kKinds),
+                                         [&](const char* kind) { return range.name == std::string(kind) + "es"; });
+        if (classes && range.name != kept)
+            cuts.emplace_back(range.offset, range.length);
+    }
+    for (const CacheIndex::Range& range : index.pictures)
+        cuts.emplace_back(range.offset, range.length);
+    std::sort(cuts.begin(), cuts.end());
+    std::string text;
+    std::size_t at = 0;
+    for (const auto& [offset, length] : cuts) {
+        if (offset < at)
+            return std::string(rest);  // not an index this writer makes: the whole text
+        text.append(rest.substr(at, offset - at));
+        at = offset + length;
+    }
+    text.append(rest.substr(at));
+    return text;
+}
+
+}  // namespace
+
+bool CUserCatalogImpl::Defer(const std::string& catalogsFolder, const std::string& cacheFileName)
+{
+    auto deferred = std::make_unique<Deferred>(*this, catalogsFolder, cacheFileName, false);
+    const MappedFile file(deferred->path);
+    std::optional<IndexedCache> cache = MatchCacheIndex(file.Bytes());
+    // A class registered again is reported as the catalog is made.
+    if (!cache || cache->index.modulesLength == 0 || cache->index.registeredAgain != 0)
+        return false;
+    deferred->index = std::move(cache->index);
+    deferred->identity = file.FileIdentity();
+    const std::string_view rest = cache->rest;
+    try {
+        // The root's own checks, on its start tag alone.
+        const std::size_t at = rest.find("<Catalog");
+        const std::size_t close = rest.find('>', at);
+        if (at == std::string_view::npos || close == std::string_view::npos || rest[close - 1] == '/')
+            return false;
+        const std::string start = std::string(rest.substr(at, close + 1 - at)) + "</Catalog>";
+        const std::optional<tqc::XmlTree> head = tqc::XmlTree::FromPlainText(start.data(), start.size());
+        if (!head || !head->Root()->Is("Catalog") || RequiredAttribute(head->Root(), "ID") != GetID() ||
+            tqc::CompareVersions(RequiredAttribute(head->Root(), "Version").c_str(), "1.0") > 0)
+            return false;
+        const std::string_view modulesText = rest.substr(deferred->index.modulesOffset, deferred->index.modulesLength);
+        const std::optional<tqc::XmlTree> modules =
+            tqc::XmlTree::FromPlainText(modulesText.data(), modulesText.size());
+        // A stale module is loaded as the whole cache is read.
+        if (!modules || !modules->Root()->Is("Modules") || !deferred->reader.ModulesCurrent(modules->Root()))
+            return false;
+        deferred->reader.ReadModuleProperties(modules->Root());
+    } catch (const IException&) {
+        return false;  // refused when read whole
+    }
+    deferred->reader.SetPictureRanges(deferred->index.pictures);
+    m_deferred = std::move(deferred);
+    return true;
+}
+
+std::size_t CUserCatalogImpl::KindIndex(const std::string& kind)
+{
+    for (std::size_t i = 0; i < kKindCount; ++i)
+        if (kind == kKinds[i])
+            return i;
+    return kCommonPart;
+}
+
+void CUserCatalogImpl::ReadPart(std::size_t part) const
+{
+    Deferred* deferred = m_deferred.get();
+    if (deferred == nullptr || (part < kKindCount && deferred->index.Count(kKinds[part]) == 0) ||
+        deferred->done[part].load(std::memory_order_acquire))
+        return;
+    std::lock_guard guard(deferred->lock);
+    // A notice sent while a part is read that asks the catalog again gets what is read so far.
+    if (deferred->reading)
+        return;
+    deferred->reading = true;
+    CacheReader& reader = deferred->reader;
+    auto readOne = [&](std::size_t one) {
+        if (deferred->done[one].load(std::memory_order_acquire))
+            return;
+        ++deferred->read;
+        try {
+            // The part's text alone while the cache is the one indexed;
+            // otherwise the whole tree of the cache as it is now.
+            const MappedFile file(deferred->path);
+            const std::optional<IndexedCache> cache =
+                deferred->tree ? std::nullopt
+                               : MatchCacheIndex(file.Bytes(), file.FileIdentity() != deferred->identity);
+            std::optional<tqc::XmlTree> piece;
+            if (cache && cache->index.hash == deferred->index.hash && cache->index.ranges) {
+                const std::string text =
+                    CacheWithout(cache->rest, cache->index, one == kCommonPart ? nullptr : kKinds[one]);
+                piece = tqc::XmlTree::FromPlainText(text.data(), text.size());
+            }
+            if (!piece && !deferred->tree) {
+                deferred->tree.emplace(ReadTree(deferred->path));
+                reader.ReadBitmaps(deferred->tree->Root());
+            }
+            const tqc::XmlTree& document = piece ? *piece : *deferred->tree;
+            reader.SetPictureBytes(piece ? cache->rest : std::string_view());
+            if (one == kCommonPart) {
+                XmlElement* language = reader.ReadHead(document);
+                if (language)
+                    reader.ReadRecords(language);
+                deferred->described = language != nullptr;
+            } else if (XmlElement* language = deferred->described ? reader.Language(document) : nullptr) {
+                reader.ReadKind(language, one);
+                reader.ResolveKind(one);
+            }
+            reader.SetPictureBytes({});
+        } catch (const IException& e) {
+            reader.SetPictureBytes({});
+            NotifyEventDispatcherError(m_kernel.dispatcher, m_kernel.messageSource, MESSAGE_USER_CATALOG_LOAD_FAILED,
+                                       GetID(), deferred->fileName.c_str(), e.GetDescription());
+        } catch (const tqc::XmlPartUnavailable& e) {
+            reader.SetPictureBytes({});
+            NotifyEventDispatcherError(m_kernel.dispatcher, m_kernel.messageSource, MESSAGE_USER_CATALOG_LOAD_FAILED,
+                                       GetID(), deferred->fileName.c_str(), e.what());
+        }
+        deferred->done[one].store(true, std::memory_order_release);
+    };
+    readOne(kCommonPart);
+    if (part != kCommonPart)
+        readOne(part);
+    deferred->reading = false;
+}
+
+void CUserCatalogImpl::EndNotices()
+{
+    std::unique_lock<std::recursive_mutex> guard;
+    if (m_deferred)
+        guard = std::unique_lock(m_deferred->lock);  // not while a part is read
+    m_kernel.dispatcher = nullptr;
+}
+
+std::size_t CUserCatalogImpl::ReadParts() const { return m_deferred ? m_deferred->read.load() : 0; }
+
+#define QEV_USER_CATALOG_GETTER(Result, Getter, Part)                                                    \
+    Result CUserCatalogImpl::Getter()                                                                   \
+    {                                                                                                   \
+        ReadPart(Part);                                                                                 \
+        return CCatalogImpl::Getter();                                                                  \
+    }
+QEV_USER_CATALOG_GETTER(IObjectClassCollection<IBlockClass>*, GetBlockClasses, 0)
+QEV_USER_CATALOG_GETTER(IObjectClassCollection<ISignedObjectClass>*, GetSubpatchClasses, 1)
+QEV_USER_CATALOG_GETTER(IObjectClassCollection<IDatatypeClass>*, GetDatatypeClasses, 2)
+QEV_USER_CATALOG_GETTER(IObjectClassCollection<IDatatypeConverterClass>*, GetDatatypeConverterClasses, 3)
+QEV_USER_CATALOG_GETTER(IObjectClassCollection<ISignedObjectClass>*, GetDatatypeInterfaceClasses, 4)
+QEV_USER_CATALOG_GETTER(IObjectClassCollection<IDeviceClass>*, GetDeviceClasses, 5)
+QEV_USER_CATALOG_GETTER(IObjectClassCollection<ISignedObjectClass>*, GetClockClasses, 6)
+QEV_USER_CATALOG_GETTER(IObjectClassCollection<IPatchStorageClass>*, GetPatchStorageClasses, 7)
+QEV_USER_CATALOG_GETTER(IObjectClassCollection<IObjectClass>*, GetAuthorClasses, kCommonPart)
+QEV_USER_CATALOG_GETTER(IObjectClassCollection<IObjectClass>*, GetCompanyClasses, kCommonPart)
+QEV_USER_CATALOG_GETTER(IObjectClassCollection<IObjectClass>*, GetLicenceClasses, kCommonPart)
+QEV_USER_CATALOG_GETTER(IObjectClassCollection<ICategoryClass>*, GetCategoryClasses, kCommonPart)
+#undef QEV_USER_CATALOG_GETTER
+
+ILibrary* CUserCatalogImpl::GetLibrary()
+{
+    ReadPart(0);
+    ReadPart(1);
+    return CCatalogImpl::GetLibrary();
+}
+
+#define QEV_USER_CATALOG_TEXT(Result, Getter)                                                           \
+    Result CUserCatalogImpl::Getter() const                                                             \
+    {                                                                                                   \
+        ReadPart(kCommonPart);                                                                          \
+        return CCatalogImpl::Getter();                                                                  \
+    }
+QEV_USER_CATALOG_TEXT(const char*, GetName)
+QEV_USER_CATALOG_TEXT(const char*, GetDescription)
+QEV_USER_CATALOG_TEXT(HBITMAP, GetBitmap)
+QEV_USER_CATALOG_TEXT(const char*, GetDetails)
+QEV_USER_CATALOG_TEXT(const char*, GetNotes)
+#undef QEV_USER_CATALOG_TEXT
 
 CUserCatalogImpl::CUserCatalogImpl(const CatalogKernel& kernel, const std::string& catalogID,
                                    const std::string& catalogsFolder, const std::string& cacheFileName,
@@ -714,11 +1138,23 @@ CUserCatalogImpl::CUserCatalogImpl(const CatalogKernel& kernel, const std::strin
 {
     SetBitmap(kUserCatalogBitmap);
     try {
+        // The caches of modules of the older kind carry no index.
+        if (!lenient && Defer(catalogsFolder, cacheFileName))
+            return;
         CacheReader(*this, catalogsFolder, lenient).Read(cacheFileName);
     } catch (const tqc::XmlPartUnavailable& e) {
         // A cache the plain reader declines, and no XML part to read it.
         throw CLogicExceptionImpl(std::string(e.what()));
     }
+}
+
+CUserCatalogImpl::~CUserCatalogImpl()
+{
+    // The modules go before the class collections; the objects they made have
+    // been ended through this catalog by then.
+    m_deferred.reset();
+    m_moduleTable.clear();
+    m_modules.clear();
 }
 
 }  // namespace Qev

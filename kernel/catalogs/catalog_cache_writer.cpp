@@ -13,10 +13,13 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <set>
 
+#include "common/files/files.h"
 #include "common/files/paths.h"
 #include "common/files/xml_document.h"
 #include "common/text/text_conversions.h"
+#include "kernel/catalogs/cache_index.h"
 #include "kernel/catalogs/catalog_list.h"
 #include "kernel/catalogs/catalog_messages.h"
 #include "kernel/catalogs/dib_header.h"
@@ -318,13 +321,16 @@ void CacheWriter::WriteBitmap(Element* bitmaps, std::int32_t resourceID, unsigne
     xml::AppendText(node, xml::Base64(bytes, size));
 }
 
+// The element names of the classes and bitmaps a module adds.
+constexpr const char* kModuleElements[] = {"BlockClass",  "SubpatchClass", "DatatypeClass", "DatatypeConverterClass",
+                                           "DatatypeInterfaceClass", "DeviceClass", "ClockClass",
+                                           "PatchStorageClass", "AuthorClass",   "CompanyClass",  "LicenceClass",
+                                           "CategoryClass", "Bitmap"};
+
 // Removes every element of the module's classes and bitmaps, and its Module.
 void RemoveModuleElements(xml::Node* document, const std::string& identifier)
 {
-    constexpr const char* kinds[] = {"BlockClass",     "SubpatchClass",  "DatatypeClass", "DatatypeConverterClass",
-                                     "DatatypeInterfaceClass", "DeviceClass", "ClockClass", "PatchStorageClass",
-                                     "AuthorClass",    "CompanyClass",   "LicenceClass",  "CategoryClass", "Bitmap"};
-    for (const char* kind : kinds)
+    for (const char* kind : kModuleElements)
         for (Element* element : xml::FindElements(document, kind))
             if (xml::HasAttribute(element, "Module") && xml::GetAttribute(element, "Module") == identifier)
                 xml::Remove(element);
@@ -335,6 +341,26 @@ void RemoveModuleElements(xml::Node* document, const std::string& identifier)
 std::string CachePath(const std::string& catalogsFolder, const std::string& fileName)
 {
     return tqc::CombinePath(catalogsFolder.c_str(), fileName.c_str()).GetString();
+}
+
+// Writes the cache with its index (how many elements of each kind it holds),
+// replacing the file only once the whole text is written.
+void SaveCache(const xml::Document& document, const std::string& path)
+{
+    std::map<std::string, std::size_t> counts;
+    for (const char* kind : kModuleElements)
+        counts[kind] = xml::FindElements(document.get(), kind).size();
+    std::size_t registeredAgain = 0;
+    for (Element* language : xml::FindElements(document.get(), "Language"))
+        for (const char* kind : CUserCatalogImpl::kKinds) {
+            std::set<std::string> ids;
+            for (Element* element : xml::FindElements(language, kind))
+                if (xml::HasAttribute(element, "ID") && !ids.insert(xml::GetAttribute(element, "ID")).second)
+                    ++registeredAgain;
+        }
+    const std::string text = WithCacheIndex(document.Text(), counts, registeredAgain);
+    if (!tqc::ReplaceFileFromMem(text.data(), text.size(), path.c_str()))
+        throw std::runtime_error("Cannot open output file " + path);
 }
 
 // Runs a registration step: its own failures pass as they are, any other
@@ -460,7 +486,7 @@ void CUserCatalogImpl::RegisterModule(const std::string& catalogsFolder, const s
         for (const auto& [resourceID, number] : numbers.numbers)
             writer.WriteBitmap(bitmaps, resourceID, number);
 
-        document->Save(CachePath(catalogsFolder, fileName));
+        SaveCache(*document, CachePath(catalogsFolder, fileName));
         if (listChanged)
             SaveCatalogList(catalogsFolder, list);
     });
@@ -489,7 +515,7 @@ void CUserCatalogImpl::UnregisterModule(const std::string& catalogsFolder, const
             throw CacheWriteError(std::string(MESSAGE_INVALID_USER_DLL));
         }
         RemoveModuleElements(document->get(), identifier);
-        document->Save(path);
+        SaveCache(*document, path);
     });
 }
 

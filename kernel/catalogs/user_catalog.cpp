@@ -23,20 +23,18 @@ std::string CUserCatalogImpl::LanguageElementID(LANGID language)
     return text;
 }
 
-CUserCatalogImpl::~CUserCatalogImpl()
-{
-    // The modules go before the class collections; the objects they made have
-    // been ended through this catalog by then.
-    m_moduleTable.clear();
-    m_modules.clear();
-}
-
 CUserDll* CUserCatalogImpl::FindModule(const std::string& kind, const std::string& classID) const
 {
-    const auto found = m_moduleTable.find({kind, classID});
-    if (found == m_moduleTable.end())
-        return nullptr;
-    ModuleEntry& entry = *found->second;
+    ReadPart(KindIndex(kind));
+    std::shared_ptr<ModuleEntry> held;
+    {
+        std::lock_guard table(m_tableLock);
+        const auto found = m_moduleTable.find({kind, classID});
+        if (found == m_moduleTable.end())
+            return nullptr;
+        held = found->second;
+    }
+    ModuleEntry& entry = *held;
     std::lock_guard guard(m_loadLock);
     if (!entry.module) {
         counted_ref<CUserDll> module(new CUserDll(entry.path, QEV_USERDLL_BASIC, "0"));

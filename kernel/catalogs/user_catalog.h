@@ -13,6 +13,7 @@
 // The same class writes the caches: registering a module adds (or refreshes)
 // its entries in the cache of the catalog id its signature declares, and
 // unregistering removes them.
+#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -75,6 +76,11 @@ public:
     static constexpr const char* kDeviceClass = "DeviceClass";
     static constexpr const char* kClockClass = "ClockClass";
     static constexpr const char* kPatchStorageClass = "PatchStorageClass";
+    // The class kinds in the order a whole cache is read.
+    static constexpr const char* kKinds[] = {kBlockClass,         kSubpatchClass, kDatatypeClass,
+                                             kDatatypeConverterClass, kDatatypeInterfaceClass, kDeviceClass,
+                                             kClockClass,         kPatchStorageClass};
+    static constexpr std::size_t kKindCount = std::size(kKinds);
 
     // Reads the cache (the file name in the catalogs folder). A cache that is
     // refused throws CLogicExceptionImpl or CIOExceptionImpl ("ILogicException",
@@ -88,6 +94,44 @@ public:
 
     bool IsKernelCatalog() const override { return false; }
     bool DatatypeHasInitInfo(IDatatypeClass* datatypeClass) override;
+
+    // A cache whose index matches its bytes is read in part as the catalog is
+    // made: the modules' records are checked and the catalog properties
+    // taken. The catalog's texts and its authors, companies, licences and
+    // categories are read at the first ask for any of them or for a class,
+    // the classes of a kind at the first ask for that kind (its collection, a
+    // module of that kind, the library for blocks and subpatches), once
+    // whichever thread asks; a kind the index says the cache lacks is answered
+    // empty with nothing read. A fault found then is reported as a refused
+    // cache is (message 302) and leaves what it concerns empty. Any other
+    // cache is read whole at once.
+    IObjectClassCollection<IBlockClass>* GetBlockClasses() override;
+    IObjectClassCollection<ISignedObjectClass>* GetSubpatchClasses() override;
+    IObjectClassCollection<IDatatypeClass>* GetDatatypeClasses() override;
+    IObjectClassCollection<ISignedObjectClass>* GetDatatypeInterfaceClasses() override;
+    IObjectClassCollection<IDatatypeConverterClass>* GetDatatypeConverterClasses() override;
+    IObjectClassCollection<IDeviceClass>* GetDeviceClasses() override;
+    IObjectClassCollection<ISignedObjectClass>* GetClockClasses() override;
+    IObjectClassCollection<IPatchStorageClass>* GetPatchStorageClasses() override;
+    IObjectClassCollection<IObjectClass>* GetAuthorClasses() override;
+    IObjectClassCollection<IObjectClass>* GetCompanyClasses() override;
+    IObjectClassCollection<IObjectClass>* GetLicenceClasses() override;
+    IObjectClassCollection<ICategoryClass>* GetCategoryClasses() override;
+    ILibrary* GetLibrary() override;
+    const char* GetName() const override;
+    const char* GetDescription() const override;
+    HBITMAP GetBitmap() const override;
+    const char* GetDetails() const override;
+    const char* GetNotes() const override;
+
+    // The kernel that holds the catalog ends: what is read of the cache later
+    // sends no notice (its dispatcher goes with it).
+    void EndNotices();
+
+    // Whether the cache was read in part as the catalog was made, and how many
+    // parts of it (the common part, each kind of class) have been read since.
+    bool IsDeferred() const { return m_deferred != nullptr; }
+    std::size_t ReadParts() const;
 
     // The module of a class (element name of its kind, class id), loaded the
     // first time; null when the catalog has none for it. A module that cannot
@@ -130,6 +174,15 @@ protected:
 
 private:
     class CacheReader;
+    struct Deferred;
+
+    static constexpr std::size_t kCommonPart = kKindCount;  // the part every other part needs
+    static std::size_t KindIndex(const std::string& kind);
+    // Reads the part of a deferred cache (a kind's index, or kCommonPart) once.
+    void ReadPart(std::size_t part) const;
+    // Makes the catalog deferred when the cache's index matches; false when it
+    // is to be read whole.
+    bool Defer(const std::string& catalogsFolder, const std::string& cacheFileName);
 
     // Asks the English signature of the class's module to make the object.
     template <class T, class F>
@@ -146,6 +199,8 @@ private:
     mutable std::vector<counted_ref<CUserDll>> m_modules;
     std::vector<std::string> m_staleModules;
     CatalogKernel m_kernel;
+    mutable std::mutex m_tableLock;  // over the module table, which the kinds fill as they are read
+    std::unique_ptr<Deferred> m_deferred;  // null: read whole as the catalog was made
 };
 
 }  // namespace Qev

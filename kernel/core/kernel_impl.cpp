@@ -330,7 +330,12 @@ void CKernelImpl::ReleaseCatalogs()
     // whose objects are still alive stays loaded after its last handle goes:
     // the modules are held here while the catalogs go.
     std::vector<counted_ref<CUserDll>> modules = CatalogModules();
-    m_services->GetCatalogs()->Clear();
+    // A catalog held beyond the kernel may still read its cache when first asked.
+    auto& catalogs = *m_services->GetCatalogs();
+    for (std::int32_t i = 0; i < catalogs.GetCount(); ++i)
+        if (auto* user = dynamic_cast<CUserCatalogImpl*>(catalogs.GetAt(i)))
+            user->EndNotices();
+    catalogs.Clear();
     m_olderModules.catalogs.clear();
     m_olderModules.modules.clear();
     std::set<HINSTANCE> reported;

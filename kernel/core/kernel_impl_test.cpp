@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "common/files/xml_settings.h"
+#include "kernel/catalogs/user_catalog.h"
 #include "kernel/core/event_dispatcher_impl.h"
 #include "kernel/core/testing/fake_objects.h"
 #include "kernel/objects/module.h"
@@ -273,6 +274,31 @@ TEST_F(KernelTest, RegisteredModuleIsLoadedFromItsCacheAndMakesItsBlocks)
     EXPECT_EQ(error, nullptr) << (error ? error->GetDescription() : "");
     if (error)
         error->Release();
+    kernel->Deinitialize();
+}
+
+// A start reads of each catalog's cache only what it asks: the device map
+// the catalogs that hold device classes, the lookup of a patch's storage
+// nothing of a catalog that holds none; a class is read with its first object.
+TEST_F(KernelTest, AStartReadsOfEachCatalogOnlyWhatItAsks)
+{
+    const std::string module = std::string(QEV_CATALOG_FIXTURE_DIR) + "/catalog_demo_a.so";
+    EXPECT_EQ(Register(module), "");
+    auto kernel = NewKernel();
+    kernel->Initialize(nullptr, KERNEL_INIT_OLDER_CATALOG_MODULES | KERNEL_INIT_CATALOG_LIST);
+    CKernelServicesImpl& services = kernel->Services();
+    auto* demo = dynamic_cast<CUserCatalogImpl*>(services.GetCatalog("demo"));
+    ASSERT_NE(demo, nullptr);
+    ASSERT_TRUE(demo->IsDeferred());
+    EXPECT_EQ(demo->ReadParts(), 2u);  // the common part and the devices, for the device map
+    const fs::path patch = folder / "patch.qevx";
+    std::ofstream(patch) << "not a patch";
+    EXPECT_EQ(services.FindPatchStorageForFile(patch.string().c_str()), nullptr);
+    EXPECT_EQ(demo->ReadParts(), 2u);
+    IBlock* block = services.CreateBlock("demo", "counter");
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(demo->ReadParts(), 3u);
+    services.DestroyObject(block);
     kernel->Deinitialize();
 }
 
