@@ -21,7 +21,6 @@
 #include "catalogs/patch_storage_qevx/patch_serializer.h"
 #include "catalogs/patch_storage_qevx/serializer_support.h"
 #include "common/base/win32.h"
-#include "common/files/page_arena.h"
 #include "common/files/xml_part.h"
 #include "kernel/objects/exception_impl.h"
 #include "kernel/patch/patch_model_support.h"
@@ -76,10 +75,7 @@ void RunApart(const Work& work)
     thread->join();
 }
 
-// What the parse throws passes to the caller. The pages that the trees read
-// before it (the catalogs' caches at a start) gave back serve this parse;
-// what it leaves of them goes back to the system before the load makes its
-// objects.
+// What the parse throws passes to the caller.
 ParsedDocument ParseFileApart(const std::string& path)
 {
     std::optional<ParsedDocument> document;
@@ -90,21 +86,18 @@ ParsedDocument ParseFileApart(const std::string& path)
         } catch (...) {
             failure = std::current_exception();
         }
-        tqc::ReleaseRecycledPages();
     });
     if (failure)
         std::rethrow_exception(failure);
     return std::move(*document);
 }
 
-// The tree's memory is then unmapped (through the pool of recycled pages,
-// emptied at once), and what the parse left free in its thread's malloc
-// arena given back to the system at once.
+// The tree's memory is then unmapped, and what the parse left free in its
+// thread's malloc arena given back to the system at once.
 void DiscardApart(ParsedDocument document)
 {
     RunApart([&document] {
         { const ParsedDocument gone(std::move(document)); }
-        tqc::ReleaseRecycledPages();
 #if defined(__GLIBC__)
         ::malloc_trim(0);
 #endif

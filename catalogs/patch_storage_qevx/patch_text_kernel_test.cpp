@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "common/files/page_arena.h"
 #include "common/files/test_folder.h"
 #include "kernel/objects/collection_impl.h"
 #include "kernel/patch/testing/patch_object_kinds.h"
@@ -150,25 +149,5 @@ TEST(PatchFileInTheKernel, ALoadLeavesNoHolesOfItsDocumentAmongThePatchsObjects)
     EXPECT_LT(freePerBlock, 512.0);
 }
 #endif
-
-// The pages that documents read before a load gave back for the next ones
-// (the catalogs' caches at a start) are gone once the load is over, with the
-// loaded document's own, so that a host that stays keeps none of them.
-TEST(PatchFileInTheKernel, ALoadLeavesNoRecycledPagesBehind)
-{
-    tqc::testing::TestFolder folder;
-    const std::string path = folder / "small.qevx";
-    {
-        RunningPatch source;
-        source.Add("kernel", "int_generator", "generator");
-        source.Patch().SavePatch(path.c_str(), "base", "qevx");
-    }
-    tqc::RecyclePages(tqc::MapRecyclablePages(std::size_t{8} << 20));
-    ASSERT_EQ(tqc::RecycledPageBytes(), std::size_t{8} << 20);
-    Held<IPatch> loaded(TestKernel().CreatePatch());
-    loaded->LoadPatch(path.c_str(), "base", "qevx");
-    EXPECT_EQ(loaded->GetBlocks()->GetCount(), 1);
-    EXPECT_EQ(tqc::RecycledPageBytes(), 0u);
-}
 
 }  // namespace patch_text_kernel_test

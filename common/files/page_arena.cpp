@@ -20,17 +20,14 @@ char* Align(char* at, std::size_t alignment)
     return reinterpret_cast<char*>(RoundUp(reinterpret_cast<std::uintptr_t>(at), alignment));
 }
 
-// A fault costs microseconds; clearing a huge page about as much as a few
-// dozen faults, so huge pages pay from an eighth of one on.
-bool IsHuge(std::size_t size) { return size >= kHugePageSize / 8; }
-std::size_t MappedSize(std::size_t size) { return RoundUp(std::max<std::size_t>(size, 1), IsHuge(size) ? kHugePageSize : kPage); }
-
 }  // namespace
 
+// A fault costs microseconds; clearing a huge page about as much as a few
+// dozen faults, so huge pages pay from an eighth of one on.
 PageMapping MapPages(std::size_t size)
 {
-    const bool huge = IsHuge(size);
-    size = MappedSize(size);
+    const bool huge = size >= kHugePageSize / 8;
+    size = RoundUp(std::max<std::size_t>(size, 1), huge ? kHugePageSize : kPage);
     const std::size_t mapped = huge ? size + kHugePageSize : size;
     void* raw = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (raw == MAP_FAILED)
@@ -53,28 +50,11 @@ PageMapping MapPages(std::size_t size)
 
 void UnmapPages(PageMapping mapping) { ::munmap(mapping.at, mapping.size); }
 
-PageMapping MapRecyclablePages(std::size_t size)
-{
-    if (IsHuge(size))
-        if (const PageMapping kept = TakeRecycledPages(MappedSize(size)); kept.at)
-            return kept;
-    return MapPages(size);
-}
+PageArena::~PageArena() { UnmapBlocks(m_last); }
 
-void RecyclePages(PageMapping mapping)
-{
-    // Only whole huge pages come from the pool; anything else goes back at once.
-    const bool huge = mapping.size % kHugePageSize == 0 && reinterpret_cast<std::uintptr_t>(mapping.at) % kHugePageSize == 0;
-    if (!huge || !KeepRecycledPages(mapping))
-        UnmapPages(mapping);
-}
-
-PageArena::~PageArena() { UnmapBlocks(m_last, m_recycled); }
-
-PageArena* PageArena::MakeInside(std::size_t firstBytes, bool recycled)
+PageArena* PageArena::MakeInside(std::size_t firstBytes)
 {
     PageArena own;
-    own.m_recycled = recycled;
     own.MapBlock(std::max(firstBytes, kFirstBlock) + sizeof(PageArena));
     char* const at = own.m_next;
     own.m_next += sizeof(PageArena);
@@ -84,7 +64,6 @@ PageArena* PageArena::MakeInside(std::size_t firstBytes, bool recycled)
     arena->m_next = own.m_next;
     arena->m_end = own.m_end;
     arena->m_mapped = own.m_mapped;
-    arena->m_recycled = recycled;
     return arena;
 }
 
@@ -92,9 +71,8 @@ void PageArena::Destroy(PageArena* arena)
 {
     // The arena's own memory goes with its first block, after it is done with.
     Block* const last = std::exchange(arena->m_last, nullptr);
-    const bool recycled = arena->m_recycled;
     arena->~PageArena();
-    UnmapBlocks(last, recycled);
+    UnmapBlocks(last);
 }
 
 void* PageArena::Allocate(std::size_t bytes, std::size_t alignment)
@@ -111,23 +89,18 @@ void* PageArena::Allocate(std::size_t bytes, std::size_t alignment)
 void PageArena::MapBlock(std::size_t atLeast)
 {
     const std::size_t size = m_last ? std::min(2 * m_last->size, kLargestBlock) : kFirstBlock;
-    const std::size_t wanted = std::max(size, sizeof(Block) + atLeast);
-    const PageMapping block = m_recycled ? MapRecyclablePages(wanted) : MapPages(wanted);
+    const PageMapping block = MapPages(std::max(size, sizeof(Block) + atLeast));
     m_last = new (block.at) Block{m_last, block.size};
     m_next = block.at + sizeof(Block);
     m_end = block.at + block.size;
     m_mapped += block.size;
 }
 
-void PageArena::UnmapBlocks(Block* last, bool recycled)
+void PageArena::UnmapBlocks(Block* last)
 {
     while (Block* block = last) {
         last = block->previous;
-        const PageMapping mapping{reinterpret_cast<char*>(block), block->size};
-        if (recycled)
-            RecyclePages(mapping);
-        else
-            UnmapPages(mapping);
+        UnmapPages({reinterpret_cast<char*>(block), block->size});
     }
 }
 

@@ -6,15 +6,6 @@
 //                        huge pages aligned to them and advised to be mapped
 //                        so where the kernel allows, so that filling it takes
 //                        a fault every huge page rather than every page.
-// MapRecyclablePages /   the same, but huge mappings given back are kept in a
-// RecyclePages           small pool of the process (at most kRecycledBytes)
-//                        that the next ones are taken from: memory written
-//                        once is not cleared by the system again when one
-//                        document's memory goes and the next one's comes
-//                        within one start. What comes from the pool holds
-//                        what was written before, not zeros.
-// ReleaseRecycledPages   gives the pool back to the system (once a load is
-//                        over, so that a long-running host keeps none of it).
 // PageArena              many small objects that go all together: blocks of
 //                        such memory handed out one after the other, each
 //                        block twice the last up to a largest size, and all
@@ -24,12 +15,10 @@
 //                        that stay. A memory resource, so that polymorphic
 //                        containers can live in it.
 //
-// std::bad_alloc when the system has no memory left. No locks but the
-// pool's: an arena belongs to one thread at a time.
+// std::bad_alloc when the system has no memory left. No locks: an arena
+// belongs to one thread at a time.
 #include <cstddef>
 #include <memory_resource>
-
-#include "common/base/export.h"
 
 namespace tqc {
 
@@ -43,21 +32,6 @@ struct PageMapping {
 PageMapping MapPages(std::size_t size);
 void UnmapPages(PageMapping mapping);
 
-// The most the pool of recycled mappings keeps.
-inline constexpr std::size_t kRecycledBytes = std::size_t{32} << 20;
-PageMapping MapRecyclablePages(std::size_t size);
-void RecyclePages(PageMapping mapping);
-
-// The pool itself, one per process whatever module compiled this library in
-// (it lives in the process hub, qev_platform.so): a kept mapping of that size
-// (whole huge pages), or a null one; false when the pool has no room for the
-// mapping, which the caller then unmaps.
-QEV_EXPORT PageMapping TakeRecycledPages(std::size_t size) noexcept;
-QEV_EXPORT bool KeepRecycledPages(PageMapping mapping) noexcept;
-QEV_EXPORT void ReleaseRecycledPages() noexcept;
-// The bytes the pool keeps now.
-QEV_EXPORT std::size_t RecycledPageBytes() noexcept;
-
 class PageArena final : public std::pmr::memory_resource {
 public:
     // An arena that maps its first block when first asked for memory.
@@ -67,10 +41,8 @@ public:
     PageArena& operator=(const PageArena&) = delete;
 
     // An arena that lies in its own first block, of about that many bytes:
-    // its owner holds one pointer, which moves freely. Given back by Destroy;
-    // with `recycled`, its blocks come from and go back to the pool of
-    // recycled mappings (MapRecyclablePages).
-    static PageArena* MakeInside(std::size_t firstBytes, bool recycled = false);
+    // its owner holds one pointer, which moves freely. Given back by Destroy.
+    static PageArena* MakeInside(std::size_t firstBytes);
     // Gives back every block of such an arena, its own with them.
     static void Destroy(PageArena* arena);
 
@@ -95,7 +67,7 @@ private:
 
     // A new block that holds at least that much, made the last one.
     void MapBlock(std::size_t atLeast);
-    static void UnmapBlocks(Block* last, bool recycled);
+    static void UnmapBlocks(Block* last);
 
     // The first block's size by default; each one after doubles the last, up
     // to the largest (a request larger than that gets a block of its size).
@@ -106,7 +78,6 @@ private:
     char* m_next = nullptr;
     char* m_end = nullptr;
     std::size_t m_mapped = 0;
-    bool m_recycled = false;
 };
 
 }  // namespace tqc

@@ -823,21 +823,21 @@ public:
     void Reset()
     {
         if (m_memory.at)
-            RecyclePages(std::exchange(m_memory, PageMapping{nullptr, 0}));
+            UnmapPages(std::exchange(m_memory, PageMapping{nullptr, 0}));
         m_size = 0;
     }
 
     // Room for that many bytes.
     char* Make(std::size_t size)
     {
-        m_memory = MapRecyclablePages(size);
+        m_memory = MapPages(size);
         m_size = size;
         return m_memory.at;
     }
     const char* data() const { return m_memory.at; }
     char* data() { return m_memory.at; }
     std::size_t size() const { return m_size; }
-    // The pages, which the caller now gives back (RecyclePages).
+    // The pages, which the caller now gives back (UnmapPages).
     PageMapping Release() { return std::exchange(m_memory, PageMapping{nullptr, 0}); }
 
 private:
@@ -882,8 +882,7 @@ std::size_t ExpectedTreeBytes(std::size_t length) { return 2 * length; }
 
 }  // namespace
 
-XmlTree::XmlTree(std::size_t expectedBytes, bool recycled)
-    : m_memory(PageArena::MakeInside(expectedBytes, recycled))
+XmlTree::XmlTree(std::size_t expectedBytes) : m_memory(PageArena::MakeInside(expectedBytes))
 {
 }
 
@@ -919,7 +918,7 @@ XmlTree::~XmlTree()
 void XmlTree::ReleaseFileBytes() noexcept
 {
     if (m_fileBytes)
-        RecyclePages(PageMapping{m_fileBytes, m_fileMapped});
+        UnmapPages(PageMapping{m_fileBytes, m_fileMapped});
     m_fileBytes = nullptr;
     m_fileMapped = 0;
 }
@@ -931,7 +930,7 @@ XmlTree XmlTree::FromFile(const std::string& path)
         {
             // Read in place: the values and texts stay in the bytes, which
             // the tree keeps.
-            XmlTree document(ExpectedTreeBytes(bytes.size()), true);
+            XmlTree document(ExpectedTreeBytes(bytes.size()));
             XmlArena arena(*document.m_memory);
             document.m_root = XmlPlainReader(bytes.data(), bytes.size(), arena, true).Read();
             if (document.m_root) {
@@ -945,14 +944,14 @@ XmlTree XmlTree::FromFile(const std::string& path)
         // the file's bytes again, in the same pages.
         bytes.Reset();
         if (ReadPlainFile(path, bytes))
-            return ByLibrary(bytes.data(), bytes.size(), path, true);
+            return FromTextByLibrary(bytes.data(), bytes.size(), path);
     }
     // What is there and is no regular file (a folder, a FIFO, a device) is
     // never opened: the library would wait on a FIFO for a writer.
     struct stat info {};
     if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
         throw XmlSyntaxError("cannot read " + path + ": not a regular file");
-    XmlTree document(ExpectedTreeBytes(0), true);
+    XmlTree document(ExpectedTreeBytes(0));
     XmlArena arena(*document.m_memory);
     document.m_root = ParseTree(path, arena);
     return document;
@@ -967,7 +966,7 @@ XmlTree XmlTree::FromText(const char* text, std::size_t length, const std::strin
 
 std::optional<XmlTree> XmlTree::FromPlainText(const char* text, std::size_t length)
 {
-    XmlTree document(ExpectedTreeBytes(length), false);
+    XmlTree document(ExpectedTreeBytes(length));
     XmlArena arena(*document.m_memory);
     document.m_root = XmlPlainReader(text, length, arena).Read();
     if (!document.m_root)
@@ -977,12 +976,7 @@ std::optional<XmlTree> XmlTree::FromPlainText(const char* text, std::size_t leng
 
 XmlTree XmlTree::FromTextByLibrary(const char* text, std::size_t length, const std::string& what)
 {
-    return ByLibrary(text, length, what, false);
-}
-
-XmlTree XmlTree::ByLibrary(const char* text, std::size_t length, const std::string& what, bool recycled)
-{
-    XmlTree document(ExpectedTreeBytes(length), recycled);
+    XmlTree document(ExpectedTreeBytes(length));
     XmlArena arena(*document.m_memory);
     document.m_root = ParseTree(text, length, what, arena);
     return document;

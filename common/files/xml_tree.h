@@ -112,12 +112,7 @@ public:
     XmlElement* Root() const { return m_root; }
 
 private:
-    // A file's tree and bytes are recycled (MapRecyclablePages): the trees of
-    // the files a start reads (the catalogs' caches) are gone before its
-    // patch file is read, whose tree takes their pages; the load of a patch
-    // file empties the pool. A text's tree maps its own.
-    XmlTree(std::size_t expectedBytes, bool recycled);
-    static XmlTree ByLibrary(const char* text, std::size_t length, const std::string& what, bool recycled);
+    explicit XmlTree(std::size_t expectedBytes);
 
     void ReleaseFileBytes() noexcept;
 

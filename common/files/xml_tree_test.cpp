@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "common/files/page_arena.h"
 #include "common/files/test_folder.h"
 #include "common/files/testing/xml_tree_describe.h"
 #include "common/files/xml_settings.h"
@@ -338,30 +337,6 @@ TEST_F(XmlTreeTest, AFifoOrAFolderIsRefusedUnopened)
         }
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << path;
     }
-}
-
-// The trees of files, and their bytes, go to the pool of recycled pages when
-// they end, for the next file's tree; the tree of a text in memory maps and
-// gives back its own.
-TEST_F(XmlTreeTest, AFilesTreeGivesItsPagesToThePoolAndATextsTreeDoesNot)
-{
-    std::string text = "<Blocks>";
-    for (int i = 0; i < 20000; ++i)
-        text += "<Block id=\"" + std::to_string(i) + "\"><Value>" + std::to_string(i) + "</Value></Block>";
-    text += "</Blocks>";
-    tqc::ReleaseRecycledPages();
-    { const XmlTree tree = XmlTree::FromText(text.data(), text.size()); }
-    EXPECT_EQ(tqc::RecycledPageBytes(), 0u);
-
-    const tqc::testing::TestFolder folder;
-    const std::string path = folder / "blocks.xml";
-    std::ofstream(path, std::ios::binary) << text;
-    { const XmlTree tree = XmlTree::FromFile(path); }
-    const std::size_t kept = tqc::RecycledPageBytes();
-    EXPECT_GE(kept, text.size()) << "at least the file's bytes";
-    { const XmlTree again = XmlTree::FromFile(path); }
-    EXPECT_EQ(tqc::RecycledPageBytes(), kept) << "the next tree took its pages from the pool and gave them back";
-    tqc::ReleaseRecycledPages();
 }
 
 }  // namespace xml_tree_test
