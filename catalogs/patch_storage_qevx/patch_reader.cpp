@@ -495,19 +495,12 @@ struct Limits {
         }
     }
     // As a parameter takes values: an exclusive bound is not admitted, not a
-    // number lies outside any bound (the double domain's epsilon aside).
-    bool Admit(IDatatype* value) const
+    // number lies outside any bound (the double domain's epsilon aside). The
+    // value is the parameter's number, an integer or not.
+    bool Admit(double v, bool integer) const
     {
-        double v = 0;
-        if (auto* number = dynamic_cast<IInt*>(value))
-            v = number->GetValue();
-        else if (auto* real = dynamic_cast<IDouble*>(value))
-            v = real->GetValue();
-        else
-            return true;
         if (std::isnan(v))
             return minimumKind == DOMAIN_BOUND_NONE && maximumKind == DOMAIN_BOUND_NONE;
-        const bool integer = dynamic_cast<IInt*>(value) != nullptr;
         const double epsilon = integer ? 0.0 : std::numeric_limits<double>::epsilon();
         if (minimumKind == DOMAIN_BOUND_INCLUSIVE && v < minimum)
             return false;
@@ -552,9 +545,20 @@ void PatchReader::RefuseValuesOutsideDomains(const BlockContext& context, const 
     for (std::int32_t i = 0; i < stored->GetCount(); ++i) {
         IParameterPinSignature* parameter = stored->GetAt(i);
         IDatatype* value = parameter->GetDatatype();
+        // Only numbers have bounds: the value is cast once, before any lookup.
+        double number = 0;
+        bool integer = false;
+        if (auto* whole = dynamic_cast<IInt*>(value)) {
+            number = whole->GetValue();
+            integer = true;
+        } else if (auto* real = dynamic_cast<IDouble*>(value)) {
+            number = real->GetValue();
+        } else {
+            continue;
+        }
         // A parameter the class no longer declares (the earlier form of one)
         // is the block's to read.
-        if (!value || !declared->Contains(parameter->GetID()))
+        if (!declared->Contains(parameter->GetID()))
             continue;
         IParameterPinSignature* own = declared->GetItem(parameter->GetID());
         if (!own->GetDatatype() || !SameClass(m_services, parameter->GetDatatypeClass(), own->GetDatatypeClass()))
@@ -562,7 +566,7 @@ void PatchReader::RefuseValuesOutsideDomains(const BlockContext& context, const 
         Limits bounds;
         bounds.Take(parameter->GetDomain(), false);
         bounds.Take(own->GetDomain(), true);
-        if (bounds.Admit(value))
+        if (bounds.Admit(number, integer))
             continue;
         Warn(context.patch, Format(StorageMessage(MSG_VALUE_OUT_OF_DOMAIN), tqc::QuotedValue(parameter->GetID()),
                                    tqc::QuotedValue(context.label), tqc::QuotedValue(ObjectText(value)),
