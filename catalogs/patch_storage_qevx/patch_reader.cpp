@@ -105,6 +105,7 @@ void PatchReader::Read(IPatch* patch, XmlElement* root)
     m_blockTable.clear();
     m_patchPinTable.clear();
     m_initInfoClasses.clear();
+    m_storedFormClasses.clear();
     m_root = patch;
     if (m_version >= 3)
         top = Child(top, "Patch");
@@ -319,7 +320,9 @@ counted<IBlock> PatchReader::CreateBlock(IPatch* patch, XmlElement* element, con
     const tqc::XmlText& classID = attributes.at("class-id");
     const char* madeCatalogID = catalogID.c_str();
     const char* madeClassID = classID.c_str();
-    IPatchModelServices& model = PatchModelServices(m_services);
+    if (!m_model)
+        m_model = &PatchModelServices(m_services);
+    IPatchModelServices& model = *m_model;
     const auto toldByAPin = [&] {
         for (const auto& [list, item] :
              {std::pair{"Parameters", "Parameter"}, {"Inputs", "Input"}, {"Outputs", "Output"}})
@@ -329,7 +332,17 @@ counted<IBlock> PatchReader::CreateBlock(IPatch* patch, XmlElement* element, con
                     return true;
         return false;
     };
-    toldByAPin();
+    // Whether any pin can tell is a class's answer, asked once a read.
+    std::string key(catalogID);
+    key += '\0';
+    key += classID;
+    auto storedForms = m_storedFormClasses.find(key);
+    if (storedForms == m_storedFormClasses.end())
+        storedForms =
+            m_storedFormClasses.emplace(std::move(key), model.HasStoredBlockForms(catalogID.c_str(), classID.c_str()))
+                .first;
+    if (storedForms->second)
+        toldByAPin();
     try {
         return counted<IBlock>(m_services->CreateBlock(madeCatalogID, madeClassID));
     } catch (const IException& e) {
