@@ -35,6 +35,17 @@ void AppendKeyPart(std::string& key, std::string_view text)
     }
 }
 
+// The key of a class in the reader's tables of answers: catalog id, NUL, class id.
+std::string ClassKey(std::string_view catalogID, std::string_view classID)
+{
+    std::string key;
+    key.reserve(catalogID.size() + 1 + classID.size());
+    key += catalogID;
+    key += '\0';
+    key += classID;
+    return key;
+}
+
 // The decimal integer at the start of the text, non-zero meaning true.
 bool LeadingFlag(const tqc::XmlText& text) { return std::strtol(text.c_str(), nullptr, 10) != 0; }
 
@@ -333,9 +344,7 @@ counted<IBlock> PatchReader::CreateBlock(IPatch* patch, XmlElement* element, con
         return false;
     };
     // Whether any pin can tell is a class's answer, asked once a read.
-    std::string key(catalogID);
-    key += '\0';
-    key += classID;
+    std::string key = ClassKey(catalogID, classID);
     auto storedForms = m_storedFormClasses.find(key);
     if (storedForms == m_storedFormClasses.end())
         storedForms =
@@ -531,9 +540,7 @@ struct Limits {
 
 IBlockSignatureOperations* PatchReader::DeclaredSignature(const tqc::XmlText& catalogID, const tqc::XmlText& classID)
 {
-    std::string key(catalogID);
-    key += '\0';
-    key += classID;
+    std::string key = ClassKey(catalogID, classID);
     auto found = m_declaredClasses.find(key);
     if (found == m_declaredClasses.end()) {
         counted<IBlock> reference;
@@ -618,9 +625,7 @@ counted<IDatatypeInitInfo> PatchReader::ReadInitInfo(const tqc::XmlText& catalog
     try {
         // Most classes make no init info: asking first spares the exception
         // that making one would throw. The answer is a class's, asked once a read.
-        std::string name(catalogID);
-        name += '\0';
-        name += classID;
+        std::string name = ClassKey(catalogID, classID);
         auto known = m_initInfoClasses.find(name);
         if (known == m_initInfoClasses.end()) {
             bool has = false;
