@@ -35,6 +35,17 @@ void AppendKeyPart(std::string& key, std::string_view text)
     }
 }
 
+// The key of a class in the reader's tables of answers: catalog id, NUL, class id.
+std::string ClassKey(std::string_view catalogID, std::string_view classID)
+{
+    std::string key;
+    key.reserve(catalogID.size() + 1 + classID.size());
+    key += catalogID;
+    key += '\0';
+    key += classID;
+    return key;
+}
+
 // The decimal integer at the start of the text, non-zero meaning true.
 bool LeadingFlag(const tqc::XmlText& text) { return std::strtol(text.c_str(), nullptr, 10) != 0; }
 
@@ -105,6 +116,7 @@ void PatchReader::Read(IPatch* patch, XmlElement* root)
     m_blockTable.clear();
     m_patchPinTable.clear();
     m_initInfoClasses.clear();
+    m_storedFormClasses.clear();
     m_root = patch;
     if (m_version >= 3)
         top = Child(top, "Patch");
@@ -319,7 +331,9 @@ counted<IBlock> PatchReader::CreateBlock(IPatch* patch, XmlElement* element, con
     const tqc::XmlText& classID = attributes.at("class-id");
     const char* madeCatalogID = catalogID.c_str();
     const char* madeClassID = classID.c_str();
-    IPatchModelServices& model = PatchModelServices(m_services);
+    if (!m_model)
+        m_model = &PatchModelServices(m_services);
+    IPatchModelServices& model = *m_model;
     const auto toldByAPin = [&] {
         for (const auto& [list, item] :
              {std::pair{"Parameters", "Parameter"}, {"Inputs", "Input"}, {"Outputs", "Output"}})
@@ -329,7 +343,15 @@ counted<IBlock> PatchReader::CreateBlock(IPatch* patch, XmlElement* element, con
                     return true;
         return false;
     };
-    toldByAPin();
+    // Whether any pin can tell is a class's answer, asked once a read.
+    std::string key = ClassKey(catalogID, classID);
+    auto storedForms = m_storedFormClasses.find(key);
+    if (storedForms == m_storedFormClasses.end())
+        storedForms =
+            m_storedFormClasses.emplace(std::move(key), model.HasStoredBlockForms(catalogID.c_str(), classID.c_str()))
+                .first;
+    if (storedForms->second)
+        toldByAPin();
     try {
         return counted<IBlock>(m_services->CreateBlock(madeCatalogID, madeClassID));
     } catch (const IException& e) {
@@ -495,19 +517,12 @@ struct Limits {
         }
     }
     // As a parameter takes values: an exclusive bound is not admitted, not a
-    // number lies outside any bound (the double domain's epsilon aside).
-    bool Admit(IDatatype* value) const
+    // number lies outside any bound (the double domain's epsilon aside). The
+    // value is the parameter's number, an integer or not.
+    bool Admit(double v, bool integer) const
     {
-        double v = 0;
-        if (auto* number = dynamic_cast<IInt*>(value))
-            v = number->GetValue();
-        else if (auto* real = dynamic_cast<IDouble*>(value))
-            v = real->GetValue();
-        else
-            return true;
         if (std::isnan(v))
             return minimumKind == DOMAIN_BOUND_NONE && maximumKind == DOMAIN_BOUND_NONE;
-        const bool integer = dynamic_cast<IInt*>(value) != nullptr;
         const double epsilon = integer ? 0.0 : std::numeric_limits<double>::epsilon();
         if (minimumKind == DOMAIN_BOUND_INCLUSIVE && v < minimum)
             return false;
@@ -525,9 +540,7 @@ struct Limits {
 
 IBlockSignatureOperations* PatchReader::DeclaredSignature(const tqc::XmlText& catalogID, const tqc::XmlText& classID)
 {
-    std::string key(catalogID);
-    key += '\0';
-    key += classID;
+    std::string key = ClassKey(catalogID, classID);
     auto found = m_declaredClasses.find(key);
     if (found == m_declaredClasses.end()) {
         counted<IBlock> reference;
@@ -552,9 +565,20 @@ void PatchReader::RefuseValuesOutsideDomains(const BlockContext& context, const 
     for (std::int32_t i = 0; i < stored->GetCount(); ++i) {
         IParameterPinSignature* parameter = stored->GetAt(i);
         IDatatype* value = parameter->GetDatatype();
+        // Only numbers have bounds: the value is cast once, before any lookup.
+        double number = 0;
+        bool integer = false;
+        if (auto* whole = dynamic_cast<IInt*>(value)) {
+            number = whole->GetValue();
+            integer = true;
+        } else if (auto* real = dynamic_cast<IDouble*>(value)) {
+            number = real->GetValue();
+        } else {
+            continue;
+        }
         // A parameter the class no longer declares (the earlier form of one)
         // is the block's to read.
-        if (!value || !declared->Contains(parameter->GetID()))
+        if (!declared->Contains(parameter->GetID()))
             continue;
         IParameterPinSignature* own = declared->GetItem(parameter->GetID());
         if (!own->GetDatatype() || !SameClass(m_services, parameter->GetDatatypeClass(), own->GetDatatypeClass()))
@@ -562,7 +586,7 @@ void PatchReader::RefuseValuesOutsideDomains(const BlockContext& context, const 
         Limits bounds;
         bounds.Take(parameter->GetDomain(), false);
         bounds.Take(own->GetDomain(), true);
-        if (bounds.Admit(value))
+        if (bounds.Admit(number, integer))
             continue;
         Warn(context.patch, Format(StorageMessage(MSG_VALUE_OUT_OF_DOMAIN), tqc::QuotedValue(parameter->GetID()),
                                    tqc::QuotedValue(context.label), tqc::QuotedValue(ObjectText(value)),
@@ -601,9 +625,7 @@ counted<IDatatypeInitInfo> PatchReader::ReadInitInfo(const tqc::XmlText& catalog
     try {
         // Most classes make no init info: asking first spares the exception
         // that making one would throw. The answer is a class's, asked once a read.
-        std::string name(catalogID);
-        name += '\0';
-        name += classID;
+        std::string name = ClassKey(catalogID, classID);
         auto known = m_initInfoClasses.find(name);
         if (known == m_initInfoClasses.end()) {
             bool has = false;

@@ -18,6 +18,7 @@
 #include "kernel/patch/counted.h"
 #include "qev/IBlockLayoutOperations.h"
 #include "qev/IBlockOperations.h"
+#include "qev/IPatchModelServices.h"
 
 namespace Qev::qevx {
 
@@ -148,6 +149,9 @@ private:
     std::pmr::unordered_map<std::string, counted<IPatchPin>> m_patchPinTable{&m_tableMemory};
     // Whether the datatype class (catalog id, NUL, class id) makes init infos.
     std::unordered_map<std::string, bool> m_initInfoClasses;
+    // Whether a stored pin may tell another class of the block (catalog id, NUL, class id).
+    std::unordered_map<std::string, bool> m_storedFormClasses;
+    IPatchModelServices* m_model = nullptr;  // taken at the first block
     std::unordered_map<std::string, counted<IBlock>> m_declaredClasses;
     RememberingCast<IBlockOperations, IBlock> m_operations;
     RememberingCast<IBlockSignatureOperations, IBlockSignature> m_signatures;

@@ -1,5 +1,8 @@
 #include "kernel/core/class_redirects.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace Qev {
 
 namespace {
@@ -263,6 +266,14 @@ const StoredFormRedirect* ClassRedirects::FindStoredForm(const char* catalogID, 
         if (ids.first == row.catalogID && ids.second == row.classID && pin == row.pinID)
             return &row;
     return nullptr;
+}
+
+bool ClassRedirects::HasStoredForms(const char* catalogID, const char* classID) const
+{
+    const ClassIdPair ids = RedirectBlockClass(catalogID, classID);
+    return std::any_of(std::begin(kStoredForms), std::end(kStoredForms), [&](const StoredFormRedirect& row) {
+        return ids.first == row.catalogID && ids.second == row.classID;
+    });
 }
 
 ClassIdPair ClassRedirects::RedirectDatatypeClass(const char* catalogID, const char* classID) const

@@ -69,6 +69,9 @@ public:
     // passed through the block table, whose stored signature holds the pin;
     // null when there is none.
     const StoredFormRedirect* FindStoredForm(const char* catalogID, const char* classID, const char* pinID) const;
+    // Whether some row is for a stored block of (catalog id, class id), its
+    // ids passed through the block table as FindStoredForm passes them.
+    bool HasStoredForms(const char* catalogID, const char* classID) const;
     ClassIdPair RedirectDatatypeClass(const char* catalogID, const char* classID) const;
 
     const ClassRedirectTable& GetBlockTable() const { return m_blocks; }

@@ -133,6 +133,17 @@ INSTANTIATE_TEST_SUITE_P(
                       StoredFormCase{"base", "ThresholdCrossing", "output_sample_channel", nullptr},
                       StoredFormCase{nullptr, nullptr, nullptr, nullptr}));
 
+// A reader asks pin by pin only for the ids under which some pin tells.
+TEST(StoredFormClassesTest, OnlyTheIdsOfTwoHaveStoredForms)
+{
+    EXPECT_TRUE(Redirects().HasStoredForms("base", "audio_threshold"));
+    EXPECT_TRUE(Redirects().HasStoredForms("system", "audio_threshold"));
+    EXPECT_FALSE(Redirects().HasStoredForms("base", "audio_threshold_multi"));
+    EXPECT_FALSE(Redirects().HasStoredForms("base", "ThresholdCrossing"));
+    EXPECT_FALSE(Redirects().HasStoredForms("kernel", "scalar_arith_op_int"));
+    EXPECT_FALSE(Redirects().HasStoredForms(nullptr, nullptr));
+}
+
 TEST(ClassRedirectTablesTest, HoldEveryRow)
 {
     EXPECT_EQ(Redirects().GetBlockTable().GetSize(), 145u);

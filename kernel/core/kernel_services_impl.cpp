@@ -221,6 +221,11 @@ bool CKernelServicesImpl::FindStoredBlockClass(const char* catalogID, const char
     return true;
 }
 
+bool CKernelServicesImpl::HasStoredBlockForms(const char* catalogID, const char* classID)
+{
+    return m_redirects.HasStoredForms(catalogID, classID);
+}
+
 IBlock* CKernelServicesImpl::CreateBlock(const char* catalogID, const char* classID)
 {
     return Make(&ICatalog::GetBlockClasses, &ICatalog::CreateBlock, m_redirects.RedirectBlockClass(catalogID, classID));

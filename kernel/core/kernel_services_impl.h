@@ -108,6 +108,7 @@ public:
     IBlockClass* GetBlockClass(const char* catalogID, const char* classID) override;
     bool FindStoredBlockClass(const char* catalogID, const char* classID, const char* pinID,
                               const char** newCatalogID, const char** newClassID) override;
+    bool HasStoredBlockForms(const char* catalogID, const char* classID) override;
     IBlock* CreateSubpatch(const char* catalogID, const char* classID) override;
     ISignedObjectClass* GetSubpatchClass(const char* catalogID, const char* classID) override;
     // Throws the not-found exception for an unknown class.

@@ -4,6 +4,9 @@
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "common/text/escaped_list.h"
 #include "kernel/objects/recently_shared.h"
@@ -47,6 +50,33 @@ std::shared_ptr<const CComboDatatypeLayoutImpl::Items> SharedItems(CComboDatatyp
         return nullptr;
     return lists.Share([&](const Items& held) { return held == items; },
                        [&] { return std::make_shared<const Items>(std::move(items)); });
+}
+
+// The item lists read from texts: a text read lately gives the list it gave
+// then, without splitting it again (every block of a class stores the same
+// items). A list lives while a combo holds it.
+struct ReadItems {
+    std::string text;
+    CComboDatatypeLayoutImpl::Items items;
+};
+
+std::shared_ptr<const CComboDatatypeLayoutImpl::Items> ItemsOfText(const char* text)
+{
+    static detail::recently_shared<const ReadItems> read;
+    const std::string_view seen(text ? text : "");
+    const std::shared_ptr<const ReadItems> made = read.Share(
+        [&](const ReadItems& held) { return held.text == seen; },
+        [&] {
+            const std::vector<std::string> texts = SplitList(text);
+            CComboDatatypeLayoutImpl::Items items;
+            items.reserve(texts.size());
+            for (const std::string& item : texts)
+                items.emplace_back(item);
+            return std::make_shared<const ReadItems>(ReadItems{std::string(seen), std::move(items)});
+        });
+    if (made->items.empty())
+        return nullptr;
+    return std::shared_ptr<const CComboDatatypeLayoutImpl::Items>(made, &made->items);
 }
 
 }  // namespace
@@ -101,12 +131,7 @@ char* CComboDatatypeLayoutImpl::SerializeAsText()
 bool CComboDatatypeLayoutImpl::UnserializeFromText(const char* text)
 {
     try {
-        const std::vector<std::string> texts = SplitList(text);
-        Items items;
-        items.reserve(texts.size());
-        for (const std::string& item : texts)
-            items.emplace_back(item);
-        m_items = SharedItems(std::move(items));
+        m_items = ItemsOfText(text);
         return true;
     } catch (const std::exception&) {
         return false;

@@ -111,6 +111,25 @@ TEST_F(DatatypeLayouts, CombosReadAlikeShareTheirItemsAndChangeAlone)
     EXPECT_STREQ(later->GetItem(8), "Set value");
 }
 
+// A text read again gives the items it gave, escapes and all, whichever
+// texts were read between; an empty text gives none.
+TEST_F(DatatypeLayouts, ATextReadAgainGivesTheSameItems)
+{
+    const char* texts[] = {"One\\;Two;Three", "Sum;Subtract", "", "One\\;Two;Three", "", "Sum;Subtract"};
+    for (const char* text : texts) {
+        auto combo = Make<CComboDatatypeLayoutImpl>();
+        combo->SetItemCount(1);  // items held before the read
+        ASSERT_TRUE(combo->UnserializeFromText(text)) << text;
+        EXPECT_EQ(TextOf(*combo), text[0] ? text : "<null>");  // no items, no text
+        if (text[0] == 'O') {
+            ASSERT_EQ(combo->GetItemCount(), 2);
+            EXPECT_STREQ(combo->GetItem(0), "One;Two");
+        } else {
+            EXPECT_EQ(combo->GetItemCount(), text[0] ? 2 : 0) << text;
+        }
+    }
+}
+
 TEST_F(DatatypeLayouts, SelectorAppendsPairs)
 {
     auto selector = Make<CDatatypeSelectorComboLayoutImpl>();

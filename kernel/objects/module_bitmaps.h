@@ -5,6 +5,7 @@
 // (common/files/module_resources.h), named by their number ("#101"); their
 // bytes are a BMP file or a device-independent bitmap without file header.
 #include <cstdint>
+#include <memory>
 
 #include "common/drawing/bitmap.h"
 #include "qev/types.h"
@@ -25,6 +26,10 @@ struct HBITMAP__ {
 // thread's last error set, when the module has no such bitmap or its bytes do
 // not decode.
 HBITMAP LoadModuleBitmap(HINSTANCE module, std::uint32_t id);
+
+// The same bitmap, decoded once and shared by every caller asking for the
+// same bytes; never changed in place. Null as LoadModuleBitmap.
+std::shared_ptr<const HBITMAP__> ShareModuleBitmap(HINSTANCE module, std::uint32_t id);
 
 // Frees a bitmap handle; null does nothing.
 void DeleteBitmap(HBITMAP bitmap);

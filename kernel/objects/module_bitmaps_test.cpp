@@ -113,3 +113,40 @@ TEST_F(ModuleBitmapsTest, ABitmapWhoseBytesChangedIsDecodedAgain)
 }
 
 }  // namespace module_bitmaps_test
+
+namespace module_bitmaps_test {
+
+// Every asker of the same bytes is handed the same decoded picture, which
+// stays whole while the bytes under its number change: a later asker gets the
+// new picture, an earlier holder still the old one.
+TEST_F(ModuleBitmapsTest, TheSameBytesShareOnePicture)
+{
+    const auto first = Qev::ShareModuleBitmap(TestModule(), 101);
+    const auto second = Qev::ShareModuleBitmap(TestModule(), 0x10000 + 101);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(first->picture, Picture(4, 3, kTeal));
+    EXPECT_EQ(Qev::ShareModuleBitmap(TestModule(), 104), nullptr);
+    SetLastError(0);
+    EXPECT_EQ(Qev::ShareModuleBitmap(TestModule(), 102), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_DATA);
+
+    std::vector<std::uint8_t> bytes = kIcon;
+    const tqc::ResourceData resources[] = {{"#106", "BITMAP", bytes.data(), static_cast<std::uint32_t>(bytes.size())}};
+    const tqc::ModuleResourceTable table{resources, std::size(resources), nullptr, 0};
+    tqc::UnregisterModuleResources(TestModule());
+    tqc::RegisterModuleResources(TestModule(), &table);
+    const auto teal = Qev::ShareModuleBitmap(TestModule(), 106);
+    ASSERT_NE(teal, nullptr);
+    const std::vector<std::uint8_t> other = Picture(4, 3, {200, 0, 0, 255}).toDib();
+    ASSERT_EQ(other.size(), bytes.size());
+    bytes = other;  // the same address, other bytes
+    const auto red = Qev::ShareModuleBitmap(TestModule(), 106);
+    ASSERT_NE(red, nullptr);
+    EXPECT_EQ(red->picture, Picture(4, 3, {200, 0, 0, 255}));
+    EXPECT_EQ(teal->picture, Picture(4, 3, kTeal));
+    tqc::UnregisterModuleResources(TestModule());
+    tqc::RegisterModuleResources(TestModule(), &kTable);
+}
+
+}  // namespace module_bitmaps_test

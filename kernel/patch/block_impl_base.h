@@ -613,9 +613,10 @@ public:
         auto* layout = dynamic_cast<IBlockLayoutOperations*>(m_layout.get());
         if (!layout)
             return;
-        HBITMAP loaded = LoadModuleBitmap(nullptr, resourceID);
-        layout->SetBitmap(loaded);
-        DeleteBitmap(loaded);
+        // The layout takes a picture of its own (or shares one it knows) from
+        // the module's decoded picture, which is never changed.
+        const std::shared_ptr<const HBITMAP__> shown = ShareModuleBitmap(nullptr, resourceID);
+        layout->SetBitmap(const_cast<HBITMAP>(shown.get()));
     }
 
     // The value of the standard parameter "kernel::log_level", read afresh at

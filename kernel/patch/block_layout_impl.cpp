@@ -165,9 +165,8 @@ void CBlockLayoutImpl::SetBitmap(HBITMAP bitmap) { ReplaceBitmap(bitmap); }
 void CBlockLayoutImpl::LoadBitmapResource(std::uint32_t resourceID)
 {
     ReplaceBitmap(nullptr);
-    HBITMAP loaded = LoadModuleBitmap(nullptr, resourceID);
-    ReplaceBitmap(loaded);
-    DeleteBitmap(loaded);
+    const std::shared_ptr<const HBITMAP__> shown = ShareModuleBitmap(nullptr, resourceID);
+    ReplaceBitmap(const_cast<HBITMAP>(shown.get()));
 }
 
 IBlockDisplayLayout* CBlockLayoutImpl::GetBlockDisplayLayout()

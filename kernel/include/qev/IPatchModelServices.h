@@ -63,6 +63,14 @@ public:
         static_cast<void>(newCatalogID), static_cast<void>(newClassID);
         return false;
     }
+    // Whether some pin of a stored block of (catalog id, class id) may tell
+    // another class (FindStoredBlockClass); false spares a reader asking pin
+    // by pin. True when the services cannot say.
+    virtual bool HasStoredBlockForms(const char* catalogID, const char* classID)
+    {
+        static_cast<void>(catalogID), static_cast<void>(classID);
+        return true;
+    }
 
 protected:
     ~IPatchModelServices() = default;
