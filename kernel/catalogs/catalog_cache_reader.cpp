@@ -29,6 +29,7 @@
 
 #include "common/files/paths.h"
 #include "common/files/xml_part.h"
+#include "common/files/xml_start_tag.h"
 #include "common/files/xml_tree.h"
 #include "common/text/text_conversions.h"
 #include "kernel/catalogs/cache_index.h"
@@ -214,22 +215,11 @@ using SharedBitmap = std::shared_ptr<const CDeferredBitmap>;
 // nothing for any other element.
 std::optional<std::string_view> PlainElementText(std::string_view element)
 {
-    std::size_t at = 1;
-    char quote = 0;
-    for (; at < element.size(); ++at) {
-        const char c = element[at];
-        if (quote != 0) {
-            if (c == quote)
-                quote = 0;
-        } else if (c == '"' || c == '\'') {
-            quote = c;
-        } else if (c == '>') {
-            break;
-        }
-    }
+    if (element.empty() || element[0] != '<')
+        return std::nullopt;
+    const std::size_t at = tqc::XmlStartTagEnd(element, 0);
     const std::size_t end = element.rfind("</");
-    if (element.empty() || element[0] != '<' || at >= element.size() || element[at - 1] == '/' ||
-        end == std::string_view::npos || end <= at)
+    if (at == std::string_view::npos || element[at - 1] == '/' || end == std::string_view::npos || end <= at)
         return std::nullopt;
     const std::string_view text = element.substr(at + 1, end - at - 1);
     for (const char c : text)

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "common/files/xml_start_tag.h"
+
 namespace Qev::mobile {
 
 bool isRegularFile(const juce::File& file)
@@ -53,21 +55,9 @@ int xmlNestingDepth(const juce::String& text, int limit)
                 return -1;
         } else {
             // A start tag, up to its '>' outside quotes.
-            ++at;
-            char quote = 0;
-            for (;; ++at) {
-                if (at >= xml.size() || xml[at] == '<')
-                    return -1;
-                const char c = xml[at];
-                if (quote != 0) {
-                    if (c == quote)
-                        quote = 0;
-                } else if (c == '"' || c == '\'') {
-                    quote = c;
-                } else if (c == '>') {
-                    break;
-                }
-            }
+            at = tqc::XmlStartTagEnd(xml, at);
+            if (at == std::string_view::npos)
+                return -1;
             if (++depth > deepest) {
                 deepest = depth;
                 if (deepest > limit)
