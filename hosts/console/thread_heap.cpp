@@ -7,13 +7,14 @@
 #include <cstdlib>
 #include <vector>
 
+#include "common/base/sanitizer.h"
 #include "common/files/page_arena.h"
 
 namespace Qev::console {
 
 void GrowThreadHeap(std::size_t bytes)
 {
-#if defined(__GLIBC__)
+#if defined(__GLIBC__) && !QEV_ADDRESS_SANITIZER
     // Steps below the size from which the C library maps an allocation of its
     // own: each takes its room from the heap. Freed together, they make one
     // free room at the heap's end, whose pages the library gives back while

@@ -10,7 +10,8 @@
 // of one, its huge pages advised to be mapped so) and gives the pages back
 // at once: what the thread then allocates up to that size needs no further
 // call, and takes no memory before it is written. Without the C library's
-// arenas it does nothing.
+// arenas (another C library, or the address sanitizer's allocator) it does
+// nothing.
 #include <cstddef>
 
 namespace Qev::console {

@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "common/base/sanitizer.h"
+
 namespace Qev::console {
 namespace thread_heap_test {
 
@@ -83,7 +85,7 @@ std::size_t Resident(const Mapping& mapping)
     return resident;
 }
 
-#if defined(__GLIBC__)
+#if defined(__GLIBC__) && !QEV_ADDRESS_SANITIZER
 constexpr std::size_t kGrown = std::size_t{8} << 20;
 
 // On a thread of its own, whose allocations come from a heap of the C
