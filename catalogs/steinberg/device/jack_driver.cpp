@@ -36,8 +36,10 @@ public:
     {
         Stop();
         DisposeBuffers();
-        if (m_client)
+        if (m_client) {
+            const media::JackClientOpening closing;
             jack_client_close(m_client);
+        }
     }
 
     std::string GetDriverName() override { return "JACK (" + m_server + ")"; }
