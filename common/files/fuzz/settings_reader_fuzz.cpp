@@ -28,14 +28,8 @@ const std::string& FilePath()
     static const std::string path = [] {
         tqc::XmlInitialize();
         // Memory-backed where the system has it: every save waits for its file to be durable.
-        const std::filesystem::path folder = tqc::testing::MemoryFolder();
-        std::string pattern = (folder / "qev_settings_fuzz_XXXXXX").string();
-        static const std::string made = ::mkdtemp(pattern.data());
-        std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(made, ignored);
-        });
-        return made + "/settings.xml";
+        static const tqc::testing::TestFolder folder(tqc::testing::MemoryFolder());
+        return folder / "settings.xml";
     }();
     return path;
 }

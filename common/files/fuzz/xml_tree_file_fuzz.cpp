@@ -22,14 +22,8 @@ const std::string& FilePath()
 {
     static const std::string path = [] {
         tqc::XmlInitialize();
-        const std::filesystem::path folder = tqc::testing::MemoryFolder();
-        std::string pattern = (folder / "qev_xml_tree_fuzz_XXXXXX").string();
-        static const std::string made = ::mkdtemp(pattern.data());
-        std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(made, ignored);
-        });
-        return made + "/document.xml";
+        static const tqc::testing::TestFolder folder(tqc::testing::MemoryFolder());
+        return folder / "document.xml";
     }();
     return path;
 }
