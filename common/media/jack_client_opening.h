@@ -1,7 +1,7 @@
 #pragma once
-// The lock that a JACK client's opening and closing hold, shared by every
-// part that opens one (PortAudio's JACK layer, the sound devices, the ASIO
-// device's JACK driver).
+// The lock that a JACK client's opening holds, shared by every part that
+// opens one (PortAudio's JACK layer, the sound devices, the ASIO device's
+// JACK driver).
 
 namespace Qev::media {
 

@@ -20,14 +20,6 @@ jack_client_t* OpenJackClient(const char* name)
     return jack_client_open(name, JackNoStartServer, nullptr);
 }
 
-int CloseJackClient(jack_client_t* client)
-{
-    if (!client)
-        return 0;
-    const JackClientOpening opening;
-    return jack_client_close(client);
-}
-
 void QuietSoundLibraries()
 {
     static std::once_flag quieted;
@@ -43,12 +35,6 @@ PaError StartPortAudio()
     QuietSoundLibraries();
     const JackClientOpening opening;
     return Pa_Initialize();
-}
-
-PaError StopPortAudio()
-{
-    const JackClientOpening opening;
-    return Pa_Terminate();
 }
 
 }  // namespace Qev::media

@@ -12,13 +12,8 @@ typedef struct _jack_client jack_client_t;
 
 namespace Qev::media {
 
-// Pa_Initialize's result; each successful call is balanced by StopPortAudio.
+// Pa_Initialize's result; each successful call is balanced by Pa_Terminate.
 PaError StartPortAudio();
-// Pa_Terminate's result. It closes PortAudio's JACK client, under the same
-// lock as the openings: a client that closes while another process's client
-// opens on the same server can leave both, and the server, waiting on each
-// other for ever.
-PaError StopPortAudio();
 
 // ALSA's and JACK's messages silenced (once per process; later calls do
 // nothing); what StartPortAudio does before it initialises PortAudio.
@@ -27,7 +22,5 @@ void QuietSoundLibraries();
 // A client of the server that JACK_DEFAULT_SERVER names (none is started),
 // opened while a JackClientOpening is held; null when it does not open.
 jack_client_t* OpenJackClient(const char* name);
-// jack_client_close of a client (none for null), under the openings' lock.
-int CloseJackClient(jack_client_t* client);
 
 }  // namespace Qev::media

@@ -36,10 +36,8 @@ public:
     {
         Stop();
         DisposeBuffers();
-        if (m_client) {
-            const media::JackClientOpening closing;
+        if (m_client)
             jack_client_close(m_client);
-        }
     }
 
     std::string GetDriverName() override { return "JACK (" + m_server + ")"; }
