@@ -314,8 +314,6 @@ void CVSTHost::MarkCopyPending(std::int32_t index)
 
 void CVSTHost::CopyParameters()
 {
-    if (m_copies.empty())
-        return;
     std::vector<char> pending;
     {
         std::lock_guard lock(m_parametersLock);
@@ -704,19 +702,21 @@ void CVSTHost::WriteOutputs()
             // Clipped on the way into the pin's own samples.
             ITimeSeries& series = *m_outputSeries[pin];
             if (at.channel < series.GetNumChannels() && series.GetNumSamples() == m_blockSize)
-                vst::WidenClipped(m_arrays->Output(c), series.GetChannelData(at.channel),
-                                  static_cast<std::size_t>(m_blockSize), vst::kClipLevel);
+                m_arrays->TakeOutput(c, series.GetChannelData(at.channel), vst::kClipLevel);
         }
         Stamp(m_outputDatatypes[pin]);
     }
 }
 
-bool CVSTHost::ProcessDoubles(AEffect& effect)
+bool CVSTHost::CanProcessDoubles(const AEffect& effect) const
 {
-    if (m_inputPcm || m_outputPcm || m_midi || !(effect.flags & vst::effFlagsCanDoubleReplacing) ||
-        !effect.processDoubleReplacing || m_arrays->Outputs() <= 0 || effect.numInputs > m_arrays->Inputs() ||
-        effect.numOutputs > m_arrays->Outputs())
-        return false;
+    return !m_inputPcm && !m_outputPcm && !m_midi && (effect.flags & vst::effFlagsCanDoubleReplacing) &&
+           effect.processDoubleReplacing && m_arrays->Outputs() > 0 && effect.numInputs <= m_arrays->Inputs() &&
+           effect.numOutputs <= m_arrays->Outputs();
+}
+
+void CVSTHost::ProcessDoubles(AEffect& effect)
+{
     const auto frames = static_cast<std::size_t>(m_blockSize);
     if (m_doubleSilence.size() != frames) {
         m_doubleSilence.assign(frames, 0.0);
@@ -756,27 +756,24 @@ bool CVSTHost::ProcessDoubles(AEffect& effect)
         vst::ClipDoublesToLevel(m_doubleOutputs[static_cast<std::size_t>(c)], frames, vst::kClipLevel);
         Stamp(m_outputDatatypes[static_cast<std::size_t>(at.pin)]);
     }
-    return true;
 }
 
 bool CVSTHost::OnExecute()
 {
     if (!m_arrays)
         return true;
+    // The calls between the conversions are kept few and plain: their
+    // stores wait behind the conversions' in the store unit.
     AEffect& effect = Effect();
-    if (ProcessDoubles(effect)) {
-        CopyParameters();
+    if (CanProcessDoubles(effect)) {
+        ProcessDoubles(effect);
+        if (!m_copies.empty())
+            CopyParameters();
         return true;
     }
     ReadInputs();
-    if (m_midi && m_midi->GetCount() > 0) {
-        std::vector<vst::MidiInput> events;
-        for (std::int32_t i = 0; i < m_midi->GetCount(); ++i)
-            if (const MIDI_BUFFER_ENTRY* entry = m_midi->GetAt(i))
-                events.push_back({entry->message, entry->time});
-        vst::VstEventList list(events, m_sampleRate, m_blockSize);
-        m_plugin->Dispatch(vst::effProcessEvents, 0, 0, list.Events());
-    }
+    if (m_midi)
+        SendMidi();
     if (m_arrays->Outputs() > 0) {
         // Float outputs are clipped as they are copied out, PCM ones first.
         if (m_outputPcm)
@@ -785,8 +782,21 @@ bool CVSTHost::OnExecute()
             m_arrays->ProcessUnclipped(effect);
         WriteOutputs();
     }
-    CopyParameters();
+    if (!m_copies.empty())
+        CopyParameters();
     return true;
+}
+
+void CVSTHost::SendMidi()
+{
+    if (m_midi->GetCount() <= 0)
+        return;
+    std::vector<vst::MidiInput> events;
+    for (std::int32_t i = 0; i < m_midi->GetCount(); ++i)
+        if (const MIDI_BUFFER_ENTRY* entry = m_midi->GetAt(i))
+            events.push_back({entry->message, entry->time});
+    vst::VstEventList list(events, m_sampleRate, m_blockSize);
+    m_plugin->Dispatch(vst::effProcessEvents, 0, 0, list.Events());
 }
 
 void CVSTHost::OnStop()

@@ -113,8 +113,12 @@ private:
     void WriteOutputs();
     // A plug-in of 64-bit samples with float pins on both sides runs on the
     // pins' own samples (processDoubleReplacing, the outputs clipped in
-    // place); false when it cannot.
-    bool ProcessDoubles(AEffect& effect);
+    // place), when CanProcessDoubles says it can.
+    bool CanProcessDoubles(const AEffect& effect) const;
+    void ProcessDoubles(AEffect& effect);
+    // The MIDI input's events, when it holds any, to the plug-in.
+    void SendMidi();
+    // With output copies only.
     void CopyParameters();
     void MarkCopyPending(std::int32_t index);  // under the parameters' lock
     // The extension's output copies of parameters the block has.

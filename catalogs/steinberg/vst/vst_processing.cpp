@@ -59,6 +59,7 @@ VstChannelArrays::VstChannelArrays(const AEffect& effect, std::int32_t blockSize
         m_inputPointers.push_back(base + c * stride);
     for (std::size_t c = 0; c < outputs; ++c)
         m_outputPointers.push_back(base + (inputs + c) * stride);
+    m_outputWritten.assign(outputs, 0);
 }
 
 void VstChannelArrays::Process(AEffect& effect)
@@ -72,14 +73,25 @@ void VstChannelArrays::ProcessUnclipped(AEffect& effect)
 {
     if (m_outputPointers.empty())
         return;
-    for (float* array : m_outputPointers)
-        ClearSamples(array, static_cast<std::size_t>(m_blockSize));
+    for (std::size_t c = 0; c < m_outputPointers.size(); ++c)
+        if (m_outputWritten[c]) {
+            ClearSamples(m_outputPointers[c], static_cast<std::size_t>(m_blockSize));
+            m_outputWritten[c] = 0;
+        }
     if (effect.numInputs > Inputs() || effect.numOutputs > Outputs())
         return;
     ProcessProc process = (effect.flags & effFlagsCanReplacing) ? effect.processReplacing : effect.process;
     if (!process)
         return;
+    std::fill(m_outputWritten.begin(), m_outputWritten.end(), 1);
     process(&effect, m_inputPointers.data(), m_outputPointers.data(), m_blockSize);
+}
+
+void VstChannelArrays::TakeOutput(std::int32_t channel, double* destination, float level)
+{
+    const auto c = static_cast<std::size_t>(channel);
+    m_outputWritten[c] = 0;
+    WidenClippedClearing(m_outputPointers[c], destination, static_cast<std::size_t>(m_blockSize), level);
 }
 
 namespace {
@@ -93,31 +105,61 @@ PRIM_HOT void NarrowPlain(const double* __restrict source, float* __restrict des
         destination[i] = static_cast<float>(source[i]);
 }
 
-PRIM_HOT void WidenClippedPlain(const float* __restrict source, double* __restrict destination, std::size_t count,
-                                float level)
+// The comparisons of ClipToLevel in the same pass as the widening: on
+// values (a vector unit's min and max, the NaN kept), the arrays apart.
+[[gnu::always_inline]] inline void WidenClippedClearingSamples(float* __restrict source, double* __restrict destination,
+                                                               std::size_t count, float level)
 {
-    // The comparisons of ClipToLevel in the same pass as the widening: on
-    // values (a vector unit's min and max, the NaN kept), the arrays apart.
     const float low = -level;
     for (std::size_t i = 0; i < count; ++i) {
         const float sample = source[i];
         const float high = level < sample ? level : sample;
         destination[i] = static_cast<double>(high < low ? low : high);
+        source[i] = 0.0f;
     }
 }
 
+PRIM_HOT void WidenClippedClearingPlain(float* __restrict source, double* __restrict destination, std::size_t count,
+                                        float level)
+{
+    WidenClippedClearingSamples(source, destination, count, level);
+}
+
 #ifdef QEV_SIMD3
+// Asked once as the module loads: the conversions' entry points then pass
+// their arguments straight on, with nothing to save.
+const bool kAvx2 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+
 // The AVX2 kernels take sixteen samples a turn: four registers converted,
 // then stored (one register a turn, or two joined by a lane insert as the
 // compiler's own loop does, keeps the converter waiting and costs half as
 // much again); the plain loops take the rest.
 constexpr std::size_t kTurn = 16;
 
-// The whole turns of `count` samples; returns how many it took.
-QEV_AVX2_KERNEL std::size_t NarrowAvx2(const double* __restrict source, float* __restrict destination,
-                                       std::size_t count)
+// The samples before `samples` reaches a boundary of a whole 256-bit
+// register (none when it is not even on a sample's own boundary), at most
+// `count`: a register that straddles two cache lines costs the load or store
+// unit twice.
+std::size_t SamplesBeforeRegisterBoundary(const double* samples, std::size_t count)
+{
+    constexpr std::uintptr_t kRegister = 32;
+    const auto address = reinterpret_cast<std::uintptr_t>(samples);
+    if (address % sizeof(double) != 0)
+        return 0;
+    return std::min<std::size_t>((kRegister - address % kRegister) % kRegister / sizeof(double), count);
+}
+
+// The whole of NarrowSamples: the samples before the 64-bit side reaches a
+// register boundary and after the last whole turn one by one. One call with
+// nothing to save, between passes whose stores fill the store unit.
+QEV_AVX2_KERNEL void NarrowAvx2(const double* __restrict source, float* __restrict destination, std::size_t count)
 {
     std::size_t i = 0;
+    for (const std::size_t lead = SamplesBeforeRegisterBoundary(source, count); i < lead; ++i)
+        destination[i] = static_cast<float>(source[i]);
     for (; i + kTurn <= count; i += kTurn) {
         const __m128 a = _mm256_cvtpd_ps(_mm256_loadu_pd(source + i));
         const __m128 b = _mm256_cvtpd_ps(_mm256_loadu_pd(source + i + 4));
@@ -128,36 +170,50 @@ QEV_AVX2_KERNEL std::size_t NarrowAvx2(const double* __restrict source, float* _
         _mm_storeu_ps(destination + i + 8, c);
         _mm_storeu_ps(destination + i + 12, d);
     }
-    return i;
+    for (; i < count; ++i)
+        destination[i] = static_cast<float>(source[i]);
 }
 
-// Widens the whole turns of `count` samples unclipped and says whether a
-// sample's magnitude lies beyond `levelBits` (the bits of a level of 0 or
-// more; a NaN counts as beyond), on the magnitude's bits as in ClipToLevel.
-// The range check keeps the largest magnitude seen, eight samples a step
-// (two steps a turn, against one conversion a turn of four samples): it then
-// stays off the converter's ports, which a compare and an or on every
+// The whole of WidenClippedClearing for a level of 0 or more: the samples
+// are widened as they are, and the 64-bit ones clipped afterwards when the
+// magnitude of one of them lies beyond the level (the widening is exact, so
+// they compare as the 32-bit ones would; a NaN counts as beyond and the
+// clipping leaves it). The samples before the stores reach a register
+// boundary and after the last whole turn are taken one by one.
+// The range check keeps the largest magnitude's bits seen, eight samples a
+// step (two steps a turn, against one conversion a turn of four samples): it
+// then stays off the converter's ports, which a compare and an or on every
 // register of four filled enough to cost a third more than the widening
-// alone. The conversions read their samples straight from memory.
-QEV_AVX2_KERNEL bool WidenAvx2(const float* __restrict source, double* __restrict destination, std::size_t count,
-                               std::int32_t levelBits, std::size_t& taken)
+// alone. The conversions read their samples straight from memory; the
+// clearing's stores, half as many as the widening's, share its turns (a pass
+// of their own before the plug-in costs a fifth more than both together).
+// The clipping is the last call, so nothing is saved for it.
+QEV_AVX2_KERNEL void WidenClearingAvx2(float* __restrict source, double* __restrict destination, std::size_t count,
+                                       float level)
 {
     const __m256i magnitude = _mm256_set1_epi32(std::numeric_limits<std::int32_t>::max());
+    const __m256 zero = _mm256_setzero_ps();
+    const std::size_t lead = SamplesBeforeRegisterBoundary(destination, count);
+    WidenClippedClearingSamples(source, destination, lead, level);
     __m256i largest = _mm256_setzero_si256();
-    std::size_t i = 0;
+    std::size_t i = lead;
     for (; i + kTurn <= count; i += kTurn) {
         const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + i));
         const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + i + 8));
         // Magnitudes' bits are non-negative: their signed maximum is the
         // largest magnitude, a NaN above every level.
-        largest = _mm256_max_epi32(largest,
-                                   _mm256_max_epi32(_mm256_and_si256(low, magnitude), _mm256_and_si256(high, magnitude)));
+        largest =
+            _mm256_max_epi32(largest, _mm256_max_epi32(_mm256_and_si256(low, magnitude), _mm256_and_si256(high, magnitude)));
         for (std::size_t k = 0; k < kTurn; k += 4)
             _mm256_storeu_pd(destination + i + k, _mm256_cvtps_pd(_mm_loadu_ps(source + i + k)));
+        _mm256_storeu_ps(source + i, zero);
+        _mm256_storeu_ps(source + i + 8, zero);
     }
-    taken = i;
-    const __m256i beyond = _mm256_cmpgt_epi32(largest, _mm256_set1_epi32(levelBits));
-    return !_mm256_testz_si256(beyond, beyond);
+    const std::size_t turns = i - lead;
+    WidenClippedClearingSamples(source + i, destination + i, count - i, level);
+    const __m256i beyond = _mm256_cmpgt_epi32(largest, _mm256_set1_epi32(std::bit_cast<std::int32_t>(level)));
+    if (!_mm256_testz_si256(beyond, beyond)) [[unlikely]]
+        ClipDoublesToLevel(destination + lead, turns, static_cast<double>(level));
 }
 
 // Zeros the whole turns of `count` samples with whole registers; returns how
@@ -200,7 +256,7 @@ QEV_AVX2_KERNEL bool DoublesBeyondAvx2(const double* samples, std::size_t count,
 void ClearSamples(float* samples, std::size_t count)
 {
 #ifdef QEV_SIMD3
-    if (prim::detail::avx2()) {
+    if (kAvx2) {
         const std::size_t taken = ClearAvx2(samples, count);
         samples += taken;
         count -= taken;
@@ -211,66 +267,24 @@ void ClearSamples(float* samples, std::size_t count)
 
 }  // namespace
 
-#ifdef QEV_SIMD3
-namespace {
-
-// The samples before `samples` reaches a boundary of a whole 256-bit
-// register (none when it is not even on a sample's own boundary), at most
-// `count`: a register that straddles two cache lines costs the load or store
-// unit twice.
-std::size_t SamplesBeforeRegisterBoundary(const double* samples, std::size_t count)
-{
-    constexpr std::uintptr_t kRegister = 32;
-    const auto address = reinterpret_cast<std::uintptr_t>(samples);
-    if (address % sizeof(double) != 0)
-        return 0;
-    return std::min<std::size_t>((kRegister - address % kRegister) % kRegister / sizeof(double), count);
-}
-
-}  // namespace
-#endif
 
 void NarrowSamples(const double* __restrict source, float* __restrict destination, std::size_t count)
 {
 #ifdef QEV_SIMD3
-    // The plain loop, a call through the processor's dispatch, only for the
-    // few samples apart that there are.
-    if (prim::detail::avx2()) {
-        const std::size_t lead = SamplesBeforeRegisterBoundary(source, count);
-        if (lead > 0)
-            NarrowPlain(source, destination, lead);
-        const std::size_t taken = lead + NarrowAvx2(source + lead, destination + lead, count - lead);
-        if (taken < count)
-            NarrowPlain(source + taken, destination + taken, count - taken);
-        return;
-    }
+    if (kAvx2)
+        return NarrowAvx2(source, destination, count);
 #endif
     NarrowPlain(source, destination, count);
 }
 
-void WidenClipped(const float* __restrict source, double* __restrict destination, std::size_t count, float level)
+void WidenClippedClearing(float* __restrict source, double* __restrict destination, std::size_t count, float level)
 {
 #ifdef QEV_SIMD3
-    // Audio mostly lies within the level: a stretch is widened as it is and
-    // widened again with the clipping when a sample of it lies beyond.
-    if (level >= 0.0f && prim::detail::avx2()) {
-        const std::int32_t levelBits = std::bit_cast<std::int32_t>(level);
-        // The stores then start on a register's boundary.
-        const std::size_t lead = SamplesBeforeRegisterBoundary(destination, count);
-        if (lead > 0)
-            WidenClippedPlain(source, destination, lead, level);
-        for (std::size_t start = lead; start < count; start += kStretch) {
-            const std::size_t length = std::min(kStretch, count - start);
-            std::size_t taken = 0;
-            if (WidenAvx2(source + start, destination + start, length, levelBits, taken))
-                taken = 0;
-            if (taken < length)
-                WidenClippedPlain(source + start + taken, destination + start + taken, length - taken, level);
-        }
-        return;
-    }
+    // Audio mostly lies within the level (see WidenClearingAvx2).
+    if (level >= 0.0f && kAvx2)
+        return WidenClearingAvx2(source, destination, count, level);
 #endif
-    WidenClippedPlain(source, destination, count, level);
+    WidenClippedClearingPlain(source, destination, count, level);
 }
 
 namespace {
@@ -293,7 +307,7 @@ template <class Sample, class Bits>
         Bits beyond = 0;
 #ifdef QEV_SIMD3
         if constexpr (std::is_same_v<Sample, double>)
-            if (prim::detail::avx2())
+            if (kAvx2)
                 beyond = DoublesBeyondAvx2(stretch, length, levelBits, scanned) ? Bits(-1) : Bits(0);
 #endif
         for (std::size_t i = scanned; i < length; ++i)

@@ -62,14 +62,19 @@ public:
     // output to +-1.0. A plug-in whose record now claims more channels than
     // there are arrays is not called.
     void Process(AEffect& effect);
-    // The same without the clip, for a caller that clips each output while
-    // copying it out (WidenClipped).
+    // The same without the clip, for a caller that takes each output with
+    // TakeOutput, which clips it on the way.
     void ProcessUnclipped(AEffect& effect);
+    // Output `channel` (one the arrays have) into `destination` as
+    // WidenClippedClearing takes it: the array is then clear already for the
+    // next block, which clears only the outputs not taken since the last.
+    void TakeOutput(std::int32_t channel, double* destination, float level);
 
 private:
     std::int32_t m_blockSize;
     std::vector<float> m_storage;  // every channel's array, in one piece
     std::vector<float*> m_inputPointers, m_outputPointers;
+    std::vector<char> m_outputWritten;  // since it was last cleared, per output
 };
 
 // Clips in place: a sample whose magnitude exceeds `level` becomes `level`
@@ -81,8 +86,9 @@ void ClipToLevel(float* samples, std::size_t count, float level);
 // A channel of 64-bit samples as the plug-in's 32-bit floats.
 void NarrowSamples(const double* source, float* destination, std::size_t count);
 // A plug-in's output into 64-bit samples, clipped on the way as ClipToLevel
-// clips (a NaN goes through unchanged).
-void WidenClipped(const float* source, double* destination, std::size_t count, float level);
+// clips (a NaN goes through unchanged), and the output cleared in the same
+// pass: its stores then share the turns of the widening's.
+void WidenClippedClearing(float* source, double* destination, std::size_t count, float level);
 
 struct MidiInput {
     std::uint32_t message;  // status, data 1, data 2 from the low byte up

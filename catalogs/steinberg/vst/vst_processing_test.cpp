@@ -72,6 +72,18 @@ TEST(VstProcessing, OneBlockThroughTheGainClippedToOne)
                     for (std::int32_t i = 0; i < frames; ++i)
                         ASSERT_FLOAT_EQ(arrays.Output(c)[i], row.out) << "run " << run << " channel " << c;
             }
+            // Taken as the host takes them, unclipped first: one output
+            // taken, the other left, and each next block still starts from
+            // cleared arrays.
+            for (int run = 0; run < 3; ++run) {
+                arrays.ProcessUnclipped(effect);
+                std::vector<double> taken(static_cast<std::size_t>(frames));
+                arrays.TakeOutput(run % 2, taken.data(), kClipLevel);
+                for (std::int32_t i = 0; i < frames; ++i) {
+                    ASSERT_DOUBLE_EQ(taken[static_cast<std::size_t>(i)], row.out) << "run " << run;
+                    ASSERT_EQ(arrays.Output(run % 2)[i], 0.0f) << "run " << run;
+                }
+            }
         }
     }
 }
@@ -89,7 +101,9 @@ TEST(VstProcessing, ClipKeepsWhatLiesWithinAndPassesNaN)
     for (std::size_t i = 0; i < kCount; ++i)
         samples.push_back(values[i % std::size(values)]);
     std::vector<double> widened(kCount);
-    WidenClipped(samples.data(), widened.data(), kCount, kClipLevel);
+    std::vector<float> taken = samples;
+    WidenClippedClearing(taken.data(), widened.data(), kCount, kClipLevel);
+    EXPECT_EQ(taken, std::vector<float>(kCount, 0.0f));
     ClipToLevel(samples.data(), kCount, kClipLevel);
     for (std::size_t i = 0; i < kCount; ++i) {
         const float want = expected[i % std::size(expected)];
@@ -156,7 +170,9 @@ TEST(VstProcessing, ConversionsEqualTheElementWiseCastsAtEveryLength)
                     const double highDouble = 1.0 < doubles[i] ? 1.0 : doubles[i];
                     clippedWant[i] = highDouble < -1.0 ? -1.0 : highDouble;
                 }
-                WidenClipped(floats.data(), widened.data(), count, kClipLevel);
+                std::vector<float> taken = floats;
+                WidenClippedClearing(taken.data(), widened.data(), count, kClipLevel);
+                EXPECT_EQ(taken, std::vector<float>(count, 0.0f));
                 NarrowSamples(doubles.data(), narrowed.data(), count);
                 ClipDoublesToLevel(clipped.data(), count, 1.0);
                 EXPECT_TRUE(sameBits(widened, widenedWant));
@@ -167,7 +183,9 @@ TEST(VstProcessing, ConversionsEqualTheElementWiseCastsAtEveryLength)
                 for (std::size_t shift = 1; shift < 4; ++shift) {
                     SCOPED_TRACE("shifted by " + std::to_string(shift));
                     std::vector<double> room(count + shift);
-                    WidenClipped(floats.data(), room.data() + shift, count, kClipLevel);
+                    taken = floats;
+                    WidenClippedClearing(taken.data(), room.data() + shift, count, kClipLevel);
+                    EXPECT_EQ(taken, std::vector<float>(count, 0.0f));
                     EXPECT_TRUE(sameBits(std::vector<double>(room.begin() + static_cast<std::ptrdiff_t>(shift), room.end()),
                                          widenedWant));
                     std::copy(doubles.begin(), doubles.end(), room.begin() + static_cast<std::ptrdiff_t>(shift));
@@ -202,7 +220,7 @@ TEST(VstProcessing, WidenClipsOneSampleBeyondAtEveryPlace)
                     const float high = level < floats[i] ? level : floats[i];
                     want[i] = static_cast<double>(high < -level ? -level : high);
                 }
-                WidenClipped(floats.data(), widened.data(), kCount, level);
+                WidenClippedClearing(floats.data(), widened.data(), kCount, level);
                 EXPECT_EQ(std::memcmp(widened.data(), want.data(), kCount * sizeof(double)), 0)
                     << "level " << level << ", " << odd << " at " << at;
             }
