@@ -789,11 +789,16 @@ private:
             return 2;
         }
     }
+    // The level's test inline, the text made apart: every Execute passes here
+    // twice and almost never logs.
     void Trace(block_detail::call_log& log, std::int32_t logLevel, std::int32_t threshold, const char* method,
                const char* phase)
     {
-        if (logLevel <= threshold)
-            return;
+        if (logLevel > threshold) [[unlikely]]
+            TraceCall(log, method, phase);
+    }
+    [[gnu::noinline, gnu::cold]] void TraceCall(block_detail::call_log& log, const char* method, const char* phase)
+    {
         log.info("Block " + GetBlockName() + ": method " + method + " " + phase + "\n");
     }
     void ReportMethodError(block_detail::call_log& log, std::int32_t logLevel, const char* method)
