@@ -533,6 +533,7 @@ bool CMediaFileWriter::OnInit()
                 m_imagePool.push_back(CreateImage());
         }
         m_failure.clear();
+        m_failed = 0;
     } catch (const IException& e) {
         NotifyError("%s", e.GetDescription());
         return false;
@@ -659,14 +660,17 @@ void CMediaFileWriter::OpenWriter(const std::string& path)
     tags.set_year(StringOf("year"));
     writer->open(tags);
     std::lock_guard lock(m_poolLock);
+    recording->number = ++m_recordings;
     m_writer = std::move(recording);
 }
 
-void CMediaFileWriter::KeepFailure(const std::string& text)
+void CMediaFileWriter::KeepFailure(const std::string& text, const Recording& recording)
 {
     std::lock_guard lock(m_poolLock);
-    if (m_failure.empty())
+    if (m_failure.empty()) {
         m_failure = text;
+        m_failed = recording.number;
+    }
 }
 
 template <class F>
@@ -679,14 +683,18 @@ void CMediaFileWriter::KeepingFailure(Recording& recording, F&& write)
         const std::string& file = recording.file.IsOpen() ? recording.file.WrittenName() : recording.target;
         return text + " (\"" + file + "\")";
     };
+    // Told once: the frames queued behind the one that failed would fail
+    // again, and be told as the failure of whichever recording runs then.
+    if (recording.failed)
+        return;
     try {
         write();
     } catch (const IException& e) {
         recording.failed = true;
-        KeepFailure(named(e.GetDescription()));
+        KeepFailure(named(e.GetDescription()), recording);
     } catch (const std::exception& e) {
         recording.failed = true;
-        KeepFailure(named(e.what()));
+        KeepFailure(named(e.what()), recording);
     }
 }
 
@@ -794,20 +802,27 @@ void CMediaFileWriter::FinishRecording(const RecordingPtr& recording)
         recording->file.Finish();
     } else if (!recording->file.Finish()) {
         recording->failed = true;
-        KeepFailure("Unable to save file: " + recording->file.Failure());
+        KeepFailure("Unable to save file: " + recording->file.Failure(), *recording);
     }
 }
 
 void CMediaFileWriter::ReportFailure()
 {
     std::string failure;
+    bool current = false;
     {
         std::lock_guard lock(m_poolLock);
         failure.swap(m_failure);
+        // A recording that ended before it failed (its end did) leaves the
+        // one running since as it is.
+        current = m_writer && m_failed == m_writer->number;
+        m_failed = 0;
     }
     if (failure.empty())
         return;
     NotifyError("%s\n", failure.c_str());
+    if (!current)
+        return;
     auto* recording = GetParameterDatatype<IInt>(kRecording);
     recording->SetValue(kStoppedState);
     NotifyParameterValueChanged(kRecording, recording);

@@ -117,13 +117,16 @@ private:
         ffmpeg::ffmpeg_media_writer writer;
         tqc::RecordingFile file;
         bool failed = false;  // touched by the worker only
+        std::uint64_t number = 0;  // of the block's recordings, from 1
     };
     using RecordingPtr = std::shared_ptr<Recording>;
     void WriteImage(const counted<IDatatype>& image, const RecordingPtr& recording);
     void WriteAudio(const counted<IDatatype>& buffer, const RecordingPtr& recording);
     void FinishRecording(const RecordingPtr& recording);
-    // Worker side: the first failure is kept until Execute tells it.
-    void KeepFailure(const std::string& text);
+    // Worker side: the first failure is kept until Execute tells it, with the
+    // recording it ended (a failed recording fails no more: what was queued
+    // for it is not written).
+    void KeepFailure(const std::string& text, const Recording& recording);
     template <class F>
     void KeepingFailure(Recording& recording, F&& write);
     void DropMismatchedItems();
@@ -169,6 +172,8 @@ private:
     std::deque<counted<IDatatype>> m_audioPool;
     RecordingPtr m_writer;
     std::string m_failure;
+    std::uint64_t m_failed = 0;      // the number of the recording m_failure ended
+    std::uint64_t m_recordings = 0;  // recordings opened
 
     std::unique_ptr<tqc::worker_thread> m_worker;
 };
