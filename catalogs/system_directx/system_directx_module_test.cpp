@@ -24,7 +24,6 @@
 #include <vector>
 
 #include "catalogs/base_audio/testing/jack_server.h"
-#include "common/media/jack_client_close.h"
 #include "common/drawing/bitmap.h"
 #include "catalogs/system_directx/sound/dsound_devices.h"
 #include "catalogs/system_directx/testing/failure_of.h"
@@ -397,7 +396,7 @@ std::size_t PortsOf(const std::string& client, unsigned long flags)
             ++count;
         jack_free(ports);
     }
-    Qev::media::CloseJackClient(look);
+    jack_client_close(look);
     return count;
 }
 

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "catalogs/base_audio/testing/jack_server.h"
-#include "common/media/jack_client_close.h"
 #include "catalogs/steinberg/device/testing/device_fixture.h"
 #include "sdk/testing/catalog_kernel.h"
 
@@ -111,7 +110,7 @@ TEST_F(JackDevice, AToneWrittenComesBackThroughTheLoop)
     };
     ASSERT_TRUE(Qev::testing::RunningPatch::WaitFor(enough));
     device->SetActivationRequest(nullptr);
-    Qev::media::CloseJackClient(patcher);
+    jack_client_close(patcher);
     device->Close(false);
     device->Close(true);
 

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "common/media/jack_client_close.h"
 #include "common/media/jack_client_opening.h"
 
 namespace Qev::steinberg {
@@ -38,7 +37,7 @@ public:
         Stop();
         DisposeBuffers();
         if (m_client)
-            media::CloseJackClient(m_client);
+            jack_client_close(m_client);
     }
 
     std::string GetDriverName() override { return "JACK (" + m_server + ")"; }

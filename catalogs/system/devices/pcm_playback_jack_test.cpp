@@ -20,7 +20,6 @@
 #include <vector>
 
 #include "catalogs/base_audio/testing/jack_server.h"
-#include "common/media/jack_client_close.h"
 #include "catalogs/system/devices/pcm_playback.h"
 
 namespace {
@@ -213,7 +212,7 @@ TEST_F(PlaybackOnJack, StreamsClosedBesideAnotherWhileTheServerChangesLeaveTheir
     kept.reset();
     EXPECT_EQ(recorder.OutputsOf(kPortAudioClient), 0u) << "the last stream closed the client";
     jack_deactivate(changer);
-    Qev::media::CloseJackClient(changer);
+    jack_client_close(changer);
 }
 
 // Last of the cases: the stream a dead server leaves behind stays in the

@@ -46,7 +46,7 @@ bool JackServerRuns()
     jack_client_t* probe = media::OpenJackClient("Qevra Midi probe");
     if (!probe)
         return false;
-    media::CloseJackClient(probe);
+    jack_client_close(probe);
     return true;
 }
 
@@ -423,7 +423,7 @@ private:
             throw std::runtime_error(kNoJackServer);
         jack_on_shutdown(client, &JackPorts::ServerWent, this);
         if (jack_activate(client) != 0) {
-            media::CloseJackClient(client);
+            jack_client_close(client);
             throw std::runtime_error(kUnexpectedError);
         }
         m_client = client;
