@@ -126,13 +126,6 @@ PRIM_HOT void WidenClippedClearingPlain(float* __restrict source, double* __rest
 }
 
 #ifdef QEV_SIMD3
-// Asked once as the module loads: the conversions' entry points then pass
-// their arguments straight on, with nothing to save.
-const bool kAvx2 = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-}();
-
 // The AVX2 kernels take sixteen samples a turn: four registers converted,
 // then stored (one register a turn, or two joined by a lane insert as the
 // compiler's own loop does, keeps the converter waiting and costs half as
@@ -256,7 +249,7 @@ QEV_AVX2_KERNEL bool DoublesBeyondAvx2(const double* samples, std::size_t count,
 void ClearSamples(float* samples, std::size_t count)
 {
 #ifdef QEV_SIMD3
-    if (kAvx2) {
+    if (prim::detail::avx2()) {
         const std::size_t taken = ClearAvx2(samples, count);
         samples += taken;
         count -= taken;
@@ -271,7 +264,7 @@ void ClearSamples(float* samples, std::size_t count)
 void NarrowSamples(const double* __restrict source, float* __restrict destination, std::size_t count)
 {
 #ifdef QEV_SIMD3
-    if (kAvx2)
+    if (prim::detail::avx2())
         return NarrowAvx2(source, destination, count);
 #endif
     NarrowPlain(source, destination, count);
@@ -281,7 +274,7 @@ void WidenClippedClearing(float* __restrict source, double* __restrict destinati
 {
 #ifdef QEV_SIMD3
     // Audio mostly lies within the level (see WidenClearingAvx2).
-    if (level >= 0.0f && kAvx2)
+    if (level >= 0.0f && prim::detail::avx2())
         return WidenClearingAvx2(source, destination, count, level);
 #endif
     WidenClippedClearingPlain(source, destination, count, level);
@@ -307,7 +300,7 @@ template <class Sample, class Bits>
         Bits beyond = 0;
 #ifdef QEV_SIMD3
         if constexpr (std::is_same_v<Sample, double>)
-            if (kAvx2)
+            if (prim::detail::avx2())
                 beyond = DoublesBeyondAvx2(stretch, length, levelBits, scanned) ? Bits(-1) : Bits(0);
 #endif
         for (std::size_t i = scanned; i < length; ++i)

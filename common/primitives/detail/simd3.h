@@ -29,10 +29,16 @@ inline bool streams(std::size_t output_bytes, int bands) noexcept {
 #ifdef QEV_SIMD3
 #define QEV_AVX2 __attribute__((target("avx2"), always_inline)) inline
 
-inline bool avx2() noexcept {
-  static const bool yes = __builtin_cpu_supports("avx2");
-  return yes;
-}
+// Asked once as each module loads, so that a call is a plain load with no
+// guard to test (a kernel's entry then has nothing to save before it passes
+// its arguments on). Asked before that, during another file's static
+// initialisation, it says no: the plain loops give the same results.
+inline const bool kAvx2Supported = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+}();
+
+inline bool avx2() noexcept { return kAvx2Supported; }
 
 // Shuffle masks for one 128-bit lane holding 48 bytes of packed pixels in
 // three chunks, of elements of E bytes (16 / E pixels a lane).
