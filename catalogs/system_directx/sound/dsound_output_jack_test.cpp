@@ -230,6 +230,9 @@ std::size_t JumpCount(const std::vector<std::size_t>& frames)
     return count;
 }
 
+// How long a server just started runs before a patch plays on it.
+constexpr std::chrono::seconds kServerSettling{3};
+
 // Ten seconds of the tone as the server's cycles play it (the play position
 // taken from the server's clock between its cycles, not a whole cycle at a
 // time): its pitch over the ten seconds after the first, and over each of
@@ -243,6 +246,11 @@ TEST(DirectSoundOutputOnJack, TenSecondsOfTheToneKeepTheirPitchWithinFiftyPpm)
     JackServer server;
     if (!server.Start(kRate, kPeriod))
         GTEST_SKIP() << "jackd (package jackd2) did not start a dummy server: no playback to test";
+    // A server just started moves its cycle times 50 to 90 us against the
+    // system's clock over its first two seconds while its estimate of the
+    // cycle settles, and the block follows the server's clock: the patch
+    // starts on a server that has run as long, as a rig's has.
+    std::this_thread::sleep_for(kServerSettling);
     RunningPatch patch;
     AddTonePlayer(patch);
     constexpr int kSeconds = 10;
