@@ -29,6 +29,7 @@
 #include "catalogs/base_audio/testing/jack_server.h"
 #include "catalogs/base_datatypes/media/audio_buffer.h"
 #include "catalogs/base_datatypes/testing/media_fixture.h"
+#include "common/media/sound_libraries.h"
 #include "kernel/blocks/testing/manual_clock.h"
 #include "kernel/patch/testing/fake_patch_services.h"
 #include "qev/IPinSignatures.h"
@@ -174,7 +175,7 @@ void BM_BarePortAudio(benchmark::State& state)
     BarePlayer player;
     player.free.reserve(2);
     player.ready.reserve(2);
-    Pa_Initialize();
+    Qev::media::StartPortAudio();
     PaStreamParameters output{};
     output.device = Pa_GetDefaultOutputDevice();
     output.channelCount = kChannels;
@@ -185,7 +186,7 @@ void BM_BarePortAudio(benchmark::State& state)
             paNoError ||
         Pa_StartStream(stream) != paNoError) {
         state.SkipWithError("no stream");
-        Pa_Terminate();
+        Qev::media::StopPortAudio();
         return;
     }
     JackRecorder recorder(kChannels, 0);
@@ -213,7 +214,7 @@ void BM_BarePortAudio(benchmark::State& state)
     });
     Pa_StopStream(stream);
     Pa_CloseStream(stream);
-    Pa_Terminate();
+    Qev::media::StopPortAudio();
 }
 
 // 200 buffers each (about 4.3 s of sound), CPU of the whole process; the two

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "catalogs/base_audio/testing/jack_server.h"
+#include "common/media/jack_client_close.h"
 #include "common/files/test_folder.h"
 #include "common/files/test_process.h"
 #include "sdk/testing/catalog_kernel.h"
@@ -89,7 +90,7 @@ TEST(ASIOExample, RunInQevConsoleOnAJackServerItRecordsTheToneItPlays)
     EXPECT_TRUE(RunningPatch::WaitFor([&] { return looped("QevSteinberg:out_1", "QevSteinberg:in_1"); }));
     looped("QevSteinberg:out_2", "QevSteinberg:in_2");
     ASSERT_TRUE(RunningPatch::WaitFor([&] { return console.HasEnded(); }));
-    jack_client_close(patcher);
+    Qev::media::CloseJackClient(patcher);
     EXPECT_EQ(console.Wait(), 0) << console.Err();
     EXPECT_EQ(console.Out().find("Error occurred"), std::string::npos) << console.Out();
 

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "catalogs/base_audio/testing/jack_server.h"
+#include "common/media/jack_client_close.h"
 #include "common/drawing/bitmap.h"
 #include "catalogs/system_directx/sound/dsound_devices.h"
 #include "catalogs/system_directx/testing/failure_of.h"
@@ -396,7 +397,7 @@ std::size_t PortsOf(const std::string& client, unsigned long flags)
             ++count;
         jack_free(ports);
     }
-    jack_client_close(look);
+    Qev::media::CloseJackClient(look);
     return count;
 }
 

@@ -9,6 +9,8 @@
 #include <string>
 #include <thread>
 
+#include "common/media/jack_client_close.h"
+
 namespace Qev::media {
 
 namespace {
@@ -22,11 +24,23 @@ thread_local bool t_opening = false;
 
 }  // namespace
 
-JackClientOpening::JackClientOpening()
+JackClientOpening::JackClientOpening() { Start(true); }
+
+JackClientOpening::JackClientOpening(IfFree) { Start(false); }
+
+void JackClientOpening::Start(bool wait)
 {
     if (t_opening)
         return;
-    t_opening = m_outer = true;
+    if (!Hold(wait))
+        return;
+    t_opening = m_outer = m_held = true;
+    // What this process left to close closes before anything opens.
+    DoLeftJackCloses();
+}
+
+bool JackClientOpening::Hold(bool wait)
+{
     const std::string name = "/qevra-jack-opening-" + std::to_string(::getuid()) + ".lock";
     for (const char* folder : kLockFolders) {
         m_file = ::open((folder + name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
@@ -34,16 +48,23 @@ JackClientOpening::JackClientOpening()
             break;
     }
     if (m_file < 0)
-        return;
+        return true;
     const auto limit = std::chrono::steady_clock::now() + kMostLockWait;
     while (::flock(m_file, LOCK_EX | LOCK_NB) != 0) {
-        if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() > limit) {
+        const bool busy = errno == EWOULDBLOCK || errno == EINTR;
+        if (busy && !wait) {
             ::close(m_file);
             m_file = -1;
-            return;
+            return false;
+        }
+        if (!busy || std::chrono::steady_clock::now() > limit) {
+            ::close(m_file);
+            m_file = -1;
+            return true;
         }
         std::this_thread::sleep_for(kLockRetry);
     }
+    return true;
 }
 
 JackClientOpening::~JackClientOpening()

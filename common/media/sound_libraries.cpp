@@ -2,8 +2,12 @@
 
 #include <alsa/asoundlib.h>
 #include <jack/jack.h>
+#include <pa_jack.h>
 
 #include <mutex>
+#include <string>
+
+#include "common/media/jack_client_close.h"
 
 namespace Qev::media {
 
@@ -11,6 +15,31 @@ namespace {
 
 void IgnoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
 void IgnoreJackMessage(const char*) {}
+
+// PortAudio's starts and stops, one at a time in the process (PortAudio's
+// are not made to run at once), and how many starts are not stopped.
+std::mutex g_portAudioLock;
+int g_portAudioStarts = 0;
+// Last stops whose end of PortAudio is left to do.
+int g_portAudioEnds = 0;
+
+// A last stop's end of PortAudio; a start made since keeps PortAudio (its
+// Pa_Initialize was counted).
+void EndPortAudio()
+{
+    const std::lock_guard guard(g_portAudioLock);
+    if (g_portAudioEnds == 0)
+        return;
+    --g_portAudioEnds;
+    // (PortAudio says on the error output when it has no JACK layer.)
+    const char* name = nullptr;
+    if (g_portAudioStarts == 0 && Pa_HostApiTypeIdToHostApiIndex(paJACK) >= 0 &&
+        PaJack_GetClientName(&name) == paNoError && name) {
+        const std::string kept = name;
+        WaitForQuietJackNotifications(kept.c_str());
+    }
+    Pa_Terminate();
+}
 
 }  // namespace
 
@@ -33,8 +62,35 @@ void QuietSoundLibraries()
 PaError StartPortAudio()
 {
     QuietSoundLibraries();
+    // The opening lock first (it closes what was left to close, PortAudio's
+    // own end among it): a stop waits for this process's start, never for
+    // another process's opening.
     const JackClientOpening opening;
-    return Pa_Initialize();
+    const std::lock_guard guard(g_portAudioLock);
+    const PaError result = Pa_Initialize();
+    if (result == paNoError)
+        ++g_portAudioStarts;
+    return result;
+}
+
+PaError StopPortAudio()
+{
+    {
+        const std::lock_guard guard(g_portAudioLock);
+        if (g_portAudioStarts == 0)
+            return paNotInitialized;
+        if (g_portAudioStarts > 1) {
+            --g_portAudioStarts;
+            return Pa_Terminate();  // PortAudio stays, its JACK client too
+        }
+        // The last stop ends PortAudio, which closes its JACK client: as
+        // CloseJackClient closes one. Until then PortAudio stays started,
+        // its stream callbacks unused.
+        g_portAudioStarts = 0;
+        ++g_portAudioEnds;
+    }
+    LeaveJackClose(&EndPortAudio);
+    return paNoError;
 }
 
 }  // namespace Qev::media

@@ -6,14 +6,20 @@
 // silenced first (once per process), then PortAudio is initialised.
 #include <portaudio.h>
 
+#include "common/media/jack_client_close.h"
 #include "common/media/jack_client_opening.h"
 
 typedef struct _jack_client jack_client_t;
 
 namespace Qev::media {
 
-// Pa_Initialize's result; each successful call is balanced by Pa_Terminate.
+// Pa_Initialize's result; each successful call is balanced by StopPortAudio.
 PaError StartPortAudio();
+
+// Pa_Terminate's result. The stop that ends PortAudio closes its JACK client
+// the way CloseJackClient closes one (jack_client_close.h). Every Pa_Terminate
+// of the tree is made here.
+PaError StopPortAudio();
 
 // ALSA's and JACK's messages silenced (once per process; later calls do
 // nothing); what StartPortAudio does before it initialises PortAudio.

@@ -36,7 +36,7 @@ CPortAudioOutput::~CPortAudioOutput()
 {
     CloseStream();
     if (m_initialized)
-        Pa_Terminate();
+        media::StopPortAudio();
 }
 
 void CPortAudioOutput::InitSignature()
@@ -198,7 +198,7 @@ void CPortAudioOutput::OnDone()
     CloseStream();
     if (m_initialized) {
         m_initialized = false;
-        Pa_Terminate();
+        media::StopPortAudio();
     }
 }
 

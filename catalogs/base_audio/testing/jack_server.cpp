@@ -72,7 +72,7 @@ bool PortAudioHasOutputDevice(double seconds)
     do {
         if (media::StartPortAudio() == paNoError) {
             const bool found = Pa_GetDefaultOutputDevice() != paNoDevice;
-            Pa_Terminate();
+            media::StopPortAudio();
             if (found)
                 return true;
         }
@@ -173,7 +173,7 @@ bool JackServer::Answers(double seconds) const
         if (jack_client_t* opened = jack_client_open(
                 client.c_str(), static_cast<jack_options_t>(JackNoStartServer | JackServerName), nullptr,
                 m_name.c_str())) {
-            jack_client_close(opened);
+            media::CloseJackClient(opened);
             return true;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -185,6 +185,8 @@ void JackServer::Stop()
 {
     if (m_pid <= 0)
         return;
+    // What this process left to close closes while the server answers.
+    media::FinishJackCloses();
     kill(m_pid, SIGTERM);
     if (!WaitForExit(m_pid, 5.0)) {
         kill(m_pid, SIGKILL);
@@ -222,7 +224,7 @@ JackRecorder::JackRecorder(int channels, std::size_t capacity)
     }
     jack_set_process_callback(m_client, &JackRecorder::Process, this);
     if (jack_activate(m_client) != 0) {
-        jack_client_close(m_client);
+        media::CloseJackClient(m_client);
         m_client = nullptr;
     }
 }
@@ -231,7 +233,7 @@ JackRecorder::~JackRecorder()
 {
     if (m_client) {
         jack_deactivate(m_client);
-        jack_client_close(m_client);
+        media::CloseJackClient(m_client);
     }
 }
 
@@ -305,7 +307,7 @@ JackTone::JackTone(double frequency, float amplitude) : m_amplitude(amplitude)
     m_port = jack_port_register(m_client, "out", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
     jack_set_process_callback(m_client, &JackTone::Process, this);
     if (!m_port || jack_activate(m_client) != 0) {
-        jack_client_close(m_client);
+        media::CloseJackClient(m_client);
         m_client = nullptr;
     }
 }
@@ -314,7 +316,7 @@ JackTone::~JackTone()
 {
     if (m_client) {
         jack_deactivate(m_client);
-        jack_client_close(m_client);
+        media::CloseJackClient(m_client);
     }
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "catalogs/base_audio/testing/jack_server.h"
+#include "common/media/jack_client_close.h"
 #include "catalogs/steinberg/device/testing/device_fixture.h"
 #include "sdk/testing/catalog_kernel.h"
 
@@ -110,7 +111,7 @@ TEST_F(JackDevice, AToneWrittenComesBackThroughTheLoop)
     };
     ASSERT_TRUE(Qev::testing::RunningPatch::WaitFor(enough));
     device->SetActivationRequest(nullptr);
-    jack_client_close(patcher);
+    Qev::media::CloseJackClient(patcher);
     device->Close(false);
     device->Close(true);
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/media/jack_client_close.h"
 #include "common/media/jack_client_opening.h"
 
 namespace Qev::steinberg {
@@ -37,7 +38,7 @@ public:
         Stop();
         DisposeBuffers();
         if (m_client)
-            jack_client_close(m_client);
+            media::CloseJackClient(m_client);
     }
 
     std::string GetDriverName() override { return "JACK (" + m_server + ")"; }

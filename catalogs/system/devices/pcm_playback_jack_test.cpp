@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "catalogs/base_audio/testing/jack_server.h"
+#include "common/media/jack_client_close.h"
 #include "catalogs/system/devices/pcm_playback.h"
 
 namespace {
@@ -212,7 +213,7 @@ TEST_F(PlaybackOnJack, StreamsClosedBesideAnotherWhileTheServerChangesLeaveTheir
     kept.reset();
     EXPECT_EQ(recorder.OutputsOf(kPortAudioClient), 0u) << "the last stream closed the client";
     jack_deactivate(changer);
-    jack_client_close(changer);
+    Qev::media::CloseJackClient(changer);
 }
 
 // Last of the cases: the stream a dead server leaves behind stays in the

@@ -105,7 +105,7 @@ public:
     {
         if (m_active && !m_gone.load())
             jack_deactivate(m_client);
-        jack_client_close(m_client);
+        media::CloseJackClient(m_client);
     }
     JackWaveClient(const JackWaveClient&) = delete;
     JackWaveClient& operator=(const JackWaveClient&) = delete;
@@ -399,7 +399,7 @@ CPortAudioStream::CPortAudioStream(Direction direction, std::int32_t index, cons
         if (host && host->type == paJACK) {
             // PortAudio is done with once the device is known.
             const std::string name = device->name ? device->name : "";
-            Pa_Terminate();
+            media::StopPortAudio();
             m_terminated = true;
             m_jack = std::make_unique<JackStream>(capture, name, format, callback, data);
             m_watch = std::thread([this] { Watch(); });
@@ -429,7 +429,7 @@ CPortAudioStream::CPortAudioStream(Direction direction, std::int32_t index, cons
         }
     } catch (...) {
         if (!m_terminated)
-            Pa_Terminate();
+            media::StopPortAudio();
         throw;
     }
     m_watch = std::thread([this] { Watch(); });
@@ -449,7 +449,7 @@ CPortAudioStream::~CPortAudioStream()
     }
     Pa_AbortStream(m_stream);
     Pa_CloseStream(m_stream);
-    Pa_Terminate();
+    media::StopPortAudio();
 }
 
 std::optional<double> CPortAudioStream::Time() const
@@ -489,10 +489,10 @@ bool WithPortAudio(const std::function<void()>& look)
     try {
         look();
     } catch (...) {
-        Pa_Terminate();
+        media::StopPortAudio();
         throw;
     }
-    Pa_Terminate();
+    media::StopPortAudio();
     return true;
 }
 

@@ -46,7 +46,7 @@ bool JackServerRuns()
     jack_client_t* probe = media::OpenJackClient("Qevra Midi probe");
     if (!probe)
         return false;
-    jack_client_close(probe);
+    media::CloseJackClient(probe);
     return true;
 }
 
@@ -423,7 +423,7 @@ private:
             throw std::runtime_error(kNoJackServer);
         jack_on_shutdown(client, &JackPorts::ServerWent, this);
         if (jack_activate(client) != 0) {
-            jack_client_close(client);
+            media::CloseJackClient(client);
             throw std::runtime_error(kUnexpectedError);
         }
         m_client = client;

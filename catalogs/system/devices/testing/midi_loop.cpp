@@ -39,7 +39,7 @@ MidiLoop::~MidiLoop()
     m_sink.reset();
     m_source.reset();
     if (m_xrunWatch)
-        jack_client_close(m_xrunWatch);
+        media::CloseJackClient(m_xrunWatch);
     m_jack.Stop();
 }
 
@@ -56,7 +56,7 @@ bool MidiLoop::Start(std::string& why)
             jack_on_shutdown(m_xrunWatch, &MidiLoop::ShutDown, this);
         if (m_xrunWatch &&
             (jack_set_xrun_callback(m_xrunWatch, &MidiLoop::CountXrun, this) != 0 || jack_activate(m_xrunWatch) != 0)) {
-            jack_client_close(m_xrunWatch);
+            media::CloseJackClient(m_xrunWatch);
             m_xrunWatch = nullptr;
         }
         if (!m_xrunWatch) {

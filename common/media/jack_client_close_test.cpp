@@ -1,0 +1,294 @@
+// JACK clients closed through CloseJackClient and StopPortAudio on the JACK
+// server of the tests' services (the dummy driver), while other processes
+// open and close theirs on it. A close that cancels a client's notification
+// thread in the middle of a notification of another client's opening or
+// closing leaves the process's JACK library locked: that close, and the
+// process's later openings, wait for ever. Skips where no server runs.
+#include <gtest/gtest.h>
+#include <jack/jack.h>
+#include <pa_jack.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <iostream>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/media/jack_client_close.h"
+#include "common/media/jack_client_opening.h"
+#include "common/media/sound_libraries.h"
+
+namespace jack_client_close_test {
+
+using namespace Qev::media;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kProcesses = 6;
+constexpr int kNoServer = 2;
+constexpr auto kChurn = std::chrono::seconds(4);
+// A cycle (an opening and a close) takes milliseconds; far past this one
+// the process waits for ever.
+constexpr auto kMostCycle = std::chrono::seconds(10);
+// The names the processes share: the opening lock keeps their openings apart.
+constexpr std::array<const char*, 2> kNames = {"qev_close_test", "PortAudio"};
+
+void SkipWithoutServer()
+{
+    QuietSoundLibraries();
+    jack_client_t* probe = OpenJackClient("qev_close_probe");
+    if (probe) {
+        CloseJackClient(probe);
+        return;
+    }
+    if (std::getenv("QEV_SERVICES_REQUIRED"))
+        FAIL() << "no JACK server (scripts/services.sh starts one: qev_services_start jack)";
+    GTEST_SKIP() << "no JACK server (scripts/services.sh starts one: qev_services_start jack)";
+}
+
+// Whether the server has a client of that name, as the client look sees it.
+bool Known(jack_client_t* look, const char* name)
+{
+    char* uuid = jack_get_uuid_for_client_name(look, name);
+    jack_free(uuid);
+    return uuid != nullptr;
+}
+
+int Silence(jack_nframes_t frames, void* port)
+{
+    auto* samples = static_cast<float*>(jack_port_get_buffer(static_cast<jack_port_t*>(port), frames));
+    std::fill(samples, samples + frames, 0.0f);
+    return 0;
+}
+
+// What a child is at, for the parent: the start of its cycle and its step.
+struct Beat {
+    std::atomic<long long> since{0};
+    std::atomic<int> step{0};
+    std::atomic<int> cycles{0};
+};
+
+long long Now() { return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count(); }
+
+enum Step { kIdle, kOpening, kClosing, kStarting, kStopping };
+
+// A child: clients opened and closed, some active with a port, and PortAudio
+// started and stopped (its JACK layer opens a client), until the time is up.
+[[noreturn]] void Churn(Beat& beat, unsigned seed)
+{
+    QuietSoundLibraries();
+    jack_client_t* probe = OpenJackClient("qev_close_probe");
+    if (!probe)
+        ::_exit(kNoServer);
+    CloseJackClient(probe);
+    const auto end = Clock::now() + kChurn;
+    while (Clock::now() < end) {
+        beat.since = Now();
+        seed = seed * 1103515245u + 12345u;
+        const unsigned pick = (seed >> 16) % 4;
+        if (pick == 0) {
+            beat.step = kStarting;
+            const bool started = StartPortAudio() == paNoError;
+            beat.step = kStopping;
+            if (started)
+                StopPortAudio();
+        } else {
+            beat.step = kOpening;
+            jack_client_t* client = OpenJackClient(kNames[(seed >> 20) % kNames.size()]);
+            if (client && pick == 1) {
+                jack_port_t* port = jack_port_register(client, "out_1", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
+                if (port && jack_set_process_callback(client, &Silence, port) == 0)
+                    jack_activate(client);
+            }
+            beat.step = kClosing;
+            CloseJackClient(client);
+        }
+        beat.step = kIdle;
+        ++beat.cycles;
+    }
+    ::_exit(0);
+}
+
+// The processes are made before this one uses JACK (a child would inherit
+// its library's state).
+TEST(JackClientCloseOfProcesses, ClientsOfSixProcessesOpenedAndClosedAtOnceOnOneServerAllClose)
+{
+    void* shared = ::mmap(nullptr, sizeof(Beat) * kProcesses, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(shared, MAP_FAILED);
+    auto* beats = new (shared) Beat[kProcesses];
+    std::vector<pid_t> children;
+    for (int i = 0; i < kProcesses; ++i) {
+        beats[i].since = Now();
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0)
+            Churn(beats[i], static_cast<unsigned>(i * 7919 + ::getpid()));
+        children.push_back(pid);
+    }
+    std::vector<std::string> hung;
+    std::vector<bool> ended(kProcesses, false);
+    int noServer = 0;
+    const auto most = std::chrono::duration_cast<std::chrono::milliseconds>(kMostCycle).count();
+    for (int left = kProcesses; left > 0;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        for (int i = 0; i < kProcesses; ++i) {
+            if (ended[i])
+                continue;
+            int status = 0;
+            if (::waitpid(children[i], &status, WNOHANG) == children[i]) {
+                ended[i] = true;
+                --left;
+                if (WIFEXITED(status) && WEXITSTATUS(status) == kNoServer)
+                    ++noServer;
+                else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+                    hung.push_back("process " + std::to_string(i) + " ended badly (status " + std::to_string(status) + ")");
+            } else if (beats[i].step != kIdle && Now() - beats[i].since > most) {
+                static constexpr const char* kSteps[] = {"idle", "opening", "closing", "starting PortAudio",
+                                                         "stopping PortAudio"};
+                hung.push_back("process " + std::to_string(i) + " waited " + std::to_string(most / 1000) +
+                               " s " + kSteps[beats[i].step] + " after " + std::to_string(beats[i].cycles) +
+                               " cycles");
+                ::kill(children[i], SIGKILL);
+                ::waitpid(children[i], &status, 0);
+                ended[i] = true;
+                --left;
+            }
+        }
+    }
+    int cycles = 0;
+    for (int i = 0; i < kProcesses; ++i)
+        cycles += beats[i].cycles;
+    ::munmap(shared, sizeof(Beat) * kProcesses);
+    if (noServer == kProcesses) {
+        SkipWithoutServer();
+        return;
+    }
+    std::cout << cycles << " cycles of " << kProcesses << " processes\n";
+    EXPECT_TRUE(hung.empty()) << ::testing::PrintToString(hung);
+    EXPECT_GT(cycles, kProcesses) << "the processes hardly opened a client";
+}
+
+// The cases below use the server in this process.
+class JackClientClose : public ::testing::Test {
+protected:
+    void SetUp() override { SkipWithoutServer(); }
+};
+
+// A close deactivates the client at once, and the client is not told that
+// its server went away.
+int g_shutdowns = 0;
+void CountShutdown(void*) { ++g_shutdowns; }
+
+TEST_F(JackClientClose, AClosedClientIsNotToldItsServerWentAway)
+{
+    for (const bool active : {false, true}) {
+        SCOPED_TRACE(active ? "active" : "not active");
+        jack_client_t* client = OpenJackClient("qev_close_callbacks");
+        ASSERT_NE(client, nullptr);
+        g_shutdowns = 0;
+        jack_on_shutdown(client, &CountShutdown, nullptr);
+        if (active) {
+            jack_port_t* port = jack_port_register(client, "out_1", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
+            ASSERT_NE(port, nullptr);
+            jack_set_process_callback(client, &Silence, port);
+            ASSERT_EQ(jack_activate(client), 0);
+        }
+        CloseJackClient(client);
+        FinishJackCloses();
+        EXPECT_EQ(g_shutdowns, 0);
+    }
+    CloseJackClient(nullptr);
+}
+
+// A client closed and opened again by its process keeps its name: the
+// opening closes what was left to close first.
+TEST_F(JackClientClose, AClientClosedAndOpenedAgainKeepsItsName)
+{
+    for (int i = 0; i < 3; ++i) {
+        jack_client_t* client = OpenJackClient("qev_close_again");
+        ASSERT_NE(client, nullptr);
+        EXPECT_STREQ(jack_get_client_name(client), "qev_close_again") << "opening " << i;
+        CloseJackClient(client);
+    }
+    FinishJackCloses();
+}
+
+// The close does not wait while another process holds the openings' lock;
+// the client closes once the lock is free.
+TEST_F(JackClientClose, ACloseDoesNotWaitForAnotherProcesssOpening)
+{
+    constexpr auto kHeld = std::chrono::milliseconds(1500);
+    jack_client_t* client = OpenJackClient("qev_close_behind");
+    ASSERT_NE(client, nullptr);
+    jack_client_t* look = OpenJackClient("qev_close_look");
+    ASSERT_NE(look, nullptr);
+    int held[2];
+    ASSERT_EQ(::pipe(held), 0);
+    const pid_t holder = ::fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        const JackClientOpening opening;
+        (void)!::write(held[1], "h", 1);
+        std::this_thread::sleep_for(kHeld);
+        ::_exit(0);
+    }
+    char byte = 0;
+    ASSERT_EQ(::read(held[0], &byte, 1), 1);
+    const auto start = Clock::now();
+    CloseJackClient(client);
+    const auto took = Clock::now() - start;
+    EXPECT_LT(took, kHeld / 3) << "the close waited for the other process";
+    const auto known = [&] { return Known(look, "qev_close_behind"); };
+    EXPECT_TRUE(known()) << "closed while another process held the lock";
+    int status = 0;
+    ::waitpid(holder, &status, 0);
+    const auto limit = Clock::now() + std::chrono::seconds(5);
+    while (known() && Clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(known()) << "not closed once the lock was free";
+    ::close(held[0]);
+    ::close(held[1]);
+    CloseJackClient(look);
+    FinishJackCloses();
+}
+
+// The notification thread of a client of the process is found by its name.
+TEST_F(JackClientClose, TheNotificationsOfAClientOfTheProcessAreFoundQuiet)
+{
+    EXPECT_FALSE(WaitForQuietJackNotifications("qev_close_no_such_client"));
+    EXPECT_FALSE(WaitForQuietJackNotifications(nullptr));
+    jack_client_t* client = OpenJackClient("qev_close_quiet");
+    ASSERT_NE(client, nullptr);
+    EXPECT_TRUE(WaitForQuietJackNotifications(jack_get_client_name(client)));
+    CloseJackClient(client);
+    FinishJackCloses();
+}
+
+// PortAudio's JACK client, closed by the last stop only.
+TEST_F(JackClientClose, PortAudioStartedTwiceKeepsItsJackClientUntilTheLastStop)
+{
+    ASSERT_EQ(StartPortAudio(), paNoError);
+    ASSERT_EQ(StartPortAudio(), paNoError);
+    EXPECT_EQ(StopPortAudio(), paNoError);
+    const char* name = nullptr;
+    ASSERT_EQ(PaJack_GetClientName(&name), paNoError) << "no JACK host in PortAudio";
+    ASSERT_NE(name, nullptr);
+    jack_client_t* look = OpenJackClient("qev_close_look");
+    ASSERT_NE(look, nullptr);
+    const std::string portAudio = name;
+    const auto known = [&] { return Known(look, portAudio.c_str()); };
+    EXPECT_TRUE(known()) << portAudio << " closed by the first stop";
+    EXPECT_EQ(StopPortAudio(), paNoError);
+    FinishJackCloses();
+    EXPECT_FALSE(known()) << portAudio << " kept by the last stop";
+    EXPECT_EQ(StopPortAudio(), paNotInitialized);
+    CloseJackClient(look);
+}
+
+}  // namespace jack_client_close_test
