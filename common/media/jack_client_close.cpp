@@ -163,18 +163,32 @@ bool WaitForQuietJackNotifications(const char* clientName)
 namespace {
 
 // The closes left to do, and the thread that does them: made once, kept for
-// the life of the process (it may still close when the process exits).
+// the life of the process. Once the process exits none starts (its clients
+// go with it, as a crashed process's do), and the exit waits a little for
+// one under way, so that none runs while the libraries' statics are undone.
 struct LeftCloses {
     std::mutex lock;
-    std::condition_variable added;
+    std::condition_variable added, done;
     std::deque<std::function<void()>> closes;
     pid_t closer = 0;
+    bool exiting = false;
+    int running = 0;
 };
+
+constexpr auto kMostExitWait = std::chrono::seconds(2);
 
 LeftCloses& Left()
 {
     static auto* left = new LeftCloses;
     return *left;
+}
+
+void StopClosingAtExit()
+{
+    LeftCloses& left = Left();
+    std::unique_lock guard(left.lock);
+    left.exiting = true;
+    left.done.wait_for(guard, kMostExitWait, [&] { return left.running == 0; });
 }
 
 void CloseWhatIsLeft()
@@ -188,7 +202,7 @@ void CloseWhatIsLeft()
     for (;;) {
         {
             std::unique_lock guard(left.lock);
-            left.added.wait(guard, [&] { return !left.closes.empty(); });
+            left.added.wait(guard, [&] { return !left.closes.empty() && !left.exiting; });
         }
         FinishJackCloses();  // the opening lock, which finishes them
     }
@@ -201,6 +215,10 @@ void LeaveJackClose(std::function<void()> close)
     LeftCloses& left = Left();
     {
         const std::lock_guard guard(left.lock);
+        // Registered after the sound libraries' own statics, so run before
+        // they are undone.
+        static const bool registered = std::atexit(&StopClosingAtExit) == 0;
+        (void)registered;
         left.closes.push_back(std::move(close));
     }
     // Done now when no other process holds the lock (its holder does it).
@@ -229,12 +247,18 @@ void DoLeftJackCloses()
         std::function<void()> close;
         {
             const std::lock_guard guard(left.lock);
-            if (left.closes.empty())
+            if (left.closes.empty() || left.exiting)
                 return;
             close = std::move(left.closes.front());
             left.closes.pop_front();
+            ++left.running;
         }
         close();
+        {
+            const std::lock_guard guard(left.lock);
+            --left.running;
+        }
+        left.done.notify_all();
     }
 }
 
