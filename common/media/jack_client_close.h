@@ -12,15 +12,21 @@
 // write to them, answers nobody.
 //
 // So a client closes while no other client of this user's processes opens
-// or closes: under the lock that openings hold (jack_client_opening.h), once
+// or closes, under the lock that openings hold (jack_client_opening.h), once
 // its notification thread waits for the next one with nothing left to read.
-// The caller never waits for another process's hold of that lock: its client
-// is deactivated at once (no callback of it runs after CloseJackClient
-// returns) and, when the lock is free, closed at once; else it is closed by a
-// thread of the process as soon as the lock is free, or by the process's
-// next opening, which closes what is left to close before it opens.
+// The wait for that is made before the lock is taken (1 s at most); under the
+// lock it is only looked at again, for a few milliseconds, so that a close
+// holds the lock no longer than JACK's own close takes. The caller never
+// waits for another process's hold of the lock: its client is deactivated at
+// once (no callback of it runs after CloseJackClient returns) and, when the
+// lock is free and the thread quiet, closed at once; else it is left to a
+// thread of the process, which waits for both, or to the process's next
+// opening, which closes those of the closes left whose thread is quiet then
+// before it opens. A close left for 3 s is made even if its thread never
+// went quiet.
 
 #include <functional>
+#include <string>
 
 typedef struct _jack_client jack_client_t;
 
@@ -30,24 +36,25 @@ namespace Qev::media {
 // as LeaveJackClose says. Null is ignored.
 void CloseJackClient(jack_client_t* client);
 
-// A close made under the openings' lock: now if no other process holds it,
-// else by its next holder in the process. What CloseJackClient and
-// StopPortAudio do.
-void LeaveJackClose(std::function<void()> close);
+// A close made under the openings' lock once the notification thread of
+// this process's client of that name (as jack_get_client_name reports it) is
+// quiet: now if no other process holds the lock, else later by a thread of
+// the process. What CloseJackClient and StopPortAudio do.
+void LeaveJackClose(const std::string& clientName, std::function<void()> close);
 
-// The closes left to do, done now; run by every opening once it holds the
-// lock (JackClientOpening), and by tests that look at the server after a close.
+// The closes left to do, done now (5 s at most); for the tests that look at
+// the server after a close, and before a server is stopped.
 void FinishJackCloses();
 
-// What FinishJackCloses does, by the openings' lock's holder (JackClientOpening
-// calls it once it holds the lock; nothing else should).
+// The closes left to do whose notification thread is quiet, done now by the
+// openings' lock's holder (JackClientOpening calls it once it holds the lock;
+// nothing else should); the others stay left.
 void DoLeftJackCloses();
 
 // Waits until the notification thread of this process's client of that name
-// (as jack_get_client_name reports it) waits for its next notification with
-// nothing left to read, 1 s at most; false when it could not be told apart
-// (no such socket, or two clients of that name in the process on two
-// servers) or stayed busy.
+// waits for its next notification with nothing left to read, 1 s at most;
+// false when it could not be told apart (no such socket, or two clients of
+// that name in the process on two servers) or stayed busy.
 bool WaitForQuietJackNotifications(const char* clientName);
 
 }  // namespace Qev::media

@@ -9,14 +9,19 @@
 #include <pa_jack.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
-#include <iostream>
 #include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -219,6 +224,28 @@ TEST_F(JackClientClose, AClientClosedAndOpenedAgainKeepsItsName)
     FinishJackCloses();
 }
 
+// A hold of the openings' lock by a child process, for that long.
+pid_t HoldOpeningsLock(std::chrono::milliseconds held)
+{
+    FinishJackCloses();  // the child inherits nothing left to close
+    int ready[2];
+    if (::pipe(ready) != 0)
+        return -1;
+    const pid_t holder = ::fork();
+    if (holder == 0) {
+        const JackClientOpening opening;
+        (void)!::write(ready[1], "h", 1);
+        std::this_thread::sleep_for(held);
+        ::_exit(0);
+    }
+    char byte = 0;
+    if (holder > 0 && ::read(ready[0], &byte, 1) != 1)
+        ::kill(holder, SIGKILL);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    return holder;
+}
+
 // The close does not wait while another process holds the openings' lock;
 // the client closes once the lock is free.
 TEST_F(JackClientClose, ACloseDoesNotWaitForAnotherProcesssOpening)
@@ -228,18 +255,8 @@ TEST_F(JackClientClose, ACloseDoesNotWaitForAnotherProcesssOpening)
     ASSERT_NE(client, nullptr);
     jack_client_t* look = OpenJackClient("qev_close_look");
     ASSERT_NE(look, nullptr);
-    int held[2];
-    ASSERT_EQ(::pipe(held), 0);
-    const pid_t holder = ::fork();
-    ASSERT_GE(holder, 0);
-    if (holder == 0) {
-        const JackClientOpening opening;
-        (void)!::write(held[1], "h", 1);
-        std::this_thread::sleep_for(kHeld);
-        ::_exit(0);
-    }
-    char byte = 0;
-    ASSERT_EQ(::read(held[0], &byte, 1), 1);
+    const pid_t holder = HoldOpeningsLock(kHeld);
+    ASSERT_GT(holder, 0);
     const auto start = Clock::now();
     CloseJackClient(client);
     const auto took = Clock::now() - start;
@@ -252,9 +269,176 @@ TEST_F(JackClientClose, ACloseDoesNotWaitForAnotherProcesssOpening)
     while (known() && Clock::now() < limit)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_FALSE(known()) << "not closed once the lock was free";
-    ::close(held[0]);
-    ::close(held[1]);
     CloseJackClient(look);
+    FinishJackCloses();
+}
+
+// How long this process holds the openings' lock at most while it is
+// watched, as the kernel's table of file locks tells (other processes' holds
+// do not count).
+class HoldWatch {
+public:
+    HoldWatch()
+    {
+        struct stat status {};
+        const std::string path = "/dev/shm/qevra-jack-opening-" + std::to_string(::getuid()) + ".lock";
+        if (::stat(path.c_str(), &status) == 0)
+            m_inode = ":" + std::to_string(status.st_ino);
+        m_watch = std::thread([this] { Watch(); });
+    }
+    ~HoldWatch() { Stop(); }
+    HoldWatch(const HoldWatch&) = delete;
+    HoldWatch& operator=(const HoldWatch&) = delete;
+
+    bool Known() const { return !m_inode.empty(); }
+    // The longest hold seen, in milliseconds.
+    long long Stop()
+    {
+        m_stop = true;
+        if (m_watch.joinable())
+            m_watch.join();
+        return m_longest;
+    }
+
+private:
+    bool HeldHere() const
+    {
+        std::ifstream locks("/proc/locks");
+        const std::string pid = std::to_string(::getpid());
+        for (std::string line; std::getline(locks, line);) {
+            std::istringstream fields(line);
+            std::string number, kind, mode, access, owner, file;
+            fields >> number >> kind;
+            if (kind != "FLOCK")
+                continue;  // another kind of lock, or a wait ("->")
+            fields >> mode >> access >> owner >> file;
+            if (owner == pid && file.size() > m_inode.size() &&
+                file.compare(file.size() - m_inode.size(), m_inode.size(), m_inode) == 0)
+                return true;
+        }
+        return false;
+    }
+    void Watch()
+    {
+        std::optional<Clock::time_point> since;
+        while (!m_stop) {
+            const bool held = HeldHere();
+            const auto now = Clock::now();
+            if (held && !since)
+                since = now;
+            if (since) {
+                m_longest = std::max<long long>(
+                    m_longest, std::chrono::duration_cast<std::chrono::milliseconds>(now - *since).count());
+                if (!held)
+                    since.reset();
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+    }
+
+    std::string m_inode;
+    std::atomic<bool> m_stop{false};
+    long long m_longest = 0;
+    std::thread m_watch;
+};
+
+// A client whose notification thread is kept busy: its port registration
+// callback sleeps while another client registers a port.
+std::atomic<bool> g_inCallback{false};
+std::chrono::milliseconds g_callbackSleep{0};
+void SlowPortRegistration(jack_port_id_t, int, void*)
+{
+    g_inCallback = true;
+    std::this_thread::sleep_for(g_callbackSleep);
+    g_inCallback = false;
+}
+
+struct BusyClient {
+    jack_client_t* slow = nullptr;
+    jack_client_t* other = nullptr;
+
+    // Opens both, the slow one active.
+    ::testing::AssertionResult Open(const char* name)
+    {
+        slow = OpenJackClient(name);
+        other = OpenJackClient("qev_close_ports");
+        if (!slow || !other)
+            return ::testing::AssertionFailure() << "no client";
+        // (The server tells of the ports of active clients alone.)
+        if (jack_set_port_registration_callback(slow, &SlowPortRegistration, nullptr) != 0 ||
+            jack_activate(slow) != 0 || jack_activate(other) != 0)
+            return ::testing::AssertionFailure() << "not activated";
+        return ::testing::AssertionSuccess();
+    }
+    // Makes the slow one's notification thread sleep that long.
+    ::testing::AssertionResult Busy(std::chrono::milliseconds sleep)
+    {
+        g_callbackSleep = sleep;
+        if (!jack_port_register(other, "out_1", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0))
+            return ::testing::AssertionFailure() << "no port";
+        const auto limit = Clock::now() + std::chrono::seconds(5);
+        while (!g_inCallback && Clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return g_inCallback ? ::testing::AssertionSuccess() : ::testing::AssertionFailure() << "not told";
+    }
+};
+
+// A close whose notification thread is busy waits for it before it takes the
+// openings' lock: the lock is held for JACK's close alone, not for the wait.
+TEST_F(JackClientClose, ACloseWaitsForItsBusyNotificationsBeforeItHoldsTheOpeningsLock)
+{
+    constexpr auto kBusy = std::chrono::milliseconds(900);
+    BusyClient client;
+    ASSERT_TRUE(client.Open("qev_close_slow"));
+    ASSERT_TRUE(client.Busy(kBusy));
+    HoldWatch watch;
+    ASSERT_TRUE(watch.Known());
+    const auto start = Clock::now();
+    CloseJackClient(client.slow);
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+    FinishJackCloses();
+    const long long held = watch.Stop();
+    std::cout << "close " << took.count() << " ms, lock held " << held << " ms\n";
+    EXPECT_LT(held, kBusy.count() / 2) << "the lock was held while the notifications were busy";
+    EXPECT_FALSE(Known(client.other, "qev_close_slow")) << "not closed";
+    CloseJackClient(client.other);
+    FinishJackCloses();
+}
+
+// A close left while another process held the lock, whose notification
+// thread is still busy when this process next opens a client, does not hold
+// up that opening: it stays left, and closes once the thread is quiet.
+TEST_F(JackClientClose, AnOpeningDoesNotWaitForTheBusyNotificationsOfACloseLeftToDo)
+{
+    constexpr auto kBusy = std::chrono::milliseconds(2500);
+    constexpr auto kHeld = std::chrono::milliseconds(1300);
+    // The opening's own hold, and the closing thread's looks: the busy time
+    // left after the opening is held (1.2 s) is not waited under the lock.
+    constexpr auto kMostHold = std::chrono::milliseconds(600);
+    BusyClient client;
+    ASSERT_TRUE(client.Open("qev_close_slow_left"));
+    const pid_t holder = HoldOpeningsLock(kHeld);
+    ASSERT_GT(holder, 0);
+    ASSERT_TRUE(client.Busy(kBusy));
+    HoldWatch watch;
+    ASSERT_TRUE(watch.Known());
+    CloseJackClient(client.slow);  // left: the other process holds the lock
+    int status = 0;
+    ::waitpid(holder, &status, 0);
+    ASSERT_TRUE(g_inCallback) << "the notifications were not busy long enough";
+    const auto start = Clock::now();
+    jack_client_t* opened = OpenJackClient("qev_close_opened");
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+    EXPECT_NE(opened, nullptr);
+    EXPECT_TRUE(g_inCallback) << "the opening waited for the busy notifications";
+    EXPECT_TRUE(Known(client.other, "qev_close_slow_left")) << "closed while its notifications were busy";
+    FinishJackCloses();
+    const long long held = watch.Stop();
+    std::cout << "opening " << took.count() << " ms, lock held " << held << " ms\n";
+    EXPECT_LT(held, kMostHold.count()) << "the lock was held while the notifications were busy";
+    EXPECT_FALSE(Known(client.other, "qev_close_slow_left")) << "not closed once quiet";
+    CloseJackClient(opened);
+    CloseJackClient(client.other);
     FinishJackCloses();
 }
 

@@ -13,8 +13,8 @@ namespace Qev::media {
 // for each other through a lock file (10 s at most: past that, or where the
 // file cannot be made, the client opens without it). An opening made while
 // the thread already holds it is not held again. Clients close under it too
-// (jack_client_close.h): its holder first closes what the process left to
-// close.
+// (jack_client_close.h): its holder first closes those of the closes the
+// process left whose notification thread is quiet.
 class JackClientOpening {
 public:
     JackClientOpening();

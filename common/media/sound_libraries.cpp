@@ -31,14 +31,17 @@ void EndPortAudio()
     if (g_portAudioEnds == 0)
         return;
     --g_portAudioEnds;
-    // (PortAudio says on the error output when it has no JACK layer.)
-    const char* name = nullptr;
-    if (g_portAudioStarts == 0 && Pa_HostApiTypeIdToHostApiIndex(paJACK) >= 0 &&
-        PaJack_GetClientName(&name) == paNoError && name) {
-        const std::string kept = name;
-        WaitForQuietJackNotifications(kept.c_str());
-    }
     Pa_Terminate();
+}
+
+// The name of PortAudio's JACK client, empty without one. (PortAudio says on
+// the error output when it has no JACK layer.)
+std::string PortAudioJackClient()
+{
+    const char* name = nullptr;
+    if (Pa_HostApiTypeIdToHostApiIndex(paJACK) >= 0 && PaJack_GetClientName(&name) == paNoError && name)
+        return name;
+    return {};
 }
 
 }  // namespace
@@ -75,6 +78,7 @@ PaError StartPortAudio()
 
 PaError StopPortAudio()
 {
+    std::string client;
     {
         const std::lock_guard guard(g_portAudioLock);
         if (g_portAudioStarts == 0)
@@ -88,8 +92,9 @@ PaError StopPortAudio()
         // its stream callbacks unused.
         g_portAudioStarts = 0;
         ++g_portAudioEnds;
+        client = PortAudioJackClient();
     }
-    LeaveJackClose(&EndPortAudio);
+    LeaveJackClose(client, &EndPortAudio);
     return paNoError;
 }
 
