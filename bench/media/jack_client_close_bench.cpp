@@ -52,7 +52,6 @@ void Closes(benchmark::State& state, Close&& close)
         state.SetIterationTime(seconds);
         took.push_back(seconds * 1e3);
     }
-    Qev::media::FinishJackCloses();
     if (took.empty())
         return;
     std::sort(took.begin(), took.end());

@@ -185,8 +185,7 @@ protected:
     void SetUp() override { SkipWithoutServer(); }
 };
 
-// A close deactivates the client at once, and the client is not told that
-// its server went away.
+// A closed client is not told that its server went away.
 int g_shutdowns = 0;
 void CountShutdown(void*) { ++g_shutdowns; }
 
@@ -205,14 +204,12 @@ TEST_F(JackClientClose, AClosedClientIsNotToldItsServerWentAway)
             ASSERT_EQ(jack_activate(client), 0);
         }
         CloseJackClient(client);
-        FinishJackCloses();
         EXPECT_EQ(g_shutdowns, 0);
     }
     CloseJackClient(nullptr);
 }
 
-// A client closed and opened again by its process keeps its name: the
-// opening closes what was left to close first.
+// A client closed and opened again by its process keeps its name.
 TEST_F(JackClientClose, AClientClosedAndOpenedAgainKeepsItsName)
 {
     for (int i = 0; i < 3; ++i) {
@@ -221,126 +218,7 @@ TEST_F(JackClientClose, AClientClosedAndOpenedAgainKeepsItsName)
         EXPECT_STREQ(jack_get_client_name(client), "qev_close_again") << "opening " << i;
         CloseJackClient(client);
     }
-    FinishJackCloses();
 }
-
-// A hold of the openings' lock by a child process, for that long.
-pid_t HoldOpeningsLock(std::chrono::milliseconds held)
-{
-    FinishJackCloses();  // the child inherits nothing left to close
-    int ready[2];
-    if (::pipe(ready) != 0)
-        return -1;
-    const pid_t holder = ::fork();
-    if (holder == 0) {
-        const JackClientOpening opening;
-        (void)!::write(ready[1], "h", 1);
-        std::this_thread::sleep_for(held);
-        ::_exit(0);
-    }
-    char byte = 0;
-    if (holder > 0 && ::read(ready[0], &byte, 1) != 1)
-        ::kill(holder, SIGKILL);
-    ::close(ready[0]);
-    ::close(ready[1]);
-    return holder;
-}
-
-// The close does not wait while another process holds the openings' lock;
-// the client closes once the lock is free.
-TEST_F(JackClientClose, ACloseDoesNotWaitForAnotherProcesssOpening)
-{
-    constexpr auto kHeld = std::chrono::milliseconds(1500);
-    jack_client_t* client = OpenJackClient("qev_close_behind");
-    ASSERT_NE(client, nullptr);
-    jack_client_t* look = OpenJackClient("qev_close_look");
-    ASSERT_NE(look, nullptr);
-    const pid_t holder = HoldOpeningsLock(kHeld);
-    ASSERT_GT(holder, 0);
-    const auto start = Clock::now();
-    CloseJackClient(client);
-    const auto took = Clock::now() - start;
-    EXPECT_LT(took, kHeld / 3) << "the close waited for the other process";
-    const auto known = [&] { return Known(look, "qev_close_behind"); };
-    EXPECT_TRUE(known()) << "closed while another process held the lock";
-    int status = 0;
-    ::waitpid(holder, &status, 0);
-    const auto limit = Clock::now() + std::chrono::seconds(5);
-    while (known() && Clock::now() < limit)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_FALSE(known()) << "not closed once the lock was free";
-    CloseJackClient(look);
-    FinishJackCloses();
-}
-
-// How long this process holds the openings' lock at most while it is
-// watched, as the kernel's table of file locks tells (other processes' holds
-// do not count).
-class HoldWatch {
-public:
-    HoldWatch()
-    {
-        struct stat status {};
-        const std::string path = "/dev/shm/qevra-jack-opening-" + std::to_string(::getuid()) + ".lock";
-        if (::stat(path.c_str(), &status) == 0)
-            m_inode = ":" + std::to_string(status.st_ino);
-        m_watch = std::thread([this] { Watch(); });
-    }
-    ~HoldWatch() { Stop(); }
-    HoldWatch(const HoldWatch&) = delete;
-    HoldWatch& operator=(const HoldWatch&) = delete;
-
-    bool Known() const { return !m_inode.empty(); }
-    // The longest hold seen, in milliseconds.
-    long long Stop()
-    {
-        m_stop = true;
-        if (m_watch.joinable())
-            m_watch.join();
-        return m_longest;
-    }
-
-private:
-    bool HeldHere() const
-    {
-        std::ifstream locks("/proc/locks");
-        const std::string pid = std::to_string(::getpid());
-        for (std::string line; std::getline(locks, line);) {
-            std::istringstream fields(line);
-            std::string number, kind, mode, access, owner, file;
-            fields >> number >> kind;
-            if (kind != "FLOCK")
-                continue;  // another kind of lock, or a wait ("->")
-            fields >> mode >> access >> owner >> file;
-            if (owner == pid && file.size() > m_inode.size() &&
-                file.compare(file.size() - m_inode.size(), m_inode.size(), m_inode) == 0)
-                return true;
-        }
-        return false;
-    }
-    void Watch()
-    {
-        std::optional<Clock::time_point> since;
-        while (!m_stop) {
-            const bool held = HeldHere();
-            const auto now = Clock::now();
-            if (held && !since)
-                since = now;
-            if (since) {
-                m_longest = std::max<long long>(
-                    m_longest, std::chrono::duration_cast<std::chrono::milliseconds>(now - *since).count());
-                if (!held)
-                    since.reset();
-            }
-            std::this_thread::sleep_for(std::chrono::microseconds(500));
-        }
-    }
-
-    std::string m_inode;
-    std::atomic<bool> m_stop{false};
-    long long m_longest = 0;
-    std::thread m_watch;
-};
 
 // A client whose notification thread is kept busy: its port registration
 // callback sleeps while another client registers a port.
@@ -383,63 +261,21 @@ struct BusyClient {
     }
 };
 
-// A close whose notification thread is busy waits for it before it takes the
-// openings' lock: the lock is held for JACK's close alone, not for the wait.
-TEST_F(JackClientClose, ACloseWaitsForItsBusyNotificationsBeforeItHoldsTheOpeningsLock)
+// A close whose notification thread is busy waits for it to be quiet, and
+// the client is gone from the server once the close returns.
+TEST_F(JackClientClose, ACloseWaitsForItsBusyNotificationsAndTheClientIsGone)
 {
-    constexpr auto kBusy = std::chrono::milliseconds(900);
+    constexpr auto kBusy = std::chrono::milliseconds(400);
     BusyClient client;
     ASSERT_TRUE(client.Open("qev_close_slow"));
     ASSERT_TRUE(client.Busy(kBusy));
-    HoldWatch watch;
-    ASSERT_TRUE(watch.Known());
     const auto start = Clock::now();
     CloseJackClient(client.slow);
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
-    FinishJackCloses();
-    const long long held = watch.Stop();
-    std::cout << "close " << took.count() << " ms, lock held " << held << " ms\n";
-    EXPECT_LT(held, kBusy.count() / 2) << "the lock was held while the notifications were busy";
+    EXPECT_FALSE(g_inCallback) << "closed while its notifications were busy";
+    EXPECT_GT(took.count(), kBusy.count() / 4) << "the close did not wait for the notifications";
     EXPECT_FALSE(Known(client.other, "qev_close_slow")) << "not closed";
     CloseJackClient(client.other);
-    FinishJackCloses();
-}
-
-// A close left while another process held the lock, whose notification
-// thread is still busy when this process next opens a client, does not hold
-// up that opening: it stays left, and closes once the thread is quiet.
-TEST_F(JackClientClose, AnOpeningDoesNotWaitForTheBusyNotificationsOfACloseLeftToDo)
-{
-    constexpr auto kBusy = std::chrono::milliseconds(2500);
-    constexpr auto kHeld = std::chrono::milliseconds(1300);
-    // The opening's own hold, and the closing thread's looks: the busy time
-    // left after the opening is held (1.2 s) is not waited under the lock.
-    constexpr auto kMostHold = std::chrono::milliseconds(600);
-    BusyClient client;
-    ASSERT_TRUE(client.Open("qev_close_slow_left"));
-    const pid_t holder = HoldOpeningsLock(kHeld);
-    ASSERT_GT(holder, 0);
-    ASSERT_TRUE(client.Busy(kBusy));
-    HoldWatch watch;
-    ASSERT_TRUE(watch.Known());
-    CloseJackClient(client.slow);  // left: the other process holds the lock
-    int status = 0;
-    ::waitpid(holder, &status, 0);
-    ASSERT_TRUE(g_inCallback) << "the notifications were not busy long enough";
-    const auto start = Clock::now();
-    jack_client_t* opened = OpenJackClient("qev_close_opened");
-    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
-    EXPECT_NE(opened, nullptr);
-    EXPECT_TRUE(g_inCallback) << "the opening waited for the busy notifications";
-    EXPECT_TRUE(Known(client.other, "qev_close_slow_left")) << "closed while its notifications were busy";
-    FinishJackCloses();
-    const long long held = watch.Stop();
-    std::cout << "opening " << took.count() << " ms, lock held " << held << " ms\n";
-    EXPECT_LT(held, kMostHold.count()) << "the lock was held while the notifications were busy";
-    EXPECT_FALSE(Known(client.other, "qev_close_slow_left")) << "not closed once quiet";
-    CloseJackClient(opened);
-    CloseJackClient(client.other);
-    FinishJackCloses();
 }
 
 // The notification thread of a client of the process is found by its name.
@@ -451,7 +287,6 @@ TEST_F(JackClientClose, TheNotificationsOfAClientOfTheProcessAreFoundQuiet)
     ASSERT_NE(client, nullptr);
     EXPECT_TRUE(WaitForQuietJackNotifications(jack_get_client_name(client)));
     CloseJackClient(client);
-    FinishJackCloses();
 }
 
 // PortAudio's JACK client, closed by the last stop only.
@@ -469,7 +304,6 @@ TEST_F(JackClientClose, PortAudioStartedTwiceKeepsItsJackClientUntilTheLastStop)
     const auto known = [&] { return Known(look, portAudio.c_str()); };
     EXPECT_TRUE(known()) << portAudio << " closed by the first stop";
     EXPECT_EQ(StopPortAudio(), paNoError);
-    FinishJackCloses();
     EXPECT_FALSE(known()) << portAudio << " kept by the last stop";
     EXPECT_EQ(StopPortAudio(), paNotInitialized);
     CloseJackClient(look);

@@ -9,8 +9,6 @@
 #include <string>
 #include <thread>
 
-#include "common/media/jack_client_close.h"
-
 namespace Qev::media {
 
 namespace {
@@ -24,23 +22,11 @@ thread_local bool t_opening = false;
 
 }  // namespace
 
-JackClientOpening::JackClientOpening() { Start(true); }
-
-JackClientOpening::JackClientOpening(IfFree) { Start(false); }
-
-void JackClientOpening::Start(bool wait)
+JackClientOpening::JackClientOpening()
 {
     if (t_opening)
         return;
-    if (!Hold(wait))
-        return;
-    t_opening = m_outer = m_held = true;
-    // What this process left to close closes before anything opens.
-    DoLeftJackCloses();
-}
-
-bool JackClientOpening::Hold(bool wait)
-{
+    t_opening = m_outer = true;
     const std::string name = "/qevra-jack-opening-" + std::to_string(::getuid()) + ".lock";
     for (const char* folder : kLockFolders) {
         m_file = ::open((folder + name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
@@ -48,23 +34,16 @@ bool JackClientOpening::Hold(bool wait)
             break;
     }
     if (m_file < 0)
-        return true;
+        return;
     const auto limit = std::chrono::steady_clock::now() + kMostLockWait;
     while (::flock(m_file, LOCK_EX | LOCK_NB) != 0) {
-        const bool busy = errno == EWOULDBLOCK || errno == EINTR;
-        if (busy && !wait) {
+        if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() > limit) {
             ::close(m_file);
             m_file = -1;
-            return false;
-        }
-        if (!busy || std::chrono::steady_clock::now() > limit) {
-            ::close(m_file);
-            m_file = -1;
-            return true;
+            return;
         }
         std::this_thread::sleep_for(kLockRetry);
     }
-    return true;
 }
 
 JackClientOpening::~JackClientOpening()

@@ -12,31 +12,17 @@ namespace Qev::media {
 // and one or both fail to open. The openings of this user's processes wait
 // for each other through a lock file (10 s at most: past that, or where the
 // file cannot be made, the client opens without it). An opening made while
-// the thread already holds it is not held again. Clients close under it too
-// (jack_client_close.h): its holder first closes those of the closes the
-// process left whose notification thread is quiet.
+// the thread already holds it is not held again.
 class JackClientOpening {
 public:
     JackClientOpening();
-    // Held only if no other process holds it now (never waits); Held says.
-    enum class IfFree { kIfFree };
-    explicit JackClientOpening(IfFree);
     ~JackClientOpening();
     JackClientOpening(const JackClientOpening&) = delete;
     JackClientOpening& operator=(const JackClientOpening&) = delete;
 
-    // Whether the lock is held, or cannot be had at all (then openings go
-    // on without it); false for the kIfFree one that another process holds,
-    // and for one made while the thread already holds the lock.
-    bool Held() const { return m_held; }
-
 private:
-    void Start(bool wait);
-    bool Hold(bool wait);
-
     int m_file = -1;
     bool m_outer = false;
-    bool m_held = false;
 };
 
 }  // namespace Qev::media

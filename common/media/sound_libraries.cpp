@@ -20,19 +20,6 @@ void IgnoreJackMessage(const char*) {}
 // are not made to run at once), and how many starts are not stopped.
 std::mutex g_portAudioLock;
 int g_portAudioStarts = 0;
-// Last stops whose end of PortAudio is left to do.
-int g_portAudioEnds = 0;
-
-// A last stop's end of PortAudio; a start made since keeps PortAudio (its
-// Pa_Initialize was counted).
-void EndPortAudio()
-{
-    const std::lock_guard guard(g_portAudioLock);
-    if (g_portAudioEnds == 0)
-        return;
-    --g_portAudioEnds;
-    Pa_Terminate();
-}
 
 // The name of PortAudio's JACK client, empty without one. (PortAudio says on
 // the error output when it has no JACK layer.)
@@ -65,9 +52,6 @@ void QuietSoundLibraries()
 PaError StartPortAudio()
 {
     QuietSoundLibraries();
-    // The opening lock first (it closes what was left to close, PortAudio's
-    // own end among it): a stop waits for this process's start, never for
-    // another process's opening.
     const JackClientOpening opening;
     const std::lock_guard guard(g_portAudioLock);
     const PaError result = Pa_Initialize();
@@ -78,24 +62,15 @@ PaError StartPortAudio()
 
 PaError StopPortAudio()
 {
-    std::string client;
-    {
-        const std::lock_guard guard(g_portAudioLock);
-        if (g_portAudioStarts == 0)
-            return paNotInitialized;
-        if (g_portAudioStarts > 1) {
-            --g_portAudioStarts;
-            return Pa_Terminate();  // PortAudio stays, its JACK client too
-        }
-        // The last stop ends PortAudio, which closes its JACK client: as
-        // CloseJackClient closes one. Until then PortAudio stays started,
-        // its stream callbacks unused.
-        g_portAudioStarts = 0;
-        ++g_portAudioEnds;
-        client = PortAudioJackClient();
-    }
-    LeaveJackClose(client, &EndPortAudio);
-    return paNoError;
+    const std::lock_guard guard(g_portAudioLock);
+    if (g_portAudioStarts == 0)
+        return paNotInitialized;
+    // The last stop ends PortAudio, which closes its JACK client: once the
+    // client's notification thread is quiet, as CloseJackClient closes one.
+    if (--g_portAudioStarts == 0)
+        if (const std::string client = PortAudioJackClient(); !client.empty())
+            WaitForQuietJackNotifications(client.c_str());
+    return Pa_Terminate();
 }
 
 }  // namespace Qev::media

@@ -185,8 +185,6 @@ void JackServer::Stop()
 {
     if (m_pid <= 0)
         return;
-    // What this process left to close closes while the server answers.
-    media::FinishJackCloses();
     kill(m_pid, SIGTERM);
     if (!WaitForExit(m_pid, 5.0)) {
         kill(m_pid, SIGKILL);
