@@ -289,9 +289,13 @@ TEST_F(JackClientClose, TheNotificationsOfAClientOfTheProcessAreFoundQuiet)
     CloseJackClient(client);
 }
 
-// PortAudio's JACK client, closed by the last stop only.
+// PortAudio's JACK client, closed by the last stop only. (Under a name of
+// this process alone: other processes' PortAudio clients share the server.)
 TEST_F(JackClientClose, PortAudioStartedTwiceKeepsItsJackClientUntilTheLastStop)
 {
+    // (PortAudio keeps the pointer.)
+    static const std::string own = "qev_close_pa_" + std::to_string(::getpid());
+    ASSERT_EQ(PaJack_SetClientName(own.c_str()), paNoError);
     ASSERT_EQ(StartPortAudio(), paNoError);
     ASSERT_EQ(StartPortAudio(), paNoError);
     EXPECT_EQ(StopPortAudio(), paNoError);
