@@ -328,6 +328,14 @@ std::set<std::string> MappedFiles(const TestProcess& run, const std::string& rea
     return files;
 }
 
+// A catalog's description, list or plug-in cache: read (and mapped while a
+// part of it is read) without its module.
+bool IsDescriptionFile(const std::string& file)
+{
+    const std::string extension = fs::path(file).extension().string();
+    return extension == ".qevc" || extension == ".qevl" || extension == ".plugin_cache";
+}
+
 std::size_t SharedObjects(const std::set<std::string>& files)
 {
     return static_cast<std::size_t>(std::count_if(files.begin(), files.end(), [](const std::string& file) {
@@ -373,7 +381,7 @@ TEST(KernelOnlyPatch, OnTheBuildsKernelFolderMapsNoModuleOfACatalogDescribedByIt
     const std::set<std::string> allowed = {std::string(kStorage) + ".so", std::string(kStorage) + "_impl.so"};
     std::size_t catalogModules = 0;
     for (const std::string& file : files) {
-        if (file.rfind(catalogs + "/", 0) != 0)
+        if (file.rfind(catalogs + "/", 0) != 0 || IsDescriptionFile(file))
             continue;
         ++catalogModules;
         EXPECT_EQ(allowed.count(fs::path(file).lexically_relative(catalogs).string()), 1u) << file << " is mapped";
