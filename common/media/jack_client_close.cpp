@@ -23,8 +23,6 @@ namespace Qev::media {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 // Where JACK puts its clients' notification sockets on Linux.
 constexpr const char* kSocketFolder = "/dev/shm";
 // The longest wait for a quiet notification thread.
@@ -130,38 +128,30 @@ Reader ReaderOf(int fd)
     return reader;
 }
 
-enum class Notifications { kQuiet, kBusy, kUnknown };
-
-// Whether the notification thread of the process's client of that name is
-// quiet, looked at until it is or the limit passes (once when it has).
-Notifications QuietBy(const std::string& clientName, Clock::time_point limit)
-{
-    if (clientName.empty())
-        return Notifications::kUnknown;
-    const std::vector<Socket> sockets = SocketsAt(SocketPath(clientName.c_str()));
-    if (sockets.size() != 1)
-        return Notifications::kUnknown;
-    const Socket socket = sockets.front();
-    for (;;) {
-        int unread = 0;
-        if (!SameSocket(socket) || ::ioctl(socket.fd, FIONREAD, &unread) != 0)
-            return Notifications::kUnknown;
-        const Reader reader = ReaderOf(socket.fd);
-        if (!reader.readable)
-            return Notifications::kUnknown;
-        if (unread == 0 && reader.thread)
-            return Notifications::kQuiet;
-        if (Clock::now() >= limit)
-            return Notifications::kBusy;
-        std::this_thread::sleep_for(kQuietPoll);
-    }
-}
-
 }  // namespace
 
 bool WaitForQuietJackNotifications(const char* clientName)
 {
-    return clientName && QuietBy(clientName, Clock::now() + kMostQuietWait) == Notifications::kQuiet;
+    if (!clientName)
+        return false;
+    const std::vector<Socket> sockets = SocketsAt(SocketPath(clientName));
+    if (sockets.size() != 1)
+        return false;
+    const Socket socket = sockets.front();
+    const auto limit = std::chrono::steady_clock::now() + kMostQuietWait;
+    for (;;) {
+        int unread = 0;
+        if (!SameSocket(socket) || ::ioctl(socket.fd, FIONREAD, &unread) != 0)
+            return false;
+        const Reader reader = ReaderOf(socket.fd);
+        if (!reader.readable)
+            return false;
+        if (unread == 0 && reader.thread)
+            return true;
+        if (std::chrono::steady_clock::now() > limit)
+            return false;
+        std::this_thread::sleep_for(kQuietPoll);
+    }
 }
 
 void CloseJackClient(jack_client_t* client)
@@ -172,10 +162,7 @@ void CloseJackClient(jack_client_t* client)
     // Its server has not gone away.
     jack_on_shutdown(client, nullptr, nullptr);
     jack_on_info_shutdown(client, nullptr, nullptr);
-    if (const char* name = jack_get_client_name(client)) {
-        const std::string kept = name;
-        WaitForQuietJackNotifications(kept.c_str());
-    }
+    WaitForQuietJackNotifications(jack_get_client_name(client));
     jack_client_close(client);
 }
 

@@ -9,7 +9,6 @@
 #include <pa_jack.h>
 #include <signal.h>
 #include <sys/mman.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,16 +17,12 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
-#include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "common/media/jack_client_close.h"
-#include "common/media/jack_client_opening.h"
 #include "common/media/sound_libraries.h"
 
 namespace jack_client_close_test {
