@@ -24,6 +24,21 @@ option(QEV_CUDA_BACKEND "Give the CUDA runtime layer its CUDA backend where CMak
 # remote panel's runtime had one such function). The test "unwind_tables"
 # checks every program and module of the build for it.
 
+# Programs and modules keep their debugging sections compressed and their
+# relative relocations packed (glibc 2.36 reads them): about half of a
+# program's size, the more so in the sanitizer build, whose programs and
+# modules otherwise take about 15 GB. The objects stay as compiled, so the
+# compiler cache is not concerned.
+include(CheckLinkerFlag)
+check_linker_flag(CXX "LINKER:--compress-debug-sections=zlib" QEV_LINKER_COMPRESSES_DEBUG_SECTIONS)
+if(QEV_LINKER_COMPRESSES_DEBUG_SECTIONS)
+  add_link_options("LINKER:--compress-debug-sections=zlib")
+endif()
+check_linker_flag(CXX "LINKER:-z,pack-relative-relocs" QEV_LINKER_PACKS_RELATIVE_RELOCATIONS)
+if(QEV_LINKER_PACKS_RELATIVE_RELOCATIONS)
+  add_link_options("LINKER:-z,pack-relative-relocs")
+endif()
+
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM)
   set(CMAKE_C_COMPILER_LAUNCHER ${CCACHE_PROGRAM})

@@ -104,15 +104,20 @@ struct ConsoleRun {
     std::set<std::string> mapped;     // every shared object the loader mapped, as it named them
 };
 
-// The patch run once by QevConsole on the kernel folder, for 0.2 s without
-// windows and with the kernel log on its standard output, the loader writing
-// what it maps into the folder.
+// How long each patch runs. The console's run time takes in the patch's
+// Initialize, where a catalog's implementation part is loaded: the MIDI
+// example's took 0.4 s in the sanitizer build on a busy machine.
+constexpr const char* kRunSeconds = "1";
+
+// The patch run once by QevConsole on the kernel folder, for kRunSeconds
+// without windows and with the kernel log on its standard output, the loader
+// writing what it maps into the folder.
 ConsoleRun RunConsole(const TestFolder& folder, const KernelFolder& kernel, const std::string& patch,
                       const std::string& name)
 {
     const std::string trace = folder / (name + ".ld");
     TestProcess run({QEV_CONSOLE, patch, "--kernel", kernel.Kernel(), "--nowindow", "--num-repetitions", "1",
-                     "--max-execution-time", "0.2", "--console-log"},
+                     "--max-execution-time", kRunSeconds, "--console-log"},
                     folder / (name + ".out"), folder / (name + ".err"),
                     {"LD_DEBUG=files", "LD_DEBUG_OUTPUT=" + trace});
     ConsoleRun result;

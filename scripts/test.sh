@@ -140,9 +140,14 @@ run_tests() {
   # When a test failed, the services' logs (with those of the JACK servers the
   # tests started of their own) are kept in the build folder: the stop removes
   # the services' folder.
-  local status=0
-  QEV_SERVICES_REQUIRED=1 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  # The tests' temporary files go to a folder of this run's own, removed at its
+  # end: a test ended by a crash or its timeout leaves its folder behind, and a
+  # few keep one for their process's life (the plug-ins they load from it).
+  local status=0 tmp
+  tmp=$(mktemp -d "${TMPDIR:-/tmp}/qev-tests.XXXXXX")
+  TMPDIR=$tmp QEV_SERVICES_REQUIRED=1 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir "$dir" -j "$test_jobs" --output-on-failure --timeout 300 "${ctest_args[@]}" || status=$?
+  rm -rf "$tmp"
   if ((status != 0)); then
     rm -rf "$dir/service-logs"
     qev_services_keep_logs "$dir/service-logs"
