@@ -253,7 +253,7 @@ TEST_F(EditorKernelPluginsTest, TheStartListsTheRefusedPluginsWithTheirReasons)
     const std::string line = "WRN> \tRefused plug-in \"" + plugins / "folder/crash_on_call.so" +
                              "\": it crashed in the plug-in scanner (signal 11, ";
     bool listed = false;
-    for (const auto& entry : view.lines)
+    for (const auto& entry : Uncut(view.lines))
         listed = listed || (entry.level == kWarning && entry.text.rfind(line, 0) == 0);
     EXPECT_TRUE(listed) << view.text;
     EXPECT_NE(view.text.find("Free Frame Catalog"), std::string::npos) << view.text;

@@ -17,12 +17,13 @@
 namespace qev::editor::testing {
 
 // The console text without the level prefixes, so that a message cut into
-// several lines reads as one.
+// several lines (at the console's width, or where a line was left open) reads
+// as one.
 inline std::string Unprefixed(const std::vector<TranscriptView::Line>& lines)
 {
     std::string text;
     bool lineStart = true;
-    for (const auto& line : lines) {
+    for (const auto& line : Uncut(lines)) {
         // A line continued after an open one carries no prefix.
         text += lineStart ? line.text.substr(5) : line.text;
         lineStart = !line.text.empty() && line.text.back() == '\n';

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -39,6 +40,34 @@ class TranscriptView final : public IConsoleView {
     std::string text;
     std::vector<Line> lines;
 };
+
+// The console's lines with those it cut at its width joined again (the first
+// one's prefix kept), so that a message reads as one line whatever the length
+// of the paths in it. A line that fills the width right before its own line
+// end is taken for a cut too.
+inline std::vector<TranscriptView::Line> Uncut(const std::vector<TranscriptView::Line>& lines)
+{
+    std::vector<TranscriptView::Line> joined;
+    bool cut = false;  // the line before was cut
+    int column = 0;    // characters on the console's line, its prefix among them
+    for (const TranscriptView::Line& line : lines) {
+        for (const char c : line.text)
+            column += c != '\n' && (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+        if (cut) {
+            std::string& last = joined.back().text;
+            last.pop_back();
+            last += line.text.substr(std::min<std::size_t>(std::char_traits<char>::length(kLevelPrefixes[0]),
+                                                           line.text.size()));
+        } else {
+            joined.push_back(line);
+        }
+        const bool ended = !line.text.empty() && line.text.back() == '\n';
+        cut = ended && column >= kConsoleWidth;
+        if (ended)
+            column = 0;
+    }
+    return joined;
+}
 
 class AnsweringPresenter final : public IMessagePresenter {
  public:
