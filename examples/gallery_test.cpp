@@ -120,9 +120,11 @@ TEST(GalleryLog, ItsErrorsAreTheEntriesOfErrorsFailuresAndUnhandledExceptions)
 }
 
 // The patch run twice by QevConsole with the kernel log on its standard
-// output, and the log's errors.
+// output, and the log's errors. A second a run: the run time takes in the
+// Init that loads a catalog's implementation part (0.22 s for the MIDI
+// example's first block in the sanitizer build on a busy machine).
 std::vector<std::string> LogErrorsOfConsoleRun(const std::string& patch, const TestFolder& folder,
-                                               double seconds = 0.2)
+                                               double seconds = 1.0)
 {
     ExpectRunsInConsole(QEV_CONSOLE, patch, folder, {"--console-log"}, seconds);
     return LogErrorsIn(ReadAll(folder / "run.out"));

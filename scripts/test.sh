@@ -59,13 +59,14 @@ trap 'exit 130' INT TERM
 phase "layer check" "$root/scripts/check-layers.sh"
 phase "install-deps" "$root/scripts/install-deps.sh"
 
-# The three builds take about 30 GB (the sanitizer build alone about 20 GB):
-# say what was free at the start, so that a build that stops on a full disk
-# is not taken for a fault of the tree.
+# The three builds take about 21 GB (normal 4.3, sanitizer 15, fuzz 0.9) and
+# the tests up to 2 GB more at a time (kernel folders of their own): say what
+# was free at the start, so that a build that stops on a full disk is not
+# taken for a fault of the tree.
 free_gb=$(df -P -BG "$root" | awk 'NR == 2 {print $4 + 0}')
 phases+=("$(printf '%-28s %5d GB' "disk free at start" "$free_gb")")
-if ((free_gb < 30)); then
-  echo "test.sh: only $free_gb GB free on the disk of $root; the normal, sanitizer and fuzz builds need about 30 GB" >&2
+if ((free_gb < 24)); then
+  echo "test.sh: only $free_gb GB free on the disk of $root; the normal, sanitizer and fuzz builds and their tests need about 24 GB" >&2
 fi
 
 modes=(normal asan fuzz)

@@ -179,8 +179,18 @@ const std::vector<HostileCase>& Cases()
          "number_of_armonics = 2^31-1 (set)", "0", nullptr, "1"},
         {"SpectralEnvelopeHarmonicsStoredPastTheirBoundAreNotKept", "base", "spectral_envelope_extractor", {},
          "number_of_armonics = 2^31-1 (stored)", nullptr, "3", "1", "lies outside its domain and is not kept"},
-        {"WaveInputBlockBuffersPastTheLargestBufferAreRefused", "system", "wave_input", {},
-         "num_block_buffers = 2^31-1 (set)", "1", nullptr, "0", "block buffers of"},
+        {"WaveInputBlockBuffersPastTheMostInAPoolAreRefused", "system", "wave_input", {},
+         "num_block_buffers = 2^31-1 (set)", "0"},
+        {"WaveInputBlockBuffersStoredPastTheirBoundAreNotKept", "system", "wave_input", {},
+         "num_block_buffers = 2^31-1 (stored without its domain)", nullptr, nullptr, "1",
+         "lies outside its domain and is not kept"},
+        // A count the pool could never hold once made the device allocate
+        // until memory ran out (30 s a case under the sanitizers).
+        {"WaveOutputDeviceBuffersPastTheMostInAPoolAreRefused", "system", "wave_output", {},
+         "num_device_buffers = 2^31-1 (set)", "0"},
+        {"WaveOutputDeviceBuffersStoredPastTheirBoundAreNotKept", "system", "wave_output", {},
+         "num_device_buffers = 2^31-1 (stored without its domain)", nullptr, nullptr, "1",
+         "lies outside its domain and is not kept"},
         // Found by the sweep under the sanitizers (a signed overflow, a call
         // through a null pointer): the rows fail there with the fault back.
         {"CounterStepPastTheIntRangeWrapsRound", "base", "Counter", {}, "Step = 2^31-1 (set)", "1"},

@@ -71,11 +71,12 @@ void CAudioSoundInputImpl::InitSignature()
         .run_time(false);
     format.combo(formats, true, true);
     m_format = RegisterIntParameter(format, kDefaultFormat);
-    // A count of buffers, at least 2, changeable while running.
+    // A count of buffers, 2 to the most a device's ring holds, changeable
+    // while running.
     const auto registerBuffers = [this](const char* id, const char* name, const char* description, std::int32_t value) {
         pin_info buffers(id);
         buffers.name(name).description(description);
-        buffers.int_domain(true).lower_bound(2, true);
+        buffers.int_domain(true).lower_bound(2, true).upper_bound(limits::kMaxQueuedBuffers, true);
         return RegisterIntParameter(buffers, value);
     };
     m_deviceBuffers = registerBuffers(

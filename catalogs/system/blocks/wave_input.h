@@ -13,7 +13,7 @@
 //             samplingrate (int, 48000), samples (int, 1920 per buffer),
 //             numchannels (int, 2), pcm_format (combo of the 11 sample
 //             formats, 3): the output's format; design time only
-//             num_device_buffers (int >= 2, 2), num_block_buffers (int >= 2, 2)
+//             num_device_buffers (int 2..4096, 2), num_block_buffers (int 2..4096, 2)
 //             lost_buffers_mode (combo "Minimize delay", "Minimize data loss")
 //             enable_lost_buffers_count (bool, false, design time only)
 //             reset_lost_buffers_count (trigger, while running; only while

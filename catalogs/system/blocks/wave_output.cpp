@@ -1,8 +1,11 @@
 #include "catalogs/system/blocks/wave_output.h"
 
+#include <algorithm>
+
 #include "catalogs/system/devices/device_backends.h"
 #include "catalogs/system/system_messages.h"
 #include "kernel/objects/exception_impl.h"
+#include "sdk/block_limits.h"
 
 namespace Qev::system {
 
@@ -47,7 +50,7 @@ void CAudioSoundOutputImpl::InitSignature()
     pin_info buffers(kDeviceBuffers);
     buffers.name("Num device buffers")
         .description("The maximum number of buffers stored by the device. This may affect data loss");
-    buffers.int_domain(true).lower_bound(2, true);
+    buffers.int_domain(true).lower_bound(2, true).upper_bound(limits::kMaxQueuedBuffers, true);
     m_deviceBuffers = RegisterIntParameter(buffers, kDefaultDeviceBuffers);
     // The pool buffers exchange their memory with the input's: the input is
     // written, and other readers of the same output get values of their own.
@@ -100,12 +103,41 @@ bool CAudioSoundOutputImpl::OnInit()
         NotifyError("%s", e.GetDescription());
         return false;
     }
+    if (!DeviceBuffersFit()) {
+        m_input = nullptr;
+        return false;
+    }
     m_openPending = true;
+    return true;
+}
+
+bool CAudioSoundOutputImpl::DeviceBuffersFit()
+{
+    // The block's pool and the device's playback buffers are made at once
+    // when the device opens. A patch file of before the bound stores a
+    // domain without it, so the count is checked here too.
+    const std::int32_t buffers = m_deviceBuffers->GetValue();
+    if (buffers > limits::kMaxQueuedBuffers) {
+        NotifyError("%s.\n",
+                    limits::PastLimitText("\"num_device_buffers\"", buffers, limits::kMaxQueuedBuffers).c_str());
+        return false;
+    }
+    // A pool buffer holds the input's samples, of 8 bytes at most.
+    if (!limits::FitsBuffer(static_cast<std::uint64_t>(std::max(buffers, 2)),
+                            static_cast<std::uint64_t>(std::max(m_samples, 1)) *
+                                static_cast<std::uint64_t>(std::max(m_channels, 1)) * 8)) {
+        NotifyError("The %d device buffers of %d samples are past the largest buffer of %llu bytes.\n", buffers,
+                    m_samples, static_cast<unsigned long long>(limits::kMaxBufferBytes));
+        return false;
+    }
     return true;
 }
 
 void CAudioSoundOutputImpl::OpenDevice()
 {
+    // Nothing is played with a count that cannot be made.
+    if (!DeviceBuffersFit())
+        return;
     try {
         // A device of its own: held here, released at the closing.
         const counted<IDevice> device(GetKernelServices()->CreateDevice("system", device_classes::kWaveOutput,

@@ -15,8 +15,9 @@
 //             min_num_device_buffers (int >= 0, 1): buffers the device
 //             gathers before it starts playing from idle; read at each
 //             opening
-//             num_device_buffers (int >= 2, 2; changeable while running,
-//             as device)
+//             num_device_buffers (int 2..4096, 2; changeable while
+//             running, as device; the buffers together within the
+//             largest buffer)
 // Input:      input (base pcm_audio_buffer, required; activates the block)
 //
 // The device opens at the first execution, with the input's rate, buffer
@@ -70,6 +71,9 @@ private:
         CAudioSoundOutputImpl& m_block;
     };
 
+    // Whether num_device_buffers buffers of the input's size may be made;
+    // says why not.
+    bool DeviceBuffersFit();
     void OpenDevice();
     void CloseDevice();
     void Play();

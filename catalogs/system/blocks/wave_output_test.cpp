@@ -96,6 +96,9 @@ TEST(WaveOutputBlock, DeclaresItsParametersWithTheirDefaultsAndBounds)
         EXPECT_FALSE(block.SetInt(c.id, c.refused)) << c.id;
         EXPECT_EQ(block.GetInt(c.id), c.lowest) << c.id;
     }
+    EXPECT_TRUE(block.SetInt("num_device_buffers", 4096));
+    EXPECT_FALSE(block.SetInt("num_device_buffers", 4097)) << "past the most buffers a device's pool holds";
+    EXPECT_EQ(block.GetInt("num_device_buffers"), 4096);
     EXPECT_TRUE(Pins(block.Block()).GetInputs()->GetItem(kInput)->IsRequired());
     EXPECT_TRUE(Pins(block.Block()).GetInputs()->GetItem(kInput)->IsReadWrite()) << "its memory changes hands";
     EXPECT_EQ(Pins(block.Block()).GetOutputs()->GetCount(), 0);
@@ -227,6 +230,37 @@ TEST_P(WaveOutputBlockLost, EachInputThatFindsNoFreeBufferIsOneLostBufferWarning
 INSTANTIATE_TEST_SUITE_P(Pools, WaveOutputBlockLost,
                          ::testing::Values(LostCase{1, 2, 4, 0}, LostCase{1, 2, 5, 1}, LostCase{1, 2, 7, 3},
                                            LostCase{0, 3, 8, 2}));
+
+// The pool is made whole when the device opens: buffers of the input's size
+// that together pass the largest buffer fail Init, which names the count and
+// the size, and nothing is opened. 64 pool buffers of 2^20 stereo frames (8
+// bytes a sample at most) are the most that fit.
+TEST(WaveOutputBlock, DeviceBuffersPastTheLargestBufferFailInit)
+{
+    constexpr std::int32_t kLongFrames = 1 << 20;
+    for (const std::int32_t buffers : {64, 65}) {
+        ScriptedPlayback();
+        DrivenBlock block("wave_output", "system");
+        ASSERT_TRUE(block.SetString("device", OutputName(2)));
+        ASSERT_TRUE(block.SetInt("num_device_buffers", buffers));
+        auto* input = dynamic_cast<IPCMAudioBuffer*>(block.Feed(kInput, "pcm_audio_buffer", "base"));
+        Held<IDatatypeInitInfo> info(Services().CreateDatatypeInitInfo("base", "pcm_audio_buffer"));
+        auto& pcm = dynamic_cast<IPCMAudioBufferInitInfo&>(*info.get());
+        pcm.SetSampleRate(kRate);
+        pcm.SetNumberOfSamples(kLongFrames);
+        pcm.SetChannels(kChannels);
+        pcm.SetSampleFormat(PCM_FORMAT_16S);
+        input->Init(info.get());
+        EXPECT_EQ(block.Start(), buffers == 64) << buffers;
+        if (buffers == 65) {
+            ASSERT_FALSE(block.Messages().empty());
+            EXPECT_EQ(block.Messages().front(),
+                      "3: The 65 device buffers of 1048576 samples are past the largest buffer of 1073741824 bytes.\n");
+        }
+        EXPECT_FALSE(ScriptedPlayback().IsOpen(2)) << buffers;
+        block.Finish();
+    }
+}
 
 TEST(WaveOutputBlock, AFailedOpeningIsReportedOnceAtTheFirstExecutionAndNothingIsPlayed)
 {
