@@ -114,8 +114,9 @@ bool CAudioSoundOutputImpl::OnInit()
 bool CAudioSoundOutputImpl::DeviceBuffersFit()
 {
     // The block's pool and the device's playback buffers are made at once
-    // when the device opens. A patch file of before the bound stores a
-    // domain without it, so the count is checked here too.
+    // when the device opens. The domain bounds the count (checked again,
+    // like every pool's); their bytes follow from the input's size, known
+    // only here.
     const std::int32_t buffers = m_deviceBuffers->GetValue();
     if (buffers > limits::kMaxQueuedBuffers) {
         NotifyError("%s.\n",
