@@ -104,10 +104,11 @@ struct ConsoleRun {
     std::set<std::string> mapped;     // every shared object the loader mapped, as it named them
 };
 
-// How long each patch runs. The console's run time takes in the patch's
-// Initialize, where a catalog's implementation part is loaded: the MIDI
-// example's took 0.4 s in the sanitizer build on a busy machine.
-constexpr const char* kRunSeconds = "1";
+// How long each patch runs. The console gives a patch's Initialize as long
+// again, and there a catalog's implementation part is loaded: the MIDI
+// example's first block took over a second in the sanitizer build with the
+// whole suite running beside it (a fraction of one alone).
+constexpr const char* kRunSeconds = "3";
 
 // The patch run once by QevConsole on the kernel folder, for kRunSeconds
 // without windows and with the kernel log on its standard output, the loader
