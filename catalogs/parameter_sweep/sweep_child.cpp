@@ -68,7 +68,9 @@ using Held = counted_ref<T>;
 constexpr std::int32_t kEnglish = 1033;
 constexpr int kExecutes = 3;
 // A value set while the block runs that takes longer has waited on something.
-constexpr double kRunTimeSetSeconds = 2.0;
+// A sound output's device set while it plays closes its JACK client and
+// opens another: 2.9 s once, with the suite and a build beside it.
+constexpr double kRunTimeSetSeconds = 5.0;
 constexpr const char* kBlockLabel = "swept";
 
 // ---- The report pipe -----------------------------------------------------------
