@@ -516,6 +516,11 @@ std::string ClientConnection::Exchange(RequestHeader& header,
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_timeout.load());
     bool timedOut = false;
     while (!call->finished.load() && !timedOut) {
+        // Counted before the try: a holder that lets the role go after a
+        // failed try is seen in the wait below. Counted after it, a release
+        // between the two would leave this call waiting, its reply unread,
+        // until its time-out.
+        const std::uint64_t releases = m_reading->roleReleases.load();
         std::unique_lock role(m_reading->role, std::try_to_lock);
         if (role) {
             // This caller reads until its reply has come.
@@ -538,7 +543,6 @@ std::string ClientConnection::Exchange(RequestHeader& header,
             ReleaseRole(role);
             break;
         }
-        const std::uint64_t releases = m_reading->roleReleases.load();
         std::unique_lock lock(call->mutex);
         timedOut = !call->done.wait_until(lock, deadline, [&] {
             return call->finished.load() || m_reading->roleReleases.load() != releases;
