@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <set>
 #include <sstream>
@@ -160,6 +161,35 @@ TEST(ParameterSweepShards, CoverEveryClassOfTheKernel)
     for (const ClassID& id : all)
         EXPECT_GE(swept.count(id), 1u) << id.first << "::" << id.second << " is swept by no shard";
     EXPECT_GE(all.size(), 300u);
+}
+
+// A sweep past its time ends the case in hand as a fault naming it, and says
+// which classes it did not begin, rather than running on into the time-out
+// of whatever runs it.
+TEST(SweepRunner, ASweepPastItsTimeEndsTheCaseInHandAndNamesTheClassesNotBegun)
+{
+    SweepEnvironment environment;
+    RunnerOptions options = environment.Options();
+    options.jobs = 1;
+    options.sweepSeconds = 0.001;  // less than a child takes to start
+    std::vector<ClassID> classes;
+    std::string failure;
+    ASSERT_TRUE(ListClasses(options, "", classes, failure)) << failure;
+    std::erase_if(classes, [](const ClassID& id) { return id.first != "kernel"; });
+    ASSERT_GE(classes.size(), 2u);
+    classes.resize(2);
+    const auto begun = std::chrono::steady_clock::now();
+    const std::vector<ClassResult> results = SweepClasses(options, classes);
+    EXPECT_LT(std::chrono::steady_clock::now() - begun, std::chrono::seconds(30));
+    ASSERT_EQ(results.size(), 2u);
+    const auto said = [](const ClassResult& result, const std::string& text) {
+        return std::any_of(result.faults.begin(), result.faults.end(),
+                           [&](const std::string& fault) { return fault.find(text) != std::string::npos; });
+    };
+    EXPECT_TRUE(said(results[0], "the sweep's time of 0 s ran out in this case"))
+        << ::testing::PrintToString(results[0].faults);
+    EXPECT_TRUE(said(results[1], "the cases from 0 on were not run: the sweep's time of 0 s ran out before their turn"))
+        << ::testing::PrintToString(results[1].faults);
 }
 
 }  // namespace parameter_sweep_test

@@ -87,6 +87,7 @@ SweepEnvironment::SweepEnvironment()
     const char* jobs = std::getenv("QEV_SWEEP_JOBS");
     m_options.jobs = jobs && std::atoi(jobs) > 0 ? std::atoi(jobs) : kDefaultJobs;
     m_options.restarts = kRestarts;
+    m_options.sweepSeconds = kSweepSeconds;
 }
 
 }  // namespace Qev::sweep

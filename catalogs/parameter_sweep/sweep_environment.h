@@ -23,6 +23,10 @@ inline constexpr double kCaseSeconds = 30.0;
 // started again after faults, per class.
 inline constexpr int kDefaultJobs = 2;
 inline constexpr int kRestarts = 24;
+// The longest a shard's sweep takes: below the test's own time-out (900 s,
+// CMakeLists.txt), so that a shard whose cases hang one after the other
+// reports the cases it was in, where the time-out would say nothing.
+inline constexpr double kSweepSeconds = 720.0;
 
 struct Shard {
     std::string name;        // the module's name, "_<i>_of_<n>" when it has several shards

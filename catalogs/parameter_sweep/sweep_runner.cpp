@@ -160,6 +160,19 @@ public:
             waiting.emplace_back(&result, 0);
         std::vector<std::unique_ptr<Child>> active;
         while (!waiting.empty() || !active.empty()) {
+            if (OutOfTime()) {
+                for (const auto& [result, from] : waiting)
+                    result->faults.push_back("the cases from " + std::to_string(from) + " on were not run: " +
+                                             SweepTimeText() + " ran out before their turn");
+                waiting.clear();
+                for (const auto& child : active) {
+                    if (child->fd < 0 || child->killed)
+                        continue;
+                    const std::string tail = ReadTail(child->folder + "/err.txt", kStandardErrorTail);
+                    Kill(*child, SweepTimeText() + " ran out in this case" +
+                                     (tail.empty() ? "" : "; the child's standard error ends: " + tail));
+                }
+            }
             while (!waiting.empty() && static_cast<int>(active.size()) < std::max(1, m_options.jobs)) {
                 auto [result, from] = waiting.front();
                 waiting.pop_front();
@@ -228,6 +241,23 @@ private:
         return child;
     }
 
+    bool OutOfTime() const
+    {
+        return m_options.sweepSeconds > 0 &&
+               Clock::now() - m_begun > std::chrono::duration<double>(m_options.sweepSeconds);
+    }
+    std::string SweepTimeText() const
+    {
+        return "the sweep's time of " + std::to_string(static_cast<int>(m_options.sweepSeconds)) + " s";
+    }
+    // Ends the child's process group; its case gets the reason as its fault.
+    static void Kill(Child& child, std::string reason)
+    {
+        child.killed = true;
+        child.killReason = std::move(reason);
+        ::kill(-child.pid, SIGKILL);
+    }
+
     Clock::duration Seconds() const
     {
         return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(m_options.caseSeconds));
@@ -249,12 +279,9 @@ private:
                 Read(*active[i]);
         const Clock::time_point now = Clock::now();
         for (const auto& child : active)
-            if (child->fd >= 0 && !child->killed && now > child->deadline) {
-                child->killed = true;
-                child->killReason = "no answer within " + std::to_string(static_cast<int>(m_options.caseSeconds)) +
-                                    " s: the case hangs or runs away";
-                ::kill(-child->pid, SIGKILL);
-            }
+            if (child->fd >= 0 && !child->killed && now > child->deadline)
+                Kill(*child, "no answer within " + std::to_string(static_cast<int>(m_options.caseSeconds)) +
+                                 " s: the case hangs or runs away");
     }
 
     void Read(Child& child)
@@ -377,6 +404,11 @@ private:
         const int next = child.current >= 0 ? child.current + 1 : child.lastEnded + 1;
         if (result.cases == 0 || next >= result.cases || !m_onlyCase.empty())
             return -1;
+        if (OutOfTime()) {
+            result.faults.push_back("the cases from " + std::to_string(next) + " on were not run: " +
+                                    SweepTimeText() + " ran out");
+            return -1;
+        }
         if (result.children > m_options.restarts) {
             result.faults.push_back("the cases from " + std::to_string(next) + " on were not run: " +
                                     std::to_string(result.children) + " children ended by faults");
@@ -390,6 +422,7 @@ private:
     std::string m_onlyCase;
     std::vector<std::string> m_environment;
     int m_serial = 0;
+    Clock::time_point m_begun = Clock::now();
 };
 
 }  // namespace sweep_runner

@@ -21,6 +21,11 @@ struct RunnerOptions {
     double caseSeconds = 0;     // a case that takes longer has hung
     int jobs = 1;               // children at once
     int restarts = 0;           // children started again after a fault, per class
+    // The longest the whole sweep takes (0: no limit): past it, the cases
+    // under way are ended as faults of their classes, naming the case, and
+    // the classes not begun are faults too, so that a sweep that hangs says
+    // where before whatever runs it gives up on it.
+    double sweepSeconds = 0;
     // Options handed to every child: "--preset", "--input-shape",
     // "--input-text" and "--needs" (0: no), each followed by its value
     // (sweep_child.h).
