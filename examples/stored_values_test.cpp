@@ -190,7 +190,7 @@ TEST_P(StoredValueNotKept, TheConsoleRunLogsOneWarningWithBothValues)
         environment.push_back(std::make_unique<tqc::testing::ScopedEnv>(name, value));
     const std::string patch = folder / "patch.qevx";
     std::ofstream(patch, std::ios::binary) << c.document(folder);
-    std::vector<std::string> command = {QEV_CONSOLE, patch, "--nowindow", "--console-log", "--max-execution-time", "0.5"};
+    std::vector<std::string> command = {QEV_CONSOLE, patch, "--nowindow", "--console-log", "--max-execution-time", "3"};
     if (!c.devices.empty())
         command.push_back("--kernel=" + examples::KernelWithDeviceMap(folder / "kernel", QEV_KERNEL_LIBRARY, c.devices));
     tqc::testing::TestProcess run(command, folder / "run.out", folder / "run.err");

@@ -803,7 +803,7 @@ TEST_F(ModuleInKernel, APatchWithAnImageSubpatchPinSavesLoadsAndRuns)
     };
     EXPECT_EQ(withoutBlockIds(ReadAll(resaved)), withoutBlockIds(ReadAll(written)));
     for (const std::string& path : {written, std::string(QEV_EXAMPLES) + "/image_demo.qevx"}) {
-        TestProcess run({QEV_CONSOLE, path, "--nowindow", "--num-repetitions", "2", "--max-execution-time", "0.2"},
+        TestProcess run({QEV_CONSOLE, path, "--nowindow", "--num-repetitions", "2", "--max-execution-time", "2"},
                         folder / "run.out", folder / "run.err");
         ASSERT_TRUE(run.Started());
         EXPECT_EQ(run.Wait(), 0) << run.Err();

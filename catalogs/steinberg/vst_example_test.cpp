@@ -36,7 +36,7 @@ TEST(VSTExample, RunInQevConsoleTheToneComesOutAtHalfItsAmplitude)
     const std::string patch = folder / "vst_demo.qevx";
     std::filesystem::copy_file(std::string(QEV_EXAMPLES) + "/vst_demo.qevx", patch);
     tqc::testing::TestProcess console({QEV_CONSOLE, patch, "--nowindow", "--num-repetitions", "1",
-                                       "--max-execution-time", "1", "--console-log",
+                                       "--max-execution-time", "3", "--console-log",
                                        "--kernel=" + ConsoleKernelLibrary()},
                                       folder / "run.out", folder / "run.err");
     ASSERT_TRUE(console.Started());

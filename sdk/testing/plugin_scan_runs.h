@@ -96,8 +96,10 @@ public:
         return open + "<Value Name=\"" + valueName + "\" Type=\"String\">" + value + "</Value>" + close + "\n";
     }
 
-    // QevConsole on the patch, to its end (one repetition of `seconds`).
-    Run Console(const std::string& patch, double seconds = 0.3) const
+    // QevConsole on the patch, to its end (one repetition of `seconds`, the
+    // patch's Init counted in them: the default leaves a loaded machine room
+    // for an Init that loads a catalog's libraries).
+    Run Console(const std::string& patch, double seconds = 2.0) const
     {
         return Start({QEV_CONSOLE, patch, "--nowindow", "--num-repetitions", "1", "--max-execution-time",
                       std::to_string(seconds), "--console-log", "--kernel=" + ConsoleKernelLibrary()},

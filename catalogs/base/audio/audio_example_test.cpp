@@ -5,6 +5,7 @@
 #include <sndfile.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -18,6 +19,9 @@ namespace audio_example_test {
 using namespace Qev::testing;
 
 const std::string kExample = std::string(QEV_EXAMPLES) + "/audio_demo.qevx";
+// Each run's time counts its Init, which loads the catalog's libraries (slow
+// in a sanitizer build on a loaded machine).
+constexpr const char* kRunSeconds = "2";
 
 TEST(AudioExample, ThePatchWrittenThroughTheKernelIsTheExample)
 {
@@ -32,7 +36,7 @@ TEST(AudioExample, RunInQevConsoleItRecordsA440HzToneThatLibsndfileReads)
     std::filesystem::copy_file(kExample, patch);
     // Two runs: the second truncates and rewrites the file.
     tqc::testing::TestProcess run(
-        {QEV_CONSOLE, patch, "--nowindow", "--num-repetitions", "2", "--max-execution-time", "0.5"},
+        {QEV_CONSOLE, patch, "--nowindow", "--num-repetitions", "2", "--max-execution-time", kRunSeconds},
         folder / "run.out", folder / "run.err");
     ASSERT_TRUE(run.Started());
     ASSERT_EQ(run.Wait(), 0) << run.Err();
@@ -44,10 +48,11 @@ TEST(AudioExample, RunInQevConsoleItRecordsA440HzToneThatLibsndfileReads)
     EXPECT_EQ(info.format, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
     EXPECT_EQ(info.channels, 1);
     EXPECT_EQ(info.samplerate, 48000);
-    // Whole 100 ms buffers; the periodic tick gives some in half a second.
+    // Whole 100 ms buffers; the periodic tick gives some in a run, at most
+    // one a tick and a few more.
     EXPECT_EQ(info.frames % 4800, 0);
     ASSERT_GE(info.frames, 2 * 4800);
-    EXPECT_LE(info.frames, 8 * 4800);
+    EXPECT_LE(info.frames, (std::atoi(kRunSeconds) * 10 + 3) * 4800);
     std::vector<short> samples(static_cast<std::size_t>(info.frames));
     ASSERT_EQ(sf_readf_short(file, samples.data(), info.frames), info.frames);
     sf_close(file);

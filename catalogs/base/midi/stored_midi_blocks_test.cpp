@@ -103,7 +103,7 @@ TEST(StoredMidiBlocks, AReaderOfAFifoDoesNotHoldTheConsole)
     const std::filesystem::path logFolder = std::filesystem::path(QEV_CONSOLE).parent_path() / "log";
     const auto before = tqc::testing::ReadLogFiles(logFolder);
     tqc::testing::TestProcess run({QEV_CONSOLE, stored, "--nowindow", "--num-repetitions", "1", "--max-execution-time",
-                                   "0.2"},
+                                   "2"},
                                   folder / "run.out", folder / "run.err");
     ASSERT_TRUE(run.Started());
     const auto start = std::chrono::steady_clock::now();

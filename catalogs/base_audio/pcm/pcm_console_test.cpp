@@ -128,7 +128,7 @@ TEST(PCMConsole, TwoAiffFilesJoinedComposedAndSwappedPlayAndRecordSampleForSampl
         return;
 
     tqc::testing::TestProcess run({QEV_CONSOLE, patch, "--nowindow", "--num-repetitions", "1", "--max-execution-time",
-                                   "1", "--kernel=" + ConsoleKernelLibrary()},
+                                   "3", "--kernel=" + ConsoleKernelLibrary()},
                                   folder / "run.out", folder / "run.err");
     ASSERT_TRUE(run.Started());
     EXPECT_EQ(run.Wait(), 0) << run.Err();
@@ -141,7 +141,8 @@ TEST(PCMConsole, TwoAiffFilesJoinedComposedAndSwappedPlayAndRecordSampleForSampl
     EXPECT_EQ(SoxValue(info, "Channels"), 2.0) << info;
     EXPECT_EQ(SoxValue(info, "Sample Rate"), static_cast<double>(kRate)) << info;
     const auto mix = SoxSamples(QEV_SOX, folder / "mix.wav", 2, folder);
-    // A second of ticks of 25 ms: some forty buffers, each a half of each file.
+    // Three seconds of ticks of 25 ms (less what the patch's Init took of
+    // them): at least twenty buffers, each a half of each file.
     ASSERT_GE(mix[0].size(), static_cast<std::size_t>(20 * kFrames)) << out;
     EXPECT_EQ(mix[0].size() % kFrames, 0u);
     // The wave file's 16-bit samples as sox gives them, over 32768; within a

@@ -275,7 +275,7 @@ TEST(MixerConsole, APatchSetsAFaderFromACounterAndTheMixerRecordsItsValues)
         SavedAndLoaded(patch.Patch(), patchFile);
     }
     ::setenv("QEV_SYSTEM_SCRIPTED_MIXERS", description.c_str(), 1);
-    ExpectRunsInConsole(QEV_CONSOLE, patchFile, folder, {}, 0.5);
+    ExpectRunsInConsole(QEV_CONSOLE, patchFile, folder);
     ::unsetenv("QEV_SYSTEM_SCRIPTED_MIXERS");
 
     std::ifstream written(record);

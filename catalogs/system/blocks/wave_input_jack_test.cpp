@@ -298,7 +298,7 @@ TEST(WaveInputWithoutSound, TheConsolesPatchFailsItsInitWithoutTheSoundLibraries
     tqc::testing::TestFolder folder;
     const std::string patchFile = SavedWaveInputPatch(folder);
     tqc::testing::TestProcess console(
-        {QEV_CONSOLE, patchFile, "--nowindow", "--num-repetitions", "1", "--max-execution-time", "0.5", "--console-log"},
+        {QEV_CONSOLE, patchFile, "--nowindow", "--num-repetitions", "1", "--max-execution-time", "3", "--console-log"},
         folder / "run.out", folder / "run.err",
         {"JACK_DEFAULT_SERVER=qev_no_server_" + std::to_string(::getpid()), "JACK_NO_START_SERVER=1"});
     ASSERT_TRUE(console.Started());

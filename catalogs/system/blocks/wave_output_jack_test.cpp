@@ -241,7 +241,7 @@ TEST(WaveOutputWithoutSound, TheConsolesPatchReportsTheMissingDeviceOnceAndEndsN
         GTEST_SKIP() << "this machine has a sound card: its outputs would be found";
     TestFolder folder;
     const std::string patch = SavedPatch(folder, Source::kGenerator);
-    TestProcess console(ConsoleRun(patch, 1.0), folder / "run.out", folder / "run.err",
+    TestProcess console(ConsoleRun(patch, 3.0), folder / "run.out", folder / "run.err",
                         {"JACK_DEFAULT_SERVER=qev_no_server_" + std::to_string(::getpid()), "JACK_NO_START_SERVER=1"});
     ASSERT_TRUE(console.Started());
     EXPECT_EQ(Ended(console), 0) << console.Err();
