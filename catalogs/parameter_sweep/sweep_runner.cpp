@@ -29,6 +29,9 @@ namespace sweep_runner {
 
 using Clock = std::chrono::steady_clock;
 
+// The longest a listing of classes takes before it counts as hung.
+constexpr auto kListingTime = std::chrono::seconds(120);
+
 constexpr std::size_t kStandardErrorTail = 2000;
 
 std::string ReadTail(const std::string& path, std::size_t bytes)
@@ -529,8 +532,22 @@ bool ListClasses(const RunnerOptions& options, const std::string& modulePath, st
         failure = "cannot start the class listing: " + std::string(std::strerror(spawned));
         return false;
     }
+    // The listing loads the kernel and the module and lists: seconds. One
+    // that hangs is ended and said, not waited for without end.
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    const Clock::time_point limit = Clock::now() + kListingTime;
+    pid_t ended = 0;
+    while ((ended = ::waitpid(pid, &status, WNOHANG)) == 0 || (ended < 0 && errno == EINTR)) {
+        if (Clock::now() > limit) {
+            ::kill(-pid, SIGKILL);
+            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            }
+            failure = "the class listing gave no answer within " +
+                      std::to_string(std::chrono::duration_cast<std::chrono::seconds>(kListingTime).count()) +
+                      " s; its standard error ends: " + ReadTail(err, 2000);
+            return false;
+        }
+        ::usleep(20000);
     }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         failure = "the class listing failed (status " + std::to_string(status) + "): " + ReadTail(err, 2000);
