@@ -628,16 +628,17 @@ bool CKinectExtractorSDKV2::OnExecute()
 void CKinectExtractorSDKV2::StopThreads()
 {
     // Every thread is told and joined: one stopped in the middle of a frame
-    // would leave its stream's lock held for good. It is told before its
-    // reader closes, and its wait sees the stop first: a closed reader's
-    // frame event stays set, and taking it again would only fail.
+    // would leave its stream's lock held for good. Its reader closes once it
+    // has ended: a frame it was taking when the stop came is taken whole,
+    // where a reader closed under it failed the frame with an error that the
+    // stop alone had caused. Its wait sees the stop first.
     for (std::int32_t k = 0; k < kK2StreamCount; ++k) {
         Stream& stream = m_streams[static_cast<std::size_t>(k)];
         stream.stop.Set();
-        if (m_sensor && stream.on)
-            m_sensor->CloseReader(static_cast<K2Stream>(k));
         if (stream.thread.joinable())
             stream.thread.join();
+        if (m_sensor && stream.on)
+            m_sensor->CloseReader(static_cast<K2Stream>(k));
     }
 }
 
