@@ -154,10 +154,48 @@ qev_jack_start() {
   QEV_JACK_PID=$!
   _qev_service_up jack "$QEV_JACK_PID" "$folder/jackd.log" jack_lsp -s "$name" || return 1
   export JACK_DEFAULT_SERVER=$name QEV_JACK_LOGS=$folder
+  _qev_jack_watch "$name" "$folder/jackd.log" </dev/null >/dev/null 2>&1 &
+  QEV_JACK_WATCH_PID=$!
   echo "services: jack (dummy driver) as server $name"
 }
 
+# JACK's clients of one user share a metadata database in /dev/shm/jack_db-<uid>
+# whose lock a client killed in the middle of its opening keeps for good: from
+# then on every opening of a JACK client of that user waits without end, on
+# every server (seen: clients killed in their first 20 ms on one server, and
+# no client opened on another after it). While the service runs, a watch opens
+# a client on it every 10 s; when one has not opened 10 s later, the database
+# is removed, so that the openings after it make it afresh, and the service's
+# log says so. The waiting client is left waiting until the service stops: one
+# ended in its opening could keep the lock itself.
+QEV_JACK_WATCH_PID=
+_qev_jack_watch() {
+  local name=$1 log=$2 probe tenths stuck=()
+  # Ended with the service: the waiting clients with it.
+  trap 'kill -KILL "${stuck[@]}" 2>/dev/null; exit 0' TERM
+  while true; do
+    sleep 10 &
+    wait $!
+    jack_lsp -s "$name" &
+    probe=$!
+    for ((tenths = 0; tenths < 100; tenths++)); do
+      kill -0 "$probe" 2>/dev/null || break
+      sleep 0.1
+    done
+    if kill -0 "$probe" 2>/dev/null; then
+      stuck+=("$probe")
+      rm -rf "/dev/shm/jack_db-$(id -u)"
+      echo "services: jack: no client opened within 10 s; JACK's metadata database was removed" >>"$log"
+    fi
+  done
+}
+
 qev_jack_stop() {
+  if [[ -n $QEV_JACK_WATCH_PID ]]; then
+    kill -TERM "$QEV_JACK_WATCH_PID" 2>/dev/null || true
+    wait "$QEV_JACK_WATCH_PID" 2>/dev/null || true
+    QEV_JACK_WATCH_PID=
+  fi
   _qev_stop_pid "$QEV_JACK_PID"
   QEV_JACK_PID=
   unset JACK_DEFAULT_SERVER QEV_JACK_LOGS
