@@ -150,6 +150,23 @@ TEST(ConsoleProcess, RepetitionsWithARunTime)
     EXPECT_THAT(out, testing::ContainsRegex("Patch [0-9]+ initialized\n(.|\n)*Patch [0-9]+ initialized\n"));
 }
 
+// The reader of the console's output gone at once (a pipe into a program that
+// ends): the console's writes fail, and the patch runs to its end all the
+// same, where the broken pipe's signal ended the program (status 141).
+TEST(ConsoleProcess, AnOutputWhoseReaderHasGoneLeavesThePatchRunningToItsEnd)
+{
+    if (!PatchStorageRegistered())
+        GTEST_SKIP() << kNoPatchStorage;
+    const TestFolder folder;
+    const std::string script = std::string("'") + QEV_CONSOLE + "' '" + kPatch +
+                               "' --nowindow --num-repetitions 2 --max-execution-time 0.5 --console-log | true; "
+                               "echo ${PIPESTATUS[0]} > '" + (folder / "status") + "'";
+    tqc::testing::TestProcess run({"/bin/bash", "-c", script}, folder / "run.out", folder / "run.err");
+    ASSERT_TRUE(run.Started());
+    EXPECT_EQ(run.Wait(), 0) << run.Err();
+    EXPECT_EQ(ReadAll(folder / "status"), "0\n") << run.Err();
+}
+
 TEST(ConsoleProcess, TheDemoPatchRuns)
 {
     if (!PatchStorageRegistered())

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QThreadPool>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -62,6 +63,10 @@ void EndPooledThreads()
 
 int Main(int argc, char** argv)
 {
+    // A write to a peer that has gone (the X display, a socket a block's
+    // library writes to) fails for its writer with EPIPE, where the signal
+    // would end the editor at once, its patches neither stopped nor saved.
+    std::signal(SIGPIPE, SIG_IGN);
     // The program's own options; the rest is the shell's command line.
     std::optional<std::string> kernelLibrary;
     std::vector<std::string> arguments;
