@@ -165,8 +165,7 @@ public:
         while (!waiting.empty() || !active.empty()) {
             if (OutOfTime()) {
                 for (const auto& [result, from] : waiting)
-                    result->faults.push_back("the cases from " + std::to_string(from) + " on were not run: " +
-                                             SweepTimeText() + " ran out before their turn");
+                    result->faults.push_back(NotRun(from, SweepTimeText() + " ran out before their turn"));
                 waiting.clear();
                 for (const auto& child : active) {
                     if (child->fd < 0 || child->killed)
@@ -252,6 +251,11 @@ private:
     std::string SweepTimeText() const
     {
         return "the sweep's time of " + std::to_string(static_cast<int>(m_options.sweepSeconds)) + " s";
+    }
+    // The fault of a class whose cases from `from` on were left, and why.
+    static std::string NotRun(int from, const std::string& why)
+    {
+        return "the cases from " + std::to_string(from) + " on were not run: " + why;
     }
     // Ends the child's process group; its case gets the reason as its fault.
     static void Kill(Child& child, std::string reason)
@@ -408,13 +412,11 @@ private:
         if (result.cases == 0 || next >= result.cases || !m_onlyCase.empty())
             return -1;
         if (OutOfTime()) {
-            result.faults.push_back("the cases from " + std::to_string(next) + " on were not run: " +
-                                    SweepTimeText() + " ran out");
+            result.faults.push_back(NotRun(next, SweepTimeText() + " ran out"));
             return -1;
         }
         if (result.children > m_options.restarts) {
-            result.faults.push_back("the cases from " + std::to_string(next) + " on were not run: " +
-                                    std::to_string(result.children) + " children ended by faults");
+            result.faults.push_back(NotRun(next, std::to_string(result.children) + " children ended by faults"));
             return -1;
         }
         return next;

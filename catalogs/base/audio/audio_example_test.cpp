@@ -5,7 +5,6 @@
 #include <sndfile.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -21,7 +20,7 @@ using namespace Qev::testing;
 const std::string kExample = std::string(QEV_EXAMPLES) + "/audio_demo.qevx";
 // Each run's time counts its Init, which loads the catalog's libraries (slow
 // in a sanitizer build on a loaded machine).
-constexpr const char* kRunSeconds = "2";
+constexpr int kRunSeconds = 2;
 
 TEST(AudioExample, ThePatchWrittenThroughTheKernelIsTheExample)
 {
@@ -36,7 +35,8 @@ TEST(AudioExample, RunInQevConsoleItRecordsA440HzToneThatLibsndfileReads)
     std::filesystem::copy_file(kExample, patch);
     // Two runs: the second truncates and rewrites the file.
     tqc::testing::TestProcess run(
-        {QEV_CONSOLE, patch, "--nowindow", "--num-repetitions", "2", "--max-execution-time", kRunSeconds},
+        {QEV_CONSOLE, patch, "--nowindow", "--num-repetitions", "2", "--max-execution-time",
+         std::to_string(kRunSeconds)},
         folder / "run.out", folder / "run.err");
     ASSERT_TRUE(run.Started());
     ASSERT_EQ(run.Wait(), 0) << run.Err();
@@ -52,7 +52,7 @@ TEST(AudioExample, RunInQevConsoleItRecordsA440HzToneThatLibsndfileReads)
     // one a tick and a few more.
     EXPECT_EQ(info.frames % 4800, 0);
     ASSERT_GE(info.frames, 2 * 4800);
-    EXPECT_LE(info.frames, (std::atoi(kRunSeconds) * 10 + 3) * 4800);
+    EXPECT_LE(info.frames, (kRunSeconds * 10 + 3) * 4800);
     std::vector<short> samples(static_cast<std::size_t>(info.frames));
     ASSERT_EQ(sf_readf_short(file, samples.data(), info.frames), info.frames);
     sf_close(file);
