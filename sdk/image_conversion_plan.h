@@ -55,4 +55,22 @@ inline std::vector<ConversionStep> PlanConversion(const ConversionEnds& source, 
     return steps;
 }
 
+// A region with the pixels a resize reads around it added (two a side:
+// cubic interpolation's reach), within an image of that size: a step before
+// a resize converts these too, so that the resize sees in every colour and
+// pixel model what the source holds there.
+inline ROI_2D_INT GrownRegion(const ROI_2D_INT& roi, std::int32_t width, std::int32_t height)
+{
+    constexpr std::int64_t kReach = 2;
+    const auto clamp = [](std::int64_t v, std::int64_t low, std::int64_t high) {
+        return v < low ? low : v > high ? high : v;
+    };
+    const std::int64_t x = clamp(std::int64_t{roi.x} - kReach, 0, width);
+    const std::int64_t y = clamp(std::int64_t{roi.y} - kReach, 0, height);
+    const std::int64_t right = clamp(std::int64_t{roi.x} + roi.width + kReach, x, width);
+    const std::int64_t bottom = clamp(std::int64_t{roi.y} + roi.height + kReach, y, height);
+    return {static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), static_cast<std::int32_t>(right - x),
+            static_cast<std::int32_t>(bottom - y)};
+}
+
 }  // namespace Qev::image_conversion

@@ -33,7 +33,6 @@ Pixel OnePixel(const Pixel& in, int outChannels, Pixel out, Call call)
     return out;
 }
 
-constexpr prim::f32 kBgrWeights[3] = {0.114f, 0.587f, 0.299f};
 constexpr prim::f32 kBgrToYuv[3][4] = {
     {0.114f, 0.587f, 0.299f, 0.0f}, {0.5f, -0.33126f, -0.16874f, 128.0f}, {-0.08131f, -0.41869f, 0.5f, 128.0f}};
 constexpr prim::f32 kYuvToBgr[3][4] = {
@@ -61,8 +60,12 @@ const std::vector<Pair>& Pairs()
         {COLOR_MODEL_BW, COLOR_MODEL_YUV, Pair::whole, [](const Pixel& s, const Pixel&) { return Pixel{s[0], 0, 0}; }},
         {COLOR_MODEL_BW, COLOR_MODEL_HSV, Pair::whole, Keep},
         {COLOR_MODEL_RGB, COLOR_MODEL_BGR, Pair::roi, [](const Pixel& s, const Pixel&) { return Pixel{s[2], s[1], s[0]}; }},
+        // One YUV set in both orders: RGB's is BGR's of the same colour.
         {COLOR_MODEL_RGB, COLOR_MODEL_YUV, Pair::roi,
-         [](const Pixel& s, const Pixel& b) { return OnePixel(s, 3, b, prim::rgb_to_yuv<C3>); }},
+         [](const Pixel& s, const Pixel& b) {
+             return OnePixel({s[2], s[1], s[0]}, 3, b,
+                             [](auto i, auto o, auto r) { return prim::color_twist<Byte, C3>(i, o, r, kBgrToYuv); });
+         }},
         {COLOR_MODEL_RGB, COLOR_MODEL_HSV, Pair::roi,
          [](const Pixel& s, const Pixel& b) { return OnePixel(s, 3, b, prim::rgb_to_hsv<C3>); }},
         {COLOR_MODEL_BGR, COLOR_MODEL_RGB, Pair::roi, [](const Pixel& s, const Pixel&) { return Pixel{s[2], s[1], s[0]}; }},
@@ -72,12 +75,17 @@ const std::vector<Pair>& Pairs()
          }},
         {COLOR_MODEL_BGR, COLOR_MODEL_HSV, Pair::roi,
          [](const Pixel& s, const Pixel& b) { return OnePixel({s[2], s[1], s[0]}, 3, b, prim::rgb_to_hsv<C3>); }},
+        // Back with the inverse of the same set.
         {COLOR_MODEL_YUV, COLOR_MODEL_RGB, Pair::whole,
-         [](const Pixel& s, const Pixel& b) { return OnePixel(s, 3, b, prim::yuv_to_rgb<C3>); }},
+         [](const Pixel& s, const Pixel& b) {
+             const Pixel bgr = OnePixel(s, 3, b, [](auto i, auto o, auto r) {
+                 return prim::color_twist<Byte, C3>(i, o, r, kYuvToBgr);
+             });
+             return Pixel{bgr[2], bgr[1], bgr[0]};
+         }},
         {COLOR_MODEL_YUV, COLOR_MODEL_BGR, Pair::whole,
          [](const Pixel& s, const Pixel& b) {
-             const Pixel rgb = OnePixel(s, 3, b, prim::yuv_to_rgb<C3>);
-             return Pixel{rgb[2], rgb[1], rgb[0]};
+             return OnePixel(s, 3, b, [](auto i, auto o, auto r) { return prim::color_twist<Byte, C3>(i, o, r, kYuvToBgr); });
          }},
         {COLOR_MODEL_YUV, COLOR_MODEL_HSV, Pair::whole, Keep},
         {COLOR_MODEL_HSV, COLOR_MODEL_RGB, Pair::roi,
@@ -103,7 +111,10 @@ const std::vector<Pair>& Pairs()
         {COLOR_MODEL_RGBA, COLOR_MODEL_BGRA, Pair::roi,
          [](const Pixel& s, const Pixel& b) { return Pixel{s[2], s[1], s[0], b[3]}; }},
         {COLOR_MODEL_RGBA, COLOR_MODEL_YUVA, Pair::roi,
-         [](const Pixel& s, const Pixel& b) { return OnePixel(s, 4, b, prim::rgb_to_yuv<AC4>); }},
+         [](const Pixel& s, const Pixel& b) {
+             return OnePixel({s[2], s[1], s[0], s[3]}, 4, b,
+                             [](auto i, auto o, auto r) { return prim::color_twist<Byte, AC4>(i, o, r, kBgrToYuv); });
+         }},
         {COLOR_MODEL_RGBA, COLOR_MODEL_HSVA, Pair::roi,
          [](const Pixel& s, const Pixel& b) { return OnePixel(s, 4, b, prim::rgb_to_hsv<AC4>); }},
         {COLOR_MODEL_YUVA, COLOR_MODEL_BGRA, Pair::roi,
@@ -111,7 +122,12 @@ const std::vector<Pair>& Pairs()
              return OnePixel(s, 4, b, [](auto i, auto o, auto r) { return prim::color_twist<Byte, AC4>(i, o, r, kYuvToBgr); });
          }},
         {COLOR_MODEL_YUVA, COLOR_MODEL_RGBA, Pair::roi,
-         [](const Pixel& s, const Pixel& b) { return OnePixel(s, 4, b, prim::yuv_to_rgb<AC4>); }},
+         [](const Pixel& s, const Pixel& b) {
+             const Pixel bgr = OnePixel(s, 4, b, [](auto i, auto o, auto r) {
+                 return prim::color_twist<Byte, AC4>(i, o, r, kYuvToBgr);
+             });
+             return Pixel{bgr[2], bgr[1], bgr[0], bgr[3]};
+         }},
         {COLOR_MODEL_HSVA, COLOR_MODEL_BGRA, Pair::roi,
          [](const Pixel& s, const Pixel& b) {
              const Pixel rgb = OnePixel(s, 4, b, prim::hsv_to_rgb<AC4>);
@@ -122,14 +138,13 @@ const std::vector<Pair>& Pairs()
         // Grey.
         {COLOR_MODEL_RGB, COLOR_MODEL_BW, Pair::roi,
          [](const Pixel& s, const Pixel& b) { return OnePixel(s, 1, b, prim::rgb_to_gray<Byte, C3>); }},
+        // One grey rule: BGR's is RGB's of the same colour.
         {COLOR_MODEL_BGR, COLOR_MODEL_BW, Pair::roi,
-         [](const Pixel& s, const Pixel& b) {
-             return OnePixel(s, 1, b, [](auto i, auto o, auto r) { return prim::color_to_gray<Byte, C3>(i, o, r, kBgrWeights); });
-         }},
+         [](const Pixel& s, const Pixel& b) { return OnePixel({s[2], s[1], s[0]}, 1, b, prim::rgb_to_gray<Byte, C3>); }},
         {COLOR_MODEL_YUV, COLOR_MODEL_BW, Pair::roi, [](const Pixel& s, const Pixel&) { return Pixel{s[0]}; }},
         {COLOR_MODEL_BGRA, COLOR_MODEL_BW, Pair::roi,
          [](const Pixel& s, const Pixel& b) {
-             return OnePixel(s, 1, b, [](auto i, auto o, auto r) { return prim::color_to_gray<Byte, AC4>(i, o, r, kBgrWeights); });
+             return OnePixel({s[2], s[1], s[0], s[3]}, 1, b, prim::rgb_to_gray<Byte, AC4>);
          }},
         {COLOR_MODEL_RGBA, COLOR_MODEL_BW, Pair::roi,
          [](const Pixel& s, const Pixel& b) { return OnePixel(s, 1, b, prim::rgb_to_gray<Byte, AC4>); }},
