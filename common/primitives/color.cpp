@@ -594,6 +594,34 @@ Status yuv420_to_rgb_ac4(const u8* const planes[3], const int steps[3], View<u8>
   return yuv420_to<4, false>(planes, steps, dst, roi);
 }
 
+Status rgb_to_yuv420(CView<u8> src, u8* const planes[3], const int steps[3], Size roi, RgbOrder order) {
+  if (Status st = check_views(roi, 3, src); !ok(st)) return st;
+  if (!planes[0] || !planes[1] || !planes[2]) return Status::NullPtrErr;
+  if (roi.width % 2 != 0 || roi.height % 2 != 0) return Status::SizeErr;
+  const int ri = order == RgbOrder::Rgb ? 0 : 2, bi = 2 - ri;
+  for_rows(roi.height / 2, 16, [&](int y0, int y1) {
+    for (int r = y0; r < y1; ++r) {
+      const u8* rows[2] = {src.row(2 * r), src.row(2 * r + 1)};
+      u8* luma[2] = {planes[0] + std::ptrdiff_t(2 * r) * steps[0], planes[0] + std::ptrdiff_t(2 * r + 1) * steps[0]};
+      u8* u = planes[1] + std::ptrdiff_t(r) * steps[1];
+      u8* v = planes[2] + std::ptrdiff_t(r) * steps[2];
+      for (int x = 0; x < roi.width; x += 2) {
+        f32 cb = 0.f, cr = 0.f;
+        for (int k = 0; k < 4; ++k) {
+          const u8* p = rows[k / 2] + (x + k % 2) * 3;
+          const YCbCr c = studio(p[ri], p[1], p[bi]);
+          luma[k / 2][x + k % 2] = sat<u8>(rint_even(c.y));
+          cb += c.cb;
+          cr += c.cr;
+        }
+        u[x / 2] = sat<u8>(rint_even(0.25f * cb));
+        v[x / 2] = sat<u8>(rint_even(0.25f * cr));
+      }
+    }
+  });
+  return Status::Ok;
+}
+
 #define PRIM_GRAY(T)                                                                     \
   template Status rgb_to_gray<T, Ch::C3>(CView<T>, View<T>, Size);                       \
   template Status rgb_to_gray<T, Ch::AC4>(CView<T>, View<T>, Size);                      \

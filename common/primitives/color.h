@@ -74,5 +74,9 @@ Status yuv422_to_bgr(CView<u8> src, View<u8> dst, Size roi);
 // planes: Y, U, V; steps likewise.
 Status yuv420_to_bgr(const u8* const planes[3], const int steps[3], View<u8> dst, Size roi);
 Status yuv420_to_rgb_ac4(const u8* const planes[3], const int steps[3], View<u8> dst, Size roi);
+// RGB or BGR (three channels) to the three planes Y, U, V of studio-range
+// YCbCr 4:2:0, the inverse of yuv420_to_bgr: the chroma of each 2 x 2 block
+// is the mean of its four pixels'. Even sizes only (SizeErr otherwise).
+Status rgb_to_yuv420(CView<u8> src, u8* const planes[3], const int steps[3], Size roi, RgbOrder order);
 
 }  // namespace prim

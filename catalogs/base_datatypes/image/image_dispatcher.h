@@ -571,6 +571,7 @@ private:
     using Base::kColour;
     void ConvertToOneChannel(CImageImpl& source);
     void ConvertToThreeChannels(CImageImpl& source);
+    void ConvertToI420(CImageImpl& source);
     void ConvertToFourChannels(CImageImpl& source);
 };
 

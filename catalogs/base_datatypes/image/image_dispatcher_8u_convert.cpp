@@ -154,8 +154,11 @@ void CImageImpl::COpDispatcher8u<Channels>::ConvertToThreeChannels(CImageImpl& s
     CImageImpl& owner = this->Owner();
     const std::int32_t to = owner.GetColorModel();
     const std::int32_t from = source.GetColorModel();
-    // No picture is made into 4:2:0 planes: the pair fails rather than leave
-    // them as they were.
+    // I420 planes are made of RGB and BGR pictures (the whole image, as they
+    // are read); no other picture is made into 4:2:0 planes: such a pair
+    // fails rather than leave them as they were.
+    if (to == COLOR_MODEL_I420 && (from == COLOR_MODEL_RGB || from == COLOR_MODEL_BGR))
+        return ConvertToI420(source);
     if (from == COLOR_MODEL_YV12 || from > COLOR_MODEL_HSV || from < 0 || to == COLOR_MODEL_I420 ||
         to == COLOR_MODEL_YV12)
         InvalidColorModel();
@@ -258,6 +261,28 @@ void CImageImpl::COpDispatcher8u<Channels>::ConvertToThreeChannels(CImageImpl& s
                 swapInPlace(d, size);
         });
     default: return;
+    }
+}
+
+// RGB or BGR into I420: the planes Y, U, V at a step of the width (chroma:
+// half of it) from the buffer start, as I420 sources are read, over the
+// whole image as far as both reach, in even sizes.
+template <int Channels>
+void CImageImpl::COpDispatcher8u<Channels>::ConvertToI420(CImageImpl& source)
+{
+    if constexpr (Channels == 3) {
+        CImageImpl& owner = this->Owner();
+        const std::int32_t w = owner.GetWidth(), h = owner.GetHeight();
+        const prim::Size size = Smaller({w & ~1, h & ~1}, {source.GetWidth() & ~1, source.GetHeight() & ~1});
+        if (IsEmpty(size))
+            return;
+        Byte* y = owner.m_buffer;
+        Byte* const planes[3] = {y, y + static_cast<std::size_t>(w) * h,
+                                 y + static_cast<std::size_t>(w) * h + static_cast<std::size_t>(h / 2) * (w / 2)};
+        const int steps[3] = {w, w / 2, w / 2};
+        Check(prim::rgb_to_yuv420(this->template BufferView<T>(source), planes, steps, size,
+                                  source.GetColorModel() == COLOR_MODEL_BGR ? prim::RgbOrder::Bgr
+                                                                            : prim::RgbOrder::Rgb));
     }
 }
 

@@ -241,6 +241,44 @@ TEST_F(EightBitConversion, RoiPairsReadTheSourceAtItsOwnRoiOrigin)
     }
 }
 
+// YUV and back gives the colour again, from BGR and from RGB, with and
+// without alpha, within a level: on the colour bars (the corners of the
+// colour cube, where the chroma is largest) and over all 2^24 colours.
+TEST_F(EightBitConversion, YuvAndBackKeepsTheColour)
+{
+    constexpr std::int32_t kSide = 4096;
+    const std::int32_t bars[8][3] = {{0, 0, 0},   {255, 0, 0},   {0, 255, 0},   {0, 0, 255},
+                                     {0, 255, 255}, {255, 0, 255}, {255, 255, 0}, {255, 255, 255}};
+    struct Order {
+        std::int32_t colour, yuv;
+    };
+    for (const Order order : {Order{COLOR_MODEL_BGR, COLOR_MODEL_YUV}, Order{COLOR_MODEL_RGB, COLOR_MODEL_YUV},
+                              Order{COLOR_MODEL_BGRA, COLOR_MODEL_YUVA}, Order{COLOR_MODEL_RGBA, COLOR_MODEL_YUVA}}) {
+        SCOPED_TRACE(order.colour);
+        for (const bool all : {false, true}) {
+            const std::int32_t width = all ? kSide : 8, height = all ? kSide : 1;
+            counted<CImageImpl> colour = services.NewImage(order.colour, PIXEL_MODEL_8U, width, height);
+            counted<CImageImpl> yuv = services.NewImage(order.yuv, PIXEL_MODEL_8U, width, height);
+            counted<CImageImpl> back = services.NewImage(order.colour, PIXEL_MODEL_8U, width, height);
+            Samples in = Read(*colour);
+            for (std::int32_t i = 0; i < width * height; ++i)
+                for (std::int32_t c = 0; c < 3; ++c)
+                    in.At(i % width, i / width, c) =
+                        static_cast<Byte>(all ? (i >> (8 * c)) & 255 : bars[i][c]);
+            Write(*colour, in);
+            yuv->ConvertColorModel(colour.get());
+            back->ConvertColorModel(yuv.get());
+            const Samples out = Read(*back);
+            int largest = 0;
+            for (std::int32_t y = 0; y < height; ++y)
+                for (std::int32_t x = 0; x < width; ++x)
+                    for (std::int32_t c = 0; c < 3; ++c)
+                        largest = std::max(largest, std::abs(int(out.At(x, y, c)) - int(in.At(x, y, c))));
+            EXPECT_LE(largest, 1) << (all ? "every colour" : "colour bars");
+        }
+    }
+}
+
 // A smaller source: the conversion stops where the source ends.
 TEST_F(EightBitConversion, ASmallerSourceIsReadOnlyWhereItLies)
 {
@@ -313,9 +351,11 @@ TEST_F(EightBitConversion, EdgeCases)
         {"grey from HSV", [&] { grey->ConvertColorModel(hsv.get()); }, "Invalid color model"},
         {"YUYV from YUV", [&] { yuyv->ConvertColorModel(yuv.get()); }, "Invalid color model"},
         {"three channels from YV12", [&] { bgr->ConvertColorModel(yv12.get()); }, "Invalid color model"},
-        // No picture is made into 4:2:0 planes: refused, not left black.
+        // No picture but RGB and BGR is made into 4:2:0 planes (and none
+        // into YV12): refused, not left black.
         {"YV12 from BGR", [&] { yv12->ConvertColorModel(bgr.get()); }, "Invalid color model"},
-        {"I420 from BGR", [&] { i420->ConvertColorModel(bgr.get()); }, "Invalid color model"},
+        {"I420 from HSV", [&] { i420->ConvertColorModel(hsv.get()); }, "Invalid color model"},
+        {"I420 from BGRA", [&] { i420->ConvertColorModel(bgra.get()); }, "Invalid color model"},
         {"I420 from YV12", [&] { i420->ConvertColorModel(yv12.get()); }, "Invalid color model"},
         {"three channels from BGRA", [&] { bgr->ConvertColorModel(bgra.get()); }, "Invalid color model"},
         {"four channels from BGR", [&] { bgra->ConvertColorModel(bgr.get()); }, "Invalid color model"},
@@ -417,6 +457,35 @@ TEST_F(EightBitConversion, PackedModels)
         fromPacked->ConvertColorModel(packed.get());
         fromTwin->ConvertColorModel(packedModel == COLOR_MODEL_YUYV ? packed.get() : twin.get());
         EXPECT_EQ(Difference(Read(*fromTwin), Read(*fromPacked)), "") << packedModel;
+    }
+}
+
+// BGR and RGB into I420 and back: flat 2 x 2 blocks of the colour bars come
+// back within the studio range's rounding (a level a step of its 219 luma
+// and 224 chroma steps), a block's chroma the mean of its four pixels'.
+TEST_F(EightBitConversion, BgrAndRgbIntoI420AndBack)
+{
+    const std::int32_t bars[8][3] = {{0, 0, 0},   {255, 0, 0},   {0, 255, 0},   {0, 0, 255},
+                                     {0, 255, 255}, {255, 0, 255}, {255, 255, 0}, {255, 255, 255}};
+    constexpr std::int32_t w = 16, h = 4;
+    for (const std::int32_t model : {COLOR_MODEL_BGR, COLOR_MODEL_RGB}) {
+        SCOPED_TRACE(model);
+        counted<CImageImpl> colour = services.NewImage(model, PIXEL_MODEL_8U, w, h);
+        counted<CImageImpl> planar = services.NewImage(COLOR_MODEL_I420, PIXEL_MODEL_8U, w, h);
+        counted<CImageImpl> back = services.NewImage(model, PIXEL_MODEL_8U, w, h);
+        Samples in = Read(*colour);
+        for (std::int32_t y = 0; y < h; ++y)
+            for (std::int32_t x = 0; x < w; ++x)
+                for (std::int32_t c = 0; c < 3; ++c)
+                    in.At(x, y, c) = static_cast<Byte>(bars[x / 2][model == COLOR_MODEL_RGB ? c : 2 - c]);
+        Write(*colour, in);
+        planar->ConvertColorModel(colour.get());
+        back->ConvertColorModel(planar.get());
+        const Samples out = Read(*back);
+        for (std::int32_t y = 0; y < h; ++y)
+            for (std::int32_t x = 0; x < w; ++x)
+                for (std::int32_t c = 0; c < 3; ++c)
+                    ASSERT_LE(std::abs(int(out.At(x, y, c)) - int(in.At(x, y, c))), 2) << x << ", " << y << ", " << c;
     }
 }
 

@@ -207,13 +207,17 @@ void cuda_image_dispatcher::ResetRoi() { SetRoi(ROI_2D_INT{0, 0, m_width, m_heig
 
 void cuda_image_dispatcher::IntersectRoi(const ROI_2D_INT& region)
 {
-    m_roi = Intersect(m_roi, region);
+    // The region worked on, as the host image's ROI is.
+    m_roi = Intersect(m_effective, region);
     UpdateRoi();
 }
 
 void cuda_image_dispatcher::UpdateRoi()
 {
-    m_effective = Intersect(m_roi, ROI_2D_INT{0, 0, m_width, m_height});
+    // The host image's region for the same rectangle (sdk/image_conversion_plan.h).
+    m_effective = image_conversion::ClampedRegion(m_roi, m_width, m_height);
+    if (m_effective.width < 0 || m_effective.height < 0)
+        m_effective.width = m_effective.height = 0;
     m_origin = m_buffer ? GetPixelAddress(m_buffer, POINT_2D_INT{m_effective.x, m_effective.y}, m_pitch) : nullptr;
 }
 
