@@ -15,6 +15,7 @@
 #include "qev/IImage.h"
 #include "qev/IImageInitInfo.h"
 #include "qev/IMemoryBuffer.h"
+#include "catalogs/cuda/testing/both_images.h"
 #include "sdk/testing/catalog_kernel.h"
 
 namespace cuda_host_rules_test {
@@ -25,12 +26,10 @@ using namespace Qev::testing;
 // Before the runtime layer chooses its backend, at its first call.
 const bool kSimulated = ::setenv("QEV_CUDA_SIMULATED", "1", 1) == 0;
 
-struct ImageClass {
-    const char* catalog;
-    const char* classID;
-};
-constexpr ImageClass kHost{"base", "image"};
-constexpr ImageClass kCuda{"gpgpu", "cuda_image"};
+using Qev::cuda::testing::Differences;
+using Qev::cuda::testing::ImageClass;
+using Qev::cuda::testing::kCuda;
+using Qev::cuda::testing::kHost;
 constexpr ImageClass kKinds[] = {kHost, kCuda};
 
 std::int32_t Channels(std::int32_t colorModel)
@@ -42,13 +41,7 @@ Held<IDatatype> NewImage(const ImageClass& kind, std::int32_t colorModel, std::i
                          std::int32_t pixelModel = PIXEL_MODEL_8U)
 {
     Held<IDatatype> image(Services().CreateDatatype(kind.catalog, kind.classID));
-    Held<IDatatypeInitInfo> info(Services().CreateDatatypeInitInfo(kind.catalog, kind.classID));
-    auto& fields = dynamic_cast<IBaseImageInitInfo&>(*info.get());
-    fields.SetColorModel(colorModel);
-    fields.SetPixelModel(pixelModel);
-    fields.SetWidth(width);
-    fields.SetHeight(height);
-    image->Init(info.get());
+    Qev::cuda::testing::InitImage(image.get(), kind, colorModel, pixelModel, width, height);
     return image;
 }
 
@@ -84,20 +77,6 @@ void Write(const Held<IDatatype>& image, const std::vector<std::uint8_t>& rows)
     As<IMemoryBuffer>(image).CopyFromBuffer(rows.data(), static_cast<std::uint32_t>(LineBytes(image)));
 }
 
-// How many samples differ, and the first that does.
-std::string Differences(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b)
-{
-    if (a.size() != b.size())
-        return "sizes " + std::to_string(a.size()) + " and " + std::to_string(b.size());
-    std::size_t count = 0, first = 0;
-    for (std::size_t i = a.size(); i-- > 0;)
-        if (a[i] != b[i])
-            ++count, first = i;
-    if (!count)
-        return "";
-    return std::to_string(count) + " samples differ, the first at " + std::to_string(first) + ": " +
-           std::to_string(a[first]) + " and " + std::to_string(b[first]);
-}
 
 class HostAndCuda : public ::testing::Test {
 protected:

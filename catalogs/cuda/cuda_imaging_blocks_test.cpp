@@ -27,6 +27,7 @@
 #include "qev/ISize2D.h"
 #include "qev/IStringDatatypes.h"
 #include "sdk/testing/catalog_kernel.h"
+#include "catalogs/cuda/testing/both_images.h"
 
 namespace cuda_imaging_blocks_test {
 
@@ -40,12 +41,10 @@ const bool kSimulated = ::setenv("QEV_CUDA_SIMULATED", "1", 1) == 0;
 constexpr std::int32_t kWidth = 40;
 constexpr std::int32_t kHeight = 30;
 
-struct ImageClass {
-    const char* catalog;
-    const char* classID;
-};
-constexpr ImageClass kHost{"base", "image"};
-constexpr ImageClass kCuda{"gpgpu", "cuda_image"};
+using Qev::cuda::testing::Differences;
+using Qev::cuda::testing::ImageClass;
+using Qev::cuda::testing::kCuda;
+using Qev::cuda::testing::kHost;
 
 struct Layout {
     std::int32_t colorModel;
@@ -65,13 +64,7 @@ std::vector<std::uint8_t> Pattern(const Layout& layout)
 
 void InitImage(IDatatype* image, const ImageClass& kind, const Layout& layout)
 {
-    Held<IDatatypeInitInfo> info(Services().CreateDatatypeInitInfo(kind.catalog, kind.classID));
-    auto& fields = dynamic_cast<IBaseImageInitInfo&>(*info.get());
-    fields.SetColorModel(layout.colorModel);
-    fields.SetPixelModel(layout.pixelModel);
-    fields.SetWidth(layout.width);
-    fields.SetHeight(layout.height);
-    image->Init(info.get());
+    Qev::cuda::testing::InitImage(image, kind, layout.colorModel, layout.pixelModel, layout.width, layout.height);
 }
 
 // The whole image's samples, rows packed, whatever its region (which stays).
@@ -106,20 +99,6 @@ std::string Text(const ROI_2D_INT& r)
            std::to_string(r.height);
 }
 
-// How many samples differ, and the first that does.
-std::string Differences(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b)
-{
-    if (a.size() != b.size())
-        return "sizes " + std::to_string(a.size()) + " and " + std::to_string(b.size());
-    std::size_t count = 0, first = 0;
-    for (std::size_t i = a.size(); i-- > 0;)
-        if (a[i] != b[i])
-            ++count, first = i;
-    if (!count)
-        return "";
-    return std::to_string(count) + " bytes differ, the first at " + std::to_string(first) + ": " +
-           std::to_string(a[first]) + " and " + std::to_string(b[first]);
-}
 
 // The same for float samples, within 2^-22 (the rounding of a division by
 // 255 done one way or another).
