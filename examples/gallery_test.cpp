@@ -2444,8 +2444,8 @@ std::vector<int> GreyLevelsOf(const std::string& png, int& width, int& height)
 // filters: the Gauss 3 x 3 weights [1 2 1] x [1 2 1] / 16 rounded half to
 // even with a cleared border of one pixel; the median of each 3 x 3 mask,
 // which the image's median keeps two pixels off the right and bottom edges
-// (the rest as the cleared output has it, black); the minimum of each pixel's
-// 3 x 3 cross but on the outer ring.
+// (the rest is the median's input, the Gauss picture); the minimum of each
+// pixel's 3 x 3 cross but on the outer ring.
 TEST(ImagingGallery, RunInQevConsoleTheFilteredPatternIsTheChainOfTheThreeFilters)
 {
     const TestFolder folder;
@@ -2462,7 +2462,7 @@ TEST(ImagingGallery, RunInQevConsoleTheFilteredPatternIsTheChainOfTheThreeFilter
     const auto at = [&](const std::vector<int>& image, int x, int y) { return image[static_cast<std::size_t>(y) * w + x]; };
     // The pattern is no flat picture.
     EXPECT_GT(*std::max_element(in.begin(), in.end()) - *std::min_element(in.begin(), in.end()), 200);
-    std::vector<int> gauss(in.size(), 0), median(in.size(), 0), eroded;
+    std::vector<int> gauss(in.size(), 0), median, eroded;
     for (int y = 1; y < h - 1; ++y)
         for (int x = 1; x < w - 1; ++x) {
             int sum = 0;
@@ -2471,6 +2471,7 @@ TEST(ImagingGallery, RunInQevConsoleTheFilteredPatternIsTheChainOfTheThreeFilter
                     sum += (2 - std::abs(i)) * (2 - std::abs(j)) * at(in, x + i, y + j);
             gauss[static_cast<std::size_t>(y) * w + x] = static_cast<int>(std::nearbyint(sum / 16.0));
         }
+    median = gauss;
     for (int y = 1; y < h - 2; ++y)
         for (int x = 1; x < w - 2; ++x) {
             std::vector<int> mask;

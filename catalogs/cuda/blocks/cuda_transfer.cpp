@@ -1,5 +1,10 @@
 #include "catalogs/cuda/blocks/cuda_transfer.h"
 
+#include <string>
+
+#include "sdk/color_models.h"
+#include "sdk/shared_parameters.h"
+
 #include <algorithm>
 #include <exception>
 
@@ -77,7 +82,15 @@ bool CCudaTransferBlock::OnInit()
         // A host image takes one Init: the output left from an earlier run
         // lets its content go first.
         CheckCastResult(output)->Done();
-        output->Init(upload ? m_cudaInfo.get() : m_hostInfo.get());
+        try {
+            output->Init(upload ? m_cudaInfo.get() : m_hostInfo.get());
+        } catch (const IException& e) {
+            // What the output image refused (a colour or pixel model the
+            // CUDA image does not hold) is said as a refusal of the input's
+            // image.
+            NotifyError("The image of %s is refused: %s", InputImageText().c_str(), e.GetDescription());
+            return false;
+        }
         // One spare image of each kind, CUDA first; a pool that kept images
         // keeps their number.
         ReturnToPool(false, TakeFromPool(false));
@@ -87,6 +100,20 @@ bool CCudaTransferBlock::OnInit()
         return false;
     }
     return true;
+}
+
+std::string CCudaTransferBlock::InputImageText()
+{
+    std::string text = std::string("the input ") + m_inputID;
+    try {
+        auto* input = GetInputDatatype<IDatatype>(m_inputID);
+        const auto* layout = input ? dynamic_cast<IBaseImageInitInfo*>(input->GetInitInfo()) : nullptr;
+        if (layout)
+            text += " (" + std::to_string(layout->GetWidth()) + " x " + std::to_string(layout->GetHeight()) + ", " +
+                    ColorModelName(layout->GetColorModel()) + ", " + PixelModelName(layout->GetPixelModel()) + ")";
+    } catch (const IException&) {
+    }
+    return text;
 }
 
 counted<IDatatype> CCudaTransferBlock::Collect(std::int32_t length)

@@ -485,6 +485,24 @@ TEST(CudaTransfer, ADeviceIndexTheDeviceHasNoProcessorForFailsInit)
     EXPECT_EQ(block.GetInt("device_index"), 0);
 }
 
+// An image the CUDA image cannot hold (YUV, 16 bits) is refused at Init in
+// words that say so, with the image it is, not as an unhandled exception.
+TEST(CudaTransfer, AnImageTheCudaImageCannotHoldIsRefusedInWords)
+{
+    for (const auto& [colour, pixel] : {std::pair{COLOR_MODEL_YUV, PIXEL_MODEL_8U}, std::pair{COLOR_MODEL_BGR, PIXEL_MODEL_16U}}) {
+        SCOPED_TRACE(std::to_string(colour) + " " + std::to_string(pixel));
+        DrivenBlock block("host_to_cuda_device", "gpgpu");
+        kUpload.Feed(block, 16, 8, colour, pixel);
+        EXPECT_FALSE(block.Start());
+        const std::string all = ::testing::PrintToString(block.messages);
+        EXPECT_NE(all.find("The image of the input"), std::string::npos) << all;
+        EXPECT_NE(all.find("16 x 8"), std::string::npos) << all;
+        EXPECT_NE(all.find("is refused: "), std::string::npos) << all;
+        EXPECT_EQ(all.find("unhandled exception"), std::string::npos) << all;
+        block.Finish();
+    }
+}
+
 // ---- Failures and Done -------------------------------------------------------------
 
 bool Mentions(const std::vector<std::string>& messages, const std::string& text)
