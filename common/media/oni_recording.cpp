@@ -268,6 +268,14 @@ std::uint32_t OniRecordingCounts::Frames(std::uint32_t node) const
     return found == m_nodes.end() ? 0 : found->second.frames;
 }
 
+std::uint64_t OniRecordingCounts::AllFrames() const
+{
+    std::uint64_t frames = 0;
+    for (const auto& [id, node] : m_nodes)
+        frames += node.frames;
+    return frames;
+}
+
 bool OniRecordingCounts::Update()
 {
     const int fd = ::open(m_path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);

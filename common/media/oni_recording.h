@@ -59,8 +59,12 @@ public:
     // False when the file cannot be read or written, or holds what is no
     // recording (the counts are then left as they are).
     bool Update();
-    // Frames of the node counted so far (0 for a node without any).
+    // Frames of the node counted so far (0 for a node without any), and of
+    // every node.
     std::uint32_t Frames(std::uint32_t node) const;
+    std::uint64_t AllFrames() const;
+    // The file's length at the last Update (-1 before the first).
+    std::int64_t Size() const { return m_size; }
     // Whether the file stayed as it was between the last two Updates.
     bool Unchanged() const { return m_unchanged; }
     // Cuts the file after its last whole record (what a refused write left

@@ -123,10 +123,11 @@ TEST(LibSvmSave, AppendKeepsEveryMatrixAndOverwriteTheLatestAlone)
     }
     // Overwrite: a 5-row matrix, then a 2-row one of the same columns in a
     // second run (the rows of an input fixed at Init), the file opened anew.
+    // What the file held stays until a first matrix is whole.
     Writer overwrite(1);
     std::ofstream(overwrite.path) << "old content\n";
     ASSERT_TRUE(overwrite.Start(5, 3));
-    EXPECT_EQ(overwrite.Text(), "");
+    EXPECT_EQ(overwrite.Text(), "old content\n");
     ASSERT_TRUE(overwrite.Write(five));
     EXPECT_EQ(overwrite.Text(), "1 1:1 \n2 2:2 \n1 1:3 2:3 \n2 1:4 \n1 1:5 2:5 \n");
     ASSERT_TRUE(overwrite.Write({{2, 7, 0}, {1, 0, 8}, {2, 0, 0}, {1, 0, 0}, {2, 0, 0}}));
