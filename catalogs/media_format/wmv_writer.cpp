@@ -338,9 +338,14 @@ void CWMVWriterImpl::OpenFile()
                                 std::to_string(first + i) + "|" + m_genericDescriptors[i]);
     try {
         m_writer->open(tags);
-    } catch (...) {
-        m_file.Discard();
-        throw;
+    } catch (const IException& e) {
+        // Told with the file (a full disk); a file the container could not
+        // begin replaces nothing.
+        m_file.Fail(e.GetDescription());
+        const std::string failure = m_file.Failure();
+        m_file.Finish();
+        TellNotice();
+        throw CLogicExceptionImpl("%s", failure.c_str());
     }
     m_open = true;
     m_nothingWritten = true;

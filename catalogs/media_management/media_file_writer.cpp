@@ -674,7 +674,20 @@ void CMediaFileWriter::OpenWriter(const std::string& path)
     tags.set_track(StringOf("track"));
     tags.set_genre(StringOf("genre"));
     tags.set_year(StringOf("year"));
-    writer->open(tags);
+    try {
+        writer->open(tags);
+    } catch (const IException& e) {
+        // A file the container could not begin (a full disk) holds nothing
+        // of a recording: it replaces nothing, and is told with its name.
+        if (!recording->file.IsOpen())
+            throw;
+        recording->file.Fail(e.GetDescription());
+        const std::string failure = recording->file.Failure();
+        recording->file.Finish();
+        if (const std::string notice = recording->file.TakeNotice(); !notice.empty())
+            NotifyWarning("%s.\n", notice.c_str());
+        throw CLogicExceptionImpl("%s", failure.c_str());
+    }
     std::lock_guard lock(m_poolLock);
     recording->number = ++m_recordings;
     m_writer = std::move(recording);

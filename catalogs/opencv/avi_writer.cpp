@@ -83,8 +83,11 @@ public:
         writer->set_recording_file(&m_file);
         try {
             writer->open(ffmpeg::media_writer_metadata{});
-        } catch (const IException&) {
-            m_file.Discard();
+        } catch (const IException& e) {
+            // Told with the file (a full disk); a file the container could
+            // not begin replaces nothing.
+            m_file.Fail(e.GetDescription());
+            m_file.Finish();
             return false;
         }
         m_writer = std::move(writer);
@@ -273,7 +276,13 @@ void CWriteFrame::OpenVideoWriter(bool atInit)
     switch (OpenFrameWriter(*m_writer, m_fileName->GetValue(), code, m_fps->GetValue(), m_size, CV_MAT_CN(m_type),
                             atInit)) {
     case OpenOutcome::kNotFourCharacters: NotifyError("%s", kNotFourCharacters); return;
-    case OpenOutcome::kFailed: NotifyError("%s", kWriterFailed); break;
+    case OpenOutcome::kFailed:
+        NotifyError("%s", kWriterFailed);
+        if (const std::string reason = m_writer->TakeReport(); !reason.empty())
+            NotifyError("%s\n", reason.c_str());
+        if (const std::string notice = m_writer->TakeNotice(); !notice.empty())
+            NotifyWarning("%s.\n", notice.c_str());
+        break;
     case OpenOutcome::kOpened:
         m_open = true;
         if (const std::string notice = m_writer->TakeNotice(); !notice.empty())

@@ -621,8 +621,10 @@ void CKinectExtractorOpenNI2::KeepRecordingCounts()
     const bool grew = m_recordingCounts.Size() != m_checkpointSize;
     m_checkpointSize = m_recordingCounts.Size();
     if (m_recorderRunning && !grew && !m_recordingFile->Failed()) {
+        // Why, before the cut gives room back.
+        const std::string refusal = m_recordingCounts.Refusal();
         m_recordingCounts.CutToWhole();
-        m_recordingFile->Fail(m_recordingCounts.Refusal());
+        m_recordingFile->Fail(refusal);
         NotifyError("OpenNiExtractor2.0 %s:\nDevice %d Error: %s\n", CurrentTimeText().c_str(), m_selectedDevice + 1,
                     m_recordingFile->TakeReport().c_str());
     }

@@ -169,16 +169,32 @@ std::string Put(std::uint64_t value, int bytes, bool big)
     return text;
 }
 
-// The sizes of a file of `length` bytes in a container whose muxer puts them
-// in only at its end, read from its first bytes: RIFF WAVE (the RIFF and the
-// data size), Sony Wave64 (its RIFF and data sizes of 64 bits, each counting
-// its own header), AIFF (the FORM size, the sample frames of the COMM chunk
-// and the SSND size) and CAF (the data chunk's size). None where the layout
-// is not found whole in those bytes or a size would not fit its field.
+// The sizes of a file of `length` bytes (`samples` sample frames of sound)
+// in a container whose muxer puts them in only at its end, read from its
+// first bytes: RIFF WAVE (the RIFF and the data size), Sony Wave64 (its RIFF
+// and data sizes of 64 bits, each counting its own header), AIFF (the FORM
+// size, the sample frames of the COMM chunk and the SSND size), CAF (the
+// data chunk's size) and FLAC (STREAMINFO's total samples). None where the
+// layout is not found whole in those bytes or a size would not fit its
+// field.
 std::vector<SizeField> ContainerSizes(const std::string& name, const unsigned char* head, std::int64_t got,
-                                      std::int64_t length)
+                                      std::int64_t length, std::int64_t samples)
 {
     std::vector<SizeField> fields;
+    if (name == "flac") {
+        // STREAMINFO's total samples: the low 36 bits of its fifth to
+        // twelfth bytes after the rate.
+        constexpr std::int64_t kTotalAt = 21;
+        if (got >= kTotalAt + 5 && std::memcmp(head, "fLaC", 4) == 0 && (head[4] & 0x7F) == 0 && samples >= 0 &&
+            samples < (std::int64_t{1} << 36)) {
+            std::string bytes(5, '\0');
+            bytes[0] = static_cast<char>((head[kTotalAt] & 0xF0) | ((samples >> 32) & 0x0F));
+            const std::string low = Put(static_cast<std::uint64_t>(samples) & 0xFFFFFFFFu, 4, true);
+            std::copy(low.begin(), low.end(), bytes.begin() + 1);
+            fields.push_back({kTotalAt, bytes});
+        }
+        return fields;
+    }
     if (name == "wav") {
         std::int64_t at = static_cast<std::int64_t>(qev::wave::kPreambleBytes);
         while (at + 8 <= got && std::memcmp(head + at, "data", 4) != 0)
@@ -229,6 +245,8 @@ std::vector<SizeField> ContainerSizes(const std::string& name, const unsigned ch
             fields.push_back({at + 4, Put(static_cast<std::uint64_t>(length - at - 8), 4, true)});
             if (frameBytes > 0 && frameCountAt > 0)
                 fields.push_back({frameCountAt, Put(static_cast<std::uint64_t>((length - at - 16) / frameBytes), 4, true)});
+            else if (frameCountAt > 0 && samples >= 0 && samples <= 0xFFFFFFFFLL)
+                fields.push_back({frameCountAt, Put(static_cast<std::uint64_t>(samples), 4, true)});
         }
     } else if (name == "caf") {
         constexpr std::int64_t kChunkHeader = 12;  // the type and a size of 64 bits
@@ -255,10 +273,10 @@ const std::vector<ContainerSurvival>& SurvivingContainers()
         {"matroska", Survival::Clusters},  {"webm", Survival::Clusters},
         {"mp4", Survival::Fragments},      {"mov", Survival::Fragments},
         {"ipod", Survival::Fragments},     {"au", Survival::AsWritten},
-        {"flac", Survival::AsWritten},     {"avi", Survival::AsWritten},
+        {"flac", Survival::Sizes},         {"avi", Survival::AsWritten},
         {"nut", Survival::AsWritten},      {"mpegts", Survival::AsWritten},
         {"adts", Survival::AsWritten},     {"mp3", Survival::AsWritten},
-        {"ogg", Survival::AsWritten},      {"asf", Survival::AsWritten},
+        {"ogg", Survival::Clusters},       {"asf", Survival::AsWritten},
     };
     return table;
 }
@@ -397,11 +415,14 @@ void ffmpeg_media_writer::open(const media_writer_metadata& tags)
                         0);
             av_dict_set(&options, "frag_duration", std::to_string(kCheckpointMicroseconds).c_str(), 0);
         }
-        // A Matroska cluster is held in memory until it ends (5 s by default).
+        // A Matroska cluster is held in memory until it ends (5 s by
+        // default), an Ogg page until it is full or a second long.
         if (m_survival == Survival::Clusters && av_opt_find(m_format->priv_data, "cluster_time_limit", nullptr, 0, 0))
             av_dict_set(&options, "cluster_time_limit",
                         std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(kCheckpoint).count()).c_str(),
                         0);
+        if (m_survival == Survival::Clusters && av_opt_find(m_format->priv_data, "page_duration", nullptr, 0, 0))
+            av_dict_set(&options, "page_duration", std::to_string(kCheckpointMicroseconds).c_str(), 0);
         // A header the muxer refuses leaves nothing to write into.
         const int header = avformat_write_header(m_format, &options);
         av_dict_free(&options);
@@ -410,7 +431,6 @@ void ffmpeg_media_writer::open(const media_writer_metadata& tags)
         if (m_format->pb && m_format->pb->error < 0)
             Fail("Unable to open file", m_format->pb->error);
         m_wholeBytes = m_format->pb ? avio_tell(m_format->pb) : -1;
-        m_lastSizes = std::chrono::steady_clock::now();
     } catch (...) {
         release();
         throw;
@@ -562,7 +582,8 @@ void ffmpeg_media_writer::open_file()
     // The file's own buffer, larger than what one frame's packets come to:
     // each frame reaches the file in one write, so that the file ends on a
     // whole packet of its container whenever it is read or the process dies.
-    m_fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // Read as well: the sizes put in follow the header's chunks.
+    m_fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (m_fd < 0)
         Fail("Unable to open file", AVERROR(errno));
     auto* buffer = static_cast<unsigned char*>(av_malloc(kFileBufferBytes));
@@ -609,8 +630,10 @@ void ffmpeg_media_writer::encode(AVCodecContext* codec, AVStream* stream, AVFram
             m_packet->duration = 1;
         av_packet_rescale_ts(m_packet, codec->time_base, stream->time_base);
         m_packet->stream_index = stream->index;
-        if (stream == m_audioStream)
+        if (stream == m_audioStream) {
             m_packet->flags |= AV_PKT_FLAG_KEY;
+            m_samplesMuxed += av_rescale_q(m_packet->duration, stream->time_base, AVRational{1, codec->sample_rate});
+        }
         result = av_interleaved_write_frame(m_format, m_packet);
         av_packet_unref(m_packet);
         if (result < 0 || (m_format->pb && m_format->pb->error < 0))
@@ -623,13 +646,13 @@ void ffmpeg_media_writer::encode(AVCodecContext* codec, AVStream* stream, AVFram
             const std::int64_t at = avio_tell(m_format->pb);
             if (at > m_wholeBytes) {
                 m_wholeBytes = at;
+                m_samplesAtWhole = m_samplesMuxed;
                 MarkWholeInFile();
+                // The sizes follow every packet: a reader of Wave64 refuses
+                // a file that holds more than they say.
+                if (m_survival == Survival::Sizes)
+                    PutSizes(m_wholeBytes, m_samplesAtWhole);
             }
-        }
-        if (m_survival == Survival::Sizes && std::chrono::steady_clock::now() - m_lastSizes >= kCheckpoint) {
-            m_lastSizes = std::chrono::steady_clock::now();
-            avio_flush(m_format->pb);
-            PutSizes(avio_tell(m_format->pb));
         }
     }
 }
@@ -641,28 +664,37 @@ void ffmpeg_media_writer::MarkWholeInFile()
         m_recording->MarkWhole();
 }
 
-void ffmpeg_media_writer::PutSizes(std::int64_t length)
+void ffmpeg_media_writer::PutSizes(std::int64_t length, std::int64_t samples)
 {
-    const std::string path = NarrowPath(m_filename);
-    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    // The file's own descriptor while it is open, else its name.
+    const int fd = m_fd >= 0 ? m_fd : ::open(NarrowPath(m_filename).c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0)
         return;
-    unsigned char header[4096];
-    const ssize_t got = ::pread(fd, header, sizeof header, 0);
-    // A size that cannot be put in (the file gone meanwhile) leaves the
-    // earlier one, which counts less than the file holds.
-    if (got > 0)
-        for (const SizeField& field : ContainerSizes(m_format->oformat->name, header, got, length))
+    // The header, read once: the chunks before the sizes do not change.
+    if (m_sizesHeader.empty()) {
+        unsigned char header[4096];
+        const ssize_t got = ::pread(fd, header, sizeof header, 0);
+        if (got > 0)
+            m_sizesHeader.assign(header, header + got);
+    }
+    // A size that cannot be put in leaves the earlier one, which counts less
+    // than the file holds.
+    if (!m_sizesHeader.empty())
+        for (const SizeField& field : ContainerSizes(m_format->oformat->name, m_sizesHeader.data(),
+                                                     static_cast<std::int64_t>(m_sizesHeader.size()), length, samples))
             [[maybe_unused]] const ssize_t put =
                 ::pwrite(fd, field.bytes.data(), field.bytes.size(), static_cast<off_t>(field.offset));
-    ::close(fd);
+    if (fd != m_fd)
+        ::close(fd);
 }
 
 void ffmpeg_media_writer::FailWriting(const char* text, int code)
 {
     // Cut when the file is closed, whatever the muxer's end still writes.
-    if (m_cutBack < 0)
+    if (m_cutBack < 0) {
         m_cutBack = m_wholeBytes;
+        m_samplesAtCut = m_samplesAtWhole;
+    }
     Fail(text, code);
 }
 
@@ -825,7 +857,7 @@ void ffmpeg_media_writer::release() noexcept
         }
         // The sizes those of what stayed.
         if (m_survival == Survival::Sizes && m_format && m_format->oformat)
-            PutSizes(m_cutBack);
+            PutSizes(m_cutBack, m_samplesAtCut);
     }
     m_cutBack = -1;
     avformat_free_context(m_format);

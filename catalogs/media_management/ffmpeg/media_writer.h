@@ -61,8 +61,8 @@ public:
 // How a recording in a container reads when the process that writes it dies,
 // or its disk fills, before its end, and what the writer does for it.
 enum class Survival {
-    Sizes,       // its sizes (RIFF, Wave64, AIFF, CAF) put in at every checkpoint
-    Clusters,    // Matroska: clusters of at most a checkpoint
+    Sizes,       // its sizes (RIFF, Wave64, AIFF, CAF, FLAC) put in with every packet
+    Clusters,    // Matroska's clusters, Ogg's pages: of at most a checkpoint
     Fragments,   // the MP4 family: fragments of at most a checkpoint
     AsWritten,   // it needs no size nor index: it reads to its last packet
     WholeAtEnd,  // it reads only once closed
@@ -158,7 +158,7 @@ private:
     [[noreturn]] void FailWriting(const char* text, int code);
     // The sizes of a container that its muxer writes only at the end (RIFF,
     // Wave64, AIFF, CAF), put in the file as it stands up to `length`.
-    void PutSizes(std::int64_t length);
+    void PutSizes(std::int64_t length, std::int64_t samples);
     // A packet more in the file: the recording told.
     void MarkWholeInFile();
     void require_opened(const char* operation) const;
@@ -187,7 +187,10 @@ private:
     std::int64_t m_wholeBytes = -1;
     std::int64_t m_cutBack = -1;
     Survival m_survival = Survival::WholeAtEnd;
-    std::chrono::steady_clock::time_point m_lastSizes{};
+    std::vector<unsigned char> m_sizesHeader;  // the file's first bytes
+    std::int64_t m_samplesMuxed = 0;    // sample frames handed to the muxer
+    std::int64_t m_samplesAtWhole = 0;  // of them, those in the file
+    std::int64_t m_samplesAtCut = 0;
     tqc::RecordingFile* m_recording = nullptr;
     bool m_unmarkedPackets = false;  // packets muxed since the file last grew
     std::wstring m_filename;
