@@ -70,6 +70,10 @@ public:
     // Cuts the file after its last whole record (what a refused write left
     // past it is no part of the recording).
     bool CutToWhole();
+    // Cuts it so and ends the recording there with the end record a library
+    // writes at its close, for a recording whose library will not (a player
+    // reads it to its end then).
+    bool EndAfterLastWhole();
     // Why the system refuses to make the file longer, as far as it can be
     // told from outside the writer: the process's file-size limit reached
     // ("File too large"), a full file system ("No space left on device"),
