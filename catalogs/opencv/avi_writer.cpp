@@ -71,8 +71,10 @@ public:
             return false;
         // A folder, a FIFO, a device: not a video file.
         m_file.SetOwner(m_ownerId, m_ownerName);
-        if (!m_file.Prepare(path, true))
+        if (!m_file.Prepare(path, true)) {
+            m_file.TakeReport();  // a folder, a FIFO: the block's own text says it
             return false;
+        }
         auto writer = std::make_unique<ffmpeg::ffmpeg_media_writer>();
         writer->set_file_format(kContainer);
         writer->set_video_codec(codec);
@@ -84,10 +86,15 @@ public:
         try {
             writer->open(ffmpeg::media_writer_metadata{});
         } catch (const IException& e) {
-            // Told with the file (a full disk); a file the container could
-            // not begin replaces nothing.
-            m_file.Fail(e.GetDescription());
-            m_file.Finish();
+            // A file that refused the start (a full disk) is told with its
+            // name, and replaces nothing; an encoder's refusal is the
+            // block's own text.
+            if (writer->file_refused()) {
+                m_file.Fail(e.GetDescription());
+                m_file.Finish();
+            } else {
+                m_file.Discard();
+            }
             return false;
         }
         m_writer = std::move(writer);

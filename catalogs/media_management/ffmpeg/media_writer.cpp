@@ -426,10 +426,11 @@ void ffmpeg_media_writer::open(const media_writer_metadata& tags)
         // A header the muxer refuses leaves nothing to write into.
         const int header = avformat_write_header(m_format, &options);
         av_dict_free(&options);
-        if (header < 0)
-            Fail("Unable to open file", header);
-        if (m_format->pb && m_format->pb->error < 0)
-            Fail("Unable to open file", m_format->pb->error);
+        if (header < 0 || (m_format->pb && m_format->pb->error < 0)) {
+            // The file, not the encoders, refused the start.
+            m_fileRefused = m_format->pb && m_format->pb->error < 0;
+            Fail("Unable to open file", header < 0 ? header : m_format->pb->error);
+        }
         m_wholeBytes = m_format->pb ? avio_tell(m_format->pb) : -1;
     } catch (...) {
         release();
@@ -690,6 +691,7 @@ void ffmpeg_media_writer::PutSizes(std::int64_t length, std::int64_t samples)
 
 void ffmpeg_media_writer::FailWriting(const char* text, int code)
 {
+    m_fileRefused = true;
     // Cut when the file is closed, whatever the muxer's end still writes.
     if (m_cutBack < 0) {
         m_cutBack = m_wholeBytes;

@@ -133,6 +133,9 @@ public:
     void close();
 
     bool is_opened() const { return m_opened; }
+    // Whether a failure was the file's refusing a write (a full disk, the
+    // file-size limit), not the encoders' or the container's.
+    bool file_refused() const { return m_fileRefused; }
     // Samples per channel of one encoded audio frame (0 before open).
     int audio_frame_size() const { return m_audioFrameSize; }
     // Samples per channel waiting for a whole frame.
@@ -193,6 +196,7 @@ private:
     std::int64_t m_samplesAtCut = 0;
     tqc::RecordingFile* m_recording = nullptr;
     bool m_unmarkedPackets = false;  // packets muxed since the file last grew
+    bool m_fileRefused = false;
     std::wstring m_filename;
     int m_fd = -1;  // the file, written through the container's buffer
 
