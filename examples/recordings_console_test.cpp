@@ -824,6 +824,31 @@ TEST(SinusoidalRecording, KilledTwoSecondsInItPlaysInRtSynWithItsFirstSecond)
     synthesiser.Finish();
 }
 
+// The gallery's media writer example (an MP4 of sound and of a picture that
+// stops changing after 2.1 s, when its counter reaches 255) killed 12 s into
+// its recording: at least 11 s of sound read back (the paused picture held
+// the sound back until the end: killed at 12 s the file held 2.07 s).
+TEST(MediaWriterExample, KilledTwelveSecondsInItHoldsAtLeastElevenSecondsOfSound)
+{
+    const TestFolder folder;
+    std::string patch = ReadAll(std::string(QEV_EXAMPLES) + "/media_writer_demo.qevx");
+    const std::string named = "<Value>media_writer_demo.mp4</Value>";
+    const std::size_t at = patch.find(named);
+    ASSERT_NE(at, std::string::npos);
+    const std::string path = folder / "media_writer_demo.mp4";
+    patch.replace(at, named.size(), "<Value>" + path + "</Value>");
+    const std::string patchPath = folder.Write("media_writer_demo.qevx", patch);
+    auto console = RunConsole(patchPath, folder);
+    ASSERT_TRUE(console->Started());
+    ASSERT_TRUE(TakeBegun({path})) << KernelLogEnd();
+    std::this_thread::sleep_for(12s);
+    console->Signal(SIGKILL);
+    console->Wait();
+    const double seconds = MediaSeconds(path, folder);
+    EXPECT_GE(seconds, 11.0);
+    EXPECT_LE(seconds, 12.5);
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryStreamWriter, Recording, ::testing::Range<std::size_t>(0, Writers().size()),
                          [](const ::testing::TestParamInfo<std::size_t>& info) {
                              return std::string(Writers().at(info.param).name);
