@@ -702,6 +702,35 @@ TEST_P(Recording, AnEarlierCrashedTakeIsKeptAsideByTheNext)
     EXPECT_EQ(Beside(folder.Path(), writer.file), std::filesystem::path(kept).filename().string() + " ");
 }
 
+// Two patches of one console whose writers are given one name: the second
+// is refused at its Init naming the first (its take replaced the first's
+// at its end without a word); the run does not begin (a patch that fails
+// its Init ends it), and the file of the name is as it was.
+TEST_P(Recording, ASecondWriterOfTheNameIsRefusedAtItsInitNamingTheFirst)
+{
+    const Writer& writer = Param();
+    if (writer.container)
+        GTEST_SKIP() << writer.name << ": the media file writer is tried in its own case";
+    const TestFolder folder;
+    const std::string path = folder.Write(writer.file, "an earlier take");
+    const std::string first = WritePatch(writer, path, folder);
+    const std::string second = folder / "second.qevx";
+    std::filesystem::copy_file(first, second);
+    std::vector<std::string> command = {QEV_CONSOLE,     first, second, "--nowindow", "--kernel=" + ConsoleKernelLibrary(),
+                                        "--console-log"};
+    TestProcess console(command, folder / "console.out", folder / "console.err");
+    ASSERT_TRUE(console.Started());
+    const auto until = std::chrono::steady_clock::now() + 30s;
+    while (!console.HasEnded() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(50ms);
+    console.Signal(SIGTERM);
+    console.Wait();
+    const std::string said = ReadAll(folder / "console.out");
+    EXPECT_NE(said.find("\"" + path + "\" is recorded by \"recorder\" already"), std::string::npos) << said;
+    EXPECT_EQ(ReadAll(path), "an earlier take");
+    EXPECT_EQ(Beside(folder.Path(), writer.file), "");
+}
+
 // Until the console's output tells the refusal of the writes of `path`
 // with the reason, 20 s at the most (the take's first 2.5 s or so fit).
 bool RefusalTold(const Writer& writer, const TestFolder& folder, const std::string& path, const char* reason)
