@@ -189,6 +189,49 @@ Frames Played(const std::string& path, bool ended = true)
     return frames;
 }
 
+// The extractor recording what it captures into `captured`, on the
+// recording played as its sensor, read once through at its recorded pace
+// (20 frames in 0.63 s): the frames it took; `during` sees the block before
+// its end.
+Frames Capture(const std::string& source, const std::string& captured,
+               const std::function<void(DrivenBlock&)>& during = nullptr)
+{
+    ::setenv(kVariable, source.c_str(), 1);
+    Frames taken;
+    DrivenBlock block("OpenNIExtractor", kCatalog);
+    EXPECT_EQ(block.GetInt("Kinect_ID"), 1);
+    EXPECT_TRUE(block.SetInt("Skeleton_Type", 0));
+    EXPECT_TRUE(block.SetBool("RecordCapturedStreams", true));
+    EXPECT_TRUE(block.SetString("Record_Path", captured));
+    if (!block.Start()) {
+        ADD_FAILURE() << ::testing::PrintToString(block.Messages());
+        return taken;
+    }
+    SetRunning(block, true);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while ((taken.depth.empty() || taken.depth.back() < kFrames - 1) && std::chrono::steady_clock::now() < end) {
+        EXPECT_TRUE(block.Execute());
+        Take(block, "Map_1", "Image_1", 1, &taken);
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    }
+    if (during)
+        during(block);
+    SetRunning(block, false);
+    block.Finish();
+    return taken;
+}
+
+// A patch of the extractor recording into `captured`, saved to `path`.
+void SaveRecordingPatch(const std::string& path, const std::string& captured)
+{
+    RunningPatch patch;
+    IBlock* sensor = patch.Add(kCatalog, "OpenNIExtractor", "sensor");
+    ASSERT_TRUE(SetInt(sensor, "Skeleton_Type", 0));
+    ASSERT_TRUE(SetBool(sensor, "RecordCapturedStreams", true));
+    ASSERT_TRUE(SetString(sensor, "Record_Path", captured));
+    patch.Patch().SavePatch(path.c_str(), "base", "qevx");
+}
+
 TEST(OpenNIDeviceRecording, TheExtractorOutputsTheRecordedFramesAndRecordsThemForThePlayer)
 {
 #if defined(__SANITIZE_ADDRESS__)
@@ -196,26 +239,7 @@ TEST(OpenNIDeviceRecording, TheExtractorOutputsTheRecordedFramesAndRecordsThemFo
 #endif
     WithRecording(kFrames, [](const tqc::testing::TestFolder& folder, const std::string& source) {
         const std::string captured = folder / "captured.oni";
-        ::setenv(kVariable, source.c_str(), 1);
-        Frames taken;
-        {
-            DrivenBlock block("OpenNIExtractor", kCatalog);
-            EXPECT_EQ(block.GetInt("Kinect_ID"), 1);
-            ASSERT_TRUE(block.SetInt("Skeleton_Type", 0));
-            ASSERT_TRUE(block.SetBool("RecordCapturedStreams", true));
-            ASSERT_TRUE(block.SetString("Record_Path", captured));
-            ASSERT_TRUE(block.Start()) << ::testing::PrintToString(block.Messages());
-            SetRunning(block, true);
-            // Read once through at its recorded pace: 20 frames in 0.63 s.
-            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-            while ((taken.depth.empty() || taken.depth.back() < kFrames - 1) && std::chrono::steady_clock::now() < end) {
-                ASSERT_TRUE(block.Execute());
-                Take(block, "Map_1", "Image_1", 1, &taken);
-                std::this_thread::sleep_for(std::chrono::milliseconds(3));
-            }
-            SetRunning(block, false);
-            block.Finish();
-        }
+        const Frames taken = Capture(source, captured);
         ASSERT_FALSE(taken.depth.empty());
         EXPECT_EQ(taken.depth.back(), kFrames - 1);
         EXPECT_TRUE(StrictlyRising(taken.depth)) << ::testing::PrintToString(taken.depth);
@@ -243,14 +267,7 @@ TEST(OpenNIDeviceRecording, TheConsoleHostRecordsTheRecordingPlayedAsItsSensor)
     WithRecording(kFrames, [](const tqc::testing::TestFolder& folder, const std::string& source) {
         const std::string captured = folder / "captured.oni";
         const std::string patchPath = folder / "openni1_recording.qevx";
-        {
-            RunningPatch patch;
-            IBlock* sensor = patch.Add(kCatalog, "OpenNIExtractor", "sensor");
-            ASSERT_TRUE(SetInt(sensor, "Skeleton_Type", 0));
-            ASSERT_TRUE(SetBool(sensor, "RecordCapturedStreams", true));
-            ASSERT_TRUE(SetString(sensor, "Record_Path", captured));
-            patch.Patch().SavePatch(patchPath.c_str(), "base", "qevx");
-        }
+        SaveRecordingPatch(patchPath, captured);
         // The console's runs choose the sensor; this process keeps its own.
         ::setenv(kVariable, source.c_str(), 1);
         ExpectRunsInConsole(QEV_CONSOLE, patchPath, folder, {}, 2.0);
@@ -283,26 +300,10 @@ TEST(OpenNIDeviceRecording, ADiskThatFillsEndsTheRecordingToldAndWholeToItsLastF
             return;
         }
         const std::string captured = disk / "captured.oni";
-        ::setenv(kVariable, source.c_str(), 1);
-        Frames taken;
-        {
-            DrivenBlock block("OpenNIExtractor", kCatalog);
-            ASSERT_TRUE(block.SetInt("Skeleton_Type", 0));
-            ASSERT_TRUE(block.SetBool("RecordCapturedStreams", true));
-            ASSERT_TRUE(block.SetString("Record_Path", captured));
-            ASSERT_TRUE(block.Start()) << ::testing::PrintToString(block.Messages());
-            SetRunning(block, true);
-            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-            while ((taken.depth.empty() || taken.depth.back() < kFrames - 1) && std::chrono::steady_clock::now() < end) {
-                block.Execute();
-                Take(block, "Map_1", "Image_1", 1, &taken);
-                std::this_thread::sleep_for(std::chrono::milliseconds(3));
-            }
-            SetRunning(block, false);
-            block.Finish();
+        Capture(source, captured, [&](DrivenBlock& block) {
             EXPECT_TRUE(Heard(block, "No space left on device")) << ::testing::PrintToString(block.Messages());
             EXPECT_TRUE(Heard(block, captured)) << ::testing::PrintToString(block.Messages());
-        }
+        });
         const Frames played = Played(captured);
         ASSERT_FALSE(played.depth.empty());
         EXPECT_LT(played.depth.size(), static_cast<std::size_t>(kFrames));
@@ -322,29 +323,13 @@ TEST(OpenNIDeviceRecording, ATakeOverAnEarlierRecordingIsWrittenBesideItAndRepla
 #endif
     WithRecording(kFrames, [](const tqc::testing::TestFolder& folder, const std::string& source) {
         const std::string captured = folder.Write("captured.oni", "an earlier recording");
-        ::setenv(kVariable, source.c_str(), 1);
-        Frames taken;
-        {
-            DrivenBlock block("OpenNIExtractor", kCatalog);
-            ASSERT_TRUE(block.SetInt("Skeleton_Type", 0));
-            ASSERT_TRUE(block.SetBool("RecordCapturedStreams", true));
-            ASSERT_TRUE(block.SetString("Record_Path", captured));
-            ASSERT_TRUE(block.Start()) << ::testing::PrintToString(block.Messages());
-            SetRunning(block, true);
-            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-            while ((taken.depth.empty() || taken.depth.back() < kFrames - 1) && std::chrono::steady_clock::now() < end) {
-                ASSERT_TRUE(block.Execute());
-                Take(block, "Map_1", "Image_1", 1, &taken);
-                std::this_thread::sleep_for(std::chrono::milliseconds(3));
-            }
+        const Frames taken = Capture(source, captured, [&](DrivenBlock&) {
             std::ifstream earlier(captured, std::ios::binary);
             EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(earlier), {}) == "an earlier recording")
                 << "the earlier recording changed while the take ran";
             struct stat partial {};
             EXPECT_EQ(::stat((captured + ".partial").c_str(), &partial), 0);
-            SetRunning(block, false);
-            block.Finish();
-        }
+        });
         struct stat left {};
         EXPECT_NE(::stat((captured + ".partial").c_str(), &left), 0);
         const Frames played = Played(captured);
@@ -363,14 +348,7 @@ TEST(OpenNIDeviceRecording, AKilledConsoleLeavesTheEarlierRecordingAndItsTakeBes
     WithRecording(kFrames, [](const tqc::testing::TestFolder& folder, const std::string& source) {
         const std::string captured = folder.Write("captured.oni", "an earlier recording");
         const std::string patchPath = folder / "openni1_recording.qevx";
-        {
-            RunningPatch patch;
-            IBlock* sensor = patch.Add(kCatalog, "OpenNIExtractor", "sensor");
-            ASSERT_TRUE(SetInt(sensor, "Skeleton_Type", 0));
-            ASSERT_TRUE(SetBool(sensor, "RecordCapturedStreams", true));
-            ASSERT_TRUE(SetString(sensor, "Record_Path", captured));
-            patch.Patch().SavePatch(patchPath.c_str(), "base", "qevx");
-        }
+        SaveRecordingPatch(patchPath, captured);
         tqc::testing::TestProcess console({QEV_CONSOLE, patchPath, "--nowindow"}, folder / "run.out",
                                           folder / "run.err", {std::string(kVariable) + "=" + source});
         ASSERT_TRUE(console.Started());

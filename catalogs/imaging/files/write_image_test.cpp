@@ -38,17 +38,24 @@ std::uint8_t Sample(std::int32_t x, std::int32_t y, std::int32_t channel, std::i
     return static_cast<std::uint8_t>((x * (channel + 2) + y * (3 - channel) + shift) & 0xFF);
 }
 
-// A frame of the colour model on the block's input, its samples by Sample.
-IDatatype* FeedFrame(DrivenBlock& block, std::int32_t colorModel, std::int32_t shift = 0)
+// An 8-bit image of that colour model and size on the block's input.
+IDatatype* FeedImage(DrivenBlock& block, std::int32_t colorModel, std::int32_t width, std::int32_t height)
 {
     IDatatype* input = block.Feed("input", "image", "base");
     Held<IDatatypeInitInfo> info(Services().CreateDatatypeInitInfo("base", "image"));
     auto& fields = dynamic_cast<IImageInitInfo&>(*info.get());
     fields.SetColorModel(colorModel);
     fields.SetPixelModel(PIXEL_MODEL_8U);
-    fields.SetWidth(kWidth);
-    fields.SetHeight(kHeight);
+    fields.SetWidth(width);
+    fields.SetHeight(height);
     input->Init(info.get());
+    return input;
+}
+
+// A frame of the colour model on the block's input, its samples by Sample.
+IDatatype* FeedFrame(DrivenBlock& block, std::int32_t colorModel, std::int32_t shift = 0)
+{
+    IDatatype* input = FeedImage(block, colorModel, kWidth, kHeight);
     auto& image = dynamic_cast<IImage&>(*input);
     const std::int32_t channels = image.GetChannelCount();
     for (std::int32_t y = 0; y < kHeight; ++y) {
@@ -285,14 +292,7 @@ TEST(WriteImage, OnAFullDiskEveryFormatKeepsTheFileAndTellsTheRefusal)
     constexpr std::int32_t kLargeWidth = 2000;
     constexpr std::int32_t kLargeHeight = 1500;
     DrivenBlock block("write_image");
-    IDatatype* input = block.Feed("input", "image", "base");
-    Held<IDatatypeInitInfo> info(Services().CreateDatatypeInitInfo("base", "image"));
-    auto& fields = dynamic_cast<IImageInitInfo&>(*info.get());
-    fields.SetColorModel(COLOR_MODEL_BGR);
-    fields.SetPixelModel(PIXEL_MODEL_8U);
-    fields.SetWidth(kLargeWidth);
-    fields.SetHeight(kLargeHeight);
-    input->Init(info.get());
+    IDatatype* input = FeedImage(block, COLOR_MODEL_BGR, kLargeWidth, kLargeHeight);
     auto& image = dynamic_cast<IImage&>(*input);
     std::uint32_t noise = 12345;
     for (std::int32_t y = 0; y < kLargeHeight; ++y) {
