@@ -263,7 +263,8 @@ TEST(LibSvmSave, OnAFullDiskEveryModeKeepsWholeRowsThatSvmTrainReads)
     for (const std::int32_t mode : {0, 1}) {
         SCOPED_TRACE(mode == 0 ? "Append" : "Overwrite");
         Writer writer(mode);
-        const tqc::testing::SmallDisk disk(writer.folder / "disk", 96 * 1024);
+        // Overwrite: room for one matrix (about 8 KB) and half of the next.
+        const tqc::testing::SmallDisk disk(writer.folder / "disk", mode == 0 ? 96 * 1024 : 12 * 1024);
         if (disk.Path().empty())
             GTEST_SKIP() << disk.Reason();
         const std::string path = disk / "data.txt";
