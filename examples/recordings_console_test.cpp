@@ -853,6 +853,33 @@ TEST(SinusoidalRecording, KilledTwoSecondsInItPlaysInRtSynWithItsFirstSecond)
     synthesiser.Finish();
 }
 
+// The depth recorder killed as soon as its take holds a few frames, before
+// its first checkpoint: the recording opens and plays its frames (its counts go
+// in from the first frame; one killed in its first half second was refused
+// whole, "node 1 claims 4294967295 frames").
+TEST(DepthRecording, KilledAtItsFirstFramesItPlays)
+{
+    const Writer* depth = nullptr;
+    for (const Writer& writer : Writers())
+        if (std::string(writer.name) == "OpenNI20Extractor")
+            depth = &writer;
+    ASSERT_NE(depth, nullptr);
+    const TestFolder folder;
+    const std::string path = folder / depth->file;
+    const std::string patch = WritePatch(*depth, path, folder);
+    auto console = RunConsole(patch, folder);
+    ASSERT_TRUE(console->Started());
+    ASSERT_TRUE(TakeBegun({path})) << KernelLogEnd();
+    const auto until = std::chrono::steady_clock::now() + 60s;
+    // Three frames (0.1 s), and an execution of the block after them.
+    while (DepthSecondsWritten(path) * kDummyRate < 3 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(1ms);
+    std::this_thread::sleep_for(100ms);
+    console->Signal(SIGKILL);
+    console->Wait();
+    EXPECT_GT(openni2::testing::RecordedDepthFrames(path), 0) << path;
+}
+
 // The gallery's media writer example (an MP4 of sound and of a picture that
 // stops changing after 2.1 s, when its counter reaches 255) killed 12 s into
 // its recording: at least 11 s of sound read back (the paused picture held

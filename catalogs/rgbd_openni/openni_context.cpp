@@ -1080,6 +1080,7 @@ public:
             m_recordingNotices.push_back(std::move(notice));
         m_recorderGivenUp = false;
         m_framesInFile = 0;
+        m_everyNodeCounted = false;
         m_counts.Restart(m_recordingFile.WrittenName());
         status = m_capture->setDestination(m_recorder, kFileMedium, m_recordingFile.WrittenName().c_str());
         if (status != kStatusOK) {
@@ -1190,13 +1191,14 @@ private:
             m_recorderGivenUp = true;
             return;
         }
-        if (!m_recordingFile.IsOpen() || (m_framesInFile > 0 && !m_recordingFile.CheckpointDue()))
+        if (!m_recordingFile.IsOpen() || (m_everyNodeCounted && !m_recordingFile.CheckpointDue()))
             return;
         m_counts.Update();
         if (m_counts.AllFrames() > m_framesInFile) {
             m_framesInFile = m_counts.AllFrames();
             m_recordingFile.MarkWhole();
         }
+        m_everyNodeCounted = m_counts.EveryNodeHasFrames();
     }
 
     std::mutex& Lock() { return m_played ? m_played->Lock() : m_lock; }
@@ -1328,6 +1330,7 @@ private:
     tqc::RecordingFile m_recordingFile;
     tqc::OniRecordingCounts m_counts;
     std::uint64_t m_framesInFile = 0;
+    bool m_everyNodeCounted = false;  // every stream's first frame counted
     std::vector<std::string> m_recordingNotices;
     struct {
         const void* id = nullptr;

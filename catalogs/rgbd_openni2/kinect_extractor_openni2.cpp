@@ -601,7 +601,7 @@ void CKinectExtractorOpenNI2::KeepRecordingCounts()
     if (!m_recordingFile || !m_recordingFile->IsOpen())
         return;
     const bool due = m_recordingFile->CheckpointDue();
-    if (!due && (m_recordingFile->RecordsOnDisk() > 0 || !m_recorderRunning))
+    if (!due && (m_everyNodeCounted || !m_recorderRunning))
         return;
     if (!m_countsStarted)
         m_recordingCounts.Restart(m_recordingFile->WrittenName());
@@ -613,6 +613,7 @@ void CKinectExtractorOpenNI2::KeepRecordingCounts()
         m_framesInFile = m_recordingCounts.AllFrames();
         m_recordingFile->MarkWhole();
     }
+    m_everyNodeCounted = m_recordingCounts.EveryNodeHasFrames();
     if (!due)
         return;
     // The library says nothing of a write the system refuses: a recording
@@ -646,6 +647,7 @@ void CKinectExtractorOpenNI2::EndRecorder()
     m_recorderRunning = false;
     m_framesInFile = 0;
     m_checkpointSize = -1;
+    m_everyNodeCounted = false;
     if (m_recorder)
         m_api.RecorderDestroy(&m_recorder);
     std::unique_ptr<tqc::RecordingFile> file = std::move(m_recordingFile);

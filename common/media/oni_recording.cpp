@@ -6,6 +6,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include <cstdio>
@@ -295,6 +296,12 @@ std::uint64_t OniRecordingCounts::AllFrames() const
     for (const auto& [id, node] : m_nodes)
         frames += node.frames;
     return frames;
+}
+
+bool OniRecordingCounts::EveryNodeHasFrames() const
+{
+    return !m_nodes.empty() &&
+           std::all_of(m_nodes.begin(), m_nodes.end(), [](const auto& node) { return node.second.frames > 0; });
 }
 
 bool OniRecordingCounts::Update()

@@ -63,6 +63,9 @@ public:
     // every node.
     std::uint32_t Frames(std::uint32_t node) const;
     std::uint64_t AllFrames() const;
+    // Whether every node added so far has frames counted (a node without
+    // any keeps the library's "unknown", which a player refuses).
+    bool EveryNodeHasFrames() const;
     // The file's length at the last Update (-1 before the first).
     std::int64_t Size() const { return m_size; }
     // Whether the file stayed as it was between the last two Updates.
