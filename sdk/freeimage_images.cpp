@@ -1,6 +1,8 @@
 #include "sdk/freeimage_images.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -167,6 +169,81 @@ FREE_IMAGE_FORMAT SaveFormat(std::int32_t formatType, const char* fileName)
     return format;
 }
 
+namespace {
+
+// A file the encoder writes through the calls below: each write's result is
+// checked (FreeImage's own file writes are not: a full disk left a picture
+// cut short and the save said it was done), the first refusal kept.
+struct CheckedFile {
+    int fd = -1;
+    int error = 0;
+};
+
+unsigned DLL_CALLCONV ReadChecked(void* buffer, unsigned size, unsigned count, fi_handle handle)
+{
+    auto* file = static_cast<CheckedFile*>(handle);
+    if (size == 0)
+        return 0;
+    const ssize_t got = ::read(file->fd, buffer, std::size_t{size} * count);
+    return got > 0 ? static_cast<unsigned>(static_cast<std::size_t>(got) / size) : 0;
+}
+
+unsigned DLL_CALLCONV WriteChecked(void* buffer, unsigned size, unsigned count, fi_handle handle)
+{
+    auto* file = static_cast<CheckedFile*>(handle);
+    const std::size_t total = std::size_t{size} * count;
+    if (file->error != 0 || total == 0)
+        return 0;
+    std::size_t done = 0;
+    while (done < total) {
+        const ssize_t wrote = ::write(file->fd, static_cast<const char*>(buffer) + done, total - done);
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        if (wrote <= 0) {
+            file->error = wrote < 0 ? errno : EIO;
+            break;
+        }
+        done += static_cast<std::size_t>(wrote);
+    }
+    return static_cast<unsigned>(done / size);
+}
+
+int DLL_CALLCONV SeekChecked(fi_handle handle, long offset, int origin)
+{
+    return ::lseek(static_cast<CheckedFile*>(handle)->fd, offset, origin) < 0 ? -1 : 0;
+}
+
+long DLL_CALLCONV TellChecked(fi_handle handle)
+{
+    return static_cast<long>(::lseek(static_cast<CheckedFile*>(handle)->fd, 0, SEEK_CUR));
+}
+
+// The bitmap encoded into the file of that name (new and empty), every write,
+// the flush to the disk and the close checked; the failure's text, or empty.
+std::string EncodeToFile(FREE_IMAGE_FORMAT format, FIBITMAP* bitmap, const char* path)
+{
+    CheckedFile file;
+    file.fd = ::open(path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (file.fd < 0)
+        return std::strerror(errno);
+    FreeImageIO io{&ReadChecked, &WriteChecked, &SeekChecked, &TellChecked};
+    ClearFreeImageMessage();
+    const bool saved = FreeImage_SaveToHandle(format, bitmap, &io, &file, 0);
+    if (file.error == 0 && saved && ::fsync(file.fd) != 0)
+        file.error = errno;
+    if (::close(file.fd) != 0 && file.error == 0)
+        file.error = errno;
+    if (file.error != 0)
+        return std::strerror(file.error);
+    if (!saved) {
+        const std::string text = FreeImageErrorText();
+        return text.empty() ? "the encoder failed" : text;
+    }
+    return {};
+}
+
+}  // namespace
+
 void SaveBitmapFile(FREE_IMAGE_FORMAT format, const char* fileName, const std::function<FreeImageBitmap()>& build)
 {
     CheckWritablePath(fileName);
@@ -175,13 +252,7 @@ void SaveBitmapFile(FREE_IMAGE_FORMAT format, const char* fileName, const std::f
     std::optional<FreeImageBitmap> bitmap;
     Wrapped([&] { bitmap.emplace(build()); }, failed);
     const auto encode = [&](const char* path) {
-        Wrapped(
-            [&] {
-                ClearFreeImageMessage();
-                if (!FreeImage_Save(format, bitmap->Get(), path, 0))
-                    ThrowFreeImageFailure();
-            },
-            failed);
+        Wrapped([&] { failure = EncodeToFile(format, bitmap->Get(), path); }, failed);
         return failure.empty();
     };
     // The encoder writes a file beside the one named, which takes its place
@@ -196,7 +267,13 @@ void SaveBitmapFile(FREE_IMAGE_FORMAT format, const char* fileName, const std::f
         // why it cannot write it.
         struct stat status;
         if (!encoded && ::stat(fileName, &status) != 0)
-            encode(fileName);
+            Wrapped(
+                [&] {
+                    ClearFreeImageMessage();
+                    if (!FreeImage_Save(format, bitmap->Get(), fileName, 0))
+                        ThrowFreeImageFailure();
+                },
+                failed);
         else
             failure = tqc::RegularFileFailureText(fileName);
     }

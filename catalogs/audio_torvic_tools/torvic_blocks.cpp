@@ -205,6 +205,13 @@ bool CTorvicAnalyser::Prepare()
         return false;
     }
     engine->SetPitchRange(m_minPitch->GetValue(), m_maxPitch->GetValue());
+    // One block records to a name.
+    if (!m_name.Hold(m_fileName->GetValue(), this, GetBlockName())) {
+        NotifyError("%s", kFileError);
+        NotifyError("%s.\n", m_name.Refusal().c_str());
+        return false;
+    }
+    engine->SetOwner(this, GetBlockName());
     std::string reason;
     if (engine->CreateAnalysisFile(m_fileName->GetValue(), &reason) != 0) {
         NotifyError("%s", kFileError);
@@ -319,8 +326,11 @@ void CTorvicAnalyser::OnDone()
     if (m_engine) {
         m_engine->Finish();
         ReportWriteFailure();
+        if (const std::string notice = m_engine->TakeNotice(); !notice.empty())
+            NotifyWarning("%s.\n", notice.c_str());
     }
     m_engine.reset();
+    m_name.Release();
     m_input = nullptr;
     ReleaseOutput();
 }

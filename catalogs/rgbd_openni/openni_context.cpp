@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "common/files/files.h"
+#include "common/files/recording_file.h"
 #include "common/media/oni_recording.h"
 
 namespace Qev::openni {
@@ -875,8 +876,6 @@ public:
         StopReading();
         EndRecording();
         std::lock_guard lock(Lock());
-        if (m_recorder)
-            m_runTime.releaseNode(m_recorder);
         for (auto& [type, stream] : m_streams) {
             stream.Unlisten(*m_calls);
             if (!m_played)
@@ -1039,9 +1038,8 @@ public:
             }
             Read(type, stream);
         }
-        if (fresh && m_recorder && !m_recorded.empty())
-            if (const Status recorded = m_capture->record(m_recorder); recorded != kStatusOK && status == kStatusOK)
-                status = recorded;
+        if (fresh && m_recorder && !m_recorded.empty() && !m_recorderGivenUp)
+            Record();
         return status;
     }
     bool ReadMap(NodeType type, MapView* map) override
@@ -1067,15 +1065,24 @@ public:
             return status;
         }
         // The run time opens the file by name: only a regular file, made
-        // here when missing, reaches it, never a folder or a FIFO.
-        std::FILE* file = tqc::OpenRegularFileForWriting(path.c_str(), false);
-        if (!file) {
-            const int error = errno;
-            *failure = {RecorderStep::kDestination, tqc::FileFailureText("Cannot write the recording", path, error)};
+        // here when missing, reaches it, never a folder or a FIFO. A new
+        // name is recorded under itself, an existing file beside it, as
+        // "<name>.partial", which replaces it once the take ends whole.
+        m_recordingFile.SetOwner(m_recordingOwner.id, m_recordingOwner.name);
+        if (!m_recordingFile.Prepare(path)) {
+            *failure = {RecorderStep::kDestination, "Cannot write the recording " + tqc::FileNamedForUser(path) + ": " +
+                                                        (m_recordingFile.Reason() == "another recording writes it"
+                                                             ? m_recordingFile.Failure()
+                                                             : m_recordingFile.Reason())};
             return kStatusNoNode;
         }
-        std::fclose(file);
-        status = m_capture->setDestination(m_recorder, kFileMedium, path.c_str());
+        if (std::string notice = m_recordingFile.TakeNotice(); !notice.empty())
+            m_recordingNotices.push_back(std::move(notice));
+        m_recorderGivenUp = false;
+        m_framesInFile = 0;
+        m_everyNodeCounted = false;
+        m_counts.Restart(m_recordingFile.WrittenName());
+        status = m_capture->setDestination(m_recorder, kFileMedium, m_recordingFile.WrittenName().c_str());
         if (status != kStatusOK) {
             *failure = {RecorderStep::kDestination, StatusText(status)};
             return status;
@@ -1096,10 +1103,41 @@ public:
         std::lock_guard lock(Lock());
         if (!m_recorder || !m_capture)
             return;
-        for (void* node : m_recorded)
-            m_capture->removeFromRecording(m_recorder, node);
+        if (!m_recorderGivenUp) {
+            // The frames the run time wrote since the last checkpoint are
+            // counted; its own end goes in as the recorder goes.
+            if (m_recordingFile.IsOpen() && m_counts.Update() && m_counts.AllFrames() > m_framesInFile)
+                m_recordingFile.MarkWhole();
+            for (void* node : m_recorded)
+                m_capture->removeFromRecording(m_recorder, node);
+            m_runTime.releaseNode(m_recorder);
+        }
+        // A recorder whose writes were refused is not called again (its
+        // release writes the recording's end over the refusal, and the run
+        // time crashes there): it stays, holding its file, for the process.
+        m_recorder = nullptr;
         m_recorded.clear();
+        if (m_recordingFile.IsOpen()) {
+            const bool failedBefore = m_recordingFile.Failed();
+            if (!m_recordingFile.Finish() && !failedBefore)
+                m_recordingNotices.push_back(m_recordingFile.Failure());
+            if (std::string notice = m_recordingFile.TakeNotice(); !notice.empty())
+                m_recordingNotices.push_back(std::move(notice));
+        }
     }
+    std::string TakeRecordingFailure() override
+    {
+        std::lock_guard lock(Lock());
+        return m_recordingFile.TakeReport();
+    }
+    std::vector<std::string> TakeRecordingNotices() override
+    {
+        std::lock_guard lock(Lock());
+        std::vector<std::string> notices;
+        notices.swap(m_recordingNotices);
+        return notices;
+    }
+    void SetRecordingOwner(const void* id, const std::string& name) override { m_recordingOwner = {id, name}; }
     void SetUserNotices(IUserNotices*) override {}
     Status SetSkeletonSmoothing(float) override { return kStatusNoNode; }
     Status SetSkeletonProfile(std::int32_t) override { return kStatusNoNode; }
@@ -1126,6 +1164,42 @@ private:
     struct Stream : NoticedNode {
         MapView map;
     };
+
+    // The data of this update into the recording. The run time writes each
+    // frame as it comes, and its counts only at its end: they are put in
+    // from the first frame, then at every checkpoint, so that a recording
+    // the process did not live to end plays. A write the system refuses
+    // gives the recorder up: the file is cut after its last whole frame, its
+    // counts made those of what stayed, and the refusal is told.
+    void Record()
+    {
+        const Status recorded = m_capture->record(m_recorder);
+        if (recorded != kStatusOK) {
+            m_counts.Update();
+            std::string refusal = m_counts.Refusal();
+            // The nodes leave the recording first: the recorder writes their
+            // changes of state by itself (a stop), at the end of what it
+            // wrote, past the cut.
+            for (void* node : m_recorded)
+                m_capture->removeFromRecording(m_recorder, node);
+            m_recorded.clear();
+            m_counts.EndAfterLastWhole();
+            m_counts.Update();
+            if (refusal.rfind("the recording stopped growing", 0) == 0)
+                refusal = StatusText(recorded);
+            m_recordingFile.Fail(refusal);
+            m_recorderGivenUp = true;
+            return;
+        }
+        if (!m_recordingFile.IsOpen() || (m_everyNodeCounted && !m_recordingFile.CheckpointDue()))
+            return;
+        m_counts.Update();
+        if (m_counts.AllFrames() > m_framesInFile) {
+            m_framesInFile = m_counts.AllFrames();
+            m_recordingFile.MarkWhole();
+        }
+        m_everyNodeCounted = m_counts.EveryNodeHasFrames();
+    }
 
     std::mutex& Lock() { return m_played ? m_played->Lock() : m_lock; }
     void* NodeOf(NodeType type) const
@@ -1252,6 +1326,16 @@ private:
     std::map<NodeType, Stream> m_streams;
     void* m_recorder = nullptr;
     std::vector<void*> m_recorded;
+    bool m_recorderGivenUp = false;
+    tqc::RecordingFile m_recordingFile;
+    tqc::OniRecordingCounts m_counts;
+    std::uint64_t m_framesInFile = 0;
+    bool m_everyNodeCounted = false;  // every stream's first frame counted
+    std::vector<std::string> m_recordingNotices;
+    struct {
+        const void* id = nullptr;
+        std::string name;
+    } m_recordingOwner;
     std::mutex m_readingLock;
     std::condition_variable m_wake;
     std::thread m_reader;

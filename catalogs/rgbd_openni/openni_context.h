@@ -129,8 +129,16 @@ public:
     // file (OpenNI's file medium) at every update; on failure the step that
     // failed and why.
     virtual Status RecordTo(const std::string& path, NodeType image, RecorderFailure* failure) = 0;
-    // Takes the generators out of the recording (nothing without a recorder).
+    // Takes the generators out of the recording and ends it (nothing without
+    // a recorder): the take is put in place of an existing file when whole.
     virtual void EndRecording() = 0;
+    // A write of the recording that the system refused, once, with the file
+    // and the reason (the recording ends there, whole up to its last frame).
+    virtual std::string TakeRecordingFailure() { return {}; }
+    // What became of takes (moved aside, removed, kept), once.
+    virtual std::vector<std::string> TakeRecordingNotices() { return {}; }
+    // The block whose recordings they are (recording_file.h).
+    virtual void SetRecordingOwner(const void* /*id*/, const std::string& /*name*/) {}
 
     // The user generator created by CreateUserGenerator.
     virtual void SetUserNotices(IUserNotices* notices) = 0;

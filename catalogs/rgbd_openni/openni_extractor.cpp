@@ -589,6 +589,7 @@ bool CKinectExtractor::OpenContext()
         return false;
     SetUpUserGenerator();
     if (m_recordStreams->GetValue()) {
+        m_context->SetRecordingOwner(this, GetBlockName());
         RecorderFailure failure;
         const Status recording = m_context->RecordTo(m_recordPath ? m_recordPath->GetValue() : "",
                                                      infrared ? NodeType::kInfrared : NodeType::kImage, &failure);
@@ -601,8 +602,19 @@ bool CKinectExtractor::OpenContext()
             NotifyError(text, m_selectedSensor, failure.reason.c_str());
             return false;
         }
+        TellRecording();
     }
     return true;
+}
+
+void CKinectExtractor::TellRecording()
+{
+    if (!m_context)
+        return;
+    if (const std::string failure = m_context->TakeRecordingFailure(); !failure.empty())
+        NotifyError("Kinect %d Error: %s\n", m_selectedSensor, failure.c_str());
+    for (const std::string& notice : m_context->TakeRecordingNotices())
+        NotifyWarning("Kinect %d: %s.\n", m_selectedSensor, notice.c_str());
 }
 
 bool CKinectExtractor::InitOutputs()
@@ -740,6 +752,7 @@ bool CKinectExtractor::OnExecute()
     if (updated != kStatusOK)
         NotifyError("Kinect %d Error: updating data failed: %s\n", m_selectedSensor,
                     m_context->StatusText(updated).c_str());
+    TellRecording();
     MapView depth;
     if (m_context->ReadMap(NodeType::kDepth, &depth))
         CopyDepth(depth);
@@ -787,6 +800,7 @@ void CKinectExtractor::OnStop()
     if (m_context) {
         m_context->StopGeneratingAll();
         m_context->EndRecording();
+        TellRecording();
         m_context->SetUserNotices(nullptr);
         m_context->SetNewDataListener(NodeType::kUser, nullptr);
         m_context->SetNewDataListener(NodeType::kDepth, nullptr);

@@ -88,6 +88,8 @@ private:
     // Init's steps with the context: the device node of the selected sensor,
     // the map generators and the user generator; false when one failed.
     bool OpenContext();
+    // Tells what the recording's writes and ends came to.
+    void TellRecording();
     bool CreateDeviceNode();
     bool CreateMapGenerator(NodeType type, const MapMode& wanted);
     bool CreateUserGenerator();
