@@ -323,6 +323,22 @@ function(qev_test_runs_console target)
     "cmake_language(DEFER DIRECTORY [[${PROJECT_SOURCE_DIR}]] CALL _qev_console_test_registration [[${target}]])")
 endfunction()
 
+# qev_test_runs_editor(<test target>)
+#
+# A test that opens patches in QevraGUI as a process on an X server of its
+# own (sdk/testing/editor_run.h): built after the editor and the window
+# backend, with QEV_QEVRAGUI and XVFB_PROGRAM defined and the tests' X
+# screen compiled in. Call it only where Xvfb and XTest are found
+# (QEV_XVFB, X11::Xtst).
+function(qev_test_runs_editor target)
+  add_dependencies(${target} QevraGUI QevWindowQt)
+  target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/hosts/window_qt/testing/x_screen.cpp)
+  target_link_libraries(${target} PRIVATE qev_drawing X11::X11 X11::Xtst)
+  target_compile_definitions(${target} PRIVATE
+    QEV_QEVRAGUI="$<TARGET_FILE:QevraGUI>"
+    XVFB_PROGRAM="${QEV_XVFB}")
+endfunction()
+
 # A test that writes the remote tests' pins patch
 # (tools/remote_client/pins_patch.h): built after the writer, with
 # QEV_MAKE_PINS_PATCH and QEV_KERNEL_LIBRARY defined.

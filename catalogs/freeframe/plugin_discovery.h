@@ -34,6 +34,7 @@
 #include "kernel/catalogs/catalog_impl.h"
 #include "catalogs/freeframe/plugin_interface.h"
 #include "kernel/objects/class_kinds_impl.h"
+#include "qev/IBlockCalls.h"
 #include "sdk/block_limits.h"
 #include "sdk/plugin_scan.h"
 
@@ -78,8 +79,9 @@ struct FreeFrameParameters {
     bool operator==(const FreeFrameParameters&) const = default;
 };
 
-// A block class standing for one plug-in library, with what its scan found.
-class CFreeFrameBlockClass : public CBlockClassImpl {
+// A block class standing for one plug-in library, with what its scan found;
+// a fatal signal in one of its blocks' calls names the library.
+class CFreeFrameBlockClass : public CBlockClassImpl, public IThirdPartyLibraryClass {
 public:
     CFreeFrameBlockClass(ICatalog* catalog, const char* id, const char* name, const char* description,
                          std::string pluginPath)
@@ -88,6 +90,7 @@ public:
     }
 
     std::string GetPluginPath() const { return m_pluginPath; }
+    const char* GetThirdPartyLibrary() const override { return m_pluginPath.c_str(); }
     const FreeFrameParameters& GetParameters() const { return m_parameters; }
     void SetParameters(FreeFrameParameters parameters) { m_parameters = std::move(parameters); }
 
