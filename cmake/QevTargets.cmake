@@ -323,14 +323,25 @@ function(qev_test_runs_console target)
     "cmake_language(DEFER DIRECTORY [[${PROJECT_SOURCE_DIR}]] CALL _qev_console_test_registration [[${target}]])")
 endfunction()
 
-# qev_test_runs_editor(<test target>)
+# qev_add_host_runs_test(<name> SOURCES ... [LIBS ...] [TIMEOUT <seconds>])
 #
-# A test that opens patches in QevraGUI as a process on an X server of its
-# own (sdk/testing/editor_run.h): built after the editor and the window
-# backend, with QEV_QEVRAGUI and XVFB_PROGRAM defined and the tests' X
-# screen compiled in. Call it only where Xvfb and XTest are found
-# (QEV_XVFB, X11::Xtst).
-function(qev_test_runs_editor target)
+# A test that runs QevConsole and QevQuery as processes (qev_test_runs_console)
+# and opens patches in QevraGUI as a process on an X server of its own
+# (sdk/testing/editor_run.h): built after the editor and the window backend,
+# with QEV_QEVRAGUI and XVFB_PROGRAM defined and the tests' X screen compiled
+# in. None where Xvfb or XTest is missing (check with if(TARGET <name>)).
+function(qev_add_host_runs_test name)
+  find_program(QEV_XVFB Xvfb)
+  find_package(X11 COMPONENTS Xtst)
+  if(NOT QEV_XVFB OR NOT TARGET X11::Xtst)
+    return()
+  endif()
+  qev_add_test(${name} ${ARGN})
+  qev_test_runs_console(${name})
+  _qev_test_runs_editor(${name})
+endfunction()
+
+function(_qev_test_runs_editor target)
   add_dependencies(${target} QevraGUI QevWindowQt)
   target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/hosts/window_qt/testing/x_screen.cpp)
   target_link_libraries(${target} PRIVATE qev_drawing X11::X11 X11::Xtst)

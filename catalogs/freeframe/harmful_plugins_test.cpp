@@ -17,117 +17,52 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "sdk/testing/editor_run.h"
-#include "sdk/testing/plugin_scan_runs.h"
+#include "sdk/testing/harmful_plugin_rows.h"
 
 namespace freeframe_harmful_plugins_test {
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using ::testing::Not;
+using Qev::testing::HarmRow;
 using Qev::testing::PluginScanRuns;
 
-struct HarmCase {
-    const char* plugin;  // the test plug-in, and its file's name in the folder
-    // The scan's reason for refusing it; null for one it lists.
-    const char* refusal;
-    // The signal a patch of it ends the console with (0: none).
-    int signal;
+constexpr HarmRow kRows[] = {
+    {"crash_in_processing", nullptr, SIGSEGV, "Execute"},
+    {"abort_in_processing", nullptr, SIGABRT, "Execute"},
+    {"overrun_in_processing", nullptr, SIGSEGV, "Execute"},
+    {"crash_in_instantiate", "it crashed in the plug-in scanner (signal 11", 0, nullptr},
+    {"bogus_parameter_name", "it crashed in the plug-in scanner (signal 11", 0, nullptr},
+    {"huge_parameter_count", "the number of its parameters is 2147483646, past the limit of 256", 0, nullptr},
 };
 
-void PrintTo(const HarmCase& c, std::ostream* out) { *out << c.plugin; }
-
-constexpr HarmCase kCases[] = {
-    {"crash_in_processing", nullptr, SIGSEGV},
-    {"abort_in_processing", nullptr, SIGABRT},
-    {"overrun_in_processing", nullptr, SIGSEGV},
-    {"crash_in_instantiate", "it crashed in the plug-in scanner (signal 11", 0},
-    {"bogus_parameter_name", "it crashed in the plug-in scanner (signal 11", 0},
-    {"huge_parameter_count", "the number of its parameters is 2147483646, past the limit of 256", 0},
-};
-
-const char* SignalName(int signal) { return signal == SIGSEGV ? "SIGSEGV" : signal == SIGABRT ? "SIGABRT" : "?"; }
-
-// One folder of all the plug-ins for the whole table: one scan.
-class FreeFrameHarm : public ::testing::TestWithParam<HarmCase> {
+class FreeFrameHarm : public Qev::testing::HarmTable<FreeFrameHarm> {
 protected:
     static void SetUpTestSuite()
     {
-        s_runs = new PluginScanRuns();
-        for (const HarmCase& c : kCases)
-            s_runs->Copy(std::string(QEV_FREEFRAME_TEST_PLUGINS) + "/" + c.plugin + ".so",
-                         std::string("plugins/") + c.plugin + ".so");
-        s_runs->WriteMachineSettings(
-            PluginScanRuns::TextKey("SOFTWARE\\FreeFrame", "FreeFramePluginsPath", *s_runs / "plugins"));
-        s_query = new PluginScanRuns::Run(s_runs->Query("FreeFrame"));
+        Prepare("FreeFrame", [](PluginScanRuns& runs) {
+            for (const HarmRow& row : kRows)
+                runs.Copy(std::string(QEV_FREEFRAME_TEST_PLUGINS) + "/" + row.plugin + ".so",
+                          std::string("plugins/") + row.plugin + ".so");
+            runs.WriteMachineSettings(
+                PluginScanRuns::TextKey("SOFTWARE\\FreeFrame", "FreeFramePluginsPath", runs / "plugins"));
+        });
     }
-    static void TearDownTestSuite()
-    {
-        delete s_query;
-        delete s_runs;
-    }
-    // The gallery's patch with the plug-in's block in place of the invert one.
-    static std::string PatchOf(const HarmCase& c)
-    {
-        const std::string patch = s_runs->Patch("freeframe_demo.qevx", "FreeFrame10Effect_invert",
-                                                std::string("FreeFrame10Effect_") + c.plugin);
-        const std::string path = *s_runs / (std::string(c.plugin) + ".qevx");
-        fs::rename(patch, path);
-        return path;
-    }
-
-    static PluginScanRuns* s_runs;
-    static PluginScanRuns::Run* s_query;
 };
-
-PluginScanRuns* FreeFrameHarm::s_runs = nullptr;
-PluginScanRuns::Run* FreeFrameHarm::s_query = nullptr;
 
 TEST_P(FreeFrameHarm, NoHostGoesDownUnnamed)
 {
-    const HarmCase& c = GetParam();
-    const std::string file = *s_runs / "plugins" + "/" + c.plugin + ".so";
-    const std::string classID = std::string("FreeFrame10Effect_") + c.plugin;
-
-    // The listing: exit 0, the refused file named with its reason.
-    ASSERT_EQ(s_query->status, 0) << s_query->err;
-    if (c.refusal) {
-        EXPECT_THAT(s_query->out, HasSubstr("Refused plug-in: FreeFrame, \"" + file + "\": " + c.refusal));
-        EXPECT_THAT(s_query->out, Not(HasSubstr("Processing block: FreeFrame, " + classID + "\n")));
-    } else {
-        EXPECT_THAT(s_query->out, HasSubstr("Processing block: FreeFrame, " + classID + "\n"));
-    }
-
-    const std::string patch = PatchOf(c);
-    const PluginScanRuns::Run console = s_runs->Console(patch, c.refusal ? 1.0 : 10.0);
-    if (c.refusal) {
-        // Refused at load: the file and the reason named, the block kept
-        // by a placeholder that is not run, the patch run to its end.
-        EXPECT_EQ(console.status, 0) << console.err << console.out;
-        EXPECT_THAT(console.out, HasSubstr("The FreeFrame plugin \"" + file + "\" is refused: " + c.refusal));
-        EXPECT_THAT(console.out, HasSubstr("Class identifier (ClassID) of the searched item was \"" + classID + "\""));
-        EXPECT_THAT(console.out, HasSubstr("invert (kernel, block_placeholder)"));
-        EXPECT_THAT(console.err, Not(HasSubstr("Fatal signal")));
-    } else {
-        // A crash in processing ends the console with its signal, named on one line.
-        EXPECT_EQ(console.status, 128 + c.signal) << console.err << console.out;
-        const std::string line = std::string("Fatal signal ") + SignalName(c.signal) + " (" +
-                                 std::to_string(c.signal) + ") in the block \"invert\" (FreeFrame, " + classID +
-                                 "), call Execute, plug-in \"" + file + "\": the program ends.\n";
-        EXPECT_THAT(console.err, HasSubstr(line));
-        EXPECT_EQ(console.err.find("Fatal signal"), console.err.rfind("Fatal signal")) << console.err;
-        // The kernel log (the console's output) has it too.
-        EXPECT_THAT(console.out, HasSubstr(line)) << console.out;
-    }
-
-    // The editor opens the patch and stays up.
-    const Qev::testing::EditorRun editor =
-        Qev::testing::OpenInEditor(*s_runs, patch, std::string("freeframe_harm_") + c.plugin + ".png");
-    EXPECT_TRUE(editor.shown) << editor.err;
-    EXPECT_TRUE(editor.stayedUp) << editor.status << "\n" << editor.err;
+    const HarmRow& row = GetParam();
+    const std::string classID = std::string("FreeFrame10Effect_") + row.plugin;
+    // The gallery's patch with the plug-in's block in place of the invert one.
+    const std::string patch = *s_runs / (std::string(row.plugin) + ".qevx");
+    fs::rename(s_runs->Patch("freeframe_demo.qevx", "FreeFrame10Effect_invert", classID), patch);
+    Qev::testing::ExpectNoHostGoesDownUnnamed(*s_runs, *s_query, row,
+                                              {"FreeFrame", classID, "The FreeFrame plugin \"", "invert"},
+                                              *s_runs / "plugins" + "/" + row.plugin + ".so", patch);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, FreeFrameHarm, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Table, FreeFrameHarm, ::testing::ValuesIn(kRows),
                          [](const auto& info) { return std::string(info.param.plugin); });
 
 // A plug-in that once did not answer within the deadline (a loaded machine)

@@ -34,6 +34,7 @@ inline EditorRun OpenInEditor(const PluginScanRuns& runs, const std::string& pat
                                            "DBUS_SESSION_BUS_ADDRESS=disabled:",
                                            "XDG_RUNTIME_DIR=" + runs / "editor-runtime"});
     std::filesystem::create_directories(runs / "editor-runtime");
+    std::filesystem::permissions(runs / "editor-runtime", std::filesystem::perms::owner_all);
     tqc::testing::TestProcess editor({QEV_QEVRAGUI, "--kernel", ConsoleKernelLibrary(), patch}, runs / "editor.out",
                                      runs / "editor.err", environment);
     if (!editor.Started())
