@@ -80,12 +80,17 @@ std::vector<std::string> SplitTabs(const std::string& line)
     return fields;
 }
 
-// The identity line of the module whose probe made the answers.
+// The identity line of the module whose probe made the answers: the file
+// itself, however it was reached (a kernel folder of links to the modules
+// shares their cache with the folder the links point into).
 std::string ProbeLine(const PluginScanSetup& setup)
 {
     FileStamp stamp;
     StampOf(setup.probeModule, stamp);
-    return "probe\t" + EscapePluginText(setup.probeModule) + "\t" + EscapePluginText(setup.probeName) + "\t" +
+    std::error_code error;
+    const fs::path canonical = fs::canonical(setup.probeModule, error);
+    const std::string module = error ? setup.probeModule : canonical.string();
+    return "probe\t" + EscapePluginText(module) + "\t" + EscapePluginText(setup.probeName) + "\t" +
            std::to_string(stamp.size) + "\t" + std::to_string(stamp.modified);
 }
 

@@ -263,6 +263,21 @@ TEST_F(PluginScan, AFileThatDidNotAnswerIsAskedAgainWithALongerDeadlineAfterTwo)
     EXPECT_TRUE(ScanPlugins(setup, {{slow, ""}}).results[0].overran);
 }
 
+// The module reached through a link (a kernel folder of links to the
+// modules) is the same module: the two share their answers, where each
+// took the other's cache for another module's and scanned every file again.
+TEST_F(PluginScan, AModuleReachedThroughALinkSharesTheCache)
+{
+    const std::string good = Plugin("good.so", "answer name Good\n");
+    EXPECT_EQ(ScanPlugins(setup, {{good, ""}}).scanned, 1u);
+    fs::create_directory(folder / "links");
+    fs::create_symlink(setup.probeModule, folder / "links/probe.so");
+    PluginScanSetup linked = setup;
+    linked.probeModule = folder / "links/probe.so";
+    EXPECT_EQ(ScanPlugins(linked, {{good, ""}}).scanned, 0u);
+    EXPECT_EQ(ScanPlugins(setup, {{good, ""}}).scanned, 0u);
+}
+
 // A refusal the cache answers is told as such, with the time of its scan.
 TEST_F(PluginScan, ARefusalFromTheCacheNamesTheTimeOfItsScan)
 {
