@@ -38,6 +38,8 @@ constexpr const char* kReadyLine = "ready";
 constexpr const char* kAnswerLine = "answer";
 constexpr const char* kEndLine = "end";
 constexpr const char* kWorkerLine = "worker";
+// What ScanFileRefusal asks of a file.
+constexpr const char* kFileQuestion = "read";
 // The scanner's descriptor for its answers.
 constexpr int kAnswerDescriptor = 3;
 constexpr std::chrono::milliseconds kPollStep{20};
@@ -715,6 +717,15 @@ PluginProber ModulePluginProber(const std::string& catalogID, const std::string&
             RecordCatalogInput(CATALOG_INPUT_THIS_START, setup.catalogID);
         return std::move(outcome.results);
     };
+}
+
+std::string ScanFileRefusal(const std::string& catalogID, const std::string& modulePath,
+                            const std::string& probeName, const std::string& path)
+{
+    const PluginScanOutcome outcome =
+        ScanPlugins(ModulePluginScanSetup(catalogID, modulePath, probeName), {{path, kFileQuestion}});
+    const PluginProbeResult& result = outcome.results.front();
+    return result.refused ? "The file \"" + path + "\" is refused: " + result.reason : std::string();
 }
 
 PluginProber InProcessPluginProber(const PluginProbe& probe)

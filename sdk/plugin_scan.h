@@ -131,6 +131,16 @@ using PluginProber = std::function<std::vector<PluginProbeResult>(const std::vec
 PluginProber ModulePluginProber(const std::string& catalogID, const std::string& modulePath,
                                 const std::string& probeName, const std::function<void(const std::string&)>& warn);
 
+// A file that a vendor library parses (a recording) read once by the
+// module's probe in the scanner's process before the host's library opens
+// it, as plug-ins are scanned (its answers cached alike, by path, size and
+// modification time): why a reading that crashed, aborted, ended the
+// scanner or did not end within the deadline refuses the file; "" when it
+// read to its end, and when the scanner cannot run (the file's structure,
+// checked before, is all there is to go by then).
+std::string ScanFileRefusal(const std::string& catalogID, const std::string& modulePath,
+                            const std::string& probeName, const std::string& path);
+
 // The probe run in this process: no file is refused but by the probe's own
 // refusal answer.
 PluginProber InProcessPluginProber(const PluginProbe& probe);
