@@ -11,8 +11,11 @@
 #include <unistd.h>
 
 #include <cstddef>
+#include <exception>
 #include <string>
 
+#include "common/system/module_path.h"
+#include "kernel/objects/module.h"
 #include "sdk/plugin_scan.h"
 
 #define QEV_PLUGIN_PROBE(name, probe)                                                                      \
@@ -32,6 +35,21 @@ inline int RunPluginProbe(const PluginProbe& probe, const char* path, const char
               sink(context, key.c_str(), value.c_str());
           });
     return 0;
+}
+
+// ScanFileRefusal (plugin_scan.h) over the probe of the module that asks, as
+// the module's own code asks before its library opens the file; "" when the
+// module's file cannot be told.
+inline std::string ScanFileRefusalHere(const std::string& catalogID, const std::string& probeName,
+                                       const std::string& path)
+{
+    std::string module;
+    try {
+        module = tqc::GetModulePath(GetThisModuleHandle()).string();
+    } catch (const std::exception&) {
+        return "";
+    }
+    return ScanFileRefusal(catalogID, module, probeName, path);
 }
 
 // A buffer of `size` bytes that ends where a page no process may touch

@@ -15,8 +15,6 @@
 
 #include "common/files/files.h"
 #include "common/media/oni_recording.h"
-#include "common/system/module_path.h"
-#include "kernel/objects/module.h"
 #include "sdk/plugin_probe.h"
 
 namespace Qev::openni {
@@ -1371,13 +1369,7 @@ std::string RecordingDamage(const std::string& path)
         return damage;
     // What the walk of its structure cannot see (a record's fields) the run
     // time reads first in the plug-in scanner's process.
-    std::string module;
-    try {
-        module = tqc::GetModulePath(GetThisModuleHandle()).string();
-    } catch (const std::exception&) {
-        return "";
-    }
-    return ScanFileRefusal(kRecordingCatalogID, module, kRecordingProbeName, path);
+    return ScanFileRefusalHere(kRecordingCatalogID, kRecordingProbeName, path);
 }
 
 void AnswerRecordingProbe(const PluginProbeRequest& request, const PluginAnswerPut& put)

@@ -13,8 +13,6 @@
 #include "catalogs/rgbd_openni2/thread_checks.h"
 #include "common/files/files.h"
 #include "common/media/oni_recording.h"
-#include "common/system/module_path.h"
-#include "kernel/objects/module.h"
 #include "sdk/plugin_probe.h"
 
 namespace Qev::openni2 {
@@ -399,13 +397,7 @@ std::string RecordingUriRefusal(const std::string& uri)
         return damage;
     // What the walk of its structure cannot see (a record's fields) OpenNI
     // reads first in the plug-in scanner's process.
-    std::string module;
-    try {
-        module = tqc::GetModulePath(GetThisModuleHandle()).string();
-    } catch (const std::exception&) {
-        return "";
-    }
-    return ScanFileRefusal(kRecordingCatalogID, module, kRecordingProbeName, uri);
+    return ScanFileRefusalHere(kRecordingCatalogID, kRecordingProbeName, uri);
 }
 
 void AnswerRecordingProbe(const PluginProbeRequest& request, const PluginAnswerPut& put)
