@@ -38,7 +38,10 @@ protected:
     // `fill` copies the plug-ins and writes the settings.
     static void Prepare(const std::string& catalogID, const std::function<void(PluginScanRuns&)>& fill)
     {
-        s_runs = new PluginScanRuns();
+        // A sanitizer build's hosts leave the plug-in's signals to the
+        // system's default after the report, as a plain build's do.
+        s_runs = new PluginScanRuns({"ASAN_OPTIONS=detect_leaks=0:handle_segv=0:handle_sigbus=0:handle_sigfpe=0:"
+                                     "handle_sigill=0:handle_abort=0"});
         fill(*s_runs);
         s_query = new PluginScanRuns::Run(s_runs->Query(catalogID));
     }
@@ -88,10 +91,26 @@ inline void ExpectNoHostGoesDownUnnamed(const PluginScanRuns& runs, const Plugin
 
     // A block being made has no label yet.
     const bool made = row.call && std::string(row.call) == "Create";
+
+    // QevQuery making the class's block: it documents it, or (a plug-in that
+    // crashes as its block is made) ends with the signal, named.
+    const PluginScanRuns::Run instantiated =
+        runs.Start({QEV_QUERY, "--text_out", "--block_instantiate", "--catalog=" + catalog.catalogID,
+                    "--class=" + catalog.classID, "--kernel=" + ConsoleKernelLibrary(), "blocks"},
+                   "instantiate");
     const std::string line = std::string("Fatal signal ") + SignalName(row.signal) + " (" + std::to_string(row.signal) +
                              ") in the block " + (made ? std::string() : "\"" + catalog.label + "\" ") + "(" +
                              catalog.catalogID + ", " + catalog.classID + "), call " + (row.call ? row.call : "") +
                              ", plug-in \"" + file + "\": the program ends.\n";
+    if (made) {
+        EXPECT_EQ(instantiated.status, 128 + row.signal) << instantiated.err << instantiated.out;
+        EXPECT_THAT(instantiated.err, HasSubstr("Fatal signal " + std::string(SignalName(row.signal)) +
+                                                " (" + std::to_string(row.signal) + ") in the block (" +
+                                                catalog.catalogID + ", " + catalog.classID + "), call Create"));
+    } else {
+        EXPECT_EQ(instantiated.status, 0) << instantiated.err << instantiated.out;
+    }
+
     const PluginScanRuns::Run console = runs.Console(patch, row.refusal ? 1.0 : 10.0);
     if (row.refusal) {
         // Refused at load: the file and the reason named, the block kept by a
