@@ -16,6 +16,7 @@
 #include "common/files/files.h"
 #include "common/files/recording_file.h"
 #include "common/media/oni_recording.h"
+#include "sdk/plugin_probe.h"
 
 namespace Qev::openni {
 
@@ -1391,7 +1392,7 @@ std::unique_ptr<ISensorContext> OpenDeviceRecording(const std::string& path, Sta
     if (!tqc::CheckRegularFile(path.c_str()))
         refusal = tqc::RegularFileFailureText(path);
     else
-        refusal = tqc::OniRecordingDamageText(path, tqc::CheckOniRecording(path));
+        refusal = RecordingDamage(path);
     if (!refusal.empty()) {
         std::lock_guard lock(g_refusalLock);
         g_refusal = refusal;
@@ -1448,9 +1449,46 @@ std::string RecordingDamage(const std::string& path)
         if (g_recordingFactory)
             return "";
     }
-    return tqc::OniRecordingDamageText(path, tqc::CheckOniRecording(path));
+    if (std::string damage = tqc::OniRecordingDamageText(path, tqc::CheckOniRecording(path)); !damage.empty())
+        return damage;
+    // What the walk of its structure cannot see (a record's fields) the run
+    // time reads first in the plug-in scanner's process.
+    return ScanFileRefusalHere(kRecordingCatalogID, kRecordingProbeName, path);
 }
 
+void AnswerRecordingProbe(const PluginProbeRequest& request, const PluginAnswerPut& put)
+{
+    Status status = kStatusOK;
+    RecordingStep failed = RecordingStep::kNone;
+    const std::unique_ptr<IRecording> recording = OpenLibraryRecording(request.path, &status, &failed);
+    put("opened", recording ? "1" : "0");
+    if (!recording)
+        return;
+    std::vector<NodeType> streams;
+    std::int64_t frames = 0;
+    for (const NodeType type : {NodeType::kDepth, NodeType::kImage, NodeType::kInfrared})
+        if (recording->FindStream(type) == kStatusOK) {
+            streams.push_back(type);
+            frames += std::clamp<std::int64_t>(recording->FrameCount(type), 0, kMaxProbedFrames);
+        }
+    bool end = false;
+    recording->SetEndOfFileListener([&end] { end = true; });
+    recording->SetRepeat(false);
+    recording->SetPlaybackSpeed(0.0);
+    if (recording->StartGeneratingAll() != kStatusOK)
+        return;
+    // Every record once, each frame taken as a block takes it.
+    for (std::int64_t read = 0; read < std::min(frames, kMaxProbedFrames) + kSpareProbeReads && !end; ++read) {
+        if (recording->ReadNext() != kStatusOK)
+            break;
+        for (const NodeType type : streams) {
+            MapView map;
+            recording->UpdateAndRead(type, &map);
+        }
+    }
+    recording->StopGeneratingAll();
+    put("read", end ? "to its end" : "cut");
+}
 std::unique_ptr<IRecording> OpenRecording(const std::string& path, Status* status, RecordingStep* failed)
 {
     RecordingFactory factory;
@@ -1533,3 +1571,5 @@ std::vector<SimulatedPerson> DefaultSimulatedScene()
 
 
 }  // namespace Qev::openni
+
+QEV_PLUGIN_PROBE(QevOpenNI_ProbeRecording, Qev::openni::AnswerRecordingProbe)

@@ -27,6 +27,7 @@
 
 #include "catalogs/rgbd_common/sensor/synthetic_person.h"
 #include "catalogs/rgbd_openni/openni_usb.h"
+#include "sdk/plugin_scan.h"
 
 namespace Qev::openni {
 
@@ -212,9 +213,21 @@ enum class RecordingStep { kNone, kContext, kPlayer, kSource };
 // when it cannot be opened).
 std::unique_ptr<IRecording> OpenRecording(const std::string& path, Status* status, RecordingStep* failed);
 // Why the run time's player is not given that file: its structure is
-// damaged (common/media/oni_recording.h); "" when it is sound, and when an
-// installed factory, not the run time, reads recordings.
+// damaged (common/media/oni_recording.h), or the run time's own reading of it
+// crashed, aborted or did not end in the plug-in scanner's process
+// (AnswerRecordingProbe, sdk/plugin_scan.h ScanFileRefusal); "" when it is
+// sound, and when an installed factory, not the run time, reads recordings.
 std::string RecordingDamage(const std::string& path);
+
+// The probe of recordings the module exports to the plug-in scanner: the
+// run time opens the recording and reads each of its records once, each
+// frame taken as a block takes it (at most kMaxProbedFrames frames, and a
+// few reads past them), with the catalog id its cache is kept under.
+inline constexpr const char* kRecordingCatalogID = "RGB-D_OpenNI";
+inline constexpr const char* kRecordingProbeName = "QevOpenNI_ProbeRecording";
+inline constexpr std::int64_t kMaxProbedFrames = 1 << 20;
+inline constexpr std::int64_t kSpareProbeReads = 16;
+void AnswerRecordingProbe(const PluginProbeRequest& request, const PluginAnswerPut& put);
 
 // The text of a status that OpenSensorContext gave.
 std::string SensorStatusText(Status status);

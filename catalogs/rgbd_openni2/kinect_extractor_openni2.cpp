@@ -794,7 +794,10 @@ bool CKinectExtractorOpenNI2::OnInit()
     NotifyDebug("\nOpening device %s \n", uri.c_str());
     if (m_api.DeviceOpen(uri, &m_device) != kStatusOK || !m_device) {
         m_device = nullptr;
-        NotifyError("OpenNiExtractor2.0 %s:\nerror opening the device\n", time.c_str());
+        // Why, when OpenNI or the check before it says (a recording refused).
+        const std::string reason = m_api.GetExtendedError();
+        NotifyError("OpenNiExtractor2.0 %s:\nerror opening the device%s%s\n", time.c_str(), reason.empty() ? "" : ": ",
+                    reason.c_str());
         return false;
     }
     if (m_align->GetValue()) {

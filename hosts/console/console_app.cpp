@@ -206,6 +206,7 @@ int HandleCommandLine(const std::vector<std::string>& arguments, std::ostream& o
 
     const CKernelLoader loader(settings.kernelLibraryPath, false);
     counted_ref<IKernel> kernel = loader.CreateKernel(false);
+    InstallFatalSignalReport(kernel.get());
     try {
         UseKernel(*kernel.get(), loader, arguments.front(), settings, out, err);
     } catch (const IException& error) {

@@ -1,12 +1,14 @@
 #include "kernel/catalogs/catalog_inputs.h"
 
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <string>
 
 #include "qev/ICatalogInputs.h"
 #include "qev/IEventDispatcher.h"
@@ -47,6 +49,16 @@ std::string Digest(const char* value)
     return text;
 }
 
+// The state of what holds for this start only: the process and the time,
+// which no later start has.
+std::string ThisStartState()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return "start " + std::to_string(::getpid()) + " " + std::to_string(now.tv_sec) + "." +
+           std::to_string(now.tv_nsec);
+}
+
 void AddTo(std::vector<CatalogInput>& list, std::int32_t kind, const std::string& name)
 {
     for (const CatalogInput& input : list)
@@ -80,6 +92,8 @@ std::string CatalogInputState(std::int32_t kind, const std::string& name)
         return "folder " + std::to_string(TimeOf(info));
     case CATALOG_INPUT_ENVIRONMENT:
         return EnvironmentState(std::getenv(name.c_str()));
+    case CATALOG_INPUT_THIS_START:
+        return ThisStartState();
     default:
         return {};
     }

@@ -18,6 +18,7 @@
 #include "common/files/xml_tree.h"
 #include "common/text/text_conversions.h"
 #include "kernel/catalogs/catalog_messages.h"
+#include "kernel/core/block_in_hand.h"
 #include "kernel/objects/exception_impl.h"
 #include "kernel/objects/module_bitmaps.h"
 #include "qev/ICatalogInputs.h"
@@ -728,7 +729,18 @@ void COlderCatalogStandIn::DestroyObject(IObject* object)
         return Bound().Creator(Counterpart(&ICatalog::Classes, objectClass));       \
     }
 
-QEV_OLDER_STAND_IN_CREATOR(IBlock, CreateBlock, IBlockClass, GetBlockClasses)
+// A block's creation is in hand with the module's own class (a plug-in's
+// class names its file).
+IBlock* COlderCatalogStandIn::CreateBlock(IBlockClass* blockClass)
+{
+    if (!IsEnabled())
+        return CCatalogImpl::CreateBlock(blockClass);
+    ICatalog& bound = Bound();
+    IBlockClass* own = Counterpart(&ICatalog::GetBlockClasses, blockClass);
+    const HeldBlockInHand inHand(kCreateCall, ClassBlockHand(GetID() ? GetID() : "", own));
+    return bound.CreateBlock(own);
+}
+
 QEV_OLDER_STAND_IN_CREATOR(IBlock, CreateSubpatch, ISignedObjectClass, GetSubpatchClasses)
 QEV_OLDER_STAND_IN_CREATOR(IDatatype, CreateDatatype, IDatatypeClass, GetDatatypeClasses)
 QEV_OLDER_STAND_IN_CREATOR(IDatatypeInitInfo, CreateDatatypeInitInfo, IDatatypeClass, GetDatatypeClasses)

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "kernel/catalogs/catalog_inputs.h"
+#include "kernel/core/block_in_hand.h"
 #include "kernel/core/event_dispatcher_impl.h"
 #include "kernel/core/core_messages.h"
 #include "kernel/core/kernel_properties.h"
@@ -228,8 +229,24 @@ bool CKernelServicesImpl::HasStoredBlockForms(const char* catalogID, const char*
 
 IBlock* CKernelServicesImpl::CreateBlock(const char* catalogID, const char* classID)
 {
-    return Make(&ICatalog::GetBlockClasses, &ICatalog::CreateBlock, m_redirects.RedirectBlockClass(catalogID, classID));
+    // The creation is the block in hand: a plug-in that crashes as its host
+    // loads it is named.
+    const ClassIdPair ids = m_redirects.RedirectBlockClass(catalogID, classID);
+    IBlockClass* blockClass = LookupRedirected(&ICatalog::GetBlockClasses, ids);
+    const HeldBlockInHand inHand(kCreateCall, ClassBlockHand(ids.first, blockClass));
+    return GetCatalog(ids.first.c_str())->CreateBlock(blockClass);
 }
+
+void* CKernelServicesImpl::EnterBlockCall(IBlock* block, const IObjectClass* blockClass, const char* call)
+{
+    try {
+        return new HeldBlockInHand(call, DescribeBlockHand(this, block, blockClass));
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+void CKernelServicesImpl::LeaveBlockCall(void* token) { delete static_cast<HeldBlockInHand*>(token); }
 
 ISignedObjectClass* CKernelServicesImpl::GetSubpatchClass(const char* catalogID, const char* classID)
 {

@@ -12,6 +12,7 @@
 #include "common/text/log_text.h"
 #include "common/threads/threads.h"
 #include "kernel/catalogs/catalog_inputs.h"
+#include "kernel/core/fatal_signal_report.h"
 #include "kernel/core/kernel_properties.h"
 
 namespace Qev {
@@ -166,10 +167,15 @@ void CLoggerImpl::Configure(IPropertyContainer& properties, const std::string& k
     if (flag("log_folder"))
         AddSink(CFolderLogger({path("log_foldername"), bytes("log_maxquota"), bytes("log_maxfilesize"),
                                flag("log_daybasedsplit"), flag("log_hourbasedsplit")}));
-    if (flag("log_file"))
+    // A fatal signal's report goes to the same outputs.
+    if (flag("log_file")) {
         AddSink(CFileLogger(path("log_filename"), flag("log_append")));
-    if (flag("log_console"))
+        fatal_signal::SetLogFile(path("log_filename"));
+    }
+    if (flag("log_console")) {
         AddSink(CStdCoutLogger());
+        fatal_signal::SetConsoleOutput(true);
+    }
 }
 
 CLoggerImpl::CFolderLogger::CFolderLogger(Settings settings, LogClock clock, QuotaRunner runner)
@@ -204,6 +210,7 @@ void CLoggerImpl::CFolderLogger::operator()(std::int32_t, std::int32_t, const st
         const std::filesystem::path file = CurrentFile(now);
         if (file != m_state->lastFile) {
             m_state->lastFile = file;
+            fatal_signal::SetFolderLogFile(file.string());
             if (m_settings.maxQuota != 0)
                 m_runQuotaCheck([folder = m_settings.folder, file, quota = m_settings.maxQuota] {
                     CheckQuota(folder, file, quota);

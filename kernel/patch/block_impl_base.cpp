@@ -106,6 +106,23 @@ std::string Format512(const char* format, std::va_list args) noexcept
     }
 }
 
+call_record::call_record(IKernelServices* services, IBlock* block, const char* call) noexcept
+{
+    try {
+        m_record = dynamic_cast<IBlockCallRecord*>(services);
+        if (m_record)
+            m_token = m_record->EnterBlockCall(block, nullptr, call);
+    } catch (...) {
+        m_record = nullptr;
+    }
+}
+
+call_record::~call_record()
+{
+    if (m_record && m_token)
+        m_record->LeaveBlockCall(m_token);
+}
+
 }  // namespace Qev::block_detail
 
 namespace Qev {

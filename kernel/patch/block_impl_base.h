@@ -40,6 +40,7 @@
 #include "kernel/patch/counted.h"
 #include "kernel/patch/patch_messages.h"
 #include "kernel/patch/patch_model_support.h"
+#include "qev/IBlockCalls.h"
 #include "qev/IBlockLayoutOperations.h"
 #include "qev/IBlockOperations.h"
 #include "qev/IBlockSchedulingInfo.h"
@@ -178,6 +179,21 @@ private:
 
     IKernelServices* m_services;
     std::optional<log_record> m_record;
+};
+
+// While one lives, the kernel knows the block to be in that call on this
+// thread (qev/IBlockCalls.h): a fatal signal there names it. Nothing with
+// services that do not keep the record.
+class call_record {
+public:
+    call_record(IKernelServices* services, IBlock* block, const char* call) noexcept;
+    ~call_record();
+    call_record(const call_record&) = delete;
+    call_record& operator=(const call_record&) = delete;
+
+private:
+    IBlockCallRecord* m_record = nullptr;
+    void* m_token = nullptr;
 };
 
 // The kernel's block signature when it still holds the log level as a plain
@@ -864,6 +880,7 @@ private:
     {
         const std::int32_t logLevel = TraceLevel();
         Trace(log, logLevel, block_detail::kTraceSignature, method, "starting");
+        const block_detail::call_record record(this->GetKernelServices(), this, method);
         hook();
         Trace(log, logLevel, block_detail::kTraceSignature, method, "returned");
     }

@@ -236,6 +236,7 @@ void Run(const std::string& programPath, const query_settings& settings, std::os
 {
     const CKernelLoader library(settings.kernelPath, false, KernelLoaderPolicy{true});
     counted_ref<IKernel> kernel = library.CreateKernel(true);
+    InstallFatalSignalReport(kernel.get());
     try {
         RethrowKernelExceptions([&] {
             kernel->Initialize(nullptr, QUERY_KERNEL_FLAGS);

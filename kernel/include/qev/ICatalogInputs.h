@@ -15,6 +15,10 @@ enum : std::int32_t {
     CATALOG_INPUT_FILE = 1,         // a file: its size and time, or that there is none
     CATALOG_INPUT_FOLDER = 2,       // a folder: its time (it changes as entries come and go), or that there is none
     CATALOG_INPUT_ENVIRONMENT = 3,  // an environment variable: its value, or that it is not set
+    // What holds for this start only (a plug-in the scanner could not settle,
+    // a refusal to be told again from its scan): never the same at a later
+    // start, so that the catalog is made again then. The name says what it is.
+    CATALOG_INPUT_THIS_START = 4,
 };
 
 class QEV_EXPORT ICatalogInputs {
