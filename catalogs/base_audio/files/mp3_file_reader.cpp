@@ -6,6 +6,7 @@
 
 #include "qev/IBlockOperations.h"
 #include "qev/IDateDatatypes.h"
+#include "sdk/clock_period.h"
 
 namespace Qev {
 
@@ -177,7 +178,9 @@ bool CMP3_FileReader::OnInit()
         IBlockSchedulingInfo* scheduling = GetSchedulingInfo();
         scheduling->SetTimeBasedActivation(true);
         scheduling->GetTimeBasedActivationInfo()->SetPeriodic(true);
-        scheduling->GetTimeBasedActivationInfo()->SetPeriod(m_period);
+        // A buffer shorter than a millisecond is taken a thousand times a second at most.
+        scheduling->GetTimeBasedActivationInfo()->SetPeriod(
+            ClockPeriodAtLeastTheShortest(static_cast<double>(m_period)).value_or(m_period));
         return true;
     } catch (...) {
         return false;
