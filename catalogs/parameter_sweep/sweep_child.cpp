@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -57,6 +58,7 @@
 #include "qev/IScalarDatatypes.h"
 #include "qev/IStringDatatypes.h"
 #include "qev/ITimeSeries.h"
+#include "sdk/block_limits.h"
 
 namespace Qev::sweep {
 
@@ -235,6 +237,11 @@ struct Parameter {
     // filter).
     bool fileName = false;
     std::vector<std::string> extensions;
+    // The default of a number parameter, as the block declared it, and
+    // whether it chooses an item of a list (a combo's index, no count).
+    std::optional<std::int64_t> intDefault;
+    std::optional<double> doubleDefault;
+    bool choice = false;
 };
 
 struct Case {
@@ -328,10 +335,17 @@ std::vector<Parameter> ParametersOf(IKernelServices& services, IBlock* block)
         parameter.intBounds = BoundsOf<std::int32_t, IIntDomain>(signature->GetDomain());
         parameter.doubleBounds = BoundsOf<double, IDoubleDomain>(signature->GetDomain());
         IDatatype* value = signature->GetDatatype();
-        if (auto* number = dynamic_cast<IInt*>(value); number && parameter.kind == ParameterKind::kInt)
+        if (auto* number = dynamic_cast<IInt*>(value); number && parameter.kind == ParameterKind::kInt) {
             parameter.defaultAdmitted = IntAdmitted(parameter.intBounds, number->GetValue());
-        if (auto* real = dynamic_cast<IDouble*>(value); real && parameter.kind == ParameterKind::kDouble)
+            parameter.intDefault = number->GetValue();
+        }
+        if (auto* real = dynamic_cast<IDouble*>(value); real && parameter.kind == ParameterKind::kDouble) {
             parameter.defaultAdmitted = DoubleAdmitted(parameter.doubleBounds, real->GetValue());
+            parameter.doubleDefault = real->GetValue();
+        }
+        if (auto* layouts = dynamic_cast<IBlockLayoutOperations*>(Operations(block).GetLayout()))
+            parameter.choice = dynamic_cast<const IComboDatatypeLayout*>(
+                                   layouts->GetParameterLayout(parameter.id.c_str())) != nullptr;
         // A file to read, chosen with a dialog whose filter names its formats.
         if (auto* layouts = dynamic_cast<IBlockLayoutOperations*>(Operations(block).GetLayout());
             layouts && parameter.kind == ParameterKind::kString)
@@ -344,6 +358,101 @@ std::vector<Parameter> ParametersOf(IKernelServices& services, IBlock* block)
         parameters.push_back(parameter);
     }
     return parameters;
+}
+
+// ---- The defaults' walk --------------------------------------------------------
+
+// The words of a parameter's id that make it a bound of what the block keeps
+// (a queue, a history, a pool): its default must be a finite count, never the
+// "no limit" of -1 or 0.
+constexpr const char* kBoundWords[] = {"queue", "capacity", "history", "pool", "ring", "backlog"};
+
+// The shared limits a count parameter's default is held to, by a word of its
+// id (sdk/block_limits.h).
+struct DefaultLimit {
+    const char* word;
+    std::int64_t most;
+    const char* limit;
+};
+constexpr DefaultLimit kDefaultLimits[] = {
+    {"queue", limits::kMaxQueuedBuffers, "limits::kMaxQueuedBuffers"},
+    {"pipeline", limits::kMaxPipelineStages, "limits::kMaxPipelineStages"},
+    {"samplingrate", limits::kMaxSamplingRate, "limits::kMaxSamplingRate"},
+    {"rate", limits::kMaxSamplingRate, "limits::kMaxSamplingRate"},
+    {"iterations", limits::kMaxRepetitions, "limits::kMaxRepetitions"},
+    {"bins", limits::kMaxHistogramBins, "limits::kMaxHistogramBins"},
+    {"window", limits::kMaxWindowLength, "limits::kMaxWindowLength"},
+};
+
+// The words of an id, lower-cased: split at every other character than a
+// letter or a digit and where a capital follows a small letter
+// ("max_queue_size", "QueueLength" and "historyLength" give their words).
+std::vector<std::string> WordsOf(const std::string& id)
+{
+    std::vector<std::string> words(1);
+    for (std::size_t i = 0; i < id.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(id[i]);
+        if (!std::isalnum(c)) {
+            if (!words.back().empty())
+                words.emplace_back();
+            continue;
+        }
+        if (std::isupper(c) && i > 0 && std::islower(static_cast<unsigned char>(id[i - 1])) && !words.back().empty())
+            words.emplace_back();
+        words.back() += static_cast<char>(std::tolower(c));
+    }
+    if (words.back().empty())
+        words.pop_back();
+    return words;
+}
+
+bool HasWord(const std::vector<std::string>& words, const std::string& word)
+{
+    return std::find(words.begin(), words.end(), word) != words.end();
+}
+
+// Whether the domain admits nothing (the machine emptied it: a mixer's lines
+// where there is no mixer), so that not even the default lies in it.
+template <class T>
+bool EmptyDomain(const Bounds<T>& b)
+{
+    return b.hasMin && b.hasMax && (b.min > b.max || (b.min == b.max && (b.minExclusive || b.maxExclusive)));
+}
+
+// Each parameter's default against its declared domain and the shared
+// limits: the faults of the defaults case, and how many defaults were held
+// to a bound.
+std::vector<std::string> DefaultFaults(const std::vector<Parameter>& parameters, int& checked)
+{
+    std::vector<std::string> faults;
+    checked = 0;
+    for (const Parameter& parameter : parameters) {
+        if (!parameter.intDefault && !parameter.doubleDefault)
+            continue;
+        ++checked;
+        const std::string value = parameter.intDefault ? std::to_string(*parameter.intDefault)
+                                                       : DoubleText(*parameter.doubleDefault);
+        const bool empty = parameter.intDefault ? EmptyDomain(parameter.intBounds) : EmptyDomain(parameter.doubleBounds);
+        if (!parameter.defaultAdmitted && !empty)
+            faults.push_back("the default " + value + " of \"" + parameter.id + "\" lies outside its domain");
+        if (!parameter.intDefault || parameter.choice)
+            continue;
+        const std::vector<std::string> words = WordsOf(parameter.id);
+        const std::int64_t number = *parameter.intDefault;
+        for (const char* word : kBoundWords)
+            if (HasWord(words, word) && number <= 0) {
+                faults.push_back("the default " + value + " of \"" + parameter.id +
+                                 "\" is no limit: a bound of what the block keeps needs a finite default");
+                break;
+            }
+        for (const DefaultLimit& limit : kDefaultLimits)
+            if (HasWord(words, limit.word) && number > limit.most) {
+                faults.push_back("the default " + value + " of \"" + parameter.id + "\" is past " + limit.limit +
+                                 " (" + std::to_string(limit.most) + ")");
+                break;
+            }
+    }
+    return faults;
 }
 
 std::vector<SweepValue> ValuesOf(const Parameter& parameter, const HostileFiles& files)
@@ -1444,6 +1553,12 @@ int RunClass(const ClassRun& run)
             g_case = index;
             ReportCase('B', index, cases[i].label);
             CaseFaults faults(index);
+            if (index == 0) {
+                int checked = 0;
+                for (const std::string& fault : DefaultFaults(parameters, checked))
+                    faults.Add(fault);
+                faults.Detail(kDefaultsKey, std::to_string(checked));
+            }
             const auto began = std::chrono::steady_clock::now();
             const std::string outcome = runner.Run(cases[i], faults);
             const std::chrono::duration<double> took = std::chrono::steady_clock::now() - began;
