@@ -37,6 +37,7 @@
 #include "kernel/objects/datatype_helpers.h"
 #include "kernel/patch/scheduling_info_impl.h"
 #include "qev/CatalogModuleExports.h"
+#include "qev/IAudioClock.h"
 #include "qev/IBlockLayoutOperations.h"
 #include "qev/IBlob2D.h"
 #include "qev/IBlockOperations.h"
@@ -312,6 +313,56 @@ constexpr std::pair<const char*, const char*> kValuesFromPrivateData[] = {
     {"QevGP", "PositionDependingPotentials"},
     {"QevGP", "RegionDependingPotentials"},
 };
+
+// What a class's Init needs that the sweep's own choices do not give, as the
+// class's catalog tests give it: inputs of shapes of their own (a vector and
+// its ranges), parameters set first (a mode the device supports), a file of
+// a format the sweep does not make (a trained model).
+struct ClassNeeds {
+    const char* catalog;
+    const char* classID;
+    std::vector<const char*> inputShapes;
+    std::vector<const char*> presets;
+    // A file made in the work folder for a parameter: its name and its text.
+    const char* fileParameter = nullptr;
+    const char* fileName = nullptr;
+    const char* fileText = nullptr;
+};
+
+// A LIBSVM model of two classes of four features (the format svm-train
+// writes), which the predictor loads and applies to the sweep's 4 x 4 input.
+constexpr const char* kSvmModel =
+    "svm_type c_svc\nkernel_type linear\nnr_class 2\ntotal_sv 2\nrho 0\nlabel 1 -1\nnr_sv 1 1\nSV\n"
+    "1 1:1 2:0 3:0 4:0\n-1 1:-1 2:0 3:0 4:0\n";
+
+const std::vector<ClassNeeds>& KnownNeeds()
+{
+    static const std::vector<ClassNeeds> needs = {
+        {"QevML", "VectorRescaler", {"InputVector=1x4", "InputRanges=4x2"}, {}},
+        {"QevML", "SVM", {}, {}, "ModelFileName", "sweep.model", kSvmModel},
+        {"RGB-D_OpenNI2.0", "OpenNI20Extractor", {}, {"Depth_Format=0", "Image_Format=0"}},
+    };
+    return needs;
+}
+
+// The run with what its class needs added (before the run's own presets and
+// shapes, which may choose otherwise); files are written in the work folder.
+ClassRun WithKnownNeeds(ClassRun run)
+{
+    for (const ClassNeeds& needs : KnownNeeds()) {
+        if (run.catalogID != needs.catalog || run.classID != needs.classID)
+            continue;
+        std::vector<std::string> presets(needs.presets.begin(), needs.presets.end());
+        if (needs.fileParameter) {
+            const std::string path = run.workFolder + "/" + needs.fileName;
+            std::ofstream(path, std::ios::binary | std::ios::trunc) << needs.fileText;
+            presets.push_back(std::string(needs.fileParameter) + "=" + path);
+        }
+        run.presets.insert(run.presets.begin(), presets.begin(), presets.end());
+        run.inputShapes.insert(run.inputShapes.begin(), needs.inputShapes.begin(), needs.inputShapes.end());
+    }
+    return run;
+}
 
 bool TakesValuesFromPrivateData(const std::string& catalogID, const std::string& classID)
 {
@@ -747,6 +798,7 @@ constexpr std::int32_t kPictureWidth = 64;
 constexpr std::int32_t kPictureHeight = 48;
 constexpr std::int32_t kSeriesSamples = 64;
 constexpr double kSeriesRate = 100.0;
+constexpr double kClockRate = 48000.0;  // an audio clock's, as the sound blocks' tests give it
 constexpr std::int32_t kMatrixSide = 4;
 constexpr std::int32_t kFftOrder = 6;
 constexpr std::int32_t kCubeCorners = 8;
@@ -845,6 +897,9 @@ void ShapeInitInfo(IDatatypeInitInfo* info, Shape shape)
                           : shape == Shape::kPairs                           ? 2
                           : shape == Shape::kTriples                         ? 3
                                                                              : kMatrixSide;
+    } else if (auto* clock = dynamic_cast<IAudioClockInitInfo*>(info)) {
+        clock->SetSamplingRate(kClockRate);
+        clock->SetNumSamples(kSeriesSamples);
     } else if (auto* blob = dynamic_cast<IBlob2DInitInfo*>(info)) {
         blob->SetImageWidth(kPictureWidth);
         blob->SetImageHeight(kPictureHeight);
@@ -1515,8 +1570,9 @@ HostileFiles MakeHostileFiles(const std::string& folder)
 
 using namespace sweep_child;
 
-int RunClass(const ClassRun& run)
+int RunClass(const ClassRun& given)
 {
+    const ClassRun run = WithKnownNeeds(given);
     try {
         std::set_new_handler(&OnAllocationRefused);
         SetRefusedAllocationHandler(&OnCAllocationRefused);
