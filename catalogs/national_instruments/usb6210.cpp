@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "sdk/block_limits.h"
@@ -288,7 +289,15 @@ bool CUSB6210::OnStart()
 
 std::int32_t CUSB6210::OnSamplesAcquired(TaskHandle, std::int32_t, std::uint32_t, void* data)
 {
-    static_cast<CUSB6210*>(data)->SamplesAcquired();
+    // On the driver's thread: a buffer the memory cannot take is dropped,
+    // never the end of the process.
+    auto* block = static_cast<CUSB6210*>(data);
+    try {
+        block->SamplesAcquired();
+    } catch (const std::bad_alloc&) {
+        if (const std::int64_t count = block->m_dropped.Drop())
+            block->SayDropped(count);
+    }
     return 0;
 }
 

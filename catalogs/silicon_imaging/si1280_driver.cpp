@@ -4,6 +4,7 @@
 #include <cstring>
 #include <exception>
 #include <iterator>
+#include <new>
 
 #include "catalogs/silicon_imaging/sample_order.h"
 #include "catalogs/silicon_imaging/si1280_messages.h"
@@ -396,7 +397,14 @@ void CSI_1280Driver::QueueLoop(AcquisitionSignals* signals)
         if (which == AcquisitionSignals::kPartial)
             NotifyWarning("%s", LoadResourceString(IDS_PARTIAL_IMAGE).c_str());
         else {
-            NewFrame(which);
+            // A frame the memory cannot take is dropped (and said as a
+            // drop), never the end of the process on this thread.
+            try {
+                NewFrame(which);
+            } catch (const std::bad_alloc&) {
+                if (const std::int64_t count = m_dropped.Drop())
+                    SayDropped(count);
+            }
             signals->DoneReading(which);
         }
         ApplyChanges();

@@ -139,13 +139,15 @@ std::string UnhandledExceptionText(const std::string& blockName, const std::stri
 std::string OutOfMemoryText(const std::string& blockName, const char* method);
 
 // Texts a running block posts again and again (a reconnect at every
-// activation that says the clock's time) are folded: the first of a kind is
-// posted, the others of that kind within kFoldSeconds are counted, and the
-// next one after that is posted with the count, "<text> (and N more like it
-// in the last second)". Texts are of a kind when they have the same level and
-// are the same but for the clock times they say. A block keeps at most
-// kMostFoldedKinds kinds; the counts still open are posted at Stop.
+// activation that says the clock's time) are folded: the first
+// kSaidBeforeFolding of a kind within kFoldSeconds are posted, the others of
+// that kind within that time are counted, and the next one after it is
+// posted with the count, "<text> (and N more like it in the last second)";
+// from then on one a second. Texts are of a kind when they have the same
+// level and are the same but for the clock times they say. A block keeps at
+// most kMostFoldedKinds kinds; the counts still open are posted at Stop.
 inline constexpr double kFoldSeconds = 1.0;
+inline constexpr int kSaidBeforeFolding = 2;
 inline constexpr std::size_t kMostFoldedKinds = 32;
 std::string FoldKind(std::int32_t level, const std::string& text);
 std::string FoldedText(const std::string& text, std::int64_t more);
@@ -969,7 +971,9 @@ private:
         std::set<std::string> previous;
         // The kinds of texts folded while the block runs (kFoldSeconds).
         struct Fold {
-            std::int64_t saidAt = 0;  // steady clock, nanoseconds
+            std::int64_t saidAt = 0;  // steady clock, nanoseconds: the window's start
+            int said = 0;             // posted in the window
+            bool folding = false;     // the kind has been folded before
             std::int64_t more = 0;    // counted since
             std::int32_t level = 0;
             std::string last;
@@ -1458,18 +1462,24 @@ std::optional<std::string> CBlockImplBase<I>::FoldWhileRunning(RepeatFilter& tex
     if (found == texts.folds.end()) {
         if (texts.folds.size() >= block_detail::kMostFoldedKinds)
             return message;
-        texts.folds.emplace(kind, typename RepeatFilter::Fold{now, 0, level, message});
+        texts.folds.emplace(kind, typename RepeatFilter::Fold{now, 1, false, 0, level, message});
         return message;
     }
     typename RepeatFilter::Fold& fold = found->second;
+    fold.last = message;
     if (now - fold.saidAt < window) {
+        if (!fold.folding && fold.said < block_detail::kSaidBeforeFolding) {
+            ++fold.said;
+            return message;
+        }
+        fold.folding = true;
         ++fold.more;
-        fold.last = message;
         return std::nullopt;
     }
     const std::int64_t more = std::exchange(fold.more, 0);
     fold.saidAt = now;
-    fold.last = message;
+    fold.said = 1;
+    fold.folding = more > 0;
     return more ? block_detail::FoldedText(message, more) : message;
 }
 

@@ -647,21 +647,25 @@ TEST_F(BlockBaseTest, TextsOfOneKindThatARunningBlockPostsAreFoldedOnceASecond)
         block->NotifyMessage(3, text(i).c_str());
     block->NotifyMessage(3, "The matrix has 2 columns but 3 were read\n");
     block->NotifyMessage(3, "The matrix has 2 columns but 4 were read\n");
-    EXPECT_EQ(Posted(3), (std::vector<std::string>{text(0), "The matrix has 2 columns but 3 were read\n",
+    // The first two of a kind in a second are posted (a text that comes back
+    // now and then is heard each time), the rest counted.
+    EXPECT_EQ(Posted(3), (std::vector<std::string>{text(0), text(1), "The matrix has 2 columns but 3 were read\n",
                                                    "The matrix has 2 columns but 4 were read\n"}));
     std::this_thread::sleep_for(std::chrono::milliseconds(1100));
     block->NotifyMessage(3, text(51).c_str());
-    ASSERT_EQ(Posted(3).size(), 4u);
-    EXPECT_EQ(Posted(3)[3], "00:00:51.151 Sender: Error trying to connect (and 49 more like it in the last second)\n");
+    ASSERT_EQ(Posted(3).size(), 5u);
+    EXPECT_EQ(Posted(3)[4], "00:00:51.151 Sender: Error trying to connect (and 48 more like it in the last second)\n");
+    // Once folded, one a second.
     block->NotifyMessage(3, text(52).c_str());
     block->NotifyMessage(3, text(53).c_str());
     block->Stop();
-    ASSERT_EQ(Posted(3).size(), 5u);
-    EXPECT_EQ(Posted(3)[4], "00:00:53.153 Sender: Error trying to connect (and 1 more like it in the last second)\n");
+    ASSERT_EQ(Posted(3).size(), 6u);
+    EXPECT_EQ(Posted(3)[5], "00:00:53.153 Sender: Error trying to connect (and 1 more like it in the last second)\n");
     // Not running, nothing is folded.
     block->NotifyMessage(3, text(54).c_str());
     block->NotifyMessage(3, text(55).c_str());
-    EXPECT_EQ(Posted(3).size(), 7u);
+    block->NotifyMessage(3, text(56).c_str());
+    EXPECT_EQ(Posted(3).size(), 9u);
 }
 
 TEST_F(BlockBaseTest, RepeatedWarningsOfExecuteAreShownOncePerRun)
