@@ -67,7 +67,7 @@ const ExpectedFault* Expected(const ClassResult& result, const std::string& faul
 
 // The JACK server of a shard that has one (jackd's dummy driver), and the
 // longest a case of such a shard takes before it counts as hung.
-constexpr int kJackRate = 48000;
+constexpr int kJackRate = 44100;  // the sound blocks' default rate
 constexpr int kJackPeriod = 256;
 constexpr double kJackCaseSeconds = 90.0;
 

@@ -37,6 +37,7 @@
 #include "kernel/objects/datatype_helpers.h"
 #include "kernel/patch/scheduling_info_impl.h"
 #include "qev/CatalogModuleExports.h"
+#include "qev/IAudioBufferInitInfo.h"
 #include "qev/IAudioClock.h"
 #include "qev/IBlockLayoutOperations.h"
 #include "qev/IBlob2D.h"
@@ -323,7 +324,9 @@ struct ClassNeeds {
     const char* classID;
     std::vector<const char*> inputShapes;
     std::vector<const char*> presets;
-    // A file made in the work folder for a parameter: its name and its text.
+    // A file made in the work folder for a parameter: its name and its text,
+    // or (no text) a valid sample of the name's extension (sweep_contents.h)
+    // where the block's file dialog names no format.
     const char* fileParameter = nullptr;
     const char* fileName = nullptr;
     const char* fileText = nullptr;
@@ -341,6 +344,8 @@ const std::vector<ClassNeeds>& KnownNeeds()
         {"QevML", "VectorRescaler", {"InputVector=1x4", "InputRanges=4x2"}, {}},
         {"QevML", "SVM", {}, {}, "ModelFileName", "sweep.model", kSvmModel},
         {"RGB-D_OpenNI2.0", "OpenNI20Extractor", {}, {"Depth_Format=0", "Image_Format=0"}},
+        {"system", "function_evaluator", {}, {"expression=x1"}},
+        {"base", "MP3_FileReader", {}, {}, "FileName", "valid.mp3"},
     };
     return needs;
 }
@@ -354,9 +359,14 @@ ClassRun WithKnownNeeds(ClassRun run)
             continue;
         std::vector<std::string> presets(needs.presets.begin(), needs.presets.end());
         if (needs.fileParameter) {
-            const std::string path = run.workFolder + "/" + needs.fileName;
-            std::ofstream(path, std::ios::binary | std::ios::trunc) << needs.fileText;
-            presets.push_back(std::string(needs.fileParameter) + "=" + path);
+            std::string path = run.workFolder + "/" + needs.fileName;
+            if (needs.fileText)
+                std::ofstream(path, std::ios::binary | std::ios::trunc) << needs.fileText;
+            else
+                path = MakeValidSample(std::filesystem::path(needs.fileName).extension().string().substr(1),
+                                       run.workFolder);
+            if (!path.empty())
+                presets.push_back(std::string(needs.fileParameter) + "=" + path);
         }
         run.presets.insert(run.presets.begin(), presets.begin(), presets.end());
         run.inputShapes.insert(run.inputShapes.begin(), needs.inputShapes.begin(), needs.inputShapes.end());
@@ -798,7 +808,9 @@ constexpr std::int32_t kPictureWidth = 64;
 constexpr std::int32_t kPictureHeight = 48;
 constexpr std::int32_t kSeriesSamples = 64;
 constexpr double kSeriesRate = 100.0;
-constexpr double kClockRate = 48000.0;  // an audio clock's, as the sound blocks' tests give it
+// The rate of sound: an audio clock's and an audio buffer's, as the sound
+// blocks' tests give them, and the rate of the shards' JACK servers.
+constexpr double kClockRate = 44100.0;
 constexpr std::int32_t kMatrixSide = 4;
 constexpr std::int32_t kFftOrder = 6;
 constexpr std::int32_t kCubeCorners = 8;
@@ -886,7 +898,8 @@ void ShapeInitInfo(IDatatypeInitInfo* info, Shape shape)
                                                                                   : COLOR_MODEL_BGR);
         picture->SetPixelModel(shape == Shape::kGreyFloat ? PIXEL_MODEL_32F : PIXEL_MODEL_8U);
     } else if (auto* series = dynamic_cast<ITimeSeriesInitInfo*>(info)) {
-        series->SetSamplingRate(kSeriesRate);
+        // Sound at a rate of sound (a device opens at no other), other series slower.
+        series->SetSamplingRate(dynamic_cast<IAudioBufferInitInfo*>(info) ? kClockRate : kSeriesRate);
         series->SetNumSamples(kSeriesSamples);
         series->SetNumChannels(shape == Shape::kThreeChannels ? 3 : shape == Shape::kTwoChannels ? 2 : 1);
         series->SetRange(-1.0, 1.0);
