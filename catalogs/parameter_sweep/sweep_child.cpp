@@ -342,6 +342,9 @@ const std::vector<ClassNeeds>& KnownNeeds()
 {
     static const std::vector<ClassNeeds> needs = {
         {"QevML", "VectorRescaler", {"InputVector=1x4", "InputRanges=4x2"}, {}},
+        {"base", "VectorDecomposer", {"input_vector=1x4"}, {"number_of_output_scalars=4"}},
+        {"base", "ImageAddAlpha", {"InputAlphaChannel=BW"}, {}},
+        {"base", "background_subtraction_korvale", {"input_mask=BW"}, {}},
         {"QevML", "SVM", {}, {}, "ModelFileName", "sweep.model", kSvmModel},
         {"RGB-D_OpenNI2.0", "OpenNI20Extractor", {}, {"Depth_Format=0", "Image_Format=0"}},
         {"system", "function_evaluator", {}, {"expression=x1"}},
