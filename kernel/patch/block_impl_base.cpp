@@ -56,6 +56,7 @@ std::string FoldKind(std::int32_t level, const std::string& text)
     // texts that say it are of one kind.
     std::string kind = std::to_string(level) + ":";
     kind.reserve(kind.size() + text.size());
+    bool timed = false;
     const auto digits = [&](std::size_t at) {
         std::size_t end = at;
         while (end < text.size() && text[end] >= '0' && text[end] <= '9')
@@ -75,13 +76,14 @@ std::string FoldKind(std::int32_t level, const std::string& text)
                 if (end < text.size() && text[end] == '.' && digits(end + 1) > 0)
                     end += 1 + digits(end + 1);
                 kind += '#';
+                timed = true;
                 at = end;
                 continue;
             }
         }
         kind += text[at++];
     }
-    return kind;
+    return timed ? kind : std::string();
 }
 
 std::string FoldedText(const std::string& text, std::int64_t more)

@@ -138,17 +138,21 @@ std::string UnhandledExceptionText(const std::string& blockName, const std::stri
 // was refused\n".
 std::string OutOfMemoryText(const std::string& blockName, const char* method);
 
-// Texts a running block posts again and again (a reconnect at every
-// activation that says the clock's time) are folded: the first
-// kSaidBeforeFolding of a kind within kFoldSeconds are posted, the others of
-// that kind within that time are counted, and the next one after it is
-// posted with the count, "<text> (and N more like it in the last second)";
-// from then on one a second. Texts are of a kind when they have the same
-// level and are the same but for the clock times they say. A block keeps at
-// most kMostFoldedKinds kinds; the counts still open are posted at Stop.
+// Texts a running block posts again and again that say the time (a
+// reconnect at every activation with the clock's time in it: the repeat
+// filter, which quiets a text said again, never sees the same text) are
+// folded: the first kSaidBeforeFolding of a kind within kFoldSeconds are
+// posted, the others of that kind within that time are counted, and the next
+// one after it is posted with the count, "<text> (and N more like it in the
+// last second)"; from then on one a second. Texts are of a kind when they
+// have the same level and are the same but for the clock times they say; a
+// text that says no time is never folded, nor is any text of a block whose
+// repeat filter is off. A block keeps at most kMostFoldedKinds kinds; the
+// counts still open are posted at Stop.
 inline constexpr double kFoldSeconds = 1.0;
 inline constexpr int kSaidBeforeFolding = 2;
 inline constexpr std::size_t kMostFoldedKinds = 32;
+// The kind of a text for folding: empty for a text that says no clock time.
 std::string FoldKind(std::int32_t level, const std::string& text);
 std::string FoldedText(const std::string& text, std::int64_t more);
 
@@ -1434,7 +1438,7 @@ void CBlockImplBase<I>::NotifyMessage(std::int32_t level, const char* text)
                 if (!texts.current.insert(message).second)
                     return;
             }
-            if (m_folding.load(std::memory_order_acquire)) {
+            if (m_messageFilter && m_folding.load(std::memory_order_acquire)) {
                 std::optional<std::string> folded = FoldWhileRunning(texts, level, message);
                 if (!folded)
                     return;
@@ -1458,6 +1462,8 @@ std::optional<std::string> CBlockImplBase<I>::FoldWhileRunning(RepeatFilter& tex
                                  .count();
     const std::int64_t window = static_cast<std::int64_t>(block_detail::kFoldSeconds * 1e9);
     const std::string kind = block_detail::FoldKind(level, message);
+    if (kind.empty())
+        return message;
     auto found = texts.folds.find(kind);
     if (found == texts.folds.end()) {
         if (texts.folds.size() >= block_detail::kMostFoldedKinds)
