@@ -1501,6 +1501,40 @@ TEST(BrokerGallery, RunInQevConsoleTheCountGoesThroughTheBrokerIntoItsFile)
     ExpectTheCountOfACopyOnPort("broker_demo", "61613", std::string(uri).substr(std::string(uri).rfind(':') + 1));
 }
 
+// The broker example on a port that takes connections and never answers
+// (a broker that hangs): the blocks' connect gives up at the stop, so that a
+// run of 2 s ends after 2 s, its patch deinitialised, where the connect held
+// it for its whole time.
+TEST(BrokerGallery, RunInQevConsoleABrokerThatNeverAnswersHoldsARunNoLongerThanItsTime)
+{
+    const int listening = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listening, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listening, 16), 0);  // connections wait in the backlog, never answered
+    ASSERT_EQ(::getsockname(listening, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const TestFolder folder;
+    const std::string patch = folder / "broker_demo.qevx";
+    std::string text = ReadAll(std::string(QEV_EXAMPLES) + "/broker_demo.qevx");
+    for (auto at = text.find("<Value>61613</Value>"); at != std::string::npos; at = text.find("<Value>61613</Value>"))
+        text.replace(at, 20, "<Value>" + std::to_string(ntohs(address.sin_port)) + "</Value>");
+    std::ofstream(patch, std::ios::binary) << text;
+    const auto began = std::chrono::steady_clock::now();
+    tqc::testing::TestProcess run({QEV_CONSOLE, patch, "--nowindow", "--max-execution-time", "2", "--console-log"},
+                                  folder / "out", folder / "err");
+    ASSERT_TRUE(run.Started());
+    run.Wait();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    ::close(listening);
+    // About 2 s, with the console's start and a loaded machine's margin.
+    EXPECT_LT(seconds, 4.0) << run.Out();
+    EXPECT_THAT(run.Out(), ::testing::HasSubstr("Deinitializing patch"));
+    EXPECT_THAT(run.Out(), ::testing::HasSubstr("The connect to the broker was given up: the patch is stopping."));
+}
+
 // The I-CubeX example on a simulated microDig whose pseudo-terminal the
 // serial port table of the run's settings places as COM3: the device hears
 // CONNECT and then START with channel 0 alone every millisecond (in each of

@@ -394,7 +394,12 @@ bool CRTSyn::Prepare()
         return false;
     }
     // One hop a period, in ticks of 100 ns.
-    const std::optional<TIME> period = ClockPeriodOf(engine->HopSize() / static_cast<double>(rate) * 10000000.0);
+    bool raised = false;
+    const std::optional<TIME> period =
+        ClockPeriodAtLeastTheShortest(engine->HopSize() / static_cast<double>(rate) * 10000000.0, &raised);
+    if (period && raised)
+        NotifyWarning("A hop of %d samples at %d Hz is taken every %lld ticks: %s.\n", engine->HopSize(), rate,
+                      static_cast<long long>(*period), kPeriodTooShort);
     if (!period) {
         NotifyError("A hop of %d samples at %d Hz gives no period.\n", engine->HopSize(), rate);
         return false;

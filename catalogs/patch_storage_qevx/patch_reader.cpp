@@ -118,8 +118,13 @@ void PatchReader::Read(IPatch* patch, XmlElement* root)
     m_initInfoClasses.clear();
     m_storedFormClasses.clear();
     m_root = patch;
-    if (m_version >= 3)
+    if (m_version >= 3) {
+        // Elements of no kind the reader knows, however many, are no patch:
+        // a load of it would run as an empty patch without a word.
         top = Child(top, "Patch");
+        if (!top)
+            throw StorageError(MSG_NOT_A_PATCH);
+    }
     if (top)
         ReadPatch(patch, top, true);
 }

@@ -30,6 +30,8 @@ namespace Qev::qevx {
 namespace {
 
 constexpr const char* kSyntaxErrors = "The patch file has syntax errors";
+// A document whose entities would expand past their bound (xml_tree.h).
+constexpr const char* kEntitiesRefused = "The patch file is refused: %s";
 constexpr const char* kBinaryUnsupported = "Binary format is not supported";
 constexpr const char* kTemporarySuffix = ".qevtmp";
 constexpr std::size_t kPostedLength = 511;
@@ -115,6 +117,8 @@ ParsedDocument ParsePatchFile(const std::string& path)
 {
     try {
         return ParseFileApart(path);
+    } catch (const tqc::XmlEntityBoundError& e) {
+        throw CLogicExceptionImpl(kEntitiesRefused, e.what());
     } catch (const XmlSyntaxError&) {
         throw CLogicExceptionImpl("%s", kSyntaxErrors);
     } catch (const tqc::XmlPartUnavailable& e) {
@@ -237,6 +241,8 @@ bool CPatchStorageQevxImpl::CanLoadText(const char* text)
     ParsedDocument document = [&] {
         try {
             return ParsedDocument::FromText(input.data(), input.size(), "the patch text");
+        } catch (const tqc::XmlEntityBoundError& e) {
+            throw CLogicExceptionImpl(kEntitiesRefused, e.what());
         } catch (const XmlSyntaxError&) {
             throw CLogicExceptionImpl("%s", kSyntaxErrors);
         } catch (const tqc::XmlPartUnavailable& e) {
@@ -339,6 +345,8 @@ void CPatchStorageQevxImpl::LoadPatchFromText(IPatch* patch, const char* text, I
         const ParsedDocument document = [&] {
             try {
                 return ParsedDocument::FromText(input.data(), input.size(), "the patch text");
+            } catch (const tqc::XmlEntityBoundError& e) {
+                throw CLogicExceptionImpl(kEntitiesRefused, e.what());
             } catch (const XmlSyntaxError&) {
                 throw CLogicExceptionImpl();
             } catch (const tqc::XmlPartUnavailable& e) {

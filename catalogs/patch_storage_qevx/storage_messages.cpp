@@ -15,6 +15,7 @@ const tqc::StringTableEntry kMessages[] = {
     {MSG_OUT_OF_MEMORY, kEnglish, "Out of memory.\n"},
     {MSG_UNKNOWN_VERSION, kEnglish, "Unknown patch version."},
     {MSG_LOAD_CANCELLED, kEnglish, "The load of the patch was cancelled."},
+    {MSG_NOT_A_PATCH, kEnglish, "The document is not a patch: its MainPatch element holds no Patch element."},
     {MSG_BLOCK_INIT_FAILED, kEnglish,
      "Error initializing block while loading patch. The block was described as:\n%s.\nThe following error "
      "occurred: %s.\n"},

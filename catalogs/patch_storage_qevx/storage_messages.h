@@ -24,6 +24,7 @@ enum StorageMessageID : unsigned {
     MSG_LOAD_CANCELLED = 110,
     // printf form: the parameter id, the block label, the stored value.
     MSG_VALUE_OUT_OF_DOMAIN = 111,
+    MSG_NOT_A_PATCH = 112,
 };
 
 // The text of a message; empty for an unknown id.

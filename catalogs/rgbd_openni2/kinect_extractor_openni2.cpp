@@ -569,10 +569,18 @@ bool CKinectExtractorOpenNI2::CreateRecorder(const std::string& path, OpenNI2Api
     *recorder = nullptr;
     file = std::make_unique<tqc::RecordingFile>();
     file->SetOwner(this, GetBlockName());
-    // An empty name is the library's to refuse, as it always was. A new name
-    // is recorded under itself, an existing file beside it, which it
-    // replaces when the recording ends.
-    if (!path.empty() && !file->Prepare(path)) {
+    // An empty name is refused here: the library's own refusal of it now and
+    // then joins a thread it never started and ends the process. A new name
+    // is recorded under itself, an existing file beside it, which it replaces
+    // when the recording ends.
+    if (path.empty()) {
+        NotifyError("OpenNiExtractor2.0 %s:\nDevice %d Error: creating recorder failed: no file is named (%s is "
+                    "empty)\n",
+                    CurrentTimeText().c_str(), m_selectedDevice + 1, kRecordPath);
+        file.reset();
+        return false;
+    }
+    if (!file->Prepare(path)) {
         NotifyError("OpenNiExtractor2.0 %s:\nDevice %d Error: creating recorder failed: %s\n",
                     CurrentTimeText().c_str(), m_selectedDevice + 1, file->Failure().c_str());
         file.reset();
@@ -581,7 +589,7 @@ bool CKinectExtractorOpenNI2::CreateRecorder(const std::string& path, OpenNI2Api
     if (const std::string notice = file->TakeNotice(); !notice.empty())
         NotifyWarning("OpenNiExtractor2.0 %s:\nDevice %d %s.\n", CurrentTimeText().c_str(), m_selectedDevice + 1,
                       notice.c_str());
-    const int status = m_api.RecorderCreate(path.empty() ? path : file->WrittenName(), recorder);
+    const int status = m_api.RecorderCreate(file->WrittenName(), recorder);
     if (status == kStatusOK && *recorder)
         return true;
     NotifyError("OpenNiExtractor2.0 %s:\nDevice %d Error: creating recorder failed: %s\n", CurrentTimeText().c_str(),

@@ -18,6 +18,16 @@ struct XmlSyntaxError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// A document whose entities expand past the bound of the data documents
+// (kXmlEntityExpansionFactor times the document's size, at least
+// kXmlLeastEntityExpansion characters): refused before its expansion takes
+// the memory, with that reason.
+struct XmlEntityBoundError : XmlSyntaxError {
+    using XmlSyntaxError::XmlSyntaxError;
+};
+inline constexpr std::size_t kXmlEntityExpansionFactor = 4;
+inline constexpr std::size_t kXmlLeastEntityExpansion = 64 * 1024;
+
 // A name, value or text of a parsed document: its UTF-8 bytes, which lie in
 // the tree's own memory followed by a NUL, so that it is a C string too for
 // as long as the tree lives.

@@ -583,6 +583,44 @@ TEST(ConsoleProcess, StopSignalsEndAnUntimedRunCleanly)
     }
 }
 
+// The property options hold for a service as for a run: a properties file
+// whose log folder is moved, saved where --save-properties names (a relative
+// path in the working folder, not the kernel's) and loaded with --service,
+// has the service's log written there.
+TEST(ConsoleProcess, AServiceTakesThePropertyOptionsAndSavedPropertiesGoToTheWorkingFolder)
+{
+    TestFolder folder;
+    const fs::path kernelFolder = fs::path(QEV_CONSOLE).parent_path();
+    fs::remove(kernelFolder / "service.qevl");
+    const std::string save = std::string("cd '") + (folder / "") + "' && '" + QEV_CONSOLE +
+                             "' --save-properties service.qevl >/dev/null 2>&1";
+    ASSERT_EQ(std::system(save.c_str()), 0);
+    ASSERT_TRUE(fs::exists(folder / "service.qevl"));
+    EXPECT_FALSE(fs::exists(kernelFolder / "service.qevl"));
+    std::string properties = ReadAll(folder / "service.qevl");
+    const std::string log = "<name>log_foldername</name>\n\t<value>log</value>";
+    const std::size_t at = properties.find(log);
+    ASSERT_NE(at, std::string::npos) << properties;
+    properties.replace(at, log.size(), "<name>log_foldername</name>\n\t<value>" + (folder / "service log") + "</value>");
+    std::ofstream(folder / "service.qevl", std::ios::binary | std::ios::trunc) << properties;
+
+    const NotifySocket manager(folder / "notify");
+    ASSERT_TRUE(manager.IsBound());
+    std::optional<ConsoleProcess> service;
+    {
+        const ScopedVariable socketVariable("NOTIFY_SOCKET", folder / "notify");
+        service.emplace(std::vector<std::string>{"--service", "--load-properties", folder / "service.qevl",
+                                                 "--rcf-server", "--server-port", ServerPort()});
+    }
+    EXPECT_EQ(manager.Receive(), "STATUS=Starting");
+    EXPECT_EQ(manager.Receive(), "READY=1\nSTATUS=Running");
+    service->Signal(SIGTERM);
+    EXPECT_EQ(manager.Receive(), "STOPPING=1");
+    EXPECT_EQ(service->Wait(), 0) << service->Err();
+    EXPECT_TRUE(fs::is_directory(folder / "service log"));
+    EXPECT_FALSE(fs::is_empty(folder / "service log"));
+}
+
 TEST(ConsoleProcess, AServiceReportsReadyAndStopsOnSigterm)
 {
     TestFolder folder;

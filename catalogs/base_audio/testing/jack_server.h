@@ -40,7 +40,15 @@ public:
     enum class Ready { kPortAudioDevice, kClient };
     bool Start(int rate, int period, Ready ready = Ready::kPortAudioDevice);
     // Ends the server by its process id (TERM, then KILL after five seconds).
+    // Before each start and after each end, what servers of the user whose
+    // process is gone left in /dev/shm (their registry entries, segments,
+    // semaphores and sockets) is freed, so that a killed or crashed run does
+    // not use JACK's few server entries up for the next (FreeLeftovers).
     void Stop();
+
+    // scripts/jack_cleanup.py, its report added to `log` (none: dropped);
+    // whether it ran and succeeded.
+    static bool FreeLeftovers(const std::string& log = "");
     ~JackServer() { Stop(); }
 
     const std::string& Name() const { return m_name; }

@@ -16,6 +16,7 @@
 #include "catalogs/base_datatypes/base_messages.h"
 #include "catalogs/base_datatypes/image/image_dispatcher_family_shared.h"
 #include "common/primitives/alloc.h"
+#include "kernel/objects/largest_buffer.h"
 #include "sdk/color_models.h"
 
 namespace Qev {
@@ -145,10 +146,16 @@ void Dispatcher::AllocateBuffer()
                std::to_string(channels) + " channels of " + std::to_string(bytes) + " bytes needs " +
                std::to_string(total) + " bytes; " + why;
     };
-    constexpr std::uint64_t kLargestImage = std::numeric_limits<std::uint32_t>::max() - sizeof(std::int32_t);
-    if (step == 0 || static_cast<std::uint64_t>(step) * static_cast<std::uint64_t>(layout.GetHeight()) > kLargestImage)
-        throw CMemoryExceptionImpl(
-            needs(("an image holds at most " + std::to_string(kLargestImage) + " bytes").c_str()).c_str());
+    // Sized with its row pitch before its memory is taken: a stored or remote
+    // shape, a device's frame may ask for any size.
+    constexpr std::uint64_t kLargestImage = kLargestBufferBytes;
+    const std::uint64_t pitched = static_cast<std::uint64_t>(step) * static_cast<std::uint64_t>(layout.GetHeight());
+    if (step == 0 || pitched > kLargestImage)
+        throw CMemoryExceptionImpl(needs(("with its rows of " + std::to_string(step) + " bytes it takes " +
+                                          std::to_string(pitched) + " bytes, past the largest buffer of " +
+                                          std::to_string(kLargestImage) + " bytes")
+                                             .c_str())
+                                       .c_str());
     std::int32_t allocatedStep = 0;
     void* buffer = prim::malloc_image_bytes(layout.GetWidth(), layout.GetHeight(), channels, bytes, &allocatedStep);
     if (!buffer)

@@ -12,6 +12,7 @@
 
 #include "common/threads/worker_thread.h"
 #include "kernel/objects/datatype_helpers.h"
+#include "libs/cuda_runtime/cuda_runtime.h"
 #include "qev/IClock.h"
 
 namespace Qev::cuda {
@@ -72,9 +73,10 @@ bool CCudaTransferBlock::OnInit()
         // the bound, or a large frame) stay within the shared limits before
         // any is made.
         const auto& layout = *CheckCastResult(dynamic_cast<IBaseImageInitInfo*>(m_hostInfo.get()));
-        CheckImageBytes(layout);
+        // The device's image takes its rows pitched.
+        CheckImageBytes(layout, cuda_runtime::kDevicePitchAlignment);
         CheckPipelineStageBytes(kPipelineLengthID, m_pipelinedMode->GetValue() ? m_pipelineLength->GetValue() : 1,
-                                LayoutImageBytes(layout));
+                                LayoutImageBytes(layout, cuda_runtime::kDevicePitchAlignment));
         const bool upload = m_direction == Direction::kUpload;
         IKernelServices* services = GetKernelServices();
         m_hostPool.SetMaker(CImagePool::Initialised(services, "base", "image", m_hostInfo));

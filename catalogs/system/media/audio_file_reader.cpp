@@ -21,6 +21,7 @@
 #include "qev/IException.h"
 #include "qev/ITimeSeries.h"
 #include "sdk/block_limits.h"
+#include "sdk/clock_period.h"
 
 namespace Qev {
 
@@ -864,7 +865,8 @@ void CAudioFileReaderImplMMStream::ConfigureActivation()
     if (m_syncType == SYNC_SLAVE) {
         m_timeActivation->SetPeriodic(false);
     } else {
-        m_timeActivation->SetPeriod(m_period);
+        // A buffer shorter than a millisecond is taken a thousand times a second at most.
+        m_timeActivation->SetPeriod(ClockPeriodAtLeastTheShortest(static_cast<double>(m_period)).value_or(m_period));
         m_timeActivation->SetPeriodic(true);
     }
 }

@@ -978,7 +978,7 @@ ROI_2D_INT CVideoFileReaderImpl2::FrameRequest() const
 
 std::optional<TIME> CVideoFileReaderImpl2::FramePeriodAt(double playbackRate) const
 {
-    return ClockPeriodOf(10'000'000.0 / (playbackRate * m_fps->GetValue()));
+    return ClockPeriodAtLeastTheShortest(10'000'000.0 / (playbackRate * m_fps->GetValue()));
 }
 
 TIME CVideoFileReaderImpl2::FramePeriod() const

@@ -484,8 +484,11 @@ TEST(VideoFileReaderBadInput, PausedReadersTakeTheFramePeriodAndRatesWithoutOneA
                                        "frame period of 0.4 ticks of 100 ns, which the patch clock has not: it must "
                                        "be at least one tick and within the clock's range.\n"));
     EXPECT_EQ(movie.Operations().GetSchedulingInfo()->GetTimeBasedActivationInfo()->GetPeriod(), kFrame);
+    ASSERT_TRUE(movie.SetDouble("playback_rate", 10.0));
+    EXPECT_EQ(movie.Operations().GetSchedulingInfo()->GetTimeBasedActivationInfo()->GetPeriod(), kFrame / 10);
+    // 2500 frames a second: the clock's shortest period, a thousand a second.
     ASSERT_TRUE(movie.SetDouble("playback_rate", 100.0));
-    EXPECT_EQ(movie.Operations().GetSchedulingInfo()->GetTimeBasedActivationInfo()->GetPeriod(), kFrame / 100);
+    EXPECT_EQ(movie.Operations().GetSchedulingInfo()->GetTimeBasedActivationInfo()->GetPeriod(), 10000);
 
     DrivenBlock still(kReader, "system");
     ASSERT_TRUE(still.SetString("filename", GreyStill(folder, 100)));
