@@ -273,8 +273,9 @@ struct FileExample {
     double tolerance;
     // How long each of the console's two runs lasts: longer for the examples
     // that count a fast clock to a bound, so that a loaded machine still
-    // reaches it, and for those whose Init takes a while (the run time counts
-    // from the run's beginning, its Init included).
+    // reaches it, and at least 1 s for those whose Init loads a library or
+    // plans FFTs (the run lasts the run time from its start pass, and Init
+    // and Check together get as long again).
     double seconds = 0.2;
 };
 
@@ -602,7 +603,8 @@ const FileExample kFileExamples[] = {
     // phases of half the period each, 5 frames.
     {"motion_duration_demo.qevx", "motion_duration_demo.txt", 1, 2, {5.0, 5.0}, 0.0},
     {"opencv_demo.qevx", "opencv_demo.txt", 20, 20, ErodedSquare(), 0.0},
-    {"freeframe_demo.qevx", "freeframe_demo.txt", 4, 12, InvertedRampInBgr(), 0.0},
+    // Its Init loads the plug-in.
+    {"freeframe_demo.qevx", "freeframe_demo.txt", 4, 12, InvertedRampInBgr(), 0.0, 1.0},
     {"gpgpu_demo.qevx", "gpgpu_demo.txt", 48, 256, RampWithItsFirstAndThirdChannelsExchanged(), 0.0, 1.0},
     {"gpgpu_demo.qevx", "gpgpu_demo_rgb.txt", 1, 3, {0.25, 0.5, 0.75}, 1e-12, 1.0},
 };
