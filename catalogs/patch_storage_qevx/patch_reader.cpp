@@ -401,12 +401,17 @@ void PatchReader::InitializeBlock(IPatch* patch, IBlock* block, IBlockOperations
     if (XmlElement* list = Child(element, "Parameters"))
         for (XmlElement* parameter = Child(list, "Parameter"); parameter; parameter = Next(parameter, "Parameter"))
             ReadParameter(context, parameter);
-    if (XmlElement* list = Child(element, "Inputs"))
-        for (XmlElement* input = Child(list, "Input"); input; input = Next(input, "Input"))
+    XmlElement* inputs = Child(element, "Inputs");
+    XmlElement* outputs = Child(element, "Outputs");
+    if (inputs)
+        for (XmlElement* input = Child(inputs, "Input"); input; input = Next(input, "Input"))
             ReadInput(context, input);
-    if (XmlElement* list = Child(element, "Outputs"))
-        for (XmlElement* output = Child(list, "Output"); output; output = Next(output, "Output"))
+    if (outputs)
+        for (XmlElement* output = Child(outputs, "Output"); output; output = Next(output, "Output"))
             ReadOutput(context, output);
+    // Every writer stores both lists, empty or not: a block with neither was
+    // written by hand and holds the values it sets.
+    newSignature.SetValuesAlone(!inputs && !outputs);
     const tqc::XmlText& privateData = Text(Child(element, "PrivateData"));
     // A value outside its domain is refused as a set refuses it: the
     // parameter keeps the default of its class.
