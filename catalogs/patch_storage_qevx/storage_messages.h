@@ -24,6 +24,8 @@ enum StorageMessageID : unsigned {
     MSG_LOAD_CANCELLED = 110,
     // printf form: the parameter id, the block label, the stored value.
     MSG_VALUE_OUT_OF_DOMAIN = 111,
+    // printf form: the id, the first block's description, the second's.
+    MSG_DUPLICATE_BLOCK_ID = 112,
 };
 
 // The text of a message; empty for an unknown id.

@@ -323,15 +323,19 @@ TEST(ConsoleProcess, APatchThatCannotBeLoadedIsNamedWithWhatIsWrong)
         GTEST_SKIP() << kNoPatchStorage;
     TestFolder folder;
     WriteText(folder / "empty.qevx", "");
-    WriteText(folder / "truncated.qevx", ReadAll(kPatch).substr(0, 300));
+    const std::string truncated = ReadAll(kPatch).substr(0, 300);
+    WriteText(folder / "truncated.qevx", truncated);
+    // The syntax error says where: a cut text ends past its last character.
+    const std::string end = "line " + std::to_string(std::count(truncated.begin(), truncated.end(), '\n') + 1) +
+                            ", column " + std::to_string(truncated.size() - truncated.rfind('\n'));
     WriteText(folder / "other.qevx", "<Settings version=\"6\"/>");
     WriteText(folder / "deep.qevx", NestedPatch(30000));
     fs::create_directories(folder / "folder.qevx");
     ASSERT_EQ(::mkfifo((folder / "fifo.qevx").c_str(), 0600), 0);
     const std::pair<std::string, std::string> cases[] = {
         {folder / "missing.qevx", "The specified patch file doesn't exist"},
-        {folder / "empty.qevx", "The patch file has syntax errors"},
-        {folder / "truncated.qevx", "The patch file has syntax errors"},
+        {folder / "empty.qevx", "The patch file has syntax errors: line 1, column 1: invalid document structure"},
+        {folder / "truncated.qevx", "The patch file has syntax errors: " + end + ": unexpected end of input"},
         {folder / "other.qevx", "Unknown patch version."},
         {folder / "folder.qevx", "The specified patch file is not a regular file"},
         {folder / "fifo.qevx", "The specified patch file is not a regular file"},
