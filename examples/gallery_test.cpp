@@ -2544,6 +2544,23 @@ std::string Literally(const std::string& text)
     return std::regex_replace(text, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)");
 }
 
+// The text with each number that has a fractional part (and the blanks
+// before it) printed as the patterns give it, "%6.2f".
+std::string WithTwoDecimals(const std::string& text)
+{
+    static const std::regex number(R"( *-?[0-9]+\.[0-9]+(e[-+]?[0-9]+)?)");
+    std::string rounded;
+    auto last = text.cbegin();
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), number); it != std::sregex_iterator(); ++it) {
+        rounded.append(last, (*it)[0].first);
+        char fixed[64];
+        std::snprintf(fixed, sizeof fixed, "%6.2f", std::strtod((*it)[0].str().c_str(), nullptr));
+        rounded += fixed;
+        last = (*it)[0].second;
+    }
+    return rounded.append(last, text.cend());
+}
+
 std::string Fixed(double value)
 {
     char text[32];
@@ -2727,7 +2744,10 @@ TEST_P(ServedGallery, ReadThroughTheTestClientItsOutputsHoldWhatItComputed)
                 inValue = !line.ends_with("\"");
             }
         }
-        EXPECT_TRUE(std::regex_match(value, std::regex(example.reads[k].second)))
+        // Geometric values travel as text with every digit they hold; the
+        // patterns give computed ones to two decimals.
+        const std::regex pattern(example.reads[k].second);
+        EXPECT_TRUE(std::regex_match(value, pattern) || std::regex_match(WithTwoDecimals(value), pattern))
             << outputs[k] << " = " << value << "\n" << out << ReadAll(folder / "client.err");
     }
     EXPECT_THAT(LogErrorsIn(ReadAll(folder / "server.out")), ::testing::IsEmpty());
