@@ -15,6 +15,17 @@ enum : std::int32_t {
     CATALOG_INPUT_FILE = 1,         // a file: its size and time, or that there is none
     CATALOG_INPUT_FOLDER = 2,       // a folder: its time (it changes as entries come and go), or that there is none
     CATALOG_INPUT_ENVIRONMENT = 3,  // an environment variable: its value, or that it is not set
+    // The user's settings store, wherever the environment of the start puts
+    // it (XDG_CONFIG_HOME, HOME): the file's size and time, or that there is
+    // none. The name is not used (empty). Recorded in place of the variables,
+    // so that processes of users whose stores are alike (none, say) share
+    // one catalog.
+    CATALOG_INPUT_USER_SETTINGS = 4,
+    // The first file of this relative name in the folders of PATH as the
+    // start has it: its path, size and time, or that there is none. Recorded
+    // in place of PATH itself, so that processes of other PATHs that find
+    // the same file (or none) share one catalog.
+    CATALOG_INPUT_ON_PATH = 5,
 };
 
 class QEV_EXPORT ICatalogInputs {
