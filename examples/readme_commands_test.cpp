@@ -13,6 +13,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <memory>
 #include <regex>
 #include <sstream>
@@ -230,14 +231,30 @@ struct ValueForm {
     const char* printed;
 };
 
+// A version 6 patch of the blocks (their elements) and the links, each
+// link a source block and pin and a target block and pin.
+struct LinkEnds {
+    const char* sourceBlock;
+    const char* sourcePin;
+    const char* targetBlock;
+    const char* targetPin;
+};
+
+std::string PatchText(const std::string& blocks, std::initializer_list<LinkEnds> links = {})
+{
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<MainPatch version=\"6\">\n  <Patch>\n    <Blocks>\n" +
+                       blocks + "    </Blocks>\n    <Links>\n";
+    for (const LinkEnds& link : links)
+        text += std::string("      <Link>\n        <Pin type=\"source\" block=\"") + link.sourceBlock + "\" id=\"" +
+                link.sourcePin + "\"/>\n        <Pin type=\"target\" block=\"" + link.targetBlock + "\" id=\"" +
+                link.targetPin + "\" target_type=\"input\"/>\n      </Link>\n";
+    return text + "    </Links>\n  </Patch>\n</MainPatch>\n";
+}
+
 // The table's forms, each set by a block written by hand (its parameters
 // alone), and beside them the forms that the lines of what Qevra does not do
 // name as refused.
-constexpr const char* kValueFormsPatch = R"(<?xml version="1.0" encoding="UTF-8"?>
-<MainPatch version="6">
-  <Patch>
-    <Blocks>
-      <Block id="1" catalog="kernel" class-id="int_generator" label="count">
+const std::string kValueFormsPatch = PatchText(R"(      <Block id="1" catalog="kernel" class-id="int_generator" label="count">
         <Parameters><Parameter catalog="kernel" class-id="int" id="value"><Value>-7</Value></Parameter></Parameters>
       </Block>
       <Block id="2" catalog="kernel" class-id="double_generator" label="gain">
@@ -311,34 +328,19 @@ constexpr const char* kValueFormsPatch = R"(<?xml version="1.0" encoding="UTF-8"
       <Block id="18" catalog="kernel" class-id="bool_generator" label="two">
         <Parameters><Parameter catalog="kernel" class-id="bool" id="value"><Value>2</Value></Parameter></Parameters>
       </Block>
-    </Blocks>
-  </Patch>
-</MainPatch>
-)";
+)");
 
 // A colour, which the wire does not carry, read back through a picture of it:
 // a 1 x 1 image of the colour (8-bit, blue first) as a matrix.
-constexpr const char* kColourPatch = R"(<?xml version="1.0" encoding="UTF-8"?>
-<MainPatch version="6">
-  <Patch>
-    <Blocks>
-      <Block id="1" catalog="base" class-id="image_generator" label="paint">
+const std::string kColourPatch = PatchText(R"(      <Block id="1" catalog="base" class-id="image_generator" label="paint">
         <Parameters>
           <Parameter catalog="base" class-id="size2d_int" id="size"><Value>0x0100000001000000</Value></Parameter>
           <Parameter catalog="kernel" class-id="rgbcolor" id="constant_color"><Value>rgb: 0.25;0.5;1</Value></Parameter>
         </Parameters>
       </Block>
       <Block id="2" catalog="base" class-id="image_to_matrix" label="pixels"/>
-    </Blocks>
-    <Links>
-      <Link>
-        <Pin type="source" block="1" id="output_video_stream"/>
-        <Pin type="target" block="2" id="input_image" target_type="input"/>
-      </Link>
-    </Links>
-  </Patch>
-</MainPatch>
-)";
+)",
+                                           {{"1", "output_video_stream", "2", "input_image"}});
 
 // The text with its lines joined as a reader reads them: a line end and the
 // blanks after it are one blank.
@@ -554,20 +556,13 @@ TEST(ReadmeDoesNotDo, QevQueryMatchesClassIdsAndTheReadmesGrepPrintsTheId)
 TEST(ReadmeDoesNotDo, WithoutWindowsAPatchThatReadsKeysFailsToInitialise)
 {
     const TestFolder folder;
-    std::ofstream(folder / "keys.qevx") << R"(<?xml version="1.0" encoding="UTF-8"?>
-<MainPatch version="6">
-  <Patch>
-    <Blocks>
-      <Block id="1" catalog="kernel" class-id="bang_generator" label="keys">
+    std::ofstream(folder / "keys.qevx") << PatchText(R"(      <Block id="1" catalog="kernel" class-id="bang_generator" label="keys">
         <Parameters>
           <Parameter catalog="kernel" class-id="bool" id="key_press"><Value>1</Value></Parameter>
           <Parameter catalog="kernel" class-id="acceleratorkey" id="key"><Value>Shift+A</Value></Parameter>
         </Parameters>
       </Block>
-    </Blocks>
-  </Patch>
-</MainPatch>
-)";
+)");
     const ShellRun run =
         Shell(Quoted(QEV_CONSOLE) + " keys.qevx --nowindow --disable-esc --max-execution-time 1", folder, "keys");
     EXPECT_EQ(run.status, 250) << run.out;
@@ -578,22 +573,10 @@ TEST(ReadmeDoesNotDo, WithoutWindowsAPatchThatReadsKeysFailsToInitialise)
 TEST(ReadmeDoesNotDo, WithoutADisplayAPatchRunsWithoutItsWindowsAndTheConsoleSaysSo)
 {
     const TestFolder folder;
-    std::ofstream(folder / "shown.qevx") << R"(<?xml version="1.0" encoding="UTF-8"?>
-<MainPatch version="6">
-  <Patch>
-    <Blocks>
-      <Block id="1" catalog="kernel" class-id="double_generator" label="level"/>
+    std::ofstream(folder / "shown.qevx") << PatchText(R"(      <Block id="1" catalog="kernel" class-id="double_generator" label="level"/>
       <Block id="2" catalog="base" class-id="Display" label="screen"/>
-    </Blocks>
-    <Links>
-      <Link>
-        <Pin type="source" block="1" id="output"/>
-        <Pin type="target" block="2" id="Input000" target_type="input"/>
-      </Link>
-    </Links>
-  </Patch>
-</MainPatch>
-)";
+)",
+                                                      {{"1", "output", "2", "Input000"}});
     const ShellRun run = Without("DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM",
                                  Quoted(QEV_CONSOLE) + " shown.qevx --disable-esc --max-execution-time 0.5", folder,
                                  "shown");
