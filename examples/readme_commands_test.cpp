@@ -182,6 +182,45 @@ TEST(Readme, EachSpeedOfTheCatalogsIsTheLastRecordedRunsFigureBesideItsPeer)
     }
 }
 
+// The pages of docs/ in short sections with headings: no paragraph of text
+// runs over 16 lines (lists, tables and code apart) and no section over 60
+// lines, and the CI timings are a table.
+TEST(Docs, EveryPageIsShortSectionsWithHeadingsAndTheCiTimingsATable)
+{
+    int pages = 0;
+    for (const char* folder : {"/docs", "/docs/catalogs"})
+        for (const auto& entry : std::filesystem::directory_iterator(std::string(QEV_SOURCE_DIR) + folder)) {
+            if (entry.path().extension() != ".md")
+                continue;
+            ++pages;
+            SCOPED_TRACE(entry.path().string());
+            std::istringstream lines(ReadAll(entry.path().string()));
+            int paragraph = 0, section = 0, longestParagraph = 0, longestSection = 0;
+            bool code = false;
+            for (std::string line; std::getline(lines, line);) {
+                if (line.starts_with("```"))
+                    code = !code;
+                if (!code && line.starts_with("#")) {
+                    section = paragraph = 0;
+                    continue;
+                }
+                longestSection = std::max(longestSection, ++section);
+                const bool text = !code && !line.empty() && !line.starts_with("|") && !line.starts_with("  ") &&
+                                  !line.starts_with("- ");
+                paragraph = text ? paragraph + 1 : 0;
+                longestParagraph = std::max(longestParagraph, paragraph);
+            }
+            EXPECT_LE(longestParagraph, 16);
+            EXPECT_LE(longestSection, 60);
+        }
+    EXPECT_GE(pages, 30);
+    const std::string building = ReadAll(std::string(QEV_SOURCE_DIR) + "/docs/building-and-contributing.md");
+    const std::size_t ci = building.find("\n## How long CI takes\n");
+    ASSERT_NE(ci, std::string::npos);
+    EXPECT_NE(building.find("\n| Run | Whole run |", ci), std::string::npos);
+    EXPECT_LT(building.find("\n| Run | Whole run |", ci), building.find("\n## ", ci + 1));
+}
+
 // The worked example's commands, as written, in the folder of its patch.
 TEST(Readme, EveryCommandOfTheWorkedPatchRunsAsWritten)
 {
