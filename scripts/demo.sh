@@ -3,7 +3,7 @@
 # missing, builds what the examples need (the target qev_demo), starts the
 # services they use (scripts/services.sh: JACK's dummy driver for the audio
 # devices, the message broker), and runs each example once in QevConsole in
-# a folder of its own under build/demo-output/, as the gallery test does:
+# a folder of its own in the run's output folder, as the gallery test does:
 # with the simulated device it needs switched on (QEV_<FAMILY>_SIMULATED=1),
 # a free port in place of the one it stores, the files it ships beside it.
 # The output folder is the demo's own: a new folder of build/demo-output/
