@@ -381,18 +381,30 @@ TEST(ConsoleProcess, RunTimesAndDelaysBeyondTheClockMeanNoLimitAndNaNIsRefused)
     }
 }
 
+// The patch with its first block in place of itself `count` times, each
+// copy with an id of its own (a patch refuses two blocks of one id).
+std::string WithCopiesOfItsFirstBlock(const std::string& patch, int count)
+{
+    const std::size_t start = patch.find("<Block "), end = patch.find("</Block>") + 8;
+    const std::string block = patch.substr(start, end - start);
+    const std::size_t tag = block.find('>');
+    static const std::regex id(" id=\"[0-9]+\"");
+    std::string blocks;
+    for (int i = 0; i < count; ++i)
+        blocks += std::regex_replace(block.substr(0, tag), id, " id=\"" + std::to_string(100000 + i) + "\"",
+                                     std::regex_constants::format_first_only) +
+                  block.substr(tag);
+    return patch.substr(0, start) + blocks + patch.substr(end);
+}
+
 TEST(ConsoleProcess, AStopSignalEndsTheProgramWhileAPatchLoads)
 {
     if (!PatchStorageRegistered())
         GTEST_SKIP() << kNoPatchStorage;
     // Thousands of blocks take seconds to load.
     const std::string patch = ReadAll(kPatch);
-    const std::size_t start = patch.find("<Block "), end = patch.find("</Block>") + 8;
-    std::string blocks;
-    for (int i = 0; i < 20000; ++i)
-        blocks += patch.substr(start, end - start);
     TestFolder folder;
-    WriteText(folder / "large.qevx", patch.substr(0, start) + blocks + patch.substr(end));
+    WriteText(folder / "large.qevx", WithCopiesOfItsFirstBlock(patch, 20000));
     ConsoleProcess run({folder / "large.qevx", "--nowindow"});
     ASSERT_TRUE(run.WaitForOutput("\n"));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -412,10 +424,6 @@ TEST(ConsoleProcess, AStopCancelsTheLoadOfARepetition)
     if (!PatchStorageRegistered())
         GTEST_SKIP() << kNoPatchStorage;
     const std::string patch = ReadAll(kPatch);
-    const std::size_t start = patch.find("<Block "), end = patch.find("</Block>") + 8;
-    std::string blocks;
-    for (int i = 0; i < 8000; ++i)
-        blocks += patch.substr(start, end - start);
     TestFolder folder;
     const std::string path = folder / "reloaded.qevx";
     WriteText(path, patch);
@@ -423,7 +431,7 @@ TEST(ConsoleProcess, AStopCancelsTheLoadOfARepetition)
                         "--max-execution-time", "0.5"});
     ASSERT_TRUE(run.WaitForOutput("initialized\n")) << run.Err();
     // The second repetition loads the large patch.
-    WriteText(folder / "large.qevx", patch.substr(0, start) + blocks + patch.substr(end));
+    WriteText(folder / "large.qevx", WithCopiesOfItsFirstBlock(patch, 8000));
     fs::rename(folder / "large.qevx", path);
     ASSERT_TRUE(run.WaitForOutput("Repetition 2 of 2\n")) << run.Err();
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
