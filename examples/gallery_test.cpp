@@ -273,8 +273,9 @@ struct FileExample {
     double tolerance;
     // How long each of the console's two runs lasts: longer for the examples
     // that count a fast clock to a bound, so that a loaded machine still
-    // reaches it, and for those whose Init takes a while (the run time counts
-    // from the run's beginning, its Init included).
+    // reaches it, and at least 1 s for those whose Init loads a library or
+    // plans FFTs (the run lasts the run time from its start pass, and Init
+    // and Check together get as long again).
     double seconds = 0.2;
 };
 
@@ -602,7 +603,8 @@ const FileExample kFileExamples[] = {
     // phases of half the period each, 5 frames.
     {"motion_duration_demo.qevx", "motion_duration_demo.txt", 1, 2, {5.0, 5.0}, 0.0},
     {"opencv_demo.qevx", "opencv_demo.txt", 20, 20, ErodedSquare(), 0.0},
-    {"freeframe_demo.qevx", "freeframe_demo.txt", 4, 12, InvertedRampInBgr(), 0.0},
+    // Its Init loads the plug-in.
+    {"freeframe_demo.qevx", "freeframe_demo.txt", 4, 12, InvertedRampInBgr(), 0.0, 1.0},
     {"gpgpu_demo.qevx", "gpgpu_demo.txt", 48, 256, RampWithItsFirstAndThirdChannelsExchanged(), 0.0, 1.0},
     {"gpgpu_demo.qevx", "gpgpu_demo_rgb.txt", 1, 3, {0.25, 0.5, 0.75}, 1e-12, 1.0},
 };
@@ -2577,6 +2579,23 @@ std::string Literally(const std::string& text)
     return std::regex_replace(text, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)");
 }
 
+// The text with each number that has a fractional part (and the blanks
+// before it) printed as the patterns give it, "%6.2f".
+std::string WithTwoDecimals(const std::string& text)
+{
+    static const std::regex number(R"( *-?[0-9]+\.[0-9]+(e[-+]?[0-9]+)?)");
+    std::string rounded;
+    auto last = text.cbegin();
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), number); it != std::sregex_iterator(); ++it) {
+        rounded.append(last, (*it)[0].first);
+        char fixed[64];
+        std::snprintf(fixed, sizeof fixed, "%6.2f", std::strtod((*it)[0].str().c_str(), nullptr));
+        rounded += fixed;
+        last = (*it)[0].second;
+    }
+    return rounded.append(last, text.cend());
+}
+
 std::string Fixed(double value)
 {
     char text[32];
@@ -2760,7 +2779,10 @@ TEST_P(ServedGallery, ReadThroughTheTestClientItsOutputsHoldWhatItComputed)
                 inValue = !line.ends_with("\"");
             }
         }
-        EXPECT_TRUE(std::regex_match(value, std::regex(example.reads[k].second)))
+        // Geometric values travel as text with every digit they hold; the
+        // patterns give computed ones to two decimals.
+        const std::regex pattern(example.reads[k].second);
+        EXPECT_TRUE(std::regex_match(value, pattern) || std::regex_match(WithTwoDecimals(value), pattern))
             << outputs[k] << " = " << value << "\n" << out << ReadAll(folder / "client.err");
     }
     EXPECT_THAT(LogErrorsIn(ReadAll(folder / "server.out")), ::testing::IsEmpty());

@@ -173,12 +173,13 @@ qev_jack_start() {
 # ended in its opening could keep the lock itself.
 QEV_JACK_WATCH_PID=
 _qev_jack_watch() {
-  local name=$1 log=$2 probe tenths stuck=()
-  # Ended with the service: the waiting clients with it.
-  trap 'kill -KILL "${stuck[@]}" 2>/dev/null; exit 0' TERM
+  local name=$1 log=$2 probe tenths stuck=() pause=
+  # Ended with the service: the waiting clients and its pause with it.
+  trap 'kill -KILL "${stuck[@]}" $pause 2>/dev/null; exit 0' TERM
   while true; do
     sleep 10 &
-    wait $!
+    pause=$!
+    wait $pause
     jack_lsp -s "$name" &
     probe=$!
     for ((tenths = 0; tenths < 100; tenths++)); do

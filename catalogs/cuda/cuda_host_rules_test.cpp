@@ -280,4 +280,25 @@ TEST_F(HostAndCuda, EightBitsDividedByZeroBecome255)
         }
 }
 
+// The one division the two image kinds still do apart: value / image of an
+// image holding a zero sample. The host raises the primitives' error and
+// keeps its picture; the CUDA image writes the quotient, 255 for the zero.
+TEST_F(HostAndCuda, TheInverseDivideOfAZeroSampleRaisesOnTheHostAndGivesTheQuotientOnCuda)
+{
+    const std::vector<std::uint8_t> samples{0, 1, 2, 50, 100, 200, 255, 4};
+    Held<IDatatype> host = NewImage(kHost, COLOR_MODEL_BW, 8, 1);
+    Write(host, samples);
+    EXPECT_ANY_THROW(As<IScalarArithOpInt>(host).DivideInverseInt(100));
+    EXPECT_EQ(Differences(Samples(host), samples), "");
+
+    Held<IDatatype> cuda = NewImage(kCuda, COLOR_MODEL_BW, 8, 1);
+    Write(cuda, samples);
+    EXPECT_NO_THROW(As<IScalarArithOpInt>(cuda).DivideInverseInt(100));
+    const std::vector<std::uint8_t> quotients = Samples(cuda);
+    ASSERT_EQ(quotients.size(), samples.size());
+    EXPECT_EQ(quotients[0], 255);
+    EXPECT_EQ(quotients[4], 1);
+    EXPECT_EQ(quotients[7], 25);
+}
+
 }  // namespace cuda_host_rules_test

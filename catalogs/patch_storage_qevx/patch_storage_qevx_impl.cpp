@@ -113,14 +113,23 @@ void DiscardApart(ParsedDocument document)
     throw CLogicExceptionImpl("%s", e.what());
 }
 
+// The syntax error of a patch, with where its first fault lies when the
+// parser says: "The patch file has syntax errors: line 3, column 7: ...".
+CLogicExceptionImpl SyntaxErrors(const XmlSyntaxError& e)
+{
+    if (e.line == 0)
+        return CLogicExceptionImpl("%s", kSyntaxErrors);
+    return CLogicExceptionImpl("%s: line %zu, column %zu: %s", kSyntaxErrors, e.line, e.column, e.fault.c_str());
+}
+
 ParsedDocument ParsePatchFile(const std::string& path)
 {
     try {
         return ParseFileApart(path);
     } catch (const tqc::XmlEntityBoundError& e) {
         throw CLogicExceptionImpl(kEntitiesRefused, e.what());
-    } catch (const XmlSyntaxError&) {
-        throw CLogicExceptionImpl("%s", kSyntaxErrors);
+    } catch (const XmlSyntaxError& e) {
+        throw SyntaxErrors(e);
     } catch (const tqc::XmlPartUnavailable& e) {
         PartUnavailable(e);
     }
@@ -243,8 +252,8 @@ bool CPatchStorageQevxImpl::CanLoadText(const char* text)
             return ParsedDocument::FromText(input.data(), input.size(), "the patch text");
         } catch (const tqc::XmlEntityBoundError& e) {
             throw CLogicExceptionImpl(kEntitiesRefused, e.what());
-        } catch (const XmlSyntaxError&) {
-            throw CLogicExceptionImpl("%s", kSyntaxErrors);
+        } catch (const XmlSyntaxError& e) {
+            throw SyntaxErrors(e);
         } catch (const tqc::XmlPartUnavailable& e) {
             PartUnavailable(e);
         }

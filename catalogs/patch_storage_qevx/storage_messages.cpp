@@ -25,6 +25,9 @@ const tqc::StringTableEntry kMessages[] = {
      "The stored value of parameter \"%s\" of block \"%s\" lies outside its domain and is not kept: \"%s\"; "
      "\"%s\" is used instead.\n"},
     {MSG_LINK_DROPPED, kEnglish, "A stored link cannot be established and is not kept: %s.\n"},
+    {MSG_DUPLICATE_BLOCK_ID, kEnglish,
+     "Two blocks of the patch have the id \"%s\": %s and %s; each block needs an id of its own, which its links "
+     "name.\n"},
     {MSG_BLOCK_PLACEHELD, kEnglish,
      "The block cannot be made while loading patch; a placeholder keeps its place. The block was described as:\n"
      "%s.\nThe following error occurred: %s.\n"},

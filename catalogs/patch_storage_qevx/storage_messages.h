@@ -25,6 +25,8 @@ enum StorageMessageID : unsigned {
     // printf form: the parameter id, the block label, the stored value.
     MSG_VALUE_OUT_OF_DOMAIN = 111,
     MSG_NOT_A_PATCH = 112,
+    // printf form: the id, the first block's description, the second's.
+    MSG_DUPLICATE_BLOCK_ID = 113,
 };
 
 // The text of a message; empty for an unknown id.

@@ -179,11 +179,15 @@ std::optional<std::vector<CatalogInput>> RecordedInputs(const tqc::XmlElement* m
     return inputs;
 }
 
+// What of the inputs the process's environment decides: its variables, the
+// user's settings store and what PATH leads to. Processes alike in these
+// share a cache; each other kind keeps one of its own.
 std::vector<CatalogInput> EnvironmentOf(const std::vector<CatalogInput>& inputs)
 {
     std::vector<CatalogInput> environment;
     for (const CatalogInput& input : inputs)
-        if (input.kind == CATALOG_INPUT_ENVIRONMENT)
+        if (input.kind == CATALOG_INPUT_ENVIRONMENT || input.kind == CATALOG_INPUT_USER_SETTINGS ||
+            input.kind == CATALOG_INPUT_ON_PATH)
             environment.push_back(input);
     return environment;
 }

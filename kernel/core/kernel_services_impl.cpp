@@ -162,7 +162,9 @@ void CKernelServicesImpl::DestroyObject(IObject* object)
 
 void CKernelServicesImpl::RecordCatalogInput(std::int32_t kind, const char* name)
 {
-    if (name && *name)
+    // Every kind names its input, but the user's settings store, which the
+    // environment names.
+    if (name && (*name || kind == CATALOG_INPUT_USER_SETTINGS))
         Qev::RecordCatalogInput(kind, name);
 }
 

@@ -265,21 +265,32 @@ public:
             return;
         }
         counted<IBlockSignature> kept(m_signature.get());
+        std::string refusal;
         try {
             ReplaceSignature(signature);
             m_layout.reset(layout);
             LoadPrivateData(privateData);
             RunSignatureHook(log, "CheckSignature", [this] { CheckSignature(); });
+            return;
         } catch (const IException& e) {
-            // Handled: the block declares its own signature with the stored values.
-            ReportRefusedSignature(e.GetDescription());
-            ReplaceSignature(kept.get());
-            Signature().Clear();
-            if (auto* blockLayout = dynamic_cast<IBlockLayoutOperations*>(m_layout.get()))
-                blockLayout->RemoveAllParameterLayouts();
-            RunSignatureHook(log, "InitSignature", [this] { InitSignature(); });
-            RestoreParameterValues(signature);
+            refusal = TextOrEmpty(e.GetDescription());
         }
+        // Handled: the block declares its own signature with the stored
+        // values. That is said when what was stored differs from the class's:
+        // a block written by hand stores its values alone (no pin), and
+        // takes the class's signature with them as meant, without a word
+        // unless it names a parameter the block does not have.
+        ReplaceSignature(kept.get());
+        Signature().Clear();
+        if (auto* blockLayout = dynamic_cast<IBlockLayoutOperations*>(m_layout.get()))
+            blockLayout->RemoveAllParameterLayouts();
+        RunSignatureHook(log, "InitSignature", [this] { InitSignature(); });
+        auto* stored = dynamic_cast<IBlockSignatureOperations*>(signature);
+        if (!stored || !stored->GetValuesAlone())
+            ReportRefusedSignature(refusal.c_str());
+        else if (const std::string unknown = UnknownStoredParameters(signature); !unknown.empty())
+            ReportRefusedSignature(("the block has no parameter " + unknown).c_str());
+        RestoreParameterValues(signature);
     }
 
     void DoneInstance() override
@@ -749,6 +760,9 @@ protected:
     // Gives the block's user parameters the values of the stored signature's
     // parameters of the same id and class (triggers excepted).
     virtual void RestoreParameterValues(IBlockSignature* stored);
+    // The stored parameters that the signature declared now lacks, quoted
+    // and joined by ", "; empty when it has them all.
+    std::string UnknownStoredParameters(IBlockSignature* stored);
     // What an OnChangingParameter answers to refuse a value with the reason
     // (false): a stored value restored into a signature declared afresh is
     // then told not kept for that reason.
@@ -1147,6 +1161,23 @@ bool CBlockImplBase<I>::SetParameterValue(IParameterPinSignature* parameter, IDa
     OnChangedParameter(parameter);
     Trace(log, logLevel, block_detail::kTraceParameters, "OnChangedParameter", "returned");
     return true;
+}
+
+template <class I>
+std::string CBlockImplBase<I>::UnknownStoredParameters(IBlockSignature* stored)
+{
+    std::string unknown;
+    auto* storedSignature = dynamic_cast<IBlockSignatureOperations*>(stored);
+    if (!storedSignature)
+        return unknown;
+    IPinSignatureCollection<IParameterPinSignature>* parameters = Signature().GetParameters();
+    IPinSignatureCollection<IParameterPinSignature>* storedParameters = storedSignature->GetParameters();
+    for (std::int32_t i = 0; i < storedParameters->GetCount(); ++i) {
+        const char* id = storedParameters->GetAt(i)->GetID();
+        if (!parameters->Contains(id ? id : ""))
+            unknown += (unknown.empty() ? "\"" : ", \"") + std::string(id ? id : "") + "\"";
+    }
+    return unknown;
 }
 
 template <class I>

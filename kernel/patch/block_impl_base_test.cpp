@@ -289,6 +289,36 @@ TEST_F(BlockBaseTest, RejectedStoredSignatureFallsBackToAFreshOneWithTheStoredVa
     EXPECT_EQ(accepted->GetSignature(), stored.get());
 }
 
+// A stored signature of values alone (a block written by hand, no pin) that
+// the check refuses: the block takes the class's signature with the values
+// and says nothing, unless a stored parameter is not the block's.
+TEST_F(BlockBaseTest, AStoredSignatureOfValuesAloneIsDeclaredAfreshWithoutAWordUnlessAParameterIsUnknown)
+{
+    for (const bool unknown : {false, true}) {
+        SCOPED_TRACE(unknown);
+        services.events.messages.clear();
+        counted<TestBlock> loaded(new TestBlock(services, blockClass));
+        counted<IBlockSignature> stored(services.CreateBlockSignature(loaded.get()));
+        auto& values = dynamic_cast<IBlockSignatureOperations&>(*stored.get());
+        values.SetValuesAlone(true);
+        IParameterPinSignature* gain = values.AddParameter("gain", "kernel", "int", nullptr, nullptr, nullptr, 0);
+        dynamic_cast<IInt*>(gain->GetDatatype())->SetValue(42);
+        if (unknown)
+            values.AddParameter("gian", "kernel", "int", nullptr, nullptr, nullptr, 0);
+        loaded->rejectStoredSignature = true;
+        loaded->InitInstance(stored.get(), nullptr, nullptr);
+        EXPECT_EQ(ValueText(loaded->GetParameterSignature("gain")->GetDatatype()), "42");
+        if (!unknown) {
+            EXPECT_TRUE(services.events.messages.empty()) << services.events.messages.front().text;
+        } else {
+            ASSERT_EQ(services.events.messages.size(), 1u);
+            EXPECT_EQ(services.events.messages[0].text,
+                      "Block tests::adder: the stored signature, refused in method InitInstance, is declared afresh "
+                      "with its values: the block has no parameter \"gian\"\n");
+        }
+    }
+}
+
 // A block with a bounded parameter beside the test block's.
 class BoundedBlock : public TestBlock {
 public:

@@ -133,6 +133,10 @@ void Parse(const x::InputSource& source, const std::string& what, std::size_t si
     } catch (const x::OutOfMemoryException&) {
         throw XmlSyntaxError("out of memory while reading " + what);
     }
+    if (errors.GetCount() != 0 && errors.FirstLine() > 0)
+        throw XmlSyntaxError("not a well-formed document: " + what + ": line " + std::to_string(errors.FirstLine()) +
+                                 ", column " + std::to_string(errors.FirstColumn()) + ": " + errors.FirstError(),
+                             errors.FirstLine(), errors.FirstColumn(), errors.FirstError());
     if (errors.GetCount() != 0 || !events.HasRoot())
         throw XmlSyntaxError("not a well-formed document: " + what);
 }
