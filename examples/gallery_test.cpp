@@ -2365,6 +2365,43 @@ INSTANTIATE_TEST_SUITE_P(Movies, GalleryLastFrame,
                              return std::string(info.param.codec) + "_eof" + std::to_string(info.param.eof);
                          });
 
+// A movie of 4 s at 10 frames a second, played by the gesture example's
+// reader with its end-of-file action Stop: the run ends with the movie, 4 s
+// after the patch started, without a run time of its own (the console's is
+// 20 s).
+TEST(GalleryEndOfFile, StopAtTheEndOfTheMovieEndsTheRun)
+{
+    const TestFolder folder;
+    const std::string movie = folder / "slow.mkv";
+    tqc::testing::TestProcess make({QEV_FFMPEG, "-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-f", "lavfi",
+                                    "-i", "color=c=black:s=64x48:r=10:d=4,format=gray,geq=lum='255*lt(hypot(X-8-N,Y-24),2.5)'",
+                                    "-c:v", "ffv1", movie},
+                                   folder / "make.out", folder / "make.err");
+    ASSERT_TRUE(make.Started());
+    ASSERT_EQ(make.Wait(), 0) << make.Err();
+    std::string patch = ReadAll(std::string(QEV_EXAMPLES) + "/gesture_demo.qevx");
+    patch = WithParameter(patch, "filename", "slow.mkv");
+    patch = WithParameter(patch, "eof", "0");
+    folder.Write("end_of_file.qevx", patch);
+    tqc::testing::TestProcess run({QEV_CONSOLE, folder / "end_of_file.qevx", "--nowindow", "--num-repetitions", "1",
+                                   "--max-execution-time", "20", "--console-log"},
+                                  folder / "run.out", folder / "run.err");
+    ASSERT_TRUE(run.Started());
+    // From the patch's start, told by the console, to the end of the run.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (ReadAll(folder / "run.out").find("initialized") == std::string::npos &&
+           std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(run.Wait(), 0) << run.Err();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_GE(seconds, 3.5);
+    // 4 s and the engine's stop, with a margin for a loaded machine.
+    EXPECT_LE(seconds, 5.5);
+    RecordProperty("run_seconds", std::to_string(seconds));
+    EXPECT_THAT(LogErrorsIn(ReadAll(folder / "run.out")), ::testing::IsEmpty());
+}
+
 // Red, green, blue of the generator's colour bars from the left: white,
 // yellow, cyan, green, magenta, red, blue, black.
 constexpr int kColourBars[8][3] = {{1, 1, 1}, {1, 1, 0}, {0, 1, 1}, {0, 1, 0}, {1, 0, 1}, {1, 0, 0}, {0, 0, 1}, {0, 0, 0}};

@@ -572,6 +572,8 @@ void CVideoFileReaderImpl2::Play(TIME now, TIME clockTime)
             case EOF_STOP:
                 m_grabber->Seek(m_mediaStartTime->GetValue());
                 SetStatus(STATUS_STOPPED);
+                // The movie is over: so is the run that plays it.
+                RequestPatchEnd();
                 break;
             case EOF_PAUSE:
                 SetStatus(STATUS_PAUSED);
