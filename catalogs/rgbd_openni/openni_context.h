@@ -131,6 +131,9 @@ public:
     virtual Status RecordTo(const std::string& path, NodeType image, RecorderFailure* failure) = 0;
     // Takes the generators out of the recording (nothing without a recorder).
     virtual void EndRecording() = 0;
+    // The depth generator seen from the image generator's viewpoint, where
+    // its alternative-viewpoint capability offers that one; whether it is.
+    virtual bool AlignDepthToImage() { return false; }
 
     // The user generator created by CreateUserGenerator.
     virtual void SetUserNotices(IUserNotices* notices) = 0;
