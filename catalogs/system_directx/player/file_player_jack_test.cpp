@@ -7,8 +7,8 @@
 // stream as the block stops it, and the block in a console patch: every
 // sample of WAV (mono and stereo, 8000, 44100 and 48000 Hz), MP3 and Ogg
 // files comes out on the server, to the last, as the ffmpeg command decodes
-// them at the server's rate, and nothing after the last (20 runs of the
-// example). The server cases skip with a message where
+// them at the server's rate, and nothing after the last (20 plays of the
+// example's player). The server cases skip with a message where
 // jackd cannot start.
 #include <gtest/gtest.h>
 
@@ -187,6 +187,22 @@ std::string FullVolumeExample(const tqc::testing::TestFolder& folder)
     return patch;
 }
 
+// A file player device on the machine's first output (the server's); none,
+// with a test failure, when there is no output.
+counted<CDShowFilePlayerDeviceImpl> EndpointDevice()
+{
+    OBJECT_CREATIONCTX context;
+    MakeCreationContext(&context, &Qev::testing::Services(), nullptr);
+    counted<CDShowFilePlayerDeviceImpl> device(new CDShowFilePlayerDeviceImpl(&context));
+    const std::vector<std::string> outputs = directx::OpenEndpointOutputs()->List();
+    if (outputs.empty()) {
+        ADD_FAILURE() << "no output";
+        return {};
+    }
+    device->SetDeviceID(outputs.front().c_str());
+    return device;
+}
+
 class FilePlayerOnJack : public ::testing::TestWithParam<SoundFile> {};
 class FilePlayerPatchOnJack : public ::testing::TestWithParam<SoundFile> {};
 
@@ -201,12 +217,8 @@ TEST_P(FilePlayerOnJack, EverySampleOfTheFileIsPlayedAsTheFFmpegCommandDecodesIt
     JackServer server;
     if (!server.Start(sound.serverRate, sound.serverRate / 40))
         GTEST_SKIP() << "jackd (package jackd2) did not start a dummy server: no playback to test";
-    OBJECT_CREATIONCTX context;
-    MakeCreationContext(&context, &Qev::testing::Services(), nullptr);
-    counted<CDShowFilePlayerDeviceImpl> device(new CDShowFilePlayerDeviceImpl(&context));
-    const std::vector<std::string> outputs = directx::OpenEndpointOutputs()->List();
-    ASSERT_FALSE(outputs.empty());
-    device->SetDeviceID(outputs.front().c_str());
+    counted<CDShowFilePlayerDeviceImpl> device = EndpointDevice();
+    ASSERT_TRUE(device);
     EndWaiter ends;
     device->SetEventsSink(&ends);
     device->SetFilename(file.c_str());
@@ -255,13 +267,13 @@ TEST_P(FilePlayerPatchOnJack, RunInQevConsoleThePatchPlaysTheFileToItsLastSample
     EXPECT_EQ(match.at + match.frames, expected.size() / 2) << console.Out();
 }
 
-// The example's patch (at full volume, a quarter of a second of a 48 kHz
-// stereo WAV) run 20 times by the console on a server of period 256, as the
-// project's JACK service runs, the recorder joined to each new stream as
-// soon as it is there: no period of the file is played again once its
-// stream has gone (the ports stayed joined for a cycle or more after their
-// stream had stopped writing them, and JACK played their last period again).
-TEST(FilePlayerEndOnJack, TwentyRunsOfTheExamplePatchPlayNothingAfterTheFilesLastFrame)
+// The example's player device, as its block drives it (the file set, played
+// from 0, stopped at its end of stream), 20 times on a server of period 256
+// as the project's JACK service runs, the recorder joined to each new stream
+// before it plays: no period of the file is played again once its stream
+// has gone (the ports stayed joined for a cycle or more after their stream
+// had stopped writing them, and JACK played their last period again).
+TEST(FilePlayerEndOnJack, TwentyPlaysOfTheExamplesPlayerSoundNothingAfterTheFilesLastFrame)
 {
     constexpr int kServerRate = 48000;
     constexpr int kRuns = 20;
@@ -275,32 +287,34 @@ TEST(FilePlayerEndOnJack, TwentyRunsOfTheExamplePatchPlayNothingAfterTheFilesLas
     std::size_t last = expected.size() / 2;
     while (last > 0 && expected[2 * last - 2] == 0 && expected[2 * last - 1] == 0)
         --last;
-    const std::string patch = FullVolumeExample(folder);
-    ASSERT_FALSE(patch.empty());
+    ASSERT_GT(last, 2048u);
 
     JackServer server;
     if (!server.Start(kServerRate, 256))
         GTEST_SKIP() << "jackd (package jackd2) did not start a dummy server: no playback to test";
-    JackRecorder recorder(2, std::size_t(40 * kServerRate));
+    JackRecorder recorder(2, std::size_t(30 * kServerRate));
     ASSERT_TRUE(recorder.IsOpen());
-    std::vector<std::string> command = ConsoleRunOnce(QEV_CONSOLE, patch, 1);
-    command[std::size_t(std::find(command.begin(), command.end(), "--num-repetitions") - command.begin()) + 1] =
-        std::to_string(kRuns);
-    command[std::size_t(std::find(command.begin(), command.end(), "--max-execution-time") - command.begin()) + 1] =
-        "0.6";
-    // Loaded afresh for each run: the player stores its stop at the end.
-    command.push_back("--destroy-patches");
-    tqc::testing::TestProcess console(command, folder / "run.out", folder / "run.err");
-    ASSERT_TRUE(console.Started());
-    // Every repetition opens a stream of its own.
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-    while (!console.HasEnded() && std::chrono::steady_clock::now() < limit) {
-        if (!recorder.IsConnected() && recorder.OutputsOf(kPortAudioClient) >= 2)
-            recorder.ConnectFrom(kPortAudioClient);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    counted<CDShowFilePlayerDeviceImpl> device = EndpointDevice();
+    ASSERT_TRUE(device);
+    for (int run = 0; run < kRuns; ++run) {
+        SCOPED_TRACE("play " + std::to_string(run));
+        EndWaiter ends;
+        device->SetEventsSink(&ends);
+        try {
+            device->SetFilename(file.c_str());
+        } catch (const IException& e) {
+            FAIL() << e.GetDescription() << ": " << device->LastPlayerFailure();
+        }
+        ASSERT_TRUE(device->HasPlayer()) << device->LastPlayerFailure();
+        ASSERT_TRUE(RunningPatch::WaitFor([&] { return recorder.ConnectFrom(kPortAudioClient); }));
+        device->Play(0);
+        ASSERT_TRUE(ends.Wait());
+        // As the block does at the end of the stream: the stream goes.
+        device->Stop();
+        device->SetEventsSink(nullptr);
+        // Some periods of the gap, where a period played again would be.
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
     }
-    ASSERT_TRUE(RunningPatch::WaitFor([&] { return console.HasEnded(); }));
-    EXPECT_EQ(console.Wait(), 0) << console.Err();
 
     // Each play holds the file's frames 1024 before its last sounding one
     // once, and its last sounding frames once: a period played again after
@@ -315,12 +329,8 @@ TEST(FilePlayerEndOnJack, TwentyRunsOfTheExamplePatchPlayNothingAfterTheFilesLas
                 ++count;
         return count;
     };
-    const int plays = occurrences(last - 1024);
-    const int ends = occurrences(last - 32);
-    EXPECT_EQ(ends, plays) << "the file's last frames were heard more often than the frames before them";
-    // The recorder may join a stream late or miss one: most plays are heard.
-    EXPECT_GE(plays, kRuns / 2) << console.Out();
-    RecordProperty("plays_heard", plays);
+    EXPECT_EQ(occurrences(last - 1024), kRuns);
+    EXPECT_EQ(occurrences(last - 32), kRuns) << "the file's last frames were heard more often than it was played";
 }
 
 std::string CaseName(const ::testing::TestParamInfo<SoundFile>& info)
