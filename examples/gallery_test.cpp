@@ -2317,6 +2317,127 @@ TEST(GalleryGesture, TheTrajectoryBlocksFollowTheDotOfTheMovie)
         EXPECT_NEAR(row.items[i], expected[i], 1e-12) << i;
 }
 
+// The gesture example's patch on a movie of 40 frames (ffprobe counts 40): a
+// dot moving one pixel a frame from x = 8, as FFV1 in Matroska and as MPEG-4
+// in MP4, played twice as fast as recorded. Its trajectory window is given
+// once it holds the frames of one round (40 points: Stop, Pause) or of two
+// (80: Loop), so the row written says whether every frame reached the
+// patch: the way from the oldest point to the latest is 39 pixels of 64
+// with every frame there, the length that way plus, in two rounds, the jump
+// back and the second round.
+struct LastFrameRun {
+    const char* movie;
+    const char* codec;
+    std::int32_t eof;
+    double tolerance;
+};
+void PrintTo(const LastFrameRun& c, std::ostream* out) { *out << c.movie << " eof " << c.eof; }
+
+class GalleryLastFrame : public ::testing::TestWithParam<LastFrameRun> {};
+
+// The text with the value of the parameter `id` (its first occurrence after
+// `after`, when given) replaced.
+std::string WithParameter(std::string text, const std::string& id, const std::string& value,
+                          const std::string& after = "")
+{
+    const std::size_t from = after.empty() ? 0 : text.find(after);
+    const std::size_t at = text.find("id=\"" + id + "\"", from == std::string::npos ? 0 : from);
+    const std::size_t open = text.find("<Value>", at);
+    const std::size_t close = text.find("</Value>", open);
+    EXPECT_NE(at, std::string::npos) << id;
+    if (at == std::string::npos || open == std::string::npos || close == std::string::npos)
+        return text;
+    return text.replace(open + 7, close - open - 7, value);
+}
+
+TEST_P(GalleryLastFrame, EveryFrameOfTheMovieReachesTheTrajectory)
+{
+    const LastFrameRun& c = GetParam();
+    const TestFolder folder;
+    const std::string movie = folder / c.movie;
+    tqc::testing::TestProcess make(
+        {QEV_FFMPEG, "-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
+         "color=c=black:s=64x48:r=25:d=1.6,format=gray,geq=lum='255*lt(hypot(X-8-N,Y-24),2.5)'", "-c:v", c.codec,
+         "-q:v", "2", "-pix_fmt", std::string(c.codec) == "ffv1" ? "gray" : "yuv420p", movie},
+        folder / "make.out", folder / "make.err");
+    ASSERT_TRUE(make.Started());
+    ASSERT_EQ(make.Wait(), 0) << make.Err();
+    const auto probed = Qev::testing::Streams(Qev::testing::Probe(folder, movie));
+    ASSERT_EQ(probed.size(), 1u);
+    ASSERT_EQ(probed[0].get<int>("nb_read_packets"), 40);
+    const bool loop = c.eof == 2;
+    std::string patch = ReadAll(std::string(QEV_EXAMPLES) + "/gesture_demo.qevx");
+    patch = WithParameter(patch, "filename", c.movie);
+    patch = WithParameter(patch, "eof", std::to_string(c.eof));
+    patch = WithParameter(patch, "playback_rate", "2");
+    patch = WithParameter(patch, "MaxSize", loop ? "80" : "40");
+    patch = WithParameter(patch, "Step", loop ? "80" : "40");
+    folder.Write("last_frame.qevx", patch);
+    tqc::testing::TestProcess run({QEV_CONSOLE, folder / "last_frame.qevx", "--nowindow", "--num-repetitions", "1",
+                                   "--max-execution-time", loop ? "3.5" : "2.5", "--console-log"},
+                                  folder / "run.out", folder / "run.err");
+    ASSERT_TRUE(run.Started());
+    EXPECT_EQ(run.Wait(), 0) << run.Err();
+    EXPECT_THAT(LogErrorsIn(ReadAll(folder / "run.out")), ::testing::IsEmpty());
+    ASSERT_TRUE(std::filesystem::exists(folder / "gesture_demo.txt")) << "no window of " << (loop ? 80 : 40)
+                                                                       << " points was given";
+    const MatrixText row = ParsedMatrix(ReadAll(folder / "gesture_demo.txt"));
+    ASSERT_EQ(row.rows, 1);
+    ASSERT_EQ(row.columns, 4);
+    const double length = loop ? 117.0 / 64 : 39.0 / 64;
+    const std::vector<double> expected = {39.0 / 64, 0.0, length, 39.0 / 64 / length};
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_NEAR(row.items[i], expected[i], c.tolerance) << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Movies, GalleryLastFrame,
+                         ::testing::Values(LastFrameRun{"dot.mkv", "ffv1", 0, 1e-9},
+                                           LastFrameRun{"dot.mkv", "ffv1", 1, 1e-9},
+                                           LastFrameRun{"dot.mkv", "ffv1", 2, 1e-9},
+                                           LastFrameRun{"dot.mp4", "mpeg4", 0, 2e-3},
+                                           LastFrameRun{"dot.mp4", "mpeg4", 1, 2e-3},
+                                           LastFrameRun{"dot.mp4", "mpeg4", 2, 2e-3}),
+                         [](const auto& info) {
+                             return std::string(info.param.codec) + "_eof" + std::to_string(info.param.eof);
+                         });
+
+// A movie of 4 s at 10 frames a second, played by the gesture example's
+// reader with its end-of-file action Stop: the run ends with the movie, 4 s
+// after the patch started, without a run time of its own (the console's is
+// 20 s).
+TEST(GalleryEndOfFile, StopAtTheEndOfTheMovieEndsTheRun)
+{
+    const TestFolder folder;
+    const std::string movie = folder / "slow.mkv";
+    tqc::testing::TestProcess make({QEV_FFMPEG, "-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-f", "lavfi",
+                                    "-i", "color=c=black:s=64x48:r=10:d=4,format=gray,geq=lum='255*lt(hypot(X-8-N,Y-24),2.5)'",
+                                    "-c:v", "ffv1", movie},
+                                   folder / "make.out", folder / "make.err");
+    ASSERT_TRUE(make.Started());
+    ASSERT_EQ(make.Wait(), 0) << make.Err();
+    std::string patch = ReadAll(std::string(QEV_EXAMPLES) + "/gesture_demo.qevx");
+    patch = WithParameter(patch, "filename", "slow.mkv");
+    patch = WithParameter(patch, "eof", "0");
+    folder.Write("end_of_file.qevx", patch);
+    tqc::testing::TestProcess run({QEV_CONSOLE, folder / "end_of_file.qevx", "--nowindow", "--num-repetitions", "1",
+                                   "--max-execution-time", "20", "--console-log"},
+                                  folder / "run.out", folder / "run.err");
+    ASSERT_TRUE(run.Started());
+    // From the patch's start, told by the console, to the end of the run.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (ReadAll(folder / "run.out").find("initialized") == std::string::npos &&
+           std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(run.Wait(), 0) << run.Err();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_GE(seconds, 3.5);
+    // 4 s and the engine's stop, with a margin for a loaded machine.
+    EXPECT_LE(seconds, 5.5);
+    RecordProperty("run_seconds", std::to_string(seconds));
+    EXPECT_THAT(LogErrorsIn(ReadAll(folder / "run.out")), ::testing::IsEmpty());
+}
+
 // Red, green, blue of the generator's colour bars from the left: white,
 // yellow, cyan, green, magenta, red, blue, black.
 constexpr int kColourBars[8][3] = {{1, 1, 1}, {1, 1, 0}, {0, 1, 1}, {0, 1, 0}, {1, 0, 1}, {1, 0, 0}, {0, 0, 1}, {0, 0, 0}};

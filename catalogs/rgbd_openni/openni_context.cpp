@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -106,6 +107,10 @@ struct CaptureRunTime {
     Status (*addToRecording)(void* recorder, void* node, std::uint32_t codec) = nullptr;
     Status (*removeFromRecording)(void* recorder, void* node) = nullptr;
     Status (*record)(void* recorder) = nullptr;
+    // Bound where the run time has them: the alternative viewpoint.
+    std::uint8_t (*isCapabilitySupported)(void* node, const char* capability) = nullptr;
+    std::uint8_t (*isViewPointSupported)(void* node, void* other) = nullptr;
+    Status (*setViewPoint)(void* node, void* other) = nullptr;
 };
 
 template <class F>
@@ -211,7 +216,12 @@ const CaptureRunTime* LoadCaptureRunTime()
                    Bind(library, "xnSetRecorderDestination", capture.setDestination) &&
                    Bind(library, "xnAddNodeToRecording", capture.addToRecording) &&
                    Bind(library, "xnRemoveNodeFromRecording", capture.removeFromRecording) &&
-                   Bind(library, "xnRecord", capture.record);
+                   Bind(library, "xnRecord", capture.record) &&
+                   // Optional: a run time without them aligns nothing.
+                   (static_cast<void>(Bind(library, "xnIsCapabilitySupported", capture.isCapabilitySupported) &&
+                                      Bind(library, "xnIsViewPointSupported", capture.isViewPointSupported) &&
+                                      Bind(library, "xnSetViewPoint", capture.setViewPoint)),
+                    true);
         });
     return s_capture;
 }
@@ -1022,12 +1032,17 @@ public:
         return status;
     }
     // Takes the data each generator received since the last update (never
-    // waiting, never reading on through a recording), then records it.
+    // waiting, never reading on through a recording), then records it. A
+    // recording played as the sensor gives a frame once every generator has
+    // its part of it (the depth beside its own image), and reads on once it
+    // is taken.
     Status Update() override
     {
         if (!m_calls || !m_capture)
             return kStatusNoNode;
         std::lock_guard lock(Lock());
+        if (m_played && !WholeFrameRead())
+            return kStatusOK;
         Status status = kStatusOK;
         bool fresh = false;
         for (auto& [type, stream] : m_streams) {
@@ -1041,6 +1056,8 @@ public:
         }
         if (fresh && m_recorder && !m_recorded.empty() && !m_recorderGivenUp)
             Record();
+        if (m_played && fresh)
+            m_frameTaken.notify_all();
         return status;
     }
     bool ReadMap(NodeType type, MapView* map) override
@@ -1098,6 +1115,19 @@ public:
             m_recorded.push_back(node);
         }
         return kStatusOK;
+    }
+    bool AlignDepthToImage() override
+    {
+        if (m_played || !m_capture || !m_capture->isCapabilitySupported || !m_capture->isViewPointSupported ||
+            !m_capture->setViewPoint)
+            return false;
+        std::lock_guard lock(Lock());
+        void* depth = NodeOf(NodeType::kDepth);
+        void* image = NodeOf(NodeType::kImage);
+        if (!depth || !image || !m_capture->isCapabilitySupported(depth, "AlternativeViewPoint") ||
+            !m_capture->isViewPointSupported(depth, image))
+            return false;
+        return m_capture->setViewPoint(depth, image) == kStatusOK;
     }
     void EndRecording() override
     {
@@ -1209,6 +1239,20 @@ private:
         return found != m_streams.end() ? found->second.node : nullptr;
     }
 
+    // Whether every generator has new data (under the lock): a whole frame
+    // of the recording is read.
+    bool WholeFrameRead()
+    {
+        if (m_streams.empty())
+            return false;
+        for (auto& [type, stream] : m_streams) {
+            std::uint64_t timestamp = 0;
+            if (!m_calls->hasNewData(stream.node, &timestamp))
+                return false;
+        }
+        return true;
+    }
+
     // The generator's map after its last update; no pixels when the data
     // the run time holds is smaller than the map (a recorded image of
     // another pixel format).
@@ -1235,7 +1279,9 @@ private:
     // A recording played as the sensor is read once through on a thread of
     // the context, from the start of the first generator. The player reads
     // without delay and the thread keeps the recorded pace between its
-    // reads, so that the lock is never held while it waits.
+    // reads, so that the lock is never held while it waits; once a whole
+    // frame is read it waits for the engine to take it, so that no frame is
+    // lost however late the engine comes.
     Status StartReading(NodeType type)
     {
         if (!m_played->Node(type))
@@ -1255,6 +1301,7 @@ private:
         if (status != kStatusOK)
             return status;
         m_stopping = m_ended = false;
+        m_stopRead = false;
         m_reader = std::thread([this] { ReadThrough(); });
         return kStatusOK;
     }
@@ -1268,6 +1315,13 @@ private:
             if (m_played->ReadNext() != kStatusOK) {
                 std::lock_guard lock(m_readingLock);
                 m_ended = true;
+            }
+            {
+                // A whole frame read waits for its update.
+                std::unique_lock lock(Lock());
+                m_frameTaken.wait(lock, [this] { return m_stopRead.load() || !WholeFrameRead(); });
+                if (m_stopRead.load())
+                    return;
             }
             std::uint64_t recorded = 0;
             Clock::time_point due = Clock::now();
@@ -1296,6 +1350,11 @@ private:
             m_stopping = true;
         }
         m_wake.notify_all();
+        if (m_played) {
+            m_stopRead = true;
+            std::lock_guard lock(Lock());
+            m_frameTaken.notify_all();
+        }
         if (m_reader.joinable())
             m_reader.join();
         if (m_played)
@@ -1342,6 +1401,8 @@ private:
     std::thread m_reader;
     bool m_stopping = false;
     bool m_ended = false;
+    std::condition_variable m_frameTaken;  // with Lock(): an update took a whole frame
+    std::atomic<bool> m_stopRead{false};
 };
 
 std::unique_ptr<ISensorContext> LibraryUserPart(const RunTime& runTime, void* context)

@@ -140,6 +140,9 @@ public:
     virtual std::vector<std::string> TakeRecordingNotices() { return {}; }
     // The block whose recordings they are (recording_file.h).
     virtual void SetRecordingOwner(const void* /*id*/, const std::string& /*name*/) {}
+    // The depth generator seen from the image generator's viewpoint, where
+    // its alternative-viewpoint capability offers that one; whether it is.
+    virtual bool AlignDepthToImage() { return false; }
 
     // The user generator created by CreateUserGenerator.
     virtual void SetUserNotices(IUserNotices* notices) = 0;

@@ -10,6 +10,7 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
@@ -20,6 +21,7 @@
 #include <iterator>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "common/files/test_folder.h"
@@ -252,6 +254,62 @@ TEST(OpenNIDeviceRecording, TheExtractorOutputsTheRecordedFramesAndRecordsThemFo
         const Frames played = Played(captured);
         EXPECT_EQ(played.depth, taken.depth);
         EXPECT_EQ(played.image, taken.image);
+    });
+}
+
+// The recording of 60 frames as the sensor, with eight threads keeping the
+// machine's cores busy: every frame reaches the outputs once, its depth
+// beside its own image (the recorded frame numbers the pixels carry), none
+// dropped.
+TEST(OpenNIDeviceRecording, EveryDepthFrameComesBesideItsOwnImageUnderLoad)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the OpenNI 1 run time's player release under the address sanitizer";
+#endif
+    constexpr int kLongRecording = 60;
+    WithRecording(kLongRecording, [](const tqc::testing::TestFolder&, const std::string& source) {
+        ::setenv(kVariable, source.c_str(), 1);
+        std::atomic<bool> busy{true};
+        std::vector<std::thread> loops;
+        for (int i = 0; i < 8; ++i)
+            loops.emplace_back([&busy] {
+                volatile std::uint64_t spun = 0;
+                const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+                while (busy.load(std::memory_order_relaxed) && std::chrono::steady_clock::now() < end)
+                    spun = spun + 1;
+            });
+        std::vector<std::pair<int, int>> pairs;
+        {
+            DrivenBlock block("OpenNIExtractor", kCatalog);
+            ASSERT_TRUE(block.SetInt("Skeleton_Type", 0));
+            ASSERT_TRUE(block.Start()) << ::testing::PrintToString(block.Messages());
+            SetRunning(block, true);
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while ((pairs.empty() || pairs.back().first < kLongRecording - 1) &&
+                   std::chrono::steady_clock::now() < end) {
+                ASSERT_TRUE(block.Execute());
+                const bool depth = block.Renewed("Map_1");
+                const bool image = block.Renewed("Image_1");
+                if (depth) {
+                    const std::vector<std::uint16_t> map = Rows<std::uint16_t>(block, "Map_1", 1);
+                    const int n = (map[0] - 500) / 11;
+                    const int m = image ? Rows<std::uint8_t>(block, "Image_1", 3)[0] : -1;
+                    if (pairs.empty() || pairs.back().first != n)
+                        pairs.emplace_back(n, m);
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(3));
+            }
+            SetRunning(block, false);
+            block.Finish();
+            EXPECT_FALSE(Heard(block, "were dropped")) << ::testing::PrintToString(block.Messages());
+        }
+        busy = false;
+        for (std::thread& loop : loops)
+            loop.join();
+        std::vector<std::pair<int, int>> expected;
+        for (int n = 0; n < kLongRecording; ++n)
+            expected.emplace_back(n, n);
+        EXPECT_EQ(pairs, expected);
     });
 }
 

@@ -42,6 +42,8 @@ public:
     std::string callInProgress;
     // What an engine says made its phase fail.
     std::string failure;
+    // The engines ("a.1") whose patch says it has come to its end.
+    std::set<std::string> ended;
 
     bool Happened(const std::string& event) const
     {
@@ -94,6 +96,7 @@ private:
         void RequestStop() override { ++m_kernel.stopRequests; }
         std::string CallInProgress() override { return m_kernel.callInProgress; }
         std::string Failure() override { return m_kernel.failure; }
+        bool PatchEnded() override { return m_kernel.ended.contains(m_name); }
 
     private:
         bool Call(const std::string& what)
@@ -273,6 +276,43 @@ TEST_F(PatchRun, KeysEndUntimedRepetitionsButOnlyEscEndsATimedOne)
                                                       FullRepetition({"a.1"}),
                                                       FullRepetition({"a.2"}),
                                                       {"kernel Deinitialize"}})));
+}
+
+// A repetition ends once every patch says it has come to its end (a movie
+// played to its end with Stop), with or without a run time and ESC; while
+// one patch still plays, it goes on.
+TEST_F(PatchRun, ARepetitionEndsOnceEveryPatchHasEnded)
+{
+    settings.patches = {"a.qevx", "b.qevx"};
+    settings.repetitions = 2;
+    for (const bool escDisabled : {false, true}) {
+        for (const double runTime : {0.0, 30.0}) {
+            SCOPED_TRACE(std::string(escDisabled ? "ESC disabled" : "ESC read") + ", run time " +
+                         std::to_string(runTime));
+            settings.escDisabled = escDisabled;
+            settings.runTime = runTime;
+            FakeRunKernel fresh;
+            kernel = std::move(fresh);
+            kernel.ended = {"a.1", "b.1", "a.2", "b.2"};
+            const auto began = std::chrono::steady_clock::now();
+            Run();
+            EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(10));
+            EXPECT_THAT(kernel.events, ElementsAreArray(Join({{"kernel Initialize", "load a", "load b", "ready"},
+                                                              FullRepetition({"a.1", "b.1"}),
+                                                              FullRepetition({"a.2", "b.2"}),
+                                                              {"kernel Deinitialize"}})));
+        }
+    }
+    // One of the two ended: the run time ends the repetition.
+    settings.repetitions = 1;
+    settings.runTime = 0.3;
+    FakeRunKernel fresh;
+    kernel = std::move(fresh);
+    kernel.ended = {"a.1"};
+    const auto began = std::chrono::steady_clock::now();
+    Run();
+    EXPECT_GE(std::chrono::steady_clock::now() - began, std::chrono::milliseconds(300));
+    EXPECT_TRUE(kernel.Happened("b.1 Stop"));
 }
 
 TEST_F(PatchRun, TheLastRepetitionMayBeUnlimited)

@@ -767,6 +767,11 @@ void CKernelServicesImpl::ResetDeviceMap(const std::string& kernelFolder)
                 });
         });
     });
+    // The entries of a map from another machine that are passed over.
+    mapper->SetWarningSink([this](const std::string& text) {
+        if (ILogger* logger = m_logger.get())
+            LogWarning(logger, text);
+    });
     m_deviceMapper = mapper;
     LoadDeviceMap(kernelFolder);
 }

@@ -167,6 +167,7 @@ void CEngineRunner::ClearStopRequest()
 {
     m_stopRequested.store(false, std::memory_order_release);
     m_stopRequestedAt.store(0, std::memory_order_release);
+    m_patchEnded.store(false, std::memory_order_release);
     m_cutReported.store(false, std::memory_order_relaxed);
 }
 

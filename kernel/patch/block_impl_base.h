@@ -700,6 +700,12 @@ public:
     // Whether the engine running the block was asked to stop (see
     // IBlockSchedulingInfo::IsStopRequested); false without one.
     bool IsStopRequested() const { return m_scheduling && m_scheduling->IsStopRequested(); }
+    // The patch has come to its end (IBlockSchedulingInfo::RequestPatchEnd).
+    void RequestPatchEnd()
+    {
+        if (m_scheduling)
+            m_scheduling->RequestPatchEnd();
+    }
     bool IsStopped() const { return !IsRunning(); }
 
     void NotifyMessage(std::int32_t level, const char* text);

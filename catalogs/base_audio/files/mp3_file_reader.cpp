@@ -215,6 +215,9 @@ bool CMP3_FileReader::OnExecute()
             Assemble();
         else if (m_endOfFile->GetValue() == kLoop && !m_playback.IsPlaying() && !m_reopenFailed)
             Wrap();
+        else if (m_endOfFile->GetValue() == kStop && !m_playback.IsPlaying())
+            // Every buffer of the file is out: the run that plays it is over.
+            RequestPatchEnd();
     } catch (...) {
     }
     return true;

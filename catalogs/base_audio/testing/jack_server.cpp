@@ -262,6 +262,16 @@ bool JackRecorder::ConnectFrom(const std::string& client)
     return connected;
 }
 
+bool JackRecorder::IsConnected() const
+{
+    if (!m_client || m_ports.empty())
+        return false;
+    for (jack_port_t* port : m_ports)
+        if (jack_port_connected(port) <= 0)
+            return false;
+    return true;
+}
+
 std::size_t JackRecorder::OutputsOf(const std::string& client) const
 {
     if (!m_client)

@@ -92,6 +92,9 @@ public:
     // the connections (20 s at most); false when there is none, or they do
     // not take effect.
     bool ConnectFrom(const std::string& client);
+    // Whether every input is joined to some output now (a client that went
+    // away leaves them unjoined).
+    bool IsConnected() const;
     // The number of outputs of the first client whose name starts with `client`.
     std::size_t OutputsOf(const std::string& client) const;
     // Frames recorded so far (the process callback's count).

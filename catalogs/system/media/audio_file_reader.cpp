@@ -1042,6 +1042,8 @@ void CAudioFileReaderImplMMStream::Play(TIME now)
                         file.current = file.start;
                         file.RequestSeek(file.start);
                         m_status->SetValue(STATUS_STOPPED);
+                        // The sound is over: so is the run that plays it.
+                        RequestPatchEnd();
                         break;
                     case EOF_PAUSE:
                         m_status->SetValue(STATUS_PAUSED);

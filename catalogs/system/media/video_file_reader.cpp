@@ -572,6 +572,8 @@ void CVideoFileReaderImpl2::Play(TIME now, TIME clockTime)
             case EOF_STOP:
                 m_grabber->Seek(m_mediaStartTime->GetValue());
                 SetStatus(STATUS_STOPPED);
+                // The movie is over: so is the run that plays it.
+                RequestPatchEnd();
                 break;
             case EOF_PAUSE:
                 SetStatus(STATUS_PAUSED);
@@ -591,7 +593,7 @@ void CVideoFileReaderImpl2::Play(TIME now, TIME clockTime)
 
     if (ok)
         EmitFrame(clockTime, presentationTime);
-    else if (m_status->GetValue() == STATUS_PAUSED)
+    else if (m_status->GetValue() == STATUS_PAUSED && !(m_grabber && m_grabber->IsEndOfStream()))
         RequestActivation();
 
     if (refresh)
@@ -927,8 +929,13 @@ bool CVideoFileReaderImpl2::ProduceFrame(bool wait)
     }
     if (m_grabber) {
         m_grabber->WaitRequest();
-        if (!wait || m_grabber->IsEndOfStream())
+        if (!wait || m_grabber->IsEndOfStream()) {
+            // At the end the last frame taken is the one shown, and stays:
+            // nothing is waited for.
+            if (m_grabber->IsEndOfStream() && !m_grabber->HasFrame(0))
+                return false;
             return m_grabber->CopyFrame(0, m_videoStream.get());
+        }
         return m_grabber->TakeFrame(0, m_videoStream.get());
     }
     FillBlack();
