@@ -44,9 +44,15 @@ struct ClassRun {
     // parameter's text form; "id=" fires a trigger): a mode that declares the
     // parameters a case is about, a file to load.
     std::vector<std::string> presets;
-    // Inputs given a shape ("id=BGRA": BGR, BW, BW32F, BGRA, 1CH, 2CH, 3CH)
-    // or a value ("id=text", the datatype's text form) instead of their own.
+    // Inputs given a shape ("id=BGRA": BGR, BW, BW32F, BGRA, 1CH, 2CH, 3CH,
+    // a picture's followed by its size, ":<width>x<height>", a series' by
+    // its samples, ":<samples>"; or a matrix's rows and columns, "4x2"), a
+    // class of their own ("id=<catalog>::<class>"), an init info given as
+    // its text form ("id=text": a list's or a labelled set's item class) or a
+    // value ("id=text", the datatype's text form) instead of their own.
     std::vector<std::string> inputShapes;
+    std::vector<std::string> inputClasses;
+    std::vector<std::string> inputInits;
     std::vector<std::string> inputTexts;
     // Whether a block whose Init fails with the defaults is given what it
     // needs (a valid file of its format at each file to read) in every case.
