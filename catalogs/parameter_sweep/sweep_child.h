@@ -18,7 +18,10 @@
 // the usual classes, then every class of the catalogs: the first with which
 // the defaults pass Init. A block whose Init still fails with its defaults
 // is given a valid file of its format at each file it reads, in every case
-// but those of that parameter.
+// but those of that parameter. What a class needs beyond that, as its
+// catalog's tests give it (files of other formats, inputs of their own
+// shapes and classes, a simulated device's name, a peer), is a row of
+// sweep_needs.h, given before the cases' own values.
 //
 // A case's faults: a life hook or a load that fails with no message of the
 // block's own at any level (only the block base's "error in method" or an
