@@ -854,6 +854,18 @@ bool CPatchImpl::SetParameterValue(IBlock* block, IParameterPinSignature* parame
         depth = ++m_parameterNesting;
         m_parameterOwner = std::this_thread::get_id();
     }
+    return ChangeParameterValue(block, parameter, value, originator, depth);
+}
+
+bool CPatchImpl::ChangeParameterValue(IBlock* block, IParameterPinSignature* parameter, IDatatype* value,
+                                      ParameterChangedCallback* originator, std::int32_t depth)
+{
+    // Left also when something other than a kernel exception goes through:
+    // a change left open would refuse every later one of other threads.
+    struct Leave {
+        CPatchImpl& patch;
+        ~Leave() { patch.LeaveParameterChange(); }
+    } leave{*this};
     bool result = false;
     try {
         if (!parameter || !value)
@@ -879,10 +891,47 @@ bool CPatchImpl::SetParameterValue(IBlock* block, IParameterPinSignature* parame
     } catch (const IException&) {
         result = false;
     }
-    std::lock_guard<std::recursive_mutex> guard(m_lock);
-    if (--m_parameterNesting == 0)
-        m_parameterOwner = std::thread::id();
     return result;
+}
+
+void CPatchImpl::LeaveParameterChange()
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    if (--m_parameterNesting == 0) {
+        m_parameterOwner = std::thread::id();
+        m_parameterChangeEnded.notify_all();
+    }
+}
+
+CPatchImpl::OrderedChange CPatchImpl::SetBlockParameterValueInOrder(IBlock* block, IParameterPinSignature* parameter,
+                                                                    IDatatype* value,
+                                                                    std::chrono::steady_clock::duration wait)
+{
+    if (!block)
+        return OrderedChange::kRefused;
+    const std::thread::id self = std::this_thread::get_id();
+    std::int32_t depth = 0;
+    {
+        std::unique_lock<std::recursive_mutex> guard(m_lock);
+        if (!m_parameterChangeEnded.wait_for(guard, wait, [&] {
+                return m_parameterNesting == 0 || m_parameterOwner == self;
+            }))
+            return OrderedChange::kBusy;
+        depth = ++m_parameterNesting;
+        m_parameterOwner = self;
+    }
+    // Silent as SetBlockParameterValue is; the scope is taken once the change
+    // is this thread's.
+    const bool silent = std::exchange(m_silentScope, true);
+    bool applied = false;
+    try {
+        applied = ChangeParameterValue(block, parameter, value, nullptr, depth);
+    } catch (...) {
+        m_silentScope = silent;
+        throw;
+    }
+    m_silentScope = silent;
+    return applied ? OrderedChange::kApplied : OrderedChange::kRefused;
 }
 
 void CPatchImpl::AfterParameterChanges(IBlock* block, std::function<void()> call)

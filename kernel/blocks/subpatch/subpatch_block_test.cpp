@@ -642,6 +642,39 @@ TEST_F(SubpatchTest, TwoPinBlocksWithOneIdFailTheRebuild)
     }
 }
 
+// While any engine runs, the events of a patch being loaded come after its
+// links were made: those that change nothing of the signature leave the pins,
+// and the outer links, as they are; a real change still reshapes the block.
+TEST_F(SubpatchTest, LateEventsThatChangeNothingKeepTheOuterLinks)
+{
+    CPatchImpl* outer = NewPatch();
+    CSubpatchBlockImpl* subpatch = AddIncrementSubpatch(outer, "sub");
+    CProbeBlock* probe = FeedAndProbe(outer, subpatch, "x", "y");
+    const auto linked = [&](const char* id, bool input) {
+        auto& signature = *dynamic_cast<IBlockSignatureOperations*>(subpatch->GetSignature());
+        IPin* pin = input ? signature.GetInputs()->GetItem(id)->GetPin() : signature.GetOutputs()->GetItem(id)->GetPin();
+        return (input ? pin->GetIncomingLinks() : pin->GetOutgoingLinks())->GetCount();
+    };
+    ASSERT_EQ(linked("x", true), 1);
+    ASSERT_EQ(linked("y", false), 1);
+    CPatchImpl* inner = InnerOf(subpatch);
+    for (IBlock* block : {inner->GetBlock("in"), inner->GetBlock("op"), inner->GetBlock("out")})
+        subpatch->OnBlockSignatureChanged(block, OperationsOf(block)->GetSignature());
+    subpatch->OnPatchTopologyChanged(inner);
+    subpatch->OnParameterLayoutChanged(inner->GetBlock("in"), "is_inplace", nullptr);
+    EXPECT_EQ(linked("x", true), 1);
+    EXPECT_EQ(linked("y", false), 1);
+    ASSERT_TRUE(StartPatch(outer)) << ::testing::PrintToString(Messages(3));
+    EXPECT_EQ(probe->Values(), std::vector<std::string>{"6"});
+    StopPatch();
+
+    // A new input pin block is a change: the block gets the pin.
+    dynamic_cast<IIDBase*>(Add(inner, "subpatch_input_pin", "more"))->SetID("z");
+    subpatch->OnPatchTopologyChanged(inner);
+    auto* inputs = dynamic_cast<IBlockSignatureOperations*>(subpatch->GetSignature())->GetInputs();
+    EXPECT_TRUE(inputs->Contains("z"));
+}
+
 TEST_F(SubpatchTest, SubpatchWithoutPatch)
 {
     CPatchImpl* outer = NewPatch();
