@@ -17,6 +17,7 @@
 #include "kernel/patch/patch_model_support.h"
 #include "kernel/patch/profiling_names.h"
 #include "kernel/patch/scheduling_info_impl.h"
+#include "qev/IProfiler.h"
 #include "qev/IScalarDatatypes.h"
 
 namespace Qev {
@@ -129,7 +130,31 @@ std::int32_t CPatchImpl::Release()
     }
     if (count == 0)
         delete this;
+    else if (count == 1)
+        LetTheProfilerGo();
     return count;
+}
+
+// The engines keep the patch's own profiling infos in the profiler, which
+// holds one reference to the patch while it keeps any: with no other left,
+// the infos go, and the patch with them. A patch closed by a host that keeps
+// running (a remote client's, a document of the editor) was kept otherwise
+// to the kernel's end, with every block of it.
+void CPatchImpl::LetTheProfilerGo()
+{
+    IKernelServices* services = GetKernelServices();
+    IProfiler* profiler = services ? services->GetKernelProfiler() : nullptr;
+    if (!profiler)
+        return;
+    try {
+        const counted<IProfilingInfoCollection> infos(profiler->GetObjectProfilingInfos(this));
+        const std::int32_t count = infos ? infos->GetCount() : 0;
+        // The last removal may end the patch: nothing of it is used after.
+        for (std::int32_t i = 0; i < count; ++i)
+            profiler->RemoveProfilingInfo(infos->GetAt(i));
+    } catch (const IException&) {
+        // A profiler that cannot say keeps the patch, as before.
+    }
 }
 
 IPatch* CPatchImpl::get_open_patch(INST_ID instanceID)
@@ -167,10 +192,21 @@ void CPatchImpl::Clear()
     m_subpatchParameterPinBlocks.clear();
     m_labelToBlock.clear();
     m_blockToLabel.clear();
-    // Blocks that outlive the patch no longer point to it.
-    for (std::int32_t i = 0; i < m_blocks->GetCount(); ++i)
-        if (auto* signature = remembered_cast<CBlockSignatureImpl>(OperationsOf(m_blocks->GetAt(i))->GetSignature()))
+    // Blocks that outlive the patch no longer point to it. The profiler lets
+    // each block go as RemoveBlock has it do: it holds every block of a patch
+    // until then, and with the block whatever the block holds (a subpatch's
+    // inner patch), so that a patch closed by a host that keeps running (a
+    // remote client's, an editor's document) was kept to the kernel's end.
+    for (std::int32_t i = 0; i < m_blocks->GetCount(); ++i) {
+        IBlock* block = m_blocks->GetAt(i);
+        if (auto* signature = remembered_cast<CBlockSignatureImpl>(OperationsOf(block)->GetSignature()))
             signature->SetPatch(nullptr);
+        try {
+            ProfilingInfos(block, false);
+        } catch (const IException&) {
+            // A profiler that cannot say costs the block's memory only.
+        }
+    }
     m_blocks->Clear();
     m_members.clear();
     m_customObjects->Clear();

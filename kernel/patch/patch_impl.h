@@ -120,6 +120,17 @@ public:
     std::string GetPathnameString() const { return m_pathname; }
     void SetEngine(IPatchEngine* engine);
     IPatchEngine* GetEngine() const;
+    // Calls `use` with the engine the patch runs under (null: none) under the
+    // patch's lock, which the engine takes to let the patch go at its
+    // de-initialisation: an engine that another thread is ending is either
+    // still held by that thread or already gone from the patch, so that `use`
+    // may take a reference to it. `use` must not wait for the engine.
+    template <class F>
+    auto WithEngine(F&& use) const
+    {
+        std::lock_guard<std::recursive_mutex> guard(m_lock);
+        return use(m_engine);
+    }
     ISubpatchBlockOperations* GetSubpatchBlock() const;
     void SetSubpatchBlock(ISubpatchBlockOperations* block) { m_subpatchBlock = block; }
     void ApplyParameterChanges(const std::vector<IPatchEngine::ParameterChange>& changes);
@@ -175,6 +186,7 @@ private:
     bool ApplyStandardParameter(IBlock* block, IParameterPinSignature* parameter, IDatatype* value,
                                 ParameterChangedCallback* originator, bool& handled);
     void ProfilingInfos(IBlock* block, bool create);
+    void LetTheProfilerGo();
     bool IsLabelTaken(const std::string& label) const;
 
     // Storages.
