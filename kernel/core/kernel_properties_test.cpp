@@ -95,14 +95,17 @@ INSTANTIATE_TEST_SUITE_P(
                       DefaultCase{"rcf_server_message_size", PROPERTY_TYPE_INT, "1048576"},
                       DefaultCase{"remove_duplicates", PROPERTY_TYPE_BOOL, "0"},
                       DefaultCase{"rcf_server_key_file", PROPERTY_TYPE_STRING, ""},
-                      DefaultCase{"rcf_server_allowed_folders", PROPERTY_TYPE_STRING, ""}));
+                      DefaultCase{"rcf_server_allowed_folders", PROPERTY_TYPE_STRING, ""},
+                      DefaultCase{"rcf_server_allowed_names", PROPERTY_TYPE_STRING, ""},
+                      DefaultCase{"rcf_server_idle_timeout", PROPERTY_TYPE_INT, "60"},
+                      DefaultCase{"rcf_server_request_timeout", PROPERTY_TYPE_INT, "5"}));
 
-TEST(KernelPropertiesTest, DefinesThirtyFourPropertiesInOrderAndResetsThem)
+TEST(KernelPropertiesTest, DefinesThirtySevenPropertiesInOrderAndResetsThem)
 {
     Container container;
     DefineKernelProperties(container);
     IPropertyCollection* set = container.GetPropertySet("kernel");
-    ASSERT_EQ(set->GetCount(), 34);
+    ASSERT_EQ(set->GetCount(), 37);
     EXPECT_STREQ(set->GetAt(0)->GetName(), "abort_timeout");
     EXPECT_STREQ(set->GetAt(31)->GetName(), "remove_duplicates");
 

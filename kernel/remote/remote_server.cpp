@@ -1643,6 +1643,12 @@ RemoteServerSettings ReadRemoteServerSettings(IKernel& kernel, const std::string
     settings.patchesFolder = resolvedPatchesFolder;
     settings.keyFile = GetPropertyText(services, KERNEL_SET, "rcf_server_key_file");
     settings.allowedFolders = GetPropertyText(services, KERNEL_SET, "rcf_server_allowed_folders");
+    settings.allowedNames = GetPropertyText(services, KERNEL_SET, "rcf_server_allowed_names");
+    const auto seconds = [&](const char* name, std::int32_t fallback) {
+        return services.HasProperty(KERNEL_SET, name) ? services.GetPropertyInt(KERNEL_SET, name) : fallback;
+    };
+    settings.idleTimeout = seconds("rcf_server_idle_timeout", settings.idleTimeout);
+    settings.requestTimeout = seconds("rcf_server_request_timeout", settings.requestTimeout);
     return settings;
 }
 
@@ -1670,6 +1676,16 @@ bool RemoteControlServer::Start(const RemoteServerSettings& settings)
             throw std::runtime_error("The maximum message size must be positive");
         config.port = static_cast<std::uint16_t>(settings.port);
         config.maxMessageSize = static_cast<std::uint32_t>(settings.maxMessageSize);
+        // The longest deadline a timer takes is some 24 days.
+        constexpr std::int32_t kLongestTimeout = 2'000'000;
+        for (const auto& [name, value] : {std::pair{"rcf_server_idle_timeout", settings.idleTimeout},
+                                          std::pair{"rcf_server_request_timeout", settings.requestTimeout}})
+            if (value < 0 || value > kLongestTimeout)
+                throw std::runtime_error(std::string("The kernel property ") + name + " (" + std::to_string(value) +
+                                         ") must be a number of seconds from 0 to " +
+                                         std::to_string(kLongestTimeout));
+        config.idleMilliseconds = static_cast<std::uint32_t>(settings.idleTimeout) * 1000u;
+        config.requestMilliseconds = static_cast<std::uint32_t>(settings.requestTimeout) * 1000u;
         impl.notifications = std::make_unique<WorkerThread>([&impl] {
             std::vector<std::shared_ptr<Channel>> live;
             {

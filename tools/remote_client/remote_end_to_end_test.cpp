@@ -1193,8 +1193,13 @@ TEST(RemoteEndToEnd, TwentyThousandSilentConnectionsLeaveTheConsoleServingWithBo
     std::cout << "20000 silent connections: console threads " << threads << " at the start, at most " << mostThreads
               << ", " << threadsAfter << " after; resident memory " << memory << " kB at the start, " << memoryAfter
               << " kB after" << std::endl;
-    EXPECT_THAT(console.Out() + console.Err(), HasSubstr("[RCF] Refused a connection from 127.0.0.2: 64 connections "
-                                                         "from that address are open"));
+    // Silent ones hold no cap of their address: at the overall cap they made
+    // room for each other (a served client waiting is displaced only after
+    // every one of them).
+    EXPECT_THAT(console.Out() + console.Err(), HasSubstr("[RCF] Closed the connection from 127.0.0.2:"));
+    EXPECT_THAT(console.Out() + console.Err(),
+                HasSubstr(": the server takes 512 connections at once, and it was the one idle longest when another "
+                          "came"));
     connection.reset();
     EXPECT_EQ(console.End(), 0) << console.Err();
 }
