@@ -211,6 +211,34 @@ TEST(RemoteTransportTest, SilentAndTruncatedConnectionsAreClosedAtTheHandshakeDe
     EXPECT_EQ(server.ConnectionCount(), 1u);
 }
 
+// The server's log lines, kept from any thread.
+class ServerLog {
+public:
+    explicit ServerLog(ServerConfig& config)
+    {
+        config.log = [this](const std::string& line) {
+            std::lock_guard lock(m_mutex);
+            m_lines.push_back(line);
+        };
+    }
+    // How many lines hold the text.
+    long Count(const std::string& part) const
+    {
+        std::lock_guard lock(m_mutex);
+        return std::count_if(m_lines.begin(), m_lines.end(),
+                             [&](const std::string& line) { return line.find(part) != std::string::npos; });
+    }
+    std::vector<std::string> Lines() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_lines;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<std::string> m_lines;
+};
+
 // A raw connection from the source address, with the context its socket
 // lives on; with `handshake`, it has presented the empty key and been taken.
 struct RawConnection {
@@ -259,17 +287,8 @@ TEST(RemoteTransportTest, IdleConnectionsHoldNoCapAndARefusalSaysWhenToTryAgain)
     config.maxConnections = 8;
     config.maxConnectionsPerAddress = 3;
     config.requestMilliseconds = 60000;
-    std::mutex mutex;
-    std::vector<std::string> lines;
-    config.log = [&](const std::string& line) {
-        std::lock_guard lock(mutex);
-        lines.push_back(line);
-    };
-    const auto logged = [&](const std::string& part) {
-        std::lock_guard lock(mutex);
-        return std::count_if(lines.begin(), lines.end(),
-                             [&](const std::string& line) { return line.find(part) != std::string::npos; });
-    };
+    ServerLog log(config);
+    const auto logged = [&](const std::string& part) { return log.Count(part); };
     Server server(config, handler);
     const auto waitForCount = [&](std::size_t count) {
         for (int i = 0; i < 200 && server.ConnectionCount() != count; ++i)
@@ -337,17 +356,8 @@ TEST(RemoteTransportTest, IdleAndHalfSentConnectionsAreClosedAtTheirDeadlinesWit
     ServerConfig config = Loopback();
     config.idleMilliseconds = 1500;
     config.requestMilliseconds = 600;
-    std::mutex mutex;
-    std::vector<std::string> lines;
-    config.log = [&](const std::string& line) {
-        std::lock_guard lock(mutex);
-        lines.push_back(line);
-    };
-    const auto logged = [&](const std::string& part) {
-        std::lock_guard lock(mutex);
-        return std::count_if(lines.begin(), lines.end(),
-                             [&](const std::string& line) { return line.find(part) != std::string::npos; });
-    };
+    ServerLog log(config);
+    const auto logged = [&](const std::string& part) { return log.Count(part); };
     Server server(config, handler);
     // A client that calls every 0.5 s stays throughout.
     ClientConnection alive("127.0.0.1", server.Port());
@@ -377,7 +387,7 @@ TEST(RemoteTransportTest, IdleAndHalfSentConnectionsAreClosedAtTheirDeadlinesWit
     const auto idleClosed = timed(idle) + halfClosed;
     EXPECT_GE(idleClosed, 1400ms);
     EXPECT_LT(idleClosed, 4000ms);
-    EXPECT_EQ(logged("[RCF] Closed the connection from 127.0.0.1:"), 2) << ::testing::PrintToString(lines);
+    EXPECT_EQ(logged("[RCF] Closed the connection from 127.0.0.1:"), 2) << ::testing::PrintToString(log.Lines());
     EXPECT_EQ(logged(": a message of 100 bytes had 10 of them after 600 ms"), 1);
     EXPECT_EQ(logged(": it asked nothing for 1500 ms"), 1);
     // Bad messages, each closed with its line.
