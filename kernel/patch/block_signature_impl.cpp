@@ -566,6 +566,18 @@ const IParameterPinSignature* CBlockSignatureImpl::GetParameter(const char* id) 
     return const_cast<CBlockSignatureImpl*>(this)->GetParameter(id);
 }
 
+void CBlockSignatureImpl::SetOpenedName(const char* parameterID, std::int32_t kind)
+{
+    if (auto* parameter = dynamic_cast<CParameterPinSignatureImpl*>(GetParameter(parameterID)))
+        parameter->SetOpenedNames(OpenedNameBit(kind));
+}
+
+std::uint32_t CBlockSignatureImpl::GetOpenedNames(const char* parameterID) const
+{
+    const auto* parameter = dynamic_cast<const CParameterPinSignatureImpl*>(GetParameter(parameterID));
+    return parameter ? parameter->GetOpenedNames() : 0u;
+}
+
 void CBlockSignatureImpl::SetPatch(IPatchLinkage* patch)
 {
     m_patch = patch;

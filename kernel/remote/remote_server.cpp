@@ -26,6 +26,8 @@
 #include "kernel/patch/patch_impl.h"
 #include "kernel/patch/pin_signature_impl.h"
 #include "kernel/remote/allowed_folders.h"
+#include "kernel/remote/remote_names.h"
+#include "kernel/patch/opened_names.h"
 #include "kernel/remote/datatype_conversion.h"
 #include "kernel/remote/wire_conversion.h"
 #include "qev/IBlockLayoutOperations.h"
@@ -64,18 +66,6 @@ auto KernelCall(F&& f) -> decltype(f())
     } catch (const IException& e) {
         throw std::runtime_error(e.GetDescription());
     }
-}
-
-// Whether the block shows the parameter as a file name or a folder name; the
-// second tells which.
-bool HasPathLayout(IBlock* block, const char* parameterID, bool* folder = nullptr)
-{
-    auto* operations = dynamic_cast<IBlockOperations*>(block);
-    auto* layout = operations ? dynamic_cast<IBlockLayoutOperations*>(operations->GetLayout()) : nullptr;
-    IDatatypeLayout* parameter = layout ? layout->GetParameterLayout(parameterID) : nullptr;
-    if (folder)
-        *folder = dynamic_cast<IFoldernameDatatypeLayout*>(parameter) != nullptr;
-    return dynamic_cast<IFilenameDatatypeLayout*>(parameter) || dynamic_cast<IFoldernameDatatypeLayout*>(parameter);
 }
 
 }  // namespace
@@ -526,7 +516,7 @@ public:
         : m_server(server), m_served(std::move(served)), m_patch(m_served->PatchRef()),
           m_publisher(std::to_string(m_served->InstanceID()))
     {
-        AllowFolders();
+        PrepareNames();
         try {
             IKernelServices& services = *m_server.Services();
             if (services.HasProperty(KERNEL_SET, "jpeg_quality"))
@@ -593,7 +583,7 @@ public:
                 throw std::runtime_error("CPatchControlChannel::set_block_parameter_value -- block not found");
             counted_ref<IParameterPinSignature> parameter = GetBlockParameterSignature(block, id);
             counted_ref<IDatatype> datatype = CreateWireDatatype(*m_server.Services(), *parameter.get(), value);
-            CheckPath(block, parameter.get(), datatype.get(), "set_block_parameter_value");
+            CheckName(block, parameter.get(), datatype.get(), "set_block_parameter_value");
             std::lock_guard order(m_served->Order());
             if (!SetInOrder(block, parameter.get(), datatype.get(), "set_block_parameter_value"))
                 throw std::runtime_error("CPatchControlChannel::set_block_parameter_value -- SetBlockParameter( "
@@ -651,17 +641,20 @@ public:
         m_sets->applied.wait_for(lock, kSetAppliedWait, [&] { return m_sets->count == 0; });
     }
 
-    // ---- Confinement of remotely set file and folder names ----
-    // The folders of the server's list; without one, the patches folder and
-    // the folders that the patch's own file and folder names name now.
-    void AllowFolders()
+    // ---- Confinement of the names that remote clients set ----
+    // Every parameter that opens something (qev/IOpenedNames.h) takes a name
+    // by RemoteNameRule: paths in the server's folders (without a list of
+    // them, the patches folder and the folders that the patch's own file and
+    // folder names name now), URLs, devices and hosts by the server's
+    // patterns or as the patch holds them now.
+    void PrepareNames()
     {
         const std::vector<std::string> listed = AllowedFolders::SplitList(m_server.settings.allowedFolders);
+        m_names = RemoteNameRule({}, RemoteNameRule::SplitPatterns(m_server.settings.allowedNames));
         for (const std::string& folder : listed)
-            m_allowed.Add(folder);
-        if (!listed.empty())
-            return;
-        m_allowed.Add(m_server.settings.patchesFolder);
+            m_names.Folders().Add(folder);
+        if (listed.empty())
+            m_names.Folders().Add(m_server.settings.patchesFolder);
         KernelCall([&] {
             IObjectCollection<IBlock>* blocks = m_patch->GetBlocks();
             for (std::int32_t b = 0; blocks && b < blocks->GetSize(); ++b) {
@@ -669,34 +662,26 @@ public:
                 counted_ref<IPinSignatureCollection<IParameterPinSignature>> parameters = GetBlockParameters(block);
                 for (std::int32_t p = 0; p < parameters->GetSize(); ++p) {
                     IParameterPinSignature* parameter = parameters->GetAt(p);
-                    bool folder = false;
                     auto* text = dynamic_cast<IString*>(parameter->GetDatatype());
-                    if (!text || !text->GetValue() || !*text->GetValue() ||
-                        !HasPathLayout(block, parameter->GetID(), &folder))
-                        continue;
-                    const std::filesystem::path name(text->GetValue());
-                    m_allowed.Add(folder ? name.string() : name.parent_path().string());
+                    if (text && text->GetValue() && *text->GetValue())
+                        m_names.KeepOriginal(OpenedNamesOf(block, parameter->GetID()), text->GetValue(),
+                                             listed.empty());
                 }
             }
         });
     }
 
-    // Throws when the new value of a file-name or folder-name parameter (or of
-    // a parameter pin that feeds one) names a place outside the allowed folders.
-    void CheckPath(IBlock* block, IParameterPinSignature* parameter, IDatatype* value, const char* method)
+    // Throws, with the rule named, when the new value of a parameter that
+    // opens something (or of a parameter pin that feeds one) is a name that
+    // remote clients may not set.
+    void CheckName(IBlock* block, IParameterPinSignature* parameter, IDatatype* value, const char* method)
     {
         auto* text = dynamic_cast<IString*>(value);
         if (!text)
             return;
-        bool path = HasPathLayout(block, parameter->GetID());
-        if (!path && dynamic_cast<ISubpatchParameterPinBlock*>(block))
-            for (IParameterPinSignature* inner : PinParameters(GetBlockLabel(block)))
-                if (auto* owned = dynamic_cast<CParameterPinSignatureImpl*>(inner))
-                    path = path || HasPathLayout(owned->GetOwnerBlock(), inner->GetID());
         const std::string name = text->GetValue() ? text->GetValue() : "";
-        if (path && !m_allowed.Allows(name))
-            throw std::runtime_error(std::string("CPatchControlChannel::") + method + " -- the path \"" + name +
-                                     "\" lies outside the folders that remote clients may name");
+        if (const std::optional<std::string> refusal = m_names.Refusal(OpenedNamesOf(block, parameter->GetID()), name))
+            throw std::runtime_error(std::string("CPatchControlChannel::") + method + " -- " + *refusal);
     }
 
     std::string GetBlockLabel(IBlock* block)
@@ -728,7 +713,7 @@ public:
             IBlock* block = PinBlock(pinID, "set_subpatch_parameter_pin_value");
             counted_ref<IParameterPinSignature> parameter = GetBlockParameterSignature(block, "parameter");
             counted_ref<IDatatype> datatype = CreateWireDatatype(*m_server.Services(), *parameter.get(), value);
-            CheckPath(block, parameter.get(), datatype.get(), "set_subpatch_parameter_pin_value");
+            CheckName(block, parameter.get(), datatype.get(), "set_subpatch_parameter_pin_value");
             std::lock_guard order(m_served->Order());
             if (!SetInOrder(block, parameter.get(), datatype.get(), "set_subpatch_parameter_pin_value"))
                 throw std::runtime_error("CPatchControlChannel::set_subpatch_parameter_pin_value -- SetBlockParameter "
@@ -764,7 +749,7 @@ public:
                 if (!parameter)
                     continue;
                 counted_ref<IDatatype> datatype = CreateWireDatatype(*m_server.Services(), *parameter.get(), item.value);
-                CheckPath(block, parameter.get(), datatype.get(), "set_parameter_values");
+                CheckName(block, parameter.get(), datatype.get(), "set_parameter_values");
                 changes.push_back({block, parameter.get(), datatype.get()});
                 parameters.push_back(std::move(parameter));
                 datatypes.push_back(std::move(datatype));
@@ -1233,7 +1218,7 @@ private:
     RemoteControlServer::Impl& m_server;
     const std::shared_ptr<ServedPatch> m_served;
     const counted_ref<IPatch> m_patch;
-    AllowedFolders m_allowed;
+    RemoteNameRule m_names;
     double m_jpegQuality = DEFAULT_JPEG_QUALITY;
     const std::string m_publisher;
     std::atomic<notification_mode> m_mode{0};

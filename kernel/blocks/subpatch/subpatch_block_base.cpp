@@ -10,6 +10,8 @@
 #include "kernel/blocks/subpatch/subpatch_parameter_pin.h"
 #include "kernel/objects/datatype_helpers.h"
 #include "kernel/patch/block_pins.h"
+#include "kernel/patch/opened_names.h"
+#include "kernel/patch/pin_signature_impl.h"
 #include "kernel/patch/scheduling_engine.h"
 #include "kernel/patch/scheduling_info_impl.h"
 #include "qev/IEngineServices.h"
@@ -236,6 +238,9 @@ void CSubpatchBlockBaseImpl::DeriveParameters()
             info.domain_catalog_id(CatalogIDOf(services, innerDomain->GetClass()))
                 .domain_class_id(ClassIDOf(innerDomain));
         IParameterPinSignature* outer = RegisterParameter(info);
+        // It opens what the pin block's parameter feeds inside.
+        if (auto* own = dynamic_cast<CParameterPinSignatureImpl*>(outer))
+            own->SetOpenedNames(OpenedNamesOf(pinBlock, "parameter"));
         if (innerDomain && outer->GetDomain())
             outer->GetDomain()->CopyFrom(innerDomain);
         CopyDatatype(outer->GetDatatype(), inner->GetDatatype());
@@ -736,6 +741,7 @@ std::string CSubpatchBlockBaseImpl::PinShape()
             IDatatypeLayout* parameterLayout = layout ? layout->GetParameterLayout("parameter") : nullptr;
             AppendField(shape, parameterLayout ? datatypeClass(parameterLayout->GetClass()) : "");
             AppendField(shape, SerializedText(parameterLayout));
+            AppendField(shape, std::to_string(OpenedNamesOf(parameter, "parameter")));
         }
     }
     return shape;

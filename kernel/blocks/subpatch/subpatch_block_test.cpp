@@ -12,6 +12,7 @@
 #include "kernel/blocks/subpatch/testing/subpatch_fixture.h"
 #include "kernel/datatypes/scalar_datatypes.h"
 #include "kernel/engine/testing/kernel_converter_chains.h"
+#include "kernel/patch/opened_names.h"
 #include "qev/IDatatypeLayouts.h"
 
 namespace Qev::testing {
@@ -673,6 +674,36 @@ TEST_F(SubpatchTest, LateEventsThatChangeNothingKeepTheOuterLinks)
     subpatch->OnPatchTopologyChanged(inner);
     auto* inputs = dynamic_cast<IBlockSignatureOperations*>(subpatch->GetSignature())->GetInputs();
     EXPECT_TRUE(inputs->Contains("z"));
+}
+
+// A subpatch's parameter opens what its parameter pin feeds inside: the
+// kernel (and the remote-control server with it) reads the kinds of names
+// from the outer parameter as from the inner one.
+TEST_F(SubpatchTest, AnExportedParameterOpensWhatThePinFeedsInside)
+{
+    CPatchImpl* inner = NewPatch();
+    IBlockOperations* media = Add(inner, "string_generator", "media");
+    ASSERT_TRUE(SetParameter(inner, media, "string_type", "1"));  // a file name
+    IBlockOperations* text = Add(inner, "string_generator", "text");
+    auto* pin = AddAs<CSubpatchParameterPinBlockImpl>(inner, "subpatch_parameter_pin", "clip");
+    auto* plain = AddAs<CSubpatchParameterPinBlockImpl>(inner, "subpatch_parameter_pin", "words");
+    counted<IDatatype> datatype(services.CreateDatatype("kernel", "string"));
+    CSubpatchParameterPinBlockImpl::Settings settings;
+    for (auto* block : {pin, plain}) {
+        settings.name = block == pin ? "clip" : "words";
+        block->Configure(datatype.get(), settings);
+    }
+    Link(inner, pin, "output", media, "value");
+    Link(inner, plain, "output", text, "value");
+    EXPECT_EQ(OpenedNamesOf(media, "value"), OpenedNameBit(OPENED_FILE));
+    EXPECT_EQ(OpenedNamesOf(pin, "parameter"), OpenedNameBit(OPENED_FILE));
+    EXPECT_EQ(OpenedNamesOf(plain, "parameter"), 0u);
+    EXPECT_EQ(OpenedNamesOf(pin, "name"), 0u);  // a pin block's own settings open nothing
+    CPatchImpl* outer = NewPatch();
+    auto* subpatch = AddAs<CSubpatchBlockImpl>(outer, "subpatch", "sub");
+    subpatch->SetPatch(inner);
+    EXPECT_EQ(OpenedNamesOf(subpatch, "clip"), OpenedNameBit(OPENED_FILE));
+    EXPECT_EQ(OpenedNamesOf(subpatch, "words"), 0u);
 }
 
 TEST_F(SubpatchTest, SubpatchWithoutPatch)

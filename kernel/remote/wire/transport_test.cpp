@@ -14,10 +14,14 @@
 #include <boost/asio.hpp>
 #include <gtest/gtest.h>
 
+#include "kernel/remote/wire/testing/raw_connection.h"
 #include "qev/remote/RemoteTransport.h"
 
 namespace Qev::remote {
 namespace transport_test {
+
+using testing::RawConnection;
+using testing::RawFrom;
 
 using namespace std::chrono_literals;
 
@@ -239,44 +243,6 @@ private:
     std::vector<std::string> m_lines;
 };
 
-// A raw connection from the source address, with the context its socket
-// lives on; with `handshake`, it has presented the empty key and been taken.
-struct RawConnection {
-    std::unique_ptr<asio::io_context> io = std::make_unique<asio::io_context>();
-    asio::ip::tcp::socket socket{*io};
-};
-RawConnection RawFrom(std::uint16_t port, const char* source, bool handshake)
-{
-    RawConnection raw;
-    raw.socket.open(asio::ip::tcp::v4());
-    raw.socket.bind({asio::ip::make_address(source), 0});
-    raw.socket.connect({asio::ip::make_address("127.0.0.1"), port});
-    if (handshake) {
-        std::string hello(HANDSHAKE_MAGIC, sizeof HANDSHAKE_MAGIC);
-        hello += std::string(8, '\0');
-        asio::write(raw.socket, asio::buffer(hello));
-        char answer = 0;
-        asio::read(raw.socket, asio::buffer(&answer, 1));
-        EXPECT_EQ(answer, static_cast<char>(HANDSHAKE_ACCEPTED));
-    }
-    return raw;
-}
-
-// The bytes the server sends before it closes (up to 16, 5 s at most).
-std::string AnswerBeforeTheEnd(RawConnection& raw)
-{
-    timeval limit{5, 0};
-    ::setsockopt(raw.socket.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-    std::string answer;
-    char bytes[16];
-    for (;;) {
-        const ssize_t got = ::recv(raw.socket.native_handle(), bytes, sizeof bytes, 0);
-        if (got <= 0 || answer.size() >= 16)
-            return answer;
-        answer.append(bytes, static_cast<std::size_t>(got));
-    }
-}
-
 // The caps: the cap per address counts only the connections in the middle of
 // a request, idle ones make room at the overall cap (the idlest first), and a
 // refusal is said to the client with when to try again, and to the log.
@@ -295,7 +261,7 @@ TEST(RemoteTransportTest, IdleConnectionsHoldNoCapAndARefusalSaysWhenToTryAgain)
             std::this_thread::sleep_for(10ms);
         return server.ConnectionCount();
     };
-    const std::string halfFrame = std::string("\x64\0\0\0", 4) + std::string(10, 'x');
+    const std::string halfFrame = testing::HalfFrame();
     // From one address: three idle, then three in the middle of a request,
     // which reach that address's cap.
     std::vector<RawConnection> idle;
@@ -309,7 +275,7 @@ TEST(RemoteTransportTest, IdleConnectionsHoldNoCapAndARefusalSaysWhenToTryAgain)
     ASSERT_EQ(waitForCount(6), 6u);
     std::this_thread::sleep_for(100ms);
     RawConnection refused = RawFrom(server.Port(), "127.0.0.2", false);
-    EXPECT_EQ(AnswerBeforeTheEnd(refused), std::string({static_cast<char>(HANDSHAKE_BUSY), 1}));
+    EXPECT_EQ(refused.AnswerBeforeTheEnd(), std::string({static_cast<char>(HANDSHAKE_BUSY), 1}));
     EXPECT_EQ(logged("[RCF] Refused a connection from 127.0.0.2: 3 connections from that address are in the middle "
                      "of a request, the most the server takes from one address; it is told to try again in 1 s"),
               1);
@@ -320,7 +286,7 @@ TEST(RemoteTransportTest, IdleConnectionsHoldNoCapAndARefusalSaysWhenToTryAgain)
     ASSERT_EQ(waitForCount(8), 8u);
     ClientConnection served("127.0.0.1", server.Port());
     EXPECT_EQ(KernelServicesClient(served).GetMaxMessageSize(), 1234u);
-    EXPECT_EQ(AnswerBeforeTheEnd(idle.front()), "");
+    EXPECT_EQ(idle.front().AnswerBeforeTheEnd(), "");
     EXPECT_EQ(logged("[RCF] Closed the connection from 127.0.0.2:"), 1);
     EXPECT_EQ(logged(": the server takes 8 connections at once, and it was the one idle longest when another came"),
               1);
@@ -375,7 +341,7 @@ TEST(RemoteTransportTest, IdleAndHalfSentConnectionsAreClosedAtTheirDeadlinesWit
     });
     const auto timed = [](RawConnection& raw) {
         const auto start = std::chrono::steady_clock::now();
-        AnswerBeforeTheEnd(raw);
+        raw.AnswerBeforeTheEnd();
         return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
     };
     RawConnection idle = RawFrom(server.Port(), "127.0.0.1", true);
@@ -395,7 +361,7 @@ TEST(RemoteTransportTest, IdleAndHalfSentConnectionsAreClosedAtTheirDeadlinesWit
                                      std::string("\x01\x00\x00\x00", 4) + "\x07"}) {
         RawConnection bad = RawFrom(server.Port(), "127.0.0.1", true);
         asio::write(bad.socket, asio::buffer(bytes));
-        AnswerBeforeTheEnd(bad);
+        bad.AnswerBeforeTheEnd();
     }
     EXPECT_EQ(logged(": a message of 1073741824 bytes exceeds the maximum of 4096"), 1);
     EXPECT_EQ(logged(": a request that cannot be read ("), 1);
