@@ -226,6 +226,36 @@ TEST(RemoteService, IdleAndHalfSentConnectionsCloseAtTheirDeadlinesWhileClientsA
     EXPECT_EQ(console.End(), 0) << console.Err();
 }
 
+// A message of 100 MB, a request of garbage and a handshake of another
+// protocol each close their connection with a log line; the others are
+// served on.
+TEST(RemoteService, BadMessagesCloseTheirConnectionWithALogLine)
+{
+    ServerConsole console({"--console-log"});
+    ASSERT_TRUE(console.WaitForOutput("loaded; assigned identifier"));
+    auto bystander = console.Connect();
+    const struct {
+        bool handshake;
+        std::string bytes;
+        std::string logged;
+    } cases[] = {
+        {true, std::string("\x00\xe1\xf5\x05", 4), ": a message of 100000000 bytes exceeds the maximum of 1048576"},
+        {true, std::string("\x08\0\0\0", 4) + std::string("\xff\xfe\xfd\xfc\x01\x02\x03\x04", 8),
+         ": a request that cannot be read ("},
+        {false, "GET / HTTP/1.1\r\nHost: x\r\n\r\n", ": its first bytes are no handshake of this server's protocol"},
+    };
+    for (const auto& c : cases) {
+        testing::RawConnection raw = testing::RawFrom(console.port, "127.0.0.1", c.handshake);
+        ASSERT_EQ(raw.accepted, c.handshake);
+        raw.Send(c.bytes);
+        EXPECT_EQ(raw.AnswerBeforeTheEnd(10), "") << c.logged;
+        EXPECT_TRUE(console.WaitForOutput(c.logged)) << c.logged;
+    }
+    EXPECT_EQ(KernelServicesClient(*bystander).GetMaxMessageSize(), 1048576u);
+    bystander.reset();
+    EXPECT_EQ(console.End(), 0) << console.Err();
+}
+
 // ---- Instances follow their clients ---------------------------------------------------
 
 // 300 clients that each open the demo by its name, start it, stop it and

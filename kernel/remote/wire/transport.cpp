@@ -919,8 +919,15 @@ private:
         if (error || m_finished)
             return Finish();
         const std::uint64_t keySize = GetLittleEndian(m_hello.data() + sizeof HANDSHAKE_MAGIC, 8);
-        if (std::memcmp(m_hello.data(), HANDSHAKE_MAGIC, sizeof HANDSHAKE_MAGIC) != 0 || keySize > MAX_KEY_SIZE)
+        if (std::memcmp(m_hello.data(), HANDSHAKE_MAGIC, sizeof HANDSHAKE_MAGIC) != 0) {
+            LogClosed("its first bytes are no handshake of this server's protocol");
             return Finish();
+        }
+        if (keySize > MAX_KEY_SIZE) {
+            LogClosed("its handshake announces a key of " + std::to_string(keySize) + " bytes, above the " +
+                      std::to_string(MAX_KEY_SIZE) + " the server takes");
+            return Finish();
+        }
         m_body.assign(static_cast<std::size_t>(keySize), '\0');
         ReadInto(asio::buffer(m_body), &Connection::OnKey);
     }
