@@ -159,8 +159,10 @@ constexpr auto kStopAnswerWait = std::chrono::duration<double>(HOST_STOP_GRACE_S
 // before the patch is reported busy.
 constexpr auto kBusyPatchWait = std::chrono::seconds(5);
 // How long the first read of an output of a running patch waits for the
-// engine to hand a value of it over.
-constexpr auto kFirstOutputWait = std::chrono::milliseconds(500);
+// engine to hand a value of it over: the clock's period and this, at most
+// kLongestFirstOutputWait (a block that the clock runs writes once a period).
+constexpr auto kFirstOutputMargin = std::chrono::milliseconds(50);
+constexpr auto kLongestFirstOutputWait = std::chrono::milliseconds(500);
 
 // What the server keeps of a patch that channels are connected to: the order
 // of the calls that change it (every set of every channel of the patch takes
@@ -319,7 +321,7 @@ public:
                     *declined = true;
                     return std::nullopt;
                 }
-                copy->written.wait_for(lock, kFirstOutputWait, [&] { return copy->has; });
+                copy->written.wait_for(lock, FirstOutputWait(), [&] { return copy->has; });
             }
             if (copy->has) {
                 if (!copy->copy)
@@ -346,6 +348,17 @@ public:
     }
 
 private:
+    std::chrono::milliseconds FirstOutputWait() const
+    {
+        std::chrono::milliseconds period{100};
+        try {
+            if (m_services.HasProperty(KERNEL_SET, "clock_period"))
+                period = std::chrono::milliseconds(m_services.GetPropertyTime(KERNEL_SET, "clock_period") / 10000);
+        } catch (const IException&) {
+        }
+        return std::min(period + kFirstOutputMargin, kLongestFirstOutputWait);
+    }
+
     struct OutputCopy {
         std::mutex mutex;
         std::condition_variable written;

@@ -323,10 +323,11 @@ TEST(RemoteService, ThreeHundredClientsThatOpenAPatchByNameLeaveOnlyTheRunningIn
 TEST(RemoteService, TheDocumentationsExampleReadsTheRunningPatchAndASecondInstanceRunsItsSubpatch)
 {
     ServerConsole console({"--console-log"});
-    ASSERT_TRUE(console.WaitForOutput(" initialized\n"));
+    ASSERT_TRUE(console.WaitForOutput("loaded; assigned identifier"));
     auto connection = console.Connect();
     KernelServicesClient services(*connection);
     const std::uint64_t demo = OpenDemo(services);
+    ASSERT_NE(demo, 0u);
     std::this_thread::sleep_for(1s);  // past the demo's delay
     const ClientRun joined = RunClient(console.port, {"connect", "demo.qevx", "start", "output", "offset", "out"});
     EXPECT_EQ(joined.status, 0) << joined.err;
@@ -451,12 +452,27 @@ TEST(RemoteService, ReadsOfOutputsWhileAnotherClientSetsSeeOnlyValuesThePatchPro
     KernelServicesClient readerServices(*readerConnection);
     PatchControlChannelClient reader(*readerConnection, readerServices.ConnectPatch("", demo));
     std::atomic<bool> done{false};
+    std::string setFailure;
     std::thread sets([&] {
-        for (int i = 0; !done; ++i) {
-            setter.set_block_parameter_value("generator", "value", static_cast<double>(1 + i % 20));
-            std::this_thread::sleep_for(1ms);
+        try {
+            for (int i = 0; !done; ++i) {
+                setter.set_block_parameter_value("generator", "value", static_cast<double>(1 + i % 20));
+                std::this_thread::sleep_for(1ms);
+            }
+        } catch (const std::exception& e) {
+            setFailure = e.what();
         }
     });
+    struct Joined {
+        std::atomic<bool>& done;
+        std::thread& thread;
+        ~Joined()
+        {
+            done = true;
+            if (thread.joinable())
+                thread.join();
+        }
+    } joined{done, sets};
     const auto produced = [](double value, double factor) {
         if (value == 2.5 * factor)
             return true;
@@ -467,20 +483,23 @@ TEST(RemoteService, ReadsOfOutputsWhileAnotherClientSetsSeeOnlyValuesThePatchPro
     std::set<double> seen;
     for (int i = 0; i < 10000; ++i) {
         std::this_thread::sleep_for(200us);
-        const std::optional<double> scaled = As<double>(reader.GetBlockOutputValue("scale", "output"));
-        ASSERT_TRUE(scaled) << i;
+        const output_value read = reader.GetBlockOutputValue("scale", "output");
+        const std::optional<double> scaled = As<double>(read);
+        ASSERT_TRUE(scaled) << i << ": " << remote_client::ValueText(read);
         seen.insert(*scaled);
         if (!produced(*scaled, 4.0) && wrong.size() < 10)
             wrong.push_back(*scaled);
         if (i % 100 == 0) {
-            const std::optional<double> generated = As<double>(reader.GetBlockOutputValue("generator", "output"));
-            ASSERT_TRUE(generated);
+            const output_value value = reader.GetBlockOutputValue("generator", "output");
+            const std::optional<double> generated = As<double>(value);
+            ASSERT_TRUE(generated) << i << ": " << remote_client::ValueText(value);
             if (!produced(*generated, 1.0) && wrong.size() < 10)
                 wrong.push_back(-*generated);
         }
     }
     done = true;
     sets.join();
+    EXPECT_EQ(setFailure, "");
     EXPECT_TRUE(wrong.empty()) << "values the patch never produced (the generator's negated): "
                                << ::testing::PrintToString(wrong);
     EXPECT_GE(seen.size(), 3u) << ::testing::PrintToString(seen);
