@@ -1699,6 +1699,11 @@ bool RemoteControlServer::Start(const RemoteServerSettings& settings)
         });
         config.log = [&impl](const std::string& line) { impl.Log(2, line); };
         impl.server = std::make_unique<Server>(config, impl);
+        if (settings.idleTimeout > 0 && settings.idleTimeout * 1000 < 2 * static_cast<std::int32_t>(KEEP_ALIVE_MILLISECONDS))
+            impl.Log(2, "[RCF] The idle time-out of " + std::to_string(settings.idleTimeout) +
+                            " s (kernel property rcf_server_idle_timeout) is shorter than twice the " +
+                            std::to_string(KEEP_ALIVE_MILLISECONDS / 1000) +
+                            " s after which clients keep their connections alive: idle clients lose theirs");
         // Said once it serves, with the port it got.
         impl.Log(1, "[RCF] Listening on interface " + config.interfaceAddress + ", port " +
                         std::to_string(impl.server->Port()));
