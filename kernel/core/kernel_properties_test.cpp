@@ -138,7 +138,7 @@ TEST(KernelPropertiesTest, SaveAndLoadRoundTripWithoutTouchingTheGlobalLocale)
     SaveKernelProperties(saved, path);
     EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
     const std::string xml = ReadFile(path);
-    EXPECT_NE(xml.find("<numItems>34</numItems>"), std::string::npos);
+    EXPECT_NE(xml.find("<numItems>37</numItems>"), std::string::npos);
     EXPECT_NE(xml.find("<type>9</type>\n\t<name>abort_timeout</name>\n\t<value>1200000000000</value>"),
               std::string::npos)
         << xml;
@@ -146,7 +146,7 @@ TEST(KernelPropertiesTest, SaveAndLoadRoundTripWithoutTouchingTheGlobalLocale)
     Container loaded;
     LoadKernelProperties(loaded, path);
     EXPECT_EQ(std::locale().name(), globalBefore);
-    EXPECT_EQ(loaded.GetPropertySet("kernel")->GetCount(), 34);
+    EXPECT_EQ(loaded.GetPropertySet("kernel")->GetCount(), 37);
     EXPECT_EQ(Text(loaded, "kernel", "log_foldername"), "logs <&> \"here\"");
     EXPECT_DOUBLE_EQ(loaded.GetPropertyDouble("kernel", "jpeg_quality"), 0.25);
     EXPECT_EQ(loaded.GetPropertyTime("kernel", "abort_timeout"), 1200000000000);
@@ -197,7 +197,7 @@ TEST(KernelPropertiesTest, ReadsABoost155ArchiveStoredTypesWinning)
     EXPECT_TRUE(container.GetPropertyBool("kernel", "custom_flag"));
     // Untouched properties keep their values.
     EXPECT_EQ(container.GetPropertyInt("kernel", "rcf_server_port"), 7834);
-    EXPECT_EQ(container.GetPropertySet("kernel")->GetCount(), 35);
+    EXPECT_EQ(container.GetPropertySet("kernel")->GetCount(), 38);
 }
 
 // A stored count of 0 or below leaves every property as it is.
@@ -219,7 +219,7 @@ TEST(KernelPropertiesTest, ACountBelowOneLeavesThePropertiesAsTheyAre)
         container.SetPropertyInt("kernel", "max_conversion_depth", 9);
         EXPECT_NO_THROW(LoadKernelProperties(container, path)) << count;
         EXPECT_EQ(container.GetPropertyInt("kernel", "max_conversion_depth"), 9) << count;
-        EXPECT_EQ(container.GetPropertySet("kernel")->GetCount(), 34) << count;
+        EXPECT_EQ(container.GetPropertySet("kernel")->GetCount(), 37) << count;
     }
 }
 

@@ -16,6 +16,7 @@
 #include "qev/IBlockOperations.h"
 #include "qev/IDatatypeLayouts.h"
 #include "qev/IPins.h"
+#include "qev/IStringDatatypes.h"
 #include "qev/ISubpatchPinBlocks.h"
 
 namespace Qev {
@@ -59,13 +60,23 @@ std::uint32_t DeclaredByTheClass(IBlock* block, const char* parameterID)
                 }
                 operations->DoneInstance();
             }
-        } catch (const IException&) {
-            // A class that makes no instance declares nothing.
+        } catch (...) {
+            // A class that makes no instance (whatever it throws) declares
+            // nothing: what its blocks hold says, as far as it does.
         }
         found = classes.find(key);
     }
     const auto parameter = found->second.find(parameterID ? parameterID : "");
     return parameter == found->second.end() ? 0 : parameter->second;
+}
+
+bool IsText(IBlockOperations* operations, const char* parameterID)
+{
+    auto* signature = dynamic_cast<IBlockSignatureOperations*>(operations->GetSignature());
+    IPinSignatureCollection<IParameterPinSignature>* parameters = signature ? signature->GetParameters() : nullptr;
+    if (!parameters || !parameterID || !parameters->Contains(parameterID))
+        return false;
+    return dynamic_cast<IString*>(parameters->GetItem(parameterID)->GetDatatype()) != nullptr;
 }
 
 std::uint32_t OpenedNamesOf(IBlock* block, const char* parameterID, int depth)
@@ -76,7 +87,8 @@ std::uint32_t OpenedNamesOf(IBlock* block, const char* parameterID, int depth)
     std::uint32_t names = 0;
     if (const auto* declared = dynamic_cast<const IOpenedNames*>(operations->GetSignature()))
         names = declared->GetOpenedNames(parameterID);
-    if (names == 0)
+    // Only a text names anything: the class is asked about texts alone.
+    if (names == 0 && IsText(operations, parameterID))
         names = DeclaredByTheClass(block, parameterID);
     if (names == 0) {
         auto* layouts = dynamic_cast<IBlockLayoutOperations*>(operations->GetLayout());

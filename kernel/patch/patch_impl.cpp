@@ -199,6 +199,7 @@ void CPatchImpl::Clear()
     // remote client's, an editor's document) was kept to the kernel's end.
     for (std::int32_t i = 0; i < m_blocks->GetCount(); ++i) {
         IBlock* block = m_blocks->GetAt(i);
+        const counted<IBlock> held(block);
         if (auto* signature = remembered_cast<CBlockSignatureImpl>(OperationsOf(block)->GetSignature()))
             signature->SetPatch(nullptr);
         try {
@@ -721,6 +722,9 @@ void CPatchImpl::RemoveBlock(IBlock* block)
     Bracket bracket(*this);
     if (!block || !m_members.count(block))
         throw MessageException(patch_messages::kBlockNeverAdded);
+    // Held to the end: the profiler, which lets it go below, may have held
+    // its last reference.
+    const counted<IBlock> held(block);
     // A removed block takes its links with it.
     UnlinkPinsOf(block);
     const bool wasPinBlock = m_subpatchInputPinBlocks.erase(block) + m_subpatchOutputPinBlocks.erase(block) +

@@ -697,12 +697,6 @@ public:
             throw std::runtime_error(std::string("CPatchControlChannel::") + method + " -- " + *refusal);
     }
 
-    std::string GetBlockLabel(IBlock* block)
-    {
-        const char* label = m_patch->GetBlockLabel(block);
-        return label ? label : "";
-    }
-
     IBlock* PinBlock(const std::string& pinID, const char* method)
     {
         IBlock* block = m_patch->HasBlock(pinID.c_str()) ? Block(pinID) : nullptr;
