@@ -316,12 +316,15 @@ public:
         counted_ref<IDatatype> held;
         if (copy) {
             std::unique_lock lock(copy->mutex);
-            if (!copy->has && running) {
+            // Waited for once: an output that the engine does not write meanwhile
+            // is read as it rests from then on, until it is written.
+            if (!copy->has && running && !copy->waited) {
                 if (atOnce) {
                     *declined = true;
                     return std::nullopt;
                 }
                 copy->written.wait_for(lock, FirstOutputWait(), [&] { return copy->has; });
+                copy->waited = true;
             }
             if (copy->has) {
                 if (!copy->copy)
@@ -363,6 +366,7 @@ private:
         std::mutex mutex;
         std::condition_variable written;
         bool has = false;
+        bool waited = false;  // a first read waited for the engine's hand-over
         output_value scalar;            // the value of a scalar output
         counted_ref<IDatatype> copy;    // a copy of any other (an image is encoded when read)
         COutputPinSignatureImpl::ListenerHandle handle;

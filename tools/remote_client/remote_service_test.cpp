@@ -503,6 +503,11 @@ TEST(RemoteService, ReadsOfOutputsWhileAnotherClientSetsSeeOnlyValuesThePatchPro
     EXPECT_TRUE(wrong.empty()) << "values the patch never produced (the generator's negated): "
                                << ::testing::PrintToString(wrong);
     EXPECT_GE(seen.size(), 3u) << ::testing::PrintToString(seen);
+    // An output that the engine no longer writes is waited for once only.
+    const Clock::time_point idle = Clock::now();
+    for (int i = 0; i < 200; ++i)
+        reader.GetBlockOutputValue("offset", "out");
+    EXPECT_LT(SecondsSince(idle), 3.0);
     setterConnection.reset();
     readerConnection.reset();
     EXPECT_EQ(console.End(), 0) << console.Err();
