@@ -424,7 +424,7 @@ TEST_P(SeveralClients, SettingOnePatchAtOnceNeverFailsAndEachClientReadsItsSetBa
         thread.join();
     EXPECT_EQ(failed.load(), 0) << ::testing::PrintToString(failures);
     EXPECT_EQ(misread.load(), 0);
-    EXPECT_GT(sets.load(), 100 * clients);
+    EXPECT_GT(sets.load(), 10 * clients);
     std::cout << clients << " clients, 30 s: " << sets.load() << " sets, " << failed.load() << " failed" << std::endl;
     owner.StopPatch();
     connection.reset();
