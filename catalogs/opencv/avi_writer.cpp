@@ -196,6 +196,7 @@ void CWriteFrame::InitSignature()
 {
     RegisterInput(pin_info(kInputID).name("Image").description("Input image").image_type());
     pin_info fileName(kFileNameID);
+    fileName.opens(OPENED_URL);
     fileName.name("Filename")
         .description("Name of the AVI file. If changed during patch execution the file currently being processed "
                      "is closed and a new one is started.")
