@@ -308,6 +308,21 @@ function(qev_add_test name)
   endif()
 endfunction()
 
+# qev_call_after_module_registrations(<function>)
+#
+# Calls the function (of no arguments) once every catalog module of the build
+# and its registration target are known (QEV_REGISTERED_CATALOG_MODULES): the
+# registration targets are made by calls deferred to the end of the top
+# folder, those of folders configured later queued after this call, so the
+# call is queued once more from there and runs after all of them.
+function(qev_call_after_module_registrations function)
+  cmake_language(EVAL CODE "
+    function(_qev_after_registrations_${function})
+      cmake_language(DEFER DIRECTORY [[${PROJECT_SOURCE_DIR}]] CALL ${function})
+    endfunction()")
+  cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL _qev_after_registrations_${function})
+endfunction()
+
 # qev_test_runs_console(<test target>)
 #
 # A test that runs QevConsole as a process on the real kernel and patch

@@ -6,8 +6,13 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QDeadlineTimer>
+#include <QPointer>
 #include <QTest>
+#include <string>
 
+#include "hosts/controls/proptree/prop_tree.h"
+#include "hosts/controls/proptree/prop_tree_item.h"
+#include "hosts/controls/proptree/prop_tree_model.h"
 #include "hosts/controls/testing/qt_testing.h"
 
 namespace tqc::testing {
@@ -18,8 +23,8 @@ inline bool ListShown(QComboBox& combo, int ms)
     return QTest::qWaitFor([&] { return combo.view()->isVisible(); }, ms);
 }
 
-// Item `index` of the shown list clicked: the pointer moved over it, pressed
-// and released. A list takes no release that comes too soon after it opened,
+// Item `index` of the shown list clicked: the pointer moved over it (which
+// makes it the list's current item), pressed and released. A list takes no release that comes too soon after it opened,
 // so the click is made again while the list still shows. True once it has
 // closed within `ms`.
 inline bool ClickListItem(QComboBox& combo, int index, int ms)
@@ -28,7 +33,10 @@ inline bool ClickListItem(QComboBox& combo, int index, int ms)
     QDeadlineTimer deadline(ms);
     while (list->isVisible() && !deadline.hasExpired()) {
         const QPoint at = list->visualRect(list->model()->index(index, combo.modelColumn())).center();
-        PointerTo(list->viewport(), at);
+        // Two moves, the second where the first was not: a move to where the
+        // pointer is already counts for nothing.
+        MoveTo(list->viewport(), at + QPoint(2, 0));
+        MoveTo(list->viewport(), at);
         ClickAt(list->viewport(), at);
         static_cast<void>(QTest::qWaitFor([list] { return !list->isVisible(); }, 200));
     }
@@ -53,6 +61,36 @@ inline bool KeyToListItem(QComboBox& combo, int index, int ms)
     QAbstractItemView* list = combo.view();
     QTest::keyClick(list, Qt::Key_Return);
     return QTest::qWaitFor([list] { return !list->isVisible(); }, ms);
+}
+
+enum class ChosenWith { Mouse, Keys };
+
+// A drop-down row of a property tree opened by a click on its value, then an
+// item chosen from its list with the mouse or with Down and Return: the item
+// of the text given, else the first item other than the one shown. The item's
+// text once the row's edit has ended (its list hidden, or gone with its row
+// when the choice has the tree filled anew); empty when something failed.
+inline std::string ChooseInRow(CTQPropTree& tree, CTQPropTreeItem& row, const char* text, ChosenWith way, int ms)
+{
+    tree.Model().ScrollIntoView(&row);
+    QApplication::processEvents();
+    const CTQRect& cell = row.GetValueRect();
+    // (The tree's rows may lie below the virtual screen: the click goes to the list itself.)
+    QTest::mouseClick(tree.GetListWindow(), Qt::LeftButton, {}, QPoint(cell.left + 20, (cell.top + cell.bottom) / 2));
+    QPointer<QComboBox> combo;
+    for (QComboBox* shown : tree.GetListWindow()->findChildren<QComboBox*>())
+        if (shown->isVisible())
+            combo = shown;
+    if (combo == nullptr || !ListShown(*combo, ms))
+        return {};
+    const int index = text != nullptr ? combo->findText(text) : combo->currentIndex() == 0 ? 1 : 0;
+    if (index < 0 || index >= combo->count())
+        return {};
+    const std::string chosen = combo->itemText(index).toStdString();
+    const bool closed = way == ChosenWith::Mouse ? ClickListItem(*combo, index, ms) : KeyToListItem(*combo, index, ms);
+    if (!closed || !QTest::qWaitFor([&] { return combo.isNull() || !combo->isVisible(); }, ms))
+        return {};
+    return chosen;
 }
 
 }  // namespace tqc::testing

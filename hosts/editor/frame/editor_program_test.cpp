@@ -28,6 +28,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QSpinBox>
@@ -57,6 +58,7 @@
 #include "common/files/scoped_env.h"
 #include "hosts/controls/button.h"
 #include "hosts/controls/edit.h"
+#include "hosts/controls/testing/combo_lists.h"
 #include "hosts/controls/testing/qt_testing.h"
 #include "hosts/editor/views/testing_view_points.h"
 #include "hosts/controls/testing/screenshots.h"
@@ -88,7 +90,9 @@
 #include "hosts/editor/widgets/text_viewer.h"
 #include "examples/patch_builder.h"
 #include "hosts/loader/kernel_loader.h"
+#include "qev/IBlockLayoutOperations.h"
 #include "qev/IBlockOperations.h"
+#include "qev/IDatatypeLayouts.h"
 #include "qev/ICatalog.h"
 #include "qev/IKernelCatalogs.h"
 #include "qev/IScalarDatatypes.h"
@@ -2110,6 +2114,217 @@ TEST_F(EditorProgramTest, TickingAParametersCheckBoxInThePropertyBarShowsItsPinA
     EXPECT_FALSE(object == scale && code == kHitLinkPin) << "a pin still at the parameter pin's place";
     EXPECT_TRUE(demo.frame->close());
 }
+
+using tqc::testing::ChosenWith;
+std::string ChooseInRow(CTQDrawPropTree& control, CTQPropTreeItem& row, const char* text, ChosenWith way)
+{
+    return tqc::testing::ChooseInRow(control, row, text, way, kShowWaitMs);
+}
+
+// The text of the saved block labelled `label`: its element up to its end.
+std::string SavedBlock(const std::string& saved, const std::string& label)
+{
+    const std::size_t start = saved.find("label=\"" + label + "\"");
+    if (start == std::string::npos)
+        return {};
+    return saved.substr(start, saved.find("</Block>", start) - start);
+}
+
+// The demo's arithmetic block "scale": its operation, its logging level and its
+// "Show SyncIn" row each chosen in the property bar with the mouse and with the
+// keys. The block takes each choice, the row shows it, and the saved file holds
+// the last one.
+TEST_F(EditorProgramTest, ADropDownRowOfThePropertyBarTakesTheItemChosenWithTheMouseOrTheKeysAndTheSaveKeepsIt)
+{
+    // The off-screen platform hands the pointer's moves over an open list to the window below it: the virtual display's run.
+    if (QGuiApplication::platformName() == "offscreen")
+        GTEST_SKIP() << "needs a window system";
+    const std::string path = CopyOfDemo("demo_combo_rows.qevx");
+    DemoInTheWindow demo(s_folder->folder.Path(), s_folder->kernel, path);
+    ASSERT_NE(demo.view, nullptr);
+    CBlockView* scale = demo.Block("scale");
+    ASSERT_NE(scale, nullptr);
+    CTQDrawPropTree& control = *demo.frame->GetPropertyBar()->GetPropertyCtrl();
+    const auto operation = [&] {
+        return dynamic_cast<Qev::IInt&>(*SignatureOf(*scale).GetParameter("op_type")->GetDatatype()).GetValue();
+    };
+    const auto logging = [&] {
+        return dynamic_cast<Qev::IInt&>(*SignatureOf(*scale).GetLogLevelParameter()->GetDatatype()).GetValue();
+    };
+    CTQProperty* syncIn = scale->GetProperties().GetProperty("DisplaySyncInVisible");
+    ASSERT_NE(syncIn, nullptr);
+    const auto shown = [&] { return syncIn->GetValue().AsBool(false) ? 1 : 0; };
+    ASSERT_EQ(operation(), 3);  // Multiply
+    ASSERT_EQ(shown(), 0);
+    struct Case {
+        const char* row;   // a parameter id, or the view's own row
+        ChosenWith way;
+        const char* text;  // null: another item than the one shown
+        std::function<std::int32_t()> value;
+        std::int32_t expected;  // -1: another value than before
+    } cases[] = {
+        {"op_type", ChosenWith::Keys, "Divide", operation, 4},
+        {"op_type", ChosenWith::Mouse, "Multiply", operation, 3},
+        {"kernel::log_level", ChosenWith::Mouse, nullptr, logging, -1},
+        {"kernel::log_level", ChosenWith::Keys, nullptr, logging, -1},
+        {"DisplaySyncInVisible", ChosenWith::Keys, "True", shown, 1},
+        {"DisplaySyncInVisible", ChosenWith::Mouse, "False", shown, 0},
+        {"DisplaySyncInVisible", ChosenWith::Mouse, "True", shown, 1},
+    };
+    std::int32_t loggingChosen = -1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.row) + " " + (c.text ? c.text : "another item"));
+        const auto rowOf = [&] {
+            demo.ParameterItem(*scale, "op_type");
+            CTQProperty* property =
+                std::string(c.row) == "DisplaySyncInVisible" ? syncIn : scale->Parameters().FindItem(c.row);
+            return property != nullptr ? control.GetItemFromProperty(property) : nullptr;
+        };
+        CTQPropTreeItem* row = rowOf();
+        ASSERT_NE(row, nullptr);
+        const std::int32_t before = c.value();
+        const std::string chosen = ChooseInRow(control, *row, c.text, c.way);
+        ASSERT_FALSE(chosen.empty());
+        demo.view->FlushParameterValues();
+        QApplication::processEvents();
+        if (c.expected >= 0) {
+            EXPECT_EQ(c.value(), c.expected);
+        } else {
+            EXPECT_NE(c.value(), before);
+            loggingChosen = c.value();
+        }
+        // The row, made anew where the choice has the bar shown again, shows the item.
+        row = rowOf();
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(ValueText(row), chosen);
+    }
+    Shot(*demo.frame, "program_combo_rows");
+
+    demo.frame->OnCommand(ID_FILE_SAVE);
+    const std::string saved = SavedBlock(ReadFile(path), "scale");
+    ASSERT_FALSE(saved.empty());
+    EXPECT_NE(saved.find("log_info=\"" + std::to_string(loggingChosen) + "\""), std::string::npos) << saved;
+    EXPECT_NE(saved.find("<Property name=\"DisplaySyncInVisible\">1</Property>"), std::string::npos) << saved;
+    const std::size_t op = saved.find("id=\"op_type\"");
+    ASSERT_NE(op, std::string::npos);
+    EXPECT_EQ(saved.substr(saved.find("<Value>", op), 16), "<Value>3</Value>");
+    EXPECT_TRUE(demo.frame->close());
+}
+
+#ifdef QEV_BUILD_KERNEL_LIBRARY
+// One drop-down parameter of each catalog of the build that has one (the first
+// class in the catalog's order with a list of two items or more), on a block
+// opened in the editor: another item chosen in its row of the property bar,
+// with the mouse and with the keys by turns, is the block's value and the
+// saved file's.
+TEST_F(EditorProgramTest, ADropDownParameterOfEveryCatalogTakesTheItemChosenInThePropertyBar)
+{
+    // The off-screen platform hands the pointer's moves over an open list to the window below it: the virtual display's run.
+    if (QGuiApplication::platformName() == "offscreen")
+        GTEST_SKIP() << "needs a window system";
+    const std::string path = s_folder->folder / "catalog_combos.qevx";
+    struct Chosen {
+        std::string catalog, classID, parameter, label;
+        std::int32_t value = 0;
+    };
+    std::vector<Chosen> chosen;
+    {
+        Program program(s_folder->folder.Path(), QEV_BUILD_KERNEL_LIBRARY, {});
+        ASSERT_TRUE(program.started);
+        Qev::IKernelServices* services = program.app.GetKernel()->GetServices();
+        auto* catalogs = dynamic_cast<Qev::IKernelCatalogs*>(services)->GetCatalogs();
+        ASSERT_GE(catalogs->GetSize(), 20);
+        Qev::counted_ref<Qev::IPatch> patch(program.app.GetKernel()->GetKernel()->CreatePatch());
+        for (std::int32_t c = 0; c < catalogs->GetSize(); ++c) {
+            Qev::ICatalog* catalog = catalogs->GetAt(c);
+            auto* classes = catalog->GetBlockClasses();
+            bool found = false;
+            for (std::int32_t k = 0; k < classes->GetSize() && !found; ++k) {
+                const std::string id = classes->GetAt(k)->GetID();
+                Qev::counted_ref<Qev::IBlock> block(services->CreateBlock(catalog->GetID(), id.c_str()));
+                if (!block)
+                    continue;
+                auto& operations = dynamic_cast<Qev::IBlockOperations&>(*block.get());
+                operations.InitInstance(nullptr, nullptr, nullptr);
+                auto* layout = dynamic_cast<Qev::IBlockLayoutOperations*>(operations.GetLayout());
+                auto& signature = dynamic_cast<Qev::IBlockSignatureOperations&>(*operations.GetSignature());
+                auto* parameters = signature.GetParameters();
+                for (std::int32_t p = 0; layout != nullptr && p < parameters->GetSize() && !found; ++p) {
+                    Qev::IParameterPinSignature* parameter = parameters->GetAt(p);
+                    auto* combo = dynamic_cast<Qev::IComboDatatypeLayout*>(layout->GetParameterLayout(parameter->GetID()));
+                    auto* value = dynamic_cast<Qev::IInt*>(parameter->GetDatatype());
+                    if (combo == nullptr || value == nullptr || combo->GetItemCount() < 2 || !parameter->IsEnabled() ||
+                        !parameter->IsDesignTime())
+                        continue;
+                    found = true;
+                    const std::string label = "combo" + std::to_string(chosen.size());
+                    chosen.push_back({catalog->GetID(), id, parameter->GetID(), label, value->GetValue()});
+                    patch->AddBlock(block.get(), label.c_str());
+                    auto* state = dynamic_cast<Qev::IPropertyContainer*>(block.get());
+                    state->AddPropertySet("gui-mdi");
+                    const std::size_t n = chosen.size() - 1;
+                    const std::string pos = std::to_string(20 + 260 * (n % 4)) + ";" + std::to_string(20 + 260 * (n / 4));
+                    state->SetPropertyValueFromText("gui-mdi", "Appearance.Pos", pos.c_str());
+                }
+            }
+        }
+        patch->SavePatch(path.c_str(), "", "");
+        EXPECT_TRUE(program.frame->close());
+    }
+    ASSERT_GE(chosen.size(), 15u);
+
+    Program program(s_folder->folder.Path(), QEV_BUILD_KERNEL_LIBRARY, {path});
+    ASSERT_TRUE(program.started);
+    CMainFrame& frame = *program.frame;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    CPatchView& view = ViewOf(*frame.GetActiveChild());
+    CTQDrawPropTree& control = *frame.GetPropertyBar()->GetPropertyCtrl();
+    for (std::size_t n = 0; n < chosen.size(); ++n) {
+        Chosen& c = chosen[n];
+        SCOPED_TRACE(c.catalog + " " + c.classID + " " + c.parameter);
+        auto* block = dynamic_cast<CBlockView*>(view.FindObjectView(view.GetPatch()->GetBlock(c.label.c_str())));
+        ASSERT_NE(block, nullptr);
+        view.SelectOnly(block);
+        view.RefreshProperties();
+        frame.GetPropertyBar()->GetTabs()->setCurrentIndex(0);
+        QApplication::processEvents();
+        CTQProperty* property = block->Parameters().FindItem(c.parameter.c_str());
+        ASSERT_NE(property, nullptr);
+        CTQPropTreeItem* row = control.GetItemFromProperty(property);
+        ASSERT_NE(row, nullptr);
+        const std::string text =
+            ChooseInRow(control, *row, nullptr, n % 2 == 0 ? ChosenWith::Mouse : ChosenWith::Keys);
+        ASSERT_FALSE(text.empty());
+        view.FlushParameterValues();
+        QApplication::processEvents();
+        const auto* layout = dynamic_cast<const Qev::IComboDatatypeLayout*>(
+            dynamic_cast<Qev::IBlockLayoutOperations&>(*dynamic_cast<Qev::IBlockOperations&>(*block->GetBlock()).GetLayout())
+                .GetParameterLayout(c.parameter.c_str()));
+        ASSERT_NE(layout, nullptr);
+        const std::int32_t now =
+            dynamic_cast<Qev::IInt&>(*SignatureOf(*block).GetParameter(c.parameter.c_str())->GetDatatype()).GetValue();
+        EXPECT_NE(now, c.value);
+        ASSERT_GE(now, 0);
+        ASSERT_LT(now, layout->GetItemCount());
+        EXPECT_EQ(layout->GetItem(now), text);
+        c.value = now;
+    }
+    Shot(frame, "program_catalog_combos");
+    frame.OnCommand(ID_FILE_SAVE);
+    const std::string saved = ReadFile(path);
+    for (const Chosen& c : chosen) {
+        SCOPED_TRACE(c.catalog + " " + c.classID + " " + c.parameter);
+        const std::string block = SavedBlock(saved, c.label);
+        const std::size_t at = block.find("id=\"" + c.parameter + "\"");
+        ASSERT_NE(at, std::string::npos) << block;
+        const std::size_t value = block.find("<Value>", at);
+        ASSERT_NE(value, std::string::npos);
+        EXPECT_EQ(block.substr(value, block.find("</Value>", value) + 8 - value),
+                  "<Value>" + std::to_string(c.value) + "</Value>");
+    }
+    EXPECT_TRUE(frame.close());
+}
+#endif
 
 // The pointer over a block and over each kind of its pins shows the tooltip of
 // what lies under it (the off-screen platform has no pointer to hover with).
