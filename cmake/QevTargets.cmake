@@ -323,6 +323,21 @@ function(qev_call_after_module_registrations function)
   cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL _qev_after_registrations_${function})
 endfunction()
 
+# qev_depends_on_module_registrations(<target>)
+#
+# The target is built after every catalog module's registration in the build's
+# kernel folder: a test that runs on that folder.
+function(qev_depends_on_module_registrations target)
+  cmake_language(EVAL CODE "
+    function(_qev_registrations_of_${target})
+      get_property(modules GLOBAL PROPERTY QEV_REGISTERED_CATALOG_MODULES)
+      foreach(module IN LISTS modules)
+        add_dependencies(${target} \${module}_registration)
+      endforeach()
+    endfunction()")
+  qev_call_after_module_registrations(_qev_registrations_of_${target})
+endfunction()
+
 # qev_test_runs_console(<test target>)
 #
 # A test that runs QevConsole as a process on the real kernel and patch
