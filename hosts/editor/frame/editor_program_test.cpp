@@ -1931,15 +1931,69 @@ TEST_F(EditorProgramTest, TheFirstStartFitsTheWindowToTheScreenAndThePropertyBar
     EXPECT_GE(frame.width(), std::min(room.width(), kDefaultFrameSize.cx));
 
     CPropertyBar& bar = *frame.GetPropertyBar();
-    const int nameWidth = bar.fontMetrics().horizontalAdvance(QString(kLongParameterName));
-    const int wanted = FirstSideBarWidth(DefaultSizingBars()[3].defaultSize.cx, nameWidth, frame.width());
+    // A parameter row's whole name, its check box before it.
+    const int nameColumn = bar.GetPropertyCtrl()->NameColumnFor(QString(kLongParameterName), 0, true);
+    const int wanted = FirstSideBarWidth(DefaultSizingBars()[3].defaultSize.cx, nameColumn, frame.width());
     CTQSizingControlBar* dock = frame.GetSizingBar(ID_PROPERTY_BAR);
     ASSERT_NE(dock, nullptr);
     EXPECT_GE(dock->width(), wanted - 4) << "the property bar docks narrower than its contents";
-    EXPECT_GE(bar.GetPropertyCtrl()->GetSplitterWidth(), nameWidth);
+    EXPECT_GE(bar.GetPropertyCtrl()->GetSplitterWidth(), nameColumn);
     EXPECT_GT(dock->width(), 190);
     SaveScreenshot(frame, "first_start.png");
 }
+
+#ifdef QEV_BUILD_KERNEL_LIBRARY
+// The morphology block selected at the first start: the names column shows
+// the whole name of every row of its parameters, the check box and indent
+// before it counted ("Structuring element shape" and "... size" among them).
+TEST_F(EditorProgramTest, TheMorphologyBlocksRowsShowTheirWholeNamesInThePropertyBar)
+{
+    const std::string path = s_folder->folder / "morphology.qevx";
+    {
+        Program program(s_folder->folder.Path(), QEV_BUILD_KERNEL_LIBRARY, {});
+        ASSERT_TRUE(program.started);
+        Qev::IKernelServices* services = program.app.GetKernel()->GetServices();
+        Qev::counted_ref<Qev::IPatch> patch(program.app.GetKernel()->GetKernel()->CreatePatch());
+        Qev::counted_ref<Qev::IBlock> block(services->CreateBlock("base", "opencv_image_morphologic"));
+        ASSERT_TRUE(block);
+        dynamic_cast<Qev::IBlockOperations&>(*block.get()).InitInstance(nullptr, nullptr, nullptr);
+        patch->AddBlock(block.get(), "morphology");
+        patch->SavePatch(path.c_str(), "", "");
+        EXPECT_TRUE(program.frame->close());
+    }
+    Program program(s_folder->folder.Path(), QEV_BUILD_KERNEL_LIBRARY, {path});
+    ASSERT_TRUE(program.started);
+    CMainFrame& frame = *program.frame;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    CPatchView& view = ViewOf(*frame.GetActiveChild());
+    auto* morphology = dynamic_cast<CBlockView*>(view.FindObjectView(view.GetPatch()->GetBlock("morphology")));
+    ASSERT_NE(morphology, nullptr);
+    view.SelectOnly(morphology);
+    view.RefreshProperties();
+    frame.GetPropertyBar()->GetTabs()->setCurrentIndex(0);
+    QApplication::processEvents();
+    CTQDrawPropTree& control = *frame.GetPropertyBar()->GetPropertyCtrl();
+    const int column = control.GetSplitterWidth();
+    int rows = 0;
+    tqc::CTQPropTreeItem* structuring = nullptr;
+    for (tqc::CTQPropTreeItem* row = control.Model().GetFirstShown(); row != nullptr; row = row->GetNextShown()) {
+        if (row->IsTopLevel() || row->GetLabel().IsEmpty())
+            continue;
+        const QString name = QString::fromUtf8(row->GetLabel().GetString());
+        SCOPED_TRACE(name.toStdString());
+        ++rows;
+        if (structuring == nullptr && name.startsWith("Structuring element"))
+            structuring = row;
+        EXPECT_LE(control.NameColumnFor(name, row->GetPosition().x, row->IsCheckShown()), column);
+    }
+    EXPECT_GE(rows, 8);
+    ASSERT_NE(structuring, nullptr);
+    control.Model().ScrollIntoView(structuring);
+    control.update();
+    Shot(frame, "program_morphology_names");
+    EXPECT_TRUE(frame.close());
+}
+#endif
 
 TEST_F(EditorProgramTest, NanTypedIntoARealRowIsRefusedAndTheRowShowsTheValueItHad)
 {
