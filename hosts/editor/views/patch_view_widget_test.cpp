@@ -361,7 +361,7 @@ TEST_F(PatchViewWidgetTest, ALinkThePatchRefusesEndsTheDrawingAndTheStatusBarSay
     ASSERT_NE(fed, nullptr);
     QWidget* viewport = shown.widget.viewport();
     const std::string refused =
-        "No link from \"Output\" (Int datatype (Kernel Catalog).) to \"Image\" (Image): the patch does not link "
+        "No link from \"Output\" (Int datatype (Kernel Catalog)) to \"Image\" (Image): the patch does not link "
         "these datatypes";
     struct Case {
         const char* name;
