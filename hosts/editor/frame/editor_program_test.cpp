@@ -163,7 +163,7 @@ struct ProgramRun {
     {
         store.Open(settings.c_str(), false);
         app.SetKernelLibraryPath(kernel);
-        app.SetShellCommand({std::move(files), false, false, false, false});
+        app.SetShellCommand({std::move(files), false, false, false, false, {}});
     }
     AnsweringPresenter boxes;
     CQtAppPlatform platform{&boxes};
@@ -222,7 +222,7 @@ struct Program : ProgramRun {
 
 TEST_F(EditorProgramTest, TheDemoOpensInItsWindowRunsStopsAndClosesWithTheFrame)
 {
-    app.SetShellCommand({{std::string(QEV_EXAMPLES) + "/demo.qevx"}, false, false, false, false});
+    app.SetShellCommand({{std::string(QEV_EXAMPLES) + "/demo.qevx"}, false, false, false, false, {}});
     ASSERT_TRUE(app.InitInstance());
     CMainFrame* frame = frames.GetFrame();
     ASSERT_NE(frame, nullptr);
@@ -515,7 +515,7 @@ void AnswerOptions(const std::function<void(COptionsDlg&)>& answer)
 
 TEST_F(EditorProgramTest, TheOptionsCommandRunsTheDialogOverTheFrameAndTakesOverAfterOk)
 {
-    app.SetShellCommand({{std::string(QEV_EXAMPLES) + "/demo.qevx"}, false, false, false, false});
+    app.SetShellCommand({{std::string(QEV_EXAMPLES) + "/demo.qevx"}, false, false, false, false, {}});
     ASSERT_TRUE(app.InitInstance());
     CMainFrame* frame = frames.GetFrame();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
@@ -565,7 +565,7 @@ std::pair<QImage, QImage> ShownAndPainted(QWidget& widget)
 
 TEST_F(EditorProgramTest, AChangedGridStepRedrawsEveryOpenCanvasAtOnce)
 {
-    app.SetShellCommand({{CopyOfDemo("grid_one.qevx"), CopyOfDemo("grid_two.qevx")}, false, false, false, false});
+    app.SetShellCommand({{CopyOfDemo("grid_one.qevx"), CopyOfDemo("grid_two.qevx")}, false, false, false, false, {}});
     ASSERT_TRUE(app.InitInstance());
     CMainFrame* frame = frames.GetFrame();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
@@ -625,7 +625,7 @@ TEST_F(EditorProgramTest, TheHelpMenusAboutOpensTheAboutBoxWithItsCreditsAndLice
     static const tqc::ModuleResourceTable program = {nullptr, 0, versions, 1};
     tqc::RegisterModuleResources(nullptr, &program);
     tqc::testing::ScopedEnv noInstall("XDG_CONFIG_DIRS", std::string(s_folder->folder / "no_machine_store").c_str());
-    app.SetShellCommand({{std::string(QEV_EXAMPLES) + "/demo.qevx"}, false, false, false, false});
+    app.SetShellCommand({{std::string(QEV_EXAMPLES) + "/demo.qevx"}, false, false, false, false, {}});
     ASSERT_TRUE(app.InitInstance());
     CMainFrame* frame = frames.GetFrame();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
@@ -746,7 +746,7 @@ bool ShowsText(const QLabel& label, const QString& text)
 // frame's; "Ready" again when the pointer leaves.
 TEST_F(EditorProgramTest, AMenuItemOrAButtonUnderThePointerShowsItsPromptInTheStatusBar)
 {
-    app.SetShellCommand({{std::string(QEV_EXAMPLES) + "/demo.qevx"}, false, false, false, false});
+    app.SetShellCommand({{std::string(QEV_EXAMPLES) + "/demo.qevx"}, false, false, false, false, {}});
     ASSERT_TRUE(app.InitInstance());
     CMainFrame* frame = frames.GetFrame();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
@@ -1659,7 +1659,7 @@ TEST_F(EditorProgramTest, TheSearchBarFindsTheKernelsClassesAndKeepsItsHistoryOv
         app.SetKernelLibraryPath(s_folder->kernel);
         // A copy: the drops modify the patch, and the start saves what is modified.
         if (run == 0)
-            app.SetShellCommand({{CopyOfDemo("search_demo.qevx")}, false, false, false, false});
+            app.SetShellCommand({{CopyOfDemo("search_demo.qevx")}, false, false, false, false, {}});
         ASSERT_TRUE(app.InitInstance());
         CMainFrame* frame = frames.GetFrame();
         ASSERT_NE(frame, nullptr);
