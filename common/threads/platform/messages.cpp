@@ -243,7 +243,7 @@ int CopyText(const std::string& text, char* out, int size) {
   return n;
 }
 
-// The push button's procedure.
+// The label's procedure: it keeps the font it is given.
 LRESULT LabelProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM) {
   switch (message) {
     case WM_SETFONT:
@@ -259,16 +259,9 @@ LRESULT LabelProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM) {
   }
 }
 
-LRESULT ButtonProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM) {
+// The push button's procedure; its font as a label keeps its own.
+LRESULT ButtonProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
-    case WM_SETFONT:
-      WithWindow(hwnd, [&](Window& b) { b.font = wparam; });
-      return 0;
-    case WM_GETFONT: {
-      WPARAM font = 0;
-      WithWindow(hwnd, [&](Window& b) { font = b.font; });
-      return static_cast<LRESULT>(font);
-    }
     case BM_CLICK: {
       bool enabled = false;
       HWND parent = nullptr;
@@ -283,7 +276,7 @@ LRESULT ButtonProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM) {
       return 0;
     }
     default:
-      return 0;
+      return LabelProc(hwnd, message, wparam, lparam);
   }
 }
 
@@ -493,7 +486,7 @@ HWND CreateWindowExQ(DWORD, const char* class_name, const char* text, DWORD styl
     return nullptr;
   }
   Window window{};
-  // A label keeps its font as a button does and takes no click.
+  // A label keeps its font and takes no click.
   window.proc = button ? ButtonProc : LabelProc;
   window.parent = parent;
   window.class_name = button ? "Button" : "Static";
