@@ -96,6 +96,7 @@
 #include "qev/ICatalog.h"
 #include "qev/IKernelCatalogs.h"
 #include "qev/IScalarDatatypes.h"
+#include "sdk/class_bitmaps.h"
 
 namespace qev::editor {
 namespace {
@@ -1515,6 +1516,77 @@ Qt::CursorShape DragFromLibrary(CCatalogBar& bar, const CatalogItem* what, QWidg
     EXPECT_EQ(bar.DragItem(), nullptr);
     return cursor;
 }
+
+#ifdef QEV_BUILD_KERNEL_LIBRARY
+// Every class of the build's catalogs whose drawn picture is 16 x 16 (the
+// sound and capture blocks of the system catalog among them): its icon in the
+// library view shows each letter of its short name whole, as separate runs
+// of dark columns within the frame, none in the frame's inner columns where a
+// cut letter would lie.
+TEST_F(EditorProgramTest, TheLibraryShowsTheLettersOfSmallPicturesWhole)
+{
+    Program program(s_folder->folder.Path(), QEV_BUILD_KERNEL_LIBRARY, {});
+    ASSERT_TRUE(program.started);
+    CMainFrame& frame = *program.frame;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    CCatalogBar& library = *frame.GetCatalogBar();
+    std::vector<const CatalogItem*> small;
+    std::function<void(const std::vector<std::unique_ptr<CatalogItem>>&)> walk = [&](const auto& items) {
+        for (const auto& item : items) {
+            if (item->kind == CatalogItemKind::BlockClass && item->object != nullptr &&
+                item->object->GetBitmap() != nullptr && item->object->GetBitmap()->picture.width() == 16 &&
+                item->object->GetBitmap()->picture.height() == 16)
+                small.push_back(item.get());
+            walk(item->children);
+        }
+    };
+    walk(library.Model().Roots());
+    ASSERT_GE(small.size(), 15u);
+    bool directSound = false;
+    QTreeWidget& tree = *library.Tree();
+    std::size_t drawn = 0;
+    for (const CatalogItem* item : small) {
+        const std::string name = item->object->GetName();
+        SCOPED_TRACE(name);
+        const std::optional<Qev::ClassPictureReading> reading =
+            Qev::ReadClassPicture(item->object->GetBitmap()->picture, name, item->object->GetID());
+        if (!reading)
+            continue;  // a picture of its own
+        ++drawn;
+        directSound = directSound || name == "DirectSoundOutput";
+        QTreeWidgetItem* widget = library.ItemOf(item);
+        ASSERT_NE(widget, nullptr);
+        for (QTreeWidgetItem* up = widget->parent(); up; up = up->parent())
+            up->setExpanded(true);
+        const QImage icon = widget->icon(0).pixmap(16, 16).toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(icon.width(), 16);
+        int runs = 0;
+        bool inRun = false;
+        for (int x = 0; x < 16; ++x) {
+            bool dark = false;
+            for (int y = 1; y < 11; ++y)
+                dark = dark || qGray(icon.pixel(x, y)) < 40;
+            if (dark && (x < 2 || x > 13))
+                ADD_FAILURE() << "a dark column at " << x << ", where a cut letter lies";
+            runs += dark && !inRun ? 1 : 0;
+            inRun = dark;
+        }
+        EXPECT_EQ(runs, static_cast<int>(reading->letters.size())) << reading->letters;
+    }
+    EXPECT_GE(drawn, 15u);
+    EXPECT_TRUE(directSound);
+    // The sound blocks in view.
+    const CatalogItem* output = FindLibraryItem(library.Model().Roots(), [](const CatalogItem& entry) {
+        return entry.kind == CatalogItemKind::BlockClass && entry.object != nullptr &&
+               std::string(entry.object->GetName()) == "DirectSoundOutput";
+    });
+    ASSERT_NE(output, nullptr);
+    tree.scrollToItem(library.ItemOf(output), QAbstractItemView::PositionAtTop);
+    QApplication::processEvents();
+    Shot(frame, "program_library_small_pictures");
+    EXPECT_TRUE(frame.close());
+}
+#endif
 
 // The kernel's and the base catalog's libraries named alike ("Math" and those
 // below it) are one folder each, holding the classes of both catalogs.
