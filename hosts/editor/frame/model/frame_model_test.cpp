@@ -268,13 +268,12 @@ TEST(FirstFrameSize, GrowsTheDefaultToMostOfTheScreenWithinIt)
     }
 }
 
-// Two name columns wide and the bar's chrome, within a third of the window
-// and never below the layout's width.
-TEST(FirstSideBarWidth, FitsTwoColumnsOfTheLongNameWithinAThirdOfTheWindow)
+// Two names wide and the bar's chrome, within a quarter of the window and
+// never below the layout's width.
+TEST(FirstSideBarWidth, FitsTwoColumnsOfTheLongNameWithinAQuarterOfTheWindow)
 {
     EXPECT_EQ(FirstSideBarWidth(220, 150, 1440), 2 * 150 + kPropertyBarChrome);
-    EXPECT_EQ(FirstSideBarWidth(220, 200, 1240), 413);
-    EXPECT_EQ(FirstSideBarWidth(220, 150, 900), 300);
+    EXPECT_EQ(FirstSideBarWidth(220, 150, 1024), 256);
     EXPECT_EQ(FirstSideBarWidth(220, 50, 1440), 220);
     EXPECT_EQ(FirstSideBarWidth(220, 150, 600), 220);
 }
