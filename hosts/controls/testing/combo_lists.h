@@ -32,10 +32,13 @@ inline bool ClickListItem(QComboBox& combo, int index, int ms)
     QAbstractItemView* list = combo.view();
     QDeadlineTimer deadline(ms);
     while (list->isVisible() && !deadline.hasExpired()) {
-        const QPoint at = list->visualRect(list->model()->index(index, combo.modelColumn())).center();
+        // The item's part that the list shows (its row may run past a narrow list).
+        const QRect item = list->visualRect(list->model()->index(index, combo.modelColumn()))
+                               .intersected(list->viewport()->rect());
+        const QPoint at = item.center();
         // Two moves, the second where the first was not: a move to where the
         // pointer is already counts for nothing.
-        MoveTo(list->viewport(), at + QPoint(2, 0));
+        MoveTo(list->viewport(), at + QPoint(at.x() > item.left() + 1 ? -2 : 2, 0));
         MoveTo(list->viewport(), at);
         ClickAt(list->viewport(), at);
         static_cast<void>(QTest::qWaitFor([list] { return !list->isVisible(); }, 200));

@@ -2262,9 +2262,6 @@ std::string SavedBlock(const std::string& saved, const std::string& label)
 // the last one.
 TEST_F(EditorProgramTest, ADropDownRowOfThePropertyBarTakesTheItemChosenWithTheMouseOrTheKeysAndTheSaveKeepsIt)
 {
-    // The off-screen platform hands the pointer's moves over an open list to the window below it: the virtual display's run.
-    if (QGuiApplication::platformName() == "offscreen")
-        GTEST_SKIP() << "needs a window system";
     const std::string path = CopyOfDemo("demo_combo_rows.qevx");
     DemoInTheWindow demo(s_folder->folder.Path(), s_folder->kernel, path);
     ASSERT_NE(demo.view, nullptr);
@@ -2345,9 +2342,6 @@ TEST_F(EditorProgramTest, ADropDownRowOfThePropertyBarTakesTheItemChosenWithTheM
 // saved file's.
 TEST_F(EditorProgramTest, ADropDownParameterOfEveryCatalogTakesTheItemChosenInThePropertyBar)
 {
-    // The off-screen platform hands the pointer's moves over an open list to the window below it: the virtual display's run.
-    if (QGuiApplication::platformName() == "offscreen")
-        GTEST_SKIP() << "needs a window system";
     const std::string path = s_folder->folder / "catalog_combos.qevx";
     struct Chosen {
         std::string catalog, classID, parameter, label;
