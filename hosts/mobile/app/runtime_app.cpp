@@ -41,6 +41,18 @@ juce::String patchOfSheet(const Sheet& sheet)
 
 // ---------------------------------------------------------------- the panel
 
+ScreenSize largestScreen()
+{
+    ScreenSize largest;
+    if (juce::MessageManager::getInstanceWithoutCreating() == nullptr)
+        return largest;
+    for (const auto& display : juce::Desktop::getInstance().getDisplays().displays) {
+        largest.width = std::max(largest.width, display.totalArea.getWidth());
+        largest.height = std::max(largest.height, display.totalArea.getHeight());
+    }
+    return largest;
+}
+
 void connectAndStart(const Project& project, QevKernelManager& manager, const juce::String& patch)
 {
     if (!project.autoconnect)
@@ -106,16 +118,18 @@ void RuntimePanel::createKernelManagers()
 
 bool RuntimePanel::open(const juce::File& projectFile)
 {
-    const auto warn = [this](const juce::String& text, const juce::File& file) {
-        reporter_.warn({kMessageBoxTitle, text + "\"" + file.getFullPathName() + "\"", kStartupButton});
+    const auto warn = [this](const juce::String& text, const juce::File& file, const juce::String& reason = {}) {
+        reporter_.warn({kMessageBoxTitle,
+                        text + "\"" + file.getFullPathName() + "\"" + (reason.isEmpty() ? reason : "\n" + reason),
+                        kStartupButton});
         return false;
     };
     projectFile_ = projectFile;
     if (!projectFile.existsAsFile())
         return warn("The specified file was not found: ", projectFile);
     project_ = std::make_unique<Project>();
-    if (!project_->load(projectFile))
-        return warn("An error occurred loading the specified project: ", projectFile);
+    if (!project_->load(projectFile, largestScreen()))
+        return warn("An error occurred loading the specified project: ", projectFile, project_->getLoadError());
     if (project_->outline == nullptr)
         return warn("The selected project has no patch outline imported: ", projectFile);
     loadSettings(settings_, settingsSource(), secrets_);

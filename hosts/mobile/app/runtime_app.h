@@ -31,6 +31,10 @@ struct CommandLineProject {
 };
 std::optional<CommandLineProject> projectFromCommandLine(const juce::String& commandLine, const juce::File& folder);
 
+// The largest width and height of the screens the toolkit knows; none (0 x 0)
+// without a display: the project's window is measured against them.
+ScreenSize largestScreen();
+
 // The patch a sheet drives: its own, else the project outline's.
 juce::String patchOfSheet(const Sheet& sheet);
 
