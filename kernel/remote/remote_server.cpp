@@ -10,6 +10,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <system_error>
 #include <thread>
 
 #include <boost/lexical_cast.hpp>
@@ -1185,6 +1186,10 @@ Token RemoteControlServer::Impl::ConnectPatch(ConnectionID connection, const std
             throw std::runtime_error("The patch name \"" + name +
                                      "\" is refused: it must name a file inside the patches folder");
         const std::string path = (std::filesystem::path(settings.patchesFolder) / relative).string();
+        // Said as such, not as the storages' "no suitable patchstorage found".
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(path, error))
+            throw std::runtime_error("There is no patch \"" + name + "\" in the patches folder");
         patch = counted_ref<IPatch>(kernel.CreatePatch());
         if (!patch || !dynamic_cast<CPatchImpl*>(patch.get()))
             throw std::runtime_error("Failed to create patch\n");

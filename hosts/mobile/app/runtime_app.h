@@ -40,8 +40,12 @@ juce::String patchOfSheet(const Sheet& sheet);
 
 // With the project's autoconnect on: connects the patch unless it is
 // connected, starts it unless it runs (autostart), and has the manager
-// report the state it ends in.
-void connectAndStart(const Project& project, QevKernelManager& manager, const juce::String& patch);
+// report the state it ends in. A connect that fails is warned of with the
+// manager's reason (once: one attempt, one box).
+void connectAndStart(const Project& project, QevKernelManager& manager, const juce::String& patch,
+                     Reporter& reporter);
+// The box of a failed connect.
+Warning connectFailureWarning(const QevKernelManager& manager, const juce::String& patch);
 
 class RuntimePanel;
 class MenuHandler;

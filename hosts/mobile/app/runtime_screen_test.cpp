@@ -7,11 +7,13 @@
 #include "hosts/mobile/testing/runtime_screen_support.h"
 #include "hosts/mobile/testing/test_support.h"
 #include "common/files/test_process.h"
+#include "kernel/remote/wire/testing/free_port.h"
 #include "hosts/window_qt/testing/x_screen.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <thread>
 
@@ -215,6 +217,56 @@ TEST(RuntimeStartup, TheProgramRefusesSizesBeyondTheirBoundsNamingTheItemWithout
         EXPECT_EQ(panel.Wait(), 0) << c.what;
         EXPECT_FALSE(getSettingsFile(project).exists()) << c.what;
     }
+}
+
+// The program's own box for a connect the kernel refused, then its window.
+TEST(RuntimeStartup, TheProgramShowsWhyItsConnectFailedInABox)
+{
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr)
+        GTEST_SKIP() << "no X display (the test runs under xvfb-run)";
+    testing::TemporaryFolder folder;
+    const juce::String port(remote::testing::FreeTcpPort());
+    const auto project = writeDemoProject(folder.folder(), {{"port=\"7834\"", "port=\"" + port + "\""}});
+    qev_window_test::XScreen screen(display);
+    ASSERT_TRUE(screen.IsOpen());
+    tqc::testing::TestProcess panel({QEV_MOBILE_RUNTIME, project.getFullPathName().toStdString()},
+                                    (folder / "out").getFullPathName().toStdString(),
+                                    (folder / "err").getFullPathName().toStdString());
+    ASSERT_TRUE(panel.Started());
+    const auto waitFor = [&](const std::function<bool()>& done) {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < limit && !panel.HasEnded() && !done())
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return done();
+    };
+    // The box comes before the main window: the start-up connects first.
+    std::optional<qev_window_test::WindowOnScreen> box;
+    ASSERT_TRUE(waitFor([&] {
+        const auto windows = screen.Windows();
+        if (windows.size() == 1 && juce::String(panel.Err()).contains("Error connecting"))
+            box = windows.front();
+        return box.has_value();
+    })) << panel.Err();
+    const juce::String said = juce::String::fromUTF8(panel.Err().c_str());
+    EXPECT_TRUE(said.contains("Error connecting to the remote patch \"demo.qevx\" at localhost:" + port
+                              + ":\nCannot connect to localhost:" + port + ": Connection refused"))
+        << said;
+    EXPECT_EQ(said.indexOf("Error connecting"), said.lastIndexOf("Error connecting"));  // once
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(screen.Keep("runtime_connect_refused_box.png"));
+    screen.Focus(&*box);
+    screen.Key("Return");
+    // Then the main window (the box gone), not connected.
+    ASSERT_TRUE(waitFor([&] {
+        const auto windows = screen.Windows();
+        return windows.size() == 1 && windows.front().id != box->id;
+    }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(screen.Keep("runtime_connect_refused_window.png"));
+    EXPECT_FALSE(panel.HasEnded());
+    panel.Signal(SIGTERM);
+    panel.Wait();
 }
 
 TEST(RuntimeStartup, SheetsOnTheLoopbackAddressGetTheLocalhostManager)
