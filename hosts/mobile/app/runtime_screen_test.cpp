@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <optional>
 #include <thread>
@@ -202,6 +203,7 @@ TEST(RuntimeStartup, TheProgramRefusesSizesBeyondTheirBoundsNamingTheItemWithout
         const long peak = peakResidentKiB(panel.Pid());
         EXPECT_GT(peak, 0) << c.what;
         EXPECT_LT(peak, 200 * 1024) << c.what;
+        std::printf("%s: refused, peak resident memory %ld KiB\n", c.what, peak);
         if (!kept) {
             std::this_thread::sleep_for(std::chrono::milliseconds(300));  // painted
             EXPECT_TRUE(screen.Keep("runtime_project_refused.png"));

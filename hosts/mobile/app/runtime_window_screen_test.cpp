@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string_view>
@@ -916,6 +917,8 @@ TEST(RuntimeKernelState, APanelFollowsAStopAndStartFromAnotherAndTheKernelsEnd)
     EXPECT_TRUE(deliverMessagesUntil([&] { return window.getName() == stopped; }, 2000)) << window.getName();
     const auto followed = std::chrono::steady_clock::now() - stopAt;
     EXPECT_LT(followed, std::chrono::seconds(2));
+    std::printf("the stop reached the second panel in %lld ms\n",
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(followed).count()));
     EXPECT_EQ(manager.getPatchState(kDemo), kConnectedStopped);
     EXPECT_FALSE(isActive(commands, kStop));
     EXPECT_TRUE(isActive(commands, kStart));
@@ -944,7 +947,10 @@ TEST(RuntimeKernelState, APanelFollowsAStopAndStartFromAnotherAndTheKernelsEnd)
     const auto killedAt = std::chrono::steady_clock::now();
     first.kernel.Kill();
     EXPECT_TRUE(deliverMessagesUntil([&] { return window.getName() == lost; }, 2000)) << window.getName();
-    EXPECT_LT(std::chrono::steady_clock::now() - killedAt, std::chrono::seconds(2));
+    const auto noticed = std::chrono::steady_clock::now() - killedAt;
+    EXPECT_LT(noticed, std::chrono::seconds(2));
+    std::printf("the killed kernel showed as a lost connection in %lld ms\n",
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(noticed).count()));
     EXPECT_TRUE(deliverMessagesUntil([&] { return first.window().getName().contains("<CONNECTION LOST>"); }, 2000))
         << first.window().getName();
     EXPECT_EQ(manager.getPatchState(kDemo), kNotConnected);
