@@ -209,9 +209,7 @@ void QevDataLogger::openFile()
     headerWritten_ = false;
     fileColumns_.clear();
     // Appended after what the file holds: the run's part begins there.
-    headerOffset_ = std::ftell(file_);
-    if (std::fseek(file_, 0, SEEK_END) == 0)
-        headerOffset_ = std::ftell(file_);
+    headerOffset_ = std::fseek(file_, 0, SEEK_END) == 0 ? std::ftell(file_) : -1;
 }
 
 namespace {
@@ -260,8 +258,8 @@ void QevDataLogger::rewriteHeader()
         if (!in.good() && !in.eof())
             content.clear();
     }
-    const auto offset = static_cast<std::size_t>(headerOffset_);
-    if (offset + headerLength_ > content.size() || content.compare(offset, 4, "Time") != 0) {
+    const auto offset = static_cast<std::size_t>(std::max(headerOffset_, 0L));
+    if (headerOffset_ < 0 || offset + headerLength_ > content.size() || content.compare(offset, 4, "Time") != 0) {
         post("Data logging: the text log " + juce::String(path) + " changed under the panel: its header is not"
              " rewritten, the further rows go on after it");
         return;

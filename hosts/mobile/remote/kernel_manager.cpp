@@ -334,10 +334,17 @@ void QevKernelManager::startPatch(const juce::String& patchName)
     // Subscribed before the start: the values of the patch's first pass come
     // as notifications (a subscription made once the start has returned
     // missed them, and a restarted patch's outputs kept what they showed).
-    const bool subscribedHere = getPatchState(patchName) != kRunning && subscriptions_.count(patchName) == 0;
-    try {
-        if (subscribedHere)
+    bool subscribedHere = getPatchState(patchName) != kRunning && subscriptions_.count(patchName) == 0;
+    if (subscribedHere) {
+        try {
             subscribe(patchName, false);
+        } catch (const std::exception&) {
+            // The start goes on; the subscription is tried again, and its
+            // failure told, once the patch runs (setPatchState).
+            subscribedHere = false;
+        }
+    }
+    try {
         channel->client->StartPatch();
         const bool stopped = channel->client->IsStopped();
         postLocalMessage(stopped ? "Not started" : "Started");
