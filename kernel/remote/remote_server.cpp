@@ -12,6 +12,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <system_error>
 #include <thread>
 
 #include <boost/lexical_cast.hpp>
@@ -1471,6 +1472,10 @@ counted_ref<IPatch> RemoteControlServer::Impl::LoadPatch(const std::string& name
         throw std::runtime_error("The patch name \"" + name +
                                  "\" is refused: it must name a file inside the patches folder");
     const std::string path = (std::filesystem::path(settings.patchesFolder) / relative).string();
+    // Said as such, not as the storages' "no suitable patchstorage found".
+    std::error_code missing;
+    if (!std::filesystem::is_regular_file(path, missing))
+        throw std::runtime_error("There is no patch \"" + name + "\" in the patches folder");
     counted_ref<IPatch> patch(kernel.CreatePatch());
     if (!patch || !dynamic_cast<CPatchImpl*>(patch.get()))
         throw std::runtime_error("Failed to create patch\n");

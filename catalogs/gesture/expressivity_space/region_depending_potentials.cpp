@@ -345,7 +345,18 @@ bool CRegionDependingPotentialsImpl::OnInit()
                 interface_cast<IMatrix<double>>(m_potential)->SetData(initial->GetData());
         }
         CRegionDependingPotential* kind = m_kinds.Current();
-        return kind && kind->Init();
+        if (!kind) {
+            NotifyError("CRegionDependingPotentialsImpl::Init -- The potential type %d names no potential kind: "
+                        "there is no potential to compute.\n",
+                        m_potentialType->GetValue());
+            return false;
+        }
+        if (!kind->Init()) {
+            NotifyError("CRegionDependingPotentialsImpl::Init -- The potential of type %d could not be made.\n",
+                        m_potentialType->GetValue());
+            return false;
+        }
+        return true;
     } catch (const IException& e) {
         NotifyDebug("%s", e.GetDescription());
     }
