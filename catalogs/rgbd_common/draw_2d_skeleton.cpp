@@ -13,6 +13,7 @@
 #include "kernel/objects/init_info_impl.h"
 #include "qev/IImageInitInfo.h"
 #include "qev/IPoint2DDouble.h"
+#include "sdk/color_models.h"
 #include "sdk/combo_parameters.h"
 
 namespace Qev {
@@ -114,18 +115,6 @@ pin_info SizeInfo(const char* id, const char* name, const char* description)
 CDrawUserSkeleton::CDrawUserSkeleton(const OBJECT_CREATIONCTX* context) : CCatalogBlock(context)
 {
     ActivateOn({kInputCoordinates, kInputImage});
-}
-
-std::int32_t CDrawUserSkeleton::DrawingFormat(std::int32_t colorModel)
-{
-    switch (colorModel) {
-    case COLOR_MODEL_BW: return DRAWING_FORMAT_GREY;
-    case COLOR_MODEL_RGB: return DRAWING_FORMAT_RGB;
-    case COLOR_MODEL_BGR: return DRAWING_FORMAT_BGR;
-    case COLOR_MODEL_BGRA: return DRAWING_FORMAT_BGRA;
-    case COLOR_MODEL_RGBA: return DRAWING_FORMAT_RGBA;
-    default: return -1;
-    }
 }
 
 // ---- Signature -----------------------------------------------------------------------------
@@ -517,7 +506,7 @@ bool CDrawUserSkeleton::OnInit()
         ApplySkeletonStyle();
     }
     m_drawQuality = m_quality->GetValue();
-    const std::int32_t format = DrawingFormat(m_outputImage->GetColorModel());
+    const std::int32_t format = DrawingFormatOf(m_outputImage->GetColorModel());
     if (format < 0) {
         NotifyError("%s", kUnsupportedFormat);
         return false;
@@ -539,7 +528,7 @@ bool CDrawUserSkeleton::OnExecute()
     m_outputImage->CopyFrom(m_inputImage);
     // The input may have changed its format since Init: the drawing follows
     // the copy's.
-    const std::int32_t format = DrawingFormat(m_outputImage->GetColorModel());
+    const std::int32_t format = DrawingFormatOf(m_outputImage->GetColorModel());
     auto* pixels = static_cast<std::uint8_t*>(m_outputImage->GetBuffer());
     const bool skeleton = m_drawSkeleton->GetValue();
     const bool points = m_drawPoints->GetValue();

@@ -58,10 +58,6 @@ public:
     static constexpr double kDefaultThickness = 10.0;
     static constexpr double kDefaultPointsDimension = 10.0;
 
-    // The drawing format of an image's colour model, or -1 for a model that
-    // cannot be drawn on.
-    static std::int32_t DrawingFormat(std::int32_t colorModel);
-
 protected:
     void InitSignature() override;
     void CheckSignature() override;
