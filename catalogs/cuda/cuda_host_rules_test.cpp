@@ -3,7 +3,8 @@
 // BGR, RGBA and BGRA; every threshold form at every level; regions partly or
 // wholly outside the image under the operations that work on a region; the
 // 8-bit division by 0; the files both write from every colour order, read
-// back by the ffmpeg command.
+// back by the ffmpeg command; the colours and alpha of every order converted
+// into each order with alpha.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -364,6 +365,58 @@ TEST_F(HostAndCuda, FilesHoldTheColoursOfEveryOrder)
                     // The high byte of each word.
                     const QuadrantRgb seen = words ? QuadrantRgb{p[1], p[3], p[5]} : QuadrantRgb{p[0], p[1], p[2]};
                     EXPECT_EQ(seen, kQuadrantColours[q]) << kQuadrantNames[q] << ": " << RgbText(seen);
+                }
+            }
+}
+
+// ---- Alpha --------------------------------------------------------------------------------
+
+// Quadrant pictures of each order, with alpha 77 where they have one, and a
+// picture file without alpha, converted into BGRA and RGBA on both image
+// kinds: each quadrant in its colour, and the source's alpha carried (full
+// where it had none). Into the other order the alpha was lost: a BGR
+// picture, or a file, read into RGBA came out fully transparent.
+TEST_F(HostAndCuda, EveryOrderIntoEachAlphaOrderKeepsTheColoursAndTheAlpha)
+{
+    constexpr std::int32_t kW = 4, kH = 2;
+    const tqc::testing::TestFolder folder;
+    const std::string file = folder / "quadrants.ppm";
+    {
+        std::string bytes = "P6\n4 2\n255\n";
+        for (const std::uint8_t b : QuadrantBytes(COLOR_MODEL_RGB, kW, kH))
+            bytes += char(b);
+        FILE* out = std::fopen(file.c_str(), "wb");
+        ASSERT_NE(out, nullptr);
+        std::fwrite(bytes.data(), 1, bytes.size(), out);
+        std::fclose(out);
+    }
+    constexpr std::int32_t kFile = -1;
+    for (const ImageClass& kind : kKinds)
+        for (const std::int32_t from : {std::int32_t(COLOR_MODEL_BGR), std::int32_t(COLOR_MODEL_RGB),
+                                        std::int32_t(COLOR_MODEL_BGRA), std::int32_t(COLOR_MODEL_RGBA),
+                                        std::int32_t(COLOR_MODEL_BW), kFile})
+            for (const std::int32_t to : {COLOR_MODEL_BGRA, COLOR_MODEL_RGBA}) {
+                if (&kind == &kKinds[1] && from == COLOR_MODEL_BW)
+                    continue;  // the CUDA image converts no grey into colour here
+                SCOPED_TRACE(std::string(kind.classID) + " " + (from == kFile ? "file" : ColorModelName(from)) +
+                             " into " + ColorModelName(to));
+                Held<IDatatype> target = NewImage(kind, to, kW, kH);
+                if (from == kFile) {
+                    As<IImageExchangeFormat>(target).LoadFile(file.c_str(), IMAGE_FORMAT_DETECT);
+                } else {
+                    Held<IDatatype> source = NewImage(kind, from, kW, kH);
+                    Write(source, QuadrantBytes(from, kW, kH, 0, 77));
+                    As<IImageConversion>(target).Convert(source.get(), INTERPOLATION_NEAREST, ALGORITHM_AUTOMATIC, 1);
+                }
+                const std::vector<std::uint8_t> samples = Samples(target);
+                const int alpha = IsColorModelAlphaLast(from) ? 77 : 255;
+                for (int q = 0; q < 4; ++q) {
+                    const auto [x, y] = QuadrantCorners(kW, kH)[std::size_t(q)];
+                    const std::uint8_t* pixel = &samples[std::size_t(y * kW + x) * 4];
+                    if (from != COLOR_MODEL_BW) {
+                        EXPECT_EQ(ColourOfBytes(to, pixel), kQuadrantColours[q]) << kQuadrantNames[q];
+                    }
+                    EXPECT_EQ(int(pixel[3]), alpha) << kQuadrantNames[q];
                 }
             }
 }
