@@ -61,6 +61,8 @@ constexpr const char* kLeftNameWithSlash = "The name must not contain / Characte
 constexpr const char* kRightNameWithSlash = "The name must not contain / characters\n";
 constexpr const char* kFileEndsEarly = "The bones file ends after %d of the %d bones its first line counts\n";
 constexpr const char* kNoBoneLine = "Line %d of the bones file is no bone (first/second in UTF-8 text): \"%s\"\n";
+constexpr const char* kInnerSlash =
+    "Line %d of the bones file holds more than one \"/\": \"%s\" is read as the bone %s (labels hold no \"/\")\n";
 
 // The largest bones file read: far more than a list of bones ever holds.
 constexpr std::uint64_t kMaximumFileBytes = std::uint64_t{16} << 20;
@@ -352,6 +354,9 @@ bool CDrawUserSkeleton::LoadBonesFile(const std::string& path)
                 NotifyError(kNoBoneLine, i + 2, IsPlainText(line) ? line.c_str() : "(not UTF-8 text)");
                 continue;
             }
+            // Split at its first and last "/": what lies between is left out.
+            if (line.find('/') != line.rfind('/'))
+                NotifyWarning(kInnerSlash, i + 2, line.c_str(), rgbd::BoneText(bone).c_str());
             if (rgbd::FindBone(m_bones, bone.first, bone.second) < 0)
                 m_bones.push_back(std::move(bone));
             else
