@@ -514,6 +514,22 @@ TEST(CudaImageText, AnOutlineIsDrawnOverTheGlyphAroundIt)
     EXPECT_GT(outlinedBlue, 10);
 }
 
+// A black grey CUDA image of the canvas's size on the text block's input.
+IDatatype* FeedBlackCanvas(DrivenBlock& block)
+{
+    IDatatype* input = block.Feed("input", "cuda_image", "gpgpu");
+    Held<IDatatypeInitInfo> info(Services().CreateDatatypeInitInfo("gpgpu", "cuda_image"));
+    auto& fields = dynamic_cast<ICUDAImageInitInfo&>(*info.get());
+    fields.SetColorModel(COLOR_MODEL_BW);
+    fields.SetPixelModel(PIXEL_MODEL_8U);
+    fields.SetWidth(Canvas::kWidth);
+    fields.SetHeight(Canvas::kHeight);
+    input->Init(info.get());
+    const std::vector<std::uint8_t> black(Canvas::kWidth * Canvas::kHeight, 0);
+    dynamic_cast<IMemoryBuffer&>(*input).CopyFromBuffer(black.data(), Canvas::kWidth);
+    return input;
+}
+
 // The imaging catalog's text block drawing on a CUDA image, as in a patch:
 // the same pixels as the image's own drawing with the block's arguments.
 TEST(CudaImageText, TheTextBlockDrawsOnACudaImage)
@@ -529,16 +545,8 @@ TEST(CudaImageText, TheTextBlockDrawsOnACudaImage)
     std::vector<std::uint8_t> byBlock;
     {
         DrivenBlock block("draw_text");
-        IDatatype* input = block.Feed("input", "cuda_image", "gpgpu");
-        Held<IDatatypeInitInfo> info(Services().CreateDatatypeInitInfo("gpgpu", "cuda_image"));
-        auto& fields = dynamic_cast<ICUDAImageInitInfo&>(*info.get());
-        fields.SetColorModel(COLOR_MODEL_BW);
-        fields.SetPixelModel(PIXEL_MODEL_8U);
-        fields.SetWidth(Canvas::kWidth);
-        fields.SetHeight(Canvas::kHeight);
-        input->Init(info.get());
-        std::vector<std::uint8_t> black(Canvas::kWidth * Canvas::kHeight, 0);
-        dynamic_cast<IMemoryBuffer&>(*input).CopyFromBuffer(black.data(), Canvas::kWidth);
+        IDatatype* input = FeedBlackCanvas(block);
+        const std::vector<std::uint8_t> black(Canvas::kWidth * Canvas::kHeight, 0);
         ASSERT_TRUE(block.SetInt("font_selector", static_cast<std::int32_t>(face - faces.begin())));
         ASSERT_TRUE(block.SetString("text", "Qev"));
         ASSERT_TRUE(block.SetValue("rect", "roi2d_double", nullptr, [](IDatatype* d) {
@@ -572,16 +580,8 @@ TEST(CudaImageText, TheTextBlockWithoutAFontSaysSoOnce)
     ::setenv("QEV_FONTS_FOLDER", empty.Path().c_str(), 1);
     {
         DrivenBlock block("draw_text");
-        IDatatype* input = block.Feed("input", "cuda_image", "gpgpu");
-        Held<IDatatypeInitInfo> info(Services().CreateDatatypeInitInfo("gpgpu", "cuda_image"));
-        auto& fields = dynamic_cast<ICUDAImageInitInfo&>(*info.get());
-        fields.SetColorModel(COLOR_MODEL_BW);
-        fields.SetPixelModel(PIXEL_MODEL_8U);
-        fields.SetWidth(Canvas::kWidth);
-        fields.SetHeight(Canvas::kHeight);
-        input->Init(info.get());
-        std::vector<std::uint8_t> black(Canvas::kWidth * Canvas::kHeight, 0);
-        dynamic_cast<IMemoryBuffer&>(*input).CopyFromBuffer(black.data(), Canvas::kWidth);
+        IDatatype* input = FeedBlackCanvas(block);
+        const std::vector<std::uint8_t> black(Canvas::kWidth * Canvas::kHeight, 0);
         ASSERT_TRUE(block.Start());
         for (int frame = 0; frame < 3; ++frame)
             ASSERT_TRUE(block.Execute());
