@@ -71,7 +71,7 @@ set(_qev_test_support_sources
   "hosts/editor/core/xml_library_test_environment.cpp|qev_files|GTest::gtest"
   "hosts/controls/testing/qt_test_main.cpp|GTest::gtest|Qt6::Widgets"
   "hosts/mobile/testing/juce_test_environment.cpp|qev_juce|GTest::gtest"
-  "hosts/window_qt/testing/x_screen.cpp|qev_drawing|qev_files"
+  "common/files/test_x_screen.cpp|qev_drawing|qev_files"
   "kernel/blocks/keyboard_hook/x_test_display.cpp|"
   "catalogs/base_datatypes/testing/media_fixture.cpp|qev_base_datatypes"
   "catalogs/base_datatypes/testing/image_fixture.cpp|qev_base_datatypes"
@@ -373,7 +373,7 @@ endfunction()
 
 function(_qev_test_runs_editor target)
   add_dependencies(${target} QevraGUI QevWindowQt)
-  target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/hosts/window_qt/testing/x_screen.cpp)
+  target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/common/files/test_x_screen.cpp)
   target_link_libraries(${target} PRIVATE qev_drawing X11::X11 X11::Xtst)
   target_compile_definitions(${target} PRIVATE
     QEV_QEVRAGUI="$<TARGET_FILE:QevraGUI>"

@@ -42,6 +42,18 @@ ccache_line() {
     phases+=("$(printf '  ccache %-19s %5d of %d compiles hit (%d%%)' "$mode:" "$hits" $((hits + misses)) $((hits * 100 / (hits + misses))))")
   fi
 }
+# The build made in the background, if any: its mode, process and log.
+background_mode='' background_pid='' background_log=''
+# Ends a background build and everything it started (a failed test or an
+# interrupt ends the run).
+stop_background_build() {
+  [[ -n $background_pid ]] || return 0
+  kill_tree() { local child; for child in $(pgrep -P "$1"); do kill_tree "$child"; done; kill "$1" 2>/dev/null || true; }
+  kill_tree "$background_pid"
+  wait "$background_pid" 2>/dev/null || true
+  background_pid=
+}
+
 report() {
   local status=$?
   stop_background_build
@@ -179,8 +191,6 @@ build_step() {
   cmake --build "$dir" -j "$(build_jobs)"
 }
 
-# The build made in the background, if any: its mode, process and log.
-background_mode='' background_pid='' background_log=''
 start_background_build() {
   local mode=$1 dir
   dir=$(build_dir "$mode")
@@ -211,16 +221,6 @@ finish_background_build() {
   fi
   return $status
 }
-# Ends a background build and everything it started (a failed test or an
-# interrupt ends the run).
-stop_background_build() {
-  [[ -n $background_pid ]] || return 0
-  kill_tree() { local child; for child in $(pgrep -P "$1"); do kill_tree "$child"; done; kill "$1" 2>/dev/null || true; }
-  kill_tree "$background_pid"
-  wait "$background_pid" 2>/dev/null || true
-  background_pid=
-}
-
 test_step() {
   local mode=$1 dir test_jobs
   dir=$(build_dir "$mode")

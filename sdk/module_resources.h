@@ -20,21 +20,10 @@
 #include <span>
 #include <vector>
 
+#include "common/drawing/class_icons.h"
 #include "common/text/string_table.h"
 
 namespace Qev {
-
-// One icon: its bitmap resource id, its size, its depth (4 bits with a
-// 16-colour palette, 8 bits with a 256-colour palette, or 24 bits) and its
-// colour (blue, green, red). The
-// picture is a grey frame around the colour, crossed by white lines.
-struct ModuleIcon {
-    std::uint32_t resourceID;
-    std::int32_t width;
-    std::int32_t height;
-    std::int32_t bitsPerPixel;
-    std::array<std::uint8_t, 3> colour;
-};
 
 // Colours that the icons of modules share (blue, green, red).
 namespace icon_colours {
@@ -59,14 +48,5 @@ namespace sdk_detail {
 // the module first describes itself; called by the module's entry points.
 void PrepareClassBitmaps();
 }  // namespace sdk_detail
-
-// The icon as a bitmap resource: a 40-byte info header (no compression,
-// bottom-up rows, one plane, the image size filled in), the palette of a 4-bit
-// or 8-bit icon, then the rows, each padded to a multiple of 4 bytes.
-std::vector<std::uint8_t> MakeIconBitmap(const ModuleIcon& icon);
-// The same with a lettering in place of the lines: a mask of width x height
-// bytes, rows from the top, whose non-zero pixels are drawn black (a mask of
-// another size draws the lines).
-std::vector<std::uint8_t> MakeIconBitmap(const ModuleIcon& icon, std::span<const std::uint8_t> lettering);
 
 }  // namespace Qev

@@ -22,7 +22,7 @@
 #include "catalogs/graphs/testing/bare_plot_area.h"
 #include "common/files/test_folder.h"
 #include "common/files/test_process.h"
-#include "hosts/window_qt/testing/x_screen.h"
+#include "common/files/test_x_screen.h"
 #include "qev/IImage.h"
 #include "qev/IImageInitInfo.h"
 #include "qev/IMatrix.h"

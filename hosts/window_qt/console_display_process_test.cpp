@@ -24,7 +24,7 @@
 #include "common/files/test_process.h"
 #include "hosts/loader/kernel_loader.h"
 #include "hosts/window_qt/test_fixtures/solid_display_frame.h"
-#include "hosts/window_qt/testing/x_screen.h"
+#include "common/files/test_x_screen.h"
 #include "qev/IBlockOperations.h"
 #include "qev/IException.h"
 #include "qev/IKernel.h"

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "common/drawing/class_icons.h"
 #include "common/files/files.h"
 #include "common/files/paths.h"
 #include "common/files/xml_document.h"
@@ -31,7 +32,6 @@
 #include "kernel/objects/exception_impl.h"
 #include "kernel/objects/module_bitmaps.h"
 #include "kernel/objects/sdk_utilities.h"
-#include "sdk/class_bitmaps.h"
 
 namespace Qev {
 

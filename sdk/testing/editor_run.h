@@ -2,15 +2,15 @@
 // QevraGUI opening a patch on an X server of its own (Xvfb), over the kernel
 // folder and settings stores of a PluginScanRuns: whether its window came up
 // and the program stayed up a while after, with a picture of the screen in
-// the runs' folder (and kept for a person to look at, see x_screen.h). Needs
-// QEV_QEVRAGUI and XVFB_PROGRAM, and hosts/window_qt/testing/x_screen.cpp.
+// the runs' folder (and kept for a person to look at, see test_x_screen.h). Needs
+// QEV_QEVRAGUI and XVFB_PROGRAM, and common/files/test_x_screen.cpp.
 #include <chrono>
 #include <string>
 #include <thread>
 
 #include "common/files/test_process.h"
 #include "common/files/test_x_server.h"
-#include "hosts/window_qt/testing/x_screen.h"
+#include "common/files/test_x_screen.h"
 #include "sdk/testing/plugin_scan_runs.h"
 
 namespace Qev::testing {

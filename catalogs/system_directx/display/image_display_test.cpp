@@ -26,7 +26,7 @@
 #include "catalogs/system_directx/display/gl_image_quad.h"
 #include "common/files/test_folder.h"
 #include "common/files/test_process.h"
-#include "hosts/window_qt/testing/x_screen.h"
+#include "common/files/test_x_screen.h"
 #include "libs/gl_offscreen/offscreen_target.h"
 #include "qev/IBlockOpenGLDisplayLayout.h"
 #include "qev/IMatrix.h"

@@ -8,7 +8,7 @@
 #include "hosts/mobile/testing/test_support.h"
 #include "common/files/test_process.h"
 #include "kernel/remote/wire/testing/free_port.h"
-#include "hosts/window_qt/testing/x_screen.h"
+#include "common/files/test_x_screen.h"
 
 #include <gtest/gtest.h>
 

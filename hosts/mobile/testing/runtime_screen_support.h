@@ -2,7 +2,7 @@
 // What the panel program's screen tests share: the demo project copied with
 // edits, screens kept for a person to look at, widgets found in a sheet.
 #include "hosts/mobile/views/item_handlers.h"
-#include "hosts/window_qt/testing/x_screen.h"
+#include "common/files/test_x_screen.h"
 #include "common/files/screenshot_path.h"
 
 #include <gtest/gtest.h>

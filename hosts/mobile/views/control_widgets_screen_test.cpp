@@ -4,7 +4,7 @@
 // paint. QEV_SCREENSHOT_DIR keeps the screen for a person to look at.
 #include "hosts/mobile/views/control_widgets.h"
 #include "hosts/mobile/testing/test_support.h"
-#include "hosts/window_qt/testing/x_screen.h"
+#include "common/files/test_x_screen.h"
 
 #include <gtest/gtest.h>
 

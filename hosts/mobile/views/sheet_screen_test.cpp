@@ -7,7 +7,7 @@
 #include "hosts/mobile/views/item_handlers.h"
 #include "hosts/mobile/testing/test_support.h"
 #include "hosts/mobile/remote/wire_value_conversions.h"
-#include "hosts/window_qt/testing/x_screen.h"
+#include "common/files/test_x_screen.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "hosts/window_qt/testing/x_screen.h"
+#include "common/files/test_x_screen.h"
 
 #include <cstdint>
 

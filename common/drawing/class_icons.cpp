@@ -1,13 +1,11 @@
 // The drawing of icons and class pictures: the part of the module pictures
-// that the build-time bitmap tool shares with the modules.
-#include "sdk/class_bitmaps.h"
+// that the build-time bitmap tool, the modules and the description cache share.
+#include "common/drawing/class_icons.h"
 
 #include <algorithm>
 #include <cctype>
 #include <optional>
 #include <string>
-
-#include "sdk/module_resources.h"
 
 namespace Qev {
 
