@@ -37,6 +37,7 @@
 #include "catalogs/parameter_sweep/sweep_protocol.h"
 #include "catalogs/parameter_sweep/sweep_values.h"
 #include "catalogs/system/devices/testing/midi_loop.h"
+#include "common/media/jack_client_opening.h"
 #include "kernel/blocks/testing/manual_clock.h"
 #include "kernel/core/counted_ref.h"
 #include "kernel/objects/datatype_helpers.h"
@@ -78,9 +79,11 @@ using Held = counted_ref<T>;
 constexpr std::int32_t kEnglish = 1033;
 constexpr int kExecutes = 3;
 // A value set while the block runs that takes longer has waited on something.
-// A sound output's device set while it plays closes its JACK client and
-// opens another: 2.9 s once, with the suite and a build beside it.
-constexpr double kRunTimeSetSeconds = 5.0;
+// A sound device's set while it plays closes its JACK client and opens
+// another (2.9 s once, with the suite and a build beside it), and the opening
+// may first wait, for at most its bound, for another process's client of the
+// same name to open (every PortAudio client has one name).
+constexpr double kRunTimeSetSeconds = 5.0 + Qev::media::JackClientOpening::kMostWaitSeconds;
 constexpr const char* kBlockLabel = "swept";
 
 // ---- The report pipe -----------------------------------------------------------

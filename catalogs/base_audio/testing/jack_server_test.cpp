@@ -5,6 +5,7 @@
 // other runs on the machine are left as they are.
 #include "catalogs/base_audio/testing/jack_server.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/ipc.h>
@@ -163,7 +164,11 @@ TEST(JackServerLeftovers, AServerKilledWithSigkillLeavesNoEntryAndTheNextOneStar
     const std::vector<std::string> before = Segments();
     EXPECT_TRUE(JackServer::FreeLeftovers());
     EXPECT_FALSE(Named(killed));
-    EXPECT_LT(Segments().size(), before.size());
+    // Freed segments are gone (other tests' servers may make new ones meanwhile).
+    const std::vector<std::string> after = Segments();
+    EXPECT_TRUE(std::any_of(before.begin(), before.end(), [&after](const std::string& name) {
+        return std::find(after.begin(), after.end(), name) == after.end();
+    })) << ::testing::PrintToString(before) << " then " << ::testing::PrintToString(after);
     first.Stop();
 
     JackServer next;

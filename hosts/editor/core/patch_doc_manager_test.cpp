@@ -81,7 +81,8 @@ TEST_F(PatchDocManagerTest, DocumentsStillOpenWhenTheKernelGoesAreLetGoFirst)
     // Nothing is made without a kernel: an open fails with the reason.
     CPatchDocument late(services);
     EXPECT_FALSE(late.Open(std::string(QEV_EXAMPLES) + "/demo.qevx"));
-    EXPECT_NE(view.text.find("not running"), std::string::npos) << view.text;
+    // Read as one text: the console cuts the message where the path's length puts its width.
+    EXPECT_NE(Unprefixed(view.lines).find("The kernel is not running"), std::string::npos) << view.text;
 }
 
 TEST_F(PatchDocManagerTest, SaveModifiedAsksWhatTheStateCallsFor)

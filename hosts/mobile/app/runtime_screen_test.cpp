@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -209,12 +210,19 @@ TEST(RuntimeStartup, TheProgramRefusesSizesBeyondTheirBoundsNamingTheItemWithout
             EXPECT_TRUE(screen.Keep("runtime_project_refused.png"));
             kept = true;
         }
-        // Return on the box ends the program as a user would: no signal, no window.
-        screen.Focus(&*box);
-        screen.Key("Return");
+        // Return on the box ends the program as a user would: no signal, no
+        // window. A key that a loaded server gives the box before its focus
+        // is pressed again, as a user would press it again.
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (std::chrono::steady_clock::now() < end && !panel.HasEnded())
+        auto pressAgain = std::chrono::steady_clock::now();
+        while (std::chrono::steady_clock::now() < end && !panel.HasEnded()) {
+            if (std::chrono::steady_clock::now() >= pressAgain) {
+                screen.Focus(&*box);
+                screen.Key("Return");
+                pressAgain = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
         ASSERT_TRUE(panel.HasEnded()) << c.what << ": the box did not close";
         EXPECT_EQ(panel.Wait(), 0) << c.what;
         EXPECT_FALSE(getSettingsFile(project).exists()) << c.what;
@@ -257,12 +265,19 @@ TEST(RuntimeStartup, TheProgramShowsWhyItsConnectFailedInABox)
     EXPECT_EQ(said.indexOf("Error connecting"), said.lastIndexOf("Error connecting"));  // once
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_TRUE(screen.Keep("runtime_connect_refused_box.png"));
-    screen.Focus(&*box);
-    screen.Key("Return");
-    // Then the main window (the box gone), not connected.
+    // Then the main window (the box gone), not connected; Return pressed
+    // again while the box stays, as a user would press it again.
+    auto pressAgain = std::chrono::steady_clock::now();
     ASSERT_TRUE(waitFor([&] {
         const auto windows = screen.Windows();
-        return windows.size() == 1 && windows.front().id != box->id;
+        const bool boxShown = std::any_of(windows.begin(), windows.end(),
+                                          [&](const auto& window) { return window.id == box->id; });
+        if (boxShown && std::chrono::steady_clock::now() >= pressAgain) {
+            screen.Focus(&*box);
+            screen.Key("Return");
+            pressAgain = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        }
+        return windows.size() == 1 && !boxShown;
     }));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_TRUE(screen.Keep("runtime_connect_refused_window.png"));

@@ -40,6 +40,9 @@ constexpr std::size_t MAX_WRITE_BATCH = 64;
 // wait at once.
 constexpr auto REFUSAL_LINGER = std::chrono::seconds(1);
 constexpr std::size_t MAX_LINGERING = 256;
+// How long a server that shuts down waits for the answer of a call under way
+// before it tells that call's peer that it shuts down.
+constexpr auto kShutdownAnswerWait = std::chrono::seconds(2);
 
 // How many connections closed at a deadline or for a bad message the log
 // names one by one in a second.
@@ -847,7 +850,7 @@ public:
                tcp::socket socket, std::string peer)
         : id(id), admitted(admitted), m_server(server), m_impl(*server.m_impl), m_context(context),
           m_strand(asio::make_strand(context)), m_socket(std::move(socket)), m_deadline(m_strand),
-          m_peer(std::move(peer))
+          m_shutdownWait(m_strand), m_peer(std::move(peer))
     {
     }
 
@@ -876,10 +879,22 @@ public:
     }
 
     // Closes the socket and ends the connection (on any thread). With
-    // `shutdown`, the peer is told first that the server shuts down.
+    // `shutdown`, the peer is told first that the server shuts down; a call
+    // under way is answered before (a stop that a block holds up fails with
+    // the block's name, and the host's stop that it asked for is what shuts
+    // the server), for at most kShutdownAnswerWait.
     void Close(bool shutdown = false)
     {
         asio::post(m_strand, [self = shared_from_this(), shutdown] {
+            if (shutdown && self->m_calling && !self->m_finished) {
+                self->m_shutdownAfterCall = true;
+                self->m_shutdownWait.expires_after(kShutdownAnswerWait);
+                self->m_shutdownWait.async_wait([self](const boost::system::error_code& error) {
+                    if (!error && self->m_shutdownAfterCall)
+                        self->EndWithShutdown();
+                });
+                return;
+            }
             if (shutdown && !self->m_finished)
                 self->TellShutdown();
             self->Finish();
@@ -1082,6 +1097,24 @@ private:
         WriteAtOnce(Frame(std::string(1, static_cast<char>(SHUTDOWN))));
     }
 
+    // On the strand: the shutdown that waited for a call's answer.
+    void EndWithShutdown()
+    {
+        m_shutdownAfterCall = false;
+        m_shutdownWait.cancel();
+        if (!m_finished)
+            TellShutdown();
+        Finish();
+    }
+
+    // Whether the shutdown that waits for a call's answer can be told: the
+    // answer has been written.
+    bool AnswerWritten()
+    {
+        std::lock_guard lock(m_queueMutex);
+        return !m_writing && m_queue.empty();
+    }
+
     // On the strand: the requests that have arrived whole, one after the
     // other; then more reading. A call for the call threads (a slow one) holds
     // the requests after it until it has been answered; one that the handler
@@ -1212,6 +1245,12 @@ private:
             return Finish();
         if (!reply.empty())
             SendOnStrand(std::move(reply));
+        if (m_shutdownAfterCall) {
+            // No request after it: the notice follows the answer (OnWritten).
+            if (AnswerWritten())
+                EndWithShutdown();
+            return;
+        }
         Backpressure();
         ProcessRequests();
     }
@@ -1335,6 +1374,11 @@ private:
         m_batch.clear();
         if (error || m_finished)
             return Finish();
+        if (m_shutdownAfterCall && !m_calling) {
+            if (AnswerWritten())
+                return EndWithShutdown();
+            return Write();
+        }
         if (resume)
             ProcessRequests();
         Write();
@@ -1362,6 +1406,7 @@ private:
         }
         boost::system::error_code ignored;
         m_deadline.cancel();
+        m_shutdownWait.cancel();
         m_socket.shutdown(tcp::socket::shutdown_both, ignored);
         m_socket.close(ignored);
         // A call under way ends first (Handled).
@@ -1406,6 +1451,7 @@ private:
     asio::strand<asio::io_context::executor_type> m_strand;
     tcp::socket m_socket;
     asio::steady_timer m_deadline;
+    asio::steady_timer m_shutdownWait;  // the shutdown that waits for a call's answer
     const std::string m_peer;  // address and port, for the log
     std::array<std::uint8_t, sizeof HANDSHAKE_MAGIC + 8> m_hello{};
     // Strand only: the deadlines and the admission's view.
@@ -1429,6 +1475,7 @@ private:
     bool m_finished = false;
     bool m_writing = false;
     bool m_calling = false;
+    bool m_shutdownAfterCall = false;  // told once the call under way is answered
     std::vector<asio::const_buffer> m_batch;  // what the write under way sends
     // Under the queue mutex.
     std::mutex m_queueMutex;

@@ -399,6 +399,44 @@ TEST(RemoteTransportTest, ARefusedKeyAndAShutdownAreToldAsSuch)
     }
 }
 
+// A server that shuts down while a call is under way answers it first (a
+// stop held up by a block is answered with the block's name, then the host's
+// stop shuts the server); a call that outlasts the wait is told the shutdown.
+TEST(RemoteTransportTest, ACallUnderWayAtAShutdownIsAnsweredFirstForABoundedWait)
+{
+    EchoHandler handler;
+    auto server = std::make_unique<Server>(Loopback(), handler);
+    const std::string where = "The server at 127.0.0.1:" + std::to_string(server->Port());
+    ClientConnection quick("127.0.0.1", server->Port(), {}, 10000);
+    ClientConnection slow("127.0.0.1", server->Port(), {}, 10000);
+    std::string quickAnswer, slowAnswer;
+    std::chrono::steady_clock::duration slowTook{};
+    std::thread quickCall([&] {
+        try {
+            quickAnswer = KernelServicesClient(quick).GetPatchName(600);
+        } catch (const std::exception& e) {
+            quickAnswer = e.what();
+        }
+    });
+    std::thread slowCall([&] {
+        const auto start = std::chrono::steady_clock::now();
+        try {
+            slowAnswer = KernelServicesClient(slow).GetPatchName(4000);
+        } catch (const std::exception& e) {
+            slowAnswer = e.what();
+        }
+        slowTook = std::chrono::steady_clock::now() - start;
+    });
+    std::this_thread::sleep_for(200ms);
+    std::thread stop([&] { server->Stop(); });
+    quickCall.join();
+    slowCall.join();
+    stop.join();
+    EXPECT_EQ(quickAnswer, "slept");
+    EXPECT_EQ(slowAnswer, where + " shut down");
+    EXPECT_LT(slowTook, 3500ms);
+}
+
 // Answers every call with a long text and counts the calls.
 class LongReplyHandler : public IServerHandler {
 public:
