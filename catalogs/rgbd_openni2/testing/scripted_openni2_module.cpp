@@ -6,6 +6,10 @@
 // "ScriptedTrackedOpenNI20Extractor", the same over a scripted user tracker
 // whose frames the test delivers on its own thread, standing for the
 // tracker's, on the device "scripted://tracked" (the only one that opens);
+// "StampedDummyOpenNI20Extractor", the extractor over the system's OpenNI 2
+// whose frames carry their frame index in their first pixel (a depth of
+// that many millimetres, an RGB pixel of its low and high byte), so that a
+// test sees which frame of each stream an output shows;
 // "ScriptedOniPlayer2", the player over a scripted recording file: a
 // 4 x 2 depth stream of 300 frames (and a colour one when asked), whose
 // playback calls are logged and whose frames the test hands over one at a
@@ -25,6 +29,7 @@
 #include "catalogs/rgbd_openni2/kinect_extractor_openni2.h"
 #include "catalogs/rgbd_openni2/oni_player2.h"
 #include "catalogs/rgbd_openni2/openni2_api.h"
+#include "catalogs/rgbd_openni2/openni2_texts.h"
 #include "catalogs/rgbd_openni2/user_tracker_api.h"
 #include "common/base/export.h"
 #include "kernel/objects/registrants.h"
@@ -437,6 +442,132 @@ private:
 
 CScriptedFileApi g_file;
 
+// The system's OpenNI 2 with each frame read copied and stamped with its
+// frame index.
+class CStampedSystemApi final : public OpenNI2Api {
+public:
+    bool Loaded() const override { return System().Loaded(); }
+    int Initialize(int version) override { return System().Initialize(version); }
+    void Shutdown() override { System().Shutdown(); }
+    int RegisterDeviceCallbacks(IDeviceListener& listener, CallbackHandle* handle) override
+    {
+        return System().RegisterDeviceCallbacks(listener, handle);
+    }
+    void UnregisterDeviceCallbacks(CallbackHandle handle) override { System().UnregisterDeviceCallbacks(handle); }
+    int GetDeviceList(std::vector<DeviceEntry>& devices) override { return System().GetDeviceList(devices); }
+    std::string GetExtendedError() override { return System().GetExtendedError(); }
+    std::string LibraryVersion() override { return System().LibraryVersion(); }
+    int DeviceOpen(const std::string& uri, DeviceHandle* device) override { return System().DeviceOpen(uri, device); }
+    void DeviceClose(DeviceHandle device) override { System().DeviceClose(device); }
+    bool DeviceHasSensor(DeviceHandle device, int type) override { return System().DeviceHasSensor(device, type); }
+    bool DeviceIsImageRegistrationSupported(DeviceHandle device) override
+    {
+        return System().DeviceIsImageRegistrationSupported(device);
+    }
+    int DeviceSetImageRegistration(DeviceHandle device) override { return System().DeviceSetImageRegistration(device); }
+    int DeviceEnableDepthColorSync(DeviceHandle device) override { return System().DeviceEnableDepthColorSync(device); }
+    int DeviceCreateStream(DeviceHandle device, int type, StreamHandle* stream) override
+    {
+        return System().DeviceCreateStream(device, type, stream);
+    }
+    void StreamDestroy(StreamHandle stream) override { System().StreamDestroy(stream); }
+    std::vector<VideoMode> StreamVideoModes(StreamHandle stream) override { return System().StreamVideoModes(stream); }
+    int StreamGetVideoMode(StreamHandle stream, VideoMode& mode) override
+    {
+        return System().StreamGetVideoMode(stream, mode);
+    }
+    int StreamSetVideoMode(StreamHandle stream, const VideoMode& mode) override
+    {
+        return System().StreamSetVideoMode(stream, mode);
+    }
+    int StreamSetMirroring(StreamHandle stream, bool mirrored) override
+    {
+        return System().StreamSetMirroring(stream, mirrored);
+    }
+    int StreamStart(StreamHandle stream) override { return System().StreamStart(stream); }
+    void StreamStop(StreamHandle stream) override { System().StreamStop(stream); }
+    int StreamRegisterNewFrameCallback(StreamHandle stream, IFrameListener& listener, CallbackHandle* handle) override
+    {
+        return System().StreamRegisterNewFrameCallback(stream, listener, handle);
+    }
+    void StreamUnregisterNewFrameCallback(StreamHandle stream, CallbackHandle handle) override
+    {
+        System().StreamUnregisterNewFrameCallback(stream, handle);
+    }
+    int StreamReadFrame(StreamHandle stream, StreamFrame& frame) override
+    {
+        const int status = System().StreamReadFrame(stream, frame);
+        if (!frame.data || frame.dataSize < 3)
+            return status;
+        auto* copy = new Copy{std::vector<std::uint8_t>(static_cast<const std::uint8_t*>(frame.data),
+                                                        static_cast<const std::uint8_t*>(frame.data) + frame.dataSize),
+                              frame};
+        if (frame.pixelFormat == kPixelFormatRgb888) {
+            copy->bytes[0] = static_cast<std::uint8_t>(frame.frameIndex & 0xFF);
+            copy->bytes[1] = static_cast<std::uint8_t>((frame.frameIndex >> 8) & 0xFF);
+        } else {
+            const auto index = static_cast<std::uint16_t>(frame.frameIndex);
+            std::memcpy(copy->bytes.data(), &index, sizeof index);
+        }
+        frame.data = copy->bytes.data();
+        frame.handle = copy;
+        return status;
+    }
+    void FrameRelease(StreamFrame& frame) override
+    {
+        if (auto* copy = static_cast<Copy*>(frame.handle); copy && frame.data == copy->bytes.data()) {
+            System().FrameRelease(copy->system);
+            delete copy;
+            frame = {};
+            return;
+        }
+        System().FrameRelease(frame);
+    }
+    int StreamFrameCount(StreamHandle stream, int* frames) override { return System().StreamFrameCount(stream, frames); }
+    int WaitForAnyStream(const std::vector<StreamHandle>& streams, int* ready, int milliseconds) override
+    {
+        return System().WaitForAnyStream(streams, ready, milliseconds);
+    }
+    bool DeviceIsFile(DeviceHandle device) override { return System().DeviceIsFile(device); }
+    int DeviceSetPlaybackSpeed(DeviceHandle device, float speed) override
+    {
+        return System().DeviceSetPlaybackSpeed(device, speed);
+    }
+    int DeviceSetPlaybackRepeat(DeviceHandle device, bool repeat) override
+    {
+        return System().DeviceSetPlaybackRepeat(device, repeat);
+    }
+    int DeviceSeek(DeviceHandle device, StreamHandle stream, int frame) override
+    {
+        return System().DeviceSeek(device, stream, frame);
+    }
+    int RecorderCreate(const std::string& path, RecorderHandle* recorder) override
+    {
+        return System().RecorderCreate(path, recorder);
+    }
+    int RecorderAttachStream(RecorderHandle recorder, StreamHandle stream) override
+    {
+        return System().RecorderAttachStream(recorder, stream);
+    }
+    int RecorderStart(RecorderHandle recorder) override { return System().RecorderStart(recorder); }
+    void RecorderStop(RecorderHandle recorder) override { System().RecorderStop(recorder); }
+    void RecorderDestroy(RecorderHandle* recorder) override { System().RecorderDestroy(recorder); }
+
+private:
+    struct Copy {
+        std::vector<std::uint8_t> bytes;
+        StreamFrame system;
+    };
+    static OpenNI2Api& System() { return SystemOpenNI2Api(); }
+};
+
+CStampedSystemApi g_stamped;
+
+IObject* CreateStamped(const OBJECT_CREATIONCTX* context)
+{
+    return RethrowStdExceptions([&] { return new CKinectExtractorOpenNI2(context, g_stamped); });
+}
+
 IObject* Create(const OBJECT_CREATIONCTX* context)
 {
     return RethrowStdExceptions([&] { return new CKinectExtractorOpenNI2(context, g_api); });
@@ -467,6 +598,13 @@ block_class_registrant g_trackedExtractor = block_class_registrant("ScriptedTrac
     .library("Fixture")
     .registrant()
     .factory(&CreateTracked);
+
+block_class_registrant g_stampedExtractor = block_class_registrant("StampedDummyOpenNI20Extractor")
+    .add_language(1033).name("StampedDummyOpenNI20Extractor")
+    .description("OpenNI20Extractor over the system's OpenNI 2, its frames stamped with their index")
+    .library("Fixture")
+    .registrant()
+    .factory(&CreateStamped);
 
 block_class_registrant g_player = block_class_registrant("ScriptedOniPlayer2")
     .add_language(1033).name("ScriptedOniPlayer2").description("OniPlayer2 over a scripted recording file")
