@@ -531,8 +531,10 @@ void CMediaFileReader::Open()
     if (m_audioOutput)
         required |= ffmpeg::kAudioStream;
     auto reader = std::make_shared<ffmpeg::media_reader>();
+    ForgetLibraryMessages();
     try {
         if (!reader->open(file, required, &m_requestedFrameDuration, "")) {
+            ForgetLibraryMessages();
             NotifyError("Failed to open file \"%s\"\n", file.c_str());
             return;
         }
@@ -550,6 +552,7 @@ void CMediaFileReader::Open()
         }
         const double fps = reader->get_fps();
         if (!(fps > 0.0)) {
+            ForgetLibraryMessages();
             NotifyError("Failed to detect framerate of file \"%s\"\n", file.c_str());
             return;
         }
@@ -559,6 +562,7 @@ void CMediaFileReader::Open()
         }
         m_reader = std::move(reader);
     } catch (const std::exception& e) {
+        ForgetLibraryMessages();
         NotifyError("Failed to open file \"%s\" due to the following error: \"%s\"\n", file.c_str(), e.what());
     }
 }
@@ -657,6 +661,7 @@ bool CMediaFileReader::OnExecute()
             WriteVideo(m_currentFrame, now);
         if (m_audioOutput)
             WriteAudio(m_currentFrame, now);
+        SayLibraryMessages();
     } catch (const IException& e) {
         NotifyError("%s", e.GetDescription());
     } catch (const std::exception& e) {
