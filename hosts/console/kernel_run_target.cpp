@@ -25,12 +25,6 @@ constexpr const char* KERNEL_PROPERTY_SET = "kernel";
 // The end of the patch object's error when no storage recognises a file.
 constexpr std::string_view NO_STORAGE_FOUND = "no suitable patchstorage found";
 
-// `"label" (catalog, class) in Method`.
-std::string CallText(const SEngineCallInProgress& call)
-{
-    return "\"" + std::string(call.label) + "\" (" + call.catalogID + ", " + call.classID + ") in " + call.method;
-}
-
 std::string Trimmed(std::string text)
 {
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
@@ -167,7 +161,7 @@ public:
         SEngineCallInProgress call{};
         if (!stop || !stop->GetCallInProgress(&call))
             return {};
-        return CallText(call);
+        return EngineCallText(call);
     }
     std::string Failure() override
     {
@@ -370,7 +364,7 @@ std::string KernelRunTarget::EngineCallInProgress()
     SEngineCallInProgress call{};
     if (!engines || !engines->GetAnyEngineCallInProgress(&call))
         return {};
-    return CallText(call);
+    return EngineCallText(call);
 }
 
 }  // namespace Qev::console

@@ -6,6 +6,7 @@
 // the reverse order of need.
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,7 +25,8 @@
 
 namespace Qev {
 
-class CKernelImpl final : public IKernel, public IObject, public IKernelEngineStop, public IFatalSignalReport {
+class CKernelImpl final : public IKernel, public IObject, public IKernelEngineStop, public IFatalSignalReport,
+                          public IKernelHostStop {
 public:
     // Defines the kernel properties and reads both property files of the kernel
     // folder (failures are silent). Before the kernel library's start-up has
@@ -60,6 +62,9 @@ public:
     // ---- IKernelEngineStop: the engines this kernel made that are alive.
     void RequestStopOfAllEngines() override;
     bool GetAnyEngineCallInProgress(SEngineCallInProgress* call) const override;
+    // ---- IKernelHostStop.
+    void SetHostStopHandler(void (*handler)(void* context), void* context) override;
+    bool RequestHostStop() override;
     const std::shared_ptr<CEngineRegistry>& Engines() const { return m_engines; }
     IError* RegisterModule(const char* path) override;
     IError* UnregisterModule(const char* path) override;
@@ -110,6 +115,9 @@ private:
     std::unique_ptr<CAppWndThread> m_appWindowThread;
     std::unique_ptr<remote::RemoteControlServer> m_remoteServer;
     std::shared_ptr<CEngineRegistry> m_engines = std::make_shared<CEngineRegistry>();
+    std::mutex m_hostStopLock;  // guards the two below
+    void (*m_hostStopHandler)(void*) = nullptr;
+    void* m_hostStopContext = nullptr;
     std::thread m_counterCalibration;
     TIME m_abortTimeout = 0;
     CatalogPropertyMap m_catalogProperties;

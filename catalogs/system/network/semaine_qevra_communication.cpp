@@ -60,7 +60,7 @@ CSemaineQevraCommunication::~CSemaineQevraCommunication()
 
 void CSemaineQevraCommunication::InitSignature()
 {
-    RegisterParameter(pin_info(kIPParameter).name("Host/IP").description("Host/IP").string_type());
+    RegisterParameter(pin_info(kIPParameter).opens(OPENED_HOST).name("Host/IP").description("Host/IP").string_type());
     GetParameterDatatype<IString>(kIPParameter)->SetValue(kDefaultBrokerHost);
     RegisterParameter(pin_info(kPortParameter).name("Port").description("Port").int_domain(true));
     GetParameterDatatype<IInt>(kPortParameter)->SetValue(kDefaultBrokerPort);
