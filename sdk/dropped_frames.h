@@ -19,11 +19,13 @@ public:
 
     // One more drop (from any thread). The count to say now, those since the
     // last saying, or 0 while the last saying is less than a second old.
-    std::int64_t Drop(Clock::time_point now = Clock::now())
+    std::int64_t Drop(Clock::time_point now = Clock::now()) { return Drop(1, now); }
+    // That many more.
+    std::int64_t Drop(std::int64_t count, Clock::time_point now = Clock::now())
     {
         const std::lock_guard lock(m_lock);
-        ++m_total;
-        ++m_unsaid;
+        m_total += count;
+        m_unsaid += count;
         if (m_said && now - m_lastSaid < kSayEvery)
             return 0;
         m_said = true;

@@ -7,9 +7,17 @@
 //   media_read/ffmpeg    the ffmpeg command on the same file:
 //                        ffmpeg -threads 1 -i <file> -pix_fmt bgr24 -f null -
 // Both report frames a second (the counter "fps"); each case first checks
-// that it read the whole file.
+// that it read the whole file. And one full-range 640 x 480 picture (the
+// "J" format motion JPEG decodes to) made BGR by the scaler, frame after
+// frame through a cached context:
+//   media_read/jpeg_range   as the reading layer does it: the plain format
+//                           with a full source range (scaler_source.h)
+//   media_read/jpeg_format  the decoder's format as it comes, which the
+//                           scaler's cache takes for another each time
+// Both report pictures a second.
 #include <benchmark/benchmark.h>
 
+#include <cstdarg>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -18,9 +26,12 @@
 
 #include "bench/media/ffmpeg_command_case.h"
 #include "catalogs/media_management/ffmpeg/media_reader.h"
+#include "common/media/scaler_source.h"
 
 extern "C" {
+#include <libavutil/frame.h>
 #include <libavutil/samplefmt.h>
+#include <libswscale/swscale.h>
 }
 
 namespace media_read_bench {
@@ -83,6 +94,49 @@ void Reader(benchmark::State& state)
 
 void Command(benchmark::State& state) { media_bench::RunFFmpegDecoding(state, Movie(), kFrames); }
 
+// One full-range picture made BGR again and again, the scaler's context
+// taken from its cache each time.
+void FullRangePicture(benchmark::State& state, bool asPlain)
+{
+    AVFrame* frame = av_frame_alloc();
+    frame->format = AV_PIX_FMT_YUVJ420P;
+    frame->width = kWidth;
+    frame->height = kHeight;
+    frame->color_range = AVCOL_RANGE_JPEG;
+    if (av_frame_get_buffer(frame, 0) < 0) {
+        state.SkipWithError("no frame");
+        return;
+    }
+    for (int plane = 0; plane < 3; ++plane)
+        for (int y = 0; y < (plane ? kHeight / 2 : kHeight); ++y)
+            for (int x = 0; x < (plane ? kWidth / 2 : kWidth); ++x)
+                frame->data[plane][y * frame->linesize[plane] + x] = static_cast<std::uint8_t>(x + y * 3 + plane * 50);
+    std::vector<std::uint8_t> bgr(std::size_t(kWidth) * kHeight * 3);
+    std::uint8_t* planes[4] = {bgr.data(), nullptr, nullptr, nullptr};
+    int steps[4] = {kWidth * 3, 0, 0, 0};
+    SwsContext* scaler = nullptr;
+    const auto silent = [](void*, int, const char*, std::va_list) {};
+    av_log_set_callback(silent);
+    for (auto _ : state) {
+        const Qev::media::ScalerSource source =
+            asPlain ? Qev::media::ScalerSourceOf(AV_PIX_FMT_YUVJ420P) : Qev::media::ScalerSource{AV_PIX_FMT_YUVJ420P};
+        scaler = sws_getCachedContext(scaler, kWidth, kHeight, source.format, kWidth, kHeight, AV_PIX_FMT_BGR24,
+                                      SWS_BILINEAR, nullptr, nullptr, nullptr);
+        if (asPlain)
+            Qev::media::SetScalerSourceRange(scaler, source);
+        sws_scale(scaler, frame->data, frame->linesize, 0, kHeight, planes, steps);
+        benchmark::DoNotOptimize(bgr.data());
+    }
+    sws_freeContext(scaler);
+    av_frame_free(&frame);
+    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void PlainWithRange(benchmark::State& state) { FullRangePicture(state, true); }
+void DecoderFormat(benchmark::State& state) { FullRangePicture(state, false); }
+
+BENCHMARK(PlainWithRange)->Name("media_read/jpeg_range")->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(DecoderFormat)->Name("media_read/jpeg_format")->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK(Reader)->Name("media_read/reader")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(Command)->Name("media_read/ffmpeg")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "catalogs/media_management/ffmpeg/media_reader.h"
+#include "common/media/scaler_source.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -270,11 +271,13 @@ void CWmvFileReader::TakeVideo(std::uint32_t index, const AVFrame* frame)
     if (frame->width <= 0 || frame->height <= 0)
         return;
     // A picture of another size is scaled to the stream's.
-    output.scaler = sws_getCachedContext(output.scaler, frame->width, frame->height,
-                                         static_cast<AVPixelFormat>(frame->format), width, height, AV_PIX_FMT_BGR24,
-                                         SWS_BILINEAR, nullptr, nullptr, nullptr);
+    const Qev::media::ScalerSource source =
+        Qev::media::ScalerSourceOf(static_cast<AVPixelFormat>(frame->format), frame->color_range);
+    output.scaler = sws_getCachedContext(output.scaler, frame->width, frame->height, source.format, width, height,
+                                         AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!output.scaler)
         throw std::runtime_error("Cannot initialize the conversion context");
+    Qev::media::SetScalerSourceRange(output.scaler, source);
     Sample sample;
     sample.output = static_cast<std::int32_t>(index);
     sample.data.assign(static_cast<std::size_t>(stride) * static_cast<std::size_t>(height), 0);

@@ -532,8 +532,10 @@ void CMediaFileReader::Open()
     if (m_audioOutput)
         required |= ffmpeg::kAudioStream;
     auto reader = std::make_shared<ffmpeg::media_reader>();
+    ForgetLibraryMessages();
     try {
         if (!reader->open(file, required, &m_requestedFrameDuration, "")) {
+            ForgetLibraryMessages();
             NotifyError("Failed to open file \"%s\"\n", file.c_str());
             return;
         }
@@ -551,6 +553,7 @@ void CMediaFileReader::Open()
         }
         const double fps = reader->get_fps();
         if (!(fps > 0.0)) {
+            ForgetLibraryMessages();
             NotifyError("Failed to detect framerate of file \"%s\"\n", file.c_str());
             return;
         }
@@ -560,6 +563,7 @@ void CMediaFileReader::Open()
         }
         m_reader = std::move(reader);
     } catch (const std::exception& e) {
+        ForgetLibraryMessages();
         NotifyError("Failed to open file \"%s\" due to the following error: \"%s\"\n", file.c_str(), e.what());
     }
 }
@@ -658,6 +662,7 @@ bool CMediaFileReader::OnExecute()
             WriteVideo(m_currentFrame, now);
         if (m_audioOutput)
             WriteAudio(m_currentFrame, now);
+        SayLibraryMessages();
     } catch (const IException& e) {
         NotifyError("%s", e.GetDescription());
     } catch (const std::exception& e) {

@@ -6,8 +6,13 @@
 // 16-bit stereo at 44100 Hz.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <map>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -199,6 +204,67 @@ TEST_F(ReaderFiles, BadFilesAreReportedNotFatal)
                   std::string::npos)
             << block.messages[0];
         block.Finish();
+    }
+}
+
+// What the process writes to its error output while `run` runs.
+template <class Run>
+std::string ErrorOutputOf(const tqc::testing::TestFolder& folder, Run&& run)
+{
+    std::fflush(stderr);
+    const std::string path = folder / "stderr.txt";
+    const int saved = ::dup(2);
+    const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(file, 2);
+    ::close(file);
+    run();
+    std::fflush(stderr);
+    ::dup2(saved, 2);
+    ::close(saved);
+    return tqc::testing::ReadAll(path);
+}
+
+// A motion-JPEG movie whose pictures are damaged (FFmpeg's decoder complains
+// at every frame, with other numbers each time) and a clean one played
+// through by polling: nothing of the library reaches the error output (the
+// scaler's warning about the decoder's full-range format at every picture
+// among it, before); the block says each kind of the library's messages
+// once, as a warning, naming the decoder.
+TEST_F(ReaderFiles, TheMediaLibrarysMessagesAreSaidOnceEachInTheBlocksLog)
+{
+    const std::string clean = MakeMediaFile(*folder, "clean.avi", {TestPatternInput("25", 2), SineInput(2)},
+                                            {"-c:v", "mjpeg", "-c:a", "pcm_s16le", "-shortest"});
+    std::string bytes = tqc::testing::ReadAll(clean);
+    // Zeros into every picture's coded data.
+    for (std::size_t at = bytes.find("\xFF\xDA"); at != std::string::npos; at = bytes.find("\xFF\xDA", at + 2))
+        for (std::size_t k = at + 40; k < at + 60 && k < bytes.size(); ++k)
+            bytes[k] = '\0';
+    const std::string damaged = folder->Write("damaged.avi", bytes);
+    for (const std::string& file : {clean, damaged}) {
+        DrivenBlock block(kReader);
+        ASSERT_TRUE(block.SetString("media_filename", file));
+        const std::string errors = ErrorOutputOf(*folder, [&] {
+            ASSERT_TRUE(block.Start());
+            for (int i = 0; i < 50; ++i)
+                ASSERT_TRUE(block.Execute());
+            block.Finish();
+        });
+        EXPECT_EQ(errors, "") << file;
+        std::map<std::string, int> said;
+        for (const std::string& message : block.messages)
+            if (message.find("The media library: ") != std::string::npos)
+                ++said[message];
+        if (file == clean) {
+            EXPECT_TRUE(said.empty()) << ::testing::PrintToString(block.messages);
+            continue;
+        }
+        EXPECT_GE(said.size(), 1u) << ::testing::PrintToString(block.messages);
+        for (const auto& [message, times] : said) {
+            EXPECT_EQ(times, 1) << message;
+            EXPECT_NE(message.find("mjpeg: "), std::string::npos) << message;
+        }
+        EXPECT_LE(said.size(), 4u) << "one of each kind, whatever numbers it carries: "
+                                   << ::testing::PrintToString(block.messages);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "common/media/media_library_log.h"
 #include "kernel/objects/datatype_helpers.h"
 #include "qev/ICatalog.h"
 #include "qev/IDatatypeLayouts.h"
@@ -120,6 +121,23 @@ bool CMediaSource::WritePicture(ffmpeg::video_track& video, std::vector<std::uin
         ->ConvertFromBuffer(picture.data(), width, height, width * 3, 2, 0, INTERPOLATION_LINEAR, ALGORITHM_AUTOMATIC,
                             static_cast<ELetterboxMode>(0));
     return true;
+}
+
+void CMediaSource::ForgetLibraryMessages()
+{
+    media::TakeMediaLibraryMessages();
+    media::ForgetMediaLibraryMessageKinds();
+}
+
+void CMediaSource::SayLibraryMessages()
+{
+    if (!media::MediaLibraryMessagesWaiting())
+        return;
+    for (const media::MediaLibraryMessage& message : media::TakeMediaLibraryMessages())
+        if (message.error)
+            NotifyWarning("The media library: %s\n", message.text.c_str());
+        else
+            NotifyDebug("The media library: %s\n", message.text.c_str());
 }
 
 }  // namespace Qev

@@ -3,7 +3,10 @@
 // output's datatype (a class with the exchange format, the region of
 // interest and the conversion interfaces), its size (720 x 576), pixel model
 // (8u) and colour model (BGR) parameters, the output's initialisation from
-// them, and the writing of a decoded picture into it.
+// them, the writing of a decoded picture into it, and the media library's
+// own messages said in the block's log: each kind once a file (its errors
+// as warnings, its warnings at debug level), none of an opening that failed
+// and says why itself.
 #include <cstdint>
 #include <vector>
 
@@ -44,6 +47,11 @@ protected:
     // size and models through `picture`, packed BGR of the track's size);
     // false when the track holds none.
     bool WritePicture(ffmpeg::video_track& video, std::vector<std::uint8_t>& picture);
+    // Before an opening: the library's messages so far let go, each kind to
+    // be said once again. After it: those of an opening that failed let go.
+    void ForgetLibraryMessages();
+    // The library's messages that came, said.
+    void SayLibraryMessages();
 
     IStringPair* m_imageDatatype = nullptr;
     ISize2DInt* m_size = nullptr;

@@ -147,6 +147,7 @@ void CStreamingReceiver::Open(const std::string& url)
     m_worker = std::make_shared<tqc::worker_thread>(url);
     auto done = std::make_shared<std::atomic<bool>>(false);
     m_jobDone = done;
+    ForgetLibraryMessages();
     m_worker->async_execute(boost::function<void()>([this, url, format, opening, stop, done, ioTimeout] {
         auto reader = std::make_shared<ffmpeg::media_reader>();
         try {
@@ -165,6 +166,7 @@ void CStreamingReceiver::Opened(TIME now)
 {
     const std::shared_ptr<Opening> opening = std::move(m_opening);
     if (!opening->reader) {
+        ForgetLibraryMessages();
         NotifyError("Failed to open stream \"%s\" due to the following error: \"%s\"\n", m_openUrl.c_str(),
                     opening->error.c_str());
         CloseStream();
@@ -250,6 +252,7 @@ bool CStreamingReceiver::OnExecute()
             WriteFrame(now);
             QueueRead();
         }
+        SayLibraryMessages();
     } catch (const IException& e) {
         NotifyError("%s", e.GetDescription());
     } catch (const std::exception& e) {

@@ -60,6 +60,8 @@ struct ColorConfiguration {
 // A depth sample: the node's maps as it reports them (depth: 16-bit
 // millimetres; UV: (u, v) float pairs), with their pixel counts.
 struct DepthSample {
+    // When the camera took it, in microseconds of the clock its nodes share.
+    std::uint64_t timeOfCapture = 0;
     bool depthMapEnabled = false;
     bool uvMapEnabled = false;
     const std::uint16_t* depthMap = nullptr;
@@ -71,6 +73,7 @@ struct DepthSample {
 // A colour sample: packed YUV 4:2:2 (two bytes a pixel) or, compressed, one
 // JPEG picture.
 struct ColorSample {
+    std::uint64_t timeOfCapture = 0;  // as the depth sample's
     const std::uint8_t* data = nullptr;
     std::size_t bytes = 0;
     bool compressed = false;

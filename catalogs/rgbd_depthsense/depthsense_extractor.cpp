@@ -1,6 +1,7 @@
 #include "catalogs/rgbd_depthsense/depthsense_extractor.h"
 
 #include <algorithm>
+#include <array>
 #include <exception>
 #include <new>
 #include <optional>
@@ -16,6 +17,8 @@
 namespace Qev::depthsense {
 
 namespace {
+
+constexpr std::int64_t kMicroseconds = 1'000'000;
 
 constexpr const char* kUpdateDevicesList = "Update_Devices_List";
 constexpr const char* kSensorId = "Sensor_ID";
@@ -450,6 +453,8 @@ void CDepthSenseExtractor::OnChangedParameter(const std::string& id)
                 m_depthNode->SetEnableDepthMap(*on);
             } catch (const std::exception&) {
             }
+            m_depthOn = *on;
+            UpdateRunningStreams();
         }
     } else if (id == kImageFormat) {
         if (const auto on = FormatChange(kImageFormat, m_imageFormatParameter, m_imageFormat, [this](std::int32_t v) {
@@ -462,6 +467,8 @@ void CDepthSenseExtractor::OnChangedParameter(const std::string& id)
                 m_colorNode->SetEnableColorMap(*on);
             } catch (const std::exception&) {
             }
+            m_colorOn = *on;
+            UpdateRunningStreams();
         }
     } else if (id == kUvCapture) {
         if (running && m_depthNode) {
@@ -469,6 +476,7 @@ void CDepthSenseExtractor::OnChangedParameter(const std::string& id)
                 m_depthNode->SetEnableUvMap(m_uvCapture->GetValue());
             } catch (const std::exception&) {
             }
+            UpdateRunningStreams();
         }
     } else if (id == kIllumination) {
         Clamp(kIllumination, m_illumination, kIlluminationLow, kIlluminationHigh);
@@ -627,14 +635,17 @@ bool CDepthSenseExtractor::OnInit()
         m_depthHeight = depth.height;
         m_imageWidth = image.width;
         m_imageHeight = image.height;
-        IKernelServices* services = GetKernelServices();
-        rgbd_sensors::InitImageHandOver(m_depth, services, GetOutputDatatype<IImage>(kDepthOutput), COLOR_MODEL_BW,
-                                        PIXEL_MODEL_16U, depth.width, depth.height);
-        rgbd_sensors::InitImageHandOver(m_uv, services, GetOutputDatatype<IImage>(kUvOutput), COLOR_MODEL_YUYV,
-                                        PIXEL_MODEL_32F, depth.width, depth.height);
-        rgbd_sensors::InitImageHandOver(m_color, services, GetOutputDatatype<IImage>(kImageOutput),
-                                        m_imageFormat == kYuv422 ? COLOR_MODEL_YUYV : COLOR_MODEL_RGB, PIXEL_MODEL_8U,
-                                        image.width, image.height);
+        // Capture times in microseconds: samples of one instant lie less
+        // than half a frame apart.
+        const auto halfFrame = [](IInt* fps) {
+            return kMicroseconds / (2 * std::max<std::int64_t>(fps->GetValue(), 1));
+        };
+        InitImages(kDepthSet, kDepthOutput, COLOR_MODEL_BW, PIXEL_MODEL_16U, depth.width, depth.height,
+                   halfFrame(m_depthFps));
+        InitImages(kUvSet, kUvOutput, COLOR_MODEL_YUYV, PIXEL_MODEL_32F, depth.width, depth.height,
+                   halfFrame(m_depthFps));
+        InitImages(kColorSet, kImageOutput, m_imageFormat == kYuv422 ? COLOR_MODEL_YUYV : COLOR_MODEL_RGB,
+                   PIXEL_MODEL_8U, image.width, image.height, halfFrame(m_imageFps));
 
         std::shared_ptr<IDevice> device;
         {
@@ -668,9 +679,13 @@ bool CDepthSenseExtractor::OnStart()
         if (m_depthFormat != 0 && m_depthNode)
             m_depthNode->SetSampleHandler([this](const DepthSample& sample) { OnNewDepthSample(sample); });
         m_uvEnabled = m_uvCapture->GetValue();
+        m_depthOn = m_colorOn = true;
+        m_frames.Restart();
+        if (m_depthFps->GetValue() != m_imageFps->GetValue())
+            m_frames.TakeApart();
+        UpdateRunningStreams();
         m_context->StartNodes();
         m_contextThread = boost::thread([this] { ContextThreadProc(); });
-        m_uv.ClearReady();
         return true;
     } catch (const std::exception&) {
     }
@@ -691,40 +706,46 @@ void CDepthSenseExtractor::ContextThreadProc()
 void CDepthSenseExtractor::OnNewColorSample(const ColorSample& sample)
 {
     try {
-        IImage& back = *m_color.back;
+        IImage* image = m_frames.Fill(kColorSet);
+        if (!image)
+            return;
+        IImage& back = *image;
         const std::size_t needed = 2 * static_cast<std::size_t>(m_imageWidth) * static_cast<std::size_t>(m_imageHeight);
         switch (m_imageFormat) {
         case kRgb24: {
             if (sample.compressed || sample.bytes < needed)
-                return;
+                return m_frames.Abandon(kColorSet);
             const prim::Status status = prim::yuv422_to_rgb(
                 prim::CView<prim::u8>{sample.data, 2 * m_imageWidth},
                 prim::View<prim::u8>{static_cast<prim::u8*>(back.GetBuffer()), back.GetStep()},
                 prim::Size{m_imageWidth, m_imageHeight});
             if (status != prim::Status::Ok)
-                return;
+                return m_frames.Abandon(kColorSet);
             break;
         }
         case kYuv422:
             if (sample.compressed || sample.bytes < needed)
-                return;
+                return m_frames.Abandon(kColorSet);
             back.CopyFromBuffer(sample.data, static_cast<std::uint32_t>(2 * m_imageWidth));
             break;
         default:
             // Compressed pictures are not decoded: nothing new to show.
-            return;
+            return m_frames.Abandon(kColorSet);
         }
     } catch (const CameraError& e) {
+        m_frames.Abandon(kColorSet);
         NotifyError("IO Exception: %s\n", e.what());
         return;
     } catch (const std::bad_alloc& e) {
+        m_frames.Abandon(kColorSet);
         NotifyError("Bad Alloc: %s\n", e.what());
         return;
     } catch (...) {
+        m_frames.Abandon(kColorSet);
         NotifyError("Unknown exception\n");
         return;
     }
-    m_color.Hand();
+    m_frames.Hand(kColorSet, static_cast<std::int64_t>(sample.timeOfCapture));
     RequestActivation();
 }
 
@@ -734,14 +755,17 @@ void CDepthSenseExtractor::OnNewDepthSample(const DepthSample& sample)
         const std::size_t pixels = static_cast<std::size_t>(m_depthWidth) * static_cast<std::size_t>(m_depthHeight);
         if (sample.depthMapEnabled) {
             // A map shorter than the images is a frame of another size: skipped.
-            if (m_depthFormat == 1 && sample.depthMap && sample.depthPixels >= pixels) {
-                m_depth.back->CopyFromBuffer(sample.depthMap, static_cast<std::uint32_t>(2 * m_depthWidth));
-                m_depth.Hand();
-            }
-            if (m_uvEnabled && sample.uvMapEnabled && sample.uvMap && sample.uvPixels >= pixels) {
-                m_uv.back->CopyFromBuffer(sample.uvMap, static_cast<std::uint32_t>(8 * m_depthWidth));
-                m_uv.Hand();
-            }
+            const auto time = static_cast<std::int64_t>(sample.timeOfCapture);
+            if (m_depthFormat == 1 && sample.depthMap && sample.depthPixels >= pixels)
+                if (IImage* depth = m_frames.Fill(kDepthSet)) {
+                    depth->CopyFromBuffer(sample.depthMap, static_cast<std::uint32_t>(2 * m_depthWidth));
+                    m_frames.Hand(kDepthSet, time);
+                }
+            if (m_uvEnabled && sample.uvMapEnabled && sample.uvMap && sample.uvPixels >= pixels)
+                if (IImage* uv = m_frames.Fill(kUvSet)) {
+                    uv->CopyFromBuffer(sample.uvMap, static_cast<std::uint32_t>(8 * m_depthWidth));
+                    m_frames.Hand(kUvSet, time);
+                }
         }
     } catch (const CameraError& e) {
         NotifyError("IO Exception: %s\n", e.what());
@@ -759,13 +783,12 @@ void CDepthSenseExtractor::OnNewDepthSample(const DepthSample& sample)
 bool CDepthSenseExtractor::OnExecute()
 {
     try {
-        const auto stamp = [this](IImage* output) { Stamp(output); };
-        if (m_depthFormatParameter->GetValue() != 0)
-            m_depth.Publish(stamp);
-        if (m_uvCapture->GetValue())
-            m_uv.Publish(stamp);
-        if (m_imageFormatParameter->GetValue() != 0)
-            m_color.Publish(stamp);
+        const FrameSets::Taken taken = m_frames.Take();
+        for (const auto& [set, output] : {std::pair{kDepthSet, kDepthOutput}, std::pair{kUvSet, kUvOutput},
+                                          std::pair{kColorSet, kImageOutput}})
+            if (taken.outputs & (1u << set))
+                Stamp(GetOutputDatatype<IImage>(output));
+        rgbd::SayTaken(*this, "Device " + std::to_string(m_selected + 1), taken, m_frames);
     } catch (...) {
     }
     return true;
@@ -790,6 +813,35 @@ void CDepthSenseExtractor::OnStop()
         m_context->StopNodes();
     } catch (...) {
     }
+    rgbd::SayUnsaidDrops(*this, "Device " + std::to_string(m_selected + 1), m_frames);
+}
+
+void CDepthSenseExtractor::UpdateRunningStreams()
+{
+    const bool depth = m_depthFormat != 0 && m_depthOn;
+    m_frames.SetRunning(kDepthSet, depth);
+    m_frames.SetRunning(kUvSet, depth && m_uvEnabled && m_uvCapture && m_uvCapture->GetValue());
+    // Motion-JPEG pictures are never shown.
+    m_frames.SetRunning(kColorSet, (m_imageFormat == kRgb24 || m_imageFormat == kYuv422) && m_colorOn);
+}
+
+void CDepthSenseExtractor::InitImages(std::size_t set, const char* output, std::int32_t colorModel,
+                                      std::int32_t pixelModel, std::int32_t width, std::int32_t height,
+                                      std::int64_t tolerance)
+{
+    counted<IImageInitInfo> info = NewInitInfo<IImageInitInfo>("base", "image");
+    info->SetColorModel(colorModel);
+    info->SetPixelModel(pixelModel);
+    info->SetWidth(width);
+    info->SetHeight(height);
+    auto* image = GetOutputDatatype<IImage>(output);
+    image->Init(info.get());
+    std::array<counted<IImage>, FrameSets::kImages> images;
+    for (counted<IImage>& each : images) {
+        each = NewDatatype<IImage>("base", "image");
+        each->Init(info.get());
+    }
+    m_frames.Set(set, image, std::move(images), tolerance);
 }
 
 void CDepthSenseExtractor::OnDone()
@@ -806,8 +858,7 @@ void CDepthSenseExtractor::OnDone()
     } catch (...) {
     }
     m_depthNode.reset();
-    for (Stream* stream : {&m_depth, &m_color, &m_uv})
-        stream->Forget();
+    m_frames.Forget();
 }
 
 }  // namespace Qev::depthsense

@@ -15,12 +15,15 @@
 //   millimetres), UV_Map (YUYV float: the (u, v) pair of each depth pixel).
 //
 // The camera's samples arrive on the context thread, which converts or
-// copies each into a back image and, under that output's lock, exchanges it
-// with a middle image and marks it new; Execute exchanges the middle image
-// with the output under the same lock and stamps it. The outputs change only
-// inside Execute, so blocks downstream never see one in mid-exchange. A
-// motion-JPEG colour sample is not decoded and never published: Image_1
-// keeps the last picture it showed.
+// copies each into a free image of the block's frame sets
+// (rgbd_common/sensor/frame_sets.h) and hands it with the sample's capture
+// time; Execute swaps the depth map, the UV map and the colour image of one
+// frame (capture times within half a frame) with the outputs together and
+// stamps them. The outputs change only inside Execute, so blocks downstream
+// never see one in mid-exchange. Frames that never reached the outputs are
+// said at most once a second and at the stop; a depth and an image of two
+// rates are not paired. A motion-JPEG colour sample is not decoded and
+// never published: Image_1 keeps the last picture it showed.
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -30,7 +33,7 @@
 #include <vector>
 
 #include "catalogs/rgbd_depthsense/depthsense_camera.h"
-#include "catalogs/rgbd_depthsense/hand_over.h"
+#include "catalogs/rgbd_common/sensor/frame_sets.h"
 #include "kernel/patch/counted.h"
 #include "qev/IImage.h"
 #include "qev/IScalarDatatypes.h"
@@ -62,7 +65,15 @@ protected:
     void OnDone() override;
 
 private:
-    using Stream = rgbd_sensors::HandOver<IImage>;
+    // The depth map, the UV map and the colour image in the frame sets.
+    using FrameSets = rgbd::FrameSets<IImage, 3>;
+    enum : std::size_t { kDepthSet = 0, kUvSet = 1, kColorSet = 2 };
+    // Which streams go into the sets now: the formats in effect, each one
+    // switched on, the UV map with the depth.
+    void UpdateRunningStreams();
+    // The output and the set's images in one format.
+    void InitImages(std::size_t set, const char* output, std::int32_t colorModel, std::int32_t pixelModel,
+                    std::int32_t width, std::int32_t height, std::int64_t tolerance);
 
     void DeclareSensorId();
     void UpdateDevicesList();
@@ -115,9 +126,9 @@ private:
     bool m_uvEnabled = false;  // "UV_Capture" as Start found it, for the context thread
     std::int32_t m_depthWidth = 0, m_depthHeight = 0, m_imageWidth = 0, m_imageHeight = 0;
 
-    Stream m_depth;
-    Stream m_color;
-    Stream m_uv;
+    FrameSets m_frames;
+    bool m_depthOn = true;  // switched on while the patch runs
+    bool m_colorOn = true;
 
     std::shared_ptr<IContext> m_context;
     // The cameras of the last refresh; the camera layer's threads refresh

@@ -13,7 +13,9 @@
 #include <thread>
 #include <vector>
 
+#include "catalogs/rgbd_common/sensor/frame_code.h"
 #include "catalogs/rgbd_common/synthetic_scene.h"
+#include "catalogs/rgbd_common/testing/frame_pairs.h"
 #include "qev/IBlockLayoutOperations.h"
 #include "qev/IDatatypeLayouts.h"
 #include "qev/IImage.h"
@@ -225,6 +227,30 @@ TEST(DepthSenseExtractor, FormatChangesWhileRunningAreRefusedOrSwitchTheStream)
     EXPECT_TRUE(ExecuteUntilRenewed(block, "Map_1"));
     EXPECT_FALSE(HasMessage(block, "DepthMap Initialized"));
     block.Finish();
+}
+
+// The UV map's frame number: u of the last row's code pixels at 1 or 0.
+std::int64_t UvFrameCode(IDatatype& datatype)
+{
+    IImage& uv = AsImage(&datatype);
+    const auto* row = reinterpret_cast<const float*>(static_cast<const std::uint8_t*>(uv.GetBuffer()) +
+                                                     static_cast<std::size_t>(uv.GetHeight() - 1) * uv.GetStep());
+    return rgbd::ReadFrameCode(uv.GetWidth(), [&](std::int32_t x) { return row[2 * x] > 0.5f; });
+}
+
+// The simulated camera's frames (their numbers drawn in the maps and the
+// image) with eight threads keeping the cores busy: each execution gives the
+// depth map, the UV map and the colour image of one frame together, in
+// order; the frames a pause of the executions cost are counted and said.
+TEST(DepthSenseExtractor, EveryDepthFrameComesBesideItsOwnImageUnderLoad)
+{
+    Simulated simulated;
+    DrivenBlock block(kClass, kCatalog);
+    ASSERT_TRUE(block.SetBool("UV_Capture", true));
+    ASSERT_TRUE(block.Start());
+    const ShownFrames shown =
+        WatchFrames(block, {{"Map_1", ImageFrameCode}, {"UV_Map", UvFrameCode}, {"Image_1", ImageFrameCode}});
+    ExpectEveryDepthBesideItsImage(shown);
 }
 
 TEST(DepthSenseExtractor, ACameraThatIsNotThereOrAnUnlistedConfigurationFailsInit)

@@ -3,7 +3,9 @@
 // the thread writes the back object and exchanges it with the middle one
 // under the lock (Hand); Execute exchanges the middle one with the output
 // under the same lock when it is new (Publish). No pixel or item is copied
-// under the lock, and the output changes only inside Execute.
+// under the lock, and the output changes only inside Execute. A device whose
+// streams come in one frame hands and publishes them under a lock of its
+// own around these, so that its outputs show one frame together.
 #include <cstdint>
 #include <mutex>
 #include <utility>
@@ -25,11 +27,13 @@ struct HandOver {
     std::mutex lock;
     bool ready = false;
 
-    void Hand()
+    // Whether the middle one it replaced had not been published (a frame
+    // that Execute never took).
+    bool Hand()
     {
         std::lock_guard held(lock);
         std::swap(back, middle);
-        ready = true;
+        return std::exchange(ready, true);
     }
     bool IsReady()
     {

@@ -398,6 +398,8 @@ bool CIisuExtractor::OnStart()
         m_colour.ClearReady();
         m_depth.ClearReady();
         m_usersStream.ClearReady();
+        m_overtaken = 0;
+        m_dropped.Reset();
         if (!m_device || !m_device->SetFrameListener([this] { OnDataFrame(); })) {
             NotifyError("Failed registering New Frame Event\n");
             return false;
@@ -416,6 +418,16 @@ void CIisuExtractor::OnStop()
             m_device->Stop();
     } catch (...) {
     }
+    if (const std::int64_t dropped = m_overtaken.exchange(0); dropped > 0)
+        m_dropped.Drop(dropped);
+    if (const std::int64_t unsaid = m_dropped.TakeUnsaid(); unsaid > 0)
+        SayDropped(unsaid);
+}
+
+void CIisuExtractor::SayDropped(std::int64_t count)
+{
+    // One frame of each stream waits for an execution.
+    NotifyWarning("%s", DroppedFramesText("IisuExtractor", "frames", count, m_dropped.Total(), 1).c_str());
 }
 
 void CIisuExtractor::OnDone()
@@ -445,18 +457,18 @@ void CIisuExtractor::OnDone()
 
 // ---- Frames --------------------------------------------------------------------------------
 
-void CIisuExtractor::CopyImage(Stream<IImage>& stream, const char* path, std::size_t pixelBytes,
+bool CIisuExtractor::CopyImage(Stream<IImage>& stream, const char* path, std::size_t pixelBytes,
                                const char* failure)
 {
     if (!stream.back)
-        return;
+        return false;
     ImageData image;
     if (!m_device->ReadImage(path, image)) {
         NotifyError("%s", failure);
-        return;
+        return false;
     }
     if (!image.data || image.pixels == 0)
-        return;
+        return false;
     IImage& back = *stream.back;
     // Rows of the back image are its width apart only when its step is;
     // copy row by row otherwise, never past the buffer or the frame.
@@ -471,7 +483,7 @@ void CIisuExtractor::CopyImage(Stream<IImage>& stream, const char* path, std::si
                       source + r * rowBytes, left, pixelBytes);
         left -= copied;
     }
-    stream.Hand();
+    return true;
 }
 
 void CIisuExtractor::AddPoints(const char* label, const Vector3& position)
@@ -566,7 +578,6 @@ bool CIisuExtractor::BuildUsers(std::int32_t things)
         }
         counted<ILabelledSet::iterator_type>(work.AddItem(UserLabel(k).c_str(), m_user.get()));
     }
-    m_usersStream.Hand();
     return true;
 }
 
@@ -576,17 +587,25 @@ void CIisuExtractor::OnDataFrame()
         if (!m_device->UpdateFrame(true, kFrameTimeoutMilliseconds))
             return;
         m_device->LockFrame();
-        if (m_depthModule)
-            CopyImage(m_depth, "SOURCE.CAMERA.DEPTH.Image", 2, "Failed to get DepthMap\n");
-        if (m_colourModule)
-            CopyImage(m_colour, "SOURCE.CAMERA.COLOR.Image", 4, "Failed to get Color Image\n");
+        const bool depth = m_depthModule && CopyImage(m_depth, "SOURCE.CAMERA.DEPTH.Image", 2, "Failed to get DepthMap\n");
+        const bool colour =
+            m_colourModule && CopyImage(m_colour, "SOURCE.CAMERA.COLOR.Image", 4, "Failed to get Color Image\n");
         const std::int32_t things = m_things->GetValue();
-        bool users = true;
-        if (m_boundUsers > 0 && things != kTrackNone)
-            users = BuildUsers(things);
+        const bool users = m_boundUsers > 0 && things != kTrackNone && BuildUsers(things);
         m_device->ReleaseFrame();
-        if (!users)
-            return;
+        bool overtaken = false;
+        {
+            // The frame's parts go out together.
+            std::lock_guard frame(m_frameLock);
+            if (depth)
+                overtaken = m_depth.Hand() || overtaken;
+            if (colour)
+                overtaken = m_colour.Hand() || overtaken;
+            if (users)
+                overtaken = m_usersStream.Hand() || overtaken;
+        }
+        if (overtaken)
+            ++m_overtaken;
     } catch (const IException& e) {
         NotifyError("%s", e.GetDescription());
         return;
@@ -601,9 +620,15 @@ void CIisuExtractor::OnDataFrame()
 bool CIisuExtractor::OnExecute()
 {
     try {
-        m_colour.Publish([this](IImage* output) { Stamp(output); });
-        m_depth.Publish([this](IImage* output) { Stamp(output); });
-        m_usersStream.Publish([this](ILabelledSet* output) { Stamp(output); });
+        {
+            std::lock_guard frame(m_frameLock);
+            m_colour.Publish([this](IImage* output) { Stamp(output); });
+            m_depth.Publish([this](IImage* output) { Stamp(output); });
+            m_usersStream.Publish([this](ILabelledSet* output) { Stamp(output); });
+        }
+        if (const std::int64_t dropped = m_overtaken.exchange(0); dropped > 0)
+            if (const std::int64_t say = m_dropped.Drop(dropped); say > 0)
+                SayDropped(say);
     } catch (...) {
     }
     return true;

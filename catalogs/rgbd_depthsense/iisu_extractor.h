@@ -16,10 +16,15 @@
 //
 // Frames arrive on the middleware's thread, which fills back objects and
 // swaps them with middle ones under each stream's lock; Execute swaps the
-// middle objects with the outputs under the same locks and stamps them. A
+// middle objects with the outputs under the same locks and stamps them. The
+// colour, depth and users of one frame are handed and published under one
+// frame lock, so that the outputs show one frame together; a frame that a
+// newer one overtook before any execution took it is counted as dropped and
+// said at most once a second and at the stop. A
 // singular scene matrix is refused at Init, and points in the camera's
 // plane (no projection) are left out; a frame image never overruns its
 // buffer.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -36,6 +41,7 @@
 #include "qev/IScalarDatatypes.h"
 #include "qev/IStringDatatypes.h"
 #include "sdk/catalog_block.h"
+#include "sdk/dropped_frames.h"
 
 namespace Qev::iisu {
 
@@ -72,8 +78,11 @@ private:
     bool InitImages(Stream<IImage>& stream, const char* module, const char* outputID, std::int32_t colorModel,
                     std::int32_t pixelModel, std::int32_t& width, std::int32_t& height);
     void OnDataFrame();
-    void CopyImage(Stream<IImage>& stream, const char* path, std::size_t pixelBytes, const char* failure);
+    // Whether the stream's back object now holds the frame's image.
+    bool CopyImage(Stream<IImage>& stream, const char* path, std::size_t pixelBytes, const char* failure);
+    // Whether the users' back set now holds the frame's users.
     bool BuildUsers(std::int32_t things);
+    void SayDropped(std::int64_t count);
     bool BuildBlob(std::int32_t sceneObjectID);
     void AddPoints(const char* label, const Vector3& position);
 
@@ -104,6 +113,9 @@ private:
     Stream<IImage> m_colour;
     Stream<IImage> m_depth;
     Stream<ILabelledSet> m_usersStream;
+    std::mutex m_frameLock;  // around the hand-over and the publishing of one frame
+    std::atomic<std::int64_t> m_overtaken{0};
+    DroppedFrames m_dropped;
 
     counted<IDatatype> m_user;
     counted<IBlob2D> m_blob;

@@ -20,6 +20,7 @@
 #include "catalogs/rgbd_common/datatypes/k_user_interfaces.h"
 #include "catalogs/rgbd_common/sensor/synthetic_person.h"
 #include "catalogs/rgbd_common/synthetic_scene.h"
+#include "catalogs/rgbd_common/testing/frame_pairs.h"
 #include "qev/IBlob2D.h"
 #include "qev/IGeometric2D.h"
 #include "qev/IGeometric3D.h"
@@ -157,6 +158,19 @@ IK_User& UserOf(DrivenBlock& block, const char* label)
 {
     auto& users = dynamic_cast<ILabelledSet&>(*block.Output("Users_1"));
     return dynamic_cast<IK_User&>(*users.GetItem(label));
+}
+
+// The simulated source's frames (their numbers drawn in the depth, and so in
+// the grey image made of it) with eight threads keeping the cores busy:
+// each execution gives the depth map and the image of one frame together,
+// in order; the frames a pause of the executions cost are counted and said.
+TEST(IisuExtractor, EveryDepthFrameComesBesideItsOwnImageUnderLoad)
+{
+    Environment environment(nullptr, true);
+    DrivenBlock block(kClass, kCatalog);
+    ASSERT_TRUE(block.Start()) << ::testing::PrintToString(block.Messages());
+    const ShownFrames shown = WatchFrames(block, {{"Map_1", ImageFrameCode}, {"Image_1", ImageFrameCode}});
+    ExpectEveryDepthBesideItsImage(shown);
 }
 
 TEST(IisuExtractor, TheSimulatedSourceGivesItsUserWithJointsCentroidsAndSilhouette)

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "catalogs/rgbd_common/synthetic_scene.h"
+#include "catalogs/rgbd_common/sensor/frame_code.h"
 #include "catalogs/rgbd_depthsense/frame_sizes.h"
 
 namespace Qev::depthsense {
@@ -17,6 +18,17 @@ namespace {
 constexpr std::int32_t kDepthFormats[] = {1, 4};        // QQVGA, QVGA
 constexpr std::int32_t kColorFormats[] = {1, 4, 7, 8};  // QQVGA, QVGA, VGA, WXGA_H
 constexpr std::int32_t kRates[] = {25, 30, 60};
+
+// The depths of the frame code's bright and dark pixels, in millimetres.
+constexpr std::uint16_t kFarCode = 4000;
+constexpr std::uint16_t kNearCode = 500;
+
+// The capture time of frame n of the context's count at that rate, in
+// microseconds.
+std::uint64_t FrameTime(std::uint64_t frame, std::int32_t rate)
+{
+    return frame * 1'000'000u / static_cast<std::uint64_t>(std::max(rate, 1));
+}
 
 // What both nodes share: the configuration among the supported ones, the
 // control that a change needs, and the sample handler.
@@ -120,6 +132,14 @@ public:
         m_uv.resize(2 * pixels);
         rgbd::SyntheticDepth(size.width, size.height, frame, m_depth.data(), sizeof(std::uint16_t) * size.width);
         rgbd::SyntheticUv(size.width, size.height, m_uv.data(), 2 * sizeof(float) * size.width);
+        // The frame's number in the last row (rgbd/sensor/frame_code.h): far
+        // or near depths, u at 1 or 0.
+        const std::size_t last = static_cast<std::size_t>(size.height - 1) * static_cast<std::size_t>(size.width);
+        rgbd::ForEachFrameCodePixel(size.width, frame, [&](std::int32_t x, bool bright) {
+            m_depth[last + static_cast<std::size_t>(x)] = bright ? kFarCode : kNearCode;
+            m_uv[2 * (last + static_cast<std::size_t>(x))] = bright ? 1.0f : 0.0f;
+        });
+        sample.timeOfCapture = FrameTime(frame, GetConfiguration().frameRate);
         sample.depthMap = m_depth.data();
         sample.depthPixels = pixels;
         sample.uvMap = m_uv.data();
@@ -170,6 +190,7 @@ public:
             handler = m_handler;
             configuration = m_configuration;
         }
+        const std::int32_t rate = configuration.frameRate;
         ColorSample sample;
         if (configuration.compression == 1) {
             // A picture's start and end markers around the frame number.
@@ -179,7 +200,14 @@ public:
             const FrameSize size = ImageFrameSize(configuration.frameFormat);
             m_pixels.resize(2 * static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height));
             rgbd::SyntheticYuyv(size.width, size.height, frame, m_pixels.data(), 2 * std::size_t(size.width));
+            // The frame's number in the last row: white or black, no chroma.
+            std::uint8_t* last = m_pixels.data() + 2 * static_cast<std::size_t>(size.height - 1) * size.width;
+            rgbd::ForEachFrameCodePixel(size.width, frame, [&](std::int32_t x, bool bright) {
+                last[2 * x] = bright ? 235 : 16;
+                last[2 * x + 1] = 128;
+            });
         }
+        sample.timeOfCapture = FrameTime(frame, rate);
         sample.data = m_pixels.data();
         sample.bytes = m_pixels.size();
         handler(sample);

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "catalogs/rgbd_common/sensor/frame_code.h"
 #include "catalogs/rgbd_common/synthetic_scene.h"
 #include "catalogs/rgbd_depthsense/iisu_frames.h"
 
@@ -16,6 +17,9 @@ namespace Qev::iisu {
 
 namespace {
 
+// The depths of the frame code's bright and dark pixels, in millimetres.
+constexpr std::uint16_t kFarCode = 4000;
+constexpr std::uint16_t kNearCode = 500;
 
 // A point of the scene in the middleware's world (metres): x across, y away
 // from the camera, z up from the floor the camera stands above.
@@ -115,6 +119,12 @@ public:
         m_colour.resize(4 * pixels);
         rgbd::SyntheticDepth(kSimulatedWidth, kSimulatedHeight, frame, m_depth.data(), 2 * kSimulatedWidth);
         rgbd::SyntheticLabels(kSimulatedWidth, kSimulatedHeight, frame, m_labels.data(), kSimulatedWidth);
+        // The frame's number in the last row (rgbd/sensor/frame_code.h): far
+        // or near depths, and so light or dark greys.
+        const std::size_t last = static_cast<std::size_t>(kSimulatedHeight - 1) * kSimulatedWidth;
+        rgbd::ForEachFrameCodePixel(kSimulatedWidth, frame, [&](std::int32_t x, bool bright) {
+            m_depth[last + static_cast<std::size_t>(x)] = bright ? kFarCode : kNearCode;
+        });
         for (std::size_t i = 0; i < pixels; ++i) {
             const auto grey = static_cast<std::uint8_t>(m_depth[i] / 16);
             m_colour[4 * i] = m_colour[4 * i + 1] = m_colour[4 * i + 2] = grey;

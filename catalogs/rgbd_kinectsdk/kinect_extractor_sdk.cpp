@@ -1,6 +1,7 @@
 #include "catalogs/rgbd_kinectsdk/kinect_extractor_sdk.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -25,6 +26,7 @@ namespace Qev::kinect {
 
 namespace {
 
+constexpr std::int64_t kMillisecondsPerSecond = 1000;
 constexpr const char* kUpdateDevices = "Update_devices_list";
 constexpr const char* kKinectID = "Kinect_ID";
 constexpr const char* kMotorAngle = "Motor_angle";
@@ -360,11 +362,10 @@ void CKinectExtractorSDK::Reset()
     for (ImageStream* stream : {&m_color, &m_depth}) {
         stream->handle = -1;
         stream->output = nullptr;
-        stream->back = counted<IImage>();
         stream->nextFrame.Reset();
         stream->stop.Reset();
-        stream->ready.Reset();
     }
+    m_frames.Forget();
     m_playerMap.clear();
     m_labels.clear();
     m_labelBytes.clear();
@@ -390,8 +391,15 @@ bool CKinectExtractorSDK::InitImages()
         info->SetHeight(stream->format.height);
         stream->output = GetOutputDatatype<IImage>(stream == &m_color ? kOutputImage : kOutputDepth);
         stream->output->Init(info.get());
-        stream->back = NewDatatype<IImage>("base", "image");
-        stream->back->Init(info.get());
+        std::array<counted<IImage>, rgbd::FrameSets<IImage, 2>::kImages> images;
+        for (counted<IImage>& image : images) {
+            image = NewDatatype<IImage>("base", "image");
+            image->Init(info.get());
+        }
+        // The sensor's time stamps are milliseconds: frames of one instant
+        // lie less than half a frame apart.
+        m_frames.Set(stream == &m_color ? kColourSet : kDepthSet, stream->output, std::move(images),
+                     kMillisecondsPerSecond / (2 * FramesPerSecond(stream->format)));
     }
     const std::size_t pixels = static_cast<std::size_t>(m_depth.format.width) * m_depth.format.height;
     m_playerMap.assign(pixels, 0);
@@ -498,6 +506,11 @@ bool CKinectExtractorSDK::OnStart()
     return rgbd::PostingFailures(*this, [this] {
         if (!m_sensor)
             return false;
+        m_frames.Restart();
+        m_frames.SetRunning(kColourSet, m_color.format.enabled);
+        m_frames.SetRunning(kDepthSet, m_depth.format.enabled);
+        if (FramesPerSecond(m_color.format) != FramesPerSecond(m_depth.format))
+            m_frames.TakeApart();
         if (m_color.format.enabled) {
             if (m_sensor->ImageStreamOpen(m_color.format.imageType, m_color.format.resolution, 0, 2,
                                           &m_color.nextFrame, &m_color.handle) != kNuiOk) {
@@ -977,11 +990,11 @@ void CKinectExtractorSDK::ColorThread()
             NotifyError("Error getting color frame\n");
             continue;
         }
-        if (frame.pitch != 0 && frame.pixels) {
-            std::lock_guard lock(stream.lock);
+        IImage* back = frame.pitch != 0 && frame.pixels ? m_frames.Fill(kColourSet) : nullptr;
+        if (back) {
             const std::int32_t rowBytes = stream.format.width * stream.format.bytesPerPixel;
-            auto* out = static_cast<std::uint8_t*>(stream.back->GetRoiData());
-            const std::int32_t step = stream.back->GetStep();
+            auto* out = static_cast<std::uint8_t*>(back->GetRoiData());
+            const std::int32_t step = back->GetStep();
             for (std::int32_t y = 0; y < stream.format.height && y < frame.height; ++y)
                 std::memcpy(out + static_cast<std::ptrdiff_t>(step) * y,
                             frame.pixels + static_cast<std::ptrdiff_t>(rowBytes) * y, static_cast<std::size_t>(rowBytes));
@@ -989,9 +1002,12 @@ void CKinectExtractorSDK::ColorThread()
         if (m_face && frame.pitch != 0 && frame.pixels)
             CopyForFaces(true, frame.pixels,
                          static_cast<std::size_t>(frame.pitch) * std::min(frame.height, stream.format.height));
+        const std::int64_t time = frame.timeStamp;
         if (m_sensor->ImageStreamReleaseFrame(stream.handle, &frame) != kNuiOk)
             NotifyError("Error releasing color frame\n");
-        stream.ready.Set();
+        if (!back)
+            continue;
+        m_frames.Hand(kColourSet, time);
         RequestActivation();
     }
 }
@@ -1007,21 +1023,20 @@ void CKinectExtractorSDK::DepthThread()
             NotifyError("Error getting depth frame\n");
             continue;
         }
-        if (frame.pitch != 0 && frame.pixels && frame.width == width && frame.height >= height) {
+        const bool whole = frame.pitch != 0 && frame.pixels && frame.width == width && frame.height >= height;
+        IImage* back = whole ? m_frames.Fill(kDepthSet) : nullptr;
+        if (whole) {
             const auto* raw = reinterpret_cast<const std::uint16_t*>(frame.pixels);
-            auto* out = static_cast<std::uint16_t*>(stream.back->GetRoiData());
-            const std::int32_t step = stream.back->GetStep();
+            auto* out = back ? static_cast<std::uint16_t*>(back->GetRoiData()) : nullptr;
+            const std::int32_t step = back ? back->GetStep() : 0;
             if (m_depthFormat->GetValue() == 3) {
-                std::lock_guard lock(stream.lock);
-                for (std::int32_t y = 0; y < height; ++y)
+                for (std::int32_t y = 0; out && y < height; ++y)
                     std::memcpy(reinterpret_cast<std::uint8_t*>(out) + static_cast<std::ptrdiff_t>(step) * y,
                                 frame.pixels + static_cast<std::ptrdiff_t>(rowBytes) * y,
                                 static_cast<std::size_t>(rowBytes));
             } else {
-                {
-                    std::lock_guard lock(stream.lock);
+                if (out)
                     SplitDepth(raw, rowBytes, out, step, nullptr, 0, width, height);
-                }
                 if (m_blob) {
                     {
                         std::lock_guard lock(m_blobLock);
@@ -1032,11 +1047,14 @@ void CKinectExtractorSDK::DepthThread()
                 }
             }
         }
-        if (m_face && frame.pitch != 0 && frame.pixels && frame.width == width && frame.height >= height)
+        if (m_face && whole)
             CopyForFaces(false, frame.pixels, static_cast<std::size_t>(rowBytes) * height);
+        const std::int64_t time = frame.timeStamp;
         if (m_sensor->ImageStreamReleaseFrame(stream.handle, &frame) != kNuiOk)
             NotifyError("Error releasing depth frame\n");
-        stream.ready.Set();
+        if (!back)
+            continue;
+        m_frames.Hand(kDepthSet, time);
         RequestActivation();
     }
 }
@@ -1175,15 +1193,11 @@ bool CKinectExtractorSDK::OnExecute()
 {
     try {
         const TIME now = GetClock()->GetTime();
-        for (ImageStream* stream : {&m_depth, &m_color}) {
-            if (!stream->format.enabled || !stream->output || !stream->ready.TryTake())
-                continue;
-            {
-                std::lock_guard lock(stream->lock);
-                stream->output->Swap(stream->back.get());
-            }
-            stream->output->SetCreationTime(now);
-        }
+        const auto taken = m_frames.Take();
+        for (const auto& [stream, set] : {std::pair{&m_depth, kDepthSet}, std::pair{&m_color, kColourSet}})
+            if (taken.outputs & (1u << set))
+                stream->output->SetCreationTime(now);
+        rgbd::SayTaken(*this, "Kinect " + std::to_string(SensorNumber()), taken, m_frames);
         if (m_face && m_faceTypeValue == 1 && m_face2DOutput && m_faceReady.TryTake()) {
             {
                 std::lock_guard lock(m_faceOutputLock);
@@ -1239,6 +1253,7 @@ void CKinectExtractorSDK::OnStop()
 {
     try {
         StopThreads();
+        rgbd::SayUnsaidDrops(*this, "Kinect " + std::to_string(SensorNumber()), m_frames);
         if (m_sensor && m_audio && m_audioFormatValue == kRawAudioFormat)
             m_sensor->CaptureStop();
         if (m_sensor)

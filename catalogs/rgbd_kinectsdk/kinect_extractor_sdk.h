@@ -6,6 +6,12 @@
 // each have a worker thread that fills a back buffer under its lock, sets
 // its ready event and asks for an activation; Execute swaps every ready
 // back buffer with its output and stamps it with the block clock's time.
+// The depth and the colour image go through frame sets
+// (rgbd_common/sensor/frame_sets.h): Execute gives the depth and the image
+// of one frame (their time stamps within half a frame) together, and the
+// frames that never reached the outputs are said at most once a second and
+// at the stop (a colour stream of another rate than the depth's is not
+// paired).
 // Multiple faces (Face_Type 2) go into the users' K_Users on the users
 // thread.
 //
@@ -30,6 +36,7 @@
 #include <vector>
 
 #include "catalogs/rgbd_common/datatypes/k_user_interfaces.h"
+#include "catalogs/rgbd_common/sensor/frame_sets.h"
 #include "catalogs/rgbd_kinectsdk/audio_fifo.h"
 #include "catalogs/rgbd_kinectsdk/sensor/face_tracker.h"
 #include "catalogs/rgbd_kinectsdk/sensor/nui_runtime.h"
@@ -86,13 +93,13 @@ private:
         StreamFormat format;
         NuiStream handle = -1;
         std::thread thread;
-        std::mutex lock;
         CWaitEvent nextFrame{true};
         CWaitEvent stop{true};
-        CWaitEvent ready{false};
         IImage* output = nullptr;
-        counted<IImage> back;
     };
+    // The depth and the colour stream in the frame sets.
+    static constexpr std::size_t kDepthSet = 0;
+    static constexpr std::size_t kColourSet = 1;
     struct Slot {
         bool inLabelMap = false;
         bool positionOnly = false;
@@ -176,6 +183,7 @@ private:
     std::int32_t m_smoothing = 0;  // read by the users thread
     ImageStream m_color;
     ImageStream m_depth;
+    rgbd::FrameSets<IImage, 2> m_frames;
     // The player indices the depth thread writes and the users thread reads,
     // swapped under the blob lock; the labels as bytes.
     std::vector<std::uint16_t> m_playerMap;

@@ -17,6 +17,7 @@
 #include "catalogs/rgbd_common/sensor/synthetic_person.h"
 #include "catalogs/rgbd_common/datatypes/k_user_interfaces.h"
 #include "catalogs/rgbd_common/testing/extractor_fixture.h"
+#include "catalogs/rgbd_common/testing/frame_pairs.h"
 #include "catalogs/rgbd_kinectsdk/sensor/simulated_sensor.h"
 #include "common/files/test_folder.h"
 #include "qev/IBlockLayoutOperations.h"
@@ -400,6 +401,22 @@ TEST(KinectExtractorSDK, NoBlobAt640x480AndTheDepthStaysRaw)
     EXPECT_EQ(depth.GetWidth(), 640);
     EXPECT_EQ(dynamic_cast<ILabelledSet&>(*block.Output("Output_users")).GetCount(), 0);
     block.Finish();
+    SimulatedSensors(false);
+}
+
+// The simulated sensor's frames (their numbers drawn in the images) with
+// eight threads keeping the cores busy: each execution gives the depth and
+// the image of one frame together, in order; the frames a pause of the
+// executions cost are counted and said.
+TEST(KinectExtractorSDK, EveryDepthFrameComesBesideItsOwnImageUnderLoad)
+{
+    SimulatedSensors(true);
+    DrivenBlock block(kClass, kCatalog);
+    ASSERT_TRUE(block.SetInt("Skeleton_Type", 0));
+    ASSERT_TRUE(block.Start()) << ::testing::PrintToString(block.Messages());
+    const ShownFrames shown =
+        WatchFrames(block, {{"Output_deptmap", ImageFrameCode}, {"Output_image", ImageFrameCode}});
+    ExpectEveryDepthBesideItsImage(shown);
     SimulatedSensors(false);
 }
 

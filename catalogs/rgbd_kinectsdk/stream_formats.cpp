@@ -54,4 +54,11 @@ std::uint32_t InitializationFlags(std::int32_t imageFormat, std::int32_t depthFo
     return flags;
 }
 
+std::int32_t FramesPerSecond(const StreamFormat& format)
+{
+    constexpr std::int32_t kHighResolutionFps = 12;
+    constexpr std::int32_t kFps = 30;
+    return format.resolution == kResolution1280x960 ? kHighResolutionFps : kFps;
+}
+
 }  // namespace Qev::kinect

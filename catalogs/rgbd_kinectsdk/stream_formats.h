@@ -27,6 +27,9 @@ StreamFormat ColorFormat(std::int32_t imageFormat);
 // "DepthMap_Format" 0 .. 3 (off, 80 x 60, 320 x 240 with player index,
 // 640 x 480 depth only); any other value is off.
 StreamFormat DepthFormat(std::int32_t depthFormat);
+// The frames a second of a stream in that format: 12 for colour at
+// 1280 x 960, 30 for every other.
+std::int32_t FramesPerSecond(const StreamFormat& format);
 
 // The initialisation flags of the streams, the skeleton (types 2 and 3) and
 // the audio (formats 1 to 4; the raw capture, 5, goes without the sensor's

@@ -1,5 +1,6 @@
 #include "catalogs/rgbd_kinectsdkv2/kinect_extractor_sdkv2.h"
 
+#include <array>
 #include <cstring>
 #include <exception>
 #include <utility>
@@ -20,6 +21,8 @@ namespace Qev::kinect2 {
 
 namespace {
 
+constexpr std::int64_t kTicksPerSecond = 10'000'000;  // the sensor's relative times
+constexpr std::int64_t kFps = 30;
 constexpr const char* kUpdateDevices = "Update_devices_list";
 constexpr const char* kKinectID = "Kinect_ID";
 constexpr const char* kImageFormat = "Image_Format";
@@ -208,11 +211,11 @@ void CKinectExtractorSDKV2::Reset()
         stream.on = false;
         stream.size = {};
         stream.output = nullptr;
-        stream.back = counted<IImage>();
         stream.arrived.Reset();
         stream.stop.Reset();
         stream.ready.Reset();
     }
+    m_frames.Forget();
     m_depthWidth = m_indexWidth = kOffDepthWidth;
     m_depthHeight = m_indexHeight = kOffDepthHeight;
     m_bodyCount = 0;
@@ -244,8 +247,14 @@ void CKinectExtractorSDKV2::InitImage(K2Stream kind, const char* outputID, std::
     info->SetHeight(height);
     stream.output = GetOutputDatatype<IImage>(outputID);
     stream.output->Init(info.get());
-    stream.back = NewDatatype<IImage>("base", "image");
-    stream.back->Init(info.get());
+    std::array<counted<IImage>, ImageFrameSets::kImages> images;
+    for (counted<IImage>& image : images) {
+        image = NewDatatype<IImage>("base", "image");
+        image->Init(info.get());
+    }
+    // The streams run at 30 frames a second: frames of one instant lie less
+    // than half a frame apart.
+    m_frames.Set(static_cast<std::size_t>(kind), stream.output, std::move(images), kTicksPerSecond / (2 * kFps));
 }
 
 bool CKinectExtractorSDKV2::OnInit()
@@ -389,6 +398,9 @@ bool CKinectExtractorSDKV2::OnStart()
     return rgbd::PostingFailures(*this, [this] {
         if (!m_sensor)
             return false;
+        m_frames.Restart();
+        for (K2Stream kind : {K2Stream::kDepth, K2Stream::kColor, K2Stream::kInfrared})
+            m_frames.SetRunning(static_cast<std::size_t>(kind), At(kind).on);
         for (std::int32_t k = 0; k < kK2StreamCount; ++k) {
             const auto kind = static_cast<K2Stream>(k);
             Stream& stream = At(kind);
@@ -420,7 +432,7 @@ void CKinectExtractorSDKV2::StreamThread(K2Stream kind)
                 continue;
             if (kind == K2Stream::kBody || kind == K2Stream::kBodyIndex)
                 m_usersReady.Set();
-            else
+            else if (kind == K2Stream::kAudio)
                 stream.ready.Set();
             RequestActivation();
         } catch (...) {
@@ -439,22 +451,27 @@ bool CKinectExtractorSDKV2::OnImage(K2Stream kind)
         NotifyError("%s", kFrameErrors[static_cast<std::size_t>(kind)]);
         return false;
     }
-    std::lock_guard lock(stream.lock);
-    auto* out = static_cast<std::uint8_t*>(stream.back->GetRoiData());
-    const std::int32_t step = stream.back->GetStep();
+    // Another raw format of colour leaves the last picture in place.
+    if (kind == K2Stream::kColor && frame.rawFormat != kRawFormatYuy2)
+        return false;
+    const auto set = static_cast<std::size_t>(kind);
+    IImage* back = m_frames.Fill(set);
+    if (!back)
+        return false;
+    auto* out = static_cast<std::uint8_t*>(back->GetRoiData());
+    const std::int32_t step = back->GetStep();
     const std::int32_t width = std::min(frame.width, stream.size.width);
     const std::int32_t height = std::min(frame.height, stream.size.height);
     if (kind == K2Stream::kColor) {
-        // Another raw format leaves the last picture in place.
-        if (frame.rawFormat == kRawFormatYuy2)
-            Yuy2ToRgb(frame.data, frame.width * 2, out, step, width, height);
-        return true;
+        Yuy2ToRgb(frame.data, frame.width * 2, out, step, width, height);
+    } else {
+        const std::int32_t rowBytes = frame.width * frame.bytesPerPixel;
+        const std::int32_t copied = std::min(rowBytes, width * stream.size.bytesPerPixel);
+        for (std::int32_t y = 0; y < height; ++y)
+            std::memcpy(out + static_cast<std::ptrdiff_t>(step) * y,
+                        frame.data + static_cast<std::ptrdiff_t>(rowBytes) * y, static_cast<std::size_t>(copied));
     }
-    const std::int32_t rowBytes = frame.width * frame.bytesPerPixel;
-    const std::int32_t copied = std::min(rowBytes, width * stream.size.bytesPerPixel);
-    for (std::int32_t y = 0; y < height; ++y)
-        std::memcpy(out + static_cast<std::ptrdiff_t>(step) * y, frame.data + static_cast<std::ptrdiff_t>(rowBytes) * y,
-                    static_cast<std::size_t>(copied));
+    m_frames.Hand(set, frame.relativeTime);
     return true;
 }
 
@@ -588,17 +605,11 @@ bool CKinectExtractorSDKV2::OnExecute()
 {
     try {
         const TIME now = GetClock()->GetTime();
-        for (K2Stream kind : {K2Stream::kDepth, K2Stream::kColor, K2Stream::kInfrared}) {
-            Stream& stream = At(kind);
-            if (!stream.on || !stream.output || !stream.ready.IsSet())
-                continue;
-            stream.ready.Reset();
-            {
-                std::lock_guard lock(stream.lock);
-                stream.output->Swap(stream.back.get());
-            }
-            stream.output->SetCreationTime(now);
-        }
+        const ImageFrameSets::Taken taken = m_frames.Take();
+        for (K2Stream kind : {K2Stream::kDepth, K2Stream::kColor, K2Stream::kInfrared})
+            if (taken.outputs & (1u << static_cast<std::uint32_t>(kind)))
+                At(kind).output->SetCreationTime(now);
+        rgbd::SayTaken(*this, "Kinect " + std::to_string(SensorNumber()), taken, m_frames);
         Stream& audio = At(K2Stream::kAudio);
         if (audio.on && m_audioOutput && audio.ready.IsSet()) {
             audio.ready.Reset();
@@ -646,6 +657,7 @@ void CKinectExtractorSDKV2::OnStop()
 {
     try {
         StopThreads();
+        rgbd::SayUnsaidDrops(*this, "Kinect " + std::to_string(SensorNumber()), m_frames);
     } catch (...) {
     }
 }

@@ -7,7 +7,10 @@
 // (manual reset; body and body index share the users one), then asks for an
 // activation; Execute swaps every ready buffer with its output and stamps it
 // with the block clock's time. Stop signals every stop event and joins
-// every thread.
+// every thread. The depth, colour and infrared images go through frame sets
+// (rgbd_common/sensor/frame_sets.h): Execute gives those of one frame (their
+// relative times within half a frame) together, and the frames that never
+// reached the outputs are said at most once a second and at the stop.
 //
 // Parameters: Update_devices_list (trigger), Kinect_ID (combo of the
 //   sensors), Image_Format, DepthMap_Format, IrMap_Format, Skeleton_Type
@@ -29,6 +32,7 @@
 #include <vector>
 
 #include "catalogs/rgbd_common/datatypes/k_user_interfaces.h"
+#include "catalogs/rgbd_common/sensor/frame_sets.h"
 #include "catalogs/rgbd_common/user_numbering.h"
 #include "catalogs/rgbd_kinectsdkv2/beam_audio.h"
 #include "catalogs/rgbd_kinectsdkv2/sensor/kinect2_runtime.h"
@@ -76,8 +80,8 @@ private:
         CWaitEvent stop{true};
         CWaitEvent ready{true};
         IImage* output = nullptr;
-        counted<IImage> back;
     };
+    using ImageFrameSets = rgbd::FrameSets<IImage, 3>;  // by K2Stream: depth, colour, infrared
     struct Slot {
         bool hasBlob = false;
         bool skeletonTracked = false;
@@ -117,6 +121,7 @@ private:
 
     std::shared_ptr<IKinect2Sensor> m_sensor;
     std::array<Stream, kK2StreamCount> m_streams;
+    ImageFrameSets m_frames;
     std::int32_t m_depthWidth = kOffDepthWidth;
     std::int32_t m_depthHeight = kOffDepthHeight;
     std::int32_t m_indexWidth = kOffDepthWidth;

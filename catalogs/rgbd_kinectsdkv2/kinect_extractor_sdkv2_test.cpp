@@ -15,6 +15,7 @@
 
 #include "catalogs/rgbd_common/datatypes/k_user_interfaces.h"
 #include "catalogs/rgbd_common/testing/extractor_fixture.h"
+#include "catalogs/rgbd_common/testing/frame_pairs.h"
 #include "catalogs/rgbd_kinectsdkv2/sensor/simulated_kinect2.h"
 #include "qev/IAudioBuffer.h"
 #include "qev/IBlob2D.h"
@@ -82,6 +83,22 @@ void SimulatedHead(float* x, float* y)
 double Confidence(IK_User& user, const char* joint)
 {
     return user.GetSkeleton3D()->GetItem(joint)->GetReliability();
+}
+
+// The simulated sensor's frames (their numbers drawn in the images) with
+// eight threads keeping the cores busy: each execution gives the depth, the
+// colour and the infrared image of one frame together, in order; the frames
+// a pause of the executions cost are counted and said.
+TEST(KinectExtractorSDKV2, EveryDepthFrameComesBesideItsOwnImagesUnderLoad)
+{
+    SimulatedSensors(true);
+    DrivenBlock block(kClass, kCatalog);
+    ASSERT_TRUE(block.SetInt("Skeleton_Type", 0));
+    ASSERT_TRUE(block.Start()) << ::testing::PrintToString(block.Messages());
+    const ShownFrames shown = WatchFrames(
+        block, {{"Output_depthmap", ImageFrameCode}, {"Output_image", ImageFrameCode}, {"Output_irmap", ImageFrameCode}});
+    ExpectEveryDepthBesideItsImage(shown);
+    SimulatedSensors(false);
 }
 
 TEST(KinectExtractorSDKV2, TheSimulatedPersonIsUserOneWithTrackedJointsBlobDepthAndColour)

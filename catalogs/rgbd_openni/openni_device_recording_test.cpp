@@ -29,6 +29,7 @@
 #include "common/files/testing/small_disk.h"
 #include "qev/IImage.h"
 #include "qev/IScalarDatatypes.h"
+#include "sdk/testing/busy_cores.h"
 #include "sdk/testing/catalog_kernel.h"
 #include "sdk/testing/run_state.h"
 #include "catalogs/rgbd_openni/testing/block_pins.h"
@@ -269,17 +270,9 @@ TEST(OpenNIDeviceRecording, EveryDepthFrameComesBesideItsOwnImageUnderLoad)
     constexpr int kLongRecording = 60;
     WithRecording(kLongRecording, [](const tqc::testing::TestFolder&, const std::string& source) {
         ::setenv(kVariable, source.c_str(), 1);
-        std::atomic<bool> busy{true};
-        std::vector<std::thread> loops;
-        for (int i = 0; i < 8; ++i)
-            loops.emplace_back([&busy] {
-                volatile std::uint64_t spun = 0;
-                const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-                while (busy.load(std::memory_order_relaxed) && std::chrono::steady_clock::now() < end)
-                    spun = spun + 1;
-            });
         std::vector<std::pair<int, int>> pairs;
         {
+            const BusyCores busy(8, std::chrono::seconds(30));
             DrivenBlock block("OpenNIExtractor", kCatalog);
             ASSERT_TRUE(block.SetInt("Skeleton_Type", 0));
             ASSERT_TRUE(block.Start()) << ::testing::PrintToString(block.Messages());
@@ -301,11 +294,8 @@ TEST(OpenNIDeviceRecording, EveryDepthFrameComesBesideItsOwnImageUnderLoad)
             }
             SetRunning(block, false);
             block.Finish();
-            EXPECT_FALSE(Heard(block, "were dropped")) << ::testing::PrintToString(block.Messages());
+            EXPECT_FALSE(Heard(block, "dropped")) << ::testing::PrintToString(block.Messages());
         }
-        busy = false;
-        for (std::thread& loop : loops)
-            loop.join();
         std::vector<std::pair<int, int>> expected;
         for (int n = 0; n < kLongRecording; ++n)
             expected.emplace_back(n, n);

@@ -685,7 +685,7 @@ bool CKinectExtractor::OnStart()
 {
     m_noticeSensor = m_selectedSensor;
     m_lastDepthFrame = 0;
-    m_droppedFrames = 0;
+    m_dropped.Reset();
     const bool users = m_skeletonType->GetValue() != 0;
     if (users) {
         m_context->SetUserNotices(this);
@@ -763,7 +763,9 @@ bool CKinectExtractor::OnExecute()
         // Frame ids the sensor gave (0: a sensor without them): a skipped
         // one is a frame no execution took.
         if (depth.frameID > m_lastDepthFrame + 1 && m_lastDepthFrame != 0)
-            m_droppedFrames += depth.frameID - m_lastDepthFrame - 1;
+            if (const std::int64_t say = m_dropped.Drop(static_cast<std::int64_t>(depth.frameID - m_lastDepthFrame - 1));
+                say > 0)
+                SayDropped(say);
         if (depth.frameID != 0)
             m_lastDepthFrame = depth.frameID;
         CopyDepth(depth);
@@ -807,13 +809,18 @@ bool CKinectExtractor::LoadCustomCalibration(std::uint16_t user)
 
 bool CKinectExtractor::MirroredLabels() const { return m_globalMirror->GetValue(); }
 
+void CKinectExtractor::SayDropped(std::int64_t count)
+{
+    // The sensor keeps one frame of each generator.
+    NotifyWarning("%s", DroppedFramesText("Kinect " + std::to_string(m_noticeSensor), "frames", count,
+                                          m_dropped.Total(), 1)
+                            .c_str());
+}
+
 void CKinectExtractor::OnStop()
 {
-    if (m_droppedFrames > 0)
-        NotifyWarning("Kinect %d: %llu frames of the sensor were dropped: the patch took its frames more slowly than "
-                      "the sensor gave them\n",
-                      m_noticeSensor, static_cast<unsigned long long>(m_droppedFrames));
-    m_droppedFrames = 0;
+    if (const std::int64_t unsaid = m_dropped.TakeUnsaid(); unsaid > 0)
+        SayDropped(unsaid);
     if (m_context) {
         m_context->StopGeneratingAll();
         m_context->EndRecording();

@@ -22,9 +22,10 @@
 // the newest maps from the context itself: a recording played as the sensor
 // gives the depth and the image of one frame together, every frame; a
 // sensor's frame that no execution took (its depth frame id skipped) is
-// counted and said at the stop. Align_Depth_Map_to_Image sets the depth
-// generator to the image generator's viewpoint where its alternative
-// viewpoint offers that one (not with the infrared image).
+// counted and said at most once a second and at the stop.
+// Align_Depth_Map_to_Image sets the depth generator to the image
+// generator's viewpoint where its alternative viewpoint offers that one (not
+// with the infrared image).
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -43,6 +44,7 @@
 #include "qev/ILabelledSet.h"
 #include "qev/IPoint2DDouble.h"
 #include "sdk/catalog_block.h"
+#include "sdk/dropped_frames.h"
 
 namespace Qev::openni {
 
@@ -122,9 +124,11 @@ private:
 
     std::int32_t m_selectedSensor = 0;
     // The sensor's frames: the last depth frame's id, and the frames it gave
-    // that no execution took (their ids skipped), said at the stop.
+    // that no execution took (their ids skipped), said at most once a second
+    // and at the stop.
+    void SayDropped(std::int64_t count);
     std::uint32_t m_lastDepthFrame = 0;
-    std::uint64_t m_droppedFrames = 0;
+    DroppedFrames m_dropped;
     std::int32_t m_imageWidth = 0;
     std::int32_t m_imageHeight = 0;
     std::int32_t m_imageRate = 0;

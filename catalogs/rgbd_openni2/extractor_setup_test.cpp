@@ -28,6 +28,7 @@
 
 #include "catalogs/rgbd_common/datatypes/k_user_interfaces.h"
 #include "catalogs/rgbd_common/sensor/synthetic_person.h"
+#include "catalogs/rgbd_common/testing/frame_pairs.h"
 #include "catalogs/rgbd_openni2/openni2_api.h"
 #include "catalogs/rgbd_openni2/testing/recorded_frames.h"
 #include "catalogs/rgbd_openni2/user_tracker_api.h"
@@ -128,6 +129,33 @@ TEST_F(DummyDevice, ASupportedModeBringsDepthAndColourToTheOutputs)
         // The driver's threads may outlive the process's static objects
         // (seen as a crash after the test, one run in six): the verdict is
         // given without them.
+        std::fflush(nullptr);
+        std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+    });
+}
+
+// The Dummy device's frames, each stamped with its frame index in its first
+// pixel (the fixture's extractor over the system's OpenNI 2), with eight
+// threads keeping the cores busy: each execution gives the depth and the
+// image of one index together, in order, though the device's two streams
+// run on threads of their own and the image comes a frame after its depth;
+// the frames a pause of the executions cost are counted and said. In a
+// process of its own, as the streams start once.
+TEST_F(DummyDevice, EveryDepthFrameComesBesideItsOwnImageUnderLoad)
+{
+    InOwnProcess([] {
+        DrivenBlock block("StampedDummyOpenNI20Extractor", "openni2_fixture");
+        DummyModes(block);
+        ASSERT_TRUE(block.Start()) << Joined(block.Messages());
+        const auto depthIndex = [](IDatatype& datatype) {
+            return std::int64_t{*static_cast<const std::uint16_t*>(dynamic_cast<IImage&>(datatype).GetRoiData())};
+        };
+        const auto imageIndex = [](IDatatype& datatype) {
+            const auto* rgb = static_cast<const std::uint8_t*>(dynamic_cast<IImage&>(datatype).GetRoiData());
+            return std::int64_t{rgb[0]} | std::int64_t{rgb[1]} << 8;
+        };
+        const ShownFrames shown = WatchFrames(block, {{"Map_1", depthIndex}, {"Image_1", imageIndex}});
+        ExpectEveryDepthBesideItsImage(shown);
         std::fflush(nullptr);
         std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
     });

@@ -484,6 +484,11 @@ std::string CKinectExtractorOpenNI2::UserNoticeSource() const
     return "Device " + std::to_string(m_selectedDevice + 1);
 }
 
+std::string CKinectExtractorOpenNI2::FramesSource() const
+{
+    return "OpenNiExtractor2.0 Device " + std::to_string(m_selectedDevice + 1);
+}
+
 std::string CKinectExtractorOpenNI2::ErrorPrefix() const
 {
     return "OpenNiExtractor2.0 " + CurrentTimeText() + ":\n";
@@ -766,7 +771,7 @@ bool CKinectExtractorOpenNI2::OnInit()
     try {
         if (m_savedDepthFormat != 0)
             InitImages(kMapOutput, COLOR_MODEL_BW, PIXEL_MODEL_16U, depthMode.width, depthMode.height,
-                       m_depthListener, m_depthOutput);
+                       depthMode.fps, m_depthListener, m_depthOutput);
         if (m_savedImageFormat != 0) {
             std::int32_t colour = COLOR_MODEL_RGB, pixel = PIXEL_MODEL_8U;
             switch (imageMode.pixelFormat) {
@@ -775,8 +780,8 @@ bool CKinectExtractorOpenNI2::OnInit()
             case kPixelFormatYuv422: colour = COLOR_MODEL_YUVA; break;
             default: break;
             }
-            InitImages(kImageOutputPin, colour, pixel, imageMode.width, imageMode.height, m_imageListener,
-                       m_imageOutputImage);
+            InitImages(kImageOutputPin, colour, pixel, imageMode.width, imageMode.height, imageMode.fps,
+                       m_imageListener, m_imageOutputImage);
         }
         InitUsers(depthMode.width, depthMode.height);
     } catch (const IException& e) {

@@ -97,6 +97,7 @@ public:
 protected:
     std::string UserNoticeSource() const override;
     std::string ErrorPrefix() const override;
+    std::string FramesSource() const override;
     void InitSignature() override;
     void CheckSignature() override;
     void DoneSignature() override;

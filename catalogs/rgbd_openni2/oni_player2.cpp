@@ -190,6 +190,8 @@ std::string COniPlayer2::UserNoticeSource() const { return "Oni Player"; }
 
 std::string COniPlayer2::ErrorPrefix() const { return ""; }
 
+std::string COniPlayer2::FramesSource() const { return "Oni Player"; }
+
 bool COniPlayer2::FileOpen() const { return m_device && m_file; }
 
 OpenNI2Api::StreamHandle COniPlayer2::SeekStream() const { return m_imageStream ? m_imageStream : m_depthStream; }
@@ -329,12 +331,12 @@ bool COniPlayer2::OnInit()
             return false;
         }
         InitImages(kMapOutput, COLOR_MODEL_BW, PIXEL_MODEL_16U, m_depthMode.width, m_depthMode.height,
-                   m_depthListener, m_depthOutput);
+                   m_depthMode.fps, m_depthListener, m_depthOutput);
         if (m_colour || m_infrared) {
             std::int32_t colour = COLOR_MODEL_RGB, pixel = PIXEL_MODEL_8U;
             ImageModels(m_imageMode.pixelFormat, &colour, &pixel);
-            InitImages(kImageOutputPin, colour, pixel, m_imageMode.width, m_imageMode.height, m_imageListener,
-                       m_imageOutputImage);
+            InitImages(kImageOutputPin, colour, pixel, m_imageMode.width, m_imageMode.height, m_imageMode.fps,
+                       m_imageListener, m_imageOutputImage);
         }
         InitUsers(m_depthMode.width, m_depthMode.height);
         if (m_skeletonType->GetValue() != 0) {

@@ -57,6 +57,7 @@ public:
 
 protected:
     std::string UserNoticeSource() const override;
+    std::string FramesSource() const override;
     std::string ErrorPrefix() const override;
     void InitSignature() override;
     void CheckSignature() override;

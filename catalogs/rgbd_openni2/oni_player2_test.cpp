@@ -1,7 +1,8 @@
 // OniPlayer2 made by class id in the kernel library: its signature; over the
 // fixture module's scripted recording file, the playback calls its
 // parameters make (speed, pause, stop, repeat, the seek to a fraction of the
-// frames) and the frames that reach its outputs; with the scripted tracker,
+// frames), the frames that reach its outputs, and a file that plays by
+// itself to its end, once or over again; with the scripted tracker,
 // the users of the recording and "SkeletonSmoothing" as a stored patch may
 // hold it; over the system's OpenNI 2,
 // a file it cannot open and, in a process of its own, a recording of the
@@ -219,6 +220,93 @@ TEST(OniPlayer2Playback, FramesReachTheOutputsAndTheSeekTakesTheColourStream)
     SetRunning(block, false);
     block.Finish();
 }
+
+// The scripted file playing a recording of `frames` frames of depth and
+// colour by itself, as OpenNI 2's file device does.
+struct PlayingFile : ScriptedFile {
+    explicit PlayingFile(std::int32_t frames) : ScriptedFile(true, true)
+    {
+        void* module = ::dlopen(QEV_OPENNI2_FIXTURE_MODULE, RTLD_NOW | RTLD_NOLOAD);
+        reinterpret_cast<void (*)(bool, std::int32_t)>(::dlsym(module, "OpenNI2Fixture_ScriptPlayingFile"))(true,
+                                                                                                          frames);
+    }
+};
+
+struct EndCase {
+    const char* name;
+    bool repeat;
+};
+void PrintTo(const EndCase& c, std::ostream* out) { *out << c.name; }
+
+class OniPlayer2End : public ::testing::TestWithParam<EndCase> {};
+
+// A recording of 40 frames played by the file device at four times its
+// pace, to its end: each execution shows the depth and the colour of one
+// frame, in order; without "Repeat" the last frame stays and nothing comes
+// after it; with "Repeat" the frames start over at the first after the
+// last, and go on.
+TEST_P(OniPlayer2End, TheLastFrameStaysOrTheRecordingStartsOver)
+{
+    constexpr std::int32_t kFrames = 40;
+    const EndCase& c = GetParam();
+    PlayingFile file(kFrames);
+    DrivenBlock block(kScriptedPlayer, kFixtureCatalog);
+    ASSERT_TRUE(block.SetString("File_Path", file.Path()));
+    ASSERT_TRUE(block.SetInt("Skeleton_Type", 0));
+    ASSERT_TRUE(block.SetBool("Repeat", c.repeat));
+    ASSERT_TRUE(block.SetDouble("Playback_Speed", 4.0));
+    ASSERT_TRUE(block.Start()) << Joined(block.Messages());
+    SetRunning(block, true);
+    std::vector<std::int32_t> shown;
+    auto lastRenewal = std::chrono::steady_clock::now();
+    const auto deadline = lastRenewal + std::chrono::seconds(20);
+    const auto startedOver = [&] {
+        for (std::size_t k = 1; k < shown.size(); ++k)
+            if (shown[k] < shown[k - 1])
+                return shown.back() >= 5;
+        return false;
+    };
+    while (std::chrono::steady_clock::now() < deadline) {
+        ASSERT_TRUE(block.Execute());
+        const bool depth = block.Renewed("Map_1"), colour = block.Renewed("Image_1");
+        ASSERT_EQ(depth, colour) << "after frame " << (shown.empty() ? -1 : shown.back());
+        if (depth) {
+            auto& image = dynamic_cast<IImage&>(*block.Output("Image_1"));
+            const std::int32_t n = FirstDepth(block);
+            ASSERT_EQ(*static_cast<const std::uint8_t*>(image.GetRoiData()), n);
+            shown.push_back(n);
+            lastRenewal = std::chrono::steady_clock::now();
+        }
+        if (c.repeat ? startedOver()
+                     : !shown.empty() && shown.back() == kFrames - 1 &&
+                           std::chrono::steady_clock::now() - lastRenewal > std::chrono::milliseconds(500))
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    SetRunning(block, false);
+    block.Finish();
+    ASSERT_FALSE(shown.empty());
+    std::size_t wraps = 0;
+    for (std::size_t k = 1; k < shown.size(); ++k)
+        if (shown[k] <= shown[k - 1]) {
+            ++wraps;
+            EXPECT_EQ(shown[k - 1], kFrames - 1) << "the recording started over before its end";
+            EXPECT_LE(shown[k], 2) << "and at its first frames";
+        }
+    if (c.repeat) {
+        EXPECT_EQ(wraps, 1u) << ::testing::PrintToString(shown);
+    } else {
+        EXPECT_EQ(wraps, 0u) << ::testing::PrintToString(shown);
+        EXPECT_EQ(shown.back(), kFrames - 1);
+    }
+    // At four times the recording's pace an execution every 2 ms misses
+    // hardly a frame.
+    EXPECT_GE(shown.size(), c.repeat ? static_cast<std::size_t>(kFrames) : static_cast<std::size_t>(kFrames) * 3 / 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, OniPlayer2End,
+                         ::testing::Values(EndCase{"once", false}, EndCase{"repeat", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A recording whose file device gives no frame at its first read fails
 // Init, naming the file and the frames the device counts, whether it is to

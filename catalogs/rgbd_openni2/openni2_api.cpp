@@ -277,7 +277,7 @@ public:
         const OniStatus status = oniStreamReadFrame(Stream(stream), &read);
         if (read) {
             frame = {read->data,   read->dataSize, read->width, read->height, read->stride,
-                     read->videoMode.pixelFormat, read};
+                     read->videoMode.pixelFormat, read, read->timestamp, read->frameIndex};
         }
         return status;
     }

@@ -44,6 +44,10 @@ struct StreamFrame {
     int stride = 0;  // bytes per row as the frame holds them
     int pixelFormat = 0;
     void* handle = nullptr;  // the layer's own
+    // When the device took it, in microseconds of its own clock (a
+    // recording keeps the times it was made with).
+    std::uint64_t timestamp = 0;
+    int frameIndex = 0;  // the stream's own count of its frames
 };
 
 // The new-frame notice of a stream, on OpenNI's thread.

@@ -1,10 +1,18 @@
 #include "catalogs/rgbd_openni2/openni2_stream_block.h"
 
+#include <array>
 #include <utility>
 
 #include "qev/IImageInitInfo.h"
 
 namespace Qev::openni2 {
+
+namespace {
+
+constexpr std::int32_t kUsualFps = 30;
+constexpr std::int64_t kMicroseconds = 1'000'000;
+
+}  // namespace
 
 COpenNI2StreamBlock::COpenNI2StreamBlock(const OBJECT_CREATIONCTX* context, OpenNI2Api& api)
     : CCatalogBlock(context), m_api(api)
@@ -12,8 +20,8 @@ COpenNI2StreamBlock::COpenNI2StreamBlock(const OBJECT_CREATIONCTX* context, Open
 }
 
 bool COpenNI2StreamBlock::InitImages(const char* outputID, std::int32_t colourModel, std::int32_t pixelModel,
-                                     std::int32_t width, std::int32_t height, VideoFrameListener& listener,
-                                     IImage*& output)
+                                     std::int32_t width, std::int32_t height, std::int32_t fps,
+                                     VideoFrameListener& listener, IImage*& output)
 {
     counted<IImageInitInfo> info = NewInitInfo<IImageInitInfo>("base", "image");
     info->SetColorModel(colourModel);
@@ -22,12 +30,17 @@ bool COpenNI2StreamBlock::InitImages(const char* outputID, std::int32_t colourMo
     info->SetHeight(height);
     output = GetOutputDatatype<IImage>(outputID);
     output->Init(info.get());
-    counted<IImage> ready = NewDatatype<IImage>("base", "image");
-    ready->Init(info.get());
-    counted<IImage> work = NewDatatype<IImage>("base", "image");
-    work->Init(info.get());
-    listener.SetReadyImage(std::move(ready));
-    listener.SetWorkImage(std::move(work));
+    std::array<counted<IImage>, StreamFrameSets::kImages> images;
+    for (counted<IImage>& image : images) {
+        image = NewDatatype<IImage>("base", "image");
+        image->Init(info.get());
+    }
+    const bool depth = &listener == &m_depthListener;
+    const std::size_t index = depth ? kDepthSet : kImageSet;
+    (depth ? m_depthFps : m_imageFps) = fps;
+    // Frames of one instant lie less than half a frame apart.
+    m_frames.Set(index, output, std::move(images), kMicroseconds / (2 * (fps > 0 ? fps : kUsualFps)));
+    listener.SetFrames(&m_frames, index);
     return true;
 }
 
@@ -38,6 +51,11 @@ int COpenNI2StreamBlock::StartStreams(StreamKind imageKind, bool callbacks)
         OpenNI2Api::StreamHandle* stream;
         StreamKind kind;
     };
+    m_frames.Restart();
+    if (m_depthStream && m_imageStream && m_depthFps != m_imageFps)
+        m_frames.TakeApart();
+    m_frames.SetRunning(kDepthSet, m_depthStream && m_depthOutput);
+    m_frames.SetRunning(kImageSet, m_imageStream && m_imageOutputImage);
     for (const Connection& c : {Connection{m_depthListener, &m_depthStream, StreamKind::kDepth},
                                 Connection{m_imageListener, &m_imageStream, imageKind}}) {
         if (!*c.stream)
@@ -56,10 +74,12 @@ int COpenNI2StreamBlock::StartStreams(StreamKind imageKind, bool callbacks)
 
 void COpenNI2StreamBlock::TakeOverFrames()
 {
-    if (m_depthOutput && m_depthListener.TakeOver(*m_depthOutput))
+    const StreamFrameSets::Taken taken = m_frames.Take();
+    if (taken.outputs & (1u << kDepthSet))
         Stamp(m_depthOutput);
-    if (m_imageOutputImage && m_imageListener.TakeOver(*m_imageOutputImage))
+    if (taken.outputs & (1u << kImageSet))
         Stamp(m_imageOutputImage);
+    rgbd::SayTaken(*this, FramesSource(), taken, m_frames);
 }
 
 void COpenNI2StreamBlock::StopStreams()
@@ -72,6 +92,7 @@ void COpenNI2StreamBlock::StopStreams()
         m_api.StreamStop(stream);
         listener->SetKind(StreamKind::kNone);
     }
+    rgbd::SayUnsaidDrops(*this, FramesSource(), m_frames);
 }
 
 void COpenNI2StreamBlock::ReleaseStreams()
@@ -80,6 +101,7 @@ void COpenNI2StreamBlock::ReleaseStreams()
     m_imageListener.Unregister();
     m_depthListener.Reset();
     m_imageListener.Reset();
+    m_frames.Forget();
     for (OpenNI2Api::StreamHandle* stream : {&m_depthStream, &m_imageStream}) {
         if (*stream)
             m_api.StreamDestroy(*stream);

@@ -44,43 +44,18 @@ void VideoFrameListener::SetActivation(std::function<void()> activate)
     m_activate = std::move(activate);
 }
 
-void VideoFrameListener::SetWorkImage(counted<IImage> image)
+void VideoFrameListener::SetFrames(StreamFrameSets* frames, std::size_t index)
 {
     std::lock_guard lock(m_lock);
-    m_work = std::move(image);
-}
-
-void VideoFrameListener::SetReadyImage(counted<IImage> image)
-{
-    std::lock_guard lock(m_lock);
-    m_ready = std::move(image);
-}
-
-bool VideoFrameListener::HasNewFrame()
-{
-    std::lock_guard lock(m_lock);
-    return m_newFrame;
-}
-
-void VideoFrameListener::ClearNewFrame()
-{
-    std::lock_guard lock(m_lock);
-    m_newFrame = false;
-}
-
-counted<IImage> VideoFrameListener::GetReadyImage()
-{
-    std::lock_guard lock(m_lock);
-    return m_ready;
+    m_frames = frames;
+    m_index = index;
 }
 
 void VideoFrameListener::Reset()
 {
     std::lock_guard lock(m_lock);
-    m_newFrame = false;
     m_activate = nullptr;
-    m_work = counted<IImage>();
-    m_ready = counted<IImage>();
+    m_frames = nullptr;
 }
 
 int VideoFrameListener::Register()
@@ -99,21 +74,8 @@ void VideoFrameListener::Unregister()
     m_callback = nullptr;
 }
 
-bool VideoFrameListener::TakeOver(IImage& output)
+bool VideoFrameListener::Copy(const StreamFrame& frame, IImage& work)
 {
-    std::unique_lock lock(m_lock, std::try_to_lock);
-    if (!lock.owns_lock())
-        return false;
-    const bool taken = m_newFrame && m_ready;
-    if (taken)
-        output.Swap(m_ready.get());
-    m_newFrame = false;
-    return taken;
-}
-
-bool VideoFrameListener::Copy(const StreamFrame& frame)
-{
-    IImage& work = *m_work;
     const std::int32_t width = work.GetWidth();
     const std::int32_t height = work.GetHeight();
     if (!frame.data || frame.width != width || frame.height != height || height <= 0)
@@ -147,7 +109,14 @@ bool VideoFrameListener::Copy(const StreamFrame& frame)
 
 void VideoFrameListener::OnNewFrame()
 {
-    if (m_kind == StreamKind::kNone || !m_work || !m_ready)
+    StreamFrameSets* frames = nullptr;
+    std::size_t index = 0;
+    {
+        std::lock_guard lock(m_lock);
+        frames = m_frames;
+        index = m_index;
+    }
+    if (m_kind == StreamKind::kNone || !frames)
         return;
     StreamFrame frame;
     const OpenNI2Api::StreamHandle stream = m_stream ? *m_stream : nullptr;
@@ -156,18 +125,21 @@ void VideoFrameListener::OnNewFrame()
         m_api.FrameRelease(frame);
         return;
     }
-    const bool copied = Copy(frame);
+    IImage* work = frames->Fill(index);
+    const bool copied = work && Copy(frame, *work);
+    const std::int64_t time = static_cast<std::int64_t>(frame.timestamp);
     m_api.FrameRelease(frame);
     if (!copied) {
+        frames->Abandon(index);
         ++m_dropped;
         return;
     }
     ++m_copied;
-    std::lock_guard lock(m_lock);
-    m_ready->Swap(m_work.get());
-    m_newFrame = true;
-    if (m_activate)
-        m_activate();
+    frames->Hand(index, time, [this] {
+        std::lock_guard lock(m_lock);
+        if (m_activate)
+            m_activate();
+    });
 }
 
 }  // namespace Qev::openni2

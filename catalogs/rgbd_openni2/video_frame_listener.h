@@ -1,9 +1,11 @@
 #pragma once
 // The hand-over of one OpenNI 2 stream's frames from OpenNI's thread to the
-// block's Execute. Each new frame is copied into the work image, which then
-// swaps places with the ready image under the lock, and the block is asked
-// to run; Execute only tries the lock and swaps the ready image with its
-// output. No pixel is copied outside the frame notice.
+// block's Execute. Each new frame is copied into a free image of the
+// block's frame sets (catalogs/rgbd_common/sensor/frame_sets.h), handed
+// with the frame's time stamp, and the block is asked to run while the
+// hand-over still holds the sets' lock; Execute only tries that lock and
+// swaps the newest depth and image of one frame with its outputs together.
+// No pixel is copied outside the frame notice.
 //
 // A frame is copied only when it has the image's size and holds every row
 // the image needs: a short frame is dropped, never read past its end. YUV
@@ -15,6 +17,7 @@
 #include <mutex>
 #include <vector>
 
+#include "catalogs/rgbd_common/sensor/frame_sets.h"
 #include "catalogs/rgbd_openni2/openni2_api.h"
 #include "kernel/patch/counted.h"
 #include "qev/IImage.h"
@@ -22,6 +25,12 @@
 namespace Qev::openni2 {
 
 enum class StreamKind : std::int32_t { kNone = 0, kInfrared = 1, kColour = 2, kDepth = 3 };
+
+// The depth stream and the colour-or-infrared stream of a block, in this
+// order in its frame sets.
+using StreamFrameSets = rgbd::FrameSets<IImage, 2>;
+inline constexpr std::size_t kDepthSet = 0;
+inline constexpr std::size_t kImageSet = 1;
 
 class VideoFrameListener final : public IFrameListener {
 public:
@@ -34,40 +43,32 @@ public:
     // The owner's member holding the stream, read at every frame.
     void SetStream(OpenNI2Api::StreamHandle* stream) { m_stream = stream; }
     void SetActivation(std::function<void()> activate);
-    void SetWorkImage(counted<IImage> image);
-    void SetReadyImage(counted<IImage> image);
-    bool HasNewFrame();
-    void ClearNewFrame();
-    counted<IImage> GetReadyImage();
-    // Flag cleared, activation forgotten, both images released.
+    // Where its frames go: stream `index` of the block's frame sets.
+    void SetFrames(StreamFrameSets* frames, std::size_t index);
+    // Activation and frame sets forgotten.
     void Reset();
 
     // Registration with the stream, the handle kept for the unregistration.
     int Register();
     void Unregister();
 
-    // In Execute: when the lock is free and a frame is ready, the output
-    // takes it over (true). A busy lock leaves the output as it was.
-    bool TakeOver(IImage& output);
-
-    // The frames copied and the frames dropped since the start.
+    // The frames copied and the frames dropped unread since the start.
     std::int64_t CopiedFrames() const { return m_copied.load(); }
     std::int64_t DroppedFrames() const { return m_dropped.load(); }
 
     void OnNewFrame() override;
 
 private:
-    bool Copy(const StreamFrame& frame);
+    bool Copy(const StreamFrame& frame, IImage& work);
 
     OpenNI2Api& m_api;
     OpenNI2Api::CallbackHandle m_callback = nullptr;  // null before registering: OpenNI refuses otherwise
     std::mutex m_lock;
     std::function<void()> m_activate;
     StreamKind m_kind = StreamKind::kNone;
-    counted<IImage> m_work;
-    counted<IImage> m_ready;
+    StreamFrameSets* m_frames = nullptr;
+    std::size_t m_index = 0;
     OpenNI2Api::StreamHandle* m_stream = nullptr;
-    bool m_newFrame = false;
     std::vector<std::uint8_t> m_unpacked;
     std::atomic<std::int64_t> m_copied{0};
     std::atomic<std::int64_t> m_dropped{0};

@@ -1,10 +1,12 @@
 // The stream frame hand-over over a layer whose stream the test fills: rows
 // copied with the row step of their pixel models, the newest of two frames
-// taken over, a busy lock leaving the output alone, short and mis-sized
-// frames dropped without reading past them, YUV 4:2:2 unpacked, and a
-// listener that no stream connected ignoring frames.
+// taken over (the older counted as dropped), a busy lock leaving the output
+// alone, short and mis-sized frames dropped without reading past them, YUV
+// 4:2:2 unpacked, a listener that no stream connected ignoring frames, and
+// the depth and the image of one frame taken together by their time stamps.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <thread>
@@ -69,21 +71,34 @@ counted<IImage> Image(std::int32_t colour, std::int32_t pixel, std::int32_t widt
     return image;
 }
 
+std::array<counted<IImage>, StreamFrameSets::kImages> Images(std::int32_t colour, std::int32_t pixel,
+                                                              std::int32_t width, std::int32_t height)
+{
+    std::array<counted<IImage>, StreamFrameSets::kImages> images;
+    for (counted<IImage>& image : images)
+        image = Image(colour, pixel, width, height);
+    return images;
+}
+
+// A listener of stream `index` of its frame sets; the sets' only running
+// stream unless `paired`.
 struct Listening {
-    Listening(std::int32_t colour, std::int32_t pixel, std::int32_t width, std::int32_t height)
-        : output(Image(colour, pixel, width, height))
+    Listening(std::int32_t colour, std::int32_t pixel, std::int32_t width, std::int32_t height,
+              std::size_t index = kDepthSet)
+        : output(Image(colour, pixel, width, height)), index(index)
     {
-        listener.SetReadyImage(Image(colour, pixel, width, height));
-        listener.SetWorkImage(Image(colour, pixel, width, height));
+        frames.Set(index, output.get(), Images(colour, pixel, width, height), kTolerance);
+        frames.SetRunning(index, true);
+        listener.SetFrames(&frames, index);
         listener.SetKind(StreamKind::kDepth);
         listener.SetStream(&stream);
         listener.SetActivation([this] { ++activations; });
     }
     // A frame of these bytes per row, each byte its row number plus `mark`.
     void Frame(std::int32_t width, std::int32_t height, std::int32_t stride, int format, std::uint8_t mark,
-               std::int32_t dataSize = -1)
+               std::int32_t dataSize = -1, std::uint64_t timestamp = 0)
     {
-        layer.next = {nullptr, 0, width, height, stride, format, nullptr};
+        layer.next = {nullptr, 0, width, height, stride, format, nullptr, timestamp};
         layer.bytes.assign(static_cast<std::size_t>(stride) * static_cast<std::size_t>(height), 0);
         for (std::int32_t y = 0; y < height; ++y)
             std::memset(layer.bytes.data() + static_cast<std::size_t>(y) * stride, (y + mark) & 0xFF,
@@ -96,10 +111,17 @@ struct Listening {
         return static_cast<const std::uint8_t*>(output->GetRoiData())[row * output->GetStep() + offset];
     }
 
+    // Take: whether this stream's output was renewed.
+    bool TakeOver() { return (frames.Take().outputs & (1u << index)) != 0; }
+
+    static constexpr std::int64_t kTolerance = 16'666;  // half a frame at 30 frames a second
+
     CFilledStream layer;
     OpenNI2Api::StreamHandle stream = &layer;
     VideoFrameListener listener{layer};
+    StreamFrameSets frames;
     counted<IImage> output;
+    std::size_t index;
     int activations = 0;
 };
 
@@ -120,12 +142,12 @@ TEST_P(FrameCopy, CopiesEachRowWithTheRowStepOfItsPixels)
     l.Frame(640, 480, c.rowBytes, c.format, 7);
     EXPECT_EQ(l.activations, 1);
     EXPECT_EQ(l.layer.releases, 1);
-    ASSERT_TRUE(l.listener.TakeOver(*l.output));
+    ASSERT_TRUE(l.TakeOver());
     for (std::int32_t row : {0, 1, 255, 479}) {
         EXPECT_EQ(l.Byte(row, 0), (row + 7) & 0xFF) << row;
         EXPECT_EQ(l.Byte(row, c.rowBytes - 1), (row + 7) & 0xFF) << row;
     }
-    EXPECT_FALSE(l.listener.HasNewFrame());
+    EXPECT_FALSE(l.frames.HasHanded(kDepthSet));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, FrameCopy,
@@ -139,9 +161,10 @@ TEST(FrameListener, OfTwoFramesBeforeAnExecutionTheSecondIsTaken)
     Listening l(COLOR_MODEL_BW, PIXEL_MODEL_16U, 640, 480);
     l.Frame(640, 480, 1280, kPixelFormatDepth1mm, 1);
     l.Frame(640, 480, 1280, kPixelFormatDepth1mm, 100);
-    ASSERT_TRUE(l.listener.TakeOver(*l.output));
+    ASSERT_TRUE(l.TakeOver());
     EXPECT_EQ(l.Byte(0, 0), 100);
-    EXPECT_FALSE(l.listener.TakeOver(*l.output)) << "nothing new";
+    EXPECT_EQ(l.frames.TakeDropped(), 1) << "the first frame never reached the output";
+    EXPECT_FALSE(l.TakeOver()) << "nothing new";
     EXPECT_EQ(l.Byte(0, 0), 100);
 }
 
@@ -161,11 +184,11 @@ TEST_P(FrameDrop, AFrameThatCannotFillTheImageIsDroppedUnread)
     const DropCase& c = GetParam();
     Listening l(COLOR_MODEL_BW, PIXEL_MODEL_16U, 64, 48);
     l.Frame(64, 48, 128, kPixelFormatDepth1mm, 9);
-    ASSERT_TRUE(l.listener.TakeOver(*l.output));
+    ASSERT_TRUE(l.TakeOver());
     l.Frame(c.width, c.height, c.stride, c.format, 50, c.dataSize);
     EXPECT_EQ(l.layer.releases, 2) << "the frame is released all the same";
     EXPECT_EQ(l.listener.DroppedFrames(), 1);
-    EXPECT_FALSE(l.listener.TakeOver(*l.output));
+    EXPECT_FALSE(l.TakeOver());
     EXPECT_EQ(l.Byte(0, 0), 9) << "the previous frame stays published";
 }
 
@@ -180,10 +203,10 @@ INSTANTIATE_TEST_SUITE_P(Table, FrameDrop,
 TEST(FrameListener, UnpacksYuv422IntoTheYuvaImage)
 {
     Listening l(COLOR_MODEL_YUVA, PIXEL_MODEL_8U, 4, 2);
-    l.layer.next = {nullptr, 16, 4, 2, 8, kPixelFormatYuv422, nullptr};
+    l.layer.next = {nullptr, 16, 4, 2, 8, kPixelFormatYuv422, nullptr, 0};
     l.layer.bytes = {10, 20, 30, 40, 11, 21, 31, 41, 12, 22, 32, 42, 13, 23, 33, 43};
     l.listener.OnNewFrame();
-    ASSERT_TRUE(l.listener.TakeOver(*l.output));
+    ASSERT_TRUE(l.TakeOver());
     const std::uint8_t expected[] = {20, 10, 30, 255, 40, 10, 30, 255, 21, 11, 31, 255, 41, 11, 31, 255};
     for (int i = 0; i < 16; ++i)
         EXPECT_EQ(l.Byte(0, i), expected[i]) << i;
@@ -202,13 +225,13 @@ TEST(FrameListener, AnExecutionWhileTheNoticeHoldsTheLockLeavesTheOutputAlone)
     // The activation request comes while the notice holds the lock: an
     // execution on the engine's thread then finds it busy.
     l.listener.SetActivation([&] {
-        std::thread engine([&] { takenMeanwhile = l.listener.TakeOver(*l.output); });
+        std::thread engine([&] { takenMeanwhile = l.TakeOver(); });
         engine.join();
     });
     l.Frame(8, 8, 8, kPixelFormatGray8, 3);
     EXPECT_FALSE(takenMeanwhile);
     EXPECT_EQ(l.Byte(0, 0), 0);
-    ASSERT_TRUE(l.listener.TakeOver(*l.output)) << "the next execution takes the frame over";
+    ASSERT_TRUE(l.TakeOver()) << "the next execution takes the frame over";
     EXPECT_EQ(l.Byte(0, 0), 3);
 }
 
@@ -223,6 +246,56 @@ TEST(FrameListener, AListenerNoStreamConnectedIgnoresFrames)
     l.listener.SetKind(StreamKind::kDepth);
     l.Frame(8, 8, 8, kPixelFormatGray8, 3);
     EXPECT_EQ(l.layer.reads, 0) << "no images after a reset";
+}
+
+// The depth and the image stream of one block: their outputs are renewed
+// together, with the frames of one time stamp (within half a frame), the
+// depth of a frame waiting for its image however late the image comes, up
+// to the sets' images; frames overtaken are counted as dropped.
+TEST(FrameListener, TheDepthAndTheImageOfOneFrameAreTakenTogether)
+{
+    Listening depth(COLOR_MODEL_BW, PIXEL_MODEL_8U, 8, 8, kDepthSet);
+    CFilledStream imageLayer;
+    OpenNI2Api::StreamHandle imageStream = &imageLayer;
+    VideoFrameListener image{imageLayer};
+    counted<IImage> imageOutput = Image(COLOR_MODEL_BW, PIXEL_MODEL_8U, 8, 8);
+    depth.frames.Set(kImageSet, imageOutput.get(), Images(COLOR_MODEL_BW, PIXEL_MODEL_8U, 8, 8),
+                     Listening::kTolerance);
+    depth.frames.SetRunning(kImageSet, true);
+    image.SetFrames(&depth.frames, kImageSet);
+    image.SetKind(StreamKind::kColour);
+    image.SetStream(&imageStream);
+    const auto imageFrame = [&](std::uint8_t mark, std::uint64_t timestamp) {
+        imageLayer.next = {nullptr, 64, 8, 8, 8, kPixelFormatGray8, nullptr, timestamp};
+        imageLayer.bytes.assign(64, mark);
+        image.OnNewFrame();
+    };
+    const auto imageByte = [&] { return static_cast<const std::uint8_t*>(imageOutput->GetRoiData())[0]; };
+    // The image lags a frame and a half behind the depth.
+    depth.Frame(8, 8, 8, kPixelFormatGray8, 1, -1, 33'000);
+    depth.Frame(8, 8, 8, kPixelFormatGray8, 2, -1, 66'000);
+    EXPECT_EQ(depth.frames.Take().outputs, 0u) << "no image yet";
+    imageFrame(1, 34'000);
+    EXPECT_EQ(depth.frames.Take().outputs, 3u);
+    EXPECT_EQ(depth.Byte(0, 0), 1);
+    EXPECT_EQ(imageByte(), 1);
+    depth.Frame(8, 8, 8, kPixelFormatGray8, 3, -1, 99'000);
+    imageFrame(2, 67'000);
+    EXPECT_EQ(depth.frames.Take().outputs, 3u);
+    EXPECT_EQ(depth.Byte(0, 0), 2);
+    EXPECT_EQ(imageByte(), 2);
+    EXPECT_EQ(depth.frames.TakeDropped(), 0);
+    // An execution that comes late: the newest whole frame, the older ones
+    // dropped; the depth of frame 5 waits for its image.
+    imageFrame(3, 100'000);
+    depth.Frame(8, 8, 8, kPixelFormatGray8, 4, -1, 132'000);
+    imageFrame(4, 133'000);
+    depth.Frame(8, 8, 8, kPixelFormatGray8, 5, -1, 165'000);
+    EXPECT_EQ(depth.frames.Take().outputs, 3u);
+    EXPECT_EQ(depth.Byte(0, 0), 4);
+    EXPECT_EQ(imageByte(), 4);
+    EXPECT_EQ(depth.frames.TakeDropped(), 2) << "frame 3's depth and image";
+    EXPECT_TRUE(depth.frames.HasHanded(kDepthSet));
 }
 
 }  // namespace video_frame_listener_test

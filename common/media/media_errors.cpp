@@ -1,5 +1,7 @@
 #include "common/media/media_errors.h"
 
+#include "common/media/media_library_log.h"
+
 #include <cstdio>
 #include <mutex>
 #include <stdexcept>
@@ -30,7 +32,10 @@ int ThrowIfFailed(int result)
 void QuietMediaLibraries()
 {
     static std::once_flag quieted;
-    std::call_once(quieted, [] { av_log_set_level(AV_LOG_QUIET); });
+    std::call_once(quieted, [] {
+        av_log_set_level(AV_LOG_QUIET);
+        RouteMediaLibraryLog();
+    });
 }
 
 }  // namespace Qev::media

@@ -15,8 +15,9 @@ std::string MediaErrorText(int result);
 int ThrowIfFailed(int result);
 
 // The libraries' failures reach their callers as results and texts; their
-// own messages would only clutter the host's error output. Silences them
-// (once per process; later calls do nothing).
+// own messages would only clutter the host's error output. Keeps them off it
+// (once per process; later calls do nothing): they go to the blocks that
+// say them (media_library_log.h).
 void QuietMediaLibraries();
 
 }  // namespace Qev::media

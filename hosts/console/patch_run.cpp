@@ -331,7 +331,20 @@ bool RunRepetition(std::vector<RunEntry>& entries, double runTime, const Console
             failed = FailedPhase{i, "Start", initialised[i]->AskedToStop(), initialised[i]->CallAtStop()};
     }
 
-    const auto patchesEnded = [&entries] {
+    // A server serves on: a patch that came to its end stops and lets its
+    // clients see it stopped, as a client's stop would, and the run goes on.
+    std::vector<bool> stoppedAtEnd(entries.size(), false);
+    const auto patchesEnded = [&] {
+        if (settings.serverMode) {
+            for (std::size_t i = 0; i < started.size(); ++i)
+                if (!stoppedAtEnd[i] && entries[i].engine && entries[i].engine->PatchEnded()) {
+                    stoppedAtEnd[i] = true;
+                    out << "Patch " << entries[i].patch->InstanceId() << " came to its end: stopped" << std::endl;
+                    started[i]->Stop();
+                    started[i]->Deinitialize();
+                }
+            return false;
+        }
         return !entries.empty() && std::all_of(entries.begin(), entries.end(), [](const RunEntry& entry) {
                    return entry.engine && entry.engine->PatchEnded();
                });

@@ -23,8 +23,11 @@
 namespace Qev::console {
 namespace patch_run_test {
 
+using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
+using ::testing::HasSubstr;
+using ::testing::Not;
 using Events = std::vector<std::string>;
 
 // A kernel that records what the run asks of it; the calls named in
@@ -313,6 +316,28 @@ TEST_F(PatchRun, ARepetitionEndsOnceEveryPatchHasEnded)
     Run();
     EXPECT_GE(std::chrono::steady_clock::now() - began, std::chrono::milliseconds(300));
     EXPECT_TRUE(kernel.Happened("b.1 Stop"));
+}
+
+// A server serves on when its patches come to their end: each stops and
+// lets its patch go (its clients see it stopped) once, said, and the run goes
+// on to its own end.
+TEST_F(PatchRun, AServersPatchThatEndedStopsAndTheRunGoesOn)
+{
+    settings.serverMode = true;
+    settings.patches = {"a.qevx", "b.qevx"};
+    settings.runTime = 0.4;
+    kernel.ended = {"a.1"};
+    const auto began = std::chrono::steady_clock::now();
+    const std::vector<std::string> lines = Run();
+    EXPECT_GE(std::chrono::steady_clock::now() - began, std::chrono::milliseconds(400));
+    EXPECT_THAT(lines, Contains("Patch 101 came to its end: stopped"));
+    EXPECT_THAT(lines, Not(Contains(HasSubstr("102 came to its end"))));
+    EXPECT_THAT(kernel.events, ElementsAreArray(Join({{"kernel Initialize", "load a", "load b", "ready"},
+                                                      {"a.1 Initialize", "a.1 Check", "b.1 Initialize", "b.1 Check",
+                                                       "a.1 Start", "b.1 Start", "a.1 Stop", "a.1 Deinitialize"},
+                                                      // the run's end
+                                                      {"a.1 Stop", "b.1 Stop", "a.1 Deinitialize",
+                                                       "b.1 Deinitialize", "kernel Deinitialize"}})));
 }
 
 TEST_F(PatchRun, TheLastRepetitionMayBeUnlimited)

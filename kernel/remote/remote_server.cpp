@@ -294,6 +294,33 @@ public:
         });
     }
 
+    // From the server's periodic work, never waiting: an engine the server
+    // started that the patch still runs under and whose patch came to its
+    // end (a reader at the end of its file whose action is Stop) stops as a
+    // client's stop does, on the patch's own thread. True when the stop was
+    // asked now.
+    bool StopIfEnded()
+    {
+        counted_ref<IEngine> own;
+        {
+            std::lock_guard lock(m_engineMutex);
+            own = m_engine;
+        }
+        const auto* stop = dynamic_cast<const IEngineStop*>(own.get());
+        if (!stop || !stop->HasPatchEnded() || PatchEngine().get() != own.get())
+            return false;
+        std::lock_guard lock(m_stopMutex);
+        if (m_stop.valid() && m_stop.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            return false;
+        // Only compared: the engine is held by the record until its stop.
+        const IEngine* ended = own.get();
+        m_stop = m_worker.Run([this, ended] {
+            if (PatchEngine().get() == ended)
+                StopOnThread();
+        });
+        return true;
+    }
+
     // The value of an output as the engine handed it over (a copy taken when
     // its block had written it, before any block after it works on the same
     // buffer in place), while the patch runs; a stopped patch's outputs are
@@ -504,6 +531,9 @@ struct RemoteControlServer::Impl : IServerHandler {
     // Forgets (and so closes, when the server loaded them) the patches that no
     // channel is connected to and that no engine of the server holds.
     void ReleaseIdlePatches();
+    // The patches that came to their end under an engine the server started
+    // stop; their clients see them stopped.
+    void StopEndedPatches();
     void BeginPublish(const std::string& name);
     void EndPublish(const std::string& name);
     void RemoveLogSink(const std::string& name);
@@ -1549,6 +1579,19 @@ void RemoteControlServer::Impl::DisconnectPatch(Token token)
     ReleaseIdlePatches();
 }
 
+void RemoteControlServer::Impl::StopEndedPatches()
+{
+    std::vector<std::shared_ptr<ServedPatch>> patches;
+    {
+        std::lock_guard lock(mutex);
+        for (auto& [id, patch] : served)
+            patches.push_back(patch);
+    }
+    for (const auto& patch : patches)
+        if (patch->StopIfEnded())
+            Log(1, "[RCF] The patch " + std::to_string(patch->InstanceID()) + " came to its end: it stops");
+}
+
 void RemoteControlServer::Impl::ReleaseIdlePatches()
 {
     // Asked outside the lock: whether an engine holds a patch takes the
@@ -1696,6 +1739,7 @@ bool RemoteControlServer::Start(const RemoteServerSettings& settings)
             }
             for (auto& channel : live)
                 channel->Flush();
+            impl.StopEndedPatches();
             // A patch left running closes once it no longer runs, whoever
             // stopped it.
             impl.ReleaseIdlePatches();

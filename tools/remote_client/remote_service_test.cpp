@@ -513,6 +513,83 @@ TEST(RemoteService, ReadsOfOutputsWhileAnotherClientSetsSeeOnlyValuesThePatchPro
     EXPECT_EQ(console.End(), 0) << console.Err();
 }
 
+// ---- A patch that comes to its end ------------------------------------------------------
+
+// A 3 s movie at 10 frames a second played by a reader whose end-of-file
+// action is Stop: the patch stops at the movie's end whether a client started
+// it (the server stops it) or the console runs it (the console stops it and
+// serves on), and both its clients see it stopped.
+TEST(RemoteService, APatchThatComesToItsEndStopsAndItsClientsSeeItStopped)
+{
+    const TestFolder folder;
+    const std::filesystem::path patches = folder / "patches";
+    std::filesystem::create_directories(patches);
+    const std::filesystem::path movie = patches / "slow.mkv";
+    TestProcess ffmpeg({"/usr/bin/ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=64x48:rate=10",
+                        "-t", "3", "-c:v", "ffv1", movie.string()},
+                       folder / "ffmpeg.out", folder / "ffmpeg.err");
+    ASSERT_EQ(ffmpeg.Wait(), 0) << tqc::testing::ReadAll(folder / "ffmpeg.err");
+    const std::string gesture = ReadFile(kExamples + "/gesture_demo.qevx");
+    const std::size_t begin = gesture.find("<Block active=\"1\" catalog=\"system\" class-id=\"video-file-reader_ver_2\"");
+    ASSERT_NE(begin, std::string::npos);
+    std::string reader = gesture.substr(begin, gesture.find("</Block>", begin) + 8 - begin);
+    for (const auto& [id, value] : {std::pair<std::string, std::string>{"filename", movie.string()}, {"eof", "0"}}) {
+        const std::size_t open = reader.find("<Value>", reader.find("id=\"" + id + "\""));
+        reader.replace(open + 7, reader.find("</Value>", open) - open - 7, value);
+    }
+    WriteFile(patches / "end.qevx", "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\" ?>\n<MainPatch "
+                                    "version=\"6\">\n<Patch>\n<Properties/>\n<Blocks>\n" +
+                                        reader + "\n</Blocks>\n<Links/>\n</Patch>\n</MainPatch>\n");
+    const struct {
+        const char* who;
+        bool console;
+        const char* said;
+    } cases[] = {
+        {"a client", false, "came to its end: it stops"},
+        {"the console", true, "came to its end: stopped"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.who);
+        ServerConsole console({"--console-log"}, c.console ? std::vector<std::string>{(patches / "end.qevx").string()}
+                                                           : std::vector<std::string>{},
+                              patches.string());
+        auto first = console.Connect();
+        auto second = console.Connect();
+        KernelServicesClient firstServices(*first);
+        KernelServicesClient secondServices(*second);
+        // The console's own patch, or one that the first client opens.
+        std::uint64_t instance = 0;
+        if (c.console) {
+            ASSERT_TRUE(console.WaitForOutput("Starting patch"));
+            ASSERT_EQ(firstServices.GetOpenPatches().size(), 1u);
+            instance = *firstServices.GetOpenPatches().begin();
+        }
+        const Clock::time_point started = Clock::now();
+        PatchControlChannelClient starter(*first, firstServices.ConnectPatch(c.console ? "" : "end.qevx", instance));
+        PatchControlChannelClient watcher(*second, secondServices.ConnectPatch("", starter.GetInstanceID()));
+        if (!c.console) {
+            ASSERT_TRUE(starter.StartPatch());
+        }
+        ASSERT_FALSE(watcher.IsStopped()) << console.Out();
+        const auto limit = started + 20s;
+        while (!(starter.IsStopped() && watcher.IsStopped()) && Clock::now() < limit)
+            std::this_thread::sleep_for(50ms);
+        const double seconds = SecondsSince(started);
+        EXPECT_TRUE(starter.IsStopped() && watcher.IsStopped()) << console.Out();
+        // The movie's 3 s, its stop, and a margin for a loaded machine.
+        EXPECT_GE(seconds, 2.5);
+        EXPECT_LE(seconds, 9.0) << console.Out();
+        RecordProperty(std::string(c.console ? "console" : "client") + "_seconds", std::to_string(seconds));
+        EXPECT_EQ(Lines(console.Out(), c.said), 1) << console.Out();
+        // The server serves on.
+        EXPECT_TRUE(console.Running());
+        EXPECT_EQ(secondServices.GetMaxMessageSize(), 1048576u);
+        first.reset();
+        second.reset();
+        EXPECT_EQ(console.End(), 0) << console.Err();
+    }
+}
+
 // ---- What the clients are told ----------------------------------------------------------
 
 // A connect that fails says what the client named, never the server's folder;

@@ -7,7 +7,9 @@
 #include <stdexcept>
 
 #include "common/files/files.h"
+#include "common/media/media_library_log.h"
 #include "common/media/media_start.h"
+#include "common/media/scaler_source.h"
 #include "qev/IAudioBuffer.h"
 
 extern "C" {
@@ -70,6 +72,8 @@ int InterruptRequested(void* opaque) { return static_cast<std::atomic<bool>*>(op
 AVFormatContext* OpenInput(const std::string& url, const AVInputFormat* format, const std::string& message,
                            std::atomic<bool>* stop = nullptr, std::int64_t ioTimeout = 0, bool live = false)
 {
+    // The libraries' messages go to the blocks that read, not to stderr.
+    media::RouteMediaLibraryLog();
     std::string opened = url;
     if (IsLocalPath(url)) {
         const std::string path = LocalPathOf(url);
@@ -540,11 +544,13 @@ bool video_track::convert_to_bgr(std::uint8_t* destination, int step)
     AVFrame* picture = frame();
     if (!picture->data[0] || picture->width <= 0 || picture->height <= 0 || m_width <= 0 || m_height <= 0)
         return false;
-    m_scaler = sws_getCachedContext(m_scaler, picture->width, picture->height,
-                                    static_cast<AVPixelFormat>(picture->format), m_width, m_height, AV_PIX_FMT_BGR24,
-                                    SWS_BILINEAR, nullptr, nullptr, nullptr);
+    const media::ScalerSource source =
+        media::ScalerSourceOf(static_cast<AVPixelFormat>(picture->format), picture->color_range);
+    m_scaler = sws_getCachedContext(m_scaler, picture->width, picture->height, source.format, m_width, m_height,
+                                    AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!m_scaler)
         throw std::runtime_error("Cannot initialize the conversion context!");
+    media::SetScalerSourceRange(m_scaler, source);
     std::uint8_t* planes[4] = {destination, nullptr, nullptr, nullptr};
     int steps[4] = {step, 0, 0, 0};
     sws_scale(m_scaler, picture->data, picture->linesize, 0, picture->height, planes, steps);

@@ -16,6 +16,7 @@
 
 #include "common/files/files.h"
 #include "common/files/recording_file.h"
+#include "common/media/media_library_log.h"
 #include "common/media/riff_wave.h"
 #include "common/text/wide_text.h"
 #include "kernel/objects/exception_impl.h"
@@ -72,8 +73,6 @@ std::string VideoSetting(const AVCodecContext& c)
 }
 
 constexpr const char* kNoStream = "No stream to write: neither a video nor an audio codec is set";
-
-void DiscardLog(void*, int, const char*, std::va_list) {}
 
 // The file's buffer: a frame's packets, however large, in one write.
 constexpr int kFileBufferBytes = 4 << 20;
@@ -327,7 +326,8 @@ int VideoCodecIdOfFourCC(std::uint32_t fourcc)
     return static_cast<int>(av_codec_get_id(tables, fourcc));
 }
 
-ffmpeg_media_writer::ffmpeg_media_writer() { av_log_set_callback(DiscardLog); }
+// The libraries' messages never reach stderr (common/media/media_library_log.h).
+ffmpeg_media_writer::ffmpeg_media_writer() { media::RouteMediaLibraryLog(); }
 
 ffmpeg_media_writer::~ffmpeg_media_writer()
 {

@@ -83,6 +83,9 @@ struct NuiSmoothParameters {
 // width x bytes per pixel, `pitch` bytes (0 when it holds no data).
 struct NuiImageFrame {
     std::int64_t frameNumber = 0;
+    // When the sensor took it, in milliseconds since its initialisation (one
+    // clock for every stream).
+    std::int64_t timeStamp = 0;
     const std::uint8_t* pixels = nullptr;
     std::int32_t pitch = 0;
     std::int32_t width = 0;

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "catalogs/rgbd_common/sensor/frame_code.h"
 #include "catalogs/rgbd_common/sensor/synthetic_person.h"
 #include "catalogs/rgbd_common/wait_event.h"
 
@@ -18,6 +19,9 @@ namespace Qev::kinect {
 namespace {
 
 constexpr auto kFramePeriod = std::chrono::milliseconds(33);
+// The depths of the frame code's bright and dark pixels, in millimetres.
+constexpr std::uint16_t kFarCode = 4000;
+constexpr std::uint16_t kNearCode = 500;
 constexpr std::int32_t kStreamCount = 2;
 
 // The scene as the depth image of 320 x 240 shows it, with the focal length
@@ -108,6 +112,8 @@ public:
         Stream& stream = m_streams[handle];
         stream.nextFrame->Reset();
         frame->frameNumber = m_frameNumber;
+        frame->timeStamp = m_frameNumber * kFramePeriod.count();
+        StampFrame(stream, m_frameNumber);
         frame->pixels = stream.pixels.data();
         frame->width = stream.size.width;
         frame->height = stream.size.height;
@@ -275,6 +281,30 @@ private:
                 for (std::size_t i = 0; i < stream.pixels.size() / 2; ++i)
                     depth[i] = static_cast<std::uint16_t>(depth[i] >> 3);
         }
+    }
+
+    // The frame's number in the image's last row (rgbd/sensor/frame_code.h):
+    // bright or dark colour pixels, far or near depths, infrared at its
+    // extremes.
+    static void StampFrame(Stream& stream, std::int64_t number)
+    {
+        const std::int32_t w = stream.size.width, h = stream.size.height;
+        if (w <= 0 || h <= 0)
+            return;
+        std::uint8_t* row = stream.pixels.data() + static_cast<std::size_t>(h - 1) * w * stream.bytesPerPixel;
+        rgbd::ForEachFrameCodePixel(w, static_cast<std::uint64_t>(number), [&](std::int32_t x, bool bright) {
+            std::uint8_t* pixel = row + static_cast<std::size_t>(x) * stream.bytesPerPixel;
+            if (stream.type == kImageColor) {
+                pixel[0] = pixel[1] = pixel[2] = bright ? 255 : 0;
+                return;
+            }
+            std::uint16_t value = bright ? 65535 : 0;
+            if (stream.type == kImageDepthAndPlayerIndex)
+                value = static_cast<std::uint16_t>((bright ? kFarCode : kNearCode) << 3);
+            else if (stream.type == kImageDepth)
+                value = static_cast<std::uint16_t>(bright ? kFarCode : kNearCode);
+            std::memcpy(pixel, &value, sizeof value);
+        });
     }
 
     void Run()

@@ -46,6 +46,9 @@ struct K2Frame {
     std::int32_t height = 0;
     std::int32_t bytesPerPixel = 0;
     std::int32_t rawFormat = 0;  // colour frames
+    // When the sensor took it, in 100 ns ticks of the clock every stream
+    // shares.
+    std::int64_t relativeTime = 0;
 };
 
 struct K2Joint {

@@ -3,10 +3,12 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include "catalogs/rgbd_common/sensor/frame_code.h"
 #include "catalogs/rgbd_common/sensor/synthetic_person.h"
 
 namespace Qev::kinect2 {
@@ -14,6 +16,7 @@ namespace Qev::kinect2 {
 namespace {
 
 constexpr auto kFramePeriod = std::chrono::milliseconds(33);
+constexpr std::int64_t kTicksPerFrame = 330'000;  // 100 ns ticks
 
 // The scene as the depth image shows it (SimulatedDepthPoint's projection).
 constexpr rgbd::SceneView kDepthView = {kDepthWidth, kDepthHeight, kSimulatedDepthFocal, kDepthWidth / 2.0f,
@@ -120,8 +123,9 @@ public:
         if (!s.open || s.pixels.empty())
             return kK2Fail;
         s.arrived->Reset();
+        StampFrame(stream, s);
         *frame = {s.pixels.data(), s.description.width, s.description.height, s.description.bytesPerPixel,
-                  stream == K2Stream::kColor ? kRawFormatYuy2 : 0};
+                  stream == K2Stream::kColor ? kRawFormatYuy2 : 0, m_frameNumber * kTicksPerFrame};
         return kK2Ok;
     }
     std::int32_t AcquireBeamSubFrames(std::vector<K2BeamSubFrame>* subFrames) override
@@ -176,12 +180,32 @@ private:
         At(stream).description = {w, h, bytes};
         At(stream).pixels.assign(static_cast<std::size_t>(w) * h * bytes, 0);
     }
+    // The frame's number in the image's last row (rgbd/sensor/frame_code.h):
+    // far or near depths, infrared at its extremes, YUY2 white or black.
+    void StampFrame(K2Stream kind, Stream& s) const
+    {
+        const std::int32_t w = s.description.width, h = s.description.height, bytes = s.description.bytesPerPixel;
+        if (w <= 0 || h <= 0 || (kind != K2Stream::kDepth && kind != K2Stream::kInfrared && kind != K2Stream::kColor))
+            return;
+        std::uint8_t* row = s.pixels.data() + static_cast<std::size_t>(h - 1) * w * bytes;
+        rgbd::ForEachFrameCodePixel(w, static_cast<std::uint64_t>(m_frameNumber), [&](std::int32_t x, bool bright) {
+            std::uint8_t* pixel = row + static_cast<std::size_t>(x) * bytes;
+            if (kind == K2Stream::kColor) {
+                pixel[0] = bright ? 235 : 16;
+                pixel[1] = 128;
+                return;
+            }
+            const std::uint16_t value = kind == K2Stream::kDepth ? (bright ? 4000 : 500) : (bright ? 65535 : 0);
+            std::memcpy(pixel, &value, sizeof value);
+        });
+    }
     void Run()
     {
         std::unique_lock lock(m_lock);
         while (!m_stopping) {
             if (m_wake.wait_for(lock, kFramePeriod, [this] { return m_stopping; }))
                 break;
+            ++m_frameNumber;
             for (Stream& stream : m_streams)
                 if (stream.open && stream.arrived)
                     stream.arrived->Set();
@@ -194,6 +218,7 @@ private:
     std::array<Stream, kK2StreamCount> m_streams;
     std::chrono::steady_clock::time_point m_audioStart;
     std::int64_t m_audioSamples = 0;
+    std::int64_t m_frameNumber = 0;
     std::thread m_thread;
 };
 

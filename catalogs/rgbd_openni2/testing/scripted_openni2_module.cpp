@@ -6,11 +6,18 @@
 // "ScriptedTrackedOpenNI20Extractor", the same over a scripted user tracker
 // whose frames the test delivers on its own thread, standing for the
 // tracker's, on the device "scripted://tracked" (the only one that opens);
+// "StampedDummyOpenNI20Extractor", the extractor over the system's OpenNI 2
+// whose frames carry their frame index in their first pixel (a depth of
+// that many millimetres, an RGB pixel of its low and high byte), so that a
+// test sees which frame of each stream an output shows;
 // "ScriptedOniPlayer2", the player over a scripted recording file: a
 // 4 x 2 depth stream of 300 frames (and a colour one when asked), whose
 // playback calls are logged and whose frames the test hands over one at a
-// time; and "ScriptedTrackedOniPlayer2", the player over the same file and
-// the scripted tracker.
+// time, or that plays by itself as a file device does (at 30 frames a second
+// times its playback speed, paused at -1, from a seek's frame on, over again
+// at its end with repeat, else silent after its last frame); and
+// "ScriptedTrackedOniPlayer2", the player over the same file and the
+// scripted tracker.
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -20,11 +27,13 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "catalogs/rgbd_openni2/kinect_extractor_openni2.h"
 #include "catalogs/rgbd_openni2/oni_player2.h"
 #include "catalogs/rgbd_openni2/openni2_api.h"
+#include "catalogs/rgbd_openni2/openni2_texts.h"
 #include "catalogs/rgbd_openni2/user_tracker_api.h"
 #include "common/base/export.h"
 #include "kernel/objects/registrants.h"
@@ -252,6 +261,7 @@ public:
     static constexpr int kHeight = 2;
     static constexpr int kFrames = 300;
 
+    ~CScriptedFileApi() override { StopPlayer(); }
     bool Loaded() const override { return true; }
     int Initialize(int) override { return kStatusOK; }
     void Shutdown() override {}
@@ -276,10 +286,20 @@ public:
         Log("open " + uri);
         *device = this;
         std::lock_guard lock(m_lock);
-        m_firstFrameDue = m_firstFrame;
+        m_firstFrameDue = m_firstFrame && m_plays == 0;
+        m_next = 0;
+        m_speed = 1.0F;
+        if (m_plays > 0 && !m_player.joinable()) {
+            m_closing = false;
+            m_player = std::thread([this] { Play(); });
+        }
         return kStatusOK;
     }
-    void DeviceClose(DeviceHandle) override { Log("close"); }
+    void DeviceClose(DeviceHandle) override
+    {
+        Log("close");
+        StopPlayer();
+    }
     bool DeviceIsFile(DeviceHandle) override { return true; }
     bool DeviceHasSensor(DeviceHandle, int sensor) override
     {
@@ -308,7 +328,7 @@ public:
             Of(stream).started = true;
             if (m_firstFrameDue && Of(stream).sensor == kSensorDepth) {
                 m_firstFrameDue = false;
-                m_frame = 0;
+                Of(stream).frame = 0;
                 Of(stream).pending = true;
             }
         }
@@ -320,7 +340,8 @@ public:
         std::lock_guard lock(m_lock);
         Of(stream).started = false;
     }
-    // Depth frame n: every value n; colour: every byte n.
+    // Depth frame n: every value n; colour: every byte n; taken at n frames
+    // of 30 a second.
     int StreamReadFrame(StreamHandle stream, StreamFrame& frame) override
     {
         std::lock_guard lock(m_lock);
@@ -330,12 +351,19 @@ public:
         s.pixels.assign(static_cast<std::size_t>(kWidth * kHeight * bytes), 0);
         for (int i = 0; i < kWidth * kHeight; ++i) {
             if (depth)
-                reinterpret_cast<std::uint16_t*>(s.pixels.data())[i] = static_cast<std::uint16_t>(m_frame);
+                reinterpret_cast<std::uint16_t*>(s.pixels.data())[i] = static_cast<std::uint16_t>(s.frame);
             else
-                std::memset(s.pixels.data() + i * 3, m_frame, 3);
+                std::memset(s.pixels.data() + i * 3, s.frame, 3);
         }
-        frame = {s.pixels.data(), static_cast<int>(s.pixels.size()), kWidth, kHeight, kWidth * bytes,
-                 depth ? 100 : 200, nullptr};
+        frame = {s.pixels.data(),
+                 static_cast<int>(s.pixels.size()),
+                 kWidth,
+                 kHeight,
+                 kWidth * bytes,
+                 depth ? 100 : 200,
+                 nullptr,
+                 static_cast<std::uint64_t>(s.frame) * kFrameMicroseconds,
+                 s.frame + 1};
         return kStatusOK;
     }
     int StreamFrameCount(StreamHandle, int* frames) override
@@ -362,6 +390,11 @@ public:
     }
     int DeviceSetPlaybackSpeed(DeviceHandle, float speed) override
     {
+        {
+            std::lock_guard lock(m_lock);
+            m_speed = speed;
+        }
+        m_playerWake.notify_all();
         char text[32];
         std::snprintf(text, sizeof text, "speed %g", static_cast<double>(speed));
         Log(text);
@@ -369,23 +402,33 @@ public:
     }
     int DeviceSetPlaybackRepeat(DeviceHandle, bool repeat) override
     {
+        {
+            std::lock_guard lock(m_lock);
+            m_repeat = repeat;
+        }
         Log(repeat ? "repeat 1" : "repeat 0");
         return kStatusOK;
     }
     int DeviceSeek(DeviceHandle, StreamHandle stream, int frame) override
     {
+        {
+            std::lock_guard lock(m_lock);
+            m_next = frame;
+        }
         Log(std::string("seek ") + (Of(stream).sensor == kSensorDepth ? "depth " : "colour ") + std::to_string(frame));
         return kStatusOK;
     }
 
-    void Script(bool depth, bool colour, bool frames = true)
+    // With `plays` the file plays that many frames by itself once opened.
+    void Script(bool depth, bool colour, bool frames = true, int plays = 0)
     {
+        StopPlayer();
         std::lock_guard lock(m_lock);
         m_depth = depth;
         m_colour = colour;
         m_firstFrame = frames;
+        m_plays = plays;
         m_log.clear();
-        m_frame = 0;
     }
     // Frame n waiting on every stream started; the streams reached.
     int Deliver(int n)
@@ -393,12 +436,7 @@ public:
         int reached = 0;
         {
             std::lock_guard lock(m_lock);
-            m_frame = n;
-            for (auto& [sensor, stream] : m_streams)
-                if (stream.started) {
-                    stream.pending = true;
-                    ++reached;
-                }
+            reached = Pend(n);
         }
         m_frameCame.notify_all();
         return reached;
@@ -410,12 +448,60 @@ public:
     }
 
 private:
+    static constexpr std::uint64_t kFrameMicroseconds = 33'333;
+
     struct Stream {
         int sensor = 0;
         bool started = false;
         bool pending = false;
+        int frame = 0;
         std::vector<std::uint8_t> pixels;
     };
+    // Frame n waiting on every stream started; their number. Under the lock.
+    int Pend(int n)
+    {
+        int reached = 0;
+        for (auto& [sensor, stream] : m_streams)
+            if (stream.started) {
+                stream.frame = n;
+                stream.pending = true;
+                ++reached;
+            }
+        return reached;
+    }
+    // The file device's own playing: the next frame at its time, over again
+    // with repeat, none after the last without.
+    void Play()
+    {
+        std::unique_lock lock(m_lock);
+        while (!m_closing) {
+            const float speed = m_speed;
+            const auto period = std::chrono::microseconds(
+                speed > 0 ? static_cast<std::int64_t>(static_cast<double>(kFrameMicroseconds) / speed) : 10'000);
+            if (m_playerWake.wait_for(lock, period, [this] { return m_closing; }))
+                break;
+            if (m_speed <= 0)
+                continue;
+            if (m_next >= m_plays) {
+                if (!m_repeat)
+                    continue;
+                m_next = 0;
+            }
+            if (Pend(m_next) > 0)
+                ++m_next;
+            m_frameCame.notify_all();
+        }
+    }
+    void StopPlayer()
+    {
+        {
+            std::lock_guard lock(m_lock);
+            m_closing = true;
+        }
+        m_playerWake.notify_all();
+        if (m_player.joinable())
+            m_player.join();
+    }
     Stream& Of(StreamHandle stream) { return *static_cast<Stream*>(stream); }
     void Log(const std::string& line)
     {
@@ -430,12 +516,144 @@ private:
     bool m_colour = false;
     bool m_firstFrame = true;     // the file gives its first frame at its first start
     bool m_firstFrameDue = false;
-    int m_frame = 0;
     std::map<int, Stream> m_streams;
+    int m_plays = 0;  // frames the file plays by itself, 0 when the test delivers them
+    int m_next = 0;
+    float m_speed = 1.0F;
+    bool m_repeat = true;
+    bool m_closing = false;
+    std::condition_variable m_playerWake;
+    std::thread m_player;
     std::string m_log;
 };
 
 CScriptedFileApi g_file;
+
+// The system's OpenNI 2 with each frame read copied and stamped with its
+// frame index.
+class CStampedSystemApi final : public OpenNI2Api {
+public:
+    bool Loaded() const override { return System().Loaded(); }
+    int Initialize(int version) override { return System().Initialize(version); }
+    void Shutdown() override { System().Shutdown(); }
+    int RegisterDeviceCallbacks(IDeviceListener& listener, CallbackHandle* handle) override
+    {
+        return System().RegisterDeviceCallbacks(listener, handle);
+    }
+    void UnregisterDeviceCallbacks(CallbackHandle handle) override { System().UnregisterDeviceCallbacks(handle); }
+    int GetDeviceList(std::vector<DeviceEntry>& devices) override { return System().GetDeviceList(devices); }
+    std::string GetExtendedError() override { return System().GetExtendedError(); }
+    std::string LibraryVersion() override { return System().LibraryVersion(); }
+    int DeviceOpen(const std::string& uri, DeviceHandle* device) override { return System().DeviceOpen(uri, device); }
+    void DeviceClose(DeviceHandle device) override { System().DeviceClose(device); }
+    bool DeviceHasSensor(DeviceHandle device, int type) override { return System().DeviceHasSensor(device, type); }
+    bool DeviceIsImageRegistrationSupported(DeviceHandle device) override
+    {
+        return System().DeviceIsImageRegistrationSupported(device);
+    }
+    int DeviceSetImageRegistration(DeviceHandle device) override { return System().DeviceSetImageRegistration(device); }
+    int DeviceEnableDepthColorSync(DeviceHandle device) override { return System().DeviceEnableDepthColorSync(device); }
+    int DeviceCreateStream(DeviceHandle device, int type, StreamHandle* stream) override
+    {
+        return System().DeviceCreateStream(device, type, stream);
+    }
+    void StreamDestroy(StreamHandle stream) override { System().StreamDestroy(stream); }
+    std::vector<VideoMode> StreamVideoModes(StreamHandle stream) override { return System().StreamVideoModes(stream); }
+    int StreamGetVideoMode(StreamHandle stream, VideoMode& mode) override
+    {
+        return System().StreamGetVideoMode(stream, mode);
+    }
+    int StreamSetVideoMode(StreamHandle stream, const VideoMode& mode) override
+    {
+        return System().StreamSetVideoMode(stream, mode);
+    }
+    int StreamSetMirroring(StreamHandle stream, bool mirrored) override
+    {
+        return System().StreamSetMirroring(stream, mirrored);
+    }
+    int StreamStart(StreamHandle stream) override { return System().StreamStart(stream); }
+    void StreamStop(StreamHandle stream) override { System().StreamStop(stream); }
+    int StreamRegisterNewFrameCallback(StreamHandle stream, IFrameListener& listener, CallbackHandle* handle) override
+    {
+        return System().StreamRegisterNewFrameCallback(stream, listener, handle);
+    }
+    void StreamUnregisterNewFrameCallback(StreamHandle stream, CallbackHandle handle) override
+    {
+        System().StreamUnregisterNewFrameCallback(stream, handle);
+    }
+    int StreamReadFrame(StreamHandle stream, StreamFrame& frame) override
+    {
+        const int status = System().StreamReadFrame(stream, frame);
+        if (!frame.data || frame.dataSize < 3)
+            return status;
+        auto* copy = new Copy{std::vector<std::uint8_t>(static_cast<const std::uint8_t*>(frame.data),
+                                                        static_cast<const std::uint8_t*>(frame.data) + frame.dataSize),
+                              frame};
+        if (frame.pixelFormat == kPixelFormatRgb888) {
+            copy->bytes[0] = static_cast<std::uint8_t>(frame.frameIndex & 0xFF);
+            copy->bytes[1] = static_cast<std::uint8_t>((frame.frameIndex >> 8) & 0xFF);
+        } else {
+            const auto index = static_cast<std::uint16_t>(frame.frameIndex);
+            std::memcpy(copy->bytes.data(), &index, sizeof index);
+        }
+        frame.data = copy->bytes.data();
+        frame.handle = copy;
+        return status;
+    }
+    void FrameRelease(StreamFrame& frame) override
+    {
+        if (auto* copy = static_cast<Copy*>(frame.handle); copy && frame.data == copy->bytes.data()) {
+            System().FrameRelease(copy->system);
+            delete copy;
+            frame = {};
+            return;
+        }
+        System().FrameRelease(frame);
+    }
+    int StreamFrameCount(StreamHandle stream, int* frames) override { return System().StreamFrameCount(stream, frames); }
+    int WaitForAnyStream(const std::vector<StreamHandle>& streams, int* ready, int milliseconds) override
+    {
+        return System().WaitForAnyStream(streams, ready, milliseconds);
+    }
+    bool DeviceIsFile(DeviceHandle device) override { return System().DeviceIsFile(device); }
+    int DeviceSetPlaybackSpeed(DeviceHandle device, float speed) override
+    {
+        return System().DeviceSetPlaybackSpeed(device, speed);
+    }
+    int DeviceSetPlaybackRepeat(DeviceHandle device, bool repeat) override
+    {
+        return System().DeviceSetPlaybackRepeat(device, repeat);
+    }
+    int DeviceSeek(DeviceHandle device, StreamHandle stream, int frame) override
+    {
+        return System().DeviceSeek(device, stream, frame);
+    }
+    int RecorderCreate(const std::string& path, RecorderHandle* recorder) override
+    {
+        return System().RecorderCreate(path, recorder);
+    }
+    int RecorderAttachStream(RecorderHandle recorder, StreamHandle stream) override
+    {
+        return System().RecorderAttachStream(recorder, stream);
+    }
+    int RecorderStart(RecorderHandle recorder) override { return System().RecorderStart(recorder); }
+    void RecorderStop(RecorderHandle recorder) override { System().RecorderStop(recorder); }
+    void RecorderDestroy(RecorderHandle* recorder) override { System().RecorderDestroy(recorder); }
+
+private:
+    struct Copy {
+        std::vector<std::uint8_t> bytes;
+        StreamFrame system;
+    };
+    static OpenNI2Api& System() { return SystemOpenNI2Api(); }
+};
+
+CStampedSystemApi g_stamped;
+
+IObject* CreateStamped(const OBJECT_CREATIONCTX* context)
+{
+    return RethrowStdExceptions([&] { return new CKinectExtractorOpenNI2(context, g_stamped); });
+}
 
 IObject* Create(const OBJECT_CREATIONCTX* context)
 {
@@ -467,6 +685,13 @@ block_class_registrant g_trackedExtractor = block_class_registrant("ScriptedTrac
     .library("Fixture")
     .registrant()
     .factory(&CreateTracked);
+
+block_class_registrant g_stampedExtractor = block_class_registrant("StampedDummyOpenNI20Extractor")
+    .add_language(1033).name("StampedDummyOpenNI20Extractor")
+    .description("OpenNI20Extractor over the system's OpenNI 2, its frames stamped with their index")
+    .library("Fixture")
+    .registrant()
+    .factory(&CreateStamped);
 
 block_class_registrant g_player = block_class_registrant("ScriptedOniPlayer2")
     .add_language(1033).name("ScriptedOniPlayer2").description("OniPlayer2 over a scripted recording file")
@@ -527,6 +752,11 @@ extern "C" QEV_EXPORT void OpenNI2Fixture_TrackerCounts(std::int32_t* released, 
 // The scripted recording file from now on: with a depth and a colour stream
 // or not; the log emptied.
 extern "C" QEV_EXPORT void OpenNI2Fixture_ScriptFile(bool depth, bool colour) { g_file.Script(depth, colour); }
+// The file playing `frames` frames by itself once opened.
+extern "C" QEV_EXPORT void OpenNI2Fixture_ScriptPlayingFile(bool colour, std::int32_t frames)
+{
+    g_file.Script(true, colour, true, frames);
+}
 // The same file giving no frame at all (as Debian's file device plays every
 // recording).
 extern "C" QEV_EXPORT void OpenNI2Fixture_ScriptFileWithoutFrames(bool depth, bool colour)

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "common/media/media_errors.h"
+#include "common/media/scaler_source.h"
 #include "common/primitives/color.h"
 #include "sdk/ipp_exception.h"
 #include "qev/IImageInitInfo.h"
@@ -151,8 +152,11 @@ SwsContext* CFrameConverter::ContextFor(const AVFrame* frame)
     if (frame->width != m_width || frame->height != m_height || m_frame.empty())
         Allocate(frame->width, frame->height);
     const auto target = static_cast<AVPixelFormat>(ScalerTarget());
-    m_context = sws_getCachedContext(m_context, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
-                                     frame->width, frame->height, target, kScalingFlags, nullptr, nullptr, nullptr);
+    // A full-range picture's "J" format as the plain one in full range.
+    const media::ScalerSource source =
+        media::ScalerSourceOf(static_cast<AVPixelFormat>(frame->format), frame->color_range);
+    m_context = sws_getCachedContext(m_context, frame->width, frame->height, source.format, frame->width,
+                                     frame->height, target, kScalingFlags, nullptr, nullptr, nullptr);
     if (!m_context)
         ThrowIfFailed(AVERROR(EINVAL));
     // The frame's own colour matrix and range, when it tells them; a YUV
@@ -160,15 +164,15 @@ SwsContext* CFrameConverter::ContextFor(const AVFrame* frame)
     // the image datatype reads it: black 0 and white 255, not 16 and 235.
     const AVPixFmtDescriptor* described = av_pix_fmt_desc_get(target);
     const bool fullRangeTarget = !m_fromRgb && described && !(described->flags & AV_PIX_FMT_FLAG_RGB);
-    if (frame->colorspace != AVCOL_SPC_UNSPECIFIED || frame->color_range == AVCOL_RANGE_JPEG || fullRangeTarget) {
+    if (frame->colorspace != AVCOL_SPC_UNSPECIFIED || source.fullRange || fullRangeTarget) {
         int* inverse = nullptr;
         int* table = nullptr;
         int sourceRange = 0, range = 0, brightness = 0, contrast = 0, saturation = 0;
         if (sws_getColorspaceDetails(m_context, &inverse, &sourceRange, &table, &range, &brightness, &contrast,
                                      &saturation) >= 0) {
-            const int* source = frame->colorspace != AVCOL_SPC_UNSPECIFIED ? sws_getCoefficients(frame->colorspace)
-                                                                           : inverse;
-            sws_setColorspaceDetails(m_context, source, frame->color_range == AVCOL_RANGE_JPEG ? 1 : sourceRange,
+            const int* coefficients =
+                frame->colorspace != AVCOL_SPC_UNSPECIFIED ? sws_getCoefficients(frame->colorspace) : inverse;
+            sws_setColorspaceDetails(m_context, coefficients, source.fullRange ? 1 : sourceRange,
                                      fullRangeTarget ? sws_getCoefficients(SWS_CS_ITU601) : table,
                                      fullRangeTarget ? 1 : range, brightness, contrast, saturation);
         }
