@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "hosts/console/console_options.h"
 #include "hosts/console/stop_request.h"
@@ -48,6 +49,11 @@ public:
     // (catalog, class) failed in Method: reason`, or the patch's own errors;
     // empty when the engine gave no reason.
     virtual std::string Failure() = 0;
+    // After the repetition's Deinitialize: the first error each block
+    // reported from a successful Start to the end of the run, as `the block
+    // "label" (catalog, class) reported an error in Method: reason`, in the
+    // order the blocks reported them; empty for a clean run.
+    virtual std::vector<std::string> RunErrors() { return {}; }
 };
 
 class IRunPatch {
@@ -103,6 +109,11 @@ struct RunHooks {
     // (not for one that a stop request cut short), with the text that says
     // which patch and why.
     std::function<void(const std::string& failure)> patchFailed;
+    // Called on the run's thread, once the repetition is stopped and
+    // deinitialised, for a patch that ran (its Start succeeded) and whose
+    // blocks reported errors meanwhile, with the patch as it was given and
+    // its blocks' errors (IRunEngine::RunErrors).
+    std::function<void(const std::string& patch, const std::vector<std::string>& errors)> ranWithErrors;
 };
 
 // A call of an engine that did not return within the grace period. It is

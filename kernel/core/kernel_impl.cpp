@@ -66,6 +66,13 @@ IEngine* CreateKernelEngine(CKernelImpl& kernel)
         if (CEventDispatcherImpl* dispatcher = services.GetKernelEventDispatcher())
             dispatcher->DispatchPendingEvents(upTo);
     };
+    environment.watchMessages = [&services](CEngineEnvironment::MessageWatch watch) -> std::function<void()> {
+        const counted_ref<CEventDispatcherImpl> dispatcher(services.GetKernelEventDispatcher());
+        if (!dispatcher)
+            return {};
+        const std::uint64_t id = dispatcher->WatchMessages(std::move(watch));
+        return [dispatcher, id] { dispatcher->UnwatchMessages(id); };
+    };
     return CreateEngine(environment);
 }
 

@@ -81,6 +81,7 @@ CEngineImpl::~CEngineImpl()
         if (m_patch && m_patch->GetEngine() == this)
             m_patch->SetEngine(nullptr);
     }
+    EndReports();
     if (m_environment.registry)
         m_environment.registry->Remove(this);
 }
@@ -127,17 +128,117 @@ bool CEngineImpl::GetFailedCall(SEngineCallInProgress* call) const
     return true;
 }
 
+namespace {
+
+std::int32_t CopyText(const std::string& from, char* text, std::int32_t size)
+{
+    if (text && size > 0) {
+        const std::size_t length = std::min(from.size(), static_cast<std::size_t>(size - 1));
+        from.copy(text, length);
+        text[length] = '\0';
+    }
+    return static_cast<std::int32_t>(std::min<std::size_t>(from.size(), INT32_MAX));
+}
+
+std::string BlockNamed(const SEngineCallInProgress& call)
+{
+    return "the block \"" + std::string(call.label) + "\" (" + call.catalogID + ", " + call.classID + ")";
+}
+
+}  // namespace
+
 // On the thread of the phases, while the patch still holds the block.
-void CEngineImpl::RecordFailedCall()
+void CEngineImpl::RecordFailedCall(CEngineReports::Phase phase)
 {
     CEngineRunner::CallMethod method = CEngineRunner::kNoCall;
     IBlock* block = Runner().GetFailedCall(&method);
     SEngineCallInProgress call{};
-    if (block)
+    std::string failure;
+    if (block) {
         DescribeCall(block, method, &call);
+        const std::string reason = m_reports.ReasonOf(block, phase);
+        failure = BlockNamed(call) + " failed in " + call.method + ": " + (reason.empty() ? "it gave no reason" : reason);
+    } else {
+        failure = m_reports.PatchErrorsOf(phase);
+    }
     const std::lock_guard lock(m_failedCallLock);
     m_hasFailedCall = block != nullptr;
     m_failedCall = call;
+    m_failure = failure;
+}
+
+void CEngineImpl::RecordPatchFailure(CEngineReports::Phase phase, const std::string& fallback)
+{
+    std::string failure = m_reports.PatchErrorsOf(phase);
+    if (failure.empty())
+        failure = fallback;
+    const std::lock_guard lock(m_failedCallLock);
+    m_hasFailedCall = false;
+    m_failure = failure;
+}
+
+std::int32_t CEngineImpl::GetFailure(char* text, std::int32_t size) const
+{
+    const std::lock_guard lock(m_failedCallLock);
+    return CopyText(m_failure, text, size);
+}
+
+std::int32_t CEngineImpl::GetRunErrorCount() const
+{
+    return static_cast<std::int32_t>(m_reports.RunErrors().size());
+}
+
+std::int32_t CEngineImpl::GetRunError(std::int32_t index, SEngineCallInProgress* block, char* text,
+                                      std::int32_t size) const
+{
+    const std::vector<CEngineReports::RunError> errors = m_reports.RunErrors();
+    if (index < 0 || static_cast<std::size_t>(index) >= errors.size())
+        return -1;
+    const CEngineReports::RunError& error = errors[static_cast<std::size_t>(index)];
+    const CEngineReports::Named named = m_reports.NameOf(error.block);
+    SEngineCallInProgress call{};
+    CopyCut(call.label, named.label);
+    CopyCut(call.catalogID, named.catalogID);
+    CopyCut(call.classID, named.classID);
+    CopyCut(call.method, error.method);
+    if (block)
+        *block = call;
+    const std::string in = error.method.empty() ? std::string() : " in " + error.method;
+    const std::string line =
+        error.methodFailed
+            ? BlockNamed(call) + " failed" + in + ": " + (error.text.empty() ? "it gave no reason" : error.text)
+            : BlockNamed(call) + " reported an error" + in + ": " + error.text;
+    return CopyText(line, text, size);
+}
+
+void CEngineImpl::BeginReports()
+{
+    EndReports();
+    std::map<const IObject*, CEngineReports::Named> blocks;
+    IObjectCollection<IBlock>* collection = m_patch ? m_patch->GetBlocks() : nullptr;
+    for (std::int32_t i = 0; collection && i < collection->GetCount(); ++i) {
+        IBlock* block = collection->GetAt(i);
+        const IObjectClass* blockClass = block->GetClass();
+        blocks[block] = {LabelOf(block), CatalogIDOf(block->GetKernelServices(), blockClass),
+                         blockClass ? TextOrEmpty(blockClass->GetID()) : ""};
+    }
+    const IObject* patch = m_patch.get();
+    m_reports.Begin(patch, std::move(blocks));
+    if (!m_environment.watchMessages)
+        return;
+    m_unwatch = m_environment.watchMessages([this](const IObject* source, std::int32_t level, const std::string& text) {
+        CEngineRunner::CallMethod method = CEngineRunner::kNoCall;
+        const IObject* called = Runner().GetCallInProgress(&method);
+        m_reports.Note(source, level, text,
+                       called && called == source ? CEngineRunner::CallMethodName(method) : nullptr);
+    });
+}
+
+void CEngineImpl::EndReports()
+{
+    if (const std::function<void()> unwatch = std::exchange(m_unwatch, {}))
+        unwatch();
+    m_reports.End();
 }
 
 // ---- Phases ------------------------------------------------------------------
@@ -199,8 +300,10 @@ bool CEngineImpl::InitializePhase(IPatch* patch, IClock* clock, ERunLevel runLev
         {
             const std::lock_guard lock(m_failedCallLock);
             m_hasFailedCall = false;
+            m_failure.clear();
         }
         m_patch.reset(CheckCastResult(remembered_cast<CPatchImpl>(patch)));
+        BeginReports();
         Log(messages::Fill(messages::kInitializing, PatchName(), std::to_string(runLevel)));
         CreateProfilingInfos();
         const profiling_scope profiling(Profiling(profiling::kInit), 0);
@@ -222,13 +325,17 @@ bool CEngineImpl::InitializePhase(IPatch* patch, IClock* clock, ERunLevel runLev
         }
         if (!compiled || !m_patchEngine.InitializePhase(held.get(), !clock, ClockPeriod(), runLevel, clockMode)) {
             if (compiled)
-                RecordFailedCall();
+                RecordFailedCall(CEngineReports::Phase::Init);
+            else
+                RecordPatchFailure(CEngineReports::Phase::Init, "");
             DeinitializePhase();
             return false;
         }
         return true;
     } catch (const IException& e) {
-        Report(m_patch.get(), messages::Fill(messages::kInitializeError, e.GetDescription()), CBlockRunState::kError);
+        const std::string text = messages::Fill(messages::kInitializeError, e.GetDescription());
+        Report(m_patch.get(), text, CBlockRunState::kError);
+        RecordPatchFailure(CEngineReports::Phase::Init, text);
         return false;
     }
 }
@@ -239,8 +346,9 @@ bool CEngineImpl::CheckPhase()
         throw messages::Exception(messages::kNotInitialized);
     const profiling_scope profiling(Profiling(profiling::kCheck), 0);
     Log(messages::Fill(messages::kChecking, PatchName()));
+    SetReportPhase(CEngineReports::Phase::Check);
     if (!m_patchEngine.CheckPhase()) {
-        RecordFailedCall();
+        RecordFailedCall(CEngineReports::Phase::Check);
         DeinitializePhase();
         return false;
     }
@@ -253,9 +361,12 @@ bool CEngineImpl::StartPhase()
 {
     const profiling_scope profiling(Profiling(profiling::kStart), 0);
     Log(messages::Fill(messages::kStarting, PatchName()));
-    if (Runner().StartPhase())
+    SetReportPhase(CEngineReports::Phase::Start);
+    if (Runner().StartPhase()) {
+        SetReportPhase(CEngineReports::Phase::Running);
         return true;
-    RecordFailedCall();
+    }
+    RecordFailedCall(CEngineReports::Phase::Start);
     return false;
 }
 
@@ -281,6 +392,7 @@ void CEngineImpl::DeinitializePhase()
     }
     ReleaseProfilingInfos();
     SetEngineRunning(false);
+    EndReports();
 }
 
 // ---- Clock -------------------------------------------------------------------

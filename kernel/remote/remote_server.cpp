@@ -31,6 +31,7 @@
 #include "qev/IDatatypeLayouts.h"
 #include "qev/IClock.h"
 #include "qev/IEngine.h"
+#include "qev/IEngineReports.h"
 #include "qev/IEngineServices.h"
 #include "qev/IException.h"
 #include "qev/IKernel.h"
@@ -258,28 +259,53 @@ public:
         return counted_ref<IEngine>(patch ? dynamic_cast<IEngine*>(patch->GetEngine()) : nullptr);
     }
 
+    // A patch that does not start is refused to the client with the reason
+    // the engine gives (the block, its call and its own message), and the
+    // server's log says it too.
     bool StartPatch()
     {
-        return m_worker.Execute([this] {
+        const std::string failure = m_worker.Execute([this]() -> std::string {
             if (!IsStopped())
-                return true;
+                return {};
             counted_ref<IEngine> engine(m_patch->GetKernel()->CreateEngine());
             if (!engine)
-                return false;
-            if (!engine->Initialize(m_patch.get(), nullptr, RUN_LEVEL_PRODUCTION, 0) || !engine->Check()) {
+                return "the kernel made no engine";
+            const auto why = [&engine](const char* phase) {
+                std::string reason;
+                if (const auto* reports = dynamic_cast<const IEngineReports*>(engine.get())) {
+                    reason.assign(static_cast<std::size_t>(std::max(0, reports->GetFailure(nullptr, 0))), '\0');
+                    reports->GetFailure(reason.data(), static_cast<std::int32_t>(reason.size()) + 1);
+                }
+                return std::string(phase) + " failed: " + (reason.empty() ? "the engine gave no reason" : reason);
+            };
+            if (!engine->Initialize(m_patch.get(), nullptr, RUN_LEVEL_PRODUCTION, 0))
+                return why("Initialize");
+            if (!engine->Check()) {
                 engine->Deinitialize();
-                return false;
+                return why("Check");
             }
             // Remote runs open no display windows: the kernel has no window
             // backend of its own, and a server often has no display.
             if (!engine->Start()) {
+                const std::string text = why("Start");
                 engine->Stop();
                 engine->Deinitialize();
-                return false;
+                return text;
             }
             m_engine = engine;
-            return true;
+            return {};
         });
+        if (failure.empty())
+            return true;
+        const std::string text = "The patch " + PatchPath() + " did not start: " + failure;
+        m_server.Log(3, "[RCF] " + text);
+        throw std::runtime_error(text);
+    }
+    std::string PatchPath() const
+    {
+        const auto* patch = dynamic_cast<const CPatchImpl*>(m_patch.get());
+        const std::string path = patch ? patch->GetPathnameString() : std::string();
+        return path.empty() ? "(unnamed)" : path;
     }
 
     // Stops the engine the patch runs under, whoever started it (the host
