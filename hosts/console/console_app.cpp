@@ -208,8 +208,16 @@ bool NeedsKernel(const ConsoleSettings& settings)
 int HandleCommandLine(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err)
 {
     const po::options_description options = BuildOptions();
-    const po::variables_map values =
-        ParseCommandLine(options, std::vector<std::string>(arguments.begin() + 1, arguments.end()));
+    po::variables_map values;
+    try {
+        values = ParseCommandLine(options, std::vector<std::string>(arguments.begin() + 1, arguments.end()));
+    } catch (const po::error& refused) {
+        // A value outside its option's meaning is refused as a malformed one,
+        // with the usage line.
+        err << "error: " << refused.what() << "\n"
+            << GetMessageText(IDS_COMMANDLINE_ALLOPTIONS) << " (--help lists the options)\n";
+        return EXIT_ERROR;
+    }
     if (values.count("help")) {
         out << options << "\n"
             << (GetMessageFormat(IDS_COMMANDLINE_STOP_NOTE) % STOP_GRACE_SECONDS % (EXIT_BLOCK_NOT_RETURNED & 0xff) %
@@ -252,6 +260,10 @@ int HandleCommandLine(const std::vector<std::string>& arguments, std::ostream& o
     } catch (const IException& error) {
         err << "Error: " << error.GetDescription() << "\n";
         return EXIT_ERROR;
+    } catch (const ServerCannotServe& failure) {
+        out.flush();
+        err << "The remote-control server cannot serve: " << failure.reason << std::endl;
+        return EXIT_SERVER_FAILED;
     }
     if (g_patchFailed)
         return EXIT_PATCH_FAILED;

@@ -16,6 +16,7 @@
 #include "qev/IEngineReports.h"
 #include "qev/IEngineServices.h"
 #include "qev/IEngineStop.h"
+#include "qev/IKernelRemoteServer.h"
 #include "qev/IKernelEventDispatcher.h"
 #include "qev/IPatch.h"
 #include "qev/IPatchModelServices.h"
@@ -292,6 +293,14 @@ void KernelRunTarget::RequestStopOfEngines()
 {
     if (auto* engines = dynamic_cast<IKernelEngineStop*>(&m_kernel))
         engines->RequestStopOfAllEngines();
+}
+
+std::string KernelRunTarget::ServerFailure()
+{
+    const auto* server = dynamic_cast<const IKernelRemoteServer*>(&m_kernel);
+    if (!server)
+        return {};
+    return EngineText([server](char* text, std::int32_t size) { return server->GetRemoteServerFailure(text, size); });
 }
 
 std::string KernelRunTarget::EngineCallInProgress()

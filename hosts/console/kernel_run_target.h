@@ -37,6 +37,8 @@ public:
     // Through the kernel's IKernelEngineStop.
     void RequestStopOfEngines() override;
     std::string EngineCallInProgress() override;
+    // Through the kernel's IKernelRemoteServer.
+    std::string ServerFailure() override;
 
 private:
     IPropertyContainer& Properties();

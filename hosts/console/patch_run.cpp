@@ -403,6 +403,15 @@ void RunPatches(IRunKernel& kernel, const ConsoleSettings& settings, StopRequest
     SetKernelProperties(kernel, settings);
 
     kernel.Initialize();
+    // With --rcf-server, serving is the run's job: a server that cannot serve
+    // ends it rather than leave the console running for nobody.
+    if (settings.serverMode) {
+        const std::string failure = kernel.ServerFailure();
+        if (!failure.empty()) {
+            kernel.Deinitialize();
+            throw ServerCannotServe{failure};
+        }
+    }
     std::vector<RunEntry> entries;
     RunThenCleanUp(
         [&] {

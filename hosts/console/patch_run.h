@@ -81,6 +81,9 @@ public:
     // of them is in, as IRunEngine::CallInProgress says it (empty: none).
     virtual void RequestStopOfEngines() = 0;
     virtual std::string EngineCallInProgress() = 0;
+    // Once initialised: why the remote-control server asked for does not
+    // serve (empty: it serves, or none was asked for).
+    virtual std::string ServerFailure() { return {}; }
 };
 
 // Keys typed while a repetition waits.
@@ -121,6 +124,12 @@ struct RunHooks {
 // deinitialisation) runs as it passes (see RunThenCleanUp).
 struct NotReturned {
     std::string call;
+};
+
+// A server run (--rcf-server) whose remote-control server cannot serve: the
+// run ends before it began, the kernel deinitialised, with the reason.
+struct ServerCannotServe {
+    std::string reason;
 };
 
 // Whether the settings ask for a run: patches, or server mode without them.

@@ -319,6 +319,17 @@ void CKernelImpl::Initialize(HWND window, std::int32_t flags)
     }
 }
 
+std::int32_t CKernelImpl::GetRemoteServerFailure(char* text, std::int32_t size) const
+{
+    const std::string failure = m_remoteServer ? m_remoteServer->StartFailure() : std::string();
+    if (text && size > 0) {
+        const std::size_t length = std::min(failure.size(), static_cast<std::size_t>(size - 1));
+        failure.copy(text, length);
+        text[length] = '\0';
+    }
+    return static_cast<std::int32_t>(failure.size());
+}
+
 std::vector<counted_ref<CUserDll>> CKernelImpl::CatalogModules() const
 {
     std::vector<counted_ref<CUserDll>> modules = m_olderModules.modules;

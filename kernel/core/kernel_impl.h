@@ -19,11 +19,12 @@
 #include "kernel/remote/remote_server.h"
 #include "qev/IEngineStop.h"
 #include "qev/IKernel.h"
+#include "qev/IKernelRemoteServer.h"
 #include "qev/IObject.h"
 
 namespace Qev {
 
-class CKernelImpl final : public IKernel, public IObject, public IKernelEngineStop {
+class CKernelImpl final : public IKernel, public IObject, public IKernelEngineStop, public IKernelRemoteServer {
 public:
     // Defines the kernel properties and reads both property files of the kernel
     // folder (failures are silent). Before the kernel library's start-up has
@@ -56,6 +57,9 @@ public:
     // ---- IKernelEngineStop: the engines this kernel made that are alive.
     void RequestStopOfAllEngines() override;
     bool GetAnyEngineCallInProgress(SEngineCallInProgress* call) const override;
+
+    // ---- IKernelRemoteServer: the server of the last Initialize.
+    std::int32_t GetRemoteServerFailure(char* text, std::int32_t size) const override;
     const std::shared_ptr<CEngineRegistry>& Engines() const { return m_engines; }
     IError* RegisterModule(const char* path) override;
     IError* UnregisterModule(const char* path) override;

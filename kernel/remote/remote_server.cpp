@@ -1345,6 +1345,7 @@ RemoteControlServer::~RemoteControlServer() { Stop(); }
 bool RemoteControlServer::Start(const RemoteServerSettings& settings)
 {
     Stop();
+    m_startFailure.clear();
     if (!settings.enabled)
         return false;
     Impl& impl = *m_impl;
@@ -1384,6 +1385,7 @@ bool RemoteControlServer::Start(const RemoteServerSettings& settings)
                             ": every connection must present the access key");
         return true;
     } catch (const std::exception& e) {
+        m_startFailure = e.what();
         impl.Log(3, std::string("[RCF] The remote-control server does not serve: ") + e.what());
         impl.server.reset();
         impl.notifications.reset();

@@ -290,7 +290,11 @@ int HandleCommandLine(const std::vector<std::string>& arguments, std::ostream& o
               values);
     po::notify(values);
     if (values.count("help")) {
-        out << options << "\n";
+        out << options << "\n"
+            << (GetMessageFormat(IDS_COMMANDLINE_EXIT_STATUSES) % (EXIT_NO_OUTPUT & 0xff) % (EXIT_ERROR & 0xff) %
+                (EXIT_UNKNOWN_EXCEPTION & 0xff) % (EXIT_NO_CATALOG & 0xff) % (EXIT_CATALOG_DAMAGED & 0xff))
+                   .str()
+            << "\n";
         return 0;
     }
 

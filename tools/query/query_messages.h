@@ -55,6 +55,7 @@ enum MessageId : int {
     IDS_ERROR_UNSPECIFIEDOUTPUFORMATS = 137,
     IDS_COMMANDLINE_BITMAPFILENAME = 138,
     IDS_LOG_REFUSED_PLUGIN = 139,
+    IDS_COMMANDLINE_EXIT_STATUSES = 140,
 };
 
 // The program's messages: the key names of its catalog, the open catalog and
