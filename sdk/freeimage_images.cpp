@@ -200,8 +200,12 @@ void SaveBitmapFile(FREE_IMAGE_FORMAT format, const char* fileName, const std::f
         else
             failure = tqc::RegularFileFailureText(fileName);
     }
-    if (!failure.empty())
-        throw CLogicExceptionImpl("Failed to save FreeImage bitmap to file %s: %s\n", fileName, failure.c_str());
+    if (failure.empty())
+        return;
+    // What the path itself says (a missing folder, a full disk) comes first.
+    if (const std::string refusal = tqc::FileWriteRefusal(fileName); !refusal.empty())
+        failure = refusal + " (" + failure + ")";
+    throw CLogicExceptionImpl("Failed to save FreeImage bitmap to file %s: %s\n", fileName, failure.c_str());
 }
 
 SERIALIZATION_BUFFER* EncodeBitmap(FREE_IMAGE_FORMAT format, FIBITMAP* bitmap, int flags)

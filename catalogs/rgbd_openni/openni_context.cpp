@@ -1071,7 +1071,13 @@ public:
         std::FILE* file = tqc::OpenRegularFileForWriting(path.c_str(), false);
         if (!file) {
             const int error = errno;
-            *failure = {RecorderStep::kDestination, tqc::FileFailureText("Cannot write the recording", path, error)};
+            // A FIFO or a device is refused with no error of the system's:
+            // the path itself says why.
+            const std::string refusal = tqc::FileWriteRefusal(path);
+            *failure = {RecorderStep::kDestination,
+                        refusal.empty() || error == ENOSPC
+                            ? tqc::FileFailureText("Cannot write the recording", path, error)
+                            : "Cannot write the recording " + tqc::FileNamedForUser(path) + ": " + refusal};
             return kStatusNoNode;
         }
         std::fclose(file);

@@ -31,6 +31,10 @@ namespace messages = engine_messages;
 
 constexpr TIME kDefaultClockPeriod = 1000000;  // 100 ms
 
+// Whether the thread is posting a report of the engine's own (see
+// CEngineReports::Note).
+thread_local bool t_engineReporting = false;
+
 IKernelServices* RequireKernel(const CEngineEnvironment& environment)
 {
     if (!environment.kernel || !environment.services)
@@ -224,13 +228,19 @@ void CEngineImpl::BeginReports()
     }
     const IObject* patch = m_patch.get();
     m_reports.Begin(patch, std::move(blocks));
+    m_patchEngine.SetRunFailureReport([this](const IBlock* block, const std::string& text) {
+        CEngineRunner::CallMethod method = CEngineRunner::kNoCall;
+        const IBlock* called = Runner().GetCallInProgress(&method);
+        m_reports.NoteRunFailure(block, text, called == block ? CEngineRunner::CallMethodName(method) : nullptr);
+    });
     if (!m_environment.watchMessages)
         return;
     m_unwatch = m_environment.watchMessages([this](const IObject* source, std::int32_t level, const std::string& text) {
         CEngineRunner::CallMethod method = CEngineRunner::kNoCall;
         const IObject* called = Runner().GetCallInProgress(&method);
         m_reports.Note(source, level, text,
-                       called && called == source ? CEngineRunner::CallMethodName(method) : nullptr);
+                       called && called == source ? CEngineRunner::CallMethodName(method) : nullptr,
+                       t_engineReporting);
     });
 }
 
@@ -430,8 +440,11 @@ void CEngineImpl::Log(const std::string& text) const
 
 void CEngineImpl::Report(IObject* source, const std::string& text, std::int32_t level) const
 {
-    if (IEventDispatcher* dispatcher = PatchModelServices(m_environment.services).GetEventDispatcher())
+    if (IEventDispatcher* dispatcher = PatchModelServices(m_environment.services).GetEventDispatcher()) {
+        const bool outer = std::exchange(t_engineReporting, true);
         dispatcher->FireMessage(source, level, text.c_str());
+        t_engineReporting = outer;
+    }
 }
 
 // The kernel is no IObject here; messages about the whole run name no source.

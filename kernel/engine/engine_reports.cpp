@@ -75,7 +75,8 @@ void CEngineReports::End()
     m_phase = Phase::Idle;
 }
 
-void CEngineReports::Note(const IObject* source, std::int32_t level, const std::string& text, const char* method)
+void CEngineReports::Note(const IObject* source, std::int32_t level, const std::string& text, const char* method,
+                          bool fromEngine)
 {
     const std::lock_guard lock(m_lock);
     if (m_phase == Phase::Idle)
@@ -89,9 +90,13 @@ void CEngineReports::Note(const IObject* source, std::int32_t level, const std::
         // The room left goes to the warnings and errors once it runs short.
         if (m_records.size() < MOST_RECORDS || (m_records.size() < 2 * MOST_RECORDS && level >= MESSAGE_LEVEL_WARNING))
             m_records.push_back({source, m_phase, level, Trimmed(text, MOST_TEXT)});
-        return;
+        // An error of a block whose Init, Check or Start still succeeds is
+        // one of the run (a reader that found no file plays nothing): it
+        // counts as those of the running patch do.
+        if (!isBlock || level < MESSAGE_LEVEL_ERROR || IsMethodErrorLine(text))
+            return;
     }
-    if (!isBlock)
+    if (!isBlock || fromEngine)
         return;
     Running& running = m_running[source];
     if (running.done)
@@ -111,6 +116,22 @@ void CEngineReports::Note(const IObject* source, std::int32_t level, const std::
         running.firstError = running.lastText;
         return;
     }
+    running.baseLineOnly = false;
+    running.firstError = Trimmed(text, MOST_TEXT);
+    running.done = true;
+}
+
+void CEngineReports::NoteRunFailure(const IObject* block, const std::string& text, const char* method)
+{
+    const std::lock_guard lock(m_lock);
+    if (m_phase == Phase::Idle || m_blocks.count(block) == 0)
+        return;
+    Running& running = m_running[block];
+    if (running.done)
+        return;
+    if (!running.baseLineOnly && running.firstError.empty())
+        m_runningOrder.push_back(block);
+    running.method = method ? method : "";
     running.baseLineOnly = false;
     running.firstError = Trimmed(text, MOST_TEXT);
     running.done = true;

@@ -46,8 +46,14 @@ public:
     void End();
 
     // On the posting thread. `method` is the block's call the engine is in,
-    // when the source is that block (null otherwise).
-    void Note(const IObject* source, std::int32_t level, const std::string& text, const char* method);
+    // when the source is that block (null otherwise). What the engine itself
+    // says of a block (`fromEngine`: a pass a stop cut short) can give the
+    // reason of a failed call but is no error of the block's run.
+    void Note(const IObject* source, std::int32_t level, const std::string& text, const char* method,
+              bool fromEngine = false);
+    // A block of the run lost what the run needs of it (IEngineRunReport):
+    // its error of the run, whatever the phase, unless one is kept already.
+    void NoteRunFailure(const IObject* block, const std::string& text, const char* method);
 
     // The block's own texts of the phase at the highest level it posted
     // (every one from Warning up, joined by "; ", the last one below), the

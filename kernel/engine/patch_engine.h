@@ -17,6 +17,7 @@
 #include "kernel/engine/executable_block.h"
 #include "kernel/engine/patch_compilation.h"
 #include "kernel/patch/scheduling_engine.h"
+#include "qev/IEngineReports.h"
 #include "qev/IEngineServices.h"
 
 namespace Qev {
@@ -24,7 +25,10 @@ namespace Qev {
 class CPatchCompilationGraph;
 class CPatchImpl;
 
-class CPatchEngine final : public ISchedulingEngine, public IEngineServices, public IRunStateTable {
+class CPatchEngine final : public ISchedulingEngine,
+                           public IEngineServices,
+                           public IEngineRunReport,
+                           public IRunStateTable {
 public:
     // The level is a message level: 2 warning, 3 error.
     using ReportFunction = std::function<void(IObject* source, const std::string& text, std::int32_t level)>;
@@ -46,6 +50,15 @@ public:
     void Deinitialize();
     CEngineRunner& Runner() { return m_runner; }
     const CEngineRunner& Runner() const { return m_runner; }
+
+    // ---- IEngineRunReport: handed to the hook (none: dropped).
+    using RunFailureFunction = std::function<void(const IBlock* block, const std::string& text)>;
+    void SetRunFailureReport(RunFailureFunction report) { m_runFailure = std::move(report); }
+    void ReportRunFailure(const IBlock* block, const char* text) override
+    {
+        if (m_runFailure)
+            m_runFailure(block, text ? text : "");
+    }
 
     // Initialize in two steps, on the thread of the phases: compilation (false
     // when the patch contains loops, reported after the hook has run), then the
@@ -122,6 +135,7 @@ private:
     void ClearBufferOwners();
 
     ReportFunction m_report;
+    RunFailureFunction m_runFailure;
     IConverterChainFactory* m_converters;
     ISchedulingEngine* m_parent = nullptr;
     IEngineServices* m_parentServices = nullptr;

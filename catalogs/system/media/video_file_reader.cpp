@@ -24,6 +24,7 @@
 #include "sdk/clock_period.h"
 #include "sdk/freeimage_images.h"
 #include "sdk/shared_parameters.h"
+#include "sdk/block_files.h"
 
 namespace Qev {
 
@@ -441,14 +442,14 @@ bool CVideoFileReaderImpl2::OnInit()
                         fileRate = rate;
                     movie = true;
                 } catch (...) {
-                    NotifyWarning("Error opening file: %s\n",
-                                  media::OpeningFailureText(std::current_exception()).c_str());
+                    NotifyFileFailure(*this, "Error opening file", fileName, FileUse::Read, MESSAGE_LEVEL_WARNING,
+                                      media::OpeningFailureText(std::current_exception()));
                     fileName.clear();
                 }
             }
         } else if (!fileName.empty() && m_status->GetValue() == STATUS_PLAYING) {
             // Asked to play a file that is not there: black frames, and why.
-            NotifyWarning("Error opening file: %s\n", tqc::FileFailureText("Cannot open", fileName, ENOENT).c_str());
+            NotifyFileFailure(*this, "Error opening file", fileName, FileUse::Read, MESSAGE_LEVEL_WARNING);
         }
 
         const std::int32_t width = m_size->GetWidth() == 0 ? fileWidth : m_size->GetWidth();

@@ -308,7 +308,7 @@ TEST(VideoFileReader, FilesThatCannotBeReadGiveBlackFramesAtNoRate)
         ASSERT_TRUE(started.get());
         EXPECT_EQ(Logged(reader, "Error opening file: "), c.warned);
         if (std::string(c.name).rfind("missing", 0) == 0) {
-            EXPECT_TRUE(Logged(reader, "Error opening file: Cannot open \"" + c.path + "\": No such file or directory"));
+            EXPECT_TRUE(Logged(reader, "Error opening file: \"" + c.path + "\": No such file or directory"));
         }
         EXPECT_EQ(Fps(reader), 0.0);
         EXPECT_EQ(Size(reader).width, 720);

@@ -55,4 +55,23 @@ protected:
     ~IEngineReports() = default;
 };
 
+class IBlock;
+
+// The block's side: what a block tells the engine running it about its run
+// beside its messages. The engine services a block gets at Init implement it
+// (dynamic_cast). A block that lost what the run needs of it (a file it
+// reads or writes, a device, a peer) and goes on without it, saying so in the
+// log at a level below Error as its own rules have it (a reader that plays
+// nothing, a writer that writes nothing), reports it here too, so that the run
+// counts it as an error of the block (IEngineReports::GetRunError) with the
+// text given; the log keeps the block's own message and level.
+class QEV_EXPORT IEngineRunReport {
+public:
+    // From any thread, while the engine runs the block (from its Init on).
+    virtual void ReportRunFailure(const IBlock* block, const char* text) = 0;
+
+protected:
+    ~IEngineRunReport() = default;
+};
+
 }  // namespace Qev
