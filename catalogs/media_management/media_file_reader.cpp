@@ -10,6 +10,7 @@
 #include "kernel/objects/datatype_helpers.h"
 #include "qev/ICatalog.h"
 #include "qev/IDatatypeLayouts.h"
+#include "sdk/block_files.h"
 #include "sdk/block_limits.h"
 #include "sdk/clock_period.h"
 #include "sdk/image_format_texts.h"
@@ -528,7 +529,7 @@ void CMediaFileReader::Open()
     auto reader = std::make_shared<ffmpeg::media_reader>();
     try {
         if (!reader->open(file, required, &m_requestedFrameDuration, "")) {
-            NotifyError("Failed to open file \"%s\"\n", file.c_str());
+            NotifyFileFailure(*this, ("Failed to open file \"" + file + "\"").c_str(), file);
             return;
         }
         // Polling shows the first frame first.
