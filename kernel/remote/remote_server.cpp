@@ -25,6 +25,7 @@
 #include "kernel/patch/pin_signature_impl.h"
 #include "kernel/remote/allowed_folders.h"
 #include "kernel/remote/datatype_conversion.h"
+#include "kernel/remote/parameter_set_check.h"
 #include "kernel/remote/wire_conversion.h"
 #include "qev/IBlockLayoutOperations.h"
 #include "qev/ICatalog.h"
@@ -359,6 +360,7 @@ public:
                 throw std::runtime_error("CPatchControlChannel::set_block_parameter_value -- block not found");
             counted_ref<IParameterPinSignature> parameter = GetBlockParameterSignature(block, id);
             counted_ref<IDatatype> datatype = CreateWireDatatype(*m_server.Services(), *parameter.get(), value);
+            RefuseSet(block, *parameter.get(), datatype.get(), value, label);
             CheckPath(block, parameter.get(), datatype.get(), "set_block_parameter_value");
             if (!m_patch->SetBlockParameterValue(block, parameter.get(), datatype.get()))
                 throw std::runtime_error("CPatchControlChannel::set_block_parameter_value -- SetBlockParameter( "
@@ -366,6 +368,19 @@ public:
                                          label + ", parameterId = " + id + " ) failed");
             NoteSet(block);
         });
+    }
+
+    // A set that the block would refuse is refused to the client now, with
+    // why, before anything is applied (while the patch runs, the block would
+    // refuse it later on the engine's thread, the client told it was set).
+    static void RefuseSet(IBlock* block, IParameterPinSignature& parameter, IDatatype* datatype,
+                          const parameter_value& value, const std::string& label)
+    {
+        const std::string refusal = ParameterSetRefusal(block, parameter, datatype);
+        if (!refusal.empty())
+            throw std::runtime_error("The value " + WireValueText(value) + " of parameter \"" +
+                                     (parameter.GetID() ? parameter.GetID() : "") + "\" of block \"" + label +
+                                     "\" is refused: " + refusal);
     }
 
     // ---- A get after a set answers the value set ----
@@ -474,6 +489,7 @@ public:
             IBlock* block = PinBlock(pinID, "set_subpatch_parameter_pin_value");
             counted_ref<IParameterPinSignature> parameter = GetBlockParameterSignature(block, "parameter");
             counted_ref<IDatatype> datatype = CreateWireDatatype(*m_server.Services(), *parameter.get(), value);
+            RefuseSet(block, *parameter.get(), datatype.get(), value, pinID);
             CheckPath(block, parameter.get(), datatype.get(), "set_subpatch_parameter_pin_value");
             if (!m_patch->SetBlockParameterValue(block, parameter.get(), datatype.get()))
                 throw std::runtime_error("CPatchControlChannel::set_subpatch_parameter_pin_value -- SetBlockParameter "
@@ -509,6 +525,7 @@ public:
                 if (!parameter)
                     continue;
                 counted_ref<IDatatype> datatype = CreateWireDatatype(*m_server.Services(), *parameter.get(), item.value);
+                RefuseSet(block, *parameter.get(), datatype.get(), item.value, GetBlockLabel(block));
                 CheckPath(block, parameter.get(), datatype.get(), "set_parameter_values");
                 changes.push_back({block, parameter.get(), datatype.get()});
                 parameters.push_back(std::move(parameter));
