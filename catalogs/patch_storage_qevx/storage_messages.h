@@ -15,15 +15,22 @@ enum StorageMessageID : unsigned {
     MSG_UNKNOWN_VERSION = 105,
     // printf form: the block's attributes, the error.
     MSG_BLOCK_INIT_FAILED = 106,
-    // printf form: the parameter id, the block label, the refused text.
+    // printf form: the parameter id, the block label, the refused text, the
+    // value the parameter keeps instead.
     MSG_VALUE_REFUSED = 107,
-    // printf form: the description of the two ends.
+    // printf form: the description of the two ends, with why.
     MSG_LINK_DROPPED = 108,
     // printf form: the block's description, the error text.
     MSG_BLOCK_PLACEHELD = 109,
     MSG_LOAD_CANCELLED = 110,
     // printf form: the parameter id, the block label, the stored value.
     MSG_VALUE_OUT_OF_DOMAIN = 111,
+    // printf form: the kind of pin, its id, the block label, the class's
+    // catalog id and class id, the error.
+    MSG_PIN_CLASS_UNKNOWN = 112,
+    // printf form: the parameter id, the block label, the stored value, the
+    // ids of the block's parameters.
+    MSG_PARAMETER_NOT_KEPT = 113,
 };
 
 // The text of a message; empty for an unknown id.

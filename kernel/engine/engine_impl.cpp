@@ -208,6 +208,8 @@ std::int32_t CEngineImpl::GetRunError(std::int32_t index, SEngineCallInProgress*
     if (block)
         *block = call;
     const std::string in = error.method.empty() ? std::string() : " in " + error.method;
+    if (error.block == m_reports.Patch())
+        return CopyText("the patch reported an error: " + error.text, text, size);
     const std::string line =
         error.methodFailed
             ? BlockNamed(call) + " failed" + in + ": " + (error.text.empty() ? "it gave no reason" : error.text)
@@ -464,6 +466,33 @@ void CEngineImpl::ReportExcludedBlocks()
                               CatalogIDOf(block->GetKernelServices(), blockClass),
                               blockClass ? TextOrEmpty(blockClass->GetID()) : ""),
                MESSAGE_LEVEL_DEBUG);
+    }
+    // Why, for each block the run leaves out against the patch's intent (a
+    // block of a lower run level is left out on purpose).
+    const auto named = [](IBlock* block) {
+        const IObjectClass* blockClass = block->GetClass();
+        return "\"" + LabelOf(block) + "\" (" + CatalogIDOf(block->GetKernelServices(), blockClass) + ", " +
+               (blockClass ? TextOrEmpty(blockClass->GetID()) : "") + ")";
+    };
+    for (const CPatchCompilation::Exclusion& exclusion : m_patchEngine.Exclusions()) {
+        if (exclusion.intended)
+            continue;
+        std::string text;
+        switch (exclusion.why) {
+        case CPatchCompilation::Exclusion::kUnfedInput:
+            text = messages::Fill(messages::kExcludedUnfed, named(exclusion.block), m_patchEngine.PinID(exclusion.input));
+            break;
+        case CPatchCompilation::Exclusion::kFedByExcluded:
+            text = messages::Fill(messages::kExcludedFed, named(exclusion.block), m_patchEngine.PinID(exclusion.input),
+                                  exclusion.by ? LabelOf(exclusion.by) : "");
+            break;
+        case CPatchCompilation::Exclusion::kPlaceholder:
+            text = messages::Fill(messages::kExcludedPlaceholder, named(exclusion.block));
+            break;
+        case CPatchCompilation::Exclusion::kRunLevel:
+            continue;
+        }
+        Report(exclusion.block, text, MESSAGE_LEVEL_WARNING);
     }
 }
 

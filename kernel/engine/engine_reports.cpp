@@ -92,11 +92,14 @@ void CEngineReports::Note(const IObject* source, std::int32_t level, const std::
             m_records.push_back({source, m_phase, level, Trimmed(text, MOST_TEXT)});
         // An error of a block whose Init, Check or Start still succeeds is
         // one of the run (a reader that found no file plays nothing): it
-        // counts as those of the running patch do.
-        if (!isBlock || level < MESSAGE_LEVEL_ERROR || IsMethodErrorLine(text))
+        // counts as those of the running patch do; so does the patch's own.
+        if ((!isBlock && source != m_patch) || level < MESSAGE_LEVEL_ERROR || IsMethodErrorLine(text))
             return;
     }
-    if (!isBlock || fromEngine)
+    // The patch's own error while it runs (nothing of it runs to its end) is
+    // one of the run, whoever says it.
+    const bool patchError = source && source == m_patch && level >= MESSAGE_LEVEL_ERROR;
+    if (!patchError && (!isBlock || fromEngine))
         return;
     Running& running = m_running[source];
     if (running.done)

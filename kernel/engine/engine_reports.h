@@ -64,8 +64,14 @@ public:
     std::string PatchErrorsOf(Phase phase) const;
     // The name of a block of the run, empty fields for another.
     Named NameOf(const IObject* block) const;
-    // The blocks' first errors while the patch ran, in their order.
+    // The blocks' first errors while the patch ran, in their order (and the
+    // patch's own, its `block` the patch).
     std::vector<RunError> RunErrors() const;
+    const IObject* Patch() const
+    {
+        const std::lock_guard lock(m_lock);
+        return m_patch;
+    }
 
     // Whether the text is the block base's line for a method that returned
     // false ("Block <name>: error in method <Method>").

@@ -70,6 +70,10 @@ public:
 
     // The blocks that compilation left out of the run.
     const std::vector<IBlock*>& ExcludedBlocks() const { return m_excluded; }
+    // Why each was excluded, and the ids of the inputs concerned, while the
+    // run's compilation lasts (empty otherwise).
+    const std::vector<CPatchCompilation::Exclusion>& Exclusions() const { return m_exclusions; }
+    std::string PinID(CPatchCompilation::Pin pin) const;
     // The blocks of the run, each with its run-time state.
     const std::vector<CExecutableBlock*>& ExecutableBlocks() const { return m_executableBlocks; }
 
@@ -143,6 +147,7 @@ private:
     std::unique_ptr<CPatchCompilationGraph> m_graph;
     std::unique_ptr<CPatchCompilation> m_compilation;
     std::vector<IBlock*> m_excluded;
+    std::vector<CPatchCompilation::Exclusion> m_exclusions;
     std::vector<IBlock*> m_order;
     // What the executables share (the engine's parts), before them: they
     // hold it by reference.

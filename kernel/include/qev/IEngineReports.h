@@ -37,9 +37,12 @@ public:
     // Copies at most size - 1 bytes and a terminating NUL; returns the whole
     // text's length. From any thread.
     virtual std::int32_t GetFailure(char* text, std::int32_t size) const = 0;
-    // The blocks that reported an error (level Error or above) from a Start
-    // that succeeded to the end of the run (its Stop and Deinitialize
-    // included), one for each block, in the order of their first error.
+    // The blocks that reported an error (level Error or above) in a run that
+    // started (an error in an Init, Check or Start that still succeeded
+    // counts, and so do those to the end of the run, its Stop and
+    // Deinitialize included), one for each block, in the order of their first
+    // error; the patch's own error (nothing of it runs to its end: "the patch
+    // reported an error: ...") counts as one more.
     virtual std::int32_t GetRunErrorCount() const = 0;
     // One of them: the block (its method: the call it was in when it first
     // reported, empty when it reported from a thread of its own) and its
