@@ -151,6 +151,11 @@ void Run(IKernel& kernel, const ConsoleSettings& settings, std::ostream& out, st
                          [&](const std::string& patch, const std::vector<std::string>& errors) {
                              g_ranWithErrors = true;
                              runErrors.Print(out, err, patch, errors);
+                         },
+                         [&](const std::vector<std::string>& faults) {
+                             out.flush();
+                             for (const std::string& fault : faults)
+                                 err << fault << std::endl;
                          }};
     RunPatches(target, settings, ProcessStopRequest(), keys, out, begin);
 }
@@ -162,7 +167,7 @@ void RunAsService(IKernel& kernel, const ConsoleSettings& settings, std::ostream
 {
     g_service = true;
     NotifyServiceManager("STATUS=Starting");
-    Run(kernel, settings, out, err, RunHooks{[] { NotifyServiceManager("READY=1\nSTATUS=Running"); }, {}, {}, {}});
+    Run(kernel, settings, out, err, RunHooks{[] { NotifyServiceManager("READY=1\nSTATUS=Running"); }, {}, {}, {}, {}});
     NotifyServiceManager("STOPPING=1");
 }
 

@@ -16,6 +16,7 @@
 #include "qev/IEngineReports.h"
 #include "qev/IEngineServices.h"
 #include "qev/IEngineStop.h"
+#include "qev/IKernelCatalogFaults.h"
 #include "qev/IKernelRemoteServer.h"
 #include "qev/IKernelEventDispatcher.h"
 #include "qev/IPatch.h"
@@ -301,6 +302,20 @@ std::string KernelRunTarget::ServerFailure()
     if (!server)
         return {};
     return EngineText([server](char* text, std::int32_t size) { return server->GetRemoteServerFailure(text, size); });
+}
+
+std::vector<std::string> KernelRunTarget::CatalogFaults()
+{
+    std::vector<std::string> faults;
+    const auto* catalogs = dynamic_cast<const IKernelCatalogFaults*>(&m_kernel);
+    for (std::int32_t i = 0; catalogs && i < catalogs->GetCatalogFaultCount(); ++i) {
+        std::string text =
+            EngineText([catalogs, i](char* buffer, std::int32_t size) { return catalogs->GetCatalogFault(i, buffer, size); });
+        while (!text.empty() && text.back() == '\n')
+            text.pop_back();
+        faults.push_back(std::move(text));
+    }
+    return faults;
 }
 
 std::string KernelRunTarget::EngineCallInProgress()

@@ -403,6 +403,9 @@ void RunPatches(IRunKernel& kernel, const ConsoleSettings& settings, StopRequest
     SetKernelProperties(kernel, settings);
 
     kernel.Initialize();
+    if (hooks.catalogFaults)
+        if (const std::vector<std::string> faults = kernel.CatalogFaults(); !faults.empty())
+            hooks.catalogFaults(faults);
     // With --rcf-server, serving is the run's job: a server that cannot serve
     // ends it rather than leave the console running for nobody.
     if (settings.serverMode) {

@@ -84,6 +84,9 @@ public:
     // Once initialised: why the remote-control server asked for does not
     // serve (empty: it serves, or none was asked for).
     virtual std::string ServerFailure() { return {}; }
+    // Once initialised: what went wrong with the catalogs (a catalog left
+    // out, and how to bring it back).
+    virtual std::vector<std::string> CatalogFaults() { return {}; }
 };
 
 // Keys typed while a repetition waits.
@@ -117,6 +120,9 @@ struct RunHooks {
     // blocks reported errors meanwhile, with the patch as it was given and
     // its blocks' errors (IRunEngine::RunErrors).
     std::function<void(const std::string& patch, const std::vector<std::string>& errors)> ranWithErrors;
+    // Called once the kernel is initialised, with what went wrong with the
+    // catalogs (IRunKernel::CatalogFaults), when anything did.
+    std::function<void(const std::vector<std::string>& faults)> catalogFaults;
 };
 
 // A call of an engine that did not return within the grace period. It is

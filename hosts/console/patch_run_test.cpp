@@ -157,7 +157,7 @@ protected:
     {
         ScriptedKeys source(std::move(keys));
         std::ostringstream out;
-        RunPatches(kernel, settings, stop, source, out, {[this] { kernel.events.push_back("ready"); }, {}, {}, {}});
+        RunPatches(kernel, settings, stop, source, out, {[this] { kernel.events.push_back("ready"); }, {}, {}, {}, {}});
         std::vector<std::string> lines;
         std::istringstream in(out.str());
         for (std::string line; std::getline(in, line);)
@@ -383,7 +383,7 @@ TEST_F(PatchRun, ACallThatDoesNotReturnAfterTheStopIsNamedAndLeftBehind)
                 caseStop.Request();
             });
         std::string named;
-        const RunHooks hooks{{}, [&](const std::string& call) { named = call; }, {}, {}};
+        const RunHooks hooks{{}, [&](const std::string& call) { named = call; }, {}, {}, {}};
         ScriptedKeys keys({});
         std::ostringstream out;
         // The calls left behind keep their threads to the end of the test
@@ -555,6 +555,7 @@ TEST_F(PatchRun, APatchThatFailsIsNamedWithItsReason)
                                  failures.push_back(failure);
                                  eventsAtFailure.push_back(kernel.events);
                              },
+                             {},
                              {}};
         ScriptedKeys keys({});
         std::ostringstream out;
@@ -592,10 +593,14 @@ TEST_F(PatchRun, TheErrorsOfAPatchThatRanAreHandedOnAfterItsRepetition)
             kernel.failing = {"b.1 Start", "b.2 Start"};
         std::vector<std::pair<std::string, std::vector<std::string>>> handed;
         std::vector<std::string> lastEvents;
-        const RunHooks hooks{{}, {}, {}, [&](const std::string& patch, const std::vector<std::string>& texts) {
+        const RunHooks hooks{{},
+                             {},
+                             {},
+                             [&](const std::string& patch, const std::vector<std::string>& texts) {
                                  handed.emplace_back(patch, texts);
                                  lastEvents.push_back(kernel.events.back());
-                             }};
+                             },
+                             {}};
         ScriptedKeys keys({});
         std::ostringstream out;
         RunPatches(kernel, settings, stop, keys, out, hooks);

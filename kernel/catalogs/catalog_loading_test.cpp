@@ -383,9 +383,13 @@ TEST_F(CatalogLoadingTest, CorruptedCacheIsReportedAndTheOthersStillLoad)
     EXPECT_STREQ(catalogs[0]->GetID(), "other");
     ASSERT_EQ(dispatcher.messages.size(), 1u);
     EXPECT_EQ(dispatcher.messages[0].first, MESSAGE_LEVEL_ERROR);
+    // What is wrong with the cache, and how to bring the catalog back.
     EXPECT_EQ(dispatcher.messages[0].second,
               "Error loading user catalog \"demo\" (described in file \"demo_c.qevc\") due to the following "
-              "exception: ILogicException\n");
+              "exception: it is not well formed, cut or damaged (not a well-formed document: " +
+                  CachePath("demo_c.qevc") +
+                  "); no module of the catalogs folder writes the cache again: register the catalog's module again "
+                  "(QevRegDll <module>) to bring it back\n");
     EXPECT_EQ(dispatcher.sources[0], &source);
 }
 

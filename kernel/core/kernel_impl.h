@@ -19,12 +19,17 @@
 #include "kernel/remote/remote_server.h"
 #include "qev/IEngineStop.h"
 #include "qev/IKernel.h"
+#include "qev/IKernelCatalogFaults.h"
 #include "qev/IKernelRemoteServer.h"
 #include "qev/IObject.h"
 
 namespace Qev {
 
-class CKernelImpl final : public IKernel, public IObject, public IKernelEngineStop, public IKernelRemoteServer {
+class CKernelImpl final : public IKernel,
+                          public IObject,
+                          public IKernelEngineStop,
+                          public IKernelRemoteServer,
+                          public IKernelCatalogFaults {
 public:
     // Defines the kernel properties and reads both property files of the kernel
     // folder (failures are silent). Before the kernel library's start-up has
@@ -60,6 +65,9 @@ public:
 
     // ---- IKernelRemoteServer: the server of the last Initialize.
     std::int32_t GetRemoteServerFailure(char* text, std::int32_t size) const override;
+    // ---- IKernelCatalogFaults: those of the last Initialize.
+    std::int32_t GetCatalogFaultCount() const override { return static_cast<std::int32_t>(m_catalogFaults.size()); }
+    std::int32_t GetCatalogFault(std::int32_t index, char* text, std::int32_t size) const override;
     const std::shared_ptr<CEngineRegistry>& Engines() const { return m_engines; }
     IError* RegisterModule(const char* path) override;
     IError* UnregisterModule(const char* path) override;
@@ -102,6 +110,7 @@ private:
     void JoinCounterCalibration();
 
     OlderCatalogModules m_olderModules;
+    std::vector<std::string> m_catalogFaults;
     std::string m_kernelFolder;
     std::string m_catalogsFolder;
     std::string m_remotePatchesFolder;
