@@ -471,8 +471,18 @@ bool CVideoFileReaderImpl2::OnInit()
         m_outputFormat->SetPixelModel(m_pixelModel->GetValue());
         m_outputFormat->SetWidth(width);
         m_outputFormat->SetHeight(height);
+        if (colorModel == COLOR_MODEL_ABGR || colorModel == COLOR_MODEL_ARGB || colorModel == COLOR_MODEL_AYUV ||
+            colorModel == COLOR_MODEL_AHSV) {
+            NotifyError("The colour model \"%s\" has its alpha first, and the image brings no frame into it: the "
+                        "video file reader gives it no frames; choose one with the alpha last (BGRA, RGBA, YUVA or "
+                        "HSVA)\n",
+                        ColorModelName(colorModel).c_str());
+            return false;
+        }
         if (colorModel == COLOR_MODEL_I420 || colorModel == COLOR_MODEL_YV12) {
-            NotifyError("This color model is not supported yet\n");
+            NotifyError("The colour model \"%s\" is planar: the video file reader gives it no frames; choose a packed "
+                        "one (YUV, YUYV, UYVY or another)\n",
+                        ColorModelName(colorModel).c_str());
             return false;
         }
         m_videoStream->Done();
