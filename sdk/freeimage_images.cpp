@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <optional>
 #include <string>
 
 #include "common/files/files.h"
@@ -172,39 +171,32 @@ void SaveBitmapFile(FREE_IMAGE_FORMAT format, const char* fileName, const std::f
     CheckWritablePath(fileName);
     std::string failure;
     const auto failed = [&](const char* message) { failure = message && *message ? message : "the encoder failed"; };
-    std::optional<FreeImageBitmap> bitmap;
-    Wrapped([&] { bitmap.emplace(build()); }, failed);
-    const auto encode = [&](const char* path) {
-        Wrapped(
-            [&] {
-                ClearFreeImageMessage();
-                if (!FreeImage_Save(format, bitmap->Get(), path, 0))
-                    ThrowFreeImageFailure();
-            },
-            failed);
-        return failure.empty();
-    };
-    // The encoder writes a file beside the one named, which takes its place
-    // only once written whole: a failed save leaves the old file as it was.
-    bool encoded = false;
-    if (failure.empty() && !tqc::ReplaceFileThrough(fileName, [&](const CTQString& temporary) {
-            encoded = true;
-            return encode(temporary.GetString());
-        }) && failure.empty()) {
-        // Where no file could be made beside a file that is not there (no
-        // folder holds it), the encoder is given the name itself and tells
-        // why it cannot write it.
-        struct stat status;
-        if (!encoded && ::stat(fileName, &status) != 0)
-            encode(fileName);
-        else
-            failure = tqc::RegularFileFailureText(fileName);
-    }
-    if (failure.empty())
+    // The encoder writes into memory and the bytes go to the file through
+    // writes that are checked: its own file writes are not (a full disk or a
+    // file size limit left an empty file, the save said done).
+    const FreeImageMemory stream;
+    BYTE* data = nullptr;
+    DWORD size = 0;
+    Wrapped(
+        [&] {
+            const FreeImageBitmap bitmap = build();
+            ClearFreeImageMessage();
+            if (!stream.Get() || !FreeImage_SaveToMemory(format, bitmap.Get(), stream.Get(), 0) ||
+                !FreeImage_AcquireMemory(stream.Get(), &data, &size))
+                ThrowFreeImageFailure();
+        },
+        failed);
+    if (!failure.empty())
+        throw CLogicExceptionImpl("Failed to save FreeImage bitmap to file %s: %s\n", fileName, failure.c_str());
+    // The bytes go to a file beside the one named, which takes its place only
+    // once written whole: a failed save leaves the old file as it was.
+    if (tqc::ReplaceFileFromMem(data, size, fileName))
         return;
-    // What the path itself says (a missing folder, a full disk) comes first.
-    if (const std::string refusal = tqc::FileWriteRefusal(fileName); !refusal.empty())
-        failure = refusal + " (" + failure + ")";
+    // What the path itself says (a missing folder, a full disk), else what the
+    // write met.
+    failure = tqc::FileWriteRefusal(fileName);
+    if (failure.empty())
+        failure = tqc::RegularFileFailureText(fileName);
     throw CLogicExceptionImpl("Failed to save FreeImage bitmap to file %s: %s\n", fileName, failure.c_str());
 }
 
