@@ -25,9 +25,10 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using ::testing::Not;
+using tqc::testing::Ended;
 using tqc::testing::ReadAll;
+using tqc::testing::RunToItsEnd;
 using tqc::testing::TestFolder;
-using tqc::testing::TestProcess;
 
 // QevQuery's status for a catalog left out (-5).
 constexpr int kCatalogLeftOut = 251;
@@ -62,17 +63,9 @@ fs::path MakeKernelFolder(const TestFolder& folder)
     return kernel;
 }
 
-struct Ended {
-    int status;
-    std::string out;
-    std::string err;
-};
-
 Ended Started(const std::vector<std::string>& command, const TestFolder& folder, const std::string& name)
 {
-    TestProcess process(command, folder / (name + ".out"), folder / (name + ".err"));
-    const int status = process.Wait();
-    return {status, ReadAll(folder / (name + ".out")), ReadAll(folder / (name + ".err"))};
+    return RunToItsEnd(command, folder / (name + ".out"), folder / (name + ".err"));
 }
 
 Ended Console(const fs::path& kernel, const TestFolder& folder, const std::string& patch)

@@ -31,21 +31,16 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using ::testing::Not;
+using tqc::testing::Ended;
 using tqc::testing::ReadAll;
+using tqc::testing::RunToItsEnd;
 using tqc::testing::TestFolder;
-using tqc::testing::TestProcess;
 
 // The console's statuses: the run's blocks reported errors (-7), the patch
 // did not run (-6), the patch could not be loaded (-2).
 constexpr int kRunErrors = 249;
 constexpr int kDidNotRun = 250;
 constexpr int kNotLoaded = 254;
-
-struct Ended {
-    int status;
-    std::string out;
-    std::string err;
-};
 
 // How the console is started: as it is, or with files limited to 0 bytes
 // (a disk that takes nothing more; its error stream goes through a pipe,
@@ -65,9 +60,7 @@ Ended RunConsole(const TestFolder& folder, const std::string& patch, Start start
                    "limited"};
         command.insert(command.end(), console.begin(), console.end());
     }
-    TestProcess process(command, folder / "console.out", folder / "console.err", environment);
-    const int status = process.Wait();
-    return {status, ReadAll(folder / "console.out"), ReadAll(folder / "console.err")};
+    return RunToItsEnd(command, folder / "console.out", folder / "console.err", environment);
 }
 
 std::string Example(const std::string& name) { return ReadAll(std::string(QEV_EXAMPLES) + "/" + name + ".qevx"); }

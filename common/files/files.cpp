@@ -473,7 +473,7 @@ std::string FileWriteRefusal(const std::string& path)
             return "it is not a regular file (a FIFO, a device or a socket)";
         if (::access(path.c_str(), W_OK) != 0)
             return SystemText(errno);
-    } else if (errno != ENOENT) {
+    } else if (errno != ENOENT && errno != ENOTDIR) {
         return SystemText(errno);
     }
     std::error_code failed;
@@ -491,9 +491,10 @@ std::string FileWriteRefusal(const std::string& path)
     struct statvfs disk {};
     if (::statvfs(folder.c_str(), &disk) == 0) {
         if (disk.f_flag & ST_RDONLY)
-            return quoted + ": " + SystemText(EROFS);
-        if (disk.f_bavail == 0)
-            return quoted + ": " + SystemText(ENOSPC);
+            return quoted + " is on a disk mounted read-only";
+        // A file system of no blocks (/proc, /sys) is not full.
+        if (disk.f_blocks > 0 && disk.f_bavail == 0)
+            return "the disk that holds " + quoted + " is full";
     }
     return {};
 }
