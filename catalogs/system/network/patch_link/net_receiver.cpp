@@ -254,10 +254,12 @@ void CNetReceiverImpl::OnSocketEvent(int socket)
         // The stream cannot go on: the connection is closed, and the value
         // still pending stays for Execute. A sender that went away (its end
         // closed, the process gone) is an error of the run, told once: a
-        // broken stream has been told by the read itself.
+        // broken stream has been told by the read itself. One that closes
+        // as the run stops (a sender of the same patch stopped first) is
+        // the run's end.
         m_notifier->Forget(socket);
         ::shutdown(socket, SHUT_RDWR);
-        if (orderly && !m_closing.load()) {
+        if (orderly && !m_closing.load() && !IsStopRequested()) {
             NotifyError("CNetReceiverImpl: the sender at %s, port %d, closed the connection: no more values arrive\n",
                         m_host && m_host->GetValue() ? m_host->GetValue() : "", static_cast<int>(Port()));
             Log("Close Client Socket (the sender went away)\r\n");
