@@ -4,6 +4,10 @@
 #            by [loadbang], quitting at once (start + load + exit);
 #   chain    QevConsole started on a chain of 1000 kernel blocks (qev_make_chain),
 #            loaded and ended with no repetition (start + load + exit);
+#   chain_once  the same chain run once, as Pd's batch run fires its chain
+#            once: one repetition of a run time of 20 ms, which is taken out
+#            of the figure (start + load + Init + Check + the start pass + the
+#            stop + exit);
 #   demo     QevConsole on examples/demo.qevx, the same way, with its peak
 #            resident memory (demo_peak_rss, MB, the median of the rounds);
 #   xerces, icu  a program that only opens Debian's XML parser library (with
@@ -75,7 +79,7 @@ ms() {
 }
 
 declare -A samples
-names=(pd chain demo xerces icu)
+names=(pd chain chain_once demo xerces icu)
 [ -n "$baseline" ] && names+=(baseline_chain baseline_demo)
 rss_names=(demo)
 [ -n "$baseline" ] && rss_names+=(baseline_demo)
@@ -84,9 +88,16 @@ declare -A rss
 # bounds the patch's Init and Check too, so a run cut to 1 ms ends in its
 # Check with status 250.)
 console_args=(--nowindow --num-repetitions 0)
+# One repetition: the run time bounds the Init and Check as well, which a
+# 1000-block chain passes in a few milliseconds; the wait phase (the run time)
+# is no part of the figure.
+once_seconds=0.02
+once_args=(--nowindow --num-repetitions 1 --max-execution-time "$once_seconds")
+once_us=$(python3 -c "print(int($once_seconds * 1e6))")
 for ((r = 0; r < rounds; r++)); do
   samples[pd]+=" $(ms pd -nogui -noaudio -nomidi -batch "$work/chain500.pd")"
   samples[chain]+=" $(ms "$build/bin/QevConsole" "$work/chain1000.qevx" "${console_args[@]}")"
+  samples[chain_once]+=" $(($(ms "$build/bin/QevConsole" "$work/chain1000.qevx" "${once_args[@]}") - once_us))"
   samples[demo]+=" $(ms "$build/bin/QevConsole" "$work/demo.qevx" "${console_args[@]}")"
   rss[demo]+=" $(kb "$build/bin/QevConsole" "$work/demo.qevx" "${console_args[@]}")"
   samples[xerces]+=" $(ms "$work/open" libxerces-c-3.2.so)"
@@ -108,6 +119,7 @@ for name in "${rss_names[@]}"; do
 done
 pd_ms=$(echo "${samples[pd]}" | median)
 chain_ms=$(echo "${samples[chain]}" | median)
-python3 -c "print('chain_over_pd', round($chain_ms / $pd_ms, 2))"
+once_ms=$(echo "${samples[chain_once]}" | median)
+python3 -c "print('chain_over_pd', round($chain_ms / $pd_ms, 2), 'chain_once_over_pd', round($once_ms / $pd_ms, 2))"
 objects() { LD_DEBUG=files "$work/open" "$1" 2>&1 | grep -c 'generating link map'; }
 echo "objects_mapped xerces $(objects libxerces-c-3.2.so) icu $(objects libicuuc.so.72)"

@@ -323,6 +323,33 @@ function(qev_test_runs_console target)
     "cmake_language(DEFER DIRECTORY [[${PROJECT_SOURCE_DIR}]] CALL _qev_console_test_registration [[${target}]])")
 endfunction()
 
+# qev_add_host_runs_test(<name> SOURCES ... [LIBS ...] [TIMEOUT <seconds>])
+#
+# A test that runs QevConsole and QevQuery as processes (qev_test_runs_console)
+# and opens patches in QevraGUI as a process on an X server of its own
+# (sdk/testing/editor_run.h): built after the editor and the window backend,
+# with QEV_QEVRAGUI and XVFB_PROGRAM defined and the tests' X screen compiled
+# in. None where Xvfb or XTest is missing (check with if(TARGET <name>)).
+function(qev_add_host_runs_test name)
+  find_program(QEV_XVFB Xvfb)
+  find_package(X11 COMPONENTS Xtst)
+  if(NOT QEV_XVFB OR NOT TARGET X11::Xtst)
+    return()
+  endif()
+  qev_add_test(${name} ${ARGN})
+  qev_test_runs_console(${name})
+  _qev_test_runs_editor(${name})
+endfunction()
+
+function(_qev_test_runs_editor target)
+  add_dependencies(${target} QevraGUI QevWindowQt)
+  target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/hosts/window_qt/testing/x_screen.cpp)
+  target_link_libraries(${target} PRIVATE qev_drawing X11::X11 X11::Xtst)
+  target_compile_definitions(${target} PRIVATE
+    QEV_QEVRAGUI="$<TARGET_FILE:QevraGUI>"
+    XVFB_PROGRAM="${QEV_XVFB}")
+endfunction()
+
 # A test that writes the remote tests' pins patch
 # (tools/remote_client/pins_patch.h): built after the writer, with
 # QEV_MAKE_PINS_PATCH and QEV_KERNEL_LIBRARY defined.

@@ -18,17 +18,10 @@ struct MappedDevice {
     std::string name;
 };
 
-// The kernel library's path in the folder made at `folder`.
-inline std::string KernelWithDeviceMap(const std::filesystem::path& folder, const std::filesystem::path& library,
-                                       const std::vector<MappedDevice>& devices)
+// Writes the device map (the kernel's archive form) at `path`.
+inline void WriteDeviceMap(const std::filesystem::path& path, const std::vector<MappedDevice>& devices)
 {
-    std::filesystem::create_directories(folder);
-    const std::string linked[] = {library.filename().string(), "Catalogs", "qev_platform.so", "qev_freeimage.so",
-                                  "QevKeyboardHook.so", "QevXml.so"};
-    for (const std::string& name : linked)
-        if (std::filesystem::exists(library.parent_path() / name) && !std::filesystem::exists(folder / name))
-            std::filesystem::create_symlink(library.parent_path() / name, folder / name);
-    std::ofstream map(folder / "device_map.qevl", std::ios::binary);
+    std::ofstream map(path, std::ios::binary);
     map << "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>\n<!DOCTYPE boost_serialization>\n"
            "<boost_serialization signature=\"serialization::archive\" version=\"10\">\n"
            "<deviceMap class_id=\"0\" tracking_level=\"0\" version=\"0\">\n"
@@ -46,6 +39,19 @@ inline std::string KernelWithDeviceMap(const std::filesystem::path& folder, cons
     map << "</_virtualDeviceMap>\n<_defaultPhysicalDevices class_id=\"4\" tracking_level=\"0\" version=\"0\">\n"
            "<count>0</count>\n<item_version>0</item_version>\n</_defaultPhysicalDevices>\n</deviceMap>\n"
            "</boost_serialization>\n";
+}
+
+// The kernel library's path in the folder made at `folder`.
+inline std::string KernelWithDeviceMap(const std::filesystem::path& folder, const std::filesystem::path& library,
+                                       const std::vector<MappedDevice>& devices)
+{
+    std::filesystem::create_directories(folder);
+    const std::string linked[] = {library.filename().string(), "Catalogs", "qev_platform.so", "qev_freeimage.so",
+                                  "QevKeyboardHook.so", "QevXml.so"};
+    for (const std::string& name : linked)
+        if (std::filesystem::exists(library.parent_path() / name) && !std::filesystem::exists(folder / name))
+            std::filesystem::create_symlink(library.parent_path() / name, folder / name);
+    WriteDeviceMap(folder / "device_map.qevl", devices);
     return (folder / library.filename()).string();
 }
 

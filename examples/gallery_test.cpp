@@ -275,8 +275,9 @@ struct FileExample {
     double tolerance;
     // How long each of the console's two runs lasts: longer for the examples
     // that count a fast clock to a bound, so that a loaded machine still
-    // reaches it, and for those whose Init takes a while (the run time counts
-    // from the run's beginning, its Init included).
+    // reaches it, and at least 1 s for those whose Init loads a library or
+    // plans FFTs (the run lasts the run time from its start pass, and Init
+    // and Check together get as long again).
     double seconds = 0.2;
 };
 
@@ -604,7 +605,8 @@ const FileExample kFileExamples[] = {
     // phases of half the period each, 5 frames.
     {"motion_duration_demo.qevx", "motion_duration_demo.txt", 1, 2, {5.0, 5.0}, 0.0},
     {"opencv_demo.qevx", "opencv_demo.txt", 20, 20, ErodedSquare(), 0.0},
-    {"freeframe_demo.qevx", "freeframe_demo.txt", 4, 12, InvertedRampInBgr(), 0.0},
+    // Its Init loads the plug-in.
+    {"freeframe_demo.qevx", "freeframe_demo.txt", 4, 12, InvertedRampInBgr(), 0.0, 1.0},
     {"gpgpu_demo.qevx", "gpgpu_demo.txt", 48, 256, RampWithItsFirstAndThirdChannelsExchanged(), 0.0, 1.0},
     {"gpgpu_demo.qevx", "gpgpu_demo_rgb.txt", 1, 3, {0.25, 0.5, 0.75}, 1e-12, 1.0},
 };
@@ -1503,6 +1505,40 @@ TEST(BrokerGallery, RunInQevConsoleTheCountGoesThroughTheBrokerIntoItsFile)
     ExpectTheCountOfACopyOnPort("broker_demo", "61613", std::string(uri).substr(std::string(uri).rfind(':') + 1));
 }
 
+// The broker example on a port that takes connections and never answers
+// (a broker that hangs): the blocks' connect gives up at the stop, so that a
+// run of 2 s ends after 2 s, its patch deinitialised, where the connect held
+// it for its whole time.
+TEST(BrokerGallery, RunInQevConsoleABrokerThatNeverAnswersHoldsARunNoLongerThanItsTime)
+{
+    const int listening = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listening, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listening, 16), 0);  // connections wait in the backlog, never answered
+    ASSERT_EQ(::getsockname(listening, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const TestFolder folder;
+    const std::string patch = folder / "broker_demo.qevx";
+    std::string text = ReadAll(std::string(QEV_EXAMPLES) + "/broker_demo.qevx");
+    for (auto at = text.find("<Value>61613</Value>"); at != std::string::npos; at = text.find("<Value>61613</Value>"))
+        text.replace(at, 20, "<Value>" + std::to_string(ntohs(address.sin_port)) + "</Value>");
+    std::ofstream(patch, std::ios::binary) << text;
+    const auto began = std::chrono::steady_clock::now();
+    tqc::testing::TestProcess run({QEV_CONSOLE, patch, "--nowindow", "--max-execution-time", "2", "--console-log"},
+                                  folder / "out", folder / "err");
+    ASSERT_TRUE(run.Started());
+    run.Wait();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    ::close(listening);
+    // About 2 s, with the console's start and a loaded machine's margin.
+    EXPECT_LT(seconds, 4.0) << run.Out();
+    EXPECT_THAT(run.Out(), ::testing::HasSubstr("Deinitializing patch"));
+    EXPECT_THAT(run.Out(), ::testing::HasSubstr("The connect to the broker was given up: the patch is stopping."));
+}
+
 // The I-CubeX example on a simulated microDig whose pseudo-terminal the
 // serial port table of the run's settings places as COM3: the device hears
 // CONNECT and then START with channel 0 alone every millisecond (in each of
@@ -2283,6 +2319,127 @@ TEST(GalleryGesture, TheTrajectoryBlocksFollowTheDotOfTheMovie)
         EXPECT_NEAR(row.items[i], expected[i], 1e-12) << i;
 }
 
+// The gesture example's patch on a movie of 40 frames (ffprobe counts 40): a
+// dot moving one pixel a frame from x = 8, as FFV1 in Matroska and as MPEG-4
+// in MP4, played twice as fast as recorded. Its trajectory window is given
+// once it holds the frames of one round (40 points: Stop, Pause) or of two
+// (80: Loop), so the row written says whether every frame reached the
+// patch: the way from the oldest point to the latest is 39 pixels of 64
+// with every frame there, the length that way plus, in two rounds, the jump
+// back and the second round.
+struct LastFrameRun {
+    const char* movie;
+    const char* codec;
+    std::int32_t eof;
+    double tolerance;
+};
+void PrintTo(const LastFrameRun& c, std::ostream* out) { *out << c.movie << " eof " << c.eof; }
+
+class GalleryLastFrame : public ::testing::TestWithParam<LastFrameRun> {};
+
+// The text with the value of the parameter `id` (its first occurrence after
+// `after`, when given) replaced.
+std::string WithParameter(std::string text, const std::string& id, const std::string& value,
+                          const std::string& after = "")
+{
+    const std::size_t from = after.empty() ? 0 : text.find(after);
+    const std::size_t at = text.find("id=\"" + id + "\"", from == std::string::npos ? 0 : from);
+    const std::size_t open = text.find("<Value>", at);
+    const std::size_t close = text.find("</Value>", open);
+    EXPECT_NE(at, std::string::npos) << id;
+    if (at == std::string::npos || open == std::string::npos || close == std::string::npos)
+        return text;
+    return text.replace(open + 7, close - open - 7, value);
+}
+
+TEST_P(GalleryLastFrame, EveryFrameOfTheMovieReachesTheTrajectory)
+{
+    const LastFrameRun& c = GetParam();
+    const TestFolder folder;
+    const std::string movie = folder / c.movie;
+    tqc::testing::TestProcess make(
+        {QEV_FFMPEG, "-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
+         "color=c=black:s=64x48:r=25:d=1.6,format=gray,geq=lum='255*lt(hypot(X-8-N,Y-24),2.5)'", "-c:v", c.codec,
+         "-q:v", "2", "-pix_fmt", std::string(c.codec) == "ffv1" ? "gray" : "yuv420p", movie},
+        folder / "make.out", folder / "make.err");
+    ASSERT_TRUE(make.Started());
+    ASSERT_EQ(make.Wait(), 0) << make.Err();
+    const auto probed = Qev::testing::Streams(Qev::testing::Probe(folder, movie));
+    ASSERT_EQ(probed.size(), 1u);
+    ASSERT_EQ(probed[0].get<int>("nb_read_packets"), 40);
+    const bool loop = c.eof == 2;
+    std::string patch = ReadAll(std::string(QEV_EXAMPLES) + "/gesture_demo.qevx");
+    patch = WithParameter(patch, "filename", c.movie);
+    patch = WithParameter(patch, "eof", std::to_string(c.eof));
+    patch = WithParameter(patch, "playback_rate", "2");
+    patch = WithParameter(patch, "MaxSize", loop ? "80" : "40");
+    patch = WithParameter(patch, "Step", loop ? "80" : "40");
+    folder.Write("last_frame.qevx", patch);
+    tqc::testing::TestProcess run({QEV_CONSOLE, folder / "last_frame.qevx", "--nowindow", "--num-repetitions", "1",
+                                   "--max-execution-time", loop ? "3.5" : "2.5", "--console-log"},
+                                  folder / "run.out", folder / "run.err");
+    ASSERT_TRUE(run.Started());
+    EXPECT_EQ(run.Wait(), 0) << run.Err();
+    EXPECT_THAT(LogErrorsIn(ReadAll(folder / "run.out")), ::testing::IsEmpty());
+    ASSERT_TRUE(std::filesystem::exists(folder / "gesture_demo.txt")) << "no window of " << (loop ? 80 : 40)
+                                                                       << " points was given";
+    const MatrixText row = ParsedMatrix(ReadAll(folder / "gesture_demo.txt"));
+    ASSERT_EQ(row.rows, 1);
+    ASSERT_EQ(row.columns, 4);
+    const double length = loop ? 117.0 / 64 : 39.0 / 64;
+    const std::vector<double> expected = {39.0 / 64, 0.0, length, 39.0 / 64 / length};
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_NEAR(row.items[i], expected[i], c.tolerance) << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Movies, GalleryLastFrame,
+                         ::testing::Values(LastFrameRun{"dot.mkv", "ffv1", 0, 1e-9},
+                                           LastFrameRun{"dot.mkv", "ffv1", 1, 1e-9},
+                                           LastFrameRun{"dot.mkv", "ffv1", 2, 1e-9},
+                                           LastFrameRun{"dot.mp4", "mpeg4", 0, 2e-3},
+                                           LastFrameRun{"dot.mp4", "mpeg4", 1, 2e-3},
+                                           LastFrameRun{"dot.mp4", "mpeg4", 2, 2e-3}),
+                         [](const auto& info) {
+                             return std::string(info.param.codec) + "_eof" + std::to_string(info.param.eof);
+                         });
+
+// A movie of 4 s at 10 frames a second, played by the gesture example's
+// reader with its end-of-file action Stop: the run ends with the movie, 4 s
+// after the patch started, without a run time of its own (the console's is
+// 20 s).
+TEST(GalleryEndOfFile, StopAtTheEndOfTheMovieEndsTheRun)
+{
+    const TestFolder folder;
+    const std::string movie = folder / "slow.mkv";
+    tqc::testing::TestProcess make({QEV_FFMPEG, "-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-f", "lavfi",
+                                    "-i", "color=c=black:s=64x48:r=10:d=4,format=gray,geq=lum='255*lt(hypot(X-8-N,Y-24),2.5)'",
+                                    "-c:v", "ffv1", movie},
+                                   folder / "make.out", folder / "make.err");
+    ASSERT_TRUE(make.Started());
+    ASSERT_EQ(make.Wait(), 0) << make.Err();
+    std::string patch = ReadAll(std::string(QEV_EXAMPLES) + "/gesture_demo.qevx");
+    patch = WithParameter(patch, "filename", "slow.mkv");
+    patch = WithParameter(patch, "eof", "0");
+    folder.Write("end_of_file.qevx", patch);
+    tqc::testing::TestProcess run({QEV_CONSOLE, folder / "end_of_file.qevx", "--nowindow", "--num-repetitions", "1",
+                                   "--max-execution-time", "20", "--console-log"},
+                                  folder / "run.out", folder / "run.err");
+    ASSERT_TRUE(run.Started());
+    // From the patch's start, told by the console, to the end of the run.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (ReadAll(folder / "run.out").find("initialized") == std::string::npos &&
+           std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(run.Wait(), 0) << run.Err();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_GE(seconds, 3.5);
+    // 4 s and the engine's stop, with a margin for a loaded machine.
+    EXPECT_LE(seconds, 5.5);
+    RecordProperty("run_seconds", std::to_string(seconds));
+    EXPECT_THAT(LogErrorsIn(ReadAll(folder / "run.out")), ::testing::IsEmpty());
+}
+
 // Red, green, blue of the generator's colour bars from the left: white,
 // yellow, cyan, green, magenta, red, blue, black.
 constexpr int kColourBars[8][3] = {{1, 1, 1}, {1, 1, 0}, {0, 1, 1}, {0, 1, 0}, {1, 0, 1}, {1, 0, 0}, {0, 0, 1}, {0, 0, 0}};
@@ -2446,8 +2603,8 @@ std::vector<int> GreyLevelsOf(const std::string& png, int& width, int& height)
 // filters: the Gauss 3 x 3 weights [1 2 1] x [1 2 1] / 16 rounded half to
 // even with a cleared border of one pixel; the median of each 3 x 3 mask,
 // which the image's median keeps two pixels off the right and bottom edges
-// (the rest as the cleared output has it, black); the minimum of each pixel's
-// 3 x 3 cross but on the outer ring.
+// (the rest is the median's input, the Gauss picture); the minimum of each
+// pixel's 3 x 3 cross but on the outer ring.
 TEST(ImagingGallery, RunInQevConsoleTheFilteredPatternIsTheChainOfTheThreeFilters)
 {
     const TestFolder folder;
@@ -2464,7 +2621,7 @@ TEST(ImagingGallery, RunInQevConsoleTheFilteredPatternIsTheChainOfTheThreeFilter
     const auto at = [&](const std::vector<int>& image, int x, int y) { return image[static_cast<std::size_t>(y) * w + x]; };
     // The pattern is no flat picture.
     EXPECT_GT(*std::max_element(in.begin(), in.end()) - *std::min_element(in.begin(), in.end()), 200);
-    std::vector<int> gauss(in.size(), 0), median(in.size(), 0), eroded;
+    std::vector<int> gauss(in.size(), 0), median, eroded;
     for (int y = 1; y < h - 1; ++y)
         for (int x = 1; x < w - 1; ++x) {
             int sum = 0;
@@ -2473,6 +2630,7 @@ TEST(ImagingGallery, RunInQevConsoleTheFilteredPatternIsTheChainOfTheThreeFilter
                     sum += (2 - std::abs(i)) * (2 - std::abs(j)) * at(in, x + i, y + j);
             gauss[static_cast<std::size_t>(y) * w + x] = static_cast<int>(std::nearbyint(sum / 16.0));
         }
+    median = gauss;
     for (int y = 1; y < h - 2; ++y)
         for (int x = 1; x < w - 2; ++x) {
             std::vector<int> mask;
@@ -2545,6 +2703,23 @@ std::string LabelledPointsPattern(const std::vector<std::array<const char*, 3>>&
 std::string Literally(const std::string& text)
 {
     return std::regex_replace(text, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)");
+}
+
+// The text with each number that has a fractional part (and the blanks
+// before it) printed as the patterns give it, "%6.2f".
+std::string WithTwoDecimals(const std::string& text)
+{
+    static const std::regex number(R"( *-?[0-9]+\.[0-9]+(e[-+]?[0-9]+)?)");
+    std::string rounded;
+    auto last = text.cbegin();
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), number); it != std::sregex_iterator(); ++it) {
+        rounded.append(last, (*it)[0].first);
+        char fixed[64];
+        std::snprintf(fixed, sizeof fixed, "%6.2f", std::strtod((*it)[0].str().c_str(), nullptr));
+        rounded += fixed;
+        last = (*it)[0].second;
+    }
+    return rounded.append(last, text.cend());
 }
 
 std::string Fixed(double value)
@@ -2730,7 +2905,10 @@ TEST_P(ServedGallery, ReadThroughTheTestClientItsOutputsHoldWhatItComputed)
                 inValue = !line.ends_with("\"");
             }
         }
-        EXPECT_TRUE(std::regex_match(value, std::regex(example.reads[k].second)))
+        // Geometric values travel as text with every digit they hold; the
+        // patterns give computed ones to two decimals.
+        const std::regex pattern(example.reads[k].second);
+        EXPECT_TRUE(std::regex_match(value, pattern) || std::regex_match(WithTwoDecimals(value), pattern))
             << outputs[k] << " = " << value << "\n" << out << ReadAll(folder / "client.err");
     }
     EXPECT_THAT(LogErrorsIn(ReadAll(folder / "server.out")), ::testing::IsEmpty());

@@ -110,17 +110,18 @@ struct ConsoleRun {
 // whole suite running beside it (a fraction of one alone).
 constexpr const char* kRunSeconds = "3";
 
-// The patch run once by QevConsole on the kernel folder, for kRunSeconds
-// without windows and with the kernel log on its standard output, the loader
+// The patch run once by QevConsole on the kernel folder, for kRunSeconds (or
+// the seconds given) without windows and with the kernel log on its standard output, the loader
 // writing what it maps into the folder.
 ConsoleRun RunConsole(const TestFolder& folder, const KernelFolder& kernel, const std::string& patch,
-                      const std::string& name)
+                      const std::string& name, std::vector<std::string> environment = {},
+                      const char* seconds = kRunSeconds)
 {
     const std::string trace = folder / (name + ".ld");
+    environment.insert(environment.end(), {"LD_DEBUG=files", "LD_DEBUG_OUTPUT=" + trace});
     TestProcess run({QEV_CONSOLE, patch, "--kernel", kernel.Kernel(), "--nowindow", "--num-repetitions", "1",
-                     "--max-execution-time", kRunSeconds, "--console-log"},
-                    folder / (name + ".out"), folder / (name + ".err"),
-                    {"LD_DEBUG=files", "LD_DEBUG_OUTPUT=" + trace});
+                     "--max-execution-time", seconds, "--console-log"},
+                    folder / (name + ".out"), folder / (name + ".err"), environment);
     ConsoleRun result;
     if (!run.Started())
         return result;
@@ -506,6 +507,60 @@ TEST(DescriptionCache, AChangedModuleIsLoadedAndItsEntryRewrittenAtTheNextStart)
     EXPECT_EQ(strings(unrecorded), 1u);
     EXPECT_THAT(entryOf(), ::testing::HasSubstr("FileSize=\""));
     EXPECT_EQ(strings(RunConsole(folder, kernel, patch, "recorded")), 0u);
+}
+
+// Processes of six users and jobs (a HOME each, one with a configuration
+// folder of its own, a PATH each) start one after another on one kernel
+// folder with the catalogs of the older kind: once the first has made their
+// caches, the other five map no catalog module but the storage that reads
+// the patch, where each bound the legacy module again and rewrote its cache.
+// A user whose settings store holds something gets a catalog of its own
+// (its first start binds the module), and the others keep theirs.
+TEST(DescriptionCache, EnvironmentsSharingAKernelFolderBindNoOlderModuleAfterTheFirst)
+{
+    // The demo's kernel blocks load no implementation part in their Init.
+    constexpr const char* kKernelOnly = "1";
+    TestFolder folder;
+    const KernelFolder kernel(folder, "kernel", {"QevFreeFrame", "QevSteinberg", "QevLegacy", kStorage});
+    const std::string patch = CopiedExample(folder, "demo.qevx");
+    const char* path = std::getenv("PATH");
+    const auto environment = [&](int k) {
+        std::vector<std::string> variables = {"HOME=" + folder.MakeFolder("home" + std::to_string(k)),
+                                              "PATH=" + folder.MakeFolder("bin" + std::to_string(k)) + ":" +
+                                                  (path ? path : "/usr/bin:/bin")};
+        if (k == 3)
+            variables.push_back("XDG_CONFIG_HOME=" + folder.MakeFolder("config3"));
+        return variables;
+    };
+    // The catalog modules a start mapped, but the storage's.
+    const auto bound = [&](const ConsoleRun& run) {
+        std::set<std::string> modules = InCatalogs(run.mapped, true);
+        std::erase_if(modules, [](const std::string& file) {
+            return IsDescriptionFile(file) || file.rfind(kStorage, 0) == 0;
+        });
+        return modules;
+    };
+    for (int k = 0; k < 6; ++k) {
+        SCOPED_TRACE(k);
+        const ConsoleRun run = RunConsole(folder, kernel, patch, "user" + std::to_string(k), environment(k), kKernelOnly);
+        ASSERT_EQ(run.code, 0) << run.output;
+        if (k > 0) {
+            EXPECT_EQ(bound(run), std::set<std::string>{}) << Joined(run.mapped);
+        }
+    }
+    fs::create_directories(folder / "home6/.config/Tenquil");
+    std::ofstream(folder / "home6/.config/Tenquil/settings.xml")
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Settings/>\n";
+    const ConsoleRun own = RunConsole(folder, kernel, patch, "store", environment(6), kKernelOnly);
+    ASSERT_EQ(own.code, 0) << own.output;
+    EXPECT_EQ(bound(own).count("QevLegacy.so"), 1u) << Joined(own.mapped);
+    for (const int k : {0, 6, 4}) {
+        SCOPED_TRACE(k);
+        const ConsoleRun again =
+            RunConsole(folder, kernel, patch, "again" + std::to_string(k), environment(k), kKernelOnly);
+        ASSERT_EQ(again.code, 0) << again.output;
+        EXPECT_EQ(bound(again), std::set<std::string>{}) << Joined(again.mapped);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Parts, BrokenImplementationPart,

@@ -3,8 +3,9 @@
 // 64 x 48 window made a matrix, row 0 of each frame written to a text file
 // beside the patch.
 //
-//   camera (SI-1280: size 64 x 48, 12-bit resolution, clock 60 MHz, queue
-//          without limit)
+//   camera (SI-1280: size 64 x 48, 12-bit resolution, clock 60 MHz, a queue
+//          of 16 frames: the simulated camera delivers faster than the
+//          patch takes, and the frames past the queue are dropped and said)
 //     -> samples (image_to_matrix: 48 x 64, the 16-bit samples)
 //     -> row (matrix_extract, integer: row 0, columns 0 to 63)
 //     -> file (intmatrix_to_file: "si1280_demo.txt")
@@ -25,7 +26,7 @@ constexpr std::int32_t kWidth = 64;
 constexpr std::int32_t kHeight = 48;
 constexpr std::int32_t kTwelveBits = 1;
 constexpr std::int32_t k60MHz = 17;
-constexpr std::int32_t kNoLimit = -1;
+constexpr std::int32_t kQueueFrames = 16;
 constexpr std::int32_t kExtractInteger = 1;
 
 counted_ref<IPatch> BuildSI1280Demo(examples::PatchBuilder& b)
@@ -38,7 +39,7 @@ counted_ref<IPatch> BuildSI1280Demo(examples::PatchBuilder& b)
     b.SetValue(p, camera, "size", size.get());
     b.SetInt(p, camera, "bit_resolution", kTwelveBits);
     b.SetInt(p, camera, "clock", k60MHz);
-    b.SetInt(p, camera, "max_queue_size", kNoLimit);
+    b.SetInt(p, camera, "max_queue_size", kQueueFrames);
 
     IBlock* samples = b.Add(p, "base", "image_to_matrix", "samples");
     IBlock* row = b.Add(p, "base", "matrix_extract", "row");

@@ -2,9 +2,9 @@
 // CI runs (the demo and the tests) on it as written, the worked patch copied
 // from it into a folder and every command of its section run there as
 // written (the relative server path among them; the test gives the server a
-// port of its own), and each row of its table of stored value forms set by a
+// port of its own), each row of its table of stored value forms set by a
 // hand-written patch through QevConsole and read back through the remote
-// client as the table says.
+// client as the table says, and every line of what Qevra does not do tried.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -13,6 +13,8 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
+#include <memory>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -112,6 +114,113 @@ TEST(Readme, IsUnder250LinesAndGivesTheTwoCommandsCiRunsOnAFreshMachine)
     EXPECT_GE(pages, 6);
 }
 
+// The catalogs' Speed column: each figure is that of the benchmarks' last
+// recorded run (docs/benchmarks.md), with the peer it was measured beside.
+TEST(Readme, EachSpeedOfTheCatalogsIsTheLastRecordedRunsFigureBesideItsPeer)
+{
+    const std::string readme = Readme();
+    const std::string recorded = ReadAll(std::string(QEV_SOURCE_DIR) + "/docs/benchmarks.md");
+    EXPECT_THAT(recorded, HasSubstr("bench/catalog_speed.sh"));
+    // A table row's cells, "| a | b |" giving a and b.
+    const auto cells = [](const std::string& line) {
+        std::vector<std::string> out;
+        if (line.size() < 4)
+            return out;
+        const std::string inner = line.substr(2, line.size() - 4);
+        for (std::size_t at = 0;;) {
+            const std::size_t next = inner.find(" | ", at);
+            out.push_back(inner.substr(at, next == std::string::npos ? std::string::npos : next - at));
+            if (next == std::string::npos)
+                return out;
+            at = next + 3;
+        }
+    };
+    // Module, case, figure, peer's figure, ratio, peer.
+    std::vector<std::vector<std::string>> runs;
+    std::istringstream recordedLines(recorded);
+    for (std::string line; std::getline(recordedLines, line);)
+        if (line.starts_with("| Qev"))
+            runs.push_back(cells(line));
+    ASSERT_GE(runs.size(), 20u);
+    // The catalog table's rows: the modules of each ("QevKernel4 (kernel)"
+    // is QevKernel4), and its Speed cell's figures, "; " apart.
+    std::vector<std::pair<std::vector<std::string>, std::vector<std::string>>> rows;
+    std::istringstream lines(readme.substr(readme.find("| Module | Catalog id |")));
+    for (std::string line; std::getline(lines, line) && line.starts_with("|");) {
+        const std::vector<std::string> row = cells(line);
+        if (row.size() != 6 || !row[0].starts_with("Qev"))
+            continue;
+        std::vector<std::string> modules, figures;
+        std::istringstream names(row[0].substr(0, row[0].find(" (")));
+        for (std::string name; std::getline(names >> std::ws, name, ',');)
+            modules.push_back(name);
+        for (std::size_t at = 0; row[5] != "-";) {
+            const std::size_t next = row[5].find("; ", at);
+            figures.push_back(row[5].substr(at, next == std::string::npos ? next : next - at));
+            if (next == std::string::npos)
+                break;
+            at = next + 2;
+        }
+        rows.emplace_back(modules, figures);
+    }
+    ASSERT_GE(rows.size(), 30u);
+    // Every recorded figure is in its module's row, and every figure of the
+    // column is a recorded one.
+    std::size_t figures = 0;
+    for (const auto& [modules, quoted] : rows)
+        figures += quoted.size();
+    EXPECT_EQ(figures, runs.size());
+    for (const std::vector<std::string>& run : runs) {
+        ASSERT_EQ(run.size(), 6u);
+        SCOPED_TRACE(run[0]);
+        const std::string figure = run[4] + " beside " + run[5] + " (" + run[1] + ")";
+        bool found = false;
+        for (const auto& [modules, quoted] : rows)
+            if (std::find(modules.begin(), modules.end(), run[0]) != modules.end())
+                found = std::find(quoted.begin(), quoted.end(), figure) != quoted.end();
+        EXPECT_TRUE(found) << figure;
+    }
+}
+
+// The pages of docs/ in short sections with headings: no paragraph of text
+// runs over 16 lines (lists, tables and code apart) and no section over 60
+// lines, and the CI timings are a table.
+TEST(Docs, EveryPageIsShortSectionsWithHeadingsAndTheCiTimingsATable)
+{
+    int pages = 0;
+    for (const char* folder : {"/docs", "/docs/catalogs"})
+        for (const auto& entry : std::filesystem::directory_iterator(std::string(QEV_SOURCE_DIR) + folder)) {
+            if (entry.path().extension() != ".md")
+                continue;
+            ++pages;
+            SCOPED_TRACE(entry.path().string());
+            std::istringstream lines(ReadAll(entry.path().string()));
+            int paragraph = 0, section = 0, longestParagraph = 0, longestSection = 0;
+            bool code = false;
+            for (std::string line; std::getline(lines, line);) {
+                if (line.starts_with("```"))
+                    code = !code;
+                if (!code && line.starts_with("#")) {
+                    section = paragraph = 0;
+                    continue;
+                }
+                longestSection = std::max(longestSection, ++section);
+                const bool text = !code && !line.empty() && !line.starts_with("|") && !line.starts_with("  ") &&
+                                  !line.starts_with("- ");
+                paragraph = text ? paragraph + 1 : 0;
+                longestParagraph = std::max(longestParagraph, paragraph);
+            }
+            EXPECT_LE(longestParagraph, 16);
+            EXPECT_LE(longestSection, 60);
+        }
+    EXPECT_GE(pages, 30);
+    const std::string building = ReadAll(std::string(QEV_SOURCE_DIR) + "/docs/building-and-contributing.md");
+    const std::size_t ci = building.find("\n## How long CI takes\n");
+    ASSERT_NE(ci, std::string::npos);
+    EXPECT_NE(building.find("\n| Run | Whole run |", ci), std::string::npos);
+    EXPECT_LT(building.find("\n| Run | Whole run |", ci), building.find("\n## ", ci + 1));
+}
+
 // The worked example's commands, as written, in the folder of its patch.
 TEST(Readme, EveryCommandOfTheWorkedPatchRunsAsWritten)
 {
@@ -132,6 +241,8 @@ TEST(Readme, EveryCommandOfTheWorkedPatchRunsAsWritten)
     const ShellRun console = Shell(InThisBuild(commands[1], port), folder, "console");
     EXPECT_EQ(console.status, 0) << console.err;
     EXPECT_THAT(console.out, HasSubstr("times_four.qevx"));
+    // Its blocks, written by hand, take their classes' signatures without a word.
+    EXPECT_THAT(console.out + console.err, ::testing::Not(HasSubstr("declared afresh")));
 
     ASSERT_TRUE(commands[2].ends_with(" &")) << commands[2];
     EXPECT_THAT(commands[2], HasSubstr("--server-path . "));
@@ -147,6 +258,7 @@ TEST(Readme, EveryCommandOfTheWorkedPatchRunsAsWritten)
     EXPECT_THAT(set.out, HasSubstr("set times_four.scalar_value\ntimes_four.scalar_value = 5\n"));
     served.Signal(SIGTERM);
     EXPECT_EQ(served.Wait(), 0) << ReadAll(folder / "server.err");
+    EXPECT_THAT(ReadAll(folder / "server.out"), ::testing::Not(HasSubstr("declared afresh")));
 }
 
 // Each row of the table: the block and parameter the hand-written patch sets,
@@ -158,11 +270,30 @@ struct ValueForm {
     const char* printed;
 };
 
-constexpr const char* kValueFormsPatch = R"(<?xml version="1.0" encoding="UTF-8"?>
-<MainPatch version="6">
-  <Patch>
-    <Blocks>
-      <Block id="1" catalog="kernel" class-id="int_generator" label="count">
+// A version 6 patch of the blocks (their elements) and the links, each
+// link a source block and pin and a target block and pin.
+struct LinkEnds {
+    const char* sourceBlock;
+    const char* sourcePin;
+    const char* targetBlock;
+    const char* targetPin;
+};
+
+std::string PatchText(const std::string& blocks, std::initializer_list<LinkEnds> links = {})
+{
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<MainPatch version=\"6\">\n  <Patch>\n    <Blocks>\n" +
+                       blocks + "    </Blocks>\n    <Links>\n";
+    for (const LinkEnds& link : links)
+        text += std::string("      <Link>\n        <Pin type=\"source\" block=\"") + link.sourceBlock + "\" id=\"" +
+                link.sourcePin + "\"/>\n        <Pin type=\"target\" block=\"" + link.targetBlock + "\" id=\"" +
+                link.targetPin + "\" target_type=\"input\"/>\n      </Link>\n";
+    return text + "    </Links>\n  </Patch>\n</MainPatch>\n";
+}
+
+// The table's forms, each set by a block written by hand (its parameters
+// alone), and beside them the forms that the lines of what Qevra does not do
+// name as refused.
+const std::string kValueFormsPatch = PatchText(R"(      <Block id="1" catalog="kernel" class-id="int_generator" label="count">
         <Parameters><Parameter catalog="kernel" class-id="int" id="value"><Value>-7</Value></Parameter></Parameters>
       </Block>
       <Block id="2" catalog="kernel" class-id="double_generator" label="gain">
@@ -188,27 +319,117 @@ constexpr const char* kValueFormsPatch = R"(<?xml version="1.0" encoding="UTF-8"
 0, 0
 </Value></Parameter></Parameters>
       </Block>
-      <Block id="8" catalog="base" class-id="double_matrix_to_image" label="picture">
+      <Block id="8" catalog="base" class-id="GetPixel" label="probe">
+        <Parameters><Parameter catalog="base" class-id="point_2d_double" id="paramPosition"><Value>Geometric Point 2D
+(0.1; 0.5)
+1, 0
+0, 1
+0, 0
+</Value></Parameter></Parameters>
+      </Block>
+      <Block id="9" catalog="base" class-id="double_matrix_to_image" label="picture">
         <Parameters><Parameter catalog="base" class-id="roi2d_int" id="roi"><Value>0;16;0;16;32</Value></Parameter></Parameters>
       </Block>
-      <Block id="9" catalog="kernel" class-id="doublematrix_generator" label="grid">
-        <Parameters><Parameter catalog="kernel" class-id="double-matrix" id="value"><Value>1 0 0 1</Value><InitInfo>2x2</InitInfo></Parameter></Parameters>
+      <Block id="10" catalog="kernel" class-id="doublematrix_generator" label="grid">
+        <Parameters><Parameter catalog="kernel" class-id="double-matrix" id="value"><Value>1 0; 0 1</Value><InitInfo>2x2</InitInfo></Parameter></Parameters>
       </Block>
-      <Block id="10" catalog="base" class-id="bg_brightness_cromaticity_distortion" label="background">
-        <Parameters><Parameter catalog="kernel" class-id="rgbcolor" id="dark_color"><Value>rgb: 0.25;0.5;1</Value></Parameter></Parameters>
+      <Block id="11" catalog="kernel" class-id="intmatrix_generator" label="rows">
+        <Parameters><Parameter catalog="kernel" class-id="int-matrix" id="value"><Value>1 2
+3 4</Value><InitInfo>2x2</InitInfo></Parameter></Parameters>
       </Block>
-      <Block id="11" catalog="base" class-id="draw_text" label="caption">
-        <Parameters><Parameter catalog="base" class-id="size2d_double" id="font_size"><Value>0x000000000000284000000000000020c0</Value></Parameter></Parameters>
+      <Block id="12" catalog="base" class-id="draw_text" label="caption">
+        <Parameters>
+          <Parameter catalog="base" class-id="size2d_double" id="font_size"><Value>0x000000000000284000000000000020c0</Value></Parameter>
+          <Parameter catalog="base" class-id="roi2d_double" id="rect"><Value>0;16;0;16;32</Value></Parameter>
+        </Parameters>
       </Block>
-      <Block id="12" catalog="base" class-id="audiosave" label="recorder">
+      <Block id="13" catalog="3D" class-id="Obj3DGenerator" label="ball">
+        <Parameters><Parameter catalog="base" class-id="point_3d_double" id="ObjPos"><Value>Geometric Point 3D
+(1.5; -2; 0.25)
+1, 0, 0, 0
+0, 1, 0, 0
+0, 0, 1, 0
+0, 0, 0, 1
+</Value></Parameter></Parameters>
+      </Block>
+      <Block id="14" catalog="base" class-id="audiosave" label="recorder">
         <Parameters><Parameter catalog="kernel" class-id="string" id="file"><Value>takes/first take.wav</Value></Parameter></Parameters>
       </Block>
-    </Blocks>
-  </Patch>
-</MainPatch>
-)";
+      <Block id="15" catalog="kernel" class-id="doublematrix_generator" label="flat">
+        <Parameters><Parameter catalog="kernel" class-id="double-matrix" id="value"><Value>1 0 0 1</Value><InitInfo>2x2</InitInfo></Parameter></Parameters>
+      </Block>
+      <Block id="16" catalog="base" class-id="opencv_image_blur" label="spelled">
+        <Parameters><Parameter catalog="base" class-id="size2d_int" id="Neightborhood"><Value>5;7</Value></Parameter></Parameters>
+      </Block>
+      <Block id="17" catalog="kernel" class-id="bool_generator" label="word">
+        <Parameters><Parameter catalog="kernel" class-id="bool" id="value"><Value>yes</Value></Parameter></Parameters>
+      </Block>
+      <Block id="18" catalog="kernel" class-id="bool_generator" label="two">
+        <Parameters><Parameter catalog="kernel" class-id="bool" id="value"><Value>2</Value></Parameter></Parameters>
+      </Block>
+)");
 
-TEST(Readme, EveryStoredValueFormOfTheTableIsReadFromAHandWrittenPatch)
+// A colour, which the wire does not carry, read back through a picture of it:
+// a 1 x 1 image of the colour (8-bit, blue first) as a matrix.
+const std::string kColourPatch = PatchText(R"(      <Block id="1" catalog="base" class-id="image_generator" label="paint">
+        <Parameters>
+          <Parameter catalog="base" class-id="size2d_int" id="size"><Value>0x0100000001000000</Value></Parameter>
+          <Parameter catalog="kernel" class-id="rgbcolor" id="constant_color"><Value>rgb: 0.25;0.5;1</Value></Parameter>
+        </Parameters>
+      </Block>
+      <Block id="2" catalog="base" class-id="image_to_matrix" label="pixels"/>
+)",
+                                           {{"1", "output_video_stream", "2", "input_image"}});
+
+// The text with its lines joined as a reader reads them: a line end and the
+// blanks after it are one blank.
+std::string Unwrapped(const std::string& text) { return std::regex_replace(text, std::regex("\n *"), " "); }
+
+// The README's line (from its start to its end) that begins with the text.
+std::string ReadmeLine(const std::string& readme, const std::string& start)
+{
+    const std::size_t at = readme.find("\n" + start);
+    if (at == std::string::npos)
+        return {};
+    return readme.substr(at + 1, readme.find('\n', at + 1) - at - 1);
+}
+
+// The patches served from the folder the server starts in, as the README
+// runs it, each read by one client command.
+class ServedPatches {
+public:
+    ServedPatches() : m_port(std::to_string(Qev::remote::testing::FreeTcpPort()))
+    {
+        std::ofstream(m_folder / "value_forms.qevx", std::ios::binary) << kValueFormsPatch;
+        std::ofstream(m_folder / "colour.qevx", std::ios::binary) << kColourPatch;
+        m_server = std::make_unique<TestProcess>(
+            std::vector<std::string>{"/bin/sh", "-c",
+                                     "cd \"$1\" && exec \"$2\" --rcf-server --nowindow --console-log --server-port "
+                                     "\"$3\" --server-path .",
+                                     "sh", m_folder.Path(), QEV_CONSOLE, m_port},
+            m_folder / "server.out", m_folder / "server.err");
+    }
+    bool Started() const { return m_server->Started(); }
+    ShellRun Client(const std::string& commands, const std::string& name)
+    {
+        return ClientOnceListening(std::string("\"") + QEV_REMOTE_CLIENT + "\" --port " + m_port + " " + commands,
+                                   m_folder, name);
+    }
+    // Stops the server; its log.
+    std::string Stop()
+    {
+        m_server->Signal(SIGTERM);
+        EXPECT_EQ(m_server->Wait(), 0) << ReadAll(m_folder / "server.err");
+        return ReadAll(m_folder / "server.out");
+    }
+
+private:
+    TestFolder m_folder;
+    std::string m_port;
+    std::unique_ptr<TestProcess> m_server;
+};
+
+TEST(Readme, EveryStoredValueFormOfTheTableIsReadFromAHandWrittenPatchAndReadBack)
 {
     const ValueForm forms[] = {
         {"kernel int", "count", "value", "-7"},
@@ -216,50 +437,193 @@ TEST(Readme, EveryStoredValueFormOfTheTableIsReadFromAHandWrittenPatch)
         {"kernel bool", "flag", "value", "true"},
         {"kernel string, file names", "text", "value", "\"alpha; beta\""},
         {"kernel time", "period", "value", "250000 us"},
-        {"kernel rgbcolor (colour)", "background", "dark_color", "trigger"},
         {"base size2d_int", "blur", "Neightborhood", "5; 7"},
         {"base size2d_double", "caption", "font_size", "12; -8"},
         {"base point_2d_int, point_2d_double", "keystone", "param_point1", "(8; 40)"},
-        {"base roi2d_int", "picture", "roi", "(16; 0) 16; 32"},
+        // In double precision: the single precision of the text forms read
+        // 0.10000000149011612.
+        {"base point_2d_int, point_2d_double", "probe", "paramPosition", "(0.10000000000000001; 0.5)"},
+        {"base point_3d_double", "ball", "ObjPos", "(1.5; -2; 0.25)"},
+        {"base roi2d_int, roi2d_double", "picture", "roi", "(16; 0) 16; 32"},
+        {"base roi2d_int, roi2d_double", "caption", "rect", "(16; 0) 16; 32"},
+        {"kernel int-matrix, double-matrix", "grid", "value", "2x2: 1 0; 0 1"},
     };
     const std::string readme = Readme();
-    const TestFolder folder;
-    std::ofstream(folder / "value_forms.qevx", std::ios::binary) << kValueFormsPatch;
-    const std::string port = std::to_string(Qev::remote::testing::FreeTcpPort());
-    // Served from the folder it starts in, as the README runs it.
-    TestProcess inFolder({"/bin/sh", "-c",
-                          "cd \"$1\" && exec \"$2\" --rcf-server --nowindow --console-log --server-port \"$3\" "
-                          "--server-path .",
-                          "sh", folder.Path(), QEV_CONSOLE, port},
-                         folder / "server.out", folder / "server.err");
-    ASSERT_TRUE(inFolder.Started());
-    std::string command = std::string("\"") + QEV_REMOTE_CLIENT + "\" --port " + port + " connect value_forms.qevx";
+    ServedPatches served;
+    ASSERT_TRUE(served.Started());
+    std::string commands = "connect value_forms.qevx";
     for (const ValueForm& form : forms)
-        command += std::string(" get ") + form.label + " " + form.parameter;
-    command += " get grid value get recorder file";
-    const ShellRun read = ClientOnceListening(command, folder, "client");
-    inFolder.Signal(SIGTERM);
-    EXPECT_EQ(inFolder.Wait(), 0) << ReadAll(folder / "server.err");
+        commands += std::string(" get ") + form.label + " " + form.parameter;
+    commands += " get rows value get recorder file";
+    const ShellRun read = served.Client(commands, "forms");
+    // The colour: get says trigger, the picture of it gives it.
+    const ShellRun colour = served.Client("connect colour.qevx get paint constant_color start watch pixels "
+                                          "output_matrix 1 output pixels output_matrix output paint "
+                                          "output_video_stream stop",
+                                          "colour");
+    const std::string log = served.Stop();
     ASSERT_EQ(read.status, 0) << read.err;
-    const std::string log = ReadAll(folder / "server.out");
     for (const ValueForm& form : forms) {
-        SCOPED_TRACE(form.row);
-        const std::string row = "| " + std::string(form.row) + " |";
-        const std::size_t at = readme.find(row);
-        ASSERT_NE(at, std::string::npos) << "no table row " << row;
-        const std::string line = readme.substr(at, readme.find('\n', at) - at);
-        EXPECT_THAT(line, HasSubstr("| `" + std::string(form.printed) + "`"));
+        SCOPED_TRACE(std::string(form.row) + ": " + form.label);
+        const std::string line = ReadmeLine(readme, "| " + std::string(form.row) + " |");
+        ASSERT_FALSE(line.empty()) << "no table row " << form.row;
+        EXPECT_THAT(line, HasSubstr("`" + std::string(form.printed) + "`"));
         EXPECT_THAT(read.out, HasSubstr(std::string(form.label) + "." + form.parameter + " = " + form.printed + "\n"));
         EXPECT_THAT(log, ::testing::Not(HasSubstr("parameter \"" + std::string(form.parameter) + "\" of block \"" +
                                                   form.label + "\" was refused")));
     }
-    // A file name is a text as it is.
+    // A matrix a row a line, and a file name as a text as it is.
+    EXPECT_THAT(ReadmeLine(readme, "| kernel int-matrix, double-matrix |"), HasSubstr("a line end"));
+    EXPECT_THAT(read.out, HasSubstr("rows.value = 2x2: 1 2; 3 4\n"));
     EXPECT_THAT(read.out, HasSubstr("recorder.file = \"takes/first take.wav\"\n"));
-    // A matrix set alone in a hand-written patch is refused today, as the
-    // README says; the table's form is the one a saved patch holds.
-    EXPECT_THAT(log, HasSubstr("The stored value of parameter \"value\" of block \"grid\" was refused"));
-    EXPECT_THAT(readme, HasSubstr("has its matrix refused"));
-    EXPECT_THAT(read.out, HasSubstr("grid.value = 2x2: 0 0; 0 0\n"));
+
+    ASSERT_EQ(colour.status, 0) << colour.err;
+    const std::string colourRow = ReadmeLine(readme, "| kernel rgbcolor (colour) |");
+    EXPECT_THAT(colourRow, HasSubstr("`trigger`"));
+    EXPECT_THAT(colourRow, HasSubstr("`1x3: 255 127 63`"));
+    EXPECT_THAT(colour.out, HasSubstr("paint.constant_color = trigger\n"));
+    EXPECT_THAT(colour.out, HasSubstr("pixels.output_matrix = 1x3: 255 127 63\n"));
+    // What Qevra does not do: an image is printed as its byte count.
+    EXPECT_TRUE(std::regex_search(colour.out, std::regex("\npaint\\.output_video_stream = [0-9]+ bytes\n"))) << colour.out;
+
+    // Blocks written by hand store their values alone: none is declared afresh.
+    EXPECT_THAT(log, ::testing::Not(HasSubstr("declared afresh"))) << log;
+
+    // What Qevra does not do: the forms the reader refuses.
+    for (const auto& [label, refused] : {std::pair{"flat", "1 0 0 1"}, {"spelled", "5;7"}, {"word", "yes"}})
+        EXPECT_THAT(log, HasSubstr("The stored value of parameter \"" + std::string(label == std::string("spelled")
+                                                                                          ? "Neightborhood"
+                                                                                          : "value") +
+                                   "\" of block \"" + label + "\" was refused and is not kept: \"" + refused + "\""))
+            << label;
+    EXPECT_THAT(ReadmeLine(readme, "- A matrix of several rows written on one line"), HasSubstr("`1 0 0 1`"));
+}
+
+// What Qevra does not do: each line of the section is tried by a test, here
+// or where the line's subject is tested.
+struct TriedBy {
+    const char* line;  // the start of the line
+    const char* file;  // the test's source, from the tree's root
+    const char* test;  // its declaration, as the file has it
+};
+
+constexpr TriedBy kTried[] = {
+    {"Vendor devices", "examples/readme_commands_test.cpp",
+     "TEST(ReadmeDoesNotDo, AVendorDeviceWithoutItsSwitchSaysItsLibraryIsMissing)"},
+    {"The ASIO device runs only on JACK", "catalogs/steinberg/device/asio_jack_test.cpp",
+     "TEST_F(JackDevice, ARateTheServerDoesNotRunAtIsRefused)"},
+    {"A matrix of several rows written on one line", "examples/readme_commands_test.cpp",
+     "TEST(Readme, EveryStoredValueFormOfTheTableIsReadFromAHandWrittenPatchAndReadBack)"},
+    {"The reader takes a size only in its hex form", "examples/readme_commands_test.cpp",
+     "TEST(Readme, EveryStoredValueFormOfTheTableIsReadFromAHandWrittenPatchAndReadBack)"},
+    {"`QevQuery --class` matches class ids", "examples/readme_commands_test.cpp",
+     "TEST(ReadmeDoesNotDo, QevQueryMatchesClassIdsAndTheReadmesGrepPrintsTheId)"},
+    {"`qev_remote_client` prints a colour parameter", "examples/readme_commands_test.cpp",
+     "TEST(Readme, EveryStoredValueFormOfTheTableIsReadFromAHandWrittenPatchAndReadBack)"},
+    {"With `--nowindow` a patch that reads keys", "examples/readme_commands_test.cpp",
+     "TEST(ReadmeDoesNotDo, WithoutWindowsAPatchThatReadsKeysFailsToInitialise)"},
+    {"OniPlayer2 plays no frame", "catalogs/rgbd_openni2/oni_player2_test.cpp",
+     "TEST(OniPlayer2Dummy, ADummyRecordingOpensAndPlaysInItsOwnProcess)"},
+    {"Windows are X11 or Qt off-screen only", "examples/readme_commands_test.cpp",
+     "TEST(ReadmeDoesNotDo, WithoutADisplayAPatchRunsWithoutItsWindowsAndTheConsoleSaysSo)"},
+    {"The host, CUDA and GPU images still differ", "catalogs/cuda/cuda_host_rules_test.cpp",
+     "TEST_F(HostAndCuda, TheInverseDivideOfAZeroSampleRaisesOnTheHostAndGivesTheQuotientOnCuda)"},
+};
+
+TEST(Readme, EveryLineOfWhatQevraDoesNotDoIsTriedByATest)
+{
+    const std::string readme = Readme();
+    const std::size_t section = readme.find("\n## What Qevra does not do\n");
+    ASSERT_NE(section, std::string::npos);
+    const std::size_t end = readme.find("\n## ", section + 1);
+    std::istringstream lines(readme.substr(section, end - section));
+    int bullets = 0;
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.starts_with("- "))
+            continue;
+        ++bullets;
+        const TriedBy* tried = nullptr;
+        for (const TriedBy& entry : kTried)
+            if (line.substr(2).starts_with(entry.line))
+                tried = &entry;
+        ASSERT_NE(tried, nullptr) << "no test tries: " << line;
+        EXPECT_THAT(ReadAll(std::string(QEV_SOURCE_DIR) + "/" + tried->file), HasSubstr(tried->test)) << line;
+    }
+    EXPECT_EQ(bullets, static_cast<int>(std::size(kTried)));
+}
+
+// A shell command in the folder with variables of the environment left out
+// (the test's own DISPLAY, the switches of the simulated devices).
+ShellRun Without(const std::string& variables, const std::string& command, const TestFolder& folder,
+                 const std::string& name)
+{
+    return Shell("unset " + variables + "; " + command, folder, name);
+}
+
+std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+
+TEST(ReadmeDoesNotDo, AVendorDeviceWithoutItsSwitchSaysItsLibraryIsMissing)
+{
+    const TestFolder folder;
+    std::filesystem::copy_file(std::string(QEV_EXAMPLES) + "/ni_demo.qevx", folder / "ni_demo.qevx");
+    const ShellRun run = Without("QEV_NIDAQ_SIMULATED",
+                                 Quoted(QEV_CONSOLE) + " ni_demo.qevx --nowindow --disable-esc --max-execution-time 1",
+                                 folder, "ni");
+    EXPECT_EQ(run.status, 250) << run.out;
+    const std::string said = "The National Instruments driver is not installed on this computer";
+    EXPECT_THAT(run.err, HasSubstr(said));
+    EXPECT_THAT(Unwrapped(Readme()), HasSubstr("without its switch a device says its library is missing (\"" + said));
+}
+
+TEST(ReadmeDoesNotDo, QevQueryMatchesClassIdsAndTheReadmesGrepPrintsTheId)
+{
+    const TestFolder folder;
+    const std::string query = Quoted(std::string(QEV_BIN_DIR) + "/QevQuery");
+    const ShellRun byName = Shell(query + " --text_out --class ImageBlur -q", folder, "name");
+    EXPECT_EQ(byName.status, 0) << byName.err;
+    EXPECT_THAT(byName.out, ::testing::Not(HasSubstr("class_id=")));
+    const ShellRun byId = Shell(query + " --text_out --class opencv_image_blur -q", folder, "id");
+    EXPECT_THAT(byId.out, HasSubstr("class_id=\"opencv_image_blur\""));
+    // The README's grep, as written.
+    const std::string readme = Readme();
+    const std::regex grep("`(QevQuery --text_out -q blocks \\| grep [^`]*)`");
+    std::smatch found;
+    ASSERT_TRUE(std::regex_search(readme, found, grep));
+    const ShellRun run = Shell(InThisBuild("build/bin/" + found[1].str(), "0"), folder, "grep");
+    EXPECT_EQ(run.out, "class_id=\"opencv_image_blur\"\n") << run.err;
+    EXPECT_THAT(readme, HasSubstr("prints `class_id=\"opencv_image_blur\"`"));
+}
+
+TEST(ReadmeDoesNotDo, WithoutWindowsAPatchThatReadsKeysFailsToInitialise)
+{
+    const TestFolder folder;
+    std::ofstream(folder / "keys.qevx") << PatchText(R"(      <Block id="1" catalog="kernel" class-id="bang_generator" label="keys">
+        <Parameters>
+          <Parameter catalog="kernel" class-id="bool" id="key_press"><Value>1</Value></Parameter>
+          <Parameter catalog="kernel" class-id="acceleratorkey" id="key"><Value>Shift+A</Value></Parameter>
+        </Parameters>
+      </Block>
+)");
+    const ShellRun run =
+        Shell(Quoted(QEV_CONSOLE) + " keys.qevx --nowindow --disable-esc --max-execution-time 1", folder, "keys");
+    EXPECT_EQ(run.status, 250) << run.out;
+    EXPECT_THAT(run.err, HasSubstr("\"Failed to install a keyboard hook.\""));
+    EXPECT_THAT(Unwrapped(Readme()), HasSubstr("fails to initialise (\"Failed to install a keyboard hook.\")"));
+}
+
+TEST(ReadmeDoesNotDo, WithoutADisplayAPatchRunsWithoutItsWindowsAndTheConsoleSaysSo)
+{
+    const TestFolder folder;
+    std::ofstream(folder / "shown.qevx") << PatchText(R"(      <Block id="1" catalog="kernel" class-id="double_generator" label="level"/>
+      <Block id="2" catalog="base" class-id="Display" label="screen"/>
+)",
+                                                      {{"1", "output", "2", "Input000"}});
+    const ShellRun run = Without("DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM",
+                                 Quoted(QEV_CONSOLE) + " shown.qevx --disable-esc --max-execution-time 0.5", folder,
+                                 "shown");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_THAT(run.out + run.err, HasSubstr("could not start: no display"));
+    EXPECT_THAT(run.out + run.err, HasSubstr("the patches run without display windows"));
 }
 
 }  // namespace readme_commands_test

@@ -1,8 +1,8 @@
 // The patch written by hand in examples/README.md ("Writing a patch by hand"),
 // taken from the README as a reader copies it: QevQuery prints the pins and
 // parameters the README quotes, and the patch, served by QevConsole, computes
-// what the README says through the remote test client, its log telling each
-// block's own declaration once and no error.
+// what the README says through the remote test client, its log without an
+// error, and without a word of the blocks declaring their own pins.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -64,7 +64,7 @@ TEST(ReadmePatch, QevQueryListsWhatTheReadmeQuotesOfTheTwoBlocks)
     EXPECT_THAT(listed, HasSubstr("\tSum\n\tSubtract\n\tSubtract inverse\n\tMultiply\n"));
 }
 
-TEST(ReadmePatch, TheHandWrittenPatchComputesTenAndItsLogSaysEachBlockDeclaredItsOwnPins)
+TEST(ReadmePatch, TheHandWrittenPatchComputesTenAndEachBlockDeclaresItsOwnPinsWithoutAWord)
 {
     const std::string patch = FencedBlock(ReadAll(std::string(QEV_EXAMPLES) + "/README.md"), "xml");
     ASSERT_THAT(patch, HasSubstr("<MainPatch version=\"6\">"));
@@ -91,7 +91,9 @@ TEST(ReadmePatch, TheHandWrittenPatchComputesTenAndItsLogSaysEachBlockDeclaredIt
     EXPECT_THAT(ReadAll(folder / "client.out"), HasSubstr("times_four.output = 10\n"))
         << ReadAll(folder / "client.err");
     const std::string log = ReadAll(folder / "server.out");
-    EXPECT_EQ(Occurrences(log, "the stored signature, refused in method InitInstance, is declared afresh"), 2u) << log;
+    // Written by hand, each block stores its values alone, all of them its own.
+    EXPECT_EQ(Occurrences(log, "the stored signature, refused in method InitInstance, is declared afresh"), 0u) << log;
+    EXPECT_THAT(ReadAll(std::string(QEV_EXAMPLES) + "/README.md"), HasSubstr("without a word in the kernel log"));
     EXPECT_THAT(log, Not(HasSubstr("unhandled exception")));
 }
 

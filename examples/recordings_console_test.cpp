@@ -1,4 +1,5 @@
-// Every block that records a stream, in a patch run by QevConsole as a user
+// Every block that records a stream, and every container of the media file
+// writer that reads after a crash, in a patch run by QevConsole as a user
 // runs it, the console ended as a crash or a user ends it, or its disk full:
 //
 // - killed (SIGKILL) 3 s into the recording (from its file's opening), the file under its name reads
@@ -6,9 +7,13 @@
 //   ffprobe, the TSV reader, the sinusoidal engine that RTSyn reads with);
 // - ended (SIGTERM) over an existing file, that file stays as it was while
 //   the take runs and holds the whole take afterwards, nothing left beside;
-// - with a file-size limit (ulimit -f, SIGXFSZ ignored), the refusal is told
-//   while the patch runs, with the file and the system's reason, and what
-//   fitted reads.
+// - with a file-size limit (ulimit -f, the console as a user's shell starts
+//   it: the signal is the console's to take), and on a full file system of
+//   its own, the refusal is told while the patch runs, with the file and
+//   the system's reason, the console runs on, and what fitted (at least 2 s)
+//   reads;
+// - on a disk full before the first record, over an existing file of the
+//   name, that file stays byte for byte as it was, and both are told.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -31,6 +36,7 @@
 #include "catalogs/rgbd_openni2/testing/recorded_frames.h"
 #include "catalogs/varlo/testing/tsv_writer.h"
 #include "common/files/test_folder.h"
+#include "common/files/testing/small_disk.h"
 #include "common/files/test_process.h"
 #include "examples/patch_builder.h"
 #include "examples/sine_buffers.h"
@@ -45,6 +51,7 @@ using namespace Qev;
 using namespace Qev::testing;
 using namespace std::chrono_literals;
 using tqc::testing::ReadAll;
+using tqc::testing::SmallDisk;
 using tqc::testing::TestFolder;
 using tqc::testing::TestProcess;
 
@@ -62,7 +69,8 @@ constexpr double kDummyRate = 30.0;
 struct Writer {
     const char* name;
     const char* file;
-    // The bytes a limit lets through before the writer is refused.
+    // The bytes a limit (or a small disk) lets through before the writer is
+    // refused: what the first 2.5 s or so take.
     std::uintmax_t limitBytes;
     // The text a refused write is told with (after the file's name).
     const char* refusal;
@@ -79,6 +87,9 @@ struct Writer {
     // count in its frames, not on the test's clock. None for a writer fed by
     // the engine's clock, which catches up when it is late.
     std::function<double(const std::string& path)> written;
+    // A container of a writer already in the table: the rules of its takes
+    // over an existing file are the writer's, tried once.
+    bool container = false;
 };
 using OverExisting = Writer::OverExisting;
 
@@ -160,6 +171,21 @@ double AnalysisSeconds(const std::string& path, const TestFolder&)
     return reader.FrameCount() * reader.HopDuration() / 1000.0;
 }
 
+// What a reader says of a NUT file without the index a closed one ends with
+// ("read_timestamp failed.", its search for the last time stamp), which a
+// file written with no index says as well, left out.
+std::string WithoutIndexNotes(const std::string& said)
+{
+    std::istringstream lines(said);
+    std::string line;
+    std::string kept;
+    while (std::getline(lines, line))
+        if (line.find("read_timestamp failed.") == std::string::npos &&
+            line.find("Last message repeated") == std::string::npos)
+            kept += line + "\n";
+    return kept;
+}
+
 // ffmpeg decodes the whole media file without an error, each picture at
 // its own time (pictures that come faster than the stream's rate, as a
 // patch gives them, are not forced onto a grid of that rate).
@@ -169,7 +195,7 @@ void ExpectDecodesWhole(const std::string& path, const TestFolder& folder)
                         "-f", "null", "-"},
                        folder / "decode.out", folder / "decode.err");
     EXPECT_EQ(decode.Wait(), 0) << decode.Err();
-    EXPECT_EQ(decode.Err(), "") << path;
+    EXPECT_EQ(WithoutIndexNotes(decode.Err()), "") << path;
 }
 
 // The time ffprobe gives the last sound packet of the media file, plus its
@@ -191,6 +217,16 @@ double MediaSeconds(const std::string& path, const TestFolder& folder)
         return 0.0;
     const std::size_t comma = last.find(',');
     return std::stod(last.substr(0, comma)) + (comma == std::string::npos ? 0.0 : std::stod(last.substr(comma + 1)));
+}
+
+// The sound of a file that sox reads too: soxi's duration, which agrees with
+// ffprobe's.
+double SoundSeconds(const std::string& path, const TestFolder& folder)
+{
+    const double probed = MediaSeconds(path, folder);
+    const std::string said = SoxSays(QEV_SOX, {"--i", "-D", path}, folder);
+    EXPECT_NEAR(std::stod(said.empty() ? "0" : said), probed, 0.1) << path;
+    return probed;
 }
 
 // The pictures ffprobe counts in the video stream of an AVI file at its
@@ -273,9 +309,11 @@ double DepthSecondsWritten(const std::string& path)
 }
 
 // The tone as 16-bit PCM recorded by the media file writer into a container
-// of sound alone, with the encoder whose name starts so.
+// of sound alone, with the encoder whose name starts so; with a video
+// encoder, colour bars at every tick of the clock beside it, 160 x 120 at
+// ten frames a second.
 void AddSoundRecorder(examples::PatchBuilder& b, IPatch& p, const std::string& path, const char* format,
-                      const char* codec)
+                      const char* codec, const char* videoCodec = nullptr, std::int32_t bitRate = 0)
 {
     IBlock* tone = nullptr;
     AddTone(b, p, tone);
@@ -283,9 +321,23 @@ void AddSoundRecorder(examples::PatchBuilder& b, IPatch& p, const std::string& p
     b.SetInt(p, toPcm, "pcm_type", 3);  // 16s
     b.Link(p, tone, "output_buffer", toPcm, "input_sound_buffer");
     IBlock* recorder = b.Add(p, "base", "media_file_writer", "recorder");
-    b.SetInt(p, recorder, "media_type", 2);  // Audio
+    b.SetInt(p, recorder, "media_type", videoCodec ? 0 : 2);  // Audio and Video, Audio
     b.SetInt(p, recorder, "file_format", examples::Choice(recorder, "file_format", format));
+    if (videoCodec) {
+        IBlock* bars = b.Add(p, "base", "image_generator", "bars");
+        b.SetInt(p, bars, "source_type", 1);  // colour bars
+        b.SetBool(p, bars, "continuous", true);
+        b.SetInt(p, recorder, "video_codec", examples::Choice(recorder, "video_codec", videoCodec));
+        b.SetInt(p, recorder, "video_framerate", 0);  // Custom
+        b.SetInt(p, recorder, "video_framerate_num", 1);
+        b.SetInt(p, recorder, "video_framerate_denum", static_cast<std::int32_t>(kTickRate));
+        b.SetInt(p, recorder, "size_mode", 1);
+        b.SetSize2DInt(p, recorder, "size", 160, 120);
+        b.Link(p, bars, "output_video_stream", recorder, "v_input");
+    }
     b.SetInt(p, recorder, "audio_codec", examples::Choice(recorder, "audio_codec", codec));
+    if (bitRate != 0)
+        b.SetInt(p, recorder, "audio_bitrate", bitRate);
     b.SetInt(p, recorder, "num_audio_channels", 1);
     b.SetInt(p, recorder, "audio_samplerate", kRate);
     b.SetString(p, recorder, "media_filename", path.c_str());
@@ -295,7 +347,7 @@ void AddSoundRecorder(examples::PatchBuilder& b, IPatch& p, const std::string& p
 const std::vector<Writer>& Writers()
 {
     static const std::vector<Writer> writers = {
-        {"audiosave", "take.wav", 150 * 1024, "Failed to write file ",
+        {"audiosave", "take.wav", 256 * 1024, "Failed to write file ",
          [](examples::PatchBuilder& b, IPatch& p, const std::string& path, const TestFolder&) {
              IBlock* tone = nullptr;
              AddTone(b, p, tone);
@@ -305,7 +357,7 @@ const std::vector<Writer>& Writers()
              b.Link(p, tone, "output_buffer", recorder, "input_audio_stream");
          },
          WaveSeconds, OverExisting::kPartial, nullptr},
-        {"wave_file_writer", "take.wav", 300 * 1024, "Failed to write file ",
+        {"wave_file_writer", "take.wav", 512 * 1024, "Failed to write file ",
          [](examples::PatchBuilder& b, IPatch& p, const std::string& path, const TestFolder&) {
              IBlock* tone = nullptr;
              AddTone(b, p, tone);
@@ -337,7 +389,7 @@ const std::vector<Writer>& Writers()
              b.Link(p, reader, "output_labelled_set", writer, "input_labelled_set");
          },
          TsvSeconds, OverExisting::kPartial, nullptr},
-        {"torvic_rtan", "take.san2", 24 * 1024, "The analysis file \"",
+        {"torvic_rtan", "take.san2", 64 * 1024, "The analysis file \"",
          [](examples::PatchBuilder& b, IPatch& p, const std::string& path, const TestFolder&) {
              IBlock* tick = b.Add(p, "bang_generator", "tick");
              b.SetBool(p, tick, "periodic", true);
@@ -395,7 +447,7 @@ const std::vector<Writer>& Writers()
              b.LinkToParameter(p, start, "bang", recorder, "rec");
          },
          MediaSeconds, OverExisting::kPartial, nullptr},
-        {"LibSVMSave", "take.txt", 8 * 1024, "Cannot write the output file ",
+        {"LibSVMSave", "take.txt", 28 * 1024, "Cannot write the output file ",
          [](examples::PatchBuilder& b, IPatch& p, const std::string& path, const TestFolder&) {
              // A labelled row of 100 features (about 1 KB of text) at every
              // tick of the clock, appended.
@@ -408,7 +460,7 @@ const std::vector<Writer>& Writers()
              b.Link(p, row, "output", recorder, "InputMatrix");
          },
          DataFileSeconds, OverExisting::kAppended, nullptr},
-        {"OpenNI20Extractor", "take.oni", 2048 * 1024, "",
+        {"OpenNI20Extractor", "take.oni", 12288 * 1024, "",
          [](examples::PatchBuilder& b, IPatch& p, const std::string& path, const TestFolder&) {
              // The system's OpenNI 2 with its Dummy device (320 x 240 depth
              // and colour at 30 frames a second), recorded from the start.
@@ -422,13 +474,59 @@ const std::vector<Writer>& Writers()
              b.SetBool(p, sensor, "AutoStart_Recording", true);
          },
          DepthSeconds, OverExisting::kPartial, DepthSecondsWritten},
-        {"media_file_writer_wav", "take.wav", 150 * 1024, "",
+        {"media_file_writer_wav", "take.wav", 256 * 1024, "",
          [](examples::PatchBuilder& b, IPatch& p, const std::string& path, const TestFolder&) {
              AddSoundRecorder(b, p, path, "wav", "pcm_s16le - ");
          },
          WaveSeconds, OverExisting::kPartial, nullptr},
     };
-    return writers;
+    // Every other container the media writing layer lists as one that reads
+    // after a crash, in the media file writer: the limit of each takes about
+    // 2.5 s of it.
+    static const std::vector<Writer> all = [] {
+        struct Container {
+            const char* name;
+            const char* file;
+            const char* format;
+            const char* audio;
+            const char* video;
+            std::uintmax_t bytes;
+            double (*seconds)(const std::string&, const TestFolder&);
+            std::int32_t bitRate = 0;  // the writer's default
+        };
+        const Container containers[] = {
+            {"media_file_writer_mov", "take.mov", "mov", "aac - ", nullptr, 44 * 1024, MediaSeconds},
+            {"media_file_writer_ipod", "take.m4a", "ipod", "aac - ", nullptr, 44 * 1024, MediaSeconds},
+            {"media_file_writer_mkv", "take.mka", "matroska", "pcm_s16le - ", nullptr, 256 * 1024, MediaSeconds},
+            {"media_file_writer_mkv_video", "take.mkv", "matroska", "pcm_s16le - ", "mpeg4 - ", 256 * 1024,
+             MediaSeconds},
+            {"media_file_writer_webm", "take.webm", "webm", "libopus - ", nullptr, 88 * 1024, MediaSeconds},
+            {"media_file_writer_w64", "take.w64", "w64", "pcm_s16le - ", nullptr, 256 * 1024, SoundSeconds},
+            {"media_file_writer_aiff", "take.aiff", "aiff", "pcm_s16be - ", nullptr, 256 * 1024, SoundSeconds},
+            {"media_file_writer_au", "take.au", "au", "pcm_s16be - ", nullptr, 256 * 1024, SoundSeconds},
+            {"media_file_writer_caf", "take.caf", "caf", "pcm_s16be - ", nullptr, 256 * 1024, SoundSeconds},
+            {"media_file_writer_flac", "take.flac", "flac", "flac - ", nullptr, 44 * 1024, SoundSeconds},
+            {"media_file_writer_avi", "take.avi", "avi", "pcm_s16le - ", nullptr, 256 * 1024, MediaSeconds},
+            {"media_file_writer_nut", "take.nut", "nut", "pcm_s16le - ", "rawvideo - ", 1280 * 1024, MediaSeconds},
+            {"media_file_writer_mpegts", "take.ts", "mpegts", "mp2 - ", nullptr, 112 * 1024, MediaSeconds},
+            {"media_file_writer_adts", "take.aac", "adts", "aac - ", nullptr, 50 * 1024, MediaSeconds},
+            {"media_file_writer_mp3", "take.mp3", "mp3", "libmp3lame - ", nullptr, 84 * 1024, MediaSeconds},
+            {"media_file_writer_ogg", "take.ogg", "ogg", "libvorbis - ", nullptr, 10 * 1024, SoundSeconds, 96000},
+            {"media_file_writer_asf", "take.wma", "asf", "wmav2 - ", nullptr, 96 * 1024, MediaSeconds},
+        };
+        std::vector<Writer> table = writers;
+        for (const Container& c : containers) {
+            Writer writer{c.name, c.file, c.bytes, "",
+                          [c](examples::PatchBuilder& b, IPatch& p, const std::string& path, const TestFolder&) {
+                              AddSoundRecorder(b, p, path, c.format, c.audio, c.video, c.bitRate);
+                          },
+                          c.seconds, OverExisting::kPartial, nullptr};
+            writer.container = true;
+            table.push_back(std::move(writer));
+        }
+        return table;
+    }();
+    return all;
 }
 
 std::string WritePatch(const Writer& writer, const std::string& path, const TestFolder& folder)
@@ -442,15 +540,19 @@ std::string WritePatch(const Writer& writer, const std::string& path, const Test
 }
 
 // The console running the patch until it is signalled, through bash when a
-// file-size limit (in KiB) is given.
-std::unique_ptr<TestProcess> RunConsole(const std::string& patch, const TestFolder& folder, std::uintmax_t limitKiB = 0)
+// file-size limit (in KiB) is given, as a user's shell starts it: the signal
+// of a write past the limit is the console's own to take.
+std::unique_ptr<TestProcess> RunConsole(const std::string& patch, const TestFolder& folder, std::uintmax_t limitKiB = 0,
+                                        bool consoleLog = false)
 {
     std::vector<std::string> console = {QEV_CONSOLE, patch, "--nowindow", "--kernel=" + ConsoleKernelLibrary()};
-    if (limitKiB != 0) {
-        // The limit is every file's: the kernel's log, which the tests share,
-        // would outgrow it, and the log goes to the console's own output.
+    // The limit is every file's: the kernel's log, which the tests share,
+    // outgrows it (its writes are refused), and the log goes to the
+    // console's own output as well.
+    if (limitKiB != 0 || consoleLog)
         console.push_back("--console-log");
-        std::string command = "trap '' XFSZ; ulimit -f " + std::to_string(limitKiB) + "; exec";
+    if (limitKiB != 0) {
+        std::string command = "ulimit -f " + std::to_string(limitKiB) + "; exec";
         for (const std::string& argument : console)
             command += " '" + argument + "'";
         console = {"/bin/bash", "-c", command};
@@ -466,10 +568,10 @@ std::string KernelLogEnd()
     return text.size() > 4000 ? text.substr(text.size() - 4000) : text;
 }
 
-std::string Beside(const TestFolder& folder, const std::string& except)
+std::string Beside(const std::string& folder, const std::string& except)
 {
     std::string names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         const std::string name = entry.path().filename().string();
         if (name.rfind("take", 0) == 0 && name != except)
             names += name + " ";
@@ -548,6 +650,8 @@ TEST_P(Recording, AnEndedTakeReplacesTheFileOfItsNameOnlyAtItsEnd)
     const Writer& writer = Param();
     if (writer.overExisting == OverExisting::kAppended)
         GTEST_SKIP() << writer.name << " appends its take to the file of its name";
+    if (writer.container)
+        GTEST_SKIP() << writer.name << ": the media file writer's takes are tried in its own case";
     const TestFolder folder;
     const std::string path = folder.Write(writer.file, "an earlier take");
     const std::string patch = WritePatch(writer, path, folder);
@@ -565,7 +669,7 @@ TEST_P(Recording, AnEndedTakeReplacesTheFileOfItsNameOnlyAtItsEnd)
     EXPECT_EQ(console->Wait(), 0) << ReadAll(folder / "console.err");
     // The whole take: what read before the end and what came after it.
     EXPECT_GE(writer.seconds(path, folder), sofar) << writer.name << KernelLogEnd();
-    EXPECT_EQ(Beside(folder, writer.file), "");
+    EXPECT_EQ(Beside(folder.Path(), writer.file), "");
 }
 
 // A take that an earlier console left beside the file (it was killed) is
@@ -577,6 +681,8 @@ TEST_P(Recording, AnEarlierCrashedTakeIsKeptAsideByTheNext)
     const Writer& writer = Param();
     if (writer.overExisting == OverExisting::kAppended)
         GTEST_SKIP() << writer.name << " appends its take to the file of its name";
+    if (writer.container)
+        GTEST_SKIP() << writer.name << ": the media file writer's takes are tried in its own case";
     const TestFolder folder;
     const std::string path = folder.Write(writer.file, "an earlier take");
     const std::string partial = PartialName(writer, path);
@@ -593,12 +699,58 @@ TEST_P(Recording, AnEarlierCrashedTakeIsKeptAsideByTheNext)
     EXPECT_EQ(ReadAll(kept), "a crashed take");
     EXPECT_NE(KernelLog().find("is kept as \"" + kept + "\""), std::string::npos) << KernelLogEnd();
     EXPECT_GT(writer.seconds(path, folder), 1.0) << writer.name;
-    EXPECT_EQ(Beside(folder, writer.file), std::filesystem::path(kept).filename().string() + " ");
+    EXPECT_EQ(Beside(folder.Path(), writer.file), std::filesystem::path(kept).filename().string() + " ");
 }
 
-// A disk that refuses the writes: told while the patch runs, with the file
-// and the system's reason; what fitted reads.
-TEST_P(Recording, AFullDiskIsToldWhileRunningAndWhatFittedReads)
+// Two patches of one console whose writers are given one name: the second
+// is refused at its Init naming the first (its take replaced the first's
+// at its end without a word); the run does not begin (a patch that fails
+// its Init ends it), and the file of the name is as it was.
+TEST_P(Recording, ASecondWriterOfTheNameIsRefusedAtItsInitNamingTheFirst)
+{
+    const Writer& writer = Param();
+    if (writer.container)
+        GTEST_SKIP() << writer.name << ": the media file writer is tried in its own case";
+    const TestFolder folder;
+    const std::string path = folder.Write(writer.file, "an earlier take");
+    const std::string first = WritePatch(writer, path, folder);
+    const std::string second = folder / "second.qevx";
+    std::filesystem::copy_file(first, second);
+    std::vector<std::string> command = {QEV_CONSOLE,     first, second, "--nowindow", "--kernel=" + ConsoleKernelLibrary(),
+                                        "--console-log"};
+    TestProcess console(command, folder / "console.out", folder / "console.err");
+    ASSERT_TRUE(console.Started());
+    const auto until = std::chrono::steady_clock::now() + 30s;
+    while (!console.HasEnded() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(50ms);
+    console.Signal(SIGTERM);
+    console.Wait();
+    const std::string said = ReadAll(folder / "console.out");
+    EXPECT_NE(said.find("\"" + path + "\" is recorded by \"recorder\" already"), std::string::npos) << said;
+    EXPECT_EQ(ReadAll(path), "an earlier take");
+    EXPECT_EQ(Beside(folder.Path(), writer.file), "");
+}
+
+// Until the console's output tells the refusal of the writes of `path`
+// with the reason, 20 s at the most (the take's first 2.5 s or so fit).
+bool RefusalTold(const Writer& writer, const TestFolder& folder, const std::string& path, const char* reason)
+{
+    const auto told = [&] {
+        const std::string log = ReadAll(folder / "console.out");
+        return log.find(std::string(writer.refusal)) != std::string::npos && log.find(path) != std::string::npos &&
+               log.find(reason) != std::string::npos;
+    };
+    const auto until = std::chrono::steady_clock::now() + 20s;
+    while (!told() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(100ms);
+    return told();
+}
+
+// A file-size limit that refuses the writes: told while the patch runs, with
+// the file and the system's reason; the console, started as a user's shell
+// starts it, runs on (the signal of the limit does not end it), and what
+// fitted reads.
+TEST_P(Recording, AFileSizeLimitIsToldWhileRunningAndWhatFittedReads)
 {
     const Writer& writer = Param();
     const TestFolder folder;
@@ -606,18 +758,75 @@ TEST_P(Recording, AFullDiskIsToldWhileRunningAndWhatFittedReads)
     const std::string patch = WritePatch(writer, path, folder);
     auto console = RunConsole(patch, folder, writer.limitBytes / 1024);
     ASSERT_TRUE(console->Started());
-    const auto told = [&] {
-        const std::string log = ReadAll(folder / "console.out");
-        return log.find(std::string(writer.refusal)) != std::string::npos && log.find(path) != std::string::npos &&
-               log.find("File too large") != std::string::npos;
-    };
-    const auto until = std::chrono::steady_clock::now() + 8s;
-    while (!told() && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(100ms);
-    EXPECT_TRUE(told()) << ReadAll(folder / "console.out");
+    EXPECT_TRUE(RefusalTold(writer, folder, path, "File too large")) << ReadAll(folder / "console.out");
+    // Still running: it is ended by its user.
+    std::this_thread::sleep_for(300ms);
+    EXPECT_FALSE(console->HasEnded()) << "status " << console->Wait() << ReadAll(folder / "console.err");
+    console->Signal(SIGTERM);
+    const int status = console->Wait();
+    EXPECT_NE(status, 128 + SIGXFSZ) << ReadAll(folder / "console.err");
+    EXPECT_GE(writer.seconds(path, folder), 2.0) << writer.name;
+}
+
+// A full file system: the same, "No space left on device".
+TEST_P(Recording, AFullFileSystemIsToldWhileRunningAndWhatFittedReads)
+{
+    const Writer& writer = Param();
+    const TestFolder folder;
+    const SmallDisk disk(folder / "disk", writer.limitBytes);
+    if (disk.Path().empty())
+        GTEST_SKIP() << disk.Reason();
+    const std::string path = disk / writer.file;
+    const std::string patch = WritePatch(writer, path, folder);
+    auto console = RunConsole(patch, folder, 0, true);
+    ASSERT_TRUE(console->Started());
+    EXPECT_TRUE(RefusalTold(writer, folder, path, "No space left on device")) << ReadAll(folder / "console.out");
+    std::this_thread::sleep_for(300ms);
+    EXPECT_FALSE(console->HasEnded()) << "status " << console->Wait() << ReadAll(folder / "console.err");
     console->Signal(SIGTERM);
     console->Wait();
-    EXPECT_GT(writer.seconds(path, folder), 0.1) << writer.name;
+    EXPECT_GE(writer.seconds(path, folder), 2.0) << writer.name << ReadAll(folder / "console.out");
+}
+
+// A disk full before the first record, over an existing file of the name:
+// the take, which holds nothing, is removed and the file stays byte for
+// byte as it was; the refusal and the file kept are both told (a writer
+// that appends cuts its file back to what it held).
+TEST_P(Recording, ADiskFullBeforeTheFirstRecordKeepsTheFileOfItsName)
+{
+    const Writer& writer = Param();
+    const TestFolder folder;
+    const SmallDisk disk(folder / "disk", 64 * 1024);
+    if (disk.Path().empty())
+        GTEST_SKIP() << disk.Reason();
+    // Whole pages: no room left in the last.
+    std::string earlier(8192, '\0');
+    for (std::size_t i = 0; i < earlier.size(); ++i)
+        earlier[i] = static_cast<char>(i * 7 + 1);
+    const std::string path = disk / writer.file;
+    std::ofstream(path, std::ios::binary) << earlier;
+    disk.Fill();
+    const std::string patch = WritePatch(writer, path, folder);
+    auto console = RunConsole(patch, folder, 0, true);
+    ASSERT_TRUE(console->Started());
+    const auto said = [&] {
+        const std::string log = ReadAll(folder / "console.out");
+        return log.find("No space left on device") != std::string::npos &&
+               (writer.overExisting == OverExisting::kAppended ||
+                log.find("is kept as it was") != std::string::npos);
+    };
+    const auto until = std::chrono::steady_clock::now() + 20s;
+    // The kept file is told when the take ends: ended after the refusal.
+    while (ReadAll(folder / "console.out").find("No space left on device") == std::string::npos &&
+           std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(100ms);
+    std::this_thread::sleep_for(500ms);
+    console->Signal(SIGTERM);
+    console->Wait();
+    EXPECT_TRUE(said()) << ReadAll(folder / "console.out");
+    EXPECT_TRUE(ReadAll(path) == earlier) << writer.name << ": the file of the name changed";
+    std::filesystem::remove(disk / "filler");
+    EXPECT_EQ(Beside(disk.Path(), writer.file), "") << writer.name;
 }
 
 // The sinusoidal analysis killed 2 s into its recording: the file under its
@@ -642,6 +851,58 @@ TEST(SinusoidalRecording, KilledTwoSecondsInItPlaysInRtSynWithItsFirstSecond)
     ASSERT_TRUE(synthesiser.SetInt("Sampling_rate", kRate));
     EXPECT_TRUE(synthesiser.Start()) << ::testing::PrintToString(synthesiser.messages);
     synthesiser.Finish();
+}
+
+// The depth recorder killed as soon as its take holds a few frames, before
+// its first checkpoint: the recording opens and plays its frames (its counts go
+// in from the first frame; one killed in its first half second was refused
+// whole, "node 1 claims 4294967295 frames").
+TEST(DepthRecording, KilledAtItsFirstFramesItPlays)
+{
+    const Writer* depth = nullptr;
+    for (const Writer& writer : Writers())
+        if (std::string(writer.name) == "OpenNI20Extractor")
+            depth = &writer;
+    ASSERT_NE(depth, nullptr);
+    const TestFolder folder;
+    const std::string path = folder / depth->file;
+    const std::string patch = WritePatch(*depth, path, folder);
+    auto console = RunConsole(patch, folder);
+    ASSERT_TRUE(console->Started());
+    ASSERT_TRUE(TakeBegun({path})) << KernelLogEnd();
+    const auto until = std::chrono::steady_clock::now() + 60s;
+    // Three frames (0.1 s), and an execution of the block after them.
+    while (DepthSecondsWritten(path) * kDummyRate < 3 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(1ms);
+    std::this_thread::sleep_for(100ms);
+    console->Signal(SIGKILL);
+    console->Wait();
+    EXPECT_GT(openni2::testing::RecordedDepthFrames(path), 0) << path;
+}
+
+// The gallery's media writer example (an MP4 of sound and of a picture that
+// stops changing after 2.1 s, when its counter reaches 255) killed 12 s into
+// its recording: at least 11 s of sound read back (the paused picture held
+// the sound back until the end: killed at 12 s the file held 2.07 s).
+TEST(MediaWriterExample, KilledTwelveSecondsInItHoldsAtLeastElevenSecondsOfSound)
+{
+    const TestFolder folder;
+    std::string patch = ReadAll(std::string(QEV_EXAMPLES) + "/media_writer_demo.qevx");
+    const std::string named = "<Value>media_writer_demo.mp4</Value>";
+    const std::size_t at = patch.find(named);
+    ASSERT_NE(at, std::string::npos);
+    const std::string path = folder / "media_writer_demo.mp4";
+    patch.replace(at, named.size(), "<Value>" + path + "</Value>");
+    const std::string patchPath = folder.Write("media_writer_demo.qevx", patch);
+    auto console = RunConsole(patchPath, folder);
+    ASSERT_TRUE(console->Started());
+    ASSERT_TRUE(TakeBegun({path})) << KernelLogEnd();
+    std::this_thread::sleep_for(12s);
+    console->Signal(SIGKILL);
+    console->Wait();
+    const double seconds = MediaSeconds(path, folder);
+    EXPECT_GE(seconds, 11.0);
+    EXPECT_LE(seconds, 12.5);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryStreamWriter, Recording, ::testing::Range<std::size_t>(0, Writers().size()),

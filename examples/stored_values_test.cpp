@@ -92,6 +92,7 @@ constexpr const char* kHandWrittenAm = R"(<?xml version="1.0" encoding="UTF-8"?>
         <Parameters>
           <Parameter catalog="kernel" class-id="int" id="Modulation_type"><Value>1</Value></Parameter>
           <Parameter catalog="kernel" class-id="double" id="Carrier_freq"><Value>880</Value></Parameter>
+          <Parameter catalog="kernel" class-id="double" id="Carrier_frequency"><Value>440</Value></Parameter>
         </Parameters>
       </Block>
     </Blocks>
@@ -130,10 +131,11 @@ constexpr const char* kCustomRefused =
     "row of finite numbers, B0 (the seventh) not 0); \"";
 
 const Case kCases[] = {
-    {"a signature written by hand is declared afresh with its values",
+    // (Its parameters alone, all the block's, say nothing: readme_commands_test.cpp.)
+    {"a block written by hand that names a parameter the block lacks is declared afresh with its values",
      [](const TestFolder&) { return std::string(kHandWrittenAm); },
      "Block base::scalar_to_audio_conversion: the stored signature, refused in method InitInstance, is declared "
-     "afresh with its values", {}},
+     "afresh with its values: the block has no parameter \"Carrier_frequency\"", {}},
     {"a custom filter with a NaN gives way to the built-in bank",
      [](const TestFolder&) { return CustomFilter("1x10", "1 2 3 4 5 6 1 nan 0.5 0"); }, kCustomRefused, {}},
     {"a custom filter of 0 rows gives way to the built-in bank",

@@ -3,9 +3,13 @@
 # missing, builds what the examples need (the target qev_demo), starts the
 # services they use (scripts/services.sh: JACK's dummy driver for the audio
 # devices, the message broker), and runs each example once in QevConsole in
-# a folder of its own under build/demo-output/, as the gallery test does:
+# a folder of its own in the run's output folder, as the gallery test does:
 # with the simulated device it needs switched on (QEV_<FAMILY>_SIMULATED=1),
 # a free port in place of the one it stores, the files it ships beside it.
+# The output folder is the demo's own: a new folder of build/demo-output/
+# for each run, or the one QEV_DEMO_OUTPUT names, which must be new or empty
+# (any other is refused, and nothing in it touched); the script removes
+# nothing it did not write.
 # For each example one line says what it computed: the first numbers of each
 # text file it wrote, the tone of each wave file (sox), the size of the other
 # files, or the outputs of a served example read through the remote test
@@ -14,7 +18,11 @@
 # An example fails when QevConsole ends with a status other than 0, when its
 # kernel log has an entry of an error or failure that the example does not
 # expect, or when it computed nothing; the script then ends with status 1,
-# after running the others. The services are stopped at the end.
+# after running the others. Each example runs in a process group of its own
+# with everything it starts (the console, a stream sender, the simulated
+# microDig, the remote client): the group is ended when the example ends,
+# and every group when the script ends, is interrupted or terminated (then
+# with status 130). The services are stopped at the end.
 #
 #   scripts/demo.sh                      install, build, run the 90 examples
 #   scripts/demo.sh <name>...            those examples alone (e.g. midi_demo)
@@ -24,14 +32,24 @@
 # at least 2); QEV_DEMO_BUILD=0 skips the installation and the build (the
 # build folder must hold them); QEV_DEMO_EXAMPLES a folder of patches to run
 # in place of examples/ (the script's test runs a broken copy);
-# QEV_DEMO_OUTPUT the output folder; QEV_DEMO_BUILD_DIR the build folder
-# (build/).
+# QEV_DEMO_OUTPUT the output folder (new or empty); QEV_DEMO_BUILD_DIR the
+# build folder (build/).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dir=${QEV_DEMO_BUILD_DIR:-$root/build}
 examples=${QEV_DEMO_EXAMPLES:-$root/examples}
-out=${QEV_DEMO_OUTPUT:-$dir/demo-output}
 started=$SECONDS
+
+# A folder the user names is written only when it is new or empty: what it
+# holds is never the demo's to replace.
+if [[ -n ${QEV_DEMO_OUTPUT:-} ]]; then
+  out=$QEV_DEMO_OUTPUT
+  if [[ -e $out || -L $out ]] && { [[ ! -d $out ]] || [[ ! -r $out ]] || [[ -n $(ls -A "$out") ]]; }; then
+    echo "demo: the output folder $out (QEV_DEMO_OUTPUT) is not a new or empty folder: the demo writes only into a" \
+      "folder of its own; nothing in it was changed" >&2
+    exit 2
+  fi
+fi
 
 if [[ ${QEV_DEMO_BUILD:-1} != 0 ]]; then
   "$root/scripts/install-deps.sh"
@@ -51,6 +69,12 @@ fi
 
 # The gallery, one example a line:
 #   <name> <seconds of the run> <how> <needs>
+# seconds: the console's run time. The run lasts it from the start pass that
+# follows Init and Check, and Init and Check together get as long again (an
+# Init still busy then fails the example), so it leaves room for the Init:
+# at least 1 s where Init loads a library (OpenGL, the JACK client, a
+# plug-in, a sensor's, the broker's connection) or plans FFTs, which on a
+# fresh start of a loaded machine takes a few tenths of a second.
 # how: "file" (run; what it wrote beside itself shows what it computed) or
 # "served" (served by QevConsole, started through the remote test client,
 # its outputs read <seconds> after the start: the reads are below).
@@ -97,7 +121,7 @@ motion_history_demo         0.2  file   -
 kohonen_demo                1    file   -
 formula_demo                0.2  file   -
 base_audio_demo             0.2  file   -
-broker_demo                 0.5  file   broker
+broker_demo                 1    file   broker
 net_demo                    0.5  file   port:41133
 icubex_demo                 4    file   microdig
 system_timer_demo           1    file   -
@@ -130,20 +154,20 @@ motion_duration_demo        0.2  file   -
 window_displays_demo        0.5  served -
 graphs_demo                 5    file   -
 gesture_demo                3    file   written
-audio_analysis_demo         1    file   -
+audio_analysis_demo         2    file   -
 auditory_demo               0.2  file   -
-convolution_demo            0.2  file   -
+convolution_demo            1    file   -
 sinusoidal_demo             3.6  file   -
 opencv_demo                 0.2  file   -
-freeframe_demo              0.2  file   -
-gpgpu_demo                  0.2  file   -
-cuda_demo                   0.5  file   sim:QEV_CUDA_SIMULATED
+freeframe_demo              1    file   -
+gpgpu_demo                  1    file   -
+cuda_demo                   1    file   sim:QEV_CUDA_SIMULATED
 rgbd_common_demo            0.5  served -
 skeleton_manipulator_demo   0.5  served -
-3d_demo                     0.5  file   -
+3d_demo                     1    file   -
 mocap_demo                  0.5  file   -
-directx_sound_demo          2    file   jack
-directx_file_player_demo    2    file   jack
+directx_sound_demo          3    file   jack
+directx_file_player_demo    3    file   jack
 media_file_reader_demo      3.5  file   written
 stream_receiver_demo        3    file   sender
 media_writer_demo           2    file   -
@@ -154,15 +178,15 @@ epix_demo                   1    file   sim:QEV_EPIX_SIMULATED,device:epix/Epix_
 decklink_demo               1    file   sim:QEV_DECKLINK_SIMULATED
 si1280_demo                 1    file   sim:QEV_SI1280_SIMULATED
 ni_demo                     1    file   sim:QEV_NIDAQ_SIMULATED
-leap_demo                   0.5  file   sim:QEV_LEAP_SIMULATED
+leap_demo                   1    file   sim:QEV_LEAP_SIMULATED
 depthsense_demo             1    file   sim:QEV_RGBD_SIMULATED
 asio_demo                   4    file   jack,asioloop
 kinect1_demo                1    served sim:QEV_RGBD_SIMULATED
-openni1_demo                0.2  file   allow:Connecting (image|ir) generator failed
+openni1_demo                1    file   allow:Connecting (image|ir) generator failed
 kinect2_demo                1    served sim:QEV_RGBD_SIMULATED
 openni2_demo                1    file   sim:QEV_RGBD_SIMULATED,env:QEV_OPENNI2_EXTRA_URIS=Dummy,allow:setting mirroring parameter for (depth|video) stream failed: Not Implemented
 legacy_demo                 0.2  file   sim:QEV_LEGACY_SIMULATED
-vst_demo                    0.5  file   -
+vst_demo                    1    file   -
 EOF
 }
 
@@ -432,12 +456,25 @@ fi
 
 # shellcheck source=scripts/services.sh
 source "$root/scripts/services.sh"
-# Interrupted, the examples still running are ended; the services always stop.
+# The process groups of the examples started (job control gives each
+# background job a group of its own, with everything it starts).
+groups=()
+# end_group <group>: TERM to every process of the group still running.
+end_group() { kill -TERM -- "-$1" 2>/dev/null || true; }
+# At the end, interrupted or terminated: every example's group is ended (a
+# process that outlasts its TERM by 10 s is killed); the services always stop.
 stop_all() {
-  local running
-  running=$(jobs -p)
-  [[ -n $running ]] && kill $running 2>/dev/null
-  wait 2>/dev/null
+  local group left
+  for group in "${groups[@]}"; do end_group "$group"; done
+  # The examples' jobs alone: the services' processes run until stopped.
+  if ((${#groups[@]})); then wait "${groups[@]}" 2>/dev/null || true; fi
+  for _ in $(seq 100); do
+    left=0
+    for group in "${groups[@]}"; do kill -0 -- "-$group" 2>/dev/null && left=1; done
+    ((left)) || break
+    sleep 0.1
+  done
+  for group in "${groups[@]}"; do kill -KILL -- "-$group" 2>/dev/null || true; done
   qev_services_stop
 }
 trap stop_all EXIT
@@ -449,25 +486,36 @@ needed jack && services+=(jack)
 needed broker && services+=(activemq)
 if ((${#services[@]})); then qev_services_start "${services[@]}" >/dev/null; fi
 
-rm -rf "$out"
-mkdir -p "$out"
+if [[ -n ${QEV_DEMO_OUTPUT:-} ]]; then
+  mkdir -p "$out"
+else
+  # A new folder for this run; the earlier runs' folders stay as they are.
+  mkdir -p "$dir/demo-output"
+  out=$dir/demo-output/$(date +%Y-%m-%d_%H-%M-%S)
+  suffix=
+  until mkdir "$out$suffix" 2>/dev/null; do suffix=_$((${suffix#_} + 1)); done
+  out=$out$suffix
+fi
 jobs=${QEV_DEMO_JOBS:-$(($(nproc) / 3 > 2 ? $(nproc) / 3 : 2))}
 echo "The example gallery, ${#table[@]} examples, $jobs at a time; each in its own folder of $out:"
 failed=0
 running=0
+set -m
+# finished: waits for an example to end, then ends what it left running.
+finished() {
+  local ended=
+  wait -n -p ended || failed=1
+  [[ -n $ended ]] && end_group "$ended"
+  running=$((running - 1))
+}
 for line in "${table[@]}"; do
   read -r name seconds how needs <<<"$line"
-  while ((running >= jobs)); do
-    wait -n || failed=1
-    running=$((running - 1))
-  done
-  example "$name" "$seconds" "$how" "$needs" &
+  while ((running >= jobs)); do finished; done
+  example "$name" "$seconds" "$how" "$needs" </dev/null &
+  groups+=($!)
   running=$((running + 1))
 done
-while ((running > 0)); do
-  wait -n || failed=1
-  running=$((running - 1))
-done
+while ((running > 0)); do finished; done
 if ((failed)); then
   echo "The gallery FAILED (the examples marked FAILED above), $((SECONDS - started)) s in all"
 else

@@ -148,6 +148,9 @@ qev_jack_start() {
   if ! pgrep -x jackd >/dev/null; then
     rm -rf /dev/shm/jack-shm-registry /dev/shm/jack-[0-9]* /dev/shm/jack_db-* /dev/shm/jack_*_[0-9]*_[0-9]* 2>/dev/null || true
   fi
+  # Other runs' servers may be running: the entries and segments of servers
+  # whose process is gone (killed, crashed) are freed, theirs are left.
+  _qev_jack_cleanup "$folder/jackd.log"
   name=qev_$$_$RANDOM
   JACK_NO_AUDIO_RESERVATION=1 jackd --no-realtime -t "$QEV_JACK_CLIENT_TIMEOUT_MS" -n "$name" -d dummy -r 48000 -p 256 \
     >"$folder/jackd.log" 2>&1 </dev/null &
@@ -170,12 +173,13 @@ qev_jack_start() {
 # ended in its opening could keep the lock itself.
 QEV_JACK_WATCH_PID=
 _qev_jack_watch() {
-  local name=$1 log=$2 probe tenths stuck=()
-  # Ended with the service: the waiting clients with it.
-  trap 'kill -KILL "${stuck[@]}" 2>/dev/null; exit 0' TERM
+  local name=$1 log=$2 probe tenths stuck=() pause=
+  # Ended with the service: the waiting clients and its pause with it.
+  trap 'kill -KILL "${stuck[@]}" $pause 2>/dev/null; exit 0' TERM
   while true; do
     sleep 10 &
-    wait $!
+    pause=$!
+    wait $pause
     jack_lsp -s "$name" &
     probe=$!
     for ((tenths = 0; tenths < 100; tenths++)); do
@@ -190,6 +194,14 @@ _qev_jack_watch() {
   done
 }
 
+# _qev_jack_cleanup <log>: frees what JACK servers of the user whose process
+# is gone left in /dev/shm (scripts/jack_cleanup.py); what it did goes to the log.
+QEV_JACK_CLEANUP=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/jack_cleanup.py
+_qev_jack_cleanup() {
+  command -v python3 >/dev/null || return 0
+  python3 "$QEV_JACK_CLEANUP" 2>>"$1" || true
+}
+
 qev_jack_stop() {
   if [[ -n $QEV_JACK_WATCH_PID ]]; then
     kill -TERM "$QEV_JACK_WATCH_PID" 2>/dev/null || true
@@ -197,6 +209,8 @@ qev_jack_stop() {
     QEV_JACK_WATCH_PID=
   fi
   _qev_stop_pid "$QEV_JACK_PID"
+  # A server that had to be killed leaves its entry and segments.
+  [[ -n $QEV_JACK_PID && -n $QEV_SERVICES_DIR ]] && _qev_jack_cleanup "$QEV_SERVICES_DIR/jack/jackd.log"
   QEV_JACK_PID=
   unset JACK_DEFAULT_SERVER QEV_JACK_LOGS
 }

@@ -8,8 +8,12 @@
 // The shared helpers record what they read (the plug-in folder walk, the
 // machine-wide settings store); a module records the rest itself:
 //
-//   Qev::RecordCatalogInput(CATALOG_INPUT_ENVIRONMENT, "PATH");
+//   Qev::RecordCatalogInput(CATALOG_INPUT_ON_PATH, "Lib/helper.so");  // what PATH leads to
 //   Qev::RecordCatalogInput(CATALOG_INPUT_FILE, candidate);  // found or not
+//
+// Record what a variable leads to (the file found on PATH, the user's
+// settings store) rather than the variable, where that is what counts:
+// processes of other users and jobs then share the catalog.
 //
 // Recording works from any thread while the catalog is being made (the
 // factory's CreateCatalog), and does nothing at any other time.

@@ -8,6 +8,7 @@
 // the kernel's bang generator refuses a period that is not positive).
 #include <optional>
 
+#include "kernel/patch/timed_activation.h"
 #include "qev/types.h"
 
 namespace Qev {
@@ -20,6 +21,22 @@ inline std::optional<TIME> ClockPeriodOf(double ticks)
     if (!(ticks >= 1.0 && ticks < kBeyondTime))
         return std::nullopt;
     return static_cast<TIME>(ticks);
+}
+
+// The period worked out as ClockPeriodOf does, raised to the shortest period
+// a clock activates a block at (kMinTimedPeriod, 1 ms) when it is shorter,
+// so that a block never takes a whole core to its clock; `raised` says
+// whether it was (for the block's warning of kPeriodTooShort). None where
+// ClockPeriodOf has none.
+inline std::optional<TIME> ClockPeriodAtLeastTheShortest(double ticks, bool* raised = nullptr)
+{
+    std::optional<TIME> period = ClockPeriodOf(ticks);
+    const bool shorter = period && *period < kMinTimedPeriod;
+    if (shorter)
+        period = kMinTimedPeriod;
+    if (raised)
+        *raised = shorter;
+    return period;
 }
 
 }  // namespace Qev

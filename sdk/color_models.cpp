@@ -95,4 +95,18 @@ HSV_COLOR RgbToHsv(double red, double green, double blue)
     return hsv;
 }
 
+ChannelOrder ChannelOrderOf(std::int32_t model)
+{
+    switch (model) {
+    case COLOR_MODEL_BW: return {1, false, false, false};
+    case COLOR_MODEL_RGB: return {3, false, false, false};
+    case COLOR_MODEL_BGR: return {3, true, false, false};
+    case COLOR_MODEL_RGBA: return {4, false, true, false};
+    case COLOR_MODEL_BGRA: return {4, true, true, false};
+    case COLOR_MODEL_ARGB: return {4, false, false, true};
+    case COLOR_MODEL_ABGR: return {4, true, false, true};
+    default: return {};
+    }
+}
+
 }  // namespace Qev

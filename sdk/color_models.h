@@ -24,6 +24,20 @@ std::string PixelModelName(std::int32_t model);
 // The code of those names in any letter case; PIXEL_MODEL_NONE for any other text.
 std::int32_t PixelModelFromName(const std::string& name);
 
+// How the bytes of a pixel of an 8-bit interleaved colour model stand: its
+// channels, whether blue comes before red and whether the last channel is
+// alpha. The one table that every consumer of an image's bytes (textures,
+// displays, uploads to the GPU, file writers) takes the order from: BW 1
+// channel; RGB and BGR 3; RGBA and BGRA 4 with alpha last; ARGB and ABGR 4
+// with alpha first; any other model 0 channels (no interleaved colour).
+struct ChannelOrder {
+    std::int32_t channels = 0;
+    bool blueFirst = false;
+    bool alphaLast = false;
+    bool alphaFirst = false;
+};
+ChannelOrder ChannelOrderOf(std::int32_t model);
+
 // Hue, saturation and value, each from 0 to 1; black has saturation 0 and
 // hue -1.
 struct HSV_COLOR {

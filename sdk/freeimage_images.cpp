@@ -1,10 +1,13 @@
 #include "sdk/freeimage_images.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "common/files/files.h"
@@ -12,6 +15,7 @@
 #include "kernel/objects/exception_impl.h"
 #include "kernel/objects/serialize_impl.h"
 #include "qev/IImageInitInfo.h"
+#include "sdk/block_files.h"
 #include "sdk/color_models.h"
 
 namespace Qev::image_files {
@@ -166,38 +170,114 @@ FREE_IMAGE_FORMAT SaveFormat(std::int32_t formatType, const char* fileName)
     return format;
 }
 
+namespace {
+
+// A file the encoder writes through the calls below: each write's result is
+// checked (FreeImage's own file writes are not: a full disk left a picture
+// cut short and the save said it was done), the first refusal kept.
+struct CheckedFile {
+    int fd = -1;
+    int error = 0;
+};
+
+unsigned DLL_CALLCONV ReadChecked(void* buffer, unsigned size, unsigned count, fi_handle handle)
+{
+    auto* file = static_cast<CheckedFile*>(handle);
+    if (size == 0)
+        return 0;
+    const ssize_t got = ::read(file->fd, buffer, std::size_t{size} * count);
+    return got > 0 ? static_cast<unsigned>(static_cast<std::size_t>(got) / size) : 0;
+}
+
+unsigned DLL_CALLCONV WriteChecked(void* buffer, unsigned size, unsigned count, fi_handle handle)
+{
+    auto* file = static_cast<CheckedFile*>(handle);
+    const std::size_t total = std::size_t{size} * count;
+    if (file->error != 0 || total == 0)
+        return 0;
+    std::size_t done = 0;
+    while (done < total) {
+        const ssize_t wrote = ::write(file->fd, static_cast<const char*>(buffer) + done, total - done);
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        if (wrote <= 0) {
+            file->error = wrote < 0 ? errno : EIO;
+            break;
+        }
+        done += static_cast<std::size_t>(wrote);
+    }
+    return static_cast<unsigned>(done / size);
+}
+
+int DLL_CALLCONV SeekChecked(fi_handle handle, long offset, int origin)
+{
+    return ::lseek(static_cast<CheckedFile*>(handle)->fd, offset, origin) < 0 ? -1 : 0;
+}
+
+long DLL_CALLCONV TellChecked(fi_handle handle)
+{
+    return static_cast<long>(::lseek(static_cast<CheckedFile*>(handle)->fd, 0, SEEK_CUR));
+}
+
+// The bitmap encoded into the file of that name (new and empty), every write,
+// the flush to the disk and the close checked; the failure's text, or empty.
+// `refused` gets the system's error of a write, flush or close it refused.
+std::string EncodeToFile(FREE_IMAGE_FORMAT format, FIBITMAP* bitmap, const char* path, int& refused)
+{
+    CheckedFile file;
+    file.fd = ::open(path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (file.fd < 0) {
+        refused = errno;
+        return std::strerror(refused);
+    }
+    FreeImageIO io{&ReadChecked, &WriteChecked, &SeekChecked, &TellChecked};
+    ClearFreeImageMessage();
+    const bool saved = FreeImage_SaveToHandle(format, bitmap, &io, &file, 0);
+    if (file.error == 0 && saved && ::fsync(file.fd) != 0)
+        file.error = errno;
+    if (::close(file.fd) != 0 && file.error == 0)
+        file.error = errno;
+    refused = file.error;
+    if (file.error != 0)
+        return std::strerror(file.error);
+    if (!saved) {
+        const std::string text = FreeImageErrorText();
+        return text.empty() ? "the encoder failed" : text;
+    }
+    return {};
+}
+
+}  // namespace
+
 void SaveBitmapFile(FREE_IMAGE_FORMAT format, const char* fileName, const std::function<FreeImageBitmap()>& build)
 {
     CheckWritablePath(fileName);
     std::string failure;
     const auto failed = [&](const char* message) { failure = message && *message ? message : "the encoder failed"; };
-    // The encoder writes into memory and the bytes go to the file through
-    // writes that are checked: its own file writes are not (a full disk or a
-    // file size limit left an empty file, the save said done).
-    const FreeImageMemory stream;
-    BYTE* data = nullptr;
-    DWORD size = 0;
-    Wrapped(
-        [&] {
-            const FreeImageBitmap bitmap = build();
-            ClearFreeImageMessage();
-            if (!stream.Get() || !FreeImage_SaveToMemory(format, bitmap.Get(), stream.Get(), 0) ||
-                !FreeImage_AcquireMemory(stream.Get(), &data, &size))
-                ThrowFreeImageFailure();
-        },
-        failed);
+    std::optional<FreeImageBitmap> bitmap;
+    Wrapped([&] { bitmap.emplace(build()); }, failed);
     if (!failure.empty())
         throw CLogicExceptionImpl("Failed to save FreeImage bitmap to file %s: %s\n", fileName, failure.c_str());
-    // The bytes go to a file beside the one named, which takes its place only
-    // once written whole: a failed save leaves the old file as it was.
-    if (tqc::ReplaceFileFromMem(data, size, fileName))
+    // The encoder writes a file beside the one named, which takes its place
+    // only once written whole: a failed save leaves the old file as it was.
+    bool encoded = false;
+    int refused = 0;
+    if (tqc::ReplaceFileThrough(fileName, [&](const CTQString& temporary) {
+            encoded = true;
+            Wrapped([&] { failure = EncodeToFile(format, bitmap->Get(), temporary.GetString(), refused); }, failed);
+            return failure.empty();
+        }))
         return;
-    // What the path itself says (a missing folder, a full disk), else what the
-    // write met.
-    failure = tqc::FileWriteRefusal(fileName);
-    if (failure.empty())
+    // What the path itself says (a missing folder, a full disk), else what
+    // the write met: a file size limit as what it says of the file, the
+    // encoder's own text, or why no file could be made beside it or put in
+    // its place.
+    if (refused == EFBIG)
+        failure = "\"" + std::string(fileName) + "\" is too large";
+    else if (!encoded || failure.empty())
         failure = tqc::RegularFileFailureText(fileName);
-    throw CLogicExceptionImpl("Failed to save FreeImage bitmap to file %s: %s\n", fileName, failure.c_str());
+    const std::string saving = std::string("Failed to save FreeImage bitmap to file ") + fileName;
+    throw CLogicExceptionImpl("%s", FileFailureMessage(saving.c_str(), fileName, FileUse::Write, failure).c_str());
 }
 
 SERIALIZATION_BUFFER* EncodeBitmap(FREE_IMAGE_FORMAT format, FIBITMAP* bitmap, int flags)

@@ -2,6 +2,7 @@
 // Spare images of one kind for a block that moves frames between pins and
 // pools by exchanging contents: taken and given back under a lock of its
 // own, a take from an empty pool making a new one (while the lock is held).
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -111,9 +112,10 @@ inline std::uint64_t HostImageBytes(IDatatype* datatype)
     return static_cast<std::uint64_t>(image->GetStep()) * static_cast<std::uint64_t>(image->GetHeight());
 }
 
-// The bytes of one image of the layout, its rows packed (0 for a layout of
-// no size or an unknown model).
-inline std::uint64_t LayoutImageBytes(const IBaseImageInitInfo& layout)
+// The bytes of one image of the layout, its rows packed, or each row taking
+// a multiple of `rowAlignment` bytes (a device's pitch); 0 for a layout of no
+// size or an unknown model.
+inline std::uint64_t LayoutImageBytes(const IBaseImageInitInfo& layout, std::uint64_t rowAlignment = 1)
 {
     const std::int32_t width = layout.GetWidth();
     const std::int32_t height = layout.GetHeight();
@@ -127,7 +129,10 @@ inline std::uint64_t LayoutImageBytes(const IBaseImageInitInfo& layout)
     }
     const std::int32_t pixel = layout.GetPixelModel();
     const std::uint64_t sampleBytes = pixel == PIXEL_MODEL_32F ? 4 : pixel == PIXEL_MODEL_8U ? 1 : 2;
-    return static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) * channels * sampleBytes;
+    const std::uint64_t alignment = std::max<std::uint64_t>(rowAlignment, 1);
+    const std::uint64_t row =
+        (static_cast<std::uint64_t>(width) * channels * sampleBytes + alignment - 1) / alignment * alignment;
+    return row * static_cast<std::uint64_t>(height);
 }
 
 // The stages of a pipeline of images of `bytes` each that a block keeps in
@@ -154,15 +159,23 @@ inline void CheckPipelineStages(const char* parameter, std::int64_t stages, IDat
     CheckPipelineStageBytes(parameter, stages, HostImageBytes(sample));
 }
 
-// One image of the layout past the shared limit of a buffer: a logic
-// exception that gives its size and the limit.
-inline void CheckImageBytes(const IBaseImageInitInfo& layout)
+// One image of the layout past the shared limit of a buffer, its rows taking
+// multiples of `rowAlignment` bytes: a logic exception that gives its size
+// and the limit.
+inline void CheckImageBytes(const IBaseImageInitInfo& layout, std::uint64_t rowAlignment = 1)
 {
-    const std::uint64_t bytes = LayoutImageBytes(layout);
-    if (!limits::FitsBuffer(1, bytes))
+    const std::uint64_t bytes = LayoutImageBytes(layout, rowAlignment);
+    if (limits::FitsBuffer(1, bytes))
+        return;
+    if (rowAlignment <= 1)
         throw CLogicExceptionImpl("The image of %d x %d pixels takes %llu bytes, past the limit of %llu bytes.\n",
                                   layout.GetWidth(), layout.GetHeight(), static_cast<unsigned long long>(bytes),
                                   static_cast<unsigned long long>(limits::kMaxBufferBytes));
+    throw CLogicExceptionImpl("The image of %d x %d pixels takes %llu bytes with its rows pitched to multiples of %llu "
+                              "bytes, past the limit of %llu bytes.\n",
+                              layout.GetWidth(), layout.GetHeight(), static_cast<unsigned long long>(bytes),
+                              static_cast<unsigned long long>(rowAlignment),
+                              static_cast<unsigned long long>(limits::kMaxBufferBytes));
 }
 
 }  // namespace Qev

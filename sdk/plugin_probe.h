@@ -7,8 +7,15 @@
 // whose unused objects the linker drops):
 //
 //   QEV_PLUGIN_PROBE(QevFreeFrame_ProbePlugin, Qev::freeframe::AnswerPluginProbe)
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <exception>
 #include <string>
 
+#include "common/system/module_path.h"
+#include "kernel/objects/module.h"
 #include "sdk/plugin_scan.h"
 
 #define QEV_PLUGIN_PROBE(name, probe)                                                                      \
@@ -29,5 +36,57 @@ inline int RunPluginProbe(const PluginProbe& probe, const char* path, const char
           });
     return 0;
 }
+
+// ScanFileRefusal (plugin_scan.h) over the probe of the module that asks, as
+// the module's own code asks before its library opens the file; "" when the
+// module's file cannot be told.
+inline std::string ScanFileRefusalHere(const std::string& catalogID, const std::string& probeName,
+                                       const std::string& path)
+{
+    std::string module;
+    try {
+        module = tqc::GetModulePath(GetThisModuleHandle()).string();
+    } catch (const std::exception&) {
+        return "";
+    }
+    return ScanFileRefusal(catalogID, module, probeName, path);
+}
+
+// A buffer of `size` bytes that ends where a page no process may touch
+// begins, for a probe to hand a plug-in that writes a text or a record into
+// it: one that writes past it ends the scanner there and then (the file is
+// refused), rather than spoiling what lies behind a buffer of the stack.
+// data() is null when the pages cannot be had.
+class GuardedBuffer {
+public:
+    explicit GuardedBuffer(std::size_t size) : m_size(size)
+    {
+        const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+        const std::size_t used = (size + page - 1) / page * page;
+        m_length = used + page;
+        void* pages = ::mmap(nullptr, m_length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (pages == MAP_FAILED)
+            return;
+        m_pages = static_cast<char*>(pages);
+        ::mprotect(m_pages + used, page, PROT_NONE);
+        m_data = m_pages + used - size;
+    }
+    ~GuardedBuffer()
+    {
+        if (m_pages)
+            ::munmap(m_pages, m_length);
+    }
+    GuardedBuffer(const GuardedBuffer&) = delete;
+    GuardedBuffer& operator=(const GuardedBuffer&) = delete;
+
+    char* data() const { return m_data; }
+    std::size_t size() const { return m_size; }
+
+private:
+    std::size_t m_size = 0;
+    std::size_t m_length = 0;
+    char* m_pages = nullptr;
+    char* m_data = nullptr;
+};
 
 }  // namespace Qev

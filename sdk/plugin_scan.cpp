@@ -14,12 +14,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
 
 #include "common/files/file_descriptor.h"
+#include "sdk/catalog_inputs.h"
 
 extern char** environ;
 
@@ -30,11 +32,14 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr const char* kCacheHeader = "qev plug-in cache 1";
+constexpr const char* kCacheHeader = "qev plug-in cache 2";
 // The scanner's lines on its pipe.
 constexpr const char* kReadyLine = "ready";
 constexpr const char* kAnswerLine = "answer";
 constexpr const char* kEndLine = "end";
+constexpr const char* kWorkerLine = "worker";
+// What ScanFileRefusal asks of a file.
+constexpr const char* kFileQuestion = "read";
 // The scanner's descriptor for its answers.
 constexpr int kAnswerDescriptor = 3;
 constexpr std::chrono::milliseconds kPollStep{20};
@@ -58,7 +63,9 @@ bool StampOf(const std::string& path, FileStamp& stamp)
 
 struct CacheEntry {
     FileStamp stamp;
-    PluginProbeResult result;
+    PluginProbeResult result;  // the reason as the scan gave it
+    long long scannedAt = 0;   // seconds since the epoch
+    long long overruns = 0;    // the scans in a row that did not answer
 };
 using CacheKey = std::pair<std::string, std::string>;  // path, question
 using CacheEntries = std::map<CacheKey, CacheEntry>;
@@ -75,12 +82,17 @@ std::vector<std::string> SplitTabs(const std::string& line)
     return fields;
 }
 
-// The identity line of the module whose probe made the answers.
+// The identity line of the module whose probe made the answers: the file
+// itself, however it was reached (a kernel folder of links to the modules
+// shares their cache with the folder the links point into).
 std::string ProbeLine(const PluginScanSetup& setup)
 {
     FileStamp stamp;
     StampOf(setup.probeModule, stamp);
-    return "probe\t" + EscapePluginText(setup.probeModule) + "\t" + EscapePluginText(setup.probeName) + "\t" +
+    std::error_code error;
+    const fs::path canonical = fs::canonical(setup.probeModule, error);
+    const std::string module = error ? setup.probeModule : canonical.string();
+    return "probe\t" + EscapePluginText(module) + "\t" + EscapePluginText(setup.probeName) + "\t" +
            std::to_string(stamp.size) + "\t" + std::to_string(stamp.modified);
 }
 
@@ -136,15 +148,17 @@ CacheEntries ReadCache(const std::string& path, const std::string& probeLine)
     CacheEntry* current = nullptr;
     while (std::getline(stream, line)) {
         const std::vector<std::string> fields = SplitTabs(line);
-        if (fields[0] == "file" && fields.size() == 7) {
+        if (fields[0] == "file" && fields.size() == 9) {
             CacheEntry entry;
             std::string question;
             if (!UnescapePluginText(fields[1], entry.result.path) || !ParseNumber(fields[2], entry.stamp.size) ||
                 !ParseNumber(fields[3], entry.stamp.modified) || !UnescapePluginText(fields[4], question) ||
-                (fields[5] != "answered" && fields[5] != "refused") ||
-                !UnescapePluginText(fields[6], entry.result.reason))
+                (fields[5] != "answered" && fields[5] != "refused" && fields[5] != "overran") ||
+                !UnescapePluginText(fields[6], entry.result.reason) || !ParseNumber(fields[7], entry.scannedAt) ||
+                !ParseNumber(fields[8], entry.overruns))
                 return {};
-            entry.result.refused = fields[5] == "refused";
+            entry.result.refused = fields[5] != "answered";
+            entry.result.overran = fields[5] == "overran";
             entry.result.fromCache = true;
             current = &(entries[{entry.result.path, question}] = std::move(entry));
         } else if (fields[0] == "answer" && fields.size() == 3 && current) {
@@ -165,8 +179,9 @@ std::string CacheText(const CacheEntries& entries, const std::string& probeLine)
     text << kCacheHeader << "\n" << probeLine << "\n";
     for (const auto& [key, entry] : entries) {
         text << "file\t" << EscapePluginText(key.first) << "\t" << entry.stamp.size << "\t" << entry.stamp.modified
-             << "\t" << EscapePluginText(key.second) << "\t" << (entry.result.refused ? "refused" : "answered") << "\t"
-             << EscapePluginText(entry.result.reason) << "\n";
+             << "\t" << EscapePluginText(key.second) << "\t"
+             << (entry.result.overran ? "overran" : entry.result.refused ? "refused" : "answered") << "\t"
+             << EscapePluginText(entry.result.reason) << "\t" << entry.scannedAt << "\t" << entry.overruns << "\n";
         for (const auto& [name, value] : entry.result.answers)
             text << "answer\t" << name << "\t" << EscapePluginText(value) << "\n";
     }
@@ -253,7 +268,8 @@ struct Scan {
     int pipe = -1;
     std::string received;
     bool ended = false;  // its pipe closed
-    Clock::time_point deadline;
+    std::chrono::milliseconds deadline{0};
+    Clock::time_point backstop;  // when the scanner itself is ended
 };
 
 // A descriptor above the standard ones and the scanner's answer descriptor,
@@ -299,11 +315,16 @@ bool StartScan(const PluginScanSetup& setup, const std::vector<std::string>& env
     sigdelset(&all, SIGSTOP);
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setsigdefault(&attributes, &all);
-    // A group of its own, so that the deadline ends whatever the plug-in started too.
+    // A group of its own, so that the backstop ends the scanner with what it started.
     posix_spawnattr_setpgroup(&attributes, 0);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
-    std::vector<std::string> arguments{setup.scanner, setup.probeModule, setup.probeName, request.path,
+    std::vector<std::string> arguments{setup.scanner,
+                                       std::to_string(::getpid()),
+                                       std::to_string(scan.deadline.count()),
+                                       setup.probeModule,
+                                       setup.probeName,
+                                       request.path,
                                        request.question};
     std::vector<char*> argv;
     for (std::string& argument : arguments)
@@ -329,7 +350,7 @@ bool StartScan(const PluginScanSetup& setup, const std::vector<std::string>& env
     ::fcntl(readEnd, F_SETFL, ::fcntl(readEnd, F_GETFL) | O_NONBLOCK);
     scan.pid = pid;
     scan.pipe = readEnd;
-    scan.deadline = Clock::now() + setup.deadline;
+    scan.backstop = Clock::now() + scan.deadline + kPluginScanGrace;
     return true;
 }
 
@@ -346,15 +367,23 @@ std::string SignalText(int signal)
     return "signal " + std::to_string(signal) + ", " + (name ? name : "unknown");
 }
 
+std::string OverrunText(std::chrono::milliseconds deadline)
+{
+    return "it did not answer the plug-in scanner within " + SecondsText(deadline) +
+           " s (it is scanned again at the next start)";
+}
+
 // What the scanner's lines and end status say of the file. `transient` is
 // set when the scanner itself failed before it asked the file anything:
-// such a verdict is not kept.
+// such a verdict is not kept, and the file is left unscanned.
 PluginProbeResult Verdict(const PluginScanSetup& setup, const Scan& scan, int status, bool timedOut,
                           bool& transient)
 {
     PluginProbeResult result;
     bool ready = false;
     bool complete = false;
+    std::string worker;  // how the worker ended: "exit", "signal", "deadline", "lost"
+    long long workerValue = 0;
     std::istringstream lines(scan.received);
     for (std::string line; std::getline(lines, line);) {
         const std::vector<std::string> fields = SplitTabs(line);
@@ -366,29 +395,46 @@ PluginProbeResult Verdict(const PluginScanSetup& setup, const Scan& scan, int st
             std::string value;
             if (UnescapePluginText(fields[2], value))
                 result.answers[fields[1]] = std::move(value);
+        } else if (fields[0] == kWorkerLine && fields.size() >= 2) {
+            // The scanner's own last line, after all the worker wrote.
+            worker = fields[1];
+            if (fields.size() == 3)
+                ParseNumber(fields[2], workerValue);
         }
     }
     transient = false;
-    if (timedOut) {
+    const bool scannerEnded = !timedOut && WIFEXITED(status) && WEXITSTATUS(status) == 0 && !worker.empty();
+    if (timedOut || worker == "deadline") {
         result.refused = true;
-        result.reason = "it did not answer the plug-in scanner within " + SecondsText(setup.deadline) + " s";
-    } else if (WIFSIGNALED(status) && ready) {
-        const int signal = WTERMSIG(status);
+        result.overran = true;
+        result.reason = OverrunText(scan.deadline);
+    } else if (scannerEnded && worker == "signal" && ready) {
+        const int signal = static_cast<int>(workerValue);
         result.refused = true;
         result.reason = std::string(signal == SIGABRT ? "it aborted" : "it crashed") + " in the plug-in scanner (" +
                         SignalText(signal) + ")";
-    } else if (ready && complete && WIFEXITED(status) && WEXITSTATUS(status) == 0) {
-        return result;
-    } else if (ready) {
+    } else if (scannerEnded && worker == "exit" && ready && complete && workerValue == 0) {
+        // A probe refuses a plug-in that answers past a bound with the reason.
+        const auto refusal = result.answers.find(kPluginRefusalAnswer);
+        if (refusal == result.answers.end())
+            return result;
         result.refused = true;
-        result.reason = WIFEXITED(status) ? "it ended the plug-in scanner (exit status " +
-                                                std::to_string(WEXITSTATUS(status)) + ")"
-                                          : "it ended the plug-in scanner (" + SignalText(WTERMSIG(status)) + ")";
+        result.reason = refusal->second;
+    } else if (scannerEnded && worker == "exit" && ready) {
+        result.refused = true;
+        result.reason = "it ended the plug-in scanner (exit status " + std::to_string(workerValue) + ")";
     } else {
         transient = true;
-        result.refused = true;
-        result.reason = "the plug-in scanner " + setup.scanner + " could not load the probe " + setup.probeName +
-                        " of " + setup.probeModule;
+        result.unscanned = true;
+        if (scannerEnded && worker == "exit" && workerValue == 3)
+            result.reason = "the plug-in scanner " + setup.scanner + " could not load the probe " + setup.probeName +
+                            " of " + setup.probeModule;
+        else if (WIFEXITED(status))
+            result.reason = "the plug-in scanner " + setup.scanner + " ended with exit status " +
+                            std::to_string(WEXITSTATUS(status)) + " before it asked the file";
+        else
+            result.reason = "the plug-in scanner " + setup.scanner + " ended (" + SignalText(WTERMSIG(status)) +
+                            ") before it asked the file";
     }
     result.answers.clear();
     return result;
@@ -421,11 +467,12 @@ int WaitFor(pid_t pid)
     return status;
 }
 
-// Scans the requests given by index, at most kPluginScanProcesses at once,
-// into results; the verdicts worth keeping into `kept`.
+// Scans the requests given by index, each with its deadline, at most
+// kPluginScanProcesses at once, into results; the verdicts worth keeping
+// into `keep`, and why the scanner could not run into `unavailable`.
 void RunScans(const PluginScanSetup& setup, const std::vector<PluginProbeRequest>& requests,
-              const std::vector<std::size_t>& pending, std::vector<PluginProbeResult>& results,
-              std::vector<bool>& keep)
+              const std::vector<std::size_t>& pending, const std::vector<std::chrono::milliseconds>& deadlines,
+              std::vector<PluginProbeResult>& results, std::vector<bool>& keep, std::string& unavailable)
 {
     const std::vector<std::string> environment = ScannerEnvironment();
     std::vector<Scan> running;
@@ -434,11 +481,14 @@ void RunScans(const PluginScanSetup& setup, const std::vector<PluginProbeRequest
         while (next < pending.size() && running.size() < kPluginScanProcesses) {
             Scan scan;
             scan.request = pending[next++];
+            scan.deadline = deadlines[scan.request];
             std::string problem;
             if (!StartScan(setup, environment, requests[scan.request], scan, problem)) {
-                results[scan.request].refused = true;
+                results[scan.request].unscanned = true;
                 results[scan.request].reason = problem;
                 keep[scan.request] = false;
+                if (unavailable.empty())
+                    unavailable = problem;
                 continue;
             }
             running.push_back(std::move(scan));
@@ -458,7 +508,9 @@ void RunScans(const PluginScanSetup& setup, const std::vector<PluginProbeRequest
             bool timedOut = false;
             if (scan.ended && ::waitpid(scan.pid, &status, WNOHANG) == scan.pid) {
                 finished = true;
-            } else if (Clock::now() >= scan.deadline) {
+            } else if (Clock::now() >= scan.backstop) {
+                // The scanner ends a plug-in at its deadline itself: one
+                // that is still there this long after is ended with its group.
                 ::kill(-scan.pid, SIGKILL);
                 ::kill(scan.pid, SIGKILL);
                 status = WaitFor(scan.pid);
@@ -469,18 +521,32 @@ void RunScans(const PluginScanSetup& setup, const std::vector<PluginProbeRequest
                 ++it;
                 continue;
             }
-            // Whatever the plug-in left running in its group ends with it.
             ::kill(-scan.pid, SIGKILL);
             ::close(scan.pipe);
             bool transient = false;
             PluginProbeResult result = Verdict(setup, scan, status, timedOut, transient);
             result.path = requests[scan.request].path;
+            if (transient && unavailable.empty())
+                unavailable = result.reason;
             results[scan.request] = std::move(result);
             keep[scan.request] = !transient;
             it = running.erase(it);
         }
     }
 }
+
+// The time of a scan as the user reads it, in local time.
+std::string ScanTimeText(long long seconds)
+{
+    const auto time = static_cast<std::time_t>(seconds);
+    std::tm local{};
+    char text[64] = {};
+    if (!::localtime_r(&time, &local) || std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local) == 0)
+        return std::to_string(seconds);
+    return text;
+}
+
+long long NowSeconds() { return static_cast<long long>(std::time(nullptr)); }
 
 double DeadlineSeconds()
 {
@@ -578,12 +644,25 @@ PluginScanOutcome ScanPlugins(const PluginScanSetup& setup, const std::vector<Pl
     std::vector<std::size_t> pending;
     std::vector<FileStamp> stamps(requests.size());
     std::vector<bool> stamped(requests.size(), false);
+    std::vector<std::chrono::milliseconds> deadlines(requests.size(), setup.deadline);
+    std::vector<long long> overruns(requests.size(), 0);
     for (std::size_t i = 0; i < requests.size(); ++i) {
         stamped[i] = StampOf(requests[i].path, stamps[i]);
         const auto found = cached.find({requests[i].path, requests[i].question});
-        if (stamped[i] && found != cached.end() && found->second.stamp == stamps[i]) {
+        const bool current = stamped[i] && found != cached.end() && found->second.stamp == stamps[i];
+        if (current && !found->second.result.overran) {
             outcome.results[i] = found->second.result;
+            if (outcome.results[i].refused)
+                outcome.results[i].reason += " (kept in the plug-in cache from its scan of " +
+                                             ScanTimeText(found->second.scannedAt) + ")";
             continue;
+        }
+        // A file that did not answer is asked again, with a longer deadline
+        // once it has not answered twice.
+        if (current) {
+            overruns[i] = found->second.overruns;
+            if (overruns[i] >= 2)
+                deadlines[i] = setup.deadline * kPluginScanLongerDeadline;
         }
         outcome.results[i].path = requests[i].path;
         pending.push_back(i);
@@ -592,21 +671,24 @@ PluginScanOutcome ScanPlugins(const PluginScanSetup& setup, const std::vector<Pl
         return outcome;
     std::vector<bool> keep(requests.size(), false);
     if (setup.scanner.empty()) {
+        outcome.unavailable = std::string("the plug-in scanner ") + kPluginScanProgram + " was not found beside " +
+                              setup.probeModule;
         for (const std::size_t i : pending) {
-            outcome.results[i].refused = true;
-            outcome.results[i].reason = std::string("the plug-in scanner ") + kPluginScanProgram +
-                                        " was not found beside " + setup.probeModule;
+            outcome.results[i].unscanned = true;
+            outcome.results[i].reason = outcome.unavailable;
         }
         return outcome;
     }
-    RunScans(setup, requests, pending, outcome.results, keep);
+    RunScans(setup, requests, pending, deadlines, outcome.results, keep, outcome.unavailable);
     outcome.scanned = pending.size();
     CacheEntries added;
+    const long long now = NowSeconds();
     for (const std::size_t i : pending) {
         // A file that changed while it was scanned is scanned again next time.
         FileStamp after;
         if (keep[i] && stamped[i] && StampOf(requests[i].path, after) && after == stamps[i])
-            added[{requests[i].path, requests[i].question}] = {stamps[i], outcome.results[i]};
+            added[{requests[i].path, requests[i].question}] = {
+                stamps[i], outcome.results[i], now, outcome.results[i].overran ? overruns[i] + 1 : 0};
     }
     if (!added.empty())
         outcome.cacheProblem = WriteCache(setup, added);
@@ -621,8 +703,29 @@ PluginProber ModulePluginProber(const std::string& catalogID, const std::string&
         if (!outcome.cacheProblem.empty() && warn)
             warn("The plug-in cache of the catalog \"" + setup.catalogID + "\" cannot be written (" +
                  outcome.cacheProblem + "): its plug-ins are scanned again at every start.\n");
+        std::size_t unscanned = 0;
+        bool unsettled = false;
+        for (const PluginProbeResult& result : outcome.results) {
+            unscanned += result.unscanned ? 1 : 0;
+            unsettled = unsettled || result.unscanned || result.refused;
+        }
+        if (unscanned > 0 && warn)
+            warn("The plug-in scanner cannot run (" + outcome.unavailable + "): " + std::to_string(unscanned) +
+                 " plug-in file(s) of the catalog \"" + setup.catalogID +
+                 "\" are neither listed nor refused at this start.\n");
+        if (unsettled)
+            RecordCatalogInput(CATALOG_INPUT_THIS_START, setup.catalogID);
         return std::move(outcome.results);
     };
+}
+
+std::string ScanFileRefusal(const std::string& catalogID, const std::string& modulePath,
+                            const std::string& probeName, const std::string& path)
+{
+    const PluginScanOutcome outcome =
+        ScanPlugins(ModulePluginScanSetup(catalogID, modulePath, probeName), {{path, kFileQuestion}});
+    const PluginProbeResult& result = outcome.results.front();
+    return result.refused ? "The file \"" + path + "\" is refused: " + result.reason : std::string();
 }
 
 PluginProber InProcessPluginProber(const PluginProbe& probe)
@@ -633,6 +736,11 @@ PluginProber InProcessPluginProber(const PluginProbe& probe)
             PluginProbeResult result;
             result.path = request.path;
             probe(request, [&result](const std::string& key, const std::string& value) { result.answers[key] = value; });
+            if (const auto refusal = result.answers.find(kPluginRefusalAnswer); refusal != result.answers.end()) {
+                result.refused = true;
+                result.reason = refusal->second;
+                result.answers.clear();
+            }
             results.push_back(std::move(result));
         }
         return results;

@@ -6,10 +6,23 @@
 // learn what they are: it hands each file to the program QevPluginScan
 // (sdk/tools/plugin_scan_main.cpp), one process per file, which loads the
 // catalog's module, calls the module's probe function (plugin_probe.h) on the
-// file and writes the probe's answers back through a pipe. A file whose
-// probe crashes, aborts, ends the program or does not answer within the
-// deadline is refused, with the reason; the catalog makes no class of it, so
-// that no host ever loads it.
+// file and writes the probe's answers back through a pipe. The probe asks
+// what a host asks the plug-in first (its description, and the counts, names
+// and defaults a block of it declares its pins and parameters from), each
+// count and text bounded, so that a host takes those answers instead of
+// asking the plug-in again. A file whose probe crashes, aborts, ends the
+// program or answers past a bound is refused, with the reason; the catalog
+// makes no class of it, so that no host ever loads it. Whatever processes a
+// plug-in starts there end with the scan.
+//
+// A refusal lasts only while it is true:
+// - a file that did not answer within the deadline is not listed at this
+//   start, and is scanned again at the next one (with kPluginScanLongerDeadline
+//   times the deadline once it has not answered twice);
+// - a scanner that cannot run (it is missing, no process can be started)
+//   refuses nothing: the files are neither listed nor refused, and the
+//   outcome says why once;
+// - a refusal the cache answers names the time of its scan.
 //
 // The answers are kept in "<catalog id>.plugin_cache" in the cache folder
 // (the catalog module's folder, beside the description caches), one entry per
@@ -34,6 +47,11 @@ inline constexpr const char* kPluginCacheSuffix = ".plugin_cache";
 // number of seconds (a positive decimal number).
 inline constexpr std::chrono::milliseconds kPluginScanDeadline{10000};
 inline constexpr const char* kPluginScanDeadlineVariable = "QEV_PLUGIN_SCAN_DEADLINE";
+// The deadline of a file that did not answer within it twice, as a multiple of it.
+inline constexpr int kPluginScanLongerDeadline = 3;
+// How long past the deadline the scanner, which ends a plug-in at its
+// deadline itself, is waited for before it is ended too.
+inline constexpr std::chrono::milliseconds kPluginScanGrace{5000};
 // Files scanned at once.
 inline constexpr std::size_t kPluginScanProcesses = 4;
 
@@ -47,8 +65,16 @@ struct PluginProbeRequest {
 // What became of one file, in the order of the requests.
 struct PluginProbeResult {
     std::string path;
+    // Not to be listed: refused (also, for this start only, a file that did
+    // not answer within its deadline: `overran`).
     bool refused = false;
-    std::string reason;  // why it was refused
+    bool overran = false;
+    // Not asked: the scanner could not run (the outcome's `unavailable`
+    // says why); neither listed nor refused.
+    bool unscanned = false;
+    // Why it was refused, as the user reads it: an answer of the cache
+    // names the time of its scan.
+    std::string reason;
     std::map<std::string, std::string> answers;
     bool fromCache = false;
 };
@@ -69,6 +95,8 @@ struct PluginScanOutcome {
     std::size_t scanned = 0;  // files handed to the scanner in this call
     // Why the cache could not be written ("" when it was, or nothing changed).
     std::string cacheProblem;
+    // Why the scanner could not run for some files ("" when it ran for all).
+    std::string unavailable;
 };
 
 // The setup of a module's catalog: the cache and the scanner found from the
@@ -78,6 +106,11 @@ PluginScanSetup ModulePluginScanSetup(const std::string& catalogID, const std::s
 
 // Answers every request, from the cache or through the scanner.
 PluginScanOutcome ScanPlugins(const PluginScanSetup& setup, const std::vector<PluginProbeRequest>& requests);
+
+// The answer with which a probe refuses a plug-in itself, its text the
+// reason (a count or a text past its bound): the file is refused as one that
+// crashed is, with that reason, and no other answer of it is kept.
+inline constexpr const char* kPluginRefusalAnswer = "refused";
 
 // What a probe gives for one file, one answer at a time.
 using PluginAnswerPut = std::function<void(const std::string& key, const std::string& value)>;
@@ -89,11 +122,27 @@ using PluginProbe = std::function<void(const PluginProbeRequest& request, const 
 using PluginProber = std::function<std::vector<PluginProbeResult>(const std::vector<PluginProbeRequest>&)>;
 
 // The prober of a module's catalog: ScanPlugins over ModulePluginScanSetup;
-// a cache that cannot be written is told to `warn` once per call.
+// a cache that cannot be written, and a scanner that cannot run, are told to
+// `warn` once per call. A call whose answers hold for this start only (a
+// refusal, which the next start tells from the cache with the time of its
+// scan, a file that did not answer, a scanner that could not run) has the
+// catalog made again at the next start (CATALOG_INPUT_THIS_START), rather
+// than served from its description cache with this start's answers.
 PluginProber ModulePluginProber(const std::string& catalogID, const std::string& modulePath,
                                 const std::string& probeName, const std::function<void(const std::string&)>& warn);
 
-// The probe run in this process: no file is refused.
+// A file that a vendor library parses (a recording) read once by the
+// module's probe in the scanner's process before the host's library opens
+// it, as plug-ins are scanned (its answers cached alike, by path, size and
+// modification time): why a reading that crashed, aborted, ended the
+// scanner or did not end within the deadline refuses the file; "" when it
+// read to its end, and when the scanner cannot run (the file's structure,
+// checked before, is all there is to go by then).
+std::string ScanFileRefusal(const std::string& catalogID, const std::string& modulePath,
+                            const std::string& probeName, const std::string& path);
+
+// The probe run in this process: no file is refused but by the probe's own
+// refusal answer.
 PluginProber InProcessPluginProber(const PluginProbe& probe);
 
 // The C entry the scanner calls (plugin_probe.h makes it of a PluginProbe).

@@ -3,9 +3,13 @@
 // each end a probe can come to, answers of any bytes, the cache answering an
 // unchanged file and scanning a changed one, a changed question or module
 // again, caches that are damaged or cannot be written, a missing scanner,
-// files scanned side by side, and two processes' scans kept in one cache.
+// files scanned side by side, two processes' scans kept in one cache,
+// refusals that last only while true (a deadline overrun asked again, with a
+// longer deadline after two, a cached refusal dated), and the processes a
+// plug-in starts, in a session of their own too, ended with its scan.
 #include "sdk/plugin_scan.h"
 
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -107,7 +111,9 @@ INSTANTIATE_TEST_SUITE_P(
                       VerdictCase{"hang", "hang\n", true, "it did not answer the plug-in scanner within 0.5 s"},
                       VerdictCase{"exit", "answer name before\nexit 3\n", true,
                                   "it ended the plug-in scanner (exit status 3)"},
-                      VerdictCase{"exit_0", "exit 0\n", true, "it ended the plug-in scanner (exit status 0)"}),
+                      VerdictCase{"exit_0", "exit 0\n", true, "it ended the plug-in scanner (exit status 0)"},
+                      VerdictCase{"refusal", "answer name before\nanswer refused it declares 9 pins, past the limit of 4\n",
+                                  true, "it declares 9 pins, past the limit of 4"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PluginScan, AnswersOfAnyBytesComeBackAsTheyWereFromTheCacheToo)
@@ -192,27 +198,117 @@ TEST_F(PluginScan, ADamagedCacheIsScannedOverAndOneThatCannotBeWrittenIsSaid)
     EXPECT_EQ(ScanPlugins(setup, {{good, ""}}).scanned, 1u);
 }
 
-TEST_F(PluginScan, WithoutTheScannerEveryFileIsRefusedAndNothingIsKept)
+// A scanner that cannot run refuses nothing: the file is neither listed nor
+// refused, the outcome says why once, and nothing is kept.
+TEST_F(PluginScan, WithoutTheScannerNoFileIsRefusedAndNothingIsKept)
 {
     const std::string good = Plugin("good.so", "answer name Good\n");
+    const std::string other = Plugin("other.so", "answer name Other\n");
     for (const std::string& scanner : {std::string(), folder / "missing"}) {
         setup.scanner = scanner;
-        const PluginScanOutcome outcome = ScanPlugins(setup, {{good, ""}});
-        EXPECT_TRUE(outcome.results[0].refused);
-        EXPECT_THAT(outcome.results[0].reason, HasSubstr("plug-in scanner")) << outcome.results[0].reason;
+        const PluginScanOutcome outcome = ScanPlugins(setup, {{good, ""}, {other, ""}});
+        for (const PluginProbeResult& result : outcome.results) {
+            EXPECT_FALSE(result.refused) << result.reason;
+            EXPECT_TRUE(result.unscanned);
+            EXPECT_THAT(result.answers, IsEmpty());
+        }
+        EXPECT_THAT(outcome.unavailable, HasSubstr("plug-in scanner")) << outcome.unavailable;
         EXPECT_FALSE(fs::exists(folder / "Tests.plugin_cache"));
     }
     // A module without the probe: the scanner cannot ask, nothing is kept.
     setup.scanner = QEV_PLUGIN_SCANNER;
     setup.probeName = "NoSuchProbe";
     const PluginScanOutcome outcome = ScanPlugins(setup, {{good, ""}});
-    EXPECT_TRUE(outcome.results[0].refused);
-    EXPECT_THAT(outcome.results[0].reason, HasSubstr("could not load the probe NoSuchProbe"));
+    EXPECT_FALSE(outcome.results[0].refused);
+    EXPECT_TRUE(outcome.results[0].unscanned);
+    EXPECT_THAT(outcome.unavailable, HasSubstr("could not load the probe NoSuchProbe"));
     EXPECT_FALSE(fs::exists(folder / "Tests.plugin_cache"));
 
     const PluginScanSetup found = ModulePluginScanSetup("Tests", setup.probeModule, "QevTest_ProbePlugin");
     EXPECT_EQ(found.cacheFolder, folder.Path());
     EXPECT_EQ(found.scanner, "");
+}
+
+// A file that once did not answer (a loaded machine) is not refused for
+// ever: each start asks it again and says so, and once it has not answered
+// twice its deadline is longer.
+TEST_F(PluginScan, AFileThatDidNotAnswerIsAskedAgainWithALongerDeadlineAfterTwo)
+{
+    const std::string once = Plugin("once.so", "hang_once " + (folder / "hung") + "\nanswer name Once\n");
+    const PluginScanOutcome first = ScanPlugins(setup, {{once, ""}});
+    EXPECT_TRUE(first.results[0].refused);
+    EXPECT_TRUE(first.results[0].overran);
+    EXPECT_THAT(first.results[0].reason, HasSubstr("it did not answer the plug-in scanner within 0.5 s"));
+    const PluginScanOutcome second = ScanPlugins(setup, {{once, ""}});
+    EXPECT_EQ(second.scanned, 1u);
+    EXPECT_FALSE(second.results[0].refused) << second.results[0].reason;
+    EXPECT_EQ(second.results[0].answers.at("name"), "Once");
+    EXPECT_EQ(ScanPlugins(setup, {{once, ""}}).scanned, 0u) << "its answer is kept";
+
+    // Twice the deadline: two overruns, then the longer deadline lets it answer.
+    const std::string slow = Plugin("slow.so", "sleep " + std::to_string(2 * setup.deadline.count()) +
+                                                   "\nanswer name Slow\n");
+    for (int start = 0; start < 2; ++start) {
+        const PluginScanOutcome outcome = ScanPlugins(setup, {{slow, ""}});
+        EXPECT_EQ(outcome.scanned, 1u);
+        EXPECT_TRUE(outcome.results[0].overran) << start;
+        EXPECT_THAT(outcome.results[0].reason, HasSubstr("within 0.5 s (it is scanned again at the next start)"));
+        EXPECT_FALSE(outcome.results[0].fromCache);
+    }
+    const PluginScanOutcome third = ScanPlugins(setup, {{slow, ""}});
+    EXPECT_FALSE(third.results[0].refused) << third.results[0].reason;
+    EXPECT_EQ(third.results[0].answers.at("name"), "Slow");
+    // A changed file starts its count afresh.
+    Touch(slow);
+    EXPECT_TRUE(ScanPlugins(setup, {{slow, ""}}).results[0].overran);
+}
+
+// The module reached through a link (a kernel folder of links to the
+// modules) is the same module: the two share their answers, where each
+// took the other's cache for another module's and scanned every file again.
+TEST_F(PluginScan, AModuleReachedThroughALinkSharesTheCache)
+{
+    const std::string good = Plugin("good.so", "answer name Good\n");
+    EXPECT_EQ(ScanPlugins(setup, {{good, ""}}).scanned, 1u);
+    fs::create_directory(folder / "links");
+    fs::create_symlink(setup.probeModule, folder / "links/probe.so");
+    PluginScanSetup linked = setup;
+    linked.probeModule = folder / "links/probe.so";
+    EXPECT_EQ(ScanPlugins(linked, {{good, ""}}).scanned, 0u);
+    EXPECT_EQ(ScanPlugins(setup, {{good, ""}}).scanned, 0u);
+}
+
+// A refusal the cache answers is told as such, with the time of its scan.
+TEST_F(PluginScan, ARefusalFromTheCacheNamesTheTimeOfItsScan)
+{
+    const std::string bad = Plugin("bad.so", "crash\n");
+    const PluginScanOutcome fresh = ScanPlugins(setup, {{bad, ""}});
+    EXPECT_THAT(fresh.results[0].reason, Not(HasSubstr("cache")));
+    const PluginScanOutcome cached = ScanPlugins(setup, {{bad, ""}});
+    EXPECT_TRUE(cached.results[0].fromCache);
+    EXPECT_THAT(cached.results[0].reason,
+                ::testing::MatchesRegex("it crashed in the plug-in scanner \\(signal 11, .*\\) \\(kept in the "
+                                        "plug-in cache from its scan of 2[0-9]{3}-[0-9]{2}-[0-9]{2} "
+                                        "[0-9]{2}:[0-9]{2}:[0-9]{2}\\)"));
+}
+
+// What a plug-in starts in the scanner ends with its scan, also a process
+// in a session of its own, whether the plug-in answered or hung.
+TEST_F(PluginScan, TheProcessesAPluginStartsEndWithItsScan)
+{
+    for (const char* end : {"answer name Forked\n", "hang\n"}) {
+        const std::string pidFile = folder / "forked.pid";
+        fs::remove(pidFile);
+        const std::string path = Plugin("forks.so", "fork_session " + pidFile + "\n" + end);
+        const PluginScanOutcome outcome = ScanPlugins(setup, {{path, ""}});
+        EXPECT_EQ(outcome.results[0].overran, std::string(end) == "hang\n") << outcome.results[0].reason;
+        const std::string pid = tqc::testing::ReadAll(pidFile);
+        ASSERT_FALSE(pid.empty()) << end;
+        errno = 0;
+        EXPECT_NE(::kill(std::stoi(pid), 0), 0) << "process " << pid << " outlived the scan of " << end;
+        EXPECT_EQ(errno, ESRCH);
+        fs::remove(folder / "Tests.plugin_cache");
+    }
 }
 
 TEST_F(PluginScan, FilesAreScannedSideBySide)

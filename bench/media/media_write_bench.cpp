@@ -7,6 +7,11 @@
 //   media_write/ffmpeg   the ffmpeg command on the same raw frames and sound:
 //                        ffmpeg -f rawvideo -pix_fmt bgr24 ... -f s16le ...
 //                          -c:v mpeg4 -b:v 2M -g 12 -c:a aac -b:a 128k -threads 1
+//   media_write/wav_writer   the sound alone as 16-bit PCM in a wave file
+//                        through the writing layer, its sizes put in with
+//                        every packet (a file that reads whole wherever it
+//                        ends)
+//   media_write/wav_ffmpeg   the ffmpeg command on the same sound to a wave file
 // Both report frames a second (the counter "fps"); each checks its file.
 #include <benchmark/benchmark.h>
 
@@ -120,8 +125,50 @@ void Command(benchmark::State& state)
     state.counters["fps"] = benchmark::Counter(double(kFrames) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+void WaveWriter(benchmark::State& state)
+{
+    const Input& in = Source();
+    const std::string file = (Folder() / "writer.wav").string();
+    for (auto _ : state) {
+        ffmpeg_media_writer writer;
+        writer.set_file_format("wav");
+        writer.set_audio_codec(AV_CODEC_ID_PCM_S16LE);
+        writer.set_audio_parameters(kRate, 2, AV_SAMPLE_FMT_S16, 0);
+        writer.set_filename(std::wstring(file.begin(), file.end()));
+        writer.open({});
+        for (int frame = 0; frame < kFrames; ++frame)
+            writer.write_audio(in.sound.data() + std::size_t(frame) * kSamplesPerFrame * 2,
+                               std::size_t(kSamplesPerFrame) * 4);
+        writer.close();
+    }
+    if (std::filesystem::file_size(file) < in.sound.size() * 2)
+        state.SkipWithError("the file is too small for 24 s of sound");
+    state.counters["fps"] = benchmark::Counter(double(kFrames) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void WaveCommand(benchmark::State& state)
+{
+    const Input& in = Source();
+    const std::string folder = Folder().string();
+    const std::string file = folder + "/command.wav";
+    const std::string command = std::string(QEV_FFMPEG) +
+                                " -hide_banner -nostdin -loglevel error -y -f s16le -ar 44100 -ac 2 -i " + folder +
+                                "/sound.s16 -c:a pcm_s16le " + file;
+    for (auto _ : state) {
+        if (std::system(command.c_str()) != 0) {
+            state.SkipWithError("the ffmpeg command failed");
+            return;
+        }
+    }
+    if (std::filesystem::file_size(file) < in.sound.size() * 2)
+        state.SkipWithError("the file is too small for 24 s of sound");
+    state.counters["fps"] = benchmark::Counter(double(kFrames) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
 BENCHMARK(Writer)->Name("media_write/writer")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(Command)->Name("media_write/ffmpeg")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(WaveWriter)->Name("media_write/wav_writer")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(WaveCommand)->Name("media_write/wav_ffmpeg")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 }  // namespace media_write_bench
 

@@ -205,6 +205,13 @@ bool CTorvicAnalyser::Prepare()
         return false;
     }
     engine->SetPitchRange(m_minPitch->GetValue(), m_maxPitch->GetValue());
+    // One block records to a name.
+    if (!m_name.Hold(m_fileName->GetValue(), this, GetBlockName())) {
+        NotifyError("%s", kFileError);
+        NotifyError("%s.\n", m_name.Refusal().c_str());
+        return false;
+    }
+    engine->SetOwner(this, GetBlockName());
     std::string reason;
     if (engine->CreateAnalysisFile(m_fileName->GetValue(), &reason) != 0) {
         NotifyError("%s", kFileError);
@@ -319,8 +326,11 @@ void CTorvicAnalyser::OnDone()
     if (m_engine) {
         m_engine->Finish();
         ReportWriteFailure();
+        if (const std::string notice = m_engine->TakeNotice(); !notice.empty())
+            NotifyWarning("%s.\n", notice.c_str());
     }
     m_engine.reset();
+    m_name.Release();
     m_input = nullptr;
     ReleaseOutput();
 }
@@ -384,7 +394,12 @@ bool CRTSyn::Prepare()
         return false;
     }
     // One hop a period, in ticks of 100 ns.
-    const std::optional<TIME> period = ClockPeriodOf(engine->HopSize() / static_cast<double>(rate) * 10000000.0);
+    bool raised = false;
+    const std::optional<TIME> period =
+        ClockPeriodAtLeastTheShortest(engine->HopSize() / static_cast<double>(rate) * 10000000.0, &raised);
+    if (period && raised)
+        NotifyWarning("A hop of %d samples at %d Hz is taken every %lld ticks: %s.\n", engine->HopSize(), rate,
+                      static_cast<long long>(*period), kPeriodTooShort);
     if (!period) {
         NotifyError("A hop of %d samples at %d Hz gives no period.\n", engine->HopSize(), rate);
         return false;

@@ -134,6 +134,7 @@ private:
     IStaticTimeSeries* m_input = nullptr;
     spectral::InputShape m_shape;  // channels x hop, fixed at Init
     std::int32_t m_mode = kIdle;
+    tqc::RecordingName m_name;  // the analysis file's, from Init to Done
 };
 
 class CRTAn final : public CTorvicAnalyser {

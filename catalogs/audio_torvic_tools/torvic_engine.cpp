@@ -525,7 +525,7 @@ void TorvicObject::WriteHeader(std::int32_t frames)
     PutFloat(header + 12, static_cast<float>(m_hopMs));
     // Frames follow the header; a restart writes them over from the first on.
     if (m_file.Rewind(0) && m_file.Append(header, sizeof header)) {
-        m_file.MarkWhole();
+        m_file.MarkHeader();
         m_file.Flush();
     }
 }

@@ -157,6 +157,8 @@ public:
     std::string TakeWriteFailure();
     // That a take an earlier recording left was moved aside, once.
     std::string TakeNotice() { return m_file.TakeNotice(); }
+    // The block whose recordings the files are (recording_file.h).
+    void SetOwner(const void* id, const std::string& name) { m_file.SetOwner(id, name); }
     const std::string& WrittenName() const { return m_file.WrittenName(); }
 
     // Reads a whole analysis file for playback at fs; -1 with the reason when

@@ -15,12 +15,14 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "catalogs/cuda/cuda_image_interfaces.h"
 #include "catalogs/cuda/testing/thrown.h"
 #include "common/files/test_folder.h"
+#include "common/files/testing/small_disk.h"
 #include "common/media/freeimage_library.h"
 #include "qev/ICatalog.h"
 #include "qev/IException.h"
@@ -288,6 +290,40 @@ TEST_P(CudaImageFiles, SavesRefuseInTheirOrderAndTakeTheFormatFromTheName)
 
 // Memory is encoded in the format asked for, as FreeImage detects it and as
 // GetMemoryFormat reports it; 36 and codes outside the table give JPEG.
+// A picture larger than a full disk has room for, in every format: the save
+// fails with the file and the system's reason, the file of that name stays
+// byte for byte as it was and nothing is left beside it.
+TEST_P(CudaImageFiles, OnAFullDiskEveryFormatKeepsTheFileAndTellsTheRefusal)
+{
+    const tqc::testing::SmallDisk disk(m_folder / "disk", 1024 * 1024);
+    if (disk.Path().empty())
+        GTEST_SKIP() << disk.Reason();
+    constexpr std::int32_t kLargeWidth = 2000;
+    constexpr std::int32_t kLargeHeight = 1500;
+    std::vector<std::uint8_t> noise(std::size_t{kLargeWidth} * kLargeHeight * 3);
+    std::uint32_t state = 12345;
+    for (std::uint8_t& sample : noise) {
+        state = state * 1664525u + 1013904223u;
+        sample = static_cast<std::uint8_t>(state >> 24);
+    }
+    Held<IDatatype> image = MakeFilled(COLOR_MODEL_BGR, PIXEL_MODEL_8U, kLargeWidth, kLargeHeight, noise);
+    for (const char* name : {"a.png", "a.bmp", "a.tiff", "a.tga", "a.jpg"}) {
+        SCOPED_TRACE(name);
+        const std::string path = disk / name;
+        const std::string earlier(1000, 'e');
+        std::ofstream(path, std::ios::binary) << earlier;
+        EXPECT_EQ(Thrown([&] { Files(image).SaveFile(36, 1.0, path.c_str()); }),
+                  "logic: Failed to save FreeImage bitmap to file " + path + ": No space left on device\n");
+        std::ifstream in(path, std::ios::binary);
+        EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == earlier) << "the file changed";
+        std::size_t entries = 0;
+        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(disk.Path()))
+            ++entries;
+        EXPECT_EQ(entries, 1u) << "a file left beside";
+        std::filesystem::remove(path);
+    }
+}
+
 TEST_P(CudaImageFiles, MemoryIsEncodedInTheFormatAskedFor)
 {
     struct Case {

@@ -109,7 +109,9 @@ void cuda_image_impl::MultiplyDouble(double value)
 }
 void cuda_image_impl::DivideDouble(double value)
 {
-    if (value != 0.0 && value != 1.0)
+    // By 0 an 8-bit image becomes 255 (a float one keeps its samples), as
+    // the host image does.
+    if (value != 1.0)
         Post(&cuda_image_dispatcher::DivideDouble, value);
 }
 void cuda_image_impl::DivideInverseDouble(double value) { Post(&cuda_image_dispatcher::DivideInverseDouble, value); }

@@ -494,8 +494,9 @@ std::vector<OperationRow> Rows()
          [](D& a, D&) { a.MultiplyDouble(3.0); }},
         {"MultiplyDouble(1.0) is no job", [](auto& a, auto&) { As<IScalarArithOpDouble>(a).MultiplyDouble(1.0); },
          [](D&, D&) {}},
-        {"DivideDouble(0.0) is no job", [](auto& a, auto&) { As<IScalarArithOpDouble>(a).DivideDouble(0.0); },
-         [](D&, D&) {}},
+        // By 0 as on the host image: 8 bits become 255.
+        {"DivideDouble(0.0) is submitted", [](auto& a, auto&) { As<IScalarArithOpDouble>(a).DivideDouble(0.0); },
+         [](D& a, D&) { a.DivideDouble(0.0); }},
         {"DivideDouble(1.0) is no job", [](auto& a, auto&) { As<IScalarArithOpDouble>(a).DivideDouble(1.0); },
          [](D&, D&) {}},
         {"DivideDouble(0.4)", [](auto& a, auto&) { As<IScalarArithOpDouble>(a).DivideDouble(0.4); },

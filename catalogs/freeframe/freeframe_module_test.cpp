@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -119,13 +120,27 @@ TEST(FreeFrameModule, KernelCatalogHasAClassForEachPluginOfTheConfiguredFolders)
                   DrawClassPicture("Invert", kPluginClassColour, "FreeFrame10Effect_MyEffect").picture);
         EXPECT_EQ(ClassesWithoutAPictureOfTheirOwn(catalog), std::vector<std::string>{});
         EXPECT_EQ(effect->GetAuthors()->GetSize(), 0);
-        // The scan asked, and no library was initialised or instantiated.
+        // The scan asked what a host asks first: the description, the
+        // parameters and one instance of the scan's own small frame; no frame
+        // was processed and no parameter set.
         for (const std::string& call : folders.TakeCalls()) {
             std::istringstream fields(call);
             std::string plugin;
             std::uint32_t code = 0;
             fields >> plugin >> code;
-            EXPECT_TRUE(code == 0 || code == 2 || code == 10 || code == 13) << call;
+            const std::set<std::uint32_t> asked = {FF_GETINFO,          FF_INITIALISE,          FF_DEINITIALISE,
+                                                   FF_GETNUMPARAMETERS, FF_GETPARAMETERNAME,    FF_GETPARAMETERDEFAULT,
+                                                   FF_GETPLUGINCAPS,    FF_DEINSTANTIATE,       FF_GETEXTENDEDINFO,
+                                                   FF_GETPARAMETERTYPE};
+            std::uint32_t width = 0;
+            std::uint32_t height = 0;
+            if (code == FF_INSTANTIATE) {
+                fields >> width >> height;
+                EXPECT_EQ(width, kProbeFrameWidth) << call;
+                EXPECT_EQ(height, kProbeFrameHeight) << call;
+            } else {
+                EXPECT_TRUE(asked.count(code)) << call;
+            }
         }
 
         // QevQuery on the same kernel folder, with the same settings store, prints them.

@@ -72,7 +72,9 @@ std::size_t ParameterNumber(const std::string& id)
 }  // namespace
 
 CFreeFrameHostBase::CFreeFrameHostBase(const OBJECT_CREATIONCTX* context)
-    : CCatalogBlock(context), m_plugin(std::make_unique<CFreeFramePlugin>(PluginClassOf(context).GetPluginPath()))
+    : CCatalogBlock(context),
+      m_scanned(PluginClassOf(context).GetParameters()),
+      m_plugin(std::make_unique<CFreeFramePlugin>(PluginClassOf(context).GetPluginPath()))
 {
     if (!m_plugin->Load())
         throw CLogicExceptionImpl("%s -- The %s dll is not a free frame plugin.\n", ClassName().c_str(),
@@ -120,48 +122,44 @@ void CFreeFrameHostBase::CheckKind(std::uint32_t pluginType, bool openGL) const
                                   ClassName().c_str(), PluginPath().c_str());
 }
 
-std::uint32_t CFreeFrameHostBase::ParameterCount()
+const std::vector<FreeFrameParameter>& CFreeFrameHostBase::ScannedParameters() const
 {
-    const std::uint32_t count = m_plugin->GetNumParameters();
-    if (count == FF_FAIL)
+    if (!m_scanned.counted)
         throw CLogicExceptionImpl("%s -- The %s dll does not tell how many parameters it has.\n",
                                   ClassName().c_str(), PluginPath().c_str());
-    return count;
+    return m_scanned.list;
 }
 
 void CFreeFrameHostBase::InitSignature()
 {
-    const std::uint32_t count = ParameterCount();
-    m_parameters.assign(count, PluginParameter{"", FF_TYPE_STANDARD, nullptr});
-    for (std::uint32_t i = 0; i < count; ++i) {
+    const std::vector<FreeFrameParameter>& scanned = ScannedParameters();
+    m_parameters.assign(scanned.size(), PluginParameter{"", FF_TYPE_STANDARD, nullptr});
+    for (std::size_t i = 0; i < scanned.size(); ++i) {
         PluginParameter& parameter = m_parameters[i];
-        parameter.name = m_plugin->GetParameterName(i);
-        parameter.type = m_plugin->GetParameterType(i);
-        const std::uintptr_t initial = m_plugin->GetParameterDefault(i);
+        parameter.name = scanned[i].name;
+        parameter.type = scanned[i].type;
+        const std::uint32_t initial = scanned[i].defaultBits;
         const std::string id = ParameterID(i);
         const pin_info info =
             pin_info(id).name(parameter.name).description(DescriptionOf(parameter.type)).design_time(true).run_time(true);
         switch (parameter.type) {
         case FF_TYPE_BOOLEAN:
-            parameter.datatype = RegisterBoolParameter(info, BitsFloat(LowWord(initial)) != 0.0f);
+            parameter.datatype = RegisterBoolParameter(info, BitsFloat(initial) != 0.0f);
             break;
         case FF_TYPE_EVENT:
             RegisterParameter(pin_info(info).trigger_type());
             parameter.datatype = GetParameterDatatype<ITrigger>(id.c_str());
             break;
-        case FF_TYPE_TEXT: {
-            // The default is the address of the text, unless the query failed.
-            const char* text = Failed(initial) || initial == 0 ? "" : reinterpret_cast<const char*>(initial);
-            parameter.datatype = RegisterStringParameter(pin_info(info).enabled(false), text);
+        case FF_TYPE_TEXT:
+            parameter.datatype = RegisterStringParameter(pin_info(info).enabled(false), scanned[i].defaultText.c_str());
             break;
-        }
         default: {
             IParameterPinSignature* signature =
                 RegisterParameter(pin_info(info).double_type().domain_catalog_id("kernel").domain_class_id("double-domain"));
             interface_cast<IDoubleDomain>(signature->GetDomain())
                 ->SetBounds(kParameterMinimum, DOMAIN_BOUND_INCLUSIVE, kParameterMaximum, DOMAIN_BOUND_INCLUSIVE);
             auto* value = GetParameterDatatype<IDouble>(id.c_str());
-            value->SetValue(BitsFloat(LowWord(initial)));
+            value->SetValue(BitsFloat(initial));
             parameter.datatype = value;
             break;
         }
@@ -171,13 +169,13 @@ void CFreeFrameHostBase::InitSignature()
 
 void CFreeFrameHostBase::CheckSignature()
 {
-    const std::uint32_t count = ParameterCount();
-    m_parameters.assign(count, PluginParameter{"", FF_TYPE_STANDARD, nullptr});
-    for (std::uint32_t i = 0; i < count; ++i) {
+    const std::vector<FreeFrameParameter>& scanned = ScannedParameters();
+    m_parameters.assign(scanned.size(), PluginParameter{"", FF_TYPE_STANDARD, nullptr});
+    for (std::size_t i = 0; i < scanned.size(); ++i) {
         PluginParameter& parameter = m_parameters[i];
         const std::string id = ParameterID(i);
-        const std::string name = m_plugin->GetParameterName(i);
-        const std::uint32_t type = m_plugin->GetParameterType(i);
+        const std::string& name = scanned[i].name;
+        const std::uint32_t type = scanned[i].type;
         IDatatype* datatype = nullptr;
         switch (type) {
         case FF_TYPE_BOOLEAN: datatype = GetParameterDatatype<IBool>(id.c_str()); break;

@@ -5,7 +5,8 @@
 // plug-in's kind, and the plug-in's parameters as block parameters:
 //
 // Parameters: "param1" ... "paramN", one per plug-in parameter (index + 1),
-//             named as the plug-in names it:
+//             named as the plug-in names it (as its scan found them, kept in
+//             the block class: the plug-in is not asked again):
 //               boolean   kernel bool, "Boolean parameter", default != 0
 //               event     kernel trigger, "Event parameter"
 //               red, green, blue, x, y, alpha, standard (and any other
@@ -27,6 +28,7 @@
 #include <vector>
 
 #include "catalogs/freeframe/freeframe_plugin.h"
+#include "catalogs/freeframe/plugin_discovery.h"
 #include "catalogs/freeframe/rgb565_buffer.h"
 #include "common/windows/text_lines_window.h"
 #include "qev/IImage.h"
@@ -101,8 +103,9 @@ private:
         IDatatype* datatype = nullptr;  // the block parameter's, held by the signature
     };
 
-    // The plug-in's parameter count; FF_FAIL is a logic exception.
-    std::uint32_t ParameterCount();
+    // The plug-in's parameters as its scan found them; a plug-in that did
+    // not tell how many it has is a logic exception.
+    const std::vector<FreeFrameParameter>& ScannedParameters() const;
     // Sends the parameter's value; false when the plug-in refuses it (or
     // has no instance).
     bool Send(std::size_t index);
@@ -110,6 +113,7 @@ private:
     HWND OpenInfoWindow(tqc::windows::CTQBlockTextWindow& window, HWND parent);
 
     std::vector<PluginParameter> m_parameters;
+    const FreeFrameParameters m_scanned;
     std::unique_ptr<CFreeFramePlugin> m_plugin;
     tqc::windows::CTQBlockTextWindow m_pluginCustomWindow;
     tqc::windows::CTQBlockTextWindow m_pluginInfoWindow;

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <map>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -79,6 +81,13 @@ constexpr const char* kOpenGL = "opengl";
 constexpr const char* kName = "name";
 constexpr const char* kDescription = "description";
 constexpr const char* kInfo = "info";
+constexpr const char* kParameterCount = "parameters";
+constexpr const char* kInstance = "instance";
+
+std::string ParameterKey(std::size_t index, const char* what)
+{
+    return "parameter." + std::to_string(index) + "." + what;
+}
 
 std::string AnswerOf(const PluginProbeResult& result, const char* key)
 {
@@ -119,6 +128,7 @@ void AddPluginClass(CCatalogImpl& catalog, const FoundLibrary& found, const Plug
     const std::string name = pluginName.empty() ? baseName : pluginName;
     const std::string description = pluginDescription.empty() ? std::string(kFixedPluginDescription) : pluginDescription;
     const counted_ref<CFreeFrameBlockClass> blockClass(kind->make(&catalog, id, name, description, path));
+    blockClass->SetParameters(ParametersOfAnswers(plugin.answers));
     if (!infoText.empty())
         blockClass->SetDetails(infoText.c_str());
     // Its own picture, its short name picked after those of the plug-ins
@@ -191,6 +201,48 @@ std::vector<RefusedPlugin> ScanPluginFolders(CCatalogImpl& catalog, const Plugin
     return AddPluginClasses(catalog, found, note, prober);
 }
 
+namespace {
+
+// What a host's Init asks after the description: the parameters, then (the
+// CPU kinds) one instance of a small frame of the deepest pixels it takes.
+void AnswerParametersAndInstance(CFreeFramePlugin& plugin, const PluginAnswerPut& put)
+{
+    const std::uint32_t count = plugin.GetNumParameters();
+    if (count == FF_FAIL) {
+        put(kParameterCount, "fail");
+    } else if (count > kMaxPluginParameters) {
+        put(kPluginRefusalAnswer, limits::PastLimitText("the number of its parameters", count, kMaxPluginParameters));
+        return;
+    } else {
+        put(kParameterCount, std::to_string(count));
+        for (std::uint32_t i = 0; i < count; ++i) {
+            put(ParameterKey(i, "name"), plugin.GetParameterName(i));
+            const std::uint32_t type = plugin.GetParameterType(i);
+            put(ParameterKey(i, "type"), std::to_string(type));
+            const std::uintptr_t initial = plugin.GetParameterDefault(i);
+            if (type == FF_TYPE_TEXT) {
+                // The default is the address of the text, unless the query failed.
+                const char* text = Failed(initial) || initial == 0 ? "" : reinterpret_cast<const char*>(initial);
+                put(ParameterKey(i, "default"), std::string(text, ::strnlen(text, kMaxDefaultTextBytes)));
+            } else {
+                put(ParameterKey(i, "default"), std::to_string(LowWord(initial)));
+            }
+        }
+    }
+    if (plugin.SupportsOpenGL())
+        return;
+    const std::uint32_t depth = plugin.Supports32BitVideo()   ? FF_DEPTH_32
+                                : plugin.Supports24BitVideo() ? FF_DEPTH_24
+                                                              : FF_DEPTH_16;
+    plugin.Initialise();
+    const bool instantiated = plugin.Instantiate(kProbeFrameWidth, kProbeFrameHeight, depth, FF_ORIENTATION_TL);
+    put(kInstance, instantiated ? "1" : "0");
+    if (instantiated)
+        plugin.Deinstantiate();
+}
+
+}  // namespace
+
 void AnswerPluginProbe(const PluginProbeRequest& request, const PluginAnswerPut& put)
 {
     CFreeFramePlugin plugin(request.path);
@@ -204,6 +256,34 @@ void AnswerPluginProbe(const PluginProbeRequest& request, const PluginAnswerPut&
     put(kName, plugin.GetName());
     put(kDescription, plugin.GetDescription());
     put(kInfo, plugin.GetInfoText());
+    AnswerParametersAndInstance(plugin, put);
+}
+
+FreeFrameParameters ParametersOfAnswers(const std::map<std::string, std::string>& answers)
+{
+    FreeFrameParameters parameters;
+    const auto answer = [&](const std::string& key) {
+        const auto found = answers.find(key);
+        return found == answers.end() ? std::string() : found->second;
+    };
+    const std::string count = answer(kParameterCount);
+    if (count == "fail") {
+        parameters.counted = false;
+        return parameters;
+    }
+    const unsigned long n = std::strtoul(count.c_str(), nullptr, 10);
+    for (std::size_t i = 0; i < n && i < kMaxPluginParameters; ++i) {
+        FreeFrameParameter parameter;
+        parameter.name = answer(ParameterKey(i, "name"));
+        parameter.type = static_cast<std::uint32_t>(std::strtoul(answer(ParameterKey(i, "type")).c_str(), nullptr, 10));
+        const std::string initial = answer(ParameterKey(i, "default"));
+        if (parameter.type == FF_TYPE_TEXT)
+            parameter.defaultText = initial;
+        else
+            parameter.defaultBits = static_cast<std::uint32_t>(std::strtoul(initial.c_str(), nullptr, 10));
+        parameters.list.push_back(std::move(parameter));
+    }
+    return parameters;
 }
 
 }  // namespace Qev::freeframe

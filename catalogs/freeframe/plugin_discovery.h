@@ -14,15 +14,28 @@
 // (sdk/plugin_scan.h): the catalog's runs the probe below in the plug-in
 // scanner's process, so that no library is loaded into the host by the scan.
 // There a plug-in receives FF_GETINFO, FF_GETEXTENDEDINFO (API major version
-// not 0), the capability queries and FF_DEINITIALISE. A library the scanner
-// refused (it crashed, aborted or hung there) gets no class and a note.
+// not 0), the capability queries, then what a host's Init asks next:
+// FF_GETNUMPARAMETERS, for each parameter FF_GETPARAMETERNAME,
+// FF_GETPARAMETERDEFAULT and FF_GETPARAMETERTYPE, and (a plug-in of the CPU
+// kinds) FF_INITIALISE, one FF_INSTANTIATE on a frame of kProbeFrameWidth x
+// kProbeFrameHeight and FF_DEINSTANTIATE; FF_DEINITIALISE last. A plug-in of
+// more than kMaxPluginParameters parameters is refused with the count. The
+// class keeps the parameters the scan found, and its hosts take them from it
+// rather than ask the plug-in again. A library the scanner refused (it
+// crashed, aborted or hung there, or answered past a bound) gets no class and
+// a note.
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "kernel/catalogs/catalog_impl.h"
+#include "catalogs/freeframe/plugin_interface.h"
 #include "kernel/objects/class_kinds_impl.h"
+#include "qev/IBlockCalls.h"
+#include "sdk/block_limits.h"
 #include "sdk/plugin_scan.h"
 
 namespace Qev::freeframe {
@@ -41,9 +54,34 @@ inline constexpr const char* kFixedPluginDescription =
 inline constexpr std::array<std::uint8_t, 3> kPluginClassColour = {0xC0, 0x80, 0xC0};
 // The module's probe for the plug-in scanner.
 inline constexpr const char* kProbeName = "QevFreeFrame_ProbePlugin";
+// The most parameters of a plug-in: each is a parameter of its blocks.
+inline constexpr std::uint32_t kMaxPluginParameters = limits::kMaxDeclaredPins;
+// The longest default of a text parameter that is kept; a longer one is cut.
+inline constexpr std::size_t kMaxDefaultTextBytes = 4096;
+// The frame the scan instantiates a plug-in of the CPU kinds on.
+inline constexpr std::uint32_t kProbeFrameWidth = 64;
+inline constexpr std::uint32_t kProbeFrameHeight = 48;
 
-// A block class standing for one plug-in library.
-class CFreeFrameBlockClass : public CBlockClassImpl {
+// One parameter of a plug-in as its scan found it.
+struct FreeFrameParameter {
+    std::string name;  // at most 16 characters, white space trimmed
+    std::uint32_t type = FF_TYPE_STANDARD;
+    std::uint32_t defaultBits = 0;  // the float a number parameter starts at
+    std::string defaultText;        // what a text parameter starts at
+    bool operator==(const FreeFrameParameter&) const = default;
+};
+
+// The parameters of a plug-in; `counted` false when the plug-in did not
+// tell how many it has (FF_FAIL).
+struct FreeFrameParameters {
+    bool counted = true;
+    std::vector<FreeFrameParameter> list;
+    bool operator==(const FreeFrameParameters&) const = default;
+};
+
+// A block class standing for one plug-in library, with what its scan found;
+// a fatal signal in one of its blocks' calls names the library.
+class CFreeFrameBlockClass : public CBlockClassImpl, public IThirdPartyLibraryClass {
 public:
     CFreeFrameBlockClass(ICatalog* catalog, const char* id, const char* name, const char* description,
                          std::string pluginPath)
@@ -52,9 +90,13 @@ public:
     }
 
     std::string GetPluginPath() const { return m_pluginPath; }
+    const char* GetThirdPartyLibrary() const override { return m_pluginPath.c_str(); }
+    const FreeFrameParameters& GetParameters() const { return m_parameters; }
+    void SetParameters(FreeFrameParameters parameters) { m_parameters = std::move(parameters); }
 
 private:
     std::string m_pluginPath;
+    FreeFrameParameters m_parameters;
 };
 
 // The four kinds, told apart by their type alone.
@@ -110,8 +152,12 @@ std::vector<RefusedPlugin> ScanPluginFolder(CCatalogImpl& catalog, const std::st
 std::vector<RefusedPlugin> ScanPluginFolders(CCatalogImpl& catalog, const PluginFolderSet& folders,
                                              const ScanNote& note, const PluginProber& prober);
 
-// What the probe asks a library (CFreeFramePlugin::Load and its queries),
-// as answers; the module exports it to the scanner (plugin_probe.cpp).
+// What the probe asks a library (CFreeFramePlugin::Load and its queries,
+// then the parameters and an instance), as answers; the module exports it
+// to the scanner (plugin_probe.cpp).
 void AnswerPluginProbe(const PluginProbeRequest& request, const PluginAnswerPut& put);
+
+// The parameters of the probe's answers (none when they hold none).
+FreeFrameParameters ParametersOfAnswers(const std::map<std::string, std::string>& answers);
 
 }  // namespace Qev::freeframe

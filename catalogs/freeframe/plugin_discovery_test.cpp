@@ -186,32 +186,43 @@ TEST_F(PluginDiscovery, WhatIsNoPluginIsSkippedWithoutAWord)
     EXPECT_TRUE(ScannedFolder(root + "/Kept.so").empty());
 }
 
+// The scan's calls: the description, then what a host's Init asks next (the
+// parameters and, for the CPU kinds, one instance of a small frame).
 TEST_F(PluginDiscovery, EachPluginReceivesTheScansCallsOnly)
 {
     folders.Plugin("invert", "plugins/invert.so");
     folders.Plugin("mixer", "plugins/mixer.so");
     folders.Plugin("gl_source", "plugins/gl_source.so");
+    folders.Plugin("gl_effect", "plugins/gl_effect.so");
     folders.Plugin("long_name", "plugins/long_name.so");
     folders.Plugin("info_fails", "plugins/info_fails.so");
     folders.TakeCalls();
-    EXPECT_EQ(ScannedFolder(folders.Root() + "/plugins").size(), 5u);
+    EXPECT_EQ(ScannedFolder(folders.Root() + "/plugins").size(), 6u);
     const std::map<std::string, Calls> expected = {
         {"invert",
          {"invert 0", "invert 13", "invert 10 0", "invert 10 1", "invert 10 2", "invert 10 3", "invert 10 4",
-          "invert 10 5", "invert 2"}},
+          "invert 10 5", "invert 4", "invert 1", "invert 11 64 48 2 0", "invert 12", "invert 2"}},
         {"mixer",
          {"mixer 0", "mixer 13", "mixer 10 0", "mixer 10 1", "mixer 10 2", "mixer 10 3", "mixer 10 4", "mixer 10 5",
-          "mixer 10 10", "mixer 10 11", "mixer 10 15", "mixer 2"}},
+          "mixer 10 10", "mixer 10 11", "mixer 10 15", "mixer 4", "mixer 1", "mixer 11 64 48 2 0", "mixer 12",
+          "mixer 2"}},
+        // The OpenGL kinds are not instantiated.
         {"gl_source",
          {"gl_source 0", "gl_source 13", "gl_source 10 0", "gl_source 10 1", "gl_source 10 2", "gl_source 10 3",
-          "gl_source 10 4", "gl_source 10 5", "gl_source 10 15", "gl_source 2"}},
+          "gl_source 10 4", "gl_source 10 5", "gl_source 10 15", "gl_source 4", "gl_source 2"}},
+        {"gl_effect",
+         {"gl_effect 0", "gl_effect 13", "gl_effect 10 0", "gl_effect 10 1", "gl_effect 10 2", "gl_effect 10 3",
+          "gl_effect 10 4", "gl_effect 10 5", "gl_effect 10 10", "gl_effect 10 11", "gl_effect 10 15", "gl_effect 4",
+          "gl_effect 5 0", "gl_effect 15 0",
+          "gl_effect 6 0", "gl_effect 5 1", "gl_effect 15 1", "gl_effect 6 1", "gl_effect 2"}},
         // API major version 0, and an info query that fails: no extended info.
         {"long_name",
          {"long_name 0", "long_name 10 0", "long_name 10 1", "long_name 10 2", "long_name 10 3", "long_name 10 4",
-          "long_name 10 5", "long_name 2"}},
+          "long_name 10 5", "long_name 4", "long_name 1", "long_name 11 64 48 2 0", "long_name 12", "long_name 2"}},
         {"info_fails",
          {"info_fails 0", "info_fails 10 0", "info_fails 10 1", "info_fails 10 2", "info_fails 10 3",
-          "info_fails 10 4", "info_fails 10 5", "info_fails 2"}},
+          "info_fails 10 4", "info_fails 10 5", "info_fails 4", "info_fails 1", "info_fails 11 64 48 2 0",
+          "info_fails 12", "info_fails 2"}},
     };
     const Calls all = folders.TakeCalls();
     for (const auto& [plugin, calls] : expected) {
@@ -221,6 +232,31 @@ TEST_F(PluginDiscovery, EachPluginReceivesTheScansCallsOnly)
                 received.push_back(call);
         EXPECT_EQ(received, calls) << plugin;
     }
+}
+
+// The class keeps the parameters the scan found, for its hosts.
+TEST_F(PluginDiscovery, TheClassKeepsTheParametersOfTheScan)
+{
+    folders.Plugin("parameters", "plugins/parameters.so");
+    folders.Plugin("bad_count", "plugins/bad_count.so");
+    folders.Plugin("invert", "plugins/invert.so");
+    const counted_ref<COlderCatalogImpl> catalog(new COlderCatalogImpl(nullptr, "FreeFrame", "", ""));
+    ScanPluginFolder(*catalog.get(), folders.Root() + "/plugins", kPluginsLibrary, [](const std::string&) {},
+                     InProcessPluginProber(&AnswerPluginProbe));
+    const auto parameters = [&](const char* id) {
+        const auto* blockClass = dynamic_cast<const CFreeFrameBlockClass*>(catalog->GetBlockClasses()->GetByID(id));
+        return blockClass ? blockClass->GetParameters() : FreeFrameParameters{false, {}};
+    };
+    const FreeFrameParameters all = parameters("FreeFrame10Effect_parameters");
+    EXPECT_TRUE(all.counted);
+    ASSERT_EQ(all.list.size(), 11u);
+    EXPECT_EQ(all.list[0], (FreeFrameParameter{"Speed", FF_TYPE_STANDARD, FloatBits(0.25f), ""}));
+    EXPECT_EQ(all.list[1], (FreeFrameParameter{"Flag", FF_TYPE_BOOLEAN, FloatBits(0.5f), ""}));
+    EXPECT_EQ(all.list[4].name, "Green level");
+    EXPECT_EQ(all.list[9].type, 7u);
+    EXPECT_EQ(all.list[10], (FreeFrameParameter{"Caption", FF_TYPE_TEXT, 0, "hello"}));
+    EXPECT_FALSE(parameters("FreeFrame10Effect_bad_count").counted);
+    EXPECT_EQ(parameters("FreeFrame10Effect_invert"), (FreeFrameParameters{true, {}}));
 }
 
 TEST_F(PluginDiscovery, AFolderIsScannedOnceForEachWayItIsWritten)

@@ -4,8 +4,9 @@
 // the real console and query processes of the build's kernel: the kernel-only
 // gallery patch and a patch with the good plug-in run to their end, QevQuery
 // lists the catalog, the log names every refused file with its reason, the
-// hostile files are loaded by the scanner only, a second start scans nothing
-// and a changed file is scanned again.
+// hostile files are loaded by the scanner only, a second start scans only
+// the one that did not answer (and says so), the cache's refusals are told
+// with the time of their scan, and a changed file is scanned again.
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -58,16 +59,29 @@ TEST(FreeFrameRefusedPlugins, HostilePluginsAreRefusedNamedAndNeverLoadedIntoAHo
     for (const std::string& load : loads)
         EXPECT_NE(load, load.substr(0, load.find(' ')) + " " + std::to_string(first.pid)) << load;
 
-    // Warm starts: the cache answers, nothing is loaded, the warnings stay.
+    // A warm start: the cache answers, the warnings stay and name the time of
+    // the scan; the file that did not answer is the only one asked again.
     const PluginScanRuns::Run good = runs.Console(withGood);
     ASSERT_EQ(good.status, 0) << good.err << good.out;
     EXPECT_THAT(good.out, Not(HasSubstr("Error"))) << good.out;
-    EXPECT_THAT(good.out, HasSubstr("The FreeFrame plugin \"" + folder + "/crash_on_call.so\" is refused"));
+    EXPECT_THAT(good.out, HasSubstr("The FreeFrame plugin \"" + folder + "/crash_on_call.so\" is refused: " +
+                                    kHostile[0].reason));
+    EXPECT_THAT(good.out, ::testing::ContainsRegex("crash_on_call.so\" is refused: [^\n]*\\(kept in the plug-in "
+                                                   "cache from its scan of [0-9-]+ [0-9:]+\\)"));
+    EXPECT_THAT(good.out, HasSubstr("The FreeFrame plugin \"" + folder +
+                                    "/hang_on_call.so\" is refused: it did not answer the plug-in scanner within " +
+                                    PluginScanRuns::kScanDeadline + " s (it is scanned again at the next start)"));
+    EXPECT_EQ(PluginScanRuns::LoadedFiles(runs.TakeLoads()), std::vector<std::string>{"hang_on_call.so"});
     EXPECT_FALSE(tqc::testing::ReadAll(runs / "freeframe_demo.txt").empty()) << good.out;
+
+    // Without the file that does not answer, a warm start loads nothing.
+    fs::remove(folder + "/hang_on_call.so");
     const PluginScanRuns::Run query = runs.Query("FreeFrame");
     ASSERT_EQ(query.status, 0) << query.err;
     EXPECT_THAT(query.out, HasSubstr("Processing block: FreeFrame, FreeFrame10Effect_good\n"));
     for (const Hostile& hostile : kHostile) {
+        if (std::string(hostile.name) == "hang_on_call")
+            continue;
         EXPECT_THAT(query.out, HasSubstr(std::string("Refused plug-in: FreeFrame, \"") + folder + "/" + hostile.name +
                                          ".so\": " + hostile.reason));
         EXPECT_THAT(query.out, Not(HasSubstr(std::string("FreeFrame10Effect_") + hostile.name)));

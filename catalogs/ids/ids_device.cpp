@@ -120,8 +120,22 @@ void CIDSDevice::RemoveCallback(IIDSDeviceCallback* callback)
         // Waits for a step that is telling the consumers.
         std::lock_guard<std::recursive_mutex> lock(m_consumersLock);
         m_consumers.erase(callback);
+        m_formats.erase(callback);
     }
     m_worker.execute([this] { Close(); });
+}
+
+bool CIDSDevice::ClaimFormat(IIDSDeviceCallback* consumer, std::int32_t formatID, std::int32_t* formatInUse)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_consumersLock);
+    for (const auto& [other, format] : m_formats)
+        if (other != consumer && format != formatID) {
+            if (formatInUse)
+                *formatInUse = format;
+            return false;
+        }
+    m_formats[consumer] = formatID;
+    return true;
 }
 
 bool CIDSDevice::Open()

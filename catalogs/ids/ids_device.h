@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -109,6 +110,12 @@ public:
     void Reserved(std::int32_t, std::int32_t, std::int32_t, std::int32_t) override {}
     void SetMirror(bool horizontal, bool vertical) override;
 
+    // One camera grabs in one image format: the first attached consumer's
+    // stands until it leaves. True when the consumer may grab in that
+    // format (the one in use, or none is); false, with the format in use,
+    // when another consumer grabs in another one.
+    bool ClaimFormat(IIDSDeviceCallback* consumer, std::int32_t formatID, std::int32_t* formatInUse);
+
     // What Open chose (tests read them).
     std::int32_t GetColourMode() const { return m_colourMode; }
     std::int32_t GetBitsPerPixel() const { return m_bitsPerPixel; }
@@ -136,6 +143,7 @@ private:
     bool m_looping = false;  // worker only: a capture step is queued
     std::recursive_mutex m_consumersLock;
     std::set<IIDSDeviceCallback*> m_consumers;
+    std::map<IIDSDeviceCallback*, std::int32_t> m_formats;  // the format each consumer grabs in
     std::unique_ptr<ids::FrameEvent> m_frameEvent;
     counted<IImage> m_back, m_front;
     std::mutex m_lock;

@@ -1,6 +1,8 @@
 #include "catalogs/ids/ids_grabber.h"
 
+#include <algorithm>
 #include <exception>
+#include <string>
 
 #include "kernel/objects/exception_impl.h"
 #include "qev/IImageInitInfo.h"
@@ -178,7 +180,26 @@ bool CGrabber::OnInit()
         m_output->Init(info.get());
 
         IIDSDevice* device = LookUpDevice();
-        if (!device || !Attach()) {
+        if (!device) {
+            NotifyError("%s", kOpenFailed);
+            return false;
+        }
+        // A second block on the camera in another format would take the
+        // first one's frames in a size its image has not: refused before it
+        // joins the camera, which the first goes on grabbing.
+        std::int32_t inUse = 0;
+        if (auto* camera = dynamic_cast<CIDSDevice*>(device);
+            camera && !camera->ClaimFormat(this, format.formatID, &inUse)) {
+            const auto other = std::find_if(kGrabberFormats.begin(), kGrabberFormats.end(),
+                                            [&](const GrabberFormat& f) { return f.formatID == inUse; });
+            NotifyError("IDSFrameGrabber: the camera \"%s\" is grabbed by another block in the format \"%s\"; this "
+                        "block asks for \"%s\", and a camera gives one format: give both blocks the same one\n",
+                        m_deviceName ? m_deviceName->GetValue() : "",
+                        other != kGrabberFormats.end() ? other->name : std::to_string(inUse).c_str(), format.name);
+            m_device = counted<IIDSDevice>();
+            return false;
+        }
+        if (!Attach()) {
             NotifyError("%s", kOpenFailed);
             return false;
         }

@@ -18,6 +18,9 @@
 //
 // Execute copies no pixel: the output exchanges its contents with the
 // device's newest frame, so a frame not taken is replaced by a newer one.
+// Blocks on one camera share its image format: one that asks for another
+// format than a block already grabbing is refused at Init, both formats
+// named.
 #include <algorithm>
 #include <array>
 #include <cstdint>

@@ -304,6 +304,54 @@ TEST(Grabber, EachPatchOpensTheCameraAtItsDefaults)
     });
 }
 
+// Two blocks on one camera: in one format both grab its frames; a second one
+// in another format is refused at its Init with both formats named, and the
+// first goes on grabbing without an error at any frame.
+TEST(Grabber, TwoBlocksOnOneCameraShareItsFormatOrTheSecondIsRefused)
+{
+    for (const std::int32_t secondFormat : {kVGA, std::int32_t{0}}) {
+        SCOPED_TRACE(secondFormat);
+        InOwnProcess([secondFormat] {
+            Simulate(true);
+            TestKernel().GetDeviceMapper()->MapVirtualDevice("IDS", "ids_grabber", "1", "camera");
+            DrivenBlock first(kGrabberClassID, "IDS");
+            DrivenBlock second(kGrabberClassID, "IDS");
+            for (DrivenBlock* grabber : {&first, &second})
+                ASSERT_TRUE(grabber->SetString("device_name", "camera"));
+            ASSERT_TRUE(first.SetInt("format_type", kVGA));
+            ASSERT_TRUE(second.SetInt("format_type", secondFormat));
+            ASSERT_TRUE(first.Start()) << ::testing::PrintToString(first.Messages());
+            SetRunning(first, true);
+            const bool shared = secondFormat == kVGA;
+            EXPECT_EQ(second.Start(), shared);
+            const std::vector<std::string> refused = second.Messages();
+            if (shared) {
+                EXPECT_TRUE(refused.empty()) << ::testing::PrintToString(refused);
+                SetRunning(second, true);
+            } else {
+                ASSERT_FALSE(refused.empty());
+                EXPECT_EQ(refused.front(),
+                          "3: IDSFrameGrabber: the camera \"camera\" is grabbed by another block in the format "
+                          "\"VGA 640x480\"; this block asks for \"1.3M SXGA 1280x1024\", and a camera gives one "
+                          "format: give both blocks the same one\n")
+                    << ::testing::PrintToString(refused);
+            }
+            auto* image = dynamic_cast<IImage*>(first.Output("output"));
+            ASSERT_TRUE(RunningPatch::WaitFor([&] { return first.Execute() && FrameNumber(image) >= 2; }));
+            EXPECT_EQ(image->GetWidth(), kVGAWidth);
+            if (shared) {
+                auto* other = dynamic_cast<IImage*>(second.Output("output"));
+                ASSERT_TRUE(RunningPatch::WaitFor([&] { return second.Execute() && FrameNumber(other) >= 2; }));
+            }
+            EXPECT_TRUE(first.Messages().empty()) << ::testing::PrintToString(first.Messages());
+            for (DrivenBlock* grabber : {&second, &first}) {
+                SetRunning(*grabber, false);
+                grabber->Finish();
+            }
+        });
+    }
+}
+
 // Init fails with the message for a name mapped to no connected camera, and
 // for names the device map does not hold, though the simulated camera is
 // there to be the class's default.

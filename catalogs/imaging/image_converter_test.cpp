@@ -358,7 +358,7 @@ TEST(ImageConverter, EveryColourModelValueConvertsAsTheImageDatatypeDoes)
 // Write Image saves it (the image's own file writer), or said at Init to be
 // a pair the image datatype refuses, whose frames then fail. UYVY was once
 // refused at each frame; I420 and YV12 were left black, and a YV12 picture
-// could not be saved.
+// could not be saved; I420 is made of BGR.
 TEST(ImageConverter, EveryColourModelItemOfABgrPictureIsMadeAndSavedOrSaidToBeRefused)
 {
     const char* const names[] = {"", "BW", "RGB", "BGR", "YUV", "YUYV", "UYVY", "I420", "YV12", "HSV",
@@ -368,10 +368,10 @@ TEST(ImageConverter, EveryColourModelItemOfABgrPictureIsMadeAndSavedOrSaidToBeRe
                                   COLOR_MODEL_YV12, COLOR_MODEL_HSV,  COLOR_MODEL_RGBA, COLOR_MODEL_BGRA,
                                   COLOR_MODEL_YUVA, COLOR_MODEL_HSVA, COLOR_MODEL_ARGB, COLOR_MODEL_ABGR,
                                   COLOR_MODEL_AYUV, COLOR_MODEL_AHSV};
-    // What the image datatype does not make of BGR: 4:2:0 planes and the
+    // What the image datatype does not make of BGR: YV12 planes and the
     // models with alpha first.
-    const std::set<std::int32_t> refused = {COLOR_MODEL_I420, COLOR_MODEL_YV12, COLOR_MODEL_ARGB,
-                                            COLOR_MODEL_ABGR, COLOR_MODEL_AYUV, COLOR_MODEL_AHSV};
+    const std::set<std::int32_t> refused = {COLOR_MODEL_YV12, COLOR_MODEL_ARGB, COLOR_MODEL_ABGR, COLOR_MODEL_AYUV,
+                                            COLOR_MODEL_AHSV};
     const TestFolder folder;
     for (std::int32_t value = 1; value < 18; ++value) {
         SCOPED_TRACE(names[value]);

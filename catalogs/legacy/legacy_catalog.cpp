@@ -72,8 +72,10 @@ CLegacyCatalogImpl::CLegacyCatalogImpl(IKernelServices* services, const std::str
     m_prober = ModulePluginProber(id, modulePath, kLegacyProbeName,
                                   [services](const std::string& text) { LogKernelWarning(services, text); });
     AddCompanies();
-    // The kernel library is looked for on PATH as the process started with it.
-    RecordCatalogInput(CATALOG_INPUT_ENVIRONMENT, "PATH");
+    // The kernel library is looked for on PATH as the process started with
+    // it: what counts is the file PATH leads to (or none), not PATH itself.
+    for (const char* library : {kLegacyKernelLibrary, kLegacyKernelLibraryInFolder})
+        RecordCatalogInput(CATALOG_INPUT_ON_PATH, library);
     AddBinariesFolderToPath();
     LoadLegacyKernel();
     try {

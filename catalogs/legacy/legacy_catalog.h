@@ -20,6 +20,7 @@
 
 #include "catalogs/legacy/legacy_thread_context.h"
 #include "catalogs/legacy/legacy_timer_service.h"
+#include "qev/IBlockCalls.h"
 #include "sdk/older_catalog.h"
 #include "sdk/plugin_scan.h"
 #include "sdk/refused_plugins.h"
@@ -35,6 +36,20 @@ inline constexpr const char* kLegacyAnyDatatypeID = "{00000000-0000-0000-0000-00
 inline constexpr TIME kLegacyGUIThreadTimeout = 1200000000000;
 inline constexpr const char* kLegacyKernelLibrary = "QevKernel.so";
 inline constexpr const char* kLegacyKernelLibraryInFolder = "Legacy/QevKernel.so";
+
+// The class of a component block, with the library the registry names for
+// it: a fatal signal in one of its blocks' calls names the library.
+class CLegacyBlockClass final : public CBlockClassImpl, public IThirdPartyLibraryClass {
+public:
+    CLegacyBlockClass(ICatalog* catalog, const char* id, const char* name, std::string library)
+        : CBlockClassImpl(catalog, id, name, ""), m_library(std::move(library))
+    {
+    }
+    const char* GetThirdPartyLibrary() const override { return m_library.c_str(); }
+
+private:
+    std::string m_library;
+};
 
 class CLegacyCatalogImpl final : public COlderCatalogImpl, public CRefusedPluginList {
 public:

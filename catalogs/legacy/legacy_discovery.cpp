@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "catalogs/legacy/block/descriptor.h"
 #include "catalogs/legacy/com/component_registry.h"
 #include "catalogs/legacy/com/legacy_interfaces.h"
 #include "catalogs/legacy/legacy_catalog.h"
@@ -163,8 +164,10 @@ void AnswerLegacyProbe(const PluginProbeRequest& request, const PluginAnswerPut&
     }
     void* library = ::dlopen(request.path.c_str(), RTLD_NOW | RTLD_LOCAL);
     put(kLoadedAnswer, library ? "1" : "0");
+    const bool block = request.question.rfind(kBlockQuestion, 0) == 0;
+    const std::string guid = block ? request.question.substr(std::string(kBlockQuestion).size()) : request.question;
     com::CLSID clsid{};
-    if (!library || request.question == kKernelQuestion || !com::GuidFromText(request.question, clsid))
+    if (!library || request.question == kKernelQuestion || !com::GuidFromText(guid, clsid))
         return;
     // What creating a component of the class asks first: its class factory.
     const auto getClassObject = reinterpret_cast<com::DllGetClassObjectFn>(::dlsym(library, com::kDllGetClassObject));
@@ -172,8 +175,25 @@ void AnswerLegacyProbe(const PluginProbeRequest& request, const PluginAnswerPut&
     const bool found = getClassObject && com::Succeeded(getClassObject(clsid, com::IID_IClassFactory,
                                                                        reinterpret_cast<void**>(&factory)));
     put(kFactoryAnswer, found && factory ? "1" : "0");
-    if (found && factory)
-        factory->Release();
+    if (!found || !factory)
+        return;
+    // A block's: a component made, and its descriptor read, as a block's
+    // creation does next.
+    com::ILegacyCOMBlock* component = nullptr;
+    if (block && com::Succeeded(factory->CreateInstance(nullptr, com::IID_ILegacyCOMBlock,
+                                                         reinterpret_cast<void**>(&component))) &&
+        component) {
+        const void* descriptor = nullptr;
+        const bool described = com::Succeeded(component->GetDescriptor(&descriptor)) && descriptor;
+        if (const std::string past = described ? DescriptorPastLimits(descriptor) : ""; !past.empty()) {
+            put(kPluginRefusalAnswer, past);
+        } else if (described) {
+            ReadDescriptor(descriptor);
+            put(kDescriptorAnswer, "1");
+        }
+        component->Release();
+    }
+    factory->Release();
 }
 
 }  // namespace legacy
@@ -229,21 +249,25 @@ bool CLegacyThreadContext::DiscoverComponents()
 
     // Every component library is asked for its class factory in the plug-in
     // scanner first: a class whose library the scanner refused is not listed.
+    // A block's class is asked for a component and its descriptor too.
+    const auto question = [](const AcceptedClass& accepted, bool block) {
+        return (block ? std::string(kBlockQuestion) : std::string()) + com::GuidText(accepted.clsid);
+    };
     std::vector<PluginProbeRequest> requests;
-    for (const std::vector<AcceptedClass>* classes : {&blocks, &datatypes})
+    for (const auto& [classes, block] : {std::pair{&blocks, true}, std::pair{&datatypes, false}})
         for (const AcceptedClass& accepted : *classes)
             if (!accepted.library.empty()) {
                 // A library that changes is asked again, and the list with it.
                 RecordCatalogInput(CATALOG_INPUT_FILE, accepted.library);
-                requests.push_back({accepted.library, com::GuidText(accepted.clsid)});
+                requests.push_back({accepted.library, question(accepted, block)});
             }
     const std::vector<PluginProbeResult> results = catalog.ProbeLibraries(requests);
-    const auto refused = [&](const AcceptedClass& accepted) {
+    const auto refused = [&](const AcceptedClass& accepted, bool block) {
         for (std::size_t i = 0; i < requests.size() && i < results.size(); ++i)
             if (results[i].refused && requests[i].path == accepted.library &&
-                requests[i].question == com::GuidText(accepted.clsid)) {
+                requests[i].question == question(accepted, block)) {
                 catalog.RefuseLibrary(accepted.library, results[i].reason,
-                                      "The library of the legacy component " + requests[i].question + " (" +
+                                      "The library of the legacy component " + com::GuidText(accepted.clsid) + " (" +
                                           accepted.keys.progID + ")");
                 return true;
             }
@@ -251,11 +275,11 @@ bool CLegacyThreadContext::DiscoverComponents()
     };
 
     for (const AcceptedClass& accepted : blocks) {
-        if (refused(accepted))
+        if (refused(accepted, true))
             continue;
         const std::vector<std::string> tokens = Split(accepted.keys.progID, '.');
-        const counted_ref<CBlockClassImpl> blockClass(
-            new CBlockClassImpl(&catalog, com::GuidText(accepted.clsid).c_str(), tokens[2].c_str(), ""));
+        const counted_ref<CLegacyBlockClass> blockClass(
+            new CLegacyBlockClass(&catalog, com::GuidText(accepted.clsid).c_str(), tokens[2].c_str(), accepted.library));
         HBITMAP__ picture = DrawClassPicture(tokens[2], icon_colours::kTeal, blockClass->GetID());
         blockClass->SetBitmap(&picture);
         catalog.AddBlockClass(blockClass.get(), DeprecatedLibraries(accepted.keys.libraries).c_str());
@@ -263,7 +287,7 @@ bool CLegacyThreadContext::DiscoverComponents()
     }
 
     for (const AcceptedClass& accepted : datatypes) {
-        if (refused(accepted))
+        if (refused(accepted, false))
             continue;
         const std::vector<std::string> tokens = Split(accepted.keys.progID, '.');
         const counted_ref<CDatatypeClassImpl> datatypeClass(new CDatatypeClassImpl(

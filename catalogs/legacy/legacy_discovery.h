@@ -39,11 +39,16 @@ std::string DeprecatedLibraries(const std::string& libraries);
 // The module's probe for the plug-in scanner, and the question that asks
 // the previous generation's kernel library to load and no more; any other
 // question is the text of a CLSID, whose class factory the library is asked
-// for (as the creation of a component does first).
+// for (as the creation of a component does first), after kBlockQuestion for
+// a block's: then a component is made and its descriptor read as a block
+// does (block/descriptor.h), one whose counts are past their bounds refused
+// with the count.
 inline constexpr const char* kLegacyProbeName = "QevLegacy_ProbeLibrary";
 inline constexpr const char* kKernelQuestion = "kernel";
+inline constexpr const char* kBlockQuestion = "block ";
 inline constexpr const char* kLoadedAnswer = "loaded";
 inline constexpr const char* kFactoryAnswer = "factory";
+inline constexpr const char* kDescriptorAnswer = "descriptor";
 void AnswerLegacyProbe(const PluginProbeRequest& request, const PluginAnswerPut& put);
 
 }  // namespace Qev::legacy

@@ -85,13 +85,39 @@ TEST(LegacyRefusedComponents, CrashingLibrariesAreRefusedNamedAndNeverLoadedInto
                                          crasher.library + ".so\": it crashed in the plug-in scanner"));
         EXPECT_THAT(query.out, Not(HasSubstr(crasher.clsid)));
     }
-    EXPECT_THAT(runs.TakeLoads(), ::testing::IsEmpty());
+    EXPECT_THAT(runs.TakeLoads(), ::testing::IsEmpty()) << example.out << query.out;
 
     const std::string changed = runs / "components/crash_on_load.so";
     fs::last_write_time(changed, fs::last_write_time(changed) + std::chrono::seconds(5));
     const PluginScanRuns::Run again = runs.Console(demo);
     ASSERT_EQ(again.status, 0) << again.err;
     EXPECT_EQ(PluginScanRuns::LoadedFiles(runs.TakeLoads()), std::vector<std::string>{"crash_on_load.so"});
+}
+
+// A component whose descriptor counts more inputs than a block may declare
+// is refused by the scan with the count, as the scan makes a component of
+// each block class and reads its descriptor the way a block does.
+TEST(LegacyRefusedComponents, ADescriptorPastTheBoundsIsRefusedWithItsCount)
+{
+    PluginScanRuns runs({"QEV_LEGACY_SIMULATED=1"});
+    constexpr const char* kHugeCounts = "{6E1B0C59-3D7A-4F18-9B2E-5A0C7D41E963}";
+    const std::string library = runs.Copy(std::string(QEV_LEGACY_TEST_COMPONENTS) + "/threshold.so", "components/huge.so");
+    runs.WriteUserSettings(Key("HKEY_CLASSES_ROOT",
+                               Key("CLSID", Key(kHugeCounts, Key("Version", Text("1.0")) +
+                                                                 Key("ProgID", Text("Sorvel.Tests.HugeCounts.1")) +
+                                                                 Key("QevLibraries", Text("Tests")) +
+                                                                 Key("InprocServer32", Text(library)) +
+                                                                 Key("Implemented Categories", Key(kBlockCategory, ""))))) +
+                           "\n");
+    const std::string reason = "the number of its inputs is 2147483647, past the limit of 256";
+    const PluginScanRuns::Run query = runs.Query("legacy");
+    ASSERT_EQ(query.status, 0) << query.err;
+    EXPECT_THAT(query.out, HasSubstr("Refused plug-in: legacy, \"" + library + "\": " + reason)) << query.out;
+    EXPECT_THAT(query.out, Not(HasSubstr(kHugeCounts)));
+    const PluginScanRuns::Run console = runs.Console(runs.Patch("demo.qevx"));
+    ASSERT_EQ(console.status, 0) << console.err << console.out;
+    EXPECT_THAT(console.out, HasSubstr(std::string("The library of the legacy component ") + kHugeCounts +
+                                       " (Sorvel.Tests.HugeCounts.1) \"" + library + "\" is refused: " + reason));
 }
 
 // The shared objects a process of that pid mapped, from the loader's trace.

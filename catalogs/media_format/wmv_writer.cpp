@@ -1,5 +1,7 @@
 #include "catalogs/media_format/wmv_writer.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -212,6 +214,11 @@ bool CWMVWriterImpl::OnInit()
         NotifyError("No Windows Media profile is loaded: choose a built-in profile or a readable profile file.\n");
         return false;
     }
+    // One block records to a name.
+    if (!m_name.Hold(m_filename->GetValue(), this, GetBlockName())) {
+        NotifyError("%s.\n", m_name.Refusal().c_str());
+        return false;
+    }
     m_state = kStopped;
     const double fps = m_fps->GetValue();
     // A rate of 0 or less gives no frame time.
@@ -313,13 +320,17 @@ bool CWMVWriterImpl::OnStart()
 void CWMVWriterImpl::OpenFile()
 {
     const std::string path = m_filename->GetValue();
+    if (!m_name.Hold(path, this, GetBlockName()))
+        throw CLogicExceptionImpl("Unable to open file: %s", m_name.Refusal().c_str());
     // Written under its name, or beside an existing file, which it replaces
     // once the file is whole; the packets reach the file as they are muxed.
+    m_file.SetOwner(this, GetBlockName());
     if (!m_file.Prepare(path))
         throw CLogicExceptionImpl("Unable to open file: %s", m_file.Failure().c_str());
     if (const std::string notice = m_file.TakeNotice(); !notice.empty())
         NotifyWarning("%s.\n", notice.c_str());
     m_writer->set_filename(std::filesystem::path(m_file.WrittenName()).wstring());
+    m_writer->set_recording_file(&m_file);
     ffmpeg::media_writer_metadata tags;
     const std::size_t first = m_video.size() + m_audio.size();
     for (std::size_t i = 0; i < m_genericDescriptors.size(); ++i)
@@ -327,9 +338,14 @@ void CWMVWriterImpl::OpenFile()
                                 std::to_string(first + i) + "|" + m_genericDescriptors[i]);
     try {
         m_writer->open(tags);
-    } catch (...) {
-        m_file.Discard();
-        throw;
+    } catch (const IException& e) {
+        // Told with the file (a full disk); a file the container could not
+        // begin replaces nothing.
+        m_file.Fail(e.GetDescription());
+        const std::string failure = m_file.Failure();
+        m_file.Finish();
+        TellNotice();
+        throw CLogicExceptionImpl("%s", failure.c_str());
     }
     m_open = true;
     m_nothingWritten = true;
@@ -430,8 +446,27 @@ void CWMVWriterImpl::AbandonFile()
         // Its end is refused as well: the packets before it stay.
     }
     m_file.Finish();
+    TellNotice();
     m_open = false;
     m_writer.reset();
+}
+
+void CWMVWriterImpl::TellNotice()
+{
+    if (const std::string notice = m_file.TakeNotice(); !notice.empty())
+        NotifyWarning("%s.\n", notice.c_str());
+}
+
+// A failed recording: what it wrote stays where it was written, unless it
+// held no packet.
+void CWMVWriterImpl::TellFailedEnd()
+{
+    m_file.Fail("the recording failed");
+    m_file.Finish();
+    struct stat left {};
+    if (::stat(m_file.WrittenName().c_str(), &left) == 0)
+        NotifyError("The recording stays in %s.\n", m_file.WrittenName().c_str());
+    TellNotice();
 }
 
 void CWMVWriterImpl::WriteClosingSamples()
@@ -464,17 +499,13 @@ void CWMVWriterImpl::CloseFile(bool keep)
                 m_file.Discard();
             else if (!m_file.Finish())
                 NotifyError("The file %s could not be saved: %s.\n", m_openPath.c_str(), m_file.Failure().c_str());
+            TellNotice();
         } catch (const IException& e) {
-            // What was written stays, readable, where it was written.
-            m_file.Fail("the recording failed");
-            m_file.Finish();
             NotifyError("%s", e.GetDescription());
-            NotifyError("The recording stays in %s.\n", m_file.WrittenName().c_str());
+            TellFailedEnd();
         } catch (const std::exception& e) {
-            m_file.Fail("the recording failed");
-            m_file.Finish();
             NotifyError("%s\n", e.what());
-            NotifyError("The recording stays in %s.\n", m_file.WrittenName().c_str());
+            TellFailedEnd();
         }
     }
     m_open = false;
@@ -484,6 +515,7 @@ void CWMVWriterImpl::CloseFile(bool keep)
 void CWMVWriterImpl::OnDone()
 {
     CloseFile(true);
+    m_name.Release();
     for (auto* records : {&m_video, &m_audio})
         for (StreamRecord& record : *records)
             record.datatype = nullptr;

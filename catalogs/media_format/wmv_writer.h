@@ -117,6 +117,8 @@ private:
     void WriteClosingSamples();
     void OpenFile();
     void CloseFile(bool keep);
+    void TellNotice();
+    void TellFailedEnd();
     // Ends a recording whose write was refused, keeping what it wrote.
     void AbandonFile();
     bool NewValue(StreamRecord& record);
@@ -135,6 +137,7 @@ private:
     std::optional<wmv::WmvProfile> m_profile;
     std::unique_ptr<ffmpeg::ffmpeg_media_writer> m_writer;
     tqc::RecordingFile m_file;
+    tqc::RecordingName m_name;
     std::string m_openPath;
     std::vector<StreamRecord> m_video;
     std::vector<StreamRecord> m_audio;

@@ -481,8 +481,13 @@ bool CMediaFileReader::OnInit()
             if (type == kVideo) {
                 SetPollingInterval(kDefaultInterval);
             } else if (type == kAudio) {
-                const auto period =
-                    ClockPeriodOf(static_cast<double>(m_bufferSize->GetValue()) * 10'000'000.0 / m_samplingRate->GetValue());
+                bool raised = false;
+                const auto period = ClockPeriodAtLeastTheShortest(
+                    static_cast<double>(m_bufferSize->GetValue()) * 10'000'000.0 / m_samplingRate->GetValue(), &raised);
+                if (raised)
+                    NotifyWarning("The audio buffer of %d samples at %g Hz is polled every %lld ticks: %s.\n",
+                                  m_bufferSize->GetValue(), m_samplingRate->GetValue(),
+                                  static_cast<long long>(*period), kPeriodTooShort);
                 if (!period) {
                     NotifyError("The audio buffer of %d samples at %g Hz gives no activation period.\n",
                                 m_bufferSize->GetValue(), m_samplingRate->GetValue());
@@ -550,7 +555,7 @@ void CMediaFileReader::Open()
             return;
         }
         if (m_polling) {
-            if (const auto period = ClockPeriodOf(1.0 / fps * 10'000'000.0))
+            if (const auto period = ClockPeriodAtLeastTheShortest(1.0 / fps * 10'000'000.0))
                 SetPollingInterval(*period);
         }
         m_reader = std::move(reader);

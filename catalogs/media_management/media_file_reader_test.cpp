@@ -6,6 +6,7 @@
 // 16-bit stereo at 44100 Hz.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -293,6 +294,83 @@ TEST_F(ReaderFiles, AnAudioClockGivesItsRateAndSizeAndAPositionPicksItsFrame)
     EXPECT_EQ(shown, (std::vector<TIME>{50, 0, 99, 50}));
     block.Finish();
 }
+
+// Windows Media files of 100 frames (ffprobe counts 100, the container says
+// 4.086 s with its preroll) with their sound: polling plays 100 frames, each
+// the command's own picture, then loops to frame 0; the sound is the
+// command's to the last sample, then silence within the last buffer.
+struct WindowsMediaCase {
+    const char* name;
+    std::vector<std::string> options;
+};
+void PrintTo(const WindowsMediaCase& c, std::ostream* out) { *out << c.name; }
+
+class WindowsMedia : public ReaderFiles, public ::testing::WithParamInterface<WindowsMediaCase> {};
+
+TEST_P(WindowsMedia, PollingPlaysEveryFrameOnceAndTheSoundToItsLastSample)
+{
+    const WindowsMediaCase& c = GetParam();
+    const std::string file =
+        MakeMediaFile(*folder, c.name, {TestPatternInput("25", 4), SineInput(4)}, c.options);
+    const std::vector<std::uint8_t> pictures = FramesDecodedByFFmpeg(*folder, file);
+    const std::size_t frameBytes = 320 * 240 * 3;
+    ASSERT_EQ(pictures.size(), 100 * frameBytes);
+    const std::vector<std::int16_t> sound = SoundDecodedByFFmpeg(*folder, file, 1, 48000);
+    DrivenBlock block(kReader);
+    ASSERT_TRUE(block.SetInt("out_of_bound_management", media_frames::kLoop));
+    ASSERT_TRUE(block.SetInt("num_audio_channels", 1));
+    ASSERT_TRUE(block.SetInt("sample_format", 3));
+    ASSERT_TRUE(block.SetValue(
+        "size", "size2d_int", nullptr, [](IDatatype* d) { dynamic_cast<ISize2DInt&>(*d).SetValue(320, 240); }, "base"));
+    ASSERT_TRUE(block.SetString("media_filename", file));
+    ASSERT_TRUE(block.Start());
+    std::vector<TIME> shown;
+    std::vector<std::int16_t> heard;
+    int unlike = 0;
+    for (int i = 0; i < 103; ++i) {
+        ASSERT_TRUE(block.Execute());
+        ASSERT_TRUE(block.Renewed("video_output"));
+        auto& image = dynamic_cast<IImage&>(*block.Output("video_output"));
+        shown.push_back(image.GetMediaTime() / 400000);
+        if (i < 100) {
+            std::vector<std::uint8_t> packed(frameBytes);
+            const auto* rows = static_cast<const std::uint8_t*>(dynamic_cast<IMemoryBuffer&>(image).GetBuffer());
+            for (int row = 0; row < 240; ++row)
+                std::copy_n(rows + std::size_t(row) * std::size_t(image.GetStep()), 960, &packed[std::size_t(row) * 960]);
+            if (PSNR(packed.data(), pictures.data() + frameBytes * std::size_t(i), frameBytes) < 35.0 && ++unlike < 5)
+                ADD_FAILURE() << "frame " << i << " is not the command's";
+            auto* memory = dynamic_cast<IMemoryBuffer*>(block.Output("audio_output"));
+            ASSERT_EQ(memory->GetSize(), 1920u * 2);
+            const auto* samples = static_cast<const std::int16_t*>(memory->GetBuffer());
+            heard.insert(heard.end(), samples, samples + 1920);
+        }
+    }
+    std::vector<TIME> expected;
+    for (TIME f = 0; f < 100; ++f)
+        expected.push_back(f);
+    expected.insert(expected.end(), {0, 1, 2});
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(unlike, 0);
+    // The sound of 100 frames' buffers: the command's samples, then less
+    // than a buffer of silence (or the pictures end less than a buffer
+    // before the sound).
+    const std::size_t common = std::min(sound.size(), heard.size());
+    EXPECT_LT(std::max(sound.size(), heard.size()) - common, 1920u);
+    std::size_t same = 0;
+    while (same < common && heard[same] == sound[same])
+        ++same;
+    EXPECT_EQ(same, common) << "samples alike from the first";
+    EXPECT_EQ(std::count(heard.begin() + std::ptrdiff_t(common), heard.end(), std::int16_t(0)),
+              std::ptrdiff_t(heard.size() - common));
+    EXPECT_TRUE(block.messages.empty()) << block.messages.front();
+    block.Finish();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, WindowsMedia,
+    ::testing::Values(WindowsMediaCase{"movie.wmv", {"-c:v", "wmv2", "-q:v", "2", "-c:a", "wmav2"}},
+                      WindowsMediaCase{"movie.asf", {"-c:v", "mpeg4", "-q:v", "2", "-c:a", "mp2"}}),
+    [](const auto& info) { return std::string(info.param.name).substr(6); });
 
 TEST(ReaderSignature, TheAudioClockSwitchTakesTheClockAndRemovesRateAndBufferSize)
 {

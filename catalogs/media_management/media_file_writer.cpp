@@ -538,6 +538,17 @@ bool CMediaFileWriter::OnInit()
         NotifyError("%s", e.GetDescription());
         return false;
     }
+    // One block records to a name.
+    if (!m_name.Hold(StringOf(kFilename), this, GetBlockName())) {
+        NotifyError("%s.\n", m_name.Refusal().c_str());
+        return false;
+    }
+    const ffmpeg::encoder_tables& tables = ffmpeg::EncoderTables();
+    const std::int32_t format = IntOf(kFileFormat, m_remembered.fileFormat);
+    if (format >= 0 && static_cast<std::size_t>(format) < tables.formats.size() && !StringOf(kFilename).empty())
+        if (const std::string warning = ffmpeg::WholeOnlyAtEndWarning(tables.formats[static_cast<std::size_t>(format)]);
+            !warning.empty())
+            NotifyWarning("%s.\n", warning.c_str());
     return true;
 }
 
@@ -642,8 +653,13 @@ void CMediaFileWriter::OpenWriter(const std::string& path)
         std::filesystem::create_directories(file.parent_path(), ignored);
     std::filesystem::path written = file;
     if (ffmpeg::FormatWritesOneFile(tables.formats[static_cast<std::size_t>(format)])) {
+        // A name given while running is held as the one of Init.
+        if (!m_name.Hold(path, this, GetBlockName()))
+            throw CLogicExceptionImpl("Unable to open file: %s", m_name.Refusal().c_str());
+        recording->file.SetOwner(this, GetBlockName());
         if (!recording->file.Prepare(path))
             throw CLogicExceptionImpl("Unable to open file: %s", recording->file.Failure().c_str());
+        writer->set_recording_file(&recording->file);
         written = recording->file.WrittenName();
         if (const std::string notice = recording->file.TakeNotice(); !notice.empty())
             NotifyWarning("%s.\n", notice.c_str());
@@ -658,7 +674,20 @@ void CMediaFileWriter::OpenWriter(const std::string& path)
     tags.set_track(StringOf("track"));
     tags.set_genre(StringOf("genre"));
     tags.set_year(StringOf("year"));
-    writer->open(tags);
+    try {
+        writer->open(tags);
+    } catch (const IException& e) {
+        // A file the container could not begin (a full disk) holds nothing
+        // of a recording: it replaces nothing, and is told with its name.
+        if (!recording->file.IsOpen())
+            throw;
+        recording->file.Fail(e.GetDescription());
+        const std::string failure = recording->file.Failure();
+        recording->file.Finish();
+        if (const std::string notice = recording->file.TakeNotice(); !notice.empty())
+            NotifyWarning("%s.\n", notice.c_str());
+        throw CLogicExceptionImpl("%s", failure.c_str());
+    }
     std::lock_guard lock(m_poolLock);
     recording->number = ++m_recordings;
     m_writer = std::move(recording);
@@ -804,23 +833,36 @@ void CMediaFileWriter::FinishRecording(const RecordingPtr& recording)
         recording->failed = true;
         KeepFailure("Unable to save file: " + recording->file.Failure(), *recording);
     }
+    if (const std::string notice = recording->file.TakeNotice(); !notice.empty())
+        KeepNotice(notice);
+}
+
+void CMediaFileWriter::KeepNotice(const std::string& text)
+{
+    std::lock_guard lock(m_poolLock);
+    m_notices.push_back(text);
 }
 
 void CMediaFileWriter::ReportFailure()
 {
     std::string failure;
+    std::vector<std::string> notices;
     bool current = false;
     {
         std::lock_guard lock(m_poolLock);
         failure.swap(m_failure);
+        notices.swap(m_notices);
         // A recording that ended before it failed (its end did) leaves the
         // one running since as it is.
         current = m_writer && m_failed == m_writer->number;
         m_failed = 0;
     }
+    if (!failure.empty())
+        NotifyError("%s\n", failure.c_str());
+    for (const std::string& notice : notices)
+        NotifyWarning("%s.\n", notice.c_str());
     if (failure.empty())
         return;
-    NotifyError("%s\n", failure.c_str());
     if (!current)
         return;
     auto* recording = GetParameterDatatype<IInt>(kRecording);
@@ -864,9 +906,15 @@ void CMediaFileWriter::OnDone()
 {
     try {
         CloseWriter();
+        // The recording's end is told now: no execution follows.
+        if (m_worker) {
+            m_worker->execute([] {});
+            ReportFailure();
+        }
     } catch (const IException& e) {
         NotifyError("%s", e.GetDescription());
     }
+    m_name.Release();
     m_videoInput.Release();
     m_audioInput.Release();
 }

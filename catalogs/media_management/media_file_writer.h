@@ -10,9 +10,13 @@
 // fragments of at most half a second), so that a recording the process did
 // not live to close reads up to its last second. A single-file container is
 // written under the name given, or over an existing file as
-// "<name>.partial", put in its place once closed whole (every result of the
-// writing library checked); a recording that failed leaves the file named
-// as it was, and what it wrote readable beside it.
+// "<name>.partial", put in its place once closed whole with at least one
+// packet (every result of the writing library checked); a recording that
+// failed leaves the file named as it was, and what it wrote readable beside
+// it (one that failed before its first packet leaves nothing). A container
+// that reads only once closed (ffmpeg::SurvivalOf) is said at Init. The
+// file's name is held from Init to Done: a second block of the process
+// given it is refused at its Init, naming the first.
 //
 // Inputs:     v_input (an image; media type 0 or 1), a_input (a PCM buffer;
 //             media type 0 or 2); each activates.
@@ -127,6 +131,7 @@ private:
     // recording it ended (a failed recording fails no more: what was queued
     // for it is not written).
     void KeepFailure(const std::string& text, const Recording& recording);
+    void KeepNotice(const std::string& text);
     template <class F>
     void KeepingFailure(Recording& recording, F&& write);
     void DropMismatchedItems();
@@ -172,10 +177,12 @@ private:
     std::deque<counted<IDatatype>> m_audioPool;
     RecordingPtr m_writer;
     std::string m_failure;
+    std::vector<std::string> m_notices;  // of the files the worker finished
     std::uint64_t m_failed = 0;      // the number of the recording m_failure ended
     std::uint64_t m_recordings = 0;  // recordings opened
 
     std::unique_ptr<tqc::worker_thread> m_worker;
+    tqc::RecordingName m_name;
 };
 
 }  // namespace Qev

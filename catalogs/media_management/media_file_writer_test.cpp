@@ -427,6 +427,58 @@ TEST_F(WriterFiles, AnEmptyNameWritesNothingAndTellsNothing)
     ExpectQuiet(End(owner));
 }
 
+// A container that reads only once closed is said at Init, with the ones
+// that read after a crash; one that reads after a crash is not.
+TEST_F(WriterFiles, AContainerWholeOnlyAtItsEndIsSaidAtInit)
+{
+    for (const char* format : {"mpeg", "mp4"}) {
+        SCOPED_TRACE(format);
+        auto owner = std::make_unique<DrivenBlock>(kWriter);
+        DrivenBlock& block = *owner;
+        ASSERT_TRUE(block.SetInt("media_type", 1));
+        ASSERT_TRUE(block.SetInt("file_format", ItemIs(block, "file_format", format)));
+        ASSERT_TRUE(block.SetInt("video_codec", ItemStarting(block, "video_codec", "mpeg1video - ")));
+        ASSERT_TRUE(block.SetString("media_filename", *folder / (std::string("take.") + format)));
+        FeedImage(block);
+        ASSERT_TRUE(Begin(block));
+        const std::vector<std::string> messages = End(owner);
+        const bool said = std::any_of(messages.begin(), messages.end(), [&](const std::string& message) {
+            return message.rfind("2: The container \"" + std::string(format) + "\" is whole only at its end", 0) == 0;
+        });
+        EXPECT_EQ(said, std::string(format) == "mpeg") << ::testing::PrintToString(messages);
+    }
+}
+
+// Two writers of one process given one name: the second is refused at its
+// Init, naming the first (its take would replace the first's at its end);
+// once the first is done the name is free.
+TEST_F(WriterFiles, ASecondWriterOfTheSameNameIsRefusedAtInitNamingTheFirst)
+{
+    const std::string file = *folder / "one.mp4";
+    auto first = std::make_unique<DrivenBlock>(kWriter);
+    VideoWriter(*first, file);
+    IImage& image = FeedImage(*first);
+    ASSERT_TRUE(Begin(*first));
+    Record(*first, image, 0, 3);
+    {
+        auto second = std::make_unique<DrivenBlock>(kWriter);
+        VideoWriter(*second, folder->Path() + "/./one.mp4");
+        FeedImage(*second);
+        EXPECT_FALSE(second->Start());
+        const std::vector<std::string> messages = second->Messages();
+        EXPECT_TRUE(std::any_of(messages.begin(), messages.end(), [&](const std::string& message) {
+            return message.find("is recorded by \"base::media_file_writer\" already") != std::string::npos;
+        })) << ::testing::PrintToString(messages);
+        second->Finish();
+    }
+    End(first);
+    auto later = std::make_unique<DrivenBlock>(kWriter);
+    VideoWriter(*later, file);
+    FeedImage(*later);
+    EXPECT_TRUE(Begin(*later)) << ::testing::PrintToString(later->Messages());
+    End(later);
+}
+
 TEST_F(WriterFiles, SoundAndPicturesMakeAnMp4WithTwoStreamsTheTagsAndTheTone)
 {
     auto owner = std::make_unique<DrivenBlock>(kWriter);

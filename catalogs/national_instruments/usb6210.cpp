@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "sdk/block_limits.h"
@@ -51,8 +52,10 @@ constexpr const char* kCannotInitialize = "Cannot initialize USB-6210: %s\n";
 constexpr const char* kCannotStart = "Cannot start acquisition task for USB-6210: %s\n";
 constexpr const char* kReadFailed = "Error reading data from USB-6210: %s\n";
 constexpr const char* kTaskFailed = "Error from USB-6210: %s\n";
+// Said with the count of the drops since it was last said (at most once a second).
 constexpr const char* kBufferDropped =
-    "USB-6210: the patch does not keep up with the device; the oldest acquired buffer was dropped\n";
+    "USB-6210: the patch does not keep up with the device; the oldest acquired buffer was dropped (%s)\n";
+constexpr const char* kWho = "USB-6210";
 constexpr const char* kBufferTooLarge = "USB-6210: %s bytes\n";
 
 std::string PortID(std::int32_t i) { return kPortPrefix + std::to_string(i); }
@@ -280,12 +283,21 @@ bool CUSB6210::OnStart()
         NotifyError(kCannotStart, m_daqmx ? ExtendedError().c_str() : "");
         return false;
     }
+    m_dropped.Reset();
     return true;
 }
 
 std::int32_t CUSB6210::OnSamplesAcquired(TaskHandle, std::int32_t, std::uint32_t, void* data)
 {
-    static_cast<CUSB6210*>(data)->SamplesAcquired();
+    // On the driver's thread: a buffer the memory cannot take is dropped,
+    // never the end of the process.
+    auto* block = static_cast<CUSB6210*>(data);
+    try {
+        block->SamplesAcquired();
+    } catch (const std::bad_alloc&) {
+        if (const std::int64_t count = block->m_dropped.Drop())
+            block->SayDropped(count);
+    }
     return 0;
 }
 
@@ -297,7 +309,7 @@ std::int32_t CUSB6210::OnTaskDone(TaskHandle, std::int32_t status, void* data)
 
 void CUSB6210::SamplesAcquired()
 {
-    bool dropped = false;
+    std::int64_t dropped = 0;
     {
         std::lock_guard<std::mutex> lock(m_bufferLock);
         if (!m_task)
@@ -325,13 +337,20 @@ void CUSB6210::SamplesAcquired()
         if (m_ready.size() >= kMaxReadyBuffers) {
             m_free.push_back(std::move(m_ready.front()));
             m_ready.pop_front();
-            dropped = true;
+            dropped = m_dropped.Drop();
         }
         m_ready.push_back(std::move(buffer));
         RequestActivation();
     }
     if (dropped)
-        NotifyWarning("%s", kBufferDropped);
+        SayDropped(dropped);
+}
+
+void CUSB6210::SayDropped(std::int64_t count)
+{
+    const std::string text =
+        DroppedFramesText(kWho, "buffers", count, m_dropped.Total(), static_cast<std::int64_t>(kMaxReadyBuffers));
+    NotifyWarning(kBufferDropped, text.substr(0, text.size() - 1).c_str());
 }
 
 void CUSB6210::TaskDone(std::int32_t status)
@@ -377,6 +396,8 @@ void CUSB6210::OnStop()
     // Queued buffers stay, and the running time goes on.
     if (TaskHandle task = Task())
         m_daqmx->stopTask(task);
+    if (const std::int64_t unsaid = m_dropped.TakeUnsaid())
+        SayDropped(unsaid);
 }
 
 void CUSB6210::OnDone()

@@ -16,8 +16,8 @@
 //
 // The driver calls the block back on its own thread for each full buffer;
 // the block queues the samples (at most kMaxReadyBuffers: the oldest is
-// dropped with a warning) and asks for one activation, and Execute moves the
-// oldest buffer to the output.
+// dropped, the drops said once a second at most) and asks for one
+// activation, and Execute moves the oldest buffer to the output.
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -26,6 +26,7 @@
 #include "catalogs/national_instruments/daqmx_library.h"
 #include "qev/ITemporalData.h"
 #include "sdk/catalog_block.h"
+#include "sdk/dropped_frames.h"
 
 namespace Qev {
 
@@ -54,6 +55,7 @@ protected:
     void OnChangedParameter(const std::string& id) override;
 
 private:
+    void SayDropped(std::int64_t count);
     using Buffer = std::vector<double>;
 
     void RebuildPorts();
@@ -81,6 +83,7 @@ private:
     TIME m_runningTime = 0;
 
     std::mutex m_bufferLock;  // the queues and the task handle
+    DroppedFrames m_dropped;
     national_instruments::TaskHandle m_task = nullptr;
     std::deque<Buffer> m_ready;
     std::deque<Buffer> m_free;

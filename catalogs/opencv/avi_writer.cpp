@@ -70,8 +70,11 @@ public:
         if (codec == 0 || frame.num <= 0 || frame.den <= 0 || size.width <= 0 || size.height <= 0)
             return false;
         // A folder, a FIFO, a device: not a video file.
-        if (!m_file.Prepare(path, true))
+        m_file.SetOwner(m_ownerId, m_ownerName);
+        if (!m_file.Prepare(path, true)) {
+            m_file.TakeReport();  // a folder, a FIFO: the block's own text says it
             return false;
+        }
         auto writer = std::make_unique<ffmpeg::ffmpeg_media_writer>();
         writer->set_file_format(kContainer);
         writer->set_video_codec(codec);
@@ -79,10 +82,19 @@ public:
         const double bits = std::min(fps * size.width * size.height, kLargestBitRate);
         writer->set_video_parameters(size.width, size.height, static_cast<int>(bits), frame.num, frame.den);
         writer->set_filename(std::filesystem::path(m_file.WrittenName()).wstring());
+        writer->set_recording_file(&m_file);
         try {
             writer->open(ffmpeg::media_writer_metadata{});
-        } catch (const IException&) {
-            m_file.Discard();
+        } catch (const IException& e) {
+            // A file that refused the start (a full disk) is told with its
+            // name, and replaces nothing; an encoder's refusal is the
+            // block's own text.
+            if (writer->file_refused()) {
+                m_file.Fail(e.GetDescription());
+                m_file.Finish();
+            } else {
+                m_file.Discard();
+            }
             return false;
         }
         m_writer = std::move(writer);
@@ -124,6 +136,11 @@ public:
     }
     std::string TakeReport() override { return m_file.TakeReport(); }
     std::string TakeNotice() override { return m_file.TakeNotice(); }
+    void SetOwner(const void* id, const std::string& name) override
+    {
+        m_ownerId = id;
+        m_ownerName = name;
+    }
 
 private:
     static constexpr const char* kContainer = "avi";
@@ -134,6 +151,8 @@ private:
     cv::Mat m_colour;
     std::int64_t m_frames = 0;
     tqc::RecordingFile m_file;
+    const void* m_ownerId = nullptr;
+    std::string m_ownerName;
 };
 
 }  // namespace
@@ -245,17 +264,32 @@ void CWriteFrame::CloseVideoWriter()
     const std::string failure = m_writer->TakeReport();
     if (!failure.empty())
         NotifyError("%s\n", failure.c_str());
+    if (const std::string notice = m_writer->TakeNotice(); !notice.empty())
+        NotifyWarning("%s.\n", notice.c_str());
     Show(kIdleBitmap);
 }
 
 void CWriteFrame::OpenVideoWriter(bool atInit)
 {
     CloseVideoWriter();
+    // One block records to a name.
+    if (!m_name.Hold(m_fileName->GetValue(), this, GetBlockName())) {
+        NotifyError("%s.\n", m_name.Refusal().c_str());
+        Show(kIdleBitmap);
+        return;
+    }
+    m_writer->SetOwner(this, GetBlockName());
     const std::string code = ChosenFourCC(m_known->GetValue(), m_fourcc->GetValue());
     switch (OpenFrameWriter(*m_writer, m_fileName->GetValue(), code, m_fps->GetValue(), m_size, CV_MAT_CN(m_type),
                             atInit)) {
     case OpenOutcome::kNotFourCharacters: NotifyError("%s", kNotFourCharacters); return;
-    case OpenOutcome::kFailed: NotifyError("%s", kWriterFailed); break;
+    case OpenOutcome::kFailed:
+        NotifyError("%s", kWriterFailed);
+        if (const std::string reason = m_writer->TakeReport(); !reason.empty())
+            NotifyError("%s\n", reason.c_str());
+        if (const std::string notice = m_writer->TakeNotice(); !notice.empty())
+            NotifyWarning("%s.\n", notice.c_str());
+        break;
     case OpenOutcome::kOpened:
         m_open = true;
         if (const std::string notice = m_writer->TakeNotice(); !notice.empty())
@@ -295,6 +329,10 @@ bool CWriteFrame::OnInit()
             NotifyError("The AVIWriter block only supports images of 1, 3 or 4 channels.\n");
             return false;
         }
+        if (!m_name.Hold(m_fileName->GetValue(), this, GetBlockName())) {
+            NotifyError("%s.\n", m_name.Refusal().c_str());
+            return false;
+        }
         m_ready = true;
         OpenVideoWriter(true);
         return true;
@@ -322,6 +360,7 @@ void CWriteFrame::OnDone()
     m_ready = false;
     m_input = nullptr;
     CloseVideoWriter();
+    m_name.Release();
 }
 
 }  // namespace Qev::opencv

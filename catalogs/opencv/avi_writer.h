@@ -20,7 +20,10 @@
 // a whole video only. Each frame reaches the file as it is written, so that
 // a process that dies leaves a video that reads up to its last frame; a
 // write the disk refuses ends the video (what fitted reads) and is told at
-// once with the file and the system's reason.
+// once with the file and the system's reason; a video that got no frame
+// into the file replaces nothing. The file's name is held from Init to Done:
+// a second block of the process given it is refused at its Init, naming the
+// first.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -28,6 +31,7 @@
 #include <opencv2/core/mat.hpp>
 
 #include "catalogs/opencv/opencv_block.h"
+#include "common/files/recording_file.h"
 #include "qev/IScalarDatatypes.h"
 #include "qev/IStringDatatypes.h"
 
@@ -44,8 +48,11 @@ public:
     // A write or a close the system refused, once, with the file's name and
     // the reason; empty while all is well.
     virtual std::string TakeReport() { return {}; }
-    // That a take an earlier recording left was moved aside, once.
+    // That a take an earlier recording left was moved aside, or that a take
+    // without a frame was removed, once.
     virtual std::string TakeNotice() { return {}; }
+    // The block whose recordings the files are (recording_file.h).
+    virtual void SetOwner(const void* /*id*/, const std::string& /*name*/) {}
 };
 // The AVI writer over the media writing layer.
 std::unique_ptr<IFrameWriter> MakeVideoWriter();
@@ -111,6 +118,7 @@ private:
     std::unique_ptr<IFrameWriter> m_writer;
     bool m_ready = false;  // Init went through: the frames' size and type are known
     bool m_open = false;
+    tqc::RecordingName m_name;
 };
 
 }  // namespace Qev::opencv

@@ -8,12 +8,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <set>
 #include <sstream>
 #include <vector>
 
 #include "catalogs/base_audio/testing/jack_server.h"
 #include "catalogs/parameter_sweep/sweep_environment.h"
+#include "catalogs/parameter_sweep/sweep_protocol.h"
 
 namespace Qev::sweep {
 
@@ -65,7 +67,7 @@ const ExpectedFault* Expected(const ClassResult& result, const std::string& faul
 
 // The JACK server of a shard that has one (jackd's dummy driver), and the
 // longest a case of such a shard takes before it counts as hung.
-constexpr int kJackRate = 48000;
+constexpr int kJackRate = 44100;  // the sound blocks' default rate
 constexpr int kJackPeriod = 256;
 constexpr double kJackCaseSeconds = 90.0;
 
@@ -193,5 +195,49 @@ TEST(SweepRunner, ASweepPastItsTimeEndsTheCaseInHandAndNamesTheClassesNotBegun)
 }
 
 }  // namespace parameter_sweep_test
+
+}  // namespace Qev::sweep
+
+namespace Qev::sweep {
+
+namespace default_walk_test {
+
+// The defaults' walk: every block class the kernel lists (the sweep's own
+// listing), each parameter's default against its declared domain and the
+// shared limits (sdk/block_limits.h): no default of a bound of what a block
+// keeps is the "no limit" of -1 or 0, none lies past the limit of its kind.
+// Only the defaults case of each class runs.
+TEST(DefaultWalk, EveryParameterDefaultOfEveryClassLiesWithinItsBound)
+{
+    SweepEnvironment environment;
+    RunnerOptions options = environment.Options();
+    std::vector<ClassID> classes;
+    std::string failure;
+    ASSERT_TRUE(ListClasses(options, "", classes, failure)) << failure;
+    ASSERT_GE(classes.size(), 300u);
+    const std::vector<ClassResult> results = SweepClasses(options, classes, "defaults");
+    int parameters = 0;
+    int walked = 0;
+    for (const ClassResult& result : results) {
+        const CaseRecord* defaults = nullptr;
+        for (const CaseRecord& record : result.records)
+            if (record.label == "defaults")
+                defaults = &record;
+        if (!defaults || defaults->Detail(kDefaultsKey).empty()) {
+            ADD_FAILURE() << result.catalogID << "::" << result.classID << ": its defaults were not walked "
+                          << ::testing::PrintToString(result.faults);
+            continue;
+        }
+        ++walked;
+        parameters += std::atoi(defaults->Detail(kDefaultsKey).c_str());
+        for (const std::string& fault : defaults->faults)
+            if (fault.starts_with("the default "))
+                ADD_FAILURE() << result.catalogID << "::" << result.classID << ": " << fault;
+    }
+    std::printf("the defaults of %d number parameters of %d classes walked\n", parameters, walked);
+    EXPECT_EQ(walked, static_cast<int>(classes.size()));
+}
+
+}  // namespace default_walk_test
 
 }  // namespace Qev::sweep

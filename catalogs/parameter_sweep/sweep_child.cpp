@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cctype>
 #include <cmath>
@@ -37,6 +38,8 @@
 #include "kernel/objects/datatype_helpers.h"
 #include "kernel/patch/scheduling_info_impl.h"
 #include "qev/CatalogModuleExports.h"
+#include "qev/IAudioBufferInitInfo.h"
+#include "qev/IAudioClock.h"
 #include "qev/IBlockLayoutOperations.h"
 #include "qev/IBlob2D.h"
 #include "qev/IBlockOperations.h"
@@ -58,6 +61,7 @@
 #include "qev/IScalarDatatypes.h"
 #include "qev/IStringDatatypes.h"
 #include "qev/ITimeSeries.h"
+#include "sdk/block_limits.h"
 
 namespace Qev::sweep {
 
@@ -250,6 +254,11 @@ struct Parameter {
     // filter).
     bool fileName = false;
     std::vector<std::string> extensions;
+    // The default of a number parameter, as the block declared it, and
+    // whether it chooses an item of a list (a combo's index, no count).
+    std::optional<std::int64_t> intDefault;
+    std::optional<double> doubleDefault;
+    bool choice = false;
 };
 
 struct Case {
@@ -321,6 +330,68 @@ constexpr std::pair<const char*, const char*> kValuesFromPrivateData[] = {
     {"QevGP", "RegionDependingPotentials"},
 };
 
+// What a class's Init needs that the sweep's own choices do not give, as the
+// class's catalog tests give it: inputs of shapes of their own (a vector and
+// its ranges), parameters set first (a mode the device supports), a file of
+// a format the sweep does not make (a trained model).
+struct ClassNeeds {
+    const char* catalog;
+    const char* classID;
+    std::vector<const char*> inputShapes;
+    std::vector<const char*> presets;
+    // A file made in the work folder for a parameter: its name and its text,
+    // or (no text) a valid sample of the name's extension (sweep_contents.h)
+    // where the block's file dialog names no format.
+    const char* fileParameter = nullptr;
+    const char* fileName = nullptr;
+    const char* fileText = nullptr;
+};
+
+// A LIBSVM model of two classes of four features (the format svm-train
+// writes), which the predictor loads and applies to the sweep's 4 x 4 input.
+constexpr const char* kSvmModel =
+    "svm_type c_svc\nkernel_type linear\nnr_class 2\ntotal_sv 2\nrho 0\nlabel 1 -1\nnr_sv 1 1\nSV\n"
+    "1 1:1 2:0 3:0 4:0\n-1 1:-1 2:0 3:0 4:0\n";
+
+const std::vector<ClassNeeds>& KnownNeeds()
+{
+    static const std::vector<ClassNeeds> needs = {
+        {"QevML", "VectorRescaler", {"InputVector=1x4", "InputRanges=4x2"}, {}},
+        {"base", "VectorDecomposer", {"input_vector=1x4"}, {"number_of_output_scalars=4"}},
+        {"base", "ImageAddAlpha", {"InputAlphaChannel=BW"}, {}},
+        {"base", "background_subtraction_korvale", {"input_mask=BW"}, {}},
+        {"QevML", "SVM", {}, {}, "ModelFileName", "sweep.model", kSvmModel},
+        {"RGB-D_OpenNI2.0", "OpenNI20Extractor", {}, {"Depth_Format=0", "Image_Format=0"}},
+        {"system", "function_evaluator", {}, {"expression=x1"}},
+        {"base", "MP3_FileReader", {}, {}, "FileName", "valid.mp3"},
+    };
+    return needs;
+}
+
+// The run with what its class needs added (before the run's own presets and
+// shapes, which may choose otherwise); files are written in the work folder.
+ClassRun WithKnownNeeds(ClassRun run)
+{
+    for (const ClassNeeds& needs : KnownNeeds()) {
+        if (run.catalogID != needs.catalog || run.classID != needs.classID)
+            continue;
+        std::vector<std::string> presets(needs.presets.begin(), needs.presets.end());
+        if (needs.fileParameter) {
+            std::string path = run.workFolder + "/" + needs.fileName;
+            if (needs.fileText)
+                std::ofstream(path, std::ios::binary | std::ios::trunc) << needs.fileText;
+            else
+                path = MakeValidSample(std::filesystem::path(needs.fileName).extension().string().substr(1),
+                                       run.workFolder);
+            if (!path.empty())
+                presets.push_back(std::string(needs.fileParameter) + "=" + path);
+        }
+        run.presets.insert(run.presets.begin(), presets.begin(), presets.end());
+        run.inputShapes.insert(run.inputShapes.begin(), needs.inputShapes.begin(), needs.inputShapes.end());
+    }
+    return run;
+}
+
 bool TakesValuesFromPrivateData(const std::string& catalogID, const std::string& classID)
 {
     for (const auto& [catalog, block] : kValuesFromPrivateData)
@@ -343,10 +414,17 @@ std::vector<Parameter> ParametersOf(IKernelServices& services, IBlock* block)
         parameter.intBounds = BoundsOf<std::int32_t, IIntDomain>(signature->GetDomain());
         parameter.doubleBounds = BoundsOf<double, IDoubleDomain>(signature->GetDomain());
         IDatatype* value = signature->GetDatatype();
-        if (auto* number = dynamic_cast<IInt*>(value); number && parameter.kind == ParameterKind::kInt)
+        if (auto* number = dynamic_cast<IInt*>(value); number && parameter.kind == ParameterKind::kInt) {
             parameter.defaultAdmitted = IntAdmitted(parameter.intBounds, number->GetValue());
-        if (auto* real = dynamic_cast<IDouble*>(value); real && parameter.kind == ParameterKind::kDouble)
+            parameter.intDefault = number->GetValue();
+        }
+        if (auto* real = dynamic_cast<IDouble*>(value); real && parameter.kind == ParameterKind::kDouble) {
             parameter.defaultAdmitted = DoubleAdmitted(parameter.doubleBounds, real->GetValue());
+            parameter.doubleDefault = real->GetValue();
+        }
+        if (auto* layouts = dynamic_cast<IBlockLayoutOperations*>(Operations(block).GetLayout()))
+            parameter.choice = dynamic_cast<const IComboDatatypeLayout*>(
+                                   layouts->GetParameterLayout(parameter.id.c_str())) != nullptr;
         // A file to read, chosen with a dialog whose filter names its formats.
         if (auto* layouts = dynamic_cast<IBlockLayoutOperations*>(Operations(block).GetLayout());
             layouts && parameter.kind == ParameterKind::kString)
@@ -359,6 +437,101 @@ std::vector<Parameter> ParametersOf(IKernelServices& services, IBlock* block)
         parameters.push_back(parameter);
     }
     return parameters;
+}
+
+// ---- The defaults' walk --------------------------------------------------------
+
+// The words of a parameter's id that make it a bound of what the block keeps
+// (a queue, a history, a pool): its default must be a finite count, never the
+// "no limit" of -1 or 0.
+constexpr const char* kBoundWords[] = {"queue", "capacity", "history", "pool", "ring", "backlog"};
+
+// The shared limits a count parameter's default is held to, by a word of its
+// id (sdk/block_limits.h).
+struct DefaultLimit {
+    const char* word;
+    std::int64_t most;
+    const char* limit;
+};
+constexpr DefaultLimit kDefaultLimits[] = {
+    {"queue", limits::kMaxQueuedBuffers, "limits::kMaxQueuedBuffers"},
+    {"pipeline", limits::kMaxPipelineStages, "limits::kMaxPipelineStages"},
+    {"samplingrate", limits::kMaxSamplingRate, "limits::kMaxSamplingRate"},
+    {"rate", limits::kMaxSamplingRate, "limits::kMaxSamplingRate"},
+    {"iterations", limits::kMaxRepetitions, "limits::kMaxRepetitions"},
+    {"bins", limits::kMaxHistogramBins, "limits::kMaxHistogramBins"},
+    {"window", limits::kMaxWindowLength, "limits::kMaxWindowLength"},
+};
+
+// The words of an id, lower-cased: split at every other character than a
+// letter or a digit and where a capital follows a small letter
+// ("max_queue_size", "QueueLength" and "historyLength" give their words).
+std::vector<std::string> WordsOf(const std::string& id)
+{
+    std::vector<std::string> words(1);
+    for (std::size_t i = 0; i < id.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(id[i]);
+        if (!std::isalnum(c)) {
+            if (!words.back().empty())
+                words.emplace_back();
+            continue;
+        }
+        if (std::isupper(c) && i > 0 && std::islower(static_cast<unsigned char>(id[i - 1])) && !words.back().empty())
+            words.emplace_back();
+        words.back() += static_cast<char>(std::tolower(c));
+    }
+    if (words.back().empty())
+        words.pop_back();
+    return words;
+}
+
+bool HasWord(const std::vector<std::string>& words, const std::string& word)
+{
+    return std::find(words.begin(), words.end(), word) != words.end();
+}
+
+// Whether the domain admits nothing (the machine emptied it: a mixer's lines
+// where there is no mixer), so that not even the default lies in it.
+template <class T>
+bool EmptyDomain(const Bounds<T>& b)
+{
+    return b.hasMin && b.hasMax && (b.min > b.max || (b.min == b.max && (b.minExclusive || b.maxExclusive)));
+}
+
+// Each parameter's default against its declared domain and the shared
+// limits: the faults of the defaults case, and how many defaults were held
+// to a bound.
+std::vector<std::string> DefaultFaults(const std::vector<Parameter>& parameters, int& checked)
+{
+    std::vector<std::string> faults;
+    checked = 0;
+    for (const Parameter& parameter : parameters) {
+        if (!parameter.intDefault && !parameter.doubleDefault)
+            continue;
+        ++checked;
+        const std::string value = parameter.intDefault ? std::to_string(*parameter.intDefault)
+                                                       : DoubleText(*parameter.doubleDefault);
+        const bool empty = parameter.intDefault ? EmptyDomain(parameter.intBounds) : EmptyDomain(parameter.doubleBounds);
+        if (!parameter.defaultAdmitted && !empty)
+            faults.push_back("the default " + value + " of \"" + parameter.id + "\" lies outside its domain");
+        if (!parameter.intDefault || parameter.choice)
+            continue;
+        const std::vector<std::string> words = WordsOf(parameter.id);
+        const std::int64_t number = *parameter.intDefault;
+        for (const char* word : kBoundWords)
+            if (HasWord(words, word) && number <= 0) {
+                faults.push_back("the default " + value + " of \"" + parameter.id +
+                                 "\" is no limit: a bound of what the block keeps needs a finite default");
+                break;
+            }
+        for (const DefaultLimit& limit : kDefaultLimits)
+            if (HasWord(words, limit.word) && number > limit.most) {
+                faults.push_back("the default " + value + " of \"" + parameter.id + "\" is past " + limit.limit +
+                                 " (" + std::to_string(limit.most) + ")");
+                break;
+            }
+    }
+    return faults;
 }
 
 std::vector<SweepValue> ValuesOf(const Parameter& parameter, const HostileFiles& files)
@@ -653,6 +826,9 @@ constexpr std::int32_t kPictureWidth = 64;
 constexpr std::int32_t kPictureHeight = 48;
 constexpr std::int32_t kSeriesSamples = 64;
 constexpr double kSeriesRate = 100.0;
+// The rate of sound: an audio clock's and an audio buffer's, as the sound
+// blocks' tests give them, and the rate of the shards' JACK servers.
+constexpr double kClockRate = 44100.0;
 constexpr std::int32_t kMatrixSide = 4;
 constexpr std::int32_t kFftOrder = 6;
 constexpr std::int32_t kCubeCorners = 8;
@@ -740,7 +916,8 @@ void ShapeInitInfo(IDatatypeInitInfo* info, Shape shape)
                                                                                   : COLOR_MODEL_BGR);
         picture->SetPixelModel(shape == Shape::kGreyFloat ? PIXEL_MODEL_32F : PIXEL_MODEL_8U);
     } else if (auto* series = dynamic_cast<ITimeSeriesInitInfo*>(info)) {
-        series->SetSamplingRate(kSeriesRate);
+        // Sound at a rate of sound (a device opens at no other), other series slower.
+        series->SetSamplingRate(dynamic_cast<IAudioBufferInitInfo*>(info) ? kClockRate : kSeriesRate);
         series->SetNumSamples(kSeriesSamples);
         series->SetNumChannels(shape == Shape::kThreeChannels ? 3 : shape == Shape::kTwoChannels ? 2 : 1);
         series->SetRange(-1.0, 1.0);
@@ -751,6 +928,9 @@ void ShapeInitInfo(IDatatypeInitInfo* info, Shape shape)
                           : shape == Shape::kPairs                           ? 2
                           : shape == Shape::kTriples                         ? 3
                                                                              : kMatrixSide;
+    } else if (auto* clock = dynamic_cast<IAudioClockInitInfo*>(info)) {
+        clock->SetSamplingRate(kClockRate);
+        clock->SetNumSamples(kSeriesSamples);
     } else if (auto* blob = dynamic_cast<IBlob2DInitInfo*>(info)) {
         blob->SetImageWidth(kPictureWidth);
         blob->SetImageHeight(kPictureHeight);
@@ -1421,8 +1601,9 @@ HostileFiles MakeHostileFiles(const std::string& folder)
 
 using namespace sweep_child;
 
-int RunClass(const ClassRun& run)
+int RunClass(const ClassRun& given)
 {
+    const ClassRun run = WithKnownNeeds(given);
     try {
         std::set_new_handler(&OnAllocationRefused);
         SetRefusedAllocationHandler(&OnCAllocationRefused);
@@ -1459,6 +1640,12 @@ int RunClass(const ClassRun& run)
             g_case = index;
             ReportCase('B', index, cases[i].label);
             CaseFaults faults(index);
+            if (index == 0) {
+                int checked = 0;
+                for (const std::string& fault : DefaultFaults(parameters, checked))
+                    faults.Add(fault);
+                faults.Detail(kDefaultsKey, std::to_string(checked));
+            }
             const auto began = std::chrono::steady_clock::now();
             const std::string outcome = runner.Run(cases[i], faults);
             const std::chrono::duration<double> took = std::chrono::steady_clock::now() - began;

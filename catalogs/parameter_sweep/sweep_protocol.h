@@ -38,5 +38,6 @@ inline constexpr const char* kRunTimeSetKey = "runtime";   // 1 when the case se
 inline constexpr const char* kContentKey = "content";     // 1 for a case of a file of hostile contents
 inline constexpr const char* kFifoWhileRunningKey = "fifo";  // 1: a FIFO set as a file name while the block runs
 inline constexpr const char* kSetSecondsKey = "set-seconds";  // the time the set while running took
+inline constexpr const char* kDefaultsKey = "defaults";  // the number defaults held to their bounds (case 0)
 
 }  // namespace Qev::sweep

@@ -114,12 +114,18 @@ void PatchReader::Read(IPatch* patch, XmlElement* root)
     if (!top || Attribute(top, "version") != std::to_string(m_version))
         throw StorageError(MSG_UNKNOWN_VERSION);
     m_blockTable.clear();
+    m_blockIDs.clear();
     m_patchPinTable.clear();
     m_initInfoClasses.clear();
     m_storedFormClasses.clear();
     m_root = patch;
-    if (m_version >= 3)
+    if (m_version >= 3) {
+        // Elements of no kind the reader knows, however many, are no patch:
+        // a load of it would run as an empty patch without a word.
         top = Child(top, "Patch");
+        if (!top)
+            throw StorageError(MSG_NOT_A_PATCH);
+    }
     if (top)
         ReadPatch(patch, top, true);
 }
@@ -308,6 +314,9 @@ counted<IBlock> PatchReader::ReadBlock(IPatch* patch, XmlElement* element, bool 
             attributes.Add(attribute.name, Attribute(element, attribute.name));
     }
 
+    ClaimBlockID(patch, attributes.at("id"),
+                 "\"" + tqc::QuotedValue(attributes.at("label")) + "\" (" + tqc::QuotedValue(attributes.at("catalog")) +
+                     ", " + tqc::QuotedValue(attributes.at("class-id")) + ")");
     counted<IBlock> block = CreateBlock(patch, element, attributes);
     IBlockOperations& operations = Operations(block.get());
     const tqc::XmlText& label = attributes.at("label");
@@ -323,6 +332,15 @@ counted<IBlock> PatchReader::ReadBlock(IPatch* patch, XmlElement* element, bool 
         ApplyStandardAttributes(operations, attributes);
     AddCreatedBlock(block.get(), label, topLevel);
     return block;
+}
+
+void PatchReader::ClaimBlockID(IPatch* patch, std::string_view id, std::string description)
+{
+    const auto [taken, claimed] = m_blockIDs.try_emplace(Key(patch, id), std::move(description));
+    if (!claimed)
+        throw CLogicExceptionImpl("%s", Format(StorageMessage(MSG_DUPLICATE_BLOCK_ID), tqc::QuotedValue(id),
+                                               taken->second, description)
+                                            .c_str());
 }
 
 counted<IBlock> PatchReader::CreateBlock(IPatch* patch, XmlElement* element, const Attributes& attributes)
@@ -401,12 +419,17 @@ void PatchReader::InitializeBlock(IPatch* patch, IBlock* block, IBlockOperations
     if (XmlElement* list = Child(element, "Parameters"))
         for (XmlElement* parameter = Child(list, "Parameter"); parameter; parameter = Next(parameter, "Parameter"))
             ReadPinElement(context, parameter, "parameter", &PatchReader::ReadParameter);
-    if (XmlElement* list = Child(element, "Inputs"))
-        for (XmlElement* input = Child(list, "Input"); input; input = Next(input, "Input"))
+    XmlElement* inputs = Child(element, "Inputs");
+    XmlElement* outputs = Child(element, "Outputs");
+    if (inputs)
+        for (XmlElement* input = Child(inputs, "Input"); input; input = Next(input, "Input"))
             ReadPinElement(context, input, "input", &PatchReader::ReadInput);
-    if (XmlElement* list = Child(element, "Outputs"))
-        for (XmlElement* output = Child(list, "Output"); output; output = Next(output, "Output"))
+    if (outputs)
+        for (XmlElement* output = Child(outputs, "Output"); output; output = Next(output, "Output"))
             ReadPinElement(context, output, "output", &PatchReader::ReadOutput);
+    // Every writer stores both lists, empty or not: a block with neither was
+    // written by hand and holds the values it sets.
+    newSignature.SetValuesAlone(!inputs && !outputs);
     const tqc::XmlText& privateData = Text(Child(element, "PrivateData"));
     // A value outside its domain is refused as a set refuses it: the
     // parameter keeps the default of its class.
@@ -820,6 +843,9 @@ void PatchReader::ReadLegacyPinLists(IPatch* patch, XmlElement* patchElement, bo
         for (XmlElement* element = Child(list, kind.element); element; element = Next(element, kind.element)) {
             const Attributes a = AttributeMap(element, {"id", "SubpatchPinId", "SubpatchPinName",
                                                         "SubpatchPinDescription"});
+            ClaimBlockID(patch, a.at("id"),
+                         "\"" + tqc::QuotedValue(a.at("SubpatchPinId")) + "\" (" + kKernelCatalog + ", " +
+                             kind.classID + ")");
             counted<IBlock> block(m_services->CreateBlock(kKernelCatalog, kind.classID));
             ISubpatchPinBlock& pinBlock = *kind.cast(block.get());
             pinBlock.InitInstance(nullptr, nullptr, nullptr);

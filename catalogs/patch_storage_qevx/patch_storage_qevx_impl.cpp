@@ -30,6 +30,8 @@ namespace Qev::qevx {
 namespace {
 
 constexpr const char* kSyntaxErrors = "The patch file has syntax errors";
+// A document whose entities would expand past their bound (xml_tree.h).
+constexpr const char* kEntitiesRefused = "The patch file is refused: %s";
 constexpr const char* kBinaryUnsupported = "Binary format is not supported";
 constexpr const char* kTemporarySuffix = ".qevtmp";
 constexpr std::size_t kPostedLength = 511;
@@ -111,12 +113,23 @@ void DiscardApart(ParsedDocument document)
     throw CLogicExceptionImpl("%s", e.what());
 }
 
+// The syntax error of a patch, with where its first fault lies when the
+// parser says: "The patch file has syntax errors: line 3, column 7: ...".
+CLogicExceptionImpl SyntaxErrors(const XmlSyntaxError& e)
+{
+    if (e.line == 0)
+        return CLogicExceptionImpl("%s", kSyntaxErrors);
+    return CLogicExceptionImpl("%s: line %zu, column %zu: %s", kSyntaxErrors, e.line, e.column, e.fault.c_str());
+}
+
 ParsedDocument ParsePatchFile(const std::string& path)
 {
     try {
         return ParseFileApart(path);
-    } catch (const XmlSyntaxError&) {
-        throw CLogicExceptionImpl("%s", kSyntaxErrors);
+    } catch (const tqc::XmlEntityBoundError& e) {
+        throw CLogicExceptionImpl(kEntitiesRefused, e.what());
+    } catch (const XmlSyntaxError& e) {
+        throw SyntaxErrors(e);
     } catch (const tqc::XmlPartUnavailable& e) {
         PartUnavailable(e);
     }
@@ -237,8 +250,10 @@ bool CPatchStorageQevxImpl::CanLoadText(const char* text)
     ParsedDocument document = [&] {
         try {
             return ParsedDocument::FromText(input.data(), input.size(), "the patch text");
-        } catch (const XmlSyntaxError&) {
-            throw CLogicExceptionImpl("%s", kSyntaxErrors);
+        } catch (const tqc::XmlEntityBoundError& e) {
+            throw CLogicExceptionImpl(kEntitiesRefused, e.what());
+        } catch (const XmlSyntaxError& e) {
+            throw SyntaxErrors(e);
         } catch (const tqc::XmlPartUnavailable& e) {
             PartUnavailable(e);
         }
@@ -339,6 +354,8 @@ void CPatchStorageQevxImpl::LoadPatchFromText(IPatch* patch, const char* text, I
         const ParsedDocument document = [&] {
             try {
                 return ParsedDocument::FromText(input.data(), input.size(), "the patch text");
+            } catch (const tqc::XmlEntityBoundError& e) {
+                throw CLogicExceptionImpl(kEntitiesRefused, e.what());
             } catch (const XmlSyntaxError&) {
                 throw CLogicExceptionImpl();
             } catch (const tqc::XmlPartUnavailable& e) {

@@ -1,7 +1,9 @@
 #include "catalogs/patch_storage_qevx/patch_storage_qevx_impl.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <functional>
 
@@ -62,7 +64,9 @@ TEST_F(PatchStorageTest, CanLoadTellsPatchDocumentsApart)
     WriteFile(folder / "bad.qevx", "<MainPatch version=\"6\">");
     EXPECT_FALSE(storage->CanLoadFile((folder / "bad.qevx").c_str()));
     EXPECT_FALSE(storage->CanLoadFile((folder / "missing.qevx").c_str()));
-    EXPECT_EQ(ThrownText([&] { storage->CanLoadText("<MainPatch version=\"6\">"); }), "The patch file has syntax errors");
+    // Where its first fault lies: the end of the text, line 1, column 24.
+    EXPECT_THAT(ThrownText([&] { storage->CanLoadText("<MainPatch version=\"6\">"); }),
+                ::testing::StartsWith("The patch file has syntax errors: line 1, column 24: "));
     EXPECT_FALSE(storage->CanLoadBinary("x", 1));
 }
 
@@ -183,21 +187,31 @@ TEST_F(PatchStorageTest, AFailedLoadIsPostedAndLeavesThePatchAsItWas)
     };
     const Case cases[] = {
         {nullptr, "", "The specified patch file doesn't exist"},
-        {"syntax.qevx", "<MainPatch version=\"6\"><Patch>", "The patch file has syntax errors"},
+        {"syntax.qevx", "<MainPatch version=\"6\"><Patch>", "The patch file has syntax errors: line 1, column 31: "},
         {"future.qevx", "<MainPatch version=\"7\"><Patch/></MainPatch>", "Unknown patch version."},
         {"other.qevx", "<Settings/>", "Unknown patch version."},
         {"bad.qevx",
          "<MainPatch version=\"6\"><Patch><Blocks><Block id=\"1\" catalog=\"tests\" class-id=\"adder\" label=\"a\"/>"
          "<Block id=\"2\" catalog=\"tests\" class-id=\"adder\" label=\"b\" active=\"on\"/></Blocks></Patch></MainPatch>",
          "Invalid value \"on\" for the standard parameter kernel::active_status.\n"},
+        // Links name blocks by id: two blocks of one id are refused, both named.
+        {"twice.qevx",
+         "<MainPatch version=\"6\"><Patch><Blocks><Block id=\"3\" catalog=\"tests\" class-id=\"adder\" label=\"a\"/>"
+         "<Block id=\"4\" catalog=\"tests\" class-id=\"adder\" label=\"b\"/>"
+         "<Block id=\"3\" catalog=\"tests\" class-id=\"adder\" label=\"c\"/></Blocks></Patch></MainPatch>",
+         "Two blocks of the patch have the id \"3\": \"a\" (tests, adder) and \"c\" (tests, adder); each block needs an "
+         "id of its own, which its links name.\n"},
     };
     for (const Case& c : cases) {
         services.inner.events.messages.clear();
         const std::string path = folder / (c.file ? c.file : "absent.qevx");
         if (c.file)
             WriteFile(path, c.document);
-        EXPECT_EQ(ThrownText([&] { storage->LoadPatch(patch.get(), path.c_str()); }), c.error) << path;
-        EXPECT_EQ(Messages(0), std::vector<std::string>{c.error}) << path;
+        // A syntax error's text goes on with the parser's reason.
+        const std::string thrown = ThrownText([&] { storage->LoadPatch(patch.get(), path.c_str()); });
+        const std::string told = std::string(c.error).ends_with(": ") ? thrown.substr(0, std::strlen(c.error)) : thrown;
+        EXPECT_EQ(told, c.error) << path;
+        EXPECT_EQ(Messages(0), std::vector<std::string>{thrown}) << path;
         EXPECT_EQ(Labels(patch.get()), "kept") << path;
     }
 }

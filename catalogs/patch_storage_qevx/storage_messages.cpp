@@ -15,6 +15,7 @@ const tqc::StringTableEntry kMessages[] = {
     {MSG_OUT_OF_MEMORY, kEnglish, "Out of memory.\n"},
     {MSG_UNKNOWN_VERSION, kEnglish, "Unknown patch version."},
     {MSG_LOAD_CANCELLED, kEnglish, "The load of the patch was cancelled."},
+    {MSG_NOT_A_PATCH, kEnglish, "The document is not a patch: its MainPatch element holds no Patch element."},
     {MSG_BLOCK_INIT_FAILED, kEnglish,
      "Error initializing block while loading patch. The block was described as:\n%s.\nThe following error "
      "occurred: %s.\n"},
@@ -30,6 +31,9 @@ const tqc::StringTableEntry kMessages[] = {
     {MSG_PARAMETER_NOT_KEPT, kEnglish,
      "The stored parameter \"%s\" of block \"%s\" is not one the block has, and its value \"%s\" is not kept; the "
      "block's parameters are %s.\n"},
+    {MSG_DUPLICATE_BLOCK_ID, kEnglish,
+     "Two blocks of the patch have the id \"%s\": %s and %s; each block needs an id of its own, which its links "
+     "name.\n"},
     {MSG_BLOCK_PLACEHELD, kEnglish,
      "The block cannot be made while loading patch; a placeholder keeps its place. The block was described as:\n"
      "%s.\nThe following error occurred: %s.\n"},

@@ -25,12 +25,15 @@ enum StorageMessageID : unsigned {
     MSG_LOAD_CANCELLED = 110,
     // printf form: the parameter id, the block label, the stored value.
     MSG_VALUE_OUT_OF_DOMAIN = 111,
+    MSG_NOT_A_PATCH = 112,
+    // printf form: the id, the first block's description, the second's.
+    MSG_DUPLICATE_BLOCK_ID = 113,
     // printf form: the kind of pin, its id, the block label, the class's
     // catalog id and class id, the error.
-    MSG_PIN_CLASS_UNKNOWN = 112,
+    MSG_PIN_CLASS_UNKNOWN = 114,
     // printf form: the parameter id, the block label, the stored value, the
     // ids of the block's parameters.
-    MSG_PARAMETER_NOT_KEPT = 113,
+    MSG_PARAMETER_NOT_KEPT = 115,
 };
 
 // The text of a message; empty for an unknown id.

@@ -17,6 +17,7 @@
 #include "catalogs/rgbd_common/sensor/synthetic_person.h"
 #include "catalogs/rgbd_common/datatypes/k_user_interfaces.h"
 #include "catalogs/rgbd_common/testing/extractor_fixture.h"
+#include "catalogs/rgbd_kinectsdk/sensor/simulated_sensor.h"
 #include "common/files/test_folder.h"
 #include "qev/IBlockLayoutOperations.h"
 #include "qev/IBlob2D.h"
@@ -156,6 +157,20 @@ TEST(KinectExtractorSDK, TheSimulatedPersonIsUserOneWithJointsBlobAndDepth)
     EXPECT_EQ(depth.GetWidth(), 320);
     EXPECT_EQ(DepthAt(depth, 5, 5), 3500);
     EXPECT_TRUE(HasMessage(block, "Kinect 1: New User 1\n"));
+    // The colour image shows the person where the depth has it: reddish at
+    // its centre, the grey wall in a corner (BGRA).
+    auto& colour = dynamic_cast<IImage&>(*block.Output("Output_image"));
+    ASSERT_EQ(colour.GetWidth(), 640);
+    std::int32_t cx = 0, cy = 0;
+    rgbd::ScenePersonCentre(kinect::SimulatedColourView(640, 480), &cx, &cy);
+    const auto* pixels = static_cast<const std::uint8_t*>(colour.GetBuffer());
+    const auto bgr = [&](std::int32_t x, std::int32_t y) {
+        const std::uint8_t* p = pixels + static_cast<std::size_t>(y) * colour.GetStep() + static_cast<std::size_t>(x) * 4;
+        return std::vector<int>{p[0], p[1], p[2]};
+    };
+    EXPECT_EQ(bgr(cx, cy), (std::vector<int>{rgbd::kScenePersonColour[2], rgbd::kScenePersonColour[1],
+                                             rgbd::kScenePersonColour[0]}));
+    EXPECT_EQ(bgr(5, 5), (std::vector<int>{128, 128, 128}));
     block.Finish();
     SimulatedSensors(false);
 }

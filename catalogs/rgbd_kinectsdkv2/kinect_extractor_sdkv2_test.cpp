@@ -6,6 +6,7 @@
 // and Stop joining every stream thread.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -120,6 +121,19 @@ TEST(KinectExtractorSDKV2, TheSimulatedPersonIsUserOneWithTrackedJointsBlobDepth
     EXPECT_EQ(depth.GetHeight(), 424);
     EXPECT_EQ(color.GetWidth(), 1920);
     EXPECT_EQ(color.GetColorModel(), COLOR_MODEL_RGB);
+    // The colour image shows the person where the depth has it: reddish at
+    // its centre, the grey wall in a corner (through YUY2: within a few
+    // levels).
+    std::int32_t cx = 0, cy = 0;
+    rgbd::ScenePersonCentre(kinect2::kSimulatedColourView, &cx, &cy);
+    const auto* pixels = static_cast<const std::uint8_t*>(color.GetBuffer());
+    const auto expectNear = [&](std::int32_t x, std::int32_t y, const std::array<std::uint8_t, 3>& rgb) {
+        const std::uint8_t* p = pixels + static_cast<std::size_t>(y) * color.GetStep() + static_cast<std::size_t>(x) * 3;
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(p[c], rgb[std::size_t(c)], 4) << "channel " << c << " at " << x << ", " << y;
+    };
+    expectNear(cx, cy, rgbd::kScenePersonColour);
+    expectNear(10, 10, rgbd::kSceneWallColour);
     block.Finish();  // Stop joins the five stream threads
     SimulatedSensors(false);
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -14,7 +15,9 @@
 #include <utility>
 
 #include "common/files/files.h"
+#include "common/files/recording_file.h"
 #include "common/media/oni_recording.h"
+#include "sdk/plugin_probe.h"
 
 namespace Qev::openni {
 
@@ -104,6 +107,10 @@ struct CaptureRunTime {
     Status (*addToRecording)(void* recorder, void* node, std::uint32_t codec) = nullptr;
     Status (*removeFromRecording)(void* recorder, void* node) = nullptr;
     Status (*record)(void* recorder) = nullptr;
+    // Bound where the run time has them: the alternative viewpoint.
+    std::uint8_t (*isCapabilitySupported)(void* node, const char* capability) = nullptr;
+    std::uint8_t (*isViewPointSupported)(void* node, void* other) = nullptr;
+    Status (*setViewPoint)(void* node, void* other) = nullptr;
 };
 
 template <class F>
@@ -209,7 +216,12 @@ const CaptureRunTime* LoadCaptureRunTime()
                    Bind(library, "xnSetRecorderDestination", capture.setDestination) &&
                    Bind(library, "xnAddNodeToRecording", capture.addToRecording) &&
                    Bind(library, "xnRemoveNodeFromRecording", capture.removeFromRecording) &&
-                   Bind(library, "xnRecord", capture.record);
+                   Bind(library, "xnRecord", capture.record) &&
+                   // Optional: a run time without them aligns nothing.
+                   (static_cast<void>(Bind(library, "xnIsCapabilitySupported", capture.isCapabilitySupported) &&
+                                      Bind(library, "xnIsViewPointSupported", capture.isViewPointSupported) &&
+                                      Bind(library, "xnSetViewPoint", capture.setViewPoint)),
+                    true);
         });
     return s_capture;
 }
@@ -875,8 +887,6 @@ public:
         StopReading();
         EndRecording();
         std::lock_guard lock(Lock());
-        if (m_recorder)
-            m_runTime.releaseNode(m_recorder);
         for (auto& [type, stream] : m_streams) {
             stream.Unlisten(*m_calls);
             if (!m_played)
@@ -1022,12 +1032,17 @@ public:
         return status;
     }
     // Takes the data each generator received since the last update (never
-    // waiting, never reading on through a recording), then records it.
+    // waiting, never reading on through a recording), then records it. A
+    // recording played as the sensor gives a frame once every generator has
+    // its part of it (the depth beside its own image), and reads on once it
+    // is taken.
     Status Update() override
     {
         if (!m_calls || !m_capture)
             return kStatusNoNode;
         std::lock_guard lock(Lock());
+        if (m_played && !WholeFrameRead())
+            return kStatusOK;
         Status status = kStatusOK;
         bool fresh = false;
         for (auto& [type, stream] : m_streams) {
@@ -1039,9 +1054,10 @@ public:
             }
             Read(type, stream);
         }
-        if (fresh && m_recorder && !m_recorded.empty())
-            if (const Status recorded = m_capture->record(m_recorder); recorded != kStatusOK && status == kStatusOK)
-                status = recorded;
+        if (fresh && m_recorder && !m_recorded.empty() && !m_recorderGivenUp)
+            Record();
+        if (m_played && fresh)
+            m_frameTaken.notify_all();
         return status;
     }
     bool ReadMap(NodeType type, MapView* map) override
@@ -1067,21 +1083,33 @@ public:
             return status;
         }
         // The run time opens the file by name: only a regular file, made
-        // here when missing, reaches it, never a folder or a FIFO.
-        std::FILE* file = tqc::OpenRegularFileForWriting(path.c_str(), false);
-        if (!file) {
+        // here when missing, reaches it, never a folder or a FIFO. A new
+        // name is recorded under itself, an existing file beside it, as
+        // "<name>.partial", which replaces it once the take ends whole.
+        m_recordingFile.SetOwner(m_recordingOwner.id, m_recordingOwner.name);
+        if (!m_recordingFile.Prepare(path)) {
             const int error = errno;
             // A FIFO or a device is refused with no error of the system's:
-            // the path itself says why.
-            const std::string refusal = tqc::FileWriteRefusal(path);
+            // the path itself says why, and a missing folder is named; a
+            // full disk keeps the system's reason.
+            std::string reason = m_recordingFile.Reason();
+            if (reason == "another recording writes it") {
+                reason = m_recordingFile.Failure();
+            } else if (error != ENOSPC) {
+                if (std::string refusal = tqc::FileWriteRefusal(path); !refusal.empty())
+                    reason = std::move(refusal);
+            }
             *failure = {RecorderStep::kDestination,
-                        refusal.empty() || error == ENOSPC
-                            ? tqc::FileFailureText("Cannot write the recording", path, error)
-                            : "Cannot write the recording " + tqc::FileNamedForUser(path) + ": " + refusal};
+                        "Cannot write the recording " + tqc::FileNamedForUser(path) + ": " + reason};
             return kStatusNoNode;
         }
-        std::fclose(file);
-        status = m_capture->setDestination(m_recorder, kFileMedium, path.c_str());
+        if (std::string notice = m_recordingFile.TakeNotice(); !notice.empty())
+            m_recordingNotices.push_back(std::move(notice));
+        m_recorderGivenUp = false;
+        m_framesInFile = 0;
+        m_everyNodeCounted = false;
+        m_counts.Restart(m_recordingFile.WrittenName());
+        status = m_capture->setDestination(m_recorder, kFileMedium, m_recordingFile.WrittenName().c_str());
         if (status != kStatusOK) {
             *failure = {RecorderStep::kDestination, StatusText(status)};
             return status;
@@ -1097,15 +1125,59 @@ public:
         }
         return kStatusOK;
     }
+    bool AlignDepthToImage() override
+    {
+        if (m_played || !m_capture || !m_capture->isCapabilitySupported || !m_capture->isViewPointSupported ||
+            !m_capture->setViewPoint)
+            return false;
+        std::lock_guard lock(Lock());
+        void* depth = NodeOf(NodeType::kDepth);
+        void* image = NodeOf(NodeType::kImage);
+        if (!depth || !image || !m_capture->isCapabilitySupported(depth, "AlternativeViewPoint") ||
+            !m_capture->isViewPointSupported(depth, image))
+            return false;
+        return m_capture->setViewPoint(depth, image) == kStatusOK;
+    }
     void EndRecording() override
     {
         std::lock_guard lock(Lock());
         if (!m_recorder || !m_capture)
             return;
-        for (void* node : m_recorded)
-            m_capture->removeFromRecording(m_recorder, node);
+        if (!m_recorderGivenUp) {
+            // The frames the run time wrote since the last checkpoint are
+            // counted; its own end goes in as the recorder goes.
+            if (m_recordingFile.IsOpen() && m_counts.Update() && m_counts.AllFrames() > m_framesInFile)
+                m_recordingFile.MarkWhole();
+            for (void* node : m_recorded)
+                m_capture->removeFromRecording(m_recorder, node);
+            m_runTime.releaseNode(m_recorder);
+        }
+        // A recorder whose writes were refused is not called again (its
+        // release writes the recording's end over the refusal, and the run
+        // time crashes there): it stays, holding its file, for the process.
+        m_recorder = nullptr;
         m_recorded.clear();
+        if (m_recordingFile.IsOpen()) {
+            const bool failedBefore = m_recordingFile.Failed();
+            if (!m_recordingFile.Finish() && !failedBefore)
+                m_recordingNotices.push_back(m_recordingFile.Failure());
+            if (std::string notice = m_recordingFile.TakeNotice(); !notice.empty())
+                m_recordingNotices.push_back(std::move(notice));
+        }
     }
+    std::string TakeRecordingFailure() override
+    {
+        std::lock_guard lock(Lock());
+        return m_recordingFile.TakeReport();
+    }
+    std::vector<std::string> TakeRecordingNotices() override
+    {
+        std::lock_guard lock(Lock());
+        std::vector<std::string> notices;
+        notices.swap(m_recordingNotices);
+        return notices;
+    }
+    void SetRecordingOwner(const void* id, const std::string& name) override { m_recordingOwner = {id, name}; }
     void SetUserNotices(IUserNotices*) override {}
     Status SetSkeletonSmoothing(float) override { return kStatusNoNode; }
     Status SetSkeletonProfile(std::int32_t) override { return kStatusNoNode; }
@@ -1133,11 +1205,61 @@ private:
         MapView map;
     };
 
+    // The data of this update into the recording. The run time writes each
+    // frame as it comes, and its counts only at its end: they are put in
+    // from the first frame, then at every checkpoint, so that a recording
+    // the process did not live to end plays. A write the system refuses
+    // gives the recorder up: the file is cut after its last whole frame, its
+    // counts made those of what stayed, and the refusal is told.
+    void Record()
+    {
+        const Status recorded = m_capture->record(m_recorder);
+        if (recorded != kStatusOK) {
+            m_counts.Update();
+            std::string refusal = m_counts.Refusal();
+            // The nodes leave the recording first: the recorder writes their
+            // changes of state by itself (a stop), at the end of what it
+            // wrote, past the cut.
+            for (void* node : m_recorded)
+                m_capture->removeFromRecording(m_recorder, node);
+            m_recorded.clear();
+            m_counts.EndAfterLastWhole();
+            m_counts.Update();
+            if (refusal.rfind("the recording stopped growing", 0) == 0)
+                refusal = StatusText(recorded);
+            m_recordingFile.Fail(refusal);
+            m_recorderGivenUp = true;
+            return;
+        }
+        if (!m_recordingFile.IsOpen() || (m_everyNodeCounted && !m_recordingFile.CheckpointDue()))
+            return;
+        m_counts.Update();
+        if (m_counts.AllFrames() > m_framesInFile) {
+            m_framesInFile = m_counts.AllFrames();
+            m_recordingFile.MarkWhole();
+        }
+        m_everyNodeCounted = m_counts.EveryNodeHasFrames();
+    }
+
     std::mutex& Lock() { return m_played ? m_played->Lock() : m_lock; }
     void* NodeOf(NodeType type) const
     {
         const auto found = m_streams.find(type);
         return found != m_streams.end() ? found->second.node : nullptr;
+    }
+
+    // Whether every generator has new data (under the lock): a whole frame
+    // of the recording is read.
+    bool WholeFrameRead()
+    {
+        if (m_streams.empty())
+            return false;
+        for (auto& [type, stream] : m_streams) {
+            std::uint64_t timestamp = 0;
+            if (!m_calls->hasNewData(stream.node, &timestamp))
+                return false;
+        }
+        return true;
     }
 
     // The generator's map after its last update; no pixels when the data
@@ -1166,7 +1288,9 @@ private:
     // A recording played as the sensor is read once through on a thread of
     // the context, from the start of the first generator. The player reads
     // without delay and the thread keeps the recorded pace between its
-    // reads, so that the lock is never held while it waits.
+    // reads, so that the lock is never held while it waits; once a whole
+    // frame is read it waits for the engine to take it, so that no frame is
+    // lost however late the engine comes.
     Status StartReading(NodeType type)
     {
         if (!m_played->Node(type))
@@ -1186,6 +1310,7 @@ private:
         if (status != kStatusOK)
             return status;
         m_stopping = m_ended = false;
+        m_stopRead = false;
         m_reader = std::thread([this] { ReadThrough(); });
         return kStatusOK;
     }
@@ -1199,6 +1324,13 @@ private:
             if (m_played->ReadNext() != kStatusOK) {
                 std::lock_guard lock(m_readingLock);
                 m_ended = true;
+            }
+            {
+                // A whole frame read waits for its update.
+                std::unique_lock lock(Lock());
+                m_frameTaken.wait(lock, [this] { return m_stopRead.load() || !WholeFrameRead(); });
+                if (m_stopRead.load())
+                    return;
             }
             std::uint64_t recorded = 0;
             Clock::time_point due = Clock::now();
@@ -1227,6 +1359,11 @@ private:
             m_stopping = true;
         }
         m_wake.notify_all();
+        if (m_played) {
+            m_stopRead = true;
+            std::lock_guard lock(Lock());
+            m_frameTaken.notify_all();
+        }
         if (m_reader.joinable())
             m_reader.join();
         if (m_played)
@@ -1258,11 +1395,23 @@ private:
     std::map<NodeType, Stream> m_streams;
     void* m_recorder = nullptr;
     std::vector<void*> m_recorded;
+    bool m_recorderGivenUp = false;
+    tqc::RecordingFile m_recordingFile;
+    tqc::OniRecordingCounts m_counts;
+    std::uint64_t m_framesInFile = 0;
+    bool m_everyNodeCounted = false;  // every stream's first frame counted
+    std::vector<std::string> m_recordingNotices;
+    struct {
+        const void* id = nullptr;
+        std::string name;
+    } m_recordingOwner;
     std::mutex m_readingLock;
     std::condition_variable m_wake;
     std::thread m_reader;
     bool m_stopping = false;
     bool m_ended = false;
+    std::condition_variable m_frameTaken;  // with Lock(): an update took a whole frame
+    std::atomic<bool> m_stopRead{false};
 };
 
 std::unique_ptr<ISensorContext> LibraryUserPart(const RunTime& runTime, void* context)
@@ -1313,7 +1462,7 @@ std::unique_ptr<ISensorContext> OpenDeviceRecording(const std::string& path, Sta
     if (!tqc::CheckRegularFile(path.c_str()))
         refusal = tqc::RegularFileFailureText(path);
     else
-        refusal = tqc::OniRecordingDamageText(path, tqc::CheckOniRecording(path));
+        refusal = RecordingDamage(path);
     if (!refusal.empty()) {
         std::lock_guard lock(g_refusalLock);
         g_refusal = refusal;
@@ -1370,9 +1519,46 @@ std::string RecordingDamage(const std::string& path)
         if (g_recordingFactory)
             return "";
     }
-    return tqc::OniRecordingDamageText(path, tqc::CheckOniRecording(path));
+    if (std::string damage = tqc::OniRecordingDamageText(path, tqc::CheckOniRecording(path)); !damage.empty())
+        return damage;
+    // What the walk of its structure cannot see (a record's fields) the run
+    // time reads first in the plug-in scanner's process.
+    return ScanFileRefusalHere(kRecordingCatalogID, kRecordingProbeName, path);
 }
 
+void AnswerRecordingProbe(const PluginProbeRequest& request, const PluginAnswerPut& put)
+{
+    Status status = kStatusOK;
+    RecordingStep failed = RecordingStep::kNone;
+    const std::unique_ptr<IRecording> recording = OpenLibraryRecording(request.path, &status, &failed);
+    put("opened", recording ? "1" : "0");
+    if (!recording)
+        return;
+    std::vector<NodeType> streams;
+    std::int64_t frames = 0;
+    for (const NodeType type : {NodeType::kDepth, NodeType::kImage, NodeType::kInfrared})
+        if (recording->FindStream(type) == kStatusOK) {
+            streams.push_back(type);
+            frames += std::clamp<std::int64_t>(recording->FrameCount(type), 0, kMaxProbedFrames);
+        }
+    bool end = false;
+    recording->SetEndOfFileListener([&end] { end = true; });
+    recording->SetRepeat(false);
+    recording->SetPlaybackSpeed(0.0);
+    if (recording->StartGeneratingAll() != kStatusOK)
+        return;
+    // Every record once, each frame taken as a block takes it.
+    for (std::int64_t read = 0; read < std::min(frames, kMaxProbedFrames) + kSpareProbeReads && !end; ++read) {
+        if (recording->ReadNext() != kStatusOK)
+            break;
+        for (const NodeType type : streams) {
+            MapView map;
+            recording->UpdateAndRead(type, &map);
+        }
+    }
+    recording->StopGeneratingAll();
+    put("read", end ? "to its end" : "cut");
+}
 std::unique_ptr<IRecording> OpenRecording(const std::string& path, Status* status, RecordingStep* failed)
 {
     RecordingFactory factory;
@@ -1455,3 +1641,5 @@ std::vector<SimulatedPerson> DefaultSimulatedScene()
 
 
 }  // namespace Qev::openni
+
+QEV_PLUGIN_PROBE(QevOpenNI_ProbeRecording, Qev::openni::AnswerRecordingProbe)

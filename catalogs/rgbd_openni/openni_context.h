@@ -27,6 +27,7 @@
 
 #include "catalogs/rgbd_common/sensor/synthetic_person.h"
 #include "catalogs/rgbd_openni/openni_usb.h"
+#include "sdk/plugin_scan.h"
 
 namespace Qev::openni {
 
@@ -129,8 +130,19 @@ public:
     // file (OpenNI's file medium) at every update; on failure the step that
     // failed and why.
     virtual Status RecordTo(const std::string& path, NodeType image, RecorderFailure* failure) = 0;
-    // Takes the generators out of the recording (nothing without a recorder).
+    // Takes the generators out of the recording and ends it (nothing without
+    // a recorder): the take is put in place of an existing file when whole.
     virtual void EndRecording() = 0;
+    // A write of the recording that the system refused, once, with the file
+    // and the reason (the recording ends there, whole up to its last frame).
+    virtual std::string TakeRecordingFailure() { return {}; }
+    // What became of takes (moved aside, removed, kept), once.
+    virtual std::vector<std::string> TakeRecordingNotices() { return {}; }
+    // The block whose recordings they are (recording_file.h).
+    virtual void SetRecordingOwner(const void* /*id*/, const std::string& /*name*/) {}
+    // The depth generator seen from the image generator's viewpoint, where
+    // its alternative-viewpoint capability offers that one; whether it is.
+    virtual bool AlignDepthToImage() { return false; }
 
     // The user generator created by CreateUserGenerator.
     virtual void SetUserNotices(IUserNotices* notices) = 0;
@@ -204,9 +216,21 @@ enum class RecordingStep { kNone, kContext, kPlayer, kSource };
 // when it cannot be opened).
 std::unique_ptr<IRecording> OpenRecording(const std::string& path, Status* status, RecordingStep* failed);
 // Why the run time's player is not given that file: its structure is
-// damaged (common/media/oni_recording.h); "" when it is sound, and when an
-// installed factory, not the run time, reads recordings.
+// damaged (common/media/oni_recording.h), or the run time's own reading of it
+// crashed, aborted or did not end in the plug-in scanner's process
+// (AnswerRecordingProbe, sdk/plugin_scan.h ScanFileRefusal); "" when it is
+// sound, and when an installed factory, not the run time, reads recordings.
 std::string RecordingDamage(const std::string& path);
+
+// The probe of recordings the module exports to the plug-in scanner: the
+// run time opens the recording and reads each of its records once, each
+// frame taken as a block takes it (at most kMaxProbedFrames frames, and a
+// few reads past them), with the catalog id its cache is kept under.
+inline constexpr const char* kRecordingCatalogID = "RGB-D_OpenNI";
+inline constexpr const char* kRecordingProbeName = "QevOpenNI_ProbeRecording";
+inline constexpr std::int64_t kMaxProbedFrames = 1 << 20;
+inline constexpr std::int64_t kSpareProbeReads = 16;
+void AnswerRecordingProbe(const PluginProbeRequest& request, const PluginAnswerPut& put);
 
 // The text of a status that OpenSensorContext gave.
 std::string SensorStatusText(Status status);

@@ -10,16 +10,23 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
+#include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "common/files/test_folder.h"
+#include "common/files/test_process.h"
+#include "common/files/testing/small_disk.h"
 #include "qev/IImage.h"
 #include "qev/IScalarDatatypes.h"
 #include "sdk/testing/catalog_kernel.h"
@@ -156,8 +163,10 @@ bool StrictlyRising(const std::vector<int>& frames)
     return true;
 }
 
-// What the player plays of a recording, as fast as it reads, to its end.
-Frames Played(const std::string& path)
+// What the player plays of a recording, as fast as it reads, to its end (a
+// recording its recorder did not live to end gives no end: what it played
+// in 400 executions).
+Frames Played(const std::string& path, bool ended = true)
 {
     Frames frames;
     DrivenBlock player("OniPlayer", kCatalog);
@@ -172,7 +181,7 @@ Frames Played(const std::string& path)
         Take(player, "DepthMap", "WebcamImage", 4, &frames);
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    EXPECT_TRUE(Heard(player, "Eof Reached\n"));
+    EXPECT_TRUE(!ended || Heard(player, "Eof Reached\n"));
     // What was read before the end of the file (an execution waits up to
     // 1 s for a read).
     EXPECT_TRUE(player.Execute());
@@ -182,6 +191,49 @@ Frames Played(const std::string& path)
     return frames;
 }
 
+// The extractor recording what it captures into `captured`, on the
+// recording played as its sensor, read once through at its recorded pace
+// (20 frames in 0.63 s): the frames it took; `during` sees the block before
+// its end.
+Frames Capture(const std::string& source, const std::string& captured,
+               const std::function<void(DrivenBlock&)>& during = nullptr)
+{
+    ::setenv(kVariable, source.c_str(), 1);
+    Frames taken;
+    DrivenBlock block("OpenNIExtractor", kCatalog);
+    EXPECT_EQ(block.GetInt("Kinect_ID"), 1);
+    EXPECT_TRUE(block.SetInt("Skeleton_Type", 0));
+    EXPECT_TRUE(block.SetBool("RecordCapturedStreams", true));
+    EXPECT_TRUE(block.SetString("Record_Path", captured));
+    if (!block.Start()) {
+        ADD_FAILURE() << ::testing::PrintToString(block.Messages());
+        return taken;
+    }
+    SetRunning(block, true);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while ((taken.depth.empty() || taken.depth.back() < kFrames - 1) && std::chrono::steady_clock::now() < end) {
+        EXPECT_TRUE(block.Execute());
+        Take(block, "Map_1", "Image_1", 1, &taken);
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    }
+    if (during)
+        during(block);
+    SetRunning(block, false);
+    block.Finish();
+    return taken;
+}
+
+// A patch of the extractor recording into `captured`, saved to `path`.
+void SaveRecordingPatch(const std::string& path, const std::string& captured)
+{
+    RunningPatch patch;
+    IBlock* sensor = patch.Add(kCatalog, "OpenNIExtractor", "sensor");
+    ASSERT_TRUE(SetInt(sensor, "Skeleton_Type", 0));
+    ASSERT_TRUE(SetBool(sensor, "RecordCapturedStreams", true));
+    ASSERT_TRUE(SetString(sensor, "Record_Path", captured));
+    patch.Patch().SavePatch(path.c_str(), "base", "qevx");
+}
+
 TEST(OpenNIDeviceRecording, TheExtractorOutputsTheRecordedFramesAndRecordsThemForThePlayer)
 {
 #if defined(__SANITIZE_ADDRESS__)
@@ -189,26 +241,7 @@ TEST(OpenNIDeviceRecording, TheExtractorOutputsTheRecordedFramesAndRecordsThemFo
 #endif
     WithRecording(kFrames, [](const tqc::testing::TestFolder& folder, const std::string& source) {
         const std::string captured = folder / "captured.oni";
-        ::setenv(kVariable, source.c_str(), 1);
-        Frames taken;
-        {
-            DrivenBlock block("OpenNIExtractor", kCatalog);
-            EXPECT_EQ(block.GetInt("Kinect_ID"), 1);
-            ASSERT_TRUE(block.SetInt("Skeleton_Type", 0));
-            ASSERT_TRUE(block.SetBool("RecordCapturedStreams", true));
-            ASSERT_TRUE(block.SetString("Record_Path", captured));
-            ASSERT_TRUE(block.Start()) << ::testing::PrintToString(block.Messages());
-            SetRunning(block, true);
-            // Read once through at its recorded pace: 20 frames in 0.63 s.
-            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-            while ((taken.depth.empty() || taken.depth.back() < kFrames - 1) && std::chrono::steady_clock::now() < end) {
-                ASSERT_TRUE(block.Execute());
-                Take(block, "Map_1", "Image_1", 1, &taken);
-                std::this_thread::sleep_for(std::chrono::milliseconds(3));
-            }
-            SetRunning(block, false);
-            block.Finish();
-        }
+        const Frames taken = Capture(source, captured);
         ASSERT_FALSE(taken.depth.empty());
         EXPECT_EQ(taken.depth.back(), kFrames - 1);
         EXPECT_TRUE(StrictlyRising(taken.depth)) << ::testing::PrintToString(taken.depth);
@@ -224,6 +257,62 @@ TEST(OpenNIDeviceRecording, TheExtractorOutputsTheRecordedFramesAndRecordsThemFo
     });
 }
 
+// The recording of 60 frames as the sensor, with eight threads keeping the
+// machine's cores busy: every frame reaches the outputs once, its depth
+// beside its own image (the recorded frame numbers the pixels carry), none
+// dropped.
+TEST(OpenNIDeviceRecording, EveryDepthFrameComesBesideItsOwnImageUnderLoad)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the OpenNI 1 run time's player release under the address sanitizer";
+#endif
+    constexpr int kLongRecording = 60;
+    WithRecording(kLongRecording, [](const tqc::testing::TestFolder&, const std::string& source) {
+        ::setenv(kVariable, source.c_str(), 1);
+        std::atomic<bool> busy{true};
+        std::vector<std::thread> loops;
+        for (int i = 0; i < 8; ++i)
+            loops.emplace_back([&busy] {
+                volatile std::uint64_t spun = 0;
+                const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+                while (busy.load(std::memory_order_relaxed) && std::chrono::steady_clock::now() < end)
+                    spun = spun + 1;
+            });
+        std::vector<std::pair<int, int>> pairs;
+        {
+            DrivenBlock block("OpenNIExtractor", kCatalog);
+            ASSERT_TRUE(block.SetInt("Skeleton_Type", 0));
+            ASSERT_TRUE(block.Start()) << ::testing::PrintToString(block.Messages());
+            SetRunning(block, true);
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while ((pairs.empty() || pairs.back().first < kLongRecording - 1) &&
+                   std::chrono::steady_clock::now() < end) {
+                ASSERT_TRUE(block.Execute());
+                const bool depth = block.Renewed("Map_1");
+                const bool image = block.Renewed("Image_1");
+                if (depth) {
+                    const std::vector<std::uint16_t> map = Rows<std::uint16_t>(block, "Map_1", 1);
+                    const int n = (map[0] - 500) / 11;
+                    const int m = image ? Rows<std::uint8_t>(block, "Image_1", 3)[0] : -1;
+                    if (pairs.empty() || pairs.back().first != n)
+                        pairs.emplace_back(n, m);
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(3));
+            }
+            SetRunning(block, false);
+            block.Finish();
+            EXPECT_FALSE(Heard(block, "were dropped")) << ::testing::PrintToString(block.Messages());
+        }
+        busy = false;
+        for (std::thread& loop : loops)
+            loop.join();
+        std::vector<std::pair<int, int>> expected;
+        for (int n = 0; n < kLongRecording; ++n)
+            expected.emplace_back(n, n);
+        EXPECT_EQ(pairs, expected);
+    });
+}
+
 // The extractor saved in a patch, recording what it captures, run twice by
 // the console host on the recording played as its sensor: the file of the
 // second run plays back as the recording's frames, in order, the last one
@@ -236,14 +325,7 @@ TEST(OpenNIDeviceRecording, TheConsoleHostRecordsTheRecordingPlayedAsItsSensor)
     WithRecording(kFrames, [](const tqc::testing::TestFolder& folder, const std::string& source) {
         const std::string captured = folder / "captured.oni";
         const std::string patchPath = folder / "openni1_recording.qevx";
-        {
-            RunningPatch patch;
-            IBlock* sensor = patch.Add(kCatalog, "OpenNIExtractor", "sensor");
-            ASSERT_TRUE(SetInt(sensor, "Skeleton_Type", 0));
-            ASSERT_TRUE(SetBool(sensor, "RecordCapturedStreams", true));
-            ASSERT_TRUE(SetString(sensor, "Record_Path", captured));
-            patch.Patch().SavePatch(patchPath.c_str(), "base", "qevx");
-        }
+        SaveRecordingPatch(patchPath, captured);
         // The console's runs choose the sensor; this process keeps its own.
         ::setenv(kVariable, source.c_str(), 1);
         ExpectRunsInConsole(QEV_CONSOLE, patchPath, folder, {}, 2.0);
@@ -256,6 +338,98 @@ TEST(OpenNIDeviceRecording, TheConsoleHostRecordsTheRecordingPlayedAsItsSensor)
         EXPECT_TRUE(StrictlyRising(played.image)) << ::testing::PrintToString(played.image);
         std::printf("the console recorded %zu depth and %zu image frames of %d\n", played.depth.size(),
                     played.image.size(), kFrames);
+    });
+}
+
+// A recording whose disk fills (a file system of 4 MB of its own, two or
+// three frames): no signal (the run time's recorder is not called once its
+// writes are refused), the refusal told with the file and the system's
+// reason, and what reached the file plays in the player, every frame in it
+// whole, up to the last.
+TEST(OpenNIDeviceRecording, ADiskThatFillsEndsTheRecordingToldAndWholeToItsLastFrame)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the OpenNI 1 run time's player release under the address sanitizer";
+#endif
+    WithRecording(kFrames, [](const tqc::testing::TestFolder& folder, const std::string& source) {
+        const tqc::testing::SmallDisk disk(folder / "disk", 4 * 1024 * 1024);
+        if (disk.Path().empty()) {
+            std::printf("skipped: %s\n", disk.Reason().c_str());
+            return;
+        }
+        const std::string captured = disk / "captured.oni";
+        Capture(source, captured, [&](DrivenBlock& block) {
+            EXPECT_TRUE(Heard(block, "No space left on device")) << ::testing::PrintToString(block.Messages());
+            EXPECT_TRUE(Heard(block, captured)) << ::testing::PrintToString(block.Messages());
+        });
+        const Frames played = Played(captured);
+        ASSERT_FALSE(played.depth.empty());
+        EXPECT_LT(played.depth.size(), static_cast<std::size_t>(kFrames));
+        EXPECT_TRUE(StrictlyRising(played.depth)) << ::testing::PrintToString(played.depth);
+        std::printf("the full disk kept %zu depth and %zu image frames\n", played.depth.size(), played.image.size());
+    });
+}
+
+// Over an existing recording the take is written beside it, as
+// "<name>.partial", and put in its place once ended whole: while it runs,
+// and when the console running it is killed, the earlier recording is as
+// it was.
+TEST(OpenNIDeviceRecording, ATakeOverAnEarlierRecordingIsWrittenBesideItAndReplacesItWhole)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the OpenNI 1 run time's player release under the address sanitizer";
+#endif
+    WithRecording(kFrames, [](const tqc::testing::TestFolder& folder, const std::string& source) {
+        const std::string captured = folder.Write("captured.oni", "an earlier recording");
+        const Frames taken = Capture(source, captured, [&](DrivenBlock&) {
+            std::ifstream earlier(captured, std::ios::binary);
+            EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(earlier), {}) == "an earlier recording")
+                << "the earlier recording changed while the take ran";
+            struct stat partial {};
+            EXPECT_EQ(::stat((captured + ".partial").c_str(), &partial), 0);
+        });
+        struct stat left {};
+        EXPECT_NE(::stat((captured + ".partial").c_str(), &left), 0);
+        const Frames played = Played(captured);
+        EXPECT_EQ(played.depth, taken.depth);
+    });
+}
+
+// The console recording over an earlier recording, killed in the middle of
+// its take: the earlier recording is as it was, and the take beside it
+// (its counts put in from its first frame) plays its frames in order.
+TEST(OpenNIDeviceRecording, AKilledConsoleLeavesTheEarlierRecordingAndItsTakeBeside)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the OpenNI 1 run time's player release under the address sanitizer";
+#endif
+    WithRecording(kFrames, [](const tqc::testing::TestFolder& folder, const std::string& source) {
+        const std::string captured = folder.Write("captured.oni", "an earlier recording");
+        const std::string patchPath = folder / "openni1_recording.qevx";
+        SaveRecordingPatch(patchPath, captured);
+        tqc::testing::TestProcess console({QEV_CONSOLE, patchPath, "--nowindow"}, folder / "run.out",
+                                          folder / "run.err", {std::string(kVariable) + "=" + source});
+        ASSERT_TRUE(console.Started());
+        // Killed once the take holds a few frames (the recording plays 20 in
+        // 0.63 s).
+        const std::string partial = captured + ".partial";
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        struct stat taken {};
+        while ((::stat(partial.c_str(), &taken) != 0 || taken.st_size < 3'000'000) &&
+               std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        // A checkpoint of its counts past.
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        console.Signal(SIGKILL);
+        console.Wait();
+        std::ifstream earlier(captured, std::ios::binary);
+        EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(earlier), {}) == "an earlier recording")
+            << "the earlier recording changed";
+        const Frames played = Played(partial, false);
+        ASSERT_FALSE(played.depth.empty());
+        EXPECT_TRUE(StrictlyRising(played.depth)) << ::testing::PrintToString(played.depth);
+        std::printf("the killed take kept %zu depth and %zu image frames\n", played.depth.size(),
+                    played.image.size());
     });
 }
 

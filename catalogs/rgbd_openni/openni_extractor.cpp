@@ -588,7 +588,11 @@ bool CKinectExtractor::OpenContext()
     if (!CreateUserGenerator())
         return false;
     SetUpUserGenerator();
+    // The depth map in the image's coordinates, where the sensor offers it.
+    if (!infrared && m_alignDepth->GetValue())
+        m_context->AlignDepthToImage();
     if (m_recordStreams->GetValue()) {
+        m_context->SetRecordingOwner(this, GetBlockName());
         RecorderFailure failure;
         const Status recording = m_context->RecordTo(m_recordPath ? m_recordPath->GetValue() : "",
                                                      infrared ? NodeType::kInfrared : NodeType::kImage, &failure);
@@ -601,8 +605,19 @@ bool CKinectExtractor::OpenContext()
             NotifyError(text, m_selectedSensor, failure.reason.c_str());
             return false;
         }
+        TellRecording();
     }
     return true;
+}
+
+void CKinectExtractor::TellRecording()
+{
+    if (!m_context)
+        return;
+    if (const std::string failure = m_context->TakeRecordingFailure(); !failure.empty())
+        NotifyError("Kinect %d Error: %s\n", m_selectedSensor, failure.c_str());
+    for (const std::string& notice : m_context->TakeRecordingNotices())
+        NotifyWarning("Kinect %d: %s.\n", m_selectedSensor, notice.c_str());
 }
 
 bool CKinectExtractor::InitOutputs()
@@ -669,6 +684,8 @@ bool CKinectExtractor::StartGenerating(NodeType type, const char* failure)
 bool CKinectExtractor::OnStart()
 {
     m_noticeSensor = m_selectedSensor;
+    m_lastDepthFrame = 0;
+    m_droppedFrames = 0;
     const bool users = m_skeletonType->GetValue() != 0;
     if (users) {
         m_context->SetUserNotices(this);
@@ -740,9 +757,17 @@ bool CKinectExtractor::OnExecute()
     if (updated != kStatusOK)
         NotifyError("Kinect %d Error: updating data failed: %s\n", m_selectedSensor,
                     m_context->StatusText(updated).c_str());
+    TellRecording();
     MapView depth;
-    if (m_context->ReadMap(NodeType::kDepth, &depth))
+    if (m_context->ReadMap(NodeType::kDepth, &depth)) {
+        // Frame ids the sensor gave (0: a sensor without them): a skipped
+        // one is a frame no execution took.
+        if (depth.frameID > m_lastDepthFrame + 1 && m_lastDepthFrame != 0)
+            m_droppedFrames += depth.frameID - m_lastDepthFrame - 1;
+        if (depth.frameID != 0)
+            m_lastDepthFrame = depth.frameID;
         CopyDepth(depth);
+    }
     CopyImage();
     if (m_skeletonType->GetValue() != 0 && m_users) {
         ReadUsers(*m_users, depth, m_depthMap->GetWidth(), m_depthMap->GetHeight());
@@ -784,9 +809,15 @@ bool CKinectExtractor::MirroredLabels() const { return m_globalMirror->GetValue(
 
 void CKinectExtractor::OnStop()
 {
+    if (m_droppedFrames > 0)
+        NotifyWarning("Kinect %d: %llu frames of the sensor were dropped: the patch took its frames more slowly than "
+                      "the sensor gave them\n",
+                      m_noticeSensor, static_cast<unsigned long long>(m_droppedFrames));
+    m_droppedFrames = 0;
     if (m_context) {
         m_context->StopGeneratingAll();
         m_context->EndRecording();
+        TellRecording();
         m_context->SetUserNotices(nullptr);
         m_context->SetNewDataListener(NodeType::kUser, nullptr);
         m_context->SetNewDataListener(NodeType::kDepth, nullptr);

@@ -19,7 +19,12 @@
 //             in millimetres)
 //
 // The generators' new-data notices only ask for an activation; Execute takes
-// the newest maps from the context itself.
+// the newest maps from the context itself: a recording played as the sensor
+// gives the depth and the image of one frame together, every frame; a
+// sensor's frame that no execution took (its depth frame id skipped) is
+// counted and said at the stop. Align_Depth_Map_to_Image sets the depth
+// generator to the image generator's viewpoint where its alternative
+// viewpoint offers that one (not with the infrared image).
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -88,6 +93,8 @@ private:
     // Init's steps with the context: the device node of the selected sensor,
     // the map generators and the user generator; false when one failed.
     bool OpenContext();
+    // Tells what the recording's writes and ends came to.
+    void TellRecording();
     bool CreateDeviceNode();
     bool CreateMapGenerator(NodeType type, const MapMode& wanted);
     bool CreateUserGenerator();
@@ -114,6 +121,10 @@ private:
     IString* m_recordPath = nullptr;
 
     std::int32_t m_selectedSensor = 0;
+    // The sensor's frames: the last depth frame's id, and the frames it gave
+    // that no execution took (their ids skipped), said at the stop.
+    std::uint32_t m_lastDepthFrame = 0;
+    std::uint64_t m_droppedFrames = 0;
     std::int32_t m_imageWidth = 0;
     std::int32_t m_imageHeight = 0;
     std::int32_t m_imageRate = 0;

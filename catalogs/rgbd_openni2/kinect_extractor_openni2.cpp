@@ -568,10 +568,19 @@ bool CKinectExtractorOpenNI2::CreateRecorder(const std::string& path, OpenNI2Api
 {
     *recorder = nullptr;
     file = std::make_unique<tqc::RecordingFile>();
-    // An empty name is the library's to refuse, as it always was. A new name
-    // is recorded under itself, an existing file beside it, which it
-    // replaces when the recording ends.
-    if (!path.empty() && !file->Prepare(path)) {
+    file->SetOwner(this, GetBlockName());
+    // An empty name is refused here: the library's own refusal of it now and
+    // then joins a thread it never started and ends the process. A new name
+    // is recorded under itself, an existing file beside it, which it replaces
+    // when the recording ends.
+    if (path.empty()) {
+        NotifyError("OpenNiExtractor2.0 %s:\nDevice %d Error: creating recorder failed: no file is named (%s is "
+                    "empty)\n",
+                    CurrentTimeText().c_str(), m_selectedDevice + 1, kRecordPath);
+        file.reset();
+        return false;
+    }
+    if (!file->Prepare(path)) {
         NotifyError("OpenNiExtractor2.0 %s:\nDevice %d Error: creating recorder failed: %s\n",
                     CurrentTimeText().c_str(), m_selectedDevice + 1, file->Failure().c_str());
         file.reset();
@@ -580,7 +589,7 @@ bool CKinectExtractorOpenNI2::CreateRecorder(const std::string& path, OpenNI2Api
     if (const std::string notice = file->TakeNotice(); !notice.empty())
         NotifyWarning("OpenNiExtractor2.0 %s:\nDevice %d %s.\n", CurrentTimeText().c_str(), m_selectedDevice + 1,
                       notice.c_str());
-    const int status = m_api.RecorderCreate(path.empty() ? path : file->WrittenName(), recorder);
+    const int status = m_api.RecorderCreate(file->WrittenName(), recorder);
     if (status == kStatusOK && *recorder)
         return true;
     NotifyError("OpenNiExtractor2.0 %s:\nDevice %d Error: creating recorder failed: %s\n", CurrentTimeText().c_str(),
@@ -595,18 +604,36 @@ void CKinectExtractorOpenNI2::KeepRecordingCounts()
 {
     // The library writes the frame counts of a recording only at its end: a
     // process that dies would leave a recording that claims no frames. They
-    // are put in at least twice a second while it records.
-    if (!m_recordingFile || !m_recordingFile->IsOpen() || !m_recordingFile->CheckpointDue())
+    // are put in from the first frame, then at least twice a second while it
+    // records.
+    if (!m_recordingFile || !m_recordingFile->IsOpen())
+        return;
+    const bool due = m_recordingFile->CheckpointDue();
+    if (!due && (m_everyNodeCounted || !m_recorderRunning))
         return;
     if (!m_countsStarted)
         m_recordingCounts.Restart(m_recordingFile->WrittenName());
     m_countsStarted = true;
     m_recordingCounts.Update();
+    // A frame more in the file: a record of the take (it replaces a file
+    // only holding one).
+    if (m_recordingCounts.AllFrames() > m_framesInFile) {
+        m_framesInFile = m_recordingCounts.AllFrames();
+        m_recordingFile->MarkWhole();
+    }
+    m_everyNodeCounted = m_recordingCounts.EveryNodeHasFrames();
+    if (!due)
+        return;
     // The library says nothing of a write the system refuses: a recording
-    // that does not grow while it records and frames come is one.
-    if (m_recorderRunning && m_recordingCounts.Unchanged() && !m_recordingFile->Failed()) {
+    // that does not grow from one checkpoint to the next while it records and
+    // frames come is one.
+    const bool grew = m_recordingCounts.Size() != m_checkpointSize;
+    m_checkpointSize = m_recordingCounts.Size();
+    if (m_recorderRunning && !grew && !m_recordingFile->Failed()) {
+        // Why, before the cut gives room back.
+        const std::string refusal = m_recordingCounts.Refusal();
         m_recordingCounts.CutToWhole();
-        m_recordingFile->Fail(m_recordingCounts.Refusal());
+        m_recordingFile->Fail(refusal);
         NotifyError("OpenNiExtractor2.0 %s:\nDevice %d Error: %s\n", CurrentTimeText().c_str(), m_selectedDevice + 1,
                     m_recordingFile->TakeReport().c_str());
     }
@@ -614,9 +641,21 @@ void CKinectExtractorOpenNI2::KeepRecordingCounts()
 
 void CKinectExtractorOpenNI2::EndRecorder()
 {
+    // The frames so far counted, for a take ended before a checkpoint.
+    if (m_recorderRunning && m_recordingFile && m_recordingFile->IsOpen() && !m_recordingFile->Failed() &&
+        m_recordingFile->RecordsOnDisk() == 0) {
+        if (!m_countsStarted)
+            m_recordingCounts.Restart(m_recordingFile->WrittenName());
+        m_recordingCounts.Update();
+        if (m_recordingCounts.AllFrames() > 0)
+            m_recordingFile->MarkWhole();
+    }
     // The library puts its own counts in when the recorder goes.
     m_countsStarted = false;
     m_recorderRunning = false;
+    m_framesInFile = 0;
+    m_checkpointSize = -1;
+    m_everyNodeCounted = false;
     if (m_recorder)
         m_api.RecorderDestroy(&m_recorder);
     std::unique_ptr<tqc::RecordingFile> file = std::move(m_recordingFile);
@@ -631,6 +670,9 @@ void CKinectExtractorOpenNI2::EndRecorder()
         NotifyError("OpenNiExtractor2.0 %s:\nDevice %d Error: the recording could not be saved as %s: %s\n",
                     CurrentTimeText().c_str(), m_selectedDevice + 1, m_recordingPath.c_str(),
                     file->Failure().c_str());
+    if (const std::string notice = file ? file->TakeNotice() : std::string(); !notice.empty())
+        NotifyWarning("OpenNiExtractor2.0 %s:\nDevice %d %s.\n", CurrentTimeText().c_str(), m_selectedDevice + 1,
+                      notice.c_str());
     m_recordingPath.clear();
 }
 
@@ -677,8 +719,18 @@ void CKinectExtractorOpenNI2::ChangeRecordPath()
     OpenNI2Api::RecorderHandle fresh = nullptr;
     std::unique_ptr<tqc::RecordingFile> freshFile;
     const std::string path = m_recordPath ? m_recordPath->GetValue() : std::string();
-    if (!m_recordPath || !CreateRecorder(path, &fresh, freshFile))
+    if (!m_recordPath)
         return;
+    if (!m_recordingName.Hold(path, this, GetBlockName())) {
+        NotifyError("OpenNiExtractor2.0 %s:\nDevice %d Error: creating recorder failed: %s\n",
+                    CurrentTimeText().c_str(), m_selectedDevice + 1, m_recordingName.Refusal().c_str());
+        m_recordingName.Hold(m_recordingPath, this, GetBlockName());
+        return;
+    }
+    if (!CreateRecorder(path, &fresh, freshFile)) {
+        m_recordingName.Hold(m_recordingPath, this, GetBlockName());
+        return;
+    }
     if (m_recorder)
         m_api.RecorderStop(m_recorder);
     EndRecorder();
@@ -750,7 +802,10 @@ bool CKinectExtractorOpenNI2::OnInit()
     NotifyDebug("\nOpening device %s \n", uri.c_str());
     if (m_api.DeviceOpen(uri, &m_device) != kStatusOK || !m_device) {
         m_device = nullptr;
-        NotifyError("OpenNiExtractor2.0 %s:\nerror opening the device\n", time.c_str());
+        // Why, when OpenNI or the check before it says (a recording refused).
+        const std::string reason = m_api.GetExtendedError();
+        NotifyError("OpenNiExtractor2.0 %s:\nerror opening the device%s%s\n", time.c_str(), reason.empty() ? "" : ": ",
+                    reason.c_str());
         return false;
     }
     if (m_align->GetValue()) {
@@ -814,6 +869,12 @@ bool CKinectExtractorOpenNI2::OnInit()
     }
     if (m_record->GetValue()) {
         const std::string path = m_recordPath ? m_recordPath->GetValue() : std::string();
+        // One block records to a name.
+        if (!m_recordingName.Hold(path, this, GetBlockName())) {
+            NotifyError("OpenNiExtractor2.0 %s:\nDevice %d Error: creating recorder failed: %s\n", time.c_str(),
+                        device, m_recordingName.Refusal().c_str());
+            return false;
+        }
         if (!CreateRecorder(path, &m_recorder, m_recordingFile))
             return false;
         m_recordingPath = path;
@@ -887,6 +948,7 @@ void CKinectExtractorOpenNI2::OnDone()
     }
     m_depthOutput = m_imageOutputImage = nullptr;
     DoneUsers();
+    m_recordingName.Release();
     if (FindParameterSignature(kSkeletonType))
         EnableParameter(kSkeletonType, true);
 }

@@ -177,6 +177,10 @@ private:
     std::unique_ptr<tqc::RecordingFile> m_recordingFile;
     tqc::OniRecordingCounts m_recordingCounts;
     bool m_countsStarted = false;
+    std::uint64_t m_framesInFile = 0;    // counted in the recording so far
+    std::int64_t m_checkpointSize = -1;  // its length at the last checkpoint
+    bool m_everyNodeCounted = false;     // every stream's first frame counted
+    tqc::RecordingName m_recordingName;  // Record_Path, from Init to Done
     bool m_recorderRunning = false;
     std::string m_recordingPath;
 };

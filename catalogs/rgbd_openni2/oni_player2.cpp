@@ -54,6 +54,8 @@ constexpr std::int32_t kLastDepthFormat = 103;
 constexpr std::int32_t kFirstImageFormat = 200;
 constexpr std::int32_t kLastImageFormat = 204;
 constexpr int kPollMilliseconds = 100;  // how soon the reader sees a stop
+// How long Init waits for the recording's first frame.
+constexpr int kFirstReadMilliseconds = 1000;
 
 // The image datatype's models of a colour-or-infrared pixel format.
 void ImageModels(int pixelFormat, std::int32_t* colour, std::int32_t* pixel)
@@ -348,6 +350,16 @@ bool COniPlayer2::OnInit()
             EnableParameter(kSkeletonType, false);
         if (FileOpen()) {
             m_api.DeviceSetPlaybackRepeat(m_device, m_repeat->GetValue());
+            // A recording the file device plays without a frame (Debian's
+            // OpenNI 2 reads the frames of every recording and raises none)
+            // fails here, rather than later in the run.
+            m_api.DeviceSetPlaybackSpeed(m_device, static_cast<float>(m_playbackSpeed->GetValue()));
+            if (!FirstFrameRead()) {
+                NotifyError("Oni Player: the recording %s gave no frame at its first read (%s)\n",
+                            tqc::QuotedValue(m_filePath->GetValue()).c_str(),
+                            FramesReported({m_depthStream}).c_str());
+                return false;
+            }
             m_api.DeviceSetPlaybackSpeed(
                 m_device, m_autoStart->GetValue() ? static_cast<float>(m_playbackSpeed->GetValue()) : kPaused);
         }
@@ -424,7 +436,24 @@ void COniPlayer2::StartWaitingForFrames()
     m_playing = true;
 }
 
+bool COniPlayer2::FirstFrameRead()
+{
+    // The stream stays started and its frame waiting for the reader: Debian's
+    // file device does not survive a seek or a stop so early.
+    if (m_api.StreamStart(m_depthStream) != kStatusOK)
+        return false;
+    int ready = -1;
+    return m_api.WaitForAnyStream({m_depthStream}, &ready, kFirstReadMilliseconds) == kStatusOK && ready == 0;
+}
+
 void COniPlayer2::TellNoFrame(const std::vector<OpenNI2Api::StreamHandle>& streams)
+{
+    NotifyError("Oni Player: the recording %s gave no frame in its first %d seconds of playing (%s)\n",
+                tqc::QuotedValue(m_filePath ? m_filePath->GetValue() : "").c_str(), kFirstFrameSeconds,
+                FramesReported(streams).c_str());
+}
+
+std::string COniPlayer2::FramesReported(const std::vector<OpenNI2Api::StreamHandle>& streams)
 {
     std::string counts;
     for (OpenNI2Api::StreamHandle stream : streams) {
@@ -439,10 +468,7 @@ void COniPlayer2::TellNoFrame(const std::vector<OpenNI2Api::StreamHandle>& strea
     // and raised none of its frames.
     const std::string version = m_api.LibraryVersion();
     const std::string device = version.empty() ? "the file device" : "the file device of OpenNI " + version;
-    NotifyError("Oni Player: the recording %s gave no frame in its first %d seconds of playing (%s reports %s "
-                "frames)\n",
-                tqc::QuotedValue(m_filePath ? m_filePath->GetValue() : "").c_str(), kFirstFrameSeconds,
-                device.c_str(), counts.c_str());
+    return device + " reports " + counts + " frames";
 }
 
 void COniPlayer2::StopReading()

@@ -26,9 +26,10 @@
 // With a skeleton type, the user tracker runs over the recording's depth
 // stream and "Users_1" gets its users as the extractor builds them, without
 // the points' confidence; without a tracker the run goes on without users.
-// A recording that plays and gives no frame within its first
-// kFirstFrameSeconds (a file the file device reads as no frames) is told
-// once, with the frame counts it reports.
+// Init reads the recording's first frame: one that gives none (a file the
+// file device reads as no frames) fails Init, with the frame counts the
+// file device reports; one that plays and then gives no frame within its
+// first kFirstFrameSeconds of playing is told once.
 #include <atomic>
 #include <cstdint>
 #include <string>
@@ -79,6 +80,12 @@ private:
     void StartWaitingForFrames();
     // On the reader thread: the error of a recording that plays and gives no frame.
     void TellNoFrame(const std::vector<OpenNI2Api::StreamHandle>& streams);
+    // "<the file device> reports <n> depth, <m> image frames".
+    std::string FramesReported(const std::vector<OpenNI2Api::StreamHandle>& streams);
+    // Init's first read: the depth stream started at the playback speed and
+    // its first frame waited for (kFirstReadMilliseconds at most), left for
+    // the reader of the run; whether it came.
+    bool FirstFrameRead();
     void ReleaseRun();
 
     bool m_initialized = false;

@@ -111,12 +111,16 @@ TEST(OniPlayer2, AFileOpenNI2CannotOpenFailsInit)
 
 // The fixture module's scripted recording file.
 struct ScriptedFile {
-    explicit ScriptedFile(bool depth = true, bool colour = false)
+    // A file that gives its first frame when its depth stream first starts
+    // (`frames`), or none at all.
+    explicit ScriptedFile(bool depth = true, bool colour = false, bool frames = true)
     {
         void* module = ::dlopen(QEV_OPENNI2_FIXTURE_MODULE, RTLD_NOW | RTLD_NOLOAD);
         if (!module)
             module = ::dlopen(QEV_OPENNI2_FIXTURE_MODULE, RTLD_NOW);
-        reinterpret_cast<void (*)(bool, bool)>(::dlsym(module, "OpenNI2Fixture_ScriptFile"))(depth, colour);
+        reinterpret_cast<void (*)(bool, bool)>(
+            ::dlsym(module, frames ? "OpenNI2Fixture_ScriptFile" : "OpenNI2Fixture_ScriptFileWithoutFrames"))(depth,
+                                                                                                          colour);
         std::ofstream(folder / "scripted.oni") << "scripted";
         deliver = reinterpret_cast<std::int32_t (*)(std::int32_t)>(::dlsym(module, "OpenNI2Fixture_DeliverFrame"));
         log = reinterpret_cast<std::int32_t (*)(char*, std::int32_t)>(::dlsym(module, "OpenNI2Fixture_FileLog"));
@@ -164,7 +168,8 @@ TEST(OniPlayer2Playback, TheParametersSteerTheFileDevice)
     ASSERT_TRUE(block.SetInt("Skeleton_Type", 0));
     ASSERT_TRUE(block.Start()) << Joined(block.Messages());
     SetRunning(block, true);
-    EXPECT_EQ(file.Calls(), "open " + file.Path() + "\nrepeat 1\nspeed 1\n");
+    // Init reads the first frame at the playback speed.
+    EXPECT_EQ(file.Calls(), "open " + file.Path() + "\nrepeat 1\nspeed 1\nspeed 1\n");
     struct Step {
         const char* id;
         double value;  // a trigger when negative
@@ -199,7 +204,7 @@ TEST(OniPlayer2Playback, FramesReachTheOutputsAndTheSeekTakesTheColourStream)
     ASSERT_TRUE(block.SetBool("AutoStartPlaying", false));
     ASSERT_TRUE(block.Start()) << Joined(block.Messages());
     SetRunning(block, true);
-    EXPECT_EQ(file.Calls(), "open " + file.Path() + "\nrepeat 1\nspeed -1\n");
+    EXPECT_EQ(file.Calls(), "open " + file.Path() + "\nrepeat 1\nspeed 1\nspeed -1\n");
     for (std::int32_t n : {7, 8}) {
         ASSERT_EQ(file.deliver(n), 2);
         ASSERT_TRUE(BothRenewed(block));
@@ -213,6 +218,28 @@ TEST(OniPlayer2Playback, FramesReachTheOutputsAndTheSeekTakesTheColourStream)
     EXPECT_EQ(file.Calls(), "seek colour 150\n");
     SetRunning(block, false);
     block.Finish();
+}
+
+// A recording whose file device gives no frame at its first read fails
+// Init, naming the file and the frames the device counts, whether it is to
+// play at once or paused.
+TEST(OniPlayer2Playback, ARecordingThatGivesNoFirstFrameFailsInit)
+{
+    for (const bool autoStart : {true, false}) {
+        SCOPED_TRACE(autoStart);
+        ScriptedFile file(true, false, false);
+        DrivenBlock block(kScriptedPlayer, kFixtureCatalog);
+        ASSERT_TRUE(block.SetString("File_Path", file.Path()));
+        ASSERT_TRUE(block.SetInt("Skeleton_Type", 0));
+        ASSERT_TRUE(block.SetBool("AutoStartPlaying", autoStart));
+        EXPECT_FALSE(block.Start());
+        const std::string told = Joined(block.Messages());
+        EXPECT_NE(told.find("Oni Player: the recording " + file.Path() +
+                            " gave no frame at its first read (the file device reports 300 depth frames)\n"),
+                  std::string::npos)
+            << told;
+        block.Finish();
+    }
 }
 
 // A recording that plays and gives no frame within its first seconds is told
@@ -441,7 +468,18 @@ TEST(OniPlayer2Dummy, ADummyRecordingOpensAndPlaysInItsOwnProcess)
         DrivenBlock player(kPlayer, kCatalog);
         ASSERT_TRUE(player.SetString("File_Path", path));
         ASSERT_TRUE(player.SetInt("Skeleton_Type", 0));
-        ASSERT_TRUE(player.Start()) << Joined(player.Messages());
+        if (!player.Start()) {
+            // The file device gives no frame: told at Init.
+            const std::string told = Joined(player.Messages());
+            std::printf("OniPlayer2 over Debian's file device: no frame at the first read\n");
+            EXPECT_NE(told.find("gave no frame at its first read (the file device of OpenNI 2."), std::string::npos)
+                << told;
+            EXPECT_NE(told.find(path), std::string::npos) << told;
+            EXPECT_TRUE(std::regex_search(told, std::regex("reports [0-9]+ depth frames\\)"))) << told;
+            player.Finish();
+            std::fflush(nullptr);
+            std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+        }
         auto& depth = dynamic_cast<IImage&>(*player.Output("Map_1"));
         EXPECT_EQ(depth.GetWidth(), 320);
         EXPECT_EQ(depth.GetHeight(), 240);
@@ -474,10 +512,42 @@ TEST(OniPlayer2Dummy, ADummyRecordingOpensAndPlaysInItsOwnProcess)
     });
 }
 
-// Under QEV_RGBD_SIMULATED=1 the player's tracker over a Dummy recording is
-// the simulated one, following its person on its own thread whatever frames
-// the file device gives: user 1 is new (0), calibrates (4) and is tracked
-// (5), with the player's notices, in a process of its own.
+// Under QEV_RGBD_SIMULATED=1 the player's tracker is the simulated one,
+// following its person on its own thread whatever frames the file device
+// gives: user 1 is new (0), calibrates (4) and is tracked (5), with the
+// player's notices, in a process of its own. Over a Dummy recording where
+// the file device gives its frames; where it gives none (Debian's), Init
+// says so and the tracker is followed over the scripted file, which does.
+void ExpectTheSimulatedUserTracked(DrivenBlock& player)
+{
+    std::vector<std::int32_t> statuses;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while ((statuses.empty() || statuses.back() != 5) && std::chrono::steady_clock::now() < until) {
+        player.Execute();
+        if (player.Renewed("Users_1")) {
+            auto& users = dynamic_cast<ILabelledSet&>(*player.Output("Users_1"));
+            if (IDatatype* user = users.GetItem("User 1")) {
+                const std::int32_t status = dynamic_cast<IK_User&>(*user).GetStatus();
+                if (statuses.empty() || statuses.back() != status)
+                    statuses.push_back(status);
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(statuses, (std::vector<std::int32_t>{0, 4, 5})) << Joined(player.Messages());
+    for (const char* notice : {"0: Oni Player: New User 1\n", "0: Oni Player: Calibrating User 1\n",
+                               "0: Oni Player: Tracking User 1\n"})
+        EXPECT_TRUE(player.WaitForMessage(notice)) << Joined(player.Messages());
+    auto& users = dynamic_cast<ILabelledSet&>(*player.Output("Users_1"));
+    auto& user = dynamic_cast<IK_User&>(*users.GetItem("User 1"));
+    EXPECT_EQ(user.GetSkeleton3D()->GetCount(), 16);
+    EXPECT_GT(user.GetBlob()->GetPixelCount(), 0);
+    std::printf("OniPlayer2's users: statuses");
+    for (const std::int32_t status : statuses)
+        std::printf(" %d", status);
+    std::printf("\n");
+}
+
 TEST(OniPlayer2Dummy, TheSimulatedTrackerTracksAUserOnTheRecording)
 {
     tqc::testing::TestFolder folder;
@@ -485,35 +555,24 @@ TEST(OniPlayer2Dummy, TheSimulatedTrackerTracksAUserOnTheRecording)
     ASSERT_NO_FATAL_FAILURE(RecordDummy(path, "3"));
     InOwnProcess([path] {
         ::setenv("QEV_RGBD_SIMULATED", "1", 1);
-        DrivenBlock player(kPlayer, kCatalog);
-        ASSERT_TRUE(player.SetString("File_Path", path));
-        ASSERT_TRUE(player.Start()) << Joined(player.Messages());
-        std::vector<std::int32_t> statuses;
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while ((statuses.empty() || statuses.back() != 5) && std::chrono::steady_clock::now() < until) {
-            player.Execute();
-            if (player.Renewed("Users_1")) {
-                auto& users = dynamic_cast<ILabelledSet&>(*player.Output("Users_1"));
-                if (IDatatype* user = users.GetItem("User 1")) {
-                    const std::int32_t status = dynamic_cast<IK_User&>(*user).GetStatus();
-                    if (statuses.empty() || statuses.back() != status)
-                        statuses.push_back(status);
-                }
+        {
+            DrivenBlock player(kPlayer, kCatalog);
+            ASSERT_TRUE(player.SetString("File_Path", path));
+            if (player.Start()) {
+                ExpectTheSimulatedUserTracked(player);
+                player.Finish();
+                std::fflush(nullptr);
+                std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            EXPECT_NE(Joined(player.Messages()).find("gave no frame at its first read"), std::string::npos)
+                << Joined(player.Messages());
+            player.Finish();
         }
-        EXPECT_EQ(statuses, (std::vector<std::int32_t>{0, 4, 5})) << Joined(player.Messages());
-        for (const char* notice : {"0: Oni Player: New User 1\n", "0: Oni Player: Calibrating User 1\n",
-                                   "0: Oni Player: Tracking User 1\n"})
-            EXPECT_TRUE(player.WaitForMessage(notice)) << Joined(player.Messages());
-        auto& users = dynamic_cast<ILabelledSet&>(*player.Output("Users_1"));
-        auto& user = dynamic_cast<IK_User&>(*users.GetItem("User 1"));
-        EXPECT_EQ(user.GetSkeleton3D()->GetCount(), 16);
-        EXPECT_GT(user.GetBlob()->GetPixelCount(), 0);
-        std::printf("OniPlayer2's users over a Dummy recording: statuses");
-        for (const std::int32_t status : statuses)
-            std::printf(" %d", status);
-        std::printf("\n");
+        ScriptedFile file;
+        DrivenBlock player(kScriptedPlayer, kFixtureCatalog);
+        ASSERT_TRUE(player.SetString("File_Path", file.Path()));
+        ASSERT_TRUE(player.Start()) << Joined(player.Messages());
+        ExpectTheSimulatedUserTracked(player);
         player.Finish();
         std::fflush(nullptr);
         std::_Exit(::testing::Test::HasFailure() ? 1 : 0);

@@ -13,6 +13,7 @@
 #include "catalogs/rgbd_openni2/thread_checks.h"
 #include "common/files/files.h"
 #include "common/media/oni_recording.h"
+#include "sdk/plugin_probe.h"
 
 namespace Qev::openni2 {
 
@@ -392,9 +393,75 @@ std::string RecordingUriRefusal(const std::string& uri)
         return "";
     if (!tqc::CheckRegularFile(uri.c_str()))
         return tqc::RegularFileFailureText(uri);
-    return tqc::OniRecordingDamageText(uri, tqc::CheckOniRecording(uri));
+    if (std::string damage = tqc::OniRecordingDamageText(uri, tqc::CheckOniRecording(uri)); !damage.empty())
+        return damage;
+    // What the walk of its structure cannot see (a record's fields) OpenNI
+    // reads first in the plug-in scanner's process.
+    return ScanFileRefusalHere(kRecordingCatalogID, kRecordingProbeName, uri);
 }
 
+void AnswerRecordingProbe(const PluginProbeRequest& request, const PluginAnswerPut& put)
+{
+    if (oniInitialize(kApiVersion) != ONI_STATUS_OK) {
+        put("initialized", "0");
+        return;
+    }
+    // Opened as OpenNI opens it for a block, not through the blocks' list of
+    // devices (whose opening comes here first).
+    OniDeviceHandle device = nullptr;
+    if (oniDeviceOpen(request.path.c_str(), &device) != ONI_STATUS_OK || !device) {
+        put("opened", "0");
+        return;
+    }
+    put("opened", "1");
+    // As fast as it reads, once over the file: every frame is read as it
+    // comes, until a stream has given all it holds or none comes any more.
+    const float fastest = 0.0f;
+    oniDeviceSetProperty(device, ONI_DEVICE_PROPERTY_PLAYBACK_SPEED, &fastest, sizeof fastest);
+    const OniBool once = FALSE;
+    oniDeviceSetProperty(device, ONI_DEVICE_PROPERTY_PLAYBACK_REPEAT_ENABLED, &once, sizeof once);
+    std::vector<OniStreamHandle> streams;
+    std::vector<int> left;
+    for (const OniSensorType sensor : {ONI_SENSOR_DEPTH, ONI_SENSOR_COLOR, ONI_SENSOR_IR}) {
+        OniStreamHandle stream = nullptr;
+        if (!oniDeviceGetSensorInfo(device, sensor) || oniDeviceCreateStream(device, sensor, &stream) != ONI_STATUS_OK)
+            continue;
+        int frames = 0;
+        int size = sizeof frames;
+        oniStreamGetProperty(stream, ONI_STREAM_PROPERTY_NUMBER_OF_FRAMES, &frames, &size);
+        if (oniStreamStart(stream) != ONI_STATUS_OK) {
+            oniStreamDestroy(stream);
+            continue;
+        }
+        streams.push_back(stream);
+        left.push_back(std::clamp(frames, 0, kMaxProbedFrames));
+    }
+    for (;;) {
+        std::vector<OniStreamHandle> waiting;
+        for (std::size_t i = 0; i < streams.size(); ++i)
+            if (left[i] > 0)
+                waiting.push_back(streams[i]);
+        int ready = -1;
+        if (waiting.empty() || oniWaitForAnyStream(waiting.data(), static_cast<int>(waiting.size()), &ready,
+                                                   kProbeFrameWaitMilliseconds) != ONI_STATUS_OK ||
+            ready < 0 || ready >= static_cast<int>(waiting.size()))
+            break;
+        OniFrame* frame = nullptr;
+        if (oniStreamReadFrame(waiting[static_cast<std::size_t>(ready)], &frame) != ONI_STATUS_OK || !frame)
+            break;
+        oniFrameRelease(frame);
+        for (std::size_t i = 0; i < streams.size(); ++i)
+            if (streams[i] == waiting[static_cast<std::size_t>(ready)])
+                --left[i];
+    }
+    for (const OniStreamHandle stream : streams) {
+        oniStreamStop(stream);
+        oniStreamDestroy(stream);
+    }
+    // Nothing closed: the scanner's worker ends without its library's
+    // shutdown (see Shutdown above).
+    put("read", "1");
+}
 std::vector<std::string> ExtraDeviceUris()
 {
     std::vector<std::string> uris;
@@ -409,3 +476,5 @@ std::vector<std::string> ExtraDeviceUris()
 }
 
 }  // namespace Qev::openni2
+
+QEV_PLUGIN_PROBE(QevOpenNI2_ProbeRecording, Qev::openni2::AnswerRecordingProbe)

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "sdk/plugin_scan.h"
+
 namespace Qev::openni2 {
 
 // OpenNI 2 status codes.
@@ -203,9 +205,23 @@ OpenNI2Api& SystemOpenNI2Api();
 std::vector<std::string> ExtraDeviceUris();
 
 // Why a URI that names a file (it holds a "/" or is there) is not given to
-// OpenNI 2: not a regular file (a FIFO OpenNI would wait on, a folder), or
-// a recording whose structure is damaged (common/media/oni_recording.h);
-// "" for a sound recording and for a URI of another kind ("Dummy").
+// OpenNI 2: not a regular file (a FIFO OpenNI would wait on, a folder), a
+// recording whose structure is damaged (common/media/oni_recording.h), or
+// one whose reading by OpenNI crashed, aborted or did not end in the plug-in
+// scanner's process (AnswerRecordingProbe, sdk/plugin_scan.h
+// ScanFileRefusal); "" for a sound recording and for a URI of another kind
+// ("Dummy").
 std::string RecordingUriRefusal(const std::string& uri);
+
+// The probe of recordings the module exports to the plug-in scanner: OpenNI
+// opens the recording as a device and plays it once as fast as it reads,
+// each of its streams' frames read (at most kMaxProbedFrames a stream) until
+// none comes within kProbeFrameWaitMilliseconds; with the catalog id its
+// cache is kept under.
+inline constexpr const char* kRecordingCatalogID = "RGB-D_OpenNI2.0";
+inline constexpr const char* kRecordingProbeName = "QevOpenNI2_ProbeRecording";
+inline constexpr int kMaxProbedFrames = 1 << 20;
+inline constexpr int kProbeFrameWaitMilliseconds = 200;
+void AnswerRecordingProbe(const PluginProbeRequest& request, const PluginAnswerPut& put);
 
 }  // namespace Qev::openni2

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <exception>
 #include <iterator>
+#include <new>
 
 #include "catalogs/silicon_imaging/sample_order.h"
 #include "catalogs/silicon_imaging/si1280_messages.h"
@@ -47,7 +48,10 @@ constexpr std::int32_t kDefaultShutter = 4;
 constexpr std::int32_t kDefaultRollingWindow = 140;
 constexpr std::int32_t kDefaultExposure = 4000;
 constexpr std::int32_t kMaxExposure = 4096;
-constexpr std::int32_t kDefaultQueueSize = -1;
+// A queue of about half a second of the camera's frames: a patch that takes
+// fewer than the camera delivers drops frames rather than memory without end.
+constexpr std::int32_t kDefaultQueueSize = 16;
+constexpr std::int32_t kNoQueueLimit = -1;
 constexpr std::int32_t kSizeMultiple = 16;
 constexpr std::int32_t kBW = 0;
 constexpr std::int32_t kUnsigned8 = 0;
@@ -85,6 +89,10 @@ constexpr const char* kColumnStartCall =
     "SI_SetStartColumn(_camID, std::min(offset._x/_subsampleFactor, 1280-_frameSize._cx))";
 
 constexpr const char* kSizeOutside = "Silicon Imaging: the size %d x %d does not fit the camera's 1280x1024 window\n";
+constexpr const char* kNoLimitTaken =
+    "Silicon Imaging: max_queue_size -1 is taken as %d frames, the most of %zu bytes that fit the largest buffer "
+    "of %llu bytes\n";
+constexpr const char* kWho = "Silicon Imaging";
 
 pin_info Pin(const char* id, int name, int description)
 {
@@ -176,7 +184,7 @@ void CSI_1280Driver::InitSignature()
     m_bitResolution = RegisterIntParameter(
         Combo(kBitResolution, IDS_BIT_RESOLUTION, IDS_BIT_RESOLUTION_DESCRIPTION, resolutions, 2).run_time(false), 0);
     pin_info queue = Pin(kMaxQueueSize, IDS_MAX_QUEUE_SIZE, IDS_MAX_QUEUE_SIZE_DESCRIPTION);
-    queue.int_domain(true).lower_bound(-1, true).upper_bound(limits::kMaxQueuedBuffers, true);
+    queue.int_domain(true).lower_bound(kNoQueueLimit, true).upper_bound(limits::kMaxQueuedBuffers, true);
     m_maxQueueSize = RegisterIntParameter(queue, kDefaultQueueSize);
 
     RegisterOutput(Pin(kVideoStream, IDS_VIDEO_STREAM, IDS_VIDEO_STREAM_DESCRIPTION).image_type());
@@ -319,6 +327,15 @@ bool CSI_1280Driver::OnInit()
     m_open = true;
 
     m_halfBytes = HalfBufferBytes(m_frameWidth, m_frameHeight, m_twelveBits);
+    const std::size_t frameBytes = static_cast<std::size_t>(m_frameWidth) * static_cast<std::size_t>(m_frameHeight) *
+                                   (m_twelveBits ? 2u : 1u);
+    m_mostFrames = static_cast<std::int32_t>(
+        std::clamp<std::uint64_t>(limits::kMaxBufferBytes / std::max<std::size_t>(frameBytes, 1), 1,
+                                  static_cast<std::uint64_t>(limits::kMaxQueuedBuffers)));
+    if (m_maxQueueSize->GetValue() == kNoQueueLimit)
+        NotifyWarning(kNoLimitTaken, static_cast<int>(m_mostFrames), frameBytes,
+                      static_cast<unsigned long long>(limits::kMaxBufferBytes));
+    m_dropped.Reset();
     {
         std::lock_guard<std::mutex> lock(m_queueLock);
         m_acquisition = std::make_unique<std::uint8_t[]>(2 * m_halfBytes);  // zeroed
@@ -380,7 +397,14 @@ void CSI_1280Driver::QueueLoop(AcquisitionSignals* signals)
         if (which == AcquisitionSignals::kPartial)
             NotifyWarning("%s", LoadResourceString(IDS_PARTIAL_IMAGE).c_str());
         else {
-            NewFrame(which);
+            // A frame the memory cannot take is dropped (and said as a
+            // drop), never the end of the process on this thread.
+            try {
+                NewFrame(which);
+            } catch (const std::bad_alloc&) {
+                if (const std::int64_t count = m_dropped.Drop())
+                    SayDropped(count);
+            }
             signals->DoneReading(which);
         }
         ApplyChanges();
@@ -389,7 +413,7 @@ void CSI_1280Driver::QueueLoop(AcquisitionSignals* signals)
 
 void CSI_1280Driver::NewFrame(int half)
 {
-    std::lock_guard<std::mutex> lock(m_queueLock);
+    std::unique_lock<std::mutex> lock(m_queueLock);
     if (!m_acquisition || m_stopping)
         return;
     const std::size_t pixels = static_cast<std::size_t>(m_frameWidth) * static_cast<std::size_t>(m_frameHeight);
@@ -408,18 +432,35 @@ void CSI_1280Driver::NewFrame(int half)
         std::memcpy(frame.data(), source, frameBytes);
     }
     // The oldest limit - 1 frames stay; 0 keeps only the newest, as 1 does.
-    std::int32_t limit = m_queueLimit;
-    if (limit == 0)
-        limit = 1;
-    if (limit >= 1 && m_queue.size() >= static_cast<std::size_t>(limit)) {
-        while (m_queue.size() > static_cast<std::size_t>(limit - 1)) {
-            m_free.push_back(std::move(m_queue.back()));
-            m_queue.pop_back();
-        }
+    const std::size_t limit = static_cast<std::size_t>(QueueLimit(m_queueLimit));
+    std::int64_t say = 0;
+    while (m_queue.size() >= limit) {
+        m_free.push_back(std::move(m_queue.back()));
+        m_queue.pop_back();
+        if (const std::int64_t count = m_dropped.Drop())
+            say = count;
     }
+    // The free list holds no more frames than the queue may.
+    while (m_free.size() > limit)
+        m_free.pop_front();
     m_queue.push_back(std::move(frame));
     if (m_requesting)
         RequestActivation();
+    lock.unlock();
+    if (say)
+        SayDropped(say);
+}
+
+std::int32_t CSI_1280Driver::QueueLimit(std::int32_t value) const
+{
+    if (value == kNoQueueLimit)
+        return m_mostFrames;
+    return std::clamp(value, 1, std::max(1, std::min(m_mostFrames, limits::kMaxQueuedBuffers)));
+}
+
+void CSI_1280Driver::SayDropped(std::int64_t count)
+{
+    NotifyWarning("%s", DroppedFramesText(kWho, "frames", count, m_dropped.Total(), QueueLimit(m_queueLimit)).c_str());
 }
 
 void CSI_1280Driver::ApplyChanges()
@@ -491,6 +532,8 @@ void CSI_1280Driver::OnStop()
     const double rate = seconds > 1.0 ? static_cast<double>(m_executeCount) / seconds
                                       : static_cast<double>(m_executeCount);
     NotifyWarning("FPS=%f\n", rate);
+    if (const std::int64_t unsaid = m_dropped.TakeUnsaid())
+        SayDropped(unsaid);
     {
         // No frame is queued nor activation asked from here on.
         std::lock_guard<std::mutex> lock(m_queueLock);

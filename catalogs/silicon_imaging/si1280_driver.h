@@ -11,7 +11,10 @@
 //             of 16), black_offset (int, 0 to 127), column_offset (int),
 //             shutter_type (int, combo of 8), rolling_shutter_window (int),
 //             exposure (int, 0 to 4096), bit_resolution (int, combo 8 / 12
-//             bit; design time), max_queue_size (int, -1 (no limit) upward)
+//             bit; design time), max_queue_size (int, -1 upward, 16 by
+//             default; -1, once taken as no limit, is the most frames of
+//             the frame size that fit the largest buffer, at most
+//             limits::kMaxQueuedBuffers)
 // Output:     video_stream (image, BW, 8 bits unsigned or 16 bits unsigned
 //             holding the 12-bit samples)
 //
@@ -20,6 +23,8 @@
 // library signals into a queue (at most max_queue_size frames, 0 taken as 1:
 // only the newest) and applies the run-time parameter changes to the camera.
 // The block is activated once per queued frame; Execute takes the oldest.
+// A full queue keeps its oldest frames and drops those after them; the drops
+// are counted and said once a second at most (DroppedFrames).
 #include <atomic>
 #include <cstdint>
 #include <deque>
@@ -33,6 +38,7 @@
 #include "qev/IPoint2D.h"
 #include "qev/ISize2D.h"
 #include "sdk/catalog_block.h"
+#include "sdk/dropped_frames.h"
 
 namespace Qev {
 
@@ -75,6 +81,9 @@ private:
     void FreeFrames();
     std::int32_t StartRow(std::int32_t y) const;
     std::int32_t StartColumn(std::int32_t x) const;
+    // The queue's limit in frames from max_queue_size (at least 1).
+    std::int32_t QueueLimit(std::int32_t value) const;
+    void SayDropped(std::int64_t count);
 
     IInt* m_cameraID = nullptr;
     ISize2DInt* m_size = nullptr;
@@ -107,6 +116,10 @@ private:
     mutable std::mutex m_settingsLock;
     Settings m_wanted;
     std::atomic<std::int32_t> m_queueLimit{-1};
+    // The most frames of the frame size that the queue holds with a limit of
+    // -1 (worked out at Init).
+    std::int32_t m_mostFrames = 1;
+    DroppedFrames m_dropped;
 
     // Guards the queue, the free list, the acquisition buffer and the
     // activation request's use.

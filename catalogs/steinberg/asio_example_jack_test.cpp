@@ -3,7 +3,8 @@
 // driver at 48000 Hz, the example's rate and the project's JACK service's):
 // once the patch runs, the device's playback ports are connected to its
 // capture ports, and the wave file the patch records holds the generator's
-// 1 kHz tone from there on. Skips with a message where jackd cannot start.
+// 1 kHz tone from there on, also with a device map of another machine beside
+// the kernel. Skips with a message where jackd cannot start.
 #include <gtest/gtest.h>
 #include <jack/jack.h>
 #include <sndfile.h>
@@ -18,6 +19,7 @@
 #include "common/media/jack_client_close.h"
 #include "common/files/test_folder.h"
 #include "common/files/test_process.h"
+#include "examples/device_map_kernel.h"
 #include "sdk/testing/catalog_kernel.h"
 
 namespace asio_example_jack_test {
@@ -59,29 +61,33 @@ TEST(ASIOExample, ThePatchWrittenThroughTheKernelIsTheExample)
     WrittenLikeExample(QEV_MAKE_ASIO_DEMO, std::string(QEV_EXAMPLES) + "/asio_demo.qevx", folder);
 }
 
-TEST(ASIOExample, RunInQevConsoleOnAJackServerItRecordsTheToneItPlays)
+// The example run by the console with the kernel library given, the
+// device's playback looped to its capture once its ports are there: the
+// console's output, and the last second of what the patch recorded, checked
+// to be the 1 kHz tone at half scale.
+std::string RunAndHearTheTone(const JackServer& server, const std::string& kernel)
 {
-    JackServer server;
-    if (!server.Start(kRate, kPeriod))
-        GTEST_SKIP() << "jackd (package jackd2) did not start a dummy server: no loop to test";
     const tqc::testing::TestFolder folder;
     const std::string patch = folder / "asio_demo.qevx";
     std::filesystem::copy_file(std::string(QEV_EXAMPLES) + "/asio_demo.qevx", patch);
     tqc::testing::TestProcess console({QEV_CONSOLE, patch, "--nowindow", "--num-repetitions", "1",
-                                       "--max-execution-time", "4", "--console-log",
-                                       "--kernel=" + ConsoleKernelLibrary()},
+                                       "--max-execution-time", "4", "--console-log", "--kernel=" + kernel},
                                       folder / "run.out", folder / "run.err");
-    ASSERT_TRUE(console.Started());
-
+    if (!console.Started()) {
+        ADD_FAILURE() << "the console did not start";
+        return {};
+    }
     jack_status_t status{};
     jack_client_t* patcher = jack_client_open("asio_example_patcher",
                                               static_cast<jack_options_t>(JackNoStartServer | JackServerName),
                                               &status, server.Name().c_str());
-    ASSERT_NE(patcher, nullptr);
+    EXPECT_NE(patcher, nullptr);
+    if (!patcher)
+        return {};
     const auto ports = [&] {
         return jack_port_by_name(patcher, "QevSteinberg:out_1") && jack_port_by_name(patcher, "QevSteinberg:in_1");
     };
-    ASSERT_TRUE(RunningPatch::WaitFor(ports)) << "the device has no ports\n" << console.Out();
+    EXPECT_TRUE(RunningPatch::WaitFor(ports)) << "the device has no ports\n" << console.Out();
     // The ports are there before the device's client is active: connected once it is.
     const auto looped = [&](const char* from, const char* to) {
         const int result = jack_connect(patcher, from, to);
@@ -89,23 +95,57 @@ TEST(ASIOExample, RunInQevConsoleOnAJackServerItRecordsTheToneItPlays)
     };
     EXPECT_TRUE(RunningPatch::WaitFor([&] { return looped("QevSteinberg:out_1", "QevSteinberg:in_1"); }));
     looped("QevSteinberg:out_2", "QevSteinberg:in_2");
-    ASSERT_TRUE(RunningPatch::WaitFor([&] { return console.HasEnded(); }));
+    EXPECT_TRUE(RunningPatch::WaitFor([&] { return console.HasEnded(); }));
     Qev::media::CloseJackClient(patcher);
     EXPECT_EQ(console.Wait(), 0) << console.Err();
-    EXPECT_EQ(console.Out().find("Error occurred"), std::string::npos) << console.Out();
+    const std::string out = console.Out();
+    EXPECT_EQ(out.find("Error occurred"), std::string::npos) << out;
 
     int rate = 0;
     const std::vector<float> recorded = FirstChannel(folder / "asio_demo.wav", rate);
-    ASSERT_EQ(rate, kRate);
+    EXPECT_EQ(rate, kRate);
     // The connection was made within the first seconds of a run of 4: the
     // last second is the tone.
-    ASSERT_GT(recorded.size(), static_cast<std::size_t>(2 * kRate)) << console.Out();
+    if (recorded.size() <= static_cast<std::size_t>(2 * kRate)) {
+        ADD_FAILURE() << "too little recorded\n" << out;
+        return out;
+    }
     const std::vector<float> last(recorded.end() - kRate, recorded.end());
     EXPECT_NEAR(Frequency(last, kRate), kTone, 0.02 * kTone);
     float peak = 0.0f;
     for (const float sample : last)
         peak = std::max(peak, std::fabs(sample));
     EXPECT_NEAR(peak, 0.5f, 0.02f);
+    return out;
+}
+
+TEST(ASIOExample, RunInQevConsoleOnAJackServerItRecordsTheToneItPlays)
+{
+    JackServer server;
+    if (!server.Start(kRate, kPeriod))
+        GTEST_SKIP() << "jackd (package jackd2) did not start a dummy server: no loop to test";
+    RunAndHearTheTone(server, ConsoleKernelLibrary());
+}
+
+// A device map saved beside the kernel on a machine whose JACK server was
+// "default" (the patch's name mapped to it): with only this test's server
+// running, the entry is passed over, the log says so, and the example plays
+// and records on the server there is.
+TEST(ASIOExample, ASavedMapNamingAServerThatIsNotRunningGivesWayToTheOneThatIs)
+{
+    JackServer server;
+    if (!server.Start(kRate, kPeriod))
+        GTEST_SKIP() << "jackd (package jackd2) did not start a dummy server: no loop to test";
+    const std::string kernel = ConsoleKernelLibrary();
+    const std::filesystem::path map = std::filesystem::path(kernel).parent_path() / "device_map.qevl";
+    examples::WriteDeviceMap(map, {{"Steinberg", "asio_device", "jack:default", "jack:default"}});
+    const std::string out = RunAndHearTheTone(server, kernel);
+    std::filesystem::remove(map);
+    EXPECT_NE(out.find("The device map names \"jack:default\" for the device \"jack:default\" of (Steinberg, "
+                       "asio_device), a device this machine does not have; \"jack:" +
+                       server.Name() + "\" is used instead"),
+              std::string::npos)
+        << out;
 }
 
 }  // namespace asio_example_jack_test

@@ -4,8 +4,9 @@
 // and query processes over a kernel folder of the test's own: the
 // kernel-only gallery patch and a patch with the good plug-in run to their
 // end, QevQuery lists the catalog, the log names every refused file, the
-// hostile files are loaded by the scanner only, a second start scans nothing
-// and a changed file is scanned again.
+// hostile files are loaded by the scanner only, a second start scans only
+// the one that did not answer (and says so) and a changed file is scanned
+// again.
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -64,10 +65,19 @@ TEST(VstRefusedPlugins, HostileLibrariesAreRefusedNamedAndNeverLoadedIntoAHost)
     EXPECT_THAT(good.out, Not(HasSubstr("Error"))) << good.out;
     EXPECT_TRUE(fs::is_regular_file(runs / "vst_demo.wav")) << good.out;
     EXPECT_GT(fs::file_size(runs / "vst_demo.wav"), 44u) << good.out;
+    EXPECT_THAT(good.out, HasSubstr("The VST plug-in \"" + folder +
+                                    "/hang_on_call.so\" is refused: it did not answer the plug-in scanner within " +
+                                    PluginScanRuns::kScanDeadline + " s (it is scanned again at the next start)"));
+    EXPECT_EQ(PluginScanRuns::LoadedFiles(runs.TakeLoads()), std::vector<std::string>{"hang_on_call.so"});
+
+    // Without the file that does not answer, a warm start loads nothing.
+    fs::remove(folder + "/hang_on_call.so");
     const PluginScanRuns::Run query = runs.Query("Steinberg");
     ASSERT_EQ(query.status, 0) << query.err;
     EXPECT_THAT(query.out, HasSubstr("Processing block: Steinberg, good\n"));
     for (const Hostile& hostile : kHostile) {
+        if (std::string(hostile.name) == "hang_on_call")
+            continue;
         EXPECT_THAT(query.out, HasSubstr(std::string("Refused plug-in: Steinberg, \"") + folder + "/" + hostile.name +
                                          ".so\": " + hostile.reason));
         EXPECT_THAT(query.out, Not(HasSubstr(std::string("Processing block: Steinberg, ") + hostile.name)));

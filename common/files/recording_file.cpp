@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <map>
 
 namespace tqc {
 
@@ -27,12 +29,128 @@ std::string SystemReason(int error)
     return reason;
 }
 
+constexpr const char* kAnotherRecording = "another recording of this process";
+
+// The names being recorded in the process, as the files they lead to, each
+// with its holder and the number of holds it took.
+struct Holder {
+    const void* id;
+    std::string name;
+    unsigned holds;
+};
+std::mutex& NamesLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+std::map<std::string, Holder>& HeldNames()
+{
+    static std::map<std::string, Holder> names;
+    return names;
+}
+
+// The file a name leads to: its folder resolved, links followed.
+std::string FileOfName(const std::string& path)
+{
+    std::error_code failed;
+    std::filesystem::path absolute = std::filesystem::absolute(path, failed);
+    if (failed)
+        return path;
+    std::filesystem::path resolved = std::filesystem::weakly_canonical(absolute, failed);
+    return failed ? absolute.lexically_normal().string() : resolved.string();
+}
+
+// Holds `file` (a FileOfName) for the holder; the refusal when another holds it.
+std::string HoldName(const std::string& file, const void* id, const std::string& name)
+{
+    const std::lock_guard lock(NamesLock());
+    auto& names = HeldNames();
+    const auto found = names.find(file);
+    if (found == names.end()) {
+        names.emplace(file, Holder{id, name, 1});
+        return {};
+    }
+    if (found->second.id != id)
+        return Quoted(file) + " is recorded by " + Quoted(found->second.name) + " already";
+    ++found->second.holds;
+    return {};
+}
+
+void ReleaseName(const std::string& file) noexcept
+{
+    const std::lock_guard lock(NamesLock());
+    auto& names = HeldNames();
+    const auto found = names.find(file);
+    if (found != names.end() && --found->second.holds == 0)
+        names.erase(found);
+}
+
 }  // namespace
+
+bool RecordingName::Hold(const std::string& path, const void* ownerId, const std::string& ownerName)
+{
+    Release();
+    m_refusal.clear();
+    if (path.empty())
+        return true;
+    const std::string file = FileOfName(path);
+    m_refusal = HoldName(file, ownerId, ownerName);
+    if (!m_refusal.empty())
+        return false;
+    m_held = file;
+    m_ownerId = ownerId;
+    return true;
+}
+
+void RecordingName::Release() noexcept
+{
+    if (!m_held.empty())
+        ReleaseName(m_held);
+    m_held.clear();
+    m_ownerId = nullptr;
+}
+
+void RecordingFile::SetOwner(const void* id, const std::string& name)
+{
+    m_ownerId = id;
+    m_ownerName = name;
+}
+
+bool RecordingFile::Hold(const std::string& path)
+{
+    Unhold();
+    const std::string file = FileOfName(path);
+    const std::string refusal =
+        HoldName(file, m_ownerId ? m_ownerId : this, m_ownerName.empty() ? kAnotherRecording : m_ownerName);
+    if (!refusal.empty()) {
+        const std::lock_guard lock(m_failureLock);
+        m_failed = true;
+        m_failure = refusal;
+        m_reason = "another recording writes it";
+        errno = EBUSY;
+        return false;
+    }
+    m_held = file;
+    return true;
+}
+
+void RecordingFile::Unhold() noexcept
+{
+    if (!m_held.empty())
+        ReleaseName(m_held);
+    m_held.clear();
+}
+
+void RecordingFile::Notice(const std::string& text)
+{
+    m_notice += (m_notice.empty() ? "" : ".\n") + text;
+}
 
 RecordingFile::~RecordingFile()
 {
     if (m_open)
         Finish();
+    Unhold();
 }
 
 std::string RecordingFile::Failure() const
@@ -69,10 +187,11 @@ void RecordingFile::Fail(const std::string& reason)
 
 void RecordingFile::FailWithErrno(int error) { Fail(SystemReason(error)); }
 
-bool RecordingFile::Choose(const std::string& path, Target target, bool keepExtension)
+bool RecordingFile::Choose(const std::string& path, Target target, bool keepExtension, Mode mode)
 {
     if (m_open)
         Finish();
+    Unhold();
     {
         const std::lock_guard lock(m_failureLock);
         m_failed = false;
@@ -83,11 +202,13 @@ bool RecordingFile::Choose(const std::string& path, Target target, bool keepExte
     m_partial = false;
     m_seekable = true;
     m_targetExists = false;
-    m_notice.clear();
+    m_appending = false;
+    m_device = false;
     m_buffer.clear();
     m_marks.clear();
     m_appended = m_onDisk = m_wholeOnDisk = m_lastMark = 0;
     m_wholes = m_wholesOnDisk = 0;
+    m_records = m_recordsOnDisk = 0;
     m_target = path;
     m_written.clear();
 
@@ -124,9 +245,16 @@ bool RecordingFile::Choose(const std::string& path, Target target, bool keepExte
     if (exists && !S_ISREG(existing.st_mode)) {
         if (target != Target::AcceptDevices)
             return refuse(Quoted(path) + " is not a regular file (a FIFO, a device or a socket)", 0);
-        return OpenWritten(true);
+        m_device = true;
+        return Hold(m_target) && OpenWritten(true);
     }
+    if (!Hold(m_target))
+        return false;
     m_targetExists = exists;
+    if (mode == Mode::Append) {
+        m_appending = true;
+        return OpenWritten(false);
+    }
     if (exists) {
         m_partial = true;
         m_written = m_target + kPartialSuffix;
@@ -164,7 +292,7 @@ bool RecordingFile::KeepEarlierTake()
             moved = ::rename(m_written.c_str(), aside.c_str());
         }
         if (moved == 0) {
-            m_notice = "The take an earlier recording left in " + Quoted(m_written) + " is kept as " + Quoted(aside);
+            Notice("The take an earlier recording left in " + Quoted(m_written) + " is kept as " + Quoted(aside));
             return true;
         }
         if (errno != EEXIST) {
@@ -189,6 +317,9 @@ bool RecordingFile::OpenWritten(bool device)
     if (device) {
         // Read and write, so that a FIFO opens without waiting for a reader.
         fd = ::open(m_written.c_str(), O_RDWR | O_CLOEXEC);
+    } else if (m_appending) {
+        // Not a FIFO made meanwhile: that is refused below, not waited on.
+        fd = ::open(m_written.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, kPublicFileMode);
     } else if (m_partial) {
         // A take of an earlier run left here was moved aside.
         fd = ::open(m_written.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
@@ -221,6 +352,14 @@ bool RecordingFile::OpenWritten(bool device)
         if (::fchown(fd, m_targetUid, m_targetGid) != 0 && errno != EPERM)
             return refuse(errno, {});
     }
+    if (m_appending) {
+        // What the file holds is whole: a failed take is cut back to it.
+        const int flags = ::fcntl(fd, F_GETFL);
+        const off_t end = ::lseek(fd, 0, SEEK_END);
+        if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 || end < 0)
+            return refuse(errno, {});
+        m_appended = m_onDisk = m_wholeOnDisk = m_lastMark = m_appendedTo = static_cast<std::uint64_t>(end);
+    }
     m_seekable = S_ISREG(opened.st_mode) || ::lseek(fd, 0, SEEK_CUR) >= 0;
     m_fd = fd;
     m_open = true;
@@ -229,12 +368,20 @@ bool RecordingFile::OpenWritten(bool device)
     return true;
 }
 
-bool RecordingFile::Open(const std::string& path, Target target) { return Choose(path, target); }
+bool RecordingFile::Open(const std::string& path, Target target, Mode mode)
+{
+    if (Choose(path, target, false, mode))
+        return true;
+    Unhold();
+    return false;
+}
 
 bool RecordingFile::Prepare(const std::string& path, bool keepExtension)
 {
-    if (!Choose(path, Target::RegularOnly, keepExtension))
+    if (!Choose(path, Target::RegularOnly, keepExtension, Mode::Take)) {
+        Unhold();
         return false;
+    }
     const bool closed = ::close(m_fd) == 0;
     m_fd = -1;
     if (!closed)
@@ -270,6 +417,7 @@ void RecordingFile::ReachMarks() noexcept
     if (reached != m_marks.begin()) {
         m_wholeOnDisk = (reached - 1)->end;
         m_wholesOnDisk = (reached - 1)->wholes;
+        m_recordsOnDisk = (reached - 1)->records;
         m_marks.erase(m_marks.begin(), reached);
     }
 }
@@ -313,15 +461,25 @@ void RecordingFile::MarkWhole()
 {
     if (m_failed)
         return;
+    ++m_records;
+    MarkHeader();
+}
+
+void RecordingFile::MarkHeader()
+{
+    if (m_failed)
+        return;
     ++m_wholes;
     m_lastMark = m_appended;
     if (m_onDisk >= m_appended) {
         m_wholeOnDisk = m_appended;
         m_wholesOnDisk = m_wholes;
+        m_recordsOnDisk = m_records;
     } else if (!m_marks.empty() && m_marks.back().end == m_appended) {
         m_marks.back().wholes = m_wholes;
+        m_marks.back().records = m_records;
     } else {
-        m_marks.push_back({m_appended, m_wholes});
+        m_marks.push_back({m_appended, m_wholes, m_records});
     }
 }
 
@@ -368,6 +526,20 @@ bool RecordingFile::Rewind(std::uint64_t offset)
     }
     m_marks.clear();
     m_appended = m_onDisk = m_wholeOnDisk = m_lastMark = offset;
+    // From the start: what was written is written over.
+    if (offset == 0)
+        m_wholes = m_wholesOnDisk = m_records = m_recordsOnDisk = 0;
+    return true;
+}
+
+bool RecordingFile::EndHere()
+{
+    if (!m_open || m_failed || m_fd < 0 || !Flush())
+        return false;
+    if (m_seekable && ::ftruncate(m_fd, static_cast<off_t>(m_onDisk)) != 0) {
+        FailWithErrno(errno);
+        return false;
+    }
     return true;
 }
 
@@ -386,11 +558,13 @@ bool RecordingFile::Finish()
 {
     if (!m_open)
         return !m_failed;
-    if (!m_failed && m_fd >= 0)
-        Flush();
+    if (!m_failed && m_fd >= 0 && Flush() && m_appended > m_lastMark)
+        MarkWhole();  // what came after the last mark ended whole
+    // A take that holds no record replaces nothing.
+    const bool holdsRecord = m_recordsOnDisk > 0;
     if (m_fd >= 0) {
         // A take that replaces a file is on disk before it does.
-        if (!m_failed && m_partial && ::fsync(m_fd) != 0)
+        if (!m_failed && m_partial && holdsRecord && ::fsync(m_fd) != 0)
             FailWithErrno(errno);
         if (::close(m_fd) != 0)
             FailWithErrno(errno);
@@ -399,8 +573,16 @@ bool RecordingFile::Finish()
     m_open = false;
     m_buffer.clear();
     m_buffer.shrink_to_fit();
-    if (m_partial && !m_failed && ::rename(m_written.c_str(), m_target.c_str()) != 0)
+    if (m_partial && !holdsRecord) {
+        ::unlink(m_written.c_str());
+        Notice("The take held no whole record: " + Quoted(m_target) + " is kept as it was");
+    } else if (m_partial && !m_failed && ::rename(m_written.c_str(), m_target.c_str()) != 0) {
         FailWithErrno(errno);
+    } else if (!m_partial && m_failed && !holdsRecord && !m_appending && !m_device) {
+        ::unlink(m_written.c_str());
+        Notice("The take held no whole record: " + Quoted(m_written) + " is removed");
+    }
+    Unhold();
     return !m_failed;
 }
 
@@ -414,8 +596,12 @@ void RecordingFile::Discard() noexcept
     m_open = false;
     m_buffer.clear();
     struct stat written {};
-    if (::lstat(m_written.c_str(), &written) == 0 && S_ISREG(written.st_mode))
+    // Appended to: the file as it was before the take.
+    if (m_appending)
+        static_cast<void>(::truncate(m_written.c_str(), static_cast<off_t>(m_appendedTo)));
+    else if (::lstat(m_written.c_str(), &written) == 0 && S_ISREG(written.st_mode))
         ::unlink(m_written.c_str());
+    Unhold();
 }
 
 }  // namespace tqc

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -116,6 +117,8 @@ TEST(RecordingFile, ATakeLeftByAnEarlierRecordingIsKeptAside)
         EXPECT_EQ(Content(folder / c.first), "a crashed take");
         EXPECT_EQ(Content(folder / c.second), "another crashed take");
         EXPECT_NE(file.TakeNotice().find(c.second), std::string::npos);
+        // The library wrote its record.
+        file.MarkWhole();
         ASSERT_TRUE(file.Finish());
         EXPECT_EQ(Content(path), "");
         EXPECT_EQ(Entries(folder), 3u);
@@ -280,6 +283,196 @@ TEST(RecordingFile, AKilledProcessLeavesTheRecordsOfItsLastCheckpoint)
     while (std::getline(lines, line))
         EXPECT_EQ(line, "line " + std::to_string(expected++));
     EXPECT_GT(expected, 100);
+}
+
+// A take replaces a file only when it holds a whole record and ended whole:
+// one that holds none (none came, it failed before its first, or it holds a
+// header alone) is removed and the file kept, and both are said; a failed
+// take of a new name without a record leaves no file, a whole one (its
+// header alone) stays.
+TEST(RecordingFile, ATakeWithoutAWholeRecordReplacesNothing)
+{
+    struct Case {
+        const char* name;
+        bool existing;
+        bool prepared;     // a library writes the file
+        bool header;       // a header marked before the records
+        int records;       // records that reach the file before the limit
+        rlim_t limit;      // 0: none
+        bool replaced;     // the take is in the file's place
+        bool left;         // a file of the take stays (named or beside)
+        const char* notice;
+    };
+    const Case cases[] = {
+        {"existing, nothing came", true, false, false, 0, 0, false, false, "is kept as it was"},
+        {"existing, its header alone", true, false, true, 0, 0, false, false, "is kept as it was"},
+        {"existing, a full disk before the header", true, false, true, 0, 10, false, false, "is kept as it was"},
+        {"existing, a full disk before the first record", true, false, true, 0, 300, false, false,
+         "is kept as it was"},
+        {"existing, a library that wrote nothing", true, true, false, 0, 0, false, false, "is kept as it was"},
+        {"existing, a library that wrote a record", true, true, false, 1, 0, true, true, ""},
+        {"existing, one record", true, false, true, 1, 0, true, true, ""},
+        {"existing, a full disk after two records", true, false, true, 2, 1200, false, true, ""},
+        {"new, a full disk before the first record", false, false, true, 0, 300, false, false, "is removed"},
+        {"new, a whole take of its header alone", false, false, true, 0, 0, true, true, ""},
+        {"new, a full disk after two records", false, false, true, 2, 1200, true, true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestFolder folder;
+        const std::string path = c.existing ? folder.Write("take.dat", "the earlier take") : folder / "take.dat";
+        RecordingFile file;
+        const std::string header(200, 'h');
+        const std::string record(500, 'r');
+        if (c.prepared) {
+            ASSERT_TRUE(file.Prepare(path)) << file.Failure();
+            for (int i = 0; i < c.records; ++i) {
+                std::ofstream(file.WrittenName(), std::ios::binary | std::ios::app) << record;
+                file.MarkWhole();
+            }
+            file.Finish();
+        } else {
+            ASSERT_TRUE(file.Open(path)) << file.Failure();
+            {
+                std::optional<FileSizeLimit> limit;
+                if (c.limit)
+                    limit.emplace(c.limit);
+                if (c.header) {
+                    file.Append(header);
+                    file.MarkHeader();
+                    file.Flush();
+                }
+                for (int i = 0; i < (c.limit ? 10 : c.records); ++i) {
+                    file.Append(record);
+                    file.MarkWhole();
+                    file.Flush();
+                }
+            }
+            EXPECT_EQ(file.RecordsOnDisk(), static_cast<std::uint64_t>(c.records));
+            EXPECT_EQ(file.Finish(), c.limit == 0);
+        }
+        const std::string notice = file.TakeNotice();
+        if (*c.notice) {
+            EXPECT_NE(notice.find(c.notice), std::string::npos) << notice;
+        } else {
+            EXPECT_EQ(notice, "");
+        }
+        if (c.existing) {
+            EXPECT_EQ(Content(path) == "the earlier take", !c.replaced);
+            EXPECT_EQ(std::filesystem::exists(path + ".partial"), c.left && !c.replaced);
+        } else {
+            EXPECT_EQ(std::filesystem::exists(path), c.left);
+        }
+        if (c.limit && !c.notice[0] && c.records > 0 && c.existing) {
+            EXPECT_EQ(Content(path + ".partial"), header + record + record);
+        }
+    }
+}
+
+// Appended to an existing file (or a new one): the file grows in place, a
+// refused write cuts it back to its last whole record, never below what it
+// held, and a discarded take leaves it as it was.
+TEST(RecordingFile, AnAppendedTakeGrowsTheFileInPlaceAndIsCutBackToItsLastWholeRecord)
+{
+    TestFolder folder;
+    const std::string path = folder.Write("rows.txt", "1 1:1 \n");
+    RecordingFile file;
+    ASSERT_TRUE(file.Open(path, RecordingFile::Target::RegularOnly, RecordingFile::Mode::Append));
+    EXPECT_FALSE(file.IsPartial());
+    EXPECT_EQ(file.WrittenName(), path);
+    ASSERT_TRUE(file.Append("2 1:2 \n"));
+    file.MarkWhole();
+    ASSERT_TRUE(file.Flush());
+    EXPECT_EQ(Content(path), "1 1:1 \n2 1:2 \n");
+    {
+        const FileSizeLimit limit(20);
+        for (int i = 0; i < 3; ++i) {
+            file.Append("3 1:3");
+            file.Append(" \n");
+            file.MarkWhole();
+        }
+        EXPECT_FALSE(file.Flush());
+    }
+    EXPECT_EQ(file.TakeReport(), "Cannot write \"" + path + "\": File too large");
+    EXPECT_EQ(Content(path), "1 1:1 \n2 1:2 \n");
+    EXPECT_FALSE(file.Finish());
+    EXPECT_EQ(Content(path), "1 1:1 \n2 1:2 \n");
+    EXPECT_EQ(file.TakeNotice(), "");
+    // Discarded: what it held before.
+    ASSERT_TRUE(file.Open(path, RecordingFile::Target::RegularOnly, RecordingFile::Mode::Append));
+    ASSERT_TRUE(file.Append("4 \n"));
+    ASSERT_TRUE(file.Flush());
+    file.Discard();
+    EXPECT_EQ(Content(path), "1 1:1 \n2 1:2 \n");
+    // A new name is made.
+    ASSERT_TRUE(file.Open(folder / "new.txt", RecordingFile::Target::RegularOnly, RecordingFile::Mode::Append));
+    ASSERT_TRUE(file.Append("5 \n"));
+    ASSERT_TRUE(file.Finish());
+    EXPECT_EQ(Content(folder / "new.txt"), "5 \n");
+}
+
+// Written over from the start, a take ends where its new content ends.
+TEST(RecordingFile, EndHereCutsWhatALongerContentLeftPastIt)
+{
+    TestFolder folder;
+    RecordingFile file;
+    ASSERT_TRUE(file.Open(folder / "latest.txt"));
+    ASSERT_TRUE(file.Append("a long first content\n"));
+    ASSERT_TRUE(file.EndHere());
+    ASSERT_TRUE(file.Rewind(0));
+    ASSERT_TRUE(file.Append("short\n"));
+    file.MarkWhole();
+    ASSERT_TRUE(file.EndHere());
+    EXPECT_EQ(Content(folder / "latest.txt"), "short\n");
+    ASSERT_TRUE(file.Finish());
+}
+
+// One name, two recordings of the process: the second is refused with the
+// first named, whether the first holds the name for a block (from its Init)
+// or writes it now, and whichever name leads to the file; the name is free
+// again once let go.
+TEST(RecordingFile, TwoRecordingsOfOneNameAreRefusedTheSecondNamingTheFirst)
+{
+    TestFolder folder;
+    const std::string path = folder / "take.wav";
+    const std::string link = folder / "link.wav";
+    ASSERT_EQ(::symlink(path.c_str(), link.c_str()), 0);
+    const std::string dotted = folder.Path() + "/./take.wav";
+    int first = 0;
+    int second = 0;
+    tqc::RecordingName held;
+    ASSERT_TRUE(held.Hold(path, &first, "recorder 1"));
+    // The same owner's file writes it.
+    RecordingFile mine;
+    mine.SetOwner(&first, "recorder 1");
+    ASSERT_TRUE(mine.Open(path)) << mine.Failure();
+    for (const std::string& name : {path, link, dotted}) {
+        SCOPED_TRACE(name);
+        tqc::RecordingName other;
+        EXPECT_FALSE(other.Hold(name, &second, "recorder 2"));
+        EXPECT_NE(other.Refusal().find("is recorded by \"recorder 1\" already"), std::string::npos)
+            << other.Refusal();
+        RecordingFile theirs;
+        theirs.SetOwner(&second, "recorder 2");
+        EXPECT_FALSE(theirs.Open(name));
+        EXPECT_NE(theirs.Failure().find("\"recorder 1\""), std::string::npos) << theirs.Failure();
+    }
+    ASSERT_TRUE(mine.Append("x"));
+    ASSERT_TRUE(mine.Finish());
+    held.Release();
+    // Two files without an owner: the second refused while the first writes.
+    RecordingFile a;
+    RecordingFile b;
+    ASSERT_TRUE(a.Open(path));
+    EXPECT_FALSE(b.Open(path));
+    EXPECT_NE(b.Failure().find("another recording"), std::string::npos) << b.Failure();
+    ASSERT_TRUE(a.Finish());
+    ASSERT_TRUE(b.Open(path)) << b.Failure();
+    ASSERT_TRUE(b.Append("y"));
+    ASSERT_TRUE(b.Finish());
+    EXPECT_EQ(Content(path), "y");
+    tqc::RecordingName later;
+    EXPECT_TRUE(later.Hold(path, &second, "recorder 2")) << later.Refusal();
 }
 
 // The files a whole-file save left beside its target when its process died

@@ -9,14 +9,33 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tqc {
 
-// A document that is not well formed, or a file that cannot be read.
+// A document that is not well formed, or a file that cannot be read; for a
+// fault of the document, where its first one lies (1-based) and what it is.
 struct XmlSyntaxError : std::runtime_error {
     using std::runtime_error::runtime_error;
+    XmlSyntaxError(const std::string& text, std::size_t faultLine, std::size_t faultColumn, std::string what)
+        : std::runtime_error(text), line(faultLine), column(faultColumn), fault(std::move(what))
+    {
+    }
+    std::size_t line = 0;  // 0: not told
+    std::size_t column = 0;
+    std::string fault;
 };
+
+// A document whose entities expand past the bound of the data documents
+// (kXmlEntityExpansionFactor times the document's size, at least
+// kXmlLeastEntityExpansion characters): refused before its expansion takes
+// the memory, with that reason.
+struct XmlEntityBoundError : XmlSyntaxError {
+    using XmlSyntaxError::XmlSyntaxError;
+};
+inline constexpr std::size_t kXmlEntityExpansionFactor = 4;
+inline constexpr std::size_t kXmlLeastEntityExpansion = 64 * 1024;
 
 // A name, value or text of a parsed document: its UTF-8 bytes, which lie in
 // the tree's own memory followed by a NUL, so that it is a C string too for

@@ -2,10 +2,12 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <thread>
 
@@ -15,41 +17,81 @@ namespace {
 
 // Where JACK makes its clients' sockets, else the temporary folder.
 constexpr const char* kLockFolders[] = {"/dev/shm", "/tmp"};
-constexpr auto kMostLockWait = std::chrono::seconds(10);
 constexpr auto kLockRetry = std::chrono::milliseconds(2);
 
 thread_local bool t_opening = false;
 
 }  // namespace
 
-JackClientOpening::JackClientOpening()
+std::string JackClientOpening::LockFileName(const char* clientName)
+{
+    std::string name = "qevra-jack-opening-" + std::to_string(::getuid()) + "-";
+    for (const char* c = clientName ? clientName : ""; *c; ++c) {
+        const unsigned char byte = static_cast<unsigned char>(*c);
+        if ((byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9') ||
+            byte == '-' || byte == '_') {
+            name += static_cast<char>(byte);
+        } else {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", byte);
+            name += escaped;
+        }
+    }
+    return name + ".lock";
+}
+
+JackClientOpening::JackClientOpening(const char* clientName)
 {
     if (t_opening)
         return;
     t_opening = m_outer = true;
-    const std::string name = "/qevra-jack-opening-" + std::to_string(::getuid()) + ".lock";
-    for (const char* folder : kLockFolders) {
-        m_file = ::open((folder + name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (m_file >= 0)
-            break;
-    }
-    if (m_file < 0)
-        return;
-    const auto limit = std::chrono::steady_clock::now() + kMostLockWait;
-    while (::flock(m_file, LOCK_EX | LOCK_NB) != 0) {
-        if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() > limit) {
+    const std::string name = "/" + LockFileName(clientName);
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(kMostWaitSeconds);
+    for (;;) {
+        for (const char* folder : kLockFolders) {
+            m_path = folder + name;
+            m_file = ::open(m_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+            if (m_file >= 0)
+                break;
+        }
+        if (m_file < 0)
+            return;
+        bool locked = false;
+        while (!(locked = ::flock(m_file, LOCK_EX | LOCK_NB) == 0)) {
+            if (errno != EWOULDBLOCK && errno != EINTR)
+                break;
+            if (std::chrono::steady_clock::now() > limit) {
+                std::fprintf(stderr,
+                             "JACK: the client \"%s\" opens without its opening lock %s: another process held it "
+                             "for more than %g s\n",
+                             clientName ? clientName : "", m_path.c_str(), kMostWaitSeconds);
+                break;
+            }
+            std::this_thread::sleep_for(kLockRetry);
+        }
+        if (!locked) {
             ::close(m_file);
             m_file = -1;
             return;
         }
-        std::this_thread::sleep_for(kLockRetry);
+        // The holder before removes the file as it lets go: a lock of a file
+        // no longer at the path holds nothing, and the opening starts over.
+        struct stat held {}, named {};
+        if (::fstat(m_file, &held) == 0 && ::stat(m_path.c_str(), &named) == 0 && held.st_ino == named.st_ino &&
+            held.st_dev == named.st_dev)
+            return;
+        ::close(m_file);
+        m_file = -1;
     }
 }
 
 JackClientOpening::~JackClientOpening()
 {
-    if (m_file >= 0)
+    if (m_file >= 0) {
+        // Removed while held, so that no file is left per name.
+        ::unlink(m_path.c_str());
         ::close(m_file);  // releases the lock
+    }
     if (m_outer)
         t_opening = false;
 }

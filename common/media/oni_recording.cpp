@@ -6,6 +6,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include <cstdio>
@@ -250,6 +251,27 @@ bool OniRecordingCounts::CutToWhole()
     return m_next >= kFileHeaderSize && ::truncate(m_path.c_str(), static_cast<off_t>(m_next)) == 0;
 }
 
+bool OniRecordingCounts::EndAfterLastWhole()
+{
+    if (!CutToWhole())
+        return false;
+    // "NIR\0", the end's type, no node, a header of its own size, no payload
+    // and no earlier record.
+    unsigned char end[static_cast<std::size_t>(kRecordHeaderSize)] = {'N', 'I', 'R', 0};
+    const auto put = [&end](std::size_t at, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            end[at + static_cast<std::size_t>(i)] = static_cast<unsigned char>(value >> (8 * i));
+    };
+    put(4, kEnd);
+    put(8, 0xFFFFFFFFu);
+    put(12, static_cast<std::uint32_t>(kRecordHeaderSize));
+    const int fd = ::open(m_path.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    const bool written = ::pwrite(fd, end, sizeof end, static_cast<off_t>(m_next)) == static_cast<ssize_t>(sizeof end);
+    return ::close(fd) == 0 && written;
+}
+
 std::string OniRecordingCounts::Refusal() const
 {
     struct rlimit limit {};
@@ -266,6 +288,20 @@ std::uint32_t OniRecordingCounts::Frames(std::uint32_t node) const
 {
     const auto found = m_nodes.find(node);
     return found == m_nodes.end() ? 0 : found->second.frames;
+}
+
+std::uint64_t OniRecordingCounts::AllFrames() const
+{
+    std::uint64_t frames = 0;
+    for (const auto& [id, node] : m_nodes)
+        frames += node.frames;
+    return frames;
+}
+
+bool OniRecordingCounts::EveryNodeHasFrames() const
+{
+    return !m_nodes.empty() &&
+           std::all_of(m_nodes.begin(), m_nodes.end(), [](const auto& node) { return node.second.frames > 0; });
 }
 
 bool OniRecordingCounts::Update()
@@ -364,15 +400,16 @@ bool OniRecordingCounts::Update()
         n.changed = false;
     }
     // The header's highest node id, which a library puts in once, as it
-    // stands when the first frame of any node is written: a node added after
-    // that one (a second stream whose first frame came later) is above it,
-    // and the recording does not open until the library's end corrects it.
+    // stands when the first frame of any node is written (OpenNI 2), or only
+    // at its end, "unknown" until then (OpenNI 1): a node added after that
+    // one (a second stream whose first frame came later) is above it, and
+    // the recording does not open until the library's end corrects it.
     if (!m_nodes.empty()) {
         const std::uint32_t highest = m_nodes.rbegin()->first;
         unsigned char stored[4];
         if (!read(kHighestNodeAt, stored, sizeof stored))
             return false;
-        if (U32(stored) < highest) {
+        if (U32(stored) < highest || U32(stored) > kMaxNodes) {
             unsigned char value[4];
             for (int i = 0; i < 4; ++i)
                 value[i] = static_cast<unsigned char>(highest >> (8 * i));

@@ -59,13 +59,24 @@ public:
     // False when the file cannot be read or written, or holds what is no
     // recording (the counts are then left as they are).
     bool Update();
-    // Frames of the node counted so far (0 for a node without any).
+    // Frames of the node counted so far (0 for a node without any), and of
+    // every node.
     std::uint32_t Frames(std::uint32_t node) const;
+    std::uint64_t AllFrames() const;
+    // Whether every node added so far has frames counted (a node without
+    // any keeps the library's "unknown", which a player refuses).
+    bool EveryNodeHasFrames() const;
+    // The file's length at the last Update (-1 before the first).
+    std::int64_t Size() const { return m_size; }
     // Whether the file stayed as it was between the last two Updates.
     bool Unchanged() const { return m_unchanged; }
     // Cuts the file after its last whole record (what a refused write left
     // past it is no part of the recording).
     bool CutToWhole();
+    // Cuts it so and ends the recording there with the end record a library
+    // writes at its close, for a recording whose library will not (a player
+    // reads it to its end then).
+    bool EndAfterLastWhole();
     // Why the system refuses to make the file longer, as far as it can be
     // told from outside the writer: the process's file-size limit reached
     // ("File too large"), a full file system ("No space left on device"),

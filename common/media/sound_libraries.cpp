@@ -35,7 +35,7 @@ std::string PortAudioJackClient()
 
 jack_client_t* OpenJackClient(const char* name)
 {
-    const JackClientOpening opening;
+    const JackClientOpening opening(name);
     return jack_client_open(name, JackNoStartServer, nullptr);
 }
 
@@ -52,7 +52,7 @@ void QuietSoundLibraries()
 PaError StartPortAudio()
 {
     QuietSoundLibraries();
-    const JackClientOpening opening;
+    const JackClientOpening opening(kPortAudioJackClient);
     const std::lock_guard guard(g_portAudioLock);
     const PaError result = Pa_Initialize();
     if (result == paNoError)

@@ -242,18 +242,26 @@ inline void yuv_pixel_to_rgb(f32 y, f32 u, f32 v, u8* d) {
   d[2] = sat<u8>(rint_even(y + Yuv::bu * u));
 }
 
+// 8-bit grey of S-channel pixels, red first or blue first: the one grey rule
+// (grey_rule.h), which OpenCV's conversion computes exactly (the tests check
+// it over every colour).
+template <int S>
+Status grey_u8(CView<u8> src, View<u8> dst, Size roi, bool blueFirst) {
+  if (Status st = check_views(roi, S, src); !ok(st)) return st;
+  if (Status st = check_views(roi, 1, dst); !ok(st)) return st;
+  const int code = blueFirst ? (S == 3 ? cv::COLOR_BGR2GRAY : cv::COLOR_BGRA2GRAY)
+                             : (S == 3 ? cv::COLOR_RGB2GRAY : cv::COLOR_RGBA2GRAY);
+  return detail::cv_call(detail::as_mat(dst, roi, 1),
+                         [&](cv::Mat& out) { cv::cvtColor(detail::as_mat(src, roi, S), out, code); });
+}
+
 }  // namespace
 
 template <class T, Ch L>
 Status rgb_to_gray(CView<T> src, View<T> dst, Size roi) {
   constexpr int S = stride_of(L);
   if constexpr (std::is_same_v<T, u8>) {
-    // 8-bit: the weights in 14-bit fixed point, rounded (within 0.52 of the exact weighting).
-    if (Status st = check_views(roi, S, src); !ok(st)) return st;
-    if (Status st = check_views(roi, 1, dst); !ok(st)) return st;
-    return detail::cv_call(detail::as_mat(dst, roi, 1), [&](cv::Mat& out) {
-      cv::cvtColor(detail::as_mat(src, roi, S), out, S == 3 ? cv::COLOR_RGB2GRAY : cv::COLOR_RGBA2GRAY);
-    });
+    return grey_u8<S>(src, dst, roi, false);
   } else {
     const auto pixel = [](const T* s, T* d) {
       const f32 v = Yuv::kr * f32(s[0]) + Yuv::kg * f32(s[1]) + Yuv::kb * f32(s[2]);
@@ -266,6 +274,17 @@ Status rgb_to_gray(CView<T> src, View<T> dst, Size roi) {
       if (detail::avx2()) return detail::map_pixel_blocks<S, 1>(src, dst, roi, gray_u16_avx2, pixel);
 #endif
     return map_pixels<S, 1>(src, dst, roi, pixel);
+  }
+}
+
+template <class T, Ch L>
+Status bgr_to_gray(CView<T> src, View<T> dst, Size roi) {
+  constexpr int S = stride_of(L);
+  if constexpr (std::is_same_v<T, u8>) {
+    return grey_u8<S>(src, dst, roi, true);
+  } else {
+    static constexpr f32 kWeights[3] = {0.114f, 0.587f, 0.299f};
+    return color_to_gray<T, L>(src, dst, roi, kWeights);
   }
 }
 
@@ -575,9 +594,39 @@ Status yuv420_to_rgb_ac4(const u8* const planes[3], const int steps[3], View<u8>
   return yuv420_to<4, false>(planes, steps, dst, roi);
 }
 
+Status rgb_to_yuv420(CView<u8> src, u8* const planes[3], const int steps[3], Size roi, RgbOrder order) {
+  if (Status st = check_views(roi, 3, src); !ok(st)) return st;
+  if (!planes[0] || !planes[1] || !planes[2]) return Status::NullPtrErr;
+  if (roi.width % 2 != 0 || roi.height % 2 != 0) return Status::SizeErr;
+  const int ri = order == RgbOrder::Rgb ? 0 : 2, bi = 2 - ri;
+  for_rows(roi.height / 2, 16, [&](int y0, int y1) {
+    for (int r = y0; r < y1; ++r) {
+      const u8* rows[2] = {src.row(2 * r), src.row(2 * r + 1)};
+      u8* luma[2] = {planes[0] + std::ptrdiff_t(2 * r) * steps[0], planes[0] + std::ptrdiff_t(2 * r + 1) * steps[0]};
+      u8* u = planes[1] + std::ptrdiff_t(r) * steps[1];
+      u8* v = planes[2] + std::ptrdiff_t(r) * steps[2];
+      for (int x = 0; x < roi.width; x += 2) {
+        f32 cb = 0.f, cr = 0.f;
+        for (int k = 0; k < 4; ++k) {
+          const u8* p = rows[k / 2] + (x + k % 2) * 3;
+          const YCbCr c = studio(p[ri], p[1], p[bi]);
+          luma[k / 2][x + k % 2] = sat<u8>(rint_even(c.y));
+          cb += c.cb;
+          cr += c.cr;
+        }
+        u[x / 2] = sat<u8>(rint_even(0.25f * cb));
+        v[x / 2] = sat<u8>(rint_even(0.25f * cr));
+      }
+    }
+  });
+  return Status::Ok;
+}
+
 #define PRIM_GRAY(T)                                                                     \
   template Status rgb_to_gray<T, Ch::C3>(CView<T>, View<T>, Size);                       \
   template Status rgb_to_gray<T, Ch::AC4>(CView<T>, View<T>, Size);                      \
+  template Status bgr_to_gray<T, Ch::C3>(CView<T>, View<T>, Size);                       \
+  template Status bgr_to_gray<T, Ch::AC4>(CView<T>, View<T>, Size);                      \
   template Status color_to_gray<T, Ch::C3>(CView<T>, View<T>, Size, const f32*);         \
   template Status color_to_gray<T, Ch::AC4>(CView<T>, View<T>, Size, const f32*);        \
   template Status color_twist<T, Ch::C3>(CView<T>, View<T>, Size, const f32 (*)[4]);     \

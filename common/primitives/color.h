@@ -17,8 +17,13 @@
 namespace prim {
 
 // Grey from RGB order (0.299 R + 0.587 G + 0.114 B), C3 or AC4 source; 8-bit
-// results lie within 0.52 of the exact weighting.
+// results are the one grey rule of grey_rule.h (within 0.52 of the exact
+// weighting).
 template <class T, Ch L> Status rgb_to_gray(CView<T> src, View<T> dst, Size roi);
+// The same from BGR order: 8-bit results the same rule (the grey of a colour
+// does not depend on the order its channels come in); other types weigh
+// channels 0, 1, 2 by 0.114, 0.587, 0.299.
+template <class T, Ch L> Status bgr_to_gray(CView<T> src, View<T> dst, Size roi);
 // Grey with caller weights for channels 0, 1, 2.
 template <class T, Ch L> Status color_to_gray(CView<T> src, View<T> dst, Size roi, const f32 weights[3]);
 
@@ -69,5 +74,9 @@ Status yuv422_to_bgr(CView<u8> src, View<u8> dst, Size roi);
 // planes: Y, U, V; steps likewise.
 Status yuv420_to_bgr(const u8* const planes[3], const int steps[3], View<u8> dst, Size roi);
 Status yuv420_to_rgb_ac4(const u8* const planes[3], const int steps[3], View<u8> dst, Size roi);
+// RGB or BGR (three channels) to the three planes Y, U, V of studio-range
+// YCbCr 4:2:0, the inverse of yuv420_to_bgr: the chroma of each 2 x 2 block
+// is the mean of its four pixels'. Even sizes only (SizeErr otherwise).
+Status rgb_to_yuv420(CView<u8> src, u8* const planes[3], const int steps[3], Size roi, RgbOrder order);
 
 }  // namespace prim

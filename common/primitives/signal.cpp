@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <mutex>
+#include <utility>
 
 namespace prim {
 namespace {
@@ -31,15 +33,71 @@ Status vadd(const c64* src, c64* srcdst, int len) {
 }
 
 // --- FFT ------------------------------------------------------------------------------
-struct RealFft::Impl {
+namespace {
+
+// The plans of one size and kind, made once in the process and shared by
+// every transform of that size: each executes them on buffers of its own
+// (fftw_malloc's alignment, as the plans were made with). A measured plan
+// costs from a tenth of a second to seconds, so a second block of a size
+// made in one process measures nothing again. Plans live as long as the
+// process.
+struct SharedPlans {
   fftw_plan fwd = nullptr, inv = nullptr;
+};
+
+struct PlanTable {
+  std::map<std::pair<int, unsigned>, SharedPlans> plans;
+  int made = 0;
+};
+
+PlanTable& plan_table() {
+  static PlanTable* table = new PlanTable;  // outlives every transform, even at exit
+  return *table;
+}
+
+// The plans of n points with the planner's flags; null plans when FFTW
+// cannot make them. Called under the planner's lock.
+SharedPlans plans_of(int n, unsigned flags) {
+  PlanTable& table = plan_table();
+  const auto key = std::make_pair(n, flags);
+  if (auto found = table.plans.find(key); found != table.plans.end()) return found->second;
+  // A measured plan of the size serves an estimated request as well.
+  if (flags == FFTW_ESTIMATE)
+    if (auto found = table.plans.find(std::make_pair(n, unsigned(FFTW_MEASURE))); found != table.plans.end())
+      return found->second;
+  // Measuring overwrites the arrays: buffers of the planner's own.
+  f64* real = static_cast<f64*>(fftw_malloc(sizeof(f64) * std::size_t(n)));
+  fftw_complex* spec = static_cast<fftw_complex*>(fftw_malloc(sizeof(fftw_complex) * std::size_t(n / 2 + 1)));
+  SharedPlans made;
+  if (real && spec) {
+    made.fwd = fftw_plan_dft_r2c_1d(n, real, spec, flags);
+    made.inv = fftw_plan_dft_c2r_1d(n, spec, real, flags);
+  }
+  fftw_free(real);
+  fftw_free(spec);
+  if (!made.fwd || !made.inv) {
+    if (made.fwd) fftw_destroy_plan(made.fwd);
+    if (made.inv) fftw_destroy_plan(made.inv);
+    return {};
+  }
+  ++table.made;
+  table.plans.emplace(key, made);
+  return made;
+}
+
+}  // namespace
+
+int RealFft::plans_made() {
+  std::lock_guard<std::mutex> lock(planner_mutex());
+  return plan_table().made;
+}
+
+struct RealFft::Impl {
+  SharedPlans plans;
   f64* real = nullptr;
   fftw_complex* spec = nullptr;
   mutable std::mutex busy;  // the work buffers are shared by calls on one object
   ~Impl() {
-    std::lock_guard<std::mutex> lock(planner_mutex());
-    if (fwd) fftw_destroy_plan(fwd);
-    if (inv) fftw_destroy_plan(inv);
     fftw_free(real);
     fftw_free(spec);
   }
@@ -62,14 +120,14 @@ Status RealFft::create(int order, FftNorm norm, Hint hint, std::unique_ptr<RealF
   im.real = static_cast<f64*>(fftw_malloc(sizeof(f64) * std::size_t(n)));
   im.spec = static_cast<fftw_complex*>(fftw_malloc(sizeof(fftw_complex) * std::size_t(n / 2 + 1)));
   if (!im.real || !im.spec) return Status::MemAllocErr;
-  // Measured plans for the sizes that repeat in real time; the first call pays for it.
+  // Measured plans for the sizes that repeat in real time; the first
+  // transform of a size in the process pays for it.
   const unsigned flags = (hint == Hint::Fast || n > (1 << 16)) ? FFTW_ESTIMATE : FFTW_MEASURE;
   {
     std::lock_guard<std::mutex> lock(planner_mutex());
-    im.fwd = fftw_plan_dft_r2c_1d(n, im.real, im.spec, flags);
-    im.inv = fftw_plan_dft_c2r_1d(n, im.spec, im.real, flags);
+    im.plans = plans_of(n, flags);
   }
-  if (!im.fwd || !im.inv) return Status::MemAllocErr;
+  if (!im.plans.fwd || !im.plans.inv) return Status::MemAllocErr;
   *out = std::move(f);
   return Status::Ok;
 }
@@ -83,10 +141,10 @@ Status RealFft::forward(const f64* src, f64* dst) const {
   // (an out-of-place real transform leaves its input as it was); any other
   // source is copied first.
   if (src != dst && fftw_alignment_of(const_cast<f64*>(src)) == fftw_alignment_of(im.real)) {
-    fftw_execute_dft_r2c(im.fwd, const_cast<f64*>(src), im.spec);
+    fftw_execute_dft_r2c(im.plans.fwd, const_cast<f64*>(src), im.spec);
   } else {
     std::memcpy(im.real, src, sizeof(f64) * std::size_t(n));
-    fftw_execute(im.fwd);
+    fftw_execute_dft_r2c(im.plans.fwd, im.real, im.spec);
   }
   const f64 s = norm_ == FftNorm::DivFwdByN ? 1.0 / n : norm_ == FftNorm::DivBySqrtN ? 1.0 / std::sqrt(f64(n)) : 1.0;
   dst[0] = im.spec[0][0] * s;
@@ -118,7 +176,7 @@ Status RealFft::inverse(const f64* src, f64* dst) const {
     im.spec[n / 2][0] = src[n - 1];
     im.spec[n / 2][1] = 0;
   }
-  fftw_execute(im.inv);
+  fftw_execute_dft_c2r(im.plans.inv, im.spec, im.real);
   const f64 s = norm_ == FftNorm::DivInvByN ? 1.0 / n : norm_ == FftNorm::DivBySqrtN ? 1.0 / std::sqrt(f64(n)) : 1.0;
   for (int i = 0; i < n; ++i) dst[i] = im.real[i] * s;
   return Status::Ok;

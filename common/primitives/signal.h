@@ -36,6 +36,9 @@ class RealFft {
   Status inverse(const f64* src, f64* dst) const;
   // Work buffer the transforms need (none: it is held by the object).
   static int buffer_size() { return 0; }
+  // How many sizes (and kinds of plan) the process has planned: a transform
+  // of a size planned already shares its plans and measures nothing.
+  static int plans_made();
 
  private:
   RealFft() = default;

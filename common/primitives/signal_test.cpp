@@ -85,6 +85,39 @@ TEST(PrimSignal, FftForwardFromAnySource) {
   }
 }
 
+// A size is planned once in the process: a second transform of it (another
+// block of the size, another normalisation) shares the plans, measures
+// nothing, and computes what the first does, each on buffers of its own.
+TEST(PrimSignal, FftPlansOfASizeAreMadeOncePerProcess) {
+  const int order = 9, n = 1 << order;
+  const int before = RealFft::plans_made();
+  std::unique_ptr<RealFft> first, second, scaled;
+  ASSERT_EQ(RealFft::create(order, FftNorm::NoReScale, Hint::None, &first), Status::Ok);
+  const int planned = RealFft::plans_made();
+  EXPECT_LE(planned - before, 1);
+  ASSERT_EQ(RealFft::create(order, FftNorm::NoReScale, Hint::None, &second), Status::Ok);
+  ASSERT_EQ(RealFft::create(order, FftNorm::DivFwdByN, Hint::Accurate, &scaled), Status::Ok);
+  EXPECT_EQ(RealFft::plans_made(), planned);
+  // An estimated plan of a measured size takes the measured one.
+  std::unique_ptr<RealFft> fast;
+  ASSERT_EQ(RealFft::create(order, FftNorm::NoReScale, Hint::Fast, &fast), Status::Ok);
+  EXPECT_EQ(RealFft::plans_made(), planned);
+
+  const auto x = random_vec(n, 41);
+  std::vector<f64> a(n), b(n), c(n), d(n), back(n);
+  ASSERT_EQ(first->forward(x.data(), a.data()), Status::Ok);
+  ASSERT_EQ(second->forward(x.data(), b.data()), Status::Ok);
+  ASSERT_EQ(scaled->forward(x.data(), c.data()), Status::Ok);
+  ASSERT_EQ(fast->forward(x.data(), d.data()), Status::Ok);
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(a, d);
+  for (int k = 0; k < n; ++k) ASSERT_NEAR(c[std::size_t(k)], a[std::size_t(k)] / n, 1e-12) << k;
+  // The first released, the plans still serve the others.
+  first.reset();
+  ASSERT_EQ(second->inverse(b.data(), back.data()), Status::Ok);
+  for (int i = 0; i < n; ++i) ASSERT_NEAR(back[std::size_t(i)] / n, x[std::size_t(i)], 1e-12) << i;
+}
+
 TEST(PrimSignal, MulPackIsCircularConvolution) {
   const int n = 16;
   std::unique_ptr<RealFft> fft;

@@ -182,11 +182,9 @@ void PrintVersion(const std::string& program, const CKernelLoader& loader, std::
 void UseKernel(IKernel& kernel, const CKernelLoader& loader, const std::string& program,
                const ConsoleSettings& settings, std::ostream& out, std::ostream& err)
 {
-    if (settings.service) {
-        RunAsService(kernel, settings, out, err);
-        return;
-    }
-    if (settings.version)
+    // The property options hold for a service too: a properties file is
+    // what moves a service's log, say.
+    if (settings.version && !settings.service)
         PrintVersion(program, loader, out);
     if (!settings.kernelPropertiesToLoad.empty())
         kernel.LoadKernelProperties(settings.kernelPropertiesToLoad.c_str());
@@ -199,6 +197,10 @@ void UseKernel(IKernel& kernel, const CKernelLoader& loader, const std::string& 
         kernel.Initialize(nullptr, KERNEL_INIT_OLDER_CATALOG_MODULES | KERNEL_INIT_CATALOG_LIST);
         RunThenCleanUp([&] { kernel.SaveCatalogProperties(settings.catalogPropertiesToSave.c_str()); },
                        [&] { kernel.Deinitialize(); });
+    }
+    if (settings.service) {
+        RunAsService(kernel, settings, out, err);
+        return;
     }
     Run(kernel, settings, out, err);
 }
@@ -260,6 +262,7 @@ int HandleCommandLine(const std::vector<std::string>& arguments, std::ostream& o
 
     const CKernelLoader loader(settings.kernelLibraryPath, false);
     counted_ref<IKernel> kernel = loader.CreateKernel(false);
+    InstallFatalSignalReport(kernel.get());
     try {
         UseKernel(*kernel.get(), loader, arguments.front(), settings, out, err);
     } catch (const IException& error) {

@@ -116,6 +116,22 @@ int RunInLanguage(const std::vector<std::string>& arguments, tqc::program_messag
     }
 }
 
+std::string PropertiesFileOption(const std::string& path, PropertiesFileUse use)
+{
+    if (path.empty())
+        return path;
+    std::error_code error;
+    const std::filesystem::path given(path);
+    if (given.is_absolute())
+        return path;
+    const std::filesystem::path absolute = std::filesystem::absolute(given, error);
+    if (error)
+        return path;
+    if (use == PropertiesFileUse::kLoad && !std::filesystem::exists(absolute, error))
+        return path;
+    return absolute.lexically_normal().string();
+}
+
 po::options_description BuildOptions()
 {
     po::options_description general = Group(IDS_COMMANDLINE_OPTIONS);
@@ -200,10 +216,15 @@ ConsoleSettings SettingsFrom(const po::variables_map& values)
     settings.noWindows = on("nowindow");
     settings.closableWindows = on("enable-close-window");
     settings.consoleLog = on("console-log");
-    settings.kernelPropertiesToLoad = ValueOr(values, "load-properties", settings.kernelPropertiesToLoad);
-    settings.kernelPropertiesToSave = ValueOr(values, "save-properties", settings.kernelPropertiesToSave);
-    settings.catalogPropertiesToLoad = ValueOr(values, "load-catalog-properties", settings.catalogPropertiesToLoad);
-    settings.catalogPropertiesToSave = ValueOr(values, "save-catalog-properties", settings.catalogPropertiesToSave);
+    using enum PropertiesFileUse;
+    settings.kernelPropertiesToLoad =
+        PropertiesFileOption(ValueOr(values, "load-properties", settings.kernelPropertiesToLoad), kLoad);
+    settings.kernelPropertiesToSave =
+        PropertiesFileOption(ValueOr(values, "save-properties", settings.kernelPropertiesToSave), kSave);
+    settings.catalogPropertiesToLoad =
+        PropertiesFileOption(ValueOr(values, "load-catalog-properties", settings.catalogPropertiesToLoad), kLoad);
+    settings.catalogPropertiesToSave =
+        PropertiesFileOption(ValueOr(values, "save-catalog-properties", settings.catalogPropertiesToSave), kSave);
     settings.runTime = ValueOr(values, "max-execution-time", settings.runTime);
     // A run time past what the clock counts (infinity included) is no limit,
     // as 0 is; the repetition then also ends with SPACE.

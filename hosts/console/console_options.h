@@ -67,6 +67,14 @@ struct EntryExitCodes {
 int RunInLanguage(const std::vector<std::string>& arguments, tqc::program_messages& messages, std::ostream& err,
                   const EntryExitCodes& codes, const std::function<int()>& body);
 
+// The file a properties option names, as the program that was given it takes
+// it: a relative path to save to is one in the working folder the program
+// started in (the kernel would take it in its own folder); a relative path to
+// load from is one there when such a file exists, else the kernel's (where
+// the kernel's own properties file lies).
+enum class PropertiesFileUse { kLoad, kSave };
+std::string PropertiesFileOption(const std::string& path, PropertiesFileUse use);
+
 // The whole option table, its help texts and captions taken from the open
 // console catalog.
 boost::program_options::options_description BuildOptions();

@@ -326,15 +326,19 @@ TEST(ConsoleProcess, APatchThatCannotBeLoadedIsNamedWithWhatIsWrong)
         GTEST_SKIP() << kNoPatchStorage;
     TestFolder folder;
     WriteText(folder / "empty.qevx", "");
-    WriteText(folder / "truncated.qevx", ReadAll(kPatch).substr(0, 300));
+    const std::string truncated = ReadAll(kPatch).substr(0, 300);
+    WriteText(folder / "truncated.qevx", truncated);
+    // The syntax error says where: a cut text ends past its last character.
+    const std::string end = "line " + std::to_string(std::count(truncated.begin(), truncated.end(), '\n') + 1) +
+                            ", column " + std::to_string(truncated.size() - truncated.rfind('\n'));
     WriteText(folder / "other.qevx", "<Settings version=\"6\"/>");
     WriteText(folder / "deep.qevx", NestedPatch(30000));
     fs::create_directories(folder / "folder.qevx");
     ASSERT_EQ(::mkfifo((folder / "fifo.qevx").c_str(), 0600), 0);
     const std::pair<std::string, std::string> cases[] = {
         {folder / "missing.qevx", "The specified patch file doesn't exist"},
-        {folder / "empty.qevx", "The patch file has syntax errors"},
-        {folder / "truncated.qevx", "The patch file has syntax errors"},
+        {folder / "empty.qevx", "The patch file has syntax errors: line 1, column 1: invalid document structure"},
+        {folder / "truncated.qevx", "The patch file has syntax errors: " + end + ": unexpected end of input"},
         {folder / "other.qevx", "Unknown patch version."},
         {folder / "folder.qevx", "The specified patch file is not a regular file"},
         {folder / "fifo.qevx", "The specified patch file is not a regular file"},
@@ -381,18 +385,30 @@ TEST(ConsoleProcess, RunTimesAndDelaysBeyondTheClockMeanNoLimitAndNaNIsRefused)
     }
 }
 
+// The patch with its first block in place of itself `count` times, each
+// copy with an id of its own (a patch refuses two blocks of one id).
+std::string WithCopiesOfItsFirstBlock(const std::string& patch, int count)
+{
+    const std::size_t start = patch.find("<Block "), end = patch.find("</Block>") + 8;
+    const std::string block = patch.substr(start, end - start);
+    const std::size_t tag = block.find('>');
+    static const std::regex id(" id=\"[0-9]+\"");
+    std::string blocks;
+    for (int i = 0; i < count; ++i)
+        blocks += std::regex_replace(block.substr(0, tag), id, " id=\"" + std::to_string(100000 + i) + "\"",
+                                     std::regex_constants::format_first_only) +
+                  block.substr(tag);
+    return patch.substr(0, start) + blocks + patch.substr(end);
+}
+
 TEST(ConsoleProcess, AStopSignalEndsTheProgramWhileAPatchLoads)
 {
     if (!PatchStorageRegistered())
         GTEST_SKIP() << kNoPatchStorage;
     // Thousands of blocks take seconds to load.
     const std::string patch = ReadAll(kPatch);
-    const std::size_t start = patch.find("<Block "), end = patch.find("</Block>") + 8;
-    std::string blocks;
-    for (int i = 0; i < 20000; ++i)
-        blocks += patch.substr(start, end - start);
     TestFolder folder;
-    WriteText(folder / "large.qevx", patch.substr(0, start) + blocks + patch.substr(end));
+    WriteText(folder / "large.qevx", WithCopiesOfItsFirstBlock(patch, 20000));
     ConsoleProcess run({folder / "large.qevx", "--nowindow"});
     ASSERT_TRUE(run.WaitForOutput("\n"));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -412,10 +428,6 @@ TEST(ConsoleProcess, AStopCancelsTheLoadOfARepetition)
     if (!PatchStorageRegistered())
         GTEST_SKIP() << kNoPatchStorage;
     const std::string patch = ReadAll(kPatch);
-    const std::size_t start = patch.find("<Block "), end = patch.find("</Block>") + 8;
-    std::string blocks;
-    for (int i = 0; i < 8000; ++i)
-        blocks += patch.substr(start, end - start);
     TestFolder folder;
     const std::string path = folder / "reloaded.qevx";
     WriteText(path, patch);
@@ -423,7 +435,7 @@ TEST(ConsoleProcess, AStopCancelsTheLoadOfARepetition)
                         "--max-execution-time", "0.5"});
     ASSERT_TRUE(run.WaitForOutput("initialized\n")) << run.Err();
     // The second repetition loads the large patch.
-    WriteText(folder / "large.qevx", patch.substr(0, start) + blocks + patch.substr(end));
+    WriteText(folder / "large.qevx", WithCopiesOfItsFirstBlock(patch, 8000));
     fs::rename(folder / "large.qevx", path);
     ASSERT_TRUE(run.WaitForOutput("Repetition 2 of 2\n")) << run.Err();
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -585,6 +597,44 @@ TEST(ConsoleProcess, StopSignalsEndAnUntimedRunCleanly)
         run.Signal(signal);
         EXPECT_EQ(run.Wait(), 0) << run.Err();
     }
+}
+
+// The property options hold for a service as for a run: a properties file
+// whose log folder is moved, saved where --save-properties names (a relative
+// path in the working folder, not the kernel's) and loaded with --service,
+// has the service's log written there.
+TEST(ConsoleProcess, AServiceTakesThePropertyOptionsAndSavedPropertiesGoToTheWorkingFolder)
+{
+    TestFolder folder;
+    const fs::path kernelFolder = fs::path(QEV_CONSOLE).parent_path();
+    fs::remove(kernelFolder / "service.qevl");
+    const std::string save = std::string("cd '") + (folder / "") + "' && '" + QEV_CONSOLE +
+                             "' --save-properties service.qevl >/dev/null 2>&1";
+    ASSERT_EQ(std::system(save.c_str()), 0);
+    ASSERT_TRUE(fs::exists(folder / "service.qevl"));
+    EXPECT_FALSE(fs::exists(kernelFolder / "service.qevl"));
+    std::string properties = ReadAll(folder / "service.qevl");
+    const std::string log = "<name>log_foldername</name>\n\t<value>log</value>";
+    const std::size_t at = properties.find(log);
+    ASSERT_NE(at, std::string::npos) << properties;
+    properties.replace(at, log.size(), "<name>log_foldername</name>\n\t<value>" + (folder / "service log") + "</value>");
+    std::ofstream(folder / "service.qevl", std::ios::binary | std::ios::trunc) << properties;
+
+    const NotifySocket manager(folder / "notify");
+    ASSERT_TRUE(manager.IsBound());
+    std::optional<ConsoleProcess> service;
+    {
+        const ScopedVariable socketVariable("NOTIFY_SOCKET", folder / "notify");
+        service.emplace(std::vector<std::string>{"--service", "--load-properties", folder / "service.qevl",
+                                                 "--rcf-server", "--server-port", ServerPort()});
+    }
+    EXPECT_EQ(manager.Receive(), "STATUS=Starting");
+    EXPECT_EQ(manager.Receive(), "READY=1\nSTATUS=Running");
+    service->Signal(SIGTERM);
+    EXPECT_EQ(manager.Receive(), "STOPPING=1");
+    EXPECT_EQ(service->Wait(), 0) << service->Err();
+    EXPECT_TRUE(fs::is_directory(folder / "service log"));
+    EXPECT_FALSE(fs::is_empty(folder / "service log"));
 }
 
 TEST(ConsoleProcess, AServiceReportsReadyAndStopsOnSigterm)

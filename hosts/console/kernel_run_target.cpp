@@ -91,6 +91,11 @@ public:
         if (auto* stop = dynamic_cast<IEngineStop*>(m_engine.get()))
             stop->RequestStop();
     }
+    bool PatchEnded() override
+    {
+        const auto* stop = dynamic_cast<const IEngineStop*>(m_engine.get());
+        return stop && stop->HasPatchEnded();
+    }
     std::string CallInProgress() override
     {
         auto* stop = dynamic_cast<IEngineStop*>(m_engine.get());

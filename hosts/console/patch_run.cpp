@@ -236,18 +236,29 @@ void PrintHints(const ConsoleSettings& settings, std::ostream& out)
 // Otherwise the keyboard and the stop request are polled; in a timed
 // repetition only ESC counts, in an untimed one SPACE ends the repetition.
 WaitEnd WaitPhase(bool timed, std::optional<Clock::time_point> runEnd, bool escDisabled, StopRequest& stop,
-                  IKeySource& keys)
+                  IKeySource& keys, const std::function<bool()>& patchesEnded)
 {
     const auto remaining = [&runEnd] { return std::chrono::duration<double>(*runEnd - Clock::now()).count(); };
     if (escDisabled) {
-        if (!runEnd)
-            return stop.WaitFor(0.0) ? WaitEnd::AllRepetitions : WaitEnd::Repetition;
-        const double left = remaining();
-        if (left <= 0.0)
-            return stop.IsRequested() ? WaitEnd::AllRepetitions : WaitEnd::Repetition;
-        return stop.WaitFor(left) ? WaitEnd::AllRepetitions : WaitEnd::Repetition;
+        // The stop request waited for, the patches' end looked at between.
+        for (;;) {
+            if (patchesEnded())
+                return stop.IsRequested() ? WaitEnd::AllRepetitions : WaitEnd::Repetition;
+            double poll = POLL_SECONDS;
+            if (runEnd) {
+                const double left = remaining();
+                if (left <= 0.0)
+                    return stop.IsRequested() ? WaitEnd::AllRepetitions : WaitEnd::Repetition;
+                poll = std::min(left, POLL_SECONDS);
+            }
+            if (stop.WaitFor(poll))
+                return WaitEnd::AllRepetitions;
+        }
     }
     for (;;) {
+        // Every patch has come to its end: the repetition ends.
+        if (patchesEnded())
+            return WaitEnd::Repetition;
         double poll = POLL_SECONDS;
         if (runEnd) {
             const double left = remaining();
@@ -321,9 +332,14 @@ bool RunRepetition(std::vector<RunEntry>& entries, double runTime, const Console
             failed = FailedPhase{i, "Start", initialised[i]->AskedToStop(), initialised[i]->CallAtStop()};
     }
 
-    const bool endsAll =
-        (!failed && WaitPhase(runTime > 0.0, runEnd, settings.escDisabled, stop, keys) == WaitEnd::AllRepetitions) ||
-        stop.IsRequested();
+    const auto patchesEnded = [&entries] {
+        return !entries.empty() && std::all_of(entries.begin(), entries.end(), [](const RunEntry& entry) {
+                   return entry.engine && entry.engine->PatchEnded();
+               });
+    };
+    const bool endsAll = (!failed && WaitPhase(runTime > 0.0, runEnd, settings.escDisabled, stop, keys,
+                                               patchesEnded) == WaitEnd::AllRepetitions) ||
+                         stop.IsRequested();
 
     for (BoundedEngine* engine : started)
         engine->Stop();

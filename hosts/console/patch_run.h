@@ -3,7 +3,8 @@
 // asks for, the kernel's initialisation, the patches loaded once (or again
 // before every later repetition), and the repetitions, each with fresh
 // engines that are initialised, checked, started, left running for the run
-// time or until a key or a stop request ends them, stopped and
+// time or until a key, a stop request or the end of every patch (a block
+// that says its patch has come to its end) ends them, stopped and
 // deinitialised.
 //
 // The run reaches the kernel through the small interfaces below, so the
@@ -45,6 +46,9 @@ public:
     // The block call the engine is in, as `"label" (catalog, class) in
     // Method`; empty between calls.
     virtual std::string CallInProgress() = 0;
+    // Whether a block said that the patch has come to its end (a player at
+    // the end of its file whose end-of-file action is Stop); from any thread.
+    virtual bool PatchEnded() { return false; }
     // After a phase that returned false: why, as `the block "label"
     // (catalog, class) failed in Method: reason`, or the patch's own errors;
     // empty when the engine gave no reason.

@@ -44,6 +44,8 @@ public:
     std::string failure;
     // What the engines of a patch ("a") say its blocks reported while it ran.
     std::map<std::string, std::vector<std::string>> runErrors;
+    // The engines ("a.1") whose patch says it has come to its end.
+    std::set<std::string> ended;
 
     bool Happened(const std::string& event) const
     {
@@ -102,6 +104,7 @@ private:
             const auto found = m_kernel.runErrors.find(m_name.substr(0, m_name.find('.')));
             return found == m_kernel.runErrors.end() ? std::vector<std::string>() : found->second;
         }
+        bool PatchEnded() override { return m_kernel.ended.contains(m_name); }
 
     private:
         bool Call(const std::string& what)
@@ -281,6 +284,43 @@ TEST_F(PatchRun, KeysEndUntimedRepetitionsButOnlyEscEndsATimedOne)
                                                       FullRepetition({"a.1"}),
                                                       FullRepetition({"a.2"}),
                                                       {"kernel Deinitialize"}})));
+}
+
+// A repetition ends once every patch says it has come to its end (a movie
+// played to its end with Stop), with or without a run time and ESC; while
+// one patch still plays, it goes on.
+TEST_F(PatchRun, ARepetitionEndsOnceEveryPatchHasEnded)
+{
+    settings.patches = {"a.qevx", "b.qevx"};
+    settings.repetitions = 2;
+    for (const bool escDisabled : {false, true}) {
+        for (const double runTime : {0.0, 30.0}) {
+            SCOPED_TRACE(std::string(escDisabled ? "ESC disabled" : "ESC read") + ", run time " +
+                         std::to_string(runTime));
+            settings.escDisabled = escDisabled;
+            settings.runTime = runTime;
+            FakeRunKernel fresh;
+            kernel = std::move(fresh);
+            kernel.ended = {"a.1", "b.1", "a.2", "b.2"};
+            const auto began = std::chrono::steady_clock::now();
+            Run();
+            EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(10));
+            EXPECT_THAT(kernel.events, ElementsAreArray(Join({{"kernel Initialize", "load a", "load b", "ready"},
+                                                              FullRepetition({"a.1", "b.1"}),
+                                                              FullRepetition({"a.2", "b.2"}),
+                                                              {"kernel Deinitialize"}})));
+        }
+    }
+    // One of the two ended: the run time ends the repetition.
+    settings.repetitions = 1;
+    settings.runTime = 0.3;
+    FakeRunKernel fresh;
+    kernel = std::move(fresh);
+    kernel.ended = {"a.1"};
+    const auto began = std::chrono::steady_clock::now();
+    Run();
+    EXPECT_GE(std::chrono::steady_clock::now() - began, std::chrono::milliseconds(300));
+    EXPECT_TRUE(kernel.Happened("b.1 Stop"));
 }
 
 TEST_F(PatchRun, TheLastRepetitionMayBeUnlimited)

@@ -1,5 +1,7 @@
 #include "hosts/loader/kernel_loader.h"
 
+#include "qev/IBlockCalls.h"
+
 #include <stdexcept>
 
 #include <boost/algorithm/string/predicate.hpp>
@@ -87,6 +89,12 @@ void CKernelLoader::ResolveExports(const KernelLoaderPolicy& policy)
     m_destroy = reinterpret_cast<QevKernel_DestroyFunction>(lookUp(DESTROY_EXPORT));
     if (m_create == nullptr || m_destroy == nullptr)
         throw std::runtime_error("The factory functions are missing!");
+}
+
+void InstallFatalSignalReport(IKernel* kernel)
+{
+    if (auto* report = dynamic_cast<IFatalSignalReport*>(kernel))
+        report->InstallFatalSignalReport();
 }
 
 counted_ref<IKernel> CKernelLoader::CreateKernel(bool flag) const

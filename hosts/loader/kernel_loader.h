@@ -85,4 +85,10 @@ private:
     QevKernel_DestroyFunction m_destroy = nullptr;
 };
 
+// Has the kernel's report of fatal signals installed for this process
+// (qev/IBlockCalls.h): a crash in a block's call then names the block, the
+// call and the plug-in's file before the process ends with the signal. A
+// kernel without the report installs nothing.
+void InstallFatalSignalReport(IKernel* kernel);
+
 }  // namespace Qev

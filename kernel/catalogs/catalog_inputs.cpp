@@ -1,13 +1,16 @@
 #include "kernel/catalogs/catalog_inputs.h"
 
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <string>
 
+#include "common/files/settings_locations.h"
 #include "qev/ICatalogInputs.h"
 #include "qev/IEventDispatcher.h"
 
@@ -47,6 +50,16 @@ std::string Digest(const char* value)
     return text;
 }
 
+// The state of what holds for this start only: the process and the time,
+// which no later start has.
+std::string ThisStartState()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return "start " + std::to_string(::getpid()) + " " + std::to_string(now.tv_sec) + "." +
+           std::to_string(now.tv_nsec);
+}
+
 void AddTo(std::vector<CatalogInput>& list, std::int32_t kind, const std::string& name)
 {
     for (const CatalogInput& input : list)
@@ -60,6 +73,52 @@ void AddTo(std::vector<CatalogInput>& list, std::int32_t kind, const std::string
     list.push_back({kind, name, CatalogInputState(kind, name)});
 }
 
+std::string FileState(const std::string& path)
+{
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return "none";
+    if (!S_ISREG(info.st_mode))
+        return "other";
+    return "file " + std::to_string(info.st_size) + " " + std::to_string(TimeOf(info));
+}
+
+// The first regular file of the relative name in the folders of PATH (its
+// items with their quote characters removed, as the system's look-up and
+// tqc::GetPathFolders take them), with its state; "none" when no folder has it.
+std::string OnPathState(const char* path, const std::string& name)
+{
+    if (name.empty() || name.front() == '/')
+        return {};
+    const std::string text = path ? path : "";
+    for (std::size_t at = 0; at <= text.size();) {
+        std::size_t end = text.find(':', at);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string folder = text.substr(at, end - at);
+        std::erase_if(folder, [](char c) { return c == '\'' || c == '"'; });
+        if (!folder.empty()) {
+            const std::string candidate = folder + "/" + name;
+            const std::string state = FileState(candidate);
+            if (state.starts_with("file "))
+                return state + " " + candidate;
+        }
+        at = end + 1;
+    }
+    return "none";
+}
+
+// The state of an input at the start: during a recording, with the
+// environment as the recording began.
+const char* StartVariable(const char* name)
+{
+    if (g_environment) {
+        const auto found = g_environment->find(name);
+        return found == g_environment->end() ? nullptr : found->second.c_str();
+    }
+    return std::getenv(name);
+}
+
 }  // namespace
 
 std::string CatalogInputState(std::int32_t kind, const std::string& name)
@@ -67,11 +126,11 @@ std::string CatalogInputState(std::int32_t kind, const std::string& name)
     struct stat info {};
     switch (kind) {
     case CATALOG_INPUT_FILE:
-        if (::stat(name.c_str(), &info) != 0)
-            return "none";
-        if (!S_ISREG(info.st_mode))
-            return "other";
-        return "file " + std::to_string(info.st_size) + " " + std::to_string(TimeOf(info));
+        return FileState(name);
+    case CATALOG_INPUT_USER_SETTINGS:
+        return FileState(tqc::GetUserSettingsPath());
+    case CATALOG_INPUT_ON_PATH:
+        return OnPathState(StartVariable("PATH"), name);
     case CATALOG_INPUT_FOLDER:
         if (::stat(name.c_str(), &info) != 0)
             return "none";
@@ -80,6 +139,8 @@ std::string CatalogInputState(std::int32_t kind, const std::string& name)
         return "folder " + std::to_string(TimeOf(info));
     case CATALOG_INPUT_ENVIRONMENT:
         return EnvironmentState(std::getenv(name.c_str()));
+    case CATALOG_INPUT_THIS_START:
+        return ThisStartState();
     default:
         return {};
     }

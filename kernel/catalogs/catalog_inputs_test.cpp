@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/files/scoped_env.h"
+#include "common/files/settings_locations.h"
 #include "common/files/test_folder.h"
 #include "qev/ICatalogInputs.h"
 
@@ -70,6 +72,58 @@ TEST(CatalogInputs, ARecordingSeesEachKindOfChange)
     EXPECT_EQ(CatalogInputState(CATALOG_INPUT_FOLDER, file), "other");
     EXPECT_FALSE(CatalogInputsUnchanged({{99, "x", ""}}));
     ::unsetenv("QEV_CATALOG_INPUTS_TEST");
+}
+
+// What the environment leads to, not the environment: the user's settings
+// store wherever XDG_CONFIG_HOME or HOME puts it, and the first file of a
+// name on PATH (as the recording began). Other homes and PATHs that lead to
+// the same (here: nothing) leave the inputs unchanged; a store that comes,
+// or a file PATH finds, changes them.
+TEST(CatalogInputs, TheUsersStoreAndAFileOnPathCountForWhatTheEnvironmentLeadsTo)
+{
+    tqc::testing::TestFolder folder;
+    const std::string first = folder.MakeFolder("first"), second = folder.MakeFolder("second");
+    const std::string bin = folder.MakeFolder("bin"), other = folder.MakeFolder("other");
+    const tqc::testing::ScopedEnv home("HOME", first.c_str());
+    const tqc::testing::ScopedEnv config("XDG_CONFIG_HOME", nullptr);
+    const tqc::testing::ScopedEnv path("PATH", (bin + ":'" + other + "'").c_str());
+    std::vector<CatalogInput> inputs;
+    {
+        CatalogInputRecording recording;
+        RecordCatalogInput(CATALOG_INPUT_USER_SETTINGS, "");
+        RecordCatalogInput(CATALOG_INPUT_ON_PATH, "Lib/helper.so");
+        // Changed while the catalog is made (a module adds its folder): the
+        // start's PATH counts.
+        ::setenv("PATH", (folder.MakeFolder("added") + ":" + bin).c_str(), 1);
+        std::filesystem::create_directories(folder / "added/Lib");
+        folder.Write("added/Lib/helper.so", "x");
+        inputs = recording.Take();
+        ::setenv("PATH", (bin + ":'" + other + "'").c_str(), 1);
+    }
+    ASSERT_EQ(inputs.size(), 2u);
+    EXPECT_EQ(inputs[0].state, "none");
+    EXPECT_EQ(inputs[1].state, "none");
+    // Another user, another PATH, leading to nothing alike.
+    ::setenv("HOME", second.c_str(), 1);
+    ::setenv("PATH", "/nowhere:/nowhere/either", 1);
+    EXPECT_TRUE(CatalogInputsUnchanged(inputs));
+    ::setenv("XDG_CONFIG_HOME", folder.MakeFolder("config").c_str(), 1);
+    EXPECT_TRUE(CatalogInputsUnchanged(inputs));
+    // A store where the environment puts it now.
+    const std::string store = tqc::GetUserSettingsPath();
+    std::filesystem::create_directories(std::filesystem::path(store).parent_path());
+    folder.Write(std::filesystem::relative(store, folder.Path()).string(), "<Settings/>");
+    EXPECT_FALSE(CatalogInputsUnchanged(inputs));
+    std::filesystem::remove(store);
+    EXPECT_TRUE(CatalogInputsUnchanged(inputs));
+    // A file PATH finds, in a quoted item too.
+    ::setenv("PATH", (bin + ":'" + other + "'").c_str(), 1);
+    std::filesystem::create_directories(folder / "other/Lib");
+    folder.Write("other/Lib/helper.so", "x");
+    EXPECT_FALSE(CatalogInputsUnchanged(inputs));
+    EXPECT_TRUE(CatalogInputState(CATALOG_INPUT_ON_PATH, "Lib/helper.so").ends_with(" " + other + "/Lib/helper.so"));
+    // An absolute name is no name on PATH: the kind does not take it.
+    EXPECT_EQ(CatalogInputState(CATALOG_INPUT_ON_PATH, "/bin/sh"), "");
 }
 
 }  // namespace catalog_inputs_test

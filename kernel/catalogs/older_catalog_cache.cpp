@@ -18,6 +18,7 @@
 #include "common/files/xml_tree.h"
 #include "common/text/text_conversions.h"
 #include "kernel/catalogs/catalog_messages.h"
+#include "kernel/core/block_in_hand.h"
 #include "kernel/objects/exception_impl.h"
 #include "kernel/objects/module_bitmaps.h"
 #include "qev/ICatalogInputs.h"
@@ -178,11 +179,15 @@ std::optional<std::vector<CatalogInput>> RecordedInputs(const tqc::XmlElement* m
     return inputs;
 }
 
+// What of the inputs the process's environment decides: its variables, the
+// user's settings store and what PATH leads to. Processes alike in these
+// share a cache; each other kind keeps one of its own.
 std::vector<CatalogInput> EnvironmentOf(const std::vector<CatalogInput>& inputs)
 {
     std::vector<CatalogInput> environment;
     for (const CatalogInput& input : inputs)
-        if (input.kind == CATALOG_INPUT_ENVIRONMENT)
+        if (input.kind == CATALOG_INPUT_ENVIRONMENT || input.kind == CATALOG_INPUT_USER_SETTINGS ||
+            input.kind == CATALOG_INPUT_ON_PATH)
             environment.push_back(input);
     return environment;
 }
@@ -728,7 +733,18 @@ void COlderCatalogStandIn::DestroyObject(IObject* object)
         return Bound().Creator(Counterpart(&ICatalog::Classes, objectClass));       \
     }
 
-QEV_OLDER_STAND_IN_CREATOR(IBlock, CreateBlock, IBlockClass, GetBlockClasses)
+// A block's creation is in hand with the module's own class (a plug-in's
+// class names its file).
+IBlock* COlderCatalogStandIn::CreateBlock(IBlockClass* blockClass)
+{
+    if (!IsEnabled())
+        return CCatalogImpl::CreateBlock(blockClass);
+    ICatalog& bound = Bound();
+    IBlockClass* own = Counterpart(&ICatalog::GetBlockClasses, blockClass);
+    const HeldBlockInHand inHand(kCreateCall, ClassBlockHand(GetID() ? GetID() : "", own));
+    return bound.CreateBlock(own);
+}
+
 QEV_OLDER_STAND_IN_CREATOR(IBlock, CreateSubpatch, ISignedObjectClass, GetSubpatchClasses)
 QEV_OLDER_STAND_IN_CREATOR(IDatatype, CreateDatatype, IDatatypeClass, GetDatatypeClasses)
 QEV_OLDER_STAND_IN_CREATOR(IDatatypeInitInfo, CreateDatatypeInitInfo, IDatatypeClass, GetDatatypeClasses)

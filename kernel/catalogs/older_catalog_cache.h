@@ -36,9 +36,11 @@ inline constexpr const char* kGenericDatatypeAttribute = "Generic";
 inline constexpr const char* kInitInfoAttribute = "InitInfo";
 
 // The cache's file name of a catalog id: the first of kOlderCacheVariants
-// ("<id>.older.qevc", then "<id>.older.2.qevc" ...), each for the values of
-// the environment variables that the module read, so that processes of a few
-// environments that share a kernel folder each keep their catalog.
+// ("<id>.older.qevc", then "<id>.older.2.qevc" ...), each for what the
+// process's environment gave the module (the variables it read, the user's
+// settings store, the files PATH led to), so that processes of a few kinds
+// that share a kernel folder each keep their catalog; processes of users and
+// jobs alike in these (their own HOME and PATH, no store) share one.
 inline constexpr int kOlderCacheVariants = 4;
 std::string OlderCacheFileName(const std::string& catalogID, int variant = 0);
 

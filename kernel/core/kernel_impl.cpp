@@ -14,6 +14,7 @@
 #include "kernel/catalogs/kernel_catalog.h"
 #include "kernel/core/core_messages.h"
 #include "kernel/core/event_dispatcher_impl.h"
+#include "kernel/core/fatal_signal_report.h"
 #include "kernel/core/logger_impl.h"
 #include "kernel/core/module_registration.h"
 #include "kernel/core/profiler_impl.h"
@@ -436,6 +437,8 @@ IPatch* CKernelImpl::CreatePatch() { return Created(new CPatchImpl(m_services.ge
 IEngine* CKernelImpl::CreateEngine() { return Created(CreateKernelEngine(*this)); }
 
 void CKernelImpl::RequestStopOfAllEngines() { m_engines->RequestStopOfAll(); }
+
+void CKernelImpl::InstallFatalSignalReport() { fatal_signal::Install(); }
 
 bool CKernelImpl::GetAnyEngineCallInProgress(SEngineCallInProgress* call) const
 {

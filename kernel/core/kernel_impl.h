@@ -17,6 +17,7 @@
 #include "kernel/core/kernel_services_impl.h"
 #include "kernel/engine/engine_registry.h"
 #include "kernel/remote/remote_server.h"
+#include "qev/IBlockCalls.h"
 #include "qev/IEngineStop.h"
 #include "qev/IKernel.h"
 #include "qev/IKernelCatalogFaults.h"
@@ -29,7 +30,8 @@ class CKernelImpl final : public IKernel,
                           public IObject,
                           public IKernelEngineStop,
                           public IKernelRemoteServer,
-                          public IKernelCatalogFaults {
+                          public IKernelCatalogFaults,
+                          public IFatalSignalReport {
 public:
     // Defines the kernel properties and reads both property files of the kernel
     // folder (failures are silent). Before the kernel library's start-up has
@@ -59,6 +61,9 @@ public:
     void Deinitialize() override;
     IPatch* CreatePatch() override;
     IEngine* CreateEngine() override;
+    // ---- IFatalSignalReport: for the whole process.
+    void InstallFatalSignalReport() override;
+
     // ---- IKernelEngineStop: the engines this kernel made that are alive.
     void RequestStopOfAllEngines() override;
     bool GetAnyEngineCallInProgress(SEngineCallInProgress* call) const override;

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "kernel/catalogs/catalog_inputs.h"
+#include "kernel/core/block_in_hand.h"
 #include "kernel/core/event_dispatcher_impl.h"
 #include "kernel/core/core_messages.h"
 #include "kernel/core/kernel_properties.h"
@@ -161,7 +162,9 @@ void CKernelServicesImpl::DestroyObject(IObject* object)
 
 void CKernelServicesImpl::RecordCatalogInput(std::int32_t kind, const char* name)
 {
-    if (name && *name)
+    // Every kind names its input, but the user's settings store, which the
+    // environment names.
+    if (name && (*name || kind == CATALOG_INPUT_USER_SETTINGS))
         Qev::RecordCatalogInput(kind, name);
 }
 
@@ -228,8 +231,24 @@ bool CKernelServicesImpl::HasStoredBlockForms(const char* catalogID, const char*
 
 IBlock* CKernelServicesImpl::CreateBlock(const char* catalogID, const char* classID)
 {
-    return Make(&ICatalog::GetBlockClasses, &ICatalog::CreateBlock, m_redirects.RedirectBlockClass(catalogID, classID));
+    // The creation is the block in hand: a plug-in that crashes as its host
+    // loads it is named.
+    const ClassIdPair ids = m_redirects.RedirectBlockClass(catalogID, classID);
+    IBlockClass* blockClass = LookupRedirected(&ICatalog::GetBlockClasses, ids);
+    const HeldBlockInHand inHand(kCreateCall, ClassBlockHand(ids.first, blockClass));
+    return GetCatalog(ids.first.c_str())->CreateBlock(blockClass);
 }
+
+void* CKernelServicesImpl::EnterBlockCall(IBlock* block, const IObjectClass* blockClass, const char* call)
+{
+    try {
+        return new HeldBlockInHand(call, DescribeBlockHand(this, block, blockClass));
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+void CKernelServicesImpl::LeaveBlockCall(void* token) { delete static_cast<HeldBlockInHand*>(token); }
 
 ISignedObjectClass* CKernelServicesImpl::GetSubpatchClass(const char* catalogID, const char* classID)
 {
@@ -747,6 +766,11 @@ void CKernelServicesImpl::ResetDeviceMap(const std::string& kernelFolder)
                         CreateDeviceEnumerator(catalogID.c_str(), classID.c_str()));
                 });
         });
+    });
+    // The entries of a map from another machine that are passed over.
+    mapper->SetWarningSink([this](const std::string& text) {
+        if (ILogger* logger = m_logger.get())
+            LogWarning(logger, text);
     });
     m_deviceMapper = mapper;
     LoadDeviceMap(kernelFolder);

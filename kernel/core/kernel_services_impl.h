@@ -23,6 +23,7 @@
 #include "kernel/objects/collection_impl.h"
 #include "kernel/objects/property_container_impl.h"
 #include "qev/ICatalog.h"
+#include "qev/IBlockCalls.h"
 #include "qev/ICatalogInputs.h"
 #include "qev/IKernel.h"
 #include "qev/IKernelCatalogs.h"
@@ -45,7 +46,8 @@ class CKernelServicesImpl final
       public IKernelCatalogs,
       public IKernelDeviceMap,
       public IConverterChainFactory,
-      public ICatalogInputs {
+      public ICatalogInputs,
+      public IBlockCallRecord {
 public:
     using CatalogCollection = CObjectClassCollectionImpl<IObjectClassCollection<ICatalog>>;
 
@@ -63,6 +65,10 @@ public:
     IBlock* CreateBlock(const char* catalogID, const char* classID) override;
     IBlockSignature* CreateBlockSignature(IBlock* block) override;
     IBlockLayout* CreateBlockLayout(IBlock* block) override;
+
+    // ---- IBlockCallRecord ---------------------------------------------------------
+    void* EnterBlockCall(IBlock* block, const IObjectClass* blockClass, const char* call) override;
+    void LeaveBlockCall(void* token) override;
 
     // ---- ICatalogInputs -----------------------------------------------------------
     // Kept by the recording of the catalog being built (kernel/catalogs/catalog_inputs.h).

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <vector>
 
 #include <boost/date_time/posix_time/posix_time.hpp>
@@ -12,7 +13,9 @@
 #include "common/text/log_text.h"
 #include "common/threads/threads.h"
 #include "kernel/catalogs/catalog_inputs.h"
+#include "kernel/core/fatal_signal_report.h"
 #include "kernel/core/kernel_properties.h"
+#include "qev/IEventDispatcher.h"
 
 namespace Qev {
 
@@ -166,10 +169,15 @@ void CLoggerImpl::Configure(IPropertyContainer& properties, const std::string& k
     if (flag("log_folder"))
         AddSink(CFolderLogger({path("log_foldername"), bytes("log_maxquota"), bytes("log_maxfilesize"),
                                flag("log_daybasedsplit"), flag("log_hourbasedsplit")}));
-    if (flag("log_file"))
+    // A fatal signal's report goes to the same outputs.
+    if (flag("log_file")) {
         AddSink(CFileLogger(path("log_filename"), flag("log_append")));
-    if (flag("log_console"))
+        fatal_signal::SetLogFile(path("log_filename"));
+    }
+    if (flag("log_console")) {
         AddSink(CStdCoutLogger());
+        fatal_signal::SetConsoleOutput(true);
+    }
 }
 
 CLoggerImpl::CFolderLogger::CFolderLogger(Settings settings, LogClock clock, QuotaRunner runner)
@@ -195,19 +203,36 @@ void CLoggerImpl::CFolderLogger::State::StartQuotaCheck(const std::function<void
     quotaCheck.emplace(check, "CLoggerImpl::CFolderLogger::check_quota");
 }
 
-void CLoggerImpl::CFolderLogger::operator()(std::int32_t, std::int32_t, const std::string& text) const
+std::uint64_t CLoggerImpl::CFolderLogger::QuotaInForce() const
+{
+    if (m_settings.maxQuota == 0)
+        return 0;
+    const std::uint64_t part = m_settings.maxFileSize != 0 ? m_settings.maxFileSize : m_settings.rollOverSize;
+    const std::uint64_t most = std::numeric_limits<std::uint64_t>::max();
+    const std::uint64_t two = part > most / 2 ? most : 2 * part;
+    return std::max(m_settings.maxQuota, two);
+}
+
+void CLoggerImpl::CFolderLogger::operator()(std::int32_t, std::int32_t level, const std::string& text) const
 {
     try {
         std::lock_guard guard(m_state->lock);
         std::filesystem::create_directories(m_settings.folder);
         const boost::posix_time::ptime now = m_clock();
         const std::filesystem::path file = CurrentFile(now);
+        if (m_state->startFile.empty())
+            m_state->startFile = file;
+        if (level >= MESSAGE_LEVEL_ERROR && m_state->firstErrorFile.empty())
+            m_state->firstErrorFile = file;
         if (file != m_state->lastFile) {
             m_state->lastFile = file;
-            if (m_settings.maxQuota != 0)
-                m_runQuotaCheck([folder = m_settings.folder, file, quota = m_settings.maxQuota] {
-                    CheckQuota(folder, file, quota);
-                });
+            fatal_signal::SetFolderLogFile(file.string());
+            if (const std::uint64_t quota = QuotaInForce(); quota != 0) {
+                std::vector<std::filesystem::path> kept{m_state->startFile};
+                if (!m_state->firstErrorFile.empty())
+                    kept.push_back(m_state->firstErrorFile);
+                m_runQuotaCheck([folder = m_settings.folder, file, quota, kept] { CheckQuota(folder, file, quota, kept); });
+            }
         }
         AppendLine(file, FormatLogLine(now, text));
     } catch (...) {
@@ -260,7 +285,8 @@ std::filesystem::path CLoggerImpl::CFolderLogger::CurrentFile(const boost::posix
 }
 
 void CLoggerImpl::CFolderLogger::CheckQuota(const std::filesystem::path& folder,
-                                            const std::filesystem::path& currentFile, std::uint64_t maxQuota)
+                                            const std::filesystem::path& currentFile, std::uint64_t maxQuota,
+                                            const std::vector<std::filesystem::path>& kept)
 {
     struct LogFile {
         std::filesystem::path path;
@@ -281,10 +307,25 @@ void CLoggerImpl::CFolderLogger::CheckQuota(const std::filesystem::path& folder,
         const auto current = std::find_if(files.begin(), files.end(), [&](const LogFile& file) {
             return std::filesystem::equivalent(file.path, currentFile, error);
         });
+        const auto isKept = [&](const LogFile& file) {
+            return std::any_of(kept.begin(), kept.end(), [&](const std::filesystem::path& path) {
+                return std::filesystem::equivalent(file.path, path, error);
+            });
+        };
+        // The kept files are not counted: they are never deleted.
         std::uint64_t total = 0;
         for (auto file = files.begin(); file != current; ++file)
-            total += file->size;
-        for (auto file = files.begin(); file != current && total >= maxQuota; ++file) {
+            if (!isKept(*file))
+                total += file->size;
+        // The run's middle first (after its oldest kept file), then the rest.
+        const auto firstKept = std::find_if(files.begin(), current, isKept);
+        std::vector<LogFile> order;
+        if (firstKept != current)
+            order.insert(order.end(), std::next(firstKept), current);
+        order.insert(order.end(), files.begin(), firstKept);
+        for (auto file = order.begin(); file != order.end() && total >= maxQuota; ++file) {
+            if (isKept(*file))
+                continue;
             if (std::filesystem::remove(file->path, error))
                 total -= file->size;
         }

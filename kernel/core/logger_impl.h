@@ -10,6 +10,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <boost/date_time/posix_time/ptime.hpp>
 
@@ -74,6 +75,13 @@ private:
 inline constexpr std::uint64_t kLogFileRollOverSize = 16u * 1024u * 1024u;
 
 // Dated files in one folder. Copies share their state and their lock.
+//
+// The quota never erases what a run's log is read for: it is taken as at
+// least two files of the size at which a file goes on in a next part (so
+// that a roll-over never leaves more than it by itself), and the file that
+// took the logger's first line (the start of the run, with the earlier lines
+// of the day) and the one that took its first error are kept; the files the
+// run wrote between them and the current one go first, then the oldest.
 class CLoggerImpl::CFolderLogger {
 public:
     struct Settings {
@@ -96,11 +104,16 @@ public:
     // The file the next line goes to (and the part number it settles on).
     std::filesystem::path CurrentFile(const boost::posix_time::ptime& now) const;
 
-    // Deletes the oldest .txt files of the folder while the files older than the
-    // current one add up to the quota or more; the current file and newer ones
-    // are never deleted.
+    // Deletes .txt files of the folder while the files older than the current
+    // one add up to the quota or more; the current file, newer ones and the
+    // kept ones are never deleted (nor counted). The files between the oldest kept one and
+    // the current one go first, then the others, oldest first.
     static void CheckQuota(const std::filesystem::path& folder, const std::filesystem::path& currentFile,
-                           std::uint64_t maxQuota);
+                           std::uint64_t maxQuota, const std::vector<std::filesystem::path>& kept = {});
+
+    // The quota the folder is held to: the maximum quota, raised to two files
+    // of the size at which a file goes on in a next part; 0 stays 0.
+    std::uint64_t QuotaInForce() const;
 
 private:
     struct State {
@@ -114,6 +127,8 @@ private:
         int partNumber = -1;
         std::filesystem::path lastFile;
         boost::posix_time::ptime baseNameTime;  // not-a-date-time at first
+        std::filesystem::path startFile;       // the file of the first line
+        std::filesystem::path firstErrorFile;  // the file of the first error
     };
 
     Settings m_settings;

@@ -14,6 +14,7 @@
 #include "common/text/log_text.h"
 #include "kernel/core/kernel_properties.h"
 #include "kernel/core/testing/fake_objects.h"
+#include "qev/IEventDispatcher.h"
 #include "kernel/objects/test_fixtures/fake_kernel_services.h"
 
 namespace Qev {
@@ -235,6 +236,56 @@ TEST_F(LoggerTest, QuotaDeletesTheOldestFilesButNeverTheCurrentOne)
     EXPECT_TRUE(std::filesystem::exists(current));
 }
 
+// A run that logs 40 MB with the default quota (10 MB, under the roll-over
+// size): the quota is held to two roll-over files, and what the log is read
+// for stays: the earlier day's file, the day's earlier lines and the run's
+// start in the day's file, and the file of the run's first error; the run's
+// middle goes.
+TEST_F(LoggerTest, TheQuotaKeepsTheStartTheFirstErrorAndTheEarlierDaysOfALongRun)
+{
+    TestClock clock;
+    const std::filesystem::path folder = m_folder.MakeFolder("log");
+    const auto written = std::filesystem::file_time_type::clock::now();
+    std::ofstream(folder / "20260306.txt") << "2026-Mar-06 23:00:00: the day before\n";
+    std::filesystem::last_write_time(folder / "20260306.txt", written - std::chrono::hours(10));
+    std::ofstream(folder / "20260307.txt") << "2026-Mar-07 08:00:00: an earlier run of the day\n";
+    std::filesystem::last_write_time(folder / "20260307.txt", written - std::chrono::hours(1));
+    const Folder::QuotaRunner now = [](std::function<void()> check) { check(); };
+    Folder logger({folder, 10000000, 0, true, false}, clock.Get(), now);
+    EXPECT_EQ(logger.QuotaInForce(), 2 * kLogFileRollOverSize);
+    logger(1, MESSAGE_LEVEL_MESSAGE, "the run starts");
+    const std::string megabyte(1024 * 1024, 'm');
+    for (int i = 0; i < 40; ++i) {
+        logger(i + 2, MESSAGE_LEVEL_MESSAGE, megabyte);
+        if (i == 20)
+            logger(100, MESSAGE_LEVEL_ERROR, "the first error");
+    }
+    EXPECT_EQ(Lines(folder / "20260306.txt"), std::vector<std::string>{"2026-Mar-06 23:00:00: the day before"});
+    const std::vector<std::string> start = Lines(folder / "20260307.txt");
+    ASSERT_GE(start.size(), 2u);
+    EXPECT_EQ(start[0], "2026-Mar-07 08:00:00: an earlier run of the day");
+    EXPECT_TRUE(IsLogLine(start[1], "the run starts")) << start[1];
+    const std::string errors = ReadFile(folder / "20260307-1.txt");
+    EXPECT_NE(errors.find(": the first error\n"), std::string::npos);
+    std::uint64_t total = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        total += entry.file_size();
+    // The kept files, the quota and the current file at the most.
+    EXPECT_LE(total, 5 * kLogFileRollOverSize);
+
+    // Longer still: the middle parts go, the kept ones stay.
+    for (int i = 0; i < 80; ++i)
+        logger(i + 200, MESSAGE_LEVEL_MESSAGE, megabyte);
+    EXPECT_TRUE(std::filesystem::exists(folder / "20260306.txt"));
+    EXPECT_TRUE(std::filesystem::exists(folder / "20260307.txt"));
+    EXPECT_TRUE(std::filesystem::exists(folder / "20260307-1.txt"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "20260307-2.txt"));
+    total = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        total += entry.file_size();
+    EXPECT_LE(total, 5 * kLogFileRollOverSize + 2 * megabyte.size());
+}
+
 TEST_F(LoggerTest, QuotaCheckRunsOnEveryNewFileUnlessTheQuotaIsZero)
 {
     TestClock clock;
@@ -265,7 +316,10 @@ TEST_F(LoggerTest, TheLastCopyOfAFolderLoggerWaitsForItsQuotaCheck)
         std::filesystem::last_write_time(path, old);
     }
     {
-        Folder logger({folder, 1, 0, true, false});
+        // Files of a byte: the quota in force, two of them, is below the old files'.
+        Folder::Settings settings{folder, 1, 0, true, false};
+        settings.rollOverSize = 1;
+        Folder logger(settings);
         const Folder copy = logger;
         copy(1, 1, "one");
     }

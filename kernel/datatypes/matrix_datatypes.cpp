@@ -13,6 +13,7 @@
 #include "kernel/datatypes/datatype_messages.h"
 #include "kernel/datatypes/number_texts.h"
 #include "kernel/datatypes/scalar_arithmetic.h"
+#include "kernel/objects/largest_buffer.h"
 #include "kernel/objects/module.h"
 
 namespace Qev {
@@ -95,6 +96,14 @@ void CMatrixImpl<I, InitInfo, T>::Init(IDatatypeInitInfo* initInfo)
     if (shape.rows < 0 || shape.columns < 0)
         ThrowMessage(datatype_messages::kInvalidMatrixSize);
     const std::uint64_t count = static_cast<std::uint64_t>(shape.rows) * static_cast<std::uint64_t>(shape.columns);
+    // Sized before its memory is taken: a stored or remote shape may ask for
+    // any count.
+    if (count > kLargestBufferBytes / sizeof(T))
+        throw CLogicExceptionImpl("%s.\n",
+                                  PastLargestBufferText("A matrix of " + std::to_string(shape.rows) + " x " +
+                                                            std::to_string(shape.columns) + " elements",
+                                                        count * sizeof(T))
+                                      .c_str());
     if (count > kMaxElements<T>)
         ThrowMessage(datatype_messages::kOutOfMemory);
     const std::int32_t rows = shape.rows;

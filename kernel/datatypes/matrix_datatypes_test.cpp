@@ -34,9 +34,19 @@ TEST_F(MatrixDatatypes, InitShapesAndIndexes)
     auto i = Int(1);
     EXPECT_EQ(ThrownText([&] { m->Init(reinterpret_cast<IDatatypeInitInfo*>(i.get())); }), "Invalid type cast.\n");
     auto* shape = dynamic_cast<IMatrixInitInfo*>(m->GetInitInfo());
+    // Sized before the memory is taken: past the largest buffer (a stored
+    // 15000 x 15000 matrix would take 1.8 GB), refused with its size.
     shape->rows = 65536;
     shape->columns = 65536;
-    EXPECT_EQ(ThrownText([&] { m->Init(shape); }), "Out of memory.\n");
+    EXPECT_EQ(ThrownText([&] { m->Init(shape); }),
+              "A matrix of 65536 x 65536 elements takes 17179869184 bytes, past the largest buffer of 1073741824 "
+              "bytes.\n");
+    shape->rows = 17000;
+    shape->columns = 17000;
+    EXPECT_EQ(ThrownText([&] { m->Init(shape); }),
+              "A matrix of 17000 x 17000 elements takes 1156000000 bytes, past the largest buffer of 1073741824 "
+              "bytes.\n");
+    EXPECT_EQ(m->GetRows(), 3);
     shape->rows = -1;
     EXPECT_EQ(ThrownText([&] { m->Init(shape); }), "Invalid matrix size.\n");
     EXPECT_EQ(m->GetRows(), 3);

@@ -78,6 +78,7 @@ void CDeviceMapperImpl::SetDefaultPhysicalDevice(const char* catalogID, const ch
     std::lock_guard guard(m_lock);
     const ClassKey key{Text(catalogID), Text(classID)};
     m_map._defaultPhysicalDevices[key] = Text(deviceID);
+    m_readDefaults.erase(key);
     // The enumeration comes later but was asked for first: this default stands.
     if (const auto pending = m_pending.find(key); pending != m_pending.end())
         pending->second.setsDefault = false;
@@ -88,10 +89,21 @@ const char* CDeviceMapperImpl::GetDefaultPhysicalDevice(const char* catalogID, c
     std::lock_guard guard(m_lock);
     const std::string catalog = Text(catalogID);
     const std::string deviceClass = Text(classID);
-    Enumerate({catalog, deviceClass});
-    const auto found = m_map._defaultPhysicalDevices.find({catalog, deviceClass});
-    if (found != m_map._defaultPhysicalDevices.end())
-        return found->second.c_str();
+    const ClassKey key{catalog, deviceClass};
+    Enumerate(key);
+    const auto found = m_map._defaultPhysicalDevices.find(key);
+    if (found != m_map._defaultPhysicalDevices.end()) {
+        if (!m_readDefaults.count(key) || HasDevice(key, found->second))
+            return found->second.c_str();
+        // A default of another machine: the enumerator's own.
+        const auto first = m_firstDevices.find(key);
+        PassOver("The device map names \"" + found->second + "\" as the default device of (" + catalog + ", " +
+                 deviceClass + "), a device this machine does not have; " +
+                 (first != m_firstDevices.end() ? "\"" + first->second + "\" is used instead"
+                                                : std::string("the class has no device")));
+        if (first != m_firstDevices.end())
+            return first->second.c_str();
+    }
     // The smallest id of the class: the first element at or after (C, K, "").
     const auto first = _physicalDevices.lower_bound({catalog, deviceClass, std::string()});
     if (first != _physicalDevices.end() && first->catalog_id == catalog && first->class_id == deviceClass)
@@ -103,6 +115,7 @@ void CDeviceMapperImpl::RemoveVirtualDevice(const char* catalogID, const char* c
 {
     std::lock_guard guard(m_lock);
     m_map._virtualDeviceMap.erase({Text(catalogID), Text(classID), Text(virtualDeviceID)});
+    m_readEntries.erase({Text(catalogID), Text(classID), Text(virtualDeviceID)});
 }
 
 void CDeviceMapperImpl::MapVirtualDevice(const char* catalogID, const char* classID, const char* physicalDeviceID,
@@ -110,16 +123,62 @@ void CDeviceMapperImpl::MapVirtualDevice(const char* catalogID, const char* clas
 {
     std::lock_guard guard(m_lock);
     m_map._virtualDeviceMap[{Text(catalogID), Text(classID), Text(virtualDeviceID)}] = Text(physicalDeviceID);
+    m_readEntries.erase({Text(catalogID), Text(classID), Text(virtualDeviceID)});
 }
 
 const char* CDeviceMapperImpl::GetPhysicalDevice(const char* catalogID, const char* classID,
                                                  const char* virtualDeviceID)
 {
     std::lock_guard guard(m_lock);
-    const auto found = m_map._virtualDeviceMap.find({Text(catalogID), Text(classID), Text(virtualDeviceID)});
-    if (found != m_map._virtualDeviceMap.end())
+    const ClassKey key{Text(catalogID), Text(classID)};
+    const device_id entry{key.first, key.second, Text(virtualDeviceID)};
+    const auto found = m_map._virtualDeviceMap.find(entry);
+    if (found != m_map._virtualDeviceMap.end() && !m_readEntries.count(entry))
         return found->second.c_str();
-    return GetDefaultPhysicalDevice(catalogID, classID);
+    Enumerate(key);
+    if (found != m_map._virtualDeviceMap.end() && HasDevice(key, found->second))
+        return found->second.c_str();
+    // A patch that names one of the class's devices gets that device.
+    const auto named = _physicalDevices.find(entry);
+    const char* chosen = named != _physicalDevices.end() ? named->id.c_str() : nullptr;
+    if (found != m_map._virtualDeviceMap.end()) {
+        std::string instead;
+        try {
+            instead = chosen ? chosen : GetDefaultPhysicalDevice(catalogID, classID);
+        } catch (const IException&) {
+            instead.clear();
+        }
+        PassOver("The device map names \"" + found->second + "\" for the device \"" + entry.id + "\" of (" +
+                 key.first + ", " + key.second + "), a device this machine does not have; " +
+                 (instead.empty() ? std::string("the class has no device") : "\"" + instead + "\" is used instead"));
+    }
+    return chosen ? chosen : GetDefaultPhysicalDevice(catalogID, classID);
+}
+
+bool CDeviceMapperImpl::HasDevice(const ClassKey& key, const std::string& device)
+{
+    if (_physicalDevices.count({key.first, key.second, device}) != 0)
+        return true;
+    // A class that no enumerator has told of (none registered, or one that
+    // failed) may have the device: the entry stands.
+    if (m_enumerated.count(key))
+        return false;
+    const auto first = _physicalDevices.lower_bound({key.first, key.second, std::string()});
+    return first == _physicalDevices.end() || first->catalog_id != key.first || first->class_id != key.second;
+}
+
+void CDeviceMapperImpl::PassOver(const std::string& text)
+{
+    if (!m_passedOver.insert(text).second)
+        return;
+    if (m_warn)
+        m_warn(text);
+}
+
+void CDeviceMapperImpl::SetWarningSink(std::function<void(const std::string&)> sink)
+{
+    std::lock_guard guard(m_lock);
+    m_warn = std::move(sink);
 }
 
 bool CDeviceMapperImpl::IsMapped(const char* catalogID, const char* classID, const char* virtualDeviceID)
@@ -180,6 +239,12 @@ void CDeviceMapperImpl::Load(const char* path)
             archive >> boost::serialization::make_nvp("deviceMap", read);
         }
         m_map = std::move(read);
+        m_readEntries.clear();
+        for (const auto& [entry, physical] : m_map._virtualDeviceMap)
+            m_readEntries.insert(entry);
+        m_readDefaults.clear();
+        for (const auto& [key, physical] : m_map._defaultPhysicalDevices)
+            m_readDefaults.insert(key);
         // The defaults the classes not yet enumerated would have set are replaced too.
         for (auto& [key, pending] : m_pending)
             pending.setsDefault = false;
@@ -226,6 +291,9 @@ void CDeviceMapperImpl::LoadLegacy(const char* path, const std::string& archiveE
         // What was read so far stays.
     }
     m_map._virtualDeviceMap = std::move(read);
+    m_readEntries.clear();
+    for (const auto& [entry, physical] : m_map._virtualDeviceMap)
+        m_readEntries.insert(entry);
 }
 
 ICollection<IVirtualDeviceInfo>* CDeviceMapperImpl::GetVirtualDevices()
@@ -265,8 +333,11 @@ void CDeviceMapperImpl::Enumerate(const ClassKey& key)
             std::string device = enumerator->GetDeviceID(i);
             if (i == 0 && pending.setsDefault)
                 m_map._defaultPhysicalDevices[key] = device;
+            if (i == 0)
+                m_firstDevices[key] = device;
             _physicalDevices.insert({key.first, key.second, std::move(device)});
         }
+        m_enumerated.insert(key);
     } catch (const IException&) {
         // A disabled catalog or a failed enumerator: the class stays as far as it got.
     }
@@ -279,6 +350,11 @@ void CDeviceMapperImpl::Clear()
     _physicalDevices.clear();
     m_map._virtualDeviceMap.clear();
     m_map._defaultPhysicalDevices.clear();
+    m_readEntries.clear();
+    m_readDefaults.clear();
+    m_firstDevices.clear();
+    m_enumerated.clear();
+    m_passedOver.clear();
 }
 
 }  // namespace Qev

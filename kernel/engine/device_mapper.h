@@ -19,6 +19,14 @@
 // the default of a class, or a virtual device that is not mapped, enumerates
 // the class; a save enumerates the classes whose default would come from
 // their enumerator; a clear forgets the classes not yet enumerated.
+//
+// A map read from a file may come from another machine: an entry of it (a
+// virtual device's, or a class default) that names a device the class's
+// enumerator does not report is passed over, once said to the warning sink:
+// the virtual device id itself is used when it is one of the class's
+// devices (a patch that names a physical device), else the class default
+// (the enumerator's first device, for a default passed over). Entries set
+// through the interface are used as they are.
 #include <functional>
 #include <map>
 #include <memory>
@@ -83,6 +91,8 @@ public:
     // enumerator leaves the class as far as it got.
     void RegisterDeviceClass(const char* catalogID, const char* classID, EnumeratorFactory create);
     void Clear();
+    // Where the entries passed over are said (the kernel's log).
+    void SetWarningSink(std::function<void(const std::string&)> sink);
 
 private:
     using ClassKey = std::pair<std::string, std::string>;
@@ -94,6 +104,11 @@ private:
     void LoadLegacy(const char* path, const std::string& archiveError);
     // Enumerates the class when it is still pending.
     void Enumerate(const ClassKey& key);
+    // Whether the class (enumerated) reports the device, or has no
+    // enumerator that could tell.
+    bool HasDevice(const ClassKey& key, const std::string& device);
+    // A file's entry passed over, said once.
+    void PassOver(const std::string& text);
 
     // Guards everything below: a lookup may enumerate, and devices are made
     // on the engines' threads.
@@ -101,6 +116,15 @@ private:
     std::map<ClassKey, PendingClass> m_pending;
     std::set<device_id> _physicalDevices;
     device_map m_map;
+    // The entries read from a file, until set again through the interface.
+    std::set<device_id> m_readEntries;
+    std::set<ClassKey> m_readDefaults;
+    // The first device each enumerator reported, and the classes whose
+    // enumerators told all their devices.
+    std::map<ClassKey, std::string> m_firstDevices;
+    std::set<ClassKey> m_enumerated;
+    std::set<std::string> m_passedOver;
+    std::function<void(const std::string&)> m_warn;
 };
 
 }  // namespace Qev

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -112,6 +113,67 @@ TEST_F(DeviceMapperTest, VirtualDevicesMapToPhysicalOnesOrToTheClassDefault)
     }
     EXPECT_EQ(Description([&] { m_mapper->GetPhysicalDevice("video", "camera", "V"); }),
               "Device (video, camera) not found");
+}
+
+// A map saved on another machine: its entries and defaults that name
+// devices this machine's enumerators do not report are passed over (said
+// once each), the patch's own name serving where it is one of the class's
+// devices and the enumerator's first device otherwise; what is mapped
+// through the interface stands as it is.
+TEST_F(DeviceMapperTest, AMapFromAnotherMachineGivesWayToTheDevicesOfThisOne)
+{
+    {
+        CDeviceMapperImpl* other = new CDeviceMapperImpl();
+        other->AddRef();
+        other->MapVirtualDevice("Steinberg", "asio_device", "jack:default", "asio");
+        other->MapVirtualDevice("Steinberg", "asio_device", "jack:default", "jack:qev1");
+        other->MapVirtualDevice("Steinberg", "asio_device", "simulated:loopback", "loop");
+        other->SetDefaultPhysicalDevice("Steinberg", "asio_device", "jack:default");
+        other->MapVirtualDevice("IDS", "ids_grabber", "1", "camera");
+        other->Save(m_path.c_str());
+        other->Release();
+    }
+    std::vector<std::string> said;
+    m_mapper->SetWarningSink([&](const std::string& text) { said.push_back(text); });
+    m_mapper->RegisterDeviceClass("Steinberg", "asio_device", Devices({"jack:qev1", "simulated:loopback"}));
+    m_mapper->RegisterDeviceClass("IDS", "ids_grabber", Devices({}));
+    m_mapper->Load(m_path.c_str());
+    struct Lookup {
+        const char* name;  // the patch's device name; null: the class default
+        const char* expected;
+    };
+    for (int round = 0; round < 2; ++round) {
+        for (const Lookup& l : {Lookup{"asio", "jack:qev1"}, Lookup{"jack:qev1", "jack:qev1"},
+                                Lookup{"loop", "simulated:loopback"}, Lookup{"simulated:loopback", "simulated:loopback"},
+                                Lookup{"unmapped", "jack:qev1"}, Lookup{nullptr, "jack:qev1"}}) {
+            SCOPED_TRACE(l.name ? l.name : "the default");
+            EXPECT_STREQ(l.name ? m_mapper->GetPhysicalDevice("Steinberg", "asio_device", l.name)
+                                : m_mapper->GetDefaultPhysicalDevice("Steinberg", "asio_device"),
+                         l.expected);
+        }
+        EXPECT_EQ(Description([&] { m_mapper->GetPhysicalDevice("IDS", "ids_grabber", "camera"); }),
+                  "Device (IDS, ids_grabber) not found");
+    }
+    const std::vector<std::string> expected = {
+        "The device map names \"jack:default\" as the default device of (Steinberg, asio_device), a device this "
+        "machine does not have; \"jack:qev1\" is used instead",
+        "The device map names \"jack:default\" for the device \"asio\" of (Steinberg, asio_device), a device this "
+        "machine does not have; \"jack:qev1\" is used instead",
+        "The device map names \"jack:default\" for the device \"jack:qev1\" of (Steinberg, asio_device), a device "
+        "this machine does not have; \"jack:qev1\" is used instead",
+        "The device map names \"1\" for the device \"camera\" of (IDS, ids_grabber), a device this machine does not "
+        "have; the class has no device"};
+    std::vector<std::string> sorted = said;
+    std::sort(sorted.begin(), sorted.end());
+    std::vector<std::string> sortedExpected = expected;
+    std::sort(sortedExpected.begin(), sortedExpected.end());
+    EXPECT_EQ(sorted, sortedExpected);
+    // Mapped again here, the entry is this machine's choice.
+    m_mapper->MapVirtualDevice("Steinberg", "asio_device", "jack:default", "asio");
+    EXPECT_STREQ(m_mapper->GetPhysicalDevice("Steinberg", "asio_device", "asio"), "jack:default");
+    m_mapper->SetDefaultPhysicalDevice("Steinberg", "asio_device", "jack:other");
+    EXPECT_STREQ(m_mapper->GetDefaultPhysicalDevice("Steinberg", "asio_device"), "jack:other");
+    EXPECT_EQ(said.size(), expected.size());
 }
 
 // A class is enumerated at its first lookup, once, and ends as an enumeration

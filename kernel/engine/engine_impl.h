@@ -135,6 +135,7 @@ public:
     // ---- IEngineStop ---------------------------------------------------------------
     void RequestStop() override { Runner().MarkStopRequested(); }
     bool IsStopRequested() const override { return Runner().IsStopRequested(); }
+    bool HasPatchEnded() const override { return Runner().HasPatchEnded(); }
     bool GetCallInProgress(SEngineCallInProgress* call) const override;
     bool GetFailedCall(SEngineCallInProgress* call) const override;
 

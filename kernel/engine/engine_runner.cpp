@@ -54,13 +54,18 @@ std::string NamedBlock(IBlock* block)
 // Records the call of one block's method for GetCallInProgress, and gives
 // back what was recorded before when it ends (a pass run from inside a
 // block's Execute).
+// The call is this thread's block in hand too, which a fatal signal's report
+// names (a pass's scope has no block: the pass sets each as it calls it).
 class CEngineRunner::CallScope {
 public:
     CallScope(CEngineRunner& runner, CallMethod method, CExecutableObject* executable, IBlock* block = nullptr)
         : m_runner(runner),
           m_executable(runner.m_callExecutable.exchange(executable, std::memory_order_relaxed)),
           m_block(runner.m_callBlock.exchange(block, std::memory_order_relaxed)),
-          m_method(runner.m_callMethod.exchange(method, std::memory_order_release))
+          m_method(runner.m_callMethod.exchange(method, std::memory_order_release)),
+          m_ownHand(block && !executable ? DescribeBlockHand(nullptr, block, nullptr) : BlockHand()),
+          m_inHand(CallMethodName(method),
+                   executable ? &executable->Hand() : block ? &m_ownHand : nullptr)
     {
     }
     ~CallScope()
@@ -77,6 +82,8 @@ private:
     CExecutableObject* const m_executable;
     IBlock* const m_block;
     const std::int32_t m_method;
+    const BlockHand m_ownHand;
+    const BlockInHandScope m_inHand;
 };
 
 IBlock* CEngineRunner::GetCallInProgress(CallMethod* method) const
@@ -160,6 +167,7 @@ void CEngineRunner::ClearStopRequest()
 {
     m_stopRequested.store(false, std::memory_order_release);
     m_stopRequestedAt.store(0, std::memory_order_release);
+    m_patchEnded.store(false, std::memory_order_release);
     m_cutReported.store(false, std::memory_order_relaxed);
 }
 
@@ -282,8 +290,10 @@ bool CEngineRunner::InitializePhase(ExecutableList order, IClock* clock, bool ta
             m_timeline.store(own, std::memory_order_release);
         }
     }
-    for (const auto& executable : m_executables)
+    for (const auto& executable : m_executables) {
+        executable->SetHand(DescribeBlockHand(nullptr, executable->GetBlock(), nullptr));
         executable->Attach();
+    }
     return InitOrDeinitialize(kInitCall, [=](CExecutableObject& e) { return e.Init(runLevel, clockMode); });
 }
 
@@ -774,6 +784,7 @@ bool CEngineRunner::ExecuteFrom(ExecutableList::const_iterator first, TIME now, 
     // between passes).
     const std::atomic<bool>& stopRequested = *StopRequestFlag();
     std::atomic<CExecutableObject*>& inHand = m_callExecutable;
+    BlockInHand& threadInHand = ThreadBlockInHand();
     CExecutableObject* previous = nullptr;
     // How many objects ahead of the executed one the object itself and each
     // stage of what it reads are fetched, and how many of the object's first
@@ -800,6 +811,7 @@ bool CEngineRunner::ExecuteFrom(ExecutableList::const_iterator first, TIME now, 
         }
         previous = first->get();
         inHand.store(first->get(), std::memory_order_relaxed);
+        threadInHand.hand = &(*first)->Hand();
         bool executed = false;
         result = (*first)->Execute(now, kind, &executed, lastCount) && result;
         count += executed ? 1 : 0;

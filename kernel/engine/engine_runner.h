@@ -82,6 +82,10 @@ public:
     // run long end early. A nested runner also follows its outer runner's
     // request.
     void MarkStopRequested();
+    // A block's patch has come to its end (IBlockSchedulingInfo::RequestPatchEnd);
+    // from any thread, cleared with the stop request.
+    void MarkPatchEnded() { m_patchEnded.store(true, std::memory_order_release); }
+    bool HasPatchEnded() const { return m_patchEnded.load(std::memory_order_acquire); }
     bool IsStopRequested() const
     {
         return m_stopRequested.load(std::memory_order_acquire) ||
@@ -270,6 +274,7 @@ private:
     std::recursive_mutex m_stateLock;
     bool m_stopping = false;
     std::atomic<bool> m_stopRequested{false};
+    std::atomic<bool> m_patchEnded{false};
     std::atomic<std::int64_t> m_stopRequestedAt{0};
     const std::atomic<bool>* m_outerStop = nullptr;
     const std::atomic<std::int64_t>* m_outerStopAt = nullptr;

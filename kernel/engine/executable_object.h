@@ -2,7 +2,9 @@
 // What the engine runs: one object per block of the compiled patch, called for
 // every phase and every pass, in the compiled order.
 #include <cstdint>
+#include <utility>
 
+#include "kernel/core/block_in_hand.h"
 #include "qev/IBlock.h"
 #include "qev/types.h"
 
@@ -47,6 +49,14 @@ public:
     virtual void Stop() = 0;
     virtual void Done() = 0;
     virtual void Detach() = 0;
+
+    // How a fatal signal's report names the block while it is in hand,
+    // told by the engine as the run is initialised.
+    const BlockHand& Hand() const noexcept { return m_hand; }
+    void SetHand(BlockHand hand) { m_hand = std::move(hand); }
+
+private:
+    BlockHand m_hand;
 };
 
 }  // namespace Qev

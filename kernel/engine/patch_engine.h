@@ -112,6 +112,14 @@ public:
     {
         return m_runner.IsStopRequested() || (m_parent && m_parent->IsStopRequested());
     }
+    // Noted by the outermost engine: the host stops the patch it runs.
+    void RequestPatchEnd() override
+    {
+        if (m_parent)
+            m_parent->RequestPatchEnd();
+        else
+            m_runner.MarkPatchEnded();
+    }
 
     // IEngineServices.
     IClock* GetClock() override { return m_runner.GetClock(); }

@@ -44,6 +44,59 @@ std::string UnhandledExceptionText(const std::string& blockName, const std::stri
            "; exception message is " + (message ? message : "") + "\n";
 }
 
+std::string OutOfMemoryText(const std::string& blockName, const char* method)
+{
+    return "Block " + blockName + ": the memory ran out in method " + method +
+           ": an allocation of the block was refused\n";
+}
+
+std::string FoldKind(std::int32_t level, const std::string& text)
+{
+    // A clock time ("12:03:45.120", "0:00:01") is taken as one mark: the
+    // texts that say it are of one kind.
+    std::string kind = std::to_string(level) + ":";
+    kind.reserve(kind.size() + text.size());
+    bool timed = false;
+    const auto digits = [&](std::size_t at) {
+        std::size_t end = at;
+        while (end < text.size() && text[end] >= '0' && text[end] <= '9')
+            ++end;
+        return end - at;
+    };
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t hours = digits(at);
+        if (hours > 0 && (at == 0 || !(text[at - 1] >= '0' && text[at - 1] <= '9'))) {
+            std::size_t end = at + hours;
+            int fields = 1;
+            while (end < text.size() && text[end] == ':' && digits(end + 1) == 2) {
+                end += 3;
+                ++fields;
+            }
+            if (fields >= 3) {
+                if (end < text.size() && text[end] == '.' && digits(end + 1) > 0)
+                    end += 1 + digits(end + 1);
+                kind += '#';
+                timed = true;
+                at = end;
+                continue;
+            }
+        }
+        kind += text[at++];
+    }
+    return timed ? kind : std::string();
+}
+
+std::string FoldedText(const std::string& text, std::int64_t more)
+{
+    if (more <= 0)
+        return text;
+    std::size_t end = text.size();
+    while (end > 0 && (text[end - 1] == '\n' || text[end - 1] == '\r'))
+        --end;
+    return text.substr(0, end) + " (and " + std::to_string(more) + " more like it in the last second)" +
+           text.substr(end);
+}
+
 std::string RefusedSignatureText(const std::string& blockName, const char* reason)
 {
     std::string why = reason ? reason : "";
@@ -104,6 +157,23 @@ std::string Format512(const char* format, std::va_list args) noexcept
     } catch (...) {
         return {};
     }
+}
+
+call_record::call_record(IKernelServices* services, IBlock* block, const char* call) noexcept
+{
+    try {
+        m_record = dynamic_cast<IBlockCallRecord*>(services);
+        if (m_record)
+            m_token = m_record->EnterBlockCall(block, nullptr, call);
+    } catch (...) {
+        m_record = nullptr;
+    }
+}
+
+call_record::~call_record()
+{
+    if (m_record && m_token)
+        m_record->LeaveBlockCall(m_token);
 }
 
 }  // namespace Qev::block_detail

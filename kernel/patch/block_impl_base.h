@@ -10,6 +10,7 @@
 // Execute, Stop and Done take no arguments either, and a hook of the same name
 // would override the wrapper.
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdarg>
 #include <cstdint>
@@ -40,13 +41,14 @@
 #include "kernel/patch/counted.h"
 #include "kernel/patch/patch_messages.h"
 #include "kernel/patch/patch_model_support.h"
-#include "qev/IEngineReports.h"
+#include "qev/IBlockCalls.h"
 #include "qev/IBlockLayoutOperations.h"
 #include "qev/IBlockOperations.h"
 #include "qev/IBlockSchedulingInfo.h"
 #include "qev/IClock.h"
 #include "qev/IDatatypeDomains.h"
 #include "qev/IDatatypeLayouts.h"
+#include "qev/IEngineReports.h"
 #include "qev/IEngineServices.h"
 #include "qev/IPatchModelServices.h"
 #include "qev/IScalarDatatypes.h"
@@ -134,6 +136,28 @@ std::string CurrentExceptionType() noexcept;
 std::string UnhandledExceptionText(const std::string& blockName, const std::string& type, const char* method,
                                    const char* message);
 
+// "Block %1%: the memory ran out in method %2%: an allocation of the block
+// was refused\n".
+std::string OutOfMemoryText(const std::string& blockName, const char* method);
+
+// Texts a running block posts again and again that say the time (a
+// reconnect at every activation with the clock's time in it: the repeat
+// filter, which quiets a text said again, never sees the same text) are
+// folded: the first kSaidBeforeFolding of a kind within kFoldSeconds are
+// posted, the others of that kind within that time are counted, and the next
+// one after it is posted with the count, "<text> (and N more like it in the
+// last second)"; from then on one a second. Texts are of a kind when they
+// have the same level and are the same but for the clock times they say; a
+// text that says no time is never folded, nor is any text of a block whose
+// repeat filter is off. A block keeps at most kMostFoldedKinds kinds; the
+// counts still open are posted at Stop.
+inline constexpr double kFoldSeconds = 1.0;
+inline constexpr int kSaidBeforeFolding = 2;
+inline constexpr std::size_t kMostFoldedKinds = 32;
+// The kind of a text for folding: empty for a text that says no clock time.
+std::string FoldKind(std::int32_t level, const std::string& text);
+std::string FoldedText(const std::string& text, std::int64_t more);
+
 // "Block %1%: the stored signature, refused in method InitInstance, is
 // declared afresh with its values: %2%\n", the reason without its own line end.
 std::string RefusedSignatureText(const std::string& blockName, const char* reason);
@@ -179,6 +203,21 @@ private:
 
     IKernelServices* m_services;
     std::optional<log_record> m_record;
+};
+
+// While one lives, the kernel knows the block to be in that call on this
+// thread (qev/IBlockCalls.h): a fatal signal there names it. Nothing with
+// services that do not keep the record.
+class call_record {
+public:
+    call_record(IKernelServices* services, IBlock* block, const char* call) noexcept;
+    ~call_record();
+    call_record(const call_record&) = delete;
+    call_record& operator=(const call_record&) = delete;
+
+private:
+    IBlockCallRecord* m_record = nullptr;
+    void* m_token = nullptr;
 };
 
 // The kernel's block signature when it still holds the log level as a plain
@@ -227,21 +266,32 @@ public:
             return;
         }
         counted<IBlockSignature> kept(m_signature.get());
+        std::string refusal;
         try {
             ReplaceSignature(signature);
             m_layout.reset(layout);
             LoadPrivateData(privateData);
             RunSignatureHook(log, "CheckSignature", [this] { CheckSignature(); });
+            return;
         } catch (const IException& e) {
-            // Handled: the block declares its own signature with the stored values.
-            ReportRefusedSignature(e.GetDescription());
-            ReplaceSignature(kept.get());
-            Signature().Clear();
-            if (auto* blockLayout = dynamic_cast<IBlockLayoutOperations*>(m_layout.get()))
-                blockLayout->RemoveAllParameterLayouts();
-            RunSignatureHook(log, "InitSignature", [this] { InitSignature(); });
-            RestoreParameterValues(signature);
+            refusal = TextOrEmpty(e.GetDescription());
         }
+        // Handled: the block declares its own signature with the stored
+        // values. That is said when what was stored differs from the class's:
+        // a block written by hand stores its values alone (no pin), and
+        // takes the class's signature with them as meant, without a word
+        // unless it names a parameter the block does not have.
+        ReplaceSignature(kept.get());
+        Signature().Clear();
+        if (auto* blockLayout = dynamic_cast<IBlockLayoutOperations*>(m_layout.get()))
+            blockLayout->RemoveAllParameterLayouts();
+        RunSignatureHook(log, "InitSignature", [this] { InitSignature(); });
+        auto* stored = dynamic_cast<IBlockSignatureOperations*>(signature);
+        if (!stored || !stored->GetValuesAlone())
+            ReportRefusedSignature(refusal.c_str());
+        else if (const std::string unknown = UnknownStoredParameters(signature); !unknown.empty())
+            ReportRefusedSignature(("the block has no parameter " + unknown).c_str());
+        RestoreParameterValues(signature);
     }
 
     void DoneInstance() override
@@ -274,6 +324,7 @@ public:
     bool Start() override
     {
         m_started = true;
+        m_folding.store(true, std::memory_order_release);
         return RunLifeHook("Start", [this] { return OnStart(); });
     }
     bool Execute() override
@@ -308,6 +359,8 @@ public:
             OnStop();
             return true;
         });
+        m_folding.store(false, std::memory_order_release);
+        PostFoldedCounts();
     }
     void Done() override
     {
@@ -648,6 +701,12 @@ public:
     // Whether the engine running the block was asked to stop (see
     // IBlockSchedulingInfo::IsStopRequested); false without one.
     bool IsStopRequested() const { return m_scheduling && m_scheduling->IsStopRequested(); }
+    // The patch has come to its end (IBlockSchedulingInfo::RequestPatchEnd).
+    void RequestPatchEnd()
+    {
+        if (m_scheduling)
+            m_scheduling->RequestPatchEnd();
+    }
     bool IsStopped() const { return !IsRunning(); }
 
     void NotifyMessage(std::int32_t level, const char* text);
@@ -716,6 +775,9 @@ protected:
     // Gives the block's user parameters the values of the stored signature's
     // parameters of the same id and class (triggers excepted).
     virtual void RestoreParameterValues(IBlockSignature* stored);
+    // The stored parameters that the signature declared now lacks, quoted
+    // and joined by ", "; empty when it has them all.
+    std::string UnknownStoredParameters(IBlockSignature* stored);
     // What an OnChangingParameter answers to refuse a value with the reason
     // (false): a stored value restored into a signature declared afresh is
     // then told not kept for that reason.
@@ -832,10 +894,35 @@ private:
             log.error(text);
         NotifyMessage(MESSAGE_LEVEL_CRITICAL_ERROR, text.c_str());
     }
+    // An allocation refused in a hook: the block named, the call failed. The
+    // report itself needs memory; where even that is refused, the standard
+    // error gets a text made without any.
+    [[gnu::noinline, gnu::cold]] void ReportOutOfMemory(block_detail::call_log& log, const char* method) noexcept
+    {
+        try {
+            const std::string text = block_detail::OutOfMemoryText(GetBlockName(), method);
+            log.error(text);
+            NotifyMessage(MESSAGE_LEVEL_ERROR, text.c_str());
+        } catch (...) {
+            std::fputs("A block: the memory ran out in method ", stderr);
+            std::fputs(method, stderr);
+            std::fputs(": an allocation of the block was refused\n", stderr);
+        }
+    }
 
     // Runs a hook under the guards; every exception becomes false. Those of
     // neither family (a block's own type, a foreign library's) are reported
     // with their type's name and no message.
+    // A report that runs out of memory itself is the out-of-memory report.
+    void ReportUnhandledNoThrow(block_detail::call_log& log, const std::string& type, const char* method,
+                                const char* message) noexcept
+    {
+        try {
+            ReportUnhandled(log, type, method, message);
+        } catch (...) {
+            ReportOutOfMemory(log, method);
+        }
+    }
     template <class F>
     bool RunGuarded(block_detail::call_log& log, const char* method, std::int32_t threshold, bool reportFalse,
                     F&& hook)
@@ -848,14 +935,17 @@ private:
                 ReportMethodError(log, logLevel, method);
             Trace(log, logLevel, threshold, method, "returned");
             return result;
+        } catch (const std::bad_alloc&) {
+            ReportOutOfMemory(log, method);
+            return false;
         } catch (const IException& e) {
-            ReportUnhandled(log, "Qev::IException", method, e.GetDescription());
+            ReportUnhandledNoThrow(log, "Qev::IException", method, e.GetDescription());
         } catch (const std::exception& e) {
-            ReportUnhandled(log, "std::exception", method, e.what());
+            ReportUnhandledNoThrow(log, "std::exception", method, e.what());
         } catch (abi::__forced_unwind&) {
             throw;  // a thread being cancelled goes on unwinding
         } catch (...) {
-            ReportUnhandled(log, block_detail::CurrentExceptionType(), method, "");
+            ReportUnhandledNoThrow(log, block_detail::CurrentExceptionType(), method, "");
         }
         return false;
     }
@@ -873,6 +963,7 @@ private:
     {
         const std::int32_t logLevel = TraceLevel();
         Trace(log, logLevel, block_detail::kTraceSignature, method, "starting");
+        const block_detail::call_record record(this->GetKernelServices(), this, method);
         hook();
         Trace(log, logLevel, block_detail::kTraceSignature, method, "returned");
     }
@@ -928,7 +1019,23 @@ private:
         std::mutex lock;
         std::set<std::string> current;
         std::set<std::string> previous;
+        // The kinds of texts folded while the block runs (kFoldSeconds).
+        struct Fold {
+            std::int64_t saidAt = 0;  // steady clock, nanoseconds: the window's start
+            int said = 0;             // posted in the window
+            bool folding = false;     // the kind has been folded before
+            std::int64_t more = 0;    // counted since
+            std::int32_t level = 0;
+            std::string last;
+        };
+        std::map<std::string, Fold> folds;
     };
+    // From Start to Stop: the texts posted are folded.
+    std::atomic<bool> m_folding{false};
+    // The fold's decision for a text posted while the block runs: the text to
+    // post (the text itself, or it with the count of those folded), or none.
+    std::optional<std::string> FoldWhileRunning(RepeatFilter& texts, std::int32_t level, const std::string& message);
+    void PostFoldedCounts() noexcept;
     detail::owned_on_first_use<RepeatFilter> m_texts;
     std::atomic<bool> m_hasTexts{false};  // set under the lock when a text is kept
     bool m_messageFilter = true;  // under the filter's lock
@@ -1069,6 +1176,23 @@ bool CBlockImplBase<I>::SetParameterValue(IParameterPinSignature* parameter, IDa
     OnChangedParameter(parameter);
     Trace(log, logLevel, block_detail::kTraceParameters, "OnChangedParameter", "returned");
     return true;
+}
+
+template <class I>
+std::string CBlockImplBase<I>::UnknownStoredParameters(IBlockSignature* stored)
+{
+    std::string unknown;
+    auto* storedSignature = dynamic_cast<IBlockSignatureOperations*>(stored);
+    if (!storedSignature)
+        return unknown;
+    IPinSignatureCollection<IParameterPinSignature>* parameters = Signature().GetParameters();
+    IPinSignatureCollection<IParameterPinSignature>* storedParameters = storedSignature->GetParameters();
+    for (std::int32_t i = 0; i < storedParameters->GetCount(); ++i) {
+        const char* id = storedParameters->GetAt(i)->GetID();
+        if (!parameters->Contains(id ? id : ""))
+            unknown += (unknown.empty() ? "\"" : ", \"") + std::string(id ? id : "") + "\"";
+    }
+    return unknown;
 }
 
 template <class I>
@@ -1358,7 +1482,7 @@ template <class I>
 void CBlockImplBase<I>::NotifyMessage(std::int32_t level, const char* text)
 {
     try {
-        const std::string message = text ? text : "";
+        std::string message = text ? text : "";
         Refusals* refusals = m_refusals.made();
         if (refusals && refusals->restoring && level == MESSAGE_LEVEL_WARNING) {
             refusals->held.push_back(message);
@@ -1377,12 +1501,76 @@ void CBlockImplBase<I>::NotifyMessage(std::int32_t level, const char* text)
                 if (!texts.current.insert(message).second)
                     return;
             }
+            if (m_messageFilter && m_folding.load(std::memory_order_acquire)) {
+                std::optional<std::string> folded = FoldWhileRunning(texts, level, message);
+                if (!folded)
+                    return;
+                message = std::move(*folded);
+            }
         }
         // Posted outside the lock: a message sink may call back into the block.
         if (m_dispatcher)
             m_dispatcher->FireMessage(this, level, message.c_str());
     } catch (...) {
         // A message that cannot be delivered is dropped; the block never sees it.
+    }
+}
+
+template <class I>
+std::optional<std::string> CBlockImplBase<I>::FoldWhileRunning(RepeatFilter& texts, std::int32_t level,
+                                                               const std::string& message)
+{
+    const std::int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                 std::chrono::steady_clock::now().time_since_epoch())
+                                 .count();
+    const std::int64_t window = static_cast<std::int64_t>(block_detail::kFoldSeconds * 1e9);
+    const std::string kind = block_detail::FoldKind(level, message);
+    if (kind.empty())
+        return message;
+    auto found = texts.folds.find(kind);
+    if (found == texts.folds.end()) {
+        if (texts.folds.size() >= block_detail::kMostFoldedKinds)
+            return message;
+        texts.folds.emplace(kind, typename RepeatFilter::Fold{now, 1, false, 0, level, message});
+        return message;
+    }
+    typename RepeatFilter::Fold& fold = found->second;
+    fold.last = message;
+    if (now - fold.saidAt < window) {
+        if (!fold.folding && fold.said < block_detail::kSaidBeforeFolding) {
+            ++fold.said;
+            return message;
+        }
+        fold.folding = true;
+        ++fold.more;
+        return std::nullopt;
+    }
+    const std::int64_t more = std::exchange(fold.more, 0);
+    fold.saidAt = now;
+    fold.said = 1;
+    fold.folding = more > 0;
+    return more ? block_detail::FoldedText(message, more) : message;
+}
+
+template <class I>
+void CBlockImplBase<I>::PostFoldedCounts() noexcept
+{
+    try {
+        RepeatFilter* texts = m_texts.made();
+        if (!texts)
+            return;
+        std::vector<std::pair<std::int32_t, std::string>> open;
+        {
+            const std::lock_guard lock(texts->lock);
+            for (auto& [kind, fold] : texts->folds)
+                if (fold.more)
+                    open.emplace_back(fold.level, block_detail::FoldedText(fold.last, fold.more - 1));
+            texts->folds.clear();
+        }
+        for (const auto& [level, text] : open)
+            if (m_dispatcher)
+                m_dispatcher->FireMessage(this, level, text.c_str());
+    } catch (...) {
     }
 }
 

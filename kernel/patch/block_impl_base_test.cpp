@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <functional>
+#include <new>
 #include <stdexcept>
 #include <thread>
 
@@ -20,7 +22,7 @@ namespace Qev::testing {
 namespace block_impl_base_test {
 
 // What a hook of the test block does.
-enum class Outcome { Succeed, Fail, ThrowKernel, ThrowStandard, ThrowForeign };
+enum class Outcome { Succeed, Fail, ThrowKernel, ThrowStandard, ThrowForeign, ThrowBadAlloc };
 
 // What a library of neither family throws.
 struct ForeignError {};
@@ -36,6 +38,8 @@ bool Act(Outcome outcome)
         throw std::runtime_error("boom");
     case Outcome::ThrowForeign:
         throw ForeignError{};
+    case Outcome::ThrowBadAlloc:
+        throw std::bad_alloc();
     case Outcome::Succeed:
         break;
     }
@@ -169,7 +173,12 @@ TEST_F(BlockBaseTest, FailuresOfLifeHooksAreReportedAndContained)
         "is kernel trouble\n";
     const std::string foreign = "Block tests::adder: unhandled exception of type "
                                 "Qev::testing::block_impl_base_test::ForeignError in method Execute; exception message is \n";
+    // An allocation refused: the block named, the call failed, the log told
+    // at any level.
+    const std::string memory =
+        "Block tests::adder: the memory ran out in method Execute: an allocation of the block was refused\n";
     const Case cases[] = {
+        {Outcome::ThrowBadAlloc, 0, {}, {memory}, {"3 " + memory}},
         {Outcome::Fail, 2, {}, {failed}, {"3 " + failed}},
         {Outcome::Fail, 1, {}, {failed}, {}},
         {Outcome::ThrowStandard, 2, {standard}, {}, {"3 " + standard}},
@@ -278,6 +287,36 @@ TEST_F(BlockBaseTest, RejectedStoredSignatureFallsBackToAFreshOneWithTheStoredVa
     counted<TestBlock> accepted(new TestBlock(services, blockClass));
     accepted->InitInstance(stored.get(), nullptr, nullptr);
     EXPECT_EQ(accepted->GetSignature(), stored.get());
+}
+
+// A stored signature of values alone (a block written by hand, no pin) that
+// the check refuses: the block takes the class's signature with the values
+// and says nothing, unless a stored parameter is not the block's.
+TEST_F(BlockBaseTest, AStoredSignatureOfValuesAloneIsDeclaredAfreshWithoutAWordUnlessAParameterIsUnknown)
+{
+    for (const bool unknown : {false, true}) {
+        SCOPED_TRACE(unknown);
+        services.events.messages.clear();
+        counted<TestBlock> loaded(new TestBlock(services, blockClass));
+        counted<IBlockSignature> stored(services.CreateBlockSignature(loaded.get()));
+        auto& values = dynamic_cast<IBlockSignatureOperations&>(*stored.get());
+        values.SetValuesAlone(true);
+        IParameterPinSignature* gain = values.AddParameter("gain", "kernel", "int", nullptr, nullptr, nullptr, 0);
+        dynamic_cast<IInt*>(gain->GetDatatype())->SetValue(42);
+        if (unknown)
+            values.AddParameter("gian", "kernel", "int", nullptr, nullptr, nullptr, 0);
+        loaded->rejectStoredSignature = true;
+        loaded->InitInstance(stored.get(), nullptr, nullptr);
+        EXPECT_EQ(ValueText(loaded->GetParameterSignature("gain")->GetDatatype()), "42");
+        if (!unknown) {
+            EXPECT_TRUE(services.events.messages.empty()) << services.events.messages.front().text;
+        } else {
+            ASSERT_EQ(services.events.messages.size(), 1u);
+            EXPECT_EQ(services.events.messages[0].text,
+                      "Block tests::adder: the stored signature, refused in method InitInstance, is declared afresh "
+                      "with its values: the block has no parameter \"gian\"\n");
+        }
+    }
 }
 
 // A block with a bounded parameter beside the test block's.
@@ -620,6 +659,43 @@ TEST_F(BlockBaseTest, RepeatFilterCanBeSwitchedOff)
     block->NotifyMessage(2, "same");
     block->NotifyMessage(2, "same");
     EXPECT_EQ(Posted(2), std::vector<std::string>(4, "same"));
+}
+
+// A running block that posts a text of one kind again and again (a connect
+// that fails at every activation, saying the clock's time) is heard once a
+// second, with the count of those folded; texts of other counts are of
+// other kinds, and what is still counted at Stop is said then.
+TEST_F(BlockBaseTest, TextsOfOneKindThatARunningBlockPostsAreFoldedOnceASecond)
+{
+    ASSERT_TRUE(block->Init(SomeClock(), SomeEngineServices(), 0, 0));
+    ASSERT_TRUE(block->Start());
+    const auto text = [](int i) {
+        return std::string("00:00:") + (i < 10 ? "0" : "") + std::to_string(i % 60) + "." + std::to_string(100 + i) +
+               " Sender: Error trying to connect\n";
+    };
+    for (int i = 0; i < 50; ++i)
+        block->NotifyMessage(3, text(i).c_str());
+    block->NotifyMessage(3, "The matrix has 2 columns but 3 were read\n");
+    block->NotifyMessage(3, "The matrix has 2 columns but 4 were read\n");
+    // The first two of a kind in a second are posted (a text that comes back
+    // now and then is heard each time), the rest counted.
+    EXPECT_EQ(Posted(3), (std::vector<std::string>{text(0), text(1), "The matrix has 2 columns but 3 were read\n",
+                                                   "The matrix has 2 columns but 4 were read\n"}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    block->NotifyMessage(3, text(51).c_str());
+    ASSERT_EQ(Posted(3).size(), 5u);
+    EXPECT_EQ(Posted(3)[4], "00:00:51.151 Sender: Error trying to connect (and 48 more like it in the last second)\n");
+    // Once folded, one a second.
+    block->NotifyMessage(3, text(52).c_str());
+    block->NotifyMessage(3, text(53).c_str());
+    block->Stop();
+    ASSERT_EQ(Posted(3).size(), 6u);
+    EXPECT_EQ(Posted(3)[5], "00:00:53.153 Sender: Error trying to connect (and 1 more like it in the last second)\n");
+    // Not running, nothing is folded.
+    block->NotifyMessage(3, text(54).c_str());
+    block->NotifyMessage(3, text(55).c_str());
+    block->NotifyMessage(3, text(56).c_str());
+    EXPECT_EQ(Posted(3).size(), 9u);
 }
 
 TEST_F(BlockBaseTest, RepeatedWarningsOfExecuteAreShownOncePerRun)

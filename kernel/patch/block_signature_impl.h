@@ -147,6 +147,8 @@ public:
     }
     void SetClassTexts(bool classTexts) override { m_classTexts = classTexts; }
     bool GetClassTexts() const override { return m_classTexts; }
+    void SetValuesAlone(bool valuesAlone) override { m_valuesAlone = valuesAlone; }
+    bool GetValuesAlone() const override { return m_valuesAlone; }
 
     // ---- Patch side ---------------------------------------------------------
     // Joins the block to a patch (null: to none): display blocks get their
@@ -273,6 +275,7 @@ private:
     std::array<std::atomic<std::int32_t>, kRunTimeCount> m_values{};
     // After the five values, in the room before the next pointer.
     bool m_classTexts = false;
+    bool m_valuesAlone = false;
     std::unique_ptr<DisplayMembers> m_displayMembers;
     detail::made_on_first_use<CBlockSyncInPinSignatureImpl> m_syncIn;
     detail::made_on_first_use<CBlockSyncOutPinSignatureImpl> m_syncOut;

@@ -10,6 +10,8 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <type_traits>
 
 #include "common/text/shared_text.h"
@@ -365,12 +367,18 @@ public:
 // a parameter of another implementation is asked for its pin.
 IBlockPin* MadeParameterPin(IParameterPinSignature* parameter);
 
-// A collection of pin signatures, also searched by pin id.
+// A collection of pin signatures, also searched by pin id. A collection of
+// more than kIndexedPins pins keeps an index of their ids, so that a block
+// that declares many pins (one per channel or parameter of a plug-in)
+// declares them in time linear in their number: each declaration looks the
+// id up first. The index follows pins added at the end and the last one
+// removed, and is built again after any other change, when next asked.
 template <class T>
 class CPinSignatureCollectionImpl : public CCollectionImpl<IPinSignatureCollection<T>> {
 public:
     using Base = CCollectionImpl<IPinSignatureCollection<T>>;
     using Base::Contains;
+    static constexpr std::int32_t kIndexedPins = 16;
 
     bool Contains(const char* id) override { return Find(id) >= 0; }
     T* GetItem(const char* id) override { return this->GetAt(IndexOf(id)); }
@@ -385,10 +393,15 @@ public:
             throw CCollectionExceptionImpl(id ? id : "");
         return index;
     }
-    // -1 when no element has the id.
+    // -1 when no element has the id (the first, when several have it).
     std::int32_t Find(const char* id) const
     {
         return this->Locked([&] {
+            if (this->Count() > kIndexedPins) {
+                const Index& index = MadeIndex();
+                const auto found = index.find(std::string_view(id ? id : ""));
+                return found == index.end() ? std::int32_t{-1} : found->second;
+            }
             for (std::int32_t i = 0; i < this->Count(); ++i) {
                 const T* item = this->ItemAt(i);
                 if (item && detail::SameID(item->GetID(), id))
@@ -397,6 +410,70 @@ public:
             return std::int32_t{-1};
         });
     }
+
+    std::int32_t Add(T* item) override
+    {
+        return this->Locked([&] {
+            const std::int32_t index = Base::Add(item);
+            if (m_index && item)
+                m_index->emplace(IdOf(item), index);
+            return index;
+        });
+    }
+    void RemoveAt(std::int32_t index) override
+    {
+        this->Locked([&] {
+            const bool last = index == this->Count() - 1;
+            if (m_index && last && index >= 0) {
+                const T* item = this->ItemAt(index);
+                const auto found = item ? m_index->find(IdOf(item)) : m_index->end();
+                if (found != m_index->end() && found->second == index)
+                    m_index->erase(found);
+            } else {
+                m_index.reset();
+            }
+            Base::RemoveAt(index);
+        });
+    }
+    void SetAt(std::int32_t index, T* item) override
+    {
+        this->Locked([&] {
+            m_index.reset();
+            Base::SetAt(index, item);
+        });
+    }
+    void Clear() override
+    {
+        this->Locked([&] {
+            m_index.reset();
+            Base::Clear();
+        });
+    }
+
+private:
+    // Ids point into the pins, which the collection holds.
+    using Index = std::unordered_map<std::string_view, std::int32_t>;
+
+    static std::string_view IdOf(const T* item)
+    {
+        const char* id = item->GetID();
+        return id ? std::string_view(id) : std::string_view();
+    }
+    // Under the lock.
+    const Index& MadeIndex() const
+    {
+        if (!m_index) {
+            auto made = std::make_unique<Index>();
+            made->reserve(static_cast<std::size_t>(this->Count()));
+            for (std::int32_t i = 0; i < this->Count(); ++i)
+                if (const T* item = this->ItemAt(i))
+                    made->emplace(IdOf(item), i);
+            m_index = std::move(made);
+        }
+        return *m_index;
+    }
+
+    mutable std::unique_ptr<Index> m_index;
 };
 
 }  // namespace Qev

@@ -155,6 +155,55 @@ TEST_F(PinSignatureTest, CollectionLookupsCompareWholeIds)
               "Error while accessing a collection.\nValid range index is [0-1]\nRequired index is 2.\n");
 }
 
+// Past a few pins the lookups go through an index of the ids: every change
+// of the collection leaves them what a walk of its pins finds (the first of
+// two pins of one id).
+TEST_F(PinSignatureTest, LookupsOfManyPinsFindWhatAWalkFinds)
+{
+    auto block = MakeBlock();
+    IBlockSignatureOperations& signature = block->Signature();
+    IPinSignatureCollection<IInputPinSignature>* inputs = signature.GetInputs();
+    const auto walked = [&](const std::string& id) {
+        for (std::int32_t i = 0; i < inputs->GetSize(); ++i)
+            if (id == inputs->GetAt(i)->GetID())
+                return i;
+        return std::int32_t{-1};
+    };
+    const auto expectLookups = [&](const char* step) {
+        for (int n = 0; n < 45; ++n) {
+            const std::string id = "in" + std::to_string(n);
+            const std::int32_t index = walked(id);
+            EXPECT_EQ(inputs->Contains(id.c_str()), index >= 0) << step << " " << id;
+            if (index >= 0) {
+                EXPECT_EQ(inputs->IndexOf(id.c_str()), index) << step << " " << id;
+            }
+        }
+    };
+    for (int n = 0; n < 40; ++n)
+        signature.AddInput(("in" + std::to_string(n)).c_str(), "kernel", "int", true, false, 0);
+    expectLookups("added");
+    signature.RemoveInput("in39");
+    expectLookups("the last removed");
+    signature.RemoveInput("in5");
+    expectLookups("one in the middle removed");
+    counted<IInputPinSignature> first(inputs->GetAt(0));
+    inputs->Add(first.get());
+    expectLookups("a second pin of an id added");
+    EXPECT_EQ(inputs->IndexOf("in0"), 0);
+    inputs->RemoveAt(0);
+    expectLookups("the first of the two removed");
+    EXPECT_EQ(inputs->IndexOf("in0"), inputs->GetSize() - 1);
+    counted<IInputPinSignature> seventh(inputs->GetItem("in7"));
+    inputs->SetAt(2, seventh.get());
+    expectLookups("one set over another");
+    EXPECT_EQ(inputs->IndexOf("in7"), 2);
+    inputs->RemoveAt(inputs->GetSize() - 1);
+    expectLookups("the last, a second of its id, removed");
+    inputs->Clear();
+    expectLookups("cleared");
+    EXPECT_FALSE(inputs->Contains("in1"));
+}
+
 TEST_F(PinSignatureTest, SyncPinsHaveFixedIdsAndNoDatatype)
 {
     auto block = MakeBlock();

@@ -36,6 +36,8 @@ public:
     // Whether a Stop of this engine, or of an engine it runs nested in, waits
     // for the pass in progress to end; a block that runs long checks it.
     virtual bool IsStopRequested() const { return false; }
+    // A block's patch has come to its end (IBlockSchedulingInfo::RequestPatchEnd).
+    virtual void RequestPatchEnd() {}
 
 protected:
     ~ISchedulingEngine() = default;

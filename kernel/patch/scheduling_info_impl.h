@@ -68,6 +68,11 @@ public:
         const ISchedulingEngine* engine = GetEngine();
         return engine && engine->IsStopRequested();
     }
+    void RequestPatchEnd() override
+    {
+        if (ISchedulingEngine* engine = GetEngine())
+            engine->RequestPatchEnd();
+    }
     void SetAsyncMode(std::int32_t mode) { m_asyncMode.store(mode, std::memory_order_release); }
 
     // ---- Engine side --------------------------------------------------------

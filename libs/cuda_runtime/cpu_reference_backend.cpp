@@ -20,7 +20,7 @@ constexpr int kMaxThreadsPerBlock = 1024;
 constexpr int kMaxThreadsDim[3] = {1024, 1024, 64};
 constexpr int kMaxGridSize[3] = {2147483647, 65535, 65535};
 // Rows of pitched memory start on multiples of this.
-constexpr std::size_t kPitchAlignment = 256;
+constexpr std::size_t kPitchAlignment = kDevicePitchAlignment;
 
 // The OpenGL entry points of the buffer mapping, from the dispatch library,
 // which calls the context current on the thread; loaded at the first mapping.

@@ -32,6 +32,11 @@ namespace Qev::cuda_runtime {
 using cudaError_t = int;
 
 // The statuses that the callers and the backends of this tree name.
+// Rows of pitched device memory start on multiples of this (the reference
+// device's; a device's own pitch is no smaller): what a pitched image takes
+// is worked out with it before it is asked for.
+inline constexpr std::size_t kDevicePitchAlignment = 256;
+
 inline constexpr cudaError_t cudaSuccess = 0;
 inline constexpr cudaError_t cudaErrorMemoryAllocation = 2;
 inline constexpr cudaError_t cudaErrorLaunchFailure = 4;

@@ -41,7 +41,7 @@ bool CKRFixedShape2D<T, N>::ReadEndPointsText(const char* text, const char* titl
   if (detail::IsEmptyText(text)) return true;
   if (text == nullptr) return false;
   detail::CTextScanner scanner(text);
-  float v[4];
+  double v[4];
   TransformationMatrix2D m;
   if (!scanner.Scan(title) || !scanner.Scan("\n(%f;%f)-(%f;%f)\n", v) || !detail::ScanMatrix(scanner, m)) return false;
   for (int i = 0; i < 2; ++i) {

@@ -49,7 +49,7 @@ bool CKRFixedShape3D<T, N>::ReadPointsText(const char* text, const char* title) 
   for (int i = 0; i < N; ++i) points.append(m_labels[i]).append("(%f;%f;%f)");
   points += "\n";
   detail::CTextScanner scanner(text);
-  float v[3 * N];
+  double v[3 * N];
   std::array<double, 16> m;
   if (!scanner.Scan(title) || !scanner.Scan(points.c_str(), v) || !detail::ScanMatrix(scanner, m)) return false;
   for (int i = 0; i < N; ++i)

@@ -554,15 +554,17 @@ TEST(TextForms2D, TextsAsTheyAreWritten) {
 
   CKRGeometricPoint2D<double> precise(1.0 / 3, -2.5);
   precise.SetTransformationMatrix({1, 0, 0, 1, 0.125, 100000.4});
-  EXPECT_EQ(Text(precise), "Geometric Point 2D\n(  0.33; -2.50)\n  1.00,  0.00\n  0.00,  1.00\n  0.12,100000.40\n");
+  // Two decimals while they hold the value, else the digits that do.
+  EXPECT_EQ(Text(precise),
+            "Geometric Point 2D\n(0.3333333333333333; -2.50)\n  1.00,  0.00\n  0.00,  1.00\n 0.125,100000.40\n");
 
   CKRGeometricVector2D<int> vector;
   vector.SetComponents(3, 4);
   EXPECT_EQ(Text(vector), std::string("Geometric Vector 2D\n(  3.00;  4.00)\n") + kIdentityLines);
 
   CKRGeometricLine2D<int> line;
-  line.SetLine(16777217, 2, -3, 4);  // through single precision
-  EXPECT_EQ(Text(line), std::string("Geometric Line 2D\n(16777216.00;  2.00)-( -3.00;  4.00)\n") + kIdentityLines);
+  line.SetLine(16777217, 2, -3, 4);  // beyond single precision: as it is
+  EXPECT_EQ(Text(line), std::string("Geometric Line 2D\n(16777217.00;  2.00)-( -3.00;  4.00)\n") + kIdentityLines);
 
   CKRGeometricRectangle2D<int> rectangle;
   rectangle.SetRectangle(10, 20, 30, 40);
@@ -588,6 +590,39 @@ TEST(TextForms2D, TextsAsTheyAreWritten) {
   polygon.AddVertex({1, 2});
   polygon.SetNumberOfVertices(1);
   EXPECT_EQ(Text(polygon), std::string("Geometric Polygon 2D (     1)\n(  1.00;  2.00)\n") + kIdentityLines);
+}
+
+// A value comes back from its text as it went: every coordinate of a double
+// point and of its matrix to the last bit, every int coordinate exactly (where
+// two decimals in single precision gave 1/100 of a unit, and ints beyond 2^24
+// came back rounded).
+TEST(TextForms2D, EveryValueReadsBackAsItWasWritten) {
+  for (const double v : {0.1, 1.0 / 3, -2.5, 1e-9, 6.02214076e23, -123456.789012345, 0.005, 99.995}) {
+    CKRGeometricPoint2D<double> point(v, -v);
+    point.SetTransformationMatrix({v, 1, 0, 1, -v, 2 * v});
+    CKRGeometricPoint2D<double> back;
+    ASSERT_TRUE(back.ReadText(Text(point).c_str())) << Text(point);
+    EXPECT_EQ(back.GetComponent(0), v) << Text(point);
+    EXPECT_EQ(back.GetComponent(1), -v) << Text(point);
+    EXPECT_EQ(back.GetTransformationMatrix(), point.GetTransformationMatrix()) << Text(point);
+    CKRGeometricEllipse2D<double> ellipse;
+    ellipse.SetCentre(v, 1);
+    ellipse.SetRX(v);
+    CKRGeometricEllipse2D<double> ellipseBack;
+    ASSERT_TRUE(ellipseBack.ReadText(Text(ellipse).c_str())) << Text(ellipse);
+    EXPECT_EQ(Text(ellipseBack), Text(ellipse));
+  }
+  for (const int v : {16777217, -2147483647, 7}) {
+    CKRGeometricPoint2D<int> point(v, 40);
+    CKRGeometricPoint2D<int> back;
+    ASSERT_TRUE(back.ReadText(Text(point).c_str())) << Text(point);
+    EXPECT_EQ(back.GetComponent(0), v) << Text(point);
+  }
+  // A text of two decimals, as stored patches hold them, reads as before.
+  CKRGeometricPoint2D<double> stored;
+  ASSERT_TRUE(stored.ReadText("Geometric Point 2D\n(  0.33; -2.50)\n  1.00,  0.00\n  0.00,  1.00\n  0.00,  0.00\n"));
+  EXPECT_EQ(stored.GetComponent(0), 0.33);
+  EXPECT_EQ(stored.GetComponent(1), -2.5);
 }
 
 TEST(TextForms2D, NumbersAreWrittenWithAPointInAnyLocale) {
@@ -745,9 +780,9 @@ TEST(TextForms2D, ScanfRulesForWhiteSpace) {
   EXPECT_EQ(At(line, 0), std::make_pair(1.5, -2.0));
   EXPECT_EQ(At(line, 1), std::make_pair(30.0, 4.0));
   EXPECT_EQ(line.GetTransformationMatrix(), (TransformationMatrix2D{1, 0, 0, 1, 7, 8}));
-  // Numbers are read in single precision.
+  // Numbers are read in double precision.
   ASSERT_TRUE(line.ReadText("Geometric Line 2D\n(0.1;0)-(0;0)\n1,0\n0,1\n0,0\n"));
-  EXPECT_EQ(At(line, 0).first, static_cast<double>(0.1f));
+  EXPECT_EQ(At(line, 0).first, 0.1);
 }
 
 // --- binary forms ---------------------------------------------------------------

@@ -55,7 +55,7 @@ char* CKRGeometricEllipse2D<T>::WriteTextForm(const char* title) const {
   detail::CTextWriter text;
   text.Append("%s\nC", title);
   detail::AppendCoordinates(text, x, y);
-  text.Append("-RX(%6.2f)-RY(%6.2f)\n", detail::Single(m_rx), detail::Single(m_ry));
+  text.Append("-RX(%s)-RY(%s)\n", detail::NumberText(m_rx).c_str(), detail::NumberText(m_ry).c_str());
   detail::AppendMatrix(text, this->GetTransformationMatrix());
   return text.Release();
 }
@@ -65,7 +65,7 @@ bool CKRGeometricEllipse2D<T>::ReadTextForm(const char* text, const char* title)
   if (detail::IsEmptyText(text)) return true;
   if (text == nullptr) return false;
   detail::CTextScanner scanner(text);
-  float v[4];
+  double v[4];
   TransformationMatrix2D m;
   if (!scanner.Scan(title) || !scanner.Scan("\nC(%f;%f)-RX(%f)-RY(%f)\n", v) || !detail::ScanMatrix(scanner, m))
     return false;

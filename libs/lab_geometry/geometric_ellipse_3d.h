@@ -2,7 +2,7 @@
 // The 3D ellipse.
 //
 // Text form: "Geometric Ellipse 3D\nC( centre)-RX( RX point)-RY( RY point)\n" (each
-// point "(%6.2f;%6.2f;%6.2f)") and the four matrix lines; reading it sets the three
+// point "(x;y;z)") and the four matrix lines; reading it sets the three
 // points and the matrix, not RX and RY.
 #include "libs/lab_geometry/fixed_shape_3d.h"
 

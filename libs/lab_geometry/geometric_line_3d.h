@@ -2,7 +2,8 @@
 // The 3D line segment: a start and an end point.
 //
 // Text form: "Geometric Line 3D\n( x1; y1; z1)-( x2; y2; z2)\n" (each number
-// "%6.2f") and the four matrix lines; reading it sets the points and the matrix.
+// as the text forms print it, lab_interfaces.h) and the four matrix lines;
+// reading it sets the points and the matrix.
 #include "libs/lab_geometry/fixed_shape_3d.h"
 
 namespace KRLibs {

@@ -140,7 +140,7 @@ bool CKRGeometricPoint2D<T>::ReadTextForm(const char* text, const char* title) {
   if (detail::IsEmptyText(text)) return true;
   if (text == nullptr) return false;
   detail::CTextScanner scanner(text);
-  float v[2];
+  double v[2];
   TransformationMatrix2D m;
   if (!scanner.Scan(title) || !scanner.Scan("\n(%f;%f)\n", v) || !detail::ScanMatrix(scanner, m)) return false;
   m_x = detail::FromRead<T>(v[0]);
@@ -277,7 +277,7 @@ bool CKRGeometricVector2D<T>::ReadText(const char* text) {
   if (detail::IsEmptyText(text)) return true;
   if (text == nullptr) return false;
   detail::CTextScanner scanner(text);
-  float v[2];
+  double v[2];
   TransformationMatrix2D m;
   if (!scanner.Scan("Geometric Vector 2D\n(%f;%f)\n", v) || !detail::ScanMatrix(scanner, m)) return false;
   SetComponents(detail::FromRead<T>(v[0]), detail::FromRead<T>(v[1]));

@@ -8,8 +8,9 @@
 //
 // Text forms: "Geometric Point 2D\n( x; y)\n" or "Geometric Vector 2D\n( x; y)\n",
 // then the matrix in three lines "m11,m12\n", "m21,m22\n", "dx,dy\n", each number
-// "%6.2f". Binary forms (little-endian): the point x, y (8 bytes for int, 16 for
-// double); the vector x, y and then the six matrix entries as doubles (56 or 64).
+// as the text forms print it (lab_interfaces.h). Binary forms (little-endian): the
+// point x, y (8 bytes for int, 16 for double); the vector x, y and then the six
+// matrix entries as doubles (56 or 64).
 // The cached angle is in no form.
 #include <type_traits>
 

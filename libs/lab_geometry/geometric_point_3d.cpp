@@ -23,7 +23,7 @@ char* WritePointText(const char* title, T x, T y, T z, const std::array<double, 
   return text.Release();
 }
 
-bool ReadPointText(const char* text, const char* title, float (&v)[3], std::array<double, 16>& m) {
+bool ReadPointText(const char* text, const char* title, double (&v)[3], std::array<double, 16>& m) {
   detail::CTextScanner scanner(text);
   return scanner.Scan(title) && scanner.Scan("\n(%f;%f;%f)\n", v) && detail::ScanMatrix(scanner, m);
 }
@@ -126,7 +126,7 @@ char* CKRGeometricPoint3D<T>::WriteText() const {
 template <typename T>
 bool CKRGeometricPoint3D<T>::ReadText(const char* text) {
   if (detail::IsEmptyText(text)) return true;
-  float v[3];
+  double v[3];
   std::array<double, 16> m;
   if (text == nullptr || !ReadPointText(text, "Geometric Point 3D", v, m)) return false;
   m_x = detail::FromRead<T>(v[0]);
@@ -260,7 +260,7 @@ char* CKRGeometricVector3D<T>::WriteText() const {
 template <typename T>
 bool CKRGeometricVector3D<T>::ReadText(const char* text) {
   if (detail::IsEmptyText(text)) return true;
-  float v[3];
+  double v[3];
   std::array<double, 16> m;
   if (text == nullptr || !ReadPointText(text, "Geometric Vector 3D", v, m)) return false;
   SetComponents(detail::FromRead<T>(v[0]), detail::FromRead<T>(v[1]), detail::FromRead<T>(v[2]));

@@ -6,7 +6,7 @@
 // point whatever the index.
 //
 // Text forms: "Geometric Point 3D\n( x; y; z)\n" or "Geometric Vector 3D\n...", then
-// the matrix in four lines of four entries "%6.2f,%6.2f,%6.2f,%6.2f\n". The point has
+// the matrix in four lines of four entries "a,b,c,d\n". The point has
 // no binary form; the vector's (little-endian) is x, y, z as T and the sixteen
 // matrix entries as doubles (140 bytes for int, 152 for double).
 #include <type_traits>

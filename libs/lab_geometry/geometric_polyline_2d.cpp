@@ -52,7 +52,7 @@ bool CKRGeometricPolyline2D<T>::ReadTextForm(const char* text, const char* title
   int count = 0;
   if (!scanner.Scan(title) || !scanner.Scan(" (%d)\n", {}, {&count, 1})) return false;
   std::vector<CKRGeometricPoint2D<T>> vertices;
-  float v[2];
+  double v[2];
   while (static_cast<int>(vertices.size()) < count && scanner.TryScan(vertices.empty() ? "(%f;%f)" : "-(%f;%f)", v))
     vertices.emplace_back(detail::FromRead<T>(v[0]), detail::FromRead<T>(v[1]));
   TransformationMatrix2D m;

@@ -2,7 +2,7 @@
 // The 3D rectangle.
 //
 // Text form: "Geometric Rectangle 3D\n( first corner)-( opposite corner)\n" (each
-// point "(%6.2f;%6.2f;%6.2f)") and the four matrix lines; reading it sets the
+// point "(x;y;z)") and the four matrix lines; reading it sets the
 // corners and the matrix, not the width and height.
 #include "libs/lab_geometry/fixed_shape_3d.h"
 

@@ -41,8 +41,10 @@ class IScalarArithOp {
 };
 
 // The text and binary forms of an object: what patch files store for the
-// datatypes built on it. Text forms print every number converted to single
-// precision with "%6.2f" in the C locale.
+// datatypes built on it. Text forms print every number in the C locale with
+// "%6.2f" while two decimals hold it exactly (every int coordinate), otherwise
+// with the fewest digits that read back as the same double; they read numbers
+// in double precision, so a value comes back from its text as it went.
 class ISerialize {
  public:
   // The text form, newly allocated; the caller releases it with free. Null only

@@ -4,9 +4,15 @@
 //   answer <key> <value...>   hands the answer on (the rest of the line)
 //   bytes <key> <hex>         hands on the bytes the hex digits spell
 //   crash | abort | hang | exit <status>
+//   sleep <milliseconds>
+//   hang_once <marker>        hangs when the marker file is not there (made first)
+//   fork_session <pid file>   starts a process in a session of its own that
+//                             sleeps for ever, its id written to the file
 // Each probe run appends "<file name> <question>" to the file that
 // QEV_TEST_PROBE_LOG names (when set).
 #include <fcntl.h>
+#include <signal.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -59,6 +65,39 @@ void Probe(const Qev::PluginProbeRequest& request, const Qev::PluginAnswerPut& p
         } else if (what == "hang") {
             for (;;)
                 ::sleep(1);
+        } else if (what == "sleep") {
+            long milliseconds = 0;
+            words >> milliseconds;
+            timespec time{milliseconds / 1000, (milliseconds % 1000) * 1000000};
+            while (::nanosleep(&time, &time) != 0) {
+            }
+        } else if (what == "hang_once") {
+            std::string marker;
+            words >> marker;
+            if (::access(marker.c_str(), F_OK) != 0) {
+                std::ofstream{marker};
+                for (;;)
+                    ::sleep(1);
+            }
+        } else if (what == "fork_session") {
+            std::string pidFile;
+            words >> pidFile;
+            const pid_t child = ::fork();
+            if (child == 0) {
+                ::setsid();
+                // Out of reach of its parent's end too.
+                if (::fork() != 0)
+                    ::_exit(0);
+                const std::string pid = std::to_string(::getpid());
+                const std::string written = pidFile + ".new";
+                std::ofstream(written) << pid;
+                ::rename(written.c_str(), pidFile.c_str());
+                for (;;)
+                    ::sleep(1);
+            }
+            // Until the grandchild has said who it is.
+            for (int i = 0; i < 2000 && ::access(pidFile.c_str(), F_OK) != 0; ++i)
+                ::usleep(1000);
         } else if (what == "exit") {
             int status = 0;
             words >> status;

@@ -49,6 +49,7 @@ public:
     }
 
     std::string Root() const { return m_root.Path(); }
+    const std::vector<std::string>& Environment() const { return m_environment; }
     std::string operator/(const std::string& relative) const { return m_root / relative; }
 
     // A copy of a file as `relative` below the root (folders made).
@@ -104,6 +105,16 @@ public:
         return Start({QEV_CONSOLE, patch, "--nowindow", "--num-repetitions", "1", "--max-execution-time",
                       std::to_string(seconds), "--console-log", "--kernel=" + ConsoleKernelLibrary()},
                      "console");
+    }
+    // QevConsole started by `launcher` (a program that runs the rest of the
+    // line: "unshare -fp --mount-proc"), on the patch, to its end.
+    Run ConsoleUnder(const std::vector<std::string>& launcher, const std::string& patch, double seconds = 2.0) const
+    {
+        std::vector<std::string> arguments = launcher;
+        arguments.insert(arguments.end(), {QEV_CONSOLE, patch, "--nowindow", "--num-repetitions", "1",
+                                           "--max-execution-time", std::to_string(seconds), "--console-log",
+                                           "--kernel=" + ConsoleKernelLibrary()});
+        return Start(arguments, "console");
     }
     // QevQuery listing the blocks of the catalog.
     Run Query(const std::string& catalog) const

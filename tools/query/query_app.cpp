@@ -59,6 +59,8 @@ const std::vector<std::string> COMMON_KINDS = {"blocks", "datatypes"};
 // Everything the command line sets.
 struct query_settings {
     std::string kernelPath;
+    std::string propertiesToLoad;  // the property options (console::PropertiesFileOption)
+    std::string propertiesToSave;
     std::vector<std::string> types;
     std::uint32_t mask = 0;
     instantiation_flags instantiate;
@@ -111,7 +113,10 @@ po::options_description BuildOptions()
         ("image_filename", po::value<std::string>(), GetMessageText(IDS_COMMANDLINE_BITMAPFILENAME).c_str());
 
     po::options_description advanced = Group(IDS_COMMANDLINE_ADVANCEDOPTIONS);
-    advanced.add_options()("kernel", po::value<std::string>(), GetMessageText(IDS_COMMANDLINE_KERNEL).c_str());
+    advanced.add_options()
+        ("kernel", po::value<std::string>(), GetMessageText(IDS_COMMANDLINE_KERNEL).c_str())
+        ("load-properties", po::value<std::string>(), GetMessageText(IDS_COMMANDLINE_LOADPROPERTIES).c_str())
+        ("save-properties", po::value<std::string>(), GetMessageText(IDS_COMMANDLINE_SAVEPROPERTIES).c_str());
 
     po::options_description all(GetMessageText(IDS_COMMANDLINE_ALLOPTIONS), LINE_LENGTH, MIN_DESCRIPTION_LENGTH);
     all.add(general).add(filtering).add(output).add(advanced);
@@ -238,6 +243,12 @@ void Run(const std::string& programPath, const query_settings& settings, std::os
 {
     const CKernelLoader library(settings.kernelPath, false, KernelLoaderPolicy{true});
     counted_ref<IKernel> kernel = library.CreateKernel(true);
+    InstallFatalSignalReport(kernel.get());
+    // Before the kernel starts: its log goes where the properties say.
+    if (!settings.propertiesToLoad.empty())
+        kernel->LoadKernelProperties(settings.propertiesToLoad.c_str());
+    if (!settings.propertiesToSave.empty())
+        kernel->SaveKernelProperties(settings.propertiesToSave.c_str());
     try {
         RethrowKernelExceptions([&] {
             kernel->Initialize(nullptr, QUERY_KERNEL_FLAGS);
@@ -319,6 +330,12 @@ int HandleCommandLine(const std::vector<std::string>& arguments, std::ostream& o
                             values.count("patch_storage_instantiate") != 0};
     if (values.count("kernel"))
         settings.kernelPath = values["kernel"].as<std::string>();
+    if (values.count("load-properties"))
+        settings.propertiesToLoad = console::PropertiesFileOption(values["load-properties"].as<std::string>(),
+                                                                  console::PropertiesFileUse::kLoad);
+    if (values.count("save-properties"))
+        settings.propertiesToSave = console::PropertiesFileOption(values["save-properties"].as<std::string>(),
+                                                                  console::PropertiesFileUse::kSave);
     std::vector<std::string> typeWords;
     if (values.count("type"))
         typeWords = values["type"].as<std::vector<std::string>>();
@@ -350,7 +367,7 @@ int HandleCommandLine(const std::vector<std::string>& arguments, std::ostream& o
 
     unmade_list unmade;
     std::vector<std::string> catalogFaults;
-    if (!settings.types.empty() || settings.version)
+    if (!settings.types.empty() || settings.version || !settings.propertiesToSave.empty())
         Run(arguments.front(), settings, out, unmade, catalogFaults);
     for (const unmade_class& failed : unmade)
         err << "Cannot make " << failed.catalogID << "::" << failed.classID << ": " << failed.reason << std::endl;

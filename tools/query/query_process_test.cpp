@@ -11,6 +11,7 @@
 #include <string>
 
 #include <boost/regex.hpp>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "common/files/test_folder.h"
@@ -126,6 +127,32 @@ TEST_F(ToolProcess, QueryCommandLinesGiveTheirMessagesAndExitCodes)
 
 // Quiet, every writer's listing alone: no progress line, no summary, for
 // one class and for all the kernel's blocks.
+// The kernel property options: --save-properties writes the file its
+// argument names (a relative one in the working folder, not the kernel's),
+// and --load-properties takes it back, so that a log moved there is written
+// there.
+TEST_F(ToolProcess, QueryTakesThePropertyOptionsAndItsLogGoesWhereTheyMoveIt)
+{
+    const fs::path kernelFolder = fs::path(QEV_KERNEL_LIBRARY).parent_path();
+    fs::remove(kernelFolder / "props.qevl");
+    const Result saved = Query("--text_out --save-properties props.qevl nothing");
+    ASSERT_EQ(saved.exitCode, 0) << saved.err;
+    ASSERT_TRUE(fs::exists(m_folder / "props.qevl"));
+    EXPECT_FALSE(fs::exists(kernelFolder / "props.qevl"));
+    std::string properties = ReadAll(m_folder / "props.qevl");
+    const std::string folder = "<name>log_foldername</name>\n\t<value>log</value>";
+    const std::size_t at = properties.find(folder);
+    ASSERT_NE(at, std::string::npos) << properties;
+    properties.replace(at, folder.size(),
+                       "<name>log_foldername</name>\n\t<value>" + (m_folder / "moved log").string() + "</value>");
+    std::ofstream(m_folder / "props.qevl", std::ios::binary | std::ios::trunc) << properties;
+    const Result loaded = Query("--text_out --load-properties props.qevl blocks --class=none");
+    ASSERT_EQ(loaded.exitCode, 0) << loaded.err;
+    ASSERT_TRUE(fs::is_directory(m_folder / "moved log"));
+    EXPECT_FALSE(fs::is_empty(m_folder / "moved log"));
+    EXPECT_THAT(Query("--help").out, ::testing::HasSubstr("--load-properties"));
+}
+
 TEST_F(ToolProcess, QuietPrintsTheListingAlone)
 {
     for (const char* arguments : {"--mysql_out --text_out -q --class=int_generator blocks", "--text_out -q blocks"}) {

@@ -440,6 +440,10 @@ bool CGlDisplay::DrawOpenGL(const BlockRect&, const BlockRect& destination, std:
         // The renderer takes linear for an index outside its table.
         s.filterIndex = m_filterIndex;
         m_renderer->RenderSpace(s);
+        for (const std::string& file : m_fileTextures->TakeUnreadable())
+            NotifyWarning("The texture file %s cannot be read (it is not a picture file, or it is cut short): the "
+                          "plain colour is drawn in its place\n",
+                          file.c_str());
         m_redraw = false;
     } catch (const IException& e) {
         NotifyError("%s", e.GetDescription());

@@ -7,6 +7,7 @@
 
 #include "qev/IImageInitInfo.h"
 #include "qev/IScalarDatatypes.h"
+#include "sdk/color_models.h"
 #include "sdk/shared_parameters.h"
 
 namespace Qev {
@@ -57,7 +58,7 @@ bool C3DImageTextureGenerator::CopyInputImage(STextureInfo& record)
     if (roi.width <= 0 || roi.height <= 0)
         return false;
     const std::int32_t channels = m_alpha ? 4 : 3;
-    const std::int32_t order = source->GetColorModel() == COLOR_MODEL_BGR ? kTexturePixelsBGR : kTexturePixelsRGB;
+    const std::int32_t order = ChannelOrderOf(source->GetColorModel()).blueFirst ? kTexturePixelsBGR : kTexturePixelsRGB;
     record.SetImage(roi.width, roi.height, m_alpha, order);
     const auto* rows = static_cast<const std::uint8_t*>(source->GetRoiData());
     const std::int32_t sourceChannels = source->GetChannelCount();

@@ -255,6 +255,7 @@ TEST(Obj3DGenerator, TheInputImageBecomesTheTexturePixels)
     // Y 200 without colour is a grey of 200 in RGB.
     const InputCase cases[] = {
         {"BGR", COLOR_MODEL_BGR, true, 3, 2}, {"RGBA", COLOR_MODEL_RGBA, true, 4, 1},
+        {"BGRA", COLOR_MODEL_BGRA, true, 4, 2}, {"RGB", COLOR_MODEL_RGB, true, 3, 1},
         {"YUV", COLOR_MODEL_YUV, true, 3, 1}, {"YUVA", COLOR_MODEL_YUVA, true, 4, 1},
         {"YUYV", COLOR_MODEL_YUYV, true, 3, 1}, {"I420", COLOR_MODEL_I420, false, 0, 0},
     };
@@ -262,7 +263,9 @@ TEST(Obj3DGenerator, TheInputImageBecomesTheTexturePixels)
         SCOPED_TRACE(c.name);
         DrivenBlock generator("Obj3DGenerator", "3D");
         std::vector<std::uint8_t> first = {200, 128, 128, 77};
-        if (c.colorModel == COLOR_MODEL_BGR || c.colorModel == COLOR_MODEL_RGBA)
+        const bool direct = c.colorModel == COLOR_MODEL_BGR || c.colorModel == COLOR_MODEL_RGBA ||
+                            c.colorModel == COLOR_MODEL_BGRA || c.colorModel == COLOR_MODEL_RGB;
+        if (direct)
             first = {1, 2, 3, 4};
         IImage& image = FeedImage(generator, c.colorModel, first);
         ASSERT_EQ(generator.Start(), c.starts);
@@ -283,7 +286,7 @@ TEST(Obj3DGenerator, TheInputImageBecomesTheTexturePixels)
         EXPECT_EQ(record->byteCount, 4 * 2 * c.channels);
         EXPECT_EQ(record->pixelOrder, c.order);
         EXPECT_EQ(record->time, object.GetCreationTime());
-        if (c.colorModel == COLOR_MODEL_BGR || c.colorModel == COLOR_MODEL_RGBA) {
+        if (direct) {
             EXPECT_EQ(std::vector<int>(record->pixels, record->pixels + c.channels),
                       std::vector<int>(first.begin(), first.begin() + c.channels));
         } else if (c.colorModel != COLOR_MODEL_YUYV) {

@@ -398,6 +398,38 @@ GLenum CSpaceVisitor::BindTexture(const STextureInfo* texture, std::int32_t* wid
     return target;
 }
 
+namespace {
+
+// The material of a lit background: the colour is the material (ambient and
+// diffuse), with no highlight or glow that an object's material left behind.
+void LitBackgroundMaterial()
+{
+    static constexpr float kBlack[4] = {0, 0, 0, 1};
+    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, kBlack);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, kBlack);
+    ApplyMaterial(nullptr, 1);
+}
+
+// The background's quad from -1 to 1 in strips of kBackgroundStep, so that
+// the light is computed across it (at four corners alone a spot falls
+// between them); `at` sets each vertex's texture coordinate.
+template <class At>
+void DrawBackgroundGrid(At at)
+{
+    for (float x = -1; x < 1; x += kBackgroundStep) {
+        glBegin(GL_QUAD_STRIP);
+        at(x, -1), glVertex3f(x, -1, 0);
+        at(x + kBackgroundStep, -1), glVertex3f(x + kBackgroundStep, -1, 0);
+        for (float y = -0.98f; y <= 1; y += kBackgroundStep) {
+            at(x, y), glVertex3f(x, y, 0);
+            at(x + kBackgroundStep, y), glVertex3f(x + kBackgroundStep, y, 0);
+        }
+        glEnd();
+    }
+}
+
+}  // namespace
+
 void CSpaceVisitor::VisitSpace(ISpace3D* space)
 {
     if (!space)
@@ -444,46 +476,47 @@ void CSpaceVisitor::VisitSpace(ISpace3D* space)
         glColor3d(1, 1, 1);
         const GLint left = flipX ? w : 0, right = flipX ? 0 : w;
         const GLint top = flipY ? h : 0, bottom = flipY ? 0 : h;
-        glBegin(GL_QUADS);
-        if (target == GL_TEXTURE_2D) {
-            glTexCoord2d(0, 1), glVertex3d(-1, 1, 1);
-            glTexCoord2d(0, 0), glVertex3d(-1, -1, 1);
-            glTexCoord2d(1, 0), glVertex3d(1, -1, 1);
-            glTexCoord2d(1, 1), glVertex3d(1, 1, 1);
+        // The texture coordinate of a point (x, y) of the quad from -1 to 1.
+        const auto corner = [&](float x, float y) {
+            const double u = (x + 1) / 2.0, v = (y + 1) / 2.0;
+            if (target == GL_TEXTURE_2D)
+                glTexCoord2d(u, v);
+            else
+                glTexCoord2d(left + (right - left) * u, bottom + (top - bottom) * v);
+        };
+        if (lighting && space->GetBackgroundLight()) {
+            // Lit as the plain lit background is: the same light on the same
+            // tessellated quad, a white material (ambient and diffuse, no
+            // highlight or glow) that the texture modulates.
+            const bool colourMaterial = glIsEnabled(GL_COLOR_MATERIAL);
+            LitBackgroundMaterial();
+            DrawBackgroundGrid(corner);
+            if (!colourMaterial)
+                glDisable(GL_COLOR_MATERIAL);
+            glColor3d(1, 1, 1);
         } else {
-            glTexCoord2i(left, top), glVertex3d(-1, 1, 1);
-            glTexCoord2i(left, bottom), glVertex3d(-1, -1, 1);
-            glTexCoord2i(right, bottom), glVertex3d(1, -1, 1);
-            glTexCoord2i(right, top), glVertex3d(1, 1, 1);
+            glBegin(GL_QUADS);
+            corner(-1, 1), glVertex3d(-1, 1, 1);
+            corner(-1, -1), glVertex3d(-1, -1, 1);
+            corner(1, -1), glVertex3d(1, -1, 1);
+            corner(1, 1), glVertex3d(1, 1, 1);
+            glEnd();
         }
-        glEnd();
         PopModelViewAndProjection();
         glDisable(target);
         glEnable(GL_DEPTH_TEST);
         if (lighting)
             glEnable(GL_LIGHTING);
-    } else if (!record && lighting && space->GetBackgroundLight()) {
+    } else if (lighting && space->GetBackgroundLight()) {
         glDisable(GL_DEPTH_TEST);
         PushIdentityModelViewAndProjection();
         // The light falls on the background's own colour: the colour is the
         // material (ambient and diffuse), with no highlight or glow that an
         // object's material left behind.
         const bool colourMaterial = glIsEnabled(GL_COLOR_MATERIAL);
-        static constexpr float kBlack[4] = {0, 0, 0, 1};
-        glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, kBlack);
-        glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, kBlack);
-        ApplyMaterial(nullptr, 1);
+        LitBackgroundMaterial();
         glColor3fv(background);
-        for (float x = -1; x < 1; x += kBackgroundStep) {
-            glBegin(GL_QUAD_STRIP);
-            glVertex3f(x, -1, 0);
-            glVertex3f(x + kBackgroundStep, -1, 0);
-            for (float y = -0.98f; y <= 1; y += kBackgroundStep) {
-                glVertex3f(x, y, 0);
-                glVertex3f(x + kBackgroundStep, y, 0);
-            }
-            glEnd();
-        }
+        DrawBackgroundGrid([](float, float) {});
         if (!colourMaterial)
             glDisable(GL_COLOR_MATERIAL);
         PopModelViewAndProjection();

@@ -404,6 +404,47 @@ TEST_F(Renderer, ALitBackgroundKeepsItsColour)
     }
 }
 
+// A lit textured background is lit as the plain lit background is: a
+// positional light just in front of its middle makes the middle brighter than
+// the corners (one quad lit at its corners alone had no spot), in the
+// texture's own colour.
+TEST_F(Renderer, ALitTexturedBackgroundHasTheLightsSpot)
+{
+    for (const bool textured : {false, true}) {
+        SCOPED_TRACE(textured ? "textured" : "plain");
+        counted<ISpace3D> space = NewSpace();
+        space->SetBackgroundColor(PackColor(120, 120, 120, 255));
+        space->SetBackgroundLight(true);
+        STextureInfo record;
+        if (textured) {
+            record.SetImage(4, 4, false, kTexturePixelsRGB);
+            for (std::int32_t i = 0; i < 16; ++i)
+                record.pixels[i * 3] = 240, record.pixels[i * 3 + 1] = 120, record.pixels[i * 3 + 2] = 60;
+            space->SetBackground(&record);
+        }
+        counted<ILight3D> light = Qev::testing::New3D<ILight3D>(Qev::testing::Services3D(), catalog_3d::kLightClassID);
+        light->SetEnabled(true);
+        light->SetType(kPositionalLight);
+        // In front of the background's plane, as the camera at z = 3 sees it.
+        light->SetPosition(0, 0, 3.3f);
+        light->SetDiffuse(0.5f, 0.5f, 0.5f, 1);
+        light->SetAmbient(0, 0, 0, 1);
+        space->SetLight(0, light.get());
+        m_renderer->RenderSpace(Settings(space.get()));
+        SCOPED_TRACE(Picture());
+        const Rgba middle = At(kWidth / 2, kHeight / 2);
+        for (const auto& [x, y] : {std::pair{1, 1}, std::pair{kWidth - 2, 1}, std::pair{1, kHeight - 2},
+                                   std::pair{kWidth - 2, kHeight - 2}}) {
+            const Rgba corner = At(x, y);
+            EXPECT_GT(int(middle.r), int(corner.r) + 20) << x << ", " << y;
+        }
+        if (textured) {
+            EXPECT_GT(middle.r, middle.g);
+            EXPECT_GT(middle.g, middle.b);
+        }
+    }
+}
+
 // A picture of four quadrants, as a viewer shows it: red at the top left,
 // green at the top right, blue at the bottom left and white at the bottom
 // right. Drawn on the background and on a rectangle, from a PNG file and from
@@ -414,6 +455,10 @@ struct QuadrantCase {
     bool background;
     bool file;
     bool rectangleTarget;
+    // Pixels in memory: blue first, and with alpha (the image texture
+    // block's records of BGR, BGRA, RGB and RGBA images).
+    bool blueFirst = false;
+    bool alpha = false;
 };
 std::ostream& operator<<(std::ostream& out, const QuadrantCase& c) { return out << c.name; }
 
@@ -438,12 +483,16 @@ protected:
     void Fill(STextureInfo& record)
     {
         if (!GetParam().file) {
-            record.SetImage(kSide, kSide, false, kTexturePixelsRGB);
+            const bool blueFirst = GetParam().blueFirst, alpha = GetParam().alpha;
+            const std::int32_t channels = alpha ? 4 : 3;
+            record.SetImage(kSide, kSide, alpha, blueFirst ? kTexturePixelsBGR : kTexturePixelsRGB);
             for (std::int32_t row = 0; row < kSide; ++row)
                 for (std::int32_t column = 0; column < kSide; ++column) {
                     const Rgba& c = Quadrant(column, row);
-                    std::uint8_t* p = record.pixels + (row * kSide + column) * 3;
-                    p[0] = c.r, p[1] = c.g, p[2] = c.b;
+                    std::uint8_t* p = record.pixels + (row * kSide + column) * channels;
+                    p[0] = blueFirst ? c.b : c.r, p[1] = c.g, p[2] = blueFirst ? c.r : c.b;
+                    if (alpha)
+                        p[3] = 255;
                 }
             return;
         }
@@ -513,7 +562,14 @@ INSTANTIATE_TEST_SUITE_P(Pictures, QuadrantTexture,
                                            QuadrantCase{"BackgroundFromAFileIn2D", true, true, false},
                                            QuadrantCase{"BackgroundFromMemoryIn2D", true, false, false},
                                            QuadrantCase{"RectangleFromAFileIn2D", false, true, false},
-                                           QuadrantCase{"RectangleFromMemoryIn2D", false, false, false}),
+                                           QuadrantCase{"RectangleFromMemoryIn2D", false, false, false},
+                                           QuadrantCase{"BackgroundFromBGR", true, false, true, true, false},
+                                           QuadrantCase{"BackgroundFromBGRA", true, false, true, true, true},
+                                           QuadrantCase{"BackgroundFromRGBA", true, false, true, false, true},
+                                           QuadrantCase{"RectangleFromBGR", false, false, true, true, false},
+                                           QuadrantCase{"RectangleFromBGRA", false, false, true, true, true},
+                                           QuadrantCase{"RectangleFromRGBA", false, false, true, false, true},
+                                           QuadrantCase{"RectangleFromBGRAIn2D", false, false, false, true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Renderer, TheErrorFlagIsToldInWords)

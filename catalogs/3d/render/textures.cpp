@@ -172,6 +172,9 @@ GLenum CGlTextures::GetFileTexture(const char* imageFile, const char* maskFile, 
         std::int32_t iw = 0, ih = 0, mw = 0, mh = 0;
         const auto image = Named(imageFile) ? LoadImageFile24(imageFile, &iw, &ih) : nullptr;
         const auto mask = Named(maskFile) ? LoadImageFile24(maskFile, &mw, &mh) : nullptr;
+        for (const auto& [name, read] : {std::pair{imageFile, image != nullptr}, std::pair{maskFile, mask != nullptr}})
+            if (Named(name) && !read && m_said.insert(name).second)
+                m_unreadable.emplace_back(name);
         if (!image && !mask)
             return 0;
         std::vector<std::uint8_t> combined;
@@ -226,6 +229,13 @@ GLenum CGlTextures::GetFileTexture(const char* imageFile, const char* maskFile, 
     if (target)
         SetParameters(target, glFilter);
     return target;
+}
+
+std::vector<std::string> CGlTextures::TakeUnreadable()
+{
+    std::vector<std::string> taken;
+    taken.swap(m_unreadable);
+    return taken;
 }
 
 void CGlTextures::ReleaseAll()

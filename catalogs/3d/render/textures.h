@@ -13,6 +13,7 @@
 // with the GL context that made its textures current.
 #include <cstdint>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -77,10 +78,16 @@ public:
     void ReleaseAll();
     std::size_t Count() const { return m_textures.size(); }
     const TextureUploader& Uploader() const { return m_uploader; }
+    // The files that could not be read since the last call, each named once
+    // in the textures' life (a file that cannot be read is tried again at
+    // every frame, so that a picture written later appears, but said once).
+    std::vector<std::string> TakeUnreadable();
 
 private:
     std::map<std::string, SGLTextures> m_textures;
     TextureUploader m_uploader;
+    std::set<std::string> m_said;
+    std::vector<std::string> m_unreadable;
 };
 
 struct SGLTexturesDynamic {

@@ -7,6 +7,7 @@
 
 #include "catalogs/base/base_messages.h"
 #include "kernel/objects/datatype_helpers.h"
+#include "sdk/block_limits.h"
 
 namespace Qev {
 
@@ -50,12 +51,16 @@ void CGeneratorBufferAudio::InitSignature()
     rate.name("Sampling Frequency").description("Sampling Frequency").design_time(true).run_time(false);
     rate.combo({"44100", "48000", "96000", "Custom"}, true, true);
     RegisterIntParameter(rate, kDefaultRateChoice);
-    RegisterIntParameter(pin_info("frequence")
-                             .name("Custom sampling frequency")
-                             .description("Custom sampling frequency")
-                             .design_time(true)
-                             .run_time(true),
-                         kDefaultCustomRate);
+    // A rate of sound hardware at most: a table of a second of samples is
+    // made of it. (A rate below 1 is refused at Init.)
+    pin_info customRate("frequence");
+    customRate.name("Custom sampling frequency")
+        .description("Custom sampling frequency")
+        .design_time(true)
+        .run_time(true)
+        .int_domain(true)
+        .upper_bound(limits::kMaxSamplingRate, true);
+    RegisterIntParameter(customRate, kDefaultCustomRate);
     pin_info length("typesample");
     length.name("Audio buffer duration")
         .description("This parameter let you choose the duration of the audio buffer, among a set of predefined "
@@ -163,6 +168,13 @@ bool CGeneratorBufferAudio::OnInit()
                 info->SetChannels(1);
                 const std::int32_t choice = m_rateChoice->GetValue();
                 m_rate = choice == 0 ? 44100 : choice == 1 ? 48000 : choice == 2 ? 96000 : m_customRate->GetValue();
+                // A stored rate of a patch file written before the domain had its bound.
+                if (m_rate < 1 || m_rate > limits::kMaxSamplingRate) {
+                    NotifyError("The sampling rate %d Hz lies outside 1 to %d Hz: the generator makes no sound at "
+                                "it.\n",
+                                m_rate, limits::kMaxSamplingRate);
+                    return false;
+                }
                 info->SetSamplingRate(m_rate);
                 m_length = BufferLength(m_lengthChoice->GetValue(), m_rate, m_customDuration->GetValue(),
                                         m_customSamples->GetValue());

@@ -236,6 +236,16 @@ TEST(AudioGenerator, RefusedLengthsFailInit)
         });
         EXPECT_FALSE(generator.block.Start());
     }
+    {
+        // A rate past sound hardware's (2 GHz) is refused when set; the
+        // custom rate's domain says its bound.
+        Generator generator([](DrivenBlock& b) {
+            ASSERT_TRUE(b.SetInt("typefrequence", 3));
+            EXPECT_FALSE(b.SetInt("frequence", 2000000000));
+            ASSERT_TRUE(b.SetInt("frequence", 768000));
+        });
+        EXPECT_TRUE(generator.block.Start());
+    }
 }
 
 TEST(AudioGenerator, ChangesWhileRunningContinueTheSignal)

@@ -24,7 +24,10 @@ constexpr std::int32_t kCode16s = PCM_FORMAT_16S;
 // the worker, kept alive by the jobs queued for it.
 class CAudioSave::FileWriter {
 public:
-    FileWriter(CAudioSave* owner, std::string path) : m_owner(owner), m_path(std::move(path)) {}
+    FileWriter(CAudioSave* owner, std::string path) : m_owner(owner), m_path(std::move(path))
+    {
+        m_file.SetOwner(owner, owner->GetBlockName());
+    }
 
     // Creates the file with the input's present format; false when it cannot.
     bool Open(std::int32_t code)
@@ -76,6 +79,8 @@ public:
         const bool failedBefore = m_file.Failed();
         if (!m_file.Close() && !failedBefore)
             ReportFailure();
+        if (const std::string notice = m_file.TakeNotice(); !notice.empty())
+            m_owner->Report(false, notice + ".\n");
         m_conversion = {};
     }
 
@@ -128,6 +133,11 @@ bool CAudioSave::OnInit()
         GetInputDatatype<IAudioBuffer>(kInput);
         m_fileName.clear();
         m_waitReported = false;
+        // One block records to a name.
+        if (!m_name.Hold(m_file->GetValue(), this, GetBlockName())) {
+            NotifyError("%s.\n", m_name.Refusal().c_str());
+            return false;
+        }
         return true;
     } catch (const IException& e) {
         NotifyError("%s", e.GetDescription());
@@ -214,6 +224,11 @@ bool CAudioSave::OnExecute()
             m_fileName.clear();
             m_waitReported = false;
             if (!name.empty()) {
+                if (!m_name.Hold(name, this, GetBlockName())) {
+                    NotifyError("Failed to open file %s\n", name.c_str());
+                    NotifyError("%s.\n", m_name.Refusal().c_str());
+                    return false;
+                }
                 auto writer = boost::make_shared<FileWriter>(this, name);
                 if (!writer->Open(m_format->GetValue() != 0 ? kCode16s : kCode8u)) {
                     NotifyFileFailure(*this, ("Failed to open file " + name).c_str(), name, FileUse::Write);
@@ -253,6 +268,7 @@ void CAudioSave::OnDone()
         m_worker.reset();
     }
     PostReports();
+    m_name.Release();
     std::lock_guard lock(m_poolMutex);
     m_pool.clear();
     m_made = 0;

@@ -13,7 +13,9 @@
 // write is reported once and stops the writing of that file; the data stay
 // within what the wave format's 32-bit sizes hold. At most kPoolBound
 // buffers are in flight: past that the engine thread waits for the disk, and
-// says so once per file.
+// says so once per file. The file's name is held from Init to Done: a
+// second block of the process given it is refused at its Init, naming the
+// first.
 //
 // Input:      input_audio_stream (audio buffer, read-write: its contents are
 //             exchanged)
@@ -29,6 +31,7 @@
 #include <vector>
 
 #include "catalogs/base/base_block.h"
+#include "common/files/recording_file.h"
 #include "qev/IAudioBuffer.h"
 #include "qev/IStringDatatypes.h"
 #include "sdk/typed_access.h"
@@ -72,6 +75,7 @@ private:
     std::vector<std::pair<bool, std::string>> m_reports;  // (error, text)
     std::string m_fileName;
     boost::shared_ptr<FileWriter> m_writer;
+    tqc::RecordingName m_name;
     std::unique_ptr<tqc::worker_thread> m_worker;
     IDatatype* m_input = nullptr;
     IString* m_file = nullptr;

@@ -52,7 +52,7 @@ bool WaveFile::Open(const std::string& path, std::uint16_t channels, std::uint32
     const std::string header =
         qev::wave::Preamble(36) + qev::wave::FormatChunk(qev::wave::MakeFormat(qev::wave::kPcm, channels, rate, bitsPerSample)) +
         qev::wave::ChunkHeader("data", 0);
-    const bool written = m_file.Append(header.data(), header.size()) && (m_file.MarkWhole(), m_file.Flush());
+    const bool written = m_file.Append(header.data(), header.size()) && (m_file.MarkHeader(), m_file.Flush());
     if (!written)
         FailWriting();
     return true;

@@ -43,8 +43,11 @@ public:
 
     bool IsOpen() const { return m_file.IsOpen(); }
     bool Failed() const { return m_failed; }
-    // That a take an earlier recording left was moved aside, once.
+    // That a take an earlier recording left was moved aside, or that a take
+    // without a frame was removed, once.
     std::string TakeNotice() { return m_file.TakeNotice(); }
+    // The block whose recordings the files are (recording_file.h).
+    void SetOwner(const void* id, const std::string& name) { m_file.SetOwner(id, name); }
     const std::string& Error() const { return m_error; }
     std::uint32_t DataBytes() const { return m_dataBytes; }
     std::uint16_t BlockAlign() const { return m_blockAlign; }

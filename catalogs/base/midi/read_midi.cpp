@@ -191,8 +191,14 @@ bool ReadMidi::HasClockPeriod(std::int32_t sync, double velocity, TIME userPerio
 
 void ReadMidi::FollowPeriod(std::int32_t sync)
 {
-    if (const std::optional<TIME> period = ClockPeriodOf(PeriodTicks(sync, m_velocity, m_periodic->GetValue())))
+    bool raised = false;
+    if (const std::optional<TIME> period =
+            ClockPeriodAtLeastTheShortest(PeriodTicks(sync, m_velocity, m_periodic->GetValue()), &raised)) {
         GetSchedulingInfo()->GetTimeBasedActivationInfo()->SetPeriod(*period);
+        if (raised)
+            NotifyWarning("The player's period is raised to %lld ticks: %s.\n", static_cast<long long>(*period),
+                          kPeriodTooShort);
+    }
 }
 
 void ReadMidi::OnChangedParameter(const std::string& id)

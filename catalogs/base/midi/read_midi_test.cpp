@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "catalogs/base/midi/midi_test_files.h"
@@ -141,7 +142,24 @@ TEST(ReadMidi, AVelocityThatGivesNoPeriodOfTheClockIsRefused)
         EXPECT_FALSE(reader.block.SetDouble("Velocity", 1e5));
         ASSERT_TRUE(reader.block.SetDouble("Velocity", 2.0));
         ASSERT_TRUE(reader.block.Start());
-        EXPECT_EQ(Timing(reader.block).GetPeriod(), 5000);
+        // Half a millisecond is below the clock's shortest period: the player
+        // goes a thousand times a second at most, and says so.
+        EXPECT_EQ(Timing(reader.block).GetPeriod(), 10000);
+        EXPECT_THAT(reader.block.messages,
+                    ::testing::Contains("2: The player's period is raised to 10000 ticks: a clock period is at least "
+                                        "10000 ticks of 100 ns (1 ms).\n"));
+    }
+    // A user period of one tick, and one of 3 ms at twice the speed.
+    for (const auto& [ticks, velocity, period] : {std::tuple<TIME, double, TIME>{1, 1.0, 10000},
+                                                  std::tuple<TIME, double, TIME>{30000, 2.0, 15000}}) {
+        Reader reader(file);
+        constexpr std::int32_t kUserPeriod = 2;
+        ASSERT_TRUE(reader.block.SetInt("sync_mode", kUserPeriod));
+        ASSERT_TRUE(reader.block.SetValue("Periodic", "time", nullptr,
+                                          [ticks](IDatatype* d) { dynamic_cast<ITime&>(*d).SetValue(ticks); }));
+        ASSERT_TRUE(reader.block.SetDouble("Velocity", velocity));
+        ASSERT_TRUE(reader.block.Start());
+        EXPECT_EQ(Timing(reader.block).GetPeriod(), period) << ticks;
     }
     {
         // The file's tempo of a microsecond a quarter: its ticks last a tenth of 100 ns.

@@ -6,6 +6,8 @@
 
 #include "qev/IBlockOperations.h"
 #include "qev/IDateDatatypes.h"
+#include "sdk/block_limits.h"
+#include "sdk/clock_period.h"
 
 namespace Qev {
 
@@ -159,10 +161,13 @@ bool CMP3_FileReader::OnInit()
         }
         // A size or a period that is no buffer (none, negative, or more
         // samples than a buffer holds) plays nothing.
-        const double most = static_cast<double>(std::numeric_limits<std::int32_t>::max() / m_channels);
+        // Sized before the buffers are made: the shared limit of a buffer's samples.
+        const double most = std::min<double>(std::numeric_limits<std::int32_t>::max() / m_channels,
+                                             limits::kMaxBufferSamples);
         if (!(samples >= 1.0 && samples <= most) || m_period <= 0) {
-            NotifyError("MP3_FileReader: the buffering parameters give no buffer (%g samples, period %lld)\n",
-                        samples, static_cast<long long>(m_period));
+            NotifyError("MP3_FileReader: the buffering parameters give no buffer (%g samples, period %lld; a buffer "
+                        "holds 1 to %g samples)\n",
+                        samples, static_cast<long long>(m_period), most);
             m_playback.Close();
             return false;
         }
@@ -177,7 +182,9 @@ bool CMP3_FileReader::OnInit()
         IBlockSchedulingInfo* scheduling = GetSchedulingInfo();
         scheduling->SetTimeBasedActivation(true);
         scheduling->GetTimeBasedActivationInfo()->SetPeriodic(true);
-        scheduling->GetTimeBasedActivationInfo()->SetPeriod(m_period);
+        // A buffer shorter than a millisecond is taken a thousand times a second at most.
+        scheduling->GetTimeBasedActivationInfo()->SetPeriod(
+            ClockPeriodAtLeastTheShortest(static_cast<double>(m_period)).value_or(m_period));
         return true;
     } catch (...) {
         return false;
@@ -208,6 +215,9 @@ bool CMP3_FileReader::OnExecute()
             Assemble();
         else if (m_endOfFile->GetValue() == kLoop && !m_playback.IsPlaying() && !m_reopenFailed)
             Wrap();
+        else if (m_endOfFile->GetValue() == kStop && !m_playback.IsPlaying())
+            // Every buffer of the file is out: the run that plays it is over.
+            RequestPatchEnd();
     } catch (...) {
     }
     return true;

@@ -33,7 +33,8 @@ bool WaitForExit(pid_t pid, double seconds)
     const auto limit = Clock::now() + std::chrono::duration<double>(seconds);
     do {
         int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == pid)
+        const pid_t ended = waitpid(pid, &status, WNOHANG);
+        if (ended == pid || (ended == -1 && errno == ECHILD))
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     } while (Clock::now() < limit);
@@ -81,6 +82,13 @@ bool PortAudioHasOutputDevice(double seconds)
     return false;
 }
 
+bool JackServer::FreeLeftovers(const std::string& log)
+{
+    const std::string command = std::string("python3 '") + QEV_JACK_CLEANUP_SCRIPT + "' 2>>'" +
+                                (log.empty() ? std::string("/dev/null") : log) + "'";
+    return std::system(command.c_str()) == 0;
+}
+
 bool JackServer::Start(int rate, int period, Ready ready)
 {
     Stop();
@@ -100,6 +108,7 @@ bool JackServer::Start(int rate, int period, Ready ready)
     const auto crowdedLimit = Clock::now() + std::chrono::duration<double>(kCrowdedSeconds);
     std::mt19937 random(static_cast<unsigned>(getpid()));
     for (;;) {
+        FreeLeftovers(m_log);
         const std::size_t logged = LogTail(1000000).size();
         if (!Spawn(rate, period))
             return false;
@@ -191,6 +200,7 @@ void JackServer::Stop()
         WaitForExit(m_pid, 5.0);
     }
     m_pid = -1;
+    FreeLeftovers(m_logKept ? m_log : "");
     if (!m_logKept)
         unlink(m_log.c_str());
 }
@@ -250,6 +260,16 @@ bool JackRecorder::ConnectFrom(const std::string& client)
     connected = connected && count == m_ports.size() && WaitConnected(m_ports, 1);
     m_recording.store(connected, std::memory_order_release);
     return connected;
+}
+
+bool JackRecorder::IsConnected() const
+{
+    if (!m_client || m_ports.empty())
+        return false;
+    for (jack_port_t* port : m_ports)
+        if (jack_port_connected(port) <= 0)
+            return false;
+    return true;
 }
 
 std::size_t JackRecorder::OutputsOf(const std::string& client) const

@@ -40,7 +40,15 @@ public:
     enum class Ready { kPortAudioDevice, kClient };
     bool Start(int rate, int period, Ready ready = Ready::kPortAudioDevice);
     // Ends the server by its process id (TERM, then KILL after five seconds).
+    // Before each start and after each end, what servers of the user whose
+    // process is gone left in /dev/shm (their registry entries, segments,
+    // semaphores and sockets) is freed, so that a killed or crashed run does
+    // not use JACK's few server entries up for the next (FreeLeftovers).
     void Stop();
+
+    // scripts/jack_cleanup.py, its report added to `log` (none: dropped);
+    // whether it ran and succeeded.
+    static bool FreeLeftovers(const std::string& log = "");
     ~JackServer() { Stop(); }
 
     const std::string& Name() const { return m_name; }
@@ -84,6 +92,9 @@ public:
     // the connections (20 s at most); false when there is none, or they do
     // not take effect.
     bool ConnectFrom(const std::string& client);
+    // Whether every input is joined to some output now (a client that went
+    // away leaves them unjoined).
+    bool IsConnected() const;
     // The number of outputs of the first client whose name starts with `client`.
     std::size_t OutputsOf(const std::string& client) const;
     // Frames recorded so far (the process callback's count).

@@ -10,6 +10,7 @@
 
 #include "catalogs/base_datatypes/base_messages.h"
 #include "catalogs/base_datatypes/image/image_dispatcher.h"
+#include "sdk/image_conversion_plan.h"
 #include "kernel/datatypes/binary_form.h"
 #include "sdk/color_models.h"
 
@@ -261,11 +262,7 @@ void CImageImpl::SetRoi(const ROI_2D_INT& roi)
     m_requestedRoi = roi;
     const std::int32_t width = m_requested->GetWidth();
     const std::int32_t height = m_requested->GetHeight();
-    ROI_2D_INT clamped;
-    clamped.x = Clamp(roi.x, 0, width - 1);
-    clamped.y = Clamp(roi.y, 0, height - 1);
-    clamped.width = roi.width == 0 ? 0 : std::min(roi.width, std::max(width - clamped.x, 1));
-    clamped.height = roi.height == 0 ? 0 : std::min(roi.height, std::max(height - clamped.y, 1));
+    ROI_2D_INT clamped = image_conversion::ClampedRegion(roi, width, height);
     // A negative size stays as it was given (an empty ROI); a positive one is
     // at most the image's size, so the scaling below stays in range.
     const std::int32_t colorModel = m_layout->GetColorModel();

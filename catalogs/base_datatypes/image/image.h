@@ -281,6 +281,14 @@ private:
     void CheckInitialised() const;
     // Empty: width or height below 1.
     bool IsRoiEmpty() const { return m_roi.width < 1 || m_roi.height < 1; }
+    // A letterboxed picture about to be written at `picture` (pixels) of the
+    // area this image asks for (its requested ROI within its ROI): the parts
+    // of the area it leaves are made black (alpha 1.0) and the ROI becomes
+    // the picture's, as a letterboxed resize into this image leaves them.
+    // False when the area is empty (nothing is written then).
+    bool PlaceLetterboxedPicture(const ROI_2D_INT& picture);
+    // The mattes of that: false when the area is empty.
+    bool FillMattes(const ROI_2D_INT& picture);
     // The image argument of an operation (an IDatatype or IImageMirror): an
     // initialised image, else the cast exception or the initialised check's error.
     template <class A>

@@ -4,6 +4,7 @@
 #include "catalogs/base_datatypes/image/image_dispatcher.h"
 
 #include <algorithm>
+#include <optional>
 #include <cstring>
 #include <type_traits>
 #include <cmath>
@@ -15,6 +16,7 @@
 #include "catalogs/base_datatypes/base_messages.h"
 #include "catalogs/base_datatypes/image/image_dispatcher_family_shared.h"
 #include "common/primitives/alloc.h"
+#include "kernel/objects/largest_buffer.h"
 #include "sdk/color_models.h"
 
 namespace Qev {
@@ -144,10 +146,16 @@ void Dispatcher::AllocateBuffer()
                std::to_string(channels) + " channels of " + std::to_string(bytes) + " bytes needs " +
                std::to_string(total) + " bytes; " + why;
     };
-    constexpr std::uint64_t kLargestImage = std::numeric_limits<std::uint32_t>::max() - sizeof(std::int32_t);
-    if (step == 0 || static_cast<std::uint64_t>(step) * static_cast<std::uint64_t>(layout.GetHeight()) > kLargestImage)
-        throw CMemoryExceptionImpl(
-            needs(("an image holds at most " + std::to_string(kLargestImage) + " bytes").c_str()).c_str());
+    // Sized with its row pitch before its memory is taken: a stored or remote
+    // shape, a device's frame may ask for any size.
+    constexpr std::uint64_t kLargestImage = kLargestBufferBytes;
+    const std::uint64_t pitched = static_cast<std::uint64_t>(step) * static_cast<std::uint64_t>(layout.GetHeight());
+    if (step == 0 || pitched > kLargestImage)
+        throw CMemoryExceptionImpl(needs(("with its rows of " + std::to_string(step) + " bytes it takes " +
+                                          std::to_string(pitched) + " bytes, past the largest buffer of " +
+                                          std::to_string(kLargestImage) + " bytes")
+                                             .c_str())
+                                       .c_str());
     std::int32_t allocatedStep = 0;
     void* buffer = prim::malloc_image_bytes(layout.GetWidth(), layout.GetHeight(), channels, bytes, &allocatedStep);
     if (!buffer)
@@ -221,6 +229,18 @@ dispatch::ConversionEnds EndsOf(const CImageImpl& image)
 
 }  // namespace
 
+void Dispatcher::RunStep(dispatch::ConversionStep step, CImageImpl& from, CImageImpl& into,
+                         EInterpolation interpolation, EAlgorithm pixelOption, ELetterboxMode letterbox)
+{
+    using dispatch::ConversionStep;
+    switch (step) {
+    case ConversionStep::pixel: into.m_dispatcher->ConvertPixelModel(from, pixelOption); break;
+    case ConversionStep::size: into.ResizeLetterboxed(&from, interpolation, letterbox); break;
+    case ConversionStep::alpha: into.CopyChannelLayout(&from); break;
+    case ConversionStep::colour: into.m_dispatcher->ConvertColorModel(from); break;
+    }
+}
+
 void Dispatcher::Convert(CImageImpl& source, EInterpolation interpolation, EAlgorithm pixelOption,
                          ELetterboxMode letterbox)
 {
@@ -236,9 +256,15 @@ void Dispatcher::Convert(CImageImpl& source, EInterpolation interpolation, EAlgo
     IKernelServices* services = owner.GetKernelServices();
     std::vector<counted<IDatatype>> temporaries;
     CImageImpl* current = &source;
+    // Where a resize into a temporary put the letterboxed picture: the
+    // owner's ROI becomes that place before the last step writes it, with
+    // the rest of its area black, as when the resize is the last step.
+    std::optional<ROI_2D_INT> letterboxed;
     for (std::size_t i = 0; i < steps.size(); ++i) {
         const ConversionStep step = steps[i];
         CImageImpl* target = &owner;
+        if (i + 1 == steps.size() && letterboxed && !owner.PlaceLetterboxedPicture(*letterboxed))
+            return;
         if (i + 1 < steps.size()) {
             const CImageInitInfoImpl& fields = *current->m_requested;
             std::int32_t colorModel = fields.GetColorModel();
@@ -254,16 +280,52 @@ void Dispatcher::Convert(CImageImpl& source, EInterpolation interpolation, EAlgo
             else
                 colorModel = owner.GetColorModel();
             target = &NewImage(services, temporaries, colorModel, pixelModel, width, height, 0, nullptr);
-            target->SetRoi(step == ConversionStep::pixel  ? source.m_requestedRoi
-                           : step == ConversionStep::size ? owner.m_requestedRoi
-                                                          : current->m_requestedRoi);
+            const ROI_2D_INT keep = step == ConversionStep::pixel  ? source.m_requestedRoi
+                                    : step == ConversionStep::size ? owner.m_requestedRoi
+                                                                   : current->m_requestedRoi;
+            target->SetRoi(keep);
+            // A resize after this step reads the pixels around its
+            // rectangle: the temporary gets them too (converted as the
+            // rectangle is), so that a resize in every colour and pixel
+            // model sees what the source holds there.
+            if (step != ConversionStep::size &&
+                std::find(steps.begin() + std::ptrdiff_t(i) + 1, steps.end(), ConversionStep::size) != steps.end()) {
+                const ROI_2D_INT grown = dispatch::GrownRegion(keep, target->GetWidth(), target->GetHeight());
+                {
+                    CImageImpl& from = *current;
+                    const ROI_2D_INT savedRoi = from.m_roi, savedRequested = from.m_requestedRoi;
+                    const dispatch::AtScopeExit restore{[&] {
+                        from.m_requestedRoi = savedRequested;
+                        from.SetLayoutRoi(savedRoi);
+                    }};
+                    target->SetRoi(grown);
+                    if (step != ConversionStep::pixel)
+                        from.SetRoi(grown);
+                    RunStep(step, from, *target, interpolation, pixelOption, letterbox);
+                }
+                target->SetRoi(keep);
+                current = target;
+                continue;
+            }
         }
-        switch (step) {
-        case ConversionStep::pixel: target->m_dispatcher->ConvertPixelModel(*current, pixelOption); break;
-        case ConversionStep::size: target->ResizeLetterboxed(current, interpolation, letterbox); break;
-        case ConversionStep::alpha: target->CopyChannelLayout(current); break;
-        case ConversionStep::colour: target->m_dispatcher->ConvertColorModel(*current); break;
+        // A pixel model conversion reads the source at the target's ROI
+        // origin: into the owner, whose ROI may lie elsewhere than the
+        // current image's, it goes through a temporary of the current
+        // image's place, whose ROI is then copied.
+        if (step == ConversionStep::pixel && target == &owner &&
+            (current->m_roi.x != owner.m_roi.x || current->m_roi.y != owner.m_roi.y)) {
+            const CImageInitInfoImpl& fields = *current->m_requested;
+            CImageImpl& placed = NewImage(services, temporaries, fields.GetColorModel(), owner.GetPixelModel(),
+                                          fields.GetWidth(), fields.GetHeight(), 0, nullptr);
+            placed.SetRoi(current->m_requestedRoi);
+            placed.m_dispatcher->ConvertPixelModel(*current, pixelOption);
+            owner.m_dispatcher->CopyFromBuffer(placed.GetRoiData(), placed.m_step);
+            current = &owner;
+            continue;
         }
+        RunStep(step, *current, *target, interpolation, pixelOption, letterbox);
+        if (step == ConversionStep::size && target != &owner)
+            letterboxed = target->m_requestedRoi;
         current = target;
     }
 }

@@ -52,6 +52,7 @@ AtScopeExit(F) -> AtScopeExit<F>;
 // The steps by which Convert turns a source into the owner's format.
 using image_conversion::ConversionEnds;
 using image_conversion::ConversionStep;
+using image_conversion::GrownRegion;
 using image_conversion::PlanConversion;
 // The size of an image's ROI in image pixels (the layouts of the subsampled
 // models count other elements).
@@ -76,6 +77,9 @@ public:
     // ---- Conversions ------------------------------------------------------------
     virtual void Convert(CImageImpl& source, EInterpolation interpolation, EAlgorithm pixelOption,
                          ELetterboxMode letterbox);
+    // One step of Convert, from one image into another.
+    static void RunStep(dispatch::ConversionStep step, CImageImpl& from, CImageImpl& into,
+                        EInterpolation interpolation, EAlgorithm pixelOption, ELetterboxMode letterbox);
     virtual void ConvertFromBuffer(const void* buffer, std::int32_t width, std::int32_t height, std::int32_t step,
                                    std::int32_t colorModel, std::int32_t pixelModel, EInterpolation interpolation,
                                    EAlgorithm pixelOption, ELetterboxMode letterbox);
@@ -567,6 +571,7 @@ private:
     using Base::kColour;
     void ConvertToOneChannel(CImageImpl& source);
     void ConvertToThreeChannels(CImageImpl& source);
+    void ConvertToI420(CImageImpl& source);
     void ConvertToFourChannels(CImageImpl& source);
 };
 

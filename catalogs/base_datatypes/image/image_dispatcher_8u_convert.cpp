@@ -30,13 +30,19 @@ using dispatch::IsEmpty;
 using dispatch::Scratch;
 using dispatch::Smaller;
 
-// Grey from B, G, R.
-constexpr prim::f32 kBgrGreyWeights[3] = {0.114f, 0.587f, 0.299f};
-// B, G, R to Y, U, V (chroma offset 128), and Y, U, V back to B, G, R.
+// The YUV (and YUVA) model of 8-bit images, one set both ways and in both
+// channel orders: full-range YCbCr (Y = 0.299 R + 0.587 G + 0.114 B, Cb and
+// Cr = 128 + the halved colour differences), so that a colour made YUV and
+// back is itself within a level (no colour is clipped). B, G, R and R, G, B
+// to Y, U, V; Y, U, V back to B, G, R and to R, G, B.
 constexpr prim::f32 kBgrToYuv[3][4] = {
     {0.114f, 0.587f, 0.299f, 0.0f}, {0.5f, -0.33126f, -0.16874f, 128.0f}, {-0.08131f, -0.41869f, 0.5f, 128.0f}};
+constexpr prim::f32 kRgbToYuv[3][4] = {
+    {0.299f, 0.587f, 0.114f, 0.0f}, {-0.16874f, -0.33126f, 0.5f, 128.0f}, {0.5f, -0.41869f, -0.08131f, 128.0f}};
 constexpr prim::f32 kYuvToBgr[3][4] = {
     {1.0f, 1.772f, 0.0f, -226.816f}, {1.0f, -0.34414f, -0.71414f, 135.45984f}, {1.0f, 0.0f, 1.402f, -179.456f}};
+constexpr prim::f32 kYuvToRgb[3][4] = {
+    {1.0f, 0.0f, 1.402f, -179.456f}, {1.0f, -0.34414f, -0.71414f, 135.45984f}, {1.0f, 1.772f, 0.0f, -226.816f}};
 // Channels 0 and 2 exchanged.
 constexpr int kSwapOrder[3] = {2, 1, 0};
 
@@ -102,7 +108,7 @@ void CImageImpl::COpDispatcher8u<Channels>::ConvertToOneChannel(CImageImpl& sour
             return;
         switch (from) {
         case COLOR_MODEL_RGB: return Check(prim::rgb_to_gray<T, prim::C3>(roi, to, size));
-        case COLOR_MODEL_BGR: return Check(prim::color_to_gray<T, prim::C3>(roi, to, size, kBgrGreyWeights));
+        case COLOR_MODEL_BGR: return Check(prim::bgr_to_gray<T, prim::C3>(roi, to, size));
         case COLOR_MODEL_YUV: return Check(prim::copy_c3c1<T>(roi, to, size));
         // Y is every other byte: the first of each pair in YUYV, the second in UYVY.
         case COLOR_MODEL_YUYV: return Check(prim::copy_channels<T>(roi, 2, to, 1, 1, size));
@@ -114,7 +120,7 @@ void CImageImpl::COpDispatcher8u<Channels>::ConvertToOneChannel(CImageImpl& sour
                 return;
             return Check(prim::copy<T, prim::C1>({source.m_buffer, source.GetWidth()}, to, plane));
         }
-        case COLOR_MODEL_BGRA: return Check(prim::color_to_gray<T, prim::AC4>(roi, to, size, kBgrGreyWeights));
+        case COLOR_MODEL_BGRA: return Check(prim::bgr_to_gray<T, prim::AC4>(roi, to, size));
         case COLOR_MODEL_RGBA: return Check(prim::rgb_to_gray<T, prim::AC4>(roi, to, size));
         case COLOR_MODEL_YUVA: return Check(prim::copy_c4c1<T>(roi, to, size));
         default: InvalidColorModel();
@@ -148,8 +154,11 @@ void CImageImpl::COpDispatcher8u<Channels>::ConvertToThreeChannels(CImageImpl& s
     CImageImpl& owner = this->Owner();
     const std::int32_t to = owner.GetColorModel();
     const std::int32_t from = source.GetColorModel();
-    // No picture is made into 4:2:0 planes: the pair fails rather than leave
-    // them as they were.
+    // I420 planes are made of RGB and BGR pictures (the whole image, as they
+    // are read); no other picture is made into 4:2:0 planes: such a pair
+    // fails rather than leave them as they were.
+    if (to == COLOR_MODEL_I420 && (from == COLOR_MODEL_RGB || from == COLOR_MODEL_BGR))
+        return ConvertToI420(source);
     if (from == COLOR_MODEL_YV12 || from > COLOR_MODEL_HSV || from < 0 || to == COLOR_MODEL_I420 ||
         to == COLOR_MODEL_YV12)
         InvalidColorModel();
@@ -185,7 +194,7 @@ void CImageImpl::COpDispatcher8u<Channels>::ConvertToThreeChannels(CImageImpl& s
             if (bgr)
                 Check(prim::swap_channels<T, prim::C3>(s, d, size, kSwapOrder));
             else if (yuv)
-                Check(prim::rgb_to_yuv<prim::C3>(s, d, size));
+                Check(prim::color_twist<T, prim::C3>(s, d, size, kRgbToYuv));
             else if (hsv)
                 Check(prim::rgb_to_hsv<prim::C3>(s, d, size));
         });
@@ -202,9 +211,7 @@ void CImageImpl::COpDispatcher8u<Channels>::ConvertToThreeChannels(CImageImpl& s
         const prim::Size size = whole({source.m_layout->GetWidth(), source.m_layout->GetHeight()});
         if (IsEmpty(size) || !(rgb || bgr))
             return;
-        Check(prim::yuv_to_rgb<prim::C3>(sourceStart, all, size));
-        if (bgr)
-            swapInPlace(all, size);
+        Check(prim::color_twist<T, prim::C3>(sourceStart, all, size, bgr ? kYuvToBgr : kYuvToRgb));
         return;
     }
     case COLOR_MODEL_YUYV:
@@ -221,7 +228,7 @@ void CImageImpl::COpDispatcher8u<Channels>::ConvertToThreeChannels(CImageImpl& s
         if (yuv) {
             Scratch rgbPixels(size, 3);
             Check(prim::yuv422_to_rgb(packed, rgbPixels.View(), size));
-            Check(prim::rgb_to_yuv<prim::C3>(rgbPixels.View(), all, size));
+            Check(prim::color_twist<T, prim::C3>(rgbPixels.View(), all, size, kRgbToYuv));
             return;
         }
         // BGR in one pass, not RGB with its outer channels exchanged after.
@@ -254,6 +261,28 @@ void CImageImpl::COpDispatcher8u<Channels>::ConvertToThreeChannels(CImageImpl& s
                 swapInPlace(d, size);
         });
     default: return;
+    }
+}
+
+// RGB or BGR into I420: the planes Y, U, V at a step of the width (chroma:
+// half of it) from the buffer start, as I420 sources are read, over the
+// whole image as far as both reach, in even sizes.
+template <int Channels>
+void CImageImpl::COpDispatcher8u<Channels>::ConvertToI420(CImageImpl& source)
+{
+    if constexpr (Channels == 3) {
+        CImageImpl& owner = this->Owner();
+        const std::int32_t w = owner.GetWidth(), h = owner.GetHeight();
+        const prim::Size size = Smaller({w & ~1, h & ~1}, {source.GetWidth() & ~1, source.GetHeight() & ~1});
+        if (IsEmpty(size))
+            return;
+        Byte* y = owner.m_buffer;
+        Byte* const planes[3] = {y, y + static_cast<std::size_t>(w) * h,
+                                 y + static_cast<std::size_t>(w) * h + static_cast<std::size_t>(h / 2) * (w / 2)};
+        const int steps[3] = {w, w / 2, w / 2};
+        Check(prim::rgb_to_yuv420(this->template BufferView<T>(source), planes, steps, size,
+                                  source.GetColorModel() == COLOR_MODEL_BGR ? prim::RgbOrder::Bgr
+                                                                            : prim::RgbOrder::Rgb));
     }
 }
 
@@ -321,15 +350,12 @@ void CImageImpl::COpDispatcher8u<Channels>::ConvertToFourChannels(CImageImpl& so
             if (bgra)
                 Check(prim::swap_channels<T, prim::AC4>(s, d, size, kSwapOrder));
             else if (yuva)
-                Check(prim::rgb_to_yuv<prim::AC4>(s, d, size));
+                Check(prim::color_twist<T, prim::AC4>(s, d, size, kRgbToYuv));
             else
                 Check(prim::rgb_to_hsv<prim::AC4>(s, d, size));
             return;
         case COLOR_MODEL_YUVA:
-            if (bgra)
-                Check(prim::color_twist<T, prim::AC4>(s, d, size, kYuvToBgr));
-            else
-                Check(prim::yuv_to_rgb<prim::AC4>(s, d, size));
+            Check(prim::color_twist<T, prim::AC4>(s, d, size, bgra ? kYuvToBgr : kYuvToRgb));
             return;
         default:  // HSVA
             Check(prim::hsv_to_rgb<prim::AC4>(s, d, size));

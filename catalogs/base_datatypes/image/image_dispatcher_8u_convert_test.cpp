@@ -33,7 +33,6 @@ Pixel OnePixel(const Pixel& in, int outChannels, Pixel out, Call call)
     return out;
 }
 
-constexpr prim::f32 kBgrWeights[3] = {0.114f, 0.587f, 0.299f};
 constexpr prim::f32 kBgrToYuv[3][4] = {
     {0.114f, 0.587f, 0.299f, 0.0f}, {0.5f, -0.33126f, -0.16874f, 128.0f}, {-0.08131f, -0.41869f, 0.5f, 128.0f}};
 constexpr prim::f32 kYuvToBgr[3][4] = {
@@ -61,8 +60,12 @@ const std::vector<Pair>& Pairs()
         {COLOR_MODEL_BW, COLOR_MODEL_YUV, Pair::whole, [](const Pixel& s, const Pixel&) { return Pixel{s[0], 0, 0}; }},
         {COLOR_MODEL_BW, COLOR_MODEL_HSV, Pair::whole, Keep},
         {COLOR_MODEL_RGB, COLOR_MODEL_BGR, Pair::roi, [](const Pixel& s, const Pixel&) { return Pixel{s[2], s[1], s[0]}; }},
+        // One YUV set in both orders: RGB's is BGR's of the same colour.
         {COLOR_MODEL_RGB, COLOR_MODEL_YUV, Pair::roi,
-         [](const Pixel& s, const Pixel& b) { return OnePixel(s, 3, b, prim::rgb_to_yuv<C3>); }},
+         [](const Pixel& s, const Pixel& b) {
+             return OnePixel({s[2], s[1], s[0]}, 3, b,
+                             [](auto i, auto o, auto r) { return prim::color_twist<Byte, C3>(i, o, r, kBgrToYuv); });
+         }},
         {COLOR_MODEL_RGB, COLOR_MODEL_HSV, Pair::roi,
          [](const Pixel& s, const Pixel& b) { return OnePixel(s, 3, b, prim::rgb_to_hsv<C3>); }},
         {COLOR_MODEL_BGR, COLOR_MODEL_RGB, Pair::roi, [](const Pixel& s, const Pixel&) { return Pixel{s[2], s[1], s[0]}; }},
@@ -72,12 +75,17 @@ const std::vector<Pair>& Pairs()
          }},
         {COLOR_MODEL_BGR, COLOR_MODEL_HSV, Pair::roi,
          [](const Pixel& s, const Pixel& b) { return OnePixel({s[2], s[1], s[0]}, 3, b, prim::rgb_to_hsv<C3>); }},
+        // Back with the inverse of the same set.
         {COLOR_MODEL_YUV, COLOR_MODEL_RGB, Pair::whole,
-         [](const Pixel& s, const Pixel& b) { return OnePixel(s, 3, b, prim::yuv_to_rgb<C3>); }},
+         [](const Pixel& s, const Pixel& b) {
+             const Pixel bgr = OnePixel(s, 3, b, [](auto i, auto o, auto r) {
+                 return prim::color_twist<Byte, C3>(i, o, r, kYuvToBgr);
+             });
+             return Pixel{bgr[2], bgr[1], bgr[0]};
+         }},
         {COLOR_MODEL_YUV, COLOR_MODEL_BGR, Pair::whole,
          [](const Pixel& s, const Pixel& b) {
-             const Pixel rgb = OnePixel(s, 3, b, prim::yuv_to_rgb<C3>);
-             return Pixel{rgb[2], rgb[1], rgb[0]};
+             return OnePixel(s, 3, b, [](auto i, auto o, auto r) { return prim::color_twist<Byte, C3>(i, o, r, kYuvToBgr); });
          }},
         {COLOR_MODEL_YUV, COLOR_MODEL_HSV, Pair::whole, Keep},
         {COLOR_MODEL_HSV, COLOR_MODEL_RGB, Pair::roi,
@@ -103,7 +111,10 @@ const std::vector<Pair>& Pairs()
         {COLOR_MODEL_RGBA, COLOR_MODEL_BGRA, Pair::roi,
          [](const Pixel& s, const Pixel& b) { return Pixel{s[2], s[1], s[0], b[3]}; }},
         {COLOR_MODEL_RGBA, COLOR_MODEL_YUVA, Pair::roi,
-         [](const Pixel& s, const Pixel& b) { return OnePixel(s, 4, b, prim::rgb_to_yuv<AC4>); }},
+         [](const Pixel& s, const Pixel& b) {
+             return OnePixel({s[2], s[1], s[0], s[3]}, 4, b,
+                             [](auto i, auto o, auto r) { return prim::color_twist<Byte, AC4>(i, o, r, kBgrToYuv); });
+         }},
         {COLOR_MODEL_RGBA, COLOR_MODEL_HSVA, Pair::roi,
          [](const Pixel& s, const Pixel& b) { return OnePixel(s, 4, b, prim::rgb_to_hsv<AC4>); }},
         {COLOR_MODEL_YUVA, COLOR_MODEL_BGRA, Pair::roi,
@@ -111,7 +122,12 @@ const std::vector<Pair>& Pairs()
              return OnePixel(s, 4, b, [](auto i, auto o, auto r) { return prim::color_twist<Byte, AC4>(i, o, r, kYuvToBgr); });
          }},
         {COLOR_MODEL_YUVA, COLOR_MODEL_RGBA, Pair::roi,
-         [](const Pixel& s, const Pixel& b) { return OnePixel(s, 4, b, prim::yuv_to_rgb<AC4>); }},
+         [](const Pixel& s, const Pixel& b) {
+             const Pixel bgr = OnePixel(s, 4, b, [](auto i, auto o, auto r) {
+                 return prim::color_twist<Byte, AC4>(i, o, r, kYuvToBgr);
+             });
+             return Pixel{bgr[2], bgr[1], bgr[0], bgr[3]};
+         }},
         {COLOR_MODEL_HSVA, COLOR_MODEL_BGRA, Pair::roi,
          [](const Pixel& s, const Pixel& b) {
              const Pixel rgb = OnePixel(s, 4, b, prim::hsv_to_rgb<AC4>);
@@ -122,14 +138,13 @@ const std::vector<Pair>& Pairs()
         // Grey.
         {COLOR_MODEL_RGB, COLOR_MODEL_BW, Pair::roi,
          [](const Pixel& s, const Pixel& b) { return OnePixel(s, 1, b, prim::rgb_to_gray<Byte, C3>); }},
+        // One grey rule: BGR's is RGB's of the same colour.
         {COLOR_MODEL_BGR, COLOR_MODEL_BW, Pair::roi,
-         [](const Pixel& s, const Pixel& b) {
-             return OnePixel(s, 1, b, [](auto i, auto o, auto r) { return prim::color_to_gray<Byte, C3>(i, o, r, kBgrWeights); });
-         }},
+         [](const Pixel& s, const Pixel& b) { return OnePixel({s[2], s[1], s[0]}, 1, b, prim::rgb_to_gray<Byte, C3>); }},
         {COLOR_MODEL_YUV, COLOR_MODEL_BW, Pair::roi, [](const Pixel& s, const Pixel&) { return Pixel{s[0]}; }},
         {COLOR_MODEL_BGRA, COLOR_MODEL_BW, Pair::roi,
          [](const Pixel& s, const Pixel& b) {
-             return OnePixel(s, 1, b, [](auto i, auto o, auto r) { return prim::color_to_gray<Byte, AC4>(i, o, r, kBgrWeights); });
+             return OnePixel({s[2], s[1], s[0], s[3]}, 1, b, prim::rgb_to_gray<Byte, AC4>);
          }},
         {COLOR_MODEL_RGBA, COLOR_MODEL_BW, Pair::roi,
          [](const Pixel& s, const Pixel& b) { return OnePixel(s, 1, b, prim::rgb_to_gray<Byte, AC4>); }},
@@ -226,6 +241,44 @@ TEST_F(EightBitConversion, RoiPairsReadTheSourceAtItsOwnRoiOrigin)
     }
 }
 
+// YUV and back gives the colour again, from BGR and from RGB, with and
+// without alpha, within a level: on the colour bars (the corners of the
+// colour cube, where the chroma is largest) and over all 2^24 colours.
+TEST_F(EightBitConversion, YuvAndBackKeepsTheColour)
+{
+    constexpr std::int32_t kSide = 4096;
+    const std::int32_t bars[8][3] = {{0, 0, 0},   {255, 0, 0},   {0, 255, 0},   {0, 0, 255},
+                                     {0, 255, 255}, {255, 0, 255}, {255, 255, 0}, {255, 255, 255}};
+    struct Order {
+        std::int32_t colour, yuv;
+    };
+    for (const Order order : {Order{COLOR_MODEL_BGR, COLOR_MODEL_YUV}, Order{COLOR_MODEL_RGB, COLOR_MODEL_YUV},
+                              Order{COLOR_MODEL_BGRA, COLOR_MODEL_YUVA}, Order{COLOR_MODEL_RGBA, COLOR_MODEL_YUVA}}) {
+        SCOPED_TRACE(order.colour);
+        for (const bool all : {false, true}) {
+            const std::int32_t width = all ? kSide : 8, height = all ? kSide : 1;
+            counted<CImageImpl> colour = services.NewImage(order.colour, PIXEL_MODEL_8U, width, height);
+            counted<CImageImpl> yuv = services.NewImage(order.yuv, PIXEL_MODEL_8U, width, height);
+            counted<CImageImpl> back = services.NewImage(order.colour, PIXEL_MODEL_8U, width, height);
+            Samples in = Read(*colour);
+            for (std::int32_t i = 0; i < width * height; ++i)
+                for (std::int32_t c = 0; c < 3; ++c)
+                    in.At(i % width, i / width, c) =
+                        static_cast<Byte>(all ? (i >> (8 * c)) & 255 : bars[i][c]);
+            Write(*colour, in);
+            yuv->ConvertColorModel(colour.get());
+            back->ConvertColorModel(yuv.get());
+            const Samples out = Read(*back);
+            int largest = 0;
+            for (std::int32_t y = 0; y < height; ++y)
+                for (std::int32_t x = 0; x < width; ++x)
+                    for (std::int32_t c = 0; c < 3; ++c)
+                        largest = std::max(largest, std::abs(int(out.At(x, y, c)) - int(in.At(x, y, c))));
+            EXPECT_LE(largest, 1) << (all ? "every colour" : "colour bars");
+        }
+    }
+}
+
 // A smaller source: the conversion stops where the source ends.
 TEST_F(EightBitConversion, ASmallerSourceIsReadOnlyWhereItLies)
 {
@@ -298,9 +351,11 @@ TEST_F(EightBitConversion, EdgeCases)
         {"grey from HSV", [&] { grey->ConvertColorModel(hsv.get()); }, "Invalid color model"},
         {"YUYV from YUV", [&] { yuyv->ConvertColorModel(yuv.get()); }, "Invalid color model"},
         {"three channels from YV12", [&] { bgr->ConvertColorModel(yv12.get()); }, "Invalid color model"},
-        // No picture is made into 4:2:0 planes: refused, not left black.
+        // No picture but RGB and BGR is made into 4:2:0 planes (and none
+        // into YV12): refused, not left black.
         {"YV12 from BGR", [&] { yv12->ConvertColorModel(bgr.get()); }, "Invalid color model"},
-        {"I420 from BGR", [&] { i420->ConvertColorModel(bgr.get()); }, "Invalid color model"},
+        {"I420 from HSV", [&] { i420->ConvertColorModel(hsv.get()); }, "Invalid color model"},
+        {"I420 from BGRA", [&] { i420->ConvertColorModel(bgra.get()); }, "Invalid color model"},
         {"I420 from YV12", [&] { i420->ConvertColorModel(yv12.get()); }, "Invalid color model"},
         {"three channels from BGRA", [&] { bgr->ConvertColorModel(bgra.get()); }, "Invalid color model"},
         {"four channels from BGR", [&] { bgra->ConvertColorModel(bgr.get()); }, "Invalid color model"},
@@ -402,6 +457,35 @@ TEST_F(EightBitConversion, PackedModels)
         fromPacked->ConvertColorModel(packed.get());
         fromTwin->ConvertColorModel(packedModel == COLOR_MODEL_YUYV ? packed.get() : twin.get());
         EXPECT_EQ(Difference(Read(*fromTwin), Read(*fromPacked)), "") << packedModel;
+    }
+}
+
+// BGR and RGB into I420 and back: flat 2 x 2 blocks of the colour bars come
+// back within the studio range's rounding (a level a step of its 219 luma
+// and 224 chroma steps), a block's chroma the mean of its four pixels'.
+TEST_F(EightBitConversion, BgrAndRgbIntoI420AndBack)
+{
+    const std::int32_t bars[8][3] = {{0, 0, 0},   {255, 0, 0},   {0, 255, 0},   {0, 0, 255},
+                                     {0, 255, 255}, {255, 0, 255}, {255, 255, 0}, {255, 255, 255}};
+    constexpr std::int32_t w = 16, h = 4;
+    for (const std::int32_t model : {COLOR_MODEL_BGR, COLOR_MODEL_RGB}) {
+        SCOPED_TRACE(model);
+        counted<CImageImpl> colour = services.NewImage(model, PIXEL_MODEL_8U, w, h);
+        counted<CImageImpl> planar = services.NewImage(COLOR_MODEL_I420, PIXEL_MODEL_8U, w, h);
+        counted<CImageImpl> back = services.NewImage(model, PIXEL_MODEL_8U, w, h);
+        Samples in = Read(*colour);
+        for (std::int32_t y = 0; y < h; ++y)
+            for (std::int32_t x = 0; x < w; ++x)
+                for (std::int32_t c = 0; c < 3; ++c)
+                    in.At(x, y, c) = static_cast<Byte>(bars[x / 2][model == COLOR_MODEL_RGB ? c : 2 - c]);
+        Write(*colour, in);
+        planar->ConvertColorModel(colour.get());
+        back->ConvertColorModel(planar.get());
+        const Samples out = Read(*back);
+        for (std::int32_t y = 0; y < h; ++y)
+            for (std::int32_t x = 0; x < w; ++x)
+                for (std::int32_t c = 0; c < 3; ++c)
+                    ASSERT_LE(std::abs(int(out.At(x, y, c)) - int(in.At(x, y, c))), 2) << x << ", " << y << ", " << c;
     }
 }
 

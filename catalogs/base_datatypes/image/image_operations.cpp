@@ -613,17 +613,32 @@ void CImageImpl::ResizeLetterboxed(IDatatype* source, EInterpolation interpolati
     IntRect sourceRect, destinationRect;
     ComputeLetterboxedRects(sourceFull, ToIntRect(image.m_requestedRoi), targetFull, ToIntRect(m_requestedRoi),
                             letterbox, sourceRect, destinationRect);
-    const IntRect area = IntersectRect(ToIntRect(m_requestedRoi), ToIntRect(m_roi));
-    if (IsEmptyRect(area))
+    if (!FillMattes(ToRoi(destinationRect)))
         return;
-    IntRect mattes[4];
-    const std::int32_t count = GetMatteRects(destinationRect, area, mattes, 4);
-    for (std::int32_t i = 0; i < count && i < 4; ++i)
-        if (!IsEmptyRect(mattes[i]))
-            FillRectanglePixels(ToRoi(mattes[i]), {0.0, 0.0, 0.0}, 1.0);
     if (IsEmptyRect(sourceRect) || IsEmptyRect(destinationRect))
         return;
     Resize(source, ToRoi(sourceRect), ToRoi(destinationRect), interpolation);
+}
+
+bool CImageImpl::FillMattes(const ROI_2D_INT& picture)
+{
+    const IntRect area = IntersectRect(ToIntRect(m_requestedRoi), ToIntRect(m_roi));
+    if (IsEmptyRect(area))
+        return false;
+    IntRect mattes[4];
+    const std::int32_t count = GetMatteRects(ToIntRect(picture), area, mattes, 4);
+    for (std::int32_t i = 0; i < count && i < 4; ++i)
+        if (!IsEmptyRect(mattes[i]))
+            FillRectanglePixels(ToRoi(mattes[i]), {0.0, 0.0, 0.0}, 1.0);
+    return true;
+}
+
+bool CImageImpl::PlaceLetterboxedPicture(const ROI_2D_INT& picture)
+{
+    if (!FillMattes(picture))
+        return false;
+    SetRoi(picture);
+    return true;
 }
 
 void CImageImpl::Resize(IDatatype* source, const ROI_2D_INT& sourceRect, const ROI_2D_INT& destinationRect,

@@ -86,7 +86,8 @@ TEST_F(ImageTest, InitChecksAndLifeCycle)
                   services.NewImage()->Init(services.NewInitInfo(COLOR_MODEL_BGR, PIXEL_MODEL_8U, 60000, 60000).get());
               }),
               "Memory allocation failed: an image of 60000 x 60000 pixels of 3 channels of 1 bytes needs 10800000000 "
-              "bytes; an image holds at most 4294967291 bytes");
+              "bytes; with its rows of 180032 bytes it takes 10801920000 bytes, past the largest buffer of "
+              "1073741824 bytes");
 }
 
 TEST_F(ImageTest, LayoutsAndDispatchersOfTheModels)

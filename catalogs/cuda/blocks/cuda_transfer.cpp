@@ -1,5 +1,10 @@
 #include "catalogs/cuda/blocks/cuda_transfer.h"
 
+#include <string>
+
+#include "sdk/color_models.h"
+#include "sdk/shared_parameters.h"
+
 #include <algorithm>
 #include <exception>
 
@@ -7,6 +12,7 @@
 
 #include "common/threads/worker_thread.h"
 #include "kernel/objects/datatype_helpers.h"
+#include "libs/cuda_runtime/cuda_runtime.h"
 #include "qev/IClock.h"
 
 namespace Qev::cuda {
@@ -67,9 +73,10 @@ bool CCudaTransferBlock::OnInit()
         // the bound, or a large frame) stay within the shared limits before
         // any is made.
         const auto& layout = *CheckCastResult(dynamic_cast<IBaseImageInitInfo*>(m_hostInfo.get()));
-        CheckImageBytes(layout);
+        // The device's image takes its rows pitched.
+        CheckImageBytes(layout, cuda_runtime::kDevicePitchAlignment);
         CheckPipelineStageBytes(kPipelineLengthID, m_pipelinedMode->GetValue() ? m_pipelineLength->GetValue() : 1,
-                                LayoutImageBytes(layout));
+                                LayoutImageBytes(layout, cuda_runtime::kDevicePitchAlignment));
         const bool upload = m_direction == Direction::kUpload;
         IKernelServices* services = GetKernelServices();
         m_hostPool.SetMaker(CImagePool::Initialised(services, "base", "image", m_hostInfo));
@@ -77,7 +84,15 @@ bool CCudaTransferBlock::OnInit()
         // A host image takes one Init: the output left from an earlier run
         // lets its content go first.
         CheckCastResult(output)->Done();
-        output->Init(upload ? m_cudaInfo.get() : m_hostInfo.get());
+        try {
+            output->Init(upload ? m_cudaInfo.get() : m_hostInfo.get());
+        } catch (const IException& e) {
+            // What the output image refused (a colour or pixel model the
+            // CUDA image does not hold) is said as a refusal of the input's
+            // image.
+            NotifyError("The image of %s is refused: %s", InputImageText().c_str(), e.GetDescription());
+            return false;
+        }
         // One spare image of each kind, CUDA first; a pool that kept images
         // keeps their number.
         ReturnToPool(false, TakeFromPool(false));
@@ -87,6 +102,20 @@ bool CCudaTransferBlock::OnInit()
         return false;
     }
     return true;
+}
+
+std::string CCudaTransferBlock::InputImageText()
+{
+    std::string text = std::string("the input ") + m_inputID;
+    try {
+        auto* input = GetInputDatatype<IDatatype>(m_inputID);
+        const auto* layout = input ? dynamic_cast<IBaseImageInitInfo*>(input->GetInitInfo()) : nullptr;
+        if (layout)
+            text += " (" + std::to_string(layout->GetWidth()) + " x " + std::to_string(layout->GetHeight()) + ", " +
+                    ColorModelName(layout->GetColorModel()) + ", " + PixelModelName(layout->GetPixelModel()) + ")";
+    } catch (const IException&) {
+    }
+    return text;
 }
 
 counted<IDatatype> CCudaTransferBlock::Collect(std::int32_t length)

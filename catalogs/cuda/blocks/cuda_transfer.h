@@ -59,6 +59,8 @@ protected:
                        const char* outputID, const char* threadName);
 
     void DoneSignature() override;
+    // The input's image in words: its pin, size and models.
+    std::string InputImageText();
     bool OnInit() override;
     bool OnExecute() override;
     bool Transfer();

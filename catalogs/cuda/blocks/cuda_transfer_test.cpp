@@ -367,17 +367,32 @@ TEST(CudaTransfer, APipelinePastTheSharedLimitIsRefusedAndFailsInitAtOnce)
 // refused with its size at Init, before the block makes any image of it.
 TEST(CudaTransfer, AFramePastTheSharedLimitIsRefusedBeforeAnyImageIsMade)
 {
-    for (const Transfer* transfer : {&kUpload, &kDownload}) {
+    // Each row of a device image takes a pitch of 256 bytes: a column of 4.5
+    // million pixels, 13.5 MB packed and in a host image within the limit,
+    // takes 1.15 GB on the device; a 20000 x 20000 frame is past it either way.
+    struct Size {
+        const Transfer* transfer;
+        std::int32_t width, height;
+        const char* refusal;
+    };
+    for (const Size& size :
+         {Size{&kUpload, 1, 4500000,
+               "The image of 1 x 4500000 pixels takes 1152000000 bytes with its rows pitched to multiples of 256 "
+               "bytes, past the limit of 1073741824 bytes."},
+          Size{&kDownload, 20000, 20000,
+               "The image of 20000 x 20000 pixels takes 1203200000 bytes with its rows pitched to multiples of 256 "
+               "bytes, past the limit of 1073741824 bytes."}}) {
+        const Transfer* transfer = size.transfer;
         SCOPED_TRACE(transfer->classID);
         Counted device(*transfer);
         DrivenBlock block(transfer->classID, "gpgpu");
-        transfer->Feed(block, 20000, 20000);
+        transfer->Feed(block, size.width, size.height);
         EXPECT_FALSE(block.Start());
         int refusals = 0;
         for (const std::string& message : block.Messages())
-            refusals += message.find("The image of 20000 x 20000 pixels takes 1200000000 bytes, past the limit of "
-                                     "1073741824 bytes.") != std::string::npos;
+            refusals += message.find(size.refusal) != std::string::npos;
         EXPECT_EQ(refusals, 1) << ::testing::PrintToString(block.Messages());
+        EXPECT_EQ(block.Messages().size(), 1u) << ::testing::PrintToString(block.Messages());
         // On the device: the download's input alone.
         const int input = transfer->upload ? 0 : 1;
         EXPECT_EQ(device.device.Settled(input), input);
@@ -483,6 +498,24 @@ TEST(CudaTransfer, ADeviceIndexTheDeviceHasNoProcessorForFailsInit)
     DrivenBlock block("host_to_cuda_device", "gpgpu");
     EXPECT_FALSE(block.SetInt("device_index", -1));
     EXPECT_EQ(block.GetInt("device_index"), 0);
+}
+
+// An image the CUDA image cannot hold (YUV, 16 bits) is refused at Init in
+// words that say so, with the image it is, not as an unhandled exception.
+TEST(CudaTransfer, AnImageTheCudaImageCannotHoldIsRefusedInWords)
+{
+    for (const auto& [colour, pixel] : {std::pair{COLOR_MODEL_YUV, PIXEL_MODEL_8U}, std::pair{COLOR_MODEL_BGR, PIXEL_MODEL_16U}}) {
+        SCOPED_TRACE(std::to_string(colour) + " " + std::to_string(pixel));
+        DrivenBlock block("host_to_cuda_device", "gpgpu");
+        kUpload.Feed(block, 16, 8, colour, pixel);
+        EXPECT_FALSE(block.Start());
+        const std::string all = ::testing::PrintToString(block.messages);
+        EXPECT_NE(all.find("The image of the input"), std::string::npos) << all;
+        EXPECT_NE(all.find("16 x 8"), std::string::npos) << all;
+        EXPECT_NE(all.find("is refused: "), std::string::npos) << all;
+        EXPECT_EQ(all.find("unhandled exception"), std::string::npos) << all;
+        block.Finish();
+    }
 }
 
 // ---- Failures and Done -------------------------------------------------------------

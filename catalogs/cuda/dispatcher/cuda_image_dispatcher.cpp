@@ -4,6 +4,7 @@
 #include "catalogs/cuda/dispatcher/cuda_image_dispatcher.h"
 
 #include <algorithm>
+#include <optional>
 #include <array>
 #include <stdexcept>
 #include <string>
@@ -206,13 +207,17 @@ void cuda_image_dispatcher::ResetRoi() { SetRoi(ROI_2D_INT{0, 0, m_width, m_heig
 
 void cuda_image_dispatcher::IntersectRoi(const ROI_2D_INT& region)
 {
-    m_roi = Intersect(m_roi, region);
+    // The region worked on, as the host image's ROI is.
+    m_roi = Intersect(m_effective, region);
     UpdateRoi();
 }
 
 void cuda_image_dispatcher::UpdateRoi()
 {
-    m_effective = Intersect(m_roi, ROI_2D_INT{0, 0, m_width, m_height});
+    // The host image's region for the same rectangle (sdk/image_conversion_plan.h).
+    m_effective = image_conversion::ClampedRegion(m_roi, m_width, m_height);
+    if (m_effective.width < 0 || m_effective.height < 0)
+        m_effective.width = m_effective.height = 0;
     m_origin = m_buffer ? GetPixelAddress(m_buffer, POINT_2D_INT{m_effective.x, m_effective.y}, m_pitch) : nullptr;
 }
 
@@ -276,9 +281,15 @@ void cuda_image_dispatcher::ConvertFrom(cuda_image_dispatcher& source, EInterpol
     // The intermediates live until the conversion ends.
     std::vector<cuda_image_dispatcher_ptr> intermediates;
     cuda_image_dispatcher* current = &source;
+    // Where a resize into an intermediate put the letterboxed picture: this
+    // image's region becomes that place before the last step writes it, with
+    // the rest of its area black, as when the resize is the last step.
+    std::optional<ROI_2D_INT> letterboxed;
     for (std::size_t i = 0; i < steps.size(); ++i) {
         const ConversionStep step = steps[i];
         cuda_image_dispatcher* next = this;
+        if (i + 1 == steps.size() && letterboxed && !PlaceLetterboxed(*letterboxed))
+            return;
         if (i + 1 < steps.size()) {
             std::int32_t colorModel = current->m_colorModel;
             std::int32_t pixelModel = current->m_pixelModel;
@@ -294,22 +305,69 @@ void cuda_image_dispatcher::ConvertFrom(cuda_image_dispatcher& source, EInterpol
                 colorModel = m_colorModel;
             intermediates.push_back(CreateAllocated(width, height, colorModel, pixelModel, m_processor));
             next = intermediates.back().get();
-            if (placed)
-                next->SetRoi(step == ConversionStep::pixel  ? source.m_roi
-                             : step == ConversionStep::size ? m_roi
-                                                            : current->m_roi);
+            if (placed) {
+                const ROI_2D_INT keep = step == ConversionStep::pixel  ? source.m_roi
+                                        : step == ConversionStep::size ? m_roi
+                                                                       : current->m_roi;
+                next->SetRoi(keep);
+                // A resize after this step reads the pixels around its
+                // rectangle: the intermediate gets them too, so that a
+                // resize in every colour and pixel model sees what the
+                // source holds there.
+                if (step != ConversionStep::size &&
+                    std::find(steps.begin() + std::ptrdiff_t(i) + 1, steps.end(), ConversionStep::size) !=
+                        steps.end()) {
+                    const ROI_2D_INT grown = image_conversion::GrownRegion(next->m_effective, width, height);
+                    const ROI_2D_INT saved = current->m_roi;
+                    current->SetRoi(grown);
+                    next->SetRoi(grown);
+                    try {
+                        RunStep(step, *current, *next, interpolation, algorithm, letterbox, placed);
+                    } catch (...) {
+                        current->SetRoi(saved);
+                        throw;
+                    }
+                    current->SetRoi(saved);
+                    next->SetRoi(keep);
+                    current = next;
+                    continue;
+                }
+            }
         }
-        switch (step) {
-        case ConversionStep::pixel: next->ConvertPixelModelFrom(*current, algorithm); break;
-        case ConversionStep::size:
-            placed ? next->PlaceResizedFrom(*current, interpolation, letterbox)
-                   : next->ResizeFrom(*current, interpolation, letterbox);
-            break;
-        case ConversionStep::alpha:
-        case ConversionStep::colour: next->ConvertColorModelFrom(*current, algorithm); break;
-        }
+        RunStep(step, *current, *next, interpolation, algorithm, letterbox, placed);
+        if (placed && step == ConversionStep::size && next != this)
+            letterboxed = next->m_roi;
         current = next;
     }
+}
+
+void cuda_image_dispatcher::RunStep(image_conversion::ConversionStep step, cuda_image_dispatcher& from,
+                                    cuda_image_dispatcher& into, EInterpolation interpolation, EAlgorithm algorithm,
+                                    ELetterboxMode letterbox, bool placed)
+{
+    using image_conversion::ConversionStep;
+    switch (step) {
+    case ConversionStep::pixel: into.ConvertPixelModelFrom(from, algorithm); break;
+    case ConversionStep::size:
+        placed ? into.PlaceResizedFrom(from, interpolation, letterbox) : into.ResizeFrom(from, interpolation, letterbox);
+        break;
+    case ConversionStep::alpha:
+    case ConversionStep::colour: into.ConvertColorModelFrom(from, algorithm); break;
+    }
+}
+
+bool cuda_image_dispatcher::PlaceLetterboxed(const ROI_2D_INT& picture)
+{
+    const IntRect area = ToRect(m_effective);
+    if (IsEmptyRect(area))
+        return false;
+    std::array<IntRect, 4> mattes;
+    GetMatteRects(ToRect(picture), area, mattes.data(), static_cast<std::int32_t>(mattes.size()));
+    for (const IntRect& matte : mattes)
+        if (!IsEmptyRect(matte))
+            FillRectangle(ToRoi(matte), RGBCOLOR{0.0, 0.0, 0.0}, 1.0);
+    SetRoi(picture);
+    return true;
 }
 
 void cuda_image_dispatcher::ResizeRegionFrom(cuda_image_dispatcher& source, const ROI_2D_INT& sourceRegion,

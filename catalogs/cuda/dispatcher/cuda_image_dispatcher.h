@@ -34,6 +34,7 @@
 
 #include "catalogs/cuda_computing_device/cuda_processor.h"
 #include "common/base/win32.h"
+#include "sdk/image_conversion_plan.h"
 #include "qev/BaseValueTypes.h"
 
 namespace Qev {
@@ -158,6 +159,10 @@ public:
     // display and the text outlines) region to region (ResizeFrom).
     void ConvertFrom(cuda_image_dispatcher& source, EInterpolation interpolation, EAlgorithm algorithm,
                      ELetterboxMode letterbox, bool placed = false);
+    // One step of ConvertFrom, from one image into another.
+    static void RunStep(image_conversion::ConversionStep step, cuda_image_dispatcher& from,
+                        cuda_image_dispatcher& into, EInterpolation interpolation, EAlgorithm algorithm,
+                        ELetterboxMode letterbox, bool placed);
 
     // Resizing (always linear; the interpolation is not used) and placing.
     void ResizeRegionFrom(cuda_image_dispatcher& source, const ROI_2D_INT& sourceRegion,
@@ -169,6 +174,10 @@ public:
     // puts it (clipped by this region, the rest of which turns black), and
     // this image's region becomes the placed rectangle.
     void PlaceResizedFrom(cuda_image_dispatcher& source, EInterpolation interpolation, ELetterboxMode letterbox);
+    // A letterboxed picture about to be written at `picture` of this
+    // image's region: the rest of the region turns black (alpha full) and the
+    // region becomes the picture's; false when the region is empty.
+    bool PlaceLetterboxed(const ROI_2D_INT& picture);
     virtual void ScaleRegionFrom(cuda_image_dispatcher& source, const ROI_2D_INT& sourceRegion,
                                  const ROI_2D_INT& destinationRegion, EInterpolation interpolation) = 0;
     void PlaceResizedWithMask(cuda_image_dispatcher& source, cuda_image_dispatcher& mask, double alpha,

@@ -288,8 +288,8 @@ public:
 
     void AlphaComposeWithMask(cuda_image_dispatcher& source, double alpha, cuda_image_dispatcher& mask) override
     {
-        IntersectRoi(source.GetRoi());
-        IntersectRoi(mask.GetRoi());
+        IntersectRoi(source.GetEffectiveRoi());
+        IntersectRoi(mask.GetEffectiveRoi());
         const bool oneChannel = mask.Channels() == 1;
         if (!oneChannel && mask.Channels() != N)
             throw std::runtime_error("alpha_compose_with_mask -- unexpected number of channels of the mask image");
@@ -408,7 +408,7 @@ private:
     // either is empty.
     bool Narrowed(cuda_image_dispatcher& other)
     {
-        IntersectRoi(other.GetRoi());
+        IntersectRoi(other.GetEffectiveRoi());
         return !RegionEmpty() && !Empty(other) && Origin(other);
     }
 

@@ -1,12 +1,13 @@
 #pragma once
 // Colour-model conversions among bw, rgb, bgr, rgba and bgra: dst, dst pitch,
-// src, src pitch, width, height. Grey from colour: 8-bit rgb and rgba in 14-bit
-// fixed point (4899 R + 9617 G + 1868 B, rounded), bgr and bgra and float
-// 0.299 R + 0.587 G + 0.114 B rounded; grey to colour repeats the grey; a
+// src, src pitch, width, height. Grey from colour: 8-bit the one grey rule
+// (common/primitives/grey_rule.h) whatever the channel order, float
+// 0.299 R + 0.587 G + 0.114 B; grey to colour repeats the grey; a
 // four-channel target keeps its own alpha from a four-channel source and gets
 // full scale (255, 1.0) from the others; a three-channel one drops alpha.
 #include "catalogs/cuda/kernels/cpu_rows.h"
 #include "catalogs/cuda/kernels/elementwise.h"
+#include "common/primitives/grey_rule.h"
 
 namespace [[gnu::visibility("default")]] cuda {
 
@@ -37,10 +38,7 @@ struct Convert : FromSource<T> {
     QEV_CUDA_HD static T Grey(const T* s)
     {
         if constexpr (std::is_same_v<T, u8>) {
-            if constexpr (From::kR == 0)
-                return static_cast<u8>((4899 * s[From::kR] + 9617 * s[From::kG] + 1868 * s[From::kB] + 8192) >> 14);
-            else
-                return Round8(0.114f * float(s[From::kB]) + 0.587f * float(s[From::kG]) + 0.299f * float(s[From::kR]));
+            return prim::grey::Of(s[From::kR], s[From::kG], s[From::kB]);
         } else {
             if constexpr (From::kR == 0)
                 return 0.299f * s[From::kR] + 0.587f * s[From::kG] + 0.114f * s[From::kB];
@@ -49,33 +47,23 @@ struct Convert : FromSource<T> {
         }
     }
 
-    // A row of the grid. 8-bit grey with float weights: from three channels,
-    // sixteen pixels at a time in the same float arithmetic (cpu_rows.h); the
-    // rest takes each weighted channel from a table of the same products,
-    // added in the same order.
+    // A row of the grid. 8-bit grey from three channels sixteen pixels at a
+    // time in the same fixed point (cpu_rows.h), the rest (and four
+    // channels) pixel by pixel.
     static void Rows(int y, int columns, T* dst, int dstPitch, const T* src, int srcPitch, int width, int height)
     {
-        if constexpr (std::is_same_v<T, u8> && To::kChannels == 1 && From::kR != 0) {
-            struct Products {
-                float r[256], g[256], b[256];
-            };
-            static const Products products = [] {
-                Products p{};
-                for (int v = 0; v < 256; ++v) {
-                    p.r[v] = 0.299f * float(v);
-                    p.g[v] = 0.587f * float(v);
-                    p.b[v] = 0.114f * float(v);
-                }
-                return p;
-            }();
+        if constexpr (std::is_same_v<T, u8> && To::kChannels == 1) {
             T* d = RowAt(dst, dstPitch, y);
             const T* s = RowAt(src, srcPitch, y);
             int x = 0;
-            if constexpr (From::kChannels == 3)
-                x = cpu::GreyRows8(d, s, columns, 0.114f, 0.587f, 0.299f);
+            if constexpr (From::kChannels == 3) {
+                constexpr int kWeight[3] = {From::kR == 0 ? prim::grey::kRed : prim::grey::kBlue, prim::grey::kGreen,
+                                            From::kR == 0 ? prim::grey::kBlue : prim::grey::kRed};
+                x = cpu::GreyRows8(d, s, columns, kWeight[0], kWeight[1], kWeight[2]);
+            }
             for (; x < columns; ++x) {
                 const T* p = s + x * From::kChannels;
-                d[x] = Round8(products.b[p[From::kB]] + products.g[p[From::kG]] + products.r[p[From::kR]]);
+                d[x] = prim::grey::Of(p[From::kR], p[From::kG], p[From::kB]);
             }
         } else {
             T* d = RowAt(dst, dstPitch, y);

@@ -7,6 +7,7 @@
 
 #include "catalogs/cuda/kernels/cpu_dispatch.h"
 #include "catalogs/cuda/kernels/launch.h"
+#include "common/primitives/grey_rule.h"
 
 namespace cuda {
 namespace {
@@ -44,11 +45,6 @@ const Selectors& GreySelectors()
     return selectors;
 }
 
-[[gnu::target("avx2")]] __m256 Weighted(__m128i bytes, __m256 weight)
-{
-    return _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(bytes)), weight);
-}
-
 // Round8 of eight floats as 32-bit integers: limited to 0..255 (NaN gives 0)
 // and rounded to nearest, ties to even (the current rounding).
 [[gnu::target("avx2")]] __m256i Round8Lanes(__m256 v)
@@ -73,14 +69,15 @@ const Selectors& GreySelectors()
     return i;
 }
 
-[[gnu::target("avx2")]] int GreyRows8Avx2(u8* dst, const u8* src, int pixels, float w0, float w1, float w2)
+[[gnu::target("avx2")]] int GreyRows8Avx2(u8* dst, const u8* src, int pixels, int w0, int w1, int w2)
 {
     const Selectors& sel = GreySelectors();
     __m128i pick[3][3];
     for (int c = 0; c < 3; ++c)
         for (int k = 0; k < 3; ++k)
             pick[c][k] = _mm_load_si128(reinterpret_cast<const __m128i*>(sel.lanes[c][k]));
-    const __m256 weights[3] = {_mm256_set1_ps(w0), _mm256_set1_ps(w1), _mm256_set1_ps(w2)};
+    const __m256i weights[3] = {_mm256_set1_epi32(w0), _mm256_set1_epi32(w1), _mm256_set1_epi32(w2)};
+    const __m256i half = _mm256_set1_epi32(prim::grey::kHalf);
     int x = 0;
     for (; x + 16 <= pixels; x += 16) {
         const u8* s = src + 3 * x;
@@ -92,13 +89,16 @@ const Selectors& GreySelectors()
             channel[c] = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(loads[0], pick[c][0]),
                                                    _mm_shuffle_epi8(loads[1], pick[c][1])),
                                       _mm_shuffle_epi8(loads[2], pick[c][2]));
-        __m256i rounded[2];
+        __m256i grey[2];
         for (int h = 0; h < 2; ++h) {
-            const auto part = [&](int c) { return h == 0 ? channel[c] : _mm_srli_si128(channel[c], 8); };
-            __m256 v = _mm256_add_ps(Weighted(part(0), weights[0]), Weighted(part(1), weights[1]));
-            rounded[h] = Round8Lanes(_mm256_add_ps(v, Weighted(part(2), weights[2])));
+            __m256i part[3];
+            for (int c = 0; c < 3; ++c)
+                part[c] = _mm256_cvtepu8_epi32(h == 0 ? channel[c] : _mm_srli_si128(channel[c], 8));
+            __m256i v = _mm256_add_epi32(_mm256_mullo_epi32(part[0], weights[0]), _mm256_mullo_epi32(part[1], weights[1]));
+            v = _mm256_add_epi32(_mm256_add_epi32(v, _mm256_mullo_epi32(part[2], weights[2])), half);
+            grey[h] = _mm256_srli_epi32(v, prim::grey::kShift);
         }
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), Bytes(rounded[0], rounded[1]));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), Bytes(grey[0], grey[1]));
     }
     return x;
 }
@@ -164,7 +164,7 @@ int GreyRows32fSse2(float* dst, const float* src, int pixels, float w0, float w1
 
 }  // namespace
 
-int GreyRows8(u8* dst, const u8* src, int pixels, float w0, float w1, float w2)
+int GreyRows8(u8* dst, const u8* src, int pixels, int w0, int w1, int w2)
 {
     return CpuHasAvx2() ? GreyRows8Avx2(dst, src, pixels, w0, w1, w2) : 0;
 }

@@ -11,9 +11,10 @@
 namespace [[gnu::visibility("default")]] cuda {
 namespace cpu {
 
-// 8-bit grey from three channels c0, c1, c2 with float weights:
-// Round8((w0 x c0 + w1 x c1) + w2 x c2) (AVX2, 16 pixels at a time).
-int GreyRows8(u8* dst, const u8* src, int pixels, float w0, float w1, float w2);
+// 8-bit grey from three channels c0, c1, c2 with the one grey rule's fixed
+// point weights: (w0 x c0 + w1 x c1 + w2 x c2 + 2^14) >> 15 (AVX2, 16 pixels
+// at a time).
+int GreyRows8(u8* dst, const u8* src, int pixels, int w0, int w1, int w2);
 
 // Float grey from three channels: (w0 x c0 + w1 x c1) + w2 x c2 (SSE2, or
 // AVX2 where present; 4 or 8 pixels at a time).

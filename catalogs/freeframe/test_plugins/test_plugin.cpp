@@ -24,6 +24,14 @@
 //                       before it, 4 refuse every frame
 //   PLUGIN_PARAMETERS   0 none, 1 one of each type, 2 two standard ones,
 //                       3 a count of FF_FAIL
+//   PLUGIN_HARM         the harm it does a host: 0 none; in FF_PROCESSFRAME
+//                       and FF_PROCESSFRAMECOPY 1 a write to a null address,
+//                       2 an abort, 3 64 MB written past the frame; 4 a write
+//                       to a null address in FF_INSTANTIATE; 5 one parameter,
+//                       whose name FF_GETPARAMETERNAME answers at the address
+//                       0x10; 6 FF_GETNUMPARAMETERS answers 0x7FFFFFFE; 7 the
+//                       first FF_GETINFO sleeps 30 s (the first: the file that
+//                       QEV_FREEFRAME_TEST_ONCE names is not there; it makes it)
 #include <algorithm>
 #include <cstdarg>
 #include <cstdint>
@@ -31,6 +39,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "catalogs/freeframe/plugin_interface.h"
 #include "common/base/export.h"
@@ -86,6 +97,9 @@
 #ifndef PLUGIN_PARAMETERS
 #define PLUGIN_PARAMETERS 0
 #endif
+#ifndef PLUGIN_HARM
+#define PLUGIN_HARM 0
+#endif
 
 namespace {
 
@@ -110,7 +124,8 @@ const Parameter kParameters[] = {{"Zoom", FF_TYPE_STANDARD, 0.5f}, {"Turn", FF_T
 const Parameter kParameters[] = {{"", 0, 0.0f}};
 #endif
 constexpr std::uint32_t kParameterCount =
-    PLUGIN_PARAMETERS == 1 || PLUGIN_PARAMETERS == 2 ? sizeof kParameters / sizeof kParameters[0] : 0;
+    PLUGIN_PARAMETERS == 1 || PLUGIN_PARAMETERS == 2 || PLUGIN_HARM == 5 ? sizeof kParameters / sizeof kParameters[0]
+                                                                          : 0;
 
 // The text default of the text parameter, in a 16-byte name field.
 const char kCaptionDefault[] = "hello";
@@ -140,6 +155,49 @@ void Log(const char* format, ...)
 }
 
 std::uintptr_t Result(std::uint32_t value) { return value; }
+
+// Far below any mapping.
+constexpr std::uintptr_t kBogusAddress = 0x10;
+
+[[maybe_unused]] void WriteNull()
+{
+    volatile int* nothing = nullptr;
+    *nothing = 1;
+}
+
+// The harm of the processing calls, given the frame and its size.
+[[maybe_unused]] void HarmProcessing(std::uint8_t* frame, std::size_t bytes)
+{
+#if PLUGIN_HARM == 1
+    static_cast<void>(frame);
+    static_cast<void>(bytes);
+    WriteNull();
+#elif PLUGIN_HARM == 2
+    static_cast<void>(frame);
+    static_cast<void>(bytes);
+    std::abort();
+#elif PLUGIN_HARM == 3
+    constexpr std::size_t kOverrun = std::size_t{64} << 20;
+    volatile std::uint8_t* past = frame + bytes;
+    for (std::size_t i = 0; i < kOverrun; i += 64)
+        past[i] = 0xA5;
+#else
+    static_cast<void>(frame);
+    static_cast<void>(bytes);
+#endif
+}
+
+// The first call of a process tree's life sleeps: the marker file is made.
+[[maybe_unused]] void SleepTheFirstTime()
+{
+    const char* marker = std::getenv("QEV_FREEFRAME_TEST_ONCE");
+    if (!marker || ::access(marker, F_OK) == 0)
+        return;
+    const int fd = ::open(marker, O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (fd >= 0)
+        ::close(fd);
+    ::sleep(30);
+}
 
 template <class T>
 std::uintptr_t Address(T* pointer)
@@ -249,6 +307,8 @@ QEV_EXTERN_C std::uintptr_t plugMain(std::uint32_t code, std::uintptr_t input, s
     switch (code) {
     case FF_GETINFO:
         Log("%u", code);
+        if (PLUGIN_HARM == 7)
+            SleepTheFirstTime();
         return PLUGIN_INFO == 1 ? Result(FF_FAIL) : PLUGIN_INFO == 2 ? 0 : Address(&g_info);
     case FF_GETEXTENDEDINFO:
         Log("%u", code);
@@ -262,12 +322,16 @@ QEV_EXTERN_C std::uintptr_t plugMain(std::uint32_t code, std::uintptr_t input, s
         return FF_SUCCESS;
     case FF_GETNUMPARAMETERS:
         Log("%u", code);
+        if (PLUGIN_HARM == 6)
+            return 0x7FFFFFFEu;
         return PLUGIN_PARAMETERS == 3 ? FF_FAIL : kParameterCount;
     case FF_GETPARAMETERNAME: {
         Log("%u %u", code, LowWord(input));
         const std::uint32_t index = LowWord(input);
         if (index >= kParameterCount)
             return FF_FAIL;
+        if (PLUGIN_HARM == 5)
+            return kBogusAddress;
         std::strncpy(g_names[index], kParameters[index].name, kPluginNameLength);
         return Address(g_names[index]);
     }
@@ -294,6 +358,8 @@ QEV_EXTERN_C std::uintptr_t plugMain(std::uint32_t code, std::uintptr_t input, s
             return FF_FAIL;
         }
         Log("%u %u %u %u %u", code, video->FrameWidth, video->FrameHeight, video->BitDepth, video->Orientation);
+        if (PLUGIN_HARM == 4)
+            WriteNull();
         auto* made = new (std::nothrow) Instance{*video};
         return made ? Address(made) : Result(FF_FAIL);
     }
@@ -305,12 +371,14 @@ QEV_EXTERN_C std::uintptr_t plugMain(std::uint32_t code, std::uintptr_t input, s
         Log("%u", code);
         if (!instance || !input)
             return FF_FAIL;
+        HarmProcessing(reinterpret_cast<std::uint8_t*>(input), FrameBytes(instance->video));
         return Process(*instance, reinterpret_cast<std::uint8_t*>(input), nullptr, 0);
     case FF_PROCESSFRAMECOPY: {
         const auto* frames = reinterpret_cast<const ProcessFrameCopyStruct*>(input);
         Log("%u %u", code, frames ? frames->numInputFrames : 0u);
         if (!instance || !frames || !frames->OutputFrame)
             return FF_FAIL;
+        HarmProcessing(static_cast<std::uint8_t*>(frames->OutputFrame), FrameBytes(instance->video));
         return Process(*instance, static_cast<std::uint8_t*>(frames->OutputFrame),
                        reinterpret_cast<std::uint8_t* const*>(frames->InputFrames),
                        frames->InputFrames ? frames->numInputFrames : 0);

@@ -248,13 +248,15 @@ void ExpectEscapedPointItemsRoundTrip()
     EXPECT_TRUE(read->IsEqual(contour.get()));
 }
 
-TEST(GeometricContourForms, KeepTwoDecimalsAndIntegersPrintWithThem)
+TEST(GeometricContourForms, KeepEveryDigitAndIntegersPrintWithTwoDecimals)
 {
     auto reals = Contour<IDoubleGeometricContour2D>("DoubleGeometricContour");
     Add<DoubleGeometric>(*reals.get(), {{1.234, -0.5}});
     auto back = Contour<IDoubleGeometricContour2D>("DoubleGeometricContour");
     ASSERT_TRUE(back->UnserializeFromText(TextOf(*reals.get()).c_str()));
-    EXPECT_EQ(PointsOf<DoubleGeometric>(*back.get()), (std::vector<XY>{{static_cast<float>(1.23), -0.5}}));
+    // The contour holds its points in single precision; its text keeps every digit of them.
+    EXPECT_EQ(PointsOf<DoubleGeometric>(*back.get()), (std::vector<XY>{{static_cast<float>(1.234), -0.5}}))
+        << TextOf(*reals.get());
 
     auto ints = Contour<IIntGeometricContour2D>("IntGeometricContour");
     Add<IntGeometric>(*ints.get(), {{3, -4}});
@@ -315,7 +317,10 @@ TYPED_TEST(GeometricContour, RotationChangesTheMatrixLinesAndApplyMovesThePoints
     ASSERT_NE(transformations, nullptr);
     transformations->Rotate(std::numbers::pi / 2);
     EXPECT_NE(TextOf(*contour.get()), before);
-    EXPECT_NE(TextOf(*contour.get()).find("\n  0.00,  1.00\n -1.00,  0.00\n"), std::string::npos);
+    // cos(pi / 2) as it is, not rounded to 0.
+    EXPECT_NE(TextOf(*contour.get()).find("\n6.123233995736766e-17,  1.00\n -1.00,6.123233995736766e-17\n"),
+              std::string::npos)
+        << TextOf(*contour.get());
     EXPECT_EQ(PointsOf<K>(*contour.get()), (std::vector<XY>{{1, 0}}));
     transformations->ApplyTransformation();
     const XY once = PointsOf<K>(*contour.get())[0];

@@ -63,12 +63,13 @@ std::string GraphicRecordText(std::span<const double> values)
 bool ReadGraphicRecord(const std::string& record, std::span<double> values)
 {
     KRLibs::detail::CTextScanner scanner(record.c_str());
-    std::vector<float> read(values.size());
-    for (float& value : read)
-        if (!scanner.Scan(" %f", std::span<float>(&value, 1)))
+    std::vector<double> read(values.size());
+    for (double& value : read)
+        if (!scanner.Scan(" %f", std::span<double>(&value, 1)))
             return false;
+    // The record holds single-precision values, as it is written.
     for (std::size_t i = 0; i < values.size(); ++i)
-        values[i] = static_cast<double>(read[i]);
+        values[i] = static_cast<double>(static_cast<float>(read[i]));
     return true;
 }
 

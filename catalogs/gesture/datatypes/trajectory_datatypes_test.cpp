@@ -822,7 +822,8 @@ TEST(Trajectory3D, CopiesGiveThePointsTheSourceRotationButNotItsAngles)
     EXPECT_STREQ(copy->GetLabel(), "leg");
     EXPECT_EQ(Point3DAt<double>(*copy.get(), 0), (std::array<double, 3>{4, 5, 6}));
     EXPECT_EQ(Point3DAt<double>(*copy.get(), 1), (std::array<double, 3>{1, 2, 3}));
-    const std::string rotated = "  0.00, -1.00,  0.00,  0.00\n  1.00,  0.00,  0.00,  0.00\n"
+    // cos(pi / 2) as it is, not rounded to 0.
+    const std::string rotated = "6.123233995736766e-17, -1.00,  0.00,  0.00\n  1.00,6.123233995736766e-17,  0.00,  0.00\n"
                                 "  0.00,  0.00,  1.00,  0.00\n  0.00,  0.00,  0.00,  1.00\n";
     const std::string text = TextOf(*copy.get());
     EXPECT_NE(text.find(rotated), std::string::npos) << text;

@@ -108,8 +108,13 @@ std::optional<TIME> CEmptyTrajectoryGeneratorImpl::PeriodOf(double rate)
 void CEmptyTrajectoryGeneratorImpl::FollowSamplingRate()
 {
     // A rate that gives no period was refused; the period in use stays.
-    if (const std::optional<TIME> period = PeriodOf(SamplingRate()))
+    bool raised = false;
+    if (const std::optional<TIME> period = ClockPeriodAtLeastTheShortest(1000.0 / SamplingRate() * 10000.0, &raised)) {
         GetSchedulingInfo()->GetTimeBasedActivationInfo()->SetPeriod(*period);
+        if (raised)
+            NotifyWarning("The sampling rate %g gives a period of %lld ticks at the most: %s.\n", SamplingRate(),
+                          static_cast<long long>(*period), kPeriodTooShort);
+    }
 }
 
 bool CEmptyTrajectoryGeneratorImpl::OnChangingParameter(const std::string& id, IDatatype* value)

@@ -130,7 +130,8 @@ TEST(EmptyTrajectoryGenerator, ARateThatGivesNoPeriodOfTheClockIsRefused)
         TIME period;
     };
     for (const Case c : {Case{1e12, false, 0}, Case{2e7, false, 0}, Case{1e-12, false, 0}, Case{1e300, false, 0},
-                         Case{1e7, true, 1}, Case{1.1e-12, true, 9090909090909090816}}) {
+                         // A tick a point is taken at the clock's shortest period, 1 ms.
+                         Case{1e7, true, 10000}, Case{1.1e-12, true, 9090909090909090816}}) {
         DrivenBlock block(kGenerator, kCatalog);
         EXPECT_EQ(block.SetDouble("SamplingRate", c.rate), c.taken) << c.rate;
         if (!c.taken) {

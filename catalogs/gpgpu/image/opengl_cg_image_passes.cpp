@@ -3,6 +3,7 @@
 // barycentre.
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <string>
 #include <utility>
 
@@ -22,12 +23,22 @@ constexpr double kIntegerScale = 255.0;
 constexpr const char* kInitInfoMismatch = "Datatype initinfo doesn't match";
 
 float Scaled(std::int32_t value) { return static_cast<float>(value / kIntegerScale); }
-// An integer threshold t between the levels t and t + 1: a texel made from
-// an 8-bit level l is l x (1/255) to within a unit in the last place either
-// way (the driver's conversion), so comparing it with t / 255 itself is
-// decided by rounding at l = t. Halfway, "l <= t" and "l > t" hold exactly
-// as they do on the levels.
+// A threshold between the levels t and t + 1: a texel made from an 8-bit
+// level l is l x (1/255) to within a unit in the last place either way (the
+// driver's conversion), so comparing it with t / 255 itself is decided by
+// rounding at l = t. Halfway, "l <= t" and "l > t" hold exactly as they do
+// on the levels.
 float ThresholdLevel(std::int32_t value) { return static_cast<float>((value + 0.5) / kIntegerScale); }
+// A normalised threshold at the level the host's 8-bit image takes for it
+// (the whole levels it holds, x 255 truncated), halfway to the next; not
+// limited to 0..1, as the texels are not.
+float ThresholdLevel(double value)
+{
+    const double level = std::floor(value * kIntegerScale);
+    if (!(level == level) || level > 1.0e9 || level < -1.0e9)
+        return static_cast<float>(value);
+    return static_cast<float>((level + 0.5) / kIntegerScale);
+}
 
 }  // namespace
 
@@ -96,21 +107,21 @@ bool opengl_cg_image::Min(IDatatype* other)
 void opengl_cg_image::ThresholdAboveDouble(double threshold, double value)
 {
     RunPass(OP_GT_THRESHOLD, {{"input1", m_current}},
-            {{"threshold", static_cast<float>(threshold)}, {"value", static_cast<float>(value)}});
+            {{"threshold", ThresholdLevel(threshold)}, {"value", static_cast<float>(value)}});
 }
 
 void opengl_cg_image::ThresholdBelowDouble(double threshold, double value)
 {
     RunPass(OP_LT_THRESHOLD, {{"input1", m_current}},
-            {{"threshold", static_cast<float>(threshold)}, {"value", static_cast<float>(value)}});
+            {{"threshold", ThresholdLevel(threshold)}, {"value", static_cast<float>(value)}});
 }
 
 void opengl_cg_image::ThresholdOutsideDouble(double low, double lowValue, double high, double highValue)
 {
     RunPass(OP_LTGT_THRESHOLD, {{"input1", m_current}},
-            {{"min_t", static_cast<float>(low)},
+            {{"min_t", ThresholdLevel(low)},
              {"min_val", static_cast<float>(lowValue)},
-             {"max_t", static_cast<float>(high)},
+             {"max_t", ThresholdLevel(high)},
              {"max_val", static_cast<float>(highValue)}});
 }
 

@@ -363,33 +363,41 @@ TEST_F(OpenGLImage, OperationsDrawTheBackTextureAndExchangeTheNames)
     }
 }
 
-// The integer thresholds on an image uploaded from 8-bit samples, at every
-// level: the same levels as the host image's rule (every e <= t becomes v;
-// above: every e > t), the threshold's own level included.
-TEST_F(OpenGLImage, IntegerThresholdsOnEightBitLevelsAreTheHostImagesAtEveryLevel)
+// The thresholds, integer and double, on an image uploaded from 8-bit
+// samples, at every level: the same levels as the host image's rule (every
+// e <= t becomes v; above: every e > t), the threshold's own level included;
+// a double threshold of l / 255 is the level l, as on the host.
+TEST_F(OpenGLImage, ThresholdsOnEightBitLevelsAreTheHostImagesAtEveryLevel)
 {
     // 256 pixels of BGRA, pixel l holding the level l in its three colours.
     std::vector<std::uint8_t> levels(256 * 4);
     for (int l = 0; l < 256; ++l)
         for (int k = 0; k < 4; ++k)
             levels[std::size_t(l) * 4 + std::size_t(k)] = static_cast<std::uint8_t>(k == 3 ? 255 : l);
+    const auto below = [](int l, int t) { return l <= t ? 7 : l; };
+    const auto above = [](int l, int t) { return l > t ? 250 : l; };
+    // Low and high at t and 255 - t (a low replacement above the high
+    // threshold is replaced again, as on the host).
+    const auto outside = [](int l, int t) {
+        const int low = l <= t ? 3 : l;
+        return low > 255 - t ? 252 : low;
+    };
     struct Form {
         const char* name;
         std::function<void(opengl_cg_image&, int)> run;
         std::function<int(int level, int t)> host;
     };
     const Form forms[] = {
-        {"Below", [](opengl_cg_image& a, int t) { a.ThresholdBelowInt(t, 7); },
-         [](int l, int t) { return l <= t ? 7 : l; }},
-        {"Above", [](opengl_cg_image& a, int t) { a.ThresholdAboveInt(t, 250); },
-         [](int l, int t) { return l > t ? 250 : l; }},
-        // Low and high at t and 255 - t (a low replacement above the high
-        // threshold is replaced again, as on the host).
-        {"Outside", [](opengl_cg_image& a, int t) { a.ThresholdOutsideInt(t, 3, 255 - t, 252); },
-         [](int l, int t) {
-             const int low = l <= t ? 3 : l;
-             return low > 255 - t ? 252 : low;
-         }},
+        {"BelowInt", [](opengl_cg_image& a, int t) { a.ThresholdBelowInt(t, 7); }, below},
+        {"AboveInt", [](opengl_cg_image& a, int t) { a.ThresholdAboveInt(t, 250); }, above},
+        {"OutsideInt", [](opengl_cg_image& a, int t) { a.ThresholdOutsideInt(t, 3, 255 - t, 252); }, outside},
+        {"BelowDouble", [](opengl_cg_image& a, int t) { a.ThresholdBelowDouble(t / 255.0, 7 / 255.0); }, below},
+        {"AboveDouble", [](opengl_cg_image& a, int t) { a.ThresholdAboveDouble(t / 255.0, 250 / 255.0); }, above},
+        {"OutsideDouble",
+         [](opengl_cg_image& a, int t) {
+             a.ThresholdOutsideDouble(t / 255.0, 3 / 255.0, (255 - t) / 255.0, 252 / 255.0);
+         },
+         outside},
     };
     counted<opengl_cg_image> image = Image(256, 1, COLOR_MODEL_BGRA);
     std::vector<std::uint8_t> back(levels.size());

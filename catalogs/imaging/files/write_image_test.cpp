@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "common/files/test_folder.h"
+#include "common/files/testing/small_disk.h"
 #include "qev/IImage.h"
 #include "qev/IPatch.h"
 #include "qev/IScalarDatatypes.h"
@@ -37,17 +38,24 @@ std::uint8_t Sample(std::int32_t x, std::int32_t y, std::int32_t channel, std::i
     return static_cast<std::uint8_t>((x * (channel + 2) + y * (3 - channel) + shift) & 0xFF);
 }
 
-// A frame of the colour model on the block's input, its samples by Sample.
-IDatatype* FeedFrame(DrivenBlock& block, std::int32_t colorModel, std::int32_t shift = 0)
+// An 8-bit image of that colour model and size on the block's input.
+IDatatype* FeedImage(DrivenBlock& block, std::int32_t colorModel, std::int32_t width, std::int32_t height)
 {
     IDatatype* input = block.Feed("input", "image", "base");
     Held<IDatatypeInitInfo> info(Services().CreateDatatypeInitInfo("base", "image"));
     auto& fields = dynamic_cast<IImageInitInfo&>(*info.get());
     fields.SetColorModel(colorModel);
     fields.SetPixelModel(PIXEL_MODEL_8U);
-    fields.SetWidth(kWidth);
-    fields.SetHeight(kHeight);
+    fields.SetWidth(width);
+    fields.SetHeight(height);
     input->Init(info.get());
+    return input;
+}
+
+// A frame of the colour model on the block's input, its samples by Sample.
+IDatatype* FeedFrame(DrivenBlock& block, std::int32_t colorModel, std::int32_t shift = 0)
+{
+    IDatatype* input = FeedImage(block, colorModel, kWidth, kHeight);
     auto& image = dynamic_cast<IImage&>(*input);
     const std::int32_t channels = image.GetChannelCount();
     for (std::int32_t y = 0; y < kHeight; ++y) {
@@ -267,6 +275,57 @@ TEST(WriteImage, AFifoForThePathIsReportedAndNothingBlocks)
     writer.block.messages.clear();
     ASSERT_TRUE(writer.Write(folder / "good.bmp", 36));
     EXPECT_TRUE(writer.block.messages.empty()) << ::testing::PrintToString(writer.block.messages);
+}
+
+// A picture larger than what a full disk has room for, in every format: the
+// refusal is told with the file and the system's reason, the file of that
+// name stays byte for byte as it was, and nothing is left beside it (the
+// image file library's own writes were not checked: a PNG cut at the disk's
+// end was left in the file's place, with no word).
+TEST(WriteImage, OnAFullDiskEveryFormatKeepsTheFileAndTellsTheRefusal)
+{
+    const TestFolder folder;
+    const tqc::testing::SmallDisk disk(folder / "disk", 1024 * 1024);
+    if (disk.Path().empty())
+        GTEST_SKIP() << disk.Reason();
+    // Noise, which no format makes small: 9 MB of samples.
+    constexpr std::int32_t kLargeWidth = 2000;
+    constexpr std::int32_t kLargeHeight = 1500;
+    DrivenBlock block("write_image");
+    IDatatype* input = FeedImage(block, COLOR_MODEL_BGR, kLargeWidth, kLargeHeight);
+    auto& image = dynamic_cast<IImage&>(*input);
+    std::uint32_t noise = 12345;
+    for (std::int32_t y = 0; y < kLargeHeight; ++y) {
+        auto* row = static_cast<std::uint8_t*>(dynamic_cast<IMemoryBuffer&>(*input).GetBuffer()) +
+                    static_cast<std::ptrdiff_t>(y) * image.GetStep();
+        for (std::int32_t x = 0; x < kLargeWidth * 3; ++x) {
+            noise = noise * 1664525u + 1013904223u;
+            row[x] = static_cast<std::uint8_t>(noise >> 24);
+        }
+    }
+    ASSERT_TRUE(block.Start());
+    for (const char* name : {"a.png", "a.bmp", "a.tiff", "a.tga", "a.jpg"}) {
+        SCOPED_TRACE(name);
+        const std::string path = disk / name;
+        const std::string earlier(1000, 'e');
+        std::ofstream(path, std::ios::binary) << earlier;
+        block.messages.clear();
+        EXPECT_TRUE(block.SetString("path", path));
+        EXPECT_TRUE(block.SetDouble("quality", 1.0));
+        Renew(input);
+        EXPECT_TRUE(block.Execute());
+        ASSERT_EQ(block.messages.size(), 1u) << ::testing::PrintToString(block.messages);
+        EXPECT_EQ(block.messages[0],
+                  "3: Failed to save FreeImage bitmap to file " + path + ": No space left on device\n");
+        const std::vector<char> kept = Bytes(path);
+        EXPECT_TRUE(std::string(kept.begin(), kept.end()) == earlier) << "the file changed";
+        std::size_t entries = 0;
+        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(disk.Path()))
+            ++entries;
+        EXPECT_EQ(entries, 1u) << "a file left beside";
+        std::filesystem::remove(path);
+    }
+    block.Finish();
 }
 
 // The alpha warning comes once at Init, for models with alpha last only.

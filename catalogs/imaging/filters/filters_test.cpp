@@ -447,6 +447,43 @@ INSTANTIATE_TEST_SUITE_P(
                       MedianCase{"Bw16BitSigned7x3", COLOR_MODEL_BW, PIXEL_MODEL_16S, 7, 3, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The strip along the border that the median leaves out keeps the input's
+// pixels (it was a black frame, and an image three rows high came out all
+// black), and a BGRA image keeps its alpha.
+TEST(MedianFilterExamples, TheBorderAndAlphaAreTheInputs)
+{
+    struct Case {
+        const char* name;
+        std::int32_t colorModel;
+        int width, height;
+    };
+    for (const Case& c : {Case{"BGRA", COLOR_MODEL_BGRA, 29, 17}, Case{"wide BW", COLOR_MODEL_BW, 16385, 3},
+                          Case{"BGR", COLOR_MODEL_BGR, 31, 5}}) {
+        SCOPED_TRACE(c.name);
+        DrivenBlock block("image_median_filter");
+        IDatatype* input = block.Feed(kInput, "image", "base");
+        InitRandom(input, c.colorModel, PIXEL_MODEL_8U, c.width, c.height, 44);
+        ASSERT_TRUE(block.Start());
+        ASSERT_TRUE(block.Execute());
+        const cv::Mat in = MatOf(input), out = MatOf(block.Output(kOutput));
+        const cv::Mat reference = PlainMedian(in, 3, 3);
+        const int channels = in.channels();
+        std::size_t wrong = 0;
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x)
+                for (int k = 0; k < channels; ++k) {
+                    // Filtered: columns 1 to W - 3 and rows 1 to H - 3.
+                    const bool filtered = x >= 1 && x <= c.width - 3 && y >= 1 && y <= c.height - 3;
+                    const int expected = k == 3 || !filtered ? in.ptr<std::uint8_t>(y)[x * channels + k]
+                                                             : reference.ptr<std::uint8_t>(y)[x * channels + k];
+                    if (out.ptr<std::uint8_t>(y)[x * channels + k] != expected && wrong++ < 3)
+                        ADD_FAILURE() << "(" << x << ", " << y << ") channel " << k << ": "
+                                      << int(out.ptr<std::uint8_t>(y)[x * channels + k]) << " against " << expected;
+                }
+        EXPECT_EQ(wrong, 0u);
+    }
+}
+
 // One white pixel on black goes with the default 3 x 3 mask; a horizontal
 // line one pixel high stays with the 5 x 1 mask (anchor (2, 0)).
 TEST(MedianFilterExamples, AWhiteDotGoesAndA5x1MaskKeepsAHorizontalLine)

@@ -89,6 +89,11 @@ bool CImageMedianFilter::OnInit()
 bool CImageMedianFilter::OnExecute()
 {
     try {
+        // The strip along the border that the median leaves out keeps the
+        // input's pixels (not a black frame), and the filter leaves alpha as
+        // the output holds it: the input's.
+        m_output->ResetRoi();
+        m_output->CopyFromBuffer(m_input->GetBuffer(), static_cast<std::uint32_t>(m_input->GetStep()));
         m_output->SetRoi(m_outputRect);
         const SIZE_2D_INT mask = m_mask->GetSize();
         m_output->FilterMedian(m_input, &mask, &m_anchor);

@@ -3,8 +3,8 @@
 // median of the input's pixels under a rectangular mask with odd sides
 // centred on it, on 8- and 16-bit images (signed or unsigned) of one or more
 // channels. The image datatype's median narrows the output's region so that
-// the mask stays inside the image; the strip it leaves out keeps the output's
-// previous contents.
+// the mask stays inside the image; the strip it leaves out keeps the input's
+// pixels, and alpha is the input's (the output is the input's copy first).
 //
 // Input:     input_video_stream (base image; not float)
 // Output:    output_video_stream (base image, the input's format)

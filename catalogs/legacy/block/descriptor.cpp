@@ -8,8 +8,11 @@
 
 #include "catalogs/legacy/legacy_messages.h"
 #include "kernel/objects/exception_impl.h"
+#include "sdk/block_limits.h"
 
 namespace Qev::legacy {
+
+static_assert(kMaxDescriptorRecords == limits::kMaxDeclaredPins);
 
 namespace {
 
@@ -99,6 +102,29 @@ bool KnownType(std::int32_t type)
 }
 
 }  // namespace
+
+std::string DescriptorPastLimits(const void* descriptor)
+{
+    if (!descriptor)
+        return "";
+    const DescriptorBytes bytes(descriptor);
+    for (const auto& [what, field] : {std::pair{"the number of its inputs", std::size_t{72}},
+                                      std::pair{"the number of its outputs", std::size_t{76}},
+                                      std::pair{"the number of its parameters", std::size_t{80}},
+                                      std::pair{"the number of its icons", std::size_t{84}}})
+        if (const std::int32_t count = bytes.I32(field); count > kMaxDescriptorRecords)
+            return limits::PastLimitText(what, count, kMaxDescriptorRecords);
+    std::size_t count = 0;
+    if (const auto at = bytes.Array(80, 96, count))
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::size_t record = *at + i * kParameterRecordSize;
+            if (const std::int32_t items = bytes.I32(record + 12);
+                bytes.I32(record + 8) == PARAMETER_COMBO && items > kMaxComboItems)
+                return limits::PastLimitText("the number of the items of its parameter " + std::to_string(i), items,
+                                             kMaxComboItems);
+        }
+    return "";
+}
 
 LegacyDescriptor ReadDescriptor(const void* descriptor)
 {

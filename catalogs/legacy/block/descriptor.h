@@ -105,6 +105,17 @@ struct LegacyDescriptor {
     std::optional<std::string> text;
 };
 
+// The most inputs, outputs, parameters and icons of a descriptor (each a pin
+// or an item of its block: the shared limit of declared pins,
+// limits::kMaxDeclaredPins), and items of a combo parameter.
+inline constexpr std::int32_t kMaxDescriptorRecords = 256;
+inline constexpr std::int32_t kMaxComboItems = 1 << 12;
+
+// The first count of the descriptor past its bound, as a refusal names it
+// ("the number of its inputs is 2147483647, past the limit of 256"); "" when
+// every count is within its bound (null: none).
+std::string DescriptorPastLimits(const void* descriptor);
+
 // The deep copy of the component's descriptor (null gives an empty one).
 LegacyDescriptor ReadDescriptor(const void* descriptor);
 // The parameter record at the index read again from the descriptor (none

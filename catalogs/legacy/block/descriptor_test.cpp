@@ -93,6 +93,28 @@ TEST(LegacyDescriptor, MissingArraysAndCountsReadAsNoRecords)
     EXPECT_TRUE(ReadDescriptor(nullptr).parameters.empty());
 }
 
+// Counts past their bounds are told before any record is read: the scan
+// refuses such a component with the count, and a block is not made of it.
+TEST(LegacyDescriptor, CountsPastTheirBoundsAreNamed)
+{
+    EXPECT_EQ(DescriptorPastLimits(DescriptorWriter(Threshold()).data()), "");
+    EXPECT_EQ(DescriptorPastLimits(nullptr), "");
+    testing::DescriptorContent huge = Threshold();
+    huge.inputCount = 0x7FFFFFFF;
+    EXPECT_EQ(DescriptorPastLimits(DescriptorWriter(huge).data()),
+              "the number of its inputs is 2147483647, past the limit of 256");
+    testing::DescriptorContent most = Threshold();
+    most.inputCount = kMaxDescriptorRecords;
+    most.nullInputArray = true;
+    EXPECT_EQ(DescriptorPastLimits(DescriptorWriter(most).data()), "");
+    testing::DescriptorContent items = Threshold();
+    for (testing::ParameterContent& parameter : items.parameters)
+        if (parameter.type == PARAMETER_COMBO)
+            parameter.itemCount = kMaxComboItems + 1;
+    EXPECT_EQ(DescriptorPastLimits(DescriptorWriter(items).data()),
+              "the number of the items of its parameter 1 is 4097, past the limit of 4096");
+}
+
 TEST(LegacyDescriptor, ReadsOneParameterRecordAgain)
 {
     const DescriptorWriter written(Threshold());

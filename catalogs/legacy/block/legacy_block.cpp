@@ -330,6 +330,10 @@ const void* CLegacyBlockImpl::FetchDescriptor()
     ThrowIfFailed(m_component->GetDescriptor(&descriptor));
     if (!descriptor)
         throw CTQCOMException(E_POINTER);
+    // The scan checks the same bounds; a component may answer otherwise here.
+    if (const std::string past = DescriptorPastLimits(descriptor); !past.empty())
+        throw CLogicExceptionImpl("The legacy component %s is not made a block: %s.\n", ClassID().c_str(),
+                                  past.c_str());
     return descriptor;
 }
 

@@ -14,6 +14,7 @@
 #include "catalogs/legacy/legacy_messages.h"
 #include "kernel/objects/datatype_helpers.h"
 #include "kernel/objects/exception_impl.h"
+#include "sdk/clock_period.h"
 #include "qev/IClock.h"
 #include "qev/IPins.h"
 
@@ -388,7 +389,9 @@ void CLegacyBlockImpl::SetOnRequest(std::int32_t value)
 bool CLegacyBlockImpl::SetPeriod(std::int32_t milliseconds)
 {
     m_run.mode = SCHEDULING_PERIODIC;
-    m_run.period = MillisecondsToTicks(static_cast<std::uint32_t>(milliseconds));
+    // A period of 0 ms is taken as the shortest a clock activates a block at.
+    const TIME ticks = MillisecondsToTicks(static_cast<std::uint32_t>(milliseconds));
+    m_run.period = ClockPeriodAtLeastTheShortest(static_cast<double>(ticks)).value_or(kMinTimedPeriod);
     if (!m_run.prepared)
         return true;
     IBlockSchedulingInfo* scheduling = GetSchedulingInfo();

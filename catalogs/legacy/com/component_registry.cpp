@@ -77,15 +77,18 @@ void LoadKey(const tqc::XmlElement* root, const std::string& path, int depth,
 
 ComponentRegistry::ComponentRegistry()
 {
-    // Where the stores are, and the stores, decide the components found.
-    for (const char* variable : {"HOME", "XDG_CONFIG_HOME", kSimulatedEnvironment})
-        RecordCatalogInput(CATALOG_INPUT_ENVIRONMENT, variable);
+    // The stores decide the components found: the user's, wherever the
+    // environment puts it (the file counts, not HOME or XDG_CONFIG_HOME), and
+    // the simulated one when the switch is set.
+    RecordCatalogInput(CATALOG_INPUT_ENVIRONMENT, kSimulatedEnvironment);
+    RecordCatalogInput(CATALOG_INPUT_USER_SETTINGS, "");
     std::vector<std::pair<std::string, std::string>> files{{tqc::GetUserSettingsPath(), ""}};
     if (IsSimulated())
         files.emplace_back((fs::path(SimulatedFolder()) / "registry.xml").string(), SimulatedFolder());
     for (const auto& [file, folder] : files) {
         Store store{folder, {}};
-        RecordCatalogInput(CATALOG_INPUT_FILE, file);
+        if (!folder.empty())
+            RecordCatalogInput(CATALOG_INPUT_FILE, file);
         std::error_code error;
         if (fs::is_regular_file(file, error)) {
             // Read as plain data: the XML part loads only for a store the

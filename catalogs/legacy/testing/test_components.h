@@ -41,6 +41,9 @@ inline constexpr com::CLSID kBadInPlaceClsid{0x6E1B0C53, 0x3D7A, 0x4F18, {0x9B, 
 inline constexpr com::CLSID kIconlessClsid{0x6E1B0C54, 0x3D7A, 0x4F18, {0x9B, 0x2E, 0x5A, 0x0C, 0x7D, 0x41, 0xE9, 0x63}};
 inline constexpr com::CLSID kNoDescriptorClsid{0x6E1B0C55, 0x3D7A, 0x4F18,
                                                {0x9B, 0x2E, 0x5A, 0x0C, 0x7D, 0x41, 0xE9, 0x63}};
+// {6E1B0C59-...}: a threshold whose descriptor counts 2147483647 inputs.
+inline constexpr com::CLSID kHugeCountsClsid{0x6E1B0C59, 0x3D7A, 0x4F18,
+                                             {0x9B, 0x2E, 0x5A, 0x0C, 0x7D, 0x41, 0xE9, 0x63}};
 // {6E1B0C56-...}: the probe, which posts "probe: start", "probe: execute <n>",
 // "probe: bang PLAY" and, for its trigger "Ask", what GetTime and
 // SetOutputCLSID of its in-place output answered.

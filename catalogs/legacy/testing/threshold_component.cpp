@@ -22,7 +22,7 @@ namespace Qev::legacy::testing {
 
 namespace {
 
-enum class Variant { Threshold, BadInPlace, Iconless, NoDescriptor, Probe, MatrixClamp, Dialog, DialogWithOk };
+enum class Variant { Threshold, BadInPlace, Iconless, NoDescriptor, Probe, MatrixClamp, Dialog, DialogWithOk, HugeCounts };
 
 constexpr bool HasDialog(Variant variant) { return variant == Variant::Dialog || variant == Variant::DialogWithOk; }
 
@@ -84,6 +84,8 @@ DescriptorContent ContentOf(Variant variant)
         content.icons = {101, 102};
     if (HasDialog(variant))
         content.flags |= DESCRIPTOR_CUSTOM_WINDOW;
+    if (variant == Variant::HugeCounts)
+        content.inputCount = 0x7FFFFFFF;
     return content;
 }
 
@@ -484,6 +486,8 @@ extern "C" __attribute__((visibility("default"))) HRESULT DllGetClassObject(cons
         return GetClassObject<BlockComponent<Variant::Dialog>>(kExcludedDialogClsid, clsid, iid, object);
     if (Qev::legacy::com::SameGuid(clsid, kDialogWithOkClsid))
         return GetClassObject<BlockComponent<Variant::DialogWithOk>>(kDialogWithOkClsid, clsid, iid, object);
+    if (Qev::legacy::com::SameGuid(clsid, kHugeCountsClsid))
+        return GetClassObject<BlockComponent<Variant::HugeCounts>>(kHugeCountsClsid, clsid, iid, object);
     if (Qev::legacy::com::SameGuid(clsid, kNoDescriptorClsid))
         return GetClassObject<BlockComponent<Variant::NoDescriptor>>(kNoDescriptorClsid, clsid, iid, object);
     return GetClassObject<BlockComponent<Variant::Threshold>>(kThresholdClsid, clsid, iid, object);

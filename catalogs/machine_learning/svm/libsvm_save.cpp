@@ -1,9 +1,6 @@
 #include "catalogs/machine_learning/svm/libsvm_save.h"
 
-#include <unistd.h>
-
 #include <cerrno>
-#include <cstring>
 
 #include "catalogs/machine_learning/ml_messages.h"
 #include "catalogs/machine_learning/svm/svm_library.h"
@@ -25,7 +22,7 @@ constexpr const char* kTextFiles = "Text files (*.txt)|*.txt|All files (*.*)|*.*
 
 CLibSVMSave::CLibSVMSave(const OBJECT_CREATIONCTX* context) : CMachineLearningBlock(context) { ActivateOn({}); }
 
-CLibSVMSave::~CLibSVMSave() { Close(); }
+CLibSVMSave::~CLibSVMSave() = default;
 
 void CLibSVMSave::InitSignature()
 {
@@ -59,21 +56,39 @@ void CLibSVMSave::DoneSignature()
 
 bool CLibSVMSave::Open(const std::string& name)
 {
-    if (m_file)
-        std::fclose(m_file);
+    EndTake();
+    m_overwrite = m_saveMode->GetValue() == defaults::kOverwrite;
+    m_refused = false;
+    m_openFailure.clear();
+    m_file.SetOwner(this, m_ownerName);
     // A regular file only: a FIFO is not waited on, a folder or a device refused.
-    m_file = tqc::OpenRegularFileForWriting(name.c_str(), m_saveMode->GetValue() != defaults::kOverwrite);
-    if (!m_file)
-        m_openFailure = tqc::RegularFileRefusal(name);
-    return m_file != nullptr;
+    const bool opened =
+        m_file.Open(name, tqc::RecordingFile::Target::RegularOnly,
+                    m_overwrite ? tqc::RecordingFile::Mode::Take : tqc::RecordingFile::Mode::Append);
+    // A name whose folder is not there says no more than that it cannot be opened.
+    if (!opened && errno != ENOENT)
+        m_openFailure = m_file.Failure();
+    return opened;
+}
+
+void CLibSVMSave::EndTake()
+{
+    if (!m_file.IsOpen())
+        return;
+    const bool failedBefore = m_file.Failed();
+    if (!m_file.Finish() && !failedBefore)
+        NotifyError("CLibSVMSave::Execute -- Cannot write the output file %s: %s.\n", m_openName.c_str(),
+                    m_file.Reason().c_str());
+    if (const std::string notice = m_file.TakeNotice(); !notice.empty())
+        NotifyWarning("CLibSVMSave -- %s.\n", notice.c_str());
 }
 
 void CLibSVMSave::Close()
 {
     const std::lock_guard<std::mutex> lock(m_fileLock);
-    if (m_file)
-        std::fclose(m_file);
-    m_file = nullptr;
+    EndTake();
+    m_name.Release();
+    m_openName.clear();
     m_initialised = false;
 }
 
@@ -84,6 +99,13 @@ bool CLibSVMSave::OnInit()
         MatrixView<double>(m_input);
         const std::lock_guard<std::mutex> lock(m_fileLock);
         const std::string name = m_fileName->GetValue();
+        m_ownerName = GetBlockName();
+        // One block records to a name.
+        if (!m_name.Hold(name, this, m_ownerName)) {
+            NotifyError("CLibSVMSave::Init -- Cannot open output file %s.\n", name.c_str());
+            NotifyError("CLibSVMSave::Init -- %s.\n", m_name.Refusal().c_str());
+            return false;
+        }
         if (!Open(name)) {
             NotifyError("CLibSVMSave::Init -- Cannot open output file %s.\n", name.c_str());
             if (!m_openFailure.empty())
@@ -103,34 +125,44 @@ bool CLibSVMSave::OnExecute()
 {
     try {
         const IMatrix<double>& input = MatrixView<double>(m_input);
-        std::string text;
-        for (std::int32_t i = 0; i < input.GetRows(); ++i)
-            AppendDataFileLine(input.GetRowData(i), input.GetCols(), text);
         const std::lock_guard<std::mutex> lock(m_fileLock);
-        if (!m_file)
+        if (m_openName.empty() || m_refused)
             return true;
-        const bool overwrite = m_saveMode->GetValue() == defaults::kOverwrite;
-        if (overwrite)
-            std::rewind(m_file);
-        // Each matrix goes to the disk whole: a write or a flush the system
-        // refuses is told, and the rows appended so far are kept whole.
-        const off_t before = ::ftello(m_file);
-        errno = 0;
-        const bool written = std::fwrite(text.data(), 1, text.size(), m_file) == text.size();
-        const bool flushed = std::fflush(m_file) == 0;
-        if (!written || !flushed) {
-            const int error = errno ? errno : EIO;
-            std::clearerr(m_file);
-            if (!overwrite && before >= 0 && ::ftruncate(::fileno(m_file), before) == 0)
-                ::fseeko(m_file, before, SEEK_SET);
+        // Overwrite: each matrix is a take of its own.
+        if (!m_file.IsOpen() && !Open(m_openName)) {
+            m_refused = true;
             NotifyError("CLibSVMSave::Execute -- Cannot write the output file %s: %s.\n", m_openName.c_str(),
-                        std::strerror(error));
+                        m_file.Reason().c_str());
             return true;
         }
-        // What an earlier, longer matrix left beyond this one goes.
-        if (overwrite && ::ftruncate(::fileno(m_file), static_cast<off_t>(text.size())) != 0)
-            NotifyError("CLibSVMSave::Execute -- Cannot cut the output file %s after the new data.\n",
-                        m_openName.c_str());
+        // Each row is a whole of the file: a write or a flush the system
+        // refuses is told, and the file keeps its rows whole.
+        bool written = true;
+        std::string line;
+        for (std::int32_t i = 0; i < input.GetRows() && written; ++i) {
+            line.clear();
+            AppendDataFileLine(input.GetRowData(i), input.GetCols(), line);
+            written = m_file.Append(line);
+            m_file.MarkWhole();
+        }
+        written = written && m_file.Flush();
+        if (written && m_overwrite) {
+            const bool whole = m_file.Finish();
+            if (const std::string notice = m_file.TakeNotice(); !notice.empty())
+                NotifyWarning("CLibSVMSave -- %s.\n", notice.c_str());
+            written = whole;
+        }
+        if (!written) {
+            m_refused = true;
+            NotifyError("CLibSVMSave::Execute -- Cannot write the output file %s: %s.\n", m_openName.c_str(),
+                        m_file.Reason().c_str());
+            // What a refused take holds stays beside the file (a new name: its whole rows).
+            if (m_file.IsOpen()) {
+                m_file.Finish();
+                if (const std::string notice = m_file.TakeNotice(); !notice.empty())
+                    NotifyWarning("CLibSVMSave -- %s.\n", notice.c_str());
+            }
+        }
     } catch (const IException& e) {
         NotifyDebug("%s", e.GetDescription());
     }
@@ -144,12 +176,16 @@ void CLibSVMSave::OnChangedParameter(const std::string& id)
         if (!m_initialised)
             return;
         const std::string name = m_fileName->GetValue();
-        const bool opened = Open(name);
+        // A name another block records to is not taken.
+        const bool held = name == m_openName || m_name.Hold(name, this, m_ownerName);
+        const std::string refusal = held ? std::string() : m_name.Refusal();
+        const bool opened = held && Open(name);
         if (id == kFileNameID) {
             if (opened) {
                 m_openName = name;
                 return;
             }
+            m_name.Hold(m_openName, this, m_ownerName);
             const bool kept = Open(m_openName);
             m_fileName->SetValue(m_openName.c_str());
             NotifyParameterValueChanged(kFileNameID, m_fileName);
@@ -160,8 +196,13 @@ void CLibSVMSave::OnChangedParameter(const std::string& id)
             else
                 NotifyError("CLibSVMSave::OnChangedParameter -- Cannot open output file. File writing will be "
                             "stopped.\n");
+            if (!refusal.empty())
+                NotifyError("CLibSVMSave::OnChangedParameter -- %s.\n", refusal.c_str());
+            if (!kept)
+                m_openName.clear();
         } else if (id == kSaveModeID && !opened) {
             NotifyError("CLibSVMSave::OnChangedParameter -- Cannot open output file. File writing will be stopped.\n");
+            m_openName.clear();
         }
     } catch (const IException& e) {
         NotifyDebug("%s", e.GetDescription());

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/files/testing/file_size_limit.h"
+#include "common/files/testing/small_disk.h"
 #include "qev/IMatrix.h"
 #include "catalogs/machine_learning/testing/ml_test_files.h"
 #include "sdk/testing/catalog_kernel.h"
@@ -123,10 +124,11 @@ TEST(LibSvmSave, AppendKeepsEveryMatrixAndOverwriteTheLatestAlone)
     }
     // Overwrite: a 5-row matrix, then a 2-row one of the same columns in a
     // second run (the rows of an input fixed at Init), the file opened anew.
+    // What the file held stays until a first matrix is whole.
     Writer overwrite(1);
     std::ofstream(overwrite.path) << "old content\n";
     ASSERT_TRUE(overwrite.Start(5, 3));
-    EXPECT_EQ(overwrite.Text(), "");
+    EXPECT_EQ(overwrite.Text(), "old content\n");
     ASSERT_TRUE(overwrite.Write(five));
     EXPECT_EQ(overwrite.Text(), "1 1:1 \n2 2:2 \n1 1:3 2:3 \n2 1:4 \n1 1:5 2:5 \n");
     ASSERT_TRUE(overwrite.Write({{2, 7, 0}, {1, 0, 8}, {2, 0, 0}, {1, 0, 0}, {2, 0, 0}}));
@@ -217,6 +219,83 @@ TEST(LibSvmSave, ItsFilesAreReadBySvmTrainAndSvmScale)
     const std::string lines = RunTool(std::string(QEV_SVM_SCALE) + " -l 0 -u 1 " + writer.path);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 40);
     EXPECT_EQ(lines.substr(0, 2), "1 ");
+}
+
+// The lines of a data file that are whole rows of `features` features (each
+// ending with its line end); the first that is not is a failure.
+std::size_t WholeRows(const std::string& text, std::size_t features)
+{
+    std::size_t rows = 0;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t end = text.find('\n', at);
+        if (end == std::string::npos) {
+            ADD_FAILURE() << "a last line without its line end: " << text.substr(at, 40);
+            break;
+        }
+        const std::string line = text.substr(at, end - at);
+        if (static_cast<std::size_t>(std::count(line.begin(), line.end(), ':')) != features) {
+            ADD_FAILURE() << "line " << rows + 1 << " holds another number of features: " << line.substr(0, 40);
+            break;
+        }
+        ++rows;
+        at = end + 1;
+    }
+    return rows;
+}
+
+// A disk that fills, in each mode: the refusal is told once with the file
+// and the reason, and the file holds whole rows only, which svm-train
+// trains on and svm-scale counts (in Overwrite mode the latest matrix that
+// was written whole; a full disk left half a row there, which svm-train
+// took as an instance with its last features zeroed).
+TEST(LibSvmSave, OnAFullDiskEveryModeKeepsWholeRowsThatSvmTrainReads)
+{
+    constexpr std::int32_t kRows = 40;
+    constexpr std::int32_t kColumns = 21;
+    Rows matrix;
+    for (std::int32_t r = 0; r < kRows; ++r) {
+        std::vector<double> row{r % 2 ? 1.0 : -1.0};
+        for (std::int32_t c = 1; c < kColumns; ++c)
+            row.push_back((r % 2 ? 1 : -1) * (0.123456 + 0.001 * (r * kColumns + c)));
+        matrix.push_back(row);
+    }
+    for (const std::int32_t mode : {0, 1}) {
+        SCOPED_TRACE(mode == 0 ? "Append" : "Overwrite");
+        Writer writer(mode);
+        // Overwrite: room for one matrix (about 8 KB) and half of the next.
+        const tqc::testing::SmallDisk disk(writer.folder / "disk", mode == 0 ? 96 * 1024 : 12 * 1024);
+        if (disk.Path().empty())
+            GTEST_SKIP() << disk.Reason();
+        const std::string path = disk / "data.txt";
+        ASSERT_TRUE(writer.block.SetString("FileName", path));
+        ASSERT_TRUE(writer.Start(kRows, kColumns));
+        for (int i = 0; i < 200 && writer.block.messages.empty(); ++i)
+            ASSERT_TRUE(writer.Write(matrix));
+        ASSERT_FALSE(writer.block.messages.empty());
+        EXPECT_EQ(writer.block.messages[0],
+                  "3: CLibSVMSave::Execute -- Cannot write the output file " + path + ": No space left on device.\n");
+        // Told once: the writing has ended.
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(writer.Write(matrix));
+        writer.block.Finish();
+        EXPECT_EQ(std::count_if(writer.block.messages.begin(), writer.block.messages.end(),
+                                [](const std::string& m) { return m.rfind("3: ", 0) == 0; }),
+                  1)
+            << ::testing::PrintToString(writer.block.messages);
+        const std::string text = ReadText(path);
+        const std::size_t rows = WholeRows(text, kColumns - 1);
+        if (mode == 1) {
+            EXPECT_EQ(rows, static_cast<std::size_t>(kRows));
+        } else {
+            EXPECT_GT(rows, static_cast<std::size_t>(kRows));
+        }
+        const std::string scaled = RunTool(std::string(QEV_SVM_SCALE) + " " + path);
+        EXPECT_EQ(static_cast<std::size_t>(std::count(scaled.begin(), scaled.end(), '\n')), rows);
+        const std::string model = writer.folder.Path() + "/model.txt";
+        RunTool(std::string(QEV_SVM_TRAIN) + " -q " + path + " " + model);
+        EXPECT_NE(ReadText(model).find("nr_class 2\n"), std::string::npos);
+    }
 }
 
 }  // namespace libsvm_save_test

@@ -27,8 +27,13 @@ namespace {
 
 constexpr std::int64_t kMicroseconds = 1'000'000;
 constexpr AVRational kMicrosecondBase{1, 1'000'000};
-// How far before a seek target FFmpeg may land.
-constexpr std::int64_t kSeekWindow = 3'000'000;
+// How far before the end a reader looks for the stream's last frame.
+constexpr std::int64_t kEndSearch = 1'000'000;
+// The key packets' decoding times kept until their frames come out, and how
+// many frames from the start are read to learn how far they lie before the
+// key frames' own times (a group of pictures).
+constexpr std::size_t kKeyPacketsKept = 16;
+constexpr int kKeyLearningFrames = 300;
 // How many times a seek that lands after its target is tried again.
 constexpr int kSeekAttempts = 40;
 // The room for decoded sound that a track keeps from the start; a larger
@@ -194,7 +199,7 @@ media_track::media_track(int kind, const std::string& url, int streamIndex, cons
                          const AVInputFormat* format, AVFormatContext* adopted)
     : m_demuxer(adopted), m_streamIndex(streamIndex)
 {
-    static_cast<void>(kind);
+    m_kind = kind;
     m_requestedFrameDuration = requestedFrameDuration ? *requestedFrameDuration : 0;
     try {
         if (!m_demuxer)
@@ -208,15 +213,17 @@ media_track::media_track(int kind, const std::string& url, int streamIndex, cons
                 m_demuxer->streams[i]->discard = AVDISCARD_ALL;
         m_codec = open_decoder(stream);
         m_packet = av_packet_alloc();
+        m_start = av_packet_alloc();
         m_frame = av_frame_alloc();
         m_received = av_frame_alloc();
-        if (!m_packet || !m_frame || !m_received)
+        if (!m_packet || !m_start || !m_frame || !m_received)
             throw std::bad_alloc();
         m_streamTimeBase = stream->time_base;
         m_streamStart = media::MediaStartTime(m_demuxer, streamIndex, kMicrosecondBase);
         m_sampleRate = m_codec->sample_rate;
         m_channelCount = m_codec->ch_layout.nb_channels;
         m_frameDuration = StreamFrameDuration(stream->r_frame_rate, m_codec->sample_rate, m_codec->frame_size);
+        m_streamFrameDuration = m_frameDuration;
         // A request other than 0 wins over the stream's own rate.
         if (m_requestedFrameDuration == 0)
             m_requestedFrameDuration = m_frameDuration;
@@ -226,6 +233,7 @@ media_track::media_track(int kind, const std::string& url, int streamIndex, cons
     } catch (...) {
         av_frame_free(&m_received);
         av_frame_free(&m_frame);
+        av_packet_free(&m_start);
         av_packet_free(&m_packet);
         avcodec_free_context(&m_codec);
         avformat_close_input(&m_demuxer);
@@ -237,9 +245,19 @@ media_track::~media_track()
 {
     av_frame_free(&m_received);
     av_frame_free(&m_frame);
+    av_packet_free(&m_start);
     av_packet_free(&m_packet);
     avcodec_free_context(&m_codec);
     avformat_close_input(&m_demuxer);
+}
+
+void media_track::NoteKeyPacket(const AVPacket* packet)
+{
+    if (m_kind != kVideoStream || !(packet->flags & AV_PKT_FLAG_KEY) || packet->dts == AV_NOPTS_VALUE)
+        return;
+    if (m_keyPackets.size() >= kKeyPacketsKept)
+        m_keyPackets.pop_front();
+    m_keyPackets.push_back(av_rescale_q(packet->dts, m_streamTimeBase, kMicrosecondBase));
 }
 
 bool media_track::receive_frame()
@@ -266,8 +284,18 @@ bool media_track::receive_frame()
         }
         if (m_draining)
             return false;
-        // The decoder wants more: the next packet of the stream.
+        // The decoder wants more: the key packet a seek found, else the next
+        // packet of the stream.
         for (;;) {
+            if (m_hasStart) {
+                m_hasStart = false;
+                NoteKeyPacket(m_start);
+                const int sent = avcodec_send_packet(m_codec, m_start);
+                av_packet_unref(m_start);
+                if (sent >= 0 || sent == AVERROR(EAGAIN))
+                    break;
+                continue;
+            }
             av_packet_unref(m_packet);
             const int read = av_read_frame(m_demuxer, m_packet);
             if (read < 0) {
@@ -278,6 +306,7 @@ bool media_track::receive_frame()
             }
             if (m_packet->stream_index != m_streamIndex)
                 continue;
+            NoteKeyPacket(m_packet);
             const int sent = avcodec_send_packet(m_codec, m_packet);
             av_packet_unref(m_packet);
             if (sent >= 0 || sent == AVERROR(EAGAIN))
@@ -291,9 +320,19 @@ void media_track::read_next_frame()
 {
     if (!receive_frame())
         return;
-    std::int64_t stamp = m_frame->best_effort_timestamp;
-    if (stamp == AV_NOPTS_VALUE)
-        stamp = m_frame->pts != AV_NOPTS_VALUE ? m_frame->pts : m_frame->pkt_dts;
+    // The frame's own presentation time; without one, the frame after the
+    // last one (a guess from the packets' decoding times, FFmpeg's best
+    // effort, lies a frame late in a stream of B-frames whose container
+    // keeps a time only for some packets), else the decoder's best guess.
+    std::int64_t stamp = m_frame->pts;
+    const bool counted = stamp == AV_NOPTS_VALUE && m_decodedFrames > 0 && !m_afterSeek;
+    // Right after a seek, the key packet's time where the stream's own
+    // decoding times had to be learned.
+    if (stamp == AV_NOPTS_VALUE && (m_decodedFrames == 0 || (m_afterSeek && !m_keyShiftKnown))) {
+        stamp = m_frame->best_effort_timestamp;
+        if (stamp == AV_NOPTS_VALUE)
+            stamp = m_frame->pkt_dts;
+    }
     if (stamp != AV_NOPTS_VALUE) {
         const std::int64_t at = av_rescale_q(stamp, m_streamTimeBase, kMicrosecondBase);
         // The first picture is the start where the file puts its stream
@@ -302,12 +341,77 @@ void media_track::read_next_frame()
         if (m_decodedFrames == 0 && at > m_streamStart)
             m_streamStart = at;
         m_currentTime = at - m_streamStart;
+    } else if (m_afterSeek) {
+        // A frame without a time right after a seek is the key frame's.
+        m_currentTime = m_startTime;
+    } else {
+        m_currentTime += m_streamFrameDuration;
     }
-    else
-        m_currentTime += m_frameDuration;
+    if (m_frame->key_frame && !m_keyPackets.empty()) {
+        // A key frame counted from the start shows how far its packet's
+        // decoding time lies before it.
+        const std::int64_t decodingTime = m_keyPackets.front() - m_streamStart;
+        if (m_seeks == 0 && m_firstKeyTime == kNoTime) {
+            m_firstKeyTime = m_keyPackets.front();
+            m_keyShift = m_currentTime - decodingTime;
+        } else if (counted && m_seeks == 0 && !m_keyShiftKnown) {
+            m_keyShift = m_currentTime - decodingTime;
+            m_keyShiftKnown = true;
+        }
+        m_keyPackets.pop_front();
+    }
+    m_afterSeek = false;
     m_frameIndex = m_frameDuration > 0 ? m_currentTime / m_frameDuration : 0;
     ++m_decodedFrames;
     on_frame();
+}
+
+bool media_track::position_at(std::int64_t from, bool fromFirstByte)
+{
+    avcodec_flush_buffers(m_codec);
+    ++m_seeks;
+    m_keyPackets.clear();
+    m_draining = false;
+    m_ended = false;
+    m_hasStart = false;
+    av_packet_unref(m_start);
+    on_seek();
+    if (fromFirstByte) {
+        if (av_seek_frame(m_demuxer, m_streamIndex, 0, AVSEEK_FLAG_BYTE) < 0)
+            return false;
+    } else {
+        // On the stream's own time stamps, at or before the time: the
+        // stream-less seek rounds to the default stream's nearest.
+        const std::int64_t target = av_rescale_q(from + m_streamStart, kMicrosecondBase, m_streamTimeBase);
+        if (avformat_seek_file(m_demuxer, m_streamIndex, INT64_MIN, target, target, 0) < 0 &&
+            av_seek_frame(m_demuxer, m_streamIndex, target, AVSEEK_FLAG_BACKWARD) < 0)
+            return false;
+    }
+    // The stream's first key packet from there (any packet of a sound
+    // stream); the pictures of the packets before it would lack their
+    // references. One without a time stamp is taken only at the first byte.
+    for (;;) {
+        const int read = av_read_frame(m_demuxer, m_start);
+        if (read < 0)
+            return false;
+        const bool ours = m_start->stream_index == m_streamIndex;
+        const bool key = m_kind != kVideoStream || (m_start->flags & AV_PKT_FLAG_KEY);
+        const std::int64_t stamp = m_start->pts != AV_NOPTS_VALUE ? m_start->pts : m_start->dts;
+        if (ours && key && (stamp != AV_NOPTS_VALUE || fromFirstByte)) {
+            const std::int64_t at = stamp != AV_NOPTS_VALUE ? av_rescale_q(stamp, m_streamTimeBase, kMicrosecondBase) : 0;
+            m_startTime = at - m_streamStart;
+            // A container that keeps only decoding times (an AVI file, an
+            // ASF file of B-frames): the key frame is shown that much later
+            // (the stream's first one is its first picture).
+            if (m_start->pts == AV_NOPTS_VALUE && stamp != AV_NOPTS_VALUE)
+                m_startTime = at == m_firstKeyTime ? 0 : m_startTime + m_keyShift;
+
+            m_hasStart = true;
+            m_afterSeek = true;
+            return true;
+        }
+        av_packet_unref(m_start);
+    }
 }
 
 bool media_track::seek_to_time(std::int64_t time)
@@ -325,38 +429,90 @@ bool media_track::seek_to_time(std::int64_t time)
             return true;
         }
     }
-    // The demuxer's times run from the stream's start. One that lands after
-    // the target (an MPEG stream's seek finds the key frame after it) is
-    // asked again from a frame before it, then two, four and so on.
-    std::int64_t back = 0;
-    for (int attempt = 0;; ++attempt) {
-        const std::int64_t from = std::max<std::int64_t>(time - back, 0);
-        const std::int64_t target = from + m_streamStart;
-        const std::int64_t lowest = std::max<std::int64_t>(from - kSeekWindow, 0) + m_streamStart;
-        avformat_seek_file(m_demuxer, -1, lowest, target, target, 0);
-        avcodec_flush_buffers(m_codec);
-        m_draining = false;
-        m_ended = false;
-        on_seek();
+    // The key frame at or before the time, by the frames' own time stamps
+    // from the stream's start: the demuxer goes there, and one that lands
+    // after the time (on the next key frame, or a transport stream's
+    // search on any packet) is asked again from a frame before it, then
+    // two, four and so on, at last from the file's first byte.
+    const std::int64_t target = std::max<std::int64_t>(time, 0);
+    // A picture is the one shown at a time less than half a frame before its
+    // own (time stamps rounded to a millisecond stay on their frame); sound
+    // starts at or before the time.
+    const std::int64_t slack = m_kind == kVideoStream ? std::max<std::int64_t>(m_halfFrameDuration, 1) : 1;
+    const auto land = [&](std::int64_t from, bool fromFirstByte) {
+        if (!position_at(from, fromFirstByte))
+            return false;
         read_next_frame();
-        if (m_currentTime <= time || from == 0 || attempt == kSeekAttempts)
+        return !m_afterSeek;
+    };
+    std::int64_t back = 0;
+    bool landed = false;
+    for (int attempt = 0; attempt <= kSeekAttempts; ++attempt) {
+        const std::int64_t from = std::max<std::int64_t>(target - back, 0);
+        landed = land(from, false);
+        if (landed && m_currentTime - target < slack)
             break;
+        if (from == 0) {
+            // Still after it from the start: the file read from its first
+            // byte, where a time stamp search may not lead.
+            if (!land(0, true))
+                landed = land(0, false);
+            else
+                landed = true;
+            break;
+        }
         back = back == 0 ? std::max<std::int64_t>(m_frameDuration, 1) : back * 2;
+    }
+    if (!landed) {
+        // Nothing decodes from there: the stream has no frame for the time.
+        on_skipped();
+        return false;
     }
     // Landed after the target (a negative one included): the frame there.
     if (time < m_currentTime)
         return time - m_currentTime < m_frameDuration;
-    while (m_currentTime < time) {
-        const std::int64_t previous = m_currentTime;
+    // Decoding on to the frame shown at the time.
+    while (time - m_currentTime >= slack) {
+        const std::int64_t decoded = m_decodedFrames;
         on_skipped();
         read_next_frame();
-        if (m_currentTime == previous) {
+        if (m_decodedFrames == decoded) {
             // The stream ended before the target: nothing of it is held.
             on_skipped();
             return false;
         }
     }
     return true;
+}
+
+void media_track::learn_key_times(const media_track& other)
+{
+    m_keyShift = other.m_keyShift;
+    m_keyShiftKnown = other.m_keyShiftKnown;
+    m_firstKeyTime = other.m_firstKeyTime;
+}
+
+void media_track::learn_key_times()
+{
+    // Only where the packets after the first keep no presentation time.
+    for (int frame = 0; frame < kKeyLearningFrames && !m_keyShiftKnown; ++frame) {
+        const std::int64_t decoded = m_decodedFrames;
+        read_next_frame();
+        if (m_decodedFrames == decoded || (frame > 0 && m_frame->pts != AV_NOPTS_VALUE))
+            return;
+    }
+}
+
+std::int64_t media_track::find_end(std::int64_t estimate)
+{
+    if (!seek_to_time(std::max<std::int64_t>(estimate - kEndSearch, 0)) && !seek_to_time(0))
+        return -1;
+    for (;;) {
+        const std::int64_t decoded = m_decodedFrames;
+        read_next_frame();
+        if (m_decodedFrames == decoded)
+            return m_currentTime + m_streamFrameDuration;
+    }
 }
 
 bool media_track::seek_to_frame(int index)
@@ -548,6 +704,15 @@ bool media_reader::open(const std::string& url, int required, const std::int64_t
         auto track = std::make_shared<video_track>(resolved, videoIndex, requestedFrameDuration, format);
         m_tracks.push_back(track);
         m_trackMap[videoIndex] = track;
+        // The container's duration may be an estimate (a program stream's
+        // from its rate, a Windows Media file's with its preroll): the
+        // pictures end where the last one decoded ends, found by a track of
+        // its own that reads the file's last second.
+        const std::int64_t none = 0;
+        video_track probe(resolved, videoIndex, &none, format);
+        probe.learn_key_times();
+        track->learn_key_times(probe);
+        m_videoEnd = probe.find_end(get_duration());
     }
     if (audioIndex >= 0) {
         auto track = std::make_shared<audio_track>(resolved, audioIndex, requestedFrameDuration, format);
@@ -623,6 +788,7 @@ void media_reader::close()
     avformat_close_input(&m_demuxer);
     m_hasDuration = false;
     m_duration = 0;
+    m_videoEnd = -1;
 }
 
 std::int64_t media_reader::get_duration() const
@@ -649,6 +815,12 @@ int media_reader::get_frame_count() const
     const double fps = get_fps();
     if (fps <= 0.0)
         return 0;
+    if (m_videoEnd > 0) {
+        // The frames up to the last picture's end, rounded to the nearest.
+        const std::int64_t step = m_tracks.front()->get_frame_duration();
+        const std::int64_t count = (m_videoEnd + step / 2) / step;
+        return count >= 2147483647 ? 2147483647 : static_cast<int>(count);
+    }
     const double count = static_cast<double>(get_duration()) / (static_cast<double>(kMicroseconds) / fps);
     return count >= 2147483647.0 ? 2147483647 : static_cast<int>(count);
 }

@@ -12,6 +12,7 @@
 // A reader and its tracks are used by one thread at a time.
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -91,6 +92,17 @@ public:
     // Decodes the next frame of the stream; at its end nothing changes.
     void read_next_frame();
 
+    // Reads from a second before the estimated end to the stream's last
+    // frame: where that frame ends (its time plus the stream's frame
+    // duration), or -1 when nothing decodes. The track is left at its end.
+    std::int64_t find_end(std::int64_t estimate);
+    // Reads the stream from its start to its second key frame, when its
+    // packets keep only decoding times, to learn how far a key packet's
+    // decoding time lies before its picture's (its seeks need it); or takes
+    // what another track of the stream learned.
+    void learn_key_times();
+    void learn_key_times(const media_track& other);
+
     std::int64_t get_current_time() const { return m_currentTime; }
     std::int64_t get_frame_duration() const { return m_frameDuration; }
     std::int64_t get_current_frame_index() const { return m_frameIndex; }
@@ -123,10 +135,33 @@ private:
     // Receives the next frame, reading and sending packets as needed and
     // draining the decoder at the end of the stream; false at the end.
     bool receive_frame();
+    // The demuxer at the stream's last key frame at or before the time
+    // (microseconds from the stream's start), or at the file's first byte,
+    // with that key packet kept for the decoder; false when the stream has
+    // no key packet from there.
+    bool position_at(std::int64_t from, bool fromFirstByte);
+    // A key packet of the stream without a presentation time goes to the
+    // decoder: its decoding time is kept until its frame comes out.
+    void NoteKeyPacket(const AVPacket* packet);
 
     AVFormatContext* m_demuxer = nullptr;
     AVCodecContext* m_codec = nullptr;
     AVPacket* m_packet = nullptr;
+    AVPacket* m_start = nullptr;    // the key packet a seek found, decoded first
+    bool m_hasStart = false;
+    bool m_afterSeek = false;       // no frame decoded since the seek
+    std::int64_t m_startTime = 0;   // the key packet's time
+    int m_kind = 0;
+    std::int64_t m_seeks = 0;
+    // Decoding times (of the file, microseconds) of the key packets sent
+    // whose frames have not come out yet.
+    std::deque<std::int64_t> m_keyPackets;
+    // A key picture's time after its packet's decoding time: the first key
+    // frame's, until a later one's is learned.
+    std::int64_t m_keyShift = 0;
+    bool m_keyShiftKnown = false;
+    static constexpr std::int64_t kNoTime = INT64_MIN;
+    std::int64_t m_firstKeyTime = kNoTime;  // the stream's first key packet's decoding time, of the file
     AVFrame* m_frame = nullptr;     // the frame held
     AVFrame* m_received = nullptr;  // where the decoder puts the next one
     int m_streamIndex = -1;
@@ -136,6 +171,7 @@ private:
     bool m_ended = false;
     std::int64_t m_currentTime = 0;
     std::int64_t m_frameDuration = 0;
+    std::int64_t m_streamFrameDuration = 0;  // the stream's own, whatever the request
     std::int64_t m_halfFrameDuration = 0;
     std::int64_t m_requestedFrameDuration = 0;
     std::int64_t m_frameIndex = 0;
@@ -225,7 +261,9 @@ public:
     std::int64_t get_duration_or_unknown() const;
     // 1 000 000 / the first track's frame duration; 0 without tracks.
     double get_fps() const;
-    // duration / frame duration, truncated; 0 without a rate.
+    // The frames of the file: with pictures, those up to the end of the
+    // last one decoded, in frame durations (rounded); else the duration /
+    // the frame duration, truncated; 0 without a rate.
     int get_frame_count() const;
 
     std::shared_ptr<media_track> get_track(int index) const { return m_tracks.at(static_cast<std::size_t>(index)); }
@@ -238,6 +276,7 @@ private:
     AVFormatContext* m_demuxer = nullptr;
     std::int64_t m_duration = 0;  // AV_TIME_BASE units, or FFmpeg's no-value marker
     bool m_hasDuration = false;
+    std::int64_t m_videoEnd = -1;  // microseconds from the stream's start; -1 unknown
     std::shared_ptr<std::atomic<bool>> m_stop;
     std::vector<std::shared_ptr<media_track>> m_tracks;
     std::map<int, std::shared_ptr<media_track>> m_trackMap;

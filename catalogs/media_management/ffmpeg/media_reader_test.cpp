@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
@@ -447,6 +448,108 @@ INSTANTIATE_TEST_SUITE_P(FFmpegMade, Containers,
                          ::testing::Values(Container{"ts"}, Container{"mpg"}, Container{"mp4"}, Container{"mkv"},
                                            Container{"avi"}, Container{"mov"}),
                          [](const auto& info) { return std::string(info.param.extension); });
+
+// Every container the ffmpeg command makes here with each video codec it
+// puts in it: 4 s of the test pattern at 25 fps (100 frames) with MPEG audio
+// beside (Opus in WebM, whose video is VP8 alone). Seeks to every tenth frame and the last, forward then back, and
+// the sets of a served patch (99, 10, 99, 60, 30, 90, 5, 75, 49), each
+// land on the frame the command decodes at that place.
+struct SeekCase {
+    const char* extension;
+    const char* codec;
+    std::vector<std::string> options;
+};
+
+std::ostream& operator<<(std::ostream& out, const SeekCase& c) { return out << c.extension << " " << c.codec; }
+
+class SeekTable : public ::testing::TestWithParam<SeekCase> {
+protected:
+    static constexpr int kWidth = 320;
+    static constexpr int kHeight = 240;
+    static constexpr std::size_t kFrameBytes = std::size_t(kWidth) * kHeight * 3;
+    static constexpr int kFrames = 100;
+
+    void SetUp() override
+    {
+        const SeekCase& c = GetParam();
+        std::vector<std::string> options = {"-c:v", c.codec};
+        options.insert(options.end(), c.options.begin(), c.options.end());
+        options.insert(options.end(), {"-c:a", std::string(c.extension) == "webm" ? "libopus" : "mp2"});
+        file = MakeMediaFile(folder, std::string("source.") + c.extension, {TestPatternInput("25", 4), SineInput(4)},
+                             options);
+        const std::string raw = folder / "pictures.bgr";
+        ASSERT_TRUE(RunFFmpeg(folder, {"-i", file, "-map", "0:v:0", "-fps_mode", "passthrough", "-f", "rawvideo",
+                                       "-pix_fmt", "bgr24", raw}));
+        std::ifstream in(raw, std::ios::binary);
+        expected.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const std::uint8_t* Expected(int frame) const { return expected.data() + kFrameBytes * std::size_t(frame); }
+
+    tqc::testing::TestFolder folder;
+    std::string file;
+    std::vector<std::uint8_t> expected;
+};
+
+TEST_P(SeekTable, EverySeekShowsTheFrameTheCommandDecodes)
+{
+    ASSERT_EQ(expected.size(), kFrameBytes * kFrames) << "the command's own count";
+    const std::int64_t request = 0;
+    media_reader reader;
+    ASSERT_TRUE(reader.open(file, kVideoStream, &request, ""));
+    EXPECT_EQ(reader.get_frame_count(), kFrames);
+    auto video = reader.first_video_track();
+    ASSERT_TRUE(video);
+    std::vector<int> seeks;
+    for (int frame = 0; frame < kFrames; frame += 10)
+        seeks.push_back(frame);
+    seeks.push_back(kFrames - 1);
+    for (int i = int(seeks.size()) - 1; i >= 0; --i)
+        seeks.push_back(seeks[std::size_t(i)]);
+    seeks.insert(seeks.end(), {99, 10, 99, 60, 30, 90, 5, 75, 49, 0});
+    std::vector<std::uint8_t> picture(kFrameBytes);
+    int wrong = 0;
+    for (const int frame : seeks) {
+        SCOPED_TRACE("seek to frame " + std::to_string(frame));
+        ASSERT_TRUE(video->seek_to_frame(frame));
+        EXPECT_EQ(video->get_current_frame_index(), frame);
+        ASSERT_TRUE(video->convert_to_bgr(picture.data(), kWidth * 3));
+        // The frame itself, and nearer to it than to its neighbours.
+        const double psnr = PSNR(picture.data(), Expected(frame), kFrameBytes);
+        double neighbour = 0.0;
+        for (const int other : {frame - 1, frame + 1})
+            if (other >= 0 && other < kFrames)
+                neighbour = std::max(neighbour, PSNR(picture.data(), Expected(other), kFrameBytes));
+        if ((psnr < 35.0 || psnr <= neighbour) && ++wrong < 6)
+            ADD_FAILURE() << psnr << " dB, its neighbours " << neighbour << " dB";
+    }
+    EXPECT_EQ(wrong, 0) << "seeks that showed another frame";
+    // Past the last frame nothing is held.
+    EXPECT_FALSE(video->seek_to_frame(kFrames + 5));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FFmpegMade, SeekTable,
+    ::testing::Values(SeekCase{"mp4", "libx264", {"-pix_fmt", "yuv420p"}}, SeekCase{"mp4", "mpeg2video", {"-g", "12", "-bf", "2"}},
+                      SeekCase{"mp4", "mpeg4", {"-q:v", "2", "-bf", "2"}}, SeekCase{"mp4", "mjpeg", {"-pix_fmt", "yuvj420p"}},
+                      SeekCase{"mkv", "libx264", {"-pix_fmt", "yuv420p"}}, SeekCase{"mkv", "mpeg2video", {"-g", "12", "-bf", "2"}},
+                      SeekCase{"mkv", "mpeg4", {"-q:v", "2", "-bf", "2"}}, SeekCase{"mkv", "mjpeg", {"-pix_fmt", "yuvj420p"}},
+                      SeekCase{"avi", "libx264", {"-pix_fmt", "yuv420p"}}, SeekCase{"avi", "mpeg2video", {"-g", "12", "-bf", "2"}},
+                      SeekCase{"avi", "mpeg4", {"-q:v", "2", "-bf", "2"}}, SeekCase{"avi", "mjpeg", {"-pix_fmt", "yuvj420p"}},
+                      SeekCase{"mov", "libx264", {"-pix_fmt", "yuv420p"}}, SeekCase{"mov", "mpeg2video", {"-g", "12", "-bf", "2"}},
+                      SeekCase{"mov", "mpeg4", {"-q:v", "2", "-bf", "2"}}, SeekCase{"mov", "mjpeg", {"-pix_fmt", "yuvj420p"}},
+                      SeekCase{"ts", "libx264", {"-pix_fmt", "yuv420p"}}, SeekCase{"ts", "mpeg2video", {"-g", "12", "-bf", "2"}},
+                      SeekCase{"ts", "mpeg4", {"-q:v", "2", "-bf", "2"}},
+                      SeekCase{"mpg", "libx264", {"-pix_fmt", "yuv420p"}}, SeekCase{"mpg", "mpeg2video", {"-g", "12", "-bf", "2"}},
+                      SeekCase{"mpg", "mpeg4", {"-q:v", "2", "-bf", "2"}},
+                      SeekCase{"webm", "libvpx", {"-b:v", "1M"}},
+                      SeekCase{"asf", "libx264", {"-pix_fmt", "yuv420p"}}, SeekCase{"asf", "mpeg2video", {"-g", "12", "-bf", "2"}},
+                      SeekCase{"asf", "mpeg4", {"-q:v", "2", "-bf", "2"}}, SeekCase{"asf", "mjpeg", {"-pix_fmt", "yuvj420p"}},
+                      SeekCase{"wmv", "wmv2", {"-q:v", "2"}}),
+    [](const auto& info) {
+        std::string name = std::string(info.param.extension) + "_" + info.param.codec;
+        std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+        return name;
+    });
 
 TEST_F(MediaFiles, AfterASeekPastTheEndTheSoundIsSilence)
 {

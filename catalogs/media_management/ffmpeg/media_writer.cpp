@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "common/files/files.h"
+#include "common/files/recording_file.h"
 #include "common/media/riff_wave.h"
 #include "common/text/wide_text.h"
 #include "kernel/objects/exception_impl.h"
@@ -136,7 +137,172 @@ T Supported(const T* offered, T wanted, T end)
     return offered[0] != end ? offered[0] : wanted;
 }
 
+// A checkpoint of a recording: no stream holds another's packets back
+// longer, no cluster or fragment lasts longer, the sizes are put in as often.
+constexpr auto kCheckpoint = tqc::RecordingFile::kCheckpointPeriod;
+constexpr std::int64_t kCheckpointMicroseconds =
+    std::chrono::duration_cast<std::chrono::microseconds>(kCheckpoint).count();
+
+// A size put in at an offset of the file.
+struct SizeField {
+    std::int64_t offset;
+    std::string bytes;
+};
+
+std::uint32_t Get32(const unsigned char* p, bool big)
+{
+    return big ? std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3]
+               : std::uint32_t{p[3]} << 24 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[1]} << 8 | p[0];
+}
+
+std::uint64_t Get64(const unsigned char* p, bool big)
+{
+    return big ? std::uint64_t{Get32(p, true)} << 32 | Get32(p + 4, true)
+               : std::uint64_t{Get32(p + 4, false)} << 32 | Get32(p, false);
+}
+
+std::string Put(std::uint64_t value, int bytes, bool big)
+{
+    std::string text(static_cast<std::size_t>(bytes), '\0');
+    for (int i = 0; i < bytes; ++i)
+        text[static_cast<std::size_t>(big ? bytes - 1 - i : i)] = static_cast<char>(value >> (8 * i) & 0xFF);
+    return text;
+}
+
+// The sizes of a file of `length` bytes (`samples` sample frames of sound)
+// in a container whose muxer puts them in only at its end, read from its
+// first bytes: RIFF WAVE (the RIFF and the data size), Sony Wave64 (its RIFF
+// and data sizes of 64 bits, each counting its own header), AIFF (the FORM
+// size, the sample frames of the COMM chunk and the SSND size), CAF (the
+// data chunk's size) and FLAC (STREAMINFO's total samples). None where the
+// layout is not found whole in those bytes or a size would not fit its
+// field.
+std::vector<SizeField> ContainerSizes(const std::string& name, const unsigned char* head, std::int64_t got,
+                                      std::int64_t length, std::int64_t samples)
+{
+    std::vector<SizeField> fields;
+    if (name == "flac") {
+        // STREAMINFO's total samples: the low 36 bits of its fifth to
+        // twelfth bytes after the rate.
+        constexpr std::int64_t kTotalAt = 21;
+        if (got >= kTotalAt + 5 && std::memcmp(head, "fLaC", 4) == 0 && (head[4] & 0x7F) == 0 && samples >= 0 &&
+            samples < (std::int64_t{1} << 36)) {
+            std::string bytes(5, '\0');
+            bytes[0] = static_cast<char>((head[kTotalAt] & 0xF0) | ((samples >> 32) & 0x0F));
+            const std::string low = Put(static_cast<std::uint64_t>(samples) & 0xFFFFFFFFu, 4, true);
+            std::copy(low.begin(), low.end(), bytes.begin() + 1);
+            fields.push_back({kTotalAt, bytes});
+        }
+        return fields;
+    }
+    if (name == "wav") {
+        std::int64_t at = static_cast<std::int64_t>(qev::wave::kPreambleBytes);
+        while (at + 8 <= got && std::memcmp(head + at, "data", 4) != 0)
+            at += 8 + std::int64_t{Get32(head + at + 4, false)} + (Get32(head + at + 4, false) & 1u);
+        if (at + 8 <= got && length > at + 8 && length - 8 <= 0xFFFFFFFFLL) {
+            fields.push_back({static_cast<std::int64_t>(qev::wave::kRiffSizeOffset),
+                              Put(static_cast<std::uint64_t>(length - 8), 4, false)});
+            fields.push_back({at + 4, Put(static_cast<std::uint64_t>(length - at - 8), 4, false)});
+        }
+    } else if (name == "w64") {
+        constexpr std::int64_t kGuidChunk = 24;  // the GUID and the size
+        std::int64_t at = 40;                    // after the riff and wave GUIDs
+        while (at + kGuidChunk <= got && std::memcmp(head + at, "data", 4) != 0) {
+            const auto size = static_cast<std::int64_t>(Get64(head + at + 16, false));
+            if (size < kGuidChunk)
+                return {};
+            at += (size + 7) & ~std::int64_t{7};
+        }
+        if (at + kGuidChunk <= got && length > at + kGuidChunk) {
+            fields.push_back({16, Put(static_cast<std::uint64_t>(length), 8, false)});
+            fields.push_back({at + 16, Put(static_cast<std::uint64_t>(length - at), 8, false)});
+        }
+    } else if (name == "aiff") {
+        std::int64_t at = 12;
+        std::int64_t frameBytes = 0;
+        std::int64_t frameCountAt = -1;
+        while (at + 8 <= got && std::memcmp(head + at, "SSND", 4) != 0) {
+            const std::uint32_t size = Get32(head + at + 4, true);
+            if (std::memcmp(head + at, "COMM", 4) == 0 && at + 26 <= got) {
+                const std::int64_t channels = head[at + 8] << 8 | head[at + 9];
+                const std::int64_t bits = head[at + 14] << 8 | head[at + 15];
+                frameBytes = channels * ((bits + 7) / 8);
+                frameCountAt = at + 10;
+                // A compressed AIFF-C counts frames that are no bytes of its own.
+                if (size >= 22 && at + 30 <= got) {
+                    static const char* const kUncompressed[] = {"NONE", "sowt", "twos", "raw ", "in24", "in32",
+                                                               "fl32", "FL32", "fl64", "FL64"};
+                    const bool plain = std::any_of(std::begin(kUncompressed), std::end(kUncompressed),
+                                                   [&](const char* tag) { return std::memcmp(head + at + 26, tag, 4) == 0; });
+                    if (!plain)
+                        frameBytes = 0;
+                }
+            }
+            at += 8 + std::int64_t{size} + (size & 1u);
+        }
+        if (at + 16 <= got && length > at + 16 && length - 8 <= 0xFFFFFFFFLL) {
+            fields.push_back({4, Put(static_cast<std::uint64_t>(length - 8), 4, true)});
+            fields.push_back({at + 4, Put(static_cast<std::uint64_t>(length - at - 8), 4, true)});
+            if (frameBytes > 0 && frameCountAt > 0)
+                fields.push_back({frameCountAt, Put(static_cast<std::uint64_t>((length - at - 16) / frameBytes), 4, true)});
+            else if (frameCountAt > 0 && samples >= 0 && samples <= 0xFFFFFFFFLL)
+                fields.push_back({frameCountAt, Put(static_cast<std::uint64_t>(samples), 4, true)});
+        }
+    } else if (name == "caf") {
+        constexpr std::int64_t kChunkHeader = 12;  // the type and a size of 64 bits
+        std::int64_t at = 8;                       // after the file header
+        while (at + kChunkHeader <= got && std::memcmp(head + at, "data", 4) != 0) {
+            const std::uint64_t size = Get64(head + at + 4, true);
+            if (size > static_cast<std::uint64_t>(got))
+                return {};
+            at += kChunkHeader + static_cast<std::int64_t>(size);
+        }
+        if (at + kChunkHeader <= got && length >= at + kChunkHeader + 4)
+            fields.push_back({at + 4, Put(static_cast<std::uint64_t>(length - at - kChunkHeader), 8, true)});
+    }
+    return fields;
+}
+
 }  // namespace
+
+const std::vector<ContainerSurvival>& SurvivingContainers()
+{
+    static const std::vector<ContainerSurvival> table = {
+        {"wav", Survival::Sizes},          {"w64", Survival::Sizes},
+        {"aiff", Survival::Sizes},         {"caf", Survival::Sizes},
+        {"matroska", Survival::Clusters},  {"webm", Survival::Clusters},
+        {"mp4", Survival::Fragments},      {"mov", Survival::Fragments},
+        {"ipod", Survival::Fragments},     {"au", Survival::AsWritten},
+        {"flac", Survival::Sizes},         {"avi", Survival::AsWritten},
+        {"nut", Survival::AsWritten},      {"mpegts", Survival::AsWritten},
+        {"adts", Survival::AsWritten},     {"mp3", Survival::AsWritten},
+        {"ogg", Survival::Clusters},       {"asf", Survival::AsWritten},
+    };
+    return table;
+}
+
+Survival SurvivalOf(const std::string& shortName)
+{
+    for (const ContainerSurvival& c : SurvivingContainers())
+        if (shortName == c.name)
+            return c.survival;
+    return Survival::WholeAtEnd;
+}
+
+std::string WholeOnlyAtEndWarning(const std::string& shortName)
+{
+    if (SurvivalOf(shortName) != Survival::WholeAtEnd)
+        return {};
+    return "The container \"" + shortName +
+           "\" is whole only at its end: a recording that does not end (the process killed, the disk full) may not "
+           "read. The containers that read up to their last half second are " +
+           [] {
+               std::string names;
+               for (const ContainerSurvival& c : SurvivingContainers())
+                   names += (names.empty() ? "" : ", ") + std::string(c.name);
+               return names;
+           }();
+}
 
 int BytesPerSampleOfFormat(int sampleFormat)
 {
@@ -236,22 +402,36 @@ void ffmpeg_media_writer::open(const media_writer_metadata& tags)
         // whose index is written at its close (MP4, MOV) is written as
         // fragments of at most half a second, each readable once written.
         m_format->flush_packets = 1;
+        // A stream that pauses (a camera that stalls, a picture that stops
+        // changing) holds the others' packets back a checkpoint at most,
+        // where the muxer's default is 10 s.
+        m_format->max_interleave_delta = kCheckpointMicroseconds;
+        m_survival = SurvivalOf(m_format->oformat->name);
         AVDictionary* options = nullptr;
-        if (av_opt_find(m_format->priv_data, "movflags", nullptr, 0, 0)) {
+        if (m_survival == Survival::Fragments && av_opt_find(m_format->priv_data, "movflags", nullptr, 0, 0)) {
             av_dict_set(&options, "movflags",
                         m_videoStream ? "+frag_keyframe+empty_moov+default_base_moof"
                                       : "+empty_moov+default_base_moof",
                         0);
-            av_dict_set(&options, "frag_duration", "500000", 0);
+            av_dict_set(&options, "frag_duration", std::to_string(kCheckpointMicroseconds).c_str(), 0);
         }
+        // A Matroska cluster is held in memory until it ends (5 s by
+        // default), an Ogg page until it is full or a second long.
+        if (m_survival == Survival::Clusters && av_opt_find(m_format->priv_data, "cluster_time_limit", nullptr, 0, 0))
+            av_dict_set(&options, "cluster_time_limit",
+                        std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(kCheckpoint).count()).c_str(),
+                        0);
+        if (m_survival == Survival::Clusters && av_opt_find(m_format->priv_data, "page_duration", nullptr, 0, 0))
+            av_dict_set(&options, "page_duration", std::to_string(kCheckpointMicroseconds).c_str(), 0);
         // A header the muxer refuses leaves nothing to write into.
         const int header = avformat_write_header(m_format, &options);
         av_dict_free(&options);
-        if (header < 0)
-            Fail("Unable to open file", header);
+        if (header < 0 || (m_format->pb && m_format->pb->error < 0)) {
+            // The file, not the encoders, refused the start.
+            m_fileRefused = m_format->pb && m_format->pb->error < 0;
+            Fail("Unable to open file", header < 0 ? header : m_format->pb->error);
+        }
         m_wholeBytes = m_format->pb ? avio_tell(m_format->pb) : -1;
-        m_waveSizes = m_format->pb && std::strcmp(m_format->oformat->name, "wav") == 0;
-        m_lastSizes = std::chrono::steady_clock::now();
     } catch (...) {
         release();
         throw;
@@ -328,7 +508,14 @@ void ffmpeg_media_writer::open_video_encoder()
         FailNaming("could not open codec", opened, setting);
     if (avcodec_parameters_from_context(m_videoStream->codecpar, c) < 0)
         throw std::bad_alloc();
-    m_videoStream->codecpar->codec_tag = m_videoCodecTag;
+    // The FourCC asked for; else the encoder's own (a raw encoder names its
+    // pixel layout so), which the muxer drops where it does not take it:
+    // a container's first raw tag would label the pictures with another
+    // layout (NUT's is RGB 5:5:5).
+    if (m_videoCodecTag != 0)
+        m_videoStream->codecpar->codec_tag = m_videoCodecTag;
+    else if (c->codec_id != AV_CODEC_ID_RAWVIDEO)
+        m_videoStream->codecpar->codec_tag = 0;
     m_picture = av_frame_alloc();
     if (!m_picture)
         Fail("Could not allocate picture");
@@ -396,7 +583,8 @@ void ffmpeg_media_writer::open_file()
     // The file's own buffer, larger than what one frame's packets come to:
     // each frame reaches the file in one write, so that the file ends on a
     // whole packet of its container whenever it is read or the process dies.
-    m_fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // Read as well: the sizes put in follow the header's chunks.
+    m_fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (m_fd < 0)
         Fail("Unable to open file", AVERROR(errno));
     auto* buffer = static_cast<unsigned char*>(av_malloc(kFileBufferBytes));
@@ -443,53 +631,72 @@ void ffmpeg_media_writer::encode(AVCodecContext* codec, AVStream* stream, AVFram
             m_packet->duration = 1;
         av_packet_rescale_ts(m_packet, codec->time_base, stream->time_base);
         m_packet->stream_index = stream->index;
-        if (stream == m_audioStream)
+        if (stream == m_audioStream) {
             m_packet->flags |= AV_PKT_FLAG_KEY;
+            m_samplesMuxed += av_rescale_q(m_packet->duration, stream->time_base, AVRational{1, codec->sample_rate});
+        }
         result = av_interleaved_write_frame(m_format, m_packet);
         av_packet_unref(m_packet);
         if (result < 0 || (m_format->pb && m_format->pb->error < 0))
             FailWriting(failure, result < 0 ? result : m_format->pb->error);
+        m_unmarkedPackets = true;
         // Each packet goes to the file as it is muxed (an MP4's whole
-        // fragment at a time): the file is whole up to here.
-        if (m_format->pb)
-            m_wholeBytes = avio_tell(m_format->pb);
-        if (m_waveSizes && std::chrono::steady_clock::now() - m_lastSizes >= std::chrono::milliseconds(500))
-            PutWaveSizes();
+        // fragment at a time): the file is whole up to here, and holds a
+        // record more once it has grown.
+        if (m_format->pb) {
+            const std::int64_t at = avio_tell(m_format->pb);
+            if (at > m_wholeBytes) {
+                m_wholeBytes = at;
+                m_samplesAtWhole = m_samplesMuxed;
+                MarkWholeInFile();
+                // The sizes follow every packet: a reader of Wave64 refuses
+                // a file that holds more than they say.
+                if (m_survival == Survival::Sizes)
+                    PutSizes(m_wholeBytes, m_samplesAtWhole);
+            }
+        }
     }
 }
 
-void ffmpeg_media_writer::PutWaveSizes()
+void ffmpeg_media_writer::MarkWholeInFile()
 {
-    m_lastSizes = std::chrono::steady_clock::now();
-    avio_flush(m_format->pb);
-    const std::int64_t length = avio_tell(m_format->pb);
-    const std::string path = NarrowPath(m_filename);
-    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    m_unmarkedPackets = false;
+    if (m_recording)
+        m_recording->MarkWhole();
+}
+
+void ffmpeg_media_writer::PutSizes(std::int64_t length, std::int64_t samples)
+{
+    // The file's own descriptor while it is open, else its name.
+    const int fd = m_fd >= 0 ? m_fd : ::open(NarrowPath(m_filename).c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0)
         return;
-    // The data chunk after the preamble and the chunks before it.
-    unsigned char header[4096];
-    const ssize_t got = ::pread(fd, header, sizeof header, 0);
-    std::int64_t at = static_cast<std::int64_t>(qev::wave::kPreambleBytes);
-    while (got > 0 && at + 8 <= got && std::memcmp(header + at, "data", 4) != 0) {
-        const std::uint32_t size = header[at + 4] | header[at + 5] << 8 | header[at + 6] << 16 |
-                                   static_cast<std::uint32_t>(header[at + 7]) << 24;
-        at += 8 + static_cast<std::int64_t>(size) + (size & 1u);
+    // The header, read once: the chunks before the sizes do not change.
+    if (m_sizesHeader.empty()) {
+        unsigned char header[4096];
+        const ssize_t got = ::pread(fd, header, sizeof header, 0);
+        if (got > 0)
+            m_sizesHeader.assign(header, header + got);
     }
-    if (got > 0 && at + 8 <= got && length > at + 8 && length - 8 <= 0xFFFFFFFFLL) {
-        const std::string riff = qev::wave::LittleEndian32(static_cast<std::uint32_t>(length - 8));
-        const std::string data = qev::wave::LittleEndian32(static_cast<std::uint32_t>(length - at - 8));
-        [[maybe_unused]] const ssize_t a = ::pwrite(fd, riff.data(), riff.size(), static_cast<off_t>(qev::wave::kRiffSizeOffset));
-        [[maybe_unused]] const ssize_t b = ::pwrite(fd, data.data(), data.size(), static_cast<off_t>(at + 4));
-    }
-    ::close(fd);
+    // A size that cannot be put in leaves the earlier one, which counts less
+    // than the file holds.
+    if (!m_sizesHeader.empty())
+        for (const SizeField& field : ContainerSizes(m_format->oformat->name, m_sizesHeader.data(),
+                                                     static_cast<std::int64_t>(m_sizesHeader.size()), length, samples))
+            [[maybe_unused]] const ssize_t put =
+                ::pwrite(fd, field.bytes.data(), field.bytes.size(), static_cast<off_t>(field.offset));
+    if (fd != m_fd)
+        ::close(fd);
 }
 
 void ffmpeg_media_writer::FailWriting(const char* text, int code)
 {
+    m_fileRefused = true;
     // Cut when the file is closed, whatever the muxer's end still writes.
-    if (m_cutBack < 0)
+    if (m_cutBack < 0) {
         m_cutBack = m_wholeBytes;
+        m_samplesAtCut = m_samplesAtWhole;
+    }
     Fail(text, code);
 }
 
@@ -608,6 +815,9 @@ void ffmpeg_media_writer::close()
             avio_flush(m_format->pb);
             if (m_format->pb->error < 0)
                 FailWriting("Error while closing the file", m_format->pb->error);
+            // The packets the muxer held to its end (a last fragment) are in.
+            if (m_unmarkedPackets)
+                MarkWholeInFile();
             FreeFileContext();
             const int closed = ::close(m_fd);
             m_fd = -1;
@@ -647,6 +857,9 @@ void ffmpeg_media_writer::release() noexcept
         if (::stat(path.c_str(), &written) == 0 && written.st_size > m_cutBack) {
             [[maybe_unused]] const int cut = ::truncate(path.c_str(), m_cutBack);
         }
+        // The sizes those of what stayed.
+        if (m_survival == Survival::Sizes && m_format && m_format->oformat)
+            PutSizes(m_cutBack, m_samplesAtCut);
     }
     m_cutBack = -1;
     avformat_free_context(m_format);

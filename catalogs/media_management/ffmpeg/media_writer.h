@@ -6,7 +6,11 @@
 // bytes of any length, plus up to eight text tags.
 //
 // The writer is configured, opened once, written and closed; a closed writer
-// is not reopened. Failures throw Qev::CLogicExceptionImpl with the texts of
+// is not reopened. Every packet goes to the file as it is muxed, no stream
+// holding another's packets back longer than a checkpoint of a recording
+// (half a second), so that a recording that the process does not live to
+// close reads up to its last checkpoint in every container of the table
+// below (SurvivingContainers); another container is whole only at its end. Failures throw Qev::CLogicExceptionImpl with the texts of
 // the .cpp file, "<text>: <FFmpeg's reason>" where FFmpeg gives one. A writer
 // is used by one thread at a time.
 #include <cstddef>
@@ -15,6 +19,10 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+namespace tqc {
+class RecordingFile;
+}
 
 struct AVCodecContext;
 struct AVDictionary;
@@ -50,6 +58,27 @@ public:
     std::vector<std::pair<std::string, std::string>> extra;
 };
 
+// How a recording in a container reads when the process that writes it dies,
+// or its disk fills, before its end, and what the writer does for it.
+enum class Survival {
+    Sizes,       // its sizes (RIFF, Wave64, AIFF, CAF, FLAC) put in with every packet
+    Clusters,    // Matroska's clusters, Ogg's pages: of at most a checkpoint
+    Fragments,   // the MP4 family: fragments of at most a checkpoint
+    AsWritten,   // it needs no size nor index: it reads to its last packet
+    WholeAtEnd,  // it reads only once closed
+};
+struct ContainerSurvival {
+    const char* name;  // FFmpeg's short name
+    Survival survival;
+};
+// The containers that read after a crash, and how; every other one is whole
+// only at its end.
+const std::vector<ContainerSurvival>& SurvivingContainers();
+Survival SurvivalOf(const std::string& shortName);
+// "The container \"<name>\" is whole only at its end: ..." for a container
+// that is; empty for one that reads after a crash.
+std::string WholeOnlyAtEndWarning(const std::string& shortName);
+
 // Bytes of one sample of a packed sample-format code (0 unsigned 8-bit, 1
 // signed 16-bit, 2 signed 32-bit, 3 float, 4 double); 0 for any other code.
 int BytesPerSampleOfFormat(int sampleFormat);
@@ -80,6 +109,9 @@ public:
     void set_video_parameters(int width, int height, int bitRate, int timeBaseNumerator, int timeBaseDenominator);
     void set_audio_parameters(int sampleRate, int channels, int sampleFormat, int bitRate);
     void set_filename(const std::wstring& path) { m_filename = path; }
+    // The recording the file belongs to (recording_file.h), told of each
+    // packet that reaches the file whole (MarkWhole); none by default.
+    void set_recording_file(tqc::RecordingFile* file) { m_recording = file; }
     const std::wstring& filename() const { return m_filename; }
 
     // Makes the container, its streams and encoders, opens the file and
@@ -101,6 +133,9 @@ public:
     void close();
 
     bool is_opened() const { return m_opened; }
+    // Whether a failure was the file's refusing a write (a full disk, the
+    // file-size limit), not the encoders' or the container's.
+    bool file_refused() const { return m_fileRefused; }
     // Samples per channel of one encoded audio frame (0 before open).
     int audio_frame_size() const { return m_audioFrameSize; }
     // Samples per channel waiting for a whole frame.
@@ -124,9 +159,11 @@ private:
     // A write the file refused: the failure thrown, and the file cut back at
     // its close to its end after the last packet that went to it whole.
     [[noreturn]] void FailWriting(const char* text, int code);
-    // A wave file's RIFF and data sizes, which its muxer writes only at the
-    // end, put in the file as it stands.
-    void PutWaveSizes();
+    // The sizes of a container that its muxer writes only at the end (RIFF,
+    // Wave64, AIFF, CAF), put in the file as it stands up to `length`.
+    void PutSizes(std::int64_t length, std::int64_t samples);
+    // A packet more in the file: the recording told.
+    void MarkWholeInFile();
     void require_opened(const char* operation) const;
 
     std::string m_formatName;
@@ -152,8 +189,14 @@ private:
     // The file's length after the last packet written whole (-1: none yet).
     std::int64_t m_wholeBytes = -1;
     std::int64_t m_cutBack = -1;
-    bool m_waveSizes = false;
-    std::chrono::steady_clock::time_point m_lastSizes{};
+    Survival m_survival = Survival::WholeAtEnd;
+    std::vector<unsigned char> m_sizesHeader;  // the file's first bytes
+    std::int64_t m_samplesMuxed = 0;    // sample frames handed to the muxer
+    std::int64_t m_samplesAtWhole = 0;  // of them, those in the file
+    std::int64_t m_samplesAtCut = 0;
+    tqc::RecordingFile* m_recording = nullptr;
+    bool m_unmarkedPackets = false;  // packets muxed since the file last grew
+    bool m_fileRefused = false;
     std::wstring m_filename;
     int m_fd = -1;  // the file, written through the container's buffer
 

@@ -539,6 +539,85 @@ TEST_F(MediaWriter, AnUnclosedMp4ReadsUpToItsLastFragment)
     EXPECT_EQ(Streams(Probe(folder, file))[0].get<int>("nb_read_packets"), 50);
 }
 
+// The last sound packet's end that ffprobe finds in a file, in seconds.
+double SoundEnd(const tqc::testing::TestFolder& folder, const std::string& file)
+{
+    tqc::testing::TestProcess probe({QEV_FFPROBE, "-v", "error", "-select_streams", "a:0", "-show_entries",
+                                     "packet=pts_time,duration_time", "-of", "csv=p=0", file},
+                                    folder / "packets.out", folder / "packets.err");
+    EXPECT_EQ(probe.Wait(), 0) << probe.Err();
+    std::istringstream lines(probe.Out());
+    std::string line, last;
+    while (std::getline(lines, line))
+        if (!line.empty())
+            last = line;
+    if (last.empty())
+        return 0.0;
+    const std::size_t comma = last.find(',');
+    return std::stod(last.substr(0, comma)) + (comma == std::string::npos ? 0.0 : std::stod(last.substr(comma + 1)));
+}
+
+// A picture stream that pauses (a patch whose pictures stop changing, a
+// camera that stalls) holds the sound back half a second at most: an
+// unclosed file holds the sound of all but its last second, in the
+// containers that interleave (FFmpeg's default let it wait 10 s: an MP4
+// whose pictures stopped held no sound at all).
+TEST_F(MediaWriter, AStreamThatPausesHoldsTheOtherBackHalfASecondAtMost)
+{
+    for (const char* format : {"mp4", "matroska", "mov", "nut", "avi"}) {
+        SCOPED_TRACE(format);
+        const std::string file = folder / (std::string("paused.") + format);
+        auto writer = Writer(format, AV_CODEC_ID_MPEG4, AV_CODEC_ID_AAC, file);
+        writer->open({});
+        for (int i = 0; i < 3; ++i)
+            writer->write_video_frame(Picture(i).data(), kWidth, kHeight, kWidth * 3);
+        const auto sound = Sound(1024, 0);
+        for (int chunk = 0; chunk * 1024 < 5 * kRate; ++chunk)
+            writer->write_audio(Sound(1024, std::size_t(chunk) * 1024).data(), sound.size() * sizeof(std::int16_t));
+        const std::string copy = folder / (std::string("paused-copy.") + format);
+        std::filesystem::copy_file(file, copy, std::filesystem::copy_options::overwrite_existing);
+        EXPECT_GE(SoundEnd(folder, copy), 4.0);
+        writer->close();
+        EXPECT_NEAR(SoundEnd(folder, file), 5.0, 0.1);
+    }
+}
+
+// Raw pictures in NUT are labelled with the layout they are in (the
+// container's first raw tag labelled them RGB 5:5:5 and every player showed
+// noise), and read back as written.
+TEST_F(MediaWriter, RawPicturesInNutAreLabelledWithTheirLayout)
+{
+    const std::string file = folder / "raw.nut";
+    auto writer = Writer("nut", AV_CODEC_ID_RAWVIDEO, AV_CODEC_ID_NONE, file);
+    writer->open({});
+    for (int i = 0; i < 3; ++i)
+        writer->write_video_frame(Picture(i).data(), kWidth, kHeight, kWidth * 3);
+    writer->close();
+    const auto streams = Streams(Probe(folder, file));
+    ASSERT_EQ(streams.size(), 1u);
+    EXPECT_EQ(streams[0].get<std::string>("codec_name"), "rawvideo");
+    EXPECT_EQ(streams[0].get<std::string>("pix_fmt"), "yuv422p");
+    EXPECT_EQ(streams[0].get<int>("nb_read_packets"), 3);
+}
+
+// The layer's table of the containers that read after a crash, and the
+// warning of any other.
+TEST(MediaWriterContainers, ThoseThatDoNotReadAfterACrashAreSaidSo)
+{
+    for (const ContainerSurvival& c : SurvivingContainers()) {
+        EXPECT_NE(c.survival, Survival::WholeAtEnd) << c.name;
+        EXPECT_EQ(WholeOnlyAtEndWarning(c.name), "") << c.name;
+        EXPECT_EQ(SurvivalOf(c.name), c.survival);
+    }
+    for (const char* name : {"mpeg", "flv", "mxf", "gif"}) {
+        EXPECT_EQ(SurvivalOf(name), Survival::WholeAtEnd) << name;
+        const std::string warning = WholeOnlyAtEndWarning(name);
+        EXPECT_EQ(warning.rfind("The container \"" + std::string(name) + "\" is whole only at its end", 0), 0u)
+            << warning;
+        EXPECT_NE(warning.find("mp4, mov"), std::string::npos) << warning;
+    }
+}
+
 TEST_F(MediaWriter, AFrameNoScalerTakesIsRefused)
 {
     auto writer = Writer("mp4", AV_CODEC_ID_MPEG4, AV_CODEC_ID_NONE, folder / "empty-frame.mp4");

@@ -68,6 +68,18 @@ inline std::vector<std::uint8_t> DecodedByFFmpeg(const tqc::testing::TestFolder&
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// Every picture of the file's first video stream as the command decodes
+// it, each once (no picture repeated to keep a rate), packed BGR.
+inline std::vector<std::uint8_t> FramesDecodedByFFmpeg(const tqc::testing::TestFolder& folder,
+                                                       const std::string& file)
+{
+    const std::string raw = folder / "frames.bgr";
+    EXPECT_TRUE(RunFFmpeg(folder, {"-i", file, "-map", "0:v:0", "-fps_mode", "passthrough", "-f", "rawvideo",
+                                   "-pix_fmt", "bgr24", raw}));
+    std::ifstream in(raw, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 // The file's first sound stream as the command decodes it: interleaved
 // 16-bit samples of that many channels at that rate (-ac, -ar).
 inline std::vector<std::int16_t> SoundDecodedByFFmpeg(const tqc::testing::TestFolder& folder, const std::string& file,

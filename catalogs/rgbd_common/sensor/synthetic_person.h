@@ -200,21 +200,27 @@ void DrawSceneMap(const SceneView& view, T person, T wall, T* out, std::size_t r
     }
 }
 
+// The colour (RGB) of every pixel of the view, row by row: write(x, y, rgb).
+template <class Write>
+void ForEachSceneColour(const SceneView& view, Write write)
+{
+    for (std::int32_t y = 0; y < view.height; ++y) {
+        std::int32_t first = 0, last = 0;
+        ScenePersonRun(view, y, &first, &last);
+        for (std::int32_t x = 0; x < view.width; ++x)
+            write(x, y, x >= first && x < last ? kScenePersonColour : kSceneWallColour);
+    }
+}
+
 // The colour image of the view, RGB 24 bits, rows `rowStep` bytes apart.
 inline void DrawSceneColour(const SceneView& view, std::uint8_t* rgb, std::size_t rowStep)
 {
-    for (std::int32_t y = 0; y < view.height; ++y) {
-        std::uint8_t* pixel = rgb + static_cast<std::size_t>(y) * rowStep;
-        std::int32_t first = 0, last = 0;
-        ScenePersonRun(view, y, &first, &last);
-        for (std::int32_t x = 0; x < view.width; ++x, pixel += 3) {
-            const std::array<std::uint8_t, 3>& colour = x >= first && x < last ? kScenePersonColour
-                                                                               : kSceneWallColour;
-            pixel[0] = colour[0];
-            pixel[1] = colour[1];
-            pixel[2] = colour[2];
-        }
-    }
+    ForEachSceneColour(view, [&](std::int32_t x, std::int32_t y, const std::array<std::uint8_t, 3>& colour) {
+        std::uint8_t* pixel = rgb + static_cast<std::size_t>(y) * rowStep + static_cast<std::size_t>(x) * 3;
+        pixel[0] = colour[0];
+        pixel[1] = colour[1];
+        pixel[2] = colour[2];
+    });
 }
 
 }  // namespace Qev::rgbd

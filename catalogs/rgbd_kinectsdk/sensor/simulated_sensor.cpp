@@ -30,6 +30,7 @@ rgbd::SceneView DepthView(std::int32_t width, std::int32_t height)
             static_cast<float>(height) / 2.0f};
 }
 
+
 struct Stream {
     bool open = false;
     std::int32_t type = 0;
@@ -249,16 +250,23 @@ private:
         for (std::int32_t y = 0; y < h; ++y) {
             for (std::int32_t x = 0; x < w; ++x) {
                 std::uint8_t* pixel = stream.pixels.data() + (static_cast<std::size_t>(y) * w + x) * stream.bytesPerPixel;
-                if (stream.type == kImageColor) {
-                    pixel[0] = static_cast<std::uint8_t>(255 * x / w);
-                    pixel[1] = static_cast<std::uint8_t>(255 * y / h);
-                    pixel[2] = 128;
-                    pixel[3] = 255;
-                } else if (stream.type == kImageInfrared) {
+                if (stream.type == kImageInfrared) {
                     const auto value = static_cast<std::uint16_t>(65535u * static_cast<std::uint32_t>(x) / w);
                     std::memcpy(pixel, &value, sizeof value);
                 }
             }
+        }
+        if (stream.type == kImageColor) {
+            // The scene's person and wall, BGRA.
+            rgbd::ForEachSceneColour(SimulatedColourView(w, h), [&](std::int32_t x, std::int32_t y,
+                                                                    const std::array<std::uint8_t, 3>& rgb) {
+                std::uint8_t* pixel =
+                    stream.pixels.data() + (static_cast<std::size_t>(y) * w + x) * stream.bytesPerPixel;
+                pixel[0] = rgb[2];
+                pixel[1] = rgb[1];
+                pixel[2] = rgb[0];
+                pixel[3] = 255;
+            });
         }
         if (stream.type == kImageDepth || stream.type == kImageDepthAndPlayerIndex) {
             auto* depth = reinterpret_cast<std::uint16_t*>(stream.pixels.data());

@@ -46,16 +46,19 @@ public:
                 infrared[i] = static_cast<std::uint16_t>(x * 128);
                 index[i] = person ? 0 : kNoBody;
             }
-        // YUY2: a luma ramp across, blue-difference down, red-difference fixed.
+        // YUY2 of the scene's person and wall: a luma a pixel, the chroma of
+        // the pair's first.
         std::uint8_t* color = At(K2Stream::kColor).pixels.data();
-        for (std::int32_t y = 0; y < kColorHeight; ++y)
-            for (std::int32_t x = 0; x < kColorWidth; x += 2) {
-                std::uint8_t* pair = color + (static_cast<std::size_t>(y) * kColorWidth + x) * 2;
-                pair[0] = static_cast<std::uint8_t>(x * 255 / kColorWidth);
-                pair[1] = static_cast<std::uint8_t>(y * 255 / kColorHeight);
-                pair[2] = static_cast<std::uint8_t>((x + 1) * 255 / kColorWidth);
-                pair[3] = 160;
+        rgbd::ForEachSceneColour(kSimulatedColourView, [&](std::int32_t x, std::int32_t y,
+                                                          const std::array<std::uint8_t, 3>& rgb) {
+            const double r = rgb[0], g = rgb[1], b = rgb[2];
+            std::uint8_t* pair = color + (static_cast<std::size_t>(y) * kColorWidth + (x & ~1)) * 2;
+            pair[(x & 1) * 2] = static_cast<std::uint8_t>(std::lround(16.0 + 0.257 * r + 0.504 * g + 0.098 * b));
+            if ((x & 1) == 0) {
+                pair[1] = static_cast<std::uint8_t>(std::lround(128.0 - 0.148 * r - 0.291 * g + 0.439 * b));
+                pair[3] = static_cast<std::uint8_t>(std::lround(128.0 + 0.439 * r - 0.368 * g - 0.071 * b));
             }
+        });
     }
     ~CSimulatedSensor() override { Close(); }
 

@@ -275,6 +275,8 @@ public:
             return kStatusError;
         Log("open " + uri);
         *device = this;
+        std::lock_guard lock(m_lock);
+        m_firstFrameDue = m_firstFrame;
         return kStatusOK;
     }
     void DeviceClose(DeviceHandle) override { Log("close"); }
@@ -296,10 +298,21 @@ public:
         mode = {Of(stream).sensor == kSensorDepth ? 100 : 200, kWidth, kHeight, 30};
         return kStatusOK;
     }
+    // The file's first frame comes when its depth stream first starts after
+    // the opening (unless scripted without frames); the others the test
+    // delivers.
     int StreamStart(StreamHandle stream) override
     {
-        std::lock_guard lock(m_lock);
-        Of(stream).started = true;
+        {
+            std::lock_guard lock(m_lock);
+            Of(stream).started = true;
+            if (m_firstFrameDue && Of(stream).sensor == kSensorDepth) {
+                m_firstFrameDue = false;
+                m_frame = 0;
+                Of(stream).pending = true;
+            }
+        }
+        m_frameCame.notify_all();
         return kStatusOK;
     }
     void StreamStop(StreamHandle stream) override
@@ -365,11 +378,12 @@ public:
         return kStatusOK;
     }
 
-    void Script(bool depth, bool colour)
+    void Script(bool depth, bool colour, bool frames = true)
     {
         std::lock_guard lock(m_lock);
         m_depth = depth;
         m_colour = colour;
+        m_firstFrame = frames;
         m_log.clear();
         m_frame = 0;
     }
@@ -414,6 +428,8 @@ private:
     std::mutex m_logLock;
     bool m_depth = true;
     bool m_colour = false;
+    bool m_firstFrame = true;     // the file gives its first frame at its first start
+    bool m_firstFrameDue = false;
     int m_frame = 0;
     std::map<int, Stream> m_streams;
     std::string m_log;
@@ -511,6 +527,12 @@ extern "C" QEV_EXPORT void OpenNI2Fixture_TrackerCounts(std::int32_t* released, 
 // The scripted recording file from now on: with a depth and a colour stream
 // or not; the log emptied.
 extern "C" QEV_EXPORT void OpenNI2Fixture_ScriptFile(bool depth, bool colour) { g_file.Script(depth, colour); }
+// The same file giving no frame at all (as Debian's file device plays every
+// recording).
+extern "C" QEV_EXPORT void OpenNI2Fixture_ScriptFileWithoutFrames(bool depth, bool colour)
+{
+    g_file.Script(depth, colour, false);
+}
 
 // Frame n to the player's streams listened to; their number.
 extern "C" QEV_EXPORT std::int32_t OpenNI2Fixture_DeliverFrame(std::int32_t n) { return g_file.Deliver(n); }

@@ -52,7 +52,8 @@ CSteinbergCatalogImpl::CSteinbergCatalogImpl(IKernelServices* services, const st
     ClassShortNames shortNames;
     for (const VstPluginEntry& plugin : plugins) {
         counted_ref<CVSTBlockClass> pluginClass(
-            new CVSTBlockClass(this, plugin.id.c_str(), plugin.id.c_str(), kVstBlockDescription, plugin.path));
+            new CVSTBlockClass(this, plugin.id.c_str(), plugin.id.c_str(), kVstBlockDescription, plugin.path,
+                               plugin.description));
         SetClassPicture(*pluginClass.get(), plugin.id, kVstClassColour, shortNames);
         AddBlockClass(pluginClass.get(), plugin.library.c_str());
     }

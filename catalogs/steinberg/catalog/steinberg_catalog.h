@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <string>
 
+#include "catalogs/steinberg/vst/plugin_discovery.h"
+#include "qev/IBlockCalls.h"
 #include "sdk/refused_plugins.h"
 #include "sdk/signature_catalog.h"
 
@@ -26,17 +28,22 @@ inline constexpr std::array<std::uint8_t, 3> kVstClassColour = {0xC0, 0x80, 0xC0
 inline constexpr std::uint32_t kVstHostBitmap = 102;
 inline constexpr std::array<std::uint8_t, 3> kVstHostBackground = {0x80, 0x80, 0x00};  // blue, green, red
 
-// A block class standing for one plug-in library.
-class CVSTBlockClass final : public CBlockClassImpl {
+// A class of one plug-in file, with what its scan found of it; a fatal
+// signal in one of its blocks' calls names the file.
+class CVSTBlockClass final : public CBlockClassImpl, public IThirdPartyLibraryClass {
 public:
-    CVSTBlockClass(ICatalog* catalog, const char* id, const char* name, const char* description, std::string path)
-        : CBlockClassImpl(catalog, id, name, description), m_path(std::move(path))
+    CVSTBlockClass(ICatalog* catalog, const char* id, const char* name, const char* description, std::string path,
+                   VstPluginDescription scanned = {})
+        : CBlockClassImpl(catalog, id, name, description), m_path(std::move(path)), m_scanned(std::move(scanned))
     {
     }
     std::string GetDllPath() const { return m_path; }
+    const char* GetThirdPartyLibrary() const override { return m_path.c_str(); }
+    const VstPluginDescription& GetScanned() const { return m_scanned; }
 
 private:
     std::string m_path;
+    VstPluginDescription m_scanned;
 };
 
 class CSteinbergCatalogImpl final : public CSignatureCatalogImpl, public CRefusedPluginList {

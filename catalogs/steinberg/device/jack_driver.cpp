@@ -18,6 +18,8 @@ namespace Qev::steinberg {
 
 namespace {
 
+constexpr const char* kClientName = "QevSteinberg";
+
 std::vector<std::string> PhysicalPorts(jack_client_t* client, unsigned long flags)
 {
     std::vector<std::string> names;
@@ -49,8 +51,8 @@ public:
         {
             // Another process opening a client of this name, on any server,
             // would take its handshake socket.
-            const media::JackClientOpening opening;
-            m_client = jack_client_open("QevSteinberg", options, &status, m_server.c_str());
+            const media::JackClientOpening opening(kClientName);
+            m_client = jack_client_open(kClientName, options, &status, m_server.c_str());
         }
         if (!m_client) {
             message = "cannot reach the JACK server '" + m_server + "' (status 0x" + Hex(status) + ")";

@@ -11,8 +11,15 @@
 // starts with the parameter values 1.5 and -3.0 outside 0..1;
 // QEV_TP_CAN_MONO sets effFlagsCanMono, QEV_TP_EXTENSION gives the record
 // the host's private extension (extra parameters 3 and 4, copies of 0, 3
-// and 4 and of a parameter that does not exist).
+// and 4 and of a parameter that does not exist). QEV_TP_PARAMS and
+// QEV_TP_CHANNELS set the counts it reports (parameters past the third are
+// named "Param <index>"; channels on either side), QEV_TP_HARM the harm it
+// does a host: 1 processReplacing writes to a null address, 2 it aborts,
+// 3 effGetParamName writes 64 KB, 4 its entry writes to a null address in any
+// process but the plug-in scanner's (it reads its process's name).
 // Every dispatcher call goes into the log the tests read.
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "catalogs/steinberg/testing/test_plugin_log.h"
@@ -28,13 +35,23 @@
 #ifndef QEV_TP_VERSION
 #define QEV_TP_VERSION 2400
 #endif
+#ifndef QEV_TP_PARAMS
+#define QEV_TP_PARAMS 3
+#endif
+#ifndef QEV_TP_CHANNELS
+#define QEV_TP_CHANNELS 2
+#endif
+#ifndef QEV_TP_HARM
+#define QEV_TP_HARM 0
+#endif
 
 using namespace Qev::steinberg::vst;
 using Qev::steinberg::testing::TestPluginLog;
 
 namespace {
 
-constexpr int kParams = 3;
+constexpr int kParams = 3;  // of the programs, with names
+constexpr std::int32_t kReportedParams = QEV_TP_PARAMS;
 // Room for the extension's extra parameters, at indexes 3 and 4.
 constexpr int kStoredParams = 8;
 constexpr int kPrograms = 2;
@@ -139,8 +156,14 @@ void CloseEditor(Plugin& plugin)
         CopyText(ptr, kProgramNames[index], 64);
         return 1;
     case effGetParamName:
+        if (QEV_TP_HARM == 3) {
+            std::memset(ptr, 'n', 64 * 1024);
+            return 0;
+        }
         if (index >= 0 && index < kParams)
             CopyText(ptr, kParamNames[index], 64);
+        else if (index >= kParams && index < kReportedParams)
+            std::snprintf(static_cast<char*>(ptr), 64, "Param %d", index);
         return 0;
     case effGetParamDisplay:
         // A plug-in that fills the host's whole buffer and no terminator.
@@ -221,8 +244,18 @@ const OutputCopies kOutputCopies = {{4}, {0, 3, 4, 9}};
 static_assert(offsetof(OutputCopies, indexes) == kQevOutputCopiesOffset);
 #endif
 
+[[maybe_unused]] void WriteNull()
+{
+    volatile int* nothing = nullptr;
+    *nothing = 1;
+}
+
 [[maybe_unused]] void ProcessReplacing(AEffect* effect, float** inputs, float** outputs, std::int32_t frames)
 {
+    if (QEV_TP_HARM == 1)
+        WriteNull();
+    if (QEV_TP_HARM == 2)
+        std::abort();
     const Plugin& plugin = Of(effect);
     for (int channel = 0; channel < effect->numOutputs; ++channel)
         for (std::int32_t i = 0; i < frames; ++i)
@@ -247,8 +280,22 @@ static_assert(offsetof(OutputCopies, indexes) == kQevOutputCopiesOffset);
             outputs[channel][i] += effect->numInputs > channel ? inputs[channel][i] * plugin.params[0] : 0.0f;
 }
 
+// Whether this process is the plug-in scanner (its name as the system gives it).
+[[maybe_unused]] bool InTheScanner()
+{
+    char comm[64] = {};
+    std::FILE* file = std::fopen("/proc/self/comm", "r");
+    if (!file)
+        return false;
+    const bool read = std::fgets(comm, sizeof comm, file) != nullptr;
+    std::fclose(file);
+    return read && std::strncmp(comm, "QevPluginScan", 13) == 0;
+}
+
 [[maybe_unused]] AEffect* Entry(HostCallback host, const char* name)
 {
+    if (QEV_TP_HARM == 4 && !InTheScanner())
+        WriteNull();
     s_log.entry = name;
 #ifdef QEV_TP_EARLY_VERSION
     s_log.entryVersionAnswer = host(nullptr, audioMasterVersion, 0, 0, nullptr, 0.0f);
@@ -276,18 +323,18 @@ static_assert(offsetof(OutputCopies, indexes) == kQevOutputCopiesOffset);
     effect.processReplacing = &ProcessReplacing;
     effect.process = &ProcessAccumulating;
     effect.numPrograms = kPrograms;
-    effect.numParams = kParams;
+    effect.numParams = kReportedParams;
 #ifdef QEV_TP_SYNTH
     effect.numInputs = 0;
     effect.flags = effFlagsCanReplacing | effFlagsIsSynth;
 #elif defined(QEV_TP_ACCUMULATING)
-    effect.numInputs = 2;
+    effect.numInputs = QEV_TP_CHANNELS;
     effect.flags = 0;
 #else
-    effect.numInputs = 2;
+    effect.numInputs = QEV_TP_CHANNELS;
     effect.flags = effFlagsCanReplacing;
 #endif
-    effect.numOutputs = 2;
+    effect.numOutputs = QEV_TP_CHANNELS;
 #ifdef QEV_TP_CAN_MONO
     effect.flags |= effFlagsCanMono;
 #endif

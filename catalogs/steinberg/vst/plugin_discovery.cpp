@@ -1,7 +1,5 @@
 #include "catalogs/steinberg/vst/plugin_discovery.h"
 
-#include <dlfcn.h>
-
 #include <cstdlib>
 
 #include "catalogs/steinberg/vst/elf_entry_scan.h"
@@ -23,17 +21,6 @@ std::string VstPathFolder()
         return "";
     const std::string list = value;
     return list.substr(0, list.find(':'));
-}
-
-// The probe's answers.
-constexpr const char* kPluginAnswer = "plugin";
-constexpr const char* kEffectAnswer = "effect";
-
-// What the probe's host answers a plug-in: the host's VST version, else nothing.
-std::intptr_t ProbeHostCallback(vst::AEffect*, std::int32_t opcode, std::int32_t, std::intptr_t, void*, float)
-{
-    constexpr std::intptr_t kVersion = 2400;
-    return opcode == vst::audioMasterVersion ? kVersion : 0;
 }
 
 void CollectCandidates(const std::string& folder, const std::string& library, std::vector<VstPluginEntry>& found)
@@ -59,40 +46,62 @@ std::vector<VstPluginEntry> ProbedPlugins(const std::vector<VstPluginEntry>& can
                 refused->push_back({candidates[i].path, results[i].reason});
             continue;
         }
-        const auto answer = results[i].answers.find(kPluginAnswer);
-        if (answer != results[i].answers.end() && answer->second == "1")
+        const auto answer = results[i].answers.find(vst_answers::kPlugin);
+        if (answer != results[i].answers.end() && answer->second == "1") {
             plugins.push_back(candidates[i]);
+            plugins.back().description = DescriptionOfAnswers(results[i].answers);
+        }
     }
     return plugins;
 }
 
 }  // namespace
 
-// The effect's fields are read where the plug-in says they are: its memory
-// is the plug-in's, and a bogus address ends the scanner that asks, as it
-// would a plain build's, rather than the sanitizer's check of the access.
-__attribute__((no_sanitize("undefined"))) void AnswerVstProbe(const PluginProbeRequest& request,
-                                                               const PluginAnswerPut& put)
+std::string vst_answers::Indexed(const char* what, std::int32_t index, const char* field)
 {
-    const bool plugin = DefinesDynamicFunction(request.path, kPluginEntryName);
-    put(kPluginAnswer, plugin ? "1" : "0");
-    if (!plugin || !tqc::CheckRegularFile(request.path.c_str()))
-        return;
-    // What a host does first with the library: load it, call its entry, open the effect.
-    void* library = ::dlopen(request.path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!library)
-        return;
-    void* entry = ::dlsym(library, "VSTPluginMain");
-    if (!entry)
-        entry = ::dlsym(library, kPluginEntryName);
-    vst::AEffect* effect = entry ? reinterpret_cast<vst::PluginEntry>(entry)(&ProbeHostCallback) : nullptr;
-    const bool valid = effect && effect->magic == vst::kEffectMagic && effect->dispatcher;
-    put(kEffectAnswer, valid ? "1" : "0");
-    if (valid) {
-        effect->dispatcher(effect, vst::effOpen, 0, 0, nullptr, 0.0f);
-        effect->dispatcher(effect, vst::effClose, 0, 0, nullptr, 0.0f);
-    }
-    ::dlclose(library);
+    return std::string(what) + "." + std::to_string(index) + "." + field;
+}
+
+VstPluginDescription DescriptionOfAnswers(const std::map<std::string, std::string>& answers)
+{
+    VstPluginDescription description;
+    const auto answer = [&](const std::string& key, std::string* text) {
+        const auto found = answers.find(key);
+        if (found == answers.end())
+            return false;
+        if (text)
+            *text = found->second;
+        return true;
+    };
+    const auto count = [&](const char* key, std::int32_t limit, std::int32_t& value) {
+        std::string text;
+        if (!answer(key, &text))
+            return false;
+        const long long n = std::strtoll(text.c_str(), nullptr, 10);
+        value = static_cast<std::int32_t>(n < 0 ? 0 : n > limit ? limit : n);
+        return true;
+    };
+    if (!count(vst_answers::kParameters, kMaxVstParameters, description.parameters) ||
+        !count(vst_answers::kInputs, kMaxVstChannels, description.inputs) ||
+        !count(vst_answers::kOutputs, kMaxVstChannels, description.outputs) ||
+        !count(vst_answers::kPrograms, kMaxVstPrograms, description.programs))
+        return {};
+    const auto texts = [&](const char* what, std::int32_t n, const char* field, std::vector<std::string>& into) {
+        for (std::int32_t i = 0; i < n; ++i) {
+            into.emplace_back();
+            if (!answer(vst_answers::Indexed(what, i, field), &into.back()))
+                return false;
+        }
+        return true;
+    };
+    if (!texts("parameter", description.parameters, "name", description.parameterNames) ||
+        !texts("parameter", description.parameters, "label", description.parameterLabels) ||
+        !texts("program", description.programs, "name", description.programNames) ||
+        !texts("input", description.inputs, "label", description.inputLabels) ||
+        !texts("output", description.outputs, "label", description.outputLabels))
+        return {};
+    description.described = true;
+    return description;
 }
 
 std::vector<std::string> GetVstPluginPlaces(const std::string& moduleFolder)

@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <limits>
+#include <set>
+#include <tuple>
 
 #include "catalogs/steinberg/catalog/steinberg_catalog.h"
 #include "catalogs/steinberg/vst/vst_plugin_texts.h"
 #include "kernel/objects/exception_impl.h"
+#include "sdk/block_limits.h"
 #include "qev/IAudioBufferInitInfo.h"
 #include "qev/IBlockSchedulingInfo.h"
 #include "qev/IPCMAudioBuffer.h"
@@ -26,7 +29,6 @@ constexpr const char* kAudioInput0 = "audio_input0";
 
 const std::vector<std::string> kAudioTypes = {"Stereo", "Mono", "Stereo PCM", "Mono PCM"};
 constexpr const char* kSameAsInput = "Same as input";
-constexpr const char* kMonoPinName = "Audio (Mono)";
 constexpr const char* kStereoPinName = "Audio (Stereo)";
 
 constexpr const char* kOutOfBounds =
@@ -83,12 +85,28 @@ const CVSTBlockClass& PluginClass(const OBJECT_CREATIONCTX* context)
     return *pluginClass;
 }
 
+// The counts the block is declared from, within the bounds the scan checks
+// (a plug-in may answer otherwise outside the scanner).
+void CheckCounts(const vst::VstPlugin& plugin)
+{
+    const AEffect& effect = *plugin.Effect();
+    for (const auto& [what, count, limit] :
+         {std::tuple{"the number of its parameters", effect.numParams, kMaxVstParameters},
+          std::tuple{"the number of its inputs", effect.numInputs, kMaxVstChannels},
+          std::tuple{"the number of its outputs", effect.numOutputs, kMaxVstChannels},
+          std::tuple{"the number of its programs", effect.numPrograms, kMaxVstPrograms}})
+        if (count > limit)
+            throw CLogicExceptionImpl("The VST plug-in '%s' is not made a block: %s.\n", plugin.Path().c_str(),
+                                      limits::PastLimitText(what, count, limit).c_str());
+}
+
 }  // namespace
 
-CVSTHost::CVSTHost(const OBJECT_CREATIONCTX* context) : CCatalogBlock(context)
+CVSTHost::CVSTHost(const OBJECT_CREATIONCTX* context) : CCatalogBlock(context), m_scanned(PluginClass(context).GetScanned())
 {
     m_plugin = std::make_unique<vst::VstPlugin>(PluginClass(context).GetDllPath(),
                                                static_cast<vst::VstPluginOwner&>(*this));
+    CheckCounts(*m_plugin);
     // A Linux plug-in's effGetIcon answer has no defined form: every block
     // shows the module's icon.
     SetBlockBitmap(kVstHostBitmap);
@@ -139,13 +157,21 @@ void CVSTHost::DestroyCustomWindow()
     m_hostedBackend.reset();
 }
 
+bool CVSTHost::Scanned() const
+{
+    const AEffect& effect = Effect();
+    return m_scanned.described && m_scanned.parameters == std::max(effect.numParams, 0) &&
+           m_scanned.inputs == std::max(effect.numInputs, 0) && m_scanned.outputs == std::max(effect.numOutputs, 0) &&
+           m_scanned.programs == std::max(effect.numPrograms, 0);
+}
+
 std::string CVSTHost::PinLabel(std::int32_t opcode, std::int32_t index) const
 {
-    vst::VstPinProperties properties{};
-    if (m_plugin->Dispatch(opcode, index, 0, &properties) == 0)
-        return kMonoPinName;
-    properties.label[sizeof(properties.label) - 1] = '\0';
-    return properties.label;
+    const std::vector<std::string>& scanned =
+        opcode == vst::effGetInputProperties ? m_scanned.inputLabels : m_scanned.outputLabels;
+    if (Scanned() && index >= 0 && static_cast<std::size_t>(index) < scanned.size())
+        return scanned[static_cast<std::size_t>(index)];
+    return vst::ReadPinLabel(*m_plugin, opcode, index);
 }
 
 void CVSTHost::InitSignature()
@@ -156,12 +182,19 @@ void CVSTHost::InitSignature()
         m_parameters.clear();
     }
     m_extension = vst::ReadExtension(effect);
+    // The texts the scan found, unless the plug-in answers otherwise here.
+    const bool scanned = Scanned();
     std::map<std::int32_t, IDouble*> parameters;
     for (std::int32_t i = 0; i < std::max(effect.numParams, 0); ++i) {
         const std::string id = Numbered("param", i);
-        const std::string name = vst::ReadTrimmedPluginText(*m_plugin, vst::effGetParamName, i);
+        const auto at = static_cast<std::size_t>(i);
+        const std::string name = scanned ? m_scanned.parameterNames[at]
+                                         : vst::ReadTrimmedPluginText(*m_plugin, vst::effGetParamName, i);
         pin_info info(id);
-        info.name(name).description(vst::ReadTrimmedPluginText(*m_plugin, vst::effGetParamLabel, i)).run_time(true);
+        info.name(name)
+            .description(scanned ? m_scanned.parameterLabels[at]
+                                 : vst::ReadTrimmedPluginText(*m_plugin, vst::effGetParamLabel, i))
+            .run_time(true);
         info.double_domain(true).lower_bound(0.0, true).upper_bound(1.0, true);
         double value = effect.getParameter ? effect.getParameter(m_plugin->Effect(), i) : 0.0f;
         if (value < 0.0 || value > 1.0) {
@@ -186,7 +219,7 @@ void CVSTHost::InitSignature()
         m_parameters = std::move(parameters);
     }
     if (effect.numPrograms > 0) {
-        std::vector<std::string> names = vst::ReadProgramNames(*m_plugin);
+        std::vector<std::string> names = scanned ? m_scanned.programNames : vst::ReadProgramNames(*m_plugin);
         names.resize(static_cast<std::size_t>(effect.numPrograms));
         pin_info info(kProgram);
         info.name("Program").description("The program currently active").design_time(true).run_time(true);
@@ -236,8 +269,9 @@ void CVSTHost::RegisterAudioInputs()
         ids.emplace_back(inputs->GetAt(i)->GetID());
     if (!ids.empty() && Effect().numInputs > 0)
         SetActivatingInput(kAudioInput0, false);
-    for (const std::string& id : ids)
-        RemoveInput(id.c_str());
+    // The last first: each removal then leaves the others where they are.
+    for (auto id = ids.rbegin(); id != ids.rend(); ++id)
+        RemoveInput(id->c_str());
     const std::int32_t channels = Effect().numInputs;
     if (channels > 0) {
         for (std::int32_t k = 0; k < vst::PinCount(channels, m_inputMono); ++k) {
@@ -269,8 +303,8 @@ void CVSTHost::RegisterOutputs()
     std::vector<std::string> ids;
     for (std::int32_t i = 0; i < outputs->GetSize(); ++i)
         ids.emplace_back(outputs->GetAt(i)->GetID());
-    for (const std::string& id : ids)
-        Signature().RemoveOutput(id.c_str());
+    for (auto id = ids.rbegin(); id != ids.rend(); ++id)
+        Signature().RemoveOutput(id->c_str());
     const std::int32_t channels = Effect().numOutputs;
     for (std::int32_t k = 0; channels > 0 && k < vst::PinCount(channels, m_outputMono); ++k) {
         pin_info info(Numbered("audio_output", k));
@@ -368,15 +402,17 @@ void CVSTHost::UpdatePcmType()
 
 bool CVSTHost::HasPluginPins() const
 {
-    const auto holds = [](const auto* pins, const std::string& id) {
+    // Once over each side's pins, whatever their number.
+    const auto ids = [](const auto* pins) {
+        std::set<std::string> held;
         for (std::int32_t i = 0; i < pins->GetSize(); ++i)
-            if (id == pins->GetAt(i)->GetID())
-                return true;
-        return false;
+            held.insert(pins->GetAt(i)->GetID());
+        return held;
     };
+    const auto holds = [](const std::set<std::string>& held, const std::string& id) { return held.count(id) != 0; };
     const AEffect& effect = Effect();
-    const auto* inputs = Signature().GetInputs();
-    const auto* outputs = Signature().GetOutputs();
+    const std::set<std::string> inputs = ids(Signature().GetInputs());
+    const std::set<std::string> outputs = ids(Signature().GetOutputs());
     for (std::int32_t k = 0; effect.numInputs > 0 && k < vst::PinCount(effect.numInputs, m_inputMono); ++k)
         if (!holds(inputs, Numbered("audio_input", k)))
             return false;

@@ -4,7 +4,8 @@
 // its pins and parameters from what the plug-in reports.
 //
 // Parameters: param0 .. param<numParams - 1> (double 0..1, run-time; the
-//             plug-in's names and labels), param<index> for the extra
+//             plug-in's names and labels as its scan found them, kept by
+//             the class), param<index> for the extra
 //             parameters of the plug-in's private extension (vst_abi.h;
 //             double or string), program (int combo, when the
 //             plug-in has programs), input_audio_type and output_audio_type
@@ -32,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "catalogs/steinberg/vst/plugin_discovery.h"
 #include "catalogs/steinberg/vst/vst_editor.h"
 #include "catalogs/steinberg/vst/vst_extension.h"
 #include "catalogs/steinberg/vst/vst_plugin.h"
@@ -124,7 +126,11 @@ private:
     // The extension's output copies of parameters the block has.
     std::vector<ParameterCopy> OutputCopies() const;
     std::string PinLabel(std::int32_t opcode, std::int32_t index) const;
+    // Whether the scan's description holds for the plug-in as it answers here.
+    bool Scanned() const;
 
+    // What the scan found of the plug-in (its texts), kept by the class.
+    const VstPluginDescription m_scanned;
     std::unique_ptr<vst::VstPlugin> m_plugin;
     // The editor goes before the plug-in, the backend after the editor.
     std::unique_ptr<tqc::windows::CTQWindowBackendModule> m_hostedBackend;

@@ -6,7 +6,9 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <limits>
 #include <regex>
@@ -595,6 +597,43 @@ TEST(VstHost, OutputsAreClippedIntoThePinsAndAReshapedInputIsSilence)
         EXPECT_EQ(output("audio_output1"), std::vector<float>(kFrames, 0.0f));
         EXPECT_EQ(output("audio_output0")[0], 1.0f);
         gain.Finish();
+    });
+}
+
+}  // namespace vst_host_test
+
+namespace vst_host_test {
+
+// A plug-in of the most parameters and channels a block takes is declared
+// in time linear in their number: its block takes about four times the
+// time of one of a quarter of them (sixteen times, were each pin looked up
+// among those declared before it).
+TEST(VstHost, ThePinsOfAPluginOfManyAreDeclaredInTimeLinearInTheirNumber)
+{
+    WithPlugins({"most_pins", "fewer_pins"}, [] {
+        using Clock = std::chrono::steady_clock;
+        const auto best = [](const char* plugin, std::size_t& parameters, std::size_t& inputs) {
+            Clock::duration fastest = Clock::duration::max();
+            for (int run = 0; run < 3; ++run) {
+                const Clock::time_point start = Clock::now();
+                DrivenBlock block(plugin, "Steinberg");
+                fastest = std::min(fastest, Clock::now() - start);
+                parameters = static_cast<std::size_t>(Pins(block.Block()).GetParameters()->GetSize());
+                inputs = static_cast<std::size_t>(Pins(block.Block()).GetInputs()->GetSize());
+            }
+            return std::chrono::duration<double>(fastest).count();
+        };
+        std::size_t parameters = 0;
+        std::size_t inputs = 0;
+        const double fewer = best("fewer_pins", parameters, inputs);
+        EXPECT_GE(parameters, 4096u);
+        EXPECT_EQ(inputs, 64u);
+        const double most = best("most_pins", parameters, inputs);
+        EXPECT_GE(parameters, 16384u);
+        EXPECT_EQ(inputs, 256u);
+        std::printf("a block of 4096 parameters and 64 channels a side: %.3f s, of 16384 and 256: %.3f s (%.1f times)\n",
+                    fewer, most, most / fewer);
+        EXPECT_LT(most / fewer, 9.0) << fewer << " s, then " << most << " s";
     });
 }
 

@@ -9,6 +9,7 @@
 
 #include "common/primitives/core.h"
 #include "common/primitives/detail/simd3.h"
+#include "sdk/clock_period.h"
 
 namespace Qev::steinberg::vst {
 
@@ -27,8 +28,9 @@ std::int32_t PinCount(std::int32_t channels, bool mono)
 
 std::int64_t ActivationInterval(std::int32_t blockSize, float sampleRate)
 {
-    return static_cast<std::int64_t>(static_cast<double>(blockSize) * kKernelTimeUnitsPerSecond /
-                                     static_cast<double>(sampleRate));
+    // A block shorter than a millisecond is made a thousand times a second at most.
+    const double ticks = static_cast<double>(blockSize) * kKernelTimeUnitsPerSecond / static_cast<double>(sampleRate);
+    return ClockPeriodAtLeastTheShortest(ticks).value_or(static_cast<std::int64_t>(ticks));
 }
 
 namespace {

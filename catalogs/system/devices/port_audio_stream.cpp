@@ -117,28 +117,27 @@ public:
     // new one ("in_1", "out_2"...); null when JACK refuses it.
     jack_port_t* TakePort(bool input)
     {
-        std::lock_guard guard(m_portsLock);
-        std::vector<jack_port_t*>& idle = input ? m_idleInputs : m_idleOutputs;
-        if (!idle.empty()) {
-            jack_port_t* port = idle.back();
-            idle.pop_back();
-            return port;
+        std::string name;
+        {
+            // The process thread takes the lock too: the server is not asked
+            // for a port while it is held.
+            std::lock_guard guard(m_portsLock);
+            std::vector<jack_port_t*>& idle = input ? m_idleInputs : m_idleOutputs;
+            if (!idle.empty()) {
+                jack_port_t* port = idle.back();
+                idle.pop_back();
+                return port;
+            }
+            name = (input ? "in_" : "out_") + std::to_string(++m_ports);
         }
-        const std::string name = (input ? "in_" : "out_") + std::to_string(++m_ports);
         return jack_port_register(m_client, name.c_str(), JACK_DEFAULT_AUDIO_TYPE,
                                   input ? JackPortIsInput : JackPortIsOutput, 0);
     }
-    // The port back, disconnected, for the next stream. Ports are not
-    // unregistered while the client is open: libjack walks a client's port
-    // list on its notification thread without a lock (for the latency of a
-    // graph change), so a port taken off the list meanwhile crashes it.
-    // They go with the client.
-    void GivePort(jack_port_t* port, bool input)
+    // A stream's port off every port it is joined to.
+    void Disconnect(jack_port_t* port)
     {
         if (Usable())
             jack_port_disconnect(m_client, port);
-        std::lock_guard guard(m_portsLock);
-        (input ? m_idleInputs : m_idleOutputs).push_back(port);
     }
 
     void Add(Stream* stream)
@@ -148,19 +147,35 @@ public:
         if (m_gone.load())
             stream->Gone();
     }
-    void Remove(Stream* stream)
+    // The stream off the process thread and its ports (disconnected already)
+    // back for the next stream, in one step: no cycle finds a port that
+    // neither writes. Ports are not unregistered while the client is open:
+    // libjack walks a client's port list on its notification thread without
+    // a lock (for the latency of a graph change), so a port taken off the
+    // list meanwhile crashes it. They go with the client. An idle output
+    // port plays silence: JACK leaves in a buffer that nobody writes what
+    // was written last.
+    void Release(Stream* stream, const std::vector<jack_port_t*>& ports, bool input)
     {
         std::lock_guard guard(m_lock);
         std::erase(m_streams, stream);
+        std::lock_guard idle(m_portsLock);
+        std::vector<jack_port_t*>& list = input ? m_idleInputs : m_idleOutputs;
+        list.insert(list.end(), ports.begin(), ports.end());
     }
 
 private:
     static int Process(jack_nframes_t frames, void* self)
     {
         auto& client = *static_cast<JackWaveClient*>(self);
-        std::lock_guard guard(client.m_lock);
-        for (Stream* stream : client.m_streams)
-            stream->Run(frames);
+        {
+            std::lock_guard guard(client.m_lock);
+            for (Stream* stream : client.m_streams)
+                stream->Run(frames);
+        }
+        std::lock_guard ports(client.m_portsLock);
+        for (jack_port_t* port : client.m_idleOutputs)
+            std::fill_n(static_cast<float*>(jack_port_get_buffer(port, frames)), frames, 0.0f);
         return 0;
     }
     static void Shutdown(void* self)
@@ -175,7 +190,7 @@ private:
     jack_client_t* const m_client;
     bool m_active = false;
     std::atomic<bool> m_gone{false};
-    std::mutex m_portsLock;  // guards the idle ports and the count
+    std::mutex m_portsLock;  // guards the idle ports and the count; held by the process thread too
     unsigned m_ports = 0;
     std::vector<jack_port_t*> m_idleInputs;
     std::vector<jack_port_t*> m_idleOutputs;
@@ -238,9 +253,12 @@ struct CPortAudioStream::JackStream final : JackWaveClient::Stream {
     {
         if (!client)
             return;
-        client->Remove(this);
+        // Off the device's ports while the stream still writes them: a port
+        // joined to them that nobody writes any more would play its last
+        // period again and again until it is off.
         for (jack_port_t* port : ports)
-            client->GivePort(port, capture);
+            client->Disconnect(port);
+        client->Release(this, ports, capture);
         ports.clear();
         client.reset();
     }

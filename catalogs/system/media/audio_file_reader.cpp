@@ -20,8 +20,9 @@
 #include "catalogs/system/system_messages.h"
 #include "qev/IException.h"
 #include "qev/ITimeSeries.h"
-#include "sdk/block_limits.h"
 #include "sdk/block_files.h"
+#include "sdk/block_limits.h"
+#include "sdk/clock_period.h"
 
 namespace Qev {
 
@@ -866,7 +867,8 @@ void CAudioFileReaderImplMMStream::ConfigureActivation()
     if (m_syncType == SYNC_SLAVE) {
         m_timeActivation->SetPeriodic(false);
     } else {
-        m_timeActivation->SetPeriod(m_period);
+        // A buffer shorter than a millisecond is taken a thousand times a second at most.
+        m_timeActivation->SetPeriod(ClockPeriodAtLeastTheShortest(static_cast<double>(m_period)).value_or(m_period));
         m_timeActivation->SetPeriodic(true);
     }
 }
@@ -1042,6 +1044,8 @@ void CAudioFileReaderImplMMStream::Play(TIME now)
                         file.current = file.start;
                         file.RequestSeek(file.start);
                         m_status->SetValue(STATUS_STOPPED);
+                        // The sound is over: so is the run that plays it.
+                        RequestPatchEnd();
                         break;
                     case EOF_PAUSE:
                         m_status->SetValue(STATUS_PAUSED);

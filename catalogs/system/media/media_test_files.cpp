@@ -57,6 +57,10 @@ void Make(const std::string& name)
         Run(Ffmpeg(grey + " -c:v ffv1 " + path));
     } else if (name == "grey_long_ffv1.mkv") {
         Run(Ffmpeg("-f lavfi -i \"color=c=black:s=64x48:r=25:d=2.56,format=gray,geq=lum='4*N'\" -c:v ffv1 " + path));
+    } else if (name == "grey40_ffv1.mkv" || name == "grey40_mpeg4.mp4") {
+        const bool ffv1 = name == "grey40_ffv1.mkv";
+        Run(Ffmpeg("-f lavfi -i \"color=c=black:s=64x48:r=25:d=1.6,format=gray,geq=lum='4*N'\" " +
+                   std::string(ffv1 ? "-c:v ffv1 " : "-c:v mpeg4 -q:v 2 -pix_fmt yuv420p ") + path));
     } else if (name == "grey_mpeg4.avi") {
         Run(Ffmpeg(grey + " -c:v mpeg4 -q:v 2 " + path));
     } else if (name == "pattern.avi") {

@@ -6,6 +6,9 @@
 //                     (FFV1, lossless, in Matroska)
 //   grey_long_ffv1.mkv
 //                     the same, 2.56 s: frames 0 to 63, the last of level 252
+//   grey40_ffv1.mkv, grey40_mpeg4.mp4
+//                     the same, 1.6 s: frames 0 to 39 (FFV1 in Matroska,
+//                     MPEG-4 in MP4)
 //   grey_mpeg4.avi    the same frames as MPEG-4 in AVI
 //   pattern.avi       the 640 x 480 test pattern, 25 fps, 4 s, MPEG-4 in AVI
 //   bright_ffv1.mkv   64 x 48, 25 fps, 2 s; every frame grey, level 200 (FFV1)

@@ -322,17 +322,6 @@ public:
         }
     }
 
-    // With fewer than two frames ready, the front one gets the stop time.
-    bool EndsWithFewFrames(TIME stopTime)
-    {
-        std::lock_guard lock(m_lock);
-        if (m_ready.size() >= 2)
-            return false;
-        if (!m_ready.empty())
-            m_ready.front()->SetMediaTime(stopTime);
-        return true;
-    }
-
 private:
     bool IsPlanar() const
     {
@@ -557,8 +546,6 @@ bool CDShowMovieVideoGrabber::IsEndOfStream()
         std::lock_guard lock(m_streamsLock);
         return !m_endOfStream.empty() && m_endOfStream.front();
     };
-    if (firstEnded() && first->EndsWithFewFrames(stop))
-        return true;
     // The streams whose decoders have delivered their last frame.
     for (std::size_t i = 0; i < streams.size(); ++i)
         if (streams[i]->IsCompleted()) {
@@ -566,7 +553,15 @@ bool CDShowMovieVideoGrabber::IsEndOfStream()
             if (i < m_endOfStream.size())
                 m_endOfStream[i] = true;
         }
-    return firstEnded() && first->ReadyCount() < 2;
+    // The end comes once the last frame has been taken: a frame still ready
+    // is one the reader has not shown yet.
+    return firstEnded() && first->ReadyCount() == 0;
+}
+
+bool CDShowMovieVideoGrabber::HasFrame(std::int32_t stream) const
+{
+    const Callback callback = StreamAt(stream);
+    return callback && callback->ReadyCount() > 0;
 }
 
 void CDShowMovieVideoGrabber::Seek(TIME time)

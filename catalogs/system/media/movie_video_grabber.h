@@ -40,8 +40,9 @@
 // or the end of the file; a catch-up that runs out ends stream 0.
 //
 // End of stream (stream 0): its front (or last) frame's time at or after the
-// stop time; or its decoder has delivered its last frame and fewer than two
-// frames are ready, in which case the front frame is given the stop time.
+// stop time; or its decoder has delivered its last frame and that frame has
+// been taken (none is ready), so that the reader shows every frame of the
+// file before it acts on the end.
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -110,6 +111,8 @@ public:
     std::int32_t GetStreamCount() const;
 
     bool IsEndOfStream();
+    // Whether a frame of the stream is ready, without waiting.
+    bool HasFrame(std::int32_t stream) const;
     void Seek(TIME time);
     void SeekAsync(TIME time);
     // The stop time becomes min(time, duration) (the time itself before the

@@ -583,6 +583,8 @@ void CVideoFileReaderImpl2::Play(TIME now, TIME clockTime)
             case EOF_STOP:
                 m_grabber->Seek(m_mediaStartTime->GetValue());
                 SetStatus(STATUS_STOPPED);
+                // The movie is over: so is the run that plays it.
+                RequestPatchEnd();
                 break;
             case EOF_PAUSE:
                 SetStatus(STATUS_PAUSED);
@@ -602,7 +604,7 @@ void CVideoFileReaderImpl2::Play(TIME now, TIME clockTime)
 
     if (ok)
         EmitFrame(clockTime, presentationTime);
-    else if (m_status->GetValue() == STATUS_PAUSED)
+    else if (m_status->GetValue() == STATUS_PAUSED && !(m_grabber && m_grabber->IsEndOfStream()))
         RequestActivation();
 
     if (refresh)
@@ -938,8 +940,13 @@ bool CVideoFileReaderImpl2::ProduceFrame(bool wait)
     }
     if (m_grabber) {
         m_grabber->WaitRequest();
-        if (!wait || m_grabber->IsEndOfStream())
+        if (!wait || m_grabber->IsEndOfStream()) {
+            // At the end the last frame taken is the one shown, and stays:
+            // nothing is waited for.
+            if (m_grabber->IsEndOfStream() && !m_grabber->HasFrame(0))
+                return false;
             return m_grabber->CopyFrame(0, m_videoStream.get());
+        }
         return m_grabber->TakeFrame(0, m_videoStream.get());
     }
     FillBlack();
@@ -989,7 +996,7 @@ ROI_2D_INT CVideoFileReaderImpl2::FrameRequest() const
 
 std::optional<TIME> CVideoFileReaderImpl2::FramePeriodAt(double playbackRate) const
 {
-    return ClockPeriodOf(10'000'000.0 / (playbackRate * m_fps->GetValue()));
+    return ClockPeriodAtLeastTheShortest(10'000'000.0 / (playbackRate * m_fps->GetValue()));
 }
 
 TIME CVideoFileReaderImpl2::FramePeriod() const

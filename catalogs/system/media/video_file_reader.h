@@ -44,7 +44,8 @@
 // pauses and seeks a frame from the one decoded; one that lands on the same
 // frame goes back once more); goto seeks to goto_time, endto ends the movie
 // there (a time before 0 is refused with a warning). At the end of the file
-// "eof" stops (rewound to media_startime), pauses or loops. A slave is
+// "eof" stops (rewound to media_startime; the patch has come to its end, and
+// the host that runs it stops it), pauses or loops. A slave is
 // activated by its master's frames and follows the master's media time at
 // millisecond resolution: in step it keeps its frame, close behind (up to
 // frames_before_seek frames) it decodes forward, farther off it seeks; each

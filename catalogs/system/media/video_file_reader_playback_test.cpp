@@ -294,6 +294,54 @@ TEST(VideoFileReaderEnd, WithStopOrPauseTheStatusChangesAndIsNotified)
     }
 }
 
+// A 40-frame movie played from its start at the frame rate: every frame
+// reaches the output once before the end of the file acts, with Stop and
+// Pause as with Loop (two rounds: 80 frames).
+struct LastFrameCase {
+    const char* file;
+    std::int32_t eof;
+};
+void PrintTo(const LastFrameCase& c, std::ostream* out) { *out << c.file << " eof " << c.eof; }
+
+class VideoFileReaderLastFrame : public ::testing::TestWithParam<LastFrameCase> {};
+
+TEST_P(VideoFileReaderLastFrame, EveryFrameReachesTheOutputBeforeTheEnd)
+{
+    const LastFrameCase& c = GetParam();
+    DrivenBlock reader(kReader, "system");
+    ASSERT_TRUE(reader.SetString("filename", MediaFile(c.file)));
+    ASSERT_TRUE(reader.SetInt("eof", c.eof));
+    ASSERT_TRUE(reader.SetBool("genearte_frame_on_stop_and_pause", false));
+    ASSERT_TRUE(Started(reader));
+    const bool loop = c.eof == 2;
+    std::vector<int> frames;
+    TIME previous = -1;
+    for (int i = 0; i < 200 && (loop ? frames.size() < 80 : reader.GetInt("status") == 2); ++i) {
+        const int got = Executed(reader);
+        if (got == kNothing)
+            continue;
+        // A frame emitted again (the rewind not there yet) is no new one.
+        const TIME time = Frame(reader).GetMediaTime();
+        if (time != previous)
+            frames.push_back(FrameIndex(Frame(reader)));
+        previous = time;
+    }
+    std::vector<int> expected = Range(0, 39);
+    if (loop)
+        expected.insert(expected.end(), expected.begin(), expected.end());
+    std::string played;
+    for (const int frame : frames)
+        played += std::to_string(frame) + " ";
+    EXPECT_EQ(frames, expected) << played;
+    EXPECT_EQ(reader.GetInt("status"), loop ? 2 : c.eof);
+    EXPECT_TRUE(reader.messages.empty()) << reader.messages.front();
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, VideoFileReaderLastFrame,
+                         ::testing::Values(LastFrameCase{"grey40_ffv1.mkv", 0}, LastFrameCase{"grey40_ffv1.mkv", 1},
+                                           LastFrameCase{"grey40_ffv1.mkv", 2}, LastFrameCase{"grey40_mpeg4.mp4", 0},
+                                           LastFrameCase{"grey40_mpeg4.mp4", 1}, LastFrameCase{"grey40_mpeg4.mp4", 2}));
+
 // The index an index file's frame shows (media_test_files.h).
 int IndexShown(IImage& image)
 {
@@ -484,8 +532,11 @@ TEST(VideoFileReaderBadInput, PausedReadersTakeTheFramePeriodAndRatesWithoutOneA
                                        "frame period of 0.4 ticks of 100 ns, which the patch clock has not: it must "
                                        "be at least one tick and within the clock's range.\n"));
     EXPECT_EQ(movie.Operations().GetSchedulingInfo()->GetTimeBasedActivationInfo()->GetPeriod(), kFrame);
+    ASSERT_TRUE(movie.SetDouble("playback_rate", 10.0));
+    EXPECT_EQ(movie.Operations().GetSchedulingInfo()->GetTimeBasedActivationInfo()->GetPeriod(), kFrame / 10);
+    // 2500 frames a second: the clock's shortest period, a thousand a second.
     ASSERT_TRUE(movie.SetDouble("playback_rate", 100.0));
-    EXPECT_EQ(movie.Operations().GetSchedulingInfo()->GetTimeBasedActivationInfo()->GetPeriod(), kFrame / 100);
+    EXPECT_EQ(movie.Operations().GetSchedulingInfo()->GetTimeBasedActivationInfo()->GetPeriod(), 10000);
 
     DrivenBlock still(kReader, "system");
     ASSERT_TRUE(still.SetString("filename", GreyStill(folder, 100)));

@@ -142,7 +142,8 @@ bool CActiveMQReceiver::Connect()
     std::string reason;
     try {
         m_connection.Open(CurrentBrokerUri(), DestinationName(), UsesTopic(),
-                          [this, attempt](const std::string& why) { OnConnectionBroken(attempt, why); });
+                          [this, attempt](const std::string& why) { OnConnectionBroken(attempt, why); },
+                          StopCheckOfTheEngine());
         m_connection.CreateConsumer([this](const BrokerMessage& message) { OnMessage(message); });
         std::lock_guard guard(m_attemptLock);
         if (m_brokeWhileOpening.empty()) {

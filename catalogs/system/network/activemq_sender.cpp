@@ -41,7 +41,7 @@ bool CActiveMQSender::Connect()
     std::string reason;
     try {
         m_connection.Open(CurrentBrokerUri(), DestinationName(), UsesTopic(),
-                          [this](const std::string&) { m_broken = true; });
+                          [this](const std::string&) { m_broken = true; }, StopCheckOfTheEngine());
         m_connection.CreateProducer();
         m_counter = 0;
         return true;

@@ -7,7 +7,8 @@
 // stream as the block stops it, and the block in a console patch: every
 // sample of WAV (mono and stereo, 8000, 44100 and 48000 Hz), MP3 and Ogg
 // files comes out on the server, to the last, as the ffmpeg command decodes
-// them at the server's rate. The server cases skip with a message where
+// them at the server's rate, and nothing after the last (20 plays of the
+// example's player). The server cases skip with a message where
 // jackd cannot start.
 #include <gtest/gtest.h>
 
@@ -17,7 +18,9 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "catalogs/base_audio/testing/jack_server.h"
@@ -167,6 +170,39 @@ std::string MakeSound(const tqc::testing::TestFolder& folder, const SoundFile& s
                          {"-c:a", sound.codec});
 }
 
+// The example's patch in the folder at full volume (its file the folder's
+// directx_file_player_demo.wav); empty, with a test failure, when the
+// example has not the volume it had.
+std::string FullVolumeExample(const tqc::testing::TestFolder& folder)
+{
+    std::string text = tqc::testing::ReadAll(std::string(QEV_EXAMPLES) + "/directx_file_player_demo.qevx");
+    const std::string halfVolume = "<Value>0.5</Value>";
+    if (text.find(halfVolume) == std::string::npos) {
+        ADD_FAILURE() << "the example's volume is no longer 0.5";
+        return {};
+    }
+    text.replace(text.find(halfVolume), halfVolume.size(), "<Value>1</Value>");
+    const std::string patch = folder / "directx_file_player_demo.qevx";
+    std::ofstream(patch) << text;
+    return patch;
+}
+
+// A file player device on the machine's first output (the server's); none,
+// with a test failure, when there is no output.
+counted<CDShowFilePlayerDeviceImpl> EndpointDevice()
+{
+    OBJECT_CREATIONCTX context;
+    MakeCreationContext(&context, &Qev::testing::Services(), nullptr);
+    counted<CDShowFilePlayerDeviceImpl> device(new CDShowFilePlayerDeviceImpl(&context));
+    const std::vector<std::string> outputs = directx::OpenEndpointOutputs()->List();
+    if (outputs.empty()) {
+        ADD_FAILURE() << "no output";
+        return {};
+    }
+    device->SetDeviceID(outputs.front().c_str());
+    return device;
+}
+
 class FilePlayerOnJack : public ::testing::TestWithParam<SoundFile> {};
 class FilePlayerPatchOnJack : public ::testing::TestWithParam<SoundFile> {};
 
@@ -181,12 +217,8 @@ TEST_P(FilePlayerOnJack, EverySampleOfTheFileIsPlayedAsTheFFmpegCommandDecodesIt
     JackServer server;
     if (!server.Start(sound.serverRate, sound.serverRate / 40))
         GTEST_SKIP() << "jackd (package jackd2) did not start a dummy server: no playback to test";
-    OBJECT_CREATIONCTX context;
-    MakeCreationContext(&context, &Qev::testing::Services(), nullptr);
-    counted<CDShowFilePlayerDeviceImpl> device(new CDShowFilePlayerDeviceImpl(&context));
-    const std::vector<std::string> outputs = directx::OpenEndpointOutputs()->List();
-    ASSERT_FALSE(outputs.empty());
-    device->SetDeviceID(outputs.front().c_str());
+    counted<CDShowFilePlayerDeviceImpl> device = EndpointDevice();
+    ASSERT_TRUE(device);
     EndWaiter ends;
     device->SetEventsSink(&ends);
     device->SetFilename(file.c_str());
@@ -215,12 +247,8 @@ TEST_P(FilePlayerPatchOnJack, RunInQevConsoleThePatchPlaysTheFileToItsLastSample
     const std::string file = MakeSound(folder, sound);
     const std::vector<std::int16_t> expected = SoundDecodedByFFmpeg(folder, file, 2, sound.serverRate);
     std::filesystem::rename(file, folder / "directx_file_player_demo.wav");
-    std::string text = tqc::testing::ReadAll(std::string(QEV_EXAMPLES) + "/directx_file_player_demo.qevx");
-    const std::string halfVolume = "<Value>0.5</Value>";
-    ASSERT_NE(text.find(halfVolume), std::string::npos);
-    text.replace(text.find(halfVolume), halfVolume.size(), "<Value>1</Value>");
-    const std::string patch = folder / "directx_file_player_demo.qevx";
-    std::ofstream(patch) << text;
+    const std::string patch = FullVolumeExample(folder);
+    ASSERT_FALSE(patch.empty());
 
     JackServer server;
     if (!server.Start(sound.serverRate, sound.serverRate / 40))
@@ -237,6 +265,72 @@ TEST_P(FilePlayerPatchOnJack, RunInQevConsoleThePatchPlaysTheFileToItsLastSample
     const Match match = Matched(Played(recorder), expected);
     EXPECT_GT(match.frames, std::size_t(sound.serverRate / 2)) << console.Out();
     EXPECT_EQ(match.at + match.frames, expected.size() / 2) << console.Out();
+}
+
+// The example's player device, as its block drives it (the file set, played
+// from 0, stopped at its end of stream), 20 times on a server of period 256
+// as the project's JACK service runs, the recorder joined to each new stream
+// before it plays: no period of the file is played again once its stream
+// has gone (the ports stayed joined for a cycle or more after their stream
+// had stopped writing them, and JACK played their last period again).
+TEST(FilePlayerEndOnJack, TwentyPlaysOfTheExamplesPlayerSoundNothingAfterTheFilesLastFrame)
+{
+    constexpr int kServerRate = 48000;
+    constexpr int kRuns = 20;
+    const tqc::testing::TestFolder folder;
+    const std::string file = MakeMediaFile(
+        folder, "directx_file_player_demo.wav",
+        {{"-f", "lavfi", "-i",
+          "aevalsrc=(0.2+t)*sin(2*PI*440*t)|(0.2+t)*sin(2*PI*660*t):s=" + std::to_string(kServerRate) + ":d=0.25"}},
+        {"-c:a", "pcm_s16le"});
+    const std::vector<std::int16_t> expected = SoundDecodedByFFmpeg(folder, file, 2, kServerRate);
+    std::size_t last = expected.size() / 2;
+    while (last > 0 && expected[2 * last - 2] == 0 && expected[2 * last - 1] == 0)
+        --last;
+    ASSERT_GT(last, 2048u);
+
+    JackServer server;
+    if (!server.Start(kServerRate, 256))
+        GTEST_SKIP() << "jackd (package jackd2) did not start a dummy server: no playback to test";
+    JackRecorder recorder(2, std::size_t(30 * kServerRate));
+    ASSERT_TRUE(recorder.IsOpen());
+    counted<CDShowFilePlayerDeviceImpl> device = EndpointDevice();
+    ASSERT_TRUE(device);
+    for (int run = 0; run < kRuns; ++run) {
+        SCOPED_TRACE("play " + std::to_string(run));
+        EndWaiter ends;
+        device->SetEventsSink(&ends);
+        try {
+            device->SetFilename(file.c_str());
+        } catch (const IException& e) {
+            FAIL() << e.GetDescription() << ": " << device->LastPlayerFailure();
+        }
+        ASSERT_TRUE(device->HasPlayer()) << device->LastPlayerFailure();
+        ASSERT_TRUE(RunningPatch::WaitFor([&] { return recorder.ConnectFrom(kPortAudioClient); }));
+        device->Play(0);
+        ASSERT_TRUE(ends.Wait());
+        // As the block does at the end of the stream: the stream goes.
+        device->Stop();
+        device->SetEventsSink(nullptr);
+        // Some periods of the gap, where a period played again would be.
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    }
+
+    // Each play holds the file's frames 1024 before its last sounding one
+    // once, and its last sounding frames once: a period played again after
+    // the end (a period is 256 frames) holds the last ones once more.
+    const std::vector<std::int16_t> played = Played(recorder);
+    const auto occurrences = [&](std::size_t from) {
+        constexpr std::size_t kWindow = 32;
+        int count = 0;
+        for (std::size_t f = 0; 2 * (f + kWindow) <= played.size(); ++f)
+            if (std::equal(played.begin() + std::ptrdiff_t(2 * f), played.begin() + std::ptrdiff_t(2 * (f + kWindow)),
+                           expected.begin() + std::ptrdiff_t(2 * from)))
+                ++count;
+        return count;
+    };
+    EXPECT_EQ(occurrences(last - 1024), kRuns);
+    EXPECT_EQ(occurrences(last - 32), kRuns) << "the file's last frames were heard more often than it was played";
 }
 
 std::string CaseName(const ::testing::TestParamInfo<SoundFile>& info)

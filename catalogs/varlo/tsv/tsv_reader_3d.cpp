@@ -203,17 +203,14 @@ bool CQualisysTSVReader::ParseHeader()
     return true;
 }
 
-// A last line without its line feed and with fewer fields than a data line
-// has (a file whose writing stopped in its middle) is not played: its
-// numbers are cut.
+// A last line without its line feed (a file whose writing stopped in its
+// middle) is not played: its numbers may be cut, even where every field is
+// there (-1888.827297 cut to -1888.).
 void CQualisysTSVReader::DropCutLastLine()
 {
     if (!m_hasData || m_lines.LastLineEnded())
         return;
     const std::int64_t last = m_dataRows - 1;
-    const std::size_t columns = static_cast<std::size_t>(m_leading) + m_xyz.size();
-    if (DataFields(last).size() >= columns)
-        return;
     NotifyWarning("Line %lld of the file is cut short: it is left out.\n",
                   static_cast<long long>(m_firstDataLine + last + 1));
     m_dataRows = last;

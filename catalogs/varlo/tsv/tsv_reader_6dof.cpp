@@ -107,6 +107,7 @@ void CQualisys6DTSVReader::Open()
         Close();
         return;
     }
+    m_cutLineTold = false;
     m_identified.SetLabels(m_bodies);
     m_unidentified.SetLabels({});
     m_xyz.assign(3 * m_bodies.size(), 0.0);
@@ -150,9 +151,14 @@ bool CQualisys6DTSVReader::ReadLine(std::string& line)
     const ssize_t length = ::getline(&m_buffer, &m_bufferSize, m_file);
     if (length <= 0)
         return false;
+    // A last line without its line feed (a file whose writing stopped in its
+    // middle) is no data line: its numbers may be cut in their digits.
+    if (m_buffer[length - 1] != '\n') {
+        TellCutLastLine();
+        return false;
+    }
     line.assign(m_buffer, static_cast<std::size_t>(length));
-    if (line.back() == '\n')
-        line.pop_back();
+    line.pop_back();
     // CR LF, the capture software's own line end, is a line end too.
     if (!line.empty() && line.back() == '\r')
         line.pop_back();
@@ -214,10 +220,21 @@ void CQualisys6DTSVReader::BuildLineIndex()
     for (;;) {
         const std::int64_t start = ::ftello(m_file);
         const ssize_t length = ::getline(&m_buffer, &m_bufferSize, m_file);
+        if (length > 0 && m_buffer[length - 1] != '\n')
+            TellCutLastLine();
         if (length <= 0 || m_buffer[length - 1] != '\n')
             break;
         m_lineOffsets.push_back(start);
     }
+}
+
+void CQualisys6DTSVReader::TellCutLastLine()
+{
+    if (m_cutLineTold)
+        return;
+    m_cutLineTold = true;
+    NotifyWarning("The last line of the file %s is cut short (it has no line end): it is left out.\n",
+                  FileName().c_str());
 }
 
 void CQualisys6DTSVReader::BuildTimeMap()

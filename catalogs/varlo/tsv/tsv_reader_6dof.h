@@ -50,6 +50,8 @@ private:
     void Close();
     bool ReadHeader();
     void BuildLineIndex();
+    // Says once that the last line has no line end and is left out.
+    void TellCutLastLine();
     void BuildTimeMap();
     // The next white-space separated token of the file; false at its end.
     bool NextToken(std::string& token);
@@ -70,6 +72,7 @@ private:
     bool m_reloadPending = true;
     std::int64_t m_dataStart = 0;
     std::vector<std::int64_t> m_lineOffsets;
+    bool m_cutLineTold = false;
     std::int32_t m_bodyCount = 0;
     std::int32_t m_frequency = 0;
     std::vector<std::string> m_bodies;

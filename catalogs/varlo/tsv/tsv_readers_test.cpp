@@ -121,8 +121,9 @@ TEST(Tsv3DReader, GivesTheFrameNumberAndTheTimeFieldAsMediaTime)
 }
 
 // A file whose writing stopped in its last line: that line is left out, with
-// its line number, and the lines before it play; a last line that is whole
-// but has no line feed plays.
+// its line number, and the lines before it play, whether the line lacks
+// fields or its line feed alone (its last number may be cut in its digits:
+// "40.5" cut to "40." has every field and reads as 40).
 TEST(Tsv3DReader, ALastLineCutShortIsLeftOutWithItsLineNumber)
 {
     tqc::testing::TestFolder folder;
@@ -131,8 +132,11 @@ TEST(Tsv3DReader, ALastLineCutShortIsLeftOutWithItsLineNumber)
     text.pop_back();
     {
         DrivenReader whole(k3D, Write(folder, text), kLine, kNoOutput);
-        ASSERT_TRUE(whole.Step(4));
-        EXPECT_EQ(whole.Identified(), (varlo::testing::Points{{"a", {4, 0, 0}}, {"b", {40, 1, 1}}}));
+        EXPECT_TRUE(whole.block.WaitForMessage("Line 16 of the file is cut short: it is left out.\n"))
+            << ::testing::PrintToString(whole.block.messages);
+        ASSERT_TRUE(whole.Step(3));
+        EXPECT_EQ(whole.Identified(), (varlo::testing::Points{{"a", {3, 0, 0}}, {"b", {30, 1, 1}}}));
+        EXPECT_FALSE(whole.Step(4));
     }
     text.resize(text.size() - 12);
     DrivenReader reader(k3D, Write(folder, text, "cut.tsv"), kLine, kNoOutput);
@@ -414,6 +418,36 @@ TEST(Tsv6DReader, ABodyIsAPointTurnedByItsAnglesInRadiansOfPiAs314)
     EXPECT_EQ(reader.block.Output("output_labelled_set")->GetMediaTime(), 200000);
     EXPECT_TRUE(reader.Unidentified().empty());
     EXPECT_TRUE(reader.block.Renewed("output__unidentify_labelled_set"));
+}
+
+// A last line without its line feed, every field there: left out and said
+// once, in the modes that index the lines and in Bang alike.
+TEST(Tsv6DReader, ALastLineWithoutItsLineEndIsLeftOutAndSaid)
+{
+    tqc::testing::TestFolder folder;
+    std::string text = FiveBodyLines().Text();
+    ASSERT_EQ(text.back(), '\n');
+    text.pop_back();
+    const auto said = [](const std::string& path) {
+        return "The last line of the file " + path + " is cut short (it has no line end): it is left out.\n";
+    };
+    {
+        const std::string path = Write(folder, text, "line.tsv");
+        DrivenReader reader(k6D, path, kLine, kNoOutput);
+        ASSERT_TRUE(reader.Step(3));
+        EXPECT_TRUE(reader.block.WaitForMessage(said(path))) << ::testing::PrintToString(reader.block.messages);
+        EXPECT_EQ(reader.Identified(), (varlo::testing::Points{{"A", {3, 0, 0}}, {"B", {30, 1, 1}}}));
+        EXPECT_FALSE(reader.Step(4));
+    }
+    const std::string path = Write(folder, text, "bang.tsv");
+    DrivenReader reader(k6D, path, kBang, kLoop);
+    std::vector<double> xs;
+    for (int bang = 0; bang < 7; ++bang)
+        xs.push_back(reader.StepX("A"));
+    // Four lines, then the first again.
+    EXPECT_EQ(xs, (std::vector<double>{0, 1, 2, 3, 0, 1, 2}));
+    EXPECT_TRUE(reader.block.WaitForMessage(said(path))) << ::testing::PrintToString(reader.block.messages);
+    EXPECT_EQ(std::count(reader.block.messages.begin(), reader.block.messages.end(), "2: " + said(path)), 1);
 }
 
 // Time mode with Loop over two loops of the file, a time every 10 ms from

@@ -380,6 +380,11 @@ bool CQualisysTSVWriter::OnInit()
     m_intInput = m_inputType->GetValue() == kInt;
     m_input = GetInputDatatype<ILabelledSet>(kInput);
     m_smpte = m_writeSmpte->GetValue() ? GetInputDatatype<ITime>(kSmpteInput) : nullptr;
+    // One block records to a name.
+    if (!m_name.Hold(m_fileName->GetValue(), this, GetBlockName())) {
+        NotifyError("%s.\n", m_name.Refusal().c_str());
+        return false;
+    }
     m_initialised = true;
     m_open = false;
     m_line.clear();
@@ -390,6 +395,7 @@ bool CQualisysTSVWriter::OnInit()
 void CQualisysTSVWriter::OnDone()
 {
     CloseFile();
+    m_name.Release();
     m_input = nullptr;
     m_smpte = nullptr;
     m_initialised = false;
@@ -452,6 +458,12 @@ bool CQualisysTSVWriter::LabelsOfMode(std::vector<std::string>& labels)
 bool CQualisysTSVWriter::OpenFile()
 {
     const std::string name = m_fileName->GetValue();
+    m_file.SetOwner(this, GetBlockName());
+    if (!m_name.Hold(name, this, GetBlockName())) {
+        NotifyError("Failed to open file %s\n", name.c_str());
+        NotifyError("%s.\n", m_name.Refusal().c_str());
+        return false;
+    }
     if (!m_file.Open(name)) {
         NotifyFileFailure(*this, ("Failed to open file " + name).c_str(), name, FileUse::Write);
         return false;
@@ -535,7 +547,10 @@ void CQualisysTSVWriter::Record(const std::string& text, bool line)
         FitCountToFile();
         return;
     }
-    m_file.MarkWhole();
+    if (line)
+        m_file.MarkWhole();
+    else
+        m_file.MarkHeader();
     if (line && m_file.CheckpointDue() && !(m_file.Flush() && PutFrameCount(m_frame - m_firstFrameOfFile)))
         FitCountToFile();
 }
@@ -543,10 +558,8 @@ void CQualisysTSVWriter::Record(const std::string& text, bool line)
 // After a refused write, the count is that of the lines that stayed.
 void CQualisysTSVWriter::FitCountToFile()
 {
-    const std::uint64_t headers = m_countField != 0 ? 1 : 0;
-    const std::uint64_t wholes = m_file.WholesOnDisk();
-    if (m_countField != 0 && wholes >= headers)
-        PutFrameCount(static_cast<std::int64_t>(wholes - headers));
+    if (m_countField != 0)
+        PutFrameCount(static_cast<std::int64_t>(m_file.RecordsOnDisk()));
 }
 
 void CQualisysTSVWriter::WriteHeader()
@@ -609,6 +622,8 @@ void CQualisysTSVWriter::CloseFile()
         PutFrameCount(m_frame - m_firstFrameOfFile);
     m_file.Finish();
     ReportWriteFailure();
+    if (const std::string notice = m_file.TakeNotice(); !notice.empty())
+        NotifyWarning("%s.\n", notice.c_str());
     m_open = false;
     std::string().swap(m_line);
     m_openPath.clear();

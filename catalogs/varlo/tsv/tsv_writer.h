@@ -120,6 +120,7 @@ private:
     // opened.
     bool m_open = false;
     tqc::RecordingFile m_file;
+    tqc::RecordingName m_name;
     std::string m_line;
     std::string m_openPath;
     bool m_headerOn = true;

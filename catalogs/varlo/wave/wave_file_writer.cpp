@@ -130,6 +130,11 @@ void CWaveFileWriter::OnChangedParameter(const std::string& id)
     // The buffers handed over so far belong to the file before.
     WaitForWrites();
     QueueClose();
+    if (!m_name.Hold(m_fileName->GetValue(), this, m_ownerName)) {
+        NotifyError("Failed to write file %s\n", m_fileName->GetValue());
+        NotifyError("%s.\n", m_name.Refusal().c_str());
+        return;
+    }
     QueueOpen();
 }
 
@@ -155,6 +160,12 @@ bool CWaveFileWriter::OnInit()
     const auto& info = dynamic_cast<IStaticTimeSeriesInitInfo&>(*m_input->GetInitInfo());
     m_sampleRate = info.GetSamplingRate();
     m_channels = static_cast<std::uint16_t>(std::clamp(info.GetChannels(), 0, 0xFFFF));
+    // One block records to a name.
+    m_ownerName = GetBlockName();
+    if (!m_name.Hold(m_fileName->GetValue(), this, m_ownerName)) {
+        NotifyError("%s.\n", m_name.Refusal().c_str());
+        return false;
+    }
     m_initialised = true;
     QueueOpen();
     return true;
@@ -264,6 +275,7 @@ void CWaveFileWriter::OnDone()
     m_drain.reset();
     m_lastOpen.reset();
     PostFailures();
+    m_name.Release();
     m_input = nullptr;
     m_free.clear();
     m_handed.clear();
@@ -277,6 +289,7 @@ void CWaveFileWriter::ResetFile()
     m_file.open = false;
     m_file.failed = false;
     m_file.told = false;
+    m_file.full = false;
     m_file.name.clear();
     m_file.pending.clear();
     m_file.headerSize = 0;
@@ -292,6 +305,7 @@ void CWaveFileWriter::OpenWaveFile(const std::string& name, const wave::Tags& ta
     m_file.open = true;
     m_file.name = name;
     m_file.mode = mode;
+    m_file.file.SetOwner(this, m_ownerName);
     m_file.failed = !m_file.file.Open(name);
     if (std::string notice = m_file.file.TakeNotice(); !notice.empty()) {
         const std::lock_guard lock(m_failuresLock);
@@ -310,11 +324,14 @@ void CWaveFileWriter::OpenWaveFile(const std::string& name, const wave::Tags& ta
     // leaves nothing.
 }
 
-bool CWaveFileWriter::WritePending()
+bool CWaveFileWriter::WritePending(bool frames)
 {
     if (!m_file.failed && !m_file.pending.empty()) {
         m_file.failed = !m_file.file.Append(m_file.pending);
-        m_file.file.MarkWhole();
+        if (frames)
+            m_file.file.MarkWhole();
+        else
+            m_file.file.MarkHeader();
     }
     m_file.pending.clear();
     return !m_file.failed;
@@ -348,7 +365,7 @@ void CWaveFileWriter::WriteFailed()
 
 void CWaveFileWriter::WriteWaveBuffer(IStaticTimeSeries* buffer)
 {
-    if (!m_file.open || m_file.told)
+    if (!m_file.open || m_file.told || m_file.full)
         return;
     const std::int32_t samples = buffer->GetNumSamples();
     const auto channels = static_cast<std::uint16_t>(std::min<std::int32_t>(buffer->GetNumChannels(), m_channels));
@@ -361,11 +378,22 @@ void CWaveFileWriter::WriteWaveBuffer(IStaticTimeSeries* buffer)
     }
     for (std::uint16_t c = 0; c < m_channels; ++c)
         m_file.channels[c] = buffer->GetChannelData(c);
-    wave::AppendFrames(m_file.pending, m_file.channels.data(), m_channels, static_cast<std::size_t>(samples));
-    if (!WritePending())
+    // The sizes are 32 bits: the file ends whole where the next frame would
+    // not fit them, and says so.
+    const std::uint64_t fit =
+        wave::FramesThatFit(m_channels, m_file.frames, m_file.listSize, static_cast<std::uint64_t>(samples));
+    wave::AppendFrames(m_file.pending, m_file.channels.data(), m_channels, static_cast<std::size_t>(fit));
+    if (!WritePending(true))
         return WriteFailed();
-    m_file.frames += static_cast<std::uint64_t>(samples);
-    if (m_file.file.CheckpointDue() && !PutSizes(0))
+    m_file.frames += fit;
+    if (fit < static_cast<std::uint64_t>(samples)) {
+        m_file.full = true;
+        const std::lock_guard lock(m_failuresLock);
+        m_failures.emplace_back(m_file.name, "\"" + m_file.file.WrittenName() +
+                                                 "\" reached the 4 GiB the sizes of a wave file hold: the recording "
+                                                 "ends there, the frames after it are not written");
+    }
+    if ((m_file.full || m_file.file.CheckpointDue()) && !PutSizes(0))
         WriteFailed();
 }
 
@@ -378,16 +406,23 @@ void CWaveFileWriter::CloseWaveFile(const wave::Tags& tags)
         std::size_t ixmlSize = 0;
         if (m_file.mode == kIxml && !m_file.failed) {
             const std::string ixml = wave::Ixml(tags);
-            ixmlSize = ixml.size();
-            m_file.pending += ixml;
+            // Tags longer than the room kept for them past 4 GiB are left out.
+            if (ixml.size() <= wave::kIxmlRoom || !m_file.full) {
+                ixmlSize = ixml.size();
+                m_file.pending += ixml;
+            }
         }
-        const bool whole = WritePending() && PutSizes(ixmlSize) && m_file.file.Finish();
+        const bool whole = WritePending(false) && PutSizes(ixmlSize) && m_file.file.Finish();
         if (!whole && !m_file.told) {
             const std::lock_guard lock(m_failuresLock);
             m_failures.emplace_back(m_file.name, m_file.file.Failure());
         }
         m_file.file.Finish();
         m_file.open = false;
+    }
+    if (std::string notice = m_file.file.TakeNotice(); !notice.empty()) {
+        const std::lock_guard lock(m_failuresLock);
+        m_notices.push_back(std::move(notice));
     }
     ResetFile();
 }

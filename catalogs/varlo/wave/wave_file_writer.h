@@ -27,7 +27,11 @@
 // the recording, whose frames that reached the file stay readable, and is
 // told at the next execution ("Failed to write file %s\n", then the file
 // written and the system's reason); a recording that could not be made is
-// told at the execution after its close, or at Done.
+// told at the execution after its close, or at Done. The sizes are 32 bits:
+// a recording ends whole at 4 GiB, and says so. A take that held no frame
+// replaces nothing (recording_file.h). The file's name is held from Init to
+// Done: a second block of the process given it is refused at its Init,
+// naming the first.
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -103,6 +107,7 @@ private:
         bool open = false;
         bool failed = false;
         bool told = false;
+        bool full = false;  // at the 4 GiB the sizes hold
         std::string name;
         std::int32_t mode = 0;
         tqc::RecordingFile file;
@@ -112,7 +117,9 @@ private:
         std::uint64_t frames = 0;
         std::vector<const double*> channels;
     } m_file;
-    bool WritePending();
+    // The pending bytes as a whole of sample frames, or of no frame (a
+    // header, the iXML chunk).
+    bool WritePending(bool frames);
     bool PutSizes(std::size_t ixmlSize);
     void WriteFailed();
     void ResetFile();
@@ -122,6 +129,9 @@ private:
     // That a take an earlier recording left was moved aside (the file is
     // opened on the writing thread), told at the next execution.
     std::vector<std::string> m_notices;
+    // The file's name, held from Init to Done for the block named so.
+    tqc::RecordingName m_name;
+    std::string m_ownerName;
 };
 
 }  // namespace Qev

@@ -1,5 +1,6 @@
 #include "catalogs/varlo/wave/wave_format.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <utility>
@@ -88,6 +89,18 @@ Sizes SizesOf(std::uint16_t channels, std::uint64_t frames, std::size_t listSize
     const std::uint64_t data = frames * channels * kBytesPerSample;
     const std::uint64_t riff = data + 36 + listSize + ixmlSize;
     return {40 + listSize, static_cast<std::uint32_t>(data), static_cast<std::uint32_t>(riff)};
+}
+
+std::uint64_t FramesThatFit(std::uint16_t channels, std::uint64_t frames, std::size_t listSize, std::uint64_t wanted)
+{
+    const std::uint64_t frameBytes = std::uint64_t{channels} * kBytesPerSample;
+    const std::uint64_t fixed = kHeaderSize + listSize + 8 + kIxmlRoom;
+    if (frameBytes == 0)
+        return wanted;
+    const std::uint64_t data = frames * frameBytes;
+    if (fixed + data >= kMostRiffBytes)
+        return 0;
+    return std::min(wanted, (kMostRiffBytes - fixed - data) / frameBytes);
 }
 
 }  // namespace Qev::varlo::wave

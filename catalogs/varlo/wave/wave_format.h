@@ -7,7 +7,7 @@
 //
 // The RIFF size (file length - 8) and the data size are known only at the
 // end: the header is written with 0 there and the sizes put in at their
-// offsets when the file is closed.
+// offsets when the file is closed. Both are 32 bits: a file ends at 4 GiB.
 //
 // LIST/INFO metadata goes before the data: one sub-chunk per non-empty tag in
 // the order of the ids (ICMT comment, ICRD date, INAM title, ISMP timecode),
@@ -60,6 +60,13 @@ struct Sizes {
     std::uint32_t riff;
 };
 Sizes SizesOf(std::uint16_t channels, std::uint64_t frames, std::size_t listSize, std::size_t ixmlSize);
+// The RIFF size is 32 bits: a file holds at most this many bytes after its
+// first 8, of which the iXML chunk written at the end may take kIxmlRoom.
+inline constexpr std::uint64_t kMostRiffBytes = 0xFFFFFFFFULL;
+inline constexpr std::uint64_t kIxmlRoom = 64 * 1024;
+// How many of `wanted` frames more a file of `frames` frames (and a LIST
+// chunk of `listSize` bytes) takes within kMostRiffBytes.
+std::uint64_t FramesThatFit(std::uint16_t channels, std::uint64_t frames, std::size_t listSize, std::uint64_t wanted);
 // The 4 little-endian bytes of a size.
 using qev::wave::LittleEndian32;
 

@@ -4,9 +4,13 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -154,6 +158,62 @@ TEST(WaveFormat, LibsndfileReadsTheSamplesBack)
             EXPECT_STREQ(title ? title : "", "Title");
         }
         sf_close(file);
+    }
+}
+
+// A take of 4.5 GiB (a size made up: the frames counted, not written): the
+// frames that fit end the file whole within its 32-bit sizes, which say
+// exactly what it holds; the file made of that header and its frames (a
+// sparse file of that length) reads, by libsndfile, its whole length.
+TEST(WaveFormat, ATakePastFourGibEndsWholeWithinItsSizes)
+{
+    constexpr std::uint16_t kChannels = 30;  // ten markers of three coordinates
+    constexpr std::uint64_t kFrameBytes = kChannels * kBytesPerSample;
+    const std::uint64_t wanted = (std::uint64_t{9} << 29) / kFrameBytes;  // 4.5 GiB of frames
+    struct Case {
+        const char* name;
+        std::size_t listSize;
+    };
+    const TestFolder folder;
+    const Tags tags{"Title", "", "", ""};
+    for (const Case& c : {Case{"no LIST chunk", 0}, Case{"a LIST chunk", InfoList(tags).size()}}) {
+        SCOPED_TRACE(c.name);
+        // Written a buffer at a time: 4410 frames each.
+        std::uint64_t frames = 0;
+        std::uint64_t fit = 0;
+        do {
+            fit = FramesThatFit(kChannels, frames, c.listSize, std::min<std::uint64_t>(4410, wanted - frames));
+            frames += fit;
+        } while (fit == 4410 && frames < wanted);
+        EXPECT_LT(frames, wanted);
+        const Sizes sizes = SizesOf(kChannels, frames, c.listSize, kIxmlRoom);
+        EXPECT_EQ(sizes.data, frames * kFrameBytes) << "the data size wrapped";
+        EXPECT_EQ(sizes.riff, 36 + c.listSize + frames * kFrameBytes + kIxmlRoom);
+        EXPECT_LE(std::uint64_t{sizes.riff}, kMostRiffBytes);
+        // Not one frame more fits.
+        EXPECT_EQ(FramesThatFit(kChannels, frames, c.listSize, 1), 0u);
+        EXPECT_GT(std::uint64_t{sizes.riff} + kFrameBytes, kMostRiffBytes - 8);
+        // The file: its header, its frames (a hole), no iXML chunk.
+        const Sizes header = SizesOf(kChannels, frames, c.listSize, 0);
+        std::string bytes = Header(kChannels, 100.0) + (c.listSize ? InfoList(tags) : std::string()) + DataChunkHeader();
+        const std::string riff = LittleEndian32(header.riff);
+        const std::string data = LittleEndian32(header.data);
+        bytes.replace(4, 4, riff);
+        bytes.replace(header.dataSizeOffset, 4, data);
+        const std::string path = folder.Write("long.wav", bytes);
+        ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(bytes.size() + frames * kFrameBytes)), 0);
+        SF_INFO info{};
+        SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+        ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+        EXPECT_EQ(static_cast<std::uint64_t>(info.frames), frames);
+        EXPECT_EQ(info.channels, kChannels);
+        // Its last frame is there.
+        ASSERT_EQ(sf_seek(file, info.frames - 1, SEEK_SET), info.frames - 1);
+        std::vector<float> last(kChannels, 1.0f);
+        EXPECT_EQ(sf_readf_float(file, last.data(), 1), 1);
+        EXPECT_EQ(last[0], 0.0f);
+        sf_close(file);
+        std::filesystem::remove(path);
     }
 }
 

@@ -1,6 +1,9 @@
 // The XML library's reading of a document, handed to an element tree's builder
 // (common/files/xml_tree.cpp) as the library's events: what the plain reader
 // declines is read here.
+#include <algorithm>
+#include <filesystem>
+#include <limits>
 #include <vector>
 
 #include <xercesc/framework/LocalFileInputSource.hpp>
@@ -28,20 +31,38 @@ constexpr XMLCh kMemoryId[] = {u'x', u'm', u'l', 0};
 // Upper bound of the entities a parsed document may expand.
 constexpr XMLSize_t kEntityExpansionLimit = 10000;
 
+// The most characters that the entities of a document of `size` bytes may
+// expand to (xml_tree.h).
+std::size_t EntityExpansionBound(std::size_t size)
+{
+    const std::size_t most = std::numeric_limits<std::size_t>::max() / kXmlEntityExpansionFactor;
+    return std::max(kXmlLeastEntityExpansion, std::min(size, most) * kXmlEntityExpansionFactor);
+}
+
+// Thrown from the handler out of the parse: the expansion went past its bound.
+struct EntityBoundReached {
+    std::size_t bound;
+};
+
 std::u16string_view View(const XMLCh* text) { return {text, x::XMLString::stringLen(text)}; }
 
 // The parser's events as the builder takes them.
 class EventsHandler final : public x::XMLDocumentHandler {
 public:
-    explicit EventsHandler(XmlParseEvents& events) : m_events(events) {}
+    EventsHandler(XmlParseEvents& events, std::size_t expansionBound)
+        : m_events(events), m_expansionBound(expansionBound)
+    {
+    }
 
     void startElement(const x::XMLElementDecl& declaration, const unsigned int, const XMLCh* const,
                       const x::RefVectorOf<x::XMLAttr>& attributes, const XMLSize_t count, const bool isEmpty,
                       const bool) override
     {
         m_attributes.clear();
+        Expanded(1);
         for (XMLSize_t i = 0; i < count; ++i) {
             const x::XMLAttr* attribute = attributes.elementAt(i);
+            Expanded(x::XMLString::stringLen(attribute->getValue()));
             m_attributes.push_back({View(attribute->getQName()), View(attribute->getValue())});
         }
         m_events.StartElement(View(declaration.getFullName()), m_attributes.data(), m_attributes.size(), isEmpty);
@@ -52,6 +73,7 @@ public:
     }
     void docCharacters(const XMLCh* const chars, const XMLSize_t length, const bool cdataSection) override
     {
+        Expanded(length);
         m_events.Characters({chars, length}, cdataSection);
     }
     void docComment(const XMLCh* const) override { m_events.Markup(); }
@@ -63,32 +85,58 @@ public:
     void startDocument() override {}
     void endDocument() override {}
     void resetDocument() override {}
-    void startEntityReference(const x::XMLEntityDecl&) override {}
-    void endEntityReference(const x::XMLEntityDecl&) override {}
+    void startEntityReference(const x::XMLEntityDecl&) override { ++m_entityDepth; }
+    void endEntityReference(const x::XMLEntityDecl&) override
+    {
+        if (m_entityDepth > 0)
+            --m_entityDepth;
+    }
     void XMLDecl(const XMLCh* const, const XMLCh* const, const XMLCh* const, const XMLCh* const) override {}
 
 private:
+    // What an entity's replacement gave, counted against the bound (the
+    // characters of the document's own text are not).
+    void Expanded(std::size_t characters)
+    {
+        if (m_entityDepth == 0)
+            return;
+        m_expanded += characters;
+        if (m_expanded > m_expansionBound)
+            throw EntityBoundReached{m_expansionBound};
+    }
+
     XmlParseEvents& m_events;
     std::vector<XmlEventAttribute> m_attributes;
+    const std::size_t m_expansionBound;
+    std::size_t m_expanded = 0;
+    int m_entityDepth = 0;
 };
 
 // Parses the source with the same safe set-up as every data document; the
 // whole document is checked before the caller takes what the events built.
-void Parse(const x::InputSource& source, const std::string& what, XmlParseEvents& events)
+void Parse(const x::InputSource& source, const std::string& what, std::size_t size, XmlParseEvents& events)
 {
     x::SecurityManager security;
     CTQXmlErrorCounter errors;
-    EventsHandler handler(events);
+    EventsHandler handler(events, EntityExpansionBound(size));
     x::SAXParser parser;
     XmlSetUpDataParser(parser, security, kEntityExpansionLimit, errors);
     parser.installAdvDocHandler(&handler);
     try {
         parser.parse(source);
+    } catch (const EntityBoundReached& reached) {
+        throw XmlEntityBoundError("cannot read " + what + ": its entities expand past " + std::to_string(reached.bound) +
+                                  " characters, " + std::to_string(kXmlEntityExpansionFactor) +
+                                  " times the document's size");
     } catch (const x::XMLException&) {
         throw XmlSyntaxError("cannot read " + what);
     } catch (const x::OutOfMemoryException&) {
         throw XmlSyntaxError("out of memory while reading " + what);
     }
+    if (errors.GetCount() != 0 && errors.FirstLine() > 0)
+        throw XmlSyntaxError("not a well-formed document: " + what + ": line " + std::to_string(errors.FirstLine()) +
+                                 ", column " + std::to_string(errors.FirstColumn()) + ": " + errors.FirstError(),
+                             errors.FirstLine(), errors.FirstColumn(), errors.FirstError());
     if (errors.GetCount() != 0 || !events.HasRoot())
         throw XmlSyntaxError("not a well-formed document: " + what);
 }
@@ -98,7 +146,7 @@ void Parse(const x::InputSource& source, const std::string& what, XmlParseEvents
 void ParseTextEvents(const char* text, std::size_t length, const std::string& what, XmlParseEvents& events)
 {
     const x::MemBufInputSource source(reinterpret_cast<const XMLByte*>(text), length, kMemoryId, false);
-    Parse(source, what, events);
+    Parse(source, what, length, events);
 }
 
 void ParseFileEvents(const std::string& path, XmlParseEvents& events)
@@ -109,7 +157,9 @@ void ParseFileEvents(const std::string& path, XmlParseEvents& events)
     } catch (const x::XMLException&) {
         throw XmlSyntaxError("cannot read " + path);
     }
-    Parse(*source, path, events);
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    Parse(*source, path, error ? 0 : static_cast<std::size_t>(size), events);
 }
 
 }  // namespace tqc::xml_part

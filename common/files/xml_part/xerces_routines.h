@@ -12,6 +12,7 @@
 
 #include <xercesc/dom/DOMNodeFilter.hpp>
 #include <xercesc/sax/ErrorHandler.hpp>
+#include <xercesc/sax/SAXParseException.hpp>
 #include <xercesc/util/XercesDefs.hpp>
 
 #include "common/files/xml_document.h"
@@ -152,13 +153,35 @@ bool XmlSerialize(const xercesc::DOMNode* node, xercesc::XMLFormatTarget& target
 class CTQXmlErrorCounter : public xercesc::ErrorHandler {
  public:
     void warning(const xercesc::SAXParseException&) override {}
-    void error(const xercesc::SAXParseException&) override { ++m_count; }
-    void fatalError(const xercesc::SAXParseException&) override { ++m_count; }
-    void resetErrors() override { m_count = 0; }
+    void error(const xercesc::SAXParseException& e) override { Count(e); }
+    void fatalError(const xercesc::SAXParseException& e) override { Count(e); }
+    void resetErrors() override
+    {
+        m_count = 0;
+        m_line = m_column = 0;
+        m_first.clear();
+    }
     std::size_t GetCount() const noexcept { return m_count; }
+    // Where the first error lies (1-based; 0 when the parser did not say)
+    // and the parser's text of it.
+    std::size_t FirstLine() const noexcept { return m_line; }
+    std::size_t FirstColumn() const noexcept { return m_column; }
+    const std::string& FirstError() const noexcept { return m_first; }
 
  private:
+    void Count(const xercesc::SAXParseException& e)
+    {
+        if (m_count++ == 0) {
+            m_line = static_cast<std::size_t>(e.getLineNumber());
+            m_column = static_cast<std::size_t>(e.getColumnNumber());
+            m_first = e.getMessage() ? tqc::XmlToUtf8(e.getMessage()) : std::string();
+        }
+    }
+
     std::size_t m_count = 0;
+    std::size_t m_line = 0;
+    std::size_t m_column = 0;
+    std::string m_first;
 };
 
 namespace tqc {

@@ -221,6 +221,7 @@ bool CEditorKernel::Start(const std::string& libraryPath, EditorSettings& settin
     try {
         m_console.ConsoleMessage(30019);
         m_kernel = m_loader->CreateKernel(true);
+        InstallFatalSignalReport(m_kernel.get());
         m_console.ConsoleMessage(kOk);
 
         m_console.ConsoleMessage(30023);

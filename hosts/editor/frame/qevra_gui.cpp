@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QThreadPool>
 #include <chrono>
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -16,6 +15,7 @@
 
 #include "common/files/module_resources.h"
 #include "common/files/xml_settings.h"
+#include "common/system/host_signals.h"
 #include "hosts/editor/app/command_line.h"
 #include "hosts/editor/app/shell_hand_over.h"
 #include "hosts/editor/core/editor_strings.h"
@@ -64,9 +64,10 @@ void EndPooledThreads()
 int Main(int argc, char** argv)
 {
     // A write to a peer that has gone (the X display, a socket a block's
-    // library writes to) fails for its writer with EPIPE, where the signal
-    // would end the editor at once, its patches neither stopped nor saved.
-    std::signal(SIGPIPE, SIG_IGN);
+    // library writes to) or past the file-size limit fails for its writer,
+    // where the signal would end the editor at once, its patches neither
+    // stopped nor saved.
+    tqc::IgnoreSignalsOfRefusedWrites();
     // The program's own options; the rest is the shell's command line.
     std::optional<std::string> kernelLibrary;
     std::vector<std::string> arguments;

@@ -254,6 +254,12 @@ public:
     // Whether pin names and descriptions live in the block class.
     virtual void SetClassTexts(bool classTexts) = 0;
     virtual bool GetClassTexts() const = 0;
+    // Whether a stored signature holds parameter values alone: its block
+    // was written without pins (by hand), and it takes the class's
+    // signature with those values as what was meant, not as a signature of
+    // an earlier version.
+    virtual void SetValuesAlone(bool valuesAlone) = 0;
+    virtual bool GetValuesAlone() const = 0;
 
 protected:
     ~IBlockSignatureOperations() = default;

@@ -165,6 +165,12 @@ public:
     // or computes for long (a network exchange, many iterations) looks at it
     // and ends early.
     virtual bool IsStopRequested() const { return false; }
+    // The block's patch has come to its end (a player at the end of its file
+    // whose end-of-file action is Stop): the engine that runs it (the
+    // outermost one, for a nested patch) notes it, and the host that runs
+    // the patch stops it as its own stop does (IEngineStop::HasPatchEnded).
+    // From any thread; held until the next Initialize or Start.
+    virtual void RequestPatchEnd() {}
 
 protected:
     ~IBlockSchedulingInfo() = default;

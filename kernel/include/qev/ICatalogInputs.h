@@ -15,6 +15,21 @@ enum : std::int32_t {
     CATALOG_INPUT_FILE = 1,         // a file: its size and time, or that there is none
     CATALOG_INPUT_FOLDER = 2,       // a folder: its time (it changes as entries come and go), or that there is none
     CATALOG_INPUT_ENVIRONMENT = 3,  // an environment variable: its value, or that it is not set
+    // What holds for this start only (a plug-in the scanner could not settle,
+    // a refusal to be told again from its scan): never the same at a later
+    // start, so that the catalog is made again then. The name says what it is.
+    CATALOG_INPUT_THIS_START = 4,
+    // The user's settings store, wherever the environment of the start puts
+    // it (XDG_CONFIG_HOME, HOME): the file's size and time, or that there is
+    // none. The name is not used (empty). Recorded in place of the variables,
+    // so that processes of users whose stores are alike (none, say) share
+    // one catalog.
+    CATALOG_INPUT_USER_SETTINGS = 5,
+    // The first file of this relative name in the folders of PATH as the
+    // start has it: its path, size and time, or that there is none. Recorded
+    // in place of PATH itself, so that processes of other PATHs that find
+    // the same file (or none) share one catalog.
+    CATALOG_INPUT_ON_PATH = 6,
 };
 
 class QEV_EXPORT ICatalogInputs {

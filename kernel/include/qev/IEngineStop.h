@@ -60,6 +60,11 @@ public:
     // phase failed otherwise, nor when a stop request ended it before the
     // block's call). Held until the next Initialize. From any thread.
     virtual bool GetFailedCall(SEngineCallInProgress* call) const = 0;
+    // True once a block of the patch said that the patch has come to its end
+    // (IBlockSchedulingInfo::RequestPatchEnd): the host stops the patch as a
+    // stop of its own would. Held until the next Initialize or Start. From
+    // any thread.
+    virtual bool HasPatchEnded() const { return false; }
 
 protected:
     ~IEngineStop() = default;

@@ -1,15 +1,16 @@
 #include "libs/lab_geometry/detail/matrix_text.h"
 
+#include <utility>
+
 namespace KRLibs::detail {
 
 void AppendMatrix(CTextWriter& text, const TransformationMatrix2D& m) {
-  text.Append("%6.2f,%6.2f\n", Single(m.m11), Single(m.m12));
-  text.Append("%6.2f,%6.2f\n", Single(m.m21), Single(m.m22));
-  text.Append("%6.2f,%6.2f\n", Single(m.dx), Single(m.dy));
+  for (const auto& [a, b] : {std::pair{m.m11, m.m12}, {m.m21, m.m22}, {m.dx, m.dy}})
+    text.Append("%s,%s\n", NumberText(a).c_str(), NumberText(b).c_str());
 }
 
 bool ScanMatrix(CTextScanner& text, TransformationMatrix2D& m) {
-  float v[6];
+  double v[6];
   if (!text.Scan("%f,%f\n%f,%f\n%f,%f\n", v)) return false;
   m = {v[0], v[1], v[2], v[3], v[4], v[5]};
   return true;
@@ -17,12 +18,12 @@ bool ScanMatrix(CTextScanner& text, TransformationMatrix2D& m) {
 
 void AppendMatrix(CTextWriter& text, const std::array<double, 16>& m) {
   for (int row = 0; row < 4; ++row)
-    text.Append("%6.2f,%6.2f,%6.2f,%6.2f\n", Single(m[4 * row]), Single(m[4 * row + 1]), Single(m[4 * row + 2]),
-                Single(m[4 * row + 3]));
+    text.Append("%s,%s,%s,%s\n", NumberText(m[4 * row]).c_str(), NumberText(m[4 * row + 1]).c_str(),
+                NumberText(m[4 * row + 2]).c_str(), NumberText(m[4 * row + 3]).c_str());
 }
 
 bool ScanMatrix(CTextScanner& text, std::array<double, 16>& m) {
-  float v[16];
+  double v[16];
   if (!text.Scan("%f,%f,%f,%f\n%f,%f,%f,%f\n%f,%f,%f,%f\n%f,%f,%f,%f\n", v)) return false;
   for (int i = 0; i < 16; ++i) m[i] = v[i];
   return true;

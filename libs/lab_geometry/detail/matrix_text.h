@@ -7,24 +7,25 @@
 
 namespace KRLibs::detail {
 
-// "%6.2f,%6.2f\n" with (m11, m12), (m21, m22), (dx, dy).
+// "m11,m12\n", "m21,m22\n", "dx,dy\n", each number as NumberText prints it.
 void AppendMatrix(CTextWriter& text, const TransformationMatrix2D& m);
 // The three lines read with "%f,%f\n".
 bool ScanMatrix(CTextScanner& text, TransformationMatrix2D& m);
 
-// "%6.2f,%6.2f,%6.2f,%6.2f\n" with entries 0-3, 4-7, 8-11, 12-15.
+// Four lines of four entries (0-3, 4-7, 8-11, 12-15) joined by ",", as NumberText prints them.
 void AppendMatrix(CTextWriter& text, const std::array<double, 16>& m);
 // The four lines read with "%f,%f,%f,%f\n".
 bool ScanMatrix(CTextScanner& text, std::array<double, 16>& m);
 
-// "(%6.2f;%6.2f)" and "(%6.2f;%6.2f;%6.2f)": a point's coordinates.
+// "(x;y)" and "(x;y;z)": a point's coordinates, each as NumberText prints it
+// ("%6.2f" while two decimals hold it).
 template <typename T>
 void AppendCoordinates(CTextWriter& text, T x, T y) {
-  text.Append("(%6.2f;%6.2f)", Single(x), Single(y));
+  text.Append("(%s;%s)", NumberText(x).c_str(), NumberText(y).c_str());
 }
 template <typename T>
 void AppendCoordinates(CTextWriter& text, T x, T y, T z) {
-  text.Append("(%6.2f;%6.2f;%6.2f)", Single(x), Single(y), Single(z));
+  text.Append("(%s;%s;%s)", NumberText(x).c_str(), NumberText(y).c_str(), NumberText(z).c_str());
 }
 
 }  // namespace KRLibs::detail

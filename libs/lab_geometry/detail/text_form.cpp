@@ -1,6 +1,7 @@
 #include "libs/lab_geometry/detail/text_form.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -41,19 +42,36 @@ void CTextWriter::Append(const char* format, ...) {
   va_end(args);
 }
 
-bool CTextScanner::Scan(const char* format, std::span<float> floats, std::span<int> ints) {
+std::string NumberText(double v) {
+  char text[64];
+  const tqc::detail::CLocaleScope locale;
+  // Two decimals, as the forms have always printed them, while they hold the
+  // value (and the value is short enough to print that way).
+  if (!std::isfinite(v) || std::fabs(v) < 1e15) {
+    std::snprintf(text, sizeof text, "%6.2f", v);
+    if (!std::isfinite(v) || std::strtod(text, nullptr) == v) return text;
+  }
+  for (int digits = 3; digits < 17; ++digits) {
+    std::snprintf(text, sizeof text, "%6.*g", digits, v);
+    if (std::strtod(text, nullptr) == v) return text;
+  }
+  std::snprintf(text, sizeof text, "%6.17g", v);
+  return text;
+}
+
+bool CTextScanner::Scan(const char* format, std::span<double> numbers, std::span<int> ints) {
   std::size_t nextFloat = 0, nextInt = 0;
   const char* p = m_position;
   for (const char* f = format; *f != '\0'; ++f) {
     if (IsSpace(*f)) {
       p = SkipSpace(p);
     } else if (f[0] == '%' && f[1] == 'f') {
-      if (nextFloat == floats.size()) return false;
+      if (nextFloat == numbers.size()) return false;
       p = SkipSpace(p);
       char* end = nullptr;
-      const float value = strtof_l(p, &end, tqc::detail::CLocale());
+      const double value = strtod_l(p, &end, tqc::detail::CLocale());
       if (end == p) return false;
-      floats[nextFloat++] = value;
+      numbers[nextFloat++] = value;
       p = end;
       ++f;
     } else if (f[0] == '%' && f[1] == 'd') {
@@ -77,9 +95,9 @@ bool CTextScanner::Scan(const char* format, std::span<float> floats, std::span<i
   return true;
 }
 
-bool CTextScanner::TryScan(const char* format, std::span<float> floats, std::span<int> ints) {
+bool CTextScanner::TryScan(const char* format, std::span<double> numbers, std::span<int> ints) {
   const char* start = m_position;
-  if (Scan(format, floats, ints)) return true;
+  if (Scan(format, numbers, ints)) return true;
   m_position = start;
   return false;
 }

@@ -19,7 +19,7 @@ namespace KRLibs::detail {
 // A newly allocated C copy of `text` (release with free); null when no memory is left.
 char* NewCText(std::string_view text) noexcept;
 
-// The value as the text forms print it: converted to single precision first.
+// The value in single precision, as the drawing of the int instances takes it.
 // Values beyond the single-precision range become infinities.
 inline double Single(double v) {
   if (std::isnan(v)) return v;
@@ -28,10 +28,16 @@ inline double Single(double v) {
   return static_cast<double>(static_cast<float>(v));
 }
 
+// A number of a text form ("%6.2f" when two decimals hold it exactly, as they
+// hold every int coordinate; otherwise the fewest significant digits, up to 17,
+// that read back as the same double), so that a value comes back from its
+// text as it went: "  8.00", "  0.25", "0.123456789".
+std::string NumberText(double v);
+
 // A number read from a text stored into a coordinate: the int instance truncates
 // toward zero (NaN gives 0, the int range is kept).
 template <typename T>
-T FromRead(float v) {
+T FromRead(double v) {
   if constexpr (std::is_same_v<T, int>)
     return Qev::detail::TruncateToInt32(v);
   else
@@ -59,13 +65,13 @@ class CTextScanner {
 
   // Matches `format` at the current position as scanf matches it: a white-space
   // character matches any run of white space, none included; "%f" skips white
-  // space and reads a number into the next element of `floats`, "%d" an integer
-  // into the next element of `ints`; any other character must stand in the text.
-  // Returns false at the first mismatch or when the spans run short; the position
-  // is then undefined.
-  bool Scan(const char* format, std::span<float> floats = {}, std::span<int> ints = {});
+  // space and reads a number (in double precision) into the next element of
+  // `numbers`, "%d" an integer into the next element of `ints`; any other
+  // character must stand in the text. Returns false at the first mismatch or
+  // when the spans run short; the position is then undefined.
+  bool Scan(const char* format, std::span<double> numbers = {}, std::span<int> ints = {});
   // Scan, but on a mismatch the position stays where it was.
-  bool TryScan(const char* format, std::span<float> floats = {}, std::span<int> ints = {});
+  bool TryScan(const char* format, std::span<double> numbers = {}, std::span<int> ints = {});
 
  private:
   const char* m_position;

@@ -97,6 +97,12 @@ protected:
     void RebuildPins();
     // The engine clock's time as the blocks' messages show it ("%4_H:%2M:%2S.%3m").
     std::string ClockTime();
+    // The engine's stop request, for a connect that waits on the broker (in
+    // Init among others): a stop gives the connect up at once.
+    StopCheck StopCheckOfTheEngine()
+    {
+        return [this] { return IsStopRequested(); };
+    }
     // The value of a feature's pin: the receiver's output takes it, the
     // sender's input gives it. std::logic_error when the pin's datatype is
     // not the feature's.

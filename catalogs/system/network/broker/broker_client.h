@@ -27,6 +27,13 @@ struct BrokerDestination {
 using MessageListener = std::function<void(const BrokerMessage&)>;
 // The text says why the connection broke; called at most once per connection.
 using FailureListener = std::function<void(const std::string&)>;
+// Asked while a connect waits (at least every kStopCheckMs): true gives the
+// connect up at once (a patch stopping while its blocks connect).
+using StopCheck = std::function<bool()>;
+inline constexpr int kStopCheckMs = 100;
+// The longest a connect waits for the broker by default.
+inline constexpr int kConnectTimeoutMs = 10000;
+inline constexpr const char* kConnectStopped = "The connect to the broker was given up: the patch is stopping.";
 
 class IBrokerProducer {
 public:
@@ -64,9 +71,11 @@ public:
 // outside 1..65535, a refused or timed-out connection, and a port that
 // speaks OpenWire instead of STOMP. An address "failover:(tcp://host:port)"
 // gives a connection that connects again by itself when it breaks
-// (failover_connection.h); its failure callback is never called.
+// (failover_connection.h); its failure callback is never called. With a stop
+// check, a connect that it answers true to ends at once with
+// kConnectStopped.
 std::unique_ptr<IBrokerConnection> ConnectToBroker(const std::string& uri, FailureListener onFailure,
-                                                   int timeoutMs = 10000);
+                                                   int timeoutMs = kConnectTimeoutMs, const StopCheck& stopped = {});
 
 // The text for a port that answers with the OpenWire greeting.
 inline constexpr const char* kOpenWireRefusal =

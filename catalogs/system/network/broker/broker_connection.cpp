@@ -7,11 +7,12 @@ namespace Qev::system::broker {
 
 std::string BrokerUri(const std::string& host, std::int32_t port) { return "tcp://" + host + ":" + std::to_string(port); }
 
-void BrokerConnection::Open(std::string uri, std::string destinationName, bool useTopic, FailureListener onFailure)
+void BrokerConnection::Open(std::string uri, std::string destinationName, bool useTopic, FailureListener onFailure,
+                            const StopCheck& stopped)
 {
     Close();
     if (destinationName.empty()) throw BrokerError("Destination name cannot be empty.");
-    connection_ = ConnectToBroker(uri, std::move(onFailure));
+    connection_ = ConnectToBroker(uri, std::move(onFailure), kConnectTimeoutMs, stopped);
     destination_ = BrokerDestination{useTopic, std::move(destinationName)};
 }
 

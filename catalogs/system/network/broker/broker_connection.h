@@ -31,7 +31,10 @@ public:
     // session, for the topic (useTopic) or queue of that name. BrokerError
     // with the reason when it fails (among them "Destination name cannot be
     // empty."); nothing stays open then.
-    void Open(std::string uri, std::string destinationName, bool useTopic, FailureListener onFailure = {});
+    // With a stop check, the connect is given up when it answers true
+    // (ConnectToBroker).
+    void Open(std::string uri, std::string destinationName, bool useTopic, FailureListener onFailure = {},
+              const StopCheck& stopped = {});
     // The sender's producer and the receiver's consumer on the destination.
     void CreateProducer();
     void CreateConsumer(MessageListener listener);

@@ -61,10 +61,10 @@ public:
     }
 
     // The first connection, on the caller's thread; then the mender waits.
-    void Start()
+    void Start(const StopCheck& stopped)
     {
         const long generation = ++pending_;
-        current_ = ConnectRound(generation, timeoutMs_);
+        current_ = ConnectRound(generation, timeoutMs_, stopped);
         generation_ = generation;
         mender_ = std::thread([this] {
             tqc::SetThreadName("BrokerFailover");
@@ -147,18 +147,19 @@ private:
     }
 
     // Each address once, in order; the last failure when none answers.
-    std::shared_ptr<IBrokerConnection> ConnectRound(long generation, int timeoutMs)
+    std::shared_ptr<IBrokerConnection> ConnectRound(long generation, int timeoutMs, const StopCheck& stopped = {})
     {
         std::weak_ptr<FailoverState> weak = weak_from_this();
         std::string reason = "No broker answered.";
         for (const std::string& address : addresses_) {
+            if (stopped && stopped()) throw BrokerError(kConnectStopped);
             try {
                 return ConnectToBroker(
                     address,
                     [weak, generation](const std::string&) {
                         if (auto self = weak.lock()) self->Broke(generation);
                     },
-                    timeoutMs);
+                    timeoutMs, stopped);
             } catch (const BrokerError& error) {
                 reason = error.what();
             }
@@ -321,10 +322,10 @@ private:
 
 }  // namespace
 
-std::unique_ptr<IBrokerConnection> ConnectFailover(const std::string& uri, int timeoutMs)
+std::unique_ptr<IBrokerConnection> ConnectFailover(const std::string& uri, int timeoutMs, const StopCheck& stopped)
 {
     auto state = std::make_shared<FailoverState>(ParseFailoverUri(uri), timeoutMs);
-    state->Start();
+    state->Start(stopped);
     return std::make_unique<FailoverConnection>(std::move(state));
 }
 

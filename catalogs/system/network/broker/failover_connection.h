@@ -25,6 +25,7 @@ inline constexpr int kFailoverLongestWaitMs = 2000;
 // BrokerError when there are none or the form is broken.
 std::vector<std::string> ParseFailoverUri(const std::string& uri);
 
-std::unique_ptr<IBrokerConnection> ConnectFailover(const std::string& uri, int timeoutMs);
+// The first round is given up when `stopped` says so (ConnectToBroker).
+std::unique_ptr<IBrokerConnection> ConnectFailover(const std::string& uri, int timeoutMs, const StopCheck& stopped = {});
 
 }  // namespace Qev::system::broker

@@ -116,8 +116,9 @@ public:
     {
     }
 
-    // On the caller's thread: the whole connect, bounded.
-    void Connect(const Address& address, int timeoutMs)
+    // On the caller's thread: the whole connect, bounded, given up when
+    // `stopped` says so.
+    void Connect(const Address& address, int timeoutMs, const StopCheck& stopped)
     {
         auto done = std::make_shared<std::promise<void>>();
         std::future<void> result = done->get_future();
@@ -146,6 +147,15 @@ public:
                                         });
                 });
         });
+        if (stopped) {
+            bool given = false;
+            while (result.wait_for(milliseconds(kStopCheckMs)) != std::future_status::ready) {
+                if (!given && stopped()) {
+                    given = true;
+                    asio::post(context_, [self = shared_from_this()] { self->Fail(kConnectStopped); });
+                }
+            }
+        }
         result.get();
     }
 
@@ -693,16 +703,17 @@ private:
 
 }  // namespace
 
-std::unique_ptr<IBrokerConnection> ConnectToBroker(const std::string& uri, FailureListener onFailure, int timeoutMs)
+std::unique_ptr<IBrokerConnection> ConnectToBroker(const std::string& uri, FailureListener onFailure, int timeoutMs,
+                                                   const StopCheck& stopped)
 {
-    if (uri.rfind(kFailoverScheme, 0) == 0) return ConnectFailover(uri, timeoutMs);
+    if (uri.rfind(kFailoverScheme, 0) == 0) return ConnectFailover(uri, timeoutMs, stopped);
     const Address address = ParseUri(uri);
     std::shared_ptr<BrokerRuntime> runtime = CurrentBrokerRuntime();
     if (!runtime) throw BrokerError("The broker library is not initialised.");
     if (OnRuntimeThread(*runtime)) throw BrokerError("A broker connection cannot be opened from a listener.");
     auto session = std::make_shared<StompSession>(RuntimeContext(*runtime), std::move(onFailure));
     try {
-        session->Connect(address, timeoutMs);
+        session->Connect(address, timeoutMs, stopped);
     } catch (...) {
         session->Close(true);
         throw;
