@@ -308,6 +308,36 @@ function(qev_add_test name)
   endif()
 endfunction()
 
+# qev_call_after_module_registrations(<function>)
+#
+# Calls the function (of no arguments) once every catalog module of the build
+# and its registration target are known (QEV_REGISTERED_CATALOG_MODULES): the
+# registration targets are made by calls deferred to the end of the top
+# folder, those of folders configured later queued after this call, so the
+# call is queued once more from there and runs after all of them.
+function(qev_call_after_module_registrations function)
+  cmake_language(EVAL CODE "
+    function(_qev_after_registrations_${function})
+      cmake_language(DEFER DIRECTORY [[${PROJECT_SOURCE_DIR}]] CALL ${function})
+    endfunction()")
+  cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL _qev_after_registrations_${function})
+endfunction()
+
+# qev_depends_on_module_registrations(<target>)
+#
+# The target is built after every catalog module's registration in the build's
+# kernel folder: a test that runs on that folder.
+function(qev_depends_on_module_registrations target)
+  cmake_language(EVAL CODE "
+    function(_qev_registrations_of_${target})
+      get_property(modules GLOBAL PROPERTY QEV_REGISTERED_CATALOG_MODULES)
+      foreach(module IN LISTS modules)
+        add_dependencies(${target} \${module}_registration)
+      endforeach()
+    endfunction()")
+  qev_call_after_module_registrations(_qev_registrations_of_${target})
+endfunction()
+
 # qev_test_runs_console(<test target>)
 #
 # A test that runs QevConsole as a process on the real kernel and patch

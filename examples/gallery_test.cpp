@@ -524,13 +524,14 @@ std::vector<double> InvertedRampInBgr()
 
 // The GPGPU example's 64 x 48 ramp 4 x, in the first byte of each pixel of
 // the picture taken to video memory and back, moved to the third by the
-// performance-test block's default program.
+// performance-test block's default program; the picture, made BGRA from a
+// picture without alpha, is opaque.
 std::vector<double> RampWithItsFirstAndThirdChannelsExchanged()
 {
     std::vector<double> samples;
     for (int r = 0; r < 48; ++r)
         for (int c = 0; c < 64; ++c)
-            samples.insert(samples.end(), {0, 0, 4.0 * c, 0});
+            samples.insert(samples.end(), {0, 0, 4.0 * c, 255});
     return samples;
 }
 

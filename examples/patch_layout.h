@@ -8,6 +8,11 @@
 // the furthest column of the blocks that feed it, and the blocks of a column
 // stand one below the other in the order of the patch. Sizes follow the pin
 // counts (each pin 10 long with a gap of 5, 5 more at both ends of a row).
+// Places follow the size each block is drawn at, which its picture sets (the
+// picture with a margin of 8 around): a column starts a gap right of the
+// widest block of the one before as drawn, a block a gap below the one above
+// it, and never nearer than the pitch and row gap give blocks of the stored
+// sizes.
 // Values are written in the editor's text forms: points "x;y", integers
 // "%i", colours "r; g; b", fonts "face; points; ".
 #include <algorithm>
@@ -18,6 +23,8 @@
 #include <string>
 #include <vector>
 
+#include "kernel/objects/module_bitmaps.h"
+#include "qev/IBlockLayoutOperations.h"
 #include "qev/IBlockOperations.h"
 #include "qev/IObjectClass.h"
 #include "qev/IPatch.h"
@@ -31,10 +38,14 @@ namespace Qev::examples {
 struct LayoutMetrics {
     double left = 40;
     double top = 40;
-    double columnPitch = 170;  // from one column's left edge to the next
-    double rowGap = 50;        // below a block, room for its label
+    double columnPitch = 170;  // from one column's left edge to the next, at least
+    double rowGap = 50;        // below a block's stored size, room for its label
     double blockWidth = 60;
     double minimumHeight = 40;
+    double columnGap = 20;     // right of a column's widest block as drawn, room for its links
+    double drawnRowGap = 24;   // below a block as drawn, room for its label
+    double pictureMargin = 8;  // around a block's picture, as the editor draws it
+    double leastSide = 30;     // of a block as drawn
 };
 
 class PatchLayout {
@@ -55,6 +66,21 @@ public:
 
         const std::map<IBlock*, int> columns = Columns(blocks, links);
         const SyncUsers sync = SyncUsersOf(links);
+        // Each column's left edge, a gap right of the widest block drawn in
+        // the column before.
+        std::map<int, double> widest;
+        for (IBlock* block : blocks) {
+            double& width = widest[columns.at(block)];
+            width = std::max(width, DrawnSizeOf(block, SizeOf(block, sync)).width);
+        }
+        std::map<int, double> lefts;
+        double left = m_metrics.left;
+        for (int column = 0; !widest.empty() && column <= widest.rbegin()->first; ++column) {
+            lefts[column] = left;
+            const auto width = widest.find(column);
+            left += std::max(m_metrics.columnPitch,
+                             (width != widest.end() ? width->second : m_metrics.blockWidth) + m_metrics.columnGap);
+        }
         std::map<int, double> nextTop;
         int order = 0;
         for (IBlock* block : blocks) {
@@ -62,9 +88,8 @@ public:
             const Size size = SizeOf(block, sync);
             double& top = nextTop.try_emplace(column, m_metrics.top).first->second;
             const char* label = patch.GetBlockLabel(block);
-            WriteBlock(block, label != nullptr ? label : "", m_metrics.left + column * m_metrics.columnPitch, top, size,
-                       order++, sync);
-            top += size.height + m_metrics.rowGap;
+            WriteBlock(block, label != nullptr ? label : "", lefts.at(column), top, size, order++, sync);
+            top += std::max(size.height + m_metrics.rowGap, DrawnSizeOf(block, size).height + m_metrics.drawnRowGap);
             if (auto* subpatch = dynamic_cast<ISubpatchBlockOperations*>(block); subpatch && subpatch->HasPatch())
                 Apply(*subpatch->GetPatch());
         }
@@ -182,6 +207,27 @@ private:
         const std::int32_t pins = std::max(inputs, outputs);
         const double extent = pins > 0 ? 15.0 * pins - 5 + 10 : 0;
         return {m_metrics.blockWidth, std::max(m_metrics.minimumHeight, extent)};
+    }
+
+    // The size the editor draws the block at: a generator view keeps the size
+    // it is given; any other block is at least its picture with the margin
+    // around it (the block's own picture, else its class's).
+    Size DrawnSizeOf(IBlock* block, Size stored) const
+    {
+        const std::string type = ClassOf(block);
+        if (type == "bang_generator" || type == "bool_generator" || type == "int_generator" ||
+            type == "double_generator")
+            return stored;
+        HBITMAP bitmap = nullptr;
+        if (auto* layout =
+                dynamic_cast<IBlockLayoutOperations*>(dynamic_cast<IBlockOperations&>(*block).GetLayout()))
+            bitmap = layout->GetBitmap();
+        if (bitmap == nullptr && block->GetClass() != nullptr)
+            bitmap = block->GetClass()->GetBitmap();
+        if (bitmap == nullptr || bitmap->picture.empty())
+            return {std::max(stored.width, m_metrics.leastSide), std::max(stored.height, m_metrics.leastSide)};
+        return {std::max({stored.width, m_metrics.leastSide, bitmap->picture.width() + 2 * m_metrics.pictureMargin}),
+                std::max({stored.height, m_metrics.leastSide, bitmap->picture.height() + 2 * m_metrics.pictureMargin})};
     }
 
     static std::string Point(double x, double y)

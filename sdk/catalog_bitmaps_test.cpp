@@ -1,7 +1,8 @@
 // Every block and datatype class of every catalog module of the build, as the
 // kernel lists them from the description caches it wrote when it registered
 // the modules: each class has a picture, and no two classes of one catalog
-// show the same pixels. The kernel's own catalog, whose classes are made in
+// (whichever of its modules made them) show the same pixels, nor read alike:
+// the same letters on the same colour. The kernel's own catalog, whose classes are made in
 // the kernel library, is held to the same.
 #include <gtest/gtest.h>
 

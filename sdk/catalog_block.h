@@ -39,9 +39,10 @@ namespace Qev {
 
 namespace sdk_detail {
 // The picture a block of the class shows for the module's bitmap `id` while
-// it runs, as a new handle (null when the module has no such bitmap): an icon
-// of the module that no class shows as its own stands for a state of the
-// block, drawn as the class's picture with the state's mark
+// it runs, as a new handle (null when the module has no such bitmap): the
+// class's own picture as its catalog shows it; an icon of the module that no
+// class shows as its own stands for a state of the block, drawn as the
+// class's picture (with the letters its catalog shows) with the state's mark
 // (DrawStateBitmap, sdk/class_bitmaps.h); any other bitmap as it is.
 HBITMAP LoadBlockStatePicture(std::uint32_t id, const IObjectClass* blockClass);
 }  // namespace sdk_detail

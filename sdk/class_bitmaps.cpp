@@ -115,7 +115,6 @@ const std::vector<ClassBitmap>& AssignClassBitmaps(std::span<const ModuleIcon> i
             if (entry.bitmap != 0 && icon == drawn.end())
                 continue;
             const std::array<std::uint8_t, 3> colour = icon != drawn.end() ? icon->second->colour : plain;
-            const std::string shortName = shortNames.Pick(entry.name ? entry.name : entry.id, colour);
             std::uint32_t number = 0;
             if (icon != drawn.end() && users[entry.bitmap] == 1) {
                 number = static_cast<std::uint32_t>(entry.bitmap);
@@ -129,6 +128,8 @@ const std::vector<ClassBitmap>& AssignClassBitmaps(std::span<const ModuleIcon> i
             const ModuleIcon picture = number == static_cast<std::uint32_t>(entry.bitmap)
                                            ? *icon->second
                                            : ModuleIcon{number, kClassBitmapSize, kClassBitmapSize, 24, colour};
+            const std::string shortName =
+                shortNames.Pick(entry.name ? entry.name : entry.id, colour, MostShortNameLetters(picture.width));
             const std::string classID = entry.id ? entry.id : "";
             bitmaps.push_back({number, DrawClassBitmap(picture, shortName, classID), classID, shortName});
         }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <string>
 
 #include "sdk/module_resources.h"
@@ -110,13 +111,81 @@ constexpr std::array<std::uint8_t, kGlyphHeight> kDigits[10] = {
 };
 constexpr std::array<std::uint8_t, kGlyphHeight> kUnknown = {0x0E, 0x11, 0x01, 0x02, 0x04, 0x00, 0x04};  // ?
 
-const std::array<std::uint8_t, kGlyphHeight>& GlyphOf(char c)
+// The narrow letters of 3 x 5 pixels, for a name the letters above would not
+// show whole; the leftmost pixel in bit 2.
+constexpr int kNarrowWidth = 3;
+constexpr int kNarrowHeight = 5;
+constexpr std::array<std::uint8_t, kNarrowHeight> kNarrowLetters[26] = {
+    {2, 5, 7, 5, 5},  // A
+    {6, 5, 6, 5, 6},  // B
+    {3, 4, 4, 4, 3},  // C
+    {6, 5, 5, 5, 6},  // D
+    {7, 4, 6, 4, 7},  // E
+    {7, 4, 6, 4, 4},  // F
+    {3, 4, 5, 5, 3},  // G
+    {5, 5, 7, 5, 5},  // H
+    {7, 2, 2, 2, 7},  // I
+    {1, 1, 1, 5, 2},  // J
+    {5, 5, 6, 5, 5},  // K
+    {4, 4, 4, 4, 7},  // L
+    {5, 7, 7, 5, 5},  // M
+    {6, 5, 5, 5, 5},  // N
+    {2, 5, 5, 5, 2},  // O
+    {6, 5, 6, 4, 4},  // P
+    {2, 5, 5, 6, 3},  // Q
+    {6, 5, 6, 5, 5},  // R
+    {3, 4, 2, 1, 6},  // S
+    {7, 2, 2, 2, 2},  // T
+    {5, 5, 5, 5, 7},  // U
+    {5, 5, 5, 5, 2},  // V
+    {5, 5, 7, 7, 5},  // W
+    {5, 5, 2, 5, 5},  // X
+    {5, 5, 2, 2, 2},  // Y
+    {7, 1, 2, 4, 7},  // Z
+};
+constexpr std::array<std::uint8_t, kNarrowHeight> kNarrowDigits[10] = {
+    {7, 5, 5, 5, 7},  // 0
+    {2, 6, 2, 2, 7},  // 1
+    {6, 1, 2, 4, 7},  // 2
+    {6, 1, 2, 1, 6},  // 3
+    {5, 5, 7, 1, 1},  // 4
+    {7, 4, 6, 1, 6},  // 5
+    {3, 4, 7, 5, 7},  // 6
+    {7, 1, 2, 2, 2},  // 7
+    {7, 5, 7, 5, 7},  // 8
+    {7, 5, 7, 1, 6},  // 9
+};
+constexpr std::array<std::uint8_t, kNarrowHeight> kNarrowUnknown = {6, 1, 2, 0, 2};  // ?
+
+// A glyph of one of the two sizes: its rows from the top, the leftmost pixel
+// in bit width - 1.
+struct Glyph {
+    std::span<const std::uint8_t> rows;
+    int width;
+};
+
+Glyph GlyphOf(char c, bool narrow)
 {
-    if (c >= 'A' && c <= 'Z')
-        return kLetters[c - 'A'];
-    if (c >= '0' && c <= '9')
-        return kDigits[c - '0'];
-    return kUnknown;
+    if (narrow) {
+        const auto& rows = c >= 'A' && c <= 'Z'   ? kNarrowLetters[c - 'A']
+                           : c >= '0' && c <= '9' ? kNarrowDigits[c - '0']
+                                                  : kNarrowUnknown;
+        return {rows, kNarrowWidth};
+    }
+    const auto& rows = c >= 'A' && c <= 'Z' ? kLetters[c - 'A'] : c >= '0' && c <= '9' ? kDigits[c - '0'] : kUnknown;
+    return {rows, kGlyphWidth};
+}
+
+// The gap between two letters, and the margin the lettering keeps inside the
+// frame on either side.
+constexpr int kLetterGap = 1;
+constexpr int kLetteringMargin = 2;
+
+// Whether `count` letters of the width, `scale` times as large, fit whole
+// between the margins of a picture `width` wide.
+constexpr bool LettersFit(int count, int glyphWidth, int scale, int width)
+{
+    return count * glyphWidth * scale + (count - 1) * kLetterGap <= width - 2 * kLetteringMargin;
 }
 
 bool IsAlnum(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }
@@ -170,13 +239,22 @@ std::uint32_t MarkOf(std::string_view classID)
 
 std::string ClassShortName(std::string_view name) { return ClassShortNameCandidates(name).front(); }
 
-std::vector<std::string> ClassShortNameCandidates(std::string_view name)
+std::size_t MostShortNameLetters(std::int32_t width)
 {
+    std::size_t most = 1;
+    while (most < kMaxShortNameLength && LettersFit(static_cast<int>(most) + 1, kNarrowWidth, 1, width))
+        ++most;
+    return most;
+}
+
+std::vector<std::string> ClassShortNameCandidates(std::string_view name, std::size_t most)
+{
+    most = std::clamp<std::size_t>(most, 1, kMaxShortNameLength);
     const std::vector<std::string> words = WordsOf(name);
     std::vector<std::string> candidates;
     auto add = [&](std::string candidate) {
-        if (candidate.size() > kMaxShortNameLength)
-            candidate.resize(kMaxShortNameLength);
+        if (candidate.size() > most)
+            candidate.resize(most);
         if (!candidate.empty() && std::find(candidates.begin(), candidates.end(), candidate) == candidates.end())
             candidates.push_back(std::move(candidate));
     };
@@ -197,18 +275,20 @@ std::vector<std::string> ClassShortNameCandidates(std::string_view name)
         add(initials.substr(0, 1) + words.back().substr(0, 3));
         add(words.front().substr(0, 2) + initials.substr(1, 2));
     }
-    const std::string base = candidates.empty() ? std::string("?") : candidates.front().substr(0, 3);
+    const std::string base =
+        candidates.empty() ? std::string("?") : candidates.front().substr(0, std::min<std::size_t>(3, most - 1));
     for (char digit = '2'; digit <= '9'; ++digit)
         add(base + digit);
     return candidates;
 }
 
-std::string ClassShortNames::Pick(std::string_view name, const std::array<std::uint8_t, 3>& colour)
+std::string ClassShortNames::Pick(std::string_view name, const std::array<std::uint8_t, 3>& colour, std::size_t most)
 {
-    for (const std::string& candidate : ClassShortNameCandidates(name))
+    const std::vector<std::string> candidates = ClassShortNameCandidates(name, most);
+    for (const std::string& candidate : candidates)
         if (m_shown.emplace(candidate, colour).second)
             return candidate;
-    return ClassShortName(name);
+    return candidates.front();
 }
 
 namespace {
@@ -229,26 +309,35 @@ public:
     }
 
     // The short name, centred: as large as the picture lets it be, a name of
-    // up to two characters twice as large as a longer one; then the marks of
-    // the class id, a dot for every set bit, along the bottom.
+    // up to two characters twice as large as a longer one, in the narrow
+    // letters where the others would not fit between the margins, and of a
+    // name too long for those, the characters that fit; then the marks of the
+    // class id, a dot for every set bit, along the bottom.
     void ClassPicture(std::string_view shortName, std::string_view classID)
     {
-        const std::string text(shortName.substr(0, kMaxShortNameLength));
-        const int count = std::max(1, static_cast<int>(text.size()));
-        const int gap = 1;
+        std::string text(shortName.substr(0, kMaxShortNameLength));
         int scale = std::max(1, std::min(m_width, m_height) / kClassBitmapSize);
-        if (count <= 2 && count * (kGlyphWidth * 2 * scale + gap) <= m_width - 4 &&
-            kGlyphHeight * 2 * scale <= m_height - 8)
+        const auto count = [&text] { return std::max(1, static_cast<int>(text.size())); };
+        bool narrow = false;
+        if (count() <= 2 && count() * (kGlyphWidth * 2 * scale + kLetterGap) <= m_width - 4 &&
+            kGlyphHeight * 2 * scale <= m_height - 8) {
             scale *= 2;
-        const int textWidth = count * kGlyphWidth * scale + (count - 1) * gap;
+        } else if (!LettersFit(count(), kGlyphWidth, scale, m_width)) {
+            narrow = true;
+            while (text.size() > 1 && !LettersFit(count(), kNarrowWidth, scale, m_width))
+                text.pop_back();
+        }
+        const int glyphWidth = narrow ? kNarrowWidth : kGlyphWidth;
+        const int glyphHeight = narrow ? kNarrowHeight : kGlyphHeight;
+        const int textWidth = count() * glyphWidth * scale + (count() - 1) * kLetterGap;
         const int left = (m_width - textWidth) / 2;
-        const int top = (m_height - kGlyphHeight * scale) / 2 - m_height / 16;
+        const int top = (m_height - glyphHeight * scale) / 2 - m_height / 16;
         for (int i = 0; i < static_cast<int>(text.size()); ++i) {
-            const auto& glyph = GlyphOf(text[static_cast<std::size_t>(i)]);
-            const int x0 = left + i * (kGlyphWidth * scale + gap);
-            for (int gy = 0; gy < kGlyphHeight; ++gy)
-                for (int gx = 0; gx < kGlyphWidth; ++gx)
-                    if (glyph[static_cast<std::size_t>(gy)] & (0x10 >> gx))
+            const Glyph glyph = GlyphOf(text[static_cast<std::size_t>(i)], narrow);
+            const int x0 = left + i * (glyph.width * scale + kLetterGap);
+            for (int gy = 0; gy < glyphHeight; ++gy)
+                for (int gx = 0; gx < glyph.width; ++gx)
+                    if (glyph.rows[static_cast<std::size_t>(gy)] & (1 << (glyph.width - 1 - gx)))
                         for (int sy = 0; sy < scale; ++sy)
                             for (int sx = 0; sx < scale; ++sx)
                                 Put(x0 + gx * scale + sx, top + gy * scale + sy);
@@ -302,6 +391,70 @@ std::vector<std::uint8_t> DrawStateBitmap(const ModuleIcon& icon, std::string_vi
     lettering.ClassPicture(shortName, classID);
     lettering.StateMark(icon.resourceID);
     return MakeIconBitmap(icon, lettering.Mask());
+}
+
+namespace {
+
+bool SamePixels(const tqc::draw::CTQBitmap& a, const tqc::draw::CTQBitmap& b)
+{
+    if (a.width() != b.width() || a.height() != b.height())
+        return false;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const tqc::draw::Rgba8 p = a.pixel(x, y);
+            const tqc::draw::Rgba8 q = b.pixel(x, y);
+            if (p.r != q.r || p.g != q.g || p.b != q.b)
+                return false;
+        }
+    return true;
+}
+
+// The colour inside the frame of a drawn picture (blue, green, red).
+std::array<std::uint8_t, 3> InsideColour(const tqc::draw::CTQBitmap& picture)
+{
+    const tqc::draw::Rgba8 inside = picture.pixel(1, 1);
+    return {inside.b, inside.g, inside.r};
+}
+
+std::uint32_t DibField(std::span<const std::uint8_t> dib, std::size_t at, std::size_t bytes)
+{
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < bytes; ++i)
+        value |= static_cast<std::uint32_t>(dib[at + i]) << (8 * i);
+    return value;
+}
+
+}  // namespace
+
+std::optional<ClassPictureReading> ReadClassPicture(const tqc::draw::CTQBitmap& picture, std::string_view name,
+                                                    std::string_view classID)
+{
+    if (picture.width() < 3 || picture.height() < 3)
+        return std::nullopt;
+    const std::array<std::uint8_t, 3> colour = InsideColour(picture);
+    const ModuleIcon icon{0, picture.width(), picture.height(), 24, colour};
+    for (const std::string& candidate : ClassShortNameCandidates(name, MostShortNameLetters(picture.width()))) {
+        const std::optional<tqc::draw::CTQBitmap> drawn =
+            tqc::draw::CTQBitmap::decode(DrawClassBitmap(icon, candidate, classID));
+        if (drawn && SamePixels(*drawn, picture))
+            return ClassPictureReading{candidate, colour};
+    }
+    return std::nullopt;
+}
+
+std::optional<std::vector<std::uint8_t>> DrawClassBitmapApart(
+    std::span<const std::uint8_t> dib, std::string_view name, std::string_view classID,
+    const std::function<bool(const ClassPictureReading&)>& shown)
+{
+    const std::optional<tqc::draw::CTQBitmap> picture = tqc::draw::CTQBitmap::decode(dib);
+    if (!picture || dib.size() < 40 || !ReadClassPicture(*picture, name, classID))
+        return std::nullopt;
+    const ModuleIcon icon{0, picture->width(), picture->height(), static_cast<std::int32_t>(DibField(dib, 14, 2)),
+                          InsideColour(*picture)};
+    for (const std::string& candidate : ClassShortNameCandidates(name, MostShortNameLetters(icon.width)))
+        if (!shown(ClassPictureReading{candidate, icon.colour}))
+            return DrawClassBitmap(icon, candidate, classID);
+    return std::nullopt;
 }
 
 std::vector<std::uint8_t> MakeIconBitmap(const ModuleIcon& icon) { return MakeIconBitmap(icon, {}); }

@@ -5,6 +5,7 @@
 #include <locale>
 
 #include "kernel/objects/exception_impl.h"
+#include "qev/IGeometric2D.h"
 #include "sdk/shared_parameters.h"
 
 namespace Qev {
@@ -106,6 +107,53 @@ ChannelOrder ChannelOrderOf(std::int32_t model)
     case COLOR_MODEL_ARGB: return {4, false, false, true};
     case COLOR_MODEL_ABGR: return {4, true, false, true};
     default: return {};
+    }
+}
+
+std::int32_t DrawingFormatOf(std::int32_t model)
+{
+    const ChannelOrder order = ChannelOrderOf(model);
+    switch (order.channels) {
+    case 1: return DRAWING_FORMAT_GREY;
+    case 3: return order.blueFirst ? DRAWING_FORMAT_BGR : DRAWING_FORMAT_RGB;
+    case 4:
+        if (order.alphaLast)
+            return order.blueFirst ? DRAWING_FORMAT_BGRA : DRAWING_FORMAT_RGBA;
+        return -1;
+    default: return -1;
+    }
+}
+
+namespace {
+
+// OpenGL's codes of the pixel transfer formats (GL/gl.h, GL/glext.h).
+constexpr std::uint32_t kGlRed = 0x1903;
+constexpr std::uint32_t kGlRgb = 0x1907;
+constexpr std::uint32_t kGlRgba = 0x1908;
+constexpr std::uint32_t kGlBgr = 0x80E0;
+constexpr std::uint32_t kGlBgra = 0x80E1;
+
+}  // namespace
+
+std::uint32_t GlPixelFormatOf(std::int32_t model)
+{
+    const ChannelOrder order = ChannelOrderOf(model);
+    if (order.channels == 1)
+        return kGlRed;
+    if (order.channels == 4 && !order.alphaLast)
+        return 0;
+    return GlPixelFormatOf(model, order.channels);
+}
+
+std::uint32_t GlPixelFormatOf(std::int32_t model, std::int32_t bytes)
+{
+    const ChannelOrder order = ChannelOrderOf(model);
+    if (order.channels < 3 || order.alphaFirst)
+        return 0;
+    switch (bytes) {
+    case 3: return order.blueFirst ? kGlBgr : kGlRgb;
+    case 4: return order.blueFirst ? kGlBgra : kGlRgba;
+    default: return 0;
     }
 }
 

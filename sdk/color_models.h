@@ -38,6 +38,21 @@ struct ChannelOrder {
 };
 ChannelOrder ChannelOrderOf(std::int32_t model);
 
+// The layout the drawing layer paints the 8-bit pixels of the model in (the
+// EDrawingFormat of qev/IGeometric2D.h), from the table above: BW grey, RGB,
+// BGR, RGBA and BGRA their own; -1 for a model it does not paint.
+std::int32_t DrawingFormatOf(std::int32_t model);
+
+// The OpenGL pixel transfer format that reads and writes the 8-bit pixels of
+// the model in their own order, from the table above: BW GL_RED, RGB GL_RGB,
+// BGR GL_BGR, RGBA GL_RGBA, BGRA GL_BGRA; 0 where OpenGL has none (alpha
+// first, and the models that are not interleaved colour).
+std::uint32_t GlPixelFormatOf(std::int32_t model);
+// The same with `bytes` a pixel (3 or 4) whatever the model's channels, for
+// transfers whose pixel size is set elsewhere: the model's order with or
+// without a fourth byte last; 0 for other sizes and for models without order.
+std::uint32_t GlPixelFormatOf(std::int32_t model, std::int32_t bytes);
+
 // Hue, saturation and value, each from 0 to 1; black has saturation 0 and
 // hue -1.
 struct HSV_COLOR {

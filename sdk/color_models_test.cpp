@@ -6,6 +6,7 @@
 #include <string>
 
 #include "qev/IException.h"
+#include "qev/IGeometric2D.h"
 
 namespace Qev {
 namespace color_models_test {
@@ -53,6 +54,45 @@ TEST(ColorModels, AlphaTests)
         EXPECT_EQ(GetColorModelWithAlpha(c.model), c.withAlpha) << c.model;
         EXPECT_EQ(ToggleColorModelAlpha(c.model), c.toggled) << c.model;
     }
+}
+
+// Every model's order, and what the drawing layer and OpenGL are given for
+// it, agree with its channels and its alpha: a model the consumers take bytes
+// of has as many bytes as channels, in one order.
+TEST(ColorModels, EveryConsumersFormatFollowsTheOneOrderTable)
+{
+    struct Case {
+        std::int32_t model;
+        std::int32_t drawing;
+        std::uint32_t gl;
+    };
+    // The GL codes: GL_RED 0x1903, GL_RGB 0x1907, GL_RGBA 0x1908, GL_BGR
+    // 0x80E0, GL_BGRA 0x80E1.
+    const Case cases[] = {
+        {COLOR_MODEL_BW, DRAWING_FORMAT_GREY, 0x1903},   {COLOR_MODEL_RGB, DRAWING_FORMAT_RGB, 0x1907},
+        {COLOR_MODEL_BGR, DRAWING_FORMAT_BGR, 0x80E0},   {COLOR_MODEL_RGBA, DRAWING_FORMAT_RGBA, 0x1908},
+        {COLOR_MODEL_BGRA, DRAWING_FORMAT_BGRA, 0x80E1}, {COLOR_MODEL_ARGB, -1, 0},
+        {COLOR_MODEL_ABGR, -1, 0},                      {COLOR_MODEL_YUV, -1, 0},
+        {COLOR_MODEL_YUYV, -1, 0},                      {COLOR_MODEL_I420, -1, 0},
+        {COLOR_MODEL_HSVA, -1, 0},                      {COLOR_MODEL_NONE, -1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.model);
+        const ChannelOrder order = ChannelOrderOf(c.model);
+        EXPECT_EQ(DrawingFormatOf(c.model), c.drawing);
+        EXPECT_EQ(GlPixelFormatOf(c.model), c.gl);
+        if (order.channels != 0) {
+            EXPECT_EQ(order.channels, GetColorModelChannels(c.model));
+            EXPECT_EQ(order.alphaLast, IsColorModelAlphaLast(c.model));
+        }
+    }
+    // A transfer of a set size keeps the model's order.
+    EXPECT_EQ(GlPixelFormatOf(COLOR_MODEL_RGB, 4), 0x1908u);
+    EXPECT_EQ(GlPixelFormatOf(COLOR_MODEL_BGR, 4), 0x80E1u);
+    EXPECT_EQ(GlPixelFormatOf(COLOR_MODEL_RGBA, 3), 0x1907u);
+    EXPECT_EQ(GlPixelFormatOf(COLOR_MODEL_BGRA, 3), 0x80E0u);
+    EXPECT_EQ(GlPixelFormatOf(COLOR_MODEL_BW, 3), 0u);
+    EXPECT_EQ(GlPixelFormatOf(COLOR_MODEL_BGR, 2), 0u);
 }
 
 TEST(ColorModels, NamesInAnyLetterCase)

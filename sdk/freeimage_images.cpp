@@ -137,6 +137,56 @@ BitmapForm ChooseBitmapForm(std::int32_t colorModel, std::int32_t pixelModel, FR
     return bytes;
 }
 
+namespace {
+
+// The bytes of one sample of a pixel model.
+std::size_t SampleBytes(std::int32_t pixelModel)
+{
+    switch (pixelModel) {
+    case PIXEL_MODEL_16U:
+    case PIXEL_MODEL_16S: return 2;
+    case PIXEL_MODEL_32F: return 4;
+    default: return 1;
+    }
+}
+
+// Whether the two models hold the same channels with red and blue exchanged.
+bool OtherRedBlueOrder(std::int32_t a, std::int32_t b)
+{
+    const ChannelOrder first = ChannelOrderOf(a);
+    const ChannelOrder second = ChannelOrderOf(b);
+    return first.channels >= 3 && first.channels == second.channels && first.alphaLast == second.alphaLast &&
+           first.alphaFirst == second.alphaFirst && first.blueFirst != second.blueFirst;
+}
+
+}  // namespace
+
+void FillBitmapRows(const BitmapForm& form, std::int32_t colorModel, std::int32_t pixelModel, void* bits,
+                    std::int32_t pitch, std::int32_t width, std::int32_t height,
+                    const std::function<void(void* bits, std::int32_t pitch)>& copy,
+                    const std::function<void(void* bits, std::int32_t pitch, std::int32_t colorModel,
+                                             std::int32_t pixelModel)>& convert)
+{
+    const bool exchanged = OtherRedBlueOrder(form.colorModel, colorModel);
+    const std::int32_t filledModel = exchanged ? colorModel : form.colorModel;
+    if (filledModel == colorModel && form.pixelModel == pixelModel)
+        copy(bits, pitch);
+    else
+        convert(bits, pitch, filledModel, form.pixelModel);
+    if (!exchanged)
+        return;
+    const std::size_t sample = SampleBytes(form.pixelModel);
+    const auto channels = static_cast<std::size_t>(ChannelOrderOf(colorModel).channels);
+    const std::size_t first = ChannelOrderOf(colorModel).alphaFirst ? 1 : 0;
+    for (std::int32_t y = 0; y < height; ++y) {
+        auto* row = static_cast<std::uint8_t*>(bits) + std::ptrdiff_t(y) * pitch;
+        for (std::int32_t x = 0; x < width; ++x) {
+            std::uint8_t* pixel = row + std::size_t(x) * channels * sample;
+            std::swap_ranges(pixel + first * sample, pixel + (first + 1) * sample, pixel + (first + 2) * sample);
+        }
+    }
+}
+
 FreeImageBitmap BuildBitmap(const BitmapForm& form, std::int32_t width, std::int32_t height,
                             const std::function<void(void* bits, std::int32_t pitch)>& fill)
 {

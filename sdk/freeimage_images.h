@@ -64,6 +64,21 @@ struct BitmapForm {
 // of them, the 8-bit form, for FreeImage to refuse.
 BitmapForm ChooseBitmapForm(std::int32_t colorModel, std::int32_t pixelModel, FREE_IMAGE_FORMAT format);
 
+// Fills the rows (top-down) of a bitmap of that form from an image of the two
+// models: `copy` (bits, pitch) where the layouts are the same, `convert`
+// (bits, pitch, colour model, pixel model) into the form's models otherwise.
+// Where the form holds the image's channels with red and blue in the other
+// order (a BGRA image of 16 bits or floats, whose RGBA bitmaps none of its
+// conversions reach, or RGB and BGR of 8 bits), the image's own order is
+// written in the form's pixel model and red and blue are exchanged after, so
+// that each order of the colour models' table lands in the file as its
+// colours.
+void FillBitmapRows(const BitmapForm& form, std::int32_t colorModel, std::int32_t pixelModel, void* bits,
+                    std::int32_t pitch, std::int32_t width, std::int32_t height,
+                    const std::function<void(void* bits, std::int32_t pitch)>& copy,
+                    const std::function<void(void* bits, std::int32_t pitch, std::int32_t colorModel,
+                                             std::int32_t pixelModel)>& convert);
+
 // A bitmap of that form and size (8-bit ones with a grey palette), filled by
 // `fill` with the image's rows top-down, then flipped to FreeImage's
 // bottom-up order.

@@ -55,6 +55,17 @@ inline std::vector<ConversionStep> PlanConversion(const ConversionEnds& source, 
     return steps;
 }
 
+// Whether a colour step of Convert from one model into the other carries the
+// source's alpha: between two models with alpha, the step first copies the
+// source's samples as they are, then converts the colours over them (a
+// conversion of the colour model alone leaves the image's own alpha, which a
+// new intermediate or image has at 0: BGR or BGRA into RGBA came out fully
+// transparent).
+inline bool ColourStepCarriesAlpha(std::int32_t from, std::int32_t into)
+{
+    return IsColorModelAlphaLast(from) && IsColorModelAlphaLast(into);
+}
+
 // The region an image works on for a rectangle asked of an image of that
 // size, the same for every image kind: the origin is brought within the
 // image (x into 0 .. width - 1, y likewise) and the size kept, cut only where

@@ -139,20 +139,29 @@ HBITMAP sdk_detail::LoadBlockStatePicture(std::uint32_t id, const IObjectClass* 
     const auto owner = [&classes](auto&& matches) {
         return std::find_if(classes.begin(), classes.end(), matches);
     };
+    const std::string classID = blockClass && blockClass->GetID() ? blockClass->GetID() : "";
+    const auto own = owner([&classID](const ClassBitmap& bitmap) { return bitmap.classID == classID; });
+    // The class's own picture as the catalog shows it, which a catalog made by
+    // several modules may have drawn with another short name than the module.
+    const HBITMAP shown = blockClass ? blockClass->GetBitmap() : nullptr;
+    if (own != classes.end() && own->resourceID == id && shown != nullptr && !shown->picture.empty())
+        return new HBITMAP__{shown->picture};
     if (icon == icons.end() || !blockClass ||
         owner([id](const ClassBitmap& bitmap) { return bitmap.resourceID == id; }) != classes.end())
         return LoadModuleBitmap(nullptr, id);
-    const std::string classID = blockClass->GetID() ? blockClass->GetID() : "";
     // Drawn once for each state of each class.
     static std::mutex lock;
     static std::map<std::pair<std::uint32_t, std::string>, tqc::draw::CTQBitmap> drawn;
     std::lock_guard guard(lock);
     auto found = drawn.find({id, classID});
     if (found == drawn.end()) {
-        const auto own = owner([&classID](const ClassBitmap& bitmap) { return bitmap.classID == classID; });
         const char* name = blockClass->GetName();
-        const std::string shortName =
+        std::string shortName =
             own != classes.end() ? own->shortName : ClassShortName(name && *name ? name : classID);
+        if (shown != nullptr)
+            if (const std::optional<ClassPictureReading> read =
+                    ReadClassPicture(shown->picture, name && *name ? name : classID, classID))
+                shortName = read->letters;
         std::optional<tqc::draw::CTQBitmap> picture =
             tqc::draw::CTQBitmap::decode(DrawStateBitmap(*icon, shortName, classID));
         if (!picture)

@@ -225,6 +225,12 @@ TEST(MatrixFileReader, InitFailuresWithTheirTexts)
         {"utf16.txt", std::string("\xFF\xFE" "1\x00\n\x00", 6),
          "3: Failed to inititialize the output matrix datatype instance.\n\"UTF-16 (LE) encoded files are not "
          "supported\".\n"},
+        // A header the rows do not fill is named, not "ILogicException".
+        {"short.txt", "3x3\n1 2 3\n4 5 6\n",
+         "3: Failed to inititialize the output matrix datatype instance.\n\"the header says 3x3, the file holds 2 "
+         "rows\".\n"},
+        {"no size.txt", "3 x 3\n1 2 3\n",
+         "3: Failed to inititialize the output matrix datatype instance.\n\"the header \"3 x 3\" is no size"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -514,6 +514,22 @@ TEST(CudaImageText, AnOutlineIsDrawnOverTheGlyphAroundIt)
     EXPECT_GT(outlinedBlue, 10);
 }
 
+// A black grey CUDA image of the canvas's size on the text block's input.
+IDatatype* FeedBlackCanvas(DrivenBlock& block)
+{
+    IDatatype* input = block.Feed("input", "cuda_image", "gpgpu");
+    Held<IDatatypeInitInfo> info(Services().CreateDatatypeInitInfo("gpgpu", "cuda_image"));
+    auto& fields = dynamic_cast<ICUDAImageInitInfo&>(*info.get());
+    fields.SetColorModel(COLOR_MODEL_BW);
+    fields.SetPixelModel(PIXEL_MODEL_8U);
+    fields.SetWidth(Canvas::kWidth);
+    fields.SetHeight(Canvas::kHeight);
+    input->Init(info.get());
+    const std::vector<std::uint8_t> black(Canvas::kWidth * Canvas::kHeight, 0);
+    dynamic_cast<IMemoryBuffer&>(*input).CopyFromBuffer(black.data(), Canvas::kWidth);
+    return input;
+}
+
 // The imaging catalog's text block drawing on a CUDA image, as in a patch:
 // the same pixels as the image's own drawing with the block's arguments.
 TEST(CudaImageText, TheTextBlockDrawsOnACudaImage)
@@ -529,16 +545,8 @@ TEST(CudaImageText, TheTextBlockDrawsOnACudaImage)
     std::vector<std::uint8_t> byBlock;
     {
         DrivenBlock block("draw_text");
-        IDatatype* input = block.Feed("input", "cuda_image", "gpgpu");
-        Held<IDatatypeInitInfo> info(Services().CreateDatatypeInitInfo("gpgpu", "cuda_image"));
-        auto& fields = dynamic_cast<ICUDAImageInitInfo&>(*info.get());
-        fields.SetColorModel(COLOR_MODEL_BW);
-        fields.SetPixelModel(PIXEL_MODEL_8U);
-        fields.SetWidth(Canvas::kWidth);
-        fields.SetHeight(Canvas::kHeight);
-        input->Init(info.get());
-        std::vector<std::uint8_t> black(Canvas::kWidth * Canvas::kHeight, 0);
-        dynamic_cast<IMemoryBuffer&>(*input).CopyFromBuffer(black.data(), Canvas::kWidth);
+        IDatatype* input = FeedBlackCanvas(block);
+        const std::vector<std::uint8_t> black(Canvas::kWidth * Canvas::kHeight, 0);
         ASSERT_TRUE(block.SetInt("font_selector", static_cast<std::int32_t>(face - faces.begin())));
         ASSERT_TRUE(block.SetString("text", "Qev"));
         ASSERT_TRUE(block.SetValue("rect", "roi2d_double", nullptr, [](IDatatype* d) {
@@ -559,6 +567,33 @@ TEST(CudaImageText, TheTextBlockDrawsOnACudaImage)
     const std::vector<std::uint8_t> direct = canvas.Pixels();
     EXPECT_GT(std::count_if(direct.begin(), direct.end(), [](std::uint8_t p) { return p > 0; }), 50);
     EXPECT_EQ(byBlock, direct);
+}
+
+// The text block on a CUDA image with no font in the fonts folder: the one
+// warning of Init names the folder; the frames draw nothing and post
+// nothing (the image's refusal of a missing font read "Invalid type cast."
+// at every frame).
+TEST(CudaImageText, TheTextBlockWithoutAFontSaysSoOnce)
+{
+    SetAsynchronous(false);
+    const tqc::testing::TestFolder empty;
+    ::setenv("QEV_FONTS_FOLDER", empty.Path().c_str(), 1);
+    {
+        DrivenBlock block("draw_text");
+        IDatatype* input = FeedBlackCanvas(block);
+        const std::vector<std::uint8_t> black(Canvas::kWidth * Canvas::kHeight, 0);
+        ASSERT_TRUE(block.Start());
+        for (int frame = 0; frame < 3; ++frame)
+            ASSERT_TRUE(block.Execute());
+        std::vector<std::uint8_t> after(black.size(), 0xEE);
+        dynamic_cast<IMemoryBuffer&>(*input).CopyToBuffer(after.data(), Canvas::kWidth);
+        block.Finish();
+        EXPECT_EQ(after, black);
+        ASSERT_EQ(block.Messages().size(), 1u) << ::testing::PrintToString(block.Messages());
+        EXPECT_EQ(block.Messages().front().rfind("2: No font is selected: the fonts folder " + empty.Path(), 0), 0u)
+            << block.Messages().front();
+    }
+    ::setenv("QEV_FONTS_FOLDER", QEV_TEST_FONTS_FOLDER, 1);
 }
 
 // Counts the allocations of device memory, on whichever thread they come.

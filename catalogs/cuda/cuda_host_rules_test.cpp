@@ -2,21 +2,29 @@
 // the simulated device: the grey of every one of the 2^24 colours from RGB,
 // BGR, RGBA and BGRA; every threshold form at every level; regions partly or
 // wholly outside the image under the operations that work on a region; the
-// 8-bit division by 0.
+// 8-bit division by 0; the files both write from every colour order, read
+// back by the ffmpeg command; the colours and alpha of every order converted
+// into each order with alpha.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "common/files/test_folder.h"
 #include "common/primitives/grey_rule.h"
+#include "qev/IException.h"
 #include "qev/IImage.h"
 #include "qev/IImageInitInfo.h"
 #include "qev/IMemoryBuffer.h"
 #include "catalogs/cuda/testing/both_images.h"
+#include "sdk/color_models.h"
+#include "sdk/shared_parameters.h"
 #include "sdk/testing/catalog_kernel.h"
+#include "sdk/testing/quadrant_pixels.h"
 
 namespace cuda_host_rules_test {
 
@@ -298,6 +306,139 @@ TEST_F(HostAndCuda, TheInverseDivideOfAZeroSampleRaisesOnTheHostAndGivesTheQuoti
     ASSERT_EQ(quotients.size(), samples.size());
     EXPECT_EQ(quotients[0], 255);
     EXPECT_NE(quotients, samples);
+}
+
+// ---- Files ----------------------------------------------------------------------------------
+
+// The file's pixels as the ffmpeg command decodes them, 8-bit RGB, or 16-bit
+// RGB (little-endian words) with `words`; empty when it cannot.
+std::vector<std::uint8_t> Decoded(const std::string& file, bool words)
+{
+    const std::string command = "ffmpeg -nostdin -v error -i '" + file + "' -f rawvideo -pix_fmt " +
+                                (words ? "rgb48le" : "rgb24") + " - 2>/dev/null";
+    std::vector<std::uint8_t> pixels;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        std::uint8_t chunk[4096];
+        for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;)
+            pixels.insert(pixels.end(), chunk, chunk + got);
+        if (::pclose(pipe) != 0)
+            pixels.clear();
+    }
+    return pixels;
+}
+
+// Quadrant pictures in each colour order, 8 bits and 16, written by both
+// image kinds as PNG and BMP files: every file holds each corner in its
+// colour, whatever the order of the bytes it was written from.
+TEST_F(HostAndCuda, FilesHoldTheColoursOfEveryOrder)
+{
+    if (std::system("ffmpeg -version >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "the ffmpeg command is missing";
+    constexpr std::int32_t kW = 8, kH = 6;
+    const tqc::testing::TestFolder folder;
+    // The 16-bit and float images are written as 16-bit PNG files; the CUDA
+    // image holds no 16-bit samples.
+    const struct {
+        const char* extension;
+        std::int32_t pixelModel;
+        bool words;
+        bool onCuda;
+    } files[] = {{"png", PIXEL_MODEL_8U, false, true},
+                 {"bmp", PIXEL_MODEL_8U, false, true},
+                 {"png", PIXEL_MODEL_16U, true, false},
+                 {"png", PIXEL_MODEL_32F, true, true}};
+    const auto write = [&](const ImageClass& kind, std::int32_t model, const char* extension, std::int32_t pixelModel) {
+        Held<IDatatype> bytes = NewImage(kind, model, kW, kH);
+        Write(bytes, QuadrantBytes(model, kW, kH));
+        Held<IDatatype> image = bytes;
+        if (pixelModel != PIXEL_MODEL_8U) {
+            image = NewImage(kind, model, kW, kH, pixelModel);
+            As<IImageConversion>(image).Convert(bytes.get(), INTERPOLATION_NEAREST, ALGORITHM_AUTOMATIC, 1);
+        }
+        const std::string file = folder / (std::string(kind.classID) + "_" + std::to_string(model) + "_" +
+                                           std::to_string(pixelModel) + "." + extension);
+        As<IImageExchangeFormat>(image).SaveFile(IMAGE_FORMAT_DETECT, 0.0, file.c_str());
+        return file;
+    };
+    for (const ImageClass& kind : kKinds)
+        for (const std::int32_t model : {COLOR_MODEL_BGRA, COLOR_MODEL_RGBA, COLOR_MODEL_BGR, COLOR_MODEL_RGB})
+            for (const auto& f : files) {
+                if (&kind == &kKinds[1] && !f.onCuda)
+                    continue;
+                const bool words = f.words;
+                SCOPED_TRACE(std::string(kind.classID) + " " + ColorModelName(model) + " " +
+                             PixelModelName(f.pixelModel) + " " + f.extension);
+                std::string file;
+                try {
+                    file = write(kind, model, f.extension, f.pixelModel);
+                } catch (const IException& e) {
+                    ADD_FAILURE() << e.GetDescription();
+                    continue;
+                }
+                const std::vector<std::uint8_t> decoded = Decoded(file, words);
+                const std::size_t bytesPerPixel = words ? 6 : 3;
+                ASSERT_EQ(decoded.size(), std::size_t(kW * kH) * bytesPerPixel);
+                const auto corners = QuadrantCorners(kW, kH);
+                for (int q = 0; q < 4; ++q) {
+                    const auto [x, y] = corners[std::size_t(q)];
+                    const std::uint8_t* p = &decoded[std::size_t(y * kW + x) * bytesPerPixel];
+                    // The high byte of each word.
+                    const QuadrantRgb seen = words ? QuadrantRgb{p[1], p[3], p[5]} : QuadrantRgb{p[0], p[1], p[2]};
+                    EXPECT_EQ(seen, kQuadrantColours[q]) << kQuadrantNames[q] << ": " << RgbText(seen);
+                }
+            }
+}
+
+// ---- Alpha --------------------------------------------------------------------------------
+
+// Quadrant pictures of each order, with alpha 77 where they have one, and a
+// picture file without alpha, converted into BGRA and RGBA on both image
+// kinds: each quadrant in its colour, and the source's alpha carried (full
+// where it had none). Into the other order the alpha was lost: a BGR
+// picture, or a file, read into RGBA came out fully transparent.
+TEST_F(HostAndCuda, EveryOrderIntoEachAlphaOrderKeepsTheColoursAndTheAlpha)
+{
+    constexpr std::int32_t kW = 4, kH = 2;
+    const tqc::testing::TestFolder folder;
+    const std::string file = folder / "quadrants.ppm";
+    {
+        std::string bytes = "P6\n4 2\n255\n";
+        for (const std::uint8_t b : QuadrantBytes(COLOR_MODEL_RGB, kW, kH))
+            bytes += char(b);
+        FILE* out = std::fopen(file.c_str(), "wb");
+        ASSERT_NE(out, nullptr);
+        std::fwrite(bytes.data(), 1, bytes.size(), out);
+        std::fclose(out);
+    }
+    constexpr std::int32_t kFile = -1;
+    for (const ImageClass& kind : kKinds)
+        for (const std::int32_t from : {std::int32_t(COLOR_MODEL_BGR), std::int32_t(COLOR_MODEL_RGB),
+                                        std::int32_t(COLOR_MODEL_BGRA), std::int32_t(COLOR_MODEL_RGBA),
+                                        std::int32_t(COLOR_MODEL_BW), kFile})
+            for (const std::int32_t to : {COLOR_MODEL_BGRA, COLOR_MODEL_RGBA}) {
+                if (&kind == &kKinds[1] && from == COLOR_MODEL_BW)
+                    continue;  // the CUDA image converts no grey into colour here
+                SCOPED_TRACE(std::string(kind.classID) + " " + (from == kFile ? "file" : ColorModelName(from)) +
+                             " into " + ColorModelName(to));
+                Held<IDatatype> target = NewImage(kind, to, kW, kH);
+                if (from == kFile) {
+                    As<IImageExchangeFormat>(target).LoadFile(file.c_str(), IMAGE_FORMAT_DETECT);
+                } else {
+                    Held<IDatatype> source = NewImage(kind, from, kW, kH);
+                    Write(source, QuadrantBytes(from, kW, kH, 0, 77));
+                    As<IImageConversion>(target).Convert(source.get(), INTERPOLATION_NEAREST, ALGORITHM_AUTOMATIC, 1);
+                }
+                const std::vector<std::uint8_t> samples = Samples(target);
+                const int alpha = IsColorModelAlphaLast(from) ? 77 : 255;
+                for (int q = 0; q < 4; ++q) {
+                    const auto [x, y] = QuadrantCorners(kW, kH)[std::size_t(q)];
+                    const std::uint8_t* pixel = &samples[std::size_t(y * kW + x) * 4];
+                    if (from != COLOR_MODEL_BW) {
+                        EXPECT_EQ(ColourOfBytes(to, pixel), kQuadrantColours[q]) << kQuadrantNames[q];
+                    }
+                    EXPECT_EQ(int(pixel[3]), alpha) << kQuadrantNames[q];
+                }
+            }
 }
 
 }  // namespace cuda_host_rules_test

@@ -133,11 +133,13 @@ FIBITMAP* cuda_image_impl::ExportToBitmap(std::int32_t freeImageFormat)
         ResetRoi();
     try {
         FreeImageBitmap bitmap = BuildBitmap(form, width, height, [&](void* bits, std::int32_t pitch) {
-            if (form.colorModel == colorModel && form.pixelModel == pixelModel)
-                CopyToBuffer(bits, static_cast<std::uint32_t>(pitch));
-            else
-                ConvertToBuffer(bits, width, height, pitch, form.colorModel, form.pixelModel, {0, 0},
-                                {width, height}, kLoadInterpolation, kLoadPixelOption, kLoadLetterbox);
+            FillBitmapRows(
+                form, colorModel, pixelModel, bits, pitch, width, height,
+                [&](void* rows, std::int32_t step) { CopyToBuffer(rows, static_cast<std::uint32_t>(step)); },
+                [&](void* rows, std::int32_t step, std::int32_t toColorModel, std::int32_t toPixelModel) {
+                    ConvertToBuffer(rows, width, height, step, toColorModel, toPixelModel, {0, 0}, {width, height},
+                                    kLoadInterpolation, kLoadPixelOption, kLoadLetterbox);
+                });
         });
         if (narrowed)
             SetRoi(requested);

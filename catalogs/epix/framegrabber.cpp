@@ -41,7 +41,7 @@ void CFrameGrabber::InitSignature()
                        .description("Acquired image from a device connected to the Epix frame grabber")
                        .image_type());
     m_deviceID = RegisterStringParameter(
-        pin_info(kDeviceID).name("Device").description("Epix device virtual name").run_time(false), "");
+        pin_info(kDeviceID).opens(OPENED_DEVICE).name("Device").description("Epix device virtual name").run_time(false), "");
     m_rgb = RegisterBoolParameter(pin_info(kRgb).name("RGB").description("Enable color capture").run_time(false),
                                   kDefaultRgb);
 }

@@ -435,7 +435,7 @@ TEST_F(GpgpuGl, EachProgramComputesItsFormulaOnAFourByFourFloatTexture)
         {OP_BGR_GRAY, {}, -1,
          [](const Image& in, const Image&, std::int32_t x, std::int32_t y) {
              const Pixel& c = in[std::size_t(y * kSide + x)];
-             const float g = 0.212671f * c[2] + 0.715160f * c[1] + 0.072169f * c[0];
+             const float g = 0.212671f * c[0] + 0.715160f * c[1] + 0.072169f * c[2];
              return Pixel{g, g, g, 1.0f};
          }},
         {OP_LTGT_THRESHOLD, {{"min_t", 0.3f}, {"max_t", 0.6f}, {"min_val", 0.0f}, {"max_val", 0.7f}}, -1,

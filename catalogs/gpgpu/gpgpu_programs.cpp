@@ -36,7 +36,7 @@ const std::array<ProgramText, kProgramCount>& ProgramTable()
          QEV_GLSL_HEAD "uniform sampler2DRect src;\n"
                        "vec4 qev_BGRGray()\n{\n"
                        "    vec4 c = texture2DRect(src, gl_TexCoord[0].st);\n"
-                       "    float g = 0.212671 * c.b + 0.715160 * c.g + 0.072169 * c.r;\n"
+                       "    float g = 0.212671 * c.r + 0.715160 * c.g + 0.072169 * c.b;\n"
                        "    return vec4(g, g, g, 1.0);\n}\n",
          {"src"}},
         {"LTGT_threashold",

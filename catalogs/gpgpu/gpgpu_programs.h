@@ -14,7 +14,8 @@
 //   5  "div"              input1, input2         a / b
 //   6  "qev_max"          input1, input2         max(a, b)
 //   7  "qev_min"          input1, input2         min(a, b)
-//   8  "qev_BGRGray"      src                    g = 0.212671 c2 + 0.715160 c1 + 0.072169 c0: (g, g, g, 1)
+//   8  "qev_BGRGray"      src                    g = 0.212671 c0 + 0.715160 c1 + 0.072169 c2: (g, g, g, 1);
+//                         the textures hold red first whatever the image's colour model
 //   9  "LTGT_threashold"  min_t, max_t, min_val, max_val, input1
 //                         each of the first three components <= min_t becomes min_val, then each > max_t
 //                         becomes max_val; the fourth is kept

@@ -65,7 +65,7 @@ CmicroDig::~CmicroDig() { m_link.Close(); }
 void CmicroDig::InitSignature()
 {
     m_deviceName = RegisterStringParameter(
-        pin_info(kDeviceName).name("Serial Port").description(kDeviceNameDescription).run_time(true), "");
+        pin_info(kDeviceName).opens(OPENED_DEVICE).name("Serial Port").description(kDeviceNameDescription).run_time(true), "");
     m_interval = RegisterIntParameter(pin_info(kInterval)
                                           .name("Interval")
                                           .description("Sampling Period in milliseconds.  Valid range is 1 to 16383 ms.")

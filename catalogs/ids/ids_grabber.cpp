@@ -69,7 +69,7 @@ CGrabber::~CGrabber()
 void CGrabber::InitSignature()
 {
     m_deviceName = RegisterStringParameter(
-        pin_info(kDeviceName)
+        pin_info(kDeviceName).opens(OPENED_DEVICE)
             .name("Device name")
             .description("The virtual device name (virtual devices may be configured via the Qevra Control Panel)"),
         "");

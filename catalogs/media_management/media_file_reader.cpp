@@ -105,6 +105,7 @@ std::int32_t CMediaFileReader::ActivationMode() const
 void CMediaFileReader::InitSignature()
 {
     pin_info filename(kFilename);
+    filename.opens(OPENED_URL);
     filename.name("Filename").description(kFilenameDescription);
     filename.filename(true).filter("All files (*.*)|*.*||").save_mode(false);
     m_filename = RegisterStringParameter(filename, "");

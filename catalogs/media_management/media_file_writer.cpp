@@ -147,6 +147,7 @@ std::int32_t CMediaFileWriter::MediaType() const { return IntOf(kMediaType, kAud
 void CMediaFileWriter::InitSignature()
 {
     pin_info filename(kFilename);
+    filename.opens(OPENED_URL);
     filename.name("Filename").description(
         "Filepath of media file. An empty filename is allowed; No file will be written");
     filename.filename(true).filter("All files (*.*)|*.*||").save_mode(true);

@@ -73,6 +73,7 @@ void CStreamingReceiver::DeclareMediaFormat()
 void CStreamingReceiver::InitSignature()
 {
     pin_info url(kUrl);
+    url.opens(OPENED_URL);
     url.name("url").description("URL of the video streaming sender.");
     m_url = RegisterStringParameter(url, "");
     DeclareMediaFormat();

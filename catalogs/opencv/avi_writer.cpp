@@ -14,6 +14,7 @@ extern "C" {
 #include "catalogs/media_management/ffmpeg/media_writer.h"
 #include "catalogs/opencv/image_headers.h"
 #include "common/files/recording_file.h"
+#include "sdk/color_models.h"
 #include "sdk/combo_parameters.h"
 
 namespace Qev::opencv {
@@ -196,6 +197,7 @@ void CWriteFrame::InitSignature()
 {
     RegisterInput(pin_info(kInputID).name("Image").description("Input image").image_type());
     pin_info fileName(kFileNameID);
+    fileName.opens(OPENED_URL);
     fileName.name("Filename")
         .description("Name of the AVI file. If changed during patch execution the file currently being processed "
                      "is closed and a new one is started.")
@@ -323,6 +325,8 @@ bool CWriteFrame::OnInit()
         }
         m_size = cv::Size(m_input->GetWidth(), m_input->GetHeight());
         m_type = HeaderType(*m_input, DepthRule::kFixed8U);
+        const ChannelOrder order = ChannelOrderOf(m_input->GetColorModel());
+        m_redFirst = order.channels >= 3 && !order.blueFirst && !order.alphaFirst;
         // The writer would drop frames of other layouts without a word.
         const int channels = CV_MAT_CN(m_type);
         if (channels != 1 && channels != 3 && channels != 4) {
@@ -344,7 +348,10 @@ bool CWriteFrame::OnExecute()
     if (!m_open)
         return true;
     return PostingExceptions(true, [&] {
-        m_writer->Write(HeaderOver(*m_input, m_type));
+        const cv::Mat frame = HeaderOver(*m_input, m_type);
+        if (m_redFirst)
+            cv::cvtColor(frame, m_blueFirst, frame.channels() == 4 ? cv::COLOR_RGBA2BGRA : cv::COLOR_RGB2BGR);
+        m_writer->Write(m_redFirst ? m_blueFirst : frame);
         // A refused write ends the video: what reached the file stays.
         const std::string refused = m_writer->TakeReport();
         if (!refused.empty()) {

@@ -115,6 +115,10 @@ private:
     IImage* m_input = nullptr;
     cv::Size m_size;
     int m_type = 0;
+    // RGB and RGBA frames go to the writer, which takes blue first, in that
+    // order.
+    bool m_redFirst = false;
+    cv::Mat m_blueFirst;
     std::unique_ptr<IFrameWriter> m_writer;
     bool m_ready = false;  // Init went through: the frames' size and type are known
     bool m_open = false;

@@ -262,6 +262,42 @@ TEST(AviWriter, ABgraInputReadsBackItsColours)
     EXPECT_LT(error[0] + error[1] + error[2], 3 * 4.0);
 }
 
+// Inputs in each colour order of the table read back in their colours: the
+// writer takes blue first, and red-first frames are put in its order.
+TEST(AviWriter, EveryColourOrderReadsBackInItsColours)
+{
+    const struct {
+        EColorModel model;
+        int conversion;  // from the drawn BGR frame, -1: none
+    } cases[] = {{COLOR_MODEL_BGR, -1},
+                 {COLOR_MODEL_RGB, cv::COLOR_BGR2RGB},
+                 {COLOR_MODEL_BGRA, cv::COLOR_BGR2BGRA},
+                 {COLOR_MODEL_RGBA, cv::COLOR_BGR2RGBA}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.model);
+        const std::filesystem::path path = Folder() / ("order_" + std::to_string(c.model) + ".avi");
+        Writer w(c.model);
+        ASSERT_TRUE(w.block.SetString("fourcc", "MJPG"));
+        ASSERT_TRUE(w.block.SetString("name_file", path.string()));
+        ASSERT_TRUE(w.Start());
+        for (int k = 0; k < 3; ++k) {
+            cv::Mat frame = Drawn(k);
+            if (c.conversion >= 0)
+                cv::cvtColor(Drawn(k), frame, c.conversion);
+            Show(w.input, frame);
+            ASSERT_TRUE(w.block.Execute());
+        }
+        w.block.Finish();
+        const std::vector<cv::Mat> frames = ReadBack(path);
+        ASSERT_EQ(frames.size(), 3u);
+        // Each channel on its own: red and blue exchanged are some 120
+        // levels off on average in the gradient.
+        const cv::Scalar error = cv::mean(cv::abs(frames[1] - Drawn(1)) + cv::abs(Drawn(1) - frames[1]));
+        for (int channel = 0; channel < 3; ++channel)
+            EXPECT_LT(error[channel], 4.0) << "channel " << channel;
+    }
+}
+
 // No code at Init: no codec dialog here, the writer-failed text, no file;
 // with "MJPG" set, the next name opens. Then "MJP" at a new name is refused
 // with its text, the file before it closed and readable.

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <limits>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -177,6 +178,30 @@ TEST_F(FaceBlock, ItsOutputHasTheInputsFormatWithTheDetectionsWhite)
             expected(cv::Rect(r.x, r.y, r.width + 1, r.height + 1)).setTo(cv::Scalar::all(255));
         EXPECT_TRUE(SameSamples(MatOf(&output), expected));
     }
+}
+
+// A scale past the largest scans once, at the window's size, as the largest
+// does: an infinite scale took 2 GB in OpenCV's list of scales before it was
+// refused, 2^31-1 the same.
+TEST_F(FaceBlock, AScalePastTheLargestScansOnceAsTheLargestDoes)
+{
+    const auto detections = [&](double scale) {
+        DrivenBlock block("FaceDetection");
+        IImage& image = FeedImage(block, kInput, COLOR_MODEL_BW, PIXEL_MODEL_8U, 320, 240);
+        MatOf(&image).setTo(0);
+        MatOf(&image)(cv::Rect(60, 50, kCascadeSquare, kCascadeSquare)).setTo(255);
+        EXPECT_TRUE(block.SetString(kFileName, cascade));
+        EXPECT_TRUE(block.SetDouble("ScaleFactor", scale));
+        EXPECT_TRUE(block.Start()) << ::testing::PrintToString(block.messages);
+        EXPECT_TRUE(block.Execute());
+        const int white = cv::countNonZero(MatOf(block.Output(kOutput)));
+        block.Finish();
+        return white;
+    };
+    const int once = detections(kLargestScale);
+    EXPECT_GT(once, 0);
+    for (const double scale : {std::numeric_limits<double>::infinity(), 2147483647.0, 1e300})
+        EXPECT_EQ(detections(scale), once) << scale;
 }
 
 TEST_F(FaceBlock, ANewFileNameWhileRunningWaitsForTheNextInit)

@@ -2,6 +2,7 @@
 
 #include <opencv2/objdetect.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <mutex>
 #include <system_error>
@@ -44,9 +45,13 @@ public:
     }
     void Detect(const cv::Mat& image, const DetectionSettings& settings, std::vector<cv::Rect>& found) override
     {
+        // A scale past kLargestScale scans as kLargestScale does: once, at the
+        // window's own size, the next window being past every image. Past
+        // it OpenCV's window sizes leave its integers (an infinite scale made
+        // it fill 2 GB with scales before it was refused).
+        const double scale = std::min(settings.scale, kLargestScale);
         const std::lock_guard lock(m_lock);
-        m_cascade.detectMultiScale(image, found, settings.scale, settings.minNeighbours, settings.flags, cv::Size(),
-                                   cv::Size());
+        m_cascade.detectMultiScale(image, found, scale, settings.minNeighbours, settings.flags, cv::Size(), cv::Size());
     }
 
 private:

@@ -23,9 +23,11 @@ inline constexpr int kScaleImage = 2;
 inline constexpr int kFindBiggestObject = 4;
 inline constexpr int kDoRoughSearch = 8;
 
-// How a detector scans: windows scaled by `scale` between scans, groups of
-// fewer than `minNeighbours` + 1 rectangles left out (0: every candidate),
-// and the flags above.
+// How a detector scans: windows scaled by `scale` between scans (a scale past
+// kLargestScale counts as kLargestScale: one scan, at the window's own size),
+// groups of fewer than `minNeighbours` + 1 rectangles left out (0: every
+// candidate), and the flags above.
+inline constexpr double kLargestScale = 1e6;
 struct DetectionSettings {
     double scale;
     int minNeighbours;

@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "catalogs/base_audio/testing/jack_server.h"
+#include "catalogs/parameter_sweep/sweep_coverage.h"
+#include "catalogs/parameter_sweep/sweep_needs.h"
 #include "catalogs/parameter_sweep/sweep_environment.h"
 #include "catalogs/parameter_sweep/sweep_protocol.h"
 
@@ -139,6 +141,19 @@ TEST_P(ParameterSweep, EveryClassSurvivesHostileValues)
     std::printf("%zu classes swept in %d cases (%d of files of hostile contents), %.1f s of children; Init passed "
                 "in %d classes, Execute reached in %d\n",
                 results.size(), cases, contents, seconds, initialised, executed);
+    // Every class that does not reach Execute, with its reason; one without
+    // a row of the table fails the shard.
+    const char* required = std::getenv("QEV_SERVICES_REQUIRED");
+    const Coverage coverage =
+        JudgeCoverage(results, {.judged = !GetParam().judgedElsewhere, .servicesRequired = required && *required});
+    std::printf("%zu of %zu classes do not reach Execute%s\n", coverage.notReached.size(), results.size(),
+                coverage.notReached.empty() ? "" : ":");
+    for (const std::string& line : coverage.notReached)
+        std::printf("  does not reach Execute: %s\n", line.c_str());
+    for (const std::string& line : coverage.rowsOfClassesThatReachIt)
+        std::printf("  %s\n", line.c_str());
+    for (const std::string& fault : coverage.faults)
+        ADD_FAILURE() << fault;
 }
 
 std::string ShardName(const ::testing::TestParamInfo<Shard>& info) { return info.param.name; }
@@ -163,6 +178,31 @@ TEST(ParameterSweepShards, CoverEveryClassOfTheKernel)
     for (const ClassID& id : all)
         EXPECT_GE(swept.count(id), 1u) << id.first << "::" << id.second << " is swept by no shard";
     EXPECT_GE(all.size(), 300u);
+}
+
+// The rows of the sweep's tables, what classes need and which cannot reach
+// Execute, name classes the kernel lists: a class renamed or taken out leaves
+// no row that no longer applies.
+TEST(ParameterSweepShards, TheTablesOfNeedsAndOfClassesThatDoNotReachExecuteNameClassesOfTheKernel)
+{
+    SweepEnvironment environment;
+    std::vector<ClassID> all;
+    std::string failure;
+    ASSERT_TRUE(ListClasses(environment.Options(), "", all, failure)) << failure;
+    // With the classes a simulated device adds (the legacy test components).
+    for (const Shard& shard : Shards())
+        if (!shard.environment.empty()) {
+            RunnerOptions options = environment.Options();
+            options.environment = shard.environment;
+            ASSERT_TRUE(ListClasses(options, shard.modulePath, all, failure)) << shard.name << ": " << failure;
+        }
+    const std::set<ClassID> listed(all.begin(), all.end());
+    for (const ClassNeeds& needs : KnownNeeds())
+        EXPECT_TRUE(listed.count({needs.catalog, needs.classID}))
+            << "the needs of " << needs.catalog << "::" << needs.classID << ", which the kernel does not list";
+    for (const NotReachingClass& row : ClassesThatDoNotReachExecute())
+        EXPECT_TRUE(listed.count({row.catalog, row.classID}))
+            << "the row of " << row.catalog << "::" << row.classID << ", which the kernel does not list";
 }
 
 // A sweep past its time ends the case in hand as a fault naming it, and says

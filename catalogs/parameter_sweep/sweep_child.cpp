@@ -1,6 +1,9 @@
 #include "catalogs/parameter_sweep/sweep_child.h"
 
+#include <arpa/inet.h>
 #include <dlfcn.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +24,7 @@
 #include <mutex>
 #include <new>
 #include <optional>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -31,8 +35,10 @@
 #include "catalogs/3d/datatypes/interfaces_3d.h"
 #include "catalogs/parameter_sweep/sweep_allocation.h"
 #include "catalogs/parameter_sweep/sweep_contents.h"
+#include "catalogs/parameter_sweep/sweep_needs.h"
 #include "catalogs/parameter_sweep/sweep_protocol.h"
 #include "catalogs/parameter_sweep/sweep_values.h"
+#include "catalogs/system/devices/testing/midi_loop.h"
 #include "kernel/blocks/testing/manual_clock.h"
 #include "kernel/core/counted_ref.h"
 #include "kernel/objects/datatype_helpers.h"
@@ -46,6 +52,7 @@
 #include "qev/ICatalog.h"
 #include "qev/IDatatypeDomains.h"
 #include "qev/IDatatypeLayouts.h"
+#include "qev/IDeviceMapper.h"
 #include "qev/IDllSignature.h"
 #include "qev/IImage.h"
 #include "qev/IImageInitInfo.h"
@@ -330,65 +337,50 @@ constexpr std::pair<const char*, const char*> kValuesFromPrivateData[] = {
     {"QevGP", "RegionDependingPotentials"},
 };
 
-// What a class's Init needs that the sweep's own choices do not give, as the
-// class's catalog tests give it: inputs of shapes of their own (a vector and
-// its ranges), parameters set first (a mode the device supports), a file of
-// a format the sweep does not make (a trained model).
-struct ClassNeeds {
-    const char* catalog;
-    const char* classID;
-    std::vector<const char*> inputShapes;
-    std::vector<const char*> presets;
-    // A file made in the work folder for a parameter: its name and its text,
-    // or (no text) a valid sample of the name's extension (sweep_contents.h)
-    // where the block's file dialog names no format.
-    const char* fileParameter = nullptr;
-    const char* fileName = nullptr;
-    const char* fileText = nullptr;
-};
-
-// A LIBSVM model of two classes of four features (the format svm-train
-// writes), which the predictor loads and applies to the sweep's 4 x 4 input.
-constexpr const char* kSvmModel =
-    "svm_type c_svc\nkernel_type linear\nnr_class 2\ntotal_sv 2\nrho 0\nlabel 1 -1\nnr_sv 1 1\nSV\n"
-    "1 1:1 2:0 3:0 4:0\n-1 1:-1 2:0 3:0 4:0\n";
-
-const std::vector<ClassNeeds>& KnownNeeds()
+// The run with what its class needs (sweep_needs.h) added before the run's own
+// presets and inputs, which may choose otherwise; its files are made in the
+// work folder. What cannot be given is added to `unmet`.
+using Substitutions = std::vector<std::pair<std::string, std::string>>;
+ClassRun WithKnownNeeds(ClassRun run, const ClassNeeds& needs, const Substitutions& values,
+                        std::vector<std::string>& unmet)
 {
-    static const std::vector<ClassNeeds> needs = {
-        {"QevML", "VectorRescaler", {"InputVector=1x4", "InputRanges=4x2"}, {}},
-        {"base", "VectorDecomposer", {"input_vector=1x4"}, {"number_of_output_scalars=4"}},
-        {"base", "ImageAddAlpha", {"InputAlphaChannel=BW"}, {}},
-        {"base", "background_subtraction_korvale", {"input_mask=BW"}, {}},
-        {"QevML", "SVM", {}, {}, "ModelFileName", "sweep.model", kSvmModel},
-        {"RGB-D_OpenNI2.0", "OpenNI20Extractor", {}, {"Depth_Format=0", "Image_Format=0"}},
-        {"system", "function_evaluator", {}, {"expression=x1"}},
-        {"base", "MP3_FileReader", {}, {}, "FileName", "valid.mp3"},
+    // A text whose key had no value (a peer that did not start) is left out.
+    static const std::regex unsubstituted("\\{[a-z_]+\\}");
+    const auto texts = [&](const std::vector<const char*>& given) {
+        std::vector<std::string> out;
+        for (const char* text : given)
+            if (std::string made = Substituted(text, values); !std::regex_search(made, unsubstituted))
+                out.push_back(std::move(made));
+        return out;
     };
-    return needs;
-}
-
-// The run with what its class needs added (before the run's own presets and
-// shapes, which may choose otherwise); files are written in the work folder.
-ClassRun WithKnownNeeds(ClassRun run)
-{
-    for (const ClassNeeds& needs : KnownNeeds()) {
-        if (run.catalogID != needs.catalog || run.classID != needs.classID)
-            continue;
-        std::vector<std::string> presets(needs.presets.begin(), needs.presets.end());
-        if (needs.fileParameter) {
-            std::string path = run.workFolder + "/" + needs.fileName;
-            if (needs.fileText)
-                std::ofstream(path, std::ios::binary | std::ios::trunc) << needs.fileText;
-            else
-                path = MakeValidSample(std::filesystem::path(needs.fileName).extension().string().substr(1),
-                                       run.workFolder);
-            if (!path.empty())
-                presets.push_back(std::string(needs.fileParameter) + "=" + path);
+    const auto prepend = [](std::vector<std::string>& to, const std::vector<std::string>& added) {
+        to.insert(to.begin(), added.begin(), added.end());
+    };
+    std::vector<std::string> presets = texts(needs.presets);
+    for (const NeededFile& file : needs.files) {
+        std::string path = run.workFolder + "/" + file.name;
+        std::string why;
+        if (file.make) {
+            if (!file.make(path, why)) {
+                unmet.push_back(std::string(file.name) + ": " + why);
+                continue;
+            }
+        } else {
+            const std::string extension = std::filesystem::path(file.name).extension().string().substr(1);
+            path = MakeValidSample(extension, run.workFolder);
+            if (path.empty()) {
+                unmet.push_back("no valid " + extension + " file could be made");
+                continue;
+            }
         }
-        run.presets.insert(run.presets.begin(), presets.begin(), presets.end());
-        run.inputShapes.insert(run.inputShapes.begin(), needs.inputShapes.begin(), needs.inputShapes.end());
+        if (file.parameter)
+            presets.push_back(std::string(file.parameter) + "=" + path);
     }
+    prepend(run.presets, presets);
+    prepend(run.inputShapes, texts(needs.inputShapes));
+    prepend(run.inputClasses, texts(needs.inputClasses));
+    prepend(run.inputInits, texts(needs.inputInits));
+    prepend(run.inputTexts, texts(needs.inputTexts));
     return run;
 }
 
@@ -809,12 +801,23 @@ enum class Shape {
     kRow,
     kColumn,
     kPairs,
-    kTriples
+    kTriples,
+    kMatrix  // of the rows and columns given
 };
 struct InputValue {
+    InputValue() = default;
+    InputValue(std::string catalogID, std::string classID, Shape made = Shape::kAsDeclared)
+        : catalog(std::move(catalogID)), id(std::move(classID)), shape(made)
+    {
+    }
     std::string catalog;  // empty: the input's own class
     std::string id;
     Shape shape = Shape::kAsDeclared;
+    // A size of the shape's kind (0: the sweep's own): a picture's width and
+    // height, a series' samples (the first), a matrix's rows and columns.
+    std::int32_t first = 0;
+    std::int32_t second = 0;
+    std::string initText;  // the init info's text form (empty: the class's own init info)
 };
 struct InputChoice {
     const char* catalog;
@@ -890,7 +893,22 @@ const char* ShapeName(Shape shape)
     }
 }
 
-Shape ShapeFromName(const std::string& name)
+// The shape's name with the size given ("(1 channel) of 512 samples").
+std::string ShapeText(const InputValue& value)
+{
+    if (value.shape == Shape::kMatrix)
+        return "(" + std::to_string(value.first) + " x " + std::to_string(value.second) + ")";
+    std::string text = ShapeName(value.shape);
+    if (value.first > 0 && value.second > 0)
+        text += " of " + std::to_string(value.first) + " x " + std::to_string(value.second);
+    else if (value.first > 0)
+        text += " of " + std::to_string(value.first) + " samples";
+    return text;
+}
+
+// A shape given by its name, a picture's or a series' size after a colon
+// ("BW:40x40", "1CH:512"), or a matrix's rows and columns ("2x1").
+InputValue ShapeFromName(const std::string& text)
 {
     static const std::pair<const char*, Shape> kNames[] = {
         {"BGR", Shape::kColour},           {"BW", Shape::kGrey},         {"BW32F", Shape::kGreyFloat},
@@ -898,19 +916,37 @@ Shape ShapeFromName(const std::string& name)
         {"3CH", Shape::kThreeChannels},     {"1x4", Shape::kRow},         {"4x1", Shape::kColumn},
         {"4x2", Shape::kPairs},            {"4x3", Shape::kTriples},
     };
-    for (const auto& [text, shape] : kNames)
-        if (name == text)
-            return shape;
-    return Shape::kAsDeclared;
+    InputValue value;
+    const std::size_t colon = text.find(':');
+    const std::string name = text.substr(0, colon);
+    for (const auto& [known, shape] : kNames)
+        if (name == known)
+            value.shape = shape;
+    // "<a>x<b>" or "<a>": the size after the colon, or the matrix's own.
+    const auto size = [&](const std::string& given) {
+        char* end = nullptr;
+        value.first = static_cast<std::int32_t>(std::strtol(given.c_str(), &end, 10));
+        if (end && *end == 'x')
+            value.second = static_cast<std::int32_t>(std::strtol(end + 1, nullptr, 10));
+    };
+    if (colon != std::string::npos) {
+        size(text.substr(colon + 1));
+    } else if (value.shape == Shape::kAsDeclared && name.find('x') != std::string::npos) {
+        size(name);
+        if (value.first > 0 && value.second > 0)
+            value.shape = Shape::kMatrix;
+    }
+    return value;
 }
 
 // Gives the init info the shape (what an init info of that kind has).
-void ShapeInitInfo(IDatatypeInitInfo* info, Shape shape)
+void ShapeInitInfo(IDatatypeInitInfo* info, const InputValue& value)
 {
+    const Shape shape = value.shape;
     // Every image's init info, the host's and the devices' alike.
     if (auto* picture = dynamic_cast<IBaseImageInitInfo*>(info)) {
-        picture->SetWidth(kPictureWidth);
-        picture->SetHeight(kPictureHeight);
+        picture->SetWidth(value.first > 0 ? value.first : kPictureWidth);
+        picture->SetHeight(value.second > 0 ? value.second : kPictureHeight);
         picture->SetColorModel(shape == Shape::kGrey || shape == Shape::kGreyFloat ? COLOR_MODEL_BW
                                : shape == Shape::kColourAlpha                     ? COLOR_MODEL_BGRA
                                                                                   : COLOR_MODEL_BGR);
@@ -918,10 +954,15 @@ void ShapeInitInfo(IDatatypeInitInfo* info, Shape shape)
     } else if (auto* series = dynamic_cast<ITimeSeriesInitInfo*>(info)) {
         // Sound at a rate of sound (a device opens at no other), other series slower.
         series->SetSamplingRate(dynamic_cast<IAudioBufferInitInfo*>(info) ? kClockRate : kSeriesRate);
-        series->SetNumSamples(kSeriesSamples);
+        series->SetNumSamples(value.first > 0 ? value.first : kSeriesSamples);
         series->SetNumChannels(shape == Shape::kThreeChannels ? 3 : shape == Shape::kTwoChannels ? 2 : 1);
         series->SetRange(-1.0, 1.0);
     } else if (auto* matrix = dynamic_cast<IMatrixInitInfo*>(info)) {
+        if (shape == Shape::kMatrix) {
+            matrix->rows = value.first;
+            matrix->columns = value.second;
+            return;
+        }
         matrix->rows = shape == Shape::kRow ? 1 : kMatrixSide;
         matrix->columns = shape == Shape::kRow || shape == Shape::kAsDeclared ? kMatrixSide
                           : shape == Shape::kColumn                          ? 1
@@ -930,7 +971,7 @@ void ShapeInitInfo(IDatatypeInitInfo* info, Shape shape)
                                                                              : kMatrixSide;
     } else if (auto* clock = dynamic_cast<IAudioClockInitInfo*>(info)) {
         clock->SetSamplingRate(kClockRate);
-        clock->SetNumSamples(kSeriesSamples);
+        clock->SetNumSamples(value.first > 0 ? value.first : kSeriesSamples);
     } else if (auto* blob = dynamic_cast<IBlob2DInitInfo*>(info)) {
         blob->SetImageWidth(kPictureWidth);
         blob->SetImageHeight(kPictureHeight);
@@ -1209,8 +1250,10 @@ private:
     // A default value at each input that a datatype can be made for, as an
     // unconnected source would give it: made, and initialised with its
     // class's own init info where it has one.
-    Held<IDatatype> MakeValue(const std::string& catalog, const std::string& id, Shape shape)
+    Held<IDatatype> MakeValue(const InputValue& value)
     {
+        const std::string& catalog = value.catalog;
+        const std::string& id = value.id;
         if (id == "generic_datatype")
             return {};
         try {
@@ -1218,7 +1261,9 @@ private:
             if (datatype && m_kernel.Services().DatatypeHasInitInfo(catalog.c_str(), id.c_str())) {
                 Held<IDatatypeInitInfo> info(m_kernel.Services().CreateDatatypeInitInfo(catalog.c_str(), id.c_str()));
                 if (info) {
-                    ShapeInitInfo(info.get(), shape);
+                    ShapeInitInfo(info.get(), value);
+                    if (!value.initText.empty() && !info->UnserializeFromText(value.initText.c_str()))
+                        throw std::runtime_error("its init info refused the text \"" + value.initText + "\"");
                     datatype->Init(info.get());
                 }
             }
@@ -1235,6 +1280,10 @@ private:
             return {};
         }
     }
+    Held<IDatatype> MakeValue(const std::string& catalog, const std::string& id)
+    {
+        return MakeValue(InputValue{catalog, id});
+    }
 
     // The value of the input, as chosen, or of its own class.
     Held<IDatatype> InputValueOf(IInputPinSignature* input)
@@ -1245,17 +1294,16 @@ private:
         const std::string id = Text(type->GetID());
         const auto chosen = m_choices.find(Text(input->GetID()));
         if (chosen == m_choices.end())
-            return MakeValue(catalog, id, Shape::kAsDeclared);
-        const InputValue& value = chosen->second;
-        if (!value.catalog.empty())
-            return MakeValue(value.catalog, value.id, value.shape);
-        // A shape given to a generic input: a picture or a series of it.
-        if (id == "generic_datatype") {
+            return MakeValue(catalog, id);
+        InputValue value = chosen->second;
+        if (value.catalog.empty()) {
+            // A shape given to a generic input: a picture or a series of it.
             const bool series = value.shape == Shape::kOneChannel || value.shape == Shape::kTwoChannels ||
                                 value.shape == Shape::kThreeChannels;
-            return MakeValue("base", series ? "temporal_data" : "image", value.shape);
+            value.catalog = id == "generic_datatype" ? "base" : catalog;
+            value.id = id == "generic_datatype" ? (series ? "temporal_data" : "image") : id;
         }
-        return MakeValue(catalog, id, value.shape);
+        return MakeValue(value);
     }
 
     // The values to try for a value made of the class: its shapes when it is
@@ -1263,7 +1311,7 @@ private:
     // makes no value).
     std::vector<InputValue> ShapesOf(const std::string& catalog, const std::string& id)
     {
-        Held<IDatatype> made = MakeValue(catalog, id, Shape::kAsDeclared);
+        Held<IDatatype> made = MakeValue(catalog, id);
         std::vector<InputValue> values;
         if (!made)
             return values;
@@ -1361,11 +1409,29 @@ public:
     void ChooseInputValues()
     {
         Held<IBlock> block = MakeBlock(m_kernel, m_run);
-        // Inputs the run gives a shape of its own.
+        // Inputs the run gives a shape, a class or an init info of its own
+        // (of each kind, the last given for an input holds).
+        std::map<std::string, InputValue> given;
         for (const std::string& entry : m_run.inputShapes) {
             const auto [id, name] = Split(entry);
-            m_choices.insert_or_assign(id, InputValue{"", "", ShapeFromName(name)});
+            const InputValue shape = ShapeFromName(name);
+            InputValue& value = given[id];
+            value.shape = shape.shape;
+            value.first = shape.first;
+            value.second = shape.second;
         }
+        for (const std::string& entry : m_run.inputClasses) {
+            const auto [id, name] = Split(entry);
+            const std::size_t colons = name.find("::");
+            given[id].catalog = name.substr(0, colons);
+            given[id].id = colons == std::string::npos ? std::string() : name.substr(colons + 2);
+        }
+        for (const std::string& entry : m_run.inputInits) {
+            const auto [id, text] = Split(entry);
+            given[id].initText = text;
+        }
+        for (const auto& [id, value] : given)
+            m_choices.insert_or_assign(id, value);
         std::map<std::string, std::vector<InputValue>> lists;
         auto* inputs = Signature(block.get()).GetInputs();
         for (std::int32_t i = 0; i < inputs->GetCount(); ++i) {
@@ -1430,9 +1496,16 @@ public:
                 const auto chosen = m_choices.find(id);
                 made = Text(model.GetClassCatalogID(type)) + "::" + Text(type->GetID());
                 if (chosen != m_choices.end() && chosen->second.shape != Shape::kAsDeclared)
-                    made += std::string(" ") + ShapeName(chosen->second.shape);
+                    made += " " + ShapeText(chosen->second);
+                if (chosen != m_choices.end() && !chosen->second.initText.empty())
+                    made += " of \"" + Printable(chosen->second.initText) + "\"";
             } else {
-                made = "none (its value cannot be made)";
+                const auto chosen = m_choices.find(id);
+                const auto why = chosen == m_choices.end()
+                                     ? m_unmadeWhy.end()
+                                     : m_unmadeWhy.find(chosen->second.catalog + "::" + chosen->second.id);
+                made = "none (its value cannot be made" +
+                       (why == m_unmadeWhy.end() ? std::string() : ": " + why->second) + ")";
             }
             text += (text.empty() ? "" : ", ") + id + ": " + made;
         }
@@ -1585,6 +1658,116 @@ private:
     std::map<std::string, std::string> m_unmadeWhy;  // "catalog::class": why no value of it was made
 };
 
+// ---- Peers ---------------------------------------------------------------------
+
+// A TCP port of loopback that no one listens on (the sender takes it at once).
+int FreeLoopbackPort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    int port = -1;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    ::close(fd);
+    return port;
+}
+
+// What the class's peer is (sweep_needs.h), started for the child's cases and
+// ended before its kernel.
+class Peers {
+public:
+    Peers() = default;
+    Peers(const Peers&) = delete;
+    Peers& operator=(const Peers&) = delete;
+    ~Peers()
+    {
+        if (m_sender) {
+            Operations(m_sender.get()).Stop();
+            Operations(m_sender.get()).Done();
+            Operations(m_sender.get()).DoneInstance();
+        }
+    }
+
+    // Starts the peer; the texts of its keys, or what kept it from starting
+    // in `unmet`.
+    Substitutions Start(Peer peer, Kernel& kernel, std::vector<std::string>& unmet)
+    {
+        switch (peer) {
+        case Peer::kMidiPorts:
+            return StartMidi(unmet);
+        case Peer::kNetSender:
+            return StartSender(kernel, unmet);
+        case Peer::kBroker:
+            return Broker(unmet);
+        default:
+            return {};
+        }
+    }
+
+private:
+    Substitutions StartMidi(std::vector<std::string>& unmet)
+    {
+        m_midi = std::make_unique<system::testing::MidiLoop>();
+        std::string why;
+        if (!m_midi->Start(why, system::testing::MidiLoop::Server::kRunning)) {
+            unmet.push_back("no MIDI ports: " + why);
+            m_midi.reset();
+        }
+        return {};
+    }
+
+    // A sender of kernel ints; its port.
+    Substitutions StartSender(Kernel& kernel, std::vector<std::string>& unmet)
+    {
+        const int port = FreeLoopbackPort();
+        ClassRun sender;
+        sender.catalogID = "system";
+        sender.classID = "net_sender";
+        sender.presets = {"TCP Port=" + std::to_string(port)};
+        std::string refused;
+        m_sender = MakeBlock(kernel, sender, &refused);
+        IInputPinSignature* input = Signature(m_sender.get()).GetInputs()->GetItem("input_data");
+        m_senderInput = Held<IDatatype>(kernel.Services().CreateDatatype("kernel", "int"));
+        input->SetDatatype(m_senderInput.get());
+        ++m_clock.now;
+        if (port < 0 || !refused.empty() || !Operations(m_sender.get()).Init(&m_clock, &m_engine, 0, 0)) {
+            unmet.push_back("the sender on loopback did not start (port " + std::to_string(port) + ")");
+            Operations(m_sender.get()).Done();
+            Operations(m_sender.get()).DoneInstance();
+            m_sender = {};
+            return {};
+        }
+        Operations(m_sender.get()).Start();
+        return {{"sender_port", std::to_string(port)}};
+    }
+
+    // The test run's broker, "tcp://<host>:<port>".
+    static Substitutions Broker(std::vector<std::string>& unmet)
+    {
+        const char* uri = std::getenv("QEV_BROKER_URI");
+        static const std::regex address("tcp://([^:/]+):([0-9]+)/?");
+        std::cmatch parts;
+        if (!uri || !std::regex_match(uri, parts, address)) {
+            unmet.push_back(uri ? "the broker's address \"" + std::string(uri) + "\" is no tcp://<host>:<port>"
+                                : "no broker: QEV_BROKER_URI is not set (the test run's broker, scripts/services.sh)");
+            return {};
+        }
+        return {{"broker_host", parts[1].str()}, {"broker_port", parts[2].str()}};
+    }
+
+    std::unique_ptr<system::testing::MidiLoop> m_midi;
+    Held<IBlock> m_sender;
+    Held<IDatatype> m_senderInput;
+    testing::ManualClock m_clock;
+    testing::ManualEngineServices m_engine{m_clock};
+};
+
 HostileFiles MakeHostileFiles(const std::string& folder)
 {
     HostileFiles files;
@@ -1603,11 +1786,32 @@ using namespace sweep_child;
 
 int RunClass(const ClassRun& given)
 {
-    const ClassRun run = WithKnownNeeds(given);
+    const ClassNeeds* needs = NeedsOf(given.catalogID, given.classID);
+    Substitutions values = {{"work", given.workFolder}};
+    if (needs)
+        for (const char* variable : needs->environment) {
+            const auto [name, value] = Split(Substituted(variable, values));
+            ::setenv(name.c_str(), value.c_str(), 1);
+        }
     try {
         std::set_new_handler(&OnAllocationRefused);
         SetRefusedAllocationHandler(&OnCAllocationRefused);
-        Kernel kernel(run.kernelLibrary, run.kernelFolder);
+        Kernel kernel(given.kernelLibrary, given.kernelFolder);
+        // The peer and the device names before the first block: a device
+        // class lists its devices on its first lookup.
+        Peers peers;
+        std::vector<std::string> unmet;
+        ClassRun run = given;
+        if (needs) {
+            for (const NeededDeviceName& device : needs->deviceNames)
+                kernel.Get().GetDeviceMapper()->MapVirtualDevice(device.catalog, device.deviceClass, device.physicalID,
+                                                                 device.name);
+            const Substitutions keys = peers.Start(needs->peer, kernel, unmet);
+            values.insert(values.end(), keys.begin(), keys.end());
+            run = WithKnownNeeds(given, *needs, values, unmet);
+        }
+        for (const std::string& why : unmet)
+            Report(std::string("I -1\t") + kUnmetKey + "=" + why);
         const HostileFiles files = MakeHostileFiles(run.workFolder);
         std::vector<Parameter> parameters;
         {

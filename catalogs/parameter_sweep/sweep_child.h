@@ -18,7 +18,10 @@
 // the usual classes, then every class of the catalogs: the first with which
 // the defaults pass Init. A block whose Init still fails with its defaults
 // is given a valid file of its format at each file it reads, in every case
-// but those of that parameter.
+// but those of that parameter. What a class needs beyond that, as its
+// catalog's tests give it (files of other formats, inputs of their own
+// shapes and classes, a simulated device's name, a peer), is a row of
+// sweep_needs.h, given before the cases' own values.
 //
 // A case's faults: a life hook or a load that fails with no message of the
 // block's own at any level (only the block base's "error in method" or an
@@ -44,9 +47,15 @@ struct ClassRun {
     // parameter's text form; "id=" fires a trigger): a mode that declares the
     // parameters a case is about, a file to load.
     std::vector<std::string> presets;
-    // Inputs given a shape ("id=BGRA": BGR, BW, BW32F, BGRA, 1CH, 2CH, 3CH)
-    // or a value ("id=text", the datatype's text form) instead of their own.
+    // Inputs given a shape ("id=BGRA": BGR, BW, BW32F, BGRA, 1CH, 2CH, 3CH,
+    // a picture's followed by its size, ":<width>x<height>", a series' by
+    // its samples, ":<samples>"; or a matrix's rows and columns, "4x2"), a
+    // class of their own ("id=<catalog>::<class>"), an init info given as
+    // its text form ("id=text": a list's or a labelled set's item class) or a
+    // value ("id=text", the datatype's text form) instead of their own.
     std::vector<std::string> inputShapes;
+    std::vector<std::string> inputClasses;
+    std::vector<std::string> inputInits;
     std::vector<std::string> inputTexts;
     // Whether a block whose Init fails with the defaults is given what it
     // needs (a valid file of its format at each file to read) in every case.

@@ -50,10 +50,11 @@ const std::vector<Shard>& Shards()
             const std::string path = entry.substr(first + 1, last - first - 1);
             const int count = std::max(1, std::atoi(entry.c_str() + last + 1));
             const bool ownJack = jack.count(module) > 0;
+            const bool judgedElsewhere = simulated.count(module) > 0;
             for (int i = 0; i < count; ++i)
                 all.push_back({count == 1 ? name
                                           : name + "_" + std::to_string(i + 1) + "_of_" + std::to_string(count),
-                               path, i, count, {}, ownJack});
+                               path, i, count, {}, ownJack, judgedElsewhere});
             if (const auto found = simulated.find(module); found != simulated.end())
                 simulatedShards.push_back({name + "_simulated", path, 0, 1, found->second, ownJack});
         }
@@ -72,10 +73,11 @@ SweepEnvironment::SweepEnvironment()
     std::filesystem::create_directories(kernelFolder);
     std::filesystem::create_symlink(library.parent_path() / "Catalogs", kernelFolder / "Catalogs");
     // The XML part that the patch storage reads and writes through, the list
-    // of the older modules' catalog factories and the plug-in scanner that
-    // those catalogs start lie beside the kernel, as in the kernel's own
+    // of the older modules' catalog factories, the plug-in scanner that those
+    // catalogs start and the simulated device libraries that a module looks
+    // for above its own folder lie beside the kernel, as in the kernel's own
     // folder.
-    for (const char* part : {"QevXml.so", "catalog_factories.qevl", "QevPluginScan"})
+    for (const char* part : {"QevXml.so", "catalog_factories.qevl", "QevPluginScan", "libqev_nidaq_simulated.so"})
         if (std::filesystem::exists(library.parent_path() / part))
             std::filesystem::create_symlink(library.parent_path() / part, kernelFolder / part);
     m_options.program = std::filesystem::read_symlink("/proc/self/exe").string();

@@ -38,6 +38,9 @@ struct Shard {
     std::vector<std::string> environment;
     // Whether its children get a JACK server of the shard's own.
     bool ownJack = false;
+    // Whether the shard "<name>_simulated" of its module judges how far its
+    // classes get (sweep_coverage.h): this one only lists them.
+    bool judgedElsewhere = false;
 };
 inline void PrintTo(const Shard& shard, std::ostream* out) { *out << shard.name; }
 

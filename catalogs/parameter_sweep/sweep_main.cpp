@@ -64,6 +64,8 @@ int main(int argc, char** argv)
         run.onlyCase = Option(argc, argv, "--only");
         run.presets = Options(argc, argv, "--preset");
         run.inputShapes = Options(argc, argv, "--input-shape");
+        run.inputClasses = Options(argc, argv, "--input-class");
+        run.inputInits = Options(argc, argv, "--input-init");
         run.inputTexts = Options(argc, argv, "--input-text");
         run.giveNeeds = Option(argc, argv, "--needs", "1") != "0";
         return RunClass(run);

@@ -5,7 +5,8 @@
 //   N <count>                     the number of cases of the class
 //   B <case>\t<label>             a case begins
 //   I <case>\t<key>=<value>       a detail of the case (what the table tests read);
-//                                 case -1: of the class (the classes its inputs were given)
+//                                 case -1: of the class (the classes its inputs were given,
+//                                 or "unmet=<why>": a need of the class that could not be given)
 //   F <case>\t<text>              a fault of the case
 //   E <case>\t<outcome>           the case has ended
 //   D                             every case has ended and the kernel is down
@@ -39,5 +40,6 @@ inline constexpr const char* kContentKey = "content";     // 1 for a case of a f
 inline constexpr const char* kFifoWhileRunningKey = "fifo";  // 1: a FIFO set as a file name while the block runs
 inline constexpr const char* kSetSecondsKey = "set-seconds";  // the time the set while running took
 inline constexpr const char* kDefaultsKey = "defaults";  // the number defaults held to their bounds (case 0)
+inline constexpr const char* kUnmetKey = "unmet";        // of the class: what it needs that could not be given
 
 }  // namespace Qev::sweep

@@ -337,8 +337,14 @@ private:
         const std::size_t tab = line.find('\t');
         const int index = std::atoi(line.c_str() + 2);
         const std::string text = tab == std::string::npos ? "" : line.substr(tab + 1);
-        if (kind == 'I' && index < 0) {  // of the class: the classes chosen for its inputs
-            result.notes = text;
+        if (kind == 'I' && index < 0) {  // of the class: the classes chosen for its inputs, its unmet needs
+            const std::string unmet = std::string(kUnmetKey) + "=";
+            if (text.starts_with(unmet)) {
+                if (std::find(result.unmet.begin(), result.unmet.end(), text.substr(unmet.size())) == result.unmet.end())
+                    result.unmet.push_back(text.substr(unmet.size()));
+            } else {
+                result.notes = text;
+            }
             return;
         }
         if (index < 0 || index > result.cases) {

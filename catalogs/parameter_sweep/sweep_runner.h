@@ -27,8 +27,8 @@ struct RunnerOptions {
     // where before whatever runs it gives up on it.
     double sweepSeconds = 0;
     // Options handed to every child: "--preset", "--input-shape",
-    // "--input-text" and "--needs" (0: no), each followed by its value
-    // (sweep_child.h).
+    // "--input-class", "--input-init", "--input-text" and "--needs" (0: no),
+    // each followed by its value (sweep_child.h).
     std::vector<std::string> childOptions;
     // Variables ("NAME=value") every child gets over the parent's own: a
     // simulated device switched on, for one.
@@ -56,6 +56,9 @@ struct ClassResult {
     std::int64_t peakResidentKiB = 0;
     int children = 0;
     std::string notes;  // the classes chosen for inputs without a class of their own
+    // What the class needs that its children could not be given (a peer that
+    // did not start, a service that is not there), each said once.
+    std::vector<std::string> unmet;
 
     int Ended() const;
     // The cases that reached Execute, and those whose value was set while the

@@ -13,6 +13,7 @@
 #include "kernel/objects/init_info_impl.h"
 #include "qev/IImageInitInfo.h"
 #include "qev/IPoint2DDouble.h"
+#include "sdk/color_models.h"
 #include "sdk/combo_parameters.h"
 #include "sdk/block_files.h"
 
@@ -61,6 +62,8 @@ constexpr const char* kLeftNameWithSlash = "The name must not contain / Characte
 constexpr const char* kRightNameWithSlash = "The name must not contain / characters\n";
 constexpr const char* kFileEndsEarly = "The bones file ends after %d of the %d bones its first line counts\n";
 constexpr const char* kNoBoneLine = "Line %d of the bones file is no bone (first/second in UTF-8 text): \"%s\"\n";
+constexpr const char* kInnerSlash =
+    "Line %d of the bones file holds more than one \"/\": \"%s\" is read as the bone %s (labels hold no \"/\")\n";
 
 // The largest bones file read: far more than a list of bones ever holds.
 constexpr std::uint64_t kMaximumFileBytes = std::uint64_t{16} << 20;
@@ -115,18 +118,6 @@ pin_info SizeInfo(const char* id, const char* name, const char* description)
 CDrawUserSkeleton::CDrawUserSkeleton(const OBJECT_CREATIONCTX* context) : CCatalogBlock(context)
 {
     ActivateOn({kInputCoordinates, kInputImage});
-}
-
-std::int32_t CDrawUserSkeleton::DrawingFormat(std::int32_t colorModel)
-{
-    switch (colorModel) {
-    case COLOR_MODEL_BW: return DRAWING_FORMAT_GREY;
-    case COLOR_MODEL_RGB: return DRAWING_FORMAT_RGB;
-    case COLOR_MODEL_BGR: return DRAWING_FORMAT_BGR;
-    case COLOR_MODEL_BGRA: return DRAWING_FORMAT_BGRA;
-    case COLOR_MODEL_RGBA: return DRAWING_FORMAT_RGBA;
-    default: return -1;
-    }
 }
 
 // ---- Signature -----------------------------------------------------------------------------
@@ -364,6 +355,9 @@ bool CDrawUserSkeleton::LoadBonesFile(const std::string& path)
                 NotifyError(kNoBoneLine, i + 2, IsPlainText(line) ? line.c_str() : "(not UTF-8 text)");
                 continue;
             }
+            // Split at its first and last "/": what lies between is left out.
+            if (line.find('/') != line.rfind('/'))
+                NotifyWarning(kInnerSlash, i + 2, line.c_str(), rgbd::BoneText(bone).c_str());
             if (rgbd::FindBone(m_bones, bone.first, bone.second) < 0)
                 m_bones.push_back(std::move(bone));
             else
@@ -520,7 +514,7 @@ bool CDrawUserSkeleton::OnInit()
         ApplySkeletonStyle();
     }
     m_drawQuality = m_quality->GetValue();
-    const std::int32_t format = DrawingFormat(m_outputImage->GetColorModel());
+    const std::int32_t format = DrawingFormatOf(m_outputImage->GetColorModel());
     if (format < 0) {
         NotifyError("%s", kUnsupportedFormat);
         return false;
@@ -542,7 +536,7 @@ bool CDrawUserSkeleton::OnExecute()
     m_outputImage->CopyFrom(m_inputImage);
     // The input may have changed its format since Init: the drawing follows
     // the copy's.
-    const std::int32_t format = DrawingFormat(m_outputImage->GetColorModel());
+    const std::int32_t format = DrawingFormatOf(m_outputImage->GetColorModel());
     auto* pixels = static_cast<std::uint8_t*>(m_outputImage->GetBuffer());
     const bool skeleton = m_drawSkeleton->GetValue();
     const bool points = m_drawPoints->GetValue();

@@ -26,8 +26,10 @@
 // The bone list lives in a saved patch as the Bones_List items and the
 // BonesNumber value. A bones file is read to its end: a count beyond its
 // lines is said once and the lines there are read, a line that is no bone
-// ("first/second") or is not UTF-8 text is left out with an error. Saving
-// writes beside the file and replaces it once the whole list is written.
+// ("first/second") or is not UTF-8 text is left out with an error, and a
+// line with more than one "/" is read as its first and last labels with a
+// warning that says so. Saving writes beside the file and replaces it once
+// the whole list is written.
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -57,10 +59,6 @@ public:
     static constexpr double kDefaultAlpha = 1.0;
     static constexpr double kDefaultThickness = 10.0;
     static constexpr double kDefaultPointsDimension = 10.0;
-
-    // The drawing format of an image's colour model, or -1 for a model that
-    // cannot be drawn on.
-    static std::int32_t DrawingFormat(std::int32_t colorModel);
 
 protected:
     void InitSignature() override;

@@ -360,7 +360,11 @@ const FileCase kFileCases[] = {
     {"ARepeatedBoneInEitherOrder", "3\nhead/neck\nneck/head\nneck/torso\n", {"head/neck", "neck/torso"}, 2,
      {"3: Duplicate found \n"}},
     {"CrLfBreaksAndALastLineWithoutABreak", " +2\r\nhead/neck\r\nneck/torso", {"head/neck", "neck/torso"}, 2, {}},
-    {"TheFirstAndTheLastSlash", "1\na/b/c\n", {"a/c"}, 1, {}},
+    {"TheFirstAndTheLastSlashAndWhatIsLeftOutSaid", "2\nspine/neck/x\na/b/c/d\n", {"spine/x", "a/d"}, 2,
+     {"2: Line 2 of the bones file holds more than one \"/\": \"spine/neck/x\" is read as the bone spine/x (labels "
+      "hold no \"/\")\n",
+      "2: Line 3 of the bones file holds more than one \"/\": \"a/b/c/d\" is read as the bone a/d (labels hold no "
+      "\"/\")\n"}},
     {"ALineThatIsNoBone", "3\nhead/neck\nnoslash\n/neck\n", {"head/neck"}, 1,
      {"3: Line 3 of the bones file is no bone (first/second in UTF-8 text): \"noslash\"\n",
       "3: Line 4 of the bones file is no bone (first/second in UTF-8 text): \"/neck\"\n"}},

@@ -56,4 +56,55 @@ TEST(ConnectionAdmission, AtACapTheWaitingConnectionIdleLongestMakesRoom)
     EXPECT_TRUE(admission.Admit("10.0.0.4", kStart + 7s).admitted);
 }
 
+// A listener whose connections wait between their requests: the cap per
+// address holds only connections in the middle of one, idle ones go at the
+// overall cap (idlest first), and a refusal says when to try again.
+TEST(ConnectionAdmission, CountingOnlyBusyConnectionsPerAddressIdleOnesNeverLockAPeerOut)
+{
+    ConnectionAdmission admission({4, 2, true, true, 1});
+    const auto a = admission.Admit("127.0.0.1", kStart);
+    const auto b = admission.Admit("127.0.0.1", kStart + 1s);
+    const auto c = admission.Admit("127.0.0.1", kStart + 2s);
+    ASSERT_TRUE(c.admitted);  // three idle ones from one address
+    EXPECT_FALSE(c.displaced);
+    admission.MarkBusy(a.id);
+    admission.MarkBusy(b.id);
+    EXPECT_EQ(admission.BusyFrom("127.0.0.1"), 2u);
+    // Two in the middle of a request: the address's cap.
+    const auto refused = admission.Admit("127.0.0.1", kStart + 3s);
+    EXPECT_FALSE(refused.admitted);
+    EXPECT_EQ(refused.refusal, "2 connections from that address are in the middle of a request, the most the server "
+                               "takes from one address");
+    EXPECT_EQ(refused.retrySeconds, 1u);
+    // Answered, a connection waits again and counts no more.
+    admission.MarkWaiting(a.id, kStart + 4s);
+    const auto d = admission.Admit("127.0.0.1", kStart + 5s);
+    ASSERT_TRUE(d.admitted);
+    // The overall cap: the idlest waiting one (c, idle since 2 s) makes room.
+    const auto e = admission.Admit("10.0.0.9", kStart + 6s);
+    ASSERT_TRUE(e.admitted);
+    EXPECT_EQ(e.displaced, c.id);
+    EXPECT_EQ(admission.Count(), 4u);
+    admission.Release(b.id);
+    EXPECT_EQ(admission.BusyFrom("127.0.0.1"), 0u);
+}
+
+// Among waiting connections those that proved least go first, whatever their
+// idle time: a flood of new connections displaces its own, not a client that
+// was served and waits.
+TEST(ConnectionAdmission, ALowerStandingIsDisplacedBeforeALongerIdleTime)
+{
+    ConnectionAdmission admission({2, 2, true, true});
+    const auto served = admission.Admit("127.0.0.1", kStart);
+    admission.Raise(served.id, 2);
+    const auto silent = admission.Admit("127.0.0.1", kStart + 5s);
+    const auto next = admission.Admit("127.0.0.1", kStart + 6s);
+    ASSERT_TRUE(next.admitted);
+    EXPECT_EQ(next.displaced, silent.id);
+    const auto after = admission.Admit("127.0.0.1", kStart + 7s);
+    EXPECT_EQ(after.displaced, next.id);
+    admission.Raise(after.id, 2);
+    EXPECT_EQ(admission.Admit("127.0.0.1", kStart + 8s).displaced, served.id);  // the same standing: the idlest
+}
+
 }  // namespace connection_admission_test

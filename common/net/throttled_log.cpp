@@ -12,12 +12,16 @@ void ThrottledLog::Write(const Sink& sink, const std::string& line)
     {
         std::lock_guard lock(m_mutex);
         const auto now = std::chrono::steady_clock::now();
-        if (m_written && now - m_last < m_period) {
+        if (!m_written || now - m_last >= m_period) {
+            m_written = true;
+            m_last = now;
+            m_inPeriod = 0;
+        }
+        if (m_inPeriod >= m_burst) {
             ++m_skipped;
             return;
         }
-        m_written = true;
-        m_last = now;
+        ++m_inPeriod;
         skipped = std::exchange(m_skipped, 0);
     }
     sink(skipped == 0 ? line : line + " (and " + std::to_string(skipped) + " more like it in the last second)");

@@ -29,4 +29,16 @@ TEST(ThrottledLog, OneLineAPeriodWithTheCountOfTheLikeEvents)
     EXPECT_EQ(lines.back(), "b");
 }
 
+TEST(ThrottledLog, ABurstOfLinesAPeriodThenTheCount)
+{
+    tqc::net::ThrottledLog log(std::chrono::hours(1), 3);
+    std::vector<std::string> lines;
+    const auto sink = [&](const std::string& line) { lines.push_back(line); };
+    for (int i = 0; i < 5; ++i)
+        log.Write(sink, "closed " + std::to_string(i));
+    EXPECT_EQ(lines, (std::vector<std::string>{"closed 0", "closed 1", "closed 2"}));
+    log.Flush(sink, [](std::uint64_t n) { return std::to_string(n) + " more closed"; });
+    EXPECT_EQ(lines.back(), "2 more closed");
+}
+
 }  // namespace throttled_log_test

@@ -24,11 +24,30 @@ std::string TextOf(HWND window)
     return text;
 }
 
-bool IsPushButton(HWND window)
+bool IsOfClass(HWND window, const char* className)
 {
     char name[16];
     GetClassName(window, name, sizeof name);
-    return ::strcasecmp(name, "BUTTON") == 0;
+    return ::strcasecmp(name, className) == 0;
+}
+
+// A label: its text at the left of its place, centred from top to bottom, in
+// the button's text colour (grey while disabled).
+void PaintLabel(tqc::draw::CTQCanvas& canvas, HWND label, const RECT& dialog)
+{
+    RECT place{};
+    if (!GetWindowRect(label, &place))
+        return;
+    const tqc::draw::RectD box{static_cast<double>(place.left - dialog.left), static_cast<double>(place.top - dialog.top),
+                               static_cast<double>(place.right - place.left),
+                               static_cast<double>(place.bottom - place.top)};
+    tqc::draw::TextFormat format;
+    format.horizontal = tqc::draw::HAlign::Near;
+    format.vertical = tqc::draw::VAlign::Center;
+    format.singleLine = true;
+    format.clip = true;
+    canvas.drawTextInBox(TextOf(label), ControlFont(label), IsWindowEnabled(label) ? kButtonText : kDisabledButtonText,
+                         box, format);
 }
 
 void PaintButton(tqc::draw::CTQCanvas& canvas, HWND button, const RECT& dialog)
@@ -94,9 +113,14 @@ void PaintDialog(tqc::draw::CTQCanvas& canvas, HWND dialog)
             return TRUE;
         },
         reinterpret_cast<LPARAM>(&descendants));
-    for (HWND window : descendants)
-        if ((static_cast<DWORD>(GetWindowLongPtr(window, GWL_STYLE)) & WS_VISIBLE) && IsPushButton(window))
+    for (HWND window : descendants) {
+        if (!(static_cast<DWORD>(GetWindowLongPtr(window, GWL_STYLE)) & WS_VISIBLE))
+            continue;
+        if (IsOfClass(window, "BUTTON"))
             PaintButton(canvas, window, place);
+        else if (IsOfClass(window, "STATIC"))
+            PaintLabel(canvas, window, place);
+    }
 }
 
 }  // namespace tqc::windows

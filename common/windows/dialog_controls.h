@@ -44,7 +44,8 @@ SizeI TextExtent(std::string_view text, const tqc::draw::FontSpec& font);
 
 // Paints the dialog at the canvas's origin: its face over its client area,
 // then each visible push button among its descendants at its place, framed,
-// with its text centred in its font. On the dialog's thread.
+// with its text centred in its font, and each visible label's text at its
+// place's left. On the dialog's thread.
 void PaintDialog(tqc::draw::CTQCanvas& canvas, HWND dialog);
 
 }  // namespace tqc::windows

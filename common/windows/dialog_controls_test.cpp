@@ -60,5 +60,24 @@ TEST(DialogControls, ADialogShowsItsVisibleButtonsGreyWhileDisabled)
     DestroyWindow(dialog);
 }
 
+// A label shows its text on the dialog's face, from its place's left edge,
+// with no frame; a hidden one shows nothing.
+TEST(DialogControls, ADialogShowsItsVisibleLabelsTextsAtTheirLeft)
+{
+    HWND dialog = QevCreateWindow(nullptr, nullptr, nullptr);
+    ASSERT_TRUE(SetWindowPos(dialog, nullptr, 0, 0, 200, 60, SWP_NOZORDER));
+    const RECT place{10, 10, 150, 30}, hidden{10, 35, 150, 55};
+    HWND label = CreateWindowExQ(0, "STATIC", "Threshold", WS_CHILD | WS_VISIBLE, place.left, place.top,
+                                 place.right - place.left, place.bottom - place.top, dialog, 10);
+    HWND unseen = CreateWindowExQ(0, "STATIC", "Hidden", WS_CHILD, hidden.left, hidden.top, 140, 20, dialog, 11);
+    ASSERT_TRUE(label && unseen);
+    const tqc::draw::CTQBitmap picture = DialogPicture(dialog, "dialog_labels.png");
+    EXPECT_EQ(picture.pixel(place.left, place.top), kDialogFace);
+    EXPECT_LT(DarkestIn(picture, {place.left, place.top, place.left + 40, place.bottom}), 60);
+    EXPECT_EQ(DarkestIn(picture, {place.left + 90, place.top, place.right, place.bottom}), kDialogFace.r);
+    EXPECT_EQ(DarkestIn(picture, hidden), kDialogFace.r);
+    DestroyWindow(dialog);
+}
+
 }  // namespace
 }  // namespace tqc::windows

@@ -116,12 +116,42 @@ private:
     std::_Exit(EXIT_BLOCK_NOT_RETURNED);
 }
 
+// A stop that the kernel hands over (a remote client's stop of a block that
+// does not return): the run stops as for a stop signal.
+void StopAsForASignal(void*)
+{
+    if (g_service)
+        NotifyServiceManager("STOPPING=1");
+    ProcessStopRequest().Request();
+}
+
+// The kernel hands its stops to the run while it lasts.
+class HostStopScope {
+public:
+    explicit HostStopScope(IKernel& kernel) : m_stops(dynamic_cast<IKernelHostStop*>(&kernel))
+    {
+        if (m_stops)
+            m_stops->SetHostStopHandler(&StopAsForASignal, nullptr);
+    }
+    ~HostStopScope()
+    {
+        if (m_stops)
+            m_stops->SetHostStopHandler(nullptr, nullptr);
+    }
+    HostStopScope(const HostStopScope&) = delete;
+    HostStopScope& operator=(const HostStopScope&) = delete;
+
+private:
+    IKernelHostStop* m_stops;
+};
+
 void Run(IKernel& kernel, const ConsoleSettings& settings, std::ostream& out, std::ostream& err,
          const RunHooks& hooks = {})
 {
     if (!HasRun(settings))
         return;
     RunScope scope;
+    HostStopScope hostStops(kernel);
     // The display windows live on the window backend's own thread; without a
     // display (or with --nowindow) the patches run without them. The patches
     // a server runs open the windows of their blocks' own there too.

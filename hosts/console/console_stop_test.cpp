@@ -324,6 +324,65 @@ TEST(Console, AStuckBlockOfARemoteClientsPatchEndsTheServerWithinTheGracePeriod)
     }
 }
 
+// A remote client's stop of a patch whose block never returns (the console's
+// own run of it, and one that a client started): the client is answered
+// within the grace, naming the block, and the console then ends as it does at
+// SIGTERM, within the grace again, with its own exit status and the block
+// named.
+TEST(Console, ARemoteStopOfAStuckBlockIsAnsweredWithinTheGraceAndEndsTheRunAsSigtermDoes)
+{
+    for (const bool own : {true, false}) {
+        SCOPED_TRACE(own ? "the console's run" : "a client's run");
+        const TestFolder folder;
+        const std::string patch = BusyPatch(folder, "never_returns");
+        const int port = Qev::remote::testing::FreeTcpPort();
+        Console console(folder, own ? patch : "",
+                        {"--console-log", "--rcf-server", "--server-port", std::to_string(port), "--server-path",
+                         folder.Path()});
+        std::string instance;
+        if (own) {
+            console.WaitUntilRunning();
+            instance = console.PatchIdentifier();
+        } else {
+            const auto limit = Clock::now() + kPatience;
+            while (instance.empty() && Clock::now() < limit && !console.Ended()) {
+                TestProcess client({QEV_REMOTE_CLIENT, "--port", std::to_string(port), "connect", "--new",
+                                    "never_returns.qevx", "start"},
+                                   folder / "start.out", folder / "start.err");
+                if (client.Wait() == 0) {
+                    const std::string out = client.Out();
+                    const std::string marker = "connected: instance ";
+                    const std::size_t at = out.find(marker);
+                    if (at != std::string::npos)
+                        instance = out.substr(at + marker.size(), out.find('\n', at) - at - marker.size());
+                } else {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                }
+            }
+        }
+        ASSERT_FALSE(instance.empty()) << console.Out();
+        // The block's first execution, which never returns, begins 0.1 s after the start.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const Clock::time_point asked = Clock::now();
+        TestProcess stop({QEV_REMOTE_CLIENT, "--port", std::to_string(port), "--timeout",
+                          std::to_string(static_cast<int>(Qev::console::STOP_GRACE_SECONDS * 1000)), "connect",
+                          instance, "stop"},
+                         folder / "stop.out", folder / "stop.err");
+        EXPECT_EQ(stop.Wait(), 1);
+        EXPECT_LT(SecondsSince(asked), Qev::console::STOP_GRACE_SECONDS + 1.0);
+        EXPECT_THAT(stop.Err(), HasSubstr("the block \"busy\" (console_test, never_returns) in Execute has not "
+                                          "returned 2.5 s after the stop; the server's host stops its run as for a "
+                                          "stop signal"));
+        ASSERT_TRUE(WaitUntil([&] { return console.Ended(); }));
+        EXPECT_LT(SecondsSince(asked), 2 * Qev::console::STOP_GRACE_SECONDS + 1.0);
+        EXPECT_EQ(console.Wait(), Qev::console::EXIT_BLOCK_NOT_RETURNED & 0xff);
+        const std::string text = "The block \"busy\" (console_test, never_returns) in Execute has not returned 3 s "
+                                 "after the stop; the program ends without stopping the patch.";
+        EXPECT_THAT(console.Out(), HasSubstr(text));
+        EXPECT_EQ(console.Err(), text + "\n");
+    }
+}
+
 // The kernel's bang generator "tick", periodic at the period.
 IBlock* AddTick(RunningPatch& patch, TIME period)
 {

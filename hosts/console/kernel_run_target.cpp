@@ -30,12 +30,6 @@ constexpr const char* KERNEL_PROPERTY_SET = "kernel";
 // The end of the patch object's error when no storage recognises a file.
 constexpr std::string_view NO_STORAGE_FOUND = "no suitable patchstorage found";
 
-// `"label" (catalog, class) in Method`.
-std::string CallText(const SEngineCallInProgress& call)
-{
-    return "\"" + std::string(call.label) + "\" (" + call.catalogID + ", " + call.classID + ") in " + call.method;
-}
-
 // A text the engine keeps, read whole.
 template <class Read>
 std::string EngineText(const Read& read)
@@ -102,7 +96,7 @@ public:
         SEngineCallInProgress call{};
         if (!stop || !stop->GetCallInProgress(&call))
             return {};
-        return CallText(call);
+        return EngineCallText(call);
     }
     std::string Failure() override
     {
@@ -329,7 +323,7 @@ std::string KernelRunTarget::EngineCallInProgress()
     SEngineCallInProgress call{};
     if (!engines || !engines->GetAnyEngineCallInProgress(&call))
         return {};
-    return CallText(call);
+    return EngineCallText(call);
 }
 
 }  // namespace Qev::console

@@ -20,6 +20,7 @@
 
 #include "hosts/console/console_options.h"
 #include "hosts/console/stop_request.h"
+#include "qev/IEngineStop.h"
 
 namespace Qev::console {
 
@@ -27,7 +28,7 @@ namespace Qev::console {
 // asked to stop (the run time, ESC, SPACE, a stop signal): a call that has not
 // returned by then is one of a block that does not return, and the run ends
 // without it (RunHooks::notReturned).
-inline constexpr double STOP_GRACE_SECONDS = 3.0;
+inline constexpr double STOP_GRACE_SECONDS = HOST_STOP_GRACE_SECONDS;
 
 // The engine of one patch in one repetition. The run calls the phases from a
 // thread of its own, one at a time, and RequestStop and CallInProgress from

@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -32,6 +33,8 @@
 #include "qev/IPatch.h"
 #include "qev/IPins.h"
 #include "qev/IScalarDatatypes.h"
+#include "qev/ISize2D.h"
+#include "qev/IStringDatatypes.h"
 #include "qev/IUserInterfaceDatatypes.h"
 
 namespace {
@@ -580,6 +583,140 @@ TEST_F(ConsoleDisplays, TheThreeDDisplayShowsItsSpaceInItsWindow)
     };
     EXPECT_TRUE(WaitFor([&] { return shown() || console.HasEnded(); }) && !console.HasEnded()) << console.Output();
     EXPECT_TRUE(screen.Keep("three_d_display.png", {0, 0, kWidth, kHeight}));
+    console.Signal(SIGINT);
+    EXPECT_EQ(console.Wait(), 0) << console.Output();
+}
+
+// QevConsole under Xvfb runs four displays of the 3D catalog, one for each
+// colour order (BGRA, RGBA, BGR, RGB): a picture file of four quadrants (red
+// top left, green top right, blue bottom left, white bottom right) read by
+// read_image in that order is the background texture of the space and,
+// turned over both ways, the texture of a rectangle over the middle half of
+// the view. Every window shows both pictures with each quadrant in its
+// colour. The windows share their title; each is known by its width.
+TEST_F(ConsoleDisplays, TexturesOfEveryColourOrderShowTheirQuadrantsInTheDisplayWindows)
+{
+    constexpr int kHeight = 120;
+    constexpr int kSide = 8;
+    const struct {
+        const char* name;
+        std::int32_t model;
+    } orders[] = {{"BGRA", 9}, {"RGBA", 10}, {"BGR", 2}, {"RGB", 1}};
+    const auto width = [](int i) { return 160 + 4 * i; };
+    for (const char* module : {QEV_BASE_DATATYPES_MODULE, QEV_3D_MODULE, QEV_IMAGING_MODULE})
+        ASSERT_EQ(m_kernelFolder->Register(module), "") << module;
+    // The picture, as a binary PPM file.
+    const std::string picture = m_folder / "quadrants.ppm";
+    {
+        std::string bytes = "P6\n" + std::to_string(kSide) + " " + std::to_string(kSide) + "\n255\n";
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x) {
+                const bool right = x >= kSide / 2, bottom = y >= kSide / 2;
+                const bool white = right && bottom;
+                bytes += char(white || (!right && !bottom) ? 255 : 0);
+                bytes += char(white || (right && !bottom) ? 255 : 0);
+                bytes += char(white || (!right && bottom) ? 255 : 0);
+            }
+        std::ofstream(picture, std::ios::binary) << bytes;
+    }
+    ASSERT_NO_FATAL_FAILURE(Patch([&](Qev::IKernel& kernel, Qev::IPatch& patch) {
+        Qev::IKernelServices& services = *kernel.GetKernelServices();
+        auto pin = [](Qev::IBlockOperations& block, bool output, const char* id) {
+            auto& signature = dynamic_cast<Qev::IBlockSignatureOperations&>(*block.GetSignature());
+            return output ? signature.GetOutputs()->GetItem(id)->GetPin() : signature.GetInputs()->GetItem(id)->GetPin();
+        };
+        const auto link = [&](Qev::IBlockOperations& from, const char* output, Qev::IBlockOperations& to,
+                              const char* input) {
+            if (!patch.Link(pin(from, true, output), pin(to, false, input)))
+                throw std::runtime_error(std::string("no link to ") + input);
+        };
+        const auto set = [&](Qev::IBlockOperations& block, const char* id, const char* catalog, const char* classID,
+                             const std::function<void(Qev::IDatatype*)>& fill) {
+            Qev::counted_ref<Qev::IDatatype> value(services.CreateDatatype(catalog, classID));
+            fill(value.get());
+            if (!patch.SetBlockParameterValue(&block, id, value.get()))
+                throw std::runtime_error(std::string("refused ") + id);
+        };
+        for (int i = 0; i < 4; ++i) {
+            const std::string n = std::to_string(i);
+            Qev::IBlockOperations& path = AddBlock(kernel, patch, "kernel", "string_generator", ("path" + n).c_str());
+            dynamic_cast<Qev::IString*>(ParameterOf(path, "value"))->SetValue(picture.c_str());
+            Qev::IBlockOperations& reader = AddBlock(kernel, patch, "base", "read_image", ("picture" + n).c_str());
+            set(reader, "size", "base", "size2d_int",
+                [&](Qev::IDatatype* d) { dynamic_cast<Qev::ISize2DInt*>(d)->SetValue(kSide, kSide); });
+            set(reader, "color_model", "kernel", "int",
+                [&](Qev::IDatatype* d) { dynamic_cast<Qev::IInt*>(d)->SetValue(orders[i].model); });
+            link(path, "output", reader, "path");
+            Qev::IBlockOperations& space = AddBlock(kernel, patch, "3D", "SpaceGenerator", ("space" + n).c_str());
+            set(space, "EnableImage", "kernel", "bool", [](Qev::IDatatype* d) { dynamic_cast<Qev::IBool*>(d)->SetValue(true); });
+            set(space, "BgLight", "kernel", "bool", [](Qev::IDatatype* d) { dynamic_cast<Qev::IBool*>(d)->SetValue(false); });
+            link(reader, "output", space, "InputBgImage");
+            Qev::IBlockOperations& rectangle = AddBlock(kernel, patch, "3D", "Obj3DGenerator", ("rectangle" + n).c_str());
+            set(rectangle, "ObjSize", "base", "size2d_double",
+                [](Qev::IDatatype* d) { dynamic_cast<Qev::ISize2DDouble*>(d)->SetValue(2, 1.5); });
+            set(rectangle, "ObjColor", "kernel", "rgbcolor", [](Qev::IDatatype* d) {
+                const Qev::RGB_COLOR_VALUE white{1, 1, 1};
+                dynamic_cast<Qev::IRGBColor*>(d)->SetValue(&white);
+            });
+            // Turned over both ways: its quadrants stand apart from the
+            // background's behind it.
+            set(rectangle, "ObjTextureFlip", "kernel", "int", [](Qev::IDatatype* d) { dynamic_cast<Qev::IInt*>(d)->SetValue(3); });
+            link(reader, "output", rectangle, "InputImage");
+            Qev::IBlockOperations& scene = AddBlock(kernel, patch, "3D", "SpaceAddObjs", ("scene" + n).c_str());
+            link(space, "OutputSpace", scene, "InputSpace");
+            link(rectangle, "OutputObject", scene, "InputObject0");
+            Qev::IBlockOperations& display = AddBlock(kernel, patch, "3D", "GlDisplay", ("display" + n).c_str());
+            dynamic_cast<Qev::IInt*>(ParameterOf(display, "CanvasWidth"))->SetValue(width(i));
+            dynamic_cast<Qev::IInt*>(ParameterOf(display, "CanvasHeight"))->SetValue(kHeight);
+            // The orthographic projection of the view from -2 to 2 and -1.5 to 1.5.
+            set(display, "ProjectionType", "kernel", "int", [](Qev::IDatatype* d) { dynamic_cast<Qev::IInt*>(d)->SetValue(0); });
+            for (const auto& [id, value] : {std::pair{"ClipLeft", -2.0}, std::pair{"ClipRight", 2.0},
+                                            std::pair{"ClipBottom", -1.5}, std::pair{"ClipTop", 1.5}})
+                set(display, id, "kernel", "double",
+                    [value = value](Qev::IDatatype* d) { dynamic_cast<Qev::IDouble*>(d)->SetValue(value); });
+            link(scene, "OutputSpace", display, "InputSpace");
+        }
+    }));
+    Process console = Console();
+    ASSERT_TRUE(console.Started());
+    const XScreen& screen = *m_screen;
+    // The four windows side by side on the top row, window i at 180 i.
+    std::vector<WindowOnScreen> placed(4);
+    ASSERT_TRUE(WaitFor([&] {
+        if (console.HasEnded()) return true;
+        int ready = 0;
+        for (const WindowOnScreen& window : screen.Windows()) {
+            if (window.title != "Display3D") continue;
+            for (int i = 0; i < 4; ++i)
+                if (window.width == width(i) && window.height == kHeight) {
+                    if (window.x != 180 * i || window.y != 0) {
+                        screen.Move(window.id, 180 * i, 0);
+                    } else {
+                        placed[std::size_t(i)] = window;
+                        ++ready;
+                    }
+                }
+        }
+        return ready == 4;
+    }) && !console.HasEnded()) << console.Output();
+    const tqc::draw::Rgba8 colours[4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255}};
+    // Each quadrant of the background (outside the rectangle) and of the
+    // rectangle, as a small square about the middle of its part.
+    const auto shows = [&](int i) {
+        const int x0 = 180 * i, w = width(i);
+        for (int q = 0; q < 4; ++q) {
+            const int right = q % 2, bottom = q / 2;
+            const int bx = x0 + (right ? 7 * w / 8 : w / 8), by = bottom ? 7 * kHeight / 8 : kHeight / 8;
+            const int rx = x0 + (right ? 5 * w / 8 : 3 * w / 8), ry = bottom ? 5 * kHeight / 8 : 3 * kHeight / 8;
+            if (!screen.Shows({bx - 2, by - 2, 5, 5}, colours[q]) || !screen.Shows({rx - 2, ry - 2, 5, 5}, colours[3 - q]))
+                return false;
+        }
+        return true;
+    };
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(WaitFor([&] { return shows(i) || console.HasEnded(); }) && !console.HasEnded())
+            << orders[i].name << "\n" << console.Output();
+    EXPECT_TRUE(screen.Keep("three_d_texture_orders.png", {0, 0, 180 * 3 + width(3), kHeight}));
     console.Signal(SIGINT);
     EXPECT_EQ(console.Wait(), 0) << console.Output();
 }

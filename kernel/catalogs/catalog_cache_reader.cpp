@@ -32,6 +32,7 @@
 #include "common/files/xml_start_tag.h"
 #include "common/files/xml_tree.h"
 #include "common/text/text_conversions.h"
+#include "kernel/catalogs/cache_bitmap.h"
 #include "kernel/catalogs/cache_index.h"
 #include "kernel/catalogs/catalog_messages.h"
 #include "kernel/catalogs/dib_header.h"
@@ -181,36 +182,6 @@ std::optional<std::vector<std::uint8_t>> DecodeBase64(const std::string& text)
     return bytes;
 }
 
-// A bitmap from the Base64 text of a device-independent bitmap: the
-// information header, biClrUsed colour entries and biSizeImage pixel bytes.
-// The sizes the header announces are checked against the data and against the
-// picture's own dimensions before anything is decoded; null when they do not
-// fit or the text does not decode. The caller frees it with DeleteBitmap.
-HBITMAP DecodeBitmap(const std::string& text)
-{
-    const std::optional<std::vector<std::uint8_t>> decoded = DecodeBase64(text);
-    if (!decoded)
-        return nullptr;
-    const std::vector<std::uint8_t>& bytes = *decoded;
-    if (bytes.size() < dib::kHeaderSize)
-        return nullptr;
-    const std::int64_t width = dib::Width(bytes.data());
-    const std::int64_t height = dib::Height(bytes.data());
-    const std::uint64_t bitCount = dib::BitCount(bytes.data());
-    const std::uint64_t imageSize = dib::ImageSize(bytes.data());
-    const std::uint64_t announced = dib::AnnouncedSize(bytes.data());
-    if (width <= 0 || height == 0 || bitCount == 0 || announced > bytes.size())
-        return nullptr;
-    const std::uint64_t rows = static_cast<std::uint64_t>(height < 0 ? -height : height);
-    const std::uint64_t stride = (static_cast<std::uint64_t>(width) * bitCount + 31) / 32 * 4;
-    if (stride * rows > imageSize)
-        return nullptr;
-    auto picture = tqc::draw::CTQBitmap::decode(std::span(bytes.data(), static_cast<std::size_t>(announced)));
-    if (!picture)
-        return nullptr;
-    return new HBITMAP__{std::move(*picture)};
-}
-
 using SharedBitmap = std::shared_ptr<const CDeferredBitmap>;
 
 // The text of an element that holds nothing but characters needing no
@@ -251,6 +222,31 @@ struct ClassTexts {
 };
 
 }  // namespace
+
+HBITMAP DecodeCacheBitmap(const std::string& text)
+{
+    const std::optional<std::vector<std::uint8_t>> decoded = DecodeBase64(text);
+    if (!decoded)
+        return nullptr;
+    const std::vector<std::uint8_t>& bytes = *decoded;
+    if (bytes.size() < dib::kHeaderSize)
+        return nullptr;
+    const std::int64_t width = dib::Width(bytes.data());
+    const std::int64_t height = dib::Height(bytes.data());
+    const std::uint64_t bitCount = dib::BitCount(bytes.data());
+    const std::uint64_t imageSize = dib::ImageSize(bytes.data());
+    const std::uint64_t announced = dib::AnnouncedSize(bytes.data());
+    if (width <= 0 || height == 0 || bitCount == 0 || announced > bytes.size())
+        return nullptr;
+    const std::uint64_t rows = static_cast<std::uint64_t>(height < 0 ? -height : height);
+    const std::uint64_t stride = (static_cast<std::uint64_t>(width) * bitCount + 31) / 32 * 4;
+    if (stride * rows > imageSize)
+        return nullptr;
+    auto picture = tqc::draw::CTQBitmap::decode(std::span(bytes.data(), static_cast<std::size_t>(announced)));
+    if (!picture)
+        return nullptr;
+    return new HBITMAP__{std::move(*picture)};
+}
 
 class CUserCatalogImpl::CacheReader {
 public:
@@ -383,7 +379,7 @@ SharedBitmap CUserCatalogImpl::CacheReader::Bitmap(const std::string& id)
     }
     if (text.empty())
         return nullptr;
-    return m_bitmaps[id] = std::make_shared<const CDeferredBitmap>(std::move(text), &DecodeBitmap);
+    return m_bitmaps[id] = std::make_shared<const CDeferredBitmap>(std::move(text), &DecodeCacheBitmap);
 }
 
 namespace {

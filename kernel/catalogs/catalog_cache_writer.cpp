@@ -14,11 +14,15 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <span>
+#include <string>
+#include <vector>
 
 #include "common/files/files.h"
 #include "common/files/paths.h"
 #include "common/files/xml_document.h"
 #include "common/text/text_conversions.h"
+#include "kernel/catalogs/cache_bitmap.h"
 #include "kernel/catalogs/cache_index.h"
 #include "kernel/catalogs/catalog_list.h"
 #include "kernel/catalogs/catalog_messages.h"
@@ -27,6 +31,7 @@
 #include "kernel/objects/exception_impl.h"
 #include "kernel/objects/module_bitmaps.h"
 #include "kernel/objects/sdk_utilities.h"
+#include "sdk/class_bitmaps.h"
 
 namespace Qev {
 
@@ -90,6 +95,128 @@ struct BitmapNumbers {
                                         xml::Printable(Text(info->GetID())).c_str(), element, missing));
 }
 
+bool FindModuleBitmap(const CUserDll& module, std::int32_t resourceID, const void*& data, std::uint32_t& size)
+{
+    const std::string name = "#" + std::to_string(static_cast<std::uint16_t>(resourceID));
+    return module.FindResource(name.c_str(), kBitmapResourceType, data, size);
+}
+
+std::string LettersReading(const ClassPictureReading& reading)
+{
+    return "letters:" + reading.letters + ":" + std::string(reading.colour.begin(), reading.colour.end());
+}
+
+// What a reader sees of a class's picture: its pixels, and the letters and
+// colour of a picture drawn from the class's name.
+std::vector<std::string> PictureReadings(const tqc::draw::CTQBitmap& picture, const std::string& name,
+                                         const std::string& classID)
+{
+    const std::vector<std::uint8_t> pixels = picture.toDib();
+    std::vector<std::string> readings{"pixels:" + std::string(pixels.begin(), pixels.end())};
+    if (const std::optional<ClassPictureReading> read = ReadClassPicture(picture, name, classID))
+        readings.push_back(LettersReading(*read));
+    return readings;
+}
+
+// The pictures of the registering module's block and datatype classes that
+// the cache holds in place of the module's own: each class whose drawn
+// picture would read as one that a class of another module of the catalog
+// shows (the same letters on the same colour, at whatever size) is drawn
+// again with the first of its short names that no class of the catalog
+// shows, so that the classes of a catalog made by several modules read apart
+// as those of one module do. By resource id; a bitmap that another class of
+// the module or anything else it describes shares keeps its pixels.
+std::map<std::int32_t, std::vector<std::uint8_t>> PicturesApart(xml::Node* document, const CUserDll& module,
+                                                                IDllSignature* english)
+{
+    std::set<std::string> shown;
+    // The other modules' classes, in the English texts the cache keeps (or
+    // its first language's).
+    Element* language = xml::FindElementByID(document, "Language", CUserCatalogImpl::LanguageElementID(LANGUAGE_ENGLISH));
+    if (language == nullptr)
+        language = xml::FindElement(document, "Language");
+    std::map<std::string, Element*> bitmaps;
+    for (Element* bitmap : xml::FindElements(document, "Bitmap"))
+        if (xml::HasAttribute(bitmap, "ID"))
+            bitmaps[xml::GetAttribute(bitmap, "ID")] = bitmap;
+    for (const char* kind : {"BlockClass", "DatatypeClass"}) {
+        for (Element* element : language != nullptr ? xml::FindElements(language, kind) : std::vector<Element*>()) {
+            if (!xml::HasAttribute(element, "BitmapID") || !xml::HasAttribute(element, "ID"))
+                continue;
+            const auto bitmap = bitmaps.find(xml::GetAttribute(element, "BitmapID"));
+            if (bitmap == bitmaps.end())
+                continue;
+            HBITMAP picture = DecodeCacheBitmap(xml::GetTextOrEmpty(bitmap->second));
+            if (picture == nullptr)
+                continue;
+            Element* name = xml::FindElement(element, "Name");
+            for (std::string& reading : PictureReadings(picture->picture, name ? xml::GetTextOrEmpty(name) : "",
+                                                        xml::GetAttribute(element, "ID")))
+                shown.insert(std::move(reading));
+            DeleteBitmap(picture);
+        }
+    }
+
+    // How many of the module's descriptions name each of its bitmaps.
+    std::map<std::int32_t, int> users;
+    ++users[english->GetValue()];
+    const auto count = [&users](auto* infos) {
+        for (std::int32_t i = 0; infos && i < infos->GetCount(); ++i)
+            ++users[infos->GetAt(i)->GetBitmap()];
+    };
+    count(english->GetBlockClassInfos());
+    count(english->GetSubpatchClassInfos());
+    count(english->GetDatatypeClassInfos());
+    count(english->GetDatatypeDomainClassInfos());
+    count(english->GetDatatypeLayoutClassInfos());
+    count(english->GetDatatypeInterfaceClassInfos());
+    count(english->GetDatatypeConverterClassInfos());
+    count(english->GetDeviceClassInfos());
+    count(english->GetClockClassInfos());
+    count(english->GetCompanyInfos());
+    count(english->GetAuthorInfos());
+    count(english->GetLicenceInfos());
+    count(english->GetCategoryClassInfos());
+    count(english->GetPatchStorageClassInfos());
+
+    std::map<std::int32_t, std::vector<std::uint8_t>> drawn;
+    const auto keepApart = [&](auto* infos) {
+        for (std::int32_t i = 0; infos && i < infos->GetCount(); ++i) {
+            IObjectClassInfo* info = infos->GetAt(i);
+            const std::int32_t resourceID = info->GetBitmap();
+            const void* data = nullptr;
+            std::uint32_t size = 0;
+            if (resourceID == 0 || users[resourceID] != 1 || !FindModuleBitmap(module, resourceID, data, size))
+                continue;
+            const std::span<const std::uint8_t> bytes(static_cast<const std::uint8_t*>(data), size);
+            std::optional<tqc::draw::CTQBitmap> picture = tqc::draw::CTQBitmap::decode(bytes);
+            if (!picture)
+                continue;
+            const std::string name = Text(info->GetName());
+            const std::string classID = Text(info->GetID());
+            std::vector<std::string> readings = PictureReadings(*picture, name, classID);
+            const bool alike = std::any_of(readings.begin(), readings.end(),
+                                           [&shown](const std::string& reading) { return shown.count(reading) != 0; });
+            if (alike) {
+                std::optional<std::vector<std::uint8_t>> apart =
+                    DrawClassBitmapApart(bytes, name, classID, [&shown](const ClassPictureReading& reading) {
+                        return shown.count(LettersReading(reading)) != 0;
+                    });
+                if (apart) {
+                    if (std::optional<tqc::draw::CTQBitmap> again = tqc::draw::CTQBitmap::decode(*apart))
+                        readings = PictureReadings(*again, name, classID);
+                    drawn[resourceID] = std::move(*apart);
+                }
+            }
+            for (std::string& reading : readings)
+                shown.insert(std::move(reading));
+        }
+    };
+    keepApart(english->GetBlockClassInfos());
+    keepApart(english->GetDatatypeClassInfos());
+    return drawn;
+}
+
 class CacheWriter {
 public:
     // `where` follows what is being written, for the message of a text the cache cannot hold.
@@ -100,7 +227,9 @@ public:
 
     void WriteLanguage(Element* languages, xml::Node* document, IDllSignature* english,
                        IDllSignature* signature, LANGID language);
-    void WriteBitmap(Element* bitmaps, std::int32_t resourceID, unsigned number) const;
+    // The module's bitmap, or `drawn` in its place.
+    void WriteBitmap(Element* bitmaps, std::int32_t resourceID, unsigned number,
+                     const std::vector<std::uint8_t>* drawn = nullptr) const;
 
 private:
     Element* ObjectClassNode(Element* container, const char* element, IObjectClassInfo* info);
@@ -301,17 +430,21 @@ void CacheWriter::WriteLanguage(Element* languages, xml::Node* document, IDllSig
               });
 }
 
-void CacheWriter::WriteBitmap(Element* bitmaps, std::int32_t resourceID, unsigned number) const
+void CacheWriter::WriteBitmap(Element* bitmaps, std::int32_t resourceID, unsigned number,
+                              const std::vector<std::uint8_t>* drawn) const
 {
     Element* node = xml::AppendElement(bitmaps, "Bitmap");
     xml::SetAttribute(node, "ID", std::to_string(number));
     xml::SetAttribute(node, "Module", m_identifier);
     const void* data = nullptr;
     std::uint32_t size = 0;
-    const std::string name = "#" + std::to_string(static_cast<std::uint16_t>(resourceID));
-    if (!m_module.FindResource(name.c_str(), kBitmapResourceType, data, size))
+    if (drawn != nullptr) {
+        data = drawn->data();
+        size = static_cast<std::uint32_t>(drawn->size());
+    } else if (!FindModuleBitmap(m_module, resourceID, data, size)) {
         throw CLogicExceptionImpl("CUserCatalogImpl::CreateBitmapNode -- Failed to find bitmap id %u\n",
                                   static_cast<unsigned>(resourceID));
+    }
     const auto* bytes = static_cast<const std::uint8_t*>(data);
     const std::uint64_t expected = size < dib::kHeaderSize ? 0 : dib::AnnouncedSize(bytes);
     if (expected != size)
@@ -473,6 +606,7 @@ void CUserCatalogImpl::RegisterModule(const std::string& catalogsFolder, const s
         if (!tqc::ParseUnsigned(xml::GetAttribute(bitmaps, "NextID").c_str(), numbers.next, 10))
             Fail();
         Element* languages = Required(xml::FindElement(dom, "Languages"));
+        const std::map<std::int32_t, std::vector<std::uint8_t>> drawn = PicturesApart(dom, *module.get(), english);
         CacheWriter writer(*module.get(), identifier, numbers, where);
         const std::int32_t count = module->GetDllLanguageIDCount();
         for (std::int32_t i = 0; i < count; ++i) {
@@ -483,8 +617,10 @@ void CUserCatalogImpl::RegisterModule(const std::string& catalogsFolder, const s
             writer.WriteLanguage(languages, dom, english, signature, language);
         }
         xml::SetAttribute(bitmaps, "NextID", std::to_string(numbers.next));
-        for (const auto& [resourceID, number] : numbers.numbers)
-            writer.WriteBitmap(bitmaps, resourceID, number);
+        for (const auto& [resourceID, number] : numbers.numbers) {
+            const auto apart = drawn.find(resourceID);
+            writer.WriteBitmap(bitmaps, resourceID, number, apart != drawn.end() ? &apart->second : nullptr);
+        }
 
         SaveCache(*document, CachePath(catalogsFolder, fileName));
         if (listChanged)

@@ -445,6 +445,28 @@ bool CKernelImpl::GetAnyEngineCallInProgress(SEngineCallInProgress* call) const
     return m_engines->GetAnyCallInProgress(call);
 }
 
+void CKernelImpl::SetHostStopHandler(void (*handler)(void* context), void* context)
+{
+    const std::lock_guard lock(m_hostStopLock);
+    m_hostStopHandler = handler;
+    m_hostStopContext = context;
+}
+
+bool CKernelImpl::RequestHostStop()
+{
+    void (*handler)(void*) = nullptr;
+    void* context = nullptr;
+    {
+        const std::lock_guard lock(m_hostStopLock);
+        handler = m_hostStopHandler;
+        context = m_hostStopContext;
+    }
+    if (!handler)
+        return false;
+    handler(context);
+    return true;
+}
+
 IError* CKernelImpl::RegisterModule(const char* path)
 {
     return Qev::RegisterModule(TextOf(path), {m_lockFilePath, m_catalogsFolder},

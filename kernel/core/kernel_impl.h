@@ -6,6 +6,7 @@
 // the reverse order of need.
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,7 +32,8 @@ class CKernelImpl final : public IKernel,
                           public IKernelEngineStop,
                           public IKernelRemoteServer,
                           public IKernelCatalogFaults,
-                          public IFatalSignalReport {
+                          public IFatalSignalReport,
+                          public IKernelHostStop {
 public:
     // Defines the kernel properties and reads both property files of the kernel
     // folder (failures are silent). Before the kernel library's start-up has
@@ -73,6 +75,9 @@ public:
     // ---- IKernelCatalogFaults: those of the last Initialize.
     std::int32_t GetCatalogFaultCount() const override { return static_cast<std::int32_t>(m_catalogFaults.size()); }
     std::int32_t GetCatalogFault(std::int32_t index, char* text, std::int32_t size) const override;
+    // ---- IKernelHostStop.
+    void SetHostStopHandler(void (*handler)(void* context), void* context) override;
+    bool RequestHostStop() override;
     const std::shared_ptr<CEngineRegistry>& Engines() const { return m_engines; }
     IError* RegisterModule(const char* path) override;
     IError* UnregisterModule(const char* path) override;
@@ -124,6 +129,9 @@ private:
     std::unique_ptr<CAppWndThread> m_appWindowThread;
     std::unique_ptr<remote::RemoteControlServer> m_remoteServer;
     std::shared_ptr<CEngineRegistry> m_engines = std::make_shared<CEngineRegistry>();
+    std::mutex m_hostStopLock;  // guards the two below
+    void (*m_hostStopHandler)(void*) = nullptr;
+    void* m_hostStopContext = nullptr;
     std::thread m_counterCalibration;
     TIME m_abortTimeout = 0;
     CatalogPropertyMap m_catalogProperties;

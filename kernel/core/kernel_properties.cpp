@@ -318,6 +318,14 @@ const std::vector<KernelPropertyDefinition>& GetKernelPropertyDefinitions()
         // remote clients must stay in; empty: the patches folder and the
         // folders that the connected patch's own file and folder names name.
         {"rcf_server_allowed_folders", PROPERTY_TYPE_STRING, ""},
+        // The names beyond those folders that remote clients may set for a
+        // parameter that names a URL, a device or a host (';'-separated
+        // patterns, '*' and '?' as wildcards); empty: none.
+        {"rcf_server_allowed_names", PROPERTY_TYPE_STRING, ""},
+        // Seconds after which the server closes a connection that asks
+        // nothing (0: never), and one whose request has not arrived whole.
+        {"rcf_server_idle_timeout", PROPERTY_TYPE_INT, "60"},
+        {"rcf_server_request_timeout", PROPERTY_TYPE_INT, "5"},
     };
     return definitions;
 }

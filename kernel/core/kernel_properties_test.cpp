@@ -95,14 +95,17 @@ INSTANTIATE_TEST_SUITE_P(
                       DefaultCase{"rcf_server_message_size", PROPERTY_TYPE_INT, "1048576"},
                       DefaultCase{"remove_duplicates", PROPERTY_TYPE_BOOL, "0"},
                       DefaultCase{"rcf_server_key_file", PROPERTY_TYPE_STRING, ""},
-                      DefaultCase{"rcf_server_allowed_folders", PROPERTY_TYPE_STRING, ""}));
+                      DefaultCase{"rcf_server_allowed_folders", PROPERTY_TYPE_STRING, ""},
+                      DefaultCase{"rcf_server_allowed_names", PROPERTY_TYPE_STRING, ""},
+                      DefaultCase{"rcf_server_idle_timeout", PROPERTY_TYPE_INT, "60"},
+                      DefaultCase{"rcf_server_request_timeout", PROPERTY_TYPE_INT, "5"}));
 
-TEST(KernelPropertiesTest, DefinesThirtyFourPropertiesInOrderAndResetsThem)
+TEST(KernelPropertiesTest, DefinesThirtySevenPropertiesInOrderAndResetsThem)
 {
     Container container;
     DefineKernelProperties(container);
     IPropertyCollection* set = container.GetPropertySet("kernel");
-    ASSERT_EQ(set->GetCount(), 34);
+    ASSERT_EQ(set->GetCount(), 37);
     EXPECT_STREQ(set->GetAt(0)->GetName(), "abort_timeout");
     EXPECT_STREQ(set->GetAt(31)->GetName(), "remove_duplicates");
 
@@ -135,7 +138,7 @@ TEST(KernelPropertiesTest, SaveAndLoadRoundTripWithoutTouchingTheGlobalLocale)
     SaveKernelProperties(saved, path);
     EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
     const std::string xml = ReadFile(path);
-    EXPECT_NE(xml.find("<numItems>34</numItems>"), std::string::npos);
+    EXPECT_NE(xml.find("<numItems>37</numItems>"), std::string::npos);
     EXPECT_NE(xml.find("<type>9</type>\n\t<name>abort_timeout</name>\n\t<value>1200000000000</value>"),
               std::string::npos)
         << xml;
@@ -143,7 +146,7 @@ TEST(KernelPropertiesTest, SaveAndLoadRoundTripWithoutTouchingTheGlobalLocale)
     Container loaded;
     LoadKernelProperties(loaded, path);
     EXPECT_EQ(std::locale().name(), globalBefore);
-    EXPECT_EQ(loaded.GetPropertySet("kernel")->GetCount(), 34);
+    EXPECT_EQ(loaded.GetPropertySet("kernel")->GetCount(), 37);
     EXPECT_EQ(Text(loaded, "kernel", "log_foldername"), "logs <&> \"here\"");
     EXPECT_DOUBLE_EQ(loaded.GetPropertyDouble("kernel", "jpeg_quality"), 0.25);
     EXPECT_EQ(loaded.GetPropertyTime("kernel", "abort_timeout"), 1200000000000);
@@ -194,7 +197,7 @@ TEST(KernelPropertiesTest, ReadsABoost155ArchiveStoredTypesWinning)
     EXPECT_TRUE(container.GetPropertyBool("kernel", "custom_flag"));
     // Untouched properties keep their values.
     EXPECT_EQ(container.GetPropertyInt("kernel", "rcf_server_port"), 7834);
-    EXPECT_EQ(container.GetPropertySet("kernel")->GetCount(), 35);
+    EXPECT_EQ(container.GetPropertySet("kernel")->GetCount(), 38);
 }
 
 // A stored count of 0 or below leaves every property as it is.
@@ -216,7 +219,7 @@ TEST(KernelPropertiesTest, ACountBelowOneLeavesThePropertiesAsTheyAre)
         container.SetPropertyInt("kernel", "max_conversion_depth", 9);
         EXPECT_NO_THROW(LoadKernelProperties(container, path)) << count;
         EXPECT_EQ(container.GetPropertyInt("kernel", "max_conversion_depth"), 9) << count;
-        EXPECT_EQ(container.GetPropertySet("kernel")->GetCount(), 34) << count;
+        EXPECT_EQ(container.GetPropertySet("kernel")->GetCount(), 37) << count;
     }
 }
 

@@ -86,10 +86,12 @@ public:
     {
         return Find(object, className, infoName) != nullptr;
     }
+    // With the object's last info the profiler lets the object go: a block
+    // removed from its patch, or a patch that ends, is held no longer.
     void RemoveProfilingInfo(IObject* object, const char* className, const char* infoName) override
     {
         if (IProfilingInfo* info = Find(object, className, infoName))
-            m_profiler.RemoveObjectProfilingInfo(info);
+            m_profiler.RemoveProfilingInfo(info);
     }
     void DeclareProfilingInfos(IObject* object, std::span<const char* const> classNames,
                                std::span<const char* const> infoNames) override

@@ -11,6 +11,7 @@
 #include "kernel/core/generic_datatypes.h"
 #include "kernel/core/kernel_properties.h"
 #include "kernel/core/logger_impl.h"
+#include "kernel/core/profiler_impl.h"
 #include "kernel/core/testing/fake_objects.h"
 #include "kernel/objects/class_kinds_impl.h"
 #include "kernel/objects/exception_impl.h"
@@ -332,6 +333,28 @@ TEST(GenericDatatypes, OnlyTheKernelsGenericDatatypeIsGeneric)
         EXPECT_FALSE(IsCatalogGenericDatatypeClass(c.datatypeClass));  // no catalog declares any
         EXPECT_EQ(IsGenericDatatypeClass(c.datatypeClass), c.generic);
     }
+}
+
+// The patch model lets an object go from the profiler with its last info: a
+// block removed from its patch, a patch that ends, is held no longer.
+TEST_F(KernelServicesTest, TheProfilerLetsAnObjectGoWithItsLastInfo)
+{
+    OBJECT_CREATIONCTX context;
+    MakeCreationContext(&context, services.get(), nullptr);
+    services->SetProfiler(new CProfilerImpl(&context));
+    IPatchModelProfiler* profiler = services->GetProfiler();
+    ASSERT_NE(profiler, nullptr);
+    testing::LiveCount live;
+    auto* block = new testing::FakeSource(&live);
+    const char* const phases[] = {"object::init", "object::execute"};
+    for (const char* phase : phases)
+        ASSERT_NE(profiler->CreateProfilingInfo(block, "profiler::all", phase), nullptr);
+    EXPECT_EQ(block->GetCount(), 1);
+    profiler->RemoveProfilingInfo(block, "profiler::all", phases[0]);
+    EXPECT_EQ(live.alive, 1);
+    profiler->RemoveProfilingInfo(block, "profiler::all", phases[1]);
+    EXPECT_EQ(live.alive, 0);
+    services->SetProfiler(nullptr);
 }
 
 }  // namespace kernel_services_impl_test

@@ -115,6 +115,7 @@ pin_info& pin_info::operator=(const pin_info& other)
     m_runTimeInitInfo = other.m_runTimeInitInfo;
     m_layoutFlag = other.m_layoutFlag;
     m_removeDuplicatesMode = other.m_removeDuplicatesMode;
+    m_opens = other.m_opens;
     m_validators = other.m_validators;
     m_changeHandlers = other.m_changeHandlers;
     copy_sub_descriptions(other);
@@ -200,7 +201,19 @@ QEV_PIN_INFO_SETTER(design_time_init_info, bool, m_designTimeInitInfo)
 QEV_PIN_INFO_SETTER(run_time_init_info, bool, m_runTimeInitInfo)
 QEV_PIN_INFO_SETTER(layout_flag, bool, m_layoutFlag)
 QEV_PIN_INFO_SETTER(remove_duplicates_mode, int, m_removeDuplicatesMode)
+QEV_PIN_INFO_SETTER(opens, EOpenedName, m_opens)
 #undef QEV_PIN_INFO_SETTER
+
+pin_info& pin_info_base::opens(EOpenedName kind) { return m_owner->opens(kind); }
+
+EOpenedName pin_info::get_opened_name() const
+{
+    if (m_opens != OPENED_NOTHING)
+        return m_opens;
+    if (has_filename_layout())
+        return OPENED_FILE;
+    return has_foldername_layout() ? OPENED_FOLDER : OPENED_NOTHING;
+}
 
 pin_info& pin_info::required(bool value)
 {

@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "qev/IOpenedNames.h"
+
 namespace Qev {
 
 class IDatatype;
@@ -68,6 +70,9 @@ public:
     bool has_datatype_selector_combo_layout() const { return get_datatype_selector_combo_layout() != nullptr; }
 
     pin_info& owner() const { return *m_owner; }
+    // What the parameter's text names that its block opens (qev/IOpenedNames.h),
+    // from any piece of a chain.
+    pin_info& opens(EOpenedName kind);
 
 protected:
     friend class pin_info;
@@ -130,6 +135,11 @@ public:
     pin_info& run_time_init_info(bool value);
     pin_info& layout_flag(bool value);
     pin_info& remove_duplicates_mode(int mode);
+    // What the parameter's text names that its block opens (qev/IOpenedNames.h):
+    // every parameter whose value names a file, a folder, a URL, a device or a
+    // host that the block opens is declared so. A file-name or folder layout
+    // declares a file or a folder unless another kind is declared.
+    pin_info& opens(EOpenedName kind);
     pin_info& add_validator(validator function);
     pin_info& add_change_handler(change_handler function);
     // Type steps that set a fixed (catalog id, class id).
@@ -191,6 +201,8 @@ public:
     bool is_run_time_init_info() const { return m_runTimeInitInfo; }
     bool get_layout_flag() const { return m_layoutFlag; }
     int get_remove_duplicates_mode() const { return m_removeDuplicatesMode; }
+    // The kind declared, else the one its layout declares.
+    EOpenedName get_opened_name() const;
     const std::vector<validator>& get_validators() const { return m_validators; }
     const std::vector<change_handler>& get_change_handlers() const { return m_changeHandlers; }
 
@@ -230,6 +242,7 @@ private:
     bool m_runTimeInitInfo = false;
     bool m_layoutFlag = false;
     std::int32_t m_removeDuplicatesMode = 0;
+    EOpenedName m_opens = OPENED_NOTHING;
     std::vector<validator> m_validators;
     std::vector<change_handler> m_changeHandlers;
 };

@@ -24,10 +24,36 @@ SERIALIZATION_BUFFER* AllocSerializationBuffer(std::uint32_t size)
     return buffer;
 }
 
+namespace {
+
+// The largest block a thread keeps of its own.
+constexpr std::uint32_t kThreadSpareBytes = 4096;
+
+// The calling thread's block and the payload it holds at least (its size
+// when it was given back).
+struct ThreadSpare {
+    SERIALIZATION_BUFFER* block = nullptr;
+    std::uint32_t room = 0;
+    ThreadSpare() = default;
+    ThreadSpare(const ThreadSpare&) = delete;
+    ThreadSpare& operator=(const ThreadSpare&) = delete;
+    ~ThreadSpare() { std::free(block); }
+};
+thread_local ThreadSpare threadSpare;
+
+}  // namespace
+
 CSpareSerializationBuffer::~CSpareSerializationBuffer() { std::free(m_spare.exchange(nullptr)); }
 
 SERIALIZATION_BUFFER* CSpareSerializationBuffer::TakeUnfilled(std::uint32_t size)
 {
+    ThreadSpare& own = threadSpare;
+    if (own.block && own.room >= size) {
+        SERIALIZATION_BUFFER* block = own.block;
+        own.block = nullptr;
+        block->size = size;
+        return block;
+    }
     if (SERIALIZATION_BUFFER* spare = m_spare.exchange(nullptr, std::memory_order_acquire)) {
         if (::malloc_usable_size(spare) >= sizeof(SERIALIZATION_BUFFER) + static_cast<std::size_t>(size)) {
             spare->size = size;
@@ -42,6 +68,12 @@ void CSpareSerializationBuffer::Give(SERIALIZATION_BUFFER* buffer)
 {
     if (!buffer)
         return;
+    ThreadSpare& own = threadSpare;
+    if (!own.block && buffer->size <= kThreadSpareBytes) {
+        own.block = buffer;
+        own.room = buffer->size;
+        return;
+    }
     SERIALIZATION_BUFFER* none = nullptr;
     if (!m_spare.compare_exchange_strong(none, buffer, std::memory_order_release, std::memory_order_relaxed))
         std::free(buffer);

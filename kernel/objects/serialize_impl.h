@@ -28,6 +28,9 @@ SERIALIZATION_BUFFER* AllocUnfilledSerializationBuffer(std::uint32_t size);
 // over and over (a copy, a comparison, a frame passed on) takes the block it
 // was given back last rather than a new one. Safe from any thread; a block
 // given back must come from malloc, as every serialization block does.
+// Each thread first keeps one small block of its own (up to
+// kThreadSpareBytes, freed when the thread ends), taken and given back
+// without an atomic operation; the object's own spare takes the rest.
 class CSpareSerializationBuffer {
 public:
     CSpareSerializationBuffer() = default;

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "kernel/objects/object_impl.h"
@@ -82,6 +84,62 @@ TEST(SerializationBuffers, AllocateCloneReplace)
     EXPECT_EQ(Qev::CloneSerializationBuffer(nullptr), nullptr);
     Qev::FreeSerializationBuffer(&three);
     EXPECT_EQ(three, nullptr);
+}
+
+// The spare blocks: a small block given back is taken again on its thread
+// (the same block, its size set), one too small gives way to a new one; a
+// large block is kept by the object for any thread; a block given back on a
+// thread that then ends is freed with it (the sanitizer build would tell a
+// block lost); blocks given and taken from several threads at once stay
+// each in one hand.
+TEST(SerializationBuffers, SpareBlocksAreTakenAgainWhereTheyWereGivenBack)
+{
+    Qev::CSpareSerializationBuffer spare;
+    SERIALIZATION_BUFFER* small = spare.TakeUnfilled(64);
+    ASSERT_NE(small, nullptr);
+    EXPECT_EQ(small->size, 64u);
+    spare.Give(small);
+    SERIALIZATION_BUFFER* again = spare.TakeUnfilled(48);
+    EXPECT_EQ(again, small);
+    EXPECT_EQ(again->size, 48u);
+    spare.Give(again);
+    SERIALIZATION_BUFFER* larger = spare.TakeUnfilled(1000);
+    ASSERT_NE(larger, nullptr);
+    EXPECT_EQ(larger->size, 1000u);
+    std::memset(Qev::SerializationBufferData(larger), 7, 1000);
+    spare.Give(larger);
+
+    SERIALIZATION_BUFFER* large = spare.TakeUnfilled(100000);
+    ASSERT_NE(large, nullptr);
+    spare.Give(large);
+    SERIALIZATION_BUFFER* elsewhere = nullptr;
+    std::thread([&] { elsewhere = spare.TakeUnfilled(90000); }).join();
+    EXPECT_EQ(elsewhere, large);
+    EXPECT_EQ(elsewhere->size, 90000u);
+    std::thread([&] { spare.Give(elsewhere); }).join();
+    std::thread([&] { spare.Give(spare.TakeUnfilled(10)); }).join();
+
+    std::vector<std::thread> threads;
+    std::atomic<int> wrong{0};
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 2000; ++i) {
+                const std::uint32_t size = static_cast<std::uint32_t>(16 + (i * 37 + t) % 6000);
+                SERIALIZATION_BUFFER* block = spare.TakeUnfilled(size);
+                if (!block || block->size != size) {
+                    ++wrong;
+                    continue;
+                }
+                std::memset(Qev::SerializationBufferData(block), t, size);
+                for (std::uint32_t k = 0; k < size; k += 97)
+                    if (Qev::SerializationBufferData(block)[k] != t)
+                        ++wrong;
+                spare.Give(block);
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST(SerializeDefaults, BlockFormGetsAHexText)

@@ -433,6 +433,13 @@ public:
         return *interface_cast<IBlockSignatureOperations>(m_signature.get());
     }
     IParameterPinSignature* RegisterParameter(const pin_info& info);
+    // What the text of a parameter registered otherwise than from a pin_info
+    // names that the block opens (pin_info::opens, qev/IOpenedNames.h).
+    void DeclareOpenedName(const char* parameterID, EOpenedName kind)
+    {
+        if (auto* names = dynamic_cast<IOpenedNames*>(&Signature()))
+            names->SetOpenedName(parameterID, kind);
+    }
     // Removes the parameter with its validators and value-changed functions;
     // the signature's answer (null when there was no such parameter).
     IParameterPinSignature* RemoveParameter(const char* id)
@@ -1410,6 +1417,9 @@ IParameterPinSignature* CBlockImplBase<I>::RegisterParameter(const pin_info& inf
     parameter->SetDesignTimeInitInfo(info.is_design_time_init_info());
     parameter->SetRunTimeInitInfo(info.is_run_time_init_info());
     parameter->SetRemoveDuplicatesMode(info.get_remove_duplicates_mode());
+    if (const EOpenedName opened = info.get_opened_name(); opened != OPENED_NOTHING)
+        if (auto* names = dynamic_cast<IOpenedNames*>(&Signature()))
+            names->SetOpenedName(info.get_id(), opened);
     for (const change_handler& handler : info.get_change_handlers())
         m_callbacks.get().changeHandlers[parameter].push_back(handler);
     for (const validator& accepts : info.get_validators())

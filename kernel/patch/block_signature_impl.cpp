@@ -566,6 +566,25 @@ const IParameterPinSignature* CBlockSignatureImpl::GetParameter(const char* id) 
     return const_cast<CBlockSignatureImpl*>(this)->GetParameter(id);
 }
 
+// The block's own parameters only: the standard ones name nothing, and an
+// unknown id is no parameter (GetParameter would throw for it).
+void CBlockSignatureImpl::SetOpenedName(const char* parameterID, std::int32_t kind)
+{
+    const char* id = TextOrEmpty(parameterID);
+    if (m_parameters->Contains(id))
+        if (auto* parameter = dynamic_cast<CParameterPinSignatureImpl*>(m_parameters->GetItem(id)))
+            parameter->SetOpenedNames(OpenedNameBit(kind));
+}
+
+std::uint32_t CBlockSignatureImpl::GetOpenedNames(const char* parameterID) const
+{
+    const char* id = TextOrEmpty(parameterID);
+    if (!m_parameters->Contains(id))
+        return 0u;
+    const auto* parameter = dynamic_cast<const CParameterPinSignatureImpl*>(m_parameters->GetItem(id));
+    return parameter ? parameter->GetOpenedNames() : 0u;
+}
+
 void CBlockSignatureImpl::SetPatch(IPatchLinkage* patch)
 {
     m_patch = patch;

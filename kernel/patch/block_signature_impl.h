@@ -17,6 +17,7 @@
 #include "kernel/patch/patch_linkage.h"
 #include "kernel/patch/pin_signature_impl.h"
 #include "qev/IBlockOperations.h"
+#include "qev/IOpenedNames.h"
 
 namespace Qev {
 
@@ -53,7 +54,7 @@ enum class StandardParameter : std::uint8_t {
 const char* StandardParameterID(StandardParameter parameter);
 const char* StandardParameterAttribute(StandardParameter parameter);
 
-class CBlockSignatureImpl : public CObjectImpl<IBlockSignatureOperations, IObjectClass> {
+class CBlockSignatureImpl : public CObjectImpl<IBlockSignatureOperations, IObjectClass>, public IOpenedNames {
 public:
     // Storage from the pools of small kernel objects.
     static void* operator new(std::size_t size) { return detail::PoolAllocate(size); }
@@ -128,6 +129,9 @@ public:
 
     IParameterPinSignature* GetParameter(const char* id) override;
     const IParameterPinSignature* GetParameter(const char* id) const override;
+    // ---- IOpenedNames: kept by the parameter signature.
+    void SetOpenedName(const char* parameterID, std::int32_t kind) override;
+    std::uint32_t GetOpenedNames(const char* parameterID) const override;
     // The sync pins are made when first asked for and then kept.
     ISyncInPinSignature* GetSyncInSignature() override { return SyncPin(m_syncIn); }
     const ISyncInPinSignature* GetSyncInSignature() const override { return SyncPin(m_syncIn); }

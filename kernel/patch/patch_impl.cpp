@@ -17,6 +17,7 @@
 #include "kernel/patch/patch_model_support.h"
 #include "kernel/patch/profiling_names.h"
 #include "kernel/patch/scheduling_info_impl.h"
+#include "qev/IProfiler.h"
 #include "qev/IScalarDatatypes.h"
 
 namespace Qev {
@@ -129,7 +130,31 @@ std::int32_t CPatchImpl::Release()
     }
     if (count == 0)
         delete this;
+    else if (count == 1)
+        LetTheProfilerGo();
     return count;
+}
+
+// The engines keep the patch's own profiling infos in the profiler, which
+// holds one reference to the patch while it keeps any: with no other left,
+// the infos go, and the patch with them. A patch closed by a host that keeps
+// running (a remote client's, a document of the editor) was kept otherwise
+// to the kernel's end, with every block of it.
+void CPatchImpl::LetTheProfilerGo()
+{
+    IKernelServices* services = GetKernelServices();
+    IProfiler* profiler = services ? services->GetKernelProfiler() : nullptr;
+    if (!profiler)
+        return;
+    try {
+        const counted<IProfilingInfoCollection> infos(profiler->GetObjectProfilingInfos(this));
+        const std::int32_t count = infos ? infos->GetCount() : 0;
+        // The last removal may end the patch: nothing of it is used after.
+        for (std::int32_t i = 0; i < count; ++i)
+            profiler->RemoveProfilingInfo(infos->GetAt(i));
+    } catch (const IException&) {
+        // A profiler that cannot say keeps the patch, as before.
+    }
 }
 
 IPatch* CPatchImpl::get_open_patch(INST_ID instanceID)
@@ -167,10 +192,22 @@ void CPatchImpl::Clear()
     m_subpatchParameterPinBlocks.clear();
     m_labelToBlock.clear();
     m_blockToLabel.clear();
-    // Blocks that outlive the patch no longer point to it.
-    for (std::int32_t i = 0; i < m_blocks->GetCount(); ++i)
-        if (auto* signature = remembered_cast<CBlockSignatureImpl>(OperationsOf(m_blocks->GetAt(i))->GetSignature()))
+    // Blocks that outlive the patch no longer point to it. The profiler lets
+    // each block go as RemoveBlock has it do: it holds every block of a patch
+    // until then, and with the block whatever the block holds (a subpatch's
+    // inner patch), so that a patch closed by a host that keeps running (a
+    // remote client's, an editor's document) was kept to the kernel's end.
+    for (std::int32_t i = 0; i < m_blocks->GetCount(); ++i) {
+        IBlock* block = m_blocks->GetAt(i);
+        const counted<IBlock> held(block);
+        if (auto* signature = remembered_cast<CBlockSignatureImpl>(OperationsOf(block)->GetSignature()))
             signature->SetPatch(nullptr);
+        try {
+            ProfilingInfos(block, false);
+        } catch (const IException&) {
+            // A profiler that cannot say costs the block's memory only.
+        }
+    }
     m_blocks->Clear();
     m_members.clear();
     m_customObjects->Clear();
@@ -685,6 +722,9 @@ void CPatchImpl::RemoveBlock(IBlock* block)
     Bracket bracket(*this);
     if (!block || !m_members.count(block))
         throw MessageException(patch_messages::kBlockNeverAdded);
+    // Held to the end: the profiler, which lets it go below, may have held
+    // its last reference.
+    const counted<IBlock> held(block);
     // A removed block takes its links with it.
     UnlinkPinsOf(block);
     const bool wasPinBlock = m_subpatchInputPinBlocks.erase(block) + m_subpatchOutputPinBlocks.erase(block) +
@@ -854,6 +894,18 @@ bool CPatchImpl::SetParameterValue(IBlock* block, IParameterPinSignature* parame
         depth = ++m_parameterNesting;
         m_parameterOwner = std::this_thread::get_id();
     }
+    return ChangeParameterValue(block, parameter, value, originator, depth);
+}
+
+bool CPatchImpl::ChangeParameterValue(IBlock* block, IParameterPinSignature* parameter, IDatatype* value,
+                                      ParameterChangedCallback* originator, std::int32_t depth)
+{
+    // Left also when something other than a kernel exception goes through:
+    // a change left open would refuse every later one of other threads.
+    struct Leave {
+        CPatchImpl& patch;
+        ~Leave() { patch.LeaveParameterChange(); }
+    } leave{*this};
     bool result = false;
     try {
         if (!parameter || !value)
@@ -879,10 +931,47 @@ bool CPatchImpl::SetParameterValue(IBlock* block, IParameterPinSignature* parame
     } catch (const IException&) {
         result = false;
     }
-    std::lock_guard<std::recursive_mutex> guard(m_lock);
-    if (--m_parameterNesting == 0)
-        m_parameterOwner = std::thread::id();
     return result;
+}
+
+void CPatchImpl::LeaveParameterChange()
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    if (--m_parameterNesting == 0) {
+        m_parameterOwner = std::thread::id();
+        m_parameterChangeEnded.notify_all();
+    }
+}
+
+CPatchImpl::OrderedChange CPatchImpl::SetBlockParameterValueInOrder(IBlock* block, IParameterPinSignature* parameter,
+                                                                    IDatatype* value,
+                                                                    std::chrono::steady_clock::duration wait)
+{
+    if (!block)
+        return OrderedChange::kRefused;
+    const std::thread::id self = std::this_thread::get_id();
+    std::int32_t depth = 0;
+    {
+        std::unique_lock<std::recursive_mutex> guard(m_lock);
+        if (!m_parameterChangeEnded.wait_for(guard, wait, [&] {
+                return m_parameterNesting == 0 || m_parameterOwner == self;
+            }))
+            return OrderedChange::kBusy;
+        depth = ++m_parameterNesting;
+        m_parameterOwner = self;
+    }
+    // Silent as SetBlockParameterValue is; the scope is taken once the change
+    // is this thread's.
+    const bool silent = std::exchange(m_silentScope, true);
+    bool applied = false;
+    try {
+        applied = ChangeParameterValue(block, parameter, value, nullptr, depth);
+    } catch (...) {
+        m_silentScope = silent;
+        throw;
+    }
+    m_silentScope = silent;
+    return applied ? OrderedChange::kApplied : OrderedChange::kRefused;
 }
 
 void CPatchImpl::AfterParameterChanges(IBlock* block, std::function<void()> call)

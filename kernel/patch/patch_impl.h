@@ -4,6 +4,8 @@
 // one topology notification; parameter changes; loading and saving through
 // patch storages.
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -118,6 +120,17 @@ public:
     std::string GetPathnameString() const { return m_pathname; }
     void SetEngine(IPatchEngine* engine);
     IPatchEngine* GetEngine() const;
+    // Calls `use` with the engine the patch runs under (null: none) under the
+    // patch's lock, which the engine takes to let the patch go at its
+    // de-initialisation: an engine that another thread is ending is either
+    // still held by that thread or already gone from the patch, so that `use`
+    // may take a reference to it. `use` must not wait for the engine.
+    template <class F>
+    auto WithEngine(F&& use) const
+    {
+        std::lock_guard<std::recursive_mutex> guard(m_lock);
+        return use(m_engine);
+    }
     ISubpatchBlockOperations* GetSubpatchBlock() const;
     void SetSubpatchBlock(ISubpatchBlockOperations* block) { m_subpatchBlock = block; }
     void ApplyParameterChanges(const std::vector<IPatchEngine::ParameterChange>& changes);
@@ -126,6 +139,13 @@ public:
     // changes are queued there), at once otherwise (they were applied when
     // set).
     void AfterParameterChanges(IBlock* block, std::function<void()> call);
+    // A change as SetBlockParameterValue makes it, in the patch's order: while
+    // another thread is inside a parameter change of the patch, it waits for
+    // it (up to `wait`) instead of being refused at once. kBusy: the other
+    // change had not ended by then, and nothing was changed.
+    enum class OrderedChange { kApplied, kRefused, kBusy };
+    OrderedChange SetBlockParameterValueInOrder(IBlock* block, IParameterPinSignature* parameter, IDatatype* value,
+                                                std::chrono::steady_clock::duration wait);
     const std::string& GetStorageCatalogID() const { return m_storageCatalogID; }
     const std::string& GetStorageClassID() const { return m_storageClassID; }
     // The label a block would get for the request.
@@ -158,9 +178,15 @@ private:
     void UnlinkPinsOf(IBlock* block);
     bool SetParameterValue(IBlock* block, IParameterPinSignature* parameter, IDatatype* value,
                            ParameterChangedCallback* originator);
+    // The change itself, the calling thread inside the patch's parameter
+    // changes at `depth`.
+    bool ChangeParameterValue(IBlock* block, IParameterPinSignature* parameter, IDatatype* value,
+                              ParameterChangedCallback* originator, std::int32_t depth);
+    void LeaveParameterChange();
     bool ApplyStandardParameter(IBlock* block, IParameterPinSignature* parameter, IDatatype* value,
                                 ParameterChangedCallback* originator, bool& handled);
     void ProfilingInfos(IBlock* block, bool create);
+    void LetTheProfilerGo();
     bool IsLabelTaken(const std::string& label) const;
 
     // Storages.
@@ -204,6 +230,8 @@ private:
     ISubpatchBlockOperations* m_subpatchBlock = nullptr;
     std::int32_t m_parameterNesting = 0;
     std::thread::id m_parameterOwner;
+    // Told whenever the outermost parameter change ends (under m_lock).
+    std::condition_variable_any m_parameterChangeEnded;
     std::string m_pathname;
     bool m_silentScope = false;
     std::int32_t m_updateCount = 0;

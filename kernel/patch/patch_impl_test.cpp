@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -480,6 +481,55 @@ TEST_F(PatchTest, ASecondThreadIsRefusedWhileTheFirstIsInside)
     dynamic_cast<IInt*>(value.get())->SetValue(1);
     EXPECT_TRUE(patch->SetBlockParameterValue(block, "gain", value.get()));
     EXPECT_FALSE(otherResult);
+}
+
+// A change in the patch's order waits for the other thread's change to end,
+// and is applied after it; one that waits too long is told busy, not refused.
+TEST_F(PatchTest, AChangeInOrderWaitsForTheOtherThreadInstead)
+{
+    FakeBlock* block = Add("block");
+    IParameterPinSignature* gain = block->Signature().GetParameter("gain");
+    counted<IDatatype> first(services.CreateDatatype("kernel", "int"));
+    counted<IDatatype> second(services.CreateDatatype("kernel", "int"));
+    dynamic_cast<IInt*>(first.get())->SetValue(1);
+    dynamic_cast<IInt*>(second.get())->SetValue(2);
+    std::vector<std::int32_t> applied;
+    std::atomic<bool> inside{false};
+    std::atomic<bool> release{false};
+    block->afterGainChanged = [&] {
+        applied.push_back(dynamic_cast<IInt*>(gain->GetDatatype())->GetValue());
+        if (applied.size() != 1)
+            return;
+        inside = true;
+        while (!release)
+            std::this_thread::yield();
+    };
+    std::thread first_([&] { EXPECT_TRUE(patch->SetBlockParameterValue(block, gain, first.get())); });
+    while (!inside)
+        std::this_thread::yield();
+    EXPECT_EQ(patch->SetBlockParameterValueInOrder(block, gain, second.get(), std::chrono::milliseconds(20)),
+              CPatchImpl::OrderedChange::kBusy);
+    EXPECT_EQ(applied, std::vector<std::int32_t>{1});
+    std::thread releaser([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        release = true;
+    });
+    EXPECT_EQ(patch->SetBlockParameterValueInOrder(block, gain, second.get(), std::chrono::seconds(20)),
+              CPatchImpl::OrderedChange::kApplied);
+    first_.join();
+    releaser.join();
+    EXPECT_EQ(applied, (std::vector<std::int32_t>{1, 2}));
+    // Within the thread's own change, a change in order is made at once.
+    bool nested = false;
+    block->afterGainChanged = [&] {
+        applied.push_back(dynamic_cast<IInt*>(gain->GetDatatype())->GetValue());
+        if (std::exchange(nested, true))
+            return;
+        EXPECT_EQ(patch->SetBlockParameterValueInOrder(block, gain, second.get(), std::chrono::seconds(0)),
+                  CPatchImpl::OrderedChange::kApplied);
+    };
+    EXPECT_TRUE(patch->SetBlockParameterValue(block, gain, first.get()));
+    EXPECT_EQ(applied, (std::vector<std::int32_t>{1, 2, 1, 2}));
 }
 
 TEST_F(PatchTest, OpenPatchesAreFoundByInstanceId)

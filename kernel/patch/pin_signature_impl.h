@@ -310,6 +310,14 @@ public:
     std::int32_t GetRemoveDuplicatesMode() const override { return m_removeDuplicatesMode; }
     bool GetRemoveDuplicates() const override;
 
+    // What the parameter's text names that its block opens, as the mask of
+    // qev/IOpenedNames.h.
+    void SetOpenedNames(std::uint32_t mask)
+    {
+        m_openedNames.store(static_cast<std::uint8_t>(mask), std::memory_order_relaxed);
+    }
+    std::uint32_t GetOpenedNames() const { return m_openedNames.load(std::memory_order_relaxed); }
+
     // Replaces the datatype by a new one of the signature's class, initialised
     // with the init info.
     void CreateParameterDatatype(IDatatypeInitInfo* initInfo);
@@ -343,6 +351,7 @@ private:
     // property when first needed (-1 until then): most parameters never ask.
     mutable std::atomic<std::int8_t> m_kernelRemoveDuplicates{-1};
     std::atomic<std::uint8_t> m_flags{kEnabled | kDesignTime | kRunTime | kDesignTimeInitInfo};
+    std::atomic<std::uint8_t> m_openedNames{0};
     std::int32_t m_removeDuplicatesMode = 0;
     counted<IDatatypeDomain> m_domain;
 };

@@ -55,12 +55,12 @@ bool AllowedFolders::Allows(const std::string& name) const
     return false;
 }
 
-std::vector<std::string> AllowedFolders::SplitList(const std::string& list)
+std::vector<std::string> AllowedFolders::SplitList(const std::string& list, char separator)
 {
     std::vector<std::string> folders;
     std::size_t begin = 0;
     while (begin <= list.size()) {
-        std::size_t end = list.find(':', begin);
+        std::size_t end = list.find(separator, begin);
         if (end == std::string::npos)
             end = list.size();
         if (end > begin)

@@ -18,8 +18,9 @@ public:
     bool Empty() const { return m_folders.empty(); }
     const std::vector<std::filesystem::path>& Folders() const { return m_folders; }
 
-    // The folders of a list separated by ':' (as PATH), empty items left out.
-    static std::vector<std::string> SplitList(const std::string& list);
+    // The folders of a list separated by ':' (as PATH), or the items of a
+    // list of another separator, empty items left out.
+    static std::vector<std::string> SplitList(const std::string& list, char separator = ':');
 
 private:
     std::vector<std::filesystem::path> m_folders;

@@ -1,5 +1,6 @@
 #include "kernel/remote/remote_server.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -9,7 +10,9 @@
 #include <future>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
+#include <system_error>
 #include <thread>
 
 #include <boost/lexical_cast.hpp>
@@ -24,6 +27,8 @@
 #include "kernel/patch/patch_impl.h"
 #include "kernel/patch/pin_signature_impl.h"
 #include "kernel/remote/allowed_folders.h"
+#include "kernel/remote/remote_names.h"
+#include "kernel/patch/opened_names.h"
 #include "kernel/remote/datatype_conversion.h"
 #include "kernel/remote/parameter_set_check.h"
 #include "kernel/remote/wire_conversion.h"
@@ -34,6 +39,7 @@
 #include "qev/IEngine.h"
 #include "qev/IEngineReports.h"
 #include "qev/IEngineServices.h"
+#include "qev/IEngineStop.h"
 #include "qev/IException.h"
 #include "qev/IKernel.h"
 #include "qev/IKernelEventDispatcher.h"
@@ -63,18 +69,6 @@ auto KernelCall(F&& f) -> decltype(f())
     } catch (const IException& e) {
         throw std::runtime_error(e.GetDescription());
     }
-}
-
-// Whether the block shows the parameter as a file name or a folder name; the
-// second tells which.
-bool HasPathLayout(IBlock* block, const char* parameterID, bool* folder = nullptr)
-{
-    auto* operations = dynamic_cast<IBlockOperations*>(block);
-    auto* layout = operations ? dynamic_cast<IBlockLayoutOperations*>(operations->GetLayout()) : nullptr;
-    IDatatypeLayout* parameter = layout ? layout->GetParameterLayout(parameterID) : nullptr;
-    if (folder)
-        *folder = dynamic_cast<IFoldernameDatatypeLayout*>(parameter) != nullptr;
-    return dynamic_cast<IFilenameDatatypeLayout*>(parameter) || dynamic_cast<IFoldernameDatatypeLayout*>(parameter);
 }
 
 }  // namespace
@@ -107,10 +101,17 @@ public:
     template <class F>
     auto Execute(F f) -> decltype(f())
     {
-        std::packaged_task<decltype(f())()> task(std::move(f));
-        auto result = task.get_future();
-        Post([&task] { task(); });
-        return result.get();
+        return Run(std::move(f)).get();
+    }
+    // Posts f; its result (or exception) arrives in the future, which the
+    // caller may stop waiting for: the task lives as long as the item.
+    template <class F>
+    auto Run(F f) -> std::shared_future<decltype(f())>
+    {
+        auto task = std::make_shared<std::packaged_task<decltype(f())()>>(std::move(f));
+        std::shared_future<decltype(f())> result = task->get_future().share();
+        Post([task] { (*task)(); });
+        return result;
     }
 
 private:
@@ -150,6 +151,331 @@ private:
 
 }  // namespace
 
+// ---- The patches that channels are connected to -------------------------------------
+
+// How long a remote stop waits for the engine before its client is answered:
+// within the hosts' grace, so that a client whose time-out is the grace itself
+// hears which block holds the stop up.
+constexpr auto kStopAnswerWait = std::chrono::duration<double>(HOST_STOP_GRACE_SECONDS - 0.5);
+// How long a set waits for a parameter change of the patch that another
+// thread is making (the engine applying queued changes, a host's own set)
+// before the patch is reported busy.
+constexpr auto kBusyPatchWait = std::chrono::seconds(5);
+// How long the first read of an output of a running patch waits for the
+// engine to hand a value of it over: the clock's period and this, at most
+// kLongestFirstOutputWait (a block that the clock runs writes once a period).
+constexpr auto kFirstOutputMargin = std::chrono::milliseconds(50);
+constexpr auto kLongestFirstOutputWait = std::chrono::milliseconds(500);
+
+// What the server keeps of a patch that channels are connected to: the order
+// of the calls that change it (every set of every channel of the patch takes
+// it), the thread that starts and stops it, the engine the server started,
+// and the copies of the outputs that clients read.
+//
+// A patch that the server loaded for a client's name is closed when no
+// channel is connected to it any more, unless it runs under an engine the
+// server started: it is closed at that engine's stop then.
+class ServedPatch {
+public:
+    ServedPatch(IKernelServices& services, counted_ref<IPatch> patch, bool loadedByServer)
+        : m_services(services), m_patch(std::move(patch)), m_loadedByServer(loadedByServer),
+          m_instanceID(dynamic_cast<IObject&>(*m_patch.get()).GetInstanceID())
+    {
+    }
+    ~ServedPatch()
+    {
+        // The engine's threads write the outputs whose copies go here.
+        std::lock_guard lock(m_outputsMutex);
+        for (auto& [signature, copy] : m_outputs)
+            signature->RemoveValueListener(copy->handle);
+    }
+    ServedPatch(const ServedPatch&) = delete;
+    ServedPatch& operator=(const ServedPatch&) = delete;
+
+    IPatch* Patch() const { return m_patch.get(); }
+    const counted_ref<IPatch>& PatchRef() const { return m_patch; }
+    CPatchImpl& Kernel() const { return *GuardedCast<CPatchImpl>(m_patch.get()); }
+    std::uint64_t InstanceID() const { return m_instanceID; }
+    bool LoadedByServer() const { return m_loadedByServer; }
+    std::mutex& Order() { return m_order; }
+    // Channels connected to it (under the server's mutex).
+    int channels = 0;
+
+    // The engine the patch runs under, held (none while it does not run),
+    // from any thread (CPatchImpl::WithEngine).
+    counted_ref<IEngine> PatchEngine() const
+    {
+        return Kernel().WithEngine(
+            [](IPatchEngine* engine) { return counted_ref<IEngine>(dynamic_cast<IEngine*>(engine)); });
+    }
+    bool IsStopped() const
+    {
+        return Kernel().WithEngine([](IPatchEngine* engine) { return engine == nullptr; });
+    }
+    // Whether it runs under an engine that the server started, or a stop of
+    // it has not ended yet.
+    bool HeldByServer() const
+    {
+        {
+            std::lock_guard lock(m_stopMutex);
+            if (m_stop.valid() && m_stop.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+                return true;
+        }
+        std::lock_guard lock(m_engineMutex);
+        auto* own = dynamic_cast<IPatchEngine*>(m_engine.get());
+        return own && Kernel().WithEngine([own](IPatchEngine* engine) { return engine == own; });
+    }
+
+    // On the patch's own thread, so that its engine is made and ended on one
+    // thread whichever call thread carries the request. Empty when it runs;
+    // otherwise why it does not: the phase that failed and the reason the
+    // engine gives (the block, its call and its own message).
+    std::string Start()
+    {
+        ThrowWhileAStopWaits("StartPatch");
+        return m_worker.Execute([this]() -> std::string {
+            if (!IsStopped())
+                return {};
+            counted_ref<IEngine> engine(m_patch->GetKernel()->CreateEngine());
+            if (!engine)
+                return "the kernel made no engine";
+            const auto why = [&engine](const char* phase) {
+                std::string reason;
+                if (const auto* reports = dynamic_cast<const IEngineReports*>(engine.get())) {
+                    reason.assign(static_cast<std::size_t>(std::max(0, reports->GetFailure(nullptr, 0))), '\0');
+                    reports->GetFailure(reason.data(), static_cast<std::int32_t>(reason.size()) + 1);
+                }
+                return std::string(phase) + " failed: " + (reason.empty() ? "the engine gave no reason" : reason);
+            };
+            if (!engine->Initialize(m_patch.get(), nullptr, RUN_LEVEL_PRODUCTION, 0))
+                return why("Initialize");
+            if (!engine->Check()) {
+                engine->Deinitialize();
+                return why("Check");
+            }
+            // Remote runs open no display windows: the kernel has no window
+            // backend of its own, and a server often has no display.
+            if (!engine->Start()) {
+                const std::string text = why("Start");
+                engine->Stop();
+                engine->Deinitialize();
+                return text;
+            }
+            std::lock_guard lock(m_engineMutex);
+            m_engine = engine;
+            return {};
+        });
+    }
+
+    // Stops the engine the patch runs under, whoever started it (the host
+    // that runs the patch, the server): it stops and lets the patch go. A
+    // block that holds the stop up past kStopAnswerWait fails the call with
+    // its name, and the stop is handed to the kernel's host, which stops its
+    // run as for a stop signal; the stop itself goes on.
+    void Stop(IKernel& kernel)
+    {
+        std::shared_future<void> stop;
+        {
+            std::lock_guard lock(m_stopMutex);
+            if (!m_stop.valid() || m_stop.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+                m_stop = m_worker.Run([this] { StopOnThread(); });
+            stop = m_stop;
+        }
+        if (stop.wait_for(kStopAnswerWait) == std::future_status::ready)
+            return stop.get();
+        const std::string call = CallInProgress();
+        const bool handed = !m_hostTold.exchange(true) && dynamic_cast<IKernelHostStop*>(&kernel) &&
+                            dynamic_cast<IKernelHostStop&>(kernel).RequestHostStop();
+        throw std::runtime_error("CPatchControlChannel::StopPatch -- " + call + " has not returned " +
+                                 SecondsText(kStopAnswerWait.count()) + " s after the stop; " +
+                                 (handed ? "the server's host stops its run as for a stop signal"
+                                         : "the stop goes on without this call"));
+    }
+
+    // The server stops: an engine it started that the patch still runs
+    // under is stopped (a patch the host runs is the host's).
+    void StopServerEngine()
+    {
+        m_worker.Execute([this] {
+            counted_ref<IEngine> engine;
+            {
+                std::lock_guard lock(m_engineMutex);
+                engine = std::exchange(m_engine, counted_ref<IEngine>());
+            }
+            if (!engine || PatchEngine().get() != engine.get())
+                return;
+            engine->Stop();
+            engine->Deinitialize();
+        });
+    }
+
+    // The value of an output as the engine handed it over (a copy taken when
+    // its block had written it, before any block after it works on the same
+    // buffer in place), while the patch runs; a stopped patch's outputs are
+    // read as they rest, or as they were last handed over. None: the output
+    // has no value. With `atOnce`, a read that would wait (the first of a
+    // running patch's output) or take long (an image) is not made:
+    // `declined` turns true instead.
+    std::optional<output_value> ReadOutput(COutputPinSignatureImpl& output, double jpegQuality, bool atOnce,
+                                           bool* declined)
+    {
+        const bool running = !IsStopped();
+        std::shared_ptr<OutputCopy> copy;
+        {
+            std::lock_guard lock(m_outputsMutex);
+            auto found = m_outputs.find(&output);
+            if (found != m_outputs.end())
+                copy = found->second;
+            else if (running)
+                copy = Watch(output);
+        }
+        counted_ref<IDatatype> held;
+        if (copy) {
+            std::unique_lock lock(copy->mutex);
+            // Waited for once: an output that the engine does not write meanwhile
+            // is read as it rests from then on, until it is written.
+            if (!copy->has && running && !copy->waited) {
+                if (atOnce) {
+                    *declined = true;
+                    return std::nullopt;
+                }
+                copy->written.wait_for(lock, FirstOutputWait(), [&] { return copy->has; });
+                copy->waited = true;
+            }
+            if (copy->has) {
+                if (!copy->copy)
+                    return copy->scalar;
+                if (atOnce) {
+                    *declined = true;
+                    return std::nullopt;
+                }
+                held = copy->copy;
+            }
+        }
+        if (held)
+            return ToOutputValue(held.get(), jpegQuality);
+        IDatatype* datatype = output.GetDatatype();
+        if (!datatype)
+            return std::nullopt;
+        if (atOnce) {
+            if (std::optional<output_value> scalar = ToScalarOutputValue(datatype))
+                return scalar;
+            *declined = true;
+            return std::nullopt;
+        }
+        return ToOutputValue(datatype, jpegQuality);
+    }
+
+private:
+    std::chrono::milliseconds FirstOutputWait() const
+    {
+        std::chrono::milliseconds period{100};
+        try {
+            if (m_services.HasProperty(KERNEL_SET, "clock_period"))
+                period = std::chrono::milliseconds(m_services.GetPropertyTime(KERNEL_SET, "clock_period") / 10000);
+        } catch (const IException&) {
+        }
+        return std::min(period + kFirstOutputMargin, kLongestFirstOutputWait);
+    }
+
+    struct OutputCopy {
+        std::mutex mutex;
+        std::condition_variable written;
+        bool has = false;
+        bool waited = false;  // a first read waited for the engine's hand-over
+        output_value scalar;            // the value of a scalar output
+        counted_ref<IDatatype> copy;    // a copy of any other (an image is encoded when read)
+        COutputPinSignatureImpl::ListenerHandle handle;
+    };
+
+    // Under the outputs' mutex: a copy of every value the output is written with.
+    std::shared_ptr<OutputCopy> Watch(COutputPinSignatureImpl& output)
+    {
+        auto copy = std::make_shared<OutputCopy>();
+        IKernelServices* services = &m_services;
+        copy->handle = output.AddValueListener([copy, services](IDatatype* value, TIME) {
+            if (!value)
+                return;
+            std::optional<output_value> scalar;
+            counted_ref<IDatatype> cloned;
+            try {
+                scalar = ToScalarOutputValue(value);
+                if (!scalar)
+                    cloned = counted_ref<IDatatype>(CloneDatatype(services, value));
+            } catch (const std::exception&) {
+                return;
+            } catch (const IException&) {
+                return;
+            }
+            std::lock_guard lock(copy->mutex);
+            copy->has = true;
+            if (scalar)
+                copy->scalar = std::move(*scalar);
+            copy->copy = std::move(cloned);
+            copy->written.notify_all();
+        });
+        m_outputs[&output] = copy;
+        return copy;
+    }
+
+    // The engine is held here while it stops: its last reference may not go
+    // before it lets the patch go (an engine ended by its destructor would be
+    // found by PatchEngine meanwhile).
+    void StopOnThread()
+    {
+        counted_ref<IEngine> engine(PatchEngine());
+        {
+            std::lock_guard lock(m_engineMutex);
+            m_engine = counted_ref<IEngine>();
+        }
+        if (!engine)
+            return;
+        engine->Stop();
+        engine->Deinitialize();
+    }
+
+    void ThrowWhileAStopWaits(const char* method)
+    {
+        std::lock_guard lock(m_stopMutex);
+        if (m_stop.valid() && m_stop.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            throw std::runtime_error(std::string("CPatchControlChannel::") + method + " -- the stop of the patch "
+                                     "still waits for " + CallInProgress());
+    }
+
+    // The block call the patch's engine is in, named as the hosts name it.
+    std::string CallInProgress() const
+    {
+        counted_ref<IEngine> engine = PatchEngine();
+        auto* stop = dynamic_cast<IEngineStop*>(engine.get());
+        SEngineCallInProgress call{};
+        if (stop && stop->GetCallInProgress(&call))
+            return "the block " + EngineCallText(call);
+        return "the engine";
+    }
+
+    static std::string SecondsText(double seconds)
+    {
+        char text[32];
+        std::snprintf(text, sizeof text, "%g", seconds);
+        return text;
+    }
+
+    IKernelServices& m_services;
+    counted_ref<IPatch> m_patch;
+    const bool m_loadedByServer;
+    const std::uint64_t m_instanceID;
+    std::mutex m_order;
+    mutable std::mutex m_engineMutex;
+    counted_ref<IEngine> m_engine;  // the engine the server started
+    mutable std::mutex m_stopMutex;
+    std::shared_future<void> m_stop;  // the last stop
+    std::atomic<bool> m_hostTold{false};
+    std::mutex m_outputsMutex;
+    std::map<COutputPinSignatureImpl*, std::shared_ptr<OutputCopy>> m_outputs;
+    // Last: its thread ends before the rest goes.
+    WorkerThread m_worker;
+};
+
 class Channel;
 
 // How long a get waits for the sets made before it to be applied by a
@@ -186,11 +512,13 @@ struct RemoteControlServer::Impl : IServerHandler {
                   bool atOnce);
 
     Token ConnectPatch(ConnectionID connection, const std::string& name, std::uint64_t instanceID);
+    counted_ref<IPatch> LoadPatch(const std::string& name);
     void DisconnectPatch(Token token);
-    // Holds an engine that a channel that went had started, running, until
-    // the server stops (or another channel stops the patch).
-    void KeepRunning(counted_ref<IPatch> patch, counted_ref<IEngine> engine);
-    void StopEnginesLeftRunning();
+    // The server's record of the patch, made when the first channel comes.
+    std::shared_ptr<ServedPatch> Record(counted_ref<IPatch> patch, bool loadedByServer);
+    // Forgets (and so closes, when the server loaded them) the patches that no
+    // channel is connected to and that no engine of the server holds.
+    void ReleaseIdlePatches();
     void BeginPublish(const std::string& name);
     void EndPublish(const std::string& name);
     void RemoveLogSink(const std::string& name);
@@ -202,26 +530,26 @@ struct RemoteControlServer::Impl : IServerHandler {
 
     struct ChannelEntry {
         std::shared_ptr<Channel> channel;
+        std::shared_ptr<ServedPatch> patch;
         std::set<ConnectionID> connections;
     };
     std::mutex mutex;
     std::map<std::uint64_t, ChannelEntry> channels;
+    std::map<std::uint64_t, std::shared_ptr<ServedPatch>> served;  // by instance id
     std::map<std::string, int> publishers;
     std::map<std::string, std::int32_t> logSinks;  // publisher name -> logger output id
     std::uint64_t nextToken = 1;
-    std::mutex leftRunningMutex;
-    std::vector<std::pair<counted_ref<IPatch>, counted_ref<IEngine>>> leftRunning;
 };
 
 // ---- Patch control channel ---------------------------------------------------------
 
 class Channel : public std::enable_shared_from_this<Channel> {
 public:
-    Channel(RemoteControlServer::Impl& server, counted_ref<IPatch> patch)
-        : m_server(server), m_patch(std::move(patch)),
-          m_publisher(std::to_string(dynamic_cast<IObject&>(*m_patch.get()).GetInstanceID()))
+    Channel(RemoteControlServer::Impl& server, std::shared_ptr<ServedPatch> served)
+        : m_server(server), m_served(std::move(served)), m_patch(m_served->PatchRef()),
+          m_publisher(std::to_string(m_served->InstanceID()))
     {
-        AllowFolders();
+        PrepareNames();
         try {
             IKernelServices& services = *m_server.Services();
             if (services.HasProperty(KERNEL_SET, "jpeg_quality"))
@@ -229,73 +557,27 @@ public:
         } catch (const IException&) {
         }
     }
-    ~Channel()
-    {
-        RemoveAllListeners();
-        // The patch runs on as it ran when the channel goes: an engine this
-        // channel started and the patch still runs under is left running,
-        // held by the server until it stops; one it did not start is never
-        // touched, and one of its own that was stopped through another
-        // channel has already let the patch go.
-        m_worker.Execute([this] {
-            counted_ref<IEngine> engine = std::exchange(m_engine, counted_ref<IEngine>());
-            if (engine && PatchEngine().get() == engine.get())
-                m_server.KeepRunning(m_patch, std::move(engine));
-        });
-    }
+    // The patch runs on as it ran when the channel goes (the server's record
+    // of it holds an engine it started).
+    ~Channel() { RemoveAllListeners(); }
 
     const std::string& PublisherName() const { return m_publisher; }
-    std::uint64_t InstanceID() const { return dynamic_cast<IObject&>(*m_patch.get()).GetInstanceID(); }
+    std::uint64_t InstanceID() const { return m_served->InstanceID(); }
+    const std::shared_ptr<ServedPatch>& Served() const { return m_served; }
 
-    bool IsStopped() const
-    {
-        auto* patch = dynamic_cast<CPatchImpl*>(m_patch.get());
-        return !(patch && patch->GetEngine());
-    }
-
-    // The engine the patch runs under, held (none while it does not run).
-    counted_ref<IEngine> PatchEngine() const
-    {
-        auto* patch = dynamic_cast<CPatchImpl*>(m_patch.get());
-        return counted_ref<IEngine>(patch ? dynamic_cast<IEngine*>(patch->GetEngine()) : nullptr);
-    }
+    bool IsStopped() const { return m_served->IsStopped(); }
+    counted_ref<IEngine> PatchEngine() const { return m_served->PatchEngine(); }
 
     // A patch that does not start is refused to the client with the reason
     // the engine gives (the block, its call and its own message), and the
     // server's log says it too.
     bool StartPatch()
     {
-        const std::string failure = m_worker.Execute([this]() -> std::string {
-            if (!IsStopped())
-                return {};
-            counted_ref<IEngine> engine(m_patch->GetKernel()->CreateEngine());
-            if (!engine)
-                return "the kernel made no engine";
-            const auto why = [&engine](const char* phase) {
-                std::string reason;
-                if (const auto* reports = dynamic_cast<const IEngineReports*>(engine.get())) {
-                    reason.assign(static_cast<std::size_t>(std::max(0, reports->GetFailure(nullptr, 0))), '\0');
-                    reports->GetFailure(reason.data(), static_cast<std::int32_t>(reason.size()) + 1);
-                }
-                return std::string(phase) + " failed: " + (reason.empty() ? "the engine gave no reason" : reason);
-            };
-            if (!engine->Initialize(m_patch.get(), nullptr, RUN_LEVEL_PRODUCTION, 0))
-                return why("Initialize");
-            if (!engine->Check()) {
-                engine->Deinitialize();
-                return why("Check");
-            }
-            // Remote runs open no display windows: the kernel has no window
-            // backend of its own, and a server often has no display.
-            if (!engine->Start()) {
-                const std::string text = why("Start");
-                engine->Stop();
-                engine->Deinitialize();
-                return text;
-            }
-            m_engine = engine;
-            return {};
-        });
+        std::string failure;
+        {
+            std::lock_guard order(m_served->Order());
+            failure = m_served->Start();
+        }
         if (failure.empty())
             return true;
         const std::string text = "The patch " + PatchPath() + " did not start: " + failure;
@@ -310,20 +592,11 @@ public:
     }
 
     // Stops the engine the patch runs under, whoever started it (the host
-    // that runs the patch, this channel or another): it stops and lets the
-    // patch go. An engine this channel started before holds nothing more
-    // once the patch no longer runs under it (another channel stopped it, or
-    // this stop does).
+    // that runs the patch, this channel or another); bounded (ServedPatch).
     void StopPatch()
     {
-        m_worker.Execute([this] {
-            m_engine = counted_ref<IEngine>();
-            counted_ref<IEngine> engine(PatchEngine());
-            if (!engine)
-                return;
-            engine->Stop();
-            engine->Deinitialize();
-        });
+        m_served->Stop(m_server.kernel);
+        m_server.ReleaseIdlePatches();
     }
 
     // The time of the clock of the engine the patch runs under, in
@@ -361,8 +634,9 @@ public:
             counted_ref<IParameterPinSignature> parameter = GetBlockParameterSignature(block, id);
             counted_ref<IDatatype> datatype = CreateWireDatatype(*m_server.Services(), *parameter.get(), value);
             RefuseSet(block, *parameter.get(), datatype.get(), value, label);
-            CheckPath(block, parameter.get(), datatype.get(), "set_block_parameter_value");
-            if (!m_patch->SetBlockParameterValue(block, parameter.get(), datatype.get()))
+            CheckName(block, parameter.get(), datatype.get(), "set_block_parameter_value");
+            std::lock_guard order(m_served->Order());
+            if (!SetInOrder(block, parameter.get(), datatype.get(), "set_block_parameter_value"))
                 throw std::runtime_error("CPatchControlChannel::set_block_parameter_value -- SetBlockParameter( "
                                          "blockLabel = " +
                                          label + ", parameterId = " + id + " ) failed");
@@ -381,6 +655,25 @@ public:
             throw std::runtime_error("The value " + WireValueText(value) + " of parameter \"" +
                                      (parameter.GetID() ? parameter.GetID() : "") + "\" of block \"" + label +
                                      "\" is refused: " + refusal);
+    }
+
+    // In the patch's order (the caller holds the order of the server's
+    // calls): a change that another thread makes meanwhile is waited for, not
+    // reported as a failure. False: the block refused the value.
+    bool SetInOrder(IBlock* block, IParameterPinSignature* parameter, IDatatype* value, const char* method)
+    {
+        switch (m_served->Kernel().SetBlockParameterValueInOrder(block, parameter, value, kBusyPatchWait)) {
+        case CPatchImpl::OrderedChange::kApplied:
+            return true;
+        case CPatchImpl::OrderedChange::kRefused:
+            return false;
+        case CPatchImpl::OrderedChange::kBusy:
+            break;
+        }
+        throw std::runtime_error(std::string("CPatchControlChannel::") + method +
+                                 " -- another change of the patch's parameters did not end within " +
+                                 std::to_string(std::chrono::duration_cast<std::chrono::seconds>(kBusyPatchWait).count()) +
+                                 " s");
     }
 
     // ---- A get after a set answers the value set ----
@@ -412,17 +705,20 @@ public:
         m_sets->applied.wait_for(lock, kSetAppliedWait, [&] { return m_sets->count == 0; });
     }
 
-    // ---- Confinement of remotely set file and folder names ----
-    // The folders of the server's list; without one, the patches folder and
-    // the folders that the patch's own file and folder names name now.
-    void AllowFolders()
+    // ---- Confinement of the names that remote clients set ----
+    // Every parameter that opens something (qev/IOpenedNames.h) takes a name
+    // by RemoteNameRule: paths in the server's folders (without a list of
+    // them, the patches folder and the folders that the patch's own file and
+    // folder names name now), URLs, devices and hosts by the server's
+    // patterns or as the patch holds them now.
+    void PrepareNames()
     {
         const std::vector<std::string> listed = AllowedFolders::SplitList(m_server.settings.allowedFolders);
+        m_names = RemoteNameRule({}, RemoteNameRule::SplitPatterns(m_server.settings.allowedNames));
         for (const std::string& folder : listed)
-            m_allowed.Add(folder);
-        if (!listed.empty())
-            return;
-        m_allowed.Add(m_server.settings.patchesFolder);
+            m_names.Folders().Add(folder);
+        if (listed.empty())
+            m_names.Folders().Add(m_server.settings.patchesFolder);
         KernelCall([&] {
             IObjectCollection<IBlock>* blocks = m_patch->GetBlocks();
             for (std::int32_t b = 0; blocks && b < blocks->GetSize(); ++b) {
@@ -430,40 +726,26 @@ public:
                 counted_ref<IPinSignatureCollection<IParameterPinSignature>> parameters = GetBlockParameters(block);
                 for (std::int32_t p = 0; p < parameters->GetSize(); ++p) {
                     IParameterPinSignature* parameter = parameters->GetAt(p);
-                    bool folder = false;
                     auto* text = dynamic_cast<IString*>(parameter->GetDatatype());
-                    if (!text || !text->GetValue() || !*text->GetValue() ||
-                        !HasPathLayout(block, parameter->GetID(), &folder))
-                        continue;
-                    const std::filesystem::path name(text->GetValue());
-                    m_allowed.Add(folder ? name.string() : name.parent_path().string());
+                    if (text && text->GetValue() && *text->GetValue())
+                        m_names.KeepOriginal(OpenedNamesOf(block, parameter->GetID()), text->GetValue(),
+                                             listed.empty());
                 }
             }
         });
     }
 
-    // Throws when the new value of a file-name or folder-name parameter (or of
-    // a parameter pin that feeds one) names a place outside the allowed folders.
-    void CheckPath(IBlock* block, IParameterPinSignature* parameter, IDatatype* value, const char* method)
+    // Throws, with the rule named, when the new value of a parameter that
+    // opens something (or of a parameter pin that feeds one) is a name that
+    // remote clients may not set.
+    void CheckName(IBlock* block, IParameterPinSignature* parameter, IDatatype* value, const char* method)
     {
         auto* text = dynamic_cast<IString*>(value);
         if (!text)
             return;
-        bool path = HasPathLayout(block, parameter->GetID());
-        if (!path && dynamic_cast<ISubpatchParameterPinBlock*>(block))
-            for (IParameterPinSignature* inner : PinParameters(GetBlockLabel(block)))
-                if (auto* owned = dynamic_cast<CParameterPinSignatureImpl*>(inner))
-                    path = path || HasPathLayout(owned->GetOwnerBlock(), inner->GetID());
         const std::string name = text->GetValue() ? text->GetValue() : "";
-        if (path && !m_allowed.Allows(name))
-            throw std::runtime_error(std::string("CPatchControlChannel::") + method + " -- the path \"" + name +
-                                     "\" lies outside the folders that remote clients may name");
-    }
-
-    std::string GetBlockLabel(IBlock* block)
-    {
-        const char* label = m_patch->GetBlockLabel(block);
-        return label ? label : "";
+        if (const std::optional<std::string> refusal = m_names.Refusal(OpenedNamesOf(block, parameter->GetID()), name))
+            throw std::runtime_error(std::string("CPatchControlChannel::") + method + " -- " + *refusal);
     }
 
     IBlock* PinBlock(const std::string& pinID, const char* method)
@@ -490,8 +772,9 @@ public:
             counted_ref<IParameterPinSignature> parameter = GetBlockParameterSignature(block, "parameter");
             counted_ref<IDatatype> datatype = CreateWireDatatype(*m_server.Services(), *parameter.get(), value);
             RefuseSet(block, *parameter.get(), datatype.get(), value, pinID);
-            CheckPath(block, parameter.get(), datatype.get(), "set_subpatch_parameter_pin_value");
-            if (!m_patch->SetBlockParameterValue(block, parameter.get(), datatype.get()))
+            CheckName(block, parameter.get(), datatype.get(), "set_subpatch_parameter_pin_value");
+            std::lock_guard order(m_served->Order());
+            if (!SetInOrder(block, parameter.get(), datatype.get(), "set_subpatch_parameter_pin_value"))
                 throw std::runtime_error("CPatchControlChannel::set_subpatch_parameter_pin_value -- SetBlockParameter "
                                          "failed for subpatchParameterPinId = " +
                                          pinID);
@@ -526,42 +809,46 @@ public:
                     continue;
                 counted_ref<IDatatype> datatype = CreateWireDatatype(*m_server.Services(), *parameter.get(), item.value);
                 RefuseSet(block, *parameter.get(), datatype.get(), item.value, GetBlockLabel(block));
-                CheckPath(block, parameter.get(), datatype.get(), "set_parameter_values");
+                CheckName(block, parameter.get(), datatype.get(), "set_parameter_values");
                 changes.push_back({block, parameter.get(), datatype.get()});
                 parameters.push_back(std::move(parameter));
                 datatypes.push_back(std::move(datatype));
             }
             if (changes.empty())
                 throw std::runtime_error("CPatchControlChannel::set_parameter_values -- failed");
-            GuardedCast<CPatchImpl>(m_patch.get())->ApplyParameterChanges(changes);
+            std::lock_guard order(m_served->Order());
+            if (m_served->Kernel().GetEngine()) {
+                m_served->Kernel().ApplyParameterChanges(changes);
+            } else {
+                for (const IPatchEngine::ParameterChange& change : changes)
+                    SetInOrder(change.block, change.parameter, change.value, "set_parameter_values");
+            }
             for (const IPatchEngine::ParameterChange& change : changes)
                 NoteSet(change.block);
         });
     }
 
     // A kernel exception (unknown label or output id, a failed conversion)
-    // answers a trigger; an output without a value fails the call.
-    // With `declined`, a value whose conversion takes long (an image, which
-    // is encoded) is not converted: `declined` turns true instead.
+    // answers a trigger; an output without a value fails the call. The value
+    // is the one the engine handed over (ServedPatch::ReadOutput).
+    // With `declined`, a read that would wait or take long (an image, which
+    // is encoded) is not made: `declined` turns true instead.
     output_value GetBlockOutput(const std::string& label, const std::string& id, bool* declined = nullptr)
     {
-        IDatatype* datatype = nullptr;
         std::string failure;
         try {
             IBlock* block = Block(label);
             if (!block)
                 return trigger{};
             counted_ref<IOutputPinSignature> output = GetBlockOutputSignature(block, id);
-            GuardedCast<COutputPinSignatureImpl>(output.get());
-            datatype = output->GetDatatype();
-            if (datatype && declined) {
-                if (std::optional<output_value> scalar = ToScalarOutputValue(datatype))
-                    return std::move(*scalar);
-                *declined = true;
+            auto* signature = GuardedCast<COutputPinSignatureImpl>(output.get());
+            bool unused = false;
+            std::optional<output_value> value =
+                m_served->ReadOutput(*signature, m_jpegQuality, declined != nullptr, declined ? declined : &unused);
+            if (value)
+                return std::move(*value);
+            if (declined && *declined)
                 return trigger{};
-            }
-            if (datatype)
-                return ToOutputValue(datatype, m_jpegQuality);
         } catch (const std::exception& e) {
             failure = e.what();
         } catch (const IException& e) {
@@ -659,14 +946,13 @@ public:
     {
         try {
             IOutputPinSignature* output = PinOutput(pinID);
-            IDatatype* datatype = output ? output->GetDatatype() : nullptr;
-            if (datatype && declined) {
-                if (std::optional<output_value> scalar = ToScalarOutputValue(datatype))
-                    return std::move(*scalar);
-                *declined = true;
+            if (!output)
                 return trigger{};
-            }
-            return datatype ? ToOutputValue(datatype, m_jpegQuality) : output_value(trigger{});
+            bool unused = false;
+            std::optional<output_value> value =
+                m_served->ReadOutput(*GuardedCast<COutputPinSignatureImpl>(output), m_jpegQuality, declined != nullptr,
+                                     declined ? declined : &unused);
+            return value ? std::move(*value) : output_value(trigger{});
         } catch (const std::exception& e) {
             m_server.Log(2, std::string("[RCF] GetSubpatchOutputPinValue( ") + pinID + " ): " + e.what());
         } catch (const IException& e) {
@@ -990,11 +1276,11 @@ private:
 
 
     RemoteControlServer::Impl& m_server;
-    counted_ref<IPatch> m_patch;
-    AllowedFolders m_allowed;
+    const std::shared_ptr<ServedPatch> m_served;
+    const counted_ref<IPatch> m_patch;
+    RemoteNameRule m_names;
     double m_jpegQuality = DEFAULT_JPEG_QUALITY;
     const std::string m_publisher;
-    counted_ref<IEngine> m_engine;
     std::atomic<notification_mode> m_mode{0};
     std::mutex m_listenerMutex;
     std::map<IOutputPinSignature*, OutputListener> m_outputs;
@@ -1005,7 +1291,6 @@ private:
     std::mutex m_pendingMutex;
     std::list<output_info> m_pendingOutputs;
     std::list<parameter_info> m_pendingParameters;
-    WorkerThread m_worker;
 };
 
 // ---- Dispatch ----------------------------------------------------------------------
@@ -1209,6 +1494,62 @@ bool RemoteControlServer::Impl::Dispatch(ConnectionID connection, const RequestH
     }
 }
 
+namespace {
+
+// The text with every occurrence of `what` replaced by `with`.
+std::string Replaced(std::string text, const std::string& what, const std::string& with)
+{
+    if (what.empty())
+        return text;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
+        text.replace(at, what.size(), with);
+    return text;
+}
+
+}  // namespace
+
+// A patch of the patches folder by its name, as a new instance. A failure
+// says what the client named, not where the server keeps it.
+counted_ref<IPatch> RemoteControlServer::Impl::LoadPatch(const std::string& name)
+{
+    const std::filesystem::path relative(name);
+    bool parent = false;
+    for (const auto& element : relative)
+        parent = parent || element == "..";
+    if (name.empty() || relative.is_absolute() || parent)
+        throw std::runtime_error("The patch name \"" + name +
+                                 "\" is refused: it must name a file inside the patches folder");
+    const std::string path = (std::filesystem::path(settings.patchesFolder) / relative).string();
+    // Said as such, not as the storages' "no suitable patchstorage found".
+    std::error_code missing;
+    if (!std::filesystem::is_regular_file(path, missing))
+        throw std::runtime_error("There is no patch \"" + name + "\" in the patches folder");
+    counted_ref<IPatch> patch(kernel.CreatePatch());
+    if (!patch || !dynamic_cast<CPatchImpl*>(patch.get()))
+        throw std::runtime_error("Failed to create patch\n");
+    try {
+        KernelCall([&] { patch->LoadPatch(path.c_str(), nullptr, nullptr); });
+    } catch (const std::exception& e) {
+        std::error_code error;
+        const std::string folder = settings.patchesFolder;
+        const std::string canonical = std::filesystem::weakly_canonical(folder, error).string();
+        std::string text = Replaced(e.what(), path, name);
+        for (const std::string& where : {folder, canonical})
+            text = Replaced(text, where, "<patches folder>");
+        throw std::runtime_error(text);
+    }
+    return patch;
+}
+
+std::shared_ptr<ServedPatch> RemoteControlServer::Impl::Record(counted_ref<IPatch> patch, bool loadedByServer)
+{
+    const std::uint64_t id = dynamic_cast<IObject&>(*patch.get()).GetInstanceID();
+    std::shared_ptr<ServedPatch>& entry = served[id];
+    if (!entry)
+        entry = std::make_shared<ServedPatch>(*Services(), std::move(patch), loadedByServer);
+    return entry;
+}
+
 Token RemoteControlServer::Impl::ConnectPatch(ConnectionID connection, const std::string& name,
                                               std::uint64_t instanceID)
 {
@@ -1220,25 +1561,17 @@ Token RemoteControlServer::Impl::ConnectPatch(ConnectionID connection, const std
         patch->Release();
     } else {
         Log(1, "[RCF] Received request to connect patch " + name);
-        const std::filesystem::path relative(name);
-        bool parent = false;
-        for (const auto& element : relative)
-            parent = parent || element == "..";
-        if (name.empty() || relative.is_absolute() || parent)
-            throw std::runtime_error("The patch name \"" + name +
-                                     "\" is refused: it must name a file inside the patches folder");
-        const std::string path = (std::filesystem::path(settings.patchesFolder) / relative).string();
-        patch = counted_ref<IPatch>(kernel.CreatePatch());
-        if (!patch || !dynamic_cast<CPatchImpl*>(patch.get()))
-            throw std::runtime_error("Failed to create patch\n");
-        KernelCall([&] { patch->LoadPatch(path.c_str(), nullptr, nullptr); });
+        patch = LoadPatch(name);
     }
+    // A patch loaded for nothing goes with `patch`, after the lock.
     std::lock_guard lock(mutex);
     if (channels.size() >= MAX_CHANNELS)
         throw std::runtime_error("Failed to create \"I_PatchControlChannel\" RCF object\n");
-    auto channel = std::make_shared<Channel>(*this, patch);
+    std::shared_ptr<ServedPatch> record = Record(patch, instanceID == 0);
+    auto channel = std::make_shared<Channel>(*this, record);
+    ++record->channels;
     const Token token{nextToken++};
-    channels[token.id] = {channel, {connection}};
+    channels[token.id] = {channel, record, {connection}};
     BeginPublish(channel->PublisherName());
     return token;
 }
@@ -1253,38 +1586,45 @@ void RemoteControlServer::Impl::DisconnectPatch(Token token)
         if (it == channels.end())
             return;
         channel = std::move(it->second.channel);
+        --it->second.patch->channels;
         channels.erase(it);
         EndPublish(channel->PublisherName());
     }
     channel->RemoveAllListeners();
-    // The channel goes with its last reference (a call running on it holds one).
+    // The channel goes with its last reference (a call running on it holds
+    // one); the patch with the server's record once nothing holds it.
+    channel.reset();
+    ReleaseIdlePatches();
 }
 
-void RemoteControlServer::Impl::KeepRunning(counted_ref<IPatch> patch, counted_ref<IEngine> engine)
+void RemoteControlServer::Impl::ReleaseIdlePatches()
 {
-    std::lock_guard lock(leftRunningMutex);
-    // Those that no longer run (stopped through another channel) go now.
-    std::erase_if(leftRunning, [](const auto& entry) {
-        auto* running = dynamic_cast<CPatchImpl*>(entry.first.get());
-        return !running || dynamic_cast<IEngine*>(running->GetEngine()) != entry.second.get();
-    });
-    leftRunning.emplace_back(std::move(patch), std::move(engine));
-}
-
-void RemoteControlServer::Impl::StopEnginesLeftRunning()
-{
-    std::vector<std::pair<counted_ref<IPatch>, counted_ref<IEngine>>> engines;
+    // Asked outside the lock: whether an engine holds a patch takes the
+    // patch's own lock.
+    std::vector<std::shared_ptr<ServedPatch>> idle;
     {
-        std::lock_guard lock(leftRunningMutex);
-        engines.swap(leftRunning);
+        std::lock_guard lock(mutex);
+        for (auto& [id, patch] : served)
+            if (patch->channels == 0)
+                idle.push_back(patch);
     }
-    for (auto& [patch, engine] : engines) {
-        auto* running = dynamic_cast<CPatchImpl*>(patch.get());
-        if (!running || dynamic_cast<IEngine*>(running->GetEngine()) != engine.get())
-            continue;
-        engine->Stop();
-        engine->Deinitialize();
+    std::erase_if(idle, [](const std::shared_ptr<ServedPatch>& patch) { return patch->HeldByServer(); });
+    std::vector<std::shared_ptr<ServedPatch>> released;
+    {
+        std::lock_guard lock(mutex);
+        for (const auto& patch : idle) {
+            auto it = served.find(patch->InstanceID());
+            if (it != served.end() && it->second == patch && patch->channels == 0) {
+                released.push_back(patch);
+                served.erase(it);
+            }
+        }
     }
+    idle.clear();
+    for (const auto& patch : released)
+        if (patch->LoadedByServer())
+            Log(1, "[RCF] Closed patch " + std::to_string(patch->InstanceID()) +
+                       ": no client is connected to it, and it does not run");
 }
 
 // A publisher's subscribers receive every text the kernel logs, as OnMessage,
@@ -1352,6 +1692,12 @@ RemoteServerSettings ReadRemoteServerSettings(IKernel& kernel, const std::string
     settings.patchesFolder = resolvedPatchesFolder;
     settings.keyFile = GetPropertyText(services, KERNEL_SET, "rcf_server_key_file");
     settings.allowedFolders = GetPropertyText(services, KERNEL_SET, "rcf_server_allowed_folders");
+    settings.allowedNames = GetPropertyText(services, KERNEL_SET, "rcf_server_allowed_names");
+    const auto seconds = [&](const char* name, std::int32_t fallback) {
+        return services.HasProperty(KERNEL_SET, name) ? services.GetPropertyInt(KERNEL_SET, name) : fallback;
+    };
+    settings.idleTimeout = seconds("rcf_server_idle_timeout", settings.idleTimeout);
+    settings.requestTimeout = seconds("rcf_server_request_timeout", settings.requestTimeout);
     return settings;
 }
 
@@ -1380,6 +1726,16 @@ bool RemoteControlServer::Start(const RemoteServerSettings& settings)
             throw std::runtime_error("The maximum message size must be positive");
         config.port = static_cast<std::uint16_t>(settings.port);
         config.maxMessageSize = static_cast<std::uint32_t>(settings.maxMessageSize);
+        // The longest deadline a timer takes is some 24 days.
+        constexpr std::int32_t kLongestTimeout = 2'000'000;
+        for (const auto& [name, value] : {std::pair{"rcf_server_idle_timeout", settings.idleTimeout},
+                                          std::pair{"rcf_server_request_timeout", settings.requestTimeout}})
+            if (value < 0 || value > kLongestTimeout)
+                throw std::runtime_error(std::string("The kernel property ") + name + " (" + std::to_string(value) +
+                                         ") must be a number of seconds from 0 to " +
+                                         std::to_string(kLongestTimeout));
+        config.idleMilliseconds = static_cast<std::uint32_t>(settings.idleTimeout) * 1000u;
+        config.requestMilliseconds = static_cast<std::uint32_t>(settings.requestTimeout) * 1000u;
         impl.notifications = std::make_unique<WorkerThread>([&impl] {
             std::vector<std::shared_ptr<Channel>> live;
             {
@@ -1389,9 +1745,17 @@ bool RemoteControlServer::Start(const RemoteServerSettings& settings)
             }
             for (auto& channel : live)
                 channel->Flush();
+            // A patch left running closes once it no longer runs, whoever
+            // stopped it.
+            impl.ReleaseIdlePatches();
         });
         config.log = [&impl](const std::string& line) { impl.Log(2, line); };
         impl.server = std::make_unique<Server>(config, impl);
+        if (settings.idleTimeout > 0 && settings.idleTimeout * 1000 < 2 * static_cast<std::int32_t>(KEEP_ALIVE_MILLISECONDS))
+            impl.Log(2, "[RCF] The idle time-out of " + std::to_string(settings.idleTimeout) +
+                            " s (kernel property rcf_server_idle_timeout) is shorter than twice the " +
+                            std::to_string(KEEP_ALIVE_MILLISECONDS / 1000) +
+                            " s after which clients keep their connections alive: idle clients lose theirs");
         // Said once it serves, with the port it got.
         impl.Log(1, "[RCF] Listening on interface " + config.interfaceAddress + ", port " +
                         std::to_string(impl.server->Port()));
@@ -1417,15 +1781,20 @@ void RemoteControlServer::Stop()
         return;
     impl.server->Stop();
     std::map<std::uint64_t, Impl::ChannelEntry> channels;
+    std::map<std::uint64_t, std::shared_ptr<ServedPatch>> served;
     {
         std::lock_guard lock(impl.mutex);
         channels.swap(impl.channels);
+        served.swap(impl.served);
         impl.publishers.clear();
         while (!impl.logSinks.empty())
             impl.RemoveLogSink(impl.logSinks.begin()->first);
     }
     channels.clear();
-    impl.StopEnginesLeftRunning();
+    // The engines the server started end with it; the patches it loaded then.
+    for (auto& [id, patch] : served)
+        patch->StopServerEngine();
+    served.clear();
     impl.notifications.reset();
     impl.server.reset();
     impl.Log(1, "[RCF] Not listening anymore");

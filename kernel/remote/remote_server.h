@@ -30,6 +30,13 @@ struct RemoteServerSettings {
     // stay in; empty: the patches folder and the folders that a connected
     // patch's own file and folder names name when it is connected.
     std::string allowedFolders;
+    // Patterns (separated by ';') of the URLs, devices and hosts beyond those
+    // folders that remote clients may name; empty: none.
+    std::string allowedNames;
+    // Seconds: a connection that asks nothing is closed after the first (0:
+    // never), one whose request does not arrive whole after the second.
+    std::int32_t idleTimeout = 60;
+    std::int32_t requestTimeout = 5;
 };
 
 RemoteServerSettings ReadRemoteServerSettings(IKernel& kernel, const std::string& resolvedPatchesFolder);

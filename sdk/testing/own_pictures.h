@@ -1,9 +1,12 @@
 #pragma once
 // What a test of a catalog's pictures reads: the block and datatype classes
-// of the catalog whose picture is missing, empty or the same pixels as an
-// earlier class's, each said as "<kind> <id> (<name>) ...".
+// of the catalog whose picture is missing, empty, the same pixels as an
+// earlier class's, or a drawn picture that reads as an earlier class's (the
+// same letters on the same colour, whatever the sizes and the marks of the
+// class ids), each said as "<kind> <id> (<name>) ...".
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,14 +14,19 @@
 #include "kernel/objects/module_bitmaps.h"
 #include "qev/ICatalog.h"
 #include "qev/IObjectClass.h"
+#include "sdk/class_bitmaps.h"
 
 namespace Qev::testing {
 
 namespace own_pictures_detail {
 
+struct Seen {
+    std::map<std::vector<std::uint8_t>, std::string> pixels;
+    std::map<ClassPictureReading, std::string> readings;
+};
+
 template <class C>
-void Check(const char* kind, IObjectClassCollection<C>* classes,
-           std::map<std::vector<std::uint8_t>, std::string>& seen, std::vector<std::string>& faults)
+void Check(const char* kind, IObjectClassCollection<C>* classes, Seen& seen, std::vector<std::string>& faults)
 {
     for (std::int32_t i = 0; i < classes->GetSize(); ++i) {
         C* objectClass = classes->GetAt(i);
@@ -29,9 +37,16 @@ void Check(const char* kind, IObjectClassCollection<C>* classes,
             faults.push_back(label + " has no picture");
             continue;
         }
-        const auto [entry, added] = seen.emplace(bitmap->picture.toDib(), label);
+        const auto [entry, added] = seen.pixels.emplace(bitmap->picture.toDib(), label);
         if (!added)
             faults.push_back(label + " shows the picture of " + entry->second);
+        const char* name = objectClass->GetName();
+        if (const std::optional<ClassPictureReading> reading =
+                ReadClassPicture(bitmap->picture, name && *name ? name : objectClass->GetID(), objectClass->GetID())) {
+            const auto [read, first] = seen.readings.emplace(*reading, label);
+            if (!first)
+                faults.push_back(label + " reads as " + read->second + ": \"" + reading->letters + "\" on the same colour");
+        }
     }
 }
 
@@ -41,7 +56,7 @@ void Check(const char* kind, IObjectClassCollection<C>* classes,
 // given, receives the number of classes read.
 inline std::vector<std::string> ClassesWithoutAPictureOfTheirOwn(ICatalog* catalog, std::size_t* count = nullptr)
 {
-    std::map<std::vector<std::uint8_t>, std::string> seen;
+    own_pictures_detail::Seen seen;
     std::vector<std::string> faults;
     own_pictures_detail::Check("block", catalog->GetBlockClasses(), seen, faults);
     own_pictures_detail::Check("datatype", catalog->GetDatatypeClasses(), seen, faults);

@@ -24,7 +24,9 @@ constexpr const char* USAGE =
     "Usage: qev_remote_client [--host HOST] [--port PORT] [--key-file FILE] [--timeout MS] COMMAND...\n"
     "Commands, run in order over one connection:\n"
     "  list                         the open patches: instance id and path name\n"
-    "  connect NAME|ID              connect a patch of the patches folder, or an open patch by id\n"
+    "  connect [--new] NAME|ID      connect an open patch by id; by name, the open patch loaded from a file\n"
+    "                               of that name (as the panel does), or, when there is none or with --new,\n"
+    "                               a new instance of the patch of the patches folder\n"
     "  start | stop | stopped | time\n"
     "  get LABEL PARAMETER          a block parameter's value\n"
     "  set LABEL PARAMETER VALUE    set a block parameter (true/false, integer, number, trigger or text)\n"
@@ -141,6 +143,21 @@ bool IsNumber(const std::string& text)
     return !text.empty() && text.find_first_not_of("0123456789-+") == std::string::npos;
 }
 
+// The open patch (the lowest instance id) loaded from a file of the name:
+// its path name is the name, or ends with "/" and the name. 0: none.
+std::uint64_t OpenPatchNamed(KernelServicesClient& services, std::string name)
+{
+    while (name.rfind("./", 0) == 0)
+        name.erase(0, 2);
+    for (std::uint64_t id : services.GetOpenPatches()) {
+        const std::string path = services.GetPatchName(id);
+        if (path == name || (path.size() > name.size() && path.compare(path.size() - name.size(), name.size(), name) == 0 &&
+                             path[path.size() - name.size() - 1] == '/'))
+            return id;
+    }
+    return 0;
+}
+
 }  // namespace
 
 parameter_value ParseValue(const std::string& text)
@@ -219,9 +236,13 @@ int Run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
                 for (std::uint64_t id : services.GetOpenPatches())
                     out << id << "\t" << services.GetPatchName(id) << "\n";
             } else if (command == "connect") {
-                const std::string target = next("patch");
-                const Token token = IsNumber(target) ? services.ConnectPatch("", boost::lexical_cast<std::uint64_t>(target))
-                                                     : services.ConnectPatch(target, 0);
+                std::string target = next("patch");
+                const bool fresh = target == "--new";
+                if (fresh)
+                    target = next("patch");
+                const std::uint64_t open =
+                    IsNumber(target) ? boost::lexical_cast<std::uint64_t>(target) : fresh ? 0 : OpenPatchNamed(services, target);
+                const Token token = open != 0 ? services.ConnectPatch(target, open) : services.ConnectPatch(target, 0);
                 channel.emplace(connection, token);
                 out << "connected: instance " << channel->GetInstanceID() << "\n";
             } else if (command == "disconnect") {

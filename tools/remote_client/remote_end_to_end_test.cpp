@@ -37,6 +37,7 @@
 #include "qev/remote/RemoteTransport.h"
 #include "tools/remote_client/client_commands.h"
 #include "tools/remote_client/pins_patch.h"
+#include "tools/remote_client/server_console.h"
 
 namespace Qev::remote {
 namespace {
@@ -46,114 +47,6 @@ using ::testing::HasSubstr;
 using remote::testing::PinsPatch;
 using tqc::testing::TestFolder;
 using tqc::testing::TestProcess;
-
-const std::string kExamples = QEV_EXAMPLES;
-const std::string kDemo = kExamples + "/demo.qevx";
-
-// A console in server mode; its output goes to files of its own folder.
-class ServerConsole {
-public:
-    explicit ServerConsole(std::vector<std::string> extra = {}, std::vector<std::string> patches = {kDemo},
-                           const std::string& patchesFolder = kExamples)
-        : port(remote::testing::FreeTcpPort())
-    {
-        std::vector<std::string> arguments{QEV_CONSOLE, "--rcf-server", "--nowindow", "--server-port",
-                                           std::to_string(port), "--server-path", patchesFolder};
-        arguments.insert(arguments.end(), extra.begin(), extra.end());
-        arguments.insert(arguments.end(), patches.begin(), patches.end());
-        m_process.emplace(arguments, m_folder / "out", m_folder / "err");
-    }
-    ~ServerConsole()
-    {
-        m_process->Signal(SIGTERM);
-        m_process->Wait();
-    }
-    // Ends it as a service manager would; its exit status.
-    int End()
-    {
-        m_process->Signal(SIGTERM);
-        return m_process->Wait();
-    }
-    bool Running() { return !m_process->HasEnded(); }
-    pid_t Pid() const { return m_process->Pid(); }
-    std::string Out() const { return tqc::testing::ReadAll(m_folder / "out"); }
-    std::string Err() const { return tqc::testing::ReadAll(m_folder / "err"); }
-    // A connection once the server listens (within a generous limit).
-    std::unique_ptr<ClientConnection> Connect(const std::string& key = {})
-    {
-        const auto limit = std::chrono::steady_clock::now() + 60s;
-        for (;;) {
-            try {
-                return std::make_unique<ClientConnection>("127.0.0.1", port, key, 20000);
-            } catch (const ConnectionError&) {
-                if (std::chrono::steady_clock::now() > limit)
-                    throw;
-                std::this_thread::sleep_for(50ms);
-            }
-        }
-    }
-    // Waits until the console loaded its patches.
-    bool WaitForOutput(const std::string& text)
-    {
-        const auto limit = std::chrono::steady_clock::now() + 60s;
-        while (Out().find(text) == std::string::npos) {
-            if (std::chrono::steady_clock::now() > limit)
-                return false;
-            std::this_thread::sleep_for(20ms);
-        }
-        return true;
-    }
-
-    const std::uint16_t port;
-
-private:
-    TestFolder m_folder;
-    std::optional<TestProcess> m_process;
-};
-
-template <class T>
-std::optional<T> As(const output_value& value)
-{
-    if (const T* held = boost::get<T>(&value))
-        return *held;
-    return std::nullopt;
-}
-
-// Polls an output until it holds the value (the patch runs on its own clock).
-bool WaitForOutput(PatchControlChannelClient& channel, const std::string& label, double expected)
-{
-    const auto limit = std::chrono::steady_clock::now() + 20s;
-    while (std::chrono::steady_clock::now() < limit) {
-        try {
-            if (As<double>(channel.GetBlockOutputValue(label, "output")) == expected)
-                return true;
-        } catch (const RemoteError&) {
-            // Not written yet.
-        }
-        std::this_thread::sleep_for(10ms);
-    }
-    return false;
-}
-
-std::string RemoteErrorOf(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const RemoteError& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
-
-// The instance id of the console's demo patch among the open patches (its
-// subpatch's inner patch is open too).
-std::uint64_t OpenDemo(KernelServicesClient& services)
-{
-    for (std::uint64_t id : services.GetOpenPatches())
-        if (services.GetPatchName(id).find("demo.qevx") != std::string::npos)
-            return id;
-    return 0;
-}
 
 class LastValueSink : public INotificationSink {
 public:
@@ -1048,16 +941,6 @@ TEST(RemoteEndToEnd, FortyNineClientsForThirtySecondsAllSeeTheLastValue)
     patch.StopPatch();
 }
 
-// A field of /proc/<pid>/status ("Threads", "VmRSS" in kB).
-long ProcessStatus(pid_t pid, const std::string& field)
-{
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind(field + ":", 0) == 0)
-            return std::stol(line.substr(field.size() + 1));
-    return -1;
-}
-
 // Processes of the test's own that each hold silent connections to a port
 // (from 127.0.0.2, so that the well-behaved clients of 127.0.0.1 keep their
 // own share), until the holder goes.
@@ -1138,16 +1021,6 @@ private:
     std::vector<Child> m_children;
 };
 
-// Under the address sanitizer freed memory waits in its quarantine, so the
-// console's resident memory says nothing of what it holds: the memory bounds
-// hold in the normal build only (the threads and the serving are checked in
-// both).
-#if QEV_ADDRESS_SANITIZER
-constexpr bool kMemoryFiguresHold = false;
-#else
-constexpr bool kMemoryFiguresHold = true;
-#endif
-
 TEST(RemoteEndToEnd, TwentyThousandSilentConnectionsLeaveTheConsoleServingWithBoundedThreadsAndMemory)
 {
     ServerConsole console({"--console-log"});
@@ -1192,8 +1065,13 @@ TEST(RemoteEndToEnd, TwentyThousandSilentConnectionsLeaveTheConsoleServingWithBo
     std::cout << "20000 silent connections: console threads " << threads << " at the start, at most " << mostThreads
               << ", " << threadsAfter << " after; resident memory " << memory << " kB at the start, " << memoryAfter
               << " kB after" << std::endl;
-    EXPECT_THAT(console.Out() + console.Err(), HasSubstr("[RCF] Refused a connection from 127.0.0.2: 64 connections "
-                                                         "from that address are open"));
+    // Silent ones hold no cap of their address: at the overall cap they made
+    // room for each other (a served client waiting is displaced only after
+    // every one of them).
+    EXPECT_THAT(console.Out() + console.Err(), HasSubstr("[RCF] Closed the connection from 127.0.0.2:"));
+    EXPECT_THAT(console.Out() + console.Err(),
+                HasSubstr(": the server takes 512 connections at once, and it was the one idle longest when another "
+                          "came"));
     connection.reset();
     EXPECT_EQ(console.End(), 0) << console.Err();
 }

@@ -9,7 +9,10 @@
 #include <vector>
 
 #include "catalogs/3d/datatypes/interfaces_3d.h"
+#include "common/files/test_folder.h"
 #include "qev/IImage.h"
+#include "qev/IBlockOperations.h"
+#include "qev/IBlockSchedulingInfo.h"
 #include "qev/IImageInitInfo.h"
 #include "qev/IScalarDatatypes.h"
 #include "qev/IShapes3D.h"
@@ -264,6 +267,29 @@ TEST(SpaceGenerator, AStoredSignatureWithoutEnableImageLoadsWithTheImageInput)
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(InputIDs(again), std::vector<std::string>{"InputBgImage"});
     EXPECT_TRUE(dynamic_cast<IBool*>(Value(again, "EnableImage"))->GetValue());
+}
+
+// A space generator stored with its image input runs on each new picture
+// after loading, as a new one does: its background is the picture the input
+// brings after the patch's start, not the one it held then.
+TEST(SpaceGenerator, AStoredImageInputActivatesTheLoadedBlock)
+{
+    const tqc::testing::TestFolder folder;
+    RunningPatch patch;
+    IBlock* space = patch.Add("3D", "SpaceGenerator", "space");
+    ASSERT_NE(space, nullptr);
+    ASSERT_TRUE(SetParameter(space, "EnableImage", "bool",
+                             [](IDatatype* d) { dynamic_cast<IBool*>(d)->SetValue(true); }));
+    const auto activates = [](IBlock* block) {
+        IBlockSchedulingInfo* scheduling = dynamic_cast<IBlockOperations&>(*block).GetSchedulingInfo();
+        return scheduling->GetEventBasedActivationInfo()->IsInputActivation("InputBgImage");
+    };
+    EXPECT_TRUE(activates(space));
+    Held<IPatch> loaded = SavedAndLoaded(patch.Patch(), folder / "space.qevx");
+    IBlock* again = Labelled(*loaded.get(), "space");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(InputIDs(again), std::vector<std::string>{"InputBgImage"});
+    EXPECT_TRUE(activates(again));
 }
 
 }  // namespace generators_test

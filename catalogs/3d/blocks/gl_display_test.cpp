@@ -5,19 +5,29 @@
 // and the paint before the first space.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "catalogs/3d/datatypes/interfaces_3d.h"
+#include "catalogs/3d/datatypes/records_3d.h"
 #include "catalogs/3d/testing/offscreen_fixture.h"
 #include "catalogs/3d/testing/square_object.h"
 #include "common/files/test_folder.h"
 #include "qev/IBlockOpenGLDisplayLayout.h"
 #include "qev/IScalarDatatypes.h"
+#include "qev/IImage.h"
 #include "qev/IShapes3D.h"
+#include "qev/ISize2D.h"
+#include "qev/IUserInterfaceDatatypes.h"
+#include "sdk/shared_parameters.h"
 #include "sdk/testing/catalog_kernel.h"
+#include "sdk/testing/image_info.h"
+#include "sdk/testing/quadrant_pixels.h"
 
 namespace gl_display_test {
 
@@ -182,6 +192,21 @@ protected:
             Renew(m_input);
     }
 
+    // The generator's space (or a space of its object) on the input, shown.
+    void ShowGenerated(DrivenBlock& generator, bool space, TIME created)
+    {
+        m_input->Clear();
+        if (space) {
+            m_input->CopyFrom(dynamic_cast<ISpace3D*>(generator.Output("OutputSpace")));
+        } else {
+            m_input->SetBackgroundColor(PackColor(20, 20, 20, 255));
+            m_input->AddObject(dynamic_cast<IObj3D*>(generator.Output("OutputObject")));
+        }
+        m_input->SetCreationTime(created);
+        ASSERT_TRUE(m_display->Execute());
+        ASSERT_TRUE(Paint());
+    }
+
     std::unique_ptr<DrivenBlock> m_display;
     IBlockOpenGLDisplayLayout* m_gl = nullptr;
     ISpace3D* m_input = nullptr;
@@ -229,6 +254,115 @@ TEST_F(GlDisplayWindow, TheNewestSpaceByCreationTimeIsShown)
     ASSERT_TRUE(Paint());
     EXPECT_EQ(At(2, 2), (Rgba{200, 0, 0, 255})) << Picture();
     EXPECT_TRUE(m_display->messages.empty()) << ::testing::PrintToString(m_display->messages);
+}
+
+// Quadrant pictures in each colour order as the image input of the space
+// generator (the background) and of the object generator (a rectangle of 2
+// x 2 in the middle), shown by the block: the four quadrants in their
+// colours.
+TEST_F(GlDisplayWindow, ImageTexturesOfEveryOrderShowTheirColours)
+{
+    constexpr std::int32_t kSide = 8;
+    ASSERT_TRUE(m_display->Start());
+    TIME created = 1000;
+    for (const std::int32_t model : {COLOR_MODEL_BGRA, COLOR_MODEL_RGBA, COLOR_MODEL_BGR, COLOR_MODEL_RGB})
+        for (const bool background : {true, false}) {
+            SCOPED_TRACE(ColorModelName(model) + (background ? " background" : " rectangle"));
+            DrivenBlock generator(background ? "SpaceGenerator" : "Obj3DGenerator", "3D");
+            if (background) {
+                ASSERT_TRUE(generator.SetBool("EnableImage", true));
+                ASSERT_TRUE(generator.SetBool("BgLight", false));
+            } else {
+                ASSERT_TRUE(generator.SetValue("ObjSize", "size2d_double", nullptr, [](IDatatype* d) {
+                    dynamic_cast<ISize2DDouble*>(d)->SetValue(2, 2);
+                }, "base"));
+                ASSERT_TRUE(generator.SetValue("ObjColor", "rgbcolor", nullptr, [](IDatatype* d) {
+                    const RGB_COLOR_VALUE white{1, 1, 1};
+                    dynamic_cast<IRGBColor*>(d)->SetValue(&white);
+                }));
+            }
+            auto& image = dynamic_cast<IImage&>(
+                *generator.Feed(background ? "InputBgImage" : "InputImage", "image", "base"));
+            image.Init(ImageInfo(model, PIXEL_MODEL_8U, kSide, kSide).get());
+            // The patch's start, before the picture came: the input's first
+            // (black) pixels are taken.
+            ASSERT_TRUE(generator.Start()) << ::testing::PrintToString(generator.messages);
+            ASSERT_TRUE(generator.Execute());
+            ShowGenerated(generator, background, created += 1000);
+            const std::vector<std::uint8_t> picture = QuadrantBytes(model, kSide, kSide, image.GetStep());
+            std::copy(picture.begin(), picture.end(), static_cast<std::uint8_t*>(image.GetBuffer()));
+            Renew(&image);
+            ASSERT_TRUE(generator.Execute());
+            // Again without a new picture (a parameter changed while running).
+            ASSERT_TRUE(generator.Execute());
+
+            ShowGenerated(generator, background, created += 1000);
+            SCOPED_TRACE(Picture());
+            // The quadrants' centres: the whole frame for the background,
+            // the rectangle's 32 x 32 pixels about the middle otherwise.
+            const std::int32_t half = background ? kWidth / 4 : 8;
+            const std::int32_t rise = background ? kHeight / 4 : 8;
+            const std::int32_t xs[2] = {kWidth / 2 - half, kWidth / 2 + half - 1};
+            const std::int32_t ys[2] = {kHeight / 2 - rise, kHeight / 2 + rise - 1};
+            for (int q = 0; q < 4; ++q) {
+                const QuadrantRgb& c = kQuadrantColours[q];
+                EXPECT_EQ(At(xs[q % 2], ys[q / 2]),
+                          (Rgba{std::uint8_t(c[0]), std::uint8_t(c[1]), std::uint8_t(c[2]), 255}))
+                    << kQuadrantNames[q];
+            }
+            generator.Finish();
+        }
+    EXPECT_TRUE(m_display->messages.empty()) << ::testing::PrintToString(m_display->messages);
+}
+
+// Texture files that cannot be read, a folder under a picture's name on the
+// background and a PNG file cut short on the object generator's rectangle:
+// each is said once, with its name, however often it is drawn; the
+// background shows its colour and the rectangle its own.
+TEST_F(GlDisplayWindow, AnUnreadableTextureIsSaidOnceWithItsFile)
+{
+    if (std::system("ffmpeg -version >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "the ffmpeg command is missing";
+    const tqc::testing::TestFolder folder;
+    const std::string directory = folder / "folder.png";
+    const std::string cut = folder / "cut.png";
+    ASSERT_TRUE(std::filesystem::create_directory(directory));
+    ASSERT_EQ(std::system(("ffmpeg -nostdin -v error -f lavfi -i testsrc=size=64x64 -frames:v 1 '" + cut + "'").c_str()),
+              0);
+    std::filesystem::resize_file(cut, std::filesystem::file_size(cut) / 2);
+    DrivenBlock rectangle("Obj3DGenerator", "3D");
+    ASSERT_TRUE(rectangle.SetValue("ObjColor", "rgbcolor", nullptr, [](IDatatype* d) {
+        const RGB_COLOR_VALUE red{1, 0, 0};
+        dynamic_cast<IRGBColor*>(d)->SetValue(&red);
+    }));
+    ASSERT_TRUE(rectangle.SetString("ObjTexture", cut));
+    ASSERT_TRUE(rectangle.Start()) << ::testing::PrintToString(rectangle.messages);
+    ASSERT_TRUE(m_display->Start());
+    for (TIME created = 1000; created <= 3000; created += 1000) {
+        SCOPED_TRACE(created);
+        ASSERT_TRUE(rectangle.Execute());
+        m_input->Clear();
+        m_input->SetBackgroundColor(PackColor(0, 0, 200, 255));
+        STextureInfo background;
+        background.SetFileName(directory.c_str());
+        m_input->SetBackground(&background);
+        m_input->AddObject(dynamic_cast<IObj3D*>(rectangle.Output("OutputObject")));
+        m_input->SetCreationTime(created);
+        ASSERT_TRUE(m_display->Execute());
+        ASSERT_TRUE(Paint());
+        SCOPED_TRACE(Picture());
+        EXPECT_EQ(At(2, 2), (Rgba{0, 0, 200, 255}));
+        EXPECT_EQ(At(32, 24), (Rgba{255, 0, 0, 255}));
+    }
+    const auto said = [&](const std::string& file) {
+        return std::count_if(m_display->messages.begin(), m_display->messages.end(), [&](const std::string& m) {
+            return m.rfind("2: The texture file " + file + " cannot be read", 0) == 0;
+        });
+    };
+    EXPECT_EQ(said(directory), 1) << ::testing::PrintToString(m_display->messages);
+    EXPECT_EQ(said(cut), 1) << ::testing::PrintToString(m_display->messages);
+    EXPECT_EQ(m_display->messages.size(), 2u) << ::testing::PrintToString(m_display->messages);
+    rectangle.Finish();
 }
 
 TEST_F(GlDisplayWindow, ADragTurnsTheCameraByItsLastMoveOnly)

@@ -191,16 +191,14 @@ bool CglDraw::OnChangingParameter(const std::string& id, IDatatype* value)
     if (id != kClipLeft && id != kClipRight && id != kClipBottom && id != kClipTop && id != kZNear && id != kZFar)
         return true;
     const double proposed = interface_cast<IDouble>(value)->GetValue();
-    bool accepted = true;
-    if (const char* refusal = ClipOrderRefusal(id, proposed)) {
+    // A plane that is wrong on its own is told alone: a far plane of -1 lies
+    // before the near one too, but the near plane is not what is wrong.
+    const char* refusal = PlaneRefusal(id, proposed);
+    if (!refusal)
+        refusal = ClipOrderRefusal(id, proposed);
+    if (refusal)
         NotifyWarning("%s", refusal);
-        accepted = false;
-    }
-    if (const char* refusal = PlaneRefusal(id, proposed)) {
-        NotifyWarning("%s", refusal);
-        accepted = false;
-    }
-    return accepted;
+    return refusal == nullptr;
 }
 
 const char* CglDraw::PlaneRefusal(const std::string& id, double value)

@@ -115,7 +115,9 @@ TEST(GlDraw, ClipValuesOutOfOrderAreRefusedWithTheirTexts)
         {"ZNear", 0, {"Near clipping plane coordinate must be greater than zero"}},
         {"ZNear", 20, {nearFar}},
         {"ZFar", 0.5, {nearFar}},
-        {"ZFar", -1, {nearFar, "Far clipping plane coordinate must be greater than zero"}},
+        // Wrong on its own: the far plane's text alone, not the near one's.
+        {"ZFar", -1, {"Far clipping plane coordinate must be greater than zero"}},
+        {"ZFar", 0, {"Far clipping plane coordinate must be greater than zero"}},
         {"ClipRight", -1, {leftRight}},
         {"ClipLeft", 3, {leftRight}},
         {"ClipTop", -1, {bottomTop}},

@@ -72,8 +72,12 @@ void CSpaceGenerator::CheckSignature()
     if (!RegularFile(bitmap->GetValue()))
         bitmap->SetValue("");
     Signature().GetOutputs()->GetItem(kOutput);
-    if (GetParameterDatatype<IBool>(kEnableImage)->GetValue())
+    if (GetParameterDatatype<IBool>(kEnableImage)->GetValue()) {
         Signature().GetInputs()->GetItem(kInput);
+        // A stored block runs on each new picture as a new one does: the
+        // stored signature brings the pin, not its activation.
+        SetActivatingInput(kInput, true);
+    }
 }
 
 void CSpaceGenerator::DeclareImageInput(bool enabled)
@@ -148,11 +152,17 @@ bool CSpaceGenerator::OnExecute()
         STextureInfo record;
         record.SetFileName(GetParameterDatatype<IString>(kBgBitmap)->GetValue());
         const bool fresh = InputFresh();
-        if (Connected() && m_inputTexture && (m_refresh || fresh)) {
-            // The input's time: a converted copy has none of its own.
-            if (CopyInputImage(record))
-                record.SetTime(std::max<TIME>(0, InputImage()->GetCreationTime()));
-            m_refresh = false;
+        if (Connected() && m_inputTexture) {
+            if (m_refresh || fresh) {
+                m_picture.Clear();
+                // The input's time: a converted copy has none of its own.
+                if (CopyInputImage(m_picture))
+                    m_picture.SetTime(std::max<TIME>(0, InputImage()->GetCreationTime()));
+                m_refresh = false;
+            }
+            // An activation without a new picture (a parameter changed, the
+            // patch's start after the first picture) keeps the last one.
+            record.CopyFrom(&m_picture);
         }
         const std::int32_t flip = GetParameterDatatype<IInt>(kBgFlip)->GetValue();
         record.SetFlip((flip & 1) != 0, (flip & 2) != 0);
@@ -170,6 +180,7 @@ void CSpaceGenerator::OnDone()
 {
     ReleaseImageInput();
     m_output = nullptr;
+    m_picture.Clear();
     m_refresh = m_inputTexture = false;
 }
 

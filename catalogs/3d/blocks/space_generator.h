@@ -37,6 +37,9 @@ private:
     void DeclareImageInput(bool enabled);
 
     ISpace3D* m_output = nullptr;
+    // The input's last picture: each activation's new space gets it until
+    // the next one comes.
+    STextureInfo m_picture;
     bool m_refresh = false;
     bool m_inputTexture = false;
     bool m_compatibility = false;

@@ -77,7 +77,7 @@ CVideoTapeRecorder::CVideoTapeRecorder(const OBJECT_CREATIONCTX* context) : CBas
 void CVideoTapeRecorder::InitSignature()
 {
     m_deviceName = RegisterStringParameter(
-        pin_info(kDeviceName)
+        pin_info(kDeviceName).opens(OPENED_DEVICE)
             .name("Device")
             .description("Name of the virtual device. If none is specified, the default device will be used"),
         "");

@@ -5,6 +5,7 @@
 
 #include "catalogs/base/base_messages.h"
 #include "sdk/block_limits.h"
+#include "sdk/color_models.h"
 
 namespace Qev {
 
@@ -119,17 +120,11 @@ void CDrawGraphicObjectImpl::UpdateDrawingMode()
     m_layout = ImageLayout::Of(*m_background);
     m_convert = false;
     const bool bytes = m_layout.pixelModel == PIXEL_MODEL_8U;
-    switch (bytes ? m_layout.colorModel : COLOR_MODEL_NONE) {
-    case COLOR_MODEL_BGR: m_format = DRAWING_FORMAT_BGR; break;
-    case COLOR_MODEL_RGB: m_format = DRAWING_FORMAT_RGB; break;
-    case COLOR_MODEL_BGRA: m_format = DRAWING_FORMAT_BGRA; break;
-    case COLOR_MODEL_RGBA: m_format = DRAWING_FORMAT_RGBA; break;
-    case COLOR_MODEL_BW:
+    m_format = bytes ? DrawingFormatOf(m_layout.colorModel) : -1;
+    if (m_format == DRAWING_FORMAT_GREY) {
         // Grey pixels are drawn by the library's own rasteriser only.
-        m_format = DRAWING_FORMAT_GREY;
         m_quality = 0;
-        break;
-    default: {
+    } else if (m_format < 0) {
         m_format = DRAWING_FORMAT_BGR;
         m_convert = true;
         if (!m_working)
@@ -141,8 +136,6 @@ void CDrawGraphicObjectImpl::UpdateDrawingMode()
         info->SetHeight(m_layout.height);
         info->SetStepSize(0);
         Reinitialise(*m_working, info.get());
-        break;
-    }
     }
 }
 

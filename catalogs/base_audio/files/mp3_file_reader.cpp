@@ -33,6 +33,7 @@ CMP3_FileReader::~CMP3_FileReader() { m_playback.Close(); }
 void CMP3_FileReader::InitSignature()
 {
     pin_info file(kFileNameID);
+    file.opens(OPENED_URL);
     file.name("FileName").description("The location of the file to read").run_time(false);
     file.filename(true).filter("All files (*.*)|*.*||").save_mode(false);
     m_fileName = RegisterStringParameter(file, "");

@@ -237,7 +237,13 @@ void Dispatcher::RunStep(dispatch::ConversionStep step, CImageImpl& from, CImage
     case ConversionStep::pixel: into.m_dispatcher->ConvertPixelModel(from, pixelOption); break;
     case ConversionStep::size: into.ResizeLetterboxed(&from, interpolation, letterbox); break;
     case ConversionStep::alpha: into.CopyChannelLayout(&from); break;
-    case ConversionStep::colour: into.m_dispatcher->ConvertColorModel(from); break;
+    case ConversionStep::colour:
+        // (The wider four-channel images convert no colour model at all.)
+        if (image_conversion::ColourStepCarriesAlpha(from.GetColorModel(), into.GetColorModel()) &&
+            from.GetLayoutInitInfo().GetPixelModel() == PIXEL_MODEL_8U)
+            into.m_dispatcher->PasteRoi(from);
+        into.m_dispatcher->ConvertColorModel(from);
+        break;
     }
 }
 

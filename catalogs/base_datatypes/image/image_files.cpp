@@ -245,11 +245,13 @@ FreeImageBitmap BuildBitmap(CImageImpl& image, FREE_IMAGE_FORMAT format)
     const std::int32_t width = image.GetWidth();
     const std::int32_t height = image.GetHeight();
     return image_files::BuildBitmap(form, width, height, [&](void* bits, std::int32_t pitch) {
-        if (form.colorModel == image.GetColorModel() && form.pixelModel == image.GetPixelModel())
-            image.CopyWholeImageToBuffer(bits, pitch);
-        else
-            image.ConvertToBuffer(bits, width, height, pitch, form.colorModel, form.pixelModel, {0, 0},
-                                  {width, height}, kLoadInterpolation, kLoadPixelOption, kLoadLetterbox);
+        image_files::FillBitmapRows(
+            form, image.GetColorModel(), image.GetPixelModel(), bits, pitch, width, height,
+            [&](void* rows, std::int32_t step) { image.CopyWholeImageToBuffer(rows, step); },
+            [&](void* rows, std::int32_t step, std::int32_t colorModel, std::int32_t pixelModel) {
+                image.ConvertToBuffer(rows, width, height, step, colorModel, pixelModel, {0, 0}, {width, height},
+                                      kLoadInterpolation, kLoadPixelOption, kLoadLetterbox);
+            });
     });
 }
 

@@ -88,9 +88,17 @@ bool NextLine(std::string_view bytes, std::size_t& at, std::string_view& line)
     return true;
 }
 
-std::int32_t SizeNumber(std::string_view text)
+// A number of the size line ("3x4"); a text that is none refuses the file
+// with the line.
+std::int32_t SizeNumber(std::string_view text, std::string_view line)
 {
-    return RethrowStdExceptions([&] { return boost::lexical_cast<std::int32_t>(std::string(text)); });
+    try {
+        return boost::lexical_cast<std::int32_t>(std::string(text));
+    } catch (const boost::bad_lexical_cast&) {
+        throw CLogicExceptionImpl("the header \"%s\" is no size: it takes rows, 'x' and columns, each a whole "
+                                  "number from 0 to 2147483647 (\"3x4\")",
+                                  std::string(line).c_str());
+    }
 }
 
 }  // namespace
@@ -136,8 +144,8 @@ ParsedMatrixFile ParseMatrixFile(std::string_view bytes)
         ++counted;
     };
     if (const std::size_t x = line.find('x'); x != std::string_view::npos) {
-        parsed.rows = SizeNumber(line.substr(0, x));
-        parsed.columns = SizeNumber(line.substr(x + 1));
+        parsed.rows = SizeNumber(line.substr(0, x), line);
+        parsed.columns = SizeNumber(line.substr(x + 1), line);
     } else {
         addRow(line);
     }
@@ -147,7 +155,8 @@ ParsedMatrixFile ParseMatrixFile(std::string_view bytes)
     if (parsed.rows == 0)
         parsed.rows = counted;
     else if (parsed.rows != counted)
-        throw CLogicExceptionImpl();  // its text is "ILogicException"
+        throw CLogicExceptionImpl("the header says %dx%d, the file holds %d row%s", parsed.rows, parsed.columns,
+                                  counted, counted == 1 ? "" : "s");
     return parsed;
 }
 

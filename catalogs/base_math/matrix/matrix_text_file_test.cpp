@@ -86,12 +86,19 @@ TEST(MatrixTextFile, WhatTheParserRefusesAndItsTexts)
         {"\xFB\xEE\x28" "1", "BOCU-1 encoded files are not supported"},
         {"3X3\n1 2 3\n", "The matrix has 1 colums but the matrix parser has extracted 3 columns"},
         {"1 2\n1 2 3\n", "The matrix has 2 colums but the matrix parser has extracted 3 columns"},
-        {"2x3\n1 2 3\n", "ILogicException"},
-        {"2x3\r\n1 nan -3\r\n0 0.25 4\r\n", "ILogicException"},
-        {"3 x 4\n", "bad lexical cast: source type value could not be interpreted as target"},
-        {"3x\n", "bad lexical cast: source type value could not be interpreted as target"},
-        {"2x3x4\n", "bad lexical cast: source type value could not be interpreted as target"},
-        {"99999999999x1\n", "bad lexical cast: source type value could not be interpreted as target"},
+        // A size line that the rows do not fill, or that is no size, is named.
+        {"2x3\n1 2 3\n", "the header says 2x3, the file holds 1 row"},
+        {"3x3\n1 2 3\n4 5 6\n", "the header says 3x3, the file holds 2 rows"},
+        {"1x3\n1 2 3\n4 5 6\n", "the header says 1x3, the file holds 2 rows"},
+        {"2x3\r\n1 nan -3\r\n0 0.25 4\r\n", "the header says 2x3, the file holds 1 row"},
+        {"3 x 4\n", "the header \"3 x 4\" is no size: it takes rows, 'x' and columns, each a whole number from 0 to "
+                    "2147483647 (\"3x4\")"},
+        {"3x\n", "the header \"3x\" is no size: it takes rows, 'x' and columns, each a whole number from 0 to "
+                 "2147483647 (\"3x4\")"},
+        {"2x3x4\n", "the header \"2x3x4\" is no size: it takes rows, 'x' and columns, each a whole number from 0 to "
+                    "2147483647 (\"3x4\")"},
+        {"99999999999x1\n", "the header \"99999999999x1\" is no size: it takes rows, 'x' and columns, each a whole "
+                            "number from 0 to 2147483647 (\"3x4\")"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Refusal(c.bytes), c.refusal) << c.bytes;

@@ -20,7 +20,10 @@
 #include "qev/IMemoryBuffer.h"
 #include "qev/IPatch.h"
 #include "qev/IProfiler.h"
+#include "sdk/shared_parameters.h"
 #include "sdk/testing/catalog_kernel.h"
+#include "sdk/testing/image_info.h"
+#include "sdk/testing/quadrant_pixels.h"
 
 namespace cuda_display_block_test {
 
@@ -274,6 +277,70 @@ TEST(CudaDisplayLoaded, ABlockLoadedWithItsSignatureProfilesUnderCudaRendering)
     ASSERT_NE(block, nullptr);
     EXPECT_EQ(Samples(block, "CUDA Rendering"), 0);
     EXPECT_EQ(Samples(block, "Rendering"), -1);
+}
+
+// Quadrant pictures in each colour order through the upload block, the
+// display block and the download block: each is shown in its colours, and
+// comes back as the bytes it went in as.
+TEST(CudaColourOrders, EveryOrderIsShownInItsColoursAndComesBackAsItWent)
+{
+    constexpr int kW = 8, kH = 6;
+    for (const std::int32_t model : {COLOR_MODEL_BGRA, COLOR_MODEL_RGBA, COLOR_MODEL_BGR, COLOR_MODEL_RGB}) {
+        SCOPED_TRACE(ColorModelName(model));
+        const int channels = ChannelOrderOf(model).channels;
+        DrivenBlock upload("host_to_cuda_device", "gpgpu");
+        upload.Feed("image", "image", "base")->Init(ImageInfo(model, PIXEL_MODEL_8U, kW, kH).get());
+        ASSERT_TRUE(upload.Start()) << ::testing::PrintToString(upload.messages);
+        IDatatype* host = Pins(upload.Block()).GetInputs()->GetItem("image")->GetDatatype();
+        const std::vector<std::uint8_t> picture = QuadrantBytes(model, kW, kH, dynamic_cast<IImage&>(*host).GetStep());
+        std::copy(picture.begin(), picture.end(),
+                  static_cast<std::uint8_t*>(dynamic_cast<IMemoryBuffer&>(*host).GetBuffer()));
+        Renew(host);
+        ASSERT_TRUE(upload.Execute());
+        IDatatype* uploaded = upload.Output("gpu_image");
+
+        DrivenBlock display(kClassID, "gpgpu");
+        IDatatype* shown = display.Feed("cuda_image", "cuda_image", "gpgpu");
+        shown->Init(uploaded->GetInitInfo());
+        ASSERT_TRUE(display.Start()) << ::testing::PrintToString(display.messages);
+        display.Operations().InvalidateDrawingResources(0);
+        shown->CopyFrom(uploaded);
+        Renew(shown);
+        ASSERT_TRUE(display.Execute());
+        std::vector<std::uint32_t> window(std::size_t(kW * 4 * kH * 4), kUntouched);
+        {
+            tqc::draw::CTQImageCanvas canvas(tqc::draw::ImageView{reinterpret_cast<std::uint8_t*>(window.data()),
+                                                                  kW * 4, kH * 4, kW * 16,
+                                                                  tqc::draw::PixelFormat::Bgrx32});
+            display.Operations().DrawOwnerDrawnArea(&canvas, BlockRect{0, 0, kW, kH}, BlockRect{0, 0, kW * 4, kH * 4},
+                                                    0);
+        }
+
+        DrivenBlock download("cuda_device_to_host", "gpgpu");
+        IDatatype* fetched = download.Feed("gpu_image", "cuda_image", "gpgpu");
+        fetched->Init(uploaded->GetInitInfo());
+        ASSERT_TRUE(download.Start()) << ::testing::PrintToString(download.messages);
+        fetched->CopyFrom(uploaded);
+        Renew(fetched);
+        ASSERT_TRUE(download.Execute());
+        auto& back = dynamic_cast<IImage&>(*download.Output("image"));
+        const auto* rows = static_cast<const std::uint8_t*>(dynamic_cast<IMemoryBuffer&>(back).GetBuffer());
+
+        const auto corners = QuadrantCorners(kW, kH);
+        for (int q = 0; q < 4; ++q) {
+            SCOPED_TRACE(kQuadrantNames[q]);
+            const auto [x, y] = corners[std::size_t(q)];
+            const std::uint32_t pixel = window[std::size_t((y * 4 + 1) * kW * 4 + x * 4 + 1)];
+            const QuadrantRgb seen{int(pixel >> 16 & 0xFF), int(pixel >> 8 & 0xFF), int(pixel & 0xFF)};
+            EXPECT_EQ(seen, kQuadrantColours[q]) << RgbText(seen);
+            const QuadrantRgb came = ColourOfBytes(model, rows + std::ptrdiff_t(y) * back.GetStep() + x * channels);
+            EXPECT_EQ(came, kQuadrantColours[q]) << RgbText(came);
+        }
+        display.Operations().ReleaseDrawingResources();
+        download.Finish();
+        display.Finish();
+        upload.Finish();
+    }
 }
 
 }  // namespace cuda_display_block_test

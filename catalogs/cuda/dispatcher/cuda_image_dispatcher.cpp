@@ -351,8 +351,12 @@ void cuda_image_dispatcher::RunStep(image_conversion::ConversionStep step, cuda_
     case ConversionStep::size:
         placed ? into.PlaceResizedFrom(from, interpolation, letterbox) : into.ResizeFrom(from, interpolation, letterbox);
         break;
-    case ConversionStep::alpha:
-    case ConversionStep::colour: into.ConvertColorModelFrom(from, algorithm); break;
+    case ConversionStep::alpha: into.ConvertColorModelFrom(from, algorithm); break;
+    case ConversionStep::colour:
+        if (image_conversion::ColourStepCarriesAlpha(from.ColorModel(), into.ColorModel()))
+            into.CopyRegionFrom(from);
+        into.ConvertColorModelFrom(from, algorithm);
+        break;
     }
 }
 

@@ -122,6 +122,93 @@ const Selectors& GreySelectors()
     return count;
 }
 
+int JoinRows8Sse2(u8* dst, const std::int16_t* upper, const std::int16_t* lower, int w0, int w1, int count)
+{
+    const __m128i k0 = _mm_set1_epi16(static_cast<short>(w0)), k1 = _mm_set1_epi16(static_cast<short>(w1));
+    const __m128i two = _mm_set1_epi16(2);
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(upper + i));
+        const __m128i l = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lower + i));
+        // The halves are not negative: the high words are the C shifts.
+        const __m128i v = _mm_add_epi16(_mm_mulhi_epi16(u, k0), _mm_mulhi_epi16(l, k1));
+        const __m128i r = _mm_srai_epi16(_mm_add_epi16(v, two), 2);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + i), _mm_packus_epi16(r, r));
+    }
+    return i;
+}
+
+[[gnu::target("avx2")]] int JoinRows8Avx2(u8* dst, const std::int16_t* upper, const std::int16_t* lower, int w0,
+                                          int w1, int count)
+{
+    const __m256i k0 = _mm256_set1_epi16(static_cast<short>(w0)), k1 = _mm256_set1_epi16(static_cast<short>(w1));
+    const __m256i two = _mm256_set1_epi16(2);
+    int i = 0;
+    for (; i + 16 <= count; i += 16) {
+        const __m256i u = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(upper + i));
+        const __m256i l = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lower + i));
+        const __m256i v = _mm256_add_epi16(_mm256_mulhi_epi16(u, k0), _mm256_mulhi_epi16(l, k1));
+        const __m256i r = _mm256_srai_epi16(_mm256_add_epi16(v, two), 2);
+        const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(r, r), 0x08);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm256_castsi256_si128(bytes));
+    }
+    return i;
+}
+
+// The sums of each source pair's first and second pixel, for the two lanes
+// loaded from s and s + step.
+[[gnu::target("avx2")]] __m256i PairSums(const u8* s, int step, __m256i first, __m256i second)
+{
+    const __m256i v = _mm256_set_m128i(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + step)),
+                                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(s)));
+    return _mm256_add_epi16(_mm256_shuffle_epi8(v, first), _mm256_shuffle_epi8(v, second));
+}
+
+// Halving: in each 128-bit lane, the first and the second pixel of each
+// source pair as 16-bit words (three channels: 4 source pixels a lane, 2
+// results; four channels: 4 and 2 as well).
+[[gnu::target("avx2")]] int HalfRow8Avx2(u8* dst, const u8* top, const u8* bottom, int pixels, int channels)
+{
+    constexpr signed char z = -128;
+    const __m256i first = channels == 4
+                              ? _mm256_setr_epi8(0, z, 1, z, 2, z, 3, z, 8, z, 9, z, 10, z, 11, z, 0, z, 1, z, 2, z,
+                                                 3, z, 8, z, 9, z, 10, z, 11, z)
+                              : _mm256_setr_epi8(0, z, 1, z, 2, z, 6, z, 7, z, 8, z, z, z, z, z, 0, z, 1, z, 2, z, 6,
+                                                 z, 7, z, 8, z, z, z, z, z);
+    const __m256i second = channels == 4
+                               ? _mm256_setr_epi8(4, z, 5, z, 6, z, 7, z, 12, z, 13, z, 14, z, 15, z, 4, z, 5, z, 6,
+                                                  z, 7, z, 12, z, 13, z, 14, z, 15, z)
+                               : _mm256_setr_epi8(3, z, 4, z, 5, z, 9, z, 10, z, 11, z, z, z, z, z, 3, z, 4, z, 5, z,
+                                                  9, z, 10, z, 11, z, z, z, z, z);
+    const __m256i two = _mm256_set1_epi16(2);
+    // Source bytes of a lane: 16 with four channels, 12 (of a 16-byte load)
+    // with three.
+    const int step = channels == 4 ? 16 : 12;
+    int x = 0;
+    if (channels == 4) {
+        for (; x + 4 <= pixels; x += 4) {
+            const __m256i both = _mm256_add_epi16(PairSums(top + 8 * x, step, first, second),
+                                                  PairSums(bottom + 8 * x, step, first, second));
+            const __m256i r = _mm256_srli_epi16(_mm256_add_epi16(both, two), 2);
+            const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(r, r), 0x08);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 4 * x), _mm256_castsi256_si128(bytes));
+        }
+    } else {
+        // The 16-byte loads of the second lane end 4 bytes past its 12, and
+        // each lane's 8-byte store 2 bytes past its 6: both stay within the
+        // rows while a pixel follows the four (which its own writing mends).
+        for (; x + 5 <= pixels; x += 4) {
+            const __m256i both = _mm256_add_epi16(PairSums(top + 6 * x, step, first, second),
+                                                  PairSums(bottom + 6 * x, step, first, second));
+            const __m256i r = _mm256_srli_epi16(_mm256_add_epi16(both, two), 2);
+            const __m256i bytes = _mm256_packus_epi16(r, r);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + 3 * x), _mm256_castsi256_si128(bytes));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + 3 * x + 6), _mm256_extracti128_si256(bytes, 1));
+        }
+    }
+    return x;
+}
+
 // Four pixels of three floats (x0, x1, x2) as their channels.
 #define QEV_DEINTERLEAVE3(PS, x0, x1, x2, c0, c1, c2)                          \
     const auto t = _mm##PS##_shuffle_ps(x1, x2, _MM_SHUFFLE(2, 1, 3, 2));     \
@@ -175,6 +262,17 @@ int AlongRow8(std::int16_t* out, const u8* row, const int* offset, const int* w0
               int channels)
 {
     return CpuHasAvx2() && count > 0 ? AlongRow8Avx2(out, row, offset, w0, w1, count, channels) : 0;
+}
+
+int JoinRows8(u8* dst, const std::int16_t* upper, const std::int16_t* lower, int w0, int w1, int count)
+{
+    return CpuHasAvx2() ? JoinRows8Avx2(dst, upper, lower, w0, w1, count)
+                        : JoinRows8Sse2(dst, upper, lower, w0, w1, count);
+}
+
+int HalfRow8(u8* dst, const u8* top, const u8* bottom, int pixels, int channels)
+{
+    return CpuHasAvx2() && (channels == 3 || channels == 4) ? HalfRow8Avx2(dst, top, bottom, pixels, channels) : 0;
 }
 
 int GreyRows32f(float* dst, const float* src, int pixels, float w0, float w1, float w2)

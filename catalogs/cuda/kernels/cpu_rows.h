@@ -32,5 +32,19 @@ int RoundRow8(u8* dst, const float* src, int count);
 int AlongRow8(std::int16_t* out, const u8* row, const int* offset, const int* w0, const int* w1, int count,
               int channels);
 
+// The two rows of 16-bit halves of the linear resize joined into bytes:
+// dst[i] = min(255, (((upper[i] x w0) >> 16) + ((lower[i] x w1) >> 16) + 2)
+// >> 2), halves of 0..32767 and weights of 0..2048 (SSE2, 8 at a time, or
+// AVX2, 16).
+int JoinRows8(u8* dst, const std::int16_t* upper, const std::int16_t* lower, int w0, int w1, int count);
+
+// An 8-bit row of half the size of two source rows of pixels of `channels`
+// (3 or 4): dst[x x channels + c] = (the sum of the 2 x 2 block's samples of
+// c + 2) >> 2, the block at source columns 2x and 2x + 1 (AVX2, 4 pixels at
+// a time, reading no byte past the 2 x `pixels` source pixels and writing
+// none past the `pixels`; at least one pixel is left to the caller with three
+// channels).
+int HalfRow8(u8* dst, const u8* top, const u8* bottom, int pixels, int channels);
+
 }  // namespace cpu
 }  // namespace cuda

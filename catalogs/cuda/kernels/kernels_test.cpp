@@ -1009,9 +1009,13 @@ TEST_F(CudaKernels, LinearResizeSamplesAtPixelCentres)
 template <int N>
 void ExpectHostResize(const int* settings, std::mt19937& random)
 {
+    // Halvings of every width about the vector paths' steps (four pixels,
+    // with one left over for three channels), and odd ratios over many rows
+    // (each row weighs the source rows the one before did not).
     const int sizes[][4] = {{40, 30, 33, 17}, {20, 12, 33, 17}, {16, 10, 20, 13}, {17, 11, 25, 19}, {40, 30, 64, 24},
                             {64, 48, 32, 24}, {9, 7, 9, 7},     {1, 1, 5, 3},     {7, 1, 3, 9},     {300, 2, 7, 70},
-                            {333, 250, 640, 480}};
+                            {333, 250, 640, 480}, {2, 2, 1, 1}, {8, 2, 4, 1},     {10, 4, 5, 2},    {12, 2, 6, 1},
+                            {22, 6, 11, 3},   {130, 6, 65, 3},  {97, 61, 67, 43}, {640, 480, 448, 336}};
     for (const auto& z : sizes) {
         const int sw = z[0], sh = z[1], dw = z[2], dh = z[3];
         // Pitches wider than the rows, so that no pixel is read past its row.

@@ -181,22 +181,43 @@ struct resize_linear {
         }
     }
 
-    static void EightBitRow(u8* d, const u8* top, const u8* bottom, const Taps8& ty, int columns, int dstWidth,
+    // The halves of the last two source rows weighed, kept for the next row
+    // of the destination, which mostly reads one of them again (the rows of
+    // a launch come in order on one thread, from row 0).
+    struct RowHalves8 {
+        const u8* rows[2] = {nullptr, nullptr};
+        std::vector<std::int16_t> halves[2];
+    };
+
+    static void EightBitRow(int y, u8* d, const u8* top, const u8* bottom, const Taps8& ty, int columns, int dstWidth,
                             int srcWidth)
     {
         const ColumnTable8& table = Columns8(columns, dstWidth, srcWidth);
-        thread_local std::vector<std::int16_t> upper, lower;
+        thread_local RowHalves8 kept;
         // One spare element, written by the vector path past its last pixel.
         const std::size_t elements = static_cast<std::size_t>(columns) * N;
-        if (upper.size() < elements + 1)
-            upper.resize(elements + 1), lower.resize(elements + 1);
-        std::int16_t* __restrict u = upper.data();
-        std::int16_t* __restrict l = lower.data();
-        Along8Row(u, top, table, columns);
-        Along8Row(l, bottom, table, columns);
+        if (y == 0 || kept.halves[0].size() < elements + 1) {
+            kept.rows[0] = kept.rows[1] = nullptr;
+            for (auto& h : kept.halves)
+                if (h.size() < elements + 1)
+                    h.resize(elements + 1);
+        }
+        // The slot of a row, weighed into the slot the other row does not
+        // hold when it is not kept.
+        const auto halves = [&](const u8* row, const u8* other) -> const std::int16_t* {
+            for (int k = 0; k < 2; ++k)
+                if (kept.rows[k] == row)
+                    return kept.halves[k].data();
+            const int k = kept.rows[0] == other ? 1 : 0;
+            Along8Row(kept.halves[k].data(), row, table, columns);
+            kept.rows[k] = row;
+            return kept.halves[k].data();
+        };
+        const std::int16_t* __restrict u = halves(top, bottom);
+        const std::int16_t* __restrict l = halves(bottom, top);
         const int w0 = ty.w0, w1 = ty.w1;
         const int count = static_cast<int>(elements);
-        for (int i = 0; i < count; ++i) {
+        for (int i = cpu::JoinRows8(d, u, l, w0, w1, count); i < count; ++i) {
             const int v = ((u[i] * w0) >> 16) + ((l[i] * w1) >> 16);
             const int r = (v + 2) >> 2;
             d[i] = static_cast<u8>(r > 255 ? 255 : r);
@@ -208,7 +229,10 @@ struct resize_linear {
     // mean, halves up: (a + b + c + d + 2) >> 2.
     static void HalfRow8(u8* __restrict d, const u8* __restrict top, const u8* __restrict bottom, int columns)
     {
-        for (int x = 0; x < columns; ++x)
+        int x = 0;
+        if constexpr (N >= 3)
+            x = cpu::HalfRow8(d, top, bottom, columns, N);
+        for (; x < columns; ++x)
             for (int c = 0; c < N; ++c) {
                 const int i = 2 * x * N + c;
                 d[x * N + c] = static_cast<u8>((top[i] + top[i + N] + bottom[i] + bottom[i + N] + 2) >> 2);
@@ -228,7 +252,7 @@ struct resize_linear {
                 return;
             }
             const Taps8 ty = RowTaps8(y, dstHeight, srcHeight);
-            EightBitRow(d, RowAt(src, srcPitch, ty.first), RowAt(src, srcPitch, ty.second), ty, columns, dstWidth,
+            EightBitRow(y, d, RowAt(src, srcPitch, ty.first), RowAt(src, srcPitch, ty.second), ty, columns, dstWidth,
                         srcWidth);
         } else {
             const Tap ty = TapAt(y, yRatio, srcHeight);

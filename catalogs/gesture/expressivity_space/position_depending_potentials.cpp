@@ -100,7 +100,18 @@ bool CPositionDependingPotentialsBlock::OnInit()
             interface_cast<IMatrix<double>>(m_output)->SetData(initial->GetData());
         }
         CPositionDependingPotential* kind = m_kinds.Current();
-        return kind && kind->Init(initial ? initial->GetData() : nullptr);
+        if (!kind) {
+            NotifyError("CPositionDependingPotentialsBlock::Init -- The potential type %d names no potential kind: "
+                        "there is no potential to compute.\n",
+                        m_potentialType->GetValue());
+            return false;
+        }
+        if (!kind->Init(initial ? initial->GetData() : nullptr)) {
+            NotifyError("CPositionDependingPotentialsBlock::Init -- The potential of type %d could not be made.\n",
+                        m_potentialType->GetValue());
+            return false;
+        }
+        return true;
     } catch (const IException& e) {
         NotifyDebug("%s", e.GetDescription());
     }

@@ -24,6 +24,9 @@ constexpr const char* kMaskShape =
 constexpr const char* kMaskValues =
     "CRegionDependingPotentialsBlock::Init -- Every item of the mask should be a region index from 0 to the number "
     "of regions minus one.\n";
+constexpr const char* kTooManyRegions =
+    "CRegionDependingPotentialsBlock::Init -- The number of regions (%d) lies past %d, the most regions a potential "
+    "keeps.\n";
 constexpr const char* kRegInitSize =
     "CRegionDependingPotentialsBlock::Init -- The initialization values for regions should be a vector of one value "
     "per region.\n";
@@ -205,7 +208,7 @@ void CRegionDependingPotentialsImpl::InitSignature()
                      "Hit Region Detector. The default value is 10.")
         .design_time(true)
         .run_time(false);
-    regions.int_domain(true).lower_bound(1, true);
+    regions.int_domain(true).lower_bound(1, true).upper_bound(kMaxRegions, true);
     m_numOfRegions = RegisterIntParameter(regions, kDefaultRegions);
     m_useInitValForReg = RegisterBoolParameter(
         pin_info(kUseInitValForReg)
@@ -297,6 +300,10 @@ bool CRegionDependingPotentialsImpl::OnInit()
 {
     m_potential = m_hitRegions = m_regionValues = nullptr;
     m_hitRegionIndexes = nullptr;
+    if (NumOfRegions() > kMaxRegions) {
+        NotifyError(kTooManyRegions, NumOfRegions(), kMaxRegions);
+        return false;
+    }
     try {
         m_input = GetInputDatatype<IList>(kInput);
         if (!PrepareInput()) {
@@ -338,7 +345,18 @@ bool CRegionDependingPotentialsImpl::OnInit()
                 interface_cast<IMatrix<double>>(m_potential)->SetData(initial->GetData());
         }
         CRegionDependingPotential* kind = m_kinds.Current();
-        return kind && kind->Init();
+        if (!kind) {
+            NotifyError("CRegionDependingPotentialsImpl::Init -- The potential type %d names no potential kind: "
+                        "there is no potential to compute.\n",
+                        m_potentialType->GetValue());
+            return false;
+        }
+        if (!kind->Init()) {
+            NotifyError("CRegionDependingPotentialsImpl::Init -- The potential of type %d could not be made.\n",
+                        m_potentialType->GetValue());
+            return false;
+        }
+        return true;
     } catch (const IException& e) {
         NotifyDebug("%s", e.GetDescription());
     }

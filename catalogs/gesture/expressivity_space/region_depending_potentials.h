@@ -13,14 +13,15 @@
 //             NumOfRegions, 1 for a hit region), HitRegionIndexes (list of
 //             kernel ints), RegionValues (double-matrix 1 x NumOfRegions)
 // Parameters: those of the potentials base, then Mask (int-matrix of the
-//             grid, zeros), NumOfRegions (int, 10, >= 1), UseInitValForReg
+//             grid, zeros), NumOfRegions (int, 10, 1 .. kMaxRegions), UseInitValForReg
 //             (bool, false), RegInitValues (double-matrix 1 x NumOfRegions,
 //             while UseInitValForReg is true), OutputPotentialMatrix (true),
 //             OutputHitRegions, OutputHitRegionIndexes, OutputRegionValues
 //             (false), then those of the kind. At least one output stays on;
 //             UseInitMatrix and UseInitValForReg are never both on.
 //
-// Init refuses, with a message, a mask that is not of the grid's size or
+// Init refuses, with a message, more regions than kMaxRegions, a mask that is
+// not of the grid's size or
 // holds an index outside 0 .. NumOfRegions - 1, an initialization matrix not
 // of the grid's size and initialization values for regions not one a region.
 // A potential type that names no kind is refused when set, and a stored one
@@ -36,6 +37,7 @@
 #include "catalogs/gesture/expressivity_space/potentials_base_block.h"
 #include "catalogs/gesture/expressivity_space/region_potentials.h"
 #include "qev/IList.h"
+#include "sdk/block_limits.h"
 #include "sdk/block_text_private_data.h"
 
 namespace Qev {
@@ -52,6 +54,9 @@ public:
     static constexpr std::int32_t kKindCount = 3;
     static constexpr std::int32_t kDefaultKind = 0;
     static constexpr std::int32_t kDefaultRegions = 10;
+    // The most regions: the potential keeps values of each, and Init refuses
+    // more (a stored count past the domain) before any is made.
+    static constexpr std::int32_t kMaxRegions = limits::kMaxHistogramBins;
     static constexpr const char* kInput = "InputPositions";
     static constexpr const char* kPotential = "Potential";
     static constexpr const char* kHitRegions = "HitRegions";

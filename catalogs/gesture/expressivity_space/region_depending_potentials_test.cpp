@@ -694,6 +694,29 @@ TEST(RegionDependingPotentials, AMaskOrAMatrixThatDoesNotFitIsRefusedAtInit)
     }
 }
 
+// More regions than the most a potential keeps: refused when set, and at
+// Init (a stored count, as a file written before the bound holds it) with a
+// message before anything is made of it (2^31-1 regions asked 17 GB of the
+// potential).
+TEST(RegionDependingPotentials, MoreRegionsThanTheMostAreRefusedBeforeAnythingIsMade)
+{
+    constexpr std::int32_t kMostRegions = 65536;  // the shared limit of bins
+    DrivenBlock block(kClass, kCatalog);
+    EXPECT_TRUE(block.SetInt("NumOfRegions", kMostRegions));
+    EXPECT_FALSE(block.SetInt("NumOfRegions", kMostRegions + 1));
+    for (const std::int32_t regions : {kMostRegions + 1, 2147483647}) {
+        SCOPED_TRACE(regions);
+        DrivenBlock stored(kClass, kCatalog);
+        dynamic_cast<IInt&>(*Parameter(stored, "NumOfRegions")).SetValue(regions);
+        FeedRegions(stored);
+        EXPECT_FALSE(stored.Start());
+        EXPECT_THAT(stored.messages,
+                    ElementsAre("3: CRegionDependingPotentialsBlock::Init -- The number of regions (" +
+                                    std::to_string(regions) + ") lies past 65536, the most regions a potential keeps.\n",
+                                kInitFailed));
+    }
+}
+
 // A mask given a region the block does not have while it runs: the lab
 // potential keeps its mask, and "Reset", which reads the initialization
 // matrix through the mask, refuses rather than read it.

@@ -112,16 +112,24 @@ std::string FormatWeight(double weight)
 }
 
 // The number after the last blank of a line read from a point-list file, in
-// the C locale (0.0 when there is none).
-double ParseWeight(const char* line)
+// the C locale (0.0 when there is none). A number beyond the range of a
+// double ("1e400") is no weight: `outOfRange` then holds its text.
+double ParseWeight(const char* line, std::string& outOfRange)
 {
+    outOfRange.clear();
     const char* blank = std::strrchr(line, ' ');
     double weight = 0.0;
     if (blank) {
         const char* first = blank + 1;
         if (*first == '+')
             ++first;
-        if (std::from_chars(first, first + std::strlen(first), weight).ec != std::errc())
+        const char* end = first + std::strlen(first);
+        const auto [stop, error] = std::from_chars(first, end, weight);
+        if (error == std::errc::result_out_of_range) {
+            std::size_t length = static_cast<std::size_t>(stop - (blank + 1));
+            outOfRange.assign(blank + 1, length);
+        }
+        if (error != std::errc())
             weight = 0.0;
     }
     return weight;
@@ -435,7 +443,14 @@ CWeightedPointList::LoadResult CWeightedPointList::LoadPointList()
             m_block.NotifyError("%s", refusal.c_str());
             return LoadResult::kRefused;
         }
-        const double weight = ParseWeight(line.c_str());
+        std::string outOfRange;
+        const double weight = ParseWeight(line.c_str(), outOfRange);
+        if (!outOfRange.empty()) {
+            m_block.NotifyError("Error While loading data from file: the weight %s of %s on line %ld is beyond the "
+                                "range of a number: the file is not loaded.\n",
+                                outOfRange.c_str(), label.c_str(), i + 2);
+            return LoadResult::kRefused;
+        }
         if (!std::isfinite(weight)) {
             m_block.NotifyError("Error While loading data from file: the weight of %s is not a finite number.\n",
                                 label.c_str());

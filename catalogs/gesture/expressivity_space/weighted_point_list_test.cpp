@@ -266,6 +266,19 @@ TEST(WeightedPointList, FilesThatEmptyTheListOrLeaveItAsItWas)
         {"parameter id", "2\nhead 0.5\nFileName 0.25\n",
          "Error While loading data from file: the label FileName is the id of a parameter of the block \n", 15, 0},
         {"no blank", "1\nhead\n", "Error While loading data from file: a label holds a control character \n", 15, 0},
+        // A weight beyond the range of a number is refused with its line, not read as 0.
+        {"1e400", "2\nhead 0.5\nneck 1e400\n",
+         "Error While loading data from file: the weight 1e400 of neck on line 3 is beyond the range of a number: the "
+         "file is not loaded.\n",
+         15, 0},
+        {"-1e999", "2\nhead -1e999\r\nneck 0.5\n",
+         "Error While loading data from file: the weight -1e999 of head on line 2 is beyond the range of a number: the "
+         "file is not loaded.\n",
+         15, 0},
+        {"+1E+400", "1\nhead +1E+400\n",
+         "Error While loading data from file: the weight +1E+400 of head on line 2 is beyond the range of a number: the "
+         "file is not loaded.\n",
+         15, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -13,12 +13,17 @@
 
 #include "catalogs/gpgpu/image/opengl_cg_image_interfaces.h"
 #include "catalogs/gpgpu/testing/gpu_image_info.h"
+#include "common/drawing/image_canvas.h"
+#include "qev/ICatalog.h"
 #include "qev/IImage.h"
+#include "qev/IKernelCatalogs.h"
 #include "qev/IMemoryBuffer.h"
+#include "sdk/shared_parameters.h"
 #include "sdk/testing/catalog_kernel.h"
 #include "sdk/testing/image_info.h"
 #include "sdk/testing/numbered_frames.h"
 #include "sdk/testing/pipeline_limit.h"
+#include "sdk/testing/quadrant_pixels.h"
 
 namespace gpu_transfer_test {
 
@@ -202,6 +207,89 @@ TEST(GpuTransfer, InitRefusesInputsTheUploadCannotRead)
         block.Feed("gpu_image", "opengl_cg_image", "gpgpu");
         EXPECT_FALSE(block.Start());
         EXPECT_TRUE(Mentions(block, "Unserialize failed.")) << ::testing::PrintToString(block.messages);
+    }
+}
+
+// The catalog's transfer format, which the GPU images made while it is set
+// take; the default comes back after.
+class CatalogTransferFormat {
+public:
+    explicit CatalogTransferFormat(std::int32_t format) { Set(format); }
+    ~CatalogTransferFormat() { Set(kDefaultFormat); }
+
+private:
+    static constexpr std::int32_t kDefaultFormat = 0x80E1;
+    static void Set(std::int32_t format)
+    {
+        auto* catalogs = dynamic_cast<IKernelCatalogs*>(&Services());
+        ICatalog* catalog = catalogs ? catalogs->GetCatalogs()->GetByID("gpgpu") : nullptr;
+        ASSERT_NE(catalog, nullptr);
+        catalog->SetPropertyInt("gpgpu", "format", format);
+    }
+};
+
+// Quadrant pictures in each colour order through the upload block: the GPU
+// image shows each in its colours, its grey weighs red, green and blue
+// wherever they stand in the bytes, and the download gives the bytes back.
+// Three-byte models go with the catalog's GL_BGR transfers.
+TEST(GpuTransfer, EveryColourOrderReachesTheGpuImageInItsColours)
+{
+    constexpr int kW = 8, kH = 6, kScale = 4;
+    const struct {
+        std::int32_t model;
+        std::int32_t transferFormat;
+    } cases[] = {{COLOR_MODEL_BGRA, 0x80E1}, {COLOR_MODEL_RGBA, 0x80E1}, {COLOR_MODEL_BGR, 0x80E0},
+                 {COLOR_MODEL_RGB, 0x80E0}};
+    // 0.212671 R + 0.715160 G + 0.072169 B of each quadrant, in levels.
+    constexpr int kGreys[4] = {54, 182, 18, 255};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(ColorModelName(c.model));
+        const CatalogTransferFormat format(c.transferFormat);
+        const int channels = ChannelOrderOf(c.model).channels;
+        DrivenBlock upload("host_to_opengl_device", "gpgpu");
+        upload.Feed("image", "image", "base")->Init(ImageInfo(c.model, PIXEL_MODEL_8U, kW, kH).get());
+        ASSERT_TRUE(upload.Start()) << ::testing::PrintToString(upload.messages);
+        IDatatype* input = kUpload.Input(upload);
+        auto& host = dynamic_cast<IImage&>(*input);
+        const std::vector<std::uint8_t> picture = QuadrantBytes(c.model, kW, kH, host.GetStep());
+        std::copy(picture.begin(), picture.end(), static_cast<std::uint8_t*>(dynamic_cast<IMemoryBuffer&>(host).GetBuffer()));
+        Renew(input);
+        ASSERT_TRUE(upload.Execute());
+        IDatatype* output = upload.Output("gpu_image");
+        auto& gpu = dynamic_cast<IOpenGLCGImage&>(*output);
+
+        std::vector<std::uint32_t> window(std::size_t(kW * kScale * kH * kScale), 0);
+        {
+            tqc::draw::CTQImageCanvas canvas(tqc::draw::ImageView{reinterpret_cast<std::uint8_t*>(window.data()),
+                                                                  kW * kScale, kH * kScale, kW * kScale * 4,
+                                                                  tqc::draw::PixelFormat::Bgrx32});
+            gpu.AttachWindow(upload.Block(), nullptr);
+            gpu.DrawToWindow(upload.Block(), &canvas, ROI_2D_INT{0, 0, kW, kH},
+                             ROI_2D_INT{0, 0, kW * kScale, kH * kScale}, ORIENTATION_TOP_DOWN);
+            gpu.DetachWindow(upload.Block());
+        }
+        std::vector<std::uint8_t> back(std::size_t(kW * kH * channels), 0);
+        dynamic_cast<IMemoryBuffer&>(*output).CopyToBuffer(back.data(), std::uint32_t(kW * channels));
+        Held<IDatatype> grey(Services().CreateDatatype("gpgpu", "opengl_cg_image"));
+        grey->Init(GpuImageInfo(kW, kH, c.model).get());
+        dynamic_cast<IOpenGLCGImage&>(*grey.get()).ConvertToGray(&gpu);
+        std::vector<std::uint8_t> greys(back.size(), 0);
+        dynamic_cast<IMemoryBuffer&>(*grey.get()).CopyToBuffer(greys.data(), std::uint32_t(kW * channels));
+
+        const auto corners = QuadrantCorners(kW, kH);
+        for (int q = 0; q < 4; ++q) {
+            SCOPED_TRACE(kQuadrantNames[q]);
+            const auto [x, y] = corners[std::size_t(q)];
+            const std::uint32_t shown = window[std::size_t((y * kScale + 1) * kW * kScale + x * kScale + 1)];
+            const QuadrantRgb seen{int(shown >> 16 & 0xFF), int(shown >> 8 & 0xFF), int(shown & 0xFF)};
+            EXPECT_EQ(seen, kQuadrantColours[q]) << RgbText(seen);
+            const std::size_t at = std::size_t((y * kW + x) * channels);
+            EXPECT_EQ(ColourOfBytes(c.model, back.data() + at), kQuadrantColours[q]);
+            const QuadrantRgb g = ColourOfBytes(c.model, greys.data() + at);
+            EXPECT_TRUE(Near(g, QuadrantRgb{kGreys[q], kGreys[q], kGreys[q]}, 1)) << RgbText(g);
+        }
+        EXPECT_EQ(back, QuadrantBytes(c.model, kW, kH));
+        upload.Finish();
     }
 }
 

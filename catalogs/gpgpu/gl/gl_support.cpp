@@ -72,7 +72,7 @@ void Download(const char* call, std::uint32_t readBuffer, std::int32_t width, st
 
 }  // namespace
 
-std::int32_t BytesPerPixel(std::uint32_t format) { return format == GL_BGRA ? 4 : 3; }
+std::int32_t BytesPerPixel(std::uint32_t format) { return format == GL_BGRA || format == GL_RGBA ? 4 : 3; }
 
 bool IsPackedFourComponentType(std::uint32_t type)
 {

@@ -3,8 +3,8 @@
 // a pass, fragment programs, the check of the context's version and
 // extensions, and the pixel transfers between host rows and textures through
 // pixel buffer objects (allocated anew, with streaming usage, for each
-// transfer and sized for one frame: 4 bytes a pixel with GL_BGRA, 3 with any
-// other format, 12 for floats). Every call expects an OpenGL context current
+// transfer and sized for one frame: 4 bytes a pixel with GL_BGRA or GL_RGBA, 3
+// with any other format, 12 for floats). Every call expects an OpenGL context current
 // on the calling thread and takes no lock.
 //
 // A transfer whose pixel buffer cannot be mapped throws std::logic_error
@@ -14,7 +14,8 @@
 
 namespace Qev::gl {
 
-// Bytes a pixel of the 8-bit transfers: 4 for GL_BGRA, 3 for any other format.
+// Bytes a pixel of the 8-bit transfers: 4 for GL_BGRA and GL_RGBA, 3 for any
+// other format.
 std::int32_t BytesPerPixel(std::uint32_t format);
 // The packed pixel types of four components (GL_UNSIGNED_INT_8_8_8_8_REV
 // ...), which a three-component format cannot take.

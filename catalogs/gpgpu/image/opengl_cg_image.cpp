@@ -9,6 +9,7 @@
 #include "catalogs/gpgpu/gpgpu_worker.h"
 #include "qev/ICatalog.h"
 #include "qev/IObjectClass.h"
+#include "sdk/color_models.h"
 #include "sdk/gpgpu_catalog_records.h"
 
 namespace Qev {
@@ -96,21 +97,26 @@ void opengl_cg_image::Done()
 
 IDatatypeInitInfo* opengl_cg_image::GetInitInfo() { return m_initInfo.get(); }
 
+std::uint32_t opengl_cg_image::TransferFormat() const
+{
+    return GlPixelFormatOf(m_initInfo->GetColorModel(), gl::BytesPerPixel(static_cast<std::uint32_t>(GetFormat())));
+}
+
+std::uint32_t opengl_cg_image::TransferType() const
+{
+    // A packed four-component type would leave a three-byte transfer (and a
+    // texture made with it) without effect.
+    const auto type = static_cast<std::uint32_t>(GetType());
+    return gl::BytesPerPixel(TransferFormat()) == 3 && gl::IsPackedFourComponentType(type) ? GL_UNSIGNED_BYTE : type;
+}
+
 void opengl_cg_image::AllocateTextures()
 {
     const std::int32_t width = m_initInfo->GetWidth();
     const std::int32_t height = m_initInfo->GetHeight();
-    const std::int32_t colorFormat = m_initInfo->GetColorModel();
-    const bool threeComponents = colorFormat == COLOR_MODEL_RGB || colorFormat == COLOR_MODEL_BGR;
-    const std::uint32_t format = threeComponents ? GL_BGR : static_cast<std::uint32_t>(GetFormat());
-    // The textures are made without data, so the type only has to suit the
-    // format: a packed four-component type would leave a BGR texture
-    // without storage.
-    std::uint32_t type = static_cast<std::uint32_t>(GetType());
-    if (threeComponents && gl::IsPackedFourComponentType(type))
-        type = GL_UNSIGNED_BYTE;
     std::uint32_t names[2] = {0, 0};
-    gl::create_textures(names, 2, GL_TEXTURE_RECTANGLE, GetInternalFormat(), format, width, height, false, type);
+    gl::create_textures(names, 2, GL_TEXTURE_RECTANGLE, GetInternalFormat(), TransferFormat(), width, height, false,
+                        TransferType());
     m_current = names[0];
     m_back = names[1];
     glGenBuffers(2, m_pixelBuffers);
@@ -177,8 +183,7 @@ void opengl_cg_image::CopyFromBuffer(const void* buffer, std::uint32_t step)
     OnWorker([&] {
         gl::upload_pixels_8u(static_cast<const std::uint8_t*>(buffer), m_current, GL_TEXTURE_RECTANGLE,
                              m_initInfo->GetWidth(), m_initInfo->GetHeight(), static_cast<std::int32_t>(step),
-                             static_cast<std::uint32_t>(GetFormat()), m_pixelBuffers[0],
-                             static_cast<std::uint32_t>(GetType()));
+                             TransferFormat(), m_pixelBuffers[0], TransferType());
     });
 }
 
@@ -190,9 +195,8 @@ void opengl_cg_image::CopyToBuffer(void* buffer, std::uint32_t step)
         framebuffer.bind();
         framebuffer.attach_texture(GL_TEXTURE_RECTANGLE, m_current, GL_COLOR_ATTACHMENT0);
         gl::download_pixels_8u(static_cast<std::uint8_t*>(buffer), GL_COLOR_ATTACHMENT0, m_initInfo->GetWidth(),
-                               m_initInfo->GetHeight(), static_cast<std::int32_t>(step),
-                               static_cast<std::uint32_t>(GetFormat()), m_pixelBuffers[0],
-                               static_cast<std::uint32_t>(GetType()));
+                               m_initInfo->GetHeight(), static_cast<std::int32_t>(step), TransferFormat(),
+                               m_pixelBuffers[0], TransferType());
         framebuffer.unbind_attachment(GL_COLOR_ATTACHMENT0);
     });
 }

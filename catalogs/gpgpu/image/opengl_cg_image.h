@@ -149,6 +149,12 @@ private:
 
     void AllocateTextures();
     void ReleaseTextures();
+    // The pixel transfers of the image's rows: as many bytes a pixel as the
+    // catalog's format takes, in the order of the image's colour model, so
+    // that the textures hold red as red whatever the model; a
+    // three-byte transfer takes bytes where the catalog's type is packed.
+    std::uint32_t TransferFormat() const;
+    std::uint32_t TransferType() const;
     // The program pass over the image (on the worker).
     void RunPass(gpgpu::eOPERATIONS operation, std::vector<Sampler> samplers, std::vector<Uniform> uniforms);
     // The current texture of another image of an equal init info; the cast

@@ -343,7 +343,7 @@ TEST_F(OpenGLImage, OperationsDrawTheBackTextureAndExchangeTheNames)
          {0.4f, 0.5f, 0.6f, 0.0f}},
         {"ConvertToGray", {0.0f, 0.0f, 0.0f, 0.0f}, {0.5f, 0.25f, 1.0f, 0.0f},
          [](opengl_cg_image& a, opengl_cg_image& b) { a.ConvertToGray(&b); },
-         {0.42755f, 0.42755f, 0.42755f, 1.0f}},
+         {0.35729f, 0.35729f, 0.35729f, 1.0f}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -432,7 +432,7 @@ TEST_F(OpenGLImage, EachPassReadsWhatThePassBeforeDrew)
     EXPECT_EQ(Read(*a), Filled(*a, 0.625f, 2.0f, 0.0f, 2.5f));
 }
 
-TEST_F(OpenGLImage, GrayTakesTheWeightsOfTheThirdSecondAndFirstComponents)
+TEST_F(OpenGLImage, GrayTakesTheWeightsOfTheRedGreenAndBlueTexels)
 {
     counted<opengl_cg_image> gray = Image(2, 2);
     counted<opengl_cg_image> source = Image(2, 2);
@@ -442,7 +442,7 @@ TEST_F(OpenGLImage, GrayTakesTheWeightsOfTheThirdSecondAndFirstComponents)
     const Texels result = Read(*gray);
     for (std::size_t p = 0; p < 4; ++p) {
         const float* c = &colours[p * 4];
-        const double g = 0.212671 * c[2] + 0.715160 * c[1] + 0.072169 * c[0];
+        const double g = 0.212671 * c[0] + 0.715160 * c[1] + 0.072169 * c[2];
         for (std::size_t k = 0; k < 3; ++k)
             EXPECT_NEAR(result[p * 4 + k], g, 1e-5) << "pixel " << p;
         EXPECT_EQ(result[p * 4 + 3], 1.0f);

@@ -1,6 +1,7 @@
 #include "catalogs/imaging/drawing/draw_blob.h"
 
 #include "qev/IMemoryBuffer.h"
+#include "sdk/color_models.h"
 
 namespace Qev {
 
@@ -42,18 +43,6 @@ constexpr std::int32_t kItemColorModels[] = {COLOR_MODEL_BW, COLOR_MODEL_RGB, CO
 constexpr double kFullLevel = 255.0;
 
 }  // namespace
-
-std::int32_t CDrawBlob::DrawingFormatOf(std::int32_t colorModel)
-{
-    switch (colorModel) {
-    case COLOR_MODEL_BGRA: return DRAWING_FORMAT_BGRA;
-    case COLOR_MODEL_BGR: return DRAWING_FORMAT_BGR;
-    case COLOR_MODEL_BW: return DRAWING_FORMAT_GREY;
-    case COLOR_MODEL_RGB: return DRAWING_FORMAT_RGB;
-    case COLOR_MODEL_RGBA: return DRAWING_FORMAT_RGBA;
-    default: return -1;
-    }
-}
 
 std::int32_t CDrawBlob::ColorModelOfItem(std::int32_t item)
 {

@@ -43,9 +43,6 @@ public:
     static constexpr std::int32_t kDefaultFillLevel = 255;
     static constexpr double kDefaultAlpha = 1.0;
 
-    // The pixel layout of the blob's drawing for an image colour model, -1
-    // for a model the block does not draw on.
-    static std::int32_t DrawingFormatOf(std::int32_t colorModel);
     // The colour model of an item of ColorModel, COLOR_MODEL_NONE for others.
     static std::int32_t ColorModelOfItem(std::int32_t item);
 

@@ -33,6 +33,9 @@ constexpr const char* kOutlineThicknessDescription =
 constexpr const char* kOutlineAlphaDescription =
     "Specifies the level of opacity of the border of the text:\n 0.0: the drawing is transparent\n 1.0: the drawing "
     "is opaque\n";
+constexpr const char* kNoFont =
+    "No font is selected: the fonts folder %s holds no TrueType font (.ttf file), so the text is drawn only where "
+    "the input datatype has a font of its own\n";
 constexpr const char* kNoTextDrawing =
     "The input datatype \"%s\" cannot draw text: it does not offer the IDrawText interface (images of this catalog "
     "draw no text)\n";
@@ -209,6 +212,9 @@ bool CDrawText::OnInit()
         m_input.reset(input);
         m_coordinates = m_coordinatesType->GetValue();
         UpdateFontBitmap();
+        m_noFont = std::string(m_font->GetValue()).empty();
+        if (m_noFont)
+            NotifyWarning(kNoFont, GetFontsFolder().string().c_str());
     } catch (const IException& e) {
         NotifyError("%s", e.GetDescription());
         m_drawing = nullptr;
@@ -233,9 +239,15 @@ bool CDrawText::OnExecute()
         const RGB_COLOR_VALUE* color = m_color->GetValue();
         const RGB_COLOR_VALUE* outline = m_outlineColor->GetValue();
         const std::lock_guard<std::mutex> lock(m_fontBitmapLock);
-        m_drawing->DrawText(m_fontBitmap.get(), rect, 0, 0, color->red, color->green, color->blue,
-                            m_alpha->GetValue(), outline->red, outline->green, outline->blue,
-                            m_outlineAlpha->GetValue(), 0, 1, 1, m_text->GetValue());
+        try {
+            m_drawing->DrawText(m_fontBitmap.get(), rect, 0, 0, color->red, color->green, color->blue,
+                                m_alpha->GetValue(), outline->red, outline->green, outline->blue,
+                                m_outlineAlpha->GetValue(), 0, 1, 1, m_text->GetValue());
+        } catch (const IException&) {
+            // Without a font the refusal is the one Init told.
+            if (!(m_noFont && !m_fontBitmap))
+                throw;
+        }
     } catch (const IException& e) {
         NotifyError("%s", e.GetDescription());
     }

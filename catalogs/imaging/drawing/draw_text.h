@@ -19,6 +19,11 @@
 //             strikeout_tickness (1.0, from 0; 0 is no outline), strike_color
 //             (0.2, 0.2, 0.2), strikeout_alpha (0.5), rect (roi2d_double or
 //             roi2d_int by coordinates_type)
+//
+// Without a TrueType font in the fonts folder the block says so once at
+// Init, naming the folder; the input is still asked to draw (a datatype may
+// have a font of its own), and its refusal to draw without a font is not
+// told again at each frame.
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -72,6 +77,8 @@ private:
     // bitmap on the thread that makes it, which need not be the engine's.
     std::mutex m_fontBitmapLock;
     counted<IDatatype> m_fontBitmap;
+    // Init found no font, and said so.
+    bool m_noFont = false;
     std::int32_t m_width = 0;
     std::int32_t m_height = 0;
 };

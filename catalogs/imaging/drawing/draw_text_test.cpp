@@ -166,6 +166,15 @@ TEST(DrawText, WithoutFontsTheFontStaysEmptyAndNoFontBitmapIsMade)
         ASSERT_TRUE(block.Execute());
         EXPECT_EQ(calls.All(), (std::vector<std::string>{
                                    "text #0 (0,0,0,0) 0 0 (0.5,0.5,0.5,0.5) (0.2,0.2,0.2,0.5) 0 1 1 \"Text\""}));
+        // What is missing is said once, with the folder, however many
+        // frames follow.
+        ASSERT_TRUE(block.Execute());
+        const std::string path = *folder ? fonts.Folder() / folder : fonts.Folder().Path();
+        EXPECT_EQ(block.messages, (std::vector<std::string>{"2: No font is selected: the fonts folder " + path +
+                                                            " holds no TrueType font (.ttf file), so the text is "
+                                                            "drawn only where the input datatype has a font of its "
+                                                            "own\n"}));
+        block.Finish();
     }
 }
 

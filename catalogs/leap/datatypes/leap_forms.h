@@ -89,11 +89,11 @@ inline void PutText(datatypes::PayloadWriter& writer, const std::string& text)
     // Ids are short: one loop finds the end and copies, rather than a scan
     // and a call to memcpy. The block holds the text, sized by StoredSize.
     const char* data = text.data();
-    const std::size_t size = text.size();
-    std::uint8_t* out = writer.Position();
     const std::size_t room = writer.Left();
+    const std::size_t size = std::min(text.size(), room);
+    std::uint8_t* out = writer.Position();
     std::size_t i = 0;
-    for (; i < size && i < room && data[i] != '\0'; ++i)
+    for (; i < size && data[i] != '\0'; ++i)
         out[i] = static_cast<std::uint8_t>(data[i]);
     if (i < room)
         out[i++] = 0;
@@ -122,7 +122,25 @@ inline std::size_t ZeroAt(const char* bytes, std::size_t left)
 inline bool GetText(datatypes::PayloadReader& reader, std::string& text)
 {
     const auto* start = reinterpret_cast<const char*>(reader.Position());
-    const std::size_t length = ZeroAt(start, reader.Left());
+    const std::size_t left = reader.Left();
+    // Mostly the string held a text of this length (the same id read
+    // again): the bytes are copied as they are looked at, one by one (a
+    // block read right after it was written has them in single-byte stores,
+    // which a wider load would wait for).
+    {
+        char* out = text.data();
+        const std::size_t limit = std::min(left, text.size());
+        std::size_t i = 0;
+        for (; i < limit && start[i] != '\0'; ++i)
+            out[i] = start[i];
+        if (i < left && start[i] == '\0') {
+            if (i != text.size())
+                text.resize(i);
+            reader.Take(i + 1);
+            return true;
+        }
+    }
+    const std::size_t length = ZeroAt(start, left);
     if (length == reader.Left())
         return false;
     // The string keeps its room, and its size when the id read has the

@@ -81,6 +81,15 @@ inline constexpr UINT kDialogEdit = WM_APP + 1;
 inline constexpr UINT kDialogChange = WM_APP + 2;
 inline constexpr UINT kDialogMarker = WM_APP + 3;
 inline constexpr UINT kDialogEditElsewhere = WM_APP + 4;
+// The dialog's settings: the label "Threshold", the threshold it shows (two
+// decimals) and the buttons "-" and "+" that step it by kDialogStep within
+// 0 to 1, each step the user's edit (told to the host, applied on the
+// command of control id 1).
+inline constexpr int kDialogThresholdLabel = 20;
+inline constexpr int kDialogThresholdValue = 21;
+inline constexpr int kDialogStepDown = 22;
+inline constexpr int kDialogStepUp = 23;
+inline constexpr double kDialogStep = 0.05;
 
 // The library's one bitmap, icon 101 (the threshold's and the probe's first
 // icon; their second, 102, has none): kIconSize pixels square, transparent but

@@ -1,8 +1,11 @@
 // The test components of legacy blocks (test_components.h): a threshold,
 // three blocks that show what a wrapper must survive, and a probe that tells
 // its host what its scheduler answers, the matrix-index clamp, and
-// thresholds with a settings dialog. The others have no dialogs (E_NOTIMPL);
-// the threshold paints its owner-drawn area.
+// thresholds with a settings dialog, which shows the threshold with a step
+// down and a step up. The others have no dialogs (E_NOTIMPL); the threshold
+// paints its owner-drawn area.
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -265,10 +268,19 @@ public:
         if (!m_dialog) {
             m_dialog = QevCreateWindow(&DialogProcedure, nullptr, this);
             SetWindowPos(m_dialog, nullptr, 0, 0, kDialogWidth, kDialogHeight, SWP_NOMOVE | SWP_NOZORDER);
+            // Its settings: the threshold, a step down and a step up.
+            CreateWindowExQ(0, "STATIC", "Threshold", WS_CHILD | WS_VISIBLE, 10, 10, 70, 24, m_dialog,
+                            kDialogThresholdLabel);
+            CreateWindowExQ(0, "STATIC", "", WS_CHILD | WS_VISIBLE, 80, 10, 50, 24, m_dialog, kDialogThresholdValue);
+            CreateWindowExQ(0, "BUTTON", "-", WS_CHILD | WS_VISIBLE, 136, 10, 28, 24, m_dialog, kDialogStepDown);
+            CreateWindowExQ(0, "BUTTON", "+", WS_CHILD | WS_VISIBLE, 170, 10, 28, 24, m_dialog, kDialogStepUp);
             if (kVariant == Variant::DialogWithOk)
                 CreateWindowExQ(0, "BUTTON", "OK", WS_CHILD | WS_VISIBLE | WS_DISABLED, 10, kDialogHeight - 30, 60, 24,
                                 m_dialog, 1);
         }
+        // The dialog opens on the threshold the block has.
+        m_edited = m_threshold;
+        ShowEdited();
         *window = m_dialog;
         Tell("dialog open");
         return S_OK;
@@ -352,6 +364,7 @@ private:
         switch (message) {
         case kDialogEdit:
             self->m_edited = static_cast<double>(lparam) / 1000.0;
+            self->ShowEdited();
             self->m_host->SettingsModified(0);
             return 1;
         case kDialogChange:
@@ -370,10 +383,26 @@ private:
             self->Tell("command " + std::to_string(wparam));
             if ((wparam & 0xFFFF) == 1)
                 self->m_threshold = self->m_edited;
+            // A step of the threshold within its range: the user's edit.
+            if ((wparam & 0xFFFF) == kDialogStepDown || (wparam & 0xFFFF) == kDialogStepUp) {
+                const double step = (wparam & 0xFFFF) == kDialogStepUp ? kDialogStep : -kDialogStep;
+                // In whole hundredths, as the dialog shows it.
+                self->m_edited = std::clamp(std::round((self->m_edited + step) * 100) / 100, 0.0, 1.0);
+                self->ShowEdited();
+                self->m_host->SettingsModified(0);
+            }
             return 1;
         default:
             return 0;
         }
+    }
+    // The threshold the dialog shows, the user's edit.
+    void ShowEdited()
+    {
+        char text[16];
+        std::snprintf(text, sizeof text, "%.2f", m_edited);
+        if (HWND value = m_dialog ? GetDlgItem(m_dialog, kDialogThresholdValue) : nullptr)
+            SetWindowText(value, text);
     }
     void Tell(const std::string& text)
     {

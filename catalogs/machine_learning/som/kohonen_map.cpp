@@ -531,6 +531,7 @@ bool CKohonenMap::OnInit()
         m_pendingMap = m_pendingClasses = false;
         m_seenInput = false;
         m_reportedLabel = false;
+        m_reportedNonFinite = false;
         return true;
     } catch (const IException& e) {
         NotifyError("%s", e.GetDescription());
@@ -602,6 +603,18 @@ bool CKohonenMap::OnExecute()
                 return true;
             }
             const double* row = input.GetRowData(0);
+            // A value that is no finite number matches no node and would
+            // spoil every weight it trains: the pattern is not used (it takes
+            // no training step) and said once a run.
+            for (std::int32_t c = 0; c < columns; ++c)
+                if (!std::isfinite(row[c])) {
+                    if (!m_reportedNonFinite)
+                        NotifyWarning("KohonenMap: the input pattern holds %g in column %d: it is not used (the "
+                                      "first such pattern of the run is told, no later one).\n",
+                                      row[c], c + 1);
+                    m_reportedNonFinite = true;
+                    return true;
+                }
             const std::span<const double> x(row, static_cast<std::size_t>(length));
             const std::int32_t label = m_classInformation ? static_cast<std::int32_t>(row[length]) : -1;
 

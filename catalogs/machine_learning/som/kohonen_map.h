@@ -131,6 +131,7 @@ private:
     bool m_seenInput = false;
     TIME m_lastInputTime{};
     bool m_reportedLabel = false;
+    bool m_reportedNonFinite = false;
 };
 
 }  // namespace Qev

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -240,6 +241,43 @@ TEST(KohonenMap, LabelsOutsideTheClassesAreNotCountedAndReportedOnce)
             total += classes.GetValue(r, c);
     EXPECT_EQ(total, 1.0);  // only the pattern of class K
     EXPECT_EQ(CountMessages(map.block, "outside 1 to 5"), 1);
+}
+
+// A pattern holding a value that is no number (or an infinite one, in the
+// pattern or its class column) trains nothing, uses up no iteration, is not
+// counted, and the first of the run is told.
+TEST(KohonenMap, APatternHoldingNaNOrInfinityIsNotUsedAndToldOnce)
+{
+    Map map(2, 2, 2, 3);
+    ASSERT_TRUE(map.block.SetInt("KohonenMapParameterIterations", 4));
+    ASSERT_TRUE(map.block.SetBool("KohonenMapParameterUseClasses", true));
+    ASSERT_TRUE(map.Start());
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double infinity = std::numeric_limits<double>::infinity();
+    const std::vector<std::vector<double>> spoilt = {
+        {nan, 0.5, 1}, {0.5, -infinity, 1}, {0.5, 0.5, nan}, {infinity, nan, nan}};
+    for (int round = 0; round < 3; ++round) {
+        for (const auto& pattern : spoilt) {
+            ASSERT_TRUE(map.Feed(pattern));
+            EXPECT_FALSE(map.block.Renewed("KohonenMapOutputPoint"));
+        }
+        ASSERT_TRUE(map.Feed({0.1 * round, 0.2, 1}));  // a whole pattern trains
+        EXPECT_TRUE(map.block.Renewed("KohonenMapOutputPoint"));
+        EXPECT_EQ(map.block.GetInt("KohonenMapParameterStatus"), 0) << round;
+    }
+    ASSERT_TRUE(map.Feed({0.4, 0.2, 1}));  // the fourth iteration ends the training
+    EXPECT_EQ(map.block.GetInt("KohonenMapParameterStatus"), 1);
+    EXPECT_EQ(CountMessages(map.block, "KohonenMap: the input pattern holds nan in column 1: it is not used"), 1);
+    EXPECT_EQ(CountMessages(map.block, "the input pattern holds"), 1);
+    // Only the whole patterns were counted in class 1.
+    ASSERT_TRUE(map.block.FireTrigger("KohonenMapParameterProvideClasses"));
+    ASSERT_TRUE(map.Feed({0.5, 0.5, 2}));
+    const IMatrix<double>& classes = OutputMatrix(map.block, "KohonenMapOutputClassMatrix");
+    double total = 0.0;
+    for (std::int32_t r = 0; r < classes.GetRows(); ++r)
+        for (std::int32_t c = 0; c < classes.GetCols(); ++c)
+            total += classes.GetValue(r, c);
+    EXPECT_EQ(total, 5.0);
 }
 
 // A pattern that changed its size since Init is refused: no node is matched

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "kernel/objects/exception_impl.h"
 
@@ -78,8 +79,10 @@ void CStandardization::Learn(const IMatrix<double>& training, std::int32_t rows,
     }
 }
 
-void CStandardization::Apply(const IMatrix<double>& x, const IMatrix<std::int32_t>* xDigits, IMatrix<double>& y) const
+std::int32_t CStandardization::Apply(const IMatrix<double>& x, const IMatrix<std::int32_t>* xDigits,
+                                     IMatrix<double>& y) const
 {
+    std::int32_t beyond = -1;
     const auto c = static_cast<std::int32_t>(m_means.size());
     CheckRow(x, "the feature vector", c);
     CheckRow(y, "the output vector", c);
@@ -92,7 +95,12 @@ void CStandardization::Apply(const IMatrix<double>& x, const IMatrix<std::int32_
         const double mean = (n * m_means[k] + xj) / (n + 1);
         const double variance = ((xj - mean) * (xj - m_means[k]) + (n - 1) * m_variances[k]) / n;
         double result = 0.0;
-        if (!xDigits) {
+        if (!std::isfinite(xj) || !std::isfinite(mean) || !std::isfinite(variance)) {
+            // Overflowed or not a number: no value is right, 0 least of all.
+            result = std::numeric_limits<double>::quiet_NaN();
+            if (beyond < 0)
+                beyond = j;
+        } else if (!xDigits) {
             result = variance == 0.0 ? 0.0 : (xj - mean) / std::sqrt(variance);
         } else {
             const std::int32_t w = std::max(xDigits->GetValue(0, j), m_maxDigits[k]);
@@ -102,6 +110,7 @@ void CStandardization::Apply(const IMatrix<double>& x, const IMatrix<std::int32_
         }
         y.SetValue(0, j, result);
     }
+    return beyond;
 }
 
 void CStandardizeBlock::RegisterFeatureInput()
@@ -171,6 +180,7 @@ void CStandardizeBlock::StartStandardizing(std::int32_t columns)
     m_steps.Reset(columns);
     m_firstStep = true;
     m_reportedTooFewRows = false;
+    m_reportedBeyondRange = false;
 }
 
 void CStandardizeBlock::Standardize(const IMatrix<double>& training, std::int32_t rows,
@@ -193,8 +203,15 @@ void CStandardizeBlock::Standardize(const IMatrix<double>& training, std::int32_
         for (std::int32_t j = 0; j < output.GetCols(); ++j)
             output.SetValue(0, j, 0.0);
     } else {
-        m_steps.Apply(MatrixView<double>(m_feature),
-                      m_rounding ? &MatrixView<std::int32_t>(m_featureDigits) : nullptr, output);
+        const IMatrix<double>& feature = MatrixView<double>(m_feature);
+        const std::int32_t beyond =
+            m_steps.Apply(feature, m_rounding ? &MatrixView<std::int32_t>(m_featureDigits) : nullptr, output);
+        if (beyond >= 0 && !m_reportedBeyondRange)
+            NotifyWarning("Standardize: the feature %g in column %d cannot be standardized in double precision (a "
+                          "value that is no finite number, or one whose variance overflows): that column's output "
+                          "is NaN. Only the first such feature of the run is told.\n",
+                          feature.GetValue(0, beyond), beyond + 1);
+        m_reportedBeyondRange = m_reportedBeyondRange || beyond >= 0;
     }
     Stamp(m_output);
 }

@@ -9,7 +9,10 @@
 //   v'_j = ((x_j - m'_j)(x_j - m_j) + (r - 1) v_j) / r.
 // An attribute of variance 0 gives 0; a training set of fewer than two rows,
 // which has no sample variance (0 / 0 for one row), gives 0 for every
-// attribute, reported once a run. Rounding keeps w
+// attribute, reported once a run. An attribute whose statistics do not hold in
+// double precision (a feature or training value that is no finite number, or
+// so large that its variance overflows, as 1e308 does) gives NaN, where it
+// gave 0; the first of a run is reported. Rounding keeps w
 // significant digits, w the larger of the attribute's digits in x and the
 // largest in its column of the training digits: the mean, the deviation and
 // the result are each rounded (Sig).
@@ -39,7 +42,9 @@ public:
     void Learn(const IMatrix<double>& training, std::int32_t rows, const IMatrix<std::int32_t>* digits);
     // The standardised feature vector into y (1 x c), the digits of x given
     // when rounding; a logic exception when x, its digits or y are not 1 x c.
-    void Apply(const IMatrix<double>& x, const IMatrix<std::int32_t>* xDigits, IMatrix<double>& y) const;
+    // Returns the first column that gave NaN because its statistics do not
+    // hold (-1: none).
+    std::int32_t Apply(const IMatrix<double>& x, const IMatrix<std::int32_t>* xDigits, IMatrix<double>& y) const;
     std::int32_t Rows() const { return m_rows; }
 
 private:
@@ -90,6 +95,7 @@ private:
     CStandardization m_steps;
     bool m_firstStep = true;
     bool m_reportedTooFewRows = false;
+    bool m_reportedBeyondRange = false;
 };
 
 }  // namespace ml

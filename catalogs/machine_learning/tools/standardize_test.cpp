@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -186,6 +187,42 @@ TEST(Standardize, TrainingFilesThatGiveNoDeviationOrHoldLinesOfOtherTextAreSaidS
             expected.push_back("2: Standardize: the training set has one row, which has no deviation; the features "
                                "are passed as 0.\n");
         EXPECT_EQ(standardizer.block.messages, expected);
+    }
+}
+
+// A feature whose statistics do not hold in double precision (1e308, whose
+// variance overflows, or a value that is no number) gives NaN in its column,
+// where it gave 0, the other columns as ever; the first of a run is told, in
+// both variants, with and without rounding.
+TEST(Standardize, AFeatureBeyondTheRangeOfItsStatisticsGivesNaNAndIsToldOnce)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double infinity = std::numeric_limits<double>::infinity();
+    for (const bool rounding : {false, true}) {
+        SCOPED_TRACE(rounding ? "rounding" : "not rounding");
+        FileStandardizer standardizer("1 2\n3 4\n", rounding);
+        if (rounding)
+            WriteFile(standardizer.digits, "3 3\n3 3\n");
+        const Row start = {4, 3};
+        if (rounding)
+            FeedRows<std::int32_t>(standardizer.block, "SdFeatureVector", {{3, 3}});
+        ASSERT_TRUE(standardizer.Start(start));
+        for (const Row& x : {Row{1e308, 3}, Row{-1e308, 3}, Row{nan, 3}, Row{infinity, 3}, Row{4, 1e300}}) {
+            const Row got = standardizer.Standardized(x);
+            ASSERT_EQ(got.size(), 2u);
+            const std::size_t bad = x[0] == 4 ? 1 : 0;
+            EXPECT_TRUE(std::isnan(got[bad])) << x[0] << " " << x[1] << ": " << got[bad];
+            EXPECT_FALSE(std::isnan(got[1 - bad])) << got[1 - bad];
+        }
+        // A feature within range is standardised as before.
+        const Row fine = standardizer.Standardized({4, 3});
+        EXPECT_FALSE(std::isnan(fine[0]));
+        EXPECT_EQ(fine[1], 0.0);
+        ASSERT_EQ(standardizer.block.messages.size(), 1u);
+        EXPECT_EQ(standardizer.block.messages[0],
+                  "2: Standardize: the feature 1e+308 in column 1 cannot be standardized in double precision (a value "
+                  "that is no finite number, or one whose variance overflows): that column's output is NaN. Only the "
+                  "first such feature of the run is told.\n");
     }
 }
 

@@ -43,7 +43,7 @@ bool CASIOInputImpl::PCM() const { return m_outputType && m_outputType->GetValue
 
 void CASIOInputImpl::InitSignature()
 {
-    m_device = RegisterStringParameter(pin_info(kDevice).name(kDeviceName).description(kDeviceDescription), "");
+    m_device = RegisterStringParameter(pin_info(kDevice).opens(OPENED_DEVICE).name(kDeviceName).description(kDeviceDescription), "");
     pin_info rate(kSampleRate);
     rate.name(kSampleRateName).description(kSampleRateDescription);
     rate.int_domain(true).lower_bound(1, true).upper_bound(limits::kMaxSamplingRate, true);

@@ -44,7 +44,7 @@ bool CASIOOutputImpl::PCM() const { return m_inputType && m_inputType->GetValue(
 
 void CASIOOutputImpl::InitSignature()
 {
-    m_device = RegisterStringParameter(pin_info(kDevice).name(kDeviceName).description(kDeviceDescription), "");
+    m_device = RegisterStringParameter(pin_info(kDevice).opens(OPENED_DEVICE).name(kDeviceName).description(kDeviceDescription), "");
     m_minEnqueue = RegisterIntParameter(
         QueueBound(kMinEnqueueSize, "MinQueueSize",
                    "Specifies the minimum number of buffers that are stored by the device."),

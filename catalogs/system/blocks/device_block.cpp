@@ -13,7 +13,7 @@ constexpr const char* kDevice = "device";
 void CDeviceBlockBase::RegisterDeviceParameter()
 {
     m_device = RegisterStringParameter(
-        pin_info(kDevice).name(m_texts.deviceName).description(m_texts.deviceDescription).run_time(false), "");
+        pin_info(kDevice).opens(OPENED_DEVICE).name(m_texts.deviceName).description(m_texts.deviceDescription).run_time(false), "");
 }
 
 void CDeviceBlockBase::CheckDeviceParameter()

@@ -78,6 +78,7 @@ CMixerOutputImpl::CMixerOutputImpl(const OBJECT_CREATIONCTX* context) : CCatalog
 void CMixerOutputImpl::InitSignature()
 {
     pin_info device(kDevice);
+    device.opens(OPENED_DEVICE);
     device.name(IDS_MIXER_OUTPUT_DEVICE).description(IDS_MIXER_OUTPUT_DEVICE_DESCRIPTION).run_time(false);
     m_device = RegisterStringParameter(device, "");
     pin_info line(kLine);

@@ -40,7 +40,7 @@ CAudioSoundInputImpl::~CAudioSoundInputImpl() { Detach(); }
 void CAudioSoundInputImpl::InitSignature()
 {
     m_device = RegisterStringParameter(
-        pin_info(kDevice)
+        pin_info(kDevice).opens(OPENED_DEVICE)
             .name("Device")
             .description("The audio input device to be used. If none is specified (empty string) the default one "
                          "will be used"),

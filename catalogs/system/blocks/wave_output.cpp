@@ -34,7 +34,7 @@ CAudioSoundOutputImpl::~CAudioSoundOutputImpl() { CloseDevice(); }
 void CAudioSoundOutputImpl::InitSignature()
 {
     m_device = RegisterStringParameter(
-        pin_info(kDevice)
+        pin_info(kDevice).opens(OPENED_DEVICE)
             .name("Device name")
             .description("The virtual name of the device. If none is specified the default device will be used"),
         "");

@@ -583,6 +583,7 @@ bool CAudioFileReaderImplMMStream::OnChangingParameter(const std::string& id, ID
 void CAudioFileReaderImplMMStream::InitSignature()
 {
     pin_info fileName("filename");
+    fileName.opens(OPENED_URL);
     fileName.name("Audio file reader").description("Specifies the name of file to read.");
     fileName.filename(true).filter(kAudioFilter).save_mode(false);
     RegisterStringParameter(fileName, "");

@@ -143,6 +143,7 @@ bool CVideoFileReaderImpl2::IsFileReady()
 void CVideoFileReaderImpl2::InitSignature()
 {
     pin_info fileName("filename");
+    fileName.opens(OPENED_URL);
     fileName.name("File name").description("Specifies the name of file to read.");
     fileName.filename(true).filter(kMovieFilter).save_mode(false);
     RegisterStringParameter(fileName, "");

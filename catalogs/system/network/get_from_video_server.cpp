@@ -70,7 +70,7 @@ CGetFromVideoServer::CGetFromVideoServer(const OBJECT_CREATIONCTX* context) : CC
 
 void CGetFromVideoServer::InitSignature()
 {
-    m_address = RegisterStringParameter(pin_info(kAddress).name("IP Address").description("Ip Address"),
+    m_address = RegisterStringParameter(pin_info(kAddress).opens(OPENED_HOST).name("IP Address").description("Ip Address"),
                                         kDefaultAddress);
     pin_info port(kPort);
     port.name("TCP Port").description("TCP Port (DEFAULT: 777)").run_time(false);

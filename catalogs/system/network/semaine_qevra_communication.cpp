@@ -61,7 +61,7 @@ CSemaineQevraCommunication::~CSemaineQevraCommunication()
 
 void CSemaineQevraCommunication::InitSignature()
 {
-    RegisterParameter(pin_info(kIPParameter).name("Host/IP").description("Host/IP").string_type());
+    RegisterParameter(pin_info(kIPParameter).opens(OPENED_HOST).name("Host/IP").description("Host/IP").string_type());
     GetParameterDatatype<IString>(kIPParameter)->SetValue(kDefaultBrokerHost);
     pin_info port(kPortParameter);
     port.name("Port").description("Port");

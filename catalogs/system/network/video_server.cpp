@@ -38,7 +38,7 @@ void CVideoServer::InitSignature()
     m_http = RegisterBoolParameter(
         pin_info(kHttp).name("Http server").description("Enable Http 1.0 server").run_time(false), true);
     m_address = RegisterStringParameter(
-        pin_info(kAddress).name("IP Address").description("Web server Ip Address of the ethernet interface"),
+        pin_info(kAddress).opens(OPENED_HOST).name("IP Address").description("Web server Ip Address of the ethernet interface"),
         kDefaultAddress);
     pin_info port(kPort);
     port.name("TCP Port").description("TCP Port (DEFAULT: 777)").run_time(false);

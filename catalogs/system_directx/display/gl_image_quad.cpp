@@ -12,6 +12,7 @@ extern "C" {
 #include <string>
 
 #include "qev/IImageInitInfo.h"
+#include "sdk/color_models.h"
 
 namespace Qev::directx {
 
@@ -21,16 +22,30 @@ namespace {
 
 constexpr std::int32_t kNone = COLOR_MODEL_NONE;
 
-constexpr TextureFormat kFormats[] = {
-    {COLOR_MODEL_BW, COLOR_MODEL_BW, kNone, GL_R8, GL_RED, 1, true},
-    {COLOR_MODEL_RGB, COLOR_MODEL_RGB, kNone, GL_RGB8, GL_RGB, 3, false},
-    {COLOR_MODEL_BGR, COLOR_MODEL_BGR, kNone, GL_RGB8, GL_BGR, 3, false},
-    {COLOR_MODEL_BGRA, COLOR_MODEL_BGRA, kNone, GL_RGBA8, GL_BGRA, 4, false},
-    {COLOR_MODEL_YUV, COLOR_MODEL_BGRA, COLOR_MODEL_YUYV, GL_RGBA8, GL_BGRA, 4, false},
-    {COLOR_MODEL_YUYV, COLOR_MODEL_BGRA, COLOR_MODEL_YUYV, GL_RGBA8, GL_BGRA, 4, false},
-    {COLOR_MODEL_UYVY, COLOR_MODEL_BGRA, COLOR_MODEL_UYVY, GL_RGBA8, GL_BGRA, 4, false},
+// A texture of the bytes of `textureModel`, taken in the order the colour
+// models' table gives, for images of `model` (converted to the texture's
+// model on the CPU through `packed` where that is not NONE).
+TextureFormat TextureOf(std::int32_t model, std::int32_t textureModel, std::int32_t packed, unsigned internalFormat)
+{
+    return {model,
+            textureModel,
+            packed,
+            internalFormat,
+            GlPixelFormatOf(textureModel),
+            ChannelOrderOf(textureModel).channels,
+            textureModel == COLOR_MODEL_BW};
+}
+
+const TextureFormat kFormats[] = {
+    TextureOf(COLOR_MODEL_BW, COLOR_MODEL_BW, kNone, GL_R8),
+    TextureOf(COLOR_MODEL_RGB, COLOR_MODEL_RGB, kNone, GL_RGB8),
+    TextureOf(COLOR_MODEL_BGR, COLOR_MODEL_BGR, kNone, GL_RGB8),
+    TextureOf(COLOR_MODEL_BGRA, COLOR_MODEL_BGRA, kNone, GL_RGBA8),
+    TextureOf(COLOR_MODEL_YUV, COLOR_MODEL_BGRA, COLOR_MODEL_YUYV, GL_RGBA8),
+    TextureOf(COLOR_MODEL_YUYV, COLOR_MODEL_BGRA, COLOR_MODEL_YUYV, GL_RGBA8),
+    TextureOf(COLOR_MODEL_UYVY, COLOR_MODEL_BGRA, COLOR_MODEL_UYVY, GL_RGBA8),
 };
-constexpr TextureFormat kRgba = {COLOR_MODEL_RGBA, COLOR_MODEL_RGBA, kNone, GL_RGBA8, GL_RGBA, 4, false};
+const TextureFormat kRgba = TextureOf(COLOR_MODEL_RGBA, COLOR_MODEL_RGBA, kNone, GL_RGBA8);
 
 constexpr TextureFilter kFilters[] = {
     {GL_NEAREST, GL_NEAREST, false, false},

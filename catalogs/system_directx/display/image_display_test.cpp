@@ -231,20 +231,19 @@ TEST(DisplayDrawing, EveryFormatUnderEveryFlipShowsItsQuadrants)
         int tolerance;
     } formats[] = {
         {"BW", COLOR_MODEL_BW, 1},     {"RGB", COLOR_MODEL_RGB, 0},   {"BGR", COLOR_MODEL_BGR, 0},
-        {"BGRA", COLOR_MODEL_BGRA, 0}, {"YUV", COLOR_MODEL_YUV, 12},  {"YUYV", COLOR_MODEL_YUYV, 12},
-        {"UYVY", COLOR_MODEL_UYVY, 12},
+        {"BGRA", COLOR_MODEL_BGRA, 0}, {"RGBA", COLOR_MODEL_RGBA, 0}, {"YUV", COLOR_MODEL_YUV, 12},
+        {"YUYV", COLOR_MODEL_YUYV, 12}, {"UYVY", COLOR_MODEL_UYVY, 12},
     };
     for (const Format& f : formats) {
         counted<IImage> bgr = QuadrantImage(16, 16, f.model == COLOR_MODEL_BW ? kGreys : kQuadrants);
         counted<IImage> image = InModel(*bgr, f.model);
-        // The YUV models show the colours they were made from (the image
-        // datatype's own way back to BGR is not compared: it lands some 40
-        // levels off); the others what the datatype gives back.
-        const bool yuv = f.model == COLOR_MODEL_YUV || f.model == COLOR_MODEL_YUYV || f.model == COLOR_MODEL_UYVY;
+        // The colour models show the colours they were made from (the image
+        // datatype's own way back from YUV to BGR is not compared: it lands
+        // some 40 levels off); grey what the datatype gives back.
         Rgb expected[4];
         for (int q = 0; q < 4; ++q)
-            expected[q] = yuv ? Rgb{kQuadrants[q][2], kQuadrants[q][1], kQuadrants[q][0]}
-                              : Expected(*image, q % 2 ? 12 : 4, q / 2 ? 12 : 4);
+            expected[q] = f.model != COLOR_MODEL_BW ? Rgb{kQuadrants[q][2], kQuadrants[q][1], kQuadrants[q][0]}
+                                                    : Expected(*image, q % 2 ? 12 : 4, q / 2 ? 12 : 4);
         for (int flip = 0; flip < 4; ++flip) {
             SCOPED_TRACE(std::string(f.name) + " flip " + std::to_string(flip));
             CGlImageQuad quad;

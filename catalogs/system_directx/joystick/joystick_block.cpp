@@ -88,7 +88,7 @@ double CJoystickImpl::ScaledAxis(std::int32_t raw, double minimum, double maximu
 void CJoystickImpl::InitSignature()
 {
     RegisterStringParameter(
-        pin_info(kDeviceName).name("Device name").description("The name of the joystick device.").run_time(false), "");
+        pin_info(kDeviceName).opens(OPENED_DEVICE).name("Device name").description("The name of the joystick device.").run_time(false), "");
     RegisterKernelParameter<ITime>(pin_info(kSamplingPeriod)
                                        .name("Sampling period")
                                        .description("The sampling period for the joystick data stream.")

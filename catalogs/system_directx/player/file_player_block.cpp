@@ -39,10 +39,11 @@ CFilePlayer::~CFilePlayer() { OnDone(); }
 void CFilePlayer::InitSignature()
 {
     RegisterStringParameter(
-        pin_info(kDevice).name("Device name").description("Name of the DirectShow-based file player virtual device")
+        pin_info(kDevice).opens(OPENED_DEVICE).name("Device name").description("Name of the DirectShow-based file player virtual device")
             .run_time(false),
         "");
     pin_info filename(kFilename);
+    filename.opens(OPENED_URL);
     filename.name("Filename").description("Name of the file to be played").run_time(true);
     filename.filename(true).filter(kFilter).save_mode(false);
     RegisterStringParameter(filename, "");

@@ -53,7 +53,7 @@ CDSoundInputImpl::~CDSoundInputImpl() { OnDone(); }
 void CDSoundInputImpl::InitSignature()
 {
     m_deviceName = RegisterStringParameter(
-        pin_info(kDevice).name("Device").description("Virtual Device").run_time(false), "");
+        pin_info(kDevice).opens(OPENED_DEVICE).name("Device").description("Virtual Device").run_time(false), "");
     pin_info samples(kSamples);
     samples.name("Samples").description("Samples").run_time(false);
     samples.int_domain(true).lower_bound(1, true).upper_bound(limits::kMaxBufferSamples, true);

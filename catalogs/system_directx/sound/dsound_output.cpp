@@ -32,7 +32,7 @@ CDSoundOutputImpl::~CDSoundOutputImpl() { OnDone(); }
 void CDSoundOutputImpl::InitSignature()
 {
     m_deviceName = RegisterStringParameter(
-        pin_info(kDevice)
+        pin_info(kDevice).opens(OPENED_DEVICE)
             .name("Device")
             .description("Virtual directsound output device. If this field is empty the output device is selected "
                          "according to Qevra Control Panel")

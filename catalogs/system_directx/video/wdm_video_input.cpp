@@ -128,7 +128,7 @@ void CWDMVideoInputImpl::InitSignature()
     }
     DeclareOutput();
 
-    m_deviceName = RegisterStringParameter(pin_info(kDevice).name(1012).description(1012), "");
+    m_deviceName = RegisterStringParameter(pin_info(kDevice).opens(OPENED_DEVICE).name(1012).description(1012), "");
     pin_info colorModel(kColorModel);
     colorModel.name(1025).description(1026).run_time(false);
     std::vector<std::string> items;

@@ -243,8 +243,8 @@ int CopyText(const std::string& text, char* out, int size) {
   return n;
 }
 
-// The push button's procedure.
-LRESULT ButtonProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM) {
+// The label's procedure: it keeps the font it is given.
+LRESULT LabelProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM) {
   switch (message) {
     case WM_SETFONT:
       WithWindow(hwnd, [&](Window& b) { b.font = wparam; });
@@ -254,6 +254,14 @@ LRESULT ButtonProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM) {
       WithWindow(hwnd, [&](Window& b) { font = b.font; });
       return static_cast<LRESULT>(font);
     }
+    default:
+      return 0;
+  }
+}
+
+// The push button's procedure; its font as a label keeps its own.
+LRESULT ButtonProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
     case BM_CLICK: {
       bool enabled = false;
       HWND parent = nullptr;
@@ -268,7 +276,7 @@ LRESULT ButtonProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM) {
       return 0;
     }
     default:
-      return 0;
+      return LabelProc(hwnd, message, wparam, lparam);
   }
 }
 
@@ -467,7 +475,9 @@ HWND QevCreateWindow(WNDPROC procedure, HWND parent, void* user_data) {
 
 HWND CreateWindowExQ(DWORD, const char* class_name, const char* text, DWORD style, int x, int y, int width,
                      int height, HWND parent, UINT_PTR control_id) {
-  if (!class_name || ::strcasecmp(class_name, "BUTTON") != 0) {
+  const bool button = class_name && ::strcasecmp(class_name, "BUTTON") == 0;
+  const bool label = class_name && ::strcasecmp(class_name, "STATIC") == 0;
+  if (!button && !label) {
     SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
     return nullptr;
   }
@@ -476,9 +486,10 @@ HWND CreateWindowExQ(DWORD, const char* class_name, const char* text, DWORD styl
     return nullptr;
   }
   Window window{};
-  window.proc = ButtonProc;
+  // A label keeps its font and takes no click.
+  window.proc = button ? ButtonProc : LabelProc;
   window.parent = parent;
-  window.class_name = "Button";
+  window.class_name = button ? "Button" : "Static";
   window.text = text ? text : "";
   window.style = style;
   window.id = (style & WS_CHILD) ? control_id : 0;

@@ -287,11 +287,11 @@ QEV_EXPORT BOOL EnumThreadWindows(DWORD thread_id, WNDENUMPROC callback, LPARAM 
 // place: its outer rectangle in its parent's client area (a top-level
 // window's in screen coordinates). Windows have no frame: the client area is
 // the whole window. QevCreateWindow makes a window of no class, at (0, 0) and
-// of no size. The one class known is "BUTTON" (any letter case), a push
-// button: BM_CLICK on an enabled one sends its parent WM_COMMAND with
-// MAKEWPARAM(id, BN_CLICKED) and the button as lParam; WM_SETFONT (the font
-// in wParam, as opaque to this layer as to Win32's callers) and WM_GETFONT
-// keep and give the font it is drawn with. These calls change state and send
+// of no size. The classes known are "BUTTON" (any letter case), a push
+// button, and "STATIC", a text label: BM_CLICK on an enabled button sends its
+// parent WM_COMMAND with MAKEWPARAM(id, BN_CLICKED) and the button as lParam;
+// WM_SETFONT (the font in wParam, as opaque to this layer as to Win32's
+// callers) and WM_GETFONT keep and give the font either is drawn with. These calls change state and send
 // no messages (no WM_SIZE, WM_ENABLE or WM_SETTEXT); drawing is the window
 // layer's above (common/windows/dialog_controls.h). A child (WS_CHILD) needs
 // a parent (ERROR_TLW_WITH_WSCHILD); an unknown class gives

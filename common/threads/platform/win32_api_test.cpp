@@ -470,6 +470,32 @@ TEST(Controls, AButtonOfADialogIsFoundPlacedAndPressedWhileEnabled) {
   EXPECT_FALSE(IsWindow(button));
 }
 
+// A label has its text, place and font, and takes no click.
+TEST(Controls, ALabelKeepsItsTextAndFontAndTakesNoClick) {
+  g_commands.clear();
+  HWND dialog = QevCreateWindow(&CommandRecorder, nullptr, nullptr);
+  ASSERT_NE(dialog, nullptr);
+  HWND label = CreateWindowExQ(0, "static", "Threshold", WS_CHILD | WS_VISIBLE, 10, 8, 80, 20, dialog, 7);
+  ASSERT_NE(label, nullptr);
+  char name[16] = {};
+  GetClassName(label, name, sizeof name);
+  EXPECT_STREQ(name, "Static");
+  EXPECT_EQ(GetDlgItem(dialog, 7), label);
+  char text[32] = {};
+  GetWindowText(label, text, sizeof text);
+  EXPECT_STREQ(text, "Threshold");
+  EXPECT_TRUE(SetWindowText(label, "0.55"));
+  GetWindowText(label, text, sizeof text);
+  EXPECT_STREQ(text, "0.55");
+  int font = 0;
+  SendMessage(label, WM_SETFONT, reinterpret_cast<WPARAM>(&font), TRUE);
+  EXPECT_EQ(SendMessage(label, WM_GETFONT, 0, 0), reinterpret_cast<LRESULT>(&font));
+  SendMessage(label, BM_CLICK, 0, 0);
+  EXPECT_TRUE(g_commands.empty());
+  EXPECT_TRUE(DestroyWindow(dialog));
+  EXPECT_FALSE(IsWindow(label));
+}
+
 TEST(Controls, CreationFailsForAnUnknownClassOrAChildWithoutParent) {
   struct Case {
     const char* cls;
@@ -480,6 +506,7 @@ TEST(Controls, CreationFailsForAnUnknownClassOrAChildWithoutParent) {
       {"EDIT", WS_CHILD, ERROR_CANNOT_FIND_WND_CLASS},
       {nullptr, 0, ERROR_CANNOT_FIND_WND_CLASS},
       {"BUTTON", WS_CHILD, ERROR_TLW_WITH_WSCHILD},
+      {"STATIC", WS_CHILD, ERROR_TLW_WITH_WSCHILD},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(CreateWindowExQ(0, c.cls, "x", c.style, 0, 0, 10, 10, nullptr, 1), nullptr);

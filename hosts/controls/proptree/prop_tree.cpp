@@ -72,6 +72,13 @@ CTQPropTree::~CTQPropTree()
 
 QWidget* CTQPropTree::GetListWindow() const { return m_list->viewport(); }
 
+int CTQPropTree::NameColumnFor(const QString& name, int indent, bool checkShown) const
+{
+    constexpr int kRoomBeforeColumn = 4;
+    return tqc::CTQPropTreeModel::NameTextLeft(indent, checkShown) + QFontMetrics(m_normal).horizontalAdvance(name) +
+           kRoomBeforeColumn;
+}
+
 void CTQPropTree::SetColumnPosition(int x)
 {
     m_model.SetClientSize({width(), height()});

@@ -75,6 +75,10 @@ class QEV_EXPORT CTQPropTree : public QWidget, public tqc::CTQPropTreeHost {
     // client width; the splitter of the property control.
     void SetColumnPosition(int x);
     int GetColumnPosition() const noexcept { return m_model.GetColumnPosition(); }
+    // The column that shows a row's whole name: where the name begins (its
+    // indent and check box, CTQPropTreeModel::NameTextLeft), the name in the
+    // rows' font, and a little room before the column.
+    int NameColumnFor(const QString& name, int indent, bool checkShown) const;
     // The info pane's height; the description height of the property control.
     void SetInfoHeight(int height);
     int GetInfoHeight() const noexcept { return m_model.GetInfoHeight(); }

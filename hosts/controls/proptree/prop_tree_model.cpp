@@ -240,13 +240,13 @@ int CTQPropTreeModel::LayoutRow(CTQPropTreeItem* row, const CTQRect& list, int x
     const int c = m_column;
     const bool top = row->IsTopLevel();
     row->m_valueRect = {c + 5, y - s, list.right, y + h - 1 - s};
-    const CTQRect label{x + 16, y - s, top ? list.right : c, y + h - s};
+    const CTQRect label{x + kLevelIndent, y - s, top ? list.right : c, y + h - s};
     row->m_expandRect = row->HasChildren() ? CTQRect{4, y + m, 12, y + m + 8} : CTQRect{0, 0, 0, 0};
     row->m_checkRect =
         row->IsCheckShown() ? CTQRect{label.left + 5, y + m, label.left + 19, y + m + 14} : CTQRect{0, 0, 0, 0};
     if (visit) {
         CTQPropTreeRowLayout layout{row, label, label, {0, 0, 0, 0}, {0, 0, 0, 0}, row->m_valueRect, x};
-        layout.text.left += 5 + (row->IsCheckShown() ? 24 : 0);
+        layout.text.left = NameTextLeft(x, row->IsCheckShown());
         if (row->HasChildren())
             layout.expand = {4, y + m - s, 4 + 9, y + m - s + 9};
         if (row->IsCheckShown())
@@ -257,7 +257,7 @@ int CTQPropTreeModel::LayoutRow(CTQPropTreeItem* row, const CTQRect& list, int x
     int height = h;
     if (row->HasChildren() && row->IsExpanded())
         for (CTQPropTreeItem* child = row->m_firstChild; child; child = child->m_nextSibling)
-            height += LayoutRow(child, list, top ? x : x + 16, y + height, visit);
+            height += LayoutRow(child, list, top ? x : x + kLevelIndent, y + height, visit);
     return height;
 }
 

@@ -133,6 +133,16 @@ class QEV_EXPORT CTQPropTreeModel {
 
     void SetColumnPosition(int x);
     int GetColumnPosition() const noexcept { return m_column; }
+    // Where the name of a row indented by `indent` begins, from the list's
+    // left edge: past the expand column, and past its check box when it
+    // shows one.
+    static constexpr int NameTextLeft(int indent, bool checkShown) noexcept
+    {
+        return indent + kNameInset + (checkShown ? kCheckRoom : 0);
+    }
+    static constexpr int kLevelIndent = 16;  // a row below a row that is not top-level
+    static constexpr int kNameInset = kLevelIndent + 5;
+    static constexpr int kCheckRoom = 24;
     void SetInfoHeight(int height) noexcept { m_infoHeight = height; }
     int GetInfoHeight() const noexcept { return m_infoHeight; }
     void SetInfoShown(bool shown) noexcept { m_infoShown = shown; }

@@ -499,30 +499,47 @@ class ColorRow : public CTQPropTreeItemColorBase, public CTQPropTreeRowWindow {
 
 // ---- Combo ---------------------------------------------------------------------------------------
 
-// A drop-down list that tells its row when the list closes.
+// A drop-down list that tells its row when the edit is done: an item chosen
+// from it (activated) or the list closed without a choice. The toolkit closes
+// the list before it sets the item chosen and tells it, so the row is told
+// once the events in hand are handled, when the list shows the item chosen,
+// if any; and never while it shows the list again by then. The row deleted
+// meanwhile (with its list) is told nothing.
 class RowComboBox : public QComboBox {
  public:
-    RowComboBox(QWidget* parent, std::function<void()> closed) : QComboBox(parent), m_closed(std::move(closed)) {}
+    RowComboBox(QWidget* parent, std::function<void()> done) : QComboBox(parent), m_done(std::move(done))
+    {
+        QObject::connect(this, qOverload<int>(&QComboBox::activated), this, [this](int) { TellDone(); });
+    }
     void hidePopup() override
     {
         QComboBox::hidePopup();
-        CatchBoundary("combo row close-up", [&] { m_closed(); });
+        TellDone();
     }
 
  private:
-    std::function<void()> m_closed;
+    void TellDone()
+    {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (!view()->isVisible())
+                    CatchBoundary("combo row choice", [&] { m_done(); });
+            },
+            Qt::QueuedConnection);
+    }
+
+    std::function<void()> m_done;
 };
 
 class ComboRow : public EditorRow<CTQPropTreeItemComboBase, QComboBox> {
  protected:
     QComboBox* MakeEditor(CTQPropTree* tree) override
     {
-        auto* combo = new RowComboBox(tree->GetListWindow(), [this] {
+        return new RowComboBox(tree->GetListWindow(), [this] {
             if (IsEditing())
                 FinishEditing();
         });
-        QObject::connect(combo, qOverload<int>(&QComboBox::activated), combo, [this](int index) { m_selected = index; });
-        return combo;
     }
     void PushToEditor() override
     {

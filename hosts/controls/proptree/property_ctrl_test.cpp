@@ -23,6 +23,7 @@
 #include "hosts/controls/proptree/prop_tree_rows_qt.h"
 #include "hosts/controls/proptree/property_options_page.h"
 #include "hosts/controls/browse_edit.h"
+#include "hosts/controls/testing/combo_lists.h"
 #include "hosts/controls/testing/modal.h"
 #include "hosts/controls/testing/qt_testing.h"
 #include "hosts/controls/testing/screenshots.h"
@@ -326,11 +327,62 @@ TEST_F(PropertyCtrlFixture, ABooleanRowChosenFromItsListWritesTheSet)
     ASSERT_NE(combo, nullptr);
     EXPECT_EQ(combo->count(), 2);
     EXPECT_EQ(combo->currentText(), "True");
+    // In the order the toolkit takes a choice: the list closed, then the item
+    // set and told.
+    combo->hidePopup();
     combo->setCurrentIndex(1);
     emit combo->activated(1);
-    combo->hidePopup();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !on->IsEditing(); }, 5000));
     EXPECT_FALSE(set->GetProperty("On")->GetValue().GetBool());
     EXPECT_EQ(Shown(on), "False");
+}
+
+// An enumeration and a boolean row, each chosen from its list with the mouse
+// and with the keys as a user chooses: the set holds the item chosen, the row
+// shows it; the list closed with Escape changes nothing.
+TEST_F(PropertyCtrlFixture, AnItemChosenFromADropDownRowWithTheMouseOrTheKeysWritesTheSet)
+{
+    CTQPropertySet* set = sets.MakeEveryKind();
+    ctrl->SetViewCategorized(false);
+    ctrl->LinkPropertySet(set);
+    Show();
+    enum class Way { Mouse, Keys, Escape };
+    // Each case starts from the other item.
+    struct Case {
+        const char* property;
+        Way way;
+        int chosen;
+        const char* shown;
+        long value;
+    } cases[] = {
+        {"Mode", Way::Mouse, 0, "Slow", 0}, {"Mode", Way::Keys, 0, "Slow", 0}, {"Mode", Way::Escape, 0, "Fast", 1},
+        {"On", Way::Mouse, 1, "False", 0},  {"On", Way::Keys, 1, "False", 0},  {"On", Way::Escape, 1, "True", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.property) + " " + std::to_string(static_cast<int>(c.way)));
+        CTQProperty* property = set->GetProperty(c.property);
+        property->SetValue(c.property == std::string("On") ? CTQValue(true) : Int(1), nullptr);
+        CTQPropTreeItem* row = RowOf(set, c.property);
+        ctrl->SetFocusItem(row);
+        QApplication::processEvents();
+        QTest::mouseClick(List(), Qt::LeftButton, {}, ValuePoint(row));
+        auto* combo = qobject_cast<QComboBox*>(GetRowEditor(row));
+        ASSERT_NE(combo, nullptr);
+        ASSERT_TRUE(testing::ListShown(*combo, 5000));
+        EXPECT_EQ(combo->currentIndex(), 1 - c.chosen);
+        switch (c.way) {
+        case Way::Mouse: ASSERT_TRUE(testing::ClickListItem(*combo, c.chosen, 10000)); break;
+        case Way::Keys: ASSERT_TRUE(testing::KeyToListItem(*combo, c.chosen, 10000)); break;
+        case Way::Escape:
+            ASSERT_TRUE(testing::KeyListTo(*combo, c.chosen));
+            QTest::keyClick(combo->view(), Qt::Key_Escape);
+            break;
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !row->IsEditing(); }, 5000));
+        const CTQValue& value = set->GetProperty(c.property)->GetValue();
+        EXPECT_EQ(c.property == std::string("On") ? long{value.GetBool()} : value.GetInt(), c.value);
+        EXPECT_EQ(Shown(row), c.shown);
+    }
 }
 
 TEST_F(PropertyCtrlFixture, KeysIAndUGiveASpanRowInfiniteAndUnknown)

@@ -38,21 +38,26 @@ bool ParseFlag(const std::string& flag, ShellCommand& command)
 }
 
 // Files of a pattern: regular files (also through a link); a folder, a FIFO or
-// a device is no patch file, and opening a FIFO would wait for a writer.
-void AppendMatches(const std::string& pattern, std::vector<std::string>& files)
+// a device is no patch file, and opening a FIFO would wait for a writer. A
+// path that names such an entry is refused; the entries of that kind a
+// pattern matches are left out.
+void AppendMatches(const std::string& pattern, ShellCommand& command)
 {
     // A path that names an entry as it stands is that entry, also when it holds
     // glob's special characters: a file manager passes "take [1].qevx" as it is.
     struct stat named{};
     if (stat(pattern.c_str(), &named) == 0) {
         if (S_ISREG(named.st_mode))
-            files.push_back(pattern);
+            command.files.push_back(pattern);
+        else
+            command.refused.push_back(
+                {pattern, S_ISDIR(named.st_mode) ? RefusedPath::Kind::kFolder : RefusedPath::Kind::kNotAFile});
         return;
     }
     // Too long for the system to look at: taken as it stands, so that the
     // hand-over's bound or the opening reports it instead of a silent nothing.
     if (errno == ENAMETOOLONG) {
-        files.push_back(pattern);
+        command.files.push_back(pattern);
         return;
     }
     glob_t found{};
@@ -60,7 +65,7 @@ void AppendMatches(const std::string& pattern, std::vector<std::string>& files)
         for (std::size_t i = 0; i < found.gl_pathc; ++i) {
             struct stat info{};
             if (stat(found.gl_pathv[i], &info) == 0 && S_ISREG(info.st_mode))
-                files.emplace_back(found.gl_pathv[i]);
+                command.files.emplace_back(found.gl_pathv[i]);
         }
     }
     globfree(&found);
@@ -81,7 +86,7 @@ ShellCommand ParseCommandLine(const std::vector<std::string>& arguments, const s
         const std::filesystem::path path(argument);
         const std::string pattern =
             path.is_absolute() ? argument : (std::filesystem::path(currentFolder) / path).lexically_normal().string();
-        AppendMatches(pattern, command.files);
+        AppendMatches(pattern, command);
     }
     return command;
 }

@@ -4,9 +4,12 @@
 // any other "/" argument is a path) and file patterns, each made absolute
 // against the current folder and expanded through glob in the order the file
 // system lists them; a path that names an entry as it stands is not expanded
-// (brackets in a file name stay text). Only regular files are taken (no
-// folders, FIFOs or devices); a pattern that matches nothing adds nothing; a
-// path too long for the system to look at is taken as it stands.
+// (brackets in a file name stay text). Only regular files are taken: a path
+// that names a folder, a FIFO or a device is refused (ShellCommand::refused),
+// a pattern's matches of those kinds are left out, and a pattern or a name
+// that matches nothing adds nothing (the framework's own switches, "/pt"
+// among them, pass so); a path too long for the system to look at is taken as
+// it stands.
 #include <string>
 #include <vector>
 

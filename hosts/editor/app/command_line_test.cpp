@@ -67,9 +67,12 @@ TEST_F(CommandLineTest, PatternsAreExpandedAgainstTheCurrentFolderAndOnlyRegular
                       take = (folder / "take [1].qevx").string();
     // Longer than the system looks at: no file can be checked under it.
     const std::string tooLong = folder.string() + "/" + std::string(70 * 1024, 'd') + ".qevx";
+    using Kind = RefusedPath::Kind;
+    const std::string sub = (folder / "sub.qevx").string(), pipe = (folder / "pipe.qevx").string();
     struct Case {
         std::vector<std::string> arguments;
         std::vector<std::string> files;
+        std::vector<std::pair<std::string, Kind>> refused = {};
     };
     for (const Case& test : std::vector<Case>{
              // "sub.qevx" is a folder, "pipe.qevx" a FIFO: not taken; a link to a file is.
@@ -79,9 +82,12 @@ TEST_F(CommandLineTest, PatternsAreExpandedAgainstTheCurrentFolderAndOnlyRegular
              // An absolute path is a path even though it starts with "/".
              {{folder.string() + "/[ab].qevx"}, {a, b}},
              {{"../" + folder.filename().string() + "/c.qevx"}, {c}},
+             // A pattern or a name that matches nothing adds nothing; a folder
+             // or a FIFO is refused, to be said (was: nothing, silently).
              {{"missing*.qevx", "none.qevx"}, {}},
-             {{"sub.qevx"}, {}},
-             {{"pipe.qevx"}, {}},
+             {{"sub.qevx"}, {}, {{sub, Kind::kFolder}}},
+             {{"pipe.qevx", "a.qevx"}, {a}, {{pipe, Kind::kNotAFile}}},
+             {{"/dev/null"}, {}, {{"/dev/null", Kind::kNotAFile}}},
              // A name as it stands is not a pattern: its brackets are text (failed before the mend).
              {{"take [1].qevx"}, {take}},
              {{take}, {take}},
@@ -92,6 +98,10 @@ TEST_F(CommandLineTest, PatternsAreExpandedAgainstTheCurrentFolderAndOnlyRegular
          }) {
         const ShellCommand command = ParseCommandLine(test.arguments, folder.string());
         EXPECT_EQ(Sorted(command.files), test.files) << test.arguments.back();
+        std::vector<std::pair<std::string, Kind>> refused;
+        for (const RefusedPath& path : command.refused)
+            refused.emplace_back(path.path, path.kind);
+        EXPECT_EQ(refused, test.refused) << test.arguments.back();
     }
     // Each pattern's matches follow the previous pattern's.
     const ShellCommand ordered = ParseCommandLine({"c.qevx", "a.qevx", "c.qevx"}, folder.string());

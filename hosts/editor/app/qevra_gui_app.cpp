@@ -216,10 +216,23 @@ bool CQevraGUIApp::InitInstance()
     return true;
 }
 
+std::string RefusedPathReason(RefusedPath::Kind kind)
+{
+    switch (kind) {
+    case RefusedPath::Kind::kFolder: return FormatString(30174);
+    case RefusedPath::Kind::kNotAFile: break;
+    }
+    return FormatString(30175);
+}
+
 bool CQevraGUIApp::ProcessShellCommand()
 {
     bool opened = false;
     m_failedFiles.clear();
+    for (const RefusedPath& refused : m_shellCommand.refused) {
+        m_console.ConsoleError(30037, refused.path.c_str(), RefusedPathReason(refused.kind).c_str());
+        m_failedFiles.push_back(refused.path);
+    }
     for (const std::string& file : m_shellCommand.files) {
         if (m_documents->OpenDocumentFile(file))
             opened = true;

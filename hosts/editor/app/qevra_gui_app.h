@@ -89,6 +89,15 @@ class IAppPlatform {
 
 // What the shell asked for at start: the files to open and the flags (the
 // command line's parser fills it).
+// A path given to open that names no patch file: a folder, or an entry that
+// is no file of data (a FIFO, which opening would wait on, a socket or a
+// device).
+struct RefusedPath {
+    enum class Kind { kFolder, kNotAFile };
+    std::string path;
+    Kind kind;
+};
+
 struct ShellCommand {
     std::vector<std::string> files;
     bool autoStart = false;
@@ -97,7 +106,13 @@ struct ShellCommand {
     // Started by the shell to take its commands from another instance: the
     // frame starts hidden and nothing is opened by itself.
     bool dde = false;
+    // Not opened; each said on the console as a file that could not be
+    // opened (and a failure for CloseOnFail).
+    std::vector<RefusedPath> refused;
 };
+
+// Why a refused path is not opened, as the console says it.
+std::string RefusedPathReason(RefusedPath::Kind kind);
 
 // The text of a shell "open" command, `[open("<path>")]`; empty when the
 // command is not one.

@@ -4,6 +4,8 @@
 #include "hosts/editor/app/qevra_gui_app.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -127,7 +129,7 @@ TEST_F(QevraGUIAppTest, TheShellsFilesOpenAndAutoStartRunsThem)
     const std::string second = Demo("second.qevx");
     {
         auto app = MakeApp();
-        app->SetShellCommand({{first, second}, true, false, false, false});
+        app->SetShellCommand({{first, second}, true, false, false, false, {}});
         ASSERT_TRUE(app->InitInstance()) << Console();
         const auto documents = app->GetDocuments()->GetDocuments();
         ASSERT_EQ(documents.size(), 2u);
@@ -142,7 +144,7 @@ TEST_F(QevraGUIAppTest, TheShellsFilesOpenAndAutoStartRunsThem)
     // A file that cannot be opened ends the start-up with CloseOnFail, after the others were tried.
     factory.steps.clear();
     auto app = MakeApp();
-    app->SetShellCommand({{(s_folder->folder / "missing.qevx"), first}, false, false, true, false});
+    app->SetShellCommand({{(s_folder->folder / "missing.qevx"), first}, false, false, true, false, {}});
     EXPECT_FALSE(app->InitInstance());
     EXPECT_EQ(factory.steps.back(), "open first.qevx");
     EXPECT_EQ(app->GetFailedFiles(), std::vector<std::string>{s_folder->folder / "missing.qevx"});
@@ -179,6 +181,9 @@ TEST_F(QevraGUIAppTest, TheStartUpsOfTheCommandLineOpenAndStartWhatTheirFlagsSay
                              "mixed/a.qevx", "mixed/c.qevx"})
         Demo(name);
     std::ofstream(s_folder->folder / std::string("mixed/b.qevx")) << "no patch at all";
+    const std::string pipe = s_folder->folder / std::string("pipe.qevx");
+    ::unlink(pipe.c_str());
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     const std::vector<CTQString> session = {Demo("s1.qevx").c_str(), Demo("s2.qevx").c_str()};
     struct Case {
         std::vector<std::string> arguments;
@@ -187,6 +192,7 @@ TEST_F(QevraGUIAppTest, TheStartUpsOfTheCommandLineOpenAndStartWhatTheirFlagsSay
         std::vector<std::string> opened;  // file names in order, "" for a new patch
         bool running;
         std::vector<std::string> failed;
+        std::string said = {};  // on the console
     } cases[] = {
         // A file with AutoStart: opened and started.
         {{"-AutoStart", "one.qevx"}, false, true, {"one.qevx"}, true, {}},
@@ -202,6 +208,14 @@ TEST_F(QevraGUIAppTest, TheStartUpsOfTheCommandLineOpenAndStartWhatTheirFlagsSay
         {{}, true, true, {""}, false, {}},
         // The framework's own switches change nothing.
         {{"-p", "/pt", "-Register", "-Embedding", "one.qevx"}, false, true, {"one.qevx"}, false, {}},
+        // A folder named: not opened, and said (was: an empty patch and not a word).
+        {{"three"}, true, true, {""}, false, {"three"},
+         "Error loading patch \"" + std::string(s_folder->folder / std::string("three")) +
+             "\": it is a folder, not a patch file"},
+        // A FIFO named beside a patch: the patch opened, the FIFO not read and
+        // said, and CloseOnFail ends the start.
+        {{"-CloseOnFail", "pipe.qevx", "one.qevx"}, false, false, {"one.qevx"}, false, {"pipe.qevx"},
+         "Error loading patch \"" + pipe + "\": it is no file of data (a FIFO, a socket or a device) and is not read"},
     };
     CTQWinAppExt ext(store);
     ext.SetBaseKeyPath("Qevra");
@@ -225,6 +239,13 @@ TEST_F(QevraGUIAppTest, TheStartUpsOfTheCommandLineOpenAndStartWhatTheirFlagsSay
         for (const std::string& file : app->GetFailedFiles())
             failed.push_back(fs::relative(file, s_folder->folder.Path()).string());
         EXPECT_EQ(failed, c.failed) << label;
+        if (!c.said.empty()) {
+            // The console's lines joined where it cut them at its width.
+            std::string joined = Console();
+            for (std::size_t at = joined.find("\nERR> "); at != std::string::npos; at = joined.find("\nERR> ", at))
+                joined.erase(at, 6);
+            EXPECT_NE(joined.find(c.said), std::string::npos) << label << Console();
+        }
         platform.shift = true;  // nothing of this start recorded for the next
         platform.presenter.answer = IDYES;
         if (c.started) {
@@ -272,7 +293,7 @@ TEST_F(QevraGUIAppTest, TheSessionIsRecordedAtCloseAndReopenedWithItsActiveDocum
     const std::string second = Demo("two.qevx");
     {
         auto app = MakeApp();
-        app->SetShellCommand({{first, second}, false, false, false, false});
+        app->SetShellCommand({{first, second}, false, false, false, false, {}});
         ASSERT_TRUE(app->InitInstance());
         app->GetDocuments()->OpenDocumentPath(first + "?offset");
         app->NoteActiveDocument(*app->GetDocuments()->GetDocuments().back());
@@ -356,7 +377,7 @@ TEST_F(QevraGUIAppTest, TheCanvassPostedCallsWaitForTheUnlock)
 TEST_F(QevraGUIAppTest, ProfilingAndSaveAllFollowTheKernelAndTheDocuments)
 {
     auto app = MakeApp();
-    app->SetShellCommand({{Demo("profiled.qevx")}, false, false, false, false});
+    app->SetShellCommand({{Demo("profiled.qevx")}, false, false, false, false, {}});
     ASSERT_TRUE(app->InitInstance());
     ASSERT_NE(app->GetKernel()->GetProfiler(), nullptr);
     factory.steps.clear();

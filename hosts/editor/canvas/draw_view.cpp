@@ -611,7 +611,10 @@ void CTQDrawView::InvalidateDocRect(const CTQRectReal& rect, bool erase)
     CTQRectReal r{rect.left * m_zoom - scroll.x, rect.top * m_zoom - scroll.y, rect.right * m_zoom - scroll.x,
                   rect.bottom * m_zoom - scroll.y};
     tqc::NormalizeRect(r);
-    CTQRect pixels = RoundRectReal(r);
+    // The whole pixels the rectangle touches, and one more around: a drawing
+    // rounds its edges to pixels and smooths them into the next.
+    CTQRect pixels{static_cast<LONG>(std::floor(r.left)) - 1, static_cast<LONG>(std::floor(r.top)) - 1,
+                   static_cast<LONG>(std::ceil(r.right)) + 1, static_cast<LONG>(std::ceil(r.bottom)) + 1};
     const CTQSize client = m_viewport->GetClientSize();
     pixels = {std::max(pixels.left, 0), std::max(pixels.top, 0), std::min(pixels.right, client.cx),
               std::min(pixels.bottom, client.cy)};

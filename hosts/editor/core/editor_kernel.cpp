@@ -313,8 +313,7 @@ private:
             if (!m_engines->GetAnyEngineCallInProgress(&call))
                 continue;
             lock.unlock();
-            m_handler("\"" + std::string(call.label) + "\" (" + call.catalogID + ", " + call.classID + ") in " +
-                      call.method);
+            m_handler(Qev::EngineCallText(call));
             lock.lock();
             m_ended.wait(lock, [this] { return m_over; });
             return;

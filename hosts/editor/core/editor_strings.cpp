@@ -236,6 +236,8 @@ constexpr tqc::StringTableEntry kEditorStrings[] = {
     {30171, kLanguage, "No link to \"%s\" (%s) from \"%s\" (%s): the input already has a link"},
     {30172, kLanguage, "Absent"},
     {30173, kLanguage, "No device of this class is present on this machine"},
+    {30174, kLanguage, "it is a folder, not a patch file"},
+    {30175, kLanguage, "it is no file of data (a FIFO, a socket or a device) and is not read"},
     {30169, kLanguage, "The block %s has not returned %g s after the stop; the program ends without stopping the patch.\n"},
     // The status bar's prompts of the frame's commands (what a menu item or a
     // toolbar button does, shown while it is under the pointer), each with its

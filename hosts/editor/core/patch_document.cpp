@@ -177,8 +177,7 @@ void CPatchDocument::RunStopStep(Qev::IEngine& engine, const std::function<void(
         if (!stop->GetCallInProgress(&call))
             return;
         told = true;
-        const std::string block = "\"" + std::string(call.label) + "\" (" + call.catalogID + ", " + call.classID +
-                                  ") in " + call.method;
+        const std::string block = Qev::EngineCallText(call);
         m_services.console.ConsolePrint(kWarning, GetReference().c_str(), 30167, block.c_str(), kStopGraceSeconds);
     });
     try {

@@ -28,6 +28,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QSpinBox>
@@ -57,6 +58,7 @@
 #include "common/files/scoped_env.h"
 #include "hosts/controls/button.h"
 #include "hosts/controls/edit.h"
+#include "hosts/controls/testing/combo_lists.h"
 #include "hosts/controls/testing/qt_testing.h"
 #include "hosts/editor/views/testing_view_points.h"
 #include "hosts/controls/testing/screenshots.h"
@@ -88,10 +90,13 @@
 #include "hosts/editor/widgets/text_viewer.h"
 #include "examples/patch_builder.h"
 #include "hosts/loader/kernel_loader.h"
+#include "qev/IBlockLayoutOperations.h"
 #include "qev/IBlockOperations.h"
+#include "qev/IDatatypeLayouts.h"
 #include "qev/ICatalog.h"
 #include "qev/IKernelCatalogs.h"
 #include "qev/IScalarDatatypes.h"
+#include "sdk/class_bitmaps.h"
 
 namespace qev::editor {
 namespace {
@@ -159,7 +164,7 @@ struct ProgramRun {
     {
         store.Open(settings.c_str(), false);
         app.SetKernelLibraryPath(kernel);
-        app.SetShellCommand({std::move(files), false, false, false, false});
+        app.SetShellCommand({std::move(files), false, false, false, false, {}});
     }
     AnsweringPresenter boxes;
     CQtAppPlatform platform{&boxes};
@@ -218,7 +223,7 @@ struct Program : ProgramRun {
 
 TEST_F(EditorProgramTest, TheDemoOpensInItsWindowRunsStopsAndClosesWithTheFrame)
 {
-    app.SetShellCommand({{std::string(QEV_EXAMPLES) + "/demo.qevx"}, false, false, false, false});
+    app.SetShellCommand({{std::string(QEV_EXAMPLES) + "/demo.qevx"}, false, false, false, false, {}});
     ASSERT_TRUE(app.InitInstance());
     CMainFrame* frame = frames.GetFrame();
     ASSERT_NE(frame, nullptr);
@@ -511,7 +516,7 @@ void AnswerOptions(const std::function<void(COptionsDlg&)>& answer)
 
 TEST_F(EditorProgramTest, TheOptionsCommandRunsTheDialogOverTheFrameAndTakesOverAfterOk)
 {
-    app.SetShellCommand({{std::string(QEV_EXAMPLES) + "/demo.qevx"}, false, false, false, false});
+    app.SetShellCommand({{std::string(QEV_EXAMPLES) + "/demo.qevx"}, false, false, false, false, {}});
     ASSERT_TRUE(app.InitInstance());
     CMainFrame* frame = frames.GetFrame();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
@@ -561,7 +566,7 @@ std::pair<QImage, QImage> ShownAndPainted(QWidget& widget)
 
 TEST_F(EditorProgramTest, AChangedGridStepRedrawsEveryOpenCanvasAtOnce)
 {
-    app.SetShellCommand({{CopyOfDemo("grid_one.qevx"), CopyOfDemo("grid_two.qevx")}, false, false, false, false});
+    app.SetShellCommand({{CopyOfDemo("grid_one.qevx"), CopyOfDemo("grid_two.qevx")}, false, false, false, false, {}});
     ASSERT_TRUE(app.InitInstance());
     CMainFrame* frame = frames.GetFrame();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
@@ -621,7 +626,7 @@ TEST_F(EditorProgramTest, TheHelpMenusAboutOpensTheAboutBoxWithItsCreditsAndLice
     static const tqc::ModuleResourceTable program = {nullptr, 0, versions, 1};
     tqc::RegisterModuleResources(nullptr, &program);
     tqc::testing::ScopedEnv noInstall("XDG_CONFIG_DIRS", std::string(s_folder->folder / "no_machine_store").c_str());
-    app.SetShellCommand({{std::string(QEV_EXAMPLES) + "/demo.qevx"}, false, false, false, false});
+    app.SetShellCommand({{std::string(QEV_EXAMPLES) + "/demo.qevx"}, false, false, false, false, {}});
     ASSERT_TRUE(app.InitInstance());
     CMainFrame* frame = frames.GetFrame();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
@@ -742,7 +747,7 @@ bool ShowsText(const QLabel& label, const QString& text)
 // frame's; "Ready" again when the pointer leaves.
 TEST_F(EditorProgramTest, AMenuItemOrAButtonUnderThePointerShowsItsPromptInTheStatusBar)
 {
-    app.SetShellCommand({{std::string(QEV_EXAMPLES) + "/demo.qevx"}, false, false, false, false});
+    app.SetShellCommand({{std::string(QEV_EXAMPLES) + "/demo.qevx"}, false, false, false, false, {}});
     ASSERT_TRUE(app.InitInstance());
     CMainFrame* frame = frames.GetFrame();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
@@ -1512,6 +1517,77 @@ Qt::CursorShape DragFromLibrary(CCatalogBar& bar, const CatalogItem* what, QWidg
     return cursor;
 }
 
+#ifdef QEV_BUILD_KERNEL_LIBRARY
+// Every class of the build's catalogs whose drawn picture is 16 x 16 (the
+// sound and capture blocks of the system catalog among them): its icon in the
+// library view shows each letter of its short name whole, as separate runs
+// of dark columns within the frame, none in the frame's inner columns where a
+// cut letter would lie.
+TEST_F(EditorProgramTest, TheLibraryShowsTheLettersOfSmallPicturesWhole)
+{
+    Program program(s_folder->folder.Path(), QEV_BUILD_KERNEL_LIBRARY, {});
+    ASSERT_TRUE(program.started);
+    CMainFrame& frame = *program.frame;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    CCatalogBar& library = *frame.GetCatalogBar();
+    std::vector<const CatalogItem*> small;
+    std::function<void(const std::vector<std::unique_ptr<CatalogItem>>&)> walk = [&](const auto& items) {
+        for (const auto& item : items) {
+            if (item->kind == CatalogItemKind::BlockClass && item->object != nullptr &&
+                item->object->GetBitmap() != nullptr && item->object->GetBitmap()->picture.width() == 16 &&
+                item->object->GetBitmap()->picture.height() == 16)
+                small.push_back(item.get());
+            walk(item->children);
+        }
+    };
+    walk(library.Model().Roots());
+    ASSERT_GE(small.size(), 15u);
+    bool directSound = false;
+    QTreeWidget& tree = *library.Tree();
+    std::size_t drawn = 0;
+    for (const CatalogItem* item : small) {
+        const std::string name = item->object->GetName();
+        SCOPED_TRACE(name);
+        const std::optional<Qev::ClassPictureReading> reading =
+            Qev::ReadClassPicture(item->object->GetBitmap()->picture, name, item->object->GetID());
+        if (!reading)
+            continue;  // a picture of its own
+        ++drawn;
+        directSound = directSound || name == "DirectSoundOutput";
+        QTreeWidgetItem* widget = library.ItemOf(item);
+        ASSERT_NE(widget, nullptr);
+        for (QTreeWidgetItem* up = widget->parent(); up; up = up->parent())
+            up->setExpanded(true);
+        const QImage icon = widget->icon(0).pixmap(16, 16).toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(icon.width(), 16);
+        int runs = 0;
+        bool inRun = false;
+        for (int x = 0; x < 16; ++x) {
+            bool dark = false;
+            for (int y = 1; y < 11; ++y)
+                dark = dark || qGray(icon.pixel(x, y)) < 40;
+            if (dark && (x < 2 || x > 13))
+                ADD_FAILURE() << "a dark column at " << x << ", where a cut letter lies";
+            runs += dark && !inRun ? 1 : 0;
+            inRun = dark;
+        }
+        EXPECT_EQ(runs, static_cast<int>(reading->letters.size())) << reading->letters;
+    }
+    EXPECT_GE(drawn, 15u);
+    EXPECT_TRUE(directSound);
+    // The sound blocks in view.
+    const CatalogItem* output = FindLibraryItem(library.Model().Roots(), [](const CatalogItem& entry) {
+        return entry.kind == CatalogItemKind::BlockClass && entry.object != nullptr &&
+               std::string(entry.object->GetName()) == "DirectSoundOutput";
+    });
+    ASSERT_NE(output, nullptr);
+    tree.scrollToItem(library.ItemOf(output), QAbstractItemView::PositionAtTop);
+    QApplication::processEvents();
+    Shot(frame, "program_library_small_pictures");
+    EXPECT_TRUE(frame.close());
+}
+#endif
+
 // The kernel's and the base catalog's libraries named alike ("Math" and those
 // below it) are one folder each, holding the classes of both catalogs.
 TEST_F(EditorProgramTest, LibrariesOfOneNameFromTwoCatalogsShareOneFolder)
@@ -1655,7 +1731,7 @@ TEST_F(EditorProgramTest, TheSearchBarFindsTheKernelsClassesAndKeepsItsHistoryOv
         app.SetKernelLibraryPath(s_folder->kernel);
         // A copy: the drops modify the patch, and the start saves what is modified.
         if (run == 0)
-            app.SetShellCommand({{CopyOfDemo("search_demo.qevx")}, false, false, false, false});
+            app.SetShellCommand({{CopyOfDemo("search_demo.qevx")}, false, false, false, false, {}});
         ASSERT_TRUE(app.InitInstance());
         CMainFrame* frame = frames.GetFrame();
         ASSERT_NE(frame, nullptr);
@@ -1927,15 +2003,69 @@ TEST_F(EditorProgramTest, TheFirstStartFitsTheWindowToTheScreenAndThePropertyBar
     EXPECT_GE(frame.width(), std::min(room.width(), kDefaultFrameSize.cx));
 
     CPropertyBar& bar = *frame.GetPropertyBar();
-    const int nameWidth = bar.fontMetrics().horizontalAdvance(QString(kLongParameterName));
-    const int wanted = FirstSideBarWidth(DefaultSizingBars()[3].defaultSize.cx, nameWidth, frame.width());
+    // A parameter row's whole name, its check box before it.
+    const int nameColumn = bar.GetPropertyCtrl()->NameColumnFor(QString(kLongParameterName), 0, true);
+    const int wanted = FirstSideBarWidth(DefaultSizingBars()[3].defaultSize.cx, nameColumn, frame.width());
     CTQSizingControlBar* dock = frame.GetSizingBar(ID_PROPERTY_BAR);
     ASSERT_NE(dock, nullptr);
     EXPECT_GE(dock->width(), wanted - 4) << "the property bar docks narrower than its contents";
-    EXPECT_GE(bar.GetPropertyCtrl()->GetSplitterWidth(), nameWidth);
+    EXPECT_GE(bar.GetPropertyCtrl()->GetSplitterWidth(), nameColumn);
     EXPECT_GT(dock->width(), 190);
     SaveScreenshot(frame, "first_start.png");
 }
+
+#ifdef QEV_BUILD_KERNEL_LIBRARY
+// The morphology block selected at the first start: the names column shows
+// the whole name of every row of its parameters, the check box and indent
+// before it counted ("Structuring element shape" and "... size" among them).
+TEST_F(EditorProgramTest, TheMorphologyBlocksRowsShowTheirWholeNamesInThePropertyBar)
+{
+    const std::string path = s_folder->folder / "morphology.qevx";
+    {
+        Program program(s_folder->folder.Path(), QEV_BUILD_KERNEL_LIBRARY, {});
+        ASSERT_TRUE(program.started);
+        Qev::IKernelServices* services = program.app.GetKernel()->GetServices();
+        Qev::counted_ref<Qev::IPatch> patch(program.app.GetKernel()->GetKernel()->CreatePatch());
+        Qev::counted_ref<Qev::IBlock> block(services->CreateBlock("base", "opencv_image_morphologic"));
+        ASSERT_TRUE(block);
+        dynamic_cast<Qev::IBlockOperations&>(*block.get()).InitInstance(nullptr, nullptr, nullptr);
+        patch->AddBlock(block.get(), "morphology");
+        patch->SavePatch(path.c_str(), "", "");
+        EXPECT_TRUE(program.frame->close());
+    }
+    Program program(s_folder->folder.Path(), QEV_BUILD_KERNEL_LIBRARY, {path});
+    ASSERT_TRUE(program.started);
+    CMainFrame& frame = *program.frame;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    CPatchView& view = ViewOf(*frame.GetActiveChild());
+    auto* morphology = dynamic_cast<CBlockView*>(view.FindObjectView(view.GetPatch()->GetBlock("morphology")));
+    ASSERT_NE(morphology, nullptr);
+    view.SelectOnly(morphology);
+    view.RefreshProperties();
+    frame.GetPropertyBar()->GetTabs()->setCurrentIndex(0);
+    QApplication::processEvents();
+    CTQDrawPropTree& control = *frame.GetPropertyBar()->GetPropertyCtrl();
+    const int column = control.GetSplitterWidth();
+    int rows = 0;
+    tqc::CTQPropTreeItem* structuring = nullptr;
+    for (tqc::CTQPropTreeItem* row = control.Model().GetFirstShown(); row != nullptr; row = row->GetNextShown()) {
+        if (row->IsTopLevel() || row->GetLabel().IsEmpty())
+            continue;
+        const QString name = QString::fromUtf8(row->GetLabel().GetString());
+        SCOPED_TRACE(name.toStdString());
+        ++rows;
+        if (structuring == nullptr && name.startsWith("Structuring element"))
+            structuring = row;
+        EXPECT_LE(control.NameColumnFor(name, row->GetPosition().x, row->IsCheckShown()), column);
+    }
+    EXPECT_GE(rows, 8);
+    ASSERT_NE(structuring, nullptr);
+    control.Model().ScrollIntoView(structuring);
+    control.update();
+    Shot(frame, "program_morphology_names");
+    EXPECT_TRUE(frame.close());
+}
+#endif
 
 TEST_F(EditorProgramTest, NanTypedIntoARealRowIsRefusedAndTheRowShowsTheValueItHad)
 {
@@ -2110,6 +2240,211 @@ TEST_F(EditorProgramTest, TickingAParametersCheckBoxInThePropertyBarShowsItsPinA
     EXPECT_FALSE(object == scale && code == kHitLinkPin) << "a pin still at the parameter pin's place";
     EXPECT_TRUE(demo.frame->close());
 }
+
+using tqc::testing::ChosenWith;
+std::string ChooseInRow(CTQDrawPropTree& control, CTQPropTreeItem& row, const char* text, ChosenWith way)
+{
+    return tqc::testing::ChooseInRow(control, row, text, way, kShowWaitMs);
+}
+
+// The text of the saved block labelled `label`: its element up to its end.
+std::string SavedBlock(const std::string& saved, const std::string& label)
+{
+    const std::size_t start = saved.find("label=\"" + label + "\"");
+    if (start == std::string::npos)
+        return {};
+    return saved.substr(start, saved.find("</Block>", start) - start);
+}
+
+// The demo's arithmetic block "scale": its operation, its logging level and its
+// "Show SyncIn" row each chosen in the property bar with the mouse and with the
+// keys. The block takes each choice, the row shows it, and the saved file holds
+// the last one.
+TEST_F(EditorProgramTest, ADropDownRowOfThePropertyBarTakesTheItemChosenWithTheMouseOrTheKeysAndTheSaveKeepsIt)
+{
+    const std::string path = CopyOfDemo("demo_combo_rows.qevx");
+    DemoInTheWindow demo(s_folder->folder.Path(), s_folder->kernel, path);
+    ASSERT_NE(demo.view, nullptr);
+    CBlockView* scale = demo.Block("scale");
+    ASSERT_NE(scale, nullptr);
+    CTQDrawPropTree& control = *demo.frame->GetPropertyBar()->GetPropertyCtrl();
+    const auto operation = [&] {
+        return dynamic_cast<Qev::IInt&>(*SignatureOf(*scale).GetParameter("op_type")->GetDatatype()).GetValue();
+    };
+    const auto logging = [&] {
+        return dynamic_cast<Qev::IInt&>(*SignatureOf(*scale).GetLogLevelParameter()->GetDatatype()).GetValue();
+    };
+    CTQProperty* syncIn = scale->GetProperties().GetProperty("DisplaySyncInVisible");
+    ASSERT_NE(syncIn, nullptr);
+    const auto shown = [&] { return syncIn->GetValue().AsBool(false) ? 1 : 0; };
+    ASSERT_EQ(operation(), 3);  // Multiply
+    ASSERT_EQ(shown(), 0);
+    struct Case {
+        const char* row;   // a parameter id, or the view's own row
+        ChosenWith way;
+        const char* text;  // null: another item than the one shown
+        std::function<std::int32_t()> value;
+        std::int32_t expected;  // -1: another value than before
+    } cases[] = {
+        {"op_type", ChosenWith::Keys, "Divide", operation, 4},
+        {"op_type", ChosenWith::Mouse, "Multiply", operation, 3},
+        {"kernel::log_level", ChosenWith::Mouse, nullptr, logging, -1},
+        {"kernel::log_level", ChosenWith::Keys, nullptr, logging, -1},
+        {"DisplaySyncInVisible", ChosenWith::Keys, "True", shown, 1},
+        {"DisplaySyncInVisible", ChosenWith::Mouse, "False", shown, 0},
+        {"DisplaySyncInVisible", ChosenWith::Mouse, "True", shown, 1},
+    };
+    std::int32_t loggingChosen = -1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.row) + " " + (c.text ? c.text : "another item"));
+        const auto rowOf = [&] {
+            demo.ParameterItem(*scale, "op_type");
+            CTQProperty* property =
+                std::string(c.row) == "DisplaySyncInVisible" ? syncIn : scale->Parameters().FindItem(c.row);
+            return property != nullptr ? control.GetItemFromProperty(property) : nullptr;
+        };
+        CTQPropTreeItem* row = rowOf();
+        ASSERT_NE(row, nullptr);
+        const std::int32_t before = c.value();
+        const std::string chosen = ChooseInRow(control, *row, c.text, c.way);
+        ASSERT_FALSE(chosen.empty());
+        demo.view->FlushParameterValues();
+        QApplication::processEvents();
+        if (c.expected >= 0) {
+            EXPECT_EQ(c.value(), c.expected);
+        } else {
+            EXPECT_NE(c.value(), before);
+            loggingChosen = c.value();
+        }
+        // The row, made anew where the choice has the bar shown again, shows the item.
+        row = rowOf();
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(ValueText(row), chosen);
+    }
+    Shot(*demo.frame, "program_combo_rows");
+
+    demo.frame->OnCommand(ID_FILE_SAVE);
+    const std::string saved = SavedBlock(ReadFile(path), "scale");
+    ASSERT_FALSE(saved.empty());
+    EXPECT_NE(saved.find("log_info=\"" + std::to_string(loggingChosen) + "\""), std::string::npos) << saved;
+    EXPECT_NE(saved.find("<Property name=\"DisplaySyncInVisible\">1</Property>"), std::string::npos) << saved;
+    const std::size_t op = saved.find("id=\"op_type\"");
+    ASSERT_NE(op, std::string::npos);
+    EXPECT_EQ(saved.substr(saved.find("<Value>", op), 16), "<Value>3</Value>");
+    EXPECT_TRUE(demo.frame->close());
+}
+
+#ifdef QEV_BUILD_KERNEL_LIBRARY
+// One drop-down parameter of each catalog of the build that has one (the first
+// class in the catalog's order with a list of two items or more), on a block
+// opened in the editor: another item chosen in its row of the property bar,
+// with the mouse and with the keys by turns, is the block's value and the
+// saved file's.
+TEST_F(EditorProgramTest, ADropDownParameterOfEveryCatalogTakesTheItemChosenInThePropertyBar)
+{
+    const std::string path = s_folder->folder / "catalog_combos.qevx";
+    struct Chosen {
+        std::string catalog, classID, parameter, label;
+        std::int32_t value = 0;
+    };
+    std::vector<Chosen> chosen;
+    {
+        Program program(s_folder->folder.Path(), QEV_BUILD_KERNEL_LIBRARY, {});
+        ASSERT_TRUE(program.started);
+        Qev::IKernelServices* services = program.app.GetKernel()->GetServices();
+        auto* catalogs = dynamic_cast<Qev::IKernelCatalogs*>(services)->GetCatalogs();
+        ASSERT_GE(catalogs->GetSize(), 20);
+        Qev::counted_ref<Qev::IPatch> patch(program.app.GetKernel()->GetKernel()->CreatePatch());
+        for (std::int32_t c = 0; c < catalogs->GetSize(); ++c) {
+            Qev::ICatalog* catalog = catalogs->GetAt(c);
+            auto* classes = catalog->GetBlockClasses();
+            bool found = false;
+            for (std::int32_t k = 0; k < classes->GetSize() && !found; ++k) {
+                const std::string id = classes->GetAt(k)->GetID();
+                Qev::counted_ref<Qev::IBlock> block(services->CreateBlock(catalog->GetID(), id.c_str()));
+                if (!block)
+                    continue;
+                auto& operations = dynamic_cast<Qev::IBlockOperations&>(*block.get());
+                operations.InitInstance(nullptr, nullptr, nullptr);
+                auto* layout = dynamic_cast<Qev::IBlockLayoutOperations*>(operations.GetLayout());
+                auto& signature = dynamic_cast<Qev::IBlockSignatureOperations&>(*operations.GetSignature());
+                auto* parameters = signature.GetParameters();
+                for (std::int32_t p = 0; layout != nullptr && p < parameters->GetSize() && !found; ++p) {
+                    Qev::IParameterPinSignature* parameter = parameters->GetAt(p);
+                    auto* combo = dynamic_cast<Qev::IComboDatatypeLayout*>(layout->GetParameterLayout(parameter->GetID()));
+                    auto* value = dynamic_cast<Qev::IInt*>(parameter->GetDatatype());
+                    if (combo == nullptr || value == nullptr || combo->GetItemCount() < 2 || !parameter->IsEnabled() ||
+                        !parameter->IsDesignTime())
+                        continue;
+                    found = true;
+                    const std::string label = "combo" + std::to_string(chosen.size());
+                    chosen.push_back({catalog->GetID(), id, parameter->GetID(), label, value->GetValue()});
+                    patch->AddBlock(block.get(), label.c_str());
+                    auto* state = dynamic_cast<Qev::IPropertyContainer*>(block.get());
+                    state->AddPropertySet("gui-mdi");
+                    const std::size_t n = chosen.size() - 1;
+                    const std::string pos = std::to_string(20 + 260 * (n % 4)) + ";" + std::to_string(20 + 260 * (n / 4));
+                    state->SetPropertyValueFromText("gui-mdi", "Appearance.Pos", pos.c_str());
+                }
+            }
+        }
+        patch->SavePatch(path.c_str(), "", "");
+        EXPECT_TRUE(program.frame->close());
+    }
+    ASSERT_GE(chosen.size(), 15u);
+
+    Program program(s_folder->folder.Path(), QEV_BUILD_KERNEL_LIBRARY, {path});
+    ASSERT_TRUE(program.started);
+    CMainFrame& frame = *program.frame;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    CPatchView& view = ViewOf(*frame.GetActiveChild());
+    CTQDrawPropTree& control = *frame.GetPropertyBar()->GetPropertyCtrl();
+    for (std::size_t n = 0; n < chosen.size(); ++n) {
+        Chosen& c = chosen[n];
+        SCOPED_TRACE(c.catalog + " " + c.classID + " " + c.parameter);
+        auto* block = dynamic_cast<CBlockView*>(view.FindObjectView(view.GetPatch()->GetBlock(c.label.c_str())));
+        ASSERT_NE(block, nullptr);
+        view.SelectOnly(block);
+        view.RefreshProperties();
+        frame.GetPropertyBar()->GetTabs()->setCurrentIndex(0);
+        QApplication::processEvents();
+        CTQProperty* property = block->Parameters().FindItem(c.parameter.c_str());
+        ASSERT_NE(property, nullptr);
+        CTQPropTreeItem* row = control.GetItemFromProperty(property);
+        ASSERT_NE(row, nullptr);
+        const std::string text =
+            ChooseInRow(control, *row, nullptr, n % 2 == 0 ? ChosenWith::Mouse : ChosenWith::Keys);
+        ASSERT_FALSE(text.empty());
+        view.FlushParameterValues();
+        QApplication::processEvents();
+        const auto* layout = dynamic_cast<const Qev::IComboDatatypeLayout*>(
+            dynamic_cast<Qev::IBlockLayoutOperations&>(*dynamic_cast<Qev::IBlockOperations&>(*block->GetBlock()).GetLayout())
+                .GetParameterLayout(c.parameter.c_str()));
+        ASSERT_NE(layout, nullptr);
+        const std::int32_t now =
+            dynamic_cast<Qev::IInt&>(*SignatureOf(*block).GetParameter(c.parameter.c_str())->GetDatatype()).GetValue();
+        EXPECT_NE(now, c.value);
+        ASSERT_GE(now, 0);
+        ASSERT_LT(now, layout->GetItemCount());
+        EXPECT_EQ(layout->GetItem(now), text);
+        c.value = now;
+    }
+    Shot(frame, "program_catalog_combos");
+    frame.OnCommand(ID_FILE_SAVE);
+    const std::string saved = ReadFile(path);
+    for (const Chosen& c : chosen) {
+        SCOPED_TRACE(c.catalog + " " + c.classID + " " + c.parameter);
+        const std::string block = SavedBlock(saved, c.label);
+        const std::size_t at = block.find("id=\"" + c.parameter + "\"");
+        ASSERT_NE(at, std::string::npos) << block;
+        const std::size_t value = block.find("<Value>", at);
+        ASSERT_NE(value, std::string::npos);
+        EXPECT_EQ(block.substr(value, block.find("</Value>", value) + 8 - value),
+                  "<Value>" + std::to_string(c.value) + "</Value>");
+    }
+    EXPECT_TRUE(frame.close());
+}
+#endif
 
 // The pointer over a block and over each kind of its pins shows the tooltip of
 // what lies under it (the off-screen platform has no pointer to hover with).

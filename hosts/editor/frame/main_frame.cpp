@@ -533,16 +533,18 @@ void CMainFrame::FitSideBars()
     CTQSizingControlBar* property = GetSizingBar(ID_PROPERTY_BAR);
     if (!property || !m_propertyBar)
         return;
-    const int nameWidth = m_propertyBar->fontMetrics().horizontalAdvance(QString(kLongParameterName));
-    const int width = FirstSideBarWidth(property->Sizes().sizeVert.cx, nameWidth, this->width());
+    // A parameter row's whole name: its check box and the row's indent before it.
+    const int nameColumn =
+        m_propertyBar->GetPropertyCtrl()->NameColumnFor(QString(kLongParameterName), 0, true);
+    const int width = FirstSideBarWidth(property->Sizes().sizeVert.cx, nameColumn, this->width());
     for (CTQSizingControlBar* bar : m_sizingBars)
         if (dockWidgetArea(bar) == dockWidgetArea(property))
             bar->Sizes().sizeVert.cx = width;
     // The names column once the control has its docked width (it keeps the
     // column within its width).
-    QTimer::singleShot(0, this, [this, nameWidth] {
+    QTimer::singleShot(0, this, [this, nameColumn] {
         if (m_propertyBar)
-            m_propertyBar->GetPropertyCtrl()->SetSplitterWidth(nameWidth + kPropertyBarChrome / 4);
+            m_propertyBar->GetPropertyCtrl()->SetSplitterWidth(nameColumn);
     });
 }
 

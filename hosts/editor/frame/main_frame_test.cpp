@@ -587,8 +587,9 @@ TEST_F(MainFrameTest, ABarIsResizedFloatedAndDockedAgainKeepingItsSizes)
     ASSERT_NE(library, nullptr);
     EXPECT_EQ(frame->dockWidgetArea(library), Qt::LeftDockWidgetArea);
     // At the first start the side is as wide as the property bar's names need.
-    const int nameWidth = frame->GetPropertyBar()->fontMetrics().horizontalAdvance(QString(kLongParameterName));
-    const int first = FirstSideBarWidth(220, nameWidth, frame->width());
+    const int nameColumn =
+        frame->GetPropertyBar()->GetPropertyCtrl()->NameColumnFor(QString(kLongParameterName), 0, true);
+    const int first = FirstSideBarWidth(220, nameColumn, frame->width());
     EXPECT_EQ(library->width(), first);
     EXPECT_EQ(frame->dockWidgetArea(frame->GetSizingBar(ID_NAVIGATOR_BAR)), Qt::BottomDockWidgetArea);
     // Resized with the mouse on the edge beside it: the side's width follows,

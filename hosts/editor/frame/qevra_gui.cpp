@@ -87,8 +87,14 @@ int Main(int argc, char** argv)
     // A start with dde whose files an editor already running takes ends here.
     const std::string socket = HandOverSocketPath();
     if (shell.dde)
-        if (const std::optional<int> handedOver = HandOverToRunningEditor(shell, socket, std::cerr))
+        if (const std::optional<int> handedOver = HandOverToRunningEditor(shell, socket, std::cerr)) {
+            // The editor running takes the files; what it cannot open is said here.
+            RegisterEditorStrings(nullptr);
+            for (const RefusedPath& refused : shell.refused)
+                std::cerr << "QevraGUI: could not open " << refused.path << ": " << RefusedPathReason(refused.kind)
+                          << "\n";
             return *handedOver;
+        }
 
 #ifdef QEV_DISPLAY_PROBE
     std::string noDisplay;

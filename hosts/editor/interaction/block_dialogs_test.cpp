@@ -6,6 +6,9 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
+
 #include <QApplication>
 #include <QFile>
 #include <QTimer>
@@ -436,6 +439,41 @@ TEST_F(BlockDialogsTest, AComponentsSettingsDialogOpensFromThePropertyBarTakesAn
     tqc::testing::SaveScreenshot(ScreenOf(*dialog), "legacy_settings_dialog.png");
     QTest::mouseClick(shown, Qt::LeftButton, {}, applyArea.center());
     EXPECT_EQ(privateData(), "0x000000000000d03f");
+    EXPECT_FALSE(IsWindowEnabled(apply));
+
+    // The component's settings as a user edits them: the threshold shown,
+    // its step up clicked twice, the edit applied.
+    const auto text = [](HWND window) {
+        char buffer[32] = {};
+        GetWindowText(window, buffer, sizeof buffer);
+        return std::string(buffer);
+    };
+    const auto areaOf = [&](HWND control) {
+        RECT at{};
+        GetWindowRect(control, &at);
+        return QRect(static_cast<int>(at.left - outer.left), static_cast<int>(at.top - outer.top),
+                     static_cast<int>(at.right - at.left), static_cast<int>(at.bottom - at.top));
+    };
+    HWND value = GetDlgItem(settings, lt::kDialogThresholdValue);
+    HWND up = GetDlgItem(settings, lt::kDialogStepUp);
+    ASSERT_TRUE(value && up && GetDlgItem(settings, lt::kDialogThresholdLabel) && GetDlgItem(settings, lt::kDialogStepDown));
+    EXPECT_EQ(text(GetDlgItem(settings, lt::kDialogThresholdLabel)), "Threshold");
+    EXPECT_EQ(text(value), "0.25");
+    EXPECT_EQ(shown->ButtonAt(areaOf(up).center()), up);
+    for (int click = 0; click < 2; ++click)
+        QTest::mouseClick(shown, Qt::LeftButton, {}, areaOf(up).center());
+    EXPECT_EQ(text(value), "0.35");
+    ASSERT_TRUE(IsWindowEnabled(apply));
+    EXPECT_EQ(privateData(), "0x000000000000d03f");
+    QTest::qWait(3 * CPlatformDialogWidget::kRefreshMilliseconds);
+    tqc::testing::SaveScreenshot(ScreenOf(*dialog), "legacy_settings_dialog_edited.png");
+    QTest::mouseClick(shown, Qt::LeftButton, {}, applyArea.center());
+    const double applied = 0.35;
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &applied, sizeof bits);
+    char expected[32];
+    std::snprintf(expected, sizeof expected, "0x%016llx", static_cast<unsigned long long>(__builtin_bswap64(bits)));
+    EXPECT_EQ(privateData(), expected);
     EXPECT_FALSE(IsWindowEnabled(apply));
 
     // Closed by the user: the component's dialog goes with it.

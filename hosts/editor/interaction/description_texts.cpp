@@ -268,16 +268,30 @@ std::string PinTooltipText(const Qev::IBlockPin& pin)
     return Formatted(30117, Formatted(kind).c_str(), Text(signature.GetName()), ClassName(signature.GetDatatypeClass()));
 }
 
+namespace {
+
+// A datatype's class name within the parentheses of a sentence, without the
+// full stop some names end in ("Integer matrix.").
+std::string NameInParentheses(Qev::IObjectClass* objectClass)
+{
+    std::string name = ClassName(objectClass);
+    while (!name.empty() && (name.back() == '.' || name.back() == ' '))
+        name.pop_back();
+    return name;
+}
+
+}  // namespace
+
 std::string RefusedLinkText(const Qev::IBlockPin& source, const Qev::IBlockPin& target)
 {
     auto& from = const_cast<Qev::IBlockPinSignature&>(*source.GetPinSignature());
     auto& to = const_cast<Qev::IBlockPinSignature&>(*target.GetPinSignature());
+    const std::string fromType = NameInParentheses(from.GetDatatypeClass());
+    const std::string toType = NameInParentheses(to.GetDatatypeClass());
     const Qev::ILinkCollection* incoming = target.GetIncomingLinks();
     if (dynamic_cast<const Qev::IInputPinSignature*>(&to) && incoming && incoming->GetCount() > 0)
-        return Formatted(30171, Text(to.GetName()), ClassName(to.GetDatatypeClass()), Text(from.GetName()),
-                         ClassName(from.GetDatatypeClass()));
-    return Formatted(30170, Text(from.GetName()), ClassName(from.GetDatatypeClass()), Text(to.GetName()),
-                     ClassName(to.GetDatatypeClass()));
+        return Formatted(30171, Text(to.GetName()), toType.c_str(), Text(from.GetName()), fromType.c_str());
+    return Formatted(30170, Text(from.GetName()), fromType.c_str(), Text(to.GetName()), toType.c_str());
 }
 
 }  // namespace qev::editor

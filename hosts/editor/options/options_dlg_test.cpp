@@ -21,6 +21,7 @@
 
 #include "hosts/controls/model/property_kinds.h"
 #include "hosts/controls/proptree/property_ctrl.h"
+#include "hosts/controls/testing/combo_lists.h"
 #include "hosts/controls/testing/screenshots.h"
 #include "hosts/editor/app/testing_app.h"
 #include "hosts/editor/core/console.h"
@@ -346,6 +347,53 @@ TEST_F(OptionsDlgTest, AnEditSavesTheWholeSetWith30149AndTheResetBringsTheDefaul
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->GetValue().GetInt(), initial);
     tqc::testing::SaveScreenshot(again.grab().toImage(), "options_kernel_after_reset.png");
+    if (existed)
+        std::ofstream(file) << kept;
+    else
+        fs::remove(file);
+}
+
+// Two True/False rows of the kernel page, each chosen from its list with the
+// mouse and with the keys as a user chooses: OK gives the kernel the items
+// chosen, and its saved file holds them.
+TEST_F(OptionsDlgTest, TheKernelPagesDropDownRowsTakeTheItemChosenWithTheMouseOrTheKeys)
+{
+    const std::string file = s_folder->folder / "kernel_properties.qevl";
+    const bool existed = fs::exists(file);
+    const std::string kept = existed ? ReadFile(file) : std::string();
+    Qev::IKernelServices* services = kernel.GetServices();
+    kernel.GetKernel()->DefineKernelProperties();
+    using tqc::testing::ChosenWith;
+    struct Case {
+        const char* name;
+        ChosenWith way;
+    } cases[] = {{"log_console", ChosenWith::Mouse}, {"log_file", ChosenWith::Keys},
+                 {"log_console", ChosenWith::Keys}, {"log_file", ChosenWith::Mouse}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.way == ChosenWith::Mouse ? " with the mouse" : " with the keys"));
+        const bool before = services->GetPropertyBool("kernel", c.name);
+        EditorSettings copy = CopyForOptions(settings);
+        COptionsDlg dialog(copy, kernel.GetKernel(), console, presenter, &host, kPageKernel);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        CTQPropertyCtrl& control = *dialog.GetControls().kernelProperties;
+        tqc::CTQPropTreeItem* row = control.GetItemFromProperty(dialog.KernelSet().GetProperty(c.name));
+        ASSERT_NE(row, nullptr);
+        const std::string chosen = tqc::testing::ChooseInRow(control, *row, before ? "False" : "True", c.way, 15000);
+        ASSERT_FALSE(chosen.empty());
+        EXPECT_EQ(dialog.KernelSet().GetProperty(c.name)->GetValue().GetBool(), !before);
+        EXPECT_TRUE(dialog.IsKernelModified());
+        dialog.ApplyPages();
+        EXPECT_EQ(services->GetPropertyBool("kernel", c.name), !before);
+        // The saved file: the property's element with the new value.
+        const std::string saved = ReadFile(file);
+        const std::size_t at = saved.find(std::string(">") + c.name + "<");
+        ASSERT_NE(at, std::string::npos) << saved;
+        const std::size_t value = saved.find("<value>", at);
+        ASSERT_NE(value, std::string::npos) << saved.substr(at, 400);
+        EXPECT_EQ(saved.substr(value, 8), std::string("<value>") + (before ? "0" : "1")) << saved.substr(at, 400);
+    }
+    kernel.GetKernel()->DefineKernelProperties();
     if (existed)
         std::ofstream(file) << kept;
     else

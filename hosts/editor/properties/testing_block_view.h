@@ -282,7 +282,10 @@ class BlockParametersTest : public EditorKernelTest {
     void TearDown() override
     {
         Stop();
-        views.clear();
+        // The last made first: a pin made from another view's signature
+        // (PinOf) shares it, and that view's block with it.
+        while (!views.empty())
+            views.pop_back();
         patch = {};
         kernel.Shutdown();
     }

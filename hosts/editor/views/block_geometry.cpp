@@ -58,9 +58,29 @@ BlockPlaces PlaceBlock(const BlockShapeInput& in, CTQPointReal pos, CTQSizeReal 
     const int bh = vertical ? in.bitmapWidth : in.bitmapHeight;
 
     BlockPlaces places;
-    const double left = (x + right) / 2 - std::floor(bw / 2.0);
-    const double top = (y + bottom) / 2 - std::floor(bh / 2.0);
-    places.bitmapArea = {left, top, left + bw, top + bh};
+    const double roomW = std::max(0.0, w - 2 * kBitmapPadding);
+    const double roomH = std::max(0.0, h - 2 * kBitmapPadding);
+    if (in.besideControl) {
+        // A square as large as the narrow side allows, no larger than the bitmap.
+        const double side = std::min({vertical ? roomW : roomH, static_cast<double>(std::max(bw, bh))});
+        const double left = x + kBitmapPadding;
+        const double top = y + kBitmapPadding;
+        places.bitmapArea = bw > 0 ? CTQRectReal{left, top, left + side, top + side} : CTQRectReal{left, top, left, top};
+        const double after = bw > 0 ? side + kBitmapPadding : 0;
+        places.controlArea = vertical ? CTQRectReal{x + kControlInset, y + kControlInset + after, right - kControlInset,
+                                                    bottom - kControlInset}
+                                      : CTQRectReal{x + kControlInset + after, y + kControlInset, right - kControlInset,
+                                                    bottom - kControlInset};
+    } else {
+        // The bitmap's own size where it fits, else scaled down, its shape kept.
+        const double scale = bw > 0 && bh > 0 ? std::min({1.0, roomW / bw, roomH / bh}) : 1.0;
+        const double sw = scale < 1.0 ? std::floor(bw * scale) : bw;
+        const double sh = scale < 1.0 ? std::floor(bh * scale) : bh;
+        const double left = (x + right) / 2 - std::floor(sw / 2.0);
+        const double top = (y + bottom) / 2 - std::floor(sh / 2.0);
+        places.bitmapArea = {left, top, left + sw, top + sh};
+        places.controlArea = {x + kControlInset, y + kControlInset, right - kControlInset, bottom - kControlInset};
+    }
     if (in.hasDisplayLayout || in.ownerDrawn)
         places.ownerDrawnArea = {x + kBitmapMargin, y + kBitmapMargin, right - kBitmapMargin, bottom - kBitmapMargin};
 

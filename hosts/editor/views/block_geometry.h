@@ -14,6 +14,10 @@ inline constexpr double kPinThickness = 5;
 inline constexpr double kPinPitch = 15;
 inline constexpr double kMinBodySide = 30;
 inline constexpr double kBitmapMargin = 8;
+// The least room between a bitmap and the body's edge.
+inline constexpr double kBitmapPadding = 2;
+// The room between a control and the body's edge.
+inline constexpr double kControlInset = 3;
 
 // The length of a row of n pins with their gaps.
 constexpr double PinRowExtent(int n) noexcept { return kPinLength * n + (kPinPitch - kPinLength) * (n - 1); }
@@ -28,6 +32,9 @@ struct BlockShapeInput {
     bool keepSize = false;
     bool ownerDrawn = false;
     bool resizable = false;
+    // The body holds a control (a generator's slider): the bitmap stands
+    // beside it, at the body's start.
+    bool besideControl = false;
     CTQSizeReal currentSize{0, 0};
     int inputs = 0;  // visible pins
     int outputs = 0;
@@ -52,7 +59,13 @@ struct PinPlace {
 };
 
 struct BlockPlaces {
+    // Within the body: the bitmap at its own size, centred, where the body
+    // holds it with a margin of kBitmapPadding around; else scaled down to
+    // fit. Beside a control, a square at the body's start (its left, or its
+    // top when the block is vertical) as large as the body's narrow side
+    // allows, the control in the rest (controlArea).
     CTQRectReal bitmapArea{};
+    CTQRectReal controlArea{};
     CTQRectReal ownerDrawnArea{};
     std::vector<PinPlace> inputs;
     std::vector<PinPlace> outputs;

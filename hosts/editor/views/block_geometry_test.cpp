@@ -113,5 +113,34 @@ TEST(BlockGeometry, TheBitmapIsCentredOnWholePixelHalves)
     EXPECT_EQ(PlaceBlock(in, {0, 0}, {30, 40}).ownerDrawnArea, (CTQRectReal{8, 8, 22, 32}));
 }
 
+// A bitmap larger than a body of a kept size (a generator's) is scaled down
+// within it; beside a control it stands at the body's start and the control
+// takes the rest.
+TEST(BlockGeometry, TheBitmapStaysWithinTheBodyAndBesideAControl)
+{
+    BlockShapeInput in;
+    in.bitmapWidth = 32;
+    in.bitmapHeight = 32;
+    in.keepSize = true;
+    BlockPlaces p = PlaceBlock(in, {10, 20}, {150, 20});
+    EXPECT_EQ(p.bitmapArea, (CTQRectReal{77, 22, 93, 38}));
+    in.besideControl = true;
+    p = PlaceBlock(in, {10, 20}, {150, 20});
+    EXPECT_EQ(p.bitmapArea, (CTQRectReal{12, 22, 28, 38}));
+    EXPECT_EQ(p.controlArea, (CTQRectReal{31, 23, 157, 37}));
+    in.orientation = 2;
+    p = PlaceBlock(in, {10, 20}, {20, 150});
+    EXPECT_EQ(p.bitmapArea, (CTQRectReal{12, 22, 28, 38}));
+    EXPECT_EQ(p.controlArea, (CTQRectReal{13, 41, 27, 167}));
+    // A body that holds the bitmap whole shows it at its size.
+    in.orientation = 1;
+    p = PlaceBlock(in, {0, 0}, {150, 50});
+    EXPECT_EQ(p.bitmapArea, (CTQRectReal{2, 2, 34, 34}));
+    EXPECT_EQ(p.controlArea, (CTQRectReal{37, 3, 147, 47}));
+    // Without a bitmap the control takes the body less its inset.
+    in.bitmapWidth = in.bitmapHeight = 0;
+    EXPECT_EQ(PlaceBlock(in, {0, 0}, {150, 20}).controlArea, (CTQRectReal{3, 3, 147, 17}));
+}
+
 }  // namespace block_geometry_test
 }  // namespace qev::editor

@@ -934,6 +934,7 @@ void CBlockView::RecalcBounds()
     }
     in.ownerDrawn = m_ownerDrawn;
     in.keepSize = m_keepSize;
+    in.besideControl = HasControlBesideBitmap();
     in.resizable = IsResizable();
     in.currentSize = GetSize();
     in.inputs = static_cast<int>(m_inputs.size()) - firstIn;
@@ -953,6 +954,7 @@ void CBlockView::RecalcBounds()
     const CTQPointReal pos = CTQDrawObject::GetPos();
     const BlockPlaces places = PlaceBlock(in, pos, GetSize());
     m_bitmapArea = places.bitmapArea;
+    m_controlArea = places.controlArea;
     m_ownerDrawnArea = places.ownerDrawnArea;
     m_rotated.reset();
     if (m_bitmap) {
@@ -983,6 +985,8 @@ void CBlockView::RecalcBounds()
     }
     Base::RecalcBounds();
     tqc::UnionRect(m_rect, m_rect, GetBodyRect());
+    if (m_rotated)
+        tqc::UnionRect(m_rect, m_rect, m_bitmapArea);
     UpdateDisplayPlacement();
 }
 

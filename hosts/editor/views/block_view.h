@@ -87,6 +87,8 @@ class CBlockView : public CTQDrawRectOutlineObject<CTQDrawOrientableObject<CObje
     bool HasDisplay() const noexcept { return m_display != nullptr; }
     Qev::IBlockDisplayLayout* GetDisplayLayout() const noexcept { return m_displayLayout; }
     const CTQRectReal& GetBitmapArea() const noexcept { return m_bitmapArea; }
+    // Where a control the body holds stands (a generator's slider), beside the bitmap.
+    const CTQRectReal& GetControlArea() const noexcept { return m_controlArea; }
     const CTQRectReal& GetOwnerDrawnArea() const noexcept { return m_ownerDrawnArea; }
     const tqc::draw::CTQBitmap* GetBitmap() const noexcept { return m_bitmap ? &*m_bitmap : nullptr; }
     CSyncPin* GetSyncInPin() const noexcept { return m_syncIn; }
@@ -124,6 +126,8 @@ class CBlockView : public CTQDrawRectOutlineObject<CTQDrawOrientableObject<CObje
     // Shows a kernel value in the parameter's property (nothing without one).
     virtual void UpdateParameterProperty(CTQProperty* property, const Qev::IDatatype* value);
     virtual void DrawExtra(IDrawSurface& /*surface*/, const CTQRectReal& /*logical*/, const CTQRect& /*device*/) {}
+    // Whether the body holds a control that the bitmap stands beside.
+    virtual bool HasControlBesideBitmap() const { return false; }
     // The bitmap from the layout, or from the block's class without one.
     void UpdateBitmap(const Qev::IBlockLayout* layout);
     // The description texts go to the description pane when the view alone is selected.
@@ -209,6 +213,7 @@ class CBlockView : public CTQDrawRectOutlineObject<CTQDrawOrientableObject<CObje
     void OpenDialog(CBlockWindowState& state);
 
     CTQRectReal m_bitmapArea{};
+    CTQRectReal m_controlArea{};
     CTQRectReal m_ownerDrawnArea{};
     bool m_hasDisplayWindow = true;
     std::string m_fullPath;

@@ -171,9 +171,9 @@ void CGeneratorView::PlaceControl()
     const CTQDrawView* view = GetView();
     if (!m_control || view == nullptr)
         return;
-    const CTQRectReal body = GetBodyRect();
-    const CTQPointReal topLeft = view->CanvasToClient(view->ZoomPoint({body.left + 3, body.top + 3}));
-    const CTQPointReal bottomRight = view->CanvasToClient(view->ZoomPoint({body.right - 3, body.bottom - 3}));
+    const CTQRectReal area = GetControlArea();
+    const CTQPointReal topLeft = view->CanvasToClient(view->ZoomPoint({area.left, area.top}));
+    const CTQPointReal bottomRight = view->CanvasToClient(view->ZoomPoint({area.right, area.bottom}));
     m_control->SetPlacement({static_cast<LONG>(std::lround(topLeft.x)), static_cast<LONG>(std::lround(topLeft.y)),
                              static_cast<LONG>(std::lround(bottomRight.x)),
                              static_cast<LONG>(std::lround(bottomRight.y))});

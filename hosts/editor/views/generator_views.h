@@ -64,6 +64,8 @@ class CGeneratorView : public CBlockView {
 
     void OnAttached() override;
     void OnDetach() override;
+    // A slider leaves the class's picture room at the body's start.
+    bool HasControlBesideBitmap() const override { return m_kind == GeneratorKind::kInt || m_kind == GeneratorKind::kDouble; }
     void RecalcBounds() override;
     // Zoom and scrolling move the control with the body.
     void OnScroll() override;

@@ -127,10 +127,23 @@ TEST_F(GeneratorViewsTest, EachGeneratorClassHasItsViewSizeAndControl)
         EXPECT_EQ(block->SizeProperty().GetYDomain().lower, c.minHeight);
         EXPECT_TRUE(block->IsResizable());
         EXPECT_EQ(dynamic_cast<CGeneratorView*>(block) != nullptr, c.control);
+        // The class's picture lies within the body.
+        const CTQRectReal body = block->GetBodyRect();
+        const CTQRectReal picture = block->GetBitmapArea();
+        EXPECT_TRUE(picture.left >= body.left && picture.top >= body.top && picture.right <= body.right &&
+                    picture.bottom <= body.bottom);
+        // What a move repaints holds the picture.
+        const CTQRectReal& bounds = block->GetRect();
+        EXPECT_TRUE(picture.left >= bounds.left && picture.top >= bounds.top && picture.right <= bounds.right &&
+                    picture.bottom <= bounds.bottom);
         if (c.control) {
             EXPECT_FALSE(ControlOf(block).enabled);
-            const CTQRectReal body = block->GetBodyRect();
-            EXPECT_EQ(ControlOf(block).placement.left, std::lround(body.left + 3));
+            // A slider stands beside the picture, a button over the body.
+            const bool slider = c.width == 150;
+            EXPECT_EQ(ControlOf(block).placement.left, std::lround(slider ? picture.right + 3 : body.left + 3));
+            EXPECT_GT(picture.right - picture.left, slider ? 10 : 0);
+            EXPECT_EQ(ControlOf(block).placement.top, std::lround(body.top + 3));
+            EXPECT_EQ(ControlOf(block).placement.right, std::lround(body.right - 3));
             EXPECT_EQ(ControlOf(block).placement.bottom, std::lround(body.bottom - 3));
         }
     }
@@ -155,7 +168,7 @@ TEST_F(GeneratorViewsTest, TheControlFollowsZoomAndScroll)
     opened.viewport.scroll = {10, 4};
     block->OnScroll();
     const CTQRect& placement = ControlOf(block).placement;
-    EXPECT_EQ(placement.left, std::lround((body.left + 3) * 2 - 10));
+    EXPECT_EQ(placement.left, std::lround((block->GetBitmapArea().right + 3) * 2 - 10));
     EXPECT_EQ(placement.top, std::lround((body.top + 3) * 2 - 4));
     EXPECT_EQ(placement.right, std::lround((body.right - 3) * 2 - 10));
     EXPECT_EQ(placement.bottom, std::lround((body.bottom - 3) * 2 - 4));

@@ -110,8 +110,10 @@ TEST_F(GeneratorViewsWidgetTest, InARunningPatchTheSliderAndTheBangReachTheBlock
     ASSERT_NE(bang, nullptr);
     EXPECT_EQ(slider->parentWidget(), shown.widget.viewport());
     const CTQRectReal body = shown.Generator("double_generator")->GetBodyRect();
-    EXPECT_EQ(slider->geometry(), QRect(int(body.left) + 3, int(body.top) + 3, int(body.right - body.left) - 6,
-                                        int(body.bottom - body.top) - 6));
+    // The slider beside the class's picture, at the body's start.
+    const CTQRectReal picture = shown.Generator("double_generator")->GetBitmapArea();
+    const int start = int(picture.right) + 3;
+    EXPECT_EQ(slider->geometry(), QRect(start, int(body.top) + 3, int(body.right) - 3 - start, int(body.bottom - body.top) - 6));
     EXPECT_FALSE(slider->isEnabled());
     EXPECT_FALSE(bang->isEnabled());
     // The value 0 puts the handle at the left end.
@@ -159,8 +161,8 @@ TEST_F(GeneratorViewsWidgetTest, InARunningPatchTheSliderAndTheBangReachTheBlock
     shown.canvas.SetZoomFactor(2.0);
     shown.canvas.ScrollTo({0, 0});
     const CTQPoint scroll = shown.widget.GetScrollPosition();
-    EXPECT_EQ(slider->geometry().left(), std::lround((body.left + 3) * 2) - scroll.x);
-    EXPECT_EQ(slider->geometry().width(), std::lround((body.right - body.left - 6) * 2));
+    EXPECT_EQ(slider->geometry().left(), std::lround((picture.right + 3) * 2) - scroll.x);
+    EXPECT_EQ(slider->geometry().width(), std::lround((body.right - 3 - picture.right - 3) * 2));
     Keep(shown.widget, "generator_views_zoom_200.png");
 
     shown.document.OnSystemStop();

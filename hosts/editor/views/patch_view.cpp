@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <string_view>
 
 #include "common/base/exceptions.h"
@@ -15,6 +16,7 @@
 #include "hosts/editor/views/gui_object_view.h"
 #include "hosts/editor/views/link_view.h"
 #include "hosts/editor/views/subpatch_block_view.h"
+#include "hosts/editor/views/unplaced_layout.h"
 #include "qev/ICatalog.h"
 #include "qev/IException.h"
 #include "qev/IScalarDatatypes.h"
@@ -140,41 +142,47 @@ void CPatchView::PlaceUnplaced()
     unplaced.swap(m_unplaced);
     if (unplaced.empty())
         return;
-    const CTQPointReal grid = GetGridStep();
-    const double stepX = grid.x > 0 ? grid.x : kUnplacedGap;
-    const double stepY = grid.y > 0 ? grid.y : kUnplacedGap;
-    const auto onGrid = [](double value, double step) { return std::ceil(value / step - 1e-9) * step; };
-    const double gapX = onGrid(kUnplacedGap, stepX), gapY = onGrid(kUnplacedGap, stepY);
-    std::vector<CTQRectReal> taken;
-    for (const CTQDrawObject* object : GetObjects())
-        if (std::find(unplaced.begin(), unplaced.end(), object) == unplaced.end())
-            taken.push_back(object->GetRect());
-    const auto clear = [&](const CTQRectReal& r) {
-        for (const CTQRectReal& t : taken)
-            if (r.left < t.right + gapX && t.left < r.right + gapX && r.top < t.bottom + gapY && t.top < r.bottom + gapY)
-                return false;
-        return true;
-    };
-    double x = gapX, y = gapY, rowBottom = gapY;
+    UnplacedLayoutInput in;
+    in.grid = GetGridStep();
+    in.gap = kUnplacedGap;
+    in.columnGap = kUnplacedColumnGap;
+    in.rowWidth = kUnplacedRowWidth;
+    std::map<const CTQDrawObject*, std::size_t> index;
     for (CTQDrawObject* object : unplaced) {
         const CTQRectReal rect = object->GetRect();
-        const double width = rect.right - rect.left, height = rect.bottom - rect.top;
-        CTQRectReal place{};
-        for (;;) {
-            if (x > gapX && x + width > kUnplacedRowWidth) {
-                x = gapX;
-                y = onGrid(rowBottom + gapY, stepY);
-            }
-            place = {x, y, x + width, y + height};
-            if (clear(place))
-                break;
-            x = onGrid(x + stepX, stepX);
-            rowBottom = std::max(rowBottom, y + stepY);
+        index.emplace(object, in.sizes.size());
+        in.sizes.push_back({rect.right - rect.left, rect.bottom - rect.top});
+    }
+    for (const CTQDrawObject* object : GetObjects())
+        if (!index.contains(object))
+            in.taken.push_back(object->GetRect());
+    // The links between two of them, from pin to pin.
+    const auto end = [&](Qev::IPin* pin) -> std::pair<const CTQDrawObject*, CTQPointReal> {
+        Qev::IObject* owner = pin;
+        if (auto* blockPin = dynamic_cast<Qev::IBlockPin*>(pin))
+            owner = blockPin->GetBlock();
+        CObjectView* view = FindObjectView(owner);
+        if (view == nullptr || !index.contains(view))
+            return {nullptr, {}};
+        const CTQRectReal rect = view->GetRect();
+        CTQLinkPin* linkPin = view->FindLinkPin(pin);
+        if (linkPin == nullptr)
+            return {view, {(rect.right - rect.left) / 2, (rect.bottom - rect.top) / 2}};
+        const CTQRectReal at = linkPin->GetRect();
+        return {view, {(at.left + at.right) / 2 - rect.left, (at.top + at.bottom) / 2 - rect.top}};
+    };
+    if (Qev::ILinkCollection* links = GetPatch()->GetLinks())
+        for (std::int32_t i = 0; i < links->GetCount(); ++i) {
+            Qev::ILink* link = links->GetAt(i);
+            const auto [from, fromOffset] = end(link->GetSourcePin());
+            const auto [to, toOffset] = end(link->GetTargetPin());
+            if (from != nullptr && to != nullptr)
+                in.links.push_back({index.at(from), index.at(to), fromOffset, toOffset});
         }
-        object->Move({place.left - rect.left, place.top - rect.top}, false);
-        taken.push_back(object->GetRect());
-        x = onGrid(place.right + gapX, stepX);
-        rowBottom = std::max(rowBottom, place.bottom);
+    const std::vector<CTQPointReal> places = LayOutUnplaced(in);
+    for (std::size_t i = 0; i < unplaced.size(); ++i) {
+        const CTQRectReal rect = unplaced[i]->GetRect();
+        unplaced[i]->Move({places[i].x - rect.left, places[i].y - rect.top}, false);
     }
 }
 

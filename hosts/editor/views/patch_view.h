@@ -58,9 +58,11 @@ inline constexpr int kRefreshTimerMs = 40;
 inline constexpr int kFlushTimerMs = 500;
 inline constexpr double kMinZoom = 0.1;
 inline constexpr double kMaxZoom = 8.0;
-// The objects read without a position: the least gap between two, and the
-// width of their rows (document pixels).
+// The objects read without a position (unplaced_layout.h): the least gap
+// between two, the gap between two columns of linked objects, and the width
+// of the rows of the others (document pixels).
 inline constexpr double kUnplacedGap = 20.0;
+inline constexpr double kUnplacedColumnGap = 20.0;
 inline constexpr double kUnplacedRowWidth = 800.0;
 
 // Zoom commands.

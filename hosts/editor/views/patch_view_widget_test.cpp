@@ -28,6 +28,7 @@
 #include "hosts/editor/views/label_view.h"
 #include "hosts/editor/views/patch_pin_view.h"
 #include "hosts/editor/views/patch_view.h"
+#include "hosts/editor/views/unplaced_layout.h"
 #include "hosts/controls/proptree/prop_tree_rows_qt.h"
 #include "hosts/editor/widgets/draw_prop_tree.h"
 #include "hosts/editor/widgets/draw_view_widget.h"
@@ -360,7 +361,7 @@ TEST_F(PatchViewWidgetTest, ALinkThePatchRefusesEndsTheDrawingAndTheStatusBarSay
     ASSERT_NE(fed, nullptr);
     QWidget* viewport = shown.widget.viewport();
     const std::string refused =
-        "No link from \"Output\" (Int datatype (Kernel Catalog).) to \"Image\" (Image): the patch does not link "
+        "No link from \"Output\" (Int datatype (Kernel Catalog)) to \"Image\" (Image): the patch does not link "
         "these datatypes";
     struct Case {
         const char* name;
@@ -405,9 +406,11 @@ TEST_F(PatchViewWidgetTest, ALinkThePatchRefusesEndsTheDrawingAndTheStatusBarSay
 }
 
 // A patch written by hand, as the examples' README teaches: eight blocks
-// and two links, no position and none of the editor's own values. The
-// blocks come on the grid in rows, in the order written, none over another,
-// and the console says nothing of the values left out.
+// and four links, no position and none of the editor's own values. The
+// blocks come on the grid clear of each other, the linked ones in columns by
+// their links (sources left, sinks right), the others below in rows in the
+// order written; no link passes under a block, and the console says nothing
+// of the values left out.
 TEST_F(PatchViewWidgetTest, AHandWrittenPatchWithoutPositionsOpensLaidOutOnTheGridWithoutAWarning)
 {
     const std::string written = s_folder->folder / "by_hand.qevx";
@@ -415,8 +418,12 @@ TEST_F(PatchViewWidgetTest, AHandWrittenPatchWithoutPositionsOpensLaidOutOnTheGr
         {"kernel", "double_generator", "generator"}, {"kernel", "scalar_arith_op_double", "times_four"},
         {"kernel", "delay", "later"},                {"base", "CAccumulator", "count"},
         {"base", "Bayer2RBG", "colours"},            {"kernel", "double_generator", "second"},
-        {"kernel", "scalar_arith_op_double", "sum"}, {"base", "remove_duplicates", "once"},
+        {"kernel", "scalar_arith_op_double", "sum"}, {"kernel", "delay", "afterwards"},
     };
+    // Source and target blocks (1-based) of the links, output to input: a
+    // chain of four, and a link from a second source to a sink, across the
+    // chain's middle columns.
+    const int linked[][2] = {{1, 2}, {2, 7}, {7, 3}, {6, 8}};
     {
         std::ofstream out(written);
         out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<MainPatch version=\"6\">\n  <Patch>\n    <Blocks>\n";
@@ -424,12 +431,11 @@ TEST_F(PatchViewWidgetTest, AHandWrittenPatchWithoutPositionsOpensLaidOutOnTheGr
         for (const auto& b : blocks)
             out << "      <Block id=\"" << ++id << "\" catalog=\"" << b[0] << "\" class-id=\"" << b[1]
                 << "\" label=\"" << b[2] << "\"/>\n";
-        out << "    </Blocks>\n    <Links>\n"
-               "      <Link><Pin type=\"source\" block=\"1\" id=\"output\"/>"
-               "<Pin type=\"target\" block=\"2\" id=\"input\" target_type=\"input\"/></Link>\n"
-               "      <Link><Pin type=\"source\" block=\"2\" id=\"output\"/>"
-               "<Pin type=\"target\" block=\"3\" id=\"input\" target_type=\"input\"/></Link>\n"
-               "    </Links>\n  </Patch>\n</MainPatch>\n";
+        out << "    </Blocks>\n    <Links>\n";
+        for (const auto& l : linked)
+            out << "      <Link><Pin type=\"source\" block=\"" << l[0] << "\" id=\"output\"/>"
+                << "<Pin type=\"target\" block=\"" << l[1] << "\" id=\"input\" target_type=\"input\"/></Link>\n";
+        out << "    </Links>\n  </Patch>\n</MainPatch>\n";
     }
     const std::size_t before = view.lines.size();
     Shown shown(*this, written);
@@ -439,8 +445,8 @@ TEST_F(PatchViewWidgetTest, AHandWrittenPatchWithoutPositionsOpensLaidOutOnTheGr
         if (view.lines[i].level >= kWarning)
             said += view.lines[i].text;
     EXPECT_EQ(said, "");
-    EXPECT_EQ(shown.canvas.GetPatch()->GetLinks()->GetCount(), 2);
-    EXPECT_EQ(CountOf<CLinkView>(shown.canvas), 2);
+    EXPECT_EQ(shown.canvas.GetPatch()->GetLinks()->GetCount(), 4);
+    EXPECT_EQ(CountOf<CLinkView>(shown.canvas), 4);
     const CTQPointReal grid = shown.canvas.GetGridStep();
     std::vector<CTQRectReal> places;
     for (const auto& b : blocks) {
@@ -456,13 +462,44 @@ TEST_F(PatchViewWidgetTest, AHandWrittenPatchWithoutPositionsOpensLaidOutOnTheGr
             EXPECT_FALSE(rect.left < other.right && other.left < rect.right && rect.top < other.bottom &&
                          other.top < rect.bottom)
                 << "over a block placed before it";
-        // In the order written: after the one before, on its row or below.
-        if (!places.empty()) {
-            EXPECT_TRUE(rect.top > places.back().top ||
-                        (rect.top == places.back().top && rect.left > places.back().left));
-        }
         places.push_back(rect);
     }
+    // Sources left, sinks right; the blocks without links below, in the order written.
+    const auto at = [&](int block) { return places[static_cast<std::size_t>(block - 1)]; };
+    EXPECT_EQ(at(1).left, at(6).left);
+    EXPECT_LT(at(1).top, at(6).top);
+    EXPECT_LT(at(1).right, at(2).left);
+    EXPECT_LT(at(2).right, at(7).left);
+    EXPECT_LT(at(7).right, at(3).left);
+    EXPECT_EQ(at(3).left, at(8).left);
+    double linkedBottom = 0;
+    for (int block : {1, 2, 3, 6, 7, 8})
+        linkedBottom = std::max(linkedBottom, at(block).bottom);
+    for (int block : {4, 5})
+        EXPECT_GT(at(block).top, linkedBottom) << blocks[block - 1][2];
+    EXPECT_EQ(at(4).top, at(5).top);
+    EXPECT_LT(at(4).right, at(5).left);
+    // Every link from left to right, under no block but its own two ends.
+    std::size_t under = 0;
+    for (CTQDrawObject* object : shown.canvas.GetObjects()) {
+        auto* link = dynamic_cast<CLinkView*>(object);
+        if (link == nullptr)
+            continue;
+        const std::vector<CTQPointReal>& points = link->GetPoints();
+        ASSERT_GE(points.size(), 2u);
+        EXPECT_LT(points.front().x, points.back().x);
+        for (std::size_t k = 0; k + 1 < points.size(); ++k)
+            for (const auto& b : blocks) {
+                CBlockView* block = shown.Block(b[2]);
+                if (block == link->GetSourcePin()->GetOwner() || block == link->GetTargetPin()->GetOwner())
+                    continue;
+                if (SegmentCrosses(points[k], points[k + 1], block->GetBodyRect())) {
+                    ++under;
+                    ADD_FAILURE() << "a link passes under " << b[2];
+                }
+            }
+    }
+    EXPECT_EQ(under, 0u);
     shown.canvas.ScrollTo({0, 0});
     SaveScreenshot(Grab(shown.widget), "hand_written_patch.png");
 }

@@ -1,6 +1,7 @@
 #include "hosts/mobile/app/connection_dialog.h"
 
 #include "hosts/mobile/app/panel_icons.h"
+#include "hosts/mobile/core/project/project_bounds.h"
 #include "hosts/mobile/core/project/value_text.h"
 
 namespace Qev::mobile {
@@ -90,8 +91,8 @@ bool ConnectionParamsChooser::NetworkPage::applyChanges()
     // The key belongs to the kernel named on this page, whatever its port.
     chooser_.accessKey_ = key.getText();
     const int number = intFromText(port.getText());
-    if (number <= 0) {
-        chooser_.reporter_.warn({kMessageBoxTitle, kPortWarning, {}});
+    if (number <= 0 || number > kHighestPort) {
+        chooser_.reporter_.warn({kMessageBoxTitle, number <= 0 ? kPortWarning : kPortRangeWarning, {}});
         return false;
     }
     chooser_.connection_.host = host.getText();
@@ -205,6 +206,8 @@ ConnectionParamsChooser::DialogContent::DialogContent(ConnectionParamsChooser& c
 
 void ConnectionParamsChooser::DialogContent::confirm()
 {
+    if (!prefs.network.namesKnownConnection())
+        return;  // refused: the dialog stays open
     prefs.network.applyChanges();
     prefs.file.applyChanges();
     prefs.db.applyChanges();
@@ -230,6 +233,22 @@ ConnectionParamsChooser::ConnectionParamsChooser(const ConnectionParams& connect
     connection_.host = connection.host;
     connection_.port = connection.port;
     dataLogging_.copyFrom(dataLogging);
+}
+
+bool ConnectionParamsChooser::NetworkPage::namesKnownConnection()
+{
+    const auto& known = chooser_.knownConnections_;
+    const int number = intFromText(port.getText());
+    if (known.isEmpty() || number <= 0 || number > kHighestPort)
+        return true;
+    const juce::String connection = host.getText() + ":" + juce::String(number);
+    if (known.contains(connection) || known.contains(panelHostOf(host.getText()) + ":" + juce::String(number)))
+        return true;
+    chooser_.reporter_.warn({kMessageBoxTitle,
+                             "No sheet of this project connects to " + connection + ": the panel drives "
+                                 + known.joinIntoString(", ") + ". Please choose one of them.",
+                             {}});
+    return false;
 }
 
 bool ConnectionParamsChooser::showModal()

@@ -4,7 +4,9 @@
 // ("DB"), on copies of the caller's records. Ok writes every page into the
 // copies (each field followed by a change message); Cancel, Escape and the
 // close button leave them as they were. The key and the database password
-// are shown masked.
+// are shown masked. Given the connections the project's sheets name, Ok
+// refuses a host and port that none of them names (a warning, and the
+// dialog stays open): the panel drives only the kernels its sheets name.
 #include "hosts/mobile/core/settings/connection_params.h"
 #include "hosts/mobile/core/settings/data_logging_params.h"
 #include "hosts/mobile/core/reporter.h"
@@ -18,6 +20,7 @@ namespace Qev::mobile {
 
 inline constexpr const char* kConnectionDialogTitle = "Connection Parameters";
 inline constexpr const char* kPortWarning = "Please specify a positive integer port number";
+inline constexpr const char* kPortRangeWarning = "Please specify a port number from 1 to 65535";
 
 class ConnectionParamsChooser {
 public:
@@ -26,6 +29,8 @@ public:
 
     // Runs the dialog modally: true when it was confirmed with Ok.
     bool showModal();
+    // The connection keys ("host:port") Ok accepts; none given: any.
+    void setKnownConnections(const juce::StringArray& keys) { knownConnections_ = keys; }
 
     ConnectionParams& getConnectionParams() { return connection_; }
     DataLoggingParams& getDataLoggingParams() { return dataLogging_; }
@@ -52,9 +57,13 @@ public:
     class NetworkPage final : public Page {
     public:
         explicit NetworkPage(ConnectionParamsChooser& chooser);
-        // False, after the warning, when the port is not a positive integer:
-        // host and port keep their values.
+        // False, after the warning, when the port is not a TCP port (1 to
+        // 65535): host and port keep their values.
         bool applyChanges();
+        // Whether the page names a connection the chooser knows; warns and
+        // answers false when it names another (a port that is no TCP port
+        // is left to applyChanges' own warning).
+        bool namesKnownConnection();
         juce::TextEditor host, port, key;
 
     private:
@@ -121,6 +130,7 @@ private:
     DataLoggingParams dataLogging_;
     juce::String accessKey_;
     Reporter& reporter_;
+    juce::StringArray knownConnections_;
 };
 
 }  // namespace Qev::mobile

@@ -7,6 +7,8 @@
 #include "hosts/mobile/core/project/patch_outline.h"
 
 #include <algorithm>
+#include <set>
+#include <utility>
 
 #if QEV_MOBILE_DATA_LOGGING
 #include "hosts/mobile/remote/data_logging.h"
@@ -41,15 +43,38 @@ juce::String patchOfSheet(const Sheet& sheet)
 
 // ---------------------------------------------------------------- the panel
 
-void connectAndStart(const Project& project, QevKernelManager& manager, const juce::String& patch)
+ScreenSize largestScreen()
+{
+    ScreenSize largest;
+    if (juce::MessageManager::getInstanceWithoutCreating() == nullptr)
+        return largest;
+    for (const auto& display : juce::Desktop::getInstance().getDisplays().displays) {
+        largest.width = std::max(largest.width, display.totalArea.getWidth());
+        largest.height = std::max(largest.height, display.totalArea.getHeight());
+    }
+    return largest;
+}
+
+Warning connectFailureWarning(const QevKernelManager& manager, const juce::String& patch)
+{
+    return {kMessageBoxTitle,
+            "Error connecting to the remote patch \"" + patch + "\" at " + manager.connectionKey() + ":\n"
+                + manager.connectFailure(patch),
+            {}};
+}
+
+void connectAndStart(const Project& project, QevKernelManager& manager, const juce::String& patch,
+                     Reporter& reporter)
 {
     if (!project.autoconnect)
         return;
     // Sheets that drive one patch share its channel: a second connect would
     // open another one on the kernel.
     if (!manager.isPatchConnected(patch)
-        && !manager.connectPatch(patch, project.alwaysCreateNewPatch, project.connectionTimeout))
+        && !manager.connectPatch(patch, project.alwaysCreateNewPatch, project.connectionTimeout)) {
+        reporter.warn(connectFailureWarning(manager, patch));
         return;
+    }
     if (project.autostart && manager.getPatchState(patch) != kRunning)
         manager.startPatch(patch);
     // The manager's listeners (and its subscription) follow what it reports.
@@ -106,16 +131,18 @@ void RuntimePanel::createKernelManagers()
 
 bool RuntimePanel::open(const juce::File& projectFile)
 {
-    const auto warn = [this](const juce::String& text, const juce::File& file) {
-        reporter_.warn({kMessageBoxTitle, text + "\"" + file.getFullPathName() + "\"", kStartupButton});
+    const auto warn = [this](const juce::String& text, const juce::File& file, const juce::String& reason = {}) {
+        reporter_.warn({kMessageBoxTitle,
+                        text + "\"" + file.getFullPathName() + "\"" + (reason.isEmpty() ? reason : "\n" + reason),
+                        kStartupButton});
         return false;
     };
     projectFile_ = projectFile;
     if (!projectFile.existsAsFile())
         return warn("The specified file was not found: ", projectFile);
     project_ = std::make_unique<Project>();
-    if (!project_->load(projectFile))
-        return warn("An error occurred loading the specified project: ", projectFile);
+    if (!project_->load(projectFile, largestScreen()))
+        return warn("An error occurred loading the specified project: ", projectFile, project_->getLoadError());
     if (project_->outline == nullptr)
         return warn("The selected project has no patch outline imported: ", projectFile);
     loadSettings(settings_, settingsSource(), secrets_);
@@ -131,8 +158,8 @@ bool RuntimePanel::open(const juce::File& projectFile)
 
     for (auto& sheet : project_->sheets) {
         auto& connection = sheet->getConnection();
-        if (connection.host == "127.0.0.1") {
-            connection.host = "localhost";
+        if (const juce::String host = panelHostOf(connection.host); host != connection.host) {
+            connection.host = host;
             connection.sendChangeMessage();
         }
     }
@@ -143,8 +170,13 @@ bool RuntimePanel::open(const juce::File& projectFile)
         if (const auto& binding = project_->sheets[i]->visibilityBinding; binding.label.isNotEmpty())
             context_.sheetBindings[static_cast<int>(i)] = binding;
 
-    for (auto& sheet : project_->sheets)
-        connectAndStart(*project_, managerOf(sheet->getConnection()), patchOfSheet(*sheet));
+    // One attempt for each patch of each connection, however many sheets show it.
+    std::set<std::pair<juce::String, juce::String>> attempted;
+    for (auto& sheet : project_->sheets) {
+        auto& manager = managerOf(sheet->getConnection());
+        if (attempted.insert({manager.connectionKey(), patchOfSheet(*sheet)}).second)
+            connectAndStart(*project_, manager, patchOfSheet(*sheet), reporter_);
+    }
     mainWindow_ = std::make_unique<MainWindow>(*this);
     mainWindow_->setVisible(true);
     juce::ImageCache::setCacheTimeout(30000);
@@ -424,7 +456,7 @@ void MainWindow::showSheet(Sheet& sheet)
         return;
     const juce::String patch = patchOfSheet(sheet);
     auto& manager = panel_.managerOf(sheet.getConnection());
-    connectAndStart(project_, manager, patch);
+    connectAndStart(project_, manager, patch, panel_.getReporter());
     addTab(sheet);
     tabs_.setCurrentTabIndex(tabs_.getNumTabs() - 1);
     // The patch's real state, not "running": a connect or start that failed
@@ -513,10 +545,14 @@ void MainWindow::updateTitle()
         const auto& connection = sheet->getConnection();
         auto& manager = panel_.managerOf(connection);
         const int state = manager.getPatchState(patchOfSheet(*sheet));
-        if (state != kNotConnected && manager.connectionKey() == connection.toString()) {
+        if (manager.connectionKey() != connection.toString())
+            continue;
+        if (state != kNotConnected) {
             title << " [" << connection.host << ":" << juce::String(connection.port) << "]";
             if (state == kRunning)
                 title << " <RUNNING>";
+        } else if (manager.connectionLost(patchOfSheet(*sheet)).isNotEmpty()) {
+            title << " [" << connection.host << ":" << juce::String(connection.port) << "] <CONNECTION LOST>";
         }
     }
     setName(title);
@@ -627,6 +663,11 @@ void MainWindow::connectCommand(const PatchEntry& entry)
     auto& keys = panel_.getAccessKeys();
     ConnectionParamsChooser chooser(*settings.connectionParams, *settings.dataLoggingParams,
                                     keys.keyFor(settings.connectionParams->toString()), panel_.getReporter());
+    // Only a kernel a sheet names has a manager: the dialog refuses others.
+    juce::StringArray known;
+    for (const auto& [key, manager] : panel_.getKernelManagers())
+        known.add(key);
+    chooser.setKnownConnections(known);
     if (!chooser.showModal())
         return;
     // The confirmed values are the user's from now on: the settings file
@@ -639,12 +680,21 @@ void MainWindow::connectCommand(const PatchEntry& entry)
     settings.dataLoggingParams->sendChangeMessage();
     settings.settingsChanged = true;
     const juce::String key = confirmed.toString();
-    if (chooser.getAccessKey() != keys.keyFor(key))
-        keys.setKey(key, chooser.getAccessKey());
-    // A kernel no connection of the project names has no manager.
+    if (chooser.getAccessKey() != keys.keyFor(key) && keys.setKey(key, chooser.getAccessKey()) != SecretStatus::Done) {
+        const juce::String text = "The access key of " + key
+                                  + " cannot be kept in the desktop's secret store (it cannot be reached): it is kept"
+                                    " in the panel's memory for this run only, and asked for again at the next.";
+        MessageLog::appendLocal(text);
+        panel_.getReporter().warn({kMessageBoxTitle, text, {}});
+    }
+    // A kernel no connection of the project names has no manager (the dialog
+    // refuses one); the loopback address names the sheets' localhost.
     const auto& managers = panel_.getKernelManagers();
-    if (const auto found = managers.find(key); found != managers.end())
-        connectAndStart(project_, *found->second, entry.patch);
+    auto found = managers.find(key);
+    if (found == managers.end())
+        found = managers.find(panelHostOf(confirmed.host) + ":" + juce::String(confirmed.port));
+    if (found != managers.end())
+        connectAndStart(project_, *found->second, entry.patch, panel_.getReporter());
 }
 
 }  // namespace Qev::mobile

@@ -31,13 +31,21 @@ struct CommandLineProject {
 };
 std::optional<CommandLineProject> projectFromCommandLine(const juce::String& commandLine, const juce::File& folder);
 
+// The largest width and height of the screens the toolkit knows; none (0 x 0)
+// without a display: the project's window is measured against them.
+ScreenSize largestScreen();
+
 // The patch a sheet drives: its own, else the project outline's.
 juce::String patchOfSheet(const Sheet& sheet);
 
 // With the project's autoconnect on: connects the patch unless it is
 // connected, starts it unless it runs (autostart), and has the manager
-// report the state it ends in.
-void connectAndStart(const Project& project, QevKernelManager& manager, const juce::String& patch);
+// report the state it ends in. A connect that fails is warned of with the
+// manager's reason (once: one attempt, one box).
+void connectAndStart(const Project& project, QevKernelManager& manager, const juce::String& patch,
+                     Reporter& reporter);
+// The box of a failed connect.
+Warning connectFailureWarning(const QevKernelManager& manager, const juce::String& patch);
 
 class RuntimePanel;
 class MenuHandler;

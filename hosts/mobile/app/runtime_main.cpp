@@ -3,14 +3,19 @@
 // shows its sheets; writes the project's runtime settings at exit.
 #include "hosts/mobile/app/runtime_app.h"
 
+#include <cstdio>
+
 namespace Qev::mobile {
 namespace {
 
-// The panel's warnings as the toolkit's modal message box.
+// The panel's warnings as the toolkit's modal message box, each also a line
+// on the standard error (a panel started from a terminal or a script).
 class AlertReporter final : public Reporter {
 public:
     void warn(const Warning& warning) override
     {
+        std::fprintf(stderr, "qev_mobile_runtime: %s\n", warning.message.toRawUTF8());
+        std::fflush(stderr);
         juce::AlertWindow::showMessageBox(juce::MessageBoxIconType::WarningIcon, warning.title, warning.message,
                                           warning.button);
     }

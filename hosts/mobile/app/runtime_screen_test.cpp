@@ -6,9 +6,17 @@
 #include "hosts/mobile/app/runtime_app.h"
 #include "hosts/mobile/testing/runtime_screen_support.h"
 #include "hosts/mobile/testing/test_support.h"
+#include "common/files/test_process.h"
+#include "kernel/remote/wire/testing/free_port.h"
 #include "hosts/window_qt/testing/x_screen.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <thread>
 
 // Last: the X headers define macros (None, Bool) the others use as names.
 #include <X11/Xlib.h>
@@ -100,11 +108,12 @@ TEST(RuntimeStartup, AProjectThatCannotBeOpenedIsWarnedOfAndOpensNoWindow)
     struct Case {
         juce::File file;
         const char* message;
+        const char* reason = "";
     };
     const Case cases[] = {
         {folder.folder().getChildFile("missing.qevrad"), "The specified file was not found: "},
         {folder.folder(), "The specified file was not found: "},
-        {broken, "An error occurred loading the specified project: "},
+        {broken, "An error occurred loading the specified project: ", "\nthe file cannot be read as a project's XML"},
         {noOutline.getChildFile("demo.qevrad"), "The selected project has no patch outline imported: "},
     };
     for (const auto& c : cases) {
@@ -115,10 +124,151 @@ TEST(RuntimeStartup, AProjectThatCannotBeOpenedIsWarnedOfAndOpensNoWindow)
         EXPECT_EQ(panel.getMainWindow(), nullptr);
         ASSERT_EQ(reporter.warnings.size(), 1u) << c.message;
         EXPECT_EQ(reporter.warnings[0],
-                  (Warning{"QevVelmar Runtime", c.message + ("\"" + c.file.getFullPathName() + "\""), "Abort"}));
+                  (Warning{"QevVelmar Runtime", c.message + ("\"" + c.file.getFullPathName() + "\"") + c.reason,
+                           "Abort"}));
         panel.close();
         EXPECT_FALSE(getSettingsFile(c.file).exists());
     }
+}
+
+// The peak resident memory of a running process in KiB (VmHWM), or -1.
+long peakResidentKiB(pid_t pid)
+{
+    const juce::StringArray lines =
+        juce::StringArray::fromLines(juce::File("/proc/" + juce::String(pid) + "/status").loadFileAsString());
+    for (const auto& line : lines)
+        if (line.startsWith("VmHWM:"))
+            return line.fromFirstOccurrenceOf(":", false, false).trim().getLargeIntValue();
+    return -1;
+}
+
+TEST(RuntimeStartup, TheProgramRefusesSizesBeyondTheirBoundsNamingTheItemWithoutASignal)
+{
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr)
+        GTEST_SKIP() << "no X display (the test runs under xvfb-run)";
+    struct Case {
+        const char* what;
+        std::vector<std::pair<juce::String, juce::String>> edits;
+        const char* named;
+    };
+    const juce::String graph = "type=\"3001\" tooltip_text=\"The offset's output against time\" rectangle=\"";
+    const Case cases[] = {
+        {"window 100000", {{"dialog_rect=\"0 0 720 520\"", "dialog_rect=\"0 0 100000 100000\""}},
+         "Properties: dialog_rect \"0 0 100000 100000\" (its width 100000 is not within 1 and 2048)"},
+        {"window 2^31 - 1", {{"dialog_rect=\"0 0 720 520\"", "dialog_rect=\"0 0 2147483647 2147483647\""}},
+         "Properties: dialog_rect \"0 0 2147483647 2147483647\" (its width 2147483647"},
+        {"graph rectangle 100000", {{graph + "10 10 340 200\"", graph + "10 10 100000 100000\""}},
+         "sheet 2 \"Outputs\", item 1 (type 3001): rectangle \"10 10 100000 100000\" (its width 100000 is not within 0 "
+         "and 720)"},
+        {"ticks 2e9", {{"num_horz_ticks=\"10\"", "num_horz_ticks=\"2000000000\""}},
+         "sheet 2 \"Outputs\", item 1 (type 3001): num_horz_ticks 2000000000 is not within 0 and 520"},
+        {"ticks -5", {{"num_vert_ticks=\"10\"", "num_vert_ticks=\"-5\""}},
+         "sheet 2 \"Outputs\", item 1 (type 3001): num_vert_ticks -5 is not within 0 and 720"},
+        {"port 99999", {{"port=\"7834\"", "port=\"99999\""}},
+         "ConnectionParams: port 99999 is not within 1 and 65535 (a TCP port)"},
+        {"time-out -7", {{"connection_timeout=\"10\"", "connection_timeout=\"-7\""}},
+         "Properties: connection_timeout -7 is not within 1 and 86400"},
+    };
+    qev_window_test::XScreen screen(display);
+    ASSERT_TRUE(screen.IsOpen());
+    ASSERT_EQ(screen.Width(), 1024);  // the bounds above are twice this screen's
+    bool kept = false;
+    for (const auto& c : cases) {
+        testing::TemporaryFolder folder;
+        const auto project = writeDemoProject(folder.folder(), c.edits);
+        const std::string out = (folder / "out").getFullPathName().toStdString();
+        const std::string err = (folder / "err").getFullPathName().toStdString();
+        tqc::testing::TestProcess panel({QEV_MOBILE_RUNTIME, project.getFullPathName().toStdString()}, out, err);
+        ASSERT_TRUE(panel.Started()) << c.what;
+        // The warning is on the standard error and in its box on the screen
+        // (the program's only window: the main window is never made).
+        std::optional<qev_window_test::WindowOnScreen> box;
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < limit && !panel.HasEnded()) {
+            // The box is the program's one window (the toolkit leaves it untitled).
+            if (const auto windows = screen.Windows();
+                juce::String(panel.Err()).contains("An error occurred") && windows.size() == 1) {
+                box = windows.front();
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ASSERT_FALSE(panel.HasEnded()) << c.what << ": ended with " << panel.Wait() << "\n" << panel.Err();
+        ASSERT_TRUE(box.has_value()) << c.what << "\n" << panel.Err();
+        const juce::String said = juce::String::fromUTF8(panel.Err().c_str());
+        EXPECT_TRUE(said.contains("An error occurred loading the specified project: \"" + project.getFullPathName()
+                                  + "\"\n" + c.named))
+            << c.what << ": " << said;
+        const long peak = peakResidentKiB(panel.Pid());
+        EXPECT_GT(peak, 0) << c.what;
+        EXPECT_LT(peak, 200 * 1024) << c.what;
+        std::printf("%s: refused, peak resident memory %ld KiB\n", c.what, peak);
+        if (!kept) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));  // painted
+            EXPECT_TRUE(screen.Keep("runtime_project_refused.png"));
+            kept = true;
+        }
+        // Return on the box ends the program as a user would: no signal, no window.
+        screen.Focus(&*box);
+        screen.Key("Return");
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < end && !panel.HasEnded())
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ASSERT_TRUE(panel.HasEnded()) << c.what << ": the box did not close";
+        EXPECT_EQ(panel.Wait(), 0) << c.what;
+        EXPECT_FALSE(getSettingsFile(project).exists()) << c.what;
+    }
+}
+
+// The program's own box for a connect the kernel refused, then its window.
+TEST(RuntimeStartup, TheProgramShowsWhyItsConnectFailedInABox)
+{
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr)
+        GTEST_SKIP() << "no X display (the test runs under xvfb-run)";
+    testing::TemporaryFolder folder;
+    const juce::String port(remote::testing::FreeTcpPort());
+    const auto project = writeDemoProject(folder.folder(), {{"port=\"7834\"", "port=\"" + port + "\""}});
+    qev_window_test::XScreen screen(display);
+    ASSERT_TRUE(screen.IsOpen());
+    tqc::testing::TestProcess panel({QEV_MOBILE_RUNTIME, project.getFullPathName().toStdString()},
+                                    (folder / "out").getFullPathName().toStdString(),
+                                    (folder / "err").getFullPathName().toStdString());
+    ASSERT_TRUE(panel.Started());
+    const auto waitFor = [&](const std::function<bool()>& done) {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < limit && !panel.HasEnded() && !done())
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return done();
+    };
+    // The box comes before the main window: the start-up connects first.
+    std::optional<qev_window_test::WindowOnScreen> box;
+    ASSERT_TRUE(waitFor([&] {
+        const auto windows = screen.Windows();
+        if (windows.size() == 1 && juce::String(panel.Err()).contains("Error connecting"))
+            box = windows.front();
+        return box.has_value();
+    })) << panel.Err();
+    const juce::String said = juce::String::fromUTF8(panel.Err().c_str());
+    EXPECT_TRUE(said.contains("Error connecting to the remote patch \"demo.qevx\" at localhost:" + port
+                              + ":\nCannot connect to localhost:" + port + ": Connection refused"))
+        << said;
+    EXPECT_EQ(said.indexOf("Error connecting"), said.lastIndexOf("Error connecting"));  // once
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(screen.Keep("runtime_connect_refused_box.png"));
+    screen.Focus(&*box);
+    screen.Key("Return");
+    // Then the main window (the box gone), not connected.
+    ASSERT_TRUE(waitFor([&] {
+        const auto windows = screen.Windows();
+        return windows.size() == 1 && windows.front().id != box->id;
+    }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(screen.Keep("runtime_connect_refused_window.png"));
+    EXPECT_FALSE(panel.HasEnded());
+    panel.Signal(SIGTERM);
+    panel.Wait();
 }
 
 TEST(RuntimeStartup, SheetsOnTheLoopbackAddressGetTheLocalhostManager)

@@ -14,7 +14,13 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string_view>
@@ -599,7 +605,12 @@ TEST(RuntimeSettingsAfterTheDialog, ConfirmedValuesAreWrittenAtExitWithoutThePos
         {"x12", "7834", true},
     };
     for (const auto& c : cases) {
-        OfflineDemo demo(Edits{{"save_dialog_pos=\"1\"", "save_dialog_pos=\"0\""}});
+        // The second sheet on a kernel of its own at 7899: the dialog takes
+        // only a connection some sheet names.
+        OfflineDemo demo(Edits{{"save_dialog_pos=\"1\"", "save_dialog_pos=\"0\""},
+                               {"<Sheet title=\"Outputs\" bgnd_colour=\"ffe6e6d8\" SheetPatch=\"\">",
+                                "<Sheet title=\"Outputs\" bgnd_colour=\"ffe6e6d8\" SheetPatch=\"other.qevx\">"
+                                "<ConnectionParams host=\"127.0.0.1\" port=\"7899\"/>"}});
         auto& [folder, file, reporter, secrets, panel] = demo;
         ASSERT_TRUE(panel.open(file));
         {
@@ -710,6 +721,252 @@ TEST(RuntimeStartup, AClearDatabasePasswordInTheProjectIsWarnedOfAndMovedToTheSe
     ASSERT_EQ(secrets.entries.size(), 1u);
     EXPECT_EQ(secrets.entries.begin()->second.second, "pw;1");
     EXPECT_FALSE(getSettingsFile(file).loadFileAsString().contains("pw;1"));
+}
+
+// The local messages posted since `from`.
+juce::StringArray localMessagesSince(int from)
+{
+    juce::StringArray lines;
+    for (int i = from; i < MessageLog::local().size(); ++i)
+        lines.add(MessageLog::local()[i]);
+    return lines;
+}
+
+TEST(RuntimeConnectDialog, AConnectionNoSheetNamesIsRefusedAndAKeyThatCannotBeKeptIsSaid)
+{
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr)
+        GTEST_SKIP() << "no X display (the test runs under xvfb-run)";
+    OfflineDemo demo;
+    auto& [folder, file, reporter, secrets, panel] = demo;
+    secrets.reachable = false;  // no desktop secret store
+    ASSERT_TRUE(panel.open(file));
+    const int before = MessageLog::local().size();
+    bool refusedKeptOpen = false;
+    {
+        DialogDriver driver([&](Chooser::ChooserDialog& dialog) {
+            auto& network = dialog.content().prefs.network;
+            // A port no sheet names: refused, the dialog stays for another.
+            network.port.setText("9999");
+            dialog.content().ok.onClick();  // at once (triggerClick clicks later)
+            refusedKeptOpen = juce::Component::getCurrentlyModalComponent() == &dialog;
+            // A port beyond 65535: the port's own warning.
+            network.port.setText("99999");
+            network.key.setText("typed key");
+            dialog.content().ok.onClick();
+        });
+        ASSERT_TRUE(panel.getCommandManager().invokeDirectly(MainCommand::kConnect, false));
+        EXPECT_TRUE(driver.acted);
+    }
+    EXPECT_TRUE(refusedKeptOpen);
+    ASSERT_EQ(reporter.warnings.size(), 3u);
+    EXPECT_EQ(reporter.warnings[0].message, "No sheet of this project connects to localhost:9999: the panel drives "
+                                            "localhost:7834. Please choose one of them.");
+    EXPECT_EQ(reporter.warnings[1].message, "Please specify a port number from 1 to 65535");
+    // The key typed for the kernel the page kept: said to be kept for this run only.
+    EXPECT_EQ(reporter.warnings[2].message,
+              "The access key of localhost:7834 cannot be kept in the desktop's secret store (it cannot be reached): "
+              "it is kept in the panel's memory for this run only, and asked for again at the next.");
+    EXPECT_EQ(panel.getAccessKeys().keyFor("localhost:7834"), "typed key");
+    EXPECT_TRUE(localMessagesSince(before).contains(reporter.warnings[2].message));
+    EXPECT_FALSE(MessageLog::all().joinIntoString("\n").contains("typed key"));
+    // Nothing of the refused port reached the settings.
+    EXPECT_EQ(panel.getSettings().connectionParams->port, 7834);
+    panel.close();
+}
+
+// A TCP server that takes connections and never answers them.
+class MuteServer {
+public:
+    MuteServer()
+    {
+        socket_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (socket_ >= 0 && ::bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0
+            && ::listen(socket_, 16) == 0 && ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+            port = ntohs(address.sin_port);
+    }
+    ~MuteServer()
+    {
+        if (socket_ >= 0)
+            ::close(socket_);
+    }
+    int port = 0;
+
+private:
+    int socket_ = -1;
+};
+
+// Each failure of the start-up's connect: its reason in one box and one line
+// of the log's Local page, the window without a connection in its title.
+// (Its own suite, after the others: the log is the process's.)
+TEST(RuntimeConnectFailure, TheReasonIsShownInABoxAndOnTheLogsLocalPageOncePerAttempt)
+{
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr)
+        GTEST_SKIP() << "no X display (the test runs under xvfb-run)";
+    MuteServer mute;
+    ASSERT_NE(mute.port, 0);
+    tqc::testing::TestFolder keyFolder;
+    const std::string key = "a key the panel does not have";
+    ConsoleKernel keyed({"--server-key-file", remote::testing::WriteKeyFile(keyFolder, key)});
+    ConsoleKernel open;
+    ASSERT_TRUE(keyed.WaitListening("127.0.0.1", key)) << keyed.Log();
+    ASSERT_TRUE(open.WaitListening("127.0.0.1")) << open.Log();
+    struct Case {
+        const char* what;
+        int port;
+        const char* patch;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"wrong port", remote::testing::FreeTcpPort(), kDemo, ": Connection refused"},
+        {"mute server", mute.port, kDemo, ": no answer to the connection handshake within 10000 ms"},
+        {"missing key", keyed.port, kDemo,
+         " closed the connection: its access key was not accepted (the Connect dialog takes the kernel's key)"},
+        {"missing patch", open.port, "nosuch.qevx",
+         "the server answered: There is no patch \"nosuch.qevx\" in the patches folder"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing::TemporaryFolder folder;
+        const juce::String port(c.port);
+        const auto file = writeDemoProject(
+            folder.folder(), {{"port=\"7834\"", "port=\"" + port + "\""},
+                              {"imported_patch=\"demo.qevx\"", "imported_patch=\"" + juce::String(c.patch) + "\""}});
+        testing::RecordingReporter reporter;
+        testing::MemorySecretStore secrets;
+        RuntimePanel panel(reporter, secrets);
+        const int before = MessageLog::local().size();
+        ASSERT_TRUE(panel.open(file));
+        const juce::String at = "localhost:" + port;
+        // One attempt (two sheets drive the patch), one box.
+        ASSERT_EQ(reporter.warnings.size(), 1u);
+        const juce::String& box = reporter.warnings[0].message;
+        EXPECT_TRUE(box.startsWith("Error connecting to the remote patch \"" + juce::String(c.patch) + "\" at " + at
+                                   + ":\n"))
+            << box;
+        EXPECT_TRUE(box.contains(c.reason)) << box;
+        const juce::String reason = box.fromFirstOccurrenceOf("\n", false, false);
+        const juce::String failed = "Connecting " + juce::String(c.patch) + " failed: " + reason;
+        ASSERT_TRUE(deliverMessagesUntil([&] { return localMessagesSince(before).contains(failed); }, 5000))
+            << localMessagesSince(before).joinIntoString("\n");
+        deliverMessagesUntil([] { return false; }, 200);
+        const juce::StringArray lines = localMessagesSince(before);
+        EXPECT_EQ(lines.joinIntoString("\n"), "Connecting to " + at + "\n" + failed);
+        auto& window = *panel.getMainWindow();
+        EXPECT_EQ(window.getName(), "Qevra demo panel");
+        EXPECT_TRUE(isActive(panel.getCommandManager(), MainCommand::kConnect));
+        EXPECT_FALSE(isActive(panel.getCommandManager(), MainCommand::kStart));
+        // The log window's Local page, as the user reads it.
+        ASSERT_TRUE(panel.getCommandManager().invokeDirectly(MainCommand::kLog, false));
+        ASSERT_NE(getLogWindow(), nullptr);
+        getLogWindow()->showPage("Local messages");
+        EXPECT_TRUE(getLogWindow()->pageText("Local messages").contains(failed + "\n"));
+        deliverMessagesUntil([] { return false; }, 300);
+        keepScreen(display, ("runtime_connect_failed_" + juce::String(c.what).replace(" ", "_") + ".png").toRawUTF8());
+        closeLogWindow();
+        panel.close();
+    }
+}
+
+// A panel whose patch another panel stops and starts, then whose kernel dies.
+TEST(RuntimeKernelState, APanelFollowsAStopAndStartFromAnotherAndTheKernelsEnd)
+{
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr)
+        GTEST_SKIP() << "no X display (the test runs under xvfb-run)";
+    Demo first;
+    ASSERT_TRUE(first.kernel.WaitListening("127.0.0.1")) << first.kernel.Log();
+    ASSERT_TRUE(first.panel->open(first.file));
+    // The second panel: a project of its own on the same kernel and patch.
+    testing::TemporaryFolder secondFolder;
+    const auto secondFile = writeDemoProject(
+        secondFolder.folder(), {{"port=\"7834\"", "port=\"" + juce::String(first.kernel.port) + "\""},
+                                {"dialog_caption=\"Qevra demo panel\"", "dialog_caption=\"Second panel\""}});
+    testing::RecordingReporter secondReporter;
+    testing::MemorySecretStore secondSecrets;
+    RuntimePanel second(secondReporter, secondSecrets);
+    ASSERT_TRUE(second.open(secondFile));
+    auto& window = *second.getMainWindow();
+    auto& commands = second.getCommandManager();
+    auto& manager = *second.getKernelManagers().begin()->second;
+    using namespace MainCommand;
+    const juce::String at = " [localhost:" + juce::String(first.kernel.port) + "]";
+    const juce::String running = "Second panel" + at + " <RUNNING>" + at + " <RUNNING>";
+    const juce::String stopped = "Second panel" + at + at;
+    const juce::String lost = "Second panel" + at + " <CONNECTION LOST>" + at + " <CONNECTION LOST>";
+    ASSERT_TRUE(deliverMessagesUntil([&] { return window.getName() == running; }, 5000)) << window.getName();
+    auto* product = widgetOf<juce::TextEditor>(*window.handlerOf(*second.getProject()->sheets[0]),
+                                               ItemType::kTextOutput);
+    ASSERT_NE(product, nullptr);
+    auto* slider = widgetOf<juce::Slider>(*first.window().handlerOf(*first.panel->getProject()->sheets[0]),
+                                          ItemType::kSliderControl);
+    ASSERT_NE(slider, nullptr);
+    deliverMessagesUntil([] { return false; }, 500);
+    slider->setValue(3.0, juce::sendNotificationSync);
+    ASSERT_TRUE(deliverMessagesUntil([&] { return product->getText() == "12"; }, 20000)) << product->getText();
+
+    // The first panel stops the patch: the second's title, buttons and items
+    // follow within 2 s.
+    const auto stopAt = std::chrono::steady_clock::now();
+    ASSERT_TRUE(first.commands().invokeDirectly(kStop, false));
+    EXPECT_TRUE(deliverMessagesUntil([&] { return window.getName() == stopped; }, 2000)) << window.getName();
+    const auto followed = std::chrono::steady_clock::now() - stopAt;
+    EXPECT_LT(followed, std::chrono::seconds(2));
+    std::printf("the stop reached the second panel in %lld ms\n",
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(followed).count()));
+    EXPECT_EQ(manager.getPatchState(kDemo), kConnectedStopped);
+    EXPECT_FALSE(isActive(commands, kStop));
+    EXPECT_TRUE(isActive(commands, kStart));
+    EXPECT_FALSE(product->isEnabled());
+    EXPECT_TRUE(window.getLocalMessages().contains("The patch demo.qevx was stopped on the kernel (not from this panel)"));
+    deliverMessagesUntil([] { return false; }, 300);
+    keepScreen(display, "runtime_stopped_by_another_panel.png");
+
+    // Started again by the first: the second follows; the first, which
+    // started it, shows the values of its first pass (not the 0 of the
+    // output before it).
+    auto* firstProduct = widgetOf<juce::TextEditor>(*first.window().handlerOf(*first.panel->getProject()->sheets[0]),
+                                                    ItemType::kTextOutput);
+    ASSERT_NE(firstProduct, nullptr);
+    ASSERT_TRUE(first.commands().invokeDirectly(kStart, false));
+    EXPECT_TRUE(deliverMessagesUntil([&] { return window.getName() == running; }, 2000)) << window.getName();
+    EXPECT_TRUE(isActive(commands, kStop));
+    EXPECT_FALSE(isActive(commands, kStart));
+    EXPECT_TRUE(product->isEnabled());
+    EXPECT_TRUE(deliverMessagesUntil([&] { return firstProduct->getText() == "12"; }, 10000))
+        << firstProduct->getText();
+    EXPECT_TRUE(window.getLocalMessages().contains("The patch demo.qevx was started on the kernel (not from this panel)"));
+
+    // The kernel ends: both panels show the lost connection within 2 s, and
+    // Connect is offered again.
+    const auto killedAt = std::chrono::steady_clock::now();
+    first.kernel.Kill();
+    EXPECT_TRUE(deliverMessagesUntil([&] { return window.getName() == lost; }, 2000)) << window.getName();
+    const auto noticed = std::chrono::steady_clock::now() - killedAt;
+    EXPECT_LT(noticed, std::chrono::seconds(2));
+    std::printf("the killed kernel showed as a lost connection in %lld ms\n",
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(noticed).count()));
+    EXPECT_TRUE(deliverMessagesUntil([&] { return first.window().getName().contains("<CONNECTION LOST>"); }, 2000))
+        << first.window().getName();
+    EXPECT_EQ(manager.getPatchState(kDemo), kNotConnected);
+    EXPECT_TRUE(isActive(commands, kConnect));
+    EXPECT_FALSE(isActive(commands, kStart));
+    EXPECT_FALSE(isActive(commands, kStop));
+    EXPECT_FALSE(product->isEnabled());
+    EXPECT_TRUE(manager.connectionLost(kDemo).isNotEmpty());
+    const juce::String lostLine = "The connection to localhost:" + juce::String(first.kernel.port) + " was lost: ";
+    EXPECT_TRUE(window.getLocalMessages().joinIntoString("\n").contains(lostLine))
+        << window.getLocalMessages().joinIntoString("\n");
+    deliverMessagesUntil([] { return false; }, 300);
+    keepScreen(display, "runtime_kernel_lost.png");
+    EXPECT_TRUE(secondReporter.warnings.empty()) << secondReporter.warnings[0].message;
+    second.close();
+    first.panel->close();
 }
 
 }  // namespace

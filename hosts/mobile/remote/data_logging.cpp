@@ -1,5 +1,6 @@
 #include "hosts/mobile/remote/data_logging.h"
 
+#include "hosts/mobile/remote/text_log_file.h"
 #include "hosts/mobile/remote/wire_value_conversions.h"
 
 #include <boost/date_time/posix_time/posix_time.hpp>
@@ -8,6 +9,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <fstream>
+#include <iterator>
 #include <cstring>
 #include <fcntl.h>
 #include <sqlext.h>
@@ -169,8 +172,11 @@ void QevDataLogger::joinNewColumns()
     const std::vector<LoggedColumn> added = addColumns();
     if (added.empty())
         return;
-    if (isFileOpen())
-        writeHeader();
+    if (isFileOpen() && headerWritten_) {
+        for (const LoggedColumn& column : added)
+            fileColumns_.push_back(column.binding);
+        rewriteHeader();
+    }
     if (database_ != nullptr)
         addTableColumns(added);
 }
@@ -200,15 +206,76 @@ void QevDataLogger::openFile()
         return;
     }
     fileGood_ = true;
+    headerWritten_ = false;
+    fileColumns_.clear();
+    // Appended after what the file holds: the run's part begins there.
+    headerOffset_ = std::fseek(file_, 0, SEEK_END) == 0 ? std::ftell(file_) : -1;
+}
+
+namespace {
+
+std::string headerLine(const std::vector<ItemLink>& order, const std::vector<LoggedColumn>& columns)
+{
+    std::string line = "Time";
+    for (const ItemLink& binding : order)
+        for (const LoggedColumn& column : columns)
+            if (column.binding == binding)
+                line += kFieldSeparator + utf8(column.name);
+    return line;
+}
+
+}  // namespace
+
+void QevDataLogger::ensureHeader()
+{
+    if (headerWritten_ || !isFileOpen())
+        return;
+    fileColumns_.clear();
+    for (const LoggedColumn& column : columns_)
+        fileColumns_.push_back(column.binding);
     writeHeader();
 }
 
 void QevDataLogger::writeHeader()
 {
-    std::string line = "Time";
-    for (const LoggedColumn& column : columns_)
-        line += kFieldSeparator + utf8(column.name);
+    const std::string line = headerLine(fileColumns_, columns_);
+    headerWritten_ = true;
+    headerLength_ = line.size() + 1;
     writeLine(line);
+}
+
+void QevDataLogger::rewriteHeader()
+{
+    const std::string path = utf8(settings_.log_filename);
+    if (std::fflush(file_) != 0) {
+        fileGood_ = false;
+        return;
+    }
+    std::string content;
+    {
+        std::ifstream in(path, std::ios::binary);
+        content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (!in.good() && !in.eof())
+            content.clear();
+    }
+    const auto offset = static_cast<std::size_t>(std::max(headerOffset_, 0L));
+    if (headerOffset_ < 0 || offset + headerLength_ > content.size() || content.compare(offset, 4, "Time") != 0) {
+        post("Data logging: the text log " + juce::String(path) + " changed under the panel: its header is not"
+             " rewritten, the further rows go on after it");
+        return;
+    }
+    const std::string line = headerLine(fileColumns_, columns_);
+    content.replace(offset, headerLength_, line + "\n");
+    closeFile();
+    if ((file_ = replaceAndReopenForAppending(path, content)) == nullptr) {
+        // The file is as it was (or whole with its new header): no further rows.
+        post(juce::String(kStartPrefix) + "rewriting the text log's header: cannot write " + juce::String(path)
+             + ": " + juce::String(std::strerror(errno)));
+        return;
+    }
+    headerLength_ = line.size() + 1;
+    fileGood_ = true;
+    headerWritten_ = true;
 }
 
 void QevDataLogger::writeLine(const std::string& line)
@@ -330,9 +397,12 @@ void QevDataLogger::flushLogData()
         values.push_back(held == row_.end() ? std::string() : utf8(held->second));
     }
     if (isFileOpen()) {
+        ensureHeader();
         std::string line = values[1];
-        for (std::size_t i = 2; i < values.size(); ++i)
-            line += kFieldSeparator + values[i];
+        for (const ItemLink& binding : fileColumns_) {
+            const auto held = row_.find(binding);
+            line += kFieldSeparator + (held == row_.end() ? std::string() : utf8(held->second));
+        }
         writeLine(line);
     }
     if (database_ != nullptr) {
@@ -364,6 +434,8 @@ void QevDataLogger::flushLogData()
 void QevDataLogger::stopDataLogging()
 {
     flushLogData();
+    // A run without a row keeps its header all the same.
+    ensureHeader();
     closeFile();
     columns_.clear();
     database_.reset();

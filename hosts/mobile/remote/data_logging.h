@@ -13,12 +13,16 @@
 // character; values are bound as statement parameters.
 //
 // Starting from stopped empties (or appends to) the text log and, with the
-// table flags on, drops and creates the table. A further start while logging
-// runs (another patch of the manager reaching the running state) keeps the
-// file and the table with their rows: new columns get a new header line and
-// ALTER TABLE ... ADD COLUMN. So does an output registered while logging
-// runs: the start-up starts the first patch before the main window's items
-// register their outputs, and their values join that first run.
+// table flags on, drops and creates the table. The run's header line is
+// written with its first row (or when it stops without one), so that it names
+// every column registered by then: the start-up starts the first patch before
+// the main window's items register their outputs, and their values join that
+// first run. A column that joins later (another patch of the manager reaching
+// the running state, an output registered while logging runs) is added at the
+// end of the run's header, which is rewritten in place at the run's head (the
+// file replaced whole, never a part of it), and gets ALTER TABLE ... ADD
+// COLUMN; the rows before it hold no field for it. A header line never stands
+// among a run's rows.
 //
 // The database password comes from the settings in memory (the secret
 // store's); it reaches ODBC only, in the connection string, and no message.
@@ -99,6 +103,10 @@ private:
     void joinNewColumns();
     void openFile();
     void writeHeader();
+    // Writes the header when it is still to be written.
+    void ensureHeader();
+    // Rewrites the written header of the run with the file's columns.
+    void rewriteHeader();
     void writeLine(const std::string& line);
     void closeFile();
     void openDatabase();
@@ -117,6 +125,12 @@ private:
     std::vector<LoggedColumn> columns_;
     std::FILE* file_ = nullptr;
     bool fileGood_ = false;
+    // The text log's columns in the order of its header: those of the first
+    // row in binding order, then those that joined later.
+    std::vector<ItemLink> fileColumns_;
+    bool headerWritten_ = false;
+    long headerOffset_ = 0;  // where the run's header begins in the file
+    std::size_t headerLength_ = 0;  // its bytes with the line end
     std::unique_ptr<soci::session> database_;
     std::string quote_ = "\"";
     std::string table_;  // quoted

@@ -317,9 +317,13 @@ TEST(PostgresLogging, TheDemoPatchOnAConsoleLogsRowsByStepTimeToTheFileAndTheTab
     const juce::StringArray lines = juce::StringArray::fromLines(folder.folder().getChildFile("demo log.txt")
                                                                     .loadFileAsString().trimEnd());
     ASSERT_GE(lines.size(), 4);
-    EXPECT_EQ(lines[0], "Time;\tscale_output");
-    EXPECT_TRUE(lines.contains("Time;\tdelay_output;\tscale_output"));
-    EXPECT_EQ(lines.size() - 2, static_cast<int>(rows.size())) << lines.joinIntoString("\n");
+    // One header: the second patch's column was added at its end, the header
+    // rewritten at the file's head (no header among the rows).
+    EXPECT_EQ(lines[0], "Time;\tscale_output;\tdelay_output") << lines.joinIntoString("\n");
+    for (int i = 1; i < lines.size(); ++i)
+        EXPECT_FALSE(lines[i].startsWith("Time")) << lines.joinIntoString("\n");
+    EXPECT_TRUE(lines.joinIntoString("\n").contains(";\t20")) << lines.joinIntoString("\n");
+    EXPECT_EQ(lines.size() - 1, static_cast<int>(rows.size())) << lines.joinIntoString("\n");
 
     // Stop and Start from stopped: the table is made again, the file emptied only on request.
     startPatch(kDemo);
@@ -401,14 +405,17 @@ TEST(PostgresLogging, TheAutostartedFirstRunLogsEveryOutputRegisteredAfterTheSta
     const juce::StringArray lines = juce::StringArray::fromLines(
         folder.folder().getChildFile("first run.txt").loadFileAsString().trimEnd());
     ASSERT_FALSE(lines.isEmpty());
-    EXPECT_EQ(lines[0], "Time");
-    EXPECT_TRUE(lines.contains("Time;\tdelay_output;\tscale_output")) << lines.joinIntoString("\n");
-    const int header = lines.indexOf("Time;\tdelay_output;\tscale_output");
+    // One header, first, naming both outputs (they registered before the first row).
+    EXPECT_EQ(lines[0], "Time;\tdelay_output;\tscale_output");
+    int headers = 0;
+    for (const auto& line : lines)
+        headers += line.startsWith("Time") ? 1 : 0;
+    EXPECT_EQ(headers, 1) << lines.joinIntoString("\n");
     bool valued = false;
-    for (int i = header + 1; i < lines.size(); ++i)
+    for (int i = 1; i < lines.size(); ++i)
         valued = valued || lines[i].endsWith(";\t12");
     EXPECT_TRUE(valued) << lines.joinIntoString("\n");
-    EXPECT_EQ(static_cast<int>(rows.size()), lines.size() - 3) << lines.joinIntoString("\n");
+    EXPECT_EQ(static_cast<int>(rows.size()), lines.size() - 1) << lines.joinIntoString("\n");
 }
 
 }  // namespace

@@ -170,24 +170,65 @@ TEST_F(LoggerFixture, StartingFromStoppedAppendsOrEmptiesAndAFurtherStartKeepsTh
     log.startDataLogging();
     log.logOutputValue(kScale, 1, at(seconds(1)));
     log.stopDataLogging();
-    log.startDataLogging();  // from stopped, appending: a second header
+    log.startDataLogging();  // from stopped, appending: a second run with its header
     log.logOutputValue(kScale, 2, at(seconds(2)));
     log.startDataLogging();  // a further patch with no new output: nothing written
     log.logOutputValue(kScale, 3, at(seconds(3)));
     bindings.push_back(kOrder);
-    log.startDataLogging();  // a further patch with a new output: a new header
+    log.startDataLogging();  // a further patch with a new output: the run's header gains it
     log.logOutputValue(kOrder, true, at(seconds(4)));
     log.stopDataLogging();
     EXPECT_EQ(file(), "Time;\tdelay_output;\tscale_output\n00:00:01;\t;\t1\n"
-                      "Time;\tdelay_output;\tscale_output\n00:00:02;\t;\t2\n"
-                      // The pending row of the new patch's start follows the new header.
-                      "Time;\tdelay_output;\tscale_output;\torder\n00:00:03;\t;\t3;\t\n00:00:04;\t;\t;\ttrue\n");
+                      // The second run's header, rewritten at its head; its first row has no field for order.
+                      "Time;\tdelay_output;\tscale_output;\torder\n00:00:02;\t;\t2\n"
+                      "00:00:03;\t;\t3;\t\n00:00:04;\t;\t;\ttrue\n");
+    EXPECT_TRUE(messages.isEmpty()) << messages.joinIntoString("\n");
 
     settings.truncate_log_file = true;
     log.startDataLogging();
     log.logOutputValue(kDelay, 7, at(seconds(5)));
     log.stopDataLogging();
     EXPECT_EQ(file(), "Time;\tdelay_output;\tscale_output;\torder\n00:00:05;\t7;\t;\t\n");
+}
+
+TEST_F(LoggerFixture, TheHeaderNamesEveryColumnRegisteredByTheFirstRowAndNeverStandsAmongTheRows)
+{
+    // An autostarted run: logging starts before any output is registered;
+    // the outputs register one by one before the first row.
+    bindings.clear();
+    QevDataLogger& log = logger();
+    log.startDataLogging();
+    for (const ItemLink& binding : {kScale, kDelay, kOrder}) {
+        bindings.push_back(binding);
+        log.outputRegistered();
+    }
+    EXPECT_EQ(file(), "");  // no header before the first row
+    log.logOutputValue(kScale, 12, at(seconds(1)));
+    log.logOutputValue(kDelay, 10, at(seconds(2)));
+    EXPECT_EQ(file(), "Time;\tdelay_output;\tscale_output;\torder\n00:00:01;\t;\t12;\t\n");
+    // A column registered after rows were written: the header at the run's
+    // head gains it at its end, the rows after it have its field.
+    const ItemLink late{LinkType::BlockOutput, "offset", "output"};
+    bindings.push_back(late);
+    log.outputRegistered();
+    log.logOutputValue(late, 11, at(seconds(3)));
+    log.stopDataLogging();
+    EXPECT_EQ(file(), "Time;\tdelay_output;\tscale_output;\torder;\toffset_output\n00:00:01;\t;\t12;\t\n"
+                      "00:00:02;\t10;\t;\t;\t\n00:00:03;\t;\t;\t;\t11\n");
+    const juce::StringArray lines = juce::StringArray::fromLines(file().trimEnd());
+    int headers = 0;
+    for (const auto& line : lines)
+        headers += line.startsWith("Time") ? 1 : 0;
+    EXPECT_EQ(headers, 1);
+    EXPECT_TRUE(messages.isEmpty()) << messages.joinIntoString("\n");
+    EXPECT_EQ((folder / "log.txt").getParentDirectory().getNumberOfChildFiles(juce::File::findFiles), 1);
+
+    // A run that ends without a row still leaves its header (its columns in
+    // binding order: all of them were registered at its start).
+    settings.truncate_log_file = true;
+    log.startDataLogging();
+    log.stopDataLogging();
+    EXPECT_EQ(file(), "Time;\tdelay_output;\toffset_output;\tscale_output;\torder\n");
 }
 
 TEST_F(LoggerFixture, ALogFileThatIsNoRegularFileIsRefusedWithoutWaiting)

@@ -20,6 +20,27 @@ std::string patchStem(const juce::String& name)
 
 juce::String textOf(const std::exception& error) { return juce::String::fromUTF8(error.what()); }
 
+// What a failed call says to the user: the client's own text for a connection
+// that could not be made or broke, the server's text for an error it
+// answered, with a word on the key when the server refused it.
+juce::String reasonOf(const std::exception& error)
+{
+    juce::String text = textOf(error).trim();
+    if (dynamic_cast<const remote::RemoteError*>(&error) != nullptr)
+        return "the server answered: " + text;
+    if (text == remote::RESPONSE_TIMED_OUT)
+        return "no answer from the server within the time-out (" + text + ")";
+    if (text.contains("access key was not accepted"))
+        text << " (the Connect dialog takes the kernel's key)";
+    return text;
+}
+
+juce::String valueOr(const std::map<juce::String, juce::String>& map, const juce::String& key)
+{
+    const auto found = map.find(key);
+    return found != map.end() ? found->second : juce::String();
+}
+
 ItemLink binding(LinkType type, const std::string& label, const std::string& id)
 {
     ItemLink link;
@@ -109,6 +130,7 @@ QevKernelManager::QevKernelManager(const ConnectionParams& connection, AccessKey
 
 QevKernelManager::~QevKernelManager()
 {
+    stopTimer();
     // The subscriptions' reader threads call the servants and post: they end first.
     subscriptions_.clear();
     cancelPendingUpdate();
@@ -118,6 +140,16 @@ QevKernelManager::~QevKernelManager()
 }
 
 juce::String QevKernelManager::connectionKey() const { return host_ + ":" + juce::String(port_); }
+
+juce::String QevKernelManager::connectFailure(const juce::String& patchName) const
+{
+    return valueOr(connectFailures_, patchName);
+}
+
+juce::String QevKernelManager::connectionLost(const juce::String& patchName) const
+{
+    return valueOr(lostConnections_, patchName);
+}
 
 std::unique_ptr<remote::ClientConnection> QevKernelManager::openConnection(std::uint32_t timeoutMs) const
 {
@@ -185,8 +217,11 @@ bool QevKernelManager::connectPatch(const juce::String& patchName, bool alwaysCr
         postLocalMessage(juce::String("Connection succeeded. ") +
                          (stopped ? "Patch is not running" : "Patch is already running"));
         states_[patchName] = stopped ? kConnectedStopped : kRunning;
+        connectFailures_.erase(patchName);
+        lostConnections_.erase(patchName);
+        updateWatch();
         return true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         // A channel that was made but cannot be used is not left to the kernel.
         if (token && services_ && services_->IsOpen()) {
             try {
@@ -194,6 +229,9 @@ bool QevKernelManager::connectPatch(const juce::String& patchName, bool alwaysCr
             } catch (const std::exception&) {
             }
         }
+        const juce::String reason = reasonOf(e);
+        connectFailures_[patchName] = reason;
+        postLocalMessage("Connecting " + patchName + " failed: " + reason);
         return false;
     }
 }
@@ -212,11 +250,79 @@ void QevKernelManager::disconnectPatch(const juce::String& patchName)
         // A kernel that is gone has dropped the channel with its connection.
     }
     channels_.erase(it);
+    lostConnections_.erase(patchName);
+    updateWatch();
     try {
         setPatchState(patchName, kNotConnected);
     } catch (const std::exception&) {
     }
     postLocalMessage("Disconnected");
+}
+
+void QevKernelManager::setStateWatchInterval(int milliseconds)
+{
+    watchIntervalMs_ = std::max(0, milliseconds);
+    stopTimer();
+    updateWatch();
+}
+
+void QevKernelManager::updateWatch()
+{
+    if (channels_.empty() || watchIntervalMs_ == 0)
+        stopTimer();
+    else if (!isTimerRunning())
+        startTimer(watchIntervalMs_);
+}
+
+void QevKernelManager::timerCallback()
+{
+    if (getTimerInterval() != watchIntervalMs_)
+        startTimer(watchIntervalMs_);
+    watchStates();
+}
+
+void QevKernelManager::watchStates()
+{
+    std::vector<juce::String> names;
+    for (const auto& entry : channels_)
+        names.push_back(entry.first);
+    for (const juce::String& name : names) {
+        Channel* channel = channelOf(name);
+        const int state = getPatchState(name);
+        if (channel == nullptr || state == kNotConnected)
+            continue;
+        int now = state;
+        try {
+            now = channel->client->IsStopped() ? kConnectedStopped : kRunning;
+        } catch (const std::exception& e) {
+            loseConnection(name, reasonOf(e));
+            continue;
+        }
+        if (now == state)
+            continue;
+        postLocalMessage("The patch " + name + (now == kRunning ? " was started" : " was stopped")
+                         + " on the kernel (not from this panel)");
+        try {
+            setPatchState(name, now);
+        } catch (const std::exception& e) {
+            postLocalMessage("QevKernelManager::setPatchState() exception: " + textOf(e));
+        }
+    }
+}
+
+void QevKernelManager::loseConnection(const juce::String& patchName, const juce::String& reason)
+{
+    postLocalMessage("The connection to " + connectionKey() + " was lost: " + reason);
+    lostConnections_[patchName] = reason;
+    channels_.erase(patchName);
+    updateWatch();
+    try {
+        setPatchState(patchName, kNotConnected);
+    } catch (const std::exception&) {
+    }
+    // A broken connection is opened anew at the next call.
+    if (services_ && !services_->IsOpen())
+        services_.reset();
 }
 
 void QevKernelManager::startPatch(const juce::String& patchName)
@@ -225,12 +331,29 @@ void QevKernelManager::startPatch(const juce::String& patchName)
     if (channel == nullptr)
         return;
     postLocalMessage("Starting patch");
+    // Subscribed before the start: the values of the patch's first pass come
+    // as notifications (a subscription made once the start has returned
+    // missed them, and a restarted patch's outputs kept what they showed).
+    bool subscribedHere = getPatchState(patchName) != kRunning && subscriptions_.count(patchName) == 0;
+    if (subscribedHere) {
+        try {
+            subscribe(patchName, false);
+        } catch (const std::exception&) {
+            // The start goes on; the subscription is tried again, and its
+            // failure told, once the patch runs (setPatchState).
+            subscribedHere = false;
+        }
+    }
     try {
         channel->client->StartPatch();
         const bool stopped = channel->client->IsStopped();
         postLocalMessage(stopped ? "Not started" : "Started");
         states_[patchName] = stopped ? kConnectedStopped : kRunning;
+        if (stopped && subscribedHere)
+            unsubscribe(patchName);
     } catch (const std::exception& e) {
+        if (subscribedHere)
+            unsubscribe(patchName);
         postLocalMessage("Start failed: " + textOf(e));
         reporter_.warn({kMessageBoxTitle, "Error starting the remote patch: " + textOf(e), {}});
     }
@@ -265,6 +388,19 @@ void QevKernelManager::setPatchState(const juce::String& patchName, int state)
     if (notified == state)
         return;
     const int previous = notified;
+    // A running patch is subscribed before its listeners hear of it: they
+    // read the outputs they show, and every value the patch gives after that
+    // read comes as a notification (subscribed after them, a restarted
+    // patch's first values went unseen and its outputs kept what the reads
+    // found until they changed).
+    std::exception_ptr subscribeFailure;
+    if (state == kRunning) {
+        try {
+            subscribe(patchName);
+        } catch (const std::exception&) {
+            subscribeFailure = std::current_exception();
+        }
+    }
     // A listener may remove itself (or another) while it is called.
     const auto listeners = stateListeners_;
     for (const auto& [name, listener] : listeners) {
@@ -275,11 +411,11 @@ void QevKernelManager::setPatchState(const juce::String& patchName, int state)
     }
     notified = current;
     current = state;
-    if (state == kRunning)
-        subscribe(patchName);
-    else
+    if (state != kRunning)
         unsubscribe(patchName);  // every change out of the running state, a disconnect too
     notified = state;
+    if (subscribeFailure)
+        std::rethrow_exception(subscribeFailure);
 }
 
 juce::String QevKernelManager::formatPatchTime(std::int64_t microseconds)
@@ -300,15 +436,24 @@ juce::String QevKernelManager::getTimeString(const juce::String& patchName)
         return formatPatchTime(channel->client->GetPatchTime().total_microseconds());
     } catch (const std::exception& e) {
         postLocalMessage("QevKernelManager::getTimeString() exception: " + textOf(e));
+        // A connection that broke is found out at once, not at the next watch.
+        if (dynamic_cast<const remote::ConnectionError*>(&e) != nullptr && watchIntervalMs_ > 0)
+            startTimer(1);
         return kCommError;
     }
 }
 
-void QevKernelManager::subscribe(const juce::String& patchName)
+void QevKernelManager::subscribe(const juce::String& patchName, bool startLogging)
 {
     Channel* channel = channelOf(patchName);
-    if (channel == nullptr || subscriptions_.count(patchName) != 0)
+    if (channel == nullptr)
         return;
+    if (subscriptions_.count(patchName) != 0) {
+        // Subscribed before a start of this panel's: the logging starts now.
+        if (startLogging)
+            beginLogging();
+        return;
+    }
     auto& servant = servants_[patchName];
     if (!servant)
         servant = std::make_unique<PatchNotificationChannelImpl>(*this, patchName);
@@ -317,8 +462,15 @@ void QevKernelManager::subscribe(const juce::String& patchName)
     subscription->connection = openConnection(kKernelServicesTimeoutMs);
     subscription->connection->Subscribe(subscription->publisher, servant.get());
     subscriptions_[patchName] = std::move(subscription);
+    if (startLogging)
+        beginLogging();
+}
+
+void QevKernelManager::beginLogging()
+{
     if (dataLogging_ != nullptr)
         dataLogging_->startDataLogging();
+    logging_ = true;
 }
 
 void QevKernelManager::unsubscribe(const juce::String& patchName)
@@ -336,8 +488,9 @@ void QevKernelManager::unsubscribe(const juce::String& patchName)
     subscription.reset();  // closes the connection: its reader calls no servant any more
     if (subscriptions_.empty()) {
         servants_.erase(patchName);
-        if (dataLogging_ != nullptr)
+        if (dataLogging_ != nullptr && logging_)
             dataLogging_->stopDataLogging();
+        logging_ = false;
     }
 }
 

@@ -10,6 +10,14 @@
 // for the connection key; notifications arrive on the subscription's own
 // connection, so the panel listens on no port of its own.
 //
+// The manager follows the kernel: while a patch is connected it asks every
+// kStateWatchIntervalMs whether it runs, so that a stop or start from
+// elsewhere (another panel, the console, the patch's own end) reaches the
+// listeners as if made here, and a connection that broke takes the patch to
+// "not connected" with the reason kept (connectionLost) until it connects
+// again. A connect that fails says why in the local messages and keeps the
+// reason (connectFailure) for the caller to show.
+//
 // Threads: every public operation except the posting ones runs on the message
 // thread; the notification servants run on their connections' reader threads
 // and only post. One lock guards the pending queues, never held while a
@@ -85,9 +93,10 @@ public:
     virtual void logOutputValue(const ItemLink& binding, const output_value& value, const datatype_info& info) = 0;
 };
 
-class QevKernelManager : private juce::AsyncUpdater {
+class QevKernelManager : private juce::AsyncUpdater, private juce::Timer {
 public:
     static constexpr int kKernelServicesTimeoutMs = 10000;
+    static constexpr int kStateWatchIntervalMs = 500;
     static constexpr const char* kCommError = "Comm.Error";
 
     QevKernelManager(const ConnectionParams& connection, AccessKeys& keys, Reporter& reporter);
@@ -97,6 +106,17 @@ public:
 
     // "host:port".
     juce::String connectionKey() const;
+    // Why the last connect of the patch failed ("Cannot connect to ...: Connection
+    // refused", "the server answered: ..."); empty after one that succeeded.
+    juce::String connectFailure(const juce::String& patchName) const;
+    // Why the patch's connection was lost, while it is not connected again;
+    // empty otherwise.
+    juce::String connectionLost(const juce::String& patchName) const;
+    // Asks the kernel at once whether each connected patch runs (what the
+    // watch does every kStateWatchIntervalMs).
+    void watchStates();
+    // The watch's interval; 0 stops it (a test of the calls' own failures).
+    void setStateWatchInterval(int milliseconds);
     void setDataLogging(QevDataLogging* logging) { dataLogging_ = logging; }
 
     // Patch control (message thread; each a synchronous remote call).
@@ -167,11 +187,19 @@ private:
     struct Subscription;
 
     void handleAsyncUpdate() override;
+    void timerCallback() override;
+    // Ends the patch's channel and subscription after its connection broke.
+    void loseConnection(const juce::String& patchName, const juce::String& reason);
+    void updateWatch();
     remote::KernelServicesClient kernelServices();
     std::unique_ptr<remote::ClientConnection> openConnection(std::uint32_t timeoutMs) const;
     Channel* channelOf(const juce::String& patchName);
-    void subscribe(const juce::String& patchName);
+    // Begins the patch's notification subscription (and, with `startLogging`,
+    // the data logging; a subscription made before a start begins it once
+    // the patch runs).
+    void subscribe(const juce::String& patchName, bool startLogging = true);
     void unsubscribe(const juce::String& patchName);
+    void beginLogging();
 
     const juce::String host_;
     const int port_;
@@ -186,6 +214,10 @@ private:
     std::map<juce::String, int> notifiedStates_;
     std::map<juce::String, std::unique_ptr<PatchNotificationChannelImpl>> servants_;
     std::map<juce::String, std::unique_ptr<Subscription>> subscriptions_;
+    std::map<juce::String, juce::String> connectFailures_;
+    std::map<juce::String, juce::String> lostConnections_;
+    int watchIntervalMs_ = kStateWatchIntervalMs;
+    bool logging_ = false;  // the data logging was started and not stopped since
 
     std::vector<std::pair<juce::String, QevKernelStateChangeListener*>> stateListeners_;
     std::vector<QevKernelMessageListener*> kernelMessageListeners_;

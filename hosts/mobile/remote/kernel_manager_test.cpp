@@ -52,6 +52,8 @@ public:
             case ks::ConnectPatch::id: {
                 auto [name, id] = ReadArguments<ks::ConnectPatch::arguments>(in);
                 connects.emplace_back(name, id);
+                if (!connectFailure.empty())
+                    throw std::runtime_error(connectFailure);
                 out << Token{++lastToken};
                 running[lastToken] = startRunning;
                 return;
@@ -165,7 +167,7 @@ public:
     bool startRunning = false;
     int timeDelayMs = 0;
     std::int64_t patchTime = 0;
-    std::string startFailure, stopFailure;
+    std::string startFailure, stopFailure, connectFailure;
 
 private:
     std::mutex startGateMutex;
@@ -573,6 +575,9 @@ TEST(KernelManager, TimeTextsAndCommunicationFailures)
 
     ScriptedKernel kernel;
     Panel panel(kernel);
+    // The calls' own failures: without the watch, which would find the
+    // stopped server first and let the channel go.
+    panel.manager.setStateWatchInterval(0);
     EXPECT_EQ(panel.manager.getTimeString("demo.qevx"), "Comm.Error");  // no channel
     ASSERT_TRUE(panel.connectAndApply());
     kernel.patchTime = 3723450000LL;
@@ -655,6 +660,105 @@ TEST(KernelManager, ConnectionsThatCannotBeMadeEndConnectWithFalse)
         manager.startPatch("demo.qevx");
         EXPECT_TRUE(reporter.warnings.empty());
     }
+}
+
+TEST(KernelManager, AFailedConnectSaysWhyOnceInTheLocalMessagesAndKeepsTheReason)
+{
+    ScriptedKernel keyed("kernel key");
+    ScriptedKernel failing;
+    failing.connectFailure = "There is no patch \"nosuch.qevx\" in the patches folder";
+    const std::uint16_t closedPort = [] {
+        ScriptedKernel gone;
+        return gone.server->Port();
+    }();
+    struct Case {
+        const char* what;
+        ScriptedKernel* kernel;  // nullptr: the closed port
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"nothing listening", nullptr, ": Connection refused"},
+        {"the key refused", &keyed,
+         "closed the connection: its access key was not accepted (the Connect dialog takes the kernel's key)"},
+        {"the server's error", &failing,
+         "the server answered: There is no patch \"nosuch.qevx\" in the patches folder"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordingReporter reporter;
+        AccessKeys keys(nullptr);
+        ConnectionParams params;
+        if (c.kernel != nullptr) {
+            c.kernel->aim(params);
+        } else {
+            params.host = "127.0.0.1";
+            params.port = closedPort;
+        }
+        QevKernelManager manager(params, keys, reporter);
+        Recorder recorder;
+        manager.addLocalMessageListener(&recorder);
+        EXPECT_FALSE(manager.connectPatch("nosuch.qevx", true, 5));
+        deliverMessagesUntil([] { return false; }, 50);
+        EXPECT_TRUE(manager.connectFailure("nosuch.qevx").contains(c.reason)) << manager.connectFailure("nosuch.qevx");
+        ASSERT_EQ(recorder.local.size(), 2) << recorder.local.joinIntoString("\n");
+        EXPECT_EQ(recorder.local[0], "Connecting to " + manager.connectionKey());
+        EXPECT_EQ(recorder.local[1], "Connecting nosuch.qevx failed: " + manager.connectFailure("nosuch.qevx"));
+        EXPECT_TRUE(reporter.warnings.empty());  // the caller shows it
+        EXPECT_TRUE(manager.connectionLost("nosuch.qevx").isEmpty());
+    }
+    // A connect that succeeds forgets the last failure.
+    failing.connectFailure = "busy";
+    Panel panel(failing);
+    EXPECT_FALSE(panel.manager.connectPatch("demo.qevx", true, 5));
+    EXPECT_EQ(panel.manager.connectFailure("demo.qevx"), "the server answered: busy");
+    failing.connectFailure.clear();
+    EXPECT_TRUE(panel.manager.connectPatch("demo.qevx", true, 5));
+    EXPECT_TRUE(panel.manager.connectFailure("demo.qevx").isEmpty());
+}
+
+TEST(KernelManager, TheWatchFollowsStopsAndStartsFromElsewhereAndTellsALostConnection)
+{
+    ScriptedKernel kernel;
+    kernel.startRunning = true;
+    Panel panel(kernel);
+    ASSERT_TRUE(panel.connectAndApply());
+    ASSERT_EQ(panel.manager.getPatchState("demo.qevx"), kRunning);
+    EXPECT_EQ(panel.manager.subscriptionCount(), 1);
+    panel.recorder.states.clear();
+    const auto setRunning = [&kernel](bool running) {
+        std::lock_guard lock(kernel.mutex);
+        for (auto& entry : kernel.running)
+            entry.second = running;
+    };
+    // Stopped elsewhere: the listeners hear it within a watch or two.
+    setRunning(false);
+    EXPECT_TRUE(deliverMessagesUntil([&] { return panel.manager.getPatchState("demo.qevx") == kConnectedStopped; },
+                                     2000));
+    panel.deliver();
+    EXPECT_EQ(panel.recorder.states, (std::vector<std::pair<int, int>>{{kRunning, kConnectedStopped}}));
+    EXPECT_TRUE(panel.recorder.local.contains("The patch demo.qevx was stopped on the kernel (not from this panel)"));
+    EXPECT_EQ(panel.manager.subscriptionCount(), 0);
+    // Started elsewhere: subscribed again.
+    setRunning(true);
+    EXPECT_TRUE(deliverMessagesUntil([&] { return panel.manager.getPatchState("demo.qevx") == kRunning; }, 2000));
+    panel.deliver();
+    EXPECT_EQ(panel.recorder.states.back(), std::make_pair(kConnectedStopped, kRunning));
+    EXPECT_TRUE(panel.recorder.local.contains("The patch demo.qevx was started on the kernel (not from this panel)"));
+    EXPECT_EQ(panel.manager.subscriptionCount(), 1);
+    // The kernel gone: not connected, the reason kept until a connect.
+    kernel.server->Stop();
+    EXPECT_TRUE(deliverMessagesUntil([&] { return panel.manager.getPatchState("demo.qevx") == kNotConnected; },
+                                     2000));
+    panel.deliver();
+    EXPECT_EQ(panel.recorder.states.back(), std::make_pair(kRunning, kNotConnected));
+    EXPECT_FALSE(panel.manager.hasChannel("demo.qevx"));
+    EXPECT_EQ(panel.manager.subscriptionCount(), 0);
+    EXPECT_TRUE(panel.manager.connectionLost("demo.qevx").isNotEmpty());
+    EXPECT_TRUE(panel.recorder.local.contains("The connection to " + panel.manager.connectionKey() + " was lost: "
+                                              + panel.manager.connectionLost("demo.qevx")))
+        << panel.recorder.local.joinIntoString("\n");
+    EXPECT_EQ(panel.logging.events.joinIntoString(" "), "start stop start stop");
+    EXPECT_TRUE(panel.reporter.warnings.empty());
 }
 
 TEST(AccessKeys, AKeyLastsForTheRunWhenTheStoreCannotBeReached)

@@ -53,6 +53,12 @@ public:
         }
         return false;
     }
+    // Ends the console at once, as a crash would (SIGKILL).
+    void Kill()
+    {
+        process_->Signal(SIGKILL);
+        process_->Wait();
+    }
     std::string Log() const { return tqc::testing::ReadAll(folder_ / "out") + tqc::testing::ReadAll(folder_ / "err"); }
 
     const std::uint16_t port;

@@ -1,6 +1,7 @@
 #include "hosts/mobile/views/graph_components.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 namespace Qev::mobile {
@@ -75,10 +76,15 @@ public:
 
     void paint(juce::Graphics& g) override
     {
-        if (graph_.gridImage_.isValid())
+        if (graph_.gridImage_.isValid()) {
             g.drawImageAt(graph_.gridImage_, 0, 0);
-        else
+        } else {
             g.fillAll(graph_.backgroundColour);
+            // A plot too large for an image of its own (zoomed far in): its
+            // lines are drawn where it is painted.
+            if (graph_.gridTooLarge_)
+                graph_.paintGridLines(g, g.getClipBounds());
+        }
         graph_.paintCurves(g);
     }
 
@@ -229,17 +235,29 @@ void BaseGraphComponent::updatePlotSize()
 void BaseGraphComponent::rebuildGrid()
 {
     gridImage_ = {};
+    gridTooLarge_ = false;
     if ((horizontalGridLines < 1 && verticalGridLines < 1) || plotWidth_ < 1 || plotHeight_ < 1)
         return;
+    if (std::int64_t{plotWidth_} * plotHeight_ > kLargestGridImagePixels) {
+        gridTooLarge_ = true;
+        return;
+    }
     gridImage_ = juce::Image(juce::Image::ARGB, plotWidth_, plotHeight_, false);
     juce::Graphics g(gridImage_);
     g.fillAll(backgroundColour);
+    paintGridLines(g, {plotWidth_, plotHeight_});
+}
+
+void BaseGraphComponent::paintGridLines(juce::Graphics& g, const juce::Rectangle<int>& area) const
+{
     g.setColour(gridColour);
     // One-pixel lines on whole pixel columns and rows.
     for (int x : graph::gridLinePositions(plotWidth_, verticalGridLines))
-        g.fillRect(x, 0, 1, plotHeight_);
+        if (x >= area.getX() && x < area.getRight())
+            g.fillRect(x, area.getY(), 1, area.getHeight());
     for (int y : graph::gridLinePositions(plotHeight_, horizontalGridLines))
-        g.fillRect(0, y, plotWidth_, 1);
+        if (y >= area.getY() && y < area.getBottom())
+            g.fillRect(area.getX(), y, area.getWidth(), 1);
 }
 
 void BaseGraphComponent::refresh() { plot_->repaint(); }

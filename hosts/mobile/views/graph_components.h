@@ -10,6 +10,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -27,6 +28,9 @@ public:
         kMeasureOrPan = 1005,
     };
     static constexpr int kToolbarHeight = 20;
+    // The largest plot whose grid is kept as an image (64 MiB of pixels); a
+    // larger one (a large graph zoomed in) draws its lines as it is painted.
+    static constexpr std::int64_t kLargestGridImagePixels = std::int64_t{16} << 20;
 
     explicit BaseGraphComponent(bool keepColumns);
     ~BaseGraphComponent() override;
@@ -69,6 +73,7 @@ public:
     juce::Viewport& getViewport() { return viewport_; }
     juce::Component& getPlot();
     bool hasGridImage() const { return gridImage_.isValid(); }
+    bool drawsGridWhenPainted() const { return gridTooLarge_; }
     int getPlotWidth() const { return plotWidth_; }
     int getPlotHeight() const { return plotHeight_; }
 
@@ -80,6 +85,7 @@ public:
 
 protected:
     void paintCurves(juce::Graphics& g) const;
+    void paintGridLines(juce::Graphics& g, const juce::Rectangle<int>& area) const;
     virtual void pausedChanged() {}
 
 private:
@@ -88,6 +94,7 @@ private:
     bool keepColumns_;
     double zoom_ = 1.0;
     juce::Image gridImage_;
+    bool gridTooLarge_ = false;
     std::vector<graph::Curve> curves_;
     std::unique_ptr<GraphToolbar> toolbar_;
     juce::Viewport viewport_;

@@ -130,6 +130,38 @@ TEST(GraphComponents, TheGridImageHoldsTheGridLines)
     EXPECT_EQ(pixelsLike(painted(graph.getPlot()), juce::Colours::black, {0, 0, 100, 50}), 5000);
 }
 
+TEST(GraphComponents, APlotTooLargeForAnImageDrawsItsGridWherePainted)
+{
+    // A graph as large as a window may be, zoomed in as far as it goes: a
+    // grid image of its plot would take gigabytes.
+    OscilloscopeComponent graph;
+    graph.setToolbarVisible(false);
+    graph.verticalGridLines = 4;
+    graph.horizontalGridLines = 2000;
+    graph.setSize(2048, 1536);
+    EXPECT_TRUE(graph.hasGridImage());
+    for (int i = 0; i < 95; ++i)
+        graph.toolbarButtonClicked(BaseGraphComponent::kZoomIn);
+    ASSERT_EQ(graph.getPlotWidth(), 20480);
+    EXPECT_FALSE(graph.hasGridImage());
+    EXPECT_TRUE(graph.drawsGridWhenPainted());
+    // 100 x 100 pixels around the vertical line at 5120, painted as the
+    // viewport paints them.
+    juce::Image part(juce::Image::ARGB, 100, 100, true);
+    {
+        juce::Graphics g(part);
+        g.setOrigin({-5070, -7000});
+        g.reduceClipRegion(5070, 7000, 100, 100);
+        graph.getPlot().paintEntireComponent(g, false);
+    }
+    const juce::Colour grid(0xff006400);
+    EXPECT_EQ(pixelsLike(part, grid, {50, 0, 1, 100}), 100);  // x 5120
+    EXPECT_EQ(pixelsLike(part, grid, {0, 0, 50, 100}), 50 * 13);  // the horizontal lines, 7.68 apart
+    graph.toolbarButtonClicked(BaseGraphComponent::kZoomOneToOne);
+    EXPECT_TRUE(graph.hasGridImage());
+    EXPECT_FALSE(graph.drawsGridWhenPainted());
+}
+
 TEST(GraphComponents, ZoomButtonsAndZoomToAreaStayWithinTheLimits)
 {
     OscilloscopeComponent graph;

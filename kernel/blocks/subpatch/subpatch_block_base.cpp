@@ -10,6 +10,8 @@
 #include "kernel/blocks/subpatch/subpatch_parameter_pin.h"
 #include "kernel/objects/datatype_helpers.h"
 #include "kernel/patch/block_pins.h"
+#include "kernel/patch/opened_names.h"
+#include "kernel/patch/pin_signature_impl.h"
 #include "kernel/patch/scheduling_engine.h"
 #include "kernel/patch/scheduling_info_impl.h"
 #include "qev/IEngineServices.h"
@@ -157,6 +159,7 @@ void CSubpatchBlockBaseImpl::RebuildSignature()
         UpdateSchedulingInfo();
     }
     WatchPinBlocks(previous);
+    m_builtShape = PinShape();
     FireSignatureChanged();
 }
 
@@ -235,6 +238,9 @@ void CSubpatchBlockBaseImpl::DeriveParameters()
             info.domain_catalog_id(CatalogIDOf(services, innerDomain->GetClass()))
                 .domain_class_id(ClassIDOf(innerDomain));
         IParameterPinSignature* outer = RegisterParameter(info);
+        // It opens what the pin block's parameter feeds inside.
+        if (auto* own = dynamic_cast<CParameterPinSignatureImpl*>(outer))
+            own->SetOpenedNames(OpenedNamesOf(pinBlock, "parameter"));
         if (innerDomain && outer->GetDomain())
             outer->GetDomain()->CopyFrom(innerDomain);
         CopyDatatype(outer->GetDatatype(), inner->GetDatatype());
@@ -333,11 +339,17 @@ void CSubpatchBlockBaseImpl::MirrorInnerToOuter(const IParameterPinSignature* in
 // Edits inside the inner patch reshape the block; while the patch runs its
 // pins stay as they are (the pin blocks refuse such edits then). A failing
 // rebuild is reported here, not thrown into the event dispatcher.
+// An event that changes nothing the signature is made of leaves the pins,
+// and the links of the outer patch, as they are: while any engine runs, the
+// events of a patch being loaded are delivered after its links were made,
+// and a rebuild then would drop them.
 void CSubpatchBlockBaseImpl::RebuildOnEvent()
 {
     if (m_firingGuard || IsRunning())
         return;
     try {
+        if (PinShape() == m_builtShape)
+            return;
         RebuildSignature();
     } catch (const IException& e) {
         NotifyError("%s", e.GetDescription());
@@ -636,6 +648,104 @@ bool CanDraw(IBlock* block)
 }
 
 }  // namespace
+
+namespace {
+
+// The text form of a serialisable part, empty for none.
+std::string SerializedText(ISerialize* serialized)
+{
+    if (!serialized)
+        return {};
+    char* text = serialized->SerializeAsText();
+    std::string copy = TextOrEmpty(text);
+    if (text)
+        serialized->FreeSerializeText(text);
+    return copy;
+}
+
+// One field of a shape: its length first, so that no text can pass for two.
+void AppendField(std::string& shape, const std::string& field)
+{
+    shape += std::to_string(field.size());
+    shape += ':';
+    shape += field;
+}
+
+}  // namespace
+
+std::string CSubpatchBlockBaseImpl::PinShape()
+{
+    std::string shape;
+    if (!m_patch)
+        return shape;
+    IKernelServices* services = GetKernelServices();
+    const auto datatypeClass = [&](const IObjectClass* datatype) {
+        return datatype ? CatalogIDOf(services, datatype) + "::" + TextOrEmpty(datatype->GetID()) : std::string();
+    };
+    AppendField(shape, m_ownerDrawnLabel);
+    IObjectCollection<IBlock>* blocks = m_patch->GetBlocks();
+    for (std::int32_t i = 0; i < blocks->GetCount(); ++i) {
+        IBlock* block = blocks->GetAt(i);
+        const IObjectClass* blockClass = block->GetClass();
+        AppendField(shape, TextOrEmpty(m_patch->GetBlockLabel(block)));
+        AppendField(shape, blockClass ? TextOrEmpty(blockClass->GetID()) : "");
+        shape += CanDraw(block) ? 'd' : '-';
+        if (IBlockSchedulingInfo* scheduling = OperationsOf(block).GetSchedulingInfo()) {
+            shape += scheduling->IsOnRequestActivation() ? 'r' : '-';
+            shape += scheduling->IsTimeBasedActivation() ? 't' : '-';
+            if (scheduling->IsEventBasedActivation()) {
+                IEventIDCollection* ids = scheduling->GetEventBasedActivationInfo()->GetEventIDs();
+                for (std::int32_t k = 0; k < ids->GetCount(); ++k) {
+                    AppendField(shape, TextOrEmpty(ids->GetAt(k)->GetCatalogID()));
+                    AppendField(shape, TextOrEmpty(ids->GetAt(k)->GetID()));
+                }
+            }
+        }
+        if (auto* input = dynamic_cast<CSubpatchInputPinBlockImpl*>(block)) {
+            shape += 'I';
+            AppendField(shape, PinIDOf(*m_patch, input));
+            AppendField(shape, TextOrEmpty(input->GetName()));
+            AppendField(shape, TextOrEmpty(input->GetDescription()));
+            AppendField(shape, datatypeClass(input->GetDatatypeClass()));
+            shape += input->IsRequiredForInitialization() ? '1' : '0';
+            shape += input->IsRequiredForExecution() ? '1' : '0';
+            shape += input->IsInplace() ? '1' : '0';
+            shape += input->ActivatesSubpatch() ? '1' : '0';
+            IObjectClassReferenceCollection* required = input->GetRequiredInterfaces();
+            for (std::int32_t k = 0; required && k < required->GetCount(); ++k) {
+                AppendField(shape, TextOrEmpty(required->GetAt(k)->GetCatalogID()));
+                AppendField(shape, TextOrEmpty(required->GetAt(k)->GetClassID()));
+            }
+        } else if (auto* output = dynamic_cast<CSubpatchOutputPinBlockImpl*>(block)) {
+            shape += 'O';
+            AppendField(shape, PinIDOf(*m_patch, output));
+            AppendField(shape, TextOrEmpty(output->GetName()));
+            AppendField(shape, TextOrEmpty(output->GetDescription()));
+            AppendField(shape, datatypeClass(output->GetDatatypeClass()));
+        } else if (auto* parameter = dynamic_cast<CSubpatchParameterPinBlockImpl*>(block)) {
+            shape += 'P';
+            AppendField(shape, datatypeClass(parameter->GetDatatypeClass()));
+            if (IParameterPinSignature* inner = parameter->GetParameterPin()) {
+                AppendField(shape, TextOrEmpty(inner->GetName()));
+                AppendField(shape, TextOrEmpty(inner->GetDescription()));
+                shape += inner->IsDesignTime() ? '1' : '0';
+                shape += inner->IsRunTime() ? '1' : '0';
+                shape += inner->IsDesignTimeInitInfo() ? '1' : '0';
+                shape += inner->IsRunTimeInitInfo() ? '1' : '0';
+                IDatatypeDomain* domain = inner->GetDomain();
+                AppendField(shape, domain ? datatypeClass(domain->GetClass()) : "");
+                AppendField(shape, SerializedText(domain));
+                AppendField(shape, SerializedText(inner->GetDatatype() ? inner->GetDatatype()->GetInitInfo() : nullptr));
+            }
+            IBlockLayoutOperations* layout = LayoutOf(parameter);
+            IDatatypeLayout* parameterLayout = layout ? layout->GetParameterLayout("parameter") : nullptr;
+            AppendField(shape, parameterLayout ? datatypeClass(parameterLayout->GetClass()) : "");
+            AppendField(shape, SerializedText(parameterLayout));
+            AppendField(shape, std::to_string(OpenedNamesOf(parameter, "parameter")));
+        }
+    }
+    return shape;
+}
 
 void CSubpatchBlockBaseImpl::DeclareOwnerDrawnParameter()
 {

@@ -148,6 +148,11 @@ private:
     void WatchPinBlocks(const std::vector<IBlock*>& previous);
     void MirrorInnerToOuter(const IParameterPinSignature* inner);
     void RebuildOnEvent();
+    // Everything the signature is derived from (the pin blocks with their
+    // texts, types, flags, domains and layouts, the inner blocks that could
+    // draw the face, the inner scheduling): two equal shapes give the same
+    // signature.
+    std::string PinShape();
     void FireInnerSignatureChanged(IBlock* block);
     std::int32_t PassKind() const;
 
@@ -163,6 +168,8 @@ private:
     std::map<IParameterPinSignature*, OuterMirror> m_outerMirror;
     std::map<const IParameterPinSignature*, InnerMirror> m_innerMirror;
     std::vector<IBlock*> m_watched;
+    // The shape the signature was last derived from.
+    std::string m_builtShape;
     std::vector<std::pair<IInputPinSignature*, CSubpatchInputPinBlockImpl*>> m_inputs;
     std::vector<std::pair<IOutputPinSignature*, CSubpatchOutputPinBlockImpl*>> m_outputs;
     std::vector<CSubpatchActivationPinBlockImpl*> m_activationPins;

@@ -12,6 +12,7 @@
 #include "kernel/blocks/subpatch/testing/subpatch_fixture.h"
 #include "kernel/datatypes/scalar_datatypes.h"
 #include "kernel/engine/testing/kernel_converter_chains.h"
+#include "kernel/patch/opened_names.h"
 #include "qev/IDatatypeLayouts.h"
 
 namespace Qev::testing {
@@ -640,6 +641,69 @@ TEST_F(SubpatchTest, TwoPinBlocksWithOneIdFailTheRebuild)
         }
         subpatch->SetPatch(nullptr);
     }
+}
+
+// While any engine runs, the events of a patch being loaded come after its
+// links were made: those that change nothing of the signature leave the pins,
+// and the outer links, as they are; a real change still reshapes the block.
+TEST_F(SubpatchTest, LateEventsThatChangeNothingKeepTheOuterLinks)
+{
+    CPatchImpl* outer = NewPatch();
+    CSubpatchBlockImpl* subpatch = AddIncrementSubpatch(outer, "sub");
+    CProbeBlock* probe = FeedAndProbe(outer, subpatch, "x", "y");
+    const auto linked = [&](const char* id, bool input) {
+        auto& signature = *dynamic_cast<IBlockSignatureOperations*>(subpatch->GetSignature());
+        IPin* pin = input ? signature.GetInputs()->GetItem(id)->GetPin() : signature.GetOutputs()->GetItem(id)->GetPin();
+        return (input ? pin->GetIncomingLinks() : pin->GetOutgoingLinks())->GetCount();
+    };
+    ASSERT_EQ(linked("x", true), 1);
+    ASSERT_EQ(linked("y", false), 1);
+    CPatchImpl* inner = InnerOf(subpatch);
+    for (IBlock* block : {inner->GetBlock("in"), inner->GetBlock("op"), inner->GetBlock("out")})
+        subpatch->OnBlockSignatureChanged(block, OperationsOf(block)->GetSignature());
+    subpatch->OnPatchTopologyChanged(inner);
+    subpatch->OnParameterLayoutChanged(inner->GetBlock("in"), "is_inplace", nullptr);
+    EXPECT_EQ(linked("x", true), 1);
+    EXPECT_EQ(linked("y", false), 1);
+    ASSERT_TRUE(StartPatch(outer)) << ::testing::PrintToString(Messages(3));
+    EXPECT_EQ(probe->Values(), std::vector<std::string>{"6"});
+    StopPatch();
+
+    // A new input pin block is a change: the block gets the pin.
+    dynamic_cast<IIDBase*>(Add(inner, "subpatch_input_pin", "more"))->SetID("z");
+    subpatch->OnPatchTopologyChanged(inner);
+    auto* inputs = dynamic_cast<IBlockSignatureOperations*>(subpatch->GetSignature())->GetInputs();
+    EXPECT_TRUE(inputs->Contains("z"));
+}
+
+// A subpatch's parameter opens what its parameter pin feeds inside: the
+// kernel (and the remote-control server with it) reads the kinds of names
+// from the outer parameter as from the inner one.
+TEST_F(SubpatchTest, AnExportedParameterOpensWhatThePinFeedsInside)
+{
+    CPatchImpl* inner = NewPatch();
+    IBlockOperations* media = Add(inner, "string_generator", "media");
+    ASSERT_TRUE(SetParameter(inner, media, "string_type", "1"));  // a file name
+    IBlockOperations* text = Add(inner, "string_generator", "text");
+    auto* pin = AddAs<CSubpatchParameterPinBlockImpl>(inner, "subpatch_parameter_pin", "clip");
+    auto* plain = AddAs<CSubpatchParameterPinBlockImpl>(inner, "subpatch_parameter_pin", "words");
+    counted<IDatatype> datatype(services.CreateDatatype("kernel", "string"));
+    CSubpatchParameterPinBlockImpl::Settings settings;
+    for (auto* block : {pin, plain}) {
+        settings.name = block == pin ? "clip" : "words";
+        block->Configure(datatype.get(), settings);
+    }
+    Link(inner, pin, "output", media, "value");
+    Link(inner, plain, "output", text, "value");
+    EXPECT_EQ(OpenedNamesOf(media, "value"), OpenedNameBit(OPENED_FILE));
+    EXPECT_EQ(OpenedNamesOf(pin, "parameter"), OpenedNameBit(OPENED_FILE));
+    EXPECT_EQ(OpenedNamesOf(plain, "parameter"), 0u);
+    EXPECT_EQ(OpenedNamesOf(pin, "name"), 0u);  // a pin block's own settings open nothing
+    CPatchImpl* outer = NewPatch();
+    auto* subpatch = AddAs<CSubpatchBlockImpl>(outer, "subpatch", "sub");
+    subpatch->SetPatch(inner);
+    EXPECT_EQ(OpenedNamesOf(subpatch, "clip"), OpenedNameBit(OPENED_FILE));
+    EXPECT_EQ(OpenedNamesOf(subpatch, "words"), 0u);
 }
 
 TEST_F(SubpatchTest, SubpatchWithoutPatch)

@@ -26,6 +26,7 @@
 // early. IEngine::Stop makes the same request first. The request holds until
 // the next Initialize or Start.
 #include <cstdint>
+#include <string>
 
 #include "common/base/export.h"
 
@@ -34,6 +35,10 @@ namespace Qev {
 // How long after a stop request the pass in progress may go on to complete
 // (at least: the clock's period when that is longer).
 inline constexpr double ENGINE_PASS_STOP_GRACE_SECONDS = 0.5;
+
+// How long a host gives a block's call to return after a stop before it ends
+// without it, naming the call (the console's exit status 251).
+inline constexpr double HOST_STOP_GRACE_SECONDS = 3.0;
 
 // The block whose call the engine's thread is in: its label in its patch, the
 // catalog and class ids of its class, and the method ("Init", "Check",
@@ -46,6 +51,13 @@ struct SEngineCallInProgress {
     char classID[128];
     char method[32];
 };
+
+// `"label" (catalog, class) in Method`: how the kernel and its hosts name a
+// call in progress.
+inline std::string EngineCallText(const SEngineCallInProgress& call)
+{
+    return "\"" + std::string(call.label) + "\" (" + call.catalogID + ", " + call.classID + ") in " + call.method;
+}
 
 class QEV_EXPORT IEngineStop {
 public:
@@ -84,6 +96,22 @@ public:
 
 protected:
     ~IKernelEngineStop() = default;
+};
+
+// A stop that a part of the kernel cannot complete in time, handed to the
+// host: the kernel's IKernel implements it beside IKernel (dynamic_cast). The
+// remote-control server hands over a remote client's stop whose block has not
+// returned; a host that has its own run (the console) stops it as a stop
+// signal would, and so names and leaves the block as it does then.
+class QEV_EXPORT IKernelHostStop {
+public:
+    // The host's handler, called from any thread; null removes it.
+    virtual void SetHostStopHandler(void (*handler)(void* context), void* context) = 0;
+    // Calls the handler; false when the host has none.
+    virtual bool RequestHostStop() = 0;
+
+protected:
+    ~IKernelHostStop() = default;
 };
 
 }  // namespace Qev

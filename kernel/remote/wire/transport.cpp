@@ -41,6 +41,16 @@ constexpr std::size_t MAX_WRITE_BATCH = 64;
 constexpr auto REFUSAL_LINGER = std::chrono::seconds(1);
 constexpr std::size_t MAX_LINGERING = 256;
 
+// How many connections closed at a deadline or for a bad message the log
+// names one by one in a second.
+constexpr std::uint32_t kClosedLinesASecond = 100;
+// How often a connection that makes many requests tells the admission how
+// recent its last one is (it orders the idle connections displaced).
+constexpr auto kActivityTouchPeriod = std::chrono::seconds(1);
+// When a refused client is told to try again: a connection in the middle of
+// a request ends it soon, or its deadline ends it.
+constexpr std::uint32_t kRetrySeconds = 1;
+
 // The free room at the end of a connection's buffer for one read.
 constexpr std::size_t READ_CHUNK = 16384;
 // How long the listener waits after a failure to accept (out of descriptors).
@@ -218,6 +228,7 @@ ClientConnection::ClientConnection(const std::string& host, std::uint16_t port, 
       m_maxMessageSize(maxMessageSize)
 {
     const std::string where = host + ":" + std::to_string(port);
+    m_where = where;
     // Resolving, connecting, presenting the key and reading the answer share
     // one deadline: the connection's time-out.
     asio::io_context& io = m_socket->io;
@@ -228,7 +239,9 @@ ClientConnection::ClientConnection(const std::string& host, std::uint16_t port, 
     PutLittleEndian(length.data(), key.size(), 8);
     hello.append(reinterpret_cast<const char*>(length.data()), length.size());
     hello += key;
-    std::uint8_t answer = 0;
+    // The answer, and after a refusal for the caps, when to try again.
+    std::array<std::uint8_t, 2> answer{};
+    std::size_t answered = 0;
     boost::system::error_code failure;
     bool done = false;
     const auto fail = [&](const boost::system::error_code& error) {
@@ -248,9 +261,18 @@ ClientConnection::ClientConnection(const std::string& host, std::uint16_t port, 
                 // A server that refused at once has answered before the hello
                 // reached it: its answer is read even when the hello could
                 // not be written.
-                asio::async_read(socket, asio::buffer(&answer, 1),
-                                 [&, written](const boost::system::error_code& error, std::size_t) {
-                                     fail(!error && written && answer != HANDSHAKE_BUSY ? written : error);
+                asio::async_read(socket, asio::buffer(answer.data(), 1),
+                                 [&, written](const boost::system::error_code& error, std::size_t got) {
+                                     answered = got;
+                                     if (error || answer[0] != HANDSHAKE_BUSY)
+                                         return fail(!error && written && answer[0] == HANDSHAKE_ACCEPTED ? written
+                                                                                                         : error);
+                                     // The seconds to wait follow the refusal, when the server says them.
+                                     asio::async_read(socket, asio::buffer(answer.data() + 1, 1),
+                                                      [&](const boost::system::error_code&, std::size_t more) {
+                                                          answered += more;
+                                                          fail({});
+                                                      });
                                  });
             });
         });
@@ -267,12 +289,20 @@ ClientConnection::ClientConnection(const std::string& host, std::uint16_t port, 
         throw ConnectionError("Cannot connect to " + where + ": no answer to the connection handshake within " +
                               std::to_string(timeoutMilliseconds) + " ms");
     }
-    if (!failure && answer == HANDSHAKE_BUSY)
+    if (answered > 0 && answer[0] == HANDSHAKE_BUSY)
         throw ConnectionError("The server at " + where +
-                              " refused the connection: it has as many connections open as it takes");
-    if (failure == asio::error::eof || failure == asio::error::connection_reset ||
-        (!failure && answer != HANDSHAKE_ACCEPTED))
+                              " refused the connection: it has as many connections open as it takes" +
+                              (answered > 1 && answer[1] > 0 ? "; try again in " + std::to_string(answer[1]) + " s"
+                                                             : std::string()));
+    if (answered > 0 && answer[0] == HANDSHAKE_REFUSED)
         throw ConnectionError("The server at " + where + " closed the connection: its access key was not accepted");
+    if (answered > 0 && answer[0] == HANDSHAKE_SHUTDOWN)
+        throw ConnectionError("The server at " + where + " is shutting down");
+    if (answered == 0 && (failure == asio::error::eof || failure == asio::error::connection_reset))
+        throw ConnectionError("The server at " + where +
+                              " closed the connection before it answered the handshake (it may be shutting down)");
+    if (!failure && answer[0] != HANDSHAKE_ACCEPTED)
+        throw ConnectionError("The server at " + where + " answered the handshake with an unknown answer");
     if (failure)
         throw ConnectionError("Cannot connect to " + where + ": " + failure.message());
     // From here on the socket waits in its reads (a caller waits in its own
@@ -282,6 +312,7 @@ ClientConnection::ClientConnection(const std::string& host, std::uint16_t port, 
     if (flags >= 0)
         ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK);
     SetTimeout(timeoutMilliseconds);
+    m_lastWrite = std::chrono::steady_clock::now().time_since_epoch().count();
     m_open = true;
     m_reader = std::thread([this] { ReadLoop(); });
 }
@@ -403,6 +434,11 @@ void ClientConnection::HandleFrame(std::string& body, bool readerThread)
         call->done.notify_all();
         return;
     }
+    if (body.size() == 1 && static_cast<std::uint8_t>(body[0]) == SHUTDOWN) {
+        // The calls under way and the later ones fail with it.
+        Fail("The server at " + m_where + " shut down");
+        return;
+    }
     MessageBuffer buffer(body);
     WireIArchive in(buffer);
     std::uint8_t kind = 0;
@@ -456,6 +492,7 @@ void ClientConnection::ReadLoop()
             }
             for (std::string& body : queued)
                 HandleFrame(body, true);
+            KeepAlive();
             if (m_reading->callers.load() > 0 ||
                 !WaitReadable(m_socket->socket.native_handle(), kSocketWaitMilliseconds) ||
                 m_reading->callers.load() > 0)
@@ -472,6 +509,25 @@ void ClientConnection::ReadLoop()
         }
     } catch (const std::exception& e) {
         Fail(std::string("The connection broke: ") + e.what());
+    }
+}
+
+// Sent nothing for KEEP_ALIVE_MILLISECONDS: a call that asks for no answer
+// (the kernel services' message size) tells the server the client is there.
+void ClientConnection::KeepAlive()
+{
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    const auto last = std::chrono::steady_clock::duration(m_lastWrite.load());
+    if (now - last < std::chrono::milliseconds(KEEP_ALIVE_MILLISECONDS) || !m_open)
+        return;
+    RequestHeader header;
+    header.target = KERNEL_SERVICES_INTERFACE;
+    header.function = KernelServices::GetMaxMessageSize::id;
+    header.oneWay = true;
+    try {
+        Exchange(header, [](WireOArchive&) {});
+    } catch (const ConnectionError&) {
+        // A connection that broke says so to its next call.
     }
 }
 
@@ -507,6 +563,7 @@ std::string ClientConnection::Exchange(RequestHeader& header,
     try {
         std::lock_guard lock(m_writeMutex);
         WriteFrame(m_socket->socket, out.Bytes() + rawArguments);
+        m_lastWrite = std::chrono::steady_clock::now().time_since_epoch().count();
     } catch (const std::exception& e) {
         Fail(std::string("The connection broke: ") + e.what());
         throw ConnectionError(m_failure);
@@ -761,6 +818,9 @@ struct Server::Impl {
     ThrottledLog refusedFromAddress;
     ThrottledLog acceptFailures;
     ThrottledLog failures;
+    // Each connection closed at a deadline or for a bad message is said, up
+    // to a burst a second: a flood of them costs the log a line a second.
+    ThrottledLog closed{std::chrono::seconds(1), kClosedLinesASecond};
 
     explicit Impl(unsigned threads) : contexts(MakeContexts(threads)), io(*contexts.front()) {}
 
@@ -784,9 +844,10 @@ struct Server::Impl {
 class Server::Connection : public std::enable_shared_from_this<Server::Connection> {
 public:
     Connection(Server& server, ConnectionID id, ConnectionAdmission::Id admitted, asio::io_context& context,
-               tcp::socket socket)
+               tcp::socket socket, std::string peer)
         : id(id), admitted(admitted), m_server(server), m_impl(*server.m_impl), m_context(context),
-          m_strand(asio::make_strand(context)), m_socket(std::move(socket)), m_deadline(m_strand)
+          m_strand(asio::make_strand(context)), m_socket(std::move(socket)), m_deadline(m_strand),
+          m_peer(std::move(peer))
     {
     }
 
@@ -814,10 +875,15 @@ public:
         return true;
     }
 
-    // Closes the socket and ends the connection (on any thread).
-    void Close()
+    // Closes the socket and ends the connection (on any thread). With
+    // `shutdown`, the peer is told first that the server shuts down.
+    void Close(bool shutdown = false)
     {
-        asio::post(m_strand, [self = shared_from_this()] { self->Finish(); });
+        asio::post(m_strand, [self = shared_from_this(), shutdown] {
+            if (shutdown && !self->m_finished)
+                self->TellShutdown();
+            self->Finish();
+        });
     }
 
     const ConnectionID id;
@@ -831,7 +897,7 @@ public:
 private:
     // Takes an accepted connection (of the context) in, or refuses it.
     static void Admit(Server& server, asio::io_context& context, tcp::socket socket);
-    static void Refuse(Impl& impl, tcp::socket socket);
+    static void Refuse(Impl& impl, tcp::socket socket, std::uint32_t retrySeconds);
 
     struct Queued {
         std::string frame;
@@ -853,8 +919,15 @@ private:
         if (error || m_finished)
             return Finish();
         const std::uint64_t keySize = GetLittleEndian(m_hello.data() + sizeof HANDSHAKE_MAGIC, 8);
-        if (std::memcmp(m_hello.data(), HANDSHAKE_MAGIC, sizeof HANDSHAKE_MAGIC) != 0 || keySize > MAX_KEY_SIZE)
+        if (std::memcmp(m_hello.data(), HANDSHAKE_MAGIC, sizeof HANDSHAKE_MAGIC) != 0) {
+            LogClosed("its first bytes are no handshake of this server's protocol");
             return Finish();
+        }
+        if (keySize > MAX_KEY_SIZE) {
+            LogClosed("its handshake announces a key of " + std::to_string(keySize) + " bytes, above the " +
+                      std::to_string(MAX_KEY_SIZE) + " the server takes");
+            return Finish();
+        }
         m_body.assign(static_cast<std::size_t>(keySize), '\0');
         ReadInto(asio::buffer(m_body), &Connection::OnKey);
     }
@@ -863,8 +936,12 @@ private:
     {
         if (error || m_finished)
             return Finish();
-        if (!m_impl.config.key.empty() && !KeysEqual(m_body, m_impl.config.key))
+        if (!m_impl.config.key.empty() && !KeysEqual(m_body, m_impl.config.key)) {
+            // Said, so that the client can tell a wrong key from a server
+            // that went; the whole hello is read, so the answer arrives.
+            WriteAtOnce(std::string(1, static_cast<char>(HANDSHAKE_REFUSED)));
             return Finish();
+        }
         m_accepted = true;
         m_deadline.cancel();
         boost::system::error_code ignored;
@@ -872,7 +949,137 @@ private:
         m_socket.non_blocking(true, ignored);
         SendOnStrand(std::string(1, static_cast<char>(HANDSHAKE_ACCEPTED)));
         m_body.clear();
+        m_lastRequest = std::chrono::steady_clock::now();
+        m_lastTouch = m_lastRequest;
+        Raise(kPastTheHandshake);
+        ArmDeadline();
         ProcessRequests();
+    }
+
+    // How far a connection has proven itself: one that is still in its
+    // handshake is displaced before one that gave its key, and that one
+    // before one that was served (ConnectionAdmission::Raise).
+    static constexpr std::uint8_t kPastTheHandshake = 1;
+    static constexpr std::uint8_t kServed = 2;
+    void Raise(std::uint8_t standing)
+    {
+        std::lock_guard lock(m_impl.mutex);
+        m_impl.admission->Raise(admitted, standing);
+    }
+
+    // ---- Deadlines after the handshake ----
+    // A connection that asks nothing for the idle time, and one whose
+    // request does not arrive whole within the request time, is closed with
+    // a log line; while the server works on its call, or reads nothing of
+    // it because its peer leaves its replies unread, neither runs. One timer,
+    // rearmed when it fires early, or when a request begins to arrive.
+
+    std::chrono::steady_clock::time_point DeadlineDue() const
+    {
+        using namespace std::chrono;
+        const ServerConfig& config = m_impl.config;
+        if (m_partial && config.requestMilliseconds > 0)
+            return m_partialSince + milliseconds(config.requestMilliseconds);
+        if (config.idleMilliseconds > 0)
+            return m_lastRequest + milliseconds(config.idleMilliseconds);
+        return steady_clock::time_point::max();
+    }
+
+    // A timer due at or before the deadline looks again when it fires: only
+    // an earlier deadline (a request begun) rearms it, not every request.
+    void ArmDeadline()
+    {
+        if (m_finished)
+            return;
+        const auto due = DeadlineDue();
+        if (due == std::chrono::steady_clock::time_point::max())
+            return;
+        if (m_armedFor != std::chrono::steady_clock::time_point{} && m_armedFor <= due)
+            return;
+        m_armedFor = due;
+        m_deadline.expires_at(due);
+        m_deadline.async_wait([self = shared_from_this(), due](const boost::system::error_code& error) {
+            if (error || self->m_finished || self->m_armedFor != due)
+                return;
+            self->m_armedFor = {};
+            self->OnDeadline();
+        });
+    }
+
+    void OnDeadline()
+    {
+        const auto now = std::chrono::steady_clock::now();
+        if (m_calling || m_paused) {
+            // Nothing of the peer's is waited for meanwhile: its times begin again.
+            m_lastRequest = now;
+            if (m_partial)
+                m_partialSince = now;
+            return ArmDeadline();
+        }
+        if (now < DeadlineDue())
+            return ArmDeadline();
+        if (m_partial) {
+            const std::size_t held = m_inEnd - m_inStart;
+            LogClosed(held < 4 ? "the length of a message was cut after " + std::to_string(held) + " of its 4 bytes, " +
+                                     MillisecondsText(m_impl.config.requestMilliseconds) + " ago"
+                               : "a message of " + std::to_string(m_partialSize) + " bytes had " +
+                                     std::to_string(held - 4) + " of them after " +
+                                     MillisecondsText(m_impl.config.requestMilliseconds));
+        } else {
+            LogClosed("it asked nothing for " + MillisecondsText(m_impl.config.idleMilliseconds));
+        }
+        Finish();
+    }
+
+    static std::string MillisecondsText(std::uint32_t milliseconds)
+    {
+        return milliseconds % 1000 == 0 ? std::to_string(milliseconds / 1000) + " s"
+                                        : std::to_string(milliseconds) + " ms";
+    }
+
+    void LogClosed(const std::string& why)
+    {
+        m_impl.closed.Write(m_impl.config.log, "[RCF] Closed the connection from " + m_peer + ": " + why);
+    }
+
+    // ---- What the admission knows of the connection ----
+    // Busy while a request is in hand (arriving or being answered on a call
+    // thread), waiting otherwise; how recent its last request is, told at
+    // most once a period.
+    void NoteActivity(bool busy)
+    {
+        const auto now = std::chrono::steady_clock::now();
+        if (busy == m_busy && (busy || now - m_lastTouch < kActivityTouchPeriod))
+            return;
+        m_busy = busy;
+        m_lastTouch = now;
+        std::lock_guard lock(m_impl.mutex);
+        if (busy)
+            m_impl.admission->MarkBusy(admitted);
+        else
+            m_impl.admission->MarkWaiting(admitted, now);
+    }
+
+    // A message the server writes as it closes: at once, as far as the socket
+    // takes it.
+    void WriteAtOnce(const std::string& bytes)
+    {
+        boost::system::error_code ignored;
+        m_socket.non_blocking(true, ignored);
+        m_socket.write_some(asio::buffer(bytes), ignored);
+    }
+
+    void TellShutdown()
+    {
+        if (!m_accepted)
+            return WriteAtOnce(std::string(1, static_cast<char>(HANDSHAKE_SHUTDOWN)));
+        {
+            std::lock_guard lock(m_queueMutex);
+            // A frame half written would make the notice unreadable.
+            if (m_writing || !m_queue.empty())
+                return;
+        }
+        WriteAtOnce(Frame(std::string(1, static_cast<char>(SHUTDOWN))));
     }
 
     // On the strand: the requests that have arrived whole, one after the
@@ -889,26 +1096,36 @@ private:
             const std::uint64_t size =
                 GetLittleEndian(reinterpret_cast<const std::uint8_t*>(m_in.data() + m_inStart), 4);
             // A message above the maximum size ends the connection.
-            if (size > m_impl.config.maxMessageSize)
+            if (size > m_impl.config.maxMessageSize) {
+                LogClosed("a message of " + std::to_string(size) + " bytes exceeds the maximum of " +
+                          std::to_string(m_impl.config.maxMessageSize));
                 return Finish();
+            }
             if (available < 4 + size) {
                 m_inNeeded = 4 + static_cast<std::size_t>(size);
+                m_partialSize = static_cast<std::size_t>(size);
                 break;
             }
             const std::string_view body(m_in.data() + m_inStart + 4, static_cast<std::size_t>(size));
             m_inStart += 4 + static_cast<std::size_t>(size);
+            m_lastRequest = std::chrono::steady_clock::now();
+            m_partial = false;
+            if (!std::exchange(m_served, true))
+                Raise(kServed);
             bool declined = false;
             std::string reply;
             try {
                 reply = Respond(body, true, declined);
-            } catch (const std::exception&) {
+            } catch (const std::exception& e) {
                 // A request whose header cannot be read ends the connection.
+                LogClosed(std::string("a request that cannot be read (") + e.what() + ")");
                 return Finish();
             }
             if (declined) {
                 // The call runs on the call threads, so that a slow one holds
                 // no connection's reading or writing.
                 m_calling = true;
+                NoteActivity(true);
                 m_body.assign(body);
                 asio::post(*m_impl.calls, [self = shared_from_this(), work = asio::make_work_guard(m_context)] {
                     bool readable = true;
@@ -929,7 +1146,20 @@ private:
                 SendOnStrand(std::move(reply));
             Backpressure();
         }
-        if (!m_finished && !m_calling && !m_paused)
+        if (m_finished)
+            return;
+        if (!m_calling) {
+            // A request begun and not whole: its bytes have the request time
+            // to come from now on.
+            const bool partial = m_inEnd > m_inStart;
+            if (partial && !m_partial)
+                m_partialSince = std::chrono::steady_clock::now();
+            m_partial = partial;
+            NoteActivity(partial);
+        }
+        if (m_accepted)
+            ArmDeadline();
+        if (!m_calling && !m_paused)
             ReadMore();
     }
 
@@ -1176,7 +1406,17 @@ private:
     asio::strand<asio::io_context::executor_type> m_strand;
     tcp::socket m_socket;
     asio::steady_timer m_deadline;
+    const std::string m_peer;  // address and port, for the log
     std::array<std::uint8_t, sizeof HANDSHAKE_MAGIC + 8> m_hello{};
+    // Strand only: the deadlines and the admission's view.
+    std::chrono::steady_clock::time_point m_lastRequest;
+    std::chrono::steady_clock::time_point m_partialSince;
+    std::chrono::steady_clock::time_point m_armedFor;
+    std::chrono::steady_clock::time_point m_lastTouch;
+    std::size_t m_partialSize = 0;  // the body length of the request that has begun
+    bool m_partial = false;
+    bool m_busy = false;
+    bool m_served = false;
     // What the connection has read and not yet handled: m_in[m_inStart, m_inEnd).
     std::vector<char> m_in;
     std::size_t m_inStart = 0;
@@ -1204,10 +1444,13 @@ Server::Server(const ServerConfig& config, IServerHandler& handler)
 {
     CheckServerConfig(config);
     m_impl->config = config;
-    // The remote server refuses at its caps: a connection that has not given
-    // its key closes at its handshake deadline.
-    m_impl->admission.emplace(
-        ConnectionAdmission::Limits{config.maxConnections, config.maxConnectionsPerAddress, false});
+    // A connection that has not given its key closes at its handshake
+    // deadline. The cap per address counts the connections in the middle of a request
+    // only, and at the overall cap the connection idle longest makes room:
+    // idle connections (that gave their key or not) lock no client out, and
+    // go at their deadlines.
+    m_impl->admission.emplace(ConnectionAdmission::Limits{config.maxConnections, config.maxConnectionsPerAddress,
+                                                          true, true, kRetrySeconds});
     m_impl->config.threads = std::max(1u, config.threads);
     const tcp::endpoint endpoint(asio::ip::make_address(config.interfaceAddress), config.port);
     try {
@@ -1295,29 +1538,43 @@ void Server::Connection::Admit(Server& server, asio::io_context& context, tcp::s
     socket.set_option(tcp::no_delay(true), error);
     const std::string peer = remote.address().to_string();
     std::string refusal;
+    std::uint32_t retrySeconds = 0;
     ThrottledLog* refusals = &impl.refusedOverall;
     std::shared_ptr<Connection> connection;
+    std::shared_ptr<Connection> displaced;
     try {
         std::lock_guard lock(impl.mutex);
         if (impl.stopping)
             return;
         const ConnectionAdmission::Decision admitted = impl.admission->Admit(peer);
         if (admitted.admitted) {
-            connection =
-                std::make_shared<Connection>(server, impl.nextID++, admitted.id, context, std::move(socket));
+            connection = std::make_shared<Connection>(server, impl.nextID++, admitted.id, context, std::move(socket),
+                                                      peer + ":" + std::to_string(remote.port()));
             impl.connections[connection->id] = connection;
+            // An idle connection made room (its entry went already).
+            if (admitted.displaced)
+                for (auto& [id, open] : impl.connections)
+                    if (open->admitted == *admitted.displaced)
+                        displaced = open;
         } else {
             if (admitted.cap == ConnectionAdmission::Cap::kAddress)
                 refusals = &impl.refusedFromAddress;
-            refusal = "[RCF] Refused a connection from " + peer + ": " + admitted.refusal;
+            retrySeconds = admitted.retrySeconds;
+            refusal = "[RCF] Refused a connection from " + peer + ": " + admitted.refusal +
+                      (retrySeconds ? "; it is told to try again in " + std::to_string(retrySeconds) + " s" : "");
         }
     } catch (const std::exception& e) {
         refusal = "[RCF] Refused a connection from " + peer + ": " + e.what();
     }
     if (!connection) {
         refusals->Write(impl.config.log, refusal);
-        Refuse(impl, std::move(socket));
+        Refuse(impl, std::move(socket), retrySeconds);
         return;
+    }
+    if (displaced) {
+        displaced->LogClosed("the server takes " + std::to_string(impl.config.maxConnections) +
+                             " connections at once, and it was the one idle longest when another came");
+        displaced->Close();
     }
     connection->Start();
 }
@@ -1326,12 +1583,12 @@ void Server::Connection::Admit(Server& server, asio::io_context& context, tcp::s
 // peer has closed, or after REFUSAL_LINGER: closed at once, with the peer's
 // hello unread, its system would reset the connection and could drop the
 // answer. Past MAX_LINGERING refusals at once they are closed at once.
-void Server::Connection::Refuse(Impl& impl, tcp::socket socket)
+void Server::Connection::Refuse(Impl& impl, tcp::socket socket, std::uint32_t retrySeconds)
 {
     boost::system::error_code error;
     socket.non_blocking(true, error);
-    const std::uint8_t busy = HANDSHAKE_BUSY;
-    socket.write_some(asio::buffer(&busy, 1), error);
+    const std::array<std::uint8_t, 2> busy{HANDSHAKE_BUSY, static_cast<std::uint8_t>(std::min(retrySeconds, 255u))};
+    socket.write_some(asio::buffer(busy), error);
     socket.shutdown(tcp::socket::shutdown_send, error);
     if (impl.lingering.load() >= MAX_LINGERING) {
         socket.close(error);
@@ -1381,8 +1638,9 @@ void Server::Stop()
         m_impl->acceptor.close(ignored);
         m_impl->acceptRetry.cancel();
     });
+    // Each peer is told that the server shuts down.
     for (auto& connection : open)
-        connection->Close();
+        connection->Close(true);
     open.clear();
     m_impl->work.clear();
     if (m_impl->threads.empty()) {

@@ -1,6 +1,8 @@
 #include <sys/socket.h>
 #include <sys/time.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -12,10 +14,14 @@
 #include <boost/asio.hpp>
 #include <gtest/gtest.h>
 
+#include "kernel/remote/wire/testing/raw_connection.h"
 #include "qev/remote/RemoteTransport.h"
 
 namespace Qev::remote {
 namespace transport_test {
+
+using testing::RawConnection;
+using testing::RawFrom;
 
 using namespace std::chrono_literals;
 
@@ -209,61 +215,188 @@ TEST(RemoteTransportTest, SilentAndTruncatedConnectionsAreClosedAtTheHandshakeDe
     EXPECT_EQ(server.ConnectionCount(), 1u);
 }
 
-TEST(RemoteTransportTest, ConnectionsBeyondTheCapsAreRefusedWithALogLine)
+// The server's log lines, kept from any thread.
+class ServerLog {
+public:
+    explicit ServerLog(ServerConfig& config)
+    {
+        config.log = [this](const std::string& line) {
+            std::lock_guard lock(m_mutex);
+            m_lines.push_back(line);
+        };
+    }
+    // How many lines hold the text.
+    long Count(const std::string& part) const
+    {
+        std::lock_guard lock(m_mutex);
+        return std::count_if(m_lines.begin(), m_lines.end(),
+                             [&](const std::string& line) { return line.find(part) != std::string::npos; });
+    }
+    std::vector<std::string> Lines() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_lines;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<std::string> m_lines;
+};
+
+// The caps: the cap per address counts only the connections in the middle of
+// a request, idle ones make room at the overall cap (the idlest first), and a
+// refusal is said to the client with when to try again, and to the log.
+TEST(RemoteTransportTest, IdleConnectionsHoldNoCapAndARefusalSaysWhenToTryAgain)
 {
     EchoHandler handler;
     ServerConfig config = Loopback();
-    config.maxConnections = 6;
+    config.maxConnections = 8;
     config.maxConnectionsPerAddress = 3;
-    std::mutex mutex;
-    std::vector<std::string> lines;
-    config.log = [&](const std::string& line) {
-        std::lock_guard lock(mutex);
-        lines.push_back(line);
-    };
+    config.requestMilliseconds = 60000;
+    ServerLog log(config);
+    const auto logged = [&](const std::string& part) { return log.Count(part); };
     Server server(config, handler);
-    // A connection from that source address, with the context its socket lives on.
-    const auto from = [&](const char* source) {
-        auto io = std::make_unique<asio::io_context>();
-        asio::ip::tcp::socket socket(*io);
-        socket.open(asio::ip::tcp::v4());
-        socket.bind({asio::ip::make_address(source), 0});
-        socket.connect({asio::ip::make_address("127.0.0.1"), server.Port()});
-        return std::make_pair(std::move(io), std::move(socket));
+    const auto waitForCount = [&](std::size_t count) {
+        for (int i = 0; i < 200 && server.ConnectionCount() != count; ++i)
+            std::this_thread::sleep_for(10ms);
+        return server.ConnectionCount();
     };
-    std::vector<std::pair<std::unique_ptr<asio::io_context>, asio::ip::tcp::socket>> silent;
+    const std::string halfFrame = testing::HalfFrame();
+    // From one address: three idle, then three in the middle of a request,
+    // which reach that address's cap.
+    std::vector<RawConnection> idle;
     for (int i = 0; i < 3; ++i)
-        silent.push_back(from("127.0.0.2"));
-    for (int i = 0; i < 50 && server.ConnectionCount() < 3; ++i)
-        std::this_thread::sleep_for(10ms);
-    ASSERT_EQ(server.ConnectionCount(), 3u);
-    // The fourth from the same address is told so at once, then closed.
-    auto refused = from("127.0.0.2");
-    char byte = 0;
-    boost::system::error_code error;
-    refused.second.read_some(asio::buffer(&byte, 1), error);
-    EXPECT_FALSE(error) << error.message();
-    EXPECT_EQ(byte, static_cast<char>(HANDSHAKE_BUSY));
-    refused.second.read_some(asio::buffer(&byte, 1), error);
-    EXPECT_TRUE(error == asio::error::eof || error == asio::error::connection_reset) << error.message();
-    // Other addresses are served up to the overall cap.
+        idle.push_back(RawFrom(server.Port(), "127.0.0.2", true));
+    std::vector<RawConnection> busy;
+    for (int i = 0; i < 3; ++i) {
+        busy.push_back(RawFrom(server.Port(), "127.0.0.2", true));
+        asio::write(busy.back().socket, asio::buffer(halfFrame));
+    }
+    ASSERT_EQ(waitForCount(6), 6u);
+    std::this_thread::sleep_for(100ms);
+    RawConnection refused = RawFrom(server.Port(), "127.0.0.2", false);
+    EXPECT_EQ(refused.AnswerBeforeTheEnd(), std::string({static_cast<char>(HANDSHAKE_BUSY), 1}));
+    EXPECT_EQ(logged("[RCF] Refused a connection from 127.0.0.2: 3 connections from that address are in the middle "
+                     "of a request, the most the server takes from one address; it is told to try again in 1 s"),
+              1);
+    // Another address up to the overall cap, and past it: the connection idle
+    // longest (the first idle one) goes for the new one, with a log line.
     ClientConnection a("127.0.0.1", server.Port());
     ClientConnection b("127.0.0.1", server.Port());
-    ClientConnection c("127.0.0.1", server.Port());
-    EXPECT_EQ(KernelServicesClient(c).GetMaxMessageSize(), 1234u);
-    // A client refused at the cap is told why, not that its key was refused.
+    ASSERT_EQ(waitForCount(8), 8u);
+    ClientConnection served("127.0.0.1", server.Port());
+    EXPECT_EQ(KernelServicesClient(served).GetMaxMessageSize(), 1234u);
+    EXPECT_EQ(idle.front().AnswerBeforeTheEnd(), "");
+    EXPECT_EQ(logged("[RCF] Closed the connection from 127.0.0.2:"), 1);
+    EXPECT_EQ(logged(": the server takes 8 connections at once, and it was the one idle longest when another came"),
+              1);
+    // All of them in the middle of a request: a new client is told when to try again.
+    for (std::size_t i = 1; i < idle.size(); ++i)
+        asio::write(idle[i].socket, asio::buffer(halfFrame));
+    std::vector<std::thread> calls;
+    for (ClientConnection* client : {&a, &b, &served})
+        calls.emplace_back([client] { KernelServicesClient(*client).GetPatchName(2000); });
+    std::this_thread::sleep_for(400ms);
     try {
-        ClientConnection("127.0.0.1", server.Port(), {}, 2000);
+        ClientConnection("127.0.0.1", server.Port(), {}, 1500);
         ADD_FAILURE() << "connected beyond the cap";
     } catch (const ConnectionError& e) {
         EXPECT_EQ(std::string(e.what()), "The server at 127.0.0.1:" + std::to_string(server.Port()) +
-                                             " refused the connection: it has as many connections open as it takes");
+                                             " refused the connection: it has as many connections open as it takes; "
+                                             "try again in 1 s");
     }
-    std::lock_guard lock(mutex);
-    ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0], "[RCF] Refused a connection from 127.0.0.2: 3 connections from that address are open, the "
-                        "most the server takes from one address");
-    EXPECT_EQ(lines[1], "[RCF] Refused a connection from 127.0.0.1: 6 connections are open, the most the server takes");
+    EXPECT_EQ(logged("[RCF] Refused a connection from 127.0.0.1: 8 connections are open, the most the server takes; "
+                     "it is told to try again in 1 s"),
+              1);
+    for (std::thread& call : calls)
+        call.join();
+}
+
+// After the handshake: a connection that asks nothing for the idle time, and
+// one whose request does not arrive whole in the request time, is closed with
+// a log line naming it and why; as is one whose message is too large or
+// cannot be read. A connection that calls, or keeps itself alive, stays.
+TEST(RemoteTransportTest, IdleAndHalfSentConnectionsAreClosedAtTheirDeadlinesWithALogLine)
+{
+    EchoHandler handler;
+    ServerConfig config = Loopback();
+    config.idleMilliseconds = 1500;
+    config.requestMilliseconds = 600;
+    ServerLog log(config);
+    const auto logged = [&](const std::string& part) { return log.Count(part); };
+    Server server(config, handler);
+    // A client that calls every 0.5 s stays throughout.
+    ClientConnection alive("127.0.0.1", server.Port());
+    std::atomic<bool> done{false};
+    std::atomic<int> answered{0};
+    std::thread caller([&] {
+        while (!done) {
+            try {
+                answered += KernelServicesClient(alive).GetMaxMessageSize() == 1234u;
+            } catch (const std::exception&) {
+                return;
+            }
+            std::this_thread::sleep_for(500ms);
+        }
+    });
+    const auto timed = [](RawConnection& raw) {
+        const auto start = std::chrono::steady_clock::now();
+        raw.AnswerBeforeTheEnd();
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    };
+    RawConnection idle = RawFrom(server.Port(), "127.0.0.1", true);
+    RawConnection half = RawFrom(server.Port(), "127.0.0.1", true);
+    asio::write(half.socket, asio::buffer(std::string("\x64\0\0\0", 4) + std::string(10, 'x')));
+    const auto halfClosed = timed(half);
+    EXPECT_GE(halfClosed, 500ms);
+    EXPECT_LT(halfClosed, 1400ms);
+    const auto idleClosed = timed(idle) + halfClosed;
+    EXPECT_GE(idleClosed, 1400ms);
+    EXPECT_LT(idleClosed, 4000ms);
+    EXPECT_EQ(logged("[RCF] Closed the connection from 127.0.0.1:"), 2) << ::testing::PrintToString(log.Lines());
+    EXPECT_EQ(logged(": a message of 100 bytes had 10 of them after 600 ms"), 1);
+    EXPECT_EQ(logged(": it asked nothing for 1500 ms"), 1);
+    // Bad messages, each closed with its line.
+    for (const std::string& bytes : {std::string("\x00\x00\x00\x40", 4),
+                                     std::string("\x01\x00\x00\x00", 4) + "\x07"}) {
+        RawConnection bad = RawFrom(server.Port(), "127.0.0.1", true);
+        asio::write(bad.socket, asio::buffer(bytes));
+        bad.AnswerBeforeTheEnd();
+    }
+    EXPECT_EQ(logged(": a message of 1073741824 bytes exceeds the maximum of 4096"), 1);
+    EXPECT_EQ(logged(": a request that cannot be read ("), 1);
+    // Past the idle time since its first call, still served.
+    std::this_thread::sleep_for(1000ms);
+    done = true;
+    caller.join();
+    EXPECT_TRUE(alive.IsOpen());
+    EXPECT_GE(answered.load(), 4);
+}
+
+// A key that is not accepted is said so; a server that shuts down says so to
+// its connected clients, whose calls fail with it.
+TEST(RemoteTransportTest, ARefusedKeyAndAShutdownAreToldAsSuch)
+{
+    EchoHandler handler;
+    auto server = std::make_unique<Server>(Loopback("the key"), handler);
+    const std::string where = "The server at 127.0.0.1:" + std::to_string(server->Port());
+    try {
+        ClientConnection("127.0.0.1", server->Port(), "another key", 2000);
+        ADD_FAILURE() << "a wrong key was taken";
+    } catch (const ConnectionError& e) {
+        EXPECT_EQ(std::string(e.what()), where + " closed the connection: its access key was not accepted");
+    }
+    ClientConnection client("127.0.0.1", server->Port(), "the key");
+    EXPECT_EQ(KernelServicesClient(client).GetMaxMessageSize(), 1234u);
+    server->Stop();
+    for (int i = 0; i < 200 && client.IsOpen(); ++i)
+        std::this_thread::sleep_for(10ms);
+    try {
+        KernelServicesClient(client).GetMaxMessageSize();
+        ADD_FAILURE() << "a call after the shutdown";
+    } catch (const ConnectionError& e) {
+        EXPECT_EQ(std::string(e.what()), where + " shut down");
+    }
 }
 
 // Answers every call with a long text and counts the calls.

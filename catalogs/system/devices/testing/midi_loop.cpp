@@ -43,10 +43,14 @@ MidiLoop::~MidiLoop()
     m_jack.Stop();
 }
 
-bool MidiLoop::Start(std::string& why)
+bool MidiLoop::Start(std::string& why, Server server)
 {
     m_onJack = MachineMidiApi() == RtMidi::UNIX_JACK;
-    if (m_onJack && (!HasJackd() || !m_jack.Start(kJackRate, kJackPeriod))) {
+    if (m_onJack && server == Server::kRunning && !std::getenv("JACK_DEFAULT_SERVER")) {
+        why = "no ALSA sequencer (/dev/snd/seq) and no JACK server named (JACK_DEFAULT_SERVER is not set)";
+        return false;
+    }
+    if (m_onJack && server == Server::kOwn && (!HasJackd() || !m_jack.Start(kJackRate, kJackPeriod))) {
         why = "no ALSA sequencer (/dev/snd/seq) and jackd (package jackd2) did not start a dummy server";
         return false;
     }

@@ -33,7 +33,10 @@ public:
     ~MidiLoop();
     // The MIDI system and the two ports; false with the reason when there is
     // neither a sequencer nor a JACK server to be had, or the ports fail.
-    bool Start(std::string& why);
+    // Off the sequencer the ports are on a JACK server of the loop's own, or
+    // (kRunning) on the one JACK_DEFAULT_SERVER names, which the caller runs.
+    enum class Server { kOwn, kRunning };
+    bool Start(std::string& why, Server server = Server::kOwn);
     bool OnJack() const { return m_onJack; }
 
     // One message out of the source port.

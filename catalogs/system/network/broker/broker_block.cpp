@@ -83,7 +83,7 @@ std::int32_t CBrokerBlock::MessageType() const
 
 void CBrokerBlock::DeclareBrokerSignature()
 {
-    Grouped(RegisterParameter(pin_info(ParameterID("IP")).name("Host/IP").description("IP address of the ActiveMQ broker.").string_type()), 0);
+    Grouped(RegisterParameter(pin_info(ParameterID("IP")).opens(OPENED_HOST).name("Host/IP").description("IP address of the ActiveMQ broker.").string_type()), 0);
     GetParameterDatatype<IString>(ParameterID("IP").c_str())->SetValue(kDefaultBrokerHost);
     pin_info port(ParameterID("Port"));
     port.name("Port").description(m_kind.portDescription);

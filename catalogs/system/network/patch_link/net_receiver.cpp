@@ -44,6 +44,7 @@ void CNetReceiverImpl::InitSignature()
 {
     RegisterOutput(kOutput, IDS_NET_RECEIVER_OUTPUT, IDS_NET_RECEIVER_OUTPUT_DESCRIPTION, "kernel", "generic_datatype");
     RegisterParameter(kHost, IDS_NET_RECEIVER_HOST, IDS_NET_RECEIVER_HOST_DESCRIPTION, "kernel", "string");
+    DeclareOpenedName(kHost, OPENED_HOST);
     m_host = GetParameterDatatype<IString>(kHost);
     m_host->SetValue(kDefaultHost);
     RegisterLinkParameters();

@@ -27,7 +27,7 @@ void CClientTCPImpl::InitSignature()
     RegisterKernelInput(pin_info(kInput).name(IDS_TCP_CLIENT_INPUT).description(IDS_TCP_CLIENT_INPUT_DESCRIPTION),
                         "string");
     m_host = RegisterStringParameter(
-        pin_info(kHost).name(IDS_TCP_CLIENT_HOST).description(IDS_TCP_CLIENT_HOST_DESCRIPTION), kDefaultHost);
+        pin_info(kHost).opens(OPENED_HOST).name(IDS_TCP_CLIENT_HOST).description(IDS_TCP_CLIENT_HOST_DESCRIPTION), kDefaultHost);
     pin_info port(kPort);
     port.name(IDS_TCP_CLIENT_PORT).description(IDS_TCP_CLIENT_PORT_DESCRIPTION);
     m_port = RegisterIntParameter(WithPortDomain(port), kDefaultPort);

@@ -39,7 +39,7 @@ void CClientUDPImpl::DeclarePin(std::int32_t code, bool)
 void CClientUDPImpl::InitSignature()
 {
     m_host = RegisterStringParameter(
-        pin_info(kHost).name(IDS_UDP_CLIENT_HOST).description(IDS_UDP_CLIENT_HOST_DESCRIPTION), kDefaultHost);
+        pin_info(kHost).opens(OPENED_HOST).name(IDS_UDP_CLIENT_HOST).description(IDS_UDP_CLIENT_HOST_DESCRIPTION), kDefaultHost);
     pin_info port(kPort);
     port.name(IDS_UDP_CLIENT_PORT).description(IDS_UDP_CLIENT_PORT_DESCRIPTION);
     m_port = RegisterIntParameter(WithPortDomain(port), kDefaultPort);

@@ -84,7 +84,7 @@ void CSendToPsycloneImpl::InitSignature()
         pin_info(kWhiteboard).name("Whiteboard").description("The name of the Psyclone whiteboard").run_time(false),
         kDefaultWhiteboard);
     m_host = RegisterStringParameter(
-        pin_info(kHost)
+        pin_info(kHost).opens(OPENED_HOST)
             .name("Psyclone host")
             .description("The IP address of the computer on which Psyclone is running")
             .run_time(false),

@@ -98,7 +98,7 @@ void CWakeOnLanImpl::InitSignature()
                           .type_class_id("trigger")
                           .design_time(false));
     m_wake = GetParameterDatatype<ITrigger>(kWake);
-    m_address = RegisterStringParameter(pin_info(kAddress).name(IDS_MAC_ADDRESS).description(IDS_MAC_ADDRESS_DESCRIPTION),
+    m_address = RegisterStringParameter(pin_info(kAddress).opens(OPENED_HOST).name(IDS_MAC_ADDRESS).description(IDS_MAC_ADDRESS_DESCRIPTION),
                                         kDefaultAddress);
 }
 

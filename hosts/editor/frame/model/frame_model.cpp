@@ -30,9 +30,9 @@ CTQSize FirstFrameSize(CTQSize room)
     return {grown(kDefaultFrameSize.cx, room.cx), grown(kDefaultFrameSize.cy, room.cy)};
 }
 
-int FirstSideBarWidth(int defaultWidth, int nameWidth, int frameWidth)
+int FirstSideBarWidth(int defaultWidth, int nameColumn, int frameWidth)
 {
-    const int fitting = 2 * nameWidth + kPropertyBarChrome;
+    const int fitting = 2 * nameColumn + kPropertyBarChrome;
     return std::max(defaultWidth, std::min(fitting, frameWidth / 4));
 }
 

@@ -100,13 +100,14 @@ inline constexpr CTQSize kDefaultFrameSize{1240, 800};
 CTQSize FirstFrameSize(CTQSize room);
 
 // The first width of the bars along the left side, where the property bar
-// shows a block's parameters: a names column and a values column each as wide
-// as the longest parameter name the catalogs commonly have (its width in the
-// bar's font), the bar's frame and scroll bar; never below the layout's
-// width, nor above a quarter of the window's width.
-inline constexpr const char* kLongParameterName = "Structuring element size";
+// shows a block's parameters: a names column that shows the longest
+// parameter name the catalogs commonly have whole (with the row's indent and
+// check box before it), a values column as wide, the bar's frame and scroll
+// bar; never below the layout's width, nor above a quarter of the window's
+// width.
+inline constexpr const char* kLongParameterName = "Structuring element shape";
 inline constexpr int kPropertyBarChrome = 40;
-int FirstSideBarWidth(int defaultWidth, int nameWidth, int frameWidth);
+int FirstSideBarWidth(int defaultWidth, int nameColumn, int frameWidth);
 
 // One toolbar of the default layout, in docking order along the top.
 struct ToolbarLayout {

@@ -11,6 +11,14 @@ std::vector<int> gridLinePositions(int length, int bands)
     if (bands < 1 || length < 1)
         return positions;
     const float step = static_cast<float>(length) / static_cast<float>(bands);
+    if (bands > length) {
+        // Steps below a pixel put a line on every pixel from the first step
+        // on: each once, however many bands (a count of 2000000000 would
+        // otherwise repeat every position millions of times).
+        for (int position = static_cast<int>(std::lround(step)); position < length; ++position)
+            positions.push_back(position);
+        return positions;
+    }
     for (int i = 1;; ++i) {
         const int position = static_cast<int>(std::lround(step * static_cast<float>(i)));
         if (position >= length)

@@ -36,7 +36,9 @@ struct Axis {
 
 // Positions of grid lines across a plot `length` pixels long cut into `bands`
 // bands: step, 2 step, ... (step = length / bands in single precision), each
-// rounded, while below the length. No lines for fewer than 1 band.
+// rounded, while below the length. No lines for fewer than 1 band; more bands
+// than pixels give each of those positions once (every pixel from the first
+// step's on).
 std::vector<int> gridLinePositions(int length, int bands);
 
 // Widens the axis to hold `value` (a value that is not finite widens nothing);

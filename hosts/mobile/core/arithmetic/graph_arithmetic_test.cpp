@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <limits>
 
@@ -24,11 +25,19 @@ TEST(GraphArithmetic, GridLinesFallOnRoundedStepsInsideThePlot)
         {100, 0, {}},                    // a count of 0 or below: no lines
         {100, -2, {}},
         {0, 4, {}},                      // no plot yet
-        {3, 10, {0, 1, 1, 1, 2, 2, 2, 2}},  // more lines than pixels: steps of 0.3 rounded
+        {3, 10, {0, 1, 2}},              // more lines than pixels: steps of 0.3 rounded, each pixel once
+        {4, 6, {1, 2, 3}},               // steps of 0.67: the first rounds to 1
     };
     for (const Case& c : cases) {
         EXPECT_EQ(gridLinePositions(c.length, c.bands), c.lines) << c.length << " / " << c.bands;
     }
+    // Two thousand million bands: every pixel once, at once.
+    const auto start = std::chrono::steady_clock::now();
+    const std::vector<int> everyPixel = gridLinePositions(520, 2000000000);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+    ASSERT_EQ(everyPixel.size(), 520u);
+    for (int i = 0; i < 520; ++i)
+        EXPECT_EQ(everyPixel[static_cast<std::size_t>(i)], i);
 }
 
 TEST(GraphArithmetic, AutoscaleWidensToTheStepOfTheRange)

@@ -2,6 +2,7 @@
 
 #include "hosts/mobile/core/items/font_element.h"
 #include "hosts/mobile/core/project/attribute_list.h"
+#include "hosts/mobile/core/project/project_bounds.h"
 #include "hosts/mobile/core/project/xml_files.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -321,6 +322,41 @@ std::unique_ptr<juce::XmlElement> TextControlItem::createElement() const
     auto element = ControlItem::createElement();
     writeTextFieldSettings(*element, *this);
     return element;
+}
+
+// ---- Sizes --------------------------------------------------------------------
+
+void ButtonItem::checkSizes(SizeCheck& check) const
+{
+    ControlItem::checkSizes(check);
+    checkFontSize(check, kFontElement, font);
+}
+
+void CheckboxControlItem::checkSizes(SizeCheck& check) const
+{
+    ControlItem::checkSizes(check);
+    checkFontSize(check, kFontElement, font);
+    check.size("tick_box_size", tickBoxSize, SizeCheck::Extent::Side, "a tick box's size");
+}
+
+void RadioGroupControlItem::checkSizes(SizeCheck& check) const
+{
+    ControlItem::checkSizes(check);
+    checkFontSize(check, kFontElement, font);
+    check.size("box_size", boxSize, SizeCheck::Extent::Side, "a choice's box size");
+}
+
+void SliderControlItem::checkSizes(SizeCheck& check) const
+{
+    ControlItem::checkSizes(check);
+    check.size("text_width", textWidth, SizeCheck::Extent::Width, "a text box's width");
+    check.size("text_height", textHeight, SizeCheck::Extent::Height, "a text box's height");
+}
+
+void TextControlItem::checkSizes(SizeCheck& check) const
+{
+    ControlItem::checkSizes(check);
+    checkFontSize(check, kFontElement, font);
 }
 
 }  // namespace Qev::mobile

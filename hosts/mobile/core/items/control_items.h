@@ -48,6 +48,7 @@ public:
 
     // The toolkit's connected-edge bits: left 1, right 2, top 4, bottom 8.
     int connectedEdgeFlags() const;
+    void checkSizes(SizeCheck& check) const override;
 
     juce::String caption;
     juce::String buttonTooltip;  // text of the Tooltip child
@@ -93,6 +94,7 @@ public:
     int getType() const override { return ItemType::kCheckboxControl; }
     bool readFromElement(const juce::XmlElement& element, int version) override;
     std::unique_ptr<juce::XmlElement> createElement() const override;
+    void checkSizes(SizeCheck& check) const override;
 
     juce::String caption = "checkbox";
     juce::Colour textColour;     // TextButton::textColourOnId
@@ -125,6 +127,7 @@ public:
     int getType() const override { return ItemType::kRadioGroupControl; }
     bool readFromElement(const juce::XmlElement& element, int version) override;
     std::unique_ptr<juce::XmlElement> createElement() const override;
+    void checkSizes(SizeCheck& check) const override;
 
     juce::Colour backgroundColour{0x00000000};
     juce::Colour outlineColour;  // ComboBox::outlineColourId
@@ -159,6 +162,7 @@ public:
     int getType() const override { return ItemType::kSliderControl; }
     bool readFromElement(const juce::XmlElement& element, int version) override;
     std::unique_ptr<juce::XmlElement> createElement() const override;
+    void checkSizes(SizeCheck& check) const override;
 
     int style = 0;
     juce::Colour backgroundColour;  // Slider::backgroundColourId
@@ -184,6 +188,7 @@ public:
     int getType() const override { return ItemType::kTextControl; }
     bool readFromElement(const juce::XmlElement& element, int version) override;
     std::unique_ptr<juce::XmlElement> createElement() const override;
+    void checkSizes(SizeCheck& check) const override;
 };
 
 }  // namespace Qev::mobile

@@ -2,6 +2,7 @@
 
 #include "hosts/mobile/core/items/font_element.h"
 #include "hosts/mobile/core/project/attribute_list.h"
+#include "hosts/mobile/core/project/project_bounds.h"
 #include "hosts/mobile/core/project/project_paths.h"
 #include "hosts/mobile/core/project/xml_files.h"
 
@@ -194,6 +195,49 @@ std::unique_ptr<juce::XmlElement> PictureDrawItem::createElement() const
     auto element = RectangularItem::createElement();
     appendText(*element, makeFolderRelativePath(imagePath, getProjectFile()));
     return element;
+}
+
+// ---- Sizes --------------------------------------------------------------------
+
+namespace {
+
+void checkShape(SizeCheck& check, const ShapeSettings& shape)
+{
+    check.size("border_thickness", shape.borderThickness, SizeCheck::Extent::Side, "a border's thickness");
+}
+
+}  // namespace
+
+void LineDrawItem::checkSizes(SizeCheck& check) const
+{
+    check.point(kPointKeys[0], start.x, kPointKeys[1], start.y);
+    check.point(kPointKeys[2], end.x, kPointKeys[3], end.y);
+    check.size("thickness", thickness, SizeCheck::Extent::Side, "a line's thickness");
+}
+
+void RectangleDrawItem::checkSizes(SizeCheck& check) const
+{
+    RectangularItem::checkSizes(check);
+    checkShape(check, *this);
+    check.size("corner_size", cornerSize, SizeCheck::Extent::Side, "a corner's size");
+}
+
+void EllipseDrawItem::checkSizes(SizeCheck& check) const
+{
+    RectangularItem::checkSizes(check);
+    checkShape(check, *this);
+}
+
+void TextDrawItem::checkSizes(SizeCheck& check) const
+{
+    RectangularItem::checkSizes(check);
+    checkFontSize(check, kFontElement, font);
+}
+
+void HyperlinkButtonDrawItem::checkSizes(SizeCheck& check) const
+{
+    RectangularItem::checkSizes(check);
+    checkFontSize(check, kFontElement, font);
 }
 
 }  // namespace Qev::mobile

@@ -23,6 +23,7 @@ public:
     // The points are read as numbers and truncated toward zero.
     bool readFromElement(const juce::XmlElement& element, int version) override;
     std::unique_ptr<juce::XmlElement> createElement() const override;
+    void checkSizes(SizeCheck& check) const override;
 
     juce::Point<int> start;
     juce::Point<int> end;
@@ -44,6 +45,7 @@ public:
     int getType() const override { return ItemType::kRectangleDraw; }
     bool readFromElement(const juce::XmlElement& element, int version) override;
     std::unique_ptr<juce::XmlElement> createElement() const override;
+    void checkSizes(SizeCheck& check) const override;
 
     int cornerSize = 0;
 };
@@ -54,6 +56,7 @@ public:
     int getType() const override { return ItemType::kEllipseDraw; }
     bool readFromElement(const juce::XmlElement& element, int version) override;
     std::unique_ptr<juce::XmlElement> createElement() const override;
+    void checkSizes(SizeCheck& check) const override;
 };
 
 class TextDrawItem final : public RectangularItem {
@@ -64,6 +67,7 @@ public:
     // blanks and line breaks.
     bool readFromElement(const juce::XmlElement& element, int version) override;
     std::unique_ptr<juce::XmlElement> createElement() const override;
+    void checkSizes(SizeCheck& check) const override;
 
     juce::String text = "static text";
     juce::Colour colour;  // TextEditor::textColourId
@@ -78,6 +82,7 @@ public:
     // The caption is the element's text as it stands.
     bool readFromElement(const juce::XmlElement& element, int version) override;
     std::unique_ptr<juce::XmlElement> createElement() const override;
+    void checkSizes(SizeCheck& check) const override;
 
     juce::String caption = "Qevra Home";
     juce::String url;  // a new item links nowhere

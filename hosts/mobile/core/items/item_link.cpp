@@ -1,5 +1,6 @@
 #include "hosts/mobile/core/items/item_link.h"
 
+#include "hosts/mobile/core/project/refusal_note.h"
 #include "hosts/mobile/core/project/value_text.h"
 #include "hosts/mobile/core/project/xml_files.h"
 
@@ -36,12 +37,18 @@ void writeItemBinding(juce::XmlElement& element, juce::StringRef property, const
 bool ItemLink::read(const juce::XmlElement& element)
 {
     const auto* child = findChild(element, kElementName);
-    if (child == nullptr)
+    if (child == nullptr) {
+        noteRefusal(juce::String(kElementName) + " is missing (the item needs its link)");
         return false;
+    }
     int linkType = -1;
     readAttribute(*child, "type", linkType);
-    if (linkType < static_cast<int>(LinkType::NotLinked) || linkType > static_cast<int>(LinkType::SubpatchInput))
+    if (linkType < static_cast<int>(LinkType::NotLinked) || linkType > static_cast<int>(LinkType::SubpatchInput)) {
+        noteRefusal(juce::String(kElementName) + " type " + juce::String(linkType) + " is not within "
+                    + juce::String(static_cast<int>(LinkType::NotLinked)) + " and "
+                    + juce::String(static_cast<int>(LinkType::SubpatchInput)) + " (the kinds of link)");
         return false;
+    }
     type = static_cast<LinkType>(linkType);
     label = child->getStringAttribute("label");
     id = child->getStringAttribute("id");

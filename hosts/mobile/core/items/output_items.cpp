@@ -1,6 +1,8 @@
 #include "hosts/mobile/core/items/output_items.h"
 
+#include "hosts/mobile/core/items/font_element.h"
 #include "hosts/mobile/core/project/attribute_list.h"
+#include "hosts/mobile/core/project/project_bounds.h"
 
 namespace Qev::mobile {
 
@@ -159,6 +161,35 @@ bool MicInputItem::readFromElement(const juce::XmlElement& element, int version)
 std::unique_ptr<juce::XmlElement> MicInputItem::createElement() const
 {
     return withAttributes(InputItem::createElement(), *this);
+}
+
+// ---- Sizes --------------------------------------------------------------------
+
+void TextOutputItem::checkSizes(SizeCheck& check) const
+{
+    OutputItem::checkSizes(check);
+    checkFontSize(check, kFontElement, font);
+}
+
+void BaseGraphOutputItem::checkSizes(SizeCheck& check) const
+{
+    OutputItem::checkSizes(check);
+    check.size("stroke_thickness", strokeThickness, SizeCheck::Extent::Side, "a curve's thickness");
+    // A plot is no larger than its window: more bands than pixels draw no more lines.
+    check.size("num_vert_ticks", verticalTicks, SizeCheck::Extent::Width, "grid lines, one a pixel");
+    check.size("num_horz_ticks", horizontalTicks, SizeCheck::Extent::Height, "grid lines, one a pixel");
+}
+
+void XvsTGraphOutputItem::checkSizes(SizeCheck& check) const
+{
+    BaseGraphOutputItem::checkSizes(check);
+    check.above("time_interval", timeInterval, 0.0, kLongestGraphIntervalSeconds, "the seconds a graph shows");
+}
+
+void YvsXGraphOutputItem::checkSizes(SizeCheck& check) const
+{
+    BaseGraphOutputItem::checkSizes(check);
+    check.above("time_interval", timeInterval, 0.0, kLongestGraphIntervalSeconds, "the seconds a trail keeps");
 }
 
 }  // namespace Qev::mobile

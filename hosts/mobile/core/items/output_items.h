@@ -29,6 +29,7 @@ public:
     int getType() const override { return ItemType::kTextOutput; }
     bool readFromElement(const juce::XmlElement& element, int version) override;
     std::unique_ptr<juce::XmlElement> createElement() const override;
+    void checkSizes(SizeCheck& check) const override;
 };
 
 class LevelOutputItem final : public OutputItem {
@@ -80,6 +81,7 @@ public:
     using OutputItem::OutputItem;
     bool readFromElement(const juce::XmlElement& element, int version) override;
     std::unique_ptr<juce::XmlElement> createElement() const override;
+    void checkSizes(SizeCheck& check) const override;
 
     double verticalMinimum = 0.0;
     double verticalMaximum = 1.0;
@@ -102,6 +104,7 @@ public:
     int getType() const override { return ItemType::kXvsTGraphOutput; }
     bool readFromElement(const juce::XmlElement& element, int version) override;
     std::unique_ptr<juce::XmlElement> createElement() const override;
+    void checkSizes(SizeCheck& check) const override;
 
     double timeInterval = 10.0;  // seconds shown
 };
@@ -112,6 +115,7 @@ public:
     int getType() const override { return ItemType::kYvsXGraphOutput; }
     bool readFromElement(const juce::XmlElement& element, int version) override;
     std::unique_ptr<juce::XmlElement> createElement() const override;
+    void checkSizes(SizeCheck& check) const override;
 
     double timeInterval = 10.0;
     double horizontalMinimum = 0.0;

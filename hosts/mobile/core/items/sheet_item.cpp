@@ -5,6 +5,8 @@
 #include "hosts/mobile/core/project/attribute_list.h"
 #include "hosts/mobile/core/items/output_items.h"
 #include "hosts/mobile/core/project/project.h"
+#include "hosts/mobile/core/project/project_bounds.h"
+#include "hosts/mobile/core/project/refusal_note.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -66,8 +68,12 @@ bool readRequiredStyle(const juce::XmlElement& element, int highest, int& style)
 {
     int read = -1;
     readAttribute(element, "style", read);
-    if (read < 0 || read > highest)
+    if (read < 0 || read > highest) {
+        noteRefusal(element.hasAttribute("style") ? "style " + juce::String(read) + " is not within 0 and "
+                                                        + juce::String(highest) + " (the item's styles)"
+                                                  : juce::String("style is missing (the item needs one)"));
         return false;
+    }
     style = read;
     return true;
 }
@@ -103,6 +109,10 @@ std::unique_ptr<juce::XmlElement> SheetItem::createElement() const
     return element;
 }
 
+void SheetItem::checkSizes(SizeCheck&) const {}
+
+void RectangularItem::checkSizes(SizeCheck& check) const { check.rectangle(kRectangleAttribute, rectangle); }
+
 bool RectangularItem::readFromElement(const juce::XmlElement& element, int version)
 {
     SheetItem::readFromElement(element, version);
@@ -129,6 +139,11 @@ std::unique_ptr<juce::XmlElement> LinkedItem::createElement() const
     return element;
 }
 
+juce::String describeItem(const SheetItem& item, int index)
+{
+    return "item " + juce::String(index + 1) + " (type " + juce::String(item.getType()) + ")";
+}
+
 std::unique_ptr<SheetItem> createSheetItem(int type, Sheet* sheet)
 {
     for (const auto& itemClass : kItemClasses)
@@ -139,12 +154,19 @@ std::unique_ptr<SheetItem> createSheetItem(int type, Sheet* sheet)
 
 std::unique_ptr<SheetItem> readSheetItem(const juce::XmlElement& element, int version, Sheet* sheet)
 {
-    if (element.getTagName() != kSheetItemElement)
+    if (element.getTagName() != kSheetItemElement) {
+        noteRefusal("an element " + element.getTagName() + " stands among the SheetItems");
         return nullptr;
+    }
     int type = -1;
     readAttribute(element, kTypeAttribute, type);
     auto item = createSheetItem(type, sheet);
-    if (item == nullptr || !item->readFromElement(element, version))
+    if (item == nullptr) {
+        noteRefusal(element.hasAttribute(kTypeAttribute) ? "type " + juce::String(type) + " names no kind of item"
+                                                         : juce::String("type is missing"));
+        return nullptr;
+    }
+    if (!item->readFromElement(element, version))
         return nullptr;
     return item;
 }

@@ -30,6 +30,7 @@
 namespace Qev::mobile {
 
 class Sheet;
+class SizeCheck;
 
 // The type ids of the item classes (attribute "type" of a SheetItem).
 namespace ItemType {
@@ -77,6 +78,9 @@ public:
     virtual bool readFromElement(const juce::XmlElement& element, int version);
     // A new SheetItem element that describes the item.
     virtual std::unique_ptr<juce::XmlElement> createElement() const;
+    // Measures the item's sizes, counts and rectangle against its window
+    // (the bounds of project_bounds.h); the base item has none.
+    virtual void checkSizes(SizeCheck& check) const;
 
     Sheet* getSheet() const { return sheet_; }
     // The full path of the project file the sheet belongs to; empty without one.
@@ -96,6 +100,8 @@ public:
     // The SheetItem part, then the rectangle (0 0 0 0 when absent).
     bool readFromElement(const juce::XmlElement& element, int version) override;
     std::unique_ptr<juce::XmlElement> createElement() const override;
+    // The rectangle lies in the window.
+    void checkSizes(SizeCheck& check) const override;
 
     juce::Rectangle<int> rectangle;
 };
@@ -126,6 +132,9 @@ class OutputItem : public LinkedItem {
 public:
     using LinkedItem::LinkedItem;
 };
+
+// "item <index + 1> (type <id>)": how messages name the item at that index of its sheet.
+juce::String describeItem(const SheetItem& item, int index);
 
 // A new item of the class a type id names, with its defaults, on `sheet`;
 // nullptr for an id no class has.

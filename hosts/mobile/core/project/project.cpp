@@ -1,6 +1,7 @@
 #include "hosts/mobile/core/project/project.h"
 
 #include "hosts/mobile/core/project/attribute_list.h"
+#include "hosts/mobile/core/project/refusal_note.h"
 #include "hosts/mobile/core/project/xml_files.h"
 
 namespace Qev::mobile {
@@ -97,20 +98,30 @@ void Sheet::changeListenerCallback(juce::ChangeBroadcaster*)
 
 bool Sheet::load(const juce::XmlElement& element, int version)
 {
-    if (element.getTagName() != kElementName)
+    const auto refuse = [this](const juce::String& reason) {
+        loadError_ = reason;
         return false;
+    };
+    loadError_ = {};
+    if (element.getTagName() != kElementName)
+        return refuse("an element " + element.getTagName() + " stands among the Sheets");
     title = element.getStringAttribute("title");
     number = static_cast<int>(project_.sheets.size()) + 1;
     readAttribute(element, "bgnd_colour", backgroundColour);
 
     const auto* itemList = findChild(element, "SheetItems");
     if (itemList == nullptr)
-        return false;
+        return refuse("SheetItems is missing");
     items.clear();
     for (const auto* child : childElements(*itemList)) {
+        RefusalNote note;
         auto item = readSheetItem(*child, version, this);
-        if (item == nullptr)
-            return false;
+        if (item == nullptr) {
+            int type = -1;
+            readAttribute(*child, "type", type);
+            return refuse("item " + juce::String(static_cast<int>(items.size()) + 1) + " (type " + juce::String(type)
+                          + "): " + note.reasonOr("it cannot be read"));
+        }
         items.push_back(std::move(item));
     }
 
@@ -123,7 +134,7 @@ bool Sheet::load(const juce::XmlElement& element, int version)
     if (sheetPatch.isEmpty())
         return true;
     if (!connection.readFromXml(element))
-        return false;
+        return refuse("ConnectionParams is missing (a sheet with a SheetPatch of its own needs one)");
     outline = loadOutline(element, version);
     readSheetBinding(element, kVisibleProperty, visibilityBinding);
     return true;
@@ -159,32 +170,43 @@ void Project::reset()
     clearDatabasePassword_ = false;
 }
 
-bool Project::load(const juce::File& file)
+bool Project::refuse(const juce::String& reason)
 {
+    loadError_ = reason;
+    return false;
+}
+
+bool Project::load(const juce::File& file, ScreenSize largestScreen)
+{
+    loadError_ = {};
     const auto root = readXmlFile(file);
-    if (root == nullptr || root->getTagName() != kProjectRootName)
-        return false;
+    if (root == nullptr)
+        return refuse("the file cannot be read as a project's XML");
+    if (root->getTagName() != kProjectRootName)
+        return refuse("its root element is " + root->getTagName() + ", not " + kProjectRootName);
     int version = 0;
     readAttribute(*root, "version", version);
     if (version != 1 && version != 2)
-        return false;
+        return refuse(root->hasAttribute("version") ? "version " + juce::String(version) + " is neither 1 nor 2"
+                                                    : juce::String("its version is missing"));
 
     reset();
     const auto* properties = findChild(*root, "Properties");
     if (properties == nullptr)
-        return false;
+        return refuse("Properties is missing");
     readAttributeList(*properties, *this);
 
     if (!connectionParams.readFromXml(*root))
-        return false;
+        return refuse("ConnectionParams is missing");
     // The password of a designer's file: used, kept in memory only.
     dataLoggingParams.readFromXml(*root, file);
     clearDatabasePassword_ = dataLoggingParams.log_database_password.isNotEmpty();
 
     if (const auto* menu = findChild(*root, "Menu")) {
         readAttribute(*menu, "visible", menuVisible);
+        RefusalNote note;
         if (const auto* top = firstChildElement(*menu); top != nullptr && !rootMenu.readFromElement(*top, version))
-            return false;
+            return refuse("Menu: " + note.reasonOr("it cannot be read"));
     }
 
     projectFile_ = file.getFullPathName();
@@ -192,13 +214,16 @@ bool Project::load(const juce::File& file)
 
     const auto* sheetList = findChild(*root, "Sheets");
     if (sheetList == nullptr)
-        return false;
+        return refuse("Sheets is missing");
     for (const auto* child : childElements(*sheetList)) {
         auto sheet = std::make_unique<Sheet>(*this);
         if (!sheet->load(*child, version))
-            return false;
+            return refuse("sheet " + juce::String(static_cast<int>(sheets.size()) + 1) + " \"" + sheet->title + "\", "
+                          + sheet->getLoadError());
         sheets.push_back(std::move(sheet));
     }
+    if (const juce::String beyond = checkProjectBounds(*this, largestScreen); beyond.isNotEmpty())
+        return refuse(beyond);
     return true;
 }
 
@@ -217,8 +242,7 @@ std::vector<UnresolvedLink> findUnresolvedLinks(const Project& project)
             const auto* item = dynamic_cast<const LinkedItem*>(sheet->items[index].get());
             if (item == nullptr)
                 continue;
-            const auto name = sheet->title + ": item " + juce::String(static_cast<int>(index) + 1) + " (type " +
-                              juce::String(item->getType()) + ")";
+            const auto name = sheet->title + ": " + describeItem(*item, static_cast<int>(index));
             check(sheet.get(), name, item->link, outline);
         }
     }

@@ -28,6 +28,7 @@
 #include "hosts/mobile/core/settings/data_logging_params.h"
 #include "hosts/mobile/core/items/menu_items.h"
 #include "hosts/mobile/core/project/patch_outline.h"
+#include "hosts/mobile/core/project/project_bounds.h"
 #include "hosts/mobile/core/items/sheet_item.h"
 
 #include <juce_events/juce_events.h>
@@ -67,8 +68,10 @@ public:
     Sheet(const Sheet&) = delete;
     Sheet& operator=(const Sheet&) = delete;
 
-    // Reads a Sheet element of a file of that version.
+    // Reads a Sheet element of a file of that version; when it fails,
+    // getLoadError says why ("item 3 (type 2000): style 9 is not within ...").
     bool load(const juce::XmlElement& element, int version);
+    const juce::String& getLoadError() const { return loadError_; }
 
     // The sheet's connection with what it leaves open (empty host, port 0)
     // taken from the project's.
@@ -94,6 +97,7 @@ public:
 
 private:
     Project& project_;
+    juce::String loadError_;
 };
 
 class Project final : public juce::ChangeBroadcaster, public juce::ChangeListener {
@@ -103,11 +107,15 @@ public:
     Project(const Project&) = delete;
     Project& operator=(const Project&) = delete;
 
-    // Reads the project file. False, with no message, when it cannot be read,
-    // its root is not QevRADproject of version 1 or 2, or a required element,
-    // the menu or a sheet fails; the caller then discards the project. An
-    // outline that fails to read leaves the project without one.
-    bool load(const juce::File& file);
+    // Reads the project file. False when it cannot be read, its root is not
+    // QevRADproject of version 1 or 2, a required element, the menu or a
+    // sheet fails, or a size, count or rectangle is beyond its bound
+    // (project_bounds.h, the window measured against `largestScreen`); the
+    // caller then discards the project. getLoadError says why, naming the
+    // element or item, the attribute and the value. An outline that fails to
+    // read leaves the project without one.
+    bool load(const juce::File& file, ScreenSize largestScreen = kAssumedLargestScreen);
+    const juce::String& getLoadError() const { return loadError_; }
 
     // Drops the sheets and the outline and sets the connection and logging
     // records back to their defaults (announcing both); the properties and the
@@ -153,7 +161,10 @@ public:
     std::vector<std::unique_ptr<Sheet>> sheets;
 
 private:
+    bool refuse(const juce::String& reason);
+
     juce::String projectFile_;
+    juce::String loadError_;
     bool clearDatabasePassword_ = false;
 };
 

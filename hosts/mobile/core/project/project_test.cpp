@@ -112,6 +112,149 @@ TEST_F(ProjectTest, AFileLoadsOnlyWithWhatAProjectNeeds)
     }
 }
 
+// A one-sheet project whose sheet "S" holds the items; `properties` are the
+// Properties attributes (a window of 720 x 520 unless they give another).
+juce::String boundedProject(const juce::String& items, const juce::String& properties = "dialog_rect=\"0 0 720 520\"",
+                            const juce::String& connection = "port=\"9000\"", const juce::String& sheet = {})
+{
+    return projectText("<Properties " + properties + "/><ConnectionParams host=\"kernel.local\" " + connection +
+                       "/><Sheets><Sheet title=\"S\"" + sheet + "><SheetItems>" + items + "</SheetItems>" +
+                       (sheet.isEmpty() ? juce::String() : "<ConnectionParams host=\"other\" port=\"70000\"/>") +
+                       "</Sheet></Sheets>");
+}
+
+// An item of the type with the attributes and children of its own, linked.
+juce::String boundedItem(int type, const juce::String& attributes, const juce::String& children = {})
+{
+    return "<SheetItem type=\"" + juce::String(type) + "\" " + attributes + ">" + children +
+           "<QevItemLink type=\"3\" label=\"mixer\" id=\"level\"/></SheetItem>";
+}
+
+TEST_F(ProjectTest, SizesCountsAndRectanglesBeyondTheirBoundsAreRefusedNamingItemAndValue)
+{
+    const juce::String graph = "style=\"0\" rectangle=\"10 10 300 200\"";
+    const juce::String font = "<Font name=\"\" size=\"14\" style=\"0\"/>";
+    const ScreenSize screen{1024, 768};  // a window up to 2048 x 1536
+    struct Case {
+        const char* what;
+        juce::String text;
+        const char* error;  // nullptr: it loads
+    };
+    const Case cases[] = {
+        {"a window of 100000", boundedProject({}, "dialog_rect=\"0 0 100000 100000\""),
+         "Properties: dialog_rect \"0 0 100000 100000\" (its width 100000 is not within 1 and 2048)"},
+        {"a window of 2^31 - 1", boundedProject({}, "dialog_rect=\"0 0 2147483647 2147483647\""),
+         "Properties: dialog_rect \"0 0 2147483647 2147483647\" (its width 2147483647 is not within 1 and 2048)"},
+        {"a window of 20000 x 20000", boundedProject({}, "dialog_rect=\"0 0 20000 20000\""), "its width 20000"},
+        {"a window of no height", boundedProject({}, "dialog_rect=\"0 0 600 0\""), "its height 0 is not within 1"},
+        {"a window of twice the screen", boundedProject({}, "dialog_rect=\"5 5 2048 1536\""), nullptr},
+        {"a graph's rectangle of 100000",
+         boundedProject(boundedItem(ItemType::kXvsTGraphOutput, "rectangle=\"10 10 100000 100000\"")),
+         "sheet 1 \"S\", item 1 (type 3001): rectangle \"10 10 100000 100000\" (its width 100000 is not within 0 "
+         "and 720)"},
+        {"an item left of the window", boundedProject(boundedItem(ItemType::kLevelOutput, "style=\"1\" "
+                                                                  "rectangle=\"-5 10 30 30\"")),
+         "item 1 (type 3002): rectangle \"-5 10 30 30\" (its left -5"},
+        {"an item below the window", boundedProject(boundedItem(ItemType::kImageOutput, "rectangle=\"0 521 10 10\"")),
+         "item 1 (type 3003): rectangle \"0 521 10 10\" (its top 521"},
+        {"an item as large as the window", boundedProject(boundedItem(ItemType::kImageOutput,
+                                                                      "rectangle=\"0 0 720 520\"")), nullptr},
+        {"2000000000 horizontal grid lines",
+         boundedProject(boundedItem(ItemType::kOscilloscopeOutput, graph + " num_horz_ticks=\"2000000000\"")),
+         "sheet 1 \"S\", item 1 (type 3005): num_horz_ticks 2000000000 is not within 0 and 520"},
+        {"-5 vertical grid lines",
+         boundedProject(boundedItem(ItemType::kYvsXGraphOutput, graph + " num_vert_ticks=\"-5\"")),
+         "item 1 (type 3004): num_vert_ticks -5 is not within 0 and 720"},
+        {"a grid line a pixel", boundedProject(boundedItem(ItemType::kXvsTGraphOutput,
+                                                           graph + " num_vert_ticks=\"720\" num_horz_ticks=\"520\"")),
+         nullptr},
+        {"a stroke of 1e6", boundedProject(boundedItem(ItemType::kXvsTGraphOutput, graph + " stroke_thickness=\"1000000\"")),
+         "stroke_thickness 1000000 is not within 0 and 720"},
+        {"a graph showing no time", boundedProject(boundedItem(ItemType::kXvsTGraphOutput, graph + " time_interval=\"0\"")),
+         "item 1 (type 3001): time_interval 0 is not above 0 and at most 86400"},
+        {"a trail of 1e12 s", boundedProject(boundedItem(ItemType::kYvsXGraphOutput, graph + " time_interval=\"1e12\"")),
+         "time_interval 1000000000000 is not above 0"},
+        {"a port of 99999", boundedProject({}, "dialog_rect=\"0 0 720 520\"", "port=\"99999\""),
+         "ConnectionParams: port 99999 is not within 1 and 65535 (a TCP port)"},
+        {"a port of 0", boundedProject({}, "dialog_rect=\"0 0 720 520\"", "port=\"0\""),
+         "ConnectionParams: port 0 is not within 1 and 65535"},
+        {"a sheet's port of 70000", boundedProject({}, "dialog_rect=\"0 0 720 520\"", "port=\"9000\"",
+                                                   " SheetPatch=\"own.qevx\""),
+         "sheet 1 \"S\", ConnectionParams: port 70000 is not within 0 and 65535"},
+        {"a time-out of -7", boundedProject({}, "dialog_rect=\"0 0 720 520\" connection_timeout=\"-7\""),
+         "Properties: connection_timeout -7 is not within 1 and 86400"},
+        {"a time-out of 0", boundedProject({}, "connection_timeout=\"0\""), "connection_timeout 0 is not within 1"},
+        {"a line beyond the window",
+         boundedProject("<SheetItem type=\"1000\" start_point_x=\"0\" start_point_y=\"0\" end_point_x=\"9000\" "
+                        "end_point_y=\"10\"/>"),
+         "item 1 (type 1000): end_point_x 9000 is not within 0 and 720 (a line lies in the window)"},
+        {"a line 3e9 thick", boundedProject("<SheetItem type=\"1000\" thickness=\"3000000000\"/>"),
+         "item 1 (type 1000): thickness 2147483647 is not within 0 and 720"},
+        {"a border of -1", boundedProject("<SheetItem type=\"1002\" rectangle=\"0 0 5 5\" border_thickness=\"-1\"/>"),
+         "item 1 (type 1002): border_thickness -1"},
+        {"a corner of 5000", boundedProject("<SheetItem type=\"1001\" rectangle=\"0 0 5 5\" corner_size=\"5000\"/>"),
+         "item 1 (type 1001): corner_size 5000"},
+        {"a text of a 1e9 font", boundedProject("<SheetItem type=\"1003\" rectangle=\"0 0 5 5\"><Font size=\"1e9\"/>"
+                                                "</SheetItem>"),
+         "item 1 (type 1003): Font size 1000000000 is not within 0 and 10000 (the largest font)"},
+        {"a text of a 600 font", boundedProject("<SheetItem type=\"1003\" rectangle=\"0 0 5 5\"><Font size=\"600\"/>"
+                                                "</SheetItem>"),
+         "item 1 (type 1003): Font size 600 is not within 0 and 520 (a font's height at most the window's height)"},
+        {"a radio group's font of 600", boundedProject(boundedItem(ItemType::kRadioGroupControl, "rectangle=\"0 0 5 5\"",
+                                                                   "<font size=\"600\"/>")),
+         "item 1 (type 2006): font size 600"},
+        {"a radio box of 9999", boundedProject(boundedItem(ItemType::kRadioGroupControl,
+                                                           "rectangle=\"0 0 5 5\" box_size=\"9999\"",
+                                                           "<font size=\"14\"/>")),
+         "box_size 9999"},
+        {"a tick box of 9999", boundedProject(boundedItem(ItemType::kCheckboxControl,
+                                                          "rectangle=\"0 0 5 5\" tick_box_size=\"9999\"", font)),
+         "item 1 (type 2003): tick_box_size 9999"},
+        {"a slider's text box 800 wide", boundedProject(boundedItem(ItemType::kSliderControl,
+                                                                    "style=\"0\" text_width=\"800\"")),
+         "item 1 (type 2000): text_width 800 is not within 0 and 720"},
+        {"a button's font of 1e30", boundedProject(boundedItem(ItemType::kButtonControl, "rectangle=\"0 0 5 5\"",
+                                                               "<Font size=\"1e30\"/>")),
+         "item 1 (type 2002): Font size"},
+        {"a text output's font of 521", boundedProject(boundedItem(ItemType::kTextOutput, "rectangle=\"0 0 5 5\"",
+                                                                   "<Font size=\"521\"/>")),
+         "item 1 (type 3000): Font size 521"},
+        {"the second item", boundedProject("<SheetItem type=\"1001\" rectangle=\"0 0 5 5\"/>" +
+                                           boundedItem(ItemType::kImageOutput, "rectangle=\"0 0 721 5\"")),
+         "sheet 1 \"S\", item 2 (type 3003): rectangle \"0 0 721 5\""},
+        // The readers' own refusals are named the same way.
+        {"a slider style of 9", boundedProject(boundedItem(ItemType::kSliderControl, "style=\"9\"")),
+         "sheet 1 \"S\", item 1 (type 2000): style 9 is not within 0 and 4"},
+        {"a level without style", boundedProject(boundedItem(ItemType::kLevelOutput, "rectangle=\"0 0 5 5\"")),
+         "item 1 (type 3002): style is missing"},
+        {"a link type of 99", boundedProject("<SheetItem type=\"3003\"><QevItemLink type=\"99\"/></SheetItem>"),
+         "item 1 (type 3003): QevItemLink type 99 is not within 0 and 6"},
+        {"an item of type 999", boundedProject("<SheetItem type=\"999\"/>"), "item 1 (type 999): type 999 names no"},
+        {"a text without font", boundedProject("<SheetItem type=\"1003\"/>"), "item 1 (type 1003): Font is missing"},
+        {"no Sheets", projectText(kRequired), "Sheets is missing"},
+        {"version 3", projectText(kRequired + "<Sheets/>", "QevRADproject version=\"3\""), "version 3 is neither"},
+    };
+    for (const auto& c : cases) {
+        Project fresh;
+        EXPECT_TRUE(file.replaceWithText(c.text));
+        const bool loaded = fresh.load(file, screen);
+        if (c.error == nullptr) {
+            EXPECT_TRUE(loaded) << c.what << ": " << fresh.getLoadError();
+            EXPECT_TRUE(fresh.getLoadError().isEmpty()) << c.what;
+            continue;
+        }
+        EXPECT_FALSE(loaded) << c.what;
+        EXPECT_TRUE(fresh.getLoadError().contains(c.error)) << c.what << ": " << fresh.getLoadError();
+    }
+    // Without a screen known, the window is measured against the largest one assumed.
+    Project assumed;
+    ASSERT_TRUE(file.replaceWithText(boundedProject({}, "dialog_rect=\"0 0 15360 8640\"")));
+    EXPECT_TRUE(assumed.load(file)) << assumed.getLoadError();
+    ASSERT_TRUE(file.replaceWithText(boundedProject({}, "dialog_rect=\"0 0 15361 8640\"")));
+    EXPECT_FALSE(assumed.load(file));
+    EXPECT_TRUE(assumed.getLoadError().contains("twice the largest screen, 7680 x 4320")) << assumed.getLoadError();
+}
+
 TEST_F(ProjectTest, MissingFilesFoldersAndPipesDoNotLoad)
 {
     EXPECT_FALSE(project.load(folder / "missing.qevrad"));

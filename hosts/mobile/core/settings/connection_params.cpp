@@ -10,6 +10,11 @@ juce::String ConnectionParams::toString() const
     return host + ":" + juce::String(port);
 }
 
+juce::String panelHostOf(const juce::String& host)
+{
+    return host == "127.0.0.1" ? juce::String(ConnectionParams::kDefaultHost) : host;
+}
+
 bool ConnectionParams::readFromXml(const juce::XmlElement& parent)
 {
     const auto* element = findChild(parent, kElementName);

@@ -28,4 +28,8 @@ public:
     int port = kDefaultPort;
 };
 
+// The host as the panel keeps a sheet's: the loopback address is "localhost",
+// so that sheets on either name share one manager.
+juce::String panelHostOf(const juce::String& host);
+
 }  // namespace Qev::mobile

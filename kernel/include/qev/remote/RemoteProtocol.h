@@ -6,9 +6,11 @@
 //
 // A connection starts with the handshake: the client sends HANDSHAKE_MAGIC, the
 // access key's length (64-bit little-endian) and its bytes; the server answers
-// one byte HANDSHAKE_ACCEPTED, or closes the connection when the key is wrong.
-// A server that takes no more connections answers HANDSHAKE_BUSY at once,
-// before the client's bytes, and closes the connection.
+// one byte HANDSHAKE_ACCEPTED, or HANDSHAKE_REFUSED when the key is wrong and
+// closes the connection. A server that takes no more connections answers
+// HANDSHAKE_BUSY at once, before the client's bytes, and one byte more, the
+// seconds after which to try again (0: not said), and closes the connection;
+// one that is shutting down answers HANDSHAKE_SHUTDOWN.
 // Then every message is a frame: its body length (32-bit little-endian, at most
 // the maximum message size) and the body, a wire archive (qev/remote/WireArchive.h).
 //
@@ -17,6 +19,8 @@
 // kernel services), function id, one-way flag, then the arguments in order.
 // Reply body: REPLY, request id, status, then the result or the error text.
 // Notification body: NOTIFICATION, publisher name, function id, arguments.
+// A server that shuts down sends each connection the body SHUTDOWN alone
+// before it closes it.
 #include <cstdint>
 #include <list>
 #include <set>
@@ -45,11 +49,13 @@ inline constexpr const char* RESPONSE_TIMED_OUT = "server response timed out";
 inline constexpr char HANDSHAKE_MAGIC[8] = {'Q', 'E', 'V', 'R', 'C', 'T', 'L', '1'};
 inline constexpr std::uint8_t HANDSHAKE_ACCEPTED = 0x41;
 inline constexpr std::uint8_t HANDSHAKE_BUSY = 0x42;
+inline constexpr std::uint8_t HANDSHAKE_REFUSED = 0x43;
+inline constexpr std::uint8_t HANDSHAKE_SHUTDOWN = 0x44;
 // The longest access key a handshake may present.
 inline constexpr std::uint64_t MAX_KEY_SIZE = 4096;
 
 enum RequestKind : std::uint8_t { REQUEST_CALL = 0, REQUEST_SUBSCRIBE = 1, REQUEST_UNSUBSCRIBE = 2 };
-enum ServerMessageKind : std::uint8_t { REPLY = 0x10, NOTIFICATION = 0x11 };
+enum ServerMessageKind : std::uint8_t { REPLY = 0x10, NOTIFICATION = 0x11, SHUTDOWN = 0x12 };
 enum ReplyStatus : std::uint8_t { REPLY_OK = 0, REPLY_ERROR = 1 };
 
 struct RequestHeader {

@@ -36,6 +36,11 @@ public:
 // Trailing line ends are dropped.
 std::string ReadKeyFile(const std::string& path);
 
+// How often a client connection that has sent nothing for that long sends a
+// request that asks for no answer, so that a server's idle deadline closes
+// only connections whose client went silent.
+inline constexpr std::uint32_t KEEP_ALIVE_MILLISECONDS = 15000;
+
 class ClientConnection {
 public:
     // Connects and presents the key; throws ConnectionError.
@@ -98,6 +103,7 @@ private:
     void HandleFrame(std::string& body, bool readerThread);
     void ReleaseRole(std::unique_lock<std::mutex>& role);
     void Fail(const std::string& why);
+    void KeepAlive();
 
     struct Socket;
     struct Reading;
@@ -106,6 +112,8 @@ private:
     std::atomic<std::uint32_t> m_timeout;
     std::atomic<std::uint32_t> m_maxMessageSize;
     std::atomic<bool> m_open{false};
+    std::string m_where;  // "host:port"
+    std::atomic<std::int64_t> m_lastWrite{0};  // steady clock ticks of the last frame sent
     std::mutex m_writeMutex;
     std::mutex m_mutex;
     std::map<std::uint64_t, std::shared_ptr<Pending>> m_pending;
@@ -217,8 +225,16 @@ struct ServerConfig {
     // How long a new connection may take to present its handshake; the
     // connection is closed when it has not by then.
     std::uint32_t handshakeMilliseconds = 5000;
-    // Connections open at once, in all and from one peer address; a further
-    // one is closed at once, with a log line.
+    // After the handshake: a connection that asks nothing for the idle time,
+    // and one whose request has begun to arrive and is not whole after the
+    // request time, is closed with a log line (0: no such deadline). The
+    // clients of the wire layer keep their connections alive (KEEP_ALIVE).
+    std::uint32_t idleMilliseconds = 60000;
+    std::uint32_t requestMilliseconds = 5000;
+    // Connections open at once, in all and from one peer address, which
+    // counts only those in the middle of a request. At the overall cap the
+    // connection idle longest is closed for a new one; past a cap a new one
+    // is told to try again in a second and closed, with a log line.
     std::size_t maxConnections = 512;
     std::size_t maxConnectionsPerAddress = 64;
     // The bytes of replies and notifications that a connection's peer has not
