@@ -206,9 +206,10 @@ TEST(RemoteRefusals, ASetTheBlockDoesNotTakeIsRefusedToTheClientAndTheValueStays
     EXPECT_THAT(taken.out, HasSubstr("count.value = 7\nset count.value\ncount.value = -3\n"));
     EXPECT_THAT(taken.out, HasSubstr("generator.value = 0.001"));
     // A matrix in each of its text forms, on a patch that does not run yet
-    // (a running one keeps its matrix's shape), which then starts with it.
+    // (a running one keeps its matrix's shape: another instance of the file,
+    // not the running one that its name joins), which then starts with it.
     const Server::Answer matrices = server.Client(
-        {"connect", "remote.qevx", "set", "grid", "value", "1 0; 0 1", "get", "grid", "value", "set", "grid", "value",
+        {"connect", "--new", "remote.qevx", "set", "grid", "value", "1 0; 0 1", "get", "grid", "value", "set", "grid", "value",
          "2x3: 1 2 3; 4 5 6", "get", "grid", "value", "set", "grid", "value", "6 5 4 3 2 1", "get", "grid", "value",
          "start", "get", "grid", "value"});
     EXPECT_EQ(matrices.status, 0) << matrices.err;
