@@ -123,10 +123,12 @@ TEST(GalleryLog, ItsErrorsAreTheEntriesOfErrorsFailuresAndUnhandledExceptions)
 // output, and the log's errors. A second a run: the run time takes in the
 // Init that loads a catalog's implementation part (0.22 s for the MIDI
 // example's first block in the sanitizer build on a busy machine).
+// With `runErrors`, the run is one whose blocks reported errors (see
+// ExpectRunsInConsole).
 std::vector<std::string> LogErrorsOfConsoleRun(const std::string& patch, const TestFolder& folder,
-                                               double seconds = 1.0)
+                                               double seconds = 1.0, const std::vector<std::string>& runErrors = {})
 {
-    ExpectRunsInConsole(QEV_CONSOLE, patch, folder, {"--console-log"}, seconds);
+    ExpectRunsInConsole(QEV_CONSOLE, patch, folder, {"--console-log"}, seconds, runErrors);
     return LogErrorsIn(ReadAll(folder / "run.out"));
 }
 
@@ -2663,9 +2665,12 @@ TEST(GalleryLog, AFileWriterThatCannotWriteLeavesItsErrorsInTheKernelLog)
     ASSERT_NE(text.find(file), std::string::npos);
     text.replace(text.find(file), file.size(), "<Value>" + (std::filesystem::path(folder / "missing") / "midi_demo.txt").string() + "</Value>");
     std::ofstream(patch, std::ios::binary) << text;
-    EXPECT_THAT(LogErrorsOfConsoleRun(patch, folder),
-                ::testing::Contains(::testing::HasSubstr("Failed to open file \"" +
-                                                         (std::filesystem::path(folder / "missing") / "midi_demo.txt").string())));
+    // An error of the run: its status, and the block with its file and why.
+    const std::string missing = (std::filesystem::path(folder / "missing") / "midi_demo.txt").string();
+    EXPECT_THAT(LogErrorsOfConsoleRun(patch, folder, 1.0,
+                                      {"reported an error in Execute: Failed to open file \"" + missing +
+                                       "\": No such file or directory"}),
+                ::testing::Contains(::testing::HasSubstr("Failed to open file \"" + missing)));
 }
 
 // An example served by QevConsole and read through the server's test client:

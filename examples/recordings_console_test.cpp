@@ -11,9 +11,11 @@
 //   it: the signal is the console's to take), and on a full file system of
 //   its own, the refusal is told while the patch runs, with the file and
 //   the system's reason, the console runs on, and what fitted (at least 2 s)
-//   reads;
+//   reads; ended, the console's status is that of a run with errors;
 // - on a disk full before the first record, over an existing file of the
-//   name, that file stays byte for byte as it was, and both are told.
+//   name, that file stays byte for byte as it was, and both are told, the
+//   status that of a run with errors or, for a writer whose Start makes the
+//   file, of a patch that did not run.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -63,6 +65,10 @@ constexpr std::int32_t kWmvRate = 44100;
 // The ticks of the console's clock a second (one every 100 ms).
 constexpr double kTickRate = 10.0;
 constexpr double kDummyRate = 30.0;
+// The console's statuses of a run whose blocks reported errors while it ran,
+// and of one whose patch did not run (a block's Start failed).
+constexpr int kRunErrors = 249;
+constexpr int kPatchNotRun = 250;
 
 // One recording block: the patch that feeds it, and how many seconds of the
 // file its readers read (a test failure when they cannot).
@@ -765,6 +771,8 @@ TEST_P(Recording, AFileSizeLimitIsToldWhileRunningAndWhatFittedReads)
     console->Signal(SIGTERM);
     const int status = console->Wait();
     EXPECT_NE(status, 128 + SIGXFSZ) << ReadAll(folder / "console.err");
+    // The refused write is an error of the run: its status says so.
+    EXPECT_EQ(status, kRunErrors) << ReadAll(folder / "console.err");
     EXPECT_GE(writer.seconds(path, folder), 2.0) << writer.name;
 }
 
@@ -784,7 +792,7 @@ TEST_P(Recording, AFullFileSystemIsToldWhileRunningAndWhatFittedReads)
     std::this_thread::sleep_for(300ms);
     EXPECT_FALSE(console->HasEnded()) << "status " << console->Wait() << ReadAll(folder / "console.err");
     console->Signal(SIGTERM);
-    console->Wait();
+    EXPECT_EQ(console->Wait(), kRunErrors) << ReadAll(folder / "console.err");
     EXPECT_GE(writer.seconds(path, folder), 2.0) << writer.name << ReadAll(folder / "console.out");
 }
 
@@ -822,7 +830,11 @@ TEST_P(Recording, ADiskFullBeforeTheFirstRecordKeepsTheFileOfItsName)
         std::this_thread::sleep_for(100ms);
     std::this_thread::sleep_for(500ms);
     console->Signal(SIGTERM);
-    console->Wait();
+    // A writer that makes its file at its Start fails the run there, one
+    // that makes it at its first record tells an error of the run.
+    const int status = console->Wait();
+    EXPECT_TRUE(status == kRunErrors || status == kPatchNotRun)
+        << "status " << status << ": " << ReadAll(folder / "console.err");
     EXPECT_TRUE(said()) << ReadAll(folder / "console.out");
     EXPECT_TRUE(ReadAll(path) == earlier) << writer.name << ": the file of the name changed";
     std::filesystem::remove(disk / "filler");

@@ -417,7 +417,11 @@ example() {
     if [[ $how == served ]]; then
       echo "$name.qevx: FAILED, nothing read through the remote client, or the server's status was not 0 (see $log and $folder/client.err)"
     else
-      echo "$name.qevx: FAILED, QevConsole ended with status $status (see $log)"
+      # What the console said of the run (a block's error, a failed Init, a
+      # patch it could not load).
+      local said
+      said=$(grep -m 1 -E '^(The patch .* (ran with errors|did not run): |Error: )' "$log" | cut -c1-300 || true)
+      echo "$name.qevx: FAILED, QevConsole ended with status $status${said:+: $said} (see $log)"
     fi
     return 1
   fi

@@ -2,12 +2,11 @@
 # The demo script on copies of two examples, one run and one served, in a
 # folder of the test's own, with the build given: as they are, each prints
 # what it computed and the script ends with 0; broken, the script names the
-# broken one as FAILED and ends with 1 (a block's error in the kernel log of
-# a run that ends with 0, a patch the console cannot load, a served patch
-# that does not start). An output folder that is not new or empty is
-# refused and left as it was; the script terminated during each example
-# that starts helpers leaves none running. Usage: scripts/demo_test.sh
-# <build folder>
+# broken one as FAILED and ends with 1 (a block's error, with what the
+# console said of it, a patch the console cannot load, a served patch that
+# does not start). An output folder that is not new or empty is refused and
+# left as it was; the script terminated during each example that starts
+# helpers leaves none running. Usage: scripts/demo_test.sh <build folder>
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:?usage: demo_test.sh <build folder>}
@@ -46,12 +45,13 @@ copy whole
 demo whole 0 '^midi_demo\.qevx: midi_demo\.txt: 1x5 146 60 100 3 1$' \
   '^demo\.qevx: read through qev_remote_client: offset\.out = 11$' '2 of 2 examples computed what they show'
 
-# The file writer's folder does not exist: its errors are in the log, the
-# console's status is 0 (it keeps running the patch).
+# The file writer's folder does not exist: the console runs the patch to its
+# end and ends with the run-error status, the block and the file said.
 copy unwritable
 sed -i 's|<Value>midi_demo.txt</Value>|<Value>missing/midi_demo.txt</Value>|' "$work/unwritable/midi_demo.qevx"
 grep -q 'missing/midi_demo.txt' "$work/unwritable/midi_demo.qevx" || { echo "FAIL: the midi example names no file"; exit 1; }
-demo unwritable 1 '^midi_demo\.qevx: FAILED, its log has: .*Failed to open file' '^demo\.qevx: read through' 'The gallery FAILED'
+demo unwritable 1 '^midi_demo\.qevx: FAILED, QevConsole ended with status 249: .* ran with errors: .*Failed to open file' \
+  '^demo\.qevx: read through' 'The gallery FAILED'
 
 # A patch cut in the middle: the console refuses it.
 copy truncated

@@ -1,10 +1,15 @@
 #pragma once
 // What a block posts when a file that one of its parameters names cannot be
-// read or saved: the block's own text, then, when the file is there but was
-// refused (a FIFO, a folder, a device) or could not be written, why. The
-// files themselves are opened through common/files (ReadRegularFile,
-// OpenRegularFileStream, CheckRegularFile for a reader, ReplaceFileFromMem,
-// ReplaceFileThrough and ReplacingFile for a writer).
+// read or written: one message, the block's own text followed by the file
+// and why the system refuses it, found on the path itself
+// (tqc::FileReadRefusal, tqc::FileWriteRefusal: missing, a folder, a FIFO, no
+// permission, a missing folder, a full disk), or, when nothing on the path
+// says why, the reason the block's library gave. The message goes out at the
+// level the block's own rules give it; the run counts it as an error of the
+// block whatever that level (IEngineRunReport), since the block goes on
+// without the file. The files themselves are opened through common/files
+// (ReadRegularFile, OpenRegularFileStream, CheckRegularFile for a reader,
+// ReplaceFileFromMem, ReplaceFileThrough and ReplacingFile for a writer).
 #include <string>
 
 #include "common/files/files.h"
@@ -12,13 +17,42 @@
 
 namespace Qev {
 
-// Called right after the failed call, whose last error it reads.
-inline void NotifyFileFailure(CCatalogBlockImplBase& block, const char* ownText, const std::string& file)
+enum class FileUse { Read, Write };
+
+// The block's own text, the file and the reason: "Can't open this file!
+// \"x.c3d\" (resolved: \"/home/u/x.c3d\"): No such file or directory". The
+// file is named unless the block's text names it already; `libraryReason` is
+// used when the path itself shows nothing wrong.
+inline std::string FileFailureMessage(const char* ownText, const std::string& file, FileUse use,
+                                      const std::string& libraryReason = {})
 {
-    const std::string reason = tqc::RegularFileRefusal(file);
-    block.NotifyError("%s", ownText);
+    std::string text = ownText ? ownText : "";
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
+        text.pop_back();
+    std::string reason = use == FileUse::Read ? tqc::FileReadRefusal(file) : tqc::FileWriteRefusal(file);
+    if (reason.empty())
+        reason = libraryReason;
+    const bool named = !file.empty() && text.find(file) != std::string::npos;
+    std::string what = named || file.empty() ? std::string() : tqc::FileNamedForUser(file);
     if (!reason.empty())
-        block.NotifyError("%s.\n", reason.c_str());
+        what += (what.empty() ? "" : ": ") + reason;
+    if (what.empty())
+        return text + "\n";
+    const char last = text.empty() ? '.' : text.back();
+    const bool ended = last == '.' || last == '!' || last == '?' || last == ':';
+    return text + (text.empty() ? "" : ended ? " " : ": ") + what + "\n";
+}
+
+// Posts FileFailureMessage at `level` (an Error by default) and counts it as
+// an error of the run. Called right after the failed call.
+inline void NotifyFileFailure(CCatalogBlockImplBase& block, const char* ownText, const std::string& file,
+                              FileUse use = FileUse::Read, std::int32_t level = MESSAGE_LEVEL_ERROR,
+                              const std::string& libraryReason = {})
+{
+    const std::string text = FileFailureMessage(ownText, file, use, libraryReason);
+    block.NotifyMessage(level, text.c_str());
+    if (level < MESSAGE_LEVEL_ERROR)
+        block.ReportRunFailure(text.c_str());
 }
 
 }  // namespace Qev

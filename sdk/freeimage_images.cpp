@@ -15,6 +15,7 @@
 #include "kernel/objects/exception_impl.h"
 #include "kernel/objects/serialize_impl.h"
 #include "qev/IImageInitInfo.h"
+#include "sdk/block_files.h"
 #include "sdk/color_models.h"
 
 namespace Qev::image_files {
@@ -270,12 +271,15 @@ long DLL_CALLCONV TellChecked(fi_handle handle)
 
 // The bitmap encoded into the file of that name (new and empty), every write,
 // the flush to the disk and the close checked; the failure's text, or empty.
-std::string EncodeToFile(FREE_IMAGE_FORMAT format, FIBITMAP* bitmap, const char* path)
+// `refused` gets the system's error of a write, flush or close it refused.
+std::string EncodeToFile(FREE_IMAGE_FORMAT format, FIBITMAP* bitmap, const char* path, int& refused)
 {
     CheckedFile file;
     file.fd = ::open(path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (file.fd < 0)
-        return std::strerror(errno);
+    if (file.fd < 0) {
+        refused = errno;
+        return std::strerror(refused);
+    }
     FreeImageIO io{&ReadChecked, &WriteChecked, &SeekChecked, &TellChecked};
     ClearFreeImageMessage();
     const bool saved = FreeImage_SaveToHandle(format, bitmap, &io, &file, 0);
@@ -283,6 +287,7 @@ std::string EncodeToFile(FREE_IMAGE_FORMAT format, FIBITMAP* bitmap, const char*
         file.error = errno;
     if (::close(file.fd) != 0 && file.error == 0)
         file.error = errno;
+    refused = file.error;
     if (file.error != 0)
         return std::strerror(file.error);
     if (!saved) {
@@ -301,34 +306,28 @@ void SaveBitmapFile(FREE_IMAGE_FORMAT format, const char* fileName, const std::f
     const auto failed = [&](const char* message) { failure = message && *message ? message : "the encoder failed"; };
     std::optional<FreeImageBitmap> bitmap;
     Wrapped([&] { bitmap.emplace(build()); }, failed);
-    const auto encode = [&](const char* path) {
-        Wrapped([&] { failure = EncodeToFile(format, bitmap->Get(), path); }, failed);
-        return failure.empty();
-    };
+    if (!failure.empty())
+        throw CLogicExceptionImpl("Failed to save FreeImage bitmap to file %s: %s\n", fileName, failure.c_str());
     // The encoder writes a file beside the one named, which takes its place
     // only once written whole: a failed save leaves the old file as it was.
     bool encoded = false;
-    if (failure.empty() && !tqc::ReplaceFileThrough(fileName, [&](const CTQString& temporary) {
+    int refused = 0;
+    if (tqc::ReplaceFileThrough(fileName, [&](const CTQString& temporary) {
             encoded = true;
-            return encode(temporary.GetString());
-        }) && failure.empty()) {
-        // Where no file could be made beside a file that is not there (no
-        // folder holds it), the encoder is given the name itself and tells
-        // why it cannot write it.
-        struct stat status;
-        if (!encoded && ::stat(fileName, &status) != 0)
-            Wrapped(
-                [&] {
-                    ClearFreeImageMessage();
-                    if (!FreeImage_Save(format, bitmap->Get(), fileName, 0))
-                        ThrowFreeImageFailure();
-                },
-                failed);
-        else
-            failure = tqc::RegularFileFailureText(fileName);
-    }
-    if (!failure.empty())
-        throw CLogicExceptionImpl("Failed to save FreeImage bitmap to file %s: %s\n", fileName, failure.c_str());
+            Wrapped([&] { failure = EncodeToFile(format, bitmap->Get(), temporary.GetString(), refused); }, failed);
+            return failure.empty();
+        }))
+        return;
+    // What the path itself says (a missing folder, a full disk), else what
+    // the write met: a file size limit as what it says of the file, the
+    // encoder's own text, or why no file could be made beside it or put in
+    // its place.
+    if (refused == EFBIG)
+        failure = "\"" + std::string(fileName) + "\" is too large";
+    else if (!encoded || failure.empty())
+        failure = tqc::RegularFileFailureText(fileName);
+    const std::string saving = std::string("Failed to save FreeImage bitmap to file ") + fileName;
+    throw CLogicExceptionImpl("%s", FileFailureMessage(saving.c_str(), fileName, FileUse::Write, failure).c_str());
 }
 
 SERIALIZATION_BUFFER* EncodeBitmap(FREE_IMAGE_FORMAT format, FIBITMAP* bitmap, int flags)

@@ -466,7 +466,14 @@ TEST(OlderModuleInTheKernel, OlderCatalogsComeBeforeTheListsAndABrokenOlderListF
         kernel.Initialize(KERNEL_INIT_OLDER_CATALOG_MODULES | KERNEL_INIT_CATALOG_LIST);
         ADD_FAILURE() << "a broken older list started the kernel";
     } catch (const IException& e) {
-        EXPECT_STREQ(e.GetDescription(), "Failed to write catalog factories info.\n");
+        // The file, the fault and the remedy.
+        const std::string said = e.GetDescription();
+        EXPECT_EQ(said.rfind("The list of older catalog modules \"" + kernel.Folder() + "/catalog_factories.qevl\" "
+                             "cannot be read: it is not well formed",
+                             0),
+                  0u)
+            << said;
+        EXPECT_NE(said.find("register the older modules again (QevRegDll <module>)"), std::string::npos) << said;
     }
 }
 

@@ -52,4 +52,15 @@ pin_info MakeBoolParameterInfo(const std::string& id, const std::string& name, c
 // logic exception "Unknown color model %d".
 std::string ColorModelName(std::int32_t code);
 
+// A TCP or UDP port: the domain every port parameter has, 1 to 65535 (a
+// port outside it is refused as a stored or set value is, instead of being
+// bound modulo 65536 or failing at Init without naming the port).
+inline constexpr std::int32_t kLowestPort = 1;
+inline constexpr std::int32_t kHighestPort = 65535;
+inline pin_info& WithPortDomain(pin_info& info)
+{
+    info.int_domain(true).lower_bound(kLowestPort, true).upper_bound(kHighestPort, true);
+    return info;
+}
+
 }  // namespace Qev

@@ -216,8 +216,10 @@ TEST(MatrixFileReader, InitFailuresWithTheirTexts)
         std::string name, content, message;
     } cases[] = {
         {"", "", "3: ReadMatrixFromFile: file name not provided\n"},
-        {folder / "missing.txt", "", "3: ReadMatrixFromFile: error opening file " + (folder / "missing.txt") + "\n"},
-        {folder.Path(), "", "3: ReadMatrixFromFile: error opening file " + folder.Path() + "\n"},
+        {folder / "missing.txt", "",
+         "3: ReadMatrixFromFile: error opening file " + (folder / "missing.txt") + ": No such file or directory\n"},
+        {folder.Path(), "",
+         "3: ReadMatrixFromFile: error opening file " + folder.Path() + ": it is a folder, not a file\n"},
         {"empty.txt", "# nothing\n", "3: ReadMatrixFromFile: cannot detect the size of matrix loaded from file "},
         {"negative.txt", "0x-3\n", "3: ReadMatrixFromFile: cannot detect the size of matrix loaded from file "},
         {"utf16.txt", std::string("\xFF\xFE" "1\x00\n\x00", 6),

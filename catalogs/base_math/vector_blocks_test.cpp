@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/files/files.h"
 #include "catalogs/base_math/math_test_matrices.h"
 #include "common/files/test_folder.h"
 #include "qev/IBlockSchedulingInfo.h"
@@ -499,7 +500,9 @@ TEST(VectorsFromFile, FilesThatCannotBeReadAreReportedAtEveryAttempt)
         ASSERT_TRUE(automatic.SetString("filename", name));
         EXPECT_FALSE(automatic.Start());
         ASSERT_GE(automatic.messages.size(), 2u);
-        EXPECT_EQ(automatic.messages[0], "3: Failed to open file \"" + name + "\"\n");
+        // Named with what the system says of it.
+        const std::string failed = "3: Failed to open file \"" + name + "\": " + tqc::FileReadRefusal(name) + "\n";
+        EXPECT_EQ(automatic.messages[0], failed);
         EXPECT_EQ(automatic.messages[1], "3: Cannot automatically find the number of columns from file\n");
 
         DrivenBlock custom("vector_from_file_double");
@@ -509,7 +512,7 @@ TEST(VectorsFromFile, FilesThatCannotBeReadAreReportedAtEveryAttempt)
         ASSERT_TRUE(custom.Start());
         ASSERT_TRUE(custom.Execute());
         EXPECT_FALSE(custom.Renewed("output"));
-        EXPECT_THAT(custom.messages, Contains("3: Failed to open file \"" + name + "\"\n"));
+        EXPECT_THAT(custom.messages, Contains(failed));
     }
     // An empty file: no columns in Auto mode, no rows in Custom mode.
     const std::string empty = folder.Write("empty.txt", "");

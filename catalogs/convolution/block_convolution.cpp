@@ -10,6 +10,7 @@
 #include "qev/IAudioBufferInitInfo.h"
 #include "qev/IStringDatatypes.h"
 #include "sdk/ipp_exception.h"
+#include "sdk/block_files.h"
 
 namespace Qev {
 
@@ -70,7 +71,8 @@ bool CBlockConv::Prepare()
     // A regular file only: a FIFO or a device would hold the engine.
     const std::unique_ptr<std::FILE, FileCloser> file(tqc::OpenRegularFileStream(m_fileName->GetValue()));
     if (!file) {
-        NotifyError("%s", kOpeningError);
+        NotifyFileFailure(*this, kOpeningError, m_fileName->GetValue(), FileUse::Read, MESSAGE_LEVEL_ERROR,
+                          tqc::RegularFileFailureText(m_fileName->GetValue()));
         return false;
     }
     char preamble[12];
@@ -80,7 +82,8 @@ bool CBlockConv::Prepare()
     if (std::fread(preamble, 1, sizeof preamble, file.get()) != sizeof preamble ||
         std::memcmp(preamble, "RIFF", 4) != 0 ||
         ReadWaveHeader(file.get(), &fileRate, &m_channels, &bits, &dataSize) != 1) {
-        NotifyError("%s", kOpeningError);
+        NotifyFileFailure(*this, kOpeningError, m_fileName->GetValue(), FileUse::Read, MESSAGE_LEVEL_ERROR,
+                          "it is no RIFF wave file of a header the block reads");
         return false;
     }
     const std::optional<std::int32_t> order = FftOrderOf(*this, m_n);

@@ -17,6 +17,7 @@
 #include "catalogs/audio_analysis/testing/noise.h"
 #include "catalogs/base/audio/audio_test_buffers.h"
 #include "catalogs/convolution/testing/wave_bytes.h"
+#include "common/files/files.h"
 #include "common/files/test_folder.h"
 
 namespace block_convolution_test {
@@ -213,8 +214,17 @@ TEST_P(BlockConvolutionRefusals, InitFailsWithTheMessages)
         folder.Write("ir.wav", c.file);
     Convolver conv(path, c.samples);
     EXPECT_FALSE(conv.started);
-    for (const std::string& error : c.errors)
-        EXPECT_TRUE(Contains(conv.block.messages, "3: " + error)) << ::testing::PrintToString(conv.block.messages);
+    for (const std::string& error : c.errors) {
+        if (error != "IR file opning error.\n") {
+            EXPECT_TRUE(Contains(conv.block.messages, "3: " + error)) << ::testing::PrintToString(conv.block.messages);
+            continue;
+        }
+        // The block's own text, then the file and why.
+        const std::string named = "3: IR file opning error. " + tqc::FileNamedForUser(path) + ": ";
+        EXPECT_TRUE(std::any_of(conv.block.messages.begin(), conv.block.messages.end(),
+                                [&](const std::string& m) { return m.rfind(named, 0) == 0; }))
+            << ::testing::PrintToString(conv.block.messages);
+    }
 }
 
 const std::vector<std::string> kSizeErrors = {"\nAudio buffer size not allowed. Choose one of the following:\n",

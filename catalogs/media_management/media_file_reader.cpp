@@ -10,6 +10,7 @@
 #include "kernel/objects/datatype_helpers.h"
 #include "qev/ICatalog.h"
 #include "qev/IDatatypeLayouts.h"
+#include "sdk/block_files.h"
 #include "sdk/block_limits.h"
 #include "sdk/clock_period.h"
 #include "sdk/image_format_texts.h"
@@ -536,7 +537,7 @@ void CMediaFileReader::Open()
     try {
         if (!reader->open(file, required, &m_requestedFrameDuration, "")) {
             ForgetLibraryMessages();
-            NotifyError("Failed to open file \"%s\"\n", file.c_str());
+            NotifyFileFailure(*this, ("Failed to open file \"" + file + "\"").c_str(), file);
             return;
         }
         // Polling shows the first frame first.

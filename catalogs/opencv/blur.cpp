@@ -15,6 +15,15 @@ constexpr const char* kNeighbourhoodID = "Neightborhood";
 
 bool IsOdd(std::int32_t value) { return value % 2 != 0; }
 
+// What the blur takes: odd and positive sides (OpenCV refuses any other at
+// every execution).
+bool Takes(const ISize2DInt& size)
+{
+    return IsOdd(size.GetWidth()) && IsOdd(size.GetHeight()) && size.GetWidth() > 0 && size.GetHeight() > 0;
+}
+
+constexpr const char* kRefusedNeighbourhood = "its sides must be odd and positive";
+
 }  // namespace
 
 CBlur::CBlur(const OBJECT_CREATIONCTX* context) : COpenCVBlock(context, kInputID)
@@ -40,6 +49,12 @@ void CBlur::CheckSignature()
     GetInputSignature(kInputID);
     m_neighbourhood = GetParameterDatatype<ISize2DInt>(kNeighbourhoodID);
     GetInPlaceOutputSignature(kOutputID, kInputID);
+    // A stored size that OpenCV would refuse at every execution is refused
+    // as the patch loads, with the size used instead.
+    if (!Takes(*m_neighbourhood))
+        ReplaceStoredValueWith(kNeighbourhoodID, kRefusedNeighbourhood, [](IDatatype* datatype) {
+            dynamic_cast<ISize2DInt&>(*datatype).SetValue(kDefaultWidth, kDefaultHeight);
+        });
 }
 
 bool CBlur::OnChangingParameter(const std::string& id, IDatatype* value)
@@ -53,6 +68,8 @@ bool CBlur::OnChangingParameter(const std::string& id, IDatatype* value)
         NotifyWarning("Neightbour area size must be odd.\r\n");
         return false;
     }
+    if (size->GetWidth() <= 0 || size->GetHeight() <= 0)
+        return RefuseValue(kRefusedNeighbourhood);
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include <ostream>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "catalogs/opencv/testing/opencv_images.h"
@@ -125,6 +126,17 @@ TEST(Blur, EvenSizesAreRefusedAndTheOldSizeStays)
             EXPECT_TRUE(block.messages.empty());
         else
             EXPECT_EQ(block.messages, std::vector<std::string>{"2: Neightbour area size must be odd.\r\n"});
+    }
+    // An odd size that is not positive, which OpenCV refuses at every
+    // execution, is refused with why.
+    for (const auto& [width, height] : {std::pair{-3, 3}, std::pair{3, -1}}) {
+        SCOPED_TRACE(::testing::Message() << width << " x " << height);
+        DrivenBlock block("opencv_image_blur");
+        EXPECT_FALSE(SetSize(block, width, height));
+        EXPECT_EQ(SizeOf(block.Block()).width, 3);
+        ASSERT_EQ(block.messages.size(), 1u);
+        EXPECT_NE(block.messages[0].find("is refused (its sides must be odd and positive)"), std::string::npos)
+            << block.messages[0];
     }
 }
 

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "catalogs/opencv/image_headers.h"
+#include "sdk/block_files.h"
 
 namespace Qev::opencv {
 
@@ -134,7 +135,8 @@ bool CFaceDetection::OnInit()
         return false;
     }
     if (!m_detector->Load(fileName)) {
-        NotifyError("ERROR: Could not load classifier cascade\n");
+        NotifyFileFailure(*this, "ERROR: Could not load classifier cascade", fileName, FileUse::Read, MESSAGE_LEVEL_ERROR,
+                          "OpenCV reads no cascade from it");
         return false;
     }
     return true;

@@ -257,11 +257,11 @@ const std::vector<HostileCase>& Cases()
         // A FIFO named as a file answers at once.
         {"SegmenterPointListFifo", "QevGP", "GestureSegmenter",
          {"--preset", "FileName={folder}/list.fifo", "--preset", "LoadFromFile="}, "defaults", nullptr, nullptr,
-         nullptr, "\"{folder}/list.fifo\" is not a regular file",
+         nullptr, "\"{folder}/list.fifo\": it is not a regular file",
          [](const std::string& folder) { Fifo(folder + "/list.fifo"); }},
         {"SymmetryCoupleListFifo", "QevGP", "SymmetryIndex-3D",
          {"--preset", "FileName={folder}/couples.fifo", "--preset", "LoadFromFile="}, "defaults", nullptr, nullptr,
-         nullptr, "\"{folder}/couples.fifo\" is not a regular file",
+         nullptr, "\"{folder}/couples.fifo\": it is not a regular file",
          [](const std::string& folder) { Fifo(folder + "/couples.fifo"); }},
         {"SvmPredictModelFifo", "QevML", "SVM", {}, "ModelFileName = FIFO (set)", "1", nullptr, "0",
          "is not a regular file"},

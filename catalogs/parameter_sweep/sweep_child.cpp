@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -27,6 +28,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -175,10 +177,24 @@ std::string Printable(const std::string& text, std::size_t limit = 160)
 
 // Whether a message is the block base's own word for a failure, which tells
 // the user nothing of why.
+// Read from the end without a regular expression, whose matcher recurses
+// once for every character (a message that quotes a 64 KiB value overflowed
+// the stack).
 bool IsBareFailureText(const std::string& text)
 {
-    static const std::regex bare(".*(: error in method [A-Za-z]+|exception message is)\\s*");
-    return std::regex_match(text, bare);
+    std::string_view rest(text);
+    while (!rest.empty() && std::isspace(static_cast<unsigned char>(rest.back())))
+        rest.remove_suffix(1);
+    if (rest.ends_with("exception message is"))
+        return true;
+    constexpr std::string_view method = ": error in method ";
+    const std::size_t at = rest.rfind(method);
+    if (at == std::string_view::npos)
+        return false;
+    const std::string_view name = rest.substr(at + method.size());
+    return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    });
 }
 
 class MessageRecorder final : public IKernelEventDispatcher::IMessageCallback {

@@ -358,9 +358,12 @@ TEST_F(PatchDocumentTest, RefusedValuesAndImpossibleLinksAreReported)
               "  output out\n");
     EXPECT_EQ(Messages(2),
               (std::vector<std::string>{
-                  "The stored value of parameter \"gain\" of block \"first\" was refused and is not kept: \"many\".\n",
-                  "A stored link cannot be established and is not kept: source 1:missing -> target 1:a.\n",
-                  "A stored link cannot be established and is not kept: source 1:out.\n"}));
+                  "The stored value of parameter \"gain\" of block \"first\" was refused and is not kept: \"many\"; "
+                  "\"0\" is used instead.\n",
+                  "A stored link cannot be established and is not kept: source 1:missing -> target 1:a: the block "
+                  "\"first\" has no output \"missing\" (its outputs: \"out\"); the block \"first\" has no input \"a\" "
+                  "(its inputs: none).\n",
+                  "A stored link cannot be established and is not kept: source 1:out: the link names no target.\n"}));
 }
 
 // A stored value outside the stored domain (a patch file written elsewhere, or

@@ -418,15 +418,15 @@ void PatchReader::InitializeBlock(IPatch* patch, IBlock* block, IBlockOperations
     const BlockContext context{patch, block, newSignature, m_layouts(layout.get()), label};
     if (XmlElement* list = Child(element, "Parameters"))
         for (XmlElement* parameter = Child(list, "Parameter"); parameter; parameter = Next(parameter, "Parameter"))
-            ReadParameter(context, parameter);
+            ReadPinElement(context, parameter, "parameter", &PatchReader::ReadParameter);
     XmlElement* inputs = Child(element, "Inputs");
     XmlElement* outputs = Child(element, "Outputs");
     if (inputs)
         for (XmlElement* input = Child(inputs, "Input"); input; input = Next(input, "Input"))
-            ReadInput(context, input);
+            ReadPinElement(context, input, "input", &PatchReader::ReadInput);
     if (outputs)
         for (XmlElement* output = Child(outputs, "Output"); output; output = Next(output, "Output"))
-            ReadOutput(context, output);
+            ReadPinElement(context, output, "output", &PatchReader::ReadOutput);
     // Every writer stores both lists, empty or not: a block with neither was
     // written by hand and holds the values it sets.
     newSignature.SetValuesAlone(!inputs && !outputs);
@@ -442,6 +442,62 @@ void PatchReader::InitializeBlock(IPatch* patch, IBlock* block, IBlockOperations
             Warn(patch, Format(StorageMessage(MSG_BLOCK_INIT_FAILED), DescribeAttributes(attributes.Sorted()),
                                std::string(e.GetDescription() ? e.GetDescription() : "")));
         throw;
+    }
+    WarnParametersNotKept(context, operations);
+}
+
+void PatchReader::ReadPinElement(const BlockContext& context, XmlElement* element, const char* kind,
+                                 void (PatchReader::*read)(const BlockContext&, XmlElement*))
+{
+    std::string error;
+    try {
+        (this->*read)(context, element);
+        return;
+    } catch (const IException& e) {
+        error = e.GetDescription() ? e.GetDescription() : "";
+    }
+    // Only a class that no catalog has is left out: any other failure of the
+    // element ends the read as it did.
+    const tqc::XmlText& catalogID = Attribute(element, "catalog");
+    const tqc::XmlText& classID = Attribute(element, "class-id");
+    bool known = true;
+    try {
+        known = counted<IDatatype>(m_services->CreateDatatype(catalogID.c_str(), classID.c_str())).get() != nullptr;
+    } catch (const IException&) {
+        known = false;
+    }
+    if (known)
+        throw CLogicExceptionImpl("%s", error.c_str());
+    // The read ends (a placeholder keeps its stored pins whole, or nothing):
+    // the error names the block, the pin and the class.
+    while (!error.empty() && (error.back() == '\n' || error.back() == '.'))
+        error.pop_back();
+    throw CLogicExceptionImpl("%s", Format(StorageMessage(MSG_PIN_CLASS_UNKNOWN), std::string(kind),
+                                           tqc::QuotedValue(Attribute(element, "id")), tqc::QuotedValue(context.label),
+                                           tqc::QuotedValue(catalogID), tqc::QuotedValue(classID), error + ".")
+                                        .c_str());
+}
+
+void PatchReader::WarnParametersNotKept(const BlockContext& context, IBlockOperations& operations)
+{
+    IBlockSignatureOperations* kept = m_signatures(operations.GetSignature());
+    if (!kept || &context.signature == kept)
+        return;
+    IPinSignatureCollection<IParameterPinSignature>* stored = context.signature.GetParameters();
+    IPinSignatureCollection<IParameterPinSignature>* own = kept->GetParameters();
+    std::string ids;
+    for (std::int32_t i = 0; i < stored->GetCount(); ++i) {
+        IParameterPinSignature* parameter = stored->GetAt(i);
+        const char* id = parameter->GetID();
+        if (!id || std::strncmp(id, "kernel::", 8) == 0 || own->Contains(id))
+            continue;
+        if (ids.empty())
+            for (std::int32_t k = 0; k < own->GetCount(); ++k)
+                if (const char* ownID = own->GetAt(k)->GetID(); ownID && std::strncmp(ownID, "kernel::", 8) != 0)
+                    ids += (ids.empty() ? "\"" : ", \"") + tqc::QuotedValue(ownID) + "\"";
+        Warn(context.patch, Format(StorageMessage(MSG_PARAMETER_NOT_KEPT), tqc::QuotedValue(id),
+                                   tqc::QuotedValue(context.label), tqc::QuotedValue(ObjectText(parameter->GetDatatype())),
+                                   ids.empty() ? std::string("none") : ids));
     }
 }
 
@@ -635,7 +691,8 @@ void PatchReader::ReadValue(const BlockContext& context, IParameterPinSignature*
     const tqc::XmlText& text = Text(valueElement);
     if (!ReadObjectText(parameter->GetDatatype(), text) && !text.empty())
         Warn(context.patch, Format(StorageMessage(MSG_VALUE_REFUSED), tqc::QuotedValue(parameter->GetID()),
-                                   tqc::QuotedValue(context.label), tqc::QuotedValue(text)));
+                                   tqc::QuotedValue(context.label), tqc::QuotedValue(text),
+                                   tqc::QuotedValue(ObjectText(parameter->GetDatatype()))));
 }
 
 counted<IDatatypeInitInfo> PatchReader::ReadInitInfo(const tqc::XmlText& catalogID, const tqc::XmlText& classID,
@@ -810,15 +867,18 @@ void PatchReader::ReadLinks(IPatch* patch, XmlElement* patchElement, bool topLev
     const XmlElement* list = Child(patchElement, "Links");
     for (XmlElement* element = Child(list, "Link"); element; element = Next(element, "Link")) {
         bool made = false;
+        std::string thrown;
         try {
             if (ILink* link = ReadLink(patch, element)) {
                 AddCreated(link, topLevel);
                 made = true;
             }
-        } catch (const IException&) {
+        } catch (const IException& e) {
+            thrown = e.GetDescription() ? e.GetDescription() : "";
         }
         if (!made)
-            Warn(patch, Format(StorageMessage(MSG_LINK_DROPPED), DescribeLink(element)));
+            Warn(patch, Format(StorageMessage(MSG_LINK_DROPPED),
+                               DescribeLink(element) + ": " + LinkRefusal(patch, element, thrown)));
     }
 }
 
@@ -837,6 +897,103 @@ std::string PatchReader::DescribeLink(const XmlElement* element)
         description += (description.empty() ? "" : " -> ") + end;
     }
     return description;
+}
+
+namespace {
+
+std::string ClassOf(IKernelServices* services, IPinSignature* pin)
+{
+    const IObjectClass* datatypeClass = pin ? pin->GetDatatypeClass() : nullptr;
+    if (!datatypeClass)
+        return "no datatype";
+    return "(" + CatalogIDOf(services, datatypeClass) + ", " + TextOrEmpty(datatypeClass->GetID()) + ")";
+}
+
+template <class Pin>
+std::string IdsOf(IPinSignatureCollection<Pin>* pins)
+{
+    std::string ids;
+    for (std::int32_t i = 0; pins && i < pins->GetCount(); ++i)
+        if (const char* id = pins->GetAt(i)->GetID(); id && std::strncmp(id, "kernel::", 8) != 0)
+            ids += (ids.empty() ? "\"" : ", \"") + tqc::QuotedValue(id) + "\"";
+    return ids.empty() ? "none" : ids;
+}
+
+}  // namespace
+
+std::string PatchReader::LinkRefusal(IPatch* patch, const XmlElement* element, const std::string& thrown)
+{
+    std::string why;
+    IPinSignature* ends[2] = {nullptr, nullptr};
+    int count = 0;
+    for (XmlElement* pin = Child(element, "Pin"); pin && count < 2; pin = Next(pin, "Pin"), ++count) {
+        const std::string type(Attribute(pin, "type"));
+        const tqc::XmlText& blockID = Attribute(pin, "block");
+        if (blockID.empty())
+            continue;  // a patch pin's end: the kernel's refusal says it
+        IBlock* block = FindBlock(patch, blockID);
+        if (!block) {
+            why += (why.empty() ? "" : "; ") + std::string("the patch has no block ") + tqc::QuotedValue(blockID);
+            continue;
+        }
+        const std::string label = TextOrEmpty(patch->GetBlockLabel(block));
+        IBlockSignatureOperations& signature = SignatureOf(block);
+        const std::string id(Attribute(pin, "id"));
+        const std::string targetType(Attribute(pin, "target_type"));
+        IPinSignature* found = nullptr;
+        std::string kind;
+        std::string ids;
+        if (type == "source") {
+            kind = "output";
+            if (signature.GetOutputs()->Contains(id.c_str()))
+                found = signature.GetOutputs()->GetItem(id.c_str());
+            ids = IdsOf(signature.GetOutputs());
+        } else if (targetType == "parameter") {
+            kind = "parameter";
+            if (signature.GetParameters()->Contains(id.c_str()))
+                found = signature.GetParameters()->GetItem(id.c_str());
+            ids = IdsOf(signature.GetParameters());
+        } else {
+            kind = "input";
+            if (signature.GetInputs()->Contains(id.c_str()))
+                found = signature.GetInputs()->GetItem(id.c_str());
+            ids = IdsOf(signature.GetInputs());
+        }
+        if (id.rfind("kernel::", 0) == 0)
+            continue;  // the sync pins: the kernel's refusal says it
+        if (!found) {
+            why += (why.empty() ? "" : "; ") + std::string("the block \"") + tqc::QuotedValue(label) + "\" has no " +
+                   kind + " \"" + tqc::QuotedValue(id) + "\" (its " + kind + "s: " + ids + ")";
+            continue;
+        }
+        ends[type == "source" ? 0 : 1] = found;
+    }
+    bool hasSource = false, hasTarget = false;
+    count = 0;
+    for (XmlElement* pin = Child(element, "Pin"); pin && count < 2; pin = Next(pin, "Pin"), ++count) {
+        hasSource = hasSource || Attribute(pin, "type") == "source";
+        hasTarget = hasTarget || Attribute(pin, "type") == "target";
+    }
+    if (!hasSource || !hasTarget)
+        why += (why.empty() ? "" : "; ") + std::string(hasSource ? "the link names no target" : "the link names no source");
+    if (!why.empty())
+        return why;
+    std::string text = thrown;
+    while (!text.empty() && (text.back() == '\n' || text.back() == '.'))
+        text.pop_back();
+    if (ends[0] && ends[1]) {
+        why = "the source's datatype is " + ClassOf(m_services, ends[0]) + ", the target's " +
+              ClassOf(m_services, ends[1]);
+        bool linkable = false;
+        try {
+            linkable = patch->CanLink(ends[0]->GetPin(), ends[1]->GetPin());
+        } catch (const IException&) {
+        }
+        why += linkable ? "" : ", and the kernel does not link them (no conversion leads from one to the other, or the target is linked already)";
+    }
+    if (!text.empty())
+        why += (why.empty() ? "" : "; ") + text;
+    return why.empty() ? "the kernel gave no reason" : why;
 }
 
 ILink* PatchReader::ReadLink(IPatch* patch, XmlElement* element)

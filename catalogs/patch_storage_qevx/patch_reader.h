@@ -65,6 +65,19 @@ private:
         IBlockLayoutOperations* layout;
         const tqc::XmlText& label;
     };
+    // A stored parameter, input or output read on its own: one whose datatype
+    // class no loaded catalog has ends the read with an error that names the
+    // block, the pin and the class (a placeholder keeps its stored pins whole
+    // or the patch is not loaded: nothing saved is lost).
+    void ReadPinElement(const BlockContext& context, XmlElement* element, const char* kind,
+                        void (PatchReader::*read)(const BlockContext&, XmlElement*));
+    // The stored parameters that the block did not keep (an id it has not),
+    // said with the ids it has.
+    void WarnParametersNotKept(const BlockContext& context, IBlockOperations& operations);
+    // Why the stored link cannot be made: a block or pin its ends name that is
+    // not there (with the pins there are), or the two pins' datatypes and the
+    // kernel's refusal.
+    std::string LinkRefusal(IPatch* patch, const XmlElement* element, const std::string& thrown);
 
     static const tqc::XmlText& Attribute(const XmlElement* element, const char* name);
     // The names' values; room for `more` entries besides.

@@ -20,11 +20,17 @@ const tqc::StringTableEntry kMessages[] = {
      "Error initializing block while loading patch. The block was described as:\n%s.\nThe following error "
      "occurred: %s.\n"},
     {MSG_VALUE_REFUSED, kEnglish,
-     "The stored value of parameter \"%s\" of block \"%s\" was refused and is not kept: \"%s\".\n"},
+     "The stored value of parameter \"%s\" of block \"%s\" was refused and is not kept: \"%s\"; \"%s\" is used "
+     "instead.\n"},
     {MSG_VALUE_OUT_OF_DOMAIN, kEnglish,
      "The stored value of parameter \"%s\" of block \"%s\" lies outside its domain and is not kept: \"%s\"; "
      "\"%s\" is used instead.\n"},
     {MSG_LINK_DROPPED, kEnglish, "A stored link cannot be established and is not kept: %s.\n"},
+    {MSG_PIN_CLASS_UNKNOWN, kEnglish,
+     "The stored %s \"%s\" of block \"%s\" names the datatype class (%s, %s), which no loaded catalog has: %s\n"},
+    {MSG_PARAMETER_NOT_KEPT, kEnglish,
+     "The stored parameter \"%s\" of block \"%s\" is not one the block has, and its value \"%s\" is not kept; the "
+     "block's parameters are %s.\n"},
     {MSG_DUPLICATE_BLOCK_ID, kEnglish,
      "Two blocks of the patch have the id \"%s\": %s and %s; each block needs an id of its own, which its links "
      "name.\n"},

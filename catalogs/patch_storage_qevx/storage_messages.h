@@ -15,9 +15,10 @@ enum StorageMessageID : unsigned {
     MSG_UNKNOWN_VERSION = 105,
     // printf form: the block's attributes, the error.
     MSG_BLOCK_INIT_FAILED = 106,
-    // printf form: the parameter id, the block label, the refused text.
+    // printf form: the parameter id, the block label, the refused text, the
+    // value the parameter keeps instead.
     MSG_VALUE_REFUSED = 107,
-    // printf form: the description of the two ends.
+    // printf form: the description of the two ends, with why.
     MSG_LINK_DROPPED = 108,
     // printf form: the block's description, the error text.
     MSG_BLOCK_PLACEHELD = 109,
@@ -27,6 +28,12 @@ enum StorageMessageID : unsigned {
     MSG_NOT_A_PATCH = 112,
     // printf form: the id, the first block's description, the second's.
     MSG_DUPLICATE_BLOCK_ID = 113,
+    // printf form: the kind of pin, its id, the block label, the class's
+    // catalog id and class id, the error.
+    MSG_PIN_CLASS_UNKNOWN = 114,
+    // printf form: the parameter id, the block label, the stored value, the
+    // ids of the block's parameters.
+    MSG_PARAMETER_NOT_KEPT = 115,
 };
 
 // The text of a message; empty for an unknown id.

@@ -15,6 +15,7 @@
 #include "qev/IPoint2DDouble.h"
 #include "sdk/color_models.h"
 #include "sdk/combo_parameters.h"
+#include "sdk/block_files.h"
 
 namespace Qev {
 
@@ -336,7 +337,7 @@ bool CDrawUserSkeleton::LoadBonesFile(const std::string& path)
 {
     std::string bytes;
     if (!tqc::ReadRegularFile(path.c_str(), bytes, kMaximumFileBytes)) {
-        NotifyError("%s", kOpenFailed);
+        NotifyFileFailure(*this, kOpenFailed, path, FileUse::Read, MESSAGE_LEVEL_ERROR, tqc::RegularFileFailureText(path));
         return false;
     }
     const rgbd::BonesFile file = rgbd::ReadBonesFile(bytes);
@@ -376,12 +377,14 @@ void CDrawUserSkeleton::SaveBonesFile(const std::string& path)
     // a FIFO or a device is not replaced.
     struct stat status {};
     if (::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
-        NotifyError("%s", kOpenFailed);
+        NotifyFileFailure(*this, kOpenFailed, path, FileUse::Write);
         return;
     }
     const std::string text = rgbd::WriteBonesFile(m_bones);
     if (!tqc::ReplaceFileFromMem(text.data(), text.size(), path.c_str())) {
-        NotifyError("%s", errno == ENOSPC || errno == EIO || errno == EDQUOT ? kWriteFailed : kOpenFailed);
+        const int error = errno;
+        NotifyFileFailure(*this, error == ENOSPC || error == EIO || error == EDQUOT ? kWriteFailed : kOpenFailed, path,
+                          FileUse::Write, MESSAGE_LEVEL_ERROR, std::strerror(error));
         return;
     }
     NotifyDebug(kSaved, path.c_str());

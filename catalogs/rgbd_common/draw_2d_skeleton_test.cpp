@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/files/files.h"
 #include "catalogs/rgbd_common/bones_list.h"
 #include "common/files/screenshot_path.h"
 #include "common/files/test_folder.h"
@@ -408,7 +409,10 @@ TEST(Draw2DSkeleton, AFileThatCannotBeReadLeavesTheBonesDrawnAndCountsNone)
         ASSERT_TRUE(block.SetString("FileName", path));
         block.messages.clear();
         ASSERT_TRUE(block.FireTrigger("LoadFromFile"));
-        EXPECT_EQ(block.messages, std::vector<std::string>{"3: Failed to open destination file \n"});
+        // Named with what the system says of it.
+        const std::string reason = tqc::FileReadRefusal(path);
+        EXPECT_EQ(block.messages, std::vector<std::string>{"3: Failed to open destination file: " +
+                                                           tqc::FileNamedForUser(path) + ": " + reason + "\n"});
         EXPECT_EQ(block.GetInt("BonesNumber"), 0);
         EXPECT_EQ(Items(block).size(), 16u);
         // A save over a folder or a FIFO is refused and leaves it.
@@ -417,7 +421,8 @@ TEST(Draw2DSkeleton, AFileThatCannotBeReadLeavesTheBonesDrawnAndCountsNone)
         saving.messages.clear();
         ASSERT_TRUE(saving.FireTrigger("SaveToFile"));
         if (path != folder / "missing.txt") {
-            EXPECT_EQ(saving.messages, std::vector<std::string>{"3: Failed to open destination file \n"});
+            EXPECT_EQ(saving.messages, std::vector<std::string>{"3: Failed to open destination file: " +
+                                                                tqc::FileNamedForUser(path) + ": " + reason + "\n"});
             struct stat status {};
             ASSERT_EQ(::stat(path.c_str(), &status), 0);
             EXPECT_FALSE(S_ISREG(status.st_mode));

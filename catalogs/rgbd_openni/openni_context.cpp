@@ -1088,10 +1088,19 @@ public:
         // "<name>.partial", which replaces it once the take ends whole.
         m_recordingFile.SetOwner(m_recordingOwner.id, m_recordingOwner.name);
         if (!m_recordingFile.Prepare(path)) {
-            *failure = {RecorderStep::kDestination, "Cannot write the recording " + tqc::FileNamedForUser(path) + ": " +
-                                                        (m_recordingFile.Reason() == "another recording writes it"
-                                                             ? m_recordingFile.Failure()
-                                                             : m_recordingFile.Reason())};
+            const int error = errno;
+            // A FIFO or a device is refused with no error of the system's:
+            // the path itself says why, and a missing folder is named; a
+            // full disk keeps the system's reason.
+            std::string reason = m_recordingFile.Reason();
+            if (reason == "another recording writes it") {
+                reason = m_recordingFile.Failure();
+            } else if (error != ENOSPC) {
+                if (std::string refusal = tqc::FileWriteRefusal(path); !refusal.empty())
+                    reason = std::move(refusal);
+            }
+            *failure = {RecorderStep::kDestination,
+                        "Cannot write the recording " + tqc::FileNamedForUser(path) + ": " + reason};
             return kStatusNoNode;
         }
         if (std::string notice = m_recordingFile.TakeNotice(); !notice.empty())

@@ -462,9 +462,9 @@ TEST_P(RecorderRefusals, FailInitAtTheDestination)
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, RecorderRefusals,
-    ::testing::Values(RefusalCase{"folder", ".", false, "Is a directory"},
+    ::testing::Values(RefusalCase{"folder", ".", false, "it is a folder, not a file"},
                       RefusalCase{"fifo", "pipe.oni", true, "pipe.oni"},
-                      RefusalCase{"missing_folder", "no/such/folder/x.oni", false, "No such file or directory"}),
+                      RefusalCase{"missing_folder", "no/such/folder/x.oni", false, "\" does not exist"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A recording named as the sensor that is damaged or no file fails Init

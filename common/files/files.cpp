@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -436,6 +437,66 @@ std::string RegularFileRefusal(const std::string& path)
     if (GetLastError() == ERROR_FILE_NOT_FOUND || GetLastError() == ERROR_PATH_NOT_FOUND)
         return {};
     return RegularFileFailureText(path);
+}
+
+namespace {
+
+std::string SystemText(int error) { return std::strerror(error); }
+
+}  // namespace
+
+std::string FileReadRefusal(const std::string& path)
+{
+    if (path.empty())
+        return "no file is named";
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0)
+        return SystemText(errno);
+    if (S_ISDIR(status.st_mode))
+        return "it is a folder, not a file";
+    if (!S_ISREG(status.st_mode))
+        return "it is not a regular file (a FIFO, a device or a socket)";
+    if (::access(path.c_str(), R_OK) != 0)
+        return SystemText(errno);
+    return {};
+}
+
+std::string FileWriteRefusal(const std::string& path)
+{
+    if (path.empty())
+        return "no file is named";
+    struct stat status {};
+    if (::stat(path.c_str(), &status) == 0) {
+        if (S_ISDIR(status.st_mode))
+            return "it is a folder, not a file";
+        if (!S_ISREG(status.st_mode))
+            return "it is not a regular file (a FIFO, a device or a socket)";
+        if (::access(path.c_str(), W_OK) != 0)
+            return SystemText(errno);
+    } else if (errno != ENOENT && errno != ENOTDIR) {
+        return SystemText(errno);
+    }
+    std::error_code failed;
+    std::filesystem::path folder = std::filesystem::absolute(path, failed).lexically_normal().parent_path();
+    if (failed || folder.empty())
+        folder = ".";
+    const std::string quoted = "the folder \"" + QuotedValue(folder.string()) + "\"";
+    struct stat folderStatus {};
+    if (::stat(folder.c_str(), &folderStatus) != 0)
+        return errno == ENOENT ? quoted + " does not exist" : quoted + ": " + SystemText(errno);
+    if (!S_ISDIR(folderStatus.st_mode))
+        return quoted + " is not a folder";
+    if (::access(folder.c_str(), W_OK | X_OK) != 0)
+        return quoted + ": " + SystemText(errno);
+    struct statvfs disk {};
+    if (::statvfs(folder.c_str(), &disk) == 0) {
+        if (disk.f_flag & ST_RDONLY)
+            return quoted + " is on a disk mounted read-only";
+        // A file system of no blocks (/proc, /sys) is not full.
+        if (disk.f_blocks > 0 && disk.f_bavail == 0)
+            return "the disk that holds " + quoted + " is full";
+    }
+    return {};
 }
 
 bool WriteFileFromMem(const void* buffer, std::size_t size, const CTQString& path)

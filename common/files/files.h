@@ -88,6 +88,20 @@ std::string RegularFileFailureText(const std::string& path);
 // exist: what a block adds to its own "cannot open" text.
 std::string RegularFileRefusal(const std::string& path);
 
+// Why the path cannot serve as a file to read, found on the path itself (so
+// that whoever failed to open it, a library included, needs to have left no
+// error code): "No such file or directory" (the system's text for what stat
+// or access gives), "it is a folder, not a file", "it is not a regular file
+// (a FIFO, a device or a socket)", "no file is named"; empty when the path
+// names a readable regular file (the reader refused what it holds).
+std::string FileReadRefusal(const std::string& path);
+// The same for a file to write (create or replace): what the file is when it
+// exists (a folder, not a regular file, not writable), else what stands in
+// the way of making it: its folder missing ("the folder \"x\" does not
+// exist"), not a folder, not writable, or on a disk that is full or mounted
+// read-only; empty when nothing on the path says why.
+std::string FileWriteRefusal(const std::string& path);
+
 // A file as an error names it: the name as given, in quotes, and where it
 // resolves to when that is another path (a relative name, "..", a doubled
 // "/"): "\"out/m.txt\" (resolved: \"/home/u/out/m.txt\")". Bytes that are no

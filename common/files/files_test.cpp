@@ -387,6 +387,40 @@ TEST(RegularFileFailureText, SaysWhyAPathIsRefusedWithoutWaiting)
     }
 }
 
+// Why a path cannot serve, found on the path itself: for reading, what the
+// path is; for writing, what it is or what stands in the way of making it.
+// Empty where nothing on the path says why (the writer's own error then
+// does).
+TEST(FileRefusals, SayWhyAPathCannotBeReadOrWrittenFromThePathItself)
+{
+    const TestFolder folder;
+    const std::string fifo = folder / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string file = folder.Write("file", "x");
+    const std::string missing = folder / "gone";
+    const struct {
+        std::string path;
+        std::string read;
+        std::string write;
+    } cases[] = {
+        {file, "", ""},
+        {missing + "/m.txt", "No such file or directory", "the folder \"" + missing + "\" does not exist"},
+        {folder / "new.txt", "No such file or directory", ""},
+        {folder.Path(), "it is a folder, not a file", "it is a folder, not a file"},
+        {fifo, "it is not a regular file (a FIFO, a device or a socket)",
+         "it is not a regular file (a FIFO, a device or a socket)"},
+        {file + "/m.txt", "Not a directory", "the folder \"" + file + "\" is not a folder"},
+        // A file system of no blocks is not said to be full.
+        {"/proc/qev_new.txt", "No such file or directory", ""},
+        {"", "no file is named", "no file is named"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(tqc::FileReadRefusal(c.path), c.read);
+        EXPECT_EQ(tqc::FileWriteRefusal(c.path), c.write);
+    }
+}
+
 TEST(ReplaceFileThrough, TheTargetIsReplacedOnlyByAWriterThatSucceeded)
 {
     const TestFolder folder;

@@ -10,6 +10,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/files/test_folder.h"
@@ -94,5 +95,20 @@ class TestProcess {
     bool m_started = false;
     std::optional<int> m_code;
 };
+
+// A program run to its end: its status and what it wrote.
+struct Ended {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+inline Ended RunToItsEnd(std::vector<std::string> arguments, const std::string& outPath, const std::string& errPath,
+                         const std::vector<std::string>& environment = {})
+{
+    TestProcess process(std::move(arguments), outPath, errPath, environment);
+    const int status = process.Wait();
+    return {status, process.Out(), process.Err()};
+}
 
 }  // namespace tqc::testing

@@ -5,6 +5,9 @@
 #include <cstdlib>
 #include <iostream>
 #include <ostream>
+#include <set>
+#include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -35,6 +38,38 @@ std::atomic<bool> g_running{false};
 std::atomic<bool> g_service{false};
 // A patch of the run failed to initialise, pass its check or start.
 std::atomic<bool> g_patchFailed{false};
+// A patch ran, and one of its blocks reported an error meanwhile.
+std::atomic<bool> g_ranWithErrors{false};
+
+// The blocks' errors of the patches that ran with errors, on the error
+// stream: each block's first error once in the whole run (a repetition that
+// repeats it says nothing new), the first few blocks of each patch.
+class RunErrorLines {
+public:
+    void Print(std::ostream& out, std::ostream& err, const std::string& patch, const std::vector<std::string>& errors)
+    {
+        std::size_t shown = 0;
+        std::size_t more = 0;
+        for (const std::string& error : errors) {
+            if (!m_said.insert(patch + '\n' + error).second)
+                continue;
+            if (shown == MOST_SHOWN) {
+                ++more;
+                continue;
+            }
+            if (shown == 0)
+                out.flush();
+            err << "The patch " << patch << " ran with errors: " << error << std::endl;
+            ++shown;
+        }
+        if (more > 0)
+            err << "The patch " << patch << " ran with errors: " << more << " more blocks reported errors (the kernel log has them)" << std::endl;
+    }
+
+private:
+    static constexpr std::size_t MOST_SHOWN = 10;
+    std::set<std::string> m_said;
+};
 
 // Marks the time in which stop signals end the run instead of the process:
 // from the moment the patches are loaded to the end of the run. While the
@@ -130,6 +165,7 @@ void Run(IKernel& kernel, const ConsoleSettings& settings, std::ostream& out, st
     }
     KernelRunTarget target(kernel, windows.Backend(), settings.closableWindows);
     RunKeys keys;
+    RunErrorLines runErrors;
     const RunHooks begin{[&] {
                              scope.Begin();
                              keys.Open();
@@ -141,6 +177,15 @@ void Run(IKernel& kernel, const ConsoleSettings& settings, std::ostream& out, st
                              g_patchFailed = true;
                              out.flush();
                              err << failure << std::endl;
+                         },
+                         [&](const std::string& patch, const std::vector<std::string>& errors) {
+                             g_ranWithErrors = true;
+                             runErrors.Print(out, err, patch, errors);
+                         },
+                         [&](const std::vector<std::string>& faults) {
+                             out.flush();
+                             for (const std::string& fault : faults)
+                                 err << fault << std::endl;
                          }};
     RunPatches(target, settings, ProcessStopRequest(), keys, out, begin);
 }
@@ -152,7 +197,7 @@ void RunAsService(IKernel& kernel, const ConsoleSettings& settings, std::ostream
 {
     g_service = true;
     NotifyServiceManager("STATUS=Starting");
-    Run(kernel, settings, out, err, RunHooks{[] { NotifyServiceManager("READY=1\nSTATUS=Running"); }, {}, {}});
+    Run(kernel, settings, out, err, RunHooks{[] { NotifyServiceManager("READY=1\nSTATUS=Running"); }, {}, {}, {}, {}});
     NotifyServiceManager("STOPPING=1");
 }
 
@@ -200,8 +245,16 @@ bool NeedsKernel(const ConsoleSettings& settings)
 int HandleCommandLine(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err)
 {
     const po::options_description options = BuildOptions();
-    const po::variables_map values =
-        ParseCommandLine(options, std::vector<std::string>(arguments.begin() + 1, arguments.end()));
+    po::variables_map values;
+    try {
+        values = ParseCommandLine(options, std::vector<std::string>(arguments.begin() + 1, arguments.end()));
+    } catch (const po::error& refused) {
+        // A value outside its option's meaning is refused as a malformed one,
+        // with the usage line.
+        err << "error: " << refused.what() << "\n"
+            << GetMessageText(IDS_COMMANDLINE_ALLOPTIONS) << " (--help lists the options)\n";
+        return EXIT_ERROR;
+    }
     if (values.count("help")) {
         out << options << "\n"
             << (GetMessageFormat(IDS_COMMANDLINE_STOP_NOTE) % STOP_GRACE_SECONDS % (EXIT_BLOCK_NOT_RETURNED & 0xff) %
@@ -210,7 +263,8 @@ int HandleCommandLine(const std::vector<std::string>& arguments, std::ostream& o
             << "\n"
             << (GetMessageFormat(IDS_COMMANDLINE_EXIT_STATUSES) % (EXIT_SERVICE_OPTIONS & 0xff) %
                 (EXIT_ERROR & 0xff) % (EXIT_UNKNOWN_EXCEPTION & 0xff) % (EXIT_NO_CATALOG & 0xff) %
-                (EXIT_BLOCK_NOT_RETURNED & 0xff) % (EXIT_PATCH_FAILED & 0xff))
+                (EXIT_BLOCK_NOT_RETURNED & 0xff) % (EXIT_PATCH_FAILED & 0xff) % (EXIT_RUN_ERRORS & 0xff) %
+                (EXIT_SERVER_FAILED & 0xff))
                    .str()
             << "\n";
         return 0;
@@ -244,8 +298,14 @@ int HandleCommandLine(const std::vector<std::string>& arguments, std::ostream& o
     } catch (const IException& error) {
         err << "Error: " << error.GetDescription() << "\n";
         return EXIT_ERROR;
+    } catch (const ServerCannotServe& failure) {
+        out.flush();
+        err << "The remote-control server cannot serve: " << failure.reason << std::endl;
+        return EXIT_SERVER_FAILED;
     }
-    return g_patchFailed ? EXIT_PATCH_FAILED : 0;
+    if (g_patchFailed)
+        return EXIT_PATCH_FAILED;
+    return g_ranWithErrors ? EXIT_RUN_ERRORS : 0;
 }
 
 }  // namespace

@@ -6,9 +6,13 @@
 // reported with "Error: " or "error: ", -3 an exception of an unknown type,
 // -4 the message catalog cannot be opened, -6 (250 to the shell) a patch
 // failed to initialise, pass its check or start in a repetition (the patch,
-// the block and the reason on the error stream). A block's call that has not
-// returned STOP_GRACE_SECONDS after a stop ends the process at once with -5
-// (251 to the shell), the block and its method in the log.
+// the block and the reason on the error stream), -7 (249) a patch ran but a
+// block reported an error (Error level) while it ran (the patch, each block
+// and its first error on the error stream), -8 (248) the remote-control
+// server that --rcf-server asks for cannot serve (why on the error stream).
+// A block's call that has not returned STOP_GRACE_SECONDS after a stop ends
+// the process at once with -5 (251 to the shell), the block and its method in
+// the log.
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -23,6 +27,8 @@ inline constexpr int EXIT_UNKNOWN_EXCEPTION = -3;
 inline constexpr int EXIT_NO_CATALOG = -4;
 inline constexpr int EXIT_BLOCK_NOT_RETURNED = -5;
 inline constexpr int EXIT_PATCH_FAILED = -6;
+inline constexpr int EXIT_RUN_ERRORS = -7;
+inline constexpr int EXIT_SERVER_FAILED = -8;
 
 // arguments[0] is the program as it was typed.
 int ConsoleMain(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);

@@ -105,9 +105,13 @@ TEST_F(ConsoleApp, ExitCodesOfFailures)
         {{"-s", "-u"}, EXIT_SERVICE_OPTIONS, "The option --service cannot be used with --install or --uninstall.\n"},
         {{"--install", "--uninstall"}, EXIT_SERVICE_OPTIONS,
          "The options --install and --uninstall cannot be used together.\n"},
-        {{"--bogus"}, EXIT_ERROR, "error: unrecognised option '--bogus'\n"},
+        // A refused command line gets the usage line.
+        {{"--bogus"}, EXIT_ERROR,
+         "error: unrecognised option '--bogus'\nUsage: QevConsole [options] [patch files] (--help lists the "
+         "options)\n"},
         {{"--num-repetitions=many"}, EXIT_ERROR,
-         "error: the argument ('many') for option '--num-repetitions' is invalid\n"},
+         "error: the argument ('many') for option '--num-repetitions' is invalid\nUsage: QevConsole [options] "
+         "[patch files] (--help lists the options)\n"},
         {{std::string("--kernel=") + QEV_FAKE_NO_KERNEL, "-v"}, EXIT_ERROR,
          "error: Failed to create kernel instance\n\n"},
     };

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <ostream>
 
 #include "hosts/console/console_messages.h"
@@ -26,13 +27,29 @@ po::options_description Group(int caption)
     return po::options_description(GetMessageText(caption), LINE_LENGTH, MIN_DESCRIPTION_LENGTH);
 }
 
-// A number of seconds: NaN is refused as the parser refuses a malformed value.
+// A number of seconds: NaN and a negative number are refused as the parser
+// refuses a malformed value.
 po::typed_value<double>* Seconds(const char* option)
 {
     return po::value<double>()->notifier([option](double seconds) {
         if (std::isnan(seconds))
             throw po::error(std::string("the argument ('nan') for option '--") + option +
                             "' is not a number of seconds");
+        if (seconds < 0.0)
+            throw po::error(std::string("the argument ('") + std::to_string(seconds) + "') for option '--" + option +
+                            "' is negative: a number of seconds is 0 or more");
+    });
+}
+
+// An integer within [least, most], refused as the parser refuses a malformed
+// value; `meaning` says what the option's numbers are.
+po::typed_value<std::int32_t>* Bounded(const char* option, std::int32_t least, std::int32_t most,
+                                       const char* meaning)
+{
+    return po::value<std::int32_t>()->notifier([=](std::int32_t value) {
+        if (value < least || value > most)
+            throw po::error(std::string("the argument ('") + std::to_string(value) + "') for option '--" + option +
+                            "' is out of its range: " + meaning);
     });
 }
 
@@ -141,7 +158,10 @@ po::options_description BuildOptions()
     po::options_description repetition = Group(IDS_COMMANDLINE_REPETITION_OPTIONS);
     repetition.add_options()
         ("max-execution-time", Seconds("max-execution-time"), GetMessageText(IDS_COMMANDLINE_MAX_EXECUTION_TIME).c_str())
-        ("num-repetitions", po::value<std::int32_t>(), GetMessageText(IDS_COMMANDLINE_NUM_REPETITIONS).c_str())
+        ("num-repetitions",
+         Bounded("num-repetitions", 0, std::numeric_limits<std::int32_t>::max(),
+                 "a count of repetitions, 0 or more (0 loads the patches and runs nothing)"),
+         GetMessageText(IDS_COMMANDLINE_NUM_REPETITIONS).c_str())
         ("last-infinite", GetMessageText(IDS_COMMANDLINE_LAST_REPETITION_INFINITE).c_str())
         ("disable-esc", GetMessageText(IDS_COMMANDLINE_DISABLE_ESC_KEY).c_str())
         ("disable-space", GetMessageText(IDS_COMMANDLINE_DISABLE_SPACE_KEY).c_str())
@@ -151,11 +171,15 @@ po::options_description BuildOptions()
     po::options_description server = Group(IDS_COMMANDLINE_SERVERMODEOPTIONS);
     server.add_options()
         ("rcf-server", GetMessageText(IDS_COMMANDLINE_SERVERMODE).c_str())
-        ("server-port", po::value<std::int32_t>()->default_value(DEFAULT_SERVER_PORT),
+        ("server-port",
+         Bounded("server-port", 1, 65535, "a TCP port, 1 to 65535")->default_value(DEFAULT_SERVER_PORT),
          GetMessageText(IDS_COMMANDLINE_PORT).c_str())
         ("server-interface", po::value<std::string>(), GetMessageText(IDS_COMMANDLINE_INTERFACE).c_str())
         ("server-path", po::value<std::string>(), GetMessageText(IDS_COMMANDLINE_SERVERPATH).c_str())
-        ("server-message-size", po::value<std::int32_t>(), GetMessageText(IDS_COMMANDLINE_SERVERMESSAGESIZE).c_str())
+        ("server-message-size",
+         Bounded("server-message-size", 0, std::numeric_limits<std::int32_t>::max(),
+                 "a number of bytes, 0 or more (0 keeps the kernel's value)"),
+         GetMessageText(IDS_COMMANDLINE_SERVERMESSAGESIZE).c_str())
         ("server-key-file", po::value<std::string>(), GetMessageText(IDS_COMMANDLINE_SERVERKEYFILE).c_str());
 
     po::options_description service = Group(IDS_COMMANDLINE_SERVICEOPTIONS);

@@ -130,5 +130,42 @@ TEST(ConsoleOptions, MalformedCommandLinesAreParserErrors)
         EXPECT_THROW(Parse(arguments), po::error) << testing::PrintToString(arguments);
 }
 
+// Values outside their option's meaning are refused as malformed ones are,
+// naming the option and what its numbers mean; the edges of each meaning
+// are taken.
+TEST(ConsoleOptions, ValuesOutsideTheirMeaningAreRefused)
+{
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* said;  // empty: taken
+    };
+    const Case cases[] = {
+        {{"--num-repetitions", "-1"}, "'--num-repetitions' is out of its range: a count of repetitions, 0 or more"},
+        {{"--num-repetitions=0"}, ""},
+        {{"--max-execution-time", "-1"}, "'--max-execution-time' is negative"},
+        {{"--max-execution-time", "0"}, ""},
+        {{"--repetition-delay=-0.5"}, "'--repetition-delay' is negative"},
+        {{"--server-port", "0"}, "'--server-port' is out of its range: a TCP port, 1 to 65535"},
+        {{"--server-port", "70000"}, "'--server-port' is out of its range: a TCP port, 1 to 65535"},
+        {{"--server-port", "65535"}, ""},
+        {{"--server-port", "1"}, ""},
+        {{"--server-message-size", "-1"}, "'--server-message-size' is out of its range"},
+        {{"--server-message-size", "0"}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.arguments));
+        if (*c.said == '\0') {
+            EXPECT_NO_THROW(Parse(c.arguments));
+            continue;
+        }
+        try {
+            Parse(c.arguments);
+            ADD_FAILURE() << "taken";
+        } catch (const po::error& e) {
+            EXPECT_THAT(e.what(), testing::HasSubstr(c.said));
+        }
+    }
+}
+
 }  // namespace console_options_test
 }  // namespace Qev::console

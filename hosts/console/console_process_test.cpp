@@ -11,9 +11,12 @@
 #include <thread>
 #include <utility>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -358,7 +361,8 @@ TEST(ConsoleProcess, RunTimesAndDelaysBeyondTheClockMeanNoLimitAndNaNIsRefused)
         ConsoleProcess refused({kPatch, "--nowindow", option, "nan"});
         EXPECT_EQ(refused.Wait(), 254);
         EXPECT_EQ(refused.Err(), std::string("error: the argument ('nan') for option '") + option +
-                                     "' is not a number of seconds\n");
+                                     "' is not a number of seconds\n"
+                                     "Usage: QevConsole [options] [patch files] (--help lists the options)\n");
     }
     const std::vector<std::vector<std::string>> unlimited = {
         {"--max-execution-time", "inf"},
@@ -651,3 +655,78 @@ TEST(ConsoleProcess, AServiceReportsReadyAndStopsOnSigterm)
 }
 
 }  // namespace
+
+// With --rcf-server, serving is the run's job: a server that cannot serve
+// ends the console at once with its own status, the reason on the error
+// stream (also as a service), where it ran on serving nobody.
+TEST(ConsoleProcess, AServerThatCannotServeEndsTheRunWithItsStatus)
+{
+    constexpr int kServerFailed = 248;
+    TestFolder folder;
+    // A port another socket listens on.
+    const int taken = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(taken, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(taken, 1), 0);
+    socklen_t size = sizeof address;
+    ASSERT_EQ(::getsockname(taken, reinterpret_cast<sockaddr*>(&address), &size), 0);
+    const std::string takenPort = std::to_string(ntohs(address.sin_port));
+    const std::string openKey = folder.Write("open.key", "0123456789abcdef");
+    ASSERT_EQ(::chmod(openKey.c_str(), 0644), 0);
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::string said;
+    };
+    const Case cases[] = {
+        {"a port that is taken", {"--server-port", takenPort},
+         "Cannot listen on interface 127.0.0.1, port " + takenPort + ": Address already in use"},
+        {"a key file others may read", {"--server-port", ServerPort(), "--server-key-file", openKey},
+         "The access key file \"" + openKey + "\" may be read or written by others than its owner; it must have "
+         "mode 0600"},
+        {"an interface refused without a key", {"--server-port", ServerPort(), "--server-interface", "0.0.0.0"},
+         "Without an access key the server listens on the loopback interface only, not on \"0.0.0.0\""},
+        {"the same, with a patch to run", {kPatch, "--server-port", takenPort},
+         "Cannot listen on interface 127.0.0.1, port " + takenPort},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> arguments = {"--rcf-server", "--nowindow", "--disable-esc"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        ConsoleProcess run(arguments);
+        EXPECT_EQ(run.Wait(), kServerFailed) << run.Out() << run.Err();
+        EXPECT_THAT(run.Err(), StartsWith("The remote-control server cannot serve: " + c.said)) << run.Err();
+        EXPECT_THAT(run.Out(), Not(HasSubstr("Press <SPACE>")));
+    }
+    ::close(taken);
+    // The help lists the statuses.
+    ConsoleProcess help({"--help"});
+    EXPECT_EQ(help.Wait(), 0);
+    EXPECT_THAT(help.Out(), HasSubstr("248  the remote-control server that --rcf-server asks for cannot serve"));
+    EXPECT_THAT(help.Out(), HasSubstr("249  a patch ran, but one of its blocks reported an error while it ran"));
+}
+
+// Option values outside their meaning are refused before anything runs, with
+// the usage line and the status of an error.
+TEST(ConsoleProcess, OptionValuesOutsideTheirMeaningAreRefusedWithTheUsage)
+{
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* said;
+    };
+    const Case cases[] = {
+        {{kPatch, "--num-repetitions", "-1"}, "'--num-repetitions' is out of its range"},
+        {{kPatch, "--max-execution-time", "-1"}, "'--max-execution-time' is negative"},
+        {{"--rcf-server", "--server-port", "70000"}, "'--server-port' is out of its range: a TCP port, 1 to 65535"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.said);
+        ConsoleProcess run(c.arguments);
+        EXPECT_EQ(run.Wait(), 254);
+        EXPECT_THAT(run.Err(), HasSubstr(c.said));
+        EXPECT_THAT(run.Err(), HasSubstr("Usage: QevConsole [options] [patch files] (--help lists the options)\n"));
+        EXPECT_THAT(run.Out(), Not(HasSubstr("loaded")));
+    }
+}

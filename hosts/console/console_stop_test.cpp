@@ -421,7 +421,10 @@ TEST(Console, ALostDisplayStopsAndDeinitialisesThePatchFirst)
     EXPECT_FALSE(console.Ended());
     server.Kill();
     ASSERT_TRUE(WaitUntil([&] { return console.Ended(); }));
-    EXPECT_EQ(console.Wait(), 0) << console.Err();
+    // The lost display is an error of the run: its status, the block named.
+    EXPECT_EQ(console.Wait(), Qev::console::EXIT_RUN_ERRORS & 0xff) << console.Err();
+    EXPECT_THAT(console.Err(), HasSubstr("ran with errors: the block \"mouse\" (system, GetMouse) reported an error "
+                                         "in Execute: The X display went away"));
     EXPECT_TRUE(WaveFileWhole(file));
     const std::string log = console.Out();
     EXPECT_THAT(log, HasSubstr("The X display went away: the mouse position is no longer read."));

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstring>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
@@ -11,8 +13,11 @@
 #include "hosts/console/kernel_failure.h"
 #include "kernel/core/display/block_display_manager.h"
 #include "qev/IEngine.h"
+#include "qev/IEngineReports.h"
 #include "qev/IEngineServices.h"
 #include "qev/IEngineStop.h"
+#include "qev/IKernelCatalogFaults.h"
+#include "qev/IKernelRemoteServer.h"
 #include "qev/IKernelEventDispatcher.h"
 #include "qev/IPatch.h"
 #include "qev/IPatchModelServices.h"
@@ -25,84 +30,18 @@ constexpr const char* KERNEL_PROPERTY_SET = "kernel";
 // The end of the patch object's error when no storage recognises a file.
 constexpr std::string_view NO_STORAGE_FOUND = "no suitable patchstorage found";
 
-std::string Trimmed(std::string text)
+// A text the engine keeps, read whole.
+template <class Read>
+std::string EngineText(const Read& read)
 {
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
-        text.pop_back();
+    std::string text(1024, '\0');
+    std::int32_t length = read(text.data(), static_cast<std::int32_t>(text.size()));
+    if (length >= static_cast<std::int32_t>(text.size())) {
+        text.assign(static_cast<std::size_t>(length) + 1, '\0');
+        length = read(text.data(), static_cast<std::int32_t>(text.size()));
+    }
+    text.resize(static_cast<std::size_t>(std::clamp<std::int32_t>(length, 0, static_cast<std::int32_t>(text.size()) - 1)));
     return text;
-}
-
-// The errors that the patch and its blocks report while their engine runs,
-// kept so that a phase that failed can say why.
-class RunErrors final : public IKernelEventDispatcher::IMessageCallback {
-public:
-    explicit RunErrors(IKernel& kernel, IPatch* patch)
-    {
-        auto* services = dynamic_cast<IPatchModelServices*>(kernel.GetKernelServices());
-        m_dispatcher = services ? dynamic_cast<IKernelEventDispatcher*>(services->GetEventDispatcher()) : nullptr;
-        if (!m_dispatcher)
-            return;
-        m_sources.push_back(patch);
-        IObjectCollection<IBlock>* blocks = patch->GetBlocks();
-        for (std::int32_t i = 0; blocks && i < blocks->GetCount(); ++i)
-            m_sources.push_back(blocks->GetAt(i));
-        for (const IObject* source : m_sources)
-            m_dispatcher->RegisterMessageCallback(source, this);
-    }
-    ~RunErrors()
-    {
-        if (m_dispatcher)
-            for (const IObject* source : m_sources)
-                m_dispatcher->UnregisterMessageCallback(source, this);
-    }
-    RunErrors(const RunErrors&) = delete;
-    RunErrors& operator=(const RunErrors&) = delete;
-
-    void OnMessage(const IObject* source, IKernelEventDispatcher::EMessageLevel level, const char* text) override
-    {
-        if (level < MESSAGE_LEVEL_ERROR || !text)
-            return;
-        const std::string message = Trimmed(text);
-        const std::lock_guard lock(m_lock);
-        if (!message.empty() && m_errors.size() < MAX_KEPT)
-            m_errors.emplace_back(source, message);
-    }
-    // What the source reported, one text after the other, leaving out the
-    // texts that contain the part given (the block base's line that only
-    // says which method failed).
-    std::string Of(const IObject* source, const std::string& leftOut) const
-    {
-        std::string joined;
-        const std::lock_guard lock(m_lock);
-        for (const auto& [from, text] : m_errors) {
-            if (from != source || (!leftOut.empty() && text.find(leftOut) != std::string::npos))
-                continue;
-            if (joined.find(text) != std::string::npos)
-                continue;
-            joined += (joined.empty() ? "" : "; ") + text;
-        }
-        return joined;
-    }
-
-private:
-    static constexpr std::size_t MAX_KEPT = 64;
-
-    IKernelEventDispatcher* m_dispatcher = nullptr;
-    std::vector<const IObject*> m_sources;
-    mutable std::mutex m_lock;
-    std::vector<std::pair<const IObject*, std::string>> m_errors;
-};
-
-IBlock* BlockLabelled(IPatch* patch, const std::string& label)
-{
-    IObjectCollection<IBlock>* blocks = patch->GetBlocks();
-    for (std::int32_t i = 0; blocks && i < blocks->GetCount(); ++i) {
-        IBlock* block = blocks->GetAt(i);
-        const char* text = patch->GetBlockLabel(block);
-        if (text && label == text)
-            return block;
-    }
-    return nullptr;
 }
 
 class KernelRunEngine final : public IRunEngine {
@@ -116,11 +55,7 @@ public:
     }
     ~KernelRunEngine() override { HideDisplays(); }
 
-    bool Initialize() override
-    {
-        m_errors.emplace(m_kernel, m_patch);
-        return m_engine->Initialize(m_patch, nullptr, RUN_LEVEL_PRODUCTION, 0);
-    }
+    bool Initialize() override { return m_engine->Initialize(m_patch, nullptr, RUN_LEVEL_PRODUCTION, 0); }
     // The display windows open once the patch passed its check, and close
     // after it stopped, before the engine lets its blocks go.
     bool Check() override
@@ -165,17 +100,20 @@ public:
     }
     std::string Failure() override
     {
-        auto* stop = dynamic_cast<IEngineStop*>(m_engine.get());
-        SEngineCallInProgress call{};
-        if (stop && stop->GetFailedCall(&call)) {
-            std::string reason;
-            if (m_errors)
-                if (IBlock* block = BlockLabelled(m_patch, call.label))
-                    reason = m_errors->Of(block, std::string(": error in method ") + call.method);
-            return "the block \"" + std::string(call.label) + "\" (" + call.catalogID + ", " + call.classID +
-                   ") failed in " + call.method + ": " + (reason.empty() ? "it gave no reason" : reason);
-        }
-        return m_errors ? m_errors->Of(m_patch, "") : std::string();
+        const auto* reports = dynamic_cast<const IEngineReports*>(m_engine.get());
+        if (!reports)
+            return {};
+        return EngineText([reports](char* text, std::int32_t size) { return reports->GetFailure(text, size); });
+    }
+    std::vector<std::string> RunErrors() override
+    {
+        const auto* reports = dynamic_cast<const IEngineReports*>(m_engine.get());
+        std::vector<std::string> errors;
+        for (std::int32_t i = 0; reports && i < reports->GetRunErrorCount(); ++i)
+            if (reports->GetRunError(i, nullptr, nullptr, 0) >= 0)
+                errors.push_back(EngineText(
+                    [reports, i](char* text, std::int32_t size) { return reports->GetRunError(i, nullptr, text, size); }));
+        return errors;
     }
 
 private:
@@ -202,7 +140,6 @@ private:
     IKernel& m_kernel;
     counted_ref<IEngine> m_engine;
     IPatch* m_patch;  // held by the run entry for longer than its engines
-    std::optional<RunErrors> m_errors;  // from Initialize on
     tqc::windows::IWindowBackend* m_windows;
     bool m_closable;
     std::optional<block_display_manager> m_displays;
@@ -356,6 +293,28 @@ void KernelRunTarget::RequestStopOfEngines()
 {
     if (auto* engines = dynamic_cast<IKernelEngineStop*>(&m_kernel))
         engines->RequestStopOfAllEngines();
+}
+
+std::string KernelRunTarget::ServerFailure()
+{
+    const auto* server = dynamic_cast<const IKernelRemoteServer*>(&m_kernel);
+    if (!server)
+        return {};
+    return EngineText([server](char* text, std::int32_t size) { return server->GetRemoteServerFailure(text, size); });
+}
+
+std::vector<std::string> KernelRunTarget::CatalogFaults()
+{
+    std::vector<std::string> faults;
+    const auto* catalogs = dynamic_cast<const IKernelCatalogFaults*>(&m_kernel);
+    for (std::int32_t i = 0; catalogs && i < catalogs->GetCatalogFaultCount(); ++i) {
+        std::string text =
+            EngineText([catalogs, i](char* buffer, std::int32_t size) { return catalogs->GetCatalogFault(i, buffer, size); });
+        while (!text.empty() && text.back() == '\n')
+            text.pop_back();
+        faults.push_back(std::move(text));
+    }
+    return faults;
 }
 
 std::string KernelRunTarget::EngineCallInProgress()

@@ -37,6 +37,9 @@ public:
     // Through the kernel's IKernelEngineStop.
     void RequestStopOfEngines() override;
     std::string EngineCallInProgress() override;
+    // Through the kernel's IKernelRemoteServer and IKernelCatalogFaults.
+    std::string ServerFailure() override;
+    std::vector<std::string> CatalogFaults() override;
 
 private:
     IPropertyContainer& Properties();

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <mutex>
 #include <ostream>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -371,6 +372,15 @@ bool RunRepetition(std::vector<RunEntry>& entries, double runTime, const Console
                               (reason.empty() ? std::string("the engine gave no reason") : reason));
         }
     }
+    if (hooks.ranWithErrors)
+        for (std::size_t i = 0; i < started.size(); ++i) {
+            // The patch whose Start failed did not run: its failure says why.
+            if (failed && failed->phase == std::string_view("Start") && failed->entry == i)
+                continue;
+            const std::vector<std::string> errors = entries[i].engine->RunErrors();
+            if (!errors.empty())
+                hooks.ranWithErrors(entries[i].pathAsGiven, errors);
+        }
     for (RunEntry& entry : entries)
         entry.engine.reset();
     return endsAll;
@@ -422,6 +432,18 @@ void RunPatches(IRunKernel& kernel, const ConsoleSettings& settings, StopRequest
     SetKernelProperties(kernel, settings);
 
     kernel.Initialize();
+    if (hooks.catalogFaults)
+        if (const std::vector<std::string> faults = kernel.CatalogFaults(); !faults.empty())
+            hooks.catalogFaults(faults);
+    // With --rcf-server, serving is the run's job: a server that cannot serve
+    // ends it rather than leave the console running for nobody.
+    if (settings.serverMode) {
+        const std::string failure = kernel.ServerFailure();
+        if (!failure.empty()) {
+            kernel.Deinitialize();
+            throw ServerCannotServe{failure};
+        }
+    }
     std::vector<RunEntry> entries;
     RunThenCleanUp(
         [&] {

@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "hosts/console/console_options.h"
 #include "hosts/console/stop_request.h"
@@ -53,6 +54,11 @@ public:
     // (catalog, class) failed in Method: reason`, or the patch's own errors;
     // empty when the engine gave no reason.
     virtual std::string Failure() = 0;
+    // After the repetition's Deinitialize: the first error each block
+    // reported from a successful Start to the end of the run, as `the block
+    // "label" (catalog, class) reported an error in Method: reason`, in the
+    // order the blocks reported them; empty for a clean run.
+    virtual std::vector<std::string> RunErrors() { return {}; }
 };
 
 class IRunPatch {
@@ -80,6 +86,12 @@ public:
     // of them is in, as IRunEngine::CallInProgress says it (empty: none).
     virtual void RequestStopOfEngines() = 0;
     virtual std::string EngineCallInProgress() = 0;
+    // Once initialised: why the remote-control server asked for does not
+    // serve (empty: it serves, or none was asked for).
+    virtual std::string ServerFailure() { return {}; }
+    // Once initialised: what went wrong with the catalogs (a catalog left
+    // out, and how to bring it back).
+    virtual std::vector<std::string> CatalogFaults() { return {}; }
 };
 
 // Keys typed while a repetition waits.
@@ -108,6 +120,14 @@ struct RunHooks {
     // (not for one that a stop request cut short), with the text that says
     // which patch and why.
     std::function<void(const std::string& failure)> patchFailed;
+    // Called on the run's thread, once the repetition is stopped and
+    // deinitialised, for a patch that ran (its Start succeeded) and whose
+    // blocks reported errors meanwhile, with the patch as it was given and
+    // its blocks' errors (IRunEngine::RunErrors).
+    std::function<void(const std::string& patch, const std::vector<std::string>& errors)> ranWithErrors;
+    // Called once the kernel is initialised, with what went wrong with the
+    // catalogs (IRunKernel::CatalogFaults), when anything did.
+    std::function<void(const std::vector<std::string>& faults)> catalogFaults;
 };
 
 // A call of an engine that did not return within the grace period. It is
@@ -115,6 +135,12 @@ struct RunHooks {
 // deinitialisation) runs as it passes (see RunThenCleanUp).
 struct NotReturned {
     std::string call;
+};
+
+// A server run (--rcf-server) whose remote-control server cannot serve: the
+// run ends before it began, the kernel deinitialised, with the reason.
+struct ServerCannotServe {
+    std::string reason;
 };
 
 // Whether the settings ask for a run: patches, or server mode without them.

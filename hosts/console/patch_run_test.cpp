@@ -45,6 +45,8 @@ public:
     std::string callInProgress;
     // What an engine says made its phase fail.
     std::string failure;
+    // What the engines of a patch ("a") say its blocks reported while it ran.
+    std::map<std::string, std::vector<std::string>> runErrors;
     // The engines ("a.1") whose patch says it has come to its end.
     std::set<std::string> ended;
 
@@ -99,6 +101,12 @@ private:
         void RequestStop() override { ++m_kernel.stopRequests; }
         std::string CallInProgress() override { return m_kernel.callInProgress; }
         std::string Failure() override { return m_kernel.failure; }
+        std::vector<std::string> RunErrors() override
+        {
+            m_kernel.events.push_back(m_name + " RunErrors");
+            const auto found = m_kernel.runErrors.find(m_name.substr(0, m_name.find('.')));
+            return found == m_kernel.runErrors.end() ? std::vector<std::string>() : found->second;
+        }
         bool PatchEnded() override { return m_kernel.ended.contains(m_name); }
 
     private:
@@ -155,7 +163,7 @@ protected:
     {
         ScriptedKeys source(std::move(keys));
         std::ostringstream out;
-        RunPatches(kernel, settings, stop, source, out, {[this] { kernel.events.push_back("ready"); }, {}, {}});
+        RunPatches(kernel, settings, stop, source, out, {[this] { kernel.events.push_back("ready"); }, {}, {}, {}, {}});
         std::vector<std::string> lines;
         std::istringstream in(out.str());
         for (std::string line; std::getline(in, line);)
@@ -440,7 +448,7 @@ TEST_F(PatchRun, ACallThatDoesNotReturnAfterTheStopIsNamedAndLeftBehind)
                 caseStop.Request();
             });
         std::string named;
-        const RunHooks hooks{{}, [&](const std::string& call) { named = call; }, {}};
+        const RunHooks hooks{{}, [&](const std::string& call) { named = call; }, {}, {}, {}};
         ScriptedKeys keys({});
         std::ostringstream out;
         // The calls left behind keep their threads to the end of the test
@@ -606,10 +614,14 @@ TEST_F(PatchRun, APatchThatFailsIsNamedWithItsReason)
         kernel.failure = "the block \"speaker\" (test, speaker) failed in Init: no sound server";
         std::vector<std::string> failures;
         std::vector<Events> eventsAtFailure;
-        const RunHooks hooks{{}, {}, [&](const std::string& failure) {
+        const RunHooks hooks{{},
+                             {},
+                             [&](const std::string& failure) {
                                  failures.push_back(failure);
                                  eventsAtFailure.push_back(kernel.events);
-                             }};
+                             },
+                             {},
+                             {}};
         ScriptedKeys keys({});
         std::ostringstream out;
         RunPatches(kernel, settings, caseStop, keys, out, hooks);
@@ -623,6 +635,55 @@ TEST_F(PatchRun, APatchThatFailsIsNamedWithItsReason)
         ASSERT_EQ(eventsAtFailure.size(), 2u);
         // Reported once the repetition's engines are deinitialised.
         EXPECT_EQ(eventsAtFailure[0].back(), "b.1 Deinitialize");
+    }
+}
+
+// The errors that the blocks of a patch that ran reported are handed on once
+// its repetition is deinitialised, with the patch as it was given, in every
+// repetition; a patch whose Start failed did not run (its failure says why),
+// and a clean patch has nothing to hand on.
+TEST_F(PatchRun, TheErrorsOfAPatchThatRanAreHandedOnAfterItsRepetition)
+{
+    for (const bool startFails : {false, true}) {
+        SCOPED_TRACE(startFails);
+        FakeRunKernel fresh;
+        kernel = std::move(fresh);
+        settings.patches = {"a.qevx", "b.qevx"};
+        settings.repetitions = 2;
+        settings.runTime = 0.05;
+        const std::vector<std::string> errors = {"the block \"r\" (t, reader) reported an error in Execute: gone",
+                                                 "the block \"w\" (t, writer) reported an error in Stop: full"};
+        kernel.runErrors["b"] = errors;
+        if (startFails)
+            kernel.failing = {"b.1 Start", "b.2 Start"};
+        std::vector<std::pair<std::string, std::vector<std::string>>> handed;
+        std::vector<std::string> lastEvents;
+        const RunHooks hooks{{},
+                             {},
+                             {},
+                             [&](const std::string& patch, const std::vector<std::string>& texts) {
+                                 handed.emplace_back(patch, texts);
+                                 lastEvents.push_back(kernel.events.back());
+                             },
+                             {}};
+        ScriptedKeys keys({});
+        std::ostringstream out;
+        RunPatches(kernel, settings, stop, keys, out, hooks);
+        if (startFails) {
+            EXPECT_TRUE(handed.empty());
+            continue;
+        }
+        ASSERT_EQ(handed.size(), 2u);
+        for (const auto& [patch, texts] : handed) {
+            EXPECT_EQ(patch, "b.qevx");
+            EXPECT_EQ(texts, errors);
+        }
+        // Asked once both engines of the repetition are deinitialised.
+        EXPECT_THAT(lastEvents, ElementsAre("b.1 RunErrors", "b.2 RunErrors"));
+        EXPECT_TRUE(kernel.Happened("b.1 Deinitialize"));
+        const auto deinitialized = std::find(kernel.events.begin(), kernel.events.end(), "b.1 Deinitialize");
+        const auto asked = std::find(kernel.events.begin(), kernel.events.end(), "b.1 RunErrors");
+        EXPECT_LT(deinitialized, asked);
     }
 }
 

@@ -189,9 +189,10 @@ protected:
     // The cache as a kernel that writes no index writes it.
     static std::string WithoutIndex(std::string cache)
     {
+        // Its line stays, empty: a fault is told at the same line and column.
         const std::size_t start = cache.find("<!--QevCacheIndex ");
         if (start != std::string::npos)
-            cache.erase(start, cache.find("-->", start) + 4 - start);
+            cache.erase(start, cache.find("-->", start) + 3 - start);
         return cache;
     }
 

@@ -53,14 +53,14 @@ using tqc::XmlElement;
 // The catalog's default picture, until its cache names another.
 constexpr std::uint32_t kUserCatalogBitmap = 103;
 
-// A refusal of the cache by the reader's own rules.
-[[noreturn]] void Reject() { throw CLogicExceptionImpl(); }
+// A refusal of the cache by the reader's own rules, with what it found.
+[[noreturn]] void Reject(const std::string& why) { throw CLogicExceptionImpl(why); }
 
 XmlElement* RequiredElement(XmlElement* start, const char* name)
 {
     XmlElement* element = tqc::XmlFindElement(start, name);
     if (element == nullptr)
-        Reject();
+        Reject(std::string("it has no ") + name + " element");
     return element;
 }
 
@@ -68,7 +68,7 @@ XmlElement* RequiredElement(XmlElement* start, const char* name)
 const tqc::XmlText& ElementText(const XmlElement* element, bool strict)
 {
     if (strict && element->Text().empty())
-        Reject();
+        Reject("its element " + std::string(element->Name()) + " is empty");
     return element->Text();
 }
 
@@ -85,7 +85,7 @@ const tqc::XmlText& RequiredAttribute(const XmlElement* element, const char* nam
 {
     const tqc::XmlText* value = element->FindAttribute(name);
     if (value == nullptr)
-        Reject();
+        Reject("its element " + std::string(element->Name()) + " has no attribute " + name);
     return *value;
 }
 
@@ -102,12 +102,15 @@ XmlElement* FindElementByID(XmlElement* root, const char* name, const std::strin
 // holds; a cache that is missing, unreadable or not well formed is refused.
 tqc::XmlTree ReadTree(const std::string& path)
 {
-    if (!std::filesystem::is_regular_file(path))
-        Reject();
+    std::error_code failed;
+    if (!std::filesystem::exists(path, failed))
+        Reject("the file is missing");
+    if (!std::filesystem::is_regular_file(path, failed))
+        Reject("it is no regular file");
     try {
         return tqc::XmlTree::FromFile(path);
-    } catch (const tqc::XmlSyntaxError&) {
-        Reject();
+    } catch (const tqc::XmlSyntaxError& e) {
+        Reject(std::string("it is not well formed, cut or damaged (") + e.what() + ")");
     }
 }
 
@@ -661,9 +664,9 @@ XmlElement* CUserCatalogImpl::CacheReader::ReadHead(const tqc::XmlTree& document
 
     XmlElement* root = RequiredElement(dom, "Catalog");
     if (RequiredAttribute(root, "ID") != m_catalog.GetID())
-        Reject();
+        Reject("it describes the catalog \"" + std::string(RequiredAttribute(root, "ID")) + "\"");
     if (tqc::CompareVersions(RequiredAttribute(root, "Version").c_str(), "1.0") > 0)
-        Reject();
+        Reject("its version " + std::string(RequiredAttribute(root, "Version")) + " is newer than this kernel reads");
     XmlElement* language = ChooseLanguage(dom);
     if (language == nullptr)
         return nullptr;

@@ -260,7 +260,9 @@ TEST_F(CacheReaderTest, RejectAndSkipTable)
         catalog = {};
         kernelFolder.Write("Catalogs/demo_c.qevc", c.cache);
         const std::string failure = Build("demo", "demo_c.qevc");
-        EXPECT_EQ(failure, c.rejected ? "ILogicException" : "");
+        // A refusal says what is wrong, never the bare exception's name.
+        EXPECT_EQ(!failure.empty(), c.rejected) << failure;
+        EXPECT_NE(failure, "ILogicException");
         if (!c.rejected && catalog && c.check)
             c.check(*catalog.get());
         EXPECT_EQ(Messages(), c.messages);
@@ -281,9 +283,9 @@ TEST_F(CacheReaderTest, ModuleWithoutSignatureMakesNothing)
 
 TEST_F(CacheReaderTest, MissingCacheIsRejected)
 {
-    EXPECT_EQ(Build("demo", "absent_c.qevc"), "ILogicException");
+    EXPECT_EQ(Build("demo", "absent_c.qevc"), "the file is missing");
     std::filesystem::create_directories(std::filesystem::path(catalogsFolder) / "folder_c.qevc");
-    EXPECT_EQ(Build("demo", "folder_c.qevc"), "ILogicException");
+    EXPECT_EQ(Build("demo", "folder_c.qevc"), "it is no regular file");
 }
 
 TEST_F(CacheReaderTest, LanguageChoice)

@@ -106,14 +106,17 @@ void LoadLegacyCatalogList(const std::string& catalogsFolder, CatalogList& list)
         SaveCatalogList(catalogsFolder, list);
         return;
     }
+    const std::string damaged = "the catalog list \"" + path + "\" is damaged: ";
     try {
         ReadLegacyList(path, list);
-    } catch (const xml::ParseError&) {
-        throw CLogicExceptionImpl();
-    } catch (const xml::DomError&) {
-        throw CLogicExceptionImpl();
+    } catch (const xml::ParseError& e) {
+        throw CLogicExceptionImpl(damaged + "it is no XML (" + e.what() + ")");
+    } catch (const xml::DomError& e) {
+        throw CLogicExceptionImpl(damaged + "it is not of the list's form (" + e.what() + ")");
     } catch (const tqc::XmlPartUnavailable& e) {
         throw CLogicExceptionImpl(std::string(e.what()));
+    } catch (const ILogicException&) {
+        throw CLogicExceptionImpl(damaged + "it is neither the list's archive nor its older form");
     }
 }
 

@@ -79,19 +79,30 @@ TEST_F(CatalogListTest, OlderFormTable)
          nullptr,
          {{"base", "base_c.qevc"}, {"system", "s.qevc"}}},
         {"<Catalogs/>", nullptr, {}},
-        {"<Catalogs><Catalog><FileName>f</FileName><ClassID>base</ClassID></Catalog></Catalogs>", "ILogicException",
-         {}},
-        {"<Catalogs><Catalog><ClassID></ClassID><FileName>f</FileName></Catalog></Catalogs>", "ILogicException", {}},
-        {"<Catalogs><Catalog><ClassID>a</ClassID></Catalog></Catalogs>", "ILogicException", {}},
-        {"<List><Catalog><ClassID>a</ClassID><FileName>f</FileName></Catalog></List>", "ILogicException", {}},
-        {"<Catalogs><Catalog>", "ILogicException", {}},
-        {"not xml at all", "ILogicException", {}},
+        {"<Catalogs><Catalog><FileName>f</FileName><ClassID>base</ClassID></Catalog></Catalogs>",
+         "it is neither the list's archive nor its older form", {}},
+        {"<Catalogs><Catalog><ClassID></ClassID><FileName>f</FileName></Catalog></Catalogs>",
+         "it is not of the list's form (The element ClassID starts with no text)", {}},
+        {"<Catalogs><Catalog><ClassID>a</ClassID></Catalog></Catalogs>",
+         "it is neither the list's archive nor its older form", {}},
+        {"<List><Catalog><ClassID>a</ClassID><FileName>f</FileName></Catalog></List>",
+         "it is neither the list's archive nor its older form", {}},
+        {"<Catalogs><Catalog>", "it is no XML", {}},
+        {"not xml at all", "it is no XML", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         folder.Write("catalogs.qevl", c.text);
         CatalogList loaded;
-        EXPECT_EQ(LoadFailure(loaded), c.failure ? c.failure : "");
+        // The list's file, named, and what is wrong with it.
+        const std::string failure = LoadFailure(loaded);
+        if (c.failure) {
+            EXPECT_EQ(failure.rfind("the catalog list \"" + (folder / "catalogs.qevl") + "\" is damaged: " + c.failure, 0),
+                      0u)
+                << failure;
+        } else {
+            EXPECT_EQ(failure, "");
+        }
         if (!c.failure) {
             EXPECT_EQ(loaded, c.entries);
         }

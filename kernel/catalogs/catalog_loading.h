@@ -19,14 +19,24 @@ std::string PrepareCatalogsFolder(const std::string& kernelFolder);
 // entries written anew); failures are the function's own to report.
 using ModuleRefresh = std::function<void(const std::string& modulePath)>;
 
+// The file name extension of a catalog module.
+inline constexpr const char* MODULE_FILE_EXTENSION = ".so";
+
 // Reads the catalog list (an empty one is created when there is none) and
-// builds its catalogs. A catalog whose cache is refused is reported with
-// message 302 (level 3) and left out; the others still load. Failures of the
-// list itself are thrown. With a refresh, a catalog whose cache names stale
-// modules (CUserCatalogImpl::GetStaleModules) has them registered again and
-// is built once more from the cache so written.
+// builds its catalogs; a damaged list is kept aside as "catalogs.qevl.damaged"
+// and made again from the description caches of the folder, said at level 3.
+// With a refresh, a catalog whose cache names stale modules
+// (CUserCatalogImpl::GetStaleModules) has them registered again and is built
+// once more from the cache so written; and when a catalog's cache is refused
+// (missing, cut, damaged), the cache is kept aside as "<name>.damaged", the
+// modules of the folder that no readable cache names (and that `notToBind`
+// does not list: the older kind's) are registered again once, and the
+// catalog is built from what they wrote (a warning says so). A catalog that
+// still cannot be read is reported with message 302 (level 3), its fault, and
+// the remedy, and left out; the others still load.
 std::vector<counted_ref<CUserCatalogImpl>> LoadUserCatalogs(const CatalogKernel& kernel,
                                                             const std::string& catalogsFolder,
-                                                            const ModuleRefresh& refresh = {});
+                                                            const ModuleRefresh& refresh = {},
+                                                            const std::vector<std::string>& notToBind = {});
 
 }  // namespace Qev

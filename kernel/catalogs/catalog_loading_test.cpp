@@ -383,9 +383,20 @@ TEST_F(CatalogLoadingTest, CorruptedCacheIsReportedAndTheOthersStillLoad)
     EXPECT_STREQ(catalogs[0]->GetID(), "other");
     ASSERT_EQ(dispatcher.messages.size(), 1u);
     EXPECT_EQ(dispatcher.messages[0].first, MESSAGE_LEVEL_ERROR);
-    EXPECT_EQ(dispatcher.messages[0].second,
-              "Error loading user catalog \"demo\" (described in file \"demo_c.qevc\") due to the following "
-              "exception: ILogicException\n");
+    // What is wrong with the cache, where in it (the line where it was cut
+    // off), and how to bring the catalog back.
+    const std::string cut = cache.substr(0, cache.size() / 2);
+    const std::string& text = dispatcher.messages[0].second;
+    EXPECT_TRUE(text.starts_with(
+        "Error loading user catalog \"demo\" (described in file \"demo_c.qevc\") due to the following "
+        "exception: it is not well formed, cut or damaged (not a well-formed document: " +
+        CachePath("demo_c.qevc") + ": line " + std::to_string(std::count(cut.begin(), cut.end(), '\n') + 1) +
+        ", column "))
+        << text;
+    EXPECT_THAT(text, ::testing::HasSubstr(": input ended before all started tags were ended"));
+    EXPECT_TRUE(text.ends_with("); no module of the catalogs folder writes the cache again: register the catalog's "
+                               "module again (QevRegDll <module>) to bring it back\n"))
+        << text;
     EXPECT_EQ(dispatcher.sources[0], &source);
 }
 

@@ -11,6 +11,20 @@ namespace Qev {
 // 302: catalog id, cache file name, the exception's text.
 inline constexpr const char* MESSAGE_USER_CATALOG_LOAD_FAILED =
     "Error loading user catalog \"%s\" (described in file \"%s\") due to the following exception: %s\n";
+// A catalog whose cache was missing or damaged, written again by the modules
+// of the folder that no cache named (catalog id, cache path, the fault, the
+// modules registered again).
+inline constexpr const char* MESSAGE_USER_CATALOG_RESTORED =
+    "The description cache of catalog \"%s\" (\"%s\") could not be read (%s): the modules of the catalogs folder "
+    "that no cache named (%s) were registered again, and the catalog is read from the cache they wrote\n";
+// What follows the fault of message 302 when nothing wrote the cache again.
+inline constexpr const char* MESSAGE_USER_CATALOG_REMEDY =
+    "; no module of the catalogs folder writes the cache again: register the catalog's module again "
+    "(QevRegDll <module>) to bring it back";
+// A damaged catalog list (the fault, where it is kept, the catalogs listed again).
+inline constexpr const char* MESSAGE_CATALOG_LIST_REMADE =
+    "%s: it is kept as \"%s\", and the list is made again from the description caches of the folder (%zu "
+    "catalogs)\n";
 // 303 to 305: the id.
 inline constexpr const char* MESSAGE_AUTHOR_MISSING = "author %s does not exist in the catalog";
 inline constexpr const char* MESSAGE_COMPANY_MISSING = "company %s does not exist in the catalog";

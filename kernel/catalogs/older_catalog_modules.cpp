@@ -75,18 +75,24 @@ struct ListedModule {
 // list that cannot be read 392.
 std::vector<ListedModule> ReadList(const std::string& path)
 {
+    // What is wrong with the list, read (not written) here.
+    const auto unreadable = [&path](const std::string& why) {
+        return CLogicExceptionImpl("The list of older catalog modules \"" + path + "\" cannot be read: " + why +
+                                   "; move it away and register the older modules again (QevRegDll <module>) to "
+                                   "write it anew");
+    };
     std::optional<tqc::XmlTree> list;
     try {
         list.emplace(tqc::XmlTree::FromFile(path));
-    } catch (const tqc::XmlSyntaxError&) {
-        throw CLogicExceptionImpl(std::string(std::filesystem::is_regular_file(path) ? kStoreXmlFailed
-                                                                                    : kStoreFailed));
-    } catch (const tqc::XmlPartUnavailable&) {
-        throw CLogicExceptionImpl(std::string(kStoreXmlFailed));
+    } catch (const tqc::XmlSyntaxError& e) {
+        throw unreadable(std::filesystem::is_regular_file(path) ? std::string("it is not well formed (") + e.what() + ")"
+                                                               : std::string("it is no regular file"));
+    } catch (const tqc::XmlPartUnavailable& e) {
+        throw unreadable(e.what());
     }
     const tqc::XmlElement* root = list->Root();
     if (root == nullptr || !root->Is(CATALOG_FACTORIES_STORE))
-        throw CLogicExceptionImpl(std::string(kStoreXmlFailed));
+        throw unreadable(std::string("its root element is not ") + CATALOG_FACTORIES_STORE);
     std::vector<ListedModule> modules;
     for (const tqc::XmlElement* child = root->FirstChild(); child; child = child->NextSibling()) {
         if (!child->Is("Key"))
@@ -196,6 +202,21 @@ void LoadOlderCatalogModules(const CatalogKernel& kernel, const std::string& ker
             throw CLogicExceptionImpl(std::string(kOutOfMemory));
         }
     }
+}
+
+std::vector<std::string> OlderCatalogModuleFiles(const std::string& kernelFolder)
+{
+    std::vector<std::string> files;
+    try {
+        const std::string path = StorePath(kernelFolder);
+        if (!std::filesystem::exists(path))
+            return files;
+        for (const ListedModule& listed : ReadList(path))
+            if (!listed.relativePath.empty())
+                files.push_back(ResolveStoredModulePath(kernelFolder, listed.relativePath));
+    } catch (const IException&) {
+    }
+    return files;
 }
 
 void RemoveOlderCatalogModule(const std::string& kernelFolder, const std::string& modulePath)

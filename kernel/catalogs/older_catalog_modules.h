@@ -24,9 +24,14 @@ struct OlderCatalogModules {
 // Binds the module of every key (requiring the catalog factory and an SDK not
 // older than the minimum) and has it make the key's catalog. A key that fails
 // is reported (message 396, level 0) and the next one follows. A missing file
-// is an empty list. Store failures throw CLogicExceptionImpl (391, 392).
+// is an empty list. A list that cannot be read throws CLogicExceptionImpl
+// naming the file and the fault.
 void LoadOlderCatalogModules(const CatalogKernel& kernel, const std::string& kernelFolder,
                              const std::string& minimumSDKVersion, OlderCatalogModules& loaded);
+
+// The module files the list names (none when there is no list, or one that
+// cannot be read).
+std::vector<std::string> OlderCatalogModuleFiles(const std::string& kernelFolder);
 
 // Registration: one key per catalog the module's factory offers (replacing
 // what the module had), and the removal of every key of the module.

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "common/files/xml_part.h"
@@ -354,7 +355,13 @@ TEST(OlderCatalogList, WhatThePlainReaderDeclinesAndBrokenLists)
          {text.substr(0, text.size() / 2), std::string("<Other_Store/>"), std::string()}) {
         const ListRead read = ReadListOnce(broken);
         EXPECT_TRUE(read.catalogs.empty());
-        EXPECT_EQ(read.messages, std::vector<std::string>{"Failed to write catalog factories info.\n"}) << broken;
+        // Said as a list that cannot be read, with the file and the fault.
+        ASSERT_EQ(read.messages.size(), 1u) << broken;
+        EXPECT_THAT(read.messages[0], ::testing::HasSubstr("The list of older catalog modules \""));
+        EXPECT_THAT(read.messages[0], ::testing::HasSubstr(std::string(CATALOG_FACTORIES_FILE) + "\" cannot be read: "));
+        EXPECT_THAT(read.messages[0], ::testing::ContainsRegex("it is not well formed|its root element is not "
+                                                               "Qevra_Catalog_Factories"))
+            << broken;
     }
 }
 

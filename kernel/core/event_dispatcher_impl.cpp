@@ -139,10 +139,37 @@ void CEventDispatcherImpl::LogMessage(std::int32_t level, const char* text)
         logger->Log(level, text);
 }
 
+std::uint64_t CEventDispatcherImpl::WatchMessages(MessageWatch watch)
+{
+    const std::unique_lock lock(m_watchLock);
+    const std::uint64_t id = m_nextWatch++;
+    m_watches.emplace(id, std::move(watch));
+    m_watched.store(true, std::memory_order_release);
+    return id;
+}
+
+void CEventDispatcherImpl::UnwatchMessages(std::uint64_t id)
+{
+    const std::unique_lock lock(m_watchLock);
+    m_watches.erase(id);
+    m_watched.store(!m_watches.empty(), std::memory_order_release);
+}
+
 void CEventDispatcherImpl::FireMessage(IObject* source, std::int32_t level, const char* text)
 {
     // The callbacks get the text the log gets: bytes from outside escaped.
-    Queue(TIME_UNKNOWN, [this, source, level, text = tqc::LogText(CopyText(text))] {
+    std::string logged = tqc::LogText(CopyText(text));
+    if (m_watched.load(std::memory_order_acquire)) {
+        const std::shared_lock lock(m_watchLock);
+        for (const auto& [id, watch] : m_watches) {
+            try {
+                watch(source, level, logged);
+            } catch (...) {
+                // A watch that fails costs nobody the message.
+            }
+        }
+    }
+    Queue(TIME_UNKNOWN, [this, source, level, text = std::move(logged)] {
         Deliver(m_Message, source, [&](IMessageCallback* callback) {
             callback->OnMessage(source, static_cast<EMessageLevel>(level), text.c_str());
         });

@@ -11,6 +11,8 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <shared_mutex>
+#include <string>
 #include <utility>
 
 #include "kernel/core/counted_ref.h"
@@ -63,6 +65,14 @@ public:
     void SetMessageLogger(ILogger* logger);
     counted_ref<ILogger> GetMessageLogger() const;
 
+    // Sees every message as it is fired (its text as the log gets it), on the
+    // firing thread and before it is queued: what an engine keeps of its
+    // blocks' messages while delivery is deferred. A watch must not watch or
+    // unwatch from inside its call. The id is never 0.
+    using MessageWatch = std::function<void(const IObject* source, std::int32_t level, const std::string& text)>;
+    std::uint64_t WatchMessages(MessageWatch watch);
+    void UnwatchMessages(std::uint64_t id);
+
 private:
     template <class Callback>
     struct Registrations {
@@ -99,6 +109,10 @@ private:
 #undef QEV_DECLARE_TABLE
     std::recursive_mutex m_queueLock;
     std::deque<Entry> m_queue;
+    std::shared_mutex m_watchLock;
+    std::map<std::uint64_t, MessageWatch> m_watches;
+    std::uint64_t m_nextWatch = 1;
+    std::atomic<bool> m_watched{false};
     mutable std::mutex m_loggerLock;
     counted_ref<ILogger> m_messageLogger;
 };

@@ -67,6 +67,13 @@ IEngine* CreateKernelEngine(CKernelImpl& kernel)
         if (CEventDispatcherImpl* dispatcher = services.GetKernelEventDispatcher())
             dispatcher->DispatchPendingEvents(upTo);
     };
+    environment.watchMessages = [&services](CEngineEnvironment::MessageWatch watch) -> std::function<void()> {
+        const counted_ref<CEventDispatcherImpl> dispatcher(services.GetKernelEventDispatcher());
+        if (!dispatcher)
+            return {};
+        const std::uint64_t id = dispatcher->WatchMessages(std::move(watch));
+        return [dispatcher, id] { dispatcher->UnwatchMessages(id); };
+    };
     return CreateEngine(environment);
 }
 
@@ -222,6 +229,25 @@ void CKernelImpl::LoadCatalogModules(std::int32_t flags)
 {
     CKernelServicesImpl::CatalogCollection& catalogs = *m_services->GetCatalogs();
     const CatalogKernel context = CatalogContext();
+    // The errors said of the catalogs while they load, kept for the hosts.
+    m_catalogFaults.clear();
+    struct Watch {
+        CEventDispatcherImpl* dispatcher;
+        std::uint64_t id;
+        ~Watch()
+        {
+            if (dispatcher)
+                dispatcher->UnwatchMessages(id);
+        }
+    } watch{m_services->GetKernelEventDispatcher(), 0};
+    if (watch.dispatcher) {
+        const IObject* self = this;
+        watch.id = watch.dispatcher->WatchMessages(
+            [this, self](const IObject* source, std::int32_t level, const std::string& text) {
+                if (source == self && level >= MESSAGE_LEVEL_ERROR)
+                    m_catalogFaults.push_back(text);
+            });
+    }
     if (flags & KERNEL_INIT_OLDER_CATALOG_MODULES) {
         LoadOlderCatalogModules(context, m_kernelFolder,
                                 GetPropertyText(*m_services.get(), KERNEL_PROPERTY_SET, "minimum_sdk_version"),
@@ -239,8 +265,16 @@ void CKernelImpl::LoadCatalogModules(std::int32_t flags)
             error->Release();
         }
     };
+    // The older kind's modules are bound through their own list, never as
+    // modules of a catalog list.
+    std::vector<std::string> olderModules;
+    for (const counted_ref<CUserDll>& module : m_olderModules.modules)
+        olderModules.push_back(module->GetFileName());
+    for (const std::string& file : OlderCatalogModuleFiles(m_kernelFolder))
+        olderModules.push_back(file);
     if (flags & KERNEL_INIT_CATALOG_LIST)
-        for (const counted_ref<CUserCatalogImpl>& catalog : LoadUserCatalogs(context, m_catalogsFolder, refresh))
+        for (const counted_ref<CUserCatalogImpl>& catalog :
+             LoadUserCatalogs(context, m_catalogsFolder, refresh, olderModules))
             catalogs.Add(catalog.get());
 }
 
@@ -311,6 +345,30 @@ void CKernelImpl::Initialize(HWND window, std::int32_t flags)
         m_remoteServer = std::make_unique<remote::RemoteControlServer>(*this);
         m_remoteServer->Start(remote::ReadRemoteServerSettings(*this, m_remotePatchesFolder));
     }
+}
+
+std::int32_t CKernelImpl::GetCatalogFault(std::int32_t index, char* text, std::int32_t size) const
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= m_catalogFaults.size())
+        return -1;
+    const std::string& fault = m_catalogFaults[static_cast<std::size_t>(index)];
+    if (text && size > 0) {
+        const std::size_t length = std::min(fault.size(), static_cast<std::size_t>(size - 1));
+        fault.copy(text, length);
+        text[length] = '\0';
+    }
+    return static_cast<std::int32_t>(fault.size());
+}
+
+std::int32_t CKernelImpl::GetRemoteServerFailure(char* text, std::int32_t size) const
+{
+    const std::string failure = m_remoteServer ? m_remoteServer->StartFailure() : std::string();
+    if (text && size > 0) {
+        const std::size_t length = std::min(failure.size(), static_cast<std::size_t>(size - 1));
+        failure.copy(text, length);
+        text[length] = '\0';
+    }
+    return static_cast<std::int32_t>(failure.size());
 }
 
 std::vector<counted_ref<CUserDll>> CKernelImpl::CatalogModules() const

@@ -21,11 +21,18 @@
 #include "qev/IBlockCalls.h"
 #include "qev/IEngineStop.h"
 #include "qev/IKernel.h"
+#include "qev/IKernelCatalogFaults.h"
+#include "qev/IKernelRemoteServer.h"
 #include "qev/IObject.h"
 
 namespace Qev {
 
-class CKernelImpl final : public IKernel, public IObject, public IKernelEngineStop, public IFatalSignalReport,
+class CKernelImpl final : public IKernel,
+                          public IObject,
+                          public IKernelEngineStop,
+                          public IKernelRemoteServer,
+                          public IKernelCatalogFaults,
+                          public IFatalSignalReport,
                           public IKernelHostStop {
 public:
     // Defines the kernel properties and reads both property files of the kernel
@@ -62,6 +69,12 @@ public:
     // ---- IKernelEngineStop: the engines this kernel made that are alive.
     void RequestStopOfAllEngines() override;
     bool GetAnyEngineCallInProgress(SEngineCallInProgress* call) const override;
+
+    // ---- IKernelRemoteServer: the server of the last Initialize.
+    std::int32_t GetRemoteServerFailure(char* text, std::int32_t size) const override;
+    // ---- IKernelCatalogFaults: those of the last Initialize.
+    std::int32_t GetCatalogFaultCount() const override { return static_cast<std::int32_t>(m_catalogFaults.size()); }
+    std::int32_t GetCatalogFault(std::int32_t index, char* text, std::int32_t size) const override;
     // ---- IKernelHostStop.
     void SetHostStopHandler(void (*handler)(void* context), void* context) override;
     bool RequestHostStop() override;
@@ -107,6 +120,7 @@ private:
     void JoinCounterCalibration();
 
     OlderCatalogModules m_olderModules;
+    std::vector<std::string> m_catalogFaults;
     std::string m_kernelFolder;
     std::string m_catalogsFolder;
     std::string m_remotePatchesFolder;

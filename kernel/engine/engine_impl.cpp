@@ -31,6 +31,10 @@ namespace messages = engine_messages;
 
 constexpr TIME kDefaultClockPeriod = 1000000;  // 100 ms
 
+// Whether the thread is posting a report of the engine's own (see
+// CEngineReports::Note).
+thread_local bool t_engineReporting = false;
+
 IKernelServices* RequireKernel(const CEngineEnvironment& environment)
 {
     if (!environment.kernel || !environment.services)
@@ -81,6 +85,7 @@ CEngineImpl::~CEngineImpl()
         if (m_patch && m_patch->GetEngine() == this)
             m_patch->SetEngine(nullptr);
     }
+    EndReports();
     if (m_environment.registry)
         m_environment.registry->Remove(this);
 }
@@ -127,17 +132,125 @@ bool CEngineImpl::GetFailedCall(SEngineCallInProgress* call) const
     return true;
 }
 
+namespace {
+
+std::int32_t CopyText(const std::string& from, char* text, std::int32_t size)
+{
+    if (text && size > 0) {
+        const std::size_t length = std::min(from.size(), static_cast<std::size_t>(size - 1));
+        from.copy(text, length);
+        text[length] = '\0';
+    }
+    return static_cast<std::int32_t>(std::min<std::size_t>(from.size(), INT32_MAX));
+}
+
+std::string BlockNamed(const SEngineCallInProgress& call)
+{
+    return "the block \"" + std::string(call.label) + "\" (" + call.catalogID + ", " + call.classID + ")";
+}
+
+}  // namespace
+
 // On the thread of the phases, while the patch still holds the block.
-void CEngineImpl::RecordFailedCall()
+void CEngineImpl::RecordFailedCall(CEngineReports::Phase phase)
 {
     CEngineRunner::CallMethod method = CEngineRunner::kNoCall;
     IBlock* block = Runner().GetFailedCall(&method);
     SEngineCallInProgress call{};
-    if (block)
+    std::string failure;
+    if (block) {
         DescribeCall(block, method, &call);
+        const std::string reason = m_reports.ReasonOf(block, phase);
+        failure = BlockNamed(call) + " failed in " + call.method + ": " + (reason.empty() ? "it gave no reason" : reason);
+    } else {
+        failure = m_reports.PatchErrorsOf(phase);
+    }
     const std::lock_guard lock(m_failedCallLock);
     m_hasFailedCall = block != nullptr;
     m_failedCall = call;
+    m_failure = failure;
+}
+
+void CEngineImpl::RecordPatchFailure(CEngineReports::Phase phase, const std::string& fallback)
+{
+    std::string failure = m_reports.PatchErrorsOf(phase);
+    if (failure.empty())
+        failure = fallback;
+    const std::lock_guard lock(m_failedCallLock);
+    m_hasFailedCall = false;
+    m_failure = failure;
+}
+
+std::int32_t CEngineImpl::GetFailure(char* text, std::int32_t size) const
+{
+    const std::lock_guard lock(m_failedCallLock);
+    return CopyText(m_failure, text, size);
+}
+
+std::int32_t CEngineImpl::GetRunErrorCount() const
+{
+    return static_cast<std::int32_t>(m_reports.RunErrors().size());
+}
+
+std::int32_t CEngineImpl::GetRunError(std::int32_t index, SEngineCallInProgress* block, char* text,
+                                      std::int32_t size) const
+{
+    const std::vector<CEngineReports::RunError> errors = m_reports.RunErrors();
+    if (index < 0 || static_cast<std::size_t>(index) >= errors.size())
+        return -1;
+    const CEngineReports::RunError& error = errors[static_cast<std::size_t>(index)];
+    const CEngineReports::Named named = m_reports.NameOf(error.block);
+    SEngineCallInProgress call{};
+    CopyCut(call.label, named.label);
+    CopyCut(call.catalogID, named.catalogID);
+    CopyCut(call.classID, named.classID);
+    CopyCut(call.method, error.method);
+    if (block)
+        *block = call;
+    const std::string in = error.method.empty() ? std::string() : " in " + error.method;
+    if (error.block == m_reports.Patch())
+        return CopyText("the patch reported an error: " + error.text, text, size);
+    const std::string line =
+        error.methodFailed
+            ? BlockNamed(call) + " failed" + in + ": " + (error.text.empty() ? "it gave no reason" : error.text)
+            : BlockNamed(call) + " reported an error" + in + ": " + error.text;
+    return CopyText(line, text, size);
+}
+
+void CEngineImpl::BeginReports()
+{
+    EndReports();
+    std::map<const IObject*, CEngineReports::Named> blocks;
+    IObjectCollection<IBlock>* collection = m_patch ? m_patch->GetBlocks() : nullptr;
+    for (std::int32_t i = 0; collection && i < collection->GetCount(); ++i) {
+        IBlock* block = collection->GetAt(i);
+        const IObjectClass* blockClass = block->GetClass();
+        blocks[block] = {LabelOf(block), CatalogIDOf(block->GetKernelServices(), blockClass),
+                         blockClass ? TextOrEmpty(blockClass->GetID()) : ""};
+    }
+    const IObject* patch = m_patch.get();
+    m_reports.Begin(patch, std::move(blocks));
+    m_patchEngine.SetRunFailureReport([this](const IBlock* block, const std::string& text) {
+        CEngineRunner::CallMethod method = CEngineRunner::kNoCall;
+        const IBlock* called = Runner().GetCallInProgress(&method);
+        m_reports.NoteRunFailure(block, text, called == block ? CEngineRunner::CallMethodName(method) : nullptr);
+    });
+    if (!m_environment.watchMessages)
+        return;
+    m_unwatch = m_environment.watchMessages([this](const IObject* source, std::int32_t level, const std::string& text) {
+        CEngineRunner::CallMethod method = CEngineRunner::kNoCall;
+        const IObject* called = Runner().GetCallInProgress(&method);
+        m_reports.Note(source, level, text,
+                       called && called == source ? CEngineRunner::CallMethodName(method) : nullptr,
+                       t_engineReporting);
+    });
+}
+
+void CEngineImpl::EndReports()
+{
+    if (const std::function<void()> unwatch = std::exchange(m_unwatch, {}))
+        unwatch();
+    m_reports.End();
 }
 
 // ---- Phases ------------------------------------------------------------------
@@ -199,8 +312,10 @@ bool CEngineImpl::InitializePhase(IPatch* patch, IClock* clock, ERunLevel runLev
         {
             const std::lock_guard lock(m_failedCallLock);
             m_hasFailedCall = false;
+            m_failure.clear();
         }
         m_patch.reset(CheckCastResult(remembered_cast<CPatchImpl>(patch)));
+        BeginReports();
         Log(messages::Fill(messages::kInitializing, PatchName(), std::to_string(runLevel)));
         CreateProfilingInfos();
         const profiling_scope profiling(Profiling(profiling::kInit), 0);
@@ -222,13 +337,17 @@ bool CEngineImpl::InitializePhase(IPatch* patch, IClock* clock, ERunLevel runLev
         }
         if (!compiled || !m_patchEngine.InitializePhase(held.get(), !clock, ClockPeriod(), runLevel, clockMode)) {
             if (compiled)
-                RecordFailedCall();
+                RecordFailedCall(CEngineReports::Phase::Init);
+            else
+                RecordPatchFailure(CEngineReports::Phase::Init, "");
             DeinitializePhase();
             return false;
         }
         return true;
     } catch (const IException& e) {
-        Report(m_patch.get(), messages::Fill(messages::kInitializeError, e.GetDescription()), CBlockRunState::kError);
+        const std::string text = messages::Fill(messages::kInitializeError, e.GetDescription());
+        Report(m_patch.get(), text, CBlockRunState::kError);
+        RecordPatchFailure(CEngineReports::Phase::Init, text);
         return false;
     }
 }
@@ -239,8 +358,9 @@ bool CEngineImpl::CheckPhase()
         throw messages::Exception(messages::kNotInitialized);
     const profiling_scope profiling(Profiling(profiling::kCheck), 0);
     Log(messages::Fill(messages::kChecking, PatchName()));
+    SetReportPhase(CEngineReports::Phase::Check);
     if (!m_patchEngine.CheckPhase()) {
-        RecordFailedCall();
+        RecordFailedCall(CEngineReports::Phase::Check);
         DeinitializePhase();
         return false;
     }
@@ -253,9 +373,12 @@ bool CEngineImpl::StartPhase()
 {
     const profiling_scope profiling(Profiling(profiling::kStart), 0);
     Log(messages::Fill(messages::kStarting, PatchName()));
-    if (Runner().StartPhase())
+    SetReportPhase(CEngineReports::Phase::Start);
+    if (Runner().StartPhase()) {
+        SetReportPhase(CEngineReports::Phase::Running);
         return true;
-    RecordFailedCall();
+    }
+    RecordFailedCall(CEngineReports::Phase::Start);
     return false;
 }
 
@@ -281,6 +404,7 @@ void CEngineImpl::DeinitializePhase()
     }
     ReleaseProfilingInfos();
     SetEngineRunning(false);
+    EndReports();
 }
 
 // ---- Clock -------------------------------------------------------------------
@@ -318,8 +442,11 @@ void CEngineImpl::Log(const std::string& text) const
 
 void CEngineImpl::Report(IObject* source, const std::string& text, std::int32_t level) const
 {
-    if (IEventDispatcher* dispatcher = PatchModelServices(m_environment.services).GetEventDispatcher())
+    if (IEventDispatcher* dispatcher = PatchModelServices(m_environment.services).GetEventDispatcher()) {
+        const bool outer = std::exchange(t_engineReporting, true);
         dispatcher->FireMessage(source, level, text.c_str());
+        t_engineReporting = outer;
+    }
 }
 
 // The kernel is no IObject here; messages about the whole run name no source.
@@ -339,6 +466,33 @@ void CEngineImpl::ReportExcludedBlocks()
                               CatalogIDOf(block->GetKernelServices(), blockClass),
                               blockClass ? TextOrEmpty(blockClass->GetID()) : ""),
                MESSAGE_LEVEL_DEBUG);
+    }
+    // Why, for each block the run leaves out against the patch's intent (a
+    // block of a lower run level is left out on purpose).
+    const auto named = [](IBlock* block) {
+        const IObjectClass* blockClass = block->GetClass();
+        return "\"" + LabelOf(block) + "\" (" + CatalogIDOf(block->GetKernelServices(), blockClass) + ", " +
+               (blockClass ? TextOrEmpty(blockClass->GetID()) : "") + ")";
+    };
+    for (const CPatchCompilation::Exclusion& exclusion : m_patchEngine.Exclusions()) {
+        if (exclusion.intended)
+            continue;
+        std::string text;
+        switch (exclusion.why) {
+        case CPatchCompilation::Exclusion::kUnfedInput:
+            text = messages::Fill(messages::kExcludedUnfed, named(exclusion.block), m_patchEngine.PinID(exclusion.input));
+            break;
+        case CPatchCompilation::Exclusion::kFedByExcluded:
+            text = messages::Fill(messages::kExcludedFed, named(exclusion.block), m_patchEngine.PinID(exclusion.input),
+                                  exclusion.by ? LabelOf(exclusion.by) : "");
+            break;
+        case CPatchCompilation::Exclusion::kPlaceholder:
+            text = messages::Fill(messages::kExcludedPlaceholder, named(exclusion.block));
+            break;
+        case CPatchCompilation::Exclusion::kRunLevel:
+            continue;
+        }
+        Report(exclusion.block, text, MESSAGE_LEVEL_WARNING);
     }
 }
 

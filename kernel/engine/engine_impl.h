@@ -18,6 +18,7 @@
 #include <string>
 
 #include "kernel/engine/block_run_state.h"
+#include "kernel/engine/engine_reports.h"
 #include "kernel/engine/patch_engine.h"
 #include "kernel/objects/collection_impl.h"
 #include "kernel/objects/object_impl.h"
@@ -26,6 +27,7 @@
 #include "kernel/patch/profiling_names.h"
 #include "qev/IEngine.h"
 #include "qev/IEngineNesting.h"
+#include "qev/IEngineReports.h"
 #include "qev/IEngineStop.h"
 #include "qev/IEngineServices.h"
 #include "qev/IProfiler.h"
@@ -55,6 +57,10 @@ struct CEngineEnvironment {
     std::function<void(TIME upTo)> flushNotifications;
     // Where the engine is known while it is alive (none: nowhere).
     std::shared_ptr<CEngineRegistry> registry;
+    // Has the watch see every message as it is posted, until the function it
+    // returns is called (empty: the engine keeps no reports).
+    using MessageWatch = std::function<void(const IObject* source, std::int32_t level, const std::string& text)>;
+    std::function<std::function<void()>(MessageWatch watch)> watchMessages;
 };
 
 // A new engine with reference count 0. Without a kernel or services it throws
@@ -66,6 +72,7 @@ class CEngineImpl final : public CObjectImpl<IEngine>,
                           public IEngineServices,
                           public IEngineNesting,
                           public IEngineStop,
+                          public IEngineReports,
                           public IPatchEngine {
 public:
     explicit CEngineImpl(const CEngineEnvironment& environment);
@@ -132,6 +139,12 @@ public:
     bool GetCallInProgress(SEngineCallInProgress* call) const override;
     bool GetFailedCall(SEngineCallInProgress* call) const override;
 
+    // ---- IEngineReports --------------------------------------------------------------
+    std::int32_t GetFailure(char* text, std::int32_t size) const override;
+    std::int32_t GetRunErrorCount() const override;
+    std::int32_t GetRunError(std::int32_t index, SEngineCallInProgress* block, char* text,
+                             std::int32_t size) const override;
+
     // ---- IPatchEngine: what the patch posts while its engine runs.
     void PostParameterChange(IBlock* block, IParameterPinSignature* parameter, IDatatype* value,
                              void* originator) override;
@@ -159,8 +172,16 @@ private:
     void DeinitializePhase();
 
     // After a phase that failed: the block call that failed it, if any, as
-    // GetFailedCall gives it.
-    void RecordFailedCall();
+    // GetFailedCall gives it, and why (GetFailure).
+    void RecordFailedCall(CEngineReports::Phase phase);
+    // A phase that failed without a block's call: the patch's own errors of
+    // the phase, or the fallback when it reported none.
+    void RecordPatchFailure(CEngineReports::Phase phase, const std::string& fallback);
+    // The reports of a new run: the patch's messages and those of its blocks,
+    // watched until EndReports.
+    void BeginReports();
+    void EndReports();
+    void SetReportPhase(CEngineReports::Phase phase) { m_reports.SetPhase(phase); }
 
     // The patch's path name for the phase log lines, "(unknown)" without one.
     std::string PatchName() const;
@@ -186,9 +207,12 @@ private:
     counted<CPatchImpl> m_patch;
     counted<CObjectCollectionImpl<IBlock>> m_excludedBlocks;
     std::array<IProfilingInfo*, profiling::kPhaseCount> m_profiling{};
-    mutable std::mutex m_failedCallLock;  // guards the two below
+    mutable std::mutex m_failedCallLock;  // guards the three below
     bool m_hasFailedCall = false;
     SEngineCallInProgress m_failedCall{};
+    std::string m_failure;
+    CEngineReports m_reports;
+    std::function<void()> m_unwatch;
 
     // Last: its threads call back into the members above.
     CPatchEngine m_patchEngine;

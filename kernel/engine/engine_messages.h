@@ -48,6 +48,15 @@ inline constexpr const char* kNullClock = "Null pointer to clock.\n";
 inline constexpr const char* kNullKernel = "Null pointer to kernel.\n";
 inline constexpr const char* kExcludedBlocks = "The following blocks are excluded from execution:\n";
 inline constexpr const char* kExcludedBlock = "%1% (%2%, %3%)\n";
+// Why a block is excluded: the block as "label" (catalog, class), then the
+// input and the block that feeds it.
+inline constexpr const char* kExcludedUnfed = "The block %1% is excluded from execution: its required input \"%2%\" is not linked.\n";
+inline constexpr const char* kExcludedFed =
+    "The block %1% is excluded from execution: its required input \"%2%\" is fed by the excluded block \"%3%\".\n";
+inline constexpr const char* kExcludedPlaceholder =
+    "The block %1% is excluded from execution: it stands in for a block whose class could not be made.\n";
+inline constexpr const char* kEveryEndExcluded =
+    "Nothing of the patch runs to its end: every block that ends it is excluded from execution (%1%).\n";
 inline constexpr const char* kInputConverters = "\nThe following datatype converters are used in the patch:\n";
 inline constexpr const char* kParameterConverters =
     "\nThe following datatype converters are used in the patch to connect output pins to parameter pins:\n";

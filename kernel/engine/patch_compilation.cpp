@@ -70,6 +70,7 @@ bool CPatchCompilation::HasRequiredInputsLinked(IBlock* block)
 void CPatchCompilation::SelectBlocks(std::int32_t runLevel)
 {
     m_excluded.clear();
+    m_exclusions.clear();
     m_included.clear();
     std::set<IBlock*> excluded;
     for (IBlock* block : m_graph.Blocks()) {
@@ -78,48 +79,106 @@ void CPatchCompilation::SelectBlocks(std::int32_t runLevel)
         } else {
             m_excluded.push_back(block);
             excluded.insert(block);
+            Exclusion exclusion{block, Exclusion::kUnfedInput, nullptr, nullptr, false};
+            if (m_graph.IsPlaceholder(block)) {
+                exclusion.why = Exclusion::kPlaceholder;
+            } else if (m_graph.RunLevel(block) < runLevel) {
+                exclusion.why = Exclusion::kRunLevel;
+                exclusion.intended = true;
+            } else {
+                for (Pin input : m_graph.Inputs(block))
+                    if (IsRequired(m_graph.Describe(input)) && m_graph.ConnectedPins(input).empty()) {
+                        exclusion.input = input;
+                        break;
+                    }
+            }
+            m_exclusions.push_back(exclusion);
         }
     }
-    for (IBlock* block : excluded) {
-        std::set<IBlock*> visited;
-        ExcludeDependants(block, visited);
-    }
+    // Those left out on purpose first: a block fed by one of them only is
+    // left out on purpose too.
+    for (const bool intended : {true, false})
+        for (IBlock* block : excluded) {
+            const auto found = std::find_if(m_exclusions.begin(), m_exclusions.end(),
+                                            [block](const Exclusion& e) { return e.block == block; });
+            if (found == m_exclusions.end() || found->intended != intended)
+                continue;
+            std::set<IBlock*> visited;
+            ExcludeDependants(block, visited, intended);
+        }
 }
 
 // A block fed through a required input by an excluded block cannot run either.
 // Depth first, in the order of the outputs and their connected pins, on a
 // stack of its own: a chain of any length is walked without recursion.
-void CPatchCompilation::ExcludeDependants(IBlock* block, std::set<IBlock*>& visited)
+void CPatchCompilation::ExcludeDependants(IBlock* block, std::set<IBlock*>& visited, bool intended)
 {
+    struct Dependant {
+        IBlock* block;
+        Pin input;
+    };
     struct Frame {
-        std::vector<IBlock*> dependants;
+        IBlock* block;
+        std::vector<Dependant> dependants;
         std::size_t next = 0;
     };
     std::vector<Frame> stack;
-    const auto enter = [&](IBlock* entered) {
-        if (m_included.erase(entered) != 0)
+    const auto enter = [&](IBlock* entered, IBlock* by, Pin input) {
+        if (m_included.erase(entered) != 0) {
             m_excluded.push_back(entered);
+            m_exclusions.push_back({entered, Exclusion::kFedByExcluded, input, by, intended});
+        }
         if (!visited.insert(entered).second)
             return;
-        Frame frame;
+        Frame frame{entered, {}, 0};
         for (Pin output : m_graph.Outputs(entered)) {
             for (Pin target : SortedConnectedPins(output)) {
                 const CompilationGraph::PinInfo info = m_graph.Describe(target);
                 if (info.owner && IsRequired(info))
-                    frame.dependants.push_back(info.owner);
+                    frame.dependants.push_back({info.owner, target});
             }
         }
         stack.push_back(std::move(frame));
     };
-    enter(block);
+    enter(block, nullptr, nullptr);
     while (!stack.empty()) {
         Frame& top = stack.back();
         if (top.next == top.dependants.size()) {
             stack.pop_back();
             continue;
         }
-        enter(top.dependants[top.next++]);
+        const Dependant next = top.dependants[top.next++];
+        enter(next.block, top.block, next.input);
     }
+}
+
+bool CPatchCompilation::EveryEndExcluded() const
+{
+    std::set<IBlock*> excluded(m_excluded.begin(), m_excluded.end());
+    bool anEnd = false;
+    for (IBlock* block : m_graph.Blocks()) {
+        bool feeds = false;
+        for (Pin output : m_graph.Outputs(block)) {
+            for (Pin target : SortedConnectedPins(output))
+                if (m_graph.Describe(target).owner) {
+                    feeds = true;
+                    break;
+                }
+            if (feeds)
+                break;
+        }
+        if (feeds)
+            continue;
+        anEnd = true;
+        if (!excluded.count(block))
+            return false;
+    }
+    if (!anEnd)
+        return false;
+    for (const Exclusion& exclusion : m_exclusions)
+        if (!exclusion.intended)
+            return true;
+    return false;
 }
 
 // ---- Links -------------------------------------------------------------------

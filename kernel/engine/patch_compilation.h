@@ -57,6 +57,9 @@ public:
     virtual std::int32_t RunLevel(IBlock* block) = 0;
     // The block that stands in for a class the patch storage could not create.
     virtual bool IsPlaceholder(IBlock* block) = 0;
+    // The pin's id in its block's signature, for the messages that name it
+    // (empty: not known).
+    virtual std::string PinID(Pin pin) { return {}; }
 
 protected:
     ~CompilationGraph() = default;
@@ -93,6 +96,25 @@ public:
     const std::set<IBlock*>& IncludedBlocks() const { return m_included; }
     // In the order in which they were excluded.
     const std::vector<IBlock*>& ExcludedBlocks() const { return m_excluded; }
+    // Why each excluded block is, in the same order: a placeholder, a run
+    // level below the run's, a required input that nothing feeds, or a
+    // required input fed by a block excluded before it.
+    struct Exclusion {
+        enum Why { kPlaceholder, kRunLevel, kUnfedInput, kFedByExcluded };
+        IBlock* block = nullptr;
+        Why why = kUnfedInput;
+        Pin input = nullptr;     // the input concerned (kUnfedInput, kFedByExcluded)
+        IBlock* by = nullptr;    // the excluded block that feeds it (kFedByExcluded)
+        // Left out on purpose: a block of a lower run level, or one fed by
+        // such a block only.
+        bool intended = false;
+    };
+    const std::vector<Exclusion>& Exclusions() const { return m_exclusions; }
+    // Whether the blocks that end the patch (those whose outputs feed no
+    // block) are all excluded, one of them at least not on purpose (see
+    // Exclusion::intended): then nothing of the patch runs to its end. False
+    // for a patch without blocks.
+    bool EveryEndExcluded() const;
     void ClearExcludedBlocks() { m_excluded.clear(); }
     // Forgets what only the ordering reads: the included blocks, the links
     // by kind, the pending counts and the start sets. The excluded blocks and
@@ -116,7 +138,7 @@ private:
     // again of one unchanged patch.
     std::vector<Pin> SortedConnectedPins(Pin pin) const;
     bool HasRequiredInputsLinked(IBlock* block);
-    void ExcludeDependants(IBlock* block, std::set<IBlock*>& visited);
+    void ExcludeDependants(IBlock* block, std::set<IBlock*>& visited, bool intended);
     void VisitBlock(IBlock* block, std::vector<IBlock*>& parameterWaiting, std::vector<IBlock*>& optionalWaiting,
                     std::vector<IBlock*>& order, std::set<IBlock*>& placed);
     // Releases one link: the block it runs into when that was its last pending
@@ -128,6 +150,7 @@ private:
     CompilationGraph& m_graph;
     std::set<IBlock*> m_included;
     std::vector<IBlock*> m_excluded;
+    std::vector<Exclusion> m_exclusions;
     std::set<Link> m_ignored;
     std::set<Link> m_required;
     std::set<Link> m_optional;

@@ -221,6 +221,14 @@ CompilationGraph::PinInfo CPatchCompilationGraph::AskDescribe(Pin pin)
     return info;
 }
 
+std::string CPatchCompilationGraph::PinID(Pin pin)
+{
+    auto* blockPin = remembered_cast<IBlockPin>(AsPin(pin));
+    IPinSignature* signature = blockPin ? blockPin->GetPinSignature() : nullptr;
+    const char* id = signature ? signature->GetID() : nullptr;
+    return id ? id : "";
+}
+
 std::int32_t CPatchCompilationGraph::RunLevel(IBlock* block)
 {
     return CheckCastResult(Operations(block).GetSchedulingInfo())->GetRunLevel();

@@ -27,6 +27,7 @@ public:
     PinInfo Describe(Pin pin) override;
     std::int32_t RunLevel(IBlock* block) override;
     bool IsPlaceholder(IBlock* block) override;
+    std::string PinID(Pin pin) override;
 
     // A compilation asks about each pin several times while the patch stays as
     // it is: between these two calls the answers are kept. Outside them every

@@ -11,6 +11,7 @@
 #include "kernel/objects/exception_impl.h"
 #include "kernel/patch/counted.h"
 #include "kernel/patch/patch_impl.h"
+#include "kernel/patch/patch_model_support.h"
 #include "qev/IBlockOperations.h"
 #include "qev/IPins.h"
 
@@ -106,10 +107,42 @@ bool CPatchEngine::Compile(CPatchImpl& patch, std::int32_t runLevel, const std::
     }
     m_graph->EndCompilation();
     m_excluded = m_compilation->ExcludedBlocks();
+    m_exclusions = m_compilation->Exclusions();
     m_executableBlocks.clear();
     m_pendingExecutables.clear();
     if (beforeLoopCheck)
         beforeLoopCheck();
+    // A patch whose every end is left out computes nothing a user would see:
+    // an error of its run, with the blocks and why (the run goes on, as a
+    // host may yet link what is missing).
+    if (m_compilation->EveryEndExcluded()) {
+        std::string why;
+        const auto label = [](IBlock* block) {
+            return "\"" + std::string(TextOrEmpty(PatchModelServices(block->GetKernelServices()).GetBlockLabel(block))) +
+                   "\"";
+        };
+        for (const CPatchCompilation::Exclusion& exclusion : m_exclusions) {
+            if (exclusion.intended)
+                continue;
+            std::string clause = label(exclusion.block) + ": ";
+            switch (exclusion.why) {
+            case CPatchCompilation::Exclusion::kUnfedInput:
+                clause += "its required input \"" + PinID(exclusion.input) + "\" is not linked";
+                break;
+            case CPatchCompilation::Exclusion::kFedByExcluded:
+                clause += "its required input \"" + PinID(exclusion.input) + "\" is fed by the excluded block " +
+                          (exclusion.by ? label(exclusion.by) : std::string("\"\""));
+                break;
+            case CPatchCompilation::Exclusion::kPlaceholder:
+                clause += "it stands in for a block whose class could not be made";
+                break;
+            case CPatchCompilation::Exclusion::kRunLevel:
+                continue;
+            }
+            why += (why.empty() ? "" : "; ") + clause;
+        }
+        m_report(&patch, engine_messages::Fill(engine_messages::kEveryEndExcluded, why), CBlockRunState::kError);
+    }
     const bool ordered = m_order.size() == m_compilation->IncludedBlocks().size();
     // The run needs only the order; the compilation's sets for it go before
     // the run's own objects are made, which take their place.
@@ -178,11 +211,14 @@ void CPatchEngine::Deinitialize()
     m_runner.RunPhase<void>([this] { DeinitializePhase(); });
 }
 
+std::string CPatchEngine::PinID(CPatchCompilation::Pin pin) const { return m_graph ? m_graph->PinID(pin) : std::string(); }
+
 void CPatchEngine::DeinitializePhase()
 {
     m_runner.DeinitializePhase();
     SetSubpatchOwner(nullptr);
     m_excluded.clear();
+    m_exclusions.clear();
     ClearBufferOwners();
 }
 

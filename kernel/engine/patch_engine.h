@@ -17,6 +17,7 @@
 #include "kernel/engine/executable_block.h"
 #include "kernel/engine/patch_compilation.h"
 #include "kernel/patch/scheduling_engine.h"
+#include "qev/IEngineReports.h"
 #include "qev/IEngineServices.h"
 
 namespace Qev {
@@ -24,7 +25,10 @@ namespace Qev {
 class CPatchCompilationGraph;
 class CPatchImpl;
 
-class CPatchEngine final : public ISchedulingEngine, public IEngineServices, public IRunStateTable {
+class CPatchEngine final : public ISchedulingEngine,
+                           public IEngineServices,
+                           public IEngineRunReport,
+                           public IRunStateTable {
 public:
     // The level is a message level: 2 warning, 3 error.
     using ReportFunction = std::function<void(IObject* source, const std::string& text, std::int32_t level)>;
@@ -47,6 +51,15 @@ public:
     CEngineRunner& Runner() { return m_runner; }
     const CEngineRunner& Runner() const { return m_runner; }
 
+    // ---- IEngineRunReport: handed to the hook (none: dropped).
+    using RunFailureFunction = std::function<void(const IBlock* block, const std::string& text)>;
+    void SetRunFailureReport(RunFailureFunction report) { m_runFailure = std::move(report); }
+    void ReportRunFailure(const IBlock* block, const char* text) override
+    {
+        if (m_runFailure)
+            m_runFailure(block, text ? text : "");
+    }
+
     // Initialize in two steps, on the thread of the phases: compilation (false
     // when the patch contains loops, reported after the hook has run), then the
     // blocks' Init.
@@ -57,6 +70,10 @@ public:
 
     // The blocks that compilation left out of the run.
     const std::vector<IBlock*>& ExcludedBlocks() const { return m_excluded; }
+    // Why each was excluded, and the ids of the inputs concerned, while the
+    // run's compilation lasts (empty otherwise).
+    const std::vector<CPatchCompilation::Exclusion>& Exclusions() const { return m_exclusions; }
+    std::string PinID(CPatchCompilation::Pin pin) const;
     // The blocks of the run, each with its run-time state.
     const std::vector<CExecutableBlock*>& ExecutableBlocks() const { return m_executableBlocks; }
 
@@ -130,6 +147,7 @@ private:
     void ClearBufferOwners();
 
     ReportFunction m_report;
+    RunFailureFunction m_runFailure;
     IConverterChainFactory* m_converters;
     ISchedulingEngine* m_parent = nullptr;
     IEngineServices* m_parentServices = nullptr;
@@ -137,6 +155,7 @@ private:
     std::unique_ptr<CPatchCompilationGraph> m_graph;
     std::unique_ptr<CPatchCompilation> m_compilation;
     std::vector<IBlock*> m_excluded;
+    std::vector<CPatchCompilation::Exclusion> m_exclusions;
     std::vector<IBlock*> m_order;
     // What the executables share (the engine's parts), before them: they
     // hold it by reference.

@@ -48,6 +48,7 @@
 #include "qev/IClock.h"
 #include "qev/IDatatypeDomains.h"
 #include "qev/IDatatypeLayouts.h"
+#include "qev/IEngineReports.h"
 #include "qev/IEngineServices.h"
 #include "qev/IPatchModelServices.h"
 #include "qev/IScalarDatatypes.h"
@@ -716,6 +717,14 @@ public:
     bool IsStopped() const { return !IsRunning(); }
 
     void NotifyMessage(std::int32_t level, const char* text);
+    // The block lost what the run needs of it and goes on without it (see
+    // IEngineRunReport): the run counts the text as an error of the block,
+    // whatever the level its message was posted at. Nothing outside a run.
+    void ReportRunFailure(const char* text)
+    {
+        if (auto* report = dynamic_cast<IEngineRunReport*>(m_engineServices))
+            report->ReportRunFailure(this, text);
+    }
     void NotifyDebug(const char* format, ...) QEV_PRINTF_FORMAT(2, 3);
     void NotifyWarning(const char* format, ...) QEV_PRINTF_FORMAT(2, 3);
     void NotifyError(const char* format, ...) QEV_PRINTF_FORMAT(2, 3);

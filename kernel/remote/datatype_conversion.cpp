@@ -1,6 +1,12 @@
 #include "kernel/remote/datatype_conversion.h"
 
+#include <algorithm>
 #include <limits>
+#include <optional>
+#include <sstream>
+#include <type_traits>
+#include <utility>
+#include <vector>
 #include <typeinfo>
 #include <stdexcept>
 #include <string>
@@ -111,16 +117,16 @@ memory_block BlockOf(SERIALIZATION_BUFFER* buffer)
     return block;
 }
 
-// The geometric or matrix value of the exact alternative W inside the wire
-// value's alternative Outer; any other value gives a default one (zeros, an
-// empty matrix).
+// The geometric value of the exact alternative W inside the wire value's
+// alternative Outer; any other value is refused (it gave zeros once, and the
+// client was told it was set).
 template <class W, class Outer>
-W HeldIn(const parameter_value& value)
+W HeldIn(const parameter_value& value, const char* takes)
 {
     if (const auto* outer = boost::get<Outer>(&value))
         if (const W* held = boost::get<W>(outer))
             return *held;
-    return W{};
+    throw ValueRefused(std::string("it takes ") + takes);
 }
 
 std::int32_t Dimension(std::size_t count)
@@ -151,6 +157,106 @@ void FillMatrix(IKernelServices& services, const char* classID, IDatatype& datat
         for (std::int32_t c = 0; c < columns; ++c)
             row[c] = wire(static_cast<std::size_t>(r), static_cast<std::size_t>(c));
     }
+}
+
+// The most items a matrix given as text may have.
+constexpr std::size_t MOST_TEXT_MATRIX_ITEMS = 1u << 24;
+
+std::string MatrixTakes(std::int32_t rows, std::int32_t columns)
+{
+    return "it takes a matrix: \"RxC: a b; c d\" as get prints it, rows joined by \"; \" (\"1 0; 0 1\"), or the " +
+           std::to_string(static_cast<std::int64_t>(rows) * columns) + " items of its " + std::to_string(rows) + "x" +
+           std::to_string(columns) + " matrix row by row";
+}
+
+// A matrix text, in the forms the patch files and get know: "RxC: a b; c d",
+// rows joined by ";" ("1 0; 0 1"), or the items alone row by row, which take
+// the shape of the parameter's matrix when they are as many (else one row).
+// Items are numbers (whole ones within 32 bits for an integer matrix); rows
+// of unequal length, a shape the items do not fill and anything else are
+// refused.
+template <class T>
+wire_matrix<T> MatrixOfText(const std::string& text, const IDatatype* current)
+{
+    std::int32_t currentRows = 0, currentColumns = 0;
+    if (const auto* matrix = dynamic_cast<const IMatrix<T>*>(current)) {
+        currentRows = matrix->GetRows();
+        currentColumns = matrix->GetCols();
+    }
+    const std::string takes = MatrixTakes(currentRows, currentColumns);
+    std::string body = text;
+    std::optional<std::pair<std::size_t, std::size_t>> shape;
+    if (const std::size_t colon = body.find(':'); colon != std::string::npos) {
+        unsigned long long rows = 0, columns = 0;
+        char x = 0;
+        std::istringstream head(body.substr(0, colon));
+        std::string rest;
+        if (!(head >> rows >> x >> columns) || x != 'x' || (head >> rest))
+            throw ValueRefused(takes);
+        shape.emplace(static_cast<std::size_t>(rows), static_cast<std::size_t>(columns));
+        body = body.substr(colon + 1);
+    }
+    std::vector<std::vector<T>> rows;
+    std::size_t items = 0;
+    std::istringstream lines(body);
+    for (std::string line; std::getline(lines, line, ';');) {
+        std::istringstream words(line);
+        std::vector<T> row;
+        for (std::string word; words >> word;) {
+            if (++items > MOST_TEXT_MATRIX_ITEMS)
+                throw ValueRefused("the matrix has more than " + std::to_string(MOST_TEXT_MATRIX_ITEMS) + " items");
+            if constexpr (std::is_integral_v<T>)
+                row.push_back(ToInt(parameter_value(word)));
+            else
+                row.push_back(ToDouble(parameter_value(word)));
+        }
+        rows.push_back(std::move(row));
+    }
+    // "a b; c d;" and a body of blanks alone end without one more row.
+    while (!rows.empty() && rows.back().empty())
+        rows.pop_back();
+    if (items == 0 && !(shape && (shape->first == 0 || shape->second == 0)))
+        throw ValueRefused(takes);
+    for (const std::vector<T>& row : rows)
+        if (row.size() != rows.front().size())
+            throw ValueRefused("its rows hold different numbers of items; " + takes);
+    std::size_t height = rows.size();
+    std::size_t width = rows.empty() ? 0 : rows.front().size();
+    if (!shape && height == 1 && currentRows > 1 &&
+        width == static_cast<std::size_t>(currentRows) * static_cast<std::size_t>(currentColumns)) {
+        shape.emplace(static_cast<std::size_t>(currentRows), static_cast<std::size_t>(currentColumns));
+    }
+    if (shape && (shape->first * shape->second != items || (height > 1 && height != shape->first)))
+        throw ValueRefused("the shape " + std::to_string(shape->first) + "x" + std::to_string(shape->second) +
+                           " does not hold its " + std::to_string(items) + " items");
+    if (shape) {
+        height = shape->first;
+        width = shape->second;
+    }
+    wire_matrix<T> wire(height, width);
+    std::size_t k = 0;
+    for (const std::vector<T>& row : rows)
+        for (const T& item : row) {
+            wire(k / std::max<std::size_t>(width, 1), k % std::max<std::size_t>(width, 1)) = item;
+            ++k;
+        }
+    return wire;
+}
+
+template <class T, class Wire>
+Wire MatrixOf(const parameter_value& value, const IDatatype* current)
+{
+    if (const auto* text = boost::get<std::string>(&value))
+        return MatrixOfText<T>(*text, current);
+    if (const auto* outer = boost::get<matrix_value>(&value))
+        if (const Wire* held = boost::get<Wire>(outer))
+            return *held;
+    std::int32_t rows = 0, columns = 0;
+    if (const auto* matrix = dynamic_cast<const IMatrix<T>*>(current)) {
+        rows = matrix->GetRows();
+        columns = matrix->GetCols();
+    }
+    throw ValueRefused(MatrixTakes(rows, columns));
 }
 
 template <class T>
@@ -263,15 +369,9 @@ datatype_info DatatypeInfo(const IDatatype& datatype, TIME stepTime)
 
 namespace {
 
-// What a text given to a number parameter must be, for the message that
-// refuses one that is not.
-std::string ExpectedNumber(const std::string& id)
-{
-    return id == "int" ? "an integer, such as 42 or -7" : "a number, such as 2.5, -3 or 1e-3";
-}
 
 counted_ref<IDatatype> MakeWireDatatype(IKernelServices& services, const std::string& catalog, const std::string& id,
-                                        const parameter_value& value)
+                                        const parameter_value& value, const IDatatype* current)
 {
     auto make = [&] {
         counted_ref<IDatatype> datatype(services.CreateDatatype(catalog.c_str(), id.c_str()));
@@ -300,74 +400,87 @@ counted_ref<IDatatype> MakeWireDatatype(IKernelServices& services, const std::st
         if (id == "trigger")
             return make();
         if (id == "int-matrix")
-            return with(HeldIn<int_matrix, matrix_value>(value), [&](IDatatype& d, const int_matrix& v) {
+            return with(MatrixOf<int, int_matrix>(value, current), [&](IDatatype& d, const int_matrix& v) {
                 FillMatrix<int>(services, "int-matrix", d, v);
             });
         if (id == "double-matrix")
-            return with(HeldIn<double_matrix, matrix_value>(value), [&](IDatatype& d, const double_matrix& v) {
+            return with(MatrixOf<double, double_matrix>(value, current), [&](IDatatype& d, const double_matrix& v) {
                 FillMatrix<double>(services, "double-matrix", d, v);
             });
     }
     if (catalog == "base") {
         if (id == "point_2d_int")
-            return with(HeldIn<point<int, 2>, point_value>(value), [](IDatatype& d, const point<int, 2>& v) {
+            return with(HeldIn<point<int, 2>, point_value>(value, "a point of two integers"), [](IDatatype& d, const point<int, 2>& v) {
                 dynamic_cast<IPoint2DInt&>(d).SetPoint(v.values[0], v.values[1]);
             });
         if (id == "point_2d_double")
-            return with(HeldIn<point<double, 2>, point_value>(value), [](IDatatype& d, const point<double, 2>& v) {
+            return with(HeldIn<point<double, 2>, point_value>(value, "a point of two numbers"), [](IDatatype& d, const point<double, 2>& v) {
                 dynamic_cast<IPoint2DDouble&>(d).SetPoint(v.values[0], v.values[1]);
             });
         if (id == "point_3d_int")
-            return with(HeldIn<point<int, 3>, point_value>(value), [](IDatatype& d, const point<int, 3>& v) {
+            return with(HeldIn<point<int, 3>, point_value>(value, "a point of three integers"), [](IDatatype& d, const point<int, 3>& v) {
                 dynamic_cast<IPoint3DInt&>(d).SetValue(v.values[0], v.values[1], v.values[2]);
             });
         if (id == "point_3d_double")
-            return with(HeldIn<point<double, 3>, point_value>(value), [](IDatatype& d, const point<double, 3>& v) {
+            return with(HeldIn<point<double, 3>, point_value>(value, "a point of three numbers"), [](IDatatype& d, const point<double, 3>& v) {
                 dynamic_cast<IPoint3DDouble&>(d).SetValue(v.values[0], v.values[1], v.values[2]);
             });
         if (id == "size2d_int")
-            return with(HeldIn<size<int, 2>, size_value>(value), [](IDatatype& d, const size<int, 2>& v) {
+            return with(HeldIn<size<int, 2>, size_value>(value, "a size of two integers"), [](IDatatype& d, const size<int, 2>& v) {
                 dynamic_cast<ISize2DInt&>(d).SetValue(v.values[0], v.values[1]);
             });
         if (id == "size2d_double")
-            return with(HeldIn<size<double, 2>, size_value>(value), [](IDatatype& d, const size<double, 2>& v) {
+            return with(HeldIn<size<double, 2>, size_value>(value, "a size of two numbers"), [](IDatatype& d, const size<double, 2>& v) {
                 dynamic_cast<ISize2DDouble&>(d).SetValue(v.values[0], v.values[1]);
             });
         // Rectangles take the region of the wire value; its angle is dropped.
         if (id == "rectangle_2d_int")
-            return with(HeldIn<rect<int, 2>, rect_value>(value), [](IDatatype& d, const rect<int, 2>& v) {
+            return with(HeldIn<rect<int, 2>, rect_value>(value, "a rectangle of integers"), [](IDatatype& d, const rect<int, 2>& v) {
                 dynamic_cast<IRectangle2DInt&>(d).SetRectangle(v.region.origin.values[0], v.region.origin.values[1],
                                                                v.region.extent.values[0], v.region.extent.values[1]);
             });
         if (id == "rectangle_2d_double")
-            return with(HeldIn<rect<double, 2>, rect_value>(value), [](IDatatype& d, const rect<double, 2>& v) {
+            return with(HeldIn<rect<double, 2>, rect_value>(value, "a rectangle of numbers"), [](IDatatype& d, const rect<double, 2>& v) {
                 dynamic_cast<IRectangle2DDouble&>(d).SetRectangle(v.region.origin.values[0],
                                                                   v.region.origin.values[1],
                                                                   v.region.extent.values[0], v.region.extent.values[1]);
             });
         if (id == "rectangle_3d_int")
-            return with(HeldIn<rect<int, 3>, rect_value>(value), [](IDatatype& d, const rect<int, 3>& v) {
+            return with(HeldIn<rect<int, 3>, rect_value>(value, "a 3D rectangle of integers"), [](IDatatype& d, const rect<int, 3>& v) {
                 const auto& [x, y, z] = v.region.origin.values;
                 dynamic_cast<IRectangle3DInt&>(d).SetRectangle(x, y, z, v.region.extent.values[0],
                                                                v.region.extent.values[1]);
             });
         if (id == "rectangle_3d_double")
-            return with(HeldIn<rect<double, 3>, rect_value>(value), [](IDatatype& d, const rect<double, 3>& v) {
+            return with(HeldIn<rect<double, 3>, rect_value>(value, "a 3D rectangle of numbers"), [](IDatatype& d, const rect<double, 3>& v) {
                 const auto& [x, y, z] = v.region.origin.values;
                 dynamic_cast<IRectangle3DDouble&>(d).SetRectangle(x, y, z, v.region.extent.values[0],
                                                                   v.region.extent.values[1]);
             });
         if (id == "roi2d_int")
-            return with(HeldIn<roi<int, 2>, roi_value>(value),
+            return with(HeldIn<roi<int, 2>, roi_value>(value, "a region of integers"),
                         [](IDatatype& d, const roi<int, 2>& v) { SetRoi<std::int32_t>(dynamic_cast<IRoi2DInt&>(d), v); });
         if (id == "roi2d_double")
-            return with(HeldIn<roi<double, 2>, roi_value>(value),
+            return with(HeldIn<roi<double, 2>, roi_value>(value, "a region of numbers"),
                         [](IDatatype& d, const roi<double, 2>& v) { SetRoi<double>(dynamic_cast<IRoi2DDouble&>(d), v); });
     }
     throw std::runtime_error("CPatchControlChannel::CreateDatatype -- unknown datatype type");
 }
 
 }  // namespace
+
+std::string WireValueText(const parameter_value& value)
+{
+    switch (value.which()) {
+    case WIRE_STRING: return "\"" + boost::get<std::string>(value) + "\"";
+    case WIRE_TRIGGER: return "trigger";
+    case WIRE_TIME: return std::to_string(boost::get<time_duration>(value).total_microseconds()) + " us";
+    case WIRE_BOOL:
+    case WIRE_INT:
+    case WIRE_DOUBLE: return ToText(value);
+    default: return "of the wire's kind " + std::to_string(value.which());
+    }
+}
 
 counted_ref<IDatatype> CreateWireDatatype(IKernelServices& services, IParameterPinSignature& parameter,
                                           const parameter_value& value)
@@ -377,12 +490,10 @@ counted_ref<IDatatype> CreateWireDatatype(IKernelServices& services, IParameterP
         datatypeClass && datatypeClass->GetCatalog() ? datatypeClass->GetCatalog()->GetID() : "";
     const std::string id = datatypeClass ? datatypeClass->GetID() : "";
     try {
-        return MakeWireDatatype(services, catalog, id, value);
-    } catch (const std::bad_cast&) {
-        // A text that is no number, given to a number parameter.
-        throw std::runtime_error("The value \"" + ToText(value) + "\" of parameter \"" +
-                                 (parameter.GetID() ? parameter.GetID() : "") + "\" is refused: it takes " +
-                                 ExpectedNumber(id));
+        return MakeWireDatatype(services, catalog, id, value, parameter.GetDatatype());
+    } catch (const ValueRefused& refused) {
+        throw std::runtime_error("The value " + WireValueText(value) + " of parameter \"" +
+                                 (parameter.GetID() ? parameter.GetID() : "") + "\" is refused: " + refused.what());
     }
 }
 

@@ -43,9 +43,15 @@ datatype_info DatatypeInfo(const IDatatype& datatype, TIME stepTime);
 // A new datatype of the parameter's class holding the wire value. The classes:
 // kernel int, double, bool, string, time, trigger, int-matrix, double-matrix;
 // base points, sizes, rectangles and regions of two and three dimensions as
-// the wire has them. Any other class throws std::runtime_error "...unknown
-// datatype type"; a text that is no number throws boost::bad_lexical_cast.
+// the wire has them; a matrix also from its text ("2x2: 1 0; 0 1", "1 0; 0
+// 1", or the items of the parameter's shape). Any other class throws
+// std::runtime_error "...unknown datatype type"; a value the class cannot
+// hold as it is (see wire_conversion.h) throws std::runtime_error "The value
+// 2.5 of parameter \"count\" is refused: it takes an integer, ...".
 counted_ref<IDatatype> CreateWireDatatype(IKernelServices& services, IParameterPinSignature& parameter,
                                           const parameter_value& value);
+
+// The wire value as a refusal quotes it: a number as it is, a text quoted.
+std::string WireValueText(const parameter_value& value);
 
 }  // namespace Qev::remote

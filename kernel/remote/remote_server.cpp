@@ -30,12 +30,14 @@
 #include "kernel/remote/remote_names.h"
 #include "kernel/patch/opened_names.h"
 #include "kernel/remote/datatype_conversion.h"
+#include "kernel/remote/parameter_set_check.h"
 #include "kernel/remote/wire_conversion.h"
 #include "qev/IBlockLayoutOperations.h"
 #include "qev/ICatalog.h"
 #include "qev/IDatatypeLayouts.h"
 #include "qev/IClock.h"
 #include "qev/IEngine.h"
+#include "qev/IEngineReports.h"
 #include "qev/IEngineServices.h"
 #include "qev/IEngineStop.h"
 #include "qev/IException.h"
@@ -225,30 +227,43 @@ public:
     }
 
     // On the patch's own thread, so that its engine is made and ended on one
-    // thread whichever call thread carries the request. True when it runs.
-    bool Start()
+    // thread whichever call thread carries the request. Empty when it runs;
+    // otherwise why it does not: the phase that failed and the reason the
+    // engine gives (the block, its call and its own message).
+    std::string Start()
     {
         ThrowWhileAStopWaits("StartPatch");
-        return m_worker.Execute([this] {
+        return m_worker.Execute([this]() -> std::string {
             if (!IsStopped())
-                return true;
+                return {};
             counted_ref<IEngine> engine(m_patch->GetKernel()->CreateEngine());
             if (!engine)
-                return false;
-            if (!engine->Initialize(m_patch.get(), nullptr, RUN_LEVEL_PRODUCTION, 0) || !engine->Check()) {
+                return "the kernel made no engine";
+            const auto why = [&engine](const char* phase) {
+                std::string reason;
+                if (const auto* reports = dynamic_cast<const IEngineReports*>(engine.get())) {
+                    reason.assign(static_cast<std::size_t>(std::max(0, reports->GetFailure(nullptr, 0))), '\0');
+                    reports->GetFailure(reason.data(), static_cast<std::int32_t>(reason.size()) + 1);
+                }
+                return std::string(phase) + " failed: " + (reason.empty() ? "the engine gave no reason" : reason);
+            };
+            if (!engine->Initialize(m_patch.get(), nullptr, RUN_LEVEL_PRODUCTION, 0))
+                return why("Initialize");
+            if (!engine->Check()) {
                 engine->Deinitialize();
-                return false;
+                return why("Check");
             }
             // Remote runs open no display windows: the kernel has no window
             // backend of its own, and a server often has no display.
             if (!engine->Start()) {
+                const std::string text = why("Start");
                 engine->Stop();
                 engine->Deinitialize();
-                return false;
+                return text;
             }
             std::lock_guard lock(m_engineMutex);
             m_engine = engine;
-            return true;
+            return {};
         });
     }
 
@@ -583,10 +598,27 @@ public:
     bool IsStopped() const { return m_served->IsStopped(); }
     counted_ref<IEngine> PatchEngine() const { return m_served->PatchEngine(); }
 
+    // A patch that does not start is refused to the client with the reason
+    // the engine gives (the block, its call and its own message), and the
+    // server's log says it too.
     bool StartPatch()
     {
-        std::lock_guard order(m_served->Order());
-        return m_served->Start();
+        std::string failure;
+        {
+            std::lock_guard order(m_served->Order());
+            failure = m_served->Start();
+        }
+        if (failure.empty())
+            return true;
+        const std::string text = "The patch " + PatchPath() + " did not start: " + failure;
+        m_server.Log(3, "[RCF] " + text);
+        throw std::runtime_error(text);
+    }
+    std::string PatchPath() const
+    {
+        const auto* patch = dynamic_cast<const CPatchImpl*>(m_patch.get());
+        const std::string path = patch ? patch->GetPathnameString() : std::string();
+        return path.empty() ? "(unnamed)" : path;
     }
 
     // Stops the engine the patch runs under, whoever started it (the host
@@ -631,6 +663,7 @@ public:
                 throw std::runtime_error("CPatchControlChannel::set_block_parameter_value -- block not found");
             counted_ref<IParameterPinSignature> parameter = GetBlockParameterSignature(block, id);
             counted_ref<IDatatype> datatype = CreateWireDatatype(*m_server.Services(), *parameter.get(), value);
+            RefuseSet(block, *parameter.get(), datatype.get(), value, label);
             CheckName(block, parameter.get(), datatype.get(), "set_block_parameter_value");
             std::lock_guard order(m_served->Order());
             if (!SetInOrder(block, parameter.get(), datatype.get(), "set_block_parameter_value"))
@@ -639,6 +672,19 @@ public:
                                          label + ", parameterId = " + id + " ) failed");
             NoteSet(block);
         });
+    }
+
+    // A set that the block would refuse is refused to the client now, with
+    // why, before anything is applied (while the patch runs, the block would
+    // refuse it later on the engine's thread, the client told it was set).
+    static void RefuseSet(IBlock* block, IParameterPinSignature& parameter, IDatatype* datatype,
+                          const parameter_value& value, const std::string& label)
+    {
+        const std::string refusal = ParameterSetRefusal(block, parameter, datatype);
+        if (!refusal.empty())
+            throw std::runtime_error("The value " + WireValueText(value) + " of parameter \"" +
+                                     (parameter.GetID() ? parameter.GetID() : "") + "\" of block \"" + label +
+                                     "\" is refused: " + refusal);
     }
 
     // In the patch's order (the caller holds the order of the server's
@@ -755,6 +801,7 @@ public:
             IBlock* block = PinBlock(pinID, "set_subpatch_parameter_pin_value");
             counted_ref<IParameterPinSignature> parameter = GetBlockParameterSignature(block, "parameter");
             counted_ref<IDatatype> datatype = CreateWireDatatype(*m_server.Services(), *parameter.get(), value);
+            RefuseSet(block, *parameter.get(), datatype.get(), value, pinID);
             CheckName(block, parameter.get(), datatype.get(), "set_subpatch_parameter_pin_value");
             std::lock_guard order(m_served->Order());
             if (!SetInOrder(block, parameter.get(), datatype.get(), "set_subpatch_parameter_pin_value"))
@@ -791,6 +838,7 @@ public:
                 if (!parameter)
                     continue;
                 counted_ref<IDatatype> datatype = CreateWireDatatype(*m_server.Services(), *parameter.get(), item.value);
+                RefuseSet(block, *parameter.get(), datatype.get(), item.value, GetBlockLabel(block));
                 CheckName(block, parameter.get(), datatype.get(), "set_parameter_values");
                 changes.push_back({block, parameter.get(), datatype.get()});
                 parameters.push_back(std::move(parameter));
@@ -1703,6 +1751,7 @@ RemoteControlServer::~RemoteControlServer() { Stop(); }
 bool RemoteControlServer::Start(const RemoteServerSettings& settings)
 {
     Stop();
+    m_startFailure.clear();
     if (!settings.enabled)
         return false;
     Impl& impl = *m_impl;
@@ -1761,6 +1810,7 @@ bool RemoteControlServer::Start(const RemoteServerSettings& settings)
                             ": every connection must present the access key");
         return true;
     } catch (const std::exception& e) {
+        m_startFailure = e.what();
         impl.Log(3, std::string("[RCF] The remote-control server does not serve: ") + e.what());
         impl.server.reset();
         impl.notifications.reset();

@@ -51,6 +51,9 @@ public:
     // Starts serving with the settings; a server that cannot start logs why
     // and stays stopped. Returns whether it serves.
     bool Start(const RemoteServerSettings& settings);
+    // Why the last Start of an enabled server did not serve (empty: it
+    // serves, or it was not enabled).
+    const std::string& StartFailure() const { return m_startFailure; }
     void Stop();
     // The port it listens on (0 when stopped).
     std::uint16_t Port() const;
@@ -59,6 +62,7 @@ public:
 
 private:
     std::unique_ptr<Impl> m_impl;
+    std::string m_startFailure;
 };
 
 }  // namespace remote

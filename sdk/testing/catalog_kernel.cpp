@@ -554,21 +554,39 @@ std::vector<std::string> ConsoleRunOnce(const std::string& console, const std::s
 }
 
 void ExpectRunsInConsole(const std::string& console, const std::string& patch, const tqc::testing::TestFolder& folder,
-                         const std::vector<std::string>& options, double seconds)
+                         const std::vector<std::string>& options, double seconds,
+                         const std::vector<std::string>& runErrors)
 {
+    constexpr int kRanWithErrors = 249;
     std::vector<std::string> command = {console, patch, "--nowindow", "--num-repetitions", "2", "--max-execution-time",
                                         std::to_string(seconds)};
     command.insert(command.end(), options.begin(), options.end());
     tqc::testing::TestProcess run(command, folder / "run.out", folder / "run.err");
     ASSERT_TRUE(run.Started()) << console;
-    EXPECT_EQ(run.Wait(), 0) << patch << "\n" << run.Err();
+    EXPECT_EQ(run.Wait(), runErrors.empty() ? 0 : kRanWithErrors) << patch << "\n" << run.Err();
     // Counted one line at a time: a pattern spanning the whole output recurses
     // once per character and overflows the stack on a long kernel log.
     const std::string out = run.Out();
     const std::regex initialized("Patch [0-9]+ initialized\n");
     EXPECT_GE(std::distance(std::sregex_iterator(out.begin(), out.end(), initialized), std::sregex_iterator()), 2)
         << patch << "\n" << out;
-    EXPECT_EQ(run.Err(), "") << patch;
+    if (runErrors.empty()) {
+        EXPECT_EQ(run.Err(), "") << patch;
+        return;
+    }
+    std::istringstream lines(run.Err());
+    std::vector<std::string> said;
+    for (std::string line; std::getline(lines, line);)
+        said.push_back(line);
+    EXPECT_EQ(said.size(), runErrors.size()) << run.Err();
+    for (const std::string& error : runErrors)
+        EXPECT_EQ(std::count_if(said.begin(), said.end(),
+                                [&](const std::string& line) {
+                                    return line.rfind("The patch " + patch + " ran with errors: ", 0) == 0 &&
+                                           line.find(error) != std::string::npos;
+                                }),
+                  1)
+            << error << "\n" << run.Err();
 }
 
 // ---- DrivenBlock ---------------------------------------------------------------

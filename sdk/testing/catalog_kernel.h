@@ -374,7 +374,11 @@ std::vector<std::string> ConsoleRunOnce(const std::string& console, const std::s
 // folder's "run.out"; options go to the console after the defaults. The run
 // time counts from each run's beginning, the patch's Init included: the
 // default leaves a loaded machine room for an Init that loads libraries.
+// With `runErrors`, the patch ran with errors: the console ends with the
+// status of a run whose blocks reported errors (249), and its standard error
+// holds one line for each text given (a part of the block's error line).
 void ExpectRunsInConsole(const std::string& console, const std::string& patch, const tqc::testing::TestFolder& folder,
-                         const std::vector<std::string>& options = {}, double seconds = 1.0);
+                         const std::vector<std::string>& options = {}, double seconds = 1.0,
+                         const std::vector<std::string>& runErrors = {});
 
 }  // namespace Qev::testing

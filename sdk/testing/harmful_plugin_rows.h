@@ -114,8 +114,13 @@ inline void ExpectNoHostGoesDownUnnamed(const PluginScanRuns& runs, const Plugin
     const PluginScanRuns::Run console = runs.Console(patch, row.refusal ? 1.0 : 10.0);
     if (row.refusal) {
         // Refused at load: the file and the reason named, the block kept by a
-        // placeholder that does not run, the patch run to its end.
-        EXPECT_EQ(console.status, 0) << console.err << console.out;
+        // placeholder that does not run. The patch runs its time, but every
+        // block that ends it hangs on the placeholder: an error of its run
+        // (the console's 249), with the placeholder named as the cause.
+        EXPECT_EQ(console.status, 249) << console.err << console.out;
+        EXPECT_THAT(console.err, HasSubstr("Nothing of the patch runs to its end: every block that ends it is "
+                                           "excluded from execution (\"" +
+                                           catalog.label + "\": it stands in for a block whose class could not be made"));
         EXPECT_THAT(console.out, HasSubstr(catalog.refusedNote + file + "\" is refused: " + row.refusal));
         EXPECT_THAT(console.out, HasSubstr("Class identifier (ClassID) of the searched item was \"" +
                                            catalog.classID + "\""));

@@ -14,6 +14,7 @@
 #include "hosts/console/console_options.h"
 #include "hosts/loader/kernel_loader.h"
 #include "qev/IException.h"
+#include "qev/IKernelCatalogFaults.h"
 #include "qev/IKernel.h"
 #include "sdk/refused_plugins.h"
 #include "tools/query/latex_formatter.h"
@@ -237,7 +238,8 @@ void ListRefusedPlugins(ICatalog* catalog, const boost::regex& catalogPattern, s
 
 // The classes whose instances could not be made are not listed; each is
 // named here, after the list.
-void Run(const std::string& programPath, const query_settings& settings, std::ostream& out, unmade_list& unmade)
+void Run(const std::string& programPath, const query_settings& settings, std::ostream& out, unmade_list& unmade,
+         std::vector<std::string>& catalogFaults)
 {
     const CKernelLoader library(settings.kernelPath, false, KernelLoaderPolicy{true});
     counted_ref<IKernel> kernel = library.CreateKernel(true);
@@ -250,6 +252,16 @@ void Run(const std::string& programPath, const query_settings& settings, std::os
     try {
         RethrowKernelExceptions([&] {
             kernel->Initialize(nullptr, QUERY_KERNEL_FLAGS);
+            // A catalog left out (a description cache missing or damaged that
+            // nothing wrote again): the listing holds the others.
+            if (const auto* faults = dynamic_cast<const IKernelCatalogFaults*>(kernel.get()))
+                for (std::int32_t i = 0; i < faults->GetCatalogFaultCount(); ++i) {
+                    std::string text(static_cast<std::size_t>(std::max(faults->GetCatalogFault(i, nullptr, 0), 0)), '\0');
+                    faults->GetCatalogFault(i, text.data(), static_cast<std::int32_t>(text.size()) + 1);
+                    while (!text.empty() && text.back() == '\n')
+                        text.pop_back();
+                    catalogFaults.push_back(text);
+                }
             if (settings.version) {
                 if (!settings.quiet)
                     out << (GetMessageFormat(IDS_GENERAL_INFO) % programPath) << std::endl;
@@ -301,7 +313,11 @@ int HandleCommandLine(const std::vector<std::string>& arguments, std::ostream& o
               values);
     po::notify(values);
     if (values.count("help")) {
-        out << options << "\n";
+        out << options << "\n"
+            << (GetMessageFormat(IDS_COMMANDLINE_EXIT_STATUSES) % (EXIT_NO_OUTPUT & 0xff) % (EXIT_ERROR & 0xff) %
+                (EXIT_UNKNOWN_EXCEPTION & 0xff) % (EXIT_NO_CATALOG & 0xff) % (EXIT_CATALOG_DAMAGED & 0xff))
+                   .str()
+            << "\n";
         return 0;
     }
 
@@ -350,11 +366,16 @@ int HandleCommandLine(const std::vector<std::string>& arguments, std::ostream& o
         settings.classPattern = values["class"].as<std::string>();
 
     unmade_list unmade;
+    std::vector<std::string> catalogFaults;
     if (!settings.types.empty() || settings.version || !settings.propertiesToSave.empty())
-        Run(arguments.front(), settings, out, unmade);
+        Run(arguments.front(), settings, out, unmade, catalogFaults);
     for (const unmade_class& failed : unmade)
         err << "Cannot make " << failed.catalogID << "::" << failed.classID << ": " << failed.reason << std::endl;
-    return unmade.empty() ? 0 : EXIT_ERROR;
+    for (const std::string& fault : catalogFaults)
+        err << fault << std::endl;
+    if (!unmade.empty())
+        return EXIT_ERROR;
+    return catalogFaults.empty() ? 0 : EXIT_CATALOG_DAMAGED;
 }
 
 }  // namespace

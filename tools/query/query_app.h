@@ -16,6 +16,9 @@ inline constexpr int EXIT_NO_CATALOG = -100;
 inline constexpr int EXIT_NO_OUTPUT = -4;
 inline constexpr int EXIT_ERROR = -2;
 inline constexpr int EXIT_UNKNOWN_EXCEPTION = -3;
+// A catalog whose description cache is missing or damaged and could not be
+// read again: the listing holds the others, the error stream names it.
+inline constexpr int EXIT_CATALOG_DAMAGED = -5;
 
 // The kind names of the command line with their bits.
 std::uint32_t KindBit(const std::string& name);  // 0 for any other word

@@ -57,6 +57,7 @@ enum MessageId : int {
     IDS_LOG_REFUSED_PLUGIN = 139,
     IDS_COMMANDLINE_LOADPROPERTIES = 140,
     IDS_COMMANDLINE_SAVEPROPERTIES = 141,
+    IDS_COMMANDLINE_EXIT_STATUSES = 142,
 };
 
 // The program's messages: the key names of its catalog, the open catalog and

@@ -93,6 +93,10 @@ TEST_F(ToolProcess, QueryCommandLinesGiveTheirMessagesAndExitCodes)
     };
     const Case cases[] = {
         {"--help", 0, "General options", ""},
+        // The help says what each status means: 252 is no output format here.
+        {"--help", 0, "Exit status:\n  0    the classes were listed", ""},
+        {"--help", 0, "\n  252  no output format given", ""},
+        {"--help", 0, "\n  251  a catalog whose description cache is missing or damaged", ""},
         {"-h it", 0, "Opzioni generali", ""},
         {"--version", -4, "", "no output format"},
         {"--image_filename=x.png", -4, "", "no output format"},

@@ -19,6 +19,7 @@
 #include <optional>
 #include <sstream>
 #include <thread>
+#include <tuple>
 
 #include <utility>
 
@@ -373,21 +374,19 @@ TEST(RemoteEndToEnd, MatricesAndGeometricValuesRoundTripThroughTheirDatatypes)
         channel.set_subpatch_parameter_pin_value(pin, value);
         EXPECT_TRUE(channel.get_subpatch_parameter_pin_value(pin) == value) << pin;
     }
-    // A value of another alternative gives zeros, or an empty matrix.
-    const std::vector<std::pair<std::string, parameter_value>> others = {
-        {"point_2d_int", point_value(Fixed<point<double, 2>>(5.5, 6.5))},
-        {"roi2d_int", 3},
-        {"int-matrix", matrix_value(reals)},
+    // A value of another alternative is refused with what the pin takes, and
+    // the pin keeps the value it had (it once gave zeros, or an empty matrix,
+    // answered as set).
+    const std::vector<std::tuple<std::string, parameter_value, std::string>> others = {
+        {"point_2d_int", point_value(Fixed<point<double, 2>>(5.5, 6.5)), "it takes a point of two integers"},
+        {"roi2d_int", 3, "it takes a region of integers"},
+        {"int-matrix", matrix_value(reals), "it takes a matrix: "},
     };
-    for (const auto& [pin, value] : others) {
-        channel.set_subpatch_parameter_pin_value(pin, value);
-        const parameter_value read = channel.get_subpatch_parameter_pin_value(pin);
-        if (pin == "point_2d_int")
-            EXPECT_TRUE(read == parameter_value(point_value(Fixed<point<int, 2>>(0, 0))));
-        else if (pin == "roi2d_int")
-            EXPECT_TRUE(read == parameter_value(roi_value(roi<int, 2>{})));
-        else
-            EXPECT_TRUE(read == parameter_value(matrix_value(int_matrix(0, 0))));
+    for (const auto& [pin, value, takes] : others) {
+        SCOPED_TRACE(pin);
+        const parameter_value before = channel.get_subpatch_parameter_pin_value(pin);
+        EXPECT_THAT(RemoteErrorOf([&] { channel.set_subpatch_parameter_pin_value(pin, value); }), HasSubstr(takes));
+        EXPECT_TRUE(channel.get_subpatch_parameter_pin_value(pin) == before);
     }
     // A class outside the table cannot be written; it reads as a trigger.
     EXPECT_THAT(RemoteErrorOf([&] { channel.set_subpatch_parameter_pin_value("datetime", 1.0); }),

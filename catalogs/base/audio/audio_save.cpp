@@ -8,6 +8,7 @@
 #include "common/threads/worker_thread.h"
 #include "kernel/objects/datatype_helpers.h"
 #include "qev/ITimeSeries.h"
+#include "sdk/block_files.h"
 
 namespace Qev {
 
@@ -230,7 +231,7 @@ bool CAudioSave::OnExecute()
                 }
                 auto writer = boost::make_shared<FileWriter>(this, name);
                 if (!writer->Open(m_format->GetValue() != 0 ? kCode16s : kCode8u)) {
-                    NotifyError("Failed to open file %s\n", name.c_str());
+                    NotifyFileFailure(*this, ("Failed to open file " + name).c_str(), name, FileUse::Write);
                     return false;
                 }
                 if (const std::string notice = writer->TakeNotice(); !notice.empty())

@@ -231,7 +231,8 @@ TEST(WaveFileWriter, ANameThatCannotBeCreatedFailsAtEachActivation)
     EXPECT_FALSE(writer.Next({{0.5}}));
     // Tried again at each activation; the block base's repeat filter keeps the
     // repeated texts quiet.
-    EXPECT_THAT(writer.block.messages, ElementsAre("3: Failed to open file " + path + "\n",
+    EXPECT_THAT(writer.block.messages, ElementsAre("3: Failed to open file " + path + ": the folder \"" +
+                                                       folder / "missing" + "\" does not exist\n",
                                                    "3: Block base::audiosave: error in method Execute\n"));
     // The folder made: the same name opens at the next activation.
     std::filesystem::create_directory(folder / "missing");
@@ -242,7 +243,8 @@ TEST(WaveFileWriter, ANameThatCannotBeCreatedFailsAtEachActivation)
     Writer another(folder.Path());
     ASSERT_TRUE(another.Start({{0.5}}));
     EXPECT_FALSE(another.Next({{0.5}}));
-    EXPECT_THAT(another.block.messages, Contains("3: Failed to open file " + folder.Path() + "\n"));
+    EXPECT_THAT(another.block.messages,
+                Contains("3: Failed to open file " + folder.Path() + ": it is a folder, not a file\n"));
 }
 
 TEST(WaveFileWriter, AFullDeviceIsReportedOnceAndTheRunGoesOn)

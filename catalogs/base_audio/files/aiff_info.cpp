@@ -7,6 +7,7 @@
 
 #include "catalogs/base_audio/aiff/iff.h"
 #include "catalogs/base_audio/files/file_streams.h"
+#include "sdk/block_files.h"
 #include "qev/IScalarDatatypes.h"
 
 namespace Qev {
@@ -98,8 +99,8 @@ bool CAiffInfo::OnExecute()
 
 void CAiffInfo::ReadFile(const std::string& path)
 {
-    if (const std::string reason = base_audio::UnreadableFileReason(path); !reason.empty()) {
-        NotifyError("The AIFF file cannot be read: %s\n", reason.c_str());
+    if (!tqc::FileReadRefusal(path).empty() || !tqc::CheckRegularFile(path.c_str())) {
+        NotifyFileFailure(*this, "The AIFF file cannot be read", path);
         return;
     }
     std::ifstream in = base_audio::OpenBinaryStream(path);

@@ -11,6 +11,7 @@
 
 #include "catalogs/base_audio/testing/aiff_bytes.h"
 #include "catalogs/base_audio/testing/file_blocks.h"
+#include "common/files/files.h"
 #include "common/files/test_folder.h"
 #include "sdk/testing/run_state.h"
 
@@ -176,7 +177,11 @@ TEST_P(AiffInfoRefuses, BadFilesWithAnErrorAndKeepsItsOutputs)
     SetRunning(info.block, true);
     ASSERT_TRUE(info.block.SetString("filename", bad));
     ASSERT_TRUE(info.block.Execute());
-    EXPECT_EQ(info.block.messages, std::vector<std::string>{std::string("3: ") + c.message});
+    // A file the system refuses is named, with why.
+    const std::string message = std::string(c.message).rfind("The AIFF file cannot be read", 0) == 0
+                                    ? "The AIFF file cannot be read: " + tqc::FileNamedForUser(bad) + std::string(c.message).substr(28)
+                                    : std::string(c.message);
+    EXPECT_EQ(info.block.messages, std::vector<std::string>{"3: " + message});
     EXPECT_EQ(info.Int("output_sampling_rate"), 22050);
     EXPECT_EQ(info.Markers(), (std::vector<std::int64_t>{22050, 44100}));
     SetRunning(info.block, false);
@@ -184,10 +189,10 @@ TEST_P(AiffInfoRefuses, BadFilesWithAnErrorAndKeepsItsOutputs)
 
 INSTANTIATE_TEST_SUITE_P(
     Files, AiffInfoRefuses,
-    ::testing::Values(RefusedCase{"Missing", "-", "The AIFF file cannot be read: it does not exist\n"},
+    ::testing::Values(RefusedCase{"Missing", "-", "The AIFF file cannot be read: No such file or directory\n"},
                       RefusedCase{"Empty", "", "File is not of type AIFF"},
-                      RefusedCase{"Folder", "/", "The AIFF file cannot be read: it is a folder\n"},
-                      RefusedCase{"Fifo", "|", "The AIFF file cannot be read: it is not a regular file\n"},
+                      RefusedCase{"Folder", "/", "The AIFF file cannot be read: it is a folder, not a file\n"},
+                      RefusedCase{"Fifo", "|", "The AIFF file cannot be read: it is not a regular file (a FIFO, a device or a socket)\n"},
                       RefusedCase{"Compressed", Form(Common(2, 10, 16, 8000), "AIFC"), "File is not of type AIFF"},
                       RefusedCase{"Wave", std::string("RIFF\x10\0\0\0WAVEfmt ", 16), "File is not of type AIFF"},
                       RefusedCase{"RandomBytes", std::string("\x8f\x12\xee\x01\x19\x00\x7f\x42\x13\x37", 10),

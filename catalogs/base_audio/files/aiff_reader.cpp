@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "catalogs/base_audio/files/file_streams.h"
+#include "sdk/block_files.h"
 #include "catalogs/base_audio/processing/clock_frames.h"
 #include "qev/IAudioClock.h"
 #include "qev/IScalarDatatypes.h"
@@ -541,9 +542,9 @@ bool CAiffReader::Load()
 bool CAiffReader::LoadFile(const std::string& path)
 {
     CloseFile();
-    if (const std::string reason = base_audio::UnreadableFileReason(path); !reason.empty()) {
+    if (!tqc::FileReadRefusal(path).empty() || !tqc::CheckRegularFile(path.c_str())) {
         m_index.clear();
-        NotifyError("The AIFF file cannot be read: %s\n", reason.c_str());
+        NotifyFileFailure(*this, "The AIFF file cannot be read", path);
         return false;
     }
     std::ifstream in = base_audio::OpenBinaryStream(path);

@@ -19,6 +19,7 @@
 
 #include "catalogs/base_audio/testing/aiff_bytes.h"
 #include "catalogs/base_audio/testing/file_blocks.h"
+#include "common/files/files.h"
 #include "common/files/test_folder.h"
 #include "sdk/testing/run_state.h"
 #include "sdk/testing/sox.h"
@@ -484,7 +485,11 @@ TEST_P(AiffReaderRefuses, BadFilesWithAnErrorAndGivesSilence)
     Qev::testing::files::MakeRefusedFile(path, c);
     StaticReader reader(path, 100);
     ASSERT_TRUE(reader.block.Start());
-    EXPECT_EQ(reader.block.messages, std::vector<std::string>{std::string("3: ") + c.message});
+    // A file the system refuses is named, with why.
+    const std::string message = std::string(c.message).rfind("The AIFF file cannot be read", 0) == 0
+                                    ? "The AIFF file cannot be read: " + tqc::FileNamedForUser(path) + std::string(c.message).substr(28)
+                                    : std::string(c.message);
+    EXPECT_EQ(reader.block.messages, std::vector<std::string>{"3: " + message});
     EXPECT_EQ(reader.Read(0), std::string(200, '\0'));
     EXPECT_EQ(reader.block.Output(kOutput)->GetMediaTime(), TIME_UNKNOWN);
 }
@@ -492,10 +497,11 @@ TEST_P(AiffReaderRefuses, BadFilesWithAnErrorAndGivesSilence)
 INSTANTIATE_TEST_SUITE_P(
     Files, AiffReaderRefuses,
     ::testing::Values(
-        RefusedCase{"Missing", "-", "The AIFF file cannot be read: it does not exist\n"},
+        RefusedCase{"Missing", "-", "The AIFF file cannot be read: No such file or directory\n"},
         RefusedCase{"Empty", "", "Supported file is AIFF,  format not supported\n"},
-        RefusedCase{"Folder", "/", "The AIFF file cannot be read: it is a folder\n"},
-        RefusedCase{"Fifo", "|", "The AIFF file cannot be read: it is not a regular file\n"},
+        RefusedCase{"Folder", "/", "The AIFF file cannot be read: it is a folder, not a file\n"},
+        RefusedCase{"Fifo", "|",
+                    "The AIFF file cannot be read: it is not a regular file (a FIFO, a device or a socket)\n"},
         RefusedCase{"Compressed", Form(Common(1, 10, 16, 44100), "AIFC"),
                     "Supported file is AIFF, AIFC format not supported\n"},
         RefusedCase{"Wave", std::string("RIFF\x10\0\0\0WAVEfmt ", 16), "Supported file is AIFF, WAVE format not supported\n"},

@@ -18,24 +18,6 @@ inline bool IsRegularFile(const std::string& path)
     return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-// Why the path names no file that can be read, as a message ends it
-// ("it does not exist", "it is a folder", ...); empty for a regular file
-// that opens.
-inline std::string UnreadableFileReason(const std::string& path)
-{
-    struct stat info;
-    if (path.empty() || ::stat(path.c_str(), &info) != 0)
-        return path.empty() || errno == ENOENT || errno == ENOTDIR ? "it does not exist" : std::strerror(errno);
-    if (S_ISDIR(info.st_mode))
-        return "it is a folder";
-    if (!S_ISREG(info.st_mode))
-        return "it is not a regular file";
-    std::ifstream probe(path, std::ios::in | std::ios::binary);
-    if (!probe.is_open())
-        return errno != 0 ? std::strerror(errno) : "it cannot be opened";
-    return {};
-}
-
 // The file as a binary stream that skips no white space; a stream that reads
 // nothing when the path names no regular file or the file cannot be opened.
 inline std::ifstream OpenBinaryStream(const std::string& path)

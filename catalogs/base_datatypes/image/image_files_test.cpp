@@ -3,9 +3,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -268,7 +270,8 @@ TEST_F(ImageFilesTest, FormatTypesAndFileNames)
         if (c.failure)
             EXPECT_EQ(failure, c.failure) << c.name;
         else
-            EXPECT_THAT(failure, StartsWith("Failed to save FreeImage bitmap to file " + c.name + ": FreeImage v. "));
+            EXPECT_EQ(failure, "Failed to save FreeImage bitmap to file " + c.name + ": the folder \"" +
+                                   (folder / "no/such/folder") + "\" does not exist\n");
     }
     EXPECT_EQ(Failure([&] { picture->SaveFile(IMAGE_FORMAT_PNG, 0.0, nullptr); }),
               "Cannot save image: filename is empty\n");
@@ -277,6 +280,32 @@ TEST_F(ImageFilesTest, FormatTypesAndFileNames)
     // Another pixel model goes through the conversions of its family.
     counted<CImageImpl> floats = services.NewImage(COLOR_MODEL_BGR, PIXEL_MODEL_32F, 4, 4);
     EXPECT_EQ(Failure([&] { floats->SaveFile(IMAGE_FORMAT_TIFF, 0.0, (folder / "f.tif").c_str()); }), "");
+}
+
+// A save that the file system takes only in part (here a file size limit of
+// 100 bytes, as a full disk does) says why and leaves the file it would
+// replace as it was, where the encoder's unchecked writes left an empty file
+// and the save said done.
+TEST_F(ImageFilesTest, ASaveWrittenOnlyInPartSaysWhyAndLeavesTheOldFile)
+{
+    counted<CImageImpl> picture = Picture(COLOR_MODEL_BGR);
+    const std::string path = folder / "kept.png";
+    picture->SaveFile(IMAGE_FORMAT_PNG, 0.0, path.c_str());
+    const std::string old = ReadAll(path);
+    ASSERT_GT(old.size(), 100u);
+    struct rlimit limit;
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const auto previousSignal = std::signal(SIGXFSZ, SIG_IGN);
+    const struct rlimit small = {100, limit.rlim_max};
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    counted<CImageImpl> other = Picture(COLOR_MODEL_BGR, 255);
+    Row(*other, 0)[0] = 1;
+    const std::string failure = Failure([&] { other->SaveFile(IMAGE_FORMAT_PNG, 0.0, path.c_str()); });
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, previousSignal);
+    EXPECT_THAT(failure, StartsWith("Failed to save FreeImage bitmap to file " + path + ": "));
+    EXPECT_THAT(failure, HasSubstr("\"" + path + "\" is too large"));
+    EXPECT_EQ(ReadAll(path), old);
 }
 
 // A 16-bit or float image goes to a file in the deepest form its format holds,

@@ -4,6 +4,7 @@
 
 #include "catalogs/base_math/math_messages.h"
 #include "kernel/objects/sdk_utilities.h"
+#include "sdk/block_files.h"
 
 namespace Qev {
 
@@ -113,7 +114,8 @@ bool CMatrixFromFileImpl<M, I>::ReadFile(const std::string& name, std::string& b
         return false;
     }
     if (!math::ReadMatrixFileBytes(name, bytes)) {
-        NotifyError("ReadMatrixFromFile: error opening file %s\n", name.c_str());
+        NotifyFileFailure(*this, ("ReadMatrixFromFile: error opening file " + name).c_str(), name, FileUse::Read,
+                          MESSAGE_LEVEL_ERROR, tqc::RegularFileFailureText(name));
         return false;
     }
     return true;

@@ -1,4 +1,5 @@
 #include "catalogs/base_math/vector/vectors_from_file.h"
+#include "sdk/block_files.h"
 
 namespace Qev {
 
@@ -130,7 +131,7 @@ void CVectorsFromFileImpl<T, M, MI>::OpenFile()
     if (name.empty())
         return;
     if (!m_file.Open(name))
-        NotifyError("Failed to open file \"%s\"\n", name.c_str());
+        NotifyFileFailure(*this, ("Failed to open file \"" + name + "\"").c_str(), name);
 }
 
 template <class T, class M, class MI>

@@ -383,7 +383,8 @@ TEST(SymmetryIndex3D, ShortEmptyCountAndCorruptFiles)
     DrivenBlock block(kClass, kCatalog);
     ASSERT_TRUE(block.SetString("FileName", folder / "missing.txt"));
     block.FireTrigger("LoadFromFile");
-    EXPECT_TRUE(HasMessage(block, "3: Failed to open destination file \n"));
+    EXPECT_TRUE(HasMessage(block, "3: Failed to open destination file: \"" + folder / "missing.txt" +
+                                      "\": No such file or directory\n"));
     EXPECT_EQ(ComboItems(block.Block(), "PointsList"), kOpenNiCouples);
 }
 

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/files/files.h"
 #include "common/files/test_folder.h"
 #include "qev/IBlockLayoutOperations.h"
 #include "qev/IDatatypeLayouts.h"
@@ -303,7 +304,8 @@ TEST(WeightedPointList, FilesThatEmptyTheListOrLeaveItAsItWas)
     ASSERT_TRUE(block.SetDouble("right_hip", 0.5));
     ASSERT_TRUE(block.SetString("FileName", folder / "missing.txt"));
     ASSERT_TRUE(block.FireTrigger("LoadFromFile"));
-    EXPECT_TRUE(Posted(block, "Failed to open destination file \n"));
+    EXPECT_TRUE(Posted(block, "Failed to open destination file: " + tqc::FileNamedForUser(folder / "missing.txt") +
+                                  ": No such file or directory\n"));
     ExpectWeights(ListedWeights(block), kOpenNi);
 }
 

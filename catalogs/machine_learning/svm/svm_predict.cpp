@@ -3,6 +3,7 @@
 #include <new>
 
 #include "catalogs/machine_learning/ml_messages.h"
+#include "common/files/files.h"
 
 namespace Qev {
 
@@ -106,6 +107,8 @@ bool CSVMPredict::OnInit()
         const std::string name = m_modelFileName->GetValue();
         std::string refusal;
         SharedModel model = LoadModel(name, refusal);
+        if (!model && refusal.empty())
+            refusal = tqc::FileReadRefusal(name);
         if (!model) {
             NotifyError("CSVMBlock::Init -- Cannot open model file: %s.\n", name.c_str());
             if (!refusal.empty())
@@ -176,6 +179,8 @@ void CSVMPredict::RefreshModel()
     const std::string name = m_modelFileName->GetValue();
     std::string refusal;
     SharedModel model = LoadModel(name, refusal);
+    if (!model && refusal.empty())
+        refusal = tqc::FileReadRefusal(name);
     if (!model) {
         NotifyError("CSVMBlock::OnChangedParameter -- Cannot open model file: %s. The old model will be kept.\n",
                     name.c_str());

@@ -305,8 +305,9 @@ TEST(SvmPredict, AModelFileThatCannotBeReadFailsInitAndOnRefreshKeepsTheOldModel
     ASSERT_TRUE(predictor.block.SetString("ModelFileName", missing));
     ASSERT_TRUE(predictor.block.FireTrigger("RefreshModel"));
     EXPECT_EQ(predictor.block.messages,
-              std::vector<std::string>{"3: CSVMBlock::OnChangedParameter -- Cannot open model file: " + missing +
-                                       ". The old model will be kept.\n"});
+              (std::vector<std::string>{"3: CSVMBlock::OnChangedParameter -- Cannot open model file: " + missing +
+                                            ". The old model will be kept.\n",
+                                        "3: CSVMBlock::OnChangedParameter -- No such file or directory.\n"}));
     ASSERT_TRUE(predictor.Execute());
     EXPECT_EQ(predictor.Values(), before);
     // A model that can be read replaces it.

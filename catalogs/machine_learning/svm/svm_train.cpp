@@ -325,7 +325,9 @@ bool CSVMTrain::OnInit()
             // A regular file only: a FIFO is not waited on, a folder or a device refused.
             m_log = tqc::OpenRegularFileForWriting(m_logFileName->GetValue(), false);
             if (!m_log) {
-                const std::string reason = tqc::RegularFileRefusal(m_logFileName->GetValue());
+                std::string reason = tqc::RegularFileRefusal(m_logFileName->GetValue());
+                if (reason.empty())
+                    reason = tqc::FileWriteRefusal(m_logFileName->GetValue());
                 NotifyError("CSVMTrain::Init -- Could not open the specified log file. Please check if the path is "
                             "correct.\n");
                 if (!reason.empty())

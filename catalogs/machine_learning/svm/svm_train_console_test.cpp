@@ -108,7 +108,12 @@ TEST(SvmTrainConsole, IncrementallyEachNewRowPastTheSizeLimitTrainsOnceAndARowWi
         const TestFolder folder;
         const std::string patch = folder / "svm_train.qevx";
         WritePatch(patch, folder.Write("rows.txt", RowsText(c.rows)), static_cast<std::int32_t>(c.rows.size()));
-        ExpectRunsInConsole(QEV_CONSOLE, patch, folder, {"--console-log"}, kRunSeconds);
+        // A refused row is an error of the run, said once for the block.
+        const std::vector<std::string> runErrors =
+            c.refused == 0 ? std::vector<std::string>()
+                           : std::vector<std::string>{"the block \"train\" (QevML, SVMTrain) reported an error in "
+                                                      "Execute: CSVMTrain::Execute -- 1 of the 1 input rows hold a"};
+        ExpectRunsInConsole(QEV_CONSOLE, patch, folder, {"--console-log"}, kRunSeconds, runErrors);
         const std::string out = ReadAll(folder / "run.out");
         // The log of the second repetition (each Init starts it afresh).
         const std::string log = ReadAll(folder / "svm_log.txt");

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/files/files.h"
+#include "sdk/block_files.h"
 
 namespace Qev {
 
@@ -94,7 +95,8 @@ bool CStandardize2Impl::OnChangingParameter(const std::string& id, IDatatype* va
         // A regular file only: a FIFO would hold the engine's thread here.
         const std::string name = interface_cast<IString>(value)->GetValue();
         if (!tqc::CheckRegularFile(name.c_str())) {
-            NotifyWarning("Cannot open file %s\n", name.c_str());
+            NotifyFileFailure(*this, ("Cannot open file " + name).c_str(), name, FileUse::Read,
+                              MESSAGE_LEVEL_WARNING, tqc::RegularFileFailureText(name));
             return false;
         }
         return true;
@@ -141,7 +143,7 @@ bool CStandardize2Impl::LoadAtInit(const std::string& name, bool digits, const c
     bool opened = false;
     const math::ParsedMatrixFile parsed = ReadMatrix(name, opened);
     if (!opened) {
-        NotifyWarning("Cannot open file %s\n", name.c_str());
+        NotifyFileFailure(*this, ("Cannot open file " + name).c_str(), name, FileUse::Read, MESSAGE_LEVEL_WARNING);
         return false;
     }
     if (parsed.rows == 0 || parsed.columns == 0) {

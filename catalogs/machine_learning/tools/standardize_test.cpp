@@ -311,7 +311,8 @@ TEST(Standardize, InitRefusesVectorsFilesAndSizesThatDoNotFit)
     ASSERT_TRUE(standardizer.block.SetString("TrainingSetFile", standardizer.folder.Path() + "/missing.txt"));
     EXPECT_FALSE(standardizer.Start({1, 2}));
     ASSERT_FALSE(standardizer.block.messages.empty());
-    EXPECT_EQ(standardizer.block.messages[0], "2: Cannot open file " + standardizer.folder.Path() + "/missing.txt\n");
+    EXPECT_EQ(standardizer.block.messages[0],
+              "2: Cannot open file " + standardizer.folder.Path() + "/missing.txt: No such file or directory\n");
     // Digits of another size than the training set.
     FileStandardizer rounding("1 2\n3 4\n", true);
     WriteFile(rounding.digits, "1 1\n");
@@ -355,7 +356,8 @@ TEST(Standardize, ReloadReadsTheChangedFileAndAFileThatDoesNotFitKeepsTheOldSet)
     standardizer.block.messages.clear();
     const std::string missing = standardizer.folder.Path() + "/missing.txt";
     EXPECT_FALSE(standardizer.block.SetString("TrainingSetFile", missing));
-    EXPECT_EQ(standardizer.block.messages, std::vector<std::string>{"2: Cannot open file " + missing + "\n"});
+    EXPECT_EQ(standardizer.block.messages,
+              std::vector<std::string>{"2: Cannot open file " + missing + ": No such file or directory\n"});
     EXPECT_EQ(ParameterText(standardizer.block.Block(), "TrainingSetFile"), standardizer.training);
     // A FIFO or a folder is refused at once, without waiting for a writer.
     const std::string fifo = standardizer.folder.Path() + "/training.fifo";
@@ -366,7 +368,9 @@ TEST(Standardize, ReloadReadsTheChangedFileAndAFileThatDoesNotFitKeepsTheOldSet)
         const auto start = std::chrono::steady_clock::now();
         EXPECT_FALSE(standardizer.block.SetString("TrainingSetFile", name));
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
-        EXPECT_EQ(standardizer.block.messages, std::vector<std::string>{"2: Cannot open file " + name + "\n"});
+        const std::string why = name == fifo ? "it is not a regular file (a FIFO, a device or a socket)"
+                                             : "it is a folder, not a file";
+        EXPECT_EQ(standardizer.block.messages, std::vector<std::string>{"2: Cannot open file " + name + ": " + why + "\n"});
         EXPECT_EQ(ParameterText(standardizer.block.Block(), "TrainingSetFile"), standardizer.training);
     }
 }

@@ -232,7 +232,7 @@ TEST(WaveOutputBlocksOnJack, TwoBlocksOnTheOneOutputPlayThroughDevicesOfTheirOwn
 
 // Without a sound card and without a JACK server PortAudio has no output
 // device: the console's patch reports the device map's text once, at the
-// block's first execution, and ends normally.
+// block's first execution, and ends with the status of a run with errors.
 TEST(WaveOutputWithoutSound, TheConsolesPatchReportsTheMissingDeviceOnceAndEndsNormally)
 {
     std::ifstream cards("/proc/asound/cards");
@@ -244,11 +244,14 @@ TEST(WaveOutputWithoutSound, TheConsolesPatchReportsTheMissingDeviceOnceAndEndsN
     TestProcess console(ConsoleRun(patch, 3.0), folder / "run.out", folder / "run.err",
                         {"JACK_DEFAULT_SERVER=qev_no_server_" + std::to_string(::getpid()), "JACK_NO_START_SERVER=1"});
     ASSERT_TRUE(console.Started());
-    EXPECT_EQ(Ended(console), 0) << console.Err();
-    const std::string output = console.Out() + console.Err();
-    EXPECT_EQ(Occurrences(output, "Failed to initialize the device: Device (system, wave_output_device) not found"),
-              1u)
-        << output;
+    // A run whose block reported an error: its own status, the block named.
+    constexpr int kRanWithErrors = 249;
+    EXPECT_EQ(Ended(console), kRanWithErrors) << console.Err();
+    const std::string output = console.Out();
+    const std::string missing = "Failed to initialize the device: Device (system, wave_output_device) not found";
+    EXPECT_EQ(Occurrences(output, missing), 1u) << output;
+    EXPECT_EQ(console.Err(), "The patch " + patch + " ran with errors: the block \"output\" (system, wave_output) "
+                             "reported an error in Execute: " + missing + "\n");
     EXPECT_EQ(output.find(kLost), std::string::npos) << output;
 }
 

@@ -20,6 +20,7 @@
 #include "catalogs/system/system_messages.h"
 #include "qev/IException.h"
 #include "qev/ITimeSeries.h"
+#include "sdk/block_files.h"
 #include "sdk/block_limits.h"
 #include "sdk/clock_period.h"
 
@@ -836,7 +837,8 @@ CAudioFileReaderImplMMStream::CreateFileInfo(const std::string& fileName, TIME s
     } catch (const std::exception&) {
         // A file the libraries cannot open: no file (the block plays
         // silence), and the user is told why, as the video reader does.
-        NotifyWarning("Error opening file: %s\n", media::OpeningFailureText(std::current_exception()).c_str());
+        NotifyFileFailure(*this, "Error opening file", fileName, FileUse::Read, MESSAGE_LEVEL_WARNING,
+                          media::OpeningFailureText(std::current_exception()));
         DestroyFileInfo(std::move(file));
         return nullptr;
     }

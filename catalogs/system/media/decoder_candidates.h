@@ -11,7 +11,10 @@
 //   7 YV12           YV12, RGB24, RGB32, ARGB32
 //   9 BGRA, 10 RGBA  RGB32, ARGB32, RGB24, YUY2, YUYV, UYVY, YV12
 //   11 YUVA          ARGB32, RGB24, YUY2, YUYV, UYVY, YV12
-//   8, 12 and above  none
+//   8 HSV            RGB24, RGB32, ARGB32 (the image converts the BGR)
+//   12 HSVA          RGB32, ARGB32, RGB24 (the image converts the BGRA)
+//   13 and above     none (the image converts no frame into the alpha-first
+//                    models: the reader refuses them at Init)
 #include <cstdint>
 #include <vector>
 

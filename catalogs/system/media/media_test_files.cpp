@@ -65,6 +65,9 @@ void Make(const std::string& name)
         Run(Ffmpeg(grey + " -c:v mpeg4 -q:v 2 " + path));
     } else if (name == "pattern.avi") {
         Run(Ffmpeg("-f lavfi -i testsrc=size=640x480:rate=25:duration=4 -pix_fmt yuv420p -c:v mpeg4 -q:v 3 " + path));
+    } else if (name == "colour_ffv1.mkv") {
+        // Colours kept as they are made: RGB frames, losslessly.
+        Run(Ffmpeg("-f lavfi -i testsrc=size=64x48:rate=25:duration=1 -pix_fmt bgr0 -c:v ffv1 " + path));
     } else if (name == "bright_ffv1.mkv") {
         Run(Ffmpeg("-f lavfi -i \"color=c=black:s=64x48:r=25:d=2,format=gray,geq=lum=200\" -c:v ffv1 " + path));
     } else if (name == "slow_ffv1.mkv") {

@@ -24,6 +24,7 @@
 #include "sdk/clock_period.h"
 #include "sdk/freeimage_images.h"
 #include "sdk/shared_parameters.h"
+#include "sdk/block_files.h"
 
 namespace Qev {
 
@@ -442,14 +443,14 @@ bool CVideoFileReaderImpl2::OnInit()
                         fileRate = rate;
                     movie = true;
                 } catch (...) {
-                    NotifyWarning("Error opening file: %s\n",
-                                  media::OpeningFailureText(std::current_exception()).c_str());
+                    NotifyFileFailure(*this, "Error opening file", fileName, FileUse::Read, MESSAGE_LEVEL_WARNING,
+                                      media::OpeningFailureText(std::current_exception()));
                     fileName.clear();
                 }
             }
         } else if (!fileName.empty() && m_status->GetValue() == STATUS_PLAYING) {
             // Asked to play a file that is not there: black frames, and why.
-            NotifyWarning("Error opening file: %s\n", tqc::FileFailureText("Cannot open", fileName, ENOENT).c_str());
+            NotifyFileFailure(*this, "Error opening file", fileName, FileUse::Read, MESSAGE_LEVEL_WARNING);
         }
 
         const std::int32_t width = m_size->GetWidth() == 0 ? fileWidth : m_size->GetWidth();
@@ -471,8 +472,18 @@ bool CVideoFileReaderImpl2::OnInit()
         m_outputFormat->SetPixelModel(m_pixelModel->GetValue());
         m_outputFormat->SetWidth(width);
         m_outputFormat->SetHeight(height);
+        if (colorModel == COLOR_MODEL_ABGR || colorModel == COLOR_MODEL_ARGB || colorModel == COLOR_MODEL_AYUV ||
+            colorModel == COLOR_MODEL_AHSV) {
+            NotifyError("The colour model \"%s\" has its alpha first, and the image brings no frame into it: the "
+                        "video file reader gives it no frames; choose one with the alpha last (BGRA, RGBA, YUVA or "
+                        "HSVA)\n",
+                        ColorModelName(colorModel).c_str());
+            return false;
+        }
         if (colorModel == COLOR_MODEL_I420 || colorModel == COLOR_MODEL_YV12) {
-            NotifyError("This color model is not supported yet\n");
+            NotifyError("The colour model \"%s\" is planar: the video file reader gives it no frames; choose a packed "
+                        "one (YUV, YUYV, UYVY or another)\n",
+                        ColorModelName(colorModel).c_str());
             return false;
         }
         m_videoStream->Done();

@@ -9,6 +9,7 @@
 #include <FreeImage.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -24,7 +25,10 @@
 #include "catalogs/system/media/video_file_reader.h"
 #include "catalogs/system/system_messages.h"
 #include "common/files/test_folder.h"
+#include "kernel/core/counted_ref.h"
+#include "qev/IException.h"
 #include "qev/IImage.h"
+#include "qev/IImageInitInfo.h"
 #include "qev/IKernelEventDispatcher.h"
 #include "qev/IProfiler.h"
 #include "qev/IRoi2D.h"
@@ -308,7 +312,7 @@ TEST(VideoFileReader, FilesThatCannotBeReadGiveBlackFramesAtNoRate)
         ASSERT_TRUE(started.get());
         EXPECT_EQ(Logged(reader, "Error opening file: "), c.warned);
         if (std::string(c.name).rfind("missing", 0) == 0) {
-            EXPECT_TRUE(Logged(reader, "Error opening file: Cannot open \"" + c.path + "\": No such file or directory"));
+            EXPECT_TRUE(Logged(reader, "Error opening file: \"" + c.path + "\": No such file or directory"));
         }
         EXPECT_EQ(Fps(reader), 0.0);
         EXPECT_EQ(Size(reader).width, 720);
@@ -346,9 +350,11 @@ TEST(VideoFileReader, PlanarOutputsAndBadSynchronisationFailInit)
     };
     const Case cases[] = {
         {"I420", [](DrivenBlock& r) { r.SetInt("color_model", COLOR_MODEL_I420); },
-         "3: This color model is not supported yet\n"},
+         "3: The colour model \"I420\" is planar: the video file reader gives it no frames; choose a packed one "
+         "(YUV, YUYV, UYVY or another)\n"},
         {"YV12", [](DrivenBlock& r) { r.SetInt("color_model", COLOR_MODEL_YV12); },
-         "3: This color model is not supported yet\n"},
+         "3: The colour model \"YV12\" is planar: the video file reader gives it no frames; choose a packed one "
+         "(YUV, YUYV, UYVY or another)\n"},
         {"master without id", [](DrivenBlock& r) { r.SetInt("sync_type", 1); }, "3: Invalid Master ID"},
         {"slave without id", [](DrivenBlock& r) { r.SetInt("sync_type", 2); }, "3: Invalid Master ID"},
     };
@@ -397,7 +403,11 @@ TEST(VideoFileReader, TheDecoderLayoutsAreTriedInTheColourModelsOrder)
               (std::vector<media::MediaSubtype>{ARGB32, RGB24, YUY2, YUYV, UYVY, YV12}));
     EXPECT_EQ(DecoderCandidates(COLOR_MODEL_BGRA), DecoderCandidates(COLOR_MODEL_RGBA));
     EXPECT_EQ(DecoderCandidates(COLOR_MODEL_RGB), DecoderCandidates(COLOR_MODEL_BGR));
-    for (std::int32_t model : {8, 12, 16, -1})
+    // The models no layout holds take the frame's BGR (BGRA with alpha),
+    // which the image converts into them.
+    EXPECT_EQ(DecoderCandidates(COLOR_MODEL_HSV), (std::vector<media::MediaSubtype>{RGB24, RGB32, ARGB32}));
+    EXPECT_EQ(DecoderCandidates(COLOR_MODEL_HSVA), (std::vector<media::MediaSubtype>{RGB32, ARGB32, RGB24}));
+    for (std::int32_t model : {13, 14, 15, 16, 17, -1})
         EXPECT_TRUE(DecoderCandidates(model).empty()) << model;
     // Each model's output comes from its first layout that opens the movie.
     for (std::int32_t model : {COLOR_MODEL_BW, COLOR_MODEL_YUV, COLOR_MODEL_YUYV, COLOR_MODEL_UYVY,
@@ -411,6 +421,95 @@ TEST(VideoFileReader, TheDecoderLayoutsAreTriedInTheColourModelsOrder)
         EXPECT_TRUE(reader.Renewed("cued_file"));
         EXPECT_EQ(Frame(reader).GetColorModel(), model);
         EXPECT_EQ(Frame(reader).GetWidth(), 64);
+    }
+}
+
+// The bytes of one row of an image of the colour model and 8-bit pixels.
+std::int32_t RowBytes(std::int32_t model, std::int32_t width)
+{
+    switch (model) {
+    case COLOR_MODEL_BW: return width;
+    case COLOR_MODEL_YUYV:
+    case COLOR_MODEL_UYVY: return 2 * width;
+    case COLOR_MODEL_RGB:
+    case COLOR_MODEL_BGR:
+    case COLOR_MODEL_YUV:
+    case COLOR_MODEL_HSV: return 3 * width;
+    default: return 4 * width;
+    }
+}
+
+// Every colour model the reader offers gives frames: the first frame in the
+// model is ffmpeg's frame of the movie (its RGB, kept losslessly) brought
+// into the model by the image datatype's own conversion, as any image is;
+// the two planar models and the four with the alpha first, which the reader
+// cannot give (the image converts nothing into the latter), are refused at
+// Init naming the model.
+TEST(VideoFileReader, EveryColourModelGivesItsFramesOrIsRefusedAtInitNamingIt)
+{
+    const std::string movie = MediaFile("colour_ffv1.mkv");
+    constexpr std::int32_t kWidth = 64;
+    constexpr std::int32_t kHeight = 48;
+    const std::vector<std::uint8_t> bgr = testing::DecodedByCommand(movie, "", "bgr24", 1);
+    ASSERT_EQ(bgr.size(), static_cast<std::size_t>(3 * kWidth * kHeight));
+    for (std::int32_t model = 0; model < COLOR_MODEL_NONE; ++model) {
+        SCOPED_TRACE(model);
+        DrivenBlock reader(kReader, "system");
+        ASSERT_TRUE(reader.SetString("filename", movie));
+        ASSERT_TRUE(reader.SetInt("color_model", model));
+        const bool planar = model == COLOR_MODEL_I420 || model == COLOR_MODEL_YV12;
+        const bool alphaFirst = model >= COLOR_MODEL_ABGR;
+        if (planar || alphaFirst) {
+            EXPECT_FALSE(reader.Start());
+            const char* names[] = {"I420", "YV12", "ABGR", "ARGB", "AYUV", "AHSV"};
+            const std::string name = names[planar ? model - COLOR_MODEL_I420 : 2 + model - COLOR_MODEL_ABGR];
+            const std::string refused =
+                planar ? "3: The colour model \"" + name +
+                             "\" is planar: the video file reader gives it no frames; choose a packed one (YUV, "
+                             "YUYV, UYVY or another)\n"
+                       : "3: The colour model \"" + name +
+                             "\" has its alpha first, and the image brings no frame into it: the video file reader "
+                             "gives it no frames; choose one with the alpha last (BGRA, RGBA, YUVA or HSVA)\n";
+            EXPECT_NE(std::find(reader.messages.begin(), reader.messages.end(), refused), reader.messages.end())
+                << ::testing::PrintToString(reader.messages);
+            continue;
+        }
+        ASSERT_TRUE(reader.Start()) << ::testing::PrintToString(reader.messages);
+        ASSERT_TRUE(reader.Execute()) << ::testing::PrintToString(reader.messages);
+        IImage& frame = Frame(reader);
+        ASSERT_EQ(frame.GetColorModel(), model);
+        ASSERT_EQ(frame.GetWidth(), kWidth);
+        ASSERT_EQ(frame.GetHeight(), kHeight);
+        // ffmpeg's frame, brought into the model by a fresh image.
+        const counted_ref<IDatatype> made(testing::Services().CreateDatatype("base", "image"));
+        const counted_ref<IDatatypeInitInfo> info(testing::Services().CreateDatatypeInitInfo("base", "image"));
+        auto& format = dynamic_cast<IImageInitInfo&>(*info.get());
+        format.SetColorModel(model);
+        format.SetPixelModel(PIXEL_MODEL_8U);
+        format.SetWidth(kWidth);
+        format.SetHeight(kHeight);
+        made->Init(info.get());
+        auto& reference = dynamic_cast<IImage&>(*made.get());
+        try {
+            dynamic_cast<IImageConversion&>(*made.get())
+                .ConvertFromBuffer(bgr.data(), kWidth, kHeight, 3 * kWidth, COLOR_MODEL_BGR, PIXEL_MODEL_8U,
+                                   INTERPOLATION_LINEAR, ALGORITHM_AUTOMATIC, 0);
+        } catch (const IException& e) {
+            ADD_FAILURE() << "the image does not convert BGR into the model: " << e.GetDescription();
+            continue;
+        }
+        const std::int32_t bytes = RowBytes(model, kWidth);
+        std::int32_t differing = 0;
+        for (std::int32_t y = 0; y < kHeight; ++y) {
+            const auto* got = static_cast<const std::uint8_t*>(frame.GetBuffer()) + y * frame.GetStep();
+            const auto* want = static_cast<const std::uint8_t*>(reference.GetBuffer()) + y * reference.GetStep();
+            for (std::int32_t i = 0; i < bytes; ++i)
+                differing += got[i] != want[i];
+        }
+        EXPECT_EQ(differing, 0) << "of " << bytes * kHeight << " bytes";
+        // Not a black frame: the pattern's colours are there.
+        const auto* first = static_cast<const std::uint8_t*>(frame.GetBuffer());
+        EXPECT_NE(std::count(first, first + bytes, std::uint8_t{0}), bytes);
     }
 }
 

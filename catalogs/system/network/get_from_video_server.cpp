@@ -74,8 +74,7 @@ void CGetFromVideoServer::InitSignature()
                                         kDefaultAddress);
     pin_info port(kPort);
     port.name("TCP Port").description("TCP Port (DEFAULT: 777)").run_time(false);
-    port.int_domain(true).lower_bound(1, true).upper_bound(65535, true);
-    m_port = RegisterIntParameter(port, kDefaultPort);
+    m_port = RegisterIntParameter(WithPortDomain(port), kDefaultPort);
     pin_info index(kInputIndex);
     index.name("Input Index").description("Video Server input index");
     index.int_domain(true).lower_bound(0, true);

@@ -5,6 +5,7 @@
 #include "catalogs/system/network/broker/broker_connection.h"
 #include "catalogs/system/network/broker/broker_library.h"
 #include "catalogs/system/network/broker/failover_connection.h"
+#include "sdk/shared_parameters.h"
 
 namespace Qev::system {
 
@@ -62,7 +63,9 @@ void CSemaineQevraCommunication::InitSignature()
 {
     RegisterParameter(pin_info(kIPParameter).opens(OPENED_HOST).name("Host/IP").description("Host/IP").string_type());
     GetParameterDatatype<IString>(kIPParameter)->SetValue(kDefaultBrokerHost);
-    RegisterParameter(pin_info(kPortParameter).name("Port").description("Port").int_domain(true));
+    pin_info port(kPortParameter);
+    port.name("Port").description("Port");
+    RegisterParameter(WithPortDomain(port));
     GetParameterDatatype<IInt>(kPortParameter)->SetValue(kDefaultBrokerPort);
     RegisterParameter(pin_info(kTopicParameter).name("Topic").description("Topic name").string_type());
     GetParameterDatatype<IString>(kTopicParameter)->SetValue(kDefaultTopicName);

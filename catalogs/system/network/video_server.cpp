@@ -7,6 +7,7 @@
 #include "common/threads/worker_thread.h"
 #include "qev/IImageInitInfo.h"
 #include "sdk/block_limits.h"
+#include "sdk/shared_parameters.h"
 
 namespace Qev {
 
@@ -41,8 +42,7 @@ void CVideoServer::InitSignature()
         kDefaultAddress);
     pin_info port(kPort);
     port.name("TCP Port").description("TCP Port (DEFAULT: 777)").run_time(false);
-    port.int_domain(true).lower_bound(1, true).upper_bound(65535, true);
-    m_port = RegisterIntParameter(port, kDefaultPort);
+    m_port = RegisterIntParameter(WithPortDomain(port), kDefaultPort);
     pin_info quality(kQuality);
     quality.name("Quality").description("Quality");
     quality.int_domain(true).lower_bound(0, true).upper_bound(100, true);

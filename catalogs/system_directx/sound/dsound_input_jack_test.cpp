@@ -5,6 +5,7 @@
 // patch, its parameters fixed; and the DirectX sound example run by the
 // console host for 2 s on a server at its rate (48000 Hz, 1200 samples a
 // buffer), its wave file holding the samples captured in that time. The server cases skip with a message where jackd cannot start.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -269,7 +270,11 @@ TEST(DirectXSoundExample, RunInQevConsoleTheServerStoppingMidRunPostsOneCaptureE
     recorder.reset();
     server.Stop();
     ASSERT_TRUE(RunningPatch::WaitFor([&] { return console.HasEnded(); }));
-    EXPECT_EQ(console.Wait(), 0) << console.Err();
+    // The lost server is an error of the run: its status, both blocks named.
+    constexpr int kRanWithErrors = 249;
+    EXPECT_EQ(console.Wait(), kRanWithErrors) << console.Err();
+    EXPECT_THAT(console.Err(), ::testing::HasSubstr("the block \"microphone\" (system, dsound_input) reported an "
+                                                    "error in Execute: DirectSoundInput: the capture endpoint stopped"));
     const std::string out = console.Out();
     std::size_t errors = 0;
     for (std::size_t at = out.find("DirectSoundInput: the capture endpoint stopped"); at != std::string::npos;

@@ -8,6 +8,7 @@
 #include "qev/IDatatypeLayouts.h"
 #include "sdk/block_limits.h"
 #include "sdk/shared_parameters.h"
+#include "sdk/catalog_device.h"
 
 namespace Qev::directx {
 
@@ -311,8 +312,16 @@ bool CWDMVideoInputImpl::OnInit()
 {
     OnDone();
     m_initFailed = false;
-    IDevice* found =
-        GetKernelServices()->CreateDevice("system", kVideoDeviceClass, m_deviceName ? m_deviceName->GetValue() : "");
+    // An empty name is the default camera; a name is the camera the device
+    // map gives it, never the default standing in for a name nobody mapped.
+    const std::string name = m_deviceName && m_deviceName->GetValue() ? m_deviceName->GetValue() : "";
+    if (!name.empty() && !IsVirtualDeviceMapped(GetKernelServices(), "system", kVideoDeviceClass, name.c_str())) {
+        NotifyError("The video device \"%s\" is mapped to no camera in the kernel's device map: map it (the "
+                    "editor's device settings, device_map.qevl), or leave the name empty for the default camera\n",
+                    name.c_str());
+        return false;
+    }
+    IDevice* found = GetKernelServices()->CreateDevice("system", kVideoDeviceClass, name.c_str());
     auto* device = dynamic_cast<IWDMVideoInputDevice*>(found);
     if (!device)
         throw CCastExceptionImpl();

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include "sdk/block_files.h"
 
 namespace Qev {
 
@@ -66,7 +67,7 @@ void CQualisysC3DReader::OpenFile()
     m_identified.SetLabels({});
     m_unidentified.SetLabels({});
     switch (m_file.Open(FileName())) {
-    case C3DOpenResult::kCannotOpen: NotifyError("%s", "Can't open this file!\n"); return;
+    case C3DOpenResult::kCannotOpen: NotifyFileFailure(*this, "Can't open this file!\n", FileName()); return;
     case C3DOpenResult::kNotC3D: NotifyError("%s", "This file is not a C3D file."); return;
     case C3DOpenResult::kOpened: break;
     }

@@ -13,6 +13,7 @@
 #include "catalogs/varlo/testing/case_names.h"
 #include "catalogs/varlo/testing/driven_reader.h"
 #include "catalogs/varlo/testing/set_points.h"
+#include "common/files/files.h"
 #include "common/files/test_folder.h"
 #include "qev/IScalarDatatypes.h"
 #include "sdk/testing/catalog_kernel.h"
@@ -229,15 +230,18 @@ std::string Bytes(const std::vector<std::uint8_t>& bytes) { return std::string(b
 
 std::vector<BadFileCase> BadFileCases()
 {
-    const std::vector<std::string> cannotOpen = {"3: Can't open this file!\n"};
+    // "<file>" stands for the file as the message names it.
+    const auto cannotOpen = [](const char* reason) {
+        return std::vector<std::string>{std::string("3: Can't open this file! <file>") + reason + "\n"};
+    };
     const std::vector<std::string> notC3D = {"3: This file is not a C3D file."};
     const std::vector<double> nothing(4, -1);
     const C3DWriter good = FiveFrames(true);
     std::vector<BadFileCase> cases = {
-        {"missing", "<missing>", cannotOpen, nothing},
-        {"no name", "<none>", cannotOpen, nothing},
-        {"a folder", "<folder>", cannotOpen, nothing},
-        {"a FIFO", "<fifo>", cannotOpen, nothing},
+        {"missing", "<missing>", cannotOpen(": No such file or directory"), nothing},
+        {"no name", "<none>", {"3: Can't open this file! no file is named\n"}, nothing},
+        {"a folder", "<folder>", cannotOpen(": it is a folder, not a file"), nothing},
+        {"a FIFO", "<fifo>", cannotOpen(": it is not a regular file (a FIFO, a device or a socket)"), nothing},
         {"empty", "", notC3D, nothing},
     };
     std::vector<std::uint8_t> bytes = good.Bytes();
@@ -287,7 +291,11 @@ TEST_P(C3DReaderBadFile, IsToldOnceAndPlaysWhatItHoldsWhole)
     for (std::size_t k = 0; k < c.frames.size(); ++k)
         frames.push_back(reader.Step());
     EXPECT_EQ(frames, c.frames);
-    EXPECT_EQ(reader.block.messages, c.messages);
+    std::vector<std::string> messages = c.messages;
+    for (std::string& message : messages)
+        if (const std::size_t at = message.find("<file>"); at != std::string::npos)
+            message.replace(at, 6, tqc::FileNamedForUser(path));
+    EXPECT_EQ(reader.block.messages, messages);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, C3DReaderBadFile, ::testing::ValuesIn(BadFileCases()), varlo::testing::NamedCase());

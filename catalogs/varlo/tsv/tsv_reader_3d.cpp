@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "common/files/files.h"
+#include "sdk/block_files.h"
 
 namespace Qev {
 
@@ -104,7 +105,8 @@ bool CQualisysTSVReader::Load()
 
     std::string text;
     if (!tqc::ReadRegularFile(FileName().c_str(), text)) {
-        NotifyError("%s", kNoFile);
+        NotifyFileFailure(*this, kNoFile, FileName(), FileUse::Read, MESSAGE_LEVEL_ERROR,
+                          tqc::RegularFileFailureText(FileName()));
         return true;
     }
     m_lines.Assign(std::move(text));

@@ -6,6 +6,7 @@
 
 #include "catalogs/varlo/tsv/tsv_format.h"
 #include "common/files/files.h"
+#include "sdk/block_files.h"
 
 namespace Qev {
 
@@ -99,7 +100,7 @@ void CQualisys6DTSVReader::Open()
     m_bodies.clear();
     m_file = tqc::OpenRegularFileStream(FileName().c_str());
     if (!m_file) {
-        NotifyError("%s", kCannotOpen);
+        NotifyFileFailure(*this, kCannotOpen, FileName());
         return;
     }
     if (!ReadHeader()) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/files/files.h"
 #include "catalogs/varlo/testing/case_names.h"
 #include "catalogs/varlo/testing/driven_reader.h"
 #include "catalogs/varlo/testing/tsv_writer.h"
@@ -264,7 +265,9 @@ TEST(Tsv3DReader, ANewFileNameIsReadAtOnceWhileThePatchRuns)
     // A file that is not there: told, and nothing more comes.
     EXPECT_TRUE(reader.block.SetString("file_name", folder / "missing.tsv"));
     EXPECT_EQ(reader.StepX("a"), -1);
-    EXPECT_EQ(reader.block.messages, std::vector<std::string>{"3: File doesn't exist!\n"});
+    EXPECT_EQ(reader.block.messages,
+              std::vector<std::string>{"3: File doesn't exist! " + tqc::FileNamedForUser(folder / "missing.tsv") +
+                                       ": No such file or directory\n"});
 }
 
 // Headers and files the 3D reader cannot play: what it says and whether its
@@ -275,6 +278,15 @@ struct HeaderCase {
     std::vector<std::string> messages;
     bool init;
 };
+
+// The messages with "<file>" standing for the file as a message names it.
+std::vector<std::string> Naming(std::vector<std::string> messages, const std::string& file)
+{
+    for (std::string& message : messages)
+        if (const std::size_t at = message.find("<file>"); at != std::string::npos)
+            message.replace(at, 6, tqc::FileNamedForUser(file));
+    return messages;
+}
 
 void PrintTo(const HeaderCase& c, std::ostream* out) { *out << c.name; }
 
@@ -303,9 +315,10 @@ std::vector<HeaderCase> HeaderCases()
         {"three markers of two names", mismatch,
          {"3: Number if markers in the header and number of marker names doesn't match.\n", header, init}, false},
         {"no Frame column", noFrame.Text(), {header, init}, false},
-        {"missing", "<missing>", {"3: File doesn't exist!\n"}, true},
-        {"a folder", "<folder>", {"3: File doesn't exist!\n"}, true},
-        {"a FIFO", "<fifo>", {"3: File doesn't exist!\n"}, true},
+        {"missing", "<missing>", {"3: File doesn't exist! <file>: No such file or directory\n"}, true},
+        {"a folder", "<folder>", {"3: File doesn't exist! <file>: it is a folder, not a file\n"}, true},
+        {"a FIFO", "<fifo>",
+         {"3: File doesn't exist! <file>: it is not a regular file (a FIFO, a device or a socket)\n"}, true},
         {"empty", "", {}, true},
         {"no line feed at all", "abc", {"3: Missing number of markers in the header or missing header.\n", header, init},
          false},
@@ -327,11 +340,11 @@ TEST_P(Tsv3DReaderHeader, IsToldInItsWordsAndEmitsNothing)
         Write(folder, c.text);
     DrivenReader reader(k3D, path, kBang, kLoop);
     EXPECT_EQ(reader.started, c.init);
-    EXPECT_EQ(reader.block.messages, c.messages);
+    EXPECT_EQ(reader.block.messages, Naming(c.messages, path));
     if (c.init) {
         EXPECT_FALSE(reader.Step());
         EXPECT_FALSE(reader.Step());
-        EXPECT_EQ(reader.block.messages, c.messages);
+        EXPECT_EQ(reader.block.messages, Naming(c.messages, path));
     }
 }
 
@@ -527,8 +540,8 @@ std::vector<BodyHeaderCase> BodyHeaderCases()
         {"no bodies", none.Text(), "3: Missing number of bodies in the header or missing header.\n"},
         {"no FREQUENCY", without("FREQUENCY"), "3: Missing frequency in the header or missing header.\n"},
         {"no BODY_NAMES", without("BODY_NAMES"), "3: Missing marker names.\n"},
-        {"missing", "<missing>", "3: Can't open this file!\n"},
-        {"a FIFO", "<fifo>", "3: Can't open this file!\n"},
+        {"missing", "<missing>", "3: Can't open this file! <file>: No such file or directory\n"},
+        {"a FIFO", "<fifo>", "3: Can't open this file! <file>: it is not a regular file (a FIFO, a device or a socket)\n"},
         {"empty", "", "3: Missing number of bodies in the header or missing header.\n"},
     };
 }
@@ -549,7 +562,7 @@ TEST_P(Tsv6DReaderHeader, IsToldOnceAndPlaysWhenTheFileIsNamedAgain)
     ASSERT_TRUE(reader.started);
     EXPECT_FALSE(reader.Step());
     EXPECT_FALSE(reader.Step());
-    EXPECT_EQ(reader.block.messages, std::vector<std::string>{c.message});
+    EXPECT_EQ(reader.block.messages, Naming({c.message}, path));
     const std::string good = Write(folder, FiveBodyLines().Text(), "good.tsv");
     ASSERT_TRUE(reader.block.SetString("file_name", good));
     EXPECT_EQ(reader.StepX("A"), 0);

@@ -13,6 +13,7 @@
 #include "common/files/files.h"
 #include "kernel/objects/exception_impl.h"
 #include "qev/IGeometric3D.h"
+#include "sdk/block_files.h"
 
 namespace Qev {
 
@@ -464,7 +465,7 @@ bool CQualisysTSVWriter::OpenFile()
         return false;
     }
     if (!m_file.Open(name)) {
-        NotifyError("Failed to open file %s\n", name.c_str());
+        NotifyFileFailure(*this, ("Failed to open file " + name).c_str(), name, FileUse::Write);
         return false;
     }
     if (const std::string notice = m_file.TakeNotice(); !notice.empty())

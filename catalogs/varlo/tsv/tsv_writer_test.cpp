@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "common/files/files.h"
 #include "catalogs/varlo/testing/driven_reader.h"
 #include "catalogs/varlo/testing/tsv_writer.h"
 #include "common/files/test_folder.h"
@@ -411,7 +412,8 @@ TEST(TsvWriter, AFileNameItCannotWriteToIsToldAndTriedAgain)
     const std::string path = folder / "later/out.tsv";
     Writer writer(path);
     EXPECT_FALSE(writer.Write(kFrame1));
-    EXPECT_EQ(writer.block.messages, (std::vector<std::string>{"3: Failed to open file " + path + "\n",
+    EXPECT_EQ(writer.block.messages, (std::vector<std::string>{"3: Failed to open file " + path + ": the folder \"" +
+                                                                   folder.Path() + "/later\" does not exist\n",
                                                                "3: Block Varlo::QualisysTSVWriter: error in method "
                                                                "Execute\n"}));
     folder.MakeFolder("later");
@@ -432,7 +434,7 @@ TEST(TsvWriter, AFolderOrAFifoForAFileIsToldAndLeftAsItWas)
         Writer writer(path);
         EXPECT_FALSE(writer.Write(kFrame1));
         ASSERT_FALSE(writer.block.messages.empty());
-        EXPECT_EQ(writer.block.messages[0], "3: Failed to open file " + path + "\n");
+        EXPECT_EQ(writer.block.messages[0], "3: Failed to open file " + path + ": " + tqc::FileWriteRefusal(path) + "\n");
         writer.block.Finish();
     }
     EXPECT_TRUE(std::filesystem::is_directory(folder / "folder.tsv"));

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/base/exceptions.h"
+#include "common/text/log_text.h"
 #include "hosts/controls/model/value.h"
 #include "kernel/objects/exception_impl.h"
 
@@ -23,7 +24,11 @@ std::string ReadText(Qev::IPropertyContainer* object, const char* name)
     return buffer.data();
 }
 
-[[noreturn]] void Unreadable() { throw Qev::CLogicExceptionImpl(); }
+// A stored text that is not of the form the key keeps: the text and the form.
+[[noreturn]] void Unreadable(const std::string& text, const char* form)
+{
+    throw Qev::CLogicExceptionImpl("the stored text \"%s\" is no %s", tqc::QuotedValue(text).c_str(), form);
+}
 
 double WholeDouble(const std::string& text)
 {
@@ -33,7 +38,7 @@ double WholeDouble(const std::string& text)
     errno = 0;
     const double value = std::strtod(text.c_str(), &end);
     if (end != text.c_str() + text.size())
-        Unreadable();
+        Unreadable(text, "number");
     return value;
 }
 
@@ -45,7 +50,7 @@ int WholeInt(const std::string& text)
     errno = 0;
     const long value = std::strtol(text.c_str(), &end, 10);
     if (end != text.c_str() + text.size() || errno == ERANGE || value < INT32_MIN || value > INT32_MAX)
-        Unreadable();
+        Unreadable(text, "32-bit integer");
     return static_cast<int>(value);
 }
 
@@ -55,7 +60,7 @@ CTQValue FromText(const std::string& text, CTQValue typed)
     try {
         typed.ConvertFrom(CTQValue(text.c_str()));
     } catch (const CTQException&) {
-        Unreadable();
+        Unreadable(text, "value of the key's kind");
     }
     return typed;
 }
@@ -118,7 +123,7 @@ CTQPointReal GetGuiPoint(Qev::IPropertyContainer* object, const char* name)
     const std::string text = ReadText(object, name);
     const std::size_t split = text.find(';');
     if (split == std::string::npos)
-        Unreadable();
+        Unreadable(text, "point \"x;y\"");
     return {WholeDouble(text.substr(0, split)), WholeDouble(text.substr(split + 1))};
 }
 

@@ -91,7 +91,7 @@ TEST_F(GuiMdiTest, ReadersTakeTheWholeTextOrThrow)
         GetGuiPoint(&object, "key");
         FAIL();
     } catch (const Qev::ILogicException& e) {
-        EXPECT_STREQ(e.GetDescription(), "ILogicException");
+        EXPECT_STREQ(e.GetDescription(), "the stored text \"x\" is no number");
     }
 }
 

@@ -1,10 +1,13 @@
 #include "hosts/editor/views/object_view.h"
 
 #include <cstring>
+#include <string>
 
 #include "common/base/exceptions.h"
 #include "hosts/editor/views/gui_mdi.h"
 #include "hosts/editor/views/patch_view.h"
+#include "qev/IBlock.h"
+#include "qev/IPatch.h"
 
 namespace qev::editor {
 
@@ -121,8 +124,16 @@ void CObjectView::ReportLoadError(const char* key, const std::exception_ptr& fai
     // only a value there and unreadable is worth a warning.
     if (!Container()->HasProperty(kGuiMdi, key))
         return;
-    if (const auto* view = dynamic_cast<const CPatchView*>(GetView()))
-        view->GetConsole().ConsoleWarning(30041, key, ExceptionText(failure).c_str());
+    const auto* view = dynamic_cast<const CPatchView*>(GetView());
+    if (!view)
+        return;
+    // The block the key belongs to, when it is one.
+    std::string text = ExceptionText(failure);
+    auto* block = dynamic_cast<Qev::IBlock*>(Container());
+    if (Qev::IPatch* patch = view->GetPatch(); block && patch)
+        if (const char* label = patch->GetBlockLabel(block); label && *label)
+            text += std::string(" (block \"") + label + "\")";
+    view->GetConsole().ConsoleWarning(30041, key, text.c_str());
 }
 
 }  // namespace qev::editor

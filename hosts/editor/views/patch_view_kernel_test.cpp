@@ -170,9 +170,14 @@ TEST_F(PatchViewKernelTest, UnreadableKeysAreReportedAndLeaveTheDefaults)
     EXPECT_EQ(opened.viewport.scroll.x, 4);
     EXPECT_EQ(opened.canvas.GetGridStep().x, 8);
     EXPECT_FALSE(opened.canvas.IsGridShown());
-    EXPECT_NE(view.text.find("Error loading property \"Appearance.Pos\": ILogicException"), std::string::npos)
+    // The key, the stored text, what the key keeps and the block.
+    EXPECT_NE(view.text.find("Error loading property \"Appearance.Pos\": the stored text \"10,20\" is no point "
+                             "\"x;y\" (block \"scale\")"),
+              std::string::npos)
         << view.text;
-    EXPECT_NE(view.text.find("Error loading property \"Private.ZOrder\": ILogicException"), std::string::npos);
+    EXPECT_NE(view.text.find("Error loading property \"Private.ZOrder\": the stored text \"2x\" is no 32-bit "
+                             "integer (block \"scale\")"),
+              std::string::npos);
     EXPECT_NE(view.text.find("Error loading property \"Private.Pin_1\""), std::string::npos);
     EXPECT_EQ(opened.canvas.GetZoom(), 1.0);
     EXPECT_EQ(opened.canvas.RunLevel(), 1);

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <type_traits>
 #include <variant>
+#include "sdk/shared_parameters.h"
 
 namespace Qev::system::broker {
 
@@ -85,8 +86,8 @@ void CBrokerBlock::DeclareBrokerSignature()
     Grouped(RegisterParameter(pin_info(ParameterID("IP")).opens(OPENED_HOST).name("Host/IP").description("IP address of the ActiveMQ broker.").string_type()), 0);
     GetParameterDatatype<IString>(ParameterID("IP").c_str())->SetValue(kDefaultBrokerHost);
     pin_info port(ParameterID("Port"));
-    port.name("Port").description(m_kind.portDescription).int_domain(true).lower_bound(1, true);
-    Grouped(RegisterParameter(port), 0);
+    port.name("Port").description(m_kind.portDescription);
+    Grouped(RegisterParameter(WithPortDomain(port)), 0);
     GetParameterDatatype<IInt>(ParameterID("Port").c_str())->SetValue(kDefaultBrokerPort);
     pin_info connectTo(ParameterID("ConnectTo"));
     connectTo.name("Connect to")

@@ -791,6 +791,38 @@ TEST(NetReceiver, ASenderThatVanishesMidValueLeavesTheValueBefore)
     receiver.block.Finish();
 }
 
+// A sender that goes away (its end closed, as a killed process's is) is an
+// error of the receiver's run, told once, with the host and port; the
+// receiver's own close at its end tells nothing.
+TEST(NetReceiver, ASenderThatGoesAwayIsToldOnceAsAnError)
+{
+    const int port = [] {
+        ScriptedSender scripted(Concat(Announcement("kernel", "int"), IntValue(31)), true);
+        Receiver receiver(scripted.Port());
+        EXPECT_TRUE(receiver.Start());
+        EXPECT_TRUE(receiver.Received());
+        EXPECT_EQ(receiver.Int(), 31);
+        const std::string gone = "3: CNetReceiverImpl: the sender at 127.0.0.1, port " +
+                                 std::to_string(scripted.Port()) + ", closed the connection: no more values arrive\n";
+        EXPECT_TRUE(receiver.block.WaitForMessage("closed the connection"));
+        EXPECT_FALSE(receiver.Received(100ms));
+        EXPECT_EQ(std::count(receiver.block.messages.begin(), receiver.block.messages.end(), gone), 1)
+            << ::testing::PrintToString(receiver.block.messages);
+        receiver.block.Finish();
+        return scripted.Port();
+    }();
+    EXPECT_GT(port, 0);
+    Sender sender;
+    ASSERT_TRUE(sender.block.Start());
+    Receiver receiver(sender.port);
+    ASSERT_TRUE(receiver.Start());
+    SendUntilReceived(sender, receiver, 1);
+    receiver.block.Finish();
+    sender.block.Finish();
+    for (const std::string& message : receiver.block.messages)
+        EXPECT_EQ(message.find("closed the connection"), std::string::npos) << message;
+}
+
 // ---- In running patches ------------------------------------------------------------------
 
 // An int generator's value goes from one running patch to another, and so

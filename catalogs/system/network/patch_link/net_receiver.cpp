@@ -77,6 +77,7 @@ int CNetReceiverImpl::Left(Deadline deadline)
 
 bool CNetReceiverImpl::Connect()
 {
+    m_closing = false;
     try {
         m_abort = ::eventfd(0, EFD_CLOEXEC);
         if (m_abort < 0) {
@@ -252,10 +253,20 @@ void CNetReceiverImpl::OnSocketEvent(int socket)
     patch_link::SerializedBlock block = ReceiveData(socket, m_cap, -1, m_abort, &orderly);
     if (!block) {
         // The stream cannot go on: the connection is closed, and the value
-        // still pending stays for Execute.
+        // still pending stays for Execute. A sender that went away (its end
+        // closed, the process gone) is an error of the run, told once: a
+        // broken stream has been told by the read itself. One that closes
+        // as the run stops (a sender of the same patch stopped first) is
+        // the run's end.
         m_notifier->Forget(socket);
         ::shutdown(socket, SHUT_RDWR);
-        Log("Close Client Socket (OK)\r\n");
+        if (orderly && !m_closing.load() && !IsStopRequested()) {
+            NotifyError("CNetReceiverImpl: the sender at %s, port %d, closed the connection: no more values arrive\n",
+                        m_host && m_host->GetValue() ? m_host->GetValue() : "", static_cast<int>(Port()));
+            Log("Close Client Socket (the sender went away)\r\n");
+        } else {
+            Log("Close Client Socket (OK)\r\n");
+        }
         return;
     }
     {
@@ -289,6 +300,7 @@ bool CNetReceiverImpl::OnExecute()
 
 void CNetReceiverImpl::CloseSocket()
 {
+    m_closing = true;
     if (m_abort >= 0) {
         const std::uint64_t one = 1;
         [[maybe_unused]] const ssize_t written = ::write(m_abort, &one, sizeof one);

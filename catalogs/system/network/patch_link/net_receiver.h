@@ -60,6 +60,7 @@ private:
     IString* m_host = nullptr;
     int m_socket = -1;
     int m_abort = -1;  // an eventfd: Done stops a read that waits for the rest of a value
+    std::atomic<bool> m_closing{false};  // the block closes the connection itself
     std::uint64_t m_cap = system::patch_link::kMessageSizeCap;
     CNetDatatypeInfo m_info;
     std::shared_ptr<system::sockets::CSocketNotifier> m_notifier;

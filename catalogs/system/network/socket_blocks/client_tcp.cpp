@@ -1,6 +1,7 @@
 #include "catalogs/system/network/socket_blocks/client_tcp.h"
 
 #include "catalogs/system/system_messages.h"
+#include "sdk/shared_parameters.h"
 
 namespace Qev {
 
@@ -27,8 +28,9 @@ void CClientTCPImpl::InitSignature()
                         "string");
     m_host = RegisterStringParameter(
         pin_info(kHost).opens(OPENED_HOST).name(IDS_TCP_CLIENT_HOST).description(IDS_TCP_CLIENT_HOST_DESCRIPTION), kDefaultHost);
-    m_port = RegisterIntParameter(
-        pin_info(kPort).name(IDS_TCP_CLIENT_PORT).description(IDS_TCP_CLIENT_PORT_DESCRIPTION), kDefaultPort);
+    pin_info port(kPort);
+    port.name(IDS_TCP_CLIENT_PORT).description(IDS_TCP_CLIENT_PORT_DESCRIPTION);
+    m_port = RegisterIntParameter(WithPortDomain(port), kDefaultPort);
     m_connect = RegisterBoolParameter(
         pin_info(kConnect).name(IDS_TCP_CLIENT_CONNECT).description(IDS_TCP_CLIENT_CONNECT_DESCRIPTION), false);
 }

@@ -9,6 +9,7 @@
 #include "catalogs/system/network/socket_blocks/udp_values.h"
 #include "catalogs/system/network/sockets/socket_io.h"
 #include "catalogs/system/system_messages.h"
+#include "sdk/shared_parameters.h"
 
 namespace Qev {
 
@@ -39,8 +40,9 @@ void CClientUDPImpl::InitSignature()
 {
     m_host = RegisterStringParameter(
         pin_info(kHost).opens(OPENED_HOST).name(IDS_UDP_CLIENT_HOST).description(IDS_UDP_CLIENT_HOST_DESCRIPTION), kDefaultHost);
-    m_port = RegisterIntParameter(
-        pin_info(kPort).name(IDS_UDP_CLIENT_PORT).description(IDS_UDP_CLIENT_PORT_DESCRIPTION), kDefaultPort);
+    pin_info port(kPort);
+    port.name(IDS_UDP_CLIENT_PORT).description(IDS_UDP_CLIENT_PORT_DESCRIPTION);
+    m_port = RegisterIntParameter(WithPortDomain(port), kDefaultPort);
     RegisterType("Type of input");
 }
 

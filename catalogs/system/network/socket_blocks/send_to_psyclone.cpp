@@ -1,6 +1,7 @@
 #include "catalogs/system/network/socket_blocks/send_to_psyclone.h"
 
 #include <charconv>
+#include "sdk/shared_parameters.h"
 
 namespace Qev {
 
@@ -88,9 +89,9 @@ void CSendToPsycloneImpl::InitSignature()
             .description("The IP address of the computer on which Psyclone is running")
             .run_time(false),
         kDefaultHost);
-    m_port = RegisterIntParameter(
-        pin_info(kPort).name("Psyclone port").description("The port on which Psyclone is running").run_time(false),
-        kDefaultPort);
+    pin_info port(kPort);
+    port.name("Psyclone port").description("The port on which Psyclone is running").run_time(false);
+    m_port = RegisterIntParameter(WithPortDomain(port), kDefaultPort);
     pin_info type(kType);
     type.name("Type")
         .description("Type indicates whether the send data refers to an periodic (0) or non-periodic (1) value")

@@ -10,6 +10,7 @@
 
 #include "catalogs/system/network/sockets/socket_io.h"
 #include "catalogs/system/system_messages.h"
+#include "sdk/shared_parameters.h"
 
 namespace Qev {
 
@@ -48,8 +49,9 @@ void CServerUDPImpl::DeclarePin(std::int32_t code, bool retyped)
 
 void CServerUDPImpl::InitSignature()
 {
-    m_port = RegisterIntParameter(
-        pin_info(kPort).name(IDS_UDP_SERVER_PORT).description(IDS_UDP_SERVER_PORT_DESCRIPTION), kDefaultPort);
+    pin_info port(kPort);
+    port.name(IDS_UDP_SERVER_PORT).description(IDS_UDP_SERVER_PORT_DESCRIPTION);
+    m_port = RegisterIntParameter(WithPortDomain(port), kDefaultPort);
     RegisterType("Type of output");
 }
 

@@ -1,0 +1,192 @@
+#include "kernel/engine/engine_reports.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <string_view>
+#include <utility>
+
+#include "qev/IEventDispatcher.h"
+
+namespace Qev {
+
+namespace {
+
+// The text without the line ends and blanks it ends with, cut to `most` bytes
+// (never inside a UTF-8 sequence).
+std::string Trimmed(const std::string& text, std::size_t most)
+{
+    std::size_t end = text.size();
+    while (end > 0 && (text[end - 1] == '\n' || text[end - 1] == '\r' || text[end - 1] == ' ' || text[end - 1] == '\t'))
+        --end;
+    if (end > most) {
+        end = most;
+        while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+            --end;
+        return text.substr(0, end) + "...";
+    }
+    return text.substr(0, end);
+}
+
+void Join(std::string& joined, const std::string& text)
+{
+    if (text.empty() || joined.find(text) != std::string::npos)
+        return;
+    joined += (joined.empty() ? "" : "; ") + text;
+}
+
+}  // namespace
+
+bool CEngineReports::IsMethodErrorLine(const std::string& text)
+{
+    static constexpr std::string_view kMarker = ": error in method ";
+    if (text.rfind("Block ", 0) != 0)
+        return false;
+    const std::size_t at = text.rfind(kMarker);
+    if (at == std::string::npos)
+        return false;
+    const std::size_t name = at + kMarker.size();
+    std::size_t end = name;
+    while (end < text.size() && std::isalpha(static_cast<unsigned char>(text[end])))
+        ++end;
+    return end > name && text.find_first_not_of("\r\n ", end) == std::string::npos;
+}
+
+void CEngineReports::Begin(const IObject* patch, std::map<const IObject*, Named> blocks)
+{
+    const std::lock_guard lock(m_lock);
+    m_patch = patch;
+    m_blocks = std::move(blocks);
+    m_phase = Phase::Init;
+    m_records.clear();
+    m_running.clear();
+    m_runningOrder.clear();
+}
+
+void CEngineReports::SetPhase(Phase phase)
+{
+    const std::lock_guard lock(m_lock);
+    m_phase = phase;
+}
+
+void CEngineReports::End()
+{
+    const std::lock_guard lock(m_lock);
+    m_phase = Phase::Idle;
+}
+
+void CEngineReports::Note(const IObject* source, std::int32_t level, const std::string& text, const char* method,
+                          bool fromEngine)
+{
+    const std::lock_guard lock(m_lock);
+    if (m_phase == Phase::Idle)
+        return;
+    const bool isBlock = source && m_blocks.count(source) != 0;
+    if (!isBlock && source != m_patch && source != nullptr)
+        return;
+    // The start pass executes the blocks once they all started: as they run.
+    const bool executing = method && std::strcmp(method, "Execute") == 0;
+    if (m_phase != Phase::Running && !(m_phase == Phase::Start && executing)) {
+        // The room left goes to the warnings and errors once it runs short.
+        if (m_records.size() < MOST_RECORDS || (m_records.size() < 2 * MOST_RECORDS && level >= MESSAGE_LEVEL_WARNING))
+            m_records.push_back({source, m_phase, level, Trimmed(text, MOST_TEXT)});
+        // An error of a block whose Init, Check or Start still succeeds is
+        // one of the run (a reader that found no file plays nothing): it
+        // counts as those of the running patch do; so does the patch's own.
+        if ((!isBlock && source != m_patch) || level < MESSAGE_LEVEL_ERROR || IsMethodErrorLine(text))
+            return;
+    }
+    // The patch's own error while it runs (nothing of it runs to its end) is
+    // one of the run, whoever says it.
+    const bool patchError = source && source == m_patch && level >= MESSAGE_LEVEL_ERROR;
+    if (!patchError && (!isBlock || fromEngine))
+        return;
+    Running& running = m_running[source];
+    if (running.done)
+        return;
+    const bool baseLine = IsMethodErrorLine(text);
+    if (level < MESSAGE_LEVEL_ERROR || (baseLine && running.baseLineOnly)) {
+        if (!baseLine && !running.baseLineOnly)
+            running.lastText = Trimmed(text, MOST_TEXT);
+        return;
+    }
+    if (!running.baseLineOnly && running.firstError.empty())
+        m_runningOrder.push_back(source);
+    running.method = method ? method : "";
+    if (baseLine) {
+        // Only the method so far: the block's own error, when it comes, says why.
+        running.baseLineOnly = true;
+        running.firstError = running.lastText;
+        return;
+    }
+    running.baseLineOnly = false;
+    running.firstError = Trimmed(text, MOST_TEXT);
+    running.done = true;
+}
+
+void CEngineReports::NoteRunFailure(const IObject* block, const std::string& text, const char* method)
+{
+    const std::lock_guard lock(m_lock);
+    if (m_phase == Phase::Idle || m_blocks.count(block) == 0)
+        return;
+    Running& running = m_running[block];
+    if (running.done)
+        return;
+    if (!running.baseLineOnly && running.firstError.empty())
+        m_runningOrder.push_back(block);
+    running.method = method ? method : "";
+    running.baseLineOnly = false;
+    running.firstError = Trimmed(text, MOST_TEXT);
+    running.done = true;
+}
+
+std::string CEngineReports::ReasonOf(const IObject* block, Phase phase) const
+{
+    const std::lock_guard lock(m_lock);
+    std::int32_t highest = -1;
+    for (const Record& record : m_records)
+        if (record.source == block && record.phase == phase && !IsMethodErrorLine(record.text) && !record.text.empty())
+            highest = std::max(highest, record.level);
+    std::string reason;
+    for (const Record& record : m_records) {
+        if (record.source != block || record.phase != phase || record.level != highest ||
+            IsMethodErrorLine(record.text) || record.text.empty())
+            continue;
+        if (highest >= MESSAGE_LEVEL_WARNING)
+            Join(reason, record.text);
+        else
+            reason = record.text;
+    }
+    return reason;
+}
+
+std::string CEngineReports::PatchErrorsOf(Phase phase) const
+{
+    const std::lock_guard lock(m_lock);
+    std::string errors;
+    for (const Record& record : m_records)
+        if ((record.source == m_patch || record.source == nullptr) && record.phase == phase &&
+            record.level >= MESSAGE_LEVEL_ERROR)
+            Join(errors, record.text);
+    return errors;
+}
+
+CEngineReports::Named CEngineReports::NameOf(const IObject* block) const
+{
+    const std::lock_guard lock(m_lock);
+    const auto found = m_blocks.find(block);
+    return found == m_blocks.end() ? Named{} : found->second;
+}
+
+std::vector<CEngineReports::RunError> CEngineReports::RunErrors() const
+{
+    const std::lock_guard lock(m_lock);
+    std::vector<RunError> errors;
+    for (const IObject* block : m_runningOrder) {
+        const Running& running = m_running.at(block);
+        errors.push_back({block, running.method, running.firstError, running.baseLineOnly});
+    }
+    return errors;
+}
+
+}  // namespace Qev

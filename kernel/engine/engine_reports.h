@@ -1,0 +1,107 @@
+#pragma once
+// What the blocks of one run said, as the engine keeps it for its host
+// (IEngineReports): each message of the patch and its blocks is noted as it
+// is posted, with the phase the run was in; the reason of a failed call and
+// the errors of the running patch are read from them.
+//
+// While the patch initialises, checks and starts, the messages are kept (a
+// bounded number, each cut to a bounded length); once it runs, only the first
+// error of each block and its last message before it, so that a block that
+// posts at every execution costs one comparison a message.
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "qev/IObject.h"
+
+namespace Qev {
+
+class CEngineReports {
+public:
+    enum class Phase { Idle, Init, Check, Start, Running };
+
+    // A block as the reports name it.
+    struct Named {
+        std::string label;
+        std::string catalogID;
+        std::string classID;
+    };
+    struct RunError {
+        const IObject* block = nullptr;
+        std::string method;  // the call it was in, empty: from a thread of its own
+        std::string text;
+        // Only the block base's line: the method returned false, and the
+        // text is the block's last message before it (empty: none).
+        bool methodFailed = false;
+    };
+
+    // A new run of the patch and its blocks, whose messages count from now
+    // on; what the last run kept is forgotten.
+    void Begin(const IObject* patch, std::map<const IObject*, Named> blocks);
+    void SetPhase(Phase phase);
+    // Nothing more is noted; what was kept stays until the next Begin.
+    void End();
+
+    // On the posting thread. `method` is the block's call the engine is in,
+    // when the source is that block (null otherwise). What the engine itself
+    // says of a block (`fromEngine`: a pass a stop cut short) can give the
+    // reason of a failed call but is no error of the block's run.
+    void Note(const IObject* source, std::int32_t level, const std::string& text, const char* method,
+              bool fromEngine = false);
+    // A block of the run lost what the run needs of it (IEngineRunReport):
+    // its error of the run, whatever the phase, unless one is kept already.
+    void NoteRunFailure(const IObject* block, const std::string& text, const char* method);
+
+    // The block's own texts of the phase at the highest level it posted
+    // (every one from Warning up, joined by "; ", the last one below), the
+    // block base's line that only names the method left out; empty: none.
+    std::string ReasonOf(const IObject* block, Phase phase) const;
+    // The errors of the phase (Error level and above) that the patch or no
+    // source posted, joined by "; ".
+    std::string PatchErrorsOf(Phase phase) const;
+    // The name of a block of the run, empty fields for another.
+    Named NameOf(const IObject* block) const;
+    // The blocks' first errors while the patch ran, in their order (and the
+    // patch's own, its `block` the patch).
+    std::vector<RunError> RunErrors() const;
+    const IObject* Patch() const
+    {
+        const std::lock_guard lock(m_lock);
+        return m_patch;
+    }
+
+    // Whether the text is the block base's line for a method that returned
+    // false ("Block <name>: error in method <Method>").
+    static bool IsMethodErrorLine(const std::string& text);
+
+private:
+    struct Record {
+        const IObject* source;
+        Phase phase;
+        std::int32_t level;
+        std::string text;
+    };
+    struct Running {
+        std::string lastText;  // the block's last message before its first error
+        std::string method;
+        std::string firstError;
+        bool baseLineOnly = false;
+        bool done = false;
+    };
+
+    static constexpr std::size_t MOST_RECORDS = 1024;
+    static constexpr std::size_t MOST_TEXT = 1000;
+
+    mutable std::mutex m_lock;
+    const IObject* m_patch = nullptr;
+    std::map<const IObject*, Named> m_blocks;
+    Phase m_phase = Phase::Idle;
+    std::vector<Record> m_records;
+    std::map<const IObject*, Running> m_running;
+    std::vector<const IObject*> m_runningOrder;
+};
+
+}  // namespace Qev
