@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "catalogs/cuda/cuda_image_interfaces.h"
+#include "catalogs/cuda/testing/both_images.h"
 #include "catalogs/cuda/testing/thrown.h"
 #include "common/files/test_folder.h"
 #include "common/files/testing/small_disk.h"
@@ -72,13 +73,7 @@ Held<IDatatype> MakeFilled(std::int32_t colorModel, std::int32_t pixelModel, std
                            const char* catalog = "gpgpu", const char* classID = "cuda_image")
 {
     Held<IDatatype> image = MakeImage(catalog, classID);
-    Held<IDatatypeInitInfo> info(Services().CreateDatatypeInitInfo(catalog, classID));
-    auto& fields = dynamic_cast<IBaseImageInitInfo&>(*info.get());
-    fields.SetColorModel(colorModel);
-    fields.SetPixelModel(pixelModel);
-    fields.SetWidth(width);
-    fields.SetHeight(height);
-    image->Init(info.get());
+    Qev::cuda::testing::InitImage(image.get(), {catalog, classID}, colorModel, pixelModel, width, height);
     As<IMemoryBuffer>(image).CopyFromBuffer(samples.data(), static_cast<std::uint32_t>(samples.size() / height));
     return image;
 }
