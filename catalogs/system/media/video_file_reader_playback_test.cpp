@@ -316,10 +316,15 @@ TEST_P(VideoFileReaderLastFrame, EveryFrameReachesTheOutputBeforeTheEnd)
     const bool loop = c.eof == 2;
     std::vector<int> frames;
     TIME previous = -1;
-    for (int i = 0; i < 200 && (loop ? frames.size() < 80 : reader.GetInt("status") == 2); ++i) {
+    // The rewind of a loop is made beside the executions: a loaded machine
+    // may take a while for it, so the bound is a time, not a count.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < until && (loop ? frames.size() < 80 : reader.GetInt("status") == 2)) {
         const int got = Executed(reader);
-        if (got == kNothing)
+        if (got == kNothing) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
             continue;
+        }
         // A frame emitted again (the rewind not there yet) is no new one.
         const TIME time = Frame(reader).GetMediaTime();
         if (time != previous)
