@@ -40,7 +40,8 @@ namespace {
 // (fftw_malloc's alignment, as the plans were made with). A measured plan
 // costs from a tenth of a second to seconds, so a second block of a size
 // made in one process measures nothing again. Plans live as long as the
-// process.
+// library that made them: they go when it is unloaded (a catalog module
+// whose last block has gone) or at the process's exit.
 struct SharedPlans {
   fftw_plan fwd = nullptr, inv = nullptr;
 };
@@ -48,11 +49,17 @@ struct SharedPlans {
 struct PlanTable {
   std::map<std::pair<int, unsigned>, SharedPlans> plans;
   int made = 0;
+  ~PlanTable() {
+    for (auto& [key, shared] : plans) {
+      if (shared.fwd) fftw_destroy_plan(shared.fwd);
+      if (shared.inv) fftw_destroy_plan(shared.inv);
+    }
+  }
 };
 
 PlanTable& plan_table() {
-  static PlanTable* table = new PlanTable;  // outlives every transform, even at exit
-  return *table;
+  static PlanTable table;
+  return table;
 }
 
 // The plans of n points with the planner's flags; null plans when FFTW

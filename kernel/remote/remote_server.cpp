@@ -9,6 +9,7 @@
 #include <functional>
 #include <future>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -420,8 +421,11 @@ private:
     {
         auto copy = std::make_shared<OutputCopy>();
         IKernelServices* services = &m_services;
-        copy->handle = output.AddValueListener([copy, services](IDatatype* value, TIME) {
-            if (!value)
+        // The listener holds the copy weakly: the copy holds the listener.
+        copy->handle = output.AddValueListener([weak = std::weak_ptr<OutputCopy>(copy), services](IDatatype* value,
+                                                                                                 TIME) {
+            const std::shared_ptr<OutputCopy> copy = weak.lock();
+            if (!value || !copy)
                 return;
             std::optional<output_value> scalar;
             counted_ref<IDatatype> cloned;

@@ -42,10 +42,22 @@ public:
     {
         std::filesystem::create_directories(m_root / "machine/Tenquil");
         std::filesystem::create_directories(m_root / "user/Tenquil");
+        // The processes run without the leak check, and past the mismatched
+        // delete with which the OpenNI 1 library frees its own events (the
+        // scanner reads recordings through it). A caller's options come after.
+        std::string sanitizer = "ASAN_OPTIONS=detect_leaks=0:new_delete_type_mismatch=0";
+        for (auto it = m_environment.begin(); it != m_environment.end();) {
+            if (it->starts_with("ASAN_OPTIONS=")) {
+                sanitizer += ":" + it->substr(std::string("ASAN_OPTIONS=").size());
+                it = m_environment.erase(it);
+            } else {
+                ++it;
+            }
+        }
         m_environment.insert(m_environment.end(),
                              {"XDG_CONFIG_DIRS=" + m_root / "machine", "XDG_CONFIG_HOME=" + m_root / "user",
                               "QEV_HOSTILE_PLUGIN_LOG=" + m_root / "loads.log",
-                              std::string("QEV_PLUGIN_SCAN_DEADLINE=") + kScanDeadline, "ASAN_OPTIONS=detect_leaks=0"});
+                              std::string("QEV_PLUGIN_SCAN_DEADLINE=") + kScanDeadline, sanitizer});
     }
 
     std::string Root() const { return m_root.Path(); }

@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -62,7 +63,9 @@ VstPlugin::VstPlugin(const std::string& path, VstPluginOwner& owner) : m_path(pa
         throw CLogicExceptionImpl(kNotPluginText, path.c_str());
     }
     AEffect* effect = reinterpret_cast<PluginEntry>(entry)(&HostCallbackEntry);
-    if (!effect || effect->magic != kEffectMagic || !effect->dispatcher) {
+    // An address that no effect can have is refused before it is read.
+    const bool aligned = reinterpret_cast<std::uintptr_t>(effect) % alignof(AEffect) == 0;
+    if (!effect || !aligned || effect->magic != kEffectMagic || !effect->dispatcher) {
         ::dlclose(m_library);
         throw CLogicExceptionImpl(kNotInitializedText, path.c_str());
     }
