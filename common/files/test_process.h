@@ -8,8 +8,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -21,8 +23,8 @@ namespace tqc::testing {
 
 class TestProcess {
  public:
-    // arguments[0] is the program's path. `environment` ("NAME=value") comes
-    // before the test's own variables, so it wins over them.
+    // arguments[0] is the program's path. `environment` ("NAME=value")
+    // replaces the test's own variables of the same names.
     TestProcess(std::vector<std::string> arguments, std::string outPath, std::string errPath,
                 const std::vector<std::string>& environment = {})
         : m_out(std::move(outPath)), m_err(std::move(errPath))
@@ -36,9 +38,18 @@ class TestProcess {
         posix_spawnattr_init(&attributes);
         posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
         posix_spawnattr_setpgroup(&attributes, 0);
+        // A name twice would be read as either, whichever the program's
+        // reader takes (the sanitizers' and the plug-in scanner's take the last).
         std::vector<std::string> variables = environment;
-        for (char** variable = environ; *variable; ++variable)
-            variables.emplace_back(*variable);
+        for (char** variable = environ; *variable; ++variable) {
+            const std::string_view text(*variable);
+            const std::string_view name = text.substr(0, text.find('=') + 1);
+            const bool given = std::any_of(environment.begin(), environment.end(), [name](const std::string& own) {
+                return std::string_view(own).substr(0, own.find('=') + 1) == name;
+            });
+            if (!given)
+                variables.emplace_back(*variable);
+        }
         std::vector<char*> argv, envp;
         for (std::string& argument : arguments)
             argv.push_back(argument.data());
