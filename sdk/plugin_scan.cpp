@@ -238,7 +238,9 @@ std::string WriteCache(const PluginScanSetup& setup, const CacheEntries& added)
 
 // The environment of the scanner: this process's, with the sanitizers (when
 // the build has them) leaving a plug-in's signals and undefined accesses to
-// end the process, and its leaks unreported.
+// end the process, its leaks unreported, and a library's delete of another
+// size than its new let pass (OpenNI 1 frees the events of a recording it
+// gives up so: the library's own, not the scanned file's).
 std::vector<std::string> ScannerEnvironment()
 {
     std::vector<std::string> environment;
@@ -254,7 +256,7 @@ std::vector<std::string> ScannerEnvironment()
             environment.push_back(text);
     }
     environment.push_back(sanitizer + "handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:handle_abort=0:"
-                                      "detect_leaks=0");
+                                      "detect_leaks=0:new_delete_type_mismatch=0");
     // An undefined access of a plug-in's (a bogus address it hands over) is
     // told and then made, so that it ends the scanner as it ends a plain one.
     environment.push_back(undefined + "halt_on_error=0");

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <sstream>
@@ -18,6 +19,17 @@
 namespace Qev::openni2 {
 
 namespace {
+
+// A mode's pixel format as the number it holds: a recording or a driver may
+// hold a number that is no format (a damaged file), which the enumeration
+// cannot be read as.
+int PixelFormatOf(const OniVideoMode& mode)
+{
+    static_assert(sizeof mode.pixelFormat == sizeof(int));
+    int format = 0;
+    std::memcpy(&format, &mode.pixelFormat, sizeof format);
+    return format;
+}
 
 DeviceEntry EntryOf(const OniDeviceInfo& info) { return {info.uri, info.name}; }
 
@@ -233,7 +245,7 @@ public:
             return modes;
         for (int i = 0; i < info->numSupportedVideoModes; ++i) {
             const OniVideoMode& mode = info->pSupportedVideoModes[i];
-            modes.push_back({mode.pixelFormat, mode.resolutionX, mode.resolutionY, mode.fps});
+            modes.push_back({PixelFormatOf(mode), mode.resolutionX, mode.resolutionY, mode.fps});
         }
         return modes;
     }
@@ -243,7 +255,7 @@ public:
         int size = sizeof current;
         const OniStatus status = oniStreamGetProperty(Stream(stream), ONI_STREAM_PROPERTY_VIDEO_MODE, &current, &size);
         if (status == ONI_STATUS_OK)
-            mode = {current.pixelFormat, current.resolutionX, current.resolutionY, current.fps};
+            mode = {PixelFormatOf(current), current.resolutionX, current.resolutionY, current.fps};
         return status;
     }
     int StreamSetVideoMode(StreamHandle stream, const VideoMode& mode) override
@@ -277,7 +289,7 @@ public:
         const OniStatus status = oniStreamReadFrame(Stream(stream), &read);
         if (read) {
             frame = {read->data,   read->dataSize, read->width, read->height, read->stride,
-                     read->videoMode.pixelFormat, read, read->timestamp, read->frameIndex};
+                     PixelFormatOf(read->videoMode), read, read->timestamp, read->frameIndex};
         }
         return status;
     }
