@@ -451,6 +451,12 @@ TEST(RemoteService, ReadsOfOutputsWhileAnotherClientSetsSeeOnlyValuesThePatchPro
     auto readerConnection = console.Connect();
     KernelServicesClient readerServices(*readerConnection);
     PatchControlChannelClient reader(*readerConnection, readerServices.ConnectPatch("", demo));
+    // The console's run of the patch starts after its load (its Init takes a
+    // while on a loaded machine): the reads are of the running patch.
+    const auto started = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (reader.IsStopped() && std::chrono::steady_clock::now() < started)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_FALSE(reader.IsStopped()) << console.Out();
     std::atomic<bool> done{false};
     std::string setFailure;
     std::thread sets([&] {
