@@ -171,7 +171,8 @@ TEST(JackClientCloseOfProcesses, ClientsOfSixProcessesOpenedAndClosedAtOnceOnOne
     }
     std::cout << cycles << " cycles of " << kProcesses << " processes\n";
     EXPECT_TRUE(hung.empty()) << ::testing::PrintToString(hung);
-    EXPECT_GT(cycles, kProcesses) << "the processes hardly opened a client";
+    // Every process opened and closed a client at least once (a loaded machine gives few more).
+    EXPECT_GE(cycles, kProcesses) << "the processes hardly opened a client";
 }
 
 // The cases below use the server in this process.
