@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <new>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -880,6 +883,48 @@ bool ReadPlainFile(const std::string& path, FileBytes& bytes)
 // larger than their markup. What is never written takes no memory.
 std::size_t ExpectedTreeBytes(std::size_t length) { return 2 * length; }
 
+// Whether the document is read as UTF-8: no byte order mark of UTF-16 (nor
+// the zero byte of its first character), and a declaration that names no
+// other encoding.
+bool ReadAsUtf8(std::string_view text)
+{
+    if (text.size() >= 2 && (text[0] == '\0' || text[1] == '\0' || (text.substr(0, 2) == "\xFE\xFF") ||
+                             (text.substr(0, 2) == "\xFF\xFE")))
+        return false;
+    if (!text.starts_with("<?xml"))
+        return true;
+    const std::string_view declaration = text.substr(0, text.find("?>"));
+    const std::size_t named = declaration.find("encoding");
+    if (named == std::string_view::npos)
+        return true;
+    const std::size_t quote = declaration.find_first_of("\"'", named);
+    if (quote == std::string_view::npos)
+        return true;
+    const std::size_t end = declaration.find(declaration[quote], quote + 1);
+    std::string name(declaration.substr(quote + 1, end == std::string_view::npos ? 0 : end - quote - 1));
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::toupper(c); });
+    return name == "UTF-8" || name == "UTF8";
+}
+
+// A document read as UTF-8 that holds a byte of no UTF-8 sequence is not well
+// formed: its place is told, where the library tells the start of the block
+// it was decoding.
+void RefuseNonUtf8(const char* text, std::size_t length, const std::string& what)
+{
+    const std::size_t valid = ValidUtf8Length(text, length);
+    if (valid == length || !ReadAsUtf8(std::string_view(text, length)))
+        return;
+    const std::string_view before(text, valid);
+    const std::size_t lineStart = before.rfind('\n') == std::string_view::npos ? 0 : before.rfind('\n') + 1;
+    const std::size_t line = static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n')) + 1;
+    const std::size_t column = Utf16LengthOf(text + lineStart, valid - lineStart) + 1;
+    char fault[64];
+    std::snprintf(fault, sizeof fault, "the byte 0x%02X is not UTF-8", static_cast<unsigned char>(text[valid]));
+    throw XmlSyntaxError("not a well-formed document: " + what + ": line " + std::to_string(line) + ", column " +
+                             std::to_string(column) + ": " + fault,
+                         line, column, fault);
+}
+
 }  // namespace
 
 XmlTree::XmlTree(std::size_t expectedBytes) : m_memory(PageArena::MakeInside(expectedBytes))
@@ -976,6 +1021,7 @@ std::optional<XmlTree> XmlTree::FromPlainText(const char* text, std::size_t leng
 
 XmlTree XmlTree::FromTextByLibrary(const char* text, std::size_t length, const std::string& what)
 {
+    RefuseNonUtf8(text, length, what);
     XmlTree document(ExpectedTreeBytes(length));
     XmlArena arena(*document.m_memory);
     document.m_root = ParseTree(text, length, what, arena);

@@ -182,6 +182,32 @@ TEST_F(XmlTreeTest, TheLibraryReadsOrRefusesWhatIsNotPlain)
     }
 }
 
+// A byte of no UTF-8 sequence is told at its own place: the library tells
+// the start of the block it was decoding (line 1 of a patch whatever the
+// byte's line). A document that names another encoding reads the byte as
+// that encoding's character.
+TEST_F(XmlTreeTest, AByteOfNoUtf8SequenceIsToldAtItsPlaceUnlessTheDocumentNamesAnotherEncoding)
+{
+    std::string lines;
+    for (int i = 0; i < 300; ++i)
+        lines += "<b>x</b>\n";
+    for (const std::string& declaration : {std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"), std::string()}) {
+        const std::string text = declaration + "<a>\n" + lines + "<b>caf\xc3\xa9 \xff</b></a>";
+        const std::size_t line = declaration.empty() ? 302 : 303;
+        try {
+            XmlTree::FromText(text.data(), text.size(), "the test text");
+            ADD_FAILURE() << "read";
+        } catch (const tqc::XmlSyntaxError& e) {
+            EXPECT_EQ(e.line, line) << e.what();
+            EXPECT_EQ(e.column, 9u) << e.what();  // "<b>café " is 8 characters
+            EXPECT_EQ(e.fault, "the byte 0xFF is not UTF-8");
+        }
+    }
+    const std::string latin = "<?xml version='1.0' encoding='iso-8859-1'?>\n<a>caf\xe9 \xff</a>";
+    EXPECT_EQ(XmlTree::FromText(latin.data(), latin.size(), "the test text").Root()->Text(),
+              std::string("caf\xc3\xa9 \xc3\xbf"));
+}
+
 // The example patches are plain, and read from their files the same way as
 // from their text (the storage module's tests check its stored patches).
 TEST_F(XmlTreeTest, TheExamplePatchFilesAreReadByThePlainReaderAsTheLibraryReadsThem)

@@ -331,6 +331,13 @@ TEST(ConsoleProcess, APatchThatCannotBeLoadedIsNamedWithWhatIsWrong)
     // The syntax error says where: a cut text ends past its last character.
     const std::string end = "line " + std::to_string(std::count(truncated.begin(), truncated.end(), '\n') + 1) +
                             ", column " + std::to_string(truncated.size() - truncated.rfind('\n'));
+    // A byte that is no UTF-8 is told at its own line and column.
+    std::string notUtf8 = ReadAll(kPatch);
+    const std::size_t at = notUtf8.find('\n', notUtf8.size() / 2) + 1;
+    notUtf8.insert(at, "\xff");
+    WriteText(folder / "not_utf8.qevx", notUtf8);
+    const std::string byte = "line " + std::to_string(std::count(notUtf8.begin(), notUtf8.begin() + at, '\n') + 1) +
+                             ", column 1: the byte 0xFF is not UTF-8";
     WriteText(folder / "other.qevx", "<Settings version=\"6\"/>");
     WriteText(folder / "deep.qevx", NestedPatch(30000));
     fs::create_directories(folder / "folder.qevx");
@@ -339,6 +346,7 @@ TEST(ConsoleProcess, APatchThatCannotBeLoadedIsNamedWithWhatIsWrong)
         {folder / "missing.qevx", "The specified patch file doesn't exist"},
         {folder / "empty.qevx", "The patch file has syntax errors: line 1, column 1: invalid document structure"},
         {folder / "truncated.qevx", "The patch file has syntax errors: " + end + ": unexpected end of input"},
+        {folder / "not_utf8.qevx", "The patch file has syntax errors: " + byte},
         {folder / "other.qevx", "Unknown patch version."},
         {folder / "folder.qevx", "The specified patch file is not a regular file"},
         {folder / "fifo.qevx", "The specified patch file is not a regular file"},
