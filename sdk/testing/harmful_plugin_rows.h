@@ -16,7 +16,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "common/base/sanitizer.h"
 #include "sdk/testing/editor_run.h"
 #include "sdk/testing/plugin_scan_runs.h"
 
@@ -82,14 +81,6 @@ inline void ExpectNoHostGoesDownUnnamed(const PluginScanRuns& runs, const Plugin
 {
     using ::testing::HasSubstr;
     using ::testing::Not;
-#if QEV_ADDRESS_SANITIZER
-    // The sanitizers meet a plug-in's bad write or read first (a write past a
-    // buffer, through a null pointer) and end the host with their own report,
-    // not with the fault that a plain build's host meets: the plain build
-    // runs these rows.
-    if (row.signal == SIGSEGV || (row.refusal && std::string(row.refusal).starts_with("it crashed")))
-        GTEST_SKIP() << row.plugin << ": a memory fault, tried by the build without the sanitizers";
-#endif
     ASSERT_EQ(query.status, 0) << query.err;
     if (row.refusal) {
         EXPECT_THAT(query.out, HasSubstr("Refused plug-in: " + catalog.catalogID + ", \"" + file + "\": " + row.refusal));

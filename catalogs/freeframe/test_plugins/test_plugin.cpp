@@ -45,6 +45,7 @@
 
 #include "catalogs/freeframe/plugin_interface.h"
 #include "common/base/export.h"
+#include "sdk/testing/plugin_harm.h"
 
 #ifndef PLUGIN_LOG_NAME
 #define PLUGIN_LOG_NAME "plugin"
@@ -159,19 +160,13 @@ std::uintptr_t Result(std::uint32_t value) { return value; }
 // Far below any mapping.
 constexpr std::uintptr_t kBogusAddress = 0x10;
 
-[[maybe_unused]] void WriteNull()
-{
-    volatile int* nothing = nullptr;
-    *nothing = 1;
-}
-
 // The harm of the processing calls, given the frame and its size.
 [[maybe_unused]] void HarmProcessing(std::uint8_t* frame, std::size_t bytes)
 {
 #if PLUGIN_HARM == 1
     static_cast<void>(frame);
     static_cast<void>(bytes);
-    WriteNull();
+    Qev::testing::WriteNull();
 #elif PLUGIN_HARM == 2
     static_cast<void>(frame);
     static_cast<void>(bytes);
@@ -359,7 +354,7 @@ QEV_EXTERN_C std::uintptr_t plugMain(std::uint32_t code, std::uintptr_t input, s
         }
         Log("%u %u %u %u %u", code, video->FrameWidth, video->FrameHeight, video->BitDepth, video->Orientation);
         if (PLUGIN_HARM == 4)
-            WriteNull();
+            Qev::testing::WriteNull();
         auto* made = new (std::nothrow) Instance{*video};
         return made ? Address(made) : Result(FF_FAIL);
     }

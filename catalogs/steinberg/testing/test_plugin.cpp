@@ -24,6 +24,7 @@
 
 #include "catalogs/steinberg/testing/test_plugin_log.h"
 #include "catalogs/steinberg/vst/vst_abi.h"
+#include "sdk/testing/plugin_harm.h"
 
 #ifdef QEV_TP_EDITOR
 #include <X11/Xlib.h>
@@ -157,7 +158,7 @@ void CloseEditor(Plugin& plugin)
         return 1;
     case effGetParamName:
         if (QEV_TP_HARM == 3) {
-            std::memset(ptr, 'n', 64 * 1024);
+            Qev::testing::WriteBytes(ptr, 'n', 64 * 1024);
             return 0;
         }
         if (index >= 0 && index < kParams)
@@ -244,16 +245,10 @@ const OutputCopies kOutputCopies = {{4}, {0, 3, 4, 9}};
 static_assert(offsetof(OutputCopies, indexes) == kQevOutputCopiesOffset);
 #endif
 
-[[maybe_unused]] void WriteNull()
-{
-    volatile int* nothing = nullptr;
-    *nothing = 1;
-}
-
 [[maybe_unused]] void ProcessReplacing(AEffect* effect, float** inputs, float** outputs, std::int32_t frames)
 {
     if (QEV_TP_HARM == 1)
-        WriteNull();
+        Qev::testing::WriteNull();
     if (QEV_TP_HARM == 2)
         std::abort();
     const Plugin& plugin = Of(effect);
@@ -295,7 +290,7 @@ static_assert(offsetof(OutputCopies, indexes) == kQevOutputCopiesOffset);
 [[maybe_unused]] AEffect* Entry(HostCallback host, const char* name)
 {
     if (QEV_TP_HARM == 4 && !InTheScanner())
-        WriteNull();
+        Qev::testing::WriteNull();
     s_log.entry = name;
 #ifdef QEV_TP_EARLY_VERSION
     s_log.entryVersionAnswer = host(nullptr, audioMasterVersion, 0, 0, nullptr, 0.0f);

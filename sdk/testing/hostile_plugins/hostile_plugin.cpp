@@ -19,6 +19,8 @@
 #include <cstring>
 #include <string>
 
+#include "sdk/testing/plugin_harm.h"
+
 #ifndef HOSTILE_MODE
 #define HOSTILE_MODE 1
 #endif
@@ -32,8 +34,7 @@ constexpr std::uintptr_t kBogusAddress = 0x10;
 
 [[noreturn, maybe_unused]] void Crash()
 {
-    volatile int* nothing = nullptr;
-    *nothing = 1;
+    Qev::testing::WriteNull();
     std::abort();
 }
 
