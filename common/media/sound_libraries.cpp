@@ -5,6 +5,7 @@
 #include <pa_jack.h>
 
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "common/media/jack_client_close.h"
@@ -52,8 +53,11 @@ void QuietSoundLibraries()
 PaError StartPortAudio()
 {
     QuietSoundLibraries();
-    const JackClientOpening opening(kPortAudioJackClient);
     const std::lock_guard guard(g_portAudioLock);
+    // Only the first start opens PortAudio's JACK client; a later one counts.
+    std::optional<JackClientOpening> opening;
+    if (g_portAudioStarts == 0)
+        opening.emplace(kPortAudioJackClient);
     const PaError result = Pa_Initialize();
     if (result == paNoError)
         ++g_portAudioStarts;
