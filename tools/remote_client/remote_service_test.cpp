@@ -630,7 +630,7 @@ TEST(RemoteService, AFailedConnectNamesWhatTheClientNamedAndAShutdownIsToldAsSuc
         }
     }
     EXPECT_EQ(told, "The server at 127.0.0.1:" + std::to_string(console.port) + " shut down");
-    EXPECT_EQ(console.End(), 0) << console.Err();
+    EXPECT_EQ(console.Wait(), 0) << console.Err();
 }
 
 }  // namespace

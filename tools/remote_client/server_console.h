@@ -52,6 +52,9 @@ public:
         m_process->Signal(SIGTERM);
         return m_process->Wait();
     }
+    // How the console ended, once it has (a stop signal sent already: a
+    // second one while it stops ends it at once).
+    int Wait() { return m_process->Wait(); }
     bool Running() { return !m_process->HasEnded(); }
     pid_t Pid() const { return m_process->Pid(); }
     std::string Out() const { return tqc::testing::ReadAll(m_folder / "out"); }
