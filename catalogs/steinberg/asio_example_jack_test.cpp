@@ -4,7 +4,8 @@
 // once the patch runs, the device's playback ports are connected to its
 // capture ports, and the wave file the patch records holds the generator's
 // 1 kHz tone from there on, also with a device map of another machine beside
-// the kernel. Skips with a message where jackd cannot start.
+// the kernel. The device itself captures from the server's "system:capture"
+// ports and plays to its "system:playback" ones. Skips with a message where jackd cannot start.
 #include <gtest/gtest.h>
 #include <jack/jack.h>
 #include <sndfile.h>
@@ -95,6 +96,22 @@ std::string RunAndHearTheTone(const JackServer& server, const std::string& kerne
     };
     EXPECT_TRUE(RunningPatch::WaitFor([&] { return looped("QevSteinberg:out_1", "QevSteinberg:in_1"); }));
     looped("QevSteinberg:out_2", "QevSteinberg:in_2");
+    // The device's own wiring: its capture from the server's, its playback to the server's.
+    const auto wired = [&](const char* port, const std::string& to) {
+        const char** connections = jack_port_get_all_connections(patcher, jack_port_by_name(patcher, port));
+        bool found = false;
+        for (const char** c = connections; c && *c; ++c)
+            found = found || to == *c;
+        jack_free(connections);
+        return found;
+    };
+    for (const char* channel : {"1", "2"}) {
+        EXPECT_TRUE(RunningPatch::WaitFor([&] {
+            return wired((std::string("QevSteinberg:in_") + channel).c_str(), std::string("system:capture_") + channel);
+        })) << "in_" << channel << " does not capture from system:capture_" << channel;
+        EXPECT_TRUE(wired((std::string("QevSteinberg:out_") + channel).c_str(), std::string("system:playback_") + channel))
+            << "out_" << channel << " does not play to system:playback_" << channel;
+    }
     EXPECT_TRUE(RunningPatch::WaitFor([&] { return console.HasEnded(); }));
     Qev::media::CloseJackClient(patcher);
     EXPECT_EQ(console.Wait(), 0) << console.Err();

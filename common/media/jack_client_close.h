@@ -13,25 +13,24 @@
 // own deactivation, another process's client opening, closing or ending
 // with its process.
 //
-// So a client is deactivated first, and closed once its notification thread
-// waits for the next notification with nothing left to read (1 s at most):
-// only news that comes in the few microseconds between that look and the
-// library's cancellation can still be cut short.
+// So a client is deactivated first, and its notification thread is ended
+// before the close, where it waits for the next notification with nothing
+// left to read (1 s at most; then the close cancels it as JACK does). The
+// thread itself tells whether it waits there: a signal stops it, and its
+// handler ends the thread only where it stands at its read of the
+// notification socket, where it holds no lock; news that comes first is read
+// and handled whole, and the thread is asked again. Until then it answers
+// the server as before. Libraries that close their own JACK clients
+// (PortAudio, RtMidi) close them through CloseJackClient
+// (common/system/library_import.h).
 
 typedef struct _jack_client jack_client_t;
 
 namespace Qev::media {
 
 // Deactivates the client and drops its shutdown callbacks (none of its
-// callbacks runs once this returns), waits for its notification thread to
-// be quiet, and closes it. Null is ignored.
-void CloseJackClient(jack_client_t* client);
-
-// Waits until the notification thread of this process's client of that name
-// (as jack_get_client_name reports it) waits for its next notification with
-// nothing left to read, 1 s at most; false when it could not be told apart
-// (no such socket, or two clients of that name in the process on two
-// servers) or stayed busy.
-bool WaitForQuietJackNotifications(const char* clientName);
+// callbacks runs once this returns), ends its notification thread where it
+// waits, and closes it: jack_client_close's result. Null is ignored (0).
+int CloseJackClient(jack_client_t* client);
 
 }  // namespace Qev::media

@@ -17,12 +17,14 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "common/media/jack_client_close.h"
+#include "common/system/library_import.h"
 #include "common/media/sound_libraries.h"
 
 namespace jack_client_close_test {
@@ -274,15 +276,36 @@ TEST_F(JackClientClose, ACloseWaitsForItsBusyNotificationsAndTheClientIsGone)
     CloseJackClient(client.other);
 }
 
-// The notification thread of a client of the process is found by its name.
-TEST_F(JackClientClose, TheNotificationsOfAClientOfTheProcessAreFoundQuiet)
+std::size_t ThreadsOfTheProcess()
 {
-    EXPECT_FALSE(WaitForQuietJackNotifications("qev_close_no_such_client"));
-    EXPECT_FALSE(WaitForQuietJackNotifications(nullptr));
-    jack_client_t* client = OpenJackClient("qev_close_quiet");
-    ASSERT_NE(client, nullptr);
-    EXPECT_TRUE(WaitForQuietJackNotifications(jack_get_client_name(client)));
-    CloseJackClient(client);
+    std::size_t threads = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
+        threads += entry.is_directory() ? 1 : 0;
+    return threads;
+}
+
+// A close ends its client's threads and no other thread of the process.
+TEST_F(JackClientClose, ACloseEndsItsClientsThreadsAndNoOther)
+{
+    jack_client_t* look = OpenJackClient("qev_close_look");
+    ASSERT_NE(look, nullptr);
+    for (const bool active : {false, true}) {
+        SCOPED_TRACE(active ? "active" : "not active");
+        const std::size_t threads = ThreadsOfTheProcess();
+        jack_client_t* client = OpenJackClient("qev_close_ended");
+        ASSERT_NE(client, nullptr);
+        if (active) {
+            jack_port_t* port = jack_port_register(client, "out_1", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
+            ASSERT_NE(port, nullptr);
+            jack_set_process_callback(client, &Silence, port);
+            ASSERT_EQ(jack_activate(client), 0);
+        }
+        EXPECT_GT(ThreadsOfTheProcess(), threads);
+        EXPECT_EQ(CloseJackClient(client), 0);
+        EXPECT_EQ(ThreadsOfTheProcess(), threads) << "a thread of the client is left, or another one ended";
+        EXPECT_FALSE(Known(look, "qev_close_ended")) << "not closed";
+    }
+    CloseJackClient(look);
 }
 
 // PortAudio's JACK client, closed by the last stop only. (Under a name of
@@ -307,6 +330,38 @@ TEST_F(JackClientClose, PortAudioStartedTwiceKeepsItsJackClientUntilTheLastStop)
     EXPECT_FALSE(known()) << portAudio << " kept by the last stop";
     EXPECT_EQ(StopPortAudio(), paNotInitialized);
     CloseJackClient(look);
+}
+
+// A library's import of a JACK function set to another reaches that one
+// from the library's calls, and the first again once set back.
+int g_closes = 0;
+int CountedClose(jack_client_t* client)
+{
+    ++g_closes;
+    return CloseJackClient(client);
+}
+
+TEST_F(JackClientClose, PortAudiosImportOfTheCloseSetToAnotherFunctionReachesItUntilSetBack)
+{
+    EXPECT_FALSE(Qev::LibraryImport::Find("libportaudio.so", "no_such_function_of_portaudio"));
+    EXPECT_FALSE(Qev::LibraryImport::Find("libno_such_library.so", "jack_client_close"));
+    const std::optional<Qev::LibraryImport> close = Qev::LibraryImport::Find("libportaudio.so", "jack_client_close");
+    ASSERT_TRUE(close);
+    EXPECT_EQ(close->Get(), reinterpret_cast<void*>(&jack_client_close));
+    for (const bool counted : {true, false}) {
+        SCOPED_TRACE(counted ? "set" : "set back");
+        ASSERT_TRUE(close->Set(counted ? reinterpret_cast<void*>(&CountedClose)
+                                       : reinterpret_cast<void*>(&jack_client_close)));
+        g_closes = 0;
+        ASSERT_EQ(Pa_Initialize(), paNoError);
+        ASSERT_GE(Pa_HostApiTypeIdToHostApiIndex(paJACK), 0) << "no JACK host in PortAudio";
+        ASSERT_EQ(Pa_Terminate(), paNoError);
+        EXPECT_EQ(g_closes, counted ? 1 : 0);
+    }
+    // StopPortAudio's own setting is undone after it.
+    ASSERT_EQ(StartPortAudio(), paNoError);
+    ASSERT_EQ(StopPortAudio(), paNoError);
+    EXPECT_EQ(close->Get(), reinterpret_cast<void*>(&jack_client_close));
 }
 
 }  // namespace jack_client_close_test

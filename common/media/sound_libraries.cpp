@@ -9,6 +9,7 @@
 #include <string>
 
 #include "common/media/jack_client_close.h"
+#include "common/system/library_import.h"
 
 namespace Qev::media {
 
@@ -69,11 +70,12 @@ PaError StopPortAudio()
     const std::lock_guard guard(g_portAudioLock);
     if (g_portAudioStarts == 0)
         return paNotInitialized;
-    // The last stop ends PortAudio, which closes its JACK client: once the
-    // client's notification thread is quiet, as CloseJackClient closes one.
-    if (--g_portAudioStarts == 0)
-        if (const std::string client = PortAudioJackClient(); !client.empty())
-            WaitForQuietJackNotifications(client.c_str());
+    // The last stop ends PortAudio, which deactivates its JACK client and
+    // closes it: the close is CloseJackClient's while PortAudio ends.
+    std::optional<ImportRedirect> close;
+    if (--g_portAudioStarts == 0 && !PortAudioJackClient().empty())
+        close.emplace("libportaudio.so", "jack_client_close", reinterpret_cast<void*>(&CloseJackClient),
+                      reinterpret_cast<void*>(&jack_client_close));
     return Pa_Terminate();
 }
 

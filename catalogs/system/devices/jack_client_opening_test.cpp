@@ -5,18 +5,23 @@
 // unless the openings wait for each other. Skips where the ALSA sequencer is
 // used, or no JACK server can be started.
 #include <gtest/gtest.h>
+#include <jack/jack.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "catalogs/base_audio/testing/jack_server.h"
 #include "catalogs/system/devices/rtmidi_api.h"
+#include "common/system/library_import.h"
+#include "common/media/sound_libraries.h"
 
 namespace jack_client_opening_test {
 
@@ -102,6 +107,40 @@ TEST(JackClientOpening, ClientsOfOneNameOpenedAtOnceByFourProcessesOnServersOfTh
         GTEST_SKIP() << why;
     }
     EXPECT_EQ(codes, std::vector<int>(kProcesses, 0)) << "1: a client of the process did not open; -1: it hung";
+}
+
+// RtMidi closes its JACK clients through CloseJackClient once the layer has
+// made one, and a client made and deleted is gone from its server.
+TEST(JackClientOpening, RtMidisJackClientsCloseThroughTheLayersCloseAndAreGone)
+{
+    if (MachineMidiApi() != RtMidi::UNIX_JACK)
+        GTEST_SKIP() << "MIDI through the ALSA sequencer here";
+    Qev::testing::JackServer server;
+    if (!server.Start(48000, 256, Qev::testing::JackServer::Ready::kClient)) {
+        if (std::getenv("QEV_SERVICES_REQUIRED"))
+            FAIL() << "no JACK server started (package jackd2)";
+        GTEST_SKIP() << "no JACK server started (package jackd2)";
+    }
+    const std::optional<Qev::LibraryImport> close = Qev::LibraryImport::Find("librtmidi.so", "jack_client_close");
+    ASSERT_TRUE(close);
+    for (int i = 0; i < 3; ++i) {
+        std::string error;
+        std::unique_ptr<RtMidiOut> client = MakeMidiOutClient("close test", error);
+        ASSERT_TRUE(client) << error;
+        EXPECT_EQ(close->Get(), reinterpret_cast<void*>(&Qev::media::CloseJackClient));
+        jack_client_t* look = Qev::media::OpenJackClient("close test look");
+        ASSERT_NE(look, nullptr);
+        const auto known = [look] {
+            char* uuid = jack_get_uuid_for_client_name(look, "close test");
+            jack_free(uuid);
+            return uuid != nullptr;
+        };
+        EXPECT_TRUE(known()) << "opening " << i << ": not on the server";
+        client.reset();
+        EXPECT_FALSE(known()) << "opening " << i << ": still on the server";
+        Qev::media::CloseJackClient(look);
+    }
+    server.Stop();
 }
 
 }  // namespace jack_client_opening_test

@@ -26,6 +26,7 @@
 
 #include "catalogs/system/devices/midi_ports.h"
 #include "catalogs/system/devices/rtmidi_api.h"
+#include "common/system/library_import.h"
 #include "common/media/sound_libraries.h"
 
 namespace Qev::system {
@@ -82,6 +83,15 @@ private:
     std::optional<std::string> m_text;
 };
 
+// RtMidi closes its JACK clients itself: through CloseJackClient
+// (jack_client_close.h) while the module is loaded.
+void RouteRtMidiClosesThroughTheLayer()
+{
+    static const ImportRedirect close("librtmidi.so", "jack_client_close",
+                                             reinterpret_cast<void*>(&media::CloseJackClient),
+                                             reinterpret_cast<void*>(&jack_client_close));
+}
+
 template <class Client>
 std::unique_ptr<Client> MakeClient(const std::string& clientName, std::string& error)
 {
@@ -91,6 +101,8 @@ std::unique_ptr<Client> MakeClient(const std::string& clientName, std::string& e
         error = kNoJackServer;
         return nullptr;
     }
+    if (api == RtMidi::UNIX_JACK)
+        RouteRtMidiClosesThroughTheLayer();
     try {
         // On JACK the client opens as it is made.
         const media::JackClientOpening opening(clientName.c_str());

@@ -221,7 +221,13 @@ SDeviceMapping ReadDeviceMapping(Qev::IKernel& kernel)
                     out.classes.push_back(std::move(entry));
                     continue;
                 }
-                const std::string def = Text(mapper->GetDefaultPhysicalDevice(catalogID.c_str(), entry.classID.c_str()));
+                // A class whose devices came after the mapper looked (none
+                // then) has no default of its own yet: its first device is.
+                std::string def = entry.devices.front().id;
+                try {
+                    def = Text(mapper->GetDefaultPhysicalDevice(catalogID.c_str(), entry.classID.c_str()));
+                } catch (const Qev::IException&) {
+                }
                 for (std::size_t d = 0; d < entry.devices.size(); ++d)
                     if (entry.devices[d].id == def) {
                         entry.selected = static_cast<int>(d);

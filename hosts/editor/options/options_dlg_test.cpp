@@ -3,6 +3,8 @@
 // values back and Cancel keeps them, the kernel page writes and warns, the
 // device page keeps the aliases of classes it does not show. Screenshots of
 // every page.
+#include <dlfcn.h>
+
 #include <QApplication>
 #include <algorithm>
 #include <array>
@@ -30,6 +32,7 @@
 #include "hosts/editor/options/list_ctrl.h"
 #include "hosts/editor/options/options_dlg.h"
 #include "hosts/editor/options/options_takeover.h"
+#include "qev/IException.h"
 
 namespace qev::editor::testing {
 namespace options_dlg_test {
@@ -683,6 +686,44 @@ static std::string Deck(Qev::IDeviceMapper& mapper, const char* alias)
     if (entries)
         entries->Destroy();
     return device;
+}
+
+// A recorder that came after the mapper looked for the class's devices (it
+// found none, so the class has no default device yet) is shown chosen, the
+// page says no error, and its OK maps the alias typed for it.
+TEST_F(DeviceMappingTest, ADeviceThatCameAfterTheMapperLookedIsShownChosenWithoutAnError)
+{
+    void* module = ::dlopen(QEV_RECORDER_MODULE, RTLD_NOW);
+    ASSERT_NE(module, nullptr) << ::dlerror();
+    const auto setDevices = reinterpret_cast<void (*)(std::int32_t)>(::dlsym(module, "recorder_double_set_devices"));
+    ASSERT_NE(setDevices, nullptr);
+    Qev::IDeviceMapper* mapper = kernel.GetKernel()->GetDeviceMapper();
+    setDevices(0);
+    EXPECT_THROW(mapper->GetDefaultPhysicalDevice("system", "video_tape_recorder_device"), Qev::IException);
+    setDevices(1);
+    EditorSettings copy = CopyForOptions(settings);
+    const std::size_t before = view.lines.size();
+    {
+        const std::unique_ptr<COptionsDlg> opened = OpenDevicePage(copy);
+        COptionsDlg& dialog = *opened;
+        EXPECT_TRUE(dialog.DeviceMapping().errors.empty()) << dialog.DeviceMapping().errors;
+        ASSERT_EQ(dialog.DeviceMapping().classes.size(), 1u);
+        const SDeviceClassEntry& shown = dialog.DeviceMapping().classes[0];
+        EXPECT_FALSE(shown.absent);
+        ASSERT_EQ(shown.devices.size(), 1u);
+        EXPECT_EQ(shown.selected, 0);
+        CTQProperty* choice = RecorderChoice(dialog);
+        ASSERT_NE(choice, nullptr);
+        choice->GetChildren().GetProperty("deck_a")->SetValue(CTQValue("late"), nullptr);
+        dialog.ApplyPages();
+    }
+    EXPECT_EQ(Deck(*mapper, "late"), "deck_a");
+    std::string written;
+    for (std::size_t i = before; i < view.lines.size(); ++i)
+        written += view.lines[i].text;
+    EXPECT_EQ(written.find("Error"), std::string::npos) << written;
+    EXPECT_TRUE(presenter.boxes.empty()) << (presenter.boxes.empty() ? "" : presenter.boxes.front());
+    ::dlclose(module);
 }
 
 TEST_F(DeviceMappingTest, TheAliasesTypedAreSavedAndTheClassesNotShownKeepTheirs)

@@ -1,7 +1,10 @@
 // A catalog module for the tape recorder block's tests, catalog "system": the
 // device class "video_tape_recorder_device", shared, whose enumerator lists
 // one recorder, "deck_a". The device records the commands it receives and
-// answers the status and timecode its script sets.
+// answers the status and timecode its script sets. The enumerator's count is
+// set through "recorder_double_set_devices" (a class whose recorder comes
+// later lists none until then).
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -98,10 +101,12 @@ private:
     bool m_failOpen = false;
 };
 
+std::atomic<std::int32_t> g_devices{1};
+
 class CRecorderEnumerator final : public CObjectImpl<IDeviceEnumerator, IDeviceClass> {
 public:
     using CObjectImpl::CObjectImpl;
-    std::int32_t GetDeviceCount() override { return 1; }
+    std::int32_t GetDeviceCount() override { return g_devices.load(); }
     const char* GetDeviceID(std::int32_t) override { return "deck_a"; }
     const char* GetDeviceName(std::int32_t) override { return "Deck A"; }
 };
@@ -131,3 +136,6 @@ device_enumerator_class_registrant g_recorders = device_enumerator_class_registr
     .factory(&Create<CRecorderEnumerator>);
 
 }  // namespace
+
+// How many recorders the enumerators made from now on list: 0 or 1.
+QEV_EXTERN_C void recorder_double_set_devices(std::int32_t count) { g_devices = count == 0 ? 0 : 1; }
