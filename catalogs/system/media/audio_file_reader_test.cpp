@@ -10,11 +10,13 @@
 #include <cstdint>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "catalogs/system/media/audio_file_reader.h"
 #include "catalogs/system/media/media_test_files.h"
 #include "common/files/test_folder.h"
+#include "common/media/riff_wave.h"
 #include "qev/IAudioBuffer.h"
 #include "qev/IScalarDatatypes.h"
 #include "qev/ITimeSeries.h"
@@ -183,24 +185,9 @@ std::string Impulses(std::uint32_t rate, std::uint32_t frames, const std::vector
     std::vector<std::int16_t> samples(frames, 0);
     for (const std::uint32_t at : impulses)
         samples[at] = 16384;
-    const auto le = [](std::string& out, std::uint32_t value, int bytes) {
-        for (int b = 0; b < bytes; ++b)
-            out.push_back(static_cast<char>((value >> (8 * b)) & 0xFF));
-    };
-    std::string bytes = "RIFF";
-    le(bytes, 36 + frames * 2, 4);
-    bytes += "WAVEfmt ";
-    le(bytes, 16, 4);
-    le(bytes, 1, 2);  // PCM
-    le(bytes, 1, 2);  // mono
-    le(bytes, rate, 4);
-    le(bytes, rate * 2, 4);
-    le(bytes, 2, 2);
-    le(bytes, 16, 2);
-    bytes += "data";
-    le(bytes, frames * 2, 4);
-    bytes.append(reinterpret_cast<const char*>(samples.data()), samples.size() * 2);
-    return bytes;
+    using namespace qev::wave;
+    return Preamble(36 + frames * 2) + FormatChunk(MakeFormat(kPcm, 1, rate, 16)) + ChunkHeader("data", frames * 2) +
+           std::string(reinterpret_cast<const char*>(samples.data()), samples.size() * 2);
 }
 
 struct ImpulseCase {
@@ -468,6 +455,71 @@ TEST(AudioFileReader, AFileNamedWhilePlayingTakesOverBetweenTwoExecutionsAndTheL
     EXPECT_NEAR(FrequencyOf(played, 44100.0), 660.0, 6.6);
     reader.Finish();
 }
+
+struct WholeFileCase {
+    const char* file;
+    double rate;
+    std::int32_t samples;  // per buffer: 40 ms
+    double tolerance;      // of a sample against the command's 16-bit decoding
+};
+
+void PrintTo(const WholeFileCase& c, std::ostream* out) { *out << c.file; }
+
+class AudioFileReaderWholeFile : public ::testing::TestWithParam<WholeFileCase> {};
+
+// Played to its end with the end-of-file action Stop, the stream holds every
+// sample the command decodes from the file, to the last, and only silence
+// after it; the end is told within a buffer of the last sample.
+TEST_P(AudioFileReaderWholeFile, HoldsEverySampleTheCommandDecodesToTheLastAndSilenceAfter)
+{
+    const WholeFileCase& c = GetParam();
+    const std::string file = MediaFile(c.file);
+    const std::vector<std::int16_t> decoded = AudioByCommand(file);
+    ASSERT_FALSE(decoded.empty());
+    DrivenBlock reader(kReader, "system");
+    Configure(reader, file, c.rate, c.samples);
+    ASSERT_TRUE(reader.SetInt("eof", CAudioFileReaderImplMMStream::EOF_STOP));
+    ASSERT_TRUE(Started(reader));
+    std::vector<double> left, right;
+    std::size_t endAt = 0;
+    const std::size_t most = decoded.size() / 2 / static_cast<std::size_t>(c.samples) + 4;
+    for (std::size_t k = 0; k < most && endAt == 0; ++k) {
+        ASSERT_TRUE(Step(reader));
+        for (const double sample : Channel(reader, 0))
+            left.push_back(sample);
+        for (const double sample : Channel(reader, 1))
+            right.push_back(sample);
+        if (dynamic_cast<IBool&>(*reader.Output("file_end")).GetValue())
+            endAt = left.size();
+    }
+    reader.Finish();
+    ASSERT_NE(endAt, 0u) << "no end told";
+    const std::size_t frames = decoded.size() / 2;
+    ASSERT_GE(left.size(), frames) << "samples of the file not played";
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < frames; ++i)
+        for (const auto& [played, channel] : {std::pair{&left, 0}, std::pair{&right, 1}})
+            if (std::fabs((*played)[i] - decoded[i * 2 + static_cast<std::size_t>(channel)] / 32768.0) > c.tolerance &&
+                differing++ < 3)
+                ADD_FAILURE() << "sample " << i << " of channel " << channel << ": " << (*played)[i] << " beside "
+                              << decoded[i * 2 + static_cast<std::size_t>(channel)] / 32768.0;
+    EXPECT_EQ(differing, 0u) << "of " << frames << " frames";
+    for (std::size_t i = frames; i < left.size(); ++i)
+        ASSERT_TRUE(left[i] == 0.0 && right[i] == 0.0) << "a sample " << i - frames << " after the file's last";
+    EXPECT_LE(endAt, frames + 2 * static_cast<std::size_t>(c.samples)) << "the end told late";
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, AudioFileReaderWholeFile,
+                         ::testing::Values(WholeFileCase{"tone_48k_stereo.wav", 48000.0, 1920, 0.0},
+                                           WholeFileCase{"tone_44k_stereo.wav", 44100.0, 1764, 0.0},
+                                           WholeFileCase{"tone_48k_stereo.mp3", 48000.0, 1920, 1.0 / 32768.0}),
+                         [](const auto& info) {
+                             std::string name = info.param.file;
+                             for (char& ch : name)
+                                 if (ch == '.')
+                                     ch = '_';
+                             return name;
+                         });
 
 TEST(AudioFileReader, GoingPastTheEndPlaysSilenceAndEnds)
 {

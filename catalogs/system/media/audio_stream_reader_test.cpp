@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <future>
 #include <string>
@@ -111,7 +112,14 @@ TEST_P(AudioStreamReaderTone, KeepsTheFilesRateChannelsToneAndLength)
                 static_cast<double>(c.endTolerance));
     const std::vector<std::int16_t> samples = ReadAll(reader, 1764 * 10'000'000LL / 44100);
     EXPECT_NEAR(FrequencyOf(samples, c.channels, c.rate), c.frequency, c.frequency * 0.01);
-    EXPECT_EQ(samples.size(), AudioByCommand(file).size());
+    // Every sample the command decodes, to the last (within a step of the
+    // 16-bit scale, where the decoder's own samples are floating point).
+    const std::vector<std::int16_t> decoded = AudioByCommand(file);
+    ASSERT_EQ(samples.size(), decoded.size());
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        differing += std::abs(samples[i] - decoded[i]) > 1 ? 1 : 0;
+    EXPECT_EQ(differing, 0u) << "of " << samples.size() << " samples";
     // The end found at opening is where reading ends.
     EXPECT_EQ(reader.GetLastStartTime(), reader.GetEndTime());
 }

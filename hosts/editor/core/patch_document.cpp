@@ -300,6 +300,18 @@ void CPatchDocument::OnSystemStop()
     }
 }
 
+bool CPatchDocument::StopIfEnded()
+{
+    CPatchDocument& root = GetRootDocument();
+    if (&root != this)
+        return root.StopIfEnded();
+    const auto* stop = dynamic_cast<const Qev::IEngineStop*>(m_engine.get());
+    if (m_readyToRun || !stop || !stop->HasPatchEnded())
+        return false;
+    OnSystemStop();
+    return true;
+}
+
 bool CPatchDocument::InitializePatch()
 {
     if (m_parent) {

@@ -121,6 +121,10 @@ class CPatchDocument final : private IKernelClient {
 
     void OnSystemStart();
     void OnSystemStop();
+    // A running patch whose block said it came to its end
+    // (IEngineStop::HasPatchEnded) stops as the Stop command stops it; true
+    // when it did.
+    bool StopIfEnded();
     bool InitializePatch();
     bool RunPatch();
     void StopPatch();

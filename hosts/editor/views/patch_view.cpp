@@ -347,6 +347,9 @@ void CPatchView::OnEditModeChanged()
 
 void CPatchView::OnTimer(int id)
 {
+    // A patch that came to its end stops, and its view follows its run state.
+    if (id == kRefreshTimer && m_document.StopIfEnded())
+        return;
     if (id == kRefreshTimer && m_frame != nullptr)
         m_frame->RefreshRunningTime();
     else if (id == kFlushTimer)

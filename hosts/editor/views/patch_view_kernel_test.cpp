@@ -6,12 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <set>
 
 #include <thread>
 
+#include "common/media/riff_wave.h"
 #include "common/windows/message_pump.h"
 #include "examples/patch_builder.h"
 #include "hosts/editor/canvas/canvas_test_support.h"
@@ -569,6 +572,66 @@ TEST_F(PatchViewKernelTest, ZoomStepsStopAtTheirBounds)
         EXPECT_DOUBLE_EQ(opened.canvas.GetZoom(), c.to) << c.from << " " << c.command;
     }
 }
+
+#ifdef QEV_SYSTEM_MODULE
+// A kernel with the system catalog, whose audio file reader says that its
+// patch has come to its end at the end of its file when its end-of-file
+// action is Stop.
+class PatchEndKernelTest : public PatchViewKernelTest {
+ protected:
+    static void SetUpTestSuite()
+    {
+        PatchViewKernelTest::SetUpTestSuite();
+        s_folder->Register(QEV_BASE_DATATYPES_MODULE);
+        s_folder->Register(QEV_SYSTEM_MODULE);
+    }
+};
+
+// A silent mono 16-bit wave file of that many frames at 48 kHz.
+std::string SilentWave(std::uint32_t frames)
+{
+    using namespace qev::wave;
+    return Preamble(36 + frames * 2) + FormatChunk(MakeFormat(kPcm, 1, 48000, 16)) + ChunkHeader("data", frames * 2) +
+           std::string(frames * 2, '\0');
+}
+
+// A patch whose block says it has come to its end stops in the editor as
+// its Stop command stops it: the view back in edit mode, its timers off, the
+// engine gone; the Stop's messages on the console.
+TEST_F(PatchEndKernelTest, APatchThatComesToItsEndStopsAsTheStopCommandStopsIt)
+{
+    constexpr std::int32_t kEndOfFileStop = 0;
+    const std::string wave = s_folder->folder / "short.wav";
+    std::ofstream(wave, std::ios::binary) << SilentWave(9600);  // 0.2 s
+    const std::string file = s_folder->folder / "ends.qevx";
+    {
+        Qev::examples::PatchBuilder builder(*kernel.GetKernel());
+        Qev::counted_ref<Qev::IPatch> patch(kernel.GetKernel()->CreatePatch());
+        Qev::IBlock* reader = builder.Add(*patch.get(), "system", "audio_file_reader_mmstream", "reader");
+        builder.SetString(*patch.get(), reader, "filename", wave.c_str());
+        builder.SetInt(*patch.get(), reader, "eof", kEndOfFileStop);
+        patch->SavePatch(file.c_str(), "", "");
+    }
+    Opened opened(*this, file);
+    ASSERT_TRUE(opened.opened) << view.text;
+    opened.document.OnSystemStart();
+    ASSERT_TRUE(opened.document.IsRunning()) << view.text;
+    EXPECT_FALSE(opened.canvas.IsEditMode());
+    view.text.clear();
+    // The view's refresh timer, as the frame fires it.
+    const auto start = std::chrono::steady_clock::now();
+    while (opened.document.IsRunning() && std::chrono::steady_clock::now() - start < std::chrono::seconds(10)) {
+        opened.canvas.OnTimer(kRefreshTimer);
+        std::this_thread::sleep_for(std::chrono::milliseconds(kRefreshTimerMs));
+    }
+    EXPECT_FALSE(opened.document.IsRunning()) << "still running after 10 s";
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    EXPECT_EQ(opened.document.GetEngine(), nullptr);
+    EXPECT_TRUE(opened.canvas.IsEditMode());
+    EXPECT_EQ(opened.frame.timers, (std::map<int, int>{{1, 0}, {2, 0}}));
+    EXPECT_EQ(view.text.find("Error"), std::string::npos) << view.text;
+}
+#endif
 
 }  // namespace patch_view_kernel_test
 }  // namespace qev::editor
