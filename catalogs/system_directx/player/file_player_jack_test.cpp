@@ -267,6 +267,43 @@ TEST_P(FilePlayerPatchOnJack, RunInQevConsoleThePatchPlaysTheFileToItsLastSample
     EXPECT_EQ(match.at + match.frames, expected.size() / 2) << console.Out();
 }
 
+// The example's sound file of the end tests: a rising two-tone of that many
+// seconds at 48 kHz, as the command decodes it, and the frame after its last
+// sounding one.
+struct EndSound {
+    static constexpr int kServerRate = 48000;
+    std::string file;
+    std::vector<std::int16_t> expected;
+    std::size_t last = 0;
+};
+
+EndSound MakeEndSound(const tqc::testing::TestFolder& folder, const char* seconds)
+{
+    EndSound sound;
+    sound.file = MakeMediaFile(folder, "directx_file_player_demo.wav",
+                               {{"-f", "lavfi", "-i",
+                                 "aevalsrc=(0.2+t)*sin(2*PI*440*t)|(0.2+t)*sin(2*PI*660*t):s=" +
+                                     std::to_string(EndSound::kServerRate) + ":d=" + seconds}},
+                               {"-c:a", "pcm_s16le"});
+    sound.expected = SoundDecodedByFFmpeg(folder, sound.file, 2, EndSound::kServerRate);
+    sound.last = sound.expected.size() / 2;
+    while (sound.last > 0 && sound.expected[2 * sound.last - 2] == 0 && sound.expected[2 * sound.last - 1] == 0)
+        --sound.last;
+    return sound;
+}
+
+// How often the 32 frames of the sound from that frame were heard.
+int Heard(const std::vector<std::int16_t>& played, const EndSound& sound, std::size_t from)
+{
+    constexpr std::size_t kWindow = 32;
+    int count = 0;
+    for (std::size_t f = 0; 2 * (f + kWindow) <= played.size(); ++f)
+        if (std::equal(played.begin() + std::ptrdiff_t(2 * f), played.begin() + std::ptrdiff_t(2 * (f + kWindow)),
+                       sound.expected.begin() + std::ptrdiff_t(2 * from)))
+            ++count;
+    return count;
+}
+
 // The example's player device, as its block drives it (the file set, played
 // from 0, stopped at its end of stream), 20 times on a server of period 256
 // as the project's JACK service runs, the recorder joined to each new stream
@@ -275,19 +312,12 @@ TEST_P(FilePlayerPatchOnJack, RunInQevConsoleThePatchPlaysTheFileToItsLastSample
 // had stopped writing them, and JACK played their last period again).
 TEST(FilePlayerEndOnJack, TwentyPlaysOfTheExamplesPlayerSoundNothingAfterTheFilesLastFrame)
 {
-    constexpr int kServerRate = 48000;
+    constexpr int kServerRate = EndSound::kServerRate;
     constexpr int kRuns = 20;
     const tqc::testing::TestFolder folder;
-    const std::string file = MakeMediaFile(
-        folder, "directx_file_player_demo.wav",
-        {{"-f", "lavfi", "-i",
-          "aevalsrc=(0.2+t)*sin(2*PI*440*t)|(0.2+t)*sin(2*PI*660*t):s=" + std::to_string(kServerRate) + ":d=0.25"}},
-        {"-c:a", "pcm_s16le"});
-    const std::vector<std::int16_t> expected = SoundDecodedByFFmpeg(folder, file, 2, kServerRate);
-    std::size_t last = expected.size() / 2;
-    while (last > 0 && expected[2 * last - 2] == 0 && expected[2 * last - 1] == 0)
-        --last;
-    ASSERT_GT(last, 2048u);
+    const EndSound sound = MakeEndSound(folder, "0.25");
+    const std::string& file = sound.file;
+    ASSERT_GT(sound.last, 2048u);
 
     JackServer server;
     if (!server.Start(kServerRate, 256))
@@ -320,17 +350,42 @@ TEST(FilePlayerEndOnJack, TwentyPlaysOfTheExamplesPlayerSoundNothingAfterTheFile
     // once, and its last sounding frames once: a period played again after
     // the end (a period is 256 frames) holds the last ones once more.
     const std::vector<std::int16_t> played = Played(recorder);
-    const auto occurrences = [&](std::size_t from) {
-        constexpr std::size_t kWindow = 32;
-        int count = 0;
-        for (std::size_t f = 0; 2 * (f + kWindow) <= played.size(); ++f)
-            if (std::equal(played.begin() + std::ptrdiff_t(2 * f), played.begin() + std::ptrdiff_t(2 * (f + kWindow)),
-                           expected.begin() + std::ptrdiff_t(2 * from)))
-                ++count;
-        return count;
-    };
-    EXPECT_EQ(occurrences(last - 1024), kRuns);
-    EXPECT_EQ(occurrences(last - 32), kRuns) << "the file's last frames were heard more often than it was played";
+    EXPECT_EQ(Heard(played, sound, sound.last - 1024), kRuns);
+    EXPECT_EQ(Heard(played, sound, sound.last - 32), kRuns)
+        << "the file's last frames were heard more often than it was played";
+}
+
+// The same through the console: the example's patch at full volume run 20
+// times by QevConsole on a server of period 256, the recorder joined to each
+// run's stream: each run's last sounding frames are heard once.
+TEST(FilePlayerEndOnJack, TwentyConsoleRunsOfTheExamplesPatchSoundNothingAfterTheFilesLastFrame)
+{
+    constexpr int kServerRate = EndSound::kServerRate;
+    constexpr int kRuns = 20;
+    const tqc::testing::TestFolder folder;
+    const EndSound sound = MakeEndSound(folder, "0.5");
+    ASSERT_GT(sound.last, 2048u);
+    const std::string patch = FullVolumeExample(folder);
+    ASSERT_FALSE(patch.empty());
+
+    JackServer server;
+    if (!server.Start(kServerRate, 256))
+        GTEST_SKIP() << "jackd (package jackd2) did not start a dummy server: no playback to test";
+    JackRecorder recorder(2, std::size_t(80 * kServerRate));
+    ASSERT_TRUE(recorder.IsOpen());
+    for (int run = 0; run < kRuns; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        tqc::testing::TestProcess console(ConsoleRunOnce(QEV_CONSOLE, patch, 3), folder / "run.out", folder / "run.err");
+        ASSERT_TRUE(console.Started());
+        ASSERT_TRUE(RunningPatch::WaitFor([&] { return recorder.ConnectFrom(kPortAudioClient); }))
+            << "no playback stream\n" << console.Out();
+        ASSERT_TRUE(RunningPatch::WaitFor([&] { return console.HasEnded(); }));
+        ASSERT_EQ(console.Wait(), 0) << console.Err();
+    }
+    // The last sounding frames of the file once a run; a period played again
+    // after the end (256 frames) would hold them once more.
+    EXPECT_EQ(Heard(Played(recorder), sound, sound.last - 32), kRuns)
+        << "the file's last frames were not heard once a run";
 }
 
 std::string CaseName(const ::testing::TestParamInfo<SoundFile>& info)
