@@ -26,7 +26,6 @@
 #include <thread>
 #include <vector>
 
-
 namespace Qev::media {
 
 namespace {
