@@ -6,15 +6,52 @@
 # cause, with the machine's load and free memory, so that such a failure is
 # not read as a fault of the code under test; the test fails all the same. A
 # leak report that shows none of the tree's own frames says how to see them.
-# A test program's listing of its cases (--gtest_list_tests) runs untouched.
+# A case that runs into its time-out shows its stacks first (below). A test
+# program's listing of its cases (--gtest_list_tests) runs untouched.
 for arg in "$@"; do
   [[ $arg == --gtest_list_tests ]] && exec "$@"
 done
 log=$(mktemp "${TMPDIR:-/tmp}/qev_test_output.XXXXXX") || exec "$@"
-trap 'rm -f "$log"' EXIT
-set -o pipefail
-"$@" 2>&1 | tee "$log"
+pipe=$log.pipe
+mkfifo "$pipe" || exec "$@"
+trap 'rm -f "$log" "$pipe"' EXIT
+tee "$log" <"$pipe" &
+teed=$!
+"$@" >"$pipe" 2>&1 &
+program=$!
+
+# A case still running ten seconds before CTest's time-out for it
+# (QEV_TEST_TIMEOUT, its seconds, set by qev_add_test) has the stacks of its
+# threads and of the processes it started written to its output, so that a
+# case that hangs shows where. Needs gdb; the case is stopped only for the
+# time of the look.
+watch=
+if [[ ${QEV_TEST_TIMEOUT:-} =~ ^[0-9]+$ ]] && ((QEV_TEST_TIMEOUT > 20)) && command -v gdb >/dev/null; then
+  (
+    sleep $((QEV_TEST_TIMEOUT - 10)) </dev/null >/dev/null 2>&1 &
+    wait $!
+    kill -0 "$program" 2>/dev/null || exit 0
+    tree=("$program")
+    for ((i = 0; i < ${#tree[@]}; i++)); do
+      mapfile -t -O "${#tree[@]}" tree < <(pgrep -P "${tree[i]}")
+    done
+    echo "test_cause: still running $((QEV_TEST_TIMEOUT - 10)) s in, 10 s before its time-out: the stacks of its threads and of the processes it started" >&2
+    for pid in "${tree[@]}"; do
+      echo "test_cause: process $pid: $(tr '\0' ' ' </proc/"$pid"/cmdline 2>/dev/null | cut -c1-200)" >&2
+      timeout 20 gdb -q -batch -p "$pid" -ex 'thread apply all bt' 2>&1 | grep -E '^Thread |^#[0-9]+ ' >&2
+    done
+  ) &
+  watch=$!
+fi
+wait "$program"
 status=$?
+wait "$teed"
+if [[ -n $watch ]]; then
+  # Its sleep first, then itself: none of them is left holding the output.
+  pkill -P "$watch" 2>/dev/null
+  kill "$watch" 2>/dev/null
+  wait "$watch" 2>/dev/null
+fi
 ((status == 0)) && exit 0
 
 cause=

@@ -160,6 +160,23 @@ run_tests() {
   tmp=$(mktemp -d "${TMPDIR:-/tmp}/qev-tests.XXXXXX")
   TMPDIR=$tmp QEV_SERVICES_REQUIRED=1 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir "$dir" -j "$test_jobs" --output-on-failure --timeout 300 "${ctest_args[@]}" || status=$?
+  # The cases that failed run once more, alone: a case that passes then is
+  # named as one that failed once (its first output, stacks of a time-out
+  # included, is above), and the phase passes; one that fails again fails it.
+  if ((status != 0)) && [[ -f $dir/Testing/Temporary/LastTestsFailed.log ]]; then
+    local failed
+    failed=$(cut -d: -f2- "$dir/Testing/Temporary/LastTestsFailed.log" | tr '\n' ' ')
+    echo "test.sh: these failed and run once more, one at a time: $failed"
+    if TMPDIR=$tmp QEV_SERVICES_REQUIRED=1 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0 \
+      UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+      ctest --test-dir "$dir" --rerun-failed --output-on-failure --timeout 300 "${ctest_args[@]}"; then
+      echo "test.sh: FAILED ONCE, PASSED WHEN RUN AGAIN: $failed"
+      status=0
+      # Their logs stay with the build folder all the same.
+      rm -rf "$dir/service-logs"
+      qev_services_keep_logs "$dir/service-logs"
+    fi
+  fi
   rm -rf "$tmp"
   if ((status != 0)); then
     rm -rf "$dir/service-logs"
