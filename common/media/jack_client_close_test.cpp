@@ -24,8 +24,8 @@
 #include <vector>
 
 #include "common/media/jack_client_close.h"
-#include "common/system/library_import.h"
 #include "common/media/sound_libraries.h"
+#include "common/system/library_import.h"
 
 namespace jack_client_close_test {
 

@@ -20,8 +20,8 @@
 
 #include "catalogs/base_audio/testing/jack_server.h"
 #include "catalogs/system/devices/rtmidi_api.h"
-#include "common/system/library_import.h"
 #include "common/media/sound_libraries.h"
+#include "common/system/library_import.h"
 
 namespace jack_client_opening_test {
 

@@ -26,8 +26,8 @@
 
 #include "catalogs/system/devices/midi_ports.h"
 #include "catalogs/system/devices/rtmidi_api.h"
-#include "common/system/library_import.h"
 #include "common/media/sound_libraries.h"
+#include "common/system/library_import.h"
 
 namespace Qev::system {
 
@@ -88,8 +88,8 @@ private:
 void RouteRtMidiClosesThroughTheLayer()
 {
     static const ImportRedirect close("librtmidi.so", "jack_client_close",
-                                             reinterpret_cast<void*>(&media::CloseJackClient),
-                                             reinterpret_cast<void*>(&jack_client_close));
+                                      reinterpret_cast<void*>(&media::CloseJackClient),
+                                      reinterpret_cast<void*>(&jack_client_close));
 }
 
 template <class Client>
